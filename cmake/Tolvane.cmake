@@ -1,0 +1,68 @@
+# Shared build settings and the helpers every area's CMakeLists.txt uses.
+
+set(TOLVANE_WARNINGS -Wall -Wextra)
+set(TOLVANE_SANITIZER_FLAGS)
+if(TOLVANE_SANITIZE)
+    # Undefined behaviour stops the test that hit it instead of printing and going on.
+    set(TOLVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer)
+    add_compile_options(${TOLVANE_SANITIZER_FLAGS})
+    add_link_options(${TOLVANE_SANITIZER_FLAGS})
+endif()
+
+# tolvane_add_library(<name> SOURCES ... [QT Core Widgets ...] [DEPS ...])
+# One static library per area; its include root is the repository root, so headers are
+# included as "platform/UVariant.h".
+function(tolvane_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;QT;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_compile_options(${name} PRIVATE ${TOLVANE_WARNINGS})
+    set(qtlibs Qt6::Core)
+    foreach(component IN LISTS ARG_QT)
+        list(APPEND qtlibs Qt6::${component})
+    endforeach()
+    list(REMOVE_DUPLICATES qtlibs)
+    target_link_libraries(${name} PUBLIC ${qtlibs} ${ARG_DEPS})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+endfunction()
+
+# tolvane_add_test(<name> SOURCES ... DEPS ...)
+# One GoogleTest binary per library, run by CTest. Widget tests run headless under the
+# offscreen platform with a fixed style, and every test runs under the C.UTF-8 locale unless it
+# sets another.
+function(tolvane_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_compile_options(${name} PRIVATE ${TOLVANE_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Threads::Threads)
+    if(NOT "${ARG_SOURCES}" MATCHES "TestMain.cpp")
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        PROPERTIES ENVIRONMENT
+            "LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QT_STYLE_OVERRIDE=Fusion;TOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENVIRONMENT}")
+endfunction()
+
+# tolvane_add_fuzz_target(<name> SOURCES ... DEPS ...)
+# With TOLVANE_FUZZ (clang) the target is a libFuzzer binary. In every build a regression runner
+# feeds the saved corpus fuzz/corpus/<name>/ through the same entry point as a CTest test.
+function(tolvane_add_fuzz_target name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    if(TOLVANE_FUZZ)
+        add_executable(fuzz_${name} ${ARG_SOURCES})
+        target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+    endif()
+    if(TOLVANE_TESTS)
+        add_executable(fuzz_${name}_corpus ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/CorpusRunner.cpp)
+        target_link_libraries(fuzz_${name}_corpus PRIVATE ${ARG_DEPS})
+        add_test(NAME fuzz_corpus_${name}
+                 COMMAND fuzz_${name}_corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+        set_tests_properties(fuzz_corpus_${name} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
+    endif()
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+namespace tolvane {
+
+// Base of every error the program raises. The message is the text the user reads.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(QString message);
+    const QString &Message() const noexcept { return FMessage; }
+    const char *what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+// The silent abort: ends the current action without a message to the user.
+class EAbort : public Exception
+{
+public:
+    EAbort();
+};
+
+// A file could not be opened, written or closed; the message is "I/O error " and the system
+// error number.
+class EInOutError : public Exception
+{
+public:
+    explicit EInOutError(int errorCode);
+    int ErrorCode() const noexcept { return FErrorCode; }
+
+private:
+    int FErrorCode;
+};
+
+// Raises EAbort.
+[[noreturn]] void Abort();
+
+} // namespace tolvane
