@@ -1,0 +1,68 @@
+#include "data/memory/UDlEncoding.h"
+#include "platform/UException.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+TEST(Encoding, DecodesEveryUtf16Unit)
+{
+    EXPECT_EQ(Encoding::Unicode().GetString(QByteArray("A\0B\0C", 5)).size(), 2);
+    // A NUL character does not end big-endian decoding: the units after it are kept.
+    const QString text = Encoding::BigEndianUnicode().GetString(QByteArray("\0A\0\0\0B", 6));
+    EXPECT_EQ(text, QString(QStringLiteral("A")) + QChar(0) + QStringLiteral("B"));
+    EXPECT_EQ(Encoding::BigEndianUnicode().GetBytes(QStringLiteral("A\u20AC")),
+              QByteArray("\0A\x20\xAC", 4));
+    EXPECT_EQ(Encoding::Unicode().GetBytes(QStringLiteral("A")), QByteArray("A\0", 2));
+}
+
+TEST(Encoding, CountsAndRanges)
+{
+    EXPECT_EQ(Encoding::UTF8().GetMaxByteCount(10), 30);
+    EXPECT_EQ(Encoding::UTF8().GetMaxCharCount(10), 10);
+    EXPECT_EQ(Encoding::Unicode().GetMaxCharCount(5), 2);
+    EXPECT_EQ(Encoding::UTF8().GetStringRange(QByteArray("x\xC3\xA4y"), 1, 2),
+              QStringLiteral("\u00E4"));
+    EXPECT_TRUE(Encoding::UTF8().GetStringRange(QByteArray("abc"), 1, 0).isEmpty());
+
+    QByteArray bytes(4, 0);
+    EXPECT_EQ(Encoding::UTF8().GetBytes(QStringLiteral("x\u00E4z"), 2, 1, bytes, 1), 2);
+    EXPECT_EQ(bytes, QByteArray("\0\xC3\xA4\0", 4));
+    try {
+        Encoding::UTF8().GetBytes(QStringLiteral("\u00E4\u00E4"), 1, 2, bytes, 1);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid buffer length"));
+    }
+}
+
+TEST(WideStringBuilder, GrowsByHalfItsCapacity)
+{
+    WideStringBuilder builder(0);
+    std::vector<qsizetype> capacities;
+    for (int i = 0; i < 5; ++i) {
+        builder.AppendChar(QChar(u'a' + i));
+        capacities.push_back(builder.Capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<qsizetype>{1, 2, 4, 4, 7}));
+    builder.AppendChar(u'f');
+    builder.AppendChar(u'g');
+    builder.AppendChar(u'h');
+    EXPECT_EQ(builder.Capacity(), 11);
+    EXPECT_EQ(builder.ToString(), QStringLiteral("abcdefgh"));
+
+    WideStringBuilder small(4);
+    small.Append(QStringLiteral("0123456789"));
+    EXPECT_EQ(small.Capacity(), 12);
+    small.Insert(2, QStringLiteral("xy"));
+    EXPECT_EQ(small.ToString(), QStringLiteral("01xy23456789"));
+    small.SetLength(3);
+    EXPECT_EQ(small.ToString(), QStringLiteral("01x"));
+}
+
+TEST(WideStringBuilder, ReplaceDoesNotSearchInsertedText)
+{
+    WideStringBuilder builder(QStringLiteral("aXa"), 3);
+    builder.Replace(QStringLiteral("a"), QStringLiteral("aa"));
+    EXPECT_EQ(builder.ToString(), QStringLiteral("aaXaa"));
+}
