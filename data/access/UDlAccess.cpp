@@ -1,0 +1,462 @@
+#include "data/access/UDlAccess.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace tolvane {
+
+namespace {
+
+const QString NotSupported = QStringLiteral("Operation is not supported by the database");
+
+[[noreturn]] void UnknownProp(int prop)
+{
+    throw EAssertionFailed(QString::number(prop));
+}
+
+std::uint32_t TickCount()
+{
+    return static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch());
+}
+
+} // namespace
+
+bool TPropValue::AsBoolean() const
+{
+    if (const auto *b = std::get_if<bool>(&FValue))
+        return *b;
+    if (const auto *i = std::get_if<int>(&FValue))
+        return *i != 0;
+    if (const auto *s = std::get_if<QString>(&FValue))
+        return s->compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    return false;
+}
+
+int TPropValue::AsInteger() const
+{
+    if (const auto *i = std::get_if<int>(&FValue))
+        return *i;
+    if (const auto *b = std::get_if<bool>(&FValue))
+        return *b ? 1 : 0;
+    if (const auto *s = std::get_if<QString>(&FValue))
+        return s->trimmed().toInt();
+    return 0;
+}
+
+QString TPropValue::AsString() const
+{
+    if (const auto *s = std::get_if<QString>(&FValue))
+        return *s;
+    if (const auto *i = std::get_if<int>(&FValue))
+        return QString::number(*i);
+    if (const auto *b = std::get_if<bool>(&FValue))
+        return *b ? QStringLiteral("True") : QStringLiteral("False");
+    return QString();
+}
+
+// --- TDlTransaction -----------------------------------------------------------------------
+
+bool TDlTransaction::AddConnection(TDlConnection *connection)
+{
+    if (std::find(FConnections.begin(), FConnections.end(), connection) != FConnections.end())
+        return false;
+    FConnections.push_back(connection);
+    return true;
+}
+
+bool TDlTransaction::RemoveConnection(TDlConnection *connection)
+{
+    auto it = std::find(FConnections.begin(), FConnections.end(), connection);
+    if (it == FConnections.end())
+        return false;
+    FConnections.erase(it);
+    return true;
+}
+
+bool TDlTransaction::SetProp(int prop, const TPropValue &value)
+{
+    switch (prop) {
+    case prIsolationLevel:
+        FIsolationLevel = static_cast<TDlIsolationLevel>(value.AsInteger());
+        return true;
+    case prTransactionReadOnly:
+        FReadOnly = value.AsBoolean();
+        return true;
+    default:
+        UnknownProp(prop);
+    }
+}
+
+bool TDlTransaction::GetProp(int prop, TPropValue &value)
+{
+    value.Clear();
+    switch (prop) {
+    case prIsolationLevel:
+        value = static_cast<int>(FIsolationLevel);
+        return true;
+    case prTransactionReadOnly:
+        value = FReadOnly;
+        return true;
+    default:
+        UnknownProp(prop);
+    }
+}
+
+void TDlTransaction::AssignConnect(TDlTransaction *source)
+{
+    FActive = source && source->FActive;
+    if (FActive)
+        FNative = false;
+}
+
+void TDlTransaction::CommitRetaining() { throw Exception(NotSupported); }
+void TDlTransaction::RollbackRetaining() { throw Exception(NotSupported); }
+void TDlTransaction::Savepoint(const QString &) { throw Exception(NotSupported); }
+void TDlTransaction::ReleaseSavepoint(const QString &) { throw Exception(NotSupported); }
+void TDlTransaction::RollbackToSavepoint(const QString &) { throw Exception(NotSupported); }
+
+void TDlTransaction::CheckInactive() const
+{
+    if (FActive)
+        throw Exception(QStringLiteral("Can't perform operation on active transaction"));
+}
+
+void TDlTransaction::CheckActive() const
+{
+    if (!FActive)
+        throw Exception(QStringLiteral("Can't perform operation on inactive transaction"));
+}
+
+// --- TDlRecordSet -------------------------------------------------------------------------
+
+bool TDlRecordSet::SetProp(int prop, const TPropValue &value)
+{
+    switch (prop) {
+    case prFlatBuffers:
+        FFlatBuffers = value.AsBoolean();
+        return true;
+    case prLongStrings:
+        FLongStrings = value.AsBoolean();
+        return true;
+    case prFetchAll:
+        FFetchAll = value.AsBoolean();
+        return true;
+    default:
+        UnknownProp(prop);
+    }
+}
+
+// --- TDlConnection ------------------------------------------------------------------------
+
+TDlConnection::~TDlConnection() = default;
+
+void TDlConnection::Connect(const QString &)
+{
+    FConnectTime = TickCount();
+    FIsValid = true;
+}
+
+void TDlConnection::Assign(const TDlConnection &source)
+{
+    FServer = source.FServer;
+    FUsername = source.FUsername;
+    FPassword = source.FPassword;
+    FEnableBCD = source.FEnableBCD;
+    FEnableFMTBCD = source.FEnableFMTBCD;
+    FOnError = source.FOnError;
+    FTransportOptions = source.FTransportOptions;
+}
+
+bool TDlConnection::SetProp(int prop, const TPropValue &value)
+{
+    switch (prop) {
+    case prUsername:
+        SetUsername(value.AsString());
+        return true;
+    case prPassword:
+        SetPassword(value.AsString());
+        return true;
+    case prServer:
+        SetServer(value.AsString());
+        return true;
+    case prConnectionTimeout:
+    case prDatabase:
+    case prPort:
+        return true;
+    case prAutoCommit:
+        FAutoCommit = value.AsBoolean();
+        return true;
+    case prConvertEOL:
+        FConvertEOL = value.AsBoolean();
+        return true;
+    case prDisconnectedMode:
+        FDisconnectedMode = value.AsBoolean();
+        return true;
+    case prEnableBCD:
+        FEnableBCD = value.AsBoolean();
+        return true;
+    case prEnableFMTBCD:
+        FEnableFMTBCD = value.AsBoolean();
+        return true;
+    case prConnectionOption47:
+        FOption47 = value.AsBoolean();
+        return true;
+    case prIsolationLevel:
+        SetIsolationLevel(static_cast<TDlIsolationLevel>(value.AsInteger()));
+        return true;
+    case prDefaultSortType:
+        FDefaultSortType = value.AsInteger();
+        return true;
+    default:
+        if (prop >= prHttpEnabled && prop <= prSSLIgnoreServerCertificateInsecurity) {
+            FTransportOptions[prop] = value;
+            return true;
+        }
+        UnknownProp(prop);
+    }
+}
+
+bool TDlConnection::GetProp(int prop, TPropValue &value)
+{
+    value.Clear();
+    switch (prop) {
+    case prUsername:
+        value = FUsername;
+        return true;
+    case prPassword:
+        value = FPassword;
+        return true;
+    case prServer:
+        value = FServer;
+        return true;
+    case prConnectionTimeout:
+    case prMaxStringSize:
+    case prLastInsertId:
+        value = 0;
+        return true;
+    case prAutoCommit:
+        value = FAutoCommit;
+        return true;
+    case prIsolationLevel:
+        value = static_cast<int>(FIsolationLevel);
+        return true;
+    case prConnectionOption47:
+        value = FOption47;
+        return true;
+    default:
+        break;
+    }
+    if (prop < prHttpEnabled || prop > prSSLIgnoreServerCertificateInsecurity)
+        UnknownProp(prop);
+    auto it = FTransportOptions.find(prop);
+    if (it != FTransportOptions.end()) {
+        value = it->second;
+        return true;
+    }
+    // Defaults of the transport options: integers for the ports and the SOCKS version, the
+    // proxy resolves names itself, texts empty and the other switches off.
+    switch (prop) {
+    case prProxyPort:
+    case prProxySocksVersion:
+        value = 0;
+        break;
+    case prProxyResolveDNS:
+        value = true;
+        break;
+    case prHttpUrl: case prHttpUsername: case prHttpPassword: case prProxyHostname:
+    case prProxyUsername: case prProxyPassword: case prSSLCA: case prSSLCert: case prSSLKey:
+    case prSSLCipher:
+        value = QString();
+        break;
+    default:
+        value = false;
+        break;
+    }
+    return true;
+}
+
+void TDlConnection::HandleError(EDAError &error, bool &fail)
+{
+    if (FInProcessError)
+        return;
+    int attempt = 0;
+    bool reconnect = false;
+    do {
+        reconnect = attempt > 0;
+        bool reexecute = false;
+        TConnLostCause cause = clUnknown;
+        if (FOnError) {
+            FInProcessError = true;
+            try {
+                FOnError(error, fail, reconnect, reexecute, attempt, cause);
+            } catch (...) {
+                FInProcessError = false;
+                throw;
+            }
+            FInProcessError = false;
+        }
+        if (reconnect) {
+            FReconnected = false;
+            FInProcessError = true;
+            if (attempt == 0) {
+                // Closing a lost connection should not wait for the full time-out.
+                try {
+                    TPropValue timeout;
+                    GetProp(prConnectionTimeout, timeout);
+                    SetProp(prConnectionTimeout, 1);
+                    try {
+                        Disconnect();
+                    } catch (...) {
+                        SetProp(prConnectionTimeout, timeout);
+                        throw;
+                    }
+                    SetProp(prConnectionTimeout, timeout);
+                } catch (...) {
+                }
+            }
+            try {
+                Connect(QString());
+                if (FOnReconnected)
+                    FOnReconnected();
+                FReconnected = true;
+            } catch (...) {
+            }
+            FInProcessError = false;
+            if (FReconnected && reexecute)
+                throw EFailOver(cause);
+            ++attempt;
+        } else if (attempt > 0 && !FReconnected && FOnReconnectFailed) {
+            // Connected while the hook runs, so that the component's disconnect really closes.
+            FInProcessError = true;
+            FConnected = true;
+            try {
+                FOnReconnectFailed();
+            } catch (...) {
+            }
+            FInProcessError = false;
+            FConnected = false;
+        }
+    } while (reconnect && !FReconnected);
+}
+
+TDlTransaction *TDlConnection::GetInternalTransaction()
+{
+    if (!FInternalTransaction) {
+        FInternalTransaction = NewTransaction();
+        FInternalTransaction->AddConnection(this);
+    }
+    return FInternalTransaction.get();
+}
+
+std::unique_ptr<TDlCommand> TDlConnection::CreateInternalCommand()
+{
+    auto command = NewCommand();
+    command->SetConnection(this);
+    command->SetOwnerComponent(FOwnerComponent);
+    SetupInternalCommand(*command);
+    return command;
+}
+
+std::unique_ptr<TDlCommand> TDlConnection::GetInternalCommand()
+{
+    std::unique_ptr<TDlCommand> cached;
+    {
+        std::lock_guard<std::mutex> guard(FCacheLock);
+        cached = std::move(FCachedCommand);
+    }
+    if (cached && CanReuseCommand(*cached))
+        return cached;
+    cached.reset();
+    return CreateInternalCommand();
+}
+
+void TDlConnection::ReleaseInternalCommand(std::unique_ptr<TDlCommand> &command)
+{
+    if (!command)
+        return;
+    std::unique_ptr<TDlCommand> surplus;
+    {
+        std::lock_guard<std::mutex> guard(FCacheLock);
+        if (FCachedCommand)
+            surplus = std::move(command);
+        else
+            FCachedCommand = std::move(command);
+    }
+    command.reset();
+}
+
+void TDlConnection::SetupInternalRecordSet(TDlRecordSet &recordSet)
+{
+    recordSet.SetProp(prFlatBuffers, false);
+    recordSet.SetProp(prLongStrings, true);
+    recordSet.SetProp(prFetchAll, true);
+}
+
+std::unique_ptr<TDlRecordSet> TDlConnection::CreateInternalRecordSet()
+{
+    auto recordSet = NewRecordSet();
+    recordSet->SetConnection(this);
+    SetupInternalRecordSet(*recordSet);
+    return recordSet;
+}
+
+std::unique_ptr<TDlRecordSet> TDlConnection::GetInternalRecordSet()
+{
+    std::unique_ptr<TDlRecordSet> cached;
+    {
+        std::lock_guard<std::mutex> guard(FCacheLock);
+        cached = std::move(FCachedRecordSet);
+    }
+    if (cached && CanReuseRecordSet(*cached))
+        return cached;
+    cached.reset();
+    return CreateInternalRecordSet();
+}
+
+void TDlConnection::ReleaseInternalRecordSet(std::unique_ptr<TDlRecordSet> &recordSet)
+{
+    if (!recordSet)
+        return;
+    try {
+        recordSet->Close();
+    } catch (...) {
+        recordSet.reset();
+        throw;
+    }
+    std::unique_ptr<TDlRecordSet> surplus;
+    {
+        std::lock_guard<std::mutex> guard(FCacheLock);
+        if (FCachedRecordSet)
+            surplus = std::move(recordSet);
+        else
+            FCachedRecordSet = std::move(recordSet);
+    }
+    recordSet.reset();
+}
+
+void TDlConnection::ExecuteSQL(const QString &sql)
+{
+    auto command = GetInternalCommand();
+    try {
+        command->SetSQL(sql);
+        command->Execute();
+    } catch (...) {
+        ReleaseInternalCommand(command);
+        throw;
+    }
+    ReleaseInternalCommand(command);
+}
+
+std::unique_ptr<TDlRecordSet> TDlConnection::OpenSQL(const QString &sql)
+{
+    auto recordSet = GetInternalRecordSet();
+    recordSet->SetSQL(sql);
+    recordSet->Open(); // an exception frees the record set on its way out
+    if (!recordSet->GetActive()) {
+        ReleaseInternalRecordSet(recordSet);
+        return nullptr;
+    }
+    return recordSet;
+}
+
+} // namespace tolvane

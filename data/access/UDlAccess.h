@@ -1,0 +1,264 @@
+#pragma once
+// The provider contract: the abstract connection, transaction, command and record set that a
+// database provider implements, the errors they share, and the reconnect loop that hands a
+// failed call to the owning component before it is raised.
+#include "data/access/UDlProps.h"
+#include "platform/UException.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tolvane {
+
+// Which operation a lost connection interrupted; a greater value is the more comprehensive one.
+enum TConnLostCause {
+    clUnknown = 0,
+    clExecute = 1,
+    clOpen = 2,
+    clRefresh = 3,
+    clApply = 4,
+    clServiceQuery = 5,
+    clTransStart = 6,
+    clConnectionApply = 7,
+    clConnect = 8
+};
+
+enum TDlIsolationLevel {
+    ilReadCommitted = 0,
+    ilReadUnCommitted = 1,
+    ilRepeatableRead = 2,
+    ilIsolated = 3,
+    ilSnapshot = 4,
+    ilCustom = 5
+};
+
+// A programming error of a provider class, such as a property code that no class takes.
+class EAssertionFailed : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// An error of the data-access layer: the text, an error code and the component whose
+// operation failed.
+class EDAError : public Exception
+{
+public:
+    EDAError(int errorCode, const QString &message) : Exception(message), FErrorCode(errorCode) {}
+    int ErrorCode() const { return FErrorCode; }
+    void *Component() const { return FComponent; }
+    void SetComponent(void *component) { FComponent = component; }
+    virtual bool IsFatalError() const { return false; }
+    virtual bool IsKeyViolation() const { return false; }
+
+private:
+    int FErrorCode;
+    void *FComponent = nullptr;
+};
+
+// Tells the component to repeat the interrupted operation after a successful reconnect.
+class EFailOver : public Exception
+{
+public:
+    explicit EFailOver(TConnLostCause cause) : Exception(QString()), FLostCause(cause) {}
+    TConnLostCause LostCause() const { return FLostCause; }
+
+private:
+    TConnLostCause FLostCause;
+};
+
+class TDlConnection;
+
+// The transaction of one or more provider connections.
+class TDlTransaction
+{
+public:
+    TDlTransaction() = default;
+    virtual ~TDlTransaction() = default;
+    TDlTransaction(const TDlTransaction &) = delete;
+    TDlTransaction &operator=(const TDlTransaction &) = delete;
+
+    virtual bool AddConnection(TDlConnection *connection);
+    virtual bool RemoveConnection(TDlConnection *connection);
+    virtual bool SetProp(int prop, const TPropValue &value);
+    virtual bool GetProp(int prop, TPropValue &value);
+    virtual bool GetInTransaction() const { return FActive; }
+    virtual void AssignConnect(TDlTransaction *source);
+    virtual void StartTransaction() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    virtual void CommitRetaining();
+    virtual void RollbackRetaining();
+    virtual void Savepoint(const QString &name);
+    virtual void ReleaseSavepoint(const QString &name);
+    virtual void RollbackToSavepoint(const QString &name);
+    virtual void Reset() { FActive = false; }
+
+    void Lock() { FLock.lock(); }
+    void Unlock() { FLock.unlock(); }
+    void CheckInactive() const;
+    void CheckActive() const;
+    const std::vector<TDlConnection *> &Connections() const { return FConnections; }
+
+protected:
+    std::recursive_mutex FLock;
+    bool FActive = false;
+    bool FNative = true;
+    std::vector<TDlConnection *> FConnections;
+    TDlIsolationLevel FIsolationLevel = ilReadCommitted;
+    bool FReadOnly = false;
+};
+
+// A statement the provider runs. Only what the connection itself needs is declared here: its
+// own statements without parameters.
+class TDlCommand
+{
+public:
+    virtual ~TDlCommand() = default;
+    virtual void SetConnection(TDlConnection *connection) { FConnection = connection; }
+    TDlConnection *GetConnection() const { return FConnection; }
+    void SetOwnerComponent(void *component) { FOwnerComponent = component; }
+    void *OwnerComponent() const { return FOwnerComponent; }
+    virtual void SetSQL(const QString &sql) { FSQL = sql; }
+    const QString &SQL() const { return FSQL; }
+    virtual void Execute() = 0;
+
+protected:
+    TDlConnection *FConnection = nullptr;
+    void *FOwnerComponent = nullptr;
+    QString FSQL;
+};
+
+// A statement that returns rows. Until the record store carries the rows, a record set keeps
+// the fetched rows as texts.
+class TDlRecordSet
+{
+public:
+    virtual ~TDlRecordSet() = default;
+    virtual void SetConnection(TDlConnection *connection) { FConnection = connection; }
+    virtual void SetSQL(const QString &sql) { FSQL = sql; }
+    virtual bool SetProp(int prop, const TPropValue &value);
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    virtual bool GetActive() const = 0;
+    virtual int RecordCount() const = 0;
+    virtual QString FieldText(int record, int field) const = 0;
+
+protected:
+    TDlConnection *FConnection = nullptr;
+    QString FSQL;
+    bool FFlatBuffers = false;
+    bool FLongStrings = true;
+    bool FFetchAll = false;
+};
+
+// One physical database connection of a provider: its logon values and settings, the
+// internal transaction, the cached internal command and record set, and the reconnect loop.
+class TDlConnection
+{
+public:
+    // (error, fail, reconnect, reexecute, attempt, lost cause)
+    using TErrorHook =
+        std::function<void(EDAError &, bool &, bool &, bool &, int, TConnLostCause &)>;
+
+    TDlConnection() = default;
+    virtual ~TDlConnection();
+    TDlConnection(const TDlConnection &) = delete;
+    TDlConnection &operator=(const TDlConnection &) = delete;
+
+    virtual void Connect(const QString &connectString);
+    virtual void Disconnect() = 0;
+    virtual void CheckIsValid() = 0;
+    virtual void Assign(const TDlConnection &source);
+    virtual void AssignConnect(TDlConnection *source) = 0;
+    virtual bool GetCapability() const = 0;
+    virtual bool GetOptionalCapability() const { return false; }
+    virtual bool CanChangeDatabase() const { return true; }
+    virtual QString GetServerVersion() = 0;
+    virtual QString GetServerVersionFull() = 0;
+    virtual QString GetClientVersion() = 0;
+    virtual void SetIsolationLevel(TDlIsolationLevel level) { FIsolationLevel = level; }
+    virtual void SetUsername(const QString &value) { FUsername = value; }
+    virtual void SetPassword(const QString &value) { FPassword = value; }
+    virtual void SetServer(const QString &value) { FServer = value; }
+    virtual bool SetProp(int prop, const TPropValue &value);
+    virtual bool GetProp(int prop, TPropValue &value);
+
+    // The error hook and the reconnect loop; fail says whether the caller raises the error.
+    void HandleError(EDAError &error, bool &fail);
+
+    TDlTransaction *GetInternalTransaction();
+    std::unique_ptr<TDlCommand> GetInternalCommand();
+    void ReleaseInternalCommand(std::unique_ptr<TDlCommand> &command);
+    std::unique_ptr<TDlRecordSet> GetInternalRecordSet();
+    void ReleaseInternalRecordSet(std::unique_ptr<TDlRecordSet> &recordSet);
+    void ExecuteSQL(const QString &sql);
+    // An open record set, or none when the statement returns no rows; the caller hands an
+    // open one back with ReleaseInternalRecordSet.
+    std::unique_ptr<TDlRecordSet> OpenSQL(const QString &sql);
+
+    bool GetConnected() const { return FConnected; }
+    const QString &GetUsername() const { return FUsername; }
+    const QString &GetPassword() const { return FPassword; }
+    const QString &GetServer() const { return FServer; }
+    TDlIsolationLevel IsolationLevel() const { return FIsolationLevel; }
+    bool IsValid() const { return FIsValid; }
+    void SetIsValid(bool value) { FIsValid = value; }
+    bool Reconnected() const { return FReconnected; }
+    std::uint32_t ConnectTime() const { return FConnectTime; }
+    void *OwnerComponent() const { return FOwnerComponent; }
+    void SetOwnerComponent(void *component) { FOwnerComponent = component; }
+
+    void SetOnError(TErrorHook hook) { FOnError = std::move(hook); }
+    void SetOnReconnectFailed(std::function<void()> hook) { FOnReconnectFailed = std::move(hook); }
+    void SetOnReconnected(std::function<void()> hook) { FOnReconnected = std::move(hook); }
+
+protected:
+    virtual std::unique_ptr<TDlCommand> NewCommand() = 0;
+    virtual std::unique_ptr<TDlRecordSet> NewRecordSet() = 0;
+    virtual std::unique_ptr<TDlTransaction> NewTransaction() = 0;
+    virtual bool CanReuseCommand(TDlCommand &) { return true; }
+    virtual void SetupInternalCommand(TDlCommand &) {}
+    virtual bool CanReuseRecordSet(TDlRecordSet &) { return true; }
+    virtual void SetupInternalRecordSet(TDlRecordSet &recordSet);
+    std::unique_ptr<TDlCommand> CreateInternalCommand();
+    std::unique_ptr<TDlRecordSet> CreateInternalRecordSet();
+
+    bool FConnected = false;
+    bool FOwnsNativeConnection = true;
+    QString FUsername;
+    QString FPassword;
+    QString FServer;
+    bool FAutoCommit = false;
+    bool FConvertEOL = false;
+    bool FIsValid = true;
+    void *FOwnerComponent = nullptr;
+    bool FDisconnectedMode = false;
+    TDlIsolationLevel FIsolationLevel = ilReadCommitted;
+    bool FEnableBCD = false;
+    bool FEnableFMTBCD = false;
+    bool FOption47 = true;
+    bool FInProcessError = false;
+    bool FReconnected = false;
+    int FDefaultSortType = 0;
+    std::uint32_t FConnectTime = 0;
+    std::unique_ptr<TDlTransaction> FInternalTransaction;
+
+private:
+    TErrorHook FOnError;
+    std::function<void()> FOnReconnectFailed;
+    std::function<void()> FOnReconnected;
+    std::mutex FCacheLock;
+    std::unique_ptr<TDlCommand> FCachedCommand;
+    std::unique_ptr<TDlRecordSet> FCachedRecordSet;
+    // HTTP tunnel, proxy and SSL settings (codes 50 to 69), kept until the transport layer
+    // takes them.
+    std::map<int, TPropValue> FTransportOptions;
+};
+
+} // namespace tolvane

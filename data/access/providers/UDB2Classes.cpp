@@ -1,0 +1,255 @@
+#include "data/access/providers/UDB2Classes.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace tolvane {
+
+namespace {
+
+bool IsOrdinaryIdentifier(const QString &name)
+{
+    static const QRegularExpression ordinary(
+        QStringLiteral("^[A-Za-z@#$][A-Za-z0-9_@#$]*$"));
+    return ordinary.match(name).hasMatch();
+}
+
+bool IsDelimitedIdentifier(const QString &name)
+{
+    if (name.size() < 3 || !name.startsWith(QLatin1Char('"')) || !name.endsWith(QLatin1Char('"')))
+        return false;
+    QString inner = name.mid(1, name.size() - 2);
+    return !inner.remove(QLatin1String("\"\"")).contains(QLatin1Char('"'));
+}
+
+bool IsSpecialRegister(const QString &element)
+{
+    static const QStringList registers = {
+        QStringLiteral("SYSTEM PATH"), QStringLiteral("USER"), QStringLiteral("CURRENT PATH"),
+        QStringLiteral("CURRENT_PATH"), QStringLiteral("CURRENT USER"),
+        QStringLiteral("CURRENT_USER"), QStringLiteral("SESSION_USER"),
+        QStringLiteral("SYSTEM_USER"), QStringLiteral("CURRENT FUNCTION PATH")};
+    const QString normal = element.simplified().toUpper();
+    return registers.contains(normal);
+}
+
+// Splits at the commas outside double quotes.
+QStringList PathElements(const QString &path)
+{
+    QStringList elements;
+    QString current;
+    bool quoted = false;
+    for (QChar c : path) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        if (c == QLatin1Char(',') && !quoted) {
+            elements << current;
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    elements << current;
+    return elements;
+}
+
+const QString ClosedMessage =
+    QStringLiteral("Operation is not allowed when the connection is closed");
+
+} // namespace
+
+QString DB2SchemaName(const QString &name)
+{
+    if (IsOrdinaryIdentifier(name) || IsDelimitedIdentifier(name))
+        return name;
+    QString doubled = name;
+    doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+QString DB2FunctionPath(const QString &path)
+{
+    QStringList result;
+    for (const QString &element : PathElements(path)) {
+        const QString trimmed = element.trimmed();
+        result << (IsSpecialRegister(trimmed) ? trimmed : DB2SchemaName(trimmed));
+    }
+    return result.join(QStringLiteral(", "));
+}
+
+// --- TDB2Connection -----------------------------------------------------------------------
+
+TDB2Connection::~TDB2Connection()
+{
+    try {
+        Disconnect();
+    } catch (...) {
+        // The handle is freed whatever the driver answered.
+    }
+}
+
+std::shared_ptr<TODBCEnvironment> TDB2Connection::GetEnvironment()
+{
+    return GetDB2Environment();
+}
+
+std::unique_ptr<TDlTransaction> TDB2Connection::NewTransaction()
+{
+    return std::make_unique<TDB2Transaction>();
+}
+
+void TDB2Connection::Assign(const TDlConnection &source)
+{
+    TODBCConnection::Assign(source);
+    if (const auto *other = dynamic_cast<const TDB2Connection *>(&source)) {
+        FDatabase = other->FDatabase;
+        FPort = other->FPort;
+        FSchema = other->FSchema;
+        FFunctionPath = other->FFunctionPath;
+    }
+}
+
+QString TDB2Connection::BuildConnectionString()
+{
+    const QString database = FDatabase.trimmed();
+    if (database.isEmpty())
+        throw Exception(QStringLiteral("Database is not specified"));
+    QString text = QStringLiteral("driver={IBM DB2 ODBC DRIVER};database=") +
+                   ConnectionStringValue(database);
+    if (!FServer.isEmpty())
+        text += QStringLiteral(";hostname=") + ConnectionStringValue(FServer) +
+                QStringLiteral(";port=") + QString::number(FPort == 0 ? 50000 : FPort) +
+                QStringLiteral(";protocol=TCPIP");
+    text += QStringLiteral(";uid=") + ConnectionStringValue(FUsername) +
+            QStringLiteral(";pwd=") + ConnectionStringValue(FPassword);
+    return text;
+}
+
+void TDB2Connection::AfterConnect()
+{
+    if (!FSchema.isEmpty())
+        SetSchema(FSchema);
+    if (!FFunctionPath.isEmpty())
+        SetFunctionPath(FFunctionPath);
+}
+
+void TDB2Connection::CheckConnected() const
+{
+    if (!FConnected)
+        throw Exception(ClosedMessage);
+}
+
+void TDB2Connection::SetSchema(const QString &name)
+{
+    CheckConnected();
+    const QString schema = name.isEmpty() ? FUsername : name;
+    ExecuteSQL(QStringLiteral("SET SCHEMA ") + DB2SchemaName(schema));
+    FSchema = name;
+    FCachedSchema.clear();
+}
+
+void TDB2Connection::SetFunctionPath(const QString &path)
+{
+    CheckConnected();
+    const QString value = path.isEmpty() ? QStringLiteral("SYSTEM PATH, USER") : path;
+    ExecuteSQL(QStringLiteral("SET PATH ") + DB2FunctionPath(value));
+    FFunctionPath = path;
+}
+
+QString TDB2Connection::GetCurrentSchema()
+{
+    CheckConnected();
+    auto recordSet = OpenSQL(QStringLiteral("VALUES (CURRENT SCHEMA)"));
+    QString schema;
+    if (recordSet && recordSet->RecordCount() > 0)
+        schema = recordSet->FieldText(0, 0).trimmed();
+    ReleaseInternalRecordSet(recordSet);
+    return schema;
+}
+
+QString TDB2Connection::GetCachedSchema()
+{
+    if (FCachedSchema.isEmpty()) {
+        if (!FSchema.isEmpty()) {
+            // The name as the server keeps it: delimited names lose their quotes, ordinary
+            // ones fold like the server folds them.
+            if (IsDelimitedIdentifier(FSchema)) {
+                FCachedSchema = FSchema.mid(1, FSchema.size() - 2)
+                                    .replace(QLatin1String("\"\""), QLatin1String("\""));
+            } else if (FIdentCase == icUpper) {
+                FCachedSchema = FSchema.toUpper();
+            } else if (FIdentCase == icLower) {
+                FCachedSchema = FSchema.toLower();
+            } else {
+                FCachedSchema = FSchema;
+            }
+        } else {
+            FCachedSchema = GetCurrentSchema();
+        }
+    }
+    return FCachedSchema;
+}
+
+bool TDB2Connection::SetProp(int prop, const TPropValue &value)
+{
+    switch (prop) {
+    case prDatabase:
+        FDatabase = value.AsString();
+        return true;
+    case prPort:
+        FPort = value.AsInteger();
+        return true;
+    case prSchema: {
+        const QString schema = value.AsString();
+        if (schema != FSchema) {
+            if (FConnected)
+                SetSchema(schema);
+            FSchema = schema;
+        }
+        return true;
+    }
+    case prFunctionPath: {
+        const QString path = value.AsString();
+        if (path != FFunctionPath) {
+            if (FConnected)
+                SetFunctionPath(path);
+            FFunctionPath = path;
+        }
+        return true;
+    }
+    default:
+        return TODBCConnection::SetProp(prop, value);
+    }
+}
+
+bool TDB2Connection::GetProp(int prop, TPropValue &value)
+{
+    value.Clear();
+    switch (prop) {
+    case prDatabase:
+        value = FDatabase;
+        return true;
+    case prPort:
+        value = FPort;
+        return true;
+    case prSchema:
+        value = FSchema;
+        return true;
+    case prFunctionPath:
+        value = FFunctionPath;
+        return true;
+    default:
+        return TODBCConnection::GetProp(prop, value);
+    }
+}
+
+// --- TDB2Transaction ----------------------------------------------------------------------
+
+void TDB2Transaction::Savepoint(const QString &name)
+{
+    CheckActive();
+    FirstConnection().ExecuteSQL(QStringLiteral("SAVEPOINT ") + name +
+                                 QStringLiteral(" ON ROLLBACK RETAIN CURSORS"));
+}
+
+} // namespace tolvane

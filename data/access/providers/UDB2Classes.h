@@ -1,0 +1,50 @@
+#pragma once
+// The DB2 connection and transaction: the DB2 connection string, the current schema and
+// function path set after connecting, and savepoints that keep open cursors.
+#include "data/access/providers/UODBCClasses.h"
+
+namespace tolvane {
+
+// A name for "SET SCHEMA": an ordinary identifier or a delimited name as written, any other
+// name delimited with its double quotes doubled.
+QString DB2SchemaName(const QString &name);
+// A path for "SET PATH": each element a name as above or one of the special registers.
+QString DB2FunctionPath(const QString &path);
+
+class TDB2Connection : public TODBCConnection
+{
+public:
+    TDB2Connection() = default;
+    ~TDB2Connection() override;
+
+    void Assign(const TDlConnection &source) override;
+    bool SetProp(int prop, const TPropValue &value) override;
+    bool GetProp(int prop, TPropValue &value) override;
+    std::shared_ptr<TODBCEnvironment> GetEnvironment() override;
+    QString BuildConnectionString() override;
+    void AfterConnect() override;
+    QString GetCurrentSchema() override;
+    QString GetCachedSchema() override;
+
+    void SetSchema(const QString &name);
+    void SetFunctionPath(const QString &path);
+
+protected:
+    std::unique_ptr<TDlTransaction> NewTransaction() override;
+
+private:
+    void CheckConnected() const;
+
+    QString FDatabase;
+    int FPort = 0;
+    QString FSchema;
+    QString FFunctionPath;
+};
+
+class TDB2Transaction : public TODBCTransaction
+{
+public:
+    void Savepoint(const QString &name) override;
+};
+
+} // namespace tolvane

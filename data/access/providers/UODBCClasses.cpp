@@ -1,0 +1,645 @@
+#include "data/access/providers/UODBCClasses.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tolvane {
+
+namespace {
+
+std::function<void(const QString &)> &TraceHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+void Trace(const QString &text)
+{
+    if (TraceHook())
+        TraceHook()(text);
+}
+
+// Frees a statement handle when the scope ends, also while an error passes.
+class TStatementGuard
+{
+public:
+    TStatementGuard(TODBCCliAPI &cli, SQLHSTMT &statement) : FCli(cli), FStatement(statement) {}
+    ~TStatementGuard()
+    {
+        if (FStatement)
+            FCli.SQLFreeHandle(SQL_HANDLE_STMT, FStatement);
+        FStatement = nullptr;
+    }
+    TStatementGuard(const TStatementGuard &) = delete;
+    TStatementGuard &operator=(const TStatementGuard &) = delete;
+
+private:
+    TODBCCliAPI &FCli;
+    SQLHSTMT &FStatement;
+};
+
+int VersionPart(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+QString ConnectionStringValue(const QString &value)
+{
+    if (value.contains(QChar(0)))
+        throw Exception(QStringLiteral("Connection string value contains a NUL character"));
+    const bool needsBraces = value.contains(QLatin1Char(';')) ||
+                             value.contains(QLatin1Char('{')) ||
+                             value.contains(QLatin1Char('}')) ||
+                             value.contains(QLatin1Char('=')) ||
+                             (!value.isEmpty() && (value.front().isSpace() ||
+                                                   value.back().isSpace()));
+    if (!needsBraces)
+        return value;
+    QString escaped = value;
+    escaped.replace(QLatin1String("}"), QLatin1String("}}"));
+    return QLatin1Char('{') + escaped + QLatin1Char('}');
+}
+
+QString MaskConnectionStringPassword(const QString &connectionString)
+{
+    QString result;
+    qsizetype pos = 0;
+    const qsizetype length = connectionString.size();
+    while (pos < length) {
+        const qsizetype equals = connectionString.indexOf(QLatin1Char('='), pos);
+        if (equals < 0) {
+            result += connectionString.mid(pos);
+            break;
+        }
+        const QString key = connectionString.mid(pos, equals - pos);
+        qsizetype end = equals + 1;
+        if (end < length && connectionString[end] == QLatin1Char('{')) {
+            ++end;
+            while (end < length) {
+                if (connectionString[end] == QLatin1Char('}')) {
+                    if (end + 1 < length && connectionString[end + 1] == QLatin1Char('}')) {
+                        end += 2;
+                        continue;
+                    }
+                    ++end;
+                    break;
+                }
+                ++end;
+            }
+        }
+        end = connectionString.indexOf(QLatin1Char(';'), end);
+        if (end < 0)
+            end = length;
+        const QString name = key.trimmed().toLower();
+        result += key + QLatin1Char('=');
+        if (name == QLatin1String("pwd") || name == QLatin1String("password"))
+            result += QLatin1String("***");
+        else
+            result += connectionString.mid(equals + 1, end - equals - 1);
+        if (end < length)
+            result += QLatin1Char(';');
+        pos = end + 1;
+    }
+    return result;
+}
+
+void SetCliTraceHook(std::function<void(const QString &)> hook)
+{
+    TraceHook() = std::move(hook);
+}
+
+// --- TODBCConnection ----------------------------------------------------------------------
+
+TODBCConnection::~TODBCConnection()
+{
+    try {
+        Disconnect();
+    } catch (...) {
+        // The handle is freed whatever the driver answered; nothing is left to do.
+    }
+}
+
+std::shared_ptr<TODBCEnvironment> TODBCConnection::GetEnvironment()
+{
+    return GetODBCEnvironment();
+}
+
+TODBCCliAPI &TODBCConnection::Cli() const
+{
+    Q_ASSERT(FEnvironment);
+    return FEnvironment->GetCliAPI();
+}
+
+void TODBCConnection::ProcessError(SQLSMALLINT handleType, SQLHANDLE handle, void *component,
+                                   SQLRETURN rc)
+{
+    EODBCError error = Cli().CreateError(handleType, handle, rc);
+    error.SetComponent(component);
+    bool fail = true;
+    HandleError(error, fail);
+    if (fail)
+        throw error;
+    Abort();
+}
+
+void TODBCConnection::Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle,
+                            void *component)
+{
+    if (IsCliError(rc))
+        ProcessError(handleType, handle, component, rc);
+}
+
+void TODBCConnection::ReleaseHandle()
+{
+    if (FHandle && FEnvironment)
+        Cli().SQLFreeHandle(SQL_HANDLE_DBC, FHandle);
+    FHandle = nullptr;
+}
+
+void TODBCConnection::Connect(const QString &connectString)
+{
+    if (FConnected)
+        return;
+    try {
+        if (!FEnvironment)
+            FEnvironment = GetEnvironment();
+        FEnvironment->AllocEnvironment();
+        auto &cli = Cli();
+        SQLHDBC handle = nullptr;
+        Check(cli.SQLAllocHandle(SQL_HANDLE_DBC, FEnvironment->GetEnvHandle(), &handle),
+              SQL_HANDLE_ENV, FEnvironment->GetEnvHandle(), FOwnerComponent);
+        FHandle = handle;
+        if (FConnectionTimeout != 0)
+            Check(cli.SQLSetConnectAttrW(FHandle, SQL_ATTR_LOGIN_TIMEOUT,
+                                         reinterpret_cast<SQLPOINTER>(SQLLEN(FConnectionTimeout)),
+                                         0),
+                  SQL_HANDLE_DBC, FHandle, FOwnerComponent);
+        const QString text = connectString.isEmpty() ? BuildConnectionString() : connectString;
+        if (text.size() > std::numeric_limits<SQLSMALLINT>::max())
+            throw Exception(QStringLiteral("Connection string is too long"));
+        Trace(QStringLiteral("Connect: ") + MaskConnectionStringPassword(text));
+        std::u16string wide = text.toStdU16String();
+        SQLSMALLINT outLength = 0;
+        Check(cli.SQLDriverConnectW(FHandle, nullptr, wide.data(),
+                                    static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
+                                    &outLength, SQL_DRIVER_NOPROMPT),
+              SQL_HANDLE_DBC, FHandle, FOwnerComponent);
+        FConnected = true;
+        FOwnsNativeConnection = true;
+
+        const QString version = GetInfoText(SQL_DRIVER_ODBC_VER);
+        const qsizetype point = version.indexOf(QLatin1Char('.'));
+        const int major = VersionPart(point < 0 ? version : version.left(point));
+        const int minor = point < 0 ? 0 : VersionPart(version.mid(point + 1));
+        FDriverODBCVersion = static_cast<std::uint16_t>(major * 256 + minor);
+        SQLUINTEGER identCase = 0;
+        Check(cli.SQLGetInfoW(FHandle, SQL_IDENTIFIER_CASE, &identCase, 4, nullptr),
+              SQL_HANDLE_DBC, FHandle, FOwnerComponent);
+        switch (static_cast<SQLUSMALLINT>(identCase)) {
+        case SQL_IC_UPPER: FIdentCase = icUpper; break;
+        case SQL_IC_LOWER: FIdentCase = icLower; break;
+        case SQL_IC_SENSITIVE: FIdentCase = icSensitive; break;
+        default: FIdentCase = icMixed; break;
+        }
+
+        AfterConnect();
+        TDlConnection::Connect(connectString);
+    } catch (const EFailOver &) {
+        throw;
+    } catch (...) {
+        if (FOwnsNativeConnection)
+            ReleaseHandle();
+        FHandle = nullptr;
+        FConnected = false;
+        throw;
+    }
+}
+
+void TODBCConnection::Disconnect()
+{
+    if (!FConnected)
+        return;
+    FConnected = false;
+    try {
+        if (FOwnsNativeConnection && FHandle)
+            Check(Cli().SQLDisconnect(FHandle), SQL_HANDLE_DBC, FHandle, FOwnerComponent);
+    } catch (...) {
+        // The handle goes in every case; the error is read from it first.
+        if (FOwnsNativeConnection)
+            ReleaseHandle();
+        FHandle = nullptr;
+        FOwnsNativeConnection = true;
+        FCachedCatalog.clear();
+        FCachedSchema.clear();
+        throw;
+    }
+    if (FOwnsNativeConnection)
+        ReleaseHandle();
+    FHandle = nullptr;
+    FOwnsNativeConnection = true;
+    FCachedCatalog.clear();
+    FCachedSchema.clear();
+}
+
+void TODBCConnection::CheckIsValid()
+{
+    TODBCCommand command;
+    command.SetConnection(this);
+    command.SetOwnerComponent(FOwnerComponent);
+    command.SetSQL(QStringLiteral("SELECT 1"));
+    try {
+        command.Execute();
+    } catch (const EODBCError &error) {
+        // Any answer of the server means the connection lives; class 08 and 40003 mean it
+        // was lost.
+        if (error.State().startsWith(QLatin1String("08")) || error.State() == "40003")
+            throw;
+    }
+}
+
+void TODBCConnection::Assign(const TDlConnection &source)
+{
+    TDlConnection::Assign(source);
+    if (const auto *other = dynamic_cast<const TODBCConnection *>(&source)) {
+        FUseUnicode = other->FUseUnicode;
+        FConnectionTimeout = other->FConnectionTimeout;
+        FDSNType = other->FDSNType;
+        FVarBinaryAsBlob = other->FVarBinaryAsBlob;
+        FLongVarBinaryAsBlob = other->FLongVarBinaryAsBlob;
+        FColumnWiseBinding = other->FColumnWiseBinding;
+    }
+}
+
+void TODBCConnection::AssignConnect(TDlConnection *source)
+{
+    if (source == this)
+        return;
+    Disconnect();
+    auto *other = dynamic_cast<TODBCConnection *>(source);
+    if (!other)
+        return;
+    Assign(*other);
+    FEnvironment = other->FEnvironment;
+    FHandle = other->FHandle;
+    FDriverODBCVersion = other->FDriverODBCVersion;
+    FIdentCase = other->FIdentCase;
+    FCachedCatalog = other->FCachedCatalog;
+    FCachedSchema = other->FCachedSchema;
+    GetInternalTransaction()->AssignConnect(other->GetInternalTransaction());
+    FConnected = FHandle != nullptr;
+    FOwnsNativeConnection = false;
+}
+
+QString TODBCConnection::GetInfoText(SQLUSMALLINT infoType)
+{
+    constexpr SQLSMALLINT BufferBytes = 256;
+    SQLWCHAR buffer[BufferBytes / 2 + 1] = {};
+    SQLSMALLINT length = 0;
+    Check(Cli().SQLGetInfoW(FHandle, infoType, buffer, BufferBytes, &length), SQL_HANDLE_DBC,
+          FHandle, FOwnerComponent);
+    qsizetype count = 0;
+    while (count < BufferBytes / 2 && buffer[count] != 0)
+        ++count;
+    return QString(reinterpret_cast<const QChar *>(buffer), count);
+}
+
+QString TODBCConnection::GetServerVersion()
+{
+    return GetInfoText(SQL_DBMS_VER);
+}
+
+QString TODBCConnection::GetServerVersionFull()
+{
+    return GetInfoText(SQL_DBMS_NAME) + QLatin1Char(' ') + GetInfoText(SQL_DBMS_VER);
+}
+
+QString TODBCConnection::GetClientVersion()
+{
+    return GetInfoText(SQL_DRIVER_VER);
+}
+
+QString TODBCConnection::BuildConnectionString()
+{
+    TDSNType kind = FDSNType;
+    if (kind == ntAuto) {
+        if (FServer.contains(QLatin1Char('=')))
+            kind = ntConnectionString;
+        else if (FServer.contains(QLatin1String(".dsn")))
+            kind = ntFile;
+        else
+            kind = ntName;
+    }
+    const QString logon = QStringLiteral(";UID=") + ConnectionStringValue(FUsername) +
+                          QStringLiteral(";PWD=") + ConnectionStringValue(FPassword);
+    switch (kind) {
+    case ntFile:
+        return QStringLiteral("FILEDSN=") + ConnectionStringValue(FServer) + logon;
+    case ntConnectionString: {
+        QString text = FServer;
+        if (!text.contains(QLatin1String("UID=")) && !FUsername.isEmpty())
+            text += QStringLiteral(";UID=") + ConnectionStringValue(FUsername);
+        if (!text.contains(QLatin1String("PWD=")) && !FPassword.isEmpty())
+            text += QStringLiteral(";PWD=") + ConnectionStringValue(FPassword);
+        return text;
+    }
+    default:
+        return QStringLiteral("DSN=") + ConnectionStringValue(FServer) + logon;
+    }
+}
+
+QString TODBCConnection::GetCachedCatalog()
+{
+    if (FCachedCatalog.isEmpty())
+        FCachedCatalog = GetCurrentCatalog();
+    return FCachedCatalog;
+}
+
+QString TODBCConnection::GetCachedSchema()
+{
+    if (FCachedSchema.isEmpty())
+        FCachedSchema = GetCurrentSchema();
+    return FCachedSchema;
+}
+
+bool TODBCConnection::SetProp(int prop, const TPropValue &value)
+{
+    switch (prop) {
+    case prConnectionTimeout:
+        FConnectionTimeout = value.AsInteger();
+        return true;
+    case prUseUnicode:
+        FUseUnicode = value.AsBoolean();
+        return true;
+    case prDSNType:
+        FDSNType = static_cast<TDSNType>(value.AsInteger());
+        return true;
+    case prDetectFieldsOnPrepare:
+        FDetectFieldsOnPrepare = value.AsBoolean();
+        return true;
+    case prVarBinaryAsBlob:
+        FVarBinaryAsBlob = value.AsBoolean();
+        return true;
+    case prLongVarBinaryAsBlob:
+        FLongVarBinaryAsBlob = value.AsBoolean();
+        return true;
+    case prColumnWiseBinding:
+        FColumnWiseBinding = value.AsBoolean();
+        return true;
+    case prDriverManager:
+        SetODBCDriverManager(value.AsString());
+        return true;
+    default:
+        return TDlConnection::SetProp(prop, value);
+    }
+}
+
+bool TODBCConnection::GetProp(int prop, TPropValue &value)
+{
+    value.Clear();
+    switch (prop) {
+    case prConnectionTimeout:
+        value = FConnectionTimeout;
+        return true;
+    case prUseUnicode:
+        value = FUseUnicode;
+        return true;
+    case prDSNType:
+        value = static_cast<int>(FDSNType);
+        return true;
+    case prDetectFieldsOnPrepare:
+        value = FDetectFieldsOnPrepare;
+        return true;
+    case prVarBinaryAsBlob:
+        value = FVarBinaryAsBlob;
+        return true;
+    case prLongVarBinaryAsBlob:
+        value = FLongVarBinaryAsBlob;
+        return true;
+    case prColumnWiseBinding:
+        value = FColumnWiseBinding;
+        return true;
+    case prDriverManager:
+        value = GetODBCDriverManager();
+        return true;
+    case prMaxStringSize:
+        value = 4000;
+        return true;
+    default:
+        return TDlConnection::GetProp(prop, value);
+    }
+}
+
+std::unique_ptr<TDlCommand> TODBCConnection::NewCommand()
+{
+    return std::make_unique<TODBCCommand>();
+}
+
+std::unique_ptr<TDlRecordSet> TODBCConnection::NewRecordSet()
+{
+    return std::make_unique<TODBCRecordSet>();
+}
+
+std::unique_ptr<TDlTransaction> TODBCConnection::NewTransaction()
+{
+    return std::make_unique<TODBCTransaction>();
+}
+
+// --- TODBCTransaction ---------------------------------------------------------------------
+
+TODBCConnection &TODBCTransaction::FirstConnection() const
+{
+    if (FConnections.empty())
+        throw Exception(QStringLiteral("There are no connections in the transaction"));
+    return static_cast<TODBCConnection &>(*FConnections.front());
+}
+
+void TODBCTransaction::StartTransaction()
+{
+    TODBCConnection &connection = FirstConnection();
+    if (!connection.GetConnected())
+        throw Exception(QStringLiteral("One of the connections in the transaction is not active"));
+    SQLINTEGER level = 0;
+    switch (FIsolationLevel) {
+    case ilReadCommitted: level = SQL_TXN_READ_COMMITTED; break;
+    case ilReadUnCommitted: level = SQL_TXN_READ_UNCOMMITTED; break;
+    case ilRepeatableRead: level = SQL_TXN_REPEATABLE_READ; break;
+    case ilIsolated:
+    case ilSnapshot: level = SQL_TXN_SERIALIZABLE; break;
+    default: throw Exception(QStringLiteral("Unsupported transaction isolation level"));
+    }
+    auto &cli = connection.Cli();
+    SQLHDBC handle = connection.Handle();
+    connection.Check(cli.SQLSetConnectAttrW(handle, SQL_ATTR_TXN_ISOLATION,
+                                            reinterpret_cast<SQLPOINTER>(SQLLEN(level)), 0),
+                     SQL_HANDLE_DBC, handle, connection.OwnerComponent());
+    connection.Check(cli.SQLSetConnectAttrW(handle, SQL_ATTR_AUTOCOMMIT,
+                                            reinterpret_cast<SQLPOINTER>(
+                                                SQLLEN(SQL_AUTOCOMMIT_OFF)),
+                                            0),
+                     SQL_HANDLE_DBC, handle, connection.OwnerComponent());
+    FActive = true;
+}
+
+void TODBCTransaction::EndTransaction(SQLSMALLINT completion)
+{
+    CheckActive();
+    if (FNative) {
+        TODBCConnection &connection = FirstConnection();
+        auto &cli = connection.Cli();
+        SQLHDBC handle = connection.Handle();
+        connection.Check(cli.SQLEndTran(SQL_HANDLE_DBC, handle, completion), SQL_HANDLE_DBC,
+                         handle, connection.OwnerComponent());
+        connection.Check(cli.SQLSetConnectAttrW(handle, SQL_ATTR_AUTOCOMMIT,
+                                                reinterpret_cast<SQLPOINTER>(
+                                                    SQLLEN(SQL_AUTOCOMMIT_ON)),
+                                                0),
+                         SQL_HANDLE_DBC, handle, connection.OwnerComponent());
+    }
+    FActive = false;
+}
+
+void TODBCTransaction::Commit()
+{
+    EndTransaction(SQL_COMMIT);
+}
+
+void TODBCTransaction::Rollback()
+{
+    EndTransaction(SQL_ROLLBACK);
+}
+
+void TODBCTransaction::Savepoint(const QString &name)
+{
+    CheckActive();
+    FirstConnection().ExecuteSQL(QStringLiteral("SAVEPOINT ") + name);
+}
+
+void TODBCTransaction::ReleaseSavepoint(const QString &name)
+{
+    CheckActive();
+    FirstConnection().ExecuteSQL(QStringLiteral("RELEASE SAVEPOINT ") + name);
+}
+
+void TODBCTransaction::RollbackToSavepoint(const QString &name)
+{
+    CheckActive();
+    FirstConnection().ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
+}
+
+// --- TODBCCommand -------------------------------------------------------------------------
+
+void TODBCCommand::Execute()
+{
+    auto &connection = static_cast<TODBCConnection &>(*FConnection);
+    if (!connection.GetConnected())
+        throw Exception(QStringLiteral("Operation is not allowed when the connection is closed"));
+    auto &cli = connection.Cli();
+    SQLHSTMT statement = nullptr;
+    connection.Check(cli.SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &statement),
+                     SQL_HANDLE_DBC, connection.Handle(), FOwnerComponent);
+    TStatementGuard guard(cli, statement);
+    std::u16string text = FSQL.toStdU16String();
+    connection.Check(cli.SQLPrepareW(statement, text.data(), static_cast<SQLINTEGER>(text.size())),
+                     SQL_HANDLE_STMT, statement, FOwnerComponent);
+    const SQLRETURN rc = cli.SQLExecute(statement);
+    if (rc != SQL_NO_DATA)
+        connection.Check(rc, SQL_HANDLE_STMT, statement, FOwnerComponent);
+}
+
+// --- TODBCRecordSet -----------------------------------------------------------------------
+
+TODBCRecordSet::~TODBCRecordSet()
+{
+    FreeStatement();
+}
+
+TODBCConnection &TODBCRecordSet::Connection() const
+{
+    return static_cast<TODBCConnection &>(*FConnection);
+}
+
+void TODBCRecordSet::FreeStatement()
+{
+    if (FStatement && FConnection)
+        Connection().Cli().SQLFreeHandle(SQL_HANDLE_STMT, FStatement);
+    FStatement = nullptr;
+}
+
+void TODBCRecordSet::Open()
+{
+    Close();
+    TODBCConnection &connection = Connection();
+    if (!connection.GetConnected())
+        throw Exception(QStringLiteral("Operation is not allowed when the connection is closed"));
+    auto &cli = connection.Cli();
+    SQLHSTMT statement = nullptr;
+    connection.Check(cli.SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &statement),
+                     SQL_HANDLE_DBC, connection.Handle(), nullptr);
+    TStatementGuard guard(cli, statement);
+    std::u16string text = FSQL.toStdU16String();
+    connection.Check(cli.SQLPrepareW(statement, text.data(), static_cast<SQLINTEGER>(text.size())),
+                     SQL_HANDLE_STMT, statement, nullptr);
+    SQLRETURN rc = cli.SQLExecute(statement);
+    if (rc != SQL_NO_DATA)
+        connection.Check(rc, SQL_HANDLE_STMT, statement, nullptr);
+    SQLSMALLINT columns = 0;
+    connection.Check(cli.SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement,
+                     nullptr);
+    if (columns < 1)
+        return;
+
+    constexpr SQLLEN PieceBytes = 8192;
+    std::vector<SQLWCHAR> piece(PieceBytes / 2);
+    std::vector<std::vector<QString>> records;
+    while ((rc = cli.SQLFetch(statement)) != SQL_NO_DATA) {
+        connection.Check(rc, SQL_HANDLE_STMT, statement, nullptr);
+        std::vector<QString> record;
+        for (SQLUSMALLINT column = 1; column <= columns; ++column) {
+            QString value;
+            for (;;) {
+                SQLLEN indicator = 0;
+                rc = cli.SQLGetData(statement, column, SQL_C_WCHAR, piece.data(), PieceBytes,
+                                    &indicator);
+                if (rc == SQL_NO_DATA)
+                    break;
+                connection.Check(rc, SQL_HANDLE_STMT, statement, nullptr);
+                if (indicator == SQL_NULL_DATA)
+                    break;
+                const bool more = rc == SQL_SUCCESS_WITH_INFO &&
+                                  (indicator == SQL_NO_TOTAL || indicator >= PieceBytes);
+                const qsizetype chars =
+                    more ? PieceBytes / 2 - 1 : std::min<qsizetype>(indicator, PieceBytes) / 2;
+                value += QString(reinterpret_cast<const QChar *>(piece.data()), chars);
+                if (!more)
+                    break;
+            }
+            record.push_back(value);
+        }
+        records.push_back(std::move(record));
+    }
+    FRecords = std::move(records);
+    FStatement = statement;
+    statement = nullptr;
+    FActive = true;
+}
+
+void TODBCRecordSet::Close()
+{
+    FActive = false;
+    FRecords.clear();
+    FreeStatement();
+}
+
+QString TODBCRecordSet::FieldText(int record, int field) const
+{
+    if (record < 0 || record >= RecordCount() || field < 0 ||
+        field >= static_cast<int>(FRecords[record].size()))
+        throw Exception(QStringLiteral("Field index out of range"));
+    return FRecords[record][field];
+}
+
+} // namespace tolvane

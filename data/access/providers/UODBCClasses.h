@@ -1,0 +1,138 @@
+#pragma once
+// The provider connection and transaction of the CLI provider: one CLI connection handle,
+// the driver connection string, the driver facts read after connecting, and the rule that
+// turns a failed call into an error through the reconnect loop.
+#include "data/access/UDlAccess.h"
+#include "data/access/providers/UODBCCall.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tolvane {
+
+enum TDSNType { ntAuto = 0, ntName = 1, ntFile = 2, ntConnectionString = 3 };
+
+// How the server folds identifiers that are not quoted.
+enum TIdentCase { icUpper = 0, icLower = 1, icMixed = 2, icSensitive = 3 };
+
+// A value for a "keyword=value" pair of a driver connection string: as written when plain;
+// in braces with "}" doubled when it holds ";", "{", "}", "=" or blanks at either end, so it
+// cannot add or change keywords. A NUL raises.
+QString ConnectionStringValue(const QString &value);
+// The connection string with every password value replaced, for logs.
+QString MaskConnectionStringPassword(const QString &connectionString);
+// Where the connection traces what it does (never a secret); none by default.
+void SetCliTraceHook(std::function<void(const QString &)> hook);
+
+class TODBCConnection : public TDlConnection
+{
+public:
+    TODBCConnection() = default;
+    ~TODBCConnection() override;
+
+    void Connect(const QString &connectString) override;
+    void Disconnect() override;
+    void CheckIsValid() override;
+    void Assign(const TDlConnection &source) override;
+    void AssignConnect(TDlConnection *source) override;
+    bool GetCapability() const override { return true; }
+    bool CanChangeDatabase() const override { return false; }
+    QString GetServerVersion() override;
+    QString GetServerVersionFull() override;
+    QString GetClientVersion() override;
+    bool SetProp(int prop, const TPropValue &value) override;
+    bool GetProp(int prop, TPropValue &value) override;
+
+    virtual std::shared_ptr<TODBCEnvironment> GetEnvironment();
+    virtual QString BuildConnectionString();
+    virtual void AfterConnect() {}
+    virtual bool IsCommentAllowed() const { return true; }
+    virtual bool IsEmptyStringAllowed() const { return true; }
+    virtual bool IsBlockFetchAllowed() const { return FDriverODBCVersion >= 0x0300; }
+    virtual bool IsReturnValueAllowed() const { return true; }
+    virtual bool IsOutParamInOut() const { return false; }
+    // Builds the error of a failed call from the handle's diagnostics and passes it through
+    // the reconnect loop; raises it, or aborts silently when the error hook says so.
+    [[noreturn]] virtual void ProcessError(SQLSMALLINT handleType, SQLHANDLE handle,
+                                           void *component, SQLRETURN rc);
+    // ProcessError when rc is an error.
+    void Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, void *component);
+    virtual QString GetCurrentCatalog() { return QString(); }
+    QString GetCachedCatalog();
+    virtual QString GetCurrentSchema() { return QString(); }
+    virtual QString GetCachedSchema();
+
+    TODBCCliAPI &Cli() const;
+    SQLHDBC Handle() const { return FHandle; }
+    std::uint16_t DriverODBCVersion() const { return FDriverODBCVersion; }
+    TIdentCase IdentCase() const { return FIdentCase; }
+    bool UseUnicode() const { return FUseUnicode; }
+
+protected:
+    std::unique_ptr<TDlCommand> NewCommand() override;
+    std::unique_ptr<TDlRecordSet> NewRecordSet() override;
+    std::unique_ptr<TDlTransaction> NewTransaction() override;
+    QString GetInfoText(SQLUSMALLINT infoType);
+    void ReleaseHandle();
+
+    std::shared_ptr<TODBCEnvironment> FEnvironment;
+    SQLHDBC FHandle = nullptr;
+    bool FUseUnicode = false;
+    int FConnectionTimeout = 0;
+    TDSNType FDSNType = ntAuto;
+    std::uint16_t FDriverODBCVersion = 0;
+    TIdentCase FIdentCase = icMixed;
+    bool FDetectFieldsOnPrepare = true;
+    bool FVarBinaryAsBlob = false;
+    bool FLongVarBinaryAsBlob = false;
+    bool FColumnWiseBinding = false;
+    QString FCachedCatalog;
+    QString FCachedSchema;
+};
+
+// Starts a transaction by switching autocommit off and ends it with a CLI commit or
+// rollback; savepoints are statements.
+class TODBCTransaction : public TDlTransaction
+{
+public:
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    void Savepoint(const QString &name) override;
+    void ReleaseSavepoint(const QString &name) override;
+    void RollbackToSavepoint(const QString &name) override;
+
+protected:
+    TODBCConnection &FirstConnection() const;
+    void EndTransaction(SQLSMALLINT completion);
+};
+
+// Runs one of the connection's own statements: prepare, execute, free.
+class TODBCCommand : public TDlCommand
+{
+public:
+    void Execute() override;
+};
+
+// Runs one of the connection's own queries and keeps its rows as texts.
+class TODBCRecordSet : public TDlRecordSet
+{
+public:
+    ~TODBCRecordSet() override;
+    void Open() override;
+    void Close() override;
+    bool GetActive() const override { return FActive; }
+    int RecordCount() const override { return static_cast<int>(FRecords.size()); }
+    QString FieldText(int record, int field) const override;
+
+private:
+    void FreeStatement();
+    TODBCConnection &Connection() const;
+
+    SQLHSTMT FStatement = nullptr;
+    bool FActive = false;
+    std::vector<std::vector<QString>> FRecords;
+};
+
+} // namespace tolvane
