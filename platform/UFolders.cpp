@@ -1,0 +1,83 @@
+#include "platform/UFolders.h"
+
+#include "platform/UFileIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tolvane {
+
+namespace {
+
+QString HomeFolder()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    return home.isEmpty() ? QDir::homePath() : home;
+}
+
+QString XdgFolder(const char *variable, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : fallback;
+}
+
+// XDG_DOCUMENTS_DIR from user-dirs.dirs: a shell assignment whose value is an absolute path
+// or one starting with "$HOME/"; a value that names only $HOME means "not set".
+QString ConfiguredDocumentsFolder()
+{
+    const QString config = XdgFolder("XDG_CONFIG_HOME", HomeFolder() + QStringLiteral("/.config"));
+    QFile file(config + QStringLiteral("/user-dirs.dirs"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString text = DecodeText(file.readAll());
+    for (QString line : text.split(u'\n')) {
+        line = line.trimmed();
+        if (!line.startsWith(QLatin1String("XDG_DOCUMENTS_DIR=")))
+            continue;
+        QString value = line.mid(18).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        if (value.startsWith(QLatin1String("$HOME/")))
+            value = HomeFolder() + value.mid(5);
+        else if (!value.startsWith(u'/'))
+            return QString();
+        while (value.size() > 1 && value.endsWith(u'/'))
+            value.chop(1);
+        return QDir::cleanPath(value) == QDir::cleanPath(HomeFolder()) ? QString() : value;
+    }
+    return QString();
+}
+
+} // namespace
+
+void ForceFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        throw Exception(QStringLiteral("Cannot create \"%1\"").arg(folder));
+}
+
+QString UserDataHome()
+{
+    return XdgFolder("XDG_DATA_HOME", HomeFolder() + QStringLiteral("/.local/share"));
+}
+
+QString AppDataFolder()
+{
+    const QString folder = UserDataHome() + QStringLiteral("/Tolvane2");
+    ForceFolder(folder);
+    return folder;
+}
+
+QString DocumentsFolder()
+{
+    QString folder = ConfiguredDocumentsFolder();
+    if (folder.isEmpty())
+        folder = HomeFolder();
+    ForceFolder(folder);
+    return folder;
+}
+
+} // namespace tolvane

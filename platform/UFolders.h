@@ -1,0 +1,22 @@
+#pragma once
+#include "platform/UException.h"
+
+#include <QString>
+
+namespace tolvane {
+
+// The user's data folder: $XDG_DATA_HOME, default ~/.local/share. Not created here.
+QString UserDataHome();
+
+// The program's own data folder, UserDataHome() + "/Tolvane2", created when missing.
+QString AppDataFolder();
+
+// The user's documents folder: XDG_DOCUMENTS_DIR of the user-dirs file, else $HOME; created
+// when missing.
+QString DocumentsFolder();
+
+// Creates the folder with its parents when missing; raises "Cannot create " and the folder in
+// double quotes when that fails.
+void ForceFolder(const QString &folder);
+
+} // namespace tolvane

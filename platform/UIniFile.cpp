@@ -1,0 +1,263 @@
+#include "platform/UIniFile.h"
+
+#include "platform/UFileIO.h"
+#include "platform/UStringList.h"
+
+#include <QFile>
+
+namespace tolvane {
+
+namespace {
+
+bool IsSectionLine(const QString &trimmed)
+{
+    return trimmed.startsWith(u'[') && trimmed.contains(u']');
+}
+
+QString SectionName(const QString &trimmed)
+{
+    return trimmed.mid(1, trimmed.indexOf(u']') - 1).trimmed();
+}
+
+bool SameName(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// The key of a key line, or a null text for comments, blank lines and lines without "=".
+QString KeyOf(const QString &trimmed)
+{
+    if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+        return QString();
+    const int pos = trimmed.indexOf(u'=');
+    if (pos <= 0)
+        return QString();
+    return trimmed.left(pos).trimmed();
+}
+
+QString ValueOf(const QString &line)
+{
+    return line.mid(line.indexOf(u'=') + 1).trimmed();
+}
+
+// Line range of a section's body: first line after its header up to the next header.
+struct TSectionRange
+{
+    int Header = -1;
+    int Begin = -1;
+    int End = -1;
+};
+
+TSectionRange FindSection(const QStringList &lines, const QString &section)
+{
+    TSectionRange range;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString trimmed = lines[i].trimmed();
+        if (!IsSectionLine(trimmed))
+            continue;
+        if (range.Header >= 0) {
+            range.End = i;
+            return range;
+        }
+        if (SameName(SectionName(trimmed), section)) {
+            range.Header = i;
+            range.Begin = i + 1;
+        }
+    }
+    if (range.Header >= 0)
+        range.End = static_cast<int>(lines.size());
+    return range;
+}
+
+int FindKey(const QStringList &lines, const TSectionRange &range, const QString &ident)
+{
+    for (int i = range.Begin; i < range.End; ++i)
+        if (SameName(KeyOf(lines[i].trimmed()), ident))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName))
+{
+}
+
+TIniFile::~TIniFile() = default;
+
+QStringList TIniFile::LoadLines() const
+{
+    if (!QFile::exists(FFileName))
+        return {};
+    QByteArray bytes;
+    try {
+        bytes = ReadFileBytes(FFileName);
+    } catch (const EFOpenError &) {
+        return {}; // an unreadable file reads like a missing one: every key has its default
+    }
+    TStringList list;
+    list.SetText(DecodeText(bytes));
+    return list.ToQStringList();
+}
+
+void TIniFile::SaveLines(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines) {
+        text += line;
+        text += u'\n';
+    }
+    try {
+        WriteFileAtomic(FFileName, text.toUtf8());
+    } catch (const Exception &) {
+        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FFileName));
+    }
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &ident,
+                             const QString &defaultValue) const
+{
+    const QStringList lines = LoadLines();
+    const TSectionRange range = FindSection(lines, section);
+    if (range.Header < 0)
+        return defaultValue;
+    const int index = FindKey(lines, range, ident);
+    return index < 0 ? defaultValue : ValueOf(lines[index]);
+}
+
+void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
+{
+    QStringList lines = LoadLines();
+    const QString line = ident + u'=' + value;
+    const TSectionRange range = FindSection(lines, section);
+    if (range.Header < 0) {
+        lines.append(u'[' + section + u']');
+        lines.append(line);
+    } else {
+        const int index = FindKey(lines, range, ident);
+        if (index >= 0) {
+            lines[index] = line;
+        } else {
+            // After the section's last non-blank line, so a blank line between sections stays.
+            int insertAt = range.End;
+            while (insertAt > range.Begin && lines[insertAt - 1].trimmed().isEmpty())
+                --insertAt;
+            lines.insert(insertAt, line);
+        }
+    }
+    SaveLines(lines);
+}
+
+int TIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const
+{
+    const QString text = ReadString(section, ident, QString());
+    if (text.isEmpty())
+        return defaultValue;
+    bool ok = false;
+    int value = 0;
+    if (text.startsWith(u'$'))
+        value = text.mid(1).toInt(&ok, 16);
+    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = text.mid(2).toInt(&ok, 16);
+    else
+        value = text.toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+void TIniFile::WriteInteger(const QString &section, const QString &ident, int value)
+{
+    WriteString(section, ident, QString::number(value));
+}
+
+bool TIniFile::ReadBool(const QString &section, const QString &ident, bool defaultValue) const
+{
+    return ReadInteger(section, ident, defaultValue ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteBool(const QString &section, const QString &ident, bool value)
+{
+    WriteString(section, ident, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFile::ReadSection(const QString &section, TStringList &strings) const
+{
+    strings.Clear();
+    const QStringList lines = LoadLines();
+    const TSectionRange range = FindSection(lines, section);
+    for (int i = range.Begin; i >= 0 && i < range.End; ++i) {
+        const QString key = KeyOf(lines[i].trimmed());
+        if (!key.isNull())
+            strings.Add(key);
+    }
+}
+
+void TIniFile::ReadSections(TStringList &strings) const
+{
+    strings.Clear();
+    for (const QString &line : LoadLines()) {
+        const QString trimmed = line.trimmed();
+        if (IsSectionLine(trimmed))
+            strings.Add(SectionName(trimmed));
+    }
+}
+
+void TIniFile::ReadSectionValues(const QString &section, TStringList &strings) const
+{
+    strings.Clear();
+    const QStringList lines = LoadLines();
+    const TSectionRange range = FindSection(lines, section);
+    for (int i = range.Begin; i >= 0 && i < range.End; ++i) {
+        const QString key = KeyOf(lines[i].trimmed());
+        if (!key.isNull())
+            strings.Add(key + u'=' + ValueOf(lines[i]));
+    }
+}
+
+void TIniFile::EraseSection(const QString &section)
+{
+    QStringList lines = LoadLines();
+    bool changed = false;
+    // Every section of that name goes, with its lines.
+    for (TSectionRange range = FindSection(lines, section); range.Header >= 0;
+         range = FindSection(lines, section)) {
+        lines.remove(range.Header, range.End - range.Header);
+        changed = true;
+    }
+    if (changed)
+        SaveLines(lines);
+}
+
+void TIniFile::DeleteKey(const QString &section, const QString &ident)
+{
+    QStringList lines = LoadLines();
+    const TSectionRange range = FindSection(lines, section);
+    if (range.Header < 0)
+        return;
+    const int index = FindKey(lines, range, ident);
+    if (index < 0)
+        return;
+    lines.removeAt(index);
+    SaveLines(lines);
+}
+
+bool TIniFile::SectionExists(const QString &section) const
+{
+    TStringList keys;
+    ReadSection(section, keys);
+    return keys.Count() > 0;
+}
+
+bool TIniFile::ValueExists(const QString &section, const QString &ident) const
+{
+    TStringList keys;
+    ReadSection(section, keys);
+    return keys.IndexOf(ident) >= 0;
+}
+
+QString TMyIniFile::ReadString(const QString &section, const QString &ident,
+                               const QString &defaultValue) const
+{
+    return TIniFile::ReadString(section, ident, defaultValue).left(MaxValueLength);
+}
+
+} // namespace tolvane

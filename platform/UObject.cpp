@@ -1,0 +1,7 @@
+#include "platform/UObject.h"
+
+namespace tolvane {
+
+TObject::~TObject() = default;
+
+} // namespace tolvane

@@ -1,0 +1,98 @@
+#include "platform/USettingsStore.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <thread>
+
+using namespace tolvane;
+
+class TSettingsStoreTest : public ::testing::Test
+{
+protected:
+    QString StorePath() const { return FDir.filePath(QStringLiteral("Brenvoll/registry.ini")); }
+    QTemporaryDir FDir;
+};
+
+TEST_F(TSettingsStoreTest, ReadingCreatesAMissingValueEmpty)
+{
+    TSettingsStore store(StorePath());
+    const QString key = QStringLiteral("Software\\Brenvoll\\Tolvane2");
+    EXPECT_FALSE(store.ValueExists(key, QStringLiteral("NotShowLaunch")));
+    EXPECT_EQ(store.ReadStringCreating(key, QStringLiteral("NotShowLaunch")), QString());
+    EXPECT_EQ(store.GetDataType(key, QStringLiteral("notshowlaunch")), rdString);
+
+    store.WriteString(key, QStringLiteral("NotShowLaunch"), QStringLiteral("1"));
+    EXPECT_EQ(store.ReadStringCreating(key, QStringLiteral("NOTSHOWLAUNCH")), QStringLiteral("1"));
+
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(StorePath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(TSettingsStoreTest, KeepsTypedValuesAndListsSubKeys)
+{
+    TSettingsStore store(StorePath());
+    const QString list = QStringLiteral("Software\\Brenvoll\\DB2List");
+    store.WriteString(list + QStringLiteral("\\U@H:50000:D"), QStringLiteral("Server"),
+                      QStringLiteral("H\nline=2 %20"));
+    store.WriteInteger(list + QStringLiteral("\\U@H:50000:D"), QStringLiteral("Port"), 50000);
+    store.CreateKey(list + QStringLiteral("\\u@D"));
+    store.WriteString(list + QStringLiteral("\\U@H:50000:D\\Deeper"), QStringLiteral("x"),
+                      QStringLiteral("y"));
+    store.WriteString(list, QStringLiteral("LastServer"), QStringLiteral("U@H:50000:D"));
+
+    const TSettingsStore reader(StorePath()); // a second store reads the same file
+    EXPECT_EQ(reader.GetKeyNames(list), (QStringList{QStringLiteral("U@H:50000:D"), QStringLiteral("u@D")}));
+    EXPECT_EQ(reader.GetKeyNames(QStringLiteral("\\Software\\")), QStringList{QStringLiteral("Brenvoll")});
+    EXPECT_EQ(reader.GetValueNames(list + QStringLiteral("\\u@h:50000:d")),
+              (QStringList{QStringLiteral("Server"), QStringLiteral("Port")}));
+    EXPECT_EQ(reader.ReadString(list + QStringLiteral("\\U@H:50000:D"), QStringLiteral("server")),
+              QStringLiteral("H\nline=2 %20"));
+    EXPECT_EQ(reader.ReadInteger(list + QStringLiteral("\\U@H:50000:D"), QStringLiteral("Port")), 50000);
+    // A value of the other type reads as the default.
+    EXPECT_EQ(reader.ReadString(list + QStringLiteral("\\U@H:50000:D"), QStringLiteral("Port"),
+                                QStringLiteral("none")),
+              QStringLiteral("none"));
+    EXPECT_TRUE(reader.KeyExists(QStringLiteral("Software\\Brenvoll")));
+
+    store.DeleteKey(list + QStringLiteral("\\U@H:50000:D"));
+    EXPECT_EQ(reader.GetKeyNames(list), QStringList{QStringLiteral("u@D")});
+    EXPECT_FALSE(reader.KeyExists(list + QStringLiteral("\\U@H:50000:D\\Deeper")));
+    store.DeleteValue(list, QStringLiteral("lastserver"));
+    EXPECT_TRUE(reader.GetValueNames(list).isEmpty());
+}
+
+TEST_F(TSettingsStoreTest, ConcurrentWritersKeepEachOthersValues)
+{
+    // Two stores on one file, as a scheduled run and the window would have; each change
+    // re-reads the file under the lock, so no value of either is lost.
+    TSettingsStore first(StorePath());
+    TSettingsStore second(StorePath());
+    constexpr int Writes = 40;
+    auto writer = [](TSettingsStore &store, const QString &name) {
+        for (int i = 0; i < Writes; ++i)
+            store.WriteInteger(QStringLiteral("Software\\Test"), name + QString::number(i), i);
+    };
+    std::thread a(writer, std::ref(first), QStringLiteral("a"));
+    std::thread b(writer, std::ref(second), QStringLiteral("b"));
+    a.join();
+    b.join();
+    const QStringList names = first.GetValueNames(QStringLiteral("Software\\Test"));
+    EXPECT_EQ(names.size(), 2 * Writes);
+    EXPECT_EQ(second.ReadInteger(QStringLiteral("Software\\Test"), QStringLiteral("a39")), 39);
+    EXPECT_EQ(first.ReadInteger(QStringLiteral("Software\\Test"), QStringLiteral("b39")), 39);
+}
+
+TEST_F(TSettingsStoreTest, DefaultFileFollowsXdgConfigHome)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.path()));
+    EXPECT_EQ(TSettingsStore::DefaultFileName(), StorePath());
+    qputenv("XDG_CONFIG_HOME", saved);
+}
