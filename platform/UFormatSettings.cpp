@@ -1,0 +1,449 @@
+#include "platform/UFormatSettings.h"
+
+#include <QLocale>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace tolvane {
+
+EConvertError::EConvertError(QString message) : Exception(std::move(message))
+{
+}
+
+namespace {
+
+// The first character outside quotes that is neither a letter nor a blank: the separator
+// that the locale puts between the fields of a date or time format.
+QChar FindSeparator(const QString &qtFormat)
+{
+    bool quoted = false;
+    for (QChar c : qtFormat) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && !c.isLetter() && c != u' ')
+            return c;
+    }
+    return {};
+}
+
+// Translates a date or time format of Qt's language into ours. The locale's separator becomes
+// the placeholder ("/" or ":"), letters without meaning are quoted, and Qt's time-zone field is
+// dropped since the format language has none.
+QString TranslateQtFormat(const QString &qtFormat, QChar separator, QChar placeholder)
+{
+    QString result;
+    const qsizetype length = qtFormat.size();
+    qsizetype i = 0;
+    while (i < length) {
+        const QChar c = qtFormat[i];
+        if (c == u'\'') {
+            QString literal;
+            ++i;
+            while (i < length) {
+                if (qtFormat[i] == u'\'') {
+                    if (i + 1 < length && qtFormat[i + 1] == u'\'') {
+                        literal += u'\'';
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                literal += qtFormat[i++];
+            }
+            ++i; // closing quote
+            if (literal == u"'")
+                result += u"\"'\"";
+            else if (!literal.isEmpty())
+                result += u'\'' + literal + u'\'';
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < length && qtFormat[i + run] == c)
+            ++run;
+        if (c.isLetter()) {
+            switch (c.unicode()) {
+            case u'd':
+                result += QString(qMin<qsizetype>(run, 4), u'd');
+                break;
+            case u'M':
+                result += QString(qMin<qsizetype>(run, 4), u'm');
+                break;
+            case u'y':
+                result += run <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
+                break;
+            case u'h':
+            case u'H':
+                result += run >= 2 ? QStringLiteral("hh") : QStringLiteral("h");
+                break;
+            case u'm':
+                result += run >= 2 ? QStringLiteral("nn") : QStringLiteral("n");
+                break;
+            case u's':
+                result += run >= 2 ? QStringLiteral("ss") : QStringLiteral("s");
+                break;
+            case u'z':
+                result += run >= 3 ? QStringLiteral("zzz") : QStringLiteral("z");
+                break;
+            case u'a':
+            case u'A':
+                result += QStringLiteral("ampm");
+                if (run == 1 && i + 1 < length
+                    && (qtFormat[i + 1] == u'p' || qtFormat[i + 1] == u'P'))
+                    ++run;
+                break;
+            case u't':
+                while (result.endsWith(u' '))
+                    result.chop(1);
+                break;
+            default:
+                result += u'"' + QString(run, c) + u'"';
+                break;
+            }
+        } else if (!separator.isNull() && c == separator) {
+            result += QString(run, placeholder);
+        } else if (c == u'/' || c == u':' || c == u'"') {
+            // Would be read as a separator or a quote by the format language.
+            result += u'\'' + QString(run, c) + u'\'';
+        } else {
+            result += QString(run, c);
+        }
+        i += run;
+    }
+    return result.trimmed();
+}
+
+TFormatSettings &CurrentSettings()
+{
+    static TFormatSettings settings = TFormatSettings::FromLocale(QLocale::system());
+    return settings;
+}
+
+} // namespace
+
+TFormatSettings TFormatSettings::FromLocale(const QLocale &locale)
+{
+    TFormatSettings settings;
+    const QString decimal = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    settings.DecimalSeparator = decimal.size() == 1 ? decimal[0] : QChar(u'.');
+    settings.ThousandSeparator = group.size() == 1 ? group[0] : QChar();
+    settings.ListSeparator = settings.DecimalSeparator == u',' ? QChar(u';') : QChar(u',');
+
+    const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
+    const QString longTime = locale.timeFormat(QLocale::LongFormat);
+    settings.TimeSeparator = FindSeparator(longTime);
+    settings.ShortTimeFormat = TranslateQtFormat(shortTime, settings.TimeSeparator, u':');
+    settings.LongTimeFormat = TranslateQtFormat(longTime, settings.TimeSeparator, u':');
+
+    const QString longDate = locale.dateFormat(QLocale::LongFormat);
+    if (locale.language() == QLocale::C) {
+        settings.DateSeparator = u'-';
+        settings.ShortDateFormat = QStringLiteral("yyyy/mm/dd");
+    } else {
+        const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+        settings.DateSeparator = FindSeparator(shortDate);
+        settings.ShortDateFormat = TranslateQtFormat(shortDate, settings.DateSeparator, u'/');
+    }
+    settings.LongDateFormat = TranslateQtFormat(longDate, settings.DateSeparator, u'/');
+
+    settings.TimeAMString = locale.amText();
+    settings.TimePMString = locale.pmText();
+    for (int month = 0; month < 12; ++month) {
+        settings.ShortMonthNames[month] = locale.monthName(month + 1, QLocale::ShortFormat);
+        settings.LongMonthNames[month] = locale.monthName(month + 1, QLocale::LongFormat);
+    }
+    for (int day = 0; day < 7; ++day) {
+        const int qtDay = day == 0 ? 7 : day; // Qt counts Monday 1 to Sunday 7
+        settings.ShortDayNames[day] = locale.dayName(qtDay, QLocale::ShortFormat);
+        settings.LongDayNames[day] = locale.dayName(qtDay, QLocale::LongFormat);
+    }
+    return settings;
+}
+
+TFormatSettings TFormatSettings::FromLocaleName(const QString &name)
+{
+    return FromLocale(QLocale(name));
+}
+
+const TFormatSettings &FormatSettings()
+{
+    return CurrentSettings();
+}
+
+TFormatSettingsOverride::TFormatSettingsOverride(const TFormatSettings &settings)
+    : FPrevious(CurrentSettings())
+{
+    CurrentSettings() = settings;
+}
+
+TFormatSettingsOverride::~TFormatSettingsOverride()
+{
+    CurrentSettings() = FPrevious;
+}
+
+namespace {
+
+bool IsBlank(QChar c)
+{
+    return c.unicode() <= u' ';
+}
+
+// The text without surrounding blanks and control characters, as Latin-1 bytes; false when it
+// holds a character outside Latin-1, which no number contains.
+bool TrimmedLatin1(const QString &text, QByteArray &bytes)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    bytes.clear();
+    bytes.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        if (text[i].unicode() > 0xFF)
+            return false;
+        bytes += char(text[i].unicode());
+    }
+    return true;
+}
+
+bool ParseInt64(const QString &text, int64_t &value)
+{
+    QByteArray bytes;
+    if (!TrimmedLatin1(text, bytes) || bytes.isEmpty())
+        return false;
+    const char *p = bytes.constData();
+    const char *end = p + bytes.size();
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    int base = 10;
+    if (p < end && *p == '$') {
+        base = 16;
+        ++p;
+    } else if (p < end && (*p == 'x' || *p == 'X')) {
+        base = 16;
+        ++p;
+    } else if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    if (p == end)
+        return false;
+    // Accumulate the magnitude unsigned so that the most negative value parses too.
+    uint64_t magnitude = 0;
+    const auto [last, error] = std::from_chars(p, end, magnitude, base);
+    if (error != std::errc() || last != end)
+        return false;
+    if (base == 16) {
+        // Hexadecimal digits give the bit pattern, so $FFFFFFFFFFFFFFFF is -1.
+        value = negative ? -int64_t(magnitude) : int64_t(magnitude);
+        return true;
+    }
+    if (negative) {
+        if (magnitude > uint64_t(std::numeric_limits<int64_t>::max()) + 1)
+            return false;
+        value = magnitude == uint64_t(std::numeric_limits<int64_t>::max()) + 1
+                    ? std::numeric_limits<int64_t>::min()
+                    : -int64_t(magnitude);
+    } else {
+        if (magnitude > uint64_t(std::numeric_limits<int64_t>::max()))
+            return false;
+        value = int64_t(magnitude);
+    }
+    return true;
+}
+
+// Checks the float syntax and rewrites the text with "." as the decimal point.
+bool NormalizeFloatText(const QString &text, const TFormatSettings &settings, QByteArray &bytes)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    bytes.clear();
+    qsizetype i = begin;
+    auto at = [&](qsizetype k) { return k < end ? text[k] : QChar(); };
+    if (at(i) == u'+' || at(i) == u'-') {
+        if (at(i) == u'-')
+            bytes += '-';
+        ++i;
+    }
+    int digits = 0;
+    while (at(i).isDigit() && at(i).unicode() < 128) {
+        bytes += char(at(i).unicode());
+        ++digits;
+        ++i;
+    }
+    if (i < end && at(i) == settings.DecimalSeparator && !settings.DecimalSeparator.isNull()) {
+        bytes += '.';
+        ++i;
+        while (at(i).isDigit() && at(i).unicode() < 128) {
+            bytes += char(at(i).unicode());
+            ++digits;
+            ++i;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (at(i) == u'e' || at(i) == u'E') {
+        bytes += 'e';
+        ++i;
+        if (at(i) == u'+' || at(i) == u'-') {
+            bytes += char(at(i).unicode());
+            ++i;
+        }
+        int exponentDigits = 0;
+        while (at(i).isDigit() && at(i).unicode() < 128) {
+            bytes += char(at(i).unicode());
+            ++exponentDigits;
+            ++i;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == end;
+}
+
+template <typename T>
+bool ParseFloat(const QString &text, T &value, const TFormatSettings &settings)
+{
+    QByteArray bytes;
+    if (!NormalizeFloatText(text, settings, bytes))
+        return false;
+    T parsed{};
+    const auto [last, error] =
+        std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), parsed);
+    // An exponent beyond the type's range is an error, not infinity.
+    if (error != std::errc() || last != bytes.constData() + bytes.size())
+        return false;
+    value = parsed;
+    return true;
+}
+
+QString InvalidNumberMessage(const QString &text, const char *kind)
+{
+    return QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(kind));
+}
+
+} // namespace
+
+bool TryStrToInt64(const QString &text, int64_t &value)
+{
+    return ParseInt64(text, value);
+}
+
+bool TryStrToInt(const QString &text, int32_t &value)
+{
+    int64_t wide = 0;
+    if (!ParseInt64(text, wide))
+        return false;
+    const bool hex = text.contains(u'$') || text.contains(u'x') || text.contains(u'X');
+    // Hexadecimal texts give a bit pattern: $FFFFFFFF is -1 as a 32-bit integer.
+    if (hex && wide >= 0 && wide <= int64_t(std::numeric_limits<uint32_t>::max())) {
+        value = int32_t(uint32_t(wide));
+        return true;
+    }
+    if (wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max())
+        return false;
+    value = int32_t(wide);
+    return true;
+}
+
+bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &settings)
+{
+    return ParseFloat(text, value, settings);
+}
+
+bool TryStrToFloat(const QString &text, long double &value, const TFormatSettings &settings)
+{
+    return ParseFloat(text, value, settings);
+}
+
+bool TryStrToBool(const QString &text, bool &value, const TFormatSettings &settings)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.compare(u"True", Qt::CaseInsensitive) == 0) {
+        value = true;
+        return true;
+    }
+    if (trimmed.compare(u"False", Qt::CaseInsensitive) == 0) {
+        value = false;
+        return true;
+    }
+    double number = 0;
+    if (!ParseFloat(trimmed, number, settings))
+        return false;
+    value = number != 0;
+    return true;
+}
+
+int32_t StrToInt(const QString &text)
+{
+    int32_t value = 0;
+    if (!TryStrToInt(text, value))
+        throw EConvertError(InvalidNumberMessage(text, "integer value"));
+    return value;
+}
+
+int64_t StrToInt64(const QString &text)
+{
+    int64_t value = 0;
+    if (!TryStrToInt64(text, value))
+        throw EConvertError(InvalidNumberMessage(text, "integer value"));
+    return value;
+}
+
+double StrToFloat(const QString &text, const TFormatSettings &settings)
+{
+    double value = 0;
+    if (!TryStrToFloat(text, value, settings))
+        throw EConvertError(InvalidNumberMessage(text, "floating point value"));
+    return value;
+}
+
+bool StrToBool(const QString &text, const TFormatSettings &settings)
+{
+    bool value = false;
+    if (!TryStrToBool(text, value, settings))
+        throw EConvertError(InvalidNumberMessage(text, "boolean value"));
+    return value;
+}
+
+QString FloatToStr(double value, const TFormatSettings &settings)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    char buffer[64];
+    const auto [last, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    Q_ASSERT(error == std::errc());
+    QString text = QString::fromLatin1(buffer, last - buffer);
+    // to_chars writes "1.5e-07"; the program's form is "1.5E-7".
+    const qsizetype e = text.indexOf(u'e');
+    if (e >= 0) {
+        QString mantissa = text.left(e);
+        QString exponent = text.mid(e + 1);
+        const bool negative = exponent.startsWith(u'-');
+        exponent.remove(0, 1); // the sign
+        while (exponent.size() > 1 && exponent.startsWith(u'0'))
+            exponent.remove(0, 1);
+        text = mantissa + u'E' + (negative ? QStringLiteral("-") : QString()) + exponent;
+    }
+    if (settings.DecimalSeparator != u'.')
+        text.replace(u'.', settings.DecimalSeparator);
+    return text;
+}
+
+QString BoolToStr(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace tolvane

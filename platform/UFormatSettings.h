@@ -1,0 +1,95 @@
+#pragma once
+#include "platform/UException.h"
+
+#include <QChar>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+class QLocale;
+
+namespace tolvane {
+
+// A text could not be turned into a number, date or other value, or a value is out of the
+// range of its target.
+class EConvertError : public Exception
+{
+public:
+    explicit EConvertError(QString message);
+};
+
+// The regional formats that number and date texts follow. Date and time formats are written in
+// the program's date-time format language (see FormatDateTime): "/" stands for the date
+// separator and ":" for the time separator. Month names are indexed 0 (January) to 11, day names
+// 0 (Sunday) to 6. A null separator character means "none".
+struct TFormatSettings
+{
+    QChar DecimalSeparator = u'.';
+    QChar ThousandSeparator = u',';
+    QChar DateSeparator = u'/';
+    QChar TimeSeparator = u':';
+    QChar ListSeparator = u',';
+    QString ShortDateFormat;
+    QString LongDateFormat;
+    QString ShortTimeFormat;
+    QString LongTimeFormat;
+    QString TimeAMString;
+    QString TimePMString;
+    std::array<QString, 12> ShortMonthNames;
+    std::array<QString, 12> LongMonthNames;
+    std::array<QString, 7> ShortDayNames;
+    std::array<QString, 7> LongDayNames;
+
+    // The settings of a locale, with its formats translated into the format language. The C
+    // locale has no national date form; it gets the ISO order "yyyy-mm-dd".
+    static TFormatSettings FromLocale(const QLocale &locale);
+    // The settings of a locale given by name ("de_DE").
+    static TFormatSettings FromLocaleName(const QString &name);
+};
+
+// The process-wide settings: taken from the system locale on first use.
+const TFormatSettings &FormatSettings();
+
+// Replaces the process-wide settings while it lives and restores the previous ones when it
+// ends. Meant for tests and for start-up; it is not thread-safe.
+class TFormatSettingsOverride
+{
+public:
+    explicit TFormatSettingsOverride(const TFormatSettings &settings);
+    ~TFormatSettingsOverride();
+    TFormatSettingsOverride(const TFormatSettingsOverride &) = delete;
+    TFormatSettingsOverride &operator=(const TFormatSettingsOverride &) = delete;
+
+private:
+    TFormatSettings FPrevious;
+};
+
+// Text to numbers and back, with the program's number syntax.
+// Integers: optional blanks around, an optional sign, then decimal digits or hexadecimal digits
+// after "$", "x" or "0x" (any case). Floats: optional blanks around, an optional sign, digits
+// with at most one decimal separator of the settings, an optional exponent "E" with an optional
+// sign; no thousand separators. A failed Try leaves the target unchanged.
+bool TryStrToInt(const QString &text, int32_t &value);
+bool TryStrToInt64(const QString &text, int64_t &value);
+bool TryStrToFloat(const QString &text, double &value,
+                   const TFormatSettings &settings = FormatSettings());
+bool TryStrToFloat(const QString &text, long double &value,
+                   const TFormatSettings &settings = FormatSettings());
+// Booleans: "True"/"False" in any case, else a number (non-zero is true).
+bool TryStrToBool(const QString &text, bool &value,
+                  const TFormatSettings &settings = FormatSettings());
+
+// As the Try forms; raise EConvertError naming the text.
+int32_t StrToInt(const QString &text);
+int64_t StrToInt64(const QString &text);
+double StrToFloat(const QString &text, const TFormatSettings &settings = FormatSettings());
+bool StrToBool(const QString &text, const TFormatSettings &settings = FormatSettings());
+
+// The shortest form with 15 significant digits, with the settings' decimal separator; the
+// exponent form ("1E20", "1.5E-7") when the decimal exponent is below -4 or above 14. NaN and the
+// infinities are "NAN", "INF" and "-INF".
+QString FloatToStr(double value, const TFormatSettings &settings = FormatSettings());
+// "True" or "False".
+QString BoolToStr(bool value);
+
+} // namespace tolvane

@@ -1,0 +1,183 @@
+#include "platform/UFormatSettings.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace tolvane;
+
+namespace {
+
+const TFormatSettings &CSettings()
+{
+    static const TFormatSettings settings = TFormatSettings::FromLocale(QLocale::c());
+    return settings;
+}
+
+const TFormatSettings &GermanSettings()
+{
+    static const TFormatSettings settings = TFormatSettings::FromLocale(QLocale("de_DE"));
+    return settings;
+}
+
+} // namespace
+
+TEST(FormatSettings, LocalesTranslateIntoTheFormatLanguage)
+{
+    const TFormatSettings &c = CSettings();
+    EXPECT_EQ(c.DecimalSeparator, u'.');
+    EXPECT_EQ(c.DateSeparator, u'-');
+    EXPECT_EQ(c.TimeSeparator, u':');
+    EXPECT_EQ(c.ShortDateFormat, QStringLiteral("yyyy/mm/dd"));
+    EXPECT_EQ(c.LongTimeFormat, QStringLiteral("hh:nn:ss"));
+    EXPECT_EQ(c.ShortMonthNames[0], QStringLiteral("Jan"));
+    EXPECT_EQ(c.LongDayNames[0], QStringLiteral("Sunday"));
+
+    const TFormatSettings &de = GermanSettings();
+    EXPECT_EQ(de.DecimalSeparator, u',');
+    EXPECT_EQ(de.ThousandSeparator, u'.');
+    EXPECT_EQ(de.ListSeparator, u';');
+    EXPECT_EQ(de.DateSeparator, u'.');
+    EXPECT_EQ(de.ShortDateFormat, QStringLiteral("dd/mm/yy"));
+    EXPECT_EQ(de.ShortTimeFormat, QStringLiteral("hh:nn"));
+    EXPECT_EQ(de.LongTimeFormat, QStringLiteral("hh:nn:ss")); // the time zone field is dropped
+    EXPECT_EQ(de.LongMonthNames[2], QStringLiteral("März"));
+    EXPECT_EQ(de.LongDayNames[1], QStringLiteral("Montag"));
+
+    const TFormatSettings us = TFormatSettings::FromLocaleName(QStringLiteral("en_US"));
+    EXPECT_EQ(us.ShortDateFormat, QStringLiteral("m/d/yy"));
+    EXPECT_EQ(us.LongTimeFormat, QStringLiteral("h:nn:ss ampm"));
+}
+
+TEST(FormatSettings, OverrideReplacesAndRestoresTheProcessSettings)
+{
+    const QChar before = FormatSettings().DecimalSeparator;
+    {
+        TFormatSettingsOverride german(GermanSettings());
+        EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
+        {
+            TFormatSettingsOverride c(CSettings());
+            EXPECT_EQ(FormatSettings().DecimalSeparator, u'.');
+        }
+        EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
+        EXPECT_EQ(StrToFloat(QStringLiteral("1,5")), 1.5);
+    }
+    EXPECT_EQ(FormatSettings().DecimalSeparator, before);
+}
+
+TEST(FormatSettings, IntegerTexts)
+{
+    const struct { const char *text; bool ok; int64_t value; } cases[] = {
+        {"42", true, 42},
+        {"  -42 ", true, -42},
+        {"+7", true, 7},
+        {"$FF", true, 255},
+        {"0xff", true, 255},
+        {"x1A", true, 26},
+        {"-$10", true, -16},
+        {"9223372036854775807", true, std::numeric_limits<int64_t>::max()},
+        {"-9223372036854775808", true, std::numeric_limits<int64_t>::min()},
+        {"9223372036854775808", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"$", false, 0},
+        {"12a", false, 0},
+        {"1 2", false, 0},
+        {"1.5", false, 0},
+        {"--1", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        int64_t value = -99;
+        EXPECT_EQ(TryStrToInt64(QString::fromUtf8(c.text), value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : -99);
+    }
+}
+
+TEST(FormatSettings, Int32TextsRejectValuesBeyondTheRange)
+{
+    int32_t value = 0;
+    EXPECT_TRUE(TryStrToInt(QStringLiteral("-2147483648"), value));
+    EXPECT_EQ(value, std::numeric_limits<int32_t>::min());
+    EXPECT_FALSE(TryStrToInt(QStringLiteral("2147483648"), value));
+    EXPECT_FALSE(TryStrToInt(QStringLiteral("9999999999"), value));
+    EXPECT_TRUE(TryStrToInt(QStringLiteral("$FFFFFFFF"), value));
+    EXPECT_EQ(value, -1);
+    try {
+        StrToInt(QStringLiteral("abc"));
+        FAIL() << "no error";
+    } catch (const EConvertError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("'abc' is not a valid integer value"));
+    }
+}
+
+TEST(FormatSettings, FloatTextsFollowTheDecimalSeparator)
+{
+    const struct { const char *text; bool german; bool ok; double value; } cases[] = {
+        {"1.5", false, true, 1.5},
+        {"1,5", false, false, 0},
+        {"1,5", true, true, 1.5},
+        {"1.5", true, false, 0},
+        {" -0.25 ", false, true, -0.25},
+        {"1e3", false, true, 1000},
+        {"1,5E-2", true, true, 0.015},
+        {".5", false, true, 0.5},
+        {"5.", false, true, 5},
+        {"1.000,5", true, false, 0}, // thousand separators are not read
+        {"1e", false, false, 0},
+        {"1e999", false, false, 0},
+        {"", false, false, 0},
+        {".", false, false, 0},
+        {"inf", false, false, 0},
+        {"nan", false, false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.german ? " de" : " C"));
+        double value = -99;
+        EXPECT_EQ(TryStrToFloat(QString::fromUtf8(c.text), value,
+                                c.german ? GermanSettings() : CSettings()),
+                  c.ok);
+        EXPECT_DOUBLE_EQ(value, c.ok ? c.value : -99);
+    }
+}
+
+TEST(FormatSettings, FloatToStrUsesFifteenDigitsAndTheSeparator)
+{
+    const struct { double value; const char *c, *de; } cases[] = {
+        {1.5, "1.5", "1,5"},
+        {-0.1, "-0.1", "-0,1"},
+        {100, "100", "100"},
+        {1.0 / 3, "0.333333333333333", "0,333333333333333"},
+        {1e20, "1E20", "1E20"},
+        {1.5e-7, "1.5E-7", "1,5E-7"},
+        {0.0001, "0.0001", "0,0001"},
+        {123456789012345.0, "123456789012345", "123456789012345"},
+        {0.1 + 0.2, "0.3", "0,3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.c);
+        EXPECT_EQ(FloatToStr(c.value, CSettings()), QString::fromUtf8(c.c));
+        EXPECT_EQ(FloatToStr(c.value, GermanSettings()), QString::fromUtf8(c.de));
+    }
+    EXPECT_EQ(FloatToStr(std::nan(""), CSettings()), QStringLiteral("NAN"));
+}
+
+TEST(FormatSettings, BooleanTexts)
+{
+    const struct { const char *text; bool ok, value; } cases[] = {
+        {"True", true, true}, {"false", true, false}, {" TRUE ", true, true},
+        {"0", true, false},   {"-1", true, true},     {"2.5", true, true},
+        {"yes", false, false}, {"", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        bool value = false;
+        EXPECT_EQ(TryStrToBool(QString::fromUtf8(c.text), value, CSettings()), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+    EXPECT_THROW(StrToBool(QStringLiteral("yes"), CSettings()), EConvertError);
+}
