@@ -1,0 +1,273 @@
+#include "core/app/ULog.h"
+
+#include "platform/UException.h"
+#include "platform/UStringList.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tolvane {
+
+namespace {
+
+// The registry, the debug memory log with its markers and the error memory log. Made on first
+// use; the loggers are declared first so that they go last.
+struct TLogState
+{
+    TLogState()
+    {
+        DebugLog = std::make_unique<TMemoryLogAppender>();
+        DebugLog->SetMaxSize(TDebugHelper::DebugLogMaxSize);
+        Global = &Find(QStringLiteral("Global"));
+        Global->AddAppender(DebugLog.get());
+    }
+
+    TLogger &Find(const QString &name)
+    {
+        for (auto &entry : Loggers)
+            if (QString::compare(entry.first, name, Qt::CaseInsensitive) == 0)
+                return *entry.second;
+        Loggers.emplace_back(name, std::make_unique<TLogger>());
+        return *Loggers.back().second;
+    }
+
+    std::mutex Mutex;
+    std::vector<std::pair<QString, std::unique_ptr<TLogger>>> Loggers;
+    TLogger *Global = nullptr;
+    std::unique_ptr<TMemoryLogAppender> DebugLog;
+    THashedStringList Markers;
+    std::unique_ptr<TMemoryLogAppender> ErrorLog;
+    std::function<void(const QString &)> ReportHandler;
+};
+
+TLogState &State()
+{
+    static TLogState state;
+    return state;
+}
+
+} // namespace
+
+QString LogTimestamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz"));
+}
+
+void WriteLogLine(const QString &fileName, const QString &text)
+{
+    if (fileName.isEmpty())
+        return;
+    const QByteArray line =
+        (u'[' + LogTimestamp() + QStringLiteral("] ") + text + u'\n').toUtf8();
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw EInOutError(errno);
+    const char *data = line.constData();
+    qsizetype left = line.size();
+    int error = 0;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        data += written;
+        left -= written;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        throw EInOutError(error);
+}
+
+TLogAppender::~TLogAppender() = default;
+
+TFileLogAppender::TFileLogAppender(QString fileName) : FFileName(std::move(fileName))
+{
+}
+
+std::unique_ptr<TFileLogAppender> TFileLogAppender::CreateForFile(const QString &fileName)
+{
+    return std::make_unique<TFileLogAppender>(fileName);
+}
+
+void TFileLogAppender::Append(const QString &text)
+{
+    WriteLogLine(FFileName, text);
+}
+
+void TMemoryLogAppender::Append(const QString &text)
+{
+    std::lock_guard<std::mutex> guard(FMutex);
+    FLines.append(LogTimestamp() + u'\t' + text);
+    if (FMaxSize <= 0)
+        return;
+    if (FLinesSinceSizeTest < 1000) {
+        ++FLinesSinceSizeTest;
+        return;
+    }
+    FLinesSinceSizeTest = 0;
+    QString whole;
+    for (const QString &line : FLines) {
+        whole += line;
+        whole += u'\n';
+    }
+    if (whole.size() <= FMaxSize)
+        return;
+    const QString kept = QStringLiteral("......") + whole.right(std::max(0, FMaxSize - 6));
+    TStringList lines;
+    lines.SetText(kept);
+    FLines = lines.ToQStringList();
+}
+
+QString TMemoryLogAppender::GetText() const
+{
+    std::lock_guard<std::mutex> guard(FMutex);
+    QString text;
+    for (const QString &line : FLines) {
+        text += line;
+        text += u'\n';
+    }
+    return text;
+}
+
+void TMemoryLogAppender::Clear()
+{
+    std::lock_guard<std::mutex> guard(FMutex);
+    FLines.clear();
+}
+
+void TLogger::AddAppender(TLogAppender *appender)
+{
+    std::lock_guard<std::mutex> guard(FMutex);
+    FAppenders.push_back(appender);
+}
+
+void TLogger::RemoveAppender(TLogAppender *appender)
+{
+    std::lock_guard<std::mutex> guard(FMutex);
+    std::erase(FAppenders, appender);
+}
+
+void TLogger::Log(TLogLevel level, const QString &text)
+{
+    std::vector<TLogAppender *> appenders;
+    {
+        std::lock_guard<std::mutex> guard(FMutex);
+        appenders = FAppenders;
+    }
+    for (TLogAppender *appender : appenders)
+        if (appender->Level() <= level)
+            appender->Append(FormatMessage(level, text));
+}
+
+QString TLogger::FormatMessage(TLogLevel level, const QString &text)
+{
+    switch (level) {
+    case llInfo:
+        return QStringLiteral("[info]\t") + text;
+    case llWarn:
+        return QStringLiteral("[warn]\t") + text;
+    case llError:
+        return QStringLiteral("[error]\t") + text;
+    case llFatal:
+        return QStringLiteral("[fatal]\t") + text;
+    default:
+        return QStringLiteral("[debug]\t") + text;
+    }
+}
+
+TLogger &TLog::GetLogger(const QString &name)
+{
+    TLogState &state = State();
+    std::lock_guard<std::mutex> guard(state.Mutex);
+    return state.Find(name);
+}
+
+TLogger &TLog::GetGlobalLogger()
+{
+    return *State().Global;
+}
+
+QString TDebugHelper::GetLogText()
+{
+    return State().DebugLog->GetText();
+}
+
+void TDebugHelper::ClearLog()
+{
+    TLogState &state = State();
+    state.DebugLog->Clear();
+    std::lock_guard<std::mutex> guard(state.Mutex);
+    state.Markers.Clear();
+}
+
+void TDebugHelper::AddMarker(const QString &text)
+{
+    TLogState &state = State();
+    std::lock_guard<std::mutex> guard(state.Mutex);
+    state.Markers.Add(text);
+}
+
+bool TDebugHelper::HasMarker(const QString &text)
+{
+    TLogState &state = State();
+    std::lock_guard<std::mutex> guard(state.Mutex);
+    return state.Markers.IndexOf(text) >= 0;
+}
+
+void TExceptionStat::InitErrorLog()
+{
+    TLogState &state = State();
+    if (state.ErrorLog)
+        return;
+    state.ErrorLog = std::make_unique<TMemoryLogAppender>();
+    state.ErrorLog->SetErrorLevel();
+    state.ErrorLog->SetMaxSize(ErrorLogMaxSize);
+    state.Global->AddAppender(state.ErrorLog.get());
+}
+
+void TExceptionStat::FreeErrorLog()
+{
+    TLogState &state = State();
+    if (!state.ErrorLog)
+        return;
+    state.Global->RemoveAppender(state.ErrorLog.get());
+    state.ErrorLog.reset();
+}
+
+bool TExceptionStat::HasErrors()
+{
+    const TLogState &state = State();
+    return state.ErrorLog && !state.ErrorLog->GetText().isEmpty();
+}
+
+void TExceptionStat::ClearErrors()
+{
+    if (TLogState &state = State(); state.ErrorLog)
+        state.ErrorLog->Clear();
+}
+
+void TExceptionStat::ReportIfErrors(const QString &message)
+{
+    if (!HasErrors())
+        return;
+    if (const auto &handler = State().ReportHandler)
+        handler(message);
+    ClearErrors();
+}
+
+void TExceptionStat::SetReportHandler(std::function<void(const QString &)> handler)
+{
+    State().ReportHandler = std::move(handler);
+}
+
+} // namespace tolvane

@@ -1,0 +1,191 @@
+#include "core/app/ULog.h"
+
+#include "platform/UException.h"
+#include "platform/UFileIO.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+const QString Timestamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}");
+
+// A memory appender attached to a logger for the length of one test.
+class TAttached
+{
+public:
+    TAttached(TLogger &logger, TLogLevel level) : FLogger(logger)
+    {
+        if (level == llInfo)
+            FAppender.SetInfoLevel();
+        else if (level == llError)
+            FAppender.SetErrorLevel();
+        FLogger.AddAppender(&FAppender);
+    }
+    ~TAttached() { FLogger.RemoveAppender(&FAppender); }
+    TMemoryLogAppender &Appender() { return FAppender; }
+    QStringList Lines() const { return FAppender.GetText().split(u'\n', Qt::SkipEmptyParts); }
+
+private:
+    TLogger &FLogger;
+    TMemoryLogAppender FAppender;
+};
+
+} // namespace
+
+TEST(TLogger, LinesCarryTimestampAndLevelPrefix)
+{
+    TLogger logger;
+    TAttached memory(logger, llDebug);
+    const struct { TLogLevel level; const char *prefix; } cases[] = {
+        {llDebug, "[debug]"}, {llInfo, "[info]"}, {llWarn, "[warn]"},
+        {llError, "[error]"}, {llFatal, "[fatal]"}, {9, "[debug]"}};
+    for (const auto &c : cases)
+        logger.Log(c.level, QStringLiteral("message ä"));
+    const QStringList lines = memory.Lines();
+    ASSERT_EQ(lines.size(), 6);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].prefix);
+        const QRegularExpression pattern(u'^' + Timestamp + u'\t'
+                                         + QRegularExpression::escape(QString::fromUtf8(cases[i].prefix))
+                                         + QStringLiteral("\tmessage ä$"));
+        EXPECT_TRUE(pattern.match(lines[static_cast<int>(i)]).hasMatch()) << lines[static_cast<int>(i)].toStdString();
+    }
+}
+
+TEST(TLogger, AppendersTakeLinesAtOrAboveTheirThreshold)
+{
+    TLogger logger;
+    TAttached debug(logger, llDebug);
+    TAttached info(logger, llInfo);
+    TAttached error(logger, llError);
+    logger.Info(QStringLiteral("i"));
+    EXPECT_EQ(debug.Lines().size(), 1);
+    EXPECT_EQ(info.Lines().size(), 1);
+    EXPECT_EQ(error.Lines().size(), 0);
+    logger.Debug(QStringLiteral("d"));
+    logger.Error(QStringLiteral("e"));
+    EXPECT_EQ(debug.Lines().size(), 3);
+    EXPECT_EQ(info.Lines().size(), 2);
+    ASSERT_EQ(error.Lines().size(), 1);
+    EXPECT_TRUE(error.Lines()[0].endsWith(QStringLiteral("\t[error]\te")));
+}
+
+TEST(TLog, LoggersAreFoundWithoutRegardToCaseAndGlobalFeedsTheDebugLog)
+{
+    EXPECT_EQ(&TLog::GetLogger(QStringLiteral("GLOBAL")), &TLog::GetGlobalLogger());
+    EXPECT_EQ(&TLog::GetLogger(QStringLiteral("CmdLine")), &TLog::GetLogger(QStringLiteral("cmdline")));
+    EXPECT_NE(&TLog::GetLogger(QStringLiteral("cmdline")), &TLog::GetGlobalLogger());
+
+    TDebugHelper::ClearLog();
+    TLog::GetLogger(QStringLiteral("global")).Debug(QStringLiteral("seen in the debug log"));
+    EXPECT_TRUE(TDebugHelper::GetLogText().endsWith(QStringLiteral("\t[debug]\tseen in the debug log\n")));
+
+    TDebugHelper::AddMarker(QStringLiteral("/data/Orders.xml"));
+    EXPECT_TRUE(TDebugHelper::HasMarker(QStringLiteral("/DATA/orders.XML")));
+    TDebugHelper::ClearLog();
+    EXPECT_FALSE(TDebugHelper::HasMarker(QStringLiteral("/data/Orders.xml")));
+    EXPECT_EQ(TDebugHelper::GetLogText(), QString());
+}
+
+TEST(TMemoryLogAppender, CutsToMaxSizeOnThe1001stLine)
+{
+    TMemoryLogAppender log;
+    log.SetMaxSize(1024);
+    // Timestamp (23) + TAB + 76 characters: 100 characters per line.
+    const QString text(76, u'x');
+    for (int i = 0; i < 1000; ++i)
+        log.Append(text);
+    EXPECT_EQ(log.GetText().size(), 1000 * 101); // no test before the 1001st line
+    log.Append(QStringLiteral("last") + QString(72, u'y'));
+    const QString kept = log.GetText();
+    EXPECT_EQ(kept.size(), 1024);
+    EXPECT_TRUE(kept.startsWith(QStringLiteral("......")));
+    EXPECT_TRUE(kept.endsWith(QStringLiteral("\tlast") + QString(72, u'y') + u'\n'));
+
+    // The next test comes 1001 lines later.
+    for (int i = 0; i < 1000; ++i)
+        log.Append(text);
+    EXPECT_GT(log.GetText().size(), 1024);
+    log.Append(text);
+    EXPECT_EQ(log.GetText().size(), 1024);
+}
+
+TEST(TMemoryLogAppender, MaxSizeZeroNeverCuts)
+{
+    TMemoryLogAppender log;
+    for (int i = 0; i < 2002; ++i)
+        log.Append(QStringLiteral("line"));
+    EXPECT_EQ(log.GetText().count(u'\n'), 2002);
+}
+
+TEST(WriteLogLine, CreatesThenAppendsAndRaisesWhenTheFileCannotBeOpened)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.log"));
+    WriteLogLine(path, QStringLiteral("first ü"));
+    WriteLogLine(path, QStringLiteral("second"));
+    WriteLogLine(QString(), QStringLiteral("nowhere"));
+    const QString content = QString::fromUtf8(ReadFileBytes(path));
+    const QRegularExpression pattern(QStringLiteral("^\\[%1\\] first ü\\n\\[%1\\] second\\n$").arg(Timestamp));
+    EXPECT_TRUE(pattern.match(content).hasMatch()) << content.toStdString();
+
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    try {
+        WriteLogLine(dir.filePath(QStringLiteral("blocker/run.log")), QStringLiteral("x"));
+        FAIL() << "no error";
+    } catch (const EInOutError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("I/O error %1").arg(ENOTDIR));
+    }
+}
+
+TEST(TFileLogAppender, WritesLinesAtItsThreshold)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cmd.log"));
+    TLogger logger;
+    auto file = TFileLogAppender::CreateForFile(path);
+    file->SetInfoLevel();
+    logger.AddAppender(file.get());
+    logger.Debug(QStringLiteral("hidden"));
+    logger.Info(QStringLiteral("shown"));
+    logger.RemoveAppender(file.get());
+    const QString content = QString::fromUtf8(ReadFileBytes(path));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[%1\\] \\[info\\]\\tshown\\n$").arg(Timestamp))
+                    .match(content).hasMatch()) << content.toStdString();
+
+    TFileLogAppender nameless{QString()};
+    EXPECT_NO_THROW(nameless.Append(QStringLiteral("nothing")));
+}
+
+TEST(TExceptionStat, ReportsOnlyWhenTheErrorLogHoldsErrors)
+{
+    QStringList reports;
+    TExceptionStat::SetReportHandler([&](const QString &message) { reports.append(message); });
+
+    TExceptionStat::ReportIfErrors(QStringLiteral("Convert Has Exception.")); // no error log
+    TExceptionStat::InitErrorLog();
+    TLog::GetGlobalLogger().Info(QStringLiteral("not an error"));
+    TExceptionStat::ReportIfErrors(QStringLiteral("Convert Has Exception."));
+    EXPECT_TRUE(reports.isEmpty());
+
+    TLog::GetGlobalLogger().Error(QStringLiteral("row 3 failed"));
+    EXPECT_TRUE(TExceptionStat::HasErrors());
+    TExceptionStat::ReportIfErrors(QStringLiteral("Convert Has Exception."));
+    EXPECT_EQ(reports, QStringList{QStringLiteral("Convert Has Exception.")});
+    EXPECT_FALSE(TExceptionStat::HasErrors()); // cleared after the report
+
+    TLog::GetGlobalLogger().Error(QStringLiteral("again"));
+    TExceptionStat::FreeErrorLog();
+    EXPECT_FALSE(TExceptionStat::HasErrors());
+    TExceptionStat::SetReportHandler(nullptr);
+}
