@@ -1,0 +1,1070 @@
+#include "common/src/xml/XmlTree.h"
+
+#include "common/src/xml/xdParser.h"
+#include "common/src/xml/xdStreams.h"
+
+#include <cstring>
+
+namespace tolvane {
+
+namespace {
+
+const char *const KindNames[] = {
+    "Element", "Attribute", "Comment", "CData", "ConditionalSection", "Declaration",
+    "Stylesheet", "DocType", "DtdElement", "DtdAttList", "DtdEntity", "DtdNotation",
+    "Instruction", "CharData", "WhiteSpace", "QuotedText", "Unknown", "EndTag", "Error"};
+
+const char *const EncodingNames[] = {"ansi", "utf-8", "unicodeFFFE", "utf-16", "utf-32BE",
+                                     "utf-32", "ucs4_2143", "ucs4_3412", "ebcdic"};
+
+// The remembered position of sequential index access, per thread: a document is used by one
+// thread, and any change to the list it refers to forgets it.
+struct TListCursor
+{
+    const TxdNodeList *List = nullptr;
+    int Index = 0;
+    TXmlNode *Node = nullptr;
+};
+thread_local TListCursor Cursor;
+
+bool IsAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// Names compare without regard to case: ASCII directly, anything else by Unicode case folding.
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() == b.size()) {
+        size_t i = 0;
+        for (; i < a.size(); ++i) {
+            char x = a[i], y = b[i];
+            if (x == y)
+                continue;
+            if (x >= 'A' && x <= 'Z')
+                x = char(x + 32);
+            if (y >= 'A' && y <= 'Z')
+                y = char(y + 32);
+            if (x != y)
+                break;
+        }
+        if (i == a.size())
+            return true;
+    }
+    if (IsAscii(a) && IsAscii(b))
+        return false;
+    return QString::fromUtf8(a.data(), qsizetype(a.size()))
+               .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive)
+           == 0;
+}
+
+std::string_view View(const QByteArray &text)
+{
+    return {text.constData(), size_t(text.size())};
+}
+
+} // namespace
+
+const char *NodeKindName(int kind)
+{
+    return kind >= 0 && kind <= xeError ? KindNames[kind] : "";
+}
+
+const char *EncodingKindName(int kind)
+{
+    return kind >= 0 && kind <= seEBCDIC ? EncodingNames[kind] : "";
+}
+
+QByteArray ReplaceEntities(std::string_view text)
+{
+    const char *amp = static_cast<const char *>(std::memchr(text.data(), '&', text.size()));
+    if (!amp)
+        return QByteArray(text.data(), qsizetype(text.size()));
+    QByteArray out;
+    out.reserve(qsizetype(text.size()));
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        if (text[i] != '&') {
+            const char *next = static_cast<const char *>(std::memchr(text.data() + i, '&', n - i));
+            const size_t stop = next ? size_t(next - text.data()) : n;
+            out.append(text.data() + i, qsizetype(stop - i));
+            i = stop;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && text[j] != ';' && text[j] != '&')
+            ++j;
+        if (j >= n || text[j] != ';') {
+            out.append('&');
+            ++i;
+            continue;
+        }
+        const std::string_view ref = text.substr(i, j - i + 1);
+        bool replaced = true;
+        if (ref == "&amp;")
+            out.append('&');
+        else if (ref == "&lt;")
+            out.append('<');
+        else if (ref == "&gt;")
+            out.append('>');
+        else if (ref == "&apos;")
+            out.append('\'');
+        else if (ref == "&quot;")
+            out.append('"');
+        else if (ref.size() > 3 && ref[1] == '#') {
+            // A numeric character reference: decimal, or hexadecimal after "x".
+            const bool hex = ref[2] == 'x';
+            const std::string_view digits = ref.substr(hex ? 3 : 2, ref.size() - (hex ? 4 : 3));
+            uint32_t code = 0;
+            bool valid = !digits.empty() && digits.size() <= 8;
+            for (char c : digits) {
+                if (!valid)
+                    break;
+                int v;
+                if (c >= '0' && c <= '9')
+                    v = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')
+                    v = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')
+                    v = c - 'A' + 10;
+                else {
+                    valid = false;
+                    break;
+                }
+                code = code * (hex ? 16 : 10) + uint32_t(v);
+                if (code > 0x10FFFF)
+                    valid = false;
+            }
+            if (valid && code != 0 && !(code >= 0xD800 && code <= 0xDFFF))
+                AppendUtf8(out, code);
+            else
+                replaced = false;
+        } else {
+            replaced = false;
+        }
+        if (!replaced)
+            out.append(ref.data(), qsizetype(ref.size()));
+        i = j + 1;
+    }
+    return out;
+}
+
+QByteArray EscapeText(std::string_view text)
+{
+    QByteArray out;
+    out.reserve(qsizetype(text.size()));
+    for (char c : text) {
+        switch (c) {
+        case '"': out.append("&quot;"); break;
+        case '&': out.append("&amp;"); break;
+        case '\'': out.append("&apos;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        default: out.append(c); break;
+        }
+    }
+    return out;
+}
+
+// ---- TxdNodeList
+
+void TxdNodeList::Forget() const
+{
+    if (Cursor.List == this)
+        Cursor = TListCursor{};
+}
+
+TXmlNode *TxdNodeList::GetItems(int index) const
+{
+    if (index < 0 || index >= FCount)
+        return nullptr;
+    if (index == FCount - 1)
+        return FLast;
+    int i = 0;
+    TXmlNode *node = FFirst;
+    if (Cursor.List == this && Cursor.Index <= index) {
+        i = Cursor.Index;
+        node = Cursor.Node;
+    }
+    for (; i < index; ++i)
+        node = node->FNext;
+    Cursor = TListCursor{this, index, node};
+    return node;
+}
+
+TXmlNode *TxdNodeList::FindKind(int kind) const
+{
+    for (TXmlNode *n = FFirst; n; n = n->FNext)
+        if (n->GetElementType() == kind)
+            return n;
+    return nullptr;
+}
+
+int TxdNodeList::IndexOf(const TXmlNode *node) const
+{
+    int i = 0;
+    for (TXmlNode *n = FFirst; n; n = n->FNext, ++i)
+        if (n == node)
+            return i;
+    return -1;
+}
+
+void TxdNodeList::Append(TXmlNode *node)
+{
+    node->FNext = nullptr;
+    if (FLast)
+        FLast->FNext = node;
+    else
+        FFirst = node;
+    FLast = node;
+    ++FCount;
+}
+
+void TxdNodeList::Insert(int index, TXmlNode *node)
+{
+    if (index >= FCount || index < 0) {
+        Append(node);
+        return;
+    }
+    Forget();
+    if (index == 0) {
+        node->FNext = FFirst;
+        FFirst = node;
+    } else {
+        TXmlNode *before = GetItems(index - 1);
+        node->FNext = before->FNext;
+        before->FNext = node;
+    }
+    ++FCount;
+    Forget();
+}
+
+TXmlNode *TxdNodeList::Extract(int index)
+{
+    if (index < 0 || index >= FCount)
+        return nullptr;
+    TXmlNode *before = index > 0 ? GetItems(index - 1) : nullptr;
+    Forget();
+    TXmlNode *node = before ? before->FNext : FFirst;
+    if (before)
+        before->FNext = node->FNext;
+    else
+        FFirst = node->FNext;
+    if (FLast == node)
+        FLast = before;
+    node->FNext = nullptr;
+    --FCount;
+    return node;
+}
+
+void TxdNodeList::Exchange(int i, int j)
+{
+    if (i == j || i < 0 || j < 0 || i >= FCount || j >= FCount)
+        return;
+    if (i > j)
+        std::swap(i, j);
+    TXmlNode *b = Extract(j);
+    TXmlNode *a = Extract(i);
+    Insert(i, b);
+    Insert(j, a);
+}
+
+void TxdNodeList::Reset()
+{
+    Forget();
+    FFirst = FLast = nullptr;
+    FCount = 0;
+}
+
+// ---- TXmlNode
+
+TXmlNode::TXmlNode(TXmlTree *owner) : TxdDebugPersistent(owner)
+{
+}
+
+TXmlTree *TXmlNode::Owner() const
+{
+    return static_cast<TXmlTree *>(FOwner);
+}
+
+TXmlNode *TXmlNode::CreateOfKind(int kind, TXmlTree *owner)
+{
+    switch (kind) {
+    case xeElement: return Create<TxdElement>(owner);
+    case xeAttribute: return Create<TxdAttribute>(owner);
+    case xeComment: return Create<TxdComment>(owner);
+    case xeCData: return Create<TxdCData>(owner);
+    case xeCondSection: return Create<TxdConditionalSection>(owner);
+    case xeDeclaration: return Create<TxdDeclaration>(owner);
+    case xeStyleSheet: return Create<TxdStyleSheet>(owner);
+    case xeDocType: return Create<TxdDocType>(owner);
+    case xeDtdElement: return Create<TxdDtdElement>(owner);
+    case xeDtdAttList: return Create<TxdDtdAttList>(owner);
+    case xeDtdEntity: return Create<TxdDtdEntity>(owner);
+    case xeDtdNotation: return Create<TxdDtdNotation>(owner);
+    case xeInstruction: return Create<TxdInstruction>(owner);
+    case xeCharData: return Create<TxdCharData>(owner);
+    case xeWhiteSpace: return Create<TxdWhiteSpace>(owner);
+    case xeQuotedText: return Create<TxdQuotedText>(owner);
+    default: return nullptr;
+    }
+}
+
+void TXmlNode::Destroy(TXmlNode *node)
+{
+    if (!node)
+        return;
+    node->Clear();
+    node->~TXmlNode();
+}
+
+int TXmlNode::AddId(std::string_view text) const
+{
+    return Owner() ? Owner()->FStrings.AddString(text) : 0;
+}
+
+std::string_view TXmlNode::IdView(int id) const
+{
+    return Owner() ? Owner()->FStrings.GetStringView(id) : std::string_view();
+}
+
+void TXmlNode::NodeCreated()
+{
+    if (Owner()->OnNodeNew)
+        Owner()->OnNodeNew(Owner(), this);
+}
+
+void TXmlNode::NodeLoaded()
+{
+    if (Owner()->OnNodeLoaded)
+        Owner()->OnNodeLoaded(Owner(), this);
+}
+
+void TXmlNode::Progress(int64_t position)
+{
+    if (Owner()->OnProgress)
+        Owner()->OnProgress(Owner(), position);
+}
+
+void TXmlNode::SetName(const QByteArray &)
+{
+    throw Exception(QStringLiteral("cannot set name on this type of element"));
+}
+
+void TXmlNode::SetValue(const QByteArray &)
+{
+    throw Exception(QStringLiteral("cannot set value on this type of element"));
+}
+
+QByteArray TXmlNode::GetContentText() const
+{
+    TxdStringStream stream;
+    WriteContent(stream);
+    return stream.DataString();
+}
+
+int TXmlNode::GetAttributeCount() const
+{
+    int count = 0;
+    for (int i = 0; i < GetLeadingCount(); ++i)
+        if (GetNodes(i)->GetElementType() == xeAttribute)
+            ++count;
+    return count;
+}
+
+QByteArray TXmlNode::GetIndent() const
+{
+    if (Owner()->OutputFormat != 1)
+        return {};
+    return Owner()->IndentText.repeated(GetDepth());
+}
+
+QByteArray TXmlNode::GetLineEnd() const
+{
+    return Owner()->OutputFormat == 1 ? GetLineBreak() : QByteArray();
+}
+
+QByteArray TXmlNode::GetLineBreak() const
+{
+    return Owner()->LineBreakStyle == 1 ? QByteArray("\r\n") : QByteArray("\n");
+}
+
+int TXmlNode::IndexOfName(const QByteArray &name) const
+{
+    int i = 0;
+    for (TXmlNode *n = GetNodes(0); n; n = n->FNext, ++i)
+        if (SameName(n->NameView(), View(name)))
+            return i;
+    return -1;
+}
+
+int TXmlNode::IndexOfLeadingName(const QByteArray &name) const
+{
+    int i = 0;
+    for (TXmlNode *n = GetNodes(0); n && i < GetLeadingCount(); n = n->FNext, ++i)
+        if (SameName(n->NameView(), View(name)))
+            return i;
+    return -1;
+}
+
+void TXmlNode::SetChildValue(const QByteArray &name, const QByteArray &value)
+{
+    if (TXmlNode *child = FindOrAddChild(name))
+        child->SetValue(value);
+}
+
+void TXmlNode::CopyFrom(const TXmlNode *)
+{
+    Clear();
+}
+
+void TXmlNode::DeleteEmptyNodes()
+{
+    for (int i = GetNodeCount() - 1; i >= 0; --i) {
+        TXmlNode *node = GetNodes(i);
+        node->DeleteEmptyNodes();
+        if (node->IsEmpty())
+            DeleteNode(i);
+    }
+}
+
+void TXmlNode::Delete()
+{
+    if (FParent)
+        FParent->RemoveNode(this);
+}
+
+void TXmlNode::DeleteAttributes()
+{
+    while (TXmlNode *attribute = GetAttributes(0))
+        RemoveNode(attribute);
+}
+
+int TXmlNode::AddNode(TXmlNode *)
+{
+    throw Exception(QStringLiteral("cannot add node to this type of element"));
+}
+
+void TXmlNode::DeleteNode(int)
+{
+    throw Exception(QStringLiteral("cannot manipulate nodes in this type of element"));
+}
+
+void TXmlNode::DetachNode(TXmlNode *)
+{
+    throw Exception(QStringLiteral("cannot manipulate nodes in this type of element"));
+}
+
+void TXmlNode::RemoveNode(TXmlNode *node)
+{
+    const int index = IndexOfNode(node);
+    if (index >= 0)
+        DeleteNode(index);
+}
+
+void TXmlNode::InsertNode(int, TXmlNode *)
+{
+    throw Exception(QStringLiteral("cannot add node to this type of element"));
+}
+
+void TXmlNode::ExchangeNodes(int, int)
+{
+    throw Exception(QStringLiteral("cannot manipulate nodes in this type of element"));
+}
+
+void TXmlNode::ClearNodes()
+{
+    throw Exception(QStringLiteral("cannot manipulate nodes in this type of element"));
+}
+
+TXmlNode *TXmlNode::FindOrAddChild(const QByteArray &name)
+{
+    if (TXmlNode *child = FindChild(name))
+        return child;
+    return AddChild(name);
+}
+
+TXmlNode *TXmlNode::AddChild(const QByteArray &name)
+{
+    TXmlNode *node = CreateOfKind(GetElementType(), Owner());
+    if (!node)
+        return nullptr;
+    node->SetName(name);
+    AddNode(node);
+    return node;
+}
+
+TXmlNode *TXmlNode::InsertChild(int index, const QByteArray &name)
+{
+    TXmlNode *node = CreateOfKind(GetElementType(), Owner());
+    if (!node)
+        return nullptr;
+    node->SetName(name);
+    InsertNode(index, node);
+    return node;
+}
+
+TXmlNode *TXmlNode::FindNode(const QByteArray &name) const
+{
+    const bool byPath = name.startsWith('/');
+    for (TXmlNode *n = GetNodes(0); n; n = n->FNext) {
+        if (byPath ? SameName(View(n->GetPath()), View(name)) : SameName(n->NameView(), View(name)))
+            return n;
+        if (TXmlNode *found = n->FindNode(name))
+            return found;
+    }
+    return nullptr;
+}
+
+void TXmlNode::FindNodes(const QByteArray &name, std::vector<TXmlNode *> &list) const
+{
+    list.clear();
+    const bool byPath = name.startsWith('/');
+    std::vector<const TXmlNode *> stack{this};
+    // Depth first, each node before its sub-nodes, sub-nodes in order.
+    std::vector<TXmlNode *> pending;
+    struct TWalk
+    {
+        static void Run(const TXmlNode *node, const QByteArray &name, bool byPath,
+                        std::vector<TXmlNode *> &list)
+        {
+            for (TXmlNode *n = node->GetNodes(0); n; n = n->FNext) {
+                if (byPath ? SameName(View(n->GetPath()), View(name))
+                           : SameName(n->NameView(), View(name)))
+                    list.push_back(n);
+                Run(n, name, byPath, list);
+            }
+        }
+    };
+    TWalk::Run(this, name, byPath, list);
+}
+
+bool TXmlNode::HasAttribute(const QByteArray &name) const
+{
+    for (int i = 0; TXmlNode *a = GetAttributes(i); ++i)
+        if (a->NameView() == View(name))
+            return true;
+    return false;
+}
+
+TXmlNode *TXmlNode::GetAttributes(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    int i = 0;
+    for (TXmlNode *n = GetNodes(0); n; n = n->FNext) {
+        if (n->GetElementType() == xeAttribute && i++ == index)
+            return n;
+    }
+    return nullptr;
+}
+
+QByteArray TXmlNode::GetAttributeName(int index) const
+{
+    const TXmlNode *attribute = GetAttributes(index);
+    return attribute ? attribute->GetName() : QByteArray();
+}
+
+TXmlNode *TXmlNode::GetAttributeByName(const QByteArray &name) const
+{
+    for (TXmlNode *n = GetNodes(0); n; n = n->FNext)
+        if (n->GetElementType() == xeAttribute && SameName(n->NameView(), View(name)))
+            return n;
+    return nullptr;
+}
+
+QByteArray TXmlNode::GetAttributeValueByName(const QByteArray &name) const
+{
+    const TXmlNode *attribute = GetAttributeByName(name);
+    return attribute ? attribute->GetValue() : QByteArray();
+}
+
+void TXmlNode::SetAttributeValueByName(const QByteArray &name, const QByteArray &value)
+{
+    TXmlNode *attribute = GetAttributeByName(name);
+    if (!attribute) {
+        attribute = Create<TxdAttribute>(Owner(), name);
+        AddNode(attribute);
+    }
+    attribute->SetValue(value);
+}
+
+void TXmlNode::GetNodesByName(const TXmlNode *node, const QByteArray &name,
+                              std::vector<TXmlNode *> *list)
+{
+    if (!node || !list)
+        return;
+    list->clear();
+    for (TXmlNode *n = node->GetNodes(0); n; n = n->FNext)
+        if (SameName(n->NameView(), View(name)))
+            list->push_back(n);
+}
+
+TXmlNode *TXmlNode::FindChild(const QByteArray &name) const
+{
+    for (TXmlNode *n = GetNodes(0); n; n = n->FNext)
+        if (SameName(n->NameView(), View(name)))
+            return n;
+    return nullptr;
+}
+
+int TXmlNode::GetDepth() const
+{
+    int depth = 0;
+    for (const TXmlNode *p = FParent; p; p = p->FParent)
+        ++depth;
+    return depth;
+}
+
+QByteArray TXmlNode::GetPath() const
+{
+    QByteArray path = "/" + GetName();
+    return FParent ? FParent->GetPath() + path : path;
+}
+
+// ---- character data
+
+std::string_view TxdCharData::NameView() const
+{
+    return NodeKindName(GetElementType());
+}
+
+QByteArray TxdCharData::GetValue() const
+{
+    return ReplaceEntities(StoredView());
+}
+
+void TxdCharData::SetName(const QByteArray &name)
+{
+    if (!name.isEmpty())
+        DebugMessage(this, dlHint, "cannot set name on this type of element");
+}
+
+void TxdCharData::SetValue(const QByteArray &value)
+{
+    const QByteArray escaped = EscapeText(View(value));
+    SetStoredText(View(escaped));
+}
+
+QByteArray TxdCharData::GetStoredText() const
+{
+    const std::string_view view = StoredView();
+    return QByteArray(view.data(), qsizetype(view.size()));
+}
+
+void TxdCharData::CopyFrom(const TXmlNode *node)
+{
+    TXmlNode::CopyFrom(node);
+    if (const auto *source = dynamic_cast<const TxdCharData *>(node))
+        SetStoredText(source->StoredView());
+}
+
+void TxdQuotedText::CopyFrom(const TXmlNode *node)
+{
+    TxdCharData::CopyFrom(node);
+    if (const auto *source = dynamic_cast<const TxdQuotedText *>(node))
+        FQuote = source->FQuote;
+}
+
+TxdAttribute::TxdAttribute(TXmlTree *owner) : TXmlNode(owner), FValue(owner)
+{
+    FValue.FParent = this;
+}
+
+void TxdAttribute::CopyFrom(const TXmlNode *node)
+{
+    TXmlNode::CopyFrom(node);
+    if (const auto *source = dynamic_cast<const TxdAttribute *>(node)) {
+        FNameId = AddId(source->NameView());
+        FValue.CopyFrom(&source->FValue);
+    }
+}
+
+// ---- containers
+
+int TxdContainerNode::GetContainerCount() const
+{
+    int count = 0, i = 0;
+    for (TXmlNode *n = FNodes.First(); n; n = n->FNext, ++i)
+        if (i >= FLeadingCount && n->IsContainer())
+            ++count;
+    return count;
+}
+
+TXmlNode *TxdContainerNode::GetContainers(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    int count = 0, i = 0;
+    for (TXmlNode *n = FNodes.First(); n; n = n->FNext, ++i)
+        if (i >= FLeadingCount && n->IsContainer() && count++ == index)
+            return n;
+    return nullptr;
+}
+
+bool TxdContainerNode::HasContainers() const
+{
+    int i = 0;
+    for (TXmlNode *n = FNodes.First(); n; n = n->FNext, ++i)
+        if (i >= FLeadingCount && n->IsContainer())
+            return true;
+    return false;
+}
+
+void TxdContainerNode::CopyFrom(const TXmlNode *node)
+{
+    TXmlNode::CopyFrom(node);
+    const auto *source = dynamic_cast<const TxdContainerNode *>(node);
+    if (!source)
+        return;
+    for (TXmlNode *n = source->FNodes.First(); n; n = n->FNext) {
+        TXmlNode *copy = CreateOfKind(n->GetElementType(), Owner());
+        if (!copy)
+            continue;
+        copy->CopyFrom(n);
+        copy->FParent = this;
+        FNodes.Append(copy);
+        if (n == source->FValueNode)
+            FValueNode = copy;
+    }
+    FLeadingCount = source->FLeadingCount;
+}
+
+int TxdContainerNode::AddNode(TXmlNode *node)
+{
+    if (!node)
+        return -1;
+    node->FParent = this;
+    const int kind = node->GetElementType();
+    if (kind == xeAttribute || kind == xeWhiteSpace) {
+        FNodes.Insert(FLeadingCount, node);
+        return FLeadingCount++;
+    }
+    FNodes.Append(node);
+    return FNodes.Count() - 1;
+}
+
+void TxdContainerNode::Unlinked(TXmlNode *node)
+{
+    if (node == FValueNode)
+        FValueNode = nullptr;
+    if (FLeadingCount > FNodes.Count())
+        FLeadingCount = FNodes.Count();
+    node->FParent = nullptr;
+}
+
+void TxdContainerNode::DeleteNode(int index)
+{
+    if (index < FLeadingCount && index >= 0)
+        --FLeadingCount;
+    TXmlNode *node = FNodes.Extract(index);
+    if (!node)
+        return;
+    Unlinked(node);
+    Destroy(node);
+}
+
+void TxdContainerNode::DetachNode(TXmlNode *node)
+{
+    const int index = FNodes.IndexOf(node);
+    if (index < 0)
+        return;
+    if (index < FLeadingCount)
+        --FLeadingCount;
+    FNodes.Extract(index);
+    Unlinked(node);
+}
+
+void TxdContainerNode::InsertNode(int index, TXmlNode *node)
+{
+    if (!node)
+        return;
+    node->FParent = this;
+    FNodes.Insert(index, node);
+}
+
+void TxdContainerNode::ExchangeNodes(int i, int j)
+{
+    FNodes.Exchange(i, j);
+}
+
+void TxdContainerNode::ClearNodes()
+{
+    for (int i = FNodes.Count() - 1; i >= 0; --i) {
+        TXmlNode *node = FNodes.Extract(i);
+        node->FParent = nullptr;
+        Destroy(node);
+    }
+    FLeadingCount = 0;
+    FValueNode = nullptr;
+}
+
+// ---- elements
+
+int TxdElement::GetClosingStyle() const
+{
+    const int style = Owner()->ClosingStyle;
+    return style != 0 ? style : FClosingStyle;
+}
+
+QByteArray TxdElement::GetValue() const
+{
+    if (!FValueNode)
+        return {};
+    QByteArray value = FValueNode->GetValue();
+    const TXmlTree *doc = Owner();
+    if (!doc->KeepWhiteSpace) {
+        const std::string_view trimmed = TrimView(View(value));
+        if (trimmed.size() != size_t(value.size()))
+            value = QByteArray(trimmed.data(), qsizetype(trimmed.size()));
+    }
+    if (!doc->RawLineBreaks && doc->LineBreakStyle == 1 && value.contains('\n'))
+        value.replace("\n", "\r\n");
+    return value;
+}
+
+void TxdElement::SetValue(const QByteArray &value)
+{
+    if (value.isEmpty()) {
+        if (FValueNode)
+            RemoveNode(FValueNode);
+        FValueNode = nullptr;
+        return;
+    }
+    QByteArray text = value;
+    if (!Owner()->RawLineBreaks)
+        text.replace("\r\n", "\n");
+    if (FValueNode) {
+        FValueNode->SetValue(text);
+        return;
+    }
+    TXmlNode *node = Create<TxdCharData>(Owner());
+    node->SetValue(text);
+    InsertNode(FLeadingCount, node);
+    FValueNode = node;
+}
+
+void TxdElement::CopyFrom(const TXmlNode *node)
+{
+    TxdContainerNode::CopyFrom(node);
+    if (const auto *source = dynamic_cast<const TxdElement *>(node)) {
+        FNameId = AddId(source->NameView());
+        FClosingStyle = source->FClosingStyle;
+    }
+}
+
+TxdDocType::TxdDocType(TXmlTree *owner)
+    : TxdElement(owner), FExternalId(owner), FSystemLiteral(owner), FPublicLiteral(owner)
+{
+    FExternalId.FParent = FSystemLiteral.FParent = FPublicLiteral.FParent = this;
+}
+
+void TxdDocType::CopyFrom(const TXmlNode *node)
+{
+    TxdElement::CopyFrom(node);
+    if (const auto *source = dynamic_cast<const TxdDocType *>(node)) {
+        FExternalId.CopyFrom(&source->FExternalId);
+        FSystemLiteral.CopyFrom(&source->FSystemLiteral);
+        FPublicLiteral.CopyFrom(&source->FPublicLiteral);
+    }
+}
+
+// ---- the document
+
+TXmlTree::TXmlTree(TxdDebugComponent *owner, bool withDeclaration, bool withRoot)
+    : TxdDebugComponent(owner), FStrings(owner)
+{
+    Reset();
+    RepairStructure = false;
+    if (withDeclaration) {
+        TXmlNode *declaration = TXmlNode::Create<TxdDeclaration>(this);
+        declaration->SetAttributeValueByName("version", "1.0");
+        declaration->SetAttributeValueByName("encoding", "UTF-8");
+        FNodes.Append(declaration);
+    }
+    if (withRoot)
+        FNodes.Append(TXmlNode::Create<TxdElement>(this));
+}
+
+TXmlTree::~TXmlTree()
+{
+    FNodes.Reset();
+}
+
+void *TXmlTree::AllocateNode(size_t size)
+{
+    size = (size + 7) & ~size_t(7);
+    if (size > FNodeLeft) {
+        const size_t blockSize = std::max<size_t>(size, 256 * 1024);
+        FNodeBlocks.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+        FNodeFree = FNodeBlocks.back().get();
+        FNodeLeft = blockSize;
+    }
+    void *memory = FNodeFree;
+    FNodeFree += size;
+    FNodeLeft -= size;
+    return memory;
+}
+
+void TXmlTree::ClearNodes()
+{
+    // Nodes hold no resources of their own: dropping the store ends them all at once.
+    FNodes.Reset();
+    FNodeBlocks.clear();
+    FNodeFree = nullptr;
+    FNodeLeft = 0;
+    FStrings.Clear();
+}
+
+TXmlNode *TXmlTree::GetRoot() const
+{
+    return FNodes.FindKind(xeElement);
+}
+
+TXmlNode *TXmlTree::GetRootContainers(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    int count = 0;
+    for (TXmlNode *n = FNodes.First(); n; n = n->Next())
+        if (n->IsContainer() && count++ == index)
+            return n;
+    return nullptr;
+}
+
+int TXmlTree::GetRootContainerCount() const
+{
+    int count = 0;
+    for (TXmlNode *n = FNodes.First(); n; n = n->Next())
+        if (n->IsContainer())
+            ++count;
+    return count;
+}
+
+void TXmlTree::Reset()
+{
+    ClearNodes();
+    DropCommentsOnParse = false;
+    KeepWhiteSpace = false;
+    LineBreakStyle = 1;
+    RawLineBreaks = false;
+    ClosingStyle = 2;
+    ShortCloseText = "/>";
+    OutputFormat = 0;
+    IndentText = "\t";
+    FloatDigits = 6;
+    FloatScientific = true;
+    DateWithZone = false;
+    WriteDefaults = true;
+    RequireRoot = false;
+    EncodingKind = seUTF8;
+    CodePage = 0;
+    EncodingName.clear();
+}
+
+void TXmlTree::NewDocument()
+{
+    Reset();
+    TXmlNode *declaration = TXmlNode::Create<TxdDeclaration>(this);
+    declaration->SetAttributeValueByName("version", "1.0");
+    declaration->SetAttributeValueByName("encoding", "UTF-8");
+    FNodes.Append(declaration);
+    FNodes.Append(TXmlNode::Create<TxdElement>(this));
+}
+
+void TXmlTree::LoadFromFile(const QString &fileName)
+{
+    TxdFileStream stream(fileName, TxdFileStream::fmOpenRead);
+    LoadFromStream(stream);
+}
+
+void TXmlTree::LoadFromText(const QByteArray &text)
+{
+    TxdStringStream stream(text);
+    LoadFromStream(stream);
+}
+
+void TXmlTree::LoadFromStream(TxdStream &stream)
+{
+    ClearNodes();
+    Detection = {};
+    // Chunks are large: the text is scanned with memchr and dropped once per chunk.
+    constexpr int ChunkSize = 64 * 1024;
+    {
+        TxdXmlParser parser(stream, ChunkSize, this);
+        try {
+            ParseDocument(parser);
+        } catch (...) {
+            EncodingKind = parser.Kind();
+            CodePage = parser.CodePage();
+            EncodingName = parser.ConverterName();
+            throw;
+        }
+        EncodingKind = parser.Kind();
+        CodePage = parser.CodePage();
+        EncodingName = parser.ConverterName();
+    }
+    if (OnProgress)
+        OnProgress(this, stream.Size());
+}
+
+int64_t TXmlTree::LoadFromUrl(const QString &url)
+{
+    // A document is never fetched over the network: nothing here needs it, and reading one
+    // must not reach out on its own.
+    DebugMessage(this, dlFail, FormatMessage("Cannot open URL %s", url.toUtf8().constData()));
+    return 0;
+}
+
+void TXmlTree::ParseDocument(TxdXmlParser &parser)
+{
+    Stop = false;
+    parser.DetectEncoding();
+    while (!Stop) {
+        const int64_t position = parser.Position();
+        bool found = false;
+        std::string_view text = parser.ReadUntilByte('<', &found);
+        if (!KeepWhiteSpace)
+            text = TrimView(text);
+        if (!text.empty()) {
+            auto *node = TXmlNode::Create<TxdCharData>(this);
+            node->SetValue(QByteArray(text.data(), qsizetype(text.size())));
+            node->FSourcePos = position;
+            FNodes.Append(node);
+            node->NodeCreated();
+            node->NodeLoaded();
+        }
+        if (!found)
+            break;
+        const int kind = parser.ReadTagKind();
+        if (kind == xeError) {
+            parser.Report(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld", "<",
+                                                (long long)parser.Position()));
+            break;
+        }
+        TXmlNode *node = TXmlNode::CreateOfKind(kind, this);
+        if (!node) {
+            parser.Report(dlWarn, FormatMessage("unsupported tag (\"%s\") at pos %lld",
+                                                NodeKindName(kind), (long long)parser.Position()));
+            break;
+        }
+        FNodes.Append(node);
+        if (kind != xeElement)
+            node->NodeCreated();
+        node->Parse(parser);
+        node->NodeLoaded();
+        if (kind == xeDeclaration)
+            parser.DeclareEncoding(node->GetAttributeValueByName("encoding"));
+        if (kind == xeComment && DropCommentsOnParse) {
+            parser.Report(dlInfo, "option DropCommentsOnParse is true, deleting comment");
+            FNodes.Extract(FNodes.IndexOf(node));
+            TXmlNode::Destroy(node);
+        }
+    }
+}
+
+} // namespace tolvane

@@ -1,0 +1,516 @@
+#pragma once
+#include "common/src/xml/xdDebug.h"
+#include "common/src/xml/xdStringTable.h"
+#include "platform/UException.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace tolvane {
+
+class TxdStream;
+class TxdXmlParser;
+class TXmlTree;
+class TXmlNode;
+
+// The kinds of node; the codes are part of the document format's history and never change.
+enum TxdNodeKind : uint8_t {
+    xeElement = 0, xeAttribute = 1, xeComment = 2, xeCData = 3, xeCondSection = 4,
+    xeDeclaration = 5, xeStyleSheet = 6, xeDocType = 7, xeDtdElement = 8, xeDtdAttList = 9,
+    xeDtdEntity = 10, xeDtdNotation = 11, xeInstruction = 12, xeCharData = 13,
+    xeWhiteSpace = 14, xeQuotedText = 15, xeUnknown = 16, xeEndTag = 17, xeError = 18
+};
+
+const char *NodeKindName(int kind);
+
+// The encodings a document can be read in or written to.
+enum TxdEncodingKind : uint8_t {
+    seAnsi = 0, seUTF8 = 1, seUTF16BE = 2, seUTF16LE = 3, seUTF32BE = 4, seUTF32LE = 5,
+    seUCS4_2143 = 6, seUCS4_3412 = 7, seEBCDIC = 8
+};
+
+const char *EncodingKindName(int kind);
+
+// The ordered sub-nodes of a container or the top-level nodes of a document. Nodes live in
+// their document's node store, so the list links them but never frees memory itself.
+// Sequential access by index costs O(1) per step through a remembered position.
+class TxdNodeList
+{
+public:
+    int Count() const { return FCount; }
+    TXmlNode *First() const { return FFirst; }
+    TXmlNode *GetItems(int index) const;
+    TXmlNode *FindKind(int kind) const;
+    int IndexOf(const TXmlNode *node) const;
+    void Insert(int index, TXmlNode *node);
+    void Append(TXmlNode *node);
+    TXmlNode *Extract(int index);
+    void Exchange(int i, int j);
+    void Reset();
+
+private:
+    void Forget() const;
+
+    TXmlNode *FFirst = nullptr;
+    TXmlNode *FLast = nullptr;
+    int FCount = 0;
+};
+
+// Base of every node of a parsed document. Names and texts are ids in the document's string
+// table; all texts taken and returned are UTF-8 unless a method says Wide.
+class TXmlNode : public TxdDebugPersistent
+{
+public:
+    template <class T> static T *Create(TXmlTree *owner);
+    template <class T> static T *Create(TXmlTree *owner, const QByteArray &name);
+    template <class T>
+    static T *Create(TXmlTree *owner, const QByteArray &name, const QByteArray &value);
+    // The class table: a node of the class for a kind code, none for codes without class.
+    static TXmlNode *CreateOfKind(int kind, TXmlTree *owner);
+
+    TXmlTree *Owner() const;
+    TXmlNode *Parent() const { return FParent; }
+    TXmlNode *Next() const { return FNext; }
+    int64_t SourcePos() const { return FSourcePos; }
+
+    void Assign(const TXmlNode *source) { if (source) CopyFrom(source); }
+    virtual std::string_view NameView() const { return {}; }
+    QByteArray GetName() const { return QByteArray(NameView().data(), qsizetype(NameView().size())); }
+    QString GetNameWide() const { return QString::fromUtf8(GetName()); }
+    virtual QByteArray GetValue() const { return {}; }
+    virtual void SetName(const QByteArray &name);
+    void SetNameWide(const QString &name) { SetName(name.toUtf8()); }
+    virtual void SetValue(const QByteArray &value);
+    QByteArray GetContentText() const;
+    virtual int GetLeadingCount() const { return 0; }
+    virtual int GetContainerCount() const { return 0; }
+    virtual TXmlNode *GetContainers(int) const { return nullptr; }
+    virtual int GetNodeCount() const { return 0; }
+    int GetAttributeCount() const;
+    virtual TXmlNode *GetNodes(int) const { return nullptr; }
+    QByteArray GetIndent() const;
+    QByteArray GetLineEnd() const;
+    QByteArray GetLineBreak() const;
+    int IndexOfName(const QByteArray &name) const;
+    void SetChildValue(const QByteArray &name, const QByteArray &value);
+    virtual void WriteContent(TxdStream &) const {}
+    virtual void CopyFrom(const TXmlNode *node);
+    virtual TXmlNode *Parse(TxdXmlParser &) { return this; }
+    virtual void WriteTo(TxdStream &) const {}
+    virtual int GetElementType() const { return xeUnknown; }
+    QByteArray GetElementTypeName() const { return NodeKindName(GetElementType()); }
+    virtual void Clear() {}
+    void DeleteEmptyNodes();
+    void Delete();
+    void DeleteAttributes();
+    int IndexOfLeadingName(const QByteArray &name) const;
+    virtual int AddNode(TXmlNode *node);
+    virtual void DeleteNode(int index);
+    virtual void DetachNode(TXmlNode *node);
+    void RemoveNode(TXmlNode *node);
+    virtual int IndexOfNode(const TXmlNode *) const { return -1; }
+    virtual void InsertNode(int index, TXmlNode *node);
+    virtual void ExchangeNodes(int i, int j);
+    TXmlNode *FindOrAddChild(const QByteArray &name);
+    TXmlNode *AddChild(const QByteArray &name);
+    TXmlNode *InsertChild(int index, const QByteArray &name);
+    virtual void ClearNodes();
+    TXmlNode *FindNode(const QByteArray &name) const;
+    void FindNodes(const QByteArray &name, std::vector<TXmlNode *> &list) const;
+    virtual TXmlNode *FindNodeOfKind(int) const { return nullptr; }
+    bool HasAttribute(const QByteArray &name) const;
+
+    virtual bool IsContainer() const { return false; }
+    virtual bool IsCharData() const { return false; }
+
+    TXmlNode *GetAttributes(int index) const;
+    QByteArray GetAttributeName(int index) const;
+    TXmlNode *GetAttributeByName(const QByteArray &name) const;
+    QByteArray GetAttributeValueByName(const QByteArray &name) const;
+    void SetAttributeValueByName(const QByteArray &name, const QByteArray &value);
+    QString GetValueWide() const { return QString::fromUtf8(GetValue()); }
+    static void GetNodesByName(const TXmlNode *node, const QByteArray &name,
+                               std::vector<TXmlNode *> *list);
+    TXmlNode *FindChild(const QByteArray &name) const;
+    bool IsEmpty() const { return GetNodeCount() == 0 && GetValue().isEmpty(); }
+    int GetDepth() const;
+    QByteArray GetPath() const;
+
+protected:
+    explicit TXmlNode(TXmlTree *owner);
+    virtual ~TXmlNode() = default;
+    // Ends the life of a node and its sub-nodes; the memory returns with the document's store.
+    static void Destroy(TXmlNode *node);
+    int AddId(std::string_view text) const;
+    std::string_view IdView(int id) const;
+    void NodeCreated();
+    void NodeLoaded();
+    void Progress(int64_t position);
+
+    TXmlNode *FParent = nullptr;
+    TXmlNode *FNext = nullptr;
+    int64_t FSourcePos = 0;
+
+    friend class TxdNodeList;
+    friend class TxdContainerNode;
+    friend class TxdElement;
+    friend class TxdDocType;
+    friend class TXmlTree;
+    friend class TxdXmlWriter;
+};
+
+// A run of text: the stored text is kept as written (escaped).
+class TxdCharData : public TXmlNode
+{
+public:
+    explicit TxdCharData(TXmlTree *owner) : TXmlNode(owner) {}
+    std::string_view NameView() const override;
+    QByteArray GetValue() const override;
+    void SetName(const QByteArray &name) override;
+    void SetValue(const QByteArray &value) override;
+    void CopyFrom(const TXmlNode *node) override;
+    void WriteTo(TxdStream &stream) const override;
+    int GetElementType() const override { return xeCharData; }
+    bool IsCharData() const override { return true; }
+    QByteArray GetStoredText() const;
+    std::string_view StoredView() const { return IdView(FTextId); }
+    void SetStoredText(std::string_view text) { FTextId = AddId(text); }
+
+protected:
+    int FTextId = 0;
+};
+
+class TxdWhiteSpace : public TxdCharData
+{
+public:
+    explicit TxdWhiteSpace(TXmlTree *owner) : TxdCharData(owner) {}
+    int GetElementType() const override { return xeWhiteSpace; }
+};
+
+class TxdQuotedText : public TxdCharData
+{
+public:
+    explicit TxdQuotedText(TXmlTree *owner) : TxdCharData(owner) {}
+    void CopyFrom(const TXmlNode *node) override;
+    TXmlNode *Parse(TxdXmlParser &parser) override;
+    void WriteTo(TxdStream &stream) const override;
+    int GetElementType() const override { return xeQuotedText; }
+    char Quote() const { return FQuote; }
+    void SetQuote(char quote) { FQuote = quote; }
+
+private:
+    char FQuote = '"';
+    friend class TxdAttribute;
+};
+
+class TxdAttribute : public TXmlNode
+{
+public:
+    explicit TxdAttribute(TXmlTree *owner);
+    std::string_view NameView() const override { return IdView(FNameId); }
+    QByteArray GetValue() const override { return FValue.GetValue(); }
+    void SetName(const QByteArray &name) override { FNameId = AddId(std::string_view(name.constData(), size_t(name.size()))); }
+    void SetValue(const QByteArray &value) override { FValue.SetValue(value); }
+    void CopyFrom(const TXmlNode *node) override;
+    TXmlNode *Parse(TxdXmlParser &parser) override;
+    void WriteTo(TxdStream &stream) const override;
+    int GetElementType() const override { return xeAttribute; }
+    TxdQuotedText *ValueNode() { return &FValue; }
+    const TxdQuotedText *ValueNode() const { return &FValue; }
+
+private:
+    int FNameId = 0;
+    TxdQuotedText FValue; // created, owned and freed with the attribute
+};
+
+class TxdComment : public TxdCharData
+{
+public:
+    explicit TxdComment(TXmlTree *owner) : TxdCharData(owner) {}
+    TXmlNode *Parse(TxdXmlParser &parser) override;
+    void WriteTo(TxdStream &stream) const override;
+    int GetElementType() const override { return xeComment; }
+};
+
+class TxdCData : public TxdComment
+{
+public:
+    explicit TxdCData(TXmlTree *owner) : TxdComment(owner) {}
+    QByteArray GetValue() const override { return GetStoredText(); }
+    void SetValue(const QByteArray &value) override { SetStoredText(std::string_view(value.constData(), size_t(value.size()))); }
+    TXmlNode *Parse(TxdXmlParser &parser) override;
+    void WriteTo(TxdStream &stream) const override;
+    int GetElementType() const override { return xeCData; }
+};
+
+class TxdConditionalSection : public TxdComment
+{
+public:
+    explicit TxdConditionalSection(TXmlTree *owner) : TxdComment(owner) {}
+};
+
+class TxdInstruction : public TxdCharData
+{
+public:
+    explicit TxdInstruction(TXmlTree *owner) : TxdCharData(owner) {}
+    std::string_view NameView() const override { return "PI"; }
+    TXmlNode *Parse(TxdXmlParser &parser) override;
+    void WriteTo(TxdStream &stream) const override;
+    int GetElementType() const override { return xeInstruction; }
+};
+
+class TxdStyleSheet : public TxdInstruction
+{
+public:
+    explicit TxdStyleSheet(TXmlTree *owner) : TxdInstruction(owner) {}
+    std::string_view NameView() const override { return "xml-stylesheet"; }
+    TXmlNode *Parse(TxdXmlParser &parser) override;
+    void WriteTo(TxdStream &stream) const override;
+    int GetElementType() const override { return xeStyleSheet; }
+};
+
+// A node with sub-nodes: attributes and white space first (the leading part), then texts,
+// sections, comments, instructions and child elements in document order.
+class TxdContainerNode : public TXmlNode
+{
+public:
+    explicit TxdContainerNode(TXmlTree *owner) : TXmlNode(owner) {}
+    int GetLeadingCount() const override { return FLeadingCount; }
+    int GetContainerCount() const override;
+    TXmlNode *GetContainers(int index) const override;
+    int GetNodeCount() const override { return FNodes.Count(); }
+    TXmlNode *GetNodes(int index) const override { return FNodes.GetItems(index); }
+    void CopyFrom(const TXmlNode *node) override;
+    void Clear() override { ClearNodes(); }
+    int AddNode(TXmlNode *node) override;
+    void DeleteNode(int index) override;
+    void DetachNode(TXmlNode *node) override;
+    int IndexOfNode(const TXmlNode *node) const override { return FNodes.IndexOf(node); }
+    void InsertNode(int index, TXmlNode *node) override;
+    void ExchangeNodes(int i, int j) override;
+    void ClearNodes() override;
+    TXmlNode *FindNodeOfKind(int kind) const override { return FNodes.FindKind(kind); }
+    bool IsContainer() const override { return true; }
+
+    const TxdNodeList &Nodes() const { return FNodes; }
+    TXmlNode *ValueNode() const { return FValueNode; }
+    int ValueIndex() const { return FValueNode ? FNodes.IndexOf(FValueNode) : -1; }
+    char ParseAttributes(TxdXmlParser &parser);
+    char ParseQuotedTexts(TxdXmlParser &parser);
+    void WriteAttributes(TxdStream &stream, int count) const;
+    bool HasContainers() const;
+
+protected:
+    void Unlinked(TXmlNode *node);
+
+    TxdNodeList FNodes;
+    // The sub-node holding the element's text. Kept as a pointer so that inserting
+    // attributes in front of it cannot make it point at another node.
+    TXmlNode *FValueNode = nullptr;
+    int FLeadingCount = 0;
+};
+
+class TxdElement : public TxdContainerNode
+{
+public:
+    explicit TxdElement(TXmlTree *owner) : TxdContainerNode(owner) {}
+    std::string_view NameView() const override { return IdView(FNameId); }
+    QByteArray GetValue() const override;
+    void SetName(const QByteArray &name) override { FNameId = AddId(std::string_view(name.constData(), size_t(name.size()))); }
+    void SetValue(const QByteArray &value) override;
+    void CopyFrom(const TXmlNode *node) override;
+    TXmlNode *Parse(TxdXmlParser &parser) override;
+    void WriteTo(TxdStream &stream) const override;
+    int GetElementType() const override { return xeElement; }
+
+    int GetClosingStyle() const;
+    void SetClosingStyle(int style) { FClosingStyle = uint8_t(style); }
+    void ParseText(TxdXmlParser &parser);
+    TXmlNode *ParseChildren(TxdXmlParser &parser, uint32_t allowedKinds);
+
+protected:
+    void ParseSubset(TxdXmlParser &parser);
+    TXmlNode *EndTag(TxdXmlParser &parser);
+    void Repair(const QByteArray &endName);
+
+    int FNameId = 0;
+    uint8_t FClosingStyle = 0;
+};
+
+class TxdDeclaration : public TxdContainerNode
+{
+public:
+    explicit TxdDeclaration(TXmlTree *owner) : TxdContainerNode(owner) {}
+    std::string_view NameView() const override { return "xml"; }
+    TXmlNode *Parse(TxdXmlParser &parser) override;
+    void WriteTo(TxdStream &stream) const override;
+    int GetElementType() const override { return xeDeclaration; }
+};
+
+class TxdDocType : public TxdElement
+{
+public:
+    explicit TxdDocType(TXmlTree *owner);
+    void CopyFrom(const TXmlNode *node) override;
+    TXmlNode *Parse(TxdXmlParser &parser) override;
+    void WriteTo(TxdStream &stream) const override;
+    int GetElementType() const override { return xeDocType; }
+    TxdCharData *ExternalId() { return &FExternalId; }
+    TxdQuotedText *SystemLiteral() { return &FSystemLiteral; }
+    TxdQuotedText *PublicLiteral() { return &FPublicLiteral; }
+
+private:
+    TxdCharData FExternalId;
+    TxdQuotedText FSystemLiteral;
+    TxdQuotedText FPublicLiteral;
+};
+
+class TxdDtdElement : public TxdElement
+{
+public:
+    explicit TxdDtdElement(TXmlTree *owner) : TxdElement(owner) {}
+    QByteArray GetValue() const override { return GetContentText(); }
+    void WriteContent(TxdStream &stream) const override;
+    TXmlNode *Parse(TxdXmlParser &parser) override;
+    void WriteTo(TxdStream &stream) const override;
+    int GetElementType() const override { return xeDtdElement; }
+};
+
+class TxdDtdAttList : public TxdDtdElement
+{
+public:
+    explicit TxdDtdAttList(TXmlTree *owner) : TxdDtdElement(owner) {}
+    int GetElementType() const override { return xeDtdAttList; }
+};
+
+class TxdDtdEntity : public TxdDtdElement
+{
+public:
+    explicit TxdDtdEntity(TXmlTree *owner) : TxdDtdElement(owner) {}
+    int GetElementType() const override { return xeDtdEntity; }
+};
+
+class TxdDtdNotation : public TxdDtdElement
+{
+public:
+    explicit TxdDtdNotation(TXmlTree *owner) : TxdDtdElement(owner) {}
+    int GetElementType() const override { return xeDtdNotation; }
+};
+
+// Replaces the five predefined entity references and numeric character references.
+QByteArray ReplaceEntities(std::string_view text);
+// Escapes the five characters that a stored text may not hold as they are.
+QByteArray EscapeText(std::string_view text);
+
+using TxdNodeEvent = std::function<void(TXmlTree *document, TXmlNode *node)>;
+using TxdProgressEvent = std::function<void(TXmlTree *document, int64_t position)>;
+
+// The document: owns its top-level nodes, the string table and the node store, carries the
+// options that govern reading and writing, and loads and saves itself.
+class TXmlTree : public TxdDebugComponent
+{
+public:
+    explicit TXmlTree(TxdDebugComponent *owner = nullptr, bool withDeclaration = false,
+                      bool withRoot = true);
+    ~TXmlTree() override;
+    TXmlTree(const TXmlTree &) = delete;
+    TXmlTree &operator=(const TXmlTree &) = delete;
+
+    TXmlNode *GetRoot() const;
+    TXmlNode *GetRootContainers(int index) const;
+    int GetRootContainerCount() const;
+    const TxdNodeList &Nodes() const { return FNodes; }
+    TxdStringTable &StringTable() { return FStrings; }
+
+    void Reset();
+    void NewDocument();
+    void LoadFromFile(const QString &fileName);
+    void LoadFromStream(TxdStream &stream);
+    void LoadFromText(const QByteArray &text);
+    int64_t LoadFromUrl(const QString &url);
+    void SaveToFile(const QString &fileName);
+    void SaveToStream(TxdStream &stream);
+    QString SaveToWideText();
+    QByteArray SaveToText();
+    QString SaveToTextWide() { return QString::fromUtf8(SaveToText()); }
+
+    // Options.
+    bool DropCommentsOnParse = false;
+    bool KeepWhiteSpace = false;
+    int LineBreakStyle = 1;
+    bool RawLineBreaks = false;
+    bool RepairStructure = false;
+    int ClosingStyle = 2;
+    QByteArray ShortCloseText = "/>";
+    int OutputFormat = 0;
+    QByteArray IndentText = "\t";
+    int FloatDigits = 6;
+    bool FloatScientific = true;
+    bool DateWithZone = false;
+    bool WriteDefaults = true;
+    bool RequireRoot = false;
+
+    // What the last load found, and what a save writes.
+    TxdEncodingKind EncodingKind = seUTF8;
+    int CodePage = 0;
+    QByteArray EncodingName; // the converter's name when the code page has no number
+    struct {
+        uint8_t Pattern[4] = {0, 0, 0, 0};
+        int Length = 0;
+        TxdEncodingKind Kind = seAnsi;
+        bool Mark = false;
+    } Detection;
+
+    // Parsing ends at the next check when a hook sets this.
+    bool Stop = false;
+
+    TxdNodeEvent OnNodeNew;
+    TxdNodeEvent OnNodeLoaded;
+    TxdProgressEvent OnProgress;
+
+    // Nesting deeper than this is refused: parsing recurses once per level.
+    static constexpr int MaxDepth = 1000;
+
+private:
+    friend class TXmlNode;
+    friend class TxdXmlParser;
+    void *AllocateNode(size_t size);
+    void ClearNodes();
+    void ParseDocument(TxdXmlParser &parser);
+    void SwitchEncoding(TxdXmlParser &parser, TXmlNode *declaration);
+    void WriteNodes(TxdStream &stream, bool convert);
+
+    TxdNodeList FNodes;
+    TxdStringTable FStrings;
+    std::vector<std::unique_ptr<char[]>> FNodeBlocks;
+    char *FNodeFree = nullptr;
+    size_t FNodeLeft = 0;
+};
+
+template <class T> T *TXmlNode::Create(TXmlTree *owner)
+{
+    if (!owner)
+        throw Exception(QStringLiteral("XML owner is not assigned"));
+    return new (owner->AllocateNode(sizeof(T))) T(owner);
+}
+
+template <class T> T *TXmlNode::Create(TXmlTree *owner, const QByteArray &name)
+{
+    T *node = Create<T>(owner);
+    node->SetName(name);
+    return node;
+}
+
+template <class T>
+T *TXmlNode::Create(TXmlTree *owner, const QByteArray &name, const QByteArray &value)
+{
+    T *node = Create<T>(owner, name);
+    node->SetValue(value);
+    return node;
+}
+
+} // namespace tolvane

@@ -1,0 +1,387 @@
+// How each kind of node reads itself from the parser.
+#include "common/src/xml/XmlTree.h"
+
+#include "common/src/xml/xdParser.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr uint32_t KindSet(std::initializer_list<int> kinds)
+{
+    uint32_t set = 0;
+    for (int k : kinds)
+        set |= 1u << k;
+    return set;
+}
+
+constexpr uint32_t ElementChildKinds = KindSet({0, 1, 2, 3, 12, 13, 14, 15, 16, 17});
+constexpr uint32_t SubsetKinds = KindSet({2, 8, 9, 10, 11, 12, 13});
+
+QByteArray Bytes(std::string_view text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+QByteArray ByteText(int c)
+{
+    return c == TxdXmlParser::EndOfData ? QByteArray() : QByteArray(1, char(c));
+}
+
+bool IsOneOf(int c, const char *set)
+{
+    for (; *set; ++set)
+        if (c == static_cast<unsigned char>(*set))
+            return true;
+    return false;
+}
+
+struct TDepthGuard
+{
+    explicit TDepthGuard(TxdXmlParser &parser) : FParser(parser) { ++FParser.Depth; }
+    ~TDepthGuard() { --FParser.Depth; }
+    TxdXmlParser &FParser;
+};
+
+} // namespace
+
+TXmlNode *TxdQuotedText::Parse(TxdXmlParser &parser)
+{
+    const int q = parser.ReadWhiteSpace();
+    if (q == '"' || q == '\'') {
+        SetStoredText(parser.ReadUntilByte(char(q)));
+        FQuote = char(q);
+    } else {
+        parser.Report(dlWarn, FormatMessage("quote char expected at pos %lld",
+                                            (long long)parser.Position()));
+    }
+    return this;
+}
+
+TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
+{
+    FSourcePos = parser.Position();
+    FNameId = AddId(TrimView(parser.ReadUntilByte('=')));
+    FValue.Parse(parser);
+    return this;
+}
+
+TXmlNode *TxdComment::Parse(TxdXmlParser &parser)
+{
+    SetStoredText(parser.ReadUntilText("-->"));
+    return this;
+}
+
+TXmlNode *TxdCData::Parse(TxdXmlParser &parser)
+{
+    SetStoredText(parser.ReadUntilText("]]>"));
+    return this;
+}
+
+TXmlNode *TxdInstruction::Parse(TxdXmlParser &parser)
+{
+    SetStoredText(parser.ReadUntilText("?>"));
+    return this;
+}
+
+TXmlNode *TxdStyleSheet::Parse(TxdXmlParser &parser)
+{
+    SetValue(Bytes(parser.ReadUntilText("?>")));
+    return this;
+}
+
+char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
+{
+    TXmlTree *doc = Owner();
+    for (;;) {
+        std::string_view white;
+        const int c = parser.ReadWhiteSpace(&white);
+        if (!white.empty() && white != " ") {
+            parser.Report(dlHint, FormatMessage("non-default chardata at line %lld (pos %lld)",
+                                                (long long)parser.Line(),
+                                                (long long)parser.Position()));
+            if (doc->KeepWhiteSpace) {
+                auto *space = Create<TxdWhiteSpace>(doc);
+                space->SetStoredText(white);
+                AddNode(space);
+            }
+        }
+        if (c == TxdXmlParser::EndOfData)
+            return 0;
+        if (IsOneOf(c, "!/>?"))
+            return char(c);
+        parser.MoveBack();
+        auto *attribute = Create<TxdAttribute>(doc);
+        AddNode(attribute);
+        attribute->NodeCreated();
+        attribute->Parse(parser);
+        attribute->NodeLoaded();
+    }
+}
+
+char TxdContainerNode::ParseQuotedTexts(TxdXmlParser &parser)
+{
+    for (;;) {
+        std::string_view white;
+        const int c = parser.ReadWhiteSpace(&white);
+        if (!white.empty() && white != " ")
+            parser.Report(dlHint, FormatMessage("non-default chardata at line %lld (pos %lld)",
+                                                (long long)parser.Line(),
+                                                (long long)parser.Position()));
+        if (c == TxdXmlParser::EndOfData)
+            return 0;
+        if (IsOneOf(c, "!/>?"))
+            return char(c);
+        parser.MoveBack();
+        auto *text = Create<TxdQuotedText>(Owner());
+        AddNode(text);
+        text->Parse(parser);
+    }
+}
+
+TXmlNode *TxdElement::Parse(TxdXmlParser &parser)
+{
+    TDepthGuard depth(parser);
+    parser.DiscardConsumed();
+    FValueNode = nullptr;
+    FSourcePos = parser.Position();
+    if (parser.Depth > TXmlTree::MaxDepth) {
+        // Deeper nesting would exhaust the stack of the recursive descent.
+        parser.Report(dlFail, FormatMessage("elements nested too deep at line %lld (pos %lld)",
+                                            (long long)parser.Line(),
+                                            (long long)parser.Position()));
+        Owner()->Stop = true;
+        return this;
+    }
+    FNameId = AddId(TrimView(parser.ReadName()));
+    NodeCreated();
+    const char c = ParseAttributes(parser);
+    FLeadingCount = FNodes.Count();
+    TXmlNode *result = this;
+    if (c == '/') {
+        const int d = parser.NextByte();
+        if (d != '>')
+            parser.Report(dlWarn, FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
+                                                ByteText(d).constData(), (long long)parser.Line(),
+                                                (long long)parser.Position()));
+        else
+            FClosingStyle = 2;
+    } else if (c != '>') {
+        parser.Report(dlWarn, FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
+                                            ByteText(c ? c : TxdXmlParser::EndOfData).constData(),
+                                            (long long)parser.Line(), (long long)parser.Position()));
+    } else {
+        result = ParseChildren(parser, ElementChildKinds);
+    }
+    Progress(parser.Position());
+    return result;
+}
+
+void TxdElement::ParseText(TxdXmlParser &parser)
+{
+    const int64_t position = parser.Position();
+    bool found = false;
+    std::string_view text = parser.ReadUntilByte('<', &found);
+    if (!Owner()->KeepWhiteSpace)
+        text = TrimView(text);
+    if (!text.empty()) {
+        auto *node = Create<TxdCharData>(Owner());
+        node->SetStoredText(text);
+        node->FSourcePos = position;
+        AddNode(node);
+        if (!FValueNode)
+            FValueNode = node;
+        node->NodeCreated();
+        node->NodeLoaded();
+    }
+    if (found)
+        parser.MoveBack();
+}
+
+void TxdElement::ParseSubset(TxdXmlParser &parser)
+{
+    // Text between declarations is not kept: white space is hinted at, words are dropped.
+    for (;;) {
+        std::string_view white;
+        const int c = parser.ReadWhiteSpace(&white);
+        if (!white.empty() && white != " ")
+            parser.Report(dlHint, FormatMessage("non-default chardata at line %lld (pos %lld)",
+                                                (long long)parser.Line(),
+                                                (long long)parser.Position()));
+        if (c == '<' || c == ']' || c == TxdXmlParser::EndOfData) {
+            if (c != TxdXmlParser::EndOfData)
+                parser.MoveBack();
+            return;
+        }
+        int stopped = 0;
+        parser.ReadUntilEither('<', ']', &stopped);
+        if (stopped == TxdXmlParser::EndOfData)
+            return;
+        parser.MoveBack();
+    }
+}
+
+TXmlNode *TxdElement::EndTag(TxdXmlParser &parser)
+{
+    const QByteArray endName = Bytes(TrimView(parser.ReadUntilByte('>')));
+    FClosingStyle = 1;
+    TXmlNode *result = this;
+    if (endName != GetName()) {
+        parser.Report(dlWarn,
+                      FormatMessage("begin and end tag mismatch: \"%s\" and \"%s\" at line %lld (pos %lld)",
+                                    GetName().constData(), endName.constData(),
+                                    (long long)parser.Line(), (long long)parser.Position()));
+        if (Owner()->RepairStructure)
+            Repair(endName);
+        // The end tag closes an element further up: that element's reading goes on.
+        result = FParent;
+    }
+    return result;
+}
+
+void TxdElement::Repair(const QByteArray &endName)
+{
+    for (int counter = 0;; ++counter) {
+        const QByteArray parentName = FParent ? FParent->GetName() : QByteArray();
+        if (parentName == endName) {
+            DebugMessage(this, dlHint,
+                         FormatMessage("parent%d = \"%s\", this endtag = \"%s\": maybe \"%s\" should be closed",
+                                       counter, parentName.constData(), endName.constData(),
+                                       GetName().constData()));
+            return;
+        }
+        TXmlNode *parent = FParent;
+        TXmlNode *grandparent = parent ? parent->Parent() : nullptr;
+        if (!grandparent)
+            return;
+        DebugMessage(this, dlInfo,
+                     FormatMessage("moving node \"%s\" from parent \"%s\" to grandparent \"%s\"",
+                                   GetName().constData(), parent->GetName().constData(),
+                                   grandparent->GetName().constData()));
+        parent->DetachNode(this);
+        grandparent->AddNode(this);
+        if (parentName.isEmpty())
+            return;
+    }
+}
+
+TXmlNode *TxdElement::ParseChildren(TxdXmlParser &parser, uint32_t allowedKinds)
+{
+    TXmlTree *doc = Owner();
+    const bool subset = allowedKinds == SubsetKinds;
+    while (!doc->Stop) {
+        int c;
+        if (subset) {
+            ParseSubset(parser);
+            c = parser.NextByte();
+            if (c == ']')
+                return nullptr;
+        } else {
+            ParseText(parser);
+            c = parser.NextByte();
+        }
+        if (c == TxdXmlParser::EndOfData) {
+            parser.Report(dlFail, FormatMessage("stream terminated prematurely at pos %lld",
+                                                (long long)parser.Position()));
+            return nullptr;
+        }
+        const int kind = parser.ReadTagKind();
+        if (!(allowedKinds & (1u << kind))) {
+            parser.Report(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld",
+                                                NodeKindName(kind), (long long)parser.Position()));
+            return nullptr;
+        }
+        if (kind == xeEndTag)
+            return EndTag(parser);
+        TXmlNode *node = CreateOfKind(kind, doc);
+        if (!node)
+            throw Exception(QString::fromUtf8(FormatMessage("unsupported tag (\"%s\") at pos %lld",
+                                                            NodeKindName(kind),
+                                                            (long long)parser.Position())));
+        AddNode(node);
+        if (kind != xeElement)
+            node->NodeCreated();
+        TXmlNode *result = node->Parse(parser);
+        if (result != node) {
+            if (!doc->Stop)
+                parser.Report(dlWarn,
+                              FormatMessage("level mismatch between subnode \"%s\" and endnode \"%s\" at line %lld (pos %lld)",
+                                            node->GetName().constData(),
+                                            result ? result->GetName().constData() : "nil",
+                                            (long long)parser.Line(), (long long)parser.Position()));
+            return result;
+        }
+        if (kind == xeCData && !FValueNode)
+            FValueNode = node;
+        node->NodeLoaded();
+    }
+    return this;
+}
+
+TXmlNode *TxdDeclaration::Parse(TxdXmlParser &parser)
+{
+    const char c = ParseAttributes(parser);
+    FLeadingCount = FNodes.Count();
+    const int d = c == '?' ? parser.NextByte() : TxdXmlParser::EndOfData;
+    if (c != '?' || d != '>') {
+        const int bad = c != '?' ? (c ? c : TxdXmlParser::EndOfData) : d;
+        parser.Report(dlWarn, FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
+                                            ByteText(bad).constData(), (long long)parser.Line(),
+                                            (long long)parser.Position()));
+    }
+    return this;
+}
+
+TXmlNode *TxdDocType::Parse(TxdXmlParser &parser)
+{
+    int c = parser.ReadWhiteSpace();
+    if (c != TxdXmlParser::EndOfData)
+        parser.MoveBack();
+    FNameId = AddId(TrimView(parser.ReadName()));
+    c = parser.ReadWhiteSpace();
+    if (c != '>' && c != '[' && c != TxdXmlParser::EndOfData) {
+        parser.MoveBack();
+        if (parser.CheckText("SYSTEM")) {
+            FExternalId.SetStoredText("SYSTEM");
+            FSystemLiteral.Parse(parser);
+        } else if (parser.CheckText("PUBLIC")) {
+            FExternalId.SetStoredText("PUBLIC");
+            FPublicLiteral.Parse(parser);
+            FSystemLiteral.Parse(parser);
+        } else {
+            parser.Report(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld",
+                                                ByteText(c).constData(), (long long)parser.Position()));
+            return this;
+        }
+        c = parser.ReadWhiteSpace();
+    }
+    if (c == '[') {
+        ParseChildren(parser, SubsetKinds);
+        c = parser.ReadWhiteSpace();
+    }
+    if (c != '>')
+        parser.Report(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld",
+                                            ByteText(c).constData(), (long long)parser.Position()));
+    return this;
+}
+
+TXmlNode *TxdDtdElement::Parse(TxdXmlParser &parser)
+{
+    int c = parser.ReadWhiteSpace();
+    if (c != TxdXmlParser::EndOfData)
+        parser.MoveBack();
+    FNameId = AddId(TrimView(parser.ReadName()));
+    c = parser.ReadWhiteSpace();
+    if (c != TxdXmlParser::EndOfData)
+        parser.MoveBack();
+    const char end = ParseQuotedTexts(parser);
+    FLeadingCount = 0;
+    if (end != '>')
+        throw Exception(QString::fromUtf8(
+            FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
+                          ByteText(end ? end : TxdXmlParser::EndOfData).constData(),
+                          (long long)parser.Line(), (long long)parser.Position())));
+    return this;
+}
+
+} // namespace tolvane

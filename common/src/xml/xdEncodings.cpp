@@ -1,0 +1,293 @@
+#include "common/src/xml/xdEncodings.h"
+
+#include <QtGlobal>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace tolvane {
+
+namespace {
+
+// Declared names in ascending code-page order; the first row with a name wins.
+constexpr TCodepageInfo CodePages[] = {
+    {"IBM037", 37, "IBM037"}, {"IBM437", 437, "CP437"}, {"IBM500", 500, "IBM500"},
+    {"ASMO-708", 708, "ISO-8859-6"}, {"DOS-720", 720, "CP720"}, {"ibm737", 737, "CP737"},
+    {"ibm775", 775, "CP775"}, {"ibm850", 850, "CP850"}, {"ibm852", 852, "CP852"},
+    {"IBM855", 855, "CP855"}, {"ibm857", 857, "CP857"}, {"IBM00858", 858, "CP858"},
+    {"IBM860", 860, "CP860"}, {"ibm861", 861, "CP861"}, {"DOS-862", 862, "CP862"},
+    {"IBM863", 863, "CP863"}, {"IBM864", 864, "CP864"}, {"IBM865", 865, "CP865"},
+    {"cp866", 866, "CP866"}, {"ibm869", 869, "CP869"}, {"IBM870", 870, "IBM870"},
+    {"windows-874", 874, "CP874"}, {"cp875", 875, "IBM875"}, {"shift_jis", 932, "CP932"},
+    {"gb2312", 936, "CP936"}, {"ks_c_5601-1987", 949, "CP949"}, {"big5", 950, "CP950"},
+    {"IBM1026", 1026, "IBM1026"}, {"IBM01047", 1047, "IBM1047"},
+    {"utf-16", 1200, "UTF-16LE"}, {"unicodeFFFE", 1201, "UTF-16BE"},
+    {"windows-1250", 1250, "CP1250"}, {"windows-1251", 1251, "CP1251"},
+    {"windows-1252", 1252, "CP1252"}, {"windows-1253", 1253, "CP1253"},
+    {"windows-1254", 1254, "CP1254"}, {"windows-1255", 1255, "CP1255"},
+    {"windows-1256", 1256, "CP1256"}, {"windows-1257", 1257, "CP1257"},
+    {"windows-1258", 1258, "CP1258"}, {"Johab", 1361, "JOHAB"},
+    {"macintosh", 10000, "MACINTOSH"}, {"x-mac-cyrillic", 10007, "MAC-CYRILLIC"},
+    {"utf-32", 12000, "UTF-32LE"}, {"utf-32BE", 12001, "UTF-32BE"},
+    {"us-ascii", 20127, "ASCII"}, {"koi8-r", 20866, "KOI8-R"}, {"EUC-JP", 20932, "EUC-JP"},
+    {"koi8-u", 21866, "KOI8-U"}, {"iso-8859-1", 28591, "ISO-8859-1"},
+    {"iso-8859-2", 28592, "ISO-8859-2"}, {"iso-8859-3", 28593, "ISO-8859-3"},
+    {"iso-8859-4", 28594, "ISO-8859-4"}, {"iso-8859-5", 28595, "ISO-8859-5"},
+    {"iso-8859-6", 28596, "ISO-8859-6"}, {"iso-8859-7", 28597, "ISO-8859-7"},
+    {"iso-8859-8", 28598, "ISO-8859-8"}, {"iso-8859-9", 28599, "ISO-8859-9"},
+    {"iso-8859-13", 28603, "ISO-8859-13"}, {"iso-8859-15", 28605, "ISO-8859-15"},
+    {"iso-8859-8-i", 38598, "ISO-8859-8"}, {"iso-2022-jp", 50220, "ISO-2022-JP"},
+    {"csISO2022JP", 50221, "ISO-2022-JP"}, {"iso-2022-jp", 50222, "ISO-2022-JP"},
+    {"iso-2022-kr", 50225, "ISO-2022-KR"}, {"euc-jp", 51932, "EUC-JP"},
+    {"EUC-CN", 51936, "EUC-CN"}, {"euc-kr", 51949, "EUC-KR"},
+    {"hz-gb-2312", 52936, "HZ"}, {"GB18030", 54936, "GB18030"},
+    {"utf-7", 65000, "UTF-7"}, {"utf-8", 65001, "UTF-8"},
+};
+
+bool SameTextAscii(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = char(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = char(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CodePageOfName(std::string_view name)
+{
+    for (const auto &row : CodePages)
+        if (SameTextAscii(name, row.Name))
+            return row.CodePage;
+    return 0;
+}
+
+const char *ConverterOfCodePage(int codePage)
+{
+    for (const auto &row : CodePages)
+        if (row.CodePage == codePage)
+            return row.Converter;
+    return "";
+}
+
+void AppendUtf8(QByteArray &out, uint32_t c)
+{
+    char b[4];
+    int n;
+    if (c < 0x80) {
+        b[0] = char(c);
+        n = 1;
+    } else if (c < 0x800) {
+        b[0] = char(0xC0 | (c >> 6));
+        b[1] = char(0x80 | (c & 0x3F));
+        n = 2;
+    } else if (c < 0x10000) {
+        b[0] = char(0xE0 | (c >> 12));
+        b[1] = char(0x80 | ((c >> 6) & 0x3F));
+        b[2] = char(0x80 | (c & 0x3F));
+        n = 3;
+    } else {
+        b[0] = char(0xF0 | (c >> 18));
+        b[1] = char(0x80 | ((c >> 12) & 0x3F));
+        b[2] = char(0x80 | ((c >> 6) & 0x3F));
+        b[3] = char(0x80 | (c & 0x3F));
+        n = 4;
+    }
+    out.append(b, n);
+}
+
+TxdDecoder::TxdDecoder() = default;
+
+TxdDecoder::~TxdDecoder()
+{
+    if (FHandle)
+        iconv_close(static_cast<iconv_t>(FHandle));
+}
+
+bool TxdDecoder::Open(TMethod method, const QByteArray &converter)
+{
+    void *handle = nullptr;
+    if (method == dmConverter) {
+        const iconv_t cd = iconv_open("UTF-8", converter.constData());
+        if (cd == iconv_t(-1))
+            return false;
+        handle = cd;
+    }
+    if (FHandle)
+        iconv_close(static_cast<iconv_t>(FHandle));
+    FHandle = handle;
+    FMethod = method;
+    FPending.clear();
+    return true;
+}
+
+void TxdDecoder::Reset()
+{
+    FPending.clear();
+    if (FHandle)
+        iconv(static_cast<iconv_t>(FHandle), nullptr, nullptr, nullptr, nullptr);
+}
+
+int TxdDecoder::Decode(const char *bytes, size_t count, bool final, QByteArray &out)
+{
+    switch (FMethod) {
+    case dmCopy:
+        out.append(bytes, qsizetype(count));
+        return 0;
+    case dmUtf16LE:
+    case dmUtf16BE:
+        return DecodeUtf16(bytes, count, final, out);
+    case dmConverter:
+        return DecodeConverter(bytes, count, final, out);
+    }
+    return 0;
+}
+
+int TxdDecoder::DecodeUtf16(const char *bytes, size_t count, bool final, QByteArray &out)
+{
+    QByteArray joined;
+    if (!FPending.isEmpty()) {
+        joined = FPending + QByteArray(bytes, qsizetype(count));
+        bytes = joined.constData();
+        count = size_t(joined.size());
+        FPending.clear();
+    }
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    const bool big = FMethod == dmUtf16BE;
+    auto unit = [&](size_t i) -> uint32_t {
+        return big ? uint32_t(p[i] << 8 | p[i + 1]) : uint32_t(p[i + 1] << 8 | p[i]);
+    };
+    int errors = 0;
+    out.reserve(out.size() + qsizetype(count + count / 2));
+    size_t i = 0;
+    while (i + 1 < count) {
+        const uint32_t u = unit(i);
+        if (u < 0xD800 || u > 0xDFFF) {
+            AppendUtf8(out, u);
+            i += 2;
+        } else if (u <= 0xDBFF) {
+            if (i + 3 >= count) {
+                if (!final)
+                    break; // the low half arrives with the next chunk
+                AppendUtf8(out, 0xFFFD);
+                ++errors;
+                i += 2;
+                continue;
+            }
+            const uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                i += 4;
+            } else {
+                AppendUtf8(out, 0xFFFD);
+                ++errors;
+                i += 2;
+            }
+        } else {
+            AppendUtf8(out, 0xFFFD);
+            ++errors;
+            i += 2;
+        }
+    }
+    if (i < count) {
+        if (final) {
+            AppendUtf8(out, 0xFFFD);
+            ++errors;
+        } else {
+            FPending = QByteArray(bytes + i, qsizetype(count - i));
+        }
+    }
+    return errors;
+}
+
+int TxdDecoder::DecodeConverter(const char *bytes, size_t count, bool final, QByteArray &out)
+{
+    QByteArray joined;
+    if (!FPending.isEmpty()) {
+        joined = FPending + QByteArray(bytes, qsizetype(count));
+        bytes = joined.constData();
+        count = size_t(joined.size());
+        FPending.clear();
+    }
+    const auto cd = static_cast<iconv_t>(FHandle);
+    int errors = 0;
+    char *in = const_cast<char *>(bytes);
+    size_t inLeft = count;
+    while (inLeft > 0) {
+        const qsizetype start = out.size();
+        const size_t room = inLeft * 4 + 16;
+        out.resize(start + qsizetype(room));
+        char *o = out.data() + start;
+        size_t oLeft = room;
+        const size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.resize(start + qsizetype(room - oLeft));
+        if (rc != size_t(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        if (errno == EINVAL && !final) {
+            FPending = QByteArray(in, qsizetype(inLeft)); // a character split by the chunk end
+            break;
+        }
+        // An undecodable byte (or an incomplete character at the very end).
+        AppendUtf8(out, 0xFFFD);
+        ++errors;
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return errors;
+}
+
+void TxdDecoder::Utf8ToUtf16(std::string_view text, bool bigEndian, QByteArray &out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const size_t n = text.size();
+    auto put = [&](uint32_t u) {
+        const char pair[2] = {char(bigEndian ? u >> 8 : u & 0xFF), char(bigEndian ? u & 0xFF : u >> 8)};
+        out.append(pair, 2);
+    };
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        uint32_t c = 0xFFFD;
+        size_t len = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            c = uint32_t(b & 0x1F) << 6 | (p[i + 1] & 0x3F);
+            len = 2;
+        } else if (b >= 0xE0 && b <= 0xEF && i + 2 < n && (p[i + 1] & 0xC0) == 0x80
+                   && (p[i + 2] & 0xC0) == 0x80) {
+            c = uint32_t(b & 0x0F) << 12 | uint32_t(p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+            len = 3;
+            if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+                c = 0xFFFD;
+        } else if (b >= 0xF0 && b <= 0xF4 && i + 3 < n && (p[i + 1] & 0xC0) == 0x80
+                   && (p[i + 2] & 0xC0) == 0x80 && (p[i + 3] & 0xC0) == 0x80) {
+            c = uint32_t(b & 0x07) << 18 | uint32_t(p[i + 1] & 0x3F) << 12
+                | uint32_t(p[i + 2] & 0x3F) << 6 | (p[i + 3] & 0x3F);
+            len = 4;
+            if (c < 0x10000 || c > 0x10FFFF)
+                c = 0xFFFD;
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            put(0xD800 + (c >> 10));
+            put(0xDC00 + (c & 0x3FF));
+        } else {
+            put(c);
+        }
+        i += len;
+    }
+}
+
+} // namespace tolvane

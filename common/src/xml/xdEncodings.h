@@ -1,0 +1,57 @@
+#pragma once
+#include <QByteArray>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace tolvane {
+
+// Code pages by the names a declaration uses for them, and the converter that turns the bytes
+// of a code page into UTF-8.
+struct TCodepageInfo
+{
+    const char *Name;
+    int CodePage;
+    const char *Converter; // the iconv name
+};
+
+// The code page for a declared encoding name (without regard to case), 0 when the table has none.
+int CodePageOfName(std::string_view name);
+// The converter name for a code page of the table, empty when none.
+const char *ConverterOfCodePage(int codePage);
+
+// Turns bytes of one encoding into UTF-8 chunk by chunk; a character split between two chunks
+// is kept until the next one arrives. Undecodable bytes become U+FFFD and are counted.
+class TxdDecoder
+{
+public:
+    enum TMethod { dmCopy, dmUtf16LE, dmUtf16BE, dmConverter };
+    TxdDecoder();
+    ~TxdDecoder();
+    TxdDecoder(const TxdDecoder &) = delete;
+    TxdDecoder &operator=(const TxdDecoder &) = delete;
+
+    // False when the converter name is unknown; the decoder is then unchanged.
+    bool Open(TMethod method, const QByteArray &converter = QByteArray());
+    TMethod Method() const { return FMethod; }
+    void Reset();
+    // Appends the UTF-8 of bytes to out; when final, a pending incomplete character is
+    // an error. Returns the number of decoding errors met.
+    int Decode(const char *bytes, size_t count, bool final, QByteArray &out);
+
+    // Converts UTF-8 to UTF-16 units in the given byte order; used by the writer too.
+    static void Utf8ToUtf16(std::string_view text, bool bigEndian, QByteArray &out);
+
+private:
+    int DecodeUtf16(const char *bytes, size_t count, bool final, QByteArray &out);
+    int DecodeConverter(const char *bytes, size_t count, bool final, QByteArray &out);
+
+    TMethod FMethod = dmCopy;
+    void *FHandle = nullptr; // iconv_t
+    QByteArray FPending;     // bytes of an incomplete character
+};
+
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(QByteArray &out, uint32_t codePoint);
+
+} // namespace tolvane

@@ -1,0 +1,483 @@
+#include "common/src/xml/xdParser.h"
+
+#include "common/src/xml/xdStreams.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace tolvane {
+
+namespace {
+
+constexpr std::array<bool, 256> MakeTable(std::string_view members)
+{
+    std::array<bool, 256> table{};
+    for (char c : members)
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+
+// Bytes that end a name; the 0 is the sentinel at the end of the text.
+constexpr auto NameStop = MakeTable(std::string_view("\t\n\r />[\0", 8));
+constexpr auto WhiteByte = MakeTable("\t\n\r ");
+
+struct TDetectionRow
+{
+    uint8_t Bytes[4];
+    int Length;
+    TxdEncodingKind Kind;
+    bool Mark;
+};
+
+// The byte patterns by which an XML entity shows its encoding, tried in this order.
+constexpr TDetectionRow DetectionRows[] = {
+    {{0x3C, 0x3F, 0x78, 0x6D}, 4, seAnsi, false},
+    {{0xEF, 0xBB, 0xBF, 0x00}, 3, seUTF8, true},
+    {{0x00, 0x00, 0xFE, 0xFF}, 4, seUTF32BE, true},
+    {{0xFF, 0xFE, 0x00, 0x00}, 4, seUTF32LE, true},
+    {{0x00, 0x00, 0xFF, 0xFE}, 4, seUCS4_2143, true},
+    {{0xFE, 0xFF, 0x00, 0x00}, 4, seUCS4_3412, true},
+    {{0xFE, 0xFF, 0x00, 0x00}, 2, seUTF16BE, true},
+    {{0xFF, 0xFE, 0x00, 0x00}, 2, seUTF16LE, true},
+    {{0x00, 0x00, 0x00, 0x3C}, 4, seUTF32BE, false},
+    {{0x3C, 0x00, 0x00, 0x00}, 4, seUTF32LE, false},
+    {{0x00, 0x00, 0x3C, 0x00}, 4, seUCS4_2143, false},
+    {{0x00, 0x3C, 0x00, 0x00}, 4, seUCS4_3412, false},
+    {{0x00, 0x3C, 0x00, 0x3F}, 4, seUTF16BE, false},
+    {{0x3C, 0x00, 0x3F, 0x00}, 4, seUTF16LE, false},
+    {{0x4C, 0x6F, 0xA7, 0x94}, 4, seEBCDIC, false},
+};
+
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+bool SameAscii(const char *a, std::string_view b)
+{
+    for (size_t i = 0; i < b.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i]))
+            return false;
+    return true;
+}
+
+QByteArray ByteText(int c)
+{
+    return c == TxdXmlParser::EndOfData ? QByteArray() : QByteArray(1, char(c));
+}
+
+} // namespace
+
+std::string_view TrimView(std::string_view text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
+        --e;
+    return text.substr(b, e - b);
+}
+
+TxdXmlParser::TxdXmlParser(TxdStream &source, int chunkSize, TXmlTree *owner)
+    : TxdDebugPersistent(owner), FDocument(owner), FSource(source),
+      FChunkSize(chunkSize < 16 ? 16 : chunkSize)
+{
+    Reserve(size_t(FChunkSize) * 2);
+    // The first chunk is read raw: how to convert it is known only after detection.
+    FRaw.resize(FChunkSize);
+    qsizetype got = 0;
+    while (got < 5) {
+        const int64_t n = FSource.Read(FRaw.data() + got, FChunkSize - got);
+        if (n <= 0)
+            break;
+        got += qsizetype(n);
+    }
+    FRaw.resize(got);
+}
+
+TxdXmlParser::~TxdXmlParser()
+{
+    std::free(FText);
+}
+
+void TxdXmlParser::Reserve(size_t needed)
+{
+    if (needed + 1 <= FCapacity)
+        return;
+    size_t capacity = std::max<size_t>(FCapacity * 2, 4096);
+    while (capacity < needed + 1)
+        capacity *= 2;
+    auto *text = static_cast<char *>(std::realloc(FText, capacity));
+    if (!text)
+        throw std::bad_alloc();
+    FText = text;
+    FCapacity = capacity;
+    FText[FEnd] = 0;
+}
+
+void TxdXmlParser::SetKind(TxdEncodingKind kind, int codePage, const QByteArray &converter,
+                           TxdDecoder::TMethod method)
+{
+    FKind = kind;
+    FCodePage = codePage;
+    FConverterName = converter;
+    FDecoder.Open(method, converter);
+}
+
+void TxdXmlParser::DetectEncoding()
+{
+    TXmlTree &doc = *FDocument;
+    if (FRaw.size() <= 4) {
+        Report(dlWarn, FormatMessage("stream terminated prematurely at pos %d", int(FRaw.size())));
+        FEof = true;
+        return;
+    }
+    const auto *head = reinterpret_cast<const uint8_t *>(FRaw.constData());
+    const TDetectionRow *found = nullptr;
+    for (const auto &row : DetectionRows) {
+        if (std::memcmp(head, row.Bytes, size_t(row.Length)) == 0) {
+            found = &row;
+            break;
+        }
+    }
+    if (!found) {
+        Report(dlWarn, "unknown encoding");
+        FKind = seUTF8;
+    } else {
+        std::memcpy(doc.Detection.Pattern, found->Bytes, 4);
+        doc.Detection.Length = found->Length;
+        doc.Detection.Kind = found->Kind;
+        doc.Detection.Mark = found->Mark;
+        FKind = found->Kind;
+        if (FKind > seUTF16LE) {
+            Report(dlFail, FormatMessage("unsupported encoding (%s)", EncodingKindName(FKind)));
+            FEof = true;
+            return;
+        }
+        if (found->Mark) {
+            FRaw.remove(0, found->Length);
+            Report(dlInfo, FormatMessage("BOM with encoding %s", EncodingKindName(FKind)));
+        }
+    }
+    switch (FKind) {
+    case seUTF16BE: SetKind(FKind, 1201, "UTF-16BE", TxdDecoder::dmUtf16BE); break;
+    case seUTF16LE: SetKind(FKind, 1200, "UTF-16LE", TxdDecoder::dmUtf16LE); break;
+    case seUTF8: SetKind(FKind, 65001, QByteArray(), TxdDecoder::dmCopy); break;
+    default: SetKind(FKind, 0, QByteArray(), TxdDecoder::dmCopy); break;
+    }
+    FChunkStart = FEnd;
+    Convert(FRaw.constData(), size_t(FRaw.size()), false);
+}
+
+void TxdXmlParser::DeclareEncoding(const QByteArray &name)
+{
+    // The bytes decide over the declaration where they are unambiguous: a byte-order mark or
+    // a UTF-16 pattern has already shown how the declaration itself was encoded.
+    const bool fixedByData = FKind == seUTF16BE || FKind == seUTF16LE
+                             || (FDocument->Detection.Mark && FKind == seUTF8);
+    const std::string_view view(name.constData(), size_t(name.size()));
+    int codePage = name.isEmpty() ? 0 : CodePageOfName(view);
+    if (codePage == 12000 || codePage == 12001) {
+        Report(dlFail, FormatMessage("unsupported encoding (%s)",
+                                     EncodingKindName(codePage == 12000 ? seUTF32LE : seUTF32BE)));
+        FDocument->Stop = true;
+        return;
+    }
+    if (!fixedByData) {
+        QByteArray converter;
+        if (codePage != 0) {
+            converter = ConverterOfCodePage(codePage);
+        } else if (!name.isEmpty()) {
+            converter = name; // not in the table: the converter may still know it
+        }
+        if (codePage == 1200 || codePage == 1201 || codePage == 65001 || converter.isEmpty()) {
+            // UTF-16 named in text that was readable as 8-bit is a wrong declaration.
+            if (codePage == 0 && !name.isEmpty())
+                Report(dlWarn, "unknown encoding");
+            SetKind(seUTF8, 65001, QByteArray(), TxdDecoder::dmCopy);
+        } else {
+            TxdDecoder probe;
+            QByteArray sample;
+            bool usable = probe.Open(TxdDecoder::dmConverter, converter);
+            if (usable) {
+                // The declaration was read as ASCII; a converter that reads it otherwise
+                // cannot be the file's encoding.
+                probe.Decode("<?xml ", 6, true, sample);
+                usable = sample == "<?xml ";
+            }
+            if (!usable) {
+                Report(dlWarn, "unknown encoding");
+                SetKind(seUTF8, 65001, QByteArray(), TxdDecoder::dmCopy);
+            } else {
+                SetKind(seAnsi, codePage, converter, TxdDecoder::dmConverter);
+                // The current chunk is converted again with the declared encoding; the text
+                // read so far was ASCII and keeps its length.
+                FEnd = FChunkStart;
+                FPendingCR = false;
+                Convert(FRaw.constData(), size_t(FRaw.size()), FEof);
+                FPos = std::min(FPos, FEnd);
+            }
+        }
+    }
+    Report(dlInfo, FormatMessage("declaration with encoding \"%s\" and codepage %d",
+                                 name.constData(), FCodePage));
+}
+
+void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
+{
+    const size_t start = FEnd;
+    if (FPendingCR) {
+        Reserve(FEnd + 1);
+        FText[FEnd++] = '\r';
+        FPendingCR = false;
+    }
+    int errors = 0;
+    if (FDecoder.Method() == TxdDecoder::dmCopy) {
+        Reserve(FEnd + count);
+        if (count > 0)
+            std::memcpy(FText + FEnd, bytes, count);
+        FEnd += count;
+    } else {
+        QByteArray out;
+        errors = FDecoder.Decode(bytes, count, final, out);
+        Reserve(FEnd + size_t(out.size()));
+        if (!out.isEmpty())
+            std::memcpy(FText + FEnd, out.constData(), size_t(out.size()));
+        FEnd += size_t(out.size());
+    }
+    // CR LF becomes LF; a lone CR stays.
+    char *p = static_cast<char *>(std::memchr(FText + start, '\r', FEnd - start));
+    if (p) {
+        char *out = p;
+        char *end = FText + FEnd;
+        while (p < end) {
+            if (*p == '\r' && p + 1 < end && p[1] == '\n') {
+                ++p;
+                continue;
+            }
+            *out++ = *p++;
+        }
+        FEnd = size_t(out - FText);
+    }
+    if (!final && FEnd > start && FText[FEnd - 1] == '\r') {
+        --FEnd;
+        FPendingCR = true;
+    }
+    FText[FEnd] = 0;
+    if (errors > 0 && !FDecodeReported) {
+        FDecodeReported = true;
+        Report(dlFail, FormatMessage("invalid byte sequence for encoding \"%s\" at pos %lld",
+                                     FConverterName.constData(), (long long)(FBase + int64_t(start))));
+    }
+}
+
+bool TxdXmlParser::Fill()
+{
+    while (!FEof) {
+        FRaw.resize(FChunkSize);
+        const int64_t n = FSource.Read(FRaw.data(), FChunkSize);
+        FRaw.resize(n > 0 ? qsizetype(n) : 0);
+        const size_t before = FEnd;
+        FChunkStart = FEnd;
+        if (n <= 0) {
+            FEof = true;
+            Convert(nullptr, 0, true);
+        } else {
+            Convert(FRaw.constData(), size_t(n), false);
+        }
+        if (FEnd > before)
+            return true;
+    }
+    return FPos < FEnd;
+}
+
+bool TxdXmlParser::AtEnd()
+{
+    return FPos >= FEnd && !Fill();
+}
+
+int TxdXmlParser::NextByte()
+{
+    if (FPos >= FEnd && !Fill())
+        return EndOfData;
+    return static_cast<unsigned char>(FText[FPos++]);
+}
+
+void TxdXmlParser::MoveBack()
+{
+    Q_ASSERT(FPos > 0);
+    if (FPos > 0)
+        --FPos;
+}
+
+std::string_view TxdXmlParser::ReadUntilByte(char stop, bool *found)
+{
+    const size_t start = FPos;
+    for (;;) {
+        const auto *hit = static_cast<const char *>(std::memchr(FText + FPos, stop, FEnd - FPos));
+        if (hit) {
+            const auto i = size_t(hit - FText);
+            FPos = i + 1;
+            if (found)
+                *found = true;
+            return {FText + start, i - start};
+        }
+        FPos = FEnd;
+        if (!Fill()) {
+            if (found)
+                *found = false;
+            return {FText + start, FEnd - start};
+        }
+    }
+}
+
+std::string_view TxdXmlParser::ReadUntilEither(char first, char second, int *stopped)
+{
+    const size_t start = FPos;
+    for (;;) {
+        while (FPos < FEnd && FText[FPos] != first && FText[FPos] != second)
+            ++FPos;
+        if (FPos < FEnd) {
+            *stopped = static_cast<unsigned char>(FText[FPos]);
+            ++FPos;
+            return {FText + start, FPos - 1 - start};
+        }
+        if (!Fill()) {
+            *stopped = EndOfData;
+            return {FText + start, FEnd - start};
+        }
+    }
+}
+
+std::string_view TxdXmlParser::ReadUntilText(std::string_view text)
+{
+    const size_t start = FPos;
+    for (;;) {
+        const auto *hit = static_cast<const char *>(std::memchr(FText + FPos, text[0], FEnd - FPos));
+        if (!hit) {
+            FPos = FEnd;
+            if (Fill())
+                continue;
+            break;
+        }
+        const auto i = size_t(hit - FText);
+        while (FEnd - i < text.size() && Fill()) {
+        }
+        if (FEnd - i < text.size()) {
+            FPos = FEnd;
+            break;
+        }
+        if (SameAscii(FText + i + 1, text.substr(1))) {
+            FPos = i + text.size();
+            return {FText + start, i - start};
+        }
+        FPos = i + 1;
+    }
+    Report(dlWarn, FormatMessage("stream terminated prematurely at pos %lld", (long long)Position()));
+    return {};
+}
+
+std::string_view TxdXmlParser::ReadName()
+{
+    const size_t start = FPos;
+    for (;;) {
+        while (!NameStop[static_cast<unsigned char>(FText[FPos])])
+            ++FPos;
+        if (FPos < FEnd) {
+            if (FText[FPos] != 0)
+                return {FText + start, FPos - start};
+            ++FPos; // a 0 byte inside the data is part of the name
+            continue;
+        }
+        if (!Fill())
+            break;
+    }
+    Report(dlWarn, FormatMessage("stream terminated prematurely at pos %lld", (long long)Position()));
+    return {};
+}
+
+int TxdXmlParser::ReadWhiteSpace(std::string_view *white)
+{
+    const size_t start = FPos;
+    for (;;) {
+        while (WhiteByte[static_cast<unsigned char>(FText[FPos])])
+            ++FPos;
+        if (FPos < FEnd) {
+            if (white)
+                *white = {FText + start, FPos - start};
+            return static_cast<unsigned char>(FText[FPos++]);
+        }
+        if (!Fill()) {
+            if (white)
+                *white = {FText + start, FEnd - start};
+            return EndOfData;
+        }
+    }
+}
+
+bool TxdXmlParser::CheckText(std::string_view text)
+{
+    while (FEnd - FPos < text.size() && Fill()) {
+    }
+    if (FEnd - FPos < text.size() || !SameAscii(FText + FPos, text))
+        return false;
+    FPos += text.size();
+    return true;
+}
+
+int TxdXmlParser::ReadTagKind()
+{
+    const int c = NextByte();
+    if (c == EndOfData)
+        return xeError;
+    if (c == '!') {
+        const int d = NextByte();
+        switch (d) {
+        case '-': return NextByte() == '-' ? xeComment : xeError;
+        case '[': return CheckText("CDATA[") ? xeCData : xeError;
+        case 'A': case 'a': return CheckText("TTLIST") ? xeDtdAttList : xeError;
+        case 'D': case 'd': return CheckText("OCTYPE") ? xeDocType : xeError;
+        case 'E': case 'e':
+            if (CheckText("LEMENT"))
+                return xeDtdElement;
+            return CheckText("NTITY") ? xeDtdEntity : xeError;
+        case 'N': case 'n': return CheckText("OTATION") ? xeDtdNotation : xeError;
+        default:
+            Report(dlFail, FormatMessage("illegal tag (\"%s\") at pos %lld",
+                                         ByteText(d).constData(), (long long)Position()));
+            return xeError;
+        }
+    }
+    if (c == '/')
+        return xeEndTag;
+    if (c == '?') {
+        if (CheckText("xml"))
+            return CheckText("-stylesheet") ? xeStyleSheet : xeDeclaration;
+        return xeInstruction;
+    }
+    MoveBack();
+    return xeElement;
+}
+
+void TxdXmlParser::DiscardConsumed()
+{
+    if (FChunkStart == 0 || FPos <= FChunkStart)
+        return;
+    const size_t drop = FChunkStart;
+    FLineBase += std::count(FText, FText + drop, '\n');
+    FBase += int64_t(drop);
+    std::memmove(FText, FText + drop, FEnd - drop + 1);
+    FPos -= drop;
+    FEnd -= drop;
+    FChunkStart = 0;
+}
+
+int64_t TxdXmlParser::Line() const
+{
+    return FLineBase + std::count(FText, FText + FPos, '\n');
+}
+
+} // namespace tolvane

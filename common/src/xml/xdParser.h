@@ -1,0 +1,86 @@
+#pragma once
+#include "common/src/xml/XmlTree.h"
+#include "common/src/xml/xdDebug.h"
+#include "common/src/xml/xdEncodings.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace tolvane {
+
+class TxdStream;
+
+// Reads an XML byte stream chunk by chunk, recognises its encoding, converts it to UTF-8 with
+// line breaks normalised, and offers the reading steps from which the nodes build the grammar.
+// The converted text ends with a 0 sentinel so that scanning loops need no bounds check; a 0
+// before the end is an ordinary byte of the data. Text before the current chunk is dropped at
+// every element start, so memory holds about one chunk whatever the size of the file.
+// Views returned by the reading steps stay valid until the next reading step.
+class TxdXmlParser : public TxdDebugPersistent
+{
+public:
+    static constexpr int EndOfData = -1;
+
+    TxdXmlParser(TxdStream &source, int chunkSize, TXmlTree *owner);
+    ~TxdXmlParser() override;
+    TxdXmlParser(const TxdXmlParser &) = delete;
+    TxdXmlParser &operator=(const TxdXmlParser &) = delete;
+
+    void DetectEncoding();
+    // Applies the encoding a declaration names.
+    void DeclareEncoding(const QByteArray &name);
+
+    int NextByte();
+    void MoveBack();
+    std::string_view ReadUntilByte(char stop, bool *found = nullptr);
+    // Reads up to the first of two bytes; the byte met (or EndOfData) goes to stopped.
+    std::string_view ReadUntilEither(char first, char second, int *stopped);
+    std::string_view ReadUntilText(std::string_view text);
+    std::string_view ReadName();
+    int ReadWhiteSpace(std::string_view *white = nullptr);
+    bool CheckText(std::string_view text);
+    int ReadTagKind();
+    void DiscardConsumed();
+    bool AtEnd();
+
+    int64_t Position() const { return FBase + int64_t(FPos); }
+    int64_t Line() const;
+    TXmlTree *Document() const { return FDocument; }
+    void Report(TxdDebugLevel level, const QByteArray &text) { DebugMessage(this, level, text); }
+
+    TxdEncodingKind Kind() const { return FKind; }
+    int CodePage() const { return FCodePage; }
+    const QByteArray &ConverterName() const { return FConverterName; }
+    int Depth = 0;
+
+private:
+    bool Fill();
+    void Convert(const char *bytes, size_t count, bool final);
+    void Reserve(size_t needed);
+    void SetKind(TxdEncodingKind kind, int codePage, const QByteArray &converter,
+                 TxdDecoder::TMethod method);
+
+    TXmlTree *FDocument;
+    TxdStream &FSource;
+    int FChunkSize;
+    QByteArray FRaw;         // bytes of the current chunk, for converting it again
+    char *FText = nullptr;   // converted text, 0-terminated at FEnd
+    size_t FCapacity = 0;
+    size_t FPos = 0;
+    size_t FEnd = 0;
+    size_t FChunkStart = 0;  // where the current chunk's text begins
+    int64_t FBase = 0;       // text dropped before FText
+    int64_t FLineBase = 0;   // line feeds in the dropped text
+    bool FEof = false;
+    bool FPendingCR = false; // a CR at a chunk's end, held until the next byte is known
+    bool FDecodeReported = false;
+    TxdEncodingKind FKind = seAnsi;
+    int FCodePage = 0;
+    QByteArray FConverterName;
+    TxdDecoder FDecoder;
+};
+
+// Bytes 0 .. 32 removed from both ends.
+std::string_view TrimView(std::string_view text);
+
+} // namespace tolvane

@@ -1,0 +1,29 @@
+#pragma once
+#include "common/src/xml/XmlTree.h"
+#include "common/src/xml/xdStreams.h"
+
+namespace tolvane {
+
+// Turns the UTF-8 text that the nodes write into the document's encoding and passes it on in
+// chunks to the destination stream.
+class TxdXmlWriter : public TxdBufferWriter
+{
+public:
+    TxdXmlWriter(TXmlTree *document, int chunkSize, TxdStream &destination);
+    int64_t Write(const void *buffer, int64_t count) override;
+
+    TxdEncodingKind EncodingKind = seUTF8;
+    int CodePage = 0;
+    QByteArray ConverterName;
+
+private:
+    TXmlTree *FDocument;
+    QByteArray FConverted;
+    void *FHandle = nullptr;
+    bool FHandleOpen = false;
+
+public:
+    ~TxdXmlWriter() override;
+};
+
+} // namespace tolvane

@@ -1,0 +1,235 @@
+#include "XmlTestSupport.h"
+
+#include "common/src/xml/xdStreams.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString RootValue(TXmlTree &doc)
+{
+    TXmlNode *root = doc.GetRoot();
+    return root ? root->GetValueWide() : QStringLiteral("<no root>");
+}
+
+} // namespace
+
+TEST(TxdXmlParser, ReadsTheEncodingsUsersMeet)
+{
+    const QString latin = QStringLiteral("Grüße");
+    const QString euro = QStringLiteral("Grüße 5 €");
+    const QString japanese = QStringLiteral("日本語テキスト");
+    const QString chinese = QStringLiteral("中文文本 𠀋");
+    auto decl = [](const char *name) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(name));
+    };
+    const struct
+    {
+        const char *label;
+        QByteArray bytes;
+        QString expected;
+        int kind;
+    } cases[] = {
+        {"UTF-8 without mark", ("<r>" + euro + "</r>").toUtf8(), euro, seUTF8},
+        {"UTF-8 with mark", "\xEF\xBB\xBF" + (decl("UTF-8") + "<r>" + euro + "</r>").toUtf8(), euro, seUTF8},
+        {"UTF-16LE with mark", "\xFF\xFE" + Encode(decl("UTF-16") + "<r>" + chinese + "</r>", "UTF-16LE"), chinese, seUTF16LE},
+        {"UTF-16BE with mark", "\xFE\xFF" + Encode(decl("UTF-16") + "<r>" + chinese + "</r>", "UTF-16BE"), chinese, seUTF16BE},
+        {"UTF-16LE without mark", Encode(decl("UTF-16") + "<r>" + euro + "</r>", "UTF-16LE"), euro, seUTF16LE},
+        {"UTF-16BE without mark", Encode(decl("UTF-16") + "<r>" + euro + "</r>", "UTF-16BE"), euro, seUTF16BE},
+        {"UTF-16 mark, no encoding named", "\xFF\xFE" + Encode("<?xml version=\"1.0\"?><r>" + euro + "</r>", "UTF-16LE"), euro, seUTF16LE},
+        {"ISO-8859-1", Encode(decl("ISO-8859-1") + "<r>" + latin + "</r>", "ISO-8859-1"), latin, seAnsi},
+        {"Windows-1252", Encode(decl("windows-1252") + "<r>" + euro + "</r>", "CP1252"), euro, seAnsi},
+        {"Shift_JIS", Encode(decl("Shift_JIS") + "<r>" + japanese + "</r>", "SHIFT_JIS"), japanese, seAnsi},
+        {"GB18030", Encode(decl("GB18030") + "<r>" + chinese + "</r>", "GB18030"), chinese, seAnsi},
+        {"GBK, known to the converter only", Encode(decl("GBK") + "<r>中文</r>", "GBK"), QStringLiteral("中文"), seAnsi},
+        {"EUC-KR", Encode(decl("EUC-KR") + "<r>한국어</r>", "EUC-KR"), QStringLiteral("한국어"), seAnsi},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TRecordedDocument d;
+        d.Doc.LoadFromText(c.bytes);
+        EXPECT_EQ(RootValue(d.Doc), c.expected);
+        EXPECT_EQ(int(d.Doc.EncodingKind), c.kind);
+        EXPECT_FALSE(d.Has(dlFail, ""));
+    }
+}
+
+TEST(TxdXmlParser, MultiByteCharactersSplitByChunksStayWhole)
+{
+    // Long enough to cross several chunks at odd places.
+    QString text;
+    for (int i = 0; i < 40000; ++i)
+        text += QStringLiteral("日𠀋");
+    for (const char *encoding : {"SHIFT_JISX0213", "GB18030", "UTF-16LE"}) {
+        SCOPED_TRACE(encoding);
+        const QString source = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?><r>%2</r>")
+                                   .arg(QLatin1String(encoding == QByteArray("UTF-16LE") ? "UTF-16" : encoding), text);
+        QByteArray bytes = Encode(source, encoding);
+        if (encoding == QByteArray("UTF-16LE"))
+            bytes.prepend("\xFF\xFE");
+        TRecordedDocument d;
+        d.Doc.LoadFromText(bytes);
+        EXPECT_EQ(RootValue(d.Doc), text);
+        EXPECT_FALSE(d.Has(dlFail, ""));
+    }
+}
+
+TEST(TxdXmlParser, RefusesWhatItCannotRead)
+{
+    const struct
+    {
+        const char *label;
+        QByteArray bytes;
+        TxdDebugLevel level;
+        const char *message;
+    } cases[] = {
+        {"UTF-32 with mark", QByteArray("\xFF\xFE\0\0", 4) + Encode("<r>x</r>", "UTF-32LE"), dlFail, "unsupported encoding (utf-32)"},
+        {"UTF-32BE without mark", Encode("<r>x</r>", "UTF-32BE"), dlFail, "unsupported encoding (utf-32BE)"},
+        {"UTF-32 declared", "<?xml version=\"1.0\" encoding=\"UTF-32\"?><r>x</r>", dlFail, "unsupported encoding (utf-32)"},
+        {"four bytes", "<r/>", dlWarn, "stream terminated prematurely at pos 4"},
+        {"bad Shift_JIS byte", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x81</r>", dlFail, "invalid byte sequence"},
+        {"unpaired surrogate", "\xFF\xFE" + Encode("<r>", "UTF-16LE") + QByteArray("\x00\xD8", 2) + Encode("x</r>", "UTF-16LE"), dlFail, "invalid byte sequence"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TRecordedDocument d;
+        d.Doc.LoadFromText(c.bytes);
+        EXPECT_TRUE(d.Has(c.level, c.message)) << d.Messages.size();
+    }
+    TRecordedDocument utf32;
+    utf32.Doc.LoadFromText(QByteArray("\xFF\xFE\0\0", 4) + Encode("<r>x</r>", "UTF-32LE"));
+    EXPECT_EQ(utf32.Doc.GetRoot(), nullptr);
+}
+
+TEST(TxdXmlParser, BrokenFilesAreReportedAtTheLevelsAReaderRefuses)
+{
+    const struct
+    {
+        const char *label;
+        const char *text;
+        TxdDebugLevel level;
+        const char *message;
+    } cases[] = {
+        {"truncated in a text", "<root><rec>abc", dlFail, "stream terminated prematurely at pos"},
+        {"truncated in an attribute", "<root><rec x=\"1", dlFail, "stream terminated prematurely at pos"},
+        {"truncated in a name", "<root><re", dlWarn, "stream terminated prematurely at pos"},
+        {"wrong end tag", "<a><b></a>", dlWarn, "begin and end tag mismatch: \"b\" and \"a\""},
+        {"level mismatch", "<a><b></a>", dlWarn, "level mismatch between subnode \"b\" and endnode \"a\""},
+        {"illegal bang tag", "<a><!x></a>", dlFail, "illegal tag (\"x\") at pos"},
+        {"stray end tag", "<a/></b>", dlWarn, "unsupported tag (\"EndTag\") at pos"},
+        {"declaration inside", "<a><?xml version=\"1.0\"?></a>", dlWarn, "illegal tag (\"Declaration\") at pos"},
+        {"unquoted value", "<a x=1/>", dlWarn, "quote char expected at pos"},
+        {"deep nesting", nullptr, dlFail, "elements nested too deep"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TRecordedDocument d;
+        d.Doc.LoadFromText(c.text ? QByteArray(c.text) : QByteArray("<a>").repeated(5000));
+        EXPECT_TRUE(d.Has(c.level, c.message));
+    }
+}
+
+TEST(TxdXmlParser, MismatchedEndTagLeavesTheTreeAsRead)
+{
+    TRecordedDocument d;
+    d.Doc.LoadFromText("<a><b></a><c/>");
+    ASSERT_EQ(d.Doc.Nodes().Count(), 2);
+    TXmlNode *a = d.Doc.GetRoot();
+    EXPECT_EQ(a->GetNodeCount(), 1);
+    EXPECT_EQ(a->GetNodes(0)->GetName(), "b");
+    EXPECT_EQ(d.Doc.Nodes().GetItems(1)->GetName(), "c");
+}
+
+TEST(TxdXmlParser, ReferencesAreReplacedInOnePass)
+{
+    const struct
+    {
+        const char *text, *expected;
+    } cases[] = {
+        {"<r>&amp;lt;</r>", "&lt;"},
+        {"<r>&#65;&#x20AC;&#X41;&#228;</r>", "A\xE2\x82\xAC&#X41;\xC3\xA4"},
+        {"<r>&#0;&#xD800;&#x110000;&#12a;</r>", "&#0;&#xD800;&#x110000;&#12a;"},
+        {"<r>&foo; &amp &lt;&gt;&quot;&apos;</r>", "&foo; &amp <>\"'"},
+        {"<r>&#x1F600;</r>", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TXmlTree doc;
+        doc.LoadFromText(c.text);
+        EXPECT_EQ(doc.GetRoot()->GetValue(), QByteArray(c.expected));
+    }
+}
+
+TEST(TxdXmlParser, DeclaredEntitiesAreNeverExpandedOrFetched)
+{
+    const QByteArray laughs = ReadDataFile("billion-laughs.xml");
+    ASSERT_FALSE(laughs.isEmpty());
+    TRecordedDocument d;
+    d.Doc.LoadFromText(laughs);
+    TXmlNode *root = d.Doc.GetRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), "lolz");
+    EXPECT_EQ(root->GetValue(), "&lol9; &ext;");
+    TXmlNode *docType = d.Doc.Nodes().FindKind(xeDocType);
+    ASSERT_NE(docType, nullptr);
+    EXPECT_EQ(docType->GetNodeCount(), 11);
+}
+
+TEST(TxdXmlParser, LineBreaksAndWhiteSpace)
+{
+    TXmlTree doc;
+    doc.LoadFromText("<r a=\"x\">\r\n  one\r\n  two\rthree \r\n</r>");
+    EXPECT_EQ(doc.GetRoot()->GetValue(), "one\r\n  two\rthree");
+    doc.LineBreakStyle = 0;
+    EXPECT_EQ(doc.GetRoot()->GetValue(), "one\n  two\rthree");
+    doc.KeepWhiteSpace = true;
+    doc.LoadFromText("<r><![CDATA[ x ]]></r>");
+    EXPECT_EQ(doc.GetRoot()->GetValue(), " x ");
+    doc.KeepWhiteSpace = false;
+    EXPECT_EQ(doc.GetRoot()->GetValue(), "x");
+}
+
+TEST(TxdXmlParser, CrLfSplitAcrossChunksBecomesOneLineFeed)
+{
+    QByteArray text = "<r>" + QByteArray(64 * 1024 - 4, 'a') + "\r\nb</r>";
+    TXmlTree doc;
+    doc.LineBreakStyle = 0;
+    doc.LoadFromText(text);
+    EXPECT_TRUE(doc.GetRoot()->GetValue().endsWith("a\nb"));
+}
+
+TEST(TXmlTree, TopLevelNodes)
+{
+    TXmlTree fresh;
+    ASSERT_NE(fresh.GetRoot(), nullptr);
+    EXPECT_EQ(fresh.GetRoot()->GetName(), "");
+
+    const QByteArray text = "<?xml version=\"1.0\"?><!-- c --><a/><b/>";
+    TXmlTree doc;
+    doc.LoadFromText(text);
+    EXPECT_EQ(doc.Nodes().Count(), 4);
+    EXPECT_EQ(doc.GetRoot()->GetName(), "a");
+    doc.DropCommentsOnParse = true;
+    doc.LoadFromText(text);
+    EXPECT_EQ(doc.Nodes().Count(), 3);
+    doc.LoadFromText("<only/>");
+    EXPECT_EQ(doc.Nodes().Count(), 1);
+    EXPECT_EQ(doc.GetRoot()->GetName(), "only");
+}
+
+TEST(TXmlTree, LoadFromMissingFileRaisesAndKeepsTheDocument)
+{
+    TXmlTree doc;
+    doc.LoadFromText("<kept/>");
+    EXPECT_THROW(doc.LoadFromFile("/nonexistent/file.xml"), Exception);
+    EXPECT_EQ(doc.GetRoot()->GetName(), "kept");
+}
+
+TEST(TXmlTree, UnfinishedDtdDeclarationAbortsTheLoad)
+{
+    TXmlTree doc;
+    EXPECT_THROW(doc.LoadFromText("<!DOCTYPE a [<!ELEMENT a (b)"), Exception);
+}
