@@ -3,9 +3,9 @@
 #include "data/memory/UDlEncoding.h"
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
+#include "platform/UFormatSettings.h"
 
 #include <QIODevice>
-#include <QLocale>
 
 namespace tolvane {
 
@@ -144,14 +144,14 @@ const TClauseList &SqlClauses()
 // TParser --------------------------------------------------------------------------------------
 
 TParser::TParser(const QString &text)
-    : DecimalMark(QLocale().decimalPoint().front()), SymbolLexems(&BaseSymbolLexems()),
+    : DecimalMark(FormatSettings().DecimalSeparator), SymbolLexems(&BaseSymbolLexems()),
       KeywordLexems(&BaseKeywordLexems()), FText(text)
 {
     Restart();
 }
 
 TParser::TParser(QIODevice *stream, const Encoding *encoding, qint64 byteCount)
-    : DecimalMark(QLocale().decimalPoint().front()), SymbolLexems(&BaseSymbolLexems()),
+    : DecimalMark(FormatSettings().DecimalSeparator), SymbolLexems(&BaseSymbolLexems()),
       KeywordLexems(&BaseKeywordLexems()), FStream(stream),
       FEncoding(encoding ? encoding : &Encoding::Default()), FBytesLeft(byteCount)
 {

@@ -105,45 +105,10 @@ int Utf8IncompleteTail(const char *bytes, qsizetype count)
 
 bool TryParseInt64(const QString &text, qint64 &value)
 {
-    // The whole text is the number: an optional sign, decimal digits or "$"/"0x" hexadecimal,
-    // with leading blanks allowed as the platform's integer parsing allows them.
-    QStringView s(text);
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == u'-' || s[i] == u'+')) {
-        negative = s[i] == u'-';
-        ++i;
-    }
-    int base = 10;
-    if (i < s.size() && s[i] == u'$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < s.size() && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= s.size())
+    int64_t parsed = 0;
+    if (!TryStrToInt64(text, parsed))
         return false;
-    quint64 magnitude = 0;
-    const quint64 limit = negative ? quint64(1) << 63 : (quint64(1) << 63) - 1;
-    for (; i < s.size(); ++i) {
-        const char16_t c = s[i].unicode();
-        int digit;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (base == 16 && c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (base == 16 && c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
-            return false;
-        if (magnitude > (limit - quint64(digit)) / quint64(base))
-            return false;
-        magnitude = magnitude * quint64(base) + quint64(digit);
-    }
-    value = negative ? qint64(0 - magnitude) : qint64(magnitude);
+    value = parsed;
     return true;
 }
 
@@ -151,7 +116,7 @@ qint64 ParseInt64(const QString &text)
 {
     qint64 value = 0;
     if (!TryParseInt64(text, value))
-        throw EDlConvertError(QStringLiteral("''%1'' is not a valid integer value").arg(text));
+        throw EConvertError(QStringLiteral("''%1'' is not a valid integer value").arg(text));
     return value;
 }
 

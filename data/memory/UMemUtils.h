@@ -1,18 +1,12 @@
 #pragma once
 #include "platform/UException.h"
+#include "platform/UFormatSettings.h"
 #include <QByteArray>
 #include <QString>
 #include <QUuid>
 #include <cstdint>
 
 namespace tolvane {
-
-// Raised when a text does not hold the number, date or value that was asked for.
-class EDlConvertError : public Exception
-{
-public:
-    using Exception::Exception;
-};
 
 // zlib failures of the block compressor and uncompressor.
 class EZlibError : public Exception

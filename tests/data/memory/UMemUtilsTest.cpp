@@ -86,10 +86,10 @@ TEST(MemUtils, ParseInt64)
     EXPECT_FALSE(TryParseInt64(QStringLiteral("12a"), value));
     EXPECT_FALSE(TryParseInt64(QString(), value));
     try {
-        ParseInt64(QStringLiteral("x1"));
+        ParseInt64(QStringLiteral("1z"));
         FAIL();
-    } catch (const EDlConvertError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("''x1'' is not a valid integer value"));
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("''1z'' is not a valid integer value"));
     }
 }
 
