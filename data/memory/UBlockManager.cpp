@@ -1,0 +1,381 @@
+#include "data/memory/UBlockManager.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace tolvane {
+
+namespace {
+
+void *AllocMemory(size_t size)
+{
+    void *memory = std::malloc(size ? size : 1);
+    if (!memory)
+        throw std::bad_alloc();
+    return memory;
+}
+
+char *ItemsOf(TBlockHeader *block) { return reinterpret_cast<char *>(block) + BlockHeaderSize; }
+
+} // namespace
+
+// Block manager ---------------------------------------------------------------------------------
+
+TBlockManager::~TBlockManager() { FreeAllBlocks(); }
+
+int TBlockManager::ItemStride() const
+{
+    const int size = ItemHeaderSize + RecordSize;
+    return (size + ItemAlignment - 1) / ItemAlignment * ItemAlignment;
+}
+
+TBlockHeader *TBlockManager::AllocBlock(int itemCount, bool standalone)
+{
+    auto *block = static_cast<TBlockHeader *>(
+        AllocMemory(size_t(BlockHeaderSize) + size_t(itemCount) * size_t(ItemStride())));
+    block->ItemCount = quint16(itemCount);
+    block->UsedItems = 0;
+    block->Prev = block->Next = nullptr;
+    if (!standalone) {
+        block->Next = FFirstBlock;
+        if (FFirstBlock)
+            FFirstBlock->Prev = block;
+        FFirstBlock = block;
+        FBlocks[reinterpret_cast<const char *>(block)] = block;
+    }
+    return block;
+}
+
+void TBlockManager::ReAllocBlock(TBlockHeader *&block, int itemCount)
+{
+    auto *fresh = static_cast<TBlockHeader *>(
+        AllocMemory(size_t(BlockHeaderSize) + size_t(itemCount) * size_t(ItemStride())));
+    *fresh = *block;
+    fresh->ItemCount = quint16(itemCount);
+    fresh->UsedItems = 0;
+    if (fresh->Prev)
+        fresh->Prev->Next = fresh;
+    if (fresh->Next)
+        fresh->Next->Prev = fresh;
+    if (FFirstBlock == block)
+        FFirstBlock = fresh;
+    if (FBlocks.erase(reinterpret_cast<const char *>(block)))
+        FBlocks[reinterpret_cast<const char *>(fresh)] = fresh;
+    std::free(block);
+    block = fresh;
+}
+
+void TBlockManager::Unlink(TBlockHeader *block)
+{
+    if (block->Prev)
+        block->Prev->Next = block->Next;
+    else if (FFirstBlock == block)
+        FFirstBlock = block->Next;
+    if (block->Next)
+        block->Next->Prev = block->Prev;
+    FBlocks.erase(reinterpret_cast<const char *>(block));
+}
+
+void TBlockManager::FreeBlock(TBlockHeader *block, bool standalone)
+{
+    if (!standalone)
+        Unlink(block);
+    std::free(block);
+}
+
+void TBlockManager::FreeAllBlocks()
+{
+    while (FFirstBlock) {
+        TBlockHeader *next = FFirstBlock->Next;
+        std::free(FFirstBlock);
+        FFirstBlock = next;
+    }
+    FBlocks.clear();
+    FFreeItems = nullptr;
+}
+
+TItemHeader *TBlockManager::BlockItem(TBlockHeader *block, int index) const
+{
+    return reinterpret_cast<TItemHeader *>(ItemsOf(block) + size_t(index) * size_t(ItemStride()));
+}
+
+void TBlockManager::AddFreeBlock()
+{
+    TBlockHeader *block = AllocBlock(DefaultItemCount);
+    for (int i = 0; i < block->ItemCount; ++i) {
+        TItemHeader *item = BlockItem(block, i);
+        item->Block = block;
+        item->Prev = nullptr;
+        item->Next = FFreeItems;
+        if (FFreeItems)
+            FFreeItems->Prev = item;
+        item->Flag = ItemFree;
+        FFreeItems = item;
+    }
+}
+
+TItemHeader *TBlockManager::AllocItem()
+{
+    if (!FFreeItems)
+        AddFreeBlock();
+    TItemHeader *item = FFreeItems;
+    FFreeItems = item->Next;
+    if (FFreeItems)
+        FFreeItems->Prev = nullptr;
+    item->Prev = item->Next = nullptr;
+    item->Flag = ItemLive;
+    ++item->Block->UsedItems;
+    return item;
+}
+
+void TBlockManager::TakeOffFreeList(TItemHeader *item)
+{
+    if (item->Prev)
+        item->Prev->Next = item->Next;
+    else if (FFreeItems == item)
+        FFreeItems = item->Next;
+    if (item->Next)
+        item->Next->Prev = item->Prev;
+}
+
+void TBlockManager::FreeItem(TItemHeader *item)
+{
+    item->Flag = ItemFree;
+    TBlockHeader *block = item->Block;
+    if (block->UsedItems > 1) {
+        item->Prev = nullptr;
+        item->Next = FFreeItems;
+        if (FFreeItems)
+            FFreeItems->Prev = item;
+        FFreeItems = item;
+        --block->UsedItems;
+        return;
+    }
+    // The last live item: the block goes, with its slots that wait on the free list.
+    for (int i = 0; i < block->ItemCount; ++i) {
+        TItemHeader *other = BlockItem(block, i);
+        if (other != item && other->Flag == ItemFree && other->Block == block)
+            TakeOffFreeList(other);
+    }
+    FreeBlock(block);
+}
+
+void TBlockManager::PutRecord(TItemHeader *item, const void *buffer) const
+{
+    std::memcpy(GetRecordPtr(item), buffer, size_t(RecordSize));
+}
+
+void TBlockManager::GetRecord(const TItemHeader *item, void *buffer) const
+{
+    std::memcpy(buffer, GetRecordPtr(item), size_t(RecordSize));
+}
+
+void TBlockManager::CopyRecord(const TItemHeader *source, TItemHeader *target) const
+{
+    std::memmove(GetRecordPtr(target), GetRecordPtr(source), size_t(RecordSize));
+}
+
+bool TBlockManager::IsLiveItem(const void *item) const
+{
+    const auto *address = static_cast<const char *>(item);
+    auto at = FBlocks.upper_bound(address);
+    if (at == FBlocks.begin())
+        return false;
+    --at;
+    TBlockHeader *block = at->second;
+    const char *items = ItemsOf(block);
+    if (address < items)
+        return false;
+    const size_t offset = size_t(address - items);
+    const size_t stride = size_t(ItemStride());
+    if (offset % stride != 0 || offset / stride >= block->ItemCount)
+        return false;
+    return static_cast<const TItemHeader *>(item)->Flag == ItemLive;
+}
+
+// String heap -----------------------------------------------------------------------------------
+
+namespace {
+
+inline qint32 ReadSize(const char *value)
+{
+    qint32 size;
+    std::memcpy(&size, value - TStringHeap::ValueHeaderSize, sizeof size);
+    return size;
+}
+
+inline void WriteSize(char *value, qint32 size)
+{
+    std::memcpy(value - TStringHeap::ValueHeaderSize, &size, sizeof size);
+}
+
+inline quint16 ReadRef(const char *value)
+{
+    quint16 ref;
+    std::memcpy(&ref, value - 2, sizeof ref);
+    return ref;
+}
+
+inline void WriteRef(char *value, quint16 ref) { std::memcpy(value - 2, &ref, sizeof ref); }
+
+inline char *ReadLink(const char *value)
+{
+    char *link;
+    std::memcpy(&link, value, sizeof link);
+    return link;
+}
+
+inline void WriteLink(char *value, char *link) { std::memcpy(value, &link, sizeof link); }
+
+} // namespace
+
+TStringHeap::TStringHeap() = default;
+
+TStringHeap::~TStringHeap() { Clear(); }
+
+qint32 TStringHeap::ValueSize(const void *value) { return ReadSize(static_cast<const char *>(value)); }
+
+quint16 TStringHeap::RefCount(const void *value) { return ReadRef(static_cast<const char *>(value)); }
+
+bool TStringHeap::FreeListsEmpty() const
+{
+    for (const char *list : FFreeLists)
+        if (list)
+            return false;
+    return true;
+}
+
+void TStringHeap::NewBlock()
+{
+    auto *block = static_cast<char *>(AllocMemory(BlockSize));
+    WriteLink(block, FBlock);
+    FBlock = block;
+    FFree = BlockDataSize;
+}
+
+void TStringHeap::PushFree(char *value, int sizeClass)
+{
+    WriteRef(value, RefFree);
+    WriteLink(value, FFreeLists[sizeClass]);
+    FFreeLists[sizeClass] = value;
+}
+
+char *TStringHeap::NewBuf(qsizetype size)
+{
+    if (size <= 0)
+        return nullptr;
+    FEmpty = false;
+    if (size > SmallSize) {
+        // The size word tells a disposal that the value came from the C heap.
+        auto *memory = static_cast<char *>(AllocMemory(size_t(size) + ValueHeaderSize));
+        char *value = memory + ValueHeaderSize;
+        WriteSize(value, qint32(size));
+        WriteRef(value, RefOne);
+        FSysGetMem = true;
+        return value;
+    }
+    const int sizeClass = int((size + 7) / 8);
+    const int pieceSize = sizeClass * 8;
+    if (char *value = FFreeLists[sizeClass]) {
+        FFreeLists[sizeClass] = ReadLink(value);
+        WriteRef(value, RefOne);
+        return value;
+    }
+    if (!FBlock) {
+        NewBlock();
+    } else if (FFree < pieceSize + ValueHeaderSize) {
+        const int restSize = (FFree - ValueHeaderSize) / 8 * 8;
+        if (restSize >= 8) {
+            char *rest = FBlock + BlockSize - FFree + ValueHeaderSize;
+            WriteSize(rest, restSize);
+            PushFree(rest, restSize / 8);
+        }
+        NewBlock();
+    }
+    char *value = FBlock + BlockSize - FFree + ValueHeaderSize;
+    int valueSize = pieceSize;
+    FFree -= pieceSize + ValueHeaderSize;
+    if (FFree < ValueHeaderSize + 8) {
+        const int rest = FFree / 8 * 8;
+        if (valueSize + rest <= SmallSize)
+            valueSize += rest;
+        NewBlock();
+    }
+    WriteSize(value, valueSize);
+    WriteRef(value, RefOne);
+    return value;
+}
+
+char *TStringHeap::AllocStr(const char *text, bool trim, qsizetype length)
+{
+    if (!text)
+        return nullptr;
+    if (length < 0)
+        length = qsizetype(std::strlen(text));
+    if (trim)
+        while (length > 0 && text[length - 1] == ' ')
+            --length;
+    char *value = NewBuf(length + 1);
+    std::memcpy(value, text, size_t(length));
+    value[length] = 0;
+    return value;
+}
+
+char16_t *TStringHeap::AllocWideStr(const char16_t *text, bool trim, qsizetype length)
+{
+    if (!text)
+        return nullptr;
+    if (length < 0) {
+        length = 0;
+        while (text[length])
+            ++length;
+    }
+    if (trim)
+        while (length > 0 && text[length - 1] == u' ')
+            --length;
+    char *value = NewBuf((length + 1) * 2);
+    std::memcpy(value, text, size_t(length) * 2);
+    std::memset(value + length * 2, 0, 2);
+    return reinterpret_cast<char16_t *>(value);
+}
+
+void TStringHeap::AddRef(void *value)
+{
+    auto *v = static_cast<char *>(value);
+    WriteRef(v, quint16(ReadRef(v) + 1));
+}
+
+void TStringHeap::DisposeBuf(void *value)
+{
+    if (!value)
+        return;
+    auto *v = static_cast<char *>(value);
+    const quint16 ref = ReadRef(v);
+    if (ref > RefOne) {
+        WriteRef(v, quint16(ref - 1));
+        return;
+    }
+    const qint32 size = ReadSize(v);
+    if (size > SmallSize) {
+        std::free(v - ValueHeaderSize);
+        return;
+    }
+    PushFree(v, size / 8);
+}
+
+void TStringHeap::Clear()
+{
+    while (FBlock) {
+        char *previous = ReadLink(FBlock);
+        std::free(FBlock);
+        FBlock = previous;
+    }
+    for (char *&list : FFreeLists)
+        list = nullptr;
+    FFree = BlockDataSize;
+    FEmpty = true;
+    FSysGetMem = false;
+}
+
+} // namespace tolvane
