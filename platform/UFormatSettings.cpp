@@ -414,7 +414,7 @@ bool StrToBool(const QString &text, const TFormatSettings &settings)
     return value;
 }
 
-QString FloatToStr(double value, const TFormatSettings &settings)
+QString FloatToStr(double value, const TFormatSettings &settings, int significantDigits)
 {
     if (std::isnan(value))
         return QStringLiteral("NAN");
@@ -422,7 +422,8 @@ QString FloatToStr(double value, const TFormatSettings &settings)
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
     char buffer[64];
     const auto [last, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                      qBound(1, significantDigits, 17));
     Q_ASSERT(error == std::errc());
     QString text = QString::fromLatin1(buffer, last - buffer);
     // to_chars writes "1.5e-07"; the program's form is "1.5E-7".

@@ -85,10 +85,11 @@ int64_t StrToInt64(const QString &text);
 double StrToFloat(const QString &text, const TFormatSettings &settings = FormatSettings());
 bool StrToBool(const QString &text, const TFormatSettings &settings = FormatSettings());
 
-// The shortest form with 15 significant digits, with the settings' decimal separator; the
-// exponent form ("1E20", "1.5E-7") when the decimal exponent is below -4 or above 14. NaN and the
-// infinities are "NAN", "INF" and "-INF".
-QString FloatToStr(double value, const TFormatSettings &settings = FormatSettings());
+// The shortest form with 15 significant digits (or as many as given), with the settings'
+// decimal separator; the exponent form ("1E20", "1.5E-7") when the decimal exponent is below -4
+// or not below the digit count. NaN and the infinities are "NAN", "INF" and "-INF".
+QString FloatToStr(double value, const TFormatSettings &settings = FormatSettings(),
+                   int significantDigits = 15);
 // "True" or "False".
 QString BoolToStr(bool value);
 
