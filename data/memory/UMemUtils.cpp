@@ -292,6 +292,27 @@ qsizetype HexWToBytes(const char16_t *text, quint8 *bytes, qsizetype count)
     return HexToBytes(text, bytes, count);
 }
 
+static bool IsWide(const Variant &v)
+{
+    const TVarType t = v.VarType() & ~varByRef;
+    return t == varOleStr || t == varUString;
+}
+
+bool VariantsEqual(const Variant &a, const Variant &b)
+{
+    if ((IsWide(a) && b.IsStr()) || (IsWide(b) && a.IsStr()))
+        return a.AsString() == b.AsString();
+    if (a.IsNull() || b.IsNull())
+        return a.IsNull() && b.IsNull();
+    if (a.IsStr() && a.AsAnsiString().isEmpty())
+        return b.IsStr() && b.AsAnsiString().isEmpty();
+    if (b.IsStr() && b.AsAnsiString().isEmpty())
+        return false;
+    if (!a.IsByteArray() && !b.IsByteArray())
+        return a == b;
+    return a.IsByteArray() && b.IsByteArray() && a.Bytes() == b.Bytes();
+}
+
 static inline quint32 Rot(quint32 x, int k) { return (x << k) | (x >> (32 - k)); }
 
 quint32 HashBytes(const void *bytes, qsizetype length, quint32 seed)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/UException.h"
 #include "platform/UFormatSettings.h"
+#include "platform/UVariant.h"
 #include <QByteArray>
 #include <QString>
 #include <QUuid>
@@ -79,6 +80,10 @@ void BytesToHexA(const quint8 *bytes, char *text, qsizetype count);
 void BytesToHexW(const quint8 *bytes, char16_t *text, qsizetype count);
 qsizetype HexAToBytes(const char *text, quint8 *bytes, qsizetype count);
 qsizetype HexWToBytes(const char16_t *text, quint8 *bytes, qsizetype count);
+
+// Equality of two values: strings exactly as wide text, Null equals only Null, an empty string
+// equals only an empty string, byte arrays by their bytes, the rest as the Variant type decides.
+bool VariantsEqual(const Variant &a, const Variant &b);
 
 // Hashing and timing ------------------------------------------------------------------------------
 

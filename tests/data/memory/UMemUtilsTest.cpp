@@ -141,3 +141,26 @@ TEST(MemUtils, CompressRoundTripAndTooSmallTarget)
     CompressProc() = saved;
     EXPECT_NO_THROW(CheckCompressionLinked());
 }
+
+TEST(MemUtils, VariantsEqual)
+{
+    const Variant wideAbc = Variant::FromOleStr(QStringLiteral("abc"));
+    const struct { Variant a, b; bool equal; } cases[] = {
+        {wideAbc, Variant(QByteArray("abc")), true},
+        {Variant(QStringLiteral("abc")), Variant(QStringLiteral("ABC")), false},
+        {Variant(QString()), Variant::Null(), false},
+        {Variant::Null(), Variant::Null(), true},
+        {Variant(QByteArray()), Variant(QString()), true},
+        {Variant(QString()), Variant(0), false},
+        {Variant(0), Variant(QString()), false},
+        {Variant(5), Variant(5.0), true},
+        {Variant::FromBytes(QByteArray("ab")), Variant::FromBytes(QByteArray("ab")), true},
+        {Variant::FromBytes(QByteArray("ab")), Variant::FromBytes(QByteArray("ac")), false},
+        {Variant::FromBytes(QByteArray("ab")), Variant(QByteArray("ab")), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(VarTypeAsText(c.a.VarType()).toStdString() + " / "
+                     + VarTypeAsText(c.b.VarType()).toStdString());
+        EXPECT_EQ(VariantsEqual(c.a, c.b), c.equal);
+    }
+}
