@@ -85,7 +85,7 @@ TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName))
 
 TIniFile::~TIniFile() = default;
 
-QStringList TIniFile::LoadLines() const
+QStringList TIniFile::LoadLines(bool forWrite) const
 {
     if (!QFile::exists(FFileName))
         return {};
@@ -93,7 +93,11 @@ QStringList TIniFile::LoadLines() const
     try {
         bytes = ReadFileBytes(FFileName);
     } catch (const EFOpenError &) {
-        return {}; // an unreadable file reads like a missing one: every key has its default
+        // An unreadable file reads like a missing one, but is never replaced by a write, which
+        // would lose its content.
+        if (forWrite)
+            throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FFileName));
+        return {};
     }
     TStringList list;
     list.SetText(DecodeText(bytes));
@@ -127,7 +131,7 @@ QString TIniFile::ReadString(const QString &section, const QString &ident,
 
 void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
 {
-    QStringList lines = LoadLines();
+    QStringList lines = LoadLines(true);
     const QString line = ident + u'=' + value;
     const TSectionRange range = FindSection(lines, section);
     if (range.Header < 0) {
@@ -215,7 +219,7 @@ void TIniFile::ReadSectionValues(const QString &section, TStringList &strings) c
 
 void TIniFile::EraseSection(const QString &section)
 {
-    QStringList lines = LoadLines();
+    QStringList lines = LoadLines(true);
     bool changed = false;
     // Every section of that name goes, with its lines.
     for (TSectionRange range = FindSection(lines, section); range.Header >= 0;
@@ -229,7 +233,7 @@ void TIniFile::EraseSection(const QString &section)
 
 void TIniFile::DeleteKey(const QString &section, const QString &ident)
 {
-    QStringList lines = LoadLines();
+    QStringList lines = LoadLines(true);
     const TSectionRange range = FindSection(lines, section);
     if (range.Header < 0)
         return;

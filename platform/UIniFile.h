@@ -49,7 +49,7 @@ public:
     bool ValueExists(const QString &section, const QString &ident) const;
 
 private:
-    QStringList LoadLines() const;
+    QStringList LoadLines(bool forWrite = false) const;
     void SaveLines(const QStringList &lines);
 
     QString FFileName;
