@@ -19,22 +19,27 @@ void Trace(const QString &text)
         TraceHook()(text);
 }
 
-// Frees a statement handle when the scope ends, also while an error passes.
+// Frees a statement handle when the scope ends, also while an error passes. A statement of
+// a connection handle that was closed meanwhile (by a reconnect) went with that handle.
 class TStatementGuard
 {
 public:
-    TStatementGuard(TODBCCliAPI &cli, SQLHSTMT &statement) : FCli(cli), FStatement(statement) {}
+    TStatementGuard(TODBCConnection &connection, SQLHSTMT &statement)
+        : FConnection(connection), FConnectionHandle(connection.Handle()), FStatement(statement)
+    {
+    }
     ~TStatementGuard()
     {
-        if (FStatement)
-            FCli.SQLFreeHandle(SQL_HANDLE_STMT, FStatement);
+        if (FStatement && FConnection.Handle() == FConnectionHandle)
+            FConnection.Cli().SQLFreeHandle(SQL_HANDLE_STMT, FStatement);
         FStatement = nullptr;
     }
     TStatementGuard(const TStatementGuard &) = delete;
     TStatementGuard &operator=(const TStatementGuard &) = delete;
 
 private:
-    TODBCCliAPI &FCli;
+    TODBCConnection &FConnection;
+    SQLHDBC FConnectionHandle;
     SQLHSTMT &FStatement;
 };
 
@@ -541,7 +546,7 @@ void TODBCCommand::Execute()
     SQLHSTMT statement = nullptr;
     connection.Check(cli.SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &statement),
                      SQL_HANDLE_DBC, connection.Handle(), FOwnerComponent);
-    TStatementGuard guard(cli, statement);
+    TStatementGuard guard(connection, statement);
     std::u16string text = FSQL.toStdU16String();
     connection.Check(cli.SQLPrepareW(statement, text.data(), static_cast<SQLINTEGER>(text.size())),
                      SQL_HANDLE_STMT, statement, FOwnerComponent);
@@ -579,7 +584,7 @@ void TODBCRecordSet::Open()
     SQLHSTMT statement = nullptr;
     connection.Check(cli.SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &statement),
                      SQL_HANDLE_DBC, connection.Handle(), nullptr);
-    TStatementGuard guard(cli, statement);
+    TStatementGuard guard(connection, statement);
     std::u16string text = FSQL.toStdU16String();
     connection.Check(cli.SQLPrepareW(statement, text.data(), static_cast<SQLINTEGER>(text.size())),
                      SQL_HANDLE_STMT, statement, nullptr);

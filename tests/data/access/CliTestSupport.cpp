@@ -1,0 +1,125 @@
+#include "CliTestSupport.h"
+
+#include <dlfcn.h>
+
+namespace tolvane::test {
+
+namespace {
+
+template <typename F>
+F Control(void *library, const char *name)
+{
+    void *address = dlsym(library, name);
+    if (!address)
+        throw Exception(QStringLiteral("The fake CLI library lacks ") + QLatin1String(name));
+    return reinterpret_cast<F>(address);
+}
+
+} // namespace
+
+TCliLibraryOverride::TCliLibraryOverride(const QByteArray &library)
+    : FHadValue(qEnvironmentVariableIsSet("TOLVANE_CLI_LIBRARY")),
+      FPrevious(qgetenv("TOLVANE_CLI_LIBRARY"))
+{
+    qputenv("TOLVANE_CLI_LIBRARY", library);
+}
+
+TCliLibraryOverride::~TCliLibraryOverride()
+{
+    if (FHadValue)
+        qputenv("TOLVANE_CLI_LIBRARY", FPrevious);
+    else
+        qunsetenv("TOLVANE_CLI_LIBRARY");
+}
+
+TFakeCli::TFakeCli(const char *library)
+    : FOverride(library), FLibrary(dlopen(library, RTLD_NOW | RTLD_LOCAL))
+{
+    if (!FLibrary)
+        throw Exception(QStringLiteral("Cannot load the fake CLI library: ") +
+                        QString::fromUtf8(dlerror()));
+    Reset();
+}
+
+TFakeCli::~TFakeCli()
+{
+    dlclose(FLibrary);
+}
+
+void TFakeCli::Reset()
+{
+    Control<void (*)()>(FLibrary, "fakecli_reset")();
+}
+
+void TFakeCli::ClearLog()
+{
+    Control<void (*)()>(FLibrary, "fakecli_clear_log")();
+}
+
+QStringList TFakeCli::Log() const
+{
+    const char *text = Control<const char *(*)()>(FLibrary, "fakecli_log")();
+    return QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList TFakeCli::Calls(const QString &function) const
+{
+    QStringList calls;
+    for (const QString &line : Log())
+        if (line.startsWith(function + QLatin1Char('(')))
+            calls << line;
+    return calls;
+}
+
+void TFakeCli::Script(const char *function, int occurrence, int rc, const char *state,
+                      int native, const char *message)
+{
+    Control<void (*)(const char *, int, int, const char *, int, const char *)>(
+        FLibrary, "fakecli_script")(function, occurrence, rc, state, native, message);
+}
+
+void TFakeCli::EnvDiag(const char *state, int native, const char *message)
+{
+    Control<void (*)(const char *, int, const char *)>(FLibrary, "fakecli_env_diag")(
+        state, native, message);
+}
+
+void TFakeCli::InfoText(int type, const char *text)
+{
+    Control<void (*)(int, const char *)>(FLibrary, "fakecli_info_text")(type, text);
+}
+
+void TFakeCli::InfoNumber(int type, unsigned value)
+{
+    Control<void (*)(int, unsigned)>(FLibrary, "fakecli_info_number")(type, value);
+}
+
+void TFakeCli::Result(const char *sql, const char *rows)
+{
+    Control<void (*)(const char *, const char *)>(FLibrary, "fakecli_result")(sql, rows);
+}
+
+bool RigLogon(TRigLogon &logon)
+{
+    logon.Database = qEnvironmentVariable("TOLVANE_RIG_DATABASE");
+    logon.Server = qEnvironmentVariable("TOLVANE_RIG_SERVER");
+    logon.User = qEnvironmentVariable("TOLVANE_RIG_USER");
+    logon.Password = qEnvironmentVariable("TOLVANE_RIG_PASSWORD");
+    logon.Port = qEnvironmentVariable("TOLVANE_RIG_PORT").toInt();
+    return !logon.Database.isEmpty() && !qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty();
+}
+
+std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QString &server,
+                                              int port, const QString &user,
+                                              const QString &password)
+{
+    auto connection = std::make_unique<TDB2Connection>();
+    connection->SetProp(prDatabase, database);
+    connection->SetProp(prServer, server);
+    connection->SetProp(prPort, port);
+    connection->SetProp(prUsername, user);
+    connection->SetProp(prPassword, password);
+    return connection;
+}
+
+} // namespace tolvane::test

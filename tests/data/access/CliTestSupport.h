@@ -1,0 +1,74 @@
+#pragma once
+// Loading the recording fake CLI library and the database test rig in tests.
+#include "data/access/providers/UDB2Classes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace tolvane::test {
+
+// Points the CLI library setting at a library for the life of the object and restores the
+// previous value afterwards.
+class TCliLibraryOverride
+{
+public:
+    explicit TCliLibraryOverride(const QByteArray &library);
+    ~TCliLibraryOverride();
+
+private:
+    bool FHadValue;
+    QByteArray FPrevious;
+};
+
+// The recording fake: its control functions, reached through our own handle on the library.
+class TFakeCli
+{
+public:
+    explicit TFakeCli(const char *library = TOLVANE_FAKE_CLI);
+    ~TFakeCli();
+    TFakeCli(const TFakeCli &) = delete;
+    TFakeCli &operator=(const TFakeCli &) = delete;
+
+    void Reset();
+    // Forgets the calls so far; handle names go on counting.
+    void ClearLog();
+    // The calls since the last reset, one line each.
+    QStringList Log() const;
+    // The calls of one function since the last reset.
+    QStringList Calls(const QString &function) const;
+    void Script(const char *function, int occurrence, int rc, const char *state = nullptr,
+                int native = 0, const char *message = nullptr);
+    void EnvDiag(const char *state, int native, const char *message);
+    void InfoText(int type, const char *text);
+    void InfoNumber(int type, unsigned value);
+    void Result(const char *sql, const char *rows);
+
+private:
+    TCliLibraryOverride FOverride;
+    void *FLibrary;
+};
+
+// Logon values of the rig, or none when its environment is absent.
+struct TRigLogon
+{
+    QString Server, Database, User, Password;
+    int Port = 0;
+};
+bool RigLogon(TRigLogon &logon);
+
+// A DB2 connection with the given logon values, not yet connected.
+std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QString &server,
+                                              int port, const QString &user,
+                                              const QString &password);
+
+} // namespace tolvane::test

@@ -1,0 +1,262 @@
+// DB2 connection behaviour that holds on the recording fake and on the PostgreSQL rig alike,
+// and what only a real server shows: data that a rollback discards, a backend that is killed.
+// The rig's tests skip when its environment (tests/rig/postgres.sh env) is absent.
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+enum TBackend { bkFake, bkRig };
+
+class TDB2BackendTest : public ::testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == bkFake) {
+            FFake.emplace();
+            FLogon = {QString(), QStringLiteral("SAMPLE"), QStringLiteral("db2inst1"),
+                      QStringLiteral("secret"), 0};
+            FFake->Result("VALUES (CURRENT SCHEMA)", "DB2INST1");
+        } else if (!RigLogon(FLogon)) {
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        }
+    }
+
+    std::unique_ptr<TDB2Connection> Connection(bool withServer = true)
+    {
+        return NewConnection(FLogon.Database, withServer ? FLogon.Server : QString(),
+                             FLogon.Port, FLogon.User, FLogon.Password);
+    }
+
+    std::optional<TFakeCli> FFake;
+    TRigLogon FLogon;
+};
+
+} // namespace
+
+TEST_P(TDB2BackendTest, ConnectsWithAndWithoutServer)
+{
+    for (bool withServer : {true, false}) {
+        SCOPED_TRACE(withServer);
+        auto connection = Connection(withServer);
+        connection->Connect(QString());
+        EXPECT_TRUE(connection->GetConnected());
+        EXPECT_GE(connection->DriverODBCVersion(), 0x0300);
+        EXPECT_EQ(connection->IdentCase(), icUpper);
+        EXPECT_FALSE(connection->GetServerVersion().isEmpty());
+        connection->CheckIsValid();
+        connection->Disconnect();
+        EXPECT_FALSE(connection->GetConnected());
+        EXPECT_EQ(connection->Handle(), nullptr);
+    }
+}
+
+TEST_P(TDB2BackendTest, MissingDatabaseFailsBeforeTheDriverIsAsked)
+{
+    auto connection = NewConnection(QStringLiteral(" "), FLogon.Server, FLogon.Port,
+                                    FLogon.User, FLogon.Password);
+    try {
+        connection->Connect(QString());
+        FAIL() << "connected";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Database is not specified"));
+    }
+    EXPECT_EQ(connection->Handle(), nullptr);
+}
+
+TEST_P(TDB2BackendTest, TransactionsRunAtEveryIsolationLevel)
+{
+    auto connection = Connection();
+    connection->Connect(QString());
+    TDlTransaction *transaction = connection->GetInternalTransaction();
+    for (TDlIsolationLevel level :
+         {ilReadCommitted, ilReadUnCommitted, ilRepeatableRead, ilIsolated, ilSnapshot}) {
+        SCOPED_TRACE(level);
+        transaction->SetProp(prIsolationLevel, static_cast<int>(level));
+        transaction->StartTransaction();
+        EXPECT_TRUE(transaction->GetInTransaction());
+        connection->ExecuteSQL(QStringLiteral("SELECT 1 FROM sysibm.sysdummy1"));
+        transaction->Savepoint(QStringLiteral("SP1"));
+        transaction->RollbackToSavepoint(QStringLiteral("SP1"));
+        transaction->ReleaseSavepoint(QStringLiteral("SP1"));
+        if (level == ilRepeatableRead)
+            transaction->Rollback();
+        else
+            transaction->Commit();
+        EXPECT_FALSE(transaction->GetInTransaction());
+    }
+}
+
+TEST_P(TDB2BackendTest, SchemaIsSetAndReadBack)
+{
+    auto connection = Connection();
+    connection->Connect(QString());
+    EXPECT_EQ(connection->GetCurrentSchema(), FLogon.User.toUpper());
+    connection->SetFunctionPath(QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TDB2BackendTest, ::testing::Values(bkFake, bkRig),
+                         [](const auto &info) {
+                             return std::string(info.param == bkFake ? "Fake" : "Rig");
+                         });
+
+namespace {
+
+// Tests that need a real server.
+class TDB2RigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!RigLogon(FLogon))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection = Open();
+        FConnection->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS rig_rows"));
+        FConnection->ExecuteSQL(QStringLiteral("CREATE TABLE rig_rows (id INTEGER)"));
+    }
+
+    void TearDown() override
+    {
+        if (FConnection && FConnection->GetConnected())
+            FConnection->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS rig_rows"));
+    }
+
+    std::unique_ptr<TDB2Connection> Open()
+    {
+        auto connection = NewConnection(FLogon.Database, FLogon.Server, FLogon.Port, FLogon.User,
+                                        FLogon.Password);
+        connection->Connect(QString());
+        return connection;
+    }
+
+    // The rows of rig_rows as another session sees them.
+    QString Rows()
+    {
+        auto other = Open();
+        auto recordSet = other->OpenSQL(
+            QStringLiteral("SELECT COALESCE(string_agg(id::text, ',' ORDER BY id), '') "
+                           "FROM rig_rows"));
+        const QString rows = recordSet->FieldText(0, 0);
+        other->ReleaseInternalRecordSet(recordSet);
+        return rows;
+    }
+
+    QString Scalar(TDB2Connection &connection, const QString &sql)
+    {
+        auto recordSet = connection.OpenSQL(sql);
+        const QString value = recordSet->FieldText(0, 0);
+        connection.ReleaseInternalRecordSet(recordSet);
+        return value;
+    }
+
+    TRigLogon FLogon;
+    std::unique_ptr<TDB2Connection> FConnection;
+};
+
+} // namespace
+
+TEST_F(TDB2RigTest, CommitKeepsRollbackDiscardsAndAutocommitReturns)
+{
+    TDlTransaction *transaction = FConnection->GetInternalTransaction();
+    transaction->StartTransaction();
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (1)"));
+    EXPECT_EQ(Rows(), QString()); // not visible before the commit
+    transaction->Commit();
+    EXPECT_EQ(Rows(), QStringLiteral("1"));
+
+    transaction->StartTransaction();
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (2)"));
+    transaction->Rollback();
+    EXPECT_EQ(Rows(), QStringLiteral("1"));
+
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (3)"));
+    EXPECT_EQ(Rows(), QStringLiteral("1,3")); // autocommit is back on
+}
+
+TEST_F(TDB2RigTest, RollbackToSavepointKeepsEarlierWork)
+{
+    TDlTransaction *transaction = FConnection->GetInternalTransaction();
+    transaction->StartTransaction();
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (1)"));
+    transaction->Savepoint(QStringLiteral("BEFORE_TWO"));
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (2)"));
+    transaction->RollbackToSavepoint(QStringLiteral("BEFORE_TWO"));
+    transaction->Commit();
+    EXPECT_EQ(Rows(), QStringLiteral("1"));
+}
+
+TEST_F(TDB2RigTest, IsolationLevelReachesTheServer)
+{
+    const struct { TDlIsolationLevel level; const char *server; } cases[] = {
+        {ilReadCommitted, "read committed"}, {ilReadUnCommitted, "read uncommitted"},
+        {ilRepeatableRead, "repeatable read"}, {ilIsolated, "serializable"}};
+    TDlTransaction *transaction = FConnection->GetInternalTransaction();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.server);
+        transaction->SetProp(prIsolationLevel, static_cast<int>(c.level));
+        transaction->StartTransaction();
+        EXPECT_EQ(Scalar(*FConnection, QStringLiteral("SHOW transaction_isolation")),
+                  QString::fromLatin1(c.server));
+        transaction->Commit();
+    }
+}
+
+TEST_F(TDB2RigTest, SchemaAndPathReachTheServer)
+{
+    FConnection->ExecuteSQL(QStringLiteral("CREATE SCHEMA IF NOT EXISTS rig_sales"));
+    FConnection->SetProp(prSchema, "rig_sales");
+    EXPECT_EQ(FConnection->GetCurrentSchema(), QStringLiteral("RIG_SALES"));
+    FConnection->SetProp(prFunctionPath, "SYSTEM PATH, USER");
+    EXPECT_EQ(Scalar(*FConnection, QStringLiteral("SHOW tolvane.function_path")),
+              QStringLiteral("SYSTEM PATH, USER"));
+    // Functions of the compatibility schema still resolve after the schema changed.
+    EXPECT_EQ(Scalar(*FConnection,
+                     QStringLiteral("VALUES (TIMESTAMP_FORMAT('2024-02-29 13:45:00', "
+                                    "'YYYY-MM-DD HH24:MI:SS'))")),
+              QStringLiteral("2024-02-29 13:45:00"));
+    FConnection->SetProp(prSchema, "");
+    FConnection->ExecuteSQL(QStringLiteral("DROP SCHEMA rig_sales"));
+}
+
+TEST_F(TDB2RigTest, KilledBackendIsLostAndDisconnectStillFreesTheHandle)
+{
+    auto victim = Open();
+    const QString pid = Scalar(*victim, QStringLiteral("VALUES (pg_backend_pid())"));
+    victim->CheckIsValid();
+    FConnection->ExecuteSQL(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+
+    try {
+        victim->CheckIsValid();
+        FAIL() << "the lost connection passed the test";
+    } catch (const EODBCError &error) {
+        EXPECT_TRUE(error.State().startsWith(QLatin1String("08")) ||
+                    error.State() == QLatin1String("40003"))
+            << error.State().toStdString();
+    }
+    try {
+        victim->Disconnect();
+    } catch (const EODBCError &) {
+        // The driver may report the lost link; the handle is released all the same.
+    }
+    EXPECT_FALSE(victim->GetConnected());
+    EXPECT_EQ(victim->Handle(), nullptr);
+}
+
+TEST_F(TDB2RigTest, KeyViolationIsRecognised)
+{
+    FConnection->ExecuteSQL(QStringLiteral("CREATE UNIQUE INDEX rig_rows_id ON rig_rows (id)"));
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (1)"));
+    try {
+        FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (1)"));
+        FAIL() << "duplicate key accepted";
+    } catch (const EODBCError &error) {
+        EXPECT_TRUE(error.IsKeyViolation()) << error.State().toStdString();
+        EXPECT_FALSE(error.Message().isEmpty());
+    }
+}

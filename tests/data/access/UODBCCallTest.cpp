@@ -1,0 +1,159 @@
+// The CLI binding on the recording fake: loading, entry-point stubs, the shared environment
+// and errors built from diagnostics.
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+std::unique_ptr<TDB2Connection> FakeConnection()
+{
+    return NewConnection(QStringLiteral("SAMPLE"), QString(), 0, QStringLiteral("db2inst1"),
+                         QStringLiteral("secret"));
+}
+
+} // namespace
+
+TEST(ODBCCall, IsCliErrorAcceptsOnlySuccessCodes)
+{
+    const struct { SQLRETURN rc; bool error; } cases[] = {
+        {SQL_SUCCESS, false}, {SQL_SUCCESS_WITH_INFO, false}, {SQL_NEED_DATA, true},
+        {SQL_NO_DATA, true}, {SQL_ERROR, true}, {SQL_INVALID_HANDLE, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rc);
+        EXPECT_EQ(IsCliError(c.rc), c.error);
+    }
+}
+
+TEST(ODBCCall, KeyViolationIsSqlStateClass23)
+{
+    const struct { const char *state; bool keyViolation; } cases[] = {
+        {"23505", true}, {"23000", true}, {"42S02", false}, {"02300", false}, {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        const EODBCError error(-1, QStringLiteral("text"), QString::fromLatin1(c.state), 0);
+        EXPECT_EQ(error.IsKeyViolation(), c.keyViolation);
+        EXPECT_FALSE(error.IsFatalError());
+    }
+}
+
+TEST(ODBCCall, MissingLibraryRaisesWithItsName)
+{
+    TCliLibraryOverride library("/nonexistent/libdb2o.so.1");
+    auto connection = FakeConnection();
+    try {
+        connection->Connect(QString());
+        FAIL() << "connected without a library";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Cannot load client library: /nonexistent/libdb2o.so.1"));
+    }
+    EXPECT_FALSE(connection->GetConnected());
+}
+
+TEST(ODBCCall, MissingEntryPointFailsOnlyWhenCalled)
+{
+    TFakeCli fake(TOLVANE_FAKE_CLI_PARTIAL);
+    auto connection = FakeConnection();
+    connection->Connect(QString()); // the library loads although entries are missing
+    EXPECT_TRUE(connection->GetConnected());
+    auto environment = GetDB2Environment();
+    TDB2CliAPI &cli = environment->GetDB2CliAPI();
+    try {
+        cli.SQLBulkOperations(nullptr, 4);
+        FAIL() << "the stub did not raise";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("CLI function is not linked"));
+    }
+    SQLINTEGER length = 0, indicator = 0;
+    EXPECT_THROW(cli.SQLGetLength(nullptr, 0, 0, &length, &indicator), Exception);
+}
+
+TEST(ODBCCall, EnvironmentIsSharedAndUnloadedWithItsLastReference)
+{
+    TFakeCli fake;
+    {
+        auto first = FakeConnection();
+        auto second = FakeConnection();
+        first->Connect(QString());
+        second->Connect(QString());
+        second->Disconnect(); // the environment stays while the object lives
+        EXPECT_EQ(fake.Calls("SQLAllocHandle"),
+                  QStringList({"SQLAllocHandle(ENV, null) -> E1", "SQLAllocHandle(DBC, E1) -> D1",
+                               "SQLAllocHandle(DBC, E1) -> D2"}));
+        EXPECT_EQ(fake.Calls("SQLSetEnvAttr"), QStringList({"SQLSetEnvAttr(E1, 200, 3, 0)"}));
+        EXPECT_TRUE(fake.Calls("SQLFreeHandle").filter("ENV").isEmpty());
+    }
+    EXPECT_EQ(fake.Log().last(), QStringLiteral("SQLFreeHandle(ENV, E1)"));
+
+    auto again = FakeConnection();
+    again->Connect(QString());
+    EXPECT_TRUE(fake.Calls("SQLAllocHandle").contains("SQLAllocHandle(ENV, null) -> E2"));
+}
+
+TEST(ODBCCall, EnvironmentFailuresRaiseWithTheReturnCode)
+{
+    TFakeCli fake;
+    fake.Script("SQLAllocHandle", 1, SQL_ERROR);
+    auto connection = FakeConnection();
+    try {
+        connection->Connect(QString());
+        FAIL();
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Can't initialize SQL environment. Error -1"));
+    }
+
+    // A refused version attribute frees the handle it was meant for.
+    fake.Reset();
+    fake.Script("SQLSetEnvAttr", 1, SQL_INVALID_HANDLE);
+    try {
+        connection->Connect(QString());
+        FAIL();
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Can't initialize SQL environment. Error -2"));
+    }
+    EXPECT_EQ(fake.Log().last(), QStringLiteral("SQLFreeHandle(ENV, E1)"));
+    connection->Connect(QString()); // the next attempt starts afresh
+    EXPECT_TRUE(connection->GetConnected());
+}
+
+TEST(ODBCCall, ErrorIsBuiltFromTheFirstDiagnosticRecord)
+{
+    const struct {
+        const char *name;
+        bool handleDiagReadable;
+        bool environmentRecord;
+        const char *message, *state;
+        int native;
+    } cases[] = {
+        {"from the handle", true, true, "SQL30081N  A communication error", "08001", -30081},
+        {"from the environment", false, true, "environment message", "HY000", -99},
+        {"none at all", false, false, "", "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeCli fake;
+        fake.Script("SQLDriverConnectW", 1, SQL_ERROR, "08001", -30081,
+                    "SQL30081N  A communication error");
+        if (!c.handleDiagReadable)
+            fake.Script("SQLGetDiagRecW", 1, SQL_ERROR);
+        if (c.environmentRecord)
+            fake.EnvDiag("HY000", -99, "environment message");
+        auto connection = FakeConnection();
+        try {
+            connection->Connect(QString());
+            FAIL() << "connected";
+        } catch (const EODBCError &error) {
+            EXPECT_EQ(error.Message(), QString::fromUtf8(c.message));
+            EXPECT_EQ(error.State(), QString::fromLatin1(c.state));
+            EXPECT_EQ(error.NativeError(), c.native);
+            EXPECT_EQ(error.ErrorCode(), SQL_ERROR);
+        }
+        if (!c.handleDiagReadable) {
+            EXPECT_TRUE(fake.Calls("SQLGetDiagRecW").contains("SQLGetDiagRecW(ENV, E1, 1)"));
+        }
+    }
+}

@@ -1,0 +1,752 @@
+// A recording stand-in for the CLI library. It exports the CLI entry points, records every call
+// with its arguments as one line of text, and plays scripted results: return codes with
+// SQLSTATEs, rows of one-column results and driver facts. Tests load it as the CLI library
+// and steer it through the fakecli_* functions at the end of this file.
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TDiag
+{
+    std::string State;
+    int Native = 0;
+    std::string Message;
+};
+
+struct THandle
+{
+    SQLSMALLINT Type = 0;
+    std::string Name;
+    std::vector<TDiag> Diags;
+    std::string Sql;
+    std::vector<std::string> Rows;
+    bool HasResult = false;
+    int Row = -1;
+    bool DataRead = false;
+};
+
+struct TScript
+{
+    std::string Function;
+    int Occurrence = 0; // 0: every call
+    SQLRETURN Rc = SQL_ERROR;
+    bool HasDiag = true;
+    TDiag Diag;
+};
+
+struct TState
+{
+    std::vector<std::string> Log;
+    std::string LogText;
+    std::map<std::string, int> Calls;
+    std::vector<TScript> Scripts;
+    std::set<THandle *> Handles;
+    std::map<SQLSMALLINT, int> Counters;
+    std::map<int, std::string> InfoTexts;
+    std::map<int, unsigned> InfoNumbers;
+    std::map<std::string, std::vector<std::string>> Results;
+    std::vector<TDiag> EnvDiags;
+
+    ~TState()
+    {
+        for (THandle *handle : Handles)
+            delete handle;
+    }
+};
+
+void Defaults(TState &s)
+{
+    s.InfoTexts = {{SQL_DRIVER_ODBC_VER, "03.80"},
+                   {SQL_DBMS_NAME, "FAKE"},
+                   {SQL_DBMS_VER, "11.05.0000"},
+                   {SQL_DRIVER_VER, "11.05.0001"}};
+    s.InfoNumbers = {{SQL_IDENTIFIER_CASE, SQL_IC_UPPER}};
+}
+
+// Lives as long as the library is loaded; handles the caller did not free go with it.
+TState &State()
+{
+    static TState state = [] {
+        TState s;
+        Defaults(s);
+        return s;
+    }();
+    return state;
+}
+
+
+std::string Utf8(const SQLWCHAR *text, long length)
+{
+    if (!text)
+        return "null";
+    std::u16string wide;
+    if (length == SQL_NTS || length < 0) {
+        for (long i = 0; text[i]; ++i)
+            wide += static_cast<char16_t>(text[i]);
+    } else {
+        for (long i = 0; i < length; ++i)
+            wide += static_cast<char16_t>(text[i]);
+    }
+    std::string out;
+    for (size_t i = 0; i < wide.size(); ++i) {
+        char32_t c = wide[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < wide.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return "\"" + out + "\"";
+}
+
+void PutWide(const std::string &text, SQLWCHAR *buffer, long bufferChars)
+{
+    if (!buffer || bufferChars <= 0)
+        return;
+    long i = 0;
+    for (; i < static_cast<long>(text.size()) && i < bufferChars - 1; ++i)
+        buffer[i] = static_cast<unsigned char>(text[i]);
+    buffer[i] = 0;
+}
+
+THandle *Find(SQLHANDLE handle)
+{
+    auto *h = static_cast<THandle *>(handle);
+    return State().Handles.count(h) ? h : nullptr;
+}
+
+std::string Name(SQLHANDLE handle)
+{
+    if (!handle)
+        return "null";
+    THandle *h = Find(handle);
+    return h ? h->Name : "invalid";
+}
+
+const char *TypeName(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_HANDLE_ENV: return "ENV";
+    case SQL_HANDLE_DBC: return "DBC";
+    case SQL_HANDLE_STMT: return "STMT";
+    default: return "DESC";
+    }
+}
+
+// Records the call and answers the scripted return code for it (SQL_SUCCESS by default); a
+// scripted failure leaves its diagnostic on the handle.
+SQLRETURN Call(const std::string &function, const std::string &arguments, SQLHANDLE handle)
+{
+    TState &s = State();
+    const int occurrence = ++s.Calls[function];
+    SQLRETURN rc = SQL_SUCCESS;
+    const TScript *hit = nullptr;
+    for (const TScript &script : s.Scripts)
+        if (script.Function == function &&
+            (script.Occurrence == 0 || script.Occurrence == occurrence))
+            hit = &script;
+    if (hit) {
+        rc = hit->Rc;
+        if (THandle *h = Find(handle)) {
+            h->Diags.clear();
+            if (hit->HasDiag)
+                h->Diags.push_back(hit->Diag);
+        }
+    }
+    std::string line = function + "(" + arguments + ")";
+    if (rc != SQL_SUCCESS)
+        line += " = " + std::to_string(rc);
+    s.Log.push_back(line);
+    return rc;
+}
+
+std::string Num(long long value) { return std::to_string(value); }
+
+} // namespace
+
+extern "C" {
+
+// --- Handles, attributes and diagnostics ---------------------------------------------------
+
+SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE *output)
+{
+    TState &s = State();
+    const std::string args = std::string(TypeName(type)) + ", " + Name(input);
+    const SQLRETURN rc = Call("SQLAllocHandle", args, input);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        if (output)
+            *output = nullptr;
+        return rc;
+    }
+    auto *h = new THandle;
+    h->Type = type;
+    static const char prefix[] = {'?', 'E', 'D', 'S', 'X'};
+    h->Name = std::string(1, prefix[type >= 1 && type <= 4 ? type : 0]) +
+              std::to_string(++s.Counters[type]);
+    s.Handles.insert(h);
+    *output = h;
+    s.Log.back() += " -> " + h->Name;
+    return rc;
+}
+
+SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
+{
+    const SQLRETURN rc =
+        Call("SQLFreeHandle", std::string(TypeName(type)) + ", " + Name(handle), handle);
+    if (THandle *h = Find(handle)) {
+        State().Handles.erase(h);
+        delete h;
+    } else {
+        return SQL_INVALID_HANDLE;
+    }
+    return rc;
+}
+
+SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV env, SQLINTEGER attribute, SQLPOINTER value,
+                                SQLINTEGER length)
+{
+    return Call("SQLSetEnvAttr",
+                Name(env) + ", " + Num(attribute) + ", " +
+                    Num(reinterpret_cast<SQLLEN>(value)) + ", " + Num(length),
+                env);
+}
+
+SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV env, SQLINTEGER attribute, SQLPOINTER, SQLINTEGER,
+                                SQLINTEGER *)
+{
+    return Call("SQLGetEnvAttr", Name(env) + ", " + Num(attribute), env);
+}
+
+SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
+                                     SQLINTEGER length)
+{
+    return Call("SQLSetConnectAttrW",
+                Name(dbc) + ", " + Num(attribute) + ", " +
+                    Num(reinterpret_cast<SQLLEN>(value)) + ", " + Num(length),
+                dbc);
+}
+
+SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER, SQLINTEGER,
+                                     SQLINTEGER *)
+{
+    return Call("SQLGetConnectAttrW", Name(dbc) + ", " + Num(attribute), dbc);
+}
+
+SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,
+                                  SQLINTEGER length)
+{
+    return Call("SQLSetStmtAttrW",
+                Name(stmt) + ", " + Num(attribute) + ", " +
+                    Num(reinterpret_cast<SQLLEN>(value)) + ", " + Num(length),
+                stmt);
+}
+
+SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER, SQLINTEGER,
+                                 SQLINTEGER *)
+{
+    return Call("SQLGetStmtAttr", Name(stmt) + ", " + Num(attribute), stmt);
+}
+
+SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record,
+                                 SQLWCHAR *state, SQLINTEGER *native, SQLWCHAR *message,
+                                 SQLSMALLINT bufferChars, SQLSMALLINT *textLength)
+{
+    TState &s = State();
+    const SQLRETURN scripted = Call(
+        "SQLGetDiagRecW", std::string(TypeName(type)) + ", " + Name(handle) + ", " + Num(record),
+        nullptr);
+    if (scripted != SQL_SUCCESS)
+        return scripted;
+    THandle *h = Find(handle);
+    if (!h)
+        return SQL_INVALID_HANDLE;
+    const std::vector<TDiag> &diags =
+        type == SQL_HANDLE_ENV && h->Diags.empty() ? s.EnvDiags : h->Diags;
+    if (record < 1 || record > static_cast<SQLSMALLINT>(diags.size()))
+        return SQL_NO_DATA;
+    const TDiag &diag = diags[record - 1];
+    PutWide(diag.State, state, 6);
+    if (native)
+        *native = diag.Native;
+    PutWide(diag.Message, message, bufferChars);
+    if (textLength)
+        *textLength = static_cast<SQLSMALLINT>(diag.Message.size());
+    return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record,
+                                   SQLSMALLINT field, SQLPOINTER, SQLSMALLINT, SQLSMALLINT *)
+{
+    return Call("SQLGetDiagFieldW",
+                std::string(TypeName(type)) + ", " + Name(handle) + ", " + Num(record) + ", " +
+                    Num(field),
+                handle);
+}
+
+// --- Connections --------------------------------------------------------------------------
+
+SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR *in,
+                                    SQLSMALLINT inLength, SQLWCHAR *out, SQLSMALLINT outMax,
+                                    SQLSMALLINT *outLength, SQLUSMALLINT completion)
+{
+    if (outLength)
+        *outLength = 0;
+    return Call("SQLDriverConnectW",
+                Name(dbc) + ", " + (window ? "window" : "null") + ", " + Utf8(in, inLength) +
+                    ", " + (out ? "buffer" : "null") + ", " + Num(outMax) + ", " +
+                    Num(completion),
+                dbc);
+}
+
+SQLRETURN SQL_API SQLConnectW(SQLHDBC dbc, SQLWCHAR *server, SQLSMALLINT serverLength,
+                              SQLWCHAR *user, SQLSMALLINT userLength, SQLWCHAR *, SQLSMALLINT)
+{
+    return Call("SQLConnectW",
+                Name(dbc) + ", " + Utf8(server, serverLength) + ", " + Utf8(user, userLength),
+                dbc);
+}
+
+SQLRETURN SQL_API SQLDisconnect(SQLHDBC dbc)
+{
+    return Call("SQLDisconnect", Name(dbc), dbc);
+}
+
+SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion)
+{
+    return Call("SQLEndTran",
+                std::string(TypeName(type)) + ", " + Name(handle) + ", " + Num(completion),
+                handle);
+}
+
+SQLRETURN SQL_API SQLGetInfoW(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER value,
+                              SQLSMALLINT bufferLength, SQLSMALLINT *length)
+{
+    TState &s = State();
+    const SQLRETURN rc = Call("SQLGetInfoW", Name(dbc) + ", " + Num(type), dbc);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+        return rc;
+    auto text = s.InfoTexts.find(type);
+    if (text != s.InfoTexts.end()) {
+        PutWide(text->second, static_cast<SQLWCHAR *>(value), bufferLength / 2);
+        if (length)
+            *length = static_cast<SQLSMALLINT>(text->second.size() * 2);
+        return rc;
+    }
+    auto number = s.InfoNumbers.find(type);
+    if (number != s.InfoNumbers.end() && value) {
+        if (bufferLength == 2) {
+            *static_cast<SQLUSMALLINT *>(value) = static_cast<SQLUSMALLINT>(number->second);
+        } else {
+            *static_cast<SQLUINTEGER *>(value) = number->second;
+        }
+    }
+    return rc;
+}
+
+SQLRETURN SQL_API SQLDataSourcesW(SQLHENV env, SQLUSMALLINT direction, SQLWCHAR *, SQLSMALLINT,
+                                  SQLSMALLINT *, SQLWCHAR *, SQLSMALLINT, SQLSMALLINT *)
+{
+    const SQLRETURN rc = Call("SQLDataSourcesW", Name(env) + ", " + Num(direction), env);
+    return rc == SQL_SUCCESS ? SQL_NO_DATA : rc;
+}
+
+SQLRETURN SQL_API SQLDriversW(SQLHENV env, SQLUSMALLINT direction, SQLWCHAR *, SQLSMALLINT,
+                              SQLSMALLINT *, SQLWCHAR *, SQLSMALLINT, SQLSMALLINT *)
+{
+    const SQLRETURN rc = Call("SQLDriversW", Name(env) + ", " + Num(direction), env);
+    return rc == SQL_SUCCESS ? SQL_NO_DATA : rc;
+}
+
+// --- Statements ---------------------------------------------------------------------------
+
+SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR *text, SQLINTEGER length)
+{
+    const std::string sql = Utf8(text, length);
+    const SQLRETURN rc = Call("SQLPrepareW", Name(stmt) + ", " + sql, stmt);
+    if (THandle *h = Find(stmt)) {
+        h->Sql = sql.size() >= 2 ? sql.substr(1, sql.size() - 2) : sql;
+        auto result = State().Results.find(h->Sql);
+        h->HasResult = result != State().Results.end();
+        h->Rows = h->HasResult ? result->second : std::vector<std::string>();
+        h->Row = -1;
+    }
+    return rc;
+}
+
+SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR *text, SQLINTEGER length)
+{
+    return Call("SQLExecDirectW", Name(stmt) + ", " + Utf8(text, length), stmt);
+}
+
+SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
+{
+    return Call("SQLExecute", Name(stmt), stmt);
+}
+
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT *count)
+{
+    const SQLRETURN rc = Call("SQLNumResultCols", Name(stmt), stmt);
+    THandle *h = Find(stmt);
+    if (count)
+        *count = h && h->HasResult ? 1 : 0;
+    return rc;
+}
+
+SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
+{
+    const SQLRETURN rc = Call("SQLFetch", Name(stmt), stmt);
+    if (rc != SQL_SUCCESS)
+        return rc;
+    THandle *h = Find(stmt);
+    if (!h)
+        return SQL_INVALID_HANDLE;
+    if (++h->Row >= static_cast<int>(h->Rows.size()))
+        return SQL_NO_DATA;
+    h->DataRead = false;
+    return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT stmt, SQLSMALLINT orientation, SQLLEN offset)
+{
+    return Call("SQLFetchScroll", Name(stmt) + ", " + Num(orientation) + ", " + Num(offset),
+                stmt);
+}
+
+SQLRETURN SQL_API SQLGetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type,
+                             SQLPOINTER buffer, SQLLEN bufferLength, SQLLEN *indicator)
+{
+    const SQLRETURN rc = Call("SQLGetData",
+                              Name(stmt) + ", " + Num(column) + ", " + Num(type) + ", " +
+                                  Num(bufferLength),
+                              stmt);
+    if (rc != SQL_SUCCESS)
+        return rc;
+    THandle *h = Find(stmt);
+    if (!h || h->Row < 0 || h->Row >= static_cast<int>(h->Rows.size()))
+        return SQL_ERROR;
+    if (h->DataRead)
+        return SQL_NO_DATA;
+    h->DataRead = true;
+    const std::string &value = h->Rows[h->Row];
+    if (value == "<null>") {
+        *indicator = SQL_NULL_DATA;
+        return SQL_SUCCESS;
+    }
+    PutWide(value, static_cast<SQLWCHAR *>(buffer), bufferLength / 2);
+    *indicator = static_cast<SQLLEN>(value.size() * 2);
+    return SQL_SUCCESS;
+}
+
+SQLRETURN SQL_API SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type, SQLPOINTER,
+                             SQLLEN bufferLength, SQLLEN *)
+{
+    return Call("SQLBindCol",
+                Name(stmt) + ", " + Num(column) + ", " + Num(type) + ", " + Num(bufferLength),
+                stmt);
+}
+
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLINT direction,
+                                   SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size,
+                                   SQLSMALLINT digits, SQLPOINTER, SQLLEN bufferLength,
+                                   SQLLEN *)
+{
+    return Call("SQLBindParameter",
+                Name(stmt) + ", " + Num(number) + ", " + Num(direction) + ", " + Num(cType) +
+                    ", " + Num(sqlType) + ", " + Num(static_cast<long long>(size)) + ", " +
+                    Num(digits) + ", " + Num(bufferLength),
+                stmt);
+}
+
+SQLRETURN SQL_API SQLParamData(SQLHSTMT stmt, SQLPOINTER *token)
+{
+    if (token)
+        *token = nullptr;
+    return Call("SQLParamData", Name(stmt), stmt);
+}
+
+SQLRETURN SQL_API SQLPutData(SQLHSTMT stmt, SQLPOINTER, SQLLEN length)
+{
+    return Call("SQLPutData", Name(stmt) + ", " + Num(length), stmt);
+}
+
+SQLRETURN SQL_API SQLRowCount(SQLHSTMT stmt, SQLLEN *rows)
+{
+    if (rows)
+        *rows = 0;
+    return Call("SQLRowCount", Name(stmt), stmt);
+}
+
+SQLRETURN SQL_API SQLMoreResults(SQLHSTMT stmt)
+{
+    const SQLRETURN rc = Call("SQLMoreResults", Name(stmt), stmt);
+    return rc == SQL_SUCCESS ? SQL_NO_DATA : rc;
+}
+
+SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT stmt)
+{
+    return Call("SQLCloseCursor", Name(stmt), stmt);
+}
+
+SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
+{
+    return Call("SQLFreeStmt", Name(stmt) + ", " + Num(option), stmt);
+}
+
+SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT stmt, SQLUSMALLINT column, SQLWCHAR *name,
+                                  SQLSMALLINT nameMax, SQLSMALLINT *nameLength,
+                                  SQLSMALLINT *type, SQLULEN *size, SQLSMALLINT *digits,
+                                  SQLSMALLINT *nullable)
+{
+    PutWide("C1", name, nameMax);
+    if (nameLength)
+        *nameLength = 2;
+    if (type)
+        *type = SQL_WVARCHAR;
+    if (size)
+        *size = 254;
+    if (digits)
+        *digits = 0;
+    if (nullable)
+        *nullable = SQL_NULLABLE;
+    return Call("SQLDescribeColW", Name(stmt) + ", " + Num(column), stmt);
+}
+
+SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field,
+                                   SQLPOINTER, SQLSMALLINT, SQLSMALLINT *, SQLLEN *number)
+{
+    if (number)
+        *number = 0;
+    return Call("SQLColAttributeW", Name(stmt) + ", " + Num(column) + ", " + Num(field), stmt);
+}
+
+SQLRETURN SQL_API SQLGetCursorNameW(SQLHSTMT stmt, SQLWCHAR *, SQLSMALLINT, SQLSMALLINT *)
+{
+    return Call("SQLGetCursorNameW", Name(stmt), stmt);
+}
+
+SQLRETURN SQL_API SQLSetCursorNameW(SQLHSTMT stmt, SQLWCHAR *name, SQLSMALLINT length)
+{
+    return Call("SQLSetCursorNameW", Name(stmt) + ", " + Utf8(name, length), stmt);
+}
+
+SQLRETURN SQL_API SQLGetDescFieldW(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field,
+                                   SQLPOINTER, SQLINTEGER, SQLINTEGER *)
+{
+    return Call("SQLGetDescFieldW", Name(desc) + ", " + Num(record) + ", " + Num(field), desc);
+}
+
+SQLRETURN SQL_API SQLSetDescFieldW(SQLHDESC desc, SQLSMALLINT record, SQLSMALLINT field,
+                                   SQLPOINTER, SQLINTEGER)
+{
+    return Call("SQLSetDescFieldW", Name(desc) + ", " + Num(record) + ", " + Num(field), desc);
+}
+
+SQLRETURN SQL_API SQLGetTypeInfo(SQLHSTMT stmt, SQLSMALLINT type)
+{
+    return Call("SQLGetTypeInfo", Name(stmt) + ", " + Num(type), stmt);
+}
+
+SQLRETURN SQL_API SQLSetPos(SQLHSTMT stmt, SQLSETPOSIROW row, SQLUSMALLINT operation,
+                            SQLUSMALLINT lock)
+{
+    return Call("SQLSetPos",
+                Name(stmt) + ", " + Num(static_cast<long long>(row)) + ", " + Num(operation) +
+                    ", " + Num(lock),
+                stmt);
+}
+
+#ifndef FAKE_CLI_PARTIAL
+// Left out of the partial build, which stands for a driver without the optional functions.
+SQLRETURN SQL_API SQLBulkOperations(SQLHSTMT stmt, SQLSMALLINT operation)
+{
+    return Call("SQLBulkOperations", Name(stmt) + ", " + Num(operation), stmt);
+}
+
+SQLRETURN SQL_API SQLGetLength(SQLHSTMT stmt, SQLSMALLINT type, SQLINTEGER locator,
+                               SQLINTEGER *length, SQLINTEGER *indicator)
+{
+    if (length)
+        *length = 0;
+    if (indicator)
+        *indicator = 0;
+    return Call("SQLGetLength", Name(stmt) + ", " + Num(type) + ", " + Num(locator), stmt);
+}
+
+SQLRETURN SQL_API SQLGetSubString(SQLHSTMT stmt, SQLSMALLINT type, SQLINTEGER locator,
+                                  SQLUINTEGER position, SQLUINTEGER length, SQLSMALLINT, SQLPOINTER,
+                                  SQLINTEGER, SQLINTEGER *, SQLINTEGER *)
+{
+    return Call("SQLGetSubString",
+                Name(stmt) + ", " + Num(type) + ", " + Num(locator) + ", " + Num(position) +
+                    ", " + Num(length),
+                stmt);
+}
+#endif
+
+// --- Catalog functions --------------------------------------------------------------------
+
+#define FAKE_CATALOG3(name)                                                                     \
+    SQLRETURN SQL_API name(SQLHSTMT stmt, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,            \
+                           SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl)                         \
+    {                                                                                           \
+        return Call(#name, Name(stmt) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " +         \
+                               Utf8(c, cl),                                                     \
+                    stmt);                                                                      \
+    }
+#define FAKE_CATALOG4(name)                                                                     \
+    SQLRETURN SQL_API name(SQLHSTMT stmt, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,            \
+                           SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *d,            \
+                           SQLSMALLINT dl)                                                      \
+    {                                                                                           \
+        return Call(#name, Name(stmt) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " +         \
+                               Utf8(c, cl) + ", " + Utf8(d, dl),                                \
+                    stmt);                                                                      \
+    }
+
+FAKE_CATALOG4(SQLColumnsW)
+FAKE_CATALOG4(SQLTablesW)
+FAKE_CATALOG4(SQLProcedureColumnsW)
+FAKE_CATALOG4(SQLColumnPrivilegesW)
+FAKE_CATALOG3(SQLProceduresW)
+FAKE_CATALOG3(SQLPrimaryKeysW)
+FAKE_CATALOG3(SQLTablePrivilegesW)
+
+SQLRETURN SQL_API SQLSpecialColumnsW(SQLHSTMT stmt, SQLUSMALLINT type, SQLWCHAR *a,
+                                     SQLSMALLINT al, SQLWCHAR *b, SQLSMALLINT bl, SQLWCHAR *c,
+                                     SQLSMALLINT cl, SQLUSMALLINT scope, SQLUSMALLINT nullable)
+{
+    return Call("SQLSpecialColumnsW",
+                Name(stmt) + ", " + Num(type) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " +
+                    Utf8(c, cl) + ", " + Num(scope) + ", " + Num(nullable),
+                stmt);
+}
+
+SQLRETURN SQL_API SQLStatisticsW(SQLHSTMT stmt, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,
+                                 SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl,
+                                 SQLUSMALLINT unique, SQLUSMALLINT reserved)
+{
+    return Call("SQLStatisticsW",
+                Name(stmt) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " + Utf8(c, cl) +
+                    ", " + Num(unique) + ", " + Num(reserved),
+                stmt);
+}
+
+SQLRETURN SQL_API SQLForeignKeysW(SQLHSTMT stmt, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,
+                                  SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *d,
+                                  SQLSMALLINT dl, SQLWCHAR *e, SQLSMALLINT el, SQLWCHAR *f,
+                                  SQLSMALLINT fl)
+{
+    return Call("SQLForeignKeysW",
+                Name(stmt) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " + Utf8(c, cl) +
+                    ", " + Utf8(d, dl) + ", " + Utf8(e, el) + ", " + Utf8(f, fl),
+                stmt);
+}
+
+// --- Control of the fake ------------------------------------------------------------------
+
+// Forgets the calls, the scripts, the results and the handles' counters; facts to defaults.
+void fakecli_reset()
+{
+    TState &s = State();
+    s.Log.clear();
+    s.Calls.clear();
+    s.Scripts.clear();
+    s.Counters.clear();
+    s.Results.clear();
+    s.EnvDiags.clear();
+    Defaults(s);
+}
+
+// Forgets the calls so far; handles keep their names and counting goes on.
+void fakecli_clear_log()
+{
+    State().Log.clear();
+    State().Calls.clear();
+}
+
+// The calls since the last reset, one line each.
+const char *fakecli_log()
+{
+    TState &s = State();
+    s.LogText.clear();
+    for (const std::string &line : s.Log)
+        s.LogText += line + "\n";
+    return s.LogText.c_str();
+}
+
+// Makes the given call of a function (counted from 1 since the reset; 0 for every call) answer
+// rc and leave a diagnostic record on its handle; a null state leaves none.
+void fakecli_script(const char *function, int occurrence, int rc, const char *state, int native,
+                    const char *message)
+{
+    TScript script;
+    script.Function = function;
+    script.Occurrence = occurrence;
+    script.Rc = static_cast<SQLRETURN>(rc);
+    script.HasDiag = state != nullptr;
+    if (state) {
+        script.Diag.State = state;
+        script.Diag.Native = native;
+        script.Diag.Message = message ? message : "";
+    }
+    State().Scripts.push_back(script);
+}
+
+// The environment's first diagnostic record.
+void fakecli_env_diag(const char *state, int native, const char *message)
+{
+    State().EnvDiags = {TDiag{state, native, message}};
+}
+
+void fakecli_info_text(int type, const char *text)
+{
+    State().InfoTexts[type] = text;
+}
+
+void fakecli_info_number(int type, unsigned value)
+{
+    State().InfoTexts.erase(type);
+    State().InfoNumbers[type] = value;
+}
+
+// A statement text that returns one column; rows separated by "\n" ("<null>" for NULL).
+void fakecli_result(const char *sql, const char *rows)
+{
+    std::vector<std::string> list;
+    std::string text = rows;
+    size_t start = 0;
+    while (!text.empty() && start <= text.size()) {
+        const size_t end = text.find('\n', start);
+        list.push_back(text.substr(start, end == std::string::npos ? std::string::npos
+                                                                   : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    State().Results[sql] = list;
+}
+
+} // extern "C"

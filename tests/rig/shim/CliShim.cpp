@@ -1,0 +1,452 @@
+// The CLI library of the database test rig: every entry point forwards to the unixODBC driver
+// manager, which reaches PostgreSQL through the psqlodbc driver registered under the DB2
+// driver's name. Only what PostgreSQL refuses is rewritten here: the DB2 connection keywords,
+// SET SCHEMA, SET PATH, VALUES (CURRENT SCHEMA) and the savepoint suffix. It answers the
+// identifier case "upper", as DB2 does.
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+void *DriverManager()
+{
+    // Loaded once and kept: the driver manager holds the driver for the whole process.
+    static void *library = [] {
+        const char *name = getenv("TOLVANE_RIG_DRIVER_MANAGER");
+        return dlopen(name && *name ? name : "libodbc.so.2", RTLD_NOW | RTLD_LOCAL);
+    }();
+    return library;
+}
+
+void *Target(const char *name)
+{
+    void *library = DriverManager();
+    return library ? dlsym(library, name) : nullptr;
+}
+
+QString FromWide(const SQLWCHAR *text, long length)
+{
+    if (!text)
+        return QString();
+    if (length == SQL_NTS || length < 0) {
+        length = 0;
+        while (text[length])
+            ++length;
+    }
+    return QString(reinterpret_cast<const QChar *>(text), length);
+}
+
+// Keywords as psqlodbc knows them. A connection without a host names a catalogued
+// database, which on the rig is the local cluster.
+QString RewriteConnectionString(const QString &text)
+{
+    QStringList pairs;
+    bool hasHost = false;
+    for (const QString &pair : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.indexOf(QLatin1Char('='));
+        const QString key = pair.left(equals).trimmed().toLower();
+        const QString value = equals < 0 ? QString() : pair.mid(equals + 1);
+        if (key == QLatin1String("protocol"))
+            continue;
+        if (key == QLatin1String("hostname")) {
+            pairs << QStringLiteral("server=") + value;
+            hasHost = true;
+            continue;
+        }
+        pairs << pair;
+    }
+    if (!hasHost) {
+        const QString port = qEnvironmentVariable("TOLVANE_RIG_PORT", QStringLiteral("50000"));
+        pairs << QStringLiteral("server=127.0.0.1") << QStringLiteral("port=") + port;
+    }
+    // The driver's own statement rollback keeps a savepoint open until the next statement,
+    // and releasing it drops the savepoints the program set meanwhile. The shim rolls back
+    // failed statements itself (see Execute below).
+    pairs << QStringLiteral("Protocol=7.4-0");
+    return pairs.join(QLatin1Char(';'));
+}
+
+QString Quoted(const QString &text)
+{
+    QString doubled = text;
+    doubled.replace(QLatin1String("'"), QLatin1String("''"));
+    return QLatin1Char('\'') + doubled + QLatin1Char('\'');
+}
+
+QString RewriteStatement(const QString &sql)
+{
+    static const QRegularExpression setSchema(
+        QStringLiteral("^\\s*SET\\s+(?:CURRENT\\s+)?SCHEMA\\s*=?\\s*(.+?)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression setPath(
+        QStringLiteral("^\\s*SET\\s+(?:CURRENT\\s+)?(?:FUNCTION\\s+)?PATH\\s*=?\\s*(.+?)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression currentSchema(QStringLiteral("\\bCURRENT\\s+SCHEMA\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression retainCursors(
+        QStringLiteral("^(\\s*SAVEPOINT\\s+.*?)\\s+ON\\s+ROLLBACK\\s+RETAIN\\s+CURSORS\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+
+    QRegularExpressionMatch match = setSchema.match(sql);
+    if (match.hasMatch()) // functions and DB2 type names resolve through sysibm, as on DB2
+        return QStringLiteral("SET search_path TO ") + match.captured(1) +
+               QStringLiteral(", sysibm");
+    match = setPath.match(sql);
+    if (match.hasMatch()) // PostgreSQL has no function path: keep it where tests can read it
+        return QStringLiteral("SET tolvane.function_path TO ") + Quoted(match.captured(1));
+    match = retainCursors.match(sql);
+    if (match.hasMatch())
+        return match.captured(1);
+    // DB2 answers the folded, upper-case name.
+    QString text = sql;
+    return text.replace(currentSchema, QStringLiteral("UPPER(CURRENT_SCHEMA)"));
+}
+
+// Connections in manual-commit mode, and the connection of each statement.
+struct TSessions
+{
+    std::mutex Lock;
+    std::map<SQLHDBC, bool> ManualCommit;
+    std::map<SQLHSTMT, SQLHDBC> Owner;
+    std::map<SQLHSTMT, bool> TransactionControl;
+};
+
+// Statements that end a transaction or handle savepoints run without the shim's savepoint.
+bool IsTransactionControl(const QString &sql)
+{
+    static const QRegularExpression control(
+        QStringLiteral("^\\s*(SAVEPOINT|RELEASE|ROLLBACK|COMMIT)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return control.match(sql).hasMatch();
+}
+
+TSessions &Sessions()
+{
+    static TSessions sessions;
+    return sessions;
+}
+
+SQLHDBC ManualCommitOwner(SQLHSTMT stmt)
+{
+    TSessions &sessions = Sessions();
+    std::lock_guard<std::mutex> guard(sessions.Lock);
+    auto owner = sessions.Owner.find(stmt);
+    if (owner == sessions.Owner.end())
+        return nullptr;
+    auto manual = sessions.ManualCommit.find(owner->second);
+    return manual != sessions.ManualCommit.end() && manual->second ? owner->second : nullptr;
+}
+
+// Runs one of the shim's own statements on a fresh statement handle of the connection.
+void RunOwn(SQLHDBC dbc, const char16_t *sql)
+{
+    static auto alloc = reinterpret_cast<decltype(&::SQLAllocHandle)>(Target("SQLAllocHandle"));
+    static auto execDirect = reinterpret_cast<decltype(&::SQLExecDirectW)>(
+        Target("SQLExecDirectW"));
+    static auto freeHandle = reinterpret_cast<decltype(&::SQLFreeHandle)>(Target("SQLFreeHandle"));
+    SQLHANDLE stmt = nullptr;
+    if (!alloc || !SQL_SUCCEEDED(alloc(SQL_HANDLE_STMT, dbc, &stmt)))
+        return;
+    std::u16string text(sql);
+    execDirect(stmt, reinterpret_cast<SQLWCHAR *>(text.data()), SQL_NTS);
+    freeHandle(SQL_HANDLE_STMT, stmt);
+}
+
+// Inside a transaction, DB2 undoes only the failed statement; PostgreSQL would abort the
+// whole transaction. Each statement runs under a savepoint of its own that is released as
+// soon as the statement has run, before the program can set savepoints of its own.
+template <typename F>
+SQLRETURN Execute(SQLHSTMT stmt, bool transactionControl, F run)
+{
+    SQLHDBC dbc = ManualCommitOwner(stmt);
+    if (!dbc || transactionControl)
+        return run();
+    RunOwn(dbc, u"SAVEPOINT tolvane_rig_statement");
+    const SQLRETURN rc = run();
+    if (rc == SQL_ERROR)
+        RunOwn(dbc, u"ROLLBACK TO SAVEPOINT tolvane_rig_statement");
+    RunOwn(dbc, u"RELEASE SAVEPOINT tolvane_rig_statement");
+    return rc;
+}
+
+} // namespace
+
+#define SHIM_FORWARD(name, params, args)                                                        \
+    SQLRETURN SQL_API name params                                                               \
+    {                                                                                           \
+        static auto target = reinterpret_cast<decltype(&::name)>(Target(#name));                \
+        return target ? target args : SQL_ERROR;                                                \
+    }
+
+extern "C" {
+
+SHIM_FORWARD(SQLSetEnvAttr, (SQLHENV a, SQLINTEGER b, SQLPOINTER c, SQLINTEGER d), (a, b, c, d))
+SHIM_FORWARD(SQLGetEnvAttr, (SQLHENV a, SQLINTEGER b, SQLPOINTER c, SQLINTEGER d, SQLINTEGER *e),
+             (a, b, c, d, e))
+SHIM_FORWARD(SQLGetConnectAttrW,
+             (SQLHDBC a, SQLINTEGER b, SQLPOINTER c, SQLINTEGER d, SQLINTEGER *e), (a, b, c, d, e))
+SHIM_FORWARD(SQLSetStmtAttrW, (SQLHSTMT a, SQLINTEGER b, SQLPOINTER c, SQLINTEGER d), (a, b, c, d))
+SHIM_FORWARD(SQLGetStmtAttr, (SQLHSTMT a, SQLINTEGER b, SQLPOINTER c, SQLINTEGER d, SQLINTEGER *e),
+             (a, b, c, d, e))
+SHIM_FORWARD(SQLGetDiagFieldW,
+             (SQLSMALLINT a, SQLHANDLE b, SQLSMALLINT c, SQLSMALLINT d, SQLPOINTER e,
+              SQLSMALLINT f, SQLSMALLINT *g),
+             (a, b, c, d, e, f, g))
+SHIM_FORWARD(SQLConnectW,
+             (SQLHDBC a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
+              SQLSMALLINT g),
+             (a, b, c, d, e, f, g))
+SHIM_FORWARD(SQLDisconnect, (SQLHDBC a), (a))
+SHIM_FORWARD(SQLDataSourcesW,
+             (SQLHENV a, SQLUSMALLINT b, SQLWCHAR *c, SQLSMALLINT d, SQLSMALLINT *e, SQLWCHAR *f,
+              SQLSMALLINT g, SQLSMALLINT *h),
+             (a, b, c, d, e, f, g, h))
+SHIM_FORWARD(SQLDriversW,
+             (SQLHENV a, SQLUSMALLINT b, SQLWCHAR *c, SQLSMALLINT d, SQLSMALLINT *e, SQLWCHAR *f,
+              SQLSMALLINT g, SQLSMALLINT *h),
+             (a, b, c, d, e, f, g, h))
+SHIM_FORWARD(SQLNumResultCols, (SQLHSTMT a, SQLSMALLINT *b), (a, b))
+SHIM_FORWARD(SQLFetch, (SQLHSTMT a), (a))
+SHIM_FORWARD(SQLFetchScroll, (SQLHSTMT a, SQLSMALLINT b, SQLLEN c), (a, b, c))
+SHIM_FORWARD(SQLGetData,
+             (SQLHSTMT a, SQLUSMALLINT b, SQLSMALLINT c, SQLPOINTER d, SQLLEN e, SQLLEN *f),
+             (a, b, c, d, e, f))
+SHIM_FORWARD(SQLBindCol,
+             (SQLHSTMT a, SQLUSMALLINT b, SQLSMALLINT c, SQLPOINTER d, SQLLEN e, SQLLEN *f),
+             (a, b, c, d, e, f))
+SHIM_FORWARD(SQLBindParameter,
+             (SQLHSTMT a, SQLUSMALLINT b, SQLSMALLINT c, SQLSMALLINT d, SQLSMALLINT e, SQLULEN f,
+              SQLSMALLINT g, SQLPOINTER h, SQLLEN i, SQLLEN *j),
+             (a, b, c, d, e, f, g, h, i, j))
+SHIM_FORWARD(SQLParamData, (SQLHSTMT a, SQLPOINTER *b), (a, b))
+SHIM_FORWARD(SQLPutData, (SQLHSTMT a, SQLPOINTER b, SQLLEN c), (a, b, c))
+SHIM_FORWARD(SQLRowCount, (SQLHSTMT a, SQLLEN *b), (a, b))
+SHIM_FORWARD(SQLMoreResults, (SQLHSTMT a), (a))
+SHIM_FORWARD(SQLCloseCursor, (SQLHSTMT a), (a))
+SHIM_FORWARD(SQLFreeStmt, (SQLHSTMT a, SQLUSMALLINT b), (a, b))
+SHIM_FORWARD(SQLDescribeColW,
+             (SQLHSTMT a, SQLUSMALLINT b, SQLWCHAR *c, SQLSMALLINT d, SQLSMALLINT *e,
+              SQLSMALLINT *f, SQLULEN *g, SQLSMALLINT *h, SQLSMALLINT *i),
+             (a, b, c, d, e, f, g, h, i))
+SHIM_FORWARD(SQLColAttributeW,
+             (SQLHSTMT a, SQLUSMALLINT b, SQLUSMALLINT c, SQLPOINTER d, SQLSMALLINT e,
+              SQLSMALLINT *f, SQLLEN *g),
+             (a, b, c, d, e, f, g))
+SHIM_FORWARD(SQLGetCursorNameW, (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLSMALLINT *d),
+             (a, b, c, d))
+SHIM_FORWARD(SQLSetCursorNameW, (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c), (a, b, c))
+SHIM_FORWARD(SQLGetDescFieldW,
+             (SQLHDESC a, SQLSMALLINT b, SQLSMALLINT c, SQLPOINTER d, SQLINTEGER e, SQLINTEGER *f),
+             (a, b, c, d, e, f))
+SHIM_FORWARD(SQLSetDescFieldW,
+             (SQLHDESC a, SQLSMALLINT b, SQLSMALLINT c, SQLPOINTER d, SQLINTEGER e),
+             (a, b, c, d, e))
+SHIM_FORWARD(SQLGetTypeInfo, (SQLHSTMT a, SQLSMALLINT b), (a, b))
+SHIM_FORWARD(SQLSetPos, (SQLHSTMT a, SQLSETPOSIROW b, SQLUSMALLINT c, SQLUSMALLINT d),
+             (a, b, c, d))
+SHIM_FORWARD(SQLBulkOperations, (SQLHSTMT a, SQLSMALLINT b), (a, b))
+SHIM_FORWARD(SQLColumnsW,
+             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
+              SQLSMALLINT g, SQLWCHAR *h, SQLSMALLINT i),
+             (a, b, c, d, e, f, g, h, i))
+SHIM_FORWARD(SQLTablesW,
+             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
+              SQLSMALLINT g, SQLWCHAR *h, SQLSMALLINT i),
+             (a, b, c, d, e, f, g, h, i))
+SHIM_FORWARD(SQLProcedureColumnsW,
+             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
+              SQLSMALLINT g, SQLWCHAR *h, SQLSMALLINT i),
+             (a, b, c, d, e, f, g, h, i))
+SHIM_FORWARD(SQLColumnPrivilegesW,
+             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
+              SQLSMALLINT g, SQLWCHAR *h, SQLSMALLINT i),
+             (a, b, c, d, e, f, g, h, i))
+SHIM_FORWARD(SQLProceduresW,
+             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
+              SQLSMALLINT g),
+             (a, b, c, d, e, f, g))
+SHIM_FORWARD(SQLPrimaryKeysW,
+             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
+              SQLSMALLINT g),
+             (a, b, c, d, e, f, g))
+SHIM_FORWARD(SQLTablePrivilegesW,
+             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
+              SQLSMALLINT g),
+             (a, b, c, d, e, f, g))
+SHIM_FORWARD(SQLSpecialColumnsW,
+             (SQLHSTMT a, SQLUSMALLINT b, SQLWCHAR *c, SQLSMALLINT d, SQLWCHAR *e, SQLSMALLINT f,
+              SQLWCHAR *g, SQLSMALLINT h, SQLUSMALLINT i, SQLUSMALLINT j),
+             (a, b, c, d, e, f, g, h, i, j))
+SHIM_FORWARD(SQLStatisticsW,
+             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
+              SQLSMALLINT g, SQLUSMALLINT h, SQLUSMALLINT i),
+             (a, b, c, d, e, f, g, h, i))
+SHIM_FORWARD(SQLForeignKeysW,
+             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
+              SQLSMALLINT g, SQLWCHAR *h, SQLSMALLINT i, SQLWCHAR *j, SQLSMALLINT k, SQLWCHAR *l,
+              SQLSMALLINT m),
+             (a, b, c, d, e, f, g, h, i, j, k, l, m))
+
+SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE *output)
+{
+    static auto target = reinterpret_cast<decltype(&::SQLAllocHandle)>(Target("SQLAllocHandle"));
+    if (!target)
+        return SQL_ERROR;
+    const SQLRETURN rc = target(type, input, output);
+    if (type == SQL_HANDLE_STMT && SQL_SUCCEEDED(rc)) {
+        std::lock_guard<std::mutex> guard(Sessions().Lock);
+        Sessions().Owner[*output] = input;
+    }
+    return rc;
+}
+
+SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
+{
+    static auto target = reinterpret_cast<decltype(&::SQLFreeHandle)>(Target("SQLFreeHandle"));
+    if (!target)
+        return SQL_ERROR;
+    {
+        std::lock_guard<std::mutex> guard(Sessions().Lock);
+        if (type == SQL_HANDLE_STMT) {
+            Sessions().Owner.erase(handle);
+            Sessions().TransactionControl.erase(handle);
+        }
+        if (type == SQL_HANDLE_DBC) {
+            Sessions().ManualCommit.erase(handle);
+            for (auto it = Sessions().Owner.begin(); it != Sessions().Owner.end();) {
+                if (it->second == handle) {
+                    Sessions().TransactionControl.erase(it->first);
+                    it = Sessions().Owner.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+    return target(type, handle);
+}
+
+SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
+                                     SQLINTEGER length)
+{
+    static auto target = reinterpret_cast<decltype(&::SQLSetConnectAttrW)>(
+        Target("SQLSetConnectAttrW"));
+    if (!target)
+        return SQL_ERROR;
+    const SQLRETURN rc = target(dbc, attribute, value, length);
+    if (attribute == SQL_ATTR_AUTOCOMMIT && SQL_SUCCEEDED(rc)) {
+        std::lock_guard<std::mutex> guard(Sessions().Lock);
+        Sessions().ManualCommit[dbc] =
+            reinterpret_cast<SQLULEN>(value) == SQL_AUTOCOMMIT_OFF;
+    }
+    return rc;
+}
+
+SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion)
+{
+    static auto target = reinterpret_cast<decltype(&::SQLEndTran)>(Target("SQLEndTran"));
+    return target ? target(type, handle, completion) : SQL_ERROR;
+}
+
+SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
+{
+    static auto target = reinterpret_cast<decltype(&::SQLExecute)>(Target("SQLExecute"));
+    if (!target)
+        return SQL_ERROR;
+    bool control = false;
+    {
+        std::lock_guard<std::mutex> guard(Sessions().Lock);
+        control = Sessions().TransactionControl[stmt];
+    }
+    return Execute(stmt, control, [&] { return target(stmt); });
+}
+
+SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR *in,
+                                    SQLSMALLINT inLength, SQLWCHAR *out, SQLSMALLINT outMax,
+                                    SQLSMALLINT *outLength, SQLUSMALLINT completion)
+{
+    static auto target = reinterpret_cast<decltype(&::SQLDriverConnectW)>(
+        Target("SQLDriverConnectW"));
+    if (!target)
+        return SQL_ERROR;
+    std::u16string text = RewriteConnectionString(FromWide(in, inLength)).toStdU16String();
+    return target(dbc, window, reinterpret_cast<SQLWCHAR *>(text.data()),
+                  static_cast<SQLSMALLINT>(text.size()), out, outMax, outLength, completion);
+}
+
+SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR *in, SQLINTEGER length)
+{
+    static auto target = reinterpret_cast<decltype(&::SQLPrepareW)>(Target("SQLPrepareW"));
+    if (!target)
+        return SQL_ERROR;
+    const QString sql = RewriteStatement(FromWide(in, length));
+    {
+        std::lock_guard<std::mutex> guard(Sessions().Lock);
+        Sessions().TransactionControl[stmt] = IsTransactionControl(sql);
+    }
+    std::u16string text = sql.toStdU16String();
+    return target(stmt, reinterpret_cast<SQLWCHAR *>(text.data()),
+                  static_cast<SQLINTEGER>(text.size()));
+}
+
+SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR *in, SQLINTEGER length)
+{
+    static auto target = reinterpret_cast<decltype(&::SQLExecDirectW)>(Target("SQLExecDirectW"));
+    if (!target)
+        return SQL_ERROR;
+    const QString sql = RewriteStatement(FromWide(in, length));
+    std::u16string text = sql.toStdU16String();
+    return Execute(stmt, IsTransactionControl(sql), [&] {
+        return target(stmt, reinterpret_cast<SQLWCHAR *>(text.data()),
+                      static_cast<SQLINTEGER>(text.size()));
+    });
+}
+
+// The driver reports a session the server ended with the general SQLSTATE HY000; DB2 reports
+// a lost connection as class 08.
+SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record,
+                                 SQLWCHAR *state, SQLINTEGER *native, SQLWCHAR *message,
+                                 SQLSMALLINT bufferChars, SQLSMALLINT *textLength)
+{
+    static auto target = reinterpret_cast<decltype(&::SQLGetDiagRecW)>(Target("SQLGetDiagRecW"));
+    if (!target)
+        return SQL_ERROR;
+    const SQLRETURN rc =
+        target(type, handle, record, state, native, message, bufferChars, textLength);
+    if (SQL_SUCCEEDED(rc) && state && message) {
+        const QString text = FromWide(message, SQL_NTS);
+        if (FromWide(state, SQL_NTS) == QLatin1String("HY000") &&
+            (text.startsWith(QLatin1String("FATAL:")) ||
+             text.contains(QLatin1String("server closed the connection")) ||
+             text.contains(QLatin1String("no connection to the server")))) {
+            const char16_t lost[] = u"08S01";
+            for (int i = 0; i < 6; ++i)
+                state[i] = lost[i];
+        }
+    }
+    return rc;
+}
+
+SQLRETURN SQL_API SQLGetInfoW(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER value,
+                              SQLSMALLINT bufferLength, SQLSMALLINT *length)
+{
+    static auto target = reinterpret_cast<decltype(&::SQLGetInfoW)>(Target("SQLGetInfoW"));
+    if (!target)
+        return SQL_ERROR;
+    const SQLRETURN rc = target(dbc, type, value, bufferLength, length);
+    if (type == SQL_IDENTIFIER_CASE && SQL_SUCCEEDED(rc) && value)
+        *static_cast<SQLUSMALLINT *>(value) = SQL_IC_UPPER;
+    return rc;
+}
+
+} // extern "C"
