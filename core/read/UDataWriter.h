@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace tolvane {
+
+class TTableStruct;
+
+// The first rows of a source: one list of value texts per row, in reader column order.
+using TSampleRows = std::vector<QStringList>;
+
+// A row sink of the conversion run. The run calls BeforeWork once, then for every row
+// BeginRecord, SetValue for each column in order and Write, and AfterWork at the end.
+class TDataWriter
+{
+public:
+    virtual ~TDataWriter();
+
+    // The class's own name without namespace; used in the description text.
+    virtual QString ClassName() const;
+
+    virtual QStringList GetFieldNames() = 0;
+    virtual void BeforeWork();
+    virtual void AfterWork();
+    virtual void BeginRecord();
+    virtual void SetValue(int column, const QString &value);
+    virtual void Write();
+    // True when rows are written in batches, so that a failure concerns a whole batch.
+    virtual bool IsBatchMode();
+    virtual QString GetBatchSql();
+    virtual QString GetDescription();
+    virtual bool NeedsInitBySourceTableStruct();
+    virtual void InitBySourceTableStruct(TTableStruct &tableStruct);
+    virtual bool NeedsReadSourceSample();
+    virtual void ReadSourceSample(const TSampleRows &sampleRows);
+
+    QString GetDescriptionText();
+    int GetFieldCount();
+};
+
+} // namespace tolvane

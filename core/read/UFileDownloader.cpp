@@ -1,0 +1,196 @@
+#include "core/read/UFileDownloader.h"
+
+#include "platform/UException.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QUrl>
+#include <chrono>
+#include <exception>
+
+namespace tolvane {
+
+namespace {
+
+// The leading TAB belongs to the value: servers have always received it this way.
+constexpr char UserAgent[] =
+    "\tMozilla/5.0 (Windows NT 10.0; Win64; x64; rv:60.0) Gecko/20100101 Firefox/60.0";
+
+// A pseudo position for transfers without a known length: it climbs by 5 and falls back to 85
+// once it passed 90, so the bar moves without ever claiming to be done.
+int NextPseudoProgress(int value)
+{
+    if (value > 90)
+        value = 80;
+    return value + 5;
+}
+
+} // namespace
+
+TFileDownloader::TFileDownloader()
+    : FHttp(std::make_unique<QNetworkAccessManager>()),
+      FTls(QSslConfiguration::defaultConfiguration())
+{
+    FTls.setProtocol(QSsl::TlsV1_2OrLater);
+}
+
+TFileDownloader::~TFileDownloader() = default;
+
+void TFileDownloader::SetProgressMonitor(TProgressMonitor *monitor)
+{
+    FMonitor = monitor;
+}
+
+TProgressMonitor &TFileDownloader::Monitor()
+{
+    return FMonitor ? *FMonitor : FSilentMonitor;
+}
+
+void TFileDownloader::Stop()
+{
+    FStopped = true;
+    if (FReply)
+        FReply->abort();
+}
+
+void TFileDownloader::Download(const QString &url, const QString &fileName)
+{
+    Q_ASSERT(!FReply); // one download at a time per downloader
+    FStopped = false;
+    FPseudoProgress = 0;
+    FContentLength = 0;
+    FLengthKnown = false;
+    Monitor().Reset();
+    try {
+        const QByteArray data = Fetch(url);
+        SaveToFile(data, fileName);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &) {
+        Monitor().Progress(0);
+        Monitor().SetMessage(QStringLiteral("Download Failed."));
+        throw;
+    } catch (const std::exception &error) {
+        Monitor().Progress(0);
+        Monitor().SetMessage(QStringLiteral("Download Failed."));
+        throw Exception(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+QByteArray TFileDownloader::Fetch(const QString &url)
+{
+    const QUrl target(url.trimmed());
+    const QString scheme = target.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        throw Exception(QStringLiteral("Protocol \"%1\" is unknown").arg(target.scheme()));
+
+    QNetworkRequest request(target);
+    request.setRawHeader("User-Agent", UserAgent);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Given to plain HTTP requests too, so that a redirect to HTTPS keeps the TLS floor.
+    request.setSslConfiguration(FTls);
+
+    const std::unique_ptr<QNetworkReply> reply(FHttp->get(request));
+    FReply = reply.get();
+    bool begun = false;
+    std::exception_ptr failure;
+    // No exception may leave a slot: a sink that raises ends the transfer and its error is
+    // raised again once the event loop is left.
+    const auto guarded = [&](auto action) {
+        if (failure)
+            return;
+        try {
+            action();
+        } catch (...) {
+            failure = std::current_exception();
+            reply->abort();
+        }
+    };
+    const auto begin = [&] {
+        if (begun)
+            return;
+        begun = true;
+        WorkBegin(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(),
+                  reply->rawHeader("Transfer-Encoding"));
+    };
+
+    // The body is taken as it arrives, so that every block received is reported at once.
+    QByteArray data;
+    QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        guarded([&] {
+            // A redirect's own body is not the download.
+            if (!reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
+                return;
+            data += reply->readAll();
+            if (FStopped)
+                return;
+            begin();
+            Work(data.size());
+        });
+    });
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    FReply = nullptr;
+
+    if (failure)
+        std::rethrow_exception(failure);
+    if (FStopped) {
+        WorkEnd();
+        throw EAbort();
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        throw Exception(reply->errorString());
+    data += reply->readAll();
+    begin();
+    WorkEnd();
+    return data;
+}
+
+void TFileDownloader::WorkBegin(qint64 contentLength, const QByteArray &transferEncoding)
+{
+    FContentLength = contentLength;
+    FLengthKnown = !transferEncoding.toLower().contains("chunked") && contentLength > 0;
+    Monitor().SetTotal(FLengthKnown ? FContentLength : 100);
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    Monitor().SetStartTick(
+        double(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+}
+
+void TFileDownloader::Work(qint64 bytesSoFar)
+{
+    if (FLengthKnown) {
+        Monitor().Progress(bytesSoFar);
+        return;
+    }
+    FPseudoProgress = NextPseudoProgress(FPseudoProgress);
+    Monitor().Progress(FPseudoProgress);
+}
+
+void TFileDownloader::WorkEnd()
+{
+    if (FStopped) {
+        Monitor().Progress(0);
+        Monitor().SetMessage(QStringLiteral("Download Stopped."));
+        return;
+    }
+    Monitor().SetPosition(FLengthKnown ? FContentLength : 100);
+    Monitor().SetMessage(QStringLiteral("Download Complete."));
+}
+
+// Written to a temporary file and renamed, so that a full disk or a vanished folder leaves the
+// previous file intact.
+void TFileDownloader::SaveToFile(const QByteArray &data, const QString &fileName)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(fileName, file.errorString()));
+}
+
+} // namespace tolvane

@@ -1,0 +1,54 @@
+#pragma once
+#include "core/read/UProgressMonitor.h"
+
+#include <QByteArray>
+#include <QSslConfiguration>
+#include <QString>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace tolvane {
+
+// Fetches a URL over HTTP or HTTPS (TLS 1.2 or later, redirects followed) into a local file and
+// reports the transfer to a progress sink. It runs a local event loop, so it works the same in
+// the window and in a command-line run without a display. The file is replaced only when the
+// whole body arrived and was written; a failed or stopped download leaves it as it was.
+class TFileDownloader
+{
+public:
+    TFileDownloader();
+    ~TFileDownloader();
+
+    // The sink (not owned) must outlive the downloads it watches.
+    void SetProgressMonitor(TProgressMonitor *monitor);
+    // Raises when the download fails (after "Download Failed." went to the sink), and EAbort
+    // when Stop ended it.
+    void Download(const QString &url, const QString &fileName);
+    // Ends the transfer in progress; its sink reads "Download Stopped.".
+    void Stop();
+
+    // Transfer events, fed by the network reply. Public so that their arithmetic can be
+    // exercised without a server.
+    void WorkBegin(qint64 contentLength, const QByteArray &transferEncoding);
+    void Work(qint64 bytesSoFar);
+    void WorkEnd();
+
+private:
+    TProgressMonitor &Monitor();
+    QByteArray Fetch(const QString &url);
+    static void SaveToFile(const QByteArray &data, const QString &fileName);
+
+    std::unique_ptr<QNetworkAccessManager> FHttp;
+    QSslConfiguration FTls;
+    TProgressMonitor *FMonitor = nullptr;
+    TMockProgressMonitor FSilentMonitor;
+    QNetworkReply *FReply = nullptr; // the transfer in progress, for Stop
+    qint64 FContentLength = 0;
+    bool FLengthKnown = false;
+    bool FStopped = false;
+    int FPseudoProgress = 0;
+};
+
+} // namespace tolvane

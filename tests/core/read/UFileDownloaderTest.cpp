@@ -1,0 +1,329 @@
+#include "core/read/UFileDownloader.h"
+
+#include "platform/UException.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QMap>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+// An HTTP/1.1 server on 127.0.0.1 that answers each path with a canned response. The body goes
+// out in pieces, one every few milliseconds, so that the client sees the transfer progress.
+class TLoopbackHttpServer
+{
+public:
+    struct TResponse
+    {
+        QByteArray Head;
+        QList<QByteArray> Pieces;
+        bool KeepOpen = false; // leaves the connection hanging after the last piece
+    };
+
+    TLoopbackHttpServer()
+    {
+        QObject::connect(&FServer, &QTcpServer::newConnection, [this] { Accept(); });
+        FServer.listen(QHostAddress::LocalHost);
+    }
+
+    void Route(const QByteArray &path, TResponse response) { FRoutes[path] = std::move(response); }
+    QString Url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(FServer.serverPort()).arg(path);
+    }
+    const QByteArray &LastRequest() const { return FLastRequest; }
+
+    static TResponse Fixed(const QByteArray &body, int pieces = 3)
+    {
+        TResponse response;
+        response.Head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+        const qsizetype step = (body.size() + pieces - 1) / pieces;
+        for (qsizetype at = 0; at < body.size(); at += step)
+            response.Pieces.append(body.mid(at, step));
+        return response;
+    }
+    static TResponse Chunked(const QList<QByteArray> &chunks)
+    {
+        TResponse response;
+        response.Head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n"
+                        "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+        for (const QByteArray &chunk : chunks)
+            response.Pieces.append(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        response.Pieces.append("0\r\n\r\n");
+        return response;
+    }
+    static TResponse Status(const QByteArray &statusLine, const QByteArray &headers = {})
+    {
+        TResponse response;
+        response.Head = "HTTP/1.1 " + statusLine + "\r\n" + headers
+            + "Content-Length: 0\r\nConnection: close\r\n\r\n";
+        return response;
+    }
+
+private:
+    void Accept()
+    {
+        while (QTcpSocket *socket = FServer.nextPendingConnection()) {
+            auto request = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                request->append(socket->readAll());
+                if (!request->contains("\r\n\r\n") || socket->property("answered").toBool())
+                    return;
+                socket->setProperty("answered", true);
+                FLastRequest = *request;
+                const QByteArray path = request->split(' ').value(1);
+                Answer(socket, FRoutes.value(path, Status("404 Not Found")));
+            });
+        }
+    }
+
+    void Answer(QTcpSocket *socket, const TResponse &response)
+    {
+        socket->write(response.Head);
+        SendPieces(socket, response, 0);
+    }
+
+    void SendPieces(QPointer<QTcpSocket> socket, const TResponse &response, qsizetype next)
+    {
+        if (!socket)
+            return;
+        if (next >= response.Pieces.size()) {
+            if (!response.KeepOpen)
+                socket->disconnectFromHost();
+            return;
+        }
+        socket->write(response.Pieces.at(next));
+        socket->flush();
+        QTimer::singleShot(15, socket, [this, socket, response, next] {
+            SendPieces(socket, response, next + 1);
+        });
+    }
+
+    QTcpServer FServer;
+    QMap<QByteArray, TResponse> FRoutes;
+    QByteArray FLastRequest;
+};
+
+// Keeps every call as a line, and can act on a Progress call (to press Stop).
+class TRecordingMonitor : public TProgressMonitor
+{
+public:
+    void SetTotal(qint64 total) override { Calls << QStringLiteral("SetTotal %1").arg(total); }
+    void Progress(qint64 position) override
+    {
+        Calls << QStringLiteral("Progress %1").arg(position);
+        Positions << position;
+        if (OnProgress)
+            OnProgress();
+    }
+    void SetPosition(qint64 position) override
+    {
+        Calls << QStringLiteral("SetPosition %1").arg(position);
+    }
+    void Reset() override { Calls << QStringLiteral("Reset"); }
+    void SetNotice(const QString &text) override { Calls << QStringLiteral("SetNotice ") + text; }
+    void SetMessage(const QString &text) override
+    {
+        Calls << QStringLiteral("SetMessage ") + text;
+    }
+
+    QStringList Calls;
+    QList<qint64> Positions;
+    std::function<void()> OnProgress;
+};
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+class TFileDownloaderTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        FDownloader.SetProgressMonitor(&FMonitor);
+    }
+    QString TempPath(const QString &name) const { return FDir.filePath(name); }
+
+    QTemporaryDir FDir;
+    TLoopbackHttpServer FServer;
+    TRecordingMonitor FMonitor;
+    TFileDownloader FDownloader;
+};
+
+const QByteArray Orders = "<orders><order id=\"1\"/><order id=\"2\"/><order id=\"3\"/></orders>";
+
+} // namespace
+
+TEST_F(TFileDownloaderTest, KnownLengthReportsBytesAndReplacesTheFile)
+{
+    FServer.Route("/orders.xml", TLoopbackHttpServer::Fixed(Orders));
+    const QString target = TempPath("orders.xml");
+    WriteFile(target, "old content");
+
+    FDownloader.Download(FServer.Url("/orders.xml"), target);
+
+    EXPECT_EQ(ReadFile(target), Orders);
+    const QString length = QString::number(Orders.size());
+    ASSERT_GE(FMonitor.Calls.size(), 5);
+    EXPECT_EQ(FMonitor.Calls.mid(0, 2), QStringList({"Reset", "SetTotal " + length}));
+    EXPECT_EQ(FMonitor.Calls.mid(FMonitor.Calls.size() - 3),
+              QStringList({"Progress " + length, "SetPosition " + length,
+                           "SetMessage Download Complete."}));
+    EXPECT_TRUE(std::is_sorted(FMonitor.Positions.begin(), FMonitor.Positions.end()));
+    EXPECT_TRUE(FServer.LastRequest().contains(
+        "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:60.0) Gecko/20100101 Firefox/60.0"));
+}
+
+TEST_F(TFileDownloaderTest, ChunkedTransferShowsPseudoProgressAndEndsFull)
+{
+    QList<QByteArray> chunks;
+    for (int i = 0; i < 6; ++i)
+        chunks << QByteArray(100, char('a' + i));
+    FServer.Route("/chunked", TLoopbackHttpServer::Chunked(chunks));
+    const QString target = TempPath("chunked.xml");
+
+    FDownloader.Download(FServer.Url("/chunked"), target);
+
+    EXPECT_EQ(ReadFile(target), chunks.join());
+    EXPECT_EQ(FMonitor.Calls.mid(0, 2), QStringList({"Reset", "SetTotal 100"}));
+    EXPECT_EQ(FMonitor.Calls.mid(FMonitor.Calls.size() - 2),
+              QStringList({"SetPosition 100", "SetMessage Download Complete."}));
+    ASSERT_FALSE(FMonitor.Positions.isEmpty());
+    qint64 expected = 0;
+    for (const qint64 position : FMonitor.Positions) {
+        expected = (expected > 90 ? 80 : expected) + 5;
+        EXPECT_EQ(position, expected);
+    }
+}
+
+TEST(FileDownloader, PseudoProgressClimbsBy5AndFallsBackAfter95)
+{
+    TRecordingMonitor monitor;
+    TFileDownloader downloader;
+    downloader.SetProgressMonitor(&monitor);
+    downloader.WorkBegin(0, "chunked");
+    for (int i = 0; i < 25; ++i)
+        downloader.Work(1000 * i);
+    downloader.WorkEnd();
+
+    const QList<qint64> expected = {5,  10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65,
+                                    70, 75, 80, 85, 90, 95, 85, 90, 95, 85, 90, 95};
+    EXPECT_EQ(monitor.Positions, expected);
+    EXPECT_EQ(monitor.Calls.mid(monitor.Calls.size() - 2),
+              QStringList({"SetPosition 100", "SetMessage Download Complete."}));
+}
+
+TEST(FileDownloader, LengthCountsOnlyWhenGivenAndNotChunked)
+{
+    const struct { qint64 length; const char *encoding; const char *total; } cases[] = {
+        {2048, "", "SetTotal 2048"},
+        {2048, "Chunked", "SetTotal 100"},
+        {2048, "gzip, chunked", "SetTotal 100"},
+        {0, "", "SetTotal 100"},
+        {-1, "", "SetTotal 100"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.encoding);
+        TRecordingMonitor monitor;
+        TFileDownloader downloader;
+        downloader.SetProgressMonitor(&monitor);
+        downloader.WorkBegin(c.length, c.encoding);
+        EXPECT_EQ(monitor.Calls, QStringList({c.total}));
+    }
+}
+
+TEST_F(TFileDownloaderTest, RedirectsAndUpperCaseSchemesAreFollowed)
+{
+    FServer.Route("/orders.xml", TLoopbackHttpServer::Fixed(Orders));
+    FServer.Route("/moved", TLoopbackHttpServer::Status("302 Found", "Location: /orders.xml\r\n"));
+    const QString target = TempPath("moved.xml");
+
+    FDownloader.Download(FServer.Url("/moved").replace("http://", "HTTP://"), target);
+
+    EXPECT_EQ(ReadFile(target), Orders);
+    EXPECT_EQ(FMonitor.Calls.last(), "SetMessage Download Complete.");
+}
+
+TEST_F(TFileDownloaderTest, FailedDownloadLeavesTheOldFile)
+{
+    TLoopbackHttpServer::TResponse truncated = TLoopbackHttpServer::Fixed(Orders);
+    truncated.Pieces.removeLast(); // the server closes before the promised length
+    FServer.Route("/truncated", truncated);
+    FServer.Route("/error", TLoopbackHttpServer::Status("500 Internal Server Error"));
+    QString closedPort;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = QStringLiteral("http://127.0.0.1:%1/orders.xml").arg(probe.serverPort());
+    }
+    const QString urls[] = {FServer.Url("/missing"), FServer.Url("/error"),
+                            FServer.Url("/truncated"), closedPort,
+                            QStringLiteral("ftp://127.0.0.1/orders.xml"),
+                            QStringLiteral("not a url")};
+    const QString target = TempPath("orders.xml");
+    for (const QString &url : urls) {
+        SCOPED_TRACE(url.toStdString());
+        WriteFile(target, "old content");
+        FMonitor.Calls.clear();
+
+        EXPECT_THROW(FDownloader.Download(url, target), Exception);
+
+        EXPECT_EQ(ReadFile(target), "old content");
+        ASSERT_GE(FMonitor.Calls.size(), 2);
+        EXPECT_EQ(FMonitor.Calls.mid(FMonitor.Calls.size() - 2),
+                  QStringList({"Progress 0", "SetMessage Download Failed."}));
+    }
+}
+
+TEST_F(TFileDownloaderTest, UnwritableTargetFailsAndRaises)
+{
+    FServer.Route("/orders.xml", TLoopbackHttpServer::Fixed(Orders));
+    WriteFile(TempPath("blocker"), ""); // a file where the folder should be
+
+    try {
+        FDownloader.Download(FServer.Url("/orders.xml"), TempPath("blocker/orders.xml"));
+        ADD_FAILURE() << "no error raised";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.Message().startsWith("Cannot create file ")) << error.what();
+    }
+    EXPECT_EQ(FMonitor.Calls.last(), "SetMessage Download Failed.");
+}
+
+TEST_F(TFileDownloaderTest, StopEndsAStalledTransferAndKeepsTheOldFile)
+{
+    TLoopbackHttpServer::TResponse stalled;
+    stalled.Head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+    stalled.Pieces = {QByteArray(1000, 'x')};
+    stalled.KeepOpen = true; // without Stop the transfer would never end
+    FServer.Route("/stalled", stalled);
+    const QString target = TempPath("stalled.xml");
+    WriteFile(target, "old content");
+    FMonitor.OnProgress = [this] { FDownloader.Stop(); };
+
+    EXPECT_THROW(FDownloader.Download(FServer.Url("/stalled"), target), EAbort);
+
+    EXPECT_EQ(ReadFile(target), "old content");
+    EXPECT_EQ(FMonitor.Calls.mid(FMonitor.Calls.size() - 2),
+              QStringList({"Progress 0", "SetMessage Download Stopped."}));
+}
