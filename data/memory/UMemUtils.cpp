@@ -402,6 +402,7 @@ void ZUncompressBlock(void *destination, qsizetype &destinationSize, const void 
     stream.next_out = static_cast<Bytef *>(destination);
     stream.avail_out = uInt(destinationSize);
     const int rc = inflate(&stream, Z_FINISH);
+    const uLong written = stream.total_out;
     const int end = inflateEnd(&stream);
     if (rc != Z_STREAM_END) {
         if (rc < 0 && rc != Z_BUF_ERROR)
@@ -410,6 +411,8 @@ void ZUncompressBlock(void *destination, qsizetype &destinationSize, const void 
     }
     if (end < 0)
         throw EZDecompressionError(QStringLiteral("Error"));
+    // Callers that know the size ignore this; the BLOB data checks it against the stored size.
+    destinationSize = qsizetype(written);
 }
 
 TCompressProc &CompressProc()
