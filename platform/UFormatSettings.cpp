@@ -240,7 +240,7 @@ bool ParseInt64(const QString &text, int64_t &value)
         return false;
     if (base == 16) {
         // Hexadecimal digits give the bit pattern, so $FFFFFFFFFFFFFFFF is -1.
-        value = negative ? -int64_t(magnitude) : int64_t(magnitude);
+        value = int64_t(negative ? 0 - magnitude : magnitude); // wraps, never overflows
         return true;
     }
     if (negative) {
