@@ -21,39 +21,6 @@ std::uint32_t TickCount()
 
 } // namespace
 
-bool TPropValue::AsBoolean() const
-{
-    if (const auto *b = std::get_if<bool>(&FValue))
-        return *b;
-    if (const auto *i = std::get_if<int>(&FValue))
-        return *i != 0;
-    if (const auto *s = std::get_if<QString>(&FValue))
-        return s->compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-    return false;
-}
-
-int TPropValue::AsInteger() const
-{
-    if (const auto *i = std::get_if<int>(&FValue))
-        return *i;
-    if (const auto *b = std::get_if<bool>(&FValue))
-        return *b ? 1 : 0;
-    if (const auto *s = std::get_if<QString>(&FValue))
-        return s->trimmed().toInt();
-    return 0;
-}
-
-QString TPropValue::AsString() const
-{
-    if (const auto *s = std::get_if<QString>(&FValue))
-        return *s;
-    if (const auto *i = std::get_if<int>(&FValue))
-        return QString::number(*i);
-    if (const auto *b = std::get_if<bool>(&FValue))
-        return *b ? QStringLiteral("True") : QStringLiteral("False");
-    return QString();
-}
-
 // --- TDlTransaction -----------------------------------------------------------------------
 
 bool TDlTransaction::AddConnection(TDlConnection *connection)
@@ -73,7 +40,7 @@ bool TDlTransaction::RemoveConnection(TDlConnection *connection)
     return true;
 }
 
-bool TDlTransaction::SetProp(int prop, const TPropValue &value)
+bool TDlTransaction::SetProp(int prop, const Variant &value)
 {
     switch (prop) {
     case prIsolationLevel:
@@ -87,9 +54,9 @@ bool TDlTransaction::SetProp(int prop, const TPropValue &value)
     }
 }
 
-bool TDlTransaction::GetProp(int prop, TPropValue &value)
+bool TDlTransaction::GetProp(int prop, Variant &value)
 {
-    value.Clear();
+    value = Variant();
     switch (prop) {
     case prIsolationLevel:
         value = static_cast<int>(FIsolationLevel);
@@ -129,7 +96,7 @@ void TDlTransaction::CheckActive() const
 
 // --- TDlRecordSet -------------------------------------------------------------------------
 
-bool TDlRecordSet::SetProp(int prop, const TPropValue &value)
+bool TDlRecordSet::SetProp(int prop, const Variant &value)
 {
     switch (prop) {
     case prFlatBuffers:
@@ -167,7 +134,7 @@ void TDlConnection::Assign(const TDlConnection &source)
     FTransportOptions = source.FTransportOptions;
 }
 
-bool TDlConnection::SetProp(int prop, const TPropValue &value)
+bool TDlConnection::SetProp(int prop, const Variant &value)
 {
     switch (prop) {
     case prUsername:
@@ -216,9 +183,9 @@ bool TDlConnection::SetProp(int prop, const TPropValue &value)
     }
 }
 
-bool TDlConnection::GetProp(int prop, TPropValue &value)
+bool TDlConnection::GetProp(int prop, Variant &value)
 {
-    value.Clear();
+    value = Variant();
     switch (prop) {
     case prUsername:
         value = FUsername;
@@ -301,7 +268,7 @@ void TDlConnection::HandleError(EDAError &error, bool &fail)
             if (attempt == 0) {
                 // Closing a lost connection should not wait for the full time-out.
                 try {
-                    TPropValue timeout;
+                    Variant timeout;
                     GetProp(prConnectionTimeout, timeout);
                     SetProp(prConnectionTimeout, 1);
                     try {

@@ -4,6 +4,7 @@
 // failed call to the owning component before it is raised.
 #include "data/access/UDlProps.h"
 #include "platform/UException.h"
+#include "platform/UVariant.h"
 
 #include <QString>
 #include <cstdint>
@@ -85,8 +86,8 @@ public:
 
     virtual bool AddConnection(TDlConnection *connection);
     virtual bool RemoveConnection(TDlConnection *connection);
-    virtual bool SetProp(int prop, const TPropValue &value);
-    virtual bool GetProp(int prop, TPropValue &value);
+    virtual bool SetProp(int prop, const Variant &value);
+    virtual bool GetProp(int prop, Variant &value);
     virtual bool GetInTransaction() const { return FActive; }
     virtual void AssignConnect(TDlTransaction *source);
     virtual void StartTransaction() = 0;
@@ -142,7 +143,7 @@ public:
     virtual ~TDlRecordSet() = default;
     virtual void SetConnection(TDlConnection *connection) { FConnection = connection; }
     virtual void SetSQL(const QString &sql) { FSQL = sql; }
-    virtual bool SetProp(int prop, const TPropValue &value);
+    virtual bool SetProp(int prop, const Variant &value);
     virtual void Open() = 0;
     virtual void Close() = 0;
     virtual bool GetActive() const = 0;
@@ -186,8 +187,8 @@ public:
     virtual void SetUsername(const QString &value) { FUsername = value; }
     virtual void SetPassword(const QString &value) { FPassword = value; }
     virtual void SetServer(const QString &value) { FServer = value; }
-    virtual bool SetProp(int prop, const TPropValue &value);
-    virtual bool GetProp(int prop, TPropValue &value);
+    virtual bool SetProp(int prop, const Variant &value);
+    virtual bool GetProp(int prop, Variant &value);
 
     // The error hook and the reconnect loop; fail says whether the caller raises the error.
     void HandleError(EDAError &error, bool &fail);
@@ -258,7 +259,7 @@ private:
     std::unique_ptr<TDlRecordSet> FCachedRecordSet;
     // HTTP tunnel, proxy and SSL settings (codes 50 to 69), kept until the transport layer
     // takes them.
-    std::map<int, TPropValue> FTransportOptions;
+    std::map<int, Variant> FTransportOptions;
 };
 
 } // namespace tolvane

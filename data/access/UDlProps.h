@@ -1,32 +1,9 @@
 #pragma once
-// The property codes through which components and provider objects exchange settings, and the
-// value that travels with a code. The numbers are fixed; never renumber them.
-#include <QString>
-#include <variant>
+// The property codes through which components and provider objects exchange settings as
+// Variants. The numbers are fixed; never renumber them.
 
 namespace tolvane {
 
-// A setting's value: empty, Boolean, integer or text. A class reads it as the type its code
-// fixes; a value of another type is converted the obvious way.
-class TPropValue
-{
-public:
-    TPropValue() = default;
-    TPropValue(bool value) : FValue(value) {}
-    TPropValue(int value) : FValue(value) {}
-    TPropValue(const QString &value) : FValue(value) {}
-    TPropValue(const char *value) : FValue(QString::fromUtf8(value)) {}
-
-    bool IsEmpty() const { return std::holds_alternative<std::monostate>(FValue); }
-    bool AsBoolean() const;
-    int AsInteger() const;
-    QString AsString() const;
-    void Clear() { FValue = std::monostate(); }
-    bool operator==(const TPropValue &other) const = default;
-
-private:
-    std::variant<std::monostate, bool, int, QString> FValue;
-};
 
 // Common layer.
 constexpr int prUsername = 1;

@@ -190,7 +190,7 @@ QString TDB2Connection::GetCachedSchema()
     return FCachedSchema;
 }
 
-bool TDB2Connection::SetProp(int prop, const TPropValue &value)
+bool TDB2Connection::SetProp(int prop, const Variant &value)
 {
     switch (prop) {
     case prDatabase:
@@ -222,9 +222,9 @@ bool TDB2Connection::SetProp(int prop, const TPropValue &value)
     }
 }
 
-bool TDB2Connection::GetProp(int prop, TPropValue &value)
+bool TDB2Connection::GetProp(int prop, Variant &value)
 {
-    value.Clear();
+    value = Variant();
     switch (prop) {
     case prDatabase:
         value = FDatabase;

@@ -18,8 +18,8 @@ public:
     ~TDB2Connection() override;
 
     void Assign(const TDlConnection &source) override;
-    bool SetProp(int prop, const TPropValue &value) override;
-    bool GetProp(int prop, TPropValue &value) override;
+    bool SetProp(int prop, const Variant &value) override;
+    bool GetProp(int prop, Variant &value) override;
     std::shared_ptr<TODBCEnvironment> GetEnvironment() override;
     QString BuildConnectionString() override;
     void AfterConnect() override;

@@ -370,7 +370,7 @@ QString TODBCConnection::GetCachedSchema()
     return FCachedSchema;
 }
 
-bool TODBCConnection::SetProp(int prop, const TPropValue &value)
+bool TODBCConnection::SetProp(int prop, const Variant &value)
 {
     switch (prop) {
     case prConnectionTimeout:
@@ -402,9 +402,9 @@ bool TODBCConnection::SetProp(int prop, const TPropValue &value)
     }
 }
 
-bool TODBCConnection::GetProp(int prop, TPropValue &value)
+bool TODBCConnection::GetProp(int prop, Variant &value)
 {
-    value.Clear();
+    value = Variant();
     switch (prop) {
     case prConnectionTimeout:
         value = FConnectionTimeout;

@@ -41,8 +41,8 @@ public:
     QString GetServerVersion() override;
     QString GetServerVersionFull() override;
     QString GetClientVersion() override;
-    bool SetProp(int prop, const TPropValue &value) override;
-    bool GetProp(int prop, TPropValue &value) override;
+    bool SetProp(int prop, const Variant &value) override;
+    bool GetProp(int prop, Variant &value) override;
 
     virtual std::shared_ptr<TODBCEnvironment> GetEnvironment();
     virtual QString BuildConnectionString();

@@ -205,7 +205,7 @@ TEST_F(TDB2ConnectionTest, SchemaAndPathAreSetAfterConnectAndOnChange)
     connection->SetProp(prSchema, "");
     EXPECT_EQ(FFake.Calls("SQLPrepareW").last(),
               QStringLiteral("SQLPrepareW(S2, \"SET SCHEMA db2inst1\")"));
-    TPropValue value;
+    Variant value;
     connection->GetProp(prSchema, value);
     EXPECT_EQ(value.AsString(), QString());
 
@@ -403,7 +403,7 @@ TEST_F(TDB2ConnectionTest, ReconnectLoopRunsTheHooksInOrder)
 TEST(DlConnectionProps, SettingsTravelByCode)
 {
     TDB2Connection connection;
-    TPropValue value;
+    Variant value;
     connection.SetProp(prIsolationLevel, static_cast<int>(ilRepeatableRead));
     connection.GetProp(prIsolationLevel, value);
     EXPECT_EQ(value.AsInteger(), 2);
