@@ -1,5 +1,7 @@
 #include "platform/UFormatSettings.h"
+#include "platform/UDateTime.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -183,4 +185,25 @@ TEST(FormatSettings, BooleanTexts)
         }
     }
     EXPECT_THROW(StrToBool(QStringLiteral("yes"), CSettings()), EConvertError);
+}
+
+TEST(FormatSettings, TranslatedFormatsWriteWhatTheLocaleWrites)
+{
+    // Days, months and hours chosen so that one- and two-digit fields differ.
+    const QDate date(2024, 3, 5);
+    const QTime time(14, 7, 9);
+    for (const char *name : {"de_DE", "en_US", "es_ES", "fr_FR", "ja_JP", "pt_BR", "fi_FI"}) {
+        SCOPED_TRACE(name);
+        const QLocale locale(QString::fromLatin1(name));
+        const TFormatSettings settings = TFormatSettings::FromLocale(locale);
+        // A day number of 2024-03-05 and 14:07:09 as a day fraction, spelled out so this test
+        // does not rest on the date routines.
+        const double value = 45356 + (14 * 3600 + 7 * 60 + 9) / 86400.0;
+        EXPECT_EQ(FormatDateTime(settings.ShortDateFormat, value, settings),
+                  locale.toString(date, QLocale::ShortFormat));
+        EXPECT_EQ(FormatDateTime(settings.LongDateFormat, value, settings),
+                  locale.toString(date, QLocale::LongFormat));
+        EXPECT_EQ(FormatDateTime(settings.ShortTimeFormat, value, settings),
+                  locale.toString(time, QLocale::ShortFormat));
+    }
 }
