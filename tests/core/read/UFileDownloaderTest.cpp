@@ -6,6 +6,10 @@
 #include <QHostAddress>
 #include <QMap>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -30,16 +34,20 @@ public:
         bool KeepOpen = false; // leaves the connection hanging after the last piece
     };
 
-    TLoopbackHttpServer()
+    explicit TLoopbackHttpServer(std::unique_ptr<QTcpServer> server = nullptr,
+                                 QString scheme = QStringLiteral("http"))
+        : FServer(server ? std::move(server) : std::make_unique<QTcpServer>()),
+          FScheme(std::move(scheme))
     {
-        QObject::connect(&FServer, &QTcpServer::newConnection, [this] { Accept(); });
-        FServer.listen(QHostAddress::LocalHost);
+        QObject::connect(FServer.get(), &QTcpServer::pendingConnectionAvailable,
+                         [this] { Accept(); });
+        FServer->listen(QHostAddress::LocalHost);
     }
 
     void Route(const QByteArray &path, TResponse response) { FRoutes[path] = std::move(response); }
     QString Url(const QString &path) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(FServer.serverPort()).arg(path);
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(FScheme).arg(FServer->serverPort()).arg(path);
     }
     const QByteArray &LastRequest() const { return FLastRequest; }
 
@@ -74,7 +82,7 @@ public:
 private:
     void Accept()
     {
-        while (QTcpSocket *socket = FServer.nextPendingConnection()) {
+        while (QTcpSocket *socket = FServer->nextPendingConnection()) {
             auto request = std::make_shared<QByteArray>();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
                 request->append(socket->readAll());
@@ -110,7 +118,8 @@ private:
         });
     }
 
-    QTcpServer FServer;
+    std::unique_ptr<QTcpServer> FServer;
+    QString FScheme;
     QMap<QByteArray, TResponse> FRoutes;
     QByteArray FLastRequest;
 };
@@ -326,4 +335,59 @@ TEST_F(TFileDownloaderTest, StopEndsAStalledTransferAndKeepsTheOldFile)
     EXPECT_EQ(ReadFile(target), "old content");
     EXPECT_EQ(FMonitor.Calls.mid(FMonitor.Calls.size() - 2),
               QStringList({"Progress 0", "SetMessage Download Stopped."}));
+}
+
+namespace {
+
+QByteArray ReadTestData(const QString &name)
+{
+    return ReadFile(QStringLiteral(TOLVANE_READ_TEST_DATA "/") + name);
+}
+
+// A loopback HTTPS server with the test certificate (issued for localhost and 127.0.0.1).
+std::unique_ptr<QTcpServer> MakeTlsServer()
+{
+    auto server = std::make_unique<QSslServer>();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(ReadTestData("loopback-cert.pem")));
+    tls.setPrivateKey(QSslKey(ReadTestData("loopback-key.pem"), QSsl::Rsa));
+    server->setSslConfiguration(tls);
+    return server;
+}
+
+// Makes the test certificate trusted for the downloaders created while it lives.
+class TTrustLoopbackCertificate
+{
+public:
+    TTrustLoopbackCertificate() : FSaved(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = FSaved;
+        trusting.addCaCertificate(QSslCertificate(ReadTestData("loopback-cert.pem")));
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TTrustLoopbackCertificate() { QSslConfiguration::setDefaultConfiguration(FSaved); }
+
+private:
+    QSslConfiguration FSaved;
+};
+
+} // namespace
+
+TEST_F(TFileDownloaderTest, HttpsInUpperCaseIsFetchedOverVerifiedTls)
+{
+    ASSERT_TRUE(QSslSocket::supportsSsl());
+    TLoopbackHttpServer server(MakeTlsServer(), QStringLiteral("HTTPS"));
+    server.Route("/orders.xml", TLoopbackHttpServer::Fixed(Orders));
+    const QString target = TempPath("orders.xml");
+    WriteFile(target, "old content");
+
+    // The certificate is not trusted yet: the download must fail.
+    EXPECT_THROW(FDownloader.Download(server.Url("/orders.xml"), target), Exception);
+    EXPECT_EQ(ReadFile(target), "old content");
+
+    TTrustLoopbackCertificate trust;
+    TFileDownloader downloader;
+    downloader.SetProgressMonitor(&FMonitor);
+    downloader.Download(server.Url("/orders.xml"), target);
+    EXPECT_EQ(ReadFile(target), Orders);
 }
