@@ -117,6 +117,21 @@ bool TDlRecordSet::SetProp(int prop, const Variant &value)
 
 TDlConnection::~TDlConnection() = default;
 
+void TDlConnection::Enlist(TDlTransaction *)
+{
+    throw Exception(QStringLiteral("MS DTC transactions not supported"));
+}
+
+void TDlConnection::UnEnlist(TDlTransaction *)
+{
+    throw Exception(QStringLiteral("MS DTC transactions not supported"));
+}
+
+void TDlConnection::NotSupportedOperation() const
+{
+    throw Exception(NotSupported);
+}
+
 void TDlConnection::Connect(const QString &)
 {
     FConnectTime = TickCount();

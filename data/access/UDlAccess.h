@@ -172,6 +172,10 @@ public:
     TDlConnection(const TDlConnection &) = delete;
     TDlConnection &operator=(const TDlConnection &) = delete;
 
+    // Joining a distributed transaction; a provider without them refuses.
+    virtual void Enlist(TDlTransaction *transaction);
+    virtual void UnEnlist(TDlTransaction *transaction);
+    [[noreturn]] void NotSupportedOperation() const;
     virtual void Connect(const QString &connectString);
     virtual void Disconnect() = 0;
     virtual void CheckIsValid() = 0;

@@ -400,6 +400,51 @@ TEST_F(TDB2ConnectionTest, ReconnectLoopRunsTheHooksInOrder)
     EXPECT_FALSE(connection->GetConnected());
 }
 
+TEST_F(TDB2ConnectionTest, GenericKindLoadsTheDriverManagerOfItsOption)
+{
+    TODBCConnection connection;
+    connection.SetProp(prDriverManager, TOLVANE_FAKE_CLI);
+    connection.SetProp(prServer, "ORDERS");
+    connection.SetProp(prUsername, "u");
+    connection.SetProp(prPassword, "p");
+    connection.Connect(QString());
+    SetODBCDriverManager(QStringLiteral("libodbc.so.2"));
+    EXPECT_TRUE(FFake.Log().contains(
+        "SQLDriverConnectW(D1, null, \"DSN=ORDERS;UID=u;PWD=p\", null, 0, 0)"));
+    EXPECT_THROW(connection.Enlist(nullptr), Exception);
+}
+
+TEST_F(TDB2ConnectionTest, OpenSQLWithoutRowsAnswersNone)
+{
+    auto connection = Connected();
+    auto none = connection->OpenSQL(QStringLiteral("SET SCHEMA SALES"));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(FFake.Log().last(), QStringLiteral("SQLFreeHandle(STMT, S1)"));
+    FFake.Result("VALUES 1", "1\n<null>\n3");
+    auto rows = connection->OpenSQL(QStringLiteral("VALUES 1"));
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->RecordCount(), 3);
+    EXPECT_EQ(rows->FieldText(2, 0), QStringLiteral("3"));
+    connection->ReleaseInternalRecordSet(rows);
+    EXPECT_EQ(FFake.Log().last(), QStringLiteral("SQLFreeHandle(STMT, S2)"));
+}
+
+TEST_F(TDB2ConnectionTest, SharedHandleStaysWithItsOwner)
+{
+    auto owner = Connected();
+    TDB2Connection sharer;
+    sharer.AssignConnect(owner.get());
+    EXPECT_TRUE(sharer.GetConnected());
+    EXPECT_EQ(sharer.Handle(), owner->Handle());
+    TDB2Connection other;
+    other.AssignConnect(&sharer);
+    sharer.Disconnect();
+    other.AssignConnect(nullptr);
+    EXPECT_TRUE(FFake.Log().isEmpty()); // nothing was closed or freed
+    EXPECT_TRUE(owner->GetConnected());
+    owner->CheckIsValid();
+}
+
 TEST(DlConnectionProps, SettingsTravelByCode)
 {
     TDB2Connection connection;

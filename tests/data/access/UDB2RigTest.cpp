@@ -3,6 +3,7 @@
 // The rig's tests skip when its environment (tests/rig/postgres.sh env) is absent.
 #include "CliTestSupport.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -117,14 +118,14 @@ protected:
         if (!RigLogon(FLogon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
         FConnection = Open();
-        FConnection->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS rig_rows"));
-        FConnection->ExecuteSQL(QStringLiteral("CREATE TABLE rig_rows (id INTEGER)"));
+        FConnection->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(FTable));
+        FConnection->ExecuteSQL(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(FTable));
     }
 
     void TearDown() override
     {
         if (FConnection && FConnection->GetConnected())
-            FConnection->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS rig_rows"));
+            FConnection->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS %1").arg(FTable));
     }
 
     std::unique_ptr<TDB2Connection> Open()
@@ -135,13 +136,13 @@ protected:
         return connection;
     }
 
-    // The rows of rig_rows as another session sees them.
+    // The rows of the test's table as another session sees them.
     QString Rows()
     {
         auto other = Open();
         auto recordSet = other->OpenSQL(
             QStringLiteral("SELECT COALESCE(string_agg(id::text, ',' ORDER BY id), '') "
-                           "FROM rig_rows"));
+                           "FROM %1").arg(FTable));
         const QString rows = recordSet->FieldText(0, 0);
         other->ReleaseInternalRecordSet(recordSet);
         return rows;
@@ -157,6 +158,9 @@ protected:
 
     TRigLogon FLogon;
     std::unique_ptr<TDB2Connection> FConnection;
+    // CTest runs the tests in parallel processes: each has a table of its own.
+    const QString FTable =
+        QStringLiteral("rig_rows_%1").arg(QCoreApplication::applicationPid());
 };
 
 } // namespace
@@ -165,17 +169,17 @@ TEST_F(TDB2RigTest, CommitKeepsRollbackDiscardsAndAutocommitReturns)
 {
     TDlTransaction *transaction = FConnection->GetInternalTransaction();
     transaction->StartTransaction();
-    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (1)"));
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(FTable));
     EXPECT_EQ(Rows(), QString()); // not visible before the commit
     transaction->Commit();
     EXPECT_EQ(Rows(), QStringLiteral("1"));
 
     transaction->StartTransaction();
-    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (2)"));
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO %1 VALUES (2)").arg(FTable));
     transaction->Rollback();
     EXPECT_EQ(Rows(), QStringLiteral("1"));
 
-    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (3)"));
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO %1 VALUES (3)").arg(FTable));
     EXPECT_EQ(Rows(), QStringLiteral("1,3")); // autocommit is back on
 }
 
@@ -183,9 +187,9 @@ TEST_F(TDB2RigTest, RollbackToSavepointKeepsEarlierWork)
 {
     TDlTransaction *transaction = FConnection->GetInternalTransaction();
     transaction->StartTransaction();
-    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (1)"));
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(FTable));
     transaction->Savepoint(QStringLiteral("BEFORE_TWO"));
-    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (2)"));
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO %1 VALUES (2)").arg(FTable));
     transaction->RollbackToSavepoint(QStringLiteral("BEFORE_TWO"));
     transaction->Commit();
     EXPECT_EQ(Rows(), QStringLiteral("1"));
@@ -250,10 +254,10 @@ TEST_F(TDB2RigTest, KilledBackendIsLostAndDisconnectStillFreesTheHandle)
 
 TEST_F(TDB2RigTest, KeyViolationIsRecognised)
 {
-    FConnection->ExecuteSQL(QStringLiteral("CREATE UNIQUE INDEX rig_rows_id ON rig_rows (id)"));
-    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (1)"));
+    FConnection->ExecuteSQL(QStringLiteral("CREATE UNIQUE INDEX ON %1 (id)").arg(FTable));
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(FTable));
     try {
-        FConnection->ExecuteSQL(QStringLiteral("INSERT INTO rig_rows VALUES (1)"));
+        FConnection->ExecuteSQL(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(FTable));
         FAIL() << "duplicate key accepted";
     } catch (const EODBCError &error) {
         EXPECT_TRUE(error.IsKeyViolation()) << error.State().toStdString();
