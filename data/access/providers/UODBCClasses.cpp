@@ -169,6 +169,7 @@ void TODBCConnection::Connect(const QString &connectString)
 {
     if (FConnected)
         return;
+    bool driverConnected = false;
     try {
         if (!FEnvironment)
             FEnvironment = GetEnvironment();
@@ -193,6 +194,7 @@ void TODBCConnection::Connect(const QString &connectString)
                                     static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
                                     &outLength, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, FHandle, FOwnerComponent);
+        driverConnected = true;
         FConnected = true;
         FOwnsNativeConnection = true;
 
@@ -216,10 +218,13 @@ void TODBCConnection::Connect(const QString &connectString)
     } catch (const EFailOver &) {
         throw;
     } catch (...) {
-        if (FOwnsNativeConnection)
-            ReleaseHandle();
-        FHandle = nullptr;
+        // A handle that reached the server is disconnected first: a driver refuses to free a
+        // connected handle, and the server session would stay open.
+        if (driverConnected && FHandle)
+            Cli().SQLDisconnect(FHandle);
+        ReleaseHandle();
         FConnected = false;
+        FOwnsNativeConnection = true;
         throw;
     }
 }

@@ -175,6 +175,18 @@ TEST_F(TDB2ConnectionTest, FailedConnectLeavesNoHandle)
     EXPECT_EQ(connection->Handle(), nullptr);
 }
 
+TEST_F(TDB2ConnectionTest, FailureAfterTheDriverConnectedClosesTheSession)
+{
+    FFake.Script("SQLExecute", 1, SQL_ERROR, "3F000", -204, "schema not found");
+    auto connection = NewConnection(QStringLiteral("SAMPLE"), QString(), 0, QString(), QString());
+    connection->SetProp(prSchema, "NOSUCH");
+    EXPECT_THROW(connection->Connect(QString()), EODBCError);
+    EXPECT_EQ(FFake.Log().mid(FFake.Log().size() - 2),
+              QStringList({"SQLDisconnect(D1)", "SQLFreeHandle(DBC, D1)"}));
+    EXPECT_FALSE(connection->GetConnected());
+    EXPECT_EQ(connection->Handle(), nullptr);
+}
+
 TEST_F(TDB2ConnectionTest, FailedDisconnectStillFreesTheHandle)
 {
     auto connection = Connected();
