@@ -1,6 +1,6 @@
 #include "core/read/UDataReader.h"
 
-#include "core/read/UClassName.h"
+#include "core/app/URttiUtil.h"
 #include "platform/UException.h"
 
 #include <limits>
@@ -34,7 +34,7 @@ TDataReader::~TDataReader() = default;
 
 QString TDataReader::ClassName() const
 {
-    return ShortClassName(typeid(*this));
+    return TRttiUtil::ClassName(typeid(*this));
 }
 
 int TDataReader::GetRowIndex()

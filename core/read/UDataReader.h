@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/UObject.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -8,10 +10,10 @@ namespace tolvane {
 // A row source of the conversion run. The run opens it, asks for the row count, positions it on
 // row 1 and then, while HasNext is true, reads every column of the current row and moves on.
 // Row indexes are 1-based; column indexes are 0-based.
-class TDataReader
+class TDataReader : public TObject
 {
 public:
-    virtual ~TDataReader();
+    ~TDataReader() override;
 
     // The class's own name without namespace ("TXmlReader"); used in descriptions.
     virtual QString ClassName() const;

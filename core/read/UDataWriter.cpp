@@ -1,6 +1,6 @@
 #include "core/read/UDataWriter.h"
 
-#include "core/read/UClassName.h"
+#include "core/app/URttiUtil.h"
 
 namespace tolvane {
 
@@ -8,7 +8,7 @@ TDataWriter::~TDataWriter() = default;
 
 QString TDataWriter::ClassName() const
 {
-    return ShortClassName(typeid(*this));
+    return TRttiUtil::ClassName(typeid(*this));
 }
 
 void TDataWriter::BeforeWork()

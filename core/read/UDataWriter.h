@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/UObject.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -12,10 +14,10 @@ using TSampleRows = std::vector<QStringList>;
 
 // A row sink of the conversion run. The run calls BeforeWork once, then for every row
 // BeginRecord, SetValue for each column in order and Write, and AfterWork at the end.
-class TDataWriter
+class TDataWriter : public TObject
 {
 public:
-    virtual ~TDataWriter();
+    ~TDataWriter() override;
 
     // The class's own name without namespace; used in the description text.
     virtual QString ClassName() const;

@@ -1,14 +1,14 @@
 #include "core/read/UFileDownloader.h"
 
 #include "platform/UException.h"
+#include "platform/UFileIO.h"
+#include "platform/UTicks.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
-#include <chrono>
 #include <exception>
 
 namespace tolvane {
@@ -66,7 +66,9 @@ void TFileDownloader::Download(const QString &url, const QString &fileName)
     Monitor().Reset();
     try {
         const QByteArray data = Fetch(url);
-        SaveToFile(data, fileName);
+        // Written to a temporary file and renamed: a full disk or a vanished folder must
+        // leave the previous file intact.
+        WriteFileAtomic(fileName, data);
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &) {
@@ -157,9 +159,7 @@ void TFileDownloader::WorkBegin(qint64 contentLength, const QByteArray &transfer
     FContentLength = contentLength;
     FLengthKnown = !transferEncoding.toLower().contains("chunked") && contentLength > 0;
     Monitor().SetTotal(FLengthKnown ? FContentLength : 100);
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    Monitor().SetStartTick(
-        double(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+    Monitor().SetStartTick(double(GetTickCount64()));
 }
 
 void TFileDownloader::Work(qint64 bytesSoFar)
@@ -181,16 +181,6 @@ void TFileDownloader::WorkEnd()
     }
     Monitor().SetPosition(FLengthKnown ? FContentLength : 100);
     Monitor().SetMessage(QStringLiteral("Download Complete."));
-}
-
-// Written to a temporary file and renamed, so that a full disk or a vanished folder leaves the
-// previous file intact.
-void TFileDownloader::SaveToFile(const QByteArray &data, const QString &fileName)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(fileName, file.errorString()));
 }
 
 } // namespace tolvane

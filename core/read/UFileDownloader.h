@@ -38,7 +38,6 @@ public:
 private:
     TProgressMonitor &Monitor();
     QByteArray Fetch(const QString &url);
-    static void SaveToFile(const QByteArray &data, const QString &fileName);
 
     std::unique_ptr<QNetworkAccessManager> FHttp;
     QSslConfiguration FTls;
