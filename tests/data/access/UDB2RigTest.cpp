@@ -264,3 +264,41 @@ TEST_F(TDB2RigTest, KeyViolationIsRecognised)
         EXPECT_FALSE(error.Message().isEmpty());
     }
 }
+
+TEST_F(TDB2RigTest, CompatibilitySchemaAnswersTheCatalogQueries)
+{
+    FConnection->ExecuteSQL(
+        QStringLiteral("CREATE TABLE %1_keyed (id INTEGER GENERATED ALWAYS AS IDENTITY, "
+                       "code VARCHAR(10) NOT NULL, note CLOB, PRIMARY KEY (code, id))")
+            .arg(FTable));
+    const QString table = (FTable + QStringLiteral("_keyed")).toUpper();
+    const struct { QString sql, expected; } cases[] = {
+        {QStringLiteral("SELECT ibmreqd FROM sysibm.sysdummy1"), QStringLiteral("Y")},
+        {QStringLiteral("select CURRENT schema from sysibm.sysdummy1"), QStringLiteral("TOLVANE")},
+        {QStringLiteral("select name from sysibm.SYSSCHEMATA where name = 'TOLVANE'"),
+         QStringLiteral("TOLVANE")},
+        {QStringLiteral("select count(*) from sysibm.sysversions where VERSIONNUMBER <> ''"),
+         QStringLiteral("1")},
+        {QStringLiteral("SELECT string_agg(COLNAME || ':' || COALESCE(KEYSEQ::text, '-') || ':' "
+                        "|| GENERATED, ',' ORDER BY COLNO) FROM syscat.COLUMNS WHERE "
+                        "tabschema='TOLVANE' and tabname='%1'")
+             .arg(table),
+         // CHAR blanks vanish in the concatenation: a column without generation reads ""
+         QStringLiteral("ID:2:A,CODE:1:,NOTE:-:")},
+        {QStringLiteral("SELECT TYPE FROM syscat.TABLES WHERE TABNAME = '%1'").arg(table),
+         QStringLiteral("T")},
+        {QStringLiteral("VALUES (TIMESTAMP_FORMAT('1999-12-31 23:59:58', 'YYYY-MM-DD HH24:MI:SS'))"),
+         QStringLiteral("1999-12-31 23:59:58")},
+        {QStringLiteral("VALUES (COALESCE(IDENTITY_VAL_LOCAL()::text, 'none'))"),
+         QStringLiteral("none")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        EXPECT_EQ(Scalar(*FConnection, c.sql), c.expected);
+    }
+    FConnection->ExecuteSQL(
+        QStringLiteral("INSERT INTO %1_keyed (code) VALUES ('A')").arg(FTable));
+    EXPECT_EQ(Scalar(*FConnection, QStringLiteral("VALUES (IDENTITY_VAL_LOCAL())")),
+              QStringLiteral("1"));
+    FConnection->ExecuteSQL(QStringLiteral("DROP TABLE %1_keyed").arg(FTable));
+}
