@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace tolvane;
 
@@ -87,6 +89,38 @@ TEST_F(TSettingsStoreTest, ConcurrentWritersKeepEachOthersValues)
     EXPECT_EQ(names.size(), 2 * Writes);
     EXPECT_EQ(second.ReadInteger(QStringLiteral("Software\\Test"), QStringLiteral("a39")), 39);
     EXPECT_EQ(first.ReadInteger(QStringLiteral("Software\\Test"), QStringLiteral("b39")), 39);
+}
+
+TEST_F(TSettingsStoreTest, WriterInAnotherProcessKeepsItsValues)
+{
+    constexpr int Writes = 25;
+    auto write = [this](const QString &name) {
+        TSettingsStore store(StorePath());
+        for (int i = 0; i < Writes; ++i)
+            store.WriteString(QStringLiteral("Software\\Brenvoll\\Tolvane2"), name + QString::number(i),
+                              name);
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int rc = 0;
+        try {
+            write(QStringLiteral("child"));
+        } catch (...) {
+            rc = 1;
+        }
+        ::_exit(rc);
+    }
+    write(QStringLiteral("parent"));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const TSettingsStore store(StorePath());
+    const QStringList names = store.GetValueNames(QStringLiteral("Software\\Brenvoll\\Tolvane2"));
+    EXPECT_EQ(names.size(), 2 * Writes);
+    EXPECT_TRUE(names.contains(QStringLiteral("child24")));
+    EXPECT_TRUE(names.contains(QStringLiteral("parent24")));
 }
 
 TEST_F(TSettingsStoreTest, DefaultFileFollowsXdgConfigHome)
