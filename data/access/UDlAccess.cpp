@@ -1,6 +1,7 @@
 #include "data/access/UDlAccess.h"
 
-#include <QDateTime>
+#include "platform/UTicks.h"
+
 #include <algorithm>
 
 namespace tolvane {
@@ -14,9 +15,10 @@ const QString NotSupported = QStringLiteral("Operation is not supported by the d
     throw EAssertionFailed(QString::number(prop));
 }
 
+// The 32-bit tick count a pool measures connection lifetimes with; it may wrap.
 std::uint32_t TickCount()
 {
-    return static_cast<std::uint32_t>(QDateTime::currentMSecsSinceEpoch());
+    return static_cast<std::uint32_t>(GetTickCount64());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // and errors built from diagnostics.
 #include "CliTestSupport.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -92,6 +93,25 @@ TEST(ODBCCall, EnvironmentIsSharedAndUnloadedWithItsLastReference)
     auto again = FakeConnection();
     again->Connect(QString());
     EXPECT_TRUE(fake.Calls("SQLAllocHandle").contains("SQLAllocHandle(ENV, null) -> E2"));
+}
+
+TEST(ODBCCall, LastReferenceUnloadsTheLibrary)
+{
+    TCliLibraryOverride library(TOLVANE_FAKE_CLI);
+    auto isLoaded = [] {
+        void *handle = dlopen(TOLVANE_FAKE_CLI, RTLD_NOW | RTLD_NOLOAD);
+        if (handle)
+            dlclose(handle);
+        return handle != nullptr;
+    };
+    ASSERT_FALSE(isLoaded());
+    auto connection = FakeConnection();
+    connection->Connect(QString());
+    EXPECT_TRUE(isLoaded());
+    connection->Disconnect();
+    EXPECT_TRUE(isLoaded()); // the connection object still holds the environment
+    connection.reset();
+    EXPECT_FALSE(isLoaded());
 }
 
 TEST(ODBCCall, EnvironmentFailuresRaiseWithTheReturnCode)
