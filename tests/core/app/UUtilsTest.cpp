@@ -38,6 +38,7 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
 TEST(TextRoutines, SplitStringTrimsTheTextButNotItsParts)
 {
     const struct { const char *text, *separator, *expected; } cases[] = {
+        {" a,b, ", ",", "a|b|"},
         {" a, b, ", ",", "a| b|"},
         {"", ",", ""},
         {"\t\r\nabc\n", ",", "abc"},
