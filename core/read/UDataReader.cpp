@@ -2,6 +2,7 @@
 
 #include "core/app/URttiUtil.h"
 #include "platform/UException.h"
+#include "platform/UFormatSettings.h"
 
 #include <limits>
 
@@ -194,12 +195,7 @@ int TPartColumnDataReader::InnerColumn(int column) const
 {
     if (column < 0 || column >= FColumns.size())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(column));
-    const QString &entry = FColumns.at(column);
-    bool ok = false;
-    const int inner = entry.toInt(&ok, 10);
-    if (!ok)
-        throw Exception(QStringLiteral("'%1' is not a valid integer value").arg(entry));
-    return inner;
+    return StrToInt(FColumns.at(column));
 }
 
 QString TPartColumnDataReader::GetFieldName(int column)

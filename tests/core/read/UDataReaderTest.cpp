@@ -1,6 +1,7 @@
 #include "core/read/UDataReader.h"
 
 #include "platform/UException.h"
+#include "platform/UFormatSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST(PartColumnDataReader, BadColumnEntriesRaiseWhenRead)
     columns.GotoIndex(1);
 
     EXPECT_EQ(columns.GetValue(0), QStringLiteral("b1"));
-    EXPECT_THROW(columns.GetValue(1), Exception);      // not a number
+    EXPECT_THROW(columns.GetValue(1), EConvertError); // not a number
     EXPECT_THROW(columns.FilteredValue(2), Exception); // the inner reader's own error passes
     EXPECT_THROW(columns.GetFieldName(3), Exception);  // beyond the list
 }

@@ -1,0 +1,183 @@
+#include "core/read/UBlockTextReader.h"
+
+#include "core/app/ULog.h"
+#include "core/app/UUtils.h"
+#include "platform/UFileIO.h"
+
+#include <QStringDecoder>
+
+namespace tolvane {
+
+namespace {
+
+bool IsUtf16Le(const QString &encoding)
+{
+    return encoding == QLatin1String("Unicode");
+}
+
+bool IsUtf16Be(const QString &encoding)
+{
+    return encoding == QLatin1String("Unicode Big Endian");
+}
+
+} // namespace
+
+QStringList SplitTextLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; at < size; ++at) {
+        const QChar ch = text.at(at);
+        if (ch != u'\n' && ch != u'\r')
+            continue;
+        lines.append(text.mid(start, at - start));
+        if (ch == u'\r' && at + 1 < size && text.at(at + 1) == u'\n')
+            ++at;
+        start = at + 1;
+    }
+    if (start < size)
+        lines.append(text.mid(start));
+    return lines;
+}
+
+TBlockTextReader::TBlockTextReader(qint64 blockSize)
+    : FBlockSize(blockSize < 2 ? 2 : blockSize & ~qint64(1))
+{
+}
+
+void TBlockTextReader::Open(const QString &fileName)
+{
+    FFile.close();
+    FData.clear();
+    FFileName = fileName;
+    FFile.setFileName(fileName);
+    if (!FFile.open(QIODevice::ReadOnly))
+        throw EFOpenError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, FFile.errorString()));
+    FBom = ReadBom(fileName);
+    FEncodingName = QStringLiteral("Auto Detect");
+    FSize = FFile.size();
+    FInMemory = FSize <= MaxInMemorySize;
+    if (FInMemory) {
+        FData = FFile.readAll();
+        FSize = FData.size();
+        FFile.close();
+    }
+    FPosition = 0;
+    FLines.clear();
+    FNextLine = 0;
+    FLinesRead = 0;
+    FCurrentLine.clear();
+}
+
+void TBlockTextReader::SetEncoding(const QString &name)
+{
+    if (!name.isEmpty() && name != QLatin1String("Auto Detect"))
+        FEncodingName = name;
+    else if (FBom == "\xEF\xBB\xBF")
+        FEncodingName = QStringLiteral("UTF-8");
+    else if (FBom == "\xFF\xFE")
+        FEncodingName = QStringLiteral("Unicode");
+    else if (FBom == "\xFE\xFF")
+        FEncodingName = QStringLiteral("Unicode Big Endian");
+    else
+        FEncodingName = QStringLiteral("Ansi");
+    TLog::GetGlobalLogger().Debug(QStringLiteral("BlockTextReader EncodingName ") + FEncodingName);
+}
+
+void TBlockTextReader::SetPosition(qint64 offset)
+{
+    FPosition = qBound<qint64>(0, offset, FSize);
+    FLines.clear();
+    FNextLine = 0;
+}
+
+bool TBlockTextReader::HasMoreLines() const
+{
+    return FNextLine < FLines.size() || FPosition < FSize;
+}
+
+void TBlockTextReader::ReadLine()
+{
+    while (FNextLine >= FLines.size() && FPosition < FSize)
+        LoadNextBlock();
+    FCurrentLine = FNextLine < FLines.size() ? FLines.at(FNextLine++) : QString();
+    ++FLinesRead;
+}
+
+QByteArray TBlockTextReader::ReadBytes(qint64 offset, qint64 count)
+{
+    if (FInMemory)
+        return FData.mid(offset, count);
+    if (!FFile.seek(offset))
+        return QByteArray();
+    return FFile.read(count);
+}
+
+// The offset just past the last line feed of bytes at or after from, or -1. For UTF-16 only
+// whole code units at even file offsets count.
+qsizetype TBlockTextReader::LineBreakEnd(const QByteArray &bytes, qsizetype from,
+                                         qint64 fileOffset) const
+{
+    const bool le = IsUtf16Le(FEncodingName);
+    const bool be = IsUtf16Be(FEncodingName);
+    if (!le && !be) {
+        const qsizetype at = bytes.lastIndexOf('\n');
+        return at >= from ? at + 1 : -1;
+    }
+    qsizetype at = bytes.size() - 2;
+    if ((fileOffset + at) % 2 != 0)
+        --at;
+    for (; at >= from && at >= 0; at -= 2) {
+        if (le ? (bytes[at] == '\n' && bytes[at + 1] == 0) : (bytes[at] == 0 && bytes[at + 1] == '\n'))
+            return at + 2;
+    }
+    return -1;
+}
+
+// A block ends after its last line break, so that no line and no multi-byte character is ever
+// split between two blocks; a line longer than a block makes the block grow until it ends.
+void TBlockTextReader::LoadNextBlock()
+{
+    const qint64 start = FPosition;
+    qint64 end = qMin(start + FBlockSize, FSize);
+    QByteArray bytes = ReadBytes(start, end - start);
+    if (bytes.size() != end - start) { // the file shrank under us: take what is there
+        end = start + bytes.size();
+        FSize = end;
+    }
+    if (end < FSize) {
+        qsizetype searched = 0;
+        qsizetype cut = LineBreakEnd(bytes, searched, start);
+        while (cut < 0 && end < FSize) {
+            searched = qMax<qsizetype>(0, bytes.size() - 1);
+            const QByteArray more = ReadBytes(end, qMin(FBlockSize, FSize - end));
+            if (more.isEmpty()) {
+                FSize = end;
+                break;
+            }
+            bytes += more;
+            end += more.size();
+            cut = LineBreakEnd(bytes, searched, start);
+        }
+        if (cut >= 0 && end < FSize)
+            bytes.truncate(cut);
+    }
+    FPosition = start + bytes.size();
+    if (start == 0 && !FBom.isEmpty() && bytes.startsWith(FBom))
+        bytes.remove(0, FBom.size());
+    FLines = SplitTextLines(Decode(bytes));
+    FNextLine = 0;
+}
+
+QString TBlockTextReader::Decode(const QByteArray &bytes) const
+{
+    if (IsUtf16Le(FEncodingName))
+        return QStringDecoder(QStringConverter::Utf16LE)(bytes);
+    if (IsUtf16Be(FEncodingName))
+        return QStringDecoder(QStringConverter::Utf16BE)(bytes);
+    return DecodeText(bytes);
+}
+
+} // namespace tolvane

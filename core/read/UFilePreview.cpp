@@ -1,0 +1,140 @@
+#include "core/read/UFilePreview.h"
+
+#include "core/app/UUtils.h"
+#include "core/read/UBlockTextReader.h"
+#include "platform/UException.h"
+#include "platform/UFileIO.h"
+#include "platform/UFormatSettings.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace tolvane {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString Ellipsis = QStringLiteral("\r\n\r\n...\r\n\r\n\r\n");
+
+constexpr qint64 TailSize = 1048576;
+constexpr qsizetype WholeTextPreviewLength = 100000;
+
+QString TrimRight(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) <= u' ')
+        --end;
+    return text.left(end);
+}
+
+QString JoinLines(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + CrLf;
+    return text;
+}
+
+// The first characters of the file's text, read only as far as they reach: a file of one long
+// line may be far larger than the preview.
+QString ReadTextHead(const QString &fileName, qsizetype characters)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    // Four bytes cover any character in UTF-8 and a surrogate pair in UTF-16; a character cut
+    // at the end is dropped by the decoder.
+    return DecodeText(file.read(qint64(characters) * 4 + 3)).left(characters);
+}
+
+QString FormatFixed(const char *format, double value)
+{
+    QString text = QString::asprintf(format, value);
+    return text.replace(u'.', FormatSettings().DecimalSeparator);
+}
+
+} // namespace
+
+QString ReadFirstLines(const QString &fileName, int lineCount)
+{
+    const QString charset = DetectFileCharset(fileName);
+    TBlockTextReader reader;
+    reader.Open(fileName);
+    reader.SetEncoding(charset);
+    reader.SetPosition(0);
+    QString text;
+    for (int i = 0; i < lineCount && reader.HasMoreLines(); ++i) {
+        reader.ReadLine();
+        text += TrimRight(reader.CurrentLine()) + CrLf;
+    }
+    return text;
+}
+
+QString ReadFileTail(const QString &fileName, qint64 byteCount)
+{
+    QFile file(fileName);
+    if (byteCount <= 0 || !file.open(QIODevice::ReadOnly))
+        return QString();
+    const qint64 size = file.size();
+    qint64 start = qMax<qint64>(0, size - byteCount);
+    QString charset;
+    try {
+        charset = DetectFileCharset(fileName);
+    } catch (const Exception &) {
+        return QString();
+    }
+    const bool utf16 = charset != QLatin1String("UTF-8");
+    if (utf16 && start % 2 != 0)
+        ++start; // keep whole UTF-16 code units
+    if (!file.seek(start))
+        return QString();
+    QByteArray bytes = file.read(size - start);
+    if (utf16) {
+        // Zero bytes belong to the characters here; a leading mark is skipped.
+        const bool le = charset == QLatin1String("Unicode");
+        if (start == 0 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")))
+            bytes.remove(0, 2);
+        return QStringDecoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE)(bytes);
+    }
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    if (start > 0) {
+        // The tail may begin inside a UTF-8 character; its continuation bytes are dropped.
+        qsizetype skip = 0;
+        while (skip < 3 && skip < bytes.size() && (uchar(bytes[skip]) & 0xC0) == 0x80)
+            ++skip;
+        bytes.remove(0, skip);
+    }
+    return DecodeText(bytes);
+}
+
+QString ReadLastLines(const QString &fileName, int lineCount)
+{
+    const QString tail = ReadFileTail(fileName, TailSize);
+    const QStringList lines = SplitTextLines(tail);
+    if (lineCount > 0 && lines.size() > lineCount)
+        return JoinLines(lines.mid(lines.size() - lineCount));
+    return tail;
+}
+
+QString GetFilePreviewText(const QString &fileName, qint64 lineCount)
+{
+    if (lineCount <= 2 && QFile(fileName).size() >= WholeTextPreviewLength + 1)
+        return ReadTextHead(fileName, WholeTextPreviewLength) + Ellipsis;
+    if (lineCount > 100)
+        return ReadFirstLines(fileName, 80) + Ellipsis + ReadLastLines(fileName, 20);
+    return ReadFirstLines(fileName, 100);
+}
+
+QString GetFileInfoText(const QString &fileName)
+{
+    const qint64 size = GetFileSizeByName(fileName);
+    if (size < 1024)
+        return QString::number(size) + QStringLiteral(" Bytes");
+    if (size > 1048575)
+        return FormatFixed("%8.3f", double(size) / 1048576) + QStringLiteral(" MB");
+    return FormatFixed("%3.3f", double(size) / 1024) + QStringLiteral(" KB");
+}
+
+} // namespace tolvane

@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+
+namespace tolvane {
+
+// Text previews of source files for the debug log and the source pages. Lines are joined with
+// CR LF after each one.
+
+// The first lines of the file (at most lineCount), trailing blanks removed.
+QString ReadFirstLines(const QString &fileName, int lineCount);
+// The last lines found in the file's final MiB; the whole tail when it holds no more than
+// lineCount lines.
+QString ReadLastLines(const QString &fileName, int lineCount);
+// The last byteCount bytes of the file as text, cut at the first zero byte (UTF-16 files are
+// decoded as such); empty when the file cannot be read.
+QString ReadFileTail(const QString &fileName, qint64 byteCount);
+// A few lines from the start (and the end, for long files) of a file of lineCount lines; for a
+// file of one or two long lines, its first 100000 characters.
+QString GetFilePreviewText(const QString &fileName, qint64 lineCount);
+// The file's size in bytes, KB or MB.
+QString GetFileInfoText(const QString &fileName);
+
+} // namespace tolvane

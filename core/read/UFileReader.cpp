@@ -1,0 +1,104 @@
+#include "core/read/UFileReader.h"
+
+#include "core/app/ULog.h"
+#include "core/app/UUtils.h"
+#include "core/read/UFilePreview.h"
+#include "core/read/UTxtFileLineCounter.h"
+#include "platform/UException.h"
+
+#include <QFileInfo>
+
+namespace tolvane {
+
+TFileReader::TFileReader() = default;
+
+TFileReader::~TFileReader() = default;
+
+void TFileReader::SetFileName(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.isDir())
+        throw Exception(QStringLiteral("Can not find file: ") + fileName);
+    if (GetFileSizeByName(fileName) == 0)
+        throw Exception(QStringLiteral("The file is empty: ") + fileName);
+    FFileName = fileName;
+    if (UsesLineCount())
+        FLineCount = TFileLineCountCache::GetLineCount(fileName);
+}
+
+bool TFileReader::IsFileNameColumn(int column) const
+{
+    return FAddFileNameColumn && column == FFieldNames.size();
+}
+
+int TFileReader::GetFieldCount()
+{
+    return int(FFieldNames.size()) + (FAddFileNameColumn ? 1 : 0);
+}
+
+QString TFileReader::GetFieldName(int column)
+{
+    if (IsFileNameColumn(column))
+        return QStringLiteral("FileName");
+    if (column < 0 || column >= FFieldNames.size())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(column));
+    return FFieldNames.at(column);
+}
+
+QString TFileReader::GetValue(int column)
+{
+    if (!IsFileNameColumn(column))
+        return GetFileValue(column);
+    const QString name = QFileInfo(FFileName).fileName();
+    return FFileNameWithoutExt ? RemoveFileExt(name) : name;
+}
+
+QString TFileReader::GetSourceDescription()
+{
+    return QStringLiteral("From File: ") + FFileName;
+}
+
+// Beside the source: orders.xml gives orders_bad.txt. Text and spreadsheet sources (.txt, .xls,
+// .xlsx, exactly in lower case) get a comma-separated .csv bad file instead.
+QString TFileReader::GetBadFileName()
+{
+    const QString name = QFileInfo(FFileName).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString ext = dot < 0 ? QString() : name.mid(dot);
+    const bool csv = ext == QLatin1String(".txt") || ext == QLatin1String(".xls")
+        || ext == QLatin1String(".xlsx");
+    return RemoveFileExt(FFileName) + QStringLiteral("_bad")
+        + (csv ? QStringLiteral(".csv") : QStringLiteral(".txt"));
+}
+
+bool TFileReader::LogsFilePreview()
+{
+    return true;
+}
+
+bool TFileReader::UsesLineCount()
+{
+    return true;
+}
+
+void TFileReader::LogFileInfo()
+{
+    if (TDebugHelper::HasMarker(FFileName))
+        return;
+    TLogger &log = TLog::GetGlobalLogger();
+    // Only the debug log reads these lines: a file that cannot be looked at here fails
+    // properly when it is read.
+    try {
+        log.Debug(FFileName);
+        log.Debug(GetFileInfoText(FFileName));
+        if (UsesLineCount())
+            log.Debug(QString::number(FLineCount) + QStringLiteral(" lines"));
+        if (LogsFilePreview())
+            log.Debug(GetFilePreviewText(FFileName, FLineCount));
+    } catch (const Exception &error) {
+        log.Debug(QStringLiteral("TFileReader.LogFileInfo ") + error.Message());
+    }
+    TDebugHelper::AddMarker(FFileName);
+}
+
+} // namespace tolvane

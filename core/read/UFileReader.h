@@ -1,0 +1,49 @@
+#pragma once
+#include "core/read/UDataReader.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tolvane {
+
+// Base of the readers of file sources: checks the file, knows its line count, adds the optional
+// "FileName" column after the file's own columns and names the bad file beside the source.
+class TFileReader : public TDataReader
+{
+public:
+    TFileReader();
+    ~TFileReader() override;
+
+    // Raises "Can not find file: " or "The file is empty: " with the name.
+    void SetFileName(const QString &fileName);
+    const QString &FileName() const { return FFileName; }
+    qint64 LineCount() const { return FLineCount; }
+    void SetAddFileNameColumn(bool on) { FAddFileNameColumn = on; }
+    void SetFileNameWithoutExt(bool on) { FFileNameWithoutExt = on; }
+
+    QString GetFieldName(int column) override;
+    QString GetValue(int column) override;
+    int GetFieldCount() override;
+    QString GetSourceDescription() override;
+    QString GetBadFileName() override;
+
+    virtual bool LogsFilePreview();
+    virtual bool UsesLineCount();
+    // The value of a column that comes from the file's content.
+    virtual QString GetFileValue(int column) = 0;
+
+    // Writes the file's size, line count and preview to the debug log, once per file and
+    // process.
+    void LogFileInfo();
+
+protected:
+    bool IsFileNameColumn(int column) const;
+
+    bool FAddFileNameColumn = false;
+    bool FFileNameWithoutExt = false;
+    qint64 FLineCount = 0;
+    QString FFileName;
+    QStringList FFieldNames;
+};
+
+} // namespace tolvane

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+
+namespace tolvane {
+
+// Counts the lines of a text file without decoding it: line feeds, or line-feed code units in
+// UTF-16 files, plus a last line without a line break.
+class TTxtFileLineCounter
+{
+public:
+    static constexpr qint64 DefaultBlockSize = 67108864; // 64 MiB per read
+
+    explicit TTxtFileLineCounter(qint64 blockSize = DefaultBlockSize);
+
+    // 0 for a file that cannot be read.
+    qint64 CountLines(const QString &fileName) const;
+
+private:
+    qint64 FBlockSize;
+};
+
+// The line counts of the files counted in this process. A count is reused while the file's
+// path, modification time (milliseconds) and size are unchanged.
+class TFileLineCountCache
+{
+public:
+    static qint64 GetLineCount(const QString &fileName);
+};
+
+} // namespace tolvane

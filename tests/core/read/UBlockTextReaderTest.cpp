@@ -1,0 +1,82 @@
+#include "core/read/UBlockTextReader.h"
+
+#include "TestFiles.h"
+#include "platform/UException.h"
+
+#include <QStringEncoder>
+
+using namespace tolvane;
+
+namespace {
+
+QStringList ReadAllLines(TBlockTextReader &reader)
+{
+    QStringList lines;
+    while (reader.HasMoreLines()) {
+        reader.ReadLine();
+        lines << reader.CurrentLine();
+    }
+    return lines;
+}
+
+} // namespace
+
+class TBlockTextReaderTest : public TTempFolderTest
+{
+};
+
+// Small blocks put block ends inside lines, inside CR LF pairs and inside multi-byte
+// characters; the lines must come out as if the file were read whole.
+TEST_F(TBlockTextReaderTest, LinesSurviveEveryBlockBoundary)
+{
+    const QString text = QStringLiteral("Grüße aus Köln\r\nzweite Zeile\n\nein sehr langer Zeilentext "
+                                        "über mehrere Blöcke hinweg, € und 𝄞\rletzte");
+    const QStringList expected = {"Grüße aus Köln", "zweite Zeile", "",
+                                  "ein sehr langer Zeilentext über mehrere Blöcke hinweg, € und 𝄞",
+                                  "letzte"};
+    const struct { const char *encoding; QByteArray bom; QStringConverter::Encoding codec; } cases[] = {
+        {"UTF-8", "\xEF\xBB\xBF", QStringConverter::Utf8},
+        {"UTF-8", "", QStringConverter::Utf8},
+        {"Unicode", "\xFF\xFE", QStringConverter::Utf16LE},
+        {"Unicode Big Endian", "\xFE\xFF", QStringConverter::Utf16BE},
+    };
+    for (const auto &c : cases) {
+        const QByteArray content = c.bom + QByteArray(QStringEncoder(c.codec)(text));
+        const QString path = WriteFile("lines.txt", content);
+        for (const qint64 blockSize : {2, 8, 9, 64, 4194304}) {
+            SCOPED_TRACE(testing::Message() << c.encoding << " mark " << c.bom.size()
+                                            << ", blocks of " << blockSize);
+            TBlockTextReader reader(blockSize);
+            reader.Open(path);
+            reader.SetEncoding(c.bom.isEmpty() ? QString::fromLatin1(c.encoding) : QString());
+            EXPECT_EQ(reader.EncodingName(), QString::fromLatin1(c.encoding));
+            reader.SetPosition(0);
+            EXPECT_EQ(ReadAllLines(reader), expected);
+            EXPECT_EQ(reader.LinesRead(), expected.size());
+        }
+    }
+}
+
+TEST_F(TBlockTextReaderTest, EightBitTextAndTheEndOfTheFile)
+{
+    // Windows-1252 bytes that are not UTF-8.
+    const QString path = WriteFile("ansi.txt", "Stra\xDF" "e\r\nK\xF6ln\r\n");
+    TBlockTextReader reader(4);
+    reader.Open(path);
+    reader.SetEncoding(QStringLiteral("Auto Detect"));
+    EXPECT_EQ(reader.EncodingName(), QStringLiteral("Ansi"));
+    EXPECT_EQ(ReadAllLines(reader), QStringList({"Straße", "Köln"}));
+    reader.ReadLine(); // past the end
+    EXPECT_EQ(reader.CurrentLine(), QString());
+    EXPECT_FALSE(reader.HasMoreLines());
+
+    EXPECT_THROW(reader.Open(TempPath("missing.txt")), Exception);
+}
+
+TEST(SplitTextLines, AcceptsEveryLineBreak)
+{
+    EXPECT_EQ(SplitTextLines("a\r\nb\nc\rd"), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitTextLines("a\n\nb\n"), QStringList({"a", "", "b"}));
+    EXPECT_EQ(SplitTextLines("\r\n"), QStringList({""}));
+    EXPECT_TRUE(SplitTextLines("").isEmpty());
+}

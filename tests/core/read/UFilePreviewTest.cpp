@@ -1,0 +1,63 @@
+#include "core/read/UFilePreview.h"
+
+#include "TestFiles.h"
+#include "platform/UFormatSettings.h"
+
+using namespace tolvane;
+
+class TFilePreviewTest : public TTempFolderTest
+{
+};
+
+TEST_F(TFilePreviewTest, LongFilesShowTheirFirst80AndLast20Lines)
+{
+    const QString path = WriteFile("long.txt", NumberedLines(150, "\n"));
+    const QString expected = QString::fromLatin1(NumberedLines(80))
+        + "\r\n\r\n...\r\n\r\n\r\n" + QString::fromLatin1(NumberedLines(150).mid(
+              NumberedLines(130).size()));
+    EXPECT_EQ(GetFilePreviewText(path, 150), expected);
+}
+
+TEST_F(TFilePreviewTest, ShortFilesShowUpTo100LinesWithoutTrailingBlanks)
+{
+    const QString path = WriteFile("short.txt", "first   \nsecond\t\n\nlast");
+    EXPECT_EQ(GetFilePreviewText(path, 4), QStringLiteral("first\r\nsecond\r\n\r\nlast\r\n"));
+    const QString hundred = WriteFile("hundred.txt", NumberedLines(100, "\n"));
+    EXPECT_EQ(GetFilePreviewText(hundred, 100), QString::fromLatin1(NumberedLines(100)));
+}
+
+TEST_F(TFilePreviewTest, OneLongLineShowsItsFirst100000Characters)
+{
+    const QByteArray line = QByteArray(60000, 'a') + QByteArray(60000, 'b');
+    const QString path = WriteFile("oneline.xml", line);
+    EXPECT_EQ(GetFilePreviewText(path, 1),
+              QString::fromLatin1(line.left(100000)) + "\r\n\r\n...\r\n\r\n\r\n");
+}
+
+TEST_F(TFilePreviewTest, TailsAndLastLines)
+{
+    const QString path = WriteFile("tail.txt", "one\ntwo\nthree\nfour");
+    EXPECT_EQ(ReadLastLines(path, 2), QStringLiteral("three\r\nfour\r\n"));
+    EXPECT_EQ(ReadLastLines(path, 10), QStringLiteral("one\ntwo\nthree\nfour"));
+    EXPECT_EQ(ReadFileTail(path, 9), QStringLiteral("hree\nfour"));
+    EXPECT_EQ(ReadFileTail(WriteFile("zero.txt", QByteArray("ab\0cd", 5)), 100),
+              QStringLiteral("ab"));
+    // A tail that starts inside a UTF-8 character starts at the next whole one.
+    EXPECT_EQ(ReadFileTail(WriteFile("utf8.txt", "x\xC3\xBC" "ber"), 4), QStringLiteral("ber"));
+    EXPECT_EQ(ReadFileTail(TempPath("missing.txt"), 100), QString());
+}
+
+TEST_F(TFilePreviewTest, FileInfoTextNamesTheSizeInItsUnit)
+{
+    const struct { qint64 size; const char *text; } cases[] = {
+        {1023, "1023 Bytes"}, {1024, "1.000 KB"}, {1536, "1.500 KB"},
+        {1048575, "1023.999 KB"}, {1048576, "   1.000 MB"}, {52428800, "  50.000 MB"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString path = TempPath("sized.bin");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(c.size));
+        file.close();
+        EXPECT_EQ(GetFileInfoText(path), QString::fromLatin1(c.text));
+    }
+}

@@ -1,0 +1,96 @@
+#include "core/read/UTxtFileLineCounter.h"
+
+#include "TestFiles.h"
+
+#include <QDateTime>
+
+using namespace tolvane;
+
+namespace {
+
+QByteArray Utf16Le(const char *text)
+{
+    const QString s = QString::fromLatin1(text);
+    return QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+}
+
+QByteArray Utf16Be(const char *text)
+{
+    QByteArray bytes;
+    for (const char c : QByteArray(text))
+        bytes += QByteArray(1, '\0') + c;
+    return bytes;
+}
+
+} // namespace
+
+class TTxtFileLineCounterTest : public TTempFolderTest
+{
+};
+
+TEST_F(TTxtFileLineCounterTest, CountsLinesOfEachEncoding)
+{
+    const struct { const char *name; QByteArray content; qint64 lines; } cases[] = {
+        {"three lines, no final break", "a\nb\nc", 3},
+        {"three lines, final break", "a\nb\nc\n", 3},
+        {"CR LF breaks", "a\r\nb\r\n", 2},
+        {"a lone line feed", "\n", 1},
+        {"a lone zero byte", QByteArray(1, '\0'), 0},
+        {"zero byte after the last line feed", QByteArray("x\n") + '\0', 1},
+        {"UTF-16 LE without mark", Utf16Le("ab\ncd"), 2},
+        {"UTF-16 LE with mark and final break", "\xFF\xFE" + Utf16Le("ab\ncd\n"), 2},
+        {"UTF-16 BE with mark", "\xFE\xFF" + Utf16Be("ab\ncd"), 2},
+        {"UTF-8 with mark", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\nx", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TTxtFileLineCounter().CountLines(WriteFile("count.txt", c.content)), c.lines);
+    }
+    EXPECT_EQ(TTxtFileLineCounter().CountLines(TempPath("missing.txt")), 0);
+}
+
+// A file that fills its last block exactly still has its last line counted.
+TEST_F(TTxtFileLineCounterTest, BlockBoundariesDoNotChangeTheCount)
+{
+    const struct { QByteArray content; qint64 lines; } cases[] = {
+        {"abc\nabcd", 2}, {"abc\nabc\n", 2}, {"ab\ncd\nef", 3}, {"abcdefghij", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content.toStdString());
+        const QString path = WriteFile("blocks.txt", c.content);
+        EXPECT_EQ(TTxtFileLineCounter(4).CountLines(path), c.lines);
+        EXPECT_EQ(TTxtFileLineCounter().CountLines(path), c.lines);
+    }
+    EXPECT_EQ(TTxtFileLineCounter(4).CountLines(WriteFile("u.txt", Utf16Le("ab\ncd"))), 2);
+}
+
+TEST_F(TTxtFileLineCounterTest, CacheCountsAgainOnlyWhenTheFileChanges)
+{
+    const QString path = WriteFile("cached.txt", "1\n2\n3\n");
+    const QDateTime stamp = QDateTime::fromString("2024-01-02T03:04:05.678", Qt::ISODateWithMs);
+    auto setStamp = [&](const QDateTime &time) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    setStamp(stamp);
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(path), 3);
+
+    // Same size and time: the stored count is used, the new content is not read.
+    WriteFile("cached.txt", "\n\n\n\n\n\n");
+    setStamp(stamp);
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(path), 3);
+
+    // A new time stamp, even one millisecond later, counts again.
+    setStamp(stamp.addMSecs(1));
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(path), 6);
+
+    // So does a new size under the same time stamp.
+    WriteFile("cached.txt", "\n\n\n\n\n\n\n");
+    setStamp(stamp.addMSecs(1));
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(path), 7);
+
+    // A path that differs only in case is another file here.
+    const QString upper = WriteFile("CACHED.txt", "only one line");
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(upper), 1);
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(path), 7);
+}
