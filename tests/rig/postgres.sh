@@ -83,7 +83,7 @@ start() {
         { cat "$rig/initdb.log" >&2; exit 1; }
     as_server "$pgbin/pg_ctl" -D "$data/cluster" -l "$data/server.log" -w -t 60 \
         -o "-p $port -k $data/socket -c listen_addresses=127.0.0.1" start >/dev/null ||
-        { as_server cat "$data/server.log" >&2; exit 1; }
+        { as_server cat "$data/server.log" >&2; rm -rf "$data" "$rig/datadir"; exit 1; }
     local psql=("$pgbin/psql" -h "$data/socket" -p "$port" -X -q -v ON_ERROR_STOP=1)
     as_server "${psql[@]}" -d postgres <<EOF
 CREATE ROLE $user LOGIN PASSWORD '$password';
