@@ -340,6 +340,10 @@ int TParser::ReadQuoted(qsizetype start, bool identifier)
     const QChar quote = FText[start];
     FPos = start + 1;
     FindChar(quote);
+    while (!identifier && DoubledQuotesEscape() && HasChar(FPos + 1) && FText[FPos + 1] == quote) {
+        FPos += 2;
+        FindChar(quote);
+    }
     const bool closed = HasChar(FPos);
     if (closed)
         ++FPos;

@@ -136,6 +136,8 @@ protected:
     virtual bool IsStringQuote(QChar c) const;
     virtual bool IsIdentQuote(QChar c) const;
     virtual bool IsInlineComment(QChar c, qsizetype index);
+    // True when two quote characters in a row stand for one inside a string.
+    virtual bool DoubledQuotesEscape() const { return false; }
     void ToRight(QChar c);
     void FindChar(QChar c);
     // The character at a 0-based internal index; null beyond the end (see HasChar).
