@@ -234,25 +234,23 @@ void TODBCConnection::Disconnect()
     if (!FConnected)
         return;
     FConnected = false;
-    try {
-        if (FOwnsNativeConnection && FHandle)
-            Check(Cli().SQLDisconnect(FHandle), SQL_HANDLE_DBC, FHandle, FOwnerComponent);
-    } catch (...) {
-        // The handle goes in every case; the error is read from it first.
+    // The handle goes in every case; an error of the disconnect is read from it first.
+    auto release = [this] {
         if (FOwnsNativeConnection)
             ReleaseHandle();
         FHandle = nullptr;
         FOwnsNativeConnection = true;
         FCachedCatalog.clear();
         FCachedSchema.clear();
+    };
+    try {
+        if (FOwnsNativeConnection && FHandle)
+            Check(Cli().SQLDisconnect(FHandle), SQL_HANDLE_DBC, FHandle, FOwnerComponent);
+    } catch (...) {
+        release();
         throw;
     }
-    if (FOwnsNativeConnection)
-        ReleaseHandle();
-    FHandle = nullptr;
-    FOwnsNativeConnection = true;
-    FCachedCatalog.clear();
-    FCachedSchema.clear();
+    release();
 }
 
 void TODBCConnection::CheckIsValid()
