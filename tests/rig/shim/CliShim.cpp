@@ -46,13 +46,44 @@ QString FromWide(const SQLWCHAR *text, long length)
     return QString(reinterpret_cast<const QChar *>(text), length);
 }
 
+// The "keyword=value" pairs of a connection string; a value in braces may hold ";" and a
+// doubled "}".
+QStringList SplitPairs(const QString &text)
+{
+    QStringList pairs;
+    QString current;
+    bool braced = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (braced && c == QLatin1Char('}')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('}')) {
+                current += QLatin1String("}}");
+                ++i;
+                continue;
+            }
+            braced = false;
+        } else if (!braced && c == QLatin1Char('{')) {
+            braced = true;
+        } else if (!braced && c == QLatin1Char(';')) {
+            if (!current.isEmpty())
+                pairs << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.isEmpty())
+        pairs << current;
+    return pairs;
+}
+
 // Keywords as psqlodbc knows them. A connection without a host names a catalogued
 // database, which on the rig is the local cluster.
 QString RewriteConnectionString(const QString &text)
 {
     QStringList pairs;
     bool hasHost = false;
-    for (const QString &pair : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &pair : SplitPairs(text)) {
         const qsizetype equals = pair.indexOf(QLatin1Char('='));
         const QString key = pair.left(equals).trimmed().toLower();
         const QString value = equals < 0 ? QString() : pair.mid(equals + 1);
