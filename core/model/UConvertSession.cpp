@@ -1,0 +1,85 @@
+#include "core/model/UConvertSession.h"
+
+#include "core/model/USessionModelFactory.h"
+
+#include <QFileInfo>
+
+namespace tolvane {
+
+namespace {
+
+// The extension of the file name with its point, as the factory registers it.
+QString FileExtension(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const int dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+} // namespace
+
+TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> options,
+                                 ISessionModelFactory &factory)
+    : FFactory(factory), FConvertTypeOptions(options.get())
+{
+    auto sourceSet = factory.NewSourceSetOptions(*options);
+    auto destSet = factory.NewDestSetOptions(*options);
+    auto itemMap = factory.NewItemMapOptions(*options);
+    FModels.push_back(std::move(options));
+    FModels.push_back(std::move(sourceSet));
+    FModels.push_back(std::move(destSet));
+    FModels.push_back(std::move(itemMap));
+    FModels.push_back(factory.NewRowsSelectOptions());
+    FModels.push_back(factory.NewMiscOptions());
+}
+
+TConvertSession::~TConvertSession() = default;
+
+void TConvertSession::SaveToFile(const QString &fileName)
+{
+    TTaskSession::SaveToFile(fileName);
+    WriteToFile(fileName);
+}
+
+void TConvertSession::WriteToFile(const QString &fileName)
+{
+    const QString section = Section();
+    for (const auto &model : FModels)
+        model->SaveToFile(fileName, section);
+}
+
+void TConvertSession::LoadFromFile(const QString &fileName)
+{
+    TTaskSession::LoadFromFile(fileName);
+    const QString section = Section();
+    for (const auto &model : FModels) {
+        model->LoadFromFile(fileName, section);
+        model->Refresh();
+    }
+    if (FConvertTypeOptions->ConvertType().isEmpty())
+        FConvertTypeOptions->SetConvertType(FFactory.GetConvertTypeOfExt(FileExtension(fileName)));
+}
+
+bool TConvertSession::SameAs(const TTaskSession &other) const
+{
+    const auto *session = dynamic_cast<const TConvertSession *>(&other);
+    if (!session || session->FModels.size() != FModels.size())
+        return false;
+    for (size_t i = 0; i < FModels.size(); ++i)
+        if (!FModels[i]->SameAs(*session->FModels[i]))
+            return false;
+    return true;
+}
+
+std::unique_ptr<TTaskSession> TConvertSession::NewSameTypeSession() const
+{
+    return FFactory.NewSessionByType(FConvertTypeOptions->Clone());
+}
+
+QString TConvertSession::GetDescription() const
+{
+    return QStringLiteral("From : ") + FModels[miSourceSet]->GetDescription()
+           + QStringLiteral("\r\nTo : ") + FModels[miDestSet]->GetDescription();
+}
+
+} // namespace tolvane

@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/UObject.h"
+
+#include <QString>
+
+namespace tolvane {
+
+// Base of every option model of a session: one group of settings that saves itself into a
+// section of a session file, loads itself from it and compares itself with another instance
+// (which tells the window whether a session has unsaved changes).
+class TDataConvertModel : public TObject
+{
+public:
+    virtual void SaveToFile(const QString &fileName, const QString &section) = 0;
+    virtual void LoadFromFile(const QString &fileName, const QString &section) = 0;
+    virtual bool SameAs(const TDataConvertModel &other) const = 0;
+    // Models that derive data from their settings (sample rows, table structure, folder scan)
+    // rebuild it here.
+    virtual void Refresh();
+    // "DataConvertModel class " and the class name; models append their settings.
+    virtual QString GetDescription() const;
+};
+
+} // namespace tolvane

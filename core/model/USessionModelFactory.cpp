@@ -1,0 +1,7 @@
+#include "core/model/USessionModelFactory.h"
+
+namespace tolvane {
+
+ISessionModelFactory::~ISessionModelFactory() = default;
+
+} // namespace tolvane

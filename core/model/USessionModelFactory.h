@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+
+#include <memory>
+
+namespace tolvane {
+
+class TConvertSession;
+class TConvertTypeOptions;
+class TDataConvertModel;
+
+// What a session needs of the session object factory: the option models chosen by the
+// session's kind, new sessions of a kind, and the convert type registered for a session-file
+// extension.
+class ISessionModelFactory
+{
+public:
+    virtual ~ISessionModelFactory();
+
+    virtual std::unique_ptr<TDataConvertModel> NewSourceSetOptions(const TConvertTypeOptions &options) = 0;
+    virtual std::unique_ptr<TDataConvertModel> NewDestSetOptions(const TConvertTypeOptions &options) = 0;
+    virtual std::unique_ptr<TDataConvertModel> NewItemMapOptions(const TConvertTypeOptions &options) = 0;
+    // The rows-select and misc models every session holds.
+    virtual std::unique_ptr<TDataConvertModel> NewRowsSelectOptions() = 0;
+    virtual std::unique_ptr<TDataConvertModel> NewMiscOptions() = 0;
+
+    // A session of the kind, with the session-file setting of its convert type.
+    virtual std::unique_ptr<TConvertSession>
+    NewSessionByType(std::unique_ptr<TConvertTypeOptions> options) = 0;
+    // The extension with its point, compared without regard to case; empty when unknown.
+    virtual QString GetConvertTypeOfExt(const QString &extension) const = 0;
+};
+
+} // namespace tolvane

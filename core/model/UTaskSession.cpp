@@ -1,0 +1,81 @@
+#include "core/model/UTaskSession.h"
+
+#include "core/app/ULog.h"
+#include "platform/UFileIO.h"
+
+#include <QFileInfo>
+
+namespace tolvane {
+
+TTaskSession::TTaskSession() = default;
+
+TTaskSession::~TTaskSession() = default;
+
+void TTaskSession::SetFileSetting(const TSessionFileSetting &setting)
+{
+    FFilter = setting.Filter;
+    FDefaultExt = setting.DefaultExt;
+    FSection = setting.Section;
+    try {
+        FRecentList.SetSubKey(QLatin1String(RecentListKeyPrefix) + setting.RecentListName);
+    } catch (const Exception &error) {
+        // The recent list is a convenience; a settings store that cannot hold it must not
+        // stop a session from being used.
+        TLog::GetGlobalLogger().Debug(error.Message());
+    }
+}
+
+const QString &TTaskSession::Section()
+{
+    if (FSection.isEmpty())
+        FSection = QStringLiteral("Convert");
+    return FSection;
+}
+
+void TTaskSession::AddToRecentList(const QString &fileName)
+{
+    try {
+        FRecentList.SetActive(true);
+        FRecentList.AddString(fileName);
+    } catch (const Exception &error) {
+        // Same as above: a scheduled run must not fail because the recent list cannot be
+        // kept.
+        TLog::GetGlobalLogger().Debug(error.Message());
+    }
+}
+
+void TTaskSession::SaveToFile(const QString &fileName)
+{
+    FFileName = fileName;
+    if (QFileInfo::exists(fileName)) {
+        try {
+            WriteFileAtomic(fileName + QStringLiteral(".bak"), ReadFileBytes(fileName));
+        } catch (const Exception &error) {
+            // The backup is a courtesy; the save itself still runs and reports its own errors.
+            TLog::GetGlobalLogger().Debug(error.Message());
+        }
+    }
+    AddToRecentList(fileName);
+}
+
+void TTaskSession::LoadFromFile(const QString &fileName)
+{
+    FFileName = fileName;
+    AddToRecentList(fileName);
+}
+
+bool TTaskSession::IsChanged() const
+{
+    if (FFileName.isEmpty())
+        return true;
+    const std::unique_ptr<TTaskSession> saved = NewSameTypeSession();
+    saved->LoadFromFile(FFileName);
+    return !saved->SameAs(*this);
+}
+
+QString TTaskSession::GetCaption() const
+{
+    return FFileName.isEmpty() ? GetDescription() : FFileName;
+}
+
+} // namespace tolvane

@@ -1,0 +1,264 @@
+#include "core/model/UConvertSession.h"
+
+#include "QStringPrinter.h"
+#include "core/model/USessionModelFactory.h"
+#include "platform/UFileIO.h"
+#include "platform/UIniFile.h"
+#include "platform/USettingsStore.h"
+#include "platform/UStringList.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+// A model with one key of its own, so that each model's place in the section shows.
+class TFakeModel : public TDataConvertModel
+{
+public:
+    explicit TFakeModel(QString key) : FKey(std::move(key)) {}
+    void SaveToFile(const QString &fileName, const QString &section) override
+    {
+        TIniFile(fileName).WriteString(section, FKey, Value);
+    }
+    void LoadFromFile(const QString &fileName, const QString &section) override
+    {
+        Value = TMyIniFile(fileName).ReadString(section, FKey);
+    }
+    bool SameAs(const TDataConvertModel &other) const override
+    {
+        const auto *model = dynamic_cast<const TFakeModel *>(&other);
+        return model && model->FKey == FKey && model->Value == Value;
+    }
+    void Refresh() override { ++Refreshes; }
+    QString GetDescription() const override { return FKey + u':' + Value; }
+
+    QString Value;
+    int Refreshes = 0;
+
+private:
+    QString FKey;
+};
+
+// Files sessions the way the product does: ".xif" and ".xin" in the section "Load".
+class TFakeFactory : public ISessionModelFactory
+{
+public:
+    std::unique_ptr<TDataConvertModel> NewSourceSetOptions(const TConvertTypeOptions &options) override
+    {
+        return std::make_unique<TFakeModel>(options.SourceType() + QStringLiteral("Source"));
+    }
+    std::unique_ptr<TDataConvertModel> NewDestSetOptions(const TConvertTypeOptions &options) override
+    {
+        return std::make_unique<TFakeModel>(options.DestType() + QStringLiteral("Dest"));
+    }
+    std::unique_ptr<TDataConvertModel> NewItemMapOptions(const TConvertTypeOptions &) override
+    {
+        return std::make_unique<TFakeModel>(QStringLiteral("Map"));
+    }
+    std::unique_ptr<TDataConvertModel> NewRowsSelectOptions() override
+    {
+        return std::make_unique<TFakeModel>(QStringLiteral("LoadRows"));
+    }
+    std::unique_ptr<TDataConvertModel> NewMiscOptions() override
+    {
+        return std::make_unique<TFakeModel>(QStringLiteral("LogFile"));
+    }
+    std::unique_ptr<TConvertSession>
+    NewSessionByType(std::unique_ptr<TConvertTypeOptions> options) override
+    {
+        const bool set = options->ConvertType() == QStringLiteral("XmlSetToTable");
+        auto session = std::make_unique<TConvertSession>(std::move(options), *this);
+        session->SetFileSetting({set ? QStringLiteral("NTo1SessionList") : QStringLiteral("SessionList"),
+                                 QString(), set ? QStringLiteral("xin") : QStringLiteral("xif"),
+                                 QStringLiteral("Load")});
+        return session;
+    }
+    QString GetConvertTypeOfExt(const QString &extension) const override
+    {
+        if (extension.compare(QStringLiteral(".xif"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("XmlToTable");
+        if (extension.compare(QStringLiteral(".xin"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("XmlSetToTable");
+        return QString();
+    }
+};
+
+class ConvertSessionTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSettingsStore::SetDefault(
+            std::make_unique<TSettingsStore>(FDir.filePath(QStringLiteral("registry.ini"))));
+    }
+    void TearDown() override { TSettingsStore::SetDefault(nullptr); }
+
+    std::unique_ptr<TConvertSession> NewSession(const char *convertType)
+    {
+        return FFactory.NewSessionByType(
+            TConvertTypeOptions::CreateFromType(QString::fromUtf8(convertType)));
+    }
+    static TFakeModel &Fake(TConvertSession &session, TConvertSession::TModelIndex index)
+    {
+        return dynamic_cast<TFakeModel &>(session.Model(index));
+    }
+    static void Fill(TConvertSession &session, const QString &tag)
+    {
+        for (auto index : {TConvertSession::miSourceSet, TConvertSession::miDestSet,
+                           TConvertSession::miRowsSelect, TConvertSession::miMisc})
+            Fake(session, index).Value = tag + QString::number(index);
+    }
+    static QStringList RecentSessions(const QString &listName)
+    {
+        TVxMruList list;
+        QStringList entries;
+        list.OnEnumText = [&](TVxMruList &, const QString &value, int) { entries.append(value); };
+        list.SetSubKey(QLatin1String(TTaskSession::RecentListKeyPrefix) + listName);
+        list.EnumItems();
+        return entries;
+    }
+    QString Path(const char *name) const { return FDir.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir FDir;
+    TFakeFactory FFactory;
+};
+
+} // namespace
+
+TEST_F(ConvertSessionTest, SavedSessionReloadsEqualAndKeepsThePreviousContentInTheBackup)
+{
+    const QString file = Path("orders.xif");
+    auto session = NewSession("XmlToTable");
+    Fill(*session, QStringLiteral("first"));
+    session->SaveToFile(file);
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".bak")));
+    const QByteArray firstContent = ReadFileBytes(file);
+
+    Fill(*session, QStringLiteral("second"));
+    session->SaveToFile(file);
+    EXPECT_EQ(ReadFileBytes(file + QStringLiteral(".bak")), firstContent);
+
+    auto loaded = NewSession("XmlToTable");
+    loaded->LoadFromFile(file);
+    EXPECT_TRUE(loaded->SameAs(*session));
+    EXPECT_EQ(Fake(*loaded, TConvertSession::miMisc).Value, QStringLiteral("second5"));
+    EXPECT_EQ(Fake(*loaded, TConvertSession::miSourceSet).Refreshes, 1);
+
+    // The frame: every model's keys in the one section, the convert type's keys first.
+    EXPECT_EQ(TIniFile(file).ReadString(QStringLiteral("Load"), QStringLiteral("ConvertType"), {}),
+              QStringLiteral("XmlToTable"));
+    TStringList keys;
+    TIniFile(file).ReadSection(QStringLiteral("Load"), keys);
+    EXPECT_EQ(keys.ToQStringList(),
+              QStringList({"ConvertType", "SourceType", "DestType", "SourceStoreType",
+                           "XmlSource", "TableDest", "Map", "LoadRows", "LogFile"}));
+
+    Fake(*loaded, TConvertSession::miRowsSelect).Value = QStringLiteral("other");
+    EXPECT_FALSE(loaded->SameAs(*session));
+}
+
+TEST_F(ConvertSessionTest, SavingKeepsOtherSectionsOfTheFile)
+{
+    const QString file = Path("orders.xif");
+    WriteFileAtomic(file, "[TargetDB]\nServer=db.example\n[Load]\nLogFile=old\nForeign=1\n");
+    auto session = NewSession("XmlToTable");
+    Fill(*session, QStringLiteral("v"));
+    session->SaveToFile(file);
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("TargetDB"), QStringLiteral("Server"), {}),
+              QStringLiteral("db.example"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Load"), QStringLiteral("Foreign"), {}),
+              QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Load"), QStringLiteral("LogFile"), {}),
+              QStringLiteral("v5"));
+}
+
+TEST_F(ConvertSessionTest, SaveThatCannotWriteRaises)
+{
+    WriteFileAtomic(Path("blocker"), QByteArray());
+    auto session = NewSession("XmlToTable");
+    EXPECT_THROW(session->SaveToFile(Path("blocker/orders.xif")), Exception);
+}
+
+TEST_F(ConvertSessionTest, ConvertTypeComesFromTheKeysElseFromTheExtension)
+{
+    const struct
+    {
+        const char *name, *content, *convertType, *sourceType;
+    } cases[] = {
+        {"a.xin", "[Load]\nConvertType=XmlToTable\nSourceType=Xml\n", "XmlToTable", "Xml"},
+        {"b.xin", "[Load]\nSourceType=XmlSet\n", "XmlSetToTable", "XmlSet"},
+        {"c.XIF", "[Load]\n", "XmlToTable", ""},
+        {"d.txt", "[Load]\n", "", ""},
+        // Keys in another section than the session's are not read.
+        {"e.xin", "[Convert]\nConvertType=XmlToTable\n", "XmlSetToTable", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = Path(c.name);
+        WriteFileAtomic(file, c.content);
+        auto session = NewSession("XmlToTable");
+        session->LoadFromFile(file);
+        EXPECT_EQ(session->ConvertTypeOptions().ConvertType(), QString::fromUtf8(c.convertType));
+        EXPECT_EQ(session->ConvertTypeOptions().SourceType(), QString::fromUtf8(c.sourceType));
+    }
+}
+
+TEST_F(ConvertSessionTest, ChangedUntilSavedAndWhenAModelDiffersFromTheFile)
+{
+    auto session = NewSession("XmlSetToTable");
+    Fill(*session, QStringLiteral("a"));
+    EXPECT_TRUE(session->IsChanged());
+    EXPECT_TRUE(session->GetCaption().startsWith(QStringLiteral("From : XmlSetSource:a1\r\nTo : TableDest:a2")));
+
+    const QString file = Path("folder.xin");
+    session->SaveToFile(file);
+    EXPECT_FALSE(session->IsChanged());
+    EXPECT_EQ(session->GetCaption(), file);
+
+    Fake(*session, TConvertSession::miDestSet).Value = QStringLiteral("b");
+    EXPECT_TRUE(session->IsChanged());
+}
+
+TEST_F(ConvertSessionTest, SavedAndLoadedFilesGoToTheRecentListOfTheirKind)
+{
+    auto single = NewSession("XmlToTable");
+    single->SaveToFile(Path("one.xif"));
+    single->SaveToFile(Path("two.xif"));
+    auto folder = NewSession("XmlSetToTable");
+    folder->SaveToFile(Path("set.xin"));
+    auto loaded = NewSession("XmlToTable");
+    loaded->LoadFromFile(Path("one.xif"));
+
+    EXPECT_EQ(RecentSessions(QStringLiteral("SessionList")),
+              QStringList({Path("one.xif"), Path("two.xif")}));
+    EXPECT_EQ(RecentSessions(QStringLiteral("NTo1SessionList")), QStringList({Path("set.xin")}));
+}
+
+TEST_F(ConvertSessionTest, ASettingsStoreThatCannotBeWrittenDoesNotStopASave)
+{
+    WriteFileAtomic(Path("blocker"), QByteArray());
+    TSettingsStore::SetDefault(
+        std::make_unique<TSettingsStore>(Path("blocker/registry.ini")));
+    auto session = NewSession("XmlToTable");
+    Fill(*session, QStringLiteral("v"));
+    const QString file = Path("orders.xif");
+    session->SaveToFile(file);
+    auto loaded = NewSession("XmlToTable");
+    loaded->LoadFromFile(file);
+    EXPECT_TRUE(loaded->SameAs(*session));
+}
+
+TEST_F(ConvertSessionTest, SessionWithoutSectionWritesIntoConvert)
+{
+    auto session = std::make_unique<TConvertSession>(
+        TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable")), FFactory);
+    const QString file = Path("plain.xif");
+    session->SaveToFile(file);
+    EXPECT_EQ(session->Section(), QStringLiteral("Convert"));
+    EXPECT_EQ(GetSessionSectionName(file), QStringLiteral("Convert"));
+}
