@@ -139,6 +139,11 @@ QByteArray TFileDownloader::Fetch(const QString &url)
     if (!reply->isFinished())
         loop.exec();
     FReply = nullptr;
+    Q_ASSERT(reply->isFinished()); // the loop runs until the reply ends, given an application
+    if (!reply->isFinished()) {
+        reply->abort();
+        throw Exception(QStringLiteral("The download did not finish."));
+    }
 
     if (failure)
         std::rethrow_exception(failure);

@@ -1,0 +1,233 @@
+#include "core/read/UTableStruct.h"
+
+#include "core/app/UDBUtils.h"
+#include "core/app/URttiUtil.h"
+#include "platform/UFormatSettings.h"
+
+#include <functional>
+
+namespace tolvane {
+
+namespace {
+
+constexpr QLatin1String AutoDetectLower("auto detect");
+constexpr int LongValueLength = 256;
+
+QString CellAt(const QStringList &row, int column)
+{
+    return column >= 0 && column < row.size() ? row.at(column) : QString();
+}
+
+bool HasColumn(const TSampleRows &rows, int column)
+{
+    return !rows.isEmpty() && column >= 0 && rows.first().size() >= column + 1;
+}
+
+// Every value of the column that is neither empty nor "N/A" passes; false when none is left.
+bool AllValues(const TSampleRows &rows, int column, const std::function<bool(const QString &)> &test)
+{
+    if (!HasColumn(rows, column))
+        return false;
+    bool tested = false;
+    for (const QStringList &row : rows) {
+        const QString value = CellAt(row, column);
+        if (value.isEmpty() || value.toUpper() == QLatin1String("N/A"))
+            continue;
+        if (!test(value))
+            return false;
+        tested = true;
+    }
+    return tested;
+}
+
+// The sample has fewer columns than the structure expects.
+void CheckSampleColumn(const char *caller, const QString &name, int position, int columnCount)
+{
+    if (position > columnCount - 1)
+        throw ETableStructError(QStringLiteral("TTableStruct.") + QLatin1String(caller)
+                                + QStringLiteral(", FieldName: ") + name
+                                + QStringLiteral(" FieldIndex: ") + QString::number(position)
+                                + QStringLiteral(" > ") + QStringLiteral(" Source Column Count: ")
+                                + QString::number(columnCount) + QStringLiteral(" - 1"));
+}
+
+} // namespace
+
+TFieldType TFieldTypeMap::Get(const QString &name) const
+{
+    const auto it = FTypes.constFind(name.toUpper());
+    if (it == FTypes.constEnd())
+        throw ETableStructError(QStringLiteral("Field type not found: %1").arg(name));
+    return it.value();
+}
+
+TTableStruct::TTableStruct() : FDateFormatParser(TDateFormatParser::Create())
+{
+}
+
+TTableStruct::~TTableStruct() = default;
+
+void TTableStruct::Clear()
+{
+    Schema.clear();
+    TableName.clear();
+    UpdateKey.clear();
+    LoadType = QStringLiteral("Replace");
+    FDateFormats.Clear();
+    FNullIfs.Clear();
+    FNumericColumns.Clear();
+    FFieldNames.Clear();
+    FFieldDBTypes.Clear();
+    FSelectedFieldNames.Clear();
+    FFieldTypes.Clear();
+}
+
+void TTableStruct::SetDBType(const QString &name)
+{
+    if (name == FDBType)
+        return;
+    // The new parser is made first: a kind without a parser class leaves the structure as it was.
+    std::unique_ptr<TDateFormatParser> parser =
+        name.isEmpty() ? TDateFormatParser::Create()
+                       : TRttiUtil::CreateTyped<TDateFormatParser>(
+                             MakeQualifiedClassName(name, QStringLiteral("DateFormatParser")));
+    FDBType = name;
+    FDateFormatParser = std::move(parser);
+}
+
+void TTableStruct::SetFieldNames(const QStringList &names)
+{
+    FSelectedFieldNames.Clear();
+    FSelectedFieldNames.AddStrings(names);
+}
+
+TStringList TTableStruct::GetFieldTypeNames() const
+{
+    TStringList result;
+    for (int i = 0; i < FSelectedFieldNames.Count(); ++i) {
+        const QString &name = FSelectedFieldNames[i];
+        result.Add(name + u'=' + QLatin1String(FieldTypeName(FFieldTypes.Get(name))));
+    }
+    return result;
+}
+
+bool TTableStruct::HasAutoDetectFormat() const
+{
+    for (int i = 0; i < FDateFormats.Count(); ++i)
+        if (FDateFormats.ValueFromIndex(i).toLower() == AutoDetectLower)
+            return true;
+    return false;
+}
+
+bool TTableStruct::IsDateFormat(const QString &format)
+{
+    const QString upper = format.toUpper();
+    return upper != QLatin1String("CANNOT DETECT") && !upper.contains(QLatin1String("EXCEL"))
+           && format != QLatin1String("yyyymm") && format != QLatin1String("yymmdd");
+}
+
+void TTableStruct::ReadSourceSample(const TSampleRows &rows)
+{
+    if (FDateFormats.IsEmpty() || rows.isEmpty())
+        return;
+    const int columnCount = int(rows.first().size());
+    for (int k = 0; k < FDateFormats.Count(); ++k) {
+        if (FDateFormats.ValueFromIndex(k).toLower() != AutoDetectLower)
+            continue;
+        const QString name = FDateFormats.Names(k);
+        const int position = FSelectedFieldNames.IndexOf(name);
+        CheckSampleColumn("ReadSourceSample", name, position, columnCount);
+        // A name that is not selected has no sample column and gets the default format.
+        FDateFormats.SetValueFromIndex(k, FDateFormatParser->DetectColumnDBFormat(rows, position));
+    }
+}
+
+void TTableStruct::ReadSourceSampleForToFile(const TSampleRows &rows)
+{
+    if (rows.isEmpty())
+        return;
+    FDateFormats.Clear();
+    FNumericColumns.Clear();
+    const int columnCount = int(rows.first().size());
+    for (int i = 0; i < FSelectedFieldNames.Count(); ++i) {
+        const QString name = FSelectedFieldNames[i];
+        CheckSampleColumn("ReadSourceSampleForToFile", name, i, columnCount);
+        const QString format = FDateFormatParser->DetectColumnFormat(rows, i);
+        if (IsDateFormat(format))
+            FDateFormats.SetValue(name, FDateFormatParser->ToDBFormat(format));
+        else if (AllValuesNumeric(rows, i))
+            FNumericColumns.Add(name);
+    }
+}
+
+void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows &rows)
+{
+    FFieldTypes.Clear();
+    for (int i = 0; i < FSelectedFieldNames.Count(); ++i)
+        FFieldTypes.Add(FSelectedFieldNames[i], ftString);
+    if (rows.isEmpty())
+        return;
+    const int columnCount = int(rows.first().size());
+    for (int i = 0; i < FSelectedFieldNames.Count(); ++i) {
+        const QString name = FSelectedFieldNames[i];
+        CheckSampleColumn("ReadSourceSampleForFieldTypes", name, i, columnCount);
+        if (AnyValueLong(rows, i)) {
+            FFieldTypes.Add(name, ftMemo);
+            continue;
+        }
+        const QString format = FDateFormatParser->DetectColumnFormat(rows, i);
+        if (IsDateFormat(format)) {
+            // Fractions of seconds need a time-stamp; a dialect writes them "FF3", the plain
+            // parser "fff".
+            const bool fraction = FDateFormatParser->ToDBFormat(format).contains(
+                QLatin1String("ff"), Qt::CaseInsensitive);
+            FFieldTypes.Add(name, fraction ? ftTimeStamp : ftDateTime);
+        } else if (AllValuesInteger(rows, i)) {
+            FFieldTypes.Add(name, ftInteger);
+        } else if (AllValuesFloat(rows, i)) {
+            FFieldTypes.Add(name, ftFloat);
+        }
+    }
+}
+
+bool TTableStruct::IsNumberText(const QString &text)
+{
+    TFormatSettings point = FormatSettings();
+    point.DecimalSeparator = u'.';
+    double value = 0;
+    return TryStrToFloat(text, value, point);
+}
+
+bool TTableStruct::AllValuesNumeric(const TSampleRows &rows, int column)
+{
+    return AllValues(rows, column, IsNumberText);
+}
+
+bool TTableStruct::AllValuesInteger(const TSampleRows &rows, int column)
+{
+    return AllValues(rows, column, [](const QString &value) {
+        int32_t number = 0;
+        return TryStrToInt(value, number);
+    });
+}
+
+bool TTableStruct::AllValuesFloat(const TSampleRows &rows, int column)
+{
+    return AllValues(rows, column, [](const QString &value) {
+        double number = 0;
+        int64_t integer = 0;
+        return TryStrToFloat(value, number) || TryStrToInt64(value, integer);
+    });
+}
+
+bool TTableStruct::AnyValueLong(const TSampleRows &rows, int column)
+{
+    if (!HasColumn(rows, column))
+        return false;
+    for (const QStringList &row : rows)
+        if (CellAt(row, column).size() >= LongValueLength)
+            return true;
+    return false;
+}
+
+} // namespace tolvane
