@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QUrl>
 #include <exception>
 
@@ -98,6 +99,7 @@ QByteArray TFileDownloader::Fetch(const QString &url)
 
     const std::unique_ptr<QNetworkReply> reply(FHttp->get(request));
     FReply = reply.get();
+    const auto forgetReply = qScopeGuard([this] { FReply = nullptr; });
     bool begun = false;
     std::exception_ptr failure;
     // No exception may leave a slot: a sink that raises ends the transfer and its error is
@@ -138,7 +140,6 @@ QByteArray TFileDownloader::Fetch(const QString &url)
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
-    FReply = nullptr;
     Q_ASSERT(reply->isFinished()); // the loop runs until the reply ends, given an application
     if (!reply->isFinished()) {
         reply->abort();

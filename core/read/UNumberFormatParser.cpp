@@ -155,8 +155,9 @@ QString TNumberFormatParser::Convert(const QString &text, TNumberFormat format,
             value.remove(u',');
         break;
     }
-    if (toDB && !FDecimalSeparator.isNull() && FDecimalSeparator != u' '
-        && FDecimalSeparator != u',')
+    // The decimal point of the kinds read with one ("US$12.50") becomes the locale's; the
+    // comma kinds have none left by now.
+    if (toDB && !FDecimalSeparator.isNull() && FDecimalSeparator != u' ')
         value.replace(u'.', FDecimalSeparator);
     return Unwrapped(value);
 }
