@@ -624,16 +624,18 @@ void TMemData::InternalAppend(void *record)
             if (f->IsBlob && f->FieldDescKind != TFieldDesc::fkCalculatedArea)
                 if (TBlob *blob = GetBlob(f.get(), record))
                     blob->Commit();
+    bool moved = false;
     if (FIndexFields.Count() > 0)
-        ReplaceSortedItem(previous ? CompareRecords(record, TBlockManager::GetRecordPtr(previous))
-                                   : -1);
+        moved = ReplaceSortedItem(
+            previous ? CompareRecords(record, TBlockManager::GetRecordPtr(previous)) : -1);
     if (FCachedUpdates && !LocalUpdate) {
         item->Status = usInserted;
         item->UpdateResult = urNone;
     }
     if (!IsItemOmitted(item))
         ++FRecordCount;
-    ReorderItems(item, 0);
+    // A record that moved to its sorted place renumbers the list.
+    ReorderItems(moved ? nullptr : item, moved ? 2 : 0);
 }
 
 void TMemData::InsertRecord(void *record)
@@ -860,7 +862,8 @@ void TMemData::RestoreFromRollback(TItemHeader *item)
     if (difference != 0) {
         TItemHeader *current = FCurrentItem;
         FCurrentItem = item;
-        ReplaceSortedItem(difference);
+        if (ReplaceSortedItem(difference))
+            ReorderItems(nullptr, 2);
         FCurrentItem = current;
     }
 }
@@ -980,10 +983,8 @@ void TMemData::ApplyUpdates(int updateKinds)
                     std::memcpy(rollbackRecord, itemRecord, size_t(FRecordSize));
                     AddRefComplexFields(rollbackRecord);
                 }
-                if (difference != 0) {
-                    ReplaceSortedItem(difference);
+                if (difference != 0 && ReplaceSortedItem(difference))
                     moved = true;
-                }
             };
             try {
                 if (item->Status == usModified && (updateKinds & 1)) {
@@ -1342,17 +1343,24 @@ void TMemData::ExchangeItemsAt(TItemHeader *a, TItemHeader *b)
     std::swap(a->Order, b->Order);
 }
 
-void TMemData::ReplaceSortedItem(int direction)
+bool TMemData::ReplaceSortedItem(int direction)
 {
     TItemHeader *item = FCurrentItem;
+    bool moved = false;
     if (!item)
-        return;
-    if (direction < 0)
-        while (item->Prev && CompareItems(item, item->Prev) < 0)
+        return false;
+    if (direction < 0) {
+        while (item->Prev && CompareItems(item, item->Prev) < 0) {
             ExchangeItems(item->Prev, item);
-    else if (direction > 0)
-        while (item->Next && CompareItems(item, item->Next) > 0)
+            moved = true;
+        }
+    } else if (direction > 0) {
+        while (item->Next && CompareItems(item, item->Next) > 0) {
             ExchangeItems(item, item->Next);
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 void TMemData::SortItems()

@@ -63,7 +63,8 @@ public:
     int CompareItems(TItemHeader *a, TItemHeader *b);
     static int CompareFetchOrder(const TItemHeader *a, const TItemHeader *b);
     void ExchangeItems(TItemHeader *a, TItemHeader *b);
-    void ReplaceSortedItem(int direction);
+    // Moves the current item to its sorted place; true when it moved.
+    bool ReplaceSortedItem(int direction);
 
     // Virtual operations.
     void InitData() override;

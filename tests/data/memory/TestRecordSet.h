@@ -50,6 +50,10 @@ public:
         TItemHeader *first = nullptr;
         for (const auto &row : Rows) {
             void *record = MakeRecord(row);
+            // Fetched BLOBs hold no rollback copy.
+            for (const auto &f : Fields())
+                if (f->IsBlob)
+                    GetBlob(f.get(), record)->Commit();
             TItemHeader *item = BlockManager().AllocItem();
             InitItem(item);
             BlockManager().PutRecord(item, record);
