@@ -10,6 +10,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -50,6 +51,7 @@ public:
         return QStringLiteral("%1://127.0.0.1:%2%3").arg(FScheme).arg(FServer->serverPort()).arg(path);
     }
     const QByteArray &LastRequest() const { return FLastRequest; }
+    QSsl::SslProtocol LastProtocol() const { return FLastProtocol; }
 
     static TResponse Fixed(const QByteArray &body, int pieces = 3)
     {
@@ -90,6 +92,8 @@ private:
                     return;
                 socket->setProperty("answered", true);
                 FLastRequest = *request;
+                if (auto *tls = qobject_cast<QSslSocket *>(socket))
+                    FLastProtocol = tls->sessionProtocol();
                 const QByteArray path = request->split(' ').value(1);
                 Answer(socket, FRoutes.value(path, Status("404 Not Found")));
             });
@@ -122,6 +126,7 @@ private:
     QString FScheme;
     QMap<QByteArray, TResponse> FRoutes;
     QByteArray FLastRequest;
+    QSsl::SslProtocol FLastProtocol = QSsl::UnknownProtocol;
 };
 
 // Keeps every call as a line, and can act on a Progress call (to press Stop).
@@ -390,4 +395,5 @@ TEST_F(TFileDownloaderTest, HttpsInUpperCaseIsFetchedOverVerifiedTls)
     downloader.SetProgressMonitor(&FMonitor);
     downloader.Download(server.Url("/orders.xml"), target);
     EXPECT_EQ(ReadFile(target), Orders);
+    EXPECT_TRUE(server.LastProtocol() == QSsl::TlsV1_2 || server.LastProtocol() == QSsl::TlsV1_3);
 }

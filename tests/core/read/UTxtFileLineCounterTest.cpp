@@ -40,6 +40,8 @@ TEST_F(TTxtFileLineCounterTest, CountsLinesOfEachEncoding)
         {"UTF-16 LE without mark", Utf16Le("ab\ncd"), 2},
         {"UTF-16 LE with mark and final break", "\xFF\xFE" + Utf16Le("ab\ncd\n"), 2},
         {"UTF-16 BE with mark", "\xFE\xFF" + Utf16Be("ab\ncd"), 2},
+        // U+010A holds a 0A byte that is no line feed.
+        {"UTF-16 LE, 0A as a low byte", QByteArray("\xFF\xFE\x0A\x01\x0A\x00x\x00", 8), 2},
         {"UTF-8 with mark", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\nx", 2},
     };
     for (const auto &c : cases) {

@@ -1,0 +1,139 @@
+#include "core/read/UDateFormatParser.h"
+
+#include "platform/UDateTime.h"
+#include "platform/UFormatSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+class TDateFormatParserTest : public testing::Test
+{
+protected:
+    TFormatSettingsOverride FLocale{TFormatSettings::FromLocaleName(QStringLiteral("C"))};
+    std::unique_ptr<TDateFormatParser> FParser = TDateFormatParser::Create();
+};
+
+} // namespace
+
+TEST_F(TDateFormatParserTest, CatalogueStartsWithAutoDetectAndFollowsTheTable)
+{
+    const QStringList &catalogue = FParser->FormatCatalogue();
+    ASSERT_EQ(catalogue.size(), 1 + FParser->Detector().Count());
+    EXPECT_EQ(catalogue.at(0), QStringLiteral("Auto Detect"));
+    EXPECT_EQ(catalogue.at(1), FParser->Detector().Format(0));
+    EXPECT_EQ(catalogue.last(), QStringLiteral("Excel DateTime"));
+}
+
+TEST_F(TDateFormatParserTest, ColumnFormatIsTheLastNonEmptyValues)
+{
+    const struct { TSampleRows rows; int column; const char *expected; } cases[] = {
+        {{{"x", "2020-06-05"}, {"x", "13/06/2020"}, {"x", ""}}, 1, "dd/mm/yyyy"},
+        {{{"2020-06-05"}, {"no date"}}, 0, "Cannot Detect"},
+        {{}, 0, "CANNOT DETECT"},
+        {{{"2020-06-05"}}, 1, "CANNOT DETECT"},  // the sample lacks the column
+        {{{"2020-06-05"}}, -1, "CANNOT DETECT"},
+        // A short later row has an empty cell there.
+        {{{"a", "2020-06-05"}, {"b"}}, 1, "yyyy-mm-dd"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(FParser->DetectColumnFormat(c.rows, c.column), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(TDateFormatParserTest, ColumnDBFormatFallsBackToTheDefault)
+{
+    const QString defaultFormat = QStringLiteral("yyyy-mm-dd hh24:mi:ss");
+    EXPECT_EQ(FParser->GetDefaultDBFormat(), defaultFormat);
+    const struct { TSampleRows rows; const char *expected; } cases[] = {
+        {{{"N/A"}, {""}, {"n/a"}}, "yyyy-mm-dd hh24:mi:ss"},
+        {{{"2020-06-05"}, {"not a date"}}, "yyyy-mm-dd hh24:mi:ss"},
+        {{{"2020-06-05"}, {"N/A"}}, "yyyy-mm-dd"},
+        {{}, "yyyy-mm-dd hh24:mi:ss"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(FParser->DetectColumnDBFormat(c.rows, 0), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(TDateFormatParserTest, DetectDBFormatGivesTheDefaultForUnknownValues)
+{
+    EXPECT_EQ(FParser->DetectDBFormat(QStringLiteral("13/06/2020")), QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(FParser->DetectDBFormat(QStringLiteral("soon")), FParser->GetDefaultDBFormat());
+}
+
+TEST_F(TDateFormatParserTest, ExcelSerialsBecomeDateAndTimeTexts)
+{
+    const struct { const char *value, *format, *expected; } cases[] = {
+        {"1", "Excel Date", "1899-12-31"},
+        {"43831", "Excel Date", "2020-01-01"},
+        {"0.5", "Excel Time", "12:00:00"},
+        {"43831.25", "Excel DateTime", "2020-01-01 06:00:00"},
+        {"43831.25", "detect per record", "2020-01-01 06:00:00"},
+        {"43831", "Detect Per Record", "2020-01-01"},
+        {"", "Excel Date", ""},
+        // Not a serial: left as it is.
+        {"2020-06-05", "detect per record", "2020-06-05"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FParser->NormalizeValue(QString::fromUtf8(c.value), QString::fromUtf8(c.format)),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(DateFormatParser, ExcelSerialsAreReadWithPointAndLocaleSeparator)
+{
+    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QStringLiteral("de_DE")));
+    auto parser = TDateFormatParser::Create();
+    for (const char *value : {"43831.25", "43831,25"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(parser->NormalizeValue(QString::fromUtf8(value), QStringLiteral("Excel DateTime")),
+                  QStringLiteral("2020-01-01 06:00:00"));
+    }
+}
+
+TEST_F(TDateFormatParserTest, ExcelValuesThatAreNoSerialsRaise)
+{
+    for (const char *value : {"abc", "2020-06-05", "99999999"}) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(FParser->NormalizeValue(QString::fromUtf8(value), QStringLiteral("Excel Date")),
+                     EConvertError);
+    }
+}
+
+TEST_F(TDateFormatParserTest, StrToDateTimeReadsThePartsTheFormatNames)
+{
+    const struct { const char *value, *format; int y, mo, d, h, mi, s, ms; } cases[] = {
+        {"2020-06-05 13:45:10", "yyyy-mm-dd hh24:mi:ss", 2020, 6, 5, 13, 45, 10, 0},
+        {"20200605", "yyyymmdd", 2020, 6, 5, 0, 0, 0, 0},
+        {"05-06-20 13:45", "dd-mm-yy hh24:mi", 2020, 6, 5, 13, 45, 0, 0},
+        {"2020-06-05 13:45:10.25", "yyyy-mm-dd hh24:mi:ss.ff", 2020, 6, 5, 13, 45, 10, 250},
+        {"2020-06-05 13:45:10.5", "yyyy-mm-dd hh24:mi:ss.f", 2020, 6, 5, 13, 45, 10, 500},
+        {"2020-06-05 13:45:10.123456", "yyyy-mm-dd hh24:mi:ss.ffffff", 2020, 6, 5, 13, 45, 10, 123},
+        {"2020-06-05 13:45:10+02:00", "yyyy-mm-dd hh24:mi:ssTZR", 2020, 6, 5, 13, 45, 10, 0},
+        {"06/05/20 1:45:10 PM", "mm/dd/yy hh:mi:ss AM", 2020, 6, 5, 13, 45, 10, 0},
+        {"12:30:00 PM", "hh24:mi:ss AM", 1900, 1, 1, 12, 30, 0, 0},
+        {"12:30:00 AM", "hh24:mi:ss AM", 1900, 1, 1, 0, 30, 0, 0},
+        {"05 Jun 2020", "dd mon yyyy", 2020, 6, 5, 0, 0, 0, 0},
+        {"not a date", "yyyy-mm-dd", 1900, 1, 1, 0, 0, 0, 0},
+        {"2020-06-05", "no such format", 1900, 1, 1, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_DOUBLE_EQ(FParser->StrToDateTime(QString::fromUtf8(c.value), QString::fromUtf8(c.format)),
+                         EncodeDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms));
+    }
+}
+
+TEST_F(TDateFormatParserTest, StrToDateTimeRaisesForImpossibleDates)
+{
+    EXPECT_THROW(FParser->StrToDateTime(QStringLiteral("2020-02-30"), QStringLiteral("yyyy-mm-dd")),
+                 EConvertError);
+    EXPECT_THROW(FParser->StrToDateTime(QStringLiteral("24:00:00"), QStringLiteral("hh24:mi:ss")),
+                 EConvertError);
+}
