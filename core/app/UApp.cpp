@@ -1,0 +1,250 @@
+#include "core/app/UApp.h"
+
+#include "core/app/ULog.h"
+#include "core/app/UUtils.h"
+#include "platform/UException.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace tolvane {
+
+namespace {
+
+// The application object, owned here so that the getters can answer while it exists.
+std::unique_ptr<TApp> &AppInstance()
+{
+    static std::unique_ptr<TApp> instance;
+    return instance;
+}
+
+std::function<void(const QString &)> &ReportHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
+// Logs a line, or reports on stderr when the log itself cannot be written (a log file on a
+// full disk must not hide the error it was asked to record).
+void LogOrReport(TLogger &logger, TLogLevel level, const QString &text)
+{
+    try {
+        logger.Log(level, text);
+    } catch (const std::exception &error) {
+        WriteToStderr(ErrorMessage(error));
+    }
+}
+
+} // namespace
+
+QString ErrorMessage(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&error))
+        return own->Message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+void WriteToStderr(const QString &text)
+{
+    const QByteArray bytes = (text + u'\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
+TApp::TApp() : FAppName(AppNameFromPath(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()))
+{
+}
+
+TApp::~TApp()
+{
+    FreeLogs();
+}
+
+TApp &TApp::Instance()
+{
+    if (!AppInstance())
+        throw Exception(QStringLiteral("TApp not create."));
+    return *AppInstance();
+}
+
+bool TApp::HasInstance()
+{
+    return AppInstance() != nullptr;
+}
+
+bool TApp::IsGUI()
+{
+    return AppInstance() && AppInstance()->FGUI;
+}
+
+void TApp::Publish(std::unique_ptr<TApp> app)
+{
+    AppInstance() = std::move(app);
+}
+
+void TApp::FreeInstance()
+{
+    if (!AppInstance())
+        return;
+    AppInstance()->BeforeDestruction();
+    AppInstance().reset();
+}
+
+QString TApp::AppNameFromPath(const QString &executablePath)
+{
+    QString name = QFileInfo(executablePath).fileName();
+    const int ext = name.indexOf(QStringLiteral(".exe"));
+    if (ext >= 0)
+        name.remove(ext, 4);
+    return name;
+}
+
+bool TApp::HasCommandLine() const
+{
+    return QCoreApplication::instance() && QCoreApplication::arguments().size() > 1;
+}
+
+int TApp::Run()
+{
+    TLog::GetGlobalLogger().Debug(QStringLiteral("Start ") + FAppName);
+    if (HasCommandLine())
+        RunCommandLineMode();
+    else
+        RunWindowMode();
+    return FExitCode;
+}
+
+void TApp::RunCommandLineMode()
+{
+    bool ran = false;
+    try {
+        ran = RunCommandLine();
+    } catch (const EAbort &) {
+    } catch (const std::exception &error) {
+        // Nobody watches a scheduled run: besides the debug log, the error goes to the
+        // command-line log and to stderr.
+        const QString message = ErrorMessage(error);
+        LogOrReport(TLog::GetGlobalLogger(), llDebug, message);
+        LogOrReport(TLog::GetLogger(QStringLiteral("cmdline")), llError, message);
+        WriteToStderr(message);
+    }
+    if (!ran)
+        NoteRunResult(ecFailed);
+}
+
+void TApp::RunWindowMode()
+{
+    FGUI = true;
+    InitLogs();
+    struct TFreeLogs
+    {
+        TApp *App;
+        ~TFreeLogs() { App->FreeLogs(); }
+    } freeLogs{this};
+    RunGUI();
+}
+
+void TApp::InitLogs()
+{
+    FExceptionLog = TFileLogAppender::CreateForFile(GetExceptionLogFileName(FAppName));
+    FExceptionLog->SetErrorLevel();
+    TLog::GetGlobalLogger().AddAppender(FExceptionLog.get());
+    TExceptionStat::InitErrorLog();
+}
+
+void TApp::FreeLogs()
+{
+    if (FExceptionLog) {
+        TLog::GetGlobalLogger().RemoveAppender(FExceptionLog.get());
+        FExceptionLog.reset();
+    }
+    TExceptionStat::FreeErrorLog();
+}
+
+bool TApp::RunCommandLine()
+{
+    return false;
+}
+
+void TApp::BeforeDestruction()
+{
+    FreeLogs();
+}
+
+QString TApp::GetSystemInfo() const
+{
+    return GetOSVersionText() + QStringLiteral("\r\nSystem Language: ") + GetSystemLanguageName()
+           + QStringLiteral("\r\nSystem Decimal Separator: ") + GetDecimalSeparator();
+}
+
+void TApp::HandleException(const std::exception &error)
+{
+    const QString message = ErrorMessage(error);
+    LogOrReport(TLog::GetGlobalLogger(), llError, message);
+    if (FGUI)
+        ShowExceptionReport(message);
+    TExceptionStat::ClearErrors();
+}
+
+void TApp::ShowExceptionReport(const QString &message)
+{
+    if (!HasCommandLine() && ReportHandler()) {
+        ReportHandler()(message);
+        return;
+    }
+    QString text = QStringLiteral("Exception: ") + message
+                   + QStringLiteral("\n\nSystem Info: ") + GetSystemInfo();
+    WriteToStderr(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void TApp::SetReportHandler(std::function<void(const QString &message)> handler)
+{
+    ReportHandler() = std::move(handler);
+}
+
+void TApp::NoteRunResult(TExitCode code)
+{
+    if (code == ecFailed || (code == ecPartly && FExitCode == ecSuccess))
+        FExitCode = code;
+}
+
+void Guarded(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const EAbort &) {
+    } catch (const std::exception &error) {
+        if (TApp::HasInstance()) {
+            TApp::Instance().HandleException(error);
+        } else {
+            LogOrReport(TLog::GetGlobalLogger(), llError, ErrorMessage(error));
+            WriteToStderr(ErrorMessage(error));
+        }
+    }
+}
+
+int RunApplication(const std::function<TApp &()> &createApp)
+{
+    TApp *app = nullptr;
+    try {
+        app = &createApp();
+    } catch (const EAbort &) {
+        return ecFailed; // the exception report has been shown
+    } catch (const std::exception &error) {
+        WriteToStderr(ErrorMessage(error));
+        return ecFailed;
+    }
+    try {
+        const int exitCode = app->Run();
+        TApp::FreeInstance();
+        return exitCode;
+    } catch (const std::exception &error) {
+        WriteToStderr(ErrorMessage(error));
+        TApp::FreeInstance();
+        return ecFailed;
+    }
+}
+
+} // namespace tolvane

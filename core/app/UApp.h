@@ -1,0 +1,96 @@
+#pragma once
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace tolvane {
+
+class TFileLogAppender;
+
+// How a command-line run ends: every item succeeded; something failed (start-up, logon, a
+// missing or invalid session, an item, an escaped error); or it completed with rejected rows.
+enum TExitCode { ecSuccess = 0, ecFailed = 1, ecPartly = 2 };
+
+// The application object: the one instance that drives the program. It knows the
+// application's name, chooses between command-line mode (any parameter) and the window,
+// keeps the window's error logs and is the global handler of errors that escape an event
+// handler. The getters reach it from everywhere while it exists.
+class TApp
+{
+public:
+    virtual ~TApp();
+    TApp(const TApp &) = delete;
+    TApp &operator=(const TApp &) = delete;
+
+    // The existing application object; raises "TApp not create." when there is none.
+    static TApp &Instance();
+    static bool HasInstance();
+    // True while an application object runs the window.
+    static bool IsGUI();
+    // Frees the application object and clears the getters; nothing when there is none.
+    static void FreeInstance();
+
+    // The executable's file name without folder and without its first ".exe" (with regard
+    // to case).
+    static QString AppNameFromPath(const QString &executablePath);
+    const QString &AppName() const { return FAppName; }
+
+    virtual bool HasCommandLine() const;
+    // Runs the command line or the window and answers the process's exit code.
+    virtual int Run();
+    // The system's facts for the exception report, one per line.
+    virtual QString GetSystemInfo() const;
+
+    // Logs an error that escaped an event handler; in the window also shows the exception
+    // report.
+    void HandleException(const std::exception &error);
+    // Shows the exception report: in command-line mode its text goes to stderr, in the window
+    // to the report handler (stderr as well while none is installed).
+    void ShowExceptionReport(const QString &message);
+    static void SetReportHandler(std::function<void(const QString &message)> handler);
+
+    // Records the outcome of a part of a command-line run; the run ends with the worst one:
+    // failed over partly over success.
+    void NoteRunResult(TExitCode code);
+    int ExitCode() const { return FExitCode; }
+
+protected:
+    TApp();
+    // Makes the object the one the getters answer; the object then belongs to the getters.
+    static void Publish(std::unique_ptr<TApp> app);
+
+    // True when the command line ran its action.
+    virtual bool RunCommandLine();
+    virtual void RunGUI() = 0;
+    // Frees what the object holds while every override is still in place.
+    virtual void BeforeDestruction();
+
+private:
+    void RunCommandLineMode();
+    void RunWindowMode();
+    void InitLogs();
+    void FreeLogs();
+
+    QString FAppName;
+    bool FGUI = false;
+    int FExitCode = ecSuccess;
+    std::unique_ptr<TFileLogAppender> FExceptionLog;
+};
+
+// The message of any error: the text of our own errors, else what the library says.
+QString ErrorMessage(const std::exception &error);
+
+// Runs an action of an event handler or slot: an error that escapes it goes to the global
+// handler, and the silent abort ends it quietly.
+void Guarded(const std::function<void()> &action);
+
+// The main block: creates the application object, runs it and answers the exit code. A
+// failure while the object is created has been reported by then and ends with ecFailed.
+int RunApplication(const std::function<TApp &()> &createApp);
+
+// Writes a text and a line feed to stderr.
+void WriteToStderr(const QString &text);
+
+} // namespace tolvane

@@ -1,0 +1,58 @@
+#include "core/app/UConvertApp.h"
+
+namespace tolvane {
+
+namespace {
+
+bool GStandardDateTimeText = false;
+
+} // namespace
+
+TConvertApp::TConvertApp() = default;
+
+TConvertApp::~TConvertApp() = default;
+
+TConvertApp &TConvertApp::GetConvertApp()
+{
+    auto *app = HasInstance() ? dynamic_cast<TConvertApp *>(&Instance()) : nullptr;
+    if (!app)
+        throw Exception(QStringLiteral("TConvertApp not create."));
+    return *app;
+}
+
+bool TConvertApp::StandardDateTimeText()
+{
+    return GStandardDateTimeText;
+}
+
+bool TConvertApp::UseStandardDateTimeText() const
+{
+    return false;
+}
+
+void TConvertApp::WireOrAbort(TConvertApp &app)
+{
+    try {
+        app.Wire();
+    } catch (const std::exception &error) {
+        app.ShowExceptionReport(ErrorMessage(error));
+        FreeInstance();
+        Abort();
+    }
+}
+
+void TConvertApp::Wire()
+{
+    FSessionObjectFactory = CreateSessionObjectFactory();
+    CreateDBFactories();
+    GStandardDateTimeText = UseStandardDateTimeText();
+}
+
+void TConvertApp::BeforeDestruction()
+{
+    FSessionObjectFactory.reset();
+    FreeDBFactories();
+    TApp::BeforeDestruction();
+}
+
+} // namespace tolvane

@@ -1,0 +1,44 @@
+#include "core/app/UDBConvertApp.h"
+
+#include "core/app/UDBUtils.h"
+
+namespace tolvane {
+
+TDBConvertApp &TDBConvertApp::GetDBConvertApp()
+{
+    auto *app = HasInstance() ? dynamic_cast<TDBConvertApp *>(&Instance()) : nullptr;
+    if (!app)
+        throw Exception(QStringLiteral("TDBConvertApp not create."));
+    return *app;
+}
+
+void TDBConvertApp::InitSourceDBType()
+{
+    const QString code = ConvertCode();
+    const int to = code.indexOf(QStringLiteral("To"));
+    FSourceDBType = to < 0 ? QString() : DBTypeFromCode(code.left(to));
+}
+
+void TDBConvertApp::InitTargetDBType()
+{
+    const QString code = ConvertCode();
+    const int to = code.indexOf(QStringLiteral("To"));
+    FTargetDBType = to < 0 ? QString() : DBTypeFromCode(code.mid(to + 2));
+}
+
+bool TDBConvertApp::IsSameDB() const
+{
+    return false;
+}
+
+void TDBConvertApp::CreateDBFactories()
+{
+    InitSourceDBType();
+    InitTargetDBType();
+}
+
+void TDBConvertApp::FreeDBFactories()
+{
+}
+
+} // namespace tolvane

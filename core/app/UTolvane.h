@@ -1,0 +1,25 @@
+#pragma once
+#include "core/app/UDBConvertApp.h"
+
+#include <functional>
+
+namespace tolvane {
+
+// The application object of the Tolvane family: XML into a database, no source database.
+// The window is created by the runner that the program installs, so this library needs no
+// widgets.
+class TTolvane : public TDBConvertApp
+{
+public:
+    TTolvane();
+    // Creates the main window and runs the event loop until it closes.
+    static void SetMainFormRunner(std::function<void()> runner);
+
+protected:
+    QString ConvertCode() const override;
+    void InitSourceDBType() override;
+    std::unique_ptr<TSessionObjectFactory> CreateSessionObjectFactory() override;
+    void RunGUI() override;
+};
+
+} // namespace tolvane

@@ -1,0 +1,252 @@
+#include "core/app/UTolvane2.h"
+
+#include "QStringPrinter.h"
+#include "core/app/ULog.h"
+#include "core/app/UUtils.h"
+#include "platform/UException.h"
+#include "platform/UFileIO.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+// What the next test application does; set before it is created, since creation wires it.
+struct TTestAppScript
+{
+    bool CommandLine = true;
+    QString WiringError;
+    std::function<bool(TApp &)> RunCommandLine;
+    std::function<void(TApp &)> RunGUI;
+};
+TTestAppScript Script;
+
+class TTestApp : public TTolvane
+{
+public:
+    bool HasCommandLine() const override { return Script.CommandLine; }
+
+protected:
+    std::unique_ptr<TSessionObjectFactory> CreateSessionObjectFactory() override
+    {
+        if (!Script.WiringError.isEmpty())
+            throw Exception(Script.WiringError);
+        return TTolvane::CreateSessionObjectFactory();
+    }
+    bool RunCommandLine() override { return Script.RunCommandLine ? Script.RunCommandLine(*this) : false; }
+    void RunGUI() override
+    {
+        if (Script.RunGUI)
+            Script.RunGUI(*this);
+    }
+};
+
+TApp &CreateTestApp()
+{
+    return TConvertApp::Create<TTestApp>();
+}
+
+class AppTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Script = TTestAppScript();
+        FOldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.path()));
+    }
+    void TearDown() override
+    {
+        TApp::FreeInstance();
+        TApp::SetReportHandler(nullptr);
+        qputenv("XDG_DATA_HOME", FOldDataHome);
+        Script = TTestAppScript();
+    }
+
+    // Runs the main block and answers its exit code and what it wrote to stderr.
+    static std::pair<int, QString> RunMain()
+    {
+        testing::internal::CaptureStderr();
+        const int exitCode = RunApplication(CreateTestApp);
+        return {exitCode, QString::fromStdString(testing::internal::GetCapturedStderr())};
+    }
+
+    static void ExpectGettersRaise()
+    {
+        const struct
+        {
+            std::function<void()> get;
+            const char *message;
+        } getters[] = {{[] { TApp::Instance(); }, "TApp not create."},
+                       {[] { TConvertApp::GetConvertApp(); }, "TConvertApp not create."},
+                       {[] { TDBConvertApp::GetDBConvertApp(); }, "TDBConvertApp not create."}};
+        for (const auto &getter : getters) {
+            try {
+                getter.get();
+                ADD_FAILURE() << "no error for " << getter.message;
+            } catch (const Exception &error) {
+                EXPECT_EQ(error.Message(), QString::fromUtf8(getter.message));
+            }
+        }
+    }
+
+    QTemporaryDir FDir;
+    QByteArray FOldDataHome;
+};
+
+} // namespace
+
+TEST(App, NameIsTheFileNameWithoutItsFirstLowerCaseExe)
+{
+    const struct
+    {
+        const char *path, *name;
+    } cases[] = {{"/opt/tolvane/tolvane2", "tolvane2"},
+                 {"/opt/tolvane/Tolvane2.exe", "Tolvane2"},
+                 {"/opt/tolvane/Tolvane2.EXE", "Tolvane2.EXE"},
+                 {"/opt/a.exe.d/b.exe.exe", "b.exe"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(TApp::AppNameFromPath(QString::fromUtf8(c.path)), QString::fromUtf8(c.name));
+    }
+}
+
+TEST_F(AppTest, StartUpFailureOnTheCommandLineReportsOnStderrAndExitsOne)
+{
+    Script.WiringError = QStringLiteral("Can not find class type: UXml.TXml");
+    int reports = 0;
+    TApp::SetReportHandler([&](const QString &) { ++reports; });
+    const auto [exitCode, stderrText] = RunMain();
+    EXPECT_EQ(exitCode, ecFailed);
+    EXPECT_TRUE(stderrText.startsWith(
+        QStringLiteral("Exception: Can not find class type: UXml.TXml\n\nSystem Info: ")))
+        << stderrText.toStdString();
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("\nSystem Decimal Separator: ")));
+    EXPECT_EQ(reports, 0); // no window in command-line mode
+    ExpectGettersRaise();
+}
+
+TEST_F(AppTest, StartUpFailureWithoutParametersShowsTheReportAndExitsOne)
+{
+    Script.CommandLine = false;
+    Script.WiringError = QStringLiteral("broken");
+    bool ran = false;
+    Script.RunGUI = [&](TApp &) { ran = true; };
+    QStringList reports;
+    TApp::SetReportHandler([&](const QString &message) { reports.append(message); });
+    const auto [exitCode, stderrText] = RunMain();
+    EXPECT_EQ(exitCode, ecFailed);
+    EXPECT_EQ(reports, QStringList({"broken"}));
+    EXPECT_TRUE(stderrText.isEmpty());
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(TApp::HasInstance());
+}
+
+TEST_F(AppTest, ASecondApplicationObjectIsRefusedSilently)
+{
+    TApp &first = CreateTestApp();
+    EXPECT_THROW(CreateTestApp(), EAbort);
+    EXPECT_EQ(&TApp::Instance(), &first);
+}
+
+TEST_F(AppTest, CommandLineExitCodes)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(TApp &)> run;
+        int exitCode;
+        const char *stderrText;
+    } cases[] = {
+        {"every item succeeded", [](TApp &) { return true; }, ecSuccess, ""},
+        {"rows rejected",
+         [](TApp &app) {
+             app.NoteRunResult(ecSuccess);
+             app.NoteRunResult(ecPartly);
+             app.NoteRunResult(ecSuccess);
+             return true;
+         },
+         ecPartly, ""},
+        {"one item failed, another partly",
+         [](TApp &app) {
+             app.NoteRunResult(ecFailed);
+             app.NoteRunResult(ecPartly);
+             return true;
+         },
+         ecFailed, ""},
+        {"logon failed", [](TApp &) { return false; }, ecFailed, ""},
+        {"escaped error", [](TApp &) -> bool { throw Exception(QStringLiteral("boom")); }, ecFailed,
+         "boom\n"},
+        {"silent abort", [](TApp &) -> bool { Abort(); }, ecFailed, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Script.RunCommandLine = c.run;
+        const auto [exitCode, stderrText] = RunMain();
+        EXPECT_EQ(exitCode, c.exitCode);
+        EXPECT_EQ(stderrText, QString::fromUtf8(c.stderrText));
+        EXPECT_FALSE(TApp::HasInstance());
+    }
+}
+
+TEST_F(AppTest, AnEscapedErrorReachesTheCommandLineLogAndAnUnwritableLogIsReported)
+{
+    TMemoryLogAppender memory;
+    TLogger &cmdline = TLog::GetLogger(QStringLiteral("cmdline"));
+    cmdline.AddAppender(&memory);
+    WriteFileAtomic(FDir.filePath(QStringLiteral("blocker")), QByteArray());
+    TFileLogAppender unwritable(FDir.filePath(QStringLiteral("blocker/run.log")));
+    unwritable.SetInfoLevel();
+    cmdline.AddAppender(&unwritable);
+
+    Script.RunCommandLine = [](TApp &) -> bool { throw Exception(QStringLiteral("Logon failed")); };
+    const auto [exitCode, stderrText] = RunMain();
+    cmdline.RemoveAppender(&unwritable);
+    cmdline.RemoveAppender(&memory);
+
+    EXPECT_EQ(exitCode, ecFailed);
+    EXPECT_TRUE(memory.GetText().contains(QStringLiteral("[error]\tLogon failed\n")));
+    EXPECT_TRUE(stderrText.contains(QStringLiteral("I/O error ")));
+    EXPECT_TRUE(stderrText.endsWith(QStringLiteral("Logon failed\n")));
+    EXPECT_TRUE(TDebugHelper::GetLogText().contains(QStringLiteral("[debug]\tLogon failed\n")));
+}
+
+TEST_F(AppTest, TheWindowRunsWithTheErrorLogsAndHandlesEscapedErrors)
+{
+    Script.CommandLine = false;
+    QStringList reports;
+    TApp::SetReportHandler([&](const QString &message) { reports.append(message); });
+    bool wasGUI = false;
+    bool hadErrors = true;
+    Script.RunGUI = [&](TApp &) {
+        wasGUI = TApp::IsGUI();
+        Guarded([] { throw Exception(QStringLiteral("clicked wrong")); });
+        Guarded([] { Abort(); });
+        hadErrors = TExceptionStat::HasErrors(); // cleared once reported
+    };
+    const auto [exitCode, stderrText] = RunMain();
+    EXPECT_EQ(exitCode, ecSuccess);
+    EXPECT_TRUE(wasGUI);
+    EXPECT_FALSE(hadErrors);
+    EXPECT_EQ(reports, QStringList({"clicked wrong"}));
+    EXPECT_FALSE(TApp::IsGUI());
+
+    const QString log = QString::fromUtf8(ReadFileBytes(
+        GetExceptionLogFileName(TApp::AppNameFromPath(QFile::symLinkTarget("/proc/self/exe")))));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("[error]\tclicked wrong\n"))) << log.toStdString();
+    EXPECT_TRUE(TDebugHelper::GetLogText().contains(QStringLiteral("\t[debug]\tStart ")));
+}
+
+TEST_F(AppTest, TheProductHasATargetDatabaseOnly)
+{
+    CreateTestApp();
+    const TDBConvertApp &app = TDBConvertApp::GetDBConvertApp();
+    EXPECT_EQ(app.TargetDBType(), QStringLiteral("DB2"));
+    EXPECT_TRUE(app.SourceDBType().isEmpty());
+    TApp::FreeInstance();
+    ExpectGettersRaise();
+}

@@ -1,0 +1,67 @@
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun
+{
+    QProcess::ExitStatus Status = QProcess::CrashExit;
+    int ExitCode = -1;
+    QString Stdout;
+    QString Stderr;
+};
+
+class AppStartupTest : public testing::Test
+{
+protected:
+    // The program under a private home, with no display of any kind unless one is given.
+    TRun Start(const QStringList &arguments, const QStringList &extraEnvironment)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("HOME"), FHome.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), FHome.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FHome.filePath(QStringLiteral("config")));
+        for (const QString &entry : extraEnvironment)
+            environment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(TOLVANE2_EXECUTABLE), arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        TRun run;
+        run.Status = process.exitStatus();
+        run.ExitCode = process.exitCode();
+        run.Stdout = QString::fromUtf8(process.readAllStandardOutput());
+        run.Stderr = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    QTemporaryDir FHome;
+};
+
+} // namespace
+
+TEST_F(AppStartupTest, AnyParameterRunsWithoutADisplay)
+{
+    // Nothing runs a session yet, so the run fails; what matters is that it never asked for
+    // a window system, which would have aborted the process.
+    const TRun run = Start({QStringLiteral("nothing=known")}, {});
+    EXPECT_EQ(run.Status, QProcess::NormalExit);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_FALSE(run.Stderr.contains(QStringLiteral("qt.qpa"))) << run.Stderr.toStdString();
+    EXPECT_TRUE(run.Stdout.isEmpty());
+}
+
+TEST_F(AppStartupTest, WithoutParametersTheMainWindowOpens)
+{
+    const TRun run = Start({}, {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                QStringLiteral("TOLVANE_CLOSE_WHEN_SHOWN=1")});
+    EXPECT_EQ(run.Status, QProcess::NormalExit);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    EXPECT_EQ(run.Stdout, QStringLiteral("Tolvane2 -- Not Logged On\n"));
+}

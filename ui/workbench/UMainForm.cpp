@@ -1,0 +1,31 @@
+#include "ui/workbench/UMainForm.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace tolvane {
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Tolvane2 -- Not Logged On"));
+    resize(952, 666);
+}
+
+void RunMainForm()
+{
+    TMainForm form;
+    form.show();
+    if (qEnvironmentVariableIsSet("TOLVANE_CLOSE_WHEN_SHOWN")) {
+        QTimer::singleShot(0, &form, [&form] {
+            const QByteArray caption = (form.windowTitle() + u'\n').toUtf8();
+            std::fwrite(caption.constData(), 1, static_cast<size_t>(caption.size()), stdout);
+            std::fflush(stdout);
+            form.close();
+        });
+    }
+    QApplication::exec();
+}
+
+} // namespace tolvane
