@@ -41,8 +41,8 @@ QStringList SplitTextLines(const QString &text)
     return lines;
 }
 
-TBlockTextReader::TBlockTextReader(qint64 blockSize)
-    : FBlockSize(blockSize < 2 ? 2 : blockSize & ~qint64(1))
+TBlockTextReader::TBlockTextReader(qint64 blockSize, qint64 maxInMemorySize)
+    : FBlockSize(blockSize < 2 ? 2 : blockSize & ~qint64(1)), FMaxInMemorySize(maxInMemorySize)
 {
 }
 
@@ -58,7 +58,7 @@ void TBlockTextReader::Open(const QString &fileName)
     FBom = ReadBom(fileName);
     FEncodingName = QStringLiteral("Auto Detect");
     FSize = FFile.size();
-    FInMemory = FSize <= MaxInMemorySize;
+    FInMemory = FSize <= FMaxInMemorySize;
     if (FInMemory) {
         FData = FFile.readAll();
         FSize = FData.size();

@@ -15,7 +15,8 @@ public:
     static constexpr qint64 DefaultBlockSize = 4194304; // 4 MiB
     static constexpr qint64 MaxInMemorySize = 104857599;
 
-    explicit TBlockTextReader(qint64 blockSize = DefaultBlockSize);
+    explicit TBlockTextReader(qint64 blockSize = DefaultBlockSize,
+                              qint64 maxInMemorySize = MaxInMemorySize);
 
     // Raises EFOpenError when the file cannot be read.
     void Open(const QString &fileName);
@@ -38,6 +39,7 @@ private:
     QString Decode(const QByteArray &bytes) const;
 
     qint64 FBlockSize;
+    qint64 FMaxInMemorySize;
     QString FFileName;
     QByteArray FBom;
     QString FEncodingName;

@@ -40,19 +40,26 @@ TEST_F(TBlockTextReaderTest, LinesSurviveEveryBlockBoundary)
         {"Unicode", "\xFF\xFE", QStringConverter::Utf16LE},
         {"Unicode Big Endian", "\xFE\xFF", QStringConverter::Utf16BE},
     };
+    // Files up to the in-memory limit are read from memory, larger ones from the file: a
+    // limit of 0 takes the second way with these small files.
+    const qint64 limits[] = {TBlockTextReader::MaxInMemorySize, 0};
+    const qint64 blockSizes[] = {2, 8, 9, 64, TBlockTextReader::DefaultBlockSize};
     for (const auto &c : cases) {
         const QByteArray content = c.bom + QByteArray(QStringEncoder(c.codec)(text));
         const QString path = WriteFile("lines.txt", content);
-        for (const qint64 blockSize : {2, 8, 9, 64, 4194304}) {
-            SCOPED_TRACE(testing::Message() << c.encoding << " mark " << c.bom.size()
-                                            << ", blocks of " << blockSize);
-            TBlockTextReader reader(blockSize);
-            reader.Open(path);
-            reader.SetEncoding(c.bom.isEmpty() ? QString::fromLatin1(c.encoding) : QString());
-            EXPECT_EQ(reader.EncodingName(), QString::fromLatin1(c.encoding));
-            reader.SetPosition(0);
-            EXPECT_EQ(ReadAllLines(reader), expected);
-            EXPECT_EQ(reader.LinesRead(), expected.size());
+        for (const qint64 limit : limits) {
+            for (const qint64 blockSize : blockSizes) {
+                SCOPED_TRACE(testing::Message() << c.encoding << " mark " << c.bom.size()
+                                                << ", blocks of " << blockSize
+                                                << ", in-memory limit " << limit);
+                TBlockTextReader reader(blockSize, limit);
+                reader.Open(path);
+                reader.SetEncoding(c.bom.isEmpty() ? QString::fromLatin1(c.encoding) : QString());
+                EXPECT_EQ(reader.EncodingName(), QString::fromLatin1(c.encoding));
+                reader.SetPosition(0);
+                EXPECT_EQ(ReadAllLines(reader), expected);
+                EXPECT_EQ(reader.LinesRead(), expected.size());
+            }
         }
     }
 }
