@@ -3,7 +3,9 @@
 #include "common/src/xml/xdParser.h"
 #include "common/src/xml/xdStreams.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace tolvane {
 
@@ -17,15 +19,19 @@ const char *const KindNames[] = {
 const char *const EncodingNames[] = {"ansi", "utf-8", "unicodeFFFE", "utf-16", "utf-32BE",
                                      "utf-32", "ucs4_2143", "ucs4_3412", "ebcdic"};
 
-// The remembered position of sequential index access, per thread: a document is used by one
-// thread, and any change to the list it refers to forgets it.
+// Remembered positions of sequential index access, per thread (a document is used by one
+// thread). Several lists are remembered at once so that nested walks by index (a node's
+// sub-nodes inside a walk over its parent's) stay linear; any change to a list forgets it.
 struct TListCursor
 {
     const TxdNodeList *List = nullptr;
     int Index = 0;
     TXmlNode *Node = nullptr;
+    unsigned Used = 0;
 };
-thread_local TListCursor Cursor;
+constexpr int CursorCount = 8;
+thread_local TListCursor Cursors[CursorCount];
+thread_local unsigned CursorClock = 0;
 
 bool IsAscii(std::string_view text)
 {
@@ -80,6 +86,8 @@ const char *EncodingKindName(int kind)
 
 QByteArray ReplaceEntities(std::string_view text)
 {
+    if (text.empty())
+        return {};
     const char *amp = static_cast<const char *>(std::memchr(text.data(), '&', text.size()));
     if (!amp)
         return QByteArray(text.data(), qsizetype(text.size()));
@@ -174,8 +182,9 @@ QByteArray EscapeText(std::string_view text)
 
 void TxdNodeList::Forget() const
 {
-    if (Cursor.List == this)
-        Cursor = TListCursor{};
+    for (auto &cursor : Cursors)
+        if (cursor.List == this)
+            cursor = TListCursor{};
 }
 
 TXmlNode *TxdNodeList::GetItems(int index) const
@@ -184,15 +193,24 @@ TXmlNode *TxdNodeList::GetItems(int index) const
         return nullptr;
     if (index == FCount - 1)
         return FLast;
+    TListCursor *slot = &Cursors[0];
+    for (auto &cursor : Cursors) {
+        if (cursor.List == this) {
+            slot = &cursor;
+            break;
+        }
+        if (cursor.Used < slot->Used)
+            slot = &cursor;
+    }
     int i = 0;
     TXmlNode *node = FFirst;
-    if (Cursor.List == this && Cursor.Index <= index) {
-        i = Cursor.Index;
-        node = Cursor.Node;
+    if (slot->List == this && slot->Index <= index) {
+        i = slot->Index;
+        node = slot->Node;
     }
     for (; i < index; ++i)
         node = node->FNext;
-    Cursor = TListCursor{this, index, node};
+    *slot = TListCursor{this, index, node, ++CursorClock};
     return node;
 }
 
@@ -282,13 +300,9 @@ void TxdNodeList::Reset()
 
 // ---- TXmlNode
 
-TXmlNode::TXmlNode(TXmlTree *owner) : TxdDebugPersistent(owner)
+TxdDebugComponent *TXmlNode::DebugOwner() const
 {
-}
-
-TXmlTree *TXmlNode::Owner() const
-{
-    return static_cast<TXmlTree *>(FOwner);
+    return Owner();
 }
 
 TXmlNode *TXmlNode::CreateOfKind(int kind, TXmlTree *owner)
@@ -670,9 +684,49 @@ void TxdQuotedText::CopyFrom(const TXmlNode *node)
         FQuote = source->FQuote;
 }
 
-TxdAttribute::TxdAttribute(TXmlTree *owner) : TXmlNode(owner), FValue(owner)
+TxdQuotedText *TxdAttribute::ValueNode()
 {
-    FValue.FParent = this;
+    if (!FHasNode) {
+        auto *node = Create<TxdQuotedText>(Owner());
+        node->FTextId = FValue.Inline.Id;
+        node->FQuote = FValue.Inline.Quote;
+        node->FParent = this;
+        FValue.Node = node;
+        FHasNode = true;
+    }
+    return FValue.Node;
+}
+
+std::string_view TxdAttribute::StoredValue() const
+{
+    return FHasNode ? FValue.Node->StoredView() : IdView(FValue.Inline.Id);
+}
+
+QByteArray TxdAttribute::GetValue() const
+{
+    return ReplaceEntities(StoredValue());
+}
+
+void TxdAttribute::SetValue(const QByteArray &value)
+{
+    if (FHasNode) {
+        FValue.Node->SetValue(value);
+        return;
+    }
+    const QByteArray escaped = EscapeText(View(value));
+    FValue.Inline.Id = AddId(View(escaped));
+}
+
+void TxdAttribute::Clear()
+{
+    if (FHasNode) {
+        const int id = FValue.Node->FTextId;
+        const char quote = FValue.Node->FQuote;
+        Destroy(FValue.Node);
+        FHasNode = false;
+        FValue.Inline.Id = id;
+        FValue.Inline.Quote = quote;
+    }
 }
 
 void TxdAttribute::CopyFrom(const TXmlNode *node)
@@ -680,7 +734,8 @@ void TxdAttribute::CopyFrom(const TXmlNode *node)
     TXmlNode::CopyFrom(node);
     if (const auto *source = dynamic_cast<const TxdAttribute *>(node)) {
         FNameId = AddId(source->NameView());
-        FValue.CopyFrom(&source->FValue);
+        FValue.Inline.Id = AddId(source->StoredValue());
+        FValue.Inline.Quote = source->Quote();
     }
 }
 
@@ -728,10 +783,25 @@ void TxdContainerNode::CopyFrom(const TXmlNode *node)
         copy->CopyFrom(n);
         copy->FParent = this;
         FNodes.Append(copy);
-        if (n == source->FValueNode)
-            FValueNode = copy;
     }
     FLeadingCount = source->FLeadingCount;
+    FValueIndex = source->FValueIndex;
+}
+
+void TxdContainerNode::Inserted(int index)
+{
+    if (FValueIndex >= 0 && index <= FValueIndex)
+        ++FValueIndex;
+}
+
+void TxdContainerNode::Removed(int index)
+{
+    if (index == FValueIndex)
+        FValueIndex = -1;
+    else if (index < FValueIndex)
+        --FValueIndex;
+    if (index < int(FLeadingCount))
+        --FLeadingCount;
 }
 
 int TxdContainerNode::AddNode(TXmlNode *node)
@@ -741,8 +811,11 @@ int TxdContainerNode::AddNode(TXmlNode *node)
     node->FParent = this;
     const int kind = node->GetElementType();
     if (kind == xeAttribute || kind == xeWhiteSpace) {
-        FNodes.Insert(FLeadingCount, node);
-        return FLeadingCount++;
+        const int index = int(FLeadingCount);
+        FNodes.Insert(index, node);
+        Inserted(index);
+        ++FLeadingCount;
+        return index;
     }
     FNodes.Append(node);
     return FNodes.Count() - 1;
@@ -750,20 +823,15 @@ int TxdContainerNode::AddNode(TXmlNode *node)
 
 void TxdContainerNode::Unlinked(TXmlNode *node)
 {
-    if (node == FValueNode)
-        FValueNode = nullptr;
-    if (FLeadingCount > FNodes.Count())
-        FLeadingCount = FNodes.Count();
     node->FParent = nullptr;
 }
 
 void TxdContainerNode::DeleteNode(int index)
 {
-    if (index < FLeadingCount && index >= 0)
-        --FLeadingCount;
     TXmlNode *node = FNodes.Extract(index);
     if (!node)
         return;
+    Removed(index);
     Unlinked(node);
     Destroy(node);
 }
@@ -773,9 +841,8 @@ void TxdContainerNode::DetachNode(TXmlNode *node)
     const int index = FNodes.IndexOf(node);
     if (index < 0)
         return;
-    if (index < FLeadingCount)
-        --FLeadingCount;
     FNodes.Extract(index);
+    Removed(index);
     Unlinked(node);
 }
 
@@ -784,12 +851,21 @@ void TxdContainerNode::InsertNode(int index, TXmlNode *node)
     if (!node)
         return;
     node->FParent = this;
+    if (index < 0 || index > FNodes.Count())
+        index = FNodes.Count();
     FNodes.Insert(index, node);
+    Inserted(index);
 }
 
 void TxdContainerNode::ExchangeNodes(int i, int j)
 {
+    if (i < 0 || j < 0 || i >= FNodes.Count() || j >= FNodes.Count())
+        return;
     FNodes.Exchange(i, j);
+    if (FValueIndex == i)
+        FValueIndex = j;
+    else if (FValueIndex == j)
+        FValueIndex = i;
 }
 
 void TxdContainerNode::ClearNodes()
@@ -800,7 +876,7 @@ void TxdContainerNode::ClearNodes()
         Destroy(node);
     }
     FLeadingCount = 0;
-    FValueNode = nullptr;
+    FValueIndex = -1;
 }
 
 // ---- elements
@@ -813,9 +889,10 @@ int TxdElement::GetClosingStyle() const
 
 QByteArray TxdElement::GetValue() const
 {
-    if (!FValueNode)
+    const TXmlNode *valueNode = ValueNode();
+    if (!valueNode)
         return {};
-    QByteArray value = FValueNode->GetValue();
+    QByteArray value = valueNode->GetValue();
     const TXmlTree *doc = Owner();
     if (!doc->KeepWhiteSpace) {
         const std::string_view trimmed = TrimView(View(value));
@@ -830,22 +907,22 @@ QByteArray TxdElement::GetValue() const
 void TxdElement::SetValue(const QByteArray &value)
 {
     if (value.isEmpty()) {
-        if (FValueNode)
-            RemoveNode(FValueNode);
-        FValueNode = nullptr;
+        if (FValueIndex >= 0)
+            DeleteNode(FValueIndex);
+        FValueIndex = -1;
         return;
     }
     QByteArray text = value;
     if (!Owner()->RawLineBreaks)
         text.replace("\r\n", "\n");
-    if (FValueNode) {
-        FValueNode->SetValue(text);
+    if (TXmlNode *valueNode = ValueNode()) {
+        valueNode->SetValue(text);
         return;
     }
     TXmlNode *node = Create<TxdCharData>(Owner());
     node->SetValue(text);
-    InsertNode(FLeadingCount, node);
-    FValueNode = node;
+    InsertNode(int(FLeadingCount), node);
+    FValueIndex = int(FLeadingCount);
 }
 
 void TxdElement::CopyFrom(const TXmlNode *node)
@@ -895,14 +972,53 @@ TXmlTree::~TXmlTree()
     FNodes.Reset();
 }
 
+void TXmlTree::TBlockFree::operator()(char *block) const
+{
+    std::free(block);
+}
+
+void TXmlTree::AddNodeBlock()
+{
+    // Blocks double up to 4 MB, so that small documents stay small and big ones are few
+    // allocations; large blocks may use huge pages, which saves most of the page faults.
+    constexpr size_t HugePage = 2 * 1024 * 1024;
+    const size_t size = FNodeBlockSize == 0 ? TXmlNode::NodePageSize
+                                            : std::min<size_t>(FNodeBlockSize * 2, 2 * HugePage);
+    const size_t alignment = size >= HugePage ? HugePage : TXmlNode::NodePageSize;
+    char *block = static_cast<char *>(std::aligned_alloc(alignment, size));
+    if (!block)
+        throw std::bad_alloc();
+    if (size >= HugePage)
+        ::madvise(block, size, MADV_HUGEPAGE);
+    FNodeBlocks.emplace_back(block);
+    FNodeBlockSize = size;
+    for (size_t page = 0; page < size; page += TXmlNode::NodePageSize) {
+        TXmlTree *owner = this;
+        std::memcpy(block + page, &owner, sizeof owner);
+    }
+    FNodeFree = block;
+    FNodeLeft = size;
+}
+
 void *TXmlTree::AllocateNode(size_t size)
 {
+    constexpr size_t PageHeader = 16;
     size = (size + 7) & ~size_t(7);
-    if (size > FNodeLeft) {
-        const size_t blockSize = std::max<size_t>(size, 256 * 1024);
-        FNodeBlocks.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
-        FNodeFree = FNodeBlocks.back().get();
-        FNodeLeft = blockSize;
+    for (;;) {
+        if (FNodeLeft < size + PageHeader) {
+            AddNodeBlock();
+            continue;
+        }
+        const size_t inPage = reinterpret_cast<uintptr_t>(FNodeFree) & (TXmlNode::NodePageSize - 1);
+        size_t skip = 0;
+        if (inPage == 0)
+            skip = PageHeader; // the page's owner pointer
+        else if (inPage + size > TXmlNode::NodePageSize)
+            skip = TXmlNode::NodePageSize - inPage; // a node never straddles two pages
+        if (skip == 0)
+            break;
+        FNodeFree += skip;
+        FNodeLeft -= skip;
     }
     void *memory = FNodeFree;
     FNodeFree += size;
@@ -915,6 +1031,7 @@ void TXmlTree::ClearNodes()
     // Nodes hold no resources of their own: dropping the store ends them all at once.
     FNodes.Reset();
     FNodeBlocks.clear();
+    FNodeBlockSize = 0;
     FNodeFree = nullptr;
     FNodeLeft = 0;
     FStrings.Clear();

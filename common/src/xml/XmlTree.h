@@ -72,7 +72,13 @@ public:
     // The class table: a node of the class for a kind code, none for codes without class.
     static TXmlNode *CreateOfKind(int kind, TXmlTree *owner);
 
-    TXmlTree *Owner() const;
+    // Nodes live in pages of their document's node store; each page starts with the owner.
+    static constexpr size_t NodePageSize = 64 * 1024;
+    TXmlTree *Owner() const
+    {
+        return *reinterpret_cast<TXmlTree *const *>(reinterpret_cast<uintptr_t>(this)
+                                                    & ~uintptr_t(NodePageSize - 1));
+    }
     TXmlNode *Parent() const { return FParent; }
     TXmlNode *Next() const { return FNext; }
     int64_t SourcePos() const { return FSourcePos; }
@@ -141,8 +147,9 @@ public:
     QByteArray GetPath() const;
 
 protected:
-    explicit TXmlNode(TXmlTree *owner);
+    explicit TXmlNode(TXmlTree *) {}
     virtual ~TXmlNode() = default;
+    TxdDebugComponent *DebugOwner() const override;
     // Ends the life of a node and its sub-nodes; the memory returns with the document's store.
     static void Destroy(TXmlNode *node);
     int AddId(std::string_view text) const;
@@ -207,24 +214,36 @@ private:
     friend class TxdAttribute;
 };
 
+// A name and a quoted value. The value node is made only when someone asks for it: until then
+// the attribute keeps the value's text and quote itself, which halves its size.
 class TxdAttribute : public TXmlNode
 {
 public:
-    explicit TxdAttribute(TXmlTree *owner);
+    explicit TxdAttribute(TXmlTree *owner) : TXmlNode(owner) {}
     std::string_view NameView() const override { return IdView(FNameId); }
-    QByteArray GetValue() const override { return FValue.GetValue(); }
+    QByteArray GetValue() const override;
     void SetName(const QByteArray &name) override { FNameId = AddId(std::string_view(name.constData(), size_t(name.size()))); }
-    void SetValue(const QByteArray &value) override { FValue.SetValue(value); }
+    void SetValue(const QByteArray &value) override;
     void CopyFrom(const TXmlNode *node) override;
     TXmlNode *Parse(TxdXmlParser &parser) override;
     void WriteTo(TxdStream &stream) const override;
     int GetElementType() const override { return xeAttribute; }
-    TxdQuotedText *ValueNode() { return &FValue; }
-    const TxdQuotedText *ValueNode() const { return &FValue; }
+    void Clear() override;
+    TxdQuotedText *ValueNode();
+    std::string_view StoredValue() const;
+    char Quote() const { return FHasNode ? FValue.Node->Quote() : FValue.Inline.Quote; }
 
 private:
     int FNameId = 0;
-    TxdQuotedText FValue; // created, owned and freed with the attribute
+    bool FHasNode = false;
+    union {
+        struct
+        {
+            int Id;
+            char Quote;
+        } Inline;
+        TxdQuotedText *Node;
+    } FValue = {{0, '"'}};
 };
 
 class TxdComment : public TxdCharData
@@ -297,8 +316,8 @@ public:
     bool IsContainer() const override { return true; }
 
     const TxdNodeList &Nodes() const { return FNodes; }
-    TXmlNode *ValueNode() const { return FValueNode; }
-    int ValueIndex() const { return FValueNode ? FNodes.IndexOf(FValueNode) : -1; }
+    TXmlNode *ValueNode() const { return FNodes.GetItems(FValueIndex); }
+    int ValueIndex() const { return FValueIndex; }
     char ParseAttributes(TxdXmlParser &parser);
     char ParseQuotedTexts(TxdXmlParser &parser);
     void WriteAttributes(TxdStream &stream, int count) const;
@@ -306,12 +325,14 @@ public:
 
 protected:
     void Unlinked(TXmlNode *node);
+    // Keeps the value index on its node when sub-nodes are inserted or removed before it.
+    void Inserted(int index);
+    void Removed(int index);
 
     TxdNodeList FNodes;
-    // The sub-node holding the element's text. Kept as a pointer so that inserting
-    // attributes in front of it cannot make it point at another node.
-    TXmlNode *FValueNode = nullptr;
-    int FLeadingCount = 0;
+    int FValueIndex = -1; // the sub-node holding the element's text
+    uint32_t FLeadingCount : 30 = 0;
+    uint32_t FClosingStyle : 2 = 0; // elements only; kept here where it packs for free
 };
 
 class TxdElement : public TxdContainerNode
@@ -328,7 +349,7 @@ public:
     int GetElementType() const override { return xeElement; }
 
     int GetClosingStyle() const;
-    void SetClosingStyle(int style) { FClosingStyle = uint8_t(style); }
+    void SetClosingStyle(int style) { FClosingStyle = uint32_t(style) & 3; }
     void ParseText(TxdXmlParser &parser);
     TXmlNode *ParseChildren(TxdXmlParser &parser, uint32_t allowedKinds);
 
@@ -338,7 +359,6 @@ protected:
     void Repair(const QByteArray &endName);
 
     int FNameId = 0;
-    uint8_t FClosingStyle = 0;
 };
 
 class TxdDeclaration : public TxdContainerNode
@@ -479,6 +499,7 @@ private:
     friend class TXmlNode;
     friend class TxdXmlParser;
     void *AllocateNode(size_t size);
+    void AddNodeBlock();
     void ClearNodes();
     void ParseDocument(TxdXmlParser &parser);
     void SwitchEncoding(TxdXmlParser &parser, TXmlNode *declaration);
@@ -486,7 +507,12 @@ private:
 
     TxdNodeList FNodes;
     TxdStringTable FStrings;
-    std::vector<std::unique_ptr<char[]>> FNodeBlocks;
+    struct TBlockFree
+    {
+        void operator()(char *block) const;
+    };
+    std::vector<std::unique_ptr<char[], TBlockFree>> FNodeBlocks;
+    size_t FNodeBlockSize = 0;
     char *FNodeFree = nullptr;
     size_t FNodeLeft = 0;
 };

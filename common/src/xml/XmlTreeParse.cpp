@@ -62,7 +62,14 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
 {
     FSourcePos = parser.Position();
     FNameId = AddId(TrimView(parser.ReadUntilByte('=')));
-    FValue.Parse(parser);
+    const int q = parser.ReadWhiteSpace();
+    if (q == '"' || q == '\'') {
+        FValue.Inline.Id = AddId(parser.ReadUntilByte(char(q)));
+        FValue.Inline.Quote = char(q);
+    } else {
+        parser.Report(dlWarn, FormatMessage("quote char expected at pos %lld",
+                                            (long long)parser.Position()));
+    }
     return this;
 }
 
@@ -143,7 +150,7 @@ TXmlNode *TxdElement::Parse(TxdXmlParser &parser)
 {
     TDepthGuard depth(parser);
     parser.DiscardConsumed();
-    FValueNode = nullptr;
+    FValueIndex = -1;
     FSourcePos = parser.Position();
     if (parser.Depth > TXmlTree::MaxDepth) {
         // Deeper nesting would exhaust the stack of the recursive descent.
@@ -156,7 +163,7 @@ TXmlNode *TxdElement::Parse(TxdXmlParser &parser)
     FNameId = AddId(TrimView(parser.ReadName()));
     NodeCreated();
     const char c = ParseAttributes(parser);
-    FLeadingCount = FNodes.Count();
+    FLeadingCount = uint32_t(FNodes.Count());
     TXmlNode *result = this;
     if (c == '/') {
         const int d = parser.NextByte();
@@ -188,9 +195,9 @@ void TxdElement::ParseText(TxdXmlParser &parser)
         auto *node = Create<TxdCharData>(Owner());
         node->SetStoredText(text);
         node->FSourcePos = position;
-        AddNode(node);
-        if (!FValueNode)
-            FValueNode = node;
+        const int index = AddNode(node);
+        if (FValueIndex < 0)
+            FValueIndex = index;
         node->NodeCreated();
         node->NodeLoaded();
     }
@@ -298,7 +305,7 @@ TXmlNode *TxdElement::ParseChildren(TxdXmlParser &parser, uint32_t allowedKinds)
             throw Exception(QString::fromUtf8(FormatMessage("unsupported tag (\"%s\") at pos %lld",
                                                             NodeKindName(kind),
                                                             (long long)parser.Position())));
-        AddNode(node);
+        const int index = AddNode(node);
         if (kind != xeElement)
             node->NodeCreated();
         TXmlNode *result = node->Parse(parser);
@@ -311,8 +318,8 @@ TXmlNode *TxdElement::ParseChildren(TxdXmlParser &parser, uint32_t allowedKinds)
                                             (long long)parser.Line(), (long long)parser.Position()));
             return result;
         }
-        if (kind == xeCData && !FValueNode)
-            FValueNode = node;
+        if (kind == xeCData && FValueIndex < 0)
+            FValueIndex = index;
         node->NodeLoaded();
     }
     return this;
@@ -321,7 +328,7 @@ TXmlNode *TxdElement::ParseChildren(TxdXmlParser &parser, uint32_t allowedKinds)
 TXmlNode *TxdDeclaration::Parse(TxdXmlParser &parser)
 {
     const char c = ParseAttributes(parser);
-    FLeadingCount = FNodes.Count();
+    FLeadingCount = uint32_t(FNodes.Count());
     const int d = c == '?' ? parser.NextByte() : TxdXmlParser::EndOfData;
     if (c != '?' || d != '>') {
         const int bad = c != '?' ? (c ? c : TxdXmlParser::EndOfData) : d;

@@ -25,8 +25,8 @@ void TxdDebugComponent::DebugMessage(TxdObject *sender, TxdDebugLevel level,
 void TxdDebugPersistent::DebugMessage(TxdObject *sender, TxdDebugLevel level,
                                       const QByteArray &text)
 {
-    if (FOwner)
-        FOwner->DebugMessage(sender, level, text);
+    if (TxdDebugComponent *owner = DebugOwner())
+        owner->DebugMessage(sender, level, text);
 }
 
 QByteArray FormatMessage(const char *format, ...)

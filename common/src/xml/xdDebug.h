@@ -35,14 +35,14 @@ private:
 };
 
 // A lightweight object (a node, the parser) whose messages go to the component that owns it.
+// Where the owner is kept is the subclass's choice: nodes find it from their address.
 class TxdDebugPersistent : public TxdObject
 {
 public:
-    explicit TxdDebugPersistent(TxdDebugComponent *owner) : FOwner(owner) {}
     virtual void DebugMessage(TxdObject *sender, TxdDebugLevel level, const QByteArray &text);
 
 protected:
-    TxdDebugComponent *FOwner;
+    virtual TxdDebugComponent *DebugOwner() const = 0;
 };
 
 // printf-style formatting of a message text.

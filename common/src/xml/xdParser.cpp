@@ -82,7 +82,7 @@ std::string_view TrimView(std::string_view text)
 }
 
 TxdXmlParser::TxdXmlParser(TxdStream &source, int chunkSize, TXmlTree *owner)
-    : TxdDebugPersistent(owner), FDocument(owner), FSource(source),
+    : FDocument(owner), FSource(source),
       FChunkSize(chunkSize < 16 ? 16 : chunkSize)
 {
     Reserve(size_t(FChunkSize) * 2);
@@ -96,6 +96,11 @@ TxdXmlParser::TxdXmlParser(TxdStream &source, int chunkSize, TXmlTree *owner)
         got += qsizetype(n);
     }
     FRaw.resize(got);
+}
+
+TxdDebugComponent *TxdXmlParser::DebugOwner() const
+{
+    return FDocument;
 }
 
 TxdXmlParser::~TxdXmlParser()

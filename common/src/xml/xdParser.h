@@ -53,6 +53,9 @@ public:
     const QByteArray &ConverterName() const { return FConverterName; }
     int Depth = 0;
 
+protected:
+    TxdDebugComponent *DebugOwner() const override;
+
 private:
     bool Fill();
     void Convert(const char *bytes, size_t count, bool final);

@@ -128,7 +128,14 @@ void TxdAttribute::WriteTo(TxdStream &stream) const
 {
     Put(stream, NameView());
     Put(stream, "=");
-    FValue.WriteTo(stream);
+    if (FHasNode) {
+        FValue.Node->WriteTo(stream);
+        return;
+    }
+    const char quote = FValue.Inline.Quote;
+    stream.Write(&quote, 1);
+    Put(stream, StoredValue());
+    stream.Write(&quote, 1);
 }
 
 void TxdComment::WriteTo(TxdStream &stream) const
@@ -184,9 +191,9 @@ void TxdElement::WriteTo(TxdStream &stream) const
     Put(stream, GetIndent());
     Put(stream, "<");
     Put(stream, NameView());
-    WriteAttributes(stream, FLeadingCount);
+    WriteAttributes(stream, int(FLeadingCount));
     const QByteArray lineEnd = GetLineEnd();
-    if (FNodes.Count() <= FLeadingCount && GetClosingStyle() == 2) {
+    if (FNodes.Count() <= int(FLeadingCount) && GetClosingStyle() == 2) {
         Put(stream, Owner()->ShortCloseText);
         Put(stream, lineEnd);
         return;
@@ -196,7 +203,7 @@ void TxdElement::WriteTo(TxdStream &stream) const
     int i = 0;
     bool first = true;
     for (const TXmlNode *n = FNodes.First(); n; n = n->Next(), ++i) {
-        if (i < FLeadingCount)
+        if (i < int(FLeadingCount))
             continue;
         const bool charData = n->IsCharData();
         if (first && !charData)
@@ -224,7 +231,7 @@ void TxdDeclaration::WriteTo(TxdStream &stream) const
     Put(stream, GetIndent());
     Put(stream, "<?xml");
     int i = 0;
-    for (const TXmlNode *n = FNodes.First(); n && i < FLeadingCount; n = n->Next(), ++i) {
+    for (const TXmlNode *n = FNodes.First(); n && i < int(FLeadingCount); n = n->Next(), ++i) {
         if (n->GetElementType() == xeAttribute) {
             Put(stream, " ");
             n->WriteTo(stream);
