@@ -130,7 +130,8 @@ qsizetype TBlockTextReader::LineBreakEnd(const QByteArray &bytes, qsizetype from
     if ((fileOffset + at) % 2 != 0)
         --at;
     for (; at >= from && at >= 0; at -= 2) {
-        if (le ? (bytes[at] == '\n' && bytes[at + 1] == 0) : (bytes[at] == 0 && bytes[at + 1] == '\n'))
+        const char first = bytes[at], second = bytes[at + 1];
+        if (le ? (first == '\n' && second == 0) : (first == 0 && second == '\n'))
             return at + 2;
     }
     return -1;

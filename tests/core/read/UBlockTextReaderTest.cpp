@@ -29,12 +29,16 @@ class TBlockTextReaderTest : public TTempFolderTest
 // characters; the lines must come out as if the file were read whole.
 TEST_F(TBlockTextReaderTest, LinesSurviveEveryBlockBoundary)
 {
-    const QString text = QStringLiteral("Grüße aus Köln\r\nzweite Zeile\n\nein sehr langer Zeilentext "
-                                        "über mehrere Blöcke hinweg, € und 𝄞\rletzte");
-    const QStringList expected = {"Grüße aus Köln", "zweite Zeile", "",
-                                  "ein sehr langer Zeilentext über mehrere Blöcke hinweg, € und 𝄞",
-                                  "letzte"};
-    const struct { const char *encoding; QByteArray bom; QStringConverter::Encoding codec; } cases[] = {
+    const QString longLine = QStringLiteral("ein sehr langer Zeilentext über mehrere Blöcke "
+                                            "hinweg, € und 𝄞");
+    const QString text = "Grüße aus Köln\r\nzweite Zeile\n\n" + longLine + "\rletzte";
+    const QStringList expected = {"Grüße aus Köln", "zweite Zeile", "", longLine, "letzte"};
+    const struct
+    {
+        const char *encoding;
+        QByteArray bom;
+        QStringConverter::Encoding codec;
+    } cases[] = {
         {"UTF-8", "\xEF\xBB\xBF", QStringConverter::Utf8},
         {"UTF-8", "", QStringConverter::Utf8},
         {"Unicode", "\xFF\xFE", QStringConverter::Utf16LE},

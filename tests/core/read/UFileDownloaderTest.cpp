@@ -48,7 +48,10 @@ public:
     void Route(const QByteArray &path, TResponse response) { FRoutes[path] = std::move(response); }
     QString Url(const QString &path) const
     {
-        return QStringLiteral("%1://127.0.0.1:%2%3").arg(FScheme).arg(FServer->serverPort()).arg(path);
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(FScheme)
+            .arg(FServer->serverPort())
+            .arg(path);
     }
     const QByteArray &LastRequest() const { return FLastRequest; }
     QSsl::SslProtocol LastProtocol() const { return FLastProtocol; }
