@@ -2,15 +2,15 @@
 #include "platform/UObject.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
-#include <vector>
 
 namespace tolvane {
 
 class TTableStruct;
 
 // The first rows of a source: one list of value texts per row, in reader column order.
-using TSampleRows = std::vector<QStringList>;
+using TSampleRows = QList<QStringList>;
 
 // A row sink of the conversion run. The run calls BeforeWork once, then for every row
 // BeginRecord, SetValue for each column in order and Write, and AfterWork at the end.
