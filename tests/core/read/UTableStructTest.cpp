@@ -1,0 +1,206 @@
+#include "core/read/UTableStruct.h"
+
+#include "core/app/URttiUtil.h"
+#include "core/read/UDB2DateFormatParser.h"
+#include "platform/UFormatSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+class TTableStructTest : public testing::Test
+{
+protected:
+    void SetUp() override { TDB2DateFormatParser::KeepClass(); }
+
+    TFormatSettingsOverride FLocale{TFormatSettings::FromLocaleName(QStringLiteral("C"))};
+    TTableStruct FTable;
+};
+
+// Columns of a sample and the field type each should be given.
+const struct
+{
+    const char *name;
+    TFieldType type;
+} FieldTypeColumns[] = {
+    {"counts", ftInteger},     // 12, 7 and N/A
+    {"prices", ftFloat},       // 12 and 7.5
+    {"sparse", ftInteger},     // 12 and an empty value
+    {"missing", ftString},     // only N/A and empty values
+    {"notes", ftMemo},         // one value of 300 characters among numbers
+    {"stamps", ftTimeStamp},   // fractions of seconds
+    {"days", ftDateTime},
+    {"months", ftInteger},     // yyyymm is not taken as a date
+    {"words", ftString},
+    {"big", ftFloat},          // beyond 32 bits
+};
+
+TSampleRows FieldTypeSample()
+{
+    return {
+        {"12", "12", "12", "N/A", "1", "2020-06-05 13:45:10.123", "2020-06-05", "202006", "abc", "5000000000"},
+        {"7", "7.5", "", "", QString(300, u'x'), "2020-06-06 08:00:00.500", "2020-06-06", "202007", "1", "1"},
+        {"N/A", "", "", "n/a", "3", "", "", "", "", ""},
+    };
+}
+
+QStringList FieldTypeNames()
+{
+    QStringList names;
+    for (const auto &column : FieldTypeColumns)
+        names << QString::fromUtf8(column.name);
+    return names;
+}
+
+} // namespace
+
+TEST_F(TTableStructTest, FieldTypesAreProposedFromTheSample)
+{
+    // The fraction is found in the plain parser's "fff" and in DB2's "FF3" alike.
+    for (const char *kind : {"", "DB2"}) {
+        SCOPED_TRACE(kind);
+        FTable.SetDBType(QString::fromUtf8(kind));
+        FTable.SetFieldNames(FieldTypeNames());
+        FTable.ReadSourceSampleForFieldTypes(FieldTypeSample());
+        for (const auto &column : FieldTypeColumns) {
+            SCOPED_TRACE(column.name);
+            EXPECT_EQ(FieldTypeName(FTable.FieldTypes().Get(QString::fromUtf8(column.name))),
+                      std::string(FieldTypeName(column.type)));
+        }
+    }
+    EXPECT_EQ(FTable.GetFieldTypeNames().Values(QStringLiteral("COUNTS")), QStringLiteral("ftInteger"));
+}
+
+TEST_F(TTableStructTest, WithoutRowsEveryFieldIsString)
+{
+    FTable.SetFieldNames({QStringLiteral("a"), QStringLiteral("b")});
+    FTable.ReadSourceSampleForFieldTypes({});
+    EXPECT_EQ(FTable.GetFieldTypeNames().Text(), QStringLiteral("a=ftString\nb=ftString\n"));
+}
+
+TEST_F(TTableStructTest, SelectedNameWithoutFieldTypeRaises)
+{
+    FTable.SetFieldNames({QStringLiteral("a")});
+    EXPECT_THROW(FTable.GetFieldTypeNames(), ETableStructError);
+}
+
+TEST_F(TTableStructTest, NarrowSampleRaisesWithTheColumnCount)
+{
+    FTable.SetFieldNames({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    const TSampleRows rows = {{"1", "2"}};
+    const auto messageOf = [](const std::function<void()> &action) {
+        try {
+            action();
+        } catch (const ETableStructError &e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(messageOf([&] { FTable.ReadSourceSampleForFieldTypes(rows); }),
+              QStringLiteral("TTableStruct.ReadSourceSampleForFieldTypes, FieldName: c "
+                             "FieldIndex: 2 >  Source Column Count: 2 - 1"));
+    EXPECT_EQ(messageOf([&] { FTable.ReadSourceSampleForToFile(rows); }),
+              QStringLiteral("TTableStruct.ReadSourceSampleForToFile, FieldName: c "
+                             "FieldIndex: 2 >  Source Column Count: 2 - 1"));
+    FTable.DateFormats().Add(QStringLiteral("c=auto detect"));
+    EXPECT_EQ(messageOf([&] { FTable.ReadSourceSample(rows); }),
+              QStringLiteral("TTableStruct.ReadSourceSample, FieldName: c "
+                             "FieldIndex: 2 >  Source Column Count: 2 - 1"));
+}
+
+TEST_F(TTableStructTest, AutoDetectFormatsAreResolvedFromTheSample)
+{
+    FTable.SetDBType(QStringLiteral("DB2"));
+    FTable.SetFieldNames({QStringLiteral("id"), QStringLiteral("born"), QStringLiteral("seen"),
+                          QStringLiteral("left")});
+    FTable.DateFormats().Add(QStringLiteral("born=Auto Detect"));
+    FTable.DateFormats().Add(QStringLiteral("seen=auto detect"));
+    FTable.DateFormats().Add(QStringLiteral("left=DD.MM.YYYY"));
+    FTable.DateFormats().Add(QStringLiteral("gone=auto detect")); // not a selected column
+    ASSERT_TRUE(FTable.HasAutoDetectFormat());
+
+    FTable.ReadSourceSample({{"1", "2020-06-05T13:45:10.123Z", "N/A", "x"},
+                             {"2", "", "", "y"}});
+
+    EXPECT_EQ(FTable.DateFormats().Values(QStringLiteral("born")),
+              QStringLiteral("YYYY-MM-DDTHH24:MI:SS.FF3Z"));
+    EXPECT_EQ(FTable.DateFormats().Values(QStringLiteral("seen")), QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
+    EXPECT_EQ(FTable.DateFormats().Values(QStringLiteral("left")), QStringLiteral("DD.MM.YYYY"));
+    EXPECT_EQ(FTable.DateFormats().Values(QStringLiteral("gone")), QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
+    EXPECT_FALSE(FTable.HasAutoDetectFormat());
+}
+
+TEST_F(TTableStructTest, FileSampleGivesDateFormatsAndNumericColumns)
+{
+    FTable.SetDBType(QStringLiteral("DB2"));
+    FTable.SetFieldNames({QStringLiteral("stamp"), QStringLiteral("serial"), QStringLiteral("month"),
+                          QStringLiteral("amount"), QStringLiteral("mixed"), QStringLiteral("text")});
+    FTable.DateFormats().Add(QStringLiteral("old=YYYY"));
+    FTable.NumericColumns().Add(QStringLiteral("old"));
+
+    FTable.ReadSourceSampleForToFile({
+        {"2020-06-05 13:45:10", "43831", "202006", "1.5", "12", "abc"},
+        {"2020-06-06 13:45:10", "43832", "202007", "-2E3", "x", "def"},
+    });
+
+    EXPECT_EQ(FTable.DateFormats().Text(), QStringLiteral("stamp=YYYY-MM-DD HH24:MI:SS\n"));
+    EXPECT_EQ(FTable.NumericColumns().Text(), QStringLiteral("serial\nmonth\namount\n"));
+}
+
+TEST_F(TTableStructTest, ColumnTestsSkipEmptyAndNotAvailableValues)
+{
+    const TSampleRows rows = {{"1", "", "1.5", "N/A"}, {"2", "", "x", ""}, {"3"}};
+    EXPECT_TRUE(TTableStruct::AllValuesInteger(rows, 0));
+    EXPECT_FALSE(TTableStruct::AllValuesInteger(rows, 1)); // nothing tested
+    EXPECT_FALSE(TTableStruct::AllValuesNumeric(rows, 2));
+    EXPECT_FALSE(TTableStruct::AllValuesFloat(rows, 3));
+    EXPECT_FALSE(TTableStruct::AllValuesInteger(rows, 4)); // the sample lacks the column
+    EXPECT_FALSE(TTableStruct::AnyValueLong({}, 0));
+    EXPECT_TRUE(TTableStruct::IsNumberText(QStringLiteral("1.5")));
+    EXPECT_FALSE(TTableStruct::IsNumberText(QStringLiteral("1,5")));
+}
+
+TEST(TableStruct, FloatTestFollowsTheLocale)
+{
+    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QStringLiteral("de_DE")));
+    EXPECT_TRUE(TTableStruct::AllValuesFloat({{"1,5"}, {"7"}}, 0));
+    EXPECT_FALSE(TTableStruct::AllValuesFloat({{"1.5"}}, 0));
+    // The numeric test of file columns always reads a point.
+    EXPECT_TRUE(TTableStruct::AllValuesNumeric({{"1.5"}}, 0));
+}
+
+TEST_F(TTableStructTest, ClearKeepsKindAndParser)
+{
+    FTable.SetDBType(QStringLiteral("DB2"));
+    FTable.Schema = QStringLiteral("S");
+    FTable.TableName = QStringLiteral("T");
+    FTable.UpdateKey = QStringLiteral("ID");
+    FTable.LoadType = QStringLiteral("Append");
+    FTable.SetFieldNames({QStringLiteral("ID")});
+    FTable.FieldTypes().Add(QStringLiteral("ID"), ftInteger);
+    FTable.DateFormats().Add(QStringLiteral("D=YYYY"));
+
+    FTable.Clear();
+
+    EXPECT_EQ(FTable.LoadType, QStringLiteral("Replace"));
+    EXPECT_TRUE(FTable.Schema.isEmpty() && FTable.TableName.isEmpty() && FTable.UpdateKey.isEmpty());
+    EXPECT_TRUE(FTable.SelectedFieldNames().IsEmpty() && FTable.DateFormats().IsEmpty());
+    EXPECT_TRUE(FTable.FieldTypes().IsEmpty());
+    EXPECT_EQ(FTable.DBType(), QStringLiteral("DB2"));
+    EXPECT_NE(dynamic_cast<TDB2DateFormatParser *>(&FTable.DateFormatParser()), nullptr);
+}
+
+TEST_F(TTableStructTest, DatabaseKindChoosesTheParser)
+{
+    FTable.SetDBType(QStringLiteral("DB2"));
+    EXPECT_NE(dynamic_cast<TDB2DateFormatParser *>(&FTable.DateFormatParser()), nullptr);
+    // A kind without a parser class raises and leaves the structure as it was.
+    EXPECT_THROW(FTable.SetDBType(QStringLiteral("Nowhere")), ERttiError);
+    EXPECT_EQ(FTable.DBType(), QStringLiteral("DB2"));
+    EXPECT_NE(dynamic_cast<TDB2DateFormatParser *>(&FTable.DateFormatParser()), nullptr);
+    FTable.SetDBType(QString());
+    EXPECT_EQ(dynamic_cast<TDB2DateFormatParser *>(&FTable.DateFormatParser()), nullptr);
+    EXPECT_EQ(FTable.DateFormatParser().GetDefaultDBFormat(), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
+}
