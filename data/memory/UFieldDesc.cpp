@@ -1,5 +1,6 @@
 #include "data/memory/UFieldDesc.h"
 
+#include "data/memory/UBlob.h"
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
 
@@ -54,7 +55,7 @@ const TRecordSetClass &TRecordSetClass::Base()
 
 TFieldDesc::TFieldDesc(const TRecordSetClass &recordSetClass) : RecordSetClass(&recordSetClass) {}
 
-TFieldDesc::~TFieldDesc() = default;
+TFieldDesc::~TFieldDesc() { ReleaseShared(ObjectType); }
 
 void TFieldDesc::SetDataType(quint16 dataType)
 {
