@@ -92,6 +92,10 @@ TEST_F(VxMruListTest, ClosedOrEmptyListsReadAndAddNothing)
     EXPECT_EQ(list.ItemText(), QStringLiteral("/a.xif"));
     EXPECT_FALSE(list.GetItem(1));
     EXPECT_EQ(list.ItemIndex(), 0); // a failed read keeps the last item
+    list.SetSubKey(ListKey);        // the same key does not re-open the list
+    EXPECT_EQ(list.ItemIndex(), 0);
+    EXPECT_TRUE(list.EnumItems());
+    EXPECT_EQ(events, 2);
 
     list.SetActive(false);
     EXPECT_EQ(list.ItemIndex(), -1);
