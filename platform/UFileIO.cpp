@@ -1,7 +1,7 @@
 #include "platform/UFileIO.h"
 
 #include <QFile>
-#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -24,6 +24,24 @@ constexpr char16_t Cp1252High[32] = {
 QString SystemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Writes all of the bytes; answers 0 or the error number of the write that failed.
+int WriteAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= written;
+    }
+    return 0;
 }
 
 } // namespace
@@ -72,36 +90,28 @@ QByteArray ReadFileBytes(const QString &fileName)
 void WriteFileAtomic(const QString &fileName, const QByteArray &content, int mode)
 {
     const QByteArray target = QFile::encodeName(fileName);
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
     auto fail = [&](int error) {
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
                                 .arg(fileName, SystemErrorText(error)));
     };
-    if (fd < 0)
-        fail(errno);
-    const char *data = content.constData();
-    qsizetype left = content.size();
-    int error = 0;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        data += written;
-        left -= written;
+    // Not mkstemp: it creates the file with 0600, whatever the umask says a new file gets.
+    QByteArray temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 100))
+            fail(errno);
     }
-    // mkstemp creates the file with 0600; an existing file keeps its mode unless one is asked.
-    struct stat old {};
+    int error = WriteAll(fd, content);
     if (error == 0) {
-        mode_t wanted = static_cast<mode_t>(mode);
-        if (mode == 0)
-            wanted = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-        if (::fchmod(fd, wanted) != 0)
+        struct stat old {};
+        if (mode != 0) {
+            if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
+                error = errno;
+        } else if (::stat(target.constData(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
             error = errno;
+        }
     }
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
@@ -113,6 +123,21 @@ void WriteFileAtomic(const QString &fileName, const QByteArray &content, int mod
         ::unlink(temp.constData());
         fail(error);
     }
+}
+
+void WriteFileBytes(const QString &fileName, const QByteArray &bytes, TFileWrite how)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC
+                              | (how == TFileWrite::Append ? O_APPEND : O_TRUNC),
+                          0666);
+    if (fd < 0)
+        throw EInOutError(errno);
+    int error = WriteAll(fd, bytes);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        throw EInOutError(error);
 }
 
 } // namespace tolvane

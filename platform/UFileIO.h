@@ -32,7 +32,16 @@ QByteArray ReadFileBytes(const QString &fileName);
 
 // Replaces the content of a file through a temporary file beside it and a rename, so readers
 // see either the old or the new content, never a part. Raises EFCreateError on failure, and
-// leaves the old file untouched. mode is applied to the new file when not 0.
+// leaves the old file untouched. mode is applied to the new file when not 0; else the file
+// keeps the mode it had, and a new one gets what the umask leaves of 0666.
 void WriteFileAtomic(const QString &fileName, const QByteArray &content, int mode = 0);
+
+// What WriteFileBytes does with the content a file already has.
+enum class TFileWrite { Append, Replace };
+
+// Writes the bytes straight into the file, creating it when missing, and closes it again:
+// nothing is buffered between calls. Raises EInOutError with the system error number when the
+// file cannot be opened or written.
+void WriteFileBytes(const QString &fileName, const QByteArray &bytes, TFileWrite how);
 
 } // namespace tolvane

@@ -1,15 +1,11 @@
 #include "core/app/ULog.h"
 
-#include "platform/UException.h"
+#include "platform/UFileIO.h"
 #include "platform/UStringList.h"
 
 #include <QDateTime>
-#include <QFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tolvane {
 
@@ -62,30 +58,8 @@ void WriteLogLine(const QString &fileName, const QString &text)
 {
     if (fileName.isEmpty())
         return;
-    const QByteArray line =
-        (u'[' + LogTimestamp() + QStringLiteral("] ") + text + u'\n').toUtf8();
-    const int fd = ::open(QFile::encodeName(fileName).constData(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw EInOutError(errno);
-    const char *data = line.constData();
-    qsizetype left = line.size();
-    int error = 0;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        data += written;
-        left -= written;
-    }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        throw EInOutError(error);
+    WriteFileBytes(fileName, (u'[' + LogTimestamp() + QStringLiteral("] ") + text + u'\n').toUtf8(),
+                   TFileWrite::Append);
 }
 
 TLogAppender::~TLogAppender() = default;

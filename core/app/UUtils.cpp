@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -63,33 +62,10 @@ bool IsProgramExecutable(const QString &file)
            && QFileInfo(file).canonicalFilePath() == QFileInfo(exe).canonicalFilePath();
 }
 
-void WriteLine(const QString &text, const QString &name, int openFlags)
+void WriteLine(const QString &text, const QString &name, TFileWrite how)
 {
-    if (name.isEmpty())
-        return;
-    const QByteArray line = (text + u'\n').toUtf8();
-    const int fd = ::open(QFile::encodeName(name).constData(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC | openFlags, 0644);
-    if (fd < 0)
-        throw EInOutError(errno);
-    const char *data = line.constData();
-    qsizetype left = line.size();
-    int error = 0;
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        data += written;
-        left -= written;
-    }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        throw EInOutError(error);
+    if (!name.isEmpty())
+        WriteFileBytes(name, (text + u'\n').toUtf8(), how);
 }
 
 QByteArray ReadHead(const QString &name, qint64 count)
@@ -273,7 +249,7 @@ QByteArray ReadBom(const QString &name)
 QString CheckFileCreatable(const QString &name)
 {
     try {
-        WriteLine(QString(), name, O_TRUNC);
+        WriteLine(QString(), name, TFileWrite::Replace);
     } catch (const Exception &error) {
         return error.Message();
     }
@@ -282,12 +258,12 @@ QString CheckFileCreatable(const QString &name)
 
 void AppendLineToFile(const QString &text, const QString &name)
 {
-    WriteLine(text, name, O_APPEND);
+    WriteLine(text, name, TFileWrite::Append);
 }
 
 void RewriteTextFile(const QString &text, const QString &name)
 {
-    WriteLine(text, name, O_TRUNC);
+    WriteLine(text, name, TFileWrite::Replace);
 }
 
 QString LoadTextFile(const QString &name)
