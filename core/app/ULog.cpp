@@ -96,10 +96,12 @@ void TMemoryLogAppender::Append(const QString &text)
     }
     if (whole.size() <= FMaxSize)
         return;
-    const QString kept = QStringLiteral("......") + whole.right(std::max(0, FMaxSize - 6));
-    TStringList lines;
-    lines.SetText(kept);
-    FLines = lines.ToQStringList();
+    QString kept = QStringLiteral("......") + whole.right(std::max(0, FMaxSize - 6));
+    // Split again only at the line feeds that joined the lines: a CR of a message (a statement
+    // text with CR LF) stays where it was, and the kept text is exactly MaxSize characters.
+    if (kept.endsWith(u'\n'))
+        kept.chop(1);
+    FLines = kept.split(u'\n');
 }
 
 QString TMemoryLogAppender::GetText() const

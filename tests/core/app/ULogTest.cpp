@@ -118,6 +118,19 @@ TEST(TMemoryLogAppender, CutsToMaxSizeOnThe1001stLine)
     EXPECT_EQ(log.GetText().size(), 1024);
 }
 
+TEST(TMemoryLogAppender, CutKeepsTheLineBreaksInsideMessages)
+{
+    TMemoryLogAppender log;
+    log.SetMaxSize(1024);
+    // A statement text with CR LF, 100 characters a line with the timestamp and TAB.
+    const QString statement = QStringLiteral("select 1\r\nfrom t") + QString(60, u'x');
+    for (int i = 0; i < 1001; ++i)
+        log.Append(statement);
+    const QString kept = log.GetText();
+    EXPECT_EQ(kept.size(), 1024);
+    EXPECT_TRUE(kept.endsWith(u'\t' + statement + u'\n'));
+}
+
 TEST(TMemoryLogAppender, MaxSizeZeroNeverCuts)
 {
     TMemoryLogAppender log;
