@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -454,6 +455,10 @@ QString RunCommandCapture(const QString &command, const QString &folder)
 
 bool IsPortListening(int port)
 {
+    // A number outside the port range would test another port after the conversion below; no
+    // listener can use it, so it counts as taken.
+    if (port < 1 || port > 65535)
+        return true;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return true; // no socket, no listener of ours either
@@ -486,7 +491,14 @@ std::int64_t CalcRemainingTime(std::int64_t done, std::int64_t total, std::int64
     if (done == 0 || total == 0)
         return 0;
     const double ratio = static_cast<double>(done) / static_cast<double>(total);
-    return static_cast<std::int64_t>(static_cast<double>(elapsed) / ratio) - elapsed;
+    const double remaining = static_cast<double>(elapsed) / ratio - static_cast<double>(elapsed);
+    // A tiny share done gives a quotient beyond the 64-bit range, where the conversion is
+    // undefined; such an estimate means "no end in sight".
+    constexpr double Limit = 9223372036854775807.0;
+    if (!(std::abs(remaining) < Limit))
+        return remaining < 0 ? std::numeric_limits<std::int64_t>::min()
+                             : std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(remaining);
 }
 
 } // namespace tolvane

@@ -110,13 +110,16 @@ QChar GetDecimalSeparator();
 // Runs the command with /bin/sh in the folder, standard output and error joined; the collected
 // text, or an empty text when it cannot start.
 QString RunCommandCapture(const QString &command, const QString &folder);
-// True when 127.0.0.1:port cannot be bound, that is when something listens there.
+// True when 127.0.0.1:port cannot be bound, that is when something listens there; a number
+// outside 1 to 65535 is never free.
 bool IsPortListening(int port);
 
 // Durations
 
 // "hh:mm:ss" of the milliseconds rounded to whole seconds (halves to even); hours may pass 99.
 QString FormatDuration(std::int64_t milliseconds);
+// elapsed / (done / total) - elapsed, 0 when done or total is 0; an estimate beyond the 64-bit
+// range gives the largest value.
 std::int64_t CalcRemainingTime(std::int64_t done, std::int64_t total, std::int64_t elapsed);
 
 } // namespace tolvane

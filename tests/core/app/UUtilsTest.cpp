@@ -272,6 +272,9 @@ TEST(SystemRoutines, PortIsListeningWhileBound)
     EXPECT_TRUE(IsPortListening(port));
     ::close(fd);
     EXPECT_FALSE(IsPortListening(port));
+    // Numbers outside the port range are never free, also where they wrap to a free port.
+    for (const int outside : {0, -1, port + 65536, 70000})
+        EXPECT_TRUE(IsPortListening(outside)) << outside;
 }
 
 TEST(Durations, FormatDurationRoundsToWholeSecondsHalfToEven)
@@ -287,4 +290,6 @@ TEST(Durations, FormatDurationRoundsToWholeSecondsHalfToEven)
     EXPECT_EQ(CalcRemainingTime(25, 100, 1000), 3000);
     EXPECT_EQ(CalcRemainingTime(0, 100, 1000), 0);
     EXPECT_EQ(CalcRemainingTime(10, 0, 1000), 0);
+    // One unit of a huge total after a long time: beyond the 64-bit range.
+    EXPECT_EQ(CalcRemainingTime(1, INT64_MAX, 1000000), INT64_MAX);
 }
