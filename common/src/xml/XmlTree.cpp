@@ -1109,10 +1109,13 @@ void TXmlTree::LoadFromStream(TxdStream &stream)
 {
     ClearNodes();
     Detection = {};
-    // Chunks are large: the text is scanned with memchr and dropped once per chunk.
-    constexpr int ChunkSize = 64 * 1024;
+    // Chunks are large: the text is scanned with memchr and dropped once per chunk. A small
+    // document is read in one chunk of its own size.
+    constexpr int64_t ChunkSize = 64 * 1024;
+    const int64_t left = stream.Size() - stream.Position();
+    const int chunkSize = int(left >= 0 && left < ChunkSize ? std::max<int64_t>(left + 1, 256) : ChunkSize);
     {
-        TxdXmlParser parser(stream, ChunkSize, this);
+        TxdXmlParser parser(stream, chunkSize, this);
         try {
             ParseDocument(parser);
         } catch (...) {

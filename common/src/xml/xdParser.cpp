@@ -85,7 +85,7 @@ TxdXmlParser::TxdXmlParser(TxdStream &source, int chunkSize, TXmlTree *owner)
     : FDocument(owner), FSource(source),
       FChunkSize(chunkSize < 16 ? 16 : chunkSize)
 {
-    Reserve(size_t(FChunkSize) * 2);
+    Reserve(0);
     // The first chunk is read raw: how to convert it is known only after detection.
     FRaw.resize(FChunkSize);
     qsizetype got = 0;
@@ -112,7 +112,7 @@ void TxdXmlParser::Reserve(size_t needed)
 {
     if (needed + 1 <= FCapacity)
         return;
-    size_t capacity = std::max<size_t>(FCapacity * 2, 4096);
+    size_t capacity = std::max<size_t>(FCapacity * 2, 256);
     while (capacity < needed + 1)
         capacity *= 2;
     auto *text = static_cast<char *>(std::realloc(FText, capacity));

@@ -9,7 +9,8 @@ namespace tolvane {
 
 namespace {
 
-constexpr size_t BlockSize = 1 << 20;
+constexpr size_t FirstBlockSize = 4096;
+constexpr size_t MaxBlockSize = 1 << 20;
 
 uint32_t HashBytes(std::string_view text)
 {
@@ -51,7 +52,10 @@ const char *TxdStringTable::Store(std::string_view text)
 {
     const size_t needed = sizeof(uint32_t) + text.size();
     if (needed > FFreeLeft) {
-        const size_t size = std::max(needed, BlockSize);
+        // Blocks grow with the table, so a small document stays small.
+        const size_t grown = FBlocks.empty() ? FirstBlockSize : std::min(FBlockSize * 2, MaxBlockSize);
+        FBlockSize = grown;
+        const size_t size = std::max(needed, grown);
         FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
         FFree = FBlocks.back().get();
         FFreeLeft = size;
@@ -87,7 +91,7 @@ int TxdStringTable::AddString(std::string_view text)
     if (text.size() > UINT32_MAX - sizeof(uint32_t))
         throw Exception(QStringLiteral("text too long"));
     if ((FEntries.size() + 1) * 4 > FSlots.size() * 3)
-        Rehash(FSlots.empty() ? 1024 : FSlots.size() * 2);
+        Rehash(FSlots.empty() ? 64 : FSlots.size() * 2);
     const uint32_t hash = HashBytes(text);
     const size_t mask = FSlots.size() - 1;
     size_t i = hash & mask;
@@ -133,6 +137,7 @@ void TxdStringTable::Clear()
     FSlots.clear();
     FSlots.shrink_to_fit();
     FBlocks.clear();
+    FBlockSize = 0;
     FFree = nullptr;
     FFreeLeft = 0;
 }

@@ -21,6 +21,7 @@ public:
     ~TxdStringTable() override;
 
     int AddString(std::string_view text);
+    int AddString(const char *text) { return AddString(std::string_view(text)); }
     int AddString(const QByteArray &text) { return AddString(std::string_view(text.constData(), size_t(text.size()))); }
     // The stored bytes; valid until the table is cleared.
     std::string_view GetStringView(int id);
@@ -35,6 +36,7 @@ private:
     std::vector<const char *> FEntries; // length-prefixed bytes, in order of their ids
     std::vector<uint64_t> FSlots;       // hash in the high half, id in the low half; 0 is free
     std::vector<std::unique_ptr<char[]>> FBlocks;
+    size_t FBlockSize = 0;
     char *FFree = nullptr;
     size_t FFreeLeft = 0;
 };

@@ -156,7 +156,7 @@ void TxdInstruction::WriteTo(TxdStream &stream) const
 {
     Put(stream, GetIndent());
     Put(stream, "<?");
-    Put(stream, StoredView());
+    Put(stream, GetValue());
     Put(stream, "?>");
     Put(stream, GetLineEnd());
 }
@@ -165,7 +165,7 @@ void TxdStyleSheet::WriteTo(TxdStream &stream) const
 {
     Put(stream, GetIndent());
     Put(stream, "<?xml-stylesheet");
-    Put(stream, StoredView());
+    Put(stream, GetValue());
     Put(stream, "?>");
     Put(stream, GetLineEnd());
 }

@@ -1,0 +1,165 @@
+#include "XmlTestSupport.h"
+
+#include "common/src/xml/xdStreams.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+TEST(TXmlNode, ValueNodeAndLeadingPart)
+{
+    TXmlTree doc;
+    doc.LoadFromText("<a x=\"1\"> hello <b/> world </a>");
+    TXmlNode *a = doc.GetRoot();
+    EXPECT_EQ(a->GetLeadingCount(), 1);
+    EXPECT_EQ(a->GetNodeCount(), 4);
+    EXPECT_EQ(a->GetValue(), "hello");
+    EXPECT_EQ(a->GetContainerCount(), 1);
+    EXPECT_EQ(a->GetContainers(0)->GetName(), "b");
+    EXPECT_EQ(a->GetNodes(3)->GetValue(), "world");
+
+    // An attribute added in front keeps the value on its text.
+    a->SetAttributeValueByName("y", "2");
+    EXPECT_EQ(a->GetLeadingCount(), 2);
+    EXPECT_EQ(a->GetValue(), "hello");
+    a->DeleteAttributes();
+    EXPECT_EQ(a->GetAttributeCount(), 0);
+    EXPECT_EQ(a->GetValue(), "hello");
+    a->SetValue("");
+    EXPECT_EQ(a->GetValue(), "");
+    EXPECT_EQ(a->GetNodeCount(), 2);
+}
+
+TEST(TXmlNode, SettingValuesEscapesAndReadsBack)
+{
+    TXmlTree doc;
+    TXmlNode *root = doc.GetRoot();
+    root->SetName("r");
+    root->SetValue("a < b & \"c\"\r\nd");
+    EXPECT_EQ(root->GetValue(), "a < b & \"c\"\r\nd");
+    EXPECT_EQ(static_cast<TxdCharData *>(root->GetNodes(0))->GetStoredText(),
+              "a &lt; b &amp; &quot;c&quot;\nd");
+    root->SetAttributeValueByName("k", "'x'>");
+    EXPECT_EQ(root->GetAttributeValueByName("K"), "'x'>");
+    EXPECT_EQ(doc.SaveToText(), "<r k=\"&apos;x&apos;&gt;\">a &lt; b &amp; &quot;c&quot;\nd</r>");
+}
+
+TEST(TXmlNode, LookupsByNameIgnoreCase)
+{
+    TXmlTree doc;
+    doc.LoadFromText("<r item=\"1\"><Item>2</Item><other/><ÄPFEL>3</ÄPFEL></r>");
+    TXmlNode *r = doc.GetRoot();
+    std::vector<TXmlNode *> list;
+    TXmlNode::GetNodesByName(r, "ITEM", &list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->GetElementType(), xeAttribute);
+    EXPECT_EQ(list[1]->GetValue(), "2");
+    EXPECT_EQ(r->IndexOfName("other"), 2);
+    EXPECT_EQ(r->FindChild("äpfel")->GetValue(), "3");
+    EXPECT_TRUE(r->HasAttribute("item"));
+    EXPECT_FALSE(r->HasAttribute("ITEM"));
+    EXPECT_EQ(r->GetAttributes(5), nullptr);
+    EXPECT_EQ(r->FindNode("/r/other")->GetName(), "other");
+    EXPECT_EQ(r->FindChild("missing"), nullptr);
+}
+
+TEST(TXmlNode, NodesWithoutSubNodesRefuseChanges)
+{
+    TXmlTree doc;
+    TXmlNode *attribute = TXmlNode::Create<TxdAttribute>(&doc, "a");
+    TXmlNode *text = TXmlNode::Create<TxdCharData>(&doc);
+    const struct
+    {
+        const char *label;
+        std::function<void()> call;
+        const char *message;
+    } cases[] = {
+        {"add to attribute", [&] { attribute->AddNode(text); }, "cannot add node to this type of element"},
+        {"insert into text", [&] { text->InsertNode(0, attribute); }, "cannot add node to this type of element"},
+        {"delete in text", [&] { text->DeleteNode(0); }, "cannot manipulate nodes in this type of element"},
+        {"name a declaration", [&] { TXmlNode::Create<TxdDeclaration>(&doc)->SetName("x"); }, "cannot set name on this type of element"},
+        {"value of a declaration", [&] { TXmlNode::Create<TxdDeclaration>(&doc)->SetValue("x"); }, "cannot set value on this type of element"},
+        {"no owner", [&] { TXmlNode::Create<TxdElement>(nullptr); }, "XML owner is not assigned"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
+TEST(TXmlNode, TreeEditingKeepsStructure)
+{
+    TXmlTree doc;
+    doc.LoadFromText("<r><a>1</a><b>2</b><c><d/></c></r>");
+    TXmlNode *r = doc.GetRoot();
+    r->ExchangeNodes(0, 1);
+    EXPECT_EQ(r->GetNodes(0)->GetName(), "b");
+    TXmlNode *c = r->GetNodes(2);
+    TXmlNode *d = c->GetNodes(0);
+    c->DetachNode(d);
+    r->AddNode(d);
+    EXPECT_EQ(d->Parent(), r);
+    EXPECT_EQ(d->GetPath(), "/r/d");
+    EXPECT_EQ(d->GetDepth(), 1);
+    r->InsertChild(0, "first");
+    EXPECT_EQ(r->GetNodes(0)->GetName(), "first");
+    r->DeleteEmptyNodes();
+    EXPECT_EQ(doc.SaveToText(), "<r><b>2</b><a>1</a></r>");
+    r->SetChildValue("a", "9");
+    r->SetChildValue("z", "new");
+    EXPECT_EQ(doc.SaveToText(), "<r><b>2</b><a>9</a><z>new</z></r>");
+
+    TXmlTree copy;
+    copy.GetRoot()->Assign(r);
+    EXPECT_EQ(copy.SaveToText(), doc.SaveToText());
+}
+
+TEST(TxdStringTable, IdsFollowFirstAppearance)
+{
+    TxdStringTable table;
+    EXPECT_EQ(table.AddString(""), 0);
+    EXPECT_EQ(table.AddString("b"), 1);
+    EXPECT_EQ(table.AddString("a"), 2);
+    EXPECT_EQ(table.AddString("B"), 3);
+    EXPECT_EQ(table.AddString("b"), 1);
+    EXPECT_EQ(table.GetString(0), "");
+    EXPECT_EQ(table.GetString(3), "B");
+    for (int i = 0; i < 5000; ++i)
+        EXPECT_EQ(table.AddString(QByteArray::number(i)), i + 4);
+    EXPECT_EQ(table.GetString(4003), "3999");
+    QByteArray message;
+    TxdDebugComponent owner;
+    owner.OnDebugOut = [&](TxdObject *, TxdDebugLevel, const QByteArray &text) { message = text; };
+    TxdStringTable owned(&owner);
+    EXPECT_THROW(owned.GetString(1), Exception);
+    EXPECT_EQ(message, "string ID not found");
+}
+
+TEST(TxdStreams, GrowthAndChunking)
+{
+    TxdFastMemStream memory(3);
+    EXPECT_EQ(memory.Capacity(), 4);
+    EXPECT_EQ(memory.FibonacciTerm(), 4);
+    memory.Write("0123456789", 10);
+    EXPECT_EQ(memory.Capacity(), 12);
+    char buffer[8];
+    EXPECT_EQ(memory.Read(buffer, 8), 0);
+    memory.Seek(-3, TxdStream::soEnd);
+    EXPECT_EQ(memory.Read(buffer, 8), 3);
+
+    TxdStringStream destination;
+    {
+        TxdBufferWriter writer(destination, 256);
+        const QByteArray data(600, 'x');
+        writer.Write(data.constData(), data.size());
+        EXPECT_EQ(destination.Size(), 512);
+        EXPECT_THROW(writer.Read(buffer, 1), Exception);
+    }
+    EXPECT_EQ(destination.Size(), 600);
+}
