@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <utility>
+
 namespace tolvane {
 
 namespace {
@@ -87,6 +89,8 @@ TIniFile::~TIniFile() = default;
 
 QStringList TIniFile::LoadLines(bool forWrite) const
 {
+    if (FUpdateCount > 0)
+        return FPendingLines;
     if (!QFile::exists(FFileName))
         return {};
     QByteArray bytes;
@@ -105,6 +109,16 @@ QStringList TIniFile::LoadLines(bool forWrite) const
 }
 
 void TIniFile::SaveLines(const QStringList &lines)
+{
+    if (FUpdateCount > 0) {
+        FPendingLines = lines;
+        FPendingChanged = true;
+        return;
+    }
+    WriteLines(lines);
+}
+
+void TIniFile::WriteLines(const QStringList &lines)
 {
     QString text;
     for (const QString &line : lines) {
@@ -131,6 +145,11 @@ QString TIniFile::ReadString(const QString &section, const QString &ident,
 
 void TIniFile::WriteString(const QString &section, const QString &ident, const QString &value)
 {
+    for (const QString *text : {&section, &ident, &value})
+        if (text->contains(u'\n') || text->contains(u'\r'))
+            throw EIniFileException(
+                QStringLiteral("Unable to write to %1: the line of [%2] %3 would hold a line break")
+                    .arg(FFileName, section, ident));
     QStringList lines = LoadLines(true);
     const QString line = ident + u'=' + value;
     const TSectionRange range = FindSection(lines, section);
@@ -185,14 +204,7 @@ void TIniFile::WriteBool(const QString &section, const QString &ident, bool valu
 
 void TIniFile::ReadSection(const QString &section, TStringList &strings) const
 {
-    strings.Clear();
-    const QStringList lines = LoadLines();
-    const TSectionRange range = FindSection(lines, section);
-    for (int i = range.Begin; i >= 0 && i < range.End; ++i) {
-        const QString key = KeyOf(lines[i].trimmed());
-        if (!key.isNull())
-            strings.Add(key);
-    }
+    ReadKeyLines(section, strings, [](const QString &key, const QString &) { return key; });
 }
 
 void TIniFile::ReadSections(TStringList &strings) const
@@ -207,13 +219,20 @@ void TIniFile::ReadSections(TStringList &strings) const
 
 void TIniFile::ReadSectionValues(const QString &section, TStringList &strings) const
 {
+    ReadKeyLines(section, strings,
+                 [](const QString &key, const QString &line) { return key + u'=' + ValueOf(line); });
+}
+
+template <class F>
+void TIniFile::ReadKeyLines(const QString &section, TStringList &strings, F item) const
+{
     strings.Clear();
     const QStringList lines = LoadLines();
     const TSectionRange range = FindSection(lines, section);
     for (int i = range.Begin; i >= 0 && i < range.End; ++i) {
         const QString key = KeyOf(lines[i].trimmed());
         if (!key.isNull())
-            strings.Add(key + u'=' + ValueOf(lines[i]));
+            strings.Add(item(key, lines[i]));
     }
 }
 
@@ -256,6 +275,25 @@ bool TIniFile::ValueExists(const QString &section, const QString &ident) const
     TStringList keys;
     ReadSection(section, keys);
     return keys.IndexOf(ident) >= 0;
+}
+
+void TIniFile::BeginUpdate()
+{
+    if (FUpdateCount == 0) {
+        FPendingLines = LoadLines(true);
+        FPendingChanged = false;
+    }
+    ++FUpdateCount;
+}
+
+void TIniFile::EndUpdate()
+{
+    Q_ASSERT(FUpdateCount > 0);
+    if (--FUpdateCount > 0)
+        return;
+    const QStringList lines = std::exchange(FPendingLines, QStringList());
+    if (std::exchange(FPendingChanged, false))
+        WriteLines(lines);
 }
 
 QString TMyIniFile::ReadString(const QString &section, const QString &ident,

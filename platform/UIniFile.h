@@ -19,7 +19,9 @@ public:
 // case; a value is the raw text after the first "=" with blanks around it removed, without
 // quoting or escaping. Every read sees the file as it is on disk; every write re-reads it,
 // changes only the line concerned and replaces the file atomically, so other sections, keys,
-// comments and lines stay as they were. A write that fails raises EIniFileException.
+// comments and lines stay as they were. A write that fails raises EIniFileException, and so
+// does one whose section, key or value holds a line break, which would not read back as written
+// and would add lines of its own.
 class TIniFile
 {
 public:
@@ -48,11 +50,25 @@ public:
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &ident) const;
 
+    // Between BeginUpdate and EndUpdate the writes change the lines in memory, where reads see
+    // them, and EndUpdate replaces the file once: a caller that writes many keys pays for one
+    // atomic write instead of one a key. Calls nest; the outermost EndUpdate writes, and raises
+    // when that fails. An object destroyed before its EndUpdate (an error on the way) leaves
+    // the file as it was.
+    void BeginUpdate();
+    void EndUpdate();
+
 private:
     QStringList LoadLines(bool forWrite = false) const;
     void SaveLines(const QStringList &lines);
+    void WriteLines(const QStringList &lines);
+    // Clears strings and adds item(key, line) for each key line of the section.
+    template <class F> void ReadKeyLines(const QString &section, TStringList &strings, F item) const;
 
     QString FFileName;
+    int FUpdateCount = 0;
+    QStringList FPendingLines;
+    bool FPendingChanged = false;
 };
 
 // The reader of session files: values of up to MaxValueLength characters, a longer value

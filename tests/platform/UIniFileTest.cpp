@@ -106,3 +106,53 @@ TEST_F(TIniFileTest, SessionReaderCutsLongValues)
               TMyIniFile::MaxValueLength);
     EXPECT_EQ(ini.ReadString(QStringLiteral("Source"), QStringLiteral("None")), QString());
 }
+
+TEST_F(TIniFileTest, LineBreaksAreRefusedInsteadOfAddingLines)
+{
+    WriteFile(QStringLiteral("s.ini"), "[Source]\nWhere=a\n");
+    TIniFile ini(TempPath(QStringLiteral("s.ini")));
+    const struct { const char *section, *ident, *value; } cases[] = {
+        {"Source", "Where", "a = 1\nTableName=evil"},
+        {"Source", "Where", "a\rb"},
+        {"Source", "Wh\nere", "a"},
+        {"Source]\n[Other", "Where", "a"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_THROW(ini.WriteString(QString::fromUtf8(c.section), QString::fromUtf8(c.ident),
+                                     QString::fromUtf8(c.value)),
+                     EIniFileException);
+    }
+    EXPECT_EQ(FileContent(QStringLiteral("s.ini")), QByteArray("[Source]\nWhere=a\n"));
+}
+
+TEST_F(TIniFileTest, AnUpdateWritesTheFileOnceAtItsEnd)
+{
+    WriteFile(QStringLiteral("s.ini"), "; kept\n[A]\nx=1\n");
+    const QString path = TempPath(QStringLiteral("s.ini"));
+    {
+        TIniFile ini(path);
+        ini.BeginUpdate();
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2"));
+        ini.BeginUpdate(); // nested: only the outermost end writes
+        ini.WriteInteger(QStringLiteral("B"), QStringLiteral("n"), 7);
+        ini.DeleteKey(QStringLiteral("A"), QStringLiteral("x"));
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("3"));
+        ini.EndUpdate();
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("b"), QStringLiteral("N"), 0), 7); // reads see it
+        EXPECT_EQ(FileContent(QStringLiteral("s.ini")), QByteArray("; kept\n[A]\nx=1\n"));
+        ini.EndUpdate();
+        EXPECT_EQ(FileContent(QStringLiteral("s.ini")), QByteArray("; kept\n[A]\ny=3\n[B]\nn=7\n"));
+
+        // Left without its end, an update writes nothing.
+        ini.BeginUpdate();
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("lost"), QStringLiteral("1"));
+    }
+    EXPECT_EQ(FileContent(QStringLiteral("s.ini")), QByteArray("; kept\n[A]\ny=3\n[B]\nn=7\n"));
+
+    WriteFile(QStringLiteral("blocker"), ""); // a file where the folder should be
+    TIniFile blocked(TempPath(QStringLiteral("blocker/session.ini")));
+    blocked.BeginUpdate();
+    blocked.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_THROW(blocked.EndUpdate(), EIniFileException);
+}
