@@ -233,3 +233,23 @@ TEST(TXmlTree, UnfinishedDtdDeclarationAbortsTheLoad)
     TXmlTree doc;
     EXPECT_THROW(doc.LoadFromText("<!DOCTYPE a [<!ELEMENT a (b)"), Exception);
 }
+
+TEST(TxdXmlParser, InputsFoundByFuzzingEndWithoutHangOrCrash)
+{
+    // Each file once made the parser hang or crash; any message or error is fine.
+    const char *const files[] = {"fuzz-hang-unfinished-comment.xml"};
+    for (const char *name : files) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = ReadDataFile(name);
+        ASSERT_FALSE(bytes.isEmpty());
+        for (bool keep : {false, true}) {
+            TRecordedDocument d;
+            d.Doc.KeepWhiteSpace = keep;
+            try {
+                d.Doc.LoadFromText(bytes);
+                d.Doc.SaveToText();
+            } catch (const Exception &) {
+            }
+        }
+    }
+}

@@ -296,7 +296,7 @@ bool TxdXmlParser::Fill()
         if (FEnd > before)
             return true;
     }
-    return FPos < FEnd;
+    return false; // nothing more arrives
 }
 
 bool TxdXmlParser::AtEnd()

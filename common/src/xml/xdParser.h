@@ -57,6 +57,7 @@ protected:
     TxdDebugComponent *DebugOwner() const override;
 
 private:
+    // Appends the text of the next chunk; false when no more text arrives.
     bool Fill();
     void Convert(const char *bytes, size_t count, bool final);
     void Reserve(size_t needed);
