@@ -28,12 +28,13 @@ function(tolvane_add_library name)
 endfunction()
 
 # tolvane_add_test(<name> SOURCES ... DEPS ...)
-# One GoogleTest binary per library, run by CTest. Widget tests run headless under the
-# offscreen platform with a fixed style, and every test runs under the C.UTF-8 locale unless it
-# sets another.
+# One GoogleTest binary per library, run by CTest. tests/support/TestEnvironment.cpp makes every
+# test binary run headless under the C.UTF-8 locale (see there). A binary with its own main()
+# names a source file TestMain.cpp.
 function(tolvane_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+    target_compile_definitions(${name} PRIVATE TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     target_compile_options(${name} PRIVATE ${TOLVANE_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Threads::Threads)
     if(NOT "${ARG_SOURCES}" MATCHES "TestMain.cpp")
@@ -42,9 +43,7 @@ function(tolvane_add_test name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-        PROPERTIES ENVIRONMENT
-            "LC_ALL=C.UTF-8;QT_QPA_PLATFORM=offscreen;QT_STYLE_OVERRIDE=Fusion;TOLVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENVIRONMENT}")
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 # tolvane_add_fuzz_target(<name> SOURCES ... DEPS ...)

@@ -1,0 +1,45 @@
+// Every test binary runs headless, under the C.UTF-8 locale and with the same widget style,
+// whether CTest or a developer starts it, and never touches the user's own settings or data:
+// the settings store and the application-data folder live in a private temporary home that is
+// removed when the binary ends. The variables are set before main() so that they are in place
+// before any test creates an application object or reads the locale; a test that needs another
+// locale or home sets it itself.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class TTestEnvironment
+{
+public:
+    TTestEnvironment()
+    {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QT_STYLE_OVERRIDE", "Fusion", 1);
+        setenv("TOLVANE_SOURCE_DIR", TOLVANE_SOURCE_DIR, 1);
+
+        std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-test-XXXXXX").string();
+        if (mkdtemp(pattern.data())) {
+            FHome = pattern;
+            setenv("HOME", FHome.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (FHome / "config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (FHome / "data").c_str(), 1);
+        }
+    }
+
+    ~TTestEnvironment()
+    {
+        std::error_code ignored;
+        if (!FHome.empty())
+            std::filesystem::remove_all(FHome, ignored);
+    }
+
+private:
+    std::filesystem::path FHome;
+};
+
+const TTestEnvironment TestEnvironment;
+
+} // namespace
