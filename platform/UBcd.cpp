@@ -170,28 +170,13 @@ QByteArray Aligned(const TDecimal &value, qsizetype integerCount, int places)
 
 bool TryStrToBcd(const QString &text, TBcd &value, const TFormatSettings &settings)
 {
-    const QString trimmed = text.trimmed();
-    TDecimal decimal;
-    qsizetype i = 0;
-    const qsizetype end = trimmed.size();
-    auto isDigit = [&](qsizetype k) { return k < end && trimmed[k] >= u'0' && trimmed[k] <= u'9'; };
-    if (i < end && (trimmed[i] == u'+' || trimmed[i] == u'-'))
-        decimal.Negative = trimmed[i++] == u'-';
-    int count = 0;
-    while (isDigit(i)) {
-        decimal.Digits += char(trimmed[i++].unicode());
-        ++count;
-    }
-    if (i < end && !settings.DecimalSeparator.isNull() && trimmed[i] == settings.DecimalSeparator) {
-        ++i;
-        while (isDigit(i)) {
-            decimal.Digits += char(trimmed[i++].unicode());
-            ++decimal.Places;
-            ++count;
-        }
-    }
-    if (count == 0 || i != end)
+    TNumberText number;
+    if (!ScanNumberText(text, settings, false, number) || number.FractionDigits > MaxBcdScale)
         return false;
+    TDecimal decimal;
+    decimal.Negative = number.Negative;
+    decimal.Digits = number.Digits;
+    decimal.Places = int(number.FractionDigits);
     TrimLeadingZeros(decimal);
     return TryPack(decimal, value);
 }

@@ -14,77 +14,31 @@ QString OverflowMessage(const QString &value)
     return QStringLiteral("%1 is out of the currency range").arg(value);
 }
 
-// A number text split into its digits (without leading zeros) and the power of ten they are
-// to be multiplied with.
-struct TDecimalText
+QByteArray StripLeadingZeros(const QByteArray &digits)
 {
-    bool Negative = false;
-    QByteArray Digits;
-    int64_t Exponent = 0;
-};
-
-bool ScanDecimalText(const QString &text, const TFormatSettings &settings, TDecimalText &result)
-{
-    const QString trimmed = text.trimmed();
-    qsizetype i = 0;
-    const qsizetype end = trimmed.size();
-    auto isDigit = [&](qsizetype k) { return k < end && trimmed[k] >= u'0' && trimmed[k] <= u'9'; };
-    if (i < end && (trimmed[i] == u'+' || trimmed[i] == u'-'))
-        result.Negative = trimmed[i++] == u'-';
-    int digitCount = 0;
-    while (isDigit(i)) {
-        result.Digits += char(trimmed[i++].unicode());
-        ++digitCount;
-    }
-    if (i < end && !settings.DecimalSeparator.isNull() && trimmed[i] == settings.DecimalSeparator) {
-        ++i;
-        while (isDigit(i)) {
-            result.Digits += char(trimmed[i++].unicode());
-            --result.Exponent;
-            ++digitCount;
-        }
-    }
-    if (digitCount == 0)
-        return false;
-    if (i < end && (trimmed[i] == u'e' || trimmed[i] == u'E')) {
-        ++i;
-        bool negative = false;
-        if (i < end && (trimmed[i] == u'+' || trimmed[i] == u'-'))
-            negative = trimmed[i++] == u'-';
-        if (!isDigit(i))
-            return false;
-        int64_t exponent = 0;
-        while (isDigit(i)) {
-            // Beyond any useful size; kept bounded so the sum below cannot overflow.
-            exponent = std::min<int64_t>(exponent * 10 + (trimmed[i++].unicode() - u'0'), 1000000);
-        }
-        result.Exponent += negative ? -exponent : exponent;
-    }
-    if (i != end)
-        return false;
-    qsizetype leading = 0;
-    while (leading < result.Digits.size() && result.Digits[leading] == '0')
-        ++leading;
-    result.Digits.remove(0, leading);
-    return true;
+    qsizetype zeros = 0;
+    while (zeros < digits.size() && digits[zeros] == '0')
+        ++zeros;
+    return digits.mid(zeros);
 }
 
 // The value times 10000, rounded half to even; false when it does not fit.
-bool ScaledValue(const TDecimalText &text, int64_t &scaled)
+bool ScaledValue(const TNumberText &text, int64_t &scaled)
 {
-    const qsizetype count = text.Digits.size();
-    const int64_t kept = count + text.Exponent + 4; // digits left of the rounding point
+    const QByteArray digits = StripLeadingZeros(text.Digits);
+    const qsizetype count = digits.size();
+    const int64_t kept = count - text.FractionDigits + text.Exponent + 4; // left of the rounding point
     if (kept > 19)
         return count == 0 ? (scaled = 0, true) : false;
     TUInt128 magnitude = 0;
     for (int64_t k = 0; k < kept; ++k)
-        magnitude = magnitude * 10 + (k < count ? text.Digits[qsizetype(k)] - '0' : 0);
+        magnitude = magnitude * 10 + (k < count ? digits[qsizetype(k)] - '0' : 0);
     // Rounding by the dropped digits.
     if (kept >= 0 && kept < count) {
-        const int first = text.Digits[qsizetype(kept)] - '0';
+        const int first = digits[qsizetype(kept)] - '0';
         bool restNonZero = false;
         for (qsizetype k = kept + 1; k < count && !restNonZero; ++k)
-            restNonZero = text.Digits[k] != '0';
+            restNonZero = digits[k] != '0';
         const bool odd = magnitude % 2 == 1;
         if (first > 5 || (first == 5 && (restNonZero || odd)))
             ++magnitude;
@@ -147,9 +101,9 @@ QString CurrToStr(Currency value, const TFormatSettings &settings)
 
 bool TryStrToCurr(const QString &text, Currency &value, const TFormatSettings &settings)
 {
-    TDecimalText decimal;
+    TNumberText number;
     int64_t scaled = 0;
-    if (!ScanDecimalText(text, settings, decimal) || !ScaledValue(decimal, scaled))
+    if (!ScanNumberText(text, settings, true, number) || !ScaledValue(number, scaled))
         return false;
     value = Currency::FromScaled(scaled);
     return true;

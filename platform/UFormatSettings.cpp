@@ -1,6 +1,7 @@
 #include "platform/UFormatSettings.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -189,15 +190,23 @@ bool IsBlank(QChar c)
     return c.unicode() <= u' ';
 }
 
-// The text without surrounding blanks and control characters, as Latin-1 bytes; false when it
-// holds a character outside Latin-1, which no number contains.
-bool TrimmedLatin1(const QString &text, QByteArray &bytes)
+// The range of the text without surrounding blanks and control characters.
+void TrimBlanks(const QString &text, qsizetype &begin, qsizetype &end)
 {
-    qsizetype begin = 0, end = text.size();
+    begin = 0;
+    end = text.size();
     while (begin < end && IsBlank(text[begin]))
         ++begin;
     while (end > begin && IsBlank(text[end - 1]))
         --end;
+}
+
+// The text without surrounding blanks and control characters, as Latin-1 bytes; false when it
+// holds a character outside Latin-1, which no number contains.
+bool TrimmedLatin1(const QString &text, QByteArray &bytes)
+{
+    qsizetype begin = 0, end = 0;
+    TrimBlanks(text, begin, end);
     bytes.clear();
     bytes.reserve(end - begin);
     for (qsizetype i = begin; i < end; ++i) {
@@ -257,64 +266,20 @@ bool ParseInt64(const QString &text, int64_t &value)
     return true;
 }
 
-// Checks the float syntax and rewrites the text with "." as the decimal point.
-bool NormalizeFloatText(const QString &text, const TFormatSettings &settings, QByteArray &bytes)
-{
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    bytes.clear();
-    qsizetype i = begin;
-    auto at = [&](qsizetype k) { return k < end ? text[k] : QChar(); };
-    if (at(i) == u'+' || at(i) == u'-') {
-        if (at(i) == u'-')
-            bytes += '-';
-        ++i;
-    }
-    int digits = 0;
-    while (at(i).isDigit() && at(i).unicode() < 128) {
-        bytes += char(at(i).unicode());
-        ++digits;
-        ++i;
-    }
-    if (i < end && at(i) == settings.DecimalSeparator && !settings.DecimalSeparator.isNull()) {
-        bytes += '.';
-        ++i;
-        while (at(i).isDigit() && at(i).unicode() < 128) {
-            bytes += char(at(i).unicode());
-            ++digits;
-            ++i;
-        }
-    }
-    if (digits == 0)
-        return false;
-    if (at(i) == u'e' || at(i) == u'E') {
-        bytes += 'e';
-        ++i;
-        if (at(i) == u'+' || at(i) == u'-') {
-            bytes += char(at(i).unicode());
-            ++i;
-        }
-        int exponentDigits = 0;
-        while (at(i).isDigit() && at(i).unicode() < 128) {
-            bytes += char(at(i).unicode());
-            ++exponentDigits;
-            ++i;
-        }
-        if (exponentDigits == 0)
-            return false;
-    }
-    return i == end;
-}
-
 template <typename T>
 bool ParseFloat(const QString &text, T &value, const TFormatSettings &settings)
 {
-    QByteArray bytes;
-    if (!NormalizeFloatText(text, settings, bytes))
+    TNumberText number;
+    if (!ScanNumberText(text, settings, true, number))
         return false;
+    // Rewritten with "." as the decimal point for from_chars.
+    QByteArray bytes;
+    if (number.Negative)
+        bytes += '-';
+    bytes += number.Digits.left(number.Digits.size() - number.FractionDigits);
+    bytes += '.';
+    bytes += number.Digits.right(number.FractionDigits);
+    bytes += 'e' + QByteArray::number(number.Exponent);
     T parsed{};
     const auto [last, error] =
         std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), parsed);
@@ -331,6 +296,42 @@ QString InvalidNumberMessage(const QString &text, const char *kind)
 }
 
 } // namespace
+
+bool ScanNumberText(const QString &text, const TFormatSettings &settings, bool allowExponent,
+                    TNumberText &result)
+{
+    qsizetype i = 0, end = 0;
+    TrimBlanks(text, i, end);
+    auto isDigit = [&](qsizetype k) { return k < end && text[k] >= u'0' && text[k] <= u'9'; };
+    result = TNumberText();
+    if (i < end && (text[i] == u'+' || text[i] == u'-'))
+        result.Negative = text[i++] == u'-';
+    while (isDigit(i))
+        result.Digits += char(text[i++].unicode());
+    if (i < end && !settings.DecimalSeparator.isNull() && text[i] == settings.DecimalSeparator) {
+        ++i;
+        while (isDigit(i)) {
+            result.Digits += char(text[i++].unicode());
+            ++result.FractionDigits;
+        }
+    }
+    if (result.Digits.isEmpty())
+        return false;
+    if (allowExponent && i < end && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        bool negative = false;
+        if (i < end && (text[i] == u'+' || text[i] == u'-'))
+            negative = text[i++] == u'-';
+        if (!isDigit(i))
+            return false;
+        while (isDigit(i))
+            result.Exponent = std::min<int64_t>(result.Exponent * 10 + (text[i++].unicode() - u'0'),
+                                                TNumberText::MaxExponent);
+        if (negative)
+            result.Exponent = -result.Exponent;
+    }
+    return i == end;
+}
 
 bool TryStrToInt64(const QString &text, int64_t &value)
 {

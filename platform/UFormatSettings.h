@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/UException.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <array>
@@ -78,6 +79,23 @@ bool TryStrToFloat(const QString &text, long double &value,
 // Booleans: "True"/"False" in any case, else a number (non-zero is true).
 bool TryStrToBool(const QString &text, bool &value,
                   const TFormatSettings &settings = FormatSettings());
+
+// A decimal number text taken apart: optional blanks and control characters around, an
+// optional sign, decimal digits with at most one decimal separator of the settings and, when
+// allowed, an exponent "E" (any case) with an optional sign. Digits holds every digit, leading
+// zeros included; the value is Digits / 10^FractionDigits * 10^Exponent.
+struct TNumberText
+{
+    // Far beyond the range of every number type, yet small enough that sums of it and a
+    // digit count cannot overflow.
+    static constexpr int64_t MaxExponent = 1000000;
+    bool Negative = false;
+    QByteArray Digits;
+    qsizetype FractionDigits = 0;
+    int64_t Exponent = 0;
+};
+bool ScanNumberText(const QString &text, const TFormatSettings &settings, bool allowExponent,
+                    TNumberText &result);
 
 // As the Try forms; raise EConvertError naming the text.
 int32_t StrToInt(const QString &text);
