@@ -261,7 +261,39 @@ void TStringHeap::PushFree(char *value, int sizeClass)
     FFreeLists[sizeClass] = value;
 }
 
+void TStringHeap::SetThreadSafety(bool value)
+{
+    if (value && !FLock)
+        FLock = std::make_unique<std::mutex>();
+    else if (!value)
+        FLock.reset();
+}
+
 char *TStringHeap::NewBuf(qsizetype size)
+{
+    if (!FLock)
+        return InternalNewBuf(size);
+    std::lock_guard guard(*FLock);
+    return InternalNewBuf(size);
+}
+
+void TStringHeap::DisposeBuf(void *value)
+{
+    if (!FLock)
+        return InternalDisposeBuf(value);
+    std::lock_guard guard(*FLock);
+    InternalDisposeBuf(value);
+}
+
+void TStringHeap::Clear()
+{
+    if (!FLock)
+        return InternalClear();
+    std::lock_guard guard(*FLock);
+    InternalClear();
+}
+
+char *TStringHeap::InternalNewBuf(qsizetype size)
 {
     if (size <= 0)
         return nullptr;
@@ -346,7 +378,7 @@ void TStringHeap::AddRef(void *value)
     WriteRef(v, quint16(ReadRef(v) + 1));
 }
 
-void TStringHeap::DisposeBuf(void *value)
+void TStringHeap::InternalDisposeBuf(void *value)
 {
     if (!value)
         return;
@@ -364,7 +396,7 @@ void TStringHeap::DisposeBuf(void *value)
     PushFree(v, size / 8);
 }
 
-void TStringHeap::Clear()
+void TStringHeap::InternalClear()
 {
     while (FBlock) {
         char *previous = ReadLink(FBlock);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 
 namespace tolvane {
 
@@ -116,6 +118,8 @@ public:
     void AddRef(void *value);
     void DisposeBuf(void *value);
     void Clear();
+    // With thread safety on, allocation, disposal and clearing hold the heap's lock.
+    void SetThreadSafety(bool value);
     static bool IsSmall(int sizeClass) { return sizeClass <= SizeClasses; }
 
     bool Empty() const { return FEmpty; }
@@ -128,12 +132,16 @@ public:
 private:
     void NewBlock();
     void PushFree(char *value, int sizeClass);
+    char *InternalNewBuf(qsizetype size);
+    void InternalDisposeBuf(void *value);
+    void InternalClear();
 
     char *FFreeLists[SizeClasses + 1] = {};
     char *FBlock = nullptr; // newest block; its first word links to the one before
     int FFree = BlockDataSize;
     bool FEmpty = true;
     bool FSysGetMem = false;
+    std::unique_ptr<std::mutex> FLock;
 };
 
 } // namespace tolvane

@@ -377,3 +377,27 @@ TEST(TMemData, CachedBlobEditsRevert)
     // The dataset's BLOB object survives the revert.
     EXPECT_EQ(data.GetBlob(memo, TBlockManager::GetRecordPtr(data.CurrentItem())), live);
 }
+
+TEST(TMemData, FreeingReleasesEveryOutOfLineValue)
+{
+    // Long texts come from the C heap and variants are objects: closing must release each
+    // (the sanitizer reports anything left).
+    const QByteArray longText(3000, 'x');
+    TTestRecordSet data({{"ID", dtInt32}, {"TEXT", dtExtString, 4000}, {"V", dtVariant},
+                         {"BIN", dtExtVarBytes, 10}},
+                        {{Variant(1), Variant(longText), Variant(QStringLiteral("v1")),
+                          Variant::FromBytes(QByteArray("ab"))},
+                         {Variant(2), Variant(QByteArray("short")), Variant(2), Variant()}});
+    data.Open();
+    EXPECT_TRUE(data.StringHeap().UsesSysHeap());
+    data.SetRecordNo(1);
+    EXPECT_EQ(data.Value("TEXT").AsAnsiString(), longText);
+    data.SetCachedUpdates(true);
+    data.Edit("TEXT", Variant(QByteArray(2500, 'y')));
+    data.SetRecordNo(2);
+    data.Edit("V", Variant(3));
+    EXPECT_EQ(data.Value("V").AsInt64(), 3);
+    data.Close();
+    data.Open();
+    EXPECT_EQ(data.GetRecordCount(), 2);
+}
