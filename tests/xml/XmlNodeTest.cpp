@@ -163,3 +163,15 @@ TEST(TxdStreams, GrowthAndChunking)
     }
     EXPECT_EQ(destination.Size(), 600);
 }
+
+TEST(TxdNodeList, IndexAccessAfterADocumentIsReplaced)
+{
+    // Remembered positions must not outlive the nodes they point at.
+    for (int round = 0; round < 3; ++round) {
+        auto doc = std::make_unique<TXmlTree>();
+        doc->LoadFromText("<r><a/><b/><c/><d/></r>");
+        EXPECT_EQ(doc->GetRoot()->GetNodes(3)->GetName(), "d");
+        doc->LoadFromText("<r><x/><y/><z/><w/></r>");
+        EXPECT_EQ(doc->GetRoot()->GetNodes(3)->GetName(), "w");
+    }
+}

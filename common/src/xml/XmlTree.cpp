@@ -187,6 +187,12 @@ void TxdNodeList::Forget() const
             cursor = TListCursor{};
 }
 
+void TxdNodeList::ForgetAll()
+{
+    for (auto &cursor : Cursors)
+        cursor = TListCursor{};
+}
+
 TXmlNode *TxdNodeList::GetItems(int index) const
 {
     if (index < 0 || index >= FCount)
@@ -970,6 +976,7 @@ TXmlTree::TXmlTree(TxdDebugComponent *owner, bool withDeclaration, bool withRoot
 TXmlTree::~TXmlTree()
 {
     FNodes.Reset();
+    TxdNodeList::ForgetAll();
 }
 
 void TXmlTree::TBlockFree::operator()(char *block) const
@@ -1030,6 +1037,7 @@ void TXmlTree::ClearNodes()
 {
     // Nodes hold no resources of their own: dropping the store ends them all at once.
     FNodes.Reset();
+    TxdNodeList::ForgetAll();
     FNodeBlocks.clear();
     FNodeBlockSize = 0;
     FNodeFree = nullptr;

@@ -51,6 +51,8 @@ public:
     TXmlNode *Extract(int index);
     void Exchange(int i, int j);
     void Reset();
+    // Forgets every remembered position of this thread: nodes are about to be freed.
+    static void ForgetAll();
 
 private:
     void Forget() const;
