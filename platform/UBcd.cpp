@@ -185,7 +185,7 @@ TBcd StrToBcd(const QString &text, const TFormatSettings &settings)
 {
     TBcd value;
     if (!TryStrToBcd(text, value, settings))
-        throw EBcdException(QStringLiteral("'%1' is not a valid BCD value").arg(text));
+        throw EBcdException(InvalidTextMessage(text, "BCD value"));
     return value;
 }
 

@@ -113,7 +113,7 @@ Currency StrToCurr(const QString &text, const TFormatSettings &settings)
 {
     Currency value;
     if (!TryStrToCurr(text, value, settings))
-        throw EConvertError(QStringLiteral("'%1' is not a valid currency value").arg(text));
+        throw EConvertError(InvalidTextMessage(text, "currency value"));
     return value;
 }
 

@@ -65,9 +65,14 @@ bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int s
     if (!TryEncodeDate(year, month, day, date)
         || !TryEncodeTime(hour, minute, second, millisecond, time))
         return false;
-    // The time moves away from zero so that a negative date keeps its day as integral part.
-    value = date < 0 ? date - time : date + time;
+    value = CombineDateTime(date, time);
     return true;
+}
+
+TDateTime CombineDateTime(TDateTime date, TDateTime time)
+{
+    // The time moves away from zero so that a negative date keeps its day as integral part.
+    return date < 0 ? date - time : date + time;
 }
 
 TDateTime EncodeDate(int year, int month, int day)
@@ -661,16 +666,6 @@ private:
     }
 };
 
-TDateTime Combine(TDateTime date, TDateTime time)
-{
-    return date < 0 ? date - time : date + time;
-}
-
-QString InvalidMessage(const QString &text, const char *kind)
-{
-    return QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(kind));
-}
-
 } // namespace
 
 bool TryStrToDate(const QString &text, TDateTime &value, const TFormatSettings &settings)
@@ -704,7 +699,7 @@ bool TryStrToDateTime(const QString &text, TDateTime &value, const TFormatSettin
         }
         if (!scanner.Time(time) || !scanner.AtEnd())
             return false;
-        value = Combine(date, time);
+        value = CombineDateTime(date, time);
         return true;
     }
     return TryStrToTime(text, value, settings);
@@ -714,7 +709,7 @@ TDateTime StrToDate(const QString &text, const TFormatSettings &settings)
 {
     TDateTime value = 0;
     if (!TryStrToDate(text, value, settings))
-        throw EConvertError(InvalidMessage(text, "date"));
+        throw EConvertError(InvalidTextMessage(text, "date"));
     return value;
 }
 
@@ -722,7 +717,7 @@ TDateTime StrToTime(const QString &text, const TFormatSettings &settings)
 {
     TDateTime value = 0;
     if (!TryStrToTime(text, value, settings))
-        throw EConvertError(InvalidMessage(text, "time"));
+        throw EConvertError(InvalidTextMessage(text, "time"));
     return value;
 }
 
@@ -730,7 +725,7 @@ TDateTime StrToDateTime(const QString &text, const TFormatSettings &settings)
 {
     TDateTime value = 0;
     if (!TryStrToDateTime(text, value, settings))
-        throw EConvertError(InvalidMessage(text, "date and time"));
+        throw EConvertError(InvalidTextMessage(text, "date and time"));
     return value;
 }
 

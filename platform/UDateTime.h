@@ -39,6 +39,8 @@ bool TryEncodeDate(int year, int month, int day, TDateTime &value);
 bool TryEncodeTime(int hour, int minute, int second, int millisecond, TDateTime &value);
 bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                        int millisecond, TDateTime &value);
+// A date (a whole day number) and a time of day (0 <= time < 1) as one date-time.
+TDateTime CombineDateTime(TDateTime date, TDateTime time);
 TDateTime EncodeDate(int year, int month, int day);
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,

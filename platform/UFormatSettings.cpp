@@ -290,11 +290,6 @@ bool ParseFloat(const QString &text, T &value, const TFormatSettings &settings)
     return true;
 }
 
-QString InvalidNumberMessage(const QString &text, const char *kind)
-{
-    return QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(kind));
-}
-
 } // namespace
 
 bool ScanNumberText(const QString &text, const TFormatSettings &settings, bool allowExponent,
@@ -331,6 +326,11 @@ bool ScanNumberText(const QString &text, const TFormatSettings &settings, bool a
             result.Exponent = -result.Exponent;
     }
     return i == end;
+}
+
+QString InvalidTextMessage(const QString &text, const char *kind)
+{
+    return QStringLiteral("'%1' is not a valid %2").arg(text, QLatin1String(kind));
 }
 
 bool TryStrToInt64(const QString &text, int64_t &value)
@@ -387,7 +387,7 @@ int32_t StrToInt(const QString &text)
 {
     int32_t value = 0;
     if (!TryStrToInt(text, value))
-        throw EConvertError(InvalidNumberMessage(text, "integer value"));
+        throw EConvertError(InvalidTextMessage(text, "integer value"));
     return value;
 }
 
@@ -395,7 +395,7 @@ int64_t StrToInt64(const QString &text)
 {
     int64_t value = 0;
     if (!TryStrToInt64(text, value))
-        throw EConvertError(InvalidNumberMessage(text, "integer value"));
+        throw EConvertError(InvalidTextMessage(text, "integer value"));
     return value;
 }
 
@@ -403,7 +403,7 @@ double StrToFloat(const QString &text, const TFormatSettings &settings)
 {
     double value = 0;
     if (!TryStrToFloat(text, value, settings))
-        throw EConvertError(InvalidNumberMessage(text, "floating point value"));
+        throw EConvertError(InvalidTextMessage(text, "floating point value"));
     return value;
 }
 
@@ -411,7 +411,7 @@ bool StrToBool(const QString &text, const TFormatSettings &settings)
 {
     bool value = false;
     if (!TryStrToBool(text, value, settings))
-        throw EConvertError(InvalidNumberMessage(text, "boolean value"));
+        throw EConvertError(InvalidTextMessage(text, "boolean value"));
     return value;
 }
 

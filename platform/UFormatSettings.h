@@ -97,6 +97,9 @@ struct TNumberText
 bool ScanNumberText(const QString &text, const TFormatSettings &settings, bool allowExponent,
                     TNumberText &result);
 
+// "'text' is not a valid " + kind: the message of a text that does not convert.
+QString InvalidTextMessage(const QString &text, const char *kind);
+
 // As the Try forms; raise EConvertError naming the text.
 int32_t StrToInt(const QString &text);
 int64_t StrToInt64(const QString &text);

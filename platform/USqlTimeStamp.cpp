@@ -7,12 +7,6 @@ namespace tolvane {
 
 namespace {
 
-TSQLTimeStamp DatePart(const TSQLTimeStampOffset &value)
-{
-    return {value.Year, value.Month, value.Day, value.Hour, value.Minute, value.Second,
-            value.Fractions};
-}
-
 int OwnOffsetMinutes(const TSQLTimeStampOffset &value)
 {
     return value.TimeZoneHour >= 0 ? value.TimeZoneHour * 60 + value.TimeZoneMinute
@@ -26,8 +20,7 @@ TDateTime ShiftMinutes(TDateTime value, int minutes)
     const double day = std::trunc(value);
     const double linear = day + std::abs(value - day) + double(minutes) / MinsPerDay;
     const double newDay = std::floor(linear);
-    const double time = linear - newDay;
-    return newDay < 0 ? newDay - time : newDay + time;
+    return CombineDateTime(newDay, linear - newDay);
 }
 
 QString InvalidMessage(const TSQLTimeStamp &value)
@@ -44,6 +37,18 @@ QString InvalidMessage(const TSQLTimeStamp &value)
 
 } // namespace
 
+TSQLTimeStamp StripOffset(const TSQLTimeStampOffset &value)
+{
+    return {value.Year,   value.Month,  value.Day,      value.Hour,
+            value.Minute, value.Second, value.Fractions};
+}
+
+TSQLTimeStampOffset WithOffset(const TSQLTimeStamp &value, int16_t hours, int16_t minutes)
+{
+    return {value.Year,   value.Month,     value.Day, value.Hour, value.Minute,
+            value.Second, value.Fractions, hours,     minutes};
+}
+
 bool IsValidSqlTimeStamp(const TSQLTimeStamp &value)
 {
     const bool noDate = value.Year == 0 && value.Month == 0 && value.Day == 0;
@@ -59,7 +64,7 @@ bool IsValidSqlTimeStamp(const TSQLTimeStamp &value)
 
 bool IsValidSqlTimeStampOffset(const TSQLTimeStampOffset &value)
 {
-    return IsValidSqlTimeStamp(DatePart(value)) && value.TimeZoneMinute >= 0
+    return IsValidSqlTimeStamp(StripOffset(value)) && value.TimeZoneMinute >= 0
            && value.TimeZoneMinute <= 59;
 }
 
@@ -69,8 +74,8 @@ TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp &value)
         throw EConvertError(InvalidMessage(value));
     const bool noDate = value.Year == 0 && value.Month == 0 && value.Day == 0;
     const TDateTime date = noDate ? 0 : EncodeDate(value.Year, value.Month, value.Day);
-    const TDateTime time = EncodeTime(value.Hour, value.Minute, value.Second, int(value.Fractions));
-    return date < 0 ? date - time : date + time;
+    return CombineDateTime(date,
+                           EncodeTime(value.Hour, value.Minute, value.Second, int(value.Fractions)));
 }
 
 TSQLTimeStamp DateTimeToSQLTimeStamp(TDateTime value)
@@ -89,18 +94,16 @@ int LocalUtcOffsetMinutes()
 TSQLTimeStampOffset SQLTimeStampToSQLTimeStampOffset(const TSQLTimeStamp &value)
 {
     const int offset = LocalUtcOffsetMinutes();
-    return {value.Year,   value.Month,  value.Day,
-            value.Hour,   value.Minute, value.Second,
-            value.Fractions, int16_t(offset / 60), int16_t(std::abs(offset) % 60)};
+    return WithOffset(value, int16_t(offset / 60), int16_t(std::abs(offset) % 60));
 }
 
 TSQLTimeStamp SQLTimeStampOffsetToSQLTimeStamp(const TSQLTimeStampOffset &value)
 {
     if (!IsValidSqlTimeStampOffset(value) || value.Fractions >= 1000)
-        throw EConvertError(InvalidMessage(DatePart(value)));
+        throw EConvertError(InvalidMessage(StripOffset(value)));
     const int shift = LocalUtcOffsetMinutes() - OwnOffsetMinutes(value);
     TSQLTimeStamp local =
-        DateTimeToSQLTimeStamp(ShiftMinutes(SQLTimeStampToDateTime(DatePart(value)), shift));
+        DateTimeToSQLTimeStamp(ShiftMinutes(SQLTimeStampToDateTime(StripOffset(value)), shift));
     local.Fractions = value.Fractions;
     return local;
 }

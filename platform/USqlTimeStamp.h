@@ -35,6 +35,10 @@ struct TSQLTimeStampOffset
     friend bool operator==(const TSQLTimeStampOffset &, const TSQLTimeStampOffset &) = default;
 };
 
+// The timestamp without its offset, and a timestamp with the given offset.
+TSQLTimeStamp StripOffset(const TSQLTimeStampOffset &value);
+TSQLTimeStampOffset WithOffset(const TSQLTimeStamp &value, int16_t hours, int16_t minutes);
+
 // A timestamp is valid when all of year, month, day, hour, minute and second are 0 (the blank
 // timestamp), or when its date part is all 0 or a real date (years 1-9999) and its time part is
 // all 0 or a real time. The fractions are not tested. The offset form also needs offset minutes

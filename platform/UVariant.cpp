@@ -265,14 +265,7 @@ Variant::Variant(const TBcd &value)
 Variant::Variant(const TSQLTimeStamp &value)
     : FType(varSQLTimeStamp), FPayload(std::make_shared<TVariantPayload>())
 {
-    TSQLTimeStampOffset &stamp = FPayload->Stamp;
-    stamp.Year = value.Year;
-    stamp.Month = value.Month;
-    stamp.Day = value.Day;
-    stamp.Hour = value.Hour;
-    stamp.Minute = value.Minute;
-    stamp.Second = value.Second;
-    stamp.Fractions = value.Fractions;
+    FPayload->Stamp = WithOffset(value, 0, 0);
 }
 
 Variant::Variant(const TSQLTimeStampOffset &value)
@@ -709,9 +702,7 @@ QString Variant::AsString(const TFormatSettings &settings) const
                                    settings);
     case varSQLTimeStampOffset: {
         const TSQLTimeStampOffset &stamp = FPayload->Stamp;
-        const TSQLTimeStamp local{stamp.Year,   stamp.Month,  stamp.Day,      stamp.Hour,
-                                  stamp.Minute, stamp.Second, stamp.Fractions};
-        return FormatDateTimeParts(QString(), SQLTimeStampParts(local), settings)
+        return FormatDateTimeParts(QString(), SQLTimeStampParts(StripOffset(stamp)), settings)
                + QStringLiteral(" %1%2:%3")
                      .arg(stamp.TimeZoneHour >= 0 ? QStringLiteral("+") : QStringLiteral("-"))
                      .arg(std::abs(stamp.TimeZoneHour), 2, 10, QLatin1Char('0'))
@@ -780,11 +771,8 @@ TSQLTimeStamp Variant::AsSQLTimeStamp(const TFormatSettings &settings) const
     if (IsByRef())
         return Resolved(varSQLTimeStamp).AsSQLTimeStamp(settings);
     switch (FType) {
-    case varSQLTimeStamp: {
-        const TSQLTimeStampOffset &stamp = FPayload->Stamp;
-        return {stamp.Year,   stamp.Month,  stamp.Day,      stamp.Hour,
-                stamp.Minute, stamp.Second, stamp.Fractions};
-    }
+    case varSQLTimeStamp:
+        return StripOffset(FPayload->Stamp);
     case varSQLTimeStampOffset:
         return SQLTimeStampOffsetToSQLTimeStamp(FPayload->Stamp);
     case varNull:
