@@ -44,24 +44,24 @@ TClassEntry Lookup(const QString &qualifiedName)
     throw ERttiError(message);
 }
 
+// The first class made known under a name keeps it.
+void Keep(const QString &qualifiedName, TClassEntry entry)
+{
+    TClassRegistry &registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.Mutex);
+    registry.Classes.try_emplace(qualifiedName, std::move(entry));
+}
+
 } // namespace
 
 void TRttiUtil::KeepObjectClass(const QString &qualifiedName, TObjectCreator creator)
 {
-    TClassRegistry &registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.Mutex);
-    TClassEntry &entry = registry.Classes[qualifiedName];
-    if (!entry.Object && !entry.Component)
-        entry.Object = std::move(creator);
+    Keep(qualifiedName, TClassEntry{std::move(creator), {}});
 }
 
 void TRttiUtil::KeepComponentClass(const QString &qualifiedName, TComponentCreator creator)
 {
-    TClassRegistry &registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.Mutex);
-    TClassEntry &entry = registry.Classes[qualifiedName];
-    if (!entry.Object && !entry.Component)
-        entry.Component = std::move(creator);
+    Keep(qualifiedName, TClassEntry{{}, std::move(creator)});
 }
 
 bool TRttiUtil::IsKnown(const QString &qualifiedName)
