@@ -246,3 +246,21 @@ TEST(TData, BookmarksOfTheBaseStore)
     EXPECT_EQ(data.TData::CompareBookmarks(nullptr, &some), 1);
     EXPECT_EQ(data.TData::CompareBookmarks(nullptr, nullptr), 0);
 }
+
+TEST(TData, LineBreakConversions)
+{
+    char target[16];
+    EXPECT_EQ(ExpandLineBreaksA("a\nb\r\nc", 6, target, sizeof target), 7);
+    EXPECT_STREQ(target, "a\r\nb\r\nc");
+    EXPECT_EQ(ExpandLineBreaksA("a\nb", 3, target, 4), 3); // the full target stops it
+    EXPECT_STREQ(target, "a\r\n");
+    EXPECT_EQ(ExpandLineBreaksA("ab\0cd", 5, target, sizeof target), 2);
+    EXPECT_EQ(CollapseLineBreaksA("a\r\nb\rc\n", 7, target, sizeof target), 6);
+    EXPECT_EQ(std::string(target, 6), "a\nb\rc\n");
+    char16_t wide[8];
+    EXPECT_EQ(ExpandLineBreaksW(u"\nx", 2, wide, 8), 3);
+    EXPECT_EQ(std::u16string(wide), u"\r\nx");
+    EXPECT_EQ(RoundToScale(1125899906842624.5, 1), 1125899906842624.5);
+    EXPECT_EQ(RoundToScale(0.05, 1), 0.1);
+    EXPECT_EQ(RoundToScale(-0.05, 1), -0.1);
+}
