@@ -1,19 +1,14 @@
 #include "platform/UBcd.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
+
+#include "LocaleSettings.h"
 
 #include <cmath>
 
 using namespace tolvane;
 
 namespace {
-
-const TFormatSettings &GermanSettings()
-{
-    static const TFormatSettings settings = TFormatSettings::FromLocale(QLocale("de_DE"));
-    return settings;
-}
 
 TBcd Bcd(const char *text)
 {

@@ -1,21 +1,12 @@
 #include "platform/UCurrency.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
+
+#include "LocaleSettings.h"
 
 #include <cmath>
 
 using namespace tolvane;
-
-namespace {
-
-const TFormatSettings &GermanSettings()
-{
-    static const TFormatSettings settings = TFormatSettings::FromLocale(QLocale("de_DE"));
-    return settings;
-}
-
-} // namespace
 
 TEST(Currency, DoublesRoundToTheNearestTenThousandthHalvesToEven)
 {

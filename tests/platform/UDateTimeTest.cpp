@@ -1,24 +1,13 @@
 #include "platform/UDateTime.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <gtest/gtest.h>
+
+#include "LocaleSettings.h"
 
 using namespace tolvane;
 
 namespace {
-
-const TFormatSettings &CSettings()
-{
-    static const TFormatSettings settings = TFormatSettings::FromLocale(QLocale::c());
-    return settings;
-}
-
-const TFormatSettings &GermanSettings()
-{
-    static const TFormatSettings settings = TFormatSettings::FromLocale(QLocale("de_DE"));
-    return settings;
-}
 
 // Settings whose time separator is "." so that a literal ":" shows.
 TFormatSettings DottedTimeSettings()

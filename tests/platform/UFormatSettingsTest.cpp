@@ -5,26 +5,12 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "LocaleSettings.h"
+
 #include <cmath>
 #include <limits>
 
 using namespace tolvane;
-
-namespace {
-
-const TFormatSettings &CSettings()
-{
-    static const TFormatSettings settings = TFormatSettings::FromLocale(QLocale::c());
-    return settings;
-}
-
-const TFormatSettings &GermanSettings()
-{
-    static const TFormatSettings settings = TFormatSettings::FromLocale(QLocale("de_DE"));
-    return settings;
-}
-
-} // namespace
 
 TEST(FormatSettings, LocalesTranslateIntoTheFormatLanguage)
 {

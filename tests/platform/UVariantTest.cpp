@@ -1,27 +1,12 @@
 #include "platform/UVariant.h"
 
-#include <QLocale>
 #include <gtest/gtest.h>
+
+#include "LocaleSettings.h"
 
 #include <functional>
 
 using namespace tolvane;
-
-namespace {
-
-const TFormatSettings &CSettings()
-{
-    static const TFormatSettings settings = TFormatSettings::FromLocale(QLocale::c());
-    return settings;
-}
-
-const TFormatSettings &GermanSettings()
-{
-    static const TFormatSettings settings = TFormatSettings::FromLocale(QLocale("de_DE"));
-    return settings;
-}
-
-} // namespace
 
 TEST(Variant, ConstructorsChooseTheTypeCode)
 {
@@ -318,10 +303,11 @@ TEST(Variant, ComparesByValueAcrossKinds)
                      + VarToStr(c.b, CSettings()).toStdString());
         TVariantRelationship relation = c.relation;
         // Case only decides through the locale's collation when it tells the two apart.
-        if (relation == vrNotEqual)
+        if (relation == vrNotEqual) {
             EXPECT_NE(VarCompareValue(c.a, c.b, CSettings()), vrEqual);
-        else
+        } else {
             EXPECT_EQ(VarCompareValue(c.a, c.b, CSettings()), relation);
+        }
         EXPECT_EQ(c.a == c.b, relation == vrEqual);
     }
     EXPECT_THROW(VarCompareValue(Variant("abc"), Variant(1), CSettings()), EVariantTypeCastError);
