@@ -74,16 +74,21 @@ start() {
     old=$(datadir)
     [ -n "$old" ] && rm -rf "$old"
     data=$(mktemp -d /tmp/tolvane-rig.XXXXXX)
-    chmod 0755 "$data"
-    [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$data"
     echo "$data" >"$rig/datadir"
+    # A step that fails must not leave a half-made cluster behind: it would hold the port, and
+    # the next start would take it for a ready rig.
+    trap stop EXIT
+    chmod 0755 "$data"
+    if [ "$(id -u)" -eq 0 ]; then
+        chown postgres:postgres "$data"
+    fi
     as_server mkdir -m 0700 "$data/socket"
     as_server "$pgbin/initdb" -D "$data/cluster" -E UTF8 --locale=C.UTF-8 \
         --auth-local=trust --auth-host=scram-sha-256 >"$rig/initdb.log" 2>&1 ||
         { cat "$rig/initdb.log" >&2; exit 1; }
     as_server "$pgbin/pg_ctl" -D "$data/cluster" -l "$data/server.log" -w -t 60 \
         -o "-p $port -k $data/socket -c listen_addresses=127.0.0.1" start >/dev/null ||
-        { as_server cat "$data/server.log" >&2; rm -rf "$data" "$rig/datadir"; exit 1; }
+        { as_server cat "$data/server.log" >&2; exit 1; }
     local psql=("$pgbin/psql" -h "$data/socket" -p "$port" -X -q -v ON_ERROR_STOP=1)
     as_server "${psql[@]}" -d postgres <<EOF
 CREATE ROLE $user LOGIN PASSWORD '$password';
@@ -94,6 +99,7 @@ EOF
     as_server "${psql[@]}" -d "$database" -c "CREATE SCHEMA $user AUTHORIZATION $user"
     as_server "${psql[@]}" -d "$database" <"$top/tests/rig/db2compat.sql"
     write_odbc_config
+    trap - EXIT
 }
 
 stop() {
