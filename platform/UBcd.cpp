@@ -316,9 +316,4 @@ int BcdScale(const TBcd &value)
     return Unpack(value).Places;
 }
 
-bool IsBcdNegative(const TBcd &value)
-{
-    return Unpack(value).Negative;
-}
-
 } // namespace tolvane

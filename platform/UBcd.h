@@ -69,6 +69,5 @@ bool NormalizeBcd(const TBcd &value, TBcd &result, int precision, int places);
 int BcdPrecision(const TBcd &value);
 // The number of digits after the decimal point.
 int BcdScale(const TBcd &value);
-bool IsBcdNegative(const TBcd &value);
 
 } // namespace tolvane

@@ -266,8 +266,7 @@ bool ParseInt64(const QString &text, int64_t &value)
     return true;
 }
 
-template <typename T>
-bool ParseFloat(const QString &text, T &value, const TFormatSettings &settings)
+bool ParseFloat(const QString &text, double &value, const TFormatSettings &settings)
 {
     TNumberText number;
     if (!ScanNumberText(text, settings, true, number))
@@ -280,7 +279,7 @@ bool ParseFloat(const QString &text, T &value, const TFormatSettings &settings)
     bytes += '.';
     bytes += number.Digits.right(number.FractionDigits);
     bytes += 'e' + QByteArray::number(number.Exponent);
-    T parsed{};
+    double parsed = 0;
     const auto [last, error] =
         std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), parsed);
     // An exponent beyond the type's range is an error, not infinity.
@@ -356,11 +355,6 @@ bool TryStrToInt(const QString &text, int32_t &value)
 }
 
 bool TryStrToFloat(const QString &text, double &value, const TFormatSettings &settings)
-{
-    return ParseFloat(text, value, settings);
-}
-
-bool TryStrToFloat(const QString &text, long double &value, const TFormatSettings &settings)
 {
     return ParseFloat(text, value, settings);
 }

@@ -74,8 +74,6 @@ bool TryStrToInt(const QString &text, int32_t &value);
 bool TryStrToInt64(const QString &text, int64_t &value);
 bool TryStrToFloat(const QString &text, double &value,
                    const TFormatSettings &settings = FormatSettings());
-bool TryStrToFloat(const QString &text, long double &value,
-                   const TFormatSettings &settings = FormatSettings());
 // Booleans: "True"/"False" in any case, else a number (non-zero is true).
 bool TryStrToBool(const QString &text, bool &value,
                   const TFormatSettings &settings = FormatSettings());

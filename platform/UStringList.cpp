@@ -207,24 +207,6 @@ void TStringList::Sort()
     Changed();
 }
 
-void TStringList::CustomSort(const std::function<int(const TStringList &, int, int)> &compare)
-{
-    if (FSorted)
-        throw EStringListError(QStringLiteral("Operation not allowed on sorted list"));
-    // Sort a permutation so that the comparison sees the list as it is.
-    std::vector<int> order(FItems.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return compare(*this, a, b) < 0; });
-    std::vector<TItem> sorted;
-    sorted.reserve(FItems.size());
-    for (const int i : order)
-        sorted.push_back(std::move(FItems[static_cast<size_t>(i)]));
-    FItems = std::move(sorted);
-    Changed();
-}
-
 void TStringList::SetSorted(bool sorted)
 {
     if (sorted == FSorted)
@@ -471,16 +453,6 @@ QStringList TStringList::ToQStringList() const
     for (const TItem &item : FItems)
         result.append(item.Text);
     return result;
-}
-
-bool TStringList::Equals(const TStringList &other) const
-{
-    if (Count() != other.Count())
-        return false;
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i].Text != other.FItems[i].Text)
-            return false;
-    return true;
 }
 
 void TStringList::Changed()

@@ -62,7 +62,6 @@ public:
     // Binary search of a sorted list: true when found; index is the match or the insert point.
     bool Find(const QString &text, int &index) const;
     void Sort();
-    void CustomSort(const std::function<int(const TStringList &, int, int)> &compare);
 
     bool Sorted() const { return FSorted; }
     void SetSorted(bool sorted);
@@ -101,7 +100,6 @@ public:
     void SaveToFile(const QString &fileName) const;
 
     QStringList ToQStringList() const;
-    bool Equals(const TStringList &other) const;
 
     // Runs after every change of the items.
     std::function<void()> OnChange;

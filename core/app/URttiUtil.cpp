@@ -64,13 +64,6 @@ void TRttiUtil::KeepComponentClass(const QString &qualifiedName, TComponentCreat
     Keep(qualifiedName, TClassEntry{{}, std::move(creator)});
 }
 
-bool TRttiUtil::IsKnown(const QString &qualifiedName)
-{
-    TClassRegistry &registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.Mutex);
-    return registry.Classes.count(qualifiedName) > 0;
-}
-
 std::unique_ptr<TObject> TRttiUtil::CreateObject(const QString &qualifiedName)
 {
     const TClassEntry entry = Lookup(qualifiedName);

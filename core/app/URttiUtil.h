@@ -44,8 +44,6 @@ public:
     static void KeepObjectClass(const QString &qualifiedName, TObjectCreator creator);
     static void KeepComponentClass(const QString &qualifiedName, TComponentCreator creator);
 
-    static bool IsKnown(const QString &qualifiedName);
-
     // Raise "Can not find class type: " + the name, logged at error level on "Global", for a
     // name that was not made known.
     static std::unique_ptr<TObject> CreateObject(const QString &qualifiedName);
