@@ -53,8 +53,9 @@ public:
     // Between BeginUpdate and EndUpdate the writes change the lines in memory, where reads see
     // them, and EndUpdate replaces the file once: a caller that writes many keys pays for one
     // atomic write instead of one a key. Calls nest; the outermost EndUpdate writes, and raises
-    // when that fails. An object destroyed before its EndUpdate (an error on the way) leaves
-    // the file as it was.
+    // when that fails. The file is read once, at the outermost BeginUpdate, so what another
+    // writer changes in it meanwhile is replaced. An object destroyed before its EndUpdate (an
+    // error on the way) leaves the file as it was.
     void BeginUpdate();
     void EndUpdate();
 
