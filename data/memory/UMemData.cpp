@@ -492,16 +492,21 @@ void TMemData::GetNextRecord(void *record)
 {
     if (GetEOF())
         return;
-    TItemHeader *item = FCurrentItem ? FCurrentItem->Next : FFirstItem;
+    TItemHeader *passed = FCurrentItem;
+    TItemHeader *item = passed ? passed->Next : FFirstItem;
     for (;;) {
-        if (!item && Fetch(false))
-            item = FCurrentItem ? FCurrentItem->Next : FFirstItem;
-        if (!item || !IsItemOmitted(item))
+        if (!item) {
+            // Past the last item: a provider may fetch more rows behind it.
+            if (!Fetch(false))
+                break;
+            item = passed ? passed->Next : FFirstItem;
+            if (!item)
+                break;
+        }
+        if (!IsItemOmitted(item))
             break;
-        TItemHeader *next = item->Next;
-        if (!next && Fetch(false))
-            next = item->Next;
-        item = next;
+        passed = item;
+        item = item->Next;
     }
     if (!item) {
         FCurrentItem = nullptr;
