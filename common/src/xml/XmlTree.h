@@ -148,6 +148,69 @@ public:
     int GetDepth() const;
     QByteArray GetPath() const;
 
+    // Typed access to the value, to attributes and to child elements. Conversions use fixed
+    // settings (decimal point "."), so documents read the same under every locale. Date-times
+    // are days since 1899-12-30; colours are RGB values.
+    bool GetValueAsBoolDef(bool defaultValue) const;
+    double GetValueAsFloatDef(double defaultValue) const;
+    double GetValueAsDateTimeDef(double defaultValue) const;
+    int GetValueAsIntegerDef(int defaultValue) const;
+    int64_t GetValueAsInt64Def(int64_t defaultValue) const;
+    bool GetValueAsBool() const;
+    double GetValueAsFloat() const;
+    double GetValueAsDateTime() const;
+    int GetValueAsInteger() const;
+    int64_t GetValueAsInt64() const;
+    void SetValueAsBool(bool value);
+    void SetValueAsFloat(double value);
+    void SetValueAsDate(double value);
+    void SetValueAsTime(double value);
+    void SetValueAsDateTime(double value);
+    void SetValueAsInteger(int value);
+    void SetValueAsInt64(int64_t value);
+
+    bool ReadAttributeBool(const QByteArray &name, bool defaultValue = false) const;
+    int ReadAttributeInteger(const QByteArray &name, int defaultValue = 0) const;
+    int64_t ReadAttributeInt64(const QByteArray &name, int64_t defaultValue = 0) const;
+    double ReadAttributeFloat(const QByteArray &name, double defaultValue = 0) const;
+    QByteArray ReadAttributeString(const QByteArray &name, const QByteArray &defaultValue = {}) const;
+    QString ReadAttributeWideString(const QByteArray &name, const QString &defaultValue = {}) const;
+    QByteArray ReadAttributeAnsiString(const QByteArray &name, const QByteArray &defaultValue = {}) const;
+    double ReadAttributeDateTime(const QByteArray &name, double defaultValue = 0) const;
+    void WriteAttributeInteger(const QByteArray &name, int value, int defaultValue = 0);
+    void WriteAttributeInt64(const QByteArray &name, int64_t value, int64_t defaultValue = 0);
+    void WriteAttributeFloat(const QByteArray &name, double value, double defaultValue = 0);
+    void WriteAttributeString(const QByteArray &name, const QByteArray &value, const QByteArray &defaultValue = {});
+    void WriteAttributeWideString(const QByteArray &name, const QString &value, const QString &defaultValue = {});
+    void WriteAttributeAnsiString(const QByteArray &name, const QByteArray &value, const QByteArray &defaultValue = {});
+    void WriteAttributeDateTime(const QByteArray &name, double value, double defaultValue = 0);
+    void WriteAttributeBool(const QByteArray &name, bool value, bool defaultValue = false);
+
+    bool ReadBool(const QByteArray &name, bool defaultValue = false) const;
+    int ReadColor(const QByteArray &name, int defaultValue = 0) const;
+    double ReadDateTime(const QByteArray &name, double defaultValue = 0) const;
+    double ReadFloat(const QByteArray &name, double defaultValue = 0) const;
+    int ReadInteger(const QByteArray &name, int defaultValue = 0) const;
+    int64_t ReadInt64(const QByteArray &name, int64_t defaultValue = 0) const;
+    QByteArray ReadString(const QByteArray &name, const QByteArray &defaultValue = {}) const;
+    QString ReadWideString(const QByteArray &name, const QString &defaultValue = {}) const;
+    QByteArray ReadAnsiString(const QByteArray &name, const QByteArray &defaultValue = {}) const;
+    void WriteBool(const QByteArray &name, bool value, bool defaultValue = false);
+    void WriteColor(const QByteArray &name, int value, int defaultValue = 0);
+    void WriteDateTime(const QByteArray &name, double value, double defaultValue = 0);
+    void WriteFloat(const QByteArray &name, double value, double defaultValue = 0);
+    void WriteHex(const QByteArray &name, uint32_t value, int digits, uint32_t defaultValue = 0);
+    void WriteInteger(const QByteArray &name, int value, int defaultValue = 0);
+    void WriteInt64(const QByteArray &name, int64_t value, int64_t defaultValue = 0);
+    void WriteString(const QByteArray &name, const QByteArray &value, const QByteArray &defaultValue = {});
+    void WriteWideString(const QByteArray &name, const QString &value, const QString &defaultValue = {});
+    void WriteAnsiString(const QByteArray &name, const QByteArray &value, const QByteArray &defaultValue = {});
+
+    // The value as Base64 (or, for reading, hexadecimal with encoding 1) binary data.
+    int BufferLength() const;
+    void BufferRead(void *buffer, int count, int encoding = 0) const;
+    void BufferWrite(const void *buffer, int count);
+
 protected:
     explicit TXmlNode(TXmlTree *) {}
     virtual ~TXmlNode() = default;
@@ -425,6 +488,9 @@ public:
 
 // Replaces the five predefined entity references and numeric character references.
 QByteArray ReplaceEntities(std::string_view text);
+// A float with the given number of significant digits (1 .. 9), in scientific notation when
+// allowed and the exponent is below -1 or above digits + 2.
+QByteArray FloatText(double value, int digits, bool scientific);
 // Escapes the five characters that a stored text may not hold as they are.
 QByteArray EscapeText(std::string_view text);
 

@@ -1,0 +1,97 @@
+#include "XmlTestSupport.h"
+
+#include "common/src/xml/xdStreams.h"
+
+#include <QList>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+TEST(TXmlNodeValues, FloatTexts)
+{
+    const struct
+    {
+        double value;
+        int digits;
+        bool scientific;
+        const char *expected;
+    } cases[] = {
+        {0, 6, true, "0"},          {1.5, 6, true, "1.5"},        {-2.25, 6, true, "-2.25"},
+        {1234567890, 6, true, "1.23457E9"}, {123456789, 6, true, "123457000"},
+        {1234567, 6, true, "1234570"}, {0.05, 6, true, "5E-2"},    {0.05, 6, false, "0.05"},
+        {0.5, 6, true, "0.5"},      {100, 1, true, "100"},        {2.0 / 3.0, 3, true, "0.667"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(FloatText(c.value, c.digits, c.scientific), c.expected);
+    }
+    EXPECT_THROW(FloatText(1, 10, true), Exception);
+    EXPECT_THROW(FloatText(1, 0, true), Exception);
+}
+
+TEST(TXmlNodeValues, ValuesConvertWithFixedSettings)
+{
+    TXmlTree doc;
+    doc.LoadFromText("<r><i>42</i><h>$1F</h><f>3,5</f><b>TRUE</b><d>2024-02-29T13:45:30.250Z</d>"
+                     "<bad>x</bad></r>");
+    TXmlNode *r = doc.GetRoot();
+    EXPECT_EQ(r->ReadInteger("i"), 42);
+    EXPECT_EQ(r->ReadInteger("h"), 31);
+    EXPECT_DOUBLE_EQ(r->ReadFloat("f"), 3.5);
+    EXPECT_TRUE(r->ReadBool("b"));
+    EXPECT_EQ(r->ReadInteger("bad", 7), 7);
+    EXPECT_EQ(r->ReadInteger("missing", 9), 9);
+    EXPECT_THROW(r->FindChild("bad")->GetValueAsInteger(), Exception);
+    // 2024-02-29 is day 45351 after 1899-12-30.
+    EXPECT_NEAR(r->ReadDateTime("d"), 45351 + (13 * 3600 + 45 * 60 + 30.25) / 86400.0, 1e-9);
+
+    TXmlNode *w = TXmlNode::Create<TxdElement>(&doc, "w");
+    w->WriteInteger("n", 5);
+    w->WriteDateTime("when", 45351.5);
+    w->WriteColor("c", 0x00FF00);
+    w->WriteFloat("x", 0.125);
+    w->WriteAttributeBool("on", true);
+    doc.WriteDefaults = false;
+    w->WriteInteger("skipped", 3, 3);
+    w->WriteAttributeString("s", "", "");
+    EXPECT_EQ(w->GetValue(), "");
+    TxdStringStream out;
+    w->WriteTo(out);
+    EXPECT_EQ(out.DataString(), "<w on=\"true\"><n>5</n><when>2024-02-29T12:00:00Z</when>"
+                                "<c>$0000FF00</c><x>0.125</x></w>");
+    EXPECT_EQ(w->ReadColor("c"), 0xFF00);
+}
+
+TEST(TXmlNodeValues, BinaryValues)
+{
+    TXmlTree doc;
+    doc.OutputFormat = 1;
+    doc.LineBreakStyle = 0;
+    TXmlNode *root = doc.GetRoot();
+    root->SetName("r");
+    TXmlNode *data = root->AddChild("data");
+    QByteArray bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes.append(char(i * 7));
+    data->BufferWrite(bytes.constData(), int(bytes.size()));
+    const QByteArray text = data->GetValue();
+    // Lines of 76 characters, each on a line of its own indented under the element.
+    EXPECT_EQ(text.split('\n').size(), 2);
+    EXPECT_EQ(text.split('\n')[0].size(), 76);
+    EXPECT_TRUE(text.split('\n')[1].startsWith("\t") && !text.split('\n')[1].startsWith("\t\t"));
+    EXPECT_EQ(data->BufferLength(), 100);
+    QByteArray back(100, '\0');
+    data->BufferRead(back.data(), 100);
+    EXPECT_EQ(back, bytes);
+    EXPECT_THROW(data->BufferRead(back.data(), 101), Exception);
+
+    TXmlNode *hex = root->AddChild("hex");
+    hex->SetValue("0aFF");
+    char two[2];
+    hex->BufferRead(two, 2, 1);
+    EXPECT_EQ(QByteArray(two, 2), QByteArray("\x0A\xFF", 2));
+    hex->SetValue("abc");
+    EXPECT_THROW(hex->BufferRead(two, 1, 1), Exception);
+    EXPECT_THROW(hex->BufferLength(), Exception);
+}
