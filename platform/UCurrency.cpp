@@ -27,7 +27,8 @@ bool ScaledValue(const TNumberText &text, int64_t &scaled)
 {
     const QByteArray digits = StripLeadingZeros(text.Digits);
     const qsizetype count = digits.size();
-    const int64_t kept = count - text.FractionDigits + text.Exponent + 4; // left of the rounding point
+    // Digits left of the rounding point.
+    const int64_t kept = count - text.FractionDigits + text.Exponent + 4;
     if (kept > 19)
         return count == 0 ? (scaled = 0, true) : false;
     TUInt128 magnitude = 0;

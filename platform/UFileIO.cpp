@@ -21,9 +21,9 @@ constexpr char16_t Cp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString SystemErrorText(int error)
+QString OpenErrorMessage(const QFile &file)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString());
 }
 
 // Writes all of the bytes; answers 0 or the error number of the write that failed.
@@ -45,6 +45,11 @@ int WriteAll(int fd, const QByteArray &bytes)
 }
 
 } // namespace
+
+QString SystemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 QString DecodeWindows1252(const QByteArray &bytes)
 {
@@ -76,14 +81,19 @@ QString DecodeText(const QByteArray &bytes)
     return DecodeWindows1252(bytes);
 }
 
+void OpenForReading(QFile &file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(OpenErrorMessage(file));
+}
+
 QByteArray ReadFileBytes(const QString &fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    OpenForReading(file);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw EFOpenError(OpenErrorMessage(file));
     return bytes;
 }
 
@@ -109,7 +119,8 @@ void WriteFileAtomic(const QString &fileName, const QByteArray &content, int mod
         if (mode != 0) {
             if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
                 error = errno;
-        } else if (::stat(target.constData(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        } else if (::stat(target.constData(), &old) == 0
+                   && ::fchmod(fd, old.st_mode & 07777) != 0) {
             error = errno;
         }
     }

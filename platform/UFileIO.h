@@ -2,6 +2,7 @@
 #include "platform/UException.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 namespace tolvane {
@@ -20,12 +21,18 @@ public:
     using Exception::Exception;
 };
 
+// The system's text for an error number (errno).
+QString SystemErrorText(int error);
+
 // Decodes the bytes of a text file: a byte-order mark decides when there is one (UTF-8,
 // UTF-16 LE or BE), else valid UTF-8, else Windows-1252.
 QString DecodeText(const QByteArray &bytes);
 
 // Windows-1252 to UTF-16; the five unassigned bytes map to the same code points.
 QString DecodeWindows1252(const QByteArray &bytes);
+
+// Opens the file for reading; raises EFOpenError with its name and the reason when it cannot.
+void OpenForReading(QFile &file);
 
 // The whole content of a file; raises EFOpenError when it cannot be read.
 QByteArray ReadFileBytes(const QString &fileName);

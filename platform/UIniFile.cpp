@@ -220,7 +220,9 @@ void TIniFile::ReadSections(TStringList &strings) const
 void TIniFile::ReadSectionValues(const QString &section, TStringList &strings) const
 {
     ReadKeyLines(section, strings,
-                 [](const QString &key, const QString &line) { return key + u'=' + ValueOf(line); });
+                 [](const QString &key, const QString &line) {
+                     return key + u'=' + ValueOf(line);
+                 });
 }
 
 template <class F>

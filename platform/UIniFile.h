@@ -64,7 +64,8 @@ private:
     void SaveLines(const QStringList &lines);
     void WriteLines(const QStringList &lines);
     // Clears strings and adds item(key, line) for each key line of the section.
-    template <class F> void ReadKeyLines(const QString &section, TStringList &strings, F item) const;
+    template <class F>
+    void ReadKeyLines(const QString &section, TStringList &strings, F item) const;
 
     QString FFileName;
     int FUpdateCount = 0;

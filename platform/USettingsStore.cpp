@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -73,11 +72,6 @@ bool IsBelow(const QString &path, const QString &key)
         return !path.isEmpty();
     return path.size() > key.size() && path[key.size()] == u'\\'
            && SameName(path.left(key.size()), key);
-}
-
-QString SystemErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -148,8 +142,9 @@ public:
         const QByteArray lockName = QFile::encodeName(fileName + QStringLiteral(".lock"));
         FHandle = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (FHandle < 0)
-            throw ESettingsStoreError(QStringLiteral("Cannot open the settings lock \"%1\". %2")
-                                          .arg(QFile::decodeName(lockName), SystemErrorText(errno)));
+            throw ESettingsStoreError(
+                QStringLiteral("Cannot open the settings lock \"%1\". %2")
+                    .arg(QFile::decodeName(lockName), SystemErrorText(errno)));
         int rc;
         do
             rc = ::flock(FHandle, exclusive ? LOCK_EX : LOCK_SH);
@@ -157,8 +152,9 @@ public:
         if (rc != 0) {
             const int error = errno;
             ::close(FHandle);
-            throw ESettingsStoreError(QStringLiteral("Cannot lock the settings lock \"%1\". %2")
-                                          .arg(QFile::decodeName(lockName), SystemErrorText(error)));
+            throw ESettingsStoreError(
+                QStringLiteral("Cannot lock the settings lock \"%1\". %2")
+                    .arg(QFile::decodeName(lockName), SystemErrorText(error)));
         }
     }
     ~TLock()

@@ -74,8 +74,8 @@ TDateTime SQLTimeStampToDateTime(const TSQLTimeStamp &value)
         throw EConvertError(InvalidMessage(value));
     const bool noDate = value.Year == 0 && value.Month == 0 && value.Day == 0;
     const TDateTime date = noDate ? 0 : EncodeDate(value.Year, value.Month, value.Day);
-    return CombineDateTime(date,
-                           EncodeTime(value.Hour, value.Minute, value.Second, int(value.Fractions)));
+    const TDateTime time = EncodeTime(value.Hour, value.Minute, value.Second, int(value.Fractions));
+    return CombineDateTime(date, time);
 }
 
 TSQLTimeStamp DateTimeToSQLTimeStamp(TDateTime value)

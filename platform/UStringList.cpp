@@ -370,7 +370,9 @@ void TStringList::SetDelimitedTextWith(const QString &text, QChar delimiter, QCh
 {
     std::vector<QString> parts;
     const int length = static_cast<int>(text.size());
-    auto isBlank = [&](int i) { return i < length && text[i].unicode() >= 1 && text[i].unicode() <= u' '; };
+    auto isBlank = [&](int i) {
+        return i < length && text[i].unicode() >= 1 && text[i].unicode() <= u' ';
+    };
     int i = 0;
     if (!strict)
         while (isBlank(i))

@@ -42,7 +42,10 @@ public:
     const QString &Strings(int index) const { return (*this)[index]; }
     void Put(int index, const QString &text);
     const TListObject &Objects(int index) const;
-    template <class T> T *ObjectAs(int index) const { return static_cast<T *>(Objects(index).get()); }
+    template <class T> T *ObjectAs(int index) const
+    {
+        return static_cast<T *>(Objects(index).get());
+    }
     void PutObject(int index, TListObject object);
 
     // Appends, or inserts at the sorted position; answers the index of the item.

@@ -146,7 +146,8 @@ public:
     QByteArray AsAnsiString(const TFormatSettings &settings = FormatSettings()) const;
     TBcd AsBcd(const TFormatSettings &settings = FormatSettings()) const;
     TSQLTimeStamp AsSQLTimeStamp(const TFormatSettings &settings = FormatSettings()) const;
-    TSQLTimeStampOffset AsSQLTimeStampOffset(const TFormatSettings &settings = FormatSettings()) const;
+    TSQLTimeStampOffset
+    AsSQLTimeStampOffset(const TFormatSettings &settings = FormatSettings()) const;
 
     // Arrays. Element access outside the bounds raises EVariantError; elements of a byte array
     // are varByte Variants and take values of 0 to 255.

@@ -34,9 +34,11 @@ public:
         static_assert(std::is_base_of_v<TObject, T> || std::is_base_of_v<QObject, T>,
                       "a class created by name derives from TObject or QObject");
         if constexpr (std::is_base_of_v<QObject, T>)
-            KeepComponentClass(qualifiedName, [](QObject *owner) -> QObject * { return new T(owner); });
+            KeepComponentClass(qualifiedName,
+                               [](QObject *owner) -> QObject * { return new T(owner); });
         else
-            KeepObjectClass(qualifiedName, []() -> std::unique_ptr<TObject> { return std::make_unique<T>(); });
+            KeepObjectClass(qualifiedName,
+                            []() -> std::unique_ptr<TObject> { return std::make_unique<T>(); });
     }
 
     // The same with an explicit creator, for classes built another way (a form whose owner

@@ -16,7 +16,6 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -72,8 +71,7 @@ void WriteLine(const QString &text, const QString &name, TFileWrite how)
 QByteArray ReadHead(const QString &name, qint64 count)
 {
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(name, file.errorString()));
+    OpenForReading(file);
     return file.read(count);
 }
 
@@ -206,8 +204,7 @@ QString ExtractFileBaseName(const QString &path)
 std::int64_t GetFileSizeByName(const QString &name)
 {
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(name, file.errorString()));
+    OpenForReading(file);
     return file.size();
 }
 
@@ -351,7 +348,7 @@ QString GetFileVersionLongText(const QString &file)
         const int error = QFileInfo::exists(file) ? ENODATA : ENOENT;
         return QStringLiteral("GetFileVersionInfo failed: (%1) %2")
             .arg(error)
-            .arg(QString::fromLocal8Bit(std::strerror(error)));
+            .arg(SystemErrorText(error));
     }
     const QStringList parts = ProgramVersion().split(u'.');
     return QStringLiteral("v%1.%2.%3 build %4").arg(parts[0], parts[1], parts[2], parts[3]);
@@ -469,7 +466,8 @@ bool IsPortListening(int port)
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool taken = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0;
+    const bool taken =
+        ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0;
     ::close(fd);
     return taken;
 }
@@ -477,7 +475,8 @@ bool IsPortListening(int port)
 QString FormatDuration(std::int64_t milliseconds)
 {
     // Halves go to the even second, as the default rounding mode does.
-    const auto seconds = static_cast<std::int64_t>(std::nearbyint(static_cast<double>(milliseconds) / 1000.0));
+    const auto seconds =
+        static_cast<std::int64_t>(std::nearbyint(static_cast<double>(milliseconds) / 1000.0));
     const std::int64_t hours = seconds / 3600;
     const std::int64_t minutes = (seconds % 3600) / 60;
     return QStringLiteral("%1:%2:%3")
