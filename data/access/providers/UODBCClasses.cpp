@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tolvane {
 
@@ -42,6 +43,56 @@ private:
     SQLHDBC FConnectionHandle;
     SQLHSTMT &FStatement;
 };
+
+// A new statement handle of an open connection.
+SQLHSTMT AllocStatement(TODBCConnection &connection, void *component)
+{
+    if (!connection.GetConnected())
+        throw Exception(QStringLiteral("Operation is not allowed when the connection is closed"));
+    SQLHSTMT statement = nullptr;
+    connection.Check(connection.Cli().SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(),
+                                                     &statement),
+                     SQL_HANDLE_DBC, connection.Handle(), component);
+    return statement;
+}
+
+// Prepares and runs a statement text; "no data" is no error (a searched change of no rows).
+void PrepareAndExecute(TODBCConnection &connection, SQLHSTMT statement, const QString &sql,
+                       void *component)
+{
+    auto &cli = connection.Cli();
+    std::u16string text = sql.toStdU16String();
+    connection.Check(cli.SQLPrepareW(statement, text.data(), static_cast<SQLINTEGER>(text.size())),
+                     SQL_HANDLE_STMT, statement, component);
+    const SQLRETURN rc = cli.SQLExecute(statement);
+    if (rc != SQL_NO_DATA)
+        connection.Check(rc, SQL_HANDLE_STMT, statement, component);
+}
+
+// The whole text of a column of the fetched row, read in pieces; NULL reads as empty.
+QString ReadColumnText(TODBCConnection &connection, SQLHSTMT statement, SQLUSMALLINT column)
+{
+    constexpr SQLLEN PieceBytes = 8192;
+    std::vector<SQLWCHAR> piece(PieceBytes / 2);
+    QString value;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = connection.Cli().SQLGetData(statement, column, SQL_C_WCHAR,
+                                                         piece.data(), PieceBytes, &indicator);
+        if (rc == SQL_NO_DATA)
+            return value;
+        connection.Check(rc, SQL_HANDLE_STMT, statement, nullptr);
+        if (indicator == SQL_NULL_DATA)
+            return value;
+        // A piece that did not hold the rest was filled up to its terminating zero.
+        const bool more = rc == SQL_SUCCESS_WITH_INFO &&
+                          (indicator == SQL_NO_TOTAL || indicator >= PieceBytes);
+        const SQLLEN bytes = more ? PieceBytes - 2 : std::clamp<SQLLEN>(indicator, 0, PieceBytes);
+        value += QString(reinterpret_cast<const QChar *>(piece.data()), bytes / 2);
+        if (!more)
+            return value;
+    }
+}
 
 int VersionPart(const QString &text)
 {
@@ -158,73 +209,89 @@ void TODBCConnection::Check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE hand
         ProcessError(handleType, handle, component, rc);
 }
 
-void TODBCConnection::ReleaseHandle()
+void TODBCConnection::FreeHandle(SQLHDBC handle)
 {
-    if (FHandle && FEnvironment)
-        Cli().SQLFreeHandle(SQL_HANDLE_DBC, FHandle);
-    FHandle = nullptr;
+    if (handle && FEnvironment)
+        Cli().SQLFreeHandle(SQL_HANDLE_DBC, handle);
 }
 
-void TODBCConnection::Connect(const QString &connectString)
+SQLHDBC TODBCConnection::DriverConnect(const QString &connectString)
 {
-    if (FConnected)
-        return;
-    bool driverConnected = false;
+    if (!FEnvironment)
+        FEnvironment = GetEnvironment();
+    FEnvironment->AllocEnvironment();
+    auto &cli = Cli();
+    SQLHDBC handle = nullptr;
+    Check(cli.SQLAllocHandle(SQL_HANDLE_DBC, FEnvironment->GetEnvHandle(), &handle),
+          SQL_HANDLE_ENV, FEnvironment->GetEnvHandle(), FOwnerComponent);
+    // The handle stays ours until the driver has connected it: an error hook that reconnects
+    // meanwhile works on a handle of its own.
     try {
-        if (!FEnvironment)
-            FEnvironment = GetEnvironment();
-        FEnvironment->AllocEnvironment();
-        auto &cli = Cli();
-        SQLHDBC handle = nullptr;
-        Check(cli.SQLAllocHandle(SQL_HANDLE_DBC, FEnvironment->GetEnvHandle(), &handle),
-              SQL_HANDLE_ENV, FEnvironment->GetEnvHandle(), FOwnerComponent);
-        FHandle = handle;
         if (FConnectionTimeout != 0)
-            Check(cli.SQLSetConnectAttrW(FHandle, SQL_ATTR_LOGIN_TIMEOUT,
+            Check(cli.SQLSetConnectAttrW(handle, SQL_ATTR_LOGIN_TIMEOUT,
                                          reinterpret_cast<SQLPOINTER>(SQLLEN(FConnectionTimeout)),
                                          0),
-                  SQL_HANDLE_DBC, FHandle, FOwnerComponent);
+                  SQL_HANDLE_DBC, handle, FOwnerComponent);
         const QString text = connectString.isEmpty() ? BuildConnectionString() : connectString;
         if (text.size() > std::numeric_limits<SQLSMALLINT>::max())
             throw Exception(QStringLiteral("Connection string is too long"));
         Trace(QStringLiteral("Connect: ") + MaskConnectionStringPassword(text));
         std::u16string wide = text.toStdU16String();
         SQLSMALLINT outLength = 0;
-        Check(cli.SQLDriverConnectW(FHandle, nullptr, wide.data(),
+        Check(cli.SQLDriverConnectW(handle, nullptr, wide.data(),
                                     static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
                                     &outLength, SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, FHandle, FOwnerComponent);
-        driverConnected = true;
-        FConnected = true;
-        FOwnsNativeConnection = true;
+              SQL_HANDLE_DBC, handle, FOwnerComponent);
+    } catch (...) {
+        FreeHandle(handle);
+        throw;
+    }
+    return handle;
+}
 
-        const QString version = GetInfoText(SQL_DRIVER_ODBC_VER);
-        const qsizetype point = version.indexOf(QLatin1Char('.'));
-        const int major = VersionPart(point < 0 ? version : version.left(point));
-        const int minor = point < 0 ? 0 : VersionPart(version.mid(point + 1));
-        FDriverODBCVersion = static_cast<std::uint16_t>(major * 256 + minor);
-        SQLUINTEGER identCase = 0;
-        Check(cli.SQLGetInfoW(FHandle, SQL_IDENTIFIER_CASE, &identCase, 4, nullptr),
-              SQL_HANDLE_DBC, FHandle, FOwnerComponent);
-        switch (static_cast<SQLUSMALLINT>(identCase)) {
-        case SQL_IC_UPPER: FIdentCase = icUpper; break;
-        case SQL_IC_LOWER: FIdentCase = icLower; break;
-        case SQL_IC_SENSITIVE: FIdentCase = icSensitive; break;
-        default: FIdentCase = icMixed; break;
-        }
+void TODBCConnection::ReadDriverFacts()
+{
+    const QString version = GetInfoText(SQL_DRIVER_ODBC_VER);
+    const qsizetype point = version.indexOf(QLatin1Char('.'));
+    const int major = VersionPart(point < 0 ? version : version.left(point));
+    const int minor = point < 0 ? 0 : VersionPart(version.mid(point + 1));
+    FDriverODBCVersion = static_cast<std::uint16_t>(major * 256 + minor);
+    // A 16-bit answer in a zeroed 32-bit buffer: a driver that writes either size is read right.
+    SQLUINTEGER identCase = 0;
+    Check(Cli().SQLGetInfoW(FHandle, SQL_IDENTIFIER_CASE, &identCase, 4, nullptr),
+          SQL_HANDLE_DBC, FHandle, FOwnerComponent);
+    switch (static_cast<SQLUSMALLINT>(identCase)) {
+    case SQL_IC_UPPER: FIdentCase = icUpper; break;
+    case SQL_IC_LOWER: FIdentCase = icLower; break;
+    case SQL_IC_SENSITIVE: FIdentCase = icSensitive; break;
+    default: FIdentCase = icMixed; break;
+    }
+}
 
+void TODBCConnection::Connect(const QString &connectString)
+{
+    if (FConnected)
+        return;
+    const SQLHDBC handle = DriverConnect(connectString);
+    FHandle = handle;
+    FConnected = true;
+    FOwnsNativeConnection = true;
+    try {
+        ReadDriverFacts();
         AfterConnect();
         TDlConnection::Connect(connectString);
     } catch (const EFailOver &) {
         throw;
     } catch (...) {
         // A handle that reached the server is disconnected first: a driver refuses to free a
-        // connected handle, and the server session would stay open.
-        if (driverConnected && FHandle)
-            Cli().SQLDisconnect(FHandle);
-        ReleaseHandle();
-        FConnected = false;
-        FOwnsNativeConnection = true;
+        // connected handle, and the server session would stay open. A reconnect run by the
+        // error hook has already closed this handle and keeps its own.
+        if (FHandle == handle) {
+            Cli().SQLDisconnect(handle);
+            FreeHandle(handle);
+            FHandle = nullptr;
+            FConnected = false;
+        }
         throw;
     }
 }
@@ -233,24 +300,23 @@ void TODBCConnection::Disconnect()
 {
     if (!FConnected)
         return;
+    // The connection lets go of its handle before the driver is asked: an error hook that
+    // reconnects then starts from a clean state, and its new handle is not the one freed here.
     FConnected = false;
-    // The handle goes in every case; an error of the disconnect is read from it first.
-    auto release = [this] {
-        if (FOwnsNativeConnection)
-            ReleaseHandle();
-        FHandle = nullptr;
-        FOwnsNativeConnection = true;
-        FCachedCatalog.clear();
-        FCachedSchema.clear();
-    };
+    const SQLHDBC handle = std::exchange(FHandle, nullptr);
+    const bool owned = std::exchange(FOwnsNativeConnection, true);
+    FCachedCatalog.clear();
+    FCachedSchema.clear();
+    if (!owned || !handle)
+        return;
+    // The handle goes in every case, but only after its error has been read from it.
     try {
-        if (FOwnsNativeConnection && FHandle)
-            Check(Cli().SQLDisconnect(FHandle), SQL_HANDLE_DBC, FHandle, FOwnerComponent);
+        Check(Cli().SQLDisconnect(handle), SQL_HANDLE_DBC, handle, FOwnerComponent);
     } catch (...) {
-        release();
+        FreeHandle(handle);
         throw;
     }
-    release();
+    FreeHandle(handle);
 }
 
 void TODBCConnection::CheckIsValid()
@@ -543,19 +609,9 @@ void TODBCTransaction::RollbackToSavepoint(const QString &name)
 void TODBCCommand::Execute()
 {
     auto &connection = static_cast<TODBCConnection &>(*FConnection);
-    if (!connection.GetConnected())
-        throw Exception(QStringLiteral("Operation is not allowed when the connection is closed"));
-    auto &cli = connection.Cli();
-    SQLHSTMT statement = nullptr;
-    connection.Check(cli.SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &statement),
-                     SQL_HANDLE_DBC, connection.Handle(), FOwnerComponent);
+    SQLHSTMT statement = AllocStatement(connection, FOwnerComponent);
     TStatementGuard guard(connection, statement);
-    std::u16string text = FSQL.toStdU16String();
-    connection.Check(cli.SQLPrepareW(statement, text.data(), static_cast<SQLINTEGER>(text.size())),
-                     SQL_HANDLE_STMT, statement, FOwnerComponent);
-    const SQLRETURN rc = cli.SQLExecute(statement);
-    if (rc != SQL_NO_DATA)
-        connection.Check(rc, SQL_HANDLE_STMT, statement, FOwnerComponent);
+    PrepareAndExecute(connection, statement, FSQL, FOwnerComponent);
 }
 
 // --- TODBCRecordSet -----------------------------------------------------------------------
@@ -581,52 +637,23 @@ void TODBCRecordSet::Open()
 {
     Close();
     TODBCConnection &connection = Connection();
-    if (!connection.GetConnected())
-        throw Exception(QStringLiteral("Operation is not allowed when the connection is closed"));
-    auto &cli = connection.Cli();
-    SQLHSTMT statement = nullptr;
-    connection.Check(cli.SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &statement),
-                     SQL_HANDLE_DBC, connection.Handle(), nullptr);
+    SQLHSTMT statement = AllocStatement(connection, nullptr);
     TStatementGuard guard(connection, statement);
-    std::u16string text = FSQL.toStdU16String();
-    connection.Check(cli.SQLPrepareW(statement, text.data(), static_cast<SQLINTEGER>(text.size())),
-                     SQL_HANDLE_STMT, statement, nullptr);
-    SQLRETURN rc = cli.SQLExecute(statement);
-    if (rc != SQL_NO_DATA)
-        connection.Check(rc, SQL_HANDLE_STMT, statement, nullptr);
+    PrepareAndExecute(connection, statement, FSQL, nullptr);
+    auto &cli = connection.Cli();
     SQLSMALLINT columns = 0;
     connection.Check(cli.SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement,
                      nullptr);
     if (columns < 1)
         return;
 
-    constexpr SQLLEN PieceBytes = 8192;
-    std::vector<SQLWCHAR> piece(PieceBytes / 2);
     std::vector<std::vector<QString>> records;
+    SQLRETURN rc;
     while ((rc = cli.SQLFetch(statement)) != SQL_NO_DATA) {
         connection.Check(rc, SQL_HANDLE_STMT, statement, nullptr);
         std::vector<QString> record;
-        for (SQLUSMALLINT column = 1; column <= columns; ++column) {
-            QString value;
-            for (;;) {
-                SQLLEN indicator = 0;
-                rc = cli.SQLGetData(statement, column, SQL_C_WCHAR, piece.data(), PieceBytes,
-                                    &indicator);
-                if (rc == SQL_NO_DATA)
-                    break;
-                connection.Check(rc, SQL_HANDLE_STMT, statement, nullptr);
-                if (indicator == SQL_NULL_DATA)
-                    break;
-                const bool more = rc == SQL_SUCCESS_WITH_INFO &&
-                                  (indicator == SQL_NO_TOTAL || indicator >= PieceBytes);
-                const qsizetype chars =
-                    more ? PieceBytes / 2 - 1 : std::min<qsizetype>(indicator, PieceBytes) / 2;
-                value += QString(reinterpret_cast<const QChar *>(piece.data()), chars);
-                if (!more)
-                    break;
-            }
-            record.push_back(value);
-        }
+        for (SQLUSMALLINT column = 1; column <= columns; ++column)
+            record.push_back(ReadColumnText(connection, statement, column));
         records.push_back(std::move(record));
     }
     FRecords = std::move(records);

@@ -74,7 +74,10 @@ protected:
     std::unique_ptr<TDlRecordSet> NewRecordSet() override;
     std::unique_ptr<TDlTransaction> NewTransaction() override;
     QString GetInfoText(SQLUSMALLINT infoType);
-    void ReleaseHandle();
+    // A new connection handle connected by the driver; freed again when any step fails.
+    SQLHDBC DriverConnect(const QString &connectString);
+    void ReadDriverFacts();
+    void FreeHandle(SQLHDBC handle);
 
     std::shared_ptr<TODBCEnvironment> FEnvironment;
     SQLHDBC FHandle = nullptr;

@@ -483,3 +483,41 @@ TEST(DlConnectionProps, SettingsTravelByCode)
     EXPECT_EQ(value.AsString(), QStringLiteral("libodbc-test.so"));
     SetODBCDriverManager(QStringLiteral("libodbc.so.2"));
 }
+
+TEST_F(TDB2ConnectionTest, ReconnectDuringAFailedDisconnectKeepsTheNewHandle)
+{
+    auto connection = Connected();
+    connection->SetOnError([](EDAError &, bool &, bool &reconnect, bool &, int attempt,
+                              TConnLostCause &) { reconnect = attempt == 0; });
+    FFake.Script("SQLDisconnect", 1, SQL_ERROR, "08S01", -30081, "lost");
+    EXPECT_THROW(connection->Disconnect(), EODBCError);
+    // The old handle is freed, the one of the reconnect stays open and in use.
+    EXPECT_TRUE(FFake.Log().contains("SQLFreeHandle(DBC, D1)"));
+    EXPECT_FALSE(FFake.Log().contains("SQLFreeHandle(DBC, D2)"));
+    EXPECT_TRUE(connection->GetConnected());
+    EXPECT_NE(connection->Handle(), nullptr);
+    connection->CheckIsValid();
+}
+
+TEST_F(TDB2ConnectionTest, ReconnectDuringAFailedConnectKeepsOnlyTheNewHandle)
+{
+    const struct { const char *name, *function; bool reachedServer; } cases[] = {
+        {"driver refuses", "SQLDriverConnectW", false},
+        {"facts unreadable", "SQLGetInfoW", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FFake.Reset();
+        FFake.Script(c.function, 1, SQL_ERROR, "08001", -30081, "refused");
+        auto connection =
+            NewConnection(QStringLiteral("SAMPLE"), QString(), 0, QString(), QString());
+        connection->SetOnError([](EDAError &, bool &, bool &reconnect, bool &, int attempt,
+                                  TConnLostCause &) { reconnect = attempt == 0; });
+        EXPECT_THROW(connection->Connect(QString()), EODBCError);
+        EXPECT_EQ(FFake.Log().contains("SQLDisconnect(D1)"), c.reachedServer);
+        EXPECT_TRUE(FFake.Log().contains("SQLFreeHandle(DBC, D1)"));
+        EXPECT_FALSE(FFake.Log().contains("SQLFreeHandle(DBC, D2)"));
+        EXPECT_TRUE(connection->GetConnected());
+        EXPECT_NE(connection->Handle(), nullptr);
+    }
+}
