@@ -21,6 +21,38 @@ std::uint32_t TickCount()
     return static_cast<std::uint32_t>(GetTickCount64());
 }
 
+// The one idle internal command or record set of a connection: taking it empties the place,
+// and an object the connection may not reuse is freed for a new one.
+template <typename T, typename Reuse, typename Create>
+std::unique_ptr<T> TakeCached(std::mutex &lock, std::unique_ptr<T> &place, Reuse canReuse,
+                              Create create)
+{
+    std::unique_ptr<T> cached;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        cached = std::move(place);
+    }
+    if (cached && canReuse(*cached))
+        return cached;
+    cached.reset();
+    return create();
+}
+
+// Gives an object back to the place; when the place is taken, the object is freed (outside
+// the lock, which guards only the place).
+template <typename T>
+void PutCached(std::mutex &lock, std::unique_ptr<T> &place, std::unique_ptr<T> &object)
+{
+    std::unique_ptr<T> surplus;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (place)
+            surplus = std::move(object);
+        else
+            place = std::move(object);
+    }
+}
+
 } // namespace
 
 // --- TDlTransaction -----------------------------------------------------------------------
@@ -343,30 +375,15 @@ std::unique_ptr<TDlCommand> TDlConnection::CreateInternalCommand()
 
 std::unique_ptr<TDlCommand> TDlConnection::GetInternalCommand()
 {
-    std::unique_ptr<TDlCommand> cached;
-    {
-        std::lock_guard<std::mutex> guard(FCacheLock);
-        cached = std::move(FCachedCommand);
-    }
-    if (cached && CanReuseCommand(*cached))
-        return cached;
-    cached.reset();
-    return CreateInternalCommand();
+    return TakeCached(FCacheLock, FCachedCommand,
+                      [this](TDlCommand &command) { return CanReuseCommand(command); },
+                      [this] { return CreateInternalCommand(); });
 }
 
 void TDlConnection::ReleaseInternalCommand(std::unique_ptr<TDlCommand> &command)
 {
-    if (!command)
-        return;
-    std::unique_ptr<TDlCommand> surplus;
-    {
-        std::lock_guard<std::mutex> guard(FCacheLock);
-        if (FCachedCommand)
-            surplus = std::move(command);
-        else
-            FCachedCommand = std::move(command);
-    }
-    command.reset();
+    if (command)
+        PutCached(FCacheLock, FCachedCommand, command);
 }
 
 void TDlConnection::SetupInternalRecordSet(TDlRecordSet &recordSet)
@@ -386,15 +403,9 @@ std::unique_ptr<TDlRecordSet> TDlConnection::CreateInternalRecordSet()
 
 std::unique_ptr<TDlRecordSet> TDlConnection::GetInternalRecordSet()
 {
-    std::unique_ptr<TDlRecordSet> cached;
-    {
-        std::lock_guard<std::mutex> guard(FCacheLock);
-        cached = std::move(FCachedRecordSet);
-    }
-    if (cached && CanReuseRecordSet(*cached))
-        return cached;
-    cached.reset();
-    return CreateInternalRecordSet();
+    return TakeCached(FCacheLock, FCachedRecordSet,
+                      [this](TDlRecordSet &recordSet) { return CanReuseRecordSet(recordSet); },
+                      [this] { return CreateInternalRecordSet(); });
 }
 
 void TDlConnection::ReleaseInternalRecordSet(std::unique_ptr<TDlRecordSet> &recordSet)
@@ -407,15 +418,7 @@ void TDlConnection::ReleaseInternalRecordSet(std::unique_ptr<TDlRecordSet> &reco
         recordSet.reset();
         throw;
     }
-    std::unique_ptr<TDlRecordSet> surplus;
-    {
-        std::lock_guard<std::mutex> guard(FCacheLock);
-        if (FCachedRecordSet)
-            surplus = std::move(recordSet);
-        else
-            FCachedRecordSet = std::move(recordSet);
-    }
-    recordSet.reset();
+    PutCached(FCacheLock, FCachedRecordSet, recordSet);
 }
 
 void TDlConnection::ExecuteSQL(const QString &sql)
