@@ -79,15 +79,6 @@ QString DB2FunctionPath(const QString &path)
 
 // --- TDB2Connection -----------------------------------------------------------------------
 
-TDB2Connection::~TDB2Connection()
-{
-    try {
-        Disconnect();
-    } catch (...) {
-        // The handle is freed whatever the driver answered.
-    }
-}
-
 std::shared_ptr<TODBCEnvironment> TDB2Connection::GetEnvironment()
 {
     return GetDB2Environment();

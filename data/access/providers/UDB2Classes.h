@@ -15,7 +15,6 @@ class TDB2Connection : public TODBCConnection
 {
 public:
     TDB2Connection() = default;
-    ~TDB2Connection() override;
 
     void Assign(const TDlConnection &source) override;
     bool SetProp(int prop, const Variant &value) override;
