@@ -25,10 +25,11 @@ user=tolvane
 password='rig;pw=}1'
 pgbin=/usr/lib/postgresql/15/bin
 
-# The server runs as postgres when we are root (as in CI), else as ourselves.
+# The server runs as postgres when we are root (as in CI), else as ourselves. It starts from
+# "/", since the caller's folder (a clone under /root) may be closed to it.
 as_server() {
     if [ "$(id -u)" -eq 0 ]; then
-        runuser -u postgres -- "$@"
+        (cd / && runuser -u postgres -- "$@")
     else
         "$@"
     fi
