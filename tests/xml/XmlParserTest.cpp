@@ -117,6 +117,7 @@ TEST(TxdXmlParser, BrokenFilesAreReportedAtTheLevelsAReaderRefuses)
         {"truncated in an attribute", "<root><rec x=\"1", dlFail, "stream terminated prematurely at pos"},
         {"truncated in a name", "<root><re", dlWarn, "stream terminated prematurely at pos"},
         {"wrong end tag", "<a><b></a>", dlWarn, "begin and end tag mismatch: \"b\" and \"a\""},
+        {"line of a message", "<a>\r\n<b x=\"1\"\n  y=\"2\">\n</a>", dlWarn, "begin and end tag mismatch: \"b\" and \"a\" at line 3 (pos 26)"},
         {"level mismatch", "<a><b></a>", dlWarn, "level mismatch between subnode \"b\" and endnode \"a\""},
         {"illegal bang tag", "<a><!x></a>", dlFail, "illegal tag (\"x\") at pos"},
         {"stray end tag", "<a/></b>", dlWarn, "unsupported tag (\"EndTag\") at pos"},

@@ -540,27 +540,25 @@ TXmlNode *TXmlNode::FindNode(const QByteArray &name) const
     return nullptr;
 }
 
+namespace {
+
+// Depth first, each node before its sub-nodes, sub-nodes in order.
+void CollectMatches(const TXmlNode *node, const QByteArray &name, bool byPath,
+                    std::vector<TXmlNode *> &list)
+{
+    for (TXmlNode *n = node->GetNodes(0); n; n = n->Next()) {
+        if (byPath ? SameName(View(n->GetPath()), View(name)) : SameName(n->NameView(), View(name)))
+            list.push_back(n);
+        CollectMatches(n, name, byPath, list);
+    }
+}
+
+} // namespace
+
 void TXmlNode::FindNodes(const QByteArray &name, std::vector<TXmlNode *> &list) const
 {
     list.clear();
-    const bool byPath = name.startsWith('/');
-    std::vector<const TXmlNode *> stack{this};
-    // Depth first, each node before its sub-nodes, sub-nodes in order.
-    std::vector<TXmlNode *> pending;
-    struct TWalk
-    {
-        static void Run(const TXmlNode *node, const QByteArray &name, bool byPath,
-                        std::vector<TXmlNode *> &list)
-        {
-            for (TXmlNode *n = node->GetNodes(0); n; n = n->FNext) {
-                if (byPath ? SameName(View(n->GetPath()), View(name))
-                           : SameName(n->NameView(), View(name)))
-                    list.push_back(n);
-                Run(n, name, byPath, list);
-            }
-        }
-    };
-    TWalk::Run(this, name, byPath, list);
+    CollectMatches(this, name, name.startsWith('/'), list);
 }
 
 bool TXmlNode::HasAttribute(const QByteArray &name) const

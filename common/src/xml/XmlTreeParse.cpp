@@ -104,7 +104,8 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
         std::string_view white;
         const int c = parser.ReadWhiteSpace(&white);
         if (!white.empty() && white != " ") {
-            parser.Report(dlHint, FormatMessage("non-default chardata at line %lld (pos %lld)",
+            if (parser.Wants())
+                parser.Report(dlHint, FormatMessage("non-default chardata at line %lld (pos %lld)",
                                                 (long long)parser.Line(),
                                                 (long long)parser.Position()));
             if (doc->KeepWhiteSpace) {
@@ -131,7 +132,7 @@ char TxdContainerNode::ParseQuotedTexts(TxdXmlParser &parser)
     for (;;) {
         std::string_view white;
         const int c = parser.ReadWhiteSpace(&white);
-        if (!white.empty() && white != " ")
+        if (!white.empty() && white != " " && parser.Wants())
             parser.Report(dlHint, FormatMessage("non-default chardata at line %lld (pos %lld)",
                                                 (long long)parser.Line(),
                                                 (long long)parser.Position()));
@@ -211,7 +212,7 @@ void TxdElement::ParseSubset(TxdXmlParser &parser)
     for (;;) {
         std::string_view white;
         const int c = parser.ReadWhiteSpace(&white);
-        if (!white.empty() && white != " ")
+        if (!white.empty() && white != " " && parser.Wants())
             parser.Report(dlHint, FormatMessage("non-default chardata at line %lld (pos %lld)",
                                                 (long long)parser.Line(),
                                                 (long long)parser.Position()));

@@ -222,6 +222,8 @@ void TxdXmlParser::DeclareEncoding(const QByteArray &name)
                 // read so far was ASCII and keeps its length.
                 FEnd = FChunkStart;
                 FPendingCR = false;
+                FLinePos = 0;
+                FLineAtPos = FLineBase;
                 Convert(FRaw.constData(), size_t(FRaw.size()), FEof);
                 FPos = std::min(FPos, FEnd);
             }
@@ -478,11 +480,27 @@ void TxdXmlParser::DiscardConsumed()
     FPos -= drop;
     FEnd -= drop;
     FChunkStart = 0;
+    FLinePos = 0;
+    FLineAtPos = FLineBase;
 }
 
 int64_t TxdXmlParser::Line() const
 {
-    return FLineBase + std::count(FText, FText + FPos, '\n');
+    if (FLinePos > FPos) {
+        FLinePos = 0;
+        FLineAtPos = FLineBase;
+    }
+    FLineAtPos += std::count(FText + FLinePos, FText + FPos, '\n');
+    FLinePos = FPos;
+    return FLineAtPos;
+}
+
+bool TxdXmlParser::Wants() const
+{
+    for (const TxdDebugComponent *c = FDocument; c; c = c->Owner())
+        if (c->OnDebugOut)
+            return true;
+    return false;
 }
 
 } // namespace tolvane

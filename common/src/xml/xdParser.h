@@ -45,6 +45,8 @@ public:
 
     int64_t Position() const { return FBase + int64_t(FPos); }
     int64_t Line() const;
+    // False when no hook would receive a message: frequent hints then cost nothing.
+    bool Wants() const;
     TXmlTree *Document() const { return FDocument; }
     void Report(TxdDebugLevel level, const QByteArray &text) { DebugMessage(this, level, text); }
 
@@ -75,6 +77,9 @@ private:
     size_t FChunkStart = 0;  // where the current chunk's text begins
     int64_t FBase = 0;       // text dropped before FText
     int64_t FLineBase = 0;   // line feeds in the dropped text
+    // The last line computed and where: messages in a row count only the text between them.
+    mutable size_t FLinePos = 0;
+    mutable int64_t FLineAtPos = 0;
     bool FEof = false;
     bool FPendingCR = false; // a CR at a chunk's end, held until the next byte is known
     bool FDecodeReported = false;

@@ -10,6 +10,9 @@ class TxdXmlWriter : public TxdBufferWriter
 {
 public:
     TxdXmlWriter(TXmlTree *document, int chunkSize, TxdStream &destination);
+    ~TxdXmlWriter() override;
+    TxdXmlWriter(const TxdXmlWriter &) = delete;
+    TxdXmlWriter &operator=(const TxdXmlWriter &) = delete;
     int64_t Write(const void *buffer, int64_t count) override;
 
     TxdEncodingKind EncodingKind = seUTF8;
@@ -21,9 +24,6 @@ private:
     QByteArray FConverted;
     void *FHandle = nullptr;
     bool FHandleOpen = false;
-
-public:
-    ~TxdXmlWriter() override;
 };
 
 } // namespace tolvane
