@@ -8,6 +8,8 @@ namespace tolvane {
 class TConvertSession;
 class TConvertTypeOptions;
 class TDataConvertModel;
+class TSourceOptions;
+class TSourceSetChoiceOptions;
 
 // What a session needs of the session object factory: the option models chosen by the
 // session's kind, new sessions of a kind, and the convert type registered for a session-file
@@ -29,6 +31,12 @@ public:
     NewSessionByType(std::unique_ptr<TConvertTypeOptions> options) = 0;
     // The extension with its point, compared without regard to case; empty when unknown.
     virtual QString GetConvertTypeOfExt(const QString &extension) const = 0;
+
+    // The source options and the choice of a set's items registered for a source type
+    // ("Xml"); the source sets build theirs here. A factory without source types raises.
+    virtual std::unique_ptr<TSourceOptions> NewSourceOptions(const QString &sourceType);
+    virtual std::unique_ptr<TSourceSetChoiceOptions>
+    NewSourceSetChoiceOptions(const QString &sourceType);
 };
 
 } // namespace tolvane

@@ -1,0 +1,196 @@
+#include "core/model/UFolderChoiceOptions.h"
+
+#include "core/app/UApp.h"
+#include "core/app/ULog.h"
+#include "core/app/URttiUtil.h"
+#include "core/app/UUtils.h"
+#include "core/model/USourceOptions.h"
+#include "platform/UIniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace tolvane {
+
+namespace {
+
+const QString DataFolderKey = QStringLiteral("DataFolder");
+const QString RecursiveKey = QStringLiteral("Recursive");
+const QString FilterKey = QStringLiteral("Filter");
+const QString OldFilterKey = QStringLiteral("Ext");
+const QString MoveFilesKey = QStringLiteral("MoveFiles");
+const QString MoveToFolderKey = QStringLiteral("MoveToFolder");
+
+QString StripLeadingSeparators(const QString &name)
+{
+    qsizetype at = 0;
+    while (at < name.size() && name[at] == u'/')
+        ++at;
+    return name.mid(at);
+}
+
+QString WithSeparator(const QString &folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+TFolderChoiceOptions::TFolderChoiceOptions() : FScanner(std::make_unique<TFolderScanner>())
+{
+}
+
+TFolderChoiceOptions::~TFolderChoiceOptions() = default;
+
+void TFolderChoiceOptions::SaveToFile(const QString &fileName, const QString &section)
+{
+    TIniFile ini(fileName);
+    ini.BeginUpdate();
+    ini.WriteString(section, DataFolderKey, FDataFolder);
+    ini.WriteBool(section, RecursiveKey, FRecursive);
+    ini.WriteString(section, FilterKey, FFilter);
+    ini.WriteBool(section, MoveFilesKey, FMoveFiles);
+    ini.WriteString(section, MoveToFolderKey, FMoveToFolder);
+    ini.EndUpdate();
+}
+
+void TFolderChoiceOptions::LoadFromFile(const QString &fileName, const QString &section)
+{
+    const TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
+    FDataFolder = ini.ReadString(section, DataFolderKey);
+    FRecursive = ini.ReadBool(section, RecursiveKey, false);
+    FFilter = ini.ReadString(section, FilterKey);
+    if (FFilter.isEmpty()) {
+        // Older sessions kept an extension, or "all".
+        const QString ext = ini.ReadString(section, OldFilterKey);
+        FFilter = !ext.isEmpty() && ext != QLatin1String("all") ? QStringLiteral("*.") + ext
+                                                                 : QStringLiteral("*.*");
+    }
+    FMoveFiles = ini.ReadBool(section, MoveFilesKey, false);
+    FMoveToFolder = ini.ReadString(section, MoveToFolderKey);
+    Refresh();
+}
+
+bool TFolderChoiceOptions::SameAs(const TDataConvertModel &other) const
+{
+    const auto &options =
+        *TRttiUtil::CastTo<TFolderChoiceOptions>(const_cast<TDataConvertModel *>(&other));
+    return FDataFolder == options.FDataFolder && FFilter == options.FFilter
+           && FRecursive == options.FRecursive;
+}
+
+void TFolderChoiceOptions::Refresh()
+{
+    ScanFolder();
+    BuildItemNames();
+}
+
+void TFolderChoiceOptions::ScanFolder()
+{
+    FScanner->Reset();
+    // No folder chosen yet: nothing to scan (and never the file system's root).
+    if (FDataFolder.isEmpty())
+        return;
+    FScanner->SetFolder(FDataFolder);
+    FScanner->SetFilter(FFilter);
+    FScanner->SetRecursive(FRecursive);
+    FScanner->Scan();
+}
+
+void TFolderChoiceOptions::BuildItemNames()
+{
+    FItemNames.clear();
+    for (const QString &file : FScanner->Files())
+        FItemNames.append(MakeRelativeName(file));
+}
+
+QString TFolderChoiceOptions::MakeRelativeName(const QString &path) const
+{
+    const qsizetype at = FDataFolder.isEmpty() ? -1 : path.indexOf(FDataFolder);
+    if (at < 0)
+        return path;
+    return StripLeadingSeparators(path.mid(at + FDataFolder.size()));
+}
+
+QString TFolderChoiceOptions::MakeFullName(const QString &name) const
+{
+    if (!FDataFolder.isEmpty() && name.contains(FDataFolder))
+        return name;
+    return WithSeparator(FDataFolder) + StripLeadingSeparators(name);
+}
+
+QString TFolderChoiceOptions::GetFirstFile() const
+{
+    return FScanner->FirstFile();
+}
+
+int TFolderChoiceOptions::GetItemCount() const
+{
+    return FScanner->FileCount();
+}
+
+void TFolderChoiceOptions::ConfigItem(TSourceOptions &options, int index)
+{
+    auto *fileOptions = TRttiUtil::CastTo<TFileSourceOptions>(&options);
+    const QStringList &files = FScanner->Files();
+    if (index < 0 || index >= files.size())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+    fileOptions->SetFileNameAsColumn(FFileNameAsColumn);
+    fileOptions->SetWithoutExt(FWithoutExt);
+    fileOptions->SetSourceName(MakeFullName(files.at(index)));
+}
+
+int TFolderChoiceOptions::IndexOfItem(const QString &name) const
+{
+    return int(FScanner->Files().indexOf(MakeFullName(name)));
+}
+
+QStringList TFolderChoiceOptions::GetItemNames() const
+{
+    return FItemNames;
+}
+
+QString TFolderChoiceOptions::GetFolder() const
+{
+    return FDataFolder;
+}
+
+QString TFolderChoiceOptions::GetItemBaseName(const QString &name) const
+{
+    return RemoveFileExt(StripLeadingSeparators(MakeRelativeName(name)));
+}
+
+void TFolderChoiceOptions::AfterConvert(const QStringList &succeededItems)
+{
+    if (!FMoveFiles)
+        return;
+    TLogger &log = TLog::GetGlobalLogger();
+    QStringList failures;
+    for (const QString &path : succeededItems) {
+        QString failure;
+        if (FMoveToFolder.isEmpty()) {
+            // Never the file system's root.
+            failure = QStringLiteral("Cannot move file ") + path
+                      + QStringLiteral(": no folder to move to is set");
+        } else {
+            const QString target = WithSeparator(FMoveToFolder) + QFileInfo(path).fileName();
+            log.Debug(QStringLiteral("Move file ") + path + QStringLiteral(" to ") + target);
+            // A file already at the target is not replaced: the move fails and says so.
+            QFile file(path);
+            if (!file.rename(target))
+                failure = QStringLiteral("Cannot move file ") + path + QStringLiteral(" to ")
+                          + target + QStringLiteral(": ") + file.errorString();
+        }
+        if (!failure.isEmpty()) {
+            log.Error(failure);
+            failures.append(failure);
+        }
+    }
+    if (failures.isEmpty())
+        return;
+    if (TApp::HasInstance())
+        TApp::Instance().NoteRunResult(ecFailed);
+    throw EMoveFileError(failures.join(QStringLiteral("\r\n")));
+}
+
+} // namespace tolvane

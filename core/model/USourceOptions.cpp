@@ -1,0 +1,414 @@
+#include "core/model/USourceOptions.h"
+
+#include "core/app/UApp.h"
+#include "core/app/ULog.h"
+#include "core/app/URttiUtil.h"
+#include "core/app/UUtils.h"
+#include "core/read/UFileDownloader.h"
+#include "core/read/UFileReader.h"
+#include "core/read/UProgressMonitor.h"
+#include "platform/UException.h"
+#include "platform/UFormatSettings.h"
+#include "platform/UIniFile.h"
+#include "platform/UStringList.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <exception>
+
+namespace tolvane {
+
+namespace {
+
+const QString ColumnsKey = QStringLiteral("Columns");
+const QString SelectedColumnNamesKey = QStringLiteral("SelectedColumnNames");
+const QString MapColumnsKey = QStringLiteral("MapColumns");
+const QString SourceFileKey = QStringLiteral("SourceFile");
+const QString OldSourceFileKey = QStringLiteral("DataFile");
+const QString SourceUrlKey = QStringLiteral("SourceUrl");
+const QString SetType1To1 = QStringLiteral("SetType1To1");
+const QString ListSeparator = QStringLiteral("|");
+
+// The parts of a stored list; the whole text is trimmed once, the parts are left as they are.
+QStringList SplitList(const QString &text)
+{
+    TStringList parts;
+    SplitString(text, ListSeparator, parts);
+    return parts.ToQStringList();
+}
+
+// A list compared the way it reads as lines: the same names in the same order.
+QString ListText(const QStringList &list)
+{
+    return list.join(u'\n').trimmed();
+}
+
+// Session files are read by their full path, whatever the current folder.
+TMyIniFile SessionReader(const QString &fileName)
+{
+    return TMyIniFile(QFileInfo(fileName).absoluteFilePath());
+}
+
+QString ExtractFileName(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+} // namespace
+
+// ---- TSourceOptions
+
+TSourceOptions::TSourceOptions() = default;
+
+TSourceOptions::~TSourceOptions() = default;
+
+void TSourceOptions::AfterConstruction()
+{
+    FSetType = SetType1To1;
+    FTableStruct = CreateTableStruct();
+    FDataReader = CreateDataReader();
+    FColumnReaderAdapter = std::make_unique<TPartColumnDataReaderAdapter>();
+}
+
+std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct()
+{
+    return std::make_unique<TTableStruct>();
+}
+
+void TSourceOptions::SaveToFile(const QString &fileName, const QString &section)
+{
+    QStringList columns;
+    for (const QString &index : FSelectedIndexes)
+        columns.append(QString::number(StrToInt(index) + 1));
+    TIniFile ini(fileName);
+    ini.BeginUpdate();
+    ini.WriteString(section, ColumnsKey, columns.join(ListSeparator));
+    ini.WriteString(section, SelectedColumnNamesKey, FSelectedColumnNames.join(ListSeparator));
+    ini.WriteBool(section, MapColumnsKey, FMapColumns);
+    ini.EndUpdate();
+}
+
+void TSourceOptions::LoadFromFile(const QString &fileName, const QString &section)
+{
+    const TMyIniFile ini = SessionReader(fileName);
+    const QString columns = ini.ReadString(section, ColumnsKey);
+    if (!columns.isEmpty()) {
+        QStringList indexes;
+        for (const QString &column : SplitList(columns))
+            indexes.append(QString::number(StrToInt(column) - 1));
+        FSelectedIndexes = indexes;
+    }
+    const QString names = ini.ReadString(section, SelectedColumnNamesKey);
+    if (!names.isEmpty())
+        FSelectedColumnNames = SplitList(names);
+    FMapColumns = ini.ReadBool(section, MapColumnsKey, false);
+}
+
+bool TSourceOptions::SameAs(const TDataConvertModel &other) const
+{
+    const auto &options =
+        *TRttiUtil::CastTo<TSourceOptions>(const_cast<TDataConvertModel *>(&other));
+    return FSelectedIndexes == options.FSelectedIndexes
+           && FSelectedColumnNames == options.FSelectedColumnNames
+           && FMapColumns == options.FMapColumns;
+}
+
+void TSourceOptions::Refresh()
+{
+    FOriginColumnNames.clear();
+    FSampleRows.clear();
+    FTableStruct->Clear();
+    ConfigSampleReader();
+    TDataReader &reader = *FDataReader;
+    reader.OpenFirst(SampleRowCount);
+    try {
+        // The reader's row count decides how many rows are read, not HasNext.
+        const int rowCount = std::min(reader.GetRowCount(), SampleRowCount);
+        const int fieldCount = reader.GetFieldCount();
+        for (int column = 0; column < fieldCount; ++column)
+            FOriginColumnNames.append(reader.GetFieldName(column));
+        for (int row = 0; row < rowCount; ++row) {
+            if (row > 0)
+                reader.Next();
+            QStringList values;
+            values.reserve(fieldCount);
+            for (int column = 0; column < fieldCount; ++column)
+                values.append(reader.GetValue(column));
+            FSampleRows.append(values);
+        }
+    } catch (...) {
+        // The file is let go on a failure too; the first error is the one reported.
+        try {
+            reader.Close();
+        } catch (const std::exception &) {
+        }
+        throw;
+    }
+    reader.Close();
+}
+
+QString TSourceOptions::GetDescription() const
+{
+    return TDataConvertModel::GetDescription() + QStringLiteral("\r\nSource:") + GetSourceName();
+}
+
+TDataReader *TSourceOptions::GetDataReader()
+{
+    if (AllColumnsSelected())
+        return FDataReader.get();
+    UpdateSelectedIndexes();
+    return FColumnReaderAdapter->Wrap(FDataReader.get(), FSelectedIndexes);
+}
+
+void TSourceOptions::ConfigSampleReader()
+{
+    ConfigDataReader();
+}
+
+void TSourceOptions::ApplyColumnsToTableStruct()
+{
+    FTableStruct->SetFieldNames(FSelectedColumnNames);
+}
+
+QStringList TSourceOptions::GetSelectedColumnNames() const
+{
+    QStringList names;
+    for (const QString &index : FSelectedIndexes) {
+        const int column = StrToInt(index);
+        if (column < 0 || column >= FOriginColumnNames.size())
+            throw Exception(QStringLiteral("List index out of bounds (%1)").arg(column));
+        names.append(FOriginColumnNames.at(column));
+    }
+    return names;
+}
+
+void TSourceOptions::CheckSelectedColumns()
+{
+    const int last = OriginColumnCount() - 1;
+    for (const QString &index : FSelectedIndexes) {
+        if (StrToInt(index) > last) {
+            // The names stay, so that the indexes can be found again by name.
+            FSelectedIndexes.clear();
+            return;
+        }
+    }
+}
+
+bool TSourceOptions::MatchColumnsByName() const
+{
+    return true;
+}
+
+void TSourceOptions::BeforePrepareConvert()
+{
+}
+
+int TSourceOptions::IndexOfColumn(const QString &name) const
+{
+    for (int i = 0; i < FOriginColumnNames.size(); ++i)
+        if (FOriginColumnNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void TSourceOptions::InitTableStruct()
+{
+    ApplyColumnsToTableStruct();
+}
+
+void TSourceOptions::PrepareConvert()
+{
+    BeforePrepareConvert();
+    Refresh();
+    CheckSelectedColumns();
+    if (FSelectedIndexes.isEmpty())
+        SelectAll();
+    ApplyColumnsToTableStruct();
+    ConfigDataReader();
+}
+
+bool TSourceOptions::AllColumnsSelected() const
+{
+    if (MatchColumnsByName() && !FSelectedColumnNames.isEmpty())
+        return ListText(FSelectedColumnNames) == ListText(FOriginColumnNames);
+    return FSelectedIndexes.size() == FOriginColumnNames.size();
+}
+
+void TSourceOptions::UpdateSelectedIndexes()
+{
+    if (FSelectedColumnNames.isEmpty())
+        return;
+    FSelectedIndexes.clear();
+    for (const QString &name : FSelectedColumnNames)
+        FSelectedIndexes.append(QString::number(IndexOfColumn(name)));
+}
+
+void TSourceOptions::SelectAll()
+{
+    FSelectedIndexes.clear();
+    for (int i = 0; i < FOriginColumnNames.size(); ++i)
+        FSelectedIndexes.append(QString::number(i));
+    FSelectedColumnNames = FOriginColumnNames;
+}
+
+QStringList TSourceOptions::GetSourceFieldTypes() const
+{
+    return FTableStruct->GetFieldTypeNames().ToQStringList();
+}
+
+void TSourceOptions::ClearSelectionIfUnmapped()
+{
+    if (!FMapColumns)
+        ClearSelectedColumns();
+}
+
+bool TSourceOptions::IsColumnSelected(int index) const
+{
+    return IndexOfSelectedColumn(index) >= 0;
+}
+
+int TSourceOptions::IndexOfSelectedColumn(int index) const
+{
+    return int(FSelectedIndexes.indexOf(QString::number(index)));
+}
+
+void TSourceOptions::ClearSelectedColumns()
+{
+    FSelectedIndexes.clear();
+    FSelectedColumnNames.clear();
+}
+
+void TSourceOptions::AddSelectedColumn(int index, const QString &name)
+{
+    FSelectedIndexes.append(QString::number(index));
+    FSelectedColumnNames.append(name);
+}
+
+// ---- TFileSourceOptions
+
+TFileSourceOptions::TFileSourceOptions() = default;
+
+TFileSourceOptions::~TFileSourceOptions() = default;
+
+void TFileSourceOptions::SaveToFile(const QString &fileName, const QString &section)
+{
+    TSourceOptions::SaveToFile(fileName, section);
+    TIniFile ini(fileName);
+    ini.BeginUpdate();
+    ini.WriteString(section, SourceFileKey, FSourceFile);
+    ini.WriteString(section, SourceUrlKey, FSourceUrl);
+    ini.EndUpdate();
+}
+
+void TFileSourceOptions::LoadFromFile(const QString &fileName, const QString &section)
+{
+    TSourceOptions::LoadFromFile(fileName, section);
+    const TMyIniFile ini = SessionReader(fileName);
+    SetSourceFile(ini.ReadString(section, SourceFileKey));
+    if (FSourceFile.isEmpty())
+        SetSourceFile(ini.ReadString(section, OldSourceFileKey));
+    FSourceUrl = ini.ReadString(section, SourceUrlKey);
+    // A command-line run always fetches afresh; the wizard reuses a file that is there.
+    if (!FSourceUrl.isEmpty() && (!TApp::IsGUI() || !QFileInfo::exists(FSourceFile)))
+        DownloadSourceFile();
+}
+
+bool TFileSourceOptions::SameAs(const TDataConvertModel &other) const
+{
+    const auto &options =
+        *TRttiUtil::CastTo<TFileSourceOptions>(const_cast<TDataConvertModel *>(&other));
+    if (FSetType == SetType1To1) {
+        if (!FSourceUrl.isEmpty()) {
+            if (FSourceUrl != options.FSourceUrl)
+                return false;
+        } else if (FSourceFile != options.FSourceFile) {
+            return false;
+        }
+    }
+    return TSourceOptions::SameAs(other);
+}
+
+void TFileSourceOptions::DownloadSourceFile()
+{
+    TLogger &log = TLog::GetLogger(QStringLiteral("cmdline"));
+    log.Info(QStringLiteral("Start download"));
+    log.Info(QStringLiteral("From ") + FSourceUrl);
+    log.Info(QStringLiteral("To ") + FSourceFile);
+    bool failed = false;
+    QString message;
+    try {
+        Download(FSourceUrl, FSourceFile);
+    } catch (const std::exception &error) {
+        failed = true;
+        message = ErrorMessage(error);
+    }
+    log.Info(QStringLiteral("End download"));
+    if (failed)
+        throw Exception(QStringLiteral("Download exception: ") + message);
+}
+
+void TFileSourceOptions::Download(const QString &url, const QString &fileName)
+{
+    TMockProgressMonitor monitor;
+    TFileDownloader downloader;
+    downloader.SetProgressMonitor(&monitor);
+    downloader.Download(url, fileName);
+}
+
+void TFileSourceOptions::ConfigDataReader()
+{
+    auto *reader = TRttiUtil::CastTo<TFileReader>(FDataReader.get());
+    reader->SetAddFileNameColumn(FFileNameAsColumn);
+    reader->SetFileNameWithoutExt(FWithoutExt);
+}
+
+void TFileSourceOptions::CheckSelectedColumns()
+{
+}
+
+void TFileSourceOptions::InitTableStruct()
+{
+    SelectAll();
+    FTableStruct->SetFieldNames(GetSelectedColumnNames());
+    FTableStruct->ReadSourceSampleForFieldTypes(FSampleRows);
+}
+
+QString TFileSourceOptions::GetSourceName() const
+{
+    return FSourceUrl.isEmpty() ? FSourceFile : FSourceUrl;
+}
+
+QString TFileSourceOptions::GetShortName() const
+{
+    return ExtractFileName(FSourceFile);
+}
+
+void TFileSourceOptions::SetSourceName(const QString &name)
+{
+    SetSourceFile(name);
+}
+
+void TFileSourceOptions::SetSourceFile(const QString &path)
+{
+    FSourceFile = path;
+    FSourceBaseName = ExtractFileBaseName(path);
+    FProposedDestName = FSourceBaseName;
+}
+
+void TFileSourceOptions::SetParam(const QString &name, const QString &value)
+{
+    if (name.compare(QLatin1String("url"), Qt::CaseInsensitive) == 0)
+        FSourceUrl = value;
+}
+
+QString TFileSourceOptions::GetParam(const QString &name) const
+{
+    if (name.compare(QLatin1String("url"), Qt::CaseInsensitive) == 0)
+        return FSourceUrl;
+    if (name.compare(QLatin1String("datafile"), Qt::CaseInsensitive) == 0)
+        return FSourceFile;
+    return QString();
+}
+
+} // namespace tolvane

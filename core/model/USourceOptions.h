@@ -1,0 +1,176 @@
+#pragma once
+#include "core/model/UDataConvertModel.h"
+#include "core/read/UDataReader.h"
+#include "core/read/UTableStruct.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+namespace tolvane {
+
+// The settings of where a session's rows come from: which of the source's columns are taken
+// and in which order, the first rows of the source kept as a sample (previews, date-format and
+// column-type detection), the source's table structure and the reader the run reads from.
+//
+// Built by Create: the constructor's set-up makes the table structure and the reader through
+// the overridable CreateTableStruct and CreateDataReader, so a subclass's overrides must apply.
+// Concrete subclasses keep their constructors protected and befriend TSourceOptions.
+class TSourceOptions : public TDataConvertModel
+{
+public:
+    // The number of first rows kept as the sample.
+    static constexpr int SampleRowCount = 10;
+
+    template <class T, class... TArgs> static std::unique_ptr<T> Create(TArgs &&...args)
+    {
+        std::unique_ptr<T> options(new T(std::forward<TArgs>(args)...));
+        options->AfterConstruction();
+        return options;
+    }
+    ~TSourceOptions() override;
+
+    void SaveToFile(const QString &fileName, const QString &section) override;
+    void LoadFromFile(const QString &fileName, const QString &section) override;
+    bool SameAs(const TDataConvertModel &other) const override;
+    // Reads the source's column names and its first rows into the sample.
+    void Refresh() override;
+    QString GetDescription() const override;
+
+    virtual std::unique_ptr<TTableStruct> CreateTableStruct();
+    // The reader the run reads: the source's own reader when every column is taken in reader
+    // order, else a column-subset reader over it (which these options keep).
+    virtual TDataReader *GetDataReader();
+    virtual std::unique_ptr<TDataReader> CreateDataReader() = 0;
+    virtual void ConfigDataReader() = 0;
+    virtual void ConfigSampleReader();
+    virtual void ApplyColumnsToTableStruct();
+    // The origin name of each selected index, in selection order.
+    virtual QStringList GetSelectedColumnNames() const;
+    // Forgets the selected indexes (not the names) when one lies beyond the source's columns.
+    virtual void CheckSelectedColumns();
+    virtual bool MatchColumnsByName() const;
+    virtual void BeforePrepareConvert();
+    // The position of the name among the source's columns, without regard to case; -1 when
+    // absent.
+    virtual int IndexOfColumn(const QString &name) const;
+    // Prepares the table structure for the create-table dialog.
+    virtual void InitTableStruct();
+    // The source's location for the log and the run: its URL or its file.
+    virtual QString GetSourceName() const = 0;
+    // The name that keys the source's row in the run's result grid.
+    virtual QString GetShortName() const = 0;
+    virtual void SetSourceName(const QString &name) = 0;
+    virtual void SetParam(const QString &name, const QString &value) = 0;
+    virtual QString GetParam(const QString &name) const = 0;
+
+    // Run before every conversion: reads the sample again, selects every column when none is
+    // selected, and configures the reader.
+    void PrepareConvert();
+    bool AllColumnsSelected() const;
+    // Rebuilds the selected indexes from the selected names.
+    void UpdateSelectedIndexes();
+    void SelectAll();
+    // name=field type lines of the table structure.
+    QStringList GetSourceFieldTypes() const;
+    void ClearSelectionIfUnmapped();
+    bool IsColumnSelected(int index) const;
+    // The position of the column index among the selected ones; -1 when not selected.
+    int IndexOfSelectedColumn(int index) const;
+    void ClearSelectedColumns();
+    void AddSelectedColumn(int index, const QString &name);
+    int SelectedColumnCount() const { return int(FSelectedIndexes.size()); }
+    int OriginColumnCount() const { return int(FOriginColumnNames.size()); }
+
+    // "SetType1To1" alone; a source set of several items sets "SetTypeNTo1" or "SetTypeNToN".
+    const QString &SetType() const { return FSetType; }
+    void SetSetType(const QString &value) { FSetType = value; }
+    const QString &SourceBaseName() const { return FSourceBaseName; }
+    // The table name the create-table dialog proposes for this source.
+    const QString &ProposedDestName() const { return FProposedDestName; }
+    void SetProposedDestName(const QString &value) { FProposedDestName = value; }
+    bool MapColumns() const { return FMapColumns; }
+    void SetMapColumns(bool value) { FMapColumns = value; }
+    // 0-based column indexes as decimal texts, parallel to SelectedColumnNames.
+    const QStringList &SelectedIndexes() const { return FSelectedIndexes; }
+    const QStringList &SelectedColumnNames() const { return FSelectedColumnNames; }
+    const QStringList &OriginColumnNames() const { return FOriginColumnNames; }
+    const TSampleRows &SampleRows() const { return FSampleRows; }
+    // The source's own reader, whatever the selection.
+    TDataReader &DataReader() const { return *FDataReader; }
+    TTableStruct &TableStruct() const { return *FTableStruct; }
+
+protected:
+    TSourceOptions();
+    // The set-up Create runs once the object is complete.
+    void AfterConstruction();
+
+    QString FSetType;
+    QString FSourceBaseName;
+    QString FProposedDestName;
+    bool FMapColumns = false;
+    QStringList FSelectedIndexes;
+    QStringList FSelectedColumnNames;
+    QStringList FOriginColumnNames;
+    TSampleRows FSampleRows;
+    std::unique_ptr<TDataReader> FDataReader;
+    std::unique_ptr<TTableStruct> FTableStruct;
+    std::unique_ptr<TPartColumnDataReaderAdapter> FColumnReaderAdapter;
+};
+
+// A source read from a local file, which may have been downloaded from a URL when the
+// session was loaded.
+class TFileSourceOptions : public TSourceOptions
+{
+public:
+    ~TFileSourceOptions() override;
+
+    void SaveToFile(const QString &fileName, const QString &section) override;
+    // Reads the keys, then downloads the URL's file: always in a command-line run, in the
+    // window only when the file is not there yet.
+    void LoadFromFile(const QString &fileName, const QString &section) override;
+    bool SameAs(const TDataConvertModel &other) const override;
+
+    // The reader must be a file reader; it receives the file-name column flags.
+    void ConfigDataReader() override;
+    // Keeps the selection as it is: a file's columns are only known once it is read.
+    void CheckSelectedColumns() override;
+    // Selects every column and proposes field types from the sample.
+    void InitTableStruct() override;
+    QString GetSourceName() const override;
+    QString GetShortName() const override;
+    void SetSourceName(const QString &name) override;
+    // "url" (any case) sets the URL; other names are ignored.
+    void SetParam(const QString &name, const QString &value) override;
+    // "url" and "datafile" (any case); empty for other names.
+    QString GetParam(const QString &name) const override;
+
+    const QString &GetSourceFile() const { return FSourceFile; }
+    // Also gives the base name and the proposed destination name.
+    void SetSourceFile(const QString &path);
+    const QString &SourceUrl() const { return FSourceUrl; }
+    void SetSourceUrl(const QString &url) { FSourceUrl = url; }
+    // The file reader adds a "FileName" column, with or without the file's extension; set per
+    // item of a folder source, never stored.
+    bool FileNameAsColumn() const { return FFileNameAsColumn; }
+    void SetFileNameAsColumn(bool value) { FFileNameAsColumn = value; }
+    bool WithoutExt() const { return FWithoutExt; }
+    void SetWithoutExt(bool value) { FWithoutExt = value; }
+
+    // Fetches SourceUrl into SourceFile; raises "Download exception: " and the reason.
+    void DownloadSourceFile();
+
+protected:
+    TFileSourceOptions();
+    // The transfer itself, apart so that tests can stand in for the network.
+    virtual void Download(const QString &url, const QString &fileName);
+
+    QString FSourceFile;
+    QString FSourceUrl;
+    bool FFileNameAsColumn = false;
+    bool FWithoutExt = false;
+};
+
+} // namespace tolvane

@@ -1,0 +1,178 @@
+#include "core/model/USourceSetOptions.h"
+
+#include "core/app/URttiUtil.h"
+#include "core/model/USessionModelFactory.h"
+#include "core/model/USourceOptions.h"
+#include "platform/UFileIO.h"
+
+namespace tolvane {
+
+namespace {
+
+// True when the session file's text holds the text; a file that cannot be read holds nothing.
+bool FileTextContains(const QString &fileName, const QString &text)
+{
+    try {
+        return DecodeText(ReadFileBytes(fileName)).contains(text);
+    } catch (const EFOpenError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- TSourceSetOptions
+
+TSourceSetOptions::TSourceSetOptions(ISessionModelFactory &factory, const QString &sourceType)
+    : FSourceType(sourceType), FSourceOptions(factory.NewSourceOptions(sourceType))
+{
+    Q_ASSERT(FSourceOptions);
+}
+
+TSourceSetOptions::~TSourceSetOptions() = default;
+
+void TSourceSetOptions::AfterConvert(const QStringList &)
+{
+}
+
+// ---- T1ItemSourceSetOptions
+
+void T1ItemSourceSetOptions::SaveToFile(const QString &fileName, const QString &section)
+{
+    FSourceOptions->SaveToFile(fileName, section);
+}
+
+void T1ItemSourceSetOptions::LoadFromFile(const QString &fileName, const QString &section)
+{
+    FSourceOptions->LoadFromFile(fileName, section);
+    FSourceOptions->Refresh();
+}
+
+bool T1ItemSourceSetOptions::SameAs(const TDataConvertModel &other) const
+{
+    const auto &options =
+        *TRttiUtil::CastTo<T1ItemSourceSetOptions>(const_cast<TDataConvertModel *>(&other));
+    return FSourceOptions->SameAs(*options.FSourceOptions);
+}
+
+void T1ItemSourceSetOptions::ConfigOne(int)
+{
+}
+
+int T1ItemSourceSetOptions::GetItemCount() const
+{
+    return 1;
+}
+
+QString T1ItemSourceSetOptions::GetSourceName(int) const
+{
+    return FSourceOptions->GetSourceName();
+}
+
+// ---- TNItemSourceSetOptions
+
+TNItemSourceSetOptions::TNItemSourceSetOptions(ISessionModelFactory &factory,
+                                               const QString &sourceType, const QString &setType)
+    : TSourceSetOptions(factory, sourceType), FSetTypeText(setType),
+      FChoiceOptions(factory.NewSourceSetChoiceOptions(sourceType))
+{
+    Q_ASSERT(FChoiceOptions);
+    FSourceOptions->SetSetType(setType);
+}
+
+TNItemSourceSetOptions::~TNItemSourceSetOptions() = default;
+
+void TNItemSourceSetOptions::SaveToFile(const QString &fileName, const QString &section)
+{
+    FChoiceOptions->SaveToFile(fileName, section);
+    FSourceOptions->SaveToFile(fileName, section);
+}
+
+void TNItemSourceSetOptions::LoadFromFile(const QString &fileName, const QString &section)
+{
+    FChoiceOptions->LoadFromFile(fileName, section);
+    // A set of N sources to N destinations keeps a column choice only when one was saved.
+    if (FSetTypeText == QLatin1String(SetTypeNTo1)
+        || FileTextContains(fileName, QStringLiteral("MapColumns=")))
+        FSourceOptions->LoadFromFile(fileName, section);
+    const QString firstFile = FChoiceOptions->GetFirstFile();
+    FSourceOptions->SetSourceName(firstFile);
+    // A folder without files (all moved away by the last run) has no sample to read; the
+    // session loads and runs no item.
+    if (!firstFile.isEmpty())
+        FSourceOptions->Refresh();
+}
+
+bool TNItemSourceSetOptions::SameAs(const TDataConvertModel &other) const
+{
+    const auto &options =
+        *TRttiUtil::CastTo<TNItemSourceSetOptions>(const_cast<TDataConvertModel *>(&other));
+    return FChoiceOptions->SameAs(*options.FChoiceOptions)
+           && FSourceOptions->SameAs(*options.FSourceOptions);
+}
+
+void TNItemSourceSetOptions::Refresh()
+{
+    FChoiceOptions->Refresh();
+}
+
+void TNItemSourceSetOptions::AfterConvert(const QStringList &succeededItems)
+{
+    FChoiceOptions->AfterConvert(succeededItems);
+}
+
+void TNItemSourceSetOptions::ConfigOne(int index)
+{
+    FChoiceOptions->ConfigItem(*FSourceOptions, index);
+    if (FSetTypeText == QLatin1String(SetTypeNToN))
+        FSourceOptions->ClearSelectionIfUnmapped();
+    FSourceOptions->Refresh();
+}
+
+int TNItemSourceSetOptions::GetItemCount() const
+{
+    return FChoiceOptions->GetItemCount();
+}
+
+QString TNItemSourceSetOptions::GetSourceName(int) const
+{
+    return FChoiceOptions->GetFolder();
+}
+
+int TNItemSourceSetOptions::IndexOfItem(const QString &name) const
+{
+    return FChoiceOptions->IndexOfItem(name);
+}
+
+QString TNItemSourceSetOptions::GetItemBaseName(const QString &name) const
+{
+    return FChoiceOptions->GetItemBaseName(name);
+}
+
+QStringList TNItemSourceSetOptions::GetItemNames() const
+{
+    return FChoiceOptions->GetItemNames();
+}
+
+// ---- TSourceSetChoiceOptions
+
+QString TSourceSetChoiceOptions::MakeRelativeName(const QString &path) const
+{
+    return path;
+}
+
+QString TSourceSetChoiceOptions::MakeFullName(const QString &name) const
+{
+    return name;
+}
+
+QString TSourceSetChoiceOptions::GetItemBaseName(const QString &name) const
+{
+    return name;
+}
+
+void TSourceSetChoiceOptions::AfterConvert(const QStringList &)
+{
+}
+
+} // namespace tolvane

@@ -1,0 +1,322 @@
+#include "core/model/USourceOptions.h"
+
+#include "QStringPrinter.h"
+#include "SourceTestFakes.h"
+#include "core/app/UApp.h"
+#include "core/app/ULog.h"
+#include "platform/UFormatSettings.h"
+#include "platform/UIniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+const QString Section = QStringLiteral("Load");
+
+// An application object that runs the window: the given action runs where the window's
+// message loop would.
+class TWindowApp : public TApp
+{
+public:
+    static void Run(std::function<void()> action)
+    {
+        auto app = std::unique_ptr<TWindowApp>(new TWindowApp);
+        app->FAction = std::move(action);
+        Publish(std::move(app));
+        TApp::Instance().Run();
+        TApp::FreeInstance();
+    }
+    bool HasCommandLine() const override { return false; }
+
+protected:
+    void RunGUI() override { FAction(); }
+
+private:
+    std::function<void()> FAction;
+};
+
+class SourceOptionsTest : public testing::Test
+{
+protected:
+    std::unique_ptr<TLinesSourceOptions> NewOptions() const
+    {
+        return TSourceOptions::Create<TLinesSourceOptions>();
+    }
+    // A source of columns ID, Name, City with the given number of rows.
+    QString WriteSource(const QString &name, int rows) const
+    {
+        QByteArray text = "ID,Name,City\n";
+        for (int i = 1; i <= rows; ++i)
+            text += QByteArray::number(i) + ",name" + QByteArray::number(i) + ",city\n";
+        return WriteTestFile(FDir.path(), name, text);
+    }
+    QString SessionFile() const { return FDir.filePath(QStringLiteral("session.xif")); }
+    void WriteSession(const QByteArray &text) const
+    {
+        WriteFileAtomic(SessionFile(), "[Load]\n" + text);
+    }
+    QString Key(const char *key) const
+    {
+        return TMyIniFile(SessionFile()).ReadString(Section, QString::fromLatin1(key));
+    }
+
+    QTemporaryDir FDir;
+};
+
+TEST_F(SourceOptionsTest, RefreshKeepsAtMostTenRowsAsTheSample)
+{
+    for (const int rows : {0, 3, 10, 25}) {
+        SCOPED_TRACE(rows);
+        auto options = NewOptions();
+        options->SetSourceFile(WriteSource(QStringLiteral("rows.csv"), rows));
+        options->Refresh();
+        EXPECT_EQ(options->OriginColumnNames(),
+                  QStringList({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("City")}));
+        ASSERT_EQ(options->SampleRows().size(), qMin(rows, 10));
+        if (rows > 0) {
+            EXPECT_EQ(options->SampleRows().last().first(), QString::number(qMin(rows, 10)));
+        }
+        EXPECT_FALSE(options->Reader().IsOpen);
+    }
+}
+
+TEST_F(SourceOptionsTest, RefreshLetsTheFileGoWhenReadingFails)
+{
+    auto options = NewOptions();
+    options->SetSourceFile(WriteTestFile(FDir.path(), QStringLiteral("short.csv"), "A,B\n1,2\n3\n"));
+    EXPECT_THROW(options->Refresh(), Exception);
+    EXPECT_FALSE(options->Reader().IsOpen);
+
+    options->SetSourceFile(FDir.filePath(QStringLiteral("missing.csv")));
+    try {
+        options->Refresh();
+        FAIL() << "a missing file was read";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Can not find file: ") + options->GetSourceFile());
+    }
+}
+
+TEST_F(SourceOptionsTest, SavedSelectionReadsBackOneBased)
+{
+    auto options = NewOptions();
+    options->SetSourceFile(QStringLiteral("/data/in/orders.csv"));
+    options->SetSourceUrl(QStringLiteral("https://example.org/orders.csv"));
+    options->AddSelectedColumn(0, QStringLiteral("ID"));
+    options->AddSelectedColumn(2, QStringLiteral("City"));
+    options->AddSelectedColumn(3, QStringLiteral("Zip"));
+    options->SetMapColumns(true);
+    options->SaveToFile(SessionFile(), Section);
+
+    EXPECT_EQ(Key("Columns"), QStringLiteral("1|3|4"));
+    EXPECT_EQ(Key("SelectedColumnNames"), QStringLiteral("ID|City|Zip"));
+    EXPECT_EQ(Key("MapColumns"), QStringLiteral("1"));
+    EXPECT_EQ(Key("SourceFile"), QStringLiteral("/data/in/orders.csv"));
+
+    auto loaded = NewOptions();
+    loaded->OnDownload = [](const QString &, const QString &) {};
+    loaded->LoadFromFile(SessionFile(), Section);
+    EXPECT_EQ(loaded->SelectedIndexes(),
+              QStringList({QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(loaded->SelectedColumnNames(), options->SelectedColumnNames());
+    EXPECT_TRUE(loaded->MapColumns());
+    EXPECT_EQ(loaded->SourceBaseName(), QStringLiteral("orders"));
+    EXPECT_EQ(loaded->ProposedDestName(), QStringLiteral("orders"));
+    EXPECT_TRUE(loaded->SameAs(*options));
+
+    loaded->AddSelectedColumn(1, QStringLiteral("Name"));
+    EXPECT_FALSE(loaded->SameAs(*options));
+}
+
+TEST_F(SourceOptionsTest, LoadFallsBackToOldKeysAndKeepsListsOfEmptyKeys)
+{
+    const struct
+    {
+        const char *keys, *sourceFile;
+    } cases[] = {
+        {"DataFile=/old/orders.csv\n", "/old/orders.csv"},
+        {"SourceFile=/new/orders.csv\nDataFile=/old/orders.csv\n", "/new/orders.csv"},
+        {"SourceFile=\nDataFile=\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        WriteSession(QByteArray("Columns=\nSelectedColumnNames=\n") + c.keys);
+        auto options = NewOptions();
+        options->AddSelectedColumn(1, QStringLiteral("Name"));
+        options->LoadFromFile(SessionFile(), Section);
+        EXPECT_EQ(options->GetSourceFile(), QString::fromUtf8(c.sourceFile));
+        EXPECT_EQ(options->SelectedIndexes(), QStringList{QStringLiteral("1")});
+        EXPECT_EQ(options->SelectedColumnNames(), QStringList{QStringLiteral("Name")});
+        EXPECT_FALSE(options->MapColumns());
+    }
+}
+
+TEST_F(SourceOptionsTest, ColumnThatIsNotANumberFailsTheLoad)
+{
+    WriteSession("Columns=1|x|3\n");
+    EXPECT_THROW(NewOptions()->LoadFromFile(SessionFile(), Section), EConvertError);
+}
+
+TEST_F(SourceOptionsTest, RunReadsTheSourceDirectlyOnlyWhenAllColumnsAreTakenInOrder)
+{
+    auto options = NewOptions();
+    options->SetSourceFile(WriteSource(QStringLiteral("orders.csv"), 3));
+    options->PrepareConvert(); // nothing selected: every column
+    EXPECT_EQ(options->SelectedColumnNames(), options->OriginColumnNames());
+    EXPECT_EQ(options->GetDataReader(), &options->DataReader());
+
+    const struct
+    {
+        QStringList names;
+        const char *firstRow;
+    } cases[] = {
+        {{QStringLiteral("City"), QStringLiteral("ID"), QStringLiteral("Name")}, "city|1|name1"},
+        {{QStringLiteral("name"), QStringLiteral("id")}, "name1|1"}, // found without regard to case
+        {{QStringLiteral("ID"), QStringLiteral("Gone")}, "1|"},      // a column no longer there
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.firstRow);
+        options->ClearSelectedColumns();
+        for (const QString &name : c.names)
+            options->AddSelectedColumn(0, name); // stale indexes: the names decide
+        options->PrepareConvert();
+        TDataReader *reader = options->GetDataReader();
+        ASSERT_NE(reader, &options->DataReader());
+        reader->Open();
+        QStringList values;
+        for (int i = 0; i < reader->GetFieldCount(); ++i)
+            values.append(reader->GetValue(i));
+        reader->Close();
+        EXPECT_EQ(values.join(u'|'), QString::fromUtf8(c.firstRow));
+    }
+}
+
+TEST_F(SourceOptionsTest, InitTableStructSelectsEveryColumnAndProposesTypes)
+{
+    auto options = NewOptions();
+    options->SetSourceFile(WriteSource(QStringLiteral("orders.csv"), 5));
+    options->Refresh();
+    options->AddSelectedColumn(2, QStringLiteral("City"));
+    options->InitTableStruct();
+    EXPECT_EQ(options->SelectedColumnNames(), options->OriginColumnNames());
+    EXPECT_EQ(options->SelectedIndexes(),
+              QStringList({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+    const QStringList types = options->GetSourceFieldTypes();
+    ASSERT_EQ(types.size(), 3);
+    EXPECT_EQ(types.at(0), QStringLiteral("ID=ftInteger"));
+    EXPECT_TRUE(types.at(1).startsWith(QStringLiteral("Name=")));
+}
+
+TEST_F(SourceOptionsTest, SameAsComparesTheLocationOnlyForASingleSource)
+{
+    const struct
+    {
+        const char *setType, *url1, *file1, *url2, *file2;
+        bool same;
+    } cases[] = {
+        {"SetType1To1", "", "/a.csv", "", "/a.csv", true},
+        {"SetType1To1", "", "/a.csv", "", "/b.csv", false},
+        {"SetType1To1", "http://x/a", "/a.csv", "http://x/a", "/b.csv", true},
+        {"SetType1To1", "http://x/a", "/a.csv", "http://x/b", "/a.csv", false},
+        {"SetTypeNTo1", "", "/a.csv", "", "/b.csv", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.url1) + c.file1 + " " + c.url2 + c.file2);
+        auto first = NewOptions();
+        auto second = NewOptions();
+        first->SetSetType(QString::fromUtf8(c.setType));
+        first->SetSourceUrl(QString::fromUtf8(c.url1));
+        first->SetSourceFile(QString::fromUtf8(c.file1));
+        second->SetSourceUrl(QString::fromUtf8(c.url2));
+        second->SetSourceFile(QString::fromUtf8(c.file2));
+        EXPECT_EQ(first->SameAs(*second), c.same);
+    }
+}
+
+TEST_F(SourceOptionsTest, ParamsNameTheUrlAndTheFile)
+{
+    auto options = NewOptions();
+    options->SetSourceFile(QStringLiteral("/data/in/orders.xml"));
+    options->SetParam(QStringLiteral("URL"), QStringLiteral("https://example.org/o.xml"));
+    options->SetParam(QStringLiteral("datafile"), QStringLiteral("/elsewhere.xml"));
+    EXPECT_EQ(options->GetParam(QStringLiteral("Url")), QStringLiteral("https://example.org/o.xml"));
+    EXPECT_EQ(options->GetParam(QStringLiteral("DATAFILE")), QStringLiteral("/data/in/orders.xml"));
+    EXPECT_EQ(options->GetParam(QStringLiteral("other")), QString());
+    EXPECT_EQ(options->GetSourceName(), QStringLiteral("https://example.org/o.xml"));
+    EXPECT_EQ(options->GetShortName(), QStringLiteral("orders.xml"));
+    EXPECT_TRUE(options->GetDescription().endsWith(QStringLiteral("\r\nSource:https://example.org/o.xml")));
+}
+
+class SourceDownloadTest : public SourceOptionsTest
+{
+protected:
+    void SetUp() override
+    {
+        FLocal = FDir.filePath(QStringLiteral("orders.csv"));
+        WriteSession(("SourceFile=" + FLocal + "\nSourceUrl=https://example.org/orders.csv\n").toUtf8());
+        FLog.SetDebugLevel();
+        TLog::GetLogger(QStringLiteral("cmdline")).AddAppender(&FLog);
+    }
+    void TearDown() override { TLog::GetLogger(QStringLiteral("cmdline")).RemoveAppender(&FLog); }
+
+    // Loads the session; the stand-in network writes a one-row source.
+    std::unique_ptr<TLinesSourceOptions> Load()
+    {
+        auto options = NewOptions();
+        options->OnDownload = [](const QString &, const QString &fileName) {
+            WriteFileAtomic(fileName, "ID\n1\n");
+        };
+        options->LoadFromFile(SessionFile(), Section);
+        return options;
+    }
+
+    QString FLocal;
+    TMemoryLogAppender FLog;
+};
+
+TEST_F(SourceDownloadTest, CommandLineRunDownloadsEvenWhenTheFileIsThere)
+{
+    auto options = Load();
+    EXPECT_EQ(options->Downloads,
+              QStringList{QStringLiteral("https://example.org/orders.csv -> ") + FLocal});
+    EXPECT_TRUE(QFile::exists(FLocal));
+    Load();
+    const QString log = FLog.GetText();
+    EXPECT_EQ(log.count(QStringLiteral("Start download")), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("From https://example.org/orders.csv")));
+    EXPECT_TRUE(log.contains(QStringLiteral("To ") + FLocal));
+    EXPECT_EQ(log.count(QStringLiteral("End download")), 2);
+}
+
+TEST_F(SourceDownloadTest, WindowReusesAFileThatIsThere)
+{
+    QStringList first, second;
+    TWindowApp::Run([&] {
+        first = Load()->Downloads;
+        second = Load()->Downloads;
+    });
+    EXPECT_EQ(first.size(), 1);
+    EXPECT_TRUE(second.isEmpty());
+}
+
+TEST_F(SourceDownloadTest, FailedDownloadFailsTheLoad)
+{
+    auto options = NewOptions();
+    options->OnDownload = [](const QString &, const QString &) {
+        throw Exception(QStringLiteral("Host not found"));
+    };
+    try {
+        options->LoadFromFile(SessionFile(), Section);
+        FAIL() << "the failed download was not raised";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Download exception: Host not found"));
+    }
+    EXPECT_TRUE(FLog.GetText().contains(QStringLiteral("End download")));
+}
+
+} // namespace
