@@ -185,6 +185,21 @@ SQLRETURN Call(const std::string &function, const std::string &arguments, SQLHAN
 
 std::string Num(long long value) { return std::to_string(value); }
 
+// An attribute setter's call; an integer attribute travels in the pointer itself.
+SQLRETURN SetAttr(const char *function, SQLHANDLE handle, SQLINTEGER attribute,
+                  SQLPOINTER value, SQLINTEGER length)
+{
+    return Call(function,
+                Name(handle) + ", " + Num(attribute) + ", " +
+                    Num(reinterpret_cast<SQLLEN>(value)) + ", " + Num(length),
+                handle);
+}
+
+SQLRETURN GetAttr(const char *function, SQLHANDLE handle, SQLINTEGER attribute)
+{
+    return Call(function, Name(handle) + ", " + Num(attribute), handle);
+}
+
 } // namespace
 
 extern "C" {
@@ -228,46 +243,37 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
 SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV env, SQLINTEGER attribute, SQLPOINTER value,
                                 SQLINTEGER length)
 {
-    return Call("SQLSetEnvAttr",
-                Name(env) + ", " + Num(attribute) + ", " +
-                    Num(reinterpret_cast<SQLLEN>(value)) + ", " + Num(length),
-                env);
+    return SetAttr("SQLSetEnvAttr", env, attribute, value, length);
 }
 
 SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV env, SQLINTEGER attribute, SQLPOINTER, SQLINTEGER,
                                 SQLINTEGER *)
 {
-    return Call("SQLGetEnvAttr", Name(env) + ", " + Num(attribute), env);
+    return GetAttr("SQLGetEnvAttr", env, attribute);
 }
 
 SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
                                      SQLINTEGER length)
 {
-    return Call("SQLSetConnectAttrW",
-                Name(dbc) + ", " + Num(attribute) + ", " +
-                    Num(reinterpret_cast<SQLLEN>(value)) + ", " + Num(length),
-                dbc);
+    return SetAttr("SQLSetConnectAttrW", dbc, attribute, value, length);
 }
 
 SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER, SQLINTEGER,
                                      SQLINTEGER *)
 {
-    return Call("SQLGetConnectAttrW", Name(dbc) + ", " + Num(attribute), dbc);
+    return GetAttr("SQLGetConnectAttrW", dbc, attribute);
 }
 
 SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,
                                   SQLINTEGER length)
 {
-    return Call("SQLSetStmtAttrW",
-                Name(stmt) + ", " + Num(attribute) + ", " +
-                    Num(reinterpret_cast<SQLLEN>(value)) + ", " + Num(length),
-                stmt);
+    return SetAttr("SQLSetStmtAttrW", stmt, attribute, value, length);
 }
 
 SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER, SQLINTEGER,
                                  SQLINTEGER *)
 {
-    return Call("SQLGetStmtAttr", Name(stmt) + ", " + Num(attribute), stmt);
+    return GetAttr("SQLGetStmtAttr", stmt, attribute);
 }
 
 SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT record,
