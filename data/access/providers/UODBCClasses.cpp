@@ -172,6 +172,9 @@ void SetCliTraceHook(std::function<void(const QString &)> hook)
 
 TODBCConnection::~TODBCConnection()
 {
+    // The error hook's owner may be going away too, and a reconnect now would open a session
+    // that nothing closes: a failed disconnect here is neither reported nor retried.
+    SetOnError(nullptr);
     try {
         Disconnect();
     } catch (...) {

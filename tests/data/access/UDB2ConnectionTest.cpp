@@ -521,3 +521,44 @@ TEST_F(TDB2ConnectionTest, ReconnectDuringAFailedConnectKeepsOnlyTheNewHandle)
         EXPECT_NE(connection->Handle(), nullptr);
     }
 }
+
+TEST_F(TDB2ConnectionTest, DestroyedConnectionAsksNoHookAndOpensNothing)
+{
+    auto connection = Connected();
+    int calls = 0;
+    connection->SetOnError([&](EDAError &, bool &, bool &reconnect, bool &, int attempt,
+                               TConnLostCause &) {
+        ++calls;
+        reconnect = attempt == 0;
+    });
+    FFake.Script("SQLDisconnect", 1, SQL_ERROR, "08S01", -30081, "lost");
+    connection.reset();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(FFake.Calls("SQLAllocHandle").isEmpty());
+    EXPECT_TRUE(FFake.Log().contains("SQLFreeHandle(DBC, D1)"));
+}
+
+TEST_F(TDB2ConnectionTest, InternalCommandAndRecordSetAreCachedOneEach)
+{
+    auto connection = Connected();
+    auto first = connection->GetInternalCommand();
+    auto second = connection->GetInternalCommand();
+    const TDlCommand *kept = first.get();
+    connection->ReleaseInternalCommand(first);
+    connection->ReleaseInternalCommand(second); // the place is taken: this one is freed
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    auto again = connection->GetInternalCommand();
+    EXPECT_EQ(again.get(), kept);
+    connection->ReleaseInternalCommand(again);
+
+    auto recordSet = connection->GetInternalRecordSet();
+    const TDlRecordSet *keptSet = recordSet.get();
+    connection->ReleaseInternalRecordSet(recordSet);
+    FFake.Result("VALUES 1", "1");
+    auto rows = connection->OpenSQL(QStringLiteral("VALUES 1"));
+    EXPECT_EQ(rows.get(), keptSet);
+    connection->ReleaseInternalRecordSet(rows);
+    EXPECT_EQ(connection->OpenSQL(QStringLiteral("SET SCHEMA SALES")), nullptr);
+    EXPECT_EQ(connection->GetInternalRecordSet().get(), keptSet); // kept for the next use
+}
