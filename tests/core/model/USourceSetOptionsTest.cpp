@@ -1,0 +1,293 @@
+#include "core/model/USourceSetOptions.h"
+
+#include "QStringPrinter.h"
+#include "SourceTestFakes.h"
+#include "core/app/UApp.h"
+#include "core/app/ULog.h"
+#include "core/model/UFolderChoiceOptions.h"
+#include "platform/UIniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+const QString Section = QStringLiteral("Load");
+
+// An application object for a command-line run, so that the run's exit code shows.
+class TCommandLineApp : public TApp
+{
+public:
+    static TApp &Start()
+    {
+        Publish(std::unique_ptr<TApp>(new TCommandLineApp));
+        return TApp::Instance();
+    }
+
+protected:
+    void RunGUI() override {}
+};
+
+class SourceSetTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FIn = FDir.filePath(QStringLiteral("in"));
+        FDone = FDir.filePath(QStringLiteral("done"));
+        QDir().mkpath(FIn);
+        QDir().mkpath(FDone);
+    }
+    void TearDown() override { TApp::FreeInstance(); }
+
+    QString Source(const char *name, const QByteArray &text = "ID,Name\n1,one\n2,two\n")
+    {
+        return WriteTestFile(FIn, QString::fromUtf8(name), text);
+    }
+    QString SessionFile() const { return FDir.filePath(QStringLiteral("session.xin")); }
+    void WriteSession(const QByteArray &keys) const
+    {
+        WriteFileAtomic(SessionFile(), "[Load]\nDataFolder=" + FIn.toUtf8() + "\n" + keys);
+    }
+    std::unique_ptr<TNItemSourceSetOptions> LoadSet(const char *setType = SetTypeNTo1)
+    {
+        auto set = std::make_unique<TNItemSourceSetOptions>(FFactory, QStringLiteral("Xml"),
+                                                            QString::fromLatin1(setType));
+        set->LoadFromFile(SessionFile(), Section);
+        return set;
+    }
+    static TFolderChoiceOptions &Folder(TNItemSourceSetOptions &set)
+    {
+        return dynamic_cast<TFolderChoiceOptions &>(set.ChoiceOptions());
+    }
+    static TLinesSourceOptions &Lines(TSourceSetOptions &set)
+    {
+        return dynamic_cast<TLinesSourceOptions &>(set.SourceOptions());
+    }
+
+    TSourceFactory FFactory;
+    QTemporaryDir FDir;
+    QString FIn, FDone;
+};
+
+TEST_F(SourceSetTest, FolderSourceRunsEachMatchingFileOfTheTree)
+{
+    Source("0-empty.xml", "");
+    Source("b.xml", "ID,Name\n2,two\n");
+    Source("a.xml", "ID,Name\n1,one\n");
+    Source("sub/c.xml", "ID,Name\n3,three\n");
+    Source("notes.txt");
+    WriteSession("Filter=*.xml\nRecursive=1\n");
+
+    auto set = LoadSet();
+    EXPECT_EQ(set->GetItemCount(), 4);
+    EXPECT_EQ(set->GetItemNames(),
+              QStringList({QStringLiteral("0-empty.xml"), QStringLiteral("a.xml"),
+                           QStringLiteral("b.xml"), QStringLiteral("sub/c.xml")}));
+    EXPECT_EQ(set->GetSourceName(3), FIn);
+    // The sample of the first file that is not empty stands for the set.
+    TLinesSourceOptions &source = Lines(*set);
+    EXPECT_EQ(source.SetType(), QStringLiteral("SetTypeNTo1"));
+    EXPECT_EQ(source.GetSourceFile(), FIn + QStringLiteral("/a.xml"));
+    EXPECT_EQ(source.SampleRows(), TSampleRows{QStringList({QStringLiteral("1"), QStringLiteral("one")})});
+
+    Folder(*set).SetFileNameAsColumn(true);
+    Folder(*set).SetWithoutExt(true);
+    set->ConfigOne(3);
+    EXPECT_EQ(source.GetSourceFile(), FIn + QStringLiteral("/sub/c.xml"));
+    EXPECT_EQ(source.OriginColumnNames().last(), QStringLiteral("FileName"));
+    EXPECT_EQ(source.SampleRows().first(),
+              QStringList({QStringLiteral("3"), QStringLiteral("three"), QStringLiteral("c")}));
+
+    // An empty file is an item too; it fails when its turn comes.
+    EXPECT_THROW(set->ConfigOne(0), Exception);
+    EXPECT_THROW(set->ConfigOne(4), Exception);
+}
+
+TEST_F(SourceSetTest, ImportedFilesMoveAfterTheRunWhenAsked)
+{
+    const QString a = Source("a.xml");
+    const QString b = Source("sub/b.xml");
+    const QString c = Source("c.xml");
+    WriteSession(("Filter=*.xml\nRecursive=1\nMoveFiles=0\nMoveToFolder=" + FDone + "\n").toUtf8());
+
+    auto set = LoadSet();
+    set->AfterConvert({a, b});
+    EXPECT_TRUE(QFile::exists(a)) << "moving is off";
+
+    Folder(*set).SetMoveFiles(true);
+    set->AfterConvert({a, b}); // c failed: it stays for the next run
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_TRUE(QFile::exists(c));
+    EXPECT_TRUE(QFile::exists(FDone + QStringLiteral("/a.xml")));
+    EXPECT_TRUE(QFile::exists(FDone + QStringLiteral("/b.xml")));
+
+    set->Refresh();
+    EXPECT_EQ(set->GetItemNames(), QStringList{QStringLiteral("c.xml")});
+}
+
+TEST_F(SourceSetTest, FileThatCannotBeMovedIsReportedAndFailsTheRun)
+{
+    const QString a = Source("a.xml");
+    const QString b = Source("b.xml");
+    const QString c = Source("c.xml");
+    WriteTestFile(FDone, QStringLiteral("b.xml"), "imported yesterday");
+    WriteSession(("Filter=*.xml\nMoveFiles=1\nMoveToFolder=" + FDone + "\n").toUtf8());
+    auto set = LoadSet();
+
+    TMemoryLogAppender errors;
+    errors.SetErrorLevel();
+    TLog::GetGlobalLogger().AddAppender(&errors);
+    TApp &app = TCommandLineApp::Start();
+    try {
+        set->AfterConvert({a, b, c});
+        ADD_FAILURE() << "the file left behind was not reported";
+    } catch (const EMoveFileError &error) {
+        EXPECT_TRUE(error.Message().startsWith(QStringLiteral("Cannot move file ") + b
+                                               + QStringLiteral(" to ") + FDone
+                                               + QStringLiteral("/b.xml: ")));
+        EXPECT_FALSE(error.Message().contains(QStringLiteral("a.xml")));
+    }
+    TLog::GetGlobalLogger().RemoveAppender(&errors);
+    EXPECT_TRUE(errors.GetText().contains(QStringLiteral("[error]\tCannot move file ") + b));
+    EXPECT_EQ(app.ExitCode(), ecFailed);
+    // The others moved; the one at the target was not replaced.
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_FALSE(QFile::exists(c));
+    EXPECT_TRUE(QFile::exists(b));
+    EXPECT_EQ(ReadFileBytes(FDone + QStringLiteral("/b.xml")), QByteArray("imported yesterday"));
+}
+
+TEST_F(SourceSetTest, MovingWithoutAMoveToFolderIsReported)
+{
+    const QString a = Source("a.xml");
+    WriteSession("Filter=*.xml\nMoveFiles=1\n");
+    auto set = LoadSet();
+    EXPECT_THROW(set->AfterConvert({a}), EMoveFileError);
+    EXPECT_TRUE(QFile::exists(a));
+}
+
+TEST_F(SourceSetTest, OldExtensionKeyGivesTheMask)
+{
+    Source("a.xml");
+    Source("b.txt");
+    const struct
+    {
+        const char *keys, *filter;
+        int items;
+    } cases[] = {
+        {"Ext=xml\n", "*.xml", 1},
+        {"Ext=all\n", "*.*", 2},
+        {"", "*.*", 2},
+        {"Filter=*.txt\nExt=xml\n", "*.txt", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        WriteSession(c.keys);
+        auto set = LoadSet();
+        EXPECT_EQ(Folder(*set).Filter(), QString::fromUtf8(c.filter));
+        EXPECT_EQ(set->GetItemCount(), c.items);
+    }
+}
+
+TEST_F(SourceSetTest, SavedSetReadsBackEqual)
+{
+    Source("a.xml");
+    WriteSession("");
+    auto set = LoadSet();
+    TFolderChoiceOptions &folder = Folder(*set);
+    folder.SetFilter(QStringLiteral("*.xml"));
+    folder.SetRecursive(true);
+    folder.SetMoveFiles(true);
+    folder.SetMoveToFolder(FDone);
+    Lines(*set).AddSelectedColumn(1, QStringLiteral("Name"));
+    Lines(*set).SetMapColumns(true);
+    set->SaveToFile(SessionFile(), Section);
+
+    const TMyIniFile ini(SessionFile());
+    EXPECT_EQ(ini.ReadString(Section, QStringLiteral("MoveToFolder")), FDone);
+    EXPECT_EQ(ini.ReadString(Section, QStringLiteral("Columns")), QStringLiteral("2"));
+    auto loaded = LoadSet();
+    EXPECT_TRUE(Folder(*loaded).MoveFiles());
+    EXPECT_TRUE(loaded->SameAs(*set));
+    folder.SetRecursive(false);
+    EXPECT_FALSE(loaded->SameAs(*set));
+}
+
+TEST_F(SourceSetTest, EmptyFolderLoadsWithoutItems)
+{
+    WriteSession("Filter=*.xml\n");
+    auto set = LoadSet();
+    EXPECT_EQ(set->GetItemCount(), 0);
+    EXPECT_TRUE(Lines(*set).GetSourceFile().isEmpty());
+}
+
+TEST_F(SourceSetTest, SetOfNToNKeepsColumnsOnlyWhenMapped)
+{
+    Source("a.xml");
+    Source("b.xml", "Name,ID\none,1\n");
+    WriteSession("Filter=*.xml\nColumns=2\nSelectedColumnNames=Name\n");
+    auto set = LoadSet(SetTypeNToN);
+    EXPECT_TRUE(Lines(*set).SelectedColumnNames().isEmpty()) << "no MapColumns= in the file";
+
+    WriteSession("Filter=*.xml\nColumns=2\nSelectedColumnNames=Name\nMapColumns=0\n");
+    set = LoadSet(SetTypeNToN);
+    EXPECT_EQ(Lines(*set).SelectedColumnNames(), QStringList{QStringLiteral("Name")});
+    set->ConfigOne(1);
+    EXPECT_TRUE(Lines(*set).SelectedColumnNames().isEmpty()) << "unmapped: each file its own";
+    EXPECT_EQ(Lines(*set).OriginColumnNames().first(), QStringLiteral("Name"));
+}
+
+TEST_F(SourceSetTest, FolderNamesTurnBetweenRelativeAndFull)
+{
+    Source("a.xml");
+    Source("sub/b.xml");
+    WriteSession("Filter=*.xml\nRecursive=1\n");
+    auto set = LoadSet();
+    const TFolderChoiceOptions &folder = Folder(*set);
+    const QString b = FIn + QStringLiteral("/sub/b.xml");
+    EXPECT_EQ(folder.MakeRelativeName(b), QStringLiteral("sub/b.xml"));
+    EXPECT_EQ(folder.MakeRelativeName(QStringLiteral("/elsewhere/b.xml")),
+              QStringLiteral("/elsewhere/b.xml"));
+    EXPECT_EQ(folder.MakeFullName(QStringLiteral("/sub/b.xml")), b);
+    EXPECT_EQ(folder.MakeFullName(b), b);
+    EXPECT_EQ(set->GetItemBaseName(QStringLiteral("sub/b.xml")), QStringLiteral("sub/b"));
+    EXPECT_EQ(set->IndexOfItem(QStringLiteral("sub/b.xml")), 1);
+    EXPECT_EQ(set->IndexOfItem(QStringLiteral("c.xml")), -1);
+}
+
+TEST_F(SourceSetTest, FolderWithoutANameScansNothing)
+{
+    TFolderChoiceOptions folder;
+    folder.SetFilter(QStringLiteral("*.*"));
+    folder.SetRecursive(true);
+    folder.Refresh();
+    EXPECT_EQ(folder.GetItemCount(), 0);
+}
+
+TEST_F(SourceSetTest, SingleSourceIsOneItemReadOnLoad)
+{
+    const QString a = Source("a.xml");
+    WriteFileAtomic(SessionFile(), "[Load]\nSourceFile=" + a.toUtf8() + "\n");
+    T1ItemSourceSetOptions set(FFactory, QStringLiteral("Xml"));
+    set.LoadFromFile(SessionFile(), Section);
+    EXPECT_EQ(set.GetItemCount(), 1);
+    EXPECT_EQ(set.GetSourceName(0), a);
+    EXPECT_EQ(Lines(set).SampleRows().size(), 2);
+    set.ConfigOne(0);
+    EXPECT_EQ(Lines(set).GetSourceFile(), a);
+
+    T1ItemSourceSetOptions other(FFactory, QStringLiteral("Xml"));
+    Lines(other).SetSourceFile(a);
+    EXPECT_TRUE(set.SameAs(other));
+    Lines(other).SetSourceFile(Source("b.xml"));
+    EXPECT_FALSE(set.SameAs(other));
+}
+
+} // namespace
