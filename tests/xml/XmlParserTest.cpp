@@ -2,6 +2,7 @@
 
 #include "common/src/xml/xdStreams.h"
 
+#include <QByteArrayList>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -253,4 +254,37 @@ TEST(TxdXmlParser, InputsFoundByFuzzingEndWithoutHangOrCrash)
             }
         }
     }
+}
+
+TEST(TXmlTree, HooksSeeEveryNodeAndCanStopTheParse)
+{
+    TXmlTree doc;
+    QByteArrayList created, loaded;
+    int64_t lastProgress = -1;
+    doc.OnNodeNew = [&](TXmlTree *, TXmlNode *node) { created << node->GetElementTypeName() + ":" + node->GetName(); };
+    doc.OnNodeLoaded = [&](TXmlTree *, TXmlNode *node) { loaded << node->GetName(); };
+    doc.OnProgress = [&](TXmlTree *, int64_t position) { lastProgress = position; };
+    const QByteArray text = "<r a=\"1\"><b>t</b></r>";
+    doc.LoadFromText(text);
+    EXPECT_EQ(created, (QByteArrayList{"Element:r", "Attribute:", "Element:b", "CharData:CharData"}));
+    EXPECT_EQ(loaded, (QByteArrayList{"a", "CharData", "b", "r"}));
+    EXPECT_EQ(lastProgress, text.size());
+
+    // A hook that sets the stop flag ends the parse at the next check.
+    doc.OnNodeLoaded = [&](TXmlTree *document, TXmlNode *node) {
+        if (node->GetName() == "first")
+            document->Stop = true;
+    };
+    doc.LoadFromText("<r><first/><second/></r>");
+    EXPECT_EQ(doc.GetRoot()->GetNodeCount(), 1);
+}
+
+TEST(TXmlTree, KeptWhiteSpaceWritesBackAsRead)
+{
+    const QByteArray text = "<r\n  a=\"1\"\tb='2'> x <c/></r>";
+    TXmlTree doc;
+    doc.KeepWhiteSpace = true;
+    doc.LoadFromText(text);
+    EXPECT_EQ(doc.GetRoot()->GetValue(), " x ");
+    EXPECT_EQ(doc.SaveToText(), text);
 }
