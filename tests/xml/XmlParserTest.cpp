@@ -47,6 +47,8 @@ TEST(TxdXmlParser, ReadsTheEncodingsUsersMeet)
         {"GB18030", Encode(decl("GB18030") + "<r>" + chinese + "</r>", "GB18030"), chinese, seAnsi},
         {"GBK, known to the converter only", Encode(decl("GBK") + "<r>中文</r>", "GBK"), QStringLiteral("中文"), seAnsi},
         {"EUC-KR", Encode(decl("EUC-KR") + "<r>한국어</r>", "EUC-KR"), QStringLiteral("한국어"), seAnsi},
+        {"name nobody knows", (decl("x-no-such-code") + "<r>" + euro + "</r>").toUtf8(), euro, seUTF8},
+        {"mark over declaration", "\xEF\xBB\xBF" + (decl("ISO-8859-1") + "<r>" + euro + "</r>").toUtf8(), euro, seUTF8},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
