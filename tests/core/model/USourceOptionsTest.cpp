@@ -77,7 +77,8 @@ TEST_F(SourceOptionsTest, RefreshKeepsAtMostTenRowsAsTheSample)
         options->SetSourceFile(WriteSource(QStringLiteral("rows.csv"), rows));
         options->Refresh();
         EXPECT_EQ(options->OriginColumnNames(),
-                  QStringList({QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("City")}));
+                  QStringList({QStringLiteral("ID"), QStringLiteral("Name"),
+                               QStringLiteral("City")}));
         ASSERT_EQ(options->SampleRows().size(), qMin(rows, 10));
         if (rows > 0) {
             EXPECT_EQ(options->SampleRows().last().first(), QString::number(qMin(rows, 10)));
@@ -89,7 +90,8 @@ TEST_F(SourceOptionsTest, RefreshKeepsAtMostTenRowsAsTheSample)
 TEST_F(SourceOptionsTest, RefreshLetsTheFileGoWhenReadingFails)
 {
     auto options = NewOptions();
-    options->SetSourceFile(WriteTestFile(FDir.path(), QStringLiteral("short.csv"), "A,B\n1,2\n3\n"));
+    options->SetSourceFile(
+        WriteTestFile(FDir.path(), QStringLiteral("short.csv"), "A,B\n1,2\n3\n"));
     EXPECT_THROW(options->Refresh(), Exception);
     EXPECT_FALSE(options->Reader().IsOpen);
 
@@ -98,7 +100,8 @@ TEST_F(SourceOptionsTest, RefreshLetsTheFileGoWhenReadingFails)
         options->Refresh();
         FAIL() << "a missing file was read";
     } catch (const Exception &error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("Can not find file: ") + options->GetSourceFile());
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Can not find file: ") + options->GetSourceFile());
     }
 }
 
@@ -244,12 +247,14 @@ TEST_F(SourceOptionsTest, ParamsNameTheUrlAndTheFile)
     options->SetSourceFile(QStringLiteral("/data/in/orders.xml"));
     options->SetParam(QStringLiteral("URL"), QStringLiteral("https://example.org/o.xml"));
     options->SetParam(QStringLiteral("datafile"), QStringLiteral("/elsewhere.xml"));
-    EXPECT_EQ(options->GetParam(QStringLiteral("Url")), QStringLiteral("https://example.org/o.xml"));
+    EXPECT_EQ(options->GetParam(QStringLiteral("Url")),
+              QStringLiteral("https://example.org/o.xml"));
     EXPECT_EQ(options->GetParam(QStringLiteral("DATAFILE")), QStringLiteral("/data/in/orders.xml"));
     EXPECT_EQ(options->GetParam(QStringLiteral("other")), QString());
     EXPECT_EQ(options->GetSourceName(), QStringLiteral("https://example.org/o.xml"));
     EXPECT_EQ(options->GetShortName(), QStringLiteral("orders.xml"));
-    EXPECT_TRUE(options->GetDescription().endsWith(QStringLiteral("\r\nSource:https://example.org/o.xml")));
+    EXPECT_TRUE(options->GetDescription().endsWith(
+        QStringLiteral("\r\nSource:https://example.org/o.xml")));
 }
 
 class SourceDownloadTest : public SourceOptionsTest
@@ -258,7 +263,8 @@ protected:
     void SetUp() override
     {
         FLocal = FDir.filePath(QStringLiteral("orders.csv"));
-        WriteSession(("SourceFile=" + FLocal + "\nSourceUrl=https://example.org/orders.csv\n").toUtf8());
+        WriteSession(("SourceFile=" + FLocal
+                      + "\nSourceUrl=https://example.org/orders.csv\n").toUtf8());
         FLog.SetDebugLevel();
         TLog::GetLogger(QStringLiteral("cmdline")).AddAppender(&FLog);
     }

@@ -94,7 +94,8 @@ TEST_F(SourceSetTest, FolderSourceRunsEachMatchingFileOfTheTree)
     TLinesSourceOptions &source = Lines(*set);
     EXPECT_EQ(source.SetType(), QStringLiteral("SetTypeNTo1"));
     EXPECT_EQ(source.GetSourceFile(), FIn + QStringLiteral("/a.xml"));
-    EXPECT_EQ(source.SampleRows(), TSampleRows{QStringList({QStringLiteral("1"), QStringLiteral("one")})});
+    EXPECT_EQ(source.SampleRows(),
+              TSampleRows{QStringList({QStringLiteral("1"), QStringLiteral("one")})});
 
     Folder(*set).SetFileNameAsColumn(true);
     Folder(*set).SetWithoutExt(true);
