@@ -31,14 +31,28 @@ int NextPseudoProgress(int value)
 
 } // namespace
 
+// The download in progress, on the stack of Fetch. The downloader can be freed from inside the
+// local event loop; it then marks the transfer orphaned, and Fetch ends without touching it.
+struct TFileDownloader::TTransfer
+{
+    QNetworkReply *Reply = nullptr;
+    bool Orphaned = false;
+};
+
 TFileDownloader::TFileDownloader()
-    : FHttp(std::make_unique<QNetworkAccessManager>()),
+    : FHttp(std::make_shared<QNetworkAccessManager>()),
       FTls(QSslConfiguration::defaultConfiguration())
 {
     FTls.setProtocol(QSsl::TlsV1_2OrLater);
 }
 
-TFileDownloader::~TFileDownloader() = default;
+TFileDownloader::~TFileDownloader()
+{
+    if (!FTransfer)
+        return;
+    FTransfer->Orphaned = true;
+    FTransfer->Reply->abort();
+}
 
 void TFileDownloader::SetProgressMonitor(TProgressMonitor *monitor)
 {
@@ -53,13 +67,13 @@ TProgressMonitor &TFileDownloader::Monitor()
 void TFileDownloader::Stop()
 {
     FStopped = true;
-    if (FReply)
-        FReply->abort();
+    if (FTransfer)
+        FTransfer->Reply->abort();
 }
 
 void TFileDownloader::Download(const QString &url, const QString &fileName)
 {
-    Q_ASSERT(!FReply); // one download at a time per downloader
+    Q_ASSERT(!FTransfer); // one download at a time per downloader
     FStopped = false;
     FPseudoProgress = 0;
     FContentLength = 0;
@@ -97,9 +111,16 @@ QByteArray TFileDownloader::Fetch(const QString &url)
     // Given to plain HTTP requests too, so that a redirect to HTTPS keeps the TLS floor.
     request.setSslConfiguration(FTls);
 
-    const std::unique_ptr<QNetworkReply> reply(FHttp->get(request));
-    FReply = reply.get();
-    const auto forgetReply = qScopeGuard([this] { FReply = nullptr; });
+    // Declared before the reply, which is the manager's child: a downloader freed during the
+    // transfer must not take the reply with it.
+    const std::shared_ptr<QNetworkAccessManager> http = FHttp;
+    const std::unique_ptr<QNetworkReply> reply(http->get(request));
+    TTransfer transfer{reply.get()};
+    FTransfer = &transfer;
+    const auto forgetTransfer = qScopeGuard([this, &transfer] {
+        if (!transfer.Orphaned)
+            FTransfer = nullptr;
+    });
     bool begun = false;
     std::exception_ptr failure;
     // No exception may leave a slot: a sink that raises ends the transfer and its error is
@@ -131,16 +152,20 @@ QByteArray TFileDownloader::Fetch(const QString &url)
             if (!reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
                 return;
             data += reply->readAll();
-            if (FStopped)
+            if (transfer.Orphaned || FStopped)
                 return;
             begin();
-            Work(data.size());
+            if (!transfer.Orphaned) // the sink may have closed the downloader's window
+                Work(data.size());
         });
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
-    Q_ASSERT(reply->isFinished()); // the loop runs until the reply ends, given an application
+    if (transfer.Orphaned)
+        throw EAbort();
+    // The loop also ends when the program quits (its last window closed) during the transfer,
+    // and at once without an application object.
     if (!reply->isFinished()) {
         reply->abort();
         throw Exception(QStringLiteral("The download did not finish."));

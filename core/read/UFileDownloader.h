@@ -19,6 +19,8 @@ class TFileDownloader
 {
 public:
     TFileDownloader();
+    // May run inside a download's event loop (the window that owns the downloader closed): the
+    // transfer is then aborted and its Download raises EAbort without touching this object.
     ~TFileDownloader();
 
     // The sink (not owned) must outlive the downloads it watches.
@@ -36,14 +38,17 @@ public:
     void WorkEnd();
 
 private:
+    struct TTransfer;
+
     TProgressMonitor &Monitor();
     QByteArray Fetch(const QString &url);
 
-    std::unique_ptr<QNetworkAccessManager> FHttp;
+    // Shared with the transfer in progress, which needs the manager until its reply is gone.
+    std::shared_ptr<QNetworkAccessManager> FHttp;
     QSslConfiguration FTls;
     TProgressMonitor *FMonitor = nullptr;
     TMockProgressMonitor FSilentMonitor;
-    QNetworkReply *FReply = nullptr; // the transfer in progress, for Stop
+    TTransfer *FTransfer = nullptr; // the transfer in progress, for Stop and the destructor
     qint64 FContentLength = 0;
     bool FLengthKnown = false;
     bool FStopped = false;

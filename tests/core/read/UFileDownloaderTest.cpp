@@ -2,6 +2,7 @@
 
 #include "platform/UException.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QMap>
@@ -74,6 +75,16 @@ public:
         for (const QByteArray &chunk : chunks)
             response.Pieces.append(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
         response.Pieces.append("0\r\n\r\n");
+        return response;
+    }
+    // Sends the head and a first piece of a long body, then hangs: only Stop or the loss of
+    // the client ends the transfer.
+    static TResponse Stalled()
+    {
+        TResponse response;
+        response.Head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
+        response.Pieces = {QByteArray(1000, 'x')};
+        response.KeepOpen = true;
         return response;
     }
     static TResponse Status(const QByteArray &statusLine, const QByteArray &headers = {})
@@ -329,11 +340,7 @@ TEST_F(TFileDownloaderTest, UnwritableTargetFailsAndRaises)
 
 TEST_F(TFileDownloaderTest, StopEndsAStalledTransferAndKeepsTheOldFile)
 {
-    TLoopbackHttpServer::TResponse stalled;
-    stalled.Head = "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n";
-    stalled.Pieces = {QByteArray(1000, 'x')};
-    stalled.KeepOpen = true; // without Stop the transfer would never end
-    FServer.Route("/stalled", stalled);
+    FServer.Route("/stalled", TLoopbackHttpServer::Stalled());
     const QString target = TempPath("stalled.xml");
     WriteFile(target, "old content");
     FMonitor.OnProgress = [this] { FDownloader.Stop(); };
@@ -343,6 +350,51 @@ TEST_F(TFileDownloaderTest, StopEndsAStalledTransferAndKeepsTheOldFile)
     EXPECT_EQ(ReadFile(target), "old content");
     EXPECT_EQ(FMonitor.Calls.mid(FMonitor.Calls.size() - 2),
               QStringList({"Progress 0", "SetMessage Download Stopped."}));
+}
+
+// The window that owns a downloader may close, and free it, while the download's event loop
+// serves that window's events.
+TEST_F(TFileDownloaderTest, FreeingTheDownloaderDuringATransferEndsItQuietly)
+{
+    FServer.Route("/stalled", TLoopbackHttpServer::Stalled());
+    const QString target = TempPath("stalled.xml");
+    WriteFile(target, "old content");
+    auto downloader = std::make_unique<TFileDownloader>();
+    downloader->SetProgressMonitor(&FMonitor);
+    FMonitor.OnProgress = [&] {
+        FMonitor.OnProgress = nullptr;
+        QTimer::singleShot(0, [&] { downloader.reset(); });
+    };
+
+    EXPECT_THROW(downloader->Download(FServer.Url("/stalled"), target), EAbort);
+
+    EXPECT_FALSE(downloader);
+    EXPECT_EQ(ReadFile(target), "old content");
+}
+
+// Closing the last window quits the program, which also ends the download's local event loop
+// before the transfer is done.
+TEST_F(TFileDownloaderTest, QuittingTheProgramDuringATransferFailsTheDownload)
+{
+    FServer.Route("/stalled", TLoopbackHttpServer::Stalled());
+    const QString target = TempPath("stalled.xml");
+    WriteFile(target, "old content");
+    FMonitor.OnProgress = [] { QCoreApplication::exit(0); };
+    QString error;
+    QTimer::singleShot(0, [&] {
+        try {
+            FDownloader.Download(FServer.Url("/stalled"), target);
+        } catch (const Exception &raised) {
+            error = raised.Message();
+        }
+    });
+
+    QCoreApplication::exec();
+
+    EXPECT_EQ(error, QStringLiteral("The download did not finish."));
+    EXPECT_EQ(ReadFile(target), "old content");
+    EXPECT_EQ(FMonitor.Calls.mid(FMonitor.Calls.size() - 2),
+              QStringList({"Progress 0", "SetMessage Download Failed."}));
 }
 
 namespace {
