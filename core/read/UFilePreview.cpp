@@ -35,6 +35,21 @@ QString JoinLines(const QStringList &lines)
     return text;
 }
 
+bool IsUtf16(const QString &charset)
+{
+    return charset == QLatin1String("Unicode") || charset == QLatin1String("Unicode Big Endian");
+}
+
+// Text of a UTF-16 file, also one found without a mark; a mark at the start of the file is not
+// part of the text.
+QString DecodeUtf16(QByteArray bytes, const QString &charset, bool fromStart)
+{
+    if (fromStart && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")))
+        bytes.remove(0, 2);
+    const bool le = charset == QLatin1String("Unicode");
+    return QStringDecoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE)(bytes);
+}
+
 // The first characters of the file's text, read only as far as they reach: a file of one long
 // line may be far larger than the preview.
 QString ReadTextHead(const QString &fileName, qsizetype characters)
@@ -44,7 +59,10 @@ QString ReadTextHead(const QString &fileName, qsizetype characters)
         return QString();
     // Four bytes cover any character in UTF-8 and a surrogate pair in UTF-16; a character cut
     // at the end is dropped by the decoder.
-    return DecodeText(file.read(qint64(characters) * 4 + 3)).left(characters);
+    const QByteArray bytes = file.read(qint64(characters) * 4 + 3);
+    const QString charset = DetectFileCharset(fileName);
+    const QString text = IsUtf16(charset) ? DecodeUtf16(bytes, charset, true) : DecodeText(bytes);
+    return text.left(characters);
 }
 
 QString FormatFixed(const char *format, double value)
@@ -83,19 +101,14 @@ QString ReadFileTail(const QString &fileName, qint64 byteCount)
     } catch (const Exception &) {
         return QString();
     }
-    const bool utf16 = charset != QLatin1String("UTF-8");
+    const bool utf16 = IsUtf16(charset);
     if (utf16 && start % 2 != 0)
         ++start; // keep whole UTF-16 code units
     if (!file.seek(start))
         return QString();
     QByteArray bytes = file.read(size - start);
-    if (utf16) {
-        // Zero bytes belong to the characters here; a leading mark is skipped.
-        const bool le = charset == QLatin1String("Unicode");
-        if (start == 0 && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")))
-            bytes.remove(0, 2);
-        return QStringDecoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE)(bytes);
-    }
+    if (utf16) // zero bytes belong to the characters here
+        return DecodeUtf16(bytes, charset, start == 0);
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);

@@ -28,10 +28,16 @@ TEST_F(TFilePreviewTest, ShortFilesShowUpTo100LinesWithoutTrailingBlanks)
 
 TEST_F(TFilePreviewTest, OneLongLineShowsItsFirst100000Characters)
 {
+    const QString ellipsis = QStringLiteral("\r\n\r\n...\r\n\r\n\r\n");
     const QByteArray line = QByteArray(60000, 'a') + QByteArray(60000, 'b');
     const QString path = WriteFile("oneline.xml", line);
-    EXPECT_EQ(GetFilePreviewText(path, 1),
-              QString::fromLatin1(line.left(100000)) + "\r\n\r\n...\r\n\r\n\r\n");
+    EXPECT_EQ(GetFilePreviewText(path, 1), QString::fromLatin1(line.left(100000)) + ellipsis);
+
+    // UTF-16 found by its zero bytes alone, as the line counter finds it.
+    const QString text = QString(60000, u'\u00FC');
+    const QString utf16 = WriteFile("oneline16.xml", QByteArray(reinterpret_cast<const char *>(
+                                                          text.utf16()), text.size() * 2));
+    EXPECT_EQ(GetFilePreviewText(utf16, 1), text + ellipsis);
 }
 
 TEST_F(TFilePreviewTest, TailsAndLastLines)
