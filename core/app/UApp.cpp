@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstdio>
 
@@ -88,8 +89,10 @@ void TApp::FreeInstance()
 {
     if (!AppInstance())
         return;
+    // The getters keep answering while the object frees its parts; a part that fails to close
+    // must not leave a half-freed object behind that a second attempt would free again.
+    const auto clear = qScopeGuard([] { AppInstance().reset(); });
     AppInstance()->BeforeDestruction();
-    AppInstance().reset();
 }
 
 QString TApp::AppNameFromPath(const QString &executablePath)
@@ -183,8 +186,16 @@ void TApp::HandleException(const std::exception &error)
 {
     const QString message = ErrorMessage(error);
     LogOrReport(TLog::GetGlobalLogger(), llError, message);
-    if (FGUI)
-        ShowExceptionReport(message);
+    if (FGUI) {
+        // Runs inside an event handler's guard: a report that cannot be shown goes to stderr
+        // instead of leaving the handler.
+        try {
+            ShowExceptionReport(message);
+        } catch (const std::exception &reportError) {
+            WriteToStderr(message);
+            WriteToStderr(ErrorMessage(reportError));
+        }
+    }
     TExceptionStat::ClearErrors();
 }
 
@@ -236,15 +247,20 @@ int RunApplication(const std::function<TApp &()> &createApp)
         WriteToStderr(ErrorMessage(error));
         return ecFailed;
     }
+    int exitCode = ecFailed;
     try {
-        const int exitCode = app->Run();
-        TApp::FreeInstance();
-        return exitCode;
+        exitCode = app->Run();
     } catch (const std::exception &error) {
         WriteToStderr(ErrorMessage(error));
-        TApp::FreeInstance();
-        return ecFailed;
     }
+    // Freeing closes the connections and the tunnel; a failure there is an escaped error too.
+    try {
+        TApp::FreeInstance();
+    } catch (const std::exception &error) {
+        WriteToStderr(ErrorMessage(error));
+        exitCode = ecFailed;
+    }
+    return exitCode;
 }
 
 } // namespace tolvane

@@ -29,7 +29,8 @@ public:
     static bool HasInstance();
     // True while an application object runs the window.
     static bool IsGUI();
-    // Frees the application object and clears the getters; nothing when there is none.
+    // Frees the application object and clears the getters; nothing when there is none. The
+    // getters are cleared even when freeing a part raises, and the error is raised again.
     static void FreeInstance();
 
     // The executable's file name without folder and without its first ".exe" (with regard

@@ -20,6 +20,7 @@ struct TTestAppScript
 {
     bool CommandLine = true;
     QString WiringError;
+    QString FreeingError;
     std::function<bool(TApp &)> RunCommandLine;
     std::function<void(TApp &)> RunGUI;
 };
@@ -36,6 +37,12 @@ protected:
         if (!Script.WiringError.isEmpty())
             throw Exception(Script.WiringError);
         return TTolvane::CreateSessionObjectFactory();
+    }
+    void FreeDBFactories() override
+    {
+        TTolvane::FreeDBFactories();
+        if (!Script.FreeingError.isEmpty())
+            throw Exception(Script.FreeingError);
     }
     bool RunCommandLine() override { return Script.RunCommandLine ? Script.RunCommandLine(*this) : false; }
     void RunGUI() override
@@ -191,6 +198,34 @@ TEST_F(AppTest, CommandLineExitCodes)
         EXPECT_EQ(stderrText, QString::fromUtf8(c.stderrText));
         EXPECT_FALSE(TApp::HasInstance());
     }
+}
+
+TEST_F(AppTest, AFailureWhileFreeingIsReportedOnceAndExitsOne)
+{
+    Script.RunCommandLine = [](TApp &) { return true; };
+    Script.FreeingError = QStringLiteral("Connection lost while closing");
+    const auto [exitCode, stderrText] = RunMain();
+    EXPECT_EQ(exitCode, ecFailed);
+    EXPECT_EQ(stderrText, QStringLiteral("Connection lost while closing\n"));
+    ExpectGettersRaise();
+}
+
+TEST_F(AppTest, AReportThatCannotBeShownStaysInsideTheGuard)
+{
+    Script.CommandLine = false;
+    TApp::SetReportHandler([](const QString &) { throw Exception(QStringLiteral("no display")); });
+    bool escaped = false;
+    Script.RunGUI = [&](TApp &) {
+        try {
+            Guarded([] { throw Exception(QStringLiteral("clicked wrong")); });
+        } catch (...) {
+            escaped = true;
+        }
+    };
+    const auto [exitCode, stderrText] = RunMain();
+    EXPECT_FALSE(escaped);
+    EXPECT_EQ(exitCode, ecSuccess);
+    EXPECT_EQ(stderrText, QStringLiteral("clicked wrong\nno display\n"));
 }
 
 TEST_F(AppTest, AnEscapedErrorReachesTheCommandLineLogAndAnUnwritableLogIsReported)
