@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/UException.h"
+
 #include <QString>
 
 #include <exception>
@@ -59,6 +61,15 @@ public:
 
 protected:
     TApp();
+    // The application object as a T; raises missing when there is none or it is of another
+    // kind.
+    template <class T> static T &InstanceAs(const QString &missing)
+    {
+        auto *app = HasInstance() ? dynamic_cast<T *>(&Instance()) : nullptr;
+        if (!app)
+            throw Exception(missing);
+        return *app;
+    }
     // Makes the object the one the getters answer; the object then belongs to the getters.
     static void Publish(std::unique_ptr<TApp> app);
 

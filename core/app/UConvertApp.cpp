@@ -14,10 +14,7 @@ TConvertApp::~TConvertApp() = default;
 
 TConvertApp &TConvertApp::GetConvertApp()
 {
-    auto *app = HasInstance() ? dynamic_cast<TConvertApp *>(&Instance()) : nullptr;
-    if (!app)
-        throw Exception(QStringLiteral("TConvertApp not create."));
-    return *app;
+    return InstanceAs<TConvertApp>(QStringLiteral("TConvertApp not create."));
 }
 
 bool TConvertApp::StandardDateTimeText()

@@ -6,10 +6,7 @@ namespace tolvane {
 
 TDBConvertApp &TDBConvertApp::GetDBConvertApp()
 {
-    auto *app = HasInstance() ? dynamic_cast<TDBConvertApp *>(&Instance()) : nullptr;
-    if (!app)
-        throw Exception(QStringLiteral("TDBConvertApp not create."));
-    return *app;
+    return InstanceAs<TDBConvertApp>(QStringLiteral("TDBConvertApp not create."));
 }
 
 void TDBConvertApp::InitSourceDBType()
