@@ -199,6 +199,36 @@ TEST_F(SourceOptionsTest, RunReadsTheSourceDirectlyOnlyWhenAllColumnsAreTakenInO
     }
 }
 
+// A source whose columns are known before it is read (a table) checks the selection.
+class TCheckedSource : public TLinesSourceOptions
+{
+    friend class TSourceOptions;
+
+public:
+    void CheckSelectedColumns() override { TSourceOptions::CheckSelectedColumns(); }
+
+protected:
+    TCheckedSource() = default;
+};
+
+TEST_F(SourceOptionsTest, IndexBeyondTheColumnsIsFoundAgainByName)
+{
+    auto options = TSourceOptions::Create<TCheckedSource>();
+    options->SetSourceFile(WriteSource(QStringLiteral("orders.csv"), 2));
+    options->Refresh();
+    options->AddSelectedColumn(2, QStringLiteral("City"));
+    options->CheckSelectedColumns();
+    EXPECT_EQ(options->SelectedIndexes(), QStringList{QStringLiteral("2")});
+
+    options->AddSelectedColumn(3, QStringLiteral("ID"));
+    options->CheckSelectedColumns();
+    EXPECT_TRUE(options->SelectedIndexes().isEmpty());
+    EXPECT_EQ(options->SelectedColumnNames(),
+              QStringList({QStringLiteral("City"), QStringLiteral("ID")}));
+    options->GetDataReader();
+    EXPECT_EQ(options->SelectedIndexes(), QStringList({QStringLiteral("2"), QStringLiteral("0")}));
+}
+
 TEST_F(SourceOptionsTest, InitTableStructSelectsEveryColumnAndProposesTypes)
 {
     auto options = NewOptions();
