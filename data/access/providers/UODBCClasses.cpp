@@ -25,23 +25,22 @@ void Trace(const QString &text)
 class TStatementGuard
 {
 public:
-    TStatementGuard(TODBCConnection &connection, SQLHSTMT &statement)
-        : FConnection(connection), FConnectionHandle(connection.Handle()), FStatement(statement)
+    TStatementGuard(TODBCConnection &connection, SQLHSTMT statement)
+        : FConnection(connection), FHandleSerial(connection.HandleSerial()), FStatement(statement)
     {
     }
     ~TStatementGuard()
     {
-        if (FStatement && FConnection.Handle() == FConnectionHandle)
+        if (FStatement && FConnection.HandleSerial() == FHandleSerial)
             FConnection.Cli().SQLFreeHandle(SQL_HANDLE_STMT, FStatement);
-        FStatement = nullptr;
     }
     TStatementGuard(const TStatementGuard &) = delete;
     TStatementGuard &operator=(const TStatementGuard &) = delete;
 
 private:
     TODBCConnection &FConnection;
-    SQLHDBC FConnectionHandle;
-    SQLHSTMT &FStatement;
+    std::uint64_t FHandleSerial;
+    SQLHSTMT FStatement;
 };
 
 // A new statement handle of an open connection.
@@ -218,6 +217,12 @@ void TODBCConnection::FreeHandle(SQLHDBC handle)
         Cli().SQLFreeHandle(SQL_HANDLE_DBC, handle);
 }
 
+void TODBCConnection::TakeHandle(SQLHDBC handle)
+{
+    FHandle = handle;
+    ++FHandleSerial;
+}
+
 SQLHDBC TODBCConnection::DriverConnect(const QString &connectString)
 {
     if (!FEnvironment)
@@ -275,8 +280,8 @@ void TODBCConnection::Connect(const QString &connectString)
 {
     if (FConnected)
         return;
-    const SQLHDBC handle = DriverConnect(connectString);
-    FHandle = handle;
+    TakeHandle(DriverConnect(connectString));
+    const std::uint64_t serial = FHandleSerial;
     FConnected = true;
     FOwnsNativeConnection = true;
     try {
@@ -289,9 +294,9 @@ void TODBCConnection::Connect(const QString &connectString)
         // A handle that reached the server is disconnected first: a driver refuses to free a
         // connected handle, and the server session would stay open. A reconnect run by the
         // error hook has already closed this handle and keeps its own.
-        if (FHandle == handle) {
-            Cli().SQLDisconnect(handle);
-            FreeHandle(handle);
+        if (FHandleSerial == serial) {
+            Cli().SQLDisconnect(FHandle);
+            FreeHandle(FHandle);
             FHandle = nullptr;
             FConnected = false;
         }
@@ -361,7 +366,7 @@ void TODBCConnection::AssignConnect(TDlConnection *source)
         return;
     Assign(*other);
     FEnvironment = other->FEnvironment;
-    FHandle = other->FHandle;
+    TakeHandle(other->FHandle);
     FDriverODBCVersion = other->FDriverODBCVersion;
     FIdentCase = other->FIdentCase;
     FCachedCatalog = other->FCachedCatalog;
@@ -619,21 +624,9 @@ void TODBCCommand::Execute()
 
 // --- TODBCRecordSet -----------------------------------------------------------------------
 
-TODBCRecordSet::~TODBCRecordSet()
-{
-    FreeStatement();
-}
-
 TODBCConnection &TODBCRecordSet::Connection() const
 {
     return static_cast<TODBCConnection &>(*FConnection);
-}
-
-void TODBCRecordSet::FreeStatement()
-{
-    if (FStatement && FConnection)
-        Connection().Cli().SQLFreeHandle(SQL_HANDLE_STMT, FStatement);
-    FStatement = nullptr;
 }
 
 void TODBCRecordSet::Open()
@@ -660,8 +653,6 @@ void TODBCRecordSet::Open()
         records.push_back(std::move(record));
     }
     FRecords = std::move(records);
-    FStatement = statement;
-    statement = nullptr;
     FActive = true;
 }
 
@@ -669,7 +660,6 @@ void TODBCRecordSet::Close()
 {
     FActive = false;
     FRecords.clear();
-    FreeStatement();
 }
 
 QString TODBCRecordSet::FieldText(int record, int field) const

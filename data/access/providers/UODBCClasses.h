@@ -65,6 +65,9 @@ public:
 
     TODBCCliAPI &Cli() const;
     SQLHDBC Handle() const { return FHandle; }
+    // Counts the handles the connection has taken. A driver may give a new handle the value of
+    // one it freed, so this, not the value, tells whether the handle is still the same.
+    std::uint64_t HandleSerial() const { return FHandleSerial; }
     std::uint16_t DriverODBCVersion() const { return FDriverODBCVersion; }
     TIdentCase IdentCase() const { return FIdentCase; }
     bool UseUnicode() const { return FUseUnicode; }
@@ -78,9 +81,11 @@ protected:
     SQLHDBC DriverConnect(const QString &connectString);
     void ReadDriverFacts();
     void FreeHandle(SQLHDBC handle);
+    void TakeHandle(SQLHDBC handle);
 
     std::shared_ptr<TODBCEnvironment> FEnvironment;
     SQLHDBC FHandle = nullptr;
+    std::uint64_t FHandleSerial = 0;
     bool FUseUnicode = false;
     int FConnectionTimeout = 0;
     TDSNType FDSNType = ntAuto;
@@ -118,11 +123,11 @@ public:
     void Execute() override;
 };
 
-// Runs one of the connection's own queries and keeps its rows as texts.
+// Runs one of the connection's own queries and keeps its rows as texts; the statement is
+// freed as soon as every row is read, so no handle outlives the connection it came from.
 class TODBCRecordSet : public TDlRecordSet
 {
 public:
-    ~TODBCRecordSet() override;
     void Open() override;
     void Close() override;
     bool GetActive() const override { return FActive; }
@@ -130,10 +135,8 @@ public:
     QString FieldText(int record, int field) const override;
 
 private:
-    void FreeStatement();
     TODBCConnection &Connection() const;
 
-    SQLHSTMT FStatement = nullptr;
     bool FActive = false;
     std::vector<std::vector<QString>> FRecords;
 };

@@ -386,9 +386,11 @@ TEST_F(TDB2ConnectionTest, ReconnectLoopRunsTheHooksInOrder)
     EXPECT_EQ(events, QStringList({"error 0", "reconnected"}));
     EXPECT_TRUE(connection->GetConnected());
     EXPECT_TRUE(connection->Reconnected());
-    // The old handle is closed, the new one uses the restored time-out.
+    // The old handle is closed, the new one uses the restored time-out. The failed statement
+    // went with the old handle, although the new handle may have the same value.
     EXPECT_TRUE(FFake.Log().contains("SQLFreeHandle(DBC, D1)"));
     EXPECT_TRUE(FFake.Log().contains("SQLSetConnectAttrW(D2, 103, 7, 0)"));
+    EXPECT_TRUE(FFake.Calls("SQLFreeHandle").filter("STMT").isEmpty());
 
     // Reconnects that fail ask the hook again until it gives up; then the reconnect-failed
     // hook runs once and the error is raised. Errors while reconnecting start no new loop.

@@ -28,6 +28,7 @@ struct THandle
 {
     SQLSMALLINT Type = 0;
     std::string Name;
+    THandle *Parent = nullptr;
     std::vector<TDiag> Diags;
     std::string Sql;
     std::vector<std::string> Rows;
@@ -52,6 +53,9 @@ struct TState
     std::map<std::string, int> Calls;
     std::vector<TScript> Scripts;
     std::set<THandle *> Handles;
+    // Freed handles, handed out again last first: a driver reuses the handles it freed, so a
+    // stale handle may name a live one.
+    std::vector<THandle *> Freed;
     std::map<SQLSMALLINT, int> Counters;
     std::map<int, std::string> InfoTexts;
     std::map<int, unsigned> InfoNumbers;
@@ -61,6 +65,8 @@ struct TState
     ~TState()
     {
         for (THandle *handle : Handles)
+            delete handle;
+        for (THandle *handle : Freed)
             delete handle;
     }
 };
@@ -185,6 +191,12 @@ SQLRETURN Call(const std::string &function, const std::string &arguments, SQLHAN
 
 std::string Num(long long value) { return std::to_string(value); }
 
+void Release(THandle *h)
+{
+    State().Handles.erase(h);
+    State().Freed.push_back(h);
+}
+
 // An attribute setter's call; an integer attribute travels in the pointer itself.
 SQLRETURN SetAttr(const char *function, SQLHANDLE handle, SQLINTEGER attribute,
                   SQLPOINTER value, SQLINTEGER length)
@@ -216,8 +228,15 @@ SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE *o
             *output = nullptr;
         return rc;
     }
-    auto *h = new THandle;
+    THandle *h = new THandle;
+    if (!s.Freed.empty()) {
+        delete h;
+        h = s.Freed.back();
+        s.Freed.pop_back();
+        *h = THandle();
+    }
     h->Type = type;
+    h->Parent = Find(input);
     static const char prefix[] = {'?', 'E', 'D', 'S', 'X'};
     h->Name = std::string(1, prefix[type >= 1 && type <= 4 ? type : 0]) +
               std::to_string(++s.Counters[type]);
@@ -232,8 +251,7 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
     const SQLRETURN rc =
         Call("SQLFreeHandle", std::string(TypeName(type)) + ", " + Name(handle), handle);
     if (THandle *h = Find(handle)) {
-        State().Handles.erase(h);
-        delete h;
+        Release(h);
     } else {
         return SQL_INVALID_HANDLE;
     }
@@ -337,7 +355,17 @@ SQLRETURN SQL_API SQLConnectW(SQLHDBC dbc, SQLWCHAR *server, SQLSMALLINT serverL
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC dbc)
 {
-    return Call("SQLDisconnect", Name(dbc), dbc);
+    const SQLRETURN rc = Call("SQLDisconnect", Name(dbc), dbc);
+    // As with a real driver, the connection's statements go with it.
+    if (rc == SQL_SUCCESS) {
+        std::vector<THandle *> statements;
+        for (THandle *h : State().Handles)
+            if (h->Parent == dbc)
+                statements.push_back(h);
+        for (THandle *h : statements)
+            Release(h);
+    }
+    return rc;
 }
 
 SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT completion)
