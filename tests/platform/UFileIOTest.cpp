@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -66,5 +68,23 @@ TEST(WriteFileBytes, AppendsOrReplacesAndRaisesWithTheErrorNumber)
         FAIL() << "no error";
     } catch (const EInOutError &error) {
         EXPECT_EQ(error.ErrorCode(), ENOTDIR);
+    }
+}
+
+TEST(DecodeText, MarkThenUtf8ThenWindows1252AndNothingCutOffAtTheEnd)
+{
+    const struct { const char *name; QByteArray bytes; QString expected; } cases[] = {
+        {"utf-8 mark", QByteArray("\xEF\xBB\xBF" "a\xC3\xA4"), QStringLiteral("aä")},
+        {"utf-16 le", QByteArray("\xFF\xFEh\0\xE4\0", 6), QStringLiteral("hä")},
+        {"utf-16 be", QByteArray("\xFE\xFF\0h\0\xE4", 6), QStringLiteral("hä")},
+        {"utf-8", QByteArray("na\xC3\xAFve"), QStringLiteral("naïve")},
+        {"windows-1252", QByteArray("\x80 \xE4"), QStringLiteral("€ ä")},
+        // A last byte that could begin a UTF-8 sequence is not held back as an unfinished one.
+        {"windows-1252 ending in a lead byte", QByteArray("caf\xE9"), QStringLiteral("café")},
+        {"utf-16 with an odd last byte", QByteArray("\xFF\xFEh\0i", 5), QStringLiteral("h\uFFFD")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DecodeText(c.bytes), c.expected);
     }
 }
