@@ -26,8 +26,7 @@ QString XdgFolder(const char *variable, const QString &fallback)
 // or one starting with "$HOME/"; a value that names only $HOME means "not set".
 QString ConfiguredDocumentsFolder()
 {
-    const QString config = XdgFolder("XDG_CONFIG_HOME", HomeFolder() + QStringLiteral("/.config"));
-    QFile file(config + QStringLiteral("/user-dirs.dirs"));
+    QFile file(UserConfigHome() + QStringLiteral("/user-dirs.dirs"));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     const QString text = DecodeText(file.readAll());
@@ -62,6 +61,11 @@ void ForceFolder(const QString &folder)
 QString UserDataHome()
 {
     return XdgFolder("XDG_DATA_HOME", HomeFolder() + QStringLiteral("/.local/share"));
+}
+
+QString UserConfigHome()
+{
+    return XdgFolder("XDG_CONFIG_HOME", HomeFolder() + QStringLiteral("/.config"));
 }
 
 QString AppDataFolder()

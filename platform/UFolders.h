@@ -8,6 +8,9 @@ namespace tolvane {
 // The user's data folder: $XDG_DATA_HOME, default ~/.local/share. Not created here.
 QString UserDataHome();
 
+// The user's configuration folder: $XDG_CONFIG_HOME, default ~/.config. Not created here.
+QString UserConfigHome();
+
 // The program's own data folder, UserDataHome() + "/Tolvane2", created when missing.
 QString AppDataFolder();
 

@@ -1,6 +1,7 @@
 #include "platform/USettingsStore.h"
 
 #include "platform/UFileIO.h"
+#include "platform/UFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,10 +178,7 @@ TSettingsStore::~TSettingsStore() = default;
 
 QString TSettingsStore::DefaultFileName()
 {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/Brenvoll/registry.ini");
+    return UserConfigHome() + QStringLiteral("/Brenvoll/registry.ini");
 }
 
 namespace {
