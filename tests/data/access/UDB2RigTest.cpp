@@ -102,6 +102,21 @@ TEST_P(TDB2BackendTest, SchemaIsSetAndReadBack)
     connection->SetFunctionPath(QString());
 }
 
+TEST_P(TDB2BackendTest, LongTextIsReadWhole)
+{
+    // Longer than one piece of the reader, so it arrives in several.
+    const QString sql = QStringLiteral("VALUES (REPEAT('ab', 5000))");
+    const QString expected = QStringLiteral("ab").repeated(5000);
+    if (FFake)
+        FFake->Result(sql.toUtf8().constData(), expected.toUtf8().constData());
+    auto connection = Connection();
+    connection->Connect(QString());
+    auto recordSet = connection->OpenSQL(sql);
+    ASSERT_NE(recordSet, nullptr);
+    EXPECT_EQ(recordSet->FieldText(0, 0), expected);
+    connection->ReleaseInternalRecordSet(recordSet);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TDB2BackendTest, ::testing::Values(bkFake, bkRig),
                          [](const auto &info) {
                              return std::string(info.param == bkFake ? "Fake" : "Rig");

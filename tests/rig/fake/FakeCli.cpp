@@ -34,7 +34,7 @@ struct THandle
     std::vector<std::string> Rows;
     bool HasResult = false;
     int Row = -1;
-    bool DataRead = false;
+    size_t DataOffset = 0; // of the value being read in pieces; npos when read
 };
 
 struct TScript
@@ -459,7 +459,7 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
         return SQL_INVALID_HANDLE;
     if (++h->Row >= static_cast<int>(h->Rows.size()))
         return SQL_NO_DATA;
-    h->DataRead = false;
+    h->DataOffset = 0;
     return SQL_SUCCESS;
 }
 
@@ -481,16 +481,25 @@ SQLRETURN SQL_API SQLGetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT typ
     THandle *h = Find(stmt);
     if (!h || h->Row < 0 || h->Row >= static_cast<int>(h->Rows.size()))
         return SQL_ERROR;
-    if (h->DataRead)
+    if (h->DataOffset == std::string::npos)
         return SQL_NO_DATA;
-    h->DataRead = true;
     const std::string &value = h->Rows[h->Row];
     if (value == "<null>") {
+        h->DataOffset = std::string::npos;
         *indicator = SQL_NULL_DATA;
         return SQL_SUCCESS;
     }
-    PutWide(value, static_cast<SQLWCHAR *>(buffer), bufferLength / 2);
-    *indicator = static_cast<SQLLEN>(value.size() * 2);
+    // As a driver does: as much as fits before the terminating zero, the length of all that is
+    // left, and "with information" while more follows.
+    const size_t room = bufferLength >= 4 ? static_cast<size_t>(bufferLength / 2 - 1) : 0;
+    const size_t left = value.size() - h->DataOffset;
+    PutWide(value.substr(h->DataOffset, room), static_cast<SQLWCHAR *>(buffer), bufferLength / 2);
+    *indicator = static_cast<SQLLEN>(left * 2);
+    if (left > room) {
+        h->DataOffset += room;
+        return SQL_SUCCESS_WITH_INFO;
+    }
+    h->DataOffset = std::string::npos;
     return SQL_SUCCESS;
 }
 
