@@ -28,7 +28,8 @@ bool IsSpecialRegister(const QString &element)
         QStringLiteral("SYSTEM PATH"), QStringLiteral("USER"), QStringLiteral("CURRENT PATH"),
         QStringLiteral("CURRENT_PATH"), QStringLiteral("CURRENT USER"),
         QStringLiteral("CURRENT_USER"), QStringLiteral("SESSION_USER"),
-        QStringLiteral("SYSTEM_USER"), QStringLiteral("CURRENT FUNCTION PATH")};
+        QStringLiteral("SYSTEM_USER"), QStringLiteral("CURRENT FUNCTION PATH"),
+        QStringLiteral("CURRENT PACKAGE PATH")};
     const QString normal = element.simplified().toUpper();
     return registers.contains(normal);
 }

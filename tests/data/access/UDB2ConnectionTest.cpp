@@ -233,8 +233,10 @@ TEST(DB2Names, OrdinaryNamesStayAsWrittenAndOthersAreDelimited)
         {"x; DROP TABLE t", "\"x; DROP TABLE t\""}};
     for (const auto &c : schemas)
         EXPECT_EQ(DB2SchemaName(QString::fromUtf8(c.name)), QString::fromUtf8(c.expected));
-    EXPECT_EQ(DB2FunctionPath(QStringLiteral("SYSTEM PATH, USER,MYSCHEMA , \"A,B\", x y")),
-              QStringLiteral("SYSTEM PATH, USER, MYSCHEMA, \"A,B\", \"x y\""));
+    EXPECT_EQ(DB2FunctionPath(QStringLiteral("SYSTEM PATH, USER,MYSCHEMA , \"A,B\", x y, "
+                                             "current  package path")),
+              QStringLiteral("SYSTEM PATH, USER, MYSCHEMA, \"A,B\", \"x y\", "
+                             "current  package path"));
 }
 
 TEST_F(TDB2ConnectionTest, CurrentSchemaComesFromTheServerOrTheSetting)
