@@ -4,12 +4,13 @@
 #include "data/memory/UMemData.h"
 #include "platform/UBcd.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
+#include <time.h>
+#include <vector>
 
 using namespace tolvane;
 
@@ -41,10 +42,16 @@ public:
     }
 };
 
-double Seconds(std::chrono::steady_clock::time_point since)
+// Processor time of this process rather than wall time: the driver runs on one thread, and
+// other work on a busy machine then stretches no phase.
+double CpuNow()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
+
+double Seconds(double since) { return CpuNow() - since; }
 
 double PeakMiB()
 {
@@ -78,34 +85,52 @@ int main(int argc, char **argv)
     const TFieldDescs &f = records.Fields();
     void *buffer = records.AllocRecBuf();
 
-    auto start = std::chrono::steady_clock::now();
+    // The values of a block are made before its clock starts: random texts and decimal
+    // parsing are the driver's work, not the store's.
+    struct TValues
+    {
+        qint32 id, group;
+        qint64 big;
+        std::string code, name, note;
+        qint32 born;
+        double stamp;
+        TBcd price;
+        double rate;
+    };
+    std::vector<TValues> values(BlockItems);
+    double fill = 0;
     TBlockManager &blocks = records.BlockManager();
     for (int done = 0; done < count;) {
         const int n = std::min(BlockItems, count - done);
+        for (int i = 0; i < n; ++i) {
+            TValues &v = values[size_t(i)];
+            v.id = done + i + 1;
+            v.group = qint32(random() % 1000);
+            v.big = qint64(random()) * 1000003;
+            v.code = RandomText(random, 10, 10);
+            v.name = RandomText(random, 10, 100);
+            v.note = RandomText(random, 10, 100);
+            v.born = 693594 + 20000 + qint32(random() % 20000); // days since 0001-01-01
+            v.stamp = (693594.0 + 45000 + random() % 1000) * 86400000.0;
+            v.price = StrToBcd(QString::number(double(random() % 10000000) / 100, 'f', 2));
+            v.rate = double(random() % 100000) / 7.0;
+        }
+        const double start = CpuNow();
         TBlockHeader *block = blocks.AllocBlock(n);
         TItemHeader *first = nullptr;
         for (int i = 0; i < n; ++i, ++done) {
+            const TValues &v = values[size_t(i)];
             records.InitRecord(buffer);
-            const qint32 id = done + 1;
-            const qint32 group = qint32(random() % 1000);
-            const qint64 big = qint64(random()) * 1000003;
-            const std::string code = RandomText(random, 10, 10);
-            const std::string name = RandomText(random, 10, 100);
-            const std::string note = RandomText(random, 10, 100);
-            const qint32 born = 693594 + 20000 + qint32(random() % 20000); // days since 0001-01-01
-            const double stamp = (693594.0 + 45000 + random() % 1000) * 86400000.0;
-            const TBcd price = StrToBcd(QString::number(double(random() % 10000000) / 100, 'f', 2));
-            const double rate = double(random() % 100000) / 7.0;
-            records.PutField(f[0], buffer, false, true, &id);
-            records.PutField(f[1], buffer, false, true, &group);
-            records.PutField(f[2], buffer, false, true, &big);
-            records.PutField(f[3], buffer, false, true, code.c_str());
-            records.PutField(f[4], buffer, false, true, name.c_str());
-            records.PutField(f[5], buffer, false, true, note.c_str());
-            records.PutField(f[6], buffer, false, true, &born);
-            records.PutField(f[7], buffer, false, true, &stamp);
-            records.PutField(f[8], buffer, false, true, &price);
-            records.PutField(f[9], buffer, false, true, &rate);
+            records.PutField(f[0], buffer, false, true, &v.id);
+            records.PutField(f[1], buffer, false, true, &v.group);
+            records.PutField(f[2], buffer, false, true, &v.big);
+            records.PutField(f[3], buffer, false, true, v.code.c_str());
+            records.PutField(f[4], buffer, false, true, v.name.c_str());
+            records.PutField(f[5], buffer, false, true, v.note.c_str());
+            records.PutField(f[6], buffer, false, true, &v.born);
+            records.PutField(f[7], buffer, false, true, &v.stamp);
+            records.PutField(f[8], buffer, false, true, &v.price);
+            records.PutField(f[9], buffer, false, true, &v.rate);
             TItemHeader *item = blocks.BlockItem(block, i);
             item->Block = block;
             item->Flag = ItemLive;
@@ -117,14 +142,14 @@ int main(int argc, char **argv)
         }
         block->UsedItems = quint16(n);
         records.RenumberItems(first, true, false);
+        fill += Seconds(start);
     }
-    const double fill = Seconds(start);
 
-    start = std::chrono::steady_clock::now();
+    double start = CpuNow();
     records.SetIndexFieldNames(QStringLiteral("GRP; NAME"));
     const double sort = Seconds(start);
 
-    start = std::chrono::steady_clock::now();
+    start = CpuNow();
     records.SetFilterText(QStringLiteral("NAME LIKE 'a%' AND GRP >= 500"));
     records.FilterUpdated();
     const double filter = Seconds(start);
