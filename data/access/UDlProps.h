@@ -4,7 +4,6 @@
 
 namespace tolvane {
 
-
 // Common layer.
 constexpr int prUsername = 1;
 constexpr int prPassword = 2;

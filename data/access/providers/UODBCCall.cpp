@@ -41,15 +41,15 @@ TKindState &Kinds()
     return state;
 }
 
-QString FromWide(const SQLWCHAR *text, qsizetype maxLength)
+} // namespace
+
+QString CliText(const SQLWCHAR *text, qsizetype maxLength)
 {
     qsizetype length = 0;
     while (length < maxLength && text[length] != 0)
         ++length;
     return QString(reinterpret_cast<const QChar *>(text), length);
 }
-
-} // namespace
 
 // --- TODBCCliAPI --------------------------------------------------------------------------
 
@@ -90,7 +90,7 @@ EODBCError TODBCCliAPI::CreateError(SQLSMALLINT handleType, SQLHANDLE handle,
             message[0] = 0;
         }
     }
-    return EODBCError(rc, FromWide(message.data(), MessageSize), FromWide(state, 6),
+    return EODBCError(rc, CliText(message.data(), MessageSize), CliText(state, 6),
                       nativeError);
 }
 

@@ -179,6 +179,9 @@ inline bool IsCliError(SQLRETURN rc)
     return rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO;
 }
 
+// The text a CLI call left in a buffer: up to its terminating zero, at most maxLength units.
+QString CliText(const SQLWCHAR *text, qsizetype maxLength);
+
 // Counted references to the process-wide environment of each kind.
 std::shared_ptr<TODBCEnvironment> GetODBCEnvironment();
 std::shared_ptr<TDB2Environment> GetDB2Environment();

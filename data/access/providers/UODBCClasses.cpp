@@ -383,10 +383,7 @@ QString TODBCConnection::GetInfoText(SQLUSMALLINT infoType)
     SQLSMALLINT length = 0;
     Check(Cli().SQLGetInfoW(FHandle, infoType, buffer, BufferBytes, &length), SQL_HANDLE_DBC,
           FHandle, FOwnerComponent);
-    qsizetype count = 0;
-    while (count < BufferBytes / 2 && buffer[count] != 0)
-        ++count;
-    return QString(reinterpret_cast<const QChar *>(buffer), count);
+    return CliText(buffer, BufferBytes / 2);
 }
 
 QString TODBCConnection::GetServerVersion()
