@@ -115,23 +115,30 @@ QByteArray TBlockTextReader::ReadBytes(qint64 offset, qint64 count)
     return FFile.read(count);
 }
 
-// The offset just past the last line feed of bytes at or after from, or -1. For UTF-16 only
-// whole code units at even file offsets count.
+// The offset just past the last line break of bytes at or after from, or -1. A CR counts only
+// when the unit after it is in the bytes too (so a CR LF pair stays whole): files with CR breaks
+// alone are read block by block like the others. For UTF-16 only whole code units at even file
+// offsets count.
 qsizetype TBlockTextReader::LineBreakEnd(const QByteArray &bytes, qsizetype from,
                                          qint64 fileOffset) const
 {
     const bool le = IsUtf16Le(FEncodingName);
     const bool be = IsUtf16Be(FEncodingName);
+    const qsizetype size = bytes.size();
     if (!le && !be) {
-        const qsizetype at = bytes.lastIndexOf('\n');
-        return at >= from ? at + 1 : -1;
+        for (qsizetype at = size - 1; at >= from && at >= 0; --at) {
+            if (bytes[at] == '\n' || (bytes[at] == '\r' && at + 1 < size))
+                return at + 1;
+        }
+        return -1;
     }
-    qsizetype at = bytes.size() - 2;
+    qsizetype at = size - 2;
     if ((fileOffset + at) % 2 != 0)
         --at;
     for (; at >= from && at >= 0; at -= 2) {
-        const char first = bytes[at], second = bytes[at + 1];
-        if (le ? (first == '\n' && second == 0) : (first == 0 && second == '\n'))
+        const char low = le ? bytes[at] : bytes[at + 1];
+        const char high = le ? bytes[at + 1] : bytes[at];
+        if (high == 0 && (low == '\n' || (low == '\r' && at + 3 < size)))
             return at + 2;
     }
     return -1;
@@ -152,7 +159,8 @@ void TBlockTextReader::LoadNextBlock()
         qsizetype searched = 0;
         qsizetype cut = LineBreakEnd(bytes, searched, start);
         while (cut < 0 && end < FSize) {
-            searched = qMax<qsizetype>(0, bytes.size() - 1);
+            // A CR in the last unit could not count yet: look at it again.
+            searched = qMax<qsizetype>(0, bytes.size() - 3);
             const QByteArray more = ReadBytes(end, qMin(FBlockSize, FSize - end));
             if (more.isEmpty()) {
                 FSize = end;

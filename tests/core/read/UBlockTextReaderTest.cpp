@@ -84,6 +84,21 @@ TEST_F(TBlockTextReaderTest, EightBitTextAndTheEndOfTheFile)
     EXPECT_THROW(reader.Open(TempPath("missing.txt")), Exception);
 }
 
+// A large file with CR breaks alone must not be read whole for its first lines. The file is
+// changed behind the reader: only what was not read yet shows the change.
+TEST_F(TBlockTextReaderTest, CarriageReturnBreaksEndBlocksToo)
+{
+    const QString path = WriteFile("mac.txt", "one\rtwo\rthree\rfour\r");
+    TBlockTextReader reader(8, 0);
+    reader.Open(path);
+    reader.SetEncoding(QString());
+    reader.ReadLine();
+    EXPECT_EQ(reader.CurrentLine(), QStringLiteral("one"));
+
+    WriteFile("mac.txt", "one\rTWO\rTHREE\rFOUR\r");
+    EXPECT_EQ(ReadAllLines(reader), QStringList({"TWO", "THREE", "FOUR"}));
+}
+
 TEST(SplitTextLines, AcceptsEveryLineBreak)
 {
     EXPECT_EQ(SplitTextLines("a\r\nb\nc\rd"), QStringList({"a", "b", "c", "d"}));
