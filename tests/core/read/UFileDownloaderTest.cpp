@@ -1,5 +1,6 @@
 #include "core/read/UFileDownloader.h"
 
+#include "TestFiles.h"
 #include "platform/UException.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,6 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -177,24 +177,15 @@ QByteArray ReadFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void WriteFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-class TFileDownloaderTest : public testing::Test
+class TFileDownloaderTest : public TTempFolderTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(FDir.isValid());
+        TTempFolderTest::SetUp();
         FDownloader.SetProgressMonitor(&FMonitor);
     }
-    QString TempPath(const QString &name) const { return FDir.filePath(name); }
 
-    QTemporaryDir FDir;
     TLoopbackHttpServer FServer;
     TRecordingMonitor FMonitor;
     TFileDownloader FDownloader;
@@ -207,8 +198,7 @@ const QByteArray Orders = "<orders><order id=\"1\"/><order id=\"2\"/><order id=\
 TEST_F(TFileDownloaderTest, KnownLengthReportsBytesAndReplacesTheFile)
 {
     FServer.Route("/orders.xml", TLoopbackHttpServer::Fixed(Orders));
-    const QString target = TempPath("orders.xml");
-    WriteFile(target, "old content");
+    const QString target = WriteFile("orders.xml", "old content");
 
     FDownloader.Download(FServer.Url("/orders.xml"), target);
 
@@ -312,7 +302,7 @@ TEST_F(TFileDownloaderTest, FailedDownloadLeavesTheOldFile)
     const QString target = TempPath("orders.xml");
     for (const QString &url : urls) {
         SCOPED_TRACE(url.toStdString());
-        WriteFile(target, "old content");
+        WriteFile("orders.xml", "old content");
         FMonitor.Calls.clear();
 
         EXPECT_THROW(FDownloader.Download(url, target), Exception);
@@ -327,7 +317,7 @@ TEST_F(TFileDownloaderTest, FailedDownloadLeavesTheOldFile)
 TEST_F(TFileDownloaderTest, UnwritableTargetFailsAndRaises)
 {
     FServer.Route("/orders.xml", TLoopbackHttpServer::Fixed(Orders));
-    WriteFile(TempPath("blocker"), ""); // a file where the folder should be
+    WriteFile("blocker", ""); // a file where the folder should be
 
     try {
         FDownloader.Download(FServer.Url("/orders.xml"), TempPath("blocker/orders.xml"));
@@ -341,8 +331,7 @@ TEST_F(TFileDownloaderTest, UnwritableTargetFailsAndRaises)
 TEST_F(TFileDownloaderTest, StopEndsAStalledTransferAndKeepsTheOldFile)
 {
     FServer.Route("/stalled", TLoopbackHttpServer::Stalled());
-    const QString target = TempPath("stalled.xml");
-    WriteFile(target, "old content");
+    const QString target = WriteFile("stalled.xml", "old content");
     FMonitor.OnProgress = [this] { FDownloader.Stop(); };
 
     EXPECT_THROW(FDownloader.Download(FServer.Url("/stalled"), target), EAbort);
@@ -357,8 +346,7 @@ TEST_F(TFileDownloaderTest, StopEndsAStalledTransferAndKeepsTheOldFile)
 TEST_F(TFileDownloaderTest, FreeingTheDownloaderDuringATransferEndsItQuietly)
 {
     FServer.Route("/stalled", TLoopbackHttpServer::Stalled());
-    const QString target = TempPath("stalled.xml");
-    WriteFile(target, "old content");
+    const QString target = WriteFile("stalled.xml", "old content");
     auto downloader = std::make_unique<TFileDownloader>();
     downloader->SetProgressMonitor(&FMonitor);
     FMonitor.OnProgress = [&] {
@@ -377,8 +365,7 @@ TEST_F(TFileDownloaderTest, FreeingTheDownloaderDuringATransferEndsItQuietly)
 TEST_F(TFileDownloaderTest, QuittingTheProgramDuringATransferFailsTheDownload)
 {
     FServer.Route("/stalled", TLoopbackHttpServer::Stalled());
-    const QString target = TempPath("stalled.xml");
-    WriteFile(target, "old content");
+    const QString target = WriteFile("stalled.xml", "old content");
     FMonitor.OnProgress = [] { QCoreApplication::exit(0); };
     QString error;
     QTimer::singleShot(0, [&] {
@@ -438,8 +425,7 @@ TEST_F(TFileDownloaderTest, HttpsInUpperCaseIsFetchedOverVerifiedTls)
     ASSERT_TRUE(QSslSocket::supportsSsl());
     TLoopbackHttpServer server(MakeTlsServer(), QStringLiteral("HTTPS"));
     server.Route("/orders.xml", TLoopbackHttpServer::Fixed(Orders));
-    const QString target = TempPath("orders.xml");
-    WriteFile(target, "old content");
+    const QString target = WriteFile("orders.xml", "old content");
 
     // The certificate is not trusted yet: the download must fail.
     EXPECT_THROW(FDownloader.Download(server.Url("/orders.xml"), target), Exception);
