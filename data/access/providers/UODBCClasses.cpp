@@ -293,8 +293,8 @@ void TODBCConnection::Connect(const QString &connectString)
     } catch (...) {
         // A handle that reached the server is disconnected first: a driver refuses to free a
         // connected handle, and the server session would stay open. A reconnect run by the
-        // error hook has already closed this handle and keeps its own.
-        if (FHandleSerial == serial) {
+        // error hook has already closed this handle and keeps its own, if it got one.
+        if (FHandleSerial == serial && FHandle) {
             Cli().SQLDisconnect(FHandle);
             FreeHandle(FHandle);
             FHandle = nullptr;

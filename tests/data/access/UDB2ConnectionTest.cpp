@@ -505,24 +505,28 @@ TEST_F(TDB2ConnectionTest, ReconnectDuringAFailedDisconnectKeepsTheNewHandle)
 
 TEST_F(TDB2ConnectionTest, ReconnectDuringAFailedConnectKeepsOnlyTheNewHandle)
 {
-    const struct { const char *name, *function; bool reachedServer; } cases[] = {
-        {"driver refuses", "SQLDriverConnectW", false},
-        {"facts unreadable", "SQLGetInfoW", true},
+    const struct { const char *name, *function; bool reachedServer, reconnects; } cases[] = {
+        {"driver refuses", "SQLDriverConnectW", false, true},
+        {"facts unreadable", "SQLGetInfoW", true, true},
+        {"facts unreadable, reconnect refused", "SQLGetInfoW", true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         FFake.Reset();
         FFake.Script(c.function, 1, SQL_ERROR, "08001", -30081, "refused");
+        if (!c.reconnects)
+            FFake.Script("SQLDriverConnectW", 2, SQL_ERROR, "08001", -30081, "refused");
         auto connection =
             NewConnection(QStringLiteral("SAMPLE"), QString(), 0, QString(), QString());
         connection->SetOnError([](EDAError &, bool &, bool &reconnect, bool &, int attempt,
                                   TConnLostCause &) { reconnect = attempt == 0; });
         EXPECT_THROW(connection->Connect(QString()), EODBCError);
-        EXPECT_EQ(FFake.Log().contains("SQLDisconnect(D1)"), c.reachedServer);
+        EXPECT_EQ(FFake.Calls("SQLDisconnect"),
+                  c.reachedServer ? QStringList({"SQLDisconnect(D1)"}) : QStringList());
         EXPECT_TRUE(FFake.Log().contains("SQLFreeHandle(DBC, D1)"));
-        EXPECT_FALSE(FFake.Log().contains("SQLFreeHandle(DBC, D2)"));
-        EXPECT_TRUE(connection->GetConnected());
-        EXPECT_NE(connection->Handle(), nullptr);
+        EXPECT_EQ(FFake.Log().contains("SQLFreeHandle(DBC, D2)"), !c.reconnects);
+        EXPECT_EQ(connection->GetConnected(), c.reconnects);
+        EXPECT_EQ(connection->Handle() != nullptr, c.reconnects);
     }
 }
 
