@@ -465,7 +465,9 @@ void TStringList::Changed()
 
 QString THashedStringList::Key(const QString &text) const
 {
-    return CaseSensitive() ? text : text.toUpper();
+    // Folded as QString::compare folds without regard to case; toUpper would make "ß" and "SS"
+    // one key though the list tells them apart.
+    return CaseSensitive() ? text : text.toCaseFolded();
 }
 
 int THashedStringList::IndexOf(const QString &text) const

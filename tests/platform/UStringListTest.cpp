@@ -158,6 +158,23 @@ TEST(THashedStringList, LooksUpLikeTheListAfterChanges)
     EXPECT_EQ(list.IndexOf(QStringLiteral("b=2")), 0);
 }
 
+TEST(THashedStringList, FindsWhatTheListFindsWithoutRegardToCase)
+{
+    const struct { const char *item, *sought; } cases[] = {
+        {"Straße", "STRASSE"}, {"Straße", "STRAßE"}, {"\u212A", "k"}, {"Ärger", "äRGER"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sought);
+        TStringList plain;
+        THashedStringList hashed;
+        for (TStringList *list : {&plain, static_cast<TStringList *>(&hashed)})
+            list->Add(QString::fromUtf8(c.item) + QStringLiteral("=1"));
+        const QString sought = QString::fromUtf8(c.sought);
+        EXPECT_EQ(hashed.IndexOf(sought + QStringLiteral("=1")),
+                  plain.IndexOf(sought + QStringLiteral("=1")));
+        EXPECT_EQ(hashed.IndexOfName(sought), plain.IndexOfName(sought));
+    }
+}
+
 TEST(TStringList, LoadFromFileDecodesAndSaveWritesUtf8)
 {
     QTemporaryDir dir;
