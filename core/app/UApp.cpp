@@ -141,11 +141,7 @@ void TApp::RunWindowMode()
 {
     FGUI = true;
     InitLogs();
-    struct TFreeLogs
-    {
-        TApp *App;
-        ~TFreeLogs() { App->FreeLogs(); }
-    } freeLogs{this};
+    const auto freeLogs = qScopeGuard([this] { FreeLogs(); });
     RunGUI();
 }
 
