@@ -36,7 +36,9 @@ as_server() {
 }
 
 datadir() {
-    [ -f "$rig/datadir" ] && cat "$rig/datadir" || true
+    if [ -f "$rig/datadir" ]; then
+        cat "$rig/datadir"
+    fi
 }
 
 running() {
