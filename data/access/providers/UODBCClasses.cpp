@@ -93,6 +93,24 @@ QString ReadColumnText(TODBCConnection &connection, SQLHSTMT statement, SQLUSMAL
     }
 }
 
+// Where the value that starts at from ends: at the next ";" outside braces, else at the end.
+qsizetype ValueEnd(const QString &text, qsizetype from)
+{
+    qsizetype pos = from;
+    if (pos < text.size() && text[pos] == QLatin1Char('{')) {
+        for (++pos; pos < text.size(); ++pos) {
+            if (text[pos] != QLatin1Char('}'))
+                continue;
+            if (pos + 1 < text.size() && text[pos + 1] == QLatin1Char('}'))
+                ++pos; // a doubled "}" stands for one inside the value
+            else
+                break;
+        }
+    }
+    const qsizetype end = text.indexOf(QLatin1Char(';'), pos);
+    return end < 0 ? text.size() : end;
+}
+
 int VersionPart(const QString &text)
 {
     bool ok = false;
@@ -123,39 +141,21 @@ QString MaskConnectionStringPassword(const QString &connectionString)
 {
     QString result;
     qsizetype pos = 0;
-    const qsizetype length = connectionString.size();
-    while (pos < length) {
+    while (pos < connectionString.size()) {
         const qsizetype equals = connectionString.indexOf(QLatin1Char('='), pos);
         if (equals < 0) {
             result += connectionString.mid(pos);
             break;
         }
+        const qsizetype end = ValueEnd(connectionString, equals + 1);
         const QString key = connectionString.mid(pos, equals - pos);
-        qsizetype end = equals + 1;
-        if (end < length && connectionString[end] == QLatin1Char('{')) {
-            ++end;
-            while (end < length) {
-                if (connectionString[end] == QLatin1Char('}')) {
-                    if (end + 1 < length && connectionString[end + 1] == QLatin1Char('}')) {
-                        end += 2;
-                        continue;
-                    }
-                    ++end;
-                    break;
-                }
-                ++end;
-            }
-        }
-        end = connectionString.indexOf(QLatin1Char(';'), end);
-        if (end < 0)
-            end = length;
         const QString name = key.trimmed().toLower();
         result += key + QLatin1Char('=');
         if (name == QLatin1String("pwd") || name == QLatin1String("password"))
             result += QLatin1String("***");
         else
             result += connectionString.mid(equals + 1, end - equals - 1);
-        if (end < length)
+        if (end < connectionString.size())
             result += QLatin1Char(';');
         pos = end + 1;
     }

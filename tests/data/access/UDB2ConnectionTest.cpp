@@ -99,6 +99,7 @@ TEST(ConnectionStringLog, HidesEveryPassword)
          "driver={IBM DB2 ODBC DRIVER};database=S;uid=u;pwd=***"},
         {"DSN=x;PWD={se;cr}}et};UID=u", "DSN=x;PWD=***;UID=u"},
         {"DSN=x;Password=a", "DSN=x;Password=***"},
+        {"DSN=x; pwd ={a;b=c", "DSN=x; pwd =***"}, // an unclosed brace runs to the end
     };
     for (const auto &c : cases)
         EXPECT_EQ(MaskConnectionStringPassword(QString::fromUtf8(c.text)),
