@@ -106,6 +106,9 @@ QByteArray TFileDownloader::Fetch(const QString &url)
 
     QNetworkRequest request(target);
     request.setRawHeader("User-Agent", UserAgent);
+    // Qt would ask for a compressed body and unpack it itself, dropping the announced length:
+    // the progress could then only guess. The body comes as it is, as the length counts it.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     // Given to plain HTTP requests too, so that a redirect to HTTPS keeps the TLS floor.

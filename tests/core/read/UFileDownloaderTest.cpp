@@ -34,6 +34,7 @@ public:
         QByteArray Head;
         QList<QByteArray> Pieces;
         bool KeepOpen = false; // leaves the connection hanging after the last piece
+        QByteArray CompressibleBody; // sent deflated instead when the request allows it
     };
 
     explicit TLoopbackHttpServer(std::unique_ptr<QTcpServer> server = nullptr,
@@ -77,6 +78,13 @@ public:
         response.Pieces.append("0\r\n\r\n");
         return response;
     }
+    // The body as it is, or deflated when the request allows compression, as many servers do.
+    static TResponse Compressible(const QByteArray &body)
+    {
+        TResponse response = Fixed(body);
+        response.CompressibleBody = body;
+        return response;
+    }
     // Sends the head and a first piece of a long body, then hangs: only Stop or the loss of
     // the client ends the transfer.
     static TResponse Stalled()
@@ -109,9 +117,26 @@ private:
                 if (auto *tls = qobject_cast<QSslSocket *>(socket))
                     FLastProtocol = tls->sessionProtocol();
                 const QByteArray path = request->split(' ').value(1);
-                Answer(socket, FRoutes.value(path, Status("404 Not Found")));
+                TResponse response = FRoutes.value(path, Status("404 Not Found"));
+                if (!response.CompressibleBody.isEmpty() && AcceptsDeflate(*request))
+                    response = Deflated(response.CompressibleBody);
+                Answer(socket, response);
             });
         }
+    }
+
+    static bool AcceptsDeflate(const QByteArray &request)
+    {
+        for (const QByteArray &line : request.toLower().split('\n'))
+            if (line.startsWith("accept-encoding:") && line.contains("deflate"))
+                return true;
+        return false;
+    }
+    static TResponse Deflated(const QByteArray &body)
+    {
+        TResponse response = Fixed(qCompress(body).mid(4)); // a zlib stream without Qt's length
+        response.Head.replace("\r\n\r\n", "\r\nContent-Encoding: deflate\r\n\r\n");
+        return response;
     }
 
     void Answer(QTcpSocket *socket, const TResponse &response)
@@ -212,6 +237,22 @@ TEST_F(TFileDownloaderTest, KnownLengthReportsBytesAndReplacesTheFile)
     EXPECT_TRUE(std::is_sorted(FMonitor.Positions.begin(), FMonitor.Positions.end()));
     EXPECT_TRUE(FServer.LastRequest().contains(
         "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:60.0) Gecko/20100101 Firefox/60.0"));
+}
+
+// Many servers compress when the client allows it; a body unpacked on the way loses the length
+// it was announced with, and the progress would fall back to guessing.
+TEST_F(TFileDownloaderTest, ProgressCountsTheBytesTheServerAnnounced)
+{
+    const QByteArray body = Orders.repeated(100);
+    FServer.Route("/orders.xml", TLoopbackHttpServer::Compressible(body));
+    const QString target = TempPath("orders.xml");
+
+    FDownloader.Download(FServer.Url("/orders.xml"), target);
+
+    EXPECT_EQ(ReadFile(target), body);
+    const QString length = QString::number(body.size());
+    EXPECT_EQ(FMonitor.Calls.mid(0, 2), QStringList({"Reset", "SetTotal " + length}));
+    EXPECT_EQ(FMonitor.Positions.last(), body.size());
 }
 
 TEST_F(TFileDownloaderTest, ChunkedTransferShowsPseudoProgressAndEndsFull)
