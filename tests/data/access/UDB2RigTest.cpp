@@ -94,7 +94,7 @@ TEST_P(TDB2BackendTest, TransactionsRunAtEveryIsolationLevel)
     }
 }
 
-TEST_P(TDB2BackendTest, SchemaIsSetAndReadBack)
+TEST_P(TDB2BackendTest, CurrentSchemaIsTheUsersAndTheDefaultPathIsAccepted)
 {
     auto connection = Connection();
     connection->Connect(QString());
