@@ -666,26 +666,28 @@ private:
     }
 };
 
+// The whole text read as one part, a date or a time; the value stays as it is on failure.
+bool ScanWhole(const QString &text, const TFormatSettings &settings,
+               bool (TDateTimeScanner::*part)(TDateTime &), TDateTime &value)
+{
+    TDateTimeScanner scanner(text, settings);
+    TDateTime result = 0;
+    if (!(scanner.*part)(result) || !scanner.AtEnd())
+        return false;
+    value = result;
+    return true;
+}
+
 } // namespace
 
 bool TryStrToDate(const QString &text, TDateTime &value, const TFormatSettings &settings)
 {
-    TDateTimeScanner scanner(text, settings);
-    TDateTime date = 0;
-    if (!scanner.Date(date) || !scanner.AtEnd())
-        return false;
-    value = date;
-    return true;
+    return ScanWhole(text, settings, &TDateTimeScanner::Date, value);
 }
 
 bool TryStrToTime(const QString &text, TDateTime &value, const TFormatSettings &settings)
 {
-    TDateTimeScanner scanner(text, settings);
-    TDateTime time = 0;
-    if (!scanner.Time(time) || !scanner.AtEnd())
-        return false;
-    value = time;
-    return true;
+    return ScanWhole(text, settings, &TDateTimeScanner::Time, value);
 }
 
 bool TryStrToDateTime(const QString &text, TDateTime &value, const TFormatSettings &settings)
