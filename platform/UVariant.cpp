@@ -174,75 +174,20 @@ T &Deref(void *pointer)
 
 Variant::Variant() noexcept = default;
 
-Variant::Variant(bool value) : FType(varBoolean)
-{
-    FValue.B = value;
-}
-
-Variant::Variant(signed char value) : FType(varShortInt)
-{
-    FValue.I = value;
-}
-
-Variant::Variant(unsigned char value) : FType(varByte)
-{
-    FValue.I = value;
-}
-
-Variant::Variant(short value) : FType(varSmallint)
-{
-    FValue.I = value;
-}
-
-Variant::Variant(unsigned short value) : FType(varWord)
-{
-    FValue.I = value;
-}
-
-Variant::Variant(int value) : FType(varInteger)
-{
-    FValue.I = value;
-}
-
-Variant::Variant(unsigned int value) : FType(varLongWord)
-{
-    FValue.I = value;
-}
-
-Variant::Variant(long value) : FType(varInt64)
-{
-    FValue.I = value;
-}
-
-Variant::Variant(long long value) : FType(varInt64)
-{
-    FValue.I = value;
-}
-
-Variant::Variant(unsigned long value) : FType(varUInt64)
-{
-    FValue.U = value;
-}
-
-Variant::Variant(unsigned long long value) : FType(varUInt64)
-{
-    FValue.U = value;
-}
-
-Variant::Variant(float value) : FType(varSingle)
-{
-    FValue.D = value;
-}
-
-Variant::Variant(double value) : FType(varDouble)
-{
-    FValue.D = value;
-}
-
-Variant::Variant(Currency value) : FType(varCurrency)
-{
-    FValue.I = value.Value;
-}
+Variant::Variant(bool value) : FType(varBoolean), FValue{.B = value} {}
+Variant::Variant(signed char value) : FType(varShortInt), FValue{.I = value} {}
+Variant::Variant(unsigned char value) : FType(varByte), FValue{.I = value} {}
+Variant::Variant(short value) : FType(varSmallint), FValue{.I = value} {}
+Variant::Variant(unsigned short value) : FType(varWord), FValue{.I = value} {}
+Variant::Variant(int value) : FType(varInteger), FValue{.I = value} {}
+Variant::Variant(unsigned int value) : FType(varLongWord), FValue{.I = value} {}
+Variant::Variant(long value) : FType(varInt64), FValue{.I = value} {}
+Variant::Variant(long long value) : FType(varInt64), FValue{.I = value} {}
+Variant::Variant(unsigned long value) : FType(varUInt64), FValue{.U = value} {}
+Variant::Variant(unsigned long long value) : FType(varUInt64), FValue{.U = value} {}
+Variant::Variant(float value) : FType(varSingle), FValue{.D = value} {}
+Variant::Variant(double value) : FType(varDouble), FValue{.D = value} {}
+Variant::Variant(Currency value) : FType(varCurrency), FValue{.I = value.Value} {}
 
 Variant::Variant(const QString &value) : FType(varUString), FText(value)
 {
