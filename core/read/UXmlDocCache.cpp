@@ -1,0 +1,131 @@
+#include "core/read/UXmlDocCache.h"
+
+#include "common/src/xml/XmlTree.h"
+#include "core/app/ULog.h"
+#include "platform/UException.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace tolvane {
+
+namespace {
+
+// Non-refusing parser messages go to the debug log; a file full of them must not flood it.
+constexpr int MaxLoggedMessages = 100;
+
+struct TFileStamp
+{
+    qint64 ModifiedMs = -1;
+    qint64 Size = -1;
+    bool operator==(const TFileStamp &) const = default;
+};
+
+struct TCacheEntry
+{
+    QString Path;
+    TFileStamp Stamp;
+    std::unique_ptr<TXmlTree> Document;
+};
+
+// In order of first load: the front entry is the oldest.
+std::vector<TCacheEntry> &Entries()
+{
+    static std::vector<TCacheEntry> entries;
+    return entries;
+}
+
+TFileStamp ReadStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
+}
+
+// Messages that mean the document is broken: importing what was read before them would import
+// part of the file and call it done.
+bool IsRefusal(TxdDebugLevel level, const QByteArray &text)
+{
+    return level == dlFail || text.startsWith("stream terminated prematurely")
+        || text.startsWith("begin and end tag mismatch") || text.startsWith("level mismatch");
+}
+
+std::unique_ptr<TXmlTree> LoadDocument(const QString &path)
+{
+    auto document = std::make_unique<TXmlTree>();
+    TXmlTree *tree = document.get();
+    TLogger &log = TLog::GetGlobalLogger();
+    QByteArray refusal;
+    int messages = 0;
+    tree->OnDebugOut = [&](TxdObject *, TxdDebugLevel level, const QByteArray &text) {
+        if (IsRefusal(level, text)) {
+            if (refusal.isEmpty())
+                refusal = text;
+            tree->Stop = true; // nothing read after this counts
+            return;
+        }
+        if (messages < MaxLoggedMessages)
+            log.Debug(QStringLiteral("XmlDocCache: %1 [%2] %3")
+                          .arg(path, QString::fromLatin1(DebugLevelName(level)),
+                               QString::fromUtf8(text)));
+        else if (messages == MaxLoggedMessages)
+            log.Debug(QStringLiteral("XmlDocCache: %1: further parser messages not logged")
+                          .arg(path));
+        ++messages;
+    };
+    try {
+        tree->LoadFromFile(path);
+    } catch (...) {
+        tree->OnDebugOut = nullptr;
+        throw;
+    }
+    tree->OnDebugOut = nullptr; // the hook refers to this function's locals
+    if (!refusal.isEmpty())
+        throw Exception(QString::fromUtf8(refusal));
+    return document;
+}
+
+} // namespace
+
+TXmlTree &TXmlDocCache::GetDocument(const QString &fileName)
+{
+    // Relative names are made absolute: the same name read from another folder is another file.
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    // The stamp is taken before parsing: a change while the file is read shows at the next call.
+    const TFileStamp stamp = ReadStamp(path);
+    std::vector<TCacheEntry> &entries = Entries();
+    auto found = std::find_if(entries.begin(), entries.end(),
+                              [&](const TCacheEntry &entry) { return entry.Path == path; });
+    if (found == entries.end()) {
+        if (int(entries.size()) > MaxDocuments)
+            entries.erase(entries.begin());
+        std::unique_ptr<TXmlTree> document = LoadDocument(path);
+        entries.push_back({path, stamp, std::move(document)});
+        return *entries.back().Document;
+    }
+    if (found->Stamp != stamp) {
+        // The old document goes first, so two versions are never held at once; when the new
+        // one cannot be loaded the entry goes too, and nothing stale is handed out.
+        found->Document.reset();
+        try {
+            found->Document = LoadDocument(path);
+        } catch (...) {
+            entries.erase(found);
+            throw;
+        }
+        found->Stamp = stamp;
+    }
+    return *found->Document;
+}
+
+void TXmlDocCache::Clear()
+{
+    Entries().clear();
+}
+
+} // namespace tolvane

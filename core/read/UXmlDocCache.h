@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+
+namespace tolvane {
+
+class TXmlTree;
+
+// Keeps parsed XML documents for the whole process, so that the source page's previews and the
+// import run do not parse the same file again. An entry is keyed by the file's path as given
+// (made absolute; case matters) and stamped with the file's modification time in milliseconds
+// and its size: a changed stamp parses the file again. Before a new file is added while more
+// than MaxDocuments are held, the one loaded first is dropped.
+//
+// A file is refused when the parser reports a broken document (a "fail" message, data ending
+// before the document does, end tags that do not match): GetDocument raises with the parser's
+// message and keeps nothing for that file, so a broken file is never imported in part.
+class TXmlDocCache
+{
+public:
+    static constexpr int MaxDocuments = 20;
+
+    // The parsed document of the file; it stays owned by the cache. Raises when the file cannot
+    // be read or is refused; a cached entry whose reload fails is dropped.
+    static TXmlTree &GetDocument(const QString &fileName);
+    // Frees every cached document.
+    static void Clear();
+};
+
+} // namespace tolvane

@@ -1,0 +1,552 @@
+#include "core/read/UXmlReader.h"
+
+#include "common/src/xml/XmlTree.h"
+#include "core/app/ULog.h"
+#include "core/app/UUtils.h"
+#include "core/read/UFilePreview.h"
+#include "core/read/UXmlDocCache.h"
+#include "platform/UException.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace tolvane {
+
+namespace {
+
+// Columns are collected from this many records and this many sub-records, not the whole file.
+constexpr int ColumnSampleSize = 10;
+// From this many containers on, a node is walked by runs of equal names.
+constexpr int ManyContainers = 500;
+
+QString Key(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+// A node's attributes and its container sub-nodes (child elements), in document order.
+struct TNodeParts
+{
+    std::vector<TXmlNode *> Attributes;
+    std::vector<TXmlNode *> Containers;
+};
+
+TNodeParts SplitNode(const TXmlNode *node)
+{
+    TNodeParts parts;
+    const int leading = node->GetLeadingCount();
+    int index = 0;
+    for (TXmlNode *sub = node->GetNodes(0); sub; sub = sub->Next(), ++index) {
+        if (index < leading) {
+            if (sub->GetElementType() == xeAttribute)
+                parts.Attributes.push_back(sub);
+        } else if (sub->IsContainer()) {
+            parts.Containers.push_back(sub);
+        }
+    }
+    return parts;
+}
+
+// The starts of the runs of equal names among many containers: from a run's start the next
+// one lies as many places on as the node has sub-nodes of that name.
+std::vector<TXmlNode *> RunStarts(const TXmlNode *node, const std::vector<TXmlNode *> &containers)
+{
+    QHash<QString, int> counts;
+    for (TXmlNode *sub = node->GetNodes(0); sub; sub = sub->Next())
+        ++counts[Key(sub->GetNameWide())];
+    std::vector<TXmlNode *> starts;
+    for (size_t index = 0; index < containers.size();) {
+        TXmlNode *start = containers[index];
+        starts.push_back(start);
+        index += size_t(std::max(1, counts.value(Key(start->GetNameWide()))));
+    }
+    return starts;
+}
+
+bool IsLeaf(const TNodeParts &parts)
+{
+    return parts.Containers.empty() && parts.Attributes.empty();
+}
+
+// The name between the first "<" and the following ">"; empty when the part has none.
+QString BracketedName(const QString &part)
+{
+    const qsizetype open = part.indexOf(u'<');
+    const qsizetype close = open < 0 ? -1 : part.indexOf(u'>', open + 1);
+    return close < 0 ? QString() : part.mid(open + 1, close - open - 1);
+}
+
+QString ValueOf(const QHash<QString, QString> &values, const QString &name, bool *found)
+{
+    const auto it = values.constFind(Key(name));
+    *found = it != values.constEnd();
+    return *found ? *it : QString();
+}
+
+void StoreValue(QHash<QString, QString> &values, const QString &name, const QString &value)
+{
+    if (value.isEmpty())
+        values.remove(Key(name)); // an empty value leaves no entry
+    else
+        values.insert(Key(name), value);
+}
+
+} // namespace
+
+void TXmlReader::TColumnList::Add(const QString &name)
+{
+    const QString key = Key(name);
+    if (Keys.contains(key))
+        return;
+    Keys.insert(key);
+    Names.append(name);
+}
+
+TXmlReader::TXmlReader()
+{
+    FHasHeader = true;
+}
+
+TXmlReader::~TXmlReader() = default;
+
+TXmlTree &TXmlReader::LoadDocument()
+{
+    FDocument = nullptr;
+    TXmlTree &document = TXmlDocCache::GetDocument(FFileName);
+    if (!document.GetRoot())
+        throw Exception(QStringLiteral("File \"") + FFileName
+                        + QStringLiteral("\" maybe not a valid XML file."));
+    FDocument = &document;
+    return document;
+}
+
+void TXmlReader::Open()
+{
+    LogFileInfo();
+    FRowIndex = 0;
+    FPastEnd = false;
+    FRepeatedNames.clear();
+    FChildNames.clear();
+    FChildWalk = false;
+    FRowCount = 0;
+    FRecordCount = 0;
+    FValues.clear();
+    FSubValues.clear();
+    LoadDocument();
+
+    LocateDataItemContainer();
+    FRecordCount = std::max<int>(1, int(FRecords.size()));
+    FRecordIndex = 0;
+    FCurrentRecord = RecordAt(0);
+    FSubRecords.clear();
+    if (!FRecordOn.isEmpty())
+        FSubRecords = LocateRecordOnContainer(FCurrentRecord);
+    FSubRecordCount = std::max<int>(1, int(FSubRecords.size()));
+    if (FRecordOn.isEmpty()) {
+        FRowCount = FRecordCount;
+    } else {
+        // Each record gives one row per sub-record, and one row when it has none.
+        qint64 rows = 0;
+        for (int i = 0; i < FRecordCount; ++i)
+            rows += std::max<qint64>(1, qint64(LocateRecordOnContainer(RecordAt(i)).size()));
+        FRowCount = int(std::min<qint64>(rows, INT_MAX));
+    }
+
+    CollectColumns();
+    FetchDataListOnNode(FCurrentRecord, QString(), FSublevel, FValues);
+    FRecordIndex = 1;
+    FSubRecordIndex = 0;
+    if (!FRecordOn.isEmpty())
+        LoadSubRecord();
+    FRowIndex = 1;
+}
+
+void TXmlReader::Close()
+{
+    // The document stays in the cache.
+}
+
+void TXmlReader::LocateDataItemContainer()
+{
+    TLogger &log = TLog::GetGlobalLogger();
+    log.Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + FDataItem);
+    FRecords.clear();
+    TXmlNode *root = FDocument->GetRoot();
+    FContainer = root;
+    FRecordName.clear();
+    if (FDataItem.isEmpty()) {
+        FRecordLabel = QStringLiteral("<>");
+    } else if (FDataItem.contains(u'|')) {
+        const QStringList parts = FDataItem.trimmed().split(u'|');
+        // The first part names the root and is not compared; the walk goes down the middle
+        // parts, and to the last one too when the source page asks for the names below it.
+        const qsizetype end = FChildWalk ? parts.size() : parts.size() - 1;
+        TXmlNode *node = root;
+        for (qsizetype i = 1; i < end; ++i) {
+            const QString name = BracketedName(parts.at(i));
+            TXmlNode *next = name.isEmpty() ? nullptr : node->FindChild(name.toUtf8());
+            if (!next) {
+                const QString message = QStringLiteral("Element \"%1\" of the record path not found "
+                                                       "below \"%2\"")
+                                            .arg(name.isEmpty() ? parts.at(i) : name,
+                                                 node->GetNameWide());
+                log.Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + message);
+                throw Exception(message);
+            }
+            node = next;
+        }
+        FContainer = node;
+        if (!FChildWalk) {
+            const QString &last = parts.last();
+            FRecordLabel = last;
+            FRecordName = last.contains(u'<') && last.contains(u'>') ? BracketedName(last) : last;
+        }
+    } else {
+        FRecordLabel = FDataItem;
+    }
+    if (!FRecordName.isEmpty())
+        TXmlNode::GetNodesByName(FContainer, FRecordName.toUtf8(), &FRecords);
+}
+
+std::vector<TXmlNode *> TXmlReader::LocateRecordOnContainer(TXmlNode *record) const
+{
+    std::vector<TXmlNode *> subRecords;
+    TXmlNode *container = record;
+    const QStringList parts = FRecordOn.split(u'.');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        TXmlNode::GetNodesByName(container, parts.at(i).toUtf8(), &subRecords);
+        // A single match of the last part is the one sub-record, not a node to look into.
+        if (subRecords.size() == 1 && i < parts.size() - 1)
+            container = subRecords.front();
+    }
+    return subRecords;
+}
+
+TXmlNode *TXmlReader::RecordAt(int index) const
+{
+    // Without records the container itself is the one record.
+    return FRecords.empty() ? FContainer : FRecords.at(size_t(index));
+}
+
+bool TXmlReader::CanLoadRow() const
+{
+    return (!FRecordOn.isEmpty() && FSubRecordIndex < FSubRecordCount)
+        || FRecordIndex < FRecordCount;
+}
+
+void TXmlReader::LoadRecord()
+{
+    FValues.clear();
+    FCurrentRecord = RecordAt(FRecordIndex);
+    FetchDataListOnNode(FCurrentRecord, QString(), FSublevel, FValues);
+    ++FRecordIndex;
+    if (!FRecordOn.isEmpty()) {
+        FSubRecords = LocateRecordOnContainer(FCurrentRecord);
+        FSubRecordCount = std::max<int>(1, int(FSubRecords.size()));
+        FSubRecordIndex = 0;
+        LoadSubRecord();
+    }
+}
+
+void TXmlReader::LoadSubRecord()
+{
+    // Cleared for every sub-record: a value missing from this one must not show the last one's.
+    FSubValues.clear();
+    if (FSubRecordIndex < int(FSubRecords.size()))
+        FetchDataListOnNode(FSubRecords.at(size_t(FSubRecordIndex)), FRecordOn, FSublevel,
+                            FSubValues);
+    ++FSubRecordIndex;
+}
+
+void TXmlReader::GotoIndex(int rowIndex)
+{
+    FValues.clear();
+    FSubValues.clear();
+    FRowIndex = 0;
+    FRecordIndex = 0;
+    FSubRecordIndex = 0;
+    FSubRecordCount = 0;
+    FSubRecords.clear();
+    FPastEnd = false;
+    while (FRowIndex < rowIndex && CanLoadRow())
+        Next();
+}
+
+bool TXmlReader::HasNext()
+{
+    return FRowIndex > 0 && !FPastEnd;
+}
+
+void TXmlReader::Next()
+{
+    if (!FRecordOn.isEmpty() && FSubRecordIndex < FSubRecordCount) {
+        ++FRowIndex;
+        LoadSubRecord();
+    } else if (FRecordIndex < FRecordCount) {
+        ++FRowIndex;
+        LoadRecord();
+    } else {
+        FPastEnd = true;
+    }
+}
+
+int TXmlReader::GetRowCount()
+{
+    return FRowCount;
+}
+
+QString TXmlReader::GetFileValue(int column)
+{
+    if (column < 0 || column >= FFieldNames.size())
+        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(column));
+    const QString &name = FFieldNames.at(column);
+    bool found = false;
+    if (!FRecordOn.isEmpty()) {
+        const QString value = ValueOf(FSubValues, name, &found);
+        if (found)
+            return value;
+    }
+    return ValueOf(FValues, name, &found);
+}
+
+void TXmlReader::CollectColumns()
+{
+    FColumns = {};
+    FRepeatedNames = QStringList{QString()};
+    const int recordSample = std::min<int>(ColumnSampleSize, FRecordCount);
+    for (int i = 0; i < recordSample; ++i)
+        FetchColumnNamesOnNode(RecordAt(i), QString(), FSublevel, FColumns, &FRepeatedNames);
+    if (!FRecordOn.isEmpty()) {
+        // Sub-record columns come from the sub-records of the sampled records, so a first
+        // record without sub-records does not hide them; a record never stands in for one.
+        int walked = 0;
+        for (int i = 0; i < recordSample && walked < ColumnSampleSize; ++i) {
+            const std::vector<TXmlNode *> subRecords =
+                i == 0 ? FSubRecords : LocateRecordOnContainer(RecordAt(i));
+            for (TXmlNode *subRecord : subRecords) {
+                if (walked++ >= ColumnSampleSize)
+                    break;
+                FetchColumnNamesOnNode(subRecord, FRecordOn, FSublevel - 1, FColumns,
+                                       &FRepeatedNames);
+            }
+        }
+    }
+    AddLateSelectedColumns();
+    FFieldNames = FColumns.Names;
+}
+
+// The session's selected columns that the sampled records lack are looked for in the rest of
+// the file; those found become columns, the others are logged.
+void TXmlReader::AddLateSelectedColumns()
+{
+    QStringList missing;
+    for (const QString &name : FSelectedColumnNames) {
+        if (name.isEmpty() || IndexOfXmlColumn(FColumns.Names, name) >= 0)
+            continue;
+        if (FAddFileNameColumn && name.compare(QLatin1String("FileName"), Qt::CaseInsensitive) == 0)
+            continue;
+        missing.append(name);
+    }
+    if (missing.isEmpty())
+        return;
+    TColumnList found;
+    for (int i = 0; i < FRecordCount && !missing.isEmpty(); ++i) {
+        TXmlNode *record = RecordAt(i);
+        FetchColumnNamesOnNode(record, QString(), FSublevel, found, nullptr);
+        if (!FRecordOn.isEmpty())
+            for (TXmlNode *subRecord : LocateRecordOnContainer(record))
+                FetchColumnNamesOnNode(subRecord, FRecordOn, FSublevel - 1, found, nullptr);
+        QStringList stillMissing;
+        for (const QString &name : missing) {
+            const int index = IndexOfXmlColumn(found.Names, name);
+            if (index >= 0)
+                FColumns.Add(found.Names.at(index));
+            else
+                stillMissing.append(name);
+        }
+        missing = stillMissing;
+    }
+    TLogger &log = TLog::GetGlobalLogger();
+    for (const QString &name : missing)
+        log.Log(llWarn, QStringLiteral("XmlReader: no record of %1 has the selected column \"%2\"")
+                            .arg(FFileName, name));
+}
+
+void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, int depth,
+                                        TColumnList &columns, QStringList *repeatedNames) const
+{
+    const QString dotted = prefix.isEmpty() ? QString() : prefix + u'.';
+    const TNodeParts parts = SplitNode(node);
+    if (IsLeaf(parts))
+        columns.Add(dotted + node->GetNameWide());
+    for (TXmlNode *attribute : parts.Attributes)
+        columns.Add(dotted + attribute->GetNameWide());
+    const std::vector<TXmlNode *> &containers = parts.Containers;
+    if (containers.empty())
+        return;
+    auto visit = [&](TXmlNode *container, const QString &fullName) {
+        const TNodeParts sub = SplitNode(container);
+        if (IsLeaf(sub))
+            columns.Add(fullName);
+        else if (depth > 1)
+            FetchColumnNamesOnNode(container, fullName, depth - 1, columns, repeatedNames);
+    };
+    auto addRepeated = [&](const QString &name) {
+        if (repeatedNames && !repeatedNames->contains(name))
+            repeatedNames->append(name);
+    };
+    if (containers.size() >= size_t(ManyContainers)) {
+        const QString firstName = containers[0]->GetNameWide();
+        if (firstName == containers[1]->GetNameWide())
+            addRepeated(dotted + firstName);
+        for (TXmlNode *start : RunStarts(node, containers))
+            visit(start, dotted + start->GetNameWide());
+        return;
+    }
+    // At the top of a record the walk ends at the first container named like the last one:
+    // a run of repeated elements gives its columns once.
+    const QString lastName = containers.back()->GetNameWide();
+    if (containers.size() >= 2 && containers.front()->GetNameWide() == lastName)
+        addRepeated(dotted + lastName);
+    QString previous;
+    bool hasPrevious = false;
+    for (TXmlNode *container : containers) {
+        if (hasPrevious && previous == lastName)
+            break;
+        const QString fullName = dotted + container->GetNameWide();
+        visit(container, fullName);
+        previous = fullName;
+        hasPrevious = true;
+    }
+}
+
+void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int depth,
+                                     TValueList &values) const
+{
+    const QString dotted = prefix.isEmpty() ? QString() : prefix + u'.';
+    const TNodeParts parts = SplitNode(node);
+    if (parts.Containers.empty())
+        StoreValue(values, dotted + node->GetNameWide(), node->GetValueWide());
+    for (TXmlNode *attribute : parts.Attributes)
+        StoreValue(values, dotted + attribute->GetNameWide(), attribute->GetValueWide());
+    const std::vector<TXmlNode *> &containers = parts.Containers;
+    if (containers.empty())
+        return;
+    auto visit = [&](TXmlNode *container, const QString &fullName) {
+        const TNodeParts sub = SplitNode(container);
+        if (IsLeaf(sub))
+            StoreValue(values, fullName, container->GetValueWide());
+        else if (depth > 1)
+            FetchDataListOnNode(container, fullName, depth - 1, values);
+    };
+    if (containers.size() >= size_t(ManyContainers)) {
+        for (TXmlNode *start : RunStarts(node, containers))
+            visit(start, dotted + start->GetNameWide());
+        return;
+    }
+    const QString lastName = containers.back()->GetNameWide();
+    QString previous;
+    bool hasPrevious = false;
+    for (TXmlNode *container : containers) {
+        if (hasPrevious && previous == lastName)
+            break;
+        const QString fullName = dotted + container->GetNameWide();
+        visit(container, fullName);
+        previous = fullName;
+        hasPrevious = true;
+    }
+}
+
+void TXmlReader::PrepareRecordPath()
+{
+    FRootName = GetXmlRootName(FFileName);
+}
+
+void TXmlReader::CollectRecordNodes()
+{
+    FChildWalk = true;
+    try {
+        LoadDocument();
+        LocateDataItemContainer();
+    } catch (...) {
+        FChildWalk = false;
+        throw;
+    }
+    FChildWalk = false;
+    FChildNames.clear();
+    const std::vector<TXmlNode *> containers = SplitNode(FContainer).Containers;
+    if (containers.empty())
+        return;
+    if (containers.size() >= size_t(ManyContainers)) {
+        for (TXmlNode *start : RunStarts(FContainer, containers))
+            FChildNames.append(start->GetNameWide());
+        return;
+    }
+    const QString lastName = containers.back()->GetNameWide();
+    for (TXmlNode *container : containers) {
+        const QString name = container->GetNameWide();
+        if (!FChildNames.contains(name))
+            FChildNames.append(name);
+        if (name == lastName)
+            break;
+    }
+}
+
+bool TXmlReader::TryDataItem(const QString &path)
+{
+    FDataItem = path;
+    bool hasColumns = false;
+    try {
+        Open();
+        hasColumns = !FFieldNames.isEmpty();
+    } catch (const Exception &error) {
+        // A path that leads nowhere in this file gives it no column.
+        TLog::GetGlobalLogger().Debug(QStringLiteral("XmlReader.TryDataItem: ") + error.Message());
+    }
+    Close();
+    return hasColumns;
+}
+
+int IndexOfXmlColumn(const QStringList &names, const QString &name)
+{
+    auto indexOf = [&](const QString &wanted) {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names.at(i).compare(wanted, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    const int index = indexOf(name);
+    if (index >= 0)
+        return index;
+    const qsizetype caret = name.indexOf(u'^');
+    return caret < 0 ? indexOf(name + QStringLiteral("^1")) : indexOf(name.left(caret));
+}
+
+QString GetXmlRootName(const QString &fileName)
+{
+    QString text = ReadFirstLines(fileName, 100).trimmed();
+    if (text.isEmpty())
+        return {};
+    auto skipComments = [&text] {
+        while (text.startsWith(QLatin1String("<!--")))
+            text = SubStringAfter(text, QStringLiteral("-->")).trimmed();
+    };
+    if (text.startsWith(QLatin1String("<?xml")))
+        text = SubStringAfter(text, QStringLiteral("?>")).trimmed();
+    skipComments();
+    if (text.startsWith(QLatin1String("<!DOCTYPE"))) {
+        if (SubStringBefore(text, QStringLiteral(">")).contains(u'['))
+            text = SubStringAfter(text, QStringLiteral("]"));
+        text = SubStringAfter(text, QStringLiteral(">")).trimmed();
+    }
+    skipComments();
+    text = SubStringAfter(text, QStringLiteral("<"));
+    // The name ends at the tag's end or at white space, which may be a line break when the
+    // attributes follow on the next lines.
+    qsizetype end = 0;
+    while (end < text.size() && text.at(end) != u'>' && !text.at(end).isSpace())
+        ++end;
+    return text.left(end);
+}
+
+} // namespace tolvane

@@ -1,0 +1,119 @@
+#pragma once
+#include "core/read/UFileReader.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace tolvane {
+
+class TXmlTree;
+class TXmlNode;
+
+// The row source of an XML file. The record path (DataItem) picks the elements that are records;
+// each record gives one row, or one row per sub-record when RecordOn names a sub-record path.
+// The attributes and leaf elements of a record, down to Sublevel levels, become columns with
+// dotted names ("customer.name"). Documents come from the process-wide document cache.
+class TXmlReader : public TFileReader
+{
+public:
+    TXmlReader();
+    ~TXmlReader() override;
+
+    // Parts separated by "|", each a name in angle brackets; the first part names the root.
+    const QString &DataItem() const { return FDataItem; }
+    void SetDataItem(const QString &path) { FDataItem = path; }
+    int Sublevel() const { return FSublevel; }
+    void SetSublevel(int levels) { FSublevel = levels; }
+    // The sub-record path below a record, parts separated by "."; empty for none.
+    const QString &RecordOn() const { return FRecordOn; }
+    void SetRecordOn(const QString &path) { FRecordOn = path; }
+    // The columns the session takes: a selected name first met after the records that columns
+    // are collected from is still a column; one that no record has is logged.
+    void SetSelectedColumnNames(const QStringList &names) { FSelectedColumnNames = names; }
+
+    const QString &RecordLabel() const { return FRecordLabel; }
+    const QString &RootName() const { return FRootName; }
+    // Candidates for RecordOn: the names of repeated elements; the first entry is empty.
+    const QStringList &RepeatedNames() const { return FRepeatedNames; }
+    // The element names below the node that the full record path reaches.
+    const QStringList &ChildNames() const { return FChildNames; }
+
+    void Open() override;
+    void Close() override;
+    void GotoIndex(int rowIndex) override;
+    bool HasNext() override;
+    void Next() override;
+    int GetRowCount() override;
+    QString GetFileValue(int column) override;
+
+    // Reads the root element's name from the head of the file.
+    void PrepareRecordPath();
+    // Follows the record path down to its last part and lists the element names there.
+    void CollectRecordNodes();
+    // Whether the path gives the file at least one column.
+    bool TryDataItem(const QString &path);
+
+private:
+    using TValueList = QHash<QString, QString>; // case-folded name -> value
+    struct TColumnList
+    {
+        QStringList Names;
+        QSet<QString> Keys; // case-folded
+        void Add(const QString &name);
+    };
+
+    TXmlTree &LoadDocument();
+    void LocateDataItemContainer();
+    std::vector<TXmlNode *> LocateRecordOnContainer(TXmlNode *record) const;
+    TXmlNode *RecordAt(int index) const;
+    bool CanLoadRow() const;
+    void LoadRecord();
+    void LoadSubRecord();
+    void CollectColumns();
+    void AddLateSelectedColumns();
+    void FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, int depth,
+                                TColumnList &columns, QStringList *repeatedNames) const;
+    void FetchDataListOnNode(TXmlNode *node, const QString &prefix, int depth,
+                             TValueList &values) const;
+
+    QString FDataItem;
+    int FSublevel = 1;
+    QString FRecordOn;
+    QStringList FSelectedColumnNames;
+    QString FRecordLabel;
+    QString FRootName;
+    QStringList FRepeatedNames;
+    QStringList FChildNames;
+    bool FChildWalk = false;
+
+    TXmlTree *FDocument = nullptr; // owned by the document cache
+    TXmlNode *FContainer = nullptr;
+    QString FRecordName;
+    std::vector<TXmlNode *> FRecords;
+    TXmlNode *FCurrentRecord = nullptr;
+    int FRecordIndex = 0; // the next record to load
+    int FRecordCount = 0;
+    std::vector<TXmlNode *> FSubRecords;
+    int FSubRecordIndex = 0;
+    int FSubRecordCount = 0;
+    TValueList FValues;
+    TValueList FSubValues;
+    int FRowCount = 0;
+    bool FPastEnd = false;
+    TColumnList FColumns;
+};
+
+// The position of a column among the names, without regard to case; a name without "^" is also
+// found as its first numbered form (x as x^1), a numbered name as its plain form (x^2 as x).
+// -1 when none is found.
+int IndexOfXmlColumn(const QStringList &names, const QString &name);
+
+// The root element's name read from the head of the file without parsing it: past a
+// declaration, comments and a document type.
+QString GetXmlRootName(const QString &fileName);
+
+} // namespace tolvane

@@ -1,0 +1,108 @@
+#include "core/read/UXmlDocCache.h"
+
+#include "TestFiles.h"
+#include "common/src/xml/XmlTree.h"
+#include "platform/UException.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+class TXmlDocCacheTest : public TTempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        TTempFolderTest::SetUp();
+        TXmlDocCache::Clear();
+    }
+    void TearDown() override { TXmlDocCache::Clear(); }
+
+    // Replaces the content and sets the modification time, so a test decides whether the
+    // file's stamp changed.
+    void Rewrite(const QString &path, const QByteArray &content, const QDateTime &modified)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.flush();
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+
+    static QString RootValue(const QString &path)
+    {
+        return TXmlDocCache::GetDocument(path).GetRoot()->GetValueWide();
+    }
+
+    const QDateTime FTime = QDateTime::fromSecsSinceEpoch(1700000000);
+};
+
+} // namespace
+
+TEST_F(TXmlDocCacheTest, SameStampReusesChangedStampReloads)
+{
+    const QString path = TempPath("a.xml");
+    Rewrite(path, "<a>1</a>", FTime);
+    TXmlTree *first = &TXmlDocCache::GetDocument(path);
+    EXPECT_EQ(RootValue(path), QStringLiteral("1"));
+
+    // Same size and time: the cached document is handed out again.
+    Rewrite(path, "<a>2</a>", FTime);
+    EXPECT_EQ(&TXmlDocCache::GetDocument(path), first);
+    EXPECT_EQ(RootValue(path), QStringLiteral("1"));
+
+    // A touch a millisecond later, or a new size, reloads.
+    Rewrite(path, "<a>3</a>", FTime.addMSecs(1));
+    EXPECT_EQ(RootValue(path), QStringLiteral("3"));
+    Rewrite(path, "<a>44</a>", FTime.addMSecs(1));
+    EXPECT_EQ(RootValue(path), QStringLiteral("44"));
+}
+
+TEST_F(TXmlDocCacheTest, NamesDifferingInCaseAreDifferentFiles)
+{
+    Rewrite(TempPath("b.xml"), "<b>lower</b>", FTime);
+    Rewrite(TempPath("B.xml"), "<b>upper</b>", FTime);
+    EXPECT_EQ(RootValue(TempPath("b.xml")), QStringLiteral("lower"));
+    EXPECT_EQ(RootValue(TempPath("B.xml")), QStringLiteral("upper"));
+}
+
+TEST_F(TXmlDocCacheTest, TwentySecondFileDropsTheFirst)
+{
+    QStringList paths;
+    for (int i = 0; i < 22; ++i) {
+        paths.append(TempPath(QStringLiteral("f%1.xml").arg(i, 2, 10, QChar(u'0'))));
+        Rewrite(paths.last(), "<f>old</f>", FTime);
+    }
+    for (int i = 0; i < 21; ++i)
+        TXmlDocCache::GetDocument(paths.at(i));
+    // With the stamp unchanged, only a dropped entry shows the new content.
+    Rewrite(paths.at(0), "<f>new</f>", FTime);
+    Rewrite(paths.at(1), "<f>new</f>", FTime);
+    EXPECT_EQ(RootValue(paths.at(0)), QStringLiteral("old")); // 21 held: nothing dropped yet
+    TXmlDocCache::GetDocument(paths.at(21));
+    EXPECT_EQ(RootValue(paths.at(1)), QStringLiteral("old"));
+    EXPECT_EQ(RootValue(paths.at(0)), QStringLiteral("new"));
+}
+
+TEST_F(TXmlDocCacheTest, FailedReloadDropsTheEntry)
+{
+    const QString path = TempPath("c.xml");
+    Rewrite(path, "<c>good</c>", FTime);
+    EXPECT_EQ(RootValue(path), QStringLiteral("good"));
+
+    Rewrite(path, "<c>bro", FTime.addSecs(1));
+    EXPECT_THROW(TXmlDocCache::GetDocument(path), Exception);
+    // Back to the first stamp: a kept entry would hand out the freed or the old document.
+    Rewrite(path, "<c>fine</c>", FTime);
+    EXPECT_EQ(RootValue(path), QStringLiteral("fine"));
+
+    QFile::remove(path);
+    EXPECT_THROW(TXmlDocCache::GetDocument(path), Exception);
+    Rewrite(path, "<c>back</c>", FTime);
+    EXPECT_EQ(RootValue(path), QStringLiteral("back"));
+}

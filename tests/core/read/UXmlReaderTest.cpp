@@ -1,0 +1,313 @@
+#include "core/read/UXmlReader.h"
+
+#include "TestFiles.h"
+#include "core/app/ULog.h"
+#include "core/read/UXmlDocCache.h"
+#include "platform/UException.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+QString DataFile(const char *name)
+{
+    return QDir(QStringLiteral(TOLVANE_READ_TEST_DATA "/xml")).filePath(QString::fromUtf8(name));
+}
+
+QStringList Columns(TXmlReader &reader)
+{
+    QStringList names;
+    for (int i = 0; i < reader.GetFieldCount(); ++i)
+        names.append(reader.GetFieldName(i));
+    return names;
+}
+
+// Every row as the run reads it: from row 1 while the reader is on a row, values joined by "|".
+QStringList Rows(TXmlReader &reader)
+{
+    QStringList rows;
+    reader.GotoIndex(1);
+    while (reader.HasNext() && rows.size() <= reader.GetRowCount()) {
+        QStringList values;
+        for (int i = 0; i < reader.GetFieldCount(); ++i)
+            values.append(reader.GetValue(i));
+        rows.append(values.join(u'|'));
+        reader.Next();
+    }
+    return rows;
+}
+
+class TXmlReaderTest : public TTempFolderTest
+{
+protected:
+    void TearDown() override { TXmlDocCache::Clear(); }
+
+    void OpenReader(const QString &fileName, const QString &dataItem, int sublevel = 1,
+                    const QString &recordOn = QString())
+    {
+        Reader.SetFileName(fileName);
+        Reader.SetDataItem(dataItem);
+        Reader.SetSublevel(sublevel);
+        Reader.SetRecordOn(recordOn);
+        Reader.Open();
+    }
+
+    TXmlReader Reader;
+};
+
+} // namespace
+
+TEST_F(TXmlReaderTest, RecordPathSublevelAndSubRecordsGiveTheirRows)
+{
+    const struct
+    {
+        const char *dataItem;
+        int sublevel;
+        const char *recordOn;
+        QStringList columns;
+        QStringList rows;
+    } cases[] = {
+        {"<orders>|<order>", 1, "", {"id", "status", "date"},
+         {"1|new|2024-01-02", "2||2024-01-03"}},
+        {"<orders>|<order>", 2, "", {"id", "status", "customer.name", "customer.city", "date"},
+         {"1|new|Ann|Oslo|2024-01-02", "2||Bob||2024-01-03"}},
+        {"<orders>|<order>", 2, "lines.line",
+         {"id", "status", "customer.name", "customer.city", "date", "lines.line.sku",
+          "lines.line.qty"},
+         {"1|new|Ann|Oslo|2024-01-02|A1|2", "1|new|Ann|Oslo|2024-01-02|B2|1",
+          "2||Bob||2024-01-03|C3|5", "2||Bob||2024-01-03|D4|3"}},
+        // No element item: the one row is the root, whose elements all hold containers.
+        {"<orders>|<item>", 1, "", {}, {""}},
+        {"", 1, "", {}, {""}},
+        // The form an old record tag setting is turned into.
+        {"|order", 1, "", {"id", "status", "date"}, {"1|new|2024-01-02", "2||2024-01-03"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.dataItem) + " / " + std::to_string(c.sublevel) + " / "
+                     + c.recordOn);
+        OpenReader(DataFile("orders.xml"), QString::fromUtf8(c.dataItem), c.sublevel,
+                   QString::fromUtf8(c.recordOn));
+        EXPECT_EQ(Columns(Reader), c.columns);
+        EXPECT_EQ(Reader.GetRowCount(), c.rows.size());
+        EXPECT_EQ(Rows(Reader), c.rows);
+    }
+}
+
+TEST_F(TXmlReaderTest, RecordLabelRepeatedNamesAndPositionText)
+{
+    OpenReader(DataFile("orders.xml"), QStringLiteral("<orders>|<order>"), 2);
+    EXPECT_EQ(Reader.RecordLabel(), QStringLiteral("<order>"));
+    EXPECT_EQ(Reader.RepeatedNames(), QStringList({QString(), QStringLiteral("lines.line")}));
+    EXPECT_EQ(Reader.GetRowIndex(), 1);
+    EXPECT_EQ(Reader.GetPositionText(), QStringLiteral(" Row 1"));
+    EXPECT_EQ(Reader.GetBadFileName(), DataFile("orders_bad.txt"));
+
+    OpenReader(DataFile("orders.xml"), QString());
+    EXPECT_EQ(Reader.RecordLabel(), QStringLiteral("<>"));
+}
+
+TEST_F(TXmlReaderTest, GotoIndexPositionsAndNextMovesPastTheEnd)
+{
+    OpenReader(DataFile("orders.xml"), QStringLiteral("<orders>|<order>"), 2,
+               QStringLiteral("lines.line"));
+    Reader.GotoIndex(0);
+    EXPECT_FALSE(Reader.HasNext());
+    Reader.GotoIndex(3);
+    ASSERT_TRUE(Reader.HasNext());
+    EXPECT_EQ(Reader.GetRowIndex(), 3);
+    EXPECT_EQ(Reader.GetValue(5), QStringLiteral("C3"));
+    Reader.Next();
+    EXPECT_EQ(Reader.GetValue(5), QStringLiteral("D4"));
+    Reader.Next();
+    EXPECT_FALSE(Reader.HasNext());
+    EXPECT_EQ(Reader.GetRowIndex(), 4);
+    Reader.GotoIndex(9); // beyond the end: stays on the last row
+    EXPECT_EQ(Reader.GetRowIndex(), 4);
+}
+
+TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
+{
+    QByteArray many = "<r><rec>";
+    for (int i = 0; i < 300; ++i)
+        many += "<x>x" + QByteArray::number(i) + "</x>";
+    for (int i = 0; i < 300; ++i)
+        many += "<y>y" + QByteArray::number(i) + "</y>";
+    many += "</rec></r>";
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        int sublevel;
+        QStringList columns;
+        QString row;
+    } cases[] = {
+        // At the top of a record the walk ends at the first c.
+        {"top", "<r><rec><a>1</a><b>2</b><c>3</c><c>4</c><c>5</c></rec></r>", 1,
+         {"a", "b", "c"}, "1|2|3"},
+        {"top-c-first", "<r><rec><c>1</c><a>2</a><c>3</c></rec></r>", 1, {"c"}, "1"},
+        // Below the top every c is visited and the last value wins.
+        {"below", "<r><rec><g><a>1</a><c>3</c><c>4</c><c>5</c></g></rec></r>", 2,
+         {"g.a", "g.c"}, "1|5"},
+        {"runs", many, 1, {"x", "y"}, "x0|y0"},
+        // Names that differ in case are one column, named as first met, read as last visited.
+        {"case", "<r><rec><g><Name>1</Name><NAME>2</NAME><k>3</k></g></rec></r>", 2,
+         {"g.Name", "g.k"}, "2|3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenReader(WriteFile(QString::fromUtf8(c.name) + ".xml", c.xml),
+                   QStringLiteral("<r>|<rec>"), c.sublevel);
+        EXPECT_EQ(Columns(Reader), c.columns);
+        EXPECT_EQ(Rows(Reader), QStringList{c.row});
+    }
+}
+
+TEST_F(TXmlReaderTest, ColumnsAreTheUnionOverTheFirstRecords)
+{
+    const QString file = WriteFile("union.xml", "<r><rec><a>1</a></rec><rec><b>2</b><a>3</a></rec>"
+                                                "<rec><c>4</c></rec></r>");
+    OpenReader(file, QStringLiteral("<r>|<rec>"));
+    EXPECT_EQ(Columns(Reader), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(Rows(Reader), QStringList({"1||", "3|2|", "||4"}));
+}
+
+// Columns are collected from ten records; a selected name first met later is still read, and
+// one that no record has is logged.
+TEST_F(TXmlReaderTest, SelectedColumnsBeyondTheSampleAreRead)
+{
+    QByteArray xml = "<r>";
+    for (int i = 1; i <= 12; ++i)
+        xml += "<rec><a>" + QByteArray::number(i) + "</a>"
+               + (i == 12 ? "<late>L</late><v x=\"9\"/>" : "") + "</rec>";
+    xml += "</r>";
+    const QString file = WriteFile("late.xml", xml);
+    TDebugHelper::ClearLog();
+    Reader.SetSelectedColumnNames({"a", "late", "v.x^1", "missing"});
+    OpenReader(file, QStringLiteral("<r>|<rec>"), 2);
+    EXPECT_EQ(Columns(Reader), QStringList({"a", "late", "v.x"}));
+    const QStringList rows = Rows(Reader);
+    ASSERT_EQ(rows.size(), 12);
+    EXPECT_EQ(rows.first(), QStringLiteral("1||"));
+    EXPECT_EQ(rows.last(), QStringLiteral("12|L|9"));
+    const QString log = TDebugHelper::GetLogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("selected column \"missing\""))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("selected column \"late\"")));
+}
+
+TEST_F(TXmlReaderTest, SubRecordCountsAndValues)
+{
+    // Three sub-records, one, none: 3 + 1 + 1 rows. The single line is a sub-record itself,
+    // and a line without qty does not show the previous line's qty.
+    const QString file = WriteFile("subs.xml",
+                                   "<r><o n=\"1\"><ls><l s=\"a\" q=\"1\"/><l s=\"b\"/>"
+                                   "<l s=\"c\" q=\"3\"/></ls></o>"
+                                   "<o n=\"2\"><ls><l s=\"d\" q=\"4\"/></ls></o>"
+                                   "<o n=\"3\"/></r>");
+    OpenReader(file, QStringLiteral("<r>|<o>"), 1, QStringLiteral("ls.l"));
+    EXPECT_EQ(Reader.GetRowCount(), 5);
+    EXPECT_EQ(Columns(Reader), QStringList({"n", "ls.l.s", "ls.l.q"}));
+    EXPECT_EQ(Rows(Reader), QStringList({"1|a|1", "1|b|", "1|c|3", "2|d|4", "3||"}));
+}
+
+TEST_F(TXmlReaderTest, SubRecordColumnsComeFromLaterRecordsWhenTheFirstHasNone)
+{
+    const QString file = WriteFile("firstnone.xml", "<r><o n=\"1\"/><o n=\"2\"><l s=\"x\"/></o></r>");
+    OpenReader(file, QStringLiteral("<r>|<o>"), 1, QStringLiteral("l"));
+    EXPECT_EQ(Columns(Reader), QStringList({"n", "l.s"}));
+    EXPECT_EQ(Rows(Reader), QStringList({"1|", "2|x"}));
+}
+
+TEST_F(TXmlReaderTest, BrokenFilesAreRefused)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        const char *message;
+    } cases[] = {
+        {"truncated", "<r><rec><a>1</a></rec><rec><a>2</a>", "stream terminated prematurely"},
+        {"tiny", "<r/>", "stream terminated prematurely"},
+        {"mismatch", "<r><rec><a>1</b></rec></r>", "begin and end tag mismatch"},
+        {"illegal", "<r><!FOO></r>", "illegal tag"},
+        {"utf32", QByteArray("\xFF\xFE\0\0<\0\0\0r\0\0\0/\0\0\0>\0\0\0", 20),
+         "unsupported encoding"},
+        {"noroot", "just text, no element", "maybe not a valid XML file."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteFile(QString::fromUtf8(c.name) + ".xml", c.xml);
+        try {
+            OpenReader(file, QStringLiteral("<r>|<rec>"));
+            ADD_FAILURE() << "opened";
+        } catch (const Exception &error) {
+            EXPECT_TRUE(error.Message().contains(QString::fromUtf8(c.message)))
+                << error.Message().toStdString();
+        }
+    }
+}
+
+TEST_F(TXmlReaderTest, RecordPathThatLeadsNowhereRaises)
+{
+    EXPECT_THROW(OpenReader(DataFile("orders.xml"), QStringLiteral("<orders>|<nothing>|<order>")),
+                 Exception);
+    EXPECT_THROW(OpenReader(DataFile("orders.xml"), QStringLiteral("<orders>|order|<line>")),
+                 Exception);
+}
+
+TEST_F(TXmlReaderTest, ChildNamesAndTryDataItem)
+{
+    Reader.SetFileName(DataFile("orders.xml"));
+    Reader.SetDataItem(QStringLiteral("<orders>|<order>"));
+    Reader.CollectRecordNodes();
+    EXPECT_EQ(Reader.ChildNames(), QStringList({"customer", "date", "lines"}));
+    Reader.SetDataItem(QStringLiteral("<orders>"));
+    Reader.CollectRecordNodes();
+    EXPECT_EQ(Reader.ChildNames(), QStringList({"order"}));
+
+    EXPECT_TRUE(Reader.TryDataItem(QStringLiteral("<orders>|<order>")));
+    EXPECT_FALSE(Reader.TryDataItem(QStringLiteral("<orders>|<item>")));
+    EXPECT_FALSE(Reader.TryDataItem(QStringLiteral("<orders>|<none>|<item>")));
+}
+
+TEST_F(TXmlReaderTest, RootNameIsReadFromTheHead)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray head;
+        const char *root;
+    } cases[] = {
+        {"full", "<?xml version=\"1.0\"?>\n<!-- c1 -->\n<!DOCTYPE orders [\n<!ENTITY e \"x\">\n]>\n"
+                 "<!-- c2 --><orders id=\"1\"><a/></orders>", "orders"},
+        {"stylesheet", "<?xml version=\"1.0\"?><?xml-stylesheet href=\"s.xsl\"?><r/>",
+         "?xml-stylesheet"},
+        {"attributes", "<root a=\"1\" b=\"2\"></root>", "root"},
+        {"linebreak", "<root\n  a=\"1\">\n</root>", "root"},
+        {"plain", "<root>", "root"},
+        {"doctype", "<!DOCTYPE note SYSTEM \"note.dtd\">\n<note/>", "note/"},
+        {"blank", "   \n  ", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetXmlRootName(WriteFile(QString::fromUtf8(c.name) + ".xml", c.head)),
+                  QString::fromUtf8(c.root));
+    }
+}
+
+TEST(XmlColumnNames, NumberedFormsAreFoundBothWays)
+{
+    const QStringList names = {"id", "x^1", "Y"};
+    const struct
+    {
+        const char *name;
+        int index;
+    } cases[] = {{"ID", 0}, {"x", 1}, {"y^2", 2}, {"id^3", 0}, {"z", -1}, {"x^2", -1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IndexOfXmlColumn(names, QString::fromUtf8(c.name)), c.index);
+    }
+}
