@@ -1,6 +1,7 @@
 #include "platform/UIniFile.h"
 
 #include "platform/UFileIO.h"
+#include "platform/UFormatSettings.h"
 #include "platform/UStringList.h"
 
 #include <QFile>
@@ -173,18 +174,9 @@ void TIniFile::WriteString(const QString &section, const QString &ident, const Q
 
 int TIniFile::ReadInteger(const QString &section, const QString &ident, int defaultValue) const
 {
-    const QString text = ReadString(section, ident, QString());
-    if (text.isEmpty())
-        return defaultValue;
-    bool ok = false;
-    int value = 0;
-    if (text.startsWith(u'$'))
-        value = text.mid(1).toInt(&ok, 16);
-    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        value = text.mid(2).toInt(&ok, 16);
-    else
-        value = text.toInt(&ok, 10);
-    return ok ? value : defaultValue;
+    int32_t value = defaultValue;
+    TryStrToInt(ReadString(section, ident, QString()), value);
+    return value;
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &ident, int value)

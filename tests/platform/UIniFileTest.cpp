@@ -31,7 +31,7 @@ TEST_F(TIniFileTest, ReadsRawValuesWithoutRegardToCase)
 {
     WriteFile(QStringLiteral("s.ini"),
               "; comment\r\n[Source]\r\nFile = \"C:\\data\\a.xml\" \r\nQuery=a=b;c\r\n"
-              "Empty=\r\n[TargetDB]\r\nPort=0x10\r\nBad=12x\r\nOn=1\r\n");
+              "Empty=\r\n[TargetDB]\r\nPort=0x10\r\nBad=12x\r\nOn=1\r\nMask=$FFFFFFFF\r\n");
     const TIniFile ini(TempPath(QStringLiteral("s.ini")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("source"), QStringLiteral("FILE"), QString()),
               QStringLiteral("\"C:\\data\\a.xml\""));
@@ -43,6 +43,7 @@ TEST_F(TIniFileTest, ReadsRawValuesWithoutRegardToCase)
               QStringLiteral("d"));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("TargetDB"), QStringLiteral("Port"), 0), 16);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("TargetDB"), QStringLiteral("Bad"), 7), 7);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("TargetDB"), QStringLiteral("Mask"), 7), -1);
     EXPECT_TRUE(ini.ReadBool(QStringLiteral("TargetDB"), QStringLiteral("On"), false));
     EXPECT_TRUE(ini.ValueExists(QStringLiteral("TARGETDB"), QStringLiteral("on")));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("Missing")));
