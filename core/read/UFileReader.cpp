@@ -16,8 +16,10 @@ TFileReader::~TFileReader() = default;
 
 void TFileReader::SetFileName(const QString &fileName)
 {
+    // Only a regular file is a source: a folder has no content, and opening a named pipe would
+    // wait for a writer forever.
     const QFileInfo info(fileName);
-    if (!info.exists() || info.isDir())
+    if (!info.isFile())
         throw Exception(QStringLiteral("Can not find file: ") + fileName);
     if (GetFileSizeByName(fileName) == 0)
         throw Exception(QStringLiteral("The file is empty: ") + fileName);

@@ -1,11 +1,13 @@
 #include "core/read/UFileReader.h"
 
 #include "TestFiles.h"
-
-#include <QDir>
-#include <functional>
 #include "core/app/ULog.h"
 #include "platform/UException.h"
+
+#include <QDir>
+
+#include <functional>
+#include <sys/stat.h>
 
 using namespace tolvane;
 
@@ -49,6 +51,9 @@ TEST_F(TFileReaderTest, MissingAndEmptyFilesAreRefused)
     EXPECT_EQ(MessageOf([&] { reader.SetFileName(missing); }), "Can not find file: " + missing);
     EXPECT_EQ(MessageOf([&] { reader.SetFileName(FDir.path()); }),
               "Can not find file: " + FDir.path());
+    const QString pipe = TempPath("pipe.xml");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(MessageOf([&] { reader.SetFileName(pipe); }), "Can not find file: " + pipe);
     EXPECT_EQ(MessageOf([&] { reader.SetFileName(empty); }), "The file is empty: " + empty);
 
     const QString orders = WriteFile("orders.xml", "<orders>\n</orders>\n");
