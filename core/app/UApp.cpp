@@ -182,17 +182,21 @@ void TApp::HandleException(const std::exception &error)
 {
     const QString message = ErrorMessage(error);
     LogOrReport(TLog::GetGlobalLogger(), llError, message);
-    if (FGUI) {
-        // Runs inside an event handler's guard: a report that cannot be shown goes to stderr
-        // instead of leaving the handler.
-        try {
-            ShowExceptionReport(message);
-        } catch (const std::exception &reportError) {
-            WriteToStderr(message);
-            WriteToStderr(ErrorMessage(reportError));
-        }
-    }
+    if (FGUI)
+        TryShowExceptionReport(message);
     TExceptionStat::ClearErrors();
+}
+
+// Used where an error is being handled already (an event handler's guard, a failed start-up):
+// a report that cannot be shown must not replace the error it reports.
+void TApp::TryShowExceptionReport(const QString &message)
+{
+    try {
+        ShowExceptionReport(message);
+    } catch (const std::exception &reportError) {
+        WriteToStderr(message);
+        WriteToStderr(ErrorMessage(reportError));
+    }
 }
 
 void TApp::ShowExceptionReport(const QString &message)

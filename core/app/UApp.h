@@ -52,6 +52,8 @@ public:
     // Shows the exception report: in command-line mode its text goes to stderr, in the window
     // to the report handler (stderr as well while none is installed).
     void ShowExceptionReport(const QString &message);
+    // The same, but a report that fails goes to stderr with the message instead of raising.
+    void TryShowExceptionReport(const QString &message);
     static void SetReportHandler(std::function<void(const QString &message)> handler);
 
     // Records the outcome of a part of a command-line run; the run ends with the worst one:

@@ -32,7 +32,7 @@ void TConvertApp::WireOrAbort(TConvertApp &app)
     try {
         app.Wire();
     } catch (const std::exception &error) {
-        app.ShowExceptionReport(ErrorMessage(error));
+        app.TryShowExceptionReport(ErrorMessage(error));
         FreeInstance();
         Abort();
     }

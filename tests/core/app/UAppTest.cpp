@@ -153,6 +153,17 @@ TEST_F(AppTest, StartUpFailureWithoutParametersShowsTheReportAndExitsOne)
     EXPECT_FALSE(TApp::HasInstance());
 }
 
+TEST_F(AppTest, AStartUpFailureWhoseReportFailsStillFreesTheObject)
+{
+    Script.CommandLine = false;
+    Script.WiringError = QStringLiteral("broken");
+    TApp::SetReportHandler([](const QString &) { throw Exception(QStringLiteral("no display")); });
+    const auto [exitCode, stderrText] = RunMain();
+    EXPECT_EQ(exitCode, ecFailed);
+    EXPECT_EQ(stderrText, QStringLiteral("broken\nno display\n"));
+    ExpectGettersRaise();
+}
+
 TEST_F(AppTest, ASecondApplicationObjectIsRefusedSilently)
 {
     TApp &first = CreateTestApp();
