@@ -4,6 +4,8 @@
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
 
+#include <QVarLengthArray>
+
 #include <cstring>
 
 namespace tolvane {
@@ -361,7 +363,7 @@ TExpressionNode *TCondition::Operand()
         Next();
         Expect(fxLeftParen);
         Next();
-        TExpressionNode *operand;
+        TExpressionNode *operand = nullptr;
         if (FCode == lcString) {
             operand = NewNode(ntValue);
             operand->Value = Variant(QString(FToken).replace(QStringLiteral("''"),
@@ -481,8 +483,8 @@ void TFieldConstraint::SetFieldConstraint(const QString &text, const QString &er
 bool MatchLikePattern(const QString &text, const QString &pattern, bool noPartialCompare)
 {
     // The pattern as elements: -1 a run, -2 one character, else a literal character.
-    std::vector<int> elements;
-    elements.reserve(size_t(pattern.size()));
+    QVarLengthArray<int, 128> elements;
+    elements.reserve(pattern.size());
     for (qsizetype i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern[i];
         if (c == u'%' || (c == u'*' && !(noPartialCompare && i == pattern.size() - 1)))
@@ -497,11 +499,12 @@ bool MatchLikePattern(const QString &text, const QString &pattern, bool noPartia
     // Shortest runs first, widening the last run when the rest fails.
     size_t t = 0, p = 0, runAt = SIZE_MAX, runText = 0;
     const size_t n = size_t(text.size());
+    const size_t count = size_t(elements.size());
     while (t < n) {
-        if (p < elements.size() && elements[p] == -1) {
+        if (p < count && elements[p] == -1) {
             runAt = p++;
             runText = t;
-        } else if (p < elements.size() && (elements[p] == -2 || elements[p] == text[t].unicode())) {
+        } else if (p < count && (elements[p] == -2 || elements[p] == text[t].unicode())) {
             ++p;
             ++t;
         } else if (runAt != SIZE_MAX) {
@@ -511,9 +514,9 @@ bool MatchLikePattern(const QString &text, const QString &pattern, bool noPartia
             return false;
         }
     }
-    while (p < elements.size() && elements[p] == -1)
+    while (p < count && elements[p] == -1)
         ++p;
-    return p == elements.size();
+    return p == count;
 }
 
 // Evaluation -------------------------------------------------------------------------------------
@@ -633,7 +636,7 @@ bool TData::EvaluateExpression(TExpressionNode *node, const TFieldDesc *field, c
         right = ToDate(right);
     if (IsDateField(rightNode))
         left = ToDate(left);
-    std::vector<Variant> elements;
+    QVarLengthArray<Variant, 1> elements;
     const bool isList = node->NodeType == ntIn || node->NodeType == ntNotIn;
     if (isList && right.IsArray())
         for (int i = right.ArrayLowBound(); i <= right.ArrayHighBound(); ++i)

@@ -508,10 +508,16 @@ void TMemData::GetNextRecord(void *record)
         passed = item;
         item = item->Next;
     }
+    MoveTo(item, record, false);
+}
+
+void TMemData::MoveTo(TItemHeader *item, void *record, bool backwards)
+{
     if (!item) {
+        // Past the last record going forwards, before the first going backwards.
         FCurrentItem = nullptr;
-        FEOF = true;
-        FBOF = false;
+        FEOF = !backwards;
+        FBOF = backwards;
         return;
     }
     FCurrentItem = item;
@@ -527,16 +533,7 @@ void TMemData::GetPriorRecord(void *record)
     TItemHeader *item = FCurrentItem ? FCurrentItem->Prev : FLastItem;
     while (item && IsItemOmitted(item))
         item = item->Prev;
-    if (!item) {
-        FCurrentItem = nullptr;
-        FBOF = true;
-        FEOF = false;
-        return;
-    }
-    FCurrentItem = item;
-    FBOF = FEOF = false;
-    if (record)
-        FBlockManager->GetRecord(item, record);
+    MoveTo(item, record, true);
 }
 
 void TMemData::GetBookmark(TRecBookmark &bookmark)
@@ -1368,26 +1365,127 @@ bool TMemData::ReplaceSortedItem(int direction)
     return moved;
 }
 
+namespace {
+
+// What a sort keeps of an item: the null flags and the short values (numbers, dates, the
+// addresses of out-of-line values) of the first sort columns. The merge passes then compare
+// within these entries instead of reaching into the records, scattered over the blocks, for
+// every comparison.
+constexpr int KeptColumns = 2;
+constexpr int KeptValueSize = 8;
+
+struct TSortEntry
+{
+    TItemHeader *Item;
+    char Value[KeptColumns][KeptValueSize];
+    bool Null[KeptColumns];
+};
+
+struct TSortKey
+{
+    const TFieldDesc *Field;
+    quint16 DataType;
+    int Options;
+    bool Descending;
+    bool KeepsValue;
+};
+
+// The same order as TMemData::CompareRecords for columns of stored fields, with the nulls and
+// short values taken from the entries.
+int CompareEntries(TMemData &data, const std::vector<TSortKey> &keys, const TSortEntry &a,
+                   const TSortEntry &b)
+{
+    for (size_t column = 0; column < keys.size(); ++column) {
+        const TSortKey &key = keys[column];
+        const TFieldDesc *field = key.Field;
+        char *x = TBlockManager::GetRecordPtr(a.Item);
+        char *y = TBlockManager::GetRecordPtr(b.Item);
+        const bool kept = column < size_t(KeptColumns);
+        const bool nullA = kept ? a.Null[column] : data.GetNull(field, x);
+        const bool nullB = kept ? b.Null[column] : data.GetNull(field, y);
+        int result;
+        if (nullA && nullB)
+            result = 0;
+        else if (nullA)
+            result = key.Options & coNullsLast ? 1 : -1;
+        else if (nullB)
+            result = key.Options & coNullsLast ? -1 : 1;
+        else if (key.KeepsValue)
+            result = data.CompareFieldValue(a.Value[column], key.DataType, key.Options,
+                                            field->Fixed, false, field->Length, key.DataType,
+                                            b.Value[column]);
+        else
+            result = data.CompareFieldWithValue(TData::FieldPtr(x, field), key.DataType,
+                                                key.Options, y, field);
+        if (result != 0)
+            return key.Descending ? -result : result;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::vector<TItemHeader *> TMemData::SortedByKeptValues()
+{
+    std::vector<TSortKey> keys;
+    for (const auto &column : FIndexFields) {
+        const TFieldDesc *field = column->Field;
+        const bool keeps = keys.size() < size_t(KeptColumns) && !field->HasParent
+                        && field->Size > 0 && field->Size <= KeptValueSize;
+        keys.push_back({field, field->GetDataType(), GetSortOptions(*column), column->Descending,
+                        keeps});
+    }
+    std::vector<TSortEntry> entries;
+    for (TItemHeader *it = FFirstItem; it; it = it->Next) {
+        TSortEntry entry{};
+        entry.Item = it;
+        char *record = TBlockManager::GetRecordPtr(it);
+        for (size_t column = 0; column < keys.size() && column < size_t(KeptColumns); ++column) {
+            entry.Null[column] = GetNull(keys[column].Field, record);
+            if (keys[column].KeepsValue)
+                std::memcpy(entry.Value[column], FieldPtr(record, keys[column].Field),
+                            size_t(keys[column].Field->Size));
+        }
+        entries.push_back(entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [this, &keys](const TSortEntry &a, const TSortEntry &b) {
+                         return CompareEntries(*this, keys, a, b) < 0;
+                     });
+    std::vector<TItemHeader *> items;
+    items.reserve(entries.size());
+    for (const TSortEntry &entry : entries)
+        items.push_back(entry.Item);
+    return items;
+}
+
 void TMemData::SortItems()
 {
     if ((FIndexFields.Count() == 0 && !FOrderSaved) || !FFirstItem)
         return;
     if (!FOrderSaved)
         ReorderItems(nullptr, 2); // keeps the fetch order before the first sort
-    std::vector<TItemHeader *> items;
-    for (TItemHeader *it = FFirstItem; it; it = it->Next)
-        items.push_back(it);
     const bool restore = FIndexFields.Count() == 0;
+    bool calculated = false;
+    for (const auto &column : FIndexFields)
+        calculated = calculated || column->Field->FieldDescKind == TFieldDesc::fkCalculatedArea;
     // A stable merge sort relinks the items without copying records; equal items keep their
-    // order.
-    if (restore)
-        std::stable_sort(items.begin(), items.end(), [](TItemHeader *a, TItemHeader *b) {
-            return CompareFetchOrder(a, b) < 0;
-        });
-    else
-        std::stable_sort(items.begin(), items.end(), [this](TItemHeader *a, TItemHeader *b) {
-            return CompareItems(a, b) < 0;
-        });
+    // order. Calculated columns are filled per comparison, so they compare the records.
+    std::vector<TItemHeader *> items;
+    if (restore || calculated) {
+        for (TItemHeader *it = FFirstItem; it; it = it->Next)
+            items.push_back(it);
+        if (restore)
+            std::stable_sort(items.begin(), items.end(), [](TItemHeader *a, TItemHeader *b) {
+                return CompareFetchOrder(a, b) < 0;
+            });
+        else
+            std::stable_sort(items.begin(), items.end(), [this](TItemHeader *a, TItemHeader *b) {
+                return CompareItems(a, b) < 0;
+            });
+    } else {
+        items = SortedByKeptValues();
+    }
     for (size_t i = 0; i < items.size(); ++i) {
         items[i]->Prev = i > 0 ? items[i - 1] : nullptr;
         items[i]->Next = i + 1 < items.size() ? items[i + 1] : nullptr;

@@ -117,12 +117,16 @@ private:
     TItemHeader *NewRollbackItem(const TItemHeader *source);
     void FreeRollback(TItemHeader *item);
     void Unlink(TItemHeader *item);
+    // Makes the item current and reads its record; no item leaves the list at its end.
+    void MoveTo(TItemHeader *item, void *record, bool backwards);
     void WriteItem(TItemHeader *item, const void *record);
     TCacheItem *FindCacheItem(const TItemHeader *item) const;
     void GiveResults(TCacheItem *from, TCacheItem *to, int action);
     bool ItemInBlocks(const TItemHeader *item) const;
     void *ScratchBuffer(int index);
     void ExchangeItemsAt(TItemHeader *a, TItemHeader *b);
+    // The items in the order of the index fields, none of them calculated.
+    std::vector<TItemHeader *> SortedByKeptValues();
 
     TItemHeader *FFirstItem = nullptr;
     TItemHeader *FLastItem = nullptr;

@@ -238,6 +238,71 @@ TEST(TMemData, Sorting)
     }
 }
 
+namespace {
+
+// A provider record set may sort nulls last through its compare options.
+class TNullsLastRecordSet : public TTestRecordSet
+{
+public:
+    using TTestRecordSet::TTestRecordSet;
+    int GetSortOptions(const TSortColumn &column) const override
+    {
+        return TTestRecordSet::GetSortOptions(column) | coNullsLast;
+    }
+};
+
+// Every neighbour pair in order, and equal neighbours in fetch order (the sort is stable).
+void ExpectSorted(TMemData &data)
+{
+    for (TItemHeader *it = data.FirstItem(); it && it->Next; it = it->Next) {
+        const int order = data.CompareItems(it, it->Next);
+        ASSERT_LE(order, 0);
+        if (order == 0) {
+            ASSERT_LT(it->FetchOrder, it->Next->FetchOrder);
+        }
+    }
+}
+
+} // namespace
+
+TEST(TMemData, SortingAgreesWithTheRecordComparison)
+{
+    // Few distinct values and many nulls, in columns of short values (kept apart while
+    // sorting) and of longer ones (compared in the records).
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 0; i < 60; ++i) {
+        const auto text = [&](int modulus) {
+            return i % modulus == 0 ? Variant() : Variant(QByteArray(1, char('a' + i % 3)));
+        };
+        rows.push_back({i % 7 == 0 ? Variant() : Variant(i % 4), text(5), text(4),
+                        i % 6 == 0 ? Variant() : Variant(double(i % 3) / 2), Variant(i % 2)});
+    }
+    const std::vector<TColumn> columns = {{"N", dtInt32}, {"S", dtExtString, 10},
+                                          {"T", dtString, 20}, {"F", dtFloat},
+                                          {"B", dtInt64}};
+    const struct { const char *text, *first; bool descending; } orders[] = {
+        {"N", "N", false}, {"N DESC; S", "N", true}, {"S; T DESC; N", "S", false},
+        {"T; F; B DESC; N", "T", false}, {"F DESC; N; S DESC; T", "F", true}};
+    for (int nullsLast = 0; nullsLast < 2; ++nullsLast) {
+        for (const auto &order : orders) {
+            SCOPED_TRACE(std::string(order.text) + (nullsLast ? ", nulls last" : ""));
+            // Opened afresh: equal records keep the order from before the sort, here the fetch
+            // order.
+            TTestRecordSet sortsNullsFirst(columns, rows);
+            TNullsLastRecordSet sortsNullsLast(columns, rows);
+            TTestRecordSet &data = nullsLast ? sortsNullsLast : sortsNullsFirst;
+            data.Open();
+            data.SetIndexFieldNames(QString::fromUtf8(order.text));
+            ExpectSorted(data);
+            ExpectConsistentNumbers(data);
+            // Nulls sort first unless the options or a descending column put them last.
+            const bool nullsFirst = !nullsLast != order.descending;
+            EXPECT_EQ(data.Column(order.first).front() == QStringLiteral("null"), nullsFirst);
+            EXPECT_EQ(data.Column(order.first).back() == QStringLiteral("null"), !nullsFirst);
+        }
+    }
+}
+
 TEST(TMemData, CachedUpdatesCancelled)
 {
     auto data = Numbers(4);
