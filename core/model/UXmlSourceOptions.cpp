@@ -1,0 +1,133 @@
+#include "core/model/UXmlSourceOptions.h"
+
+#include "core/app/URttiUtil.h"
+#include "core/model/USourceSetOptions.h"
+#include "core/read/UXmlReader.h"
+#include "platform/UIniFile.h"
+
+#include <QFileInfo>
+
+namespace tolvane {
+
+namespace {
+
+const QString DataItemKey = QStringLiteral("DataItem");
+const QString OldDataItemKey = QStringLiteral("RecordTag");
+const QString SublevelKey = QStringLiteral("Sublevel");
+const QString RecordOnKey = QStringLiteral("RecordOn");
+
+QString BracketedName(const QString &text)
+{
+    const qsizetype open = text.indexOf(u'<');
+    const qsizetype close = open < 0 ? -1 : text.indexOf(u'>', open + 1);
+    return close < 0 ? text : text.mid(open + 1, close - open - 1);
+}
+
+} // namespace
+
+TXmlSourceOptions::TXmlSourceOptions() = default;
+
+TXmlSourceOptions::~TXmlSourceOptions() = default;
+
+void TXmlSourceOptions::SaveToFile(const QString &fileName, const QString &section)
+{
+    TFileSourceOptions::SaveToFile(fileName, section);
+    TIniFile ini(fileName);
+    ini.BeginUpdate();
+    ini.WriteString(section, DataItemKey, FDataItem);
+    ini.WriteInteger(section, SublevelKey, FSublevel);
+    ini.WriteString(section, RecordOnKey, FRecordOn);
+    ini.EndUpdate();
+}
+
+void TXmlSourceOptions::LoadFromFile(const QString &fileName, const QString &section)
+{
+    TFileSourceOptions::LoadFromFile(fileName, section);
+    const TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
+    QString dataItem = ini.ReadString(section, DataItemKey);
+    if (dataItem.isEmpty()) {
+        // Older sessions name only the record element.
+        const QString recordTag = ini.ReadString(section, OldDataItemKey);
+        if (!recordTag.isEmpty())
+            dataItem = u'|' + recordTag;
+    }
+    SetDataItem(dataItem);
+    FSublevel = ini.ReadInteger(section, SublevelKey, 1);
+    FRecordOn = ini.ReadString(section, RecordOnKey);
+}
+
+bool TXmlSourceOptions::SameAs(const TDataConvertModel &other) const
+{
+    const auto &options =
+        *TRttiUtil::CastTo<TXmlSourceOptions>(const_cast<TDataConvertModel *>(&other));
+    if (FDataItem != options.FDataItem || FSublevel != options.FSublevel
+        || FRecordOn != options.FRecordOn)
+        return false;
+    return TFileSourceOptions::SameAs(other);
+}
+
+std::unique_ptr<TDataReader> TXmlSourceOptions::CreateDataReader()
+{
+    return std::make_unique<TXmlReader>();
+}
+
+TXmlReader &TXmlSourceOptions::XmlReader() const
+{
+    return *TRttiUtil::CastTo<TXmlReader>(&DataReader());
+}
+
+void TXmlSourceOptions::ConfigDataReader()
+{
+    TFileSourceOptions::ConfigDataReader();
+    TXmlReader &reader = XmlReader();
+    reader.SetFileName(FSourceFile);
+    reader.SetSublevel(FSublevel);
+    reader.SetRecordOn(FRecordOn);
+    reader.SetSelectedColumnNames(FSelectedColumnNames);
+    if (FSetType == QLatin1String(SetTypeNToN) && !reader.TryDataItem(FDataItem)) {
+        // Each file of such a set may have its own layout: its records are taken to be the
+        // root's first kind of child element.
+        reader.PrepareRecordPath();
+        QString path = u'<' + reader.RootName() + u'>';
+        reader.SetDataItem(path);
+        if (path != FDataItem) {
+            reader.CollectRecordNodes();
+            if (!reader.ChildNames().isEmpty())
+                path += QStringLiteral("|<") + reader.ChildNames().first() + u'>';
+        }
+        reader.SetDataItem(path);
+    } else {
+        reader.SetDataItem(FDataItem);
+    }
+    if (!reader.DataItem().isEmpty())
+        FProposedDestName = GetContainerName(reader.DataItem());
+}
+
+int TXmlSourceOptions::IndexOfColumn(const QString &name) const
+{
+    return IndexOfXmlColumn(FOriginColumnNames, name);
+}
+
+void TXmlSourceOptions::SetDataItem(const QString &path)
+{
+    FDataItem = path;
+    if (!path.isEmpty())
+        FProposedDestName = GetContainerName(path);
+}
+
+QString TXmlSourceOptions::GetContainerName(const QString &path)
+{
+    QString result = path;
+    if (path.contains(u'|')) {
+        // The parts before the last one; a record named like its container ("<r>|<a>|<a>")
+        // still gives the container.
+        const QString head = path.left(path.lastIndexOf(u'|'));
+        if (head.contains(u'|'))
+            result = head.mid(head.lastIndexOf(u'|') + 1);
+    }
+    if (result.contains(u'<') && result.contains(u'>'))
+        result = BracketedName(result);
+    return result;
+}
+
+} // namespace tolvane

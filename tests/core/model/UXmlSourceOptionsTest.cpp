@@ -1,0 +1,223 @@
+#include "core/model/UXmlSourceOptions.h"
+
+#include "QStringPrinter.h"
+#include "core/model/USourceSetOptions.h"
+#include "core/read/UXmlDocCache.h"
+#include "core/read/UXmlReader.h"
+#include "platform/UIniFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+const QString Section = QStringLiteral("Source");
+
+const QByteArray OrdersXml =
+    "<?xml version=\"1.0\"?>\n<orders>\n"
+    "<order id=\"1\" status=\"new\"><customer><name>Ann</name></customer>"
+    "<lines><line sku=\"A1\" qty=\"2\"/><line sku=\"B2\" qty=\"1\"/></lines></order>\n"
+    "<order id=\"2\"><customer><name>Bob</name></customer>"
+    "<lines><line sku=\"C3\" qty=\"5\"/></lines></order>\n</orders>\n";
+
+// Lets a test give the options the column names a refresh would have found.
+class TTestXmlSourceOptions : public TXmlSourceOptions
+{
+    friend class TSourceOptions;
+
+public:
+    void SetOriginColumnNames(const QStringList &names) { FOriginColumnNames = names; }
+
+protected:
+    TTestXmlSourceOptions() = default;
+};
+
+class XmlSourceOptionsTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(FDir.isValid()); }
+    void TearDown() override { TXmlDocCache::Clear(); }
+
+    QString WriteFile(const QString &name, const QByteArray &content) const
+    {
+        const QString path = FDir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+    QString SessionFile() const { return FDir.filePath(QStringLiteral("session.xif")); }
+
+    static std::unique_ptr<TXmlSourceOptions> NewOptions()
+    {
+        return TSourceOptions::Create<TXmlSourceOptions>();
+    }
+
+    // The rows the run reads: the options' reader from row 1, values joined by "|".
+    static QStringList ReadRows(TSourceOptions &options)
+    {
+        TDataReader *reader = options.GetDataReader();
+        reader->Open();
+        QStringList rows;
+        reader->GotoIndex(1);
+        for (int row = 0; row < reader->GetRowCount() && reader->HasNext(); ++row) {
+            QStringList values;
+            for (int i = 0; i < reader->GetFieldCount(); ++i)
+                values.append(reader->FilteredValue(i));
+            rows.append(values.join(u'|'));
+            reader->Next();
+        }
+        reader->Close();
+        return rows;
+    }
+
+    QTemporaryDir FDir;
+};
+
+} // namespace
+
+TEST_F(XmlSourceOptionsTest, SaveAndLoadKeepTheReaderSettings)
+{
+    auto options = NewOptions();
+    options->SetSourceFile(QStringLiteral("/data/orders.xml"));
+    options->SetDataItem(QStringLiteral("<orders>|<order>"));
+    options->SetSublevel(3);
+    options->SetRecordOn(QStringLiteral("lines.line"));
+    options->SaveToFile(SessionFile(), Section);
+
+    const TIniFile ini(SessionFile());
+    EXPECT_EQ(ini.ReadString(Section, QStringLiteral("DataItem"), {}),
+              QStringLiteral("<orders>|<order>"));
+    EXPECT_EQ(ini.ReadString(Section, QStringLiteral("Sublevel"), {}), QStringLiteral("3"));
+    EXPECT_EQ(ini.ReadString(Section, QStringLiteral("RecordOn"), {}),
+              QStringLiteral("lines.line"));
+
+    auto loaded = NewOptions();
+    loaded->LoadFromFile(SessionFile(), Section);
+    EXPECT_TRUE(loaded->SameAs(*options));
+    EXPECT_EQ(loaded->ProposedDestName(), QStringLiteral("orders"));
+
+    const struct
+    {
+        const char *name;
+        std::function<void(TXmlSourceOptions &)> change;
+    } changes[] = {
+        {"DataItem", [](TXmlSourceOptions &o) { o.SetDataItem(QStringLiteral("<orders>")); }},
+        {"Sublevel", [](TXmlSourceOptions &o) { o.SetSublevel(1); }},
+        {"RecordOn", [](TXmlSourceOptions &o) { o.SetRecordOn(QString()); }},
+        {"SourceFile", [](TXmlSourceOptions &o) { o.SetSourceFile(QStringLiteral("/x.xml")); }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.name);
+        auto changed = NewOptions();
+        changed->LoadFromFile(SessionFile(), Section);
+        c.change(*changed);
+        EXPECT_FALSE(changed->SameAs(*options));
+    }
+}
+
+TEST_F(XmlSourceOptionsTest, OldSessionsLoadWithTheirFallbacks)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray section;
+        const char *dataItem;
+        int sublevel;
+    } cases[] = {
+        {"record tag", "RecordTag=order\n", "|order", 1},
+        {"data item wins", "DataItem=<r>|<a>\nRecordTag=order\nSublevel=2\n", "<r>|<a>", 2},
+        {"nothing", "SourceFile=/data/x.xml\n", "", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(QStringLiteral("session.xif"), "[Source]\n" + c.section);
+        auto options = NewOptions();
+        options->LoadFromFile(SessionFile(), Section);
+        EXPECT_EQ(options->DataItem(), QString::fromUtf8(c.dataItem));
+        EXPECT_EQ(options->Sublevel(), c.sublevel);
+        EXPECT_EQ(options->RecordOn(), QString());
+    }
+}
+
+TEST_F(XmlSourceOptionsTest, ContainerNameFromThePath)
+{
+    const struct
+    {
+        const char *path, *name;
+    } cases[] = {
+        {"<root>|<a>|<item>", "a"}, {"<root>|<item>", "root"}, {"<root>", "root"},
+        {"root|item", "root|item"}, {"root", "root"}, {"<r>|<a>|<a>", "a"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(TXmlSourceOptions::GetContainerName(QString::fromUtf8(c.path)),
+                  QString::fromUtf8(c.name));
+    }
+}
+
+TEST_F(XmlSourceOptionsTest, IndexOfColumnFindsNumberedForms)
+{
+    auto options = TSourceOptions::Create<TTestXmlSourceOptions>();
+    options->SetOriginColumnNames({"id", "x^1", "name"});
+    EXPECT_EQ(options->IndexOfColumn(QStringLiteral("NAME")), 2);
+    EXPECT_EQ(options->IndexOfColumn(QStringLiteral("x")), 1);
+    EXPECT_EQ(options->IndexOfColumn(QStringLiteral("id^2")), 0);
+    EXPECT_EQ(options->IndexOfColumn(QStringLiteral("other")), -1);
+}
+
+TEST_F(XmlSourceOptionsTest, PreparedSourceReadsRecordsAndSubRecords)
+{
+    auto options = NewOptions();
+    options->SetSourceFile(WriteFile(QStringLiteral("orders.xml"), OrdersXml));
+    options->SetDataItem(QStringLiteral("<orders>|<order>"));
+    options->SetSublevel(2);
+    options->SetRecordOn(QStringLiteral("lines.line"));
+    options->PrepareConvert();
+    EXPECT_EQ(options->OriginColumnNames(),
+              QStringList({"id", "status", "customer.name", "lines.line.sku", "lines.line.qty"}));
+    EXPECT_EQ(options->SampleRows().size(), 3);
+    EXPECT_EQ(options->ProposedDestName(), QStringLiteral("orders"));
+    EXPECT_EQ(ReadRows(*options),
+              QStringList({"1|new|Ann|A1|2", "1|new|Ann|B2|1", "2||Bob|C3|5"}));
+}
+
+// A session's selection names a column by its numbered form and one that the sampled
+// records lack: both are read.
+TEST_F(XmlSourceOptionsTest, SelectedColumnsAreFoundBeyondTheSample)
+{
+    QByteArray xml = "<r>";
+    for (int i = 1; i <= 11; ++i)
+        xml += "<rec><a>" + QByteArray::number(i) + "</a>" + (i == 11 ? "<late>L</late>" : "")
+               + "</rec>";
+    xml += "</r>";
+    auto options = NewOptions();
+    options->SetSourceFile(WriteFile(QStringLiteral("late.xml"), xml));
+    options->SetDataItem(QStringLiteral("<r>|<rec>"));
+    options->AddSelectedColumn(0, QStringLiteral("late"));
+    options->AddSelectedColumn(1, QStringLiteral("a^1"));
+    options->PrepareConvert();
+    const QStringList rows = ReadRows(*options);
+    ASSERT_EQ(rows.size(), 11);
+    EXPECT_EQ(rows.first(), QStringLiteral("|1"));
+    EXPECT_EQ(rows.last(), QStringLiteral("L|11"));
+}
+
+TEST_F(XmlSourceOptionsTest, FileOfASetOfOwnLayoutsGetsItsPathFromItsRoot)
+{
+    auto options = NewOptions();
+    options->SetSetType(QString::fromLatin1(SetTypeNToN));
+    options->SetSourceFile(WriteFile(QStringLiteral("orders.xml"), OrdersXml));
+    options->SetDataItem(QStringLiteral("<catalog>|<item>"));
+    options->ConfigDataReader();
+    EXPECT_EQ(options->XmlReader().DataItem(), QStringLiteral("<orders>|<order>"));
+    EXPECT_EQ(options->ProposedDestName(), QStringLiteral("orders"));
+
+    options->SetSetType(QStringLiteral("SetType1To1"));
+    options->ConfigDataReader();
+    EXPECT_EQ(options->XmlReader().DataItem(), QStringLiteral("<catalog>|<item>"));
+}
