@@ -9,6 +9,12 @@ if(TOLVANE_SANITIZE)
     add_compile_options(${TOLVANE_SANITIZER_FLAGS})
     add_link_options(${TOLVANE_SANITIZER_FLAGS})
 endif()
+if(TOLVANE_FUZZ)
+    # The libraries under test carry the coverage instrumentation the fuzzer steers by; only the
+    # fuzz executables link the fuzzer's own main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
 
 # tolvane_add_library(<name> SOURCES ... [QT Core Widgets ...] [DEPS ...])
 # One static library per area; its include root is the repository root, so headers are
@@ -53,8 +59,7 @@ function(tolvane_add_fuzz_target name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     if(TOLVANE_FUZZ)
         add_executable(fuzz_${name} ${ARG_SOURCES})
-        target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-        target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+        target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
         target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
     endif()
     if(TOLVANE_TESTS)
