@@ -73,7 +73,10 @@ void TFileDownloader::Stop()
 
 void TFileDownloader::Download(const QString &url, const QString &fileName)
 {
-    Q_ASSERT(!FTransfer); // one download at a time per downloader
+    // The local event loop serves the window during a transfer, so a second click can ask for
+    // another download: it ends silently and the running one goes on.
+    if (FTransfer)
+        throw EAbort();
     FStopped = false;
     FPseudoProgress = 0;
     FContentLength = 0;

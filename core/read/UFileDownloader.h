@@ -26,7 +26,7 @@ public:
     // The sink (not owned) must outlive the downloads it watches.
     void SetProgressMonitor(TProgressMonitor *monitor);
     // Raises when the download fails (after "Download Failed." went to the sink), and EAbort
-    // when Stop ended it.
+    // when Stop ended it or another download of this downloader is still running.
     void Download(const QString &url, const QString &fileName);
     // Ends the transfer in progress; its sink reads "Download Stopped.".
     void Stop();

@@ -382,6 +382,28 @@ TEST_F(TFileDownloaderTest, StopEndsAStalledTransferAndKeepsTheOldFile)
               QStringList({"Progress 0", "SetMessage Download Stopped."}));
 }
 
+TEST_F(TFileDownloaderTest, ASecondDownloadDuringATransferEndsSilently)
+{
+    FServer.Route("/orders.xml", TLoopbackHttpServer::Fixed(Orders));
+    const QString target = TempPath("orders.xml");
+    bool refused = false;
+    FMonitor.OnProgress = [&] {
+        FMonitor.OnProgress = nullptr;
+        try {
+            FDownloader.Download(FServer.Url("/orders.xml"), TempPath("other.xml"));
+        } catch (const EAbort &) {
+            refused = true;
+        }
+    };
+
+    FDownloader.Download(FServer.Url("/orders.xml"), target);
+
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ReadFile(target), Orders);
+    EXPECT_FALSE(QFile::exists(TempPath("other.xml")));
+    EXPECT_EQ(FMonitor.Calls.last(), "SetMessage Download Complete.");
+}
+
 // The window that owns a downloader may close, and free it, while the download's event loop
 // serves that window's events.
 TEST_F(TFileDownloaderTest, FreeingTheDownloaderDuringATransferEndsItQuietly)
