@@ -1,5 +1,9 @@
 #include "data/memory/UBlockManager.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,7 +22,94 @@ void *AllocMemory(size_t size)
 
 char *ItemsOf(TBlockHeader *block) { return reinterpret_cast<char *>(block) + BlockHeaderSize; }
 
+constexpr size_t RegionSize = size_t(2) << 20;
+// What a store takes from the C heap before it turns to regions: small lists stay small.
+constexpr size_t HeapBytesBeforeRegions = size_t(8) << 20;
+
+char *RegionBase(const void *memory)
+{
+    return reinterpret_cast<char *>(reinterpret_cast<uintptr_t>(memory) & ~(RegionSize - 1));
+}
+
+// A region aligned to its size, as huge pages need: twice the size is mapped and the ends cut.
+char *MapRegion()
+{
+    void *mapped = mmap(nullptr, 2 * RegionSize, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    auto *start = static_cast<char *>(mapped);
+    char *base = RegionBase(start + RegionSize - 1);
+    char *end = start + 2 * RegionSize;
+    if (base > start)
+        munmap(start, size_t(base - start));
+    if (end > base + RegionSize)
+        munmap(base + RegionSize, size_t(end - (base + RegionSize)));
+    madvise(base, RegionSize, MADV_HUGEPAGE); // only a hint: without it the region still works
+    return base;
+}
+
 } // namespace
+
+// Block memory ----------------------------------------------------------------------------------
+
+void *TBlockMemory::Alloc(size_t size, bool &pooled)
+{
+    pooled = false;
+    if (FHeapBytes < HeapBytesBeforeRegions || size > RegionSize / 4) {
+        FHeapBytes += size;
+        return AllocMemory(size);
+    }
+    const size_t aligned = (size + ItemAlignment - 1) / ItemAlignment * ItemAlignment;
+    if (FRegions.empty() || FRegions.back().Used + aligned > RegionSize) {
+        FRegions.reserve(FRegions.size() + 1);
+        FRegions.push_back({MapRegion(), 0, 0});
+    }
+    TRegion &region = FRegions.back();
+    char *memory = region.Base + region.Used;
+    region.Used += aligned;
+    ++region.Live;
+    pooled = true;
+    return memory;
+}
+
+std::vector<TBlockMemory::TRegion>::iterator TBlockMemory::RegionOf(const void *memory)
+{
+    char *base = RegionBase(memory);
+    return std::find_if(FRegions.begin(), FRegions.end(),
+                        [base](const TRegion &region) { return region.Base == base; });
+}
+
+bool TBlockMemory::InRegion(const void *memory) const
+{
+    return const_cast<TBlockMemory *>(this)->RegionOf(memory) != FRegions.end();
+}
+
+void TBlockMemory::Free(void *memory, bool pooled)
+{
+    if (!pooled) {
+        std::free(memory);
+        return;
+    }
+    auto region = RegionOf(memory);
+    Q_ASSERT(region != FRegions.end());
+    if (region == FRegions.end() || --region->Live > 0)
+        return;
+    if (region + 1 == FRegions.end()) {
+        region->Used = 0; // the region being carved starts over
+        return;
+    }
+    munmap(region->Base, RegionSize);
+    FRegions.erase(region);
+}
+
+void TBlockMemory::FreeRegions()
+{
+    for (const TRegion &region : FRegions)
+        munmap(region.Base, RegionSize);
+    FRegions.clear();
+    FHeapBytes = 0;
+}
 
 // Block manager ---------------------------------------------------------------------------------
 
@@ -32,8 +123,10 @@ int TBlockManager::ItemStride() const
 
 TBlockHeader *TBlockManager::AllocBlock(int itemCount, bool standalone)
 {
-    auto *block = static_cast<TBlockHeader *>(
-        AllocMemory(size_t(BlockHeaderSize) + size_t(itemCount) * size_t(ItemStride())));
+    bool pooled = false;
+    auto *block = static_cast<TBlockHeader *>(FMemory.Alloc(
+        size_t(BlockHeaderSize) + size_t(itemCount) * size_t(ItemStride()), pooled));
+    block->Pooled = pooled;
     block->ItemCount = quint16(itemCount);
     block->UsedItems = 0;
     block->Prev = block->Next = nullptr;
@@ -49,9 +142,11 @@ TBlockHeader *TBlockManager::AllocBlock(int itemCount, bool standalone)
 
 void TBlockManager::ReAllocBlock(TBlockHeader *&block, int itemCount)
 {
-    auto *fresh = static_cast<TBlockHeader *>(
-        AllocMemory(size_t(BlockHeaderSize) + size_t(itemCount) * size_t(ItemStride())));
+    bool pooled = false;
+    auto *fresh = static_cast<TBlockHeader *>(FMemory.Alloc(
+        size_t(BlockHeaderSize) + size_t(itemCount) * size_t(ItemStride()), pooled));
     *fresh = *block;
+    fresh->Pooled = pooled;
     fresh->ItemCount = quint16(itemCount);
     fresh->UsedItems = 0;
     if (fresh->Prev)
@@ -62,7 +157,7 @@ void TBlockManager::ReAllocBlock(TBlockHeader *&block, int itemCount)
         FFirstBlock = fresh;
     if (FBlocks.erase(reinterpret_cast<const char *>(block)))
         FBlocks[reinterpret_cast<const char *>(fresh)] = fresh;
-    std::free(block);
+    FMemory.Free(block, block->Pooled);
     block = fresh;
 }
 
@@ -81,16 +176,18 @@ void TBlockManager::FreeBlock(TBlockHeader *block, bool standalone)
 {
     if (!standalone)
         Unlink(block);
-    std::free(block);
+    FMemory.Free(block, block->Pooled);
 }
 
 void TBlockManager::FreeAllBlocks()
 {
     while (FFirstBlock) {
         TBlockHeader *next = FFirstBlock->Next;
-        std::free(FFirstBlock);
+        if (!FFirstBlock->Pooled)
+            std::free(FFirstBlock);
         FFirstBlock = next;
     }
+    FMemory.FreeRegions();
     FBlocks.clear();
     FFreeItems = nullptr;
 }
@@ -248,7 +345,8 @@ bool TStringHeap::FreeListsEmpty() const
 
 void TStringHeap::NewBlock()
 {
-    auto *block = static_cast<char *>(AllocMemory(BlockSize));
+    bool pooled = false;
+    auto *block = static_cast<char *>(FMemory.Alloc(BlockSize, pooled));
     WriteLink(block, FBlock);
     FBlock = block;
     FFree = BlockDataSize;
@@ -400,9 +498,11 @@ void TStringHeap::InternalClear()
 {
     while (FBlock) {
         char *previous = ReadLink(FBlock);
-        std::free(FBlock);
+        if (!FMemory.InRegion(FBlock))
+            std::free(FBlock);
         FBlock = previous;
     }
+    FMemory.FreeRegions();
     for (char *&list : FFreeLists)
         list = nullptr;
     FFree = BlockDataSize;

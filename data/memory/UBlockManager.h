@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tolvane {
 
@@ -29,8 +30,40 @@ struct TBlockHeader
 {
     quint16 ItemCount;
     quint16 UsedItems;
+    bool Pooled;             // carved from a region of TBlockMemory, not from the C heap
     TBlockHeader *Prev;
     TBlockHeader *Next;
+};
+
+// Memory for the blocks of a record list or string heap. The first few MiB come from the C heap;
+// past them blocks are carved from 2 MiB regions that the kernel may back with huge pages, so a
+// list of a million records costs a few hundred page faults instead of tens of thousands and
+// walking it misses the TLB far less. A region is unmapped when its last block is freed.
+class TBlockMemory
+{
+public:
+    TBlockMemory() = default;
+    ~TBlockMemory() { FreeRegions(); }
+    TBlockMemory(const TBlockMemory &) = delete;
+    TBlockMemory &operator=(const TBlockMemory &) = delete;
+
+    void *Alloc(size_t size, bool &pooled);
+    void Free(void *memory, bool pooled);
+    // Unmaps every region; C-heap blocks are the caller's to free.
+    void FreeRegions();
+    bool InRegion(const void *memory) const;
+
+private:
+    struct TRegion
+    {
+        char *Base;
+        size_t Used;
+        size_t Live;
+    };
+    std::vector<TRegion>::iterator RegionOf(const void *memory);
+
+    std::vector<TRegion> FRegions; // the last one is being carved
+    size_t FHeapBytes = 0;
 };
 
 constexpr quint8 ItemFree = 0xDD;
@@ -87,6 +120,7 @@ private:
     void Unlink(TBlockHeader *block);
     void TakeOffFreeList(TItemHeader *item);
 
+    TBlockMemory FMemory;
     TBlockHeader *FFirstBlock = nullptr;
     TItemHeader *FFreeItems = nullptr;
     std::map<const char *, TBlockHeader *> FBlocks; // by start address, for IsLiveItem
@@ -136,6 +170,7 @@ private:
     void InternalDisposeBuf(void *value);
     void InternalClear();
 
+    TBlockMemory FMemory;
     char *FFreeLists[SizeClasses + 1] = {};
     char *FBlock = nullptr; // newest block; its first word links to the one before
     int FFree = BlockDataSize;

@@ -1390,12 +1390,12 @@ struct TSortKey
     bool KeepsValue;
 };
 
-// The same order as TMemData::CompareRecords for columns of stored fields, with the nulls and
-// short values taken from the entries.
-int CompareEntries(TMemData &data, const std::vector<TSortKey> &keys, const TSortEntry &a,
-                   const TSortEntry &b)
+// The same order as TMemData::CompareRecords over the sort columns from first on, for columns of
+// stored fields, with the nulls and short values taken from the entries.
+int CompareEntries(TMemData &data, const std::vector<TSortKey> &keys, size_t first,
+                   const TSortEntry &a, const TSortEntry &b)
 {
-    for (size_t column = 0; column < keys.size(); ++column) {
+    for (size_t column = first; column < keys.size(); ++column) {
         const TSortKey &key = keys[column];
         const TFieldDesc *field = key.Field;
         char *x = TBlockManager::GetRecordPtr(a.Item);
@@ -1448,10 +1448,28 @@ std::vector<TItemHeader *> TMemData::SortedByKeptValues()
         }
         entries.push_back(entry);
     }
+    // By the first column alone, then each run of equal first values by the other columns:
+    // the same order as one stable sort by all columns, but the values reached through the
+    // records (texts above all) are then compared among a few neighbours that stay in the
+    // cache instead of across the whole list.
+    const std::vector<TSortKey> firstKey(keys.begin(), keys.begin() + 1);
     std::stable_sort(entries.begin(), entries.end(),
-                     [this, &keys](const TSortEntry &a, const TSortEntry &b) {
-                         return CompareEntries(*this, keys, a, b) < 0;
+                     [this, &firstKey](const TSortEntry &a, const TSortEntry &b) {
+                         return CompareEntries(*this, firstKey, 0, a, b) < 0;
                      });
+    if (keys.size() > 1) {
+        for (auto run = entries.begin(); run != entries.end();) {
+            auto end = run + 1;
+            while (end != entries.end() && CompareEntries(*this, firstKey, 0, *run, *end) == 0)
+                ++end;
+            if (end - run > 1)
+                std::stable_sort(run, end,
+                                 [this, &keys](const TSortEntry &a, const TSortEntry &b) {
+                                     return CompareEntries(*this, keys, 1, a, b) < 0;
+                                 });
+            run = end;
+        }
+    }
     std::vector<TItemHeader *> items;
     items.reserve(entries.size());
     for (const TSortEntry &entry : entries)

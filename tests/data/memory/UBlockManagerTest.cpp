@@ -144,3 +144,45 @@ TEST(DataSupport, HooksAndDuplicateNames)
     EXPECT_FALSE(c.HasDuplicateName);
     EXPECT_EQ(CompareFieldDescsByName(&c, &c), 0);
 }
+
+TEST(TBlockMemory, LargeStoresCarveRegionsAndGiveThemBack)
+{
+    // Past the first few MiB blocks come from regions; every block must stay usable, freeing
+    // blocks in any order must not disturb the others, and a cleared heap starts afresh.
+    TBlockManager blocks;
+    blocks.RecordSize = 200;
+    std::vector<TBlockHeader *> fetched;
+    for (int i = 0; i < 1500; ++i) { // about 32 MiB of blocks
+        TBlockHeader *block = blocks.AllocBlock(100);
+        for (int j = 0; j < 100; ++j) {
+            TItemHeader *item = blocks.BlockItem(block, j);
+            item->Block = block;
+            item->Flag = ItemLive;
+            std::memset(TBlockManager::GetRecordPtr(item), i % 251, 200);
+        }
+        block->UsedItems = 100;
+        fetched.push_back(block);
+    }
+    EXPECT_TRUE(fetched.front() != fetched.back() && fetched.back()->Pooled);
+    for (size_t i = 0; i < fetched.size(); i += 2) // every other block, the region's too
+        for (int j = 0; j < 100; ++j)
+            blocks.FreeItem(blocks.BlockItem(fetched[i], j));
+    for (size_t i = 1; i < fetched.size(); i += 2) {
+        TItemHeader *item = blocks.BlockItem(fetched[i], 99);
+        ASSERT_TRUE(blocks.IsLiveItem(item));
+        EXPECT_EQ(TBlockManager::GetRecordPtr(item)[199], char(i % 251));
+    }
+    blocks.FreeAllBlocks();
+    EXPECT_EQ(blocks.BlockCount(), 0);
+    TItemHeader *item = blocks.AllocItem();
+    EXPECT_TRUE(blocks.IsLiveItem(item));
+
+    TStringHeap heap;
+    std::vector<char *> values;
+    for (int i = 0; i < 400000; ++i) // about 40 MiB of values
+        values.push_back(heap.AllocStr(QByteArray(90, char('a' + i % 26)).constData()));
+    EXPECT_EQ(values.back()[89], char('a' + (values.size() - 1) % 26));
+    heap.Clear();
+    EXPECT_TRUE(heap.Empty());
+    EXPECT_STREQ(heap.AllocStr("again"), "again");
+}
