@@ -682,8 +682,12 @@ void TData::PutDataAsVariant(void *value, quint16 dataType, bool exact, const Va
         Store(slot, v.AsSQLTimeStampOffset());
         break;
     case dtBoolean:
-        if (IsIntegerVariant(vt))
-            Store(slot, quint16(v.AsInt64() != 0 ? v.AsInt64() : 0));
+        if (IsIntegerVariant(vt)) {
+            // The value is kept in the 16-bit word; one whose low word is 0 would read back
+            // as false, so it is kept as 1.
+            const qint64 n = v.AsInt64();
+            Store(slot, quint16(n != 0 && quint16(n) == 0 ? 1 : quint16(n)));
+        }
         else if ((vt & ~varByRef) == varBoolean || v.IsStr())
             Store(slot, quint16(v.AsBoolean() ? 1 : 0));
         else

@@ -102,7 +102,8 @@ TEST(TData, ValueExchangePerDataType)
 TEST(TData, ValueRulesAndErrors)
 {
     TTestRecordSet data({{"F", dtFloat, 0, 1}, {"F0", dtFloat}, {"I32", dtInt32}, {"I64", dtInt64},
-                         {"D", dtDate}, {"T", dtTime}, {"G", dtGuid}, {"B", dtBytes, 2}});
+                         {"D", dtDate}, {"T", dtTime}, {"G", dtGuid}, {"B", dtBytes, 2},
+                         {"BOOL", dtBoolean}});
     data.Open();
     void *record = data.AllocRecBuf();
     data.InitRecord(record);
@@ -122,6 +123,11 @@ TEST(TData, ValueRulesAndErrors)
     EXPECT_THROW(roundTrip("I32", Variant(QStringLiteral("x"))), Exception);
     EXPECT_THROW(roundTrip("I32", Variant::FromBytes(QByteArray("1"))), Exception);
     EXPECT_THROW(roundTrip("B", Variant::FromBytes(QByteArray("abc"))), Exception);
+    // Any integer but 0 is true, also one whose low 16 bits are 0.
+    for (const qint64 n : {qint64(0), qint64(1), qint64(-1), qint64(65536), qint64(1) << 40}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(roundTrip("BOOL", Variant(n)).AsBoolean(), n != 0);
+    }
 
     const TDateTime newYear = EncodeDate(2020, 1, 1);
     EXPECT_EQ(roundTrip("D", Variant::FromDateTime(newYear)).AsDateTime(), newYear);
