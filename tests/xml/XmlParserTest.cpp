@@ -290,3 +290,25 @@ TEST(TXmlTree, KeptWhiteSpaceWritesBackAsRead)
     EXPECT_EQ(doc.GetRoot()->GetValue(), " x ");
     EXPECT_EQ(doc.SaveToText(), text);
 }
+
+TEST(TxdXmlParser, EveryCutOfADocumentIsReportedAsTruncated)
+{
+    // The XML reader refuses a document on these messages: a file cut at any byte of its root
+    // element must give one, or the records before the cut are imported.
+    auto Refused = [](const TRecordedDocument &d) {
+        return d.Has(dlFail, "") || d.Has(dlWarn, "stream terminated prematurely")
+               || d.Has(dlWarn, "begin and end tag mismatch") || d.Has(dlWarn, "level mismatch");
+    };
+    const QByteArray text = "<?xml version=\"1.0\"?><root a=\"1\"><rec id='7'>x &amp; y</rec>"
+                            "<rec><![CDATA[z]]><!-- c --><?pi p?><e/></rec></root>";
+    const qsizetype rootStart = text.indexOf("<root");
+    for (qsizetype cut = rootStart + 1; cut < text.size(); ++cut) {
+        SCOPED_TRACE(text.left(cut).constData());
+        TRecordedDocument d;
+        d.Doc.LoadFromText(text.left(cut));
+        EXPECT_TRUE(Refused(d));
+    }
+    TRecordedDocument whole;
+    whole.Doc.LoadFromText(text);
+    EXPECT_FALSE(Refused(whole));
+}

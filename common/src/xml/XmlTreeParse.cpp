@@ -166,8 +166,12 @@ TXmlNode *TxdElement::Parse(TxdXmlParser &parser)
     const char c = ParseAttributes(parser);
     FLeadingCount = uint32_t(FNodes.Count());
     TXmlNode *result = this;
+    if (c == 0)
+        parser.ReportPrematureEnd(); // the data ends inside the start tag
     if (c == '/') {
         const int d = parser.NextByte();
+        if (d == TxdXmlParser::EndOfData)
+            parser.ReportPrematureEnd();
         if (d != '>')
             parser.Report(dlWarn, FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
                                                 ByteText(d).constData(), (long long)parser.Line(),
@@ -231,7 +235,10 @@ void TxdElement::ParseSubset(TxdXmlParser &parser)
 
 TXmlNode *TxdElement::EndTag(TxdXmlParser &parser)
 {
-    const QByteArray endName = Bytes(TrimView(parser.ReadUntilByte('>')));
+    bool closed = false;
+    const QByteArray endName = Bytes(TrimView(parser.ReadUntilByte('>', &closed)));
+    if (!closed)
+        parser.ReportPrematureEnd();
     FClosingStyle = 1;
     TXmlNode *result = this;
     if (endName != GetName()) {
@@ -289,8 +296,7 @@ TXmlNode *TxdElement::ParseChildren(TxdXmlParser &parser, uint32_t allowedKinds)
             c = parser.NextByte();
         }
         if (c == TxdXmlParser::EndOfData) {
-            parser.Report(dlFail, FormatMessage("stream terminated prematurely at pos %lld",
-                                                (long long)parser.Position()));
+            parser.ReportPrematureEnd(dlFail);
             return nullptr;
         }
         const int kind = parser.ReadTagKind();
@@ -331,6 +337,8 @@ TXmlNode *TxdDeclaration::Parse(TxdXmlParser &parser)
     const char c = ParseAttributes(parser);
     FLeadingCount = uint32_t(FNodes.Count());
     const int d = c == '?' ? parser.NextByte() : TxdXmlParser::EndOfData;
+    if (c == 0 || (c == '?' && d == TxdXmlParser::EndOfData))
+        parser.ReportPrematureEnd();
     if (c != '?' || d != '>') {
         const int bad = c != '?' ? (c ? c : TxdXmlParser::EndOfData) : d;
         parser.Report(dlWarn, FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",

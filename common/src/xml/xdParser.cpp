@@ -383,7 +383,7 @@ std::string_view TxdXmlParser::ReadUntilText(std::string_view text)
         }
         FPos = i + 1;
     }
-    Report(dlWarn, FormatMessage("stream terminated prematurely at pos %lld", (long long)Position()));
+    ReportPrematureEnd();
     return {};
 }
 
@@ -402,7 +402,7 @@ std::string_view TxdXmlParser::ReadName()
         if (!Fill())
             break;
     }
-    Report(dlWarn, FormatMessage("stream terminated prematurely at pos %lld", (long long)Position()));
+    ReportPrematureEnd();
     return {};
 }
 
@@ -425,6 +425,11 @@ int TxdXmlParser::ReadWhiteSpace(std::string_view *white)
     }
 }
 
+void TxdXmlParser::ReportPrematureEnd(TxdDebugLevel level)
+{
+    Report(level, FormatMessage("stream terminated prematurely at pos %lld", (long long)Position()));
+}
+
 bool TxdXmlParser::CheckText(std::string_view text)
 {
     while (FEnd - FPos < text.size() && Fill()) {
@@ -438,8 +443,10 @@ bool TxdXmlParser::CheckText(std::string_view text)
 int TxdXmlParser::ReadTagKind()
 {
     const int c = NextByte();
-    if (c == EndOfData)
+    if (c == EndOfData) {
+        ReportPrematureEnd();
         return xeError;
+    }
     if (c == '!') {
         const int d = NextByte();
         switch (d) {

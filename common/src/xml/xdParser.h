@@ -49,6 +49,8 @@ public:
     bool Wants() const;
     TXmlTree *Document() const { return FDocument; }
     void Report(TxdDebugLevel level, const QByteArray &text) { DebugMessage(this, level, text); }
+    // The data ended inside a construct: the document is cut short.
+    void ReportPrematureEnd(TxdDebugLevel level = dlWarn);
 
     TxdEncodingKind Kind() const { return FKind; }
     int CodePage() const { return FCodePage; }
