@@ -724,17 +724,8 @@ void TMemData::RemoveRecord()
     if (!item)
         return;
     if (FCachedUpdates) {
-        if (TCacheItem *entry = FindCacheItem(item)) {
+        if (TCacheItem *entry = UnlinkCacheItem(item)) {
             const bool inserted = item->Status == usInserted;
-            TCacheItem **link = &FCache;
-            TCacheItem *previous = nullptr;
-            while (*link != entry) {
-                previous = *link;
-                link = &(*link)->Next;
-            }
-            *link = entry->Next;
-            if (FLastCache == entry)
-                FLastCache = previous;
             RevertItem(item);
             FreeCacheItem(entry);
             if (inserted) {
@@ -809,7 +800,7 @@ void TMemData::AddCacheItem(TItemHeader *item)
     FLastCache = entry;
 }
 
-void TMemData::RemoveCacheItem(TItemHeader *item)
+TCacheItem *TMemData::UnlinkCacheItem(const TItemHeader *item)
 {
     TCacheItem *previous = nullptr;
     for (TCacheItem *entry = FCache; entry; previous = entry, entry = entry->Next) {
@@ -818,9 +809,15 @@ void TMemData::RemoveCacheItem(TItemHeader *item)
         (previous ? previous->Next : FCache) = entry->Next;
         if (FLastCache == entry)
             FLastCache = previous;
-        FreeCacheItem(entry);
-        return;
+        return entry;
     }
+    return nullptr;
+}
+
+void TMemData::RemoveCacheItem(TItemHeader *item)
+{
+    if (TCacheItem *entry = UnlinkCacheItem(item))
+        FreeCacheItem(entry);
 }
 
 void TMemData::FreeCacheItem(TCacheItem *entry)

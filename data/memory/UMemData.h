@@ -121,6 +121,8 @@ private:
     void MoveTo(TItemHeader *item, void *record, bool backwards);
     void WriteItem(TItemHeader *item, const void *record);
     TCacheItem *FindCacheItem(const TItemHeader *item) const;
+    // Takes the item's entry out of the cache list and hands it to the caller to free.
+    TCacheItem *UnlinkCacheItem(const TItemHeader *item);
     void GiveResults(TCacheItem *from, TCacheItem *to, int action);
     bool ItemInBlocks(const TItemHeader *item) const;
     void *ScratchBuffer(int index);
