@@ -44,22 +44,8 @@ bool IsAscii(std::string_view text)
 // Names compare without regard to case: ASCII directly, anything else by Unicode case folding.
 bool SameName(std::string_view a, std::string_view b)
 {
-    if (a.size() == b.size()) {
-        size_t i = 0;
-        for (; i < a.size(); ++i) {
-            char x = a[i], y = b[i];
-            if (x == y)
-                continue;
-            if (x >= 'A' && x <= 'Z')
-                x = char(x + 32);
-            if (y >= 'A' && y <= 'Z')
-                y = char(y + 32);
-            if (x != y)
-                break;
-        }
-        if (i == a.size())
-            return true;
-    }
+    if (SameTextAscii(a, b))
+        return true;
     if (IsAscii(a) && IsAscii(b))
         return false;
     return QString::fromUtf8(a.data(), qsizetype(a.size()))

@@ -36,6 +36,42 @@ bool IsOneOf(int c, const char *set)
     return false;
 }
 
+// Reads a quoted text: white space, the quote (double or single) and the text up to the same
+// quote. Without a quote the text stays empty and the quote is 0.
+std::string_view ReadQuoted(TxdXmlParser &parser, char &quote)
+{
+    const int q = parser.ReadWhiteSpace();
+    if (q == '"' || q == '\'') {
+        quote = char(q);
+        return parser.ReadUntilByte(quote);
+    }
+    parser.Report(dlWarn, FormatMessage("quote char expected at pos %lld", (long long)parser.Position()));
+    quote = 0;
+    return {};
+}
+
+// Reads the white space between the parts of a tag and returns the byte after it. Anything
+// but one blank is hinted at, as the writer will not give it back.
+int ReadSeparator(TxdXmlParser &parser, std::string_view &white)
+{
+    const int c = parser.ReadWhiteSpace(&white);
+    if (!white.empty() && white != " " && parser.Wants())
+        parser.Report(dlHint, FormatMessage("non-default chardata at line %lld (pos %lld)",
+                                            (long long)parser.Line(), (long long)parser.Position()));
+    return c;
+}
+
+// The name after the keyword of a document type or DTD declaration, with the white space
+// around it skipped; returns the byte after that white space. The name is a copy: reading on
+// may move the parser's text.
+int ReadDeclaredName(TxdXmlParser &parser, QByteArray &name)
+{
+    if (parser.ReadWhiteSpace() != TxdXmlParser::EndOfData)
+        parser.MoveBack();
+    name = Bytes(TrimView(parser.ReadName()));
+    return parser.ReadWhiteSpace();
+}
+
 struct TDepthGuard
 {
     explicit TDepthGuard(TxdXmlParser &parser) : FParser(parser) { ++FParser.Depth; }
@@ -47,13 +83,11 @@ struct TDepthGuard
 
 TXmlNode *TxdQuotedText::Parse(TxdXmlParser &parser)
 {
-    const int q = parser.ReadWhiteSpace();
-    if (q == '"' || q == '\'') {
-        SetStoredText(parser.ReadUntilByte(char(q)));
-        FQuote = char(q);
-    } else {
-        parser.Report(dlWarn, FormatMessage("quote char expected at pos %lld",
-                                            (long long)parser.Position()));
+    char quote;
+    const std::string_view text = ReadQuoted(parser, quote);
+    if (quote) {
+        SetStoredText(text);
+        FQuote = quote;
     }
     return this;
 }
@@ -62,13 +96,11 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
 {
     FSourcePos = parser.Position();
     FNameId = AddId(TrimView(parser.ReadUntilByte('=')));
-    const int q = parser.ReadWhiteSpace();
-    if (q == '"' || q == '\'') {
-        FValue.Inline.Id = AddId(parser.ReadUntilByte(char(q)));
-        FValue.Inline.Quote = char(q);
-    } else {
-        parser.Report(dlWarn, FormatMessage("quote char expected at pos %lld",
-                                            (long long)parser.Position()));
+    char quote;
+    const std::string_view value = ReadQuoted(parser, quote);
+    if (quote) {
+        FValue.Inline.Id = AddId(value);
+        FValue.Inline.Quote = quote;
     }
     return this;
 }
@@ -102,17 +134,11 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
     TXmlTree *doc = Owner();
     for (;;) {
         std::string_view white;
-        const int c = parser.ReadWhiteSpace(&white);
-        if (!white.empty() && white != " ") {
-            if (parser.Wants())
-                parser.Report(dlHint, FormatMessage("non-default chardata at line %lld (pos %lld)",
-                                                (long long)parser.Line(),
-                                                (long long)parser.Position()));
-            if (doc->KeepWhiteSpace) {
-                auto *space = Create<TxdWhiteSpace>(doc);
-                space->SetStoredText(white);
-                AddNode(space);
-            }
+        const int c = ReadSeparator(parser, white);
+        if (doc->KeepWhiteSpace && !white.empty() && white != " ") {
+            auto *space = Create<TxdWhiteSpace>(doc);
+            space->SetStoredText(white);
+            AddNode(space);
         }
         if (c == TxdXmlParser::EndOfData)
             return 0;
@@ -131,11 +157,7 @@ char TxdContainerNode::ParseQuotedTexts(TxdXmlParser &parser)
 {
     for (;;) {
         std::string_view white;
-        const int c = parser.ReadWhiteSpace(&white);
-        if (!white.empty() && white != " " && parser.Wants())
-            parser.Report(dlHint, FormatMessage("non-default chardata at line %lld (pos %lld)",
-                                                (long long)parser.Line(),
-                                                (long long)parser.Position()));
+        const int c = ReadSeparator(parser, white);
         if (c == TxdXmlParser::EndOfData)
             return 0;
         if (IsOneOf(c, "!/>?"))
@@ -215,11 +237,7 @@ void TxdElement::ParseSubset(TxdXmlParser &parser)
     // Text between declarations is not kept: white space is hinted at, words are dropped.
     for (;;) {
         std::string_view white;
-        const int c = parser.ReadWhiteSpace(&white);
-        if (!white.empty() && white != " " && parser.Wants())
-            parser.Report(dlHint, FormatMessage("non-default chardata at line %lld (pos %lld)",
-                                                (long long)parser.Line(),
-                                                (long long)parser.Position()));
+        const int c = ReadSeparator(parser, white);
         if (c == '<' || c == ']' || c == TxdXmlParser::EndOfData) {
             if (c != TxdXmlParser::EndOfData)
                 parser.MoveBack();
@@ -350,11 +368,9 @@ TXmlNode *TxdDeclaration::Parse(TxdXmlParser &parser)
 
 TXmlNode *TxdDocType::Parse(TxdXmlParser &parser)
 {
-    int c = parser.ReadWhiteSpace();
-    if (c != TxdXmlParser::EndOfData)
-        parser.MoveBack();
-    FNameId = AddId(TrimView(parser.ReadName()));
-    c = parser.ReadWhiteSpace();
+    QByteArray name;
+    int c = ReadDeclaredName(parser, name);
+    SetName(name);
     if (c != '>' && c != '[' && c != TxdXmlParser::EndOfData) {
         parser.MoveBack();
         if (parser.CheckText("SYSTEM")) {
@@ -383,11 +399,9 @@ TXmlNode *TxdDocType::Parse(TxdXmlParser &parser)
 
 TXmlNode *TxdDtdElement::Parse(TxdXmlParser &parser)
 {
-    int c = parser.ReadWhiteSpace();
-    if (c != TxdXmlParser::EndOfData)
-        parser.MoveBack();
-    FNameId = AddId(TrimView(parser.ReadName()));
-    c = parser.ReadWhiteSpace();
+    QByteArray name;
+    const int c = ReadDeclaredName(parser, name);
+    SetName(name);
     if (c != TxdXmlParser::EndOfData)
         parser.MoveBack();
     const char end = ParseQuotedTexts(parser);

@@ -44,12 +44,16 @@ constexpr TCodepageInfo CodePages[] = {
     {"utf-7", 65000, "UTF-7"}, {"utf-8", 65001, "UTF-8"},
 };
 
+} // namespace
+
 bool SameTextAscii(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
+        if (x == y)
+            continue;
         if (x >= 'A' && x <= 'Z')
             x = char(x + 32);
         if (y >= 'A' && y <= 'Z')
@@ -59,8 +63,6 @@ bool SameTextAscii(std::string_view a, std::string_view b)
     }
     return true;
 }
-
-} // namespace
 
 int CodePageOfName(std::string_view name)
 {
@@ -151,15 +153,22 @@ int TxdDecoder::Decode(const char *bytes, size_t count, bool final, QByteArray &
     return 0;
 }
 
-int TxdDecoder::DecodeUtf16(const char *bytes, size_t count, bool final, QByteArray &out)
+// The bytes of a character that the last chunk ended in, followed by the new ones.
+std::string_view TxdDecoder::JoinPending(const char *bytes, size_t count, QByteArray &joined)
+{
+    if (FPending.isEmpty())
+        return {bytes, count};
+    joined = FPending + QByteArray(bytes, qsizetype(count));
+    FPending.clear();
+    return {joined.constData(), size_t(joined.size())};
+}
+
+int TxdDecoder::DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QByteArray &out)
 {
     QByteArray joined;
-    if (!FPending.isEmpty()) {
-        joined = FPending + QByteArray(bytes, qsizetype(count));
-        bytes = joined.constData();
-        count = size_t(joined.size());
-        FPending.clear();
-    }
+    const std::string_view input = JoinPending(chunk, chunkSize, joined);
+    const char *bytes = input.data();
+    const size_t count = input.size();
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
     const bool big = FMethod == dmUtf16BE;
     auto unit = [&](size_t i) -> uint32_t {
@@ -208,19 +217,14 @@ int TxdDecoder::DecodeUtf16(const char *bytes, size_t count, bool final, QByteAr
     return errors;
 }
 
-int TxdDecoder::DecodeConverter(const char *bytes, size_t count, bool final, QByteArray &out)
+int TxdDecoder::DecodeConverter(const char *chunk, size_t chunkSize, bool final, QByteArray &out)
 {
     QByteArray joined;
-    if (!FPending.isEmpty()) {
-        joined = FPending + QByteArray(bytes, qsizetype(count));
-        bytes = joined.constData();
-        count = size_t(joined.size());
-        FPending.clear();
-    }
+    const std::string_view input = JoinPending(chunk, chunkSize, joined);
     const auto cd = static_cast<iconv_t>(FHandle);
     int errors = 0;
-    char *in = const_cast<char *>(bytes);
-    size_t inLeft = count;
+    char *in = const_cast<char *>(input.data());
+    size_t inLeft = input.size();
     while (inLeft > 0) {
         const qsizetype start = out.size();
         const size_t room = inLeft * 4 + 16;

@@ -15,6 +15,9 @@ struct TCodepageInfo
     const char *Converter; // the iconv name
 };
 
+// Equal texts when ASCII letters are compared without regard to case.
+bool SameTextAscii(std::string_view a, std::string_view b);
+
 // The code page for a declared encoding name (without regard to case), 0 when the table has none.
 int CodePageOfName(std::string_view name);
 // The converter name for a code page of the table, empty when none.
@@ -43,8 +46,9 @@ public:
     static void Utf8ToUtf16(std::string_view text, bool bigEndian, QByteArray &out);
 
 private:
-    int DecodeUtf16(const char *bytes, size_t count, bool final, QByteArray &out);
-    int DecodeConverter(const char *bytes, size_t count, bool final, QByteArray &out);
+    std::string_view JoinPending(const char *bytes, size_t count, QByteArray &joined);
+    int DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QByteArray &out);
+    int DecodeConverter(const char *chunk, size_t chunkSize, bool final, QByteArray &out);
 
     TMethod FMethod = dmCopy;
     void *FHandle = nullptr; // iconv_t

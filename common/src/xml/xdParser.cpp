@@ -51,17 +51,10 @@ constexpr TDetectionRow DetectionRows[] = {
     {{0x4C, 0x6F, 0xA7, 0x94}, 4, seEBCDIC, false},
 };
 
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-}
-
+// The text at a, as long as b, equals b without regard to ASCII case.
 bool SameAscii(const char *a, std::string_view b)
 {
-    for (size_t i = 0; i < b.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
+    return SameTextAscii(std::string_view(a, b.size()), b);
 }
 
 QByteArray ByteText(int c)
