@@ -1,5 +1,6 @@
 #include "core/read/UDateFormatDetector.h"
 
+#include "core/read/UValueTexts.h"
 #include "platform/UDateTime.h"
 #include "platform/UFormatSettings.h"
 
@@ -107,17 +108,6 @@ const TTableEntry Table[] = {
     {R"re(^(\d{1,5})\.(\d*)$)re", "Excel DateTime"},
 };
 
-// Removes one level of enclosing quotes; a doubled quote inside stands for one. A text that does
-// not both start and end with the quote is returned as it is.
-QString RemoveEnclosingQuotes(const QString &text, QChar quote)
-{
-    if (text.size() < 2 || !text.startsWith(quote) || !text.endsWith(quote))
-        return text;
-    QString inner = text.mid(1, text.size() - 2);
-    inner.replace(QString(2, quote), QString(quote));
-    return inner;
-}
-
 } // namespace
 
 TDateFormatDetector::TDateFormatDetector()
@@ -151,45 +141,51 @@ TDateLocaleTranslator::TDateLocaleTranslator()
             FormatDateTime(QStringLiteral("mmm"), EncodeDate(2014, month, 1), settings);
 }
 
+namespace {
+
 // A locale without designators or names has empty texts: they are never looked for, since an
 // empty text would be found in every value.
 
-bool TDateLocaleTranslator::HasLocalAmPm(const QString &value) const
+template <size_t N> bool ContainsAnyName(const QString &value, const std::array<QString, N> &names)
 {
-    for (const QString &designator : FLocalAmPm)
-        if (!designator.isEmpty() && value.contains(designator))
-            return true;
-    return false;
-}
-
-QString TDateLocaleTranslator::TranslateAmPm(const QString &value) const
-{
-    static const QLatin1String english[2] = {QLatin1String("AM"), QLatin1String("PM")};
-    QString result = value;
-    for (size_t i = 0; i < 2; ++i) {
-        const qsizetype at = FLocalAmPm[i].isEmpty() ? -1 : result.indexOf(FLocalAmPm[i]);
-        if (at >= 0)
-            result.replace(at, FLocalAmPm[i].size(), english[i]);
-    }
-    return result;
-}
-
-bool TDateLocaleTranslator::HasLocalMonthName(const QString &value) const
-{
-    for (const QString &name : FLocalMonthNames)
+    for (const QString &name : names)
         if (!name.isEmpty() && value.contains(name))
             return true;
     return false;
 }
 
+void ReplaceFirst(QString &text, const QString &name, const QString &replacement)
+{
+    const qsizetype at = name.isEmpty() ? -1 : text.indexOf(name);
+    if (at >= 0)
+        text.replace(at, name.size(), replacement);
+}
+
+} // namespace
+
+bool TDateLocaleTranslator::HasLocalAmPm(const QString &value) const
+{
+    return ContainsAnyName(value, FLocalAmPm);
+}
+
+QString TDateLocaleTranslator::TranslateAmPm(const QString &value) const
+{
+    QString result = value;
+    ReplaceFirst(result, FLocalAmPm[0], QStringLiteral("AM"));
+    ReplaceFirst(result, FLocalAmPm[1], QStringLiteral("PM"));
+    return result;
+}
+
+bool TDateLocaleTranslator::HasLocalMonthName(const QString &value) const
+{
+    return ContainsAnyName(value, FLocalMonthNames);
+}
+
 QString TDateLocaleTranslator::TranslateMonthNames(const QString &value) const
 {
     QString result = value;
-    for (size_t i = 0; i < 12; ++i) {
-        const qsizetype at = FLocalMonthNames[i].isEmpty() ? -1 : result.indexOf(FLocalMonthNames[i]);
-        if (at >= 0)
-            result.replace(at, FLocalMonthNames[i].size(), EnglishMonthNames[i]);
-    }
+    for (size_t i = 0; i < 12; ++i)
+        ReplaceFirst(result, FLocalMonthNames[i], EnglishMonthNames[i]);
     return result;
 }
 
@@ -198,9 +194,7 @@ QString TDateLocaleTranslator::MonthNameToNumber(const QString &value) const
     QString result = TranslateMonthNames(value);
     for (size_t i = 0; i < 12; ++i) {
         result = result.toLower();
-        const qsizetype at = result.indexOf(EnglishMonthNames[i]);
-        if (at >= 0)
-            result.replace(at, EnglishMonthNames[i].size(), QString::number(i + 1));
+        ReplaceFirst(result, EnglishMonthNames[i], QString::number(i + 1));
     }
     return result;
 }

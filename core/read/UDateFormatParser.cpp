@@ -39,16 +39,6 @@ const char *const RegexTokenLines[] = {
 constexpr QLatin1String CenturyGroup("(19|20)");
 constexpr QLatin1String OneDigitFractionGroup("(\\d)");
 
-QString CellAt(const QStringList &row, int column)
-{
-    return column >= 0 && column < row.size() ? row.at(column) : QString();
-}
-
-bool HasColumn(const TSampleRows &rows, int column)
-{
-    return !rows.isEmpty() && column >= 0 && rows.first().size() >= column + 1;
-}
-
 // Milliseconds of fraction digits: the first three, padded with zeros (".5" is 500 ms,
 // ".123456" is 123 ms).
 int FractionToMilliseconds(const QString &digits)
@@ -140,10 +130,10 @@ QString TDateFormatParser::DetectDBFormat(const QString &value)
 QString TDateFormatParser::DetectColumnFormat(const TSampleRows &rows, int column)
 {
     QString result = CannotDetectUpper;
-    if (!HasColumn(rows, column))
+    if (!SampleHasColumn(rows, column))
         return result;
     for (const QStringList &row : rows) {
-        const QString value = CellAt(row, column);
+        const QString value = SampleValue(row, column);
         if (!value.isEmpty())
             result = DetectValue(value);
     }
@@ -154,10 +144,10 @@ QString TDateFormatParser::DetectColumnDBFormat(const TSampleRows &rows, int col
 {
     const QString defaultFormat = GetDefaultDBFormat();
     QString result = defaultFormat;
-    if (!HasColumn(rows, column))
+    if (!SampleHasColumn(rows, column))
         return result;
     for (const QStringList &row : rows) {
-        const QString value = CellAt(row, column);
+        const QString value = SampleValue(row, column);
         if (!value.isEmpty() && value.toUpper() != NotAvailable)
             result = DetectValue(value);
     }

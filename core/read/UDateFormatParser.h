@@ -1,12 +1,12 @@
 #pragma once
 #include "core/read/UDateFormatDetector.h"
+#include "core/read/UValueTexts.h"
 #include "platform/UDateTime.h"
 #include "platform/UFieldTypes.h"
 #include "platform/UObject.h"
 #include "platform/UStringList.h"
 
 #include <QLatin1String>
-#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -14,9 +14,6 @@
 #include <memory>
 
 namespace tolvane {
-
-// The first rows of a source: one value text per column, in reader order.
-using TSampleRows = QList<QStringList>;
 
 // The first entry of the format catalogue, and the format value that asks for detection from the
 // sample before a run (compared in lower case).

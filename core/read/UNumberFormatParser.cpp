@@ -1,6 +1,7 @@
 #include "core/read/UNumberFormatParser.h"
 
 #include "core/app/UUtils.h"
+#include "core/read/UValueTexts.h"
 #include "platform/UFormatSettings.h"
 
 #include <QRegularExpression>
@@ -8,16 +9,6 @@
 namespace tolvane {
 
 namespace {
-
-// Removes one level of enclosing quotes; a doubled quote inside stands for one.
-QString RemoveEnclosingQuotes(const QString &text, QChar quote)
-{
-    if (text.size() < 2 || !text.startsWith(quote) || !text.endsWith(quote))
-        return text;
-    QString inner = text.mid(1, text.size() - 2);
-    inner.replace(QString(2, quote), QString(quote));
-    return inner;
-}
 
 QString Unwrapped(const QString &text)
 {

@@ -13,24 +13,14 @@ namespace {
 constexpr QLatin1String AutoDetectLower("auto detect");
 constexpr int LongValueLength = 256;
 
-QString CellAt(const QStringList &row, int column)
-{
-    return column >= 0 && column < row.size() ? row.at(column) : QString();
-}
-
-bool HasColumn(const TSampleRows &rows, int column)
-{
-    return !rows.isEmpty() && column >= 0 && rows.first().size() >= column + 1;
-}
-
 // Every value of the column that is neither empty nor "N/A" passes; false when none is left.
 bool AllValues(const TSampleRows &rows, int column, const std::function<bool(const QString &)> &test)
 {
-    if (!HasColumn(rows, column))
+    if (!SampleHasColumn(rows, column))
         return false;
     bool tested = false;
     for (const QStringList &row : rows) {
-        const QString value = CellAt(row, column);
+        const QString value = SampleValue(row, column);
         if (value.isEmpty() || value.toUpper() == QLatin1String("N/A"))
             continue;
         if (!test(value))
@@ -222,10 +212,10 @@ bool TTableStruct::AllValuesFloat(const TSampleRows &rows, int column)
 
 bool TTableStruct::AnyValueLong(const TSampleRows &rows, int column)
 {
-    if (!HasColumn(rows, column))
+    if (!SampleHasColumn(rows, column))
         return false;
     for (const QStringList &row : rows)
-        if (CellAt(row, column).size() >= LongValueLength)
+        if (SampleValue(row, column).size() >= LongValueLength)
             return true;
     return false;
 }
