@@ -25,9 +25,12 @@ QStringList SortedEntries(const QString &folder, QDir::Filters filters)
     return names;
 }
 
-bool MatchesFrom(const QString &name, qsizetype at, const QString &mask, qsizetype maskAt)
+// Iterative wildcard matching: on a mismatch, the last "*" takes one more character, so a long
+// name costs no more than its length times the mask's.
+bool MatchesWildcards(const QString &name, const QString &mask)
 {
-    // Iterative wildcard matching: on a mismatch, the last "*" takes one more character.
+    qsizetype at = 0;
+    qsizetype maskAt = 0;
     qsizetype starMask = -1;
     qsizetype starName = 0;
     while (at < name.size()) {
@@ -70,11 +73,11 @@ void TFolderScanner::Scan()
 
 bool TFolderScanner::MatchesMask(const QString &fileName, const QString &mask)
 {
-    if (MatchesFrom(fileName, 0, mask, 0))
+    if (MatchesWildcards(fileName, mask))
         return true;
     // "*.*" and "name.*" also stand for names without any extension.
     return mask.endsWith(QLatin1String(".*")) && !fileName.contains(u'.')
-           && MatchesFrom(fileName, 0, mask.left(mask.size() - 2), 0);
+           && MatchesWildcards(fileName, mask.left(mask.size() - 2));
 }
 
 void TFolderScanner::ScanFolder(const QString &folder, const QString &extension)
@@ -89,7 +92,8 @@ void TFolderScanner::ScanFolder(const QString &folder, const QString &extension)
         const QString path = folder + name;
         ++FFileCount;
         FFiles.append(path);
-        if (FFirstFile.isEmpty() && (FAcceptEmptyFirst || QFileInfo(path).size() != 0))
+        // An empty file is an item, but its sample cannot stand for the others.
+        if (FFirstFile.isEmpty() && QFileInfo(path).size() != 0)
             FFirstFile = path;
     }
     if (!FRecursive)

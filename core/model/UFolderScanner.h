@@ -41,7 +41,6 @@ private:
     QString FFolder;
     QString FFilter;
     bool FRecursive = false;
-    bool FAcceptEmptyFirst = false;
     int FFileCount = 0;
     QString FFirstFile;
     QStringList FFiles;
