@@ -232,7 +232,14 @@ bool TSourceOptions::AllColumnsSelected() const
 {
     if (MatchColumnsByName() && !FSelectedColumnNames.isEmpty())
         return ListText(FSelectedColumnNames) == ListText(FOriginColumnNames);
-    return FSelectedIndexes.size() == FOriginColumnNames.size();
+    // Without names the indexes decide, and only in reader order: a session that keeps just
+    // "Columns=3|1|2" must not have its values land in the wrong destination columns.
+    if (FSelectedIndexes.size() != FOriginColumnNames.size())
+        return false;
+    for (int i = 0; i < FSelectedIndexes.size(); ++i)
+        if (FSelectedIndexes.at(i) != QString::number(i))
+            return false;
+    return true;
 }
 
 void TSourceOptions::UpdateSelectedIndexes()

@@ -56,6 +56,16 @@ protected:
             text += QByteArray::number(i) + ",name" + QByteArray::number(i) + ",city\n";
         return WriteTestFile(FDir.path(), name, text);
     }
+    // The values of the reader's first row, joined by "|".
+    static QString FirstRow(TDataReader &reader)
+    {
+        reader.Open();
+        QStringList values;
+        for (int i = 0; i < reader.GetFieldCount(); ++i)
+            values.append(reader.GetValue(i));
+        reader.Close();
+        return values.join(u'|');
+    }
     QString SessionFile() const { return FDir.filePath(QStringLiteral("session.xif")); }
     void WriteSession(const QByteArray &text) const
     {
@@ -190,12 +200,28 @@ TEST_F(SourceOptionsTest, RunReadsTheSourceDirectlyOnlyWhenAllColumnsAreTakenInO
         options->PrepareConvert();
         TDataReader *reader = options->GetDataReader();
         ASSERT_NE(reader, &options->DataReader());
-        reader->Open();
-        QStringList values;
-        for (int i = 0; i < reader->GetFieldCount(); ++i)
-            values.append(reader->GetValue(i));
-        reader->Close();
-        EXPECT_EQ(values.join(u'|'), QString::fromUtf8(c.firstRow));
+        EXPECT_EQ(FirstRow(*reader), QString::fromUtf8(c.firstRow));
+    }
+}
+
+TEST_F(SourceOptionsTest, IndexesSavedWithoutNamesKeepTheirOrder)
+{
+    const QString source = WriteSource(QStringLiteral("orders.csv"), 2);
+    const struct
+    {
+        const char *columns, *firstRow;
+    } cases[] = {
+        {"3|1|2", "city|1|name1"},
+        {"1|2|3", "1|name1|city"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.columns);
+        WriteSession("SourceFile=" + source.toUtf8() + "\nColumns=" + c.columns + "\n");
+        auto options = NewOptions();
+        options->LoadFromFile(SessionFile(), Section);
+        options->PrepareConvert();
+        TDataReader *reader = options->GetDataReader();
+        EXPECT_EQ(FirstRow(*reader), QString::fromUtf8(c.firstRow));
     }
 }
 
