@@ -12,7 +12,7 @@ namespace {
 class TDB2DateFormatParserTest : public testing::Test
 {
 protected:
-    TFormatSettingsOverride FLocale{TFormatSettings::FromLocaleName(QStringLiteral("C"))};
+    TFormatSettingsOverride FLocale{TFormatSettings::FromLocaleName(QStringLiteral("C.UTF-8"))};
     std::unique_ptr<TDB2DateFormatParser> FParser = TDB2DateFormatParser::Create();
 };
 
@@ -106,9 +106,28 @@ TEST_F(TDB2DateFormatParserTest, ValuesAreCleanedLikeTheirFormats)
     }
 }
 
+// The clean-ups search values from user files; a megabyte of blanks and digits, each a place
+// where an offset or the ISO separator might start, is passed over in one sweep.
+TEST_F(TDB2DateFormatParserTest, LongValuesAreCleanedWithoutBacktracking)
+{
+    const qsizetype n = 1 << 20;
+    QString spaced;
+    for (qsizetype i = 0; i < n / 2; ++i)
+        spaced += QStringLiteral(" 1");
+    const struct { QString value; const char *format; } cases[] = {
+        {QString(n, u'1') + QStringLiteral("T:"), "YYYY-MM-DD HH24:MI:SSTZR"},
+        {spaced + QStringLiteral("x"), "YYYY-MM-DD HH24:MI:SS TZR"},
+        {QString(n, u'+') + QStringLiteral("x"), "detect per record"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(FParser->NormalizeValue(c.value, QString::fromUtf8(c.format)), c.value);
+    }
+}
+
 TEST(DB2DateFormatParser, LocalDesignatorsAndMonthNamesBecomeEnglish)
 {
-    TFormatSettings settings = TFormatSettings::FromLocaleName(QStringLiteral("de_DE"));
+    TFormatSettings settings = TFormatSettings::FromLocaleName(QStringLiteral("de_DE.UTF-8"));
     settings.TimeAMString = QStringLiteral("vorm.");
     settings.TimePMString = QStringLiteral("nachm.");
     const TFormatSettingsOverride locale(settings);

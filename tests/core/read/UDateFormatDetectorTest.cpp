@@ -53,6 +53,26 @@ TEST(DateFormatDetector, FirstMatchingEntryNamesTheFormat)
     }
 }
 
+// Values come from user files. Near-misses a megabyte long, shaped to make the expressions try
+// every split, are turned down without endless backtracking.
+TEST(DateFormatDetector, LongValuesFitNoFormat)
+{
+    const qsizetype n = 1 << 20;
+    const QString cases[] = {
+        QString(n, u'1'),
+        QStringLiteral("1/") + QString(n, u'/'),
+        QStringLiteral("12 ") + QString(n, u'A') + QStringLiteral(" 2020x"),
+        QStringLiteral("TUE, 05 ") + QString(n, u'A') + QStringLiteral(" 2020 13:45:10 +"),
+        QStringLiteral("2020-06-05 13:45:10") + QString(n, u'\t') + u'x',
+        QStringLiteral("0.") + QString(n, u'5') + u'x',
+    };
+    const TDateFormatDetector detector;
+    for (const QString &value : cases) {
+        SCOPED_TRACE(value.left(20).toStdString());
+        EXPECT_EQ(detector.Detect(value), QStringLiteral("Cannot Detect"));
+    }
+}
+
 TEST(DateFormatDetector, TableHoldsEveryEntryInOrder)
 {
     const TDateFormatDetector detector;
@@ -66,7 +86,7 @@ namespace {
 
 TFormatSettings SettingsWithDesignators(const QString &am, const QString &pm)
 {
-    TFormatSettings settings = TFormatSettings::FromLocaleName(QStringLiteral("C"));
+    TFormatSettings settings = TFormatSettings::FromLocaleName(QStringLiteral("C.UTF-8"));
     settings.TimeAMString = am;
     settings.TimePMString = pm;
     return settings;
@@ -96,7 +116,7 @@ TEST(DateLocaleTranslator, LocaleWithoutDesignatorsFindsNone)
 
 TEST(DateLocaleTranslator, MonthNamesOfTheLocaleBecomeNumbers)
 {
-    for (const char *localeName : {"C", "de_DE"}) {
+    for (const char *localeName : {"C.UTF-8", "de_DE.UTF-8"}) {
         SCOPED_TRACE(localeName);
         const TFormatSettings settings = TFormatSettings::FromLocaleName(QString::fromUtf8(localeName));
         const TFormatSettingsOverride locale(settings);
@@ -112,7 +132,7 @@ TEST(DateLocaleTranslator, MonthNamesOfTheLocaleBecomeNumbers)
 
 TEST(DateLocaleTranslator, EnglishNamesBecomeNumbersInAnyCase)
 {
-    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QStringLiteral("de_DE")));
+    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QStringLiteral("de_DE.UTF-8")));
     const TDateLocaleTranslator translator;
     EXPECT_EQ(translator.MonthNameToNumber(QStringLiteral("DEC")), QStringLiteral("12"));
     EXPECT_EQ(translator.MonthNameToNumber(QStringLiteral("Jan")), QStringLiteral("1"));

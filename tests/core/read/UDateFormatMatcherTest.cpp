@@ -19,7 +19,7 @@ protected:
         FTable.SetDBType(QStringLiteral("DB2"));
     }
 
-    TFormatSettingsOverride FLocale{TFormatSettings::FromLocaleName(QStringLiteral("C"))};
+    TFormatSettingsOverride FLocale{TFormatSettings::FromLocaleName(QStringLiteral("C.UTF-8"))};
     TTableStruct FTable;
     const TSampleRows FRows = {
         {"Smith", "2020-06-05 13:45:10", "43831", "202006", "2020-06-05T13:45:10Z", "tomorrow"},

@@ -12,7 +12,7 @@ namespace {
 class TDateFormatParserTest : public testing::Test
 {
 protected:
-    TFormatSettingsOverride FLocale{TFormatSettings::FromLocaleName(QStringLiteral("C"))};
+    TFormatSettingsOverride FLocale{TFormatSettings::FromLocaleName(QStringLiteral("C.UTF-8"))};
     std::unique_ptr<TDateFormatParser> FParser = TDateFormatParser::Create();
 };
 
@@ -88,7 +88,7 @@ TEST_F(TDateFormatParserTest, ExcelSerialsBecomeDateAndTimeTexts)
 
 TEST(DateFormatParser, ExcelSerialsAreReadWithPointAndLocaleSeparator)
 {
-    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QStringLiteral("de_DE")));
+    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QStringLiteral("de_DE.UTF-8")));
     auto parser = TDateFormatParser::Create();
     for (const char *value : {"43831.25", "43831,25"}) {
         SCOPED_TRACE(value);

@@ -33,7 +33,7 @@ void CheckCases(const char *localeName, const std::vector<TNumberCase> &cases)
 
 TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalPoint)
 {
-    CheckCases("C", {
+    CheckCases("C.UTF-8", {
         {"1,234", nfNormal, "1234", "1234"}, // thousands separator
         {"0,123", nfNethedland, "0.123", "0.123"},
         {"1,5", nfNethedland, "1.5", "1.5"},
@@ -69,7 +69,7 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalPoint)
 TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalComma)
 {
     // Parameters are read by the program in its own locale; SQL literals always use a point.
-    CheckCases("de_DE", {
+    CheckCases("de_DE.UTF-8", {
         {"1,234", nfNethedland, "1,234", "1.234"},
         {"0,123", nfNethedland, "0,123", "0.123"},
         {"1,5", nfNethedland, "1,5", "1.5"},
@@ -88,7 +88,7 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalComma)
 
 TEST(NumberFormatParser, TakesTheDecimalSeparatorWhenCreated)
 {
-    TFormatSettings settings = TFormatSettings::FromLocaleName(QStringLiteral("C"));
+    TFormatSettings settings = TFormatSettings::FromLocaleName(QStringLiteral("C.UTF-8"));
     settings.DecimalSeparator = u',';
     std::unique_ptr<TNumberFormatParser> parser;
     {

@@ -15,7 +15,7 @@ class TTableStructTest : public testing::Test
 protected:
     void SetUp() override { TDB2DateFormatParser::KeepClass(); }
 
-    TFormatSettingsOverride FLocale{TFormatSettings::FromLocaleName(QStringLiteral("C"))};
+    TFormatSettingsOverride FLocale{TFormatSettings::FromLocaleName(QStringLiteral("C.UTF-8"))};
     TTableStruct FTable;
 };
 
@@ -164,7 +164,7 @@ TEST_F(TTableStructTest, ColumnTestsSkipEmptyAndNotAvailableValues)
 
 TEST(TableStruct, FloatTestFollowsTheLocale)
 {
-    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QStringLiteral("de_DE")));
+    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QStringLiteral("de_DE.UTF-8")));
     EXPECT_TRUE(TTableStruct::AllValuesFloat({{"1,5"}, {"7"}}, 0));
     EXPECT_FALSE(TTableStruct::AllValuesFloat({{"1.5"}}, 0));
     // The numeric test of file columns always reads a point.
