@@ -29,7 +29,7 @@ struct TCacheEntry
 {
     QString Path;
     TFileStamp Stamp;
-    std::unique_ptr<TXmlTree> Document;
+    std::shared_ptr<TXmlTree> Document;
 };
 
 // In order of first load: the front entry is the oldest.
@@ -92,7 +92,7 @@ std::unique_ptr<TXmlTree> LoadDocument(const QString &path)
 
 } // namespace
 
-TXmlTree &TXmlDocCache::GetDocument(const QString &fileName)
+std::shared_ptr<TXmlTree> TXmlDocCache::GetDocument(const QString &fileName)
 {
     // Relative names are made absolute: the same name read from another folder is another file.
     const QString path = QFileInfo(fileName).absoluteFilePath();
@@ -104,9 +104,9 @@ TXmlTree &TXmlDocCache::GetDocument(const QString &fileName)
     if (found == entries.end()) {
         if (int(entries.size()) > MaxDocuments)
             entries.erase(entries.begin());
-        std::unique_ptr<TXmlTree> document = LoadDocument(path);
-        entries.push_back({path, stamp, std::move(document)});
-        return *entries.back().Document;
+        std::shared_ptr<TXmlTree> document = LoadDocument(path);
+        entries.push_back({path, stamp, document});
+        return document;
     }
     if (found->Stamp != stamp) {
         // The old document goes first, so two versions are never held at once; when the new
@@ -120,7 +120,7 @@ TXmlTree &TXmlDocCache::GetDocument(const QString &fileName)
         }
         found->Stamp = stamp;
     }
-    return *found->Document;
+    return found->Document;
 }
 
 void TXmlDocCache::Clear()

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <memory>
+
 namespace tolvane {
 
 class TXmlTree;
@@ -19,9 +21,10 @@ class TXmlDocCache
 public:
     static constexpr int MaxDocuments = 20;
 
-    // The parsed document of the file; it stays owned by the cache. Raises when the file cannot
-    // be read or is refused; a cached entry whose reload fails is dropped.
-    static TXmlTree &GetDocument(const QString &fileName);
+    // The parsed document of the file. Raises when the file cannot be read or is refused; a
+    // cached entry whose reload fails is dropped. A reader keeps the document it was given
+    // alive while it reads, even when the cache drops or reloads it meanwhile.
+    static std::shared_ptr<TXmlTree> GetDocument(const QString &fileName);
     // Frees every cached document.
     static void Clear();
 };

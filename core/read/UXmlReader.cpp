@@ -111,27 +111,38 @@ TXmlReader::~TXmlReader() = default;
 
 TXmlTree &TXmlReader::LoadDocument()
 {
-    FDocument = nullptr;
-    TXmlTree &document = TXmlDocCache::GetDocument(FFileName);
-    if (!document.GetRoot())
+    ForgetDocument();
+    std::shared_ptr<TXmlTree> document = TXmlDocCache::GetDocument(FFileName);
+    if (!document->GetRoot())
         throw Exception(QStringLiteral("File \"") + FFileName
                         + QStringLiteral("\" maybe not a valid XML file."));
-    FDocument = &document;
-    return document;
+    FDocument = std::move(document);
+    return *FDocument;
+}
+
+// Lets go of the document and of every node taken from it, so that a reader whose opening
+// failed has no row to move to.
+void TXmlReader::ForgetDocument()
+{
+    FContainer = nullptr;
+    FCurrentRecord = nullptr;
+    FRecords.clear();
+    FSubRecords.clear();
+    FRecordIndex = FRecordCount = 0;
+    FSubRecordIndex = FSubRecordCount = 0;
+    FRowIndex = FRowCount = 0;
+    FPastEnd = false;
+    FValues.clear();
+    FSubValues.clear();
+    FDocument.reset();
 }
 
 void TXmlReader::Open()
 {
     LogFileInfo();
-    FRowIndex = 0;
-    FPastEnd = false;
     FRepeatedNames.clear();
     FChildNames.clear();
     FChildWalk = false;
-    FRowCount = 0;
-    FRecordCount = 0;
-    FValues.clear();
-    FSubValues.clear();
     LoadDocument();
 
     LocateDataItemContainer();

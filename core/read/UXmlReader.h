@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace tolvane {
@@ -67,6 +68,7 @@ private:
     };
 
     TXmlTree &LoadDocument();
+    void ForgetDocument();
     void LocateDataItemContainer();
     std::vector<TXmlNode *> LocateRecordOnContainer(TXmlNode *record) const;
     TXmlNode *RecordAt(int index) const;
@@ -90,7 +92,8 @@ private:
     QStringList FChildNames;
     bool FChildWalk = false;
 
-    TXmlTree *FDocument = nullptr; // owned by the document cache
+    // Shared with the document cache: the nodes below stay valid until the next Open.
+    std::shared_ptr<TXmlTree> FDocument;
     TXmlNode *FContainer = nullptr;
     QString FRecordName;
     std::vector<TXmlNode *> FRecords;

@@ -36,7 +36,7 @@ protected:
 
     static QString RootValue(const QString &path)
     {
-        return TXmlDocCache::GetDocument(path).GetRoot()->GetValueWide();
+        return TXmlDocCache::GetDocument(path)->GetRoot()->GetValueWide();
     }
 
     const QDateTime FTime = QDateTime::fromSecsSinceEpoch(1700000000);
@@ -48,12 +48,12 @@ TEST_F(TXmlDocCacheTest, SameStampReusesChangedStampReloads)
 {
     const QString path = TempPath("a.xml");
     Rewrite(path, "<a>1</a>", FTime);
-    TXmlTree *first = &TXmlDocCache::GetDocument(path);
+    const TXmlTree *first = TXmlDocCache::GetDocument(path).get();
     EXPECT_EQ(RootValue(path), QStringLiteral("1"));
 
     // Same size and time: the cached document is handed out again.
     Rewrite(path, "<a>2</a>", FTime);
-    EXPECT_EQ(&TXmlDocCache::GetDocument(path), first);
+    EXPECT_EQ(TXmlDocCache::GetDocument(path).get(), first);
     EXPECT_EQ(RootValue(path), QStringLiteral("1"));
 
     // A touch a millisecond later, or a new size, reloads.

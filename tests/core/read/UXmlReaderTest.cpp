@@ -5,7 +5,9 @@
 #include "core/read/UXmlDocCache.h"
 #include "platform/UException.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +129,31 @@ TEST_F(TXmlReaderTest, GotoIndexPositionsAndNextMovesPastTheEnd)
     EXPECT_EQ(Reader.GetRowIndex(), 4);
     Reader.GotoIndex(9); // beyond the end: stays on the last row
     EXPECT_EQ(Reader.GetRowIndex(), 4);
+}
+
+// The document a reader was opened on stays readable when the cache reloads the file, and a
+// reader whose opening failed has no row to read.
+TEST_F(TXmlReaderTest, ReaderKeepsItsDocumentUntilItOpensAgain)
+{
+    const QString file = WriteFile("kept.xml", "<r><rec><a>1</a></rec><rec><a>2</a></rec></r>");
+    OpenReader(file, QStringLiteral("<r>|<rec>"), 1, QStringLiteral("a"));
+    {
+        QFile changed(file);
+        ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        changed.write("<r><rec><a>3</a></rec></r>");
+        changed.flush();
+        ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                        QFileDevice::FileModificationTime));
+    }
+    TXmlDocCache::GetDocument(file);
+    EXPECT_EQ(Rows(Reader), QStringList({"1|1", "2|2"})); // columns a and a.a
+
+    Reader.SetDataItem(QStringLiteral("<r>|<none>|<rec>"));
+    EXPECT_THROW(Reader.Open(), Exception);
+    Reader.GotoIndex(1);
+    EXPECT_FALSE(Reader.HasNext());
+    Reader.Next();
+    EXPECT_FALSE(Reader.HasNext());
 }
 
 TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
