@@ -414,4 +414,51 @@ TXmlNode *TxdDtdElement::Parse(TxdXmlParser &parser)
     return this;
 }
 
+void TXmlTree::ParseDocument(TxdXmlParser &parser)
+{
+    Stop = false;
+    parser.DetectEncoding();
+    while (!Stop) {
+        const int64_t position = parser.Position();
+        bool found = false;
+        std::string_view text = parser.ReadUntilByte('<', &found);
+        if (!KeepWhiteSpace)
+            text = TrimView(text);
+        if (!text.empty()) {
+            auto *node = TXmlNode::Create<TxdCharData>(this);
+            node->SetValue(QByteArray(text.data(), qsizetype(text.size())));
+            node->FSourcePos = position;
+            FNodes.Append(node);
+            node->NodeCreated();
+            node->NodeLoaded();
+        }
+        if (!found)
+            break;
+        const int kind = parser.ReadTagKind();
+        if (kind == xeError) {
+            parser.Report(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld", "<",
+                                                (long long)parser.Position()));
+            break;
+        }
+        TXmlNode *node = TXmlNode::CreateOfKind(kind, this);
+        if (!node) {
+            parser.Report(dlWarn, FormatMessage("unsupported tag (\"%s\") at pos %lld",
+                                                NodeKindName(kind), (long long)parser.Position()));
+            break;
+        }
+        FNodes.Append(node);
+        if (kind != xeElement)
+            node->NodeCreated();
+        node->Parse(parser);
+        node->NodeLoaded();
+        if (kind == xeDeclaration)
+            parser.DeclareEncoding(node->GetAttributeValueByName("encoding"));
+        if (kind == xeComment && DropCommentsOnParse) {
+            parser.Report(dlInfo, "option DropCommentsOnParse is true, deleting comment");
+            FNodes.Extract(FNodes.IndexOf(node));
+            TXmlNode::Destroy(node);
+        }
+    }
+}
+
 } // namespace tolvane

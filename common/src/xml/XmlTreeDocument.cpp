@@ -1,0 +1,203 @@
+// The document object: the store its nodes live in, its options, and loading.
+#include "common/src/xml/XmlTree.h"
+
+#include "common/src/xml/xdParser.h"
+#include "common/src/xml/xdStreams.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
+
+namespace tolvane {
+
+TXmlTree::TXmlTree(TxdDebugComponent *owner, bool withDeclaration, bool withRoot)
+    : TxdDebugComponent(owner), FStrings(owner)
+{
+    Reset();
+    RepairStructure = false;
+    if (withDeclaration) {
+        TXmlNode *declaration = TXmlNode::Create<TxdDeclaration>(this);
+        declaration->SetAttributeValueByName("version", "1.0");
+        declaration->SetAttributeValueByName("encoding", "UTF-8");
+        FNodes.Append(declaration);
+    }
+    if (withRoot)
+        FNodes.Append(TXmlNode::Create<TxdElement>(this));
+}
+
+TXmlTree::~TXmlTree()
+{
+    FNodes.Reset();
+    TxdNodeList::ForgetAll();
+}
+
+void TXmlTree::TBlockFree::operator()(char *block) const
+{
+    std::free(block);
+}
+
+void TXmlTree::AddNodeBlock()
+{
+    // Blocks double up to 4 MB, so that small documents stay small and big ones are few
+    // allocations; large blocks may use huge pages, which saves most of the page faults.
+    constexpr size_t HugePage = 2 * 1024 * 1024;
+    const size_t size = FNodeBlockSize == 0 ? TXmlNode::NodePageSize
+                                            : std::min<size_t>(FNodeBlockSize * 2, 2 * HugePage);
+    const size_t alignment = size >= HugePage ? HugePage : TXmlNode::NodePageSize;
+    char *block = static_cast<char *>(std::aligned_alloc(alignment, size));
+    if (!block)
+        throw std::bad_alloc();
+    if (size >= HugePage)
+        ::madvise(block, size, MADV_HUGEPAGE);
+    FNodeBlocks.emplace_back(block);
+    FNodeBlockSize = size;
+    for (size_t page = 0; page < size; page += TXmlNode::NodePageSize) {
+        TXmlTree *owner = this;
+        std::memcpy(block + page, &owner, sizeof owner);
+    }
+    FNodeFree = block;
+    FNodeLeft = size;
+}
+
+void *TXmlTree::AllocateNode(size_t size)
+{
+    constexpr size_t PageHeader = 16;
+    size = (size + 7) & ~size_t(7);
+    for (;;) {
+        if (FNodeLeft < size + PageHeader) {
+            AddNodeBlock();
+            continue;
+        }
+        const size_t inPage = reinterpret_cast<uintptr_t>(FNodeFree) & (TXmlNode::NodePageSize - 1);
+        size_t skip = 0;
+        if (inPage == 0)
+            skip = PageHeader; // the page's owner pointer
+        else if (inPage + size > TXmlNode::NodePageSize)
+            skip = TXmlNode::NodePageSize - inPage; // a node never straddles two pages
+        if (skip == 0)
+            break;
+        FNodeFree += skip;
+        FNodeLeft -= skip;
+    }
+    void *memory = FNodeFree;
+    FNodeFree += size;
+    FNodeLeft -= size;
+    return memory;
+}
+
+void TXmlTree::ClearNodes()
+{
+    // Nodes hold no resources of their own: dropping the store ends them all at once.
+    FNodes.Reset();
+    TxdNodeList::ForgetAll();
+    FNodeBlocks.clear();
+    FNodeBlockSize = 0;
+    FNodeFree = nullptr;
+    FNodeLeft = 0;
+    FStrings.Clear();
+}
+
+TXmlNode *TXmlTree::GetRoot() const
+{
+    return FNodes.FindKind(xeElement);
+}
+
+TXmlNode *TXmlTree::GetRootContainers(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    int count = 0;
+    for (TXmlNode *n = FNodes.First(); n; n = n->Next())
+        if (n->IsContainer() && count++ == index)
+            return n;
+    return nullptr;
+}
+
+int TXmlTree::GetRootContainerCount() const
+{
+    int count = 0;
+    for (TXmlNode *n = FNodes.First(); n; n = n->Next())
+        if (n->IsContainer())
+            ++count;
+    return count;
+}
+
+void TXmlTree::Reset()
+{
+    ClearNodes();
+    DropCommentsOnParse = false;
+    KeepWhiteSpace = false;
+    LineBreakStyle = 1;
+    RawLineBreaks = false;
+    ClosingStyle = 2;
+    ShortCloseText = "/>";
+    OutputFormat = 0;
+    IndentText = "\t";
+    FloatDigits = 6;
+    FloatScientific = true;
+    DateWithZone = false;
+    WriteDefaults = true;
+    RequireRoot = false;
+    EncodingKind = seUTF8;
+    CodePage = 0;
+    EncodingName.clear();
+}
+
+void TXmlTree::NewDocument()
+{
+    Reset();
+    TXmlNode *declaration = TXmlNode::Create<TxdDeclaration>(this);
+    declaration->SetAttributeValueByName("version", "1.0");
+    declaration->SetAttributeValueByName("encoding", "UTF-8");
+    FNodes.Append(declaration);
+    FNodes.Append(TXmlNode::Create<TxdElement>(this));
+}
+
+void TXmlTree::LoadFromFile(const QString &fileName)
+{
+    TxdFileStream stream(fileName, TxdFileStream::fmOpenRead);
+    LoadFromStream(stream);
+}
+
+void TXmlTree::LoadFromText(const QByteArray &text)
+{
+    TxdStringStream stream(text);
+    LoadFromStream(stream);
+}
+
+void TXmlTree::LoadFromStream(TxdStream &stream)
+{
+    ClearNodes();
+    Detection = {};
+    // Chunks are large: the text is scanned with memchr and dropped once per chunk. A small
+    // document is read in one chunk of its own size.
+    constexpr int64_t ChunkSize = 64 * 1024;
+    const int64_t left = stream.Size() - stream.Position();
+    const int chunkSize = int(left >= 0 && left < ChunkSize ? std::max<int64_t>(left + 1, 256) : ChunkSize);
+    {
+        TxdXmlParser parser(stream, chunkSize, this);
+        try {
+            ParseDocument(parser);
+        } catch (...) {
+            EncodingKind = parser.Kind();
+            CodePage = parser.CodePage();
+            EncodingName = parser.ConverterName();
+            throw;
+        }
+        EncodingKind = parser.Kind();
+        CodePage = parser.CodePage();
+        EncodingName = parser.ConverterName();
+    }
+    if (OnProgress)
+        OnProgress(this, stream.Size());
+}
+
+int64_t TXmlTree::LoadFromUrl(const QString &url)
+{
+    // A document is never fetched over the network: nothing here needs it, and reading one
+    // must not reach out on its own.
+    DebugMessage(this, dlFail, FormatMessage("Cannot open URL %s", url.toUtf8().constData()));
+    return 0;
+}
+
+} // namespace tolvane
