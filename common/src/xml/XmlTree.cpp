@@ -1,7 +1,7 @@
 // The nodes of a parsed document: their lists, names, values and tree editing.
 #include "common/src/xml/XmlTree.h"
 
-#include "common/src/xml/xdEncodings.h"
+#include "common/src/xml/xdParser.h"
 #include "common/src/xml/xdStreams.h"
 
 #include <cstring>
