@@ -505,7 +505,7 @@ qint64 TData::ReadBlob(const TFieldDesc *field, const void *record, qint64 posit
                                        blob->GetAsWideString().size() * 2);
             else
                 converted = blob->GetAsAnsiString();
-            if (position < converted.size()) {
+            if (position >= 0 && position < converted.size()) {
                 if (count <= 0 || count > converted.size() - position)
                     count = converted.size() - position;
                 std::memcpy(target, converted.constData() + position, size_t(count));

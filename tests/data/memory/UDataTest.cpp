@@ -194,6 +194,9 @@ TEST(TData, BlobFieldsThroughTheStore)
     char16_t wide[3];
     EXPECT_EQ(data.ReadBlob(memo, record, 0, 6, wide, true), 6);
     EXPECT_EQ(std::u16string(wide, 3), u"abc");
+    // A position before the start reads nothing, in either mode.
+    EXPECT_EQ(data.ReadBlob(memo, record, -2, 2, wide, true), 0);
+    EXPECT_EQ(data.ReadBlob(memo, record, -2, 2, wide, false), 0);
     data.TruncateBlob(memo, record, 0, false);
     EXPECT_TRUE(data.GetNull(memo, record));
     EXPECT_THROW(data.GetBlob(data.Fields()[0], record), Exception);
