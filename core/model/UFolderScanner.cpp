@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -68,7 +69,8 @@ void TFolderScanner::Reset()
 
 void TFolderScanner::Scan()
 {
-    ScanFolder(FFolder, ExtensionOf(FFilter));
+    QSet<QString> scanned;
+    ScanFolder(FFolder, ExtensionOf(FFilter), scanned);
 }
 
 bool TFolderScanner::MatchesMask(const QString &fileName, const QString &mask)
@@ -80,8 +82,15 @@ bool TFolderScanner::MatchesMask(const QString &fileName, const QString &mask)
            && MatchesWildcards(fileName, mask.left(mask.size() - 2));
 }
 
-void TFolderScanner::ScanFolder(const QString &folder, const QString &extension)
+void TFolderScanner::ScanFolder(const QString &folder, const QString &extension,
+                                QSet<QString> &scanned)
 {
+    // A link may lead back to a folder being scanned, or to one scanned already: each folder
+    // is scanned once, so the scan ends and no file becomes two items.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    if (canonical.isEmpty() || scanned.contains(canonical))
+        return;
+    scanned.insert(canonical);
     const bool anyExtension = extension == QLatin1String(".*");
     for (const QString &name : SortedEntries(folder, QDir::Files)) {
         if (name.contains(QLatin1String("DS_Store")) || !MatchesMask(name, FFilter))
@@ -98,13 +107,8 @@ void TFolderScanner::ScanFolder(const QString &folder, const QString &extension)
     }
     if (!FRecursive)
         return;
-    for (const QString &name : SortedEntries(folder, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString path = folder + name;
-        // A link to a folder may lead back to one being scanned; it is not followed.
-        if (QFileInfo(path).isSymLink())
-            continue;
-        ScanFolder(path + u'/', extension);
-    }
+    for (const QString &name : SortedEntries(folder, QDir::Dirs | QDir::NoDotAndDotDot))
+        ScanFolder(folder + name + u'/', extension, scanned);
 }
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/UObject.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,7 +37,7 @@ public:
     static bool MatchesMask(const QString &fileName, const QString &mask);
 
 private:
-    void ScanFolder(const QString &folder, const QString &extension);
+    void ScanFolder(const QString &folder, const QString &extension, QSet<QString> &scanned);
 
     QString FFolder;
     QString FFilter;

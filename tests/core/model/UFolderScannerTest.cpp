@@ -74,11 +74,18 @@ TEST_F(FolderScannerTest, RecursionTakesEachFolderFilesFirstThenItsSubFolders)
     EXPECT_EQ(Found(Scan("*.xml", false)).join(u'|'), QStringLiteral("a.xml|z.xml"));
 }
 
-TEST_F(FolderScannerTest, LinkBackToAParentIsNotFollowed)
+TEST_F(FolderScannerTest, LinkedFoldersAreScannedOnce)
 {
     Write("sub/a.xml");
+    // Back to the top, to a folder the scan reaches anyway, and to one outside the tree.
     ASSERT_TRUE(QFile::link(FDir.path(), FDir.filePath(QStringLiteral("sub/loop"))));
-    EXPECT_EQ(Found(Scan("*.xml", true)), QStringList{QStringLiteral("sub/a.xml")});
+    ASSERT_TRUE(QFile::link(FDir.filePath(QStringLiteral("sub")),
+                            FDir.filePath(QStringLiteral("again"))));
+    QTemporaryDir outside;
+    WriteTestFile(outside.path(), QStringLiteral("b.xml"), "x");
+    ASSERT_TRUE(QFile::link(outside.path(), FDir.filePath(QStringLiteral("linked"))));
+    // "again" comes before "sub" in name order, so sub's file is found through the link.
+    EXPECT_EQ(Found(Scan("*.xml", true)).join(u'|'), QStringLiteral("again/a.xml|linked/b.xml"));
 }
 
 TEST_F(FolderScannerTest, FirstFileIsTheFirstThatIsNotEmpty)
