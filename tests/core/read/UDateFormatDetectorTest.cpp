@@ -118,7 +118,8 @@ TEST(DateLocaleTranslator, MonthNamesOfTheLocaleBecomeNumbers)
 {
     for (const char *localeName : {"C.UTF-8", "de_DE.UTF-8"}) {
         SCOPED_TRACE(localeName);
-        const TFormatSettings settings = TFormatSettings::FromLocaleName(QString::fromUtf8(localeName));
+        const TFormatSettings settings =
+            TFormatSettings::FromLocaleName(QString::fromUtf8(localeName));
         const TFormatSettingsOverride locale(settings);
         const TDateLocaleTranslator translator;
         const QString june = settings.ShortMonthNames[5];
@@ -132,7 +133,8 @@ TEST(DateLocaleTranslator, MonthNamesOfTheLocaleBecomeNumbers)
 
 TEST(DateLocaleTranslator, EnglishNamesBecomeNumbersInAnyCase)
 {
-    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QStringLiteral("de_DE.UTF-8")));
+    const TFormatSettingsOverride locale(
+        TFormatSettings::FromLocaleName(QStringLiteral("de_DE.UTF-8")));
     const TDateLocaleTranslator translator;
     EXPECT_EQ(translator.MonthNameToNumber(QStringLiteral("DEC")), QStringLiteral("12"));
     EXPECT_EQ(translator.MonthNameToNumber(QStringLiteral("Jan")), QStringLiteral("1"));

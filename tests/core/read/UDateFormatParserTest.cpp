@@ -88,7 +88,8 @@ TEST_F(TDateFormatParserTest, ExcelSerialsBecomeDateAndTimeTexts)
 
 TEST(DateFormatParser, ExcelSerialsAreReadWithPointAndLocaleSeparator)
 {
-    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QStringLiteral("de_DE.UTF-8")));
+    const TFormatSettingsOverride locale(
+        TFormatSettings::FromLocaleName(QStringLiteral("de_DE.UTF-8")));
     auto parser = TDateFormatParser::Create();
     for (const char *value : {"43831.25", "43831,25"}) {
         SCOPED_TRACE(value);

@@ -17,7 +17,8 @@ struct TNumberCase
 
 void CheckCases(const char *localeName, const std::vector<TNumberCase> &cases)
 {
-    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QString::fromUtf8(localeName)));
+    const TFormatSettingsOverride locale(
+        TFormatSettings::FromLocaleName(QString::fromUtf8(localeName)));
     const TNumberFormatParser parser;
     for (const TNumberCase &c : cases) {
         SCOPED_TRACE(testing::Message() << localeName << " " << c.text);

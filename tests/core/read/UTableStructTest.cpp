@@ -164,7 +164,8 @@ TEST_F(TTableStructTest, ColumnTestsSkipEmptyAndNotAvailableValues)
 
 TEST(TableStruct, FloatTestFollowsTheLocale)
 {
-    const TFormatSettingsOverride locale(TFormatSettings::FromLocaleName(QStringLiteral("de_DE.UTF-8")));
+    const TFormatSettingsOverride locale(
+        TFormatSettings::FromLocaleName(QStringLiteral("de_DE.UTF-8")));
     EXPECT_TRUE(TTableStruct::AllValuesFloat({{"1,5"}, {"7"}}, 0));
     EXPECT_FALSE(TTableStruct::AllValuesFloat({{"1.5"}}, 0));
     // The numeric test of file columns always reads a point.
