@@ -191,11 +191,10 @@ QString TDateLocaleTranslator::TranslateMonthNames(const QString &value) const
 
 QString TDateLocaleTranslator::MonthNameToNumber(const QString &value) const
 {
-    QString result = TranslateMonthNames(value);
-    for (size_t i = 0; i < 12; ++i) {
-        result = result.toLower();
+    // Lower-cased once: the numbers put in have no case.
+    QString result = TranslateMonthNames(value).toLower();
+    for (size_t i = 0; i < 12; ++i)
         ReplaceFirst(result, EnglishMonthNames[i], QString::number(i + 1));
-    }
     return result;
 }
 

@@ -240,7 +240,8 @@ void TDateFormatParser::UnwrapISODate()
 
 void TDateFormatParser::StripTimeZone()
 {
-    if (!FEffectiveFormat.contains(QLatin1String("TZR")) && !FEffectiveFormat.contains(ISODateFormat))
+    if (!FEffectiveFormat.contains(QLatin1String("TZR"))
+        && !FEffectiveFormat.contains(ISODateFormat))
         return;
     // An offset at the end with a sign or after a blank. Unsigned digits glued to the time are
     // part of it: taking them off would change the time (".678" would become ".6").
@@ -259,7 +260,8 @@ void TDateFormatParser::StripTimeZone()
 void TDateFormatParser::ReplaceTWithBlank()
 {
     // Only the ISO separator between date and time: "OCT", "TUE" and "GMT" keep their letters.
-    static const QRegularExpression separator(QStringLiteral(R"re((?<=\d)T(?=\d))re"));
+    // Detection reads values in upper case, so a lower-case separator is one too.
+    static const QRegularExpression separator(QStringLiteral(R"re((?<=\d)[Tt](?=\d))re"));
     const QRegularExpressionMatch match = separator.match(FValue);
     if (match.hasMatch())
         FValue[match.capturedStart()] = u' ';
@@ -267,7 +269,10 @@ void TDateFormatParser::ReplaceTWithBlank()
 
 void TDateFormatParser::RemoveTrailingZ()
 {
-    if (FValue.endsWith(u'Z'))
+    // A lower-case "z" only after the time's digits, where detection took it for "Z".
+    const qsizetype size = FValue.size();
+    if (FValue.endsWith(u'Z')
+        || (size >= 2 && FValue.endsWith(u'z') && FValue.at(size - 2).isDigit()))
         FValue.chop(1);
 }
 

@@ -83,6 +83,8 @@ TEST_F(TDB2DateFormatParserTest, ValuesAreCleanedLikeTheirFormats)
         {"ISODate(\"2020-01-02T03:04:05.678\")", "ISODATE", "2020-01-02 03:04:05.678"},
         {"2020-06-05T13:45:10Z", "YYYY-MM-DDTHH24:MI:SSZ", "2020-06-05 13:45:10"},
         {"2020-06-05T13:45:10.123Z", "detect per record", "2020-06-05 13:45:10.123"},
+        {"2020-06-05t13:45:10.123z", "detect per record", "2020-06-05 13:45:10.123"},
+        {"2020-06-05t13:45:10z", "YYYY-MM-DDTHH24:MI:SSZ", "2020-06-05 13:45:10"},
         // Time zones.
         {"2020-06-05 13:45:10.123456+02:00", "YYYY-MM-DD HH24:MI:SS.FF6TZR",
          "2020-06-05 13:45:10.123456"},
