@@ -48,11 +48,13 @@ TFileStamp ReadStamp(const QString &path)
 }
 
 // Messages that mean the document is broken: importing what was read before them would import
-// part of the file and call it done.
+// part of the file and call it done. A tag that may not stand where it does (a declaration
+// inside an element) ends its element's children there, so it counts too.
 bool IsRefusal(TxdDebugLevel level, const QByteArray &text)
 {
     return level == dlFail || text.startsWith("stream terminated prematurely")
-        || text.startsWith("begin and end tag mismatch") || text.startsWith("level mismatch");
+        || text.startsWith("begin and end tag mismatch") || text.startsWith("level mismatch")
+        || text.startsWith("illegal tag");
 }
 
 std::unique_ptr<TXmlTree> LoadDocument(const QString &path)

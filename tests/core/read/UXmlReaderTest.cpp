@@ -260,6 +260,9 @@ TEST_F(TXmlReaderTest, BrokenFilesAreRefused)
         {"tiny", "<r/>", "stream terminated prematurely"},
         {"mismatch", "<r><rec><a>1</b></rec></r>", "begin and end tag mismatch"},
         {"illegal", "<r><!FOO></r>", "illegal tag"},
+        // The declaration would end r's records there and leave the rest to the top level.
+        {"misplaced", "<r><rec><a>1</a></rec><?xml version=\"1.0\"?><rec><a>2</a></rec></r>",
+         "illegal tag (\"Declaration\")"},
         {"utf32", QByteArray("\xFF\xFE\0\0<\0\0\0r\0\0\0/\0\0\0>\0\0\0", 20),
          "unsupported encoding"},
         {"noroot", "just text, no element", "maybe not a valid XML file."},
