@@ -122,9 +122,7 @@ TDateFormatDetector::TDateFormatDetector()
 
 QString TDateFormatDetector::Detect(const QString &value) const
 {
-    QString prepared = value.trimmed().toUpper();
-    prepared = RemoveEnclosingQuotes(prepared, u'"');
-    prepared = RemoveEnclosingQuotes(prepared, u'\'');
+    const QString prepared = UnquotedDateValue(value).toUpper();
     for (const TEntry &entry : FEntries)
         if (entry.Regex.match(prepared).hasMatch())
             return entry.Format;

@@ -167,9 +167,10 @@ QString TDateFormatParser::ResolveSqlDateFormat(const QString &format) const
 
 QString TDateFormatParser::NormalizeValue(const QString &value, const QString &chosenFormat)
 {
-    FValue = value;
     if (value.isEmpty())
         return value;
+    // Read as detection reads it: a value whose quotes let it be detected loses them here too.
+    FValue = UnquotedDateValue(value);
     FChosenFormat = chosenFormat;
     if (chosenFormat.toLower() != DetectPerRecordFormat) {
         const int index = FDBFormatToFormat.IndexOfName(chosenFormat);

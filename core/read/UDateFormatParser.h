@@ -57,8 +57,9 @@ public:
     QString ResolveSqlDateFormat(const QString &format) const;
 
     // The text handed to the database for a value in the chosen format (a catalogue entry, a
-    // format, or "detect per record"). Excel serial numbers become date and time texts; a serial
-    // that is not a number raises EConvertError.
+    // format, or "detect per record"), read without surrounding blanks and enclosing quotes.
+    // Excel serial numbers become date and time texts; a serial that is not a number raises
+    // EConvertError.
     QString NormalizeValue(const QString &value, const QString &chosenFormat);
 
     // Reads the value by the expression of its format; a value that does not fit gives

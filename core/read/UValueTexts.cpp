@@ -21,4 +21,9 @@ QString RemoveEnclosingQuotes(const QString &text, QChar quote)
     return inner;
 }
 
+QString UnquotedDateValue(const QString &text)
+{
+    return RemoveEnclosingQuotes(RemoveEnclosingQuotes(text.trimmed(), u'"'), u'\'');
+}
+
 } // namespace tolvane

@@ -17,5 +17,8 @@ QString SampleValue(const QStringList &row, int column);
 // Removes one level of enclosing quotes; a doubled quote inside stands for one. A text that does
 // not both start and end with the quote is returned as it is.
 QString RemoveEnclosingQuotes(const QString &text, QChar quote);
+// A date value as it is read: without surrounding blanks and without one level of enclosing
+// double and then single quotes.
+QString UnquotedDateValue(const QString &text);
 
 } // namespace tolvane

@@ -91,6 +91,9 @@ TEST_F(TDB2DateFormatParserTest, ValuesAreCleanedLikeTheirFormats)
         {"05/JUN/2020:13:45:10 +0200", "DD/MON/YYYY:HH24:MI:SS TZR", "05/JUN/2020:13:45:10"},
         {"2020-06-05T13:45:10-07:00", "detect per record", "2020-06-05 13:45:10"},
         {"TUE MAY 05 2020 10:00:00 GMT+0200", "detect per record", "TUE MAY 05 2020 10:00:00"},
+        // Quotes and blanks that detection looks past.
+        {"  '12-OCT-20'  ", "detect per record", "12-OCT-20"},
+        {"\"2020-06-05T13:45:10Z\"", "YYYY-MM-DDTHH24:MI:SSZ", "2020-06-05 13:45:10"},
         // Letters stay where no separator is meant.
         {"12-OCT-20", "DD-MON-YY", "12-OCT-20"},
         {"TUE, 05 MAY 2020", "detect per record", "TUE, 05 MAY 2020"},
@@ -115,7 +118,7 @@ TEST_F(TDB2DateFormatParserTest, LongValuesAreCleanedWithoutBacktracking)
     const qsizetype n = 1 << 20;
     QString spaced;
     for (qsizetype i = 0; i < n / 2; ++i)
-        spaced += QStringLiteral(" 1");
+        spaced += QStringLiteral("1 ");
     const struct { QString value; const char *format; } cases[] = {
         {QString(n, u'1') + QStringLiteral("T:"), "YYYY-MM-DD HH24:MI:SSTZR"},
         {spaced + QStringLiteral("x"), "YYYY-MM-DD HH24:MI:SS TZR"},
