@@ -10,7 +10,7 @@ namespace tolvane {
 // Lists the files of a folder that match a file mask ("*.xml"), optionally with those of its
 // sub-folders, and finds the first of them that is not empty. Each folder's files come in
 // name order, then its sub-folders in name order, so that runs over the same files are
-// repeatable.
+// repeatable. Linked sub-folders are followed, but no folder is scanned twice.
 class TFolderScanner : public TObject
 {
 public:
