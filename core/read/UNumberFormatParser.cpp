@@ -72,7 +72,8 @@ TNumberFormatParser::TNumberFormatParser() : FDecimalSeparator(FormatSettings().
 
 // A trailing minus, or a decimal comma: one comma with other than three digits after it, or
 // three digits after it when the part before is "0" or the locale writes a decimal comma
-// (1,234 has a thousands separator in a locale with a decimal point).
+// (1,234 has a thousands separator in a locale with a decimal point). A point after the comma
+// makes the comma a thousands separator: 1,234.50 is 1234.5, never 1.2345.
 bool TNumberFormatParser::IsNethedland(const QString &text) const
 {
     if (text.endsWith(u'-'))
@@ -81,6 +82,8 @@ bool TNumberFormatParser::IsNethedland(const QString &text) const
     if (comma < 0 || comma == text.size() - 1)
         return false;
     const QString after = text.mid(comma + 1);
+    if (after.contains(u'.'))
+        return false;
     if (after.size() == 3)
         return text.left(comma) == QLatin1String("0") || LocaleHasDecimalComma();
     return !after.contains(u',');
@@ -130,7 +133,10 @@ QString TNumberFormatParser::Convert(const QString &text, TNumberFormat format,
         break;
     }
     case nfDollar:
+        // A dollar amount is written the US way, with commas between thousands: left in, they
+        // would split an SQL literal and fail the program's own number reading.
         value = value.mid(value.indexOf(u'$') + 1);
+        value.remove(u',');
         break;
     case nfNumberInt:
         value = UnwrapMarker(value, QLatin1String("NumberInt("));

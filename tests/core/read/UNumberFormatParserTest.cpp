@@ -40,6 +40,7 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalPoint)
         {"1,5", nfNethedland, "1.5", "1.5"},
         {"7,654,321", nfNormal, "7654321", "7654321"},
         {"1.234,5", nfNethedland, "1234.5", "1234.5"},
+        {"1,234.50", nfNormal, "1234.50", "1234.50"}, // a point after the comma: thousands
         {"250-", nfNethedland, "-250", "-250"},
         {"12.5", nfNormal, "12.5", "12.5"},
         {"123", nfNormal, "123", "123"},
@@ -53,6 +54,7 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalPoint)
         {" FALSE ", nfBoolean, "0", "0"},
         {"US$12.50", nfDollar, "12.50", "12.50"},
         {"$7", nfDollar, "7", "7"},
+        {"$1,234.50", nfDollar, "1234.50", "1234.50"},
         {"NumberLong(42)", nfNumberLong, "42", "42"},
         {"NumberInt(7)", nfNumberInt, "7", "7"},
         {"NumberInt 7", nfNumberInt, "NumberInt 7", "NumberInt 7"},
@@ -82,6 +84,7 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalComma)
         {"1F", nfHex, "31", "31"},
         {"Yes", nfBoolean, "1", "1"},
         {"US$12.50", nfDollar, "12,50", "12.50"},
+        {"US$1,234.50", nfDollar, "1234,50", "1234.50"},
         {"NumberLong(42)", nfNumberLong, "42", "42"},
         {"'0,5'", nfNethedland, "0,5", "0.5"},
     });
