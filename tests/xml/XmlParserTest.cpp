@@ -94,13 +94,19 @@ TEST(TxdXmlParser, RefusesWhatItCannotRead)
         {"UTF-32 declared", "<?xml version=\"1.0\" encoding=\"UTF-32\"?><r>x</r>", dlFail, "unsupported encoding (utf-32)"},
         {"four bytes", "<r/>", dlWarn, "stream terminated prematurely at pos 4"},
         {"bad Shift_JIS byte", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x81</r>", dlFail, "invalid byte sequence"},
+        {"Latin-1 byte in UTF-8", "<r>Gr\xFC\xDF" "e</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\" at pos 5"},
+        {"Latin-1 byte after a UTF-8 declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\xE4</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\" at pos 41"},
+        {"Latin-1 byte after a UTF-8 mark", "\xEF\xBB\xBF<r>\xE4</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
+        {"overlong UTF-8 form", "<r>\xC0\xAF</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
+        {"UTF-8 surrogate", "<r>\xED\xA0\x80</r>", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
+        {"UTF-8 cut inside a character", "<r></r>\xE2\x82", dlFail, "invalid byte sequence for encoding \"UTF-8\""},
         {"unpaired surrogate", "\xFF\xFE" + Encode("<r>", "UTF-16LE") + QByteArray("\x00\xD8", 2) + Encode("x</r>", "UTF-16LE"), dlFail, "invalid byte sequence"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         TRecordedDocument d;
         d.Doc.LoadFromText(c.bytes);
-        EXPECT_TRUE(d.Has(c.level, c.message)) << d.Messages.size();
+        EXPECT_TRUE(d.Has(c.level, c.message)) << (d.Messages.empty() ? "" : d.Messages.back().second.constData());
     }
     TRecordedDocument utf32;
     utf32.Doc.LoadFromText(QByteArray("\xFF\xFE\0\0", 4) + Encode("<r>x</r>", "UTF-32LE"));

@@ -459,6 +459,7 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
             TXmlNode::Destroy(node);
         }
     }
+    parser.FinishDecoding();
 }
 
 } // namespace tolvane

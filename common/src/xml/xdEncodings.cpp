@@ -106,6 +106,61 @@ void AppendUtf8(QByteArray &out, uint32_t c)
     out.append(b, n);
 }
 
+size_t TxdUtf8Check::Feed(const char *bytes, size_t count)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes);
+    size_t i = 0;
+    while (i < count) {
+        if (FNeed > 0) {
+            if (p[i] < FLow || p[i] > FHigh)
+                return i >= FHeld ? i - FHeld : 0;
+            ++i;
+            ++FHeld;
+            --FNeed;
+            FLow = 0x80;
+            FHigh = 0xBF;
+            continue;
+        }
+        // Most text is ASCII: skip it a word at a time.
+        while (i + 8 <= count) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        while (i < count && p[i] < 0x80)
+            ++i;
+        if (i == count)
+            break;
+        // A lead byte fixes the number of continuation bytes and the range of the first one,
+        // which rules out overlong forms, surrogates and code points above U+10FFFF.
+        const unsigned char b = p[i];
+        FLow = 0x80;
+        FHigh = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            FNeed = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            FNeed = 2;
+            if (b == 0xE0)
+                FLow = 0xA0;
+            else if (b == 0xED)
+                FHigh = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            FNeed = 3;
+            if (b == 0xF0)
+                FLow = 0x90;
+            else if (b == 0xF4)
+                FHigh = 0x8F;
+        } else {
+            return i;
+        }
+        ++i;
+        FHeld = 1;
+    }
+    return Valid;
+}
+
 TxdDecoder::TxdDecoder() = default;
 
 TxdDecoder::~TxdDecoder()

@@ -55,6 +55,25 @@ private:
     QByteArray FPending;     // bytes of an incomplete character
 };
 
+// Checks text that is read as UTF-8 as it arrives; a character split between two chunks carries
+// its state over to the next one.
+class TxdUtf8Check
+{
+public:
+    static constexpr size_t Valid = size_t(-1);
+    // The offset of the first character that is not UTF-8 (0 when it began in an earlier
+    // chunk), Valid when there is none.
+    size_t Feed(const char *bytes, size_t count);
+    // True while a character is incomplete: at the end of the data that is an error too.
+    bool Pending() const { return FNeed > 0; }
+    void Reset() { FNeed = 0; }
+
+private:
+    int FNeed = 0;          // continuation bytes still expected
+    size_t FHeld = 0;       // bytes of the current character seen so far
+    unsigned char FLow = 0x80, FHigh = 0xBF; // the range of the next one
+};
+
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(QByteArray &out, uint32_t codePoint);
 

@@ -123,6 +123,31 @@ void TxdXmlParser::SetKind(TxdEncodingKind kind, int codePage, const QByteArray 
     FCodePage = codePage;
     FConverterName = converter;
     FDecoder.Open(method, converter);
+    const bool check = kind == seUTF8 && method == TxdDecoder::dmCopy;
+    if (check && !FCheckUtf8) {
+        // The text not yet read was copied unchecked: check it from here on.
+        FUtf8.Reset();
+        FInvalidUtf8 = -1;
+        NoteInvalidUtf8(FPos, FUtf8.Feed(FText + FPos, FEnd - FPos));
+    } else if (!check) {
+        FInvalidUtf8 = -1; // a converter reads the bytes now and reports for itself
+    }
+    FCheckUtf8 = check;
+}
+
+void TxdXmlParser::NoteInvalidUtf8(size_t from, size_t offset)
+{
+    if (offset != TxdUtf8Check::Valid && FInvalidUtf8 < 0)
+        FInvalidUtf8 = FBase + int64_t(from + offset);
+}
+
+void TxdXmlParser::FinishDecoding()
+{
+    if (FInvalidUtf8 >= 0 && !FDecodeReported) {
+        FDecodeReported = true;
+        Report(dlFail, FormatMessage("invalid byte sequence for encoding \"UTF-8\" at pos %lld",
+                                     (long long)FInvalidUtf8));
+    }
 }
 
 void TxdXmlParser::DetectEncoding()
@@ -267,6 +292,11 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
         FPendingCR = true;
     }
     FText[FEnd] = 0;
+    if (FCheckUtf8 && FInvalidUtf8 < 0) {
+        NoteInvalidUtf8(start, FUtf8.Feed(FText + start, FEnd - start));
+        if (final && FUtf8.Pending())
+            NoteInvalidUtf8(FEnd, 0); // the data ends inside a character
+    }
     if (errors > 0 && !FDecodeReported) {
         FDecodeReported = true;
         Report(dlFail, FormatMessage("invalid byte sequence for encoding \"%s\" at pos %lld",

@@ -41,6 +41,9 @@ public:
     bool CheckText(std::string_view text);
     int ReadTagKind();
     void DiscardConsumed();
+    // Reports text read as UTF-8 that is not UTF-8; called once the document is read, as a
+    // declaration may still name another encoding for the bytes at hand.
+    void FinishDecoding();
     bool AtEnd();
 
     int64_t Position() const { return FBase + int64_t(FPos); }
@@ -65,6 +68,7 @@ private:
     bool Fill();
     void Convert(const char *bytes, size_t count, bool final);
     void Reserve(size_t needed);
+    void NoteInvalidUtf8(size_t from, size_t offset);
     void SetKind(TxdEncodingKind kind, int codePage, const QByteArray &converter,
                  TxdDecoder::TMethod method);
 
@@ -85,6 +89,9 @@ private:
     bool FEof = false;
     bool FPendingCR = false; // a CR at a chunk's end, held until the next byte is known
     bool FDecodeReported = false;
+    bool FCheckUtf8 = false;     // the text is copied as UTF-8: check that it is
+    int64_t FInvalidUtf8 = -1;   // where the first byte that is not UTF-8 stands
+    TxdUtf8Check FUtf8;
     TxdEncodingKind FKind = seAnsi;
     int FCodePage = 0;
     QByteArray FConverterName;
