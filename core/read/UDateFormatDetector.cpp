@@ -108,6 +108,24 @@ const TTableEntry Table[] = {
     {R"re(^(\d{1,5})\.(\d*)$)re", "Excel DateTime"},
 };
 
+// A locale without designators or names has empty texts: they are never looked for, since an
+// empty text would be found in every value.
+
+template <size_t N> bool ContainsAnyName(const QString &value, const std::array<QString, N> &names)
+{
+    for (const QString &name : names)
+        if (!name.isEmpty() && value.contains(name))
+            return true;
+    return false;
+}
+
+void ReplaceFirst(QString &text, const QString &name, const QString &replacement)
+{
+    const qsizetype at = name.isEmpty() ? -1 : text.indexOf(name);
+    if (at >= 0)
+        text.replace(at, name.size(), replacement);
+}
+
 } // namespace
 
 TDateFormatDetector::TDateFormatDetector()
@@ -138,28 +156,6 @@ TDateLocaleTranslator::TDateLocaleTranslator()
         FLocalMonthNames[size_t(month - 1)] =
             FormatDateTime(QStringLiteral("mmm"), EncodeDate(2014, month, 1), settings);
 }
-
-namespace {
-
-// A locale without designators or names has empty texts: they are never looked for, since an
-// empty text would be found in every value.
-
-template <size_t N> bool ContainsAnyName(const QString &value, const std::array<QString, N> &names)
-{
-    for (const QString &name : names)
-        if (!name.isEmpty() && value.contains(name))
-            return true;
-    return false;
-}
-
-void ReplaceFirst(QString &text, const QString &name, const QString &replacement)
-{
-    const qsizetype at = name.isEmpty() ? -1 : text.indexOf(name);
-    if (at >= 0)
-        text.replace(at, name.size(), replacement);
-}
-
-} // namespace
 
 bool TDateLocaleTranslator::HasLocalAmPm(const QString &value) const
 {
