@@ -197,10 +197,9 @@ void TXmlReader::LocateDataItemContainer()
             const QString name = BracketedName(parts.at(i));
             TXmlNode *next = name.isEmpty() ? nullptr : node->FindChild(name.toUtf8());
             if (!next) {
-                const QString message = QStringLiteral("Element \"%1\" of the record path not found "
-                                                       "below \"%2\"")
-                                            .arg(name.isEmpty() ? parts.at(i) : name,
-                                                 node->GetNameWide());
+                const QString message =
+                    QStringLiteral("Element \"%1\" of the record path not found below \"%2\"")
+                        .arg(name.isEmpty() ? parts.at(i) : name, node->GetNameWide());
                 log.Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + message);
                 throw Exception(message);
             }
@@ -354,19 +353,24 @@ void TXmlReader::AddLateSelectedColumns()
     for (const QString &name : FSelectedColumnNames) {
         if (name.isEmpty() || IndexOfXmlColumn(FColumns.Names, name) >= 0)
             continue;
-        if (FAddFileNameColumn && name.compare(QLatin1String("FileName"), Qt::CaseInsensitive) == 0)
+        if (FAddFileNameColumn
+            && name.compare(QLatin1String("FileName"), Qt::CaseInsensitive) == 0)
             continue;
         missing.append(name);
     }
     if (missing.isEmpty())
         return;
     TColumnList found;
+    qsizetype checked = 0; // names already compared with the missing ones
     for (int i = 0; i < FRecordCount && !missing.isEmpty(); ++i) {
         TXmlNode *record = RecordAt(i);
         FetchColumnNamesOnNode(record, QString(), FSublevel, found, nullptr);
         if (!FRecordOn.isEmpty())
             for (TXmlNode *subRecord : LocateRecordOnContainer(record))
                 FetchColumnNamesOnNode(subRecord, FRecordOn, FSublevel - 1, found, nullptr);
+        if (found.Names.size() == checked)
+            continue;
+        checked = found.Names.size();
         QStringList stillMissing;
         for (const QString &name : missing) {
             const int index = IndexOfXmlColumn(found.Names, name);

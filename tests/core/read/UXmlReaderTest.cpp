@@ -242,7 +242,8 @@ TEST_F(TXmlReaderTest, SubRecordCountsAndValues)
 
 TEST_F(TXmlReaderTest, SubRecordColumnsComeFromLaterRecordsWhenTheFirstHasNone)
 {
-    const QString file = WriteFile("firstnone.xml", "<r><o n=\"1\"/><o n=\"2\"><l s=\"x\"/></o></r>");
+    const QString file =
+        WriteFile("firstnone.xml", "<r><o n=\"1\"/><o n=\"2\"><l s=\"x\"/></o></r>");
     OpenReader(file, QStringLiteral("<r>|<o>"), 1, QStringLiteral("l"));
     EXPECT_EQ(Columns(Reader), QStringList({"n", "l.s"}));
     EXPECT_EQ(Rows(Reader), QStringList({"1|", "2|x"}));
