@@ -24,6 +24,13 @@ QString Key(const QString &name)
     return name.toCaseFolded();
 }
 
+// The node's name straight from its stored text, without an intermediate copy.
+QString NameOf(const TXmlNode *node)
+{
+    const std::string_view name = node->NameView();
+    return QString::fromUtf8(name.data(), qsizetype(name.size()));
+}
+
 // A node's attributes and its container sub-nodes (child elements), in document order.
 struct TNodeParts
 {
@@ -53,12 +60,12 @@ std::vector<TXmlNode *> RunStarts(const TXmlNode *node, const std::vector<TXmlNo
 {
     QHash<QString, int> counts;
     for (TXmlNode *sub = node->GetNodes(0); sub; sub = sub->Next())
-        ++counts[Key(sub->GetNameWide())];
+        ++counts[Key(NameOf(sub))];
     std::vector<TXmlNode *> starts;
     for (size_t index = 0; index < containers.size();) {
         TXmlNode *start = containers[index];
         starts.push_back(start);
-        index += size_t(std::max(1, counts.value(Key(start->GetNameWide()))));
+        index += size_t(std::max(1, counts.value(Key(NameOf(start)))));
     }
     return starts;
 }
@@ -66,6 +73,18 @@ std::vector<TXmlNode *> RunStarts(const TXmlNode *node, const std::vector<TXmlNo
 bool IsLeaf(const TNodeParts &parts)
 {
     return parts.Containers.empty() && parts.Attributes.empty();
+}
+
+// The same test without listing the parts.
+bool IsLeaf(const TXmlNode *node)
+{
+    const int leading = node->GetLeadingCount();
+    int index = 0;
+    for (TXmlNode *sub = node->GetNodes(0); sub; sub = sub->Next(), ++index) {
+        if (index < leading ? sub->GetElementType() == xeAttribute : sub->IsContainer())
+            return false;
+    }
+    return true;
 }
 
 // The name between the first "<" and the following ">"; empty when the part has none.
@@ -199,7 +218,7 @@ void TXmlReader::LocateDataItemContainer()
             if (!next) {
                 const QString message =
                     QStringLiteral("Element \"%1\" of the record path not found below \"%2\"")
-                        .arg(name.isEmpty() ? parts.at(i) : name, node->GetNameWide());
+                        .arg(name.isEmpty() ? parts.at(i) : name, NameOf(node));
                 log.Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + message);
                 throw Exception(message);
             }
@@ -393,15 +412,14 @@ void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, i
     const QString dotted = prefix.isEmpty() ? QString() : prefix + u'.';
     const TNodeParts parts = SplitNode(node);
     if (IsLeaf(parts))
-        columns.Add(dotted + node->GetNameWide());
+        columns.Add(dotted + NameOf(node));
     for (TXmlNode *attribute : parts.Attributes)
-        columns.Add(dotted + attribute->GetNameWide());
+        columns.Add(dotted + NameOf(attribute));
     const std::vector<TXmlNode *> &containers = parts.Containers;
     if (containers.empty())
         return;
     auto visit = [&](TXmlNode *container, const QString &fullName) {
-        const TNodeParts sub = SplitNode(container);
-        if (IsLeaf(sub))
+        if (IsLeaf(container))
             columns.Add(fullName);
         else if (depth > 1)
             FetchColumnNamesOnNode(container, fullName, depth - 1, columns, repeatedNames);
@@ -411,24 +429,24 @@ void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, i
             repeatedNames->append(name);
     };
     if (containers.size() >= size_t(ManyContainers)) {
-        const QString firstName = containers[0]->GetNameWide();
-        if (firstName == containers[1]->GetNameWide())
+        const QString firstName = NameOf(containers[0]);
+        if (firstName == NameOf(containers[1]))
             addRepeated(dotted + firstName);
         for (TXmlNode *start : RunStarts(node, containers))
-            visit(start, dotted + start->GetNameWide());
+            visit(start, dotted + NameOf(start));
         return;
     }
     // At the top of a record the walk ends at the first container named like the last one:
     // a run of repeated elements gives its columns once.
-    const QString lastName = containers.back()->GetNameWide();
-    if (containers.size() >= 2 && containers.front()->GetNameWide() == lastName)
+    const QString lastName = NameOf(containers.back());
+    if (containers.size() >= 2 && NameOf(containers.front()) == lastName)
         addRepeated(dotted + lastName);
     QString previous;
     bool hasPrevious = false;
     for (TXmlNode *container : containers) {
         if (hasPrevious && previous == lastName)
             break;
-        const QString fullName = dotted + container->GetNameWide();
+        const QString fullName = dotted + NameOf(container);
         visit(container, fullName);
         previous = fullName;
         hasPrevious = true;
@@ -441,31 +459,30 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
     const QString dotted = prefix.isEmpty() ? QString() : prefix + u'.';
     const TNodeParts parts = SplitNode(node);
     if (parts.Containers.empty())
-        StoreValue(values, dotted + node->GetNameWide(), node->GetValueWide());
+        StoreValue(values, dotted + NameOf(node), node->GetValueWide());
     for (TXmlNode *attribute : parts.Attributes)
-        StoreValue(values, dotted + attribute->GetNameWide(), attribute->GetValueWide());
+        StoreValue(values, dotted + NameOf(attribute), attribute->GetValueWide());
     const std::vector<TXmlNode *> &containers = parts.Containers;
     if (containers.empty())
         return;
     auto visit = [&](TXmlNode *container, const QString &fullName) {
-        const TNodeParts sub = SplitNode(container);
-        if (IsLeaf(sub))
+        if (IsLeaf(container))
             StoreValue(values, fullName, container->GetValueWide());
         else if (depth > 1)
             FetchDataListOnNode(container, fullName, depth - 1, values);
     };
     if (containers.size() >= size_t(ManyContainers)) {
         for (TXmlNode *start : RunStarts(node, containers))
-            visit(start, dotted + start->GetNameWide());
+            visit(start, dotted + NameOf(start));
         return;
     }
-    const QString lastName = containers.back()->GetNameWide();
+    const QString lastName = NameOf(containers.back());
     QString previous;
     bool hasPrevious = false;
     for (TXmlNode *container : containers) {
         if (hasPrevious && previous == lastName)
             break;
-        const QString fullName = dotted + container->GetNameWide();
+        const QString fullName = dotted + NameOf(container);
         visit(container, fullName);
         previous = fullName;
         hasPrevious = true;
@@ -494,12 +511,12 @@ void TXmlReader::CollectRecordNodes()
         return;
     if (containers.size() >= size_t(ManyContainers)) {
         for (TXmlNode *start : RunStarts(FContainer, containers))
-            FChildNames.append(start->GetNameWide());
+            FChildNames.append(NameOf(start));
         return;
     }
-    const QString lastName = containers.back()->GetNameWide();
+    const QString lastName = NameOf(containers.back());
     for (TXmlNode *container : containers) {
-        const QString name = container->GetNameWide();
+        const QString name = NameOf(container);
         if (!FChildNames.contains(name))
             FChildNames.append(name);
         if (name == lastName)
