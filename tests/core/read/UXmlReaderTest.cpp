@@ -266,6 +266,8 @@ TEST_F(TXmlReaderTest, BrokenFilesAreRefused)
          "illegal tag (\"Declaration\")"},
         {"utf32", QByteArray("\xFF\xFE\0\0<\0\0\0r\0\0\0/\0\0\0>\0\0\0", 20),
          "unsupported encoding"},
+        {"badutf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><rec><a>\xC3\x28</a></rec></r>",
+         "UTF-8"},
         {"noroot", "just text, no element", "maybe not a valid XML file."},
     };
     for (const auto &c : cases) {
