@@ -197,37 +197,22 @@ bool AdjustBcdPrecision(const TBcd &value, TBcd &result, int precision, int plac
 
 // Dates ------------------------------------------------------------------------------------------
 
+// The record store's date routines are the platform's calendar arithmetic under the names the
+// providers call.
 bool TryEncodeDateValue(int year, int month, int day, TDateTime &value)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1
-        || day > DaysInMonth(year, month))
-        return false;
-    int dayOfYear = day;
-    for (int m = 1; m < month; ++m)
-        dayOfYear += DaysInMonth(year, m);
-    const int y = year - 1;
-    value = double(y * 365 + y / 4 - y / 100 + y / 400 + dayOfYear - DateDelta);
-    return true;
+    return TryEncodeDate(year, month, day, value);
 }
 
 bool TryEncodeTimeValue(int hour, int minute, int second, int millisecond, TDateTime &value)
 {
-    if (hour < 0 || hour >= 24 || minute < 0 || minute >= 60 || second < 0 || second >= 60
-        || millisecond < 0 || millisecond >= 1000)
-        return false;
-    value = double(((hour * 60 + minute) * 60 + second) * 1000 + millisecond) / double(MSecsPerDay);
-    return true;
+    return TryEncodeTime(hour, minute, second, millisecond, value);
 }
 
 bool TryEncodeDateTimeValue(int year, int month, int day, int hour, int minute, int second,
                             int millisecond, TDateTime &value)
 {
-    TDateTime date, time;
-    if (!TryEncodeDateValue(year, month, day, date)
-        || !TryEncodeTimeValue(hour, minute, second, millisecond, time))
-        return false;
-    value = date >= 0 ? date + time : date - time;
-    return true;
+    return TryEncodeDateTime(year, month, day, hour, minute, second, millisecond, value);
 }
 
 TDateTime EncodeDateTimeValue(int year, int month, int day, int hour, int minute, int second,
