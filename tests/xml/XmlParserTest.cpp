@@ -132,6 +132,7 @@ TEST(TxdXmlParser, BrokenFilesAreReportedAtTheLevelsAReaderRefuses)
         {"stray end tag", "<a/></b>", dlWarn, "unsupported tag (\"EndTag\") at pos"},
         {"declaration inside", "<a><?xml version=\"1.0\"?></a>", dlWarn, "illegal tag (\"Declaration\") at pos"},
         {"unquoted value", "<a x=1/>", dlWarn, "quote char expected at pos"},
+        {"unquoted value fails", "<a x=1/>", dlFail, "attribute value without quotes (\"x\") at pos"},
         {"deep nesting", nullptr, dlFail, "elements nested too deep"},
     };
     for (const auto &c : cases) {

@@ -101,6 +101,12 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
     if (quote) {
         FValue.Inline.Id = AddId(value);
         FValue.Inline.Quote = quote;
+    } else {
+        // The value's first character is gone and the rest is read as further names: the
+        // element has lost a value, so this is a failure, unlike a bare word in a DTD literal.
+        parser.Report(dlFail, FormatMessage("attribute value without quotes (\"%s\") at pos %lld",
+                                            GetName().constData(),
+                                            (long long)parser.Position()));
     }
     return this;
 }

@@ -269,6 +269,7 @@ TEST_F(TXmlReaderTest, BrokenFilesAreRefused)
         {"badutf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><rec><a>\xC3\x28</a></rec></r>",
          "UTF-8"},
         {"noroot", "just text, no element", "maybe not a valid XML file."},
+        {"unquoted", "<r><rec id=7 a=\"1\"/></r>", "attribute value without quotes (\"id\")"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
