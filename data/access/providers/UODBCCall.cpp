@@ -1,5 +1,8 @@
 #include "data/access/providers/UODBCCall.h"
 
+#include "platform/UFolders.h"
+#include "platform/UIniFile.h"
+
 #include <QFileInfo>
 #include <dlfcn.h>
 #include <vector>
@@ -229,6 +232,21 @@ void SetODBCDriverManager(const QString &name)
     kinds.DriverManager = name;
 }
 
+namespace {
+
+// The name the user configured in "config.ini" of the application-data folder, section "DB2",
+// key "CliLibrary"; empty when there is no such file or key.
+QString ConfiguredCliLibrary()
+{
+    const QString config = UserDataHome() + QStringLiteral("/Tolvane2/config.ini");
+    if (!QFileInfo(config).isFile())
+        return QString();
+    return TIniFile(config).ReadString(QStringLiteral("DB2"), QStringLiteral("CliLibrary"),
+                                       QString()).trimmed();
+}
+
+} // namespace
+
 void SetDB2CliLibrary(const QString &name)
 {
     auto &kinds = Kinds();
@@ -252,6 +270,9 @@ QString DB2CliLibraryName()
     std::lock_guard<std::mutex> guard(kinds.Lock);
     if (!kinds.DB2Library.isEmpty())
         return kinds.DB2Library;
+    const QString fromConfig = ConfiguredCliLibrary();
+    if (!fromConfig.isEmpty())
+        return fromConfig;
     const QString defaultName = QStringLiteral("libdb2o.so.1");
     if (!kinds.DB2DriverFolder.isEmpty()) {
         const QString inFolder = kinds.DB2DriverFolder + QStringLiteral("/lib/") + defaultName;

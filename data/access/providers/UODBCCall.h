@@ -191,8 +191,9 @@ QString GetODBCDriverManager();
 void SetODBCDriverManager(const QString &name);
 
 // The CLI library of the DB2 kind. The environment variable TOLVANE_CLI_LIBRARY wins (the
-// test rig sets it); then the configured name; then "libdb2o.so.1" in the "lib" folder of
-// the saved CLI driver folder when it is there; else "libdb2o.so.1" from the library path.
+// test rig sets it); then the name a caller set; then "CliLibrary" of the section "DB2" in
+// "config.ini" of the application-data folder; then "libdb2o.so.1" in the "lib" folder of the
+// saved CLI driver folder when it is there; else "libdb2o.so.1" from the library path.
 void SetDB2CliLibrary(const QString &name);
 void SetDB2CliDriverFolder(const QString &folder);
 QString DB2CliLibraryName();

@@ -2,6 +2,10 @@
 // and errors built from diagnostics.
 #include "CliTestSupport.h"
 
+#include "platform/UFolders.h"
+#include "platform/UIniFile.h"
+
+#include <QFile>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -53,6 +57,35 @@ TEST(ODBCCall, MissingLibraryRaisesWithItsName)
                   QStringLiteral("Cannot load client library: /nonexistent/libdb2o.so.1"));
     }
     EXPECT_FALSE(connection->GetConnected());
+}
+
+TEST(ODBCCall, LibraryNameFollowsItsSettingsInOrder)
+{
+    // Each test binary has a private home, so config.ini here is the test's own.
+    const QString folder = UserDataHome() + QStringLiteral("/Tolvane2");
+    const QString driverFolder = folder + QStringLiteral("/cli");
+    ForceFolder(driverFolder + QStringLiteral("/lib"));
+    QFile driver(driverFolder + QStringLiteral("/lib/libdb2o.so.1"));
+    ASSERT_TRUE(driver.open(QIODevice::WriteOnly));
+    driver.close();
+    TCliLibraryOverride noOverride("");
+    qunsetenv("TOLVANE_CLI_LIBRARY");
+
+    EXPECT_EQ(DB2CliLibraryName(), QStringLiteral("libdb2o.so.1"));
+    SetDB2CliDriverFolder(driverFolder);
+    EXPECT_EQ(DB2CliLibraryName(), driverFolder + QStringLiteral("/lib/libdb2o.so.1"));
+    TIniFile(folder + QStringLiteral("/config.ini"))
+        .WriteString(QStringLiteral("DB2"), QStringLiteral("CliLibrary"),
+                     QStringLiteral("libfromconfig.so"));
+    EXPECT_EQ(DB2CliLibraryName(), QStringLiteral("libfromconfig.so"));
+    SetDB2CliLibrary(QStringLiteral("libset.so"));
+    EXPECT_EQ(DB2CliLibraryName(), QStringLiteral("libset.so"));
+    qputenv("TOLVANE_CLI_LIBRARY", "libfromenvironment.so");
+    EXPECT_EQ(DB2CliLibraryName(), QStringLiteral("libfromenvironment.so"));
+
+    SetDB2CliLibrary(QString());
+    SetDB2CliDriverFolder(QString());
+    QFile::remove(folder + QStringLiteral("/config.ini"));
 }
 
 TEST(ODBCCall, MissingEntryPointFailsOnlyWhenCalled)
