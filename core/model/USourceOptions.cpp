@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace tolvane {
 
@@ -95,8 +96,13 @@ void TSourceOptions::LoadFromFile(const QString &fileName, const QString &sectio
     const QString columns = ini.ReadString(section, ColumnsKey);
     if (!columns.isEmpty()) {
         QStringList indexes;
-        for (const QString &column : SplitList(columns))
-            indexes.append(QString::number(StrToInt(column) - 1));
+        for (const QString &column : SplitList(columns)) {
+            // Columns count from 1: the smallest integer has no index below it.
+            const int number = StrToInt(column);
+            if (number == std::numeric_limits<int>::min())
+                throw EConvertError(InvalidTextMessage(column, "column number"));
+            indexes.append(QString::number(number - 1));
+        }
         FSelectedIndexes = indexes;
     }
     const QString names = ini.ReadString(section, SelectedColumnNamesKey);

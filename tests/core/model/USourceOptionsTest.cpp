@@ -175,6 +175,16 @@ TEST_F(SourceOptionsTest, ColumnThatIsNotANumberFailsTheLoad)
     EXPECT_THROW(NewOptions()->LoadFromFile(SessionFile(), Section), EConvertError);
 }
 
+TEST_F(SourceOptionsTest, ColumnNumberWithoutAnIndexFailsTheLoad)
+{
+    // The smallest integer, in decimal and as a hexadecimal bit pattern: one below it overflows.
+    for (const char *columns : {"Columns=1|-2147483648\n", "Columns=$80000000|2\n"}) {
+        SCOPED_TRACE(columns);
+        WriteSession(columns);
+        EXPECT_THROW(NewOptions()->LoadFromFile(SessionFile(), Section), EConvertError);
+    }
+}
+
 TEST_F(SourceOptionsTest, RunReadsTheSourceDirectlyOnlyWhenAllColumnsAreTakenInOrder)
 {
     auto options = NewOptions();
