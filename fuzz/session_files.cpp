@@ -3,6 +3,7 @@
 // factory. Writes take their sections, keys and values from the file itself and are checked:
 // every other line stays as it was, and what was written reads back where the INI form can hold
 // it (see Representable).
+#include "FuzzInputFile.h"
 #include "core/model/UConvertTypeOptions.h"
 #include "core/model/USourceOptions.h"
 #include "core/model/UXmlSourceOptions.h"
@@ -12,8 +13,6 @@
 #include "platform/UIniFile.h"
 #include "platform/UStringList.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -287,13 +286,9 @@ void WriteAndCheck(const QString &fileName, const QStringList &sections, const Q
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir folder;
-    const QString fileName = folder.filePath(QStringLiteral("session.xif"));
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString fileName = fuzz::WriteInputFile(data, size, QStringLiteral("session.xif"));
+    if (fileName.isEmpty())
         return 0;
-    file.write(reinterpret_cast<const char *>(data), qint64(size));
-    file.close();
     TXmlDocCache::Clear();
     size_t sum = 0;
     try {
@@ -302,10 +297,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // a refused file is fine; a crash, a hang or a failed check is not
     }
     // The session readers may have saved into the file: start again from the input.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (fuzz::WriteInputFile(data, size, QStringLiteral("session.xif")).isEmpty())
         return 0;
-    file.write(reinterpret_cast<const char *>(data), qint64(size));
-    file.close();
     QStringList sections, keys, values;
     sum += ReadEverything(TIniFile(fileName), sections, keys, values);
     WriteAndCheck(fileName, sections, keys, values);

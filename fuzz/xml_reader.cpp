@@ -1,12 +1,11 @@
 // Feeds arbitrary bytes, as a file, through the XML reader under several record paths, depths
 // and sub-record paths taken from the document itself, reading every value of every row, and
 // through the root-name sniffing of the file's head.
+#include "FuzzInputFile.h"
 #include "core/read/UXmlDocCache.h"
 #include "core/read/UXmlReader.h"
 #include "platform/UException.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -61,13 +60,9 @@ void ReadFile(const QString &fileName, size_t &sum)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir folder;
-    const QString fileName = folder.filePath(QStringLiteral("input.xml"));
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    const QString fileName = fuzz::WriteInputFile(data, size, QStringLiteral("input.xml"));
+    if (fileName.isEmpty())
         return 0;
-    file.write(reinterpret_cast<const char *>(data), qint64(size));
-    file.close();
     // Inputs follow each other within one millisecond: the cache must not mistake one for the
     // last.
     TXmlDocCache::Clear();
