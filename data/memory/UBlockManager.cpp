@@ -472,8 +472,20 @@ char16_t *TStringHeap::AllocWideStr(const char16_t *text, bool trim, qsizetype l
 
 void TStringHeap::AddRef(void *value)
 {
+    if (!FLock)
+        return InternalAddRef(value);
+    std::lock_guard guard(*FLock);
+    InternalAddRef(value);
+}
+
+void TStringHeap::InternalAddRef(void *value)
+{
     auto *v = static_cast<char *>(value);
-    WriteRef(v, quint16(ReadRef(v) + 1));
+    const quint16 ref = ReadRef(v);
+    if (ref < RefMax)
+        WriteRef(v, quint16(ref + 1));
+    else
+        ++FExtraRefs[v]; // a wrapped word would free a value that records still hold
 }
 
 void TStringHeap::InternalDisposeBuf(void *value)
@@ -482,6 +494,14 @@ void TStringHeap::InternalDisposeBuf(void *value)
         return;
     auto *v = static_cast<char *>(value);
     const quint16 ref = ReadRef(v);
+    if (ref == RefMax) {
+        const auto extra = FExtraRefs.find(v);
+        if (extra != FExtraRefs.end()) {
+            if (--extra->second == 0)
+                FExtraRefs.erase(extra);
+            return;
+        }
+    }
     if (ref > RefOne) {
         WriteRef(v, quint16(ref - 1));
         return;
@@ -508,6 +528,7 @@ void TStringHeap::InternalClear()
     FFree = BlockDataSize;
     FEmpty = true;
     FSysGetMem = false;
+    FExtraRefs.clear();
 }
 
 } // namespace tolvane

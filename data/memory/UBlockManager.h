@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace tolvane {
@@ -138,6 +139,8 @@ public:
     static constexpr int ValueHeaderSize = 6; // 32-bit size, 16-bit reference word
     static constexpr quint16 RefFree = 100;
     static constexpr quint16 RefOne = 101;
+    // The highest reference word; references beyond it are counted beside the heap.
+    static constexpr quint16 RefMax = 0xFFFF;
 
     TStringHeap();
     ~TStringHeap();
@@ -149,6 +152,7 @@ public:
     // Copies ANSI text (length -1: up to its zero) with a terminating zero.
     char *AllocStr(const char *text, bool trim = false, qsizetype length = -1);
     char16_t *AllocWideStr(const char16_t *text, bool trim = false, qsizetype length = -1);
+    // One more reference; a count never wraps, however many records share the value.
     void AddRef(void *value);
     void DisposeBuf(void *value);
     void Clear();
@@ -161,12 +165,15 @@ public:
     int FreeBytes() const { return FFree; }
     bool FreeListsEmpty() const;
     static qint32 ValueSize(const void *value);
+    // The reference word: RefOne for one reference; it stays at RefMax while more references
+    // are counted beside the heap.
     static quint16 RefCount(const void *value);
 
 private:
     void NewBlock();
     void PushFree(char *value, int sizeClass);
     char *InternalNewBuf(qsizetype size);
+    void InternalAddRef(void *value);
     void InternalDisposeBuf(void *value);
     void InternalClear();
 
@@ -176,6 +183,9 @@ private:
     int FFree = BlockDataSize;
     bool FEmpty = true;
     bool FSysGetMem = false;
+    // References beyond the 16-bit reference word, by value; a value is here only while its
+    // word holds RefMax.
+    std::unordered_map<const void *, quint64> FExtraRefs;
     std::unique_ptr<std::mutex> FLock;
 };
 

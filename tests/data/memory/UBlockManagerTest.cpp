@@ -52,6 +52,32 @@ TEST(TStringHeap, ReferencesAndReuse)
     EXPECT_EQ(std::u16string(copy), u"wi");
 }
 
+// A value shared by more records than its 16-bit reference word can count stays alive until
+// its last reference goes, whether carved from a block or taken from the C heap.
+TEST(TStringHeap, ReferencesBeyondTheReferenceWordNeverWrap)
+{
+    for (const qsizetype length : {qsizetype(5), qsizetype(TStringHeap::SmallSize + 10)}) {
+        SCOPED_TRACE(length);
+        TStringHeap heap;
+        const QByteArray text(length, 's');
+        char *value = heap.AllocStr(text.constData());
+        constexpr int added = 70000; // one reference plus 70000 more than the word holds
+        for (int i = 0; i < added; ++i)
+            heap.AddRef(value);
+        EXPECT_EQ(TStringHeap::RefCount(value), TStringHeap::RefMax);
+        for (int i = 0; i < added; ++i) {
+            heap.DisposeBuf(value);
+            ASSERT_GT(TStringHeap::RefCount(value), TStringHeap::RefFree) << "freed after " << i;
+        }
+        EXPECT_EQ(TStringHeap::RefCount(value), TStringHeap::RefOne);
+        EXPECT_EQ(QByteArray(value), text);
+        char *other = heap.AllocStr(text.constData());
+        EXPECT_NE(other, value); // still in use: not handed out again
+        heap.DisposeBuf(other);
+        heap.DisposeBuf(value);
+    }
+}
+
 TEST(TStringHeap, FillsManyBlocksWithoutOverlap)
 {
     TStringHeap heap;
