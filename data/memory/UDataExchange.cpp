@@ -8,6 +8,7 @@
 #include "data/memory/URecordSlot.h"
 #include "platform/UException.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,34 @@ bool IsTextType(quint16 t) { return t >= dtString && t <= dtExtWideString; }
 
 // The native form of a date, time or date-and-time field in the dataset's buffers.
 int DateKind(quint16 t) { return t == dtDate ? dkDate : t == dtTime ? dkTime : dkDateTime; }
+
+// The bytes of a UTF-8 text of length bytes that a field of maximum bytes keeps: a text that is
+// too long is cut before the character that would not fit whole, so the field never ends in
+// half a character.
+qsizetype FitUtf8(const char *text, qsizetype length, qsizetype maximum)
+{
+    if (length <= maximum)
+        return length;
+    return maximum - Utf8IncompleteTail(text, maximum);
+}
+
+// The same for UTF-16 code units: a surrogate pair is kept whole or not at all.
+qsizetype FitUtf16(const char16_t *text, qsizetype length, qsizetype maximum)
+{
+    if (length <= maximum)
+        return length;
+    return maximum > 0 && QChar::isHighSurrogate(Load<char16_t>(text + maximum - 1)) ? maximum - 1
+                                                                                   : maximum;
+}
+
+// Code units of a zero-terminated UTF-16 text, counting no further than limit.
+qsizetype WideLength(const char16_t *text, qsizetype limit)
+{
+    qsizetype length = 0;
+    while (length < limit && Load<char16_t>(text + length))
+        ++length;
+    return length;
+}
 
 } // namespace
 
@@ -179,7 +208,8 @@ void TData::GetExternalValue(const TFieldDesc *field, const void *value, bool, v
             out[0] = 0;
             break;
         }
-        const qsizetype length = qsizetype(strnlen(text, field->Length));
+        const qsizetype length =
+            FitUtf8(text, qsizetype(strnlen(text, size_t(field->Length) + 1)), field->Length);
         if (NeedConvertEOL()) {
             ExpandLineBreaksA(text, length, out, field->Length + 1);
         } else {
@@ -197,9 +227,8 @@ void TData::GetExternalValue(const TFieldDesc *field, const void *value, bool, v
             out[0] = 0;
             break;
         }
-        qsizetype length = 0;
-        while (length < field->Length && Load<char16_t>(text + length))
-            ++length;
+        const qsizetype length =
+            FitUtf16(text, WideLength(text, field->Length + 1), field->Length);
         if (NeedConvertEOL()) {
             ExpandLineBreaksW(text, length, out, field->Length + 1);
         } else {
@@ -295,7 +324,9 @@ void TData::PutExternalValue(const TFieldDesc *field, void *value, bool exact, b
     switch (t) {
     case dtString: {
         const auto *text = static_cast<const char *>(source);
-        const qsizetype length = qsizetype(strnlen(text, size_t(std::max(field->Size - 1, 0))));
+        const qsizetype maximum = std::max(field->Size - 1, 0);
+        const qsizetype length =
+            FitUtf8(text, qsizetype(strnlen(text, size_t(maximum) + 1)), maximum);
         std::memcpy(slot, text, size_t(length));
         slot[length] = 0;
         break;
@@ -306,9 +337,8 @@ void TData::PutExternalValue(const TFieldDesc *field, void *value, bool exact, b
         break;
     case dtWideString: {
         const auto *text = static_cast<const char16_t *>(source);
-        qsizetype length = 0;
-        while (length < field->Length && text[length])
-            ++length;
+        const qsizetype length =
+            FitUtf16(text, WideLength(text, field->Length + 1), field->Length);
         std::memcpy(slot, text, size_t(length) * 2);
         Store(slot + length * 2, char16_t(0));
         break;
@@ -391,6 +421,19 @@ qint64 ParseRanged(const Variant &v, qint64 low, qint64 high, TVarType target)
     if (value < low || value > high)
         throw EVariantOverflowError(v.VarType(), target);
     return value;
+}
+
+// Unsigned 64-bit texts: plain digits cover the whole range up to 2^64-1; any other form is
+// read as a signed integer, which must not be negative.
+quint64 ParseUnsigned64(const Variant &v)
+{
+    const QByteArray digits = v.AsString().trimmed().toLatin1();
+    quint64 value = 0;
+    const auto [last, error] =
+        std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
+    if (!digits.isEmpty() && error == std::errc() && last == digits.constData() + digits.size())
+        return value;
+    return quint64(ParseRanged(v, 0, INT64_MAX, varUInt64));
 }
 
 qint64 IntegerRanged(const Variant &v, qint64 low, qint64 high, TVarType target)
@@ -561,7 +604,7 @@ void TData::PutDataAsVariant(void *value, quint16 dataType, bool exact, const Va
     case dtString:
     case dtGuid: {
         const QByteArray text = v.AsAnsiString();
-        const qsizetype n = std::min<qsizetype>(text.size(), std::max(size - 1, 0));
+        const qsizetype n = FitUtf8(text.constData(), text.size(), std::max(size - 1, 0));
         std::memcpy(slot, text.constData(), size_t(n));
         slot[n] = 0;
         break;
@@ -572,7 +615,8 @@ void TData::PutDataAsVariant(void *value, quint16 dataType, bool exact, const Va
         break;
     case dtWideString: {
         const QString text = v.AsString();
-        const qsizetype n = std::min<qsizetype>(text.size(), std::max(size / 2 - 1, 0));
+        const qsizetype n = FitUtf16(reinterpret_cast<const char16_t *>(text.utf16()),
+                                     text.size(), std::max(size / 2 - 1, 0));
         std::memcpy(slot, text.utf16(), size_t(n) * 2);
         Store(slot + n * 2, char16_t(0));
         break;
@@ -637,7 +681,7 @@ void TData::PutDataAsVariant(void *value, quint16 dataType, bool exact, const Va
         if (IsIntegerVariant(vt))
             Store(slot, v.AsUInt64());
         else if (v.IsStr())
-            Store(slot, quint64(ParseRanged(v, 0, INT64_MAX, varUInt64)));
+            Store(slot, ParseUnsigned64(v));
         else
             throw CannotConvert();
         break;

@@ -146,6 +146,86 @@ TEST(TData, ValueRulesAndErrors)
     data.FreeRecBuf(record);
 }
 
+// A text longer than a fixed-size text field is cut before the first character that does not
+// fit whole, both from a Variant and from the dataset's buffer form: no field ends in half a
+// UTF-8 sequence or half a surrogate pair.
+TEST(TData, OverLongTextIsCutAtACharacterBoundary)
+{
+    // "a\u00E4\u20AC" is 61 | C3 A4 | E2 82 AC in UTF-8; U+1D11E is a surrogate pair in UTF-16.
+    const QString text = QStringLiteral("a\u00E4\u20AC");
+    const QString clef = QStringLiteral("a\U0001D11Eb");
+    const struct { TColumn column; QString in, out; } cases[] = {
+        {{"S", dtString, 1}, text, QStringLiteral("a")},
+        {{"S", dtString, 2}, text, QStringLiteral("a")},
+        {{"S", dtString, 3}, text, QStringLiteral("a\u00E4")},
+        {{"S", dtString, 5}, text, QStringLiteral("a\u00E4")},
+        {{"S", dtString, 6}, text, text},
+        {{"W", dtWideString, 2}, clef, QStringLiteral("a")},
+        {{"W", dtWideString, 3}, clef, QStringLiteral("a\U0001D11E")},
+        {{"W", dtWideString, 4}, clef, clef},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 of %2").arg(c.column.Length).arg(c.in).toStdString());
+        TTestRecordSet data({c.column});
+        data.Open();
+        TFieldDesc *field = data.Fields()[0];
+        void *record = data.AllocRecBuf();
+        data.InitRecord(record);
+        data.PutFieldAsVariant(field, record,
+                               c.column.DataType == dtString ? Variant(c.in.toUtf8()) : Variant(c.in));
+        EXPECT_EQ(data.GetFieldAsVariant(field, record).AsString(), c.out) << "from a Variant";
+        const QByteArray utf8 = c.in.toUtf8();
+        if (c.column.DataType == dtString)
+            data.PutField(field, record, false, false, utf8.constData());
+        else
+            data.PutField(field, record, false, false, c.in.utf16());
+        EXPECT_EQ(data.GetFieldAsVariant(field, record).AsString(), c.out) << "from a buffer";
+        data.FreeRecBuf(record);
+    }
+
+    // A heap string longer than its field's length is handed out cut the same way.
+    TTestRecordSet heap({{"HS", dtExtString, 5}, {"HW", dtExtWideString, 2}},
+                        {{Variant(text.toUtf8()), Variant(clef)}});
+    heap.Open();
+    heap.SetToBegin();
+    heap.GetNextRecord(nullptr);
+    void *record = TBlockManager::GetRecordPtr(heap.CurrentItem());
+    char bytes[8] = {};
+    char16_t units[4] = {};
+    bool isNull = true;
+    heap.GetField(heap.Fields()[0], record, isNull, false, bytes);
+    EXPECT_EQ(QString::fromUtf8(bytes), QStringLiteral("a\u00E4"));
+    heap.GetField(heap.Fields()[1], record, isNull, false, units);
+    EXPECT_EQ(QString::fromUtf16(units), QStringLiteral("a"));
+}
+
+// Unsigned 64-bit fields take every value of their range from text, also those above the
+// signed range; texts outside it raise.
+TEST(TData, UnsignedSixtyFourBitFieldsTakeTheirWholeRangeFromText)
+{
+    TTestRecordSet data({{"U64", dtUInt64}});
+    data.Open();
+    TFieldDesc *field = data.Fields()[0];
+    void *record = data.AllocRecBuf();
+    data.InitRecord(record);
+    const struct { const char *in; quint64 out; } values[] = {
+        {"0", 0}, {"9223372036854775807", 9223372036854775807ull},
+        {"9223372036854775808", 9223372036854775808ull},
+        {" 18446744073709551615 ", 18446744073709551615ull}, {"+42", 42}, {"$FF", 255},
+    };
+    for (const auto &c : values) {
+        SCOPED_TRACE(c.in);
+        data.PutFieldAsVariant(field, record, Variant(QString::fromUtf8(c.in)));
+        EXPECT_EQ(data.GetFieldAsVariant(field, record).AsUInt64(), c.out);
+    }
+    for (const char *bad : {"18446744073709551616", "-1", "12x", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(data.PutFieldAsVariant(field, record, Variant(QString::fromUtf8(bad))),
+                     Exception);
+    }
+    data.FreeRecBuf(record);
+}
+
 TEST(TData, TrimmingAndEmptyStringsAsNull)
 {
     TTestRecordSet data({{"FX", dtString, 5}, {"VAR", dtString, 5}});
