@@ -4,6 +4,12 @@
 
 namespace tolvane {
 
+void CheckListIndex(qsizetype index, qsizetype count)
+{
+    if (index < 0 || index >= count)
+        throw EListError(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
 static inline char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; }
 
 int AsciiCompareText(const QString &a, const QString &b)
@@ -62,12 +68,14 @@ qsizetype TIntValueStringList::Add(const QString &key, int value)
 
 void TIntValueStringList::InsertItem(qsizetype index, const QString &key, int value)
 {
+    CheckListIndex(index, Count() + 1);
     FEntries.insert(FEntries.begin() + index, TEntry{key, value});
     Changed();
 }
 
 void TIntValueStringList::Delete(qsizetype index)
 {
+    CheckListIndex(index, Count());
     FEntries.erase(FEntries.begin() + index);
     Changed();
 }
@@ -103,11 +111,16 @@ qsizetype TStrValueStringList::Add(const QString &key, const QString &value)
 
 void TStrValueStringList::InsertItem(qsizetype index, const QString &key, const QString &value)
 {
+    CheckListIndex(index, Count() + 1);
     Changing(key, value);
     FEntries.insert(FEntries.begin() + index, TEntry{key, value});
 }
 
-void TStrValueStringList::Delete(qsizetype index) { FEntries.erase(FEntries.begin() + index); }
+void TStrValueStringList::Delete(qsizetype index)
+{
+    CheckListIndex(index, Count());
+    FEntries.erase(FEntries.begin() + index);
+}
 
 void TStrValueStringList::Clear() { FEntries.clear(); }
 

@@ -1,10 +1,22 @@
 #pragma once
+#include "platform/UException.h"
+
 #include <QString>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace tolvane {
+
+// An index outside a list: "List index out of bounds (n)".
+class EListError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Raises EListError unless 0 <= index < count.
+void CheckListIndex(qsizetype index, qsizetype count);
 
 // An ordered list that owns its objects: deleting, replacing, clearing and destroying the list
 // free them; Extract hands an object back to the caller.
@@ -13,21 +25,36 @@ class TDlObjectList
 {
 public:
     qsizetype Count() const { return qsizetype(FItems.size()); }
-    T *Items(qsizetype index) const { return FItems[size_t(index)].get(); }
+    T *Items(qsizetype index) const
+    {
+        CheckListIndex(index, Count());
+        return FItems[size_t(index)].get();
+    }
     T *operator[](qsizetype index) const { return Items(index); }
     qsizetype Add(std::unique_ptr<T> item)
     {
         FItems.push_back(std::move(item));
         return Count() - 1;
     }
+    // index may be Count(): the item is appended.
     void Insert(qsizetype index, std::unique_ptr<T> item)
     {
+        CheckListIndex(index, Count() + 1);
         FItems.insert(FItems.begin() + index, std::move(item));
     }
-    void Delete(qsizetype index) { FItems.erase(FItems.begin() + index); }
-    void Replace(qsizetype index, std::unique_ptr<T> item) { FItems[size_t(index)] = std::move(item); }
+    void Delete(qsizetype index)
+    {
+        CheckListIndex(index, Count());
+        FItems.erase(FItems.begin() + index);
+    }
+    void Replace(qsizetype index, std::unique_ptr<T> item)
+    {
+        CheckListIndex(index, Count());
+        FItems[size_t(index)] = std::move(item);
+    }
     std::unique_ptr<T> Extract(qsizetype index)
     {
+        CheckListIndex(index, Count());
         auto item = std::move(FItems[size_t(index)]);
         FItems.erase(FItems.begin() + index);
         return item;
@@ -66,8 +93,8 @@ public:
     TIntValueStringList &operator=(const TIntValueStringList &) = delete;
 
     qsizetype Count() const { return qsizetype(FEntries.size()); }
-    const QString &GetKey(qsizetype index) const { return FEntries[size_t(index)].Key; }
-    int GetValue(qsizetype index) const { return FEntries[size_t(index)].Value; }
+    const QString &GetKey(qsizetype index) const { return Entry(index).Key; }
+    int GetValue(qsizetype index) const { return Entry(index).Value; }
     bool Sorted() const { return FSorted; }
 
     bool Find(const QString &key, qsizetype &index) const;
@@ -87,6 +114,11 @@ private:
         QString Key;
         int Value;
     };
+    const TEntry &Entry(qsizetype index) const
+    {
+        CheckListIndex(index, Count());
+        return FEntries[size_t(index)];
+    }
     std::vector<TEntry> FEntries;
     bool FSorted = false;
 };
@@ -101,8 +133,8 @@ public:
     TStrValueStringList &operator=(const TStrValueStringList &) = delete;
 
     qsizetype Count() const { return qsizetype(FEntries.size()); }
-    const QString &GetKey(qsizetype index) const { return FEntries[size_t(index)].Key; }
-    const QString &GetValue(qsizetype index) const { return FEntries[size_t(index)].Value; }
+    const QString &GetKey(qsizetype index) const { return Entry(index).Key; }
+    const QString &GetValue(qsizetype index) const { return Entry(index).Value; }
 
     bool Find(const QString &key, qsizetype &index) const;
     qsizetype Add(const QString &key, const QString &value);
@@ -121,6 +153,11 @@ private:
         QString Key;
         QString Value;
     };
+    const TEntry &Entry(qsizetype index) const
+    {
+        CheckListIndex(index, Count());
+        return FEntries[size_t(index)];
+    }
     std::vector<TEntry> FEntries;
 };
 

@@ -8,6 +8,7 @@
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace tolvane;
 
@@ -140,6 +141,42 @@ TEST(TStringList, ObjectsFollowTheirItems)
     list.Delete(0);
     EXPECT_EQ(*list.ObjectAs<int>(0), 2);
     EXPECT_THROW(list.Objects(1), EStringListError);
+}
+
+// Every indexed operation checks its index and leaves the list as it was.
+TEST(TStringList, IndexesOutsideTheListRaise)
+{
+    TStringList list = ListOf({"a=1", "b=2"});
+    const struct { const char *name; int index; std::function<void(int)> call; } cases[] = {
+        {"operator[]", 2, [&](int i) { list[i]; }},
+        {"Strings", -1, [&](int i) { list.Strings(i); }},
+        {"Put", 2, [&](int i) { list.Put(i, QStringLiteral("x")); }},
+        {"Objects", -1, [&](int i) { list.Objects(i); }},
+        {"PutObject", 2, [&](int i) { list.PutObject(i, nullptr); }},
+        {"Insert", 3, [&](int i) { list.Insert(i, QStringLiteral("x")); }},
+        {"Insert", -1, [&](int i) { list.Insert(i, QStringLiteral("x")); }},
+        {"Delete", 2, [&](int i) { list.Delete(i); }},
+        {"Exchange", 2, [&](int i) { list.Exchange(0, i); }},
+        {"Exchange", -1, [&](int i) { list.Exchange(i, 1); }},
+        {"Move", 2, [&](int i) { list.Move(0, i); }},
+        {"Move", -1, [&](int i) { list.Move(i, 0); }},
+        {"Names", 2, [&](int i) { list.Names(i); }},
+        {"ValueFromIndex", 2, [&](int i) { list.ValueFromIndex(i); }},
+        {"SetValueFromIndex", 2, [&](int i) { list.SetValueFromIndex(i, QStringLiteral("x")); }},
+        {"SetValueFromIndex", 2, [&](int i) { list.SetValueFromIndex(i, QString()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call(c.index);
+            ADD_FAILURE() << "index " << c.index << " was accepted";
+        } catch (const EStringListError &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("List index out of bounds (%1)").arg(c.index));
+        }
+    }
+    EXPECT_EQ(list.CommaText(), QStringLiteral("a=1,b=2"));
+    list.Insert(2, QStringLiteral("c=3")); // the index after the last item appends
+    EXPECT_EQ(list.CommaText(), QStringLiteral("a=1,b=2,c=3"));
 }
 
 TEST(THashedStringList, LooksUpLikeTheListAfterChanges)
