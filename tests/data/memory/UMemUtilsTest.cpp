@@ -93,14 +93,29 @@ TEST(MemUtils, ParseInt64)
     }
 }
 
-TEST(MemUtils, HashAndTicks)
+// The values published with Bob Jenkins' lookup3 for its byte hash (hashlittle), whose state
+// starts at 0xDEADBEEF + length + initval. Ours starts at 0xDEADBEEF + 4 * length + seed, so a
+// seed of initval - 3 * length gives the published hash; the 30-byte text runs two full rounds
+// of mixing and a 6-byte tail through the final step.
+TEST(MemUtils, HashBytesGivesThePublishedLookup3Values)
 {
-    EXPECT_EQ(HashBytes("", 0, 0), 0xDEADBEEFu);
-    // Different lengths and seeds give different hashes; the same input the same one.
-    const char data[] = "Four score and seven years ago";
-    EXPECT_EQ(HashBytes(data, 30, 1), HashBytes(data, 30, 1));
-    EXPECT_NE(HashBytes(data, 30, 1), HashBytes(data, 30, 2));
-    EXPECT_NE(HashBytes(data, 29, 1), HashBytes(data, 30, 1));
+    const char text[] = "Four score and seven years ago";
+    const quint32 length = 30;
+    const struct { const char *bytes; quint32 length, seed, expected; } cases[] = {
+        {"", 0, 0, 0xDEADBEEFu},
+        {"", 0, 0xDEADBEEFu, 0xBD5B7DDEu},
+        {text, length, 0u - 3 * length, 0x17770551u},
+        {text, length, 1u - 3 * length, 0xCD628161u},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.seed);
+        EXPECT_EQ(HashBytes(c.bytes, c.length, c.seed), c.expected);
+    }
+    EXPECT_NE(HashBytes(text, 29, 1), HashBytes(text, 30, 1));
+}
+
+TEST(MemUtils, TickCountDiffCrossesTheWrap)
+{
     EXPECT_EQ(TickCountDiff(4294967290u, 5u), 11u);
 }
 
