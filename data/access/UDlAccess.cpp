@@ -149,6 +149,13 @@ bool TDlRecordSet::SetProp(int prop, const Variant &value)
 
 // --- TDlConnection ------------------------------------------------------------------------
 
+TDlConnection::TDlConnection()
+    : FSSLOptions(std::make_unique<TSSLOptions>()),
+      FHttpOptions(std::make_unique<THttpOptions>()),
+      FProxyOptions(std::make_unique<TProxyOptions>())
+{
+}
+
 TDlConnection::~TDlConnection() = default;
 
 void TDlConnection::Enlist(TDlTransaction *)
@@ -180,7 +187,9 @@ void TDlConnection::Assign(const TDlConnection &source)
     FEnableBCD = source.FEnableBCD;
     FEnableFMTBCD = source.FEnableFMTBCD;
     FOnError = source.FOnError;
-    FTransportOptions = source.FTransportOptions;
+    FHttpOptions->Assign(*source.FHttpOptions);
+    FProxyOptions->Assign(*source.FProxyOptions);
+    FSSLOptions->Assign(*source.FSSLOptions);
 }
 
 bool TDlConnection::SetProp(int prop, const Variant &value)
@@ -224,10 +233,8 @@ bool TDlConnection::SetProp(int prop, const Variant &value)
         FDefaultSortType = value.AsInteger();
         return true;
     default:
-        if (prop >= prHttpEnabled && prop <= prSSLIgnoreServerCertificateInsecurity) {
-            FTransportOptions[prop] = value;
+        if (SetTransportProp(prop, value))
             return true;
-        }
         UnknownProp(prop);
     }
 }
@@ -260,33 +267,84 @@ bool TDlConnection::GetProp(int prop, Variant &value)
         value = FOption47;
         return true;
     default:
-        break;
-    }
-    if (prop < prHttpEnabled || prop > prSSLIgnoreServerCertificateInsecurity)
+        if (GetTransportProp(prop, value))
+            return true;
         UnknownProp(prop);
-    auto it = FTransportOptions.find(prop);
-    if (it != FTransportOptions.end()) {
-        value = it->second;
-        return true;
     }
-    // Defaults of the transport options: integers for the ports and the SOCKS version, the
-    // proxy resolves names itself, texts empty and the other switches off.
+}
+
+bool TDlConnection::SetTransportProp(int prop, const Variant &value)
+{
+    auto &http = *FHttpOptions;
+    auto &proxy = *FProxyOptions;
+    auto &ssl = *FSSLOptions;
     switch (prop) {
-    case prProxyPort:
+    case prHttpEnabled: http.Enabled = value.AsBoolean(); break;
+    case prHttpUrl: http.Url = value.AsString(); break;
+    case prHttpUsername: http.Username = value.AsString(); break;
+    case prHttpPassword: http.Password = value.AsString(); break;
+    case prHttpTrustServerCertificate: http.TrustServerCertificate = value.AsBoolean(); break;
+    case prProxyHostname: proxy.Hostname = value.AsString(); break;
+    case prProxyPort: proxy.Port = value.AsInteger(); break;
+    case prProxyUsername: proxy.Username = value.AsString(); break;
+    case prProxyPassword: proxy.Password = value.AsString(); break;
     case prProxySocksVersion:
-        value = 0;
+        proxy.SocksVersion = static_cast<TDlSocksVersion>(value.AsInteger());
         break;
-    case prProxyResolveDNS:
-        value = true;
+    case prProxyResolveDNS: proxy.ResolveDNS = value.AsBoolean(); break;
+    case prUseSSL: ssl.Enabled = value.AsBoolean(); break;
+    case prSSLCA: ssl.CA = value.AsString(); break;
+    case prSSLCert: ssl.Cert = value.AsString(); break;
+    case prSSLKey: ssl.Key = value.AsString(); break;
+    case prSSLCipher: ssl.Cipher = value.AsString(); break;
+    case prSSLIgnoreServerCertificateValidity:
+        ssl.IgnoreServerCertificateValidity = value.AsBoolean();
         break;
-    case prHttpUrl: case prHttpUsername: case prHttpPassword: case prProxyHostname:
-    case prProxyUsername: case prProxyPassword: case prSSLCA: case prSSLCert: case prSSLKey:
-    case prSSLCipher:
-        value = QString();
+    case prSSLIgnoreServerCertificateConstraints:
+        ssl.IgnoreServerCertificateConstraints = value.AsBoolean();
+        break;
+    case prSSLTrustServerCertificate: ssl.TrustServerCertificate = value.AsBoolean(); break;
+    case prSSLIgnoreServerCertificateInsecurity:
+        ssl.IgnoreServerCertificateInsecurity = value.AsBoolean();
         break;
     default:
-        value = false;
+        return false;
+    }
+    return true;
+}
+
+bool TDlConnection::GetTransportProp(int prop, Variant &value) const
+{
+    const auto &http = *FHttpOptions;
+    const auto &proxy = *FProxyOptions;
+    const auto &ssl = *FSSLOptions;
+    switch (prop) {
+    case prHttpEnabled: value = http.Enabled; break;
+    case prHttpUrl: value = http.Url; break;
+    case prHttpUsername: value = http.Username; break;
+    case prHttpPassword: value = http.Password; break;
+    case prHttpTrustServerCertificate: value = http.TrustServerCertificate; break;
+    case prProxyHostname: value = proxy.Hostname; break;
+    case prProxyPort: value = proxy.Port; break;
+    case prProxyUsername: value = proxy.Username; break;
+    case prProxyPassword: value = proxy.Password; break;
+    case prProxySocksVersion: value = static_cast<int>(proxy.SocksVersion); break;
+    case prProxyResolveDNS: value = proxy.ResolveDNS; break;
+    case prUseSSL: value = ssl.Enabled; break;
+    case prSSLCA: value = ssl.CA; break;
+    case prSSLCert: value = ssl.Cert; break;
+    case prSSLKey: value = ssl.Key; break;
+    case prSSLCipher: value = ssl.Cipher; break;
+    case prSSLIgnoreServerCertificateValidity: value = ssl.IgnoreServerCertificateValidity; break;
+    case prSSLIgnoreServerCertificateConstraints:
+        value = ssl.IgnoreServerCertificateConstraints;
         break;
+    case prSSLTrustServerCertificate: value = ssl.TrustServerCertificate; break;
+    case prSSLIgnoreServerCertificateInsecurity:
+        value = ssl.IgnoreServerCertificateInsecurity;
+        break;
+    default:
+        return false;
     }
     return true;
 }

@@ -3,13 +3,14 @@
 // database provider implements, the errors they share, and the reconnect loop that hands a
 // failed call to the owning component before it is raised.
 #include "data/access/UDlProps.h"
+#include "data/memory/UDlAssert.h"
+#include "data/memory/UDlTransportOptions.h"
 #include "platform/UException.h"
 #include "platform/UVariant.h"
 
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,13 +37,6 @@ enum TDlIsolationLevel {
     ilIsolated = 3,
     ilSnapshot = 4,
     ilCustom = 5
-};
-
-// A programming error of a provider class, such as a property code that no class takes.
-class EAssertionFailed : public Exception
-{
-public:
-    using Exception::Exception;
 };
 
 // An error of the data-access layer: the text, an error code and the component whose
@@ -167,7 +161,7 @@ public:
     using TErrorHook =
         std::function<void(EDAError &, bool &, bool &, bool &, int, TConnLostCause &)>;
 
-    TDlConnection() = default;
+    TDlConnection();
     virtual ~TDlConnection();
     TDlConnection(const TDlConnection &) = delete;
     TDlConnection &operator=(const TDlConnection &) = delete;
@@ -219,6 +213,12 @@ public:
     void *OwnerComponent() const { return FOwnerComponent; }
     void SetOwnerComponent(void *component) { FOwnerComponent = component; }
 
+    // The settings for reaching a server directly: property codes 50 to 69. No provider of
+    // this program connects that way, so they only travel with the connection.
+    THttpOptions &HttpOptions() const { return *FHttpOptions; }
+    TProxyOptions &ProxyOptions() const { return *FProxyOptions; }
+    TSSLOptions &SSLOptions() const { return *FSSLOptions; }
+
     void SetOnError(TErrorHook hook) { FOnError = std::move(hook); }
     void SetOnReconnectFailed(std::function<void()> hook) { FOnReconnectFailed = std::move(hook); }
     void SetOnReconnected(std::function<void()> hook) { FOnReconnected = std::move(hook); }
@@ -233,6 +233,9 @@ protected:
     virtual void SetupInternalRecordSet(TDlRecordSet &recordSet);
     std::unique_ptr<TDlCommand> CreateInternalCommand();
     std::unique_ptr<TDlRecordSet> CreateInternalRecordSet();
+    // Property codes 50 to 69 into and out of the transport settings; false for other codes.
+    bool SetTransportProp(int prop, const Variant &value);
+    bool GetTransportProp(int prop, Variant &value) const;
 
     bool FConnected = false;
     bool FOwnsNativeConnection = true;
@@ -261,9 +264,9 @@ private:
     std::mutex FCacheLock;
     std::unique_ptr<TDlCommand> FCachedCommand;
     std::unique_ptr<TDlRecordSet> FCachedRecordSet;
-    // HTTP tunnel, proxy and SSL settings (codes 50 to 69), kept until the transport layer
-    // takes them.
-    std::map<int, Variant> FTransportOptions;
+    std::unique_ptr<TSSLOptions> FSSLOptions;
+    std::unique_ptr<THttpOptions> FHttpOptions;
+    std::unique_ptr<TProxyOptions> FProxyOptions;
 };
 
 } // namespace tolvane
