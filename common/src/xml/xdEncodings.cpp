@@ -172,11 +172,12 @@ TxdDecoder::~TxdDecoder()
 bool TxdDecoder::Open(TMethod method, const QByteArray &converter)
 {
     void *handle = nullptr;
-    if (method == dmConverter) {
+    if (method == dmConverter || method == dmTable) {
         const iconv_t cd = iconv_open("UTF-8", converter.constData());
         if (cd == iconv_t(-1))
             return false;
         handle = cd;
+        method = BuildTable(converter) ? dmTable : dmConverter;
     }
     if (FHandle)
         iconv_close(static_cast<iconv_t>(FHandle));
@@ -186,26 +187,84 @@ bool TxdDecoder::Open(TMethod method, const QByteArray &converter)
     return true;
 }
 
-void TxdDecoder::Reset()
+bool TxdDecoder::BuildTable(const QByteArray &converter)
 {
-    FPending.clear();
-    if (FHandle)
-        iconv(static_cast<iconv_t>(FHandle), nullptr, nullptr, nullptr, nullptr);
+    const iconv_t cd = iconv_open("UTF-32LE", converter.constData());
+    if (cd == iconv_t(-1))
+        return false;
+    bool singleByte = true;
+    for (int b = 0; b < 256 && singleByte; ++b) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char byte = char(b);
+        char *in = &byte;
+        size_t inLeft = 1;
+        unsigned char units[16];
+        char *o = reinterpret_cast<char *>(units);
+        size_t oLeft = sizeof units;
+        if (iconv(cd, &in, &inLeft, &o, &oLeft) == size_t(-1)) {
+            // EILSEQ: the code page has no character for the byte. Anything else: the byte
+            // begins a longer character.
+            singleByte = errno == EILSEQ;
+            FTable[b] = NoCharacter;
+            continue;
+        }
+        // A converter may hold a character back to see whether a mark follows: flush it.
+        if (iconv(cd, nullptr, nullptr, &o, &oLeft) == size_t(-1) || sizeof units - oLeft != 4) {
+            singleByte = false; // no character or several: not one character per byte
+            continue;
+        }
+        FTable[b] = uint32_t(units[0]) | uint32_t(units[1]) << 8 | uint32_t(units[2]) << 16
+                    | uint32_t(units[3]) << 24;
+    }
+    iconv_close(cd);
+    return singleByte;
 }
 
-int TxdDecoder::Decode(const char *bytes, size_t count, bool final, QByteArray &out)
+int TxdDecoder::Decode(const char *bytes, size_t count, bool final, QByteArray &out,
+                       qsizetype *firstError)
 {
+    FErrors = 0;
+    FOutStart = out.size();
+    FFirstError = 0;
     switch (FMethod) {
     case dmCopy:
         out.append(bytes, qsizetype(count));
-        return 0;
+        break;
     case dmUtf16LE:
     case dmUtf16BE:
-        return DecodeUtf16(bytes, count, final, out);
+        DecodeUtf16(bytes, count, final, out);
+        break;
     case dmConverter:
-        return DecodeConverter(bytes, count, final, out);
+        DecodeConverter(bytes, count, final, out);
+        break;
+    case dmTable:
+        DecodeTable(bytes, count, out);
+        break;
     }
-    return 0;
+    if (firstError)
+        *firstError = FFirstError;
+    return FErrors;
+}
+
+void TxdDecoder::AddError(QByteArray &out)
+{
+    if (FErrors++ == 0)
+        FFirstError = out.size() - FOutStart;
+    AppendUtf8(out, 0xFFFD);
+}
+
+void TxdDecoder::DecodeTable(const char *bytes, size_t count, QByteArray &out)
+{
+    out.reserve(out.size() + qsizetype(count + count / 2));
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t c = FTable[static_cast<unsigned char>(bytes[i])];
+        if (c == NoCharacter)
+            AddError(out);
+        else if (c < 0x80)
+            out.append(char(c));
+        else
+            AppendUtf8(out, c);
+    }
 }
 
 // The bytes of a character that the last chunk ended in, followed by the new ones.
@@ -218,7 +277,7 @@ std::string_view TxdDecoder::JoinPending(const char *bytes, size_t count, QByteA
     return {joined.constData(), size_t(joined.size())};
 }
 
-int TxdDecoder::DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QByteArray &out)
+void TxdDecoder::DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QByteArray &out)
 {
     QByteArray joined;
     const std::string_view input = JoinPending(chunk, chunkSize, joined);
@@ -229,7 +288,6 @@ int TxdDecoder::DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QBy
     auto unit = [&](size_t i) -> uint32_t {
         return big ? uint32_t(p[i] << 8 | p[i + 1]) : uint32_t(p[i + 1] << 8 | p[i]);
     };
-    int errors = 0;
     out.reserve(out.size() + qsizetype(count + count / 2));
     size_t i = 0;
     while (i + 1 < count) {
@@ -241,8 +299,7 @@ int TxdDecoder::DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QBy
             if (i + 3 >= count) {
                 if (!final)
                     break; // the low half arrives with the next chunk
-                AppendUtf8(out, 0xFFFD);
-                ++errors;
+                AddError(out);
                 i += 2;
                 continue;
             }
@@ -251,33 +308,27 @@ int TxdDecoder::DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QBy
                 AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 i += 4;
             } else {
-                AppendUtf8(out, 0xFFFD);
-                ++errors;
+                AddError(out);
                 i += 2;
             }
         } else {
-            AppendUtf8(out, 0xFFFD);
-            ++errors;
+            AddError(out);
             i += 2;
         }
     }
     if (i < count) {
-        if (final) {
-            AppendUtf8(out, 0xFFFD);
-            ++errors;
-        } else {
+        if (final)
+            AddError(out);
+        else
             FPending = QByteArray(bytes + i, qsizetype(count - i));
-        }
     }
-    return errors;
 }
 
-int TxdDecoder::DecodeConverter(const char *chunk, size_t chunkSize, bool final, QByteArray &out)
+void TxdDecoder::DecodeConverter(const char *chunk, size_t chunkSize, bool final, QByteArray &out)
 {
     QByteArray joined;
     const std::string_view input = JoinPending(chunk, chunkSize, joined);
     const auto cd = static_cast<iconv_t>(FHandle);
-    int errors = 0;
     char *in = const_cast<char *>(input.data());
     size_t inLeft = input.size();
     while (inLeft > 0) {
@@ -297,13 +348,19 @@ int TxdDecoder::DecodeConverter(const char *chunk, size_t chunkSize, bool final,
             break;
         }
         // An undecodable byte (or an incomplete character at the very end).
-        AppendUtf8(out, 0xFFFD);
-        ++errors;
+        AddError(out);
         ++in;
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    return errors;
+    if (final && FPending.isEmpty()) {
+        // A converter may hold the last character back to see what follows it.
+        char rest[32];
+        char *o = rest;
+        size_t oLeft = sizeof rest;
+        if (iconv(cd, nullptr, nullptr, &o, &oLeft) != size_t(-1))
+            out.append(rest, qsizetype(sizeof rest - oLeft));
+    }
 }
 
 void TxdDecoder::Utf8ToUtf16(std::string_view text, bool bigEndian, QByteArray &out)
