@@ -459,7 +459,8 @@ TEST(TxdXmlParser, SingleByteCodePagesAreReadByteForByte)
         "iso-8859-7", "iso-8859-8", "iso-8859-8-i", "iso-8859-9", "iso-8859-13", "iso-8859-15",
         "koi8-r", "koi8-u", "IBM437", "ibm737", "ibm775", "ibm850", "ibm852", "IBM855",
         "ibm857", "IBM00858", "IBM860", "ibm861", "DOS-862", "IBM863", "IBM864", "IBM865",
-        "cp866", "ibm869", "ASMO-708", "macintosh", "x-mac-cyrillic"};
+        "cp866", "ibm869", "ASMO-708", "macintosh", "x-mac-cyrillic", "x-mac-ce",
+        "x-mac-icelandic", "x-mac-ukrainian"};
     for (const char *name : names) {
         SCOPED_TRACE(name);
         TXmlTree doc;
@@ -497,6 +498,27 @@ TEST(TxdXmlParser, DecodingErrorsGiveTheBadBytesPosition)
         TRecordedDocument d;
         d.Doc.LoadFromText(c.bytes);
         EXPECT_EQ(d.Doc.Refusal(), QByteArray(c.refusal));
+    }
+}
+
+TEST(CodePages, EveryDeclaredNameOfTheTableIsFound)
+{
+    const struct
+    {
+        const char *name;
+        int codePage;
+    } cases[] = {
+        {"IBM037", 37}, {"ASMO-449+", 709}, {"BCON V4", 709}, {"IBM01140", 1140},
+        {"IBM01149", 1149}, {"WINDOWS-1255", 1255}, {"x-mac-japanese", 10001},
+        {"x-mac-croatian", 10082}, {"x-Chinese_CNS", 20000}, {"x-IA5-Norwegian", 20108},
+        {"IBM00924", 20924}, {"x-Europa", 29001}, {"EUC-JP", 20932}, {"euc-jp", 20932},
+        {"iso-2022-jp", 50220}, {"csISO2022JP", 50221}, {"x-cp50227", 50227},
+        {"x-iscii-de", 57002}, {"x-iscii-pa", 57011}, {"utf-7", 65000}, {"utf-8", 65001},
+        {"UTF-16LE", 0}, {"UTF-16BE", 0}, {"latin1", 0}, {"ISO-10646-UCS-2", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodePageOfName(c.name), c.codePage);
     }
 }
 
