@@ -245,6 +245,13 @@ bool TxdDecoder::BuildTable(const QByteArray &converter)
     return singleByte;
 }
 
+void TxdDecoder::Reset()
+{
+    FPending.clear();
+    if (FHandle)
+        iconv(static_cast<iconv_t>(FHandle), nullptr, nullptr, nullptr, nullptr);
+}
+
 int TxdDecoder::Decode(const char *bytes, size_t count, bool final, QByteArray &out,
                        qsizetype *firstError)
 {
