@@ -115,7 +115,7 @@ TEST(TxdXmlParser, RefusesWhatItCannotRead)
     EXPECT_EQ(utf32.Doc.GetRoot(), nullptr);
 }
 
-TEST(TxdXmlParser, BrokenFilesAreReportedAtTheLevelsAReaderRefuses)
+TEST(TxdXmlParser, BrokenFilesAreReportedAtTheirLevelsAndMarkedRefused)
 {
     const struct
     {
