@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the XML document parser under each option set, then reads every
 // value and writes the document back, so that reading and writing of odd trees are covered.
+// A reader stops at the first refusal: stopping there must not change which refusal it sees.
 #include "common/src/xml/XmlTree.h"
 #include "common/src/xml/xdStreams.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 using namespace tolvane;
 
@@ -25,6 +27,16 @@ size_t Visit(const TXmlNode *node, int depth)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    QByteArray refusal;
+    bool raised = false;
+    try {
+        TXmlTree stopping;
+        stopping.StopOnRefusal = true;
+        stopping.LoadFromText(bytes);
+        refusal = stopping.Refusal();
+    } catch (const Exception &) {
+        raised = true;
+    }
     for (int options = 0; options < 4; ++options) {
         TXmlTree doc;
         doc.OnDebugOut = [](TxdObject *, TxdDebugLevel, const QByteArray &) {};
@@ -36,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } catch (const Exception &) {
             continue; // a refused document is fine; a crash or a hang is not
         }
+        if (options == 0 && !raised && doc.Refusal() != refusal)
+            std::abort();
         size_t sum = 0;
         for (const TXmlNode *n = doc.Nodes().First(); n; n = n->Next())
             sum += Visit(n, 64);

@@ -15,7 +15,7 @@ namespace tolvane {
 
 namespace {
 
-// Non-refusing parser messages go to the debug log; a file full of them must not flood it.
+// Parser messages go to the debug log; a file full of them must not flood it.
 constexpr int MaxLoggedMessages = 100;
 
 struct TFileStamp
@@ -47,30 +47,15 @@ TFileStamp ReadStamp(const QString &path)
     return {info.lastModified().toMSecsSinceEpoch(), info.size()};
 }
 
-// Messages that mean the document is broken: importing what was read before them would import
-// part of the file and call it done. A tag that may not stand where it does (a declaration
-// inside an element) ends its element's children there, so it counts too.
-bool IsRefusal(TxdDebugLevel level, const QByteArray &text)
-{
-    return level == dlFail || text.startsWith("stream terminated prematurely")
-        || text.startsWith("begin and end tag mismatch") || text.startsWith("level mismatch")
-        || text.startsWith("illegal tag");
-}
-
 std::unique_ptr<TXmlTree> LoadDocument(const QString &path)
 {
     auto document = std::make_unique<TXmlTree>();
     TXmlTree *tree = document.get();
     TLogger &log = TLog::GetGlobalLogger();
-    QByteArray refusal;
+    // Importing what was read before a refusal would import part of the file and call it done.
+    tree->StopOnRefusal = true;
     int messages = 0;
     tree->OnDebugOut = [&](TxdObject *, TxdDebugLevel level, const QByteArray &text) {
-        if (IsRefusal(level, text)) {
-            if (refusal.isEmpty())
-                refusal = text;
-            tree->Stop = true; // nothing read after this counts
-            return;
-        }
         if (messages < MaxLoggedMessages)
             log.Debug(QStringLiteral("XmlDocCache: %1 [%2] %3")
                           .arg(path, QString::fromLatin1(DebugLevelName(level)),
@@ -87,8 +72,8 @@ std::unique_ptr<TXmlTree> LoadDocument(const QString &path)
         throw;
     }
     tree->OnDebugOut = nullptr; // the hook refers to this function's locals
-    if (!refusal.isEmpty())
-        throw Exception(QString::fromUtf8(refusal));
+    if (!tree->Refusal().isEmpty())
+        throw Exception(QString::fromUtf8(tree->Refusal()));
     return document;
 }
 

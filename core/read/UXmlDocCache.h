@@ -13,9 +13,10 @@ class TXmlTree;
 // and its size: a changed stamp parses the file again. Before a new file is added while more
 // than MaxDocuments are held, the one loaded first is dropped.
 //
-// A file is refused when the parser reports a broken document (a "fail" message, data ending
-// before the document does, end tags that do not match): GetDocument raises with the parser's
-// message and keeps nothing for that file, so a broken file is never imported in part.
+// A file is refused when the parser marks the document as broken (data ending before the
+// document does, markup that cannot be read, end tags that do not match, bytes not of the
+// encoding): GetDocument raises with the parser's message and keeps nothing for that file, so a
+// broken file is never imported in part.
 class TXmlDocCache
 {
 public:

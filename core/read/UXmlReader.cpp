@@ -132,9 +132,10 @@ TXmlTree &TXmlReader::LoadDocument()
 {
     ForgetDocument();
     std::shared_ptr<TXmlTree> document = TXmlDocCache::GetDocument(FFileName);
+    // A document the parser read whole but without any element has nothing to import.
     if (!document->GetRoot())
         throw Exception(QStringLiteral("File \"") + FFileName
-                        + QStringLiteral("\" maybe not a valid XML file."));
+                        + QStringLiteral("\" maybe not a valid XML file. It holds no element."));
     FDocument = std::move(document);
     return *FDocument;
 }

@@ -1,8 +1,10 @@
 #include "XmlTestSupport.h"
 
+#include "common/src/xml/xdEncodings.h"
 #include "common/src/xml/xdStreams.h"
 
 #include <QByteArrayList>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -113,7 +115,7 @@ TEST(TxdXmlParser, RefusesWhatItCannotRead)
     EXPECT_EQ(utf32.Doc.GetRoot(), nullptr);
 }
 
-TEST(TxdXmlParser, BrokenFilesAreReportedAtTheLevelsAReaderRefuses)
+TEST(TxdXmlParser, BrokenFilesAreReportedAtTheirLevelsAndMarkedRefused)
 {
     const struct
     {
@@ -140,7 +142,107 @@ TEST(TxdXmlParser, BrokenFilesAreReportedAtTheLevelsAReaderRefuses)
         TRecordedDocument d;
         d.Doc.LoadFromText(c.text ? QByteArray(c.text) : QByteArray("<a>").repeated(5000));
         EXPECT_TRUE(d.Has(c.level, c.message));
+        // Whatever the level, the document says it was not read whole.
+        EXPECT_FALSE(d.Doc.Refusal().isEmpty());
     }
+}
+
+TEST(TxdXmlParser, BrokenMarkupIsRefusedNotReadInPart)
+{
+    // Each of these once read as a good document that had lost elements or text.
+    const struct
+    {
+        const char *label, *text, *refusal;
+    } cases[] = {
+        {"lost quote and > after a value", "<r><c a=\"x\" one</c><c a=\"y\">two</c></r>",
+         "illegal attribute name (\"one\") at pos 12"},
+        {"lost closing quote", "<r><c a=\"x>one</c><c a=\"y\">two</c><d b=\"z\"/></r>",
+         "illegal \"<\" in attribute value (\"a\") at pos 14"},
+        {"name with white space", "<r><c a b=\"x\"/></r>", "illegal attribute name (\"a b\")"},
+        {"name ended by >", "<r><c a>t</c></r>", "illegal attribute name (\"a\")"},
+        {"name ended by a quote", "<r><c a\"x\"/></r>", "illegal attribute name (\"a\")"},
+        {"value cut short", "<r><c a=\"x", "stream terminated prematurely"},
+        {"stray end tag first", "</root>text<root>data</root>", "unsupported tag (\"EndTag\")"},
+        {"stray end tag after the root", "<r/></r><more>x</more>", "unsupported tag (\"EndTag\")"},
+        {"badly closed start tag", "<r><c a=\"x\"/ ><d>v</d></r>", "illegal end tag (\" \")"},
+        {"bad character after <!", "<r><!x></r>", "illegal tag (\"x\")"},
+        {"comment opener cut", "<r><!-x--></r>", "illegal tag (\"Error\")"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TRecordedDocument d;
+        d.Doc.LoadFromText(c.text);
+        EXPECT_TRUE(d.Doc.Refusal().startsWith(c.refusal)) << d.Doc.Refusal().constData();
+    }
+}
+
+TEST(TxdXmlParser, StopOnRefusalEndsTheParseThere)
+{
+    TXmlTree doc;
+    doc.StopOnRefusal = true;
+    doc.LoadFromText("<r><a x=\"1\" y></a><b/></r><c/>");
+    EXPECT_TRUE(doc.Refusal().startsWith("illegal attribute name (\"y\")"));
+    EXPECT_EQ(doc.GetRoot()->FindNode("b"), nullptr);
+    EXPECT_EQ(doc.Nodes().Count(), 1);
+    // The next load starts clean.
+    doc.LoadFromText("<r></r>");
+    EXPECT_TRUE(doc.Refusal().isEmpty());
+}
+
+TEST(TxdXmlParser, OddButWellFormedMarkupIsReadWhole)
+{
+    const struct
+    {
+        const char *label, *text, *root;
+    } cases[] = {
+        {"content model in a DTD", "<!DOCTYPE d [<!ELEMENT d (a?)>]><d/>", "d"},
+        {"DTD groups, enumerations and literals",
+         "<!DOCTYPE d [<!ELEMENT d (a*, (b | c)+)><!ATTLIST d k (x|y) 'x' f CDATA #FIXED \"1>2\">"
+         "<!ENTITY e \"-->\"><!ENTITY % p \"a\"> %p; <!NOTATION n SYSTEM \"/n\">]><d/>",
+         "d"},
+        {"instruction whose target begins with xml", "<?xmla x?><d/>", "d"},
+        {"style sheet", "<?xml-stylesheet href=\"s.xsl\"?><d/>", "d"},
+        {"markup characters inside values", "<d a = \"x>y\" b='say \"hi\"' c=\"a/b\"/>", "d"},
+        {"lenient names", "<1d:x-\xC3\xA4 b.c=\"1\" _=\"2\"/>", "1d:x-\xC3\xA4"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TRecordedDocument d;
+        d.Doc.LoadFromText(c.text);
+        EXPECT_TRUE(d.Doc.Refusal().isEmpty()) << d.Doc.Refusal().constData();
+        ASSERT_NE(d.Doc.GetRoot(), nullptr);
+        EXPECT_EQ(d.Doc.GetRoot()->GetName(), c.root);
+    }
+    TXmlTree doc;
+    doc.LoadFromText("<?xmla x?><d a=\" x\ty \" b=\"1\r2\"/>");
+    EXPECT_EQ(doc.Nodes().First()->GetElementType(), xeInstruction);
+    EXPECT_EQ(doc.GetRoot()->GetAttributeValueByName("a"), " x\ty ");
+    EXPECT_EQ(doc.GetRoot()->GetAttributeValueByName("b"), "1\r2");
+}
+
+TEST(TxdXmlParser, DtdWithContentModelsKeepsItsLiterals)
+{
+    const QByteArray text = ReadDataFile("dtd-content-models.xml");
+    ASSERT_FALSE(text.isEmpty());
+    TRecordedDocument d;
+    d.Doc.LoadFromText(text);
+    EXPECT_TRUE(d.Doc.Refusal().isEmpty()) << d.Doc.Refusal().constData();
+    TXmlNode *root = d.Doc.GetRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetName(), "catalog");
+    EXPECT_EQ(root->GetNodeCount(), 2);
+    EXPECT_EQ(root->GetNodes(1)->FindNode("note")->GetValue(), "x &arrow; y");
+    // The literals of the declarations are their sub-nodes: the #FIXED value, the kind's
+    // default, the entities' values and the notation's identifier. A group is passed over
+    // whole, with the quoted text inside it.
+    TXmlNode *docType = d.Doc.Nodes().FindKind(xeDocType);
+    ASSERT_NE(docType, nullptr);
+    QByteArrayList literals;
+    for (int i = 0; TXmlNode *declaration = docType->GetNodes(i); ++i)
+        for (int j = 0; TXmlNode *literal = declaration->GetNodes(j); ++j)
+            literals << literal->GetValue();
+    EXPECT_EQ(literals, (QByteArrayList{"urn:example:catalog", "plain", "name | code", "-->",
+                                        "item.dtd", "image/gif"}));
 }
 
 TEST(TxdXmlParser, MismatchedEndTagLeavesTheTreeAsRead)
@@ -165,6 +267,8 @@ TEST(TxdXmlParser, ReferencesAreReplacedInOnePass)
         {"<r>&#0;&#xD800;&#x110000;&#12a;</r>", "&#0;&#xD800;&#x110000;&#12a;"},
         {"<r>&foo; &amp &lt;&gt;&quot;&apos;</r>", "&foo; &amp <>\"'"},
         {"<r>&#x1F600;</r>", "\xF0\x9F\x98\x80"},
+        {"<r>&#0000000065;&#x000000041;</r>", "AA"},
+        {"<r>&#x0000000000000000000110000;</r>", "&#x0000000000000000000110000;"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -300,12 +404,9 @@ TEST(TXmlTree, KeptWhiteSpaceWritesBackAsRead)
 
 TEST(TxdXmlParser, EveryCutOfADocumentIsReportedAsTruncated)
 {
-    // The XML reader refuses a document on these messages: a file cut at any byte of its root
-    // element must give one, or the records before the cut are imported.
-    auto Refused = [](const TRecordedDocument &d) {
-        return d.Has(dlFail, "") || d.Has(dlWarn, "stream terminated prematurely")
-               || d.Has(dlWarn, "begin and end tag mismatch") || d.Has(dlWarn, "level mismatch");
-    };
+    // The XML reader refuses a document that was not read whole: a file cut at any byte of its
+    // root element must be one, or the records before the cut are imported.
+    auto Refused = [](const TRecordedDocument &d) { return !d.Doc.Refusal().isEmpty(); };
     const QByteArray text = "<?xml version=\"1.0\"?><root a=\"1\"><rec id='7'>x &amp; y</rec>"
                             "<rec><![CDATA[z]]><!-- c --><?pi p?><e/></rec></root>";
     const qsizetype rootStart = text.indexOf("<root");
@@ -318,4 +419,134 @@ TEST(TxdXmlParser, EveryCutOfADocumentIsReportedAsTruncated)
     TRecordedDocument whole;
     whole.Doc.LoadFromText(text);
     EXPECT_FALSE(Refused(whole));
+}
+
+TEST(TxdXmlParser, SingleByteCodePagesAreReadByteForByte)
+{
+    // A converter composes a letter and the point or accent after it into one presentation
+    // form; the text must keep the characters of the file.
+    auto decl = [](const char *name) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"") + name + "\"?>";
+    };
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString expected;
+    } cases[] = {
+        {"windows-1255", "\xF4\xCF", QString::fromUtf16(u"\u05E4\u05BF")},
+        {"windows-1255", "\xE1\xCC\xE9\xC4", QString::fromUtf16(u"\u05D1\u05BC\u05D9\u05B4")},
+        {"windows-1258", "a\xECo\xDE", QString::fromUtf16(u"a\u0301o\u0303")},
+        {"iso-8859-1", "Gr\xFC\xDF" "e", QStringLiteral("Grüße")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordedDocument d;
+        d.Doc.LoadFromText(decl(c.name) + "<r>" + c.bytes + "</r>");
+        EXPECT_EQ(RootValue(d.Doc), c.expected);
+        EXPECT_TRUE(d.Doc.Refusal().isEmpty()) << d.Doc.Refusal().constData();
+    }
+    // Every pair of high bytes gives two characters in every single-byte code page a
+    // declaration can name (a byte the code page lacks gives one replacement character).
+    QByteArray pairs;
+    for (int a = 0x80; a < 0x100; ++a)
+        for (int b = 0x80; b < 0x100; ++b)
+            pairs += char(a), pairs += char(b);
+    const char *const names[] = {
+        "windows-874", "windows-1250", "windows-1251", "windows-1252", "windows-1253",
+        "windows-1254", "windows-1255", "windows-1256", "windows-1257", "windows-1258",
+        "iso-8859-1", "iso-8859-2", "iso-8859-3", "iso-8859-4", "iso-8859-5", "iso-8859-6",
+        "iso-8859-7", "iso-8859-8", "iso-8859-8-i", "iso-8859-9", "iso-8859-13", "iso-8859-15",
+        "koi8-r", "koi8-u", "IBM437", "ibm737", "ibm775", "ibm850", "ibm852", "IBM855",
+        "ibm857", "IBM00858", "IBM860", "ibm861", "DOS-862", "IBM863", "IBM864", "IBM865",
+        "cp866", "ibm869", "ASMO-708", "macintosh", "x-mac-cyrillic", "x-mac-ce",
+        "x-mac-icelandic", "x-mac-ukrainian"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        TXmlTree doc;
+        doc.LoadFromText(decl(name) + "<r>" + pairs + "</r>");
+        EXPECT_EQ(doc.EncodingKind, seAnsi);
+        EXPECT_EQ(RootValue(doc).toUcs4().size(), pairs.size());
+    }
+}
+
+TEST(TxdXmlParser, DecodingErrorsGiveTheBadBytesPosition)
+{
+    const QByteArray sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";        // 42 bytes
+    const QByteArray hebrew = "<?xml version=\"1.0\" encoding=\"windows-1255\"?>"; // 45 bytes
+    const QByteArray far(100000, 'a');
+    const struct
+    {
+        const char *label;
+        QByteArray bytes;
+        const char *refusal;
+    } cases[] = {
+        // A CR LF before the byte counts as one, as everywhere in the text.
+        {"Shift_JIS lead byte without its second", sjis + "\r\n<r>\x81</r>",
+         "invalid byte sequence for encoding \"CP932\" at pos 46"},
+        {"byte windows-1255 lacks", hebrew + "\r\n<r>ab\xFF</r>",
+         "invalid byte sequence for encoding \"CP1255\" at pos 51"},
+        {"in a later chunk", hebrew + "<r>" + far + "\xFF</r>",
+         "invalid byte sequence for encoding \"CP1255\" at pos 100048"},
+        {"unpaired surrogate",
+         "\xFF\xFE" + Encode("<r>\r\nab", "UTF-16LE") + QByteArray("\x00\xD8", 2)
+             + Encode("x</r>", "UTF-16LE"),
+         "invalid byte sequence for encoding \"UTF-16LE\" at pos 6"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TRecordedDocument d;
+        d.Doc.LoadFromText(c.bytes);
+        EXPECT_EQ(d.Doc.Refusal(), QByteArray(c.refusal));
+    }
+}
+
+TEST(CodePages, EveryDeclaredNameOfTheTableIsFound)
+{
+    const struct
+    {
+        const char *name;
+        int codePage;
+    } cases[] = {
+        {"IBM037", 37}, {"ASMO-449+", 709}, {"BCON V4", 709}, {"IBM01140", 1140},
+        {"IBM01149", 1149}, {"WINDOWS-1255", 1255}, {"x-mac-japanese", 10001},
+        {"x-mac-croatian", 10082}, {"x-Chinese_CNS", 20000}, {"x-IA5-Norwegian", 20108},
+        {"IBM00924", 20924}, {"x-Europa", 29001}, {"EUC-JP", 20932}, {"euc-jp", 20932},
+        {"iso-2022-jp", 50220}, {"csISO2022JP", 50221}, {"x-cp50227", 50227},
+        {"x-iscii-de", 57002}, {"x-iscii-pa", 57011}, {"utf-7", 65000}, {"utf-8", 65001},
+        {"UTF-16LE", 0}, {"UTF-16BE", 0}, {"latin1", 0}, {"ISO-10646-UCS-2", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CodePageOfName(c.name), c.codePage);
+    }
+}
+
+TEST(TxdXmlParser, FilesOfInstalledPackagesAreReadWhole)
+{
+    // Real files with document types, content models, comments and many encodings of
+    // names; each is read when the package that ships it is installed.
+    const char *const files[] = {
+        "/usr/share/mime/packages/freedesktop.org.xml",
+        "/usr/share/xml/iso-codes/iso_639-3.xml",
+        "/usr/share/xml/iso-codes/iso_3166-2.xml",
+        "/usr/share/fontconfig/conf.avail/45-latin.conf",
+        "/usr/share/dbus-1/interfaces/org.freedesktop.PackageKit.xml",
+        "/usr/share/X11/xkb/rules/evdev.xml",
+        "/usr/share/xml/schema/xml-core/catalog.xml",
+    };
+    int read = 0;
+    for (const char *file : files) {
+        if (!QFileInfo::exists(QString::fromUtf8(file)))
+            continue;
+        SCOPED_TRACE(file);
+        TXmlTree doc;
+        doc.StopOnRefusal = true;
+        doc.LoadFromFile(QString::fromUtf8(file));
+        EXPECT_TRUE(doc.Refusal().isEmpty()) << doc.Refusal().constData();
+        EXPECT_NE(doc.GetRoot(), nullptr);
+        ++read;
+    }
+    if (read == 0)
+        GTEST_SKIP() << "none of the packages' files is installed";
 }

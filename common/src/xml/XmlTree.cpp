@@ -113,7 +113,9 @@ QByteArray ReplaceEntities(std::string_view text)
             const bool hex = ref[2] == 'x';
             const std::string_view digits = ref.substr(hex ? 3 : 2, ref.size() - (hex ? 4 : 3));
             uint32_t code = 0;
-            bool valid = !digits.empty() && digits.size() <= 8;
+            // Any number of leading zeros; the range check below keeps the code from
+            // overflowing whatever the count of digits.
+            bool valid = !digits.empty();
             for (char c : digits) {
                 if (!valid)
                     break;

@@ -555,6 +555,13 @@ public:
 
     // Parsing ends at the next check when a hook sets this.
     bool Stop = false;
+    // The first message of the last load after which the tree is not the whole document (data
+    // cut short, markup that cannot be read, bytes not of the encoding); empty when the
+    // document was read whole. The parser sets it by the kind of the problem, so a reader
+    // that refuses such a document never depends on how a message is worded.
+    const QByteArray &Refusal() const { return FRefusal; }
+    // Parsing ends at the first refusal: nothing read after it is used.
+    bool StopOnRefusal = false;
 
     TxdNodeEvent OnNodeNew;
     TxdNodeEvent OnNodeLoaded;
@@ -566,6 +573,7 @@ public:
 private:
     friend class TXmlNode;
     friend class TxdXmlParser;
+    QByteArray FRefusal;
     void *AllocateNode(size_t size);
     void AddNodeBlock();
     void ClearNodes();

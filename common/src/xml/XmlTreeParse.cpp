@@ -3,6 +3,9 @@
 
 #include "common/src/xml/xdParser.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tolvane {
 
 namespace {
@@ -36,14 +39,27 @@ bool IsOneOf(int c, const char *set)
     return false;
 }
 
+bool IsWhite(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The start of a text that may be long, for a message.
+QByteArray Excerpt(std::string_view text)
+{
+    constexpr size_t MaxLength = 64;
+    return text.size() <= MaxLength ? Bytes(text) : Bytes(text.substr(0, MaxLength)) + "...";
+}
+
 // Reads a quoted text: white space, the quote (double or single) and the text up to the same
-// quote. Without a quote the text stays empty and the quote is 0.
-std::string_view ReadQuoted(TxdXmlParser &parser, char &quote)
+// quote. Without a quote the text stays empty and the quote is 0. closed tells whether the
+// closing quote was found before the data ended.
+std::string_view ReadQuoted(TxdXmlParser &parser, char &quote, bool *closed = nullptr)
 {
     const int q = parser.ReadWhiteSpace();
     if (q == '"' || q == '\'') {
         quote = char(q);
-        return parser.ReadUntilByte(quote);
+        return parser.ReadUntilByte(quote, closed);
     }
     parser.Report(dlWarn, FormatMessage("quote char expected at pos %lld", (long long)parser.Position()));
     quote = 0;
@@ -72,6 +88,45 @@ int ReadDeclaredName(TxdXmlParser &parser, QByteArray &name)
     return parser.ReadWhiteSpace();
 }
 
+// Skips a parenthesised group of a DTD declaration (a content model or an enumeration, which
+// hold "?", "*", "|" and the like) up to its matching ")", with nested groups and quoted
+// texts; false when the data ends first.
+bool SkipGroup(TxdXmlParser &parser)
+{
+    int depth = 1;
+    for (;;) {
+        const int c = parser.NextByte();
+        if (c == TxdXmlParser::EndOfData)
+            return false;
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth == 0)
+                return true;
+        } else if (c == '"' || c == '\'') {
+            bool found = false;
+            parser.ReadUntilByte(char(c), &found);
+            if (!found)
+                return false;
+        }
+    }
+}
+
+// Skips a name, keyword or parameter-entity reference of a DTD declaration whose first byte
+// has been read, up to white space or the next part.
+void SkipWord(TxdXmlParser &parser)
+{
+    for (;;) {
+        const int c = parser.NextByte();
+        if (c == TxdXmlParser::EndOfData)
+            return;
+        if (c == '>' || c == '(' || c == '"' || c == '\'' || IsWhite(c)) {
+            parser.MoveBack();
+            return;
+        }
+    }
+}
+
 struct TDepthGuard
 {
     explicit TDepthGuard(TxdXmlParser &parser) : FParser(parser) { ++FParser.Depth; }
@@ -95,16 +150,43 @@ TXmlNode *TxdQuotedText::Parse(TxdXmlParser &parser)
 TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
 {
     FSourcePos = parser.Position();
-    FNameId = AddId(TrimView(parser.ReadUntilByte('=')));
+    int stopped = 0;
+    const std::string_view name = TrimView(parser.ReadAttributeName(&stopped));
+    FNameId = AddId(name);
+    if (stopped == TxdXmlParser::EndOfData) {
+        parser.ReportPrematureEnd();
+        return this;
+    }
+    if (stopped != '=' || std::any_of(name.begin(), name.end(), IsWhite)) {
+        // A quote or ">" was lost before this: read on to the next "=", the name would
+        // swallow the markup between, and the elements in it would be lost.
+        parser.Refuse(dlFail, FormatMessage("illegal attribute name (\"%s\") at pos %lld",
+                                            Excerpt(name).constData(), (long long)FSourcePos));
+        if (stopped == '>')
+            parser.MoveBack(); // the start tag ends here
+        return this;
+    }
     char quote;
-    const std::string_view value = ReadQuoted(parser, quote);
+    bool closed = false;
+    const std::string_view value = ReadQuoted(parser, quote, &closed);
     if (quote) {
         FValue.Inline.Id = AddId(value);
         FValue.Inline.Quote = quote;
+        const auto *less = static_cast<const char *>(std::memchr(value.data(), '<', value.size()));
+        if (!closed) {
+            parser.ReportPrematureEnd();
+        } else if (less) {
+            // A closing quote was lost: the value runs on into the markup after it.
+            const int64_t at =
+                parser.Position() - 1 - int64_t(value.size()) + (less - value.data());
+            parser.Refuse(dlFail,
+                          FormatMessage("illegal \"<\" in attribute value (\"%s\") at pos %lld",
+                                        Excerpt(name).constData(), (long long)at));
+        }
     } else {
         // The value's first character is gone and the rest is read as further names: the
         // element has lost a value, so this is a failure, unlike a bare word in a DTD literal.
-        parser.Report(dlFail, FormatMessage("attribute value without quotes (\"%s\") at pos %lld",
+        parser.Refuse(dlFail, FormatMessage("attribute value without quotes (\"%s\") at pos %lld",
                                             GetName().constData(),
                                             (long long)parser.Position()));
     }
@@ -161,17 +243,27 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
 
 char TxdContainerNode::ParseQuotedTexts(TxdXmlParser &parser)
 {
+    // The declaration is read by its own syntax up to its closing ">": quoted literals become
+    // sub-nodes, while names, keywords and groups are passed over, so that the "?", "*" or "|"
+    // of a content model never end it early.
     for (;;) {
         std::string_view white;
         const int c = ReadSeparator(parser, white);
         if (c == TxdXmlParser::EndOfData)
             return 0;
-        if (IsOneOf(c, "!/>?"))
-            return char(c);
-        parser.MoveBack();
-        auto *text = Create<TxdQuotedText>(Owner());
-        AddNode(text);
-        text->Parse(parser);
+        if (c == '>')
+            return '>';
+        if (c == '"' || c == '\'') {
+            parser.MoveBack();
+            auto *text = Create<TxdQuotedText>(Owner());
+            AddNode(text);
+            text->Parse(parser);
+        } else if (c == '(') {
+            if (!SkipGroup(parser))
+                return 0;
+        } else {
+            SkipWord(parser);
+        }
     }
 }
 
@@ -183,7 +275,7 @@ TXmlNode *TxdElement::Parse(TxdXmlParser &parser)
     FSourcePos = parser.Position();
     if (parser.Depth > TXmlTree::MaxDepth) {
         // Deeper nesting would exhaust the stack of the recursive descent.
-        parser.Report(dlFail, FormatMessage("elements nested too deep at line %lld (pos %lld)",
+        parser.Refuse(dlFail, FormatMessage("elements nested too deep at line %lld (pos %lld)",
                                             (long long)parser.Line(),
                                             (long long)parser.Position()));
         Owner()->Stop = true;
@@ -201,13 +293,13 @@ TXmlNode *TxdElement::Parse(TxdXmlParser &parser)
         if (d == TxdXmlParser::EndOfData)
             parser.ReportPrematureEnd();
         if (d != '>')
-            parser.Report(dlWarn, FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
+            parser.Refuse(dlWarn, FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
                                                 ByteText(d).constData(), (long long)parser.Line(),
                                                 (long long)parser.Position()));
         else
             FClosingStyle = 2;
     } else if (c != '>') {
-        parser.Report(dlWarn, FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
+        parser.Refuse(dlWarn, FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
                                             ByteText(c ? c : TxdXmlParser::EndOfData).constData(),
                                             (long long)parser.Line(), (long long)parser.Position()));
     } else {
@@ -266,7 +358,7 @@ TXmlNode *TxdElement::EndTag(TxdXmlParser &parser)
     FClosingStyle = 1;
     TXmlNode *result = this;
     if (endName != GetName()) {
-        parser.Report(dlWarn,
+        parser.Refuse(dlWarn,
                       FormatMessage("begin and end tag mismatch: \"%s\" and \"%s\" at line %lld (pos %lld)",
                                     GetName().constData(), endName.constData(),
                                     (long long)parser.Line(), (long long)parser.Position()));
@@ -325,7 +417,7 @@ TXmlNode *TxdElement::ParseChildren(TxdXmlParser &parser, uint32_t allowedKinds)
         }
         const int kind = parser.ReadTagKind();
         if (!(allowedKinds & (1u << kind))) {
-            parser.Report(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld",
+            parser.Refuse(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld",
                                                 NodeKindName(kind), (long long)parser.Position()));
             return nullptr;
         }
@@ -342,7 +434,7 @@ TXmlNode *TxdElement::ParseChildren(TxdXmlParser &parser, uint32_t allowedKinds)
         TXmlNode *result = node->Parse(parser);
         if (result != node) {
             if (!doc->Stop)
-                parser.Report(dlWarn,
+                parser.Refuse(dlWarn,
                               FormatMessage("level mismatch between subnode \"%s\" and endnode \"%s\" at line %lld (pos %lld)",
                                             node->GetName().constData(),
                                             result ? result->GetName().constData() : "nil",
@@ -365,7 +457,7 @@ TXmlNode *TxdDeclaration::Parse(TxdXmlParser &parser)
         parser.ReportPrematureEnd();
     if (c != '?' || d != '>') {
         const int bad = c != '?' ? (c ? c : TxdXmlParser::EndOfData) : d;
-        parser.Report(dlWarn, FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
+        parser.Refuse(dlWarn, FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
                                             ByteText(bad).constData(), (long long)parser.Line(),
                                             (long long)parser.Position()));
     }
@@ -387,7 +479,7 @@ TXmlNode *TxdDocType::Parse(TxdXmlParser &parser)
             FPublicLiteral.Parse(parser);
             FSystemLiteral.Parse(parser);
         } else {
-            parser.Report(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld",
+            parser.Refuse(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld",
                                                 ByteText(c).constData(), (long long)parser.Position()));
             return this;
         }
@@ -398,7 +490,7 @@ TXmlNode *TxdDocType::Parse(TxdXmlParser &parser)
         c = parser.ReadWhiteSpace();
     }
     if (c != '>')
-        parser.Report(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld",
+        parser.Refuse(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld",
                                             ByteText(c).constData(), (long long)parser.Position()));
     return this;
 }
@@ -423,6 +515,7 @@ TXmlNode *TxdDtdElement::Parse(TxdXmlParser &parser)
 void TXmlTree::ParseDocument(TxdXmlParser &parser)
 {
     Stop = false;
+    FRefusal.clear();
     parser.DetectEncoding();
     while (!Stop) {
         const int64_t position = parser.Position();
@@ -442,13 +535,14 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
             break;
         const int kind = parser.ReadTagKind();
         if (kind == xeError) {
-            parser.Report(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld", "<",
+            parser.Refuse(dlWarn, FormatMessage("illegal tag (\"%s\") at pos %lld", "<",
                                                 (long long)parser.Position()));
             break;
         }
         TXmlNode *node = TXmlNode::CreateOfKind(kind, this);
         if (!node) {
-            parser.Report(dlWarn, FormatMessage("unsupported tag (\"%s\") at pos %lld",
+            // A stray end tag: what follows it would be dropped.
+            parser.Refuse(dlWarn, FormatMessage("unsupported tag (\"%s\") at pos %lld",
                                                 NodeKindName(kind), (long long)parser.Position()));
             break;
         }

@@ -9,10 +9,13 @@ namespace tolvane {
 
 namespace {
 
-// Declared names in ascending code-page order; the first row with a name wins.
+// Declared names in ascending code-page order; the first row with a name wins. Code pages
+// that this system's converter does not know have no converter: such a declaration is read
+// as UTF-8, and bytes that are not UTF-8 are refused.
 constexpr TCodepageInfo CodePages[] = {
     {"IBM037", 37, "IBM037"}, {"IBM437", 437, "CP437"}, {"IBM500", 500, "IBM500"},
-    {"ASMO-708", 708, "ISO-8859-6"}, {"DOS-720", 720, "CP720"}, {"ibm737", 737, "CP737"},
+    {"ASMO-708", 708, "ISO-8859-6"}, {"ASMO-449+", 709, ""}, {"BCON V4", 709, ""},
+    {"Transparent Arabic", 710, ""}, {"DOS-720", 720, "CP720"}, {"ibm737", 737, "CP737"},
     {"ibm775", 775, "CP775"}, {"ibm850", 850, "CP850"}, {"ibm852", 852, "CP852"},
     {"IBM855", 855, "CP855"}, {"ibm857", 857, "CP857"}, {"IBM00858", 858, "CP858"},
     {"IBM860", 860, "CP860"}, {"ibm861", 861, "CP861"}, {"DOS-862", 862, "CP862"},
@@ -20,27 +23,49 @@ constexpr TCodepageInfo CodePages[] = {
     {"cp866", 866, "CP866"}, {"ibm869", 869, "CP869"}, {"IBM870", 870, "IBM870"},
     {"windows-874", 874, "CP874"}, {"cp875", 875, "IBM875"}, {"shift_jis", 932, "CP932"},
     {"gb2312", 936, "CP936"}, {"ks_c_5601-1987", 949, "CP949"}, {"big5", 950, "CP950"},
-    {"IBM1026", 1026, "IBM1026"}, {"IBM01047", 1047, "IBM1047"},
+    {"IBM1026", 1026, "IBM1026"}, {"IBM01047", 1047, "IBM1047"}, {"IBM01140", 1140, "IBM1140"},
+    {"IBM01141", 1141, "IBM1141"}, {"IBM01142", 1142, "IBM1142"}, {"IBM01143", 1143, "IBM1143"},
+    {"IBM01144", 1144, "IBM1144"}, {"IBM01145", 1145, "IBM1145"}, {"IBM01146", 1146, "IBM1146"},
+    {"IBM01147", 1147, "IBM1147"}, {"IBM01148", 1148, "IBM1148"}, {"IBM01149", 1149, "IBM1149"},
     {"utf-16", 1200, "UTF-16LE"}, {"unicodeFFFE", 1201, "UTF-16BE"},
     {"windows-1250", 1250, "CP1250"}, {"windows-1251", 1251, "CP1251"},
     {"windows-1252", 1252, "CP1252"}, {"windows-1253", 1253, "CP1253"},
     {"windows-1254", 1254, "CP1254"}, {"windows-1255", 1255, "CP1255"},
     {"windows-1256", 1256, "CP1256"}, {"windows-1257", 1257, "CP1257"},
-    {"windows-1258", 1258, "CP1258"}, {"Johab", 1361, "JOHAB"},
-    {"macintosh", 10000, "MACINTOSH"}, {"x-mac-cyrillic", 10007, "MAC-CYRILLIC"},
-    {"utf-32", 12000, "UTF-32LE"}, {"utf-32BE", 12001, "UTF-32BE"},
-    {"us-ascii", 20127, "ASCII"}, {"koi8-r", 20866, "KOI8-R"}, {"EUC-JP", 20932, "EUC-JP"},
-    {"koi8-u", 21866, "KOI8-U"}, {"iso-8859-1", 28591, "ISO-8859-1"},
-    {"iso-8859-2", 28592, "ISO-8859-2"}, {"iso-8859-3", 28593, "ISO-8859-3"},
-    {"iso-8859-4", 28594, "ISO-8859-4"}, {"iso-8859-5", 28595, "ISO-8859-5"},
-    {"iso-8859-6", 28596, "ISO-8859-6"}, {"iso-8859-7", 28597, "ISO-8859-7"},
-    {"iso-8859-8", 28598, "ISO-8859-8"}, {"iso-8859-9", 28599, "ISO-8859-9"},
-    {"iso-8859-13", 28603, "ISO-8859-13"}, {"iso-8859-15", 28605, "ISO-8859-15"},
+    {"windows-1258", 1258, "CP1258"}, {"Johab", 1361, "JOHAB"}, {"macintosh", 10000, "MACINTOSH"},
+    {"x-mac-japanese", 10001, ""}, {"x-mac-chinesetrad", 10002, ""}, {"x-mac-korean", 10003, ""},
+    {"x-mac-arabic", 10004, ""}, {"x-mac-hebrew", 10005, ""}, {"x-mac-greek", 10006, ""},
+    {"x-mac-cyrillic", 10007, "MAC-CYRILLIC"}, {"x-mac-chinesesimp", 10008, ""},
+    {"x-mac-romanian", 10010, ""}, {"x-mac-ukrainian", 10017, "MAC-UK"}, {"x-mac-thai", 10021, ""},
+    {"x-mac-ce", 10029, "MAC-CENTRALEUROPE"}, {"x-mac-icelandic", 10079, "MAC-IS"},
+    {"x-mac-turkish", 10081, ""}, {"x-mac-croatian", 10082, ""}, {"utf-32", 12000, "UTF-32LE"},
+    {"utf-32BE", 12001, "UTF-32BE"}, {"x-Chinese_CNS", 20000, ""}, {"x-cp20001", 20001, ""},
+    {"x_Chinese-Eten", 20002, ""}, {"x-cp20003", 20003, ""}, {"x-cp20004", 20004, ""},
+    {"x-cp20005", 20005, ""}, {"x-IA5", 20105, ""}, {"x-IA5-German", 20106, "ISO646-DE"},
+    {"x-IA5-Swedish", 20107, "ISO646-SE"}, {"x-IA5-Norwegian", 20108, "ISO646-NO"},
+    {"us-ascii", 20127, "ASCII"}, {"x-cp20261", 20261, "T.61-8BIT"},
+    {"x-cp20269", 20269, "ISO_6937"}, {"IBM273", 20273, "IBM273"}, {"IBM277", 20277, "IBM277"},
+    {"IBM278", 20278, "IBM278"}, {"IBM280", 20280, "IBM280"}, {"IBM284", 20284, "IBM284"},
+    {"IBM285", 20285, "IBM285"}, {"IBM290", 20290, "IBM290"}, {"IBM297", 20297, "IBM297"},
+    {"IBM420", 20420, "IBM420"}, {"IBM423", 20423, "IBM423"}, {"IBM424", 20424, "IBM424"},
+    {"x-EBCDIC-KoreanExtended", 20833, ""}, {"IBM-Thai", 20838, ""}, {"koi8-r", 20866, "KOI8-R"},
+    {"IBM871", 20871, "IBM871"}, {"IBM880", 20880, "IBM880"}, {"IBM905", 20905, "IBM905"},
+    {"IBM00924", 20924, ""}, {"EUC-JP", 20932, "EUC-JP"}, {"x-cp20936", 20936, "GB2312"},
+    {"x-cp20949", 20949, "EUC-KR"}, {"cp1025", 21025, "IBM1025"}, {"koi8-u", 21866, "KOI8-U"},
+    {"iso-8859-1", 28591, "ISO-8859-1"}, {"iso-8859-2", 28592, "ISO-8859-2"},
+    {"iso-8859-3", 28593, "ISO-8859-3"}, {"iso-8859-4", 28594, "ISO-8859-4"},
+    {"iso-8859-5", 28595, "ISO-8859-5"}, {"iso-8859-6", 28596, "ISO-8859-6"},
+    {"iso-8859-7", 28597, "ISO-8859-7"}, {"iso-8859-8", 28598, "ISO-8859-8"},
+    {"iso-8859-9", 28599, "ISO-8859-9"}, {"iso-8859-13", 28603, "ISO-8859-13"},
+    {"iso-8859-15", 28605, "ISO-8859-15"}, {"x-Europa", 29001, ""},
     {"iso-8859-8-i", 38598, "ISO-8859-8"}, {"iso-2022-jp", 50220, "ISO-2022-JP"},
     {"csISO2022JP", 50221, "ISO-2022-JP"}, {"iso-2022-jp", 50222, "ISO-2022-JP"},
-    {"iso-2022-kr", 50225, "ISO-2022-KR"}, {"euc-jp", 51932, "EUC-JP"},
-    {"EUC-CN", 51936, "EUC-CN"}, {"euc-kr", 51949, "EUC-KR"},
-    {"hz-gb-2312", 52936, "HZ"}, {"GB18030", 54936, "GB18030"},
+    {"iso-2022-kr", 50225, "ISO-2022-KR"}, {"x-cp50227", 50227, "ISO-2022-CN"},
+    {"euc-jp", 51932, "EUC-JP"}, {"EUC-CN", 51936, "EUC-CN"}, {"euc-kr", 51949, "EUC-KR"},
+    {"hz-gb-2312", 52936, "HZ"}, {"GB18030", 54936, "GB18030"}, {"x-iscii-de", 57002, ""},
+    {"x-iscii-be", 57003, ""}, {"x-iscii-ta", 57004, ""}, {"x-iscii-te", 57005, ""},
+    {"x-iscii-as", 57006, ""}, {"x-iscii-or", 57007, ""}, {"x-iscii-ka", 57008, ""},
+    {"x-iscii-ma", 57009, ""}, {"x-iscii-gu", 57010, ""}, {"x-iscii-pa", 57011, ""},
     {"utf-7", 65000, "UTF-7"}, {"utf-8", 65001, "UTF-8"},
 };
 
@@ -172,11 +197,12 @@ TxdDecoder::~TxdDecoder()
 bool TxdDecoder::Open(TMethod method, const QByteArray &converter)
 {
     void *handle = nullptr;
-    if (method == dmConverter) {
+    if (method == dmConverter || method == dmTable) {
         const iconv_t cd = iconv_open("UTF-8", converter.constData());
         if (cd == iconv_t(-1))
             return false;
         handle = cd;
+        method = BuildTable(converter) ? dmTable : dmConverter;
     }
     if (FHandle)
         iconv_close(static_cast<iconv_t>(FHandle));
@@ -186,6 +212,39 @@ bool TxdDecoder::Open(TMethod method, const QByteArray &converter)
     return true;
 }
 
+bool TxdDecoder::BuildTable(const QByteArray &converter)
+{
+    const iconv_t cd = iconv_open("UTF-32LE", converter.constData());
+    if (cd == iconv_t(-1))
+        return false;
+    bool singleByte = true;
+    for (int b = 0; b < 256 && singleByte; ++b) {
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char byte = char(b);
+        char *in = &byte;
+        size_t inLeft = 1;
+        unsigned char units[16];
+        char *o = reinterpret_cast<char *>(units);
+        size_t oLeft = sizeof units;
+        if (iconv(cd, &in, &inLeft, &o, &oLeft) == size_t(-1)) {
+            // EILSEQ: the code page has no character for the byte. Anything else: the byte
+            // begins a longer character.
+            singleByte = errno == EILSEQ;
+            FTable[b] = NoCharacter;
+            continue;
+        }
+        // A converter may hold a character back to see whether a mark follows: flush it.
+        if (iconv(cd, nullptr, nullptr, &o, &oLeft) == size_t(-1) || sizeof units - oLeft != 4) {
+            singleByte = false; // no character or several: not one character per byte
+            continue;
+        }
+        FTable[b] = uint32_t(units[0]) | uint32_t(units[1]) << 8 | uint32_t(units[2]) << 16
+                    | uint32_t(units[3]) << 24;
+    }
+    iconv_close(cd);
+    return singleByte;
+}
+
 void TxdDecoder::Reset()
 {
     FPending.clear();
@@ -193,19 +252,51 @@ void TxdDecoder::Reset()
         iconv(static_cast<iconv_t>(FHandle), nullptr, nullptr, nullptr, nullptr);
 }
 
-int TxdDecoder::Decode(const char *bytes, size_t count, bool final, QByteArray &out)
+int TxdDecoder::Decode(const char *bytes, size_t count, bool final, QByteArray &out,
+                       qsizetype *firstError)
 {
+    FErrors = 0;
+    FOutStart = out.size();
+    FFirstError = 0;
     switch (FMethod) {
     case dmCopy:
         out.append(bytes, qsizetype(count));
-        return 0;
+        break;
     case dmUtf16LE:
     case dmUtf16BE:
-        return DecodeUtf16(bytes, count, final, out);
+        DecodeUtf16(bytes, count, final, out);
+        break;
     case dmConverter:
-        return DecodeConverter(bytes, count, final, out);
+        DecodeConverter(bytes, count, final, out);
+        break;
+    case dmTable:
+        DecodeTable(bytes, count, out);
+        break;
     }
-    return 0;
+    if (firstError)
+        *firstError = FFirstError;
+    return FErrors;
+}
+
+void TxdDecoder::AddError(QByteArray &out)
+{
+    if (FErrors++ == 0)
+        FFirstError = out.size() - FOutStart;
+    AppendUtf8(out, 0xFFFD);
+}
+
+void TxdDecoder::DecodeTable(const char *bytes, size_t count, QByteArray &out)
+{
+    out.reserve(out.size() + qsizetype(count + count / 2));
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t c = FTable[static_cast<unsigned char>(bytes[i])];
+        if (c == NoCharacter)
+            AddError(out);
+        else if (c < 0x80)
+            out.append(char(c));
+        else
+            AppendUtf8(out, c);
+    }
 }
 
 // The bytes of a character that the last chunk ended in, followed by the new ones.
@@ -218,7 +309,7 @@ std::string_view TxdDecoder::JoinPending(const char *bytes, size_t count, QByteA
     return {joined.constData(), size_t(joined.size())};
 }
 
-int TxdDecoder::DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QByteArray &out)
+void TxdDecoder::DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QByteArray &out)
 {
     QByteArray joined;
     const std::string_view input = JoinPending(chunk, chunkSize, joined);
@@ -229,7 +320,6 @@ int TxdDecoder::DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QBy
     auto unit = [&](size_t i) -> uint32_t {
         return big ? uint32_t(p[i] << 8 | p[i + 1]) : uint32_t(p[i + 1] << 8 | p[i]);
     };
-    int errors = 0;
     out.reserve(out.size() + qsizetype(count + count / 2));
     size_t i = 0;
     while (i + 1 < count) {
@@ -241,8 +331,7 @@ int TxdDecoder::DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QBy
             if (i + 3 >= count) {
                 if (!final)
                     break; // the low half arrives with the next chunk
-                AppendUtf8(out, 0xFFFD);
-                ++errors;
+                AddError(out);
                 i += 2;
                 continue;
             }
@@ -251,33 +340,27 @@ int TxdDecoder::DecodeUtf16(const char *chunk, size_t chunkSize, bool final, QBy
                 AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 i += 4;
             } else {
-                AppendUtf8(out, 0xFFFD);
-                ++errors;
+                AddError(out);
                 i += 2;
             }
         } else {
-            AppendUtf8(out, 0xFFFD);
-            ++errors;
+            AddError(out);
             i += 2;
         }
     }
     if (i < count) {
-        if (final) {
-            AppendUtf8(out, 0xFFFD);
-            ++errors;
-        } else {
+        if (final)
+            AddError(out);
+        else
             FPending = QByteArray(bytes + i, qsizetype(count - i));
-        }
     }
-    return errors;
 }
 
-int TxdDecoder::DecodeConverter(const char *chunk, size_t chunkSize, bool final, QByteArray &out)
+void TxdDecoder::DecodeConverter(const char *chunk, size_t chunkSize, bool final, QByteArray &out)
 {
     QByteArray joined;
     const std::string_view input = JoinPending(chunk, chunkSize, joined);
     const auto cd = static_cast<iconv_t>(FHandle);
-    int errors = 0;
     char *in = const_cast<char *>(input.data());
     size_t inLeft = input.size();
     while (inLeft > 0) {
@@ -297,13 +380,19 @@ int TxdDecoder::DecodeConverter(const char *chunk, size_t chunkSize, bool final,
             break;
         }
         // An undecodable byte (or an incomplete character at the very end).
-        AppendUtf8(out, 0xFFFD);
-        ++errors;
+        AddError(out);
         ++in;
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    return errors;
+    if (final && FPending.isEmpty()) {
+        // A converter may hold the last character back to see what follows it.
+        char rest[32];
+        char *o = rest;
+        size_t oLeft = sizeof rest;
+        if (iconv(cd, nullptr, nullptr, &o, &oLeft) != size_t(-1))
+            out.append(rest, qsizetype(sizeof rest - oLeft));
+    }
 }
 
 void TxdDecoder::Utf8ToUtf16(std::string_view text, bool bigEndian, QByteArray &out)

@@ -23,6 +23,8 @@ constexpr std::array<bool, 256> MakeTable(std::string_view members)
 // Bytes that end a name; the 0 is the sentinel at the end of the text.
 constexpr auto NameStop = MakeTable(std::string_view("\t\n\r />[\0", 8));
 constexpr auto WhiteByte = MakeTable("\t\n\r ");
+// Bytes that end an attribute's name: its "=", or markup that no name may hold.
+constexpr auto AttributeNameStop = MakeTable(std::string_view("=<>\"'\0", 6));
 
 struct TDetectionRow
 {
@@ -145,7 +147,7 @@ void TxdXmlParser::FinishDecoding()
 {
     if (FInvalidUtf8 >= 0 && !FDecodeReported) {
         FDecodeReported = true;
-        Report(dlFail, FormatMessage("invalid byte sequence for encoding \"UTF-8\" at pos %lld",
+        Refuse(dlFail, FormatMessage("invalid byte sequence for encoding \"UTF-8\" at pos %lld",
                                      (long long)FInvalidUtf8));
     }
 }
@@ -154,7 +156,7 @@ void TxdXmlParser::DetectEncoding()
 {
     TXmlTree &doc = *FDocument;
     if (FRaw.size() <= 4) {
-        Report(dlWarn, FormatMessage("stream terminated prematurely at pos %d", int(FRaw.size())));
+        Refuse(dlWarn, FormatMessage("stream terminated prematurely at pos %d", int(FRaw.size())));
         FEof = true;
         return;
     }
@@ -176,7 +178,7 @@ void TxdXmlParser::DetectEncoding()
         doc.Detection.Mark = found->Mark;
         FKind = found->Kind;
         if (FKind > seUTF16LE) {
-            Report(dlFail, FormatMessage("unsupported encoding (%s)", EncodingKindName(FKind)));
+            Refuse(dlFail, FormatMessage("unsupported encoding (%s)", EncodingKindName(FKind)));
             FEof = true;
             return;
         }
@@ -204,7 +206,7 @@ void TxdXmlParser::DeclareEncoding(const QByteArray &name)
     const std::string_view view(name.constData(), size_t(name.size()));
     int codePage = name.isEmpty() ? 0 : CodePageOfName(view);
     if (codePage == 12000 || codePage == 12001) {
-        Report(dlFail, FormatMessage("unsupported encoding (%s)",
+        Refuse(dlFail, FormatMessage("unsupported encoding (%s)",
                                      EncodingKindName(codePage == 12000 ? seUTF32LE : seUTF32BE)));
         FDocument->Stop = true;
         return;
@@ -259,6 +261,7 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
         FText[FEnd++] = '\r';
         FPendingCR = false;
     }
+    size_t badAt = 0; // where the first undecodable byte's replacement stands, when errors
     int errors = 0;
     if (FDecoder.Method() == TxdDecoder::dmCopy) {
         Reserve(FEnd + count);
@@ -267,25 +270,32 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
         FEnd += count;
     } else {
         QByteArray out;
-        errors = FDecoder.Decode(bytes, count, final, out);
+        qsizetype firstError = 0;
+        errors = FDecoder.Decode(bytes, count, final, out, &firstError);
+        badAt = FEnd + size_t(firstError);
         Reserve(FEnd + size_t(out.size()));
         if (!out.isEmpty())
             std::memcpy(FText + FEnd, out.constData(), size_t(out.size()));
         FEnd += size_t(out.size());
     }
-    // CR LF becomes LF; a lone CR stays.
+    // CR LF becomes LF; a lone CR stays. A CR removed before the bad byte moves it back.
     char *p = static_cast<char *>(std::memchr(FText + start, '\r', FEnd - start));
     if (p) {
+        const char *bad = FText + badAt;
+        size_t removedBeforeBad = 0;
         char *out = p;
         char *end = FText + FEnd;
         while (p < end) {
             if (*p == '\r' && p + 1 < end && p[1] == '\n') {
+                if (p < bad)
+                    ++removedBeforeBad;
                 ++p;
                 continue;
             }
             *out++ = *p++;
         }
         FEnd = size_t(out - FText);
+        badAt -= removedBeforeBad;
     }
     if (!final && FEnd > start && FText[FEnd - 1] == '\r') {
         --FEnd;
@@ -299,8 +309,9 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
     }
     if (errors > 0 && !FDecodeReported) {
         FDecodeReported = true;
-        Report(dlFail, FormatMessage("invalid byte sequence for encoding \"%s\" at pos %lld",
-                                     FConverterName.constData(), (long long)(FBase + int64_t(start))));
+        Refuse(dlFail, FormatMessage("invalid byte sequence for encoding \"%s\" at pos %lld",
+                                     FConverterName.constData(),
+                                     (long long)(FBase + int64_t(badAt))));
     }
 }
 
@@ -410,6 +421,27 @@ std::string_view TxdXmlParser::ReadUntilText(std::string_view text)
     return {};
 }
 
+std::string_view TxdXmlParser::ReadAttributeName(int *stopped)
+{
+    const size_t start = FPos;
+    for (;;) {
+        while (!AttributeNameStop[static_cast<unsigned char>(FText[FPos])])
+            ++FPos;
+        if (FPos < FEnd) {
+            if (FText[FPos] != 0) {
+                *stopped = static_cast<unsigned char>(FText[FPos++]);
+                return {FText + start, FPos - 1 - start};
+            }
+            ++FPos; // a 0 byte inside the data is part of the name
+            continue;
+        }
+        if (!Fill()) {
+            *stopped = EndOfData;
+            return {FText + start, FEnd - start};
+        }
+    }
+}
+
 std::string_view TxdXmlParser::ReadName()
 {
     const size_t start = FPos;
@@ -448,9 +480,19 @@ int TxdXmlParser::ReadWhiteSpace(std::string_view *white)
     }
 }
 
+void TxdXmlParser::Refuse(TxdDebugLevel level, const QByteArray &text)
+{
+    if (FDocument->FRefusal.isEmpty()) {
+        FDocument->FRefusal = text;
+        if (FDocument->StopOnRefusal)
+            FDocument->Stop = true;
+    }
+    Report(level, text);
+}
+
 void TxdXmlParser::ReportPrematureEnd(TxdDebugLevel level)
 {
-    Report(level, FormatMessage("stream terminated prematurely at pos %lld", (long long)Position()));
+    Refuse(level, FormatMessage("stream terminated prematurely at pos %lld", (long long)Position()));
 }
 
 bool TxdXmlParser::CheckText(std::string_view text)
@@ -459,6 +501,20 @@ bool TxdXmlParser::CheckText(std::string_view text)
     }
     if (FEnd - FPos < text.size() || !SameAscii(FText + FPos, text))
         return false;
+    FPos += text.size();
+    return true;
+}
+
+bool TxdXmlParser::CheckTarget(std::string_view text)
+{
+    // One byte more than the text is looked at: what follows it decides.
+    while (FEnd - FPos <= text.size() && Fill()) {
+    }
+    if (FEnd - FPos < text.size() || !SameAscii(FText + FPos, text))
+        return false;
+    const auto after = static_cast<unsigned char>(FText[FPos + text.size()]);
+    if (FPos + text.size() < FEnd && after != '?' && !WhiteByte[after])
+        return false; // a longer target that only begins with the text
     FPos += text.size();
     return true;
 }
@@ -483,7 +539,7 @@ int TxdXmlParser::ReadTagKind()
             return CheckText("NTITY") ? xeDtdEntity : xeError;
         case 'N': case 'n': return CheckText("OTATION") ? xeDtdNotation : xeError;
         default:
-            Report(dlFail, FormatMessage("illegal tag (\"%s\") at pos %lld",
+            Refuse(dlFail, FormatMessage("illegal tag (\"%s\") at pos %lld",
                                          ByteText(d).constData(), (long long)Position()));
             return xeError;
         }
@@ -491,8 +547,11 @@ int TxdXmlParser::ReadTagKind()
     if (c == '/')
         return xeEndTag;
     if (c == '?') {
-        if (CheckText("xml"))
-            return CheckText("-stylesheet") ? xeStyleSheet : xeDeclaration;
+        // Targets that only begin with "xml" are instructions of their own.
+        if (CheckTarget("xml"))
+            return xeDeclaration;
+        if (CheckTarget("xml-stylesheet"))
+            return xeStyleSheet;
         return xeInstruction;
     }
     MoveBack();

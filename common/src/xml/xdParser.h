@@ -36,9 +36,16 @@ public:
     // Reads up to the first of two bytes; the byte met (or EndOfData) goes to stopped.
     std::string_view ReadUntilEither(char first, char second, int *stopped);
     std::string_view ReadUntilText(std::string_view text);
+    // Reads an attribute's name up to its "=": a "<", ">" or quote met first ends it too, as
+    // a lost character must not make the name swallow the markup after it. The byte that
+    // ended the name (or EndOfData) goes to stopped.
+    std::string_view ReadAttributeName(int *stopped);
     std::string_view ReadName();
     int ReadWhiteSpace(std::string_view *white = nullptr);
     bool CheckText(std::string_view text);
+    // Like CheckText, for the target of a processing instruction: the text must also end
+    // the target (white space, "?" or the end of the data follow).
+    bool CheckTarget(std::string_view text);
     int ReadTagKind();
     void DiscardConsumed();
     // Reports text read as UTF-8 that is not UTF-8; called once the document is read, as a
@@ -52,6 +59,9 @@ public:
     bool Wants() const;
     TXmlTree *Document() const { return FDocument; }
     void Report(TxdDebugLevel level, const QByteArray &text) { DebugMessage(this, level, text); }
+    // Reports a problem after which the tree is not the whole document: the document keeps
+    // the first such message as its refusal, whatever the level and the wording.
+    void Refuse(TxdDebugLevel level, const QByteArray &text);
     // The data ended inside a construct: the document is cut short.
     void ReportPrematureEnd(TxdDebugLevel level = dlWarn);
 

@@ -268,8 +268,21 @@ TEST_F(TXmlReaderTest, BrokenFilesAreRefused)
          "unsupported encoding"},
         {"badutf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><rec><a>\xC3\x28</a></rec></r>",
          "UTF-8"},
-        {"noroot", "just text, no element", "maybe not a valid XML file."},
+        {"noroot", "just text, no element", "maybe not a valid XML file. It holds no element."},
+        {"comment only", "<?xml version=\"1.0\"?>\n<!-- nothing here -->",
+         "maybe not a valid XML file. It holds no element."},
         {"unquoted", "<r><rec id=7 a=\"1\"/></r>", "attribute value without quotes (\"id\")"},
+        // Each of these read as a good file that had lost records.
+        {"lostquote", "<r><rec a=\"x\" one</rec><rec a=\"y\">two</rec></r>",
+         "illegal attribute name (\"one\")"},
+        {"lostclosingquote", "<r><rec a=\"x>one</rec><rec a=\"y\">two</rec><rec b=\"z\"/></r>",
+         "illegal \"<\" in attribute value (\"a\")"},
+        {"strayfirst", "</r>text<r><rec>data</rec></r>", "unsupported tag (\"EndTag\")"},
+        {"strayafter", "<r><rec/></r></r><more><rec>x</rec></more>",
+         "unsupported tag (\"EndTag\")"},
+        {"badlyclosed", "<r><rec a=\"x\"/ ><rec>v</rec></r>", "illegal end tag"},
+        {"badshiftjis", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r><rec>\x81</rec></r>",
+         "invalid byte sequence for encoding \"CP932\" at pos 50"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,6 +295,19 @@ TEST_F(TXmlReaderTest, BrokenFilesAreRefused)
                 << error.Message().toStdString();
         }
     }
+}
+
+TEST_F(TXmlReaderTest, DocumentTypeWithContentModelsIsRead)
+{
+    const QString file = WriteFile(QStringLiteral("dtd.xml"),
+                                   "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n"
+                                   "<!ELEMENT r (rec)+>\n<!ELEMENT rec (a?, (b | c)*)>\n"
+                                   "<!ATTLIST rec id CDATA #IMPLIED>\n]>\n"
+                                   "<r><rec id=\"1\"><a>x</a></rec>"
+                                   "<rec id=\"2\"><a>y</a></rec></r>");
+    OpenReader(file, QStringLiteral("<r>|<rec>"));
+    EXPECT_EQ(Columns(Reader), QStringList({"id", "a"}));
+    EXPECT_EQ(Rows(Reader), QStringList({"1|x", "2|y"}));
 }
 
 TEST_F(TXmlReaderTest, RecordPathThatLeadsNowhereRaises)
