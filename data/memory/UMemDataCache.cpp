@@ -340,17 +340,10 @@ void TMemData::RevertRecord()
     TItemHeader *item = FCurrentItem;
     if (!item)
         return;
-    TCacheItem *previous = nullptr;
-    for (TCacheItem *entry = FCache; entry; previous = entry, entry = entry->Next) {
-        if (entry->Item != item)
-            continue;
-        (previous ? previous->Next : FCache) = entry->Next;
-        if (FLastCache == entry)
-            FLastCache = previous;
+    if (TCacheItem *entry = UnlinkCacheItem(item)) {
         RevertItem(item);
         FreeCacheItem(entry);
         ReorderItems(nullptr, 2);
-        return;
     }
 }
 
