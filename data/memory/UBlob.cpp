@@ -2,6 +2,7 @@
 
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
+#include "platform/UScopeGuard.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -499,14 +500,12 @@ void TCompressedBlobData::SetCompressed(bool compressed)
     }
     const qint64 size = GetUncompressedSize();
     TBlobPiece *piece = AllocPiece(std::max<qint64>(size, 1));
-    try {
+    {
+        TScopeFail release([&] { std::free(piece); });
         qint64 unpacked = size;
         DecompressPiece(PieceData(piece), unpacked);
         if (unpacked != size)
             throw Exception(QStringLiteral("Invalid uncompressed blob size"));
-    } catch (...) {
-        std::free(piece);
-        throw;
     }
     FreeAllPieces();
     piece->Used = qint32(size);

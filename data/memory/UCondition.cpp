@@ -3,6 +3,7 @@
 #include "data/memory/UData.h"
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
+#include "platform/UScopeGuard.h"
 
 #include <QVarLengthArray>
 
@@ -97,23 +98,19 @@ void TCondition::Parse()
     ClearExpression();
     if (FText.trimmed().isEmpty())
         return;
-    try {
-        FParser = std::make_unique<TBoolParser>(FText);
-        Next();
-        TExpressionNode *root = OrExpression();
-        if (FCode != lcEnd)
-            RaiseError();
-        for (const auto &node : FNodes)
-            if (node->NodeType == ntField && node->FieldDesc
-                && node->FieldDesc->FieldDescKind == TFieldDesc::fkCalculatedArea)
-                root->UseCalculatedFields = true;
-        FExpression = root;
-    } catch (...) {
-        FParser.reset();
-        ClearExpression();
-        throw;
-    }
-    FParser.reset();
+    // The parser lives only while parsing; a failed parse leaves no half-built expression.
+    TScopeFail dropExpression([this] { ClearExpression(); });
+    TScopeExit dropParser([this] { FParser.reset(); });
+    FParser = std::make_unique<TBoolParser>(FText);
+    Next();
+    TExpressionNode *root = OrExpression();
+    if (FCode != lcEnd)
+        RaiseError();
+    for (const auto &node : FNodes)
+        if (node->NodeType == ntField && node->FieldDesc
+            && node->FieldDesc->FieldDescKind == TFieldDesc::fkCalculatedArea)
+            root->UseCalculatedFields = true;
+    FExpression = root;
 }
 
 TExpressionNode *TCondition::OrExpression()
@@ -271,10 +268,11 @@ TExpressionNode *TCondition::FieldNode(const QString &name)
 TExpressionNode *TCondition::ListOperand()
 {
     // At "(": items are numbers or strings, written with "." as the decimal mark.
-    const QChar mark = FParser->DecimalMark;
-    FParser->DecimalMark = u'.';
     std::vector<Variant> items;
-    try {
+    {
+        const QChar mark = FParser->DecimalMark;
+        FParser->DecimalMark = u'.';
+        TScopeExit restoreMark([&] { FParser->DecimalMark = mark; });
         Next();
         for (;;) {
             int sign = 0;
@@ -301,11 +299,7 @@ TExpressionNode *TCondition::ListOperand()
                 RaiseError();
             Next();
         }
-    } catch (...) {
-        FParser->DecimalMark = mark;
-        throw;
     }
-    FParser->DecimalMark = mark;
     Next();
     TExpressionNode *node = NewNode(ntValue);
     node->Value = Variant::ArrayOf(items);
@@ -330,22 +324,21 @@ TExpressionNode *TCondition::Operand()
         return node;
     }
     case fxLeftBracket: {
-        FParser->SkipBlanks = false;
-        FParser->OmitStringQuote = true;
         QString name;
-        try {
+        {
+            // A bracketed name is read token by token with its blanks and quotes.
+            FParser->SkipBlanks = false;
+            FParser->OmitStringQuote = true;
+            TScopeExit restoreParser([this] {
+                FParser->SkipBlanks = true;
+                FParser->OmitStringQuote = false;
+            });
             for (Next(); FCode != fxRightBracket; Next()) {
                 if (FCode == lcEnd)
                     RaiseError();
                 name += FToken;
             }
-        } catch (...) {
-            FParser->SkipBlanks = true;
-            FParser->OmitStringQuote = false;
-            throw;
         }
-        FParser->SkipBlanks = true;
-        FParser->OmitStringQuote = false;
         Next();
         return FieldNode(name);
     }
@@ -707,16 +700,13 @@ bool TData::EvaluateExpression(TExpressionNode *node, const TFieldDesc *field, c
 bool TData::CheckFieldConstraint(TFieldDesc *field, void *record, TFieldConstraint *constraint,
                                  const void *value)
 {
-    void *saved = FFilterRecBuf;
-    FFilterRecBuf = record;
     bool ok;
-    try {
+    {
+        void *saved = FFilterRecBuf;
+        FFilterRecBuf = record;
+        TScopeExit restore([&] { FFilterRecBuf = saved; });
         ok = EvaluateExpression(constraint->Expression(), field, value);
-    } catch (...) {
-        FFilterRecBuf = saved;
-        throw;
     }
-    FFilterRecBuf = saved;
     if (!ok)
         throw Exception(constraint->ErrorMessage());
     return true;
@@ -726,15 +716,10 @@ void TData::CheckConstraints(void *record, TDlObjectList<TConstraint> &constrain
 {
     void *saved = FFilterRecBuf;
     FFilterRecBuf = record;
-    try {
-        for (const auto &constraint : constraints)
-            if (constraint && !EvaluateExpression(constraint->Expression(), nullptr, nullptr))
-                throw Exception(constraint->ErrorMessage());
-    } catch (...) {
-        FFilterRecBuf = saved;
-        throw;
-    }
-    FFilterRecBuf = saved;
+    TScopeExit restore([&] { FFilterRecBuf = saved; });
+    for (const auto &constraint : constraints)
+        if (constraint && !EvaluateExpression(constraint->Expression(), nullptr, nullptr))
+            throw Exception(constraint->ErrorMessage());
 }
 
 } // namespace tolvane

@@ -5,6 +5,7 @@
 #include "data/memory/UMemUtils.h"
 #include "data/memory/URecordSlot.h"
 #include "platform/UException.h"
+#include "platform/UScopeGuard.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,21 +24,19 @@ void TData::Open()
     if (FActive)
         return;
     bool filterFailed = false;
-    try {
-        InitData();
-        InternalOpen(false);
-        if (FFilter && !FFilter->Text().trimmed().isEmpty()) {
-            filterFailed = true;
-            FFilter->Parse();
-            filterFailed = false;
-        }
-    } catch (...) {
+    TScopeFail undoOpen([&] {
         if (filterFailed)
             InternalClose();
         FreeData();
         if (FFilter)
             FFilter->ClearExpression();
-        throw;
+    });
+    InitData();
+    InternalOpen(false);
+    if (FFilter && !FFilter->Text().trimmed().isEmpty()) {
+        filterFailed = true;
+        FFilter->Parse();
+        filterFailed = false;
     }
     FActive = true;
 }
@@ -52,12 +51,12 @@ void TData::Close()
         if (FFilter)
             FFilter->ClearExpression();
     };
-    try {
+    {
+        // A failing close still leaves the data closed. Only on the error path is a failing
+        // cleanup logged; on the normal path its error is the caller's.
+        TScopeFail cleanUpAfterError(cleanUp);
         if (FActive)
             InternalClose();
-    } catch (...) {
-        cleanUp();
-        throw;
     }
     cleanUp();
 }
@@ -130,14 +129,12 @@ void TData::ClearFields()
 void TData::RebuildFieldDescs()
 {
     if (AutoInitFields) {
-        FHoldFieldsChanged = true;
-        try {
+        {
+            // Announced once, when the fields are described again.
+            FHoldFieldsChanged = true;
+            TScopeExit release([this] { FHoldFieldsChanged = false; });
             ClearFields();
-        } catch (...) {
-            FHoldFieldsChanged = false;
-            throw;
         }
-        FHoldFieldsChanged = false;
         DescribeFields();
         if (OnGetCachedFields)
             OnGetCachedFields();
@@ -493,32 +490,28 @@ qint64 TData::ReadBlob(const TFieldDesc *field, const void *record, qint64 posit
     const bool redirect = oldValue && blob->CanRollback() && !blob->GetReadsRollback();
     if (redirect)
         blob->SetReadsRollback(true);
-    qint64 read = 0;
-    try {
-        if (wide == blob->IsUnicode()) {
-            read = blob->Read(position, count, target);
-        } else {
-            // The caller's mode differs: convert the text and read the range of that form.
-            QByteArray converted;
-            if (wide)
-                converted = QByteArray(reinterpret_cast<const char *>(blob->GetAsWideString().utf16()),
-                                       blob->GetAsWideString().size() * 2);
-            else
-                converted = blob->GetAsAnsiString();
-            if (position >= 0 && position < converted.size()) {
-                if (count <= 0 || count > converted.size() - position)
-                    count = converted.size() - position;
-                std::memcpy(target, converted.constData() + position, size_t(count));
-                read = count;
-            }
-        }
-    } catch (...) {
+    TScopeExit restore([&] {
         if (redirect)
             blob->SetReadsRollback(false);
-        throw;
+    });
+    qint64 read = 0;
+    if (wide == blob->IsUnicode()) {
+        read = blob->Read(position, count, target);
+    } else {
+        // The caller's mode differs: convert the text and read the range of that form.
+        QByteArray converted;
+        if (wide)
+            converted = QByteArray(reinterpret_cast<const char *>(blob->GetAsWideString().utf16()),
+                                   blob->GetAsWideString().size() * 2);
+        else
+            converted = blob->GetAsAnsiString();
+        if (position >= 0 && position < converted.size()) {
+            if (count <= 0 || count > converted.size() - position)
+                count = converted.size() - position;
+            std::memcpy(target, converted.constData() + position, size_t(count));
+            read = count;
+        }
     }
-    if (redirect)
-        blob->SetReadsRollback(false);
     return read;
 }
 
@@ -584,38 +577,27 @@ void TData::EditRecord(void *record)
 {
     CheckRecordFetched(record, nullptr);
     void *scratch = AllocRecBuf();
-    try {
-        GetRecord(scratch);
-        CreateComplexFields(scratch, false);
-        CopyComplexFields(record, scratch, false);
-        PutRecord(scratch);
-    } catch (...) {
-        FreeRecBuf(scratch);
-        throw;
-    }
-    FreeRecBuf(scratch);
+    TScopeExit release([&] { FreeRecBuf(scratch); });
+    GetRecord(scratch);
+    CreateComplexFields(scratch, false);
+    CopyComplexFields(record, scratch, false);
+    PutRecord(scratch);
 }
 
 void TData::PostRecord(void *record)
 {
     FPosting = true;
+    TScopeExit posted([this] { FPosting = false; });
     void *scratch = AllocRecBuf();
-    try {
-        GetRecord(scratch);
-        UpdateRecord(record);
-        if (FHasBlobFields)
-            for (const auto &f : FFields)
-                if (f->IsBlob && f->FieldDescKind != TFieldDesc::fkCalculatedArea)
-                    if (TBlob *blob = GetBlob(f.get(), record))
-                        blob->Commit();
-        FreeComplexFields(scratch, false);
-    } catch (...) {
-        FreeRecBuf(scratch);
-        FPosting = false;
-        throw;
-    }
-    FreeRecBuf(scratch);
-    FPosting = false;
+    TScopeExit release([&] { FreeRecBuf(scratch); });
+    GetRecord(scratch);
+    UpdateRecord(record);
+    if (FHasBlobFields)
+        for (const auto &f : FFields)
+            if (f->IsBlob && f->FieldDescKind != TFieldDesc::fkCalculatedArea)
+                if (TBlob *blob = GetBlob(f.get(), record))
+                    blob->Commit();
+    FreeComplexFields(scratch, false);
 }
 
 void TData::CancelRecord(void *record)

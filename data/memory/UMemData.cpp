@@ -3,6 +3,8 @@
 #include "data/memory/UMemData.h"
 
 #include "data/memory/UCondition.h"
+#include "platform/UCleanupLog.h"
+#include "platform/UScopeGuard.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -28,10 +30,11 @@ TMemData::TMemData()
 
 TMemData::~TMemData()
 {
+    // Closing must not throw out of a destructor; the data is freed below anyway.
     try {
         Close();
     } catch (...) {
-        // Closing must not throw out of a destructor; the data is freed below anyway.
+        LogCleanupFailure(QStringLiteral("Closing the in-memory data"));
     }
     FreeData();
     ClearIndexFields();
@@ -256,13 +259,8 @@ bool TMemData::IsItemOmitted(TItemHeader *item)
         if (visible && expression) {
             void *saved = FFilterRecBuf;
             FFilterRecBuf = record;
-            try {
-                visible = EvaluateExpression(expression, nullptr, nullptr);
-            } catch (...) {
-                FFilterRecBuf = saved;
-                throw;
-            }
-            FFilterRecBuf = saved;
+            TScopeExit restore([&] { FFilterRecBuf = saved; });
+            visible = EvaluateExpression(expression, nullptr, nullptr);
         }
         if (visible && FilterRangeFunc)
             visible = FilterRangeFunc(record);
@@ -700,15 +698,12 @@ void TMemData::UpdateRecord(void *record)
 
 void TMemData::PostRecord(void *record)
 {
-    auto filter = std::move(FilterFunc);
-    FilterFunc = nullptr;
-    try {
+    {
+        auto filter = std::move(FilterFunc);
+        FilterFunc = nullptr;
+        TScopeExit restore([&] { FilterFunc = std::move(filter); });
         TData::PostRecord(record);
-    } catch (...) {
-        FilterFunc = std::move(filter);
-        throw;
     }
-    FilterFunc = std::move(filter);
     if (FilterFunc && FCurrentItem) {
         FCurrentItem->FilterResult = 0;
         if (IsItemOmitted(FCurrentItem)) {

@@ -2,6 +2,8 @@
 // provider, and committing, cancelling, reverting and restoring it.
 #include "data/memory/UMemData.h"
 
+#include "platform/UScopeGuard.h"
+
 #include <cstring>
 
 namespace tolvane {
@@ -171,104 +173,100 @@ void TMemData::ApplyUpdates(int updateKinds)
     TItemHeader *remembered = FCurrentItem;
     FInCacheProcessing = true;
     void *ownNew = nullptr, *ownOld = nullptr;
-    void *newBuffer = FNewCacheRecBuf ? FNewCacheRecBuf : (ownNew = AllocRecBuf());
-    void *oldBuffer = FOldCacheRecBuf ? FOldCacheRecBuf : (ownOld = AllocRecBuf());
-    bool moved = false;
-    auto finish = [&] {
+    TScopeExit finish([&] {
         FInCacheProcessing = false;
         if (!remembered || ItemInBlocks(remembered))
             FCurrentItem = remembered;
         FreeRecBuf(ownNew);
         FreeRecBuf(ownOld);
-    };
-    try {
-        TCacheItem *groupStart = nullptr;
-        for (TCacheItem *entry = FCache; entry;) {
-            TItemHeader *item = entry->Item;
-            if (item->UpdateResult == urApplied) {
-                entry = entry->Next;
-                continue;
+    });
+    void *newBuffer = FNewCacheRecBuf ? FNewCacheRecBuf : (ownNew = AllocRecBuf());
+    void *oldBuffer = FOldCacheRecBuf ? FOldCacheRecBuf : (ownOld = AllocRecBuf());
+    bool moved = false;
+    TCacheItem *groupStart = nullptr;
+    for (TCacheItem *entry = FCache; entry;) {
+        TItemHeader *item = entry->Item;
+        if (item->UpdateResult == urApplied) {
+            entry = entry->Next;
+            continue;
+        }
+        TCacheItem *following = entry->Next;
+        FCurrentItem = item;
+        int action = urFail;
+        void *itemRecord = TBlockManager::GetRecordPtr(item);
+        const bool last = entry->Next == nullptr;
+        auto writeBack = [&](bool keepRestore) {
+            int difference = 0;
+            if (FIndexFields.Count() > 0)
+                difference = CompareRecords(newBuffer, itemRecord);
+            std::memcpy(itemRecord, newBuffer, size_t(FRecordSize));
+            if (keepRestore && item->Rollback) {
+                if (!entry->Restore)
+                    entry->Restore = NewRollbackItem(item->Rollback);
+                void *rollbackRecord = TBlockManager::GetRecordPtr(item->Rollback);
+                FreeComplexFields(rollbackRecord, true);
+                std::memcpy(rollbackRecord, itemRecord, size_t(FRecordSize));
+                AddRefComplexFields(rollbackRecord);
             }
-            TCacheItem *following = entry->Next;
-            FCurrentItem = item;
-            int action = urFail;
-            void *itemRecord = TBlockManager::GetRecordPtr(item);
-            const bool last = entry->Next == nullptr;
-            auto writeBack = [&](bool keepRestore) {
-                int difference = 0;
-                if (FIndexFields.Count() > 0)
-                    difference = CompareRecords(newBuffer, itemRecord);
-                std::memcpy(itemRecord, newBuffer, size_t(FRecordSize));
-                if (keepRestore && item->Rollback) {
-                    if (!entry->Restore)
-                        entry->Restore = NewRollbackItem(item->Rollback);
-                    void *rollbackRecord = TBlockManager::GetRecordPtr(item->Rollback);
-                    FreeComplexFields(rollbackRecord, true);
-                    std::memcpy(rollbackRecord, itemRecord, size_t(FRecordSize));
-                    AddRefComplexFields(rollbackRecord);
-                }
-                if (difference != 0 && ReplaceSortedItem(difference))
-                    moved = true;
-            };
-            try {
-                if (item->Status == usModified && (updateKinds & 1)) {
-                    std::memcpy(newBuffer, itemRecord, size_t(FRecordSize));
-                    std::memcpy(oldBuffer,
-                                item->Rollback ? TBlockManager::GetRecordPtr(item->Rollback)
-                                               : itemRecord,
-                                size_t(FRecordSize));
-                    DoApplyRecord(ukUpdate, action, last);
-                    if (action != urSkip && FindCacheItem(item) == entry)
-                        writeBack(true);
-                } else if (item->Status == usInserted && (updateKinds & 2)) {
-                    std::memcpy(newBuffer, itemRecord, size_t(FRecordSize));
-                    std::memcpy(oldBuffer, itemRecord, size_t(FRecordSize));
-                    DoApplyRecord(ukInsert, action, last);
-                    if (action != urSkip && FindCacheItem(item) == entry)
-                        writeBack(false);
-                } else if (item->Status == usDeleted && (updateKinds & 4)) {
-                    std::memcpy(newBuffer, itemRecord, size_t(FRecordSize));
-                    std::memcpy(oldBuffer, itemRecord, size_t(FRecordSize));
-                    DoApplyRecord(ukDelete, action, last);
-                }
-            } catch (...) {
+            if (difference != 0 && ReplaceSortedItem(difference))
+                moved = true;
+        };
+        {
+            // A failing provider leaves the results of the group so far on its items, and the
+            // failed item current.
+            TScopeFail keepResults([&] {
                 if (FActive && FindCacheItem(item) == entry)
                     GiveResults(groupStart ? groupStart : entry, entry, action);
                 remembered = item;
-                throw;
+            });
+            if (item->Status == usModified && (updateKinds & 1)) {
+                std::memcpy(newBuffer, itemRecord, size_t(FRecordSize));
+                std::memcpy(oldBuffer,
+                            item->Rollback ? TBlockManager::GetRecordPtr(item->Rollback)
+                                           : itemRecord,
+                            size_t(FRecordSize));
+                DoApplyRecord(ukUpdate, action, last);
+                if (action != urSkip && FindCacheItem(item) == entry)
+                    writeBack(true);
+            } else if (item->Status == usInserted && (updateKinds & 2)) {
+                std::memcpy(newBuffer, itemRecord, size_t(FRecordSize));
+                std::memcpy(oldBuffer, itemRecord, size_t(FRecordSize));
+                DoApplyRecord(ukInsert, action, last);
+                if (action != urSkip && FindCacheItem(item) == entry)
+                    writeBack(false);
+            } else if (item->Status == usDeleted && (updateKinds & 4)) {
+                std::memcpy(newBuffer, itemRecord, size_t(FRecordSize));
+                std::memcpy(oldBuffer, itemRecord, size_t(FRecordSize));
+                DoApplyRecord(ukDelete, action, last);
             }
-            if (!FActive || FindCacheItem(item) != entry) {
-                entry = following;
-                continue;
-            }
-            if (action == urSuspended) {
-                entry->Item->UpdateResult = urSuspended;
-                if (!groupStart)
-                    groupStart = entry;
-                entry = entry->Next;
-                continue;
-            }
-            GiveResults(groupStart ? groupStart : entry, entry, action);
-            if (action == urRetry) {
-                entry = groupStart ? groupStart : entry;
-                for (TCacheItem *e = entry; e; e = e->Next)
-                    if (e->Item->UpdateResult == urRetry)
-                        e->Item->UpdateResult = urNone;
-                groupStart = nullptr;
-                continue;
-            }
-            groupStart = nullptr;
-            entry = entry->Next;
         }
-        DoAfterApplyUpdates();
-        if (moved)
-            ReorderItems(nullptr, 2);
-        DoCacheApplied();
-    } catch (...) {
-        finish();
-        throw;
+        if (!FActive || FindCacheItem(item) != entry) {
+            entry = following;
+            continue;
+        }
+        if (action == urSuspended) {
+            entry->Item->UpdateResult = urSuspended;
+            if (!groupStart)
+                groupStart = entry;
+            entry = entry->Next;
+            continue;
+        }
+        GiveResults(groupStart ? groupStart : entry, entry, action);
+        if (action == urRetry) {
+            entry = groupStart ? groupStart : entry;
+            for (TCacheItem *e = entry; e; e = e->Next)
+                if (e->Item->UpdateResult == urRetry)
+                    e->Item->UpdateResult = urNone;
+            groupStart = nullptr;
+            continue;
+        }
+        groupStart = nullptr;
+        entry = entry->Next;
     }
-    finish();
+    DoAfterApplyUpdates();
+    if (moved)
+        ReorderItems(nullptr, 2);
+    DoCacheApplied();
 }
 
 void TMemData::CommitUpdates()
@@ -342,17 +340,10 @@ void TMemData::RevertRecord()
     TItemHeader *item = FCurrentItem;
     if (!item)
         return;
-    TCacheItem *previous = nullptr;
-    for (TCacheItem *entry = FCache; entry; previous = entry, entry = entry->Next) {
-        if (entry->Item != item)
-            continue;
-        (previous ? previous->Next : FCache) = entry->Next;
-        if (FLastCache == entry)
-            FLastCache = previous;
+    if (TCacheItem *entry = UnlinkCacheItem(item)) {
         RevertItem(item);
         FreeCacheItem(entry);
         ReorderItems(nullptr, 2);
-        return;
     }
 }
 
