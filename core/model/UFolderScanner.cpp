@@ -36,6 +36,7 @@ QStringList SortedEntries(int folder)
         ::close(handle);
         return names;
     }
+    ::rewinddir(dir); // the copy shares its position with the original
     while (const dirent *entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             names.append(QFile::decodeName(entry->d_name));

@@ -102,7 +102,6 @@ TEST(WriteFileBytes, NeverWritesThroughWhatOthersCanPlantInASharedFolder)
     ASSERT_EQ(::link(QFile::encodeName(startup).constData(),
                      QFile::encodeName(at("hardlink_bad.txt")).constData()),
               0);
-    ASSERT_EQ(::mkfifo(QFile::encodeName(at("pipe_bad.txt")).constData(), 0600), 0);
     WriteFileAtomic(at("theirs_bad.txt"), "their rows\n");
     const bool canGiveAway =
         ::chown(QFile::encodeName(at("theirs_bad.txt")).constData(), OtherUser, OtherUser) == 0;
@@ -112,8 +111,6 @@ TEST(WriteFileBytes, NeverWritesThroughWhatOthersCanPlantInASharedFolder)
         // A link to nothing yet would create the file wherever it points.
         {"dangling_bad.txt", "it is a symbolic link, which is never followed"},
         {"hardlink_bad.txt", "it has more than one hard link"},
-        // Without a reader, opening a pipe would wait for one; it must not even be tried.
-        {"pipe_bad.txt", "it is not a regular file"},
         {"theirs_bad.txt", "it belongs to another user"},
     };
     for (const auto &c : cases) {
@@ -130,6 +127,27 @@ TEST(WriteFileBytes, NeverWritesThroughWhatOthersCanPlantInASharedFolder)
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("missing"))));
     if (canGiveAway) {
         EXPECT_EQ(ReadFileBytes(at("theirs_bad.txt")), QByteArray("their rows\n"));
+    }
+}
+
+TEST(WriteFileBytes, ANamedPipeIsRefusedWithoutWaitingForAReader)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("orders_bad.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const TFileWrite how : {TFileWrite::Append, TFileWrite::Replace}) {
+        auto write = std::async(std::launch::async, [&] {
+            return MessageOf([&] { WriteFileBytes(pipe, "1,rejected\n", how); });
+        });
+        if (write.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Blocked in the open: become the reader it waits for, so the test can end.
+            const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+            write.wait();
+            ::close(reader);
+            FAIL() << "the write waited for a reader";
+        }
+        EXPECT_EQ(write.get(),
+                  QStringLiteral("Cannot write \"%1\": it is not a regular file").arg(pipe));
     }
 }
 
