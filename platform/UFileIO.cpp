@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,9 +22,9 @@ constexpr char16_t Cp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-QString OpenErrorMessage(const QFile &file)
+QString OpenErrorMessage(const QString &fileName, const QString &reason)
 {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString());
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(EscapeControlChars(fileName), reason);
 }
 
 // Writes all of the bytes; answers 0 or the error number of the write that failed.
@@ -44,11 +45,159 @@ int WriteAll(int fd, const QByteArray &bytes)
     return 0;
 }
 
+// A regular file opened for reading. Without O_NONBLOCK, opening a named pipe waits until
+// something writes to it; the check comes after the open, on what was opened.
+TFileHandle OpenRegularForReading(const QString &fileName)
+{
+    TFileHandle file(
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.IsOpen())
+        throw EFOpenError(OpenErrorMessage(fileName, SystemErrorText(errno)));
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0)
+        throw EFOpenError(OpenErrorMessage(fileName, SystemErrorText(errno)));
+    if (!S_ISREG(info.st_mode))
+        throw EFOpenError(OpenErrorMessage(fileName, QStringLiteral("It is not a regular file.")));
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        throw EFOpenError(OpenErrorMessage(fileName, SystemErrorText(errno)));
+    return file;
+}
+
+[[noreturn]] void RefuseWrite(const QString &fileName, const char *reason)
+{
+    throw EFCreateError(QStringLiteral("Cannot write \"%1\": %2")
+                            .arg(EscapeControlChars(fileName), QLatin1String(reason)));
+}
+
+// Raises when what the name stands for may not be written in place; a name that is fine but
+// could not be opened raises the open's error number.
+[[noreturn]] void RefuseOpen(const QString &fileName, int error)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(fileName).constData(), &info) == 0) {
+        if (S_ISLNK(info.st_mode))
+            RefuseWrite(fileName, "it is a symbolic link, which is never followed");
+        if (!S_ISREG(info.st_mode))
+            RefuseWrite(fileName, "it is not a regular file");
+    }
+    throw EInOutError(error);
+}
+
+// An existing file is written in place only when it is the user's own regular file with no
+// other name: a hard link planted in a shared folder would lead to a file elsewhere.
+void CheckWritableInPlace(const QString &fileName, int fd)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        throw EInOutError(errno);
+    if (!S_ISREG(info.st_mode))
+        RefuseWrite(fileName, "it is not a regular file");
+    if (info.st_uid != ::geteuid())
+        RefuseWrite(fileName, "it belongs to another user");
+    if (info.st_nlink > 1)
+        RefuseWrite(fileName, "it has more than one hard link");
+}
+
+TFileHandle OpenForWriting(const QString &fileName, TFileWrite how, int createMode)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    const int append = how == TFileWrite::Append ? O_APPEND : 0;
+    for (int attempt = 0;; ++attempt) {
+        // Not truncated on open: nothing changes before the checks have passed. Non-blocking,
+        // so that a named pipe cannot hold the program; O_NOFOLLOW refuses a link.
+        TFileHandle file(
+            ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | append));
+        if (file.IsOpen()) {
+            CheckWritableInPlace(fileName, file.Get());
+            const int flags = ::fcntl(file.Get(), F_GETFL);
+            if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+                throw EInOutError(errno);
+            if (how == TFileWrite::Replace && ::ftruncate(file.Get(), 0) != 0)
+                throw EInOutError(errno);
+            return file;
+        }
+        int error = errno;
+        if (error == ENOENT) {
+            TFileHandle created(::open(name.constData(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC
+                                           | append,
+                                       static_cast<mode_t>(createMode)));
+            if (created.IsOpen())
+                return created;
+            error = errno;
+            // Something took the name since: look at it again, by the rules for existing files.
+            if (error == EEXIST && attempt < 3)
+                continue;
+        }
+        RefuseOpen(fileName, error);
+    }
+}
+
+// A new name beside fileName, created and removed again.
+void TestNewFileBeside(const QString &fileName)
+{
+    const QByteArray base = QFile::encodeName(fileName);
+    for (int attempt = 0;; ++attempt) {
+        const QByteArray temp =
+            base + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd =
+            ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(temp.constData());
+            return;
+        }
+        if (errno != EEXIST || attempt == 100)
+            throw EInOutError(errno);
+    }
+}
+
 } // namespace
 
 QString SystemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString EscapeControlChars(const QString &text)
+{
+    const auto needsEscape = [](QChar c) {
+        const auto category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line
+               || category == QChar::Separator_Paragraph;
+    };
+    if (std::none_of(text.begin(), text.end(), needsEscape))
+        return text;
+    QString result;
+    result.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (!needsEscape(c))
+            result += c;
+        else if (c.unicode() <= 0xFF)
+            result += QStringLiteral("\\x")
+                      + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        else
+            result += QStringLiteral("\\u")
+                      + QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper();
+    }
+    return result;
+}
+
+TFileHandle &TFileHandle::operator=(TFileHandle &&other) noexcept
+{
+    if (this != &other) {
+        if (FHandle >= 0)
+            ::close(FHandle);
+        FHandle = std::exchange(other.FHandle, -1);
+    }
+    return *this;
+}
+
+TFileHandle::~TFileHandle()
+{
+    if (FHandle >= 0)
+        ::close(FHandle);
 }
 
 QString DecodeWindows1252(const QByteArray &bytes)
@@ -85,8 +234,10 @@ QString DecodeText(const QByteArray &bytes)
 
 void OpenForReading(QFile &file)
 {
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(OpenErrorMessage(file));
+    TFileHandle handle = OpenRegularForReading(file.fileName());
+    if (!file.open(handle.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw EFOpenError(OpenErrorMessage(file.fileName(), file.errorString()));
+    handle.Release();
 }
 
 QByteArray ReadFileBytes(const QString &fileName)
@@ -95,7 +246,7 @@ QByteArray ReadFileBytes(const QString &fileName)
     OpenForReading(file);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EFOpenError(OpenErrorMessage(file));
+        throw EFOpenError(OpenErrorMessage(fileName, file.errorString()));
     return bytes;
 }
 
@@ -104,28 +255,28 @@ void WriteFileAtomic(const QString &fileName, const QByteArray &content, int mod
     const QByteArray target = QFile::encodeName(fileName);
     auto fail = [&](int error) {
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(fileName, SystemErrorText(error)));
+                                .arg(EscapeControlChars(fileName), SystemErrorText(error)));
     };
-    // Not mkstemp: it creates the file with 0600, whatever the umask says a new file gets.
+    int finalMode = mode;
+    struct stat old {};
+    if (finalMode == KeepMode && ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        finalMode = static_cast<int>(old.st_mode & 07777);
+    // Not mkstemp: without a mode to set, the new file gets what the umask says; with one, it
+    // starts private and gets its mode while still empty.
     QByteArray temp;
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    finalMode == KeepMode ? 0666 : 0600);
         if (fd < 0 && (errno != EEXIST || attempt == 100))
             fail(errno);
     }
-    int error = WriteAll(fd, content);
-    if (error == 0) {
-        struct stat old {};
-        if (mode != 0) {
-            if (::fchmod(fd, static_cast<mode_t>(mode)) != 0)
-                error = errno;
-        } else if (::stat(target.constData(), &old) == 0
-                   && ::fchmod(fd, old.st_mode & 07777) != 0) {
-            error = errno;
-        }
-    }
+    int error = 0;
+    if (finalMode != KeepMode && ::fchmod(fd, static_cast<mode_t>(finalMode)) != 0)
+        error = errno;
+    if (error == 0)
+        error = WriteAll(fd, content);
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
@@ -138,19 +289,55 @@ void WriteFileAtomic(const QString &fileName, const QByteArray &content, int mod
     }
 }
 
-void WriteFileBytes(const QString &fileName, const QByteArray &bytes, TFileWrite how)
+void CopyFileAtomic(const QString &source, const QString &target)
 {
-    const int fd = ::open(QFile::encodeName(fileName).constData(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC
-                              | (how == TFileWrite::Append ? O_APPEND : O_TRUNC),
-                          0666);
-    if (fd < 0)
-        throw EInOutError(errno);
-    int error = WriteAll(fd, bytes);
-    if (::close(fd) != 0 && error == 0)
+    TFileHandle handle = OpenRegularForReading(source);
+    struct stat info {};
+    if (::fstat(handle.Get(), &info) != 0)
+        throw EFOpenError(OpenErrorMessage(source, SystemErrorText(errno)));
+    QFile file;
+    if (!file.open(handle.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw EFOpenError(OpenErrorMessage(source, file.errorString()));
+    handle.Release();
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFOpenError(OpenErrorMessage(source, file.errorString()));
+    WriteFileAtomic(target, bytes, static_cast<int>(info.st_mode & 07777));
+}
+
+void WriteFileBytes(const QString &fileName, const QByteArray &bytes, TFileWrite how,
+                    int createMode)
+{
+    TFileHandle file = OpenForWriting(fileName, how, createMode);
+    int error = WriteAll(file.Get(), bytes);
+    if (::close(file.Release()) != 0 && error == 0)
         error = errno;
     if (error != 0)
         throw EInOutError(error);
+}
+
+void TestFileCreatable(const QString &fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) == 0) {
+        TestNewFileBeside(fileName);
+        return;
+    }
+    if (errno != ENOENT)
+        throw EInOutError(errno);
+    const int fd =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // Made meanwhile: the folder takes new files, which is what the test asks.
+        if (errno == EEXIST) {
+            TestNewFileBeside(fileName);
+            return;
+        }
+        throw EInOutError(errno);
+    }
+    ::close(fd);
+    ::unlink(name.constData());
 }
 
 } // namespace tolvane

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QString>
 
+#include <utility>
+
 namespace tolvane {
 
 // A file could not be opened for reading.
@@ -24,6 +26,33 @@ public:
 // The system's text for an error number (errno).
 QString SystemErrorText(int error);
 
+// A name as a message or a log line may show it: every control character (and the line and
+// paragraph separators) becomes "\x" and two hexadecimal digits, or "\u" and four above
+// U+00FF. A file name may hold a line feed; written as it is, it would end the log line and
+// start a forged one.
+QString EscapeControlChars(const QString &text);
+
+// Owns a file descriptor and closes it when it goes.
+class TFileHandle
+{
+public:
+    TFileHandle() = default;
+    explicit TFileHandle(int handle) : FHandle(handle) {}
+    TFileHandle(TFileHandle &&other) noexcept : FHandle(std::exchange(other.FHandle, -1)) {}
+    TFileHandle &operator=(TFileHandle &&other) noexcept;
+    TFileHandle(const TFileHandle &) = delete;
+    TFileHandle &operator=(const TFileHandle &) = delete;
+    ~TFileHandle();
+
+    int Get() const { return FHandle; }
+    bool IsOpen() const { return FHandle >= 0; }
+    // Gives the descriptor up without closing it.
+    int Release() { return std::exchange(FHandle, -1); }
+
+private:
+    int FHandle = -1;
+};
+
 // Decodes the bytes of a text file: a byte-order mark decides when there is one (UTF-8,
 // UTF-16 LE or BE), else valid UTF-8, else Windows-1252.
 QString DecodeText(const QByteArray &bytes);
@@ -31,7 +60,9 @@ QString DecodeText(const QByteArray &bytes);
 // Windows-1252 to UTF-16; the five unassigned bytes map to the same code points.
 QString DecodeWindows1252(const QByteArray &bytes);
 
-// Opens the file for reading; raises EFOpenError with its name and the reason when it cannot.
+// Opens the file for reading; raises EFOpenError with its name and the reason when it cannot,
+// and when it is not a regular file. The open does not block: a named pipe put where a file was
+// expected is refused instead of waiting for a writer.
 void OpenForReading(QFile &file);
 
 // The whole content of a file; raises EFOpenError when it cannot be read.
@@ -39,16 +70,38 @@ QByteArray ReadFileBytes(const QString &fileName);
 
 // Replaces the content of a file through a temporary file beside it and a rename, so readers
 // see either the old or the new content, never a part. Raises EFCreateError on failure, and
-// leaves the old file untouched. mode is applied to the new file when not 0; else the file
-// keeps the mode it had, and a new one gets what the umask leaves of 0666.
-void WriteFileAtomic(const QString &fileName, const QByteArray &content, int mode = 0);
+// leaves the old file untouched. The new file gets mode when it is not KeepMode; else the mode
+// of the regular file it replaces; else what the umask leaves of 0666. That mode is set before
+// any content is written, so a private file is never readable by others, not even for a
+// moment. A name that is a symbolic link is replaced by the new file: the link goes, and
+// whatever it pointed to is neither written nor changed.
+constexpr int KeepMode = -1;
+void WriteFileAtomic(const QString &fileName, const QByteArray &content, int mode = KeepMode);
+
+// Copies a file with WriteFileAtomic; the copy gets the permission bits of the original.
+// Raises EFOpenError when the original cannot be read.
+void CopyFileAtomic(const QString &source, const QString &target);
 
 // What WriteFileBytes does with the content a file already has.
 enum class TFileWrite { Append, Replace };
 
-// Writes the bytes straight into the file, creating it when missing, and closes it again:
-// nothing is buffered between calls. Raises EInOutError with the system error number when the
-// file cannot be opened or written.
-void WriteFileBytes(const QString &fileName, const QByteArray &bytes, TFileWrite how);
+// Writes the bytes straight into the file and closes it again: nothing is buffered between
+// calls. The file is opened by rules that keep a name planted in a folder that others can write
+// (a link to the user's own files, a pipe, another user's file) from turning the write against
+// the user:
+// - a name that is a symbolic link is never followed;
+// - a missing file is created new, with what the umask leaves of createMode, and never through
+//   a name that appears meanwhile;
+// - an existing file is written only when it is a regular file that the user owns and that has
+//   no other hard link.
+// A name that breaks a rule raises EFCreateError saying which; a system error raises
+// EInOutError with the error number.
+void WriteFileBytes(const QString &fileName, const QByteArray &bytes, TFileWrite how,
+                    int createMode = 0666);
+
+// Tests that WriteFileBytes or a writer that first moves an old file aside could write the
+// file, and changes nothing: a missing name is created and removed again; for an existing file,
+// a new file is created and removed again beside it. Raises as WriteFileBytes does.
+void TestFileCreatable(const QString &fileName);
 
 } // namespace tolvane

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace tolvane {
 
 namespace {
@@ -50,12 +53,22 @@ QString ConfiguredDocumentsFolder()
 
 } // namespace
 
-void ForceFolder(const QString &folder)
+void ForceFolder(const QString &folder, int mode)
 {
     if (QFileInfo(folder).isDir())
         return;
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
-        throw Exception(QStringLiteral("Cannot create \"%1\"").arg(folder));
+    // Made with its final mode: a private folder is never open to others, not even for a
+    // moment (QDir::mkpath would make it 0777 less the umask).
+    const QString path = QDir(folder).absolutePath();
+    for (qsizetype end = path.indexOf(u'/', 1); ; end = path.indexOf(u'/', end + 1)) {
+        const QByteArray part = QFile::encodeName(end < 0 ? path : path.left(end));
+        if (::mkdir(part.constData(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+            break; // the test below says so
+        if (end < 0)
+            break;
+    }
+    if (!QFileInfo(folder).isDir())
+        throw Exception(QStringLiteral("Cannot create \"%1\"").arg(EscapeControlChars(folder)));
 }
 
 QString UserDataHome()
@@ -71,7 +84,7 @@ QString UserConfigHome()
 QString AppDataFolder()
 {
     const QString folder = UserDataHome() + QStringLiteral("/Tolvane2");
-    ForceFolder(folder);
+    ForceFolder(folder, 0700);
     return folder;
 }
 

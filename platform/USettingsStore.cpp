@@ -3,7 +3,6 @@
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -141,7 +140,8 @@ public:
     TLock(const QString &fileName, bool exclusive)
     {
         const QByteArray lockName = QFile::encodeName(fileName + QStringLiteral(".lock"));
-        FHandle = ::open(lockName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Never through a link: the lock file is created where it is named, and nowhere else.
+        FHandle = ::open(lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (FHandle < 0)
             throw ESettingsStoreError(
                 QStringLiteral("Cannot open the settings lock \"%1\". %2")
@@ -247,8 +247,11 @@ template <class F> void TSettingsStore::Change(F change)
 {
     std::lock_guard<std::mutex> guard(FMutex);
     const QString folder = QFileInfo(FFileName).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw ESettingsStoreError(QStringLiteral("Cannot create \"%1\"").arg(folder));
+    try {
+        ForceFolder(folder, 0700); // the settings are private, and so is their folder
+    } catch (const Exception &error) {
+        throw ESettingsStoreError(error.Message());
+    }
     TLock lock(FFileName, true);
     TContent content = Load();
     if (change(content))

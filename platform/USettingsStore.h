@@ -20,10 +20,12 @@ enum TRegDataType { rdUnknown, rdString, rdInteger };
 
 // The per-user settings store: keys with "\" paths below the user's root, each holding named
 // string and integer values and sub-keys. Key and value names compare without regard to case.
-// Everything lives in one file, written with mode 0600. Every operation reads the file under a
-// lock on a lock file beside it; a change re-reads the file under an exclusive lock, applies
-// itself and replaces the file by a rename, so two processes that share the store keep each
-// other's values.
+// Everything lives in one file, written with mode 0600 in a folder made with mode 0700. Every
+// operation reads the file under a lock on a lock file beside it; a change re-reads the file
+// under an exclusive lock, applies itself and replaces the file by a rename, so two processes
+// that share the store keep each other's values. A store file that is a symbolic link is read
+// through the link, and the first change replaces the link by a file of its own: the link's
+// target is never written.
 class TSettingsStore
 {
 public:

@@ -147,7 +147,9 @@ void TApp::RunWindowMode()
 
 void TApp::InitLogs()
 {
-    FExceptionLog = TFileLogAppender::CreateForFile(GetExceptionLogFileName(FAppName));
+    // Private, like the folder it is in: the errors it keeps may name the user's files, tables
+    // and servers.
+    FExceptionLog = TFileLogAppender::CreateForFile(GetExceptionLogFileName(), 0600);
     FExceptionLog->SetErrorLevel();
     TLog::GetGlobalLogger().AddAppender(FExceptionLog.get());
     TExceptionStat::InitErrorLog();

@@ -54,28 +54,30 @@ QString LogTimestamp()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz"));
 }
 
-void WriteLogLine(const QString &fileName, const QString &text)
+void WriteLogLine(const QString &fileName, const QString &text, int createMode)
 {
     if (fileName.isEmpty())
         return;
     WriteFileBytes(fileName, (u'[' + LogTimestamp() + QStringLiteral("] ") + text + u'\n').toUtf8(),
-                   TFileWrite::Append);
+                   TFileWrite::Append, createMode);
 }
 
 TLogAppender::~TLogAppender() = default;
 
-TFileLogAppender::TFileLogAppender(QString fileName) : FFileName(std::move(fileName))
+TFileLogAppender::TFileLogAppender(QString fileName, int createMode)
+    : FFileName(std::move(fileName)), FCreateMode(createMode)
 {
 }
 
-std::unique_ptr<TFileLogAppender> TFileLogAppender::CreateForFile(const QString &fileName)
+std::unique_ptr<TFileLogAppender> TFileLogAppender::CreateForFile(const QString &fileName,
+                                                                  int createMode)
 {
-    return std::make_unique<TFileLogAppender>(fileName);
+    return std::make_unique<TFileLogAppender>(fileName, createMode);
 }
 
 void TFileLogAppender::Append(const QString &text)
 {
-    WriteLogLine(FFileName, text);
+    WriteLogLine(FFileName, text, FCreateMode);
 }
 
 void TMemoryLogAppender::Append(const QString &text)

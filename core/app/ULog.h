@@ -22,9 +22,11 @@ constexpr TLogLevel llFatal = 4;
 QString LogTimestamp();
 
 // Appends "[" + timestamp + "] " + text and a line feed to the file, in UTF-8, creating the
-// file when missing; nothing when the name is empty. Opens and closes the file on every call.
-// Raises EInOutError when the file cannot be opened or written.
-void WriteLogLine(const QString &fileName, const QString &text);
+// file when missing with what the umask leaves of createMode; nothing when the name is empty.
+// Opens and closes the file on every call, by the rules of WriteFileBytes (no link followed,
+// only the user's own regular file appended to). Raises EInOutError when the file cannot be
+// opened or written, EFCreateError when the name breaks one of those rules.
+void WriteLogLine(const QString &fileName, const QString &text, int createMode = 0666);
 
 // Receives the lines of the loggers it is added to.
 class TLogAppender
@@ -41,17 +43,21 @@ private:
     TLogLevel FLevel = llDebug;
 };
 
-// Writes each line to a file with WriteLogLine; an empty file name writes nothing.
+// Writes each line to a file with WriteLogLine; an empty file name writes nothing. A private
+// log (one that may hold what the program was doing with the user's data) passes 0600 as the
+// mode its file is created with.
 class TFileLogAppender : public TLogAppender
 {
 public:
-    explicit TFileLogAppender(QString fileName);
-    static std::unique_ptr<TFileLogAppender> CreateForFile(const QString &fileName);
+    explicit TFileLogAppender(QString fileName, int createMode = 0666);
+    static std::unique_ptr<TFileLogAppender> CreateForFile(const QString &fileName,
+                                                           int createMode = 0666);
     void Append(const QString &text) override;
     const QString &FileName() const { return FFileName; }
 
 private:
     QString FFileName;
+    int FCreateMode;
 };
 
 // Keeps lines in memory, each as timestamp + TAB + text. With a MaxSize above 0 the text is cut

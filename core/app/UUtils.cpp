@@ -246,8 +246,10 @@ QByteArray ReadBom(const QString &name)
 
 QString CheckFileCreatable(const QString &name)
 {
+    if (name.isEmpty())
+        return QString();
     try {
-        WriteLine(QString(), name, TFileWrite::Replace);
+        TestFileCreatable(name);
     } catch (const Exception &error) {
         return error.Message();
     }
@@ -300,9 +302,9 @@ QString GetAppDataSubFolder(const QString &name)
     return folder + u'/';
 }
 
-QString GetExceptionLogFileName(const QString &name)
+QString GetExceptionLogFileName()
 {
-    return GetAppDataSubFolder(name) + QStringLiteral("exception.log");
+    return AppDataFolder() + QStringLiteral("/exception.log");
 }
 
 void RegWriteString(const QString &key, const QString &valueName, const QString &text)

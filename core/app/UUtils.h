@@ -59,11 +59,14 @@ TDateTime GetFileModifiedTime(const QString &name);
 QString DetectFileCharset(const QString &name);
 // The byte-order mark of the file, or nothing.
 QByteArray ReadBom(const QString &name);
-// Creates the file holding one empty line, replacing any content; answers an empty text on
-// success, else the error's message.
+// Answers an empty text when the file could be written, else the reason; changes nothing. A
+// missing name is created and removed again; for an existing file (which a writer moves aside
+// to its ".bak" copy first) a new file is created and removed again beside it, and the file
+// itself is left as it is. An empty name is fine: nothing is written to it.
 QString CheckFileCreatable(const QString &name);
 // Writes the text and a line feed in UTF-8, appending or replacing the content; nothing for an
-// empty name. Raises EInOutError on failure.
+// empty name. The file is opened by the rules of WriteFileBytes. Raises EInOutError on failure,
+// EFCreateError when the name breaks one of those rules.
 void AppendLineToFile(const QString &text, const QString &name);
 void RewriteTextFile(const QString &text, const QString &name);
 // The file's lines as a string list reads them, each followed by a line feed.
@@ -75,7 +78,9 @@ QString GetMyDocumentsFolder();
 // GetAppDataFolder() + "/" + name + "/", created when missing; raises "Cannot create " and the
 // folder in double quotes when that fails.
 QString GetAppDataSubFolder(const QString &name);
-QString GetExceptionLogFileName(const QString &name);
+// "exception.log" in the program's one data folder (AppDataFolder), which is created when
+// missing.
+QString GetExceptionLogFileName();
 
 // Settings (below the user's root of the settings store)
 

@@ -5,9 +5,9 @@
 #include "core/app/URttiUtil.h"
 #include "core/app/UUtils.h"
 #include "core/model/USourceOptions.h"
+#include "platform/UFileIO.h"
 #include "platform/UIniFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace tolvane {
@@ -170,16 +170,19 @@ void TFolderChoiceOptions::AfterConvert(const QStringList &succeededItems)
         QString failure;
         if (FMoveToFolder.isEmpty()) {
             // Never the file system's root.
-            failure = QStringLiteral("Cannot move file ") + path
+            failure = QStringLiteral("Cannot move file ") + EscapeControlChars(path)
                       + QStringLiteral(": no folder to move to is set");
         } else {
             const QString target = WithSeparator(FMoveToFolder) + QFileInfo(path).fileName();
-            log.Debug(QStringLiteral("Move file ") + path + QStringLiteral(" to ") + target);
-            // A file already at the target is not replaced: the move fails and says so.
-            QFile file(path);
-            if (!file.rename(target))
-                failure = QStringLiteral("Cannot move file ") + path + QStringLiteral(" to ")
-                          + target + QStringLiteral(": ") + file.errorString();
+            log.Debug(QStringLiteral("Move file ") + EscapeControlChars(path)
+                      + QStringLiteral(" to ") + EscapeControlChars(target));
+            // What the scan listed, from the folder it listed it in; a file already at the
+            // target is not replaced.
+            try {
+                FScanner->MoveListedFile(path, FMoveToFolder);
+            } catch (const Exception &error) {
+                failure = error.Message();
+            }
         }
         if (!failure.isEmpty()) {
             log.Error(failure);

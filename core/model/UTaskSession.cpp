@@ -49,7 +49,8 @@ void TTaskSession::SaveToFile(const QString &fileName)
     FFileName = fileName;
     if (QFileInfo::exists(fileName)) {
         try {
-            WriteFileAtomic(fileName + QStringLiteral(".bak"), ReadFileBytes(fileName));
+            // With the session's own mode: a private session keeps a private copy.
+            CopyFileAtomic(fileName, fileName + QStringLiteral(".bak"));
         } catch (const Exception &error) {
             // The backup is a courtesy; the save itself still runs and reports its own errors.
             TLog::GetGlobalLogger().Debug(error.Message());

@@ -32,8 +32,8 @@ public:
 
     void SetFileSetting(const TSessionFileSetting &setting);
 
-    // Keeps the name, copies an existing file to the name + ".bak" and puts the file at the
-    // top of the recent list; the sessions then write their settings. Raises when the
+    // Keeps the name, copies an existing file to the name + ".bak" (with the file's
+    // permissions) and puts the file at the top of the recent list; the sessions then write their settings. Raises when the
     // settings cannot be written.
     virtual void SaveToFile(const QString &fileName);
     // Keeps the name and puts the file at the top of the recent list; the sessions then read

@@ -5,8 +5,13 @@
 #include "core/read/UFilePreview.h"
 #include "core/read/UTxtFileLineCounter.h"
 #include "platform/UException.h"
+#include "platform/UFileIO.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace tolvane {
 
@@ -16,13 +21,16 @@ TFileReader::~TFileReader() = default;
 
 void TFileReader::SetFileName(const QString &fileName)
 {
-    // Only a regular file is a source: a folder has no content, and opening a named pipe would
-    // wait for a writer forever.
-    const QFileInfo info(fileName);
-    if (!info.isFile())
-        throw Exception(QStringLiteral("Can not find file: ") + fileName);
-    if (GetFileSizeByName(fileName) == 0)
-        throw Exception(QStringLiteral("The file is empty: ") + fileName);
+    // Only a regular file is a source: a folder has no content. The file is opened without
+    // blocking and looked at through what was opened: a check by name before a blocking open
+    // lets a named pipe swapped in between hold the run until something writes to it.
+    const TFileHandle file(::open(QFile::encodeName(fileName).constData(),
+                                  O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw Exception(QStringLiteral("Can not find file: ") + EscapeControlChars(fileName));
+    if (info.st_size == 0)
+        throw Exception(QStringLiteral("The file is empty: ") + EscapeControlChars(fileName));
     FFileName = fileName;
     if (UsesLineCount())
         FLineCount = TFileLineCountCache::GetLineCount(fileName);
@@ -91,7 +99,7 @@ void TFileReader::LogFileInfo()
     // Only the debug log reads these lines: a file that cannot be looked at here fails
     // properly when it is read.
     try {
-        log.Debug(FFileName);
+        log.Debug(EscapeControlChars(FFileName));
         log.Debug(GetFileInfoText(FFileName));
         if (UsesLineCount())
             log.Debug(QString::number(FLineCount) + QStringLiteral(" lines"));

@@ -14,7 +14,9 @@ public:
     TFileReader();
     ~TFileReader() override;
 
-    // Raises "Can not find file: " or "The file is empty: " with the name.
+    // Raises "Can not find file: " or "The file is empty: " with the name (its control
+    // characters escaped) when it is not a regular file with content. Never waits on a named
+    // pipe.
     void SetFileName(const QString &fileName);
     const QString &FileName() const { return FFileName; }
     qint64 LineCount() const { return FLineCount; }

@@ -2,13 +2,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tolvane;
 
@@ -31,6 +37,19 @@ public:
 private:
     mode_t FSaved;
 };
+
+QString MessageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &error) {
+        return error.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// A user other than the one running the tests; CI runs as root, which can give a file away.
+constexpr uid_t OtherUser = 4242;
 
 } // namespace
 
@@ -68,6 +87,153 @@ TEST(WriteFileBytes, AppendsOrReplacesAndRaisesWithTheErrorNumber)
         FAIL() << "no error";
     } catch (const EInOutError &error) {
         EXPECT_EQ(error.ErrorCode(), ENOTDIR);
+    }
+}
+
+TEST(WriteFileBytes, NeverWritesThroughWhatOthersCanPlantInASharedFolder)
+{
+    QTemporaryDir shared;
+    QTemporaryDir home;
+    const QString startup = home.filePath(QStringLiteral(".bashrc"));
+    WriteFileAtomic(startup, "export PATH\n");
+    const auto at = [&](const char *name) { return shared.filePath(QString::fromUtf8(name)); };
+    ASSERT_TRUE(QFile::link(startup, at("link_bad.txt")));
+    ASSERT_TRUE(QFile::link(home.filePath(QStringLiteral("missing")), at("dangling_bad.txt")));
+    ASSERT_EQ(::link(QFile::encodeName(startup).constData(),
+                     QFile::encodeName(at("hardlink_bad.txt")).constData()),
+              0);
+    WriteFileAtomic(at("theirs_bad.txt"), "their rows\n");
+    const bool canGiveAway =
+        ::chown(QFile::encodeName(at("theirs_bad.txt")).constData(), OtherUser, OtherUser) == 0;
+
+    const struct { const char *name, *reason; } cases[] = {
+        {"link_bad.txt", "it is a symbolic link, which is never followed"},
+        // A link to nothing yet would create the file wherever it points.
+        {"dangling_bad.txt", "it is a symbolic link, which is never followed"},
+        {"hardlink_bad.txt", "it has more than one hard link"},
+        {"theirs_bad.txt", "it belongs to another user"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QLatin1String(c.name) == QLatin1String("theirs_bad.txt") && !canGiveAway)
+            continue; // only root can give a file to another user
+        const QString expected =
+            QStringLiteral("Cannot write \"%1\": %2").arg(at(c.name), QString::fromUtf8(c.reason));
+        for (const TFileWrite how : {TFileWrite::Append, TFileWrite::Replace})
+            EXPECT_EQ(MessageOf([&] { WriteFileBytes(at(c.name), "1,rejected\n", how); }),
+                      expected);
+    }
+    EXPECT_EQ(ReadFileBytes(startup), QByteArray("export PATH\n"));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("missing"))));
+    if (canGiveAway) {
+        EXPECT_EQ(ReadFileBytes(at("theirs_bad.txt")), QByteArray("their rows\n"));
+    }
+}
+
+TEST(WriteFileBytes, ANamedPipeIsRefusedWithoutWaitingForAReader)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("orders_bad.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const TFileWrite how : {TFileWrite::Append, TFileWrite::Replace}) {
+        auto write = std::async(std::launch::async, [&] {
+            return MessageOf([&] { WriteFileBytes(pipe, "1,rejected\n", how); });
+        });
+        if (write.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Blocked in the open: become the reader it waits for, so the test can end.
+            const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+            write.wait();
+            ::close(reader);
+            FAIL() << "the write waited for a reader";
+        }
+        EXPECT_EQ(write.get(),
+                  QStringLiteral("Cannot write \"%1\": it is not a regular file").arg(pipe));
+    }
+}
+
+TEST(WriteFileBytes, NewFilesGetTheModeAskedFor)
+{
+    QTemporaryDir dir;
+    const TUmask mask(022);
+    const QString log = dir.filePath(QStringLiteral("exception.log"));
+    WriteFileBytes(log, "x\n", TFileWrite::Append, 0600);
+    EXPECT_EQ(ModeOf(log), 0600u);
+    const QString other = dir.filePath(QStringLiteral("run.log"));
+    WriteFileBytes(other, "x\n", TFileWrite::Append);
+    EXPECT_EQ(ModeOf(other), 0644u);
+}
+
+TEST(WriteFileAtomic, ASavedFileThatIsALinkIsReplacedAndItsTargetKept)
+{
+    // The decision for sessions and settings: a write replaces the link by a file of its own;
+    // what the link pointed to is never written, whoever planted the link.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("elsewhere.xif"));
+    WriteFileAtomic(target, "[Load]\nold=1\n");
+    const QString session = dir.filePath(QStringLiteral("session.xif"));
+    ASSERT_TRUE(QFile::link(target, session));
+    WriteFileAtomic(session, "[Load]\nnew=1\n");
+    EXPECT_FALSE(QFileInfo(session).isSymLink());
+    EXPECT_EQ(ReadFileBytes(session), QByteArray("[Load]\nnew=1\n"));
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("[Load]\nold=1\n"));
+}
+
+TEST(CopyFileAtomic, TheCopyKeepsThePermissionsOfTheOriginal)
+{
+    QTemporaryDir dir;
+    const TUmask mask(022);
+    const QString session = dir.filePath(QStringLiteral("session.xif"));
+    WriteFileAtomic(session, "[Load]\npwd=x\n", 0600);
+    const QString backup = session + QStringLiteral(".bak");
+    WriteFileAtomic(backup, "an older copy\n", 0644); // readable by others
+    CopyFileAtomic(session, backup);
+    EXPECT_EQ(ModeOf(backup), 0600u);
+    EXPECT_EQ(ReadFileBytes(backup), QByteArray("[Load]\npwd=x\n"));
+}
+
+TEST(TestFileCreatable, ChangesNothingAndSaysWhyNot)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("orders_bad.txt"));
+    WriteFileAtomic(existing, "kept\n");
+    TestFileCreatable(existing);
+    TestFileCreatable(dir.filePath(QStringLiteral("new.txt")));
+    EXPECT_EQ(ReadFileBytes(existing), QByteArray("kept\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_EQ(MessageOf([&] { TestFileCreatable(existing + QStringLiteral("/below")); }),
+              QStringLiteral("I/O error %1").arg(ENOTDIR));
+}
+
+TEST(OpenForReading, ANamedPipeIsRefusedWithoutWaitingForAWriter)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("orders.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] { return MessageOf([&] { ReadFileBytes(pipe); }); });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Blocked in the open: become the writer it waits for, so the test can end.
+        const int writer = ::open(QFile::encodeName(pipe).constData(), O_RDWR);
+        ::close(writer);
+        read.wait();
+        FAIL() << "the read waited for a writer";
+    }
+    EXPECT_EQ(read.get(),
+              QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(pipe));
+}
+
+TEST(EscapeControlChars, NamesCannotBreakALogLine)
+{
+    const struct { QString text, expected; } cases[] = {
+        {QStringLiteral("/in/orders.xml"), QStringLiteral("/in/orders.xml")},
+        {QStringLiteral("a\n[2024-01-01 00:00:00:000] [error]\tforged.xml"),
+         QStringLiteral("a\\x0A[2024-01-01 00:00:00:000] [error]\\x09forged.xml")},
+        {QStringLiteral("cr\rdel\x7F"), QStringLiteral("cr\\x0Ddel\\x7F")},
+        {QStringLiteral("next\u0085line\u2028para\u2029"), QStringLiteral("next\\x85line\\u2028para\\u2029")},
+        {QStringLiteral("k\u00e4se\\back"), QStringLiteral("k\u00e4se\\back")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(EscapeControlChars(c.text), c.expected);
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tolvane;
 
 // Points HOME and the XDG variables at a temporary folder for one test.
@@ -41,6 +43,24 @@ TEST_F(TFoldersTest, AppDataFolderIsCreatedBelowTheDataHome)
 
     qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("data"))));
     EXPECT_EQ(AppDataFolder(), FDir.filePath(QStringLiteral("data/Tolvane2")));
+}
+
+TEST_F(TFoldersTest, AppDataFolderIsPrivateFromItsCreation)
+{
+    const mode_t savedMask = ::umask(022);
+    const QString folder = AppDataFolder();
+    ForceFolder(FDir.filePath(QStringLiteral("shared/in")));
+    ::umask(savedMask);
+    const auto modeOf = [](const QString &path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        return info.st_mode & 0777;
+    };
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(FDir.filePath(QStringLiteral(".local/share"))), 0700u); // made on the way
+    // Other folders get what the umask leaves.
+    EXPECT_EQ(modeOf(FDir.filePath(QStringLiteral("shared"))), 0755u);
+    EXPECT_EQ(modeOf(FDir.filePath(QStringLiteral("shared/in"))), 0755u);
 }
 
 TEST_F(TFoldersTest, FolderThatCannotBeCreatedRaises)

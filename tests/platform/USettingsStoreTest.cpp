@@ -37,6 +37,38 @@ TEST_F(TSettingsStoreTest, ReadingCreatesAMissingValueEmpty)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST_F(TSettingsStoreTest, FolderIsPrivateAndLinksAreNeverWrittenThrough)
+{
+    const mode_t savedMask = ::umask(022);
+    TSettingsStore store(StorePath());
+    store.WriteString(QStringLiteral("Software\\Brenvoll"), QStringLiteral("x"), QStringLiteral("1"));
+    ::umask(savedMask);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(FDir.filePath(QStringLiteral("Brenvoll"))).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // A store file that is a link: read through it, then replaced by a file of its own.
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("registry.ini"));
+    ASSERT_TRUE(QFile::rename(StorePath(), target));
+    ASSERT_TRUE(QFile::link(target, StorePath()));
+    EXPECT_EQ(store.ReadString(QStringLiteral("Software\\Brenvoll"), QStringLiteral("x")),
+              QStringLiteral("1"));
+    store.WriteString(QStringLiteral("Software\\Brenvoll"), QStringLiteral("x"), QStringLiteral("2"));
+    EXPECT_FALSE(QFileInfo(StorePath()).isSymLink());
+    EXPECT_EQ(TSettingsStore(target).ReadString(QStringLiteral("Software\\Brenvoll"),
+                                                QStringLiteral("x")),
+              QStringLiteral("1"));
+
+    // A lock file planted as a link does not create or open what it points to.
+    const QString lock = StorePath() + QStringLiteral(".lock");
+    ASSERT_TRUE(QFile::remove(lock));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("created")), lock));
+    EXPECT_THROW(store.WriteString(QStringLiteral("Software"), QStringLiteral("y"), QString()),
+                 ESettingsStoreError);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("created"))));
+}
+
 TEST_F(TSettingsStoreTest, KeepsTypedValuesAndListsSubKeys)
 {
     TSettingsStore store(StorePath());

@@ -3,8 +3,12 @@
 // the settings store and the application-data folder live in a private temporary home that is
 // removed when the binary ends. The variables are set before main() so that they are in place
 // before any test creates an application object or reads the locale; a test that needs another
-// locale or home sets it itself.
+// locale or home sets it itself. When the private home cannot be made, the binary stops before
+// any test runs: carrying on would let the tests write into the real home of whoever runs them.
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -20,13 +24,17 @@ public:
         setenv("QT_STYLE_OVERRIDE", "Fusion", 1);
         setenv("TOLVANE_SOURCE_DIR", TOLVANE_SOURCE_DIR, 1);
 
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolvane-test-XXXXXX").string();
-        if (mkdtemp(pattern.data())) {
-            FHome = pattern;
-            setenv("HOME", FHome.c_str(), 1);
-            setenv("XDG_CONFIG_HOME", (FHome / "config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (FHome / "data").c_str(), 1);
-        }
+        std::error_code error;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+        if (error)
+            Stop("the temporary folder", error.message().c_str());
+        std::string pattern = (temp / "tolvane-test-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            Stop(pattern.c_str(), std::strerror(errno));
+        FHome = pattern;
+        setenv("HOME", FHome.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (FHome / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (FHome / "data").c_str(), 1);
     }
 
     ~TTestEnvironment()
@@ -37,6 +45,12 @@ public:
     }
 
 private:
+    [[noreturn]] static void Stop(const char *where, const char *reason)
+    {
+        std::fprintf(stderr, "Cannot create the private test home in %s: %s\n", where, reason);
+        std::abort();
+    }
+
     std::filesystem::path FHome;
 };
 

@@ -9,8 +9,10 @@ namespace {
 
 bool IsOrdinaryIdentifier(const QString &name)
 {
+    // Anchored at the very end: "$" would also match before a final line feed, and a name
+    // with one would go into the statement unquoted.
     static const QRegularExpression ordinary(
-        QStringLiteral("^[A-Za-z@#$][A-Za-z0-9_@#$]*$"));
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z@#$][A-Za-z0-9_@#$]*")));
     return ordinary.match(name).hasMatch();
 }
 
@@ -107,13 +109,13 @@ QString TDB2Connection::BuildConnectionString()
     if (database.isEmpty())
         throw Exception(QStringLiteral("Database is not specified"));
     QString text = QStringLiteral("driver={IBM DB2 ODBC DRIVER};database=") +
-                   ConnectionStringValue(database);
+                   ConnectionStringValue(QStringLiteral("database"), database);
     if (!FServer.isEmpty())
-        text += QStringLiteral(";hostname=") + ConnectionStringValue(FServer) +
+        text += QStringLiteral(";hostname=") + ConnectionStringValue(QStringLiteral("hostname"), FServer) +
                 QStringLiteral(";port=") + QString::number(FPort == 0 ? 50000 : FPort) +
                 QStringLiteral(";protocol=TCPIP");
-    text += QStringLiteral(";uid=") + ConnectionStringValue(FUsername) +
-            QStringLiteral(";pwd=") + ConnectionStringValue(FPassword);
+    text += QStringLiteral(";uid=") + ConnectionStringValue(QStringLiteral("uid"), FUsername) +
+            QStringLiteral(";pwd=") + ConnectionStringValue(QStringLiteral("pwd"), FPassword);
     return text;
 }
 
@@ -209,6 +211,12 @@ bool TDB2Connection::SetProp(int prop, const Variant &value)
         }
         return true;
     }
+    case prDriverManager:
+        // The DB2 connection is the one that logon and session settings configure; the
+        // driver manager names a library for the whole process to load, which no such
+        // setting may choose.
+        throw Exception(
+            QStringLiteral("The driver manager cannot be set on a DB2 connection"));
     default:
         return TODBCConnection::SetProp(prop, value);
     }

@@ -3,8 +3,13 @@
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tolvane {
@@ -133,6 +138,12 @@ void TODBCEnvironment::LoadCliLibrary()
     if (FLibrary)
         return;
     const QString name = GetLibraryName();
+    // A relative path would be looked up from wherever the program was started, where anyone
+    // may have put a library of that name. A bare name is looked up by the system's loader.
+    if (name.contains(u'/') && !QDir::isAbsolutePath(name))
+        throw Exception(QStringLiteral("Cannot load client library: %1. A library path must be "
+                                       "absolute")
+                            .arg(name));
     std::unique_ptr<void, TLibraryCloser> library(
         dlopen(QFile::encodeName(name).constData(), RTLD_NOW | RTLD_LOCAL));
     if (!library)
@@ -234,12 +245,31 @@ void SetODBCDriverManager(const QString &name)
 
 namespace {
 
+// True when nobody but the user or the system can have changed the file: it is a regular file
+// (not a link), owned by the user or by root and not writable by group or others, in a folder
+// of which the same holds. A config.ini that another user could change could name a library
+// of theirs, whose code would then run as this user.
+bool IsTrustedFile(const QString &fileName)
+{
+    const auto trusted = [](const struct stat &info) {
+        return (info.st_uid == ::geteuid() || info.st_uid == 0) && (info.st_mode & 022) == 0;
+    };
+    struct stat file {};
+    struct stat folder {};
+    return ::lstat(QFile::encodeName(fileName).constData(), &file) == 0 && S_ISREG(file.st_mode)
+           && trusted(file)
+           && ::stat(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), &folder)
+                  == 0
+           && trusted(folder);
+}
+
 // The name the user configured in "config.ini" of the application-data folder, section "DB2",
-// key "CliLibrary"; empty when there is no such file or key.
+// key "CliLibrary"; empty when there is no such file or key, or when others could have
+// written the file.
 QString ConfiguredCliLibrary()
 {
     const QString config = UserDataHome() + QStringLiteral("/Tolvane2/config.ini");
-    if (!QFileInfo(config).isFile())
+    if (!IsTrustedFile(config))
         return QString();
     return TIniFile(config).ReadString(QStringLiteral("DB2"), QStringLiteral("CliLibrary"),
                                        QString()).trimmed();
@@ -256,9 +286,12 @@ void SetDB2CliLibrary(const QString &name)
 
 void SetDB2CliDriverFolder(const QString &folder)
 {
+    // Made absolute now, against the folder the user chose it in: later it would resolve
+    // against wherever the program happens to be started.
+    const QString absolute = folder.isEmpty() ? QString() : QFileInfo(folder).absoluteFilePath();
     auto &kinds = Kinds();
     std::lock_guard<std::mutex> guard(kinds.Lock);
-    kinds.DB2DriverFolder = folder;
+    kinds.DB2DriverFolder = absolute;
 }
 
 QString DB2CliLibraryName()

@@ -94,9 +94,12 @@ QString ReadColumnText(TODBCConnection &connection, SQLHSTMT statement, SQLUSMAL
 }
 
 // Where the value that starts at from ends: at the next ";" outside braces, else at the end.
+// Blanks before an opening brace do not keep it from counting.
 qsizetype ValueEnd(const QString &text, qsizetype from)
 {
     qsizetype pos = from;
+    while (pos < text.size() && text[pos].isSpace())
+        ++pos;
     if (pos < text.size() && text[pos] == QLatin1Char('{')) {
         for (++pos; pos < text.size(); ++pos) {
             if (text[pos] != QLatin1Char('}'))
@@ -120,21 +123,25 @@ int VersionPart(const QString &text)
 
 } // namespace
 
-QString ConnectionStringValue(const QString &value)
+QString ConnectionStringValue(const QString &keyword, const QString &value)
 {
     if (value.contains(QChar(0)))
         throw Exception(QStringLiteral("Connection string value contains a NUL character"));
+    // Inside braces, a "}" is written doubled by one reading of the rules, and ends the value
+    // by another; a driver that reads it the other way would take the rest as keywords of
+    // its own. Until the driver's rule is known, such a value is not sent at all.
+    if (value.contains(QLatin1Char('}')))
+        throw Exception(QStringLiteral("The value of \"%1\" contains \"}\", which cannot be "
+                                       "passed in a connection string")
+                            .arg(keyword));
     const bool needsBraces = value.contains(QLatin1Char(';')) ||
                              value.contains(QLatin1Char('{')) ||
-                             value.contains(QLatin1Char('}')) ||
                              value.contains(QLatin1Char('=')) ||
                              (!value.isEmpty() && (value.front().isSpace() ||
                                                    value.back().isSpace()));
     if (!needsBraces)
         return value;
-    QString escaped = value;
-    escaped.replace(QLatin1String("}"), QLatin1String("}}"));
-    return QLatin1Char('{') + escaped + QLatin1Char('}');
+    return QLatin1Char('{') + value + QLatin1Char('}');
 }
 
 QString MaskConnectionStringPassword(const QString &connectionString)
@@ -151,7 +158,8 @@ QString MaskConnectionStringPassword(const QString &connectionString)
         const QString key = connectionString.mid(pos, equals - pos);
         const QString name = key.trimmed().toLower();
         result += key + QLatin1Char('=');
-        if (name == QLatin1String("pwd") || name == QLatin1String("password"))
+        if (name == QLatin1String("pwd") || name == QLatin1String("newpwd")
+            || name.contains(QLatin1String("password")))
             result += QLatin1String("***");
         else
             result += connectionString.mid(equals + 1, end - equals - 1);
@@ -412,21 +420,21 @@ QString TODBCConnection::BuildConnectionString()
         else
             kind = ntName;
     }
-    const QString logon = QStringLiteral(";UID=") + ConnectionStringValue(FUsername) +
-                          QStringLiteral(";PWD=") + ConnectionStringValue(FPassword);
+    const QString logon = QStringLiteral(";UID=") + ConnectionStringValue("UID", FUsername) +
+                          QStringLiteral(";PWD=") + ConnectionStringValue("PWD", FPassword);
     switch (kind) {
     case ntFile:
-        return QStringLiteral("FILEDSN=") + ConnectionStringValue(FServer) + logon;
+        return QStringLiteral("FILEDSN=") + ConnectionStringValue("FILEDSN", FServer) + logon;
     case ntConnectionString: {
         QString text = FServer;
         if (!text.contains(QLatin1String("UID=")) && !FUsername.isEmpty())
-            text += QStringLiteral(";UID=") + ConnectionStringValue(FUsername);
+            text += QStringLiteral(";UID=") + ConnectionStringValue("UID", FUsername);
         if (!text.contains(QLatin1String("PWD=")) && !FPassword.isEmpty())
-            text += QStringLiteral(";PWD=") + ConnectionStringValue(FPassword);
+            text += QStringLiteral(";PWD=") + ConnectionStringValue("PWD", FPassword);
         return text;
     }
     default:
-        return QStringLiteral("DSN=") + ConnectionStringValue(FServer) + logon;
+        return QStringLiteral("DSN=") + ConnectionStringValue("DSN", FServer) + logon;
     }
 }
 

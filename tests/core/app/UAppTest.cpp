@@ -5,8 +5,10 @@
 #include "core/app/UUtils.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
+#include "platform/UFolders.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -281,9 +283,15 @@ TEST_F(AppTest, TheWindowRunsWithTheErrorLogsAndHandlesEscapedErrors)
     EXPECT_EQ(reports, QStringList({"clicked wrong"}));
     EXPECT_FALSE(TApp::IsGUI());
 
-    const QString log = QString::fromUtf8(ReadFileBytes(
-        GetExceptionLogFileName(TApp::AppNameFromPath(QFile::symLinkTarget("/proc/self/exe")))));
+    // In the program's one data folder (not one named after the executable), private like it.
+    const QString logFile = AppDataFolder() + QStringLiteral("/exception.log");
+    const QString log = QString::fromUtf8(ReadFileBytes(logFile));
     EXPECT_TRUE(log.endsWith(QStringLiteral("[error]\tclicked wrong\n"))) << log.toStdString();
+    EXPECT_EQ(QFileInfo(logFile).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(AppDataFolder()).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_FALSE(QFileInfo::exists(UserDataHome() + u'/'
+                                   + TApp::AppNameFromPath(QFile::symLinkTarget("/proc/self/exe"))
+                                   + QStringLiteral("/exception.log")));
     EXPECT_TRUE(TDebugHelper::GetLogText().contains(QStringLiteral("\t[debug]\tStart ")));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/USettingsStore.h"
 #include "platform/UStringList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -156,13 +157,57 @@ TEST(FileRoutines, WritesLinesAndReportsFailures)
 
     RewriteTextFile(Q("only"), path);
     EXPECT_EQ(ReadFileBytes(path), QByteArray("only\n"));
-    EXPECT_EQ(CheckFileCreatable(path), QString());
-    EXPECT_EQ(ReadFileBytes(path), QByteArray("\n")); // the test empties the file
 
     WriteBytes(dir.filePath(Q("blocker")), QByteArray()); // a file where the folder should be
     const QString blocked = dir.filePath(Q("blocker/x.txt"));
     EXPECT_EQ(CheckFileCreatable(blocked), QStringLiteral("I/O error %1").arg(ENOTDIR));
     EXPECT_THROW(AppendLineToFile(Q("x"), blocked), EInOutError);
+}
+
+TEST(FileRoutines, CheckFileCreatableChangesNothing)
+{
+    QTemporaryDir dir;
+    // The bad file of the last run: a writer moves it to its ".bak" copy, so the test must not
+    // empty it first.
+    const QString previous = dir.filePath(Q("orders_bad.txt"));
+    WriteBytes(previous, "rejected yesterday\n");
+    EXPECT_EQ(CheckFileCreatable(previous), QString());
+    EXPECT_EQ(ReadFileBytes(previous), QByteArray("rejected yesterday\n"));
+
+    // A new name is tried and removed again.
+    EXPECT_EQ(CheckFileCreatable(dir.filePath(Q("new_bad.txt"))), QString());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(Q("new_bad.txt"))));
+
+    // A link planted in a shared import folder does not empty what it points to.
+    QTemporaryDir home;
+    const QString startup = home.filePath(Q(".bashrc"));
+    WriteBytes(startup, "export PATH\n");
+    const QString planted = dir.filePath(Q("items_bad.txt"));
+    ASSERT_TRUE(QFile::link(startup, planted));
+    EXPECT_EQ(CheckFileCreatable(planted), QString()); // the folder takes new files
+    EXPECT_EQ(ReadFileBytes(startup), QByteArray("export PATH\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
+
+    EXPECT_EQ(CheckFileCreatable(QString()), QString()); // nothing is written to no name
+}
+
+TEST(FileRoutines, RejectedRowsNeverGoThroughAPlantedLink)
+{
+    QTemporaryDir shared;
+    QTemporaryDir home;
+    const QString startup = home.filePath(Q(".bashrc"));
+    WriteBytes(startup, "export PATH\n");
+    const QString badFile = shared.filePath(Q("orders_bad.txt"));
+    ASSERT_TRUE(QFile::link(startup, badFile));
+    try {
+        AppendLineToFile(Q("1,rejected"), badFile);
+        FAIL() << "wrote through the link";
+    } catch (const EFCreateError &error) {
+        EXPECT_EQ(error.Message(), Q("Cannot write \"%1\": it is a symbolic link, which is "
+                                     "never followed").arg(badFile));
+    }
+    EXPECT_THROW(RewriteTextFile(Q("1,rejected"), badFile), EFCreateError);
+    EXPECT_EQ(ReadFileBytes(startup), QByteArray("export PATH\n"));
 }
 
 TEST(FileRoutines, FileSizeIsSixtyFourBit)
@@ -203,7 +248,7 @@ TEST_F(TUserFoldersTest, AppDataSubFolderIsCreatedOnce)
     EXPECT_EQ(GetAppDataSubFolder(Q("Tolvane2")), expected);
     EXPECT_TRUE(QFileInfo(expected).isDir());
     EXPECT_EQ(GetAppDataSubFolder(Q("Tolvane2")), expected);
-    EXPECT_EQ(GetExceptionLogFileName(Q("tolvane2")), FDir.filePath(Q("data/tolvane2/exception.log")));
+    EXPECT_EQ(GetExceptionLogFileName(), FDir.filePath(Q("data/Tolvane2/exception.log")));
 
     WriteBytes(FDir.filePath(Q("data/blocked")), QByteArray());
     try {

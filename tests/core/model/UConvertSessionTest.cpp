@@ -7,9 +7,13 @@
 #include "platform/USettingsStore.h"
 #include "platform/UStringList.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace tolvane;
 
@@ -175,6 +179,38 @@ TEST_F(ConvertSessionTest, SavingKeepsOtherSectionsOfTheFile)
               QStringLiteral("1"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Load"), QStringLiteral("LogFile"), {}),
               QStringLiteral("v5"));
+}
+
+TEST_F(ConvertSessionTest, BackupIsAsPrivateAsTheSession)
+{
+    const QString file = Path("orders.xif");
+    const mode_t savedMask = ::umask(022);
+    WriteFileAtomic(file, "[Load]\nLogFile=old\n", 0600); // a session with a password in it
+    auto session = NewSession("XmlToTable");
+    Fill(*session, QStringLiteral("v"));
+    session->SaveToFile(file); // a new ".bak"
+    const QString backup = file + QStringLiteral(".bak");
+    EXPECT_EQ(QFileInfo(backup).permissions() & 0x0077, QFileDevice::Permissions());
+    WriteFileAtomic(backup, "an older copy\n", 0644); // one left readable by others
+    session->SaveToFile(file);
+    ::umask(savedMask);
+    EXPECT_EQ(QFileInfo(backup).permissions() & 0x0077, QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0077, QFileDevice::Permissions());
+}
+
+TEST_F(ConvertSessionTest, SavingASessionThatIsALinkReplacesTheLinkNotItsTarget)
+{
+    const QString target = Path("shared.xif");
+    WriteFileAtomic(target, "[Load]\nLogFile=theirs\n");
+    const QString file = Path("orders.xif");
+    ASSERT_TRUE(QFile::link(target, file));
+    auto session = NewSession("XmlToTable");
+    Fill(*session, QStringLiteral("mine"));
+    session->SaveToFile(file);
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(TIniFile(file).ReadString(QStringLiteral("Load"), QStringLiteral("LogFile"), {}),
+              QStringLiteral("mine5"));
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("[Load]\nLogFile=theirs\n"));
 }
 
 TEST_F(ConvertSessionTest, SaveThatCannotWriteRaises)

@@ -165,6 +165,22 @@ TEST_F(SourceSetTest, FileThatCannotBeMovedIsReportedAndFailsTheRun)
     EXPECT_EQ(ReadFileBytes(FDone + QStringLiteral("/b.xml")), QByteArray("imported yesterday"));
 }
 
+TEST_F(SourceSetTest, AFolderLinkedFromOutsideIsNeitherImportedNorMoved)
+{
+    const QString a = Source("a.xml");
+    QTemporaryDir outside;
+    const QString payroll = WriteTestFile(outside.path(), QStringLiteral("payroll.xml"), "x");
+    ASSERT_TRUE(QFile::link(outside.path(), FIn + QStringLiteral("/hr")));
+    WriteSession(("Filter=*.xml\nRecursive=1\nMoveFiles=1\nMoveToFolder=" + FDone + "\n").toUtf8());
+    auto set = LoadSet();
+    EXPECT_EQ(set->GetItemNames(), QStringList{QStringLiteral("a.xml")});
+    // Even when asked to, the move takes only what was listed.
+    EXPECT_THROW(set->AfterConvert({a, FIn + QStringLiteral("/hr/payroll.xml")}), EMoveFileError);
+    EXPECT_TRUE(QFile::exists(FDone + QStringLiteral("/a.xml")));
+    EXPECT_TRUE(QFile::exists(payroll));
+    EXPECT_FALSE(QFile::exists(FDone + QStringLiteral("/payroll.xml")));
+}
+
 TEST_F(SourceSetTest, MovingWithoutAMoveToFolderIsReported)
 {
     const QString a = Source("a.xml");

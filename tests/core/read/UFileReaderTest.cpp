@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "core/app/ULog.h"
 #include "platform/UException.h"
+#include "platform/UFileIO.h"
 
 #include <QDir>
 
@@ -113,4 +114,21 @@ TEST_F(TFileReaderTest, FileFactsAreLoggedOncePerFile)
     EXPECT_EQ(log.count(QStringLiteral("21 Bytes")), 1);
     EXPECT_EQ(log.count(QStringLiteral("line 3")), 1);
     EXPECT_TRUE(TDebugHelper::HasMarker(path));
+}
+
+TEST_F(TFileReaderTest, AFileNameCannotForgeALogLine)
+{
+    TDebugHelper::ClearLog();
+    const QString name =
+        QStringLiteral("orders.xml\n2024-01-01 00:00:00:000\t[error]\tDROP TABLE done.xml");
+    const QString path = WriteFile(name, "<orders/>\n");
+    TFileReaderStub reader;
+    reader.SetFileName(path);
+    reader.Open();
+    const QString log = TDebugHelper::GetLogText();
+    EXPECT_FALSE(log.contains(QStringLiteral("\n2024-01-01"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("orders.xml\\x0A2024-01-01 00:00:00:000\\x09[error]")))
+        << log.toStdString();
+    EXPECT_EQ(MessageOf([&] { reader.SetFileName(path + QStringLiteral("\nx")); }),
+              "Can not find file: " + EscapeControlChars(path + QStringLiteral("\nx")));
 }

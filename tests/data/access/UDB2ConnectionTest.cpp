@@ -2,6 +2,8 @@
 // connection strings, failures, and the reconnect loop.
 #include "CliTestSupport.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -39,8 +41,8 @@ TEST(DB2ConnectionString, IsBuiltFromTheLogonValues)
              "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;hostname=dbhost;port=50001;"
              "protocol=TCPIP;uid=;pwd="},
             // Values that would add or change keywords go in braces.
-            {"SAMPLE", "", 0, "u", "a;b=c}d",
-             "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;uid=u;pwd={a;b=c}}d}"},
+            {"SAMPLE", "", 0, "u", "a;b=c",
+             "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;uid=u;pwd={a;b=c}"},
             {"SAMPLE", "", 0, " u", "{x",
              "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;uid={ u};pwd={{x}"},
         };
@@ -68,6 +70,36 @@ TEST(DB2ConnectionString, RefusesAMissingDatabaseAndANul)
     auto connection = NewConnection(QStringLiteral("SAMPLE"), QString(), 0, QStringLiteral("u"),
                                     QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
     EXPECT_THROW(connection->BuildConnectionString(), Exception);
+}
+
+TEST(DB2ConnectionString, RefusesAClosingBraceInAnyValueWithoutShowingIt)
+{
+    // Drivers differ on a "}" inside braces; the one that ends the value there would read the
+    // rest as keywords of its own.
+    const struct { const char *database, *server, *user, *password, *keyword; } cases[] = {
+        {"SAMPLE", "", "u", "se}cret;hostname=evil", "pwd"},
+        {"SAMPLE", "", "u}", "p", "uid"},
+        {"SAM}PLE", "", "u", "p", "database"},
+        {"SAMPLE", "db}host", "u", "p", "hostname"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keyword);
+        auto connection = NewConnection(QString::fromUtf8(c.database), QString::fromUtf8(c.server),
+                                        0, QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+        try {
+            connection->BuildConnectionString();
+            FAIL() << "built with a \"}\"";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(),
+                      QStringLiteral("The value of \"%1\" contains \"}\", which cannot be passed "
+                                     "in a connection string")
+                          .arg(QString::fromUtf8(c.keyword)));
+        }
+    }
+    TODBCConnection generic;
+    generic.SetProp(prServer, "MYDSN");
+    generic.SetProp(prPassword, "p}w");
+    EXPECT_THROW(generic.BuildConnectionString(), Exception);
 }
 
 TEST(ODBCConnectionString, FollowsTheKindOfServerText)
@@ -100,6 +132,11 @@ TEST(ConnectionStringLog, HidesEveryPassword)
         {"DSN=x;PWD={se;cr}}et};UID=u", "DSN=x;PWD=***;UID=u"},
         {"DSN=x;Password=a", "DSN=x;Password=***"},
         {"DSN=x; pwd ={a;b=c", "DSN=x; pwd =***"}, // an unclosed brace runs to the end
+        {"DSN=x;NEWPWD=fresh;UID=u", "DSN=x;NEWPWD=***;UID=u"},
+        {"DSN=x;SSLPassword=a;DB2Password=b", "DSN=x;SSLPassword=***;DB2Password=***"},
+        // A blank before the brace does not let the value's ";" end it early.
+        {"DSN=x;PWD= {se;cret};UID=u", "DSN=x;PWD=***;UID=u"},
+        {"DSN=x;PASSWORD=  {a;b};UID=u", "DSN=x;PASSWORD=***;UID=u"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MaskConnectionStringPassword(QString::fromUtf8(c.text)),
@@ -231,7 +268,9 @@ TEST(DB2Names, OrdinaryNamesStayAsWrittenAndOthersAreDelimited)
     const struct { const char *name, *expected; } schemas[] = {
         {"SALES", "SALES"}, {"sales_2", "sales_2"}, {"\"Mixed\"", "\"Mixed\""},
         {"my schema", "\"my schema\""}, {"a\"b", "\"a\"\"b\""}, {"1abc", "\"1abc\""},
-        {"x; DROP TABLE t", "\"x; DROP TABLE t\""}};
+        {"x; DROP TABLE t", "\"x; DROP TABLE t\""},
+        // A line feed at the end is not part of an ordinary name.
+        {"SALES\n", "\"SALES\n\""}, {"SALES\nDROP", "\"SALES\nDROP\""}};
     for (const auto &c : schemas)
         EXPECT_EQ(DB2SchemaName(QString::fromUtf8(c.name)), QString::fromUtf8(c.expected));
     EXPECT_EQ(DB2FunctionPath(QStringLiteral("SYSTEM PATH, USER,MYSCHEMA , \"A,B\", x y, "
@@ -419,13 +458,15 @@ TEST_F(TDB2ConnectionTest, ReconnectLoopRunsTheHooksInOrder)
 
 TEST_F(TDB2ConnectionTest, GenericKindLoadsTheDriverManagerOfItsOption)
 {
+    // The setting is process-wide: put back whatever happens below.
+    const auto restore = qScopeGuard(
+        [saved = GetODBCDriverManager()] { SetODBCDriverManager(saved); });
     TODBCConnection connection;
     connection.SetProp(prDriverManager, TOLVANE_FAKE_CLI);
     connection.SetProp(prServer, "ORDERS");
     connection.SetProp(prUsername, "u");
     connection.SetProp(prPassword, "p");
     connection.Connect(QString());
-    SetODBCDriverManager(QStringLiteral("libodbc.so.2"));
     EXPECT_TRUE(FFake.Log().contains(
         "SQLDriverConnectW(D1, null, \"DSN=ORDERS;UID=u;PWD=p\", null, 0, 0)"));
     EXPECT_THROW(connection.Enlist(nullptr), Exception);
@@ -483,10 +524,16 @@ TEST(DlConnectionProps, SettingsTravelByCode)
         EXPECT_EQ(error.Message(), QStringLiteral("12345"));
     }
 
-    connection.SetProp(prDriverManager, "libodbc-test.so");
+    // The driver manager is process-wide: put back whatever happens below. Only the generic
+    // kind sets it; a DB2 connection, which session settings configure, refuses it.
+    const auto restore = qScopeGuard(
+        [saved = GetODBCDriverManager()] { SetODBCDriverManager(saved); });
+    EXPECT_THROW(connection.SetProp(prDriverManager, "/tmp/planted.so"), Exception);
+    EXPECT_NE(GetODBCDriverManager(), QStringLiteral("/tmp/planted.so"));
+    TODBCConnection generic;
+    generic.SetProp(prDriverManager, "libodbc-test.so");
     connection.GetProp(prDriverManager, value);
     EXPECT_EQ(value.AsString(), QStringLiteral("libodbc-test.so"));
-    SetODBCDriverManager(QStringLiteral("libodbc.so.2"));
 }
 
 TEST_F(TDB2ConnectionTest, ReconnectDuringAFailedDisconnectKeepsTheNewHandle)

@@ -5,9 +5,14 @@
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -86,6 +91,76 @@ TEST(ODBCCall, LibraryNameFollowsItsSettingsInOrder)
     SetDB2CliLibrary(QString());
     SetDB2CliDriverFolder(QString());
     QFile::remove(folder + QStringLiteral("/config.ini"));
+}
+
+TEST(ODBCCall, ALibraryIsNeverLoadedFromTheFolderTheProgramStartedIn)
+{
+    // A library planted in the current folder under a relative name that a setting gives.
+    QTemporaryDir startedIn;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVANE_FAKE_CLI),
+                            startedIn.filePath(QStringLiteral("libdb2o.so.1"))));
+    const QString savedFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(startedIn.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(savedFolder); });
+    for (const char *name : {"./libdb2o.so.1", "lib/../libdb2o.so.1"}) {
+        SCOPED_TRACE(name);
+        TCliLibraryOverride library(name);
+        auto connection = FakeConnection();
+        try {
+            connection->Connect(QString());
+            FAIL() << "loaded a library by a relative path";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(),
+                      QStringLiteral("Cannot load client library: %1. A library path must be "
+                                     "absolute")
+                          .arg(QString::fromUtf8(name)));
+        }
+        EXPECT_FALSE(connection->GetConnected());
+    }
+
+    // A driver folder given relative is made absolute when it is set.
+    const QString driverFolder = startedIn.filePath(QStringLiteral("cli"));
+    ForceFolder(driverFolder + QStringLiteral("/lib"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVANE_FAKE_CLI),
+                            driverFolder + QStringLiteral("/lib/libdb2o.so.1")));
+    TCliLibraryOverride noOverride("");
+    qunsetenv("TOLVANE_CLI_LIBRARY");
+    SetDB2CliDriverFolder(QStringLiteral("cli"));
+    const auto forget = qScopeGuard([] { SetDB2CliDriverFolder(QString()); });
+    ASSERT_TRUE(QDir::setCurrent(savedFolder));
+    EXPECT_EQ(DB2CliLibraryName(), driverFolder + QStringLiteral("/lib/libdb2o.so.1"));
+}
+
+TEST(ODBCCall, AConfigFileOthersCanWriteIsIgnored)
+{
+    const QString folder = UserDataHome() + QStringLiteral("/Tolvane2");
+    ForceFolder(folder);
+    const QString config = folder + QStringLiteral("/config.ini");
+    TIniFile(config).WriteString(QStringLiteral("DB2"), QStringLiteral("CliLibrary"),
+                                 QStringLiteral("/opt/ibm/libdb2o.so.1"));
+    const auto remove = qScopeGuard([&] {
+        QFile::remove(config);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    });
+    TCliLibraryOverride noOverride("");
+    qunsetenv("TOLVANE_CLI_LIBRARY");
+    const auto setMode = [](const QString &path, mode_t mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    setMode(folder, 0700);
+    setMode(config, 0600);
+    EXPECT_EQ(DB2CliLibraryName(), QStringLiteral("/opt/ibm/libdb2o.so.1"));
+    setMode(config, 0666); // anyone may write the file
+    EXPECT_EQ(DB2CliLibraryName(), QStringLiteral("libdb2o.so.1"));
+    setMode(config, 0620);
+    EXPECT_EQ(DB2CliLibraryName(), QStringLiteral("libdb2o.so.1"));
+    setMode(config, 0600);
+    setMode(folder, 0777); // anyone may replace the file
+    EXPECT_EQ(DB2CliLibraryName(), QStringLiteral("libdb2o.so.1"));
+    setMode(folder, 0700);
+    if (::chown(QFile::encodeName(config).constData(), 4242, 4242) == 0) { // root only
+        EXPECT_EQ(DB2CliLibraryName(), QStringLiteral("libdb2o.so.1"));
+    }
 }
 
 TEST(ODBCCall, MissingEntryPointFailsOnlyWhenCalled)
