@@ -39,20 +39,22 @@ void Check(bool condition, const char *what, const QString &detail = QString())
         Fail(what, detail);
 }
 
-// Text as it is written: what UTF-8 cannot hold (a lone surrogate of a UTF-16 file, or of a
-// value taken from one) is written as a replacement character.
+// Whether the input is a UTF-16 file (it starts with a UTF-16 byte-order mark): the INI class
+// writes such a file back in UTF-16, which holds every text as it is.
+bool Utf16Input = false;
+
+// Text as it is written: in a UTF-8 file, what UTF-8 cannot hold (a lone surrogate of a value
+// taken from a UTF-16 file) is written as a replacement character.
 QString AsWritten(const QString &text)
 {
-    return QString::fromUtf8(text.toUtf8());
+    return Utf16Input ? text : QString::fromUtf8(text.toUtf8());
 }
 
 // The file's lines the way the INI class sees them, compared as they will be written.
 QStringList Lines(const QString &fileName)
 {
-    TStringList list;
-    list.SetText(DecodeText(ReadFileBytes(fileName)));
     QStringList lines;
-    for (const QString &line : list.ToQStringList())
+    for (const QString &line : DecodeIniLines(ReadFileBytes(fileName)))
         lines.append(AsWritten(line));
     return lines;
 }
@@ -188,7 +190,7 @@ void LoadAgain(TDataConvertModel &model, const QString &fileName, const QString 
 size_t ReadSessionFile(const QString &fileName)
 {
     size_t sum = 0;
-    // A UTF-16 file with a lone surrogate holds values that no save can keep as they are.
+    // Values that a save cannot keep as they are (see AsWritten) may change.
     const QString text = DecodeText(ReadFileBytes(fileName));
     const bool savesAsRead = AsWritten(text) == text;
     const QString section = GetSessionSectionName(fileName);
@@ -290,6 +292,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (fileName.isEmpty())
         return 0;
     TXmlDocCache::Clear();
+    Utf16Input = size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE)
+                               || (data[0] == 0xFE && data[1] == 0xFF));
     size_t sum = 0;
     try {
         sum += ReadSessionFile(fileName);

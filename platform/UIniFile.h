@@ -1,8 +1,12 @@
 #pragma once
 #include "platform/UException.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <cstdint>
+#include <vector>
 
 namespace tolvane {
 
@@ -15,13 +19,22 @@ public:
     using Exception::Exception;
 };
 
+// The lines of an INI file's bytes as TIniFile reads them: a byte-order mark decides the
+// encoding when there is one (UTF-16 LE or BE, or UTF-8); otherwise each line is read as UTF-8
+// when it is valid UTF-8 and as Windows-1252 when it is not, so one stray byte spoils only its
+// own line. Lines end at CR LF, LF or CR.
+QStringList DecodeIniLines(const QByteArray &bytes);
+
 // An INI file read and written in place. Section and key names compare without regard to
 // case; a value is the raw text after the first "=" with blanks around it removed, without
-// quoting or escaping. Every read sees the file as it is on disk; every write re-reads it,
-// changes only the line concerned and replaces the file atomically, so other sections, keys,
-// comments and lines stay as they were. A write that fails raises EIniFileException, and so
-// does one whose section, key or value holds a line break, which would not read back as written
-// and would add lines of its own.
+// quoting or escaping. Every read sees the file as it is on disk: the file is decoded once
+// (DecodeIniLines) and decoded again only when its identity, size or time stamps changed, or
+// when it changed too recently for its time stamps to tell. Every write re-reads it, changes
+// only the line concerned and replaces the file atomically; the other lines are written back
+// byte for byte (their encoding, byte-order mark and line ends), and a line set here is
+// written in UTF-8, or in UTF-16 in a UTF-16 file. A write that fails raises
+// EIniFileException, and so does one whose section, key or value holds a line break, which
+// would not read back as written and would add lines of its own.
 class TIniFile
 {
 public:
@@ -59,18 +72,54 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
+    // The files that INI objects of this process decoded, for tests that a read reuses the
+    // decoded file.
+    static std::uint64_t DecodeCount();
+
+    // A decoded file: its lines with what a save needs to write back unchanged what it did not
+    // set. These types are public for the routines of the source file only.
+    enum class TEncoding : std::uint8_t { PerLine, Utf8Mark, Utf16LE, Utf16BE };
+    enum class TLineEnd : std::uint8_t { None, Lf, CrLf, Cr };
+    struct TLine
+    {
+        QString Text;
+        QString Name; // of the section or key; null for comments, blank lines and other lines
+        bool IsSection = false;
+        bool Legacy = false; // not valid UTF-8, read and written as Windows-1252
+        TLineEnd End = TLineEnd::Lf;
+    };
+    struct TText
+    {
+        TEncoding Encoding = TEncoding::PerLine;
+        std::vector<TLine> Lines;
+    };
+    // What tells a changed file from the one decoded before: an atomic replacement gives a new
+    // inode, and an edit in place a new size or time stamp (nanoseconds).
+    struct TFileStamp
+    {
+        bool Exists = false;
+        std::uint64_t Device = 0, Inode = 0;
+        std::int64_t Size = 0, ModifiedNs = 0, ChangedNs = 0;
+        bool operator==(const TFileStamp &) const = default;
+    };
+
 private:
-    QStringList LoadLines(bool forWrite = false) const;
-    void SaveLines(const QStringList &lines);
-    void WriteLines(const QStringList &lines);
+
+    const TText &LoadLines(bool forWrite = false) const;
+    void SaveLines(TText text);
+    void WriteLines(const TText &text);
     // Clears strings and adds item(key, line) for each key line of the section.
     template <class F>
     void ReadKeyLines(const QString &section, TStringList &strings, F item) const;
 
     QString FFileName;
     int FUpdateCount = 0;
-    QStringList FPendingLines;
+    TText FPendingLines;
     bool FPendingChanged = false;
+    // The file as last decoded, while its stamp is unchanged.
+    mutable TText FDecoded;
+    mutable TFileStamp FDecodedStamp;
+    mutable bool FDecodedValid = false;
 };
 
 // The reader of session files: values of up to MaxValueLength characters, a longer value

@@ -4,6 +4,7 @@
 #include "platform/UStringList.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -48,6 +49,18 @@ TLogState &State()
 }
 
 } // namespace
+
+QString MaskUrlPasswords(const QString &text)
+{
+    if (!text.contains(QLatin1String("://")))
+        return text;
+    // Scheme, "://", user and ":"; the password runs to the last "@" of the authority (a
+    // password may hold a raw "@"), which ends at "/", "?", "#" or a blank.
+    static const QRegularExpression credentials(
+        QStringLiteral(R"(([A-Za-z][A-Za-z0-9+.\-]*://[^\s/?#@:]*):[^\s/?#]*@)"));
+    QString masked = text;
+    return masked.replace(credentials, QStringLiteral("\\1@"));
+}
 
 QString LogTimestamp()
 {
@@ -142,9 +155,13 @@ void TLogger::Log(TLogLevel level, const QString &text)
         std::lock_guard<std::mutex> guard(FMutex);
         appenders = FAppenders;
     }
+    if (appenders.empty())
+        return;
+    // Session descriptions and download lines name the source URL, which may carry a password.
+    const QString line = FormatMessage(level, MaskUrlPasswords(text));
     for (TLogAppender *appender : appenders)
         if (appender->Level() <= level)
-            appender->Append(FormatMessage(level, text));
+            appender->Append(line);
 }
 
 QString TLogger::FormatMessage(TLogLevel level, const QString &text)

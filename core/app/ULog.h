@@ -18,6 +18,10 @@ constexpr TLogLevel llWarn = 2;
 constexpr TLogLevel llError = 3;
 constexpr TLogLevel llFatal = 4;
 
+// The text with the password of every URL in it removed: "https://ann:secret@host/a" becomes
+// "https://ann@host/a". Every logger applies it to its lines.
+QString MaskUrlPasswords(const QString &text);
+
 // The current local time as "yyyy-mm-dd hh:mm:ss:zzz", with ":" whatever the locale.
 QString LogTimestamp();
 
@@ -80,7 +84,8 @@ private:
     int FLinesSinceSizeTest = 0;
 };
 
-// A named logger: passes each line to its appenders, which it does not own.
+// A named logger: passes each line to its appenders, which it does not own. A password in a
+// URL never reaches them (MaskUrlPasswords).
 class TLogger
 {
 public:

@@ -2,10 +2,13 @@
 
 #include "core/app/URttiUtil.h"
 #include "core/model/USourceSetOptions.h"
+#include "common/src/xml/XmlTree.h"
 #include "core/read/UXmlReader.h"
 #include "platform/UIniFile.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -24,6 +27,10 @@ QString BracketedName(const QString &text)
 }
 
 } // namespace
+
+// Any depth of 1 or less flattens the same (no level below a record's own), and no document is
+// nested deeper than the parser takes.
+const int TXmlSourceOptions::MaxSublevel = TXmlTree::MaxDepth;
 
 TXmlSourceOptions::TXmlSourceOptions() = default;
 
@@ -52,7 +59,7 @@ void TXmlSourceOptions::LoadFromFile(const QString &fileName, const QString &sec
             dataItem = u'|' + recordTag;
     }
     SetDataItem(dataItem);
-    FSublevel = ini.ReadInteger(section, SublevelKey, 1);
+    SetSublevel(ini.ReadInteger(section, SublevelKey, 1));
     FRecordOn = ini.ReadString(section, RecordOnKey);
 }
 
@@ -64,6 +71,11 @@ bool TXmlSourceOptions::SameAs(const TDataConvertModel &other) const
         || FRecordOn != options.FRecordOn)
         return false;
     return TFileSourceOptions::SameAs(other);
+}
+
+void TXmlSourceOptions::SetSublevel(int levels)
+{
+    FSublevel = std::clamp(levels, 0, MaxSublevel);
 }
 
 std::unique_ptr<TDataReader> TXmlSourceOptions::CreateDataReader()

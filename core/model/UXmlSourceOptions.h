@@ -30,7 +30,10 @@ public:
     // Also proposes the records' container as the destination's name.
     void SetDataItem(const QString &path);
     int Sublevel() const { return FSublevel; }
-    void SetSublevel(int levels) { FSublevel = levels; }
+    // Kept within 0 .. MaxSublevel, the values that flatten differently: a value is read from
+    // a session file, which may hold any number, and the reader subtracts from it.
+    void SetSublevel(int levels);
+    static const int MaxSublevel;
     const QString &RecordOn() const { return FRecordOn; }
     void SetRecordOn(const QString &path) { FRecordOn = path; }
     TXmlReader &XmlReader() const;

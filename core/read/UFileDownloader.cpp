@@ -1,16 +1,28 @@
 #include "core/read/UFileDownloader.h"
 
+#include "core/app/ULog.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
+#include "platform/UFolders.h"
+#include "platform/UIniFile.h"
 #include "platform/UTicks.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QUrl>
+
+#include <cerrno>
+#include <climits>
 #include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace tolvane {
 
@@ -20,6 +32,16 @@ namespace {
 constexpr char UserAgent[] =
     "\tMozilla/5.0 (Windows NT 10.0; Win64; x64; rv:60.0) Gecko/20100101 Firefox/60.0";
 
+// What the network layer may hold of a body that is not yet written: beyond it, it stops
+// reading from the server.
+constexpr qint64 ReadBufferSize = 1048576;
+// The piece of the body moved to the file at a time.
+constexpr qsizetype CopyBlockSize = 65536;
+
+constexpr qint64 MegaByte = 1048576;
+
+const QString SettingsHint = QStringLiteral("in the section [Download] of config.ini");
+
 // A pseudo position for transfers without a known length: it climbs by 5 and falls back to 85
 // once it passed 90, so the bar moves without ever claiming to be done.
 int NextPseudoProgress(int value)
@@ -28,6 +50,141 @@ int NextPseudoProgress(int value)
         value = 80;
     return value + 5;
 }
+
+QString SizeText(qint64 bytes)
+{
+    if (bytes % MegaByte == 0)
+        return QStringLiteral("%1 MB").arg(bytes / MegaByte);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+QString AnnouncedTooLarge(qint64 length, qint64 limit)
+{
+    return QStringLiteral("The server announces %1 bytes, more than the download limit of %2 "
+                          "(MaxSizeMB %3).")
+        .arg(length)
+        .arg(SizeText(limit), SettingsHint);
+}
+
+QString ReceivedTooLarge(qint64 limit)
+{
+    return QStringLiteral("The download is larger than the limit of %1 (MaxSizeMB %2).")
+        .arg(SizeText(limit), SettingsHint);
+}
+
+QString Stalled(int milliseconds)
+{
+    return QStringLiteral("The download received nothing for %1 seconds (StallSeconds %2).")
+        .arg(QString::number(milliseconds / 1000.0), SettingsHint);
+}
+
+// Qt names the URL in its messages as it was asked for; the password in it must not reach an
+// error message, a log or stderr. The URLs the transfer met are replaced by their forms without
+// password, and whatever else looks like a URL with a password loses it too.
+QString HidePasswords(QString text, const QString &asGiven, const QList<QUrl> &urls)
+{
+    for (const QUrl &url : urls) {
+        if (url.password().isEmpty())
+            continue;
+        const QString shown = url.toDisplayString();
+        for (const QString &form :
+             {asGiven, url.toString(), url.toString(QUrl::FullyEncoded),
+              url.toString(QUrl::FullyDecoded)})
+            if (!form.isEmpty())
+                text.replace(form, shown);
+    }
+    return MaskUrlPasswords(text);
+}
+
+// The limits of config.ini; any value that is missing or not above 0 keeps the default.
+void ReadLimits(qint64 &maxSize, int &stallTimeout)
+{
+    try {
+        const TIniFile config(AppDataFolder() + QStringLiteral("/config.ini"));
+        const QString section = QStringLiteral("Download");
+        const int megaBytes = config.ReadInteger(section, QStringLiteral("MaxSizeMB"), 0);
+        if (megaBytes > 0)
+            maxSize = qint64(megaBytes) * MegaByte;
+        const int seconds = config.ReadInteger(section, QStringLiteral("StallSeconds"), 0);
+        if (seconds > 0)
+            stallTimeout = int(qMin<qint64>(qint64(seconds) * 1000, INT_MAX));
+    } catch (const Exception &) {
+        // No data folder: the defaults serve.
+    }
+}
+
+// The body on its way: a new file beside the target that replaces it when the whole body
+// arrived, and is removed otherwise. It takes the target's mode (a new file's mode when there
+// is no target) before the first byte is written, so a private file's content is never
+// readable by others on the way.
+class TPartFile
+{
+public:
+    explicit TPartFile(const QString &target)
+        : FTarget(target), FTargetName(QFile::encodeName(target))
+    {
+        struct stat old {};
+        const bool replaces = ::stat(FTargetName.constData(), &old) == 0;
+        for (int attempt = 0; FFd < 0; ++attempt) {
+            FName = FTargetName + '.'
+                + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            FFd = ::open(FName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                         replaces ? 0600 : 0666);
+            if (FFd < 0 && (errno != EEXIST || attempt == 100))
+                Fail(errno);
+        }
+        if (replaces && ::fchmod(FFd, old.st_mode & 07777) != 0)
+            Fail(errno);
+    }
+    ~TPartFile()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+        if (!FCommitted)
+            ::unlink(FName.constData());
+    }
+    TPartFile(const TPartFile &) = delete;
+    TPartFile &operator=(const TPartFile &) = delete;
+
+    void Write(const char *data, qint64 size)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(FFd, data, size_t(size));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                Fail(errno);
+            }
+            data += written;
+            size -= written;
+        }
+    }
+
+    void Commit()
+    {
+        if (::fsync(FFd) != 0)
+            Fail(errno);
+        const int fd = std::exchange(FFd, -1);
+        if (::close(fd) != 0)
+            Fail(errno);
+        if (::rename(FName.constData(), FTargetName.constData()) != 0)
+            Fail(errno);
+        FCommitted = true;
+    }
+
+private:
+    [[noreturn]] void Fail(int error)
+    {
+        throw EFCreateError(
+            QStringLiteral("Cannot create file \"%1\". %2").arg(FTarget, SystemErrorText(error)));
+    }
+
+    QString FTarget;
+    QByteArray FTargetName;
+    QByteArray FName;
+    int FFd = -1;
+    bool FCommitted = false;
+};
 
 } // namespace
 
@@ -44,6 +201,7 @@ TFileDownloader::TFileDownloader()
       FTls(QSslConfiguration::defaultConfiguration())
 {
     FTls.setProtocol(QSsl::TlsV1_2OrLater);
+    ReadLimits(FMaxSize, FStallTimeout);
 }
 
 TFileDownloader::~TFileDownloader()
@@ -83,10 +241,7 @@ void TFileDownloader::Download(const QString &url, const QString &fileName)
     FLengthKnown = false;
     Monitor().Reset();
     try {
-        const QByteArray data = Fetch(url);
-        // Written to a temporary file and renamed: a full disk or a vanished folder must
-        // leave the previous file intact.
-        WriteFileAtomic(fileName, data);
+        Fetch(url, fileName);
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &) {
@@ -100,12 +255,16 @@ void TFileDownloader::Download(const QString &url, const QString &fileName)
     }
 }
 
-QByteArray TFileDownloader::Fetch(const QString &url)
+void TFileDownloader::Fetch(const QString &url, const QString &fileName)
 {
     const QUrl target(url.trimmed());
     const QString scheme = target.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         throw Exception(QStringLiteral("Protocol \"%1\" is unknown").arg(target.scheme()));
+    // Taken now: the downloader may be freed during the transfer.
+    const qint64 maxSize = FMaxSize;
+    const int stallTimeout = FStallTimeout;
+    TPartFile part(fileName);
 
     QNetworkRequest request(target);
     request.setRawHeader("User-Agent", UserAgent);
@@ -121,13 +280,18 @@ QByteArray TFileDownloader::Fetch(const QString &url)
     // transfer must not take the reply with it.
     const std::shared_ptr<QNetworkAccessManager> http = FHttp;
     const std::unique_ptr<QNetworkReply> reply(http->get(request));
+    reply->setReadBufferSize(ReadBufferSize);
     TTransfer transfer{reply.get()};
     FTransfer = &transfer;
     const auto forgetTransfer = qScopeGuard([this, &transfer] {
         if (!transfer.Orphaned)
             FTransfer = nullptr;
     });
+    QList<QUrl> urls{target};
     bool begun = false;
+    bool stalled = false;
+    qint64 received = 0;
+    QByteArray block(CopyBlockSize, Qt::Uninitialized);
     std::exception_ptr failure;
     // No exception may leave a slot: a sink that raises ends the transfer and its error is
     // raised again once the event loop is left.
@@ -141,6 +305,26 @@ QByteArray TFileDownloader::Fetch(const QString &url)
             reply->abort();
         }
     };
+    const auto isRedirect = [&] {
+        return !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull();
+    };
+    // A length beyond the limit fails before any of the body is taken.
+    const auto checkLength = [&] {
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (length > maxSize)
+            throw Exception(AnnouncedTooLarge(length, maxSize));
+    };
+    const auto receive = [&] {
+        while (reply->bytesAvailable() > 0) {
+            const qint64 read = reply->read(block.data(), block.size());
+            if (read <= 0)
+                break;
+            if (read > maxSize - received)
+                throw Exception(ReceivedTooLarge(maxSize));
+            part.Write(block.constData(), read);
+            received += read;
+        }
+    };
     const auto begin = [&] {
         if (begun)
             return;
@@ -149,25 +333,52 @@ QByteArray TFileDownloader::Fetch(const QString &url)
                   reply->rawHeader("Transfer-Encoding"));
     };
 
-    // The body is taken as it arrives, so that every block received is reported at once.
-    QByteArray data;
+    // Every sign of life restarts it; a transfer that shows none for the stall time ends.
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(stallTimeout);
+    QObject::connect(&stall, &QTimer::timeout, reply.get(), [&] {
+        stalled = true;
+        reply->abort();
+    });
+    const auto alive = [&] { stall.start(); };
+
     QEventLoop loop;
+    QObject::connect(reply.get(), &QNetworkReply::encrypted, &loop, alive);
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&](const QUrl &next) {
+        alive();
+        urls.append(next);
+    });
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        alive();
+        guarded([&] {
+            if (!isRedirect())
+                checkLength();
+        });
+    });
+    // The body is taken as it arrives, so that every block received is reported at once.
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        alive();
         guarded([&] {
             // A redirect's own body is not the download.
-            if (!reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
+            if (isRedirect()) {
+                reply->skip(reply->bytesAvailable());
                 return;
-            data += reply->readAll();
+            }
+            checkLength();
+            receive();
             if (transfer.Orphaned || FStopped)
                 return;
             begin();
             if (!transfer.Orphaned) // the sink may have closed the downloader's window
-                Work(data.size());
+                Work(received);
         });
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    alive();
     if (!reply->isFinished())
         loop.exec();
+    stall.stop();
     if (transfer.Orphaned)
         throw EAbort();
     // The loop also ends when the program quits (its last window closed) during the transfer,
@@ -183,12 +394,16 @@ QByteArray TFileDownloader::Fetch(const QString &url)
         WorkEnd();
         throw EAbort();
     }
+    if (stalled)
+        throw Exception(Stalled(stallTimeout));
     if (reply->error() != QNetworkReply::NoError)
-        throw Exception(reply->errorString());
-    data += reply->readAll();
+        throw Exception(HidePasswords(reply->errorString(), url.trimmed(), urls));
+    checkLength();
+    receive();
     begin();
+    // In place before the sink hears that the download is complete.
+    part.Commit();
     WorkEnd();
-    return data;
 }
 
 void TFileDownloader::WorkBegin(qint64 contentLength, const QByteArray &transferEncoding)

@@ -13,11 +13,23 @@ namespace tolvane {
 
 // Fetches a URL over HTTP or HTTPS (TLS 1.2 or later, redirects followed) into a local file and
 // reports the transfer to a progress sink. It runs a local event loop, so it works the same in
-// the window and in a command-line run without a display. The file is replaced only when the
-// whole body arrived and was written; a failed or stopped download leaves it as it was.
+// the window and in a command-line run without a display. The body goes straight into a new
+// file beside the target, which replaces the target only when the whole body arrived; a failed
+// or stopped download removes it and leaves the target as it was.
+//
+// Two limits keep a server from filling the disk or hanging a scheduled run: a body larger
+// than the size limit (announced or received) fails the download, and so does a transfer that
+// receives nothing for the stall time. Both are settings of config.ini in the program's data
+// folder: section [Download], MaxSizeMB (default 1024) and StallSeconds (default 60). Error
+// messages never show the password of a URL.
 class TFileDownloader
 {
 public:
+    static constexpr int DefaultMaxSizeMB = 1024;
+    static constexpr int DefaultStallSeconds = 60;
+
+    // Reads the limits from config.ini; a missing, unreadable or non-positive value takes the
+    // default.
     TFileDownloader();
     // May run inside a download's event loop (the window that owns the downloader closed): the
     // transfer is then aborted and its Download raises EAbort without touching this object.
@@ -31,6 +43,13 @@ public:
     // Ends the transfer in progress; its sink reads "Download Stopped.".
     void Stop();
 
+    // The limits in effect, in bytes and milliseconds; the setters serve tests and callers
+    // that know better than config.ini.
+    qint64 MaxSize() const { return FMaxSize; }
+    void SetMaxSize(qint64 bytes) { FMaxSize = bytes; }
+    int StallTimeout() const { return FStallTimeout; }
+    void SetStallTimeout(int milliseconds) { FStallTimeout = milliseconds; }
+
     // Transfer events, fed by the network reply. Public so that their arithmetic can be
     // exercised without a server.
     void WorkBegin(qint64 contentLength, const QByteArray &transferEncoding);
@@ -41,7 +60,7 @@ private:
     struct TTransfer;
 
     TProgressMonitor &Monitor();
-    QByteArray Fetch(const QString &url);
+    void Fetch(const QString &url, const QString &fileName);
 
     // Shared with the transfer in progress, which needs the manager until its reply is gone.
     std::shared_ptr<QNetworkAccessManager> FHttp;
@@ -53,6 +72,8 @@ private:
     bool FLengthKnown = false;
     bool FStopped = false;
     int FPseudoProgress = 0;
+    qint64 FMaxSize = qint64(DefaultMaxSizeMB) * 1048576;
+    int FStallTimeout = DefaultStallSeconds * 1000;
 };
 
 } // namespace tolvane

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -18,6 +20,11 @@ const QString Ellipsis = QStringLiteral("\r\n\r\n...\r\n\r\n\r\n");
 
 constexpr qint64 TailSize = 1048576;
 constexpr qsizetype WholeTextPreviewLength = 100000;
+// The preview goes into the in-memory debug log as one message: a line of a file may be
+// hundreds of megabytes. A hundred lines of this length stay within the one-line preview's
+// 100000 characters.
+constexpr qsizetype PreviewLineLength = 1000;
+const QString CutMark = QStringLiteral("...");
 
 QString TrimRight(const QString &text)
 {
@@ -63,6 +70,26 @@ QString ReadTextHead(const QString &fileName, qsizetype characters)
     const QString charset = DetectFileCharset(fileName);
     const QString text = IsUtf16(charset) ? DecodeUtf16(bytes, charset, true) : DecodeText(bytes);
     return text.left(characters);
+}
+
+// A preview part with every line longer than PreviewLineLength characters cut to that length
+// and marked; a part without such lines stays as it is.
+QString CutLines(const QString &text)
+{
+    if (text.size() <= PreviewLineLength)
+        return text;
+    const QStringList lines = SplitTextLines(text);
+    if (std::none_of(lines.begin(), lines.end(),
+                     [](const QString &line) { return line.size() > PreviewLineLength; }))
+        return text;
+    QString cut;
+    for (const QString &line : lines) {
+        if (line.size() > PreviewLineLength)
+            cut += line.left(PreviewLineLength) + CutMark + CrLf;
+        else
+            cut += line + CrLf;
+    }
+    return cut;
 }
 
 QString FormatFixed(const char *format, double value)
@@ -136,8 +163,9 @@ QString GetFilePreviewText(const QString &fileName, qint64 lineCount)
     if (lineCount <= 2 && QFile(fileName).size() >= WholeTextPreviewLength + 1)
         return ReadTextHead(fileName, WholeTextPreviewLength) + Ellipsis;
     if (lineCount > 100)
-        return ReadFirstLines(fileName, 80) + Ellipsis + ReadLastLines(fileName, 20);
-    return ReadFirstLines(fileName, 100);
+        return CutLines(ReadFirstLines(fileName, 80)) + Ellipsis
+            + CutLines(ReadLastLines(fileName, 20));
+    return CutLines(ReadFirstLines(fileName, 100));
 }
 
 QString GetFileInfoText(const QString &fileName)

@@ -14,8 +14,9 @@ QString ReadLastLines(const QString &fileName, int lineCount);
 // The last byteCount bytes of the file as text, cut at the first zero byte (UTF-16 files are
 // decoded as such); empty when the file cannot be read.
 QString ReadFileTail(const QString &fileName, qint64 byteCount);
-// A few lines from the start (and the end, for long files) of a file of lineCount lines; for a
-// file of one or two long lines, its first 100000 characters.
+// A few lines from the start (and the end, for long files) of a file of lineCount lines, each
+// line cut to 1000 characters followed by "..."; for a file of one or two long lines, its first
+// 100000 characters. So a preview never passes about 100000 characters, whatever the file.
 QString GetFilePreviewText(const QString &fileName, qint64 lineCount);
 // The file's size in bytes, KB or MB.
 QString GetFileInfoText(const QString &fileName);

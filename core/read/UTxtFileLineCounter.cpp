@@ -2,10 +2,13 @@
 
 #include "core/app/UUtils.h"
 #include "platform/UException.h"
+#include "platform/UFileIO.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <deque>
 
 namespace tolvane {
 
@@ -67,10 +70,17 @@ struct TCountEntry
     qint64 Lines = 0;
 };
 
-// Keyed by the path exactly as given: file names differ by case here.
-QHash<QString, TCountEntry> &CountCache()
+// Keyed by the path exactly as given: file names differ by case here. The order of first
+// count decides which entry goes when the cache is full.
+struct TCountCache
 {
-    static QHash<QString, TCountEntry> cache;
+    QHash<QString, TCountEntry> Entries;
+    std::deque<QString> Order;
+};
+
+TCountCache &CountCache()
+{
+    static TCountCache cache;
     return cache;
 }
 
@@ -83,15 +93,9 @@ TTxtFileLineCounter::TTxtFileLineCounter(qint64 blockSize)
 
 qint64 TTxtFileLineCounter::CountLines(const QString &fileName) const
 {
-    TLineUnit unit = TLineUnit::Byte;
-    try {
-        unit = LineUnitOf(DetectFileCharset(fileName));
-    } catch (const Exception &) {
-        return 0;
-    }
+    const TLineUnit unit = LineUnitOf(DetectFileCharset(fileName));
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
+    OpenForReading(file);
     qint64 lines = 0;
     // The last two bytes read, so that the end test works whatever the block boundaries.
     QByteArray tail;
@@ -99,7 +103,10 @@ qint64 TTxtFileLineCounter::CountLines(const QString &fileName) const
     QByteArray block(qMin(FBlockSize, qMax<qint64>(file.size(), 2)), Qt::Uninitialized);
     for (;;) {
         const qint64 read = file.read(block.data(), block.size());
-        if (read <= 0)
+        if (read < 0) // a failing disk or a folder: a count of what was read would be wrong
+            throw EFOpenError(QStringLiteral("Cannot read file \"%1\". %2")
+                                  .arg(fileName, file.errorString()));
+        if (read == 0)
             break;
         const QByteArray piece = QByteArray::fromRawData(block.constData(), read);
         lines += CountLineFeeds(piece, unit);
@@ -117,12 +124,20 @@ qint64 TFileLineCountCache::GetLineCount(const QString &fileName)
     const QFileInfo info(fileName);
     const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
     const qint64 size = info.exists() ? info.size() : 0;
-    auto &cache = CountCache();
-    const auto found = cache.constFind(fileName);
-    if (found != cache.constEnd() && found->Modified == modified && found->Size == size)
+    TCountCache &cache = CountCache();
+    const auto found = cache.Entries.constFind(fileName);
+    if (found != cache.Entries.constEnd() && found->Modified == modified && found->Size == size)
         return found->Lines;
     const qint64 lines = TTxtFileLineCounter().CountLines(fileName);
-    cache.insert(fileName, TCountEntry{modified, size, lines});
+    if (found == cache.Entries.constEnd()) {
+        // A folder import counts every file it meets; the oldest counts make room.
+        while (cache.Order.size() >= size_t(MaxEntries)) {
+            cache.Entries.remove(cache.Order.front());
+            cache.Order.pop_front();
+        }
+        cache.Order.push_back(fileName);
+    }
+    cache.Entries.insert(fileName, TCountEntry{modified, size, lines});
     return lines;
 }
 

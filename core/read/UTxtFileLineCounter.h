@@ -12,7 +12,8 @@ public:
 
     explicit TTxtFileLineCounter(qint64 blockSize = DefaultBlockSize);
 
-    // 0 for a file that cannot be read.
+    // Raises EFOpenError when the file cannot be opened or read: a count of 0 would let an
+    // unreadable source pass for an empty one.
     qint64 CountLines(const QString &fileName) const;
 
 private:
@@ -20,10 +21,13 @@ private:
 };
 
 // The line counts of the files counted in this process. A count is reused while the file's
-// path, modification time (milliseconds) and size are unchanged.
+// path, modification time (milliseconds) and size are unchanged. At most MaxEntries files are
+// kept; a new file then drops the one counted first.
 class TFileLineCountCache
 {
 public:
+    static constexpr int MaxEntries = 1000;
+    // Raises as CountLines does; a failed count is not kept.
     static qint64 GetLineCount(const QString &fileName);
 };
 

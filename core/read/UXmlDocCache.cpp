@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -30,6 +31,13 @@ struct TCacheEntry
     QString Path;
     TFileStamp Stamp;
     std::shared_ptr<TXmlTree> Document;
+    qint64 Bytes = 0; // as counted against the budget
+};
+
+struct TLoaded
+{
+    std::shared_ptr<TXmlTree> Document;
+    qint64 Bytes = 0;
 };
 
 // In order of first load: the front entry is the oldest.
@@ -37,6 +45,36 @@ std::vector<TCacheEntry> &Entries()
 {
     static std::vector<TCacheEntry> entries;
     return entries;
+}
+
+qint64 &Budget()
+{
+    static qint64 budget = TXmlDocCache::DefaultMaxBytes;
+    return budget;
+}
+
+qint64 SumBytes(const std::vector<TCacheEntry> &entries)
+{
+    qint64 held = 0;
+    for (const TCacheEntry &entry : entries)
+        held += entry.Bytes;
+    return held;
+}
+
+// Drops the oldest entries other than the one kept while more than limit bytes are held. A
+// reader that still uses a dropped document keeps it until it is done.
+void DropOldest(qint64 limit, const QString &kept)
+{
+    std::vector<TCacheEntry> &entries = Entries();
+    qint64 held = SumBytes(entries);
+    for (auto it = entries.begin(); held > limit && it != entries.end();) {
+        if (it->Path == kept) {
+            ++it;
+            continue;
+        }
+        held -= it->Bytes;
+        it = entries.erase(it);
+    }
 }
 
 TFileStamp ReadStamp(const QString &path)
@@ -47,10 +85,12 @@ TFileStamp ReadStamp(const QString &path)
     return {info.lastModified().toMSecsSinceEpoch(), info.size()};
 }
 
-std::unique_ptr<TXmlTree> LoadDocument(const QString &path)
+TLoaded LoadDocument(const QString &path, qint64 fileSize)
 {
-    auto document = std::make_unique<TXmlTree>();
+    auto document = std::make_shared<TXmlTree>();
     TXmlTree *tree = document.get();
+    qint64 nodes = 0;
+    tree->OnNodeNew = [&](TXmlTree *, TXmlNode *) { ++nodes; };
     TLogger &log = TLog::GetGlobalLogger();
     // Importing what was read before a refusal would import part of the file and call it done.
     tree->StopOnRefusal = true;
@@ -65,16 +105,15 @@ std::unique_ptr<TXmlTree> LoadDocument(const QString &path)
                           .arg(path));
         ++messages;
     };
-    try {
-        tree->LoadFromFile(path);
-    } catch (...) {
+    // The hooks refer to this function's locals.
+    const auto unhook = qScopeGuard([tree] {
         tree->OnDebugOut = nullptr;
-        throw;
-    }
-    tree->OnDebugOut = nullptr; // the hook refers to this function's locals
+        tree->OnNodeNew = nullptr;
+    });
+    tree->LoadFromFile(path);
     if (!tree->Refusal().isEmpty())
         throw Exception(QString::fromUtf8(tree->Refusal()));
-    return document;
+    return {document, qMax<qint64>(fileSize, 0) + nodes * TXmlDocCache::EstimatedNodeBytes};
 }
 
 } // namespace
@@ -91,21 +130,31 @@ std::shared_ptr<TXmlTree> TXmlDocCache::GetDocument(const QString &fileName)
     if (found == entries.end()) {
         if (int(entries.size()) > MaxDocuments)
             entries.erase(entries.begin());
-        std::shared_ptr<TXmlTree> document = LoadDocument(path);
-        entries.push_back({path, stamp, document});
-        return document;
+        // Room is made before parsing as far as the file's size shows, so that the memory the
+        // cache holds while parsing stays near the budget too.
+        DropOldest(Budget() - qMax<qint64>(stamp.Size, 0), QString());
+        TLoaded loaded = LoadDocument(path, stamp.Size);
+        entries.push_back({path, stamp, loaded.Document, loaded.Bytes});
+        DropOldest(Budget(), path);
+        return loaded.Document;
     }
     if (found->Stamp != stamp) {
         // The old document goes first, so two versions are never held at once; when the new
         // one cannot be loaded the entry goes too, and nothing stale is handed out.
         found->Document.reset();
+        found->Bytes = 0;
+        TLoaded loaded;
         try {
-            found->Document = LoadDocument(path);
+            loaded = LoadDocument(path, stamp.Size);
         } catch (...) {
             entries.erase(found);
             throw;
         }
+        found->Document = loaded.Document;
+        found->Bytes = loaded.Bytes;
         found->Stamp = stamp;
+        DropOldest(Budget(), path);
+        return loaded.Document;
     }
     return found->Document;
 }
@@ -113,6 +162,21 @@ std::shared_ptr<TXmlTree> TXmlDocCache::GetDocument(const QString &fileName)
 void TXmlDocCache::Clear()
 {
     Entries().clear();
+}
+
+qint64 TXmlDocCache::HeldBytes()
+{
+    return SumBytes(Entries());
+}
+
+qint64 TXmlDocCache::MaxBytes()
+{
+    return Budget();
+}
+
+void TXmlDocCache::SetMaxBytes(qint64 bytes)
+{
+    Budget() = bytes;
 }
 
 } // namespace tolvane

@@ -11,7 +11,10 @@ class TXmlTree;
 // import run do not parse the same file again. An entry is keyed by the file's path as given
 // (made absolute; case matters) and stamped with the file's modification time in milliseconds
 // and its size: a changed stamp parses the file again. Before a new file is added while more
-// than MaxDocuments are held, the one loaded first is dropped.
+// than MaxDocuments are held, the one loaded first is dropped. The documents held also share a
+// memory budget (MaxBytes, counted as the file's size plus EstimatedNodeBytes for each node):
+// the oldest documents go until the others fit in it, so that a few large files cannot hold
+// gigabytes. The document loaded last always stays, even when it alone is larger.
 //
 // A file is refused when the parser marks the document as broken (data ending before the
 // document does, markup that cannot be read, end tags that do not match, bytes not of the
@@ -21,6 +24,9 @@ class TXmlDocCache
 {
 public:
     static constexpr int MaxDocuments = 20;
+    static constexpr qint64 DefaultMaxBytes = qint64(512) * 1024 * 1024;
+    // A parsed node with its share of the name table, measured on record-shaped files.
+    static constexpr qint64 EstimatedNodeBytes = 96;
 
     // The parsed document of the file. Raises when the file cannot be read or is refused; a
     // cached entry whose reload fails is dropped. A reader keeps the document it was given
@@ -28,6 +34,10 @@ public:
     static std::shared_ptr<TXmlTree> GetDocument(const QString &fileName);
     // Frees every cached document.
     static void Clear();
+    // The memory counted for the documents held, and the budget (DefaultMaxBytes until set).
+    static qint64 HeldBytes();
+    static qint64 MaxBytes();
+    static void SetMaxBytes(qint64 bytes);
 };
 
 } // namespace tolvane

@@ -3,8 +3,11 @@
 #include "platform/UFileIO.h"
 #include "platform/UStringList.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "QStringPrinter.h"
 
@@ -156,4 +159,118 @@ TEST_F(TIniFileTest, AnUpdateWritesTheFileOnceAtItsEnd)
     blocked.BeginUpdate();
     blocked.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
     EXPECT_THROW(blocked.EndUpdate(), EIniFileException);
+}
+
+// One byte that is not UTF-8 made the whole file read as Windows-1252, and the next save wrote
+// every other line back in that misreading. Each line is decoded on its own now, and a save
+// writes the lines it did not set exactly as they were: their bytes, line ends and marks.
+TEST_F(TIniFileTest, ValidUtf8StaysUtf8BesideABadByte)
+{
+    WriteFile(QStringLiteral("s.ini"), "[A]\nname=Gr\xC3\xBC\xC3\x9F" "e\nold=Gr\xFC\xDF" "e\n");
+    TIniFile ini(TempPath(QStringLiteral("s.ini")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("name"), QString()),
+              QStringLiteral("Grüße"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("old"), QString()),
+              QStringLiteral("Grüße"));
+    EXPECT_EQ(DecodeIniLines(FileContent(QStringLiteral("s.ini"))),
+              QStringList({"[A]", "name=Grüße", "old=Grüße"}));
+}
+
+TEST_F(TIniFileTest, ASaveKeepsEveryLineItDidNotSet)
+{
+    const auto utf16 = [](const QString &text, bool le) {
+        QByteArray bytes = le ? "\xFF\xFE" : "\xFE\xFF";
+        for (const QChar c : text) {
+            const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+            bytes += le ? QByteArray{&low, 1} + QByteArray{&high, 1}
+                        : QByteArray{&high, 1} + QByteArray{&low, 1};
+        }
+        return bytes;
+    };
+    const QString lone = QStringLiteral("l=") + QChar(0xDC00); // a lone surrogate
+    const struct
+    {
+        const char *name;
+        QByteArray before;
+        const char *section, *ident, *value;
+        QByteArray after;
+    } cases[] = {
+        {"Windows-1252 line beside UTF-8", "[A]\nold=\xFC\nnew=\xC3\xBC\n", "A", "x", "\xC3\xBC",
+         "[A]\nold=\xFC\nnew=\xC3\xBC\nx=\xC3\xBC\n"},
+        {"a replaced Windows-1252 line is UTF-8", "[A]\nold=\xFC\n", "A", "old", "\xC3\xBC",
+         "[A]\nold=\xC3\xBC\n"},
+        {"CR LF ends, also of new lines", "[A]\r\nx=1\r\n;c\r\n", "B", "y", "2",
+         "[A]\r\nx=1\r\n;c\r\n[B]\r\ny=2\r\n"},
+        {"UTF-8 mark", "\xEF\xBB\xBF[A]\nx=1\n", "A", "x", "2", "\xEF\xBB\xBF[A]\nx=2\n"},
+        {"U+FEFF at the start of a later line", "[A]\n\xEF\xBB\xBFz=1\n", "A", "x", "2",
+         "[A]\n\xEF\xBB\xBFz=1\nx=2\n"},
+        {"no break after the last line", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2\n"},
+        {"the last line replaced keeps its missing break", "[A]\nx=1", "A", "x", "2",
+         "[A]\nx=2"},
+        {"UTF-16 LE", utf16(QStringLiteral("[A]\r\n") + lone + QStringLiteral("\r\n"), true),
+         "A", "x", "\xC3\xBC",
+         utf16(QStringLiteral("[A]\r\n") + lone + QStringLiteral("\r\nx=ü\r\n"), true)},
+        {"UTF-16 BE", utf16(QStringLiteral("[A]\nx=1\n"), false), "A", "x", "2",
+         utf16(QStringLiteral("[A]\nx=2\n"), false)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(QStringLiteral("s.ini"), c.before);
+        TIniFile ini(TempPath(QStringLiteral("s.ini")));
+        ini.WriteString(QString::fromUtf8(c.section), QString::fromUtf8(c.ident),
+                        QString::fromUtf8(c.value));
+        EXPECT_EQ(FileContent(QStringLiteral("s.ini")), c.after);
+        EXPECT_EQ(ini.ReadString(QString::fromUtf8(c.section), QString::fromUtf8(c.ident),
+                                 QString()),
+                  QString::fromUtf8(c.value));
+    }
+}
+
+// A session of 100 MB took seconds for every key read: the file is decoded once, and again
+// only when it changed on disk, whoever changed it.
+TEST_F(TIniFileTest, TheFileIsDecodedOnceUntilItChanges)
+{
+    QByteArray content = "[A]\n";
+    for (int i = 0; i < 30; ++i)
+        content += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    WriteFile(QStringLiteral("s.ini"), content);
+    const QString path = TempPath(QStringLiteral("s.ini"));
+    // A file changed in the second of a read is decoded again (its stamp cannot tell a second
+    // change in that second): this one is left to age past it.
+    // The file clock is coarse and may lag the one read here by a few milliseconds.
+    const qint64 aged = (QFileInfo(path).metadataChangeTime().toSecsSinceEpoch() + 1) * 1000 + 100;
+    for (int i = 0; i < 40 && QDateTime::currentMSecsSinceEpoch() < aged; ++i)
+        QThread::msleep(50);
+    TIniFile ini(path);
+    const std::uint64_t before = TIniFile::DecodeCount();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_EQ(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("k%1").arg(i), -1), i);
+    TStringList names;
+    ini.ReadSection(QStringLiteral("A"), names);
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("A"), QStringLiteral("k7")));
+    EXPECT_EQ(TIniFile::DecodeCount() - before, 1u);
+
+    // Changed through another object, and in place by another program with the same size.
+    TIniFile(path).WriteString(QStringLiteral("A"), QStringLiteral("k1"), QStringLiteral("9"));
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("k1"), -1), 9);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        ASSERT_TRUE(file.seek(bytes.indexOf("k2=2") + 3));
+        file.write("8");
+    }
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("k2"), -1), 8);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("k3"), -1), 3);
+}
+
+// A comment or a blank line has no key, and an empty key is no match for it.
+TEST_F(TIniFileTest, AnEmptyKeyLeavesCommentsAndBlankLines)
+{
+    WriteFile(QStringLiteral("s.ini"), "[A]\n; note\n\nx=1\n");
+    TIniFile ini(TempPath(QStringLiteral("s.ini")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QString(), QStringLiteral("d")),
+              QStringLiteral("d"));
+    ini.WriteString(QStringLiteral("A"), QString(), QStringLiteral("v"));
+    EXPECT_EQ(FileContent(QStringLiteral("s.ini")), QByteArray("[A]\n; note\n\nx=1\n=v\n"));
 }

@@ -202,3 +202,24 @@ TEST(TExceptionStat, ReportsOnlyWhenTheErrorLogHoldsErrors)
     EXPECT_FALSE(TExceptionStat::HasErrors());
     TExceptionStat::SetReportHandler(nullptr);
 }
+
+// Source URLs reach the logs in download lines and session descriptions, and their passwords
+// must not: exception.log and the command-line log are files others may read.
+TEST(TLogger, UrlPasswordsNeverReachTheLines)
+{
+    const struct { const char *text, *masked; } cases[] = {
+        {"From https://ann:s3cret@host/a.xml", "From https://ann@host/a.xml"},
+        {"Source:http://ann:p@ss:w@host:8080/x?y=1 and ftp://bob:x@h", "Source:http://ann@host:8080/x?y=1 and ftp://bob@h"},
+        {"http://:s3cret@host/", "http://@host/"},
+        {"https://ann@host:443/a:b@c", "https://ann@host:443/a:b@c"},
+        {"db2://host:50000/db a:b@c", "db2://host:50000/db a:b@c"},
+        {"no url: a:b@c", "no url: a:b@c"}};
+    TLogger logger;
+    TAttached memory(logger, llDebug);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(MaskUrlPasswords(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked));
+        logger.Info(QString::fromUtf8(c.text));
+        EXPECT_TRUE(memory.Lines().last().endsWith(QString::fromUtf8(c.masked)));
+    }
+}

@@ -365,6 +365,18 @@ TEST_F(SourceDownloadTest, CommandLineRunDownloadsEvenWhenTheFileIsThere)
     EXPECT_EQ(log.count(QStringLiteral("End download")), 2);
 }
 
+// The command-line log is a file; the password of the source URL stays out of it.
+TEST_F(SourceDownloadTest, TheLogShowsTheUrlWithoutItsPassword)
+{
+    WriteSession(("SourceFile=" + FLocal
+                  + "\nSourceUrl=https://ann:s3cret@example.org/orders.csv\n").toUtf8());
+    Load();
+    const QString log = FLog.GetText();
+    EXPECT_TRUE(log.contains(QStringLiteral("From https://ann@example.org/orders.csv")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("s3cret"))) << log.toStdString();
+}
+
 TEST_F(SourceDownloadTest, WindowReusesAFileThatIsThere)
 {
     QStringList first, second;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -142,6 +144,41 @@ TEST_F(XmlSourceOptionsTest, OldSessionsLoadWithTheirFallbacks)
         EXPECT_EQ(options->Sublevel(), c.sublevel);
         EXPECT_EQ(options->RecordOn(), QString());
     }
+}
+
+// A session file may hold any number; the reader subtracts from the depth, which overflowed
+// with the smallest integer. Depths of 1 and less flatten alike, and none goes deeper than a
+// document can be nested, so the clamp changes no rows.
+TEST_F(XmlSourceOptionsTest, SublevelIsClampedOnLoad)
+{
+    const QString xml = WriteFile(QStringLiteral("orders.xml"), OrdersXml);
+    const struct
+    {
+        const char *value;
+        int sublevel;
+        QStringList rows;
+    } cases[] = {
+        {"-2147483648", 0, {"1|new|A1|2", "1|new|B2|1", "2||C3|5"}},
+        {"-1", 0, {"1|new|A1|2", "1|new|B2|1", "2||C3|5"}},
+        {"1", 1, {"1|new|A1|2", "1|new|B2|1", "2||C3|5"}},
+        {"2147483647", TXmlSourceOptions::MaxSublevel,
+         {"1|new|Ann|A1|2", "1|new|Ann|B2|1", "2||Bob|C3|5"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        WriteFile(QStringLiteral("session.xif"),
+                  "[Source]\nSourceFile=" + xml.toUtf8()
+                      + "\nDataItem=<orders>|<order>\nRecordOn=lines.line\nSublevel="
+                      + QByteArray(c.value) + "\n");
+        auto options = NewOptions();
+        options->LoadFromFile(SessionFile(), Section);
+        EXPECT_EQ(options->Sublevel(), c.sublevel);
+        options->PrepareConvert();
+        EXPECT_EQ(ReadRows(*options), c.rows);
+    }
+    auto options = NewOptions();
+    options->SetSublevel(std::numeric_limits<int>::min());
+    EXPECT_EQ(options->Sublevel(), 0);
 }
 
 TEST_F(XmlSourceOptionsTest, ContainerNameFromThePath)

@@ -2,12 +2,17 @@
 
 #include "TestFiles.h"
 #include "platform/UException.h"
+#include "platform/UFileIO.h"
+#include "platform/UFolders.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QMap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -19,6 +24,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tolvane;
 
@@ -445,6 +451,164 @@ TEST_F(TFileDownloaderTest, QuittingTheProgramDuringATransferFailsTheDownload)
     EXPECT_EQ(ReadFile(target), "old content");
     EXPECT_EQ(FMonitor.Calls.mid(FMonitor.Calls.size() - 2),
               QStringList({"Progress 0", "SetMessage Download Failed."}));
+}
+
+namespace {
+
+int ModeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// The error message of a download that must fail, or "<no error>".
+QString FailureOf(TFileDownloader &downloader, const QString &url, const QString &target)
+{
+    try {
+        downloader.Download(url, target);
+    } catch (const EAbort &) {
+        return QStringLiteral("<aborted>");
+    } catch (const Exception &error) {
+        return error.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+// A body of a gigabyte was held in memory whole before it was written. It goes into a file
+// beside the target as it arrives, with the target's mode from the first byte on, and only the
+// whole body replaces the target.
+TEST_F(TFileDownloaderTest, TheBodyGoesBesideTheTargetAsItArrives)
+{
+    const QByteArray body = Orders.repeated(40);
+    FServer.Route("/orders.xml", TLoopbackHttpServer::Fixed(body, 4));
+    const QString target = WriteFile("orders.xml", "old content");
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    int looks = 0;
+    FMonitor.OnProgress = [&] {
+        const QStringList files = QDir(FDir.path()).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 2) << files.join(u' ').toStdString();
+        const QString part = FDir.filePath(files.at(files.at(0) == "orders.xml" ? 1 : 0));
+        EXPECT_TRUE(part.startsWith(target + u'.'));
+        EXPECT_EQ(QFileInfo(part).size(), FMonitor.Positions.last());
+        EXPECT_EQ(ModeOf(part), 0600);
+        EXPECT_EQ(ReadFile(target), "old content");
+        ++looks;
+    };
+
+    FDownloader.Download(FServer.Url("/orders.xml"), target);
+
+    EXPECT_GE(looks, 2);
+    EXPECT_EQ(ReadFile(target), body);
+    EXPECT_EQ(ModeOf(target), 0600);
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList({"orders.xml"}));
+}
+
+// An endless body filled the memory, and would fill a disk. A length announced beyond the limit
+// fails before the body, and a body that grows beyond it fails when it does.
+TEST_F(TFileDownloaderTest, BodiesBeyondTheSizeLimitFail)
+{
+    FDownloader.SetMaxSize(1000);
+    FServer.Route("/announced", TLoopbackHttpServer::Fixed(QByteArray(1001, 'a')));
+    FServer.Route("/growing", TLoopbackHttpServer::Chunked({QByteArray(600, 'a'),
+                                                            QByteArray(600, 'b'),
+                                                            QByteArray(600, 'c')}));
+    FServer.Route("/exact", TLoopbackHttpServer::Fixed(QByteArray(1000, 'e')));
+    const struct { const char *path, *message; } cases[] = {
+        {"/announced", "The server announces 1001 bytes, more than the download limit of 1000 "
+                       "bytes (MaxSizeMB in the section [Download] of config.ini)."},
+        {"/growing", "The download is larger than the limit of 1000 bytes (MaxSizeMB in the "
+                     "section [Download] of config.ini)."}};
+    const QString target = TempPath("orders.xml");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        WriteFile("orders.xml", "old content");
+        FMonitor.Calls.clear();
+
+        EXPECT_EQ(FailureOf(FDownloader, FServer.Url(c.path), target), c.message);
+
+        EXPECT_EQ(ReadFile(target), "old content");
+        EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList({"orders.xml"}));
+        EXPECT_EQ(FMonitor.Calls.last(), "SetMessage Download Failed.");
+    }
+    FDownloader.Download(FServer.Url("/exact"), target);
+    EXPECT_EQ(ReadFile(target), QByteArray(1000, 'e'));
+}
+
+// A stalled server hung a scheduled run for ever: a transfer that receives nothing for the
+// stall time fails, whether it stalls in the body or before any answer.
+TEST_F(TFileDownloaderTest, ATransferWithoutProgressFailsAfterTheStallTime)
+{
+    FServer.Route("/stalled", TLoopbackHttpServer::Stalled());
+    TLoopbackHttpServer::TResponse silent;
+    silent.KeepOpen = true; // accepts the request and never answers
+    FServer.Route("/silent", silent);
+    FDownloader.SetStallTimeout(300);
+    const QString target = TempPath("orders.xml");
+    for (const char *path : {"/stalled", "/silent"}) {
+        SCOPED_TRACE(path);
+        WriteFile("orders.xml", "old content");
+        // Without the stall time only Stop ends such a transfer: the test stops it after a
+        // while, so that it fails instead of hanging.
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [this] { FDownloader.Stop(); });
+        rescue.start(20000);
+
+        EXPECT_EQ(FailureOf(FDownloader, FServer.Url(QString::fromLatin1(path)), target),
+                  "The download received nothing for 0.3 seconds (StallSeconds in the section "
+                  "[Download] of config.ini).");
+
+        EXPECT_EQ(ReadFile(target), "old content");
+        EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList({"orders.xml"}));
+        EXPECT_EQ(FMonitor.Calls.last(), "SetMessage Download Failed.");
+    }
+}
+
+// Error messages go to the user, stderr and exception.log.
+TEST_F(TFileDownloaderTest, APasswordInTheUrlIsNeverShown)
+{
+    FServer.Route("/error", TLoopbackHttpServer::Status("500 Internal Server Error"));
+    FServer.Route("/moved",
+                  TLoopbackHttpServer::Status("302 Found", "Location: /error\r\n"));
+    const QString hostPort = FServer.Url(QString()).mid(int(strlen("http://")));
+    const struct { const char *url, *password; } cases[] = {
+        {"http://ann:s3cret@%1/missing", "s3cret"},
+        {"HTTP://ann:s3cret@%1/error", "s3cret"},
+        {"http://ann:s3%20cr%40et@%1/moved", "s3"},
+        {"http://:s3cret@%1/missing", "s3cret"}};
+    for (const auto &c : cases) {
+        const QString url = QString::fromLatin1(c.url).arg(hostPort);
+        SCOPED_TRACE(url.toStdString());
+        const QString message = FailureOf(FDownloader, url, TempPath("orders.xml"));
+        EXPECT_NE(message, "<no error>");
+        EXPECT_FALSE(message.contains(QLatin1String(c.password))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QLatin1String("et@"))) << message.toStdString();
+    }
+}
+
+TEST(FileDownloader, LimitsAreReadFromConfigIni)
+{
+    const QString config = AppDataFolder() + QStringLiteral("/config.ini");
+    ASSERT_FALSE(QFile::exists(config));
+    const auto removeConfig = qScopeGuard([&] { QFile::remove(config); });
+    const qint64 defaultSize = qint64(TFileDownloader::DefaultMaxSizeMB) * 1048576;
+    const int defaultStall = TFileDownloader::DefaultStallSeconds * 1000;
+    const struct { const char *name; QByteArray content; qint64 size; int stall; } cases[] = {
+        {"set", "[Download]\nMaxSizeMB=3\nStallSeconds=5\n", 3 * 1048576, 5000},
+        {"not above 0", "[Download]\nMaxSizeMB=0\nStallSeconds=-5\n", defaultSize, defaultStall},
+        {"not numbers", "[Download]\nMaxSizeMB=lots\nStallSeconds=\n", defaultSize, defaultStall},
+        {"no section", "[DB2]\nCliLibrary=x\n", defaultSize, defaultStall}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileAtomic(config, c.content);
+        TFileDownloader downloader;
+        EXPECT_EQ(downloader.MaxSize(), c.size);
+        EXPECT_EQ(downloader.StallTimeout(), c.stall);
+    }
+    QFile::remove(config);
+    EXPECT_EQ(TFileDownloader().MaxSize(), defaultSize);
 }
 
 namespace {

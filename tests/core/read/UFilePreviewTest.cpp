@@ -67,3 +67,28 @@ TEST_F(TFilePreviewTest, FileInfoTextNamesTheSizeInItsUnit)
         EXPECT_EQ(GetFileInfoText(path), QString::fromLatin1(c.text));
     }
 }
+
+// The preview is one message of the in-memory debug log: a line of hundreds of megabytes must
+// not become one. Lines are cut to 1000 characters and marked, wherever they stand.
+TEST_F(TFilePreviewTest, LongLinesAreCutInEveryPart)
+{
+    const QByteArray longLine(300000, 'x');
+    const QString cut = QString(1000, u'x') + QStringLiteral("...\r\n");
+    const struct { const char *name; int lines; int longAt; } cases[] = {
+        {"short file", 5, 2}, {"head of a long file", 150, 3}, {"tail of a long file", 150, 140}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray content;
+        QString expected;
+        for (int i = 1; i <= c.lines; ++i) {
+            const QByteArray line = i == c.longAt ? longLine : "line " + QByteArray::number(i);
+            content += line + "\n";
+            if (c.lines <= 100 || i <= 80 || i > c.lines - 20)
+                expected += i == c.longAt ? cut : QString::fromLatin1(line) + "\r\n";
+            if (c.lines > 100 && i == 80)
+                expected += QStringLiteral("\r\n\r\n...\r\n\r\n\r\n");
+        }
+        const QString path = WriteFile("long-lines.txt", content);
+        EXPECT_EQ(GetFilePreviewText(path, c.lines), expected);
+    }
+}

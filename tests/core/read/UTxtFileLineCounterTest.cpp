@@ -2,7 +2,10 @@
 
 #include "TestFiles.h"
 
+#include "platform/UFileIO.h"
+
 #include <QDateTime>
+#include <QDir>
 
 using namespace tolvane;
 
@@ -48,7 +51,19 @@ TEST_F(TTxtFileLineCounterTest, CountsLinesOfEachEncoding)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TTxtFileLineCounter().CountLines(WriteFile("count.txt", c.content)), c.lines);
     }
-    EXPECT_EQ(TTxtFileLineCounter().CountLines(TempPath("missing.txt")), 0);
+}
+
+// A count of 0 would let a source that cannot be read pass for an empty one.
+TEST_F(TTxtFileLineCounterTest, UnreadableFilesRaise)
+{
+    WriteFile("blocker", "a\nb\n"); // a file where a folder should be
+    ASSERT_TRUE(QDir(FDir.path()).mkdir("folder.txt"));
+    const char *names[] = {"missing.txt", "blocker/lines.txt", "folder.txt"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(TTxtFileLineCounter().CountLines(TempPath(name)), EFOpenError);
+        EXPECT_THROW(TFileLineCountCache::GetLineCount(TempPath(name)), EFOpenError);
+    }
 }
 
 // A file that fills its last block exactly still has its last line counted.
@@ -95,4 +110,28 @@ TEST_F(TTxtFileLineCounterTest, CacheCountsAgainOnlyWhenTheFileChanges)
     const QString upper = WriteFile("CACHED.txt", "only one line");
     EXPECT_EQ(TFileLineCountCache::GetLineCount(upper), 1);
     EXPECT_EQ(TFileLineCountCache::GetLineCount(path), 7);
+}
+
+// A folder import counts every file it meets; the cache keeps the last MaxEntries of them.
+TEST_F(TTxtFileLineCounterTest, CacheKeepsAtMostMaxEntriesFiles)
+{
+    const QDateTime stamp = QDateTime::fromString("2024-01-02T03:04:05", Qt::ISODate);
+    auto write = [&](const QString &name, const QByteArray &content) {
+        QFile file(WriteFile(name, content));
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+        return file.fileName();
+    };
+    QStringList paths;
+    for (int i = 0; i <= TFileLineCountCache::MaxEntries; ++i)
+        paths << write(QStringLiteral("f%1.txt").arg(i), "1\n");
+    for (int i = 0; i < TFileLineCountCache::MaxEntries; ++i)
+        ASSERT_EQ(TFileLineCountCache::GetLineCount(paths.at(i)), 1);
+    // Same size and time stamp: only a file no longer in the cache shows its new count.
+    write("f0.txt", "\n\n");
+    write("f1.txt", "\n\n");
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(paths.at(0)), 1); // still held
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(paths.last()), 1); // drops the first counted
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(paths.at(1)), 1);
+    EXPECT_EQ(TFileLineCountCache::GetLineCount(paths.at(0)), 2);
 }

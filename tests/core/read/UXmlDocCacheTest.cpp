@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +107,48 @@ TEST_F(TXmlDocCacheTest, FailedReloadDropsTheEntry)
     EXPECT_THROW(TXmlDocCache::GetDocument(path), Exception);
     Rewrite(path, "<c>back</c>", FTime);
     EXPECT_EQ(RootValue(path), QStringLiteral("back"));
+}
+
+// Thirty files of a few MB each kept gigabytes; the documents held share a memory budget, and
+// the oldest go first to keep within it.
+TEST_F(TXmlDocCacheTest, MemoryBudgetDropsTheOldestDocuments)
+{
+    const qint64 saved = TXmlDocCache::MaxBytes();
+    const auto restore = qScopeGuard([saved] { TXmlDocCache::SetMaxBytes(saved); });
+    QByteArray records = "<f><v>old</v>";
+    for (int i = 0; i < 2000; ++i)
+        records += "<r id=\"" + QByteArray::number(i) + "\"><a>x</a><b>y</b></r>";
+    QStringList paths;
+    for (int i = 0; i < 4; ++i) {
+        paths.append(TempPath(QStringLiteral("m%1.xml").arg(i)));
+        Rewrite(paths.last(), records + "</f>", FTime);
+    }
+    TXmlDocCache::GetDocument(paths.at(0));
+    const qint64 one = TXmlDocCache::HeldBytes();
+    // Counted by the parsed nodes, not only by the file's bytes.
+    EXPECT_GT(one, 2 * QFileInfo(paths.at(0)).size());
+    TXmlDocCache::SetMaxBytes(one * 5 / 2); // room for two such documents
+
+    TXmlDocCache::GetDocument(paths.at(1));
+    EXPECT_EQ(TXmlDocCache::HeldBytes(), 2 * one);
+    const std::shared_ptr<TXmlTree> inUse = TXmlDocCache::GetDocument(paths.at(2));
+    EXPECT_EQ(TXmlDocCache::HeldBytes(), 2 * one);
+
+    // With the stamp unchanged, only a dropped document shows the new content.
+    const QByteArray changed = QByteArray(records).replace("old", "new") + "</f>";
+    for (const QString &path : paths)
+        Rewrite(path, changed, FTime);
+    auto first = [](const std::shared_ptr<TXmlTree> &document) {
+        return document->GetRoot()->GetContainers(0)->GetValueWide();
+    };
+    EXPECT_EQ(first(TXmlDocCache::GetDocument(paths.at(2))), QStringLiteral("old"));
+    EXPECT_EQ(first(TXmlDocCache::GetDocument(paths.at(1))), QStringLiteral("old"));
+    EXPECT_EQ(first(TXmlDocCache::GetDocument(paths.at(0))), QStringLiteral("new"));
+    EXPECT_EQ(first(inUse), QStringLiteral("old")); // a reader keeps what it was given
+
+    // A document larger than the whole budget is kept alone: the caller is about to read it.
+    TXmlDocCache::SetMaxBytes(one / 2);
+    TXmlDocCache::GetDocument(paths.at(3));
+    EXPECT_EQ(TXmlDocCache::HeldBytes(), one);
+    EXPECT_EQ(first(TXmlDocCache::GetDocument(paths.at(3))), QStringLiteral("new"));
 }
