@@ -1,6 +1,8 @@
 #include "core/read/UDB2DateFormatParser.h"
 
+#include "DateValues.h"
 #include "core/app/URttiUtil.h"
+#include "platform/UDateTime.h"
 #include "platform/UFormatSettings.h"
 
 #include <QRegularExpression>
@@ -205,6 +207,59 @@ TEST(DB2DateFormatParser, LocalDesignatorsAndMonthNamesBecomeEnglish)
         SCOPED_TRACE(c.value);
         EXPECT_EQ(parser->NormalizeValue(QString::fromUtf8(c.value), QString::fromUtf8(c.format)),
                   QString::fromUtf8(c.expected));
+    }
+}
+
+// Values of every format of the table, written in en_US and de_DE: each value detected as its
+// format is read as the instant it was written from, and is sent in the layout of its SQL
+// format. The rig's test sends them to TIMESTAMP_FORMAT.
+TEST(DB2DateFormatParser, ValuesOfEveryFormatFitTheirSqlFormat)
+{
+    for (const char *localeName : {"en_US", "de_DE"}) {
+        const TFormatSettings settings =
+            TFormatSettings::FromLocaleName(QString::fromLatin1(localeName) + QLatin1String(".UTF-8"));
+        const TFormatSettingsOverride locale(settings);
+        auto parser = TDB2DateFormatParser::Create();
+        const TDateFormatDetector &detector = parser->Detector();
+        for (int i = 0; i < detector.Count(); ++i) {
+            const QString format = detector.Format(i);
+            SCOPED_TRACE(testing::Message() << localeName << " " << format.toStdString());
+            std::vector<test::TDateSample> kept;
+            TSampleRows rows;
+            for (const test::TDateSample &sample :
+                 test::DateSamples(format, QLocale(QString::fromLatin1(localeName)),
+                                   settings.TimeAMString, settings.TimePMString)) {
+                if (parser->DetectValue(sample.Value) == format) {
+                    kept.push_back(sample);
+                    rows.append({sample.Value});
+                }
+            }
+            ASSERT_GE(kept.size(), 4u);
+            const QString chosen = parser->DetectColumnDBFormat(rows, 0);
+            EXPECT_EQ(chosen, parser->ToDBFormat(format));
+            const QRegularExpression fits(
+                test::DB2FormatExpression(parser->GetSqlDateFormat(chosen, ftTimeStamp)));
+            for (const test::TDateSample &sample : kept) {
+                SCOPED_TRACE(sample.Value.toStdString());
+                const QString value = parser->NormalizeValue(sample.Value, chosen);
+                EXPECT_TRUE(fits.match(value).hasMatch()) << value.toStdString();
+                if (format.startsWith(QLatin1String("Excel")))
+                    continue; // read by the spreadsheet's calendar, not by parts
+                const TDateTimeParts p =
+                    DecodeDateTimeParts(parser->StrToDateTime(sample.Value, format));
+                const QString read = QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+                                         .arg(p.Year, 4, 10, QLatin1Char('0'))
+                                         .arg(p.Month, 2, 10, QLatin1Char('0'))
+                                         .arg(p.Day, 2, 10, QLatin1Char('0'))
+                                         .arg(p.Hour, 2, 10, QLatin1Char('0'))
+                                         .arg(p.Minute, 2, 10, QLatin1Char('0'))
+                                         .arg(p.Second, 2, 10, QLatin1Char('0'))
+                                         .arg(p.Millisecond, 3, 10, QLatin1Char('0'));
+                const qsizetype length = sample.Expected.size() - 3; // milliseconds
+                EXPECT_EQ(read.right(length).toStdString(),
+                          sample.Expected.left(length).toStdString());
+            }
+        }
     }
 }
 
