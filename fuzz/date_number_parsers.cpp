@@ -1,15 +1,22 @@
 // Feeds bytes through date-format detection, the plain and the DB2 date-format parsers, the number
 // parser and the table structure's sample analyses, in a locale with a decimal point and one with
 // a decimal comma. The first byte picks the locale, the chosen formats and the number kind. Any
-// error is fine; a crash or a hang is not.
+// error is fine; a crash or a hang is not, and neither is a value that disagrees with what it is
+// sent with: a date its detected format reads that does not fit the DB2 SQL format, or a number
+// whose parameter text and SQL literal differ in more than the decimal separator.
 #include "core/read/UDB2DateFormatParser.h"
 #include "core/read/UDateFormatParser.h"
 #include "core/read/UNumberFormatParser.h"
 #include "core/read/UTableStruct.h"
 #include "platform/UException.h"
 #include "platform/UFormatSettings.h"
+#include "tests/core/read/DateValues.h"
+
+#include <QHash>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 using namespace tolvane;
@@ -61,6 +68,30 @@ void FeedDateParser(TDateFormatParser &parser, const QString &text, quint8 optio
     Try([&] { parser.StrToDateTime(text, parser.DetectValue(text)); });
 }
 
+void Fail(const char *what, const QString &text, const QString &detail)
+{
+    std::fprintf(stderr, "%s: [%s] [%s]\n", what, qPrintable(text), qPrintable(detail));
+    std::abort();
+}
+
+// A value its detected format reads as a real date is sent in the layout of its SQL format.
+void CheckDB2Value(TDateFormatParser &parser, const QString &text)
+{
+    static QHash<QString, QRegularExpression> layouts;
+    const QString format = parser.DetectValue(text);
+    if (format.startsWith(QLatin1String("Excel")) || !parser.ReadsValue(format, text))
+        return;
+    const QString chosen = parser.ToDBFormat(format);
+    const QString sqlFormat = parser.GetSqlDateFormat(chosen, ftTimeStamp);
+    auto layout = layouts.find(sqlFormat);
+    if (layout == layouts.end())
+        layout = layouts.insert(sqlFormat,
+                                QRegularExpression(test::DB2FormatExpression(sqlFormat)));
+    const QString value = parser.NormalizeValue(text, chosen);
+    if (layout->pattern().isEmpty() || !layout->match(value).hasMatch())
+        Fail("date value does not fit its SQL format", text, value + u' ' + sqlFormat);
+}
+
 void FeedNumberParser(const TNumberFormatParser &parser, const QString &text, quint8 options)
 {
     Try([&] {
@@ -69,8 +100,15 @@ void FeedNumberParser(const TNumberFormatParser &parser, const QString &text, qu
         parser.Convert(text, kind, QStringLiteral("SQL"));
     });
     const auto forced = static_cast<TNumberFormat>(options % (nfNormal + 1));
-    Try([&] { parser.Convert(text, forced, QString::fromLatin1(NumberTargetDB)); });
-    Try([&] { parser.Convert(text, forced, QStringLiteral("SQL")); });
+    Try([&] {
+        const QString parameter = parser.Convert(text, forced, QString::fromLatin1(NumberTargetDB));
+        QString literal = parser.Convert(text, forced, QStringLiteral("SQL"));
+        const QChar separator = parser.DecimalSeparator();
+        if (!separator.isNull() && separator != u' ')
+            literal.replace(u'.', separator);
+        if (parameter != literal)
+            Fail("number parameter and literal differ", text, parameter + u' ' + literal);
+    });
 }
 
 // Lines are rows and "|" separates values, so rows may be ragged.
@@ -107,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const TFormatSettingsOverride locale(parsers.Settings);
     FeedDateParser(*parsers.Plain, text, options);
     FeedDateParser(*parsers.DB2, text, options);
+    Try([&] { CheckDB2Value(*parsers.DB2, text); });
     FeedNumberParser(*parsers.Numbers, text, options);
     FeedTableStruct(*parsers.Table, text);
     return 0;

@@ -8,6 +8,87 @@
 
 namespace tolvane {
 
+namespace {
+
+QString Digits(int number, int width)
+{
+    return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
+}
+
+// The DB2 form of a pattern: the format string of TIMESTAMP_FORMAT or, given a reading, the value
+// laid out to fit it. Both come from one walk over the elements, so they cannot disagree, and
+// only elements and separators that TIMESTAMP_FORMAT takes are written:
+// - numbers get all their digits, so elements without a separator between them stay apart;
+// - a month name becomes the English abbreviation in upper case, read with MON;
+// - an hour with a designator becomes an hour of the 24-hour clock: DB2 needs no AM/PM then,
+//   whatever the designators of the file or the server's locale;
+// - the weekday name, time-zone offsets, "GMT", "UTC" and "Z" leave value and format alike, with
+//   the blank that set them apart (the time stays as written: the table has no zone);
+// - the ISO "T" becomes a blank and "_", which DB2 takes for no separator, a "-".
+QString DB2Layout(const TDatePattern &pattern, const TDateReading *reading)
+{
+    const auto put = [reading](const char *element, auto value) {
+        return reading ? value() : QString::fromLatin1(element);
+    };
+    const std::vector<TDateElement> &elements = pattern.Elements();
+    QString result;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        const TDateElement &element = elements[i];
+        switch (element.Kind) {
+        case dkLiteral:
+            result += element.Text == QLatin1String("_") ? QStringLiteral("-") : element.Text;
+            break;
+        case dkYear:
+            result += put("YYYY", [&] { return Digits(reading->Year, 4); });
+            break;
+        case dkShortYear:
+            result += put("YY", [&] { return Digits(reading->Year % 100, 2); });
+            break;
+        case dkMonth:
+            result += put("MM", [&] { return Digits(reading->Month, 2); });
+            break;
+        case dkMonthName:
+            result += put("MON", [&] {
+                return QString(TDateLocaleTranslator::EnglishMonthNames[size_t(reading->Month - 1)])
+                    .toUpper();
+            });
+            break;
+        case dkDay:
+            result += put("DD", [&] { return Digits(reading->Day, 2); });
+            break;
+        case dkDayName:
+            while (i + 1 < elements.size() && elements[i + 1].Kind == dkLiteral)
+                ++i;
+            break;
+        case dkHour:
+        case dkHour12:
+            result += put("HH24", [&] { return Digits(reading->Hour, 2); });
+            break;
+        case dkMinute:
+            result += put("MI", [&] { return Digits(reading->Minute, 2); });
+            break;
+        case dkSecond:
+            result += put("SS", [&] { return Digits(reading->Second, 2); });
+            break;
+        case dkFraction:
+            result += reading ? reading->Fraction : QStringLiteral("FF%1").arg(element.Digits);
+            break;
+        case dkOffset:
+        case dkZoneName:
+        case dkMeridian:
+            while (result.endsWith(u' '))
+                result.chop(1);
+            break;
+        case dkDateTimeSeparator:
+            result += u' ';
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace
+
 std::unique_ptr<TDB2DateFormatParser> TDB2DateFormatParser::Create()
 {
     return Build(std::unique_ptr<TDB2DateFormatParser>(new TDB2DateFormatParser));
@@ -36,6 +117,9 @@ QString TDB2DateFormatParser::ToDBFormat(const QString &format) const
 
 QString TDB2DateFormatParser::GetSqlDateFormat(const QString &format, TFieldType) const
 {
+    if (const TDatePattern *pattern = Pattern(format))
+        return DB2Layout(*pattern, nullptr);
+    // The Excel formats and formats of the user's own.
     QString result = ResolveSqlDateFormat(format);
     result.replace(QLatin1String("EXCEL DATETIME"), QLatin1String("YYYY-MM-DD HH24:MI:SS"));
     result.replace(QLatin1String("EXCEL DATE"), QLatin1String("YYYY-MM-DD"));
@@ -55,6 +139,17 @@ QString TDB2DateFormatParser::GetSqlDateFormat(const QString &format, TFieldType
 
 void TDB2DateFormatParser::NormalizeValueForDB()
 {
+    // A value that its format reads as a real date is written anew in the layout of the format's
+    // SQL text.
+    if (const TDatePattern *pattern = Pattern(EffectiveFormat())) {
+        const std::optional<TDateReading> reading = pattern->Read(Value().toUpper(), Translator());
+        if (reading && reading->Real) {
+            Value() = DB2Layout(*pattern, &*reading);
+            return;
+        }
+    }
+    // Any other value is cleaned as its format is; one that does not fit the format is refused
+    // by the database, and its row is rejected with the database's message.
     TranslateLocalAmPm();
     TranslateLocalMonthNames();
     UnwrapISODate();

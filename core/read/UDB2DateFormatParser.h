@@ -6,9 +6,11 @@
 namespace tolvane {
 
 // The date-format parser of DB2. Dates reach DB2 as texts converted by TIMESTAMP_FORMAT: this
-// parser translates the program's formats into DB2 format strings (fractions become FF1 to FF12,
-// everything upper case) and cleans each value the same way as its format, so that time-zone
-// parts, the ISO "T" separator and the "Z" suffix leave both.
+// parser translates the program's formats into DB2 format texts (fractions become FF1 to FF12,
+// everything upper case) for the catalogue, and gives each format of the table the SQL format
+// that TIMESTAMP_FORMAT takes. A value its format reads is written out in that SQL format's
+// layout, so value and format always agree; time-zone parts, the ISO "T" separator and the
+// "Z" suffix leave both.
 class TDB2DateFormatParser : public TDateFormatParser
 {
 public:

@@ -126,6 +126,44 @@ void ReplaceFirst(QString &text, const QString &name, const QString &replacement
         text.replace(at, name.size(), replacement);
 }
 
+// A name as month names are compared: upper case, without blanks around and a closing point.
+QString MonthNameKey(const QString &name)
+{
+    QString key = name.trimmed().toUpper();
+    if (key.endsWith(u'.'))
+        key.chop(1);
+    return key;
+}
+
+// The names of one language: the short names, and every start of a full name of at least three
+// letters that is the start of no other month's full name ("JUN" of June and "JUNI" of Juni, but
+// not "JU"). A short name is taken even where it is also a start of another month's full name.
+template <class TName>
+QHash<QString, int> MonthNumberTable(const std::array<TName, 12> &shortNames,
+                                     const std::array<TName, 12> &fullNames)
+{
+    QHash<QString, int> table;
+    std::array<QString, 12> full;
+    for (size_t i = 0; i < 12; ++i)
+        full[i] = MonthNameKey(QString(fullNames[i]));
+    for (size_t i = 0; i < 12; ++i) {
+        for (qsizetype length = 3; length <= full[i].size(); ++length) {
+            const QString start = full[i].left(length);
+            bool shared = false;
+            for (size_t j = 0; j < 12 && !shared; ++j)
+                shared = j != i && full[j].startsWith(start);
+            if (!shared)
+                table.insert(start, int(i + 1));
+        }
+    }
+    for (size_t i = 0; i < 12; ++i) {
+        const QString key = MonthNameKey(QString(shortNames[i]));
+        if (!key.isEmpty())
+            table.insert(key, int(i + 1));
+    }
+    return table;
+}
+
 } // namespace
 
 TDateFormatDetector::TDateFormatDetector()
@@ -155,6 +193,8 @@ TDateLocaleTranslator::TDateLocaleTranslator()
     for (int month = 1; month <= 12; ++month)
         FLocalMonthNames[size_t(month - 1)] =
             FormatDateTime(QStringLiteral("mmm"), EncodeDate(2014, month, 1), settings);
+    FLocalMonthNumbers = MonthNumberTable(FLocalMonthNames, settings.LongMonthNames);
+    FEnglishMonthNumbers = MonthNumberTable(EnglishMonthNames, EnglishFullMonthNames);
 }
 
 bool TDateLocaleTranslator::HasLocalAmPm(const QString &value) const
@@ -190,6 +230,30 @@ QString TDateLocaleTranslator::MonthNameToNumber(const QString &value) const
     for (size_t i = 0; i < 12; ++i)
         ReplaceFirst(result, EnglishMonthNames[i], QString::number(i + 1));
     return result;
+}
+
+int TDateLocaleTranslator::MonthNumber(const QString &name) const
+{
+    const QString key = MonthNameKey(name);
+    if (key.isEmpty())
+        return 0;
+    const int local = FLocalMonthNumbers.value(key);
+    return local ? local : FEnglishMonthNumbers.value(key);
+}
+
+bool TDateLocaleTranslator::ReadMeridian(const QString &text, bool &afternoon) const
+{
+    const QString upper = text.toUpper();
+    for (const int kind : {0, 1}) {
+        const QString &local = FLocalAmPm[size_t(kind)];
+        const QLatin1String english = kind ? QLatin1String("PM") : QLatin1String("AM");
+        const QLatin1String dotted = kind ? QLatin1String("P.M.") : QLatin1String("A.M.");
+        if (upper == english || upper == dotted || (!local.isEmpty() && upper == local.toUpper())) {
+            afternoon = kind == 1;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace tolvane

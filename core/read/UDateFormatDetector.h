@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QLatin1String>
 #include <QRegularExpression>
 #include <QString>
@@ -28,6 +29,7 @@ public:
     int Count() const { return int(FEntries.size()); }
     const QString &Expression(int index) const { return FEntries.at(size_t(index)).Expression; }
     const QString &Format(int index) const { return FEntries.at(size_t(index)).Format; }
+    const QRegularExpression &Regex(int index) const { return FEntries.at(size_t(index)).Regex; }
 
 private:
     struct TEntry
@@ -56,6 +58,15 @@ public:
     // name of each month becomes its number ("jun" becomes "6").
     QString MonthNameToNumber(const QString &value) const;
 
+    // The month (1-12) that a whole name stands for, or 0. Names of the locale and English names
+    // are taken in any case, with or without a closing point: the short names, the full names and
+    // every start of a full name of at least three letters that no other month's full name
+    // shares ("Okt", "Mär", "Sept", "January").
+    int MonthNumber(const QString &name) const;
+    // A whole AM/PM designator, in any case: the locale's or "AM", "PM", "A.M.", "P.M.". Sets
+    // afternoon for the second kind; false for any other text.
+    bool ReadMeridian(const QString &text, bool &afternoon) const;
+
     const std::array<QString, 2> &LocalAmPm() const { return FLocalAmPm; }
     const std::array<QString, 12> &LocalMonthNames() const { return FLocalMonthNames; }
     static constexpr std::array<QLatin1String, 12> EnglishMonthNames{
@@ -63,9 +74,18 @@ public:
         QLatin1String("may"), QLatin1String("jun"), QLatin1String("jul"), QLatin1String("aug"),
         QLatin1String("sep"), QLatin1String("oct"), QLatin1String("nov"), QLatin1String("dec")};
 
+    static constexpr std::array<QLatin1String, 12> EnglishFullMonthNames{
+        QLatin1String("january"), QLatin1String("february"), QLatin1String("march"),
+        QLatin1String("april"), QLatin1String("may"), QLatin1String("june"),
+        QLatin1String("july"), QLatin1String("august"), QLatin1String("september"),
+        QLatin1String("october"), QLatin1String("november"), QLatin1String("december")};
+
 private:
     std::array<QString, 2> FLocalAmPm;
     std::array<QString, 12> FLocalMonthNames;
+    // Upper-case name without a closing point → month; the locale's names are looked up first.
+    QHash<QString, int> FLocalMonthNumbers;
+    QHash<QString, int> FEnglishMonthNumbers;
 };
 
 } // namespace tolvane

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace tolvane {
 
 namespace {
@@ -17,33 +19,16 @@ constexpr QLatin1String ISODateFormat("ISODate");
 // The ISO form an ISODate value is written in.
 constexpr QLatin1String ISODateFullFormat("yyyy-mm-ddThh24:mi:ss.fffTZR");
 
-// Expression groups of the detector's table and the date part each one reads.
-const char *const RegexTokenLines[] = {
-    R"re((\d{4})=YEAR_4_REG)re",
-    R"re((\d{2})=YEAR_2_REG)re",
-    R"re((1[0-2]|0?[0-9])=MONTH_D_REG)re",
-    R"re((1[0-2]|0[0-9])=MONTH_D_2_REG)re",
-    R"re(([^\d\s\-\\]*)=MONTH_W_REG)re",
-    R"re(([1|2][0-9]|3[0-1]|0?[0-9])=DAY_REG)re",
-    R"re(([1|2][0-9]|3[0-1]|0[0-9])=DAY_2_REG)re",
-    R"re((2[0-4]|1[0-9]|0?[0-9])=HOUR_REG)re",
-    R"re(([0-5]?[0-9])=MINUTE_REG)re",
-    R"re((0?[0-9]|[1-5][0-9])=SECOND_REG)re",
-    R"re((\d{3})=F3_REG)re",
-    R"re((\d{6})=F6_REG)re",
-    R"re((\d{7})=F7_REG)re",
-    R"re((\d{9})=F9_REG)re",
-};
-
-// The century group of "yyyymmdd" and the single fraction digit of ".f" carry no token name.
-constexpr QLatin1String CenturyGroup("(19|20)");
-constexpr QLatin1String OneDigitFractionGroup("(\\d)");
-
 // Milliseconds of fraction digits: the first three, padded with zeros (".5" is 500 ms,
 // ".123456" is 123 ms).
 int FractionToMilliseconds(const QString &digits)
 {
     return digits.left(3).leftJustified(3, u'0').toInt();
+}
+
+bool IsExcelFormat(const QString &format)
+{
+    return format == ExcelDateTime || format == ExcelDate || format == ExcelTime;
 }
 
 // Serial numbers are written with ":" between the time parts whatever the locale: the database
@@ -69,10 +54,16 @@ std::unique_ptr<TDateFormatParser> TDateFormatParser::Create()
 
 void TDateFormatParser::Setup()
 {
-    for (const char *line : RegexTokenLines)
-        FRegexTokens.Add(QString::fromLatin1(line));
-    for (int i = 0; i < FDetector.Count(); ++i)
-        FFormatRegexes.Add(FDetector.Format(i) + u'=' + FDetector.Expression(i));
+    for (int i = 0; i < FDetector.Count(); ++i) {
+        const QString &format = FDetector.Format(i);
+        if (IsExcelFormat(format))
+            FExcelEntries.insert(format, i);
+        else if (format == ISODateFormat)
+            FPatterns.insert(format, TDatePattern::IsoDate());
+        else
+            FPatterns.insert(format, TDatePattern(format, FDetector.Regex(i)));
+        Q_ASSERT(IsExcelFormat(format) || FPatterns.constFind(format)->IsUsable());
+    }
     // Two formats with the same database text share the first one's line, holding the later one.
     for (int i = 0; i < FDetector.Count(); ++i)
         FDBFormatToFormat.SetValue(ToDBFormat(FDetector.Format(i)), FDetector.Format(i));
@@ -118,7 +109,57 @@ void TDateFormatParser::ClearLocaleCaches()
 QString TDateFormatParser::DetectValue(const QString &value)
 {
     ClearLocaleCaches();
-    return FDetector.Detect(value);
+    return DetectReadable(value);
+}
+
+QString TDateFormatParser::DetectReadable(const QString &value) const
+{
+    return FormatReadingAll(FDetector.Detect(value), {value});
+}
+
+const TDatePattern *TDateFormatParser::Pattern(const QString &format) const
+{
+    auto it = FPatterns.constFind(format);
+    if (it == FPatterns.constEnd() && format.toUpper().contains(QLatin1String("ISODATE")))
+        it = FPatterns.constFind(ISODateFormat);
+    if (it == FPatterns.constEnd()) {
+        const int index = FDBFormatToFormat.IndexOfName(format);
+        if (index >= 0)
+            it = FPatterns.constFind(FDBFormatToFormat.ValueFromIndex(index));
+    }
+    return it == FPatterns.constEnd() ? nullptr : &it.value();
+}
+
+bool TDateFormatParser::ReadsValue(const QString &format, const QString &value) const
+{
+    const QString prepared = UnquotedDateValue(value).toUpper();
+    if (const TDatePattern *pattern = Pattern(format)) {
+        const std::optional<TDateReading> reading = pattern->Read(prepared, FTranslator);
+        return reading && reading->Real;
+    }
+    QString excel = format;
+    const int index = FDBFormatToFormat.IndexOfName(format);
+    if (index >= 0)
+        excel = FDBFormatToFormat.ValueFromIndex(index);
+    const auto entry = FExcelEntries.constFind(excel);
+    return entry != FExcelEntries.constEnd()
+           && FDetector.Regex(entry.value()).match(prepared).hasMatch();
+}
+
+QString TDateFormatParser::FormatReadingAll(const QString &chosen, const QStringList &values) const
+{
+    const auto readsAll = [&](const QString &format) {
+        for (const QString &value : values)
+            if (!ReadsValue(format, value))
+                return false;
+        return true;
+    };
+    if (chosen.compare(CannotDetectUpper, Qt::CaseInsensitive) == 0 || readsAll(chosen))
+        return chosen;
+    for (int i = 0; i < FDetector.Count(); ++i)
+        if (FDetector.Format(i) != chosen && readsAll(FDetector.Format(i)))
+            return FDetector.Format(i);
+    return chosen;
 }
 
 QString TDateFormatParser::DetectDBFormat(const QString &value)
@@ -129,33 +170,42 @@ QString TDateFormatParser::DetectDBFormat(const QString &value)
 
 QString TDateFormatParser::DetectColumnFormat(const TSampleRows &rows, int column)
 {
-    QString result = CannotDetectUpper;
     if (!SampleHasColumn(rows, column))
-        return result;
+        return CannotDetectUpper;
+    // The last non-empty value names the format; "N/A" marks a missing value, which no format
+    // needs to read.
+    QString last;
+    QStringList values;
     for (const QStringList &row : rows) {
         const QString value = SampleValue(row, column);
-        if (!value.isEmpty())
-            result = DetectValue(value);
+        if (value.isEmpty())
+            continue;
+        last = value;
+        if (value.toUpper() != NotAvailable)
+            values.append(value);
     }
-    return result;
+    if (last.isEmpty())
+        return CannotDetectUpper;
+    return FormatReadingAll(DetectValue(last), values);
 }
 
 QString TDateFormatParser::DetectColumnDBFormat(const TSampleRows &rows, int column)
 {
     const QString defaultFormat = GetDefaultDBFormat();
-    QString result = defaultFormat;
     if (!SampleHasColumn(rows, column))
-        return result;
+        return defaultFormat;
+    QStringList values;
     for (const QStringList &row : rows) {
         const QString value = SampleValue(row, column);
         if (!value.isEmpty() && value.toUpper() != NotAvailable)
-            result = DetectValue(value);
+            values.append(value);
     }
+    if (values.isEmpty())
+        return defaultFormat;
+    const QString result = FormatReadingAll(DetectValue(values.last()), values);
     if (result.compare(CannotDetectUpper, Qt::CaseInsensitive) == 0)
-        result = defaultFormat;
-    if (result != defaultFormat)
-        result = ToDBFormat(result);
-    return result;
+        return defaultFormat;
+    return ToDBFormat(result);
 }
 
 QString TDateFormatParser::ResolveSqlDateFormat(const QString &format) const
@@ -176,12 +226,11 @@ QString TDateFormatParser::NormalizeValue(const QString &value, const QString &c
         const int index = FDBFormatToFormat.IndexOfName(chosenFormat);
         FEffectiveFormat = index >= 0 ? FDBFormatToFormat.ValueFromIndex(index) : chosenFormat;
     } else {
-        FEffectiveFormat = FDetector.Detect(value);
+        FEffectiveFormat = DetectReadable(value);
     }
     if (FNativeFormats.IndexOf(FEffectiveFormat) >= 0)
         NormalizeNativeValue();
-    else if (FEffectiveFormat == ExcelDateTime || FEffectiveFormat == ExcelDate
-             || FEffectiveFormat == ExcelTime)
+    else if (IsExcelFormat(FEffectiveFormat))
         NormalizeExcelValue();
     NormalizeValueForDB();
     return FValue;
@@ -196,13 +245,32 @@ void TDateFormatParser::NormalizeExcelValue()
     double serial = 0;
     if (!TryStrToFloat(FValue, serial, point) && !TryStrToFloat(FValue, serial, locale))
         throw EConvertError(QStringLiteral("'%1' is not a valid Excel serial date").arg(FValue));
+    // A negative serial would be read as a time of day and lose its date.
+    if (serial < 0)
+        throw EConvertError(QStringLiteral("'%1' is not a valid Excel serial date: serials count "
+                                           "days from 1899-12-30 and are never negative")
+                                .arg(FValue));
+    // The text has the shape of the format's database text, so the two agree: a date for
+    // "Excel Date" (serial 0 is 1899-12-30), a date and time for "Excel DateTime", a time for
+    // "Excel Time".
     const TFormatSettings settings = SerialFormatSettings();
-    if (serial < 1)
-        FValue = FormatDateTime(QStringLiteral("hh:nn:ss"), serial, settings);
+    const bool whole = serial == std::floor(serial);
+    QString shape;
+    if (FEffectiveFormat == ExcelDateTime)
+        shape = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+    else if (FEffectiveFormat == ExcelDate && whole)
+        shape = QStringLiteral("yyyy-mm-dd");
+    else if (FEffectiveFormat == ExcelTime && serial < 1)
+        shape = QStringLiteral("hh:nn:ss");
+    // A serial its format cannot hold (a time in an "Excel Date" column) keeps its time or its
+    // date: the database refuses the text, and the row is rejected instead of losing a part.
+    else if (serial < 1)
+        shape = QStringLiteral("hh:nn:ss");
     else if (FValue.contains(u'.') || FValue.contains(locale.DecimalSeparator))
-        FValue = FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), serial, settings);
+        shape = QStringLiteral("yyyy-mm-dd hh:nn:ss");
     else
-        FValue = FormatDateTime(QStringLiteral("yyyy-mm-dd"), serial, settings);
+        shape = QStringLiteral("yyyy-mm-dd");
+    FValue = FormatDateTime(shape, serial, settings);
 }
 
 void TDateFormatParser::TranslateLocalAmPm()
@@ -280,70 +348,17 @@ void TDateFormatParser::RemoveTrailingZ()
 TDateTime TDateFormatParser::StrToDateTime(const QString &value, const QString &format) const
 {
     const TDateTime notFitting = EncodeDate(1900, 1, 1);
-    const int formatIndex = FFormatRegexes.IndexOfName(format);
-    if (formatIndex < 0)
+    const auto pattern = FPatterns.constFind(format);
+    if (pattern == FPatterns.constEnd())
         return notFitting;
-    const QString expression = FFormatRegexes.ValueFromIndex(formatIndex);
-    const QRegularExpressionMatch match = QRegularExpression(expression).match(value.trimmed());
-    if (!match.hasMatch())
+    // Read as detection reads it, so that every value detected as the format is read by it.
+    const std::optional<TDateReading> reading =
+        pattern->Read(value.trimmed().toUpper(), FTranslator);
+    if (!reading)
         return notFitting;
-
-    // The groups of the expression name the parts they read. "(\d{2})" is a two-digit year,
-    // the last two digits of a year after the century group, or two fraction digits once a
-    // four-digit year has been read; the hour and minutes of a time-zone offset are ignored.
-    static const QRegularExpression group(QStringLiteral(R"re(\([^(]*?\))re"));
-    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, millisecond = 0;
-    bool hourRead = false, minuteRead = false, fourDigitYear = false;
-    QString century;
-    int groupIndex = 0;
-    for (auto it = group.globalMatch(expression); it.hasNext(); ++groupIndex) {
-        const QString pattern = it.next().captured();
-        if (groupIndex + 1 > match.lastCapturedIndex())
-            break;
-        const QString text = match.captured(groupIndex + 1).trimmed();
-        const QString token = FRegexTokens.Values(pattern);
-        if (token.isEmpty()) {
-            if (pattern == CenturyGroup)
-                century = text;
-            else if (pattern == OneDigitFractionGroup)
-                millisecond = FractionToMilliseconds(text);
-        } else if (token == QLatin1String("YEAR_4_REG")) {
-            year = text.toInt();
-            fourDigitYear = true;
-        } else if (token == QLatin1String("YEAR_2_REG")) {
-            if (!century.isEmpty())
-                year = (century + text).toInt();
-            else if (fourDigitYear)
-                millisecond = FractionToMilliseconds(text);
-            else
-                year = (QLatin1String("20") + text).toInt();
-        } else if (token.startsWith(QLatin1String("MONTH_D"))) {
-            month = text.toInt();
-        } else if (token == QLatin1String("MONTH_W_REG")) {
-            month = FTranslator.MonthNameToNumber(text).toInt();
-        } else if (token.startsWith(QLatin1String("DAY"))) {
-            day = text.toInt();
-        } else if (token == QLatin1String("HOUR_REG")) {
-            if (!hourRead)
-                hour = text.toInt();
-            hourRead = true;
-        } else if (token == QLatin1String("MINUTE_REG")) {
-            if (!minuteRead)
-                minute = text.toInt();
-            minuteRead = true;
-        } else if (token == QLatin1String("SECOND_REG")) {
-            second = text.toInt();
-        } else if (token.contains(u'F')) {
-            millisecond = FractionToMilliseconds(text);
-        }
-    }
-    // A 12-hour clock: 12 PM is noon and 12 AM midnight.
-    const QString upper = value.toUpper();
-    if (upper.contains(QLatin1String("PM")) && hour < 12)
-        hour += 12;
-    else if (upper.contains(QLatin1String("AM")) && hour == 12)
-        hour = 0;
-    return EncodeDateTime(year, month, day, hour, minute, second, millisecond);
+    return EncodeDateTime(reading->Year, reading->Month, reading->Day, reading->Hour,
+                          reading->Minute, reading->Second,
+                          FractionToMilliseconds(reading->Fraction));
 }
 
 } // namespace tolvane

@@ -1,11 +1,13 @@
 #pragma once
 #include "core/read/UDateFormatDetector.h"
+#include "core/read/UDateFormatPattern.h"
 #include "core/read/UValueTexts.h"
 #include "platform/UDateTime.h"
 #include "platform/UFieldTypes.h"
 #include "platform/UObject.h"
 #include "platform/UStringList.h"
 
+#include <QHash>
 #include <QLatin1String>
 #include <QSet>
 #include <QString>
@@ -39,15 +41,24 @@ public:
     // Forgets which formats were seen with local month names or AM/PM designators.
     void ClearLocaleCaches();
 
+    // The first format of the table that the value fits. When that format does not read the
+    // value as a real date ("29.02.00" is no 2029-02-00), the first format that does.
     QString DetectValue(const QString &value);
     // The database format of the value; the default database format when none is detected.
     virtual QString DetectDBFormat(const QString &value);
     // The format of the last non-empty value of the column, or "CANNOT DETECT" when there is
-    // none; callers compare the result in upper case.
+    // none; callers compare the result in upper case. Where that format does not read every
+    // other value of the column ("N/A" apart) as a real date, the first format of the table that
+    // reads them all is taken instead, when there is one.
     QString DetectColumnFormat(const TSampleRows &rows, int column);
     // The database format of a column, for resolving "auto detect" before a run: empty and "N/A"
-    // values are skipped, and a column that gives nothing gets the default database format.
+    // values are skipped, and a column that gives nothing gets the default database format. The
+    // format is chosen as in DetectColumnFormat.
     QString DetectColumnDBFormat(const TSampleRows &rows, int column);
+    // The format reads the value as a real date: a format of the table or a database format
+    // text of the catalogue, the value as detection reads it. An Excel format reads the serial
+    // numbers its expression fits.
+    bool ReadsValue(const QString &format, const QString &value) const;
 
     // The identity here; a dialect turns a format into its database's format text.
     virtual QString ToDBFormat(const QString &format) const;
@@ -58,12 +69,13 @@ public:
 
     // The text handed to the database for a value in the chosen format (a catalogue entry, a
     // format, or "detect per record"), read without surrounding blanks and enclosing quotes.
-    // Excel serial numbers become date and time texts; a serial that is not a number raises
-    // EConvertError.
+    // Excel serial numbers become the date, date and time, or time text that their format
+    // names; a serial that is not a number or is negative raises EConvertError.
     QString NormalizeValue(const QString &value, const QString &chosenFormat);
 
     // Reads the value by the expression of its format; a value that does not fit gives
-    // 1900-01-01. Parts that form no valid date raise EConvertError.
+    // 1900-01-01. Parts that form no valid date raise EConvertError. An AM/PM designator is the
+    // locale's or English.
     TDateTime StrToDateTime(const QString &value, const QString &format) const;
 
     // "Auto Detect" followed by the database format texts, in the detector's order.
@@ -95,6 +107,10 @@ protected:
     void ReplaceTWithBlank();
     void RemoveTrailingZ();
 
+    // The pattern of a format of the table, of its database format text, or of ISODate (any
+    // format naming it); none for the Excel formats and formats of the user's own.
+    const TDatePattern *Pattern(const QString &format) const;
+
     QString &Value() { return FValue; }
     const QString &EffectiveFormat() const { return FEffectiveFormat; }
     const QString &ChosenFormat() const { return FChosenFormat; }
@@ -103,13 +119,18 @@ protected:
 private:
     void Setup();
     void NormalizeExcelValue();
+    // DetectValue without forgetting the locale caches.
+    QString DetectReadable(const QString &value) const;
+    // The chosen format when it reads every value; else the first format of the table that
+    // does, or the chosen format when none does.
+    QString FormatReadingAll(const QString &chosen, const QStringList &values) const;
 
     TDateFormatDetector FDetector;
     TDateLocaleTranslator FTranslator;
-    // Expression group → token name.
-    TStringList FRegexTokens;
-    // Format → expression.
-    THashedStringList FFormatRegexes;
+    // Format of the table → its pattern, made once.
+    QHash<QString, TDatePattern> FPatterns;
+    // Excel format → its entry in the detector's table.
+    QHash<QString, int> FExcelEntries;
     // Database format text → format.
     THashedStringList FDBFormatToFormat;
     TStringList FNativeFormats;

@@ -49,6 +49,37 @@ QString UnwrapMarker(const QString &text, QLatin1String marker)
     return inner;
 }
 
+// Reads the point as the decimal point: commas are thousands separators.
+QString PointDecimal(const QString &text)
+{
+    QString result = text;
+    result.remove(u',');
+    return result;
+}
+
+// Reads the comma as the decimal point: points are thousands separators.
+QString CommaDecimal(const QString &text)
+{
+    QString result = text;
+    result.remove(u'.');
+    result.replace(u',', u'.');
+    return result;
+}
+
+// A point that can only be the decimal point, in a text of a column written with decimal
+// commas: one after the last comma ("1,234.50"), or the only point of a text without commas
+// when no group of three digits follows it ("12.5"; "1.234" keeps its thousands separator).
+bool PointIsDecimal(const QString &text)
+{
+    const qsizetype point = text.lastIndexOf(u'.');
+    if (point < 0)
+        return false;
+    const qsizetype comma = text.lastIndexOf(u',');
+    if (comma >= 0)
+        return point > comma;
+    return text.count(u'.') == 1 && text.size() - point - 1 != 3;
+}
+
 } // namespace
 
 const char *NumberFormatName(TNumberFormat format)
@@ -110,16 +141,27 @@ TNumberFormat TNumberFormatParser::Classify(const QString &text) const
 QString TNumberFormatParser::Convert(const QString &text, TNumberFormat format,
                                      const QString &target) const
 {
-    const bool toDB = target == NumberTargetDB;
-    QString value = Unwrapped(text);
+    QString value = SqlNumber(Unwrapped(text), format);
+    // A parameter is read by the program in its own locale: the literal's decimal point becomes
+    // the locale's separator and nothing else changes, so both mean the same number.
+    if (target == NumberTargetDB && !FDecimalSeparator.isNull() && FDecimalSeparator != u' ')
+        value.replace(u'.', FDecimalSeparator);
+    return Unwrapped(value);
+}
+
+QString TNumberFormatParser::SqlNumber(const QString &text, TNumberFormat format) const
+{
+    QString value = text;
     switch (format) {
     case nfNethedland:
-        if (value.endsWith(u'-'))
-            value = u'-' + value.left(value.indexOf(u'-'));
-        value.remove(u'.');
-        // A parameter in a locale with a decimal comma keeps its comma: the program reads it so.
-        if (!(toDB && LocaleHasDecimalComma()))
-            value.replace(u',', u'.');
+        // A trailing minus says nothing about the separators: the rest is read as it would be
+        // without it, so 1,234.50- is -1234.50 and 12.5- is -12.5.
+        if (value.endsWith(u'-')) {
+            value = value.left(value.indexOf(u'-'));
+            value = u'-' + (IsNethedland(value) ? CommaDecimal(value) : PointDecimal(value));
+        } else {
+            value = PointIsDecimal(value) ? PointDecimal(value) : CommaDecimal(value);
+        }
         break;
     case nfBoolean:
         value = IsTrueWord(value.toLower()) ? QStringLiteral("1") : QStringLiteral("0");
@@ -146,17 +188,10 @@ QString TNumberFormatParser::Convert(const QString &text, TNumberFormat format,
         break;
     case nfUndefined:
     case nfNormal:
-        if (toDB && LocaleHasDecimalComma())
-            value.replace(u'.', u',');
-        else
-            value.remove(u',');
+        value.remove(u',');
         break;
     }
-    // The decimal point of the kinds read with one ("US$12.50") becomes the locale's; the
-    // comma kinds have none left by now.
-    if (toDB && !FDecimalSeparator.isNull() && FDecimalSeparator != u' ')
-        value.replace(u'.', FDecimalSeparator);
-    return Unwrapped(value);
+    return value;
 }
 
 } // namespace tolvane

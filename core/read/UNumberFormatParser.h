@@ -39,11 +39,15 @@ public:
 
     // One of the kinds after nfUndefined.
     TNumberFormat Classify(const QString &text) const;
-    // Raises EConvertError for hexadecimal digits beyond 64 bits.
+    // Raises EConvertError for hexadecimal digits beyond 64 bits. The text for the target "DB"
+    // is the SQL literal with the locale's decimal separator in place of its point: the two
+    // always mean the same number.
     QString Convert(const QString &text, TNumberFormat format, const QString &target) const;
 
 private:
     bool IsNethedland(const QString &text) const;
+    // The number as an SQL literal, with a decimal point and no thousands separators.
+    QString SqlNumber(const QString &text, TNumberFormat format) const;
     bool LocaleHasDecimalComma() const { return FDecimalSeparator == u','; }
 
     QChar FDecimalSeparator;

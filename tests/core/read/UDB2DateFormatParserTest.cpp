@@ -1,8 +1,11 @@
 #include "core/read/UDB2DateFormatParser.h"
 
+#include "DateValues.h"
 #include "core/app/URttiUtil.h"
+#include "platform/UDateTime.h"
 #include "platform/UFormatSettings.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -51,15 +54,40 @@ TEST_F(TDB2DateFormatParserTest, SqlFormatsDropZonesAndTheIsoSeparator)
         {"yyyy-mm-dd hh24:mi:ss.ffffffTZR", "YYYY-MM-DD HH24:MI:SS.FF6"},
         {"dd/mon/yyyy:hh24:mi:ss TZR", "DD/MON/YYYY:HH24:MI:SS"},
         {"yyyy-mm-dd hh24:mi:ss", "YYYY-MM-DD HH24:MI:SS"},
-        // Letters that only look like the separator stay.
-        {"yyyy-mm-dd hh24:mi:ss UTC", "YYYY-MM-DD HH24:MI:SS UTC"},
-        {"dy mon dd yyyy hh24:mi:ss GMTTZR", "DY MON DD YYYY HH24:MI:SS GMT"},
-        {"dy, dd mon yyyy", "DY, DD MON YYYY"},
+        // Zone names leave with their offsets; weekday names repeat the date and leave too.
+        {"yyyy-mm-dd hh24:mi:ss UTC", "YYYY-MM-DD HH24:MI:SS"},
+        {"dy mon dd yyyy hh24:mi:ss GMTTZR", "MON DD YYYY HH24:MI:SS"},
+        {"DY MON DD YYYY HH24:MI:SS GMTTZR", "MON DD YYYY HH24:MI:SS"}, // the catalogue's text
+        {"dy, dd mon yyyy", "DD MON YYYY"},
+        {"dy mon dd hh24:mi:ss TZR yyyy", "MON DD HH24:MI:SS YYYY"},
+        // Values with a designator are sent on the 24-hour clock.
+        {"mm/dd/yyyy hh:mi:ss AM", "MM/DD/YYYY HH24:MI:SS"},
+        {"mon dd yyyy hh:miAM", "MON DD YYYY HH24:MI"},
+        {"yyyy/mm/dd AM hh:mi:ss", "YYYY/MM/DD HH24:MI:SS"},
+        // DB2 takes no "_" between elements.
+        {"yyyy_mm_dd_hh24:mi:ss", "YYYY-MM-DD-HH24:MI:SS"},
+        {"YYYY_MM_DD HH24_MI_SS", "YYYY-MM-DD HH24-MI-SS"},
+        // A format of the user's own is translated as it is.
+        {"dd.mm.yyyy hh24 uhr", "DD.MM.YYYY HH24 UHR"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.format);
         EXPECT_EQ(FParser->GetSqlDateFormat(QString::fromUtf8(c.format), ftTimeStamp),
                   QString::fromUtf8(c.expected));
+    }
+}
+
+// The SQL format of every format of the table holds only elements and separators that DB2's
+// TIMESTAMP_FORMAT takes.
+TEST_F(TDB2DateFormatParserTest, EverySqlFormatUsesOnlyDB2Elements)
+{
+    static const QRegularExpression db2Format(QStringLiteral(
+        R"re(^(?:YYYY|YY|MM|MON|DD|HH24|MI|SS|FF(?:1[0-2]|[1-9])|[-./,:; ])+$)re"));
+    const QStringList &catalogue = FParser->FormatCatalogue();
+    for (qsizetype i = 1; i < catalogue.size(); ++i) {
+        SCOPED_TRACE(catalogue.at(i).toStdString());
+        const QString sqlFormat = FParser->GetSqlDateFormat(catalogue.at(i), ftTimeStamp);
+        EXPECT_TRUE(db2Format.match(sqlFormat).hasMatch()) << sqlFormat.toStdString();
     }
 }
 
@@ -86,23 +114,44 @@ TEST_F(TDB2DateFormatParserTest, ValuesAreCleanedLikeTheirFormats)
         {"2020-06-05t13:45:10.123z", "detect per record", "2020-06-05 13:45:10.123"},
         {"2020-06-05t13:45:10z", "YYYY-MM-DDTHH24:MI:SSZ", "2020-06-05 13:45:10"},
         // Time zones.
+        {"ISODate(\"2020-01-02T03:04:05Z\")", "ISODATE", "2020-01-02 03:04:05.000"},
+        {"ISODate(\"2020-01-02T03:04:05.6Z\")", "detect per record", "2020-01-02 03:04:05.600"},
+        // Time zones.
         {"2020-06-05 13:45:10.123456+02:00", "YYYY-MM-DD HH24:MI:SS.FF6TZR",
          "2020-06-05 13:45:10.123456"},
         {"05/JUN/2020:13:45:10 +0200", "DD/MON/YYYY:HH24:MI:SS TZR", "05/JUN/2020:13:45:10"},
         {"2020-06-05T13:45:10-07:00", "detect per record", "2020-06-05 13:45:10"},
-        {"TUE MAY 05 2020 10:00:00 GMT+0200", "detect per record", "TUE MAY 05 2020 10:00:00"},
+        {"TUE MAY 05 2020 10:00:00 GMT+0200", "detect per record", "MAY 05 2020 10:00:00"},
+        {"Tue May 05 10:00:00 +0200 2020", "detect per record", "MAY 05 10:00:00 2020"},
+        {"2020-06-05 13:45:10 UTC", "detect per record", "2020-06-05 13:45:10"},
         // Quotes and blanks that detection looks past.
         {"  '12-OCT-20'  ", "detect per record", "12-OCT-20"},
         {"\"2020-06-05T13:45:10Z\"", "YYYY-MM-DDTHH24:MI:SSZ", "2020-06-05 13:45:10"},
-        // Letters stay where no separator is meant.
-        {"12-OCT-20", "DD-MON-YY", "12-OCT-20"},
-        {"TUE, 05 MAY 2020", "detect per record", "TUE, 05 MAY 2020"},
-        {"2020-06-05 13:45:10 UTC", "detect per record", "2020-06-05 13:45:10 UTC"},
+        // Month names become English abbreviations, weekday names leave.
+        {"12-oct-20", "DD-MON-YY", "12-OCT-20"},
+        {"12 January 2020", "DD MON YYYY", "12 JAN 2020"},
+        {"Sept 5, 2020", "detect per record", "SEP 05, 2020"},
+        {"TUE, 05 MAY 2020", "detect per record", "05 MAY 2020"},
+        // Designators become the 24-hour clock, also where the value has none.
+        {"Jun 5 2020 1:45PM", "detect per record", "JUN 05 2020 13:45"},
+        {"Jun 5 2020 12:05am", "MON DD YYYY HH:MIAM", "JUN 05 2020 00:05"},
+        {"Jun 5 2020 13:45", "MON DD YYYY HH:MIAM", "JUN 05 2020 13:45"},
+        {"12:30:45 PM", "HH24:MI:SS AM", "12:30:45"},
+        // Every number has all its digits, so parts without separators stay apart.
+        {"202006051345", "detect per record", "20200605130405"},
+        {"5.6.2020", "DD.MM.YYYY", "05.06.2020"},
+        {"2020_06_05_13:45:10", "detect per record", "2020-06-05-13:45:10"},
         // Plain formats and spreadsheet serials.
         {"2020-06-05 13:45:10", "YYYY-MM-DD HH24:MI:SS", "2020-06-05 13:45:10"},
         {"43831", "EXCEL DATE", "2020-01-01"},
         {"43831.5", "detect per record", "2020-01-01 12:00:00"},
+        {"0", "EXCEL DATE", "1899-12-30"},
         {"", "YYYY-MM-DD", ""},
+        // Values their format does not read as a real date are left for the database to
+        // refuse.
+        {"2020-02-30", "YYYY-MM-DD", "2020-02-30"},
+        {"13:45:10 PM", "HH24:MI:SS AM", "13:45:10 PM"},
+        {"12 Smarch 2020", "DD MON YYYY", "12 Smarch 2020"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
@@ -138,16 +187,80 @@ TEST(DB2DateFormatParser, LocalDesignatorsAndMonthNamesBecomeEnglish)
     const TFormatSettingsOverride locale(settings);
     auto parser = TDB2DateFormatParser::Create();
 
-    EXPECT_EQ(parser->NormalizeValue(QStringLiteral("06/05/2020 01:45:10 nachm."),
-                                     QStringLiteral("MM/DD/YYYY HH:MI:SS AM")),
-              QStringLiteral("06/05/2020 01:45:10 PM"));
-    const QString march = settings.ShortMonthNames[2];
-    EXPECT_EQ(parser->NormalizeValue(QStringLiteral("05 ") + march + QStringLiteral(" 2020"),
-                                     QStringLiteral("DD MON YYYY")),
-              QStringLiteral("05 mar 2020"));
-    // Values without local names are left alone.
-    EXPECT_EQ(parser->NormalizeValue(QStringLiteral("05 MAR 2020"), QStringLiteral("DD MON YYYY")),
-              QStringLiteral("05 MAR 2020"));
+    const struct { const char *value, *format, *expected; } cases[] = {
+        {"06/05/2020 01:45:10 nachm.", "MM/DD/YYYY HH:MI:SS AM", "06/05/2020 13:45:10"},
+        {"06/05/2020 12:45:10 VORM.", "MM/DD/YYYY HH:MI:SS AM", "06/05/2020 00:45:10"},
+        {"06/05/2020 01:45:10 PM", "MM/DD/YYYY HH:MI:SS AM", "06/05/2020 13:45:10"},
+        // Short names with and without their point, the short forms that stand alone, full
+        // names, and English names.
+        {"05 März 2020", "DD MON YYYY", "05 MAR 2020"},
+        {"05 Mär 2020", "DD MON YYYY", "05 MAR 2020"},
+        {"05 Okt. 2020", "DD MON YYYY", "05 OCT 2020"},
+        {"05 Okt 2020", "DD MON YYYY", "05 OCT 2020"},
+        {"05 Dez 2020", "DD MON YYYY", "05 DEC 2020"},
+        {"05 Oktober 2020", "DD MON YYYY", "05 OCT 2020"},
+        {"05-Sept.-20", "DD-MON-YY", "05-SEP-20"},
+        {"05 MAR 2020", "DD MON YYYY", "05 MAR 2020"},
+        {"05 December 2020", "detect per record", "05 DEC 2020"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(parser->NormalizeValue(QString::fromUtf8(c.value), QString::fromUtf8(c.format)),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+// Values of every format of the table, written in en_US and de_DE: each value detected as its
+// format is read as the instant it was written from, and is sent in the layout of its SQL
+// format. The rig's test sends them to TIMESTAMP_FORMAT.
+TEST(DB2DateFormatParser, ValuesOfEveryFormatFitTheirSqlFormat)
+{
+    for (const char *localeName : {"en_US", "de_DE"}) {
+        const TFormatSettings settings =
+            TFormatSettings::FromLocaleName(QString::fromLatin1(localeName) + QLatin1String(".UTF-8"));
+        const TFormatSettingsOverride locale(settings);
+        auto parser = TDB2DateFormatParser::Create();
+        const TDateFormatDetector &detector = parser->Detector();
+        for (int i = 0; i < detector.Count(); ++i) {
+            const QString format = detector.Format(i);
+            SCOPED_TRACE(testing::Message() << localeName << " " << format.toStdString());
+            std::vector<test::TDateSample> kept;
+            TSampleRows rows;
+            for (const test::TDateSample &sample :
+                 test::DateSamples(format, QLocale(QString::fromLatin1(localeName)),
+                                   settings.TimeAMString, settings.TimePMString)) {
+                if (parser->DetectValue(sample.Value) == format) {
+                    kept.push_back(sample);
+                    rows.append({sample.Value});
+                }
+            }
+            ASSERT_GE(kept.size(), 4u);
+            const QString chosen = parser->DetectColumnDBFormat(rows, 0);
+            EXPECT_EQ(chosen, parser->ToDBFormat(format));
+            const QRegularExpression fits(
+                test::DB2FormatExpression(parser->GetSqlDateFormat(chosen, ftTimeStamp)));
+            for (const test::TDateSample &sample : kept) {
+                SCOPED_TRACE(sample.Value.toStdString());
+                const QString value = parser->NormalizeValue(sample.Value, chosen);
+                EXPECT_TRUE(fits.match(value).hasMatch()) << value.toStdString();
+                if (format.startsWith(QLatin1String("Excel")))
+                    continue; // read by the spreadsheet's calendar, not by parts
+                const TDateTimeParts p =
+                    DecodeDateTimeParts(parser->StrToDateTime(sample.Value, format));
+                const QString read = QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+                                         .arg(p.Year, 4, 10, QLatin1Char('0'))
+                                         .arg(p.Month, 2, 10, QLatin1Char('0'))
+                                         .arg(p.Day, 2, 10, QLatin1Char('0'))
+                                         .arg(p.Hour, 2, 10, QLatin1Char('0'))
+                                         .arg(p.Minute, 2, 10, QLatin1Char('0'))
+                                         .arg(p.Second, 2, 10, QLatin1Char('0'))
+                                         .arg(p.Millisecond, 3, 10, QLatin1Char('0'));
+                const qsizetype length = sample.Expected.size() - 3; // milliseconds
+                EXPECT_EQ(read.right(length).toStdString(),
+                          sample.Expected.left(length).toStdString());
+            }
+        }
+    }
 }
 
 TEST(DB2DateFormatParser, CreatedByQualifiedNameIsFullyBuilt)

@@ -139,3 +139,42 @@ TEST(DateLocaleTranslator, EnglishNamesBecomeNumbersInAnyCase)
     EXPECT_EQ(translator.MonthNameToNumber(QStringLiteral("DEC")), QStringLiteral("12"));
     EXPECT_EQ(translator.MonthNameToNumber(QStringLiteral("Jan")), QStringLiteral("1"));
 }
+
+TEST(DateLocaleTranslator, MonthNamesOfEveryFormBecomeNumbers)
+{
+    const struct { const char *locale, *name; int month; } cases[] = {
+        {"de_DE.UTF-8", "Okt", 10},   {"de_DE.UTF-8", "Okt.", 10},  {"de_DE.UTF-8", "OKTOBER", 10},
+        {"de_DE.UTF-8", "Mär", 3},    {"de_DE.UTF-8", "märz", 3},   {"de_DE.UTF-8", "Dez", 12},
+        {"de_DE.UTF-8", "Sept.", 9},  {"de_DE.UTF-8", "Mai", 5},    {"de_DE.UTF-8", "May", 5},
+        {"de_DE.UTF-8", "January", 1}, {"de_DE.UTF-8", "Jun", 6},   {"de_DE.UTF-8", "Juli", 7},
+        {"C.UTF-8", "Okt", 0},        {"C.UTF-8", "Sept", 9},       {"C.UTF-8", "jan", 1},
+        {"C.UTF-8", "DECEMBER", 12},  {"C.UTF-8", "Ju", 0},         {"C.UTF-8", "Juno", 0},
+        {"C.UTF-8", "", 0},           {"C.UTF-8", ".", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locale << " " << c.name);
+        const TFormatSettingsOverride locale(
+            TFormatSettings::FromLocaleName(QString::fromUtf8(c.locale)));
+        const TDateLocaleTranslator translator;
+        EXPECT_EQ(translator.MonthNumber(QString::fromUtf8(c.name)), c.month);
+    }
+}
+
+TEST(DateLocaleTranslator, DesignatorsAreTheLocalesOrEnglish)
+{
+    const TFormatSettingsOverride locale(
+        SettingsWithDesignators(QStringLiteral("vorm."), QStringLiteral("nachm.")));
+    const TDateLocaleTranslator translator;
+    const struct { const char *text; bool designator, afternoon; } cases[] = {
+        {"NACHM.", true, true}, {"vorm.", true, false}, {"pm", true, true}, {"A.M.", true, false},
+        {"XM", false, false},   {"", false, false},     {"nachm", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        bool afternoon = !c.afternoon;
+        EXPECT_EQ(translator.ReadMeridian(QString::fromUtf8(c.text), afternoon), c.designator);
+        if (c.designator) {
+            EXPECT_EQ(afternoon, c.afternoon);
+        }
+    }
+}

@@ -44,6 +44,58 @@ TEST_F(TDateFormatParserTest, ColumnFormatIsTheLastNonEmptyValues)
     }
 }
 
+// The last value names the format; where that format fails another value of the column, the
+// first format of the table that reads every value as a real date is taken.
+TEST_F(TDateFormatParserTest, ColumnFormatReadsEverySampledValue)
+{
+    const struct { TSampleRows rows; const char *expected; } cases[] = {
+        {{{"13/02/2020"}, {"01/02/2020"}}, "dd/mm/yyyy"},
+        {{{"13/02/2020"}, {"N/A"}, {"01/02/2020"}}, "dd/mm/yyyy"},
+        {{{"05/06/2020"}, {"01/02/2020"}}, "mm/dd/yyyy"}, // the last value's format reads all
+        {{{"01/02/2020"}, {"13/02/2020"}}, "dd/mm/yyyy"},
+        {{{"2020-06-05"}, {"13/06/2020"}}, "dd/mm/yyyy"}, // no format reads both
+        // A format reads a value only as a real date: no day 0, no 30 February.
+        {{{"29.02.00"}}, "dd.mm.yy"},
+        {{{"12.02.28"}, {"29.02.00"}}, "dd.mm.yy"},
+        {{{"12.02.28"}}, "yy.mm.dd"},
+        {{{"2020-02-30"}}, "yyyy-mm-dd"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(FParser->DetectColumnFormat(c.rows, 0), QString::fromUtf8(c.expected));
+        EXPECT_EQ(FParser->DetectColumnDBFormat(c.rows, 0), QString::fromUtf8(c.expected));
+    }
+    EXPECT_EQ(FParser->DetectValue(QStringLiteral("29.02.00")), QStringLiteral("dd.mm.yy"));
+    EXPECT_EQ(FParser->DetectValue(QStringLiteral("13:45:10 PM")), QStringLiteral("hh24:mi:ss AM"));
+}
+
+TEST_F(TDateFormatParserTest, FormatsReadRealDatesOnly)
+{
+    const struct { const char *format, *value; bool reads; } cases[] = {
+        {"dd.mm.yy", "29.02.00", true},
+        {"yy.mm.dd", "29.02.00", false},
+        {"yyyy-mm-dd", "2021-02-29", false},
+        {"yyyy-mm-dd", "2024-02-29", true},
+        {"YYYY-MM-DD", " '2024-02-29' ", true}, // a database text, read as detection reads it
+        {"hh24:mi:ss", "24:00:00", false},
+        {"hh24:mi:ss AM", "12:30:00 am", true},
+        {"hh24:mi:ss AM", "0:30:00 AM", false},
+        {"hh24:mi:ss AM", "11:30:00 XM", false},
+        {"dd mon yyyy", "05 Sept 2020", true},
+        {"dd mon yyyy", "05 Ju 2020", false},
+        {"ISODate", "ISODate(\"2020-01-02T03:04:05Z\")", true},
+        {"ISODate", "ISODate(\"2020-13-02T03:04:05Z\")", false},
+        {"Excel Date", "43831", true},
+        {"Excel Date", "43831.5", false},
+        {"no such format", "2020-06-05", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << " " << c.value);
+        EXPECT_EQ(FParser->ReadsValue(QString::fromUtf8(c.format), QString::fromUtf8(c.value)),
+                  c.reads);
+    }
+}
+
 TEST_F(TDateFormatParserTest, ColumnDBFormatFallsBackToTheDefault)
 {
     const QString defaultFormat = QStringLiteral("yyyy-mm-dd hh24:mi:ss");
@@ -75,6 +127,14 @@ TEST_F(TDateFormatParserTest, ExcelSerialsBecomeDateAndTimeTexts)
         {"43831.25", "Excel DateTime", "2020-01-01 06:00:00"},
         {"43831.25", "detect per record", "2020-01-01 06:00:00"},
         {"43831", "Detect Per Record", "2020-01-01"},
+        // The text has the shape its format names.
+        {"0", "Excel Date", "1899-12-30"},
+        {"0.5", "Excel DateTime", "1899-12-30 12:00:00"},
+        {"43831", "Excel DateTime", "2020-01-01 00:00:00"},
+        {"43831.0", "Excel Date", "2020-01-01"},
+        // A serial its format cannot hold keeps all it says, for the database to refuse.
+        {"43831.5", "Excel Date", "2020-01-01 12:00:00"},
+        {"1.5", "Excel Time", "1899-12-31 12:00:00"},
         {"", "Excel Date", ""},
         // Not a serial: left as it is.
         {"2020-06-05", "detect per record", "2020-06-05"},
@@ -107,6 +167,18 @@ TEST_F(TDateFormatParserTest, ExcelValuesThatAreNoSerialsRaise)
     }
 }
 
+// A negative serial has no date of the spreadsheet's calendar; it would be read as a time of day.
+TEST_F(TDateFormatParserTest, NegativeExcelSerialsRaise)
+{
+    for (const char *format : {"Excel Date", "Excel DateTime", "Excel Time"}) {
+        for (const char *value : {"-1", "-0.5", "-43831.25"}) {
+            SCOPED_TRACE(testing::Message() << format << " " << value);
+            EXPECT_THROW(FParser->NormalizeValue(QString::fromUtf8(value), QString::fromUtf8(format)),
+                         EConvertError);
+        }
+    }
+}
+
 TEST_F(TDateFormatParserTest, StrToDateTimeReadsThePartsTheFormatNames)
 {
     const struct { const char *value, *format; int y, mo, d, h, mi, s, ms; } cases[] = {
@@ -121,6 +193,8 @@ TEST_F(TDateFormatParserTest, StrToDateTimeReadsThePartsTheFormatNames)
         {"12:30:00 PM", "hh24:mi:ss AM", 1900, 1, 1, 12, 30, 0, 0},
         {"12:30:00 AM", "hh24:mi:ss AM", 1900, 1, 1, 0, 30, 0, 0},
         {"05 Jun 2020", "dd mon yyyy", 2020, 6, 5, 0, 0, 0, 0},
+        {"05 June 2020", "dd mon yyyy", 2020, 6, 5, 0, 0, 0, 0},
+        {"ISODate(\"2020-01-02T03:04:05.6Z\")", "ISODate", 2020, 1, 2, 3, 4, 5, 600},
         {"not a date", "yyyy-mm-dd", 1900, 1, 1, 0, 0, 0, 0},
         {"2020-06-05", "no such format", 1900, 1, 1, 0, 0, 0, 0},
     };
@@ -128,6 +202,29 @@ TEST_F(TDateFormatParserTest, StrToDateTimeReadsThePartsTheFormatNames)
         SCOPED_TRACE(c.value);
         EXPECT_DOUBLE_EQ(FParser->StrToDateTime(QString::fromUtf8(c.value), QString::fromUtf8(c.format)),
                          EncodeDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s, c.ms));
+    }
+}
+
+// Designators and month names are the program's locale's, or English.
+TEST(DateFormatParser, StrToDateTimeReadsLocalDesignatorsAndMonthNames)
+{
+    TFormatSettings settings = TFormatSettings::FromLocaleName(QStringLiteral("de_DE.UTF-8"));
+    settings.TimeAMString = QStringLiteral("vorm.");
+    settings.TimePMString = QStringLiteral("nachm.");
+    const TFormatSettingsOverride locale(settings);
+    auto parser = TDateFormatParser::Create();
+    const struct { const char *value, *format; int y, mo, d, h, mi, s; } cases[] = {
+        {"06/05/20 1:45:10 nachm.", "mm/dd/yy hh:mi:ss AM", 2020, 6, 5, 13, 45, 10},
+        {"06/05/20 12:45:10 vorm.", "mm/dd/yy hh:mi:ss AM", 2020, 6, 5, 0, 45, 10},
+        {"06/05/20 1:45:10 PM", "mm/dd/yy hh:mi:ss AM", 2020, 6, 5, 13, 45, 10},
+        {"05 Okt 2020", "dd mon yyyy", 2020, 10, 5, 0, 0, 0},
+        {"05 Mär 2020", "dd mon yyyy", 2020, 3, 5, 0, 0, 0},
+        {"05 Dezember 2020", "dd mon yyyy", 2020, 12, 5, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_DOUBLE_EQ(parser->StrToDateTime(QString::fromUtf8(c.value), QString::fromUtf8(c.format)),
+                         EncodeDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s, 0));
     }
 }
 

@@ -42,6 +42,11 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalPoint)
         {"1.234,5", nfNethedland, "1234.5", "1234.5"},
         {"1,234.50", nfNormal, "1234.50", "1234.50"}, // a point after the comma: thousands
         {"250-", nfNethedland, "-250", "-250"},
+        // A trailing minus leaves the separators as they are without it.
+        {"1,234.50-", nfNethedland, "-1234.50", "-1234.50"},
+        {"12.5-", nfNethedland, "-12.5", "-12.5"},
+        {"1,234-", nfNethedland, "-1234", "-1234"},
+        {"1.234,5-", nfNethedland, "-1234.5", "-1234.5"},
         {"12.5", nfNormal, "12.5", "12.5"},
         {"123", nfNormal, "123", "123"},
         {"1E5", nfNormal, "1E5", "1E5"}, // exponent form, not hexadecimal
@@ -79,7 +84,12 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalComma)
         {"1.234,5", nfNethedland, "1234,5", "1234.5"},
         {"250-", nfNethedland, "-250", "-250"},
         {"12,5-", nfNethedland, "-12,5", "-12.5"},
+        {"1,234-", nfNethedland, "-1,234", "-1.234"},
+        {"1,234.50-", nfNethedland, "-1234,50", "-1234.50"},
         {"12.5", nfNormal, "12,5", "12.5"},
+        // Commas before a point are thousands separators in the parameter as in the literal.
+        {"1,234.56", nfNormal, "1234,56", "1234.56"},
+        {"7,654,321", nfNormal, "7654321", "7654321"},
         {"123", nfNormal, "123", "123"},
         {"1F", nfHex, "31", "31"},
         {"Yes", nfBoolean, "1", "1"},
@@ -88,6 +98,56 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalComma)
         {"NumberLong(42)", nfNumberLong, "42", "42"},
         {"'0,5'", nfNethedland, "0,5", "0.5"},
     });
+}
+
+// The kind of a column comes from its first value; a later value of another shape is converted
+// with that kind, and the meaning of its separators is still its own where only one reading
+// is possible.
+TEST(NumberFormatParser, ColumnsOfDecimalCommasReadPointsThatCanOnlyBeDecimal)
+{
+    const TFormatSettingsOverride locale(
+        TFormatSettings::FromLocaleName(QStringLiteral("C.UTF-8")));
+    const TNumberFormatParser parser;
+    const struct { const char *text, *expected; } cases[] = {
+        {"1,234.50", "1234.50"}, // a point after the comma
+        {"12.5", "12.5"},        // no group of three digits after the point
+        {"1.234", "1234"},       // a thousands separator in a column of decimal commas
+        {"1.234,5", "1234.5"},
+        {"0,5", "0.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parser.Convert(QString::fromUtf8(c.text), nfNethedland, QStringLiteral("SQL")),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
+// The SQL literal and the parameter text of a value always mean the same number: the
+// parameter is the literal with the locale's decimal separator.
+TEST(NumberFormatParser, ParameterAndLiteralMeanTheSameNumber)
+{
+    const char *texts[] = {"1,234.56", "1.234,56", "1,234.50-", "12.5-", "1,234", "0,123",
+                           "7,654,321", "12.5", "US$1,234.50", "$7", "NumberLong(1.5)", "1F",
+                           "Yes", "'1,5'", "1E5", "12,"};
+    for (const char *localeName : {"C.UTF-8", "de_DE.UTF-8"}) {
+        const TFormatSettingsOverride locale(
+            TFormatSettings::FromLocaleName(QString::fromUtf8(localeName)));
+        const TNumberFormatParser parser;
+        for (const char *text : texts) {
+            for (int kind = nfNethedland; kind <= nfNormal; ++kind) {
+                SCOPED_TRACE(testing::Message() << localeName << " " << text << " " << kind);
+                const auto format = static_cast<TNumberFormat>(kind);
+                QString literal, parameter;
+                try {
+                    literal = parser.Convert(QString::fromUtf8(text), format, QStringLiteral("SQL"));
+                    parameter = parser.Convert(QString::fromUtf8(text), format, QStringLiteral("DB"));
+                } catch (const EConvertError &) {
+                    continue; // not hexadecimal
+                }
+                EXPECT_EQ(parameter, QString(literal).replace(u'.', parser.DecimalSeparator()));
+            }
+        }
+    }
 }
 
 TEST(NumberFormatParser, TakesTheDecimalSeparatorWhenCreated)

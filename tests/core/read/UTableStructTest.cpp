@@ -132,6 +132,28 @@ TEST_F(TTableStructTest, AutoDetectFormatsAreResolvedFromTheSample)
     EXPECT_FALSE(FTable.HasAutoDetectFormat());
 }
 
+// A column's format is the one that reads all of its sampled values: the first value of
+// [13/02/2020, 01/02/2020] is no month-first date.
+TEST_F(TTableStructTest, DetectedFormatsReadEverySampledValue)
+{
+    FTable.SetDBType(QStringLiteral("DB2"));
+    FTable.SetFieldNames({QStringLiteral("paid"), QStringLiteral("sent"), QStringLiteral("born")});
+    FTable.DateFormats().Add(QStringLiteral("paid=auto detect"));
+    FTable.DateFormats().Add(QStringLiteral("sent=auto detect"));
+    FTable.DateFormats().Add(QStringLiteral("born=auto detect"));
+    const TSampleRows rows = {{"13/02/2020", "05/06/2020", "29.02.00"},
+                              {"01/02/2020", "06/07/2020", "N/A"}};
+
+    FTable.ReadSourceSample(rows);
+    EXPECT_EQ(FTable.DateFormats().Values(QStringLiteral("paid")), QStringLiteral("DD/MM/YYYY"));
+    EXPECT_EQ(FTable.DateFormats().Values(QStringLiteral("sent")), QStringLiteral("MM/DD/YYYY"));
+    EXPECT_EQ(FTable.DateFormats().Values(QStringLiteral("born")), QStringLiteral("DD.MM.YY"));
+
+    FTable.ReadSourceSampleForToFile({rows.at(0), rows.at(1), {"", "", "29.02.00"}});
+    EXPECT_EQ(FTable.DateFormats().Text(),
+              QStringLiteral("paid=DD/MM/YYYY\nsent=MM/DD/YYYY\nborn=DD.MM.YY\n"));
+}
+
 TEST_F(TTableStructTest, FileSampleGivesDateFormatsAndNumericColumns)
 {
     FTable.SetDBType(QStringLiteral("DB2"));
