@@ -160,6 +160,7 @@ void TXmlReader::ForgetDocument()
 void TXmlReader::Open()
 {
     LogFileInfo();
+    FWarnings.clear();
     FRepeatedNames.clear();
     FChildNames.clear();
     FChildWalk = false;
@@ -401,10 +402,16 @@ void TXmlReader::AddLateSelectedColumns()
         }
         missing = stillMissing;
     }
+    // The column stays selected and every row has it empty, which the user must learn from the
+    // item's own log: the command line has no file for the process log.
     TLogger &log = TLog::GetGlobalLogger();
-    for (const QString &name : missing)
+    for (const QString &name : missing) {
         log.Log(llWarn, QStringLiteral("XmlReader: no record of %1 has the selected column \"%2\"")
                             .arg(FFileName, name));
+        AddWarning(QStringLiteral("Warning: no record of \"%1\" has the selected column \"%2\"; "
+                                  "it is imported empty.")
+                       .arg(FFileName, name));
+    }
 }
 
 void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, int depth,

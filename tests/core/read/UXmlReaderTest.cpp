@@ -225,6 +225,48 @@ TEST_F(TXmlReaderTest, SelectedColumnsBeyondTheSampleAreRead)
     EXPECT_FALSE(log.contains(QStringLiteral("selected column \"late\"")));
 }
 
+// A selected column that no record has reaches the item's log through the reader's warnings,
+// taken as the run takes them: through the column subset and the row window, after Open.
+TEST_F(TXmlReaderTest, SelectedColumnThatNoRecordHasIsWarned)
+{
+    QByteArray xml = "<r>";
+    for (int i = 1; i <= 12; ++i)
+        xml += "<rec><a>" + QByteArray::number(i) + "</a>" + (i == 12 ? "<late>L</late>" : "")
+               + "</rec>";
+    xml += "</r>";
+    const QString file = WriteFile("warned.xml", xml);
+    const struct
+    {
+        const char *name;
+        QStringList selected;
+        QStringList missing;
+    } cases[] = {
+        {"one missing", {"a", "late", "missing"}, {"missing"}},
+        {"two missing", {"gone", "a", "Other"}, {"gone", "Other"}},
+        // Met only in the last record, beyond the records columns are collected from.
+        {"present late", {"a", "late"}, {}},
+        {"none selected", {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader.SetSelectedColumnNames(c.selected);
+        Reader.SetFileName(file);
+        Reader.SetDataItem(QStringLiteral("<r>|<rec>"));
+        TPartColumnDataReader columns(&Reader, {"0"});
+        TPartRowDataReader window(&columns, 5, 1);
+        QStringList expected;
+        for (const QString &name : c.missing)
+            expected.append(QStringLiteral("Warning: no record of \"%1\" has the selected column "
+                                           "\"%2\"; it is imported empty.")
+                                .arg(file, name));
+        // A second opening, as a preview before the run, must not double the lines.
+        window.Open();
+        window.Open();
+        EXPECT_EQ(window.TakeWarnings(), expected);
+        EXPECT_EQ(window.TakeWarnings(), QStringList());
+    }
+}
+
 TEST_F(TXmlReaderTest, SubRecordCountsAndValues)
 {
     // Three sub-records, one, none: 3 + 1 + 1 rows. The single line is a sub-record itself,
