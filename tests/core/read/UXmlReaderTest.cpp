@@ -375,6 +375,34 @@ TEST_F(TXmlReaderTest, ChildNamesAndTryDataItem)
     EXPECT_FALSE(Reader.TryDataItem(QStringLiteral("<orders>|<none>|<item>")));
 }
 
+// The names below the reached node are listed once, however many children it has.
+TEST_F(TXmlReaderTest, ChildNamesAreListedOnce)
+{
+    // Many children are walked by runs of equal names, and a run is taken to be as long as
+    // the node's count of that name: the second run of x is a run start too, and y is passed.
+    QByteArray many = "<r>";
+    for (const char *name : {"x", "y", "x"})
+        for (int i = 0; i < 250; ++i)
+            many += QByteArray("<") + name + ">v</" + name + ">";
+    many += "</r>";
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        QStringList childNames;
+    } cases[] = {
+        {"few", "<r><a>1</a><b>2</b><a>3</a><c>4</c><c>5</c></r>", {"a", "b", "c"}},
+        {"many", many, {"x"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader.SetFileName(WriteFile(QString::fromUtf8(c.name) + ".xml", c.xml));
+        Reader.SetDataItem(QStringLiteral("<r>"));
+        Reader.CollectRecordNodes();
+        EXPECT_EQ(Reader.ChildNames(), c.childNames);
+    }
+}
+
 TEST_F(TXmlReaderTest, RootNameIsReadFromTheHead)
 {
     const struct
