@@ -5,6 +5,7 @@
 #include "platform/UFormatSettings.h"
 
 #include <limits>
+#include <utility>
 
 namespace tolvane {
 
@@ -77,6 +78,16 @@ QString TDataReader::FilteredValue(int column)
 bool TDataReader::HasUnknownRowCount()
 {
     return false;
+}
+
+QStringList TDataReader::TakeWarnings()
+{
+    return std::exchange(FWarnings, {});
+}
+
+void TDataReader::AddWarning(const QString &text)
+{
+    FWarnings.append(text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -180,6 +191,11 @@ QString TFilterDataReader::GetSourceDescription()
 QString TFilterDataReader::GetBadFileName()
 {
     return FReader->GetBadFileName();
+}
+
+QStringList TFilterDataReader::TakeWarnings()
+{
+    return FReader->TakeWarnings();
 }
 
 // ---------------------------------------------------------------------------------------------

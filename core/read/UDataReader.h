@@ -40,9 +40,21 @@ public:
     virtual QString GetSourceDescription() = 0;
     virtual QString GetBadFileName() = 0;
 
+    // Warnings about the source that belong in the item's own log, such as a selected column
+    // that no record has and that is therefore imported empty. The run takes them right after
+    // it opens the reader and outputs each as a line of the item's log (the command line's log
+    // file and the run page alike). The run takes a list instead of setting a hook because the
+    // reader belongs to the source options, is reached through decorators, and is also opened
+    // by previews and layout checks that have no item log. A reader starts a new list when it
+    // opens; taking empties it.
+    virtual QStringList TakeWarnings();
+
 protected:
+    void AddWarning(const QString &text);
+
     bool FHasHeader = false;
     int FRowIndex = 0;
+    QStringList FWarnings;
 };
 
 // Base of the decorators: every operation goes to the inner reader, which the decorator does not
@@ -73,6 +85,7 @@ public:
     bool HasUnknownRowCount() override;
     QString GetSourceDescription() override;
     QString GetBadFileName() override;
+    QStringList TakeWarnings() override;
 
 protected:
     TDataReader *FReader;

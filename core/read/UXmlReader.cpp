@@ -70,6 +70,42 @@ std::vector<TXmlNode *> RunStarts(const TXmlNode *node, const std::vector<TXmlNo
     return starts;
 }
 
+// The one walk over a node's containers, for column names, values and the names below a record
+// path: visit(container, fullName) for each container reached, fullName being the dotted prefix
+// and the container's name. Many containers are visited at their run starts. Fewer are visited
+// in order, up to and including the first whose full name is the last container's name: at the
+// top of a record (no prefix) a run of repeated elements gives its columns once, from its first
+// element, while below the top every container is visited.
+template <typename TVisit>
+void WalkContainers(const TXmlNode *node, const std::vector<TXmlNode *> &containers,
+                    const QString &dotted, TVisit &&visit)
+{
+    if (containers.empty())
+        return;
+    if (containers.size() >= size_t(ManyContainers)) {
+        for (TXmlNode *start : RunStarts(node, containers))
+            visit(start, dotted + NameOf(start));
+        return;
+    }
+    const QString lastName = NameOf(containers.back());
+    for (TXmlNode *container : containers) {
+        const QString fullName = dotted + NameOf(container);
+        visit(container, fullName);
+        if (fullName == lastName)
+            break;
+    }
+}
+
+// Whether the containers begin with a repeated element, a candidate for sub-records: among
+// many the first two share a name, among fewer the first is named like the last.
+bool StartsWithRepeat(const std::vector<TXmlNode *> &containers)
+{
+    if (containers.size() < 2)
+        return false;
+    const size_t other = containers.size() >= size_t(ManyContainers) ? 1 : containers.size() - 1;
+    return NameOf(containers.front()) == NameOf(containers[other]);
+}
+
 bool IsLeaf(const TNodeParts &parts)
 {
     return parts.Containers.empty() && parts.Attributes.empty();
@@ -160,6 +196,7 @@ void TXmlReader::ForgetDocument()
 void TXmlReader::Open()
 {
     LogFileInfo();
+    FWarnings.clear();
     FRepeatedNames.clear();
     FChildNames.clear();
     FChildWalk = false;
@@ -401,10 +438,16 @@ void TXmlReader::AddLateSelectedColumns()
         }
         missing = stillMissing;
     }
+    // The column stays selected and every row has it empty, which the user must learn from the
+    // item's own log: the command line has no file for the process log.
     TLogger &log = TLog::GetGlobalLogger();
-    for (const QString &name : missing)
+    for (const QString &name : missing) {
         log.Log(llWarn, QStringLiteral("XmlReader: no record of %1 has the selected column \"%2\"")
                             .arg(FFileName, name));
+        AddWarning(QStringLiteral("Warning: no record of \"%1\" has the selected column \"%2\"; "
+                                  "it is imported empty.")
+                       .arg(FFileName, name));
+    }
 }
 
 void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, int depth,
@@ -416,42 +459,19 @@ void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, i
         columns.Add(dotted + NameOf(node));
     for (TXmlNode *attribute : parts.Attributes)
         columns.Add(dotted + NameOf(attribute));
-    const std::vector<TXmlNode *> &containers = parts.Containers;
-    if (containers.empty())
-        return;
-    auto visit = [&](TXmlNode *container, const QString &fullName) {
-        if (IsLeaf(container))
-            columns.Add(fullName);
-        else if (depth > 1)
-            FetchColumnNamesOnNode(container, fullName, depth - 1, columns, repeatedNames);
-    };
-    auto addRepeated = [&](const QString &name) {
-        if (repeatedNames && !repeatedNames->contains(name))
+    if (repeatedNames && StartsWithRepeat(parts.Containers)) {
+        const QString name = dotted + NameOf(parts.Containers.front());
+        if (!repeatedNames->contains(name))
             repeatedNames->append(name);
-    };
-    if (containers.size() >= size_t(ManyContainers)) {
-        const QString firstName = NameOf(containers[0]);
-        if (firstName == NameOf(containers[1]))
-            addRepeated(dotted + firstName);
-        for (TXmlNode *start : RunStarts(node, containers))
-            visit(start, dotted + NameOf(start));
-        return;
     }
-    // At the top of a record the walk ends at the first container named like the last one:
-    // a run of repeated elements gives its columns once.
-    const QString lastName = NameOf(containers.back());
-    if (containers.size() >= 2 && NameOf(containers.front()) == lastName)
-        addRepeated(dotted + lastName);
-    QString previous;
-    bool hasPrevious = false;
-    for (TXmlNode *container : containers) {
-        if (hasPrevious && previous == lastName)
-            break;
-        const QString fullName = dotted + NameOf(container);
-        visit(container, fullName);
-        previous = fullName;
-        hasPrevious = true;
-    }
+    WalkContainers(node, parts.Containers, dotted,
+                   [&](TXmlNode *container, const QString &fullName) {
+                       if (IsLeaf(container))
+                           columns.Add(fullName);
+                       else if (depth > 1)
+                           FetchColumnNamesOnNode(container, fullName, depth - 1, columns,
+                                                  repeatedNames);
+                   });
 }
 
 void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int depth,
@@ -463,31 +483,13 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
         StoreValue(values, dotted + NameOf(node), node->GetValueWide());
     for (TXmlNode *attribute : parts.Attributes)
         StoreValue(values, dotted + NameOf(attribute), attribute->GetValueWide());
-    const std::vector<TXmlNode *> &containers = parts.Containers;
-    if (containers.empty())
-        return;
-    auto visit = [&](TXmlNode *container, const QString &fullName) {
-        if (IsLeaf(container))
-            StoreValue(values, fullName, container->GetValueWide());
-        else if (depth > 1)
-            FetchDataListOnNode(container, fullName, depth - 1, values);
-    };
-    if (containers.size() >= size_t(ManyContainers)) {
-        for (TXmlNode *start : RunStarts(node, containers))
-            visit(start, dotted + NameOf(start));
-        return;
-    }
-    const QString lastName = NameOf(containers.back());
-    QString previous;
-    bool hasPrevious = false;
-    for (TXmlNode *container : containers) {
-        if (hasPrevious && previous == lastName)
-            break;
-        const QString fullName = dotted + NameOf(container);
-        visit(container, fullName);
-        previous = fullName;
-        hasPrevious = true;
-    }
+    WalkContainers(node, parts.Containers, dotted,
+                   [&](TXmlNode *container, const QString &fullName) {
+                       if (IsLeaf(container))
+                           StoreValue(values, fullName, container->GetValueWide());
+                       else if (depth > 1)
+                           FetchDataListOnNode(container, fullName, depth - 1, values);
+                   });
 }
 
 void TXmlReader::PrepareRecordPath()
@@ -507,22 +509,12 @@ void TXmlReader::CollectRecordNodes()
     }
     FChildWalk = false;
     FChildNames.clear();
-    const std::vector<TXmlNode *> containers = SplitNode(FContainer).Containers;
-    if (containers.empty())
-        return;
-    if (containers.size() >= size_t(ManyContainers)) {
-        for (TXmlNode *start : RunStarts(FContainer, containers))
-            FChildNames.append(NameOf(start));
-        return;
-    }
-    const QString lastName = NameOf(containers.back());
-    for (TXmlNode *container : containers) {
-        const QString name = NameOf(container);
-        if (!FChildNames.contains(name))
-            FChildNames.append(name);
-        if (name == lastName)
-            break;
-    }
+    // Each name once: a name may start more than one run, or recur before the last name.
+    WalkContainers(FContainer, SplitNode(FContainer).Containers, QString(),
+                   [this](TXmlNode *, const QString &name) {
+                       if (!FChildNames.contains(name))
+                           FChildNames.append(name);
+                   });
 }
 
 bool TXmlReader::TryDataItem(const QString &path)

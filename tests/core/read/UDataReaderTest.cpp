@@ -16,7 +16,13 @@ class TTableReaderStub : public TDataReader
 public:
     explicit TTableReaderStub(int rowCount) : FRowCount(rowCount) {}
 
-    void Open() override { ++OpenCount; }
+    void Open() override
+    {
+        ++OpenCount;
+        FWarnings.clear();
+        for (const QString &warning : OpenWarnings)
+            AddWarning(warning);
+    }
     void Close() override {}
     void GotoIndex(int rowIndex) override { FRowIndex = qMin(rowIndex, FRowCount + 1); }
     bool HasNext() override { return FRowIndex >= 1 && FRowIndex <= FRowCount; }
@@ -38,6 +44,7 @@ public:
     QString GetBadFileName() override { return QStringLiteral("/data/t_bad.txt"); }
 
     int OpenCount = 0;
+    QStringList OpenWarnings;
 
 private:
     int FRowCount;
@@ -140,4 +147,18 @@ TEST(FilterDataReader, DescriptionsNestAndOpenGoesToTheInnerReader)
     window.OpenAll();
     EXPECT_EQ(inner.OpenCount, 2);
     EXPECT_EQ(window.GetBadFileName(), QStringLiteral("/data/t_bad.txt"));
+}
+
+TEST(FilterDataReader, WarningsOfTheInnerReaderAreTakenThroughEveryDecorator)
+{
+    TTableReaderStub inner(12);
+    inner.OpenWarnings = {"first", "second"};
+    TPartColumnDataReader columns(&inner, {"0"});
+    TPartRowDataReader window(&columns, 5, 1);
+
+    EXPECT_EQ(window.TakeWarnings(), QStringList());
+    window.Open();
+    EXPECT_EQ(window.TakeWarnings(), QStringList({"first", "second"}));
+    EXPECT_EQ(window.TakeWarnings(), QStringList()); // taken once
+    EXPECT_EQ(inner.TakeWarnings(), QStringList());
 }

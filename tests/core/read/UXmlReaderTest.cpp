@@ -225,6 +225,48 @@ TEST_F(TXmlReaderTest, SelectedColumnsBeyondTheSampleAreRead)
     EXPECT_FALSE(log.contains(QStringLiteral("selected column \"late\"")));
 }
 
+// A selected column that no record has reaches the item's log through the reader's warnings,
+// taken as the run takes them: through the column subset and the row window, after Open.
+TEST_F(TXmlReaderTest, SelectedColumnThatNoRecordHasIsWarned)
+{
+    QByteArray xml = "<r>";
+    for (int i = 1; i <= 12; ++i)
+        xml += "<rec><a>" + QByteArray::number(i) + "</a>" + (i == 12 ? "<late>L</late>" : "")
+               + "</rec>";
+    xml += "</r>";
+    const QString file = WriteFile("warned.xml", xml);
+    const struct
+    {
+        const char *name;
+        QStringList selected;
+        QStringList missing;
+    } cases[] = {
+        {"one missing", {"a", "late", "missing"}, {"missing"}},
+        {"two missing", {"gone", "a", "Other"}, {"gone", "Other"}},
+        // Met only in the last record, beyond the records columns are collected from.
+        {"present late", {"a", "late"}, {}},
+        {"none selected", {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader.SetSelectedColumnNames(c.selected);
+        Reader.SetFileName(file);
+        Reader.SetDataItem(QStringLiteral("<r>|<rec>"));
+        TPartColumnDataReader columns(&Reader, {"0"});
+        TPartRowDataReader window(&columns, 5, 1);
+        QStringList expected;
+        for (const QString &name : c.missing)
+            expected.append(QStringLiteral("Warning: no record of \"%1\" has the selected column "
+                                           "\"%2\"; it is imported empty.")
+                                .arg(file, name));
+        // A second opening, as a preview before the run, must not double the lines.
+        window.Open();
+        window.Open();
+        EXPECT_EQ(window.TakeWarnings(), expected);
+        EXPECT_EQ(window.TakeWarnings(), QStringList());
+    }
+}
+
 TEST_F(TXmlReaderTest, SubRecordCountsAndValues)
 {
     // Three sub-records, one, none: 3 + 1 + 1 rows. The single line is a sub-record itself,
@@ -331,6 +373,34 @@ TEST_F(TXmlReaderTest, ChildNamesAndTryDataItem)
     EXPECT_TRUE(Reader.TryDataItem(QStringLiteral("<orders>|<order>")));
     EXPECT_FALSE(Reader.TryDataItem(QStringLiteral("<orders>|<item>")));
     EXPECT_FALSE(Reader.TryDataItem(QStringLiteral("<orders>|<none>|<item>")));
+}
+
+// The names below the reached node are listed once, however many children it has.
+TEST_F(TXmlReaderTest, ChildNamesAreListedOnce)
+{
+    // Many children are walked by runs of equal names, and a run is taken to be as long as
+    // the node's count of that name: the second run of x is a run start too, and y is passed.
+    QByteArray many = "<r>";
+    for (const char *name : {"x", "y", "x"})
+        for (int i = 0; i < 250; ++i)
+            many += QByteArray("<") + name + ">v</" + name + ">";
+    many += "</r>";
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        QStringList childNames;
+    } cases[] = {
+        {"few", "<r><a>1</a><b>2</b><a>3</a><c>4</c><c>5</c></r>", {"a", "b", "c"}},
+        {"many", many, {"x"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Reader.SetFileName(WriteFile(QString::fromUtf8(c.name) + ".xml", c.xml));
+        Reader.SetDataItem(QStringLiteral("<r>"));
+        Reader.CollectRecordNodes();
+        EXPECT_EQ(Reader.ChildNames(), c.childNames);
+    }
 }
 
 TEST_F(TXmlReaderTest, RootNameIsReadFromTheHead)
