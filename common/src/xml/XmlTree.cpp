@@ -28,9 +28,14 @@ struct TListCursor
     TXmlNode *Node = nullptr;
     unsigned Used = 0;
 };
-constexpr int CursorCount = 8;
-thread_local TListCursor Cursors[CursorCount];
-thread_local unsigned CursorClock = 0;
+struct TListCursors
+{
+    TListCursor Items[8];
+    unsigned Clock = 0;
+    int Last = 0; // the cursor used last, tried first
+};
+// One thread-local object, so that a lookup finds the thread's cursors once.
+thread_local TListCursors Cursors;
 
 bool IsAscii(std::string_view text)
 {
@@ -167,14 +172,14 @@ QByteArray EscapeText(std::string_view text)
 
 void TxdNodeList::Forget() const
 {
-    for (auto &cursor : Cursors)
+    for (auto &cursor : Cursors.Items)
         if (cursor.List == this)
             cursor = TListCursor{};
 }
 
 void TxdNodeList::ForgetAll()
 {
-    for (auto &cursor : Cursors)
+    for (auto &cursor : Cursors.Items)
         cursor = TListCursor{};
 }
 
@@ -184,14 +189,20 @@ TXmlNode *TxdNodeList::GetItems(int index) const
         return nullptr;
     if (index == FCount - 1)
         return FLast;
-    TListCursor *slot = &Cursors[0];
-    for (auto &cursor : Cursors) {
-        if (cursor.List == this) {
-            slot = &cursor;
-            break;
+    // A walk by index asks the same list again and again: its cursor is tried first.
+    TListCursors &cursors = Cursors;
+    TListCursor *slot = &cursors.Items[cursors.Last];
+    if (slot->List != this) {
+        slot = &cursors.Items[0];
+        for (auto &cursor : cursors.Items) {
+            if (cursor.List == this) {
+                slot = &cursor;
+                break;
+            }
+            if (cursor.Used < slot->Used)
+                slot = &cursor;
         }
-        if (cursor.Used < slot->Used)
-            slot = &cursor;
+        cursors.Last = int(slot - cursors.Items);
     }
     int i = 0;
     TXmlNode *node = FFirst;
@@ -201,7 +212,7 @@ TXmlNode *TxdNodeList::GetItems(int index) const
     }
     for (; i < index; ++i)
         node = node->FNext;
-    *slot = TListCursor{this, index, node, ++CursorClock};
+    *slot = TListCursor{this, index, node, ++cursors.Clock};
     return node;
 }
 

@@ -394,7 +394,8 @@ protected:
     void Inserted(int index);
     void Removed(int index);
 
-    TxdNodeList FNodes;
+    // The fields below share the list's tail padding, which keeps an element at 64 bytes.
+    [[no_unique_address]] TxdNodeList FNodes;
     int FValueIndex = -1; // the sub-node holding the element's text
     uint32_t FLeadingCount : 30 = 0;
     uint32_t FClosingStyle : 2 = 0; // elements only; kept here where it packs for free
@@ -566,7 +567,17 @@ public:
 private:
     friend class TXmlNode;
     friend class TxdXmlParser;
-    void *AllocateNode(size_t size);
+    // Nodes are cut from the current page of the node store; a node never straddles pages.
+    void *AllocateNode(size_t size)
+    {
+        size = (size + 7) & ~size_t(7);
+        if (size > size_t(FNodePageEnd - FNodeFree))
+            NextNodePage(size);
+        void *memory = FNodeFree;
+        FNodeFree += size;
+        return memory;
+    }
+    void NextNodePage(size_t size);
     void AddNodeBlock();
     void ClearNodes();
     void ParseDocument(TxdXmlParser &parser);
@@ -582,7 +593,8 @@ private:
     std::vector<std::unique_ptr<char[], TBlockFree>> FNodeBlocks;
     size_t FNodeBlockSize = 0;
     char *FNodeFree = nullptr;
-    size_t FNodeLeft = 0;
+    char *FNodePageEnd = nullptr;
+    char *FNodeBlockEnd = nullptr;
 };
 
 template <class T> T *TXmlNode::Create(TXmlTree *owner)

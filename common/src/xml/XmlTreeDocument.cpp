@@ -51,38 +51,23 @@ void TXmlTree::AddNodeBlock()
         ::madvise(block, size, MADV_HUGEPAGE);
     FNodeBlocks.emplace_back(block);
     FNodeBlockSize = size;
-    for (size_t page = 0; page < size; page += TXmlNode::NodePageSize) {
-        TXmlTree *owner = this;
-        std::memcpy(block + page, &owner, sizeof owner);
-    }
-    FNodeFree = block;
-    FNodeLeft = size;
+    FNodeFree = FNodePageEnd = block;
+    FNodeBlockEnd = block + size;
 }
 
-void *TXmlTree::AllocateNode(size_t size)
+void TXmlTree::NextNodePage(size_t size)
 {
+    // Each page starts with its document, which is how a node finds its owner. The header is
+    // written when the page comes into use, so no page of a block is touched before it is needed.
     constexpr size_t PageHeader = 16;
-    size = (size + 7) & ~size_t(7);
-    for (;;) {
-        if (FNodeLeft < size + PageHeader) {
-            AddNodeBlock();
-            continue;
-        }
-        const size_t inPage = reinterpret_cast<uintptr_t>(FNodeFree) & (TXmlNode::NodePageSize - 1);
-        size_t skip = 0;
-        if (inPage == 0)
-            skip = PageHeader; // the page's owner pointer
-        else if (inPage + size > TXmlNode::NodePageSize)
-            skip = TXmlNode::NodePageSize - inPage; // a node never straddles two pages
-        if (skip == 0)
-            break;
-        FNodeFree += skip;
-        FNodeLeft -= skip;
-    }
-    void *memory = FNodeFree;
-    FNodeFree += size;
-    FNodeLeft -= size;
-    return memory;
+    Q_ASSERT(size + PageHeader <= TXmlNode::NodePageSize);
+    Q_UNUSED(size);
+    if (FNodePageEnd == FNodeBlockEnd)
+        AddNodeBlock();
+    TXmlTree *owner = this;
+    std::memcpy(FNodePageEnd, &owner, sizeof owner);
+    FNodeFree = FNodePageEnd + PageHeader;
+    FNodePageEnd += TXmlNode::NodePageSize;
 }
 
 void TXmlTree::ClearNodes()
@@ -92,8 +77,7 @@ void TXmlTree::ClearNodes()
     TxdNodeList::ForgetAll();
     FNodeBlocks.clear();
     FNodeBlockSize = 0;
-    FNodeFree = nullptr;
-    FNodeLeft = 0;
+    FNodeFree = FNodePageEnd = FNodeBlockEnd = nullptr;
     FStrings.Clear();
 }
 

@@ -28,12 +28,10 @@ QByteArray ByteText(int c)
     return c == TxdXmlParser::EndOfData ? QByteArray() : QByteArray(1, char(c));
 }
 
-bool IsOneOf(int c, const char *set)
+// The bytes that end the attribute part of a tag.
+bool IsTagEnd(int c)
 {
-    for (; *set; ++set)
-        if (c == static_cast<unsigned char>(*set))
-            return true;
-    return false;
+    return c == '!' || c == '/' || c == '>' || c == '?';
 }
 
 // Reads a quoted text: white space, the quote (double or single) and the text up to the same
@@ -148,7 +146,7 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
         }
         if (c == TxdXmlParser::EndOfData)
             return 0;
-        if (IsOneOf(c, "!/>?"))
+        if (IsTagEnd(c))
             return char(c);
         parser.MoveBack();
         auto *attribute = Create<TxdAttribute>(doc);
@@ -166,7 +164,7 @@ char TxdContainerNode::ParseQuotedTexts(TxdXmlParser &parser)
         const int c = ReadSeparator(parser, white);
         if (c == TxdXmlParser::EndOfData)
             return 0;
-        if (IsOneOf(c, "!/>?"))
+        if (IsTagEnd(c))
             return char(c);
         parser.MoveBack();
         auto *text = Create<TxdQuotedText>(Owner());
@@ -260,12 +258,14 @@ void TxdElement::ParseSubset(TxdXmlParser &parser)
 TXmlNode *TxdElement::EndTag(TxdXmlParser &parser)
 {
     bool closed = false;
-    const QByteArray endName = Bytes(TrimView(parser.ReadUntilByte('>', &closed)));
+    // Compared as views: a copy of every end tag's name would cost an allocation per element.
+    const std::string_view endView = TrimView(parser.ReadUntilByte('>', &closed));
     if (!closed)
         parser.ReportPrematureEnd();
     FClosingStyle = 1;
     TXmlNode *result = this;
-    if (endName != GetName()) {
+    if (endView != NameView()) {
+        const QByteArray endName = Bytes(endView);
         parser.Report(dlWarn,
                       FormatMessage("begin and end tag mismatch: \"%s\" and \"%s\" at line %lld (pos %lld)",
                                     GetName().constData(), endName.constData(),

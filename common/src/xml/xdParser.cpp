@@ -62,11 +62,37 @@ QByteArray ByteText(int c)
     return c == TxdXmlParser::EndOfData ? QByteArray() : QByteArray(1, char(c));
 }
 
+// The line feeds in a text, counted eight bytes at a time: every chunk of the document passes
+// through here once when it is dropped.
+int64_t CountLineFeeds(const char *p, size_t n)
+{
+    constexpr uint64_t Ones = 0x0101010101010101ull, Low7 = 0x7F7F7F7F7F7F7F7Full;
+    int64_t count = 0;
+    while (n >= 8) {
+        // Up to 255 words add their flags into byte lanes before the lanes are summed.
+        uint64_t lanes = 0;
+        for (int i = 0; i < 255 && n >= 8; ++i, p += 8, n -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const uint64_t x = word ^ (Ones * '\n'); // 0 in the bytes that are line feeds
+            const uint64_t nonZero = ((x & Low7) + Low7) | x;
+            lanes += (~nonZero >> 7) & Ones;
+        }
+        lanes = (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
+        count += int64_t((lanes * 0x0001000100010001ull) >> 48);
+    }
+    for (; n > 0; --n, ++p)
+        count += *p == '\n';
+    return count;
+}
+
 } // namespace
 
 std::string_view TrimView(std::string_view text)
 {
     size_t b = 0, e = text.size();
+    if (e == 0 || (static_cast<unsigned char>(text[0]) > 32 && static_cast<unsigned char>(text[e - 1]) > 32))
+        return text; // the usual case: nothing to trim
     while (b < e && static_cast<unsigned char>(text[b]) <= 32)
         ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
@@ -304,7 +330,8 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
     }
 }
 
-bool TxdXmlParser::Fill()
+// Kept out of line: it runs once per chunk, and inlined it would weigh on every reading step.
+[[gnu::noinline]] bool TxdXmlParser::Fill()
 {
     while (!FEof) {
         FRaw.resize(FChunkSize);
@@ -504,7 +531,7 @@ void TxdXmlParser::DiscardConsumed()
     if (FChunkStart == 0 || FPos <= FChunkStart)
         return;
     const size_t drop = FChunkStart;
-    FLineBase += std::count(FText, FText + drop, '\n');
+    FLineBase += CountLineFeeds(FText, drop);
     FBase += int64_t(drop);
     std::memmove(FText, FText + drop, FEnd - drop + 1);
     FPos -= drop;

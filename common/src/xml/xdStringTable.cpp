@@ -3,7 +3,9 @@
 #include "common/src/xml/xdStreams.h"
 #include "platform/UException.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace tolvane {
 
@@ -12,25 +14,58 @@ namespace {
 constexpr size_t FirstBlockSize = 4096;
 constexpr size_t MaxBlockSize = 1 << 20;
 
-uint32_t HashBytes(std::string_view text)
+uint64_t Read64(const char *p)
 {
-    // 64-bit multiply-mix over 8-byte words; the table needs speed, not cryptographic quality.
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint64_t Read32(const char *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Multiplies to 128 bits and folds the halves: one step mixes every input bit into every
+// output bit.
+uint64_t Fold(uint64_t a, uint64_t b)
+{
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return uint64_t(product) ^ uint64_t(product >> 64);
+}
+
+// Names and texts are mostly short: up to 16 bytes are read as two or four overlapping loads
+// without a loop or a byte-wise tail, longer texts 16 bytes a step. The table needs speed and
+// well spread bits, not cryptographic quality.
+[[gnu::always_inline]] inline uint64_t HashBytes(std::string_view text)
+{
+    constexpr uint64_t K0 = 0xA0761D6478BD642Full, K1 = 0xE7037ED1A0B428DBull;
     const char *p = text.data();
-    size_t n = text.size();
-    while (n >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-        p += 8;
-        n -= 8;
+    const size_t n = text.size();
+    uint64_t seed = K0 ^ n;
+    uint64_t a, b;
+    if (n <= 16) {
+        if (n >= 4) {
+            const size_t step = (n >> 3) << 2; // 0 below 8 bytes, else 4
+            a = (Read32(p) << 32) | Read32(p + step);
+            b = (Read32(p + n - 4) << 32) | Read32(p + n - 4 - step);
+        } else if (n > 0) {
+            const auto byte = [p](size_t i) { return uint64_t(static_cast<unsigned char>(p[i])); };
+            a = (byte(0) << 16) | (byte(n >> 1) << 8) | byte(n - 1);
+            b = 0;
+        } else {
+            a = b = 0;
+        }
+    } else {
+        size_t left = n;
+        for (; left > 16; left -= 16, p += 16)
+            seed = Fold(Read64(p) ^ K1, Read64(p + 8) ^ seed);
+        a = Read64(p + left - 16); // the last 16 bytes, overlapping what was read
+        b = Read64(p + left - 8);
     }
-    uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 29;
-    return uint32_t(h) | 1u; // never 0, so a slot's hash half tells it is used
+    return Fold(K1 ^ n, Fold(a ^ K1, b ^ seed));
 }
 
 uint32_t StoredLength(const char *entry)
@@ -40,7 +75,25 @@ uint32_t StoredLength(const char *entry)
     return length;
 }
 
+// Equal bytes; most texts are short, so up to 16 bytes are compared as overlapping words.
+[[gnu::always_inline]] inline bool SameBytes(const char *a, const char *b, size_t n)
+{
+    if (n >= 8) {
+        if (n > 16)
+            return std::memcmp(a, b, n) == 0;
+        return Read64(a) == Read64(b) && Read64(a + n - 8) == Read64(b + n - 8);
+    }
+    if (n >= 4)
+        return Read32(a) == Read32(b) && Read32(a + n - 4) == Read32(b + n - 4);
+    return n == 0 || (a[0] == b[0] && a[n >> 1] == b[n >> 1] && a[n - 1] == b[n - 1]);
+}
+
 } // namespace
+
+void TxdStringTable::TFree::operator()(void *memory) const
+{
+    std::free(memory);
+}
 
 TxdStringTable::TxdStringTable(TxdDebugComponent *owner) : TxdDebugComponent(owner)
 {
@@ -69,46 +122,64 @@ const char *TxdStringTable::Store(std::string_view text)
     return entry;
 }
 
-void TxdStringTable::Rehash(size_t slotCount)
+void TxdStringTable::Rehash(int shift)
 {
-    std::vector<uint64_t> table(slotCount, 0);
-    const size_t mask = slotCount - 1;
-    for (uint64_t slot : FSlots) {
-        if (!slot)
-            continue;
-        size_t i = size_t(slot >> 32) & mask;
-        while (table[i])
-            i = (i + 1) & mask;
-        table[i] = slot;
+    // The texts are hashed again in the order of their ids: that reads the stored bytes from
+    // front to back instead of jumping through the old table.
+    const size_t count = size_t(1) << (64 - shift);
+    auto *table = static_cast<uint64_t *>(std::calloc(count, sizeof(uint64_t)));
+    if (!table)
+        throw std::bad_alloc();
+    FSlots.reset(table);
+    FTable = table;
+    FShift = shift;
+    FMask = count - 1;
+    for (size_t id = 1; id <= FEntries.size(); ++id) {
+        const char *entry = FEntries[id - 1];
+        const uint64_t hash = HashBytes({entry + sizeof(uint32_t), StoredLength(entry)});
+        size_t i = size_t(hash >> FShift);
+        while (FTable[i])
+            i = (i + 1) & FMask;
+        FTable[i] = (hash << 32) | id;
     }
-    FSlots.swap(table);
 }
 
 int TxdStringTable::AddString(std::string_view text)
 {
     if (text.empty())
         return 0;
+    const uint64_t hash = HashBytes(text);
+    const auto tag = uint32_t(hash);
+    for (size_t i = size_t(hash >> FShift) & FMask;; i = (i + 1) & FMask) {
+        const uint64_t slot = FTable[i];
+        if (!slot)
+            return Insert(text, hash);
+        if (uint32_t(slot >> 32) == tag) {
+            const auto id = uint32_t(slot);
+            const char *entry = FEntries[id - 1];
+            if (StoredLength(entry) == text.size()
+                && SameBytes(entry + sizeof(uint32_t), text.data(), text.size()))
+                return int(id);
+        }
+    }
+}
+
+// Out of line: the lookup above then needs fewer registers saved on every call.
+[[gnu::noinline]] int TxdStringTable::Insert(std::string_view text, uint64_t hash)
+{
     if (text.size() > UINT32_MAX - sizeof(uint32_t))
         throw Exception(QStringLiteral("text too long"));
-    if ((FEntries.size() + 1) * 4 > FSlots.size() * 3)
-        Rehash(FSlots.empty() ? 64 : FSlots.size() * 2);
-    const uint32_t hash = HashBytes(text);
-    const size_t mask = FSlots.size() - 1;
-    size_t i = hash & mask;
-    for (; FSlots[i]; i = (i + 1) & mask) {
-        if (uint32_t(FSlots[i] >> 32) != hash)
-            continue;
-        const auto id = uint32_t(FSlots[i]);
-        const char *entry = FEntries[id - 1];
-        if (StoredLength(entry) == text.size()
-            && std::memcmp(entry + sizeof(uint32_t), text.data(), text.size()) == 0)
-            return int(id);
-    }
     if (FEntries.size() >= size_t(INT32_MAX))
         throw Exception(QStringLiteral("too many texts"));
+    // At most three quarters of the slots are used, so a search ends after a few slots.
+    if ((FEntries.size() + 1) * 4 > (FMask + 1) * 3 || !FSlots)
+        Rehash(FSlots ? FShift - 1 : 64 - 6);
     FEntries.push_back(Store(text));
     const auto id = uint32_t(FEntries.size());
-    FSlots[i] = (uint64_t(hash) << 32) | id;
+    size_t i = size_t(hash >> FShift) & FMask;
+    while (FTable[i])
+        i = (i + 1) & FMask;
+    FTable[i] = (hash << 32) | id;
     return int(id);
 }
 
@@ -134,8 +205,10 @@ void TxdStringTable::Clear()
 {
     FEntries.clear();
     FEntries.shrink_to_fit();
-    FSlots.clear();
-    FSlots.shrink_to_fit();
+    FSlots.reset();
+    FTable = &FNoSlot;
+    FMask = 0;
+    FShift = 63;
     FBlocks.clear();
     FBlockSize = 0;
     FFree = nullptr;
