@@ -120,6 +120,65 @@ TEST(TXmlNode, TreeEditingKeepsStructure)
     EXPECT_EQ(copy.SaveToText(), doc.SaveToText());
 }
 
+TEST(TXmlNode, AddingRefusesNodesThatAreNotFree)
+{
+    TXmlTree doc;
+    doc.LoadFromText("<?xml version=\"1.0\"?><r a=\"1\"><c><d/></c><e/></r>");
+    TXmlTree other;
+    other.LoadFromText("<o><p/></o>");
+    TXmlNode *r = doc.GetRoot();
+    TXmlNode *c = r->FindChild("c");
+    TXmlNode *d = c->GetNodes(0);
+    TXmlNode *e = r->FindChild("e");
+    auto *attribute = static_cast<TxdAttribute *>(r->GetAttributes(0));
+    TXmlNode *detached = TXmlNode::Create<TxdElement>(&doc, "x");
+    TXmlNode *inside = detached->AddChild("y");
+    const struct
+    {
+        const char *label;
+        TXmlNode *target;
+        TXmlNode *node;
+        const char *message;
+    } cases[] = {
+        {"root of another document", r, other.GetRoot(), "cannot add a node that belongs to another document"},
+        {"child of another document", e, other.GetRoot()->GetNodes(0), "cannot add a node that belongs to another document"},
+        {"child of another element", e, d, "cannot add a node that is still in a list"},
+        {"own child", r, c, "cannot add a node that is still in a list"},
+        {"top-level declaration", e, doc.Nodes().First(), "cannot add a node that is still in a list"},
+        {"last top-level node", e, r, "cannot add a node that is still in a list"},
+        {"value of an attribute", e, attribute->ValueNode(), "cannot add a node that is still in a list"},
+        {"itself", detached, detached, "cannot add a node under itself"},
+        {"under its own sub-node", inside, detached, "cannot add a node under itself"},
+    };
+    const QByteArray before = doc.SaveToText(), otherBefore = other.SaveToText();
+    for (const auto &c : cases) {
+        for (const bool insert : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (insert ? " (insert)" : " (add)"));
+            const int count = c.target->GetNodeCount();
+            try {
+                if (insert)
+                    c.target->InsertNode(0, c.node);
+                else
+                    c.target->AddNode(c.node);
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception &error) {
+                EXPECT_EQ(error.Message(), QString::fromUtf8(c.message));
+            }
+            EXPECT_EQ(c.target->GetNodeCount(), count);
+        }
+    }
+    EXPECT_EQ(doc.SaveToText(), before);
+    EXPECT_EQ(other.SaveToText(), otherBefore);
+    EXPECT_EQ(inside->Parent(), detached);
+
+    // Once detached, a node is free again.
+    c->DetachNode(d);
+    e->AddNode(d);
+    EXPECT_EQ(d->GetPath(), "/r/e/d");
+    r->AddNode(detached);
+    EXPECT_EQ(inside->GetPath(), "/r/x/y");
+}
+
 TEST(TxdStringTable, IdsFollowFirstAppearance)
 {
     TxdStringTable table;

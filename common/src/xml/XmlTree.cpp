@@ -804,10 +804,27 @@ void TxdContainerNode::Removed(int index)
         --FLeadingCount;
 }
 
+void TxdContainerNode::CheckFree(const TXmlNode *node) const
+{
+    // A node of another document lives in that document's store and dies with it; a node in
+    // two lists would have its links overwritten and corrupt both.
+    if (node->Owner() != Owner())
+        throw Exception(QStringLiteral("cannot add a node that belongs to another document"));
+    if (node->FParent || node->FNext || node == Owner()->Nodes().Last())
+        throw Exception(QStringLiteral("cannot add a node that is still in a list"));
+    // Only a node with sub-nodes can hold this one; a fresh node is checked in constant time.
+    if (node == this || (node->IsContainer() && node->GetNodeCount() > 0)) {
+        for (const TXmlNode *n = this; n; n = n->FParent)
+            if (n == node)
+                throw Exception(QStringLiteral("cannot add a node under itself"));
+    }
+}
+
 int TxdContainerNode::AddNode(TXmlNode *node)
 {
     if (!node)
         return -1;
+    CheckFree(node);
     node->FParent = this;
     const int kind = node->GetElementType();
     if (kind == xeAttribute || kind == xeWhiteSpace) {
@@ -850,6 +867,7 @@ void TxdContainerNode::InsertNode(int index, TXmlNode *node)
 {
     if (!node)
         return;
+    CheckFree(node);
     node->FParent = this;
     if (index < 0 || index > FNodes.Count())
         index = FNodes.Count();

@@ -43,6 +43,7 @@ class TxdNodeList
 public:
     int Count() const { return FCount; }
     TXmlNode *First() const { return FFirst; }
+    TXmlNode *Last() const { return FLast; }
     TXmlNode *GetItems(int index) const;
     TXmlNode *FindKind(int kind) const;
     int IndexOf(const TXmlNode *node) const;
@@ -116,6 +117,8 @@ public:
     void Delete();
     void DeleteAttributes();
     int IndexOfLeadingName(const QByteArray &name) const;
+    // Adding and inserting refuse a node of another document, a node still in a list (a
+    // sub-node, an attribute's value or a top-level node) and a node that holds this one.
     virtual int AddNode(TXmlNode *node);
     virtual void DeleteNode(int index);
     virtual void DetachNode(TXmlNode *node);
@@ -389,6 +392,8 @@ public:
     bool HasContainers() const;
 
 protected:
+    // Refuses a node that cannot join this list (see AddNode).
+    void CheckFree(const TXmlNode *node) const;
     void Unlinked(TXmlNode *node);
     // Keeps the value index on its node when sub-nodes are inserted or removed before it.
     void Inserted(int index);
