@@ -200,6 +200,56 @@ TEST(TxdStringTable, IdsFollowFirstAppearance)
     EXPECT_EQ(message, "string ID not found");
 }
 
+TEST(TxdStringTable, ManyAndLongTextsKeepTheirIds)
+{
+    // Enough texts to fill many storage blocks and grow the lookup several times, and texts
+    // longer than a block, which are stored apart.
+    TxdStringTable table;
+    std::vector<QByteArray> texts;
+    for (int i = 0; i < 120000; ++i)
+        texts.push_back(QByteArray::number(i) + QByteArray(i % 41, char('a' + i % 26)));
+    texts.insert(texts.begin() + 1000, QByteArray(3 * 1024 * 1024, 'L'));
+    texts.push_back(QByteArray(5 * 1024 * 1024 + 3, 'M'));
+    texts.push_back("after the long ones");
+    const std::string_view first = [&] { table.AddString(texts[0]); return table.GetStringView(1); }();
+    for (size_t i = 1; i < texts.size(); ++i)
+        ASSERT_EQ(table.AddString(texts[i]), int(i + 1)) << i;
+    EXPECT_EQ(table.Count(), int(texts.size()));
+    EXPECT_EQ(first, "0"); // views stay valid while texts are added
+    for (size_t i = 0; i < texts.size(); i += 997) {
+        EXPECT_EQ(table.AddString(texts[i]), int(i + 1)) << i;
+        EXPECT_EQ(table.GetString(int(i + 1)), texts[i]) << i;
+    }
+    EXPECT_EQ(table.GetString(1001), texts[1000]);
+    EXPECT_EQ(table.GetString(table.Count()), "after the long ones");
+    table.Clear();
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(table.AddString("again"), 1);
+    EXPECT_EQ(table.AddString(texts[5]), 2);
+}
+
+TEST(TXmlTree, NodesOfALargeDocumentKnowTheirDocument)
+{
+    // Nodes are kept in pages of blocks of growing size; every node must still find its
+    // document and keep its text, on every page of every block.
+    QByteArray text = "<r>";
+    for (int i = 0; i < 40000; ++i)
+        text += "<e a=\"" + QByteArray::number(i) + "\">v" + QByteArray::number(i) + "</e>";
+    text += "</r>";
+    for (int round = 0; round < 2; ++round) {
+        TXmlTree doc;
+        doc.LoadFromText(text);
+        int i = 0;
+        for (TXmlNode *e = doc.GetRoot()->GetNodes(0); e; e = e->Next(), ++i) {
+            ASSERT_EQ(e->Owner(), &doc);
+            ASSERT_EQ(e->GetAttributes(0)->Owner(), &doc);
+            ASSERT_EQ(e->GetValue(), "v" + QByteArray::number(i));
+            ASSERT_EQ(e->ReadAttributeInteger("a", -1), i);
+        }
+        EXPECT_EQ(i, 40000);
+    }
+}
+
 TEST(TxdStreams, GrowthAndChunking)
 {
     TxdFastMemStream memory(3);

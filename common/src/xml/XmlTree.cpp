@@ -183,12 +183,8 @@ void TxdNodeList::ForgetAll()
         cursor = TListCursor{};
 }
 
-TXmlNode *TxdNodeList::GetItems(int index) const
+TXmlNode *TxdNodeList::Seek(int index) const
 {
-    if (index < 0 || index >= FCount)
-        return nullptr;
-    if (index == FCount - 1)
-        return FLast;
     // A walk by index asks the same list again and again: its cursor is tried first.
     TListCursors &cursors = Cursors;
     TListCursor *slot = &cursors.Items[cursors.Last];
@@ -804,19 +800,30 @@ void TxdContainerNode::Removed(int index)
         --FLeadingCount;
 }
 
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void RefuseNode(const char *reason)
+{
+    throw Exception(QString::fromUtf8(reason));
+}
+
+} // namespace
+
 void TxdContainerNode::CheckFree(const TXmlNode *node) const
 {
     // A node of another document lives in that document's store and dies with it; a node in
-    // two lists would have its links overwritten and corrupt both.
-    if (node->Owner() != Owner())
-        throw Exception(QStringLiteral("cannot add a node that belongs to another document"));
-    if (node->FParent || node->FNext || node == Owner()->Nodes().Last())
-        throw Exception(QStringLiteral("cannot add a node that is still in a list"));
-    // Only a node with sub-nodes can hold this one; a fresh node is checked in constant time.
-    if (node == this || (node->IsContainer() && node->GetNodeCount() > 0)) {
+    // two lists would have its links overwritten and corrupt both. Parsing adds every node it
+    // makes through here, so a fresh node passes with a few comparisons.
+    const TXmlTree *doc = Owner();
+    if (node->Owner() != doc) [[unlikely]]
+        RefuseNode("cannot add a node that belongs to another document");
+    if (node->FParent || node->FNext || node == doc->Nodes().Last()) [[unlikely]]
+        RefuseNode("cannot add a node that is still in a list");
+    // Only a node with sub-nodes can hold this one.
+    if (node == this || node->GetNodeCount() > 0) {
         for (const TXmlNode *n = this; n; n = n->FParent)
             if (n == node)
-                throw Exception(QStringLiteral("cannot add a node under itself"));
+                RefuseNode("cannot add a node under itself");
     }
 }
 

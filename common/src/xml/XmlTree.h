@@ -1,5 +1,6 @@
 #pragma once
 #include "common/src/xml/xdDebug.h"
+#include "common/src/xml/xdMemory.h"
 #include "common/src/xml/xdStringTable.h"
 #include "platform/UException.h"
 
@@ -44,7 +45,12 @@ public:
     int Count() const { return FCount; }
     TXmlNode *First() const { return FFirst; }
     TXmlNode *Last() const { return FLast; }
-    TXmlNode *GetItems(int index) const;
+    TXmlNode *GetItems(int index) const
+    {
+        if (unsigned(index) >= unsigned(FCount))
+            return nullptr;
+        return index == FCount - 1 ? FLast : Seek(index);
+    }
     TXmlNode *FindKind(int kind) const;
     int IndexOf(const TXmlNode *node) const;
     void Insert(int index, TXmlNode *node);
@@ -56,6 +62,7 @@ public:
     static void ForgetAll();
 
 private:
+    TXmlNode *Seek(int index) const;
     void Forget() const;
 
     TXmlNode *FFirst = nullptr;
@@ -591,11 +598,7 @@ private:
 
     TxdNodeList FNodes;
     TxdStringTable FStrings;
-    struct TBlockFree
-    {
-        void operator()(char *block) const;
-    };
-    std::vector<std::unique_ptr<char[], TBlockFree>> FNodeBlocks;
+    std::vector<TxdMemoryBlock> FNodeBlocks;
     size_t FNodeBlockSize = 0;
     char *FNodeFree = nullptr;
     char *FNodePageEnd = nullptr;

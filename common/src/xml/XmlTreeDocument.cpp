@@ -4,9 +4,7 @@
 #include "common/src/xml/xdParser.h"
 #include "common/src/xml/xdStreams.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace tolvane {
 
@@ -31,28 +29,16 @@ TXmlTree::~TXmlTree()
     TxdNodeList::ForgetAll();
 }
 
-void TXmlTree::TBlockFree::operator()(char *block) const
-{
-    std::free(block);
-}
-
 void TXmlTree::AddNodeBlock()
 {
     // Blocks double up to 4 MB, so that small documents stay small and big ones are few
-    // allocations; large blocks may use huge pages, which saves most of the page faults.
-    constexpr size_t HugePage = 2 * 1024 * 1024;
+    // allocations; from 2 MB on they are mapped for huge pages, which saves most page faults.
     const size_t size = FNodeBlockSize == 0 ? TXmlNode::NodePageSize
-                                            : std::min<size_t>(FNodeBlockSize * 2, 2 * HugePage);
-    const size_t alignment = size >= HugePage ? HugePage : TXmlNode::NodePageSize;
-    char *block = static_cast<char *>(std::aligned_alloc(alignment, size));
-    if (!block)
-        throw std::bad_alloc();
-    if (size >= HugePage)
-        ::madvise(block, size, MADV_HUGEPAGE);
-    FNodeBlocks.emplace_back(block);
+                                            : std::min<size_t>(FNodeBlockSize * 2, 2 * TxdMemoryBlock::HugePage);
+    FNodeBlocks.emplace_back(size, TXmlNode::NodePageSize);
     FNodeBlockSize = size;
-    FNodeFree = FNodePageEnd = block;
-    FNodeBlockEnd = block + size;
+    FNodeFree = FNodePageEnd = FNodeBlocks.back().Data();
+    FNodeBlockEnd = FNodeFree + size;
 }
 
 void TXmlTree::NextNodePage(size_t size)

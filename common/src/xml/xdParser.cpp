@@ -67,21 +67,23 @@ QByteArray ByteText(int c)
 int64_t CountLineFeeds(const char *p, size_t n)
 {
     constexpr uint64_t Ones = 0x0101010101010101ull, Low7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t Feeds = Ones * '\n';
     int64_t count = 0;
-    while (n >= 8) {
+    for (size_t words = n / 8; words > 0;) {
         // Up to 255 words add their flags into byte lanes before the lanes are summed.
+        const size_t batch = std::min<size_t>(words, 255);
+        words -= batch;
         uint64_t lanes = 0;
-        for (int i = 0; i < 255 && n >= 8; ++i, p += 8, n -= 8) {
+        for (const char *end = p + batch * 8; p < end; p += 8) {
             uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            const uint64_t x = word ^ (Ones * '\n'); // 0 in the bytes that are line feeds
-            const uint64_t nonZero = ((x & Low7) + Low7) | x;
-            lanes += (~nonZero >> 7) & Ones;
+            const uint64_t x = word ^ Feeds; // 0 in the bytes that are line feeds
+            lanes += (~(((x & Low7) + Low7) | x) >> 7) & Ones;
         }
         lanes = (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
         count += int64_t((lanes * 0x0001000100010001ull) >> 48);
     }
-    for (; n > 0; --n, ++p)
+    for (n &= 7; n > 0; --n, ++p)
         count += *p == '\n';
     return count;
 }

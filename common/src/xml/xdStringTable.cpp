@@ -12,7 +12,13 @@ namespace tolvane {
 namespace {
 
 constexpr size_t FirstBlockSize = 4096;
-constexpr size_t MaxBlockSize = 1 << 20;
+constexpr size_t MaxBlockSize = TxdMemoryBlock::HugePage;
+constexpr size_t EntryHeader = 2 * sizeof(uint32_t); // length, id
+// A reference is a block index above an offset in 4-byte steps; entries start inside the first
+// MaxBlockSize bytes of their block.
+constexpr int OffsetBits = 19;
+constexpr size_t MaxBlocks = size_t(1) << (32 - OffsetBits);
+static_assert((MaxBlockSize >> 2) <= (size_t(1) << OffsetBits));
 
 uint64_t Read64(const char *p)
 {
@@ -68,11 +74,21 @@ uint64_t Fold(uint64_t a, uint64_t b)
     return Fold(K1 ^ n, Fold(a ^ K1, b ^ seed));
 }
 
+uint32_t Field(const char *entry, int index)
+{
+    uint32_t value;
+    std::memcpy(&value, entry + index * sizeof(uint32_t), sizeof value);
+    return value;
+}
+
 uint32_t StoredLength(const char *entry)
 {
-    uint32_t length;
-    std::memcpy(&length, entry, sizeof length);
-    return length;
+    return Field(entry, 0);
+}
+
+uint32_t StoredId(const char *entry)
+{
+    return Field(entry, 1);
 }
 
 // Equal bytes; most texts are short, so up to 16 bytes are compared as overlapping words.
@@ -90,36 +106,37 @@ uint32_t StoredLength(const char *entry)
 
 } // namespace
 
-void TxdStringTable::TFree::operator()(void *memory) const
-{
-    std::free(memory);
-}
-
 TxdStringTable::TxdStringTable(TxdDebugComponent *owner) : TxdDebugComponent(owner)
 {
 }
 
 TxdStringTable::~TxdStringTable() = default;
 
-const char *TxdStringTable::Store(std::string_view text)
+inline const char *TxdStringTable::Entry(uint32_t ref) const
 {
-    const size_t needed = sizeof(uint32_t) + text.size();
-    if (needed > FFreeLeft) {
-        // Blocks grow with the table, so a small document stays small.
-        const size_t grown = FBlocks.empty() ? FirstBlockSize : std::min(FBlockSize * 2, MaxBlockSize);
-        FBlockSize = grown;
-        const size_t size = std::max(needed, grown);
-        FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        FFree = FBlocks.back().get();
-        FFreeLeft = size;
+    return FBlocks[ref >> OffsetBits].Data() + (size_t(ref & ((1u << OffsetBits) - 1)) << 2);
+}
+
+uint32_t TxdStringTable::Store(std::string_view text, uint32_t id)
+{
+    const size_t needed = (EntryHeader + text.size() + 3) & ~size_t(3);
+    if (needed > FCapacity - FUsed) {
+        if (FBlocks.size() >= MaxBlocks)
+            throw Exception(QStringLiteral("too many texts"));
+        // Blocks grow with the table, so a small document stays small; a text longer than a
+        // block gets a block of its own.
+        FBlockSize = FBlocks.empty() ? FirstBlockSize : std::min(FBlockSize * 2, MaxBlockSize);
+        FCapacity = std::max(needed, FBlockSize);
+        FBlocks.emplace_back(FCapacity, alignof(uint32_t));
+        FUsed = 0;
     }
-    char *entry = FFree;
-    const auto length = uint32_t(text.size());
-    std::memcpy(entry, &length, sizeof length);
-    std::memcpy(entry + sizeof length, text.data(), text.size());
-    FFree += needed;
-    FFreeLeft -= needed;
-    return entry;
+    char *entry = FBlocks.back().Data() + FUsed;
+    const uint32_t header[2] = {uint32_t(text.size()), id};
+    std::memcpy(entry, header, sizeof header);
+    std::memcpy(entry + EntryHeader, text.data(), text.size());
+    const auto ref = uint32_t(((FBlocks.size() - 1) << OffsetBits) | (FUsed >> 2));
+    FUsed += needed;
+    return ref;
 }
 
 void TxdStringTable::Rehash(int shift)
@@ -127,21 +144,21 @@ void TxdStringTable::Rehash(int shift)
     // The texts are hashed again in the order of their ids: that reads the stored bytes from
     // front to back instead of jumping through the old table.
     const size_t count = size_t(1) << (64 - shift);
-    auto *table = static_cast<uint64_t *>(std::calloc(count, sizeof(uint64_t)));
-    if (!table)
-        throw std::bad_alloc();
-    FSlots.reset(table);
-    FTable = table;
-    FShift = shift;
-    FMask = count - 1;
-    for (size_t id = 1; id <= FEntries.size(); ++id) {
-        const char *entry = FEntries[id - 1];
-        const uint64_t hash = HashBytes({entry + sizeof(uint32_t), StoredLength(entry)});
-        size_t i = size_t(hash >> FShift);
-        while (FTable[i])
-            i = (i + 1) & FMask;
-        FTable[i] = (hash << 32) | id;
+    TxdMemoryBlock memory(count * sizeof(uint64_t), alignof(uint64_t), count * sizeof(uint64_t));
+    auto *table = reinterpret_cast<uint64_t *>(memory.Data());
+    const size_t mask = count - 1;
+    for (const uint32_t ref : FEntries) {
+        const char *entry = Entry(ref);
+        const uint64_t hash = HashBytes({entry + EntryHeader, StoredLength(entry)});
+        size_t i = size_t(hash >> shift);
+        while (table[i])
+            i = (i + 1) & mask;
+        table[i] = (uint64_t(uint32_t(hash) | 1) << 32) | ref;
     }
+    FTableMemory = std::move(memory);
+    FSlots = table;
+    FShift = shift;
+    FMask = mask;
 }
 
 int TxdStringTable::AddString(std::string_view text)
@@ -149,17 +166,16 @@ int TxdStringTable::AddString(std::string_view text)
     if (text.empty())
         return 0;
     const uint64_t hash = HashBytes(text);
-    const auto tag = uint32_t(hash);
+    const uint32_t tag = uint32_t(hash) | 1; // never 0, so a used slot is never 0
     for (size_t i = size_t(hash >> FShift) & FMask;; i = (i + 1) & FMask) {
-        const uint64_t slot = FTable[i];
-        if (!slot)
-            return Insert(text, hash);
+        const uint64_t slot = FSlots[i];
         if (uint32_t(slot >> 32) == tag) {
-            const auto id = uint32_t(slot);
-            const char *entry = FEntries[id - 1];
+            const char *entry = Entry(uint32_t(slot));
             if (StoredLength(entry) == text.size()
-                && SameBytes(entry + sizeof(uint32_t), text.data(), text.size()))
-                return int(id);
+                && SameBytes(entry + EntryHeader, text.data(), text.size()))
+                return int(StoredId(entry));
+        } else if (slot == 0) {
+            return Insert(text, hash);
         }
     }
 }
@@ -167,19 +183,20 @@ int TxdStringTable::AddString(std::string_view text)
 // Out of line: the lookup above then needs fewer registers saved on every call.
 [[gnu::noinline]] int TxdStringTable::Insert(std::string_view text, uint64_t hash)
 {
-    if (text.size() > UINT32_MAX - sizeof(uint32_t))
+    if (text.size() > UINT32_MAX - EntryHeader - 3)
         throw Exception(QStringLiteral("text too long"));
     if (FEntries.size() >= size_t(INT32_MAX))
         throw Exception(QStringLiteral("too many texts"));
     // At most three quarters of the slots are used, so a search ends after a few slots.
-    if ((FEntries.size() + 1) * 4 > (FMask + 1) * 3 || !FSlots)
-        Rehash(FSlots ? FShift - 1 : 64 - 6);
-    FEntries.push_back(Store(text));
-    const auto id = uint32_t(FEntries.size());
+    if ((FEntries.size() + 1) * 4 > (FMask + 1) * 3 || !FTableMemory)
+        Rehash(FTableMemory ? FShift - 1 : 64 - 6);
+    const auto id = uint32_t(FEntries.size() + 1);
+    const uint32_t ref = Store(text, id);
+    FEntries.push_back(ref);
     size_t i = size_t(hash >> FShift) & FMask;
-    while (FTable[i])
+    while (FSlots[i])
         i = (i + 1) & FMask;
-    FTable[i] = (hash << 32) | id;
+    FSlots[i] = (uint64_t(uint32_t(hash) | 1) << 32) | ref;
     return int(id);
 }
 
@@ -191,8 +208,8 @@ std::string_view TxdStringTable::GetStringView(int id)
         DebugMessage(this, dlWarn, "string ID not found");
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(id - 1));
     }
-    const char *entry = FEntries[size_t(id) - 1];
-    return {entry + sizeof(uint32_t), StoredLength(entry)};
+    const char *entry = Entry(FEntries[size_t(id) - 1]);
+    return {entry + EntryHeader, StoredLength(entry)};
 }
 
 QByteArray TxdStringTable::GetString(int id)
@@ -205,14 +222,15 @@ void TxdStringTable::Clear()
 {
     FEntries.clear();
     FEntries.shrink_to_fit();
-    FSlots.reset();
-    FTable = &FNoSlot;
+    FBlocks.clear();
+    FBlocks.shrink_to_fit();
+    FBlockSize = 0;
+    FCapacity = 0;
+    FUsed = 0;
+    FTableMemory = TxdMemoryBlock();
+    FSlots = &FNoSlot;
     FMask = 0;
     FShift = 63;
-    FBlocks.clear();
-    FBlockSize = 0;
-    FFree = nullptr;
-    FFreeLeft = 0;
 }
 
 void WriteString(TxdStream &stream, std::string_view text)

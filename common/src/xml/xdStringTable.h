@@ -1,5 +1,6 @@
 #pragma once
 #include "common/src/xml/xdDebug.h"
+#include "common/src/xml/xdMemory.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -33,27 +34,26 @@ public:
     void Clear();
 
 private:
-    struct TFree
-    {
-        void operator()(void *memory) const;
-    };
-
     int Insert(std::string_view text, uint64_t hash);
-    const char *Store(std::string_view text);
+    uint32_t Store(std::string_view text, uint32_t id);
+    const char *Entry(uint32_t ref) const;
     void Rehash(int shift);
 
-    std::vector<const char *> FEntries; // length-prefixed bytes, in order of their ids
-    // Open addressing with linear probing: a slot holds the low half of the text's hash above
-    // its id, 0 when free; the high bits of the hash choose where the search starts.
-    std::unique_ptr<uint64_t[], TFree> FSlots;
+    // The texts are stored as entries (length, id, bytes) in blocks, and an entry is named by a
+    // 32-bit reference: its block's index and its offset in 4-byte steps.
+    std::vector<uint32_t> FEntries; // the entries' references, in order of their ids
+    std::vector<TxdMemoryBlock> FBlocks;
+    size_t FBlockSize = 0; // the usual size of a block, doubling up to a limit
+    size_t FCapacity = 0;  // bytes in the last block
+    size_t FUsed = 0;      // bytes used in the last block
+    // Open addressing with linear probing: a slot holds 32 bits of the text's hash above its
+    // entry's reference, 0 when free; the high bits of the hash choose where a search starts.
+    // A text already held costs the slot and its entry, a new text the slot alone.
+    TxdMemoryBlock FTableMemory;
     uint64_t FNoSlot = 0; // the table before the first text: one free slot
-    uint64_t *FTable = &FNoSlot;
+    uint64_t *FSlots = &FNoSlot;
     size_t FMask = 0;
     int FShift = 63;
-    std::vector<std::unique_ptr<char[]>> FBlocks;
-    size_t FBlockSize = 0;
-    char *FFree = nullptr;
-    size_t FFreeLeft = 0;
 };
 
 // Writes a UTF-8 text to a stream unless it is empty.
