@@ -32,7 +32,8 @@ struct TListCursors
 {
     TListCursor Items[8];
     unsigned Clock = 0;
-    int Last = 0; // the cursor used last, tried first
+    int Last = 0;     // the cursor used last, tried first
+    int Previous = 0; // the one used before it: a walk by index returns to its list from a child
 };
 // One thread-local object, so that a lookup finds the thread's cursors once.
 thread_local TListCursors Cursors;
@@ -185,19 +186,26 @@ void TxdNodeList::ForgetAll()
 
 TXmlNode *TxdNodeList::Seek(int index) const
 {
-    // A walk by index asks the same list again and again: its cursor is tried first.
+    // A walk by index asks the same list again and again, or comes back to it from a walk over
+    // a child's sub-nodes: those two cursors are tried first.
     TListCursors &cursors = Cursors;
     TListCursor *slot = &cursors.Items[cursors.Last];
     if (slot->List != this) {
-        slot = &cursors.Items[0];
-        for (auto &cursor : cursors.Items) {
-            if (cursor.List == this) {
-                slot = &cursor;
-                break;
+        const int previous = cursors.Previous;
+        if (cursors.Items[previous].List == this) {
+            slot = &cursors.Items[previous];
+        } else {
+            slot = &cursors.Items[0];
+            for (auto &cursor : cursors.Items) {
+                if (cursor.List == this) {
+                    slot = &cursor;
+                    break;
+                }
+                if (cursor.Used < slot->Used)
+                    slot = &cursor;
             }
-            if (cursor.Used < slot->Used)
-                slot = &cursor;
         }
+        cursors.Previous = cursors.Last;
         cursors.Last = int(slot - cursors.Items);
     }
     int i = 0;
@@ -227,17 +235,6 @@ int TxdNodeList::IndexOf(const TXmlNode *node) const
         if (n == node)
             return i;
     return -1;
-}
-
-void TxdNodeList::Append(TXmlNode *node)
-{
-    node->FNext = nullptr;
-    if (FLast)
-        FLast->FNext = node;
-    else
-        FFirst = node;
-    FLast = node;
-    ++FCount;
 }
 
 void TxdNodeList::Insert(int index, TXmlNode *node)
@@ -784,7 +781,7 @@ void TxdContainerNode::CopyFrom(const TXmlNode *node)
     FValueIndex = source->FValueIndex;
 }
 
-void TxdContainerNode::Inserted(int index)
+inline void TxdContainerNode::Inserted(int index)
 {
     if (FValueIndex >= 0 && index <= FValueIndex)
         ++FValueIndex;
@@ -809,7 +806,7 @@ namespace {
 
 } // namespace
 
-void TxdContainerNode::CheckFree(const TXmlNode *node) const
+inline void TxdContainerNode::CheckFree(const TXmlNode *node) const
 {
     // A node of another document lives in that document's store and dies with it; a node in
     // two lists would have its links overwritten and corrupt both. Parsing adds every node it
@@ -836,7 +833,10 @@ int TxdContainerNode::AddNode(TXmlNode *node)
     const int kind = node->GetElementType();
     if (kind == xeAttribute || kind == xeWhiteSpace) {
         const int index = int(FLeadingCount);
-        FNodes.Insert(index, node);
+        if (index == FNodes.Count())
+            FNodes.Append(node); // the usual case while a start tag is read
+        else
+            FNodes.Insert(index, node);
         Inserted(index);
         ++FLeadingCount;
         return index;

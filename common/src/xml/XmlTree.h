@@ -54,7 +54,7 @@ public:
     TXmlNode *FindKind(int kind) const;
     int IndexOf(const TXmlNode *node) const;
     void Insert(int index, TXmlNode *node);
-    void Append(TXmlNode *node);
+    void Append(TXmlNode *node); // defined below TXmlNode
     TXmlNode *Extract(int index);
     void Exchange(int i, int j);
     void Reset();
@@ -244,6 +244,17 @@ protected:
     friend class TXmlTree;
     friend class TxdXmlWriter;
 };
+
+inline void TxdNodeList::Append(TXmlNode *node)
+{
+    node->FNext = nullptr;
+    if (FLast)
+        FLast->FNext = node;
+    else
+        FFirst = node;
+    FLast = node;
+    ++FCount;
+}
 
 // A run of text: the stored text is kept as written (escaped).
 class TxdCharData : public TXmlNode
