@@ -47,10 +47,12 @@ static int Generate(const char *fileName, long megabytes)
     return 0;
 }
 
+// Visits every node the way the XML reader walks a record: the first sub-node, then along the
+// siblings.
 static unsigned long Walk(const TXmlNode *node)
 {
     unsigned long sum = 1 + unsigned(node->GetNodeCount());
-    for (int i = 0; const TXmlNode *child = node->GetNodes(i); ++i)
+    for (const TXmlNode *child = node->GetNodes(0); child; child = child->Next())
         sum += Walk(child);
     return sum;
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Parses a generated XML file of at least 100 MB with our parser, with pugixml and with
-# libxml2's xmllint, alternately over several rounds, and prints the medians of wall time and
-# peak memory of each, then the ratios ours/theirs.
+# libxml2's xmllint, alternately over several rounds, and prints the medians of wall time, CPU
+# time and peak memory of each, then the ratios ours/theirs.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -31,9 +31,10 @@ g++ -std=c++20 -O2 "$here/xml-parse-pugixml.cpp" -lpugixml -o "$cache/xml-parse-
 data="$cache/orders.xml"
 [ -f "$data" ] || "$cache/xml-parse-ours" gen "$data" 110
 
-# One run: prints "seconds peak-kilobytes".
+# One run: prints "wall-seconds user-seconds system-seconds peak-kilobytes". CPU time (user +
+# system) is reported beside wall time: on a shared machine it varies less with the load.
 measure() {
-    /usr/bin/time -f '%e %M' -o "$cache/time.out" "$@" >/dev/null
+    /usr/bin/time -f '%e %U %S %M' -o "$cache/time.out" "$@" >/dev/null
     cat "$cache/time.out"
 }
 median() {
@@ -51,12 +52,17 @@ done
 
 for tool in ours pugixml libxml2; do
     t=$(cut -d' ' -f1 "$cache/$tool.txt" | median)
-    m=$(cut -d' ' -f2 "$cache/$tool.txt" | median)
-    eval "${tool}_t=$t ${tool}_m=$m"
-    echo "$tool: time ${t} s, peak memory ${m} KB"
+    u=$(cut -d' ' -f2 "$cache/$tool.txt" | median)
+    s=$(cut -d' ' -f3 "$cache/$tool.txt" | median)
+    c=$(awk '{ print $2 + $3 }' "$cache/$tool.txt" | median)
+    m=$(cut -d' ' -f4 "$cache/$tool.txt" | median)
+    eval "${tool}_t=$t ${tool}_c=$c ${tool}_m=$m"
+    echo "$tool: time ${t} s, cpu ${c} s (user ${u} s, system ${s} s), peak memory ${m} KB"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
 echo "RESULT xml-parse time-vs-pugixml=$(ratio "$ours_t" "$pugixml_t")" \
+    "cpu-vs-pugixml=$(ratio "$ours_c" "$pugixml_c")" \
     "memory-vs-pugixml=$(ratio "$ours_m" "$pugixml_m")" \
     "time-vs-libxml2=$(ratio "$ours_t" "$libxml2_t")" \
+    "cpu-vs-libxml2=$(ratio "$ours_c" "$libxml2_c")" \
     "memory-vs-libxml2=$(ratio "$ours_m" "$libxml2_m")"

@@ -120,6 +120,65 @@ TEST(TXmlNode, TreeEditingKeepsStructure)
     EXPECT_EQ(copy.SaveToText(), doc.SaveToText());
 }
 
+TEST(TXmlNode, AddingRefusesNodesThatAreNotFree)
+{
+    TXmlTree doc;
+    doc.LoadFromText("<?xml version=\"1.0\"?><r a=\"1\"><c><d/></c><e/></r>");
+    TXmlTree other;
+    other.LoadFromText("<o><p/></o>");
+    TXmlNode *r = doc.GetRoot();
+    TXmlNode *c = r->FindChild("c");
+    TXmlNode *d = c->GetNodes(0);
+    TXmlNode *e = r->FindChild("e");
+    auto *attribute = static_cast<TxdAttribute *>(r->GetAttributes(0));
+    TXmlNode *detached = TXmlNode::Create<TxdElement>(&doc, "x");
+    TXmlNode *inside = detached->AddChild("y");
+    const struct
+    {
+        const char *label;
+        TXmlNode *target;
+        TXmlNode *node;
+        const char *message;
+    } cases[] = {
+        {"root of another document", r, other.GetRoot(), "cannot add a node that belongs to another document"},
+        {"child of another document", e, other.GetRoot()->GetNodes(0), "cannot add a node that belongs to another document"},
+        {"child of another element", e, d, "cannot add a node that is still in a list"},
+        {"own child", r, c, "cannot add a node that is still in a list"},
+        {"top-level declaration", e, doc.Nodes().First(), "cannot add a node that is still in a list"},
+        {"last top-level node", e, r, "cannot add a node that is still in a list"},
+        {"value of an attribute", e, attribute->ValueNode(), "cannot add a node that is still in a list"},
+        {"itself", detached, detached, "cannot add a node under itself"},
+        {"under its own sub-node", inside, detached, "cannot add a node under itself"},
+    };
+    const QByteArray before = doc.SaveToText(), otherBefore = other.SaveToText();
+    for (const auto &c : cases) {
+        for (const bool insert : {false, true}) {
+            SCOPED_TRACE(std::string(c.label) + (insert ? " (insert)" : " (add)"));
+            const int count = c.target->GetNodeCount();
+            try {
+                if (insert)
+                    c.target->InsertNode(0, c.node);
+                else
+                    c.target->AddNode(c.node);
+                ADD_FAILURE() << "no exception";
+            } catch (const Exception &error) {
+                EXPECT_EQ(error.Message(), QString::fromUtf8(c.message));
+            }
+            EXPECT_EQ(c.target->GetNodeCount(), count);
+        }
+    }
+    EXPECT_EQ(doc.SaveToText(), before);
+    EXPECT_EQ(other.SaveToText(), otherBefore);
+    EXPECT_EQ(inside->Parent(), detached);
+
+    // Once detached, a node is free again.
+    c->DetachNode(d);
+    e->AddNode(d);
+    EXPECT_EQ(d->GetPath(), "/r/e/d");
+    r->AddNode(detached);
+    EXPECT_EQ(inside->GetPath(), "/r/x/y");
+}
+
 TEST(TxdStringTable, IdsFollowFirstAppearance)
 {
     TxdStringTable table;
@@ -139,6 +198,56 @@ TEST(TxdStringTable, IdsFollowFirstAppearance)
     TxdStringTable owned(&owner);
     EXPECT_THROW(owned.GetString(1), Exception);
     EXPECT_EQ(message, "string ID not found");
+}
+
+TEST(TxdStringTable, ManyAndLongTextsKeepTheirIds)
+{
+    // Enough texts to fill many storage blocks and grow the lookup several times, and texts
+    // longer than a block, which are stored apart.
+    TxdStringTable table;
+    std::vector<QByteArray> texts;
+    for (int i = 0; i < 120000; ++i)
+        texts.push_back(QByteArray::number(i) + QByteArray(i % 41, char('a' + i % 26)));
+    texts.insert(texts.begin() + 1000, QByteArray(3 * 1024 * 1024, 'L'));
+    texts.push_back(QByteArray(5 * 1024 * 1024 + 3, 'M'));
+    texts.push_back("after the long ones");
+    const std::string_view first = [&] { table.AddString(texts[0]); return table.GetStringView(1); }();
+    for (size_t i = 1; i < texts.size(); ++i)
+        ASSERT_EQ(table.AddString(texts[i]), int(i + 1)) << i;
+    EXPECT_EQ(table.Count(), int(texts.size()));
+    EXPECT_EQ(first, "0"); // views stay valid while texts are added
+    for (size_t i = 0; i < texts.size(); i += 997) {
+        EXPECT_EQ(table.AddString(texts[i]), int(i + 1)) << i;
+        EXPECT_EQ(table.GetString(int(i + 1)), texts[i]) << i;
+    }
+    EXPECT_EQ(table.GetString(1001), texts[1000]);
+    EXPECT_EQ(table.GetString(table.Count()), "after the long ones");
+    table.Clear();
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(table.AddString("again"), 1);
+    EXPECT_EQ(table.AddString(texts[5]), 2);
+}
+
+TEST(TXmlTree, NodesOfALargeDocumentKnowTheirDocument)
+{
+    // Nodes are kept in pages of blocks of growing size; every node must still find its
+    // document and keep its text, on every page of every block.
+    QByteArray text = "<r>";
+    for (int i = 0; i < 40000; ++i)
+        text += "<e a=\"" + QByteArray::number(i) + "\">v" + QByteArray::number(i) + "</e>";
+    text += "</r>";
+    for (int round = 0; round < 2; ++round) {
+        TXmlTree doc;
+        doc.LoadFromText(text);
+        int i = 0;
+        for (TXmlNode *e = doc.GetRoot()->GetNodes(0); e; e = e->Next(), ++i) {
+            ASSERT_EQ(e->Owner(), &doc);
+            ASSERT_EQ(e->GetAttributes(0)->Owner(), &doc);
+            ASSERT_EQ(e->GetValue(), "v" + QByteArray::number(i));
+            ASSERT_EQ(e->ReadAttributeInteger("a", -1), i);
+        }
+        EXPECT_EQ(i, 40000);
+    }
 }
 
 TEST(TxdStreams, GrowthAndChunking)

@@ -28,9 +28,15 @@ struct TListCursor
     TXmlNode *Node = nullptr;
     unsigned Used = 0;
 };
-constexpr int CursorCount = 8;
-thread_local TListCursor Cursors[CursorCount];
-thread_local unsigned CursorClock = 0;
+struct TListCursors
+{
+    TListCursor Items[8];
+    unsigned Clock = 0;
+    int Last = 0;     // the cursor used last, tried first
+    int Previous = 0; // the one used before it: a walk by index returns to its list from a child
+};
+// One thread-local object, so that a lookup finds the thread's cursors once.
+thread_local TListCursors Cursors;
 
 bool IsAscii(std::string_view text)
 {
@@ -169,31 +175,40 @@ QByteArray EscapeText(std::string_view text)
 
 void TxdNodeList::Forget() const
 {
-    for (auto &cursor : Cursors)
+    for (auto &cursor : Cursors.Items)
         if (cursor.List == this)
             cursor = TListCursor{};
 }
 
 void TxdNodeList::ForgetAll()
 {
-    for (auto &cursor : Cursors)
+    for (auto &cursor : Cursors.Items)
         cursor = TListCursor{};
 }
 
-TXmlNode *TxdNodeList::GetItems(int index) const
+TXmlNode *TxdNodeList::Seek(int index) const
 {
-    if (index < 0 || index >= FCount)
-        return nullptr;
-    if (index == FCount - 1)
-        return FLast;
-    TListCursor *slot = &Cursors[0];
-    for (auto &cursor : Cursors) {
-        if (cursor.List == this) {
-            slot = &cursor;
-            break;
+    // A walk by index asks the same list again and again, or comes back to it from a walk over
+    // a child's sub-nodes: those two cursors are tried first.
+    TListCursors &cursors = Cursors;
+    TListCursor *slot = &cursors.Items[cursors.Last];
+    if (slot->List != this) {
+        const int previous = cursors.Previous;
+        if (cursors.Items[previous].List == this) {
+            slot = &cursors.Items[previous];
+        } else {
+            slot = &cursors.Items[0];
+            for (auto &cursor : cursors.Items) {
+                if (cursor.List == this) {
+                    slot = &cursor;
+                    break;
+                }
+                if (cursor.Used < slot->Used)
+                    slot = &cursor;
+            }
         }
-        if (cursor.Used < slot->Used)
-            slot = &cursor;
+        cursors.Previous = cursors.Last;
+        cursors.Last = int(slot - cursors.Items);
     }
     int i = 0;
     TXmlNode *node = FFirst;
@@ -203,7 +218,7 @@ TXmlNode *TxdNodeList::GetItems(int index) const
     }
     for (; i < index; ++i)
         node = node->FNext;
-    *slot = TListCursor{this, index, node, ++CursorClock};
+    *slot = TListCursor{this, index, node, ++cursors.Clock};
     return node;
 }
 
@@ -222,17 +237,6 @@ int TxdNodeList::IndexOf(const TXmlNode *node) const
         if (n == node)
             return i;
     return -1;
-}
-
-void TxdNodeList::Append(TXmlNode *node)
-{
-    node->FNext = nullptr;
-    if (FLast)
-        FLast->FNext = node;
-    else
-        FFirst = node;
-    FLast = node;
-    ++FCount;
 }
 
 void TxdNodeList::Insert(int index, TXmlNode *node)
@@ -779,7 +783,7 @@ void TxdContainerNode::CopyFrom(const TXmlNode *node)
     FValueIndex = source->FValueIndex;
 }
 
-void TxdContainerNode::Inserted(int index)
+inline void TxdContainerNode::Inserted(int index)
 {
     if (FValueIndex >= 0 && index <= FValueIndex)
         ++FValueIndex;
@@ -795,15 +799,46 @@ void TxdContainerNode::Removed(int index)
         --FLeadingCount;
 }
 
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void RefuseNode(const char *reason)
+{
+    throw Exception(QString::fromUtf8(reason));
+}
+
+} // namespace
+
+inline void TxdContainerNode::CheckFree(const TXmlNode *node) const
+{
+    // A node of another document lives in that document's store and dies with it; a node in
+    // two lists would have its links overwritten and corrupt both. Parsing adds every node it
+    // makes through here, so a fresh node passes with a few comparisons.
+    const TXmlTree *doc = Owner();
+    if (node->Owner() != doc) [[unlikely]]
+        RefuseNode("cannot add a node that belongs to another document");
+    if (node->FParent || node->FNext || node == doc->Nodes().Last()) [[unlikely]]
+        RefuseNode("cannot add a node that is still in a list");
+    // Only a node with sub-nodes can hold this one.
+    if (node == this || node->GetNodeCount() > 0) {
+        for (const TXmlNode *n = this; n; n = n->FParent)
+            if (n == node)
+                RefuseNode("cannot add a node under itself");
+    }
+}
+
 int TxdContainerNode::AddNode(TXmlNode *node)
 {
     if (!node)
         return -1;
+    CheckFree(node);
     node->FParent = this;
     const int kind = node->GetElementType();
     if (kind == xeAttribute || kind == xeWhiteSpace) {
         const int index = int(FLeadingCount);
-        FNodes.Insert(index, node);
+        if (index == FNodes.Count())
+            FNodes.Append(node); // the usual case while a start tag is read
+        else
+            FNodes.Insert(index, node);
         Inserted(index);
         ++FLeadingCount;
         return index;
@@ -841,6 +876,7 @@ void TxdContainerNode::InsertNode(int index, TXmlNode *node)
 {
     if (!node)
         return;
+    CheckFree(node);
     node->FParent = this;
     if (index < 0 || index > FNodes.Count())
         index = FNodes.Count();

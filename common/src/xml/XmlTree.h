@@ -1,5 +1,6 @@
 #pragma once
 #include "common/src/xml/xdDebug.h"
+#include "common/src/xml/xdMemory.h"
 #include "common/src/xml/xdStringTable.h"
 #include "platform/UException.h"
 
@@ -43,11 +44,17 @@ class TxdNodeList
 public:
     int Count() const { return FCount; }
     TXmlNode *First() const { return FFirst; }
-    TXmlNode *GetItems(int index) const;
+    TXmlNode *Last() const { return FLast; }
+    TXmlNode *GetItems(int index) const
+    {
+        if (unsigned(index) >= unsigned(FCount))
+            return nullptr;
+        return index == FCount - 1 ? FLast : Seek(index);
+    }
     TXmlNode *FindKind(int kind) const;
     int IndexOf(const TXmlNode *node) const;
     void Insert(int index, TXmlNode *node);
-    void Append(TXmlNode *node);
+    void Append(TXmlNode *node); // defined below TXmlNode
     TXmlNode *Extract(int index);
     void Exchange(int i, int j);
     void Reset();
@@ -55,6 +62,7 @@ public:
     static void ForgetAll();
 
 private:
+    TXmlNode *Seek(int index) const;
     void Forget() const;
 
     TXmlNode *FFirst = nullptr;
@@ -116,6 +124,8 @@ public:
     void Delete();
     void DeleteAttributes();
     int IndexOfLeadingName(const QByteArray &name) const;
+    // Adding and inserting refuse a node of another document, a node still in a list (a
+    // sub-node, an attribute's value or a top-level node) and a node that holds this one.
     virtual int AddNode(TXmlNode *node);
     virtual void DeleteNode(int index);
     virtual void DetachNode(TXmlNode *node);
@@ -234,6 +244,17 @@ protected:
     friend class TXmlTree;
     friend class TxdXmlWriter;
 };
+
+inline void TxdNodeList::Append(TXmlNode *node)
+{
+    node->FNext = nullptr;
+    if (FLast)
+        FLast->FNext = node;
+    else
+        FFirst = node;
+    FLast = node;
+    ++FCount;
+}
 
 // A run of text: the stored text is kept as written (escaped).
 class TxdCharData : public TXmlNode
@@ -389,12 +410,15 @@ public:
     bool HasContainers() const;
 
 protected:
+    // Refuses a node that cannot join this list (see AddNode).
+    void CheckFree(const TXmlNode *node) const;
     void Unlinked(TXmlNode *node);
     // Keeps the value index on its node when sub-nodes are inserted or removed before it.
     void Inserted(int index);
     void Removed(int index);
 
-    TxdNodeList FNodes;
+    // The fields below share the list's tail padding, which keeps an element at 64 bytes.
+    [[no_unique_address]] TxdNodeList FNodes;
     int FValueIndex = -1; // the sub-node holding the element's text
     uint32_t FLeadingCount : 30 = 0;
     uint32_t FClosingStyle : 2 = 0; // elements only; kept here where it packs for free
@@ -574,7 +598,17 @@ private:
     friend class TXmlNode;
     friend class TxdXmlParser;
     QByteArray FRefusal;
-    void *AllocateNode(size_t size);
+    // Nodes are cut from the current page of the node store; a node never straddles pages.
+    void *AllocateNode(size_t size)
+    {
+        size = (size + 7) & ~size_t(7);
+        if (size > size_t(FNodePageEnd - FNodeFree))
+            NextNodePage(size);
+        void *memory = FNodeFree;
+        FNodeFree += size;
+        return memory;
+    }
+    void NextNodePage(size_t size);
     void AddNodeBlock();
     void ClearNodes();
     void ParseDocument(TxdXmlParser &parser);
@@ -583,14 +617,11 @@ private:
 
     TxdNodeList FNodes;
     TxdStringTable FStrings;
-    struct TBlockFree
-    {
-        void operator()(char *block) const;
-    };
-    std::vector<std::unique_ptr<char[], TBlockFree>> FNodeBlocks;
+    std::vector<TxdMemoryBlock> FNodeBlocks;
     size_t FNodeBlockSize = 0;
     char *FNodeFree = nullptr;
-    size_t FNodeLeft = 0;
+    char *FNodePageEnd = nullptr;
+    char *FNodeBlockEnd = nullptr;
 };
 
 template <class T> T *TXmlNode::Create(TXmlTree *owner)

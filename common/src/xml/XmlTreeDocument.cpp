@@ -4,9 +4,7 @@
 #include "common/src/xml/xdParser.h"
 #include "common/src/xml/xdStreams.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace tolvane {
 
@@ -31,58 +29,31 @@ TXmlTree::~TXmlTree()
     TxdNodeList::ForgetAll();
 }
 
-void TXmlTree::TBlockFree::operator()(char *block) const
-{
-    std::free(block);
-}
-
 void TXmlTree::AddNodeBlock()
 {
     // Blocks double up to 4 MB, so that small documents stay small and big ones are few
-    // allocations; large blocks may use huge pages, which saves most of the page faults.
-    constexpr size_t HugePage = 2 * 1024 * 1024;
+    // allocations; from 2 MB on they are mapped for huge pages, which saves most page faults.
     const size_t size = FNodeBlockSize == 0 ? TXmlNode::NodePageSize
-                                            : std::min<size_t>(FNodeBlockSize * 2, 2 * HugePage);
-    const size_t alignment = size >= HugePage ? HugePage : TXmlNode::NodePageSize;
-    char *block = static_cast<char *>(std::aligned_alloc(alignment, size));
-    if (!block)
-        throw std::bad_alloc();
-    if (size >= HugePage)
-        ::madvise(block, size, MADV_HUGEPAGE);
-    FNodeBlocks.emplace_back(block);
+                                            : std::min<size_t>(FNodeBlockSize * 2, 2 * TxdMemoryBlock::HugePage);
+    FNodeBlocks.emplace_back(size, TXmlNode::NodePageSize);
     FNodeBlockSize = size;
-    for (size_t page = 0; page < size; page += TXmlNode::NodePageSize) {
-        TXmlTree *owner = this;
-        std::memcpy(block + page, &owner, sizeof owner);
-    }
-    FNodeFree = block;
-    FNodeLeft = size;
+    FNodeFree = FNodePageEnd = FNodeBlocks.back().Data();
+    FNodeBlockEnd = FNodeFree + size;
 }
 
-void *TXmlTree::AllocateNode(size_t size)
+void TXmlTree::NextNodePage(size_t size)
 {
+    // Each page starts with its document, which is how a node finds its owner. The header is
+    // written when the page comes into use, so no page of a block is touched before it is needed.
     constexpr size_t PageHeader = 16;
-    size = (size + 7) & ~size_t(7);
-    for (;;) {
-        if (FNodeLeft < size + PageHeader) {
-            AddNodeBlock();
-            continue;
-        }
-        const size_t inPage = reinterpret_cast<uintptr_t>(FNodeFree) & (TXmlNode::NodePageSize - 1);
-        size_t skip = 0;
-        if (inPage == 0)
-            skip = PageHeader; // the page's owner pointer
-        else if (inPage + size > TXmlNode::NodePageSize)
-            skip = TXmlNode::NodePageSize - inPage; // a node never straddles two pages
-        if (skip == 0)
-            break;
-        FNodeFree += skip;
-        FNodeLeft -= skip;
-    }
-    void *memory = FNodeFree;
-    FNodeFree += size;
-    FNodeLeft -= size;
-    return memory;
+    Q_ASSERT(size + PageHeader <= TXmlNode::NodePageSize);
+    Q_UNUSED(size);
+    if (FNodePageEnd == FNodeBlockEnd)
+        AddNodeBlock();
+    TXmlTree *owner = this;
+    std::memcpy(FNodePageEnd, &owner, sizeof owner);
+    FNodeFree = FNodePageEnd + PageHeader;
+    FNodePageEnd += TXmlNode::NodePageSize;
 }
 
 void TXmlTree::ClearNodes()
@@ -92,8 +63,7 @@ void TXmlTree::ClearNodes()
     TxdNodeList::ForgetAll();
     FNodeBlocks.clear();
     FNodeBlockSize = 0;
-    FNodeFree = nullptr;
-    FNodeLeft = 0;
+    FNodeFree = FNodePageEnd = FNodeBlockEnd = nullptr;
     FStrings.Clear();
 }
 

@@ -31,12 +31,10 @@ QByteArray ByteText(int c)
     return c == TxdXmlParser::EndOfData ? QByteArray() : QByteArray(1, char(c));
 }
 
-bool IsOneOf(int c, const char *set)
+// The bytes that end the attribute part of a tag.
+bool IsTagEnd(int c)
 {
-    for (; *set; ++set)
-        if (c == static_cast<unsigned char>(*set))
-            return true;
-    return false;
+    return c == '!' || c == '/' || c == '>' || c == '?';
 }
 
 bool IsWhite(int c)
@@ -230,7 +228,7 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
         }
         if (c == TxdXmlParser::EndOfData)
             return 0;
-        if (IsOneOf(c, "!/>?"))
+        if (IsTagEnd(c))
             return char(c);
         parser.MoveBack();
         auto *attribute = Create<TxdAttribute>(doc);
@@ -352,12 +350,14 @@ void TxdElement::ParseSubset(TxdXmlParser &parser)
 TXmlNode *TxdElement::EndTag(TxdXmlParser &parser)
 {
     bool closed = false;
-    const QByteArray endName = Bytes(TrimView(parser.ReadUntilByte('>', &closed)));
+    // Compared as views: a copy of every end tag's name would cost an allocation per element.
+    const std::string_view endView = TrimView(parser.ReadUntilByte('>', &closed));
     if (!closed)
         parser.ReportPrematureEnd();
     FClosingStyle = 1;
     TXmlNode *result = this;
-    if (endName != GetName()) {
+    if (endView != NameView()) {
+        const QByteArray endName = Bytes(endView);
         parser.Refuse(dlWarn,
                       FormatMessage("begin and end tag mismatch: \"%s\" and \"%s\" at line %lld (pos %lld)",
                                     GetName().constData(), endName.constData(),

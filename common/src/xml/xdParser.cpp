@@ -64,11 +64,39 @@ QByteArray ByteText(int c)
     return c == TxdXmlParser::EndOfData ? QByteArray() : QByteArray(1, char(c));
 }
 
+// The line feeds in a text, counted eight bytes at a time: every chunk of the document passes
+// through here once when it is dropped.
+int64_t CountLineFeeds(const char *p, size_t n)
+{
+    constexpr uint64_t Ones = 0x0101010101010101ull, Low7 = 0x7F7F7F7F7F7F7F7Full;
+    constexpr uint64_t Feeds = Ones * '\n';
+    int64_t count = 0;
+    for (size_t words = n / 8; words > 0;) {
+        // Up to 255 words add their flags into byte lanes before the lanes are summed.
+        const size_t batch = std::min<size_t>(words, 255);
+        words -= batch;
+        uint64_t lanes = 0;
+        for (const char *end = p + batch * 8; p < end; p += 8) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const uint64_t x = word ^ Feeds; // 0 in the bytes that are line feeds
+            lanes += (~(((x & Low7) + Low7) | x) >> 7) & Ones;
+        }
+        lanes = (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
+        count += int64_t((lanes * 0x0001000100010001ull) >> 48);
+    }
+    for (n &= 7; n > 0; --n, ++p)
+        count += *p == '\n';
+    return count;
+}
+
 } // namespace
 
 std::string_view TrimView(std::string_view text)
 {
     size_t b = 0, e = text.size();
+    if (e == 0 || (static_cast<unsigned char>(text[0]) > 32 && static_cast<unsigned char>(text[e - 1]) > 32))
+        return text; // the usual case: nothing to trim
     while (b < e && static_cast<unsigned char>(text[b]) <= 32)
         ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
@@ -315,7 +343,8 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
     }
 }
 
-bool TxdXmlParser::Fill()
+// Kept out of line: it runs once per chunk, and inlined it would weigh on every reading step.
+[[gnu::noinline]] bool TxdXmlParser::Fill()
 {
     while (!FEof) {
         FRaw.resize(FChunkSize);
@@ -563,7 +592,7 @@ void TxdXmlParser::DiscardConsumed()
     if (FChunkStart == 0 || FPos <= FChunkStart)
         return;
     const size_t drop = FChunkStart;
-    FLineBase += std::count(FText, FText + drop, '\n');
+    FLineBase += CountLineFeeds(FText, drop);
     FBase += int64_t(drop);
     std::memmove(FText, FText + drop, FEnd - drop + 1);
     FPos -= drop;

@@ -3,41 +3,105 @@
 #include "common/src/xml/xdStreams.h"
 #include "platform/UException.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace tolvane {
 
 namespace {
 
 constexpr size_t FirstBlockSize = 4096;
-constexpr size_t MaxBlockSize = 1 << 20;
+constexpr size_t MaxBlockSize = TxdMemoryBlock::HugePage;
+constexpr size_t EntryHeader = 2 * sizeof(uint32_t); // length, id
+// A reference is a block index above an offset in 4-byte steps; entries start inside the first
+// MaxBlockSize bytes of their block.
+constexpr int OffsetBits = 19;
+constexpr size_t MaxBlocks = size_t(1) << (32 - OffsetBits);
+static_assert((MaxBlockSize >> 2) <= (size_t(1) << OffsetBits));
 
-uint32_t HashBytes(std::string_view text)
+uint64_t Read64(const char *p)
 {
-    // 64-bit multiply-mix over 8-byte words; the table needs speed, not cryptographic quality.
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint64_t Read32(const char *p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Multiplies to 128 bits and folds the halves: one step mixes every input bit into every
+// output bit.
+uint64_t Fold(uint64_t a, uint64_t b)
+{
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return uint64_t(product) ^ uint64_t(product >> 64);
+}
+
+// Names and texts are mostly short: up to 16 bytes are read as two or four overlapping loads
+// without a loop or a byte-wise tail, longer texts 16 bytes a step. The table needs speed and
+// well spread bits, not cryptographic quality.
+[[gnu::always_inline]] inline uint64_t HashBytes(std::string_view text)
+{
+    constexpr uint64_t K0 = 0xA0761D6478BD642Full, K1 = 0xE7037ED1A0B428DBull;
     const char *p = text.data();
-    size_t n = text.size();
-    while (n >= 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-        p += 8;
-        n -= 8;
+    const size_t n = text.size();
+    uint64_t seed = K0 ^ n;
+    uint64_t a, b;
+    if (n <= 16) {
+        if (n >= 4) {
+            const size_t step = (n >> 3) << 2; // 0 below 8 bytes, else 4
+            a = (Read32(p) << 32) | Read32(p + step);
+            b = (Read32(p + n - 4) << 32) | Read32(p + n - 4 - step);
+        } else if (n > 0) {
+            const auto byte = [p](size_t i) { return uint64_t(static_cast<unsigned char>(p[i])); };
+            a = (byte(0) << 16) | (byte(n >> 1) << 8) | byte(n - 1);
+            b = 0;
+        } else {
+            a = b = 0;
+        }
+    } else {
+        size_t left = n;
+        for (; left > 16; left -= 16, p += 16)
+            seed = Fold(Read64(p) ^ K1, Read64(p + 8) ^ seed);
+        a = Read64(p + left - 16); // the last 16 bytes, overlapping what was read
+        b = Read64(p + left - 8);
     }
-    uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 29;
-    return uint32_t(h) | 1u; // never 0, so a slot's hash half tells it is used
+    return Fold(K1 ^ n, Fold(a ^ K1, b ^ seed));
+}
+
+uint32_t Field(const char *entry, int index)
+{
+    uint32_t value;
+    std::memcpy(&value, entry + index * sizeof(uint32_t), sizeof value);
+    return value;
 }
 
 uint32_t StoredLength(const char *entry)
 {
-    uint32_t length;
-    std::memcpy(&length, entry, sizeof length);
-    return length;
+    return Field(entry, 0);
+}
+
+uint32_t StoredId(const char *entry)
+{
+    return Field(entry, 1);
+}
+
+// Equal bytes; most texts are short, so up to 16 bytes are compared as overlapping words.
+[[gnu::always_inline]] inline bool SameBytes(const char *a, const char *b, size_t n)
+{
+    if (n >= 8) {
+        if (n > 16)
+            return std::memcmp(a, b, n) == 0;
+        return Read64(a) == Read64(b) && Read64(a + n - 8) == Read64(b + n - 8);
+    }
+    if (n >= 4)
+        return Read32(a) == Read32(b) && Read32(a + n - 4) == Read32(b + n - 4);
+    return n == 0 || (a[0] == b[0] && a[n >> 1] == b[n >> 1] && a[n - 1] == b[n - 1]);
 }
 
 } // namespace
@@ -48,67 +112,91 @@ TxdStringTable::TxdStringTable(TxdDebugComponent *owner) : TxdDebugComponent(own
 
 TxdStringTable::~TxdStringTable() = default;
 
-const char *TxdStringTable::Store(std::string_view text)
+inline const char *TxdStringTable::Entry(uint32_t ref) const
 {
-    const size_t needed = sizeof(uint32_t) + text.size();
-    if (needed > FFreeLeft) {
-        // Blocks grow with the table, so a small document stays small.
-        const size_t grown = FBlocks.empty() ? FirstBlockSize : std::min(FBlockSize * 2, MaxBlockSize);
-        FBlockSize = grown;
-        const size_t size = std::max(needed, grown);
-        FBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        FFree = FBlocks.back().get();
-        FFreeLeft = size;
-    }
-    char *entry = FFree;
-    const auto length = uint32_t(text.size());
-    std::memcpy(entry, &length, sizeof length);
-    std::memcpy(entry + sizeof length, text.data(), text.size());
-    FFree += needed;
-    FFreeLeft -= needed;
-    return entry;
+    return FBlocks[ref >> OffsetBits].Data() + (size_t(ref & ((1u << OffsetBits) - 1)) << 2);
 }
 
-void TxdStringTable::Rehash(size_t slotCount)
+uint32_t TxdStringTable::Store(std::string_view text, uint32_t id)
 {
-    std::vector<uint64_t> table(slotCount, 0);
-    const size_t mask = slotCount - 1;
-    for (uint64_t slot : FSlots) {
-        if (!slot)
-            continue;
-        size_t i = size_t(slot >> 32) & mask;
+    const size_t needed = (EntryHeader + text.size() + 3) & ~size_t(3);
+    if (needed > FCapacity - FUsed) {
+        if (FBlocks.size() >= MaxBlocks)
+            throw Exception(QStringLiteral("too many texts"));
+        // Blocks grow with the table, so a small document stays small; a text longer than a
+        // block gets a block of its own.
+        FBlockSize = FBlocks.empty() ? FirstBlockSize : std::min(FBlockSize * 2, MaxBlockSize);
+        FCapacity = std::max(needed, FBlockSize);
+        FBlocks.emplace_back(FCapacity, alignof(uint32_t));
+        FUsed = 0;
+    }
+    char *entry = FBlocks.back().Data() + FUsed;
+    const uint32_t header[2] = {uint32_t(text.size()), id};
+    std::memcpy(entry, header, sizeof header);
+    std::memcpy(entry + EntryHeader, text.data(), text.size());
+    const auto ref = uint32_t(((FBlocks.size() - 1) << OffsetBits) | (FUsed >> 2));
+    FUsed += needed;
+    return ref;
+}
+
+void TxdStringTable::Rehash(int shift)
+{
+    // The texts are hashed again in the order of their ids: that reads the stored bytes from
+    // front to back instead of jumping through the old table.
+    const size_t count = size_t(1) << (64 - shift);
+    TxdMemoryBlock memory(count * sizeof(uint64_t), alignof(uint64_t), count * sizeof(uint64_t));
+    auto *table = reinterpret_cast<uint64_t *>(memory.Data());
+    const size_t mask = count - 1;
+    for (const uint32_t ref : FEntries) {
+        const char *entry = Entry(ref);
+        const uint64_t hash = HashBytes({entry + EntryHeader, StoredLength(entry)});
+        size_t i = size_t(hash >> shift);
         while (table[i])
             i = (i + 1) & mask;
-        table[i] = slot;
+        table[i] = (uint64_t(uint32_t(hash) | 1) << 32) | ref;
     }
-    FSlots.swap(table);
+    FTableMemory = std::move(memory);
+    FSlots = table;
+    FShift = shift;
+    FMask = mask;
 }
 
 int TxdStringTable::AddString(std::string_view text)
 {
     if (text.empty())
         return 0;
-    if (text.size() > UINT32_MAX - sizeof(uint32_t))
-        throw Exception(QStringLiteral("text too long"));
-    if ((FEntries.size() + 1) * 4 > FSlots.size() * 3)
-        Rehash(FSlots.empty() ? 64 : FSlots.size() * 2);
-    const uint32_t hash = HashBytes(text);
-    const size_t mask = FSlots.size() - 1;
-    size_t i = hash & mask;
-    for (; FSlots[i]; i = (i + 1) & mask) {
-        if (uint32_t(FSlots[i] >> 32) != hash)
-            continue;
-        const auto id = uint32_t(FSlots[i]);
-        const char *entry = FEntries[id - 1];
-        if (StoredLength(entry) == text.size()
-            && std::memcmp(entry + sizeof(uint32_t), text.data(), text.size()) == 0)
-            return int(id);
+    const uint64_t hash = HashBytes(text);
+    const uint32_t tag = uint32_t(hash) | 1; // never 0, so a used slot is never 0
+    for (size_t i = size_t(hash >> FShift) & FMask;; i = (i + 1) & FMask) {
+        const uint64_t slot = FSlots[i];
+        if (uint32_t(slot >> 32) == tag) {
+            const char *entry = Entry(uint32_t(slot));
+            if (StoredLength(entry) == text.size()
+                && SameBytes(entry + EntryHeader, text.data(), text.size()))
+                return int(StoredId(entry));
+        } else if (slot == 0) {
+            return Insert(text, hash);
+        }
     }
+}
+
+// Out of line: the lookup above then needs fewer registers saved on every call.
+[[gnu::noinline]] int TxdStringTable::Insert(std::string_view text, uint64_t hash)
+{
+    if (text.size() > UINT32_MAX - EntryHeader - 3)
+        throw Exception(QStringLiteral("text too long"));
     if (FEntries.size() >= size_t(INT32_MAX))
         throw Exception(QStringLiteral("too many texts"));
-    FEntries.push_back(Store(text));
-    const auto id = uint32_t(FEntries.size());
-    FSlots[i] = (uint64_t(hash) << 32) | id;
+    // At most three quarters of the slots are used, so a search ends after a few slots.
+    if ((FEntries.size() + 1) * 4 > (FMask + 1) * 3 || !FTableMemory)
+        Rehash(FTableMemory ? FShift - 1 : 64 - 6);
+    const auto id = uint32_t(FEntries.size() + 1);
+    const uint32_t ref = Store(text, id);
+    FEntries.push_back(ref);
+    size_t i = size_t(hash >> FShift) & FMask;
+    while (FSlots[i])
+        i = (i + 1) & FMask;
+    FSlots[i] = (uint64_t(uint32_t(hash) | 1) << 32) | ref;
     return int(id);
 }
 
@@ -120,8 +208,8 @@ std::string_view TxdStringTable::GetStringView(int id)
         DebugMessage(this, dlWarn, "string ID not found");
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(id - 1));
     }
-    const char *entry = FEntries[size_t(id) - 1];
-    return {entry + sizeof(uint32_t), StoredLength(entry)};
+    const char *entry = Entry(FEntries[size_t(id) - 1]);
+    return {entry + EntryHeader, StoredLength(entry)};
 }
 
 QByteArray TxdStringTable::GetString(int id)
@@ -134,12 +222,15 @@ void TxdStringTable::Clear()
 {
     FEntries.clear();
     FEntries.shrink_to_fit();
-    FSlots.clear();
-    FSlots.shrink_to_fit();
     FBlocks.clear();
+    FBlocks.shrink_to_fit();
     FBlockSize = 0;
-    FFree = nullptr;
-    FFreeLeft = 0;
+    FCapacity = 0;
+    FUsed = 0;
+    FTableMemory = TxdMemoryBlock();
+    FSlots = &FNoSlot;
+    FMask = 0;
+    FShift = 63;
 }
 
 void WriteString(TxdStream &stream, std::string_view text)

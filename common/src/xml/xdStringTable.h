@@ -1,5 +1,6 @@
 #pragma once
 #include "common/src/xml/xdDebug.h"
+#include "common/src/xml/xdMemory.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -13,12 +14,15 @@ class TxdStream;
 
 // Stores every distinct name and text of a document once and hands out ids for them: 1, 2,
 // 3 ... in order of first appearance, 0 for the empty text. Lookup is by hash, so adding a text
-// costs the same whatever the number of texts already held.
+// costs the same whatever the number of texts already held; a parse adds every name and text
+// it reads, so the path for a text already held is kept short.
 class TxdStringTable : public TxdDebugComponent
 {
 public:
     explicit TxdStringTable(TxdDebugComponent *owner = nullptr);
     ~TxdStringTable() override;
+    TxdStringTable(const TxdStringTable &) = delete;
+    TxdStringTable &operator=(const TxdStringTable &) = delete;
 
     int AddString(std::string_view text);
     int AddString(const char *text) { return AddString(std::string_view(text)); }
@@ -30,15 +34,26 @@ public:
     void Clear();
 
 private:
-    const char *Store(std::string_view text);
-    void Rehash(size_t slotCount);
+    int Insert(std::string_view text, uint64_t hash);
+    uint32_t Store(std::string_view text, uint32_t id);
+    const char *Entry(uint32_t ref) const;
+    void Rehash(int shift);
 
-    std::vector<const char *> FEntries; // length-prefixed bytes, in order of their ids
-    std::vector<uint64_t> FSlots;       // hash in the high half, id in the low half; 0 is free
-    std::vector<std::unique_ptr<char[]>> FBlocks;
-    size_t FBlockSize = 0;
-    char *FFree = nullptr;
-    size_t FFreeLeft = 0;
+    // The texts are stored as entries (length, id, bytes) in blocks, and an entry is named by a
+    // 32-bit reference: its block's index and its offset in 4-byte steps.
+    std::vector<uint32_t> FEntries; // the entries' references, in order of their ids
+    std::vector<TxdMemoryBlock> FBlocks;
+    size_t FBlockSize = 0; // the usual size of a block, doubling up to a limit
+    size_t FCapacity = 0;  // bytes in the last block
+    size_t FUsed = 0;      // bytes used in the last block
+    // Open addressing with linear probing: a slot holds 32 bits of the text's hash above its
+    // entry's reference, 0 when free; the high bits of the hash choose where a search starts.
+    // A text already held costs the slot and its entry, a new text the slot alone.
+    TxdMemoryBlock FTableMemory;
+    uint64_t FNoSlot = 0; // the table before the first text: one free slot
+    uint64_t *FSlots = &FNoSlot;
+    size_t FMask = 0;
+    int FShift = 63;
 };
 
 // Writes a UTF-8 text to a stream unless it is empty.
