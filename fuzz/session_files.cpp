@@ -13,6 +13,7 @@
 #include "platform/UIniFile.h"
 #include "platform/UStringList.h"
 
+#include <QStringDecoder>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,10 +41,13 @@ void Check(bool condition, const char *what, const QString &detail = QString())
 }
 
 // Text as it is written: what UTF-8 cannot hold (a lone surrogate of a UTF-16 file, or of a
-// value taken from one) is written as a replacement character.
+// value taken from one) is written as "?". Decoded with ConvertInitialBom, since a value that
+// begins with U+FEFF is written and read back with it, where QString::fromUtf8 would drop it as
+// a byte-order mark.
 QString AsWritten(const QString &text)
 {
-    return QString::fromUtf8(text.toUtf8());
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(text.toUtf8());
 }
 
 // The file's lines the way the INI class sees them, compared as they will be written.
