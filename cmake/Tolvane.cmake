@@ -1,19 +1,20 @@
 # Shared build settings and the helpers every area's CMakeLists.txt uses.
 
 set(TOLVANE_WARNINGS -Wall -Wextra)
-set(TOLVANE_SANITIZER_FLAGS)
+# Undefined behaviour ends the process that hit it, in the test suite and in the fuzzers alike:
+# no check recovers, so a report fails the test or the fuzz run instead of printing and going
+# on. gcc leaves the float-to-integer conversion check out of "undefined"; clang has it in.
+set(TOLVANE_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
 if(TOLVANE_SANITIZE)
-    # Undefined behaviour stops the test that hit it instead of printing and going on.
-    set(TOLVANE_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
-        -fno-omit-frame-pointer)
     add_compile_options(${TOLVANE_SANITIZER_FLAGS})
     add_link_options(${TOLVANE_SANITIZER_FLAGS})
 endif()
 if(TOLVANE_FUZZ)
     # The libraries under test carry the coverage instrumentation the fuzzer steers by; only the
     # fuzz executables link the fuzzer's own main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-    add_link_options(-fsanitize=address,undefined)
+    add_compile_options(-fsanitize=fuzzer-no-link ${TOLVANE_SANITIZER_FLAGS})
+    add_link_options(${TOLVANE_SANITIZER_FLAGS})
 endif()
 
 # tolvane_add_library(<name> SOURCES ... [QT Core Widgets ...] [DEPS ...])
@@ -53,18 +54,32 @@ function(tolvane_add_test name)
 endfunction()
 
 # tolvane_add_fuzz_target(<name> SOURCES ... DEPS ...)
-# With TOLVANE_FUZZ (clang) the target is a libFuzzer binary. In every build a regression runner
-# feeds the saved corpus fuzz/corpus/<name>/ through the same entry point as a CTest test.
+# With TOLVANE_FUZZ (clang) the target is a libFuzzer binary. In every build with the test suite
+# or the fuzzers a regression runner feeds the saved corpus fuzz/corpus/<name>/ through the same
+# entry point as a CTest test. The target fuzz_targets builds all of them, so a fuzz build
+# (-DTOLVANE_FUZZ=ON -DTOLVANE_TESTS=OFF) builds and tests no more than the fuzzers need.
+if(TOLVANE_FUZZ)
+    enable_testing()
+endif()
+if(TOLVANE_TESTS OR TOLVANE_FUZZ)
+    add_custom_target(fuzz_targets)
+endif()
 function(tolvane_add_fuzz_target name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    set(options ${PROJECT_SOURCE_DIR}/fuzz/SanitizerOptions.cpp)
     if(TOLVANE_FUZZ)
-        add_executable(fuzz_${name} ${ARG_SOURCES})
+        add_executable(fuzz_${name} ${ARG_SOURCES} ${options})
+        target_compile_options(fuzz_${name} PRIVATE ${TOLVANE_WARNINGS})
         target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
         target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+        add_dependencies(fuzz_targets fuzz_${name})
     endif()
-    if(TOLVANE_TESTS)
-        add_executable(fuzz_${name}_corpus ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/CorpusRunner.cpp)
+    if(TOLVANE_TESTS OR TOLVANE_FUZZ)
+        add_executable(fuzz_${name}_corpus ${ARG_SOURCES} ${options}
+                       ${PROJECT_SOURCE_DIR}/fuzz/CorpusRunner.cpp)
+        target_compile_options(fuzz_${name}_corpus PRIVATE ${TOLVANE_WARNINGS})
         target_link_libraries(fuzz_${name}_corpus PRIVATE ${ARG_DEPS})
+        add_dependencies(fuzz_targets fuzz_${name}_corpus)
         add_test(NAME fuzz_corpus_${name}
                  COMMAND fuzz_${name}_corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
         set_tests_properties(fuzz_corpus_${name} PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")

@@ -13,6 +13,7 @@
 #include "platform/UIniFile.h"
 #include "platform/UStringList.h"
 
+#include <QStringDecoder>
 
 #include <cstddef>
 #include <cstdint>
@@ -44,10 +45,15 @@ void Check(bool condition, const char *what, const QString &detail = QString())
 bool Utf16Input = false;
 
 // Text as it is written: in a UTF-8 file, what UTF-8 cannot hold (a lone surrogate of a value
-// taken from a UTF-16 file) is written as a replacement character.
+// taken from a UTF-16 file) is written as "?". Decoded with ConvertInitialBom, since a value that
+// begins with U+FEFF is written and read back with it, where QString::fromUtf8 would drop it as
+// a byte-order mark.
 QString AsWritten(const QString &text)
 {
-    return Utf16Input ? text : QString::fromUtf8(text.toUtf8());
+    if (Utf16Input)
+        return text;
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(text.toUtf8());
 }
 
 // The file's lines the way the INI class sees them, compared as they will be written.

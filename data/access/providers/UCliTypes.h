@@ -1,7 +1,9 @@
 #pragma once
 // The scalar types, constants and entry-point types of the CLI driver interface, declared here
 // so that product code needs no driver header. Layouts follow the 64-bit driver ABI: SQLLEN and
-// SQLULEN are 8 bytes, SQLWCHAR is one UTF-16 code unit.
+// SQLULEN are 8 bytes, SQLWCHAR is one UTF-16 code unit. Each type is the one the driver's C
+// declarations use (SQLWCHAR is unsigned short, not char16_t): an entry point called through a
+// pointer of another type is undefined behaviour, even where the layout is the same.
 #include <cstdint>
 
 namespace tolvane {
@@ -15,7 +17,7 @@ using SQLUINTEGER = std::uint32_t;
 using SQLLEN = std::int64_t;
 using SQLULEN = std::uint64_t;
 using SQLRETURN = SQLSMALLINT;
-using SQLWCHAR = char16_t;
+using SQLWCHAR = unsigned short;
 using SQLPOINTER = void *;
 using SQLHANDLE = void *;
 using SQLHENV = SQLHANDLE;

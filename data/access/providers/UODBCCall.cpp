@@ -59,6 +59,13 @@ QString CliText(const SQLWCHAR *text, qsizetype maxLength)
     return QString(reinterpret_cast<const QChar *>(text), length);
 }
 
+std::vector<SQLWCHAR> CliInputText(const QString &text)
+{
+    std::vector<SQLWCHAR> units(text.utf16(), text.utf16() + text.size());
+    units.push_back(0);
+    return units;
+}
+
 // --- TODBCCliAPI --------------------------------------------------------------------------
 
 void TODBCCliAPI::Bind(void *library)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace tolvane {
 
@@ -181,6 +182,8 @@ inline bool IsCliError(SQLRETURN rc)
 
 // The text a CLI call left in a buffer: up to its terminating zero, at most maxLength units.
 QString CliText(const SQLWCHAR *text, qsizetype maxLength);
+// A text for an input argument of a CLI call: its UTF-16 units and a terminating zero.
+std::vector<SQLWCHAR> CliInputText(const QString &text);
 
 // Counted references to the process-wide environment of each kind.
 std::shared_ptr<TODBCEnvironment> GetODBCEnvironment();

@@ -60,8 +60,8 @@ void PrepareAndExecute(TODBCConnection &connection, SQLHSTMT statement, const QS
                        void *component)
 {
     auto &cli = connection.Cli();
-    std::u16string text = sql.toStdU16String();
-    connection.Check(cli.SQLPrepareW(statement, text.data(), static_cast<SQLINTEGER>(text.size())),
+    std::vector<SQLWCHAR> text = CliInputText(sql);
+    connection.Check(cli.SQLPrepareW(statement, text.data(), static_cast<SQLINTEGER>(sql.size())),
                      SQL_HANDLE_STMT, statement, component);
     const SQLRETURN rc = cli.SQLExecute(statement);
     if (rc != SQL_NO_DATA)
@@ -252,10 +252,10 @@ SQLHDBC TODBCConnection::DriverConnect(const QString &connectString)
         if (text.size() > std::numeric_limits<SQLSMALLINT>::max())
             throw Exception(QStringLiteral("Connection string is too long"));
         Trace(QStringLiteral("Connect: ") + MaskConnectionStringPassword(text));
-        std::u16string wide = text.toStdU16String();
+        std::vector<SQLWCHAR> wide = CliInputText(text);
         SQLSMALLINT outLength = 0;
         Check(cli.SQLDriverConnectW(handle, nullptr, wide.data(),
-                                    static_cast<SQLSMALLINT>(wide.size()), nullptr, 0,
+                                    static_cast<SQLSMALLINT>(text.size()), nullptr, 0,
                                     &outLength, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, handle, FOwnerComponent);
     } catch (...) {
