@@ -1,7 +1,7 @@
 #include "core/app/UApp.h"
 
-#include "core/app/ULog.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
+#include "core/base/UUtils.h"
 #include "platform/UException.h"
 
 #include <QCoreApplication>
@@ -39,13 +39,6 @@ void LogOrReport(TLogger &logger, TLogLevel level, const QString &text)
 }
 
 } // namespace
-
-QString ErrorMessage(const std::exception &error)
-{
-    if (const auto *own = dynamic_cast<const Exception *>(&error))
-        return own->Message();
-    return QString::fromLocal8Bit(error.what());
-}
 
 void WriteToStderr(const QString &text)
 {

@@ -1,9 +1,8 @@
 #include "core/model/USourceOptions.h"
 
-#include "core/app/UApp.h"
-#include "core/app/ULog.h"
-#include "core/app/URttiUtil.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
+#include "core/base/URttiUtil.h"
+#include "core/base/UUtils.h"
 #include "core/read/UFileDownloader.h"
 #include "core/read/UFileReader.h"
 #include "core/read/UProgressMonitor.h"
@@ -323,7 +322,7 @@ void TFileSourceOptions::LoadFromFile(const QString &fileName, const QString &se
         SetSourceFile(ini.ReadString(section, OldSourceFileKey));
     FSourceUrl = ini.ReadString(section, SourceUrlKey);
     // A command-line run always fetches afresh; the wizard reuses a file that is there.
-    if (!FSourceUrl.isEmpty() && (!TApp::IsGUI() || !QFileInfo::exists(FSourceFile)))
+    if (!FSourceUrl.isEmpty() && (!SessionContext().GUI || !QFileInfo::exists(FSourceFile)))
         DownloadSourceFile();
 }
 

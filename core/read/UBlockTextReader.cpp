@@ -1,7 +1,7 @@
 #include "core/read/UBlockTextReader.h"
 
-#include "core/app/ULog.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
+#include "core/base/UUtils.h"
 #include "platform/UFileIO.h"
 
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #include "core/read/UFilePreview.h"
 
-#include "core/app/UUtils.h"
+#include "core/base/UUtils.h"
 #include "core/read/UBlockTextReader.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"

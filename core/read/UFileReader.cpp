@@ -1,7 +1,7 @@
 #include "core/read/UFileReader.h"
 
-#include "core/app/ULog.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
+#include "core/base/UUtils.h"
 #include "core/read/UFilePreview.h"
 #include "core/read/UTxtFileLineCounter.h"
 #include "platform/UException.h"

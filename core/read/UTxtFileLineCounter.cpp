@@ -1,6 +1,6 @@
 #include "core/read/UTxtFileLineCounter.h"
 
-#include "core/app/UUtils.h"
+#include "core/base/UUtils.h"
 #include "platform/UException.h"
 
 #include <QFile>

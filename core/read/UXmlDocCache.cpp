@@ -1,7 +1,7 @@
 #include "core/read/UXmlDocCache.h"
 
 #include "common/src/xml/XmlTree.h"
-#include "core/app/ULog.h"
+#include "core/base/ULog.h"
 #include "platform/UException.h"
 
 #include <QDateTime>

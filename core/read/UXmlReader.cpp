@@ -1,8 +1,8 @@
 #include "core/read/UXmlReader.h"
 
 #include "common/src/xml/XmlTree.h"
-#include "core/app/ULog.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
+#include "core/base/UUtils.h"
 #include "core/read/UFilePreview.h"
 #include "core/read/UXmlDocCache.h"
 #include "platform/UException.h"

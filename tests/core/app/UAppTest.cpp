@@ -1,8 +1,8 @@
 #include "core/app/UTolvane2.h"
 
 #include "QStringPrinter.h"
-#include "core/app/ULog.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
+#include "core/base/UUtils.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"

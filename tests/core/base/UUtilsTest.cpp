@@ -1,4 +1,4 @@
-#include "core/app/UUtils.h"
+#include "core/base/UUtils.h"
 
 #include "platform/UFileIO.h"
 #include "platform/USettingsStore.h"
