@@ -1,8 +1,9 @@
 #include "core/app/UApp.h"
 
 #include "core/base/ULog.h"
-#include "core/base/UUtils.h"
+#include "core/base/USystemInfo.h"
 #include "platform/UException.h"
+#include "platform/UFolders.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -47,7 +48,7 @@ void WriteToStderr(const QString &text)
     std::fflush(stderr);
 }
 
-TApp::TApp() : FAppName(AppNameFromPath(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()))
+TApp::TApp() : FAppName(AppNameFromPath(ExecutablePath()))
 {
 }
 

@@ -2,9 +2,9 @@
 
 #include "core/base/ULog.h"
 #include "core/base/URttiUtil.h"
-#include "core/base/UUtils.h"
 #include "core/model/USourceOptions.h"
 #include "platform/UFileIO.h"
+#include "platform/UFileNames.h"
 #include "platform/UIniFile.h"
 
 #include <QFileInfo>

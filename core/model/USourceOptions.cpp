@@ -7,6 +7,7 @@
 #include "core/read/UFileReader.h"
 #include "core/read/UProgressMonitor.h"
 #include "platform/UException.h"
+#include "platform/UFileNames.h"
 #include "platform/UFormatSettings.h"
 #include "platform/UIniFile.h"
 #include "platform/UStringList.h"

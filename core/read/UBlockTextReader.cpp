@@ -1,8 +1,8 @@
 #include "core/read/UBlockTextReader.h"
 
 #include "core/base/ULog.h"
-#include "core/base/UUtils.h"
 #include "platform/UFileIO.h"
+#include "platform/UTextFiles.h"
 
 #include <QStringDecoder>
 

@@ -1,11 +1,11 @@
 #include "core/read/UFileReader.h"
 
 #include "core/base/ULog.h"
-#include "core/base/UUtils.h"
 #include "core/read/UFilePreview.h"
 #include "core/read/UTxtFileLineCounter.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
+#include "platform/UFileNames.h"
 
 #include <QFile>
 #include <QFileInfo>

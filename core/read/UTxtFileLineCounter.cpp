@@ -1,7 +1,7 @@
 #include "core/read/UTxtFileLineCounter.h"
 
-#include "core/base/UUtils.h"
 #include "platform/UException.h"
+#include "platform/UTextFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,6 @@
 
 #include "QStringPrinter.h"
 #include "core/base/ULog.h"
-#include "core/base/UUtils.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
@@ -290,7 +289,7 @@ TEST_F(AppTest, TheWindowRunsWithTheErrorLogsAndHandlesEscapedErrors)
     EXPECT_EQ(QFileInfo(logFile).permissions() & 0x0077, QFileDevice::Permissions());
     EXPECT_EQ(QFileInfo(AppDataFolder()).permissions() & 0x0077, QFileDevice::Permissions());
     EXPECT_FALSE(QFileInfo::exists(UserDataHome() + u'/'
-                                   + TApp::AppNameFromPath(QFile::symLinkTarget("/proc/self/exe"))
+                                   + TApp::AppNameFromPath(ExecutablePath())
                                    + QStringLiteral("/exception.log")));
     EXPECT_TRUE(TDebugHelper::GetLogText().contains(QStringLiteral("\t[debug]\tStart ")));
 }

@@ -69,7 +69,7 @@ TEST(ODBCCall, LibraryNameFollowsItsSettingsInOrder)
     // Each test binary has a private home, so config.ini here is the test's own.
     const QString folder = UserDataHome() + QStringLiteral("/Tolvane2");
     const QString driverFolder = folder + QStringLiteral("/cli");
-    ForceFolder(driverFolder + QStringLiteral("/lib"));
+    ForceFolders(driverFolder + QStringLiteral("/lib"));
     QFile driver(driverFolder + QStringLiteral("/lib/libdb2o.so.1"));
     ASSERT_TRUE(driver.open(QIODevice::WriteOnly));
     driver.close();
@@ -120,7 +120,7 @@ TEST(ODBCCall, ALibraryIsNeverLoadedFromTheFolderTheProgramStartedIn)
 
     // A driver folder given relative is made absolute when it is set.
     const QString driverFolder = startedIn.filePath(QStringLiteral("cli"));
-    ForceFolder(driverFolder + QStringLiteral("/lib"));
+    ForceFolders(driverFolder + QStringLiteral("/lib"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVANE_FAKE_CLI),
                             driverFolder + QStringLiteral("/lib/libdb2o.so.1")));
     TCliLibraryOverride noOverride("");
@@ -134,7 +134,7 @@ TEST(ODBCCall, ALibraryIsNeverLoadedFromTheFolderTheProgramStartedIn)
 TEST(ODBCCall, AConfigFileOthersCanWriteIsIgnored)
 {
     const QString folder = UserDataHome() + QStringLiteral("/Tolvane2");
-    ForceFolder(folder);
+    ForceFolders(folder);
     const QString config = folder + QStringLiteral("/config.ini");
     TIniFile(config).WriteString(QStringLiteral("DB2"), QStringLiteral("CliLibrary"),
                                  QStringLiteral("/opt/ibm/libdb2o.so.1"));
