@@ -1,5 +1,7 @@
 #include "core/app/UTolvane.h"
 
+#include "platform/UFolders.h"
+
 #include <QCoreApplication>
 
 namespace tolvane {
@@ -39,7 +41,7 @@ std::unique_ptr<TSessionObjectFactory> TTolvane::CreateSessionObjectFactory()
 
 void TTolvane::RunGUI()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Tolvane2"));
+    QCoreApplication::setApplicationName(QLatin1String(ProgramName));
     Q_ASSERT(MainFormRunner());
     if (MainFormRunner())
         MainFormRunner()();
