@@ -25,7 +25,7 @@ void TTolvane::SetMainFormRunner(std::function<void()> runner)
 
 QString TTolvane::ConvertCode() const
 {
-    return QStringLiteral("XmlToDB2");
+    return QStringLiteral("XmlFileToDB2");
 }
 
 void TTolvane::InitSourceDBType()

@@ -30,6 +30,7 @@ TTestAppScript Script;
 class TTestApp : public TTolvane
 {
 public:
+    using TTolvane::ConvertCode;
     bool HasCommandLine() const override { return Script.CommandLine; }
 
 protected:
@@ -298,8 +299,28 @@ TEST_F(AppTest, TheProductHasATargetDatabaseOnly)
 {
     CreateTestApp();
     const TDBConvertApp &app = TDBConvertApp::GetDBConvertApp();
+    EXPECT_EQ(dynamic_cast<const TTestApp &>(app).ConvertCode(), QStringLiteral("XmlFileToDB2"));
     EXPECT_EQ(app.TargetDBType(), QStringLiteral("DB2"));
     EXPECT_TRUE(app.SourceDBType().isEmpty());
     TApp::FreeInstance();
     ExpectGettersRaise();
+}
+
+TEST_F(AppTest, SessionsAreHandedTheRunModeAndTheRunAsResultSink)
+{
+    TSessionContext commandLine{true, nullptr};
+    Script.RunCommandLine = [&](TApp &) {
+        commandLine = TConvertApp::GetConvertApp().SessionContext();
+        commandLine.NoteRunResult(ecPartly); // a model's part that completed with rejected rows
+        return true;
+    };
+    EXPECT_EQ(RunMain().first, ecPartly);
+    EXPECT_FALSE(commandLine.GUI);
+
+    Script = TTestAppScript();
+    Script.CommandLine = false;
+    bool windowGUI = false;
+    Script.RunGUI = [&](TApp &) { windowGUI = TConvertApp::GetConvertApp().SessionContext().GUI; };
+    EXPECT_EQ(RunMain().first, ecSuccess);
+    EXPECT_TRUE(windowGUI);
 }
