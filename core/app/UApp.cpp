@@ -50,11 +50,16 @@ void WriteToStderr(const QString &text)
 
 TApp::TApp() : FAppName(AppNameFromPath(ExecutablePath()))
 {
+    // The layers below the engine cannot reach the program's log; what their destructors and
+    // scope guards swallow is routed to it from here on.
+    FPreviousCleanupLogSink = SetCleanupLogSink(
+        [](const QString &line) { LogOrReport(TLog::GetGlobalLogger(), llError, line); });
 }
 
 TApp::~TApp()
 {
     FreeLogs();
+    SetCleanupLogSink(std::move(FPreviousCleanupLogSink));
 }
 
 TApp &TApp::Instance()

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/base/URunResult.h"
+#include "platform/UCleanupLog.h"
 #include "platform/UException.h"
 
 #include <QString>
@@ -15,7 +16,8 @@ class TFileLogAppender;
 // The application object: the one instance that drives the program. It knows the
 // application's name, chooses between command-line mode (any parameter) and the window,
 // keeps the window's error logs and is the global handler of errors that escape an event
-// handler. The getters reach it from everywhere while it exists. It is the sink of the run's
+// handler. While it exists, the failures that cleanup paths swallow go to the "Global" log at
+// error level. The getters reach it from everywhere while it exists. It is the sink of the run's
 // result.
 class TApp : public IRunResultSink
 {
@@ -86,6 +88,7 @@ private:
     void FreeLogs();
 
     QString FAppName;
+    TCleanupLogSink FPreviousCleanupLogSink;
     bool FGUI = false;
     int FExitCode = ecSuccess;
     std::unique_ptr<TFileLogAppender> FExceptionLog;

@@ -10,6 +10,7 @@
 #include "platform/UFileNames.h"
 #include "platform/UFormatSettings.h"
 #include "platform/UIniFile.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UStringList.h"
 
 #include <QFileInfo>
@@ -128,7 +129,9 @@ void TSourceOptions::Refresh()
     ConfigSampleReader();
     TDataReader &reader = *FDataReader;
     reader.OpenFirst(SampleRowCount);
-    try {
+    {
+        // The file is let go on a failure too; the first error is the one reported.
+        const TScopeFail closeOnFailure([&] { reader.Close(); });
         // The reader's row count decides how many rows are read, not HasNext.
         const int rowCount = std::min(reader.GetRowCount(), SampleRowCount);
         const int fieldCount = reader.GetFieldCount();
@@ -143,13 +146,6 @@ void TSourceOptions::Refresh()
                 values.append(reader.GetValue(column));
             FSampleRows.append(values);
         }
-    } catch (...) {
-        // The file is let go on a failure too; the first error is the one reported.
-        try {
-            reader.Close();
-        } catch (const std::exception &) {
-        }
-        throw;
     }
     reader.Close();
 }

@@ -3,6 +3,7 @@
 #include "common/src/xml/XmlTree.h"
 #include "core/base/ULog.h"
 #include "platform/UException.h"
+#include "platform/UScopeGuard.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -65,13 +66,10 @@ std::unique_ptr<TXmlTree> LoadDocument(const QString &path)
                           .arg(path));
         ++messages;
     };
-    try {
+    {
+        const TScopeExit unhook([tree] { tree->OnDebugOut = nullptr; }); // it refers to locals here
         tree->LoadFromFile(path);
-    } catch (...) {
-        tree->OnDebugOut = nullptr;
-        throw;
     }
-    tree->OnDebugOut = nullptr; // the hook refers to this function's locals
     if (!tree->Refusal().isEmpty())
         throw Exception(QString::fromUtf8(tree->Refusal()));
     return document;
@@ -99,11 +97,9 @@ std::shared_ptr<TXmlTree> TXmlDocCache::GetDocument(const QString &fileName)
         // The old document goes first, so two versions are never held at once; when the new
         // one cannot be loaded the entry goes too, and nothing stale is handed out.
         found->Document.reset();
-        try {
+        {
+            const TScopeFail forget([&] { entries.erase(found); });
             found->Document = LoadDocument(path);
-        } catch (...) {
-            entries.erase(found);
-            throw;
         }
         found->Stamp = stamp;
     }

@@ -6,6 +6,7 @@
 #include "core/read/UFilePreview.h"
 #include "core/read/UXmlDocCache.h"
 #include "platform/UException.h"
+#include "platform/UScopeGuard.h"
 
 #include <algorithm>
 #include <climits>
@@ -497,15 +498,12 @@ void TXmlReader::PrepareRecordPath()
 
 void TXmlReader::CollectRecordNodes()
 {
-    FChildWalk = true;
-    try {
+    {
+        FChildWalk = true;
+        const TScopeExit endWalk([this] { FChildWalk = false; });
         LoadDocument();
         LocateDataItemContainer();
-    } catch (...) {
-        FChildWalk = false;
-        throw;
     }
-    FChildWalk = false;
     FChildNames.clear();
     const std::vector<TXmlNode *> containers = SplitNode(FContainer).Containers;
     if (containers.empty())

@@ -5,9 +5,11 @@
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
+#include "platform/UScopeGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -323,4 +325,29 @@ TEST_F(AppTest, SessionsAreHandedTheRunModeAndTheRunAsResultSink)
     Script.RunGUI = [&](TApp &) { windowGUI = TConvertApp::GetConvertApp().SessionContext().GUI; };
     EXPECT_EQ(RunMain().first, ecSuccess);
     EXPECT_TRUE(windowGUI);
+}
+
+TEST_F(AppTest, ACleanupFailureAfterStartUpLandsInTheGlobalLog)
+{
+    const auto failingCleanup = [](const char *what) {
+        const TScopeExit close([what] { throw Exception(QString::fromUtf8(what)); });
+    };
+    TMemoryLogAppender log;
+    log.SetErrorLevel();
+    TLog::GetGlobalLogger().AddAppender(&log);
+    const auto remove = qScopeGuard([&] { TLog::GetGlobalLogger().RemoveAppender(&log); });
+
+    CreateTestApp();
+    failingCleanup("disk gone");
+    TApp::FreeInstance();
+    EXPECT_TRUE(log.GetText().contains(
+        QStringLiteral("[error]\tCleanup on leaving a scope failed: disk gone")))
+        << log.GetText().toStdString();
+
+    // Without the application object the lines go to stderr again.
+    testing::internal::CaptureStderr();
+    failingCleanup("after the run");
+    const QString stderrText = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(log.GetText().contains(QStringLiteral("after the run")));
+    EXPECT_EQ(stderrText, QStringLiteral("Cleanup on leaving a scope failed: after the run\n"));
 }
