@@ -21,4 +21,11 @@ void Abort()
     throw EAbort();
 }
 
+QString ErrorMessage(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const Exception *>(&error))
+        return own->Message();
+    return QString::fromLocal8Bit(error.what());
+}
+
 } // namespace tolvane

@@ -40,4 +40,7 @@ private:
 // Raises EAbort.
 [[noreturn]] void Abort();
 
+// The message of any error: the text of our own errors, else what the library says.
+QString ErrorMessage(const std::exception &error);
+
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #include "platform/UFileIO.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringDecoder>
@@ -338,6 +339,33 @@ void TestFileCreatable(const QString &fileName)
     }
     ::close(fd);
     ::unlink(name.constData());
+}
+
+QString CheckFileCreatable(const QString &name)
+{
+    if (name.isEmpty())
+        return QString();
+    try {
+        TestFileCreatable(name);
+    } catch (const Exception &error) {
+        return error.Message();
+    }
+    return QString();
+}
+
+std::int64_t GetFileSizeByName(const QString &name)
+{
+    QFile file(name);
+    OpenForReading(file);
+    return file.size();
+}
+
+TDateTime GetFileModifiedTime(const QString &name)
+{
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return QDateTimeToDateTime(file.fileTime(QFileDevice::FileModificationTime).toLocalTime());
 }
 
 } // namespace tolvane

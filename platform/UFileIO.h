@@ -1,10 +1,12 @@
 #pragma once
+#include "platform/UDateTime.h"
 #include "platform/UException.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#include <cstdint>
 #include <utility>
 
 namespace tolvane {
@@ -103,5 +105,14 @@ void WriteFileBytes(const QString &fileName, const QByteArray &bytes, TFileWrite
 // file, and changes nothing: a missing name is created and removed again; for an existing file,
 // a new file is created and removed again beside it. Raises as WriteFileBytes does.
 void TestFileCreatable(const QString &fileName);
+
+// Answers an empty text when the file could be written, else the reason; changes nothing (see
+// TestFileCreatable). An empty name is fine: nothing is written to it.
+QString CheckFileCreatable(const QString &name);
+
+// Raises EFOpenError when the file cannot be opened for reading.
+std::int64_t GetFileSizeByName(const QString &name);
+// Local last-write time; 0 when the file cannot be read.
+TDateTime GetFileModifiedTime(const QString &name);
 
 } // namespace tolvane

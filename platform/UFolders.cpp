@@ -53,7 +53,7 @@ QString ConfiguredDocumentsFolder()
 
 } // namespace
 
-void ForceFolder(const QString &folder, int mode)
+void ForceFolders(const QString &folder, int mode)
 {
     if (QFileInfo(folder).isDir())
         return;
@@ -71,6 +71,11 @@ void ForceFolder(const QString &folder, int mode)
         throw Exception(QStringLiteral("Cannot create \"%1\"").arg(EscapeControlChars(folder)));
 }
 
+QString ExecutablePath()
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
+
 QString UserDataHome()
 {
     return XdgFolder("XDG_DATA_HOME", HomeFolder() + QStringLiteral("/.local/share"));
@@ -83,9 +88,14 @@ QString UserConfigHome()
 
 QString AppDataFolder()
 {
-    const QString folder = UserDataHome() + QStringLiteral("/Tolvane2");
-    ForceFolder(folder, 0700);
+    const QString folder = UserDataHome() + u'/' + QLatin1String(ProgramName);
+    ForceFolders(folder, 0700);
     return folder;
+}
+
+QString SettingsFileName()
+{
+    return UserConfigHome() + QStringLiteral("/Brenvoll/registry.ini");
 }
 
 QString DocumentsFolder()
@@ -93,8 +103,30 @@ QString DocumentsFolder()
     QString folder = ConfiguredDocumentsFolder();
     if (folder.isEmpty())
         folder = HomeFolder();
-    ForceFolder(folder);
+    ForceFolders(folder);
     return folder;
+}
+
+QString GetAppDataFolder()
+{
+    return UserDataHome();
+}
+
+QString GetMyDocumentsFolder()
+{
+    return DocumentsFolder();
+}
+
+QString GetAppDataSubFolder(const QString &name)
+{
+    const QString folder = GetAppDataFolder() + u'/' + name;
+    ForceFolders(folder);
+    return folder + u'/';
+}
+
+QString GetExceptionLogFileName()
+{
+    return AppDataFolder() + QStringLiteral("/exception.log");
 }
 
 } // namespace tolvane

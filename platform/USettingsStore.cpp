@@ -178,7 +178,7 @@ TSettingsStore::~TSettingsStore() = default;
 
 QString TSettingsStore::DefaultFileName()
 {
-    return UserConfigHome() + QStringLiteral("/Brenvoll/registry.ini");
+    return SettingsFileName();
 }
 
 namespace {
@@ -248,7 +248,7 @@ template <class F> void TSettingsStore::Change(F change)
     std::lock_guard<std::mutex> guard(FMutex);
     const QString folder = QFileInfo(FFileName).absolutePath();
     try {
-        ForceFolder(folder, 0700); // the settings are private, and so is their folder
+        ForceFolders(folder, 0700); // the settings are private, and so is their folder
     } catch (const Exception &error) {
         throw ESettingsStoreError(error.Message());
     }
@@ -411,6 +411,16 @@ QString TSettingsStore::ReadStringCreating(const QString &key, const QString &na
         return true;
     });
     return result;
+}
+
+void RegWriteString(const QString &key, const QString &valueName, const QString &text)
+{
+    TSettingsStore::Default().WriteString(key, valueName, text);
+}
+
+QString RegReadString(const QString &key, const QString &valueName)
+{
+    return TSettingsStore::Default().ReadStringCreating(key, valueName);
 }
 
 } // namespace tolvane

@@ -78,4 +78,9 @@ private:
     mutable std::mutex FMutex;
 };
 
+// The engine's short forms for the process's store (always below the user's root).
+void RegWriteString(const QString &key, const QString &valueName, const QString &text);
+// The value; a missing value is created as an empty string.
+QString RegReadString(const QString &key, const QString &valueName);
+
 } // namespace tolvane

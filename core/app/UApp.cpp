@@ -1,8 +1,9 @@
 #include "core/app/UApp.h"
 
-#include "core/app/ULog.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
+#include "core/base/USystemInfo.h"
 #include "platform/UException.h"
+#include "platform/UFolders.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -40,13 +41,6 @@ void LogOrReport(TLogger &logger, TLogLevel level, const QString &text)
 
 } // namespace
 
-QString ErrorMessage(const std::exception &error)
-{
-    if (const auto *own = dynamic_cast<const Exception *>(&error))
-        return own->Message();
-    return QString::fromLocal8Bit(error.what());
-}
-
 void WriteToStderr(const QString &text)
 {
     const QByteArray bytes = (text + u'\n').toLocal8Bit();
@@ -54,13 +48,18 @@ void WriteToStderr(const QString &text)
     std::fflush(stderr);
 }
 
-TApp::TApp() : FAppName(AppNameFromPath(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()))
+TApp::TApp() : FAppName(AppNameFromPath(ExecutablePath()))
 {
+    // The layers below the engine cannot reach the program's log; what their destructors and
+    // scope guards swallow is routed to it from here on.
+    FPreviousCleanupLogSink = SetCleanupLogSink(
+        [](const QString &line) { LogOrReport(TLog::GetGlobalLogger(), llError, line); });
 }
 
 TApp::~TApp()
 {
     FreeLogs();
+    SetCleanupLogSink(std::move(FPreviousCleanupLogSink));
 }
 
 TApp &TApp::Instance()

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/URunResult.h"
+#include "platform/UCleanupLog.h"
 #include "platform/UException.h"
 
 #include <QString>
@@ -11,18 +13,16 @@ namespace tolvane {
 
 class TFileLogAppender;
 
-// How a command-line run ends: every item succeeded; something failed (start-up, logon, a
-// missing or invalid session, an item, an escaped error); or it completed with rejected rows.
-enum TExitCode { ecSuccess = 0, ecFailed = 1, ecPartly = 2 };
-
 // The application object: the one instance that drives the program. It knows the
 // application's name, chooses between command-line mode (any parameter) and the window,
 // keeps the window's error logs and is the global handler of errors that escape an event
-// handler. The getters reach it from everywhere while it exists.
-class TApp
+// handler. While it exists, the failures that cleanup paths swallow go to the "Global" log at
+// error level. The getters reach it from everywhere while it exists. It is the sink of the run's
+// result.
+class TApp : public IRunResultSink
 {
 public:
-    virtual ~TApp();
+    ~TApp() override;
     TApp(const TApp &) = delete;
     TApp &operator=(const TApp &) = delete;
 
@@ -58,7 +58,7 @@ public:
 
     // Records the outcome of a part of a command-line run; the run ends with the worst one:
     // failed over partly over success.
-    void NoteRunResult(TExitCode code);
+    void NoteRunResult(TExitCode code) override;
     int ExitCode() const { return FExitCode; }
 
 protected:
@@ -88,13 +88,11 @@ private:
     void FreeLogs();
 
     QString FAppName;
+    TCleanupLogSink FPreviousCleanupLogSink;
     bool FGUI = false;
     int FExitCode = ecSuccess;
     std::unique_ptr<TFileLogAppender> FExceptionLog;
 };
-
-// The message of any error: the text of our own errors, else what the library says.
-QString ErrorMessage(const std::exception &error);
 
 // Runs an action of an event handler or slot: an error that escapes it goes to the global
 // handler, and the silent abort ends it quietly.

@@ -22,6 +22,11 @@ bool TConvertApp::StandardDateTimeText()
     return GStandardDateTimeText;
 }
 
+TSessionContext TConvertApp::SessionContext()
+{
+    return TSessionContext{IsGUI(), this};
+}
+
 bool TConvertApp::UseStandardDateTimeText() const
 {
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/app/UApp.h"
 #include "core/app/USessionObjectFactory.h"
+#include "core/model/USessionContext.h"
 #include "platform/UException.h"
 
 #include <memory>
@@ -22,6 +23,9 @@ public:
     static bool StandardDateTimeText();
 
     TSessionObjectFactory *SessionObjectFactory() const { return FSessionObjectFactory.get(); }
+    // What the sessions made now hand their models: whether the window runs, and this object
+    // as the sink of the run's result.
+    TSessionContext SessionContext();
 
     // Builds T, publishes it and wires it. A second creation raises the silent abort; a
     // failure while wiring shows the exception report, frees the object and raises the

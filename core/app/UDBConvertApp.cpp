@@ -1,6 +1,6 @@
 #include "core/app/UDBConvertApp.h"
 
-#include "core/app/UDBUtils.h"
+#include "core/base/UDBUtils.h"
 
 namespace tolvane {
 

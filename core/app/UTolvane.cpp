@@ -1,5 +1,7 @@
 #include "core/app/UTolvane.h"
 
+#include "platform/UFolders.h"
+
 #include <QCoreApplication>
 
 namespace tolvane {
@@ -23,7 +25,7 @@ void TTolvane::SetMainFormRunner(std::function<void()> runner)
 
 QString TTolvane::ConvertCode() const
 {
-    return QStringLiteral("XmlToDB2");
+    return QStringLiteral("XmlFileToDB2");
 }
 
 void TTolvane::InitSourceDBType()
@@ -39,7 +41,7 @@ std::unique_ptr<TSessionObjectFactory> TTolvane::CreateSessionObjectFactory()
 
 void TTolvane::RunGUI()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Tolvane2"));
+    QCoreApplication::setApplicationName(QLatin1String(ProgramName));
     Q_ASSERT(MainFormRunner());
     if (MainFormRunner())
         MainFormRunner()();

@@ -5,7 +5,8 @@
 
 namespace tolvane {
 
-// The application object of the Tolvane family: XML into a database, no source database.
+// The application object of the Tolvane family: XML files into DB2; the source kind "XmlFile"
+// is no database, so the source side stays empty.
 // The window is created by the runner that the program installs, so this library needs no
 // widgets.
 class TTolvane : public TDBConvertApp

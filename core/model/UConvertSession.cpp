@@ -19,7 +19,7 @@ QString FileExtension(const QString &fileName)
 } // namespace
 
 TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> options,
-                                 ISessionModelFactory &factory)
+                                 ISessionModelFactory &factory, const TSessionContext &context)
     : FFactory(factory), FConvertTypeOptions(options.get())
 {
     auto sourceSet = factory.NewSourceSetOptions(*options);
@@ -31,6 +31,7 @@ TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> options,
     FModels.push_back(std::move(itemMap));
     FModels.push_back(factory.NewRowsSelectOptions());
     FModels.push_back(factory.NewMiscOptions());
+    SetSessionContext(context);
 }
 
 TConvertSession::~TConvertSession() = default;
@@ -71,9 +72,20 @@ bool TConvertSession::SameAs(const TTaskSession &other) const
     return true;
 }
 
+void TConvertSession::SetSessionContext(const TSessionContext &context)
+{
+    FSessionContext = context;
+    for (const auto &model : FModels)
+        model->SetSessionContext(context);
+}
+
 std::unique_ptr<TTaskSession> TConvertSession::NewSameTypeSession() const
 {
-    return FFactory.NewSessionByType(FConvertTypeOptions->Clone());
+    // A session loaded to compare with this one must not download where this one would not.
+    auto session = FFactory.NewSessionByType(FConvertTypeOptions->Clone());
+    if (session)
+        session->SetSessionContext(FSessionContext);
+    return session;
 }
 
 QString TConvertSession::GetDescription() const

@@ -17,8 +17,10 @@ class TConvertSession : public TTaskSession
 public:
     enum TModelIndex { miConvertType, miSourceSet, miDestSet, miItemMap, miRowsSelect, miMisc };
 
-    // The set models and the item map come from the factory by the session's kind.
-    TConvertSession(std::unique_ptr<TConvertTypeOptions> options, ISessionModelFactory &factory);
+    // The set models and the item map come from the factory by the session's kind; each model
+    // gets the context.
+    TConvertSession(std::unique_ptr<TConvertTypeOptions> options, ISessionModelFactory &factory,
+                    const TSessionContext &context = TSessionContext());
     ~TConvertSession() override;
 
     void SaveToFile(const QString &fileName) override;
@@ -28,15 +30,20 @@ public:
     // The same number of models, each the same as its counterpart.
     bool SameAs(const TTaskSession &other) const override;
     void WriteToFile(const QString &fileName) override;
+    // Made by the factory, with this session's context.
     std::unique_ptr<TTaskSession> NewSameTypeSession() const override;
     QString GetDescription() const override;
 
     TConvertTypeOptions &ConvertTypeOptions() const { return *FConvertTypeOptions; }
     TDataConvertModel &Model(TModelIndex index) const { return *FModels[index]; }
     int ModelCount() const { return static_cast<int>(FModels.size()); }
+    // Hands the context to every model.
+    void SetSessionContext(const TSessionContext &context);
+    const TSessionContext &SessionContext() const { return FSessionContext; }
 
 private:
     ISessionModelFactory &FFactory;
+    TSessionContext FSessionContext;
     TConvertTypeOptions *FConvertTypeOptions;
     std::vector<std::unique_ptr<TDataConvertModel>> FModels;
 };

@@ -1,6 +1,6 @@
 #include "core/model/UDataConvertModel.h"
 
-#include "core/app/URttiUtil.h"
+#include "core/base/URttiUtil.h"
 
 #include <typeinfo>
 
@@ -13,6 +13,11 @@ void TDataConvertModel::Refresh()
 QString TDataConvertModel::GetDescription() const
 {
     return QStringLiteral("DataConvertModel class ") + TRttiUtil::ClassName(typeid(*this));
+}
+
+void TDataConvertModel::SetSessionContext(const TSessionContext &context)
+{
+    FSessionContext = context;
 }
 
 } // namespace tolvane

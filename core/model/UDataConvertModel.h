@@ -1,4 +1,5 @@
 #pragma once
+#include "core/model/USessionContext.h"
 #include "platform/UObject.h"
 
 #include <QString>
@@ -19,6 +20,13 @@ public:
     virtual void Refresh();
     // "DataConvertModel class " and the class name; models append their settings.
     virtual QString GetDescription() const;
+    // The session hands its context to the models it makes; a model that holds others passes
+    // it on.
+    virtual void SetSessionContext(const TSessionContext &context);
+    const TSessionContext &SessionContext() const { return FSessionContext; }
+
+private:
+    TSessionContext FSessionContext;
 };
 
 } // namespace tolvane

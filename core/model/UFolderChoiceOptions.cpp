@@ -1,11 +1,10 @@
 #include "core/model/UFolderChoiceOptions.h"
 
-#include "core/app/UApp.h"
-#include "core/app/ULog.h"
-#include "core/app/URttiUtil.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
+#include "core/base/URttiUtil.h"
 #include "core/model/USourceOptions.h"
 #include "platform/UFileIO.h"
+#include "platform/UFileNames.h"
 #include "platform/UIniFile.h"
 
 #include <QFileInfo>
@@ -191,8 +190,7 @@ void TFolderChoiceOptions::AfterConvert(const QStringList &succeededItems)
     }
     if (failures.isEmpty())
         return;
-    if (TApp::HasInstance())
-        TApp::Instance().NoteRunResult(ecFailed);
+    SessionContext().NoteRunResult(ecFailed);
     throw EMoveFileError(failures.join(QStringLiteral("\r\n")));
 }
 

@@ -1,15 +1,16 @@
 #include "core/model/USourceOptions.h"
 
-#include "core/app/UApp.h"
-#include "core/app/ULog.h"
-#include "core/app/URttiUtil.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
+#include "core/base/URttiUtil.h"
+#include "core/base/UUtils.h"
 #include "core/read/UFileDownloader.h"
 #include "core/read/UFileReader.h"
 #include "core/read/UProgressMonitor.h"
 #include "platform/UException.h"
+#include "platform/UFileNames.h"
 #include "platform/UFormatSettings.h"
 #include "platform/UIniFile.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UStringList.h"
 
 #include <QFileInfo>
@@ -128,7 +129,9 @@ void TSourceOptions::Refresh()
     ConfigSampleReader();
     TDataReader &reader = *FDataReader;
     reader.OpenFirst(SampleRowCount);
-    try {
+    {
+        // The file is let go on a failure too; the first error is the one reported.
+        const TScopeFail closeOnFailure([&] { reader.Close(); });
         // The reader's row count decides how many rows are read, not HasNext.
         const int rowCount = std::min(reader.GetRowCount(), SampleRowCount);
         const int fieldCount = reader.GetFieldCount();
@@ -143,13 +146,6 @@ void TSourceOptions::Refresh()
                 values.append(reader.GetValue(column));
             FSampleRows.append(values);
         }
-    } catch (...) {
-        // The file is let go on a failure too; the first error is the one reported.
-        try {
-            reader.Close();
-        } catch (const std::exception &) {
-        }
-        throw;
     }
     reader.Close();
 }
@@ -323,7 +319,7 @@ void TFileSourceOptions::LoadFromFile(const QString &fileName, const QString &se
         SetSourceFile(ini.ReadString(section, OldSourceFileKey));
     FSourceUrl = ini.ReadString(section, SourceUrlKey);
     // A command-line run always fetches afresh; the wizard reuses a file that is there.
-    if (!FSourceUrl.isEmpty() && (!TApp::IsGUI() || !QFileInfo::exists(FSourceFile)))
+    if (!FSourceUrl.isEmpty() && (!SessionContext().GUI || !QFileInfo::exists(FSourceFile)))
         DownloadSourceFile();
 }
 

@@ -1,6 +1,6 @@
 #include "core/model/USourceSetOptions.h"
 
-#include "core/app/URttiUtil.h"
+#include "core/base/URttiUtil.h"
 #include "core/model/USessionModelFactory.h"
 #include "core/model/USourceOptions.h"
 #include "platform/UFileIO.h"
@@ -30,6 +30,12 @@ TSourceSetOptions::TSourceSetOptions(ISessionModelFactory &factory, const QStrin
 }
 
 TSourceSetOptions::~TSourceSetOptions() = default;
+
+void TSourceSetOptions::SetSessionContext(const TSessionContext &context)
+{
+    TDataConvertModel::SetSessionContext(context);
+    FSourceOptions->SetSessionContext(context);
+}
 
 void TSourceSetOptions::AfterConvert(const QStringList &)
 {
@@ -81,6 +87,12 @@ TNItemSourceSetOptions::TNItemSourceSetOptions(ISessionModelFactory &factory,
 }
 
 TNItemSourceSetOptions::~TNItemSourceSetOptions() = default;
+
+void TNItemSourceSetOptions::SetSessionContext(const TSessionContext &context)
+{
+    TSourceSetOptions::SetSessionContext(context);
+    FChoiceOptions->SetSessionContext(context);
+}
 
 void TNItemSourceSetOptions::SaveToFile(const QString &fileName, const QString &section)
 {

@@ -24,6 +24,8 @@ public:
     TSourceSetOptions(ISessionModelFactory &factory, const QString &sourceType);
     ~TSourceSetOptions() override;
 
+    // Passes the context on to the source options.
+    void SetSessionContext(const TSessionContext &context) override;
     // Called after the run with the items that converted successfully.
     virtual void AfterConvert(const QStringList &succeededItems);
     // Prepares the source options for item index.
@@ -74,6 +76,8 @@ public:
     void LoadFromFile(const QString &fileName, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
     void Refresh() override;
+    // Passes the context on to the choice too.
+    void SetSessionContext(const TSessionContext &context) override;
 
     void AfterConvert(const QStringList &succeededItems) override;
     void ConfigOne(int index) override;

@@ -1,6 +1,6 @@
 #include "core/model/UTaskSession.h"
 
-#include "core/app/ULog.h"
+#include "core/base/ULog.h"
 #include "platform/UFileIO.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "core/model/UXmlSourceOptions.h"
 
-#include "core/app/URttiUtil.h"
+#include "core/base/URttiUtil.h"
 #include "core/model/USourceSetOptions.h"
 #include "common/src/xml/XmlTree.h"
 #include "core/read/UXmlReader.h"

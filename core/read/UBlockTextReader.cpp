@@ -1,8 +1,8 @@
 #include "core/read/UBlockTextReader.h"
 
-#include "core/app/ULog.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
 #include "platform/UFileIO.h"
+#include "platform/UTextFiles.h"
 
 #include <QStringDecoder>
 

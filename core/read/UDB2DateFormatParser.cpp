@@ -1,6 +1,6 @@
 #include "core/read/UDB2DateFormatParser.h"
 
-#include "core/app/URttiUtil.h"
+#include "core/base/URttiUtil.h"
 
 #include <QRegularExpression>
 

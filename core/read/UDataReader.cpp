@@ -1,6 +1,6 @@
 #include "core/read/UDataReader.h"
 
-#include "core/app/URttiUtil.h"
+#include "core/base/URttiUtil.h"
 #include "platform/UException.h"
 #include "platform/UFormatSettings.h"
 

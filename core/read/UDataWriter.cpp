@@ -1,6 +1,6 @@
 #include "core/read/UDataWriter.h"
 
-#include "core/app/URttiUtil.h"
+#include "core/base/URttiUtil.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
 #include "core/read/UDateFormatMatcher.h"
 
-#include "core/app/UDBUtils.h"
+#include "core/base/UDBUtils.h"
 #include "core/read/UTableStruct.h"
 
 namespace tolvane {

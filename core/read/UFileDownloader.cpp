@@ -1,6 +1,6 @@
 #include "core/read/UFileDownloader.h"
 
-#include "core/app/ULog.h"
+#include "core/base/ULog.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"

@@ -1,10 +1,10 @@
 #include "core/read/UFilePreview.h"
 
-#include "core/app/UUtils.h"
 #include "core/read/UBlockTextReader.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
 #include "platform/UFormatSettings.h"
+#include "platform/UTextFiles.h"
 
 #include <QFile>
 #include <QStringDecoder>

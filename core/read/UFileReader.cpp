@@ -1,11 +1,11 @@
 #include "core/read/UFileReader.h"
 
-#include "core/app/ULog.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
 #include "core/read/UFilePreview.h"
 #include "core/read/UTxtFileLineCounter.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
+#include "platform/UFileNames.h"
 
 #include <QFile>
 #include <QFileInfo>

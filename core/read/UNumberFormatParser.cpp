@@ -1,6 +1,6 @@
 #include "core/read/UNumberFormatParser.h"
 
-#include "core/app/UUtils.h"
+#include "core/base/UUtils.h"
 #include "core/read/UValueTexts.h"
 #include "platform/UFormatSettings.h"
 

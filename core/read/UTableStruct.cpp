@@ -1,7 +1,7 @@
 #include "core/read/UTableStruct.h"
 
-#include "core/app/UDBUtils.h"
-#include "core/app/URttiUtil.h"
+#include "core/base/UDBUtils.h"
+#include "core/base/URttiUtil.h"
 #include "platform/UFormatSettings.h"
 
 #include <functional>

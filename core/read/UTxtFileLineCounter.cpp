@@ -1,8 +1,8 @@
 #include "core/read/UTxtFileLineCounter.h"
 
-#include "core/app/UUtils.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
+#include "platform/UTextFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "core/read/UXmlDocCache.h"
 
 #include "common/src/xml/XmlTree.h"
-#include "core/app/ULog.h"
+#include "core/base/ULog.h"
 #include "platform/UException.h"
+#include "platform/UScopeGuard.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -105,12 +105,14 @@ TLoaded LoadDocument(const QString &path, qint64 fileSize)
                           .arg(path));
         ++messages;
     };
-    // The hooks refer to this function's locals.
-    const auto unhook = qScopeGuard([tree] {
-        tree->OnDebugOut = nullptr;
-        tree->OnNodeNew = nullptr;
-    });
-    tree->LoadFromFile(path);
+    {
+        // The hooks refer to this function's locals.
+        const TScopeExit unhook([tree] {
+            tree->OnDebugOut = nullptr;
+            tree->OnNodeNew = nullptr;
+        });
+        tree->LoadFromFile(path);
+    }
     if (!tree->Refusal().isEmpty())
         throw Exception(QString::fromUtf8(tree->Refusal()));
     return {document, qMax<qint64>(fileSize, 0) + nodes * TXmlDocCache::EstimatedNodeBytes};
@@ -144,11 +146,9 @@ std::shared_ptr<TXmlTree> TXmlDocCache::GetDocument(const QString &fileName)
         found->Document.reset();
         found->Bytes = 0;
         TLoaded loaded;
-        try {
+        {
+            const TScopeFail forget([&] { entries.erase(found); });
             loaded = LoadDocument(path, stamp.Size);
-        } catch (...) {
-            entries.erase(found);
-            throw;
         }
         found->Document = loaded.Document;
         found->Bytes = loaded.Bytes;

@@ -1,11 +1,12 @@
 #include "core/read/UXmlReader.h"
 
 #include "common/src/xml/XmlTree.h"
-#include "core/app/ULog.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
+#include "core/base/UUtils.h"
 #include "core/read/UFilePreview.h"
 #include "core/read/UXmlDocCache.h"
 #include "platform/UException.h"
+#include "platform/UScopeGuard.h"
 
 #include <algorithm>
 #include <climits>
@@ -499,15 +500,12 @@ void TXmlReader::PrepareRecordPath()
 
 void TXmlReader::CollectRecordNodes()
 {
-    FChildWalk = true;
-    try {
+    {
+        FChildWalk = true;
+        const TScopeExit endWalk([this] { FChildWalk = false; });
         LoadDocument();
         LocateDataItemContainer();
-    } catch (...) {
-        FChildWalk = false;
-        throw;
     }
-    FChildWalk = false;
     FChildNames.clear();
     // Each name once: a name may start more than one run, or recur before the last name.
     WalkContainers(FContainer, SplitNode(FContainer).Containers, QString(),

@@ -1,5 +1,7 @@
 #include "data/access/UDlAccess.h"
 
+#include "platform/UCleanupLog.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UTicks.h"
 
 #include <algorithm>
@@ -361,13 +363,8 @@ void TDlConnection::HandleError(EDAError &error, bool &fail)
         TConnLostCause cause = clUnknown;
         if (FOnError) {
             FInProcessError = true;
-            try {
-                FOnError(error, fail, reconnect, reexecute, attempt, cause);
-            } catch (...) {
-                FInProcessError = false;
-                throw;
-            }
-            FInProcessError = false;
+            const TScopeExit hookDone([this] { FInProcessError = false; });
+            FOnError(error, fail, reconnect, reexecute, attempt, cause);
         }
         if (reconnect) {
             FReconnected = false;
@@ -378,14 +375,14 @@ void TDlConnection::HandleError(EDAError &error, bool &fail)
                     Variant timeout;
                     GetProp(prConnectionTimeout, timeout);
                     SetProp(prConnectionTimeout, 1);
-                    try {
+                    {
+                        const TScopeFail restore(
+                            [&] { SetProp(prConnectionTimeout, timeout); });
                         Disconnect();
-                    } catch (...) {
-                        SetProp(prConnectionTimeout, timeout);
-                        throw;
                     }
                     SetProp(prConnectionTimeout, timeout);
                 } catch (...) {
+                    LogCleanupFailure(QStringLiteral("Closing the lost connection"));
                 }
             }
             try {
@@ -394,6 +391,7 @@ void TDlConnection::HandleError(EDAError &error, bool &fail)
                     FOnReconnected();
                 FReconnected = true;
             } catch (...) {
+                LogCleanupFailure(QStringLiteral("Reconnecting"));
             }
             FInProcessError = false;
             if (FReconnected && reexecute)
@@ -406,6 +404,7 @@ void TDlConnection::HandleError(EDAError &error, bool &fail)
             try {
                 FOnReconnectFailed();
             } catch (...) {
+                LogCleanupFailure(QStringLiteral("The hook after a failed reconnect"));
             }
             FInProcessError = false;
             FConnected = false;
@@ -470,11 +469,10 @@ void TDlConnection::ReleaseInternalRecordSet(std::unique_ptr<TDlRecordSet> &reco
 {
     if (!recordSet)
         return;
-    try {
+    {
+        // A record set that cannot close is not cached again.
+        const TScopeFail drop([&] { recordSet.reset(); });
         recordSet->Close();
-    } catch (...) {
-        recordSet.reset();
-        throw;
     }
     PutCached(FCacheLock, FCachedRecordSet, recordSet);
 }
@@ -482,12 +480,10 @@ void TDlConnection::ReleaseInternalRecordSet(std::unique_ptr<TDlRecordSet> &reco
 void TDlConnection::ExecuteSQL(const QString &sql)
 {
     auto command = GetInternalCommand();
-    try {
+    {
+        const TScopeFail release([&] { ReleaseInternalCommand(command); });
         command->SetSQL(sql);
         command->Execute();
-    } catch (...) {
-        ReleaseInternalCommand(command);
-        throw;
     }
     ReleaseInternalCommand(command);
 }

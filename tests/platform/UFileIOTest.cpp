@@ -254,3 +254,41 @@ TEST(DecodeText, MarkThenUtf8ThenWindows1252AndNothingCutOffAtTheEnd)
         EXPECT_EQ(DecodeText(c.bytes), c.expected);
     }
 }
+
+TEST(CheckFileCreatable, ChangesNothingAndAnswersWhyNot)
+{
+    QTemporaryDir dir;
+    // The bad file of the last run: a writer moves it to its ".bak" copy, so the test must not
+    // empty it first.
+    const QString previous = dir.filePath(QStringLiteral("orders_bad.txt"));
+    WriteFileAtomic(previous, "rejected yesterday\n");
+    EXPECT_EQ(CheckFileCreatable(previous), QString());
+    EXPECT_EQ(ReadFileBytes(previous), QByteArray("rejected yesterday\n"));
+
+    // A new name is tried and removed again.
+    EXPECT_EQ(CheckFileCreatable(dir.filePath(QStringLiteral("new_bad.txt"))), QString());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("new_bad.txt"))));
+
+    // A link planted in a shared import folder does not empty what it points to.
+    QTemporaryDir home;
+    const QString startup = home.filePath(QStringLiteral(".bashrc"));
+    WriteFileAtomic(startup, "export PATH\n");
+    const QString planted = dir.filePath(QStringLiteral("items_bad.txt"));
+    ASSERT_TRUE(QFile::link(startup, planted));
+    EXPECT_EQ(CheckFileCreatable(planted), QString()); // the folder takes new files
+    EXPECT_EQ(ReadFileBytes(startup), QByteArray("export PATH\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).size(), 2);
+
+    EXPECT_EQ(CheckFileCreatable(QString()), QString()); // nothing is written to no name
+}
+
+TEST(GetFileSizeByName, FileSizeIsSixtyFourBit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sparse"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(Q_INT64_C(4294967296) + 10)); // sparse: takes no disk space
+    file.close();
+    EXPECT_EQ(GetFileSizeByName(path), Q_INT64_C(4294967306));
+}

@@ -49,7 +49,7 @@ TEST_F(TFoldersTest, AppDataFolderIsPrivateFromItsCreation)
 {
     const mode_t savedMask = ::umask(022);
     const QString folder = AppDataFolder();
-    ForceFolder(FDir.filePath(QStringLiteral("shared/in")));
+    ForceFolders(FDir.filePath(QStringLiteral("shared/in")));
     ::umask(savedMask);
     const auto modeOf = [](const QString &path) {
         struct stat info {};
@@ -88,4 +88,28 @@ TEST_F(TFoldersTest, DocumentsFolderComesFromUserDirsElseHome)
     dirs.close();
     EXPECT_EQ(DocumentsFolder(), FDir.filePath(QStringLiteral("Dokumente")));
     EXPECT_TRUE(QFileInfo(FDir.filePath(QStringLiteral("Dokumente"))).isDir());
+}
+
+TEST_F(TFoldersTest, AppDataSubFolderIsCreatedOnce)
+{
+    const QString expected = FDir.filePath(QStringLiteral(".local/share/Tolvane2/"));
+    EXPECT_EQ(GetAppDataSubFolder(QStringLiteral("Tolvane2")), expected);
+    EXPECT_TRUE(QFileInfo(expected).isDir());
+    EXPECT_EQ(GetAppDataSubFolder(QStringLiteral("Tolvane2")), expected);
+    EXPECT_EQ(GetExceptionLogFileName(),
+              FDir.filePath(QStringLiteral(".local/share/Tolvane2/exception.log")));
+
+    QFile blocker(FDir.filePath(QStringLiteral(".local/share/blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    blocker.close();
+    try {
+        GetAppDataSubFolder(QStringLiteral("blocked"));
+        FAIL() << "no error";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Cannot create \"%1\"")
+                                       .arg(FDir.filePath(QStringLiteral(".local/share/blocked"))));
+    }
+
+    ForceFolders(FDir.filePath(QStringLiteral("a/b/c")));
+    EXPECT_TRUE(QFileInfo(FDir.filePath(QStringLiteral("a/b/c"))).isDir());
 }

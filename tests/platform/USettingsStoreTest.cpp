@@ -162,3 +162,14 @@ TEST_F(TSettingsStoreTest, DefaultFileFollowsXdgConfigHome)
     EXPECT_EQ(TSettingsStore::DefaultFileName(), StorePath());
     qputenv("XDG_CONFIG_HOME", saved);
 }
+
+TEST_F(TSettingsStoreTest, ShortFormsUseTheProcesssStoreAndCreateAMissingValue)
+{
+    TSettingsStore::SetDefault(std::make_unique<TSettingsStore>(StorePath()));
+    const QString key = QStringLiteral("Software\\Brenvoll\\Tolvane2");
+    EXPECT_EQ(RegReadString(key, QStringLiteral("NotShowLaunch")), QString());
+    EXPECT_TRUE(TSettingsStore::Default().ValueExists(key, QStringLiteral("NotShowLaunch")));
+    RegWriteString(key, QStringLiteral("NotShowLaunch"), QStringLiteral("1"));
+    EXPECT_EQ(RegReadString(key, QStringLiteral("notshowlaunch")), QStringLiteral("1"));
+    TSettingsStore::SetDefault(nullptr);
+}

@@ -3,6 +3,7 @@
 
 #include "common/src/xml/xdParser.h"
 #include "common/src/xml/xdStreams.h"
+#include "platform/UScopeGuard.h"
 
 #include <cstring>
 
@@ -146,17 +147,13 @@ void TXmlTree::LoadFromStream(TxdStream &stream)
     const int chunkSize = int(left >= 0 && left < ChunkSize ? std::max<int64_t>(left + 1, 256) : ChunkSize);
     {
         TxdXmlParser parser(stream, chunkSize, this);
-        try {
-            ParseDocument(parser);
-        } catch (...) {
+        // What the parser found out about the encoding is kept also when the text is refused.
+        const TScopeExit keepEncoding([&] {
             EncodingKind = parser.Kind();
             CodePage = parser.CodePage();
             EncodingName = parser.ConverterName();
-            throw;
-        }
-        EncodingKind = parser.Kind();
-        CodePage = parser.CodePage();
-        EncodingName = parser.ConverterName();
+        });
+        ParseDocument(parser);
     }
     if (OnProgress)
         OnProgress(this, stream.Size());

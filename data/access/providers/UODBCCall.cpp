@@ -275,7 +275,12 @@ bool IsTrustedFile(const QString &fileName)
 // written the file.
 QString ConfiguredCliLibrary()
 {
-    const QString config = UserDataHome() + QStringLiteral("/Tolvane2/config.ini");
+    QString config;
+    try {
+        config = AppDataFolder() + QStringLiteral("/config.ini");
+    } catch (const Exception &) {
+        return QString(); // no data folder, no configuration in it
+    }
     if (!IsTrustedFile(config))
         return QString();
     return TIniFile(config).ReadString(QStringLiteral("DB2"), QStringLiteral("CliLibrary"),

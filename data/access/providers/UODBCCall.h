@@ -194,13 +194,14 @@ std::shared_ptr<TDB2Environment> GetDB2Environment();
 QString GetODBCDriverManager();
 void SetODBCDriverManager(const QString &name);
 
-// The CLI library of the DB2 kind. The environment variable TOLVANE_CLI_LIBRARY wins (the
-// test rig sets it); then the name a caller set; then "CliLibrary" of the section "DB2" in
-// "config.ini" of the application-data folder, unless someone other than the user (or root)
-// can write that file or its folder; then "libdb2o.so.1" in the "lib" folder of the saved CLI
-// driver folder when it is there; else "libdb2o.so.1" from the library path. Whatever the
-// source, a library is loaded only by an absolute path or by a bare name (which the system's
-// loader looks up): a relative path fails to load.
+// The CLI library of the DB2 kind. The environment variable TOLVANE_CLI_LIBRARY wins (a
+// supported setting for one run; the test rig sets it); then the name a caller set; then
+// "CliLibrary" of the section "DB2" in "config.ini" of the application-data folder, unless
+// someone other than the user (or root) can write that file or its folder; then
+// "libdb2o.so.1" in the "lib" folder of the saved CLI driver folder when it is there; else
+// "libdb2o.so.1" from the library path. Whatever the source, a library is loaded only by an
+// absolute path or by a bare name (which the system's loader looks up): a relative path fails
+// to load.
 void SetDB2CliLibrary(const QString &name);
 // The folder is made absolute when it is set.
 void SetDB2CliDriverFolder(const QString &folder);

@@ -1,5 +1,8 @@
 #include "data/access/providers/UODBCClasses.h"
 
+#include "platform/UCleanupLog.h"
+#include "platform/UScopeGuard.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -180,12 +183,13 @@ void SetCliTraceHook(std::function<void(const QString &)> hook)
 TODBCConnection::~TODBCConnection()
 {
     // The error hook's owner may be going away too, and a reconnect now would open a session
-    // that nothing closes: a failed disconnect here is neither reported nor retried.
+    // that nothing closes: a failed disconnect here is logged, not retried. The handle is freed
+    // whatever the driver answered.
     SetOnError(nullptr);
     try {
         Disconnect();
     } catch (...) {
-        // The handle is freed whatever the driver answered; nothing is left to do.
+        LogCleanupFailure(QStringLiteral("Disconnecting a connection that goes away"));
     }
 }
 
@@ -242,7 +246,8 @@ SQLHDBC TODBCConnection::DriverConnect(const QString &connectString)
           SQL_HANDLE_ENV, FEnvironment->GetEnvHandle(), FOwnerComponent);
     // The handle stays ours until the driver has connected it: an error hook that reconnects
     // meanwhile works on a handle of its own.
-    try {
+    {
+        const TScopeFail freeHandle([&] { FreeHandle(handle); });
         if (FConnectionTimeout != 0)
             Check(cli.SQLSetConnectAttrW(handle, SQL_ATTR_LOGIN_TIMEOUT,
                                          reinterpret_cast<SQLPOINTER>(SQLLEN(FConnectionTimeout)),
@@ -258,9 +263,6 @@ SQLHDBC TODBCConnection::DriverConnect(const QString &connectString)
                                     static_cast<SQLSMALLINT>(text.size()), nullptr, 0,
                                     &outLength, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, handle, FOwnerComponent);
-    } catch (...) {
-        FreeHandle(handle);
-        throw;
     }
     return handle;
 }
@@ -326,11 +328,9 @@ void TODBCConnection::Disconnect()
     if (!owned || !handle)
         return;
     // The handle goes in every case, but only after its error has been read from it.
-    try {
+    {
+        const TScopeFail freeHandle([&] { FreeHandle(handle); });
         Check(Cli().SQLDisconnect(handle), SQL_HANDLE_DBC, handle, FOwnerComponent);
-    } catch (...) {
-        FreeHandle(handle);
-        throw;
     }
     FreeHandle(handle);
 }

@@ -1,14 +1,15 @@
 #include "core/app/UTolvane2.h"
 
 #include "QStringPrinter.h"
-#include "core/app/ULog.h"
-#include "core/app/UUtils.h"
+#include "core/base/ULog.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
+#include "platform/UScopeGuard.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ TTestAppScript Script;
 class TTestApp : public TTolvane
 {
 public:
+    using TTolvane::ConvertCode;
     bool HasCommandLine() const override { return Script.CommandLine; }
 
 protected:
@@ -290,7 +292,7 @@ TEST_F(AppTest, TheWindowRunsWithTheErrorLogsAndHandlesEscapedErrors)
     EXPECT_EQ(QFileInfo(logFile).permissions() & 0x0077, QFileDevice::Permissions());
     EXPECT_EQ(QFileInfo(AppDataFolder()).permissions() & 0x0077, QFileDevice::Permissions());
     EXPECT_FALSE(QFileInfo::exists(UserDataHome() + u'/'
-                                   + TApp::AppNameFromPath(QFile::symLinkTarget("/proc/self/exe"))
+                                   + TApp::AppNameFromPath(ExecutablePath())
                                    + QStringLiteral("/exception.log")));
     EXPECT_TRUE(TDebugHelper::GetLogText().contains(QStringLiteral("\t[debug]\tStart ")));
 }
@@ -299,8 +301,53 @@ TEST_F(AppTest, TheProductHasATargetDatabaseOnly)
 {
     CreateTestApp();
     const TDBConvertApp &app = TDBConvertApp::GetDBConvertApp();
+    EXPECT_EQ(dynamic_cast<const TTestApp &>(app).ConvertCode(), QStringLiteral("XmlFileToDB2"));
     EXPECT_EQ(app.TargetDBType(), QStringLiteral("DB2"));
     EXPECT_TRUE(app.SourceDBType().isEmpty());
     TApp::FreeInstance();
     ExpectGettersRaise();
+}
+
+TEST_F(AppTest, SessionsAreHandedTheRunModeAndTheRunAsResultSink)
+{
+    TSessionContext commandLine{true, nullptr};
+    Script.RunCommandLine = [&](TApp &) {
+        commandLine = TConvertApp::GetConvertApp().SessionContext();
+        commandLine.NoteRunResult(ecPartly); // a model's part that completed with rejected rows
+        return true;
+    };
+    EXPECT_EQ(RunMain().first, ecPartly);
+    EXPECT_FALSE(commandLine.GUI);
+
+    Script = TTestAppScript();
+    Script.CommandLine = false;
+    bool windowGUI = false;
+    Script.RunGUI = [&](TApp &) { windowGUI = TConvertApp::GetConvertApp().SessionContext().GUI; };
+    EXPECT_EQ(RunMain().first, ecSuccess);
+    EXPECT_TRUE(windowGUI);
+}
+
+TEST_F(AppTest, ACleanupFailureAfterStartUpLandsInTheGlobalLog)
+{
+    const auto failingCleanup = [](const char *what) {
+        const TScopeExit close([what] { throw Exception(QString::fromUtf8(what)); });
+    };
+    TMemoryLogAppender log;
+    log.SetErrorLevel();
+    TLog::GetGlobalLogger().AddAppender(&log);
+    const auto remove = qScopeGuard([&] { TLog::GetGlobalLogger().RemoveAppender(&log); });
+
+    CreateTestApp();
+    failingCleanup("disk gone");
+    TApp::FreeInstance();
+    EXPECT_TRUE(log.GetText().contains(
+        QStringLiteral("[error]\tCleanup on leaving a scope failed: disk gone")))
+        << log.GetText().toStdString();
+
+    // Without the application object the lines go to stderr again.
+    testing::internal::CaptureStderr();
+    failingCleanup("after the run");
+    const QString stderrText = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(log.GetText().contains(QStringLiteral("after the run")));
+    EXPECT_EQ(stderrText, QStringLiteral("Cleanup on leaving a scope failed: after the run\n"));
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace tolvane::test {
 
@@ -112,6 +113,14 @@ public:
     {
         return std::make_unique<TFolderChoiceOptions>();
     }
+};
+
+// Keeps the results that models note, in order.
+class TRecordingResultSink : public IRunResultSink
+{
+public:
+    void NoteRunResult(TExitCode code) override { Noted.push_back(code); }
+    std::vector<TExitCode> Noted;
 };
 
 // Writes a file below the folder, creating its sub-folders.

@@ -2,12 +2,14 @@
 
 #include "QStringPrinter.h"
 #include "SourceTestFakes.h"
-#include "core/app/UApp.h"
-#include "core/app/ULog.h"
+#include "core/base/ULog.h"
+#include "core/model/UConvertSession.h"
 #include "platform/UFormatSettings.h"
 #include "platform/UIniFile.h"
+#include "platform/USettingsStore.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,28 +20,6 @@ using namespace tolvane::test;
 namespace {
 
 const QString Section = QStringLiteral("Load");
-
-// An application object that runs the window: the given action runs where the window's
-// message loop would.
-class TWindowApp : public TApp
-{
-public:
-    static void Run(std::function<void()> action)
-    {
-        auto app = std::unique_ptr<TWindowApp>(new TWindowApp);
-        app->FAction = std::move(action);
-        Publish(std::move(app));
-        TApp::Instance().Run();
-        TApp::FreeInstance();
-    }
-    bool HasCommandLine() const override { return false; }
-
-protected:
-    void RunGUI() override { FAction(); }
-
-private:
-    std::function<void()> FAction;
-};
 
 class SourceOptionsTest : public testing::Test
 {
@@ -337,9 +317,10 @@ protected:
     void TearDown() override { TLog::GetLogger(QStringLiteral("cmdline")).RemoveAppender(&FLog); }
 
     // Loads the session; the stand-in network writes a one-row source.
-    std::unique_ptr<TLinesSourceOptions> Load()
+    std::unique_ptr<TLinesSourceOptions> Load(const TSessionContext &context = TSessionContext())
     {
         auto options = NewOptions();
+        options->SetSessionContext(context);
         options->OnDownload = [](const QString &, const QString &fileName) {
             WriteFileAtomic(fileName, "ID\n1\n");
         };
@@ -379,13 +360,86 @@ TEST_F(SourceDownloadTest, TheLogShowsTheUrlWithoutItsPassword)
 
 TEST_F(SourceDownloadTest, WindowReusesAFileThatIsThere)
 {
-    QStringList first, second;
-    TWindowApp::Run([&] {
-        first = Load()->Downloads;
-        second = Load()->Downloads;
-    });
-    EXPECT_EQ(first.size(), 1);
-    EXPECT_TRUE(second.isEmpty());
+    const TSessionContext window{true, nullptr};
+    EXPECT_EQ(Load(window)->Downloads.size(), 1);
+    EXPECT_TRUE(Load(window)->Downloads.isEmpty());
+}
+
+// Sessions of one file source over the lines source; the other models keep no settings.
+class TDownloadSessionFactory : public TSourceFactory
+{
+public:
+    class TNoSettings : public TDataConvertModel
+    {
+    public:
+        void SaveToFile(const QString &, const QString &) override {}
+        void LoadFromFile(const QString &, const QString &) override {}
+        bool SameAs(const TDataConvertModel &) const override { return true; }
+    };
+
+    std::unique_ptr<TDataConvertModel> NewSourceSetOptions(const TConvertTypeOptions &) override
+    {
+        return std::make_unique<T1ItemSourceSetOptions>(*this, QStringLiteral("Lines"));
+    }
+    std::unique_ptr<TDataConvertModel> NewDestSetOptions(const TConvertTypeOptions &) override
+    {
+        return std::make_unique<TNoSettings>();
+    }
+    std::unique_ptr<TDataConvertModel> NewItemMapOptions(const TConvertTypeOptions &) override
+    {
+        return std::make_unique<TNoSettings>();
+    }
+    std::unique_ptr<TDataConvertModel> NewRowsSelectOptions() override
+    {
+        return std::make_unique<TNoSettings>();
+    }
+    std::unique_ptr<TDataConvertModel> NewMiscOptions() override
+    {
+        return std::make_unique<TNoSettings>();
+    }
+    // Made without a context, as a factory that knows nothing of the run makes them.
+    std::unique_ptr<TConvertSession>
+    NewSessionByType(std::unique_ptr<TConvertTypeOptions> options) override
+    {
+        auto session = std::make_unique<TConvertSession>(std::move(options), *this);
+        session->SetFileSetting({QStringLiteral("SessionList"), QString(), QStringLiteral("xif"),
+                                 QStringLiteral("Load")});
+        return session;
+    }
+    std::unique_ptr<TSourceOptions> NewSourceOptions(const QString &) override
+    {
+        auto options = TSourceOptions::Create<TLinesSourceOptions>();
+        options->OnDownload = [this](const QString &, const QString &) { ++Downloads; };
+        return options;
+    }
+
+    int Downloads = 0;
+};
+
+// What the session is handed decides, for every model it makes: no application object is
+// asked.
+TEST_F(SourceDownloadTest, SessionHandsItsRunModeToItsModels)
+{
+    TSettingsStore::SetDefault(
+        std::make_unique<TSettingsStore>(FDir.filePath(QStringLiteral("registry.ini"))));
+    const auto restore = qScopeGuard([] { TSettingsStore::SetDefault(nullptr); });
+    WriteFileAtomic(FLocal, "ID\n1\n");
+    const struct { const char *mode; TSessionContext context; int downloads; } cases[] = {
+        {"command line", TSessionContext{false, nullptr}, 1},
+        {"window", TSessionContext{true, nullptr}, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        TDownloadSessionFactory factory;
+        TConvertSession session(TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable")),
+                                factory, c.context);
+        session.SetFileSetting({QStringLiteral("SessionList"), QString(), QStringLiteral("xif"),
+                                QStringLiteral("Load")});
+        session.LoadFromFile(SessionFile());
+        EXPECT_EQ(factory.Downloads, c.downloads);
+        // The session loaded to look for changes runs as this one does.
+        EXPECT_FALSE(session.IsChanged());
+        EXPECT_EQ(factory.Downloads, 2 * c.downloads);
+    }
 }
 
 TEST_F(SourceDownloadTest, FailedDownloadFailsTheLoad)

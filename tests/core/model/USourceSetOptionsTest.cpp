@@ -2,8 +2,7 @@
 
 #include "QStringPrinter.h"
 #include "SourceTestFakes.h"
-#include "core/app/UApp.h"
-#include "core/app/ULog.h"
+#include "core/base/ULog.h"
 #include "core/model/UFolderChoiceOptions.h"
 #include "platform/UIniFile.h"
 
@@ -19,20 +18,6 @@ namespace {
 
 const QString Section = QStringLiteral("Load");
 
-// An application object for a command-line run, so that the run's exit code shows.
-class TCommandLineApp : public TApp
-{
-public:
-    static TApp &Start()
-    {
-        Publish(std::unique_ptr<TApp>(new TCommandLineApp));
-        return TApp::Instance();
-    }
-
-protected:
-    void RunGUI() override {}
-};
-
 class SourceSetTest : public testing::Test
 {
 protected:
@@ -43,8 +28,6 @@ protected:
         QDir().mkpath(FIn);
         QDir().mkpath(FDone);
     }
-    void TearDown() override { TApp::FreeInstance(); }
-
     QString Source(const char *name, const QByteArray &text = "ID,Name\n1,one\n2,two\n")
     {
         return WriteTestFile(FIn, QString::fromUtf8(name), text);
@@ -145,7 +128,9 @@ TEST_F(SourceSetTest, FileThatCannotBeMovedIsReportedAndFailsTheRun)
     TMemoryLogAppender errors;
     errors.SetErrorLevel();
     TLog::GetGlobalLogger().AddAppender(&errors);
-    TApp &app = TCommandLineApp::Start();
+    // A command-line run: the result goes where the session said, no application object needed.
+    TRecordingResultSink run;
+    set->SetSessionContext(TSessionContext{false, &run});
     try {
         set->AfterConvert({a, b, c});
         ADD_FAILURE() << "the file left behind was not reported";
@@ -157,7 +142,7 @@ TEST_F(SourceSetTest, FileThatCannotBeMovedIsReportedAndFailsTheRun)
     }
     TLog::GetGlobalLogger().RemoveAppender(&errors);
     EXPECT_TRUE(errors.GetText().contains(QStringLiteral("[error]\tCannot move file ") + b));
-    EXPECT_EQ(app.ExitCode(), ecFailed);
+    EXPECT_EQ(run.Noted, std::vector<TExitCode>{ecFailed});
     // The others moved; the one at the target was not replaced.
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_FALSE(QFile::exists(c));

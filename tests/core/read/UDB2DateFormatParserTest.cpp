@@ -1,7 +1,7 @@
 #include "core/read/UDB2DateFormatParser.h"
 
 #include "DateValues.h"
-#include "core/app/URttiUtil.h"
+#include "core/base/URttiUtil.h"
 #include "platform/UDateTime.h"
 #include "platform/UFormatSettings.h"
 

@@ -1,7 +1,7 @@
 #include "core/read/UFileReader.h"
 
 #include "TestFiles.h"
-#include "core/app/ULog.h"
+#include "core/base/ULog.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
 

@@ -1,6 +1,6 @@
 #include "core/read/UTableStruct.h"
 
-#include "core/app/URttiUtil.h"
+#include "core/base/URttiUtil.h"
 #include "core/read/UDB2DateFormatParser.h"
 #include "platform/UFormatSettings.h"
 

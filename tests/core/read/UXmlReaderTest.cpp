@@ -1,7 +1,7 @@
 #include "core/read/UXmlReader.h"
 
 #include "TestFiles.h"
-#include "core/app/ULog.h"
+#include "core/base/ULog.h"
 #include "core/read/UXmlDocCache.h"
 #include "platform/UException.h"
 

@@ -2,6 +2,8 @@
 // connection strings, failures, and the reconnect loop.
 #include "CliTestSupport.h"
 
+#include "platform/UCleanupLog.h"
+
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -454,6 +456,34 @@ TEST_F(TDB2ConnectionTest, ReconnectLoopRunsTheHooksInOrder)
     EXPECT_EQ(events, QStringList({"error 0", "error 1", "error 2", "reconnect failed"}));
     EXPECT_EQ(FFake.Calls("SQLDriverConnectW").size(), 2);
     EXPECT_FALSE(connection->GetConnected());
+}
+
+// What the reconnect loop and a connection going away swallow still reaches the log.
+TEST_F(TDB2ConnectionTest, SwallowedReconnectAndDestructorFailuresAreLogged)
+{
+    QStringList lines;
+    const auto restore = qScopeGuard([previous = SetCleanupLogSink(
+                                          [&](const QString &line) { lines << line; })]() mutable {
+        SetCleanupLogSink(std::move(previous));
+    });
+
+    auto connection = Connected();
+    connection->SetOnError([&](EDAError &, bool &, bool &reconnect, bool &, int attempt,
+                               TConnLostCause &) { reconnect = attempt < 1; });
+    FFake.Script("SQLExecute", 1, SQL_ERROR, "08S01", -30081, "lost");
+    FFake.Script("SQLDisconnect", 1, SQL_ERROR, "08S01", -30081, "link down");
+    FFake.Script("SQLDriverConnectW", 0, SQL_ERROR, "08001", -30081, "refused");
+    EXPECT_THROW(connection->ExecuteSQL(QStringLiteral("UPDATE T SET A = 1")), EODBCError);
+    EXPECT_EQ(lines, QStringList({"Closing the lost connection failed: link down",
+                                  "Reconnecting failed: refused"}));
+
+    lines.clear();
+    FFake.Reset();
+    auto leaving = Connected();
+    FFake.Script("SQLDisconnect", 1, SQL_ERROR, "08S01", -30081, "link down");
+    leaving.reset();
+    EXPECT_EQ(lines, QStringList{"Disconnecting a connection that goes away failed: link down"});
+    EXPECT_EQ(FFake.Log().last(), QStringLiteral("SQLFreeHandle(DBC, D1)"));
 }
 
 TEST_F(TDB2ConnectionTest, GenericKindLoadsTheDriverManagerOfItsOption)

@@ -67,9 +67,9 @@ TEST(ODBCCall, MissingLibraryRaisesWithItsName)
 TEST(ODBCCall, LibraryNameFollowsItsSettingsInOrder)
 {
     // Each test binary has a private home, so config.ini here is the test's own.
-    const QString folder = UserDataHome() + QStringLiteral("/Tolvane2");
+    const QString folder = AppDataFolder();
     const QString driverFolder = folder + QStringLiteral("/cli");
-    ForceFolder(driverFolder + QStringLiteral("/lib"));
+    ForceFolders(driverFolder + QStringLiteral("/lib"));
     QFile driver(driverFolder + QStringLiteral("/lib/libdb2o.so.1"));
     ASSERT_TRUE(driver.open(QIODevice::WriteOnly));
     driver.close();
@@ -120,7 +120,7 @@ TEST(ODBCCall, ALibraryIsNeverLoadedFromTheFolderTheProgramStartedIn)
 
     // A driver folder given relative is made absolute when it is set.
     const QString driverFolder = startedIn.filePath(QStringLiteral("cli"));
-    ForceFolder(driverFolder + QStringLiteral("/lib"));
+    ForceFolders(driverFolder + QStringLiteral("/lib"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(TOLVANE_FAKE_CLI),
                             driverFolder + QStringLiteral("/lib/libdb2o.so.1")));
     TCliLibraryOverride noOverride("");
@@ -133,8 +133,7 @@ TEST(ODBCCall, ALibraryIsNeverLoadedFromTheFolderTheProgramStartedIn)
 
 TEST(ODBCCall, AConfigFileOthersCanWriteIsIgnored)
 {
-    const QString folder = UserDataHome() + QStringLiteral("/Tolvane2");
-    ForceFolder(folder);
+    const QString folder = AppDataFolder();
     const QString config = folder + QStringLiteral("/config.ini");
     TIniFile(config).WriteString(QStringLiteral("DB2"), QStringLiteral("CliLibrary"),
                                  QStringLiteral("/opt/ibm/libdb2o.so.1"));
@@ -161,6 +160,20 @@ TEST(ODBCCall, AConfigFileOthersCanWriteIsIgnored)
     if (::chown(QFile::encodeName(config).constData(), 4242, 4242) == 0) { // root only
         EXPECT_EQ(DB2CliLibraryName(), QStringLiteral("libdb2o.so.1"));
     }
+}
+
+TEST(ODBCCall, ADataFolderThatCannotBeMadeHoldsNoConfigFile)
+{
+    QTemporaryDir home;
+    QFile blocker(home.filePath(QStringLiteral("data")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the data folder should be
+    blocker.close();
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", saved); });
+    TCliLibraryOverride noOverride("");
+    qunsetenv("TOLVANE_CLI_LIBRARY");
+    EXPECT_EQ(DB2CliLibraryName(), QStringLiteral("libdb2o.so.1"));
 }
 
 TEST(ODBCCall, MissingEntryPointFailsOnlyWhenCalled)

@@ -1,4 +1,4 @@
-#include "core/app/ULog.h"
+#include "core/base/ULog.h"
 
 #include "platform/UFileIO.h"
 #include "platform/UStringList.h"

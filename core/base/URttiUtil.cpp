@@ -1,6 +1,6 @@
-#include "core/app/URttiUtil.h"
+#include "core/base/URttiUtil.h"
 
-#include "core/app/ULog.h"
+#include "core/base/ULog.h"
 
 #include <cxxabi.h>
 #include <cstdlib>

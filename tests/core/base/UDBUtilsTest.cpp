@@ -1,4 +1,4 @@
-#include "core/app/UDBUtils.h"
+#include "core/base/UDBUtils.h"
 
 #include "platform/UException.h"
 #include "platform/UFormatSettings.h"

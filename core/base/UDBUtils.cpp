@@ -1,6 +1,6 @@
-#include "core/app/UDBUtils.h"
+#include "core/base/UDBUtils.h"
 
-#include "core/app/UUtils.h"
+#include "core/base/UUtils.h"
 #include "platform/UException.h"
 #include "platform/UFormatSettings.h"
 #include "platform/UStringList.h"

@@ -1,0 +1,33 @@
+#include "platform/UFileNames.h"
+
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TEST(FileNames, RemoveFileExtTouchesOnlyTheName)
+{
+    const struct { const char *path, *expected, *base; } cases[] = {
+        {"a.xml", "a", "a"},
+        {"/data/orders.xml", "/data/orders", "orders"},
+        {"/data/orders", "/data/orders", "orders"},
+        {"/data/in.xml.d/orders.xml", "/data/in.xml.d/orders", "orders"},
+        {"/data/in.d/orders", "/data/in.d/orders", "orders"},
+        {"orders.tar.gz", "orders.tar", "orders.tar"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(RemoveFileExt(Q(c.path)), Q(c.expected));
+        EXPECT_EQ(ExtractFileBaseName(Q(c.path)), Q(c.base));
+    }
+}
