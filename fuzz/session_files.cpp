@@ -182,11 +182,20 @@ protected:
     }
 };
 
+// Saves the way a session does: one update of the file for the model's keys.
+void Save(TDataConvertModel &model, const QString &fileName, const QString &section)
+{
+    TIniFile ini(fileName);
+    ini.BeginUpdate();
+    model.SaveToFile(ini, section);
+    ini.EndUpdate();
+}
+
 // What a session saved must load again: a scheduled run has nobody to fix the file.
 void LoadAgain(TDataConvertModel &model, const QString &fileName, const QString &section)
 {
     try {
-        model.LoadFromFile(fileName, section);
+        model.LoadFromFile(TMyIniFile(fileName), section);
     } catch (const Exception &error) {
         Fail("a saved session does not load again", error.Message());
     }
@@ -210,7 +219,7 @@ size_t ReadSessionFile(const QString &fileName)
                + size_t(options->IsNTo1()) + size_t(options->IsNToN());
         // A session saved unchanged loads as the same session, or the window would report
         // changes that nobody made.
-        options->SaveToFile(fileName, section);
+        Save(*options, fileName, section);
         TConvertTypeOptions reloaded;
         LoadAgain(reloaded, fileName, section);
         Check(!savesAsRead || options->SameAs(reloaded), "session kind changed by a save",
@@ -219,12 +228,12 @@ size_t ReadSessionFile(const QString &fileName)
     if (!section.isEmpty()) {
         auto source = TSourceOptions::Create<TOfflineXmlSourceOptions>();
         try {
-            source->LoadFromFile(fileName, section);
+            source->LoadFromFile(TMyIniFile(fileName), section);
         } catch (const Exception &) {
             return sum; // a value the options refuse, or a download
         }
         sum += size_t(source->DataItem().size()) + size_t(source->Sublevel());
-        source->SaveToFile(fileName, section);
+        Save(*source, fileName, section);
         auto reloaded = TSourceOptions::Create<TOfflineXmlSourceOptions>();
         LoadAgain(*reloaded, fileName, section);
         Check(!savesAsRead || source->SameAs(*reloaded), "XML source options changed by a save",

@@ -271,8 +271,17 @@ TIniFile::~TIniFile() = default;
 
 const TIniFile::TText &TIniFile::LoadLines(bool forWrite) const
 {
-    if (FUpdateCount > 0)
-        return FPendingLines;
+    bool readable = true;
+    const TText &text = FUpdateCount > 0 ? FPendingLines : DecodeFile(readable);
+    // An unreadable file is never replaced by a write, which would lose its content.
+    if (forWrite && (FUpdateCount > 0 ? FPendingUnreadable : !readable))
+        throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FFileName));
+    return text;
+}
+
+const TIniFile::TText &TIniFile::DecodeFile(bool &readable) const
+{
+    readable = true;
     // Decoding a large session file for each of its keys cost seconds; it is decoded again
     // only when the file changed. File times are stamped from a coarse clock: a change within
     // the same second as a read may keep the stamp that read saw, so a file changed in the
@@ -290,10 +299,7 @@ const TIniFile::TText &TIniFile::LoadLines(bool forWrite) const
     try {
         bytes = ReadFileBytes(FFileName);
     } catch (const EFOpenError &) {
-        // An unreadable file reads like a missing one, but is never replaced by a write, which
-        // would lose its content.
-        if (forWrite)
-            throw EIniFileException(QStringLiteral("Unable to write to %1").arg(FFileName));
+        readable = false; // reads like a missing file
         return FDecoded;
     }
     // The stamp was taken before the read: a change meanwhile shows as a new stamp next time.
@@ -461,10 +467,20 @@ bool TIniFile::ValueExists(const QString &section, const QString &ident) const
     return keys.IndexOf(ident) >= 0;
 }
 
+bool TIniFile::TextContains(const QString &text) const
+{
+    for (const TLine &line : LoadLines().Lines)
+        if (line.Text.contains(text))
+            return true;
+    return false;
+}
+
 void TIniFile::BeginUpdate()
 {
     if (FUpdateCount == 0) {
-        FPendingLines = LoadLines(true);
+        bool readable = true;
+        FPendingLines = DecodeFile(readable);
+        FPendingUnreadable = !readable;
         FPendingChanged = false;
     }
     ++FUpdateCount;

@@ -63,12 +63,18 @@ public:
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &ident) const;
 
+    // True when a line of the file holds the text, with regard to case: for the few settings
+    // that go by the file's text rather than by a key.
+    bool TextContains(const QString &text) const;
+
     // Between BeginUpdate and EndUpdate the writes change the lines in memory, where reads see
     // them, and EndUpdate replaces the file once: a caller that writes many keys pays for one
-    // atomic write instead of one a key. Calls nest; the outermost EndUpdate writes, and raises
-    // when that fails. The file is read once, at the outermost BeginUpdate, so what another
-    // writer changes in it meanwhile is replaced. An object destroyed before its EndUpdate (an
-    // error on the way) leaves the file as it was.
+    // atomic write instead of one a key, and one that reads many keys for one read of the file.
+    // Calls nest; the outermost EndUpdate writes when something was written, and raises when
+    // that fails. The file is read once, at the outermost BeginUpdate, so what another writer
+    // changes in it meanwhile is replaced. A file that cannot be read reads as empty, as it does
+    // outside an update, and the first write raises instead of losing its content. An object
+    // destroyed before its EndUpdate (an error on the way) leaves the file as it was.
     void BeginUpdate();
     void EndUpdate();
 
@@ -106,6 +112,9 @@ public:
 private:
 
     const TText &LoadLines(bool forWrite = false) const;
+    // The file as it is on disk, decoded again only when it changed; readable is false for a
+    // file that exists but cannot be read (it then reads as empty).
+    const TText &DecodeFile(bool &readable) const;
     void SaveLines(TText text);
     void WriteLines(const TText &text);
     // Clears strings and adds item(key, line) for each key line of the section.
@@ -116,6 +125,7 @@ private:
     int FUpdateCount = 0;
     TText FPendingLines;
     bool FPendingChanged = false;
+    bool FPendingUnreadable = false;
     // The file as last decoded, while its stamp is unchanged.
     mutable TText FDecoded;
     mutable TFileStamp FDecodedStamp;

@@ -1,6 +1,7 @@
 #include "core/model/UConvertSession.h"
 
 #include "core/model/USessionModelFactory.h"
+#include "platform/UIniFile.h"
 
 #include <QFileInfo>
 
@@ -14,6 +15,12 @@ QString FileExtension(const QString &fileName)
     const QString name = QFileInfo(fileName).fileName();
     const int dot = name.lastIndexOf(u'.');
     return dot < 0 ? QString() : name.mid(dot);
+}
+
+// Session files are read and written by their full path, whatever the current folder.
+QString SessionFilePath(const QString &fileName)
+{
+    return QFileInfo(fileName).absoluteFilePath();
 }
 
 } // namespace
@@ -45,18 +52,27 @@ void TConvertSession::SaveToFile(const QString &fileName)
 void TConvertSession::WriteToFile(const QString &fileName)
 {
     const QString section = Section();
+    // One read and one atomic write for all the models: a model that raises half way leaves
+    // the file as it was instead of old and new settings mixed.
+    TIniFile ini(SessionFilePath(fileName));
+    ini.BeginUpdate();
     for (const auto &model : FModels)
-        model->SaveToFile(fileName, section);
+        model->SaveToFile(ini, section);
+    ini.EndUpdate();
 }
 
 void TConvertSession::LoadFromFile(const QString &fileName)
 {
     TTaskSession::LoadFromFile(fileName);
     const QString section = Section();
+    // Read once for all the models (and so all from the same content); nothing is written.
+    TMyIniFile ini(SessionFilePath(fileName));
+    ini.BeginUpdate();
     for (const auto &model : FModels) {
-        model->LoadFromFile(fileName, section);
+        model->LoadFromFile(ini, section);
         model->Refresh();
     }
+    ini.EndUpdate();
     if (FConvertTypeOptions->ConvertType().isEmpty())
         FConvertTypeOptions->SetConvertType(FFactory.GetConvertTypeOfExt(FileExtension(fileName)));
 }

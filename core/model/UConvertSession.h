@@ -11,7 +11,8 @@ class ISessionModelFactory;
 
 // A session of one convert type: six option models, always in this order: the convert-type
 // options, the source set, the destination set, the item map, the rows to take and the run
-// settings. All six save into and load from the session's one section of the session file.
+// settings. All six save into and load from the session's one section of the session file,
+// which a save reads once and replaces once, and a load reads once.
 class TConvertSession : public TTaskSession
 {
 public:

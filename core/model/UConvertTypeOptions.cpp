@@ -76,7 +76,7 @@ TConvertTypeOptions::CreateFromSessionFile(const QString &fileName)
     if (section.isEmpty())
         return nullptr;
     auto options = std::make_unique<TConvertTypeOptions>();
-    options->LoadFromFile(fileName, section);
+    options->LoadFromFile(TMyIniFile(fileName), section);
     if (options->FSourceType.isEmpty() || options->FDestType.isEmpty())
         return nullptr;
     return options;
@@ -134,18 +134,16 @@ QString TConvertTypeOptions::GetTypesText() const
         .arg(FConvertType, FSourceType, FDestType, FSourceStoreType);
 }
 
-void TConvertTypeOptions::SaveToFile(const QString &fileName, const QString &section)
+void TConvertTypeOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
-    TIniFile ini(fileName);
     ini.WriteString(section, ConvertTypeKey, FConvertType);
     ini.WriteString(section, SourceTypeKey, FSourceType);
     ini.WriteString(section, DestTypeKey, FDestType);
     ini.WriteString(section, SourceStoreTypeKey, FSourceStoreType);
 }
 
-void TConvertTypeOptions::LoadFromFile(const QString &fileName, const QString &section)
+void TConvertTypeOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
-    const TMyIniFile ini(fileName);
     FConvertType = ini.ReadString(section, ConvertTypeKey);
     FSourceType = ini.ReadString(section, SourceTypeKey);
     FDestType = ini.ReadString(section, DestTypeKey);

@@ -54,8 +54,8 @@ public:
     bool IsNToN() const;
     QString GetTypesText() const;
 
-    void SaveToFile(const QString &fileName, const QString &section) override;
-    void LoadFromFile(const QString &fileName, const QString &section) override;
+    void SaveToFile(TIniFile &ini, const QString &section) override;
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
 
 private:

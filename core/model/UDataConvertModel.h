@@ -6,14 +6,21 @@
 
 namespace tolvane {
 
+class TIniFile;
+class TMyIniFile;
+
 // Base of every option model of a session: one group of settings that saves itself into a
 // section of a session file, loads itself from it and compares itself with another instance
 // (which tells the window whether a session has unsaved changes).
+//
+// The session file comes open: the session reads it once and writes it once for all its
+// models (an update of the INI object), so a model that fails half way through a save leaves
+// the file as it was. A model reads and writes only through the object it is handed.
 class TDataConvertModel : public TObject
 {
 public:
-    virtual void SaveToFile(const QString &fileName, const QString &section) = 0;
-    virtual void LoadFromFile(const QString &fileName, const QString &section) = 0;
+    virtual void SaveToFile(TIniFile &ini, const QString &section) = 0;
+    virtual void LoadFromFile(const TMyIniFile &ini, const QString &section) = 0;
     virtual bool SameAs(const TDataConvertModel &other) const = 0;
     // Models that derive data from their settings (sample rows, table structure, folder scan)
     // rebuild it here.

@@ -41,21 +41,17 @@ TFolderChoiceOptions::TFolderChoiceOptions() : FScanner(std::make_unique<TFolder
 
 TFolderChoiceOptions::~TFolderChoiceOptions() = default;
 
-void TFolderChoiceOptions::SaveToFile(const QString &fileName, const QString &section)
+void TFolderChoiceOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
-    TIniFile ini(fileName);
-    ini.BeginUpdate();
     ini.WriteString(section, DataFolderKey, FDataFolder);
     ini.WriteBool(section, RecursiveKey, FRecursive);
     ini.WriteString(section, FilterKey, FFilter);
     ini.WriteBool(section, MoveFilesKey, FMoveFiles);
     ini.WriteString(section, MoveToFolderKey, FMoveToFolder);
-    ini.EndUpdate();
 }
 
-void TFolderChoiceOptions::LoadFromFile(const QString &fileName, const QString &section)
+void TFolderChoiceOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
-    const TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
     FDataFolder = ini.ReadString(section, DataFolderKey);
     FRecursive = ini.ReadBool(section, RecursiveKey, false);
     FFilter = ini.ReadString(section, FilterKey);

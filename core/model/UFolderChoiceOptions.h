@@ -27,10 +27,10 @@ public:
     TFolderChoiceOptions();
     ~TFolderChoiceOptions() override;
 
-    void SaveToFile(const QString &fileName, const QString &section) override;
+    void SaveToFile(TIniFile &ini, const QString &section) override;
     // Reads the keys (a session of an older version gives its "Ext" as the mask) and scans
     // the folder.
-    void LoadFromFile(const QString &fileName, const QString &section) override;
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
     // Scans the folder again.
     void Refresh() override;

@@ -46,12 +46,6 @@ QString ListText(const QStringList &list)
     return list.join(u'\n').trimmed();
 }
 
-// Session files are read by their full path, whatever the current folder.
-TMyIniFile SessionReader(const QString &fileName)
-{
-    return TMyIniFile(QFileInfo(fileName).absoluteFilePath());
-}
-
 QString ExtractFileName(const QString &path)
 {
     return path.mid(path.lastIndexOf(u'/') + 1);
@@ -78,22 +72,18 @@ std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct()
     return std::make_unique<TTableStruct>();
 }
 
-void TSourceOptions::SaveToFile(const QString &fileName, const QString &section)
+void TSourceOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
     QStringList columns;
     for (const QString &index : FSelectedIndexes)
         columns.append(QString::number(StrToInt(index) + 1));
-    TIniFile ini(fileName);
-    ini.BeginUpdate();
     ini.WriteString(section, ColumnsKey, columns.join(ListSeparator));
     ini.WriteString(section, SelectedColumnNamesKey, FSelectedColumnNames.join(ListSeparator));
     ini.WriteBool(section, MapColumnsKey, FMapColumns);
-    ini.EndUpdate();
 }
 
-void TSourceOptions::LoadFromFile(const QString &fileName, const QString &section)
+void TSourceOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
-    const TMyIniFile ini = SessionReader(fileName);
     const QString columns = ini.ReadString(section, ColumnsKey);
     if (!columns.isEmpty()) {
         QStringList indexes;
@@ -300,20 +290,16 @@ TFileSourceOptions::TFileSourceOptions() = default;
 
 TFileSourceOptions::~TFileSourceOptions() = default;
 
-void TFileSourceOptions::SaveToFile(const QString &fileName, const QString &section)
+void TFileSourceOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
-    TSourceOptions::SaveToFile(fileName, section);
-    TIniFile ini(fileName);
-    ini.BeginUpdate();
+    TSourceOptions::SaveToFile(ini, section);
     ini.WriteString(section, SourceFileKey, FSourceFile);
     ini.WriteString(section, SourceUrlKey, FSourceUrl);
-    ini.EndUpdate();
 }
 
-void TFileSourceOptions::LoadFromFile(const QString &fileName, const QString &section)
+void TFileSourceOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
-    TSourceOptions::LoadFromFile(fileName, section);
-    const TMyIniFile ini = SessionReader(fileName);
+    TSourceOptions::LoadFromFile(ini, section);
     SetSourceFile(ini.ReadString(section, SourceFileKey));
     if (FSourceFile.isEmpty())
         SetSourceFile(ini.ReadString(section, OldSourceFileKey));

@@ -32,8 +32,8 @@ public:
     }
     ~TSourceOptions() override;
 
-    void SaveToFile(const QString &fileName, const QString &section) override;
-    void LoadFromFile(const QString &fileName, const QString &section) override;
+    void SaveToFile(TIniFile &ini, const QString &section) override;
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
     // Reads the source's column names and its first rows into the sample.
     void Refresh() override;
@@ -127,10 +127,10 @@ class TFileSourceOptions : public TSourceOptions
 public:
     ~TFileSourceOptions() override;
 
-    void SaveToFile(const QString &fileName, const QString &section) override;
+    void SaveToFile(TIniFile &ini, const QString &section) override;
     // Reads the keys, then downloads the URL's file: always in a command-line run, in the
     // window only when the file is not there yet.
-    void LoadFromFile(const QString &fileName, const QString &section) override;
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
 
     // The reader must be a file reader; it receives the file-name column flags.

@@ -3,23 +3,9 @@
 #include "core/base/URttiUtil.h"
 #include "core/model/USessionModelFactory.h"
 #include "core/model/USourceOptions.h"
-#include "platform/UFileIO.h"
+#include "platform/UIniFile.h"
 
 namespace tolvane {
-
-namespace {
-
-// True when the session file's text holds the text; a file that cannot be read holds nothing.
-bool FileTextContains(const QString &fileName, const QString &text)
-{
-    try {
-        return DecodeText(ReadFileBytes(fileName)).contains(text);
-    } catch (const EFOpenError &) {
-        return false;
-    }
-}
-
-} // namespace
 
 // ---- TSourceSetOptions
 
@@ -43,14 +29,14 @@ void TSourceSetOptions::AfterConvert(const QStringList &)
 
 // ---- T1ItemSourceSetOptions
 
-void T1ItemSourceSetOptions::SaveToFile(const QString &fileName, const QString &section)
+void T1ItemSourceSetOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
-    FSourceOptions->SaveToFile(fileName, section);
+    FSourceOptions->SaveToFile(ini, section);
 }
 
-void T1ItemSourceSetOptions::LoadFromFile(const QString &fileName, const QString &section)
+void T1ItemSourceSetOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
-    FSourceOptions->LoadFromFile(fileName, section);
+    FSourceOptions->LoadFromFile(ini, section);
     FSourceOptions->Refresh();
 }
 
@@ -94,19 +80,19 @@ void TNItemSourceSetOptions::SetSessionContext(const TSessionContext &context)
     FChoiceOptions->SetSessionContext(context);
 }
 
-void TNItemSourceSetOptions::SaveToFile(const QString &fileName, const QString &section)
+void TNItemSourceSetOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
-    FChoiceOptions->SaveToFile(fileName, section);
-    FSourceOptions->SaveToFile(fileName, section);
+    FChoiceOptions->SaveToFile(ini, section);
+    FSourceOptions->SaveToFile(ini, section);
 }
 
-void TNItemSourceSetOptions::LoadFromFile(const QString &fileName, const QString &section)
+void TNItemSourceSetOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
-    FChoiceOptions->LoadFromFile(fileName, section);
+    FChoiceOptions->LoadFromFile(ini, section);
     // A set of N sources to N destinations keeps a column choice only when one was saved.
     if (FSetTypeText == QLatin1String(SetTypeNTo1)
-        || FileTextContains(fileName, QStringLiteral("MapColumns=")))
-        FSourceOptions->LoadFromFile(fileName, section);
+        || ini.TextContains(QStringLiteral("MapColumns=")))
+        FSourceOptions->LoadFromFile(ini, section);
     const QString firstFile = FChoiceOptions->GetFirstFile();
     FSourceOptions->SetSourceName(firstFile);
     // A folder without files (all moved away by the last run) has no sample to read; the

@@ -47,9 +47,9 @@ class T1ItemSourceSetOptions : public TSourceSetOptions
 public:
     using TSourceSetOptions::TSourceSetOptions;
 
-    void SaveToFile(const QString &fileName, const QString &section) override;
+    void SaveToFile(TIniFile &ini, const QString &section) override;
     // Loads the source options and reads their sample.
-    void LoadFromFile(const QString &fileName, const QString &section) override;
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
 
     void ConfigOne(int index) override;
@@ -70,10 +70,10 @@ public:
     ~TNItemSourceSetOptions() override;
 
     // The choice's keys, then the source options' keys, in the same section.
-    void SaveToFile(const QString &fileName, const QString &section) override;
+    void SaveToFile(TIniFile &ini, const QString &section) override;
     // Loads the choice (which scans the folder) and the source options, and reads the sample
     // of the first file.
-    void LoadFromFile(const QString &fileName, const QString &section) override;
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
     void Refresh() override;
     // Passes the context on to the choice too.

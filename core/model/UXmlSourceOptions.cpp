@@ -6,8 +6,6 @@
 #include "core/read/UXmlReader.h"
 #include "platform/UIniFile.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 
 namespace tolvane {
@@ -36,21 +34,17 @@ TXmlSourceOptions::TXmlSourceOptions() = default;
 
 TXmlSourceOptions::~TXmlSourceOptions() = default;
 
-void TXmlSourceOptions::SaveToFile(const QString &fileName, const QString &section)
+void TXmlSourceOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
-    TFileSourceOptions::SaveToFile(fileName, section);
-    TIniFile ini(fileName);
-    ini.BeginUpdate();
+    TFileSourceOptions::SaveToFile(ini, section);
     ini.WriteString(section, DataItemKey, FDataItem);
     ini.WriteInteger(section, SublevelKey, FSublevel);
     ini.WriteString(section, RecordOnKey, FRecordOn);
-    ini.EndUpdate();
 }
 
-void TXmlSourceOptions::LoadFromFile(const QString &fileName, const QString &section)
+void TXmlSourceOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
-    TFileSourceOptions::LoadFromFile(fileName, section);
-    const TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
+    TFileSourceOptions::LoadFromFile(ini, section);
     QString dataItem = ini.ReadString(section, DataItemKey);
     if (dataItem.isEmpty()) {
         // Older sessions name only the record element.

@@ -17,8 +17,8 @@ class TXmlSourceOptions : public TFileSourceOptions
 public:
     ~TXmlSourceOptions() override;
 
-    void SaveToFile(const QString &fileName, const QString &section) override;
-    void LoadFromFile(const QString &fileName, const QString &section) override;
+    void SaveToFile(TIniFile &ini, const QString &section) override;
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
 
     std::unique_ptr<TDataReader> CreateDataReader() override;

@@ -4,6 +4,7 @@
 #include "platform/UStringList.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -159,6 +160,36 @@ TEST_F(TIniFileTest, AnUpdateWritesTheFileOnceAtItsEnd)
     blocked.BeginUpdate();
     blocked.WriteString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v"));
     EXPECT_THROW(blocked.EndUpdate(), EIniFileException);
+}
+
+// A session loads all its models inside one update: the file is read once, even one changed
+// this very second, which reads outside an update decode again each time. A file that cannot
+// be read reads as empty there too, and a write to it raises instead of replacing it.
+TEST_F(TIniFileTest, AnUpdateReadsTheFileOnce)
+{
+    WriteFile(QStringLiteral("s.ini"), "[A]\nx=1\n[B]\nMapColumns=0\n");
+    TIniFile ini(TempPath(QStringLiteral("s.ini")));
+    const std::uint64_t before = TIniFile::DecodeCount();
+    ini.BeginUpdate();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("A"), QStringLiteral("x"), 0), 1);
+    EXPECT_TRUE(ini.TextContains(QStringLiteral("MapColumns=")));
+    EXPECT_FALSE(ini.TextContains(QStringLiteral("mapcolumns=")));
+    EXPECT_FALSE(ini.TextContains(QStringLiteral("x=1\n[B]")));
+    ini.EndUpdate();
+    EXPECT_EQ(TIniFile::DecodeCount() - before, 1u);
+
+    ASSERT_TRUE(QDir().mkdir(TempPath(QStringLiteral("folder.ini")))); // no file to read
+    TIniFile unreadable(TempPath(QStringLiteral("folder.ini")));
+    unreadable.BeginUpdate();
+    EXPECT_EQ(unreadable.ReadString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    EXPECT_FALSE(unreadable.TextContains(QStringLiteral("x")));
+    EXPECT_THROW(
+        unreadable.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2")),
+        EIniFileException);
+    unreadable.EndUpdate();
+    EXPECT_TRUE(QFileInfo(TempPath(QStringLiteral("folder.ini"))).isDir());
 }
 
 // One byte that is not UTF-8 made the whole file read as Windows-1252, and the next save wrote

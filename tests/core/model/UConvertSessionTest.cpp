@@ -1,7 +1,9 @@
 #include "core/model/UConvertSession.h"
 
 #include "QStringPrinter.h"
+#include "SourceTestFakes.h"
 #include "core/model/USessionModelFactory.h"
+#include "core/model/USourceSetOptions.h"
 #include "platform/UFileIO.h"
 #include "platform/UIniFile.h"
 #include "platform/USettingsStore.h"
@@ -13,24 +15,29 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tolvane;
 
 namespace {
 
-// A model with one key of its own, so that each model's place in the section shows.
+// A model with one key of its own, so that each model's place in the section shows. It can
+// fail its save after writing its key, as a model with a value it cannot write would.
 class TFakeModel : public TDataConvertModel
 {
 public:
     explicit TFakeModel(QString key) : FKey(std::move(key)) {}
-    void SaveToFile(const QString &fileName, const QString &section) override
+    void SaveToFile(TIniFile &ini, const QString &section) override
     {
-        TIniFile(fileName).WriteString(section, FKey, Value);
+        ini.WriteString(section, FKey, Value);
+        if (FailSave)
+            throw Exception(QStringLiteral("cannot save ") + FKey);
     }
-    void LoadFromFile(const QString &fileName, const QString &section) override
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override
     {
-        Value = TMyIniFile(fileName).ReadString(section, FKey);
+        Value = ini.ReadString(section, FKey);
     }
     bool SameAs(const TDataConvertModel &other) const override
     {
@@ -42,18 +49,26 @@ public:
 
     QString Value;
     int Refreshes = 0;
+    bool FailSave = false;
 
 private:
     QString FKey;
 };
 
-// Files sessions the way the product does: ".xif" and ".xin" in the section "Load".
+// Files sessions the way the product does: ".xif" and ".xin" in the section "Load". The
+// source set is a fake model, or with RealSources the source set of the product over the
+// test's lines source.
 class TFakeFactory : public ISessionModelFactory
 {
 public:
     std::unique_ptr<TDataConvertModel> NewSourceSetOptions(const TConvertTypeOptions &options) override
     {
-        return std::make_unique<TFakeModel>(options.SourceType() + QStringLiteral("Source"));
+        if (!RealSources)
+            return std::make_unique<TFakeModel>(options.SourceType() + QStringLiteral("Source"));
+        if (options.IsNTo1())
+            return std::make_unique<TNItemSourceSetOptions>(
+                FSources, GetSetItemType(options.SourceType()), QLatin1String(SetTypeNToN));
+        return std::make_unique<T1ItemSourceSetOptions>(FSources, options.SourceType());
     }
     std::unique_ptr<TDataConvertModel> NewDestSetOptions(const TConvertTypeOptions &options) override
     {
@@ -89,6 +104,62 @@ public:
             return QStringLiteral("XmlSetToTable");
         return QString();
     }
+
+    bool RealSources = false;
+
+private:
+    test::TSourceFactory FSources;
+};
+
+// Counts, by file name, the opens of the files of a folder and the renames onto them, as the
+// kernel reports them: what a save or a load does to the session file, whoever does it.
+class TFolderWatch
+{
+public:
+    struct TCounts
+    {
+        int Opens = 0;
+        int Replacements = 0;
+    };
+
+    explicit TFolderWatch(const QString &folder) : FFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(FFd, 0);
+        EXPECT_GE(::inotify_add_watch(FFd, QFile::encodeName(folder).constData(),
+                                      IN_OPEN | IN_MOVED_TO),
+                  0);
+    }
+    ~TFolderWatch()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TFolderWatch(const TFolderWatch &) = delete;
+    TFolderWatch &operator=(const TFolderWatch &) = delete;
+
+    // What happened to the file since the last call (the kernel queues the events of a call
+    // before the call returns).
+    TCounts Take(const QString &fileName)
+    {
+        const QByteArray name = QFile::encodeName(QFileInfo(fileName).fileName());
+        TCounts counts;
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t size; (size = ::read(FFd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                if (event->len > 0 && name == event->name) {
+                    counts.Opens += (event->mask & IN_OPEN) != 0;
+                    counts.Replacements += (event->mask & IN_MOVED_TO) != 0;
+                }
+                EXPECT_EQ(event->mask & IN_Q_OVERFLOW, 0u);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return counts;
+    }
+
+private:
+    int FFd;
 };
 
 class ConvertSessionTest : public testing::Test
@@ -218,6 +289,62 @@ TEST_F(ConvertSessionTest, SaveThatCannotWriteRaises)
     WriteFileAtomic(Path("blocker"), QByteArray());
     auto session = NewSession("XmlToTable");
     EXPECT_THROW(session->SaveToFile(Path("blocker/orders.xif")), Exception);
+}
+
+// A save rewrote the session file once for each model and more, and a load read it once for
+// each: the session reads the file once and hands it to every model, and a save replaces it
+// once. Here with the product's folder source, whose load also looks at the file's text.
+TEST_F(ConvertSessionTest, SaveReplacesTheFileOnceAndLoadReadsItOnce)
+{
+    FFactory.RealSources = true;
+    const QString in = Path("in");
+    test::WriteTestFile(in, QStringLiteral("a.xml"), "ID,Name\n1,one\n");
+    const QString file = Path("folder.xin");
+    WriteFileAtomic(file, "[TargetDB]\nServer=db.example\n[Load]\nDataFolder=" + in.toUtf8()
+                              + "\nFilter=*.xml\nColumns=2\nSelectedColumnNames=Name\n"
+                                "MapColumns=1\nLogFile=old\n");
+    auto session = NewSession("XmlSetToTable");
+    TFolderWatch watch(FDir.path());
+
+    session->LoadFromFile(file);
+    const TFolderWatch::TCounts load = watch.Take(file);
+    EXPECT_EQ(load.Opens, 1);
+    EXPECT_EQ(load.Replacements, 0);
+    const auto &set =
+        dynamic_cast<TNItemSourceSetOptions &>(session->Model(TConvertSession::miSourceSet));
+    EXPECT_EQ(set.GetItemCount(), 1);
+    EXPECT_EQ(set.SourceOptions().SelectedColumnNames(), QStringList{QStringLiteral("Name")});
+    EXPECT_EQ(Fake(*session, TConvertSession::miMisc).Value, QStringLiteral("old"));
+
+    Fake(*session, TConvertSession::miMisc).Value = QStringLiteral("new");
+    session->SaveToFile(file);
+    const TFolderWatch::TCounts save = watch.Take(file);
+    EXPECT_EQ(save.Opens, 2); // the backup copy, and the read of the settings
+    EXPECT_EQ(save.Replacements, 1);
+
+    auto loaded = NewSession("XmlSetToTable");
+    loaded->LoadFromFile(file);
+    EXPECT_TRUE(loaded->SameAs(*session));
+    EXPECT_EQ(Fake(*loaded, TConvertSession::miMisc).Value, QStringLiteral("new"));
+    EXPECT_EQ(TIniFile(file).ReadString(QStringLiteral("TargetDB"), QStringLiteral("Server"), {}),
+              QStringLiteral("db.example"));
+}
+
+TEST_F(ConvertSessionTest, AModelThatFailsHalfWayLeavesTheFileAsItWas)
+{
+    const QString file = Path("orders.xif");
+    auto session = NewSession("XmlToTable");
+    Fill(*session, QStringLiteral("old"));
+    session->SaveToFile(file);
+    const QByteArray saved = ReadFileBytes(file);
+
+    Fill(*session, QStringLiteral("new"));
+    session->ConvertTypeOptions().SetSourceStoreType(QStringLiteral("Url"));
+    // The fifth of six models, after the others wrote their new values.
+    Fake(*session, TConvertSession::miRowsSelect).FailSave = true;
+    EXPECT_THROW(session->SaveToFile(file), Exception);
+    EXPECT_EQ(ReadFileBytes(file), saved);
+    EXPECT_EQ(ReadFileBytes(file + QStringLiteral(".bak")), saved);
 }
 
 TEST_F(ConvertSessionTest, ConvertTypeComesFromTheKeysElseFromTheExtension)

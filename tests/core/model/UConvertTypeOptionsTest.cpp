@@ -99,10 +99,11 @@ TEST_F(ConvertTypeOptionsTest, SavedOptionsLoadBackEqualAndCompareExactly)
     const QString file = FDir.filePath("s.xif");
     auto options = TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable"));
     options->SetSourceStoreType(QStringLiteral("Url"));
-    options->SaveToFile(file, QStringLiteral("Load"));
+    TIniFile ini(file);
+    options->SaveToFile(ini, QStringLiteral("Load"));
 
     TConvertTypeOptions loaded;
-    loaded.LoadFromFile(file, QStringLiteral("load"));
+    loaded.LoadFromFile(TMyIniFile(file), QStringLiteral("load"));
     EXPECT_TRUE(loaded.SameAs(*options));
     EXPECT_EQ(loaded.GetTypesText(), QStringLiteral("ConvertType: XmlToTable, SourceType: Xml, "
                                                     "DestType: Table, SourceStoreType: Url"));

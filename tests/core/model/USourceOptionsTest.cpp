@@ -104,7 +104,8 @@ TEST_F(SourceOptionsTest, SavedSelectionReadsBackOneBased)
     options->AddSelectedColumn(2, QStringLiteral("City"));
     options->AddSelectedColumn(3, QStringLiteral("Zip"));
     options->SetMapColumns(true);
-    options->SaveToFile(SessionFile(), Section);
+    TIniFile ini(SessionFile());
+    options->SaveToFile(ini, Section);
 
     EXPECT_EQ(Key("Columns"), QStringLiteral("1|3|4"));
     EXPECT_EQ(Key("SelectedColumnNames"), QStringLiteral("ID|City|Zip"));
@@ -113,7 +114,7 @@ TEST_F(SourceOptionsTest, SavedSelectionReadsBackOneBased)
 
     auto loaded = NewOptions();
     loaded->OnDownload = [](const QString &, const QString &) {};
-    loaded->LoadFromFile(SessionFile(), Section);
+    loaded->LoadFromFile(TMyIniFile(SessionFile()), Section);
     EXPECT_EQ(loaded->SelectedIndexes(),
               QStringList({QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3")}));
     EXPECT_EQ(loaded->SelectedColumnNames(), options->SelectedColumnNames());
@@ -141,7 +142,7 @@ TEST_F(SourceOptionsTest, LoadFallsBackToOldKeysAndKeepsListsOfEmptyKeys)
         WriteSession(QByteArray("Columns=\nSelectedColumnNames=\n") + c.keys);
         auto options = NewOptions();
         options->AddSelectedColumn(1, QStringLiteral("Name"));
-        options->LoadFromFile(SessionFile(), Section);
+        options->LoadFromFile(TMyIniFile(SessionFile()), Section);
         EXPECT_EQ(options->GetSourceFile(), QString::fromUtf8(c.sourceFile));
         EXPECT_EQ(options->SelectedIndexes(), QStringList{QStringLiteral("1")});
         EXPECT_EQ(options->SelectedColumnNames(), QStringList{QStringLiteral("Name")});
@@ -152,7 +153,7 @@ TEST_F(SourceOptionsTest, LoadFallsBackToOldKeysAndKeepsListsOfEmptyKeys)
 TEST_F(SourceOptionsTest, ColumnThatIsNotANumberFailsTheLoad)
 {
     WriteSession("Columns=1|x|3\n");
-    EXPECT_THROW(NewOptions()->LoadFromFile(SessionFile(), Section), EConvertError);
+    EXPECT_THROW(NewOptions()->LoadFromFile(TMyIniFile(SessionFile()), Section), EConvertError);
 }
 
 TEST_F(SourceOptionsTest, ColumnNumberWithoutAnIndexFailsTheLoad)
@@ -161,7 +162,7 @@ TEST_F(SourceOptionsTest, ColumnNumberWithoutAnIndexFailsTheLoad)
     for (const char *columns : {"Columns=1|-2147483648\n", "Columns=$80000000|2\n"}) {
         SCOPED_TRACE(columns);
         WriteSession(columns);
-        EXPECT_THROW(NewOptions()->LoadFromFile(SessionFile(), Section), EConvertError);
+        EXPECT_THROW(NewOptions()->LoadFromFile(TMyIniFile(SessionFile()), Section), EConvertError);
     }
 }
 
@@ -208,7 +209,7 @@ TEST_F(SourceOptionsTest, IndexesSavedWithoutNamesKeepTheirOrder)
         SCOPED_TRACE(c.columns);
         WriteSession("SourceFile=" + source.toUtf8() + "\nColumns=" + c.columns + "\n");
         auto options = NewOptions();
-        options->LoadFromFile(SessionFile(), Section);
+        options->LoadFromFile(TMyIniFile(SessionFile()), Section);
         options->PrepareConvert();
         TDataReader *reader = options->GetDataReader();
         EXPECT_EQ(FirstRow(*reader), QString::fromUtf8(c.firstRow));
@@ -324,7 +325,7 @@ protected:
         options->OnDownload = [](const QString &, const QString &fileName) {
             WriteFileAtomic(fileName, "ID\n1\n");
         };
-        options->LoadFromFile(SessionFile(), Section);
+        options->LoadFromFile(TMyIniFile(SessionFile()), Section);
         return options;
     }
 
@@ -372,8 +373,8 @@ public:
     class TNoSettings : public TDataConvertModel
     {
     public:
-        void SaveToFile(const QString &, const QString &) override {}
-        void LoadFromFile(const QString &, const QString &) override {}
+        void SaveToFile(TIniFile &, const QString &) override {}
+        void LoadFromFile(const TMyIniFile &, const QString &) override {}
         bool SameAs(const TDataConvertModel &) const override { return true; }
     };
 
@@ -449,7 +450,7 @@ TEST_F(SourceDownloadTest, FailedDownloadFailsTheLoad)
         throw Exception(QStringLiteral("Host not found"));
     };
     try {
-        options->LoadFromFile(SessionFile(), Section);
+        options->LoadFromFile(TMyIniFile(SessionFile()), Section);
         FAIL() << "the failed download was not raised";
     } catch (const Exception &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Download exception: Host not found"));

@@ -41,7 +41,7 @@ protected:
     {
         auto set = std::make_unique<TNItemSourceSetOptions>(FFactory, QStringLiteral("Xml"),
                                                             QString::fromLatin1(setType));
-        set->LoadFromFile(SessionFile(), Section);
+        set->LoadFromFile(TMyIniFile(SessionFile()), Section);
         return set;
     }
     static TFolderChoiceOptions &Folder(TNItemSourceSetOptions &set)
@@ -210,9 +210,9 @@ TEST_F(SourceSetTest, SavedSetReadsBackEqual)
     folder.SetMoveToFolder(FDone);
     Lines(*set).AddSelectedColumn(1, QStringLiteral("Name"));
     Lines(*set).SetMapColumns(true);
-    set->SaveToFile(SessionFile(), Section);
+    TMyIniFile ini(SessionFile());
+    set->SaveToFile(ini, Section);
 
-    const TMyIniFile ini(SessionFile());
     EXPECT_EQ(ini.ReadString(Section, QStringLiteral("MoveToFolder")), FDone);
     EXPECT_EQ(ini.ReadString(Section, QStringLiteral("Columns")), QStringLiteral("2"));
     auto loaded = LoadSet();
@@ -278,7 +278,7 @@ TEST_F(SourceSetTest, SingleSourceIsOneItemReadOnLoad)
     const QString a = Source("a.xml");
     WriteFileAtomic(SessionFile(), "[Load]\nSourceFile=" + a.toUtf8() + "\n");
     T1ItemSourceSetOptions set(FFactory, QStringLiteral("Xml"));
-    set.LoadFromFile(SessionFile(), Section);
+    set.LoadFromFile(TMyIniFile(SessionFile()), Section);
     EXPECT_EQ(set.GetItemCount(), 1);
     EXPECT_EQ(set.GetSourceName(0), a);
     EXPECT_EQ(Lines(set).SampleRows().size(), 2);

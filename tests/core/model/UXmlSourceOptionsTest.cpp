@@ -89,9 +89,9 @@ TEST_F(XmlSourceOptionsTest, SaveAndLoadKeepTheReaderSettings)
     options->SetDataItem(QStringLiteral("<orders>|<order>"));
     options->SetSublevel(3);
     options->SetRecordOn(QStringLiteral("lines.line"));
-    options->SaveToFile(SessionFile(), Section);
+    TIniFile ini(SessionFile());
+    options->SaveToFile(ini, Section);
 
-    const TIniFile ini(SessionFile());
     EXPECT_EQ(ini.ReadString(Section, QStringLiteral("DataItem"), {}),
               QStringLiteral("<orders>|<order>"));
     EXPECT_EQ(ini.ReadString(Section, QStringLiteral("Sublevel"), {}), QStringLiteral("3"));
@@ -99,7 +99,7 @@ TEST_F(XmlSourceOptionsTest, SaveAndLoadKeepTheReaderSettings)
               QStringLiteral("lines.line"));
 
     auto loaded = NewOptions();
-    loaded->LoadFromFile(SessionFile(), Section);
+    loaded->LoadFromFile(TMyIniFile(SessionFile()), Section);
     EXPECT_TRUE(loaded->SameAs(*options));
     EXPECT_EQ(loaded->ProposedDestName(), QStringLiteral("orders"));
 
@@ -116,7 +116,7 @@ TEST_F(XmlSourceOptionsTest, SaveAndLoadKeepTheReaderSettings)
     for (const auto &c : changes) {
         SCOPED_TRACE(c.name);
         auto changed = NewOptions();
-        changed->LoadFromFile(SessionFile(), Section);
+        changed->LoadFromFile(TMyIniFile(SessionFile()), Section);
         c.change(*changed);
         EXPECT_FALSE(changed->SameAs(*options));
     }
@@ -139,7 +139,7 @@ TEST_F(XmlSourceOptionsTest, OldSessionsLoadWithTheirFallbacks)
         SCOPED_TRACE(c.name);
         WriteFile(QStringLiteral("session.xif"), "[Source]\n" + c.section);
         auto options = NewOptions();
-        options->LoadFromFile(SessionFile(), Section);
+        options->LoadFromFile(TMyIniFile(SessionFile()), Section);
         EXPECT_EQ(options->DataItem(), QString::fromUtf8(c.dataItem));
         EXPECT_EQ(options->Sublevel(), c.sublevel);
         EXPECT_EQ(options->RecordOn(), QString());
@@ -171,7 +171,7 @@ TEST_F(XmlSourceOptionsTest, SublevelIsClampedOnLoad)
                       + "\nDataItem=<orders>|<order>\nRecordOn=lines.line\nSublevel="
                       + QByteArray(c.value) + "\n");
         auto options = NewOptions();
-        options->LoadFromFile(SessionFile(), Section);
+        options->LoadFromFile(TMyIniFile(SessionFile()), Section);
         EXPECT_EQ(options->Sublevel(), c.sublevel);
         options->PrepareConvert();
         EXPECT_EQ(ReadRows(*options), c.rows);
