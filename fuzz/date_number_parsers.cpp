@@ -10,7 +10,7 @@
 #include "core/read/UTableStruct.h"
 #include "platform/UException.h"
 #include "platform/UFormatSettings.h"
-#include "tests/core/read/DateValues.h"
+#include "tests/support/DateValues.h"
 
 #include <QHash>
 
