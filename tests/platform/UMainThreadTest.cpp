@@ -22,16 +22,6 @@ bool OnAnotherThread(const std::function<bool()> &check)
     return result;
 }
 
-// Runs action on a thread other than the application object's.
-void WithApplicationOnAnotherThread(const std::function<void()> &action)
-{
-    int argc = 1;
-    char name[] = "test";
-    char *argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    std::thread(action).join();
-}
-
 } // namespace
 
 TEST(MainThread, IsTheApplicationObjectsThread)
@@ -51,6 +41,20 @@ TEST(MainThread, IsTheApplicationObjectsThread)
 }
 
 #ifndef QT_NO_DEBUG
+namespace {
+
+// Runs action on a thread other than the application object's.
+void WithApplicationOnAnotherThread(const std::function<void()> &action)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    std::thread(action).join();
+}
+
+} // namespace
+
 // The process-wide state that has no lock says so and asserts it: a change from another thread
 // stops the program instead of racing with the threads that read it.
 TEST(MainThreadDeathTest, UnlockedProcessWideStateIsChangedOnTheMainThreadOnly)
