@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
-#include <memory>
 #include <thread>
 
 using namespace tolvane;
@@ -22,6 +22,16 @@ bool OnAnotherThread(const std::function<bool()> &check)
     return result;
 }
 
+// Makes an application object on this thread and answers what check answers meanwhile.
+bool WithApplication(const std::function<bool()> &check)
+{
+    int argc = 1;
+    char name[] = "test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    return check();
+}
+
 } // namespace
 
 TEST(MainThread, IsTheApplicationObjectsThread)
@@ -29,15 +39,13 @@ TEST(MainThread, IsTheApplicationObjectsThread)
     // Without an application object nothing tells which thread is the main one.
     EXPECT_TRUE(IsMainThread());
     EXPECT_TRUE(OnAnotherThread(IsMainThread));
-    {
-        int argc = 1;
-        char name[] = "test";
-        char *argv[] = {name, nullptr};
-        QCoreApplication app(argc, argv);
-        EXPECT_TRUE(IsMainThread());
-        EXPECT_FALSE(OnAnotherThread(IsMainThread));
-    }
-    EXPECT_TRUE(OnAnotherThread(IsMainThread));
+    // With one, in a child process: an application object made and freed here would leave Qt's
+    // per-thread state behind for the tests after it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(WithApplication([] {
+                    return IsMainThread() && !OnAnotherThread(IsMainThread);
+                }) ? 0 : 1),
+                testing::ExitedWithCode(0), "");
 }
 
 #ifndef QT_NO_DEBUG
@@ -46,11 +54,10 @@ namespace {
 // Runs action on a thread other than the application object's.
 void WithApplicationOnAnotherThread(const std::function<void()> &action)
 {
-    int argc = 1;
-    char name[] = "test";
-    char *argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    std::thread(action).join();
+    WithApplication([&] {
+        std::thread(action).join();
+        return true;
+    });
 }
 
 } // namespace
