@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 
@@ -233,6 +234,11 @@ QString DecodeText(const QByteArray &bytes)
     return error ? DecodeWindows1252(bytes) : text;
 }
 
+TFileHandle OpenHandleForReading(const QString &fileName)
+{
+    return OpenRegularForReading(fileName);
+}
+
 void OpenForReading(QFile &file)
 {
     TFileHandle handle = OpenRegularForReading(file.fileName());
@@ -251,43 +257,81 @@ QByteArray ReadFileBytes(const QString &fileName)
     return bytes;
 }
 
-void WriteFileAtomic(const QString &fileName, const QByteArray &content, int mode)
+TAtomicFileWriter::TAtomicFileWriter(const QString &fileName, int mode) : FTarget(fileName)
 {
     const QByteArray target = QFile::encodeName(fileName);
-    auto fail = [&](int error) {
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(EscapeControlChars(fileName), SystemErrorText(error)));
-    };
     int finalMode = mode;
     struct stat old {};
     if (finalMode == KeepMode && ::lstat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
         finalMode = static_cast<int>(old.st_mode & 07777);
     // Not mkstemp: without a mode to set, the new file gets what the umask says; with one, it
     // starts private and gets its mode while still empty.
-    QByteArray temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-        fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    finalMode == KeepMode ? 0666 : 0600);
-        if (fd < 0 && (errno != EEXIST || attempt == 100))
-            fail(errno);
+    for (int attempt = 0; !FFile.IsOpen(); ++attempt) {
+        FTempName =
+            target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        FFile = TFileHandle(::open(FTempName.constData(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                   finalMode == KeepMode ? 0666 : 0600));
+        if (!FFile.IsOpen() && (errno != EEXIST || attempt == 100)) {
+            FDone = true; // nothing was created
+            Fail(errno);
+        }
     }
-    int error = 0;
-    if (finalMode != KeepMode && ::fchmod(fd, static_cast<mode_t>(finalMode)) != 0)
-        error = errno;
-    if (error == 0)
-        error = WriteAll(fd, content);
-    if (error == 0 && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(temp.constData(), target.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temp.constData());
-        fail(error);
-    }
+    if (finalMode != KeepMode && ::fchmod(FFile.Get(), static_cast<mode_t>(finalMode)) != 0)
+        Fail(errno);
+}
+
+TAtomicFileWriter::~TAtomicFileWriter()
+{
+    Abandon();
+}
+
+QString TAtomicFileWriter::TempFileName() const
+{
+    return QFile::decodeName(FTempName);
+}
+
+void TAtomicFileWriter::Write(const char *data, qint64 size)
+{
+    Q_ASSERT(!FDone);
+    const int error = WriteAll(FFile.Get(), QByteArray::fromRawData(data, size));
+    if (error != 0)
+        Fail(error);
+}
+
+void TAtomicFileWriter::Commit()
+{
+    Q_ASSERT(!FDone);
+    if (::fsync(FFile.Get()) != 0)
+        Fail(errno);
+    if (::close(FFile.Release()) != 0)
+        Fail(errno);
+    if (::rename(FTempName.constData(), QFile::encodeName(FTarget).constData()) != 0)
+        Fail(errno);
+    FDone = true;
+}
+
+void TAtomicFileWriter::Abandon() noexcept
+{
+    if (FDone)
+        return;
+    FDone = true;
+    FFile = TFileHandle();
+    ::unlink(FTempName.constData());
+}
+
+void TAtomicFileWriter::Fail(int error)
+{
+    Abandon();
+    throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(EscapeControlChars(FTarget), SystemErrorText(error)));
+}
+
+void WriteFileAtomic(const QString &fileName, const QByteArray &content, int mode)
+{
+    TAtomicFileWriter file(fileName, mode);
+    file.Write(content);
+    file.Commit();
 }
 
 void CopyFileAtomic(const QString &source, const QString &target)
@@ -315,6 +359,20 @@ void WriteFileBytes(const QString &fileName, const QByteArray &bytes, TFileWrite
         error = errno;
     if (error != 0)
         throw EInOutError(error);
+}
+
+bool IsTrustedFile(const QString &fileName)
+{
+    const auto trusted = [](const struct stat &info) {
+        return (info.st_uid == ::geteuid() || info.st_uid == 0) && (info.st_mode & 022) == 0;
+    };
+    struct stat file {};
+    struct stat folder {};
+    return ::lstat(QFile::encodeName(fileName).constData(), &file) == 0 && S_ISREG(file.st_mode)
+           && trusted(file)
+           && ::stat(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), &folder)
+                  == 0
+           && trusted(folder);
 }
 
 void TestFileCreatable(const QString &fileName)

@@ -66,6 +66,9 @@ QString DecodeWindows1252(const QByteArray &bytes);
 // and when it is not a regular file. The open does not block: a named pipe put where a file was
 // expected is refused instead of waiting for a writer.
 void OpenForReading(QFile &file);
+// The same for code that reads through the descriptor; the descriptor blocks again, as an
+// ordinary file's does.
+TFileHandle OpenHandleForReading(const QString &fileName);
 
 // The whole content of a file; raises EFOpenError when it cannot be read.
 QByteArray ReadFileBytes(const QString &fileName);
@@ -79,6 +82,38 @@ QByteArray ReadFileBytes(const QString &fileName);
 // whatever it pointed to is neither written nor changed.
 constexpr int KeepMode = -1;
 void WriteFileAtomic(const QString &fileName, const QByteArray &content, int mode = KeepMode);
+
+// WriteFileAtomic for content that comes in pieces (a download): the new file is created beside
+// the target when the writer is made, by the same rules of mode and links, and takes the
+// target's name only on Commit. A writer that goes without Commit, or whose Abandon is called,
+// removes its file and leaves the target as it was. Failures raise EFCreateError naming the
+// target.
+class TAtomicFileWriter
+{
+public:
+    explicit TAtomicFileWriter(const QString &fileName, int mode = KeepMode);
+    ~TAtomicFileWriter();
+    TAtomicFileWriter(const TAtomicFileWriter &) = delete;
+    TAtomicFileWriter &operator=(const TAtomicFileWriter &) = delete;
+
+    // The new file's name, beside the target.
+    QString TempFileName() const;
+    void Write(const char *data, qint64 size);
+    void Write(const QByteArray &bytes) { Write(bytes.constData(), bytes.size()); }
+    // Puts the content on the disk (fsync) and renames the new file to the target. A failure
+    // removes the new file.
+    void Commit();
+    // Removes the new file; nothing changes after that.
+    void Abandon() noexcept;
+
+private:
+    [[noreturn]] void Fail(int error);
+
+    QString FTarget;
+    QByteArray FTempName;
+    TFileHandle FFile;
+    bool FDone = false;
+};
 
 // Copies a file with WriteFileAtomic; the copy gets the permission bits of the original.
 // Raises EFOpenError when the original cannot be read.
@@ -100,6 +135,13 @@ enum class TFileWrite { Append, Replace };
 // EInOutError with the error number.
 void WriteFileBytes(const QString &fileName, const QByteArray &bytes, TFileWrite how,
                     int createMode = 0666);
+
+// True when nobody but the user or the system can have changed the file: it is a regular file
+// (not a link), owned by the user or by root and not writable by group or others, in a folder of
+// which the same holds. A configuration file that another user could change (a library to load,
+// limits to lift) is ignored: its content would act as this user. The folder's rule keeps the
+// file from being replaced between this check and the read.
+bool IsTrustedFile(const QString &fileName);
 
 // Tests that WriteFileBytes or a writer that first moves an old file aside could write the
 // file, and changes nothing: a missing name is created and removed again; for an existing file,

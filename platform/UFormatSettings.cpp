@@ -1,5 +1,7 @@
 #include "platform/UFormatSettings.h"
 
+#include "platform/UMainThread.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
@@ -175,11 +177,13 @@ const TFormatSettings &FormatSettings()
 TFormatSettingsOverride::TFormatSettingsOverride(const TFormatSettings &settings)
     : FPrevious(CurrentSettings())
 {
+    AssertMainThread("TFormatSettingsOverride");
     CurrentSettings() = settings;
 }
 
 TFormatSettingsOverride::~TFormatSettingsOverride()
 {
+    AssertMainThread("~TFormatSettingsOverride");
     CurrentSettings() = FPrevious;
 }
 

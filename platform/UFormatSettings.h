@@ -48,11 +48,13 @@ struct TFormatSettings
     static TFormatSettings FromLocaleName(const QString &name);
 };
 
-// The process-wide settings: taken from the system locale on first use.
+// The process-wide settings: taken from the system locale on first use. Any thread may read
+// them: they change only through TFormatSettingsOverride.
 const TFormatSettings &FormatSettings();
 
 // Replaces the process-wide settings while it lives and restores the previous ones when it
-// ends. Meant for tests and for start-up; it is not thread-safe.
+// ends. Meant for tests and for start-up: it has no lock, so it is for the main thread only
+// (asserted), at a time when no other thread reads the settings.
 class TFormatSettingsOverride
 {
 public:

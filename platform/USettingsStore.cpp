@@ -2,6 +2,7 @@
 
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
+#include "platform/UMainThread.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -196,6 +197,7 @@ TSettingsStore &TSettingsStore::Default()
 
 void TSettingsStore::SetDefault(std::unique_ptr<TSettingsStore> store)
 {
+    AssertMainThread("TSettingsStore::SetDefault");
     std::lock_guard<std::mutex> guard(DefaultMutex);
     DefaultStore = std::move(store);
 }

@@ -34,10 +34,11 @@ public:
 
     // $XDG_CONFIG_HOME/Brenvoll/registry.ini, $XDG_CONFIG_HOME defaulting to ~/.config.
     static QString DefaultFileName();
-    // The process's store on DefaultFileName(), made on first use.
+    // The process's store on DefaultFileName(), made on first use; any thread may ask for it.
     static TSettingsStore &Default();
     // Replaces the process's store (tests point it at a temporary file); none restores the
-    // default on the next use.
+    // default on the next use. For the main thread only (asserted), while no other thread holds
+    // the store that Default() handed out: that one is freed here.
     static void SetDefault(std::unique_ptr<TSettingsStore> store);
 
     const QString &FileName() const { return FFileName; }

@@ -7,6 +7,7 @@
 #include "core/read/UFileReader.h"
 #include "core/read/UProgressMonitor.h"
 #include "platform/UException.h"
+#include "platform/UFileIO.h"
 #include "platform/UFileNames.h"
 #include "platform/UFormatSettings.h"
 #include "platform/UIniFile.h"
@@ -328,8 +329,9 @@ void TFileSourceOptions::DownloadSourceFile()
 {
     TLogger &log = TLog::GetLogger(QStringLiteral("cmdline"));
     log.Info(QStringLiteral("Start download"));
-    log.Info(QStringLiteral("From ") + FSourceUrl);
-    log.Info(QStringLiteral("To ") + FSourceFile);
+    // A line feed in a name would end the log line and start a forged one.
+    log.Info(QStringLiteral("From ") + EscapeControlChars(FSourceUrl));
+    log.Info(QStringLiteral("To ") + EscapeControlChars(FSourceFile));
     bool failed = false;
     QString message;
     try {

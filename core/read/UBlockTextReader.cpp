@@ -20,6 +20,16 @@ bool IsUtf16Be(const QString &encoding)
     return encoding == QLatin1String("Unicode Big Endian");
 }
 
+// The byte-order mark the bytes start with, or none.
+QByteArray BomOf(const QByteArray &head)
+{
+    if (head.startsWith("\xEF\xBB\xBF"))
+        return head.left(3);
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF"))
+        return head.left(2);
+    return QByteArray();
+}
+
 } // namespace
 
 QStringList SplitTextLines(const QString &text)
@@ -52,10 +62,11 @@ void TBlockTextReader::Open(const QString &fileName)
     FData.clear();
     FFileName = fileName;
     FFile.setFileName(fileName);
-    if (!FFile.open(QIODevice::ReadOnly))
-        throw EFOpenError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, FFile.errorString()));
-    FBom = ReadBom(fileName);
+    // Not blocking: a named pipe put in place of the file is refused instead of waiting for a
+    // writer.
+    OpenForReading(FFile);
+    // From the file that was opened, not by its name again.
+    FBom = BomOf(FFile.peek(3));
     FEncodingName = QStringLiteral("Auto Detect");
     FSize = FFile.size();
     FInMemory = FSize <= FMaxInMemorySize;

@@ -11,17 +11,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 
-#include <cerrno>
 #include <climits>
 #include <exception>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace tolvane {
@@ -96,11 +91,16 @@ QString HidePasswords(QString text, const QString &asGiven, const QList<QUrl> &u
     return MaskUrlPasswords(text);
 }
 
-// The limits of config.ini; any value that is missing or not above 0 keeps the default.
+// The limits of config.ini; any value that is missing or not above 0 keeps the default. A
+// config.ini that others could have written is ignored, as for the CLI library: it could lift
+// the limits that protect this user's disk.
 void ReadLimits(qint64 &maxSize, int &stallTimeout)
 {
     try {
-        const TIniFile config(AppDataFolder() + QStringLiteral("/config.ini"));
+        const QString fileName = AppDataFolder() + QStringLiteral("/config.ini");
+        if (!IsTrustedFile(fileName))
+            return;
+        const TIniFile config(fileName);
         const QString section = QStringLiteral("Download");
         const int megaBytes = config.ReadInteger(section, QStringLiteral("MaxSizeMB"), 0);
         if (megaBytes > 0)
@@ -112,79 +112,6 @@ void ReadLimits(qint64 &maxSize, int &stallTimeout)
         // No data folder: the defaults serve.
     }
 }
-
-// The body on its way: a new file beside the target that replaces it when the whole body
-// arrived, and is removed otherwise. It takes the target's mode (a new file's mode when there
-// is no target) before the first byte is written, so a private file's content is never
-// readable by others on the way.
-class TPartFile
-{
-public:
-    explicit TPartFile(const QString &target)
-        : FTarget(target), FTargetName(QFile::encodeName(target))
-    {
-        struct stat old {};
-        const bool replaces = ::stat(FTargetName.constData(), &old) == 0;
-        for (int attempt = 0; FFd < 0; ++attempt) {
-            FName = FTargetName + '.'
-                + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-            FFd = ::open(FName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                         replaces ? 0600 : 0666);
-            if (FFd < 0 && (errno != EEXIST || attempt == 100))
-                Fail(errno);
-        }
-        if (replaces && ::fchmod(FFd, old.st_mode & 07777) != 0)
-            Fail(errno);
-    }
-    ~TPartFile()
-    {
-        if (FFd >= 0)
-            ::close(FFd);
-        if (!FCommitted)
-            ::unlink(FName.constData());
-    }
-    TPartFile(const TPartFile &) = delete;
-    TPartFile &operator=(const TPartFile &) = delete;
-
-    void Write(const char *data, qint64 size)
-    {
-        while (size > 0) {
-            const ssize_t written = ::write(FFd, data, size_t(size));
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                Fail(errno);
-            }
-            data += written;
-            size -= written;
-        }
-    }
-
-    void Commit()
-    {
-        if (::fsync(FFd) != 0)
-            Fail(errno);
-        const int fd = std::exchange(FFd, -1);
-        if (::close(fd) != 0)
-            Fail(errno);
-        if (::rename(FName.constData(), FTargetName.constData()) != 0)
-            Fail(errno);
-        FCommitted = true;
-    }
-
-private:
-    [[noreturn]] void Fail(int error)
-    {
-        throw EFCreateError(
-            QStringLiteral("Cannot create file \"%1\". %2").arg(FTarget, SystemErrorText(error)));
-    }
-
-    QString FTarget;
-    QByteArray FTargetName;
-    QByteArray FName;
-    int FFd = -1;
-    bool FCommitted = false;
-};
 
 } // namespace
 
@@ -264,7 +191,10 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     // Taken now: the downloader may be freed during the transfer.
     const qint64 maxSize = FMaxSize;
     const int stallTimeout = FStallTimeout;
-    TPartFile part(fileName);
+    // The body goes into a new file beside the target, which replaces the target only when the
+    // whole body arrived; it has the target's mode before the first byte is written, so a
+    // private file's content is never readable by others on the way.
+    TAtomicFileWriter part(fileName);
 
     QNetworkRequest request(target);
     request.setRawHeader("User-Agent", UserAgent);

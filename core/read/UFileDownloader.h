@@ -29,7 +29,7 @@ public:
     static constexpr int DefaultStallSeconds = 60;
 
     // Reads the limits from config.ini; a missing, unreadable or non-positive value takes the
-    // default.
+    // default, and so does every value of a config.ini that others could have written.
     TFileDownloader();
     // May run inside a download's event loop (the window that owns the downloader closed): the
     // transfer is then aborted and its Download raises EAbort without touching this object.

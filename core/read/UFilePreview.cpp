@@ -58,12 +58,11 @@ QString DecodeUtf16(QByteArray bytes, const QString &charset, bool fromStart)
 }
 
 // The first characters of the file's text, read only as far as they reach: a file of one long
-// line may be far larger than the preview.
+// line may be far larger than the preview. Raises EFOpenError when the file cannot be read.
 QString ReadTextHead(const QString &fileName, qsizetype characters)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
+    OpenForReading(file);
     // Four bytes cover any character in UTF-8 and a surrogate pair in UTF-16; a character cut
     // at the end is dropped by the decoder.
     const QByteArray bytes = file.read(qint64(characters) * 4 + 3);
@@ -117,17 +116,19 @@ QString ReadFirstLines(const QString &fileName, int lineCount)
 
 QString ReadFileTail(const QString &fileName, qint64 byteCount)
 {
-    QFile file(fileName);
-    if (byteCount <= 0 || !file.open(QIODevice::ReadOnly))
+    if (byteCount <= 0)
         return QString();
-    const qint64 size = file.size();
-    qint64 start = qMax<qint64>(0, size - byteCount);
+    QFile file(fileName);
     QString charset;
     try {
+        // Not blocking: a named pipe in place of the file gives an empty tail at once.
+        OpenForReading(file);
         charset = DetectFileCharset(fileName);
     } catch (const Exception &) {
         return QString();
     }
+    const qint64 size = file.size();
+    qint64 start = qMax<qint64>(0, size - byteCount);
     const bool utf16 = IsUtf16(charset);
     if (utf16 && start % 2 != 0)
         ++start; // keep whole UTF-16 code units

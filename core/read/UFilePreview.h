@@ -4,7 +4,8 @@
 namespace tolvane {
 
 // Text previews of source files for the debug log and the source pages. Lines are joined with
-// CR LF after each one.
+// CR LF after each one. Files are opened without blocking: a named pipe put in place of a file
+// is refused (EFOpenError) instead of holding the run until something writes to it.
 
 // The first lines of the file (at most lineCount), trailing blanks removed.
 QString ReadFirstLines(const QString &fileName, int lineCount);

@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <deque>
+#include <mutex>
 
 namespace tolvane {
 
@@ -74,6 +75,7 @@ struct TCountEntry
 // count decides which entry goes when the cache is full.
 struct TCountCache
 {
+    std::mutex Lock;
     QHash<QString, TCountEntry> Entries;
     std::deque<QString> Order;
 };
@@ -105,7 +107,7 @@ qint64 TTxtFileLineCounter::CountLines(const QString &fileName) const
         const qint64 read = file.read(block.data(), block.size());
         if (read < 0) // a failing disk or a folder: a count of what was read would be wrong
             throw EFOpenError(QStringLiteral("Cannot read file \"%1\". %2")
-                                  .arg(fileName, file.errorString()));
+                                  .arg(EscapeControlChars(fileName), file.errorString()));
         if (read == 0)
             break;
         const QByteArray piece = QByteArray::fromRawData(block.constData(), read);
@@ -125,11 +127,17 @@ qint64 TFileLineCountCache::GetLineCount(const QString &fileName)
     const qint64 modified = info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0;
     const qint64 size = info.exists() ? info.size() : 0;
     TCountCache &cache = CountCache();
-    const auto found = cache.Entries.constFind(fileName);
-    if (found != cache.Entries.constEnd() && found->Modified == modified && found->Size == size)
-        return found->Lines;
+    {
+        const std::lock_guard<std::mutex> guard(cache.Lock);
+        const auto found = cache.Entries.constFind(fileName);
+        if (found != cache.Entries.constEnd() && found->Modified == modified
+            && found->Size == size)
+            return found->Lines;
+    }
+    // Counted without the lock: a large file must not hold up the other threads' lookups.
     const qint64 lines = TTxtFileLineCounter().CountLines(fileName);
-    if (found == cache.Entries.constEnd()) {
+    const std::lock_guard<std::mutex> guard(cache.Lock);
+    if (!cache.Entries.contains(fileName)) {
         // A folder import counts every file it meets; the oldest counts make room.
         while (cache.Order.size() >= size_t(MaxEntries)) {
             cache.Entries.remove(cache.Order.front());

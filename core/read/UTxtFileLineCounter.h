@@ -22,7 +22,8 @@ private:
 
 // The line counts of the files counted in this process. A count is reused while the file's
 // path, modification time (milliseconds) and size are unchanged. At most MaxEntries files are
-// kept; a new file then drops the one counted first.
+// kept; a new file then drops the one counted first. Any thread may use it: a lock guards the
+// counts, and is not held while a file is counted.
 class TFileLineCountCache
 {
 public:

@@ -3,6 +3,7 @@
 #include "common/src/xml/XmlTree.h"
 #include "core/base/ULog.h"
 #include "platform/UException.h"
+#include "platform/UFileIO.h"
 #include "platform/UScopeGuard.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace tolvane {
@@ -40,17 +42,20 @@ struct TLoaded
     qint64 Bytes = 0;
 };
 
-// In order of first load: the front entry is the oldest.
-std::vector<TCacheEntry> &Entries()
+struct TCacheState
 {
-    static std::vector<TCacheEntry> entries;
-    return entries;
-}
+    // Held for a whole lookup, parsing included: a second thread that asks for the same file
+    // meanwhile gets the document the first one parsed instead of parsing it again.
+    std::mutex Lock;
+    // In order of first load: the front entry is the oldest.
+    std::vector<TCacheEntry> Entries;
+    qint64 Budget = TXmlDocCache::DefaultMaxBytes;
+};
 
-qint64 &Budget()
+TCacheState &State()
 {
-    static qint64 budget = TXmlDocCache::DefaultMaxBytes;
-    return budget;
+    static TCacheState state;
+    return state;
 }
 
 qint64 SumBytes(const std::vector<TCacheEntry> &entries)
@@ -63,9 +68,8 @@ qint64 SumBytes(const std::vector<TCacheEntry> &entries)
 
 // Drops the oldest entries other than the one kept while more than limit bytes are held. A
 // reader that still uses a dropped document keeps it until it is done.
-void DropOldest(qint64 limit, const QString &kept)
+void DropOldest(std::vector<TCacheEntry> &entries, qint64 limit, const QString &kept)
 {
-    std::vector<TCacheEntry> &entries = Entries();
     qint64 held = SumBytes(entries);
     for (auto it = entries.begin(); held > limit && it != entries.end();) {
         if (it->Path == kept) {
@@ -95,14 +99,17 @@ TLoaded LoadDocument(const QString &path, qint64 fileSize)
     // Importing what was read before a refusal would import part of the file and call it done.
     tree->StopOnRefusal = true;
     int messages = 0;
+    const QString shownPath = EscapeControlChars(path);
     tree->OnDebugOut = [&](TxdObject *, TxdDebugLevel level, const QByteArray &text) {
+        // The name, and text of the file that a message quotes, may hold a line feed that
+        // would end the log line and start a forged one.
         if (messages < MaxLoggedMessages)
             log.Debug(QStringLiteral("XmlDocCache: %1 [%2] %3")
-                          .arg(path, QString::fromLatin1(DebugLevelName(level)),
-                               QString::fromUtf8(text)));
+                          .arg(shownPath, QString::fromLatin1(DebugLevelName(level)),
+                               EscapeControlChars(QString::fromUtf8(text))));
         else if (messages == MaxLoggedMessages)
             log.Debug(QStringLiteral("XmlDocCache: %1: further parser messages not logged")
-                          .arg(path));
+                          .arg(shownPath));
         ++messages;
     };
     {
@@ -126,7 +133,9 @@ std::shared_ptr<TXmlTree> TXmlDocCache::GetDocument(const QString &fileName)
     const QString path = QFileInfo(fileName).absoluteFilePath();
     // The stamp is taken before parsing: a change while the file is read shows at the next call.
     const TFileStamp stamp = ReadStamp(path);
-    std::vector<TCacheEntry> &entries = Entries();
+    TCacheState &state = State();
+    const std::lock_guard<std::mutex> guard(state.Lock);
+    std::vector<TCacheEntry> &entries = state.Entries;
     auto found = std::find_if(entries.begin(), entries.end(),
                               [&](const TCacheEntry &entry) { return entry.Path == path; });
     if (found == entries.end()) {
@@ -134,10 +143,10 @@ std::shared_ptr<TXmlTree> TXmlDocCache::GetDocument(const QString &fileName)
             entries.erase(entries.begin());
         // Room is made before parsing as far as the file's size shows, so that the memory the
         // cache holds while parsing stays near the budget too.
-        DropOldest(Budget() - qMax<qint64>(stamp.Size, 0), QString());
+        DropOldest(entries, state.Budget - qMax<qint64>(stamp.Size, 0), QString());
         TLoaded loaded = LoadDocument(path, stamp.Size);
         entries.push_back({path, stamp, loaded.Document, loaded.Bytes});
-        DropOldest(Budget(), path);
+        DropOldest(entries, state.Budget, path);
         return loaded.Document;
     }
     if (found->Stamp != stamp) {
@@ -153,7 +162,7 @@ std::shared_ptr<TXmlTree> TXmlDocCache::GetDocument(const QString &fileName)
         found->Document = loaded.Document;
         found->Bytes = loaded.Bytes;
         found->Stamp = stamp;
-        DropOldest(Budget(), path);
+        DropOldest(entries, state.Budget, path);
         return loaded.Document;
     }
     return found->Document;
@@ -161,22 +170,30 @@ std::shared_ptr<TXmlTree> TXmlDocCache::GetDocument(const QString &fileName)
 
 void TXmlDocCache::Clear()
 {
-    Entries().clear();
+    TCacheState &state = State();
+    const std::lock_guard<std::mutex> guard(state.Lock);
+    state.Entries.clear();
 }
 
 qint64 TXmlDocCache::HeldBytes()
 {
-    return SumBytes(Entries());
+    TCacheState &state = State();
+    const std::lock_guard<std::mutex> guard(state.Lock);
+    return SumBytes(state.Entries);
 }
 
 qint64 TXmlDocCache::MaxBytes()
 {
-    return Budget();
+    TCacheState &state = State();
+    const std::lock_guard<std::mutex> guard(state.Lock);
+    return state.Budget;
 }
 
 void TXmlDocCache::SetMaxBytes(qint64 bytes)
 {
-    Budget() = bytes;
+    TCacheState &state = State();
+    const std::lock_guard<std::mutex> guard(state.Lock);
+    state.Budget = bytes;
 }
 
 } // namespace tolvane

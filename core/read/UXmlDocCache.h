@@ -16,6 +16,10 @@ class TXmlTree;
 // the oldest documents go until the others fit in it, so that a few large files cannot hold
 // gigabytes. The document loaded last always stays, even when it alone is larger.
 //
+// Any thread may use the cache: one lock serves every call, and it is held while a file is
+// parsed, so a thread that asks for a file another thread is parsing waits for that document.
+// Parser messages go to the debug log with the name's control characters written out.
+//
 // A file is refused when the parser marks the document as broken (data ending before the
 // document does, markup that cannot be read, end tags that do not match, bytes not of the
 // encoding): GetDocument raises with the parser's message and keeps nothing for that file, so a

@@ -6,6 +6,7 @@
 #include "core/read/UFilePreview.h"
 #include "core/read/UXmlDocCache.h"
 #include "platform/UException.h"
+#include "platform/UFileIO.h"
 #include "platform/UScopeGuard.h"
 
 #include <algorithm>
@@ -441,13 +442,16 @@ void TXmlReader::AddLateSelectedColumns()
     }
     // The column stays selected and every row has it empty, which the user must learn from the
     // item's own log: the command line has no file for the process log.
+    // A line feed in either name would end the line and start a forged one.
     TLogger &log = TLog::GetGlobalLogger();
-    for (const QString &name : missing) {
+    const QString file = EscapeControlChars(FFileName);
+    for (const QString &missingName : missing) {
+        const QString name = EscapeControlChars(missingName);
         log.Log(llWarn, QStringLiteral("XmlReader: no record of %1 has the selected column \"%2\"")
-                            .arg(FFileName, name));
+                            .arg(file, name));
         AddWarning(QStringLiteral("Warning: no record of \"%1\" has the selected column \"%2\"; "
                                   "it is imported empty.")
-                       .arg(FFileName, name));
+                       .arg(file, name));
     }
 }
 

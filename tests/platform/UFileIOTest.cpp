@@ -178,6 +178,94 @@ TEST(WriteFileAtomic, ASavedFileThatIsALinkIsReplacedAndItsTargetKept)
     EXPECT_EQ(ReadFileBytes(target), QByteArray("[Load]\nold=1\n"));
 }
 
+// The streaming form: pieces go into a new file beside the target, which has its final mode
+// from the start, and the target changes only on Commit.
+TEST(TAtomicFileWriter, PiecesReplaceTheTargetOnlyOnCommit)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("orders.xml"));
+    WriteFileAtomic(target, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    const auto files = [&] { return QDir(dir.path()).entryList(QDir::Files); };
+    {
+        TAtomicFileWriter file(target);
+        EXPECT_EQ(QFileInfo(file.TempFileName()).absolutePath(), dir.path());
+        EXPECT_EQ(ModeOf(file.TempFileName()), 0600u);
+        file.Write("ne", 2);
+        file.Write(QByteArray("w"));
+        EXPECT_EQ(ReadFileBytes(file.TempFileName()), QByteArray("new"));
+        EXPECT_EQ(ReadFileBytes(target), QByteArray("old"));
+        file.Commit();
+    }
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("new"));
+    EXPECT_EQ(ModeOf(target), 0600u);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("orders.xml")});
+
+    // Given up, by Abandon or by going without Commit: the target stays, the new file goes.
+    {
+        TAtomicFileWriter file(target);
+        file.Write(QByteArray("lost"));
+        file.Abandon();
+        EXPECT_FALSE(QFile::exists(file.TempFileName()));
+    }
+    {
+        TAtomicFileWriter file(target);
+        file.Write(QByteArray("lost"));
+    }
+    EXPECT_EQ(ReadFileBytes(target), QByteArray("new"));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("orders.xml")});
+
+    // A failed rename (a folder holds the name) raises, names the target and leaves nothing.
+    const QString folder = dir.filePath(QStringLiteral("taken"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("taken")));
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("inside")));
+    TAtomicFileWriter blocked(folder);
+    blocked.Write(QByteArray("x"));
+    EXPECT_EQ(MessageOf([&] { blocked.Commit(); }),
+              QStringLiteral("Cannot create file \"%1\". %2").arg(folder, SystemErrorText(EISDIR)));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("orders.xml")});
+}
+
+TEST(IsTrustedFile, OnlyTheUsersOwnFileInTheUsersOwnFolder)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("app"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("app")));
+    const QString config = folder + QStringLiteral("/config.ini");
+    WriteFileAtomic(config, "[Download]\n");
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.ini"));
+    WriteFileAtomic(elsewhere, "[Download]\n", 0600);
+    const QString link = folder + QStringLiteral("/link.ini");
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    const QString pipe = folder + QStringLiteral("/pipe.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const auto setMode = [](const QString &path, mode_t mode) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    };
+    const struct { const char *name; mode_t file, folder; QString path; bool trusted; } cases[] = {
+        {"private", 0600, 0700, config, true},
+        {"readable by others", 0644, 0755, config, true},
+        {"others may write the file", 0666, 0700, config, false},
+        {"the group may write the file", 0620, 0700, config, false},
+        {"others may replace the file", 0600, 0777, config, false},
+        {"the group may replace the file", 0600, 0770, config, false},
+        {"a link", 0600, 0700, link, false},
+        {"a named pipe", 0600, 0700, pipe, false},
+        {"missing", 0600, 0700, folder + QStringLiteral("/missing.ini"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        setMode(config, c.file);
+        setMode(folder, c.folder);
+        EXPECT_EQ(IsTrustedFile(c.path), c.trusted);
+    }
+    setMode(config, 0600);
+    setMode(folder, 0700);
+    if (::chown(QFile::encodeName(config).constData(), OtherUser, OtherUser) == 0) { // as root
+        EXPECT_FALSE(IsTrustedFile(config));
+    }
+}
+
 TEST(CopyFileAtomic, TheCopyKeepsThePermissionsOfTheOriginal)
 {
     QTemporaryDir dir;

@@ -8,7 +8,10 @@
 
 #include <QStringList>
 
+#include <array>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 
 using namespace tolvane;
 
@@ -150,4 +153,28 @@ TEST_F(TScopeGuardTest, ThrowingSinkDoesNotEscape)
 {
     SetCleanupLogSink([](const QString &) { throw std::runtime_error("log full"); });
     EXPECT_NO_THROW({ TScopeExit step([] { throw std::runtime_error("broke"); }); });
+}
+
+// The sink is process-wide: a cleanup in one thread logs through it while another thread
+// replaces it. Each line reaches exactly one sink, and no sink is freed while it runs.
+TEST_F(TScopeGuardTest, SinkMayChangeWhileAnotherThreadLogs)
+{
+    std::atomic<int> lines{0};
+    // The padding keeps the sink out of the function object's own storage, so that a sink
+    // replaced during its call would be freed under it.
+    const auto newSink = [&lines] {
+        return [&lines, pad = std::array<char, 64>{}](const QString &) { lines += 1 + pad[0]; };
+    };
+    SetCleanupLogSink(newSink());
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done)
+            SetCleanupLogSink(newSink());
+    });
+    constexpr int Failures = 2000;
+    for (int i = 0; i < Failures; ++i)
+        TScopeExit step([] { throw Exception(QStringLiteral("broke")); });
+    done = true;
+    swapper.join();
+    EXPECT_EQ(lines, Failures);
 }

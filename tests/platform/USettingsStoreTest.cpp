@@ -1,5 +1,6 @@
 #include "platform/USettingsStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -121,6 +123,36 @@ TEST_F(TSettingsStoreTest, ConcurrentWritersKeepEachOthersValues)
     EXPECT_EQ(names.size(), 2 * Writes);
     EXPECT_EQ(second.ReadInteger(QStringLiteral("Software\\Test"), QStringLiteral("a39")), 39);
     EXPECT_EQ(first.ReadInteger(QStringLiteral("Software\\Test"), QStringLiteral("b39")), 39);
+}
+
+// The process's store is made on first use by whichever thread comes first; two threads that
+// use it at once share one store and keep each other's values.
+TEST_F(TSettingsStoreTest, TheProcessStoreServesTwoThreadsAtOnce)
+{
+    const QString fileName = TSettingsStore::DefaultFileName();
+    TSettingsStore::SetDefault(nullptr);
+    const auto cleanUp = [&] {
+        TSettingsStore::SetDefault(nullptr);
+        QFile::remove(fileName);
+    };
+    cleanUp();
+    constexpr int Writes = 40;
+    std::atomic<TSettingsStore *> seen[2] = {nullptr, nullptr};
+    auto writer = [&](int index, const QString &name) {
+        for (int i = 0; i < Writes; ++i) {
+            TSettingsStore &store = TSettingsStore::Default();
+            seen[index] = &store;
+            store.WriteInteger(QStringLiteral("Software\\Test"), name + QString::number(i), i);
+        }
+    };
+    std::thread a(writer, 0, QStringLiteral("a"));
+    std::thread b(writer, 1, QStringLiteral("b"));
+    a.join();
+    b.join();
+    EXPECT_EQ(seen[0].load(), seen[1].load());
+    EXPECT_EQ(TSettingsStore::Default().GetValueNames(QStringLiteral("Software\\Test")).size(),
+              2 * Writes);
+    cleanUp();
 }
 
 TEST_F(TSettingsStoreTest, WriterInAnotherProcessKeepsItsValues)

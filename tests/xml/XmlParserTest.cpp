@@ -2,9 +2,11 @@
 
 #include "common/src/xml/xdEncodings.h"
 #include "common/src/xml/xdStreams.h"
+#include "tests/support/FifoWatchdog.h"
 
 #include <QByteArrayList>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -340,6 +342,28 @@ TEST(TXmlTree, LoadFromMissingFileRaisesAndKeepsTheDocument)
     TXmlTree doc;
     doc.LoadFromText("<kept/>");
     EXPECT_THROW(doc.LoadFromFile("/nonexistent/file.xml"), Exception);
+    EXPECT_EQ(doc.GetRoot()->GetName(), "kept");
+}
+
+// A named pipe put where an XML file was expected is refused at once; waiting for a writer
+// would hold the run for ever.
+TEST(TXmlTree, ANamedPipeIsRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("orders.xml"));
+    ASSERT_TRUE(MakeFifo(pipe));
+    const QString refused =
+        QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(pipe);
+    TXmlTree doc;
+    doc.LoadFromText("<kept/>");
+    const std::function<void()> reads[] = {
+        [&] { doc.LoadFromFile(pipe); },
+        [&] { TxdFileStream(pipe, TxdFileStream::fmOpenRead); }};
+    for (const auto &read : reads) {
+        const TFifoRead result = ReadWithWatchdog(pipe, read);
+        EXPECT_TRUE(result.Ended) << "the open waited for a writer";
+        EXPECT_EQ(result.Message, refused);
+    }
     EXPECT_EQ(doc.GetRoot()->GetName(), "kept");
 }
 

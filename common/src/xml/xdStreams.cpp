@@ -1,6 +1,7 @@
 #include "common/src/xml/xdStreams.h"
 
 #include "platform/UException.h"
+#include "platform/UFileIO.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -158,19 +159,19 @@ void TxdBufferWriter::Flush()
 
 TxdFileStream::TxdFileStream(const QString &fileName, TMode mode)
 {
-    const QByteArray path = fileName.toLocal8Bit();
     if (mode == fmOpenRead) {
-        FHandle = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        // Opened without blocking and refused unless a regular file: a named pipe put in place
+        // of the file would otherwise hold the run until something writes to it.
+        TFileHandle file = OpenHandleForReading(fileName);
         // Other readers may share the file; a writer holding an exclusive lock keeps us out.
-        if (FHandle >= 0 && ::flock(FHandle, LOCK_SH | LOCK_NB) != 0) {
-            const int error = errno;
-            ::close(FHandle);
-            FHandle = -1;
-            errno = error;
-        }
-    } else {
-        FHandle = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (::flock(file.Get(), LOCK_SH | LOCK_NB) != 0)
+            throw Exception(QStringLiteral("Cannot open file \"%1\". %2")
+                                .arg(EscapeControlChars(fileName), SystemErrorText(errno)));
+        FHandle = file.Release();
+        return;
     }
+    const QByteArray path = fileName.toLocal8Bit();
+    FHandle = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (FHandle < 0) {
         const int error = errno;
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2")

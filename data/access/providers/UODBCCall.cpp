@@ -1,5 +1,6 @@
 #include "data/access/providers/UODBCCall.h"
 
+#include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -252,27 +252,9 @@ void SetODBCDriverManager(const QString &name)
 
 namespace {
 
-// True when nobody but the user or the system can have changed the file: it is a regular file
-// (not a link), owned by the user or by root and not writable by group or others, in a folder
-// of which the same holds. A config.ini that another user could change could name a library
-// of theirs, whose code would then run as this user.
-bool IsTrustedFile(const QString &fileName)
-{
-    const auto trusted = [](const struct stat &info) {
-        return (info.st_uid == ::geteuid() || info.st_uid == 0) && (info.st_mode & 022) == 0;
-    };
-    struct stat file {};
-    struct stat folder {};
-    return ::lstat(QFile::encodeName(fileName).constData(), &file) == 0 && S_ISREG(file.st_mode)
-           && trusted(file)
-           && ::stat(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(), &folder)
-                  == 0
-           && trusted(folder);
-}
-
 // The name the user configured in "config.ini" of the application-data folder, section "DB2",
 // key "CliLibrary"; empty when there is no such file or key, or when others could have
-// written the file.
+// written the file (IsTrustedFile): a library of theirs would run as this user.
 QString ConfiguredCliLibrary()
 {
     QString config;

@@ -5,22 +5,38 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 namespace tolvane {
 
 namespace {
 
-std::function<void(const QString &)> &TraceHook()
+// Connections may be used from any thread while another one sets the hook.
+struct TTraceHook
 {
-    static std::function<void(const QString &)> hook;
+    std::mutex Lock;
+    std::function<void(const QString &)> Hook;
+};
+
+TTraceHook &TraceHook()
+{
+    static TTraceHook hook;
     return hook;
 }
 
 void Trace(const QString &text)
 {
-    if (TraceHook())
-        TraceHook()(text);
+    std::function<void(const QString &)> hook;
+    {
+        TTraceHook &trace = TraceHook();
+        const std::lock_guard<std::mutex> guard(trace.Lock);
+        hook = trace.Hook;
+    }
+    // Called on a copy and outside the lock: the hook may be replaced meanwhile, or trace
+    // through code that sets it.
+    if (hook)
+        hook(text);
 }
 
 // Frees a statement handle when the scope ends, also while an error passes. A statement of
@@ -175,7 +191,10 @@ QString MaskConnectionStringPassword(const QString &connectionString)
 
 void SetCliTraceHook(std::function<void(const QString &)> hook)
 {
-    TraceHook() = std::move(hook);
+    TTraceHook &trace = TraceHook();
+    const std::lock_guard<std::mutex> guard(trace.Lock);
+    std::swap(trace.Hook, hook);
+    // The previous hook goes when this function returns, outside the lock.
 }
 
 // --- TODBCConnection ----------------------------------------------------------------------

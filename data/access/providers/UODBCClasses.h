@@ -24,7 +24,9 @@ QString ConnectionStringValue(const QString &keyword, const QString &value);
 // The connection string with every password value replaced, for logs: the values of "PWD",
 // "NEWPWD" and of every keyword that contains "PASSWORD", in any case.
 QString MaskConnectionStringPassword(const QString &connectionString);
-// Where the connection traces what it does (never a secret); none by default.
+// Where the connection traces what it does (never a secret); none by default. Any thread may set
+// it, also while connections in other threads trace; the previous hook may still finish a call
+// after it was replaced.
 void SetCliTraceHook(std::function<void(const QString &)> hook);
 
 class TODBCConnection : public TDlConnection

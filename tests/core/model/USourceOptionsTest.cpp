@@ -359,6 +359,26 @@ TEST_F(SourceDownloadTest, TheLogShowsTheUrlWithoutItsPassword)
     EXPECT_FALSE(log.contains(QStringLiteral("s3cret"))) << log.toStdString();
 }
 
+// A line feed in a name would end the log line and start a forged one: each name stays on
+// its own line, its control characters written out.
+TEST_F(SourceDownloadTest, ANameWithALineFeedStaysOnItsLogLine)
+{
+    auto options = NewOptions();
+    options->OnDownload = [](const QString &, const QString &) {};
+    options->SetSourceUrl(QStringLiteral("https://example.org/a\n[error]\tforged.csv"));
+    options->SetSourceFile(FDir.filePath(QStringLiteral("b\r\n[error] forged.csv")));
+    FLog.Clear();
+    options->DownloadSourceFile();
+    const QStringList lines = FLog.GetText().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << FLog.GetText().toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith(
+        QStringLiteral("From https://example.org/a\\x0A[error]\\x09forged.csv")))
+        << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(2).endsWith(
+        QStringLiteral("To ") + FDir.filePath(QStringLiteral("b\\x0D\\x0A[error] forged.csv"))))
+        << lines.at(2).toStdString();
+}
+
 TEST_F(SourceDownloadTest, WindowReusesAFileThatIsThere)
 {
     const TSessionContext window{true, nullptr};

@@ -1,6 +1,7 @@
 #include "core/read/UBlockTextReader.h"
 
 #include "TestFiles.h"
+#include "tests/support/FifoWatchdog.h"
 #include "platform/UException.h"
 
 #include <QStringEncoder>
@@ -105,4 +106,17 @@ TEST(SplitTextLines, AcceptsEveryLineBreak)
     EXPECT_EQ(SplitTextLines("a\n\nb\n"), QStringList({"a", "", "b"}));
     EXPECT_EQ(SplitTextLines("\r\n"), QStringList({""}));
     EXPECT_TRUE(SplitTextLines("").isEmpty());
+}
+
+// A named pipe put where a source was expected is refused at once; waiting for a writer would
+// hold the run for ever.
+TEST_F(TBlockTextReaderTest, ANamedPipeIsRefusedWithoutWaiting)
+{
+    const QString pipe = TempPath("orders.txt");
+    ASSERT_TRUE(test::MakeFifo(pipe));
+    TBlockTextReader reader;
+    const test::TFifoRead read = test::ReadWithWatchdog(pipe, [&] { reader.Open(pipe); });
+    EXPECT_TRUE(read.Ended) << "the reader waited for a writer";
+    EXPECT_EQ(read.Message,
+              QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(pipe));
 }

@@ -611,6 +611,36 @@ TEST(FileDownloader, LimitsAreReadFromConfigIni)
     EXPECT_EQ(TFileDownloader().MaxSize(), defaultSize);
 }
 
+// Another user who could write config.ini could lift the limits that keep a server from
+// filling this user's disk: such a file is ignored, by the rule the CLI library's setting
+// follows.
+TEST(FileDownloader, AConfigIniOthersCanWriteIsIgnored)
+{
+    const QString folder = AppDataFolder();
+    const QString config = folder + QStringLiteral("/config.ini");
+    WriteFileAtomic(config, "[Download]\nMaxSizeMB=3\nStallSeconds=5\n", 0600);
+    const auto removeConfig = qScopeGuard([&] {
+        QFile::remove(config);
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    });
+    const qint64 defaultSize = qint64(TFileDownloader::DefaultMaxSizeMB) * 1048576;
+    const struct { const char *name; mode_t file, folder; qint64 size; } cases[] = {
+        {"the user's own", 0600, 0700, 3 * 1048576},
+        {"others may write the file", 0666, 0700, defaultSize},
+        {"the group may write the file", 0620, 0700, defaultSize},
+        {"others may replace the file", 0600, 0777, defaultSize},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(QFile::encodeName(config).constData(), c.file), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folder), 0);
+        TFileDownloader downloader;
+        EXPECT_EQ(downloader.MaxSize(), c.size);
+        EXPECT_EQ(downloader.StallTimeout(),
+                  c.size == defaultSize ? TFileDownloader::DefaultStallSeconds * 1000 : 5000);
+    }
+}
+
 namespace {
 
 QByteArray ReadTestData(const QString &name)

@@ -1,6 +1,7 @@
 #include "core/read/UFilePreview.h"
 
 #include "TestFiles.h"
+#include "tests/support/FifoWatchdog.h"
 #include "platform/UFormatSettings.h"
 
 using namespace tolvane;
@@ -90,5 +91,30 @@ TEST_F(TFilePreviewTest, LongLinesAreCutInEveryPart)
         }
         const QString path = WriteFile("long-lines.txt", content);
         EXPECT_EQ(GetFilePreviewText(path, c.lines), expected);
+    }
+}
+
+// A named pipe put where a source was expected is refused at once (the tail, which reads as
+// empty for any file it cannot read, is empty); waiting for a writer would hold the run.
+TEST_F(TFilePreviewTest, ANamedPipeIsRefusedWithoutWaiting)
+{
+    const QString pipe = TempPath("orders.txt");
+    ASSERT_TRUE(test::MakeFifo(pipe));
+    const QString refused =
+        QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(pipe);
+    const struct { const char *name; std::function<QString()> read; QString message; } cases[] = {
+        {"preview", [&] { return GetFilePreviewText(pipe, 1); }, refused},
+        {"long preview", [&] { return GetFilePreviewText(pipe, 500); }, refused},
+        {"first lines", [&] { return ReadFirstLines(pipe, 5); }, refused},
+        {"tail", [&] { return ReadFileTail(pipe, 100); }, QString()},
+        {"last lines", [&] { return ReadLastLines(pipe, 5); }, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        const test::TFifoRead read = test::ReadWithWatchdog(pipe, [&] { text = c.read(); });
+        EXPECT_TRUE(read.Ended) << "the preview waited for a writer";
+        EXPECT_EQ(read.Message, c.message);
+        EXPECT_EQ(text, QString());
     }
 }

@@ -1,11 +1,15 @@
 #include "core/read/UTxtFileLineCounter.h"
 
 #include "TestFiles.h"
+#include "tests/support/FifoWatchdog.h"
 
 #include "platform/UFileIO.h"
 
 #include <QDateTime>
 #include <QDir>
+
+#include <atomic>
+#include <thread>
 
 using namespace tolvane;
 
@@ -134,4 +138,45 @@ TEST_F(TTxtFileLineCounterTest, CacheKeepsAtMostMaxEntriesFiles)
     EXPECT_EQ(TFileLineCountCache::GetLineCount(paths.last()), 1); // drops the first counted
     EXPECT_EQ(TFileLineCountCache::GetLineCount(paths.at(1)), 1);
     EXPECT_EQ(TFileLineCountCache::GetLineCount(paths.at(0)), 2);
+}
+
+// Two threads count through more files than the cache holds, so that both add and drop entries
+// at once; every count must still be the file's own.
+TEST_F(TTxtFileLineCounterTest, CacheServesTwoThreadsAtOnce)
+{
+    constexpr int Files = TFileLineCountCache::MaxEntries + 200;
+    QStringList paths;
+    for (int i = 0; i < Files; ++i)
+        paths << WriteFile(QStringLiteral("t%1.txt").arg(i), QByteArray(i % 7 + 1, '\n'));
+    std::atomic<int> wrong{0};
+    auto count = [&](int first) {
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < Files; ++i) {
+                const int file = (first + i) % Files;
+                if (TFileLineCountCache::GetLineCount(paths.at(file)) != file % 7 + 1)
+                    ++wrong;
+            }
+    };
+    std::thread other(count, Files / 2);
+    count(0);
+    other.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+// A named pipe put where a source was expected is refused at once; waiting for a writer would
+// hold the run for ever.
+TEST_F(TTxtFileLineCounterTest, ANamedPipeIsRefusedWithoutWaiting)
+{
+    const QString pipe = TempPath("orders.txt");
+    ASSERT_TRUE(test::MakeFifo(pipe));
+    const QString refused =
+        QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(pipe);
+    const std::function<void()> counts[] = {
+        [&] { TTxtFileLineCounter().CountLines(pipe); },
+        [&] { TFileLineCountCache::GetLineCount(pipe); }};
+    for (const auto &count : counts) {
+        const test::TFifoRead read = test::ReadWithWatchdog(pipe, count);
+        EXPECT_TRUE(read.Ended) << "the count waited for a writer";
+        EXPECT_EQ(read.Message, refused);
+    }
 }

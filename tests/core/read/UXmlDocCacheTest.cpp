@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "common/src/xml/XmlTree.h"
+#include "core/base/ULog.h"
 #include "platform/UException.h"
 
 #include <QDateTime>
@@ -10,6 +11,9 @@
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace tolvane;
 
@@ -151,4 +155,49 @@ TEST_F(TXmlDocCacheTest, MemoryBudgetDropsTheOldestDocuments)
     TXmlDocCache::GetDocument(paths.at(3));
     EXPECT_EQ(TXmlDocCache::HeldBytes(), one);
     EXPECT_EQ(first(TXmlDocCache::GetDocument(paths.at(3))), QStringLiteral("new"));
+}
+
+// Two threads take documents from more files than the cache holds, so that both add and drop
+// entries at once; each must get its own file's document.
+TEST_F(TXmlDocCacheTest, CacheServesTwoThreadsAtOnce)
+{
+    constexpr int Files = TXmlDocCache::MaxDocuments + 10;
+    QStringList paths;
+    for (int i = 0; i < Files; ++i) {
+        paths.append(TempPath(QStringLiteral("t%1.xml").arg(i)));
+        Rewrite(paths.last(), "<t>" + QByteArray::number(i) + "</t>", FTime);
+    }
+    std::atomic<int> wrong{0};
+    auto take = [&](int first) {
+        for (int round = 0; round < 20; ++round)
+            for (int i = 0; i < Files; ++i) {
+                const int file = (first + i * 7) % Files;
+                const auto document = TXmlDocCache::GetDocument(paths.at(file));
+                if (document->GetRoot()->GetValueWide() != QString::number(file))
+                    ++wrong;
+            }
+    };
+    std::thread other(take, Files / 2);
+    take(0);
+    other.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+// A line feed in the file's name or in a parser message would end the debug log line and start
+// a forged one: each message stays on its own line, its control characters written out.
+TEST_F(TXmlDocCacheTest, ANameWithALineFeedStaysOnItsLogLine)
+{
+    const QString path = TempPath("bad\n[error] forged.xml");
+    Rewrite(path, "<a b=c\nd/>", FTime);
+    TMemoryLogAppender log;
+    TLog::GetGlobalLogger().AddAppender(&log);
+    const auto detach = qScopeGuard([&] { TLog::GetGlobalLogger().RemoveAppender(&log); });
+    EXPECT_THROW(TXmlDocCache::GetDocument(path), Exception);
+    const QStringList lines = log.GetText().split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QString &line : lines) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_TRUE(line.contains(QStringLiteral("XmlDocCache: ")
+                                  + TempPath("bad\\x0A[error] forged.xml")));
+    }
 }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,31 @@ TEST_F(TXmlReaderTest, SelectedColumnThatNoRecordHasIsWarned)
         EXPECT_EQ(window.TakeWarnings(), expected);
         EXPECT_EQ(window.TakeWarnings(), QStringList());
     }
+}
+
+// A line feed in the file's name or the column's would end the log line and start a forged
+// one: the warning stays one line in the process log and in the item's own.
+TEST_F(TXmlReaderTest, MissingColumnWarningKeepsANameWithALineFeedOnItsLine)
+{
+    const QString file = WriteFile("orders\n[error] forged.xml", "<r><rec><a>1</a></rec></r>");
+    TMemoryLogAppender log;
+    TLog::GetGlobalLogger().AddAppender(&log);
+    const auto detach = qScopeGuard([&] { TLog::GetGlobalLogger().RemoveAppender(&log); });
+    Reader.SetSelectedColumnNames({QStringLiteral("a"), QStringLiteral("gone\r\n[error] x")});
+    OpenReader(file, QStringLiteral("<r>|<rec>"));
+    const QString shownFile = TempPath("orders\\x0A[error] forged.xml");
+    const QString shownColumn = QStringLiteral("gone\\x0D\\x0A[error] x");
+    EXPECT_EQ(Reader.TakeWarnings(),
+              QStringList(QStringLiteral("Warning: no record of \"%1\" has the selected column "
+                                         "\"%2\"; it is imported empty.")
+                              .arg(shownFile, shownColumn)));
+    const QStringList warned = log.GetText().split(u'\n').filter(QStringLiteral("\t[warn]\t"));
+    ASSERT_EQ(warned.size(), 1) << log.GetText().toStdString();
+    EXPECT_TRUE(warned.first().endsWith(
+        QStringLiteral("XmlReader: no record of %1 has the selected column \"%2\"")
+            .arg(shownFile, shownColumn)))
+        << warned.first().toStdString();
+    EXPECT_FALSE(log.GetText().contains(QStringLiteral("\n[error]")));
 }
 
 TEST_F(TXmlReaderTest, SubRecordCountsAndValues)

@@ -6,6 +6,10 @@
 
 #include <QScopeGuard>
 
+#include <array>
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -175,6 +179,36 @@ TEST_F(TDB2ConnectionTest, ConnectCallsTheDriverWithoutDialogAndReadsItsFacts)
               QStringList({"SQLDisconnect(D1)", "SQLFreeHandle(DBC, D1)"}));
     EXPECT_FALSE(connection->GetConnected());
     connection->Disconnect(); // harmless when not connected
+}
+
+// The trace hook is process-wide: a connection used in one thread traces through it while
+// another thread replaces it. Every connect must reach exactly one hook, and a hook must not
+// be freed while it runs.
+TEST_F(TDB2ConnectionTest, TraceHookMayChangeWhileAnotherThreadConnects)
+{
+    std::atomic<int> lines{0};
+    // The padding keeps the hook out of the function object's own storage, so that a hook
+    // replaced during its call would be freed under it.
+    const auto newHook = [&lines] {
+        return [&lines, pad = std::array<char, 64>{}](const QString &) { lines += 1 + pad[0]; };
+    };
+    SetCliTraceHook(newHook());
+    const auto unhook = qScopeGuard([] { SetCliTraceHook(nullptr); });
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done)
+            SetCliTraceHook(newHook());
+    });
+    constexpr int Connects = 300;
+    auto connection = NewConnection(QStringLiteral("SAMPLE"), QString(), 0,
+                                    QStringLiteral("db2inst1"), QStringLiteral("secret"));
+    for (int i = 0; i < Connects; ++i) {
+        connection->Connect(QString());
+        connection->Disconnect();
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(lines, Connects);
 }
 
 TEST_F(TDB2ConnectionTest, DriverFactsAreDecoded)
