@@ -2,6 +2,16 @@
 # Parses a generated XML file of at least 100 MB with our parser, with pugixml and with
 # libxml2's xmllint, alternately over several rounds, and prints the medians of wall time, CPU
 # time and peak memory of each, then the ratios ours/theirs.
+#
+# Huge pages decide much of a parse's time (a 100 MB tree misses the TLB all over), and whether
+# a program gets them depends on the machine: with transparent huge pages set to "madvise" only
+# memory that asks for them gets them. Our node and text blocks ask (madvise), the others'
+# malloc does not, so on such a machine they are measured with small pages and we with huge
+# ones, which flatters us. Every round therefore runs each tool twice: once plain and once with
+# glibc's malloc asking for huge pages too (GLIBC_TUNABLES=glibc.malloc.hugetlb=1; our own
+# blocks ask as always). The second condition is what a machine with transparent huge pages
+# "always" gives every tool. Both sets of figures are printed, and the RESULT line takes, for
+# each ratio, the condition that is worse for us, so it never reads better than a fair run.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -41,28 +51,57 @@ median() {
     sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-: >"$cache/ours.txt"; : >"$cache/pugixml.txt"; : >"$cache/libxml2.txt"
+huge="glibc.malloc.hugetlb=1"
+for cond in plain huge; do
+    : >"$cache/ours-$cond.txt"; : >"$cache/pugixml-$cond.txt"; : >"$cache/libxml2-$cond.txt"
+done
+# Runs a command under a condition: "plain" as the environment has it, "huge" with malloc
+# asking for huge pages.
+under() {
+    cond=$1; shift
+    if [ "$cond" = huge ]; then
+        GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}$huge" measure "$@"
+    else
+        measure "$@"
+    fi
+}
 i=0
 while [ $i -lt "$rounds" ]; do
-    measure "$cache/xml-parse-ours" parse "$data" >>"$cache/ours.txt"
-    measure "$cache/xml-parse-pugixml" "$data" >>"$cache/pugixml.txt"
-    measure xmllint --noout "$data" >>"$cache/libxml2.txt"
+    for cond in plain huge; do
+        under $cond "$cache/xml-parse-ours" parse "$data" >>"$cache/ours-$cond.txt"
+        under $cond "$cache/xml-parse-pugixml" "$data" >>"$cache/pugixml-$cond.txt"
+        under $cond xmllint --noout "$data" >>"$cache/libxml2-$cond.txt"
+    done
     i=$((i + 1))
 done
 
-for tool in ours pugixml libxml2; do
-    t=$(cut -d' ' -f1 "$cache/$tool.txt" | median)
-    u=$(cut -d' ' -f2 "$cache/$tool.txt" | median)
-    s=$(cut -d' ' -f3 "$cache/$tool.txt" | median)
-    c=$(awk '{ print $2 + $3 }' "$cache/$tool.txt" | median)
-    m=$(cut -d' ' -f4 "$cache/$tool.txt" | median)
-    eval "${tool}_t=$t ${tool}_c=$c ${tool}_m=$m"
-    echo "$tool: time ${t} s, cpu ${c} s (user ${u} s, system ${s} s), peak memory ${m} KB"
-done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
-echo "RESULT xml-parse time-vs-pugixml=$(ratio "$ours_t" "$pugixml_t")" \
-    "cpu-vs-pugixml=$(ratio "$ours_c" "$pugixml_c")" \
-    "memory-vs-pugixml=$(ratio "$ours_m" "$pugixml_m")" \
-    "time-vs-libxml2=$(ratio "$ours_t" "$libxml2_t")" \
-    "cpu-vs-libxml2=$(ratio "$ours_c" "$libxml2_c")" \
-    "memory-vs-libxml2=$(ratio "$ours_m" "$libxml2_m")"
+worse() { awk -v a="$1" -v b="$2" 'BEGIN { print (a > b) ? a : b }'; }
+echo "rounds: $rounds"
+for cond in plain huge; do
+    echo "condition $cond:"
+    for tool in ours pugixml libxml2; do
+        f="$cache/$tool-$cond.txt"
+        t=$(cut -d' ' -f1 "$f" | median)
+        u=$(cut -d' ' -f2 "$f" | median)
+        s=$(cut -d' ' -f3 "$f" | median)
+        c=$(awk '{ print $2 + $3 }' "$f" | median)
+        m=$(cut -d' ' -f4 "$f" | median)
+        eval "${tool}_t=$t ${tool}_c=$c ${tool}_m=$m"
+        echo "  $tool: time ${t} s, cpu ${c} s (user ${u} s, system ${s} s), peak memory ${m} KB"
+    done
+    for key in t c m; do
+        for other in pugixml libxml2; do
+            eval "r=\$(ratio \"\$ours_$key\" \"\$${other}_$key\")"
+            eval "prev=\${worst_${key}_${other}:-0}"
+            eval "worst_${key}_${other}=\$(worse \"\$prev\" \"\$r\")"
+            eval "${cond}_${key}_${other}=\$r"
+        done
+    done
+    eval "echo \"  ratios: time-vs-pugixml=\$${cond}_t_pugixml cpu-vs-pugixml=\$${cond}_c_pugixml\"" \
+        "\"memory-vs-pugixml=\$${cond}_m_pugixml time-vs-libxml2=\$${cond}_t_libxml2\"" \
+        "\"cpu-vs-libxml2=\$${cond}_c_libxml2 memory-vs-libxml2=\$${cond}_m_libxml2\""
+done
+echo "RESULT xml-parse time-vs-pugixml=$worst_t_pugixml cpu-vs-pugixml=$worst_c_pugixml" \
+    "memory-vs-pugixml=$worst_m_pugixml time-vs-libxml2=$worst_t_libxml2" \
+    "cpu-vs-libxml2=$worst_c_libxml2 memory-vs-libxml2=$worst_m_libxml2"
