@@ -92,6 +92,12 @@ int TXmlTree::GetRootContainerCount() const
     return count;
 }
 
+void TXmlTree::DebugMessage(TxdObject *sender, TxdDebugLevel level, const QByteArray &text)
+{
+    FStrings.Flush();
+    TxdDebugComponent::DebugMessage(sender, level, text);
+}
+
 void TXmlTree::Reset()
 {
     ClearNodes();
@@ -149,6 +155,11 @@ void TXmlTree::LoadFromStream(TxdStream &stream)
         try {
             ParseDocument(parser);
         } catch (...) {
+            try {
+                FStrings.Flush(); // the nodes read so far keep their values
+            } catch (...) {
+                FStrings.DiscardPending();
+            }
             EncodingKind = parser.Kind();
             CodePage = parser.CodePage();
             EncodingName = parser.ConverterName();
