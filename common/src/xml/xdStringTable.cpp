@@ -269,7 +269,6 @@ std::string_view TxdStringTable::GetStringView(int id)
 {
     if (id <= 0)
         return {};
-    Flush();
     if (size_t(id) > FEntries.size()) {
         DebugMessage(this, dlWarn, "string ID not found");
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(id - 1));
