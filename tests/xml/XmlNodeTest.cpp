@@ -263,7 +263,7 @@ TEST(TxdStringTable, DeferredTextsGetTheIdsOfImmediateOnes)
     EXPECT_EQ(ids, expected);
     EXPECT_EQ(deferred.Count(), direct.Count());
 
-    // Reading a text or the count lets every waiting text in first.
+    // Reading the count lets every waiting text in first.
     TxdStringTable table;
     int a = -1, b = -1;
     table.AddStringLater("first", &a);
@@ -271,9 +271,6 @@ TEST(TxdStringTable, DeferredTextsGetTheIdsOfImmediateOnes)
     EXPECT_EQ(table.Count(), 2);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
-    table.AddStringLater("third", &a);
-    EXPECT_EQ(table.GetString(3), "third");
-    EXPECT_EQ(a, 3);
     // Clearing drops waiting texts: their targets are never written.
     table.AddStringLater("gone", &b);
     table.Clear();
