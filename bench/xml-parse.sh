@@ -65,12 +65,30 @@ under() {
         measure "$@"
     fi
 }
+# What ran just before matters too: a tool that starts right after xmllint released 1.5 GB of
+# small pages spends far more system time getting its huge pages. So the order of the tools
+# turns by one each round and the two conditions swap every other round: each tool takes each
+# place about equally often.
+run() {
+    case $1 in
+    ours) under "$2" "$cache/xml-parse-ours" parse "$data" >>"$cache/ours-$2.txt" ;;
+    pugixml) under "$2" "$cache/xml-parse-pugixml" "$data" >>"$cache/pugixml-$2.txt" ;;
+    libxml2) under "$2" xmllint --noout "$data" >>"$cache/libxml2-$2.txt" ;;
+    esac
+}
 i=0
 while [ $i -lt "$rounds" ]; do
-    for cond in plain huge; do
-        under $cond "$cache/xml-parse-ours" parse "$data" >>"$cache/ours-$cond.txt"
-        under $cond "$cache/xml-parse-pugixml" "$data" >>"$cache/pugixml-$cond.txt"
-        under $cond xmllint --noout "$data" >>"$cache/libxml2-$cond.txt"
+    case $((i % 3)) in
+    0) tools="ours pugixml libxml2" ;;
+    1) tools="pugixml libxml2 ours" ;;
+    *) tools="libxml2 ours pugixml" ;;
+    esac
+    conds="plain huge"
+    [ $((i / 3 % 2)) = 1 ] && conds="huge plain"
+    for cond in $conds; do
+        for tool in $tools; do
+            run $tool $cond
+        done
     done
     i=$((i + 1))
 done
