@@ -2,6 +2,7 @@
 
 #include "common/src/xml/xdStreams.h"
 
+#include <QByteArrayList>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -226,6 +227,107 @@ TEST(TxdStringTable, ManyAndLongTextsKeepTheirIds)
     EXPECT_EQ(table.Count(), 0);
     EXPECT_EQ(table.AddString("again"), 1);
     EXPECT_EQ(table.AddString(texts[5]), 2);
+}
+
+TEST(TxdStringTable, DeferredTextsGetTheIdsOfImmediateOnes)
+{
+    // Texts added for later id wait in a queue, mixed with texts added at once: every id must
+    // be the one the same texts added at once in the same order get. The mix covers a new text
+    // added at once while texts wait (one of them equal to it), repeats, empty texts and texts
+    // too long to wait.
+    TxdStringTable deferred, direct;
+    std::vector<int> ids(4000, -1), expected(4000, -1);
+    uint32_t seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const uint32_t r = next();
+        QByteArray text;
+        switch (r % 6) {
+        case 0: text = "name" + QByteArray::number(r % 50); break;
+        case 1: text = QByteArray(); break;
+        case 2: text = QByteArray(57 + r % 40, char('a' + r % 26)); break;
+        default: text = "value" + QByteArray::number(r % 700); break;
+        }
+        expected[i] = direct.AddString(text);
+        if (r % 5 == 0)
+            ids[i] = deferred.AddString(text);
+        else
+            deferred.AddStringLater(std::string_view(text.constData(), size_t(text.size())), &ids[i]);
+        if (i % 1000 == 999) {
+            deferred.Flush();
+            ASSERT_EQ(std::vector<int>(ids.begin(), ids.begin() + i + 1),
+                      std::vector<int>(expected.begin(), expected.begin() + i + 1));
+        }
+    }
+    deferred.Flush();
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(deferred.Count(), direct.Count());
+
+    // Reading the count lets every waiting text in first.
+    TxdStringTable table;
+    int a = -1, b = -1;
+    table.AddStringLater("first", &a);
+    table.AddStringLater("second", &b);
+    EXPECT_EQ(table.Count(), 2);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    // Clearing drops waiting texts: their targets are never written.
+    table.AddStringLater("gone", &b);
+    table.Clear();
+    table.Flush();
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(table.AddString("new"), 1);
+}
+
+TEST(TXmlTree, ValuesKeepFirstAppearanceIdsAndHooksSeeThem)
+{
+    // Values are interned late during a parse; names at once. Ids must still follow the
+    // document, also where a new element name arrives while values wait.
+    QByteArray text = "<r>";
+    QByteArrayList order = {"r"};
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray name = i == 30 ? "late" : "e";
+        const QByteArray v = "v" + QByteArray::number(i), t = "t" + QByteArray::number(i % 40);
+        text += "<" + name + " a=\"" + v + "\">" + t + "</" + name + ">";
+        for (const QByteArray &s : {name, QByteArray("a"), v, t})
+            if (!order.contains(s))
+                order << s;
+    }
+    text += "<x>e</x></r>";
+    order << "x";
+    {
+        TXmlTree doc;
+        doc.LoadFromText(text);
+        TxdStringTable &table = doc.StringTable();
+        EXPECT_EQ(table.Count(), order.size());
+        for (qsizetype i = 0; i < order.size(); ++i)
+            EXPECT_EQ(table.AddString(order[i]), int(i + 1)) << order[i].constData();
+        EXPECT_EQ(doc.GetRoot()->GetNodes(30)->GetAttributeValueByName("a"), "v30");
+        EXPECT_EQ(doc.GetRoot()->GetNodes(59)->GetValue(), "t19");
+    }
+    {
+        // A hook reads the values of the nodes as they are loaded.
+        TXmlTree doc;
+        QByteArrayList loaded;
+        doc.OnNodeLoaded = [&](TXmlTree *, TXmlNode *node) {
+            if (node->GetElementType() == xeAttribute || node->GetElementType() == xeCharData)
+                loaded << node->GetValue();
+        };
+        doc.LoadFromText("<r><e a=\"one\">two</e><e a=\"three\">four</e></r>");
+        EXPECT_EQ(loaded, (QByteArrayList{"one", "two", "three", "four"}));
+    }
+    {
+        // A message hook reads values read before the message.
+        TXmlTree doc;
+        QByteArrayList seen;
+        doc.OnDebugOut = [&](TxdObject *, TxdDebugLevel level, const QByteArray &) {
+            TXmlNode *first = doc.GetRoot() ? doc.GetRoot()->GetNodes(0) : nullptr;
+            if (level == dlFail && first)
+                seen << first->GetAttributeValueByName("a") << first->GetValue();
+        };
+        doc.LoadFromText("<r><e a=\"one\">two</e><e a=\"x<\">five</e></r>");
+        EXPECT_EQ(seen, (QByteArrayList{"one", "two"}));
+    }
 }
 
 TEST(TXmlTree, NodesOfALargeDocumentKnowTheirDocument)

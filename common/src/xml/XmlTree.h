@@ -228,6 +228,8 @@ protected:
     // Ends the life of a node and its sub-nodes; the memory returns with the document's store.
     static void Destroy(TXmlNode *node);
     int AddId(std::string_view text) const;
+    // Adds a value whose id may be written to *target later, see TxdStringTable::AddStringLater.
+    void AddIdLater(std::string_view text, int *target) const;
     std::string_view IdView(int id) const;
     void NodeCreated();
     void NodeLoaded();
@@ -272,6 +274,7 @@ public:
     QByteArray GetStoredText() const;
     std::string_view StoredView() const { return IdView(FTextId); }
     void SetStoredText(std::string_view text) { FTextId = AddId(text); }
+    void SetStoredTextLater(std::string_view text) { AddIdLater(text, &FTextId); }
 
 protected:
     int FTextId = 0;
@@ -590,6 +593,10 @@ public:
     TxdNodeEvent OnNodeNew;
     TxdNodeEvent OnNodeLoaded;
     TxdProgressEvent OnProgress;
+
+    // A message may reach a hook that reads the tree: the values still waiting for their ids
+    // get them first.
+    void DebugMessage(TxdObject *sender, TxdDebugLevel level, const QByteArray &text) override;
 
     // Nesting deeper than this is refused: parsing recurses once per level.
     static constexpr int MaxDepth = 1000;

@@ -93,6 +93,12 @@ int TXmlTree::GetRootContainerCount() const
     return count;
 }
 
+void TXmlTree::DebugMessage(TxdObject *sender, TxdDebugLevel level, const QByteArray &text)
+{
+    FStrings.Flush();
+    TxdDebugComponent::DebugMessage(sender, level, text);
+}
+
 void TXmlTree::Reset()
 {
     ClearNodes();
@@ -147,6 +153,15 @@ void TXmlTree::LoadFromStream(TxdStream &stream)
     const int chunkSize = int(left >= 0 && left < ChunkSize ? std::max<int64_t>(left + 1, 256) : ChunkSize);
     {
         TxdXmlParser parser(stream, chunkSize, this);
+        // On failure the nodes read so far keep their values; a flush that fails itself drops
+        // the texts that still wait for their ids.
+        const TScopeFail flushStrings([&] {
+            try {
+                FStrings.Flush();
+            } catch (...) {
+                FStrings.DiscardPending();
+            }
+        });
         // What the parser found out about the encoding is kept also when the text is refused.
         const TScopeExit keepEncoding([&] {
             EncodingKind = parser.Kind();

@@ -168,7 +168,7 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
     bool closed = false;
     const std::string_view value = ReadQuoted(parser, quote, &closed);
     if (quote) {
-        FValue.Inline.Id = AddId(value);
+        AddIdLater(value, &FValue.Inline.Id);
         FValue.Inline.Quote = quote;
         const auto *less = static_cast<const char *>(std::memchr(value.data(), '<', value.size()));
         if (!closed) {
@@ -316,7 +316,7 @@ void TxdElement::ParseText(TxdXmlParser &parser)
         text = TrimView(text);
     if (!text.empty()) {
         auto *node = Create<TxdCharData>(Owner());
-        node->SetStoredText(text);
+        node->SetStoredTextLater(text);
         node->FSourcePos = position;
         const int index = AddNode(node);
         if (FValueIndex < 0)
@@ -551,14 +551,17 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
             node->NodeCreated();
         node->Parse(parser);
         node->NodeLoaded();
-        if (kind == xeDeclaration)
+        if (kind == xeDeclaration) {
+            FStrings.Flush();
             parser.DeclareEncoding(node->GetAttributeValueByName("encoding"));
+        }
         if (kind == xeComment && DropCommentsOnParse) {
             parser.Report(dlInfo, "option DropCommentsOnParse is true, deleting comment");
             FNodes.Extract(FNodes.IndexOf(node));
             TXmlNode::Destroy(node);
         }
     }
+    FStrings.Flush();
     parser.FinishDecoding();
 }
 

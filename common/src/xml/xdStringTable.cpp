@@ -161,11 +161,9 @@ void TxdStringTable::Rehash(int shift)
     FMask = mask;
 }
 
-int TxdStringTable::AddString(std::string_view text)
+// The id of a text already held, or 0.
+[[gnu::always_inline]] inline int TxdStringTable::Lookup(std::string_view text, uint64_t hash)
 {
-    if (text.empty())
-        return 0;
-    const uint64_t hash = HashBytes(text);
     const uint32_t tag = uint32_t(hash) | 1; // never 0, so a used slot is never 0
     for (size_t i = size_t(hash >> FShift) & FMask;; i = (i + 1) & FMask) {
         const uint64_t slot = FSlots[i];
@@ -175,9 +173,76 @@ int TxdStringTable::AddString(std::string_view text)
                 && SameBytes(entry + EntryHeader, text.data(), text.size()))
                 return int(StoredId(entry));
         } else if (slot == 0) {
-            return Insert(text, hash);
+            return 0;
         }
     }
+}
+
+int TxdStringTable::AddString(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const uint64_t hash = HashBytes(text);
+    if (const int id = Lookup(text, hash))
+        return id;
+    if (FPendingCount) {
+        // A new text takes the next id: the texts waiting came first and get theirs before;
+        // one of them may be this very text.
+        FlushPending();
+        if (const int id = Lookup(text, hash))
+            return id;
+    }
+    return Insert(text, hash);
+}
+
+void TxdStringTable::Enqueue(std::string_view text, int *target)
+{
+    const uint64_t hash = HashBytes(text);
+    __builtin_prefetch(&FSlots[size_t(hash >> FShift) & FMask]);
+    TPending &p = FPending[(FPendingHead + FPendingCount) & (PendingDepth - 1)];
+    p.Hash = hash;
+    p.Target = target;
+    p.Length = uint32_t(text.size());
+    std::memcpy(p.Bytes, text.data(), text.size());
+    ++FPendingCount;
+    // Halfway through the queue the slot of a text has arrived: fetch the entry it names, which
+    // a text already held is compared with.
+    if (FPendingCount > PendingDepth / 2) {
+        const TPending &half = FPending[(FPendingHead + FPendingCount - 1 - PendingDepth / 2) & (PendingDepth - 1)];
+        const uint64_t slot = FSlots[size_t(half.Hash >> FShift) & FMask];
+        if (uint32_t(slot >> 32) == (uint32_t(half.Hash) | 1))
+            __builtin_prefetch(Entry(uint32_t(slot)));
+    }
+}
+
+void TxdStringTable::ResolveOldest()
+{
+    TPending &p = FPending[FPendingHead];
+    const std::string_view text(p.Bytes, p.Length);
+    int id = Lookup(text, p.Hash);
+    if (!id)
+        id = Insert(text, p.Hash);
+    *p.Target = id;
+    FPendingHead = (FPendingHead + 1) & (PendingDepth - 1);
+    --FPendingCount;
+}
+
+[[gnu::noinline]] void TxdStringTable::AddPending(std::string_view text, int *target)
+{
+    if (text.size() > PendingBytes) {
+        // Too long to wait in the queue: the texts before it get their ids first.
+        FlushPending();
+        *target = AddString(text);
+        return;
+    }
+    ResolveOldest();
+    Enqueue(text, target);
+}
+
+[[gnu::noinline]] void TxdStringTable::FlushPending()
+{
+    while (FPendingCount)
+        ResolveOldest();
 }
 
 // Out of line: the lookup above then needs fewer registers saved on every call.
@@ -220,6 +285,8 @@ QByteArray TxdStringTable::GetString(int id)
 
 void TxdStringTable::Clear()
 {
+    FPendingHead = 0;
+    FPendingCount = 0;
     FEntries.clear();
     FEntries.shrink_to_fit();
     FBlocks.clear();

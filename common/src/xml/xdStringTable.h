@@ -25,15 +25,57 @@ public:
     TxdStringTable &operator=(const TxdStringTable &) = delete;
 
     int AddString(std::string_view text);
+    // Adds a text whose id is not needed at once: the id is written to *target by a later call
+    // or by Flush(), and ids still come in order of first appearance. Until then the text
+    // waits in a short queue while the memory its lookup needs is fetched, so a parse does not
+    // stall on every text's cache miss. target must stay valid until Flush().
+    void AddStringLater(std::string_view text, int *target)
+    {
+        if (text.empty()) {
+            *target = 0;
+            return;
+        }
+        if (text.size() > PendingBytes || FPendingCount == PendingDepth)
+            AddPending(text, target);
+        else
+            Enqueue(text, target);
+    }
+    // Adds every waiting text and writes its id.
+    void Flush()
+    {
+        if (FPendingCount)
+            FlushPending();
+    }
+    // Forgets the waiting texts, for when their targets are about to go.
+    void DiscardPending() { FPendingCount = 0; }
     int AddString(const char *text) { return AddString(std::string_view(text)); }
     int AddString(const QByteArray &text) { return AddString(std::string_view(text.constData(), size_t(text.size()))); }
     // The stored bytes; valid until the table is cleared.
     std::string_view GetStringView(int id);
     QByteArray GetString(int id);
-    int Count() const { return int(FEntries.size()); }
+    int Count()
+    {
+        Flush();
+        return int(FEntries.size());
+    }
     void Clear();
 
 private:
+    static constexpr int PendingDepth = 32; // a power of two
+    static constexpr size_t PendingBytes = 56;
+    struct TPending
+    {
+        uint64_t Hash;
+        int *Target;
+        uint32_t Length;
+        char Bytes[PendingBytes];
+    };
+
+    int Lookup(std::string_view text, uint64_t hash);
+    void Enqueue(std::string_view text, int *target);
+    void AddPending(std::string_view text, int *target);
+    void FlushPending();
+    void ResolveOldest();
     int Insert(std::string_view text, uint64_t hash);
     uint32_t Store(std::string_view text, uint32_t id);
     const char *Entry(uint32_t ref) const;
@@ -54,6 +96,10 @@ private:
     uint64_t *FSlots = &FNoSlot;
     size_t FMask = 0;
     int FShift = 63;
+    // The waiting texts, oldest at FPendingHead.
+    TPending FPending[PendingDepth];
+    int FPendingHead = 0;
+    int FPendingCount = 0;
 };
 
 // Writes a UTF-8 text to a stream unless it is empty.
