@@ -4,10 +4,10 @@
 #include "core/base/USystemInfo.h"
 #include "platform/UException.h"
 #include "platform/UFolders.h"
+#include "platform/UScopeGuard.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <cstdio>
 
@@ -90,7 +90,7 @@ void TApp::FreeInstance()
         return;
     // The getters keep answering while the object frees its parts; a part that fails to close
     // must not leave a half-freed object behind that a second attempt would free again.
-    const auto clear = qScopeGuard([] { AppInstance().reset(); });
+    const TScopeExit clear([] { AppInstance().reset(); });
     AppInstance()->BeforeDestruction();
 }
 
@@ -140,7 +140,7 @@ void TApp::RunWindowMode()
 {
     FGUI = true;
     InitLogs();
-    const auto freeLogs = qScopeGuard([this] { FreeLogs(); });
+    const TScopeExit freeLogs([this] { FreeLogs(); });
     RunGUI();
 }
 

@@ -5,13 +5,14 @@
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UTicks.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QScopeGuard>
+
 #include <QTimer>
 #include <QUrl>
 
@@ -213,7 +214,7 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     reply->setReadBufferSize(ReadBufferSize);
     TTransfer transfer{reply.get()};
     FTransfer = &transfer;
-    const auto forgetTransfer = qScopeGuard([this, &transfer] {
+    const TScopeExit forgetTransfer([this, &transfer] {
         if (!transfer.Orphaned)
             FTransfer = nullptr;
     });
