@@ -1,12 +1,14 @@
 #include "data/memory/UCondition.h"
 
 #include "data/memory/UData.h"
+#include "data/memory/UDlStartup.h"
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
 #include "platform/UScopeGuard.h"
 
 #include <QVarLengthArray>
 
+#include <atomic>
 #include <cstring>
 
 namespace tolvane {
@@ -26,22 +28,45 @@ bool IsText(const Variant &v) { return v.IsStr(); }
 
 } // namespace
 
-const TLexemList &FilterSymbolLexems()
+namespace {
+
+struct TFilterLexems
 {
-    static const auto list = MakeLexems({{"=", 1}, {">", 2}, {"<", 3}, {">=", 4}, {"<=", 5},
-                                         {"<>", 6}, {"(", 7}, {")", 8}, {"-", 9}, {"+", 10},
-                                         {"[", 11}, {"]", 12}});
-    return *list;
+    std::unique_ptr<TLexemList> Symbols, Keywords;
+};
+
+std::atomic<TFilterLexems *> FilterLexems{nullptr};
+
+const TFilterLexems &Lexems()
+{
+    const TFilterLexems *lexems = FilterLexems.load(std::memory_order_acquire);
+    if (!lexems) {
+        InitializeDataLayer();
+        lexems = FilterLexems.load(std::memory_order_acquire);
+    }
+    Q_ASSERT(lexems);
+    return *lexems;
 }
 
-const TLexemList &FilterKeywordLexems()
+} // namespace
+
+void CreateFilterLexems()
 {
-    static const auto list = MakeLexems({{"AND", 13}, {"FALSE", 14}, {"IS", 15}, {"LIKE", 16},
-                                         {"NOT", 17}, {"NULL", 18}, {"OR", 19}, {"TRUE", 20},
-                                         {"IN", 21}, {"LOWER", 22}, {"UPPER", 23},
-                                         {"BETWEEN", 24}});
-    return *list;
+    if (FilterLexems.load(std::memory_order_acquire))
+        return;
+    auto lexems = std::make_unique<TFilterLexems>();
+    lexems->Symbols = MakeLexems({{"=", 1}, {">", 2}, {"<", 3}, {">=", 4}, {"<=", 5}, {"<>", 6},
+                                  {"(", 7}, {")", 8}, {"-", 9}, {"+", 10}, {"[", 11}, {"]", 12}});
+    lexems->Keywords = MakeLexems({{"AND", 13}, {"FALSE", 14}, {"IS", 15}, {"NOT", 17},
+                                   {"NULL", 18}, {"OR", 19}, {"TRUE", 20}, {"LIKE", 16},
+                                   {"IN", 21}, {"LOWER", 22}, {"UPPER", 23}, {"BETWEEN", 24}});
+    FilterLexems.store(lexems.release(), std::memory_order_release);
 }
+
+void FreeFilterLexems() { delete FilterLexems.exchange(nullptr); }
+
+const TLexemList &FilterSymbolLexems() { return *Lexems().Symbols; }
+const TLexemList &FilterKeywordLexems() { return *Lexems().Keywords; }
 
 TBoolParser::TBoolParser(const QString &text) : TParser(text)
 {

@@ -18,8 +18,12 @@ constexpr int fxEqual = 1, fxGreater = 2, fxLess = 3, fxGreaterEqual = 4, fxLess
               fxLIKE = 16, fxNOT = 17, fxNULL = 18, fxOR = 19, fxTRUE = 20, fxIN = 21,
               fxLOWER = 22, fxUPPER = 23, fxBETWEEN = 24;
 
+// The filter lexer's lists, created by the record list unit's start-up and freed by its
+// finalisation (UDlStartup.h).
 const TLexemList &FilterSymbolLexems();
 const TLexemList &FilterKeywordLexems();
+void CreateFilterLexems();
+void FreeFilterLexems();
 
 // The lexer of filter and constraint expressions; quoted strings take doubled quotes.
 class TBoolParser : public TParser

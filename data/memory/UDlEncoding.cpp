@@ -1,5 +1,6 @@
 #include "data/memory/UDlEncoding.h"
 
+#include "data/memory/UDlStartup.h"
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
 
@@ -41,6 +42,14 @@ QByteArray Encoding::GetAnsiString(const QByteArray &bytes) const
 QString Encoding::GetWideString(const QByteArray &bytes) const
 {
     return GetWideString(bytes, 0, bytes.size());
+}
+
+void CLRClassesInitialization()
+{
+    Encoding::Default();
+    Encoding::Unicode();
+    Encoding::BigEndianUnicode();
+    Encoding::UTF8();
 }
 
 const Encoding &Encoding::Default()

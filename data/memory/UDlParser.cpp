@@ -1,6 +1,7 @@
 #include "data/memory/UDlParser.h"
 
 #include "data/memory/UDlEncoding.h"
+#include "data/memory/UDlStartup.h"
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
 #include "platform/UFormatSettings.h"
@@ -89,39 +90,49 @@ int TLexemList::FindLexem(const QChar *text, qsizetype length) const
     return 0;
 }
 
-const TLexemList &BaseSymbolLexems()
+namespace {
+
+// The lists of the common and the SQL lexer, from the unit's start-up to its finalisation.
+struct TParserTables
 {
-    static const auto list = [] {
-        auto l = std::make_unique<TLexemList>();
-        int code = 1;
-        for (char16_t c = u'!'; c <= u'`'; ++c) {
-            if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
-                continue;
-            l->Add(QString(QChar(c)), code++);
-        }
-        l->Sort();
-        return l;
-    }();
-    return *list;
+    std::unique_ptr<TLexemList> CommonSymbols, CommonKeywords, SqlSymbols, SqlKeywords;
+    TClauseList Clauses;
+};
+
+std::atomic<TParserTables *> ParserTables{nullptr};
+
+const TParserTables &Tables()
+{
+    const TParserTables *tables = ParserTables.load(std::memory_order_acquire);
+    if (!tables) {
+        InitializeDataLayer();
+        tables = ParserTables.load(std::memory_order_acquire);
+    }
+    Q_ASSERT(tables);
+    return *tables;
 }
 
-const TLexemList &BaseKeywordLexems()
-{
-    static const auto list = MakeList({{"AND", 29}, {"NOT", 30}, {"OR", 31}});
-    return *list;
-}
+} // namespace
 
-const TLexemList &SqlSymbolLexems()
+void DlParserInitialization()
 {
-    static const auto list = MakeList({{"(", 8}, {")", 9}, {"*", 10}, {",", 12}, {".", 14},
-                                       {"/", 15}, {":", 16}, {";", 17}, {"=", 19}, {"?", 21},
-                                       {"@", 22}});
-    return *list;
-}
-
-const TLexemList &SqlKeywordLexems()
-{
-    static const auto list = MakeList({
+    if (ParserTables.load(std::memory_order_acquire))
+        return;
+    auto tables = std::make_unique<TParserTables>();
+    // The ASCII punctuation from "!" to the grave accent, without digits and capitals, in
+    // code-point order: codes 1 to 28.
+    tables->CommonSymbols = std::make_unique<TLexemList>();
+    int code = 1;
+    for (char16_t c = u'!'; c <= u'`'; ++c) {
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+            continue;
+        tables->CommonSymbols->Add(QString(QChar(c)), code++);
+    }
+    tables->CommonSymbols->Sort();
+    tables->CommonKeywords = MakeList({{"AND", 29}, {"NOT", 30}, {"OR", 31}});
+    tables->SqlSymbols = MakeList({{"*", 10}, {",", 12}, {".", 14}, {"/", 15}, {":", 16},
+                                   {";", 17}, {"=", 19}, {"(", 8}, {")", 9}, {"@", 22}, {"?", 21}});
+    tables->SqlKeywords = MakeList({
         {"ALL", 100}, {"AND", 101}, {"AS", 102}, {"BEGIN", 103}, {"BY", 104}, {"CASE", 105},
         {"COMMIT", 106}, {"DELETE", 108}, {"DESC", 109}, {"DISTINCT", 110}, {"ELSE", 111},
         {"END", 112}, {"EXECUTE", 113}, {"FETCH", 114}, {"FOR", 115}, {"FROM", 116},
@@ -132,14 +143,18 @@ const TLexemList &SqlKeywordLexems()
         {"ROLLBACK", 145}, {"SAVEPOINT", 146}, {"SELECT", 147}, {"SET", 148}, {"THEN", 149},
         {"TO", 150}, {"TRANSACTION", 151}, {"UNION", 152}, {"UPDATE", 153}, {"WHEN", 154},
         {"WHERE", 155}, {"WITH", 156}, {"VALUES", 157}});
-    return *list;
+    // Not sorted: the order is the order of the clauses in a statement.
+    tables->Clauses = {lxWHERE, lxGROUP, lxHAVING, lxUNION, 122, lxMINUS, lxORDER};
+    ParserTables.store(tables.release(), std::memory_order_release);
 }
 
-const TClauseList &SqlClauses()
-{
-    static const TClauseList clauses{lxWHERE, lxGROUP, lxHAVING, lxUNION, 122, lxMINUS, lxORDER};
-    return clauses;
-}
+void DlParserFinalization() { delete ParserTables.exchange(nullptr); }
+
+const TLexemList &BaseSymbolLexems() { return *Tables().CommonSymbols; }
+const TLexemList &BaseKeywordLexems() { return *Tables().CommonKeywords; }
+const TLexemList &SqlSymbolLexems() { return *Tables().SqlSymbols; }
+const TLexemList &SqlKeywordLexems() { return *Tables().SqlKeywords; }
+const TClauseList &SqlClauses() { return Tables().Clauses; }
 
 // TParser --------------------------------------------------------------------------------------
 

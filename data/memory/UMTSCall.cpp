@@ -1,5 +1,6 @@
 #include "data/memory/UMTSCall.h"
 
+#include "data/memory/UDlStartup.h"
 #include "platform/UException.h"
 
 #include <atomic>
@@ -95,6 +96,12 @@ void LoadDtcTransactionManager()
         state.EntryPoint = reinterpret_cast<TDtcGetTransactionManagerEx>(entry);
     state.Loaded = true;
 }
+
+// The loader state (not loaded, no library, the lock of the first load) exists from here on, so
+// that it outlives the finalisation, which frees a loaded library.
+void MTSCallInitialization() { State(); }
+
+void MTSCallFinalization() { UnloadDtcTransactionManager(); }
 
 void UnloadDtcTransactionManager()
 {

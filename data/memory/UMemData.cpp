@@ -3,9 +3,12 @@
 #include "data/memory/UMemData.h"
 
 #include "data/memory/UCondition.h"
+#include "data/memory/UDataSupport.h"
+#include "data/memory/UDlStartup.h"
 #include "platform/UCleanupLog.h"
 #include "platform/UScopeGuard.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,13 +16,32 @@ namespace tolvane {
 
 namespace {
 
-int &RefreshCounter()
-{
-    static int counter = 1;
-    return counter;
-}
+// Every (re)initialised record list takes the next value, so bookmarks of an earlier filling
+// are recognised as stale. Lists on several threads may take values at the same time.
+std::atomic<int> RefreshCounter{1};
+bool MemDataStarted = false;
 
 } // namespace
+
+void MemDataInitialization()
+{
+    if (MemDataStarted)
+        return;
+    MemDataStarted = true;
+    StartWaitHook() = nullptr;
+    StopWaitHook() = nullptr;
+    AppNameHook() = nullptr;
+    CreateFilterLexems();
+    RefreshCounter = 1;
+}
+
+void MemDataFinalization()
+{
+    if (!MemDataStarted)
+        return;
+    MemDataStarted = false;
+    FreeFilterLexems();
+}
 
 TMemData::TMemData()
     : FBlockManager(std::make_unique<TBlockManager>()),
@@ -170,7 +192,7 @@ void TMemData::InitData()
     RowsFetched = 0;
     FOrderSaved = false;
     FBlockManager->ClearFreeList();
-    FRefreshIteration = ++RefreshCounter();
+    FRefreshIteration = ++RefreshCounter;
     FRecordNoCache.clear();
     FRecordNoCacheValid = false;
 }

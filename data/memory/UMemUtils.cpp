@@ -1,5 +1,7 @@
 #include "data/memory/UMemUtils.h"
 
+#include "data/memory/UDlStartup.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <cstring>
@@ -413,6 +415,12 @@ void ZUncompressBlock(void *destination, qsizetype &destinationSize, const void 
         throw EZDecompressionError(QStringLiteral("Error"));
     // Callers that know the size ignore this; the BLOB data checks it against the stored size.
     destinationSize = qsizetype(written);
+}
+
+void MemUtilsInitialization()
+{
+    CompressProc() = ZCompressBlock;
+    UncompressProc() = ZUncompressBlock;
 }
 
 TCompressProc &CompressProc()

@@ -1,0 +1,94 @@
+#include "data/memory/UDlStartup.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace tolvane {
+
+namespace {
+
+// Class tests are the language's dynamic_cast, which holds across shared libraries too, so
+// this unit has no hook to install.
+void DlTypesInitialization() {}
+
+// Seams for the units that are not built yet. Each routine moves into its unit when the unit
+// arrives, and what it must create stands beside it.
+
+// The catalogue of database types into which the provider units declare their types
+// (DBTypeInfos, empty at start-up), and the converters' snapshot of the regional formats (short
+// date and long time formats, date, time and decimal separators, AM and PM texts) so that later
+// changes of the regional settings do not reach the converters.
+void DlDataTypeMapInitialization() {}
+void DlDataTypeMapFinalization() {}
+
+// The shared random generator (SharedRandom), created and seeded, from which the field
+// encryptor draws its IVs and padding, and the pointer to the 16-byte tag that opens every
+// encrypted value.
+void DlEncryptionInitialization() {}
+void DlEncryptionFinalization() {}
+
+// The network entry points of the server enumeration, bound first, then the network manager
+// (NetManager).
+void DlServerEnumeratorInitialization() {}
+void DlServerEnumeratorFinalization() {}
+
+void Nothing() {}
+
+std::recursive_mutex &StartupLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::atomic<bool> Started{false};
+
+// Runs the finalisation when the process ends, after everything made before the start-up.
+struct TExitFinalization
+{
+    ~TExitFinalization() { FinalizeDataLayer(); }
+};
+
+} // namespace
+
+const std::vector<TDlUnit> &DataLayerUnits()
+{
+    static const std::vector<TDlUnit> units{
+        {"DlTypes", DlTypesInitialization, Nothing},
+        {"CLRClasses", CLRClassesInitialization, Nothing},
+        {"DlParser", DlParserInitialization, DlParserFinalization},
+        {"MTSCall", MTSCallInitialization, MTSCallFinalization},
+        {"MemUtils", MemUtilsInitialization, Nothing},
+        {"MemData", MemDataInitialization, MemDataFinalization},
+        {"DlDataTypeMap", DlDataTypeMapInitialization, DlDataTypeMapFinalization},
+        {"DlEncryption", DlEncryptionInitialization, DlEncryptionFinalization},
+        {"DlServerEnumerator", DlServerEnumeratorInitialization, DlServerEnumeratorFinalization},
+    };
+    return units;
+}
+
+void InitializeDataLayer()
+{
+    if (Started.load(std::memory_order_acquire))
+        return;
+    // Recursive: a table used during another unit's start-up only finds its own unit ready.
+    std::lock_guard guard(StartupLock());
+    if (Started.load(std::memory_order_relaxed))
+        return;
+    for (const TDlUnit &unit : DataLayerUnits())
+        unit.Initialization();
+    static TExitFinalization exitFinalization;
+    Started.store(true, std::memory_order_release);
+}
+
+void FinalizeDataLayer()
+{
+    std::lock_guard guard(StartupLock());
+    if (!Started.load(std::memory_order_relaxed))
+        return;
+    Started.store(false, std::memory_order_release);
+    const auto &units = DataLayerUnits();
+    for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+        unit->Finalization();
+}
+
+} // namespace tolvane
