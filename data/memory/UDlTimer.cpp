@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <climits>
 #include <map>
+#include <mutex>
 
 namespace tolvane {
 
@@ -14,7 +15,8 @@ namespace {
 // Ticks from the event loop of the thread that starts a timer, through single-shot Qt timers
 // (so no QObject of ours): each shot arms the next one before it ticks. A restart or a kill
 // drops the timer's arm; a shot still queued for a dropped arm finds it gone and does nothing.
-// Without an event loop on that thread no tick arrives.
+// Without an event loop on that thread no tick arrives. Qt takes intervals up to 24.8 days; a
+// longer one is cut to that.
 class TEventLoopTimerHost : public IDlTimerHost
 {
 public:
@@ -22,11 +24,23 @@ public:
     {
         auto arm = std::make_shared<TArm>();
         arm->Interval = int(std::min<quint32>(interval, INT_MAX));
-        FArms[&timer] = arm;
+        {
+            std::lock_guard guard(FLock); // timers of several threads share the host
+            FArms[&timer] = arm;
+        }
         Schedule(timer, arm);
         return true;
     }
-    void KillTimer(TDlTimer &timer) override { FArms.erase(&timer); }
+    void KillTimer(TDlTimer &timer) override
+    {
+        std::shared_ptr<TArm> dropped; // released outside the lock
+        std::lock_guard guard(FLock);
+        const auto found = FArms.find(&timer);
+        if (found != FArms.end()) {
+            dropped = std::move(found->second);
+            FArms.erase(found);
+        }
+    }
 
 private:
     struct TArm
@@ -44,6 +58,7 @@ private:
                                timer.Tick();
                            });
     }
+    std::mutex FLock;
     std::map<TDlTimer *, std::shared_ptr<TArm>> FArms;
 };
 
