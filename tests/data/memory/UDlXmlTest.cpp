@@ -69,6 +69,7 @@ TEST(XmlTextReader, ReadsTheNodesOfADocument)
         {"<a\n\tx=\"1\"\n/>", "3 a= @x=1"},
         // Text across child tags belongs to the outer element.
         {"<a>x<b/>y</a>", "1 a= | 8 =x<b/>y | 2 a="},
+        {"<c_2>x<b/>y</c_2>", "1 c_2= | 8 =x<b/>y | 2 c_2="},
         // A start tag that never closes ends the document.
         {"<a><b x=\"1\"", "1 a="},
     };
