@@ -285,7 +285,9 @@ void TShTimer::Tick()
     if (!FEnabled || !FOnTimer)
         return;
     try {
-        FOnTimer(*this);
+        // A copy runs, so a handler that destroys its timer keeps its own captures alive.
+        const TNotifyEvent handler = FOnTimer;
+        handler(*this);
     } catch (const std::exception &error) {
         ShShowException(error);
     } catch (...) {
