@@ -158,7 +158,7 @@ private:
     std::recursive_mutex FLock;
     std::atomic<bool> FReceivePending{false};
     std::atomic<bool> FClosed{false};
-    int FReceiveTimeout = 0;
+    std::atomic<int> FReceiveTimeout{0};
     ManualResetEvent FCloseEvent;
     TBytes *FReceiveBuffer = nullptr;
     int FReceiveOffset = 0;

@@ -204,6 +204,24 @@ TEST(ShSocketTest, AConnectThatGetsNoAnswerTimesOutAndFreesTheCaller)
     EXPECT_FALSE(socket.IsOpen());
 }
 
+TEST(ShSocketTest, AnAbandonedLookUpNeverTouchesTheSocketItWasFor)
+{
+    int port;
+    {
+        TListener closed;
+        port = closed.Port();
+    }
+    // With no time at all the caller gives up before the look-up ends, frees the socket at
+    // once, and the look-up finishes later on its own.
+    for (int i = 0; i < 20; ++i) {
+        auto socket = std::make_unique<Socket>();
+        EXPECT_THROW(TPlainSocket::ConnectWithTimeout(*socket, "localhost", port, 0),
+                     SocketException);
+        socket.reset();
+    }
+    usleep(200000); // give the late look-ups time to finish while the test still runs
+}
+
 TEST(ShSocketTest, BindingATakenPortFails)
 {
     TListener taken;
