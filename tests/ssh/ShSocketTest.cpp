@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -277,6 +279,70 @@ TEST(ShSocketTest, ClosingAListenerWakesItsAccept)
     server.Listener.Close();
     acceptor.join();
     EXPECT_TRUE(failed);
+}
+
+TEST(ShSocketTest, NewAndAcceptedSocketsCarryTheirOptions)
+{
+    TConnection connection;
+    const struct { const char *name; Socket *socket; int level, option, expected; } cases[] = {
+        {"client keep-alive", &connection.Client, SOL_SOCKET, SO_KEEPALIVE, 1},
+        {"client idle", &connection.Client, IPPROTO_TCP, TCP_KEEPIDLE, 15},
+        {"client interval", &connection.Client, IPPROTO_TCP, TCP_KEEPINTVL, 1},
+        {"client no delay", &connection.Client, IPPROTO_TCP, TCP_NODELAY, 1},
+        {"accepted no delay", connection.Peer.get(), IPPROTO_TCP, TCP_NODELAY, 1},
+        {"accepted keep-alive", connection.Peer.get(), SOL_SOCKET, SO_KEEPALIVE, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.socket->GetOption(c.level, c.option), c.expected);
+    }
+    EXPECT_EQ(connection.Peer->RemoteEndPoint().Address().ToString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(connection.Client.RemoteEndPoint().Port(), connection.Server.Port());
+    try {
+        connection.Client.SetOption(SOL_SOCKET, -1, 1);
+        FAIL() << "set";
+    } catch (const SocketException &error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Socket error. WSAGetLastError return 92($5C)"));
+    }
+}
+
+TEST(ShSocketTest, AReceiveWithoutDataEndsAfterTheReceiveTimeOut)
+{
+    TConnection connection;
+    connection.Client.SetReceiveTimeout(1);
+    TBytes buffer(8);
+    try {
+        connection.Client.Receive(buffer, 0, 0, 8);
+        FAIL() << "received";
+    } catch (const SocketException &error) {
+        EXPECT_EQ(error.ErrorCode(), EAGAIN);
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Socket error on reading. WSAGetLastError return 11($B)"));
+    }
+}
+
+TEST(ShDataPacketTest, RoomAndCompaction)
+{
+    TDataPacket packet;
+    EXPECT_EQ(packet.Buffer.size(), 35840u);
+    EXPECT_FALSE(packet.HasData());
+    packet.WritePos = 35000;
+    packet.EnsureRoom(840); // fits exactly
+    EXPECT_EQ(packet.Buffer.size(), 35840u);
+    packet.EnsureRoom(2000);
+    EXPECT_EQ(packet.Buffer.size(), 37000u);
+    packet.Buffer[34998] = 'x';
+    packet.Buffer[34999] = 'y';
+    packet.ReadPos = 34998;
+    packet.Compact();
+    EXPECT_EQ(packet.ReadPos, 4);
+    EXPECT_EQ(packet.WritePos, 6);
+    EXPECT_EQ(packet.Buffer[4], 'x');
+    EXPECT_EQ(packet.Buffer[5], 'y');
+    EXPECT_TRUE(packet.HasData());
+    packet.EnsureRoom(1);
+    EXPECT_EQ(packet.Buffer.size(), 37000u); // never shrinks
 }
 
 TEST(ShPlainSocketTest, BlockingReadsTakeExactlyWhatIsAsked)
