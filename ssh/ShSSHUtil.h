@@ -30,4 +30,23 @@ private:
     std::int32_t FErrorCode;
 };
 
+// A text of the message catalogue (ShConsts.h) filled in printf style; "%s" takes UTF-8 text.
+QString ShFormat(const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// Identification texts and the big-endian byte order of the SSH wire format.
+class TSshUtil
+{
+public:
+    // "SSH-2.0-..." for SSH-2, the SSH-1.5 text otherwise.
+    static QString ClientVersion(bool ssh2);
+    // Store and read a 32-bit value most significant byte first; the four bytes from index must
+    // lie inside the array (EShError otherwise).
+    static void PutUInt32BE(TBytes &data, std::uint32_t value, int index);
+    static std::uint32_t GetUInt32BE(const TBytes &data, int index);
+};
+
 } // namespace tolvane
