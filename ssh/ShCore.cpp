@@ -270,8 +270,10 @@ void TShKeyUtils::ImportPublicBlob(TShKey &key, const TBytes &bytes)
                              ? std::vector<const TBytes *>{&key.FRsa.e, &key.FRsa.n}
                              : std::vector<const TBytes *>{&key.FDsa.p, &key.FDsa.q, &key.FDsa.g,
                                                            &key.FDsa.y};
+    // Values must be canonical mpints (no spare leading zero, not zero): otherwise the key
+    // would never equal its stored copy, whose values are normalised.
     for (const TBytes *value : values)
-        if (value->size() > std::size_t(TShKey::MaxValueBytes))
+        if (value->size() > std::size_t(TShKey::MaxValueBytes) || *value != Normalized(*value))
             Fail(shmsg::SKeyBroken);
     if (key.FAlgorithm == aaRSA) {
         const int bits = TBigInteger::BitCount(TBigInteger::CreateFromBytes(key.FRsa.n));

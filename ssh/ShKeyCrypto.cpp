@@ -190,7 +190,8 @@ bool TShKey::Verify(const TBytes &data, const TBytes &signature, TShSignatureHas
 // out of the decrypted signature.
 bool TShKey::VerifyRsa(const TBytes &digest, const TBytes &signature, TShSignatureHash hash)
 {
-    if (FRsa.n.size() > std::size_t(MaxValueBytes) || FRsa.e.size() > std::size_t(MaxValueBytes))
+    // A huge public exponent would make one verification take hours.
+    if (FRsa.n.size() > std::size_t(MaxValueBytes) || Normalized(FRsa.e).size() > 8)
         return false;
     const TBigInteger n = Int(FRsa.n), e = Int(FRsa.e), s = Int(signature);
     const int bits = TBigInteger::BitCount(n);
@@ -210,6 +211,10 @@ bool TShKey::VerifyDsa(const TBytes &digest, const TBytes &signature)
         if (value->size() > std::size_t(MaxValueBytes))
             return false;
     const TBigInteger p = Int(FDsa.p), q = Int(FDsa.q), g = Int(FDsa.g), y = Int(FDsa.y);
+    // The exponents are below q: a q of more than 256 bits is no DSA key SSH uses, and would
+    // make the verification slow.
+    if (TBigInteger::BitCount(q) > 256)
+        return false;
     const int half = int(signature.size() / 2);
     const TBigInteger r = TBigInteger::CreateFromBytes(signature, 0, half);
     const TBigInteger s = TBigInteger::CreateFromBytes(signature, half, half);

@@ -179,6 +179,17 @@ TEST_F(TShKeyTest, DsaSignaturesAgreeWithOpenSsl)
     for (const TBytes *bad : {&zeroS, &zeroR, &rIsQ})
         EXPECT_FALSE(key.Verify(data, *bad));
     EXPECT_FALSE(key.Verify(data, first, shSHA256));
+
+    // A q of more than 256 bits is no SSH DSA key: its exponents would make verifying slow.
+    TSSH2DataStream wideQ;
+    wideQ.WriteAString("ssh-dss");
+    wideQ.WriteMPIntBytes(key.Dsa().p);
+    wideQ.WriteMPIntBytes(TBytes(40, 0x7F));
+    wideQ.WriteMPIntBytes(key.Dsa().g);
+    wideQ.WriteMPIntBytes(key.Dsa().y);
+    TShKey wide;
+    TShKeyUtils::ImportPublicBlob(wide, wideQ.ToBytes());
+    EXPECT_FALSE(wide.Verify(data, TBytes(80, 1)));
 }
 
 TEST_F(TShKeyTest, SigningNeedsAPrivateKey)
@@ -217,17 +228,31 @@ TEST_F(TShKeyTest, PublicBlobsFromServersAreChecked)
     EXPECT_EQ(ErrorOf([&] { TShKeyUtils::ImportPublicBlob(refused, TBytes(blob.begin(), blob.end() - 3)); }),
               "Unexpected end of data packet");
 
-    // RSA moduli below 1024 bits, and values too large to compute with, are refused.
-    const struct { TBytes modulus; const char *message; } moduli[] = {
-        {TBytes(96, 0xC3), "RSA keys of fewer than 1024 bits are refused (768 bits)"},
-        {TBytes(3000, 0xC3), "Key is broken"}};
+    // RSA moduli below 1024 bits, values too large to compute with and values that are no
+    // canonical mpint (a spare leading zero, zero itself) are refused.
+    TBytes spareZero = key.Rsa().n;
+    spareZero.insert(spareZero.begin(), {0, 0});
+    const struct { TBytes exponent, modulus; const char *message; } moduli[] = {
+        {{1, 0, 1}, TBytes(96, 0xC3), "RSA keys of fewer than 1024 bits are refused (768 bits)"},
+        {{1, 0, 1}, TBytes(3000, 0xC3), "Key is broken"},
+        {{1, 0, 1}, spareZero, "Key is broken"},
+        {{0, 0, 1, 0, 1}, key.Rsa().n, "Key is broken"},
+        {{}, key.Rsa().n, "Key is broken"}};
     for (const auto &c : moduli) {
         TSSH2DataStream small;
         small.WriteAString("ssh-rsa");
-        small.WriteMPIntBytes(TBytes{1, 0, 1});
+        small.WriteMPIntBytes(c.exponent);
         small.WriteMPIntBytes(c.modulus);
         EXPECT_EQ(ErrorOf([&] { TShKeyUtils::ImportPublicBlob(refused, small.ToBytes()); }), c.message);
     }
+    // A public exponent of more than 64 bits verifies nothing: its arithmetic would take hours.
+    TSSH2DataStream hugeExponent;
+    hugeExponent.WriteAString("ssh-rsa");
+    hugeExponent.WriteMPIntBytes(TBytes(256, 0x7F));
+    hugeExponent.WriteMPIntBytes(key.Rsa().n);
+    TShKey slow;
+    TShKeyUtils::ImportPublicBlob(slow, hugeExponent.ToBytes());
+    EXPECT_FALSE(slow.Verify(Text("data"), TBytes(200, 1)));
 }
 
 TEST_F(TShKeyTest, StorageBlobsRoundTrip)
