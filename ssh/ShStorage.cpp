@@ -10,6 +10,8 @@
 
 #include <openssl/crypto.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -437,8 +439,8 @@ void TShFileStorage::DeleteObject(TShStoredObject &object)
 {
     CheckReadOnly();
     const QString fileName = FileName(object.Kind(), object.Name());
-    const QByteArray native = QFile::encodeName(fileName);
-    if (std::remove(native.constData()) != 0 && errno != ENOENT)
+    // unlink, not remove: an empty folder of that name is no stored object.
+    if (::unlink(QFile::encodeName(fileName).constData()) != 0 && errno != ENOENT)
         throw EInOutError(errno);
 }
 

@@ -237,6 +237,11 @@ TEST_F(TShFileStorageTest, ListsOnlyItsOwnExtension)
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
     EXPECT_EQ(FStorage.GetNames(okUser), QStringList{QStringLiteral("u")});
+    // Deleting the object "d" leaves the folder d.key alone.
+    TShKey folderNamed;
+    folderNamed.SetKeyName(QStringLiteral("d"));
+    EXPECT_THROW(FStorage.DeleteObject(folderNamed), Exception);
+    EXPECT_TRUE(QFileInfo(FStorage.FullPath() + QStringLiteral("/d.key")).isDir());
     TShFileStorage missing;
     missing.SetPath(FFolder.filePath(QStringLiteral("nowhere")));
     EXPECT_EQ(missing.GetKeys()->Count(), 0);
