@@ -309,6 +309,11 @@ void TShUser::EndUpdate()
         Changed();
 }
 
+void TShUser::SetList(TShUserList *list)
+{
+    MoveToList(list);
+}
+
 void TShUser::SetUserName(const QString &name)
 {
     if (name == FName)
@@ -444,6 +449,11 @@ void TShCertificate::SetReady(bool value)
     if (!FList)
         NotReadyWithoutStorage(shmsg::SCertNotReady);
     FList->Storage()->LoadObject(*this);
+}
+
+void TShCertificate::SetList(TShCertificateList *list)
+{
+    MoveToList(list);
 }
 
 void TShCertificate::Import(const TBytes &bytes, const QString &password)

@@ -8,6 +8,8 @@ namespace tolvane {
 
 class TShObjList;
 class TShKeyList;
+class TShUserList;
+class TShCertificateList;
 class TShUser;
 class TShCertificate;
 
@@ -139,6 +141,7 @@ public:
     TShObjectKind Kind() const override { return okUser; }
     bool Ready() const override { return true; }
     void SetUserName(const QString &name);
+    void SetList(TShUserList *list);
     const QString &Attribute() const { return FAttribute; }
     void SetAttribute(const QString &attribute);
     int Authentications() const { return FAuthentications; }
@@ -172,6 +175,7 @@ public:
     TShObjectKind Kind() const override { return okCertificate; }
     bool Ready() const override { return FReady; }
     void SetReady(bool value);
+    void SetList(TShCertificateList *list);
     void Import(const TBytes &bytes, const QString &password);
     TBytes GetEncoded() const;
 

@@ -59,26 +59,22 @@ void TBaseTransform::TransformFinalBlock(TBytes &buffer, int offset, int count)
 
 void TBaseEncryptor::Run(std::uint8_t *buffer, int count)
 {
-    FCipher->SetMode(cmECB);
-    FCipher->EncryptBuffer(buffer, count);
+    FCipher->EncryptECB(buffer, count);
 }
 
 void TBaseDecryptor::Run(std::uint8_t *buffer, int count)
 {
-    FCipher->SetMode(cmECB);
-    FCipher->DecryptBuffer(buffer, count);
+    FCipher->DecryptECB(buffer, count);
 }
 
 void TBaseCBCEncryptor::Run(std::uint8_t *buffer, int count)
 {
-    FCipher->SetMode(cmCBC);
-    FCipher->EncryptBuffer(buffer, count);
+    FCipher->EncryptCBC(buffer, count);
 }
 
 void TBaseCBCDecryptor::Run(std::uint8_t *buffer, int count)
 {
-    FCipher->SetMode(cmCBC);
-    FCipher->DecryptBuffer(buffer, count);
+    FCipher->DecryptCBC(buffer, count);
 }
 
 void TBaseCTRTransform::Run(std::uint8_t *buffer, int count)

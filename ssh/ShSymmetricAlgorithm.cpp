@@ -289,6 +289,30 @@ void TSymmetricAlgorithm::DecryptBuffer(std::uint8_t *buffer, int count)
     Crypt(buffer, count, false);
 }
 
+void TSymmetricAlgorithm::EncryptCBC(std::uint8_t *buffer, int count)
+{
+    FMode = cmCBC;
+    Crypt(buffer, count, true);
+}
+
+void TSymmetricAlgorithm::DecryptCBC(std::uint8_t *buffer, int count)
+{
+    FMode = cmCBC;
+    Crypt(buffer, count, false);
+}
+
+void TSymmetricAlgorithm::EncryptECB(std::uint8_t *buffer, int count)
+{
+    FMode = cmECB;
+    Crypt(buffer, count, true);
+}
+
+void TSymmetricAlgorithm::DecryptECB(std::uint8_t *buffer, int count)
+{
+    FMode = cmECB;
+    Crypt(buffer, count, false);
+}
+
 void TSymmetricAlgorithm::Encrypt(const TBytes &source, int sourceOffset, int count,
                                   TBytes &destination, int destinationOffset)
 {

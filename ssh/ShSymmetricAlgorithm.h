@@ -91,6 +91,11 @@ public:
                  int destinationOffset);
     void EncryptBuffer(std::uint8_t *buffer, int count);
     void DecryptBuffer(std::uint8_t *buffer, int count);
+    // The transforms' entry points: they set the mode first.
+    void EncryptCBC(std::uint8_t *buffer, int count);
+    void DecryptCBC(std::uint8_t *buffer, int count);
+    void EncryptECB(std::uint8_t *buffer, int count);
+    void DecryptECB(std::uint8_t *buffer, int count);
 
     void BeginAction(int action) override;
     void EndAction(int action) override;

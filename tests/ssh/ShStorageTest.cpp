@@ -387,6 +387,14 @@ TEST_F(TShFileStorageTest, UsersKeepTheirFieldsAndKey)
     loaded = reader.GetUsers()->FindUser(QStringLiteral("jörg"));
     EXPECT_TRUE(loaded->Password().isEmpty());
     EXPECT_EQ(loaded->PasswordDigest(), user.PasswordDigest());
+    // Moving a user into a list stores it; leaving the list keeps the name listed and the file.
+    TShUser ann;
+    ann.SetUserName(QStringLiteral("ann"));
+    ann.SetList(FStorage.GetUsers());
+    EXPECT_TRUE(QFileInfo::exists(FStorage.FileName(okUser, QStringLiteral("ann"))));
+    ann.SetList(nullptr);
+    EXPECT_GE(FStorage.GetUsers()->IndexOf(QStringLiteral("ann")), 0);
+    EXPECT_TRUE(QFileInfo::exists(FStorage.FileName(okUser, QStringLiteral("ann"))));
     // A file whose user name differs is refused.
     QFile::copy(FStorage.FileName(okUser, QStringLiteral("jörg")), FStorage.FileName(okUser, QStringLiteral("x")));
     reader.Invalidate();
