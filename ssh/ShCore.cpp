@@ -1,10 +1,525 @@
 #include "ssh/ShCore.h"
-
-#include "ssh/ShSSHUtil.h"
+#include "ssh/ShBase64.h"
+#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShReaderWriter.h"
+#include "ssh/ShStorage.h"
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace tolvane {
+
+
+namespace {
+
+[[noreturn]] void Fail(const char *message)
+{
+    throw EShError(QString::fromLatin1(message));
+}
+
+[[noreturn]] void NotReadyWithoutStorage(const char *notReady)
+{
+    throw EShError(QString::fromLatin1(notReady) + QStringLiteral(" - ")
+                   + QString::fromLatin1(shmsg::SStorageNotSet));
+}
+
+// The stored form of a value: unsigned big-endian without leading zero bytes.
+TBytes Normalized(const TBytes &value)
+{
+    return TBigInteger::GetBytes(TBigInteger::CreateFromBytes(value));
+}
+
+QString BytesToHex(const TBytes &bytes, const QString &separator)
+{
+    QStringList pairs;
+    for (const std::uint8_t b : bytes)
+        pairs.append(QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')));
+    return pairs.join(separator);
+}
+
+} // namespace
+
+TShStoredObject::~TShStoredObject()
+{
+    if (FList)
+        FList->Detach(this);
+}
+
+void TShStoredObject::Rename(const QString &name)
+{
+    if (name == FName)
+        return;
+    if (FList)
+        FList->RenameEntry(this, name);
+    FName = name;
+}
+
+void TShStoredObject::MoveToList(TShObjList *list)
+{
+    if (list == FList)
+        return;
+    if (FList)
+        FList->Detach(this);
+    FList = nullptr;
+    if (list)
+        list->Add(this);
+}
+
+void TShStoredObject::SaveIfListed()
+{
+    if (Ready() && FList && !FName.isEmpty())
+        FList->Storage()->SaveObject(*this);
+}
+
+TShKey::TShKey(TShKeyList *list)
+    : TShStoredObject(list)
+{
+}
+
+TShKey::~TShKey() = default;
+
+void TShKey::SetReady(bool value)
+{
+    if (value == FReady)
+        return;
+    if (!value) {
+        FReady = false;
+        return;
+    }
+    if (!FList)
+        NotReadyWithoutStorage(shmsg::SKeyNotReady);
+    FList->Storage()->LoadObject(*this);
+}
+
+void TShKey::CheckReady()
+{
+    SetReady(true);
+    if (!FReady)
+        Fail(shmsg::SKeyNotReady);
+}
+
+bool TShKey::GetIsPrivate() const
+{
+    return FReady && !(FAlgorithm == aaRSA ? FRsa.d : FDsa.x).empty();
+}
+
+int TShKey::GetBitCount() const
+{
+    if (!FReady)
+        return 0;
+    return 8 * int((FAlgorithm == aaRSA ? FRsa.n : FDsa.p).size());
+}
+
+void TShKey::SetList(TShKeyList *list)
+{
+    if (list == FList)
+        return;
+    if (!FCertificates.empty())
+        Fail(shmsg::SCertKeyStorageCannotChange);
+    MoveToList(list);
+}
+
+void TShKey::ClearValues()
+{
+    FRsa = TRsaValues();
+    FDsa = TDsaValues();
+}
+
+void TShKey::SaveAndNotify()
+{
+    SaveIfListed();
+    for (TShUser *user : FUsers)
+        user->Changed();
+    if (!FCertificates.empty()) // a certificate's key lives in the platform store, absent here
+        Fail(shmsg::SMethodNotOverridden);
+}
+
+void TShKey::Assign(const TShKey &source)
+{
+    if (&source == this)
+        return;
+    FReady = false;
+    FAlgorithm = source.FAlgorithm;
+    FRsa = source.FRsa;
+    FDsa = source.FDsa;
+    FReady = source.FReady;
+    SaveAndNotify();
+}
+
+bool TShKey::IsEqual(TShKey &other)
+{
+    CheckReady();
+    other.CheckReady();
+    if (FAlgorithm != other.FAlgorithm)
+        return false;
+    const bool bothPrivate = GetIsPrivate() && other.GetIsPrivate();
+    if (FAlgorithm == aaRSA)
+        return FRsa.e == other.FRsa.e && FRsa.n == other.FRsa.n
+               && (!bothPrivate
+                   || (FRsa.d == other.FRsa.d && FRsa.u == other.FRsa.u && FRsa.p == other.FRsa.p
+                       && FRsa.q == other.FRsa.q));
+    return FDsa.g == other.FDsa.g && FDsa.p == other.FDsa.p && FDsa.q == other.FDsa.q
+           && FDsa.y == other.FDsa.y && (!bothPrivate || FDsa.x == other.FDsa.x);
+}
+
+TBytes TShKey::PublicBlob() const
+{
+    TSSH2DataStream stream;
+    stream.WriteAString(CipherFactory::HostKeyToName(FAlgorithm).toLatin1());
+    if (FAlgorithm == aaRSA) {
+        stream.WriteMPIntBytes(FRsa.e);
+        stream.WriteMPIntBytes(FRsa.n);
+    } else {
+        stream.WriteMPIntBytes(FDsa.p);
+        stream.WriteMPIntBytes(FDsa.q);
+        stream.WriteMPIntBytes(FDsa.g);
+        stream.WriteMPIntBytes(FDsa.y);
+    }
+    return stream.ToBytes();
+}
+
+void TShKey::ReadPublicBlob(TSSH2DataReader &reader, bool keepReceivedBytes)
+{
+    const TBytes nameBytes = reader.ReadString();
+    const QString name = QString::fromLatin1(reinterpret_cast<const char *>(nameBytes.data()),
+                                             qsizetype(nameBytes.size()));
+    TShAsymmetricAlgorithm algorithm;
+    if (name == QLatin1String(shmsg::SSshRsa))
+        algorithm = aaRSA;
+    else if (name == QLatin1String(shmsg::SSshDss))
+        algorithm = aaDSA;
+    else
+        throw EShError(QString::asprintf(shmsg::SUnknownAlgorithmName, qPrintable(name)));
+    auto read = [&] {
+        const TBytes value = reader.ReadMPIntBytes();
+        return keepReceivedBytes ? value : Normalized(value);
+    };
+    ClearValues();
+    FAlgorithm = algorithm;
+    if (algorithm == aaRSA) {
+        FRsa.e = read();
+        FRsa.n = read();
+    } else {
+        FDsa.p = read();
+        FDsa.q = read();
+        FDsa.g = read();
+        FDsa.y = read();
+    }
+}
+
+TBytes TShKey::GetFingerprintBytes(int hash)
+{
+    CheckReady();
+    if (hash != hashSHA1 && hash != hashMD5 && hash != hashSHA256)
+        throw EShError(QString::asprintf(shmsg::SUnknownAlgorithmNumber, hash));
+    return CipherFactory::CreateHash(hash)->ComputeHash(PublicBlob());
+}
+
+QString TShKey::GetFingerprint(int hash)
+{
+    return BytesToHex(GetFingerprintBytes(hash), QStringLiteral(":"));
+}
+
+TBytes TShKey::SaveToStorageBlob()
+{
+    if (!FReady)
+        Fail(shmsg::SKeyNotReady);
+    const bool isPrivate = GetIsPrivate();
+    TBytes blob{1, std::uint8_t(isPrivate ? 1 : 0)};
+    const TBytes body = isPrivate ? ExportPrivateBlob(QString()) : PublicBlob();
+    blob.insert(blob.end(), body.begin(), body.end());
+    return blob;
+}
+
+void TShKey::LoadFromStorageBlob(const TBytes &bytes)
+{
+    FReady = false;
+    TSSH2DataReader reader(bytes);
+    if (reader.ReadByte() != 1)
+        Fail(shmsg::SWrongDataFormat);
+    const bool isPrivate = reader.ReadBoolean();
+    const TBytes rest = reader.ReadRest();
+    if (isPrivate) {
+        if (!ImportPrivateBlob(rest, QString()))
+            Fail(shmsg::SKeyBroken);
+    } else {
+        TSSH2DataReader blob(rest);
+        ReadPublicBlob(blob, false); // bytes after the last value are ignored
+    }
+    FReady = true;
+}
+
+void TShKey::AddUser(TShUser *user)
+{
+    if (user)
+        FUsers.push_back(user);
+}
+
+void TShKey::AddCertificate(TShCertificate *certificate)
+{
+    if (certificate)
+        FCertificates.push_back(certificate);
+}
+
+void TShKeyUtils::ImportPublicBlob(TShKey &key, const TBytes &bytes)
+{
+    key.FReady = false;
+    TSSH2DataReader reader(bytes);
+    key.ReadPublicBlob(reader, true);
+    if (reader.Rest() > 0)
+        Fail(shmsg::SKeyBroken);
+    const auto &values = key.FAlgorithm == aaRSA
+                             ? std::vector<const TBytes *>{&key.FRsa.e, &key.FRsa.n}
+                             : std::vector<const TBytes *>{&key.FDsa.p, &key.FDsa.q, &key.FDsa.g,
+                                                           &key.FDsa.y};
+    // Values must be canonical mpints (no spare leading zero, not zero): otherwise the key
+    // would never equal its stored copy, whose values are normalised.
+    for (const TBytes *value : values)
+        if (value->size() > std::size_t(TShKey::MaxValueBytes) || *value != Normalized(*value))
+            Fail(shmsg::SKeyBroken);
+    if (key.FAlgorithm == aaRSA) {
+        const int bits = TBigInteger::BitCount(TBigInteger::CreateFromBytes(key.FRsa.n));
+        if (bits < TShKey::MinRsaBits)
+            throw EShError(QString::asprintf(shmsg::SRsaKeyTooSmall, bits));
+    }
+    key.FReady = true;
+    key.SaveAndNotify();
+}
+
+TBytes TShKeyUtils::GetPublicBlob(TShKey &key)
+{
+    key.CheckReady();
+    return key.PublicBlob();
+}
+
+TShUser::TShUser(TShObjList *list)
+    : TShStoredObject(list)
+{
+}
+
+TShUser::~TShUser() = default;
+
+void TShUser::Changed()
+{
+    if (FUpdateCount == 0 && !FLoading)
+        SaveIfListed();
+}
+
+void TShUser::EndUpdate()
+{
+    if (FUpdateCount > 0 && --FUpdateCount == 0)
+        Changed();
+}
+
+void TShUser::SetList(TShUserList *list)
+{
+    MoveToList(list);
+}
+
+void TShUser::SetUserName(const QString &name)
+{
+    if (name == FName)
+        return;
+    Rename(name);
+    Changed();
+}
+
+void TShUser::SetAttribute(const QString &attribute)
+{
+    if (attribute == FAttribute)
+        return;
+    FAttribute = attribute;
+    Changed();
+}
+
+void TShUser::SetAuthentications(int authentications)
+{
+    if (authentications == FAuthentications)
+        return;
+    FAuthentications = authentications;
+    if (authentications & atPublicKey) {
+        if (!FKey)
+            FKey = std::make_unique<TShKey>();
+    } else {
+        FKey.reset();
+    }
+    Changed();
+}
+
+void TShUser::SetPassword(const QString &password)
+{
+    if (password == FPassword)
+        return;
+    FPassword = password;
+    FPasswordDigest.clear();
+    if (!password.isEmpty()) {
+        const QByteArray utf8 = password.toUtf8();
+        const TBytes digest = TSHA1CryptoServiceProvider().ComputeHash(TBytes(utf8.begin(), utf8.end()));
+        FPasswordDigest = BytesToHex(digest, QString());
+    }
+    Changed();
+}
+
+void TShUser::AssignTo(TShUser &target) const
+{
+    target.SetUserName(FName);
+    target.SetAuthentications(FAuthentications);
+    target.FAttribute = FAttribute;
+    target.FPassword = FPassword;
+    target.FPasswordDigest = FPasswordDigest;
+    if (target.FKey && FKey)
+        target.FKey->Assign(*FKey);
+}
+
+TBytes TShUser::SaveToStorageBlob()
+{
+    TSSH2DataStream stream;
+    stream.WriteByte(2);
+    stream.WriteWString(FName);
+    stream.WriteBoolean(FAuthentications & atPublicKey);
+    stream.WriteBoolean(FAuthentications & atPassword);
+    stream.WriteBoolean(FAuthentications & atKeyboardInteractive);
+    stream.WriteWString(FAttribute);
+    const bool storePassword = !FList || FList->Storage()->StoreUserPassword();
+    stream.WriteWString(storePassword ? FPassword : QString());
+    stream.WriteAString(FPasswordDigest.toLatin1());
+    const bool hasKey = (FAuthentications & atPublicKey) && FKey && FKey->Ready();
+    stream.WriteBoolean(hasKey);
+    if (hasKey)
+        stream.WriteString(FKey->SaveToStorageBlob());
+    return stream.ToBytes();
+}
+
+void TShUser::LoadFromStorageBlob(const TBytes &bytes)
+{
+    BeginUpdate();
+    FLoading = true;
+    struct TEnd
+    {
+        TShUser *User;
+        ~TEnd()
+        {
+            User->EndUpdate();
+            User->FLoading = false;
+        }
+    } end{this};
+    TSSH2DataReader reader(bytes);
+    const int version = reader.ReadByte();
+    if (version != 1 && version != 2)
+        Fail(shmsg::SWrongDataFormat);
+    const auto readText = [&] {
+        const TBytes text = reader.ReadString();
+        return QString::fromUtf8(reinterpret_cast<const char *>(text.data()), qsizetype(text.size()));
+    };
+    if (readText() != FName)
+        Fail(shmsg::SWrongDataFormat);
+    int authentications = 0;
+    if (reader.ReadBoolean())
+        authentications |= atPublicKey;
+    if (reader.ReadBoolean())
+        authentications |= atPassword;
+    if (reader.ReadBoolean())
+        authentications |= atKeyboardInteractive;
+    SetAuthentications(authentications);
+    if (version == 2)
+        FAttribute = readText();
+    SetPassword(readText());
+    if (version == 2) {
+        const TBytes digest = reader.ReadString();
+        FPasswordDigest = QString::fromLatin1(reinterpret_cast<const char *>(digest.data()),
+                                              qsizetype(digest.size()));
+    }
+    if ((authentications & atPublicKey) && reader.ReadBoolean())
+        FKey->LoadFromStorageBlob(reader.ReadString());
+}
+
+TShCertificate::TShCertificate(TShObjList *list)
+    : TShStoredObject(list)
+{
+}
+
+TShCertificate::~TShCertificate() = default;
+
+void TShCertificate::SetReady(bool value)
+{
+    if (value == FReady)
+        return;
+    if (!value) {
+        FReady = false;
+        return;
+    }
+    if (!FList)
+        NotReadyWithoutStorage(shmsg::SCertNotReady);
+    FList->Storage()->LoadObject(*this);
+}
+
+void TShCertificate::SetList(TShCertificateList *list)
+{
+    MoveToList(list);
+}
+
+void TShCertificate::Import(const TBytes &bytes, const QString &password)
+{
+    FReady = false;
+    const QByteArray text(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+    TBytes encoded = bytes;
+    for (const char *label : {"CERTIFICATE", "X509 CERTIFICATE"}) {
+        const QByteArray begin = QByteArray("-----BEGIN ") + label + "-----";
+        const QByteArray end = QByteArray("-----END ") + label + "-----";
+        const qsizetype from = text.indexOf(begin);
+        const qsizetype to = from < 0 ? -1 : text.indexOf(end, from + begin.size());
+        if (to >= 0) {
+            const QByteArray body = text.mid(from + begin.size(), to - from - begin.size()).trimmed();
+            encoded = TBase64::Decode(TBytes(body.begin(), body.end()));
+            break;
+        }
+    }
+    // The library-wide certificate class is the storage base, which has no certificate store.
+    if (!TShStorage::CreateCertificateContext(encoded, password))
+        Fail(shmsg::SWrongCertContext);
+    FReady = true;
+}
+
+TBytes TShCertificate::GetEncoded() const
+{
+    if (!FReady)
+        Fail(shmsg::SCertNotReady);
+    Fail(shmsg::SNoCertificate);
+}
+
+TBytes TRSAUtil::RemovePKCS1Padding(const TBytes &value, int blockType)
+{
+    std::size_t i = 0;
+    while (i < value.size() && value[i] == 0)
+        ++i;
+    if (i >= value.size() || value[i] != blockType)
+        throw EShError(QString::fromLatin1(shmsg::SInvalidPadding) + QString::number(blockType));
+    ++i;
+    for (; i < value.size() && value[i] != 0; ++i)
+        if (blockType == 1 && value[i] != 0xFF)
+            Fail(shmsg::SPaddingCorrupted);
+    while (i < value.size() && value[i] == 0)
+        ++i;
+    if (i >= value.size())
+        Fail(shmsg::SPaddingCorrupted);
+    return TBytes(value.begin() + std::ptrdiff_t(i), value.end());
+}
+
+void TFormat::WriteReversed(TBytes &buffer, int offset, const TBytes &value, int width)
+{
+    std::size_t start = 0;
+    while (start < value.size() && value[start] == 0)
+        ++start;
+    const std::size_t length = value.size() - start;
+    if (offset < 0 || width < 0 || length > std::size_t(width)
+        || std::size_t(offset) + std::size_t(width) > buffer.size())
+        Fail(shmsg::SKeyBroken);
+    for (int i = 0; i < width; ++i)
+        buffer[std::size_t(offset + i)] =
+            std::size_t(i) < length ? value[value.size() - 1 - std::size_t(i)] : 0;
+}
+
 
 TShCollectionItem &TShCollection::Items(int index) const
 {

@@ -1,0 +1,456 @@
+#include "ssh/ShSymmetricAlgorithm.h"
+#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShCryptoTransform.h"
+#include "ssh/ShOpenSsl.h"
+#include "ssh/ShRNG.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tolvane {
+
+namespace {
+
+[[noreturn]] void Fail(const char *message)
+{
+    throw EShError(QString::fromLatin1(message));
+}
+
+} // namespace
+
+void TProtection::BeginAction(int action)
+{
+    if (FProtection)
+        FProtection->BeginAction(action);
+}
+
+void TProtection::EndAction(int action)
+{
+    if (FProtection)
+        FProtection->EndAction(action);
+}
+
+void TProtection::ProcessBuffer(std::uint8_t *buffer, int size, int action)
+{
+    if (FProtection)
+        FProtection->ProcessBuffer(buffer, size, action);
+}
+
+int TProtection::Protect(std::uint8_t *buffer, int size, int action)
+{
+    BeginAction(action);
+    try {
+        ProcessBuffer(buffer, size, action);
+    } catch (...) {
+        EndAction(action);
+        throw;
+    }
+    EndAction(action);
+    return size;
+}
+
+void TProtection::SetProtection(TProtection *protection)
+{
+    if (protection == FProtection)
+        return;
+    for (const TProtection *p = protection; p; p = p->FProtection)
+        if (p == this)
+            Fail(shmsg::SCircularProtection);
+    FProtection = protection;
+}
+
+std::uint32_t ScrambleBuffer(std::uint32_t start, std::uint8_t *buffer, int length)
+{
+    std::uint32_t state = start;
+    for (int i = 0; i < length; ++i) {
+        state = ((state & 0xFFFFFF00u) | ((state ^ buffer[i]) & 0xFFu)) * 134775813u + 1u;
+        buffer[i] = std::uint8_t(state >> 24);
+    }
+    return state;
+}
+
+bool TKeySizes::IsLegal(int bits) const
+{
+    if (bits < MinSize || bits > MaxSize)
+        return false;
+    if (SkipSize == 0)
+        return bits == MinSize;
+    return (bits - MinSize) % SkipSize == 0;
+}
+
+void TSymmetricAlgorithm::TCtxFree::operator()(evp_cipher_ctx_st *ctx) const
+{
+    EVP_CIPHER_CTX_free(ctx);
+}
+
+TSymmetricAlgorithm::TSymmetricAlgorithm(const TContext &context)
+    : FContext(context),
+      FScratch(std::size_t(context.BlockSize), 0),
+      FFeedback(std::size_t(context.BlockSize), 0),
+      FIV(std::size_t(context.BlockSize), 0),
+      FKeySize(context.KeySizes.MaxSize / 8)
+{
+}
+
+TSymmetricAlgorithm::~TSymmetricAlgorithm()
+{
+    Wipe();
+}
+
+void TSymmetricAlgorithm::Wipe()
+{
+    FInitialized = false;
+    FEncrypt.reset();
+    FDecrypt.reset();
+    for (const std::uint8_t pattern : {0xAA, 0x55, 0x00}) {
+        std::fill(FScratch.begin(), FScratch.end(), pattern);
+        std::fill(FFeedback.begin(), FFeedback.end(), pattern);
+        std::fill(FIV.begin(), FIV.end(), pattern);
+    }
+    OPENSSL_cleanse(FScratch.data(), FScratch.size());
+    FCounterUsed = BlockSize();
+}
+
+void TSymmetricAlgorithm::CheckKeySize(int length)
+{
+    Wipe();
+    if (!FContext.KeySizes.IsLegal(length * 8))
+        throw EShError(QString::asprintf(shmsg::SInvalidKeyLength, ClassName(),
+                                         FContext.KeySizes.MinSize / 8,
+                                         FContext.KeySizes.MaxSize / 8));
+}
+
+TSymmetricAlgorithm::TCtx TSymmetricAlgorithm::MakeContext(const TBytes &key, bool encrypt) const
+{
+    TCtx ctx(EVP_CIPHER_CTX_new());
+    ossl::Check(ctx != nullptr, "EVP_CIPHER_CTX_new");
+    const EVP_CIPHER *cipher = ossl::Cipher(BlockFunction(int(key.size())));
+    const TBytes fullKey = ExpandKey(key);
+    if (VariableKeyLength()) {
+        ossl::Check(EVP_CipherInit_ex2(ctx.get(), cipher, nullptr, nullptr, encrypt, nullptr) == 1,
+                    "EVP_CipherInit_ex2");
+        ossl::Check(EVP_CIPHER_CTX_set_key_length(ctx.get(), int(fullKey.size())) == 1,
+                    "EVP_CIPHER_CTX_set_key_length");
+        ossl::Check(EVP_CipherInit_ex2(ctx.get(), nullptr, fullKey.data(), nullptr, encrypt,
+                                       nullptr) == 1,
+                    "EVP_CipherInit_ex2");
+    } else {
+        ossl::Check(EVP_CIPHER_get_key_length(cipher) == int(fullKey.size()), BlockFunction(int(key.size())));
+        ossl::Check(EVP_CipherInit_ex2(ctx.get(), cipher, fullKey.data(), nullptr, encrypt,
+                                       nullptr) == 1,
+                    "EVP_CipherInit_ex2");
+    }
+    EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
+    return ctx;
+}
+
+void TSymmetricAlgorithm::SetKey(const TBytes &key)
+{
+    CheckKeySize(int(key.size()));
+    FEncrypt = MakeContext(key, true);
+    FDecrypt = MakeContext(key, false);
+    InitIV(FIV.data());
+    FKeySize = int(key.size());
+}
+
+void TSymmetricAlgorithm::InitIV(const std::uint8_t *iv)
+{
+    if (!iv)
+        EncodeBlock(FIV.data());
+    else if (iv != FIV.data())
+        std::memcpy(FIV.data(), iv, FIV.size());
+    FFeedback = FIV;
+    FCounterUsed = BlockSize();
+    FInitialized = true;
+}
+
+void TSymmetricAlgorithm::SetIV(const TBytes &iv)
+{
+    if (iv.empty() || iv.size() > FIV.size())
+        Fail(shmsg::SInvalidIV);
+    std::copy(iv.begin(), iv.end(), FIV.begin());
+    FFeedback = FIV;
+    FCounterUsed = BlockSize();
+}
+
+void TSymmetricAlgorithm::ResetFeedback()
+{
+    if (FFeedback != FIV) {
+        FScratch = FFeedback;
+        FFeedback = FIV;
+    }
+    FCounterUsed = BlockSize();
+}
+
+void TSymmetricAlgorithm::GenerateKey()
+{
+    auto key = TBytes(std::size_t(FKeySize));
+    SystemRandomBytes(key.data(), key.size());
+    SetKey(key);
+    OPENSSL_cleanse(key.data(), key.size());
+}
+
+void TSymmetricAlgorithm::GenerateIV()
+{
+    TBytes iv(FIV.size());
+    SystemRandomBytes(iv.data(), iv.size());
+    SetIV(iv);
+}
+
+void TSymmetricAlgorithm::CheckInitialized() const
+{
+    if (!FInitialized)
+        throw EShError(QString::asprintf(shmsg::SNotInitialized, ClassName()));
+}
+
+void TSymmetricAlgorithm::EncodeBlock(std::uint8_t *block)
+{
+    int written = 0;
+    ossl::Check(FEncrypt && EVP_CipherUpdate(FEncrypt.get(), block, &written, block, BlockSize()) == 1
+                    && written == BlockSize(),
+                "EVP_CipherUpdate");
+}
+
+void TSymmetricAlgorithm::DecodeBlock(std::uint8_t *block)
+{
+    int written = 0;
+    ossl::Check(FDecrypt && EVP_CipherUpdate(FDecrypt.get(), block, &written, block, BlockSize()) == 1
+                    && written == BlockSize(),
+                "EVP_CipherUpdate");
+}
+
+void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
+{
+    CheckInitialized();
+    const int b = BlockSize();
+    if (count <= 0)
+        return;
+    if (FMode == cmCTR) {
+        for (int i = 0; i < count; ++i) {
+            if (FCounterUsed == b) {
+                FScratch = FFeedback;
+                EncodeBlock(FScratch.data());
+                for (int j = b - 1; j >= 0 && ++FFeedback[std::size_t(j)] == 0; --j) {
+                }
+                FCounterUsed = 0;
+            }
+            p[i] ^= FScratch[std::size_t(FCounterUsed++)];
+        }
+        return;
+    }
+    const int whole = count - count % b;
+    if (FMode == cmECB) {
+        // A partial block cannot be undone in ECB: refused rather than garbled.
+        if (whole != count)
+            Fail(shmsg::SPartialBlock);
+        for (int i = 0; i < whole; i += b)
+            encrypt ? EncodeBlock(p + i) : DecodeBlock(p + i);
+        return;
+    }
+    std::uint8_t previous[32];
+    std::memcpy(previous, FFeedback.data(), std::size_t(b));
+    for (int i = 0; i < whole; i += b) {
+        std::uint8_t *block = p + i;
+        if (encrypt) {
+            for (int j = 0; j < b; ++j)
+                block[j] ^= previous[j];
+            EncodeBlock(block);
+            std::memcpy(previous, block, std::size_t(b));
+        } else {
+            std::uint8_t cipherText[32];
+            std::memcpy(cipherText, block, std::size_t(b));
+            DecodeBlock(block);
+            for (int j = 0; j < b; ++j)
+                block[j] ^= previous[j];
+            std::memcpy(previous, cipherText, std::size_t(b));
+        }
+    }
+    std::memcpy(FFeedback.data(), previous, std::size_t(b));
+    if (const int rest = count - whole) {
+        FScratch = FFeedback;
+        EncodeBlock(FScratch.data()); // in both directions: the same keystream
+        for (int j = 0; j < rest; ++j)
+            p[whole + j] ^= FScratch[std::size_t(j)];
+        for (int j = 0; j < b; ++j)
+            FFeedback[std::size_t(j)] ^= FScratch[std::size_t(j)];
+    }
+}
+
+void TSymmetricAlgorithm::EncryptBuffer(std::uint8_t *buffer, int count)
+{
+    Crypt(buffer, count, true);
+}
+
+void TSymmetricAlgorithm::DecryptBuffer(std::uint8_t *buffer, int count)
+{
+    Crypt(buffer, count, false);
+}
+
+void TSymmetricAlgorithm::EncryptCBC(std::uint8_t *buffer, int count)
+{
+    FMode = cmCBC;
+    Crypt(buffer, count, true);
+}
+
+void TSymmetricAlgorithm::DecryptCBC(std::uint8_t *buffer, int count)
+{
+    FMode = cmCBC;
+    Crypt(buffer, count, false);
+}
+
+void TSymmetricAlgorithm::EncryptECB(std::uint8_t *buffer, int count)
+{
+    FMode = cmECB;
+    Crypt(buffer, count, true);
+}
+
+void TSymmetricAlgorithm::DecryptECB(std::uint8_t *buffer, int count)
+{
+    FMode = cmECB;
+    Crypt(buffer, count, false);
+}
+
+void TSymmetricAlgorithm::Encrypt(const TBytes &source, int sourceOffset, int count,
+                                  TBytes &destination, int destinationOffset)
+{
+    if (sourceOffset < 0 || destinationOffset < 0 || count < 0
+        || std::size_t(sourceOffset) + std::size_t(count) > source.size()
+        || std::size_t(destinationOffset) + std::size_t(count) > destination.size())
+        Fail(shmsg::SInvalidInputArguments);
+    if (&source != &destination || sourceOffset != destinationOffset)
+        std::memmove(destination.data() + destinationOffset, source.data() + sourceOffset,
+                     std::size_t(count));
+    EncryptBuffer(destination.data() + destinationOffset, count);
+}
+
+void TSymmetricAlgorithm::Decrypt(const TBytes &source, int sourceOffset, int count,
+                                  TBytes &destination, int destinationOffset)
+{
+    if (sourceOffset < 0 || destinationOffset < 0 || count < 0
+        || std::size_t(sourceOffset) + std::size_t(count) > source.size()
+        || std::size_t(destinationOffset) + std::size_t(count) > destination.size())
+        Fail(shmsg::SInvalidInputArguments);
+    if (&source != &destination || sourceOffset != destinationOffset)
+        std::memmove(destination.data() + destinationOffset, source.data() + sourceOffset,
+                     std::size_t(count));
+    DecryptBuffer(destination.data() + destinationOffset, count);
+}
+
+void TSymmetricAlgorithm::TreatFeedback(int action)
+{
+    if (action == paKeepFeedback)
+        return;
+    if (action == paScramble)
+        ScrambleBuffer(TickCount(), FFeedback.data(), int(FFeedback.size()));
+    else
+        ResetFeedback();
+}
+
+void TSymmetricAlgorithm::BeginAction(int action)
+{
+    CheckInitialized();
+    TreatFeedback(action);
+    TProtection::BeginAction(action);
+}
+
+void TSymmetricAlgorithm::EndAction(int action)
+{
+    TProtection::EndAction(action);
+    TreatFeedback(action);
+}
+
+void TSymmetricAlgorithm::ProcessBuffer(std::uint8_t *buffer, int size, int action)
+{
+    if (action == paDecrypt) {
+        if (HasAction(action))
+            DecryptBuffer(buffer, size);
+        TProtection::ProcessBuffer(buffer, size, action);
+    } else {
+        TProtection::ProcessBuffer(buffer, size, action);
+        if (HasAction(action))
+            EncryptBuffer(buffer, size);
+    }
+}
+
+ICryptoTransformPtr TSymmetricAlgorithm::CreateEncryptor(std::unique_ptr<TSymmetricAlgorithm> cipher)
+{
+    switch (cipher->Mode()) {
+    case cmCBC:
+        return std::make_shared<TBaseCBCEncryptor>(std::move(cipher));
+    case cmCTR:
+        return std::make_shared<TBaseCTRTransform>(std::move(cipher));
+    default:
+        return std::make_shared<TBaseEncryptor>(std::move(cipher));
+    }
+}
+
+ICryptoTransformPtr TSymmetricAlgorithm::CreateDecryptor(std::unique_ptr<TSymmetricAlgorithm> cipher)
+{
+    switch (cipher->Mode()) {
+    case cmCBC:
+        return std::make_shared<TBaseCBCDecryptor>(std::move(cipher));
+    case cmCTR:
+        return std::make_shared<TBaseCTRTransform>(std::move(cipher));
+    default:
+        return std::make_shared<TBaseDecryptor>(std::move(cipher));
+    }
+}
+
+ICryptoTransformPtr TSymmetricAlgorithm::CreateEncryptor(std::unique_ptr<TSymmetricAlgorithm> cipher,
+                                                         const TBytes &key, const TBytes &iv)
+{
+    cipher->SetKey(key);
+    cipher->SetIV(iv);
+    return CreateEncryptor(std::move(cipher));
+}
+
+ICryptoTransformPtr TSymmetricAlgorithm::CreateDecryptor(std::unique_ptr<TSymmetricAlgorithm> cipher,
+                                                         const TBytes &key, const TBytes &iv)
+{
+    cipher->SetKey(key);
+    cipher->SetIV(iv);
+    return CreateDecryptor(std::move(cipher));
+}
+
+TCipherBlowfish::TCipherBlowfish()
+    : TSymmetricAlgorithm({"TCipherBlowfish", 8, {448, 32, 8}})
+{
+}
+
+TCipherRijndael::TCipherRijndael()
+    : TSymmetricAlgorithm({"TCipherRijndael", 16, {256, 128, 64}})
+{
+}
+
+const char *TCipherRijndael::BlockFunction(int keyBytes) const
+{
+    return keyBytes <= 16 ? "AES-128-ECB" : keyBytes <= 24 ? "AES-192-ECB" : "AES-256-ECB";
+}
+
+TCipher1DES::TCipher1DES()
+    : TSymmetricAlgorithm({"TCipher1DES", 8, {64, 64, 0}})
+{
+}
+
+TCipher3DES::TCipher3DES()
+    : TCipher1DES(TContext{"TCipher3DES", 8, {192, 128, 64}})
+{
+}
+
+TBytes TCipher3DES::ExpandKey(const TBytes &key) const
+{
+    TBytes full = key;
+    if (full.size() == 16)
+        full.insert(full.end(), key.begin(), key.begin() + 8); // K3 = K1
+    return full;
+}
+
+TCipherCast128::TCipherCast128()
+    : TSymmetricAlgorithm({"TCipherCast128", 8, {128, 40, 8}})
+{
+}
+
+} // namespace tolvane

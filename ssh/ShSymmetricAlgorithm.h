@@ -1,0 +1,201 @@
+#pragma once
+#include "ssh/ShSSHUtil.h"
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+struct evp_cipher_ctx_st;
+
+namespace tolvane {
+
+class ICryptoTransform;
+using ICryptoTransformPtr = std::shared_ptr<ICryptoTransform>;
+
+// Actions of a protection pass: 1 decrypts; 3 keeps the cipher's feedback register; 4 scrambles
+// it from the tick count; every other code encrypts with the feedback reset to the IV.
+enum : int { paDecrypt = 1, paKeepFeedback = 3, paScramble = 4 };
+
+// The base of ciphers, hashes and random generators that can pass a buffer through a chain of
+// protecting objects. The chained object is not owned.
+class TProtection
+{
+public:
+    virtual ~TProtection() = default;
+    virtual void BeginAction(int action);
+    virtual void EndAction(int action);
+    virtual void ProcessBuffer(std::uint8_t *buffer, int size, int action);
+    int Protect(std::uint8_t *buffer, int size, int action);
+
+    TProtection *Protection() const { return FProtection; }
+    // Refuses a chain that would come back to this object.
+    void SetProtection(TProtection *protection);
+    std::uint8_t ActionSet() const { return FActions; }
+    void SetActionSet(std::uint8_t actions) { FActions = actions; }
+
+protected:
+    bool HasAction(int action) const { return action >= 0 && action <= 7 && (FActions >> action) & 1; }
+
+private:
+    TProtection *FProtection = nullptr;
+    std::uint8_t FActions = 0x1F; // actions 0 to 4
+};
+
+// Replaces each byte by the top byte of a linear congruential state fed with the bytes; returns
+// the final state.
+std::uint32_t ScrambleBuffer(std::uint32_t start, std::uint8_t *buffer, int length);
+
+// Legal key sizes in bits: smallest + k * step up to the largest; with step 0 only the smallest.
+struct TKeySizes
+{
+    int MaxSize = 0;
+    int MinSize = 0;
+    int SkipSize = 0;
+    bool IsLegal(int bits) const;
+};
+
+enum TCipherMode : std::uint8_t { cmCBC = 0, cmECB = 1, cmCTR = 2 };
+
+// A block cipher with its key schedule, IV and feedback register. The block function is
+// OpenSSL's; the modes are ours, so a stream of SSH packets is one chain: the feedback register
+// carries over from call to call until SetIV, ResetFeedback or a new key restarts it. A final
+// partial block in CBC is XORed with the encrypted feedback register, the same in both
+// directions. CTR (the SSH "-ctr" ciphers) counts the IV up as a big-endian number per block.
+class TSymmetricAlgorithm : public TProtection
+{
+public:
+    ~TSymmetricAlgorithm() override;
+
+    const char *ClassName() const { return FContext.ClassName; }
+    int BlockSize() const { return FContext.BlockSize; }
+    int KeySize() const { return FKeySize; } // bytes
+    const TKeySizes &LegalKeySizes() const { return FContext.KeySizes; }
+    TCipherMode Mode() const { return FMode; }
+    void SetMode(TCipherMode mode) { FMode = mode; }
+    bool Initialized() const { return FInitialized; }
+    const TBytes &IV() const { return FIV; }
+    const TBytes &Feedback() const { return FFeedback; }
+
+    void SetKey(const TBytes &key);
+    void SetIV(const TBytes &iv);
+    void ResetFeedback();
+    void Wipe();
+    // Fill the key (key-size bytes) or the IV (one block) from the system's random source.
+    void GenerateKey();
+    void GenerateIV();
+
+    // Copy count bytes from source to destination (when the places differ) and en- or decrypt
+    // them in place in the current mode.
+    void Encrypt(const TBytes &source, int sourceOffset, int count, TBytes &destination,
+                 int destinationOffset);
+    void Decrypt(const TBytes &source, int sourceOffset, int count, TBytes &destination,
+                 int destinationOffset);
+    void EncryptBuffer(std::uint8_t *buffer, int count);
+    void DecryptBuffer(std::uint8_t *buffer, int count);
+    // The transforms' entry points: they set the mode first.
+    void EncryptCBC(std::uint8_t *buffer, int count);
+    void DecryptCBC(std::uint8_t *buffer, int count);
+    void EncryptECB(std::uint8_t *buffer, int count);
+    void DecryptECB(std::uint8_t *buffer, int count);
+
+    void BeginAction(int action) override;
+    void EndAction(int action) override;
+    void ProcessBuffer(std::uint8_t *buffer, int size, int action) override;
+
+    // The transform takes the cipher: one cipher object serves exactly one transform. The mode
+    // chooses the transform: ECB, CBC or CTR.
+    static ICryptoTransformPtr CreateEncryptor(std::unique_ptr<TSymmetricAlgorithm> cipher);
+    static ICryptoTransformPtr CreateDecryptor(std::unique_ptr<TSymmetricAlgorithm> cipher);
+    static ICryptoTransformPtr CreateEncryptor(std::unique_ptr<TSymmetricAlgorithm> cipher,
+                                               const TBytes &key, const TBytes &iv);
+    static ICryptoTransformPtr CreateDecryptor(std::unique_ptr<TSymmetricAlgorithm> cipher,
+                                               const TBytes &key, const TBytes &iv);
+
+    void EncodeBlock(std::uint8_t *block); // one block in place, ECB
+    void DecodeBlock(std::uint8_t *block);
+
+protected:
+    struct TContext
+    {
+        const char *ClassName;
+        int BlockSize;
+        TKeySizes KeySizes;
+    };
+    explicit TSymmetricAlgorithm(const TContext &context);
+    // The OpenSSL name of the single-block function for a key of that many bytes.
+    virtual const char *BlockFunction(int keyBytes) const = 0;
+    virtual bool VariableKeyLength() const { return false; }
+    virtual TBytes ExpandKey(const TBytes &key) const { return key; }
+
+private:
+    struct TCtxFree
+    {
+        void operator()(evp_cipher_ctx_st *ctx) const;
+    };
+    using TCtx = std::unique_ptr<evp_cipher_ctx_st, TCtxFree>;
+
+    void CheckKeySize(int length);
+    void CheckInitialized() const;
+    void InitIV(const std::uint8_t *iv);
+    void TreatFeedback(int action);
+    TCtx MakeContext(const TBytes &key, bool encrypt) const;
+    void Crypt(std::uint8_t *p, int count, bool encrypt);
+
+    TContext FContext;
+    TCipherMode FMode = cmCBC;
+    TBytes FScratch, FFeedback, FIV;
+    bool FInitialized = false;
+    int FKeySize = 0;
+    int FCounterUsed = 0; // CTR: keystream bytes of the scratch block already used
+    TCtx FEncrypt, FDecrypt;
+};
+
+// Blowfish: 8-byte blocks, keys of 4 to 56 bytes.
+class TCipherBlowfish : public TSymmetricAlgorithm
+{
+public:
+    TCipherBlowfish();
+protected:
+    const char *BlockFunction(int) const override { return "BF-ECB"; }
+    bool VariableKeyLength() const override { return true; }
+};
+
+// AES: 16-byte blocks, keys of 16, 24 or 32 bytes.
+class TCipherRijndael : public TSymmetricAlgorithm
+{
+public:
+    TCipherRijndael();
+protected:
+    const char *BlockFunction(int keyBytes) const override;
+};
+
+// DES: 8-byte blocks, 8-byte keys whose parity bits are ignored.
+class TCipher1DES : public TSymmetricAlgorithm
+{
+public:
+    TCipher1DES();
+protected:
+    using TSymmetricAlgorithm::TSymmetricAlgorithm;
+    const char *BlockFunction(int) const override { return "DES-ECB"; }
+};
+
+// Triple DES (EDE): keys K1 K2 K3 of 24 bytes, or K1 K2 of 16 bytes used as K1 K2 K1.
+class TCipher3DES : public TCipher1DES
+{
+public:
+    TCipher3DES();
+protected:
+    const char *BlockFunction(int) const override { return "DES-EDE3-ECB"; }
+    TBytes ExpandKey(const TBytes &key) const override;
+};
+
+// CAST-128: 8-byte blocks, keys of 5 to 16 bytes (12 rounds up to 10 bytes, 16 above).
+class TCipherCast128 : public TSymmetricAlgorithm
+{
+public:
+    TCipherCast128();
+protected:
+    const char *BlockFunction(int) const override { return "CAST5-ECB"; }
+    bool VariableKeyLength() const override { return true; }
+};
+
+} // namespace tolvane
