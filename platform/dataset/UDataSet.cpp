@@ -1,0 +1,1343 @@
+#include "platform/dataset/UDataSet.h"
+
+#include "platform/UScopeGuard.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tolvane {
+
+namespace {
+
+const QString SNotEditing = QStringLiteral("Dataset not in edit or insert mode");
+
+bool IsWriteState(TDataSetState state)
+{
+    switch (state) {
+    case dsEdit: case dsInsert: case dsSetKey: case dsCalcFields: case dsFilter:
+    case dsNewValue: case dsInternalCalc:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TDataSet::TDataSet(QString name) : Name(std::move(name)), FFields(this), FFieldDefs(this) {}
+
+TDataSet::~TDataSet()
+{
+    // A subclass closes in its own destructor; here only the links are let go.
+    for (TDataSource *source : std::vector<TDataSource *>(FDataSources))
+        source->SetDataSet(nullptr);
+}
+
+// Opening and closing ----------------------------------------------------------------------------
+
+void TDataSet::SetActive(bool value)
+{
+    if (value == Active())
+        return;
+    if (value) {
+        Notify(BeforeOpen);
+        try {
+            SetState(dsOpening);
+            OpenCursor(false);
+            SetState(dsBrowse);
+        } catch (...) {
+            SetState(dsInactive);
+            CloseCursor();
+            throw;
+        }
+        DoAfterOpen();
+    } else {
+        Notify(BeforeClose);
+        SetState(dsInactive);
+        CloseCursor();
+        Notify(AfterClose);
+    }
+}
+
+void TDataSet::OpenCursor(bool infoQuery)
+{
+    if (infoQuery) {
+        InternalInitFieldDefs();
+        return;
+    }
+    FDefaultFields = FFields.Count() == 0;
+    InternalOpen();
+    UpdateBufferCount();
+    ClearBuffers();
+    InternalFirst();
+    GetNextRecords();
+    FBOF = true;
+}
+
+void TDataSet::CloseCursor()
+{
+    FModified = false;
+    if (IsCursorOpen())
+        InternalClose();
+    SetBufListSize(0);
+    ClearBuffers();
+}
+
+void TDataSet::DoAfterOpen()
+{
+    Notify(AfterOpen);
+    if (!IsEmpty())
+        DoAfterScroll();
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"), Name);
+}
+
+void TDataSet::CheckInactive() const
+{
+    if (Active())
+        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"), Name);
+}
+
+bool TDataSet::IsEmpty() const
+{
+    return !Active() || (FRecordCount == 0 && FState != dsInsert);
+}
+
+void TDataSet::SetState(TDataSetState value)
+{
+    if (FState == value)
+        return;
+    FState = value;
+    FModified = false;
+    DataEvent(deUpdateState, 0);
+}
+
+TDataSetState TDataSet::SetTempState(TDataSetState value)
+{
+    const TDataSetState previous = FState;
+    FState = value;
+    return previous;
+}
+
+void TDataSet::RestoreState(TDataSetState value)
+{
+    FState = value;
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    DataEvent(deCheckBrowseMode, 0);
+    switch (FState) {
+    case dsEdit:
+    case dsInsert:
+        UpdateRecord();
+        if (FModified)
+            Post();
+        else
+            Cancel();
+        break;
+    case dsSetKey:
+        Post();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (!IsWriteState(FState))
+        DatabaseError(SNotEditing, Name);
+    DataEvent(deUpdateRecord, 0);
+}
+
+// Fields ----------------------------------------------------------------------------------------
+
+TFieldClass TDataSet::DefaultFieldClass(TFieldType type)
+{
+    switch (type) {
+    case ftString: case ftFixedChar: return &NewField<TStringField>;
+    case ftWideString: case ftFixedWideChar: return &NewField<TWideStringField>;
+    case ftGuid: return &NewField<TGuidField>;
+    case ftSmallint: return &NewField<TSmallintField>;
+    case ftShortint: return &NewField<TShortintField>;
+    case ftWord: return &NewField<TWordField>;
+    case ftByte: return &NewField<TByteField>;
+    case ftInteger: return &NewField<TIntegerField>;
+    case ftAutoInc: return &NewField<TAutoIncField>;
+    case ftLongWord: return &NewField<TLongWordField>;
+    case ftLargeint: return &NewField<TLargeintField>;
+    case ftFloat: return &NewField<TFloatField>;
+    case ftCurrency: return &NewField<TCurrencyField>;
+    case ftSingle: return &NewField<TSingleField>;
+    case ftExtended: return &NewField<TExtendedField>;
+    case ftBCD: return &NewField<TBCDField>;
+    case ftFMTBcd: return &NewField<TFMTBCDField>;
+    case ftBoolean: return &NewField<TBooleanField>;
+    case ftDate: return &NewField<TDateField>;
+    case ftTime: return &NewField<TTimeField>;
+    case ftDateTime: return &NewField<TDateTimeField>;
+    case ftTimeStamp: return &NewField<TSQLTimeStampField>;
+    case ftTimeStampOffset: return &NewField<TSQLTimeStampOffsetField>;
+    case ftBytes: return &NewField<TBytesField>;
+    case ftVarBytes: return &NewField<TVarBytesField>;
+    case ftBlob: case ftGraphic: case ftTypedBinary: return &NewField<TBlobField>;
+    case ftMemo: case ftFmtMemo: return &NewField<TMemoField>;
+    case ftWideMemo: return &NewField<TWideMemoField>;
+    case ftVariant: return &NewField<TVariantField>;
+    default:
+        if (int(type) == 99)
+            return &NewField<TSQLTimeStampOffsetField>;
+        return nullptr;
+    }
+}
+
+TFieldClass TDataSet::FieldClassOfType(TFieldType type) const
+{
+    return DefaultFieldClass(type);
+}
+
+TFieldClass TDataSet::FieldClassOfDef(const TFieldDef &def) const
+{
+    return FieldClassOfType(def.DataType);
+}
+
+void TDataSet::CreateFields()
+{
+    for (const auto &def : FFieldDefs) {
+        if (def->Attributes & faHiddenCol)
+            continue;
+        const TFieldClass fieldClass = FieldClassOfDef(*def);
+        if (!fieldClass)
+            DatabaseError(QStringLiteral("Field '%1' is of an unknown type").arg(def->Name),
+                          Name);
+        std::unique_ptr<TField> field = fieldClass();
+        field->FieldName = def->Name;
+        field->SetDataType(def->DataType);
+        field->FSize = def->Size;
+        if (def->Precision)
+            field->Precision = def->Precision;
+        field->Required = def->Required;
+        field->ReadOnly = (def->Attributes & faReadonly) != 0;
+        field->FFieldNo = def->FieldNo;
+        FFields.Add(std::move(field));
+    }
+}
+
+void TDataSet::DestroyFields()
+{
+    FFields.Clear();
+}
+
+void TDataSet::CheckFieldCompatibility(TField *field, const TFieldDef &def)
+{
+    auto family = [](TFieldType t) {
+        switch (t) {
+        case ftFixedChar: return ftString;
+        case ftFixedWideChar: return ftWideString;
+        case ftAutoInc: return ftInteger;
+        case ftFmtMemo: return ftMemo;
+        case ftGraphic: case ftTypedBinary: return ftBlob;
+        default: return t;
+        }
+    };
+    if (family(field->DataType()) != family(def.DataType))
+        DatabaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                          .arg(field->DisplayName(),
+                               QString::fromLatin1(FieldTypeName(field->DataType())).mid(2),
+                               QString::fromLatin1(FieldTypeName(def.DataType)).mid(2)),
+                      Name);
+}
+
+void TDataSet::BindFields(bool binding)
+{
+    FCalcFieldsSize = 0;
+    FCalcFieldCount = 0;
+    FInternalCalcFields = false;
+    FFieldDefs.RebuildFlatList();
+    for (const auto &field : FFields) {
+        if (!binding) {
+            if (field->FieldKind == fkData || field->FieldKind == fkInternalCalc)
+                field->FFieldNo = 0;
+            continue;
+        }
+        if (field->FieldKind == fkCalculated || field->FieldKind == fkLookup) {
+            field->FFieldNo = -1;
+            field->FOffset = FCalcFieldsSize;
+            FCalcFieldsSize += field->DataSize() + 1;
+            ++FCalcFieldCount;
+            continue;
+        }
+        TFieldDef *def = FFieldDefs.FindFlat(field->FieldName);
+        if (!def) {
+            if (field->FieldKind == fkInternalCalc) {
+                FInternalCalcFields = true;
+                continue;
+            }
+            DatabaseError(QStringLiteral("Field '%1' not found").arg(field->DisplayName()), Name);
+        }
+        CheckFieldCompatibility(field.get(), *def);
+        field->FFieldNo = def->FieldNo;
+        if (field->FieldKind == fkInternalCalc)
+            FInternalCalcFields = true;
+    }
+}
+
+void TDataSet::InitFieldDefsFromFields()
+{
+    FFieldDefs.Clear();
+    for (const auto &field : FFields)
+        if (field->FieldKind == fkData)
+            FFieldDefs.Add(field->FieldName, field->DataType(), field->Size(), field->Required);
+}
+
+std::vector<TField *> TDataSet::GetFieldList(const QString &fieldNames) const
+{
+    std::vector<TField *> list;
+    for (const QString &name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = name.trimmed();
+        if (!trimmed.isEmpty())
+            list.push_back(FieldByName(trimmed));
+    }
+    return list;
+}
+
+Variant TDataSet::GetFieldValues(const QString &fieldNames) const
+{
+    const std::vector<TField *> fields = GetFieldList(fieldNames);
+    if (fields.size() == 1)
+        return fields[0]->GetAsVariant();
+    std::vector<Variant> values;
+    for (TField *field : fields)
+        values.push_back(field->GetAsVariant());
+    return Variant::ArrayOf(values);
+}
+
+void TDataSet::SetFieldValues(const QString &fieldNames, const Variant &values)
+{
+    const std::vector<TField *> fields = GetFieldList(fieldNames);
+    if (fields.size() == 1 && !values.IsArray()) {
+        fields[0]->SetAsVariant(values);
+        return;
+    }
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i]->SetAsVariant(values.GetElement(values.ArrayLowBound() + int(i)));
+}
+
+void TDataSet::CalculateFields(char *buffer)
+{
+    (void)buffer;
+    // Lookup fields find their value in the lookup dataset by the key fields' values.
+    for (const auto &field : FFields) {
+        if (field->FieldKind != fkLookup || !field->LookupDataSet
+            || !field->LookupDataSet->Active())
+            continue;
+        const Variant keys = GetFieldValues(field->KeyFields);
+        bool anyNull = false;
+        if (keys.IsArray()) {
+            for (int i = keys.ArrayLowBound(); i <= keys.ArrayHighBound(); ++i)
+                anyNull = anyNull || keys.GetElement(i).IsNull();
+        } else {
+            anyNull = keys.IsNull();
+        }
+        if (anyNull)
+            continue;
+        field->SetAsVariant(
+            field->LookupDataSet->Lookup(field->LookupKeyFields, keys, field->LookupResultField));
+    }
+    Notify(OnCalcFields);
+}
+
+void TDataSet::GetCalcFields(char *buffer)
+{
+    if (FCalcFieldCount == 0 && !FInternalCalcFields)
+        return;
+    if (!AutoCalcFields && FState != dsCalcFields && FState != dsInternalCalc)
+        return;
+    char *previousBuffer = FCalcBuffer;
+    const TDataSetState previous = SetTempState(dsCalcFields);
+    FCalcBuffer = buffer;
+    TScopeExit restore([&] {
+        FCalcBuffer = previousBuffer;
+        RestoreState(previous);
+    });
+    ClearCalcFields(buffer);
+    CalculateFields(buffer);
+}
+
+Variant TDataSet::GetStateFieldValue(TDataSetState state, TField *field)
+{
+    return ReadStateFieldValue(state, field);
+}
+
+Variant TDataSet::ReadStateFieldValue(TDataSetState state, TField *field)
+{
+    const TDataSetState previous = SetTempState(state);
+    TScopeExit restore([&] { RestoreState(previous); });
+    return field->GetAsVariant();
+}
+
+void TDataSet::SetStateFieldValue(TDataSetState state, TField *field, const Variant &value)
+{
+    const TDataSetState previous = SetTempState(state);
+    TScopeExit restore([&] { RestoreState(previous); });
+    field->SetAsVariant(value);
+}
+
+bool TDataSet::GetFieldData(TField *field, void *buffer, bool nativeFormat)
+{
+    if (nativeFormat || !buffer)
+        return GetFieldData(field, buffer);
+    std::vector<char> native(size_t(std::max(field->DataSize(), 8)) + 8, 0);
+    const bool present = GetFieldData(field, native.data());
+    if (present)
+        DataConvert(field, native.data(), buffer, false);
+    return present;
+}
+
+bool TDataSet::GetFieldData(int fieldNo, void *buffer)
+{
+    TField *field = FFields.FieldByNumber(fieldNo);
+    return field && GetFieldData(field, buffer);
+}
+
+void TDataSet::SetFieldDataNative(TField *field, const void *buffer, bool nativeFormat)
+{
+    if (nativeFormat || !buffer) {
+        SetFieldData(field, buffer);
+        return;
+    }
+    std::vector<char> native(size_t(std::max(field->DataSize(), 8)) + 8, 0);
+    DataConvert(field, buffer, native.data(), true);
+    SetFieldData(field, native.data());
+}
+
+void TDataSet::DataConvert(TField *field, const void *source, void *destination, bool toNative)
+{
+    switch (field->DataType()) {
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+        if (toNative) {
+            TDateTime value;
+            std::memcpy(&value, source, sizeof value);
+            TDateTimeField::DateTimeToNative(field->DataType(), value, destination);
+        } else {
+            const TDateTime value = TDateTimeField::NativeToDateTime(field->DataType(), source);
+            std::memcpy(destination, &value, sizeof value);
+        }
+        break;
+    default:
+        std::memcpy(destination, source, size_t(field->DataSize()));
+        break;
+    }
+}
+
+QByteArray TDataSet::GetBlobData(TField *field)
+{
+    DatabaseError(QStringLiteral("Field '%1' holds no large value").arg(field->DisplayName()),
+                  Name);
+}
+
+void TDataSet::SetBlobData(TField *field, const QByteArray &)
+{
+    DatabaseError(QStringLiteral("Field '%1' holds no large value").arg(field->DisplayName()),
+                  Name);
+}
+
+bool TDataSet::GetBlobIsNull(TField *field)
+{
+    return GetBlobData(field).isEmpty();
+}
+
+// Buffers ---------------------------------------------------------------------------------------
+
+// The buffer list holds BufferCount record buffers, the one a new record is read into, and a
+// scratch buffer.
+void TDataSet::SetBufListSize(int count)
+{
+    const size_t wanted = count > 0 ? size_t(count) + 2 : 0;
+    while (FBuffers.size() > wanted) {
+        char *buffer = FBuffers.back();
+        FBuffers.pop_back();
+        FreeRecordBuffer(buffer);
+    }
+    // The last two buffers keep their roles: grow in front of them.
+    while (FBuffers.size() < wanted)
+        FBuffers.insert(FBuffers.begin() + std::min<std::ptrdiff_t>(FBufferCount, std::ptrdiff_t(FBuffers.size())),
+                        AllocRecordBuffer());
+    FBufferCount = count;
+}
+
+void TDataSet::UpdateBufferCount()
+{
+    if (!IsCursorOpen())
+        return;
+    int count = 1;
+    for (TDataSource *source : FDataSources)
+        for (TDataLink *link : source->FDataLinks)
+            count = std::max(count, link->BufferCount());
+    if (count == FBufferCount)
+        return;
+    if (count < FBufferCount && FRecordCount > 0) {
+        // Keep the active record inside the smaller window.
+        UpdateCursorPos();
+        const int drop = std::max(0, FActiveRecord - (count - 1));
+        if (drop > 0)
+            std::rotate(FBuffers.begin(), FBuffers.begin() + drop, FBuffers.begin() + FRecordCount);
+        FActiveRecord -= drop;
+        FRecordCount = std::min(FRecordCount - drop, count);
+        for (TDataSource *source : FDataSources)
+            for (TDataLink *link : source->FDataLinks)
+                link->FFirstRecord = std::max(0, link->FFirstRecord - drop);
+        CursorPosChanged();
+    }
+    SetBufListSize(count);
+    if (FRecordCount > 0)
+        GetNextRecords();
+}
+
+char *TDataSet::ActiveBuffer() const
+{
+    return FRecordCount > 0 || FState == dsInsert ? FBuffers[size_t(FActiveRecord)] : nullptr;
+}
+
+char *TDataSet::TempBuffer() const
+{
+    return FBuffers.empty() ? nullptr : FBuffers.back();
+}
+
+void TDataSet::ClearBuffers()
+{
+    FRecordCount = 0;
+    FActiveRecord = 0;
+    FCurrentRecord = -1;
+    FBOF = true;
+    FEOF = true;
+}
+
+void TDataSet::ActivateBuffers()
+{
+    FRecordCount = 1;
+    FActiveRecord = 0;
+    FCurrentRecord = 0;
+    FBOF = false;
+    FEOF = false;
+}
+
+void TDataSet::SetCurrentRecord(int index)
+{
+    if (FCurrentRecord == index)
+        return;
+    char *buffer = FBuffers[size_t(index)];
+    switch (GetBookmarkFlag(buffer)) {
+    case bfCurrent:
+    case bfInserted:
+        InternalSetToRecord(buffer);
+        break;
+    case bfBOF:
+        InternalFirst();
+        break;
+    case bfEOF:
+        InternalLast();
+        break;
+    }
+    FCurrentRecord = index;
+}
+
+void TDataSet::UpdateCursorPos()
+{
+    if (FRecordCount > 0)
+        SetCurrentRecord(FActiveRecord);
+}
+
+bool TDataSet::GetNextRecord()
+{
+    if (FRecordCount > 0)
+        SetCurrentRecord(FRecordCount - 1);
+    if (GetRecord(FBuffers[size_t(FRecordCount)], gmNext, true) != grOK) {
+        CursorPosChanged();
+        return false;
+    }
+    if (FRecordCount == 0) {
+        ActivateBuffers();
+    } else if (FRecordCount < FBufferCount) {
+        ++FRecordCount;
+    } else {
+        // The ring is full: the first record leaves the window, the new one takes the end.
+        std::rotate(FBuffers.begin(), FBuffers.begin() + 1, FBuffers.begin() + FRecordCount + 1);
+    }
+    FCurrentRecord = FRecordCount - 1;
+    return true;
+}
+
+bool TDataSet::GetPriorRecord()
+{
+    if (FRecordCount > 0)
+        SetCurrentRecord(0);
+    if (GetRecord(FBuffers[size_t(FRecordCount)], gmPrior, true) != grOK) {
+        CursorPosChanged();
+        return false;
+    }
+    if (FRecordCount == 0) {
+        ActivateBuffers();
+    } else {
+        std::rotate(FBuffers.begin(), FBuffers.begin() + FRecordCount,
+                    FBuffers.begin() + FRecordCount + 1);
+        if (FRecordCount < FBufferCount) {
+            ++FRecordCount;
+            ++FActiveRecord;
+        }
+    }
+    FCurrentRecord = 0;
+    return true;
+}
+
+int TDataSet::GetNextRecords()
+{
+    int count = 0;
+    while (FRecordCount < FBufferCount && GetNextRecord())
+        ++count;
+    return count;
+}
+
+int TDataSet::GetPriorRecords()
+{
+    int count = 0;
+    while (FRecordCount < FBufferCount && GetPriorRecord())
+        ++count;
+    return count;
+}
+
+void TDataSet::InitRecord(char *buffer)
+{
+    InitRecordBuffer(buffer);
+    ClearCalcFields(buffer);
+    InitNewRecord(buffer);
+}
+
+void TDataSet::InitNewRecord(char *buffer)
+{
+    SetBookmarkFlag(buffer, bfInserted);
+}
+
+// Navigation ------------------------------------------------------------------------------------
+
+void TDataSet::DoBeforeScroll()
+{
+    Notify(BeforeScroll);
+}
+
+void TDataSet::DoAfterScroll()
+{
+    Notify(AfterScroll);
+}
+
+void TDataSet::First()
+{
+    CheckBrowseMode();
+    DoBeforeScroll();
+    ClearBuffers();
+    TScopeFail done([&] {
+        FBOF = true;
+        DataEvent(deDataSetChange, 0);
+    });
+    InternalFirst();
+    GetNextRecord();
+    GetNextRecords();
+    FBOF = true;
+    DataEvent(deDataSetChange, 0);
+    DoAfterScroll();
+}
+
+void TDataSet::Last()
+{
+    CheckBrowseMode();
+    DoBeforeScroll();
+    ClearBuffers();
+    TScopeFail done([&] {
+        FEOF = true;
+        DataEvent(deDataSetChange, 0);
+    });
+    InternalLast();
+    GetPriorRecord();
+    GetPriorRecords();
+    FEOF = true;
+    DataEvent(deDataSetChange, 0);
+    DoAfterScroll();
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckBrowseMode();
+    int result = 0;
+    DoBeforeScroll();
+    if ((distance > 0 && !FEOF) || (distance < 0 && !FBOF)) {
+        FBOF = false;
+        FEOF = false;
+        int scrolled = 0;
+        TScopeExit notify([&] {
+            if (scrolled >= FBufferCount || -scrolled >= FBufferCount)
+                DataEvent(deDataSetChange, 0);
+            else
+                DataEvent(deDataSetScroll, scrolled);
+        });
+        while (distance > 0) {
+            if (FActiveRecord < FRecordCount - 1) {
+                ++FActiveRecord;
+            } else {
+                const bool full = FRecordCount == FBufferCount;
+                if (!GetNextRecord()) {
+                    FEOF = true;
+                    break;
+                }
+                if (full)
+                    ++scrolled;
+                FActiveRecord = FRecordCount - 1;
+            }
+            --distance;
+            ++result;
+        }
+        while (distance < 0) {
+            if (FActiveRecord > 0) {
+                --FActiveRecord;
+            } else {
+                const bool full = FRecordCount == FBufferCount;
+                if (!GetPriorRecord()) {
+                    FBOF = true;
+                    break;
+                }
+                --scrolled;
+                (void)full;
+                FActiveRecord = 0;
+            }
+            ++distance;
+            --result;
+        }
+    }
+    DoAfterScroll();
+    return result;
+}
+
+void TDataSet::Resync(int mode)
+{
+    char *incoming = FBuffers[size_t(FRecordCount)];
+    if (mode & rmExact) {
+        CursorPosChanged();
+        if (GetRecord(incoming, gmCurrent, true) != grOK)
+            DatabaseError(QStringLiteral("Record not found"), Name);
+    } else if (GetRecord(incoming, gmCurrent, false) != grOK
+               && GetRecord(incoming, gmNext, false) != grOK
+               && GetRecord(incoming, gmPrior, false) != grOK) {
+        ClearBuffers();
+        DataEvent(deDataSetChange, 0);
+        return;
+    }
+    int count = (mode & rmCenter) ? (FBufferCount - 1) / 2 : FActiveRecord;
+    // The record just read becomes the first buffer of a fresh window around it.
+    std::swap(FBuffers[0], FBuffers[size_t(FRecordCount)]);
+    ActivateBuffers();
+    TScopeExit done([&] { DataEvent(deDataSetChange, 0); });
+    while (count > 0 && GetPriorRecord())
+        --count;
+    GetNextRecords();
+    GetPriorRecords();
+}
+
+// Bookmarks -------------------------------------------------------------------------------------
+
+TBookmark TDataSet::GetBookmark() const
+{
+    if (!Active() || FRecordCount == 0)
+        return {};
+    const char *buffer = FBuffers[size_t(FActiveRecord)];
+    if (GetBookmarkFlag(buffer) != bfCurrent)
+        return {};
+    TBookmark bookmark;
+    GetBookmarkData(buffer, bookmark);
+    return bookmark;
+}
+
+void TDataSet::GotoBookmark(const TBookmark &bookmark)
+{
+    if (bookmark.isEmpty())
+        return;
+    CheckBrowseMode();
+    DoBeforeScroll();
+    InternalGotoBookmark(bookmark);
+    Resync(rmExact | rmCenter);
+    DoAfterScroll();
+}
+
+bool TDataSet::BookmarkValid(const TBookmark &) const
+{
+    return false;
+}
+
+int TDataSet::CompareBookmarks(const TBookmark &, const TBookmark &) const
+{
+    return 0;
+}
+
+// Editing ---------------------------------------------------------------------------------------
+
+void TDataSet::BeginInsertAppend()
+{
+    CheckBrowseMode();
+    if (!CanModify())
+        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
+    Notify(BeforeInsert);
+    DoBeforeScroll();
+}
+
+void TDataSet::EndInsertAppend()
+{
+    SetState(dsInsert);
+    try {
+        DoOnNewRecord();
+    } catch (...) {
+        UpdateCursorPos();
+        SetState(dsBrowse);
+        Resync(0);
+        throw;
+    }
+    FModified = false;
+    DataEvent(deDataSetChange, 0);
+    Notify(AfterInsert);
+    DoAfterScroll();
+}
+
+void TDataSet::DoOnNewRecord()
+{
+    Notify(OnNewRecord);
+}
+
+void TDataSet::Insert()
+{
+    BeginInsertAppend();
+    const TBookmark current = GetBookmark();
+    const bool hadRecords = FRecordCount > 0;
+    // The new buffer takes the active place; the records from there on move one down.
+    std::rotate(FBuffers.begin() + FActiveRecord, FBuffers.begin() + FRecordCount,
+                FBuffers.begin() + FRecordCount + 1);
+    char *buffer = FBuffers[size_t(FActiveRecord)];
+    InitRecord(buffer);
+    if (!hadRecords)
+        SetBookmarkFlag(buffer, bfBOF);
+    else if (!current.isEmpty())
+        SetBookmarkData(buffer, current);
+    if (FRecordCount < FBufferCount)
+        ++FRecordCount;
+    CursorPosChanged();
+    InternalInsert();
+    EndInsertAppend();
+}
+
+void TDataSet::Append()
+{
+    BeginInsertAppend();
+    ClearBuffers();
+    char *buffer = FBuffers[0];
+    InitRecord(buffer);
+    SetBookmarkFlag(buffer, bfEOF);
+    FRecordCount = 1;
+    FBOF = false;
+    GetPriorRecords();
+    InternalInsert();
+    EndInsertAppend();
+}
+
+void TDataSet::Edit()
+{
+    if (FState == dsEdit || FState == dsInsert)
+        return;
+    if (FRecordCount == 0) {
+        Insert();
+        return;
+    }
+    CheckBrowseMode();
+    if (!CanModify())
+        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
+    Notify(BeforeEdit);
+    UpdateCursorPos();
+    InternalEdit();
+    GetCalcFields(ActiveBuffer());
+    SetState(dsEdit);
+    DataEvent(deRecordChange, 0);
+    Notify(AfterEdit);
+}
+
+void TDataSet::InternalPost()
+{
+    for (const auto &field : FFields)
+        if (field->Required && !field->ReadOnly && field->FieldKind == fkData
+            && field->IsNull())
+            DatabaseError(QStringLiteral("Field '%1' must have a value")
+                              .arg(field->DisplayName()),
+                          Name);
+}
+
+void TDataSet::Post()
+{
+    UpdateRecord();
+    if (FState != dsEdit && FState != dsInsert)
+        return;
+    DataEvent(deCheckBrowseMode, 0);
+    Notify(BeforePost);
+    UpdateCursorPos();
+    InternalPost();
+    FreeFieldBuffers();
+    SetState(dsBrowse);
+    Resync(0);
+    Notify(AfterPost);
+}
+
+void TDataSet::Cancel()
+{
+    if (FState != dsEdit && FState != dsInsert)
+        return;
+    DataEvent(deCheckBrowseMode, 0);
+    Notify(BeforeCancel);
+    const bool scrolls = FState == dsInsert;
+    if (scrolls)
+        DoBeforeScroll();
+    UpdateCursorPos();
+    InternalCancel();
+    FreeFieldBuffers();
+    SetState(dsBrowse);
+    Resync(0);
+    Notify(AfterCancel);
+    if (scrolls)
+        DoAfterScroll();
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (FState == dsInsert || FState == dsSetKey) {
+        Cancel();
+        return;
+    }
+    if (FRecordCount == 0)
+        DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"),
+                      Name);
+    DataEvent(deCheckBrowseMode, 0);
+    Notify(BeforeDelete);
+    DoBeforeScroll();
+    UpdateCursorPos();
+    InternalDelete();
+    FreeFieldBuffers();
+    SetState(dsBrowse);
+    Resync(0);
+    Notify(AfterDelete);
+    DoAfterScroll();
+}
+
+void TDataSet::ClearFields()
+{
+    if (FState != dsEdit && FState != dsInsert)
+        DatabaseError(SNotEditing, Name);
+    for (const auto &field : FFields)
+        if (field->FieldKind == fkData && !field->ReadOnly)
+            field->Clear();
+}
+
+void TDataSet::AppendRecord(const std::vector<Variant> &values)
+{
+    Append();
+    try {
+        for (size_t i = 0; i < values.size() && int(i) < FFields.Count(); ++i)
+            if (!values[i].IsEmpty())
+                FFields[int(i)]->SetAsVariant(values[i]);
+        Post();
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+}
+
+void TDataSet::InsertRecord(const std::vector<Variant> &values)
+{
+    Insert();
+    try {
+        for (size_t i = 0; i < values.size() && int(i) < FFields.Count(); ++i)
+            if (!values[i].IsEmpty())
+                FFields[int(i)]->SetAsVariant(values[i]);
+        Post();
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+}
+
+// Searching -------------------------------------------------------------------------------------
+
+bool TDataSet::Locate(const QString &, const Variant &, int)
+{
+    return false;
+}
+
+Variant TDataSet::Lookup(const QString &, const Variant &, const QString &)
+{
+    return Variant::Null();
+}
+
+bool TDataSet::FindRecord(bool, bool)
+{
+    return false;
+}
+
+void TDataSet::InternalHandleException()
+{
+    // Nothing shows errors from inside the framework; a subclass routes them to the handler.
+}
+
+void TDataSet::ChangeBlockReadSize(int value)
+{
+    if (value > 0) {
+        CheckActive();
+        SetState(dsBlockRead);
+    } else if (FState == dsBlockRead) {
+        SetState(dsBrowse);
+    }
+    FBlockReadSize = value;
+}
+
+// Data events -----------------------------------------------------------------------------------
+
+void TDataSet::DisableControls()
+{
+    if (FDisableCount++ == 0) {
+        FDisableState = FState;
+        FPendingChange = false;
+    }
+}
+
+void TDataSet::EnableControls()
+{
+    if (FDisableCount == 0 || --FDisableCount > 0)
+        return;
+    if (FDisableState != FState)
+        NotifyDataSources(deUpdateState, 0);
+    if (FState != dsInactive && FPendingChange)
+        NotifyDataSources(deDataSetChange, 0);
+}
+
+void TDataSet::DataEvent(TDataEvent event, std::intptr_t info)
+{
+    HandleDataEvent(event, info);
+}
+
+void TDataSet::HandleDataEvent(TDataEvent event, std::intptr_t info)
+{
+    switch (event) {
+    case deFieldChange: {
+        auto *field = reinterpret_cast<TField *>(info);
+        if (field->FieldKind == fkData || field->FieldKind == fkInternalCalc)
+            FModified = true;
+        if (FState != dsSetKey && AutoCalcFields && FCalcFieldCount > 0 && ActiveBuffer())
+            GetCalcFields(ActiveBuffer());
+        break;
+    }
+    case deDataSetChange:
+    case deDataSetScroll:
+        if (FBlockReadSize > 0)
+            return;
+        break;
+    default:
+        break;
+    }
+    if (FDisableCount > 0) {
+        if (event == deDataSetChange || event == deDataSetScroll || event == deLayoutChange)
+            FPendingChange = true;
+        return;
+    }
+    NotifyDataSources(event, info);
+}
+
+void TDataSet::NotifyDataSources(TDataEvent event, std::intptr_t info)
+{
+    for (TDataSource *source : std::vector<TDataSource *>(FDataSources))
+        source->DataEvent(event, info);
+}
+
+void TDataSet::AddDataSource(TDataSource *source)
+{
+    FDataSources.push_back(source);
+    UpdateBufferCount();
+}
+
+void TDataSet::RemoveDataSource(TDataSource *source)
+{
+    std::erase(FDataSources, source);
+    UpdateBufferCount();
+}
+
+bool TDataSet::IsLinkedTo(TDataSource *dataSource) const
+{
+    int guard = 0;
+    while (dataSource && ++guard < 1000) {
+        TDataSet *dataSet = dataSource->DataSet();
+        if (!dataSet)
+            break;
+        if (dataSet == this)
+            return true;
+        dataSource = dataSet->GetDataSource();
+    }
+    return false;
+}
+
+// Data source -----------------------------------------------------------------------------------
+
+TDataSource::TDataSource(TDataSet *dataSet)
+{
+    SetDataSet(dataSet);
+}
+
+TDataSource::~TDataSource()
+{
+    for (TDataLink *link : std::vector<TDataLink *>(FDataLinks))
+        link->SetDataSource(nullptr);
+    SetDataSet(nullptr);
+}
+
+void TDataSource::SetDataSet(TDataSet *dataSet)
+{
+    if (dataSet == FDataSet)
+        return;
+    if (dataSet && dataSet->IsLinkedTo(this))
+        DatabaseError(QStringLiteral("Circular datalinks are not allowed"), dataSet->Name);
+    if (FDataSet)
+        FDataSet->RemoveDataSource(this);
+    FDataSet = dataSet;
+    if (FDataSet)
+        FDataSet->AddDataSource(this);
+    DataEvent(deUpdateState, 0);
+}
+
+void TDataSource::SetEnabled(bool value)
+{
+    FEnabled = value;
+    DataEvent(deUpdateState, 0);
+}
+
+bool TDataSource::IsLinkedTo(TDataSet *dataSet) const
+{
+    return dataSet && dataSet->IsLinkedTo(const_cast<TDataSource *>(this));
+}
+
+void TDataSource::AddDataLink(TDataLink *link)
+{
+    FDataLinks.push_back(link);
+    link->FActive = false;
+    if (FDataSet)
+        FDataSet->UpdateBufferCount();
+    link->UpdateState();
+}
+
+void TDataSource::RemoveDataLink(TDataLink *link)
+{
+    std::erase(FDataLinks, link);
+    if (FDataSet)
+        FDataSet->UpdateBufferCount();
+}
+
+void TDataSource::DataEvent(TDataEvent event, std::intptr_t info)
+{
+    if (event == deUpdateState) {
+        TDataSetState state = FEnabled && FDataSet ? FDataSet->State() : dsInactive;
+        if (state != FState) {
+            FState = state;
+            NotifyLinks(deUpdateState, 0);
+            if (OnStateChange)
+                OnStateChange(*this);
+        }
+        return;
+    }
+    if (!FEnabled || FState == dsInactive)
+        return;
+    NotifyLinks(event, info);
+    if (OnDataChange && (event == deFieldChange || event == deRecordChange
+                         || event == deDataSetChange || event == deDataSetScroll))
+        OnDataChange(*this, event == deFieldChange ? reinterpret_cast<TField *>(info) : nullptr);
+}
+
+void TDataSource::NotifyLinks(TDataEvent event, std::intptr_t info)
+{
+    for (TDataLink *link : std::vector<TDataLink *>(FDataLinks))
+        link->DataEvent(event, info);
+}
+
+// Data link -------------------------------------------------------------------------------------
+
+TDataLink::TDataLink() = default;
+
+TDataLink::~TDataLink()
+{
+    if (FDataSource)
+        FDataSource->RemoveDataLink(this);
+}
+
+void TDataLink::SetDataSource(TDataSource *source)
+{
+    if (source == FDataSource)
+        return;
+    if (FDataSource) {
+        SetActive(false);
+        FDataSource->RemoveDataLink(this);
+    }
+    FDataSource = source;
+    if (FDataSource)
+        FDataSource->AddDataLink(this);
+}
+
+TDataSet *TDataLink::DataSet() const
+{
+    return FDataSource ? FDataSource->DataSet() : nullptr;
+}
+
+void TDataLink::SetBufferCount(int value)
+{
+    if (value < 1 || value == FBufferCount)
+        return;
+    FBufferCount = value;
+    if (TDataSet *dataSet = DataSet()) {
+        dataSet->UpdateBufferCount();
+        if (FActive)
+            UpdateRange();
+    }
+}
+
+int TDataLink::ActiveRecord() const
+{
+    TDataSet *dataSet = DataSet();
+    if (!dataSet || dataSet->State() == dsSetKey)
+        return 0;
+    return dataSet->ActiveRecord() - FFirstRecord;
+}
+
+void TDataLink::SetActiveRecord(int value)
+{
+    if (TDataSet *dataSet = DataSet())
+        dataSet->SetActiveRecord(value + FFirstRecord);
+}
+
+int TDataLink::RecordCount() const
+{
+    TDataSet *dataSet = DataSet();
+    if (!dataSet)
+        return 0;
+    if (dataSet->State() == dsSetKey)
+        return 1;
+    return std::min(FBufferCount, std::max(0, dataSet->RecordBufferCount() - FFirstRecord));
+}
+
+void TDataLink::UpdateState()
+{
+    SetActive(FDataSource && FDataSource->State() != dsInactive);
+    SetEditing(FDataSource && (FDataSource->State() == dsEdit
+                               || FDataSource->State() == dsInsert
+                               || FDataSource->State() == dsSetKey));
+}
+
+void TDataLink::SetActive(bool value)
+{
+    if (value == FActive)
+        return;
+    FActive = value;
+    if (value)
+        UpdateRange();
+    else
+        FFirstRecord = 0;
+    ActiveChanged();
+}
+
+void TDataLink::SetEditing(bool value)
+{
+    if (value == FEditing)
+        return;
+    FEditing = value;
+    EditingChanged();
+}
+
+// Keeps the dataset's active record inside the link's window.
+void TDataLink::UpdateRange()
+{
+    TDataSet *dataSet = DataSet();
+    if (!dataSet)
+        return;
+    const int active = dataSet->ActiveRecord();
+    int first = std::max(0, FFirstRecord);
+    if (active > first + FBufferCount - 1)
+        first = active - FBufferCount + 1;
+    if (active < first)
+        first = active;
+    FFirstRecord = std::max(0, first);
+}
+
+void TDataLink::DataEvent(TDataEvent event, std::intptr_t info)
+{
+    if (event == deUpdateState) {
+        UpdateState();
+        return;
+    }
+    if (!FActive)
+        return;
+    switch (event) {
+    case deFieldChange:
+    case deRecordChange:
+        if (!FUpdating)
+            RecordChanged(reinterpret_cast<TField *>(info));
+        break;
+    case deDataSetChange:
+    case deDataSetScroll:
+    case deLayoutChange: {
+        const int before = FFirstRecord;
+        if (event == deDataSetScroll)
+            FFirstRecord = std::max(0, FFirstRecord - int(info));
+        else if (event == deDataSetChange)
+            FFirstRecord = std::min(FFirstRecord, std::max(0, DataSet()->RecordBufferCount() - FBufferCount));
+        UpdateRange();
+        if (event == deDataSetScroll)
+            DataSetScrolled(FFirstRecord - before + int(info));
+        else if (event == deDataSetChange)
+            DataSetChanged();
+        else
+            LayoutChanged();
+        break;
+    }
+    case deUpdateRecord:
+        UpdateRecord();
+        break;
+    case deCheckBrowseMode:
+        CheckBrowseMode();
+        break;
+    case deFocusControl:
+        FocusControl(reinterpret_cast<TField *>(info));
+        break;
+    default:
+        break;
+    }
+}
+
+bool TDataLink::Edit()
+{
+    TDataSet *dataSet = DataSet();
+    if (FDataSource && FDataSource->State() == dsBrowse && dataSet)
+        dataSet->Edit();
+    return FEditing;
+}
+
+void TDataLink::UpdateRecord()
+{
+    FUpdating = true;
+    TScopeExit done([&] { FUpdating = false; });
+    UpdateData();
+}
+
+} // namespace tolvane
