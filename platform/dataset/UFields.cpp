@@ -204,7 +204,10 @@ void TStringField::SetAsString(const QString &value)
             --length;
         bytes.truncate(length);
     }
-    SetData(bytes.constData());
+    // The raw form is always DataSize bytes, zero-filled after the text.
+    TRawBuffer buffer(DataSize());
+    std::memcpy(buffer.get(), bytes.constData(), size_t(bytes.size()));
+    SetData(buffer.get());
 }
 
 int32_t TStringField::GetAsInteger() const
@@ -290,7 +293,7 @@ void TWideStringField::SetAsString(const QString &value)
     QString text = value.left(FSize);
     if (!text.isEmpty() && text.size() == FSize && text.back().isHighSurrogate())
         text.chop(1);
-    std::vector<char16_t> buffer(size_t(text.size()) + 1, 0);
+    std::vector<char16_t> buffer(size_t(FSize) + 1, 0);
     std::memcpy(buffer.data(), text.utf16(), size_t(text.size()) * 2);
     SetData(buffer.data());
 }

@@ -22,7 +22,9 @@ public:
     ~TTestMemDataSet() override { Close(); }
 
     TTestRecordSet *Data;
+    using TMemDataSet::FIRecordSet;
     using TMemDataSet::LocateRecord;
+    using TMemDataSet::SetRecordSet;
     using TMemDataSet::TempBuffer;
 
     // The values of a field over all visible records, from the first; the position is kept.

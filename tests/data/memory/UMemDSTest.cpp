@@ -295,6 +295,106 @@ TEST(TMemDataSet, CalculatedFieldsLiveInTheRecordSet)
               QStringLiteral("Test: Dataset not in edit or insert mode"));
 }
 
+TEST(TMemDataSet, CalculatedFieldPlacesAndCaching)
+{
+    // Kept in the record set and computed per read, kept and computed once, or in the area
+    // after the record data.
+    const struct { bool inRecordSet, cached; bool computedOnRead; } cases[] = {
+        {true, false, true}, {true, true, false}, {false, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inRecordSet << c.cached);
+        auto ds = Numbers(3);
+        ds->CalcFieldsInRecordSet = c.inRecordSet;
+        ds->CacheCalcFields = c.cached;
+        ds->SetRecordSet(std::move(ds->FIRecordSet)); // hooks follow the switches
+        auto *id = ds->AddField<TIntegerField>(QStringLiteral("ID"));
+        ds->AddField<TStringField>(QStringLiteral("NAME"), 20);
+        auto *label = ds->AddField<TStringField>(QStringLiteral("LABEL"), 12, fkCalculated);
+        int calls = 0;
+        ds->OnCalcFields = [&](TDataSet &) {
+            ++calls;
+            label->SetAsString(QStringLiteral("#") + id->AsString());
+        };
+        ds->Open();
+        const int afterOpen = calls;
+        EXPECT_EQ(ds->Column(QStringLiteral("LABEL")),
+                  (std::vector<QString>{QStringLiteral("#1"), QStringLiteral("#2"),
+                                        QStringLiteral("#3")}));
+        if (c.computedOnRead)
+            EXPECT_GT(calls, afterOpen);
+        else
+            EXPECT_EQ(calls, 3); // once per record when the records were read
+    }
+}
+
+TEST(TMemDataSet, LookupFieldsTakeTheirValueFromAnotherDataset)
+{
+    auto master = Numbers(3);
+    master->Open();
+    TTestMemDataSet ds({{"REF", dtInt32}}, {{Variant(2)}, {Variant(3)}, {Variant()}});
+    ds.AddField<TIntegerField>(QStringLiteral("REF"));
+    auto *name = ds.AddField<TStringField>(QStringLiteral("REF_NAME"), 20, fkLookup);
+    name->KeyFields = QStringLiteral("REF");
+    name->LookupDataSet = master.get();
+    name->LookupKeyFields = QStringLiteral("ID");
+    name->LookupResultField = QStringLiteral("NAME");
+    ds.Open();
+    EXPECT_EQ(ds.Column(QStringLiteral("REF_NAME")),
+              (std::vector<QString>{QStringLiteral("n2"), QStringLiteral("n3"),
+                                    QStringLiteral("null")}));
+    EXPECT_EQ(master->RecNo(), 1); // looking up leaves the other dataset where it was
+}
+
+TEST(TMemDataSet, DisabledControlsHearOneChangeAtTheEnd)
+{
+    auto ds = Numbers(5);
+    TDataSource source(ds.get());
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    ds->Open();
+    link.Events.clear();
+    ds->DisableControls();
+    ds->Next();
+    ds->Last();
+    EXPECT_TRUE(link.Events.empty());
+    ds->EnableControls();
+    EXPECT_EQ(link.Events, (std::vector<std::string>{"changed"}));
+}
+
+TEST(TMemDataSet, LargeValuesRollBackWithTheEdit)
+{
+    TTestMemDataSet ds({{"ID", dtInt32}, {"NOTE", dtMemo}, {"DATA", dtBlob}},
+                       {{Variant(1), Variant("first"), Variant::FromBytes(QByteArray("\x01"))}});
+    ds.Open();
+    TField *note = ds.FieldByName(QStringLiteral("NOTE"));
+    TField *data = ds.FieldByName(QStringLiteral("DATA"));
+    EXPECT_NE(dynamic_cast<TMemoField *>(note), nullptr);
+    ds.Edit();
+    note->SetAsString(QStringLiteral("changed"));
+    EXPECT_EQ(note->AsString(), QStringLiteral("changed"));
+    ds.Cancel();
+    EXPECT_EQ(note->AsString(), QStringLiteral("first"));
+
+    ds.Edit();
+    note->SetAsString(QStringLiteral("second"));
+    ds.Post();
+    EXPECT_TRUE(note->Modified);
+    EXPECT_EQ(note->AsString(), QStringLiteral("second"));
+
+    ds.Append();
+    data->SetAsBytes(QByteArray("xyz"));
+    ds.Cancel(); // the new record's values go with it
+    ds.Append();
+    ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(2);
+    note->SetAsString(QStringLiteral("new"));
+    ds.Post();
+    EXPECT_EQ(ds.Column(QStringLiteral("NOTE")),
+              (std::vector<QString>{QStringLiteral("second"), QStringLiteral("new")}));
+    EXPECT_TRUE(data->IsNull());
+    EXPECT_EQ(ErrorOf([&] { ds.GetBlobByField(ds.FieldByName(QStringLiteral("ID"))); }),
+              QStringLiteral("Test: Field is not BLOB"));
+}
+
 // Field definitions and values ------------------------------------------------------------------
 
 TEST(TMemDataSet, FieldDefinitionsFromDescriptors)
