@@ -938,6 +938,15 @@ void TDataSet::Delete()
     DoAfterScroll();
 }
 
+void TDataSet::Refresh()
+{
+    CheckBrowseMode();
+    UpdateCursorPos();
+    InternalRefresh();
+    Resync(0);
+    DataEvent(deDataSetChange, 0);
+}
+
 void TDataSet::ClearFields()
 {
     if (FState != dsEdit && FState != dsInsert)

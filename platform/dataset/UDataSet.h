@@ -133,6 +133,8 @@ public:
     virtual void Post();
     virtual void Cancel();
     void Delete();
+    // Reads the records again and shows the active record's neighbourhood anew.
+    void Refresh();
     // Appends or inserts a record with the given values (one per field in order).
     void AppendRecord(const std::vector<Variant> &values);
     void InsertRecord(const std::vector<Variant> &values);

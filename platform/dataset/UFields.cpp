@@ -40,24 +40,6 @@ TField::TField(TFieldType dataType) : FDataType(dataType) {}
 
 TField::~TField() = default;
 
-void TField::SetDataSet(TDataSet *dataSet)
-{
-    if (dataSet == FDataSet)
-        return;
-    std::unique_ptr<TField> self;
-    if (FDataSet)
-        self = FDataSet->Fields().Remove(this);
-    else
-        self.reset(this);
-    FDataSet = nullptr;
-    if (dataSet) {
-        dataSet->CheckInactive();
-        dataSet->Fields().Add(std::move(self));
-    } else {
-        (void)self.release(); // a field without dataset belongs to the caller again
-    }
-}
-
 void TField::SetSize(int value)
 {
     if (FDataSet && FDataSet->Active())

@@ -62,8 +62,6 @@ public:
     std::function<void(TField &)> OnChange;
 
     TDataSet *DataSet() const { return FDataSet; }
-    // Adds the field to the dataset's fields (the dataset owns it) or removes it.
-    void SetDataSet(TDataSet *dataSet);
     TFieldType DataType() const { return FDataType; }
     void SetDataType(TFieldType value) { FDataType = value; }
     int FieldNo() const { return FFieldNo; }

@@ -208,6 +208,19 @@ TEST(TMemDataSet, InsertAppendAndDelete)
     EXPECT_EQ(empty->RecNo(), 1);
 }
 
+TEST(TMemDataSet, ReadOnlyDatasetRefusesChanges)
+{
+    auto ds = Numbers(2);
+    ds->ReadOnly = true;
+    ds->Open();
+    const QString refused = QStringLiteral("Test: Cannot modify a read-only dataset");
+    EXPECT_EQ(ErrorOf([&] { ds->Edit(); }), refused);
+    EXPECT_EQ(ErrorOf([&] { ds->Append(); }), refused);
+    EXPECT_EQ(ErrorOf([&] { ds->Delete(); }), refused);
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->RecordCount(), 2);
+}
+
 TEST(TMemDataSet, PostChecksRequiredFieldsAndConstraints)
 {
     TTestMemDataSet ds({{"ID", dtInt32}, {"NAME", dtString, 20}});
@@ -678,6 +691,22 @@ TEST(TMemDataSet, LocateWithAnUnconvertibleKeyRaises)
     }
 }
 
+// Booleans take two bytes in a record; a key of one byte would be read past its end.
+TEST(TMemDataSet, LocateByBooleanAndDateKeys)
+{
+    TTestMemDataSet ds({{"FLAG", dtBoolean}, {"DAY", dtDate}},
+                       {{Variant(false), Variant::FromDateTime(EncodeDate(2020, 1, 1))},
+                        {Variant(true), Variant::FromDateTime(EncodeDate(2021, 6, 30))}});
+    ds.Open();
+    EXPECT_TRUE(ds.Locate(QStringLiteral("FLAG"), Variant(true), 0));
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_TRUE(ds.Locate(QStringLiteral("DAY"), Variant::FromDateTime(EncodeDate(2020, 1, 1)), 0));
+    EXPECT_EQ(ds.RecNo(), 1);
+    ds.SetIndexFieldNames(QStringLiteral("DAY DESC"));
+    EXPECT_TRUE(ds.Locate(QStringLiteral("DAY"), Variant::FromDateTime(EncodeDate(2020, 1, 1)), 0));
+    EXPECT_EQ(ds.RecNo(), 2);
+}
+
 TEST(TMemDataSet, LookupSeesOnlyRecordsOfTheCurrentFilter)
 {
     auto ds = Names();
@@ -865,6 +894,19 @@ TEST(TMemDataSet, DetailDelayCollapsesMasterMoves)
     md.Master.First();
     md.Master.Next();
     EXPECT_EQ(refreshes, 2);
+}
+
+// The detail keeps its own copies of the master's key values: they stay valid when the master
+// closes and its record buffers are gone.
+TEST(TMemDataSet, DetailOutlivesItsMastersBuffers)
+{
+    TMasterDetail md;
+    md.Master.Next();
+    md.Master.Close();
+    md.Detail.Refresh();
+    EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("2a")}));
+    md.Master.Open();
+    EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("1a"), QStringLiteral("1b")}));
 }
 
 TEST(TMemDataSet, MasterSourceCannotLoop)
