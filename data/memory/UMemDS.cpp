@@ -7,6 +7,8 @@
 #include "data/memory/UMemData.h"
 #include "platform/UScopeGuard.h"
 
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -68,11 +70,12 @@ void TDetailDelayTimer::SetInterval(int value)
     Update();
 }
 
-// Stopped and started again, so that enabling restarts the interval from the beginning.
+// Stopped and started again, so that enabling restarts the interval from the beginning. Without
+// an application object no event loop runs the timer; the owner then calls Timer() itself.
 void TDetailDelayTimer::Update()
 {
     FTimer.stop();
-    if (FInterval != 0 && FEnabled && OnTimer)
+    if (FInterval != 0 && FEnabled && OnTimer && QCoreApplication::instance())
         FTimer.start(FInterval);
 }
 

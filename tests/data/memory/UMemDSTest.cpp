@@ -115,6 +115,46 @@ TEST(TMemDataSet, NavigatesWithABufferWindow)
     EXPECT_EQ(link.Events.back(), "inactive");
 }
 
+// A link that asks for more buffers widens the window; when it goes, the window narrows around
+// the active record.
+TEST(TMemDataSet, BufferCountFollowsTheLinks)
+{
+    auto ds = Numbers(10);
+    TDataSource source(ds.get());
+    TRecordingLink small;
+    small.SetDataSource(&source);
+    small.SetBufferCount(2);
+    ds->Open();
+    ds->MoveBy(6);
+    EXPECT_EQ(Window(small), (std::vector<int>{6, 7}));
+    {
+        TRecordingLink large;
+        large.SetDataSource(&source);
+        large.SetBufferCount(5);
+        EXPECT_EQ(ds->BufferCount(), 5);
+        EXPECT_EQ(Id(*ds), 7);
+        EXPECT_EQ(ds->RecordBufferCount(), 5);
+        ds->Next();
+        ds->Next();
+        EXPECT_EQ(Window(small), (std::vector<int>{8, 9}));
+        ds->Prior();
+        ds->Prior();
+        ds->Prior();
+        ds->Prior();
+        EXPECT_EQ(Id(*ds), 5);
+        EXPECT_EQ(Window(small), (std::vector<int>{5, 6}));
+    }
+    EXPECT_EQ(ds->BufferCount(), 2);
+    EXPECT_EQ(Id(*ds), 5);
+    EXPECT_EQ(small.RecordCount(), 2);
+    std::vector<int> window = Window(small);
+    EXPECT_NE(std::find(window.begin(), window.end(), 5), window.end());
+    ds->Next();
+    ds->Next();
+    EXPECT_EQ(Id(*ds), 7);
+    EXPECT_EQ(Window(small), (std::vector<int>{6, 7}));
+}
+
 TEST(TMemDataSet, EmptyDatasetReadsNothing)
 {
     auto ds = Numbers(0);
@@ -510,6 +550,41 @@ TEST(TMemDataSet, DefaultFieldsTypedValues)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("M"))->AsString(), QStringLiteral("new memo"));
     EXPECT_TRUE(ds.FieldByName(QStringLiteral("F"))->IsNull());
     EXPECT_TRUE(ds.FieldByName(QStringLiteral("F"))->Value().IsNull());
+}
+
+TEST(TMemDataSet, TimestampGuidAndBytesColumns)
+{
+    const TSQLTimeStamp stamp{2023, 12, 31, 23, 59, 58, 123456000};
+    const TSQLTimeStampOffset offset{2023, 1, 2, 3, 4, 5, 0, -5, 30};
+    const QByteArray guid("{01234567-89AB-CDEF-0123-456789ABCDEF}");
+    TTestMemDataSet ds({{"TS", dtSQLTimeStamp},
+                        {"TSO", dtSQLTimeStampOffset},
+                        {"G", dtGuid, 38},
+                        {"VB", dtVarBytes, 4},
+                        {"X", dtExtended}},
+                       {{Variant(stamp), Variant(offset), Variant(guid),
+                         Variant::FromBytes(QByteArray("\x00\x01\x02", 3)), Variant(1.25)}});
+    ds.AddField<TSQLTimeStampField>(QStringLiteral("TS"));
+    auto *withOffset = ds.AddField<TSQLTimeStampOffsetField>(QStringLiteral("TSO"));
+    ds.AddField<TGuidField>(QStringLiteral("G"), 38);
+    ds.AddField<TVarBytesField>(QStringLiteral("VB"), 4);
+    ds.AddField<TExtendedField>(QStringLiteral("X"));
+    ds.Open(); // a timestamp-with-offset field fits a column of field type 99
+    EXPECT_EQ(int(ds.FieldDefs()[1]->DataType), 99);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("TS"))->Value().AsSQLTimeStamp(), stamp);
+    EXPECT_EQ(withOffset->Value().AsSQLTimeStampOffset(), offset);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("G"))->AsString(), QString::fromLatin1(guid));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("VB"))->GetAsBytes(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("X"))->AsFloat(), 1.25);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("VB"))->SetAsBytes(QByteArray("abcdef"));
+    ds.FieldByName(QStringLiteral("X"))->SetAsFloat(-2.5);
+    ds.FieldByName(QStringLiteral("TS"))->SetAsDateTime(EncodeDateTime(2001, 2, 3, 4, 5, 6, 0));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("VB"))->GetAsBytes(), QByteArray("abcd"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("X"))->AsFloat(), -2.5);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("TS"))->AsDateTime(),
+              EncodeDateTime(2001, 2, 3, 4, 5, 6, 0));
 }
 
 TEST(TMemDataSet, PersistentFieldsAreCheckedAgainstTheirColumns)
