@@ -28,9 +28,14 @@ TDataSet::TDataSet(QString name) : Name(std::move(name)), FFields(this), FFieldD
 
 TDataSet::~TDataSet()
 {
-    // A subclass closes in its own destructor; here only the links are let go.
-    for (TDataSource *source : std::vector<TDataSource *>(FDataSources))
-        source->SetDataSet(nullptr);
+    // A subclass closes in its own destructor; here the data sources only let go of the
+    // dataset. Nothing may ask this half-destroyed object about its buffers any more.
+    const std::vector<TDataSource *> sources = std::move(FDataSources);
+    FDataSources.clear();
+    for (TDataSource *source : sources) {
+        source->FDataSet = nullptr;
+        source->DataEvent(deUpdateState, 0);
+    }
 }
 
 // Opening and closing ----------------------------------------------------------------------------

@@ -155,6 +155,22 @@ TEST(TMemDataSet, BufferCountFollowsTheLinks)
     EXPECT_EQ(Window(small), (std::vector<int>{6, 7}));
 }
 
+TEST(TMemDataSet, LinksOutliveTheirDataset)
+{
+    TDataSource source;
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    {
+        auto ds = Numbers(2);
+        source.SetDataSet(ds.get());
+        ds->Open();
+        EXPECT_TRUE(link.Active());
+    }
+    EXPECT_EQ(source.DataSet(), nullptr);
+    EXPECT_FALSE(link.Active());
+    EXPECT_EQ(link.RecordCount(), 0);
+}
+
 TEST(TMemDataSet, EmptyDatasetReadsNothing)
 {
     auto ds = Numbers(0);
@@ -235,6 +251,10 @@ TEST(TMemDataSet, InsertAppendAndDelete)
               (std::vector<QString>{QStringLiteral("1"), QStringLiteral("15"),
                                     QStringLiteral("3"), QStringLiteral("99")}));
 
+    ds->Last();
+    ds->Delete(); // the last record goes: its predecessor becomes current
+    EXPECT_EQ(Id(*ds), 3);
+    ds->AppendRecord({Variant(99), Variant()});
     ds->AppendRecord({Variant(7), Variant("seven")});
     EXPECT_EQ(ds->RecordCount(), 5);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("seven"));
