@@ -712,13 +712,11 @@ int TDataSet::MoveBy(int distance)
             if (FActiveRecord > 0) {
                 --FActiveRecord;
             } else {
-                const bool full = FRecordCount == FBufferCount;
                 if (!GetPriorRecord()) {
                     FBOF = true;
                     break;
                 }
                 --scrolled;
-                (void)full;
                 FActiveRecord = 0;
             }
             ++distance;

@@ -765,6 +765,8 @@ TEST(TMemDataSet, LocateByCaseInsensitiveIndexAndSeveralKeys)
                             Variant::ArrayOf({Variant("b"), Variant("x")}), loCaseInsensitive));
     EXPECT_TRUE(ds->Locate(QStringLiteral("ID"), Variant::Null(), 0));
     EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("z"));
+    EXPECT_TRUE(ds->LocateEx({ds->FieldByName(QStringLiteral("ID")), nullptr}, Variant(4), 0));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("c"));
     EXPECT_EQ(ErrorOf([&] { ds->Locate(QStringLiteral("NOPE"), Variant(1), 0); }),
               QStringLiteral("Field NOPE not found"));
     ds->Close();
@@ -1002,6 +1004,23 @@ TEST(TMemDataSet, DetailOutlivesItsMastersBuffers)
     EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("2a")}));
     md.Master.Open();
     EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("1a"), QStringLiteral("1b")}));
+}
+
+TEST(TMemDataSet, CopySettingsToAnotherMemoryDataset)
+{
+    TMasterDetail md;
+    md.Detail.SetDetailDelay(20);
+    md.Detail.SetLocalUpdate(true);
+    md.Detail.RequiredFields = false;
+    auto copy = Numbers(1);
+    md.Detail.CopySettingsTo(*copy);
+    EXPECT_EQ(copy->MasterSource(), &md.Source);
+    EXPECT_EQ(copy->MasterFields(), QStringLiteral("ID"));
+    EXPECT_EQ(copy->DetailFields(), QStringLiteral("MASTER_ID"));
+    EXPECT_EQ(copy->DetailDelay(), 20);
+    EXPECT_TRUE(copy->LocalUpdate());
+    EXPECT_FALSE(copy->RequiredFields);
+    EXPECT_FALSE(copy->CachedUpdates());
 }
 
 TEST(TMemDataSet, MasterSourceCannotLoop)
