@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace tolvane;
@@ -142,4 +143,33 @@ TEST(TCustomConnection, ClientsHearConnectChanges)
                                              "first off", "disconnect", "after disconnect"}));
     EXPECT_EQ(connection.ClientCount(), 2);
     EXPECT_TRUE(connection.DataSets().empty());
+}
+
+// Date fields keep days since day one, times milliseconds since midnight and date-and-time
+// values milliseconds since day one; days before 1899-12-30 carry their time as a positive part.
+TEST(TDateTimeField, NativeFormsRoundTrip)
+{
+    const struct { TFieldType type; TDateTime value; double nativeValue; } cases[] = {
+        {ftDate, 0, 693594},
+        {ftDate, EncodeDate(2024, 2, 29), 693594 + EncodeDate(2024, 2, 29)},
+        {ftTime, EncodeTime(12, 0, 0, 0), 43200000},
+        {ftTime, EncodeTime(23, 59, 59, 999), 86399999},
+        {ftDateTime, 1.5, (693594 + 1) * 86400000.0 + 43200000},
+        {ftDateTime, -1.25, (693594 - 1) * 86400000.0 + 21600000},
+        {ftDateTime, EncodeDateTime(1, 1, 1, 0, 0, 0, 1), 86400000.0 + 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.type) << " " << c.value);
+        char buffer[8] = {};
+        TDateTimeField::DateTimeToNative(c.type, c.value, buffer);
+        double native = 0;
+        if (c.type == ftDateTime) {
+            std::memcpy(&native, buffer, 8);
+        } else {
+            int32_t value = 0;
+            std::memcpy(&value, buffer, 4);
+            native = value;
+        }
+        EXPECT_EQ(native, c.nativeValue);
+        EXPECT_NEAR(TDateTimeField::NativeToDateTime(c.type, buffer), c.value, 1e-9);
+    }
 }

@@ -555,6 +555,9 @@ TEST(TMemDataSet, DefaultFieldsTypedValues)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("M"))->AsString(), QStringLiteral("memo text"));
 
     ds.Edit();
+    // Text too long for the field is cut before a character that would not fit whole.
+    ds.FieldByName(QStringLiteral("S"))->SetAsString(QStringLiteral("012345678\u00e9"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("012345678"));
     ds.FieldByName(QStringLiteral("S"))->SetAsString(QStringLiteral("0123456789abc"));
     ds.FieldByName(QStringLiteral("W"))->SetAsString(QStringLiteral("uvwxyz"));
     ds.FieldByName(QStringLiteral("D"))->SetAsDateTime(EncodeDate(1899, 12, 29));
