@@ -506,13 +506,6 @@ char *TMemDataSet::GetOldRecBuf()
     return FOldValueBuffer;
 }
 
-void TMemDataSet::InternalHandleException()
-{
-    // The record filter keeps going with the accept value it has; the error goes to the log of
-    // errors that cleanup paths report.
-    LogCleanupFailure(QStringLiteral("Filter event of dataset %1").arg(Name));
-}
-
 // Open and close --------------------------------------------------------------------------------
 
 bool TMemDataSet::IsCursorOpen() const

@@ -289,7 +289,6 @@ protected:
     void InternalClose() override;
     void InternalInitFieldDefs() override;
     bool IsCursorOpen() const override;
-    void InternalHandleException() override;
     void OpenCursor(bool infoQuery) override;
     void CloseCursor() override;
     int GetRecordNumber() const override;

@@ -1,5 +1,6 @@
 #include "platform/dataset/UDataSet.h"
 
+#include "platform/UCleanupLog.h"
 #include "platform/UScopeGuard.h"
 
 #include <algorithm>
@@ -1004,9 +1005,14 @@ bool TDataSet::FindRecord(bool, bool)
     return false;
 }
 
+std::function<void()> TDataSet::ApplicationHandleException;
+
 void TDataSet::InternalHandleException()
 {
-    // Nothing shows errors from inside the framework; a subclass routes them to the handler.
+    if (ApplicationHandleException)
+        ApplicationHandleException();
+    else
+        LogCleanupFailure(QStringLiteral("Event of dataset %1").arg(Name));
 }
 
 void TDataSet::ChangeBlockReadSize(int value)

@@ -169,6 +169,11 @@ public:
     bool ControlsDisabled() const { return FDisableCount > 0; }
     // Whether a data source leads back to this dataset through master links.
     bool IsLinkedTo(TDataSource *dataSource) const;
+    // The program's handler of errors that an event of a dataset raised where nobody can catch
+    // them (a record filter event): called inside the catch block. Without one, the error goes
+    // to the cleanup log. Set on the main thread at start-up.
+    static std::function<void()> ApplicationHandleException;
+
     // The data source this dataset follows as a detail, or null.
     virtual TDataSource *GetDataSource() const { return nullptr; }
 

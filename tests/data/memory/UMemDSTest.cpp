@@ -869,12 +869,24 @@ TEST(TMemDataSet, FiltersHideRecords)
     EXPECT_EQ(ds->Column(QStringLiteral("ID")),
               (std::vector<QString>{QStringLiteral("1"), QStringLiteral("5")}));
     EXPECT_GT(calls, 0);
-    // An event that fails judges the record by the answer it left.
+    // An event that fails judges the record by the answer it left; the program's handler hears
+    // of each failure.
+    std::vector<QString> handled;
+    TDataSet::ApplicationHandleException = [&] {
+        try {
+            throw;
+        } catch (const Exception &e) {
+            handled.push_back(e.Message());
+        }
+    };
     ds->SetOnFilterRecord([&](TDataSet &, bool &accept) {
         accept = false;
         throw Exception(QStringLiteral("filter failed"));
     });
+    TDataSet::ApplicationHandleException = nullptr;
     EXPECT_EQ(ds->RecordCount(), 0);
+    ASSERT_FALSE(handled.empty());
+    EXPECT_EQ(handled[0], QStringLiteral("filter failed"));
 
     ds->SetFiltered(false);
     EXPECT_EQ(ds->RecordCount(), 7);
