@@ -221,6 +221,31 @@ TEST(TMemDataSet, EditPostAndCancel)
     EXPECT_EQ(name->AsString(), QStringLiteral("kept"));
 }
 
+// Values kept outside the record (heap texts and bytes) are shared between the record and the
+// buffer being edited; cancelling leaves the record's own values intact.
+TEST(TMemDataSet, CancelKeepsOutOfLineValues)
+{
+    TTestMemDataSet ds({{"S", dtExtString, 50}, {"W", dtExtWideString, 50}, {"V", dtExtVarBytes, 50}},
+                       {{Variant("original"), Variant(QStringLiteral("wide")),
+                         Variant::FromBytes(QByteArray("bytes"))}});
+    ds.Open();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ds.Edit();
+        ds.Fields()[0]->SetAsString(QStringLiteral("changed %1 to a longer text").arg(round));
+        ds.Fields()[1]->SetAsString(QStringLiteral("changed %1 to a longer text").arg(round));
+        ds.Fields()[2]->SetAsBytes(QByteArray("changed"));
+        ds.Cancel();
+        EXPECT_EQ(ds.Fields()[0]->AsString(), QStringLiteral("original"));
+        EXPECT_EQ(ds.Fields()[1]->AsString(), QStringLiteral("wide"));
+        EXPECT_EQ(ds.Fields()[2]->GetAsBytes(), QByteArray("bytes"));
+    }
+    ds.Insert();
+    ds.Fields()[0]->SetAsString(QStringLiteral("inserted"));
+    ds.Cancel();
+    EXPECT_EQ(ds.Fields()[0]->AsString(), QStringLiteral("original"));
+}
+
 TEST(TMemDataSet, InsertAppendAndDelete)
 {
     auto ds = Numbers(3);
