@@ -466,7 +466,9 @@ bool TMemDataSet::GetActiveRecBuf(char *&buffer)
         break;
     case dsEdit:
     case dsInsert:
-        buffer = ActiveBuffer();
+        // While the cache is applied the updater reads the entry being applied, not an edit
+        // that is still in progress (a commit does not post it).
+        buffer = IsInCacheProcessing() ? FNewCacheRecBuf : ActiveBuffer();
         break;
     case dsCalcFields:
         buffer = CalcBuffer();

@@ -130,7 +130,11 @@ void TMemDataSet::CommitUpdates()
         FIRecordSet->CommitUpdates();
     }
     FreeApplyBuffers();
-    Resync(0);
+    // A pending edit or insert is not posted here, and reading the buffers again would replace
+    // it with the stored record: its values would be lost, or posted as a copy of another
+    // record. The buffers are read again once it is posted or cancelled.
+    if (State() != dsEdit && State() != dsInsert)
+        Resync(0);
 }
 
 void TMemDataSet::CancelUpdates()

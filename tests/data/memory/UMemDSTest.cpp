@@ -1180,6 +1180,36 @@ TEST(TMemDataSet, CachedUpdatesApplyCommitAndCancel)
               QStringLiteral("Test: Cannot perform this operation on an open dataset"));
 }
 
+// Committing does not post an edit in progress, and must not replace it with the stored record
+// either: the edit is posted later, into the cache.
+TEST(TMemDataSet, CommitKeepsAnEditInProgress)
+{
+    TCachedFixture f;
+    TField *name = f.Ds->FieldByName(QStringLiteral("NAME"));
+    f.Ds->Edit();
+    name->SetAsString(QStringLiteral("first"));
+    f.Ds->Post();
+    f.Ds->Next();
+    f.Ds->Edit();
+    name->SetAsString(QStringLiteral("pending"));
+    f.Ds->CommitUpdates();
+    EXPECT_EQ(f.Updater->Calls, (std::vector<std::string>{"update first"}));
+    EXPECT_EQ(f.Ds->State(), dsEdit);
+    EXPECT_EQ(name->AsString(), QStringLiteral("pending"));
+    f.Ds->Post();
+    EXPECT_TRUE(f.Ds->UpdatesPending());
+
+    f.Ds->Append();
+    f.Ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(9);
+    f.Ds->CommitUpdates();
+    EXPECT_EQ(f.Ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 9);
+    f.Ds->Post();
+    EXPECT_EQ(f.Ds->Column(QStringLiteral("ID")),
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                    QStringLiteral("4"), QStringLiteral("9")}));
+    EXPECT_EQ(f.Ds->Column(QStringLiteral("NAME"))[1], QStringLiteral("pending"));
+}
+
 TEST(TMemDataSet, CancelAndRevertRestoreRecords)
 {
     TCachedFixture f;
