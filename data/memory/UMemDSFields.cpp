@@ -6,6 +6,7 @@
 #include "platform/UBcd.h"
 #include "platform/UScopeGuard.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tolvane {
@@ -289,7 +290,8 @@ void TMemDataSet::SetFieldDataNative(TField *field, const void *buffer, bool nat
 void TMemDataSet::DataConvert(TField *field, const void *source, void *destination,
                               bool toNative)
 {
-    if (!ConvertFieldData(field, source, !toNative, destination))
+    // A BCD value converted with lost digits is still the converted value, not the raw one.
+    if (!ConvertFieldData(field, source, !toNative, destination) && field->DataType() != ftBCD)
         TDataSet::DataConvert(field, source, destination, toNative);
 }
 
@@ -345,10 +347,10 @@ bool TMemDataSet::ConvertFieldData(TField *field, const void *source, bool readi
             std::memcpy(&value.Value, source, 8);
             TBcd bcd = CurrToBcd(value);
             TBcd result{};
-            if (!NormalizeBcd(bcd, result, 32, field->Size()))
-                return false;
+            // Digits beyond the field's scale are cut; the answer says whether any was lost.
+            const bool exact = NormalizeBcd(bcd, result, 32, std::clamp(field->Size(), 0, 32));
             std::memcpy(destination, &result, sizeof result);
-            return true;
+            return exact;
         }
     case ftDate:
     case ftTime: {

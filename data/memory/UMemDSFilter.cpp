@@ -68,8 +68,7 @@ void TMemDataSet::ChangeFiltered(bool value)
     }
 }
 
-static void SetFilterData(TMemDataSet &dataSet, TData *data, const QString &text, int options,
-                          bool filtered)
+static void SetFilterData(TData *data, const QString &text, int options, bool filtered)
 {
     if (!data)
         return;
@@ -79,7 +78,6 @@ static void SetFilterData(TMemDataSet &dataSet, TData *data, const QString &text
         data->SetFilterText(text);
     else
         data->SetFilterText(QString());
-    (void)dataSet;
 }
 
 void TMemDataSet::ChangeFilterText(const QString &text)
@@ -90,7 +88,7 @@ void TMemDataSet::ChangeFilterText(const QString &text)
         CheckBrowseMode();
         UpdateCursorPos();
     }
-    SetFilterData(*this, FIRecordSet.get(), text, FilterOptions(), Filtered());
+    SetFilterData(FIRecordSet.get(), text, FilterOptions(), Filtered());
     TDataSet::ChangeFilterText(text);
     if (Active() && Filtered()) {
         FIRecordSet->FilterUpdated();
@@ -107,7 +105,7 @@ void TMemDataSet::ChangeFilterOptions(int options)
         CheckBrowseMode();
         UpdateCursorPos();
     }
-    SetFilterData(*this, FIRecordSet.get(), Filter(), options, Filtered());
+    SetFilterData(FIRecordSet.get(), Filter(), options, Filtered());
     TDataSet::ChangeFilterOptions(options);
     if (Active() && Filtered()) {
         FIRecordSet->FilterUpdated();

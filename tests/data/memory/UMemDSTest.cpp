@@ -573,6 +573,9 @@ TEST(TMemDataSet, DefaultFieldsTypedValues)
     EXPECT_EQ(ds.FieldByName(QStringLiteral("L"))->AsLargeInt(), int64_t(1) << 40);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("F"))->AsFloat(), 2.5);
     EXPECT_EQ(ds.FieldByName(QStringLiteral("C"))->AsCurrency(), Currency::FromScaled(12345));
+    TBcd bcd{}; // read by number, a BCD value comes as a decimal record of the field's scale
+    ASSERT_TRUE(ds.GetFieldData(ds.FieldByName(QStringLiteral("C"))->FieldNo(), &bcd));
+    EXPECT_EQ(BcdToStr(bcd), QStringLiteral("1.23"));
     EXPECT_TRUE(ds.FieldByName(QStringLiteral("B"))->AsBoolean());
     EXPECT_EQ(ds.FieldByName(QStringLiteral("D"))->AsDateTime(), EncodeDate(2024, 2, 29));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("T"))->AsDateTime(),
