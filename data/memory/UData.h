@@ -3,6 +3,7 @@
 #include "data/memory/UBlockManager.h"
 #include "data/memory/UFieldDesc.h"
 #include "platform/UVariant.h"
+#include "platform/dataset/UDataSetTypes.h"
 
 #include <QString>
 #include <functional>
@@ -39,11 +40,11 @@ constexpr int dkTime = 2;
 constexpr int dkDate = 3;
 
 // Item update status and apply results.
-constexpr quint8 usUnmodified = 0, usModified = 1, usInserted = 2, usDeleted = 3;
+// Item update statuses are the dataset framework's TUpdateStatus.
 constexpr quint8 urFail = 0, urAbort = 1, urSkip = 2, urRetry = 3, urApplied = 4, urNone = 5,
                  urSuspended = 6;
-// Update kinds of an apply run (bit set) and of the hook.
-constexpr int ukUpdate = 0, ukInsert = 1, ukDelete = 2;
+// Update kinds of an apply run (bit set) and of the hook: the framework's TUpdateKind.
+constexpr int ukUpdate = ukModify;
 
 enum TSortType { stCaseSensitive, stCaseInsensitive, stBinary };
 
@@ -105,6 +106,8 @@ public:
     bool Prepared() const { return FPrepared; }
     bool CachedUpdates() const { return FCachedUpdates; }
     bool InCacheProcessing() const { return FInCacheProcessing; }
+    // Switched off while an update-error handler runs, so that it sees the records as they are.
+    void SetInCacheProcessing(bool value) { FInCacheProcessing = value; }
     int RecordSize() const { return FRecordSize; }
     int DataSize() const { return FDataSize; }
     int CalcRecordSize() const { return FCalcRecordSize; }

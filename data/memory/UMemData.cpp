@@ -597,7 +597,7 @@ int TMemData::CompareBookmarks(const TRecBookmark *a, const TRecBookmark *b)
 
 quint8 TMemData::GetUpdateStatus() const
 {
-    return FCurrentItem ? FCurrentItem->Status : usUnmodified;
+    return FCurrentItem ? FCurrentItem->Status : quint8(usUnmodified);
 }
 
 quint8 TMemData::GetUpdateResult() const

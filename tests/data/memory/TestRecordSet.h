@@ -3,6 +3,7 @@
 // rows as a provider record set would.
 #include "data/memory/UMemData.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     std::vector<TColumn> Columns;
     std::vector<std::vector<Variant>> Rows;
     int Fetches = 0;
+    // Adjusts each descriptor as it is described.
+    std::function<void(TFieldDesc &)> OnDescribe;
 
     void DescribeFields() override
     {
@@ -40,6 +43,8 @@ public:
             field->Scale = quint16(c.Scale);
             field->Size = GetBufferSize(c.DataType, c.Length);
             field->FieldNo = quint16(++number);
+            if (OnDescribe)
+                OnDescribe(*field);
             Fields().Add(std::move(field));
         }
     }

@@ -1,0 +1,56 @@
+#pragma once
+// The small value types of the dataset framework, apart from the classes so that the record
+// store can name update kinds and statuses without the whole framework.
+#include <QByteArray>
+#include <cstdint>
+
+namespace tolvane {
+
+enum TDataSetState : std::uint8_t {
+    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue,
+    dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening
+};
+
+enum TDataEvent : std::uint8_t {
+    deFieldChange, deRecordChange, deDataSetChange, deDataSetScroll, deLayoutChange,
+    deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange,
+    deFocusControl, deParentScroll, deConnectChange, deReconcileError, deDisabledStateChange
+};
+
+enum TGetMode : std::uint8_t { gmCurrent, gmNext, gmPrior };
+enum TGetResult : std::uint8_t { grOK, grBOF, grEOF, grError };
+enum TBookmarkFlag : std::uint8_t { bfCurrent, bfBOF, bfEOF, bfInserted };
+
+// Resync modes, a bit set.
+constexpr int rmExact = 1;
+constexpr int rmCenter = 2;
+
+// Locate options, a bit set.
+constexpr int loCaseInsensitive = 1;
+constexpr int loPartialKey = 2;
+
+// Filter options, a bit set.
+constexpr int foCaseInsensitive = 1;
+constexpr int foNoPartialCompare = 2;
+
+enum TFieldKind : std::uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+
+// Field definition attributes, a bit set.
+constexpr int faHiddenCol = 1;
+constexpr int faReadonly = 2;
+constexpr int faRequired = 4;
+constexpr int faLink = 8;
+constexpr int faUnNamed = 16;
+constexpr int faFixed = 32;
+
+// Cached updates: the status of a record, the kind of an update and what became of it.
+enum TUpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDeleted };
+enum TUpdateKind : int { ukModify, ukInsert, ukDelete };
+enum TUpdateAction : int { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
+
+enum TParamType : std::uint8_t { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
+
+// A bookmark is the dataset's opaque key of a record; empty means none.
+using TBookmark = QByteArray;
+
+} // namespace tolvane

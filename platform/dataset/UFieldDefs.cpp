@@ -1,0 +1,127 @@
+#include "platform/dataset/UFieldDefs.h"
+
+#include "platform/dataset/UDataSet.h"
+#include "platform/dataset/UDatabaseError.h"
+
+namespace tolvane {
+
+TFieldDef::TFieldDef(TFieldDefs &owner, QString name, TFieldType dataType, int size,
+                     bool required, int fieldNo)
+    : Name(std::move(name)), DataType(dataType), Size(size), Required(required),
+      FieldNo(fieldNo), FOwner(owner)
+{
+}
+
+TFieldDef::~TFieldDef() = default;
+
+TFieldDef *TFieldDef::Parent() const
+{
+    return FOwner.ParentDef();
+}
+
+bool TFieldDef::HasChildDefs() const
+{
+    return FChildDefs != nullptr && !FChildDefs->empty();
+}
+
+TFieldDefs &TFieldDef::ChildDefs()
+{
+    if (!FChildDefs)
+        FChildDefs = std::make_unique<TFieldDefs>(FOwner.DataSet(), this);
+    return *FChildDefs;
+}
+
+QString TFieldDef::FullName() const
+{
+    const TFieldDef *parent = Parent();
+    return parent ? parent->FullName() + QLatin1Char('.') + Name : Name;
+}
+
+TFieldDef *TFieldDef::AddChild(QString name, TFieldType dataType, int size, bool required,
+                               int fieldNo)
+{
+    return ChildDefs().Add(std::move(name), dataType, size, required, fieldNo);
+}
+
+TFieldDefs::TFieldDefs(TDataSet *dataSet, TFieldDef *parentDef)
+    : FDataSet(dataSet), FParentDef(parentDef)
+{
+}
+
+TFieldDefs::~TFieldDefs() = default;
+
+TFieldDef *TFieldDefs::Add(QString name, TFieldType dataType, int size, bool required,
+                           int fieldNo)
+{
+    if (fieldNo == 0)
+        fieldNo = Count() + 1;
+    FItems.push_back(
+        std::make_unique<TFieldDef>(*this, std::move(name), dataType, size, required, fieldNo));
+    FUpdated = false;
+    return FItems.back().get();
+}
+
+void TFieldDefs::Clear()
+{
+    FItems.clear();
+    FFlatList.clear();
+    FUpdated = false;
+}
+
+int TFieldDefs::IndexOf(const QString &name) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i]->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+TFieldDef *TFieldDefs::Find(const QString &name) const
+{
+    const int index = IndexOf(name);
+    return index < 0 ? nullptr : FItems[size_t(index)].get();
+}
+
+TFieldDef &TFieldDefs::FieldDefByName(const QString &name) const
+{
+    TFieldDef *def = Find(name);
+    if (!def)
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(name),
+                      FDataSet ? FDataSet->Name : QString());
+    return *def;
+}
+
+bool TFieldDefs::Updated() const
+{
+    return FUpdated;
+}
+
+void TFieldDefs::SetUpdated(bool value)
+{
+    FUpdated = value;
+}
+
+static void AddFlat(const TFieldDefs &defs, std::vector<TFieldDef *> &list)
+{
+    for (const auto &def : defs) {
+        list.push_back(def.get());
+        if (def->HasChildDefs())
+            AddFlat(def->ChildDefs(), list);
+    }
+}
+
+void TFieldDefs::RebuildFlatList()
+{
+    FFlatList.clear();
+    AddFlat(*this, FFlatList);
+}
+
+TFieldDef *TFieldDefs::FindFlat(const QString &fullName) const
+{
+    for (TFieldDef *def : FFlatList)
+        if (def->FullName().compare(fullName, Qt::CaseInsensitive) == 0)
+            return def;
+    return nullptr;
+}
+
+} // namespace tolvane

@@ -1,0 +1,94 @@
+#pragma once
+#include "platform/UFieldTypes.h"
+#include "platform/UObject.h"
+#include "platform/dataset/UDataSetTypes.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace tolvane {
+
+class TDataSet;
+class TFieldDefs;
+
+// The description of one column a dataset offers: name, field type, size, precision, required
+// flag, attributes and the column's number. Object and array columns hold child definitions.
+class TFieldDef : public TObject
+{
+public:
+    TFieldDef(TFieldDefs &owner, QString name, TFieldType dataType, int size, bool required,
+              int fieldNo);
+    ~TFieldDef() override;
+
+    QString Name;
+    TFieldType DataType;
+    int Size;
+    int Precision = 0;
+    bool Required;
+    int Attributes = 0;
+    int FieldNo;
+
+    TFieldDefs &Collection() const { return FOwner; }
+    // The definition this one is a child of, or null.
+    TFieldDef *Parent() const;
+    bool HasChildDefs() const;
+    TFieldDefs &ChildDefs();
+    // "Parent.Child" for a child definition.
+    QString FullName() const;
+    TFieldDef *AddChild(QString name, TFieldType dataType, int size, bool required, int fieldNo);
+
+private:
+    TFieldDefs &FOwner;
+    std::unique_ptr<TFieldDefs> FChildDefs;
+};
+
+// The field definitions of a dataset, or the children of one definition. Owns them.
+class TFieldDefs : public TObject
+{
+public:
+    explicit TFieldDefs(TDataSet *dataSet, TFieldDef *parentDef = nullptr);
+    ~TFieldDefs() override;
+
+    TDataSet *DataSet() const { return FDataSet; }
+    TFieldDef *ParentDef() const { return FParentDef; }
+    int Count() const { return int(FItems.size()); }
+    bool empty() const { return FItems.empty(); }
+    TFieldDef *operator[](int index) const { return FItems[size_t(index)].get(); }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+    TFieldDef *Add(QString name, TFieldType dataType, int size = 0, bool required = false,
+                   int fieldNo = 0);
+    void Clear();
+    // Case-insensitive; -1 or null when absent.
+    int IndexOf(const QString &name) const;
+    TFieldDef *Find(const QString &name) const;
+    // Raises "Field '%s' not found" naming the dataset.
+    TFieldDef &FieldDefByName(const QString &name) const;
+
+    // Whether the definitions describe the dataset's current columns.
+    bool Updated() const;
+    void SetUpdated(bool value);
+    // An update bracket; nested brackets count.
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate() { --FUpdateCount; }
+    bool Updating() const { return FUpdateCount > 0; }
+
+    // Every definition at any depth, parents before their children, with full names. Rebuilt
+    // by the dataset; FlatList() answers the last build.
+    void RebuildFlatList();
+    const std::vector<TFieldDef *> &FlatList() const { return FFlatList; }
+    // By full name in the flat list, case-insensitive; null when absent.
+    TFieldDef *FindFlat(const QString &fullName) const;
+
+private:
+    TDataSet *FDataSet;
+    TFieldDef *FParentDef;
+    std::vector<std::unique_ptr<TFieldDef>> FItems;
+    std::vector<TFieldDef *> FFlatList;
+    bool FUpdated = false;
+    int FUpdateCount = 0;
+};
+
+} // namespace tolvane

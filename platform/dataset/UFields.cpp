@@ -1,0 +1,1096 @@
+#include "platform/dataset/UFields.h"
+
+#include "platform/UBcd.h"
+#include "platform/USqlTimeStamp.h"
+#include "platform/dataset/UDataSet.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace tolvane {
+
+namespace {
+
+template<typename T>
+T LoadAs(const void *buffer)
+{
+    T value;
+    std::memcpy(&value, buffer, sizeof(T));
+    return value;
+}
+
+template<typename T>
+void StoreAs(void *buffer, T value)
+{
+    std::memcpy(buffer, &value, sizeof(T));
+}
+
+// A raw value buffer of the field's size.
+struct TRawBuffer
+{
+    explicit TRawBuffer(int size) : Data(size_t(std::max(size, 1)) + 2, 0) {}
+    std::vector<char> Data;
+    char *get() { return Data.data(); }
+};
+
+} // namespace
+
+TField::TField(TFieldType dataType) : FDataType(dataType) {}
+
+TField::~TField() = default;
+
+void TField::SetSize(int value)
+{
+    if (FDataSet && FDataSet->Active())
+        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"),
+                      FDataSet->Name);
+    FSize = value;
+}
+
+int TField::Index() const
+{
+    return FDataSet ? FDataSet->Fields().IndexOf(this) : -1;
+}
+
+bool TField::CanModify() const
+{
+    return !ReadOnly && FieldKind != fkLookup && FDataSet && FDataSet->CanModify();
+}
+
+bool TField::GetData(void *buffer, bool nativeFormat) const
+{
+    if (!FDataSet)
+        DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
+    if (FValidating) {
+        if (buffer && FValueBuffer)
+            std::memcpy(buffer, FValueBuffer, size_t(DataSize()));
+        return FValueBuffer != nullptr;
+    }
+    return FDataSet->GetFieldData(const_cast<TField *>(this), buffer, nativeFormat);
+}
+
+void TField::SetData(const void *buffer, bool nativeFormat)
+{
+    if (!FDataSet)
+        DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
+    FDataSet->SetFieldDataNative(this, buffer, nativeFormat);
+    Change();
+}
+
+bool TField::ReadRaw(void *buffer) const
+{
+    return GetData(buffer, true);
+}
+
+bool TField::IsNull() const
+{
+    if (IsBlob() && FDataSet && !FValidating)
+        return FDataSet->GetBlobIsNull(const_cast<TField *>(this));
+    return !GetData(nullptr);
+}
+
+void TField::Validate(const void *buffer)
+{
+    if (!OnValidate)
+        return;
+    FValidating = true;
+    FValueBuffer = buffer;
+    try {
+        OnValidate(*this);
+    } catch (...) {
+        FValidating = false;
+        FValueBuffer = nullptr;
+        throw;
+    }
+    FValidating = false;
+    FValueBuffer = nullptr;
+}
+
+void TField::Change()
+{
+    if (OnChange)
+        OnChange(*this);
+}
+
+void TField::AccessError(const char *typeName) const
+{
+    DatabaseError(QStringLiteral("Cannot access field '%1' as type %2")
+                      .arg(DisplayName(), QString::fromLatin1(typeName)));
+}
+
+QString TField::GetAsString() const { AccessError("String"); }
+void TField::SetAsString(const QString &) { AccessError("String"); }
+int32_t TField::GetAsInteger() const { AccessError("Integer"); }
+void TField::SetAsInteger(int32_t) { AccessError("Integer"); }
+int64_t TField::GetAsLargeInt() const { AccessError("LargeInt"); }
+void TField::SetAsLargeInt(int64_t) { AccessError("LargeInt"); }
+double TField::GetAsFloat() const { AccessError("Float"); }
+void TField::SetAsFloat(double) { AccessError("Float"); }
+Currency TField::GetAsCurrency() const { return DoubleToCurr(GetAsFloat()); }
+void TField::SetAsCurrency(Currency value) { SetAsFloat(CurrToDouble(value)); }
+bool TField::GetAsBoolean() const { AccessError("Boolean"); }
+void TField::SetAsBoolean(bool) { AccessError("Boolean"); }
+TDateTime TField::GetAsDateTime() const { AccessError("DateTime"); }
+void TField::SetAsDateTime(TDateTime) { AccessError("DateTime"); }
+QByteArray TField::GetAsBytes() const { return GetAsString().toUtf8(); }
+void TField::SetAsBytes(const QByteArray &value) { SetAsString(QString::fromUtf8(value)); }
+Variant TField::GetAsVariant() const { AccessError("Variant"); }
+void TField::SetAsVariant(const Variant &) { AccessError("Variant"); }
+
+Variant TField::OldValue() const
+{
+    return FDataSet->GetStateFieldValue(dsOldValue, const_cast<TField *>(this));
+}
+
+Variant TField::NewValue() const
+{
+    return FDataSet->GetStateFieldValue(dsNewValue, const_cast<TField *>(this));
+}
+
+void TField::SetNewValue(const Variant &value)
+{
+    FDataSet->SetStateFieldValue(dsNewValue, this, value);
+}
+
+void TField::Assign(const TField &source)
+{
+    if (source.IsNull())
+        Clear();
+    else
+        SetAsVariant(source.GetAsVariant());
+}
+
+// Text ------------------------------------------------------------------------------------------
+
+TStringField::TStringField() : TField(ftString)
+{
+    FSize = 20;
+}
+
+QString TStringField::GetAsString() const
+{
+    TRawBuffer buffer(DataSize());
+    if (!ReadRaw(buffer.get()))
+        return {};
+    return QString::fromUtf8(buffer.get(), qsizetype(strnlen(buffer.get(), size_t(DataSize()))));
+}
+
+void TStringField::SetAsString(const QString &value)
+{
+    QByteArray bytes = value.toUtf8();
+    if (bytes.size() > FSize) {
+        // Cut before a character that would not fit whole.
+        qsizetype length = FSize;
+        while (length > 0 && (uchar(bytes[length]) & 0xC0) == 0x80)
+            --length;
+        bytes.truncate(length);
+    }
+    // The raw form is always DataSize bytes, zero-filled after the text.
+    TRawBuffer buffer(DataSize());
+    std::memcpy(buffer.get(), bytes.constData(), size_t(bytes.size()));
+    SetData(buffer.get());
+}
+
+int32_t TStringField::GetAsInteger() const
+{
+    return IsNull() ? 0 : Variant(GetAsString()).AsInteger();
+}
+
+int64_t TStringField::GetAsLargeInt() const
+{
+    return IsNull() ? 0 : Variant(GetAsString()).AsInt64();
+}
+
+double TStringField::GetAsFloat() const
+{
+    return IsNull() ? 0 : Variant(GetAsString()).AsDouble();
+}
+
+void TStringField::SetAsFloat(double value)
+{
+    SetAsString(Variant(value).AsString());
+}
+
+bool TStringField::GetAsBoolean() const
+{
+    const QString text = GetAsString();
+    return !text.isEmpty() && QStringLiteral("TtYy").contains(text[0]);
+}
+
+void TStringField::SetAsBoolean(bool value)
+{
+    SetAsString(value ? QStringLiteral("T") : QStringLiteral("F"));
+}
+
+TDateTime TStringField::GetAsDateTime() const
+{
+    return IsNull() ? 0 : Variant(GetAsString()).AsDateTime();
+}
+
+void TStringField::SetAsDateTime(TDateTime value)
+{
+    SetAsString(DateTimeToStr(value));
+}
+
+QByteArray TStringField::GetAsBytes() const
+{
+    return GetAsString().toUtf8();
+}
+
+Variant TStringField::GetAsVariant() const
+{
+    return IsNull() ? Variant::Null() : Variant(GetAsString());
+}
+
+void TStringField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty())
+        Clear();
+    else
+        SetAsString(value.AsString());
+}
+
+TWideStringField::TWideStringField()
+{
+    FDataType = ftWideString;
+}
+
+QString TWideStringField::GetAsString() const
+{
+    TRawBuffer buffer(DataSize());
+    if (!ReadRaw(buffer.get()))
+        return {};
+    const auto *text = reinterpret_cast<const char16_t *>(buffer.get());
+    qsizetype length = 0;
+    while (length <= FSize && LoadAs<char16_t>(text + length) != 0)
+        ++length;
+    std::u16string copy(size_t(length), u'\0');
+    std::memcpy(copy.data(), text, size_t(length) * 2);
+    return QString::fromStdU16String(copy);
+}
+
+void TWideStringField::SetAsString(const QString &value)
+{
+    QString text = value.left(FSize);
+    if (!text.isEmpty() && text.size() == FSize && text.back().isHighSurrogate())
+        text.chop(1);
+    std::vector<char16_t> buffer(size_t(FSize) + 1, 0);
+    std::memcpy(buffer.data(), text.utf16(), size_t(text.size()) * 2);
+    SetData(buffer.data());
+}
+
+TGuidField::TGuidField()
+{
+    FDataType = ftGuid;
+    FSize = 38;
+}
+
+// Integers --------------------------------------------------------------------------------------
+
+TIntegerField::TIntegerField() : TIntegerField(ftInteger, INT32_MIN, INT32_MAX) {}
+
+TIntegerField::TIntegerField(TFieldType type, int64_t minValue, int64_t maxValue)
+    : TField(type), FMinValue(minValue), FMaxValue(maxValue)
+{
+}
+
+int64_t TIntegerField::FromRaw(const void *buffer) const { return LoadAs<int32_t>(buffer); }
+void TIntegerField::ToRaw(int64_t value, void *buffer) const
+{
+    StoreAs(buffer, int32_t(value));
+}
+
+void TIntegerField::CheckRange(int64_t value) const
+{
+    if (value < FMinValue || value > FMaxValue)
+        DatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range "
+                                     "is %3 to %4")
+                          .arg(value)
+                          .arg(DisplayName())
+                          .arg(FMinValue)
+                          .arg(FMaxValue));
+}
+
+int32_t TIntegerField::GetAsInteger() const
+{
+    return int32_t(GetAsLargeInt());
+}
+
+int64_t TIntegerField::GetAsLargeInt() const
+{
+    char buffer[8] = {};
+    return ReadRaw(buffer) ? FromRaw(buffer) : 0;
+}
+
+void TIntegerField::SetAsInteger(int32_t value)
+{
+    SetAsLargeInt(value);
+}
+
+void TIntegerField::SetAsLargeInt(int64_t value)
+{
+    CheckRange(value);
+    char buffer[8] = {};
+    ToRaw(value, buffer);
+    SetData(buffer);
+}
+
+QString TIntegerField::GetAsString() const
+{
+    return IsNull() ? QString() : QString::number(GetAsLargeInt());
+}
+
+void TIntegerField::SetAsString(const QString &value)
+{
+    if (value.isEmpty()) {
+        Clear();
+        return;
+    }
+    bool ok = false;
+    const qint64 number = value.trimmed().toLongLong(&ok);
+    if (!ok)
+        DatabaseError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+    SetAsLargeInt(number);
+}
+
+void TIntegerField::SetAsFloat(double value)
+{
+    SetAsLargeInt(Variant(value).AsInt64());
+}
+
+Variant TIntegerField::GetAsVariant() const
+{
+    if (IsNull())
+        return Variant::Null();
+    const int64_t value = GetAsLargeInt();
+    if (FDataType == ftLargeint)
+        return Variant(static_cast<long long>(value));
+    if (value > INT32_MAX)
+        return Variant(static_cast<unsigned int>(value));
+    return Variant(int32_t(value));
+}
+
+void TIntegerField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty())
+        Clear();
+    else
+        SetAsLargeInt(value.AsInt64());
+}
+
+TSmallintField::TSmallintField() : TIntegerField(ftSmallint, INT16_MIN, INT16_MAX) {}
+int64_t TSmallintField::FromRaw(const void *buffer) const { return LoadAs<int16_t>(buffer); }
+void TSmallintField::ToRaw(int64_t value, void *buffer) const
+{
+    StoreAs(buffer, int16_t(value));
+}
+
+TShortintField::TShortintField()
+{
+    FDataType = ftShortint;
+    FMinValue = INT8_MIN;
+    FMaxValue = INT8_MAX;
+}
+int64_t TShortintField::FromRaw(const void *buffer) const { return LoadAs<int8_t>(buffer); }
+
+TWordField::TWordField()
+{
+    FDataType = ftWord;
+    FMinValue = 0;
+    FMaxValue = UINT16_MAX;
+}
+int64_t TWordField::FromRaw(const void *buffer) const { return LoadAs<uint16_t>(buffer); }
+
+TByteField::TByteField()
+{
+    FDataType = ftByte;
+    FMinValue = 0;
+    FMaxValue = UINT8_MAX;
+}
+int64_t TByteField::FromRaw(const void *buffer) const { return LoadAs<uint8_t>(buffer); }
+
+TAutoIncField::TAutoIncField()
+{
+    FDataType = ftAutoInc;
+}
+
+TLongWordField::TLongWordField() : TIntegerField(ftLongWord, 0, UINT32_MAX) {}
+int64_t TLongWordField::FromRaw(const void *buffer) const { return LoadAs<uint32_t>(buffer); }
+
+TLargeintField::TLargeintField() : TIntegerField(ftLargeint, INT64_MIN, INT64_MAX) {}
+int64_t TLargeintField::FromRaw(const void *buffer) const { return LoadAs<int64_t>(buffer); }
+void TLargeintField::ToRaw(int64_t value, void *buffer) const { StoreAs(buffer, value); }
+int32_t TLargeintField::GetAsInteger() const
+{
+    const int64_t value = GetAsLargeInt();
+    if (value < INT32_MIN || value > INT32_MAX)
+        AccessError("Integer");
+    return int32_t(value);
+}
+
+// Floats ----------------------------------------------------------------------------------------
+
+TFloatField::TFloatField() : TField(ftFloat)
+{
+    Precision = 15;
+}
+
+TFloatField::TFloatField(TFieldType type) : TField(type)
+{
+    Precision = 15;
+}
+
+double TFloatField::FromRaw(const void *buffer) const { return LoadAs<double>(buffer); }
+void TFloatField::ToRaw(double value, void *buffer) const { StoreAs(buffer, value); }
+
+double TFloatField::GetAsFloat() const
+{
+    char buffer[16] = {};
+    return ReadRaw(buffer) ? FromRaw(buffer) : 0;
+}
+
+void TFloatField::SetAsFloat(double value)
+{
+    char buffer[16] = {};
+    ToRaw(value, buffer);
+    SetData(buffer);
+}
+
+int32_t TFloatField::GetAsInteger() const { return Variant(GetAsFloat()).AsInteger(); }
+int64_t TFloatField::GetAsLargeInt() const { return Variant(GetAsFloat()).AsInt64(); }
+Currency TFloatField::GetAsCurrency() const { return DoubleToCurr(GetAsFloat()); }
+
+QString TFloatField::GetAsString() const
+{
+    return IsNull() ? QString() : Variant(GetAsFloat()).AsString();
+}
+
+void TFloatField::SetAsString(const QString &value)
+{
+    if (value.isEmpty())
+        Clear();
+    else
+        SetAsFloat(Variant(value).AsDouble());
+}
+
+Variant TFloatField::GetAsVariant() const
+{
+    if (IsNull())
+        return Variant::Null();
+    if (FDataType == ftCurrency)
+        return Variant(GetAsCurrency());
+    return Variant(GetAsFloat());
+}
+
+void TFloatField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty())
+        Clear();
+    else
+        SetAsFloat(value.AsDouble());
+}
+
+TCurrencyField::TCurrencyField() : TFloatField(ftCurrency) {}
+
+TSingleField::TSingleField() : TFloatField(ftSingle)
+{
+    Precision = 7;
+}
+double TSingleField::FromRaw(const void *buffer) const { return LoadAs<float>(buffer); }
+void TSingleField::ToRaw(double value, void *buffer) const { StoreAs(buffer, float(value)); }
+
+TExtendedField::TExtendedField() : TFloatField(ftExtended)
+{
+    Precision = 19;
+}
+
+// The 10-byte extended form is the x87 format, which long double holds on this platform.
+static_assert(std::numeric_limits<long double>::digits == 64, "x87 extended long double");
+
+double TExtendedField::FromRaw(const void *buffer) const
+{
+    long double value = 0;
+    std::memcpy(&value, buffer, 10);
+    return double(value);
+}
+
+void TExtendedField::ToRaw(double value, void *buffer) const
+{
+    const long double extended = value;
+    std::memcpy(buffer, &extended, 10);
+}
+
+// Decimals --------------------------------------------------------------------------------------
+
+TBCDField::TBCDField() : TField(ftBCD)
+{
+    FSize = 4;
+    Precision = 0;
+}
+
+Currency TBCDField::GetAsCurrency() const
+{
+    char buffer[8] = {};
+    return ReadRaw(buffer) ? Currency::FromScaled(LoadAs<int64_t>(buffer)) : Currency{};
+}
+
+void TBCDField::SetAsCurrency(Currency value)
+{
+    SetData(&value.Value);
+}
+
+int32_t TBCDField::GetAsInteger() const { return Variant(GetAsCurrency()).AsInteger(); }
+int64_t TBCDField::GetAsLargeInt() const { return Variant(GetAsCurrency()).AsInt64(); }
+
+QString TBCDField::GetAsString() const
+{
+    return IsNull() ? QString() : CurrToStr(GetAsCurrency());
+}
+
+void TBCDField::SetAsString(const QString &value)
+{
+    if (value.isEmpty())
+        Clear();
+    else
+        SetAsCurrency(StrToCurr(value));
+}
+
+Variant TBCDField::GetAsVariant() const
+{
+    return IsNull() ? Variant::Null() : Variant(GetAsCurrency());
+}
+
+void TBCDField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty())
+        Clear();
+    else
+        SetAsCurrency(value.AsCurrency());
+}
+
+TFMTBCDField::TFMTBCDField() : TField(ftFMTBcd)
+{
+    FSize = 8;
+    Precision = 15;
+}
+
+int TFMTBCDField::DataSize() const { return int(sizeof(TBcd)); }
+
+static TBcd ReadBcd(const TField &field, bool &present)
+{
+    TBcd value{};
+    present = field.GetData(&value);
+    return value;
+}
+
+QString TFMTBCDField::GetAsString() const
+{
+    bool present = false;
+    const TBcd value = ReadBcd(*this, present);
+    return present ? BcdToStr(value) : QString();
+}
+
+void TFMTBCDField::SetAsString(const QString &value)
+{
+    if (value.isEmpty()) {
+        Clear();
+        return;
+    }
+    const TBcd bcd = StrToBcd(value);
+    SetData(&bcd);
+}
+
+double TFMTBCDField::GetAsFloat() const
+{
+    bool present = false;
+    const TBcd value = ReadBcd(*this, present);
+    return present ? BcdToDouble(value) : 0;
+}
+
+void TFMTBCDField::SetAsFloat(double value)
+{
+    const TBcd bcd = DoubleToBcd(value);
+    SetData(&bcd);
+}
+
+Currency TFMTBCDField::GetAsCurrency() const
+{
+    bool present = false;
+    const TBcd value = ReadBcd(*this, present);
+    return present ? BcdToCurr(value) : Currency{};
+}
+
+void TFMTBCDField::SetAsCurrency(Currency value)
+{
+    const TBcd bcd = CurrToBcd(value);
+    SetData(&bcd);
+}
+
+int32_t TFMTBCDField::GetAsInteger() const { return Variant(GetAsLargeInt()).AsInteger(); }
+
+int64_t TFMTBCDField::GetAsLargeInt() const
+{
+    bool present = false;
+    const TBcd value = ReadBcd(*this, present);
+    return present ? BcdToInt64(value) : 0;
+}
+
+void TFMTBCDField::SetAsLargeInt(int64_t value)
+{
+    const TBcd bcd = Int64ToBcd(value);
+    SetData(&bcd);
+}
+
+Variant TFMTBCDField::GetAsVariant() const
+{
+    bool present = false;
+    const TBcd value = ReadBcd(*this, present);
+    return present ? Variant(value) : Variant::Null();
+}
+
+void TFMTBCDField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty()) {
+        Clear();
+        return;
+    }
+    const TBcd bcd = value.AsBcd();
+    SetData(&bcd);
+}
+
+// Booleans --------------------------------------------------------------------------------------
+
+TBooleanField::TBooleanField() : TField(ftBoolean) {}
+
+bool TBooleanField::GetAsBoolean() const
+{
+    char buffer[2] = {};
+    return ReadRaw(buffer) && LoadAs<int16_t>(buffer) != 0;
+}
+
+void TBooleanField::SetAsBoolean(bool value)
+{
+    const int16_t raw = value ? -1 : 0;
+    SetData(&raw);
+}
+
+QString TBooleanField::GetAsString() const
+{
+    if (IsNull())
+        return {};
+    return GetAsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+void TBooleanField::SetAsString(const QString &value)
+{
+    if (value.isEmpty()) {
+        Clear();
+        return;
+    }
+    const QString text = value.trimmed();
+    if (QStringLiteral("true").startsWith(text, Qt::CaseInsensitive))
+        SetAsBoolean(true);
+    else if (QStringLiteral("false").startsWith(text, Qt::CaseInsensitive))
+        SetAsBoolean(false);
+    else
+        DatabaseError(QStringLiteral("'%1' is not a valid boolean value for field '%2'")
+                          .arg(value, DisplayName()));
+}
+
+Variant TBooleanField::GetAsVariant() const
+{
+    return IsNull() ? Variant::Null() : Variant(GetAsBoolean());
+}
+
+void TBooleanField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty())
+        Clear();
+    else
+        SetAsBoolean(value.AsBoolean());
+}
+
+// Dates -----------------------------------------------------------------------------------------
+
+TDateTimeField::TDateTimeField() : TField(ftDateTime) {}
+TDateTimeField::TDateTimeField(TFieldType type) : TField(type) {}
+TDateField::TDateField() : TDateTimeField(ftDate) {}
+TTimeField::TTimeField() : TDateTimeField(ftTime) {}
+
+void TDateTimeField::DateTimeToNative(TFieldType type, TDateTime value, void *buffer)
+{
+    const double day = std::trunc(value);
+    const double time = std::fabs(value - day);
+    switch (type) {
+    case ftDate:
+        StoreAs(buffer, int32_t(day) + DateDelta);
+        break;
+    case ftTime:
+        StoreAs(buffer, int32_t(std::round(time * double(MSecsPerDay))));
+        break;
+    default:
+        StoreAs(buffer, (day + DateDelta) * double(MSecsPerDay) + std::round(time * MSecsPerDay));
+        break;
+    }
+}
+
+TDateTime TDateTimeField::NativeToDateTime(TFieldType type, const void *buffer)
+{
+    switch (type) {
+    case ftDate:
+        return double(LoadAs<int32_t>(buffer) - DateDelta);
+    case ftTime:
+        return double(LoadAs<int32_t>(buffer)) / double(MSecsPerDay);
+    default: {
+        const double ms = std::round(LoadAs<double>(buffer));
+        const double days = std::floor(ms / double(MSecsPerDay));
+        const double time = (ms - days * double(MSecsPerDay)) / double(MSecsPerDay);
+        const double day = days - DateDelta;
+        return day >= 0 ? day + time : day - time;
+    }
+    }
+}
+
+TDateTime TDateTimeField::GetAsDateTime() const
+{
+    char buffer[8] = {};
+    return ReadRaw(buffer) ? NativeToDateTime(FDataType, buffer) : 0;
+}
+
+void TDateTimeField::SetAsDateTime(TDateTime value)
+{
+    char buffer[8] = {};
+    DateTimeToNative(FDataType, value, buffer);
+    SetData(buffer);
+}
+
+QString TDateTimeField::GetAsString() const
+{
+    if (IsNull())
+        return {};
+    const TDateTime value = GetAsDateTime();
+    switch (FDataType) {
+    case ftDate: return DateToStr(value);
+    case ftTime: return TimeToStr(value);
+    default: return DateTimeToStr(value);
+    }
+}
+
+void TDateTimeField::SetAsString(const QString &value)
+{
+    if (value.isEmpty())
+        Clear();
+    else
+        SetAsDateTime(Variant(value).AsDateTime());
+}
+
+Variant TDateTimeField::GetAsVariant() const
+{
+    return IsNull() ? Variant::Null() : Variant::FromDateTime(GetAsDateTime());
+}
+
+void TDateTimeField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty())
+        Clear();
+    else
+        SetAsDateTime(value.AsDateTime());
+}
+
+TSQLTimeStampField::TSQLTimeStampField() : TField(ftTimeStamp) {}
+
+TDateTime TSQLTimeStampField::GetAsDateTime() const
+{
+    TSQLTimeStamp value{};
+    return GetData(&value) ? SQLTimeStampToDateTime(value) : 0;
+}
+
+void TSQLTimeStampField::SetAsDateTime(TDateTime value)
+{
+    const TSQLTimeStamp stamp = DateTimeToSQLTimeStamp(value);
+    SetData(&stamp);
+}
+
+QString TSQLTimeStampField::GetAsString() const
+{
+    return IsNull() ? QString() : GetAsVariant().AsString();
+}
+
+void TSQLTimeStampField::SetAsString(const QString &value)
+{
+    if (value.isEmpty())
+        Clear();
+    else
+        SetAsVariant(Variant(value));
+}
+
+Variant TSQLTimeStampField::GetAsVariant() const
+{
+    TSQLTimeStamp value{};
+    return GetData(&value) ? Variant(value) : Variant::Null();
+}
+
+void TSQLTimeStampField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty()) {
+        Clear();
+        return;
+    }
+    const TSQLTimeStamp stamp = value.AsSQLTimeStamp();
+    SetData(&stamp);
+}
+
+TSQLTimeStampOffsetField::TSQLTimeStampOffsetField() : TField(TFieldType(99)) {}
+
+TDateTime TSQLTimeStampOffsetField::GetAsDateTime() const
+{
+    TSQLTimeStampOffset value{};
+    return GetData(&value) ? SQLTimeStampOffsetToDateTime(value) : 0;
+}
+
+void TSQLTimeStampOffsetField::SetAsDateTime(TDateTime value)
+{
+    const TSQLTimeStampOffset stamp = DateTimeToSQLTimeStampOffset(value);
+    SetData(&stamp);
+}
+
+QString TSQLTimeStampOffsetField::GetAsString() const
+{
+    return IsNull() ? QString() : GetAsVariant().AsString();
+}
+
+void TSQLTimeStampOffsetField::SetAsString(const QString &value)
+{
+    if (value.isEmpty())
+        Clear();
+    else
+        SetAsVariant(Variant(value));
+}
+
+Variant TSQLTimeStampOffsetField::GetAsVariant() const
+{
+    TSQLTimeStampOffset value{};
+    return GetData(&value) ? Variant(value) : Variant::Null();
+}
+
+void TSQLTimeStampOffsetField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty()) {
+        Clear();
+        return;
+    }
+    const TSQLTimeStampOffset stamp = value.AsSQLTimeStampOffset();
+    SetData(&stamp);
+}
+
+// Bytes -----------------------------------------------------------------------------------------
+
+TBytesField::TBytesField() : TField(ftBytes)
+{
+    FSize = 16;
+}
+
+TBytesField::TBytesField(TFieldType type) : TField(type)
+{
+    FSize = 16;
+}
+
+QByteArray TBytesField::GetAsBytes() const
+{
+    TRawBuffer buffer(DataSize());
+    if (!ReadRaw(buffer.get()))
+        return {};
+    return QByteArray(buffer.get(), FSize);
+}
+
+void TBytesField::SetAsBytes(const QByteArray &value)
+{
+    TRawBuffer buffer(DataSize());
+    std::memcpy(buffer.get(), value.constData(), size_t(std::min<qsizetype>(value.size(), FSize)));
+    SetData(buffer.get());
+}
+
+QString TBytesField::GetAsString() const
+{
+    return QString::fromLatin1(GetAsBytes());
+}
+
+void TBytesField::SetAsString(const QString &value)
+{
+    SetAsBytes(value.toLatin1());
+}
+
+Variant TBytesField::GetAsVariant() const
+{
+    return IsNull() ? Variant::Null() : Variant::FromBytes(GetAsBytes());
+}
+
+void TBytesField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty())
+        Clear();
+    else if (value.IsByteArray())
+        SetAsBytes(value.Bytes());
+    else
+        SetAsBytes(value.AsAnsiString());
+}
+
+TVarBytesField::TVarBytesField() : TBytesField(ftVarBytes) {}
+
+QByteArray TVarBytesField::GetAsBytes() const
+{
+    TRawBuffer buffer(DataSize());
+    if (!ReadRaw(buffer.get()))
+        return {};
+    const int length = std::min<int>(LoadAs<uint16_t>(buffer.get()), FSize);
+    return QByteArray(buffer.get() + 2, length);
+}
+
+void TVarBytesField::SetAsBytes(const QByteArray &value)
+{
+    TRawBuffer buffer(DataSize());
+    const auto length = uint16_t(std::min<qsizetype>(value.size(), FSize));
+    StoreAs(buffer.get(), length);
+    std::memcpy(buffer.get() + 2, value.constData(), length);
+    SetData(buffer.get());
+}
+
+// Variants --------------------------------------------------------------------------------------
+
+TVariantField::TVariantField() : TField(ftVariant) {}
+
+Variant TVariantField::GetAsVariant() const
+{
+    Variant value;
+    return GetData(&value) ? value : Variant::Null();
+}
+
+void TVariantField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty())
+        Clear();
+    else
+        SetData(&value);
+}
+
+// Large values ----------------------------------------------------------------------------------
+
+TBlobField::TBlobField() : TField(ftBlob) {}
+TBlobField::TBlobField(TFieldType type) : TField(type) {}
+TMemoField::TMemoField() : TBlobField(ftMemo) {}
+TWideMemoField::TWideMemoField() : TBlobField(ftWideMemo) {}
+
+QByteArray TBlobField::GetAsBytes() const
+{
+    return DataSet()->GetBlobData(const_cast<TBlobField *>(this));
+}
+
+void TBlobField::SetAsBytes(const QByteArray &value)
+{
+    DataSet()->SetBlobData(this, value);
+    Modified = true;
+    Change();
+}
+
+QString TBlobField::GetAsString() const
+{
+    return QString::fromUtf8(GetAsBytes());
+}
+
+void TBlobField::SetAsString(const QString &value)
+{
+    SetAsBytes(value.toUtf8());
+}
+
+Variant TBlobField::GetAsVariant() const
+{
+    if (IsNull())
+        return Variant::Null();
+    if (FDataType == ftMemo || FDataType == ftFmtMemo)
+        return Variant(GetAsString());
+    return Variant::FromBytes(GetAsBytes());
+}
+
+void TBlobField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty())
+        SetAsBytes({});
+    else if (value.IsByteArray())
+        SetAsBytes(value.Bytes());
+    else
+        SetAsString(value.AsString());
+}
+
+QString TWideMemoField::GetAsString() const
+{
+    const QByteArray bytes = GetAsBytes();
+    return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
+}
+
+void TWideMemoField::SetAsString(const QString &value)
+{
+    SetAsBytes(QByteArray(reinterpret_cast<const char *>(value.utf16()), value.size() * 2));
+}
+
+Variant TWideMemoField::GetAsVariant() const
+{
+    return IsNull() ? Variant::Null() : Variant(GetAsString());
+}
+
+// The list --------------------------------------------------------------------------------------
+
+TField *TFields::Add(std::unique_ptr<TField> field)
+{
+    field->FDataSet = FDataSet;
+    FItems.push_back(std::move(field));
+    return FItems.back().get();
+}
+
+std::unique_ptr<TField> TFields::Remove(TField *field)
+{
+    for (auto it = FItems.begin(); it != FItems.end(); ++it) {
+        if (it->get() == field) {
+            std::unique_ptr<TField> result = std::move(*it);
+            FItems.erase(it);
+            result->FDataSet = nullptr;
+            return result;
+        }
+    }
+    return {};
+}
+
+int TFields::IndexOf(const TField *field) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == field)
+            return int(i);
+    return -1;
+}
+
+TField *TFields::FindField(const QString &name) const
+{
+    for (const auto &field : FItems)
+        if (field->FieldName.compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
+TField *TFields::FieldByName(const QString &name) const
+{
+    TField *field = FindField(name);
+    if (!field)
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(name),
+                      FDataSet ? FDataSet->Name : QString());
+    return field;
+}
+
+TField *TFields::FieldByNumber(int fieldNo) const
+{
+    for (const auto &field : FItems)
+        if (field->FieldNo() == fieldNo)
+            return field.get();
+    return nullptr;
+}
+
+} // namespace tolvane

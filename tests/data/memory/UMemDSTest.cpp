@@ -1,0 +1,1301 @@
+#include "TestMemDataSet.h"
+
+#include "platform/UFormatSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+std::vector<std::vector<Variant>> NumberedRows(int count)
+{
+    std::vector<std::vector<Variant>> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({Variant(i), Variant(QByteArray("n") + QByteArray::number(i))});
+    return rows;
+}
+
+std::unique_ptr<TTestMemDataSet> Numbers(int count)
+{
+    return std::make_unique<TTestMemDataSet>(
+        std::vector<TColumn>{{"ID", dtInt32}, {"NAME", dtString, 20}}, NumberedRows(count));
+}
+
+int Id(TDataSet &ds)
+{
+    return ds.FieldByName(QStringLiteral("ID"))->AsInteger();
+}
+
+// The IDs the link's window shows, and the dataset's active record left as it was.
+std::vector<int> Window(TDataLink &link)
+{
+    std::vector<int> ids;
+    const int active = link.ActiveRecord();
+    for (int i = 0; i < link.RecordCount(); ++i) {
+        link.SetActiveRecord(i);
+        ids.push_back(Id(*link.DataSet()));
+    }
+    link.SetActiveRecord(active);
+    return ids;
+}
+
+template<typename F>
+QString ErrorOf(F action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QStringLiteral("no error");
+}
+
+} // namespace
+
+// Records, buffers and navigation ---------------------------------------------------------------
+
+TEST(TMemDataSet, NavigatesWithABufferWindow)
+{
+    auto ds = Numbers(10);
+    TDataSource source(ds.get());
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    link.SetBufferCount(3);
+    ds->Open();
+    EXPECT_EQ(ds->BufferCount(), 3);
+    EXPECT_EQ(ds->RecordCount(), 10);
+    EXPECT_TRUE(ds->Bof());
+    EXPECT_EQ(Window(link), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(link.ActiveRecord(), 0);
+
+    ds->Next();
+    ds->Next();
+    EXPECT_EQ(link.ActiveRecord(), 2);
+    ds->Next();
+    ds->Next(); // two records scroll in at the end of the window
+    EXPECT_EQ(Id(*ds), 5);
+    EXPECT_EQ(ds->RecNo(), 5);
+    EXPECT_EQ(link.ActiveRecord(), 2);
+    EXPECT_EQ(Window(link), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(link.Events.back(), "scrolled 1");
+
+    ds->Prior();
+    ds->Prior();
+    ds->Prior(); // one record scrolls in at the start
+    EXPECT_EQ(Id(*ds), 2);
+    EXPECT_EQ(link.ActiveRecord(), 0);
+    EXPECT_EQ(Window(link), (std::vector<int>{2, 3, 4}));
+
+    ds->Last();
+    EXPECT_TRUE(ds->Eof());
+    EXPECT_EQ(Window(link), (std::vector<int>{8, 9, 10}));
+    EXPECT_EQ(link.ActiveRecord(), 2);
+    ds->Next();
+    EXPECT_EQ(Id(*ds), 10);
+
+    ds->First();
+    EXPECT_EQ(ds->MoveBy(100), 9);
+    EXPECT_TRUE(ds->Eof());
+    EXPECT_EQ(ds->MoveBy(-4), -4);
+    EXPECT_EQ(Id(*ds), 6);
+    EXPECT_EQ(Window(link), (std::vector<int>{6, 7, 8}));
+
+    const TBookmark six = ds->GetBookmark();
+    ds->SetRecNo(2);
+    EXPECT_EQ(Id(*ds), 2);
+    ds->GotoBookmark(six);
+    EXPECT_EQ(Id(*ds), 6);
+    EXPECT_EQ(link.RecordCount(), 3);
+    EXPECT_TRUE(ds->BookmarkValid(six));
+
+    ds->Close();
+    EXPECT_EQ(ds->RecordCount(), 0);
+    EXPECT_EQ(link.Events.back(), "inactive");
+}
+
+// A link that asks for more buffers widens the window; when it goes, the window narrows around
+// the active record.
+TEST(TMemDataSet, BufferCountFollowsTheLinks)
+{
+    auto ds = Numbers(10);
+    TDataSource source(ds.get());
+    TRecordingLink small;
+    small.SetDataSource(&source);
+    small.SetBufferCount(2);
+    ds->Open();
+    ds->MoveBy(6);
+    EXPECT_EQ(Window(small), (std::vector<int>{6, 7}));
+    {
+        TRecordingLink large;
+        large.SetDataSource(&source);
+        large.SetBufferCount(5);
+        EXPECT_EQ(ds->BufferCount(), 5);
+        EXPECT_EQ(Id(*ds), 7);
+        EXPECT_EQ(ds->RecordBufferCount(), 5);
+        ds->Next();
+        ds->Next();
+        EXPECT_EQ(Window(small), (std::vector<int>{8, 9}));
+        ds->Prior();
+        ds->Prior();
+        ds->Prior();
+        ds->Prior();
+        EXPECT_EQ(Id(*ds), 5);
+        EXPECT_EQ(Window(small), (std::vector<int>{5, 6}));
+    }
+    EXPECT_EQ(ds->BufferCount(), 2);
+    EXPECT_EQ(Id(*ds), 5);
+    EXPECT_EQ(small.RecordCount(), 2);
+    std::vector<int> window = Window(small);
+    EXPECT_NE(std::find(window.begin(), window.end(), 5), window.end());
+    ds->Next();
+    ds->Next();
+    EXPECT_EQ(Id(*ds), 7);
+    EXPECT_EQ(Window(small), (std::vector<int>{6, 7}));
+}
+
+TEST(TMemDataSet, LinksOutliveTheirDataset)
+{
+    TDataSource source;
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    {
+        auto ds = Numbers(2);
+        source.SetDataSet(ds.get());
+        ds->Open();
+        EXPECT_TRUE(link.Active());
+    }
+    EXPECT_EQ(source.DataSet(), nullptr);
+    EXPECT_FALSE(link.Active());
+    EXPECT_EQ(link.RecordCount(), 0);
+}
+
+TEST(TMemDataSet, EmptyDatasetReadsNothing)
+{
+    auto ds = Numbers(0);
+    ds->Open();
+    EXPECT_TRUE(ds->Bof());
+    EXPECT_TRUE(ds->Eof());
+    EXPECT_TRUE(ds->IsEmpty());
+    EXPECT_TRUE(ds->FieldByName(QStringLiteral("ID"))->IsNull());
+    EXPECT_EQ(ds->RecNo(), 0);
+    EXPECT_TRUE(ds->IsSequenced());
+    EXPECT_EQ(ErrorOf([&] { ds->Delete(); }),
+              QStringLiteral("Test: Cannot perform this operation on an empty dataset"));
+    EXPECT_EQ(ErrorOf([&] { ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(1); }),
+              QStringLiteral("Test: Dataset not in edit or insert mode"));
+}
+
+TEST(TMemDataSet, EditPostAndCancel)
+{
+    auto ds = Numbers(3);
+    ds->Open();
+    TField *name = ds->FieldByName(QStringLiteral("NAME"));
+    ds->Next();
+    ds->Edit();
+    EXPECT_EQ(ds->State(), dsEdit);
+    name->SetAsString(QStringLiteral("two"));
+    EXPECT_TRUE(ds->Modified());
+    EXPECT_EQ(name->OldValue().AsString(), QStringLiteral("n2"));
+    EXPECT_EQ(name->NewValue().AsString(), QStringLiteral("two"));
+    ds->Post();
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(name->AsString(), QStringLiteral("two"));
+    EXPECT_EQ(ds->RecNo(), 2);
+
+    ds->Edit();
+    name->SetAsString(QStringLiteral("lost"));
+    ds->Cancel();
+    EXPECT_EQ(name->AsString(), QStringLiteral("two"));
+    EXPECT_EQ(ds->Column(QStringLiteral("NAME")),
+              (std::vector<QString>{QStringLiteral("n1"), QStringLiteral("two"),
+                                    QStringLiteral("n3")}));
+
+    // Moving away posts an edit that changed something.
+    ds->Edit();
+    name->SetAsString(QStringLiteral("kept"));
+    ds->Next();
+    EXPECT_EQ(ds->State(), dsBrowse);
+    ds->Prior();
+    EXPECT_EQ(name->AsString(), QStringLiteral("kept"));
+}
+
+// Values kept outside the record (heap texts and bytes) are shared between the record and the
+// buffer being edited; cancelling leaves the record's own values intact.
+TEST(TMemDataSet, CancelKeepsOutOfLineValues)
+{
+    TTestMemDataSet ds({{"S", dtExtString, 50}, {"W", dtExtWideString, 50}, {"V", dtExtVarBytes, 50}},
+                       {{Variant("original"), Variant(QStringLiteral("wide")),
+                         Variant::FromBytes(QByteArray("bytes"))}});
+    ds.Open();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ds.Edit();
+        ds.Fields()[0]->SetAsString(QStringLiteral("changed %1 to a longer text").arg(round));
+        ds.Fields()[1]->SetAsString(QStringLiteral("changed %1 to a longer text").arg(round));
+        ds.Fields()[2]->SetAsBytes(QByteArray("changed"));
+        ds.Cancel();
+        EXPECT_EQ(ds.Fields()[0]->AsString(), QStringLiteral("original"));
+        EXPECT_EQ(ds.Fields()[1]->AsString(), QStringLiteral("wide"));
+        EXPECT_EQ(ds.Fields()[2]->GetAsBytes(), QByteArray("bytes"));
+    }
+    ds.Insert();
+    ds.Fields()[0]->SetAsString(QStringLiteral("inserted"));
+    ds.Cancel();
+    EXPECT_EQ(ds.Fields()[0]->AsString(), QStringLiteral("original"));
+}
+
+TEST(TMemDataSet, InsertAppendAndDelete)
+{
+    auto ds = Numbers(3);
+    ds->Open();
+    ds->Next();
+    ds->Insert();
+    EXPECT_EQ(ds->RecNo(), -1);
+    EXPECT_TRUE(ds->FieldByName(QStringLiteral("ID"))->OldValue().IsNull());
+    ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(15);
+    ds->Post();
+    EXPECT_EQ(Id(*ds), 15);
+    EXPECT_EQ(ds->RecNo(), 2);
+
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(99);
+    ds->Post();
+    EXPECT_EQ(ds->RecNo(), 5);
+
+    ds->Insert();
+    ds->Cancel(); // nothing stays of a cancelled insert
+    EXPECT_EQ(ds->RecordCount(), 5);
+
+    ds->SetRecNo(3);
+    ds->Delete();
+    EXPECT_EQ(Id(*ds), 3); // the next record becomes current
+    EXPECT_EQ(ds->RecordCount(), 4);
+    EXPECT_EQ(ds->Column(QStringLiteral("ID")),
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("15"),
+                                    QStringLiteral("3"), QStringLiteral("99")}));
+
+    ds->Last();
+    ds->Delete(); // the last record goes: its predecessor becomes current
+    EXPECT_EQ(Id(*ds), 3);
+    ds->AppendRecord({Variant(99), Variant()});
+    ds->AppendRecord({Variant(7), Variant("seven")});
+    EXPECT_EQ(ds->RecordCount(), 5);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("seven"));
+
+    auto empty = Numbers(0);
+    empty->Open();
+    empty->Insert();
+    empty->FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+    empty->Post();
+    EXPECT_EQ(empty->RecordCount(), 1);
+    EXPECT_EQ(empty->RecNo(), 1);
+}
+
+TEST(TMemDataSet, ReadOnlyDatasetRefusesChanges)
+{
+    auto ds = Numbers(2);
+    ds->ReadOnly = true;
+    ds->Open();
+    const QString refused = QStringLiteral("Test: Cannot modify a read-only dataset");
+    EXPECT_EQ(ErrorOf([&] { ds->Edit(); }), refused);
+    EXPECT_EQ(ErrorOf([&] { ds->Append(); }), refused);
+    EXPECT_EQ(ErrorOf([&] { ds->Delete(); }), refused);
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->RecordCount(), 2);
+}
+
+TEST(TMemDataSet, PostChecksRequiredFieldsAndConstraints)
+{
+    TTestMemDataSet ds({{"ID", dtInt32}, {"NAME", dtString, 20}});
+    auto *id = ds.AddField<TIntegerField>(QStringLiteral("ID"));
+    auto *name = ds.AddField<TStringField>(QStringLiteral("NAME"), 20);
+    name->Required = true;
+    TCheckConstraint positive;
+    positive.CustomConstraint = QStringLiteral("ID > 0");
+    positive.ErrorMessage = QStringLiteral("ID must be positive");
+    ds.Constraints().push_back(positive);
+    ds.Open();
+
+    ds.Append();
+    id->SetAsInteger(1);
+    EXPECT_EQ(ErrorOf([&] { ds.Post(); }), QStringLiteral("Test: Field 'NAME' must have a value"));
+    EXPECT_EQ(ds.State(), dsInsert);
+    name->SetAsString(QStringLiteral("a"));
+    id->SetAsInteger(-1);
+    EXPECT_EQ(ErrorOf([&] { ds.Post(); }), QStringLiteral("ID must be positive"));
+    EXPECT_EQ(ds.State(), dsInsert);
+    EXPECT_EQ(ds.RecordCount(), 0);
+    id->SetAsInteger(2);
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 1);
+
+    // A field constraint refuses the value as it is written.
+    ds.Close();
+    id->CustomConstraint = QStringLiteral("ID < 100");
+    id->ConstraintErrorMessage = QStringLiteral("ID too large");
+    ds.Open();
+    ds.Append();
+    name->SetAsString(QStringLiteral("b"));
+    EXPECT_EQ(ErrorOf([&] { id->SetAsInteger(500); }), QStringLiteral("ID too large"));
+    id->SetAsInteger(50);
+    ds.Post();
+}
+
+TEST(TMemDataSet, NewRecordsTakeDefaultsAndEventFailuresCancel)
+{
+    auto ds = Numbers(1);
+    auto *id = ds->AddField<TIntegerField>(QStringLiteral("ID"));
+    auto *name = ds->AddField<TStringField>(QStringLiteral("NAME"), 20);
+    name->ReadOnly = true;
+    name->DefaultExpression = QStringLiteral("'it''s'");
+    id->DefaultExpression = QStringLiteral("42");
+    ds->Open();
+    ds->Append();
+    EXPECT_EQ(name->AsString(), QStringLiteral("it's"));
+    EXPECT_EQ(id->AsInteger(), 42);
+    EXPECT_EQ(ErrorOf([&] { name->SetAsString(QStringLiteral("x")); }),
+              QStringLiteral("Test: Field 'NAME' cannot be modified"));
+    ds->Cancel();
+
+    ds->OnNewRecord = [](TDataSet &) { throw Exception(QStringLiteral("refused")); };
+    EXPECT_EQ(ErrorOf([&] { ds->Append(); }), QStringLiteral("refused"));
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->RecordCount(), 1);
+}
+
+TEST(TMemDataSet, CalculatedFieldsLiveInTheRecordSet)
+{
+    auto ds = Numbers(3);
+    auto *id = ds->AddField<TIntegerField>(QStringLiteral("ID"));
+    ds->AddField<TStringField>(QStringLiteral("NAME"), 20);
+    auto *twice = ds->AddField<TIntegerField>(QStringLiteral("TWICE"), 0, fkCalculated);
+    int calls = 0;
+    ds->OnCalcFields = [&](TDataSet &) {
+        ++calls;
+        twice->SetAsInteger(id->AsInteger() * 2);
+    };
+    ds->Open();
+    EXPECT_EQ(twice->AsInteger(), 2);
+    ds->Last();
+    EXPECT_EQ(twice->AsInteger(), 6);
+    EXPECT_GT(calls, 0);
+    ds->Edit();
+    id->SetAsInteger(10);
+    EXPECT_EQ(twice->AsInteger(), 20); // recalculated when a data field changes
+    ds->Post();
+    EXPECT_EQ(ErrorOf([&] {
+                  ds->Edit();
+                  ds->OnCalcFields = [&](TDataSet &) { id->SetAsInteger(1); };
+                  ds->Post();
+              }),
+              QStringLiteral("Test: Dataset not in edit or insert mode"));
+}
+
+TEST(TMemDataSet, CalculatedFieldPlacesAndCaching)
+{
+    // Kept in the record set and computed per read, kept and computed once, or in the area
+    // after the record data.
+    const struct { bool inRecordSet, cached; bool computedOnRead; } cases[] = {
+        {true, false, true}, {true, true, false}, {false, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inRecordSet << c.cached);
+        auto ds = Numbers(3);
+        ds->CalcFieldsInRecordSet = c.inRecordSet;
+        ds->CacheCalcFields = c.cached;
+        ds->SetRecordSet(std::move(ds->FIRecordSet)); // hooks follow the switches
+        auto *id = ds->AddField<TIntegerField>(QStringLiteral("ID"));
+        ds->AddField<TStringField>(QStringLiteral("NAME"), 20);
+        auto *label = ds->AddField<TStringField>(QStringLiteral("LABEL"), 12, fkCalculated);
+        int calls = 0;
+        ds->OnCalcFields = [&](TDataSet &) {
+            ++calls;
+            label->SetAsString(QStringLiteral("#") + id->AsString());
+        };
+        ds->Open();
+        const int afterOpen = calls;
+        EXPECT_EQ(ds->Column(QStringLiteral("LABEL")),
+                  (std::vector<QString>{QStringLiteral("#1"), QStringLiteral("#2"),
+                                        QStringLiteral("#3")}));
+        if (c.computedOnRead)
+            EXPECT_GT(calls, afterOpen);
+        else
+            EXPECT_EQ(calls, 3); // once per record when the records were read
+    }
+}
+
+TEST(TMemDataSet, LookupFieldsTakeTheirValueFromAnotherDataset)
+{
+    auto master = Numbers(3);
+    master->Open();
+    TTestMemDataSet ds({{"REF", dtInt32}}, {{Variant(2)}, {Variant(3)}, {Variant()}});
+    ds.AddField<TIntegerField>(QStringLiteral("REF"));
+    auto *name = ds.AddField<TStringField>(QStringLiteral("REF_NAME"), 20, fkLookup);
+    name->KeyFields = QStringLiteral("REF");
+    name->LookupDataSet = master.get();
+    name->LookupKeyFields = QStringLiteral("ID");
+    name->LookupResultField = QStringLiteral("NAME");
+    ds.Open();
+    EXPECT_EQ(ds.Column(QStringLiteral("REF_NAME")),
+              (std::vector<QString>{QStringLiteral("n2"), QStringLiteral("n3"),
+                                    QStringLiteral("null")}));
+    EXPECT_EQ(master->RecNo(), 1); // looking up leaves the other dataset where it was
+}
+
+TEST(TMemDataSet, DisabledControlsHearOneChangeAtTheEnd)
+{
+    auto ds = Numbers(5);
+    TDataSource source(ds.get());
+    TRecordingLink link;
+    link.SetDataSource(&source);
+    ds->Open();
+    link.Events.clear();
+    ds->DisableControls();
+    ds->Next();
+    ds->Last();
+    EXPECT_TRUE(link.Events.empty());
+    ds->EnableControls();
+    EXPECT_EQ(link.Events, (std::vector<std::string>{"changed"}));
+}
+
+TEST(TMemDataSet, LargeValuesRollBackWithTheEdit)
+{
+    TTestMemDataSet ds({{"ID", dtInt32}, {"NOTE", dtMemo}, {"DATA", dtBlob}},
+                       {{Variant(1), Variant("first"), Variant::FromBytes(QByteArray("\x01"))}});
+    ds.Open();
+    TField *note = ds.FieldByName(QStringLiteral("NOTE"));
+    TField *data = ds.FieldByName(QStringLiteral("DATA"));
+    EXPECT_NE(dynamic_cast<TMemoField *>(note), nullptr);
+    ds.Edit();
+    note->SetAsString(QStringLiteral("changed"));
+    EXPECT_EQ(note->AsString(), QStringLiteral("changed"));
+    ds.Cancel();
+    EXPECT_EQ(note->AsString(), QStringLiteral("first"));
+
+    ds.Edit();
+    note->SetAsString(QStringLiteral("second"));
+    ds.Post();
+    EXPECT_TRUE(note->Modified);
+    EXPECT_EQ(note->AsString(), QStringLiteral("second"));
+
+    ds.Append();
+    data->SetAsBytes(QByteArray("xyz"));
+    ds.Cancel(); // the new record's values go with it
+    ds.Append();
+    ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(2);
+    note->SetAsString(QStringLiteral("new"));
+    ds.Post();
+    EXPECT_EQ(ds.Column(QStringLiteral("NOTE")),
+              (std::vector<QString>{QStringLiteral("second"), QStringLiteral("new")}));
+    EXPECT_TRUE(data->IsNull());
+    EXPECT_EQ(ErrorOf([&] { ds.GetBlobByField(ds.FieldByName(QStringLiteral("ID"))); }),
+              QStringLiteral("Test: Field is not BLOB"));
+}
+
+// Field definitions and values ------------------------------------------------------------------
+
+TEST(TMemDataSet, FieldDefinitionsFromDescriptors)
+{
+    TTestMemDataSet ds({{"S0", dtString, 0},
+                        {"S", dtExtString, 30},
+                        {"I", dtInt32, 10},
+                        {"B", dtBCD, 12, 2},
+                        {"F", dtFloat, 15},
+                        {"W", dtWideString, 5},
+                        {"V", dtVarBytes, 8},
+                        {"D", dtDate}});
+    ds.Data->OnDescribe = [](TFieldDesc &desc) {
+        desc.Required = desc.Name == QStringLiteral("S");
+        desc.ReadOnly = desc.Hidden = desc.Name == QStringLiteral("I");
+        desc.Fixed = desc.Name == QStringLiteral("S0");
+    };
+    ds.UpdateFieldDefs();
+    const struct { const char *name; TFieldType type; int size, precision, attributes; bool required; }
+        expected[] = {{"S0", ftString, 1, 0, faFixed, false},
+                      {"S", ftString, 30, 0, 0, true},
+                      {"I", ftInteger, 0, 10, faReadonly | faHiddenCol, false},
+                      {"B", ftBCD, 2, 12, 0, false},
+                      {"F", ftFloat, 0, 15, 0, false},
+                      {"W", ftWideString, 5, 0, 0, false},
+                      {"V", ftVarBytes, 8, 0, 0, false},
+                      {"D", ftDate, 0, 0, 0, false}};
+    ASSERT_EQ(ds.FieldDefs().Count(), int(std::size(expected)));
+    for (int i = 0; i < ds.FieldDefs().Count(); ++i) {
+        const auto &e = expected[i];
+        const TFieldDef &def = *ds.FieldDefs()[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(def.Name, QString::fromUtf8(e.name));
+        EXPECT_EQ(def.DataType, e.type);
+        EXPECT_EQ(def.Size, e.size);
+        EXPECT_EQ(def.Precision, e.precision);
+        EXPECT_EQ(def.Attributes, e.attributes);
+        EXPECT_EQ(def.Required, e.required);
+        EXPECT_EQ(def.FieldNo, i + 1);
+    }
+
+    // Without the required-fields switch no definition is required.
+    ds.UnPrepare();
+    ds.RequiredFields = false;
+    ds.UpdateFieldDefs();
+    EXPECT_FALSE(ds.FieldDefs()[1]->Required);
+
+    TTestMemDataSet unknown({{"X", dtUnknown}});
+    EXPECT_EQ(ErrorOf([&] { unknown.Open(); }), QStringLiteral("Test: Data type is not supported"));
+}
+
+TEST(TMemDataSet, DefaultFieldsTypedValues)
+{
+    TTestMemDataSet ds({{"S", dtExtString, 10},
+                        {"W", dtWideString, 4},
+                        {"I8", dtInt8},
+                        {"U16", dtUInt16},
+                        {"L", dtInt64},
+                        {"F", dtFloat},
+                        {"C", dtBCD, 10, 2},
+                        {"B", dtBoolean},
+                        {"D", dtDate},
+                        {"T", dtDateTime},
+                        {"M", dtMemo}},
+                       {{Variant("abc"), Variant(QStringLiteral("wxyz")), Variant(-5),
+                         Variant(65535), Variant(static_cast<long long>(1) << 40), Variant(2.5),
+                         Variant(Currency::FromScaled(12345)), Variant(true),
+                         Variant::FromDateTime(EncodeDate(2024, 2, 29)),
+                         Variant::FromDateTime(EncodeDateTime(2024, 2, 29, 13, 14, 15, 16)),
+                         Variant("memo text")}});
+    ds.Open();
+    ASSERT_EQ(ds.Fields().Count(), 11);
+    EXPECT_NE(dynamic_cast<TShortintField *>(ds.FieldByName(QStringLiteral("I8"))), nullptr);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("abc"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("W"))->AsString(), QStringLiteral("wxyz"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("I8"))->AsInteger(), -5);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("U16"))->AsInteger(), 65535);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("L"))->AsLargeInt(), int64_t(1) << 40);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("F"))->AsFloat(), 2.5);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("C"))->AsCurrency(), Currency::FromScaled(12345));
+    TBcd bcd{}; // read by number, a BCD value comes as a decimal record of the field's scale
+    ASSERT_TRUE(ds.GetFieldData(ds.FieldByName(QStringLiteral("C"))->FieldNo(), &bcd));
+    EXPECT_EQ(BcdToStr(bcd), QStringLiteral("1.23"));
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("B"))->AsBoolean());
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("D"))->AsDateTime(), EncodeDate(2024, 2, 29));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("T"))->AsDateTime(),
+              EncodeDateTime(2024, 2, 29, 13, 14, 15, 16));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("M"))->AsString(), QStringLiteral("memo text"));
+
+    ds.Edit();
+    // Text too long for the field is cut before a character that would not fit whole.
+    ds.FieldByName(QStringLiteral("S"))->SetAsString(QStringLiteral("012345678\u00e9"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("012345678"));
+    ds.FieldByName(QStringLiteral("S"))->SetAsString(QStringLiteral("0123456789abc"));
+    ds.FieldByName(QStringLiteral("W"))->SetAsString(QStringLiteral("uvwxyz"));
+    ds.FieldByName(QStringLiteral("D"))->SetAsDateTime(EncodeDate(1899, 12, 29));
+    ds.FieldByName(QStringLiteral("M"))->SetAsString(QStringLiteral("new memo"));
+    ds.FieldByName(QStringLiteral("F"))->Clear();
+    EXPECT_EQ(ErrorOf([&] { ds.FieldByName(QStringLiteral("I8"))->SetAsInteger(200); }),
+              QStringLiteral("200 is not a valid value for field 'I8'. The allowed range is "
+                             "-128 to 127"));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("0123456789"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("W"))->AsString(), QStringLiteral("uvwx"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("D"))->AsDateTime(), EncodeDate(1899, 12, 29));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("M"))->AsString(), QStringLiteral("new memo"));
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("F"))->IsNull());
+    EXPECT_TRUE(ds.FieldByName(QStringLiteral("F"))->Value().IsNull());
+}
+
+TEST(TMemDataSet, TimestampGuidAndBytesColumns)
+{
+    const TSQLTimeStamp stamp{2023, 12, 31, 23, 59, 58, 123456000};
+    const TSQLTimeStampOffset offset{2023, 1, 2, 3, 4, 5, 0, -5, 30};
+    const QByteArray guid("{01234567-89AB-CDEF-0123-456789ABCDEF}");
+    TTestMemDataSet ds({{"TS", dtSQLTimeStamp},
+                        {"TSO", dtSQLTimeStampOffset},
+                        {"G", dtGuid, 38},
+                        {"VB", dtVarBytes, 4},
+                        {"X", dtExtended}},
+                       {{Variant(stamp), Variant(offset), Variant(guid),
+                         Variant::FromBytes(QByteArray("\x00\x01\x02", 3)), Variant(1.25)}});
+    ds.AddField<TSQLTimeStampField>(QStringLiteral("TS"));
+    auto *withOffset = ds.AddField<TSQLTimeStampOffsetField>(QStringLiteral("TSO"));
+    ds.AddField<TGuidField>(QStringLiteral("G"), 38);
+    ds.AddField<TVarBytesField>(QStringLiteral("VB"), 4);
+    ds.AddField<TExtendedField>(QStringLiteral("X"));
+    ds.Open(); // a timestamp-with-offset field fits a column of field type 99
+    EXPECT_EQ(int(ds.FieldDefs()[1]->DataType), 99);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("TS"))->Value().AsSQLTimeStamp(), stamp);
+    EXPECT_EQ(withOffset->Value().AsSQLTimeStampOffset(), offset);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("G"))->AsString(), QString::fromLatin1(guid));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("VB"))->GetAsBytes(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("X"))->AsFloat(), 1.25);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("VB"))->SetAsBytes(QByteArray("abcdef"));
+    ds.FieldByName(QStringLiteral("X"))->SetAsFloat(-2.5);
+    ds.FieldByName(QStringLiteral("TS"))->SetAsDateTime(EncodeDateTime(2001, 2, 3, 4, 5, 6, 0));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("VB"))->GetAsBytes(), QByteArray("abcd"));
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("X"))->AsFloat(), -2.5);
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("TS"))->AsDateTime(),
+              EncodeDateTime(2001, 2, 3, 4, 5, 6, 0));
+}
+
+TEST(TMemDataSet, PersistentFieldsAreCheckedAgainstTheirColumns)
+{
+    {
+        TTestMemDataSet ds({{"NAME", dtString, 40}, {"AMOUNT", dtCurrency}});
+        auto *name = ds.AddField<TStringField>(QStringLiteral("NAME"), 10);
+        ds.AddField<TFloatField>(QStringLiteral("AMOUNT"));
+        ds.Open();
+        EXPECT_EQ(name->Size(), 40); // persistent text follows the width of the data
+    }
+    {
+        TTestMemDataSet ds({{"AMOUNT", dtFloat}});
+        ds.AddField<TIntegerField>(QStringLiteral("AMOUNT"));
+        EXPECT_EQ(ErrorOf([&] { ds.Open(); }),
+                  QStringLiteral("Test: Type mismatch for field 'AMOUNT', expecting: Integer "
+                                 "actual: Float"));
+        EXPECT_FALSE(ds.Active());
+    }
+    {
+        TTestMemDataSet ds({{"ID", dtInt32}});
+        ds.AddField<TIntegerField>(QStringLiteral("MISSING"));
+        EXPECT_EQ(ErrorOf([&] { ds.Open(); }), QStringLiteral("Test: Field 'MISSING' not found"));
+    }
+}
+
+TEST(TMemDataSet, FieldValidationSeesTheNewValue)
+{
+    auto ds = Numbers(1);
+    ds->Open();
+    TField *id = ds->FieldByName(QStringLiteral("ID"));
+    int seen = 0;
+    id->OnValidate = [&](TField &field) {
+        seen = field.AsInteger();
+        if (seen < 0)
+            throw Exception(QStringLiteral("negative"));
+    };
+    ds->Edit();
+    id->SetAsInteger(7);
+    EXPECT_EQ(seen, 7);
+    EXPECT_EQ(ErrorOf([&] { id->SetAsInteger(-3); }), QStringLiteral("negative"));
+    EXPECT_EQ(id->AsInteger(), 7);
+    ds->Post();
+}
+
+// Locate and lookup -----------------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<TTestMemDataSet> Names()
+{
+    return std::make_unique<TTestMemDataSet>(
+        std::vector<TColumn>{{"ID", dtInt32}, {"NAME", dtString, 20}},
+        std::vector<std::vector<Variant>>{{Variant(1), Variant("b")},
+                                          {Variant(2), Variant("a")},
+                                          {Variant(3), Variant("B")},
+                                          {Variant(4), Variant("c")},
+                                          {Variant(5), Variant("b")},
+                                          {Variant(6), Variant("ab")},
+                                          {Variant(), Variant("z")}});
+}
+
+// Extended locate options.
+constexpr int lxNearest = 4, lxUp = 16;
+
+} // namespace
+
+TEST(TMemDataSet, LocateOnSortedAndUnsortedColumns)
+{
+    for (const char *index : {"", "NAME", "NAME DESC", "NAME CIS"}) {
+        SCOPED_TRACE(index);
+        auto ds = Names();
+        ds->SetIndexFieldNames(QString::fromUtf8(index));
+        ds->Open();
+        TField *name = ds->FieldByName(QStringLiteral("NAME"));
+        const struct { const char *key; int options; const char *found; } cases[] = {
+            {"b", 0, "b"},    {"B", 0, "B"},   {"c", 0, "c"},
+            {"z", 0, "z"},    {"a", 0, "a"},   {"bb", 0, nullptr},
+            {"0", 0, nullptr}, {"zz", 0, nullptr},
+            {"A", loPartialKey | loCaseInsensitive, nullptr},
+            {"C", loCaseInsensitive, "c"}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.key);
+            ds->First();
+            ds->Next();
+            const int before = Id(*ds);
+            const bool found = ds->Locate(QStringLiteral("NAME"), Variant(c.key), c.options);
+            if (!c.found && c.options == 0) {
+                EXPECT_FALSE(found);
+                EXPECT_EQ(Id(*ds), before); // the position stays
+                continue;
+            }
+            ASSERT_TRUE(found);
+            const QString value = name->AsString();
+            if (c.found)
+                EXPECT_EQ(value, QString::fromUtf8(c.found));
+            else
+                EXPECT_TRUE(value.startsWith(QString::fromUtf8(c.key), Qt::CaseInsensitive));
+            // The first matching record in the order the dataset shows.
+            const int number = ds->RecNo();
+            bool earlierMatch = false;
+            for (ds->First(); ds->RecNo() < number; ds->Next())
+                earlierMatch = earlierMatch
+                            || (c.found ? name->AsString().compare(value,
+                                                                   (c.options & loCaseInsensitive)
+                                                                       ? Qt::CaseInsensitive
+                                                                       : Qt::CaseSensitive) == 0
+                                        : name->AsString().startsWith(QString::fromUtf8(c.key),
+                                                                      Qt::CaseInsensitive));
+            EXPECT_FALSE(earlierMatch);
+        }
+    }
+}
+
+TEST(TMemDataSet, BinarySearchLandsOnTheFirstOrLastOfEqualKeys)
+{
+    auto ds = Names();
+    ds->SetIndexFieldNames(QStringLiteral("NAME"));
+    ds->Open();
+    EXPECT_EQ(ds->Column(QStringLiteral("NAME")),
+              (std::vector<QString>{QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("ab"),
+                                    QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("c"),
+                                    QStringLiteral("z")}));
+    ds->Last();
+    ASSERT_TRUE(ds->Locate(QStringLiteral("NAME"), Variant("b"), 0));
+    EXPECT_EQ(ds->RecNo(), 4);
+    ds->Last(); // searching upwards starts before the current record
+    ASSERT_TRUE(ds->LocateRecord({ds->Data->FieldByName(QStringLiteral("NAME"))}, Variant("b"),
+                                 false, lxUp));
+    ds->Resync(rmExact | rmCenter);
+    EXPECT_EQ(ds->RecNo(), 5);
+
+    // Nearest stops on the next larger value, and past the last value at the end.
+    ds->First();
+    EXPECT_TRUE(ds->LocateRecord({ds->Data->FieldByName(QStringLiteral("NAME"))}, Variant("bb"),
+                                 false, lxNearest));
+    ds->Resync(rmExact);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("c"));
+    EXPECT_TRUE(ds->LocateRecord({ds->Data->FieldByName(QStringLiteral("NAME"))}, Variant("zz"),
+                                 true, lxNearest));
+}
+
+TEST(TMemDataSet, LocateByCaseInsensitiveIndexAndSeveralKeys)
+{
+    auto ds = Names();
+    ds->SetIndexFieldNames(QStringLiteral("NAME CIS;ID"));
+    ds->Open();
+    EXPECT_TRUE(ds->Locate(QStringLiteral("NAME"), Variant("B"), loCaseInsensitive));
+    EXPECT_EQ(Id(*ds), 1);
+    EXPECT_TRUE(ds->Locate(QStringLiteral("ID;NAME"), Variant::ArrayOf({Variant(5), Variant("B")}),
+                           loCaseInsensitive));
+    EXPECT_EQ(Id(*ds), 5);
+    // A key text that is not a number for the integer column is compared as text.
+    EXPECT_TRUE(ds->Locate(QStringLiteral("NAME;ID"),
+                           Variant::ArrayOf({Variant("b"), Variant("3")}), loCaseInsensitive));
+    EXPECT_EQ(Id(*ds), 3);
+    EXPECT_FALSE(ds->Locate(QStringLiteral("NAME;ID"),
+                            Variant::ArrayOf({Variant("b"), Variant("x")}), loCaseInsensitive));
+    EXPECT_TRUE(ds->Locate(QStringLiteral("ID"), Variant::Null(), 0));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("z"));
+    EXPECT_TRUE(ds->LocateEx({ds->FieldByName(QStringLiteral("ID")), nullptr}, Variant(4), 0));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("c"));
+    EXPECT_EQ(ErrorOf([&] { ds->Locate(QStringLiteral("NOPE"), Variant(1), 0); }),
+              QStringLiteral("Field NOPE not found"));
+    ds->Close();
+    EXPECT_EQ(ErrorOf([&] { ds->Locate(QStringLiteral("ID"), Variant(1), 0); }),
+              QStringLiteral("Test: Cannot perform this operation on a closed dataset"));
+}
+
+// A key that cannot take the column's form must not turn into a null key: a scan with it left
+// out would land on the record whose ID is null.
+TEST(TMemDataSet, LocateWithAnUnconvertibleKeyRaises)
+{
+    auto ds = Names();
+    ds->Open();
+    for (const Variant &key : {Variant::FromBytes(QByteArray("\x01\x02", 2)),
+                               Variant::ArrayOf({Variant(1), Variant(2)})}) {
+        EXPECT_EQ(ErrorOf([&] { ds->Locate(QStringLiteral("ID"), key, 0); }),
+                  QStringLiteral("Cannot convert type"));
+        EXPECT_EQ(Id(*ds), 1);
+    }
+}
+
+// Booleans take two bytes in a record; a key of one byte would be read past its end.
+TEST(TMemDataSet, LocateByBooleanAndDateKeys)
+{
+    TTestMemDataSet ds({{"FLAG", dtBoolean}, {"DAY", dtDate}},
+                       {{Variant(false), Variant::FromDateTime(EncodeDate(2020, 1, 1))},
+                        {Variant(true), Variant::FromDateTime(EncodeDate(2021, 6, 30))}});
+    ds.Open();
+    EXPECT_TRUE(ds.Locate(QStringLiteral("FLAG"), Variant(true), 0));
+    EXPECT_EQ(ds.RecNo(), 2);
+    EXPECT_TRUE(ds.Locate(QStringLiteral("DAY"), Variant::FromDateTime(EncodeDate(2020, 1, 1)), 0));
+    EXPECT_EQ(ds.RecNo(), 1);
+    ds.SetIndexFieldNames(QStringLiteral("DAY DESC"));
+    EXPECT_TRUE(ds.Locate(QStringLiteral("DAY"), Variant::FromDateTime(EncodeDate(2020, 1, 1)), 0));
+    EXPECT_EQ(ds.RecNo(), 2);
+}
+
+TEST(TMemDataSet, LookupSeesOnlyRecordsOfTheCurrentFilter)
+{
+    auto ds = Names();
+    ds->Open();
+    EXPECT_EQ(ds->Lookup(QStringLiteral("ID"), Variant(4), QStringLiteral("NAME")).AsString(),
+              QStringLiteral("c"));
+    const Variant both = ds->Lookup(QStringLiteral("NAME"), Variant("a"), QStringLiteral("ID;NAME"));
+    ASSERT_TRUE(both.IsArray());
+    EXPECT_EQ(both.GetElement(0).AsInteger(), 2);
+    EXPECT_TRUE(ds->Lookup(QStringLiteral("ID"), Variant(42), QStringLiteral("NAME")).IsNull());
+
+    ds->SetFilter(QStringLiteral("ID > 3"));
+    ds->SetFiltered(true);
+    EXPECT_EQ(ds->RecordCount(), 3);
+    ds->Next();
+    const int current = Id(*ds);
+    EXPECT_TRUE(ds->Lookup(QStringLiteral("ID"), Variant(1), QStringLiteral("NAME")).IsNull());
+    EXPECT_EQ(ds->Lookup(QStringLiteral("ID"), Variant(5), QStringLiteral("NAME")).AsString(),
+              QStringLiteral("b"));
+    EXPECT_EQ(Id(*ds), current); // lookup keeps the position
+    ds->SetFilter(QStringLiteral("ID < 3"));
+    EXPECT_EQ(ds->Lookup(QStringLiteral("NAME"), Variant("b"), QStringLiteral("ID")).AsInteger(), 1);
+    EXPECT_TRUE(ds->Lookup(QStringLiteral("ID"), Variant(5), QStringLiteral("NAME")).IsNull());
+}
+
+// Filters and sorting ---------------------------------------------------------------------------
+
+TEST(TMemDataSet, FiltersHideRecords)
+{
+    auto ds = Names();
+    ds->Open();
+    ds->SetFilter(QStringLiteral("NAME = 'b'"));
+    EXPECT_EQ(ds->RecordCount(), 7); // not filtered yet
+
+    // Searching uses the filter without switching it on.
+    EXPECT_TRUE(ds->FindFirst());
+    EXPECT_EQ(Id(*ds), 1);
+    EXPECT_TRUE(ds->FindNext());
+    EXPECT_EQ(Id(*ds), 5);
+    EXPECT_FALSE(ds->FindNext());
+    EXPECT_TRUE(ds->FindLast());
+    EXPECT_EQ(Id(*ds), 5);
+    EXPECT_TRUE(ds->FindPrior());
+    EXPECT_EQ(Id(*ds), 1);
+    EXPECT_FALSE(ds->Filtered());
+    EXPECT_EQ(ds->Column(QStringLiteral("ID")).size(), 7u);
+
+    ds->SetFiltered(true);
+    EXPECT_EQ(ds->Column(QStringLiteral("ID")),
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("5")}));
+    ds->SetFilterOptions(foCaseInsensitive);
+    EXPECT_EQ(ds->Column(QStringLiteral("ID")),
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("5")}));
+
+    int calls = 0;
+    ds->SetOnFilterRecord([&](TDataSet &dataSet, bool &accept) {
+        ++calls;
+        accept = dataSet.FieldByName(QStringLiteral("ID"))->AsInteger() != 3;
+    });
+    EXPECT_EQ(ds->Column(QStringLiteral("ID")),
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("5")}));
+    EXPECT_GT(calls, 0);
+    // An event that fails judges the record by the answer it left; the program's handler hears
+    // of each failure.
+    std::vector<QString> handled;
+    TDataSet::ApplicationHandleException = [&] {
+        try {
+            throw;
+        } catch (const Exception &e) {
+            handled.push_back(e.Message());
+        }
+    };
+    ds->SetOnFilterRecord([&](TDataSet &, bool &accept) {
+        accept = false;
+        throw Exception(QStringLiteral("filter failed"));
+    });
+    TDataSet::ApplicationHandleException = nullptr;
+    EXPECT_EQ(ds->RecordCount(), 0);
+    ASSERT_FALSE(handled.empty());
+    EXPECT_EQ(handled[0], QStringLiteral("filter failed"));
+
+    ds->SetFiltered(false);
+    EXPECT_EQ(ds->RecordCount(), 7);
+    ds->SetFilter(QStringLiteral("NAME = "));
+    EXPECT_THROW(ds->SetFiltered(true), Exception);
+}
+
+TEST(TMemDataSet, IndexFieldNamesSortAndRestore)
+{
+    auto ds = Names();
+    ds->Open();
+    const struct { const char *spec, *ids; } cases[] = {
+        {"NAME", "3 2 6 1 5 4 null"},
+        {"NAME CIS;ID DESC", "2 6 5 3 1 4 null"},
+        {"[NAME] DESC", "null 4 5 1 6 2 3"},
+        {"ID desc", "6 5 4 3 2 1 null"},
+        {"", "1 2 3 4 5 6 null"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.spec);
+        ds->SetIndexFieldNames(QString::fromUtf8(c.spec));
+        EXPECT_EQ(ds->IndexFieldNames(), QString::fromUtf8(c.spec));
+        QStringList ids;
+        for (const QString &id : ds->Column(QStringLiteral("ID")))
+            ids << id;
+        EXPECT_EQ(ids.join(QLatin1Char(' ')), QString::fromUtf8(c.ids));
+    }
+    EXPECT_EQ(ErrorOf([&] { ds->SetIndexFieldNames(QStringLiteral("NOPE")); }),
+              QStringLiteral("Field NOPE not found"));
+    EXPECT_EQ(ErrorOf([&] { ds->SetIndexFieldNames(QStringLiteral("NAME ASC DESC")); }),
+              QStringLiteral("Invalid IndexFieldNames format!"));
+}
+
+// Master/detail ---------------------------------------------------------------------------------
+
+namespace {
+
+struct TMasterDetail
+{
+    TTestMemDataSet Master{{{"ID", dtInt32}, {"NAME", dtString, 10}},
+                           {{Variant(1), Variant("one")},
+                            {Variant(2), Variant("two")},
+                            {Variant(3), Variant("three")},
+                            {Variant(), Variant("none")}},
+                           QStringLiteral("Master")};
+    TTestMemDataSet Detail{{{"MASTER_ID", dtInt32}, {"ITEM", dtString, 10}},
+                           {{Variant(1), Variant("1a")},
+                            {Variant(2), Variant("2a")},
+                            {Variant(1), Variant("1b")},
+                            {Variant(3), Variant("3a")},
+                            {Variant(), Variant("orphan")}},
+                           QStringLiteral("Detail")};
+    TDataSource Source{&Master};
+
+    TMasterDetail()
+    {
+        Detail.SetMasterSource(&Source);
+        Detail.SetMasterFields(QStringLiteral("ID"));
+        Detail.SetDetailFields(QStringLiteral("MASTER_ID"));
+        Master.Open();
+        Detail.Open();
+    }
+    std::vector<QString> Items() { return Detail.Column(QStringLiteral("ITEM")); }
+};
+
+} // namespace
+
+TEST(TMemDataSet, DetailFollowsItsMaster)
+{
+    TMasterDetail md;
+    EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("1a"), QStringLiteral("1b")}));
+    md.Master.Next();
+    EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("2a")}));
+    md.Master.Last(); // a null master key shows the records whose key is null
+    EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("orphan")}));
+
+    md.Master.First();
+    md.Detail.Append(); // a new detail record takes the master's key
+    md.Detail.FieldByName(QStringLiteral("ITEM"))->SetAsString(QStringLiteral("1c"));
+    EXPECT_EQ(md.Detail.FieldByName(QStringLiteral("MASTER_ID"))->AsInteger(), 1);
+    md.Detail.Post();
+    EXPECT_EQ(md.Items().size(), 3u);
+
+    std::vector<TField *> masterFields, detailFields;
+    md.Detail.GetDetailLinkFields(masterFields, detailFields);
+    ASSERT_EQ(masterFields.size(), 1u);
+    EXPECT_EQ(masterFields[0], md.Master.FieldByName(QStringLiteral("ID")));
+    EXPECT_EQ(detailFields[0], md.Detail.FieldByName(QStringLiteral("MASTER_ID")));
+
+    // An empty master shows no details.
+    md.Master.SetFilter(QStringLiteral("ID > 100"));
+    md.Master.SetFiltered(true);
+    EXPECT_TRUE(md.Items().empty());
+}
+
+TEST(TMemDataSet, DetailDelayCollapsesMasterMoves)
+{
+    TMasterDetail md;
+    int refreshes = 0;
+    md.Detail.AfterScroll = [&](TDataSet &) { ++refreshes; };
+    md.Detail.SetDetailDelay(50);
+    md.Master.Next();
+    md.Master.Next();
+    md.Master.Prior();
+    md.Master.Next();
+    md.Master.Next();
+    ASSERT_NE(md.Detail.DetailDelayTimer(), nullptr);
+    EXPECT_TRUE(md.Detail.DetailDelayTimer()->Enabled());
+    EXPECT_EQ(refreshes, 0);
+    md.Detail.DetailDelayTimer()->Timer(); // the interval elapses once
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(md.Detail.DetailDelayTimer()->Enabled());
+    EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("orphan")}));
+    refreshes = 0;
+
+    // Without a delay every move refreshes at once.
+    md.Detail.SetDetailDelay(0);
+    md.Master.First();
+    md.Master.Next();
+    EXPECT_EQ(refreshes, 2);
+}
+
+// The detail keeps its own copies of the master's key values: they stay valid when the master
+// closes and its record buffers are gone.
+TEST(TMemDataSet, DetailOutlivesItsMastersBuffers)
+{
+    TMasterDetail md;
+    md.Master.Next();
+    md.Master.Close();
+    md.Detail.Refresh();
+    EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("2a")}));
+    md.Master.Open();
+    EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("1a"), QStringLiteral("1b")}));
+}
+
+TEST(TMemDataSet, CopySettingsToAnotherMemoryDataset)
+{
+    TMasterDetail md;
+    md.Detail.SetDetailDelay(20);
+    md.Detail.SetLocalUpdate(true);
+    md.Detail.RequiredFields = false;
+    auto copy = Numbers(1);
+    md.Detail.CopySettingsTo(*copy);
+    EXPECT_EQ(copy->MasterSource(), &md.Source);
+    EXPECT_EQ(copy->MasterFields(), QStringLiteral("ID"));
+    EXPECT_EQ(copy->DetailFields(), QStringLiteral("MASTER_ID"));
+    EXPECT_EQ(copy->DetailDelay(), 20);
+    EXPECT_TRUE(copy->LocalUpdate());
+    EXPECT_FALSE(copy->RequiredFields);
+    EXPECT_FALSE(copy->CachedUpdates());
+}
+
+TEST(TMemDataSet, MasterSourceCannotLoop)
+{
+    TMasterDetail md;
+    TDataSource own(&md.Detail);
+    EXPECT_EQ(ErrorOf([&] { md.Detail.SetMasterSource(&own); }),
+              QStringLiteral("Detail: Circular datalinks are not allowed"));
+    EXPECT_EQ(ErrorOf([&] { md.Master.SetMasterSource(&own); }),
+              QStringLiteral("Master: Circular datalinks are not allowed"));
+}
+
+// Cached updates --------------------------------------------------------------------------------
+
+namespace {
+
+class TRecordingUpdater : public TDataSetUpdater
+{
+public:
+    using TDataSetUpdater::TDataSetUpdater;
+    std::vector<std::string> Calls;
+    bool Batch = false;
+    bool FailUpdates = false;
+    bool PerformAppend() override { return Record("append"); }
+    bool PerformDelete() override { return Record("delete"); }
+    bool PerformUpdate() override
+    {
+        if (FailUpdates)
+            DatabaseError(QStringLiteral("row is locked"));
+        return Record("update " + DataSet()->FieldByName(QStringLiteral("NAME"))
+                                      ->AsString().toStdString());
+    }
+    bool IsBatchUpdate() override { return Batch; }
+    void FlushBatch() override { Calls.push_back("flush"); }
+
+private:
+    bool Record(std::string call)
+    {
+        Calls.push_back(std::move(call));
+        return true;
+    }
+};
+
+struct TCachedFixture
+{
+    std::unique_ptr<TTestMemDataSet> Ds = Numbers(4);
+    TRecordingUpdater *Updater = nullptr;
+
+    explicit TCachedFixture(bool cached = true)
+    {
+        Ds->SetCachedUpdates(cached);
+        Ds->CheckDataSetService();
+        auto updater = std::make_unique<TRecordingUpdater>(Ds->DataSetService());
+        Updater = updater.get();
+        Ds->DataSetService()->SetUpdater(std::move(updater));
+        Ds->Open();
+    }
+    void Change()
+    {
+        Ds->Edit(); // record 1 modified
+        Ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("one"));
+        Ds->Post();
+        Ds->Last(); // record 4 deleted
+        Ds->Delete();
+        Ds->Append(); // a record inserted
+        Ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(5);
+        Ds->Post();
+    }
+};
+
+} // namespace
+
+TEST(TMemDataSet, DirectChangesReachTheUpdaterAtOnce)
+{
+    TCachedFixture f(false);
+    f.Change();
+    EXPECT_EQ(f.Updater->Calls,
+              (std::vector<std::string>{"update one", "delete", "append"}));
+    EXPECT_EQ(f.Ds->UpdateStatus(), usUnmodified);
+    EXPECT_EQ(ErrorOf([&] { f.Ds->ApplyUpdates(); }),
+              QStringLiteral("Test: Not in cached update mode"));
+
+    TCachedFixture local(false);
+    local.Ds->SetLocalUpdate(true);
+    local.Change();
+    EXPECT_TRUE(local.Updater->Calls.empty());
+    EXPECT_EQ(local.Ds->RecordCount(), 4);
+}
+
+TEST(TMemDataSet, CachedUpdatesApplyCommitAndCancel)
+{
+    TCachedFixture f;
+    EXPECT_FALSE(f.Ds->UpdatesPending());
+    f.Change();
+    EXPECT_TRUE(f.Updater->Calls.empty());
+    EXPECT_TRUE(f.Ds->UpdatesPending());
+    EXPECT_EQ(f.Ds->RecordCount(), 4); // the deleted record is hidden
+    EXPECT_EQ(f.Ds->UpdateStatus(), usInserted);
+    f.Ds->First();
+    EXPECT_EQ(f.Ds->UpdateStatus(), usModified);
+    f.Ds->Next();
+    EXPECT_EQ(f.Ds->UpdateStatus(), usUnmodified);
+
+    // An edit in progress is posted before the cache is applied.
+    f.Ds->Edit();
+    f.Ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("two"));
+    f.Ds->ApplyUpdates();
+    EXPECT_EQ(f.Updater->Calls,
+              (std::vector<std::string>{"update one", "delete", "append", "update two"}));
+    EXPECT_EQ(f.Ds->GetUpdateResult(), uaApplied);
+    EXPECT_TRUE(f.Ds->UpdatesPending() == false);
+    f.Ds->CommitUpdates();
+    EXPECT_FALSE(f.Ds->UpdatesPending());
+    EXPECT_EQ(f.Updater->Calls.size(), 4u);
+
+    EXPECT_EQ(ErrorOf([&] { f.Ds->SetCachedUpdates(false); }),
+              QStringLiteral("Test: Cannot perform this operation on an open dataset"));
+}
+
+// Committing does not post an edit in progress, and must not replace it with the stored record
+// either: the edit is posted later, into the cache.
+TEST(TMemDataSet, CommitKeepsAnEditInProgress)
+{
+    TCachedFixture f;
+    TField *name = f.Ds->FieldByName(QStringLiteral("NAME"));
+    f.Ds->Edit();
+    name->SetAsString(QStringLiteral("first"));
+    f.Ds->Post();
+    f.Ds->Next();
+    f.Ds->Edit();
+    name->SetAsString(QStringLiteral("pending"));
+    f.Ds->CommitUpdates();
+    EXPECT_EQ(f.Updater->Calls, (std::vector<std::string>{"update first"}));
+    EXPECT_EQ(f.Ds->State(), dsEdit);
+    EXPECT_EQ(name->AsString(), QStringLiteral("pending"));
+    f.Ds->Post();
+    EXPECT_TRUE(f.Ds->UpdatesPending());
+
+    f.Ds->Append();
+    f.Ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(9);
+    f.Ds->CommitUpdates();
+    EXPECT_EQ(f.Ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 9);
+    f.Ds->Post();
+    EXPECT_EQ(f.Ds->Column(QStringLiteral("ID")),
+              (std::vector<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                    QStringLiteral("4"), QStringLiteral("9")}));
+    EXPECT_EQ(f.Ds->Column(QStringLiteral("NAME"))[1], QStringLiteral("pending"));
+}
+
+TEST(TMemDataSet, CancelAndRevertRestoreRecords)
+{
+    TCachedFixture f;
+    f.Change();
+    f.Ds->CancelUpdates();
+    EXPECT_FALSE(f.Ds->UpdatesPending());
+    EXPECT_EQ(f.Ds->Column(QStringLiteral("NAME")),
+              (std::vector<QString>{QStringLiteral("n1"), QStringLiteral("n2"),
+                                    QStringLiteral("n3"), QStringLiteral("n4")}));
+
+    f.Ds->First();
+    f.Ds->Edit();
+    f.Ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("x"));
+    f.Ds->Post();
+    f.Ds->Next();
+    f.Ds->Edit();
+    f.Ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("y"));
+    f.Ds->RevertRecord(); // cancels the edit and reverts the record's entry
+    EXPECT_EQ(f.Ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("n2"));
+    f.Ds->First();
+    f.Ds->RevertRecord();
+    EXPECT_EQ(f.Ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("n1"));
+    EXPECT_FALSE(f.Ds->UpdatesPending());
+
+    // Switching the mode off and on again on a closed dataset leaves nothing pending.
+    f.Change();
+    f.Ds->Close();
+    f.Ds->SetCachedUpdates(false);
+    f.Ds->SetCachedUpdates(true);
+    f.Ds->Open();
+    EXPECT_FALSE(f.Ds->UpdatesPending());
+}
+
+TEST(TMemDataSet, UpdateRecordHandlerDecides)
+{
+    const struct { int action; const char *error; size_t updaterCalls; } cases[] = {
+        {uaApplied, "no error", 0},
+        {10, "no error", 3},
+        {uaFail, "Update failed", 0},
+        {uaAbort, "no error", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        TCachedFixture f;
+        f.Change();
+        int handled = 0;
+        f.Ds->OnUpdateRecord = [&](TDataSet &, TUpdateKind, int &action) {
+            ++handled;
+            if (c.action != uaFail)
+                action = c.action;
+        };
+        if (c.action == uaAbort)
+            EXPECT_THROW(f.Ds->ApplyUpdates(), EAbort); // the silent abort
+        else
+            EXPECT_EQ(ErrorOf([&] { f.Ds->ApplyUpdates(); }), QString::fromUtf8(c.error));
+        EXPECT_EQ(f.Updater->Calls.size(), c.updaterCalls);
+        EXPECT_EQ(f.Ds->UpdatesPending(), c.action != uaApplied && c.action != 10);
+    }
+}
+
+TEST(TMemDataSet, UpdateErrorHandlerSkipsFailedRecords)
+{
+    TCachedFixture f;
+    f.Change();
+    f.Updater->FailUpdates = true;
+    EXPECT_EQ(ErrorOf([&] { f.Ds->ApplyUpdates(); }), QStringLiteral("row is locked"));
+    std::vector<TUpdateKind> failed;
+    f.Ds->OnUpdateError = [&](TDataSet &ds, const EDatabaseError &, TUpdateKind kind, int &action) {
+        EXPECT_FALSE(static_cast<TMemDataSet &>(ds).IsInCacheProcessing());
+        failed.push_back(kind);
+        action = uaSkip;
+    };
+    f.Ds->ApplyUpdates();
+    EXPECT_EQ(failed, (std::vector<TUpdateKind>{ukModify}));
+    EXPECT_EQ(f.Updater->Calls, (std::vector<std::string>{"delete", "append"}));
+}
+
+TEST(TMemDataSet, BatchingUpdaterCollectsUntilTheLastEntry)
+{
+    TCachedFixture f;
+    f.Updater->Batch = true;
+    f.Change();
+    f.Ds->ApplyUpdates();
+    EXPECT_EQ(f.Updater->Calls,
+              (std::vector<std::string>{"update one", "delete", "append", "flush", "flush"}));
+    EXPECT_FALSE(f.Ds->UpdatesPending());
+}
