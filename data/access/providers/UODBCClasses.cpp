@@ -636,16 +636,6 @@ void TODBCTransaction::RollbackToSavepoint(const QString &name)
     FirstConnection().ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
 }
 
-// --- TODBCCommand -------------------------------------------------------------------------
-
-void TODBCCommand::Execute()
-{
-    auto &connection = static_cast<TODBCConnection &>(*FConnection);
-    SQLHSTMT statement = AllocStatement(connection, FOwnerComponent);
-    TStatementGuard guard(connection, statement);
-    PrepareAndExecute(connection, statement, FSQL, FOwnerComponent);
-}
-
 // --- TODBCRecordSet -----------------------------------------------------------------------
 
 TODBCConnection &TODBCRecordSet::Connection() const
