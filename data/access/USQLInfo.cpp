@@ -397,7 +397,15 @@ void TSQLInfo::ParseFromList(TSQLParser &parser, TDlTablesInfo &tablesInfo) cons
         if (code == lxLeftBracket) {
             const int next = parser.GetNextCode();
             if (next == lxSELECT || next == lxWITH) {
+                // A derived table, with its alias and join condition, names no table here.
                 SkipToClosingBracket(parser);
+                code = parser.GetNextCode();
+                while (!endsClause(code) && code != lxComma && !IsJoinWord(code)) {
+                    if (code == lxLeftBracket)
+                        SkipToClosingBracket(parser);
+                    code = parser.GetNextCode();
+                }
+                continue;
             } else {
                 parser.Back();
                 ParseFromList(parser, tablesInfo);
