@@ -254,7 +254,7 @@ void TODBCParamDesc::WriteValue(int row, const Variant &value, bool allowEmptySt
             throw Exception(QStringLiteral("Cannot convert type"));
         const bool empty = blob ? blob->GetSize() == 0
                                 : value.IsEmpty() || value.IsNull() ||
-                                      ValueLength(dtMemo, value) == 0;
+                                      ValueBytes(value).isEmpty();
         if (empty) {
             indicator = SQL_NULL_DATA; // an empty BLOB goes as NULL
             return;
