@@ -3,6 +3,7 @@
 // turned into "?" markers), the parameter descriptors that carry its values, the parsed kind
 // of the statement, and the batch run of one statement over many rows of values.
 #include "data/access/UDlAccess.h"
+#include "data/access/UDlTypeMap.h"
 #include "data/access/USQLInfo.h"
 
 #include <QString>
@@ -15,7 +16,6 @@ namespace tolvane {
 
 class TSharedObject;
 class TDlCommand;
-class TDlMapRules;
 
 // An index outside a parameter's values.
 class ERangeError : public Exception
@@ -197,6 +197,10 @@ public:
     virtual std::unique_ptr<TDlTableInfo> CreateTableInfo(TDlTablesInfo *owner) const;
     virtual TSQLParserClass GetParserClass() const;
     virtual std::unique_ptr<TParamDesc> CreateParamDesc() const;
+    virtual std::unique_ptr<TDlMapRules> CreateMapRules() const
+    {
+        return std::make_unique<TDlMapRules>();
+    }
     virtual void Prepare() { SetCursorState(csPrepared); }
     virtual void Unprepare();
     virtual bool GetPrepared() const = 0;

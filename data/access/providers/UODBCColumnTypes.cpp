@@ -101,13 +101,10 @@ TODBCFieldType TODBCCommand::DescribeFieldType(SQLSMALLINT sqlType, SQLULEN colu
         if (options.FieldsAsString && !IsCharacterSQLType(sqlType)) {
             sqlType = 12;
             length = 255;
-        } else if (field.SubDataType == dtUnknown) {
-            if (options.UnknownAsString) {
-                sqlType = 12;
-                length = 255;
-            } else {
-                sqlType = -1;
-            }
+        } else if (field.SubDataType == dtUnknown && options.UnknownAsString) {
+            // Without the switch an unknown type is refused below, not read as some text.
+            sqlType = 12;
+            length = 255;
         }
         const bool big = length > 4095;
         auto memoOrString = [&](std::uint16_t memo, std::uint16_t string) {

@@ -4,6 +4,7 @@
 // and output parameters read back; and the rules that type the columns the driver describes.
 #include "data/access/UDlCommand.h"
 #include "data/access/providers/UCliTypes.h"
+#include "data/access/providers/UODBCDataTypes.h"
 
 #include <QString>
 #include <vector>
@@ -112,6 +113,10 @@ public:
     std::unique_ptr<TSQLInfo> CreateSQLInfo() const override;
     TSQLParserClass GetParserClass() const override;
     std::unique_ptr<TParamDesc> CreateParamDesc() const override;
+    std::unique_ptr<TDlMapRules> CreateMapRules() const override
+    {
+        return std::make_unique<TODBCMapRules>();
+    }
     void Prepare() override;
     void Unprepare() override;
     bool GetPrepared() const override { return FStatement != nullptr; }
@@ -168,6 +173,11 @@ protected:
 
 class TDB2Command : public TODBCCommand
 {
+public:
+    std::unique_ptr<TDlMapRules> CreateMapRules() const override
+    {
+        return std::make_unique<TDB2MapRules>();
+    }
 };
 
 } // namespace tolvane
