@@ -161,6 +161,12 @@ void TODBCCommand::Execute()
 {
     if (FCursorState > csPrepared)
         return;
+    if (FStatement && Connection().HandleSerial() != FHandleSerial) {
+        // The connection was made again: the statement went with the old handle, and its
+        // value may now name another statement. Prepared it stays, on the new handle.
+        FStatement = nullptr;
+        Prepare();
+    }
     const bool wasPrepared = GetPrepared();
     if (wasPrepared)
         Close();

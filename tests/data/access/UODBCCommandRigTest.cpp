@@ -162,6 +162,25 @@ TEST_F(TODBCCommandRigTest, EveryBindableTypeIsWrittenAndReadBack)
               Q("1"));
 }
 
+TEST_F(TODBCCommandRigTest, TextsGoIntoNumberAndDateColumnsAsOnDB2)
+{
+    // The import hands most values over as texts; DB2 casts them to the column's type.
+    auto insert = Command(Q("INSERT INTO %1 (id, i, n, d, dt, ts) VALUES (:id, :i, :n, :d, :dt, "
+                            ":ts)"));
+    Set(*insert, "id", dtString, Variant(Q("3")));
+    Set(*insert, "i", dtString, Variant(Q("-12")));
+    Set(*insert, "n", dtString, Variant(Q("98765432109876543210.5")));
+    Set(*insert, "d", dtString, Variant(Q("2.25")));
+    Set(*insert, "dt", dtString, Variant(Q("2023-12-31")));
+    Set(*insert, "ts", dtString, Variant(Q("2023-12-31 23:59:58.5")));
+    insert->Execute();
+    EXPECT_EQ(Value(Q("SELECT i FROM %1 WHERE id = 3")), Q("-12"));
+    EXPECT_EQ(Value(Q("SELECT n FROM %1 WHERE id = 3")), Q("98765432109876543210.500000000"));
+    EXPECT_EQ(Value(Q("SELECT d FROM %1 WHERE id = 3")), Q("2.25"));
+    EXPECT_EQ(Value(Q("SELECT dt FROM %1 WHERE id = 3")), Q("2023-12-31"));
+    EXPECT_EQ(Value(Q("SELECT ts FROM %1 WHERE id = 3")), Q("2023-12-31 23:59:58.5"));
+}
+
 TEST_F(TODBCCommandRigTest, UpdateOfNoRowGivesZeroRows)
 {
     auto update = Command(Q("UPDATE %1 SET s = :s WHERE id = :id"));

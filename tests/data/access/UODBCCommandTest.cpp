@@ -9,6 +9,7 @@
 #include "data/memory/UFieldDesc.h"
 #include "platform/UBcd.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -310,4 +311,72 @@ TEST_F(TODBCCommandTest, ProcedureCallText)
     FCommand->AddParam()->SetName(Q("b"));
     EXPECT_EQ(FCommand->CreateProcCall(Q("S.P"), false), Q("{:RETURN_VALUE = call S.P(:a, :b)}"));
     EXPECT_EQ(FCommand->SQL(), Q("{? = call S.P(?, ?)}"));
+}
+
+TEST(ODBCParamDesc, DecimalsReadBackExactOrRaiseNamingTheParameter)
+{
+    const struct { std::uint16_t dataType; const char *text; const char *expected; } cases[] = {
+        {dtFMTBCD, "-12345678901234567890.123456789", "-12345678901234567890.123456789"},
+        {dtBCD, "12.5", "12.5"},
+        {dtBCD, "123456789012345678901234.5", nullptr}, // beyond currency
+        {dtFMTBCD, "1e5", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TODBCParamDesc param;
+        param.SetName(Q("total"));
+        param.SetDataType(c.dataType);
+        param.SetParamType(pdOutput);
+        param.SetValue(Variant(7));
+        param.AllocBuffers(1, param.NeededItemSize(1, 0, 4000));
+        // As the driver leaves an output value: the text and its length.
+        const QByteArray text(c.text);
+        std::memcpy(param.Buffer(), text.constData(), text.size());
+        param.Indicators()[0] = text.size();
+        if (!c.expected) {
+            try {
+                param.ReadValues(1, 0);
+                FAIL() << "read";
+            } catch (const EDataMappingError &error) {
+                EXPECT_TRUE(error.Message().contains(Q("\"total\"")));
+            }
+            EXPECT_EQ(param.GetValue().AsInteger(), 7); // the value is left as it was
+            continue;
+        }
+        param.ReadValues(1, 0);
+        const Variant value = param.GetValue();
+        const QString read = c.dataType == dtFMTBCD ? BcdToStr(value.AsBcd(), TFormatSettings())
+                                                    : CurrToStr(value.AsCurrency(),
+                                                                TFormatSettings());
+        EXPECT_EQ(read, Q(c.expected));
+    }
+}
+
+TEST(ODBCParamDesc, OutputTextLongerThanTheBufferIsReadOnlyAsFarAsItGoes)
+{
+    TODBCParamDesc param;
+    param.SetDataType(dtString);
+    param.SetParamType(pdOutput);
+    param.SetSize(4);
+    param.AllocBuffers(1, param.NeededItemSize(1, 0, 4000));
+    ASSERT_EQ(param.ItemSize(), 5);
+    std::memcpy(param.Buffer(), "abcd", 5);
+    param.Indicators()[0] = 4000; // a driver reports the whole length of what it cut
+    param.ReadValues(1, 0);
+    EXPECT_EQ(param.GetValue().AsString(), Q("abcd"));
+}
+
+TEST_F(TODBCCommandTest, PreparedCommandIsPreparedAgainOnANewConnectionHandle)
+{
+    FCommand->SetSQL(Q("DELETE FROM t WHERE a = :a"));
+    Param(0, dtInt32, Variant(1));
+    FCommand->Prepare();
+    FConnection->Disconnect();
+    FConnection->Connect(QString());
+    FFake.ClearLog();
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLPrepareW").size(), 1);
+    EXPECT_TRUE(FFake.Calls("SQLFreeHandle").isEmpty()); // the old statement went with its handle
+    EXPECT_TRUE(FCommand->GetPrepared());
+    EXPECT_EQ(FFake.Calls("SQLExecute").size(), 1);
 }
