@@ -213,11 +213,12 @@ void TODBCCommand::Execute()
             Close();
         success = true;
     } catch (...) {
-        if (!FExecutedByRecordSet)
+        if (!FExecutedByRecordSet && !FExecutingBatch)
             NotifyAfterExecute(false);
         throw;
     }
-    if (!FExecutedByRecordSet)
+    // A batch tells its end itself, once.
+    if (!FExecutedByRecordSet && !FExecutingBatch)
         NotifyAfterExecute(success);
 }
 
@@ -397,14 +398,13 @@ void TODBCCommand::InternalExecuteBatch(int rows, int offset)
     FBatchIters = rows;
     FBatchOffset = offset;
     FBatchRowsProcessed = 0;
-    if (!GetPrepared())
+    // The status attributes need the statement; one made here goes again at the end.
+    const bool wasPrepared = GetPrepared();
+    if (!wasPrepared)
         Prepare();
-    SQLUINTEGER mode = 0;
-    connection.Check(cli.SQLGetInfoW(connection.Handle(), SQL_PARAM_ARRAY_ROW_COUNTS, &mode, 4,
-                                     nullptr),
-                     SQL_HANDLE_DBC, connection.Handle(), FOwnerComponent);
-    FRowCountMode = mode == SQL_PARC_BATCH ? 1 : mode == SQL_PARC_NO_BATCH ? 2 : 0;
+    FExecutingBatch = true;
     const TScopeExit reset([&] {
+        FExecutingBatch = false;
         // The statement must not keep pointers into this command's memory.
         if (FStatement && FRowCountMode == 1)
             cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
@@ -414,7 +414,19 @@ void TODBCCommand::InternalExecuteBatch(int rows, int offset)
         FStatusArray.clear();
         FBatchIters = 1;
         FBatchOffset = 0;
+        if (!wasPrepared) {
+            try {
+                Unprepare();
+            } catch (...) {
+                LogCleanupFailure(QStringLiteral("Freeing the statement of a batch"));
+            }
+        }
     });
+    SQLUINTEGER mode = 0;
+    connection.Check(cli.SQLGetInfoW(connection.Handle(), SQL_PARAM_ARRAY_ROW_COUNTS, &mode, 4,
+                                     nullptr),
+                     SQL_HANDLE_DBC, connection.Handle(), FOwnerComponent);
+    FRowCountMode = mode == SQL_PARC_BATCH ? 1 : mode == SQL_PARC_NO_BATCH ? 2 : 0;
     if (FRowCountMode == 1) {
         FStatusArray.assign(std::max(rows, 1), SQLUSMALLINT(0xFFFF));
         Check(cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_PARAM_STATUS_PTR, FStatusArray.data(), 0));

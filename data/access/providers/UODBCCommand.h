@@ -168,6 +168,7 @@ protected:
     SQLULEN FProcessedCount = 0;
     std::vector<int> FLongDataParams;
     bool FExecutingRowByRow = false;
+    bool FExecutingBatch = false;
     bool FExecutedByRecordSet = false;
 };
 

@@ -179,7 +179,12 @@ TEST_F(TODBCCommandTest, ParameterArrayRunsInOneExecution)
     FCommand->SetSQL(Q("INSERT INTO t VALUES (:a, :b)"));
     Param(0, dtInt32, Variant::ArrayOf({Variant(1), Variant(2), Variant(3)}));
     Param(1, dtString, Variant::ArrayOf({Variant(Q("x")), Variant::Null(), Variant(Q("long"))}));
+    std::vector<bool> notified;
+    FCommand->SetAfterExecute([&](bool success) { notified.push_back(success); });
     FCommand->ExecuteBatch(3, 0);
+    EXPECT_EQ(notified, std::vector<bool>({true})); // once for the whole batch
+    EXPECT_EQ(FCommand->Handle(), nullptr); // made for the batch and freed after it
+    EXPECT_EQ(FFake.Calls("SQLFreeHandle").size(), 1);
     EXPECT_EQ(FFake.Calls("SQLExecute").size(), 1);
     EXPECT_TRUE(FCommand->ArrayBindingUsed());
     EXPECT_EQ(FCommand->RowsAffected(), 3);
