@@ -53,6 +53,13 @@ void TODBCCommand::SetConnection(TDlConnection *connection)
     TDlCommand::SetConnection(connection);
 }
 
+void TODBCCommand::SetSQL(const QString &sql)
+{
+    if (FStatement && sql != FUserSQL)
+        Unprepare();
+    TDlCommand::SetSQL(sql);
+}
+
 void TODBCCommand::Check(SQLRETURN rc)
 {
     Connection().Check(rc, SQL_HANDLE_STMT, FStatement, FOwnerComponent);

@@ -123,6 +123,8 @@ public:
     void Execute() override;
     void Close() override;
     void SetConnection(TDlConnection *connection) override;
+    // A new text unprepares the statement of the old one.
+    void SetSQL(const QString &sql) override;
     std::uint8_t GetCursorState() const override { return FCursorState; }
     void SetCursorState(std::uint8_t state) override { FCursorState = state; }
     // The call text of a procedure from the parameters the command holds.

@@ -371,6 +371,16 @@ TEST(ODBCParamDesc, OutputTextLongerThanTheBufferIsReadOnlyAsFarAsItGoes)
     EXPECT_EQ(param.GetValue().AsString(), Q("abcd"));
 }
 
+TEST_F(TODBCCommandTest, NewTextIsNotRunByTheOldStatement)
+{
+    FCommand->SetSQL(Q("DELETE FROM t"));
+    FCommand->Prepare();
+    FCommand->SetSQL(Q("DELETE FROM u"));
+    EXPECT_FALSE(FCommand->GetPrepared());
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLPrepareW").last(), Q("SQLPrepareW(S2, \"DELETE FROM u\")"));
+}
+
 TEST_F(TODBCCommandTest, PreparedCommandIsPreparedAgainOnANewConnectionHandle)
 {
     FCommand->SetSQL(Q("DELETE FROM t WHERE a = :a"));
