@@ -256,7 +256,8 @@ void TParamDesc::SetObject(TSharedObject *object)
 void TParamDesc::SetNull(bool value)
 {
     FIsNull = value;
-    if (FArraySize == 1 && !FValue.IsArray()) {
+    // A byte array is one value; only an array of rows is left alone.
+    if (FArraySize == 1 && !IsVariantArray(FValue)) {
         ReleaseObjects();
         FValue = value ? Variant::Null() : Variant();
     }

@@ -144,6 +144,10 @@ TEST(ParamDesc, HoldsOneValueOrOnePerRow)
     EXPECT_EQ(param.GetValue().AsInteger(), 5);
     param.SetNull(true);
     EXPECT_TRUE(param.GetValue().IsNull());
+    // Bytes are one value too.
+    param.SetValue(Variant::FromBytes(QByteArray("\x01", 1)));
+    param.SetNull(true);
+    EXPECT_TRUE(param.GetValue().IsNull());
 }
 
 TEST(ParamDesc, KeepsItsOwnReferenceToABlob)

@@ -37,7 +37,8 @@ protected:
         FConnection->ExecuteSQL(
             Q("CREATE TABLE %1 (id INTEGER, s VARCHAR(50), w VARCHAR(20000), i SMALLINT, "
               "b BIGINT, d DOUBLE, n DECIMAL(31,9), c DECIMAL(18,4), dt DATE, tm TIME, "
-              "ts TIMESTAMP, bo BOOLEAN, bl BLOB, cl CLOB)")
+              "ts TIMESTAMP, bo BOOLEAN, bl BLOB, cl CLOB, vb VARBINARY(16), r REAL, "
+              "m CLOB, cu DECIMAL(19,4), u INTEGER, t SMALLINT)")
                 .arg(FTable));
     }
 
@@ -99,9 +100,9 @@ TEST_F(TODBCCommandRigTest, EveryBindableTypeIsWrittenAndReadBack)
     auto *blob = new TBlob(false);
     blob->SetAsBytes(QByteArray("\x00\x01\xfe\xff", 4));
 
-    auto insert = Command(Q("INSERT INTO %1 (id, s, w, i, b, d, n, c, dt, tm, ts, bo, bl, cl) "
-                            "VALUES (:id, :s, :w, :i, :b, :d, :n, :c, :dt, :tm, :ts, :bo, :bl, "
-                            ":cl)"));
+    auto insert = Command(Q("INSERT INTO %1 (id, s, w, i, b, d, n, c, dt, tm, ts, bo, bl, cl, vb, "
+                            "r, m, cu, u, t) VALUES (:id, :s, :w, :i, :b, :d, :n, :c, :dt, :tm, "
+                            ":ts, :bo, :bl, :cl, :vb, :r, :m, :cu, :u, :t)"));
     Set(*insert, "id", dtInt32, Variant(1));
     Set(*insert, "s", dtString, Variant(QString()));
     Set(*insert, "w", dtWideString, Variant(wide));
@@ -115,6 +116,12 @@ TEST_F(TODBCCommandRigTest, EveryBindableTypeIsWrittenAndReadBack)
     Set(*insert, "tm", dtTime, Variant::FromDateTime(EncodeTime(13, 45, 6, 0)));
     Set(*insert, "ts", dtSQLTimeStamp, Variant(stamp));
     Set(*insert, "bo", dtBoolean, Variant(true));
+    Set(*insert, "vb", dtVarBytes, Variant::FromBytes(QByteArray("\x00\x7f\x80", 3)));
+    Set(*insert, "r", dtSingle, Variant(0.25f));
+    Set(*insert, "m", dtMemo, Variant(Q("line 1\nline 2")));
+    Set(*insert, "cu", dtCurrency, Variant(1234.5));
+    Set(*insert, "u", dtUInt16, Variant(65535));
+    Set(*insert, "t", dtInt8, Variant(-128));
     insert->Params().FindParam(Q("bl"))->SetDataType(dtBlob);
     insert->Params().FindParam(Q("bl"))->SetParamType(pdInput);
     insert->Params().FindParam(Q("bl"))->SetObject(blob);
@@ -148,6 +155,12 @@ TEST_F(TODBCCommandRigTest, EveryBindableTypeIsWrittenAndReadBack)
         {"encode(bl, 'hex')", "0001feff"},
         {"length(cl)", "70003"},
         {"right(cl, 3)", "\u00e9nd"},
+        {"encode(vb, 'hex')", "007f80"},
+        {"r", "0.25"},
+        {"m", "line 1\nline 2"},
+        {"cu", "1234.5000"},
+        {"u", "65535"},
+        {"t", "-128"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expression);
@@ -155,11 +168,13 @@ TEST_F(TODBCCommandRigTest, EveryBindableTypeIsWrittenAndReadBack)
                   Q(c.expected));
     }
     EXPECT_EQ(Value(Q("SELECT w FROM %1 WHERE id = 1")), wide);
-    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE id = 2 AND s IS NULL AND w IS NULL AND "
-                      "i IS NULL AND b IS NULL AND d IS NULL AND n IS NULL AND c IS NULL AND "
-                      "dt IS NULL AND tm IS NULL AND ts IS NULL AND bo IS NULL AND bl IS NULL "
-                      "AND cl IS NULL")),
-              Q("1"));
+    for (const char *column : {"s", "w", "i", "b", "d", "n", "c", "dt", "tm", "ts", "bo", "bl",
+                               "cl", "vb", "r", "m", "cu", "u", "t"}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE id = 2 AND %2 IS NULL")
+                            .arg(FTable, Q(column))),
+                  Q("1"));
+    }
 }
 
 TEST_F(TODBCCommandRigTest, TextsGoIntoNumberAndDateColumnsAsOnDB2)

@@ -141,12 +141,12 @@ QString RewriteStatement(const QString &sql)
     match = retainCursors.match(sql);
     if (match.hasMatch())
         return match.captured(1);
-    // A BLOB column is bytea itself, not the domain over it: the driver describes a parameter
-    // by the column's type and sends bytes only for bytea (or a large object).
+    // BLOB and (VAR)BINARY columns are bytea itself, not a domain over it: the driver describes
+    // a parameter by the column's type and sends bytes only for bytea (or a large object).
     static const QRegularExpression tableDefinition(QStringLiteral("^\\s*(CREATE|ALTER)\\s"),
                                                     QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression blobType(
-        QStringLiteral("\\bBLOB\\b(\\s*\\(\\s*\\d+\\s*[KMG]?\\s*\\))?"),
+        QStringLiteral("\\b(?:BLOB|VARBINARY|BINARY)\\b(\\s*\\(\\s*\\d+\\s*[KMG]?\\s*\\))?"),
         QRegularExpression::CaseInsensitiveOption);
     QString text = sql;
     if (tableDefinition.match(text).hasMatch())
