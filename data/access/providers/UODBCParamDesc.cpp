@@ -381,9 +381,13 @@ void TODBCParamDesc::WriteValue(int row, const Variant &value, bool allowEmptySt
             indicator = bytes.size();
             return;
         }
-        case dtGuid:
-            WriteText(row, value.AsAnsiString());
+        case dtGuid: {
+            const QByteArray text = value.AsAnsiString();
+            if (text.size() >= FItemSize) // a GUID text has 38 characters at most
+                RaiseMapping(QStringLiteral("Value cannot be converted"), VarToStr(value));
+            WriteText(row, text);
             return;
+        }
         default:
             throw Exception(QStringLiteral("Data type is not supported"));
         }

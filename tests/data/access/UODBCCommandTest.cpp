@@ -95,6 +95,8 @@ TEST_F(TODBCCommandTest, EachDataTypeIsBoundAndSentWhole)
         {dtSQLTimeStamp, Variant(stamp), "93, 93, 1, 0, 16", Q("2024-02-29 13:45:06.123000000")},
         {dtVarBytes, Variant::FromBytes(QByteArray("\x01\xff", 2)), "-2, -3, 2, 0, 3",
          Q("01FF")},
+        {dtGuid, Variant(Q("{6F9619FF-8B86-D011-B42D-00C04FC964FF}")), "1, -11, 38, 0, 39",
+         Q("{6F9619FF-8B86-D011-B42D-00C04FC964FF}")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bind);
@@ -147,6 +149,7 @@ TEST_F(TODBCCommandTest, ValuesThatDoNotFitRaiseAMappingErrorNamingTheParameter)
         {dtUInt8, Variant(-1)},
         {dtInt32, Variant(Q("twelve"))},
         {dtFMTBCD, Variant(Q("1.2.3"))},
+        {dtGuid, Variant(Q("{00000000-0000-0000-0000-000000000000}-and-more"))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(VarToStr(c.value).toStdString());
