@@ -55,6 +55,7 @@ private:
     void WriteValue(int row, const Variant &value, bool allowEmptyStrings, bool longDataAtExec,
                     TWriteResult &result);
     Variant ReadValue(int row) const;
+    void ReadBlobs(int rows, int offset);
     void WriteText(int row, const QByteArray &bytes);
     [[noreturn]] void RaiseTooLong(qsizetype length) const;
     [[noreturn]] void RaiseMapping(const QString &reason, const QString &value) const;

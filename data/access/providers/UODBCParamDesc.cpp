@@ -75,6 +75,16 @@ QByteArray WideBytes(const QString &text)
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
 }
 
+// The content of a BLOB in the C form its data type is bound as.
+QByteArray BlobBytes(std::uint16_t dataType, TBlob &blob)
+{
+    switch (dataType) {
+    case dtBlob: return blob.GetAsBytes();
+    case dtWideMemo: return WideBytes(blob.GetAsWideString());
+    default: return blob.GetAsAnsiString();
+    }
+}
+
 template <typename T>
 void Put(char *area, T value)
 {
@@ -194,9 +204,23 @@ int TODBCParamDesc::NeededItemSize(int rows, int offset, int maxStringSize) cons
         return 16;
     case dtBlob:
     case dtMemo:
-        return 1;
-    case dtWideMemo:
-        return 2;
+    case dtWideMemo: {
+        if (FParamType == pdInput || FParamType == pdUnknown)
+            return FDataType == dtWideMemo ? 2 : 1; // sent at execution
+        // A value that comes back lands in a buffer and then in the BLOB the caller gave.
+        const int unit = FDataType == dtWideMemo ? 2 : 1;
+        qsizetype size = static_cast<qsizetype>(FSize > 0 ? FSize : 4000) * unit;
+        for (int r = 0; r < rows; ++r) {
+            auto *blob = dynamic_cast<TBlob *>(TSharedObject::FromVariant(GetItemValue(offset + r)));
+            if (!blob)
+                throw Exception(QStringLiteral("Cannot convert type"));
+            if (FParamType == pdInputOutput)
+                size = std::max(size, BlobBytes(FDataType, *blob).size());
+        }
+        if (size > std::numeric_limits<int>::max() / 2)
+            RaiseTooLong(size);
+        return int(size + unit);
+    }
     case dtGuid:
         return 39; // 38 characters and the terminating zero
     default:
@@ -259,8 +283,17 @@ void TODBCParamDesc::WriteValue(int row, const Variant &value, bool allowEmptySt
             indicator = SQL_NULL_DATA; // an empty BLOB goes as NULL
             return;
         }
-        if (!longDataAtExec)
-            throw Exception(QStringLiteral("Cannot convert type"));
+        if (!longDataAtExec) {
+            // An input-output BLOB: its content goes in the buffer the answer comes back in.
+            if (!blob)
+                throw Exception(QStringLiteral("Cannot convert type"));
+            const QByteArray bytes = BlobBytes(FDataType, *blob);
+            Q_ASSERT(bytes.size() < FItemSize);
+            std::memcpy(FBuffer.data() + static_cast<size_t>(row) * FItemSize, bytes.constData(),
+                        bytes.size());
+            indicator = bytes.size();
+            return;
+        }
         indicator = SQL_DATA_AT_EXEC;
         result.HasLongData = true;
         return;
@@ -404,13 +437,8 @@ void TODBCParamDesc::WriteValue(int row, const Variant &value, bool allowEmptySt
 QByteArray TODBCParamDesc::LongData(int index) const
 {
     const Variant value = GetItemValue(index);
-    if (auto *blob = dynamic_cast<TBlob *>(TSharedObject::FromVariant(value))) {
-        switch (FDataType) {
-        case dtBlob: return blob->GetAsBytes();
-        case dtWideMemo: return WideBytes(blob->GetAsWideString());
-        default: return blob->GetAsAnsiString();
-        }
-    }
+    if (auto *blob = dynamic_cast<TBlob *>(TSharedObject::FromVariant(value)))
+        return BlobBytes(FDataType, *blob);
     if (TSharedObject::FromVariant(value))
         throw Exception(QStringLiteral("Cannot convert type"));
     if (FDataType == dtWideMemo)
@@ -536,8 +564,12 @@ Variant TODBCParamDesc::ReadValue(int row) const
 
 void TODBCParamDesc::ReadValues(int rows, int offset)
 {
-    if (IsBlobType(FDataType) || FItemSize <= 0)
+    if (FItemSize <= 0)
         return;
+    if (IsBlobType(FDataType)) {
+        ReadBlobs(rows, offset);
+        return;
+    }
     for (int r = 0; r < rows && r < FRows; ++r) {
         if (FIndicators[r] == SQL_NULL_DATA) {
             if (FArraySize < 2)
@@ -547,6 +579,31 @@ void TODBCParamDesc::ReadValues(int rows, int offset)
             continue;
         }
         SetItemValue(offset + r, ReadValue(r));
+    }
+}
+
+void TODBCParamDesc::ReadBlobs(int rows, int offset)
+{
+    const int unit = FDataType == dtWideMemo ? 2 : 1;
+    for (int r = 0; r < rows && r < FRows; ++r) {
+        auto *blob = dynamic_cast<TBlob *>(TSharedObject::FromVariant(GetItemValue(offset + r)));
+        if (!blob)
+            continue;
+        const SQLLEN indicator = FIndicators[r];
+        if (indicator == SQL_NULL_DATA) {
+            blob->Clear();
+            continue;
+        }
+        // What fits in the buffer; a driver reports the whole length of what it cut.
+        const qsizetype length =
+            std::clamp<SQLLEN>(indicator, 0, FItemSize - unit) / unit * unit;
+        const char *area = FBuffer.data() + static_cast<size_t>(r) * FItemSize;
+        if (FDataType == dtWideMemo)
+            blob->SetAsWideString(QString(reinterpret_cast<const QChar *>(area), length / 2));
+        else if (FDataType == dtMemo)
+            blob->SetAsAnsiString(QByteArray(area, length));
+        else
+            blob->SetAsBytes(QByteArray(area, length));
     }
 }
 

@@ -310,6 +310,34 @@ TEST_F(TODBCCommandTest, OutputParametersAreReadBack)
     EXPECT_TRUE(out.GetNull()); // nothing came back
 }
 
+TEST_F(TODBCCommandTest, BlobsThatComeBackNeedABlobToLandIn)
+{
+    FCommand->SetSQL(Q("CALL p(:doc)"));
+    TParamDesc &doc = *FCommand->Params().Items(0);
+    doc.SetDataType(dtMemo);
+    doc.SetParamType(pdOutput);
+    doc.SetValue(Variant(Q("text, not a BLOB")));
+    try {
+        FCommand->Execute();
+        FAIL() << "ran";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("Cannot convert type"));
+    }
+    EXPECT_TRUE(FFake.Calls("SQLExecute").isEmpty());
+
+    auto *blob = new TBlob(false);
+    blob->SetAsAnsiString("in and out");
+    doc.SetParamType(pdInputOutput);
+    doc.SetObject(blob);
+    blob->Release();
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLBindParameter").last().section(Q(", "), 2),
+              Q("2, 1, -1, 2147483647, 0, 4001)"));
+    EXPECT_EQ(Sent(0, 1), Q("in and out"));
+    // What the driver left in the buffer is the BLOB's content now.
+    EXPECT_EQ(static_cast<TBlob *>(doc.GetObject())->GetAsAnsiString(), QByteArray("in and out"));
+}
+
 TEST_F(TODBCCommandTest, ProcedureCallText)
 {
     TParamDesc *result = FCommand->AddParam();
@@ -397,4 +425,33 @@ TEST_F(TODBCCommandTest, PreparedCommandIsPreparedAgainOnANewConnectionHandle)
     EXPECT_TRUE(FFake.Calls("SQLFreeHandle").isEmpty()); // the old statement went with its handle
     EXPECT_TRUE(FCommand->GetPrepared());
     EXPECT_EQ(FFake.Calls("SQLExecute").size(), 1);
+}
+
+TEST(ODBCParamDesc, OutputBlobTakesWhatTheDriverLeft)
+{
+    for (std::uint16_t dataType : {dtBlob, dtMemo, dtWideMemo}) {
+        SCOPED_TRACE(dataType);
+        auto *blob = new TBlob(dataType == dtWideMemo);
+        blob->SetAsAnsiString("old");
+        TODBCParamDesc param;
+        param.SetDataType(dataType);
+        param.SetParamType(pdOutput);
+        param.SetObject(blob);
+        blob->Release();
+        param.AllocBuffers(1, param.NeededItemSize(1, 0, 4000));
+        const QString answer = Q("n\u00e9w");
+        const QByteArray bytes = dataType == dtWideMemo
+                                     ? QByteArray(reinterpret_cast<const char *>(answer.utf16()),
+                                                  answer.size() * 2)
+                                     : answer.toUtf8();
+        std::memcpy(param.Buffer(), bytes.constData(), bytes.size());
+        param.Indicators()[0] = bytes.size();
+        param.ReadValues(1, 0);
+        EXPECT_EQ(static_cast<TBlob *>(param.GetObject())->GetAsBytes(), dataType == dtWideMemo
+                                                                            ? bytes
+                                                                            : answer.toUtf8());
+        param.Indicators()[0] = SQL_NULL_DATA;
+        param.ReadValues(1, 0);
+        EXPECT_EQ(static_cast<TBlob *>(param.GetObject())->GetSize(), 0);
+    }
 }
