@@ -82,6 +82,7 @@ protected:
     std::unique_ptr<TDlCommand> NewCommand() override;
     std::unique_ptr<TDlRecordSet> NewRecordSet() override;
     std::unique_ptr<TDlTransaction> NewTransaction() override;
+    std::unique_ptr<TSQLInfo> CreateSQLInfo() override;
     QString GetInfoText(SQLUSMALLINT infoType);
     // A new connection handle connected by the driver; freed again when any step fails.
     SQLHDBC DriverConnect(const QString &connectString);

@@ -338,6 +338,25 @@ TEST_F(TODBCCommandTest, BlobsThatComeBackNeedABlobToLandIn)
     EXPECT_EQ(static_cast<TBlob *>(doc.GetObject())->GetAsAnsiString(), QByteArray("in and out"));
 }
 
+TEST_F(TODBCCommandTest, NamesFoldAsTheConnectionsDriverSays)
+{
+    // The fake answers the identifier case "upper", as DB2 does.
+    EXPECT_EQ(FConnection->GetSQLInfo().NormalizeName(Q("orders")), Q("ORDERS"));
+    EXPECT_EQ(&FCommand->GetSQLInfo(), &FConnection->GetSQLInfo());
+    EXPECT_EQ(TDB2Command().GetSQLInfo().NormalizeName(Q("orders")), Q("orders"));
+}
+
+TEST_F(TODBCCommandTest, CommandTimeoutIsSetOnTheStatement)
+{
+    FCommand->SetProp(prCommandTimeout, 30);
+    FCommand->SetSQL(Q("DELETE FROM t"));
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLSetStmtAttrW").filter(Q(", 0, 30, 0)")).size(), 1);
+    Variant timeout;
+    FCommand->GetProp(prCommandTimeout, timeout);
+    EXPECT_EQ(timeout.AsInteger(), 30);
+}
+
 TEST_F(TODBCCommandTest, ProcedureCallText)
 {
     TParamDesc *result = FCommand->AddParam();
