@@ -118,7 +118,8 @@ void TODBCCommand::InternalPrepare()
         parser->UpperCaseKeywords = false;
         text.clear();
         for (int code = parser->GetNextCode(); code != lcEnd; code = parser->GetNextCode())
-            text += FSQL.mid(parser->TokenStart(), parser->CurrentPosition() - parser->TokenStart());
+            text += FSQL.mid(parser->TokenStart(),
+                             parser->CurrentPosition() - parser->TokenStart());
     }
     std::vector<SQLWCHAR> wide = CliInputText(text);
     Check(connection.Cli().SQLPrepareW(FStatement, wide.data(),
@@ -266,7 +267,8 @@ void TODBCCommand::InternalExecute()
         Check(rc);
         SQLLEN rows = 0;
         Check(cli.SQLRowCount(FStatement, &rows));
-        FRowsAffected = static_cast<int>(std::clamp<SQLLEN>(rows, -1, std::numeric_limits<int>::max()));
+        FRowsAffected =
+            static_cast<int>(std::clamp<SQLLEN>(rows, -1, std::numeric_limits<int>::max()));
         if (FRowCountMode == 1) {
             FBatchRowsProcessed = static_cast<int>(
                 std::count(FStatusArray.begin(), FStatusArray.end(), SQL_PARAM_SUCCESS));

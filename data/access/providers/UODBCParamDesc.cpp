@@ -211,7 +211,8 @@ int TODBCParamDesc::NeededItemSize(int rows, int offset, int maxStringSize) cons
         const int unit = FDataType == dtWideMemo ? 2 : 1;
         qsizetype size = static_cast<qsizetype>(FSize > 0 ? FSize : 4000) * unit;
         for (int r = 0; r < rows; ++r) {
-            auto *blob = dynamic_cast<TBlob *>(TSharedObject::FromVariant(GetItemValue(offset + r)));
+            const Variant value = GetItemValue(offset + r);
+            auto *blob = dynamic_cast<TBlob *>(TSharedObject::FromVariant(value));
             if (!blob)
                 throw Exception(QStringLiteral("Cannot convert type"));
             if (FParamType == pdInputOutput)
@@ -543,7 +544,8 @@ Variant TODBCParamDesc::ReadValue(int row) const
         TDateTime value = 0;
         if (!TryEncodeDateTimeValue(stamp.Year, stamp.Month, stamp.Day, stamp.Hour, stamp.Minute,
                                     stamp.Second, int(stamp.Fractions), value))
-            return FDataType == dtSQLTimeStamp ? Variant(TSQLTimeStamp()) : Variant::FromDateTime(0);
+            return FDataType == dtSQLTimeStamp ? Variant(TSQLTimeStamp())
+                                               : Variant::FromDateTime(0);
         return FDataType == dtSQLTimeStamp ? Variant(stamp) : Variant::FromDateTime(value);
     }
     case dtBoolean: return Variant(Get<std::int16_t>(area) != 0);

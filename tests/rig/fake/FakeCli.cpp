@@ -255,7 +255,12 @@ std::string Value(SQLSMALLINT cType, const char *data, SQLLEN length)
     case SQL_C_ULONG: { unsigned v; memcpy(&v, data, 4); return Num(v); }
     case SQL_C_SBIGINT: { long long v; memcpy(&v, data, 8); return Num(v); }
     case SQL_C_UBIGINT: { unsigned long long v; memcpy(&v, data, 8); return std::to_string(v); }
-    case SQL_C_DOUBLE: { double v; memcpy(&v, data, 8); snprintf(text, sizeof text, "%.17g", v); return text; }
+    case SQL_C_DOUBLE: {
+        double v;
+        memcpy(&v, data, 8);
+        snprintf(text, sizeof text, "%.17g", v);
+        return text;
+    }
     case SQL_C_TYPE_DATE: {
         SQL_DATE_STRUCT v; memcpy(&v, data, sizeof v);
         snprintf(text, sizeof text, "%04d-%02u-%02u", v.year, v.month, v.day);
@@ -298,7 +303,8 @@ void Snapshot(THandle &h)
             } else if (indicator == SQL_DATA_AT_EXEC) {
                 value = h.PutData[key];
             } else {
-                const char *data = static_cast<const char *>(param.Value) + row * param.BufferLength;
+                const char *data =
+                    static_cast<const char *>(param.Value) + row * param.BufferLength;
                 SQLLEN length = indicator;
                 if (indicator == SQL_NTS)
                     length = param.CType == SQL_C_WCHAR
