@@ -379,11 +379,15 @@ SQLRETURN TODBCCommand::SendLongData()
 {
     auto &cli = Connection().Cli();
     constexpr qsizetype Piece = 65536;
-    for (;;) {
+    // Each value is asked for once; a driver that keeps asking is not followed forever.
+    for (size_t requests = 0;; ++requests) {
         SQLPOINTER token = nullptr;
         const SQLRETURN rc = cli.SQLParamData(FStatement, &token);
         if (rc != SQL_NEED_DATA)
             return rc;
+        if (requests >= FLongDataParams.size())
+            throw Exception(QStringLiteral("The driver asked for more values than the "
+                                           "statement sends at execution"));
         // The driver may ask in any order: its token says which parameter it wants.
         const auto position = reinterpret_cast<std::intptr_t>(token) - 1;
         if (std::find(FLongDataParams.begin(), FLongDataParams.end(), position) ==

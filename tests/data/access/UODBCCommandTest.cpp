@@ -260,6 +260,23 @@ TEST_F(TODBCCommandTest, LongValuesGoToTheParameterTheDriverAsksFor)
     empty->Release();
 }
 
+TEST_F(TODBCCommandTest, DriverAskingForAValueNotSentAtExecutionIsRefused)
+{
+    // Every request answers "need data" without naming a parameter the command sends.
+    FFake.Script("SQLParamData", 0, SQL_NEED_DATA);
+    FCommand->SetSQL(Q("INSERT INTO t VALUES (:doc)"));
+    Param(0, dtMemo, Variant(Q("text")));
+    try {
+        FCommand->Execute();
+        FAIL() << "sent";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.Message().startsWith(Q("The driver asked for"))) <<
+            error.Message().toStdString();
+    }
+    EXPECT_TRUE(FFake.Calls("SQLPutData").isEmpty());
+    EXPECT_EQ(FCommand->Handle(), nullptr);
+}
+
 TEST_F(TODBCCommandTest, LongValuesOfAnArrayGoRowByRow)
 {
     FCommand->SetSQL(Q("INSERT INTO t VALUES (:doc)"));
