@@ -169,18 +169,7 @@ void TODBCCommand::Execute()
 {
     if (FCursorState > csPrepared)
         return;
-    if (FStatement && Connection().HandleSerial() != FHandleSerial) {
-        // The connection was made again: the statement went with the old handle, and its
-        // value may now name another statement. Prepared it stays, on the new handle.
-        FStatement = nullptr;
-        Prepare();
-    }
     const bool wasPrepared = GetPrepared();
-    if (wasPrepared)
-        Close();
-    else
-        Prepare();
-    bool success = false;
     const TScopeExit finish([&] {
         if (!wasPrepared) {
             try {
@@ -190,7 +179,18 @@ void TODBCCommand::Execute()
             }
         }
     });
+    bool success = false;
     try {
+        if (FStatement && Connection().HandleSerial() != FHandleSerial) {
+            // The connection was made again: the statement went with the old handle, and its
+            // value may now name another statement. Prepared it stays, on the new handle.
+            FStatement = nullptr;
+            Prepare();
+        }
+        if (wasPrepared)
+            Close();
+        else
+            Prepare();
         auto &cli = Connection().Cli();
         const bool array = FBatchIters != 1 || FBatchOffset != 0;
         FArrayBindingUsed = false;

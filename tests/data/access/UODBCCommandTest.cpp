@@ -299,6 +299,12 @@ TEST_F(TODBCCommandTest, UnpreparedCommandLeavesNoStatementBehind)
     EXPECT_EQ(FCommand->Handle(), nullptr);
     EXPECT_EQ(notified, std::vector<bool>({false, true}));
 
+    // A statement the driver cannot prepare is a failed execution too.
+    FFake.Script("SQLPrepareW", 0, SQL_ERROR, "42601", -104, "syntax");
+    EXPECT_THROW(FCommand->Execute(), EODBCError);
+    EXPECT_EQ(notified, std::vector<bool>({false, true, false}));
+    EXPECT_EQ(FCommand->Handle(), nullptr);
+
     // Without a statement text nothing reaches the driver's prepare.
     FCommand->SetSQL(Q("  "));
     try {
