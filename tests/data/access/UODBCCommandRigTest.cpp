@@ -196,6 +196,27 @@ TEST_F(TODBCCommandRigTest, TextsGoIntoNumberAndDateColumnsAsOnDB2)
     EXPECT_EQ(Value(Q("SELECT ts FROM %1 WHERE id = 3")), Q("2023-12-31 23:59:58.5"));
 }
 
+TEST_F(TODBCCommandRigTest, PreparedStatementRunsRowAfterRowWithGrowingValues)
+{
+    // As an import writes: one prepared INSERT, executed once per record.
+    auto insert = Command(Q("INSERT INTO %1 (id, w, cl) VALUES (:id, :w, :cl)"));
+    insert->Prepare();
+    const QString values[] = {Q("ab"), QString(5000, QLatin1Char('x')), QString(), Q("cd")};
+    for (int id = 0; id < 4; ++id) {
+        Set(*insert, "id", dtInt32, Variant(id));
+        Set(*insert, "w", dtWideString,
+            id == 2 ? Variant::Null() : Variant(values[id]));
+        Set(*insert, "cl", dtWideMemo, Variant(values[id] + values[id]));
+        insert->Execute();
+        EXPECT_EQ(insert->RowsAffected(), 1);
+    }
+    EXPECT_TRUE(insert->GetPrepared());
+    EXPECT_EQ(Value(Q("SELECT length(w) FROM %1 WHERE id = 1")), Q("5000"));
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE id = 2 AND w IS NULL AND cl IS NULL")),
+              Q("1"));
+    EXPECT_EQ(Value(Q("SELECT w || cl FROM %1 WHERE id = 3")), Q("cdcdcd"));
+}
+
 TEST_F(TODBCCommandRigTest, UpdateOfNoRowGivesZeroRows)
 {
     auto update = Command(Q("UPDATE %1 SET s = :s WHERE id = :id"));
