@@ -113,13 +113,13 @@ void TODBCCommand::InternalPrepare()
         // Rebuilt from the lexer's tokens without the comments; blanks, quotes and case kept.
         auto parser = GetParserClass()(FSQL);
         parser->SkipBlanks = false;
-        parser->SkipComments = true;
         parser->KeepQuotes = true;
         parser->UpperCaseKeywords = false;
         text.clear();
         for (int code = parser->GetNextCode(); code != lcEnd; code = parser->GetNextCode())
-            text += FSQL.mid(parser->TokenStart(),
-                             parser->CurrentPosition() - parser->TokenStart());
+            if (code != lcComment)
+                text += FSQL.mid(parser->TokenStart(),
+                                 parser->CurrentPosition() - parser->TokenStart());
     }
     std::vector<SQLWCHAR> wide = CliInputText(text);
     Check(connection.Cli().SQLPrepareW(FStatement, wide.data(),

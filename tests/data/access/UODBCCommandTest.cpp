@@ -369,6 +369,23 @@ TEST_F(TODBCCommandTest, NamesFoldAsTheConnectionsDriverSays)
     EXPECT_EQ(TDB2Command().GetSQLInfo().NormalizeName(Q("orders")), Q("orders"));
 }
 
+TEST_F(TODBCCommandTest, CommentsAreDroppedForADriverThatRefusesThem)
+{
+    class TNoCommentConnection : public TDB2Connection
+    {
+    public:
+        bool IsCommentAllowed() const override { return false; }
+    } connection;
+    connection.SetProp(prDatabase, Q("SAMPLE"));
+    connection.Connect(QString());
+    FCommand->SetConnection(&connection);
+    FCommand->SetSQL(Q("DELETE /* all */ FROM \"Mixed\" WHERE a = ':x' -- rows"));
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLPrepareW").last().section(Q(", "), 1),
+              Q("\"DELETE  FROM \"Mixed\" WHERE a = ':x' \")"));
+    FCommand->SetConnection(FConnection.get());
+}
+
 TEST_F(TODBCCommandTest, CommandTimeoutIsSetOnTheStatement)
 {
     FCommand->SetProp(prCommandTimeout, 30);
