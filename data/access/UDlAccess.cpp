@@ -1,5 +1,8 @@
 #include "data/access/UDlAccess.h"
 
+#include "data/access/UDlCommand.h"
+#include "data/access/USQLInfo.h"
+
 #include "platform/UCleanupLog.h"
 #include "platform/UScopeGuard.h"
 #include "platform/UTicks.h"
@@ -128,6 +131,107 @@ void TDlTransaction::CheckActive() const
 {
     if (!FActive)
         throw Exception(QStringLiteral("Can't perform operation on inactive transaction"));
+}
+
+// --- TMTSTransaction ----------------------------------------------------------------------
+
+bool TMTSTransaction::AddConnection(TDlConnection *connection)
+{
+    const bool added = TDlTransaction::AddConnection(connection);
+    if (added && FActive)
+        EnlistConnection(connection);
+    return added;
+}
+
+bool TMTSTransaction::RemoveConnection(TDlConnection *connection)
+{
+    const bool removed = TDlTransaction::RemoveConnection(connection);
+    if (removed && FActive)
+        UnEnlistConnection(connection);
+    return removed;
+}
+
+void TMTSTransaction::StartTransaction()
+{
+    CheckInactive();
+    for (TDlConnection *connection : FConnections)
+        if (!connection->GetConnected())
+            throw Exception(
+                QStringLiteral("One of the connections in the transaction is not active"));
+    StartMTSTransaction();
+    FActive = true;
+    const TScopeFail rollback([this] {
+        try {
+            Rollback();
+        } catch (...) {
+            LogCleanupFailure(QStringLiteral("Rolling back a distributed transaction"));
+        }
+    });
+    for (TDlConnection *connection : FConnections)
+        EnlistConnection(connection);
+}
+
+void TMTSTransaction::Commit()
+{
+    CheckActive();
+    CompleteMTSTransaction(true);
+}
+
+void TMTSTransaction::Rollback()
+{
+    CheckActive();
+    CompleteMTSTransaction(false);
+}
+
+void TMTSTransaction::StartMTSTransaction()
+{
+    switch (FIsolationLevel) {
+    case ilReadCommitted:
+    case ilReadUnCommitted:
+    case ilRepeatableRead:
+    case ilIsolated:
+        break;
+    default:
+        throw Exception(QStringLiteral("Transaction isolation level is not supported with MTS"));
+    }
+    // The coordinator is a Windows service; nothing here can begin its transactions.
+    throw Exception(NotSupported);
+}
+
+void TMTSTransaction::CompleteMTSTransaction(bool)
+{
+    // Only reached when a transaction runs, and none can start.
+    FActive = false;
+    for (TDlConnection *connection : FConnections)
+        UnEnlistConnection(connection);
+}
+
+void TMTSTransaction::EnlistConnection(TDlConnection *connection)
+{
+    connection->Enlist(this);
+}
+
+void TMTSTransaction::UnEnlistConnection(TDlConnection *connection)
+{
+    connection->UnEnlist(this);
+}
+
+void TMTSTransaction::Savepoint(const QString &name)
+{
+    for (TDlConnection *connection : FConnections)
+        connection->GetInternalTransaction()->Savepoint(name);
+}
+
+void TMTSTransaction::ReleaseSavepoint(const QString &name)
+{
+    for (TDlConnection *connection : FConnections)
+        connection->GetInternalTransaction()->ReleaseSavepoint(name);
+}
+
+void TMTSTransaction::RollbackToSavepoint(const QString &name)
+{
+    for (TDlConnection *connection : FConnections)
+        connection->GetInternalTransaction()->RollbackToSavepoint(name);
 }
 
 // --- TDlRecordSet -------------------------------------------------------------------------
@@ -412,6 +516,23 @@ void TDlConnection::HandleError(EDAError &error, bool &fail)
     } while (reconnect && !FReconnected);
 }
 
+std::unique_ptr<TDlCommand> TDlConnection::CreateCommand()
+{
+    return NewCommand();
+}
+
+const TSQLInfo &TDlConnection::GetSQLInfo()
+{
+    if (!FSQLInfo)
+        FSQLInfo = CreateSQLInfo();
+    return *FSQLInfo;
+}
+
+std::unique_ptr<TSQLInfo> TDlConnection::CreateSQLInfo()
+{
+    return NewCommand()->CreateSQLInfo();
+}
+
 TDlTransaction *TDlConnection::GetInternalTransaction()
 {
     if (!FInternalTransaction) {
@@ -426,6 +547,8 @@ std::unique_ptr<TDlCommand> TDlConnection::CreateInternalCommand()
     auto command = NewCommand();
     command->SetConnection(this);
     command->SetOwnerComponent(FOwnerComponent);
+    // The connection's own statements go as written: a ":" in a name is no parameter.
+    command->SetProp(prDisableParamScan, true);
     SetupInternalCommand(*command);
     return command;
 }

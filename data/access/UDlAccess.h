@@ -67,7 +67,12 @@ private:
     TConnLostCause FLostCause;
 };
 
+// What a transaction component does with an open transaction when it closes.
+enum TDlTransactionAction { taCommit = 0, taRollback = 1 };
+
 class TDlConnection;
+class TDlCommand;
+class TSQLInfo;
 
 // The transaction of one or more provider connections.
 class TDlTransaction
@@ -83,50 +88,60 @@ public:
     virtual bool SetProp(int prop, const Variant &value);
     virtual bool GetProp(int prop, Variant &value);
     virtual bool GetInTransaction() const { return FActive; }
+    virtual bool GetActiveOnServer() const { return GetInTransaction(); }
     virtual void AssignConnect(TDlTransaction *source);
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+    virtual std::int64_t TransactionReservedA() { return 0; }
     virtual void CommitRetaining();
     virtual void RollbackRetaining();
     virtual void Savepoint(const QString &name);
     virtual void ReleaseSavepoint(const QString &name);
     virtual void RollbackToSavepoint(const QString &name);
+    // After a reconnect the server-side transaction is gone.
     virtual void Reset() { FActive = false; }
+    virtual bool TransactionReservedB() { return false; }
 
     void Lock() { FLock.lock(); }
     void Unlock() { FLock.unlock(); }
     void CheckInactive() const;
     void CheckActive() const;
     const std::vector<TDlConnection *> &Connections() const { return FConnections; }
+    bool IsNative() const { return FNative; }
+    TDlIsolationLevel IsolationLevel() const { return FIsolationLevel; }
+    bool ReadOnly() const { return FReadOnly; }
 
 protected:
     std::recursive_mutex FLock;
     bool FActive = false;
+    // False after AssignConnect from an active transaction: the transaction is another's.
     bool FNative = true;
     std::vector<TDlConnection *> FConnections;
     TDlIsolationLevel FIsolationLevel = ilReadCommitted;
     bool FReadOnly = false;
 };
 
-// A statement the provider runs. Only what the connection itself needs is declared here: its
-// own statements without parameters.
-class TDlCommand
+// One distributed transaction over several connections. No connection of this program can
+// join one, and the coordinator does not exist on this platform: starting one checks what the
+// caller can get wrong and then raises "Operation is not supported by the database".
+class TMTSTransaction : public TDlTransaction
 {
 public:
-    virtual ~TDlCommand() = default;
-    virtual void SetConnection(TDlConnection *connection) { FConnection = connection; }
-    TDlConnection *GetConnection() const { return FConnection; }
-    void SetOwnerComponent(void *component) { FOwnerComponent = component; }
-    void *OwnerComponent() const { return FOwnerComponent; }
-    virtual void SetSQL(const QString &sql) { FSQL = sql; }
-    const QString &SQL() const { return FSQL; }
-    virtual void Execute() = 0;
+    bool AddConnection(TDlConnection *connection) override;
+    bool RemoveConnection(TDlConnection *connection) override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    void Savepoint(const QString &name) override;
+    void ReleaseSavepoint(const QString &name) override;
+    void RollbackToSavepoint(const QString &name) override;
 
 protected:
-    TDlConnection *FConnection = nullptr;
-    void *FOwnerComponent = nullptr;
-    QString FSQL;
+    virtual void StartMTSTransaction();
+    virtual void CompleteMTSTransaction(bool commit);
+    virtual void EnlistConnection(TDlConnection *connection);
+    virtual void UnEnlistConnection(TDlConnection *connection);
 };
 
 // A statement that returns rows. Until the record store carries the rows, a record set keeps
@@ -197,6 +212,10 @@ public:
     std::unique_ptr<TDlRecordSet> GetInternalRecordSet();
     void ReleaseInternalRecordSet(std::unique_ptr<TDlRecordSet> &recordSet);
     void ExecuteSQL(const QString &sql);
+    // The dialect's naming rules as this connection answers them; made on first use.
+    const TSQLInfo &GetSQLInfo();
+    // A new command of the provider, not bound to this connection yet.
+    std::unique_ptr<TDlCommand> CreateCommand();
     // An open record set, or none when the statement returns no rows; the caller hands an
     // open one back with ReleaseInternalRecordSet.
     std::unique_ptr<TDlRecordSet> OpenSQL(const QString &sql);
@@ -206,6 +225,8 @@ public:
     const QString &GetPassword() const { return FPassword; }
     const QString &GetServer() const { return FServer; }
     TDlIsolationLevel IsolationLevel() const { return FIsolationLevel; }
+    bool EnableBCD() const { return FEnableBCD; }
+    bool EnableFMTBCD() const { return FEnableFMTBCD; }
     bool IsValid() const { return FIsValid; }
     void SetIsValid(bool value) { FIsValid = value; }
     bool Reconnected() const { return FReconnected; }
@@ -227,6 +248,7 @@ protected:
     virtual std::unique_ptr<TDlCommand> NewCommand() = 0;
     virtual std::unique_ptr<TDlRecordSet> NewRecordSet() = 0;
     virtual std::unique_ptr<TDlTransaction> NewTransaction() = 0;
+    virtual std::unique_ptr<TSQLInfo> CreateSQLInfo();
     virtual bool CanReuseCommand(TDlCommand &) { return true; }
     virtual void SetupInternalCommand(TDlCommand &) {}
     virtual bool CanReuseRecordSet(TDlRecordSet &) { return true; }
@@ -264,6 +286,7 @@ private:
     std::mutex FCacheLock;
     std::unique_ptr<TDlCommand> FCachedCommand;
     std::unique_ptr<TDlRecordSet> FCachedRecordSet;
+    std::unique_ptr<TSQLInfo> FSQLInfo;
     std::unique_ptr<TSSLOptions> FSSLOptions;
     std::unique_ptr<THttpOptions> FHttpOptions;
     std::unique_ptr<TProxyOptions> FProxyOptions;

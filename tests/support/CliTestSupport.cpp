@@ -99,6 +99,25 @@ void TFakeCli::Result(const char *sql, const char *rows)
     Control<void (*)(const char *, const char *)>(FLibrary, "fakecli_result")(sql, rows);
 }
 
+std::optional<QString> TFakeCli::Sent(int row, int number) const
+{
+    const char *text =
+        Control<const char *(*)(int, int)>(FLibrary, "fakecli_sent")(row, number);
+    if (!text)
+        return std::nullopt;
+    return QString::fromUtf8(text);
+}
+
+void TFakeCli::ReverseDataRequests(bool on)
+{
+    Control<void (*)(int)>(FLibrary, "fakecli_reverse_data_requests")(on ? 1 : 0);
+}
+
+void TFakeCli::RowCount(long long rows)
+{
+    Control<void (*)(long long)>(FLibrary, "fakecli_row_count")(rows);
+}
+
 bool RigLogon(TRigLogon &logon)
 {
     logon.Database = qEnvironmentVariable("TOLVANE_RIG_DATABASE");

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 // Readable QString values in failure messages.
@@ -52,6 +53,14 @@ public:
     void InfoText(int type, const char *text);
     void InfoNumber(int type, unsigned value);
     void Result(const char *sql, const char *rows);
+    // What the last execution sent for a parameter (from 1) of a row (from 0): texts as they
+    // are, numbers in decimal, dates as "yyyy-mm-dd", timestamps with nine fraction digits,
+    // bytes in hexadecimal, "<null>" for NULL; none when nothing was bound there.
+    std::optional<QString> Sent(int row, int number) const;
+    // The driver asks for data at execution last parameter first.
+    void ReverseDataRequests(bool on);
+    // What SQLRowCount answers.
+    void RowCount(long long rows);
 
 private:
     TCliLibraryOverride FOverride;

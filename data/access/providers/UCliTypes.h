@@ -58,6 +58,22 @@ constexpr SQLINTEGER SQL_TXN_READ_COMMITTED = 2;
 constexpr SQLINTEGER SQL_TXN_REPEATABLE_READ = 4;
 constexpr SQLINTEGER SQL_TXN_SERIALIZABLE = 8;
 
+// Parameter arrays: column-wise binding, the set size, and where the driver reports per row.
+constexpr SQLINTEGER SQL_ATTR_PARAM_BIND_TYPE = 18;
+constexpr SQLINTEGER SQL_PARAM_BIND_BY_COLUMN = 0;
+constexpr SQLINTEGER SQL_ATTR_PARAM_STATUS_PTR = 20;
+constexpr SQLINTEGER SQL_ATTR_PARAMS_PROCESSED_PTR = 21;
+constexpr SQLINTEGER SQL_ATTR_PARAMSET_SIZE = 22;
+constexpr SQLUSMALLINT SQL_PARAM_SUCCESS = 0;
+constexpr SQLUSMALLINT SQL_PARAM_ARRAY_ROW_COUNTS = 153;
+constexpr SQLUINTEGER SQL_PARC_BATCH = 1;
+constexpr SQLUINTEGER SQL_PARC_NO_BATCH = 2;
+
+// Parameter directions.
+constexpr SQLSMALLINT SQL_PARAM_INPUT = 1;
+constexpr SQLSMALLINT SQL_PARAM_INPUT_OUTPUT = 2;
+constexpr SQLSMALLINT SQL_PARAM_OUTPUT = 4;
+
 // Transaction completion.
 constexpr SQLSMALLINT SQL_COMMIT = 0;
 constexpr SQLSMALLINT SQL_ROLLBACK = 1;
@@ -82,6 +98,7 @@ constexpr SQLUSMALLINT SQL_RESET_PARAMS = 3;
 // C data types and lengths.
 constexpr SQLSMALLINT SQL_C_WCHAR = -8;
 constexpr SQLLEN SQL_NULL_DATA = -1;
+constexpr SQLLEN SQL_DATA_AT_EXEC = -2;
 constexpr SQLLEN SQL_NO_TOTAL = -4;
 constexpr SQLINTEGER SQL_NTS = -3;
 

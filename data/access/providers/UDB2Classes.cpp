@@ -87,6 +87,11 @@ std::shared_ptr<TODBCEnvironment> TDB2Connection::GetEnvironment()
     return GetDB2Environment();
 }
 
+std::unique_ptr<TDlCommand> TDB2Connection::NewCommand()
+{
+    return std::make_unique<TDB2Command>();
+}
+
 std::unique_ptr<TDlTransaction> TDB2Connection::NewTransaction()
 {
     return std::make_unique<TDB2Transaction>();

@@ -30,6 +30,7 @@ public:
     void SetFunctionPath(const QString &path);
 
 protected:
+    std::unique_ptr<TDlCommand> NewCommand() override;
     std::unique_ptr<TDlTransaction> NewTransaction() override;
 
 private:

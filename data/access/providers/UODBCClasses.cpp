@@ -549,6 +549,12 @@ std::unique_ptr<TDlRecordSet> TODBCConnection::NewRecordSet()
     return std::make_unique<TODBCRecordSet>();
 }
 
+std::unique_ptr<TSQLInfo> TODBCConnection::CreateSQLInfo()
+{
+    // Names fold as this connection's driver says, read when it connects.
+    return std::make_unique<TODBCSQLInfo>(CreateSQLParser, this);
+}
+
 std::unique_ptr<TDlTransaction> TODBCConnection::NewTransaction()
 {
     return std::make_unique<TODBCTransaction>();
@@ -634,16 +640,6 @@ void TODBCTransaction::RollbackToSavepoint(const QString &name)
 {
     CheckActive();
     FirstConnection().ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-}
-
-// --- TODBCCommand -------------------------------------------------------------------------
-
-void TODBCCommand::Execute()
-{
-    auto &connection = static_cast<TODBCConnection &>(*FConnection);
-    SQLHSTMT statement = AllocStatement(connection, FOwnerComponent);
-    TStatementGuard guard(connection, statement);
-    PrepareAndExecute(connection, statement, FSQL, FOwnerComponent);
 }
 
 // --- TODBCRecordSet -----------------------------------------------------------------------

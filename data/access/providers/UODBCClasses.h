@@ -4,6 +4,7 @@
 // turns a failed call into an error through the reconnect loop.
 #include "data/access/UDlAccess.h"
 #include "data/access/providers/UODBCCall.h"
+#include "data/access/providers/UODBCCommand.h"
 
 #include <functional>
 #include <memory>
@@ -75,11 +76,13 @@ public:
     std::uint16_t DriverODBCVersion() const { return FDriverODBCVersion; }
     TIdentCase IdentCase() const { return FIdentCase; }
     bool UseUnicode() const { return FUseUnicode; }
+    bool DetectFieldsOnPrepare() const { return FDetectFieldsOnPrepare; }
 
 protected:
     std::unique_ptr<TDlCommand> NewCommand() override;
     std::unique_ptr<TDlRecordSet> NewRecordSet() override;
     std::unique_ptr<TDlTransaction> NewTransaction() override;
+    std::unique_ptr<TSQLInfo> CreateSQLInfo() override;
     QString GetInfoText(SQLUSMALLINT infoType);
     // A new connection handle connected by the driver; freed again when any step fails.
     SQLHDBC DriverConnect(const QString &connectString);
@@ -118,13 +121,6 @@ public:
 protected:
     TODBCConnection &FirstConnection() const;
     void EndTransaction(SQLSMALLINT completion);
-};
-
-// Runs one of the connection's own statements: prepare, execute, free.
-class TODBCCommand : public TDlCommand
-{
-public:
-    void Execute() override;
 };
 
 // Runs one of the connection's own queries and keeps its rows as texts; the statement is

@@ -24,6 +24,15 @@ struct TDiag
     std::string Message;
 };
 
+// A parameter as the caller bound it.
+struct TBoundParam
+{
+    SQLSMALLINT CType = 0;
+    SQLPOINTER Value = nullptr;
+    SQLLEN BufferLength = 0;
+    SQLLEN *Indicator = nullptr;
+};
+
 struct THandle
 {
     SQLSMALLINT Type = 0;
@@ -35,6 +44,12 @@ struct THandle
     bool HasResult = false;
     int Row = -1;
     size_t DataOffset = 0; // of the value being read in pieces; npos when read
+    std::map<int, TBoundParam> Params;
+    SQLULEN ParamSetSize = 1;
+    // Data at execution: the (parameter, row) pairs still to ask for, and the one being sent.
+    std::vector<std::pair<int, int>> Pending;
+    std::pair<int, int> Sending{0, -1};
+    std::map<std::pair<int, int>, std::string> PutData;
 };
 
 struct TScript
@@ -61,6 +76,11 @@ struct TState
     std::map<int, unsigned> InfoNumbers;
     std::map<std::string, std::vector<std::string>> Results;
     std::vector<TDiag> EnvDiags;
+    // What the last execution sent: per row, per parameter number, the value as text.
+    std::map<std::pair<int, int>, std::string> Sent;
+    std::string SentText;
+    bool ReverseDataRequests = false;
+    long long RowCount = 0;
 
     ~TState()
     {
@@ -73,6 +93,9 @@ struct TState
 
 void Defaults(TState &s)
 {
+    s.ReverseDataRequests = false;
+    s.RowCount = 0;
+    s.Sent.clear();
     s.InfoTexts = {{SQL_DRIVER_ODBC_VER, "03.80"},
                    {SQL_DBMS_NAME, "FAKE"},
                    {SQL_DBMS_VER, "11.05.0000"},
@@ -212,6 +235,89 @@ SQLRETURN GetAttr(const char *function, SQLHANDLE handle, SQLINTEGER attribute)
     return Call(function, Name(handle) + ", " + Num(attribute), handle);
 }
 
+// A bound value as text: texts as UTF-8, numbers in decimal, dates and times in ISO form,
+// bytes in hexadecimal.
+std::string Value(SQLSMALLINT cType, const char *data, SQLLEN length)
+{
+    char text[64];
+    switch (cType) {
+    case SQL_C_CHAR:
+        return std::string(data, static_cast<size_t>(length));
+    case SQL_C_WCHAR: {
+        std::string quoted = Utf8(reinterpret_cast<const SQLWCHAR *>(data), long(length / 2));
+        return quoted.substr(1, quoted.size() - 2);
+    }
+    case SQL_C_STINYINT: return Num(*reinterpret_cast<const signed char *>(data));
+    case SQL_C_UTINYINT: return Num(*reinterpret_cast<const unsigned char *>(data));
+    case SQL_C_SSHORT: { short v; memcpy(&v, data, 2); return Num(v); }
+    case SQL_C_USHORT: { unsigned short v; memcpy(&v, data, 2); return Num(v); }
+    case SQL_C_SLONG: { int v; memcpy(&v, data, 4); return Num(v); }
+    case SQL_C_ULONG: { unsigned v; memcpy(&v, data, 4); return Num(v); }
+    case SQL_C_SBIGINT: { long long v; memcpy(&v, data, 8); return Num(v); }
+    case SQL_C_UBIGINT: { unsigned long long v; memcpy(&v, data, 8); return std::to_string(v); }
+    case SQL_C_DOUBLE: {
+        double v;
+        memcpy(&v, data, 8);
+        snprintf(text, sizeof text, "%.17g", v);
+        return text;
+    }
+    case SQL_C_TYPE_DATE: {
+        SQL_DATE_STRUCT v; memcpy(&v, data, sizeof v);
+        snprintf(text, sizeof text, "%04d-%02u-%02u", v.year, v.month, v.day);
+        return text;
+    }
+    case SQL_C_TYPE_TIME: {
+        SQL_TIME_STRUCT v; memcpy(&v, data, sizeof v);
+        snprintf(text, sizeof text, "%02u:%02u:%02u", v.hour, v.minute, v.second);
+        return text;
+    }
+    case SQL_C_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT v; memcpy(&v, data, sizeof v);
+        snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u.%09u", v.year, v.month,
+                 v.day, v.hour, v.minute, v.second, v.fraction);
+        return text;
+    }
+    default: {
+        std::string hex;
+        for (SQLLEN i = 0; i < length; ++i) {
+            snprintf(text, sizeof text, "%02X", static_cast<unsigned char>(data[i]));
+            hex += text;
+        }
+        return hex;
+    }
+    }
+}
+
+// Keeps what the execution sent, row by row, as the values the tests read back.
+void Snapshot(THandle &h)
+{
+    TState &s = State();
+    s.Sent.clear();
+    for (SQLULEN row = 0; row < h.ParamSetSize; ++row) {
+        for (const auto &[number, param] : h.Params) {
+            const std::pair<int, int> key{number, static_cast<int>(row)};
+            const SQLLEN indicator = param.Indicator ? param.Indicator[row] : SQL_NTS;
+            std::string value;
+            if (indicator == SQL_NULL_DATA) {
+                value = "<null>";
+            } else if (indicator == SQL_DATA_AT_EXEC) {
+                value = h.PutData[key];
+            } else {
+                const char *data =
+                    static_cast<const char *>(param.Value) + row * param.BufferLength;
+                SQLLEN length = indicator;
+                if (indicator == SQL_NTS)
+                    length = param.CType == SQL_C_WCHAR
+                                 ? SQLLEN(std::char_traits<char16_t>::length(
+                                       reinterpret_cast<const char16_t *>(data)) * 2)
+                                 : SQLLEN(strlen(data));
+                value = Value(param.CType, data, length);
+            }
+            s.Sent[{static_cast<int>(row), number}] = value;
+        }
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -285,7 +391,11 @@ SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINT
 SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,
                                   SQLINTEGER length)
 {
-    return SetAttr("SQLSetStmtAttrW", stmt, attribute, value, length);
+    const SQLRETURN rc = SetAttr("SQLSetStmtAttrW", stmt, attribute, value, length);
+    THandle *h = Find(stmt);
+    if (h && rc == SQL_SUCCESS && attribute == SQL_ATTR_PARAMSET_SIZE)
+        h->ParamSetSize = static_cast<SQLULEN>(reinterpret_cast<SQLLEN>(value));
+    return rc;
 }
 
 SQLRETURN SQL_API SQLGetStmtAttr(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER, SQLINTEGER,
@@ -437,7 +547,22 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR *text, SQLINTEGER lengt
 
 SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
 {
-    return Call("SQLExecute", Name(stmt), stmt);
+    const SQLRETURN rc = Call("SQLExecute", Name(stmt), stmt);
+    THandle *h = Find(stmt);
+    if (!h || (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO))
+        return rc;
+    h->Pending.clear();
+    h->PutData.clear();
+    for (SQLULEN row = 0; row < h->ParamSetSize; ++row)
+        for (const auto &[number, param] : h->Params)
+            if (param.Indicator && param.Indicator[row] == SQL_DATA_AT_EXEC)
+                h->Pending.emplace_back(number, static_cast<int>(row));
+    if (State().ReverseDataRequests)
+        std::reverse(h->Pending.begin(), h->Pending.end());
+    if (!h->Pending.empty())
+        return SQL_NEED_DATA;
+    Snapshot(*h);
+    return rc;
 }
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT *count)
@@ -513,32 +638,57 @@ SQLRETURN SQL_API SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT typ
 
 SQLRETURN SQL_API SQLBindParameter(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLINT direction,
                                    SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN size,
-                                   SQLSMALLINT digits, SQLPOINTER, SQLLEN bufferLength,
-                                   SQLLEN *)
+                                   SQLSMALLINT digits, SQLPOINTER value, SQLLEN bufferLength,
+                                   SQLLEN *indicator)
 {
-    return Call("SQLBindParameter",
-                Name(stmt) + ", " + Num(number) + ", " + Num(direction) + ", " + Num(cType) +
-                    ", " + Num(sqlType) + ", " + Num(static_cast<long long>(size)) + ", " +
-                    Num(digits) + ", " + Num(bufferLength),
-                stmt);
+    const SQLRETURN rc = Call("SQLBindParameter",
+                              Name(stmt) + ", " + Num(number) + ", " + Num(direction) + ", " +
+                                  Num(cType) + ", " + Num(sqlType) + ", " +
+                                  Num(static_cast<long long>(size)) + ", " + Num(digits) + ", " +
+                                  Num(bufferLength),
+                              stmt);
+    if (THandle *h = Find(stmt); h && rc == SQL_SUCCESS)
+        h->Params[number] = TBoundParam{cType, value, bufferLength, indicator};
+    return rc;
 }
 
+// Asks for the pending values one by one; the token is what the caller bound as the value.
 SQLRETURN SQL_API SQLParamData(SQLHSTMT stmt, SQLPOINTER *token)
 {
     if (token)
         *token = nullptr;
-    return Call("SQLParamData", Name(stmt), stmt);
+    const SQLRETURN rc = Call("SQLParamData", Name(stmt), stmt);
+    THandle *h = Find(stmt);
+    if (!h || rc != SQL_SUCCESS)
+        return rc;
+    if (h->Pending.empty()) {
+        h->Sending = {0, -1};
+        Snapshot(*h);
+        return SQL_SUCCESS;
+    }
+    h->Sending = h->Pending.front();
+    h->Pending.erase(h->Pending.begin());
+    const TBoundParam &param = h->Params[h->Sending.first];
+    if (token)
+        *token = static_cast<char *>(param.Value) + h->Sending.second * param.BufferLength;
+    State().Log.back() += " -> " + Num(h->Sending.first);
+    return SQL_NEED_DATA;
 }
 
-SQLRETURN SQL_API SQLPutData(SQLHSTMT stmt, SQLPOINTER, SQLLEN length)
+SQLRETURN SQL_API SQLPutData(SQLHSTMT stmt, SQLPOINTER data, SQLLEN length)
 {
-    return Call("SQLPutData", Name(stmt) + ", " + Num(length), stmt);
+    const SQLRETURN rc = Call("SQLPutData", Name(stmt) + ", " + Num(length), stmt);
+    THandle *h = Find(stmt);
+    if (h && rc == SQL_SUCCESS && h->Sending.second >= 0 && data && length > 0)
+        h->PutData[h->Sending] += Value(h->Params[h->Sending.first].CType,
+                                        static_cast<const char *>(data), length);
+    return rc;
 }
 
 SQLRETURN SQL_API SQLRowCount(SQLHSTMT stmt, SQLLEN *rows)
 {
     if (rows)
-        *rows = 0;
+        *rows = static_cast<SQLLEN>(State().RowCount);
     return Call("SQLRowCount", Name(stmt), stmt);
 }
 
@@ -773,6 +923,30 @@ void fakecli_info_number(int type, unsigned value)
 {
     State().InfoTexts.erase(type);
     State().InfoNumbers[type] = value;
+}
+
+// What the last execution sent for a parameter (numbered from 1) of a row (from 0); null when
+// it sent none.
+const char *fakecli_sent(int row, int number)
+{
+    TState &s = State();
+    auto it = s.Sent.find({row, number});
+    if (it == s.Sent.end())
+        return nullptr;
+    s.SentText = it->second;
+    return s.SentText.c_str();
+}
+
+// The driver asks for data at execution in the reverse of the bound order.
+void fakecli_reverse_data_requests(int on)
+{
+    State().ReverseDataRequests = on != 0;
+}
+
+// What SQLRowCount answers.
+void fakecli_row_count(long long rows)
+{
+    State().RowCount = rows;
 }
 
 // A statement text that returns one column; rows separated by "\n" ("<null>" for NULL).

@@ -1,8 +1,8 @@
 // The CLI library of the database test rig: every entry point forwards to the unixODBC driver
 // manager, which reaches PostgreSQL through the psqlodbc driver registered under the DB2
 // driver's name. Only what PostgreSQL refuses is rewritten here: the DB2 connection keywords,
-// SET SCHEMA, SET PATH, VALUES (CURRENT SCHEMA) and the savepoint suffix. It answers the
-// identifier case "upper", as DB2 does.
+// SET SCHEMA, SET PATH, VALUES (CURRENT SCHEMA), the savepoint suffix and BLOB columns. It
+// answers the identifier case "upper", as DB2 does.
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -104,6 +104,9 @@ QString RewriteConnectionString(const QString &text)
     // and releasing it drops the savepoints the program set meanwhile. The shim rolls back
     // failed statements itself (see Execute below).
     pairs << QStringLiteral("Protocol=7.4-0");
+    // DB2 takes a long binary parameter for a BLOB column; the driver would otherwise look for
+    // a large object where the column holds the bytes themselves.
+    pairs << QStringLiteral("ByteaAsLongVarBinary=1");
     return pairs.join(QLatin1Char(';'));
 }
 
@@ -138,8 +141,17 @@ QString RewriteStatement(const QString &sql)
     match = retainCursors.match(sql);
     if (match.hasMatch())
         return match.captured(1);
-    // DB2 answers the folded, upper-case name.
+    // BLOB and (VAR)BINARY columns are bytea itself, not a domain over it: the driver describes
+    // a parameter by the column's type and sends bytes only for bytea (or a large object).
+    static const QRegularExpression tableDefinition(QStringLiteral("^\\s*(CREATE|ALTER)\\s"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression blobType(
+        QStringLiteral("\\b(?:BLOB|VARBINARY|BINARY)\\b(\\s*\\(\\s*\\d+\\s*[KMG]?\\s*\\))?"),
+        QRegularExpression::CaseInsensitiveOption);
     QString text = sql;
+    if (tableDefinition.match(text).hasMatch())
+        text.replace(blobType, QStringLiteral("BYTEA"));
+    // DB2 answers the folded, upper-case name.
     return text.replace(currentSchema, QStringLiteral("UPPER(CURRENT_SCHEMA)"));
 }
 

@@ -1,0 +1,92 @@
+#pragma once
+// The data type map of a connection or dataset component: user rules in field-type terms, the
+// table of field types a rule may name, and the copy of the rules into the provider's rules.
+#include "data/access/UDlTypeMap.h"
+#include "platform/UFieldTypes.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace tolvane {
+
+// A rule that names a field type, length or scale that cannot be mapped to.
+class EInvalidFieldTypeMapping : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+struct TFieldTypeInfo
+{
+    TFieldType FieldType = ftUnknown;
+    QString Name;
+    bool HasLength = false;
+    bool HasScale = false;
+};
+
+// The field types a rule may name, in the order the editor lists them.
+class TFieldTypeInfos
+{
+public:
+    TFieldTypeInfos();
+    static const TFieldTypeInfos &Instance();
+
+    int Count() const { return static_cast<int>(FInfos.size()); }
+    const TFieldTypeInfo &GetTypeInfo(int index) const { return FInfos.at(index); }
+    const TFieldTypeInfo *FindTypeInfo(TFieldType fieldType) const;
+    // The first problem of the field side of a rule, or none; never raises.
+    std::unique_ptr<EInvalidFieldTypeMapping> CheckFieldType(TFieldType fieldType, int length,
+                                                             int scale) const;
+
+private:
+    std::vector<TFieldTypeInfo> FInfos;
+};
+
+struct TDAMapRule
+{
+    QString FieldName;
+    std::uint16_t DBType = 0;
+    int DBLengthMin = -1, DBLengthMax = -1, DBScaleMin = -1, DBScaleMax = -1;
+    TFieldType FieldType = ftUnknown;
+    int FieldLength = -1, FieldScale = -1;
+    bool IgnoreErrors = false;
+    QString Format;
+};
+
+// The rules of one component. Every change tells the owner (Changed), which disconnects a
+// connection or closes a dataset, so new rules apply at the next connect or open.
+class TDAMapRules
+{
+public:
+    virtual ~TDAMapRules() = default;
+
+    bool IgnoreInvalidRules = false;
+
+    virtual std::uint16_t GetDataType(TFieldType fieldType) const = 0;
+    virtual const TFieldTypeInfos &GetFieldTypeInfos() const { return TFieldTypeInfos::Instance(); }
+    virtual void WriteToDlMapRules(TDlMapRules &rules) const;
+    // The base checks the field side; the component rules add the database side.
+    virtual std::unique_ptr<Exception> CheckMapRule(const TDAMapRule &rule) const;
+    virtual void Changed() = 0;
+
+    int Count() const { return static_cast<int>(FRules.size()); }
+    const TDAMapRule &Item(int index) const { return FRules.at(index); }
+    void Add(const TDAMapRule &rule);
+    void SetItem(int index, const TDAMapRule &rule);
+    void Clear();
+    // Copies every rule into another collection and tells it.
+    void AssignTo(TDAMapRules &target) const;
+
+private:
+    std::vector<TDAMapRule> FRules;
+};
+
+// The rules of a connection or a dataset: both sides are checked.
+class TDAComponentMapRules : public TDAMapRules
+{
+public:
+    std::unique_ptr<Exception> CheckMapRule(const TDAMapRule &rule) const override;
+};
+
+} // namespace tolvane

@@ -1,0 +1,73 @@
+#include "data/access/UDlTypeMap.h"
+
+namespace tolvane {
+
+TDBTypeInfos &TDBTypeInfos::Instance()
+{
+    static TDBTypeInfos infos;
+    return infos;
+}
+
+void TDBTypeInfos::Add(std::uint16_t code, const QString &name, bool hasLength, bool hasScale)
+{
+    const std::lock_guard<std::mutex> guard(FLock);
+    if (FInfos.count(code))
+        return;
+    FInfos.emplace(code, std::make_unique<TDBTypeInfo>(TDBTypeInfo{code, name, hasLength,
+                                                                   hasScale}));
+}
+
+const TDBTypeInfo *TDBTypeInfos::FindTypeInfo(std::uint16_t code) const
+{
+    const std::lock_guard<std::mutex> guard(FLock);
+    const auto it = FInfos.find(code);
+    // Entries are never removed, so the pointer stays valid outside the lock.
+    return it == FInfos.end() ? nullptr : it->second.get();
+}
+
+int TDBTypeInfos::Count() const
+{
+    const std::lock_guard<std::mutex> guard(FLock);
+    return static_cast<int>(FInfos.size());
+}
+
+std::unique_ptr<EInvalidDBTypeMapping>
+TDBTypeInfos::CheckRule(std::uint16_t dbType, int lengthMin, int lengthMax, int scaleMin,
+                        int scaleMax, bool fieldNameEmpty) const
+{
+    if (dbType == 0) {
+        if (fieldNameEmpty)
+            return std::make_unique<EInvalidDBTypeMapping>(
+                QStringLiteral("Database type is not defined"));
+        return nullptr;
+    }
+    const TDBTypeInfo *info = FindTypeInfo(dbType);
+    if (!info)
+        return std::make_unique<EInvalidDBTypeMapping>(
+            QStringLiteral("Unsupported database type: %1").arg(dbType));
+    if (!info->HasLength && (lengthMin != -1 || lengthMax != -1))
+        return std::make_unique<EInvalidDBTypeMapping>(
+            QStringLiteral("Length cannot be specified for the \"%1\" database type")
+                .arg(info->Name));
+    if (!info->HasScale && (scaleMin != -1 || scaleMax != -1))
+        return std::make_unique<EInvalidDBTypeMapping>(
+            QStringLiteral("Scale cannot be specified for the \"%1\" database type")
+                .arg(info->Name));
+    return nullptr;
+}
+
+bool AddMapRule(TDlMapRules &rules, const TDlMapRule &rule)
+{
+    auto problem = TDBTypeInfos::Instance().CheckRule(rule.DBType, rule.DBLengthMin,
+                                                      rule.DBLengthMax, rule.DBScaleMin,
+                                                      rule.DBScaleMax, rule.FieldName.isEmpty());
+    if (problem) {
+        if (rules.IgnoreInvalidRules)
+            return false;
+        throw *problem;
+    }
+    rules.Rules.push_back(rule);
+    return true;
+}
+
+} // namespace tolvane

@@ -1,0 +1,90 @@
+#pragma once
+// The provider side of type mapping: the process-wide catalogue of database types that user
+// mapping rules may name, the provider's mapping rules in record-store terms, and the
+// converter manager that tells a provider's database type codes.
+#include "platform/UException.h"
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tolvane {
+
+// A mapping rule that names a database type the catalogue does not allow.
+class EInvalidDBTypeMapping : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+struct TDBTypeInfo
+{
+    std::uint16_t Code = 0;
+    QString Name;
+    bool HasLength = false;
+    bool HasScale = false;
+};
+
+// The catalogue of the database types of every provider. Any thread may read and declare.
+class TDBTypeInfos
+{
+public:
+    static TDBTypeInfos &Instance();
+
+    // Declares a type unless its code is declared already.
+    void Add(std::uint16_t code, const QString &name, bool hasLength, bool hasScale);
+    // The entry of a code, or none.
+    const TDBTypeInfo *FindTypeInfo(std::uint16_t code) const;
+    int Count() const;
+    // The problem of a rule's database side, or none.
+    std::unique_ptr<EInvalidDBTypeMapping> CheckRule(std::uint16_t dbType, int lengthMin,
+                                                     int lengthMax, int scaleMin, int scaleMax,
+                                                     bool fieldNameEmpty) const;
+
+private:
+    mutable std::mutex FLock;
+    std::map<std::uint16_t, std::unique_ptr<TDBTypeInfo>> FInfos;
+};
+
+// Which database type codes a provider uses and which code a CLI SQL type has.
+class TConverterManager
+{
+public:
+    virtual ~TConverterManager() = default;
+    virtual std::uint16_t GetDBProvider() const { return 0; }
+};
+
+// One provider-side rule: a column, or a database type within bounds, becomes a data type.
+struct TDlMapRule
+{
+    QString FieldName;
+    std::uint16_t DBType = 0;
+    int DBLengthMin = -1, DBLengthMax = -1, DBScaleMin = -1, DBScaleMax = -1;
+    std::uint16_t DataType = 0;
+    int FieldLength = -1, FieldScale = -1;
+    bool IgnoreErrors = false;
+    QString Format;
+};
+
+class TDlMapRules
+{
+public:
+    virtual ~TDlMapRules() = default;
+    virtual const TConverterManager *GetConverterManager() const { return nullptr; }
+
+    bool IgnoreInvalidRules = false;
+    bool Enabled = true;
+    std::vector<TDlMapRule> Rules;
+
+    void Clear() { Rules.clear(); }
+    int Count() const { return static_cast<int>(Rules.size()); }
+};
+
+// Adds a rule after checking its database side: an invalid rule raises, or is dropped (answer
+// false) when the collection ignores invalid rules.
+bool AddMapRule(TDlMapRules &rules, const TDlMapRule &rule);
+
+} // namespace tolvane

@@ -1,0 +1,591 @@
+#include "data/access/providers/UODBCCommand.h"
+
+#include "data/access/UDlProps.h"
+#include "data/access/providers/UODBCClasses.h"
+#include "data/memory/UDlAssert.h"
+#include "data/memory/UFieldDesc.h"
+#include "platform/UCleanupLog.h"
+#include "platform/UScopeGuard.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tolvane {
+
+// --- TODBCSQLInfo -------------------------------------------------------------------------
+
+int TODBCSQLInfo::IdentCase() const
+{
+    if (!FConnection)
+        return sicMixed;
+    switch (FConnection->IdentCase()) {
+    case icUpper: return sicUpper;
+    case icLower: return sicLower;
+    default: return sicMixed;
+    }
+}
+
+// --- TODBCCommand -------------------------------------------------------------------------
+
+TODBCCommand::TODBCCommand() = default;
+
+TODBCCommand::~TODBCCommand()
+{
+    try {
+        Unprepare();
+    } catch (...) {
+        LogCleanupFailure(QStringLiteral("Freeing a statement"));
+    }
+}
+
+TODBCConnection &TODBCCommand::Connection() const
+{
+    if (!FConnection)
+        throw Exception(QStringLiteral("Connection is not defined"));
+    return static_cast<TODBCConnection &>(*FConnection);
+}
+
+void TODBCCommand::SetConnection(TDlConnection *connection)
+{
+    if (connection == FConnection)
+        return;
+    Unprepare();
+    TDlCommand::SetConnection(connection);
+}
+
+void TODBCCommand::SetSQL(const QString &sql)
+{
+    if (FStatement && sql != FUserSQL)
+        Unprepare();
+    TDlCommand::SetSQL(sql);
+}
+
+void TODBCCommand::Check(SQLRETURN rc)
+{
+    Connection().Check(rc, SQL_HANDLE_STMT, FStatement, FOwnerComponent);
+}
+
+std::unique_ptr<TSQLInfo> TODBCCommand::CreateSQLInfo() const
+{
+    return std::make_unique<TODBCSQLInfo>(GetParserClass(),
+                                          static_cast<const TODBCConnection *>(FConnection));
+}
+
+TSQLParserClass TODBCCommand::GetParserClass() const
+{
+    return CreateSQLParser;
+}
+
+std::unique_ptr<TParamDesc> TODBCCommand::CreateParamDesc() const
+{
+    return std::make_unique<TODBCParamDesc>();
+}
+
+void TODBCCommand::Prepare()
+{
+    if (FStatement)
+        return;
+    TODBCConnection &connection = Connection();
+    if (!connection.GetConnected())
+        throw Exception(QStringLiteral("Operation is not allowed when the connection is closed"));
+    auto &cli = connection.Cli();
+    SQLHSTMT statement = nullptr;
+    // A statement that could not be made has no diagnostics of its own: the connection's tell.
+    connection.Check(cli.SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &statement),
+                     SQL_HANDLE_DBC, connection.Handle(), FOwnerComponent);
+    FStatement = statement;
+    FHandleSerial = connection.HandleSerial();
+    const TScopeFail unprepare([this] { Unprepare(); });
+    if (FCommandTimeout != 0)
+        Check(cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_QUERY_TIMEOUT,
+                                  reinterpret_cast<SQLPOINTER>(SQLLEN(FCommandTimeout)), 0));
+    InternalPrepare();
+    FCursorState = csPrepared;
+}
+
+void TODBCCommand::InternalPrepare()
+{
+    TODBCConnection &connection = Connection();
+    if (FSQL.trimmed().isEmpty())
+        throw Exception(QStringLiteral("No SQL statement provided"));
+    QString text = FSQL;
+    if (!connection.IsCommentAllowed()) {
+        // Rebuilt from the lexer's tokens without the comments; blanks, quotes and case kept.
+        auto parser = GetParserClass()(FSQL);
+        parser->SkipBlanks = false;
+        parser->KeepQuotes = true;
+        parser->UpperCaseKeywords = false;
+        text.clear();
+        for (int code = parser->GetNextCode(); code != lcEnd; code = parser->GetNextCode())
+            if (code != lcComment)
+                text += FSQL.mid(parser->TokenStart(),
+                                 parser->CurrentPosition() - parser->TokenStart());
+    }
+    std::vector<SQLWCHAR> wide = CliInputText(text);
+    Check(connection.Cli().SQLPrepareW(FStatement, wide.data(),
+                                       static_cast<SQLINTEGER>(text.size())));
+}
+
+void TODBCCommand::Unprepare()
+{
+    if (FStatement) {
+        const SQLHSTMT statement = std::exchange(FStatement, nullptr);
+        // A statement of a connection handle that was closed meanwhile went with that handle.
+        auto *connection = static_cast<TODBCConnection *>(FConnection);
+        if (connection && connection->GetConnected() &&
+            connection->HandleSerial() == FHandleSerial)
+            connection->Cli().SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    }
+    FCursorState = csInactive;
+    TDlCommand::Unprepare();
+}
+
+void TODBCCommand::Close()
+{
+    if (FStatement)
+        Connection().Cli().SQLCloseCursor(FStatement);
+}
+
+void TODBCCommand::DetectCommandType()
+{
+    SQLSMALLINT count = 0;
+    Check(Connection().Cli().SQLNumResultCols(FStatement, &count));
+    FCommandType = count < 1 ? ctStatement : ctCursor;
+}
+
+bool TODBCCommand::HasLongDataParams() const
+{
+    for (int i = 0; i < FParams.Count(); ++i) {
+        const TParamDesc *param = FParams.Items(i);
+        const std::uint16_t type = param->GetDataType();
+        if (type >= dtBlob && type <= dtWideMemo &&
+            (param->GetParamType() == pdInput || param->GetParamType() == pdUnknown))
+            return true;
+    }
+    return false;
+}
+
+void TODBCCommand::Execute()
+{
+    if (FCursorState > csPrepared)
+        return;
+    const bool wasPrepared = GetPrepared();
+    const TScopeExit finish([&] {
+        if (!wasPrepared) {
+            try {
+                Unprepare();
+            } catch (...) {
+                LogCleanupFailure(QStringLiteral("Freeing a statement after its execution"));
+            }
+        }
+    });
+    bool success = false;
+    try {
+        if (FStatement && Connection().HandleSerial() != FHandleSerial) {
+            // The connection was made again: the statement went with the old handle, and its
+            // value may now name another statement. Prepared it stays, on the new handle.
+            FStatement = nullptr;
+            Prepare();
+        }
+        if (wasPrepared)
+            Close();
+        else
+            Prepare();
+        auto &cli = Connection().Cli();
+        const bool array = FBatchIters != 1 || FBatchOffset != 0;
+        FArrayBindingUsed = false;
+        // A long value of one row goes at a time: the driver's token then names the parameter,
+        // and nothing depends on how the driver numbers the rows of an array.
+        if (array && !HasLongDataParams() &&
+            !IsCliError(cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_PARAM_BIND_TYPE,
+                                            reinterpret_cast<SQLPOINTER>(
+                                                SQLLEN(SQL_PARAM_BIND_BY_COLUMN)),
+                                            0)) &&
+            !IsCliError(cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_PARAMSET_SIZE,
+                                            reinterpret_cast<SQLPOINTER>(SQLLEN(FBatchIters)),
+                                            0))) {
+            FArrayBindingUsed = true;
+            // The set size stays on the statement: a later single execution must not run the
+            // rows of this one again from buffers that may be gone.
+            const TScopeExit single([&] {
+                cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_PARAMSET_SIZE,
+                                    reinterpret_cast<SQLPOINTER>(SQLLEN(1)), 0);
+            });
+            InternalExecute();
+        } else if (array) {
+            ExecuteRowByRow();
+        } else {
+            InternalExecute();
+        }
+        if (wasPrepared && !FExecutedByRecordSet)
+            Close();
+        success = true;
+    } catch (...) {
+        if (!FExecutedByRecordSet && !FExecutingBatch)
+            NotifyAfterExecute(false);
+        throw;
+    }
+    // A batch tells its end itself, once.
+    if (!FExecutedByRecordSet && !FExecutingBatch)
+        NotifyAfterExecute(success);
+}
+
+void TODBCCommand::ExecuteRowByRow()
+{
+    const int rows = FBatchIters;
+    const int offset = FBatchOffset;
+    int total = 0;
+    FExecutingRowByRow = true;
+    const TScopeExit restore([&] {
+        FBatchIters = rows;
+        FBatchOffset = offset;
+        FExecutingRowByRow = false;
+        FRowsAffected = total;
+    });
+    // A failing row stops the run; the rows before it stay executed.
+    for (int row = 0; row < rows; ++row) {
+        FBatchIters = 1;
+        FBatchOffset = offset + row;
+        InternalExecute();
+        total += FRowsAffected;
+    }
+    FExecutingRowByRow = false;
+    ReadOutParams(rows, offset);
+}
+
+void TODBCCommand::InternalExecute()
+{
+    TODBCConnection &connection = Connection();
+    auto &cli = connection.Cli();
+    BindParams();
+    SQLRETURN rc = cli.SQLExecute(FStatement);
+    if (rc == SQL_NEED_DATA)
+        rc = SendLongData();
+    if (rc == SQL_NO_DATA) {
+        FRowsAffected = 0; // a searched change that matched no row
+    } else {
+        Check(rc);
+        SQLLEN rows = 0;
+        Check(cli.SQLRowCount(FStatement, &rows));
+        FRowsAffected =
+            static_cast<int>(std::clamp<SQLLEN>(rows, -1, std::numeric_limits<int>::max()));
+        if (FRowCountMode == 1) {
+            FBatchRowsProcessed = static_cast<int>(
+                std::count(FStatusArray.begin(), FStatusArray.end(), SQL_PARAM_SUCCESS));
+        } else if (FRowCountMode == 2) {
+            if (!FArrayBindingUsed)
+                ++FBatchRowsProcessed;
+            else
+                FBatchRowsProcessed = static_cast<int>(FProcessedCount);
+        } else {
+            FBatchRowsProcessed = 0;
+        }
+    }
+    if (!connection.DetectFieldsOnPrepare() || FCommandType != ctCursor) {
+        DetectCommandType();
+        if (FCommandType != ctCursor && cli.SQLMoreResults(FStatement) == SQL_SUCCESS)
+            DetectCommandType();
+    }
+    if (!FExecutingRowByRow)
+        ReadOutParams(FBatchIters, FBatchOffset);
+}
+
+void TODBCCommand::ReadOutParams(int rows, int offset)
+{
+    for (int i = 0; i < FParams.Count(); ++i) {
+        auto *param = static_cast<TODBCParamDesc *>(FParams.Items(i));
+        if (param->GetParamType() != pdInput && param->GetParamType() != pdUnknown)
+            param->ReadValues(rows, offset);
+    }
+}
+
+void TODBCCommand::BindParams()
+{
+    TODBCConnection &connection = Connection();
+    auto &cli = connection.Cli();
+    const int rows = FBatchIters;
+    const int offset = FBatchOffset;
+    const bool array = FArrayBindingUsed;
+    Variant maxString;
+    connection.GetProp(prMaxStringSize, maxString);
+    FLongDataParams.clear();
+    for (int i = 0; i < FParams.Count(); ++i) {
+        auto &param = static_cast<TODBCParamDesc &>(*FParams.Items(i));
+        const std::uint16_t type = param.GetDataType();
+        const TParamDirection direction = param.GetParamType();
+        const bool input = direction == pdUnknown || direction == pdInput ||
+                           direction == pdInputOutput;
+        if (rows + offset > std::max(param.GetArraySize(), 1))
+            throw Exception(QStringLiteral("Invalid batch parameters count"));
+        param.AllocBuffers(rows, param.NeededItemSize(rows, offset, maxString.AsInteger()));
+        TODBCParamDesc::TWriteResult written;
+        if (input)
+            written = param.WriteValues(rows, offset, connection.IsEmptyStringAllowed(),
+                                        direction == pdInput || direction == pdUnknown);
+        SQLULEN columnSize = static_cast<SQLULEN>(std::max(param.GetSize(), 0));
+        SQLSMALLINT digits = 0;
+        switch (type) {
+        case dtUnknown:
+            columnSize = 1;
+            break;
+        case dtBCD:
+            columnSize = 18;
+            digits = 4;
+            break;
+        case dtFMTBCD:
+            columnSize = static_cast<SQLULEN>(std::max(written.Precision + written.Scale, 1));
+            digits = static_cast<SQLSMALLINT>(written.Scale);
+            break;
+        case dtBlob:
+        case dtMemo:
+        case dtWideMemo:
+            columnSize = array ? 0 : std::numeric_limits<SQLINTEGER>::max();
+            break;
+        default:
+            if (param.ItemSize() > 0 && (type <= 6 || type == dtGuid || type >= dtBytes))
+                // Texts and bytes: the size the values need (the item less its zero).
+                columnSize = std::max<SQLULEN>(
+                    columnSize, (param.ItemSize() - 1) / ((type == 3 || type == 4 || type == 6)
+                                                               ? 2 : 1));
+            break;
+        }
+        if (columnSize == 0 && !(type >= dtBlob && type <= dtWideMemo))
+            columnSize = 1;
+        AdjustParamSize(param, columnSize, digits);
+        SQLPOINTER value = param.Buffer();
+        SQLLEN bufferLength = std::max(param.ItemSize(), 0);
+        if (param.SentAtExecution()) {
+            // The token the driver hands back names the parameter by its position + 1.
+            value = reinterpret_cast<SQLPOINTER>(static_cast<std::intptr_t>(i + 1));
+            FLongDataParams.push_back(i);
+        }
+        SQLSMALLINT cliDirection = SQL_PARAM_INPUT;
+        switch (direction) {
+        case pdUnknown:
+        case pdInput: cliDirection = SQL_PARAM_INPUT; break;
+        case pdInputOutput: cliDirection = SQL_PARAM_INPUT_OUTPUT; break;
+        case pdOutput:
+        case pdResult: cliDirection = SQL_PARAM_OUTPUT; break;
+        default: Q_ASSERT(false);
+        }
+        Check(cli.SQLBindParameter(FStatement, static_cast<SQLUSMALLINT>(i + 1), cliDirection,
+                                   GetCDataType(type), GetSQLType(type, param.GetSubDataType()),
+                                   columnSize, digits, value, bufferLength,
+                                   param.Indicators()));
+    }
+}
+
+SQLRETURN TODBCCommand::SendLongData()
+{
+    auto &cli = Connection().Cli();
+    constexpr qsizetype Piece = 65536;
+    // Each value is asked for once; a driver that keeps asking is not followed forever.
+    for (size_t requests = 0;; ++requests) {
+        SQLPOINTER token = nullptr;
+        const SQLRETURN rc = cli.SQLParamData(FStatement, &token);
+        if (rc != SQL_NEED_DATA)
+            return rc;
+        if (requests >= FLongDataParams.size())
+            throw Exception(QStringLiteral("The driver asked for more values than the "
+                                           "statement sends at execution"));
+        // The driver may ask in any order: its token says which parameter it wants.
+        const auto position = reinterpret_cast<std::intptr_t>(token) - 1;
+        if (std::find(FLongDataParams.begin(), FLongDataParams.end(), position) ==
+            FLongDataParams.end())
+            throw Exception(QStringLiteral("The driver asked for the data of a parameter that "
+                                           "is not sent at execution"));
+        auto &param = static_cast<TODBCParamDesc &>(*FParams.Items(static_cast<int>(position)));
+        const QByteArray data = param.LongData(FBatchOffset);
+        for (qsizetype sent = 0; sent < data.size(); sent += Piece) {
+            const qsizetype length = std::min(Piece, data.size() - sent);
+            Check(cli.SQLPutData(FStatement, const_cast<char *>(data.constData() + sent),
+                                 static_cast<SQLLEN>(length)));
+        }
+    }
+}
+
+void TODBCCommand::InternalExecuteBatch(int rows, int offset)
+{
+    TODBCConnection &connection = Connection();
+    auto &cli = connection.Cli();
+    FBatchIters = rows;
+    FBatchOffset = offset;
+    FBatchRowsProcessed = 0;
+    // The status attributes need the statement; one made here goes again at the end.
+    const bool wasPrepared = GetPrepared();
+    if (!wasPrepared)
+        Prepare();
+    FExecutingBatch = true;
+    const TScopeExit reset([&] {
+        FExecutingBatch = false;
+        // The statement must not keep pointers into this command's memory.
+        if (FStatement && FRowCountMode == 1)
+            cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_PARAM_STATUS_PTR, nullptr, 0);
+        if (FStatement && FRowCountMode == 2)
+            cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+        FRowCountMode = 0;
+        FStatusArray.clear();
+        FBatchIters = 1;
+        FBatchOffset = 0;
+        if (!wasPrepared) {
+            try {
+                Unprepare();
+            } catch (...) {
+                LogCleanupFailure(QStringLiteral("Freeing the statement of a batch"));
+            }
+        }
+    });
+    SQLUINTEGER mode = 0;
+    connection.Check(cli.SQLGetInfoW(connection.Handle(), SQL_PARAM_ARRAY_ROW_COUNTS, &mode, 4,
+                                     nullptr),
+                     SQL_HANDLE_DBC, connection.Handle(), FOwnerComponent);
+    FRowCountMode = mode == SQL_PARC_BATCH ? 1 : mode == SQL_PARC_NO_BATCH ? 2 : 0;
+    if (FRowCountMode == 1) {
+        FStatusArray.assign(std::max(rows, 1), SQLUSMALLINT(0xFFFF));
+        Check(cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_PARAM_STATUS_PTR, FStatusArray.data(), 0));
+    } else if (FRowCountMode == 2) {
+        FProcessedCount = 0;
+        Check(cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_PARAMS_PROCESSED_PTR, &FProcessedCount,
+                                  0));
+    }
+    Execute();
+}
+
+QString TODBCCommand::CreateProcCall(const QString &name, bool describeParams)
+{
+    if (describeParams)
+        // Describing needs the procedure-columns catalog of the metadata layer.
+        throw Exception(QStringLiteral("Operation is not supported by the database"));
+    QString userText;
+    QString driverText;
+    int first = 0;
+    if (FParams.Count() > 0 && FParams.Items(0)->GetParamType() == pdResult) {
+        userText = QStringLiteral("{:") + FParams.Items(0)->GetName() + QStringLiteral(" = call ") +
+                   name + QLatin1Char('(');
+        driverText = QStringLiteral("{? = call ") + name + QLatin1Char('(');
+        first = 1;
+    } else {
+        userText = QStringLiteral("{call ") + name + QLatin1Char('(');
+        driverText = userText;
+    }
+    for (int i = first; i < FParams.Count(); ++i) {
+        if (i > first) {
+            userText += QStringLiteral(", ");
+            driverText += QStringLiteral(", ");
+        }
+        userText += QLatin1Char(':') + FParams.Items(i)->GetName();
+        driverText += QLatin1Char('?');
+    }
+    userText += QStringLiteral(")}");
+    driverText += QStringLiteral(")}");
+    FSQL = driverText;
+    FUserSQL = userText;
+    return userText;
+}
+
+bool TODBCCommand::SetProp(int prop, const Variant &value)
+{
+    if (prop == prCommandTimeout) {
+        FCommandTimeout = value.AsInteger();
+        return true;
+    }
+    return TDlCommand::SetProp(prop, value);
+}
+
+bool TODBCCommand::GetProp(int prop, Variant &value)
+{
+    switch (prop) {
+    case prRowsProcessed:
+        value = FRowsAffected;
+        return true;
+    case prCommandTimeout:
+        value = FCommandTimeout;
+        return true;
+    default:
+        return TDlCommand::GetProp(prop, value);
+    }
+}
+
+SQLSMALLINT TODBCCommand::GetCDataType(std::uint16_t dataType) const
+{
+    switch (dataType) {
+    case dtUnknown:
+    case dtString:
+    case dtExtString:
+    case 5:
+    case dtBCD:
+    case dtFMTBCD:
+    case dtMemo:
+    case dtGuid:
+        return 1; // char
+    case dtWideString:
+    case dtExtWideString:
+    case 6:
+    case dtWideMemo:
+        return -8; // wchar
+    case dtInt8: return -26;
+    case dtUInt8: return -28;
+    case dtInt16: return -15;
+    case dtUInt16: return -17;
+    case dtInt32: return -16;
+    case dtUInt32: return -18;
+    case dtInt64: return -25;
+    case dtUInt64: return -27;
+    case dtSingle:
+    case dtFloat:
+    case dtCurrency: return 8;
+    case dtDate: return 91;
+    case dtTime: return 92;
+    case dtDateTime:
+    case dtSQLTimeStamp: return 93;
+    case dtBoolean: return -15;
+    case dtBytes:
+    case dtVarBytes:
+    case dtExtVarBytes:
+    case dtBlob: return -2;
+    default:
+        throw EAssertionFailed(QStringLiteral("ODBCClassesUni"));
+    }
+}
+
+SQLSMALLINT TODBCCommand::GetSQLType(std::uint16_t dataType, std::uint16_t subDataType) const
+{
+    switch (dataType) {
+    case dtUnknown: return 12;
+    case dtString:
+    case dtExtString: return subDataType == 5 ? 1 : 12;
+    case 5: return 1;
+    case dtWideString:
+    case dtExtWideString: return subDataType == 6 ? -8 : -9;
+    case 6: return -8;
+    case dtInt8:
+    case dtUInt8: return -6;
+    case dtInt16:
+    case dtUInt16: return 5;
+    case dtInt32:
+    case dtUInt32: return 4;
+    case dtInt64:
+    case dtUInt64: return -5;
+    case dtSingle:
+    case dtFloat:
+    case dtCurrency: return 8;
+    case dtBCD:
+    case dtFMTBCD: return 2;
+    case dtDate: return 91;
+    case dtTime: return 92;
+    case dtDateTime:
+    case dtSQLTimeStamp: return 93;
+    case dtBoolean: return -7;
+    case dtBytes:
+    case dtVarBytes:
+    case dtExtVarBytes: return -3;
+    case dtBlob: return -4;
+    case dtMemo: return -1;
+    case dtWideMemo: return -10;
+    case dtGuid: return -11;
+    default:
+        throw EAssertionFailed(QStringLiteral("ODBCClassesUni"));
+    }
+}
+
+} // namespace tolvane

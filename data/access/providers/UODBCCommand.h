@@ -1,0 +1,187 @@
+#pragma once
+// The command of the CLI provider: one statement handle, prepared text, parameters bound to
+// buffers of its own, single and array execution, long values sent at execution, rows affected
+// and output parameters read back; and the rules that type the columns the driver describes.
+#include "data/access/UDlCommand.h"
+#include "data/access/providers/UCliTypes.h"
+#include "data/access/providers/UODBCDataTypes.h"
+
+#include <QString>
+#include <vector>
+
+namespace tolvane {
+
+class TODBCConnection;
+class TODBCCommand;
+
+// One parameter with the value buffer and the length/indicator array it is bound to: one item
+// per row of the execution.
+class TODBCParamDesc : public TParamDesc
+{
+public:
+    ~TODBCParamDesc() override;
+
+    void FreeBuffer() override;
+    void SetDataType(std::uint16_t dataType) override;
+    void SetParamType(TParamDirection direction) override;
+    void SetSize(int size) override;
+
+    // Makes sure the buffers hold rows items of at least itemSize bytes; existing buffers that
+    // are too small are made again.
+    void AllocBuffers(int rows, int itemSize);
+    // The item size for the values of rows offset .. offset + rows - 1: from the data type, and
+    // for texts and bytes from the declared size or, without one, the longest value.
+    int NeededItemSize(int rows, int offset, int maxStringSize) const;
+    struct TWriteResult
+    {
+        int Precision = 0;
+        int Scale = 0;
+        bool HasLongData = false;
+    };
+    // Fills rows 0 .. rows - 1 from the values offset .. offset + rows - 1.
+    TWriteResult WriteValues(int rows, int offset, bool allowEmptyStrings, bool longDataAtExec);
+    // Stores rows 0 .. rows - 1 back into the values offset .. offset + rows - 1.
+    void ReadValues(int rows, int offset);
+    // What is sent for a value that goes at execution: the bytes in the bound C type.
+    QByteArray LongData(int index) const;
+
+    int ItemSize() const { return FItemSize; }
+    int BufferRows() const { return FRows; }
+    char *Buffer() { return FBuffer.empty() ? nullptr : FBuffer.data(); }
+    SQLLEN *Indicators() { return FIndicators.empty() ? nullptr : FIndicators.data(); }
+    bool SentAtExecution() const { return FSentAtExecution; }
+
+private:
+    void WriteValue(int row, const Variant &value, bool allowEmptyStrings, bool longDataAtExec,
+                    TWriteResult &result);
+    Variant ReadValue(int row) const;
+    void ReadBlobs(int rows, int offset);
+    void WriteText(int row, const QByteArray &bytes);
+    [[noreturn]] void RaiseTooLong(qsizetype length) const;
+    [[noreturn]] void RaiseMapping(const QString &reason, const QString &value) const;
+
+    std::vector<char> FBuffer;
+    std::vector<SQLLEN> FIndicators;
+    int FItemSize = -1;
+    int FRows = 0;
+    bool FSentAtExecution = false;
+};
+
+// The naming rules of a CLI connection: unquoted names fold as the driver says.
+class TODBCSQLInfo : public TSQLInfo
+{
+public:
+    TODBCSQLInfo(TSQLParserClass parserClass, const TODBCConnection *connection)
+        : TSQLInfo(parserClass), FConnection(connection)
+    {
+    }
+    int IdentCase() const override;
+
+private:
+    const TODBCConnection *FConnection;
+};
+
+// The record store's typing of one column the driver describes.
+struct TODBCFieldType
+{
+    std::uint16_t DataType = 0;
+    std::uint16_t SubDataType = 0;
+    int Length = 0;
+    int Scale = 0;
+    bool Fixed = false;
+};
+
+// The column-typing switches of a record set.
+struct TODBCDescribeOptions
+{
+    bool UnknownAsString = false;
+    bool FieldsAsString = false;
+    bool FlatBuffers = false;
+    bool LongStrings = true;
+    // A user mapping rule's data type; 0: none.
+    std::uint16_t RuleDataType = 0;
+};
+
+class TODBCCommand : public TDlCommand
+{
+public:
+    TODBCCommand();
+    ~TODBCCommand() override;
+
+    void CreateBatchCommand() override {}
+    bool NeedBatchTransaction() const override { return false; }
+    void InternalExecuteBatch(int rows, int offset) override;
+    std::unique_ptr<TSQLInfo> CreateSQLInfo() const override;
+    TSQLParserClass GetParserClass() const override;
+    std::unique_ptr<TParamDesc> CreateParamDesc() const override;
+    std::unique_ptr<TDlMapRules> CreateMapRules() const override
+    {
+        return std::make_unique<TODBCMapRules>();
+    }
+    void Prepare() override;
+    void Unprepare() override;
+    bool GetPrepared() const override { return FStatement != nullptr; }
+    void Execute() override;
+    void Close() override;
+    void SetConnection(TDlConnection *connection) override;
+    // A new text unprepares the statement of the old one.
+    void SetSQL(const QString &sql) override;
+    std::uint8_t GetCursorState() const override { return FCursorState; }
+    void SetCursorState(std::uint8_t state) override { FCursorState = state; }
+    // The call text of a procedure from the parameters the command holds.
+    QString CreateProcCall(const QString &name, bool describeParams) override;
+    bool SetProp(int prop, const Variant &value) override;
+    bool GetProp(int prop, Variant &value) override;
+
+    virtual void DetectCommandType();
+    virtual void InternalPrepare();
+    virtual void InternalExecute();
+    virtual SQLSMALLINT GetCDataType(std::uint16_t dataType) const;
+    virtual SQLSMALLINT GetSQLType(std::uint16_t dataType, std::uint16_t subDataType) const;
+    virtual void AdjustParamSize(TODBCParamDesc &, SQLULEN &, SQLSMALLINT &) {}
+    virtual int GetBinaryLength(SQLULEN columnSize) const;
+    virtual std::uint16_t GetDataTypeBySQLType(SQLSMALLINT sqlType, bool isUnsigned) const;
+    virtual TODBCFieldType DescribeFieldType(SQLSMALLINT sqlType, SQLULEN columnSize,
+                                             SQLSMALLINT decimalDigits, bool isUnsigned,
+                                             const TODBCDescribeOptions &options) const;
+    virtual SQLSMALLINT GetSQLTypeByName(const QString &typeName) const;
+
+    SQLHSTMT Handle() const { return FStatement; }
+    int RowsAffected() const { return FRowsAffected; }
+    bool ArrayBindingUsed() const { return FArrayBindingUsed; }
+    void SetExecutedByRecordSet(bool value) { FExecutedByRecordSet = value; }
+
+protected:
+    TODBCConnection &Connection() const;
+    void Check(SQLRETURN rc);
+    void BindParams();
+    SQLRETURN SendLongData();
+    void ReadOutParams(int rows, int offset);
+    void ExecuteRowByRow();
+    bool HasLongDataParams() const;
+
+    SQLHSTMT FStatement = nullptr;
+    std::uint64_t FHandleSerial = 0;
+    std::uint8_t FCursorState = csInactive;
+    int FRowsAffected = 0;
+    int FCommandTimeout = 0;
+    bool FArrayBindingUsed = false;
+    int FRowCountMode = 0;
+    std::vector<SQLUSMALLINT> FStatusArray;
+    SQLULEN FProcessedCount = 0;
+    std::vector<int> FLongDataParams;
+    bool FExecutingRowByRow = false;
+    bool FExecutingBatch = false;
+    bool FExecutedByRecordSet = false;
+};
+
+class TDB2Command : public TODBCCommand
+{
+public:
+    std::unique_ptr<TDlMapRules> CreateMapRules() const override
+    {
+        return std::make_unique<TDB2MapRules>();
+    }
+};
+
+} // namespace tolvane

@@ -1,0 +1,516 @@
+// The CLI command on the recording fake: how each data type is bound and what the driver is
+// handed, sizes taken from the values, values that do not fit, arrays and their row-by-row
+// fallback, long values sent at execution in the order the driver asks, and the statement
+// handle's life.
+#include "data/access/providers/UODBCCommand.h"
+
+#include "CliTestSupport.h"
+#include "data/memory/UBlob.h"
+#include "data/memory/UFieldDesc.h"
+#include "platform/UBcd.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class TODBCCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FConnection = NewConnection(Q("SAMPLE"), QString(), 0, Q("u"), Q("p"));
+        FConnection->Connect(QString());
+        FCommand = std::make_unique<TDB2Command>();
+        FCommand->SetConnection(FConnection.get());
+        FFake.ClearLog();
+    }
+
+    // A command of one statement whose parameters get the given types and values.
+    TParamDesc &Param(int index, std::uint16_t dataType, const Variant &value)
+    {
+        TParamDesc &param = *FCommand->Params().Items(index);
+        param.SetDataType(dataType);
+        param.SetParamType(pdInput);
+        param.SetValue(value);
+        return param;
+    }
+
+    QString Sent(int row, int number) const
+    {
+        return FFake.Sent(row, number).value_or(Q("<not bound>"));
+    }
+
+    TFakeCli FFake;
+    std::unique_ptr<TDB2Connection> FConnection;
+    std::unique_ptr<TDB2Command> FCommand;
+};
+
+TBcd Decimal(const char *text)
+{
+    return StrToBcd(QString::fromUtf8(text), TFormatSettings());
+}
+
+} // namespace
+
+TEST_F(TODBCCommandTest, EachDataTypeIsBoundAndSentWhole)
+{
+    const QString wide(10000, QChar(u'\u00e9'));
+    TSQLTimeStamp stamp;
+    stamp.Year = 2024;
+    stamp.Month = 2;
+    stamp.Day = 29;
+    stamp.Hour = 13;
+    stamp.Minute = 45;
+    stamp.Second = 6;
+    stamp.Fractions = 123;
+    const struct {
+        std::uint16_t dataType;
+        Variant value;
+        const char *bind; // C type, SQL type, column size, digits, buffer length
+        QString sent;
+    } cases[] = {
+        {dtString, Variant(Q("abc")), "1, 12, 3, 0, 4", Q("abc")},
+        {dtString, Variant(QString()), "1, 12, 1, 0, 1", QString()},
+        {dtString, Variant::Null(), "1, 12, 1, 0, 1", Q("<null>")},
+        {dtWideString, Variant(wide), "-8, -9, 10000, 0, 20002", wide},
+        {dtInt32, Variant(-42), "-16, 4, 1, 0, 4", Q("-42")},
+        {dtInt64, Variant(9007199254740993LL), "-25, -5, 1, 0, 8", Q("9007199254740993")},
+        {dtInt16, Variant(short(-7)), "-15, 5, 1, 0, 2", Q("-7")},
+        {dtFloat, Variant(0.5), "8, 8, 1, 0, 8", Q("0.5")},
+        {dtBoolean, Variant(true), "-15, -7, 1, 0, 2", Q("1")},
+        {dtFMTBCD, Variant(Decimal("-12345678901234567890.123456789")), "1, 2, 29, 9, 255",
+         Q("-12345678901234567890.123456789")},
+        {dtBCD, Variant(StrToCurr(Q("12.5"), TFormatSettings())), "1, 2, 18, 4, 255", Q("12.5")},
+        {dtDate, Variant::FromDateTime(EncodeDate(2024, 2, 29)), "91, 91, 1, 0, 6",
+         Q("2024-02-29")},
+        {dtSQLTimeStamp, Variant(stamp), "93, 93, 1, 0, 16", Q("2024-02-29 13:45:06.123000000")},
+        {dtVarBytes, Variant::FromBytes(QByteArray("\x01\xff", 2)), "-2, -3, 2, 0, 3",
+         Q("01FF")},
+        {dtGuid, Variant(Q("{6F9619FF-8B86-D011-B42D-00C04FC964FF}")), "1, -11, 38, 0, 39",
+         Q("{6F9619FF-8B86-D011-B42D-00C04FC964FF}")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bind);
+        FFake.ClearLog();
+        FCommand->SetSQL(Q("INSERT INTO t VALUES (:v)"));
+        Param(0, c.dataType, c.value);
+        FCommand->Execute();
+        const QStringList binds = FFake.Calls("SQLBindParameter");
+        ASSERT_EQ(binds.size(), 1);
+        // Past the statement handle: number, direction, then the binding.
+        EXPECT_EQ(binds[0].mid(binds[0].indexOf(Q(", ")) + 2), Q("1, 1, ") + Q(c.bind) + Q(")"));
+        EXPECT_EQ(Sent(0, 1), c.sent);
+    }
+}
+
+TEST_F(TODBCCommandTest, BuffersGrowToTheValueAndAnExplicitSizeIsNeverCut)
+{
+    FCommand->SetSQL(Q("INSERT INTO t VALUES (:v)"));
+    TParamDesc &param = Param(0, dtString, Variant(Q("ab")));
+    FCommand->Prepare();
+    FCommand->Execute();
+    EXPECT_EQ(Sent(0, 1), Q("ab"));
+    const QString longer(5000, QLatin1Char('x'));
+    param.SetValue(Variant(longer));
+    FCommand->Execute();
+    EXPECT_EQ(Sent(0, 1), longer);
+    EXPECT_EQ(FFake.Calls("SQLPrepareW").size(), 1);
+
+    // A declared size that the value exceeds raises before anything is sent.
+    param.SetSize(4);
+    param.SetValue(Variant(Q("abcde")));
+    FFake.ClearLog();
+    try {
+        FCommand->Execute();
+        FAIL() << "sent";
+    } catch (const EDataMappingError &error) {
+        EXPECT_TRUE(error.Message().contains(Q("\"v\""))) << error.Message().toStdString();
+    }
+    EXPECT_TRUE(FFake.Calls("SQLExecute").isEmpty());
+    param.SetValue(Variant(Q("abcd")));
+    FCommand->Execute();
+    EXPECT_EQ(Sent(0, 1), Q("abcd"));
+}
+
+TEST_F(TODBCCommandTest, ValuesThatDoNotFitRaiseAMappingErrorNamingTheParameter)
+{
+    const struct { std::uint16_t dataType; Variant value; } cases[] = {
+        {dtBCD, Variant(Decimal("123456789012345678901234567890"))}, // beyond currency
+        {dtInt16, Variant(70000)},
+        {dtUInt8, Variant(-1)},
+        {dtInt32, Variant(Q("twelve"))},
+        {dtFMTBCD, Variant(Q("1.2.3"))},
+        {dtGuid, Variant(Q("{00000000-0000-0000-0000-000000000000}-and-more"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(VarToStr(c.value).toStdString());
+        FFake.ClearLog();
+        FCommand->SetSQL(Q("INSERT INTO t VALUES (:amount)"));
+        Param(0, c.dataType, c.value);
+        try {
+            FCommand->Execute();
+            FAIL() << "sent";
+        } catch (const EDataMappingError &error) {
+            EXPECT_TRUE(error.Message().contains(Q("\"amount\""))) << error.Message().toStdString();
+        }
+        EXPECT_TRUE(FFake.Calls("SQLExecute").isEmpty());
+    }
+}
+
+TEST_F(TODBCCommandTest, ChangeOfNoRowsIsNoError)
+{
+    FFake.Script("SQLExecute", 1, SQL_NO_DATA);
+    FCommand->SetSQL(Q("UPDATE t SET a = 1 WHERE 1 = 0"));
+    FCommand->Execute();
+    EXPECT_EQ(FCommand->RowsAffected(), 0);
+    EXPECT_TRUE(FFake.Calls("SQLRowCount").isEmpty());
+}
+
+TEST_F(TODBCCommandTest, ParameterArrayRunsInOneExecution)
+{
+    FFake.InfoNumber(SQL_PARAM_ARRAY_ROW_COUNTS, SQL_PARC_NO_BATCH);
+    FFake.RowCount(3);
+    FCommand->SetSQL(Q("INSERT INTO t VALUES (:a, :b)"));
+    Param(0, dtInt32, Variant::ArrayOf({Variant(1), Variant(2), Variant(3)}));
+    Param(1, dtString, Variant::ArrayOf({Variant(Q("x")), Variant::Null(), Variant(Q("long"))}));
+    std::vector<bool> notified;
+    FCommand->SetAfterExecute([&](bool success) { notified.push_back(success); });
+    FCommand->ExecuteBatch(3, 0);
+    EXPECT_EQ(notified, std::vector<bool>({true})); // once for the whole batch
+    EXPECT_EQ(FCommand->Handle(), nullptr); // made for the batch and freed after it
+    EXPECT_EQ(FFake.Calls("SQLFreeHandle").size(), 1);
+    EXPECT_EQ(FFake.Calls("SQLExecute").size(), 1);
+    EXPECT_TRUE(FCommand->ArrayBindingUsed());
+    EXPECT_EQ(FCommand->RowsAffected(), 3);
+    const QStringList attributes = FFake.Calls("SQLSetStmtAttrW");
+    EXPECT_EQ(attributes.filter(Q(", 22, 3, 0)")).size(), 1) << attributes.join('\n').toStdString();
+    // The set size goes back to one: a later single execution runs one row.
+    EXPECT_EQ(attributes.filter(Q(", 22, 1, 0)")).size(), 1);
+    const QStringList expected[] = {{"1", "x"}, {"2", "<null>"}, {"3", "long"}};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(Sent(row, 1), expected[row][0]);
+        EXPECT_EQ(Sent(row, 2), expected[row][1]);
+    }
+}
+
+TEST_F(TODBCCommandTest, DriverThatRefusesArraysGetsTheRowsOneByOne)
+{
+    FFake.Script("SQLSetStmtAttrW", 1, SQL_ERROR, "HYC00", 0, "not capable");
+    FFake.RowCount(1);
+    FCommand->SetSQL(Q("INSERT INTO t VALUES (:a)"));
+    std::vector<Variant> values;
+    for (int i = 0; i < 100; ++i)
+        values.push_back(Variant(i));
+    Param(0, dtInt32, Variant::ArrayOf(values));
+    FCommand->ExecuteBatch(100, 0);
+    EXPECT_FALSE(FCommand->ArrayBindingUsed());
+    EXPECT_EQ(FFake.Calls("SQLExecute").size(), 100);
+    EXPECT_EQ(FCommand->RowsAffected(), 100);
+    EXPECT_EQ(Sent(0, 1), Q("99"));
+
+    // A failing row stops the run; the rows before it were executed.
+    FFake.ClearLog();
+    FFake.Script("SQLSetStmtAttrW", 1, SQL_ERROR, "HYC00", 0, "not capable");
+    FFake.Script("SQLExecute", 3, SQL_ERROR, "23505", -803, "duplicate");
+    EXPECT_THROW(FCommand->ExecuteBatch(10, 0), EODBCError);
+    EXPECT_EQ(FFake.Calls("SQLExecute").size(), 3);
+    EXPECT_EQ(Sent(0, 1), Q("1"));
+}
+
+TEST_F(TODBCCommandTest, LongValuesGoToTheParameterTheDriverAsksFor)
+{
+    auto *memo = new TBlob(true);
+    memo->SetAsWideString(Q("wide memo \u00e9"));
+    auto *empty = new TBlob(false);
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        FFake.ClearLog();
+        FFake.ReverseDataRequests(reversed);
+        FCommand->SetSQL(Q("INSERT INTO t VALUES (:id, :doc, :memo, :none, :pic)"));
+        Param(0, dtInt32, Variant(7));
+        Param(1, dtMemo, Variant(Q("plain text")));
+        FCommand->Params().Items(2)->SetDataType(dtWideMemo);
+        FCommand->Params().Items(2)->SetParamType(pdInput);
+        FCommand->Params().Items(2)->SetObject(memo);
+        FCommand->Params().Items(3)->SetDataType(dtBlob);
+        FCommand->Params().Items(3)->SetParamType(pdInput);
+        FCommand->Params().Items(3)->SetObject(empty);
+        Param(4, dtBlob, Variant::FromBytes(QByteArray("\x00\x01\x02", 3)));
+        FCommand->Execute();
+        const QStringList requests = FFake.Calls("SQLParamData");
+        EXPECT_EQ(requests.size(), 4); // three values and the end
+        EXPECT_TRUE(requests.first().endsWith(reversed ? Q("-> 5") : Q("-> 2")))
+            << requests.join('\n').toStdString();
+        EXPECT_EQ(Sent(0, 1), Q("7"));
+        EXPECT_EQ(Sent(0, 2), Q("plain text"));
+        EXPECT_EQ(Sent(0, 3), Q("wide memo \u00e9"));
+        EXPECT_EQ(Sent(0, 4), Q("<null>")); // an empty BLOB goes as NULL
+        EXPECT_EQ(Sent(0, 5), Q("000102"));
+    }
+    memo->Release();
+    empty->Release();
+}
+
+TEST_F(TODBCCommandTest, DriverAskingForAValueNotSentAtExecutionIsRefused)
+{
+    // Every request answers "need data" without naming a parameter the command sends.
+    FFake.Script("SQLParamData", 0, SQL_NEED_DATA);
+    FCommand->SetSQL(Q("INSERT INTO t VALUES (:doc)"));
+    Param(0, dtMemo, Variant(Q("text")));
+    try {
+        FCommand->Execute();
+        FAIL() << "sent";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.Message().startsWith(Q("The driver asked for"))) <<
+            error.Message().toStdString();
+    }
+    EXPECT_TRUE(FFake.Calls("SQLPutData").isEmpty());
+    EXPECT_EQ(FCommand->Handle(), nullptr);
+}
+
+TEST_F(TODBCCommandTest, LongValuesOfAnArrayGoRowByRow)
+{
+    FCommand->SetSQL(Q("INSERT INTO t VALUES (:doc)"));
+    Param(0, dtMemo, Variant::ArrayOf({Variant(Q("one")), Variant(Q("two"))}));
+    FCommand->ExecuteBatch(2, 0);
+    EXPECT_EQ(FFake.Calls("SQLExecute").size(), 2);
+    EXPECT_EQ(Sent(0, 1), Q("two"));
+}
+
+TEST_F(TODBCCommandTest, UnpreparedCommandLeavesNoStatementBehind)
+{
+    FFake.Script("SQLExecute", 1, SQL_ERROR, "42S02", -204, "no table");
+    FCommand->SetSQL(Q("DELETE FROM missing"));
+    std::vector<bool> notified;
+    FCommand->SetAfterExecute([&](bool success) { notified.push_back(success); });
+    EXPECT_THROW(FCommand->Execute(), EODBCError);
+    EXPECT_EQ(FCommand->Handle(), nullptr);
+    EXPECT_EQ(FFake.Calls("SQLFreeHandle"), QStringList({"SQLFreeHandle(STMT, S1)"}));
+    FCommand->Execute();
+    EXPECT_EQ(FCommand->Handle(), nullptr);
+    EXPECT_EQ(notified, std::vector<bool>({false, true}));
+
+    // A statement the driver cannot prepare is a failed execution too.
+    FFake.Script("SQLPrepareW", 0, SQL_ERROR, "42601", -104, "syntax");
+    EXPECT_THROW(FCommand->Execute(), EODBCError);
+    EXPECT_EQ(notified, std::vector<bool>({false, true, false}));
+    EXPECT_EQ(FCommand->Handle(), nullptr);
+
+    // Without a statement text nothing reaches the driver's prepare.
+    FCommand->SetSQL(Q("  "));
+    try {
+        FCommand->Execute();
+        FAIL() << "ran";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("No SQL statement provided"));
+    }
+}
+
+TEST_F(TODBCCommandTest, OutputParametersAreReadBack)
+{
+    FCommand->SetSQL(Q("CALL p(:a, :b)"));
+    TParamDesc &in = Param(0, dtInt32, Variant(5));
+    in.SetParamType(pdInputOutput);
+    TParamDesc &out = *FCommand->Params().Items(1);
+    out.SetDataType(dtString);
+    out.SetParamType(pdOutput);
+    FCommand->Execute();
+    const QStringList binds = FFake.Calls("SQLBindParameter");
+    ASSERT_EQ(binds.size(), 2);
+    EXPECT_TRUE(binds[0].contains(Q(", 1, 2, -16, 4, ")));
+    // Room for what comes back: the connection's longest string.
+    EXPECT_TRUE(binds[1].endsWith(Q(", 2, 4, 1, 12, 4000, 0, 4001)"))) << binds[1].toStdString();
+    EXPECT_EQ(in.GetValue().AsInteger(), 5); // the fake leaves the buffer as it was
+    EXPECT_TRUE(out.GetNull()); // nothing came back
+}
+
+TEST_F(TODBCCommandTest, BlobsThatComeBackNeedABlobToLandIn)
+{
+    FCommand->SetSQL(Q("CALL p(:doc)"));
+    TParamDesc &doc = *FCommand->Params().Items(0);
+    doc.SetDataType(dtMemo);
+    doc.SetParamType(pdOutput);
+    doc.SetValue(Variant(Q("text, not a BLOB")));
+    try {
+        FCommand->Execute();
+        FAIL() << "ran";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("Cannot convert type"));
+    }
+    EXPECT_TRUE(FFake.Calls("SQLExecute").isEmpty());
+
+    auto *blob = new TBlob(false);
+    blob->SetAsAnsiString("in and out");
+    doc.SetParamType(pdInputOutput);
+    doc.SetObject(blob);
+    blob->Release();
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLBindParameter").last().section(Q(", "), 2),
+              Q("2, 1, -1, 2147483647, 0, 4001)"));
+    EXPECT_EQ(Sent(0, 1), Q("in and out"));
+    // What the driver left in the buffer is the BLOB's content now.
+    EXPECT_EQ(static_cast<TBlob *>(doc.GetObject())->GetAsAnsiString(), QByteArray("in and out"));
+}
+
+TEST_F(TODBCCommandTest, NamesFoldAsTheConnectionsDriverSays)
+{
+    // The fake answers the identifier case "upper", as DB2 does.
+    EXPECT_EQ(FConnection->GetSQLInfo().NormalizeName(Q("orders")), Q("ORDERS"));
+    EXPECT_EQ(&FCommand->GetSQLInfo(), &FConnection->GetSQLInfo());
+    EXPECT_EQ(TDB2Command().GetSQLInfo().NormalizeName(Q("orders")), Q("orders"));
+}
+
+TEST_F(TODBCCommandTest, CommentsAreDroppedForADriverThatRefusesThem)
+{
+    class TNoCommentConnection : public TDB2Connection
+    {
+    public:
+        bool IsCommentAllowed() const override { return false; }
+    } connection;
+    connection.SetProp(prDatabase, Q("SAMPLE"));
+    connection.Connect(QString());
+    FCommand->SetConnection(&connection);
+    FCommand->SetSQL(Q("DELETE /* all */ FROM \"Mixed\" WHERE a = ':x' -- rows"));
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLPrepareW").last().section(Q(", "), 1),
+              Q("\"DELETE  FROM \"Mixed\" WHERE a = ':x' \")"));
+    FCommand->SetConnection(FConnection.get());
+}
+
+TEST_F(TODBCCommandTest, CommandTimeoutIsSetOnTheStatement)
+{
+    FCommand->SetProp(prCommandTimeout, 30);
+    FCommand->SetSQL(Q("DELETE FROM t"));
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLSetStmtAttrW").filter(Q(", 0, 30, 0)")).size(), 1);
+    Variant timeout;
+    FCommand->GetProp(prCommandTimeout, timeout);
+    EXPECT_EQ(timeout.AsInteger(), 30);
+}
+
+TEST_F(TODBCCommandTest, ProcedureCallText)
+{
+    TParamDesc *result = FCommand->AddParam();
+    result->SetName(Q("RETURN_VALUE"));
+    result->SetParamType(pdResult);
+    FCommand->AddParam()->SetName(Q("a"));
+    FCommand->AddParam()->SetName(Q("b"));
+    EXPECT_EQ(FCommand->CreateProcCall(Q("S.P"), false), Q("{:RETURN_VALUE = call S.P(:a, :b)}"));
+    EXPECT_EQ(FCommand->SQL(), Q("{? = call S.P(?, ?)}"));
+}
+
+TEST(ODBCParamDesc, DecimalsReadBackExactOrRaiseNamingTheParameter)
+{
+    const struct { std::uint16_t dataType; const char *text; const char *expected; } cases[] = {
+        {dtFMTBCD, "-12345678901234567890.123456789", "-12345678901234567890.123456789"},
+        {dtBCD, "12.5", "12.5"},
+        {dtBCD, "123456789012345678901234.5", nullptr}, // beyond currency
+        {dtFMTBCD, "1e5", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TODBCParamDesc param;
+        param.SetName(Q("total"));
+        param.SetDataType(c.dataType);
+        param.SetParamType(pdOutput);
+        param.SetValue(Variant(7));
+        param.AllocBuffers(1, param.NeededItemSize(1, 0, 4000));
+        // As the driver leaves an output value: the text and its length.
+        const QByteArray text(c.text);
+        std::memcpy(param.Buffer(), text.constData(), text.size());
+        param.Indicators()[0] = text.size();
+        if (!c.expected) {
+            try {
+                param.ReadValues(1, 0);
+                FAIL() << "read";
+            } catch (const EDataMappingError &error) {
+                EXPECT_TRUE(error.Message().contains(Q("\"total\"")));
+            }
+            EXPECT_EQ(param.GetValue().AsInteger(), 7); // the value is left as it was
+            continue;
+        }
+        param.ReadValues(1, 0);
+        const Variant value = param.GetValue();
+        const QString read = c.dataType == dtFMTBCD ? BcdToStr(value.AsBcd(), TFormatSettings())
+                                                    : CurrToStr(value.AsCurrency(),
+                                                                TFormatSettings());
+        EXPECT_EQ(read, Q(c.expected));
+    }
+}
+
+TEST(ODBCParamDesc, OutputTextLongerThanTheBufferIsReadOnlyAsFarAsItGoes)
+{
+    TODBCParamDesc param;
+    param.SetDataType(dtString);
+    param.SetParamType(pdOutput);
+    param.SetSize(4);
+    param.AllocBuffers(1, param.NeededItemSize(1, 0, 4000));
+    ASSERT_EQ(param.ItemSize(), 5);
+    std::memcpy(param.Buffer(), "abcd", 5);
+    param.Indicators()[0] = 4000; // a driver reports the whole length of what it cut
+    param.ReadValues(1, 0);
+    EXPECT_EQ(param.GetValue().AsString(), Q("abcd"));
+}
+
+TEST_F(TODBCCommandTest, NewTextIsNotRunByTheOldStatement)
+{
+    FCommand->SetSQL(Q("DELETE FROM t"));
+    FCommand->Prepare();
+    FCommand->SetSQL(Q("DELETE FROM u"));
+    EXPECT_FALSE(FCommand->GetPrepared());
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLPrepareW").last(), Q("SQLPrepareW(S2, \"DELETE FROM u\")"));
+}
+
+TEST_F(TODBCCommandTest, PreparedCommandIsPreparedAgainOnANewConnectionHandle)
+{
+    FCommand->SetSQL(Q("DELETE FROM t WHERE a = :a"));
+    Param(0, dtInt32, Variant(1));
+    FCommand->Prepare();
+    FConnection->Disconnect();
+    FConnection->Connect(QString());
+    FFake.ClearLog();
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLPrepareW").size(), 1);
+    EXPECT_TRUE(FFake.Calls("SQLFreeHandle").isEmpty()); // the old statement went with its handle
+    EXPECT_TRUE(FCommand->GetPrepared());
+    EXPECT_EQ(FFake.Calls("SQLExecute").size(), 1);
+}
+
+TEST(ODBCParamDesc, OutputBlobTakesWhatTheDriverLeft)
+{
+    for (std::uint16_t dataType : {dtBlob, dtMemo, dtWideMemo}) {
+        SCOPED_TRACE(dataType);
+        auto *blob = new TBlob(dataType == dtWideMemo);
+        blob->SetAsAnsiString("old");
+        TODBCParamDesc param;
+        param.SetDataType(dataType);
+        param.SetParamType(pdOutput);
+        param.SetObject(blob);
+        blob->Release();
+        param.AllocBuffers(1, param.NeededItemSize(1, 0, 4000));
+        const QString answer = Q("n\u00e9w");
+        const QByteArray bytes = dataType == dtWideMemo
+                                     ? QByteArray(reinterpret_cast<const char *>(answer.utf16()),
+                                                  answer.size() * 2)
+                                     : answer.toUtf8();
+        std::memcpy(param.Buffer(), bytes.constData(), bytes.size());
+        param.Indicators()[0] = bytes.size();
+        param.ReadValues(1, 0);
+        EXPECT_EQ(static_cast<TBlob *>(param.GetObject())->GetAsBytes(), dataType == dtWideMemo
+                                                                            ? bytes
+                                                                            : answer.toUtf8());
+        param.Indicators()[0] = SQL_NULL_DATA;
+        param.ReadValues(1, 0);
+        EXPECT_EQ(static_cast<TBlob *>(param.GetObject())->GetSize(), 0);
+    }
+}
