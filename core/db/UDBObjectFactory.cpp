@@ -1,0 +1,76 @@
+#include "core/db/UDBObjectFactory.h"
+
+#include "core/base/UDBUtils.h"
+#include "core/base/URttiUtil.h"
+#include "core/db/UDB2DBHelper.h"
+#include "core/read/UDB2DateFormatParser.h"
+#include "platform/UFileIO.h"
+#include "platform/UFolders.h"
+#include "platform/UIniFile.h"
+
+#include <QFileInfo>
+
+namespace tolvane {
+
+TDBObjectFactory::TDBObjectFactory(const QString &dbType) : FDBType(dbType)
+{
+}
+
+TDBObjectFactory::~TDBObjectFactory() = default;
+
+QString TDBObjectFactory::GetDBTypeName() const
+{
+    return FDBType;
+}
+
+void TDBObjectFactory::KeepDB2Classes()
+{
+    TDB2DBHelper::KeepClass();
+    TDB2DateFormatParser::KeepClass();
+}
+
+std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const QString &dbType)
+{
+    return TRttiUtil::CreateTyped<TDBHelper>(
+        MakeQualifiedClassName(dbType, QStringLiteral("DBHelper")));
+}
+
+std::unique_ptr<TDateFormatParser>
+TDBConvertObjectFactory::CreateDateFormatParser(const QString &dbType)
+{
+    return TRttiUtil::CreateTyped<TDateFormatParser>(
+        MakeQualifiedClassName(dbType, QStringLiteral("DateFormatParser")));
+}
+
+int TDBReadSettings::ReadBuffer()
+{
+    static const int value = [] {
+        try {
+            return ReadBufferFrom(AppDataFolder() + QStringLiteral("/config.ini"));
+        } catch (const Exception &) {
+            return DefaultReadBuffer; // no data folder: the default serves
+        }
+    }();
+    return value;
+}
+
+int TDBReadSettings::ReadBufferFrom(const QString &configFileName)
+{
+    // A config.ini that another user could change is ignored, as every other setting of it.
+    if (!QFileInfo::exists(configFileName) || !IsTrustedFile(configFileName))
+        return DefaultReadBuffer;
+    const TIniFile ini(configFileName);
+    const int value =
+        ini.ReadInteger(QStringLiteral("DBRead"), QStringLiteral("ReadBuffer"), DefaultReadBuffer);
+    if (value != DefaultReadBuffer)
+        return value;
+    return ini.ReadInteger(QStringLiteral("Unload"), QStringLiteral("ReadBuffer"),
+                           DefaultReadBuffer);
+}
+
+int TDBReadSettings::FetchRowsFor(int setting)
+{
+    return setting < 1 || setting > 65535 ? DefaultReadBuffer : setting;
+}
+
+} // namespace tolvane
