@@ -3,6 +3,7 @@
 #include "core/base/UDBUtils.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDB2DBHelper.h"
+#include "core/db/UDBWriter.h"
 #include "core/read/UDB2DateFormatParser.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
@@ -23,6 +24,41 @@ QString TDBObjectFactory::GetDBTypeName() const
     return FDBType;
 }
 
+namespace {
+
+[[noreturn]] void RaiseNotConnected(const char *what)
+{
+    throw EDBNotConnected(QStringLiteral("Not connected to a database: cannot read ")
+                          + QLatin1String(what));
+}
+
+} // namespace
+
+QString TDBObjectFactory::GetConnectionName() const
+{
+    RaiseNotConnected("the connection name");
+}
+
+QString TDBObjectFactory::GetCurrentSchema() const
+{
+    RaiseNotConnected("the current schema");
+}
+
+TStringList TDBObjectFactory::GetDBFieldTypes(const QString &, const QString &)
+{
+    RaiseNotConnected("the column types");
+}
+
+QString TDBObjectFactory::GetSelectAllSql(const QString &, const QString &) const
+{
+    RaiseNotConnected("the table's statement");
+}
+
+std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QString &)
+{
+    RaiseNotConnected("the columns of a query");
+}
+
 void TDBObjectFactory::KeepDB2Classes()
 {
     TDB2DBHelper::KeepClass();
@@ -33,6 +69,21 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const QString &dbTyp
 {
     return TRttiUtil::CreateTyped<TDBHelper>(
         MakeQualifiedClassName(dbType, QStringLiteral("DBHelper")));
+}
+
+TDBConvertObjectFactory::TDBConvertObjectFactory(const QString &dbType) : FDBType(dbType)
+{
+}
+
+QString TDBConvertObjectFactory::GetDBTypeName() const
+{
+    return NormalizeDBTypeName(FDBType);
+}
+
+std::unique_ptr<TDBWriter> TDBConvertObjectFactory::CreateWriter()
+{
+    return TRttiUtil::CreateTyped<TDBWriter>(
+        MakeQualifiedClassName(GetDBTypeName(), QStringLiteral("Writer")));
 }
 
 std::unique_ptr<TDateFormatParser>

@@ -418,9 +418,13 @@ QString TSqlCreator::SubstituteLiterals(const QString &statement,
 {
     // Longer references first, so a date call is taken before the parameter inside it.
     std::vector<const TSqlLiteral *> ordered;
+    QString firstChars; // the characters a reference can begin with
     for (const TSqlLiteral &literal : literals)
-        if (!literal.Reference.isEmpty())
+        if (!literal.Reference.isEmpty()) {
             ordered.push_back(&literal);
+            if (!firstChars.contains(literal.Reference.front()))
+                firstChars += literal.Reference.front();
+        }
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto *a, const auto *b) {
         return a->Reference.size() > b->Reference.size();
     });
@@ -440,12 +444,13 @@ QString TSqlCreator::SubstituteLiterals(const QString &statement,
             continue;
         }
         const TSqlLiteral *match = nullptr;
-        for (const TSqlLiteral *literal : ordered)
-            if (literal->Reference.front() == ch
-                && IsWholeReferenceAt(statement, i, literal->Reference)) {
-                match = literal;
-                break;
-            }
+        if (firstChars.contains(ch))
+            for (const TSqlLiteral *literal : ordered)
+                if (literal->Reference.front() == ch
+                    && IsWholeReferenceAt(statement, i, literal->Reference)) {
+                    match = literal;
+                    break;
+                }
         if (match) {
             result += match->Literal;
             i += match->Reference.size();

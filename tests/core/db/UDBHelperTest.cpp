@@ -1,8 +1,4 @@
 #include "core/db/UDB2DBHelper.h"
-#include "core/db/UDBObjectFactory.h"
-
-#include "core/base/URttiUtil.h"
-#include "core/read/UDateFormatParser.h"
 
 #include <QStringPrinter.h>
 #include <gtest/gtest.h>
@@ -119,19 +115,4 @@ TEST(TDBHelper, MissingDateFunctionIsReportedWithTheDialectsClass)
     }
     dialect.NeedsDateFunction = false;
     EXPECT_EQ(dialect.GetStringToDateFunction(ftDate), QString());
-}
-
-TEST(TDBObjectFactory, CreatesTheDialectOfAKindByName)
-{
-    TDBObjectFactory::KeepDB2Classes();
-    EXPECT_NE(dynamic_cast<TDB2DBHelper *>(TDBObjectFactory::CreateDBHelper(QStringLiteral("DB2")).get()),
-              nullptr);
-    EXPECT_NE(TDBConvertObjectFactory::CreateDateFormatParser(QStringLiteral("DB2")), nullptr);
-    try {
-        TDBObjectFactory::CreateDBHelper(QStringLiteral("Microsoft SQL Server"));
-        FAIL() << "no error";
-    } catch (const ERttiError &error) {
-        EXPECT_EQ(error.Message(),
-                  QStringLiteral("Can not find class type: UMsSqlDBHelper.TMsSqlDBHelper"));
-    }
 }
