@@ -297,12 +297,14 @@ QString TSqlCreator::NormalizeDateValue(const QString &column, const QString &va
 
 QString TSqlCreator::ParseNumber(int column, const QString &value, const QString &target)
 {
-    Q_ASSERT(column >= 0 && size_t(column) < FNumberKinds.size());
+    const QString name = ColumnName(column); // raises for a column the structure lacks
+    if (size_t(column) >= FNumberKinds.size())
+        FNumberKinds.resize(size_t(column) + 1, nfUndefined);
     TNumberFormat &kind = FNumberKinds[size_t(column)];
     if (kind == nfUndefined) {
         kind = FNumberParser.Classify(value);
-        TLog::GetGlobalLogger().Debug(QStringLiteral("In TSqlCreator.ParseNumber, ")
-                                      + ColumnName(column) + QStringLiteral(" => ")
+        TLog::GetGlobalLogger().Debug(QStringLiteral("In TSqlCreator.ParseNumber, ") + name
+                                      + QStringLiteral(" => ")
                                       + QLatin1String(NumberFormatName(kind)));
     }
     return FNumberParser.Convert(value, kind, target);
