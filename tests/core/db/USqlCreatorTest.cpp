@@ -232,3 +232,14 @@ TEST(TSqlCreator, SubstitutionRunsInOnePassOverTheStatement)
                               {QStringLiteral(":p_A_0_001"), QStringLiteral("2")}}),
               QStringLiteral("values (:p_A_0_001,\":p_A_0\",':p_A_0',2)"));
 }
+
+// A value may be converted before any statement was built, and a column the structure lacks is
+// an error, never a read past the end.
+TEST_F(TSqlCreatorTest, NumbersConvertBeforeTheFirstStatement)
+{
+    SetColumns({QStringLiteral("N")}, {ftInteger});
+    EXPECT_EQ(FCreator.ParseNumber(0, QStringLiteral("1,234"), QStringLiteral("SQL")),
+              QStringLiteral("1234"));
+    EXPECT_THROW(FCreator.ParseNumber(1, QStringLiteral("5"), QStringLiteral("SQL")),
+                 EStringListError);
+}
