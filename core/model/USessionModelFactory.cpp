@@ -1,5 +1,6 @@
 #include "core/model/USessionModelFactory.h"
 
+#include "core/model/UDestOptions.h"
 #include "core/model/USourceOptions.h"
 #include "core/model/USourceSetOptions.h"
 #include "platform/UException.h"
@@ -8,10 +9,11 @@ namespace tolvane {
 
 namespace {
 
-[[noreturn]] void RaiseNoSourceClass(const QString &sourceType, const char *category)
+[[noreturn]] void RaiseNoClass(const QString &typeText, const char *category,
+                          const char *side = "source")
 {
-    throw Exception(QStringLiteral("No class is registered for the source type ") + sourceType
-                    + u'/' + QLatin1String(category));
+    throw Exception(QStringLiteral("No class is registered for the ") + QLatin1String(side)
+                    + QStringLiteral(" type ") + typeText + u'/' + QLatin1String(category));
 }
 
 } // namespace
@@ -20,13 +22,18 @@ ISessionModelFactory::~ISessionModelFactory() = default;
 
 std::unique_ptr<TSourceOptions> ISessionModelFactory::NewSourceOptions(const QString &sourceType)
 {
-    RaiseNoSourceClass(sourceType, "SourceOptions");
+    RaiseNoClass(sourceType, "SourceOptions");
 }
 
 std::unique_ptr<TSourceSetChoiceOptions>
 ISessionModelFactory::NewSourceSetChoiceOptions(const QString &sourceType)
 {
-    RaiseNoSourceClass(sourceType, "SourceSetChoiceOptions");
+    RaiseNoClass(sourceType, "SourceSetChoiceOptions");
+}
+
+std::unique_ptr<TDestOptions> ISessionModelFactory::NewDestOptions(const QString &destType)
+{
+    RaiseNoClass(destType, "DestOptions", "destination");
 }
 
 } // namespace tolvane

@@ -8,6 +8,7 @@ namespace tolvane {
 class TConvertSession;
 class TConvertTypeOptions;
 class TDataConvertModel;
+class TDestOptions;
 class TSourceOptions;
 class TSourceSetChoiceOptions;
 
@@ -37,6 +38,9 @@ public:
     virtual std::unique_ptr<TSourceOptions> NewSourceOptions(const QString &sourceType);
     virtual std::unique_ptr<TSourceSetChoiceOptions>
     NewSourceSetChoiceOptions(const QString &sourceType);
+    // The destination options registered for a destination type ("Table"); the destination
+    // sets build theirs here. A factory without destination types raises.
+    virtual std::unique_ptr<TDestOptions> NewDestOptions(const QString &destType);
 };
 
 } // namespace tolvane

@@ -1,0 +1,60 @@
+#pragma once
+#include "platform/UException.h"
+#include "platform/UFieldTypes.h"
+#include "platform/UObject.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace tolvane {
+
+class TStringList;
+
+// A dialect asked for a piece of SQL it declares but does not provide.
+class EDBHelperError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Every piece of SQL text that differs between database kinds: quoting of identifiers and
+// strings, parameter references, the upsert statement, first-rows limits, the connection test
+// and the commit interval. The base holds the neutral behaviour; a database kind derives its
+// dialect and is created by qualified class name (role "DBHelper"). Dialects hold no state.
+class TDBHelper : public TObject
+{
+public:
+    virtual QString QuoteIdentifier(const QString &name) const;
+    // Every single quote doubled, for a text placed between single quotes.
+    virtual QString EscapeString(const QString &text) const;
+    virtual bool UsesTransaction() const;
+    // Rows written between two commits.
+    virtual int GetCommitCount() const;
+    // The statement that inserts a row or updates the row of the same key. The value
+    // expressions stand in column order, one per column.
+    virtual QString GetUpsertSql(const QString &schema, const QString &table,
+                                 const QStringList &valueExprs, const QStringList &columns,
+                                 const QString &key) const = 0;
+    virtual QString GetParamExpr(const QString &paramName, const QString &dbType) const;
+    virtual QString GetLobParamExpr(const QString &paramName, const QString &dbType) const;
+    // The text that stands for the current date in a date column; empty when there is none.
+    virtual QString GetDateKeyword() const;
+    virtual bool NeedsStringToDateFunction() const = 0;
+    // The function that reads a date text by a format. A dialect that needs one must provide it.
+    virtual QString GetStringToDateFunction(TFieldType fieldType) const;
+    // A cheap statement that proves the connection answers; empty when there is none.
+    virtual QString GetTestSql() const;
+    virtual QString GetFirstRowsSql(const QString &statement, int rowCount) const;
+    virtual QString GetBlobTypeName() const;
+    virtual QString GetClobTypeName() const;
+    // Lets a dialect add its own entries to the type list of the create-table pages.
+    virtual void FillTypeMap(TStringList &types) const;
+
+    // The trimmed name quoted, after the quoted trimmed schema and a point when there is a
+    // schema. Every table name written into SQL goes through here.
+    QString QualifyName(const QString &schema, const QString &name) const;
+    // The quoted names joined by "," without blanks.
+    QString QuoteNameList(const QStringList &names) const;
+};
+
+} // namespace tolvane

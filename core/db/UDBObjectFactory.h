@@ -1,0 +1,99 @@
+#pragma once
+#include "platform/UException.h"
+#include "platform/UFieldTypes.h"
+#include "platform/UObject.h"
+#include "platform/UStringList.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace tolvane {
+
+class TDBHelper;
+class TDBWriter;
+class TDateFormatParser;
+
+// An operation needs the database, and the side has no connection to answer it.
+class EDBNotConnected : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// A column of a query's result.
+struct TResultField
+{
+    QString Name;
+    TFieldType DataType = ftUnknown;
+};
+
+// The lasting objects of one database side, and the creation of its database-specific classes
+// by qualified class name: "U" + kind + role + "." + "T" + kind + role. A database kind is added
+// by making its classes known, never by changing the factory.
+//
+// The connection, logon, dictionary and SQL executor of a side join this factory together with
+// the connection and query components. Until then it holds the kind, creates what needs no
+// connection, and its operations that need one raise EDBNotConnected: the logon, the dictionary
+// and the query component answer them once they exist.
+class TDBObjectFactory : public TObject
+{
+public:
+    explicit TDBObjectFactory(const QString &dbType);
+    ~TDBObjectFactory() override;
+
+    virtual QString GetDBTypeName() const;
+
+    // The logon's connection name (user@host:port:database).
+    virtual QString GetConnectionName() const;
+    // The dictionary's current schema.
+    virtual QString GetCurrentSchema() const;
+    // The dictionary's column=database type lines of a table.
+    virtual TStringList GetDBFieldTypes(const QString &schema, const QString &table);
+    // The dictionary's statement that selects every column of a table.
+    virtual QString GetSelectAllSql(const QString &schema, const QString &table) const;
+    // The columns a statement returns, from a query opened on the connection.
+    virtual std::vector<TResultField> FetchFieldNamesAndTypes(const QString &statement);
+
+    // Makes the DB2 classes known for creation by name; again has no further effect.
+    static void KeepDB2Classes();
+    // A new SQL dialect of the kind (role "DBHelper"); the caller owns it.
+    static std::unique_ptr<TDBHelper> CreateDBHelper(const QString &dbType);
+
+private:
+    QString FDBType;
+};
+
+// The per-run objects of one side: its writer and date-format parser. The side's kind is the
+// provider name of its connection; until the connection component exists it is given here.
+class TDBConvertObjectFactory : public TObject
+{
+public:
+    explicit TDBConvertObjectFactory(const QString &dbType = QString());
+
+    virtual QString GetDBTypeName() const;
+    // A new writer of the side's kind (role "Writer"); the caller owns it.
+    virtual std::unique_ptr<TDBWriter> CreateWriter();
+    // A new date-format parser of the kind (role "DateFormatParser"); the caller owns it.
+    static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const QString &dbType);
+
+private:
+    QString FDBType;
+};
+
+// The number of rows a database reader fetches from the server at a time: "ReadBuffer" of
+// section "DBRead" of config.ini, or of section "Unload" when the first gives 50.
+class TDBReadSettings
+{
+public:
+    static constexpr int DefaultReadBuffer = 50;
+    // Read once, on first use.
+    static int ReadBuffer();
+    // The setting as read from a config.ini of that name; 50 when the file is missing.
+    static int ReadBufferFrom(const QString &configFileName);
+    // The rows per fetch for a setting: the setting, or 50 outside 1 to 65535.
+    static int FetchRowsFor(int setting);
+};
+
+} // namespace tolvane

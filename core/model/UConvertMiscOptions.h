@@ -1,0 +1,24 @@
+#pragma once
+#include "core/model/UDataConvertModel.h"
+
+#include <QString>
+
+namespace tolvane {
+
+// How many rejected rows a run tolerates (0: any number) and the file that receives the run's
+// output lines.
+class TConvertMiscOptions : public TDataConvertModel
+{
+public:
+    // What a session file without the key allows.
+    static constexpr int DefaultErrorsToAllow = 50;
+
+    void SaveToFile(TIniFile &ini, const QString &section) override;
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
+    bool SameAs(const TDataConvertModel &other) const override;
+
+    int ErrorsToAllow = 0;
+    QString LogFile;
+};
+
+} // namespace tolvane

@@ -1,0 +1,45 @@
+#pragma once
+#include "core/model/UDataConvertModel.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tolvane {
+
+class ISessionModelFactory;
+class TDestOptions;
+
+// Wraps the destination options of the session's destination kind ("Table"); the options come
+// from the session object factory.
+class TDestSetOptions : public TDataConvertModel
+{
+public:
+    TDestSetOptions(ISessionModelFactory &factory, const QString &destType);
+    ~TDestSetOptions() override;
+
+    // Passes the context on to the destination options.
+    void SetSessionContext(const TSessionContext &context) override;
+
+    const QString &DestType() const { return FDestType; }
+    TDestOptions &DestOptions() const { return *FDestOptions; }
+
+protected:
+    QString FDestType;
+    std::unique_ptr<TDestOptions> FDestOptions;
+};
+
+// One destination: its keys are the destination options' own, in the same section.
+class T1ItemDestSetOptions : public TDestSetOptions
+{
+public:
+    using TDestSetOptions::TDestSetOptions;
+
+    void SaveToFile(TIniFile &ini, const QString &section) override;
+    // Loads the destination options and refreshes them.
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
+    bool SameAs(const TDataConvertModel &other) const override;
+    QString GetDestDescription() const;
+};
+
+} // namespace tolvane

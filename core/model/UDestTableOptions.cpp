@@ -1,0 +1,97 @@
+#include "core/model/UDestTableOptions.h"
+
+#include "core/base/URttiUtil.h"
+#include "platform/UIniFile.h"
+
+#include <array>
+
+namespace tolvane {
+
+namespace {
+
+const QString DestSchemaKey = QStringLiteral("DestSchema");
+const QString OldSchemaKey = QStringLiteral("Schema");
+const QString DestTableKey = QStringLiteral("DestTable");
+const QString OldTableKey = QStringLiteral("Table");
+const QString LoadTypeKey = QStringLiteral("LoadType");
+const QString UpdateKeyKey = QStringLiteral("UpdateKey");
+const QString SaveToSqlFileKey = QStringLiteral("SaveToSqlFile");
+const QString SqlToSqlEncodingKey = QStringLiteral("SqlToSqlEncoding");
+
+const std::array<QLatin1String, 4> LoadTypes = {
+    QLatin1String("Append"), QLatin1String("Replace"), QLatin1String("Update"),
+    QLatin1String("Upsert")};
+
+} // namespace
+
+void TDestSchemaOptions::SaveToFile(TIniFile &ini, const QString &section)
+{
+    ini.WriteString(section, DestSchemaKey, DestSchema);
+}
+
+void TDestSchemaOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
+{
+    DestSchema = ini.ReadString(section, DestSchemaKey);
+    if (DestSchema.isEmpty())
+        DestSchema = ini.ReadString(section, OldSchemaKey);
+}
+
+bool TDestSchemaOptions::SameAs(const TDataConvertModel &other) const
+{
+    const auto &options =
+        *TRttiUtil::CastTo<TDestSchemaOptions>(const_cast<TDataConvertModel *>(&other));
+    return DestSchema == options.DestSchema;
+}
+
+QString TDestTableOptions::LoadTypeOfNumber(int number)
+{
+    return number >= 0 && number < int(LoadTypes.size()) ? QString(LoadTypes[size_t(number)])
+                                                          : QString();
+}
+
+int TDestTableOptions::NumberOfLoadType(const QString &loadType)
+{
+    for (size_t i = 0; i < LoadTypes.size(); ++i)
+        if (loadType == LoadTypes[i])
+            return int(i);
+    return -1;
+}
+
+void TDestTableOptions::SaveToFile(TIniFile &ini, const QString &section)
+{
+    ini.WriteString(section, DestTableKey, DestTable);
+    if (LoadType.isEmpty())
+        LoadType = QStringLiteral("Append");
+    const int number = NumberOfLoadType(LoadType);
+    if (number >= 0) {
+        ini.WriteInteger(section, LoadTypeKey, number);
+        if (number >= 2)
+            ini.WriteString(section, UpdateKeyKey, UpdateKey);
+    }
+    ini.WriteString(section, SaveToSqlFileKey, SaveToSqlFile);
+    ini.WriteString(section, SqlToSqlEncodingKey, SqlToSqlEncoding);
+}
+
+void TDestTableOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
+{
+    DestTable = ini.ReadString(section, DestTableKey);
+    if (DestTable.isEmpty())
+        DestTable = ini.ReadString(section, OldTableKey);
+    const QString loadType = LoadTypeOfNumber(ini.ReadInteger(section, LoadTypeKey, 0));
+    if (!loadType.isEmpty())
+        LoadType = loadType;
+    UpdateKey = ini.ReadString(section, UpdateKeyKey);
+    SaveToSqlFile = ini.ReadString(section, SaveToSqlFileKey);
+    SqlToSqlEncoding = ini.ReadString(section, SqlToSqlEncodingKey);
+}
+
+bool TDestTableOptions::SameAs(const TDataConvertModel &other) const
+{
+    const auto &options =
+        *TRttiUtil::CastTo<TDestTableOptions>(const_cast<TDataConvertModel *>(&other));
+    return DestTable == options.DestTable && LoadType == options.LoadType
+           && UpdateKey == options.UpdateKey && SaveToSqlFile == options.SaveToSqlFile
+           && SqlToSqlEncoding == options.SqlToSqlEncoding;
+}
+
+} // namespace tolvane

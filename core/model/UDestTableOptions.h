@@ -1,0 +1,46 @@
+#pragma once
+#include "core/model/UDataConvertModel.h"
+
+#include <QString>
+
+namespace tolvane {
+
+// The schema of the destination table.
+class TDestSchemaOptions : public TDataConvertModel
+{
+public:
+    void SaveToFile(TIniFile &ini, const QString &section) override;
+    // "DestSchema", or the older "Schema" when that is empty.
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
+    bool SameAs(const TDataConvertModel &other) const override;
+
+    QString DestSchema;
+};
+
+// The destination table, how rows are loaded into it ("Append", "Replace", "Update",
+// "Upsert"), the key column of Update and Upsert, and the script file that receives the
+// statements instead of the database, with its encoding.
+class TDestTableOptions : public TDataConvertModel
+{
+public:
+    // An empty load type is saved, and taken, as "Append": the safe choice, which never empties
+    // the table. "LoadType" is written as its number; the key only for Update and Upsert.
+    void SaveToFile(TIniFile &ini, const QString &section) override;
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
+    bool SameAs(const TDataConvertModel &other) const override;
+
+    // The load type of a stored number; empty for a number that names none.
+    static QString LoadTypeOfNumber(int number);
+    // -1 for a text that is none of the four load types (compared with regard to case).
+    static int NumberOfLoadType(const QString &loadType);
+
+    // A copy of the destination schema, not stored.
+    QString Schema;
+    QString DestTable;
+    QString LoadType;
+    QString UpdateKey;
+    QString SaveToSqlFile;
+    QString SqlToSqlEncoding;
+};
+
+} // namespace tolvane

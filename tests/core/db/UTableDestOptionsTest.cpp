@@ -1,0 +1,356 @@
+#include "core/db/UTableDestOptions.h"
+
+#include "core/base/URttiUtil.h"
+#include "core/db/UDBObjectFactory.h"
+#include "core/db/UDBTableStruct.h"
+#include "core/db/UDBWriter.h"
+#include "core/db/USqlWriter.h"
+#include "core/model/UConvertMiscOptions.h"
+#include "core/model/UConvertRowsSelectOptions.h"
+#include "core/model/UConvertSession.h"
+#include "core/model/UDestSetOptions.h"
+#include "core/model/UItemMapOptions.h"
+#include "core/model/USessionModelFactory.h"
+#include "platform/UFileIO.h"
+#include "platform/UIniFile.h"
+#include "platform/USettingsStore.h"
+
+#include <QFile>
+#include <QStringEncoder>
+#include <QStringPrinter.h>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+// The target database as the dictionary and a query would describe the table PEOPLE.
+class TFakeTargetFactory : public TDBObjectFactory
+{
+public:
+    TFakeTargetFactory() : TDBObjectFactory(QStringLiteral("DB2")) {}
+    QString GetConnectionName() const override { return QStringLiteral("db2inst1@SAMPLE"); }
+    QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
+    TStringList GetDBFieldTypes(const QString &, const QString &) override
+    {
+        TStringList types;
+        types.AddStrings(QStringList{QStringLiteral("ID=INTEGER"), QStringLiteral("NAME=VARCHAR(20)"),
+                                     QStringLiteral("BORN=DATE")});
+        return types;
+    }
+    QString GetSelectAllSql(const QString &schema, const QString &table) const override
+    {
+        Statements.append(schema + u'.' + table);
+        return QStringLiteral("select * from ") + schema + u'.' + table;
+    }
+    std::vector<TResultField> FetchFieldNamesAndTypes(const QString &statement) override
+    {
+        Statements.append(statement);
+        return {{QStringLiteral("ID"), ftInteger},
+                {QStringLiteral("NAME"), ftString},
+                {QStringLiteral("BORN"), ftDate}};
+    }
+    mutable QStringList Statements;
+};
+
+// Stands in for the DB2 writer, which executes statements.
+class TFakeDBWriter : public TDBWriter
+{
+public:
+    QStringList GetFieldNames() override { return QStringList(); }
+    void SetTableStruct(TTableStruct &tableStruct) override { Struct = &tableStruct; }
+    TTableStruct *Struct = nullptr;
+};
+
+// The session kind of one table destination; the source set is left out.
+class TSessionFactory : public ISessionModelFactory
+{
+public:
+    std::unique_ptr<TDataConvertModel> NewSourceSetOptions(const TConvertTypeOptions &) override
+    {
+        return std::make_unique<T1To1ItemMapOptions>(); // a model without keys of its own
+    }
+    std::unique_ptr<TDataConvertModel> NewDestSetOptions(const TConvertTypeOptions &options) override
+    {
+        return std::make_unique<T1ItemDestSetOptions>(*this, options.DestType());
+    }
+    std::unique_ptr<TDataConvertModel> NewItemMapOptions(const TConvertTypeOptions &) override
+    {
+        return std::make_unique<T1To1ItemMapOptions>();
+    }
+    std::unique_ptr<TDataConvertModel> NewRowsSelectOptions() override
+    {
+        return std::make_unique<TConvertRowsSelectOptions>();
+    }
+    std::unique_ptr<TDataConvertModel> NewMiscOptions() override
+    {
+        return std::make_unique<TConvertMiscOptions>();
+    }
+    std::unique_ptr<TConvertSession> NewSessionByType(std::unique_ptr<TConvertTypeOptions> options) override
+    {
+        auto session = std::make_unique<TConvertSession>(std::move(options), *this);
+        session->SetFileSetting({QStringLiteral("SessionList"), QString(), QStringLiteral("xif"),
+                                 QStringLiteral("Load")});
+        return session;
+    }
+    QString GetConvertTypeOfExt(const QString &) const override { return QStringLiteral("XmlToTable"); }
+    std::unique_ptr<TDestOptions> NewDestOptions(const QString &) override
+    {
+        return TDestOptions::Create<TTableDestOptions>(Target, Convert);
+    }
+
+    TFakeTargetFactory Target;
+    TDBConvertObjectFactory Convert{QStringLiteral("DB2")};
+};
+
+class TTableDestOptionsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TDBObjectFactory::KeepDB2Classes();
+        TRttiUtil::KeepClass<TFakeDBWriter>(QStringLiteral("UDB2Writer.TDB2Writer"));
+        TSettingsStore::SetDefault(
+            std::make_unique<TSettingsStore>(FDir.filePath(QStringLiteral("registry.ini"))));
+    }
+    void TearDown() override { TSettingsStore::SetDefault(nullptr); }
+
+    std::unique_ptr<TConvertSession> NewSession()
+    {
+        return FFactory.NewSessionByType(
+            TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable")));
+    }
+    static TTableDestOptions &Dest(TConvertSession &session)
+    {
+        auto &set = dynamic_cast<T1ItemDestSetOptions &>(session.Model(TConvertSession::miDestSet));
+        return dynamic_cast<TTableDestOptions &>(set.DestOptions());
+    }
+    template <class T> static T &Model(TConvertSession &session, TConvertSession::TModelIndex index)
+    {
+        return dynamic_cast<T &>(session.Model(index));
+    }
+    std::unique_ptr<TTableDestOptions> NewDest()
+    {
+        return TDestOptions::Create<TTableDestOptions>(FFactory.Target, FFactory.Convert);
+    }
+    QString Path(const char *name) const { return FDir.filePath(QString::fromUtf8(name)); }
+    QString Key(const QString &file, const char *key) const
+    {
+        return TIniFile(file).ReadString(QStringLiteral("Load"), QString::fromUtf8(key),
+                                         QStringLiteral("<none>"));
+    }
+    // A session file of the section Load with the lines given.
+    QString SessionFile(const QByteArray &lines) const
+    {
+        const QString file = Path("given.xif");
+        WriteFileBytes(file, "[Load]\nConvertType=XmlToTable\nDestTable=PEOPLE\n" + lines,
+                       TFileWrite::Replace);
+        return file;
+    }
+
+    QTemporaryDir FDir;
+    TSessionFactory FFactory;
+};
+
+} // namespace
+
+TEST_F(TTableDestOptionsTest, SessionKeepsDestinationRowsAndRunSettings)
+{
+    auto session = NewSession();
+    TTableDestOptions &dest = Dest(*session);
+    EXPECT_EQ(dest.GetSchema(), QStringLiteral("DB2INST1"));
+    dest.TableOptions().DestTable = QStringLiteral("PEOPLE");
+    dest.TableOptions().LoadType = QStringLiteral("Upsert");
+    dest.TableOptions().UpdateKey = QStringLiteral("ID");
+    dest.TableOptions().SaveToSqlFile = QStringLiteral("/tmp/people.sql");
+    dest.TableOptions().SqlToSqlEncoding = QStringLiteral("Unicode");
+    dest.Refresh();
+    dest.AddItem({QStringLiteral("ID"), QString(), QString(), true});
+    dest.AddItem({QStringLiteral("NAME"), QStringLiteral("yyyy"), QStringLiteral("none"), false});
+    dest.AddItem({QStringLiteral("BORN"), QStringLiteral("yyyy-mm-dd"), QStringLiteral("N/A"), false});
+    auto &rows = Model<TConvertRowsSelectOptions>(*session, TConvertSession::miRowsSelect);
+    rows.LoadRowsType = QStringLiteral("Part");
+    rows.LoadRows = 100;
+    rows.SkipRows = 5;
+    auto &misc = Model<TConvertMiscOptions>(*session, TConvertSession::miMisc);
+    misc.ErrorsToAllow = 0;
+    misc.LogFile = QStringLiteral("/tmp/run.log");
+
+    const QString file = Path("people.xif");
+    session->SaveToFile(file);
+    const struct { const char *key, *value; } keys[] = {
+        {"DestSchema", "DB2INST1"}, {"DestTable", "PEOPLE"}, {"LoadType", "3"},
+        {"UpdateKey", "ID"}, {"SaveToSqlFile", "/tmp/people.sql"}, {"SqlToSqlEncoding", "Unicode"},
+        // A format only for the date column; the database types come from the table.
+        {"DestFields", "ID*INTEGER**|NAME*VARCHAR(20)**none|BORN*DATE*yyyy-mm-dd*N/A"},
+        {"LoadRowsType", "Part"}, {"LoadRows", "100"}, {"SkipRows", "5"},
+        {"ErrorsToAllow", "0"}, {"LogFile", "/tmp/run.log"}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.key);
+        EXPECT_EQ(Key(file, k.key), QString::fromUtf8(k.value));
+    }
+
+    auto loaded = NewSession();
+    loaded->LoadFromFile(file);
+    EXPECT_TRUE(loaded->SameAs(*session));
+    TTableDestOptions &read = Dest(*loaded);
+    EXPECT_EQ(read.GetLoadType(), QStringLiteral("Upsert"));
+    EXPECT_EQ(read.TableOptions().Schema, QStringLiteral("DB2INST1"));
+    EXPECT_EQ(Model<TConvertMiscOptions>(*loaded, TConvertSession::miMisc).ErrorsToAllow, 0);
+    EXPECT_TRUE(Model<TConvertRowsSelectOptions>(*loaded, TConvertSession::miRowsSelect).TakesPart());
+    // Key marks are not stored; the structure takes the field map after the load.
+    EXPECT_FALSE(read.IsKeyItem(0));
+    EXPECT_EQ(read.TableStruct().NullIfs().Values(QStringLiteral("NAME")), QStringLiteral("none"));
+    EXPECT_EQ(read.TableStruct().DateFormats().Values(QStringLiteral("BORN")),
+              QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(read.GetDestDescription(), QStringLiteral("DB: db2inst1@SAMPLE, Table: DB2INST1.PEOPLE"));
+    EXPECT_EQ(FFactory.Target.Statements.last(),
+              QStringLiteral("select * from DB2INST1.PEOPLE where 1=0"));
+}
+
+TEST_F(TTableDestOptionsTest, LoadTypeIsStoredAsItsNumber)
+{
+    const struct { const char *loadType; const char *number, *key; } cases[] = {
+        // A destination whose load type was never chosen appends: saved as Replace it would
+        // empty the table on the next run.
+        {"", "0", "<none>"},
+        {"Append", "0", "<none>"},
+        {"Replace", "1", "<none>"},
+        {"Update", "2", "ID"},
+        {"Upsert", "3", "ID"},
+        {"append", "<none>", "<none>"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.loadType);
+        const QString file = Path("load.xif");
+        QFile::remove(file);
+        TDestTableOptions options;
+        options.LoadType = QString::fromUtf8(c.loadType);
+        options.UpdateKey = QStringLiteral("ID");
+        TIniFile ini(file);
+        options.SaveToFile(ini, QStringLiteral("Load"));
+        EXPECT_EQ(Key(file, "LoadType"), QString::fromUtf8(c.number));
+        EXPECT_EQ(Key(file, "UpdateKey"), QString::fromUtf8(c.key));
+    }
+    TDestTableOptions options;
+    options.LoadType = QStringLiteral("Update");
+    const QString file = SessionFile("LoadType=7\n");
+    options.LoadFromFile(TMyIniFile(file), QStringLiteral("Load"));
+    EXPECT_EQ(options.LoadType, QStringLiteral("Update"));
+    options.LoadFromFile(TMyIniFile(SessionFile("")), QStringLiteral("Load"));
+    EXPECT_EQ(options.LoadType, QStringLiteral("Append"));
+}
+
+TEST_F(TTableDestOptionsTest, FieldMapEntriesAndTheirSeparators)
+{
+    const struct { const char *line, *names, *formats, *nullIfs; } cases[] = {
+        {"DestFields=ID#INTEGER#|NAME#VARCHAR#x#-", "ID|NAME", "NAME=x", "NAME=-"},
+        // "*" wins over the others; without it "," comes before "#".
+        {"DestFields=A,T,#1|B,T,f,n", "A|B", "B=f", "A=#1|B=n"},
+        {"DestFields=A*T*#1", "A", "", "A=#1"},
+        // A three-part entry holds the NULL-if text, also after a four-part one.
+        {"DestFields=A*T*f*n|B*T*m", "A|B", "A=f", "A=n|B=m"},
+        // The older key, when the current one is empty.
+        {"Fields=A*T*f*n", "A", "A=f", "A=n"},
+        {"DestFields=", "", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        auto dest = NewDest();
+        dest->LoadFromFile(TMyIniFile(SessionFile(QByteArray(c.line) + '\n')), QStringLiteral("Load"));
+        EXPECT_EQ(dest->ItemNames().ToQStringList().join(u'|'), QString::fromUtf8(c.names));
+        EXPECT_EQ(dest->ItemDataFormats().ToQStringList().join(u'|'), QString::fromUtf8(c.formats));
+        EXPECT_EQ(dest->ItemNullIfs().ToQStringList().join(u'|'), QString::fromUtf8(c.nullIfs));
+    }
+    auto dest = NewDest();
+    try {
+        dest->LoadFromFile(TMyIniFile(SessionFile("DestFields=A*T*f|B*T\n")), QStringLiteral("Load"));
+        FAIL() << "no error";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("TTableDestOptions.LoadFromFile, Parse Fields Error."));
+    }
+}
+
+TEST_F(TTableDestOptionsTest, MissingErrorLimitLoadsAsFifty)
+{
+    TConvertMiscOptions misc;
+    misc.LoadFromFile(TMyIniFile(SessionFile("")), QStringLiteral("Load"));
+    EXPECT_EQ(misc.ErrorsToAllow, 50);
+    misc.LoadFromFile(TMyIniFile(SessionFile("ErrorsToAllow=0\n")), QStringLiteral("Load"));
+    EXPECT_EQ(misc.ErrorsToAllow, 0);
+}
+
+TEST_F(TTableDestOptionsTest, DatabaseWriterUnlessAScriptFileIsSet)
+{
+    auto dest = NewDest();
+    dest->TableOptions().DestTable = QStringLiteral("PEOPLE");
+    dest->PrepareConvert();
+    ASSERT_EQ(dest->DataWriter(), &dest->DBWriter());
+    EXPECT_EQ(dynamic_cast<TFakeDBWriter &>(dest->DBWriter()).Struct, &dest->TableStruct());
+    dest->TableOptions().SaveToSqlFile = Path("#yyyy#.sql");
+    dest->PrepareConvert();
+    EXPECT_EQ(dest->DataWriter(), &dest->SqlWriter());
+    EXPECT_FALSE(dest->SqlWriter().EffectiveFileName().contains(QLatin1String("#yyyy#")));
+}
+
+// One script per encoding: the DELETE for Replace first, then a statement per row.
+TEST_F(TTableDestOptionsTest, SqlFileWriterWritesTheScriptInEachEncoding)
+{
+    const QString script = QStringLiteral(
+        "delete from \"DB2INST1\".\"PEOPLE\";\r\n"
+        "insert into \"DB2INST1\".\"PEOPLE\" (\"ID\",\"NAME\",\"BORN\") \r\n"
+        "  values (9223372036854775807,'Zoë O''Neil',TIMESTAMP_FORMAT('2020-06-05','YYYY-MM-DD')) ;\r\n"
+        "insert into \"DB2INST1\".\"PEOPLE\" (\"ID\",\"NAME\",\"BORN\") \r\n"
+        "  values (2,':p_BORN_0',null) ;\r\n");
+    const struct { const char *encoding; QByteArray mark; QStringConverter::Encoding bytes; } cases[] = {
+        {"UTF-8", "", QStringConverter::Utf8},
+        {"UTF-8 + BOM", "\xEF\xBB\xBF", QStringConverter::Utf8},
+        {"Unicode", "\xFF\xFE", QStringConverter::Utf16LE},
+        {"Unicode Big Endian", "\xFE\xFF", QStringConverter::Utf16BE},
+    };
+    const QString file = Path("people.sql");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.encoding);
+        WriteFileBytes(file, "previous script", TFileWrite::Replace);
+        auto dest = NewDest();
+        dest->TableOptions().DestTable = QStringLiteral("PEOPLE");
+        dest->TableOptions().LoadType = QStringLiteral("Replace");
+        dest->TableOptions().SaveToSqlFile = file;
+        dest->TableOptions().SqlToSqlEncoding = QString::fromUtf8(c.encoding);
+        dest->AddStoredItem({QStringLiteral("ID"), QString(), QString(), false});
+        dest->AddStoredItem({QStringLiteral("NAME"), QString(), QString(), false});
+        dest->AddStoredItem({QStringLiteral("BORN"), QStringLiteral("yyyy-mm-dd"), QString(), false});
+        dest->PrepareConvert();
+        TDataWriter &writer = *dest->DataWriter();
+        writer.BeforeWork();
+        const QStringList rows[] = {
+            {QStringLiteral("9223372036854775807"), QStringLiteral("Zoë O'Neil"), QStringLiteral("2020-06-05")},
+            {QStringLiteral("2"), QStringLiteral(":p_BORN_0"), QStringLiteral("1900-01-01")}};
+        for (const QStringList &row : rows) {
+            writer.BeginRecord();
+            for (int i = 0; i < row.size(); ++i)
+                writer.SetValue(i, row.at(i));
+            writer.Write();
+        }
+        writer.AfterWork();
+        QStringEncoder encoder(c.bytes);
+        EXPECT_EQ(ReadFileBytes(file), c.mark + QByteArray(encoder.encode(script)));
+        EXPECT_EQ(ReadFileBytes(file + QStringLiteral(".bak")), QByteArray("previous script"));
+    }
+}
+
+// The script of a key that is not mapped fails before the previous script is touched.
+TEST_F(TTableDestOptionsTest, SqlFileWithoutItsKeyFailsBeforeTheFileIsTouched)
+{
+    const QString file = Path("update.sql");
+    WriteFileBytes(file, "previous script", TFileWrite::Replace);
+    auto dest = NewDest();
+    dest->TableOptions().DestTable = QStringLiteral("PEOPLE");
+    dest->TableOptions().LoadType = QStringLiteral("Update");
+    dest->TableOptions().UpdateKey = QStringLiteral("CODE");
+    dest->TableOptions().SaveToSqlFile = file;
+    dest->PrepareConvert();
+    EXPECT_THROW(dest->DataWriter()->BeforeWork(), ESqlCreatorError);
+    EXPECT_EQ(ReadFileBytes(file), QByteArray("previous script"));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".bak")));
+}
