@@ -37,6 +37,13 @@ private:
     int FErrorCode;
 };
 
+// An object is not of the class an operation needs ("Invalid class typecast").
+class EInvalidCast : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // Raises EAbort.
 [[noreturn]] void Abort();
 

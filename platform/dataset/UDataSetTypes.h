@@ -48,6 +48,9 @@ enum TUpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDele
 enum TUpdateKind : int { ukModify, ukInsert, ukDelete };
 enum TUpdateAction : int { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
 
+// How a stream over a large value of a field is opened; writing empties the value first.
+enum TBlobStreamMode : std::uint8_t { bmRead, bmWrite, bmReadWrite };
+
 enum TParamType : std::uint8_t { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 // A bookmark is the dataset's opaque key of a record; empty means none.

@@ -4,6 +4,7 @@
 #include "platform/USqlTimeStamp.h"
 #include "platform/dataset/UDataSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -291,8 +292,21 @@ TGuidField::TGuidField()
 TIntegerField::TIntegerField() : TIntegerField(ftInteger, INT32_MIN, INT32_MAX) {}
 
 TIntegerField::TIntegerField(TFieldType type, int64_t minValue, int64_t maxValue)
-    : TField(type), FMinValue(minValue), FMaxValue(maxValue)
+    : TField(type), FMinValue(minValue), FMaxValue(maxValue), FTypeMin(minValue),
+      FTypeMax(maxValue)
 {
+}
+
+void TIntegerField::SetTypeRange(int64_t minValue, int64_t maxValue)
+{
+    FMinValue = FTypeMin = minValue;
+    FMaxValue = FTypeMax = maxValue;
+}
+
+void TIntegerField::SetRange(int64_t minValue, int64_t maxValue)
+{
+    FMinValue = std::clamp(minValue, FTypeMin, FTypeMax);
+    FMaxValue = std::clamp(maxValue, FTypeMin, FTypeMax);
 }
 
 int64_t TIntegerField::FromRaw(const void *buffer) const { return LoadAs<int32_t>(buffer); }
@@ -389,24 +403,21 @@ void TSmallintField::ToRaw(int64_t value, void *buffer) const
 TShortintField::TShortintField()
 {
     FDataType = ftShortint;
-    FMinValue = INT8_MIN;
-    FMaxValue = INT8_MAX;
+    SetTypeRange(INT8_MIN, INT8_MAX);
 }
 int64_t TShortintField::FromRaw(const void *buffer) const { return LoadAs<int8_t>(buffer); }
 
 TWordField::TWordField()
 {
     FDataType = ftWord;
-    FMinValue = 0;
-    FMaxValue = UINT16_MAX;
+    SetTypeRange(0, UINT16_MAX);
 }
 int64_t TWordField::FromRaw(const void *buffer) const { return LoadAs<uint16_t>(buffer); }
 
 TByteField::TByteField()
 {
     FDataType = ftByte;
-    FMinValue = 0;
-    FMaxValue = UINT8_MAX;
+    SetTypeRange(0, UINT8_MAX);
 }
 int64_t TByteField::FromRaw(const void *buffer) const { return LoadAs<uint8_t>(buffer); }
 
@@ -452,6 +463,13 @@ double TFloatField::GetAsFloat() const
 
 void TFloatField::SetAsFloat(double value)
 {
+    if ((MinValue != 0 || MaxValue != 0) && (value < MinValue || value > MaxValue))
+        DatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range "
+                                     "is %3 to %4")
+                          .arg(value)
+                          .arg(DisplayName())
+                          .arg(MinValue)
+                          .arg(MaxValue));
     char buffer[16] = {};
     ToRaw(value, buffer);
     SetData(buffer);

@@ -214,13 +214,23 @@ public:
     Variant GetAsVariant() const override;
     void SetAsVariant(const Variant &value) override;
 
+    // The values the field accepts; a range never reaches past what the raw form holds.
+    int64_t MinValue() const { return FMinValue; }
+    int64_t MaxValue() const { return FMaxValue; }
+    void SetRange(int64_t minValue, int64_t maxValue);
+
 protected:
     explicit TIntegerField(TFieldType type, int64_t minValue, int64_t maxValue);
     // The value of the raw form, and the raw form of a checked value.
     virtual int64_t FromRaw(const void *buffer) const;
     virtual void ToRaw(int64_t value, void *buffer) const;
     void CheckRange(int64_t value) const;
+    // The range of the raw form, which is also the field's range until SetRange narrows it.
+    void SetTypeRange(int64_t minValue, int64_t maxValue);
     int64_t FMinValue, FMaxValue;
+
+private:
+    int64_t FTypeMin, FTypeMax;
 };
 
 class TSmallintField : public TIntegerField
@@ -308,6 +318,10 @@ public:
     void SetAsCurrency(Currency value) override { SetAsFloat(CurrToDouble(value)); }
     Variant GetAsVariant() const override;
     void SetAsVariant(const Variant &value) override;
+
+    // The values the field accepts; both 0 means any.
+    double MinValue = 0;
+    double MaxValue = 0;
 
 protected:
     explicit TFloatField(TFieldType type);
