@@ -3,11 +3,10 @@
 #include "data/memory/UMemDS.h"
 
 #include "data/memory/UCondition.h"
+#include "data/memory/UDataSetService.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UMemData.h"
 #include "platform/UScopeGuard.h"
-
-#include <QCoreApplication>
 
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +23,7 @@ void Check(bool condition, const char *message)
 
 } // namespace
 
-// Updater and service ---------------------------------------------------------------------------
+// Updater ---------------------------------------------------------------------------------------
 
 TDataSetUpdater::TDataSetUpdater(TDataSetService *service)
     : FService(service), FDataSet(service ? service->DataSet() : nullptr)
@@ -33,57 +32,6 @@ TDataSetUpdater::TDataSetUpdater(TDataSetService *service)
 }
 
 TDataSetUpdater::~TDataSetUpdater() = default;
-
-TDataSetService::TDataSetService(TMemDataSet *dataSet)
-    : FDataSet(dataSet), FUpdater(std::make_unique<TDataSetUpdater>(this))
-{
-}
-
-TDataSetService::~TDataSetService() = default;
-
-TFieldClass TDataSetService::GetFieldClass(int fieldType, quint16) const
-{
-    return TDataSet::DefaultFieldClass(TFieldType(fieldType == ftTimeStampOffsetField
-                                                      ? int(ftTimeStampOffset)
-                                                      : fieldType));
-}
-
-// Detail delay timer ----------------------------------------------------------------------------
-
-TDetailDelayTimer::TDetailDelayTimer()
-{
-    FTimer.setSingleShot(false);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Timer(); });
-}
-
-void TDetailDelayTimer::SetEnabled(bool value)
-{
-    FEnabled = value;
-    Update();
-}
-
-void TDetailDelayTimer::SetInterval(int value)
-{
-    if (value == FInterval)
-        return;
-    FInterval = value;
-    Update();
-}
-
-// Stopped and started again, so that enabling restarts the interval from the beginning. Without
-// an application object no event loop runs the timer; the owner then calls Timer() itself.
-void TDetailDelayTimer::Update()
-{
-    FTimer.stop();
-    if (FInterval != 0 && FEnabled && OnTimer && QCoreApplication::instance())
-        FTimer.start(FInterval);
-}
-
-void TDetailDelayTimer::Timer()
-{
-    if (OnTimer)
-        OnTimer();
-}
 
 // Construction ----------------------------------------------------------------------------------
 
@@ -191,8 +139,11 @@ void TMemDataSet::SetDataSetService(std::unique_ptr<TDataSetService> service)
 
 void TMemDataSet::CheckDataSetService()
 {
-    if (!FDataSetService)
-        SetDataSetService(CreateDataSetService());
+    if (FDataSetService)
+        return;
+    std::unique_ptr<TDataSetService> service = CreateDataSetService();
+    service->CreateDefaultUpdater();
+    SetDataSetService(std::move(service));
 }
 
 void TMemDataSet::CopySettingsTo(TDataSet &destination) const
@@ -217,7 +168,7 @@ void TMemDataSet::Prepare()
         return;
     FIRecordSet->Prepare();
     CheckDataSetService();
-    FDataSetService->SetUpdateableFields();
+    FDataSetService->SetFieldsUpdateable();
     CreateFieldDefs();
 }
 
@@ -533,7 +484,7 @@ void TMemDataSet::InternalOpen()
     FCalcFieldsMapping.clear();
     data.Open();
     CheckDataSetService();
-    FDataSetService->SetUpdateableFields();
+    FDataSetService->SetFieldsUpdateable();
     CreateFieldDefs();
     if (DefaultFields()) {
         CreateFields();
@@ -549,6 +500,9 @@ void TMemDataSet::InternalOpen()
             }
         }
     }
+    if (NumberRange && FDataSetService)
+        for (const auto &def : FieldDefs())
+            FDataSetService->SetNumberRange(*def);
     BindFields(true);
     TMemData *memData = MemData();
     if (memData && data.Fields().Count() > 0
@@ -627,7 +581,7 @@ void TMemDataSet::InternalInitFieldDefs()
     if (changed)
         FieldDefs().SetUpdated(false);
     CheckDataSetService();
-    FDataSetService->SetUpdateableFields();
+    FDataSetService->SetFieldsUpdateable();
     CreateFieldDefs();
 }
 

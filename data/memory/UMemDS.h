@@ -1,9 +1,10 @@
 #pragma once
 #include "data/memory/UData.h"
+#include "data/memory/UDlTimer.h"
 #include "data/memory/UFieldTypeMap.h"
+#include "platform/UStream.h"
 #include "platform/dataset/UDataSet.h"
 
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,45 +38,6 @@ public:
 private:
     TDataSetService *FService;
     TMemDataSet *FDataSet;
-};
-
-// The per-dataset service object: the field class of each field type, and the updater.
-class TDataSetService : public TObject
-{
-public:
-    explicit TDataSetService(TMemDataSet *dataSet);
-    ~TDataSetService() override;
-    TMemDataSet *DataSet() const { return FDataSet; }
-    TDataSetUpdater *Updater() const { return FUpdater.get(); }
-    void SetUpdater(std::unique_ptr<TDataSetUpdater> updater) { FUpdater = std::move(updater); }
-    virtual TFieldClass GetFieldClass(int fieldType, quint16 dataType) const;
-    // Marks which descriptors can be written back; the base leaves them as they are.
-    virtual void SetUpdateableFields() {}
-
-private:
-    TMemDataSet *FDataSet;
-    std::unique_ptr<TDataSetUpdater> FUpdater;
-};
-
-// The delay between a master's move and its detail's refresh: an interval, an enabled switch
-// that restarts the interval, and the event. Runs on the thread's event loop.
-class TDetailDelayTimer
-{
-public:
-    TDetailDelayTimer();
-    bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool value);
-    int Interval() const { return FInterval; }
-    void SetInterval(int value);
-    std::function<void()> OnTimer;
-    // The interval elapsed: runs the event (tests call it in place of waiting).
-    void Timer();
-
-private:
-    void Update();
-    QTimer FTimer;
-    bool FEnabled = false;
-    int FInterval = 0;
 };
 
 // The link of a detail memory dataset to its master's data source.
@@ -148,7 +110,7 @@ public:
     void SetDetailFields(const QString &value);
     int DetailDelay() const { return FDetailDelay; }
     void SetDetailDelay(int milliseconds);
-    TDetailDelayTimer *DetailDelayTimer() const { return FDetailDelayTimer.get(); }
+    TDlTimer *DetailDelayTimer() const { return FDetailDelayTimer.get(); }
     bool RequiredFields = true;
     bool NumberRange = false;
     bool BufferReferences = false;
@@ -182,6 +144,8 @@ public:
     QByteArray GetBlobData(TField *field) override;
     void SetBlobData(TField *field, const QByteArray &data) override;
     bool GetBlobIsNull(TField *field) override;
+    // A stream over the current record's value of a BLOB, memo or wide-memo field.
+    virtual std::unique_ptr<TStream> CreateBlobStream(TField *field, TBlobStreamMode mode);
     TFieldClass FieldClassOfType(TFieldType type) const override;
     TFieldClass FieldClassOfDef(const TFieldDef &def) const override;
     TFieldDesc *GetFieldDesc(const TField *field) const;
@@ -334,6 +298,7 @@ protected:
 
 private:
     friend class TDADetailDataLink;
+    friend class TDataSetService; // checks fields against their definitions
     void SetDataSetService(std::unique_ptr<TDataSetService> service);
     TMemData *MemData() const;
     void InstallHooks();
@@ -364,7 +329,7 @@ private:
     QString FDetailFields;
     int FDetailDelay = 0;
     std::unique_ptr<TDADetailDataLink> FDataLink;
-    std::unique_ptr<TDetailDelayTimer> FDetailDelayTimer;
+    std::unique_ptr<TDlTimer> FDetailDelayTimer;
     std::vector<TLocalMDLink> FLocalMDLinks;
     std::vector<TCalcFieldDescMapping> FCalcFieldsMapping;
     int FRecordDataSize = 0;

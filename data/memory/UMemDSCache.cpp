@@ -2,6 +2,7 @@
 // updater while it applies its cache.
 #include "data/memory/UMemDS.h"
 
+#include "data/memory/UDataSetService.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UMemData.h"
 #include "platform/UScopeGuard.h"

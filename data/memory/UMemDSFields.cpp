@@ -2,6 +2,8 @@
 // descriptors, the descriptor of a field, and values between record buffers and fields.
 #include "data/memory/UMemDS.h"
 
+#include "data/memory/UBlobStream.h"
+#include "data/memory/UDataSetService.h"
 #include "data/memory/UDlAssert.h"
 #include "platform/UBcd.h"
 #include "platform/UScopeGuard.h"
@@ -428,6 +430,13 @@ void TMemDataSet::SetBlobData(TField *field, const QByteArray &data)
     blob->SetAsBytes(data);
     FIRecordSet->SetNull(desc, record, data.isEmpty());
     DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
+}
+
+std::unique_ptr<TStream> TMemDataSet::CreateBlobStream(TField *field, TBlobStreamMode mode)
+{
+    if (!dynamic_cast<TBlobField *>(field))
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    return std::make_unique<TBlobStream>(field, mode);
 }
 
 bool TMemDataSet::GetBlobIsNull(TField *field)

@@ -4,6 +4,8 @@
 #include "data/memory/UMemData.h"
 #include "platform/UScopeGuard.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 // Filters ---------------------------------------------------------------------------------------
@@ -255,10 +257,11 @@ void TMemDataSet::SetDetailDelay(int milliseconds)
         return;
     FDetailDelay = milliseconds;
     if (!FDetailDelayTimer) {
-        FDetailDelayTimer = std::make_unique<TDetailDelayTimer>();
-        FDetailDelayTimer->OnTimer = [this] { RefreshDetail(); };
+        FDetailDelayTimer = std::make_unique<TDlTimer>();
+        FDetailDelayTimer->SetEnabled(false);
+        FDetailDelayTimer->SetOnTimer([this](TDlTimer &) { RefreshDetail(); });
     }
-    FDetailDelayTimer->SetInterval(milliseconds);
+    FDetailDelayTimer->SetInterval(quint32(std::max(milliseconds, 0)));
 }
 
 void TMemDataSet::SetMasterDetailFilter()

@@ -1,61 +1,24 @@
 #include "data/memory/UDlTimer.h"
 
 #include "QStringPrinter.h"
+#include "TestTimerHost.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <map>
 
 using namespace tolvane;
+using namespace tolvane::test;
 
 namespace {
-
-// Records every start and kill; a test ticks the timers itself.
-class TRecordingHost : public IDlTimerHost
-{
-public:
-    QStringList Log;
-    bool Refuse = false;
-    std::map<TDlTimer *, quint32> Running;
-
-    bool StartTimer(TDlTimer &timer, quint32 interval) override
-    {
-        if (Refuse)
-            return false;
-        Log << QStringLiteral("start %1").arg(interval);
-        Running[&timer] = interval;
-        return true;
-    }
-    void KillTimer(TDlTimer &timer) override
-    {
-        if (Running.erase(&timer))
-            Log << QStringLiteral("kill");
-    }
-};
 
 class TDlTimerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        auto host = std::make_unique<TRecordingHost>();
-        Host = host.get();
-        FPrevious = SetDlTimerHost(std::move(host));
-    }
-    void TearDown() override { SetDlTimerHost(std::move(FPrevious)); }
-    QString TakeLog()
-    {
-        const QString log = Host->Log.join(QStringLiteral(", "));
-        Host->Log.clear();
-        return log;
-    }
+    QString TakeLog() { return Host->TakeLog(); }
 
-    TRecordingHost *Host = nullptr;
-
-private:
-    std::unique_ptr<IDlTimerHost> FPrevious;
+    TTimerHostScope FScope;
+    TRecordingTimerHost *Host = FScope.Host;
 };
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "TestMemDataSet.h"
+#include "TestTimerHost.h"
+#include "data/memory/UDataSetService.h"
 
 #include "platform/UFormatSettings.h"
 
@@ -1011,29 +1013,43 @@ TEST(TMemDataSet, DetailFollowsItsMaster)
 
 TEST(TMemDataSet, DetailDelayCollapsesMasterMoves)
 {
+    TTimerHostScope timers;
     TMasterDetail md;
     int refreshes = 0;
     md.Detail.AfterScroll = [&](TDataSet &) { ++refreshes; };
     md.Detail.SetDetailDelay(50);
+    EXPECT_TRUE(timers.Host->Running.empty()); // the timer waits for the first move
     md.Master.Next();
     md.Master.Next();
     md.Master.Prior();
     md.Master.Next();
     md.Master.Next();
-    ASSERT_NE(md.Detail.DetailDelayTimer(), nullptr);
-    EXPECT_TRUE(md.Detail.DetailDelayTimer()->Enabled());
+    // Each move starts the interval again.
+    EXPECT_EQ(timers.Host->TakeLog(), QStringLiteral("start 50, kill, start 50, kill, start 50, "
+                                                     "kill, start 50, kill, start 50"));
     EXPECT_EQ(refreshes, 0);
-    md.Detail.DetailDelayTimer()->Timer(); // the interval elapses once
+    timers.Host->Elapse();
     EXPECT_EQ(refreshes, 1);
-    EXPECT_FALSE(md.Detail.DetailDelayTimer()->Enabled());
+    EXPECT_TRUE(timers.Host->Running.empty());
     EXPECT_EQ(md.Items(), (std::vector<QString>{QStringLiteral("orphan")}));
+    refreshes = 0;
+    timers.Host->Elapse();
+    EXPECT_EQ(refreshes, 0);
+
+    // Closing the detail stops a pending refresh.
+    md.Master.First();
+    EXPECT_EQ(timers.Host->Running.size(), 1u);
+    md.Detail.Close();
+    EXPECT_TRUE(timers.Host->Running.empty());
+    md.Detail.Open();
     refreshes = 0;
 
     // Without a delay every move refreshes at once.
     md.Detail.SetDetailDelay(0);
-    md.Master.First();
+    md.Master.Next();
     md.Master.Next();
     EXPECT_EQ(refreshes, 2);
+    EXPECT_TRUE(timers.Host->Running.empty());
 }
 
 // The detail keeps its own copies of the master's key values: they stay valid when the master
@@ -1118,7 +1134,7 @@ struct TCachedFixture
         Ds->CheckDataSetService();
         auto updater = std::make_unique<TRecordingUpdater>(Ds->DataSetService());
         Updater = updater.get();
-        Ds->DataSetService()->SetUpdater(std::move(updater));
+        Ds->DataSetService()->ReplaceUpdater(std::move(updater));
         Ds->Open();
     }
     void Change()
