@@ -11,15 +11,11 @@ namespace {
 // this unit has no hook to install.
 void DlTypesInitialization() {}
 
+// The catalogue of database types (TDBTypeInfos) belongs to the data-access layer above this
+// one, which creates it empty on first use.
+
 // Seams for the units that are not built yet. Each routine moves into its unit when the unit
 // arrives, and what it must create stands beside it.
-
-// The catalogue of database types into which the provider units declare their types
-// (DBTypeInfos, empty at start-up), and the converters' snapshot of the regional formats (short
-// date and long time formats, date, time and decimal separators, AM and PM texts) so that later
-// changes of the regional settings do not reach the converters.
-void DlDataTypeMapInitialization() {}
-void DlDataTypeMapFinalization() {}
 
 // The shared random generator (SharedRandom), created and seeded, from which the field
 // encryptor draws its IVs and padding, and the pointer to the 16-byte tag that opens every
@@ -28,7 +24,7 @@ void DlEncryptionInitialization() {}
 void DlEncryptionFinalization() {}
 
 // The network entry points of the server enumeration, bound first, then the network manager
-// (NetManager).
+// (NetManager). The server enumerator lives in the data-access layer.
 void DlServerEnumeratorInitialization() {}
 void DlServerEnumeratorFinalization() {}
 

@@ -36,5 +36,7 @@ void MTSCallFinalization();
 void MemUtilsInitialization();     // the compression hooks
 void MemDataInitialization();      // hooks, refresh counter and the filter lexer's lists
 void MemDataFinalization();
+void DlDataTypeMapInitialization(); // the converters' snapshot of the regional formats
+void DlDataTypeMapFinalization();
 
 } // namespace tolvane

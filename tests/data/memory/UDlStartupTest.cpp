@@ -2,6 +2,7 @@
 
 #include "data/memory/UCondition.h"
 #include "data/memory/UDataSupport.h"
+#include "data/memory/UDlDataTypeMap.h"
 #include "data/memory/UDlParser.h"
 #include "data/memory/UMemData.h"
 #include "QStringPrinter.h"
@@ -146,4 +147,23 @@ TEST(DataLayerStartup, RunsOnceInUnitOrderAndStartsAgainAfterFinalisation)
     EXPECT_EQ(first.GetRefreshIteration(), 2);
     EXPECT_EQ(second.GetRefreshIteration(), 3);
     EXPECT_EQ(Codes(TBoolParser(QStringLiteral("a <> b"))), (QList<int>{lcIdent, 6, lcIdent}));
+}
+
+TEST(DataLayerStartup, ConvertersKeepTheFormatsOfTheStartUp)
+{
+    FinalizeDataLayer();
+    const TFormatSettings atStartUp = FormatSettings();
+    InitializeDataLayer();
+    {
+        TFormatSettingsOverride german(TFormatSettings::FromLocaleName(QStringLiteral("de_DE")));
+        EXPECT_EQ(ConverterFormatSettings().DecimalSeparator, atStartUp.DecimalSeparator);
+        EXPECT_EQ(ConverterFormatSettings().DateSeparator, atStartUp.DateSeparator);
+        EXPECT_EQ(ConverterFormatSettings().ShortDateFormat, atStartUp.ShortDateFormat);
+        // The next start-up takes the formats in force then.
+        FinalizeDataLayer();
+        EXPECT_EQ(ConverterFormatSettings().DecimalSeparator, QChar(u','));
+        EXPECT_EQ(ConverterFormatSettings().DateSeparator, QChar(u'.'));
+        FinalizeDataLayer();
+    }
+    EXPECT_EQ(ConverterFormatSettings().DecimalSeparator, atStartUp.DecimalSeparator);
 }
