@@ -24,15 +24,15 @@ QString ErrorOf(F action)
     return QStringLiteral("no error");
 }
 
-// What a writing routine adds to an open start tag "<d".
+// What a writing routine adds to an open start tag "<d", or the message of its error.
 template<typename F>
 QString Attributes(F write)
 {
     TXmlWriterState writer;
     writer.Text.Append(QStringLiteral("<d"));
     writer.InsertPositions.push_back(2);
-    write(writer);
-    return writer.Text.ToString().mid(2);
+    const QString error = ErrorOf([&] { write(writer); });
+    return error == u"no error" ? writer.Text.ToString().mid(2) : error;
 }
 
 } // namespace
@@ -167,11 +167,8 @@ TEST(TDataSetService, WritesTheRowsetDataTypeOfEachColumn)
         SCOPED_TRACE(c.name);
         TField *field = ds.FieldByName(QString::fromLatin1(c.name));
         const TFieldDesc *desc = ds.GetFieldDesc(field);
-        const QString written = ErrorOf([&] {
-            throw Exception(Attributes([&](TXmlWriterState &w) {
-                service.WriteFieldXmlDataType(field, desc, w);
-            }));
-        });
+        const QString written = Attributes(
+            [&](TXmlWriterState &w) { service.WriteFieldXmlDataType(field, desc, w); });
         EXPECT_EQ(written, QString::fromLatin1(c.expected).replace(size,
                                                                    QString::number(desc->Size)));
     }

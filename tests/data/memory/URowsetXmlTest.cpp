@@ -7,6 +7,7 @@
 #include "platform/UBcd.h"
 
 #include <QBuffer>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -280,6 +281,11 @@ TEST(RowsetXml, WrittenDocumentReadsBackEqual)
     EXPECT_TRUE(document.contains(R"(<s:attributetype name="c2" rs:name="first name")"));
     EXPECT_TRUE(document.contains(R"(AMOUNT="1.5")"));
     EXPECT_TRUE(document.contains(R"(<z:row ID="2"/>)"));
+    // Well-formed for any XML parser, namespaces included.
+    QXmlStreamReader xml(document);
+    while (!xml.atEnd())
+        xml.readNext();
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
 
     const TReadResult read = ReadDocument(document);
     EXPECT_EQ(read.Error, QString());
