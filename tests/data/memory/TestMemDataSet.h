@@ -44,6 +44,18 @@ public:
     }
 };
 
+// The message of the error an action raises, or "no error".
+template<typename F>
+QString ErrorOf(F action)
+{
+    try {
+        action();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return QStringLiteral("no error");
+}
+
 class TRecordingLink : public TDataLink
 {
 public:

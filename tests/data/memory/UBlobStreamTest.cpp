@@ -46,17 +46,6 @@ QByteArray ReadPiece(TStream &stream, qint64 count)
     return bytes;
 }
 
-template<typename F>
-QString ErrorOf(F action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("no error");
-}
-
 } // namespace
 
 TEST(TBlobStream, ReadsAndSeeksInPieces)

@@ -13,17 +13,6 @@ using namespace tolvane::test;
 
 namespace {
 
-template<typename F>
-QString ErrorOf(F action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("no error");
-}
-
 // What a writing routine adds to an open start tag "<d", or the message of its error.
 template<typename F>
 QString Attributes(F write)

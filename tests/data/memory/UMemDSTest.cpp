@@ -43,17 +43,6 @@ std::vector<int> Window(TDataLink &link)
     return ids;
 }
 
-template<typename F>
-QString ErrorOf(F action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return QStringLiteral("no error");
-}
-
 } // namespace
 
 // Records, buffers and navigation ---------------------------------------------------------------
