@@ -134,6 +134,18 @@ TEST(TBlobStream, WritesTruncatesAndSizesInPlace)
     }
     t.Ds.Post();
     EXPECT_EQ(t.Field("NOTE")->AsString(), QStringLiteral("new"));
+
+    // A new record takes its value through a stream too.
+    t.Ds.Append();
+    t.Field("ID")->SetAsInteger(3);
+    {
+        auto stream = t.Stream("WIDE", bmWrite);
+        const QString text = QStringLiteral("wide \u263a");
+        stream->Write(text.utf16(), text.size() * 2);
+    }
+    t.Ds.Post();
+    EXPECT_EQ(t.Field("WIDE")->AsString(), QStringLiteral("wide \u263a"));
+    EXPECT_EQ(t.Ds.RecordCount(), 3);
 }
 
 TEST(TBlobStream, RefusesToWriteOutsideAnEditAndWithoutARecord)
