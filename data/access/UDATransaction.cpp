@@ -165,7 +165,8 @@ void TDATransaction::CheckProviderTransaction()
     }
     // A connection that changed its provider needs a transaction of another class.
     std::unique_ptr<TDlTransaction> wanted = GetProviderTransactionClass();
-    if (FProviderTransaction && typeid(*FProviderTransaction) == typeid(*wanted))
+    const TDlTransaction &wantedRef = *wanted;
+    if (FProviderTransaction && typeid(*FProviderTransaction) == typeid(wantedRef))
         return;
     FreeProviderTransaction();
     FOwnedProviderTransaction = std::move(wanted);

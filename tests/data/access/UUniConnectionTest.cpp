@@ -161,6 +161,70 @@ TEST(TUniConnection, LoginEventGetsAndSetsTheLogonValues)
         << connects[0].toStdString();
 }
 
+TEST(TUniConnection, ImplicitConnectsCloseADisconnectedModeConnectionAtTheLastRelease)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    connection.SetDatabase(QStringLiteral("SAMPLE"));
+    EXPECT_EQ(connection.PushOperation(clExecute, true), 0); // no local failover: no stack
+    EXPECT_EQ(connection.PopOperation(), clUnknown);
+    connection.Options().SetDisconnectedMode(true);
+    connection.InternalConnect();
+    connection.InternalConnect();
+    EXPECT_TRUE(connection.Connected());
+    connection.InternalDisconnect();
+    EXPECT_TRUE(connection.Connected());
+    connection.InternalDisconnect();
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(connection.ConnectCount(), 0);
+}
+
+TEST(TDATransaction, StatementsUseTheTransactionImplicitly)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    connection.SetDatabase(QStringLiteral("SAMPLE"));
+    connection.Connect();
+    TUniTransaction transaction;
+    transaction.SetDefaultConnection(&connection);
+
+    // A statement in auto-commit style commits what it started.
+    transaction.AcquireForUse();
+    EXPECT_TRUE(transaction.GetActive());
+    EXPECT_EQ(transaction.UseCount(), 1);
+    transaction.AccountStatement(true);
+    EXPECT_FALSE(transaction.GetActive());
+    EXPECT_FALSE(transaction.Prepared());
+    EXPECT_EQ(transaction.UseCount(), 0);
+
+    // Without auto-commit the transaction stays open after the statement.
+    transaction.AcquireForUse();
+    transaction.AccountStatement(false);
+    transaction.ReleaseAfterUse();
+    EXPECT_TRUE(transaction.GetActive());
+    EXPECT_EQ(transaction.UseCount(), 1);
+    EXPECT_EQ(transaction.UncommittedStatements(), 1);
+
+    // Adding a second connection to the running transaction rolls it back first.
+    TUniConnection second;
+    second.LoginPrompt = false;
+    second.SetProviderName(QStringLiteral("DB2"));
+    second.SetDatabase(QStringLiteral("SAMPLE"));
+    second.Connect();
+    fake.ClearLog();
+    transaction.AddConnection(&second);
+    EXPECT_FALSE(transaction.GetActive());
+    const QStringList ends = fake.Calls(QStringLiteral("SQLEndTran"));
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_TRUE(ends[0].endsWith(QStringLiteral(", 1)"))) << ends[0].toStdString();
+    EXPECT_EQ(transaction.ConnectionsCount(), 2);
+    EXPECT_EQ(second.GetTransactionCount(), 2);
+}
+
 namespace {
 
 enum TBackend { bkFake, bkRig };
