@@ -790,10 +790,12 @@ QString TCustomDAConnection::DecryptPasswordFromHex(const QString &hex)
 {
     QByteArray bytes;
     for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
-        bool ok = false;
-        const unsigned byte = hex.mid(i, 2).toUInt(&ok, 16);
-        if (!ok)
+        const auto digit = [](QChar c) {
+            return (c >= u'0' && c <= u'9') || (c.toUpper() >= u'A' && c.toUpper() <= u'F');
+        };
+        if (!digit(hex[i]) || !digit(hex[i + 1]))
             break;
+        const unsigned byte = hex.mid(i, 2).toUInt(nullptr, 16);
         bytes.append(char(~byte & 0xFF));
     }
     QString password;
