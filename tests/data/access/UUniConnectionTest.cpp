@@ -225,6 +225,25 @@ TEST(TDATransaction, StatementsUseTheTransactionImplicitly)
     EXPECT_EQ(second.GetTransactionCount(), 2);
 }
 
+TEST(TUniConnection, ConnectionOptionsReachTheProviderConnectionByCode)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    connection.SetDatabase(QStringLiteral("SAMPLE"));
+    connection.SpecificOptions().Add(QStringLiteral("Schema=APP"));
+    connection.SpecificOptions().Add(QStringLiteral("DB2.ConnectionTimeout=9"));
+    connection.Connect();
+    const QString log = fake.Log().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("SET SCHEMA APP"))) << log.toStdString();
+    Variant value;
+    connection.GetIConnection()->GetProp(prConnectionTimeout, value);
+    EXPECT_EQ(value.AsInteger(), 9);
+    connection.GetIConnection()->GetProp(prAutoCommit, value);
+    EXPECT_TRUE(value.AsBoolean());
+}
+
 namespace {
 
 enum TBackend { bkFake, bkRig };
@@ -313,6 +332,13 @@ TEST_P(TUniConnectionBackendTest, SettingsOfAnOpenConnection)
     EXPECT_TRUE(connection->Connected());
     connection->SetUsername(FLogon.User); // the same value keeps it open
     EXPECT_TRUE(connection->Connected());
+    // The connection text starts by clearing the provider, which an open connection refuses.
+    EXPECT_EQ(MessageOf([&] {
+                  connection->SetConnectString(QStringLiteral("Provider Name=ODBC"));
+              }),
+              QStringLiteral("This operation is not allowed on active connection"));
+    EXPECT_TRUE(connection->Connected());
+    EXPECT_EQ(connection->ProviderName(), QStringLiteral("DB2"));
     connection->SetPort(connection->Port() + 1);
     EXPECT_FALSE(connection->Connected());
     connection->SetPort(FLogon.Port);
