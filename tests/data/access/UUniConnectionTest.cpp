@@ -244,6 +244,46 @@ TEST(TUniConnection, ConnectionOptionsReachTheProviderConnectionByCode)
     EXPECT_TRUE(value.AsBoolean());
 }
 
+TEST(TUniConnection, TransactionListAndLifetimes)
+{
+    TFakeCli fake;
+    auto transaction = std::make_unique<TUniTransaction>();
+    {
+        TUniConnection connection;
+        connection.LoginPrompt = false;
+        connection.SetProviderName(QStringLiteral("DB2"));
+        connection.SetDatabase(QStringLiteral("SAMPLE"));
+        connection.SetDefaultTransaction(transaction.get());
+        connection.AddTransaction(transaction.get());
+        EXPECT_EQ(connection.GetTransactionCount(), 2);
+        EXPECT_EQ(connection.GetDefaultTransaction(), transaction.get());
+        EXPECT_EQ(transaction->DefaultConnection(), &connection);
+        connection.Connect();
+        // The default transaction of a connection that runs one transaction at a time is the
+        // provider connection's own.
+        connection.StartTransaction();
+        EXPECT_TRUE(transaction->GetActive());
+        connection.Rollback();
+        connection.RemoveTransaction(transaction.get());
+        EXPECT_NE(connection.GetDefaultTransaction(), transaction.get());
+        EXPECT_EQ(connection.GetTransactionCount(), 1);
+        connection.SetDefaultTransaction(transaction.get());
+        connection.StartTransaction();
+    } // the connection goes first: the open transaction ends and forgets it
+    EXPECT_EQ(transaction->ConnectionsCount(), 0);
+    EXPECT_EQ(transaction->DefaultConnection(), nullptr);
+    EXPECT_FALSE(transaction->GetActive());
+
+    TUniConnection connection;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    {
+        TUniTransaction local;
+        local.SetDefaultConnection(&connection);
+        EXPECT_EQ(connection.GetTransactionCount(), 2);
+    } // the transaction goes first
+    EXPECT_EQ(connection.GetTransactionCount(), 1);
+}
+
 namespace {
 
 enum TBackend { bkFake, bkRig };

@@ -5,6 +5,7 @@
 #include "data/access/UUniProvider.h"
 #include "data/access/providers/UDB2Classes.h"
 #include "data/access/providers/UDB2UniProvider.h"
+#include "data/access/providers/UODBCCommand.h"
 #include "data/access/UDlProps.h"
 #include "platform/UFieldTypes.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -214,6 +215,13 @@ TEST(TUniProvider, SetObjectPropsSetsEveryOptionOfTheClassFromItsLineOrDefault)
     ODBC().SetObjectProps(other, odbcLines);
     other.GetProp(prUseUnicode, value);
     EXPECT_FALSE(value.AsBoolean());
+
+    TDB2Command command;
+    TStringList commandLines;
+    commandLines.Add(QStringLiteral("CommandTimeout=5"));
+    DB2().SetObjectProps(command, commandLines);
+    command.GetProp(prCommandTimeout, value);
+    EXPECT_EQ(value.AsInteger(), 5);
 
     TStringList bad;
     bad.Add(QStringLiteral("ConnectionTimeout=soon"));
