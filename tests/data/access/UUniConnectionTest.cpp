@@ -8,6 +8,7 @@
 #include "data/access/providers/UDB2Classes.h"
 #include "platform/dataset/UDatabaseError.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -473,3 +474,71 @@ INSTANTIATE_TEST_SUITE_P(Backends, TUniConnectionBackendTest, ::testing::Values(
                          [](const auto &info) {
                              return std::string(info.param == bkFake ? "Fake" : "Rig");
                          });
+
+namespace {
+
+// What only a real server shows: the rows a commit keeps and a rollback discards.
+class TUniConnectionRigTest : public TUniConnectionBackendTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!RigLogon(FLogon))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection = NewUniConnection();
+        FConnection->Connect();
+        Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(FTable));
+        Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(FTable));
+    }
+
+    void TearDown() override
+    {
+        if (FConnection && FConnection->Connected())
+            Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(FTable));
+    }
+
+    void Execute(const QString &sql) { FConnection->GetIConnection()->ExecuteSQL(sql); }
+
+    // The rows as another session sees them.
+    QString Rows()
+    {
+        auto other = NewUniConnection();
+        other->Connect();
+        TDlConnection &provider = *other->GetIConnection();
+        auto recordSet = provider.OpenSQL(
+            QStringLiteral("SELECT COALESCE(string_agg(id::text, ',' ORDER BY id), '') FROM %1")
+                .arg(FTable));
+        const QString rows = recordSet->FieldText(0, 0);
+        provider.ReleaseInternalRecordSet(recordSet);
+        return rows;
+    }
+
+    std::unique_ptr<TUniConnection> FConnection;
+    // CTest runs the tests in parallel processes: each has a table of its own.
+    const QString FTable = QStringLiteral("uni_rows_%1").arg(QCoreApplication::applicationPid());
+};
+
+} // namespace
+
+TEST_F(TUniConnectionRigTest, CommitKeepsAndRollbackDiscards)
+{
+    FConnection->StartTransaction();
+    Execute(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(FTable));
+    EXPECT_EQ(Rows(), QString());
+    FConnection->Commit();
+    EXPECT_EQ(Rows(), QStringLiteral("1"));
+
+    TUniTransaction transaction;
+    transaction.SetDefaultConnection(FConnection.get());
+    transaction.StartTransaction();
+    Execute(QStringLiteral("INSERT INTO %1 VALUES (2)").arg(FTable));
+    transaction.Rollback();
+    EXPECT_EQ(Rows(), QStringLiteral("1"));
+    transaction.StartTransaction();
+    Execute(QStringLiteral("INSERT INTO %1 VALUES (3)").arg(FTable));
+    transaction.Commit();
+    EXPECT_EQ(Rows(), QStringLiteral("1,3"));
+
+    Execute(QStringLiteral("INSERT INTO %1 VALUES (4)").arg(FTable));
+    EXPECT_EQ(Rows(), QStringLiteral("1,3,4")); // autocommit is back on
+}
