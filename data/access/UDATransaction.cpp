@@ -317,58 +317,60 @@ void TDATransaction::Rollback()
     EndTransaction(false);
 }
 
-void TDATransaction::CommitRetaining()
+void TDATransaction::EndRetaining(bool commit)
 {
     CheckActive();
+    const auto trace = commit ? TCustomDASQLMonitor::TraceCommitRetaining
+                              : TCustomDASQLMonitor::TraceRollbackRetaining;
     std::int32_t messageId = 0;
-    TCustomDASQLMonitor::TraceCommitRetaining(this, messageId, true);
-    FProviderTransaction->CommitRetaining();
+    trace(this, messageId, true);
+    if (commit)
+        FProviderTransaction->CommitRetaining();
+    else
+        FProviderTransaction->RollbackRetaining();
     FUncommittedStatements = 0;
-    TCustomDASQLMonitor::TraceCommitRetaining(this, messageId, false);
-    if (OnCommitRetaining)
-        OnCommitRetaining(*this);
+    trace(this, messageId, false);
+    const TNotifyEvent &event = commit ? OnCommitRetaining : OnRollbackRetaining;
+    if (event)
+        event(*this);
+}
+
+void TDATransaction::CommitRetaining()
+{
+    EndRetaining(true);
 }
 
 void TDATransaction::RollbackRetaining()
 {
-    CheckActive();
+    EndRetaining(false);
+}
+
+void TDATransaction::SavepointOperation(const QString &name, TSavepointOperation operation,
+                                        TSavepointTrace trace)
+{
+    if (!FPrepared)
+        PrepareTransaction(true);
     std::int32_t messageId = 0;
-    TCustomDASQLMonitor::TraceRollbackRetaining(this, messageId, true);
-    FProviderTransaction->RollbackRetaining();
-    FUncommittedStatements = 0;
-    TCustomDASQLMonitor::TraceRollbackRetaining(this, messageId, false);
-    if (OnRollbackRetaining)
-        OnRollbackRetaining(*this);
+    trace(this, name, messageId, true);
+    (FProviderTransaction->*operation)(name);
+    trace(this, name, messageId, false);
 }
 
 void TDATransaction::Savepoint(const QString &name)
 {
-    if (!FPrepared)
-        PrepareTransaction(true);
-    std::int32_t messageId = 0;
-    TCustomDASQLMonitor::TraceSavepoint(this, name, messageId, true);
-    FProviderTransaction->Savepoint(name);
-    TCustomDASQLMonitor::TraceSavepoint(this, name, messageId, false);
+    SavepointOperation(name, &TDlTransaction::Savepoint, TCustomDASQLMonitor::TraceSavepoint);
 }
 
 void TDATransaction::ReleaseSavepoint(const QString &name)
 {
-    if (!FPrepared)
-        PrepareTransaction(true);
-    std::int32_t messageId = 0;
-    TCustomDASQLMonitor::TraceReleaseSavepoint(this, name, messageId, true);
-    FProviderTransaction->ReleaseSavepoint(name);
-    TCustomDASQLMonitor::TraceReleaseSavepoint(this, name, messageId, false);
+    SavepointOperation(name, &TDlTransaction::ReleaseSavepoint,
+                       TCustomDASQLMonitor::TraceReleaseSavepoint);
 }
 
 void TDATransaction::RollbackToSavepoint(const QString &name)
 {
-    if (!FPrepared)
-        PrepareTransaction(true);
-    std::int32_t messageId = 0;
-    TCustomDASQLMonitor::TraceRollbackToSavepoint(this, name, messageId, true);
-    FProviderTransaction->RollbackToSavepoint(name);
-    TCustomDASQLMonitor::TraceRollbackToSavepoint(this, name, messageId, false);
+    SavepointOperation(name, &TDlTransaction::RollbackToSavepoint,
+                       TCustomDASQLMonitor::TraceRollbackToSavepoint);
 }
 
 void TDATransaction::CloseTransaction(bool force)

@@ -5,6 +5,7 @@
 #include "data/access/UDlAccess.h"
 #include "platform/UObject.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -94,6 +95,12 @@ private:
     void UnprepareTransaction();
     void FreeProviderTransaction();
     void EndTransaction(bool commit);
+    void EndRetaining(bool commit);
+    using TSavepointOperation = void (TDlTransaction::*)(const QString &);
+    using TSavepointTrace = void (*)(const void *, const QString &, std::int32_t &, bool);
+    // The savepoint operations need every connection connected, but connect none.
+    void SavepointOperation(const QString &name, TSavepointOperation operation,
+                            TSavepointTrace trace);
 
     TTransactionType FTransactionType = ttNative;
     TDlIsolationLevel FIsolationLevel = ilReadCommitted;

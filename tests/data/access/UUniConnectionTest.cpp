@@ -406,6 +406,11 @@ TEST_P(TUniConnectionBackendTest, TransactionsThroughTheConnectionAndATransactio
     EXPECT_TRUE(connection->GetInTransaction());
     EXPECT_EQ(MessageOf([&] { own->SetReadOnly(true); }),
               QStringLiteral("Can't perform operation on active transaction"));
+    connection->Savepoint(QStringLiteral("SP1"));
+    connection->RollbackToSavepoint(QStringLiteral("SP1"));
+    connection->ReleaseSavepoint(QStringLiteral("SP1"));
+    EXPECT_EQ(MessageOf([&] { connection->CommitRetaining(); }),
+              QStringLiteral("Operation is not supported by the database"));
     connection->Commit();
     EXPECT_FALSE(connection->GetInTransaction());
     connection->StartTransaction();
