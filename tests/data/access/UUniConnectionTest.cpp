@@ -473,6 +473,14 @@ TEST_P(TUniConnectionBackendTest, ProviderErrorsArriveAsUniErrorsWithTheirState)
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(wrapped);
     EXPECT_FALSE(connection->Connected());
+    EXPECT_EQ(connection->ConnectCount(), 0);
+
+    // Settings the provider refuses before it asks the driver come as they are.
+    auto noDatabase = NewUniConnection();
+    noDatabase->SetDatabase(QStringLiteral("  "));
+    EXPECT_EQ(MessageOf([&] { noDatabase->Connect(); }),
+              QStringLiteral("Database is not specified"));
+    EXPECT_FALSE(noDatabase->Connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TUniConnectionBackendTest, ::testing::Values(bkFake, bkRig),
