@@ -216,6 +216,9 @@ public:
     const TSQLInfo &GetSQLInfo();
     // A new command of the provider, not bound to this connection yet.
     std::unique_ptr<TDlCommand> CreateCommand();
+    // A new record set and a new transaction of the provider, not bound to this connection.
+    std::unique_ptr<TDlRecordSet> CreateRecordSet() { return NewRecordSet(); }
+    std::unique_ptr<TDlTransaction> CreateTransaction() { return NewTransaction(); }
     // An open record set, or none when the statement returns no rows; the caller hands an
     // open one back with ReleaseInternalRecordSet.
     std::unique_ptr<TDlRecordSet> OpenSQL(const QString &sql);

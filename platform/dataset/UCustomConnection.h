@@ -26,7 +26,8 @@ public:
     using TConnectChangeEvent = std::function<void(bool connecting)>;
 
     bool Connected() const { return GetConnected(); }
-    void SetConnected(bool value);
+    // A connection component may run its own road around this one.
+    virtual void SetConnected(bool value);
     void Open() { SetConnected(true); }
     void Close() { SetConnected(false); }
 

@@ -1,0 +1,222 @@
+#pragma once
+// The connection component: the logon values and options of one logical database connection,
+// the provider connection that does the work, the transactions it takes part in, the connect
+// and disconnect roads with their events, and the routing of provider errors.
+#include "data/access/UDlAccess.h"
+#include "data/memory/UConnectionStringBuilder.h"
+#include "platform/UStringList.h"
+#include "platform/dataset/UCustomConnection.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tolvane {
+
+class TCustomDAConnection;
+class TDATransaction;
+class TDlCommand;
+class TDlRecordSet;
+
+enum TRetryMode { rmRaise = 0, rmReconnect = 1, rmReconnectExecute = 2 };
+
+// A provider connection class: makes a new, unconnected object of it.
+using TDlConnectionClass = std::unique_ptr<TDlConnection> (*)();
+
+class TDAConnectionOptions
+{
+public:
+    explicit TDAConnectionOptions(TCustomDAConnection &owner) : FOwner(owner) {}
+    virtual ~TDAConnectionOptions() = default;
+    TDAConnectionOptions(const TDAConnectionOptions &) = delete;
+    TDAConnectionOptions &operator=(const TDAConnectionOptions &) = delete;
+
+    bool KeepDesignConnected = true;
+    bool LocalFailover = false;
+    bool AllowImplicitConnect = true;
+
+    bool DisconnectedMode() const { return FDisconnectedMode; }
+    // A changed value disconnects first.
+    void SetDisconnectedMode(bool value);
+    int DefaultSortType() const { return FDefaultSortType; }
+    void SetDefaultSortType(int value);
+    bool EnableBCD() const { return FEnableBCD; }
+    void SetEnableBCD(bool value);
+    bool EnableFMTBCD() const { return FEnableFMTBCD; }
+    void SetEnableFMTBCD(bool value);
+    bool Option47() const { return FOption47; }
+    void SetOption47(bool value);
+    virtual void AssignTo(TDAConnectionOptions &dest) const;
+
+protected:
+    TCustomDAConnection &FOwner;
+
+private:
+    // Passes the value to the provider connection when there is one.
+    void Pass(int prop, const Variant &value);
+
+    bool FDisconnectedMode = false;
+    int FDefaultSortType = 0;
+    bool FEnableBCD = false;
+    bool FEnableFMTBCD = false;
+    bool FOption47 = true;
+};
+
+// Values of the pool key; they have no other effect.
+struct TPoolingOptions
+{
+    int MaxPoolSize = 100;
+    int MinPoolSize = 0;
+    int ConnectionLifetime = 0;
+    bool Validate = false;
+};
+
+class TCustomDAConnection : public TCustomConnection
+{
+public:
+    using TErrorEvent = std::function<void(TCustomDAConnection &, EDAError &, bool &fail)>;
+    using TLoginEvent = std::function<void(TCustomDAConnection &, TStringList &params)>;
+    using TConnectionLostEvent = std::function<void(TCustomDAConnection &, void *component,
+                                                    TConnLostCause, TRetryMode &)>;
+
+    TCustomDAConnection();
+    ~TCustomDAConnection() override;
+
+    TErrorEvent OnError;
+    TLoginEvent OnLogin;
+    TConnectionLostEvent OnConnectionLost;
+    bool LoginPrompt = true;
+
+    void Connect() { SetConnected(true); }
+    void Disconnect() { SetConnected(false); }
+    void SetConnected(bool value) override;
+
+    const QString &Username() const { return FUsername; }
+    const QString &Password() const { return FPassword; }
+    const QString &Server() const { return FServer; }
+    // A changed value disconnects first.
+    void SetUsername(const QString &value);
+    void SetPassword(const QString &value);
+    virtual void SetServer(const QString &value);
+    bool AutoCommit() const { return FAutoCommit; }
+    void SetAutoCommit(bool value);
+    bool Pooling() const { return FPooling; }
+    void SetPooling(bool value);
+    TPoolingOptions PoolingOptions;
+    bool Debug = false;
+    bool ConvertEOL() const { return FConvertEOL; }
+    void SetConvertEOL(bool value);
+    TDAConnectionOptions &Options();
+
+    // The default transaction, else the internal one.
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    void CommitRetaining();
+    void RollbackRetaining();
+    void Savepoint(const QString &name);
+    void RollbackToSavepoint(const QString &name);
+    void ReleaseSavepoint(const QString &name);
+    virtual bool GetInTransaction();
+    bool DetectInTransaction(bool checkDefault);
+    virtual TDATransaction *UsedTransaction();
+    TDATransaction *GetDefaultTransaction();
+    void SetDefaultTransaction(TDATransaction *transaction);
+    TDATransaction *GetTransaction(int index);
+    int GetTransactionCount();
+    int AddTransaction(TDATransaction *transaction);
+    void RemoveTransaction(TDATransaction *transaction);
+    TDATransaction &InternalTransaction();
+    virtual bool IsMultipleTransactionsSupported() { return false; }
+
+    // Connects for one operation of a component, and lets go again; a connection in
+    // disconnected mode closes when the last such operation ends outside a transaction.
+    void InternalConnect();
+    void InternalDisconnect();
+    int ConnectCount() const { return FConnectCount; }
+    // Property code 5 off while a transaction runs, and back to AutoCommit after it.
+    void SuppressAutoCommit();
+    void RestoreAutoCommit();
+
+    // The operations in progress, kept only with Options().LocalFailover.
+    int PushOperation(TConnLostCause cause, bool allowFailOver);
+    TConnLostCause PopOperation();
+    bool IsFailOverAllowed();
+    TConnLostCause DetectConnLostCause(void *component);
+    void ResetOnFatalError();
+    void RestoreAfterFailOver();
+
+    QString GetConnectString();
+    void SetConnectString(const QString &text);
+    virtual Variant GetConnectionStringParam(int code);
+    virtual void SetConnectionStringParam(int code, const Variant &value);
+    void GetLoginParams(TStringList &list) const;
+    void SetLoginParams(const TStringList &list);
+
+    // The password as stored in a form: UTF-16LE bytes, each inverted, in upper-case hex.
+    static QString EncryptPasswordToHex(const QString &password);
+    static QString DecryptPasswordFromHex(const QString &hex);
+
+    // The provider connection; none before the first connect.
+    TDlConnection *GetIConnection() const { return FIConnection.get(); }
+    virtual void CreateIConnection();
+    void ReleaseIConnection();
+    std::unique_ptr<TDlCommand> CreateICommand();
+    std::unique_ptr<TDlRecordSet> CreateIRecordSet();
+    virtual void AssignConnect(TCustomDAConnection &source);
+    virtual void AssignTo(TCustomDAConnection &dest) const;
+
+protected:
+    bool GetConnected() const override;
+    void DoConnect() override;
+    void DoDisconnect() override;
+    void PerformConnect(bool retry);
+    virtual TDlConnectionClass GetIConnectionClass() = 0;
+    // A provider connection of the class with the component's settings.
+    std::unique_ptr<TDlConnection> NewIConnection();
+    virtual void FillConnectionProps(TDlConnection &connection);
+    virtual void SetConnectionProps(TDlConnection &connection);
+    virtual void SetIConnection(std::unique_ptr<TDlConnection> connection);
+    virtual std::unique_ptr<TDATransaction> CreateTransaction();
+    virtual std::unique_ptr<TDAConnectionOptions> CreateOptions();
+    virtual std::unique_ptr<TConnectionStringBuilder> CreateConnectionStringBuilder();
+    TConnectionStringBuilder &ConnectionStringBuilder();
+    // The provider connection's error hook: routes the error and decides on reconnecting.
+    virtual void DoError(EDAError &error, bool &fail, bool &reconnect, bool &reexecute,
+                         int reconnectAttempt, TConnLostCause &connLostCause);
+    void CloseTransactions();
+    void ClearTransactionRefs();
+    bool Destroying() const { return FDestroying; }
+    // The destructor of the most derived class calls this first: the disconnect runs while
+    // every override still exists.
+    void Destroy() noexcept;
+
+    std::unique_ptr<TDlConnection> FIConnection;
+
+private:
+    void DisconnectRoad();
+    void ConnectRoad();
+
+    bool FDisconnectGuard = false;
+    bool FErrorDisconnectGuard = false;
+    bool FDestroying = false;
+    std::vector<TDATransaction *> FTransactions;
+    QString FUsername;
+    QString FPassword;
+    QString FServer;
+    bool FAutoCommit = true;
+    bool FConvertEOL = false;
+    bool FPooling = false;
+    std::unique_ptr<TDAConnectionOptions> FOptions;
+    std::recursive_mutex FLock;
+    TDATransaction *FDefaultTransaction = nullptr;
+    std::unique_ptr<TDATransaction> FInternalTransaction;
+    int FConnectCount = 0;
+    bool FPromptOnNextConnect = true;
+    std::vector<std::uint16_t> FOperations;
+    std::unique_ptr<TConnectionStringBuilder> FConnectionStringBuilder;
+};
+
+} // namespace tolvane

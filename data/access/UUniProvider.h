@@ -1,0 +1,173 @@
+#pragma once
+// Providers and their registry. A provider is the one object of a database kind that hands the
+// universal components the classes of its provider layer and its lists of specific options;
+// the registry finds it by the name a connection's ProviderName gives.
+#include "data/access/UDAConnection.h"
+#include "data/access/UDlAccess.h"
+#include "data/access/UUniOptions.h"
+#include "data/memory/UConnectionStringBuilder.h"
+#include "data/memory/UDlParser.h"
+
+#include <QString>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tolvane {
+
+class TDlCommand;
+class TDlRecordSet;
+class TSharedObject;
+class TUniSqlFormatter;
+
+// The kinds of component that hold specific options; each has its own option list.
+enum TOptionsKind {
+    okConnection,
+    okSQL,
+    okDataSet,
+    okScript,
+    okLoader,
+    okDump,
+    okAlerter,
+    okTransaction
+};
+
+class TUniProvider
+{
+public:
+    using TConnectionClass = TDlConnectionClass;
+    using TSqlFormatterClass = std::unique_ptr<TUniSqlFormatter> (*)();
+
+    // Makes a provider of class T with its option lists.
+    template <typename T>
+    static std::unique_ptr<TUniProvider> Create()
+    {
+        std::unique_ptr<TUniProvider> provider = std::make_unique<T>();
+        provider->CreateOptionLists();
+        return provider;
+    }
+
+    TUniProvider() = default;
+    virtual ~TUniProvider();
+    TUniProvider(const TUniProvider &) = delete;
+    TUniProvider &operator=(const TUniProvider &) = delete;
+
+    virtual QString GetProviderName() const;
+    virtual TConnectionStringBuilderClass GetConnectionStringClass() const;
+    virtual bool IsDatabaseSupported() const { return false; }
+    virtual bool IsPortSupported() const { return false; }
+    virtual bool IsMultipleTransactionsSupported() const { return false; }
+    // Named parameters ":name" become "?" before the text reaches the command.
+    virtual bool UsesPositionalParams() const { return true; }
+    virtual bool UnknownParamsAreInOut() const { return true; }
+    virtual bool IsPoolingSupported() const { return true; }
+    virtual bool NeedRecreateProcCall() const { return false; }
+    virtual bool UseArrayElementPaths() const { return false; }
+    virtual bool IsParamBlobUnicode(std::uint16_t dataType) const;
+    virtual TConnectionClass GetConnectionClass() const = 0;
+    virtual TSQLParserClass GetParserClass() const = 0;
+    virtual TSqlFormatterClass GetSqlFormatterClass() const = 0;
+    // A BLOB object for a parameter of a BLOB or memo type; "Unknown data type" for others.
+    virtual TSharedObject *CreateParamObject(std::uint16_t dataType, bool isUnicode) const;
+    virtual QString NormalizeParamName(const QString &name) const { return name; }
+    virtual QString DefaultSchemaName() const { return QString(); }
+    virtual QString GetCurrentSchema() const { return QString(); }
+
+    // Applies option lines "[Provider.]Name=Value" to a provider object: every option of the
+    // object's list that its class takes gets its value, or its default when no line names it.
+    virtual void SetObjectProps(TDlConnection &connection, const TStringList &lines);
+    virtual void SetObjectProps(TDlCommand &command, const TStringList &lines);
+    virtual void SetObjectProps(TDlRecordSet &recordSet, const TStringList &lines);
+    virtual void SetObjectProps(TDlTransaction &transaction, const TStringList &lines);
+
+    TOptionsList &GetOptionsList(TOptionsKind kind) const;
+    // The option's name as the list writes it, after the value was validated.
+    QString CheckOption(TOptionsKind kind, const QString &optionName,
+                        const QString &value) const;
+    QString CheckOptionName(TOptionsKind kind, const QString &optionName) const;
+
+    TOptionsList &GetConnectionOptions() const { return *FConnectionOptions; }
+    TOptionsList &GetSQLOptions() const { return *FSQLOptions; }
+    TOptionsList &GetDataSetOptions() const { return *FDataSetOptions; }
+    TOptionsList &GetScriptOptions() const { return *FScriptOptions; }
+    TOptionsList &GetLoaderOptions() const { return *FLoaderOptions; }
+    TOptionsList &GetDumpOptions() const { return *FDumpOptions; }
+    TOptionsList &GetAlerterOptions() const { return *FAlerterOptions; }
+    virtual TOptionsList &GetTransactionOptions() const { return *FTransactionOptions; }
+
+protected:
+    // Each creates its list once and fills it with the provider's options.
+    virtual void CreateConnectionOptions() = 0;
+    virtual void CreateSQLOptions() = 0;
+    virtual void CreateDataSetOptions() = 0;
+    virtual void CreateScriptOptions();
+    virtual void CreateLoaderOptions();
+    virtual void CreateDumpOptions();
+    virtual void CreateAlerterOptions();
+    virtual void CreateTransactionOptions();
+    // An empty list named after the provider, unless the place holds one.
+    void CreateEmptyList(std::unique_ptr<TOptionsList> &list) const;
+
+    std::unique_ptr<TOptionsList> FConnectionOptions;
+    std::unique_ptr<TOptionsList> FSQLOptions;
+    std::unique_ptr<TOptionsList> FDataSetOptions;
+    std::unique_ptr<TOptionsList> FScriptOptions;
+    std::unique_ptr<TOptionsList> FLoaderOptions;
+    std::unique_ptr<TOptionsList> FDumpOptions;
+    std::unique_ptr<TOptionsList> FAlerterOptions;
+    std::unique_ptr<TOptionsList> FTransactionOptions;
+
+private:
+    void CreateOptionLists();
+    static void ApplyList(const TOptionsList &list, const TStringList &lines, void *target,
+                          const std::type_info &targetClass, const TPropSetter &setter);
+};
+
+// One row of the registry: a provider name, the name without blanks, and the registered
+// provider, none until one registers.
+struct TUniProviderDesc
+{
+    QString Name;
+    QString ShortName;
+    std::unique_ptr<TUniProvider> Provider;
+};
+
+// The process-wide table of provider names and their registered providers; its own lock guards
+// every walk and change of the rows.
+class TUniProviders
+{
+public:
+    TUniProviders() = default;
+    TUniProviders(const TUniProviders &) = delete;
+    TUniProviders &operator=(const TUniProviders &) = delete;
+
+    // Adds a row unless one of that name exists.
+    void AddProviderDesc(const QString &name, const QString &shortName);
+    // Names compare without regard to the case of ASCII letters.
+    TUniProviderDesc *FindProviderDesc(const QString &name);
+    // "<name> is not a valid provider name" when no row has the name.
+    TUniProviderDesc &GetProviderDesc(const QString &name);
+    // Installs a new instance in its name's row; an earlier one is freed.
+    void RegisterProvider(std::unique_ptr<TUniProvider> provider);
+    void UnRegisterProvider(const QString &name);
+    // The registered provider, or none for a name in no row or without a provider.
+    TUniProvider *GetProvider(const QString &name);
+    int Count();
+
+private:
+    TUniProviderDesc *FindDesc(const QString &name);
+
+    std::recursive_mutex FLock;
+    std::vector<std::unique_ptr<TUniProviderDesc>> FRows;
+};
+
+// The registry, with its rows and the ODBC and DB2 providers registered on first use.
+TUniProviders &UniProviders();
+
+QString GetProviderUnitName(const TUniProviderDesc &desc);
+QString GetProviderComponentName(const TUniProviderDesc &desc);
+// Raises "Provider is not defined" for an empty name, the invalid-name message for a name in
+// no row, else the message that the provider is not registered.
+[[noreturn]] void RaiseProviderNotRegistered(const QString &name);
+
+} // namespace tolvane

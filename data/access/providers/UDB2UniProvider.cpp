@@ -1,0 +1,151 @@
+#include "data/access/providers/UDB2UniProvider.h"
+
+#include "data/access/UDlProps.h"
+#include "data/access/providers/UDB2Classes.h"
+#include "data/access/providers/UODBCCommand.h"
+
+namespace tolvane {
+
+namespace {
+
+std::unique_ptr<TDlConnection> NewDB2Connection()
+{
+    return std::make_unique<TDB2Connection>();
+}
+
+std::unique_ptr<TUniSqlFormatter> NewDB2Formatter()
+{
+    return std::make_unique<TDB2Formatter>();
+}
+
+const TStrValueStringList &DB2Functions()
+{
+    static const TStrValueStringList *map = [] {
+        auto *functions = new TStrValueStringList();
+        FillCliFunctionMap(*functions, QStringLiteral("UPPER(%s)"), QStringLiteral("LOWER(%s)"));
+        return functions;
+    }();
+    return *map;
+}
+
+const TStrValueStringList &DB2Macros()
+{
+    static const TStrValueStringList *map = [] {
+        auto *macros = new TStrValueStringList();
+        FillCliMacros(*macros, QStringLiteral("DB2"));
+        return macros;
+    }();
+    return *map;
+}
+
+const TEnumTypeInfo &DB2SequenceModeInfo()
+{
+    static const TEnumTypeInfo info{{QStringLiteral("smInsert"), QStringLiteral("smPost")}};
+    return info;
+}
+
+} // namespace
+
+// The registry's providers: ODBC first, then DB2.
+void RegisterCliProviders(TUniProviders &providers)
+{
+    providers.RegisterProvider(TUniProvider::Create<TODBCUniProvider>());
+    providers.RegisterProvider(TUniProvider::Create<TDB2UniProvider>());
+}
+
+// --- TDB2UniProvider --------------------------------------------------------------------------
+
+TConnectionStringBuilderClass TDB2UniProvider::GetConnectionStringClass() const
+{
+    return &TConnectionStringBuilder::Create<TDB2ConnectionStringBuilder>;
+}
+
+TUniProvider::TConnectionClass TDB2UniProvider::GetConnectionClass() const
+{
+    return NewDB2Connection;
+}
+
+TUniProvider::TSqlFormatterClass TDB2UniProvider::GetSqlFormatterClass() const
+{
+    return NewDB2Formatter;
+}
+
+void TDB2UniProvider::CreateConnectionOptions()
+{
+    if (FConnectionOptions)
+        return;
+    FConnectionOptions = std::make_unique<TOptionsList>(GetProviderName());
+    TOptionsList &list = *FConnectionOptions;
+    const TOptionTargets connection{typeid(TDB2Connection)};
+    list.Add(std::make_unique<TBooleanOption>(QStringLiteral("ColumnWiseBinding"), false,
+                                              connection, prColumnWiseBinding));
+    list.Add(std::make_unique<TIntegerOption>(QStringLiteral("ConnectionTimeout"), 15, connection,
+                                              prConnectionTimeout));
+    list.Add(std::make_unique<TStringOption>(QStringLiteral("FunctionPath"),
+                                             TOption::TAssignHandler(), Variant(QString()),
+                                             connection, prFunctionPath));
+    list.Add(std::make_unique<TStringOption>(QStringLiteral("Schema"), TOption::TAssignHandler(),
+                                             Variant(QString()), connection, prSchema));
+    list.Add(std::make_unique<TBooleanOption>(QStringLiteral("UseUnicode"), false, connection,
+                                              prUseUnicode));
+}
+
+void TDB2UniProvider::CreateSQLOptions()
+{
+    if (FSQLOptions)
+        return;
+    FSQLOptions = std::make_unique<TOptionsList>(GetProviderName());
+    FSQLOptions->Add(std::make_unique<TIntegerOption>(
+        QStringLiteral("CommandTimeout"), 0, TOptionTargets{typeid(TDB2Command)},
+        prCommandTimeout));
+}
+
+void TDB2UniProvider::CreateDataSetOptions()
+{
+    if (FDataSetOptions)
+        return;
+    FDataSetOptions = std::make_unique<TOptionsList>(GetProviderName());
+    TOptionsList &list = *FDataSetOptions;
+    // The record set a DB2 connection makes.
+    const TOptionTargets recordSet{typeid(TODBCRecordSet)};
+    // Passed to the dataset service, which takes the sequence settings of its SQL generator.
+    const TOptionTargets service;
+    list.Add(std::make_unique<TIntegerOption>(QStringLiteral("CommandTimeout"), 0, recordSet,
+                                              prCommandTimeout));
+    list.Add(std::make_unique<TBooleanOption>(QStringLiteral("ExtendedFieldsInfo"), true,
+                                              recordSet, prExtendedFieldsInfo));
+    list.Add(std::make_unique<TBooleanOption>(QStringLiteral("FetchAll"), false, recordSet,
+                                              prFetchAll));
+    list.Add(std::make_unique<TStringOption>(QStringLiteral("KeySequence"),
+                                             TOption::TAssignHandler(), Variant(QString()),
+                                             service, prKeySequence));
+    list.Add(std::make_unique<TEnumeratorOption>(QStringLiteral("SequenceMode"),
+                                                 QStringLiteral("TDB2SequenceMode"),
+                                                 DB2SequenceModeInfo(), smPost, service,
+                                                 prSequenceMode));
+}
+
+// --- TDB2Formatter ----------------------------------------------------------------------------
+
+TDB2Formatter::TDB2Formatter()
+{
+    FFunctionMap = &DB2Functions();
+    FProviderMacros = &DB2Macros();
+}
+
+// --- TDB2ConnectionStringBuilder --------------------------------------------------------------
+
+void TDB2ConnectionStringBuilder::InitParams()
+{
+    TCustomODBCConnectionStringBuilder::InitParams();
+    AddParam(2, QStringLiteral("Data Source"), QString(), nullptr, QString(), varString,
+             prServer, {QStringLiteral("Host"), QStringLiteral("Server")});
+    AddParam(2, QStringLiteral("Port"), QString(), nullptr, 0, varInteger, prPort);
+    AddParam(2, QStringLiteral("Database"), QString(), nullptr, QString(), varString,
+             prDatabase);
+    AddParam(2, QStringLiteral("Schema"), QString(), nullptr, QString(), varString, prSchema);
+    AddParam(2, QStringLiteral("FunctionPath"), QString(), nullptr, QString(), varString,
+             prFunctionPath);
+}
+
+} // namespace tolvane
