@@ -33,6 +33,15 @@ struct TBoundParam
     SQLLEN *Indicator = nullptr;
 };
 
+// A result column as the caller bound it.
+struct TBoundColumn
+{
+    SQLSMALLINT CType = 0;
+    char *Value = nullptr;
+    SQLLEN BufferLength = 0;
+    SQLLEN *Indicator = nullptr;
+};
+
 struct THandle
 {
     SQLSMALLINT Type = 0;
@@ -50,6 +59,12 @@ struct THandle
     std::vector<std::pair<int, int>> Pending;
     std::pair<int, int> Sending{0, -1};
     std::map<std::pair<int, int>, std::string> PutData;
+    // Block fetch: the bound columns, rows per fetch, bind type (0 by column, else the row
+    // stride) and where the count of rows fetched goes.
+    std::map<int, TBoundColumn> Columns;
+    SQLULEN RowArraySize = 1;
+    SQLLEN RowBindType = 0;
+    SQLULEN *RowsFetched = nullptr;
 };
 
 struct TScript
@@ -80,6 +95,7 @@ struct TState
     std::map<std::pair<int, int>, std::string> Sent;
     std::string SentText;
     bool ReverseDataRequests = false;
+    bool RefuseRowArrays = false;
     long long RowCount = 0;
 
     ~TState()
@@ -94,6 +110,7 @@ struct TState
 void Defaults(TState &s)
 {
     s.ReverseDataRequests = false;
+    s.RefuseRowArrays = false;
     s.RowCount = 0;
     s.Sent.clear();
     s.InfoTexts = {{SQL_DRIVER_ODBC_VER, "03.80"},
@@ -391,10 +408,26 @@ SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINT
 SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,
                                   SQLINTEGER length)
 {
-    const SQLRETURN rc = SetAttr("SQLSetStmtAttrW", stmt, attribute, value, length);
+    SQLRETURN rc = SetAttr("SQLSetStmtAttrW", stmt, attribute, value, length);
     THandle *h = Find(stmt);
-    if (h && rc == SQL_SUCCESS && attribute == SQL_ATTR_PARAMSET_SIZE)
-        h->ParamSetSize = static_cast<SQLULEN>(reinterpret_cast<SQLLEN>(value));
+    if (!h || rc != SQL_SUCCESS)
+        return rc;
+    const SQLLEN number = reinterpret_cast<SQLLEN>(value);
+    switch (attribute) {
+    case SQL_ATTR_PARAMSET_SIZE: h->ParamSetSize = static_cast<SQLULEN>(number); break;
+    case 5: h->RowBindType = number; break;                                 // row bind type
+    case 26: h->RowsFetched = static_cast<SQLULEN *>(value); break;         // rows fetched
+    case 27:                                                                // row array size
+        // A driver that keeps to one row says so with "success with information".
+        if (State().RefuseRowArrays && number > 1) {
+            h->RowArraySize = 1;
+            rc = SQL_SUCCESS_WITH_INFO;
+        } else {
+            h->RowArraySize = static_cast<SQLULEN>(number);
+        }
+        break;
+    default: break;
+    }
     return rc;
 }
 
@@ -582,8 +615,40 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
     THandle *h = Find(stmt);
     if (!h)
         return SQL_INVALID_HANDLE;
-    if (++h->Row >= static_cast<int>(h->Rows.size()))
+    if (h->Row + 1 >= static_cast<int>(h->Rows.size())) {
+        if (h->RowsFetched)
+            *h->RowsFetched = 0;
         return SQL_NO_DATA;
+    }
+    // The bound columns of up to the row array size rows; the one column of a result is
+    // column 1.
+    SQLULEN count = 0;
+    for (; count < h->RowArraySize && h->Row + 1 < static_cast<int>(h->Rows.size()); ++count) {
+        ++h->Row;
+        auto bound = h->Columns.find(1);
+        if (bound == h->Columns.end())
+            continue;
+        const TBoundColumn &column = bound->second;
+        const SQLLEN stride = h->RowBindType;
+        char *value = column.Value + (stride ? stride : column.BufferLength) * SQLLEN(count);
+        auto *indicator = reinterpret_cast<SQLLEN *>(
+            reinterpret_cast<char *>(column.Indicator)
+            + (stride ? stride : SQLLEN(sizeof(SQLLEN))) * SQLLEN(count));
+        const std::string &text = h->Rows[h->Row];
+        if (text == "<null>") {
+            *indicator = SQL_NULL_DATA;
+        } else if (column.CType == SQL_C_WCHAR) {
+            PutWide(text, reinterpret_cast<SQLWCHAR *>(value), column.BufferLength / 2);
+            *indicator = SQLLEN(text.size() * 2);
+        } else {
+            const size_t n = std::min<size_t>(text.size(), size_t(column.BufferLength - 1));
+            std::memcpy(value, text.data(), n);
+            value[n] = 0;
+            *indicator = SQLLEN(text.size());
+        }
+    }
+    if (h->RowsFetched)
+        *h->RowsFetched = count;
     h->DataOffset = 0;
     return SQL_SUCCESS;
 }
@@ -628,12 +693,15 @@ SQLRETURN SQL_API SQLGetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT typ
     return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type, SQLPOINTER,
-                             SQLLEN bufferLength, SQLLEN *)
+SQLRETURN SQL_API SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type,
+                             SQLPOINTER value, SQLLEN bufferLength, SQLLEN *indicator)
 {
-    return Call("SQLBindCol",
-                Name(stmt) + ", " + Num(column) + ", " + Num(type) + ", " + Num(bufferLength),
-                stmt);
+    const SQLRETURN rc = Call("SQLBindCol", Name(stmt) + ", " + Num(column) + ", " + Num(type) +
+                                                ", " + Num(bufferLength),
+                              stmt);
+    if (THandle *h = Find(stmt); h && rc == SQL_SUCCESS)
+        h->Columns[column] = {type, static_cast<char *>(value), bufferLength, indicator};
+    return rc;
 }
 
 SQLRETURN SQL_API SQLBindParameter(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLINT direction,
@@ -705,7 +773,10 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT stmt)
 
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
 {
-    return Call("SQLFreeStmt", Name(stmt) + ", " + Num(option), stmt);
+    const SQLRETURN rc = Call("SQLFreeStmt", Name(stmt) + ", " + Num(option), stmt);
+    if (THandle *h = Find(stmt); h && rc == SQL_SUCCESS && option == 2) // unbind
+        h->Columns.clear();
+    return rc;
 }
 
 SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT stmt, SQLUSMALLINT column, SQLWCHAR *name,
@@ -716,10 +787,15 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT stmt, SQLUSMALLINT column, SQLWCHAR *
     PutWide("C1", name, nameMax);
     if (nameLength)
         *nameLength = 2;
+    // A result with a value longer than 254 characters has a long column.
+    bool isLong = false;
+    if (THandle *h = Find(stmt))
+        for (const std::string &row : h->Rows)
+            isLong = isLong || row.size() > 254;
     if (type)
-        *type = SQL_WVARCHAR;
+        *type = isLong ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
     if (size)
-        *size = 254;
+        *size = isLong ? 0 : 254;
     if (digits)
         *digits = 0;
     if (nullable)
@@ -947,6 +1023,12 @@ void fakecli_reverse_data_requests(int on)
 void fakecli_row_count(long long rows)
 {
     State().RowCount = rows;
+}
+
+// The driver keeps to one row per fetch: a larger row array size answers "with information".
+void fakecli_refuse_row_arrays()
+{
+    State().RefuseRowArrays = true;
 }
 
 // A statement text that returns one column; rows separated by "\n" ("<null>" for NULL).
