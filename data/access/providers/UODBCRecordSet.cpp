@@ -654,8 +654,6 @@ bool TODBCRecordSet::ReadFetchedValue(TODBCFieldDesc &field, const char *source,
             } catch (const Exception &) {
                 throw mappingError(QStringLiteral("Value is out of range: %1"), text);
             }
-            if (BcdCompare(CurrToBcd(currency), value) != 0)
-                throw mappingError(QStringLiteral("Fractional part was truncated: %1"), text);
             Store<qint64>(target, currency.Value);
         } else {
             Store<TBcd>(target, value);

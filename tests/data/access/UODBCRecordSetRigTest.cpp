@@ -4,6 +4,7 @@
 #include "data/access/providers/UODBCRecordSet.h"
 
 #include "CliTestSupport.h"
+#include "data/access/UDAMapRules.h"
 #include "data/access/UDataHelper.h"
 #include "data/access/providers/UODBCMetaData.h"
 #include "data/memory/UBlob.h"
@@ -133,6 +134,43 @@ TEST_F(TODBCRecordSetRigTest, ValuesOfEveryKindAreReadBackWhole)
     EXPECT_EQ(v[10].AsString(), clob);
     // The long columns were read with SQLGetData, one row per fetch.
     EXPECT_TRUE(recordSet->RowByRow());
+}
+
+TEST_F(TODBCRecordSetRigTest, ADecimalBeyondCurrencyRaisesNamingTheField)
+{
+    FConnection->SetProp(prEnableBCD, Variant(true));
+    auto recordSet = TDlRecordSet::Make<TDB2RecordSet>();
+    recordSet->SetConnection(FConnection.get());
+    recordSet->SetSQL(Q("SELECT CAST(12.5 AS DECIMAL(31,2)) AS fits, "
+                        "CAST(123456789012345678901.5 AS DECIMAL(31,2)) AS big"));
+    try {
+        recordSet->Open();
+        FAIL() << "opened";
+    } catch (const EDataMappingError &error) {
+        EXPECT_EQ(error.Message(),
+                  Q("Field: BIG\nValue is out of range: 123456789012345678901.50"));
+    }
+}
+
+TEST_F(TODBCRecordSetRigTest, AConnectionRuleTypesTheColumnsItNames)
+{
+    int changes = 0;
+    TDAConnectionMapRules rules(TDAFieldTypeMap::Instance(), [&] { ++changes; });
+    TDAMapRule rule;
+    rule.FieldName = Q("N"); // by name: the rig's driver reports texts as wide types
+    rule.FieldType = ftInteger;
+    rules.Add(rule);
+    EXPECT_EQ(changes, 1);
+    TDB2MapRules dlRules;
+    rules.WriteToDlMapRules(dlRules);
+    auto recordSet = TDlRecordSet::Make<TDB2RecordSet>();
+    recordSet->SetConnection(FConnection.get());
+    recordSet->SetConnectionMapRules(&dlRules);
+    recordSet->SetSQL(Q("SELECT CAST('42' AS VARCHAR(10)) AS n, CAST('x' AS CHAR(1)) AS c"));
+    recordSet->Open();
+    EXPECT_EQ(recordSet->Fields()[0]->GetDataType(), dtInt32);
+    EXPECT_NE(recordSet->Fields()[1]->GetDataType(), dtInt32);
+    EXPECT_EQ(Rows(*recordSet).at(0).at(0).AsInteger(), 42);
 }
 
 TEST_F(TODBCRecordSetRigTest, BlocksAndRowByRowFetchTheSameRows)
