@@ -50,6 +50,18 @@ qsizetype BufferedBytes(SQLLEN indicator, int bindSize, int terminator)
     return std::max<qsizetype>(indicator, 0);
 }
 
+// Values whose whole length the bound buffer must hold.
+bool IsCutCandidate(quint16 dataType)
+{
+    switch (dataType) {
+    case dtString: case dtExtString: case 5: case dtWideString: case dtExtWideString: case 6:
+    case dtBytes: case dtVarBytes: case dtExtVarBytes: case dtBlob: case dtMemo: case dtWideMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // --- TODBCFieldDesc ------------------------------------------------------------------------
@@ -537,6 +549,8 @@ int TODBCRecordSet::FetchBlockRows(TBlockHeader *block)
         return 0;
     Check(fetched);
     const int rows = int(std::min<SQLULEN>(FRowsFetchedCount, SQLULEN(block->ItemCount)));
+    if (!FSeparateBuffer && !FColumnWise)
+        CheckBoundValues(first, rows, recordStride);
     MoveRowsIntoRecords(block, rows);
     return rows;
 }
@@ -556,6 +570,7 @@ int TODBCRecordSet::FetchRowByRow(TBlockHeader *block)
         if (rc == SQL_NO_DATA)
             break;
         Check(rc);
+        CheckBoundValues(record, 1, 0);
         for (const TBinding &binding : FBindings) {
             TODBCFieldDesc &field = *binding.Field;
             const bool unbound = field.BufferLength == -1;
@@ -606,11 +621,37 @@ void TODBCRecordSet::MoreResultsAfterEnd()
 
 // --- Values --------------------------------------------------------------------------------
 
+void TODBCRecordSet::CheckWhole(const TODBCFieldDesc &field, SQLLEN indicator) const
+{
+    if (!IsCutCandidate(field.GetDataType()) || indicator == SQL_NULL_DATA)
+        return;
+    const int room = std::max(field.BindSize - TerminatorSize(field.GetDataType()), 0);
+    if (indicator == SQL_NO_TOTAL || indicator > room)
+        throw EDataMappingError(QStringLiteral("Field: ") + field.Name + u'\n'
+                                + QStringLiteral("Value is out of range: %1")
+                                      .arg(QStringLiteral("%1 bytes").arg(indicator)));
+}
+
+void TODBCRecordSet::CheckBoundValues(char *firstRecord, int rows, size_t stride) const
+{
+    for (const TBinding &binding : FBindings) {
+        if (binding.InBuffer || binding.Field->BufferLength == -1
+            || !IsCutCandidate(binding.Field->GetDataType()))
+            continue;
+        for (int row = 0; row < rows; ++row) {
+            char *record = firstRecord + size_t(row) * stride;
+            CheckWhole(*binding.Field, Load<SQLLEN>(NullPtr(record, binding.Field)));
+        }
+    }
+}
+
 bool TODBCRecordSet::ReadFetchedValue(TODBCFieldDesc &field, const char *source,
                                       SQLLEN indicator, void *record)
 {
     char *target = FieldPtr(record, &field);
     const quint16 type = field.GetDataType();
+    if (field.BufferLength != -1)
+        CheckWhole(field, indicator);
     const qsizetype bytes = BufferedBytes(indicator, field.BindSize, TerminatorSize(type));
     auto mappingError = [&](const QString &reason, const QString &value) {
         return EDataMappingError(QStringLiteral("Field: ") + field.Name + u'\n'
@@ -708,9 +749,6 @@ bool TODBCRecordSet::ReadFetchedValue(TODBCFieldDesc &field, const char *source,
         if (field.BufferLength == -1)
             return Command().ReadBlob(*blob, field.FieldNo,
                                       Command().GetCDataType(field.GetDataType()));
-        if (indicator == SQL_NO_TOTAL || indicator > bytes)
-            throw mappingError(QStringLiteral("Value is out of range: %1"),
-                               QStringLiteral("%1 bytes").arg(indicator));
         if (bytes > 0) {
             TBlobPiece *piece = TBlob::AllocPiece(bytes);
             std::memcpy(PieceData(piece), source, size_t(bytes));

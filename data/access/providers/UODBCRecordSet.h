@@ -91,6 +91,9 @@ protected:
     int FetchBlockRows(TBlockHeader *block);
     int FetchRowByRow(TBlockHeader *block);
     void MoreResultsAfterEnd();
+    // A value longer than its bound buffer raises: nothing is cut silently.
+    void CheckWhole(const TODBCFieldDesc &field, SQLLEN indicator) const;
+    void CheckBoundValues(char *firstRecord, int rows, size_t stride) const;
 
     SQLULEN FRowsFetchedCount = 0;
     bool FHasConvertedFields = false;
