@@ -18,9 +18,18 @@
 #include <string>
 #include <vector>
 
-using namespace tolvane;
-
 namespace {
+
+using tolvane::Exception;
+using tolvane::TDataHelper;
+using tolvane::TDB2Connection;
+using tolvane::TDB2RecordSet;
+using tolvane::TDlRecordSet;
+using tolvane::Variant;
+using tolvane::prDatabase;
+using tolvane::prFetchAll;
+using tolvane::prFetchRows;
+using tolvane::prPort;
 
 const char *const Select = "SELECT id, big, amount, rate, ratio, code, label, day, stamp, "
                            "changed FROM bench_fetch";
@@ -127,11 +136,11 @@ int Raw(int rowset)
         SQLBIGINT big;
         double amount, rate, ratio;
         SQLWCHAR code[13], label[41];
-        SQL_DATE_STRUCT day;
-        SQL_TIMESTAMP_STRUCT stamp, changed;
+        DATE_STRUCT day;
+        TIMESTAMP_STRUCT stamp, changed;
         SQLLEN ind[10];
     };
-    std::vector<TRow> rows(size_t(rowset));
+    std::vector<TRow> rows(static_cast<size_t>(rowset));
     SQLULEN fetched = 0;
     const auto start = std::chrono::steady_clock::now();
     Check(SQLExecDirect(stmt, (SQLCHAR *)Select, SQL_NTS), SQL_HANDLE_STMT, stmt);
