@@ -6,11 +6,13 @@
 #include "CliTestSupport.h"
 #include "data/access/UDAMapRules.h"
 #include "data/access/UDataHelper.h"
+#include "data/access/UDlLoader.h"
 #include "data/access/providers/UODBCMetaData.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UMemData.h"
 #include "platform/UBcd.h"
 #include "platform/UDateTime.h"
+#include "platform/UFormatSettings.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -152,6 +154,52 @@ TEST_F(TODBCRecordSetRigTest, ADecimalBeyondCurrencyRaisesNamingTheField)
     }
 }
 
+TEST_F(TODBCRecordSetRigTest, DecimalsParseWhateverTheLocaleSeparator)
+{
+    FConnection->SetProp(prEnableFMTBCD, Variant(true));
+    TFormatSettings comma = FormatSettings();
+    comma.DecimalSeparator = u',';
+    comma.ThousandSeparator = u'.';
+    const TFormatSettingsOverride locale(comma);
+    auto recordSet = Open(Q("SELECT CAST(-12345.678 AS DECIMAL(12,3)) AS n"));
+    EXPECT_EQ(BcdToStr(Rows(*recordSet).at(0).at(0).AsBcd(), CliDecimalSettings()),
+              Q("-12345.678"));
+}
+
+TEST_F(TODBCRecordSetRigTest, LoaderColumnsComeFromTheTable)
+{
+    FConnection->ExecuteSQL(Sql("CREATE TABLE rs_a_%1 (id INTEGER, name VARCHAR(20), "
+                                "amount DECIMAL(9,2))"));
+    class TLoader : public TDlSimpleLoader
+    {
+    public:
+        std::unique_ptr<TDlCommand> CreateCommand() override
+        {
+            return std::make_unique<TDB2Command>();
+        }
+    } loader;
+    loader.Setup();
+    loader.SetConnection(FConnection.get());
+    loader.TableName = Sql("rs_a_%1");
+    loader.CreateColumnsFromTable();
+    ASSERT_EQ(loader.Columns().Count(), 3);
+    EXPECT_EQ(loader.Columns()[1]->Name, Q("NAME"));
+    EXPECT_EQ(loader.Columns()[1]->Size, 20);
+    loader.Prepare();
+    for (int row = 1; row <= 3; ++row) {
+        loader.PutColumnData(0, row, Variant(row));
+        loader.PutColumnData(1, row, Variant(Q("n%1").arg(row)));
+        loader.PutColumnData(2, row, Variant(row * 1.5));
+    }
+    loader.Flush();
+    loader.Finish();
+    auto recordSet = Open(Sql("SELECT SUM(id), MAX(name), SUM(amount) FROM rs_a_%1"));
+    const auto values = Rows(*recordSet).at(0);
+    EXPECT_EQ(values[0].AsInteger(), 6);
+    EXPECT_EQ(values[1].AsString(), Q("n3"));
+    EXPECT_DOUBLE_EQ(values[2].AsDouble(), 9.0);
+}
+
 TEST_F(TODBCRecordSetRigTest, AConnectionRuleTypesTheColumnsItNames)
 {
     int changes = 0;
@@ -185,9 +233,12 @@ TEST_F(TODBCRecordSetRigTest, BlocksAndRowByRowFetchTheSameRows)
         int FetchRows;
         bool FetchAll;
         bool RowByRow;
+        bool ColumnWise;
     };
-    for (const TCase &c : {TCase{25, true, false}, TCase{7, false, false}, TCase{1, true, true},
-                           TCase{53, true, false}}) {
+    for (const TCase &c : {TCase{25, true, false, false}, TCase{7, false, false, false},
+                           TCase{1, true, true, false}, TCase{53, true, false, false},
+                           TCase{10, true, false, true}}) {
+        FConnection->SetProp(prColumnWiseBinding, Variant(c.ColumnWise));
         auto recordSet = Open(Sql("SELECT id, name, amount FROM rs_a_%1 ORDER BY id"),
                               c.FetchRows, c.FetchAll);
         const auto rows = Rows(*recordSet);

@@ -138,6 +138,40 @@ TEST_F(TODBCRecordSetTest, AFetchErrorLeavesNoHalfBlock)
     EXPECT_EQ(recordSet->BlockManager().BlockCount(), 1);
 }
 
+TEST_F(TODBCRecordSetTest, UpdatingTableAndKeyFieldsMustName)
+{
+    FFake.Result("SELECT C1 FROM T, U", "1");
+    FFake.Result("VALUES 1", "1");
+    auto recordSet = RecordSet(25);
+    recordSet->SetSQL(Q("SELECT C1 FROM T, U"));
+    recordSet->Open();
+    recordSet->SetProp(prUpdatingTable, Variant(Q("U")));
+    EXPECT_EQ(recordSet->GetUpdatingTableInfo()->TableName(), Q("U"));
+    try {
+        recordSet->SetProp(prUpdatingTable, Variant(Q("OTHER")));
+        FAIL() << "an unknown table was taken";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("Wrong UpdatingTable value - table OTHER is unknown"));
+    }
+    recordSet->SetProp(prUpdatingTable, Variant(QString()));
+    recordSet->SetProp(prKeyFields, Variant(Q("c1;NOPE")));
+    try {
+        recordSet->GetKeyFields();
+        FAIL() << "an unknown key field was taken";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("Field NOPE not found"));
+    }
+    recordSet->Close();
+
+    // A statement without tables takes the named table as an artificial one.
+    recordSet->SetSQL(Q("VALUES 1"));
+    recordSet->SetProp(prKeyFields, Variant(Q("C1")));
+    recordSet->SetProp(prUpdatingTable, Variant(Q("T")));
+    recordSet->Open();
+    ASSERT_EQ(recordSet->GetKeyFields().size(), 1u);
+    EXPECT_TRUE(recordSet->UpdatingTableIsArtificial());
+}
+
 // --- Metadata base -------------------------------------------------------------------------
 
 TEST_F(TODBCRecordSetTest, MetaDataKindsAndRestrictions)
