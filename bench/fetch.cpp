@@ -2,6 +2,8 @@
 //   fetch gen <rows>          creates the table bench_fetch with that many rows (once)
 //   fetch ours <rowset>       fetches it through the CLI record set into the record store
 //   fetch raw <rowset>        fetches it through a plain ODBC loop with bound columns
+//   fetch raw-prepared <rowset>  the same loop with the statement prepared, then executed, as
+//                             the record set runs it
 // Each fetch prints "rows=<n> seconds=<wall seconds of the fetch>".
 #include "data/access/UDataHelper.h"
 #include "data/access/providers/UDB2Classes.h"
@@ -112,7 +114,7 @@ void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
 
 // The same rows through the driver alone: ten columns bound row-wise into a rowset of the same
 // size, in the C types the record set binds them with.
-int Raw(int rowset)
+int Raw(int rowset, bool prepared)
 {
     SQLHENV env = nullptr;
     SQLHDBC dbc = nullptr;
@@ -143,7 +145,12 @@ int Raw(int rowset)
     std::vector<TRow> rows(static_cast<size_t>(rowset));
     SQLULEN fetched = 0;
     const auto start = std::chrono::steady_clock::now();
-    Check(SQLExecDirect(stmt, (SQLCHAR *)Select, SQL_NTS), SQL_HANDLE_STMT, stmt);
+    if (prepared) {
+        Check(SQLPrepare(stmt, (SQLCHAR *)Select, SQL_NTS), SQL_HANDLE_STMT, stmt);
+        Check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt);
+    } else {
+        Check(SQLExecDirect(stmt, (SQLCHAR *)Select, SQL_NTS), SQL_HANDLE_STMT, stmt);
+    }
     SQLSetStmtAttr(stmt, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(sizeof(TRow)), 0);
     SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rowset)),
                    0);
@@ -184,7 +191,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: fetch gen|ours|raw <number>\n");
+        std::fprintf(stderr, "usage: fetch gen|ours|raw|raw-prepared <number>\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -195,7 +202,9 @@ int main(int argc, char **argv)
         if (mode == "ours")
             return Ours(number);
         if (mode == "raw")
-            return Raw(number);
+            return Raw(number, false);
+        if (mode == "raw-prepared")
+            return Raw(number, true);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -3,7 +3,10 @@
 # texts, dates, timestamps) on the database rig, then fetches it alternately through the CLI
 # record set into the record store and through a plain ODBC loop with bound columns and the same
 # rowset size, over several rounds. Prints the medians of wall time, CPU time (user + system)
-# and peak memory of each, and the ratios ours/raw.
+# and peak memory of each, and the ratios ours/raw. The plain loop runs twice: executing the
+# statement directly (the RESULT's peer) and preparing it first, as the record set does; the
+# rig's driver keeps a prepared statement's rows in a slower and larger form, which the second
+# figure shows apart from the record set's own cost.
 #
 # Builds a Release tree of the data layer and the rig's shim from a clean clone of the
 # repository in bench/.cache/fetch, and starts its own rig there on TOLVANE_RIG_PORT (default
@@ -52,22 +55,26 @@ median() {
     sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-: >"$cache/ours.txt"; : >"$cache/raw.txt"
+: >"$cache/ours.txt"; : >"$cache/raw.txt"; : >"$cache/raw-prepared.txt"
 i=0
 while [ "$i" -lt "$rounds" ]; do
     measure ours >>"$cache/ours.txt"
     measure raw >>"$cache/raw.txt"
+    measure raw-prepared >>"$cache/raw-prepared.txt"
     i=$((i + 1))
 done
-for who in ours raw; do
-    eval "${who}_fetch=\$(cut -d' ' -f1 \"\$cache/\$who.txt\" | median)"
-    eval "${who}_wall=\$(cut -d' ' -f2 \"\$cache/\$who.txt\" | median)"
-    eval "${who}_cpu=\$(cut -d' ' -f3 \"\$cache/\$who.txt\" | median)"
-    eval "${who}_kib=\$(cut -d' ' -f4 \"\$cache/\$who.txt\" | median)"
+for who in ours raw raw-prepared; do
+    var=$(echo "$who" | tr - _)
+    eval "${var}_fetch=\$(cut -d' ' -f1 \"\$cache/\$who.txt\" | median)"
+    eval "${var}_wall=\$(cut -d' ' -f2 \"\$cache/\$who.txt\" | median)"
+    eval "${var}_cpu=\$(cut -d' ' -f3 \"\$cache/\$who.txt\" | median)"
+    eval "${var}_kib=\$(cut -d' ' -f4 \"\$cache/\$who.txt\" | median)"
 done
 echo "ours: fetch ${ours_fetch}s wall ${ours_wall}s cpu ${ours_cpu}s peak ${ours_kib} KiB" >&2
 echo "raw:  fetch ${raw_fetch}s wall ${raw_wall}s cpu ${raw_cpu}s peak ${raw_kib} KiB" >&2
+echo "raw prepared: fetch ${raw_prepared_fetch}s wall ${raw_prepared_wall}s cpu ${raw_prepared_cpu}s peak ${raw_prepared_kib} KiB" >&2
 awk -v rows="$rows" -v of="$ours_fetch" -v rf="$raw_fetch" -v oc="$ours_cpu" -v rc="$raw_cpu" \
-    -v ok="$ours_kib" -v rk="$raw_kib" 'BEGIN {
-    printf "RESULT fetch rows-per-s=%d vs-raw-odbc=%.2f cpu-vs-raw-odbc=%.2f peak-mib=%.0f raw-peak-mib=%.0f\n",
-        rows / of, rf / of, oc / rc, ok / 1024, rk / 1024 }'
+    -v ok="$ours_kib" -v rk="$raw_kib" -v pf="$raw_prepared_fetch" -v pc="$raw_prepared_cpu" \
+    -v pk="$raw_prepared_kib" 'BEGIN {
+    printf "RESULT fetch rows-per-s=%d vs-raw-odbc=%.2f cpu-vs-raw-odbc=%.2f vs-raw-prepared=%.2f cpu-vs-raw-prepared=%.2f peak-mib=%.0f raw-peak-mib=%.0f raw-prepared-peak-mib=%.0f\n",
+        rows / of, rf / of, oc / rc, pf / of, oc / pc, ok / 1024, rk / 1024, pk / 1024 }'
