@@ -125,6 +125,12 @@ void TFakeCli::RefuseRowArrays()
     Control<void (*)()>(FLibrary, "fakecli_refuse_row_arrays")();
 }
 
+void TFakeCli::CatalogResult(const char *function, const char *columns, const char *rows)
+{
+    Control<void (*)(const char *, const char *, const char *)>(
+        FLibrary, "fakecli_catalog_result")(function, columns, rows);
+}
+
 QString FieldText(TDlRecordSet &recordSet, int record, int field)
 {
     recordSet.FetchAllRows();

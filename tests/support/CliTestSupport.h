@@ -64,6 +64,9 @@ public:
     void RowCount(long long rows);
     // The driver keeps to one row per fetch.
     void RefuseRowArrays();
+    // What a catalog function answers: columns "NAME:sqltype,...", rows of cells separated by
+    // "|", one row per line.
+    void CatalogResult(const char *function, const char *columns, const char *rows);
 
 private:
     TCliLibraryOverride FOverride;

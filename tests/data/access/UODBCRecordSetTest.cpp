@@ -228,6 +228,44 @@ TEST_F(TODBCRecordSetTest, AFailingCatalogCallRaisesUnlessItIsAboutPrivileges)
     EXPECT_EQ(result.GetRecordCount(), 0);
 }
 
+TEST_F(TODBCRecordSetTest, ProcedureCallsAreDescribedFromTheCatalog)
+{
+    // The columns of SQLProcedureColumns; the return value first, a column of a result set
+    // that is no parameter, an input and an output parameter.
+    FFake.CatalogResult(
+        "SQLProcedureColumnsW",
+        "PROCEDURE_CAT:-9,PROCEDURE_SCHEM:-9,PROCEDURE_NAME:-9,COLUMN_NAME:-9,COLUMN_TYPE:5,"
+        "DATA_TYPE:5,TYPE_NAME:-9,COLUMN_SIZE:4,BUFFER_LENGTH:4,DECIMAL_DIGITS:5",
+        "|S|P|RET|5|4|INTEGER|10|4|0\n"
+        "|S|P|ROWS|3|4|INTEGER|10|4|0\n"
+        "|S|P|@AMOUNT|1|3|DECIMAL|9|11|2\n"
+        "|S|P|NAME|4|12|VARCHAR|20|20|<null>");
+    TDB2Command command;
+    command.SetConnection(FConnection.get());
+    EXPECT_EQ(command.CreateProcCall(Q("S.P"), true), Q("{:RET = call S.P(:AMOUNT, :NAME)}"));
+    EXPECT_EQ(command.SQL(), Q("{? = call S.P(?, ?)}"));
+    ASSERT_EQ(command.Params().Count(), 3);
+    EXPECT_EQ(command.Params().Items(0)->GetParamType(), pdResult);
+    EXPECT_EQ(command.Params().Items(0)->GetDataType(), dtInt32);
+    EXPECT_EQ(command.Params().Items(1)->GetName(), Q("AMOUNT"));
+    EXPECT_EQ(command.Params().Items(1)->GetParamType(), pdInput);
+    EXPECT_EQ(command.Params().Items(2)->GetParamType(), pdOutput);
+    EXPECT_EQ(command.Params().Items(2)->GetDataType(), dtString);
+    const QStringList calls = FFake.Calls(Q("SQLProcedureColumnsW"));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].contains(Q("\"S\", \"P\", \"%\""))) << calls[0].toStdString();
+
+    auto metaData = TDlMetaData::Make<TODBCMetaData>();
+    TMemData &parameters = metaData->GetMetaData(FConnection.get(), nullptr,
+                                                 Q("ProcedureParameters"), {});
+    QStringList rows;
+    TDataHelper row(parameters);
+    while (row.NextRecord())
+        rows << row.GetFieldValue(4).AsString() + u' ' + row.GetFieldValue(5).AsString() + u' '
+                    + row.GetFieldValue(6).AsString();
+    EXPECT_EQ(rows, QStringList({Q("RET 1 OUT"), Q("@AMOUNT 2 IN"), Q("NAME 3 OUT")}));
+}
+
 // --- Simple loader -------------------------------------------------------------------------
 
 namespace {
