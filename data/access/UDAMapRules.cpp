@@ -126,4 +126,10 @@ std::unique_ptr<Exception> TDAComponentMapRules::CheckMapRule(const TDAMapRule &
                                               rule.FieldName.isEmpty());
 }
 
+const TDAFieldTypeMap &TDAFieldTypeMap::Instance()
+{
+    static const TDAFieldTypeMap map;
+    return map;
+}
+
 } // namespace tolvane

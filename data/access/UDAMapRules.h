@@ -2,9 +2,11 @@
 // The data type map of a connection or dataset component: user rules in field-type terms, the
 // table of field types a rule may name, and the copy of the rules into the provider's rules.
 #include "data/access/UDlTypeMap.h"
+#include "data/memory/UFieldTypeMap.h"
 #include "platform/UFieldTypes.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -87,6 +89,57 @@ class TDAComponentMapRules : public TDAMapRules
 {
 public:
     std::unique_ptr<Exception> CheckMapRule(const TDAMapRule &rule) const override;
+};
+
+// The field type map of the data-access components: the record store's map, with the table of
+// field types that a mapping rule may name.
+class TDAFieldTypeMap : public TFieldTypeMap
+{
+public:
+    virtual const TFieldTypeInfos &GetFieldTypeInfos() const { return TFieldTypeInfos::Instance(); }
+    static const TDAFieldTypeMap &Instance();
+};
+
+// The rules of a component that owns them: data types come from the owner's field type map,
+// and a change tells the owner (a connection disconnects, a dataset closes).
+class TDAOwnedMapRules : public TDAComponentMapRules
+{
+public:
+    TDAOwnedMapRules(const TDAFieldTypeMap &fieldTypeMap, std::function<void()> ownerChanged)
+        : FFieldTypeMap(fieldTypeMap), FOwnerChanged(std::move(ownerChanged))
+    {
+    }
+    std::uint16_t GetDataType(TFieldType fieldType) const override
+    {
+        return FFieldTypeMap.GetDataType(fieldType, 0);
+    }
+    const TFieldTypeInfos &GetFieldTypeInfos() const override
+    {
+        return FFieldTypeMap.GetFieldTypeInfos();
+    }
+    void Changed() override
+    {
+        if (FOwnerChanged)
+            FOwnerChanged();
+    }
+
+private:
+    const TDAFieldTypeMap &FFieldTypeMap;
+    std::function<void()> FOwnerChanged;
+};
+
+// The rules of a connection component: a change disconnects it.
+class TDAConnectionMapRules : public TDAOwnedMapRules
+{
+public:
+    using TDAOwnedMapRules::TDAOwnedMapRules;
+};
+
+// The rules of an SQL dataset component: a change closes it.
+class TDADataSetMapRules : public TDAOwnedMapRules
+{
+public:
+    using TDAOwnedMapRules::TDAOwnedMapRules;
 };
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "data/access/UDlAccess.h"
 
 #include "data/access/UDlCommand.h"
+#include "data/access/UDlRecordSet.h"
 #include "data/access/USQLInfo.h"
 
 #include "platform/UCleanupLog.h"
@@ -232,25 +233,6 @@ void TMTSTransaction::RollbackToSavepoint(const QString &name)
 {
     for (TDlConnection *connection : FConnections)
         connection->GetInternalTransaction()->RollbackToSavepoint(name);
-}
-
-// --- TDlRecordSet -------------------------------------------------------------------------
-
-bool TDlRecordSet::SetProp(int prop, const Variant &value)
-{
-    switch (prop) {
-    case prFlatBuffers:
-        FFlatBuffers = value.AsBoolean();
-        return true;
-    case prLongStrings:
-        FLongStrings = value.AsBoolean();
-        return true;
-    case prFetchAll:
-        FFetchAll = value.AsBoolean();
-        return true;
-    default:
-        UnknownProp(prop);
-    }
 }
 
 // --- TDlConnection ------------------------------------------------------------------------
@@ -573,6 +555,11 @@ void TDlConnection::SetupInternalRecordSet(TDlRecordSet &recordSet)
     recordSet.SetProp(prFetchAll, true);
 }
 
+std::unique_ptr<TDlRecordSet> TDlConnection::CreateRecordSet()
+{
+    return NewRecordSet();
+}
+
 std::unique_ptr<TDlRecordSet> TDlConnection::CreateInternalRecordSet()
 {
     auto recordSet = NewRecordSet();
@@ -596,6 +583,7 @@ void TDlConnection::ReleaseInternalRecordSet(std::unique_ptr<TDlRecordSet> &reco
         // A record set that cannot close is not cached again.
         const TScopeFail drop([&] { recordSet.reset(); });
         recordSet->Close();
+        recordSet->UnPrepare();
     }
     PutCached(FCacheLock, FCachedRecordSet, recordSet);
 }
@@ -615,11 +603,14 @@ std::unique_ptr<TDlRecordSet> TDlConnection::OpenSQL(const QString &sql)
 {
     auto recordSet = GetInternalRecordSet();
     recordSet->SetSQL(sql);
-    recordSet->Open(); // an exception frees the record set on its way out
-    if (!recordSet->GetActive()) {
+    // An exception frees the record set on its way out.
+    recordSet->Prepare();
+    if (recordSet->GetCommand()->CommandType() == ctStatement) {
+        recordSet->GetCommand()->Execute();
         ReleaseInternalRecordSet(recordSet);
         return nullptr;
     }
+    recordSet->Open();
     return recordSet;
 }
 

@@ -72,6 +72,7 @@ enum TDlTransactionAction { taCommit = 0, taRollback = 1 };
 
 class TDlConnection;
 class TDlCommand;
+class TDlRecordSet;
 class TSQLInfo;
 
 // The transaction of one or more provider connections.
@@ -144,29 +145,6 @@ protected:
     virtual void UnEnlistConnection(TDlConnection *connection);
 };
 
-// A statement that returns rows. Until the record store carries the rows, a record set keeps
-// the fetched rows as texts.
-class TDlRecordSet
-{
-public:
-    virtual ~TDlRecordSet() = default;
-    virtual void SetConnection(TDlConnection *connection) { FConnection = connection; }
-    virtual void SetSQL(const QString &sql) { FSQL = sql; }
-    virtual bool SetProp(int prop, const Variant &value);
-    virtual void Open() = 0;
-    virtual void Close() = 0;
-    virtual bool GetActive() const = 0;
-    virtual int RecordCount() const = 0;
-    virtual QString FieldText(int record, int field) const = 0;
-
-protected:
-    TDlConnection *FConnection = nullptr;
-    QString FSQL;
-    bool FFlatBuffers = false;
-    bool FLongStrings = true;
-    bool FFetchAll = false;
-};
-
 // One physical database connection of a provider: its logon values and settings, the
 // internal transaction, the cached internal command and record set, and the reconnect loop.
 class TDlConnection
@@ -217,7 +195,7 @@ public:
     // A new command of the provider, not bound to this connection yet.
     std::unique_ptr<TDlCommand> CreateCommand();
     // A new record set and a new transaction of the provider, not bound to this connection.
-    std::unique_ptr<TDlRecordSet> CreateRecordSet() { return NewRecordSet(); }
+    std::unique_ptr<TDlRecordSet> CreateRecordSet();
     std::unique_ptr<TDlTransaction> CreateTransaction() { return NewTransaction(); }
     // An open record set, or none when the statement returns no rows; the caller hands an
     // open one back with ReleaseInternalRecordSet.
@@ -236,6 +214,8 @@ public:
     std::uint32_t ConnectTime() const { return FConnectTime; }
     void *OwnerComponent() const { return FOwnerComponent; }
     void SetOwnerComponent(void *component) { FOwnerComponent = component; }
+    bool ConvertEOL() const { return FConvertEOL; }
+    int DefaultSortType() const { return FDefaultSortType; }
 
     // The settings for reaching a server directly: property codes 50 to 69. No provider of
     // this program connects that way, so they only travel with the connection.

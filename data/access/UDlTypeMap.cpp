@@ -70,4 +70,34 @@ bool AddMapRule(TDlMapRules &rules, const TDlMapRule &rule)
     return true;
 }
 
+namespace {
+
+bool WithinBounds(const TDlMapRule &rule, int length, int scale)
+{
+    return (rule.DBLengthMin == -1 || length >= rule.DBLengthMin)
+        && (rule.DBLengthMax == -1 || length <= rule.DBLengthMax)
+        && (rule.DBScaleMin == -1 || scale >= rule.DBScaleMin)
+        && (rule.DBScaleMax == -1 || scale <= rule.DBScaleMax);
+}
+
+} // namespace
+
+const TDlMapRule *TDlMapRules::FindByName(const QString &name, std::uint16_t dbType, int length,
+                                          int scale) const
+{
+    for (const TDlMapRule &rule : Rules)
+        if (!rule.FieldName.isEmpty() && rule.FieldName.compare(name, Qt::CaseInsensitive) == 0
+            && (rule.DBType == 0 || rule.DBType == dbType) && WithinBounds(rule, length, scale))
+            return &rule;
+    return nullptr;
+}
+
+const TDlMapRule *TDlMapRules::FindByType(std::uint16_t dbType, int length, int scale) const
+{
+    for (const TDlMapRule &rule : Rules)
+        if (rule.FieldName.isEmpty() && rule.DBType == dbType && WithinBounds(rule, length, scale))
+            return &rule;
+    return nullptr;
+}
+
 } // namespace tolvane

@@ -81,6 +81,12 @@ public:
 
     void Clear() { Rules.clear(); }
     int Count() const { return static_cast<int>(Rules.size()); }
+    // The first rule for a column of that name (in any case) whose database type, when the
+    // rule names one, and bounds match; or none.
+    const TDlMapRule *FindByName(const QString &name, std::uint16_t dbType, int length,
+                                 int scale) const;
+    // The first rule without a column name for that database type within the bounds; or none.
+    const TDlMapRule *FindByType(std::uint16_t dbType, int length, int scale) const;
 };
 
 // Adds a rule after checking its database side: an invalid rule raises, or is dropped (answer

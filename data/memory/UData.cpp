@@ -245,11 +245,21 @@ char *TData::NullPtr(void *record, const TFieldDesc *field) const
 
 // Null flags -------------------------------------------------------------------------------------
 
+bool TData::ReadNullFlag(void *record, const TFieldDesc *field) const
+{
+    return *NullPtr(record, field) != 0;
+}
+
+void TData::WriteNullFlag(void *record, const TFieldDesc *field, bool isNull) const
+{
+    *NullPtr(record, field) = isNull ? 1 : 0;
+}
+
 bool TData::GetNull(const TFieldDesc *field, void *record)
 {
     if (field->HasParent)
         return GetChildFieldIsNull(field, record);
-    const bool isNull = *NullPtr(record, field) != 0;
+    const bool isNull = ReadNullFlag(record, field);
     if (isNull && field->IsBlob)
         return GetNullByBlob(field, record);
     return isNull;
@@ -259,7 +269,7 @@ bool TData::GetNullByBlob(const TFieldDesc *field, void *record)
 {
     TBlob *blob = static_cast<TBlob *>(GetSharedObject(FieldPtr(record, field)));
     if (blob && blob->GetSize() > 0) {
-        *NullPtr(record, field) = 0;
+        WriteNullFlag(record, field, false);
         return false;
     }
     return true;
@@ -272,7 +282,7 @@ void TData::SetNull(const TFieldDesc *field, void *record, bool isNull)
             PutChildField(const_cast<TFieldDesc *>(field), record, nullptr);
         return;
     }
-    *NullPtr(record, field) = isNull ? 1 : 0;
+    WriteNullFlag(record, field, isNull);
     if (isNull && field->IsBlob)
         if (TBlob *blob = static_cast<TBlob *>(GetSharedObject(FieldPtr(record, field))))
             blob->Clear();
@@ -284,7 +294,7 @@ void TData::InitRecord(void *record)
         std::memset(record, 0, size_t(FRecordSize));
     for (const auto &f : FFields)
         if (f->FieldDescKind != TFieldDesc::fkCalculatedArea && !f->HasParent)
-            *NullPtr(record, f.get()) = 1;
+            WriteNullFlag(record, f.get(), true);
 }
 
 // Object attributes: no record set of this system describes them; an attribute without an
@@ -532,7 +542,7 @@ void TData::WriteBlob(const TFieldDesc *field, void *record, qint64 position, qi
         const QString text = QString::fromUtf8(static_cast<const char *>(source), count);
         blob->Write(at, text.size() * 2, text.utf16());
     }
-    *NullPtr(record, field) = 0;
+    WriteNullFlag(record, field, false);
 }
 
 void TData::TruncateBlob(const TFieldDesc *field, void *record, qint64 size, bool wide)
@@ -542,7 +552,7 @@ void TData::TruncateBlob(const TFieldDesc *field, void *record, qint64 size, boo
         size = wide ? blob->UniPosToAnsi(size) : blob->AnsiPosToUni(size);
     blob->Truncate(size);
     if (blob->GetSize() == 0)
-        *NullPtr(record, field) = 1;
+        WriteNullFlag(record, field, true);
 }
 
 qint64 TData::GetBlobSize(const TFieldDesc *field, void *record, bool wide, bool oldValue)

@@ -312,7 +312,7 @@ void TData::PutField(TFieldDesc *field, void *record, bool exact, bool native,
         default: break;
         }
     }
-    *NullPtr(record, field) = isNull ? 1 : 0;
+    WriteNullFlag(record, field, isNull);
     SetChanged(field, record, true);
 }
 
@@ -796,7 +796,7 @@ void TData::PutFieldAsVariant(TFieldDesc *field, void *record, const Variant &va
     }
     PutDataAsVariant(FieldPtr(record, field), field->GetDataType(), exact, value,
                      field->HasParent, field->Scale, field->Length, field->Size);
-    *NullPtr(record, field) = 0;
+    WriteNullFlag(record, field, false);
     SetChanged(field, record, true);
 }
 

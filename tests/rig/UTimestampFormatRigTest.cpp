@@ -52,7 +52,7 @@ protected:
             QStringLiteral("SELECT string_agg(pg_temp.rig_timestamp(v, f), E'\\n' ORDER BY n) "
                            "FROM (VALUES %1) AS t(n, v, f)")
                 .arg(rows.join(QLatin1String(", "))));
-        const QString text = recordSet->FieldText(0, 0);
+        const QString text = FieldText(*recordSet, 0, 0);
         FConnection->ReleaseInternalRecordSet(recordSet);
         return text.split(u'\n');
     }
@@ -128,7 +128,7 @@ TEST_F(TTimestampFormatRigTest, MissingPartsAreTheCurrentMonthsFirstDay)
         "|| (TIMESTAMP_FORMAT('15', 'DD') = date_trunc('month', current_date) + interval '14 days')::text "
         "|| (TIMESTAMP_FORMAT('30-06', 'YY-MM') "
         "  = make_date(extract(year FROM current_date)::int / 100 * 100 + 30, 6, 1))::text"));
-    EXPECT_EQ(recordSet->FieldText(0, 0), QStringLiteral("truetruetrue"));
+    EXPECT_EQ(FieldText(*recordSet, 0, 0), QStringLiteral("truetruetrue"));
     FConnection->ReleaseInternalRecordSet(recordSet);
 }
 

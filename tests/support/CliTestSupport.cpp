@@ -1,5 +1,7 @@
 #include "CliTestSupport.h"
 
+#include "data/access/UDataHelper.h"
+
 #include <dlfcn.h>
 
 namespace tolvane::test {
@@ -116,6 +118,45 @@ void TFakeCli::ReverseDataRequests(bool on)
 void TFakeCli::RowCount(long long rows)
 {
     Control<void (*)(long long)>(FLibrary, "fakecli_row_count")(rows);
+}
+
+void TFakeCli::RefuseRowArrays()
+{
+    Control<void (*)()>(FLibrary, "fakecli_refuse_row_arrays")();
+}
+
+void TFakeCli::CatalogResult(const char *function, const char *columns, const char *rows)
+{
+    Control<void (*)(const char *, const char *, const char *)>(
+        FLibrary, "fakecli_catalog_result")(function, columns, rows);
+}
+
+QString FieldText(TDlRecordSet &recordSet, int record, int field)
+{
+    recordSet.FetchAllRows();
+    TDataHelper row(recordSet);
+    recordSet.SetToBegin();
+    for (int i = 0; i <= record; ++i)
+        if (!row.NextRecord())
+            throw Exception(QStringLiteral("No record %1").arg(record));
+    const Variant value = row.GetFieldValue(field + 1);
+    return value.IsNull() ? QStringLiteral("<null>") : value.AsString();
+}
+
+std::unique_ptr<TDlRecordSet> OpenAsText(TDlConnection &connection, const QString &sql)
+{
+    auto recordSet = connection.CreateRecordSet();
+    recordSet->SetConnection(&connection);
+    recordSet->SetProp(prFieldsAsString, Variant(true));
+    recordSet->SetSQL(sql);
+    recordSet->Open();
+    return recordSet;
+}
+
+int RecordCount(TDlRecordSet &recordSet)
+{
+    recordSet.FetchAllRows();
+    return recordSet.GetRecordCount();
 }
 
 bool RigLogon(TRigLogon &logon)

@@ -1,6 +1,7 @@
 #pragma once
 // Loading the recording fake CLI library and the database test rig in tests.
 #include "data/access/providers/UDB2Classes.h"
+#include "data/access/UDlRecordSet.h"
 
 #include <QByteArray>
 #include <QString>
@@ -61,11 +62,24 @@ public:
     void ReverseDataRequests(bool on);
     // What SQLRowCount answers.
     void RowCount(long long rows);
+    // The driver keeps to one row per fetch.
+    void RefuseRowArrays();
+    // What a catalog function answers: columns "NAME:sqltype,...", rows of cells separated by
+    // "|", one row per line.
+    void CatalogResult(const char *function, const char *columns, const char *rows);
 
 private:
     TCliLibraryOverride FOverride;
     void *FLibrary;
 };
+
+// The value of a field (from 0) of a record (from 0) of an open record set as text; Null reads
+// as "<null>".
+QString FieldText(TDlRecordSet &recordSet, int record, int field);
+// A record set of the query with every column read as text, open.
+std::unique_ptr<TDlRecordSet> OpenAsText(TDlConnection &connection, const QString &sql);
+// The records of an open record set, all fetched.
+int RecordCount(TDlRecordSet &recordSet);
 
 // Logon values of the rig, or none when its environment is absent.
 struct TRigLogon

@@ -82,6 +82,7 @@ constexpr SQLSMALLINT SQL_ROLLBACK = 1;
 constexpr SQLUSMALLINT SQL_DRIVER_VER = 7;
 constexpr SQLUSMALLINT SQL_DBMS_NAME = 17;
 constexpr SQLUSMALLINT SQL_DBMS_VER = 18;
+constexpr SQLUSMALLINT SQL_SEARCH_PATTERN_ESCAPE = 14;
 constexpr SQLUSMALLINT SQL_IDENTIFIER_CASE = 28;
 constexpr SQLUSMALLINT SQL_DRIVER_ODBC_VER = 77;
 constexpr SQLUSMALLINT SQL_IC_UPPER = 1;
@@ -97,9 +98,47 @@ constexpr SQLUSMALLINT SQL_RESET_PARAMS = 3;
 
 // C data types and lengths.
 constexpr SQLSMALLINT SQL_C_WCHAR = -8;
+constexpr SQLSMALLINT SQL_C_CHAR = 1;
 constexpr SQLLEN SQL_NULL_DATA = -1;
 constexpr SQLLEN SQL_DATA_AT_EXEC = -2;
 constexpr SQLLEN SQL_NO_TOTAL = -4;
+
+// Fetching blocks of rows.
+constexpr SQLINTEGER SQL_ATTR_ROW_BIND_TYPE = 5;
+constexpr SQLINTEGER SQL_ATTR_ROWS_FETCHED_PTR = 26;
+constexpr SQLINTEGER SQL_ATTR_ROW_ARRAY_SIZE = 27;
+constexpr SQLLEN SQL_BIND_BY_COLUMN = 0;
+
+// Column attributes.
+constexpr SQLUSMALLINT SQL_DESC_UNSIGNED = 8;
+constexpr SQLUSMALLINT SQL_DESC_UPDATABLE = 10;
+constexpr SQLUSMALLINT SQL_DESC_AUTO_UNIQUE_VALUE = 11;
+constexpr SQLLEN SQL_TRUE = 1;
+
+// The C structures of dates, times and timestamps.
+struct SQL_DATE_STRUCT
+{
+    SQLSMALLINT year;
+    SQLUSMALLINT month;
+    SQLUSMALLINT day;
+};
+struct SQL_TIME_STRUCT
+{
+    SQLUSMALLINT hour;
+    SQLUSMALLINT minute;
+    SQLUSMALLINT second;
+};
+struct SQL_TIMESTAMP_STRUCT
+{
+    SQLSMALLINT year;
+    SQLUSMALLINT month;
+    SQLUSMALLINT day;
+    SQLUSMALLINT hour;
+    SQLUSMALLINT minute;
+    SQLUSMALLINT second;
+    SQLUINTEGER fraction;
+};
+static_assert(sizeof(SQL_DATE_STRUCT) == 6 && sizeof(SQL_TIMESTAMP_STRUCT) == 16);
 constexpr SQLINTEGER SQL_NTS = -3;
 
 // Entry points. The wide forms take and give text as UTF-16.

@@ -1,5 +1,7 @@
 #include "data/access/providers/UDB2Classes.h"
 
+#include "data/access/UDataHelper.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -160,8 +162,11 @@ QString TDB2Connection::GetCurrentSchema()
     CheckConnected();
     auto recordSet = OpenSQL(QStringLiteral("VALUES (CURRENT SCHEMA)"));
     QString schema;
-    if (recordSet && recordSet->RecordCount() > 0)
-        schema = recordSet->FieldText(0, 0).trimmed();
+    if (recordSet && recordSet->FirstItem()) {
+        TDataHelper row(*recordSet);
+        if (row.NextRecord())
+            schema = row.GetFieldValue(1).AsString().trimmed();
+    }
     ReleaseInternalRecordSet(recordSet);
     return schema;
 }

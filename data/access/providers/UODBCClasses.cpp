@@ -25,92 +25,7 @@ TTraceHook &TraceHook()
     return hook;
 }
 
-void Trace(const QString &text)
-{
-    std::function<void(const QString &)> hook;
-    {
-        TTraceHook &trace = TraceHook();
-        const std::lock_guard<std::mutex> guard(trace.Lock);
-        hook = trace.Hook;
-    }
-    // Called on a copy and outside the lock: the hook may be replaced meanwhile, or trace
-    // through code that sets it.
-    if (hook)
-        hook(text);
-}
 
-// Frees a statement handle when the scope ends, also while an error passes. A statement of
-// a connection handle that was closed meanwhile (by a reconnect) went with that handle.
-class TStatementGuard
-{
-public:
-    TStatementGuard(TODBCConnection &connection, SQLHSTMT statement)
-        : FConnection(connection), FHandleSerial(connection.HandleSerial()), FStatement(statement)
-    {
-    }
-    ~TStatementGuard()
-    {
-        if (FStatement && FConnection.HandleSerial() == FHandleSerial)
-            FConnection.Cli().SQLFreeHandle(SQL_HANDLE_STMT, FStatement);
-    }
-    TStatementGuard(const TStatementGuard &) = delete;
-    TStatementGuard &operator=(const TStatementGuard &) = delete;
-
-private:
-    TODBCConnection &FConnection;
-    std::uint64_t FHandleSerial;
-    SQLHSTMT FStatement;
-};
-
-// A new statement handle of an open connection.
-SQLHSTMT AllocStatement(TODBCConnection &connection, void *component)
-{
-    if (!connection.GetConnected())
-        throw Exception(QStringLiteral("Operation is not allowed when the connection is closed"));
-    SQLHSTMT statement = nullptr;
-    connection.Check(connection.Cli().SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(),
-                                                     &statement),
-                     SQL_HANDLE_DBC, connection.Handle(), component);
-    return statement;
-}
-
-// Prepares and runs a statement text; "no data" is no error (a searched change of no rows).
-void PrepareAndExecute(TODBCConnection &connection, SQLHSTMT statement, const QString &sql,
-                       void *component)
-{
-    auto &cli = connection.Cli();
-    std::vector<SQLWCHAR> text = CliInputText(sql);
-    connection.Check(cli.SQLPrepareW(statement, text.data(), static_cast<SQLINTEGER>(sql.size())),
-                     SQL_HANDLE_STMT, statement, component);
-    const SQLRETURN rc = cli.SQLExecute(statement);
-    if (rc != SQL_NO_DATA)
-        connection.Check(rc, SQL_HANDLE_STMT, statement, component);
-}
-
-// The whole text of a column of the fetched row, read in pieces; NULL reads as empty.
-QString ReadColumnText(TODBCConnection &connection, SQLHSTMT statement, SQLUSMALLINT column)
-{
-    constexpr SQLLEN PieceBytes = 8192;
-    std::vector<SQLWCHAR> piece(PieceBytes / 2);
-    QString value;
-    for (;;) {
-        SQLLEN indicator = 0;
-        const SQLRETURN rc = connection.Cli().SQLGetData(statement, column, SQL_C_WCHAR,
-                                                         piece.data(), PieceBytes, &indicator);
-        if (rc == SQL_NO_DATA)
-            return value;
-        connection.Check(rc, SQL_HANDLE_STMT, statement, nullptr);
-        if (indicator == SQL_NULL_DATA)
-            return value;
-        // A piece that did not hold the rest was filled up to its terminating zero.
-        const bool more = rc == SQL_SUCCESS_WITH_INFO &&
-                          (indicator == SQL_NO_TOTAL || indicator >= PieceBytes);
-        const SQLLEN bytes = more ? PieceBytes - 2 : std::clamp<SQLLEN>(indicator, 0, PieceBytes);
-        value += QString(reinterpret_cast<const QChar *>(piece.data()), bytes / 2);
-        if (!more)
-            return value;
-    }
-}
 
 // Where the value that starts at from ends: at the next ";" outside braces, else at the end.
 // Blanks before an opening brace do not keep it from counting.
@@ -187,6 +102,20 @@ QString MaskConnectionStringPassword(const QString &connectionString)
         pos = end + 1;
     }
     return result;
+}
+
+void CliTrace(const QString &text)
+{
+    std::function<void(const QString &)> hook;
+    {
+        TTraceHook &trace = TraceHook();
+        const std::lock_guard<std::mutex> guard(trace.Lock);
+        hook = trace.Hook;
+    }
+    // Called on a copy and outside the lock: the hook may be replaced meanwhile, or trace
+    // through code that sets it.
+    if (hook)
+        hook(text);
 }
 
 void SetCliTraceHook(std::function<void(const QString &)> hook)
@@ -275,7 +204,7 @@ SQLHDBC TODBCConnection::DriverConnect(const QString &connectString)
         const QString text = connectString.isEmpty() ? BuildConnectionString() : connectString;
         if (text.size() > std::numeric_limits<SQLSMALLINT>::max())
             throw Exception(QStringLiteral("Connection string is too long"));
-        Trace(QStringLiteral("Connect: ") + MaskConnectionStringPassword(text));
+        CliTrace(QStringLiteral("Connect: ") + MaskConnectionStringPassword(text));
         std::vector<SQLWCHAR> wide = CliInputText(text);
         SQLSMALLINT outLength = 0;
         Check(cli.SQLDriverConnectW(handle, nullptr, wide.data(),
@@ -413,6 +342,15 @@ QString TODBCConnection::GetInfoText(SQLUSMALLINT infoType)
     return CliText(buffer, BufferBytes / 2);
 }
 
+QString TODBCConnection::SearchPatternEscape()
+{
+    if (!FSearchPatternEscapeRead) {
+        FSearchPatternEscape = GetInfoText(SQL_SEARCH_PATTERN_ESCAPE);
+        FSearchPatternEscapeRead = true;
+    }
+    return FSearchPatternEscape;
+}
+
 QString TODBCConnection::GetServerVersion()
 {
     return GetInfoText(SQL_DBMS_VER);
@@ -546,7 +484,7 @@ std::unique_ptr<TDlCommand> TODBCConnection::NewCommand()
 
 std::unique_ptr<TDlRecordSet> TODBCConnection::NewRecordSet()
 {
-    return std::make_unique<TODBCRecordSet>();
+    return TDlRecordSet::Make<TODBCRecordSet>();
 }
 
 std::unique_ptr<TSQLInfo> TODBCConnection::CreateSQLInfo()
@@ -640,54 +578,6 @@ void TODBCTransaction::RollbackToSavepoint(const QString &name)
 {
     CheckActive();
     FirstConnection().ExecuteSQL(QStringLiteral("ROLLBACK TO SAVEPOINT ") + name);
-}
-
-// --- TODBCRecordSet -----------------------------------------------------------------------
-
-TODBCConnection &TODBCRecordSet::Connection() const
-{
-    return static_cast<TODBCConnection &>(*FConnection);
-}
-
-void TODBCRecordSet::Open()
-{
-    Close();
-    TODBCConnection &connection = Connection();
-    SQLHSTMT statement = AllocStatement(connection, nullptr);
-    TStatementGuard guard(connection, statement);
-    PrepareAndExecute(connection, statement, FSQL, nullptr);
-    auto &cli = connection.Cli();
-    SQLSMALLINT columns = 0;
-    connection.Check(cli.SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement,
-                     nullptr);
-    if (columns < 1)
-        return;
-
-    std::vector<std::vector<QString>> records;
-    SQLRETURN rc;
-    while ((rc = cli.SQLFetch(statement)) != SQL_NO_DATA) {
-        connection.Check(rc, SQL_HANDLE_STMT, statement, nullptr);
-        std::vector<QString> record;
-        for (SQLUSMALLINT column = 1; column <= columns; ++column)
-            record.push_back(ReadColumnText(connection, statement, column));
-        records.push_back(std::move(record));
-    }
-    FRecords = std::move(records);
-    FActive = true;
-}
-
-void TODBCRecordSet::Close()
-{
-    FActive = false;
-    FRecords.clear();
-}
-
-QString TODBCRecordSet::FieldText(int record, int field) const
-{
-    if (record < 0 || record >= RecordCount() || field < 0 ||
-        field >= static_cast<int>(FRecords[record].size()))
-        throw Exception(QStringLiteral("Field index out of range"));
-    return FRecords[record][field];
 }
 
 } // namespace tolvane

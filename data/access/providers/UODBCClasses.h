@@ -5,6 +5,7 @@
 #include "data/access/UDlAccess.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCCommand.h"
+#include "data/access/providers/UODBCRecordSet.h"
 
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ QString MaskConnectionStringPassword(const QString &connectionString);
 // it, also while connections in other threads trace; the previous hook may still finish a call
 // after it was replaced.
 void SetCliTraceHook(std::function<void(const QString &)> hook);
+// Hands a line to the trace hook, when one is set.
+void CliTrace(const QString &text);
 
 class TODBCConnection : public TDlConnection
 {
@@ -77,6 +80,12 @@ public:
     TIdentCase IdentCase() const { return FIdentCase; }
     bool UseUnicode() const { return FUseUnicode; }
     bool DetectFieldsOnPrepare() const { return FDetectFieldsOnPrepare; }
+    bool VarBinaryAsBlob() const { return FVarBinaryAsBlob; }
+    bool LongVarBinaryAsBlob() const { return FLongVarBinaryAsBlob; }
+    bool ColumnWiseBinding() const { return FColumnWiseBinding; }
+    // The character that makes "_" and "%" literal in the catalog's search patterns; empty
+    // when the driver has none.
+    QString SearchPatternEscape();
 
 protected:
     std::unique_ptr<TDlCommand> NewCommand() override;
@@ -104,6 +113,8 @@ protected:
     bool FColumnWiseBinding = false;
     QString FCachedCatalog;
     QString FCachedSchema;
+    QString FSearchPatternEscape;
+    bool FSearchPatternEscapeRead = false;
 };
 
 // Starts a transaction by switching autocommit off and ends it with a CLI commit or
@@ -121,24 +132,6 @@ public:
 protected:
     TODBCConnection &FirstConnection() const;
     void EndTransaction(SQLSMALLINT completion);
-};
-
-// Runs one of the connection's own queries and keeps its rows as texts; the statement is
-// freed as soon as every row is read, so no handle outlives the connection it came from.
-class TODBCRecordSet : public TDlRecordSet
-{
-public:
-    void Open() override;
-    void Close() override;
-    bool GetActive() const override { return FActive; }
-    int RecordCount() const override { return static_cast<int>(FRecords.size()); }
-    QString FieldText(int record, int field) const override;
-
-private:
-    TODBCConnection &Connection() const;
-
-    bool FActive = false;
-    std::vector<std::vector<QString>> FRecords;
 };
 
 } // namespace tolvane

@@ -2,6 +2,9 @@
 
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCClasses.h"
+#include "data/access/providers/UODBCMetaData.h"
+#include "data/access/UDataHelper.h"
+#include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UFieldDesc.h"
 #include "platform/UCleanupLog.h"
@@ -454,8 +457,7 @@ void TODBCCommand::InternalExecuteBatch(int rows, int offset)
 QString TODBCCommand::CreateProcCall(const QString &name, bool describeParams)
 {
     if (describeParams)
-        // Describing needs the procedure-columns catalog of the metadata layer.
-        throw Exception(QStringLiteral("Operation is not supported by the database"));
+        DescribeProcParams(name);
     QString userText;
     QString driverText;
     int first = 0;
@@ -585,6 +587,95 @@ SQLSMALLINT TODBCCommand::GetSQLType(std::uint16_t dataType, std::uint16_t subDa
     case dtGuid: return -11;
     default:
         throw EAssertionFailed(QStringLiteral("ODBCClassesUni"));
+    }
+}
+
+} // namespace tolvane
+
+namespace tolvane {
+
+bool TODBCCommand::ReadBlob(TBlob &blob, SQLUSMALLINT column, SQLSMALLINT cType)
+{
+    auto &cli = Connection().Cli();
+    const int terminator = cType == SQL_C_WCHAR ? 2 : cType == SQL_C_CHAR ? 1 : 0;
+    const qint64 pieceSize = blob.GetPieceSize() > terminator ? blob.GetPieceSize()
+                                                              : DefaultBlobPieceSize;
+    for (;;) {
+        TBlobPiece *piece = TBlob::AllocPiece(pieceSize);
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = cli.SQLGetData(FStatement, column, cType, PieceData(piece),
+                                            SQLLEN(pieceSize), &indicator);
+        if (rc == SQL_NO_DATA || IsCliError(rc) || indicator == SQL_NULL_DATA || indicator == 0) {
+            blob.ReallocPiece(piece, 0);
+            if (IsCliError(rc))
+                Check(rc);
+            // The first piece tells whether the value is NULL; a later one only ends it.
+            return indicator != SQL_NULL_DATA;
+        }
+        const qint64 room = pieceSize - terminator;
+        const bool full = rc == SQL_SUCCESS_WITH_INFO
+                       && (indicator == SQL_NO_TOTAL || indicator > room);
+        piece->Used = qint32(full ? room : std::min<qint64>(indicator, room));
+        if (piece->Used < piece->Size / 2)
+            blob.ReallocPiece(piece, piece->Used);
+        blob.AppendPiece(piece);
+        if (rc == SQL_SUCCESS)
+            return true;
+    }
+}
+
+void TODBCCommand::DescribeProcParams(const QString &name)
+{
+    TODBCConnection &connection = Connection();
+    const TSQLInfo &info = GetSQLInfo();
+    const std::array<QString, 4> parts = info.SplitObjectName(name);
+    TMetaDataArgs args;
+    args.ObjectName = info.NormalizeName(parts[0], false, true);
+    args.SchemaName = info.NormalizeName(parts[1], false, true);
+    args.CatalogName = info.NormalizeName(parts[2], false, true);
+    if (args.SchemaName.isEmpty())
+        args.SchemaName = connection.GetCachedSchema();
+    if (args.CatalogName.isEmpty())
+        args.CatalogName = connection.GetCachedCatalog();
+    args.ColumnName = QStringLiteral("%");
+    auto catalog = TDlRecordSet::Make<TODBCMetaDataRecordSet>();
+    catalog->DataTypeMap().Enabled = false;
+    catalog->SetConnection(&connection);
+    catalog->SetCatalogCall(mkProcedureColumns, args);
+    catalog->Open();
+    FParams.Clear();
+    TDataHelper row(*catalog);
+    while (row.NextRecord()) {
+        TParamDirection direction;
+        switch (row.GetFieldValue(5).AsInteger()) {
+        case 1: direction = pdInput; break;
+        case 2: direction = pdInputOutput; break;
+        case 3: continue; // a column of a result set
+        case 4: direction = connection.IsOutParamInOut() ? pdInputOutput : pdOutput; break;
+        case 5:
+            if (!connection.IsReturnValueAllowed())
+                continue;
+            direction = pdResult;
+            break;
+        default: direction = pdUnknown; break;
+        }
+        QString paramName = row.GetFieldValue(4).AsString();
+        if (paramName.startsWith(u'@'))
+            paramName.remove(0, 1);
+        const Variant sqlType = row.GetFieldValue(6);
+        const Variant size = row.GetFieldValue(8);
+        const Variant digits = row.GetFieldValue(10);
+        const TODBCFieldType type = DescribeFieldType(
+            sqlType.IsNull() ? GetSQLTypeByName(row.GetFieldValue(7).AsString())
+                             : SQLSMALLINT(sqlType.AsInteger()),
+            size.IsNull() ? 0 : SQLULEN(std::max(size.AsInteger(), 0)),
+            digits.IsNull() ? 0 : SQLSMALLINT(digits.AsInteger()), false, TODBCDescribeOptions());
+        TParamDesc *param = AddParam();
+        param->SetName(paramName);
+        param->SetDataType(type.DataType);
+        param->SetSubDataType(type.SubDataType);
+        param->SetParamType(direction);
+        param->SetSize(type.Length);
     }
 }
 

@@ -13,6 +13,11 @@ namespace tolvane {
 
 class TODBCConnection;
 class TODBCCommand;
+class TBlob;
+struct TFormatSettings;
+
+// Decimal texts cross the CLI with "." whatever the locale.
+const TFormatSettings &CliDecimalSettings();
 
 // One parameter with the value buffer and the length/indicator array it is bound to: one item
 // per row of the execution.
@@ -150,6 +155,10 @@ public:
     int RowsAffected() const { return FRowsAffected; }
     bool ArrayBindingUsed() const { return FArrayBindingUsed; }
     void SetExecutedByRecordSet(bool value) { FExecutedByRecordSet = value; }
+    // The after-execute notification of an execution that a record set ran.
+    void NotifyExecuted(bool success) { NotifyAfterExecute(success); }
+    // Reads a long column of the fetched row into the BLOB in pieces; false when it is NULL.
+    bool ReadBlob(TBlob &blob, SQLUSMALLINT column, SQLSMALLINT cType);
 
 protected:
     TODBCConnection &Connection() const;
@@ -159,6 +168,8 @@ protected:
     void ReadOutParams(int rows, int offset);
     void ExecuteRowByRow();
     bool HasLongDataParams() const;
+    // Takes the parameters of a procedure from the catalog.
+    void DescribeProcParams(const QString &name);
 
     SQLHSTMT FStatement = nullptr;
     std::uint64_t FHandleSerial = 0;

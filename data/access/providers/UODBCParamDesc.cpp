@@ -16,10 +16,7 @@
 
 namespace tolvane {
 
-namespace {
-
-// Decimal texts cross the CLI with "." whatever the locale.
-const TFormatSettings &DotSettings()
+const TFormatSettings &CliDecimalSettings()
 {
     static const TFormatSettings settings = [] {
         TFormatSettings s = FormatSettings();
@@ -29,6 +26,8 @@ const TFormatSettings &DotSettings()
     }();
     return settings;
 }
+
+namespace {
 
 bool IsTextType(std::uint16_t dataType)
 {
@@ -361,20 +360,20 @@ void TODBCParamDesc::WriteValue(int row, const Variant &value, bool allowEmptySt
         case dtCurrency: Put<double>(area, value.AsDouble()); break;
         case dtBCD: {
             const Currency amount = value.AsCurrency();
-            WriteText(row, CurrToStr(amount, DotSettings()).toLatin1());
+            WriteText(row, CurrToStr(amount, CliDecimalSettings()).toLatin1());
             result.Precision = std::max(result.Precision, 18);
             result.Scale = 4;
             return;
         }
         case dtFMTBCD: {
             const TBcd number =
-                value.VarType() == varFMTBcd ? value.AsBcd() : value.AsBcd(DotSettings());
+                value.VarType() == varFMTBcd ? value.AsBcd() : value.AsBcd(CliDecimalSettings());
             const int scale = BcdScale(number);
             const int integerDigits = std::max(BcdPrecision(number) - scale, 1);
             // The column size must hold every row's integer digits and every row's places.
             result.Scale = std::max(result.Scale, scale);
             result.Precision = std::max(result.Precision, integerDigits);
-            WriteText(row, BcdToStr(number, DotSettings()).toLatin1());
+            WriteText(row, BcdToStr(number, CliDecimalSettings()).toLatin1());
             return;
         }
         case dtDate: {
@@ -507,7 +506,7 @@ Variant TODBCParamDesc::ReadValue(int row) const
     case dtFMTBCD: {
         const QString text = QString::fromLatin1(area, textBytes(1));
         TBcd number;
-        if (!TryStrToBcd(text, number, DotSettings()))
+        if (!TryStrToBcd(text, number, CliDecimalSettings()))
             RaiseMapping(QStringLiteral("Value cannot be converted"), text);
         if (FDataType == dtFMTBCD)
             return Variant(number);

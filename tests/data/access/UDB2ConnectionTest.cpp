@@ -545,8 +545,8 @@ TEST_F(TDB2ConnectionTest, OpenSQLWithoutRowsAnswersNone)
     FFake.Result("VALUES 1", "1\n<null>\n3");
     auto rows = connection->OpenSQL(QStringLiteral("VALUES 1"));
     ASSERT_NE(rows, nullptr);
-    ASSERT_EQ(rows->RecordCount(), 3);
-    EXPECT_EQ(rows->FieldText(2, 0), QStringLiteral("3"));
+    ASSERT_EQ(RecordCount(*rows), 3);
+    EXPECT_EQ(FieldText(*rows, 2, 0), QStringLiteral("3"));
     connection->ReleaseInternalRecordSet(rows);
     EXPECT_EQ(FFake.Log().last(), QStringLiteral("SQLFreeHandle(STMT, S2)"));
 }

@@ -113,7 +113,7 @@ TEST_P(TDB2BackendTest, LongTextIsReadWhole)
     connection->Connect(QString());
     auto recordSet = connection->OpenSQL(sql);
     ASSERT_NE(recordSet, nullptr);
-    EXPECT_EQ(recordSet->FieldText(0, 0), expected);
+    EXPECT_EQ(FieldText(*recordSet, 0, 0), expected);
     connection->ReleaseInternalRecordSet(recordSet);
 }
 
@@ -158,7 +158,7 @@ protected:
         auto recordSet = other->OpenSQL(
             QStringLiteral("SELECT COALESCE(string_agg(id::text, ',' ORDER BY id), '') "
                            "FROM %1").arg(FTable));
-        const QString rows = recordSet->FieldText(0, 0);
+        const QString rows = FieldText(*recordSet, 0, 0);
         other->ReleaseInternalRecordSet(recordSet);
         return rows;
     }
@@ -166,7 +166,7 @@ protected:
     QString Scalar(TDB2Connection &connection, const QString &sql)
     {
         auto recordSet = connection.OpenSQL(sql);
-        const QString value = recordSet->FieldText(0, 0);
+        const QString value = FieldText(*recordSet, 0, 0);
         connection.ReleaseInternalRecordSet(recordSet);
         return value;
     }

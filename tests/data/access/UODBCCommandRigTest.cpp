@@ -69,13 +69,12 @@ protected:
     // The first column of the first row of a query, as text.
     QString Value(const QString &sql)
     {
-        auto recordSet = FConnection->OpenSQL(sql.arg(FTable));
-        EXPECT_TRUE(recordSet && recordSet->RecordCount() > 0) << sql.toStdString();
-        if (!recordSet || recordSet->RecordCount() == 0)
+        // Every column as the server writes it as text.
+        auto recordSet = OpenAsText(*FConnection, sql.arg(FTable));
+        EXPECT_TRUE(recordSet && RecordCount(*recordSet) > 0) << sql.toStdString();
+        if (!recordSet || RecordCount(*recordSet) == 0)
             return Q("<no row>");
-        const QString text = recordSet->FieldText(0, 0);
-        FConnection->ReleaseInternalRecordSet(recordSet);
-        return text;
+        return FieldText(*recordSet, 0, 0);
     }
 
     std::unique_ptr<TDB2Connection> FConnection;

@@ -33,6 +33,15 @@ struct TBoundParam
     SQLLEN *Indicator = nullptr;
 };
 
+// A result column as the caller bound it.
+struct TBoundColumn
+{
+    SQLSMALLINT CType = 0;
+    char *Value = nullptr;
+    SQLLEN BufferLength = 0;
+    SQLLEN *Indicator = nullptr;
+};
+
 struct THandle
 {
     SQLSMALLINT Type = 0;
@@ -50,6 +59,15 @@ struct THandle
     std::vector<std::pair<int, int>> Pending;
     std::pair<int, int> Sending{0, -1};
     std::map<std::pair<int, int>, std::string> PutData;
+    // Block fetch: the bound columns, rows per fetch, bind type (0 by column, else the row
+    // stride) and where the count of rows fetched goes.
+    std::map<int, TBoundColumn> Columns;
+    // A catalog result of several columns: names with SQL types, and rows of cells.
+    std::vector<std::pair<std::string, int>> ResultColumns;
+    std::vector<std::vector<std::string>> Cells;
+    SQLULEN RowArraySize = 1;
+    SQLLEN RowBindType = 0;
+    SQLULEN *RowsFetched = nullptr;
 };
 
 struct TScript
@@ -75,11 +93,16 @@ struct TState
     std::map<int, std::string> InfoTexts;
     std::map<int, unsigned> InfoNumbers;
     std::map<std::string, std::vector<std::string>> Results;
+    // Catalog results by function: the columns (name, SQL type) and the rows of cells.
+    std::map<std::string, std::pair<std::vector<std::pair<std::string, int>>,
+                                    std::vector<std::vector<std::string>>>>
+        CatalogResults;
     std::vector<TDiag> EnvDiags;
     // What the last execution sent: per row, per parameter number, the value as text.
     std::map<std::pair<int, int>, std::string> Sent;
     std::string SentText;
     bool ReverseDataRequests = false;
+    bool RefuseRowArrays = false;
     long long RowCount = 0;
 
     ~TState()
@@ -94,6 +117,7 @@ struct TState
 void Defaults(TState &s)
 {
     s.ReverseDataRequests = false;
+    s.RefuseRowArrays = false;
     s.RowCount = 0;
     s.Sent.clear();
     s.InfoTexts = {{SQL_DRIVER_ODBC_VER, "03.80"},
@@ -228,6 +252,38 @@ SQLRETURN SetAttr(const char *function, SQLHANDLE handle, SQLINTEGER attribute,
                 Name(handle) + ", " + Num(attribute) + ", " +
                     Num(reinterpret_cast<SQLLEN>(value)) + ", " + Num(length),
                 handle);
+}
+
+// The rows of a statement's result, and the text of one cell (columns from 1).
+size_t ResultRows(const THandle &h)
+{
+    return h.ResultColumns.empty() ? h.Rows.size() : h.Cells.size();
+}
+
+const std::string &Cell(const THandle &h, size_t row, int column)
+{
+    static const std::string null = "<null>";
+    if (h.ResultColumns.empty())
+        return column == 1 ? h.Rows[row] : null;
+    const auto &cells = h.Cells[row];
+    return size_t(column) <= cells.size() ? cells[size_t(column) - 1] : null;
+}
+
+// A catalog call answers the result scripted for its function, if any.
+SQLRETURN CatalogCall(const char *function, const std::string &arguments, SQLHSTMT stmt)
+{
+    const SQLRETURN rc = Call(function, arguments, stmt);
+    THandle *h = Find(stmt);
+    if (!h || rc != SQL_SUCCESS)
+        return rc;
+    auto result = State().CatalogResults.find(function);
+    h->Row = -1;
+    h->Rows.clear();
+    h->HasResult = result != State().CatalogResults.end();
+    h->ResultColumns = h->HasResult ? result->second.first
+                                    : std::vector<std::pair<std::string, int>>();
+    h->Cells = h->HasResult ? result->second.second : std::vector<std::vector<std::string>>();
+    return rc;
 }
 
 SQLRETURN GetAttr(const char *function, SQLHANDLE handle, SQLINTEGER attribute)
@@ -391,10 +447,26 @@ SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINT
 SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,
                                   SQLINTEGER length)
 {
-    const SQLRETURN rc = SetAttr("SQLSetStmtAttrW", stmt, attribute, value, length);
+    SQLRETURN rc = SetAttr("SQLSetStmtAttrW", stmt, attribute, value, length);
     THandle *h = Find(stmt);
-    if (h && rc == SQL_SUCCESS && attribute == SQL_ATTR_PARAMSET_SIZE)
-        h->ParamSetSize = static_cast<SQLULEN>(reinterpret_cast<SQLLEN>(value));
+    if (!h || rc != SQL_SUCCESS)
+        return rc;
+    const SQLLEN number = reinterpret_cast<SQLLEN>(value);
+    switch (attribute) {
+    case SQL_ATTR_PARAMSET_SIZE: h->ParamSetSize = static_cast<SQLULEN>(number); break;
+    case 5: h->RowBindType = number; break;                                 // row bind type
+    case 26: h->RowsFetched = static_cast<SQLULEN *>(value); break;         // rows fetched
+    case 27:                                                                // row array size
+        // A driver that keeps to one row says so with "success with information".
+        if (State().RefuseRowArrays && number > 1) {
+            h->RowArraySize = 1;
+            rc = SQL_SUCCESS_WITH_INFO;
+        } else {
+            h->RowArraySize = static_cast<SQLULEN>(number);
+        }
+        break;
+    default: break;
+    }
     return rc;
 }
 
@@ -535,6 +607,8 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR *text, SQLINTEGER length)
         auto result = State().Results.find(h->Sql);
         h->HasResult = result != State().Results.end();
         h->Rows = h->HasResult ? result->second : std::vector<std::string>();
+        h->ResultColumns.clear();
+        h->Cells.clear();
         h->Row = -1;
     }
     return rc;
@@ -570,7 +644,9 @@ SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT *count)
     const SQLRETURN rc = Call("SQLNumResultCols", Name(stmt), stmt);
     THandle *h = Find(stmt);
     if (count)
-        *count = h && h->HasResult ? 1 : 0;
+        *count = !h || !h->HasResult        ? 0
+               : h->ResultColumns.empty() ? 1
+                                          : SQLSMALLINT(h->ResultColumns.size());
     return rc;
 }
 
@@ -582,8 +658,46 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
     THandle *h = Find(stmt);
     if (!h)
         return SQL_INVALID_HANDLE;
-    if (++h->Row >= static_cast<int>(h->Rows.size()))
+    const int rows = static_cast<int>(ResultRows(*h));
+    if (h->Row + 1 >= rows) {
+        if (h->RowsFetched)
+            *h->RowsFetched = 0;
         return SQL_NO_DATA;
+    }
+    // The bound columns of up to the row array size rows.
+    SQLULEN count = 0;
+    for (; count < h->RowArraySize && h->Row + 1 < rows; ++count) {
+        ++h->Row;
+        for (const auto &[number, column] : h->Columns) {
+            const SQLLEN stride = h->RowBindType;
+            char *value = column.Value + (stride ? stride : column.BufferLength) * SQLLEN(count);
+            auto *indicator = reinterpret_cast<SQLLEN *>(
+                reinterpret_cast<char *>(column.Indicator)
+                + (stride ? stride : SQLLEN(sizeof(SQLLEN))) * SQLLEN(count));
+            const std::string &text = Cell(*h, size_t(h->Row), number);
+            if (text == "<null>") {
+                *indicator = SQL_NULL_DATA;
+            } else if (column.CType == SQL_C_WCHAR) {
+                PutWide(text, reinterpret_cast<SQLWCHAR *>(value), column.BufferLength / 2);
+                *indicator = SQLLEN(text.size() * 2);
+            } else if (column.CType == SQL_C_SSHORT) {
+                const short number16 = short(std::atoi(text.c_str()));
+                std::memcpy(value, &number16, sizeof number16);
+                *indicator = sizeof number16;
+            } else if (column.CType == SQL_C_SLONG) {
+                const int number32 = std::atoi(text.c_str());
+                std::memcpy(value, &number32, sizeof number32);
+                *indicator = sizeof number32;
+            } else {
+                const size_t n = std::min<size_t>(text.size(), size_t(column.BufferLength - 1));
+                std::memcpy(value, text.data(), n);
+                value[n] = 0;
+                *indicator = SQLLEN(text.size());
+            }
+        }
+    }
+    if (h->RowsFetched)
+        *h->RowsFetched = count;
     h->DataOffset = 0;
     return SQL_SUCCESS;
 }
@@ -628,12 +742,15 @@ SQLRETURN SQL_API SQLGetData(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT typ
     return SQL_SUCCESS;
 }
 
-SQLRETURN SQL_API SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type, SQLPOINTER,
-                             SQLLEN bufferLength, SQLLEN *)
+SQLRETURN SQL_API SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type,
+                             SQLPOINTER value, SQLLEN bufferLength, SQLLEN *indicator)
 {
-    return Call("SQLBindCol",
-                Name(stmt) + ", " + Num(column) + ", " + Num(type) + ", " + Num(bufferLength),
-                stmt);
+    const SQLRETURN rc = Call("SQLBindCol", Name(stmt) + ", " + Num(column) + ", " + Num(type) +
+                                                ", " + Num(bufferLength),
+                              stmt);
+    if (THandle *h = Find(stmt); h && rc == SQL_SUCCESS)
+        h->Columns[column] = {type, static_cast<char *>(value), bufferLength, indicator};
+    return rc;
 }
 
 SQLRETURN SQL_API SQLBindParameter(SQLHSTMT stmt, SQLUSMALLINT number, SQLSMALLINT direction,
@@ -705,7 +822,10 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT stmt)
 
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
 {
-    return Call("SQLFreeStmt", Name(stmt) + ", " + Num(option), stmt);
+    const SQLRETURN rc = Call("SQLFreeStmt", Name(stmt) + ", " + Num(option), stmt);
+    if (THandle *h = Find(stmt); h && rc == SQL_SUCCESS && option == 2) // unbind
+        h->Columns.clear();
+    return rc;
 }
 
 SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT stmt, SQLUSMALLINT column, SQLWCHAR *name,
@@ -716,10 +836,31 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT stmt, SQLUSMALLINT column, SQLWCHAR *
     PutWide("C1", name, nameMax);
     if (nameLength)
         *nameLength = 2;
+    // A result with a value longer than 254 characters has a long column.
+    bool isLong = false;
+    THandle *h = Find(stmt);
+    if (h)
+        for (const std::string &row : h->Rows)
+            isLong = isLong || row.size() > 254;
+    if (h && column >= 1 && size_t(column) <= h->ResultColumns.size()) {
+        const auto &[columnName, columnType] = h->ResultColumns[size_t(column) - 1];
+        PutWide(columnName, name, nameMax);
+        if (nameLength)
+            *nameLength = SQLSMALLINT(columnName.size());
+        if (type)
+            *type = SQLSMALLINT(columnType);
+        if (size)
+            *size = columnType == SQL_WVARCHAR ? 128 : 10;
+        if (digits)
+            *digits = 0;
+        if (nullable)
+            *nullable = SQL_NULLABLE;
+        return Call("SQLDescribeColW", Name(stmt) + ", " + Num(column), stmt);
+    }
     if (type)
-        *type = SQL_WVARCHAR;
+        *type = isLong ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
     if (size)
-        *size = 254;
+        *size = isLong ? 0 : 254;
     if (digits)
         *digits = 0;
     if (nullable)
@@ -805,18 +946,18 @@ SQLRETURN SQL_API SQLGetSubString(SQLHSTMT stmt, SQLSMALLINT type, SQLINTEGER lo
     SQLRETURN SQL_API name(SQLHSTMT stmt, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,            \
                            SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl)                         \
     {                                                                                           \
-        return Call(#name, Name(stmt) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " +         \
-                               Utf8(c, cl),                                                     \
-                    stmt);                                                                      \
+        return CatalogCall(#name, Name(stmt) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " +  \
+                                      Utf8(c, cl),                                              \
+                           stmt);                                                               \
     }
 #define FAKE_CATALOG4(name)                                                                     \
     SQLRETURN SQL_API name(SQLHSTMT stmt, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,            \
                            SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *d,            \
                            SQLSMALLINT dl)                                                      \
     {                                                                                           \
-        return Call(#name, Name(stmt) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " +         \
-                               Utf8(c, cl) + ", " + Utf8(d, dl),                                \
-                    stmt);                                                                      \
+        return CatalogCall(#name, Name(stmt) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " +  \
+                                      Utf8(c, cl) + ", " + Utf8(d, dl),                         \
+                           stmt);                                                               \
     }
 
 FAKE_CATALOG4(SQLColumnsW)
@@ -869,6 +1010,7 @@ void fakecli_reset()
     s.Scripts.clear();
     s.Counters.clear();
     s.Results.clear();
+    s.CatalogResults.clear();
     s.EnvDiags.clear();
     Defaults(s);
 }
@@ -947,6 +1089,51 @@ void fakecli_reverse_data_requests(int on)
 void fakecli_row_count(long long rows)
 {
     State().RowCount = rows;
+}
+
+// What a catalog function answers: columns "NAME:sqltype,..." and rows of cells separated by
+// "|", one row per line ("<null>" for NULL).
+void fakecli_catalog_result(const char *function, const char *columns, const char *rows)
+{
+    std::vector<std::pair<std::string, int>> list;
+    std::string text = columns;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(start, end - start);
+        const size_t colon = item.find(':');
+        list.emplace_back(item.substr(0, colon), std::atoi(item.c_str() + colon + 1));
+        start = end + 1;
+    }
+    std::vector<std::vector<std::string>> cells;
+    std::string lines = rows;
+    start = 0;
+    while (start < lines.size()) {
+        size_t end = lines.find('\n', start);
+        if (end == std::string::npos)
+            end = lines.size();
+        std::vector<std::string> row;
+        const std::string line = lines.substr(start, end - start);
+        size_t at = 0;
+        for (;;) {
+            const size_t bar = line.find('|', at);
+            row.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos)
+                break;
+            at = bar + 1;
+        }
+        cells.push_back(row);
+        start = end + 1;
+    }
+    State().CatalogResults[function] = {list, cells};
+}
+
+// The driver keeps to one row per fetch: a larger row array size answers "with information".
+void fakecli_refuse_row_arrays()
+{
+    State().RefuseRowArrays = true;
 }
 
 // A statement text that returns one column; rows separated by "\n" ("<null>" for NULL).

@@ -10,11 +10,15 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -222,6 +226,124 @@ SQLRETURN Execute(SQLHSTMT stmt, bool transactionControl, F run)
     return rc;
 }
 
+
+// DB2 keeps ordinary names in upper case where PostgreSQL keeps them in lower case. A name
+// written in upper case as a catalog argument therefore names what the cluster keeps in lower
+// case; any other name is passed as it is.
+class TFoldedName
+{
+public:
+    TFoldedName(SQLWCHAR *text, SQLSMALLINT length)
+    {
+        if (!text)
+            return;
+        QString name = length == SQL_NTS ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text))
+                                         : QString(reinterpret_cast<const QChar *>(text), length);
+        if (name == name.toUpper())
+            name = name.toLower();
+        FBuffer.assign(name.utf16(), name.utf16() + name.size());
+        FBuffer.push_back(0);
+        FLength = SQLSMALLINT(name.size());
+        FNull = false;
+    }
+    SQLWCHAR *Data() { return FNull ? nullptr : FBuffer.data(); }
+    SQLSMALLINT Length() const { return FLength; }
+
+private:
+    std::vector<SQLWCHAR> FBuffer;
+    SQLSMALLINT FLength = 0;
+    bool FNull = true;
+};
+
+
+// Catalog results name objects as DB2 stores them, in upper case: the names the cluster
+// returns in lower case are turned into upper case as they are fetched into bound columns.
+struct TBoundText
+{
+    SQLSMALLINT CType;
+    char *Value;
+    SQLLEN BufferLength;
+    SQLLEN *Indicator;
+    bool IsName;
+};
+
+struct TStatementState
+{
+    bool Catalog = false;
+    SQLLEN RowBindType = 0;
+    SQLULEN *RowsFetched = nullptr;
+    std::map<SQLUSMALLINT, TBoundText> Columns;
+};
+
+struct TStatements
+{
+    std::mutex Lock;
+    std::map<SQLHSTMT, TStatementState> States;
+};
+
+TStatements &Statements()
+{
+    static TStatements statements;
+    return statements;
+}
+
+void SetCatalog(SQLHSTMT stmt, bool catalog)
+{
+    std::lock_guard<std::mutex> guard(Statements().Lock);
+    Statements().States[stmt].Catalog = catalog;
+}
+
+bool IsNameColumn(SQLHSTMT stmt, SQLUSMALLINT column)
+{
+    static auto describe = reinterpret_cast<decltype(&::SQLDescribeColW)>(Target("SQLDescribeColW"));
+    SQLWCHAR name[128] = {};
+    SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    if (!describe || !SQL_SUCCEEDED(describe(stmt, column, name, 128, &length, &type, &size,
+                                             &digits, &nullable)))
+        return false;
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(name)).toUpper();
+    return text.endsWith(QLatin1String("_CAT")) || text.endsWith(QLatin1String("_SCHEM"))
+        || (text.endsWith(QLatin1String("_NAME")) && text != QLatin1String("TYPE_NAME")
+            && text != QLatin1String("LOCAL_TYPE_NAME"));
+}
+
+void UpperCaseNames(SQLHSTMT stmt)
+{
+    std::lock_guard<std::mutex> guard(Statements().Lock);
+    auto at = Statements().States.find(stmt);
+    if (at == Statements().States.end() || !at->second.Catalog)
+        return;
+    const TStatementState &state = at->second;
+    const SQLULEN rows = state.RowsFetched ? *state.RowsFetched : 1;
+    for (const auto &[column, bound] : state.Columns) {
+        if (!bound.IsName || !bound.Value)
+            continue;
+        for (SQLULEN row = 0; row < rows; ++row) {
+            const SQLLEN valueStride = state.RowBindType ? state.RowBindType : bound.BufferLength;
+            const SQLLEN indicatorStride =
+                state.RowBindType ? state.RowBindType : SQLLEN(sizeof(SQLLEN));
+            char *value = bound.Value + valueStride * SQLLEN(row);
+            SQLLEN indicator = SQL_NTS;
+            if (bound.Indicator)
+                std::memcpy(&indicator, reinterpret_cast<char *>(bound.Indicator)
+                                            + indicatorStride * SQLLEN(row),
+                            sizeof indicator);
+            if (indicator == SQL_NULL_DATA)
+                continue;
+            if (bound.CType == SQL_C_WCHAR) {
+                auto *text = reinterpret_cast<char16_t *>(value);
+                for (SQLLEN i = 0; i + 1 < bound.BufferLength / 2 && text[i]; ++i)
+                    if (text[i] < 128)
+                        text[i] = char16_t(std::toupper(text[i]));
+            } else if (bound.CType == SQL_C_CHAR) {
+                for (SQLLEN i = 0; i + 1 < bound.BufferLength && value[i]; ++i)
+                    value[i] = char(std::toupper(static_cast<unsigned char>(value[i])));
+            }
+        }
+    }
+}
+
 } // namespace
 
 #define SHIM_FORWARD(name, params, args)                                                        \
@@ -238,7 +360,6 @@ SHIM_FORWARD(SQLGetEnvAttr, (SQLHENV a, SQLINTEGER b, SQLPOINTER c, SQLINTEGER d
              (a, b, c, d, e))
 SHIM_FORWARD(SQLGetConnectAttrW,
              (SQLHDBC a, SQLINTEGER b, SQLPOINTER c, SQLINTEGER d, SQLINTEGER *e), (a, b, c, d, e))
-SHIM_FORWARD(SQLSetStmtAttrW, (SQLHSTMT a, SQLINTEGER b, SQLPOINTER c, SQLINTEGER d), (a, b, c, d))
 SHIM_FORWARD(SQLGetStmtAttr, (SQLHSTMT a, SQLINTEGER b, SQLPOINTER c, SQLINTEGER d, SQLINTEGER *e),
              (a, b, c, d, e))
 SHIM_FORWARD(SQLGetDiagFieldW,
@@ -259,12 +380,8 @@ SHIM_FORWARD(SQLDriversW,
               SQLSMALLINT g, SQLSMALLINT *h),
              (a, b, c, d, e, f, g, h))
 SHIM_FORWARD(SQLNumResultCols, (SQLHSTMT a, SQLSMALLINT *b), (a, b))
-SHIM_FORWARD(SQLFetch, (SQLHSTMT a), (a))
 SHIM_FORWARD(SQLFetchScroll, (SQLHSTMT a, SQLSMALLINT b, SQLLEN c), (a, b, c))
 SHIM_FORWARD(SQLGetData,
-             (SQLHSTMT a, SQLUSMALLINT b, SQLSMALLINT c, SQLPOINTER d, SQLLEN e, SQLLEN *f),
-             (a, b, c, d, e, f))
-SHIM_FORWARD(SQLBindCol,
              (SQLHSTMT a, SQLUSMALLINT b, SQLSMALLINT c, SQLPOINTER d, SQLLEN e, SQLLEN *f),
              (a, b, c, d, e, f))
 SHIM_FORWARD(SQLBindParameter,
@@ -276,11 +393,6 @@ SHIM_FORWARD(SQLPutData, (SQLHSTMT a, SQLPOINTER b, SQLLEN c), (a, b, c))
 SHIM_FORWARD(SQLRowCount, (SQLHSTMT a, SQLLEN *b), (a, b))
 SHIM_FORWARD(SQLMoreResults, (SQLHSTMT a), (a))
 SHIM_FORWARD(SQLCloseCursor, (SQLHSTMT a), (a))
-SHIM_FORWARD(SQLFreeStmt, (SQLHSTMT a, SQLUSMALLINT b), (a, b))
-SHIM_FORWARD(SQLDescribeColW,
-             (SQLHSTMT a, SQLUSMALLINT b, SQLWCHAR *c, SQLSMALLINT d, SQLSMALLINT *e,
-              SQLSMALLINT *f, SQLULEN *g, SQLSMALLINT *h, SQLSMALLINT *i),
-             (a, b, c, d, e, f, g, h, i))
 SHIM_FORWARD(SQLColAttributeW,
              (SQLHSTMT a, SQLUSMALLINT b, SQLUSMALLINT c, SQLPOINTER d, SQLSMALLINT e,
               SQLSMALLINT *f, SQLLEN *g),
@@ -298,47 +410,14 @@ SHIM_FORWARD(SQLGetTypeInfo, (SQLHSTMT a, SQLSMALLINT b), (a, b))
 SHIM_FORWARD(SQLSetPos, (SQLHSTMT a, SQLSETPOSIROW b, SQLUSMALLINT c, SQLUSMALLINT d),
              (a, b, c, d))
 SHIM_FORWARD(SQLBulkOperations, (SQLHSTMT a, SQLSMALLINT b), (a, b))
-SHIM_FORWARD(SQLColumnsW,
-             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
-              SQLSMALLINT g, SQLWCHAR *h, SQLSMALLINT i),
-             (a, b, c, d, e, f, g, h, i))
-SHIM_FORWARD(SQLTablesW,
-             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
-              SQLSMALLINT g, SQLWCHAR *h, SQLSMALLINT i),
-             (a, b, c, d, e, f, g, h, i))
-SHIM_FORWARD(SQLProcedureColumnsW,
-             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
-              SQLSMALLINT g, SQLWCHAR *h, SQLSMALLINT i),
-             (a, b, c, d, e, f, g, h, i))
 SHIM_FORWARD(SQLColumnPrivilegesW,
              (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
               SQLSMALLINT g, SQLWCHAR *h, SQLSMALLINT i),
              (a, b, c, d, e, f, g, h, i))
-SHIM_FORWARD(SQLProceduresW,
-             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
-              SQLSMALLINT g),
-             (a, b, c, d, e, f, g))
-SHIM_FORWARD(SQLPrimaryKeysW,
-             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
-              SQLSMALLINT g),
-             (a, b, c, d, e, f, g))
 SHIM_FORWARD(SQLTablePrivilegesW,
              (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
               SQLSMALLINT g),
              (a, b, c, d, e, f, g))
-SHIM_FORWARD(SQLSpecialColumnsW,
-             (SQLHSTMT a, SQLUSMALLINT b, SQLWCHAR *c, SQLSMALLINT d, SQLWCHAR *e, SQLSMALLINT f,
-              SQLWCHAR *g, SQLSMALLINT h, SQLUSMALLINT i, SQLUSMALLINT j),
-             (a, b, c, d, e, f, g, h, i, j))
-SHIM_FORWARD(SQLStatisticsW,
-             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
-              SQLSMALLINT g, SQLUSMALLINT h, SQLUSMALLINT i),
-             (a, b, c, d, e, f, g, h, i))
-SHIM_FORWARD(SQLForeignKeysW,
-             (SQLHSTMT a, SQLWCHAR *b, SQLSMALLINT c, SQLWCHAR *d, SQLSMALLINT e, SQLWCHAR *f,
-              SQLSMALLINT g, SQLWCHAR *h, SQLSMALLINT i, SQLWCHAR *j, SQLSMALLINT k, SQLWCHAR *l,
-              SQLSMALLINT m),
-             (a, b, c, d, e, f, g, h, i, j, k, l, m))
 
 SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE input, SQLHANDLE *output)
 {
@@ -358,6 +437,10 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
     static auto target = reinterpret_cast<decltype(&::SQLFreeHandle)>(Target("SQLFreeHandle"));
     if (!target)
         return SQL_ERROR;
+    if (type == SQL_HANDLE_STMT) {
+        std::lock_guard<std::mutex> guard(Statements().Lock);
+        Statements().States.erase(handle);
+    }
     {
         std::lock_guard<std::mutex> guard(Sessions().Lock);
         if (type == SQL_HANDLE_STMT) {
@@ -432,6 +515,7 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR *in, SQLINTEGER length)
     static auto target = reinterpret_cast<decltype(&::SQLPrepareW)>(Target("SQLPrepareW"));
     if (!target)
         return SQL_ERROR;
+    SetCatalog(stmt, false);
     const QString sql = RewriteStatement(FromWide(in, length));
     {
         std::lock_guard<std::mutex> guard(Sessions().Lock);
@@ -447,6 +531,7 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR *in, SQLINTEGER length)
     static auto target = reinterpret_cast<decltype(&::SQLExecDirectW)>(Target("SQLExecDirectW"));
     if (!target)
         return SQL_ERROR;
+    SetCatalog(stmt, false);
     const QString sql = RewriteStatement(FromWide(in, length));
     std::u16string text = sql.toStdU16String();
     return Execute(stmt, IsTransactionControl(sql), [&] {
@@ -475,6 +560,165 @@ SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT type, SQLHANDLE handle, SQLSMALLINT
             const char16_t lost[] = u"08S01";
             for (int i = 0; i < 6; ++i)
                 state[i] = lost[i];
+        }
+    }
+    return rc;
+}
+
+// Catalog calls with their names folded as the cluster keeps them.
+#define SHIM_TARGET(name) static auto target = reinterpret_cast<decltype(&::name)>(Target(#name)); \
+    if (!target)                                                                              \
+        return SQL_ERROR
+
+SQLRETURN SQL_API SQLTablesW(SQLHSTMT s, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b, SQLSMALLINT bl,
+                             SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *d, SQLSMALLINT dl)
+{
+    SHIM_TARGET(SQLTablesW);
+    TFoldedName fa(a, al), fb(b, bl), fc(c, cl);
+    SetCatalog(s, true);
+    return target(s, fa.Data(), fa.Length(), fb.Data(), fb.Length(), fc.Data(), fc.Length(), d,
+                  dl);
+}
+
+SQLRETURN SQL_API SQLColumnsW(SQLHSTMT s, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,
+                              SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *d,
+                              SQLSMALLINT dl)
+{
+    SHIM_TARGET(SQLColumnsW);
+    TFoldedName fa(a, al), fb(b, bl), fc(c, cl), fd(d, dl);
+    SetCatalog(s, true);
+    return target(s, fa.Data(), fa.Length(), fb.Data(), fb.Length(), fc.Data(), fc.Length(),
+                  fd.Data(), fd.Length());
+}
+
+SQLRETURN SQL_API SQLProcedureColumnsW(SQLHSTMT s, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,
+                                       SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *d,
+                                       SQLSMALLINT dl)
+{
+    SHIM_TARGET(SQLProcedureColumnsW);
+    TFoldedName fa(a, al), fb(b, bl), fc(c, cl), fd(d, dl);
+    SetCatalog(s, true);
+    return target(s, fa.Data(), fa.Length(), fb.Data(), fb.Length(), fc.Data(), fc.Length(),
+                  fd.Data(), fd.Length());
+}
+
+SQLRETURN SQL_API SQLProceduresW(SQLHSTMT s, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,
+                                 SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl)
+{
+    SHIM_TARGET(SQLProceduresW);
+    TFoldedName fa(a, al), fb(b, bl), fc(c, cl);
+    SetCatalog(s, true);
+    return target(s, fa.Data(), fa.Length(), fb.Data(), fb.Length(), fc.Data(), fc.Length());
+}
+
+SQLRETURN SQL_API SQLPrimaryKeysW(SQLHSTMT s, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,
+                                  SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl)
+{
+    SHIM_TARGET(SQLPrimaryKeysW);
+    TFoldedName fa(a, al), fb(b, bl), fc(c, cl);
+    SetCatalog(s, true);
+    return target(s, fa.Data(), fa.Length(), fb.Data(), fb.Length(), fc.Data(), fc.Length());
+}
+
+SQLRETURN SQL_API SQLSpecialColumnsW(SQLHSTMT s, SQLUSMALLINT type, SQLWCHAR *a, SQLSMALLINT al,
+                                     SQLWCHAR *b, SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl,
+                                     SQLUSMALLINT scope, SQLUSMALLINT nullable)
+{
+    SHIM_TARGET(SQLSpecialColumnsW);
+    TFoldedName fa(a, al), fb(b, bl), fc(c, cl);
+    SetCatalog(s, true);
+    return target(s, type, fa.Data(), fa.Length(), fb.Data(), fb.Length(), fc.Data(),
+                  fc.Length(), scope, nullable);
+}
+
+SQLRETURN SQL_API SQLStatisticsW(SQLHSTMT s, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,
+                                 SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl, SQLUSMALLINT unique,
+                                 SQLUSMALLINT accuracy)
+{
+    SHIM_TARGET(SQLStatisticsW);
+    TFoldedName fa(a, al), fb(b, bl), fc(c, cl);
+    SetCatalog(s, true);
+    return target(s, fa.Data(), fa.Length(), fb.Data(), fb.Length(), fc.Data(), fc.Length(),
+                  unique, accuracy);
+}
+
+SQLRETURN SQL_API SQLForeignKeysW(SQLHSTMT s, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,
+                                  SQLSMALLINT bl, SQLWCHAR *c, SQLSMALLINT cl, SQLWCHAR *d,
+                                  SQLSMALLINT dl, SQLWCHAR *e, SQLSMALLINT el, SQLWCHAR *f,
+                                  SQLSMALLINT fl)
+{
+    SHIM_TARGET(SQLForeignKeysW);
+    TFoldedName fa(a, al), fb(b, bl), fc(c, cl), fd(d, dl), fe(e, el), ff(f, fl);
+    SetCatalog(s, true);
+    return target(s, fa.Data(), fa.Length(), fb.Data(), fb.Length(), fc.Data(), fc.Length(),
+                  fd.Data(), fd.Length(), fe.Data(), fe.Length(), ff.Data(), ff.Length());
+}
+
+
+SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT stmt, SQLINTEGER attribute, SQLPOINTER value,
+                                  SQLINTEGER length)
+{
+    SHIM_TARGET(SQLSetStmtAttrW);
+    const SQLRETURN rc = target(stmt, attribute, value, length);
+    if (SQL_SUCCEEDED(rc) && (attribute == SQL_ATTR_ROW_BIND_TYPE
+                              || attribute == SQL_ATTR_ROWS_FETCHED_PTR)) {
+        std::lock_guard<std::mutex> guard(Statements().Lock);
+        TStatementState &state = Statements().States[stmt];
+        if (attribute == SQL_ATTR_ROW_BIND_TYPE)
+            state.RowBindType = reinterpret_cast<SQLLEN>(value);
+        else
+            state.RowsFetched = static_cast<SQLULEN *>(value);
+    }
+    return rc;
+}
+
+SQLRETURN SQL_API SQLBindCol(SQLHSTMT stmt, SQLUSMALLINT column, SQLSMALLINT type,
+                             SQLPOINTER value, SQLLEN length, SQLLEN *indicator)
+{
+    SHIM_TARGET(SQLBindCol);
+    const SQLRETURN rc = target(stmt, column, type, value, length, indicator);
+    if (SQL_SUCCEEDED(rc)) {
+        const bool isName = IsNameColumn(stmt, column);
+        std::lock_guard<std::mutex> guard(Statements().Lock);
+        Statements().States[stmt].Columns[column] = {type, static_cast<char *>(value), length,
+                                                     indicator, isName};
+    }
+    return rc;
+}
+
+SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
+{
+    SHIM_TARGET(SQLFreeStmt);
+    const SQLRETURN rc = target(stmt, option);
+    if (SQL_SUCCEEDED(rc) && option == SQL_UNBIND) {
+        std::lock_guard<std::mutex> guard(Statements().Lock);
+        Statements().States[stmt].Columns.clear();
+    }
+    return rc;
+}
+
+SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
+{
+    SHIM_TARGET(SQLFetch);
+    const SQLRETURN rc = target(stmt);
+    if (SQL_SUCCEEDED(rc))
+        UpperCaseNames(stmt);
+    return rc;
+}
+
+// Result columns are named as DB2 names them: an ordinary name in upper case.
+SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT s, SQLUSMALLINT column, SQLWCHAR *name,
+                                  SQLSMALLINT nameMax, SQLSMALLINT *nameLength, SQLSMALLINT *type,
+                                  SQLULEN *size, SQLSMALLINT *digits, SQLSMALLINT *nullable)
+{
+    SHIM_TARGET(SQLDescribeColW);
+    const SQLRETURN rc = target(s, column, name, nameMax, nameLength, type, size, digits,
+                                nullable);
+    if (SQL_SUCCEEDED(rc) && name) {
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(name));
+        if (text == text.toLower() && text.size() < nameMax) {
+            const QString upper = text.toUpper();
+            std::copy(upper.utf16(), upper.utf16() + upper.size(), name);
         }
     }
     return rc;

@@ -1,0 +1,34 @@
+#pragma once
+// Reads and writes whole records of a record store through a record buffer of its own.
+#include "platform/UVariant.h"
+
+namespace tolvane {
+
+class TData;
+
+class TDataHelper
+{
+public:
+    explicit TDataHelper(TData &data) : FData(data) {}
+    ~TDataHelper();
+    TDataHelper(const TDataHelper &) = delete;
+    TDataHelper &operator=(const TDataHelper &) = delete;
+
+    void AllocBuffer();
+    void FreeBuffer();
+    // Starts a new record in the buffer, with the objects of its complex fields.
+    void NewRecord();
+    // Appends the buffer to the store, which takes over its objects.
+    void AppendRecord();
+    // Reads the next record into the buffer; false after the last.
+    bool NextRecord();
+    // Field numbers count from 1; a null field reads as Null, and Null or Empty set it null.
+    Variant GetFieldValue(int fieldNo) const;
+    void SetFieldValue(int fieldNo, const Variant &value);
+
+private:
+    TData &FData;
+    void *FBuffer = nullptr;
+};
+
+} // namespace tolvane

@@ -1,0 +1,250 @@
+#pragma once
+// The provider record set: the in-memory record list filled block by block from one provider
+// command, with the settings a dataset gives it, the user's type mapping rules, and what
+// updating needs to know of its fields: the tables they come from, the updating table, the key
+// and data fields.
+#include "data/access/UDlCommand.h"
+#include "data/access/UDlTypeMap.h"
+#include "data/access/USQLInfo.h"
+#include "data/memory/UMemData.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tolvane {
+
+class TDlConnection;
+class TDlTransaction;
+
+// Cursor states of a provider command beyond the prepared one.
+constexpr std::uint8_t csExecuted = 7;
+constexpr std::uint8_t csFetching = 8;
+constexpr std::uint8_t csFetchingAll = 9;
+constexpr std::uint8_t csFetched = 10;
+
+// Which columns get their table and column of origin described.
+enum TFieldOrigins { foNone = 0, foField = 1, foTableAndField = 2, foTableAndFieldAndAlias = 3 };
+
+// A column of a provider record set: the database type the driver reported, the user rule that
+// maps it, and the table of the statement it belongs to.
+class TDlFieldDesc : public TFieldDesc
+{
+public:
+    using TFieldDesc::TFieldDesc;
+    void Assign(const TFieldDesc &source) override;
+
+    // The actual name, quoted when it needs quotes (or always); cached per choice.
+    QString GetActualNameQuoted(const TSQLInfo &info, bool alwaysQuote) const;
+
+    std::uint16_t DBType = 0;
+    int DBLength = 0;
+    int DBScale = 0;
+    const TDlMapRule *MapRule = nullptr;
+    int MapLength = -1;
+    int MapScale = -1;
+    TDlTableInfo *TableInfo = nullptr;
+    // The select-list expression the column came from, and its default from the catalog.
+    QString Expression;
+    QString DefaultExpr;
+    bool Prefetched = false;
+
+private:
+    mutable QString FQuotedName[2];
+};
+
+using TFieldDescArray = std::vector<TFieldDesc *>;
+
+// A cursor value held by a field or parameter; providers that return cursors derive from it.
+class TDlCursor : public TSharedObject
+{
+public:
+    virtual void FreeCursor() = 0;
+};
+
+class TDlRecordSet : public TMemData
+{
+public:
+    ~TDlRecordSet() override;
+
+    // Made by MakeRecordSet: the command and what depends on its classes come after
+    // construction, from the provider's overrides.
+    template<class T>
+    static std::unique_ptr<T> Make()
+    {
+        auto recordSet = std::make_unique<T>();
+        recordSet->Setup();
+        return recordSet;
+    }
+
+    // Callbacks (each may be unset).
+    std::function<void(bool success)> OnAfterExecFetch;
+    std::function<void()> OnReopen;
+    std::function<void(bool &cancel)> OnBeforeFetch;
+    std::function<void()> OnAfterFetch;
+    // The key columns of a table as a list of names separated by ";".
+    std::function<QString(const QString &tableName)> OnGetDBKeyList;
+    std::function<void()> OnFillExtFieldsInfo;
+    std::function<void()> OnDataChanged;
+
+    // Record store operations.
+    void SetTrimFixedChar(bool value) override;
+    void InternalPrepare() override;
+    void InternalUnPrepare() override;
+    void InternalOpen(bool disableInitFields = false) override;
+    void InternalClose() override;
+    void Prepare() override;
+    void UnPrepare() override;
+    bool UseGenericReopen() const override { return false; }
+    void Reopen() override;
+    bool NeedConvertEOL() const override;
+    TFieldDesc *NewFieldDesc() const override { return new TDlFieldDesc(*this); }
+    void ClearFields() override;
+    bool GetNull(const TFieldDesc *field, void *record) override;
+    bool GetChanged(const TFieldDesc *field, const void *record) const override;
+    void SetChanged(const TFieldDesc *field, void *record, bool value) override;
+    void InitRecordSize() override;
+    void InitRecord(void *record) override;
+    void GetNextRecord(void *record) override;
+    void GetPriorRecord(void *record) override;
+    bool FilterUpdated() override;
+    void InitSortColumn(TSortColumn &column) override;
+    bool Fetch(bool backwards = false) override;
+    void SortItems() override;
+
+    // Own operations.
+    virtual void CreateCommand() = 0;
+    virtual void SetCommand(std::unique_ptr<TDlCommand> command);
+    virtual bool SkipSQLFieldAnalysis() const { return true; }
+    virtual bool IsIdentityFieldUpdatable() const { return false; }
+    virtual TFieldDescArray GetKeyFieldsFromDB();
+    virtual TFieldDescArray GetDataFields(bool allTables);
+    virtual int FindTableInfoIndex(const QString &) const { return -1; }
+    virtual void AssignFieldsTableInfo(TDlColumnsInfo &columns, bool requireTable,
+                                       int defaultIndex);
+    // Reads the server's column metadata of the statement's tables (origins and defaults).
+    virtual void FillExtFieldsInfo(const std::vector<std::array<QString, 4>> &, TDlColumnsInfo &)
+    {
+    }
+    virtual bool NeedInitFieldsOnPrepare() const;
+    virtual void AllocFetchBuffer() {}
+    virtual void FreeFetchBuffer();
+    // Fills the free records of a block; answers the rows obtained.
+    virtual int FetchRowsIntoBlock(TBlockHeader *block, bool backwards) = 0;
+    virtual void AfterBlockFetched(TBlockHeader *, bool) {}
+    virtual void AfterNoRowsFetched(bool) {}
+    virtual bool ProcessFetchException(const std::exception &) { return false; }
+    virtual bool CanFetch(bool) const { return true; }
+    virtual bool FetchBlock(bool backwards);
+    virtual void InitFetchedBlock(TBlockHeader *block);
+    virtual bool CanFetchBackward() const { return false; }
+    virtual void CountFetchedRows(int count, bool backwards);
+    virtual void DoBeforeFetch(bool &cancel);
+    virtual void DoAfterFetch();
+    virtual bool NeedInitFieldsOnFetch() const;
+    virtual bool NeedUnPrepareAfterFetch() const { return false; }
+    virtual bool NeedInitFieldsOnReexecute() const { return false; }
+    virtual void ForceUnPrepare();
+    virtual void ExecCommand(int iterations, int offset);
+    virtual void DetectIdentityField();
+    virtual void DetectKeyGeneratorField();
+    virtual void ExecFetch(bool reexecute);
+    virtual void FetchAllRows();
+    virtual void BreakFetch() { FFetchBreak = true; }
+    virtual bool IsAllFetched() const;
+    virtual bool IsQuery() const;
+    virtual void SetConnection(TDlConnection *connection);
+    virtual void SetTransaction(TDlTransaction *transaction);
+    virtual void SetSQL(const QString &sql);
+    virtual bool SetProp(int prop, const Variant &value);
+    virtual bool GetProp(int prop, Variant &value);
+    virtual bool IsCaseSensitiveFieldNames() const { return true; }
+    // The user rule that maps a column, looked up in this record set's rules, then the
+    // connection's: by name first, then by database type, length and scale.
+    virtual const TDlMapRule *GetColumnRule(const QString &name, std::uint16_t dbType,
+                                            int length, int scale) const;
+
+    TDlCommand *GetCommand() const { return FCommand.get(); }
+    TDlConnection *GetConnection() const { return FConnection; }
+    TDlTablesInfo &TablesInfo() const { return *FTablesInfo; }
+    TDlMapRules &DataTypeMap() const { return *FDataTypeMap; }
+    // The connection's rules, looked up after the record set's own.
+    void SetConnectionMapRules(const TDlMapRules *rules) { FConnectionMapRules = rules; }
+    int FetchRows() const { return FFetchRows; }
+    bool UniDirectional() const { return FUniDirectional; }
+    bool FetchAll() const { return FFetchAll; }
+    bool FlatBuffers() const { return FFlatBuffers; }
+    bool LongStrings() const { return FLongStrings; }
+    bool NoCountData() const { return FNoCountData; }
+
+    // Key fields, data fields, the updating table and the fields' tables of origin.
+    TFieldDescArray GetKeyFields();
+    TFieldDescArray GetCachedDataFields(bool allTables);
+    TDlTableInfo *GetUpdatingTableInfo() const;
+    int UpdatingTableIndex() const { return FUpdatingTableIndex; }
+    bool UpdatingTableIsArtificial() const { return FUpdatingTableArtificial; }
+    TDlFieldDesc *IdentityField() const { return FIdentityField; }
+    TFieldDesc *KeyGeneratorField() const { return FKeyGeneratorField; }
+    void ResolveUpdatingTable();
+    void InitExtFieldsInfo();
+    void AnalyseFields();
+    void ApplySetFieldsReadOnly();
+    void ClearCachedFields();
+    TFieldDescArray FieldsByNames(const QString &names, bool mustExist) const;
+
+protected:
+    TDlRecordSet();
+    void Setup();
+    const TSQLInfo &SQLInfo() const;
+    // Releases what the records of a block own.
+    void ReleaseBlockRecords(TBlockHeader *block, int count);
+    void LinkBlock(TBlockHeader *block, int count, bool backwards);
+    // Removes every item: the records of a unidirectional record set that a new block replaces.
+    void RemoveAllItems();
+
+    std::unique_ptr<TDlCommand> FCommand;
+    std::unique_ptr<TDlTablesInfo> FTablesInfo;
+    std::unique_ptr<TDlMapRules> FDataTypeMap;
+    const TDlMapRules *FConnectionMapRules = nullptr;
+    TDlConnection *FConnection = nullptr;
+    std::vector<char> FFetchBuffer;
+    bool FFetchBreak = false;
+    bool FNoCountData = false;
+    int FLastRowsObtained = 0;
+    bool FInFetching = false;
+    bool FForceInitFields = false;
+    int FChangedOffset = 0;
+
+    bool FUniDirectional = false;
+    int FFetchRows = 25;
+    bool FFetchAll = false;
+    bool FLockFetchAll = false;
+    bool FLongStrings = true;
+    bool FFlatBuffers = true;
+    bool FReadOnly = false;
+    bool FExtendedFieldsInfo = false;
+    bool FDefaultValues = false;
+    int FFieldOrigins = foNone;
+    QString FEncryptedFields;
+    bool FFullRefresh = false;
+    bool FSetFieldsReadOnly = false;
+    QString FKeyFields;
+    QString FUpdatingTable;
+    QString FPrefetchedFields;
+    bool FLiveBlock = true;
+    bool FInsertAllSetFields = false;
+
+    bool FKeyFieldsCached = false;
+    TFieldDescArray FCachedKeyFields;
+    bool FDataFieldsCached[2] = {false, false};
+    TFieldDescArray FCachedDataFields[2];
+    int FUpdatingTableIndex = -1;
+    bool FUpdatingTableArtificial = false;
+    TDlFieldDesc *FIdentityField = nullptr;
+    TFieldDesc *FKeyGeneratorField = nullptr;
+    bool FExtFieldsInfoDone = false;
+};
+
+} // namespace tolvane

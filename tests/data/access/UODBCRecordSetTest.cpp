@@ -1,0 +1,335 @@
+// The CLI record set, the metadata base and the simple loader on the recording fake: blocks of
+// rows and the fallback to one row per fetch, the fetch that was broken off, unidirectional
+// reading, a statement without rows, the kinds and restrictions of the metadata base, and the
+// loader's row rules.
+#include "data/access/providers/UODBCRecordSet.h"
+
+#include "CliTestSupport.h"
+#include "data/access/UDataHelper.h"
+#include "data/access/UDlLoader.h"
+#include "data/access/providers/UODBCMetaData.h"
+#include "data/memory/UMemData.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class TODBCRecordSetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FConnection = NewConnection(Q("SAMPLE"), QString(), 0, Q("u"), Q("p"));
+        FConnection->Connect(QString());
+        FFake.Result("SELECT C1 FROM T", "1\n2\n3\n4\n5");
+        FFake.ClearLog();
+    }
+
+    std::unique_ptr<TDB2RecordSet> RecordSet(int fetchRows)
+    {
+        auto recordSet = TDlRecordSet::Make<TDB2RecordSet>();
+        recordSet->SetConnection(FConnection.get());
+        recordSet->SetProp(prFetchRows, Variant(fetchRows));
+        recordSet->SetSQL(Q("SELECT C1 FROM T"));
+        return recordSet;
+    }
+
+    static QStringList Values(TDlRecordSet &recordSet)
+    {
+        QStringList values;
+        TDataHelper row(recordSet);
+        recordSet.SetToBegin();
+        while (row.NextRecord())
+            values << row.GetFieldValue(1).AsString();
+        return values;
+    }
+
+    TFakeCli FFake;
+    std::unique_ptr<TDB2Connection> FConnection;
+};
+
+} // namespace
+
+TEST_F(TODBCRecordSetTest, RowsComeInBlocksOfFetchRows)
+{
+    auto recordSet = RecordSet(2);
+    recordSet->Open();
+    EXPECT_EQ(Values(*recordSet), QStringList({Q("1"), Q("2"), Q("3"), Q("4"), Q("5")}));
+    // Blocks of 2, 2, 1: the short block ends the rows without a further fetch.
+    EXPECT_EQ(FFake.Calls(Q("SQLFetch")).size(), 3);
+    EXPECT_FALSE(recordSet->RowByRow());
+    EXPECT_EQ(recordSet->GetRecordCount(), 5);
+    // Fetched to the end by an unprepared record set: the statement is freed.
+    EXPECT_EQ(recordSet->Command().Handle(), nullptr);
+}
+
+TEST_F(TODBCRecordSetTest, ADriverThatKeepsToOneRowIsFetchedRowByRow)
+{
+    FFake.RefuseRowArrays();
+    auto recordSet = RecordSet(25);
+    recordSet->Open();
+    EXPECT_EQ(Values(*recordSet), QStringList({Q("1"), Q("2"), Q("3"), Q("4"), Q("5")}));
+    EXPECT_TRUE(recordSet->RowByRow());
+    EXPECT_EQ(FFake.Calls(Q("SQLFetch")).size(), 6); // five rows, then "no data"
+}
+
+TEST_F(TODBCRecordSetTest, UnidirectionalKeepsOneBlockAndCannotGoBack)
+{
+    auto recordSet = RecordSet(2);
+    recordSet->SetProp(prUniDirectional, Variant(true));
+    recordSet->SetProp(prFetchAll, Variant(true));
+    EXPECT_FALSE(recordSet->FetchAll());
+    recordSet->Open();
+    TDataHelper row(*recordSet);
+    QStringList values;
+    while (row.NextRecord()) {
+        values << row.GetFieldValue(1).AsString();
+        EXPECT_LE(recordSet->BlockManager().BlockCount(), 1);
+    }
+    EXPECT_EQ(values.size(), 5);
+    recordSet->GetPriorRecord(nullptr);
+    EXPECT_TRUE(recordSet->GetBOF());
+}
+
+TEST_F(TODBCRecordSetTest, ABrokenOffFetchFails)
+{
+    auto recordSet = RecordSet(2);
+    recordSet->SetProp(prFetchAll, Variant(false));
+    recordSet->Open();
+    recordSet->BreakFetch();
+    try {
+        recordSet->FetchAllRows();
+        FAIL() << "the fetch went on";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("Query opening was canceled during data fetching"));
+    }
+}
+
+TEST_F(TODBCRecordSetTest, AStatementWithoutRowsIsNoQuery)
+{
+    auto recordSet = RecordSet(25);
+    recordSet->SetSQL(Q("UPDATE T SET C1 = 1"));
+    try {
+        recordSet->Open();
+        FAIL() << "opened";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("SQL statement doesn't return rows"));
+    }
+    EXPECT_FALSE(recordSet->Active());
+    EXPECT_EQ(recordSet->Command().Handle(), nullptr);
+}
+
+TEST_F(TODBCRecordSetTest, AFetchErrorLeavesNoHalfBlock)
+{
+    FFake.Script("SQLFetch", 2, -1, "HY000", 1, "fetch failed");
+    auto recordSet = RecordSet(2);
+    recordSet->SetProp(prFetchAll, Variant(false));
+    recordSet->Open();
+    EXPECT_THROW(recordSet->FetchAllRows(), Exception);
+    EXPECT_EQ(recordSet->GetRecordCount(), 2);
+    EXPECT_EQ(recordSet->BlockManager().BlockCount(), 1);
+}
+
+TEST_F(TODBCRecordSetTest, UpdatingTableAndKeyFieldsMustName)
+{
+    FFake.Result("SELECT C1 FROM T, U", "1");
+    FFake.Result("VALUES 1", "1");
+    auto recordSet = RecordSet(25);
+    recordSet->SetSQL(Q("SELECT C1 FROM T, U"));
+    recordSet->Open();
+    recordSet->SetProp(prUpdatingTable, Variant(Q("U")));
+    EXPECT_EQ(recordSet->GetUpdatingTableInfo()->TableName(), Q("U"));
+    try {
+        recordSet->SetProp(prUpdatingTable, Variant(Q("OTHER")));
+        FAIL() << "an unknown table was taken";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("Wrong UpdatingTable value - table OTHER is unknown"));
+    }
+    recordSet->SetProp(prUpdatingTable, Variant(QString()));
+    recordSet->SetProp(prKeyFields, Variant(Q("c1;NOPE")));
+    try {
+        recordSet->GetKeyFields();
+        FAIL() << "an unknown key field was taken";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("Field NOPE not found"));
+    }
+    recordSet->Close();
+
+    // A statement without tables takes the named table as an artificial one.
+    recordSet->SetSQL(Q("VALUES 1"));
+    recordSet->SetProp(prKeyFields, Variant(Q("C1")));
+    recordSet->SetProp(prUpdatingTable, Variant(Q("T")));
+    recordSet->Open();
+    ASSERT_EQ(recordSet->GetKeyFields().size(), 1u);
+    EXPECT_TRUE(recordSet->UpdatingTableIsArtificial());
+}
+
+// --- Metadata base -------------------------------------------------------------------------
+
+TEST_F(TODBCRecordSetTest, MetaDataKindsAndRestrictions)
+{
+    auto metaData = TDlMetaData::Make<TODBCMetaData>();
+    auto column = [&](TMemData &result) {
+        QStringList values;
+        TDataHelper row(result);
+        while (row.NextRecord())
+            values << row.GetFieldValue(result.Fields().Count() == 2 ? 2 : 1).AsString();
+        return values;
+    };
+    EXPECT_EQ(column(metaData->GetMetaData(FConnection.get(), nullptr, Q(" MetaDataKinds "), {})),
+              QStringList({Q("Columns"), Q("ConstraintColumns"), Q("Constraints"),
+                           Q("IndexColumns"), Q("Indexes"), Q("MetaDataKinds"),
+                           Q("ProcedureParameters"), Q("Procedures"), Q("Restrictions"),
+                           Q("SpecialColumns"), Q("Tables"), Q("TypeInfo")}));
+    EXPECT_EQ(column(metaData->GetMetaData(FConnection.get(), nullptr, Q("restrictions"),
+                                           {Q("METAINFO_NAME=Columns")})),
+              QStringList({Q("TABLE_CATALOG"), Q("TABLE_SCHEMA"), Q("TABLE_NAME"),
+                           Q("COLUMN_NAME")}));
+    const QStringList all =
+        column(metaData->GetMetaData(FConnection.get(), nullptr, Q("restrictions"), {}));
+    EXPECT_EQ(all.size(), 1 + 4 + 4 + 4 + 4 + 5 + 5 + 4 + 4 + 6);
+    try {
+        metaData->GetMetaData(FConnection.get(), nullptr, Q("users"), {});
+        FAIL() << "users listed";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("Unsupported metadata kind"));
+    }
+}
+
+TEST_F(TODBCRecordSetTest, CatalogNamesAreMatchedAsWritten)
+{
+    FFake.InfoText(14, "\\"); // the driver's search pattern escape
+    auto metaData = TDlMetaData::Make<TODBCMetaData>();
+    FFake.ClearLog();
+    metaData->GetMetaData(FConnection.get(), nullptr, Q("columns"),
+                          {Q("TABLE_SCHEMA=S_1"), Q("TABLE_NAME=T_1%")});
+    const QStringList calls = FFake.Calls(Q("SQLColumnsW"));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].contains(Q("\"S\\_1\", \"T\\_1\\%\", \"%\"")))
+        << calls[0].toStdString();
+}
+
+TEST_F(TODBCRecordSetTest, AFailingCatalogCallRaisesUnlessItIsAboutPrivileges)
+{
+    auto metaData = TDlMetaData::Make<TODBCMetaData>();
+    FFake.Script("SQLTablesW", 1, -1, "HY001", 1, "out of memory");
+    EXPECT_THROW(metaData->GetMetaData(FConnection.get(), nullptr, Q("tables"), {}), Exception);
+    FFake.Script("SQLTablesW", 2, -1, "42501", -551, "no privilege");
+    TMemData &result = metaData->GetMetaData(FConnection.get(), nullptr, Q("tables"), {});
+    EXPECT_EQ(result.Fields().Count(), 4);
+    EXPECT_EQ(result.GetRecordCount(), 0);
+}
+
+TEST_F(TODBCRecordSetTest, ProcedureCallsAreDescribedFromTheCatalog)
+{
+    // The columns of SQLProcedureColumns; the return value first, a column of a result set
+    // that is no parameter, an input and an output parameter.
+    FFake.CatalogResult(
+        "SQLProcedureColumnsW",
+        "PROCEDURE_CAT:-9,PROCEDURE_SCHEM:-9,PROCEDURE_NAME:-9,COLUMN_NAME:-9,COLUMN_TYPE:5,"
+        "DATA_TYPE:5,TYPE_NAME:-9,COLUMN_SIZE:4,BUFFER_LENGTH:4,DECIMAL_DIGITS:5",
+        "|S|P|RET|5|4|INTEGER|10|4|0\n"
+        "|S|P|ROWS|3|4|INTEGER|10|4|0\n"
+        "|S|P|@AMOUNT|1|3|DECIMAL|9|11|2\n"
+        "|S|P|NAME|4|12|VARCHAR|20|20|<null>");
+    TDB2Command command;
+    command.SetConnection(FConnection.get());
+    EXPECT_EQ(command.CreateProcCall(Q("S.P"), true), Q("{:RET = call S.P(:AMOUNT, :NAME)}"));
+    EXPECT_EQ(command.SQL(), Q("{? = call S.P(?, ?)}"));
+    ASSERT_EQ(command.Params().Count(), 3);
+    EXPECT_EQ(command.Params().Items(0)->GetParamType(), pdResult);
+    EXPECT_EQ(command.Params().Items(0)->GetDataType(), dtInt32);
+    EXPECT_EQ(command.Params().Items(1)->GetName(), Q("AMOUNT"));
+    EXPECT_EQ(command.Params().Items(1)->GetParamType(), pdInput);
+    EXPECT_EQ(command.Params().Items(2)->GetParamType(), pdOutput);
+    EXPECT_EQ(command.Params().Items(2)->GetDataType(), dtString);
+    const QStringList calls = FFake.Calls(Q("SQLProcedureColumnsW"));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].contains(Q("\"S\", \"P\", \"%\""))) << calls[0].toStdString();
+
+    auto metaData = TDlMetaData::Make<TODBCMetaData>();
+    TMemData &parameters = metaData->GetMetaData(FConnection.get(), nullptr,
+                                                 Q("ProcedureParameters"), {});
+    QStringList rows;
+    TDataHelper row(parameters);
+    while (row.NextRecord())
+        rows << row.GetFieldValue(4).AsString() + u' ' + row.GetFieldValue(5).AsString() + u' '
+                    + row.GetFieldValue(6).AsString();
+    EXPECT_EQ(rows, QStringList({Q("RET 1 OUT"), Q("@AMOUNT 2 IN"), Q("NAME 3 OUT")}));
+}
+
+// --- Simple loader -------------------------------------------------------------------------
+
+namespace {
+
+class TTestLoader : public TDlSimpleLoader
+{
+public:
+    std::unique_ptr<TDlCommand> CreateCommand() override
+    {
+        return std::make_unique<TDB2Command>();
+    }
+};
+
+} // namespace
+
+TEST_F(TODBCRecordSetTest, SimpleLoaderInsertsRowByRow)
+{
+    TTestLoader loader;
+    loader.Setup();
+    loader.SetConnection(FConnection.get());
+    loader.TableName = Q("   ");
+    try {
+        loader.Prepare();
+        FAIL() << "prepared";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("TableName must be defined"));
+    }
+    loader.TableName = Q("target");
+    for (const char *name : {"A", "b c"}) {
+        auto column = std::make_unique<TDlLoaderColumn>();
+        column->Name = Q(name);
+        column->DataType = dtString;
+        column->Size = 10;
+        loader.Columns().Add(std::move(column));
+    }
+    EXPECT_EQ(loader.Columns().FindColumn(Q("a")), 0);
+    EXPECT_EQ(loader.Columns().FindColumn(Q("none")), -1);
+    loader.Prepare();
+    EXPECT_EQ(loader.Command().SQL(), Q("INSERT INTO TARGET(A,\"b c\") VALUES (?,?)"));
+    loader.PutColumnData(0, 1, Variant(Q("x")));
+    loader.PutColumnData(1, 1, Variant(Q("y")));
+    loader.PutColumnData(0, 1, Variant(Q("x2"))); // the same row again
+    try {
+        loader.PutColumnData(0, 3, Variant(Q("z")));
+        FAIL() << "row 3 after row 1";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("Invalid row number"));
+    }
+    EXPECT_THROW(loader.PutColumnData(2, 1, Variant(Q("z"))), Exception);
+    EXPECT_EQ(loader.LoadedRows(), 0); // nothing sent by the refused calls
+    FFake.ClearLog();
+    loader.PutColumnData(0, 2, Variant(Q("second")));
+    EXPECT_EQ(FFake.Calls(Q("SQLExecute")).size(), 1);
+    EXPECT_EQ(FFake.Sent(0, 1).value_or(Q("-")), Q("x2"));
+    EXPECT_EQ(FFake.Sent(0, 2).value_or(Q("-")), Q("y"));
+    loader.Flush();
+    // Column 2 was not given in row 2: NULL, not row 1's value.
+    EXPECT_EQ(FFake.Sent(0, 1).value_or(Q("-")), Q("second"));
+    EXPECT_EQ(FFake.Sent(0, 2).value_or(Q("-")), Q("<null>"));
+    EXPECT_EQ(loader.LoadedRows(), 2);
+    loader.Finish();
+
+    loader.SetProp(prQuoteNames, Variant(true));
+    loader.Prepare();
+    EXPECT_EQ(loader.Command().SQL(), Q("INSERT INTO TARGET(\"A\",\"b c\") VALUES (?,?)"));
+    loader.Finish();
+}
