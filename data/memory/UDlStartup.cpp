@@ -1,5 +1,7 @@
 #include "data/memory/UDlStartup.h"
 
+#include "data/memory/UDlServerEnumerator.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -26,11 +28,6 @@ void DlDataTypeMapFinalization() {}
 // encrypted value.
 void DlEncryptionInitialization() {}
 void DlEncryptionFinalization() {}
-
-// The network entry points of the server enumeration, bound first, then the network manager
-// (NetManager).
-void DlServerEnumeratorInitialization() {}
-void DlServerEnumeratorFinalization() {}
 
 void Nothing() {}
 
