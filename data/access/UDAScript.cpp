@@ -224,7 +224,9 @@ TDAScriptProcessor &TDAScript::Processor()
 {
     // A provider change brings another splitter class.
     auto candidate = CreateProcessor();
-    if (!FProcessor || typeid(*FProcessor) != typeid(*candidate)) {
+    const TDAScriptProcessor *current = FProcessor.get();
+    const TDAScriptProcessor &fresh = *candidate;
+    if (!current || typeid(*current) != typeid(fresh)) {
         FProcessor = std::move(candidate);
         FMacros.SetParserClass(FProcessor->GetParserClass());
     }
