@@ -510,7 +510,8 @@ void TDAParam::CheckArrayType(TFieldType type)
     auto *params = dynamic_cast<TDAParams *>(Collection());
     if (!params)
         throw EAssertionFailed(QStringLiteral("Assertion failure (DBAccess)"));
-    if (params->ArrayTypeAllowed && !params->ArrayTypeAllowed(type))
+    // An array without a type yet takes its type from its first element, which is checked then.
+    if (type != ftUnknown && params->ArrayTypeAllowed && !params->ArrayTypeAllowed(type))
         throw Exception(QStringLiteral("Data type is not allowed for a DML array"));
 }
 
@@ -864,8 +865,6 @@ int64_t TDAParamValue::GetAsLargeInt()
 
 uint32_t TDAParamValue::GetAsLongWord()
 {
-    if (!IsArray())
-        FParam.CheckSingleValue();
     return static_cast<uint32_t>(IsArray() ? Element().AsInt64() : FParam.AsLargeInt());
 }
 

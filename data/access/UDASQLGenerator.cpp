@@ -79,8 +79,15 @@ int TDASQLGenerator::ParamNameToIndex(const QString &name) const
 
 bool TDASQLGenerator::FieldIsNull(const TFieldDesc &field, bool old)
 {
+    TData &data = FRecordSet->Data();
+    if (field.IsObject) { // null when every child field is
+        for (const auto &child : data.Fields())
+            if (child->ParentField == &field && !FieldIsNull(*child, old))
+                return false;
+        return true;
+    }
     void *record = old ? FService->GetOldRecBuf() : FService->GetNewRecBuf();
-    return FRecordSet->Data().GetNull(&field, record);
+    return data.GetNull(&field, record);
 }
 
 bool TDASQLGenerator::FieldModified(const TFieldDesc &field)

@@ -215,6 +215,13 @@ void TDAScript::SetDelimiter(const QString &value)
         FProcessor->SetActiveDelimiter(value);
 }
 
+void TDAScript::Assign(const TDAScript &source)
+{
+    SetSQL(source.FSQL);
+    FMacros.Assign(source.FMacros);
+    SetDelimiter(source.FDelimiter);
+}
+
 std::unique_ptr<TDAScriptProcessor> TDAScript::CreateProcessor()
 {
     throw EAssertionFailed(QStringLiteral("Assertion failure (DAScript)"));

@@ -116,6 +116,8 @@ public:
     std::function<void(TDAScript &, const std::exception &, const QString &sql, TErrorAction &)>
         OnError;
 
+    // Takes the text, the macros and the delimiter of another script.
+    void Assign(const TDAScript &source);
     // Runs every statement of the text.
     virtual void Execute();
     // Runs the next statement; false when none is left.

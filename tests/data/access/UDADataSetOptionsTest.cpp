@@ -4,6 +4,8 @@
 #include "data/access/UDlProps.h"
 #include "platform/dataset/UDatabaseError.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -3,8 +3,11 @@
 #include "data/access/UDlCommand.h"
 #include "data/memory/UBlob.h"
 #include "platform/UDateTime.h"
+#include "platform/dataset/UFields.h"
 
 #include <QBuffer>
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -293,7 +296,7 @@ TEST_F(TDAParamTest, LoadFromStreamTakesOnlyBlobTypes)
 
 TEST_F(TDAParamTest, OwnerMayRefuseATypeForDmlArrays)
 {
-    FParams.ArrayTypeAllowed = [](TFieldType type) { return type != ftBlob; };
+    FParams.ArrayTypeAllowed = [](TFieldType type) { return type != ftBlob && type != ftString; };
     TDAParam &param = Param(ftBlob);
     ExpectMessage([&] { param.SetValueCount(2); }, "Data type is not allowed for a DML array");
     EXPECT_EQ(param.GetValueCount(), 1);
@@ -301,6 +304,14 @@ TEST_F(TDAParamTest, OwnerMayRefuseATypeForDmlArrays)
     number.SetValueCount(2);
     ExpectMessage([&] { number.SetDataType(ftBlob); }, "Data type is not allowed for a DML array");
     EXPECT_EQ(number.GetDataType(), ftInteger);
+    // An array of Variants starts untyped; its first element's type is the one checked.
+    TDAParam &untyped = Param();
+    untyped.SetValue(Variant::ArrayOf({Variant(1), Variant(2)}));
+    EXPECT_EQ(untyped.GetDataType(), ftInteger);
+    TDAParam &ansi = Param();
+    ExpectMessage(
+        [&] { ansi.SetValue(Variant::ArrayOf({Variant(QByteArray("x")), Variant(QByteArray())})); },
+        "Data type is not allowed for a DML array");
 }
 
 TEST_F(TDAParamTest, AssignCopiesAPlainParameterAndKeepsTheOwnDirection)
@@ -318,4 +329,52 @@ TEST_F(TDAParamTest, AssignCopiesAPlainParameterAndKeepsTheOwnDirection)
     copy.Assign(FParams);
     ASSERT_NE(dynamic_cast<TDAParam *>(copy[0]), nullptr); // the list makes its own kind
     EXPECT_EQ(copy.Items(0)->GetAsInteger(), 9);
+}
+
+TEST_F(TDAParamTest, FieldValuesChooseTheParameterType)
+{
+    const struct
+    {
+        int size;
+        TFieldType expected;
+    } cases[] = {{10, ftMemo}, {255, ftMemo}, {256, ftString}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        TMemoField memo;
+        memo.SetSize(c.size);
+        TDAParam &param = Param();
+        param.AssignFieldValue(memo, Variant(QStringLiteral("text")));
+        EXPECT_EQ(param.GetDataType(), c.expected);
+        EXPECT_EQ(param.GetAsString(), QStringLiteral("text"));
+        param.AssignFieldValue(memo, Variant::Null());
+        EXPECT_TRUE(param.GetIsNull());
+    }
+}
+
+TEST_F(TDAParamTest, DisconnectReachesEveryLargeObject)
+{
+    class TCountingBlob : public TBlob
+    {
+    public:
+        explicit TCountingBlob(int &count) : FCount(count) {}
+        void Disconnect() override { ++FCount; }
+
+    private:
+        int &FCount;
+    };
+    int disconnects = 0;
+    TDAParam &single = Param();
+    auto *blob = new TCountingBlob(disconnects);
+    single.SetAsBlobRef(blob);
+    blob->Release();
+    TDAParam &array = Param(ftBlob);
+    array.SetValueCount(2);
+    for (int i = 0; i < 2; ++i) {
+        auto *element = new TCountingBlob(disconnects);
+        array.GetParamValue(i)->SetAsBlobRef(element);
+        element->Release();
+    }
+    Param(ftInteger);
+    FParams.DisconnectObjects();
+    EXPECT_EQ(disconnects, 3);
 }

@@ -3,6 +3,8 @@
 #include "data/access/USQLInfo.h"
 #include "tests/data/memory/TestRecordSet.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -150,6 +152,11 @@ TEST_F(TDASQLGeneratorTest, ConditionsAndModifiedFields)
     SetRecords({1, 2, 3}, {1, 2, 3});
     EXPECT_EQ(Generate(stUpdate, -1, true), QString()); // nothing modified: no statement
 
+    SetRecords({}, {Variant(), 7, Variant()}); // an insert writes the fields that got a value
+    EXPECT_EQ(Generate(stInsert, -1, true),
+              QStringLiteral("INSERT INTO T\r\n  (A)\r\nVALUES\r\n  (?)"));
+
+    SetRecords({1, 2, 3}, {1, 2, 3});
     FRecordSet.KeyNames.clear(); // without keys every data field identifies the record
     EXPECT_EQ(Generate(stDelete),
               QStringLiteral("DELETE FROM T\r\nWHERE\r\n  K = ? AND A = ? AND B = ?"));

@@ -3,6 +3,8 @@
 #include "data/access/providers/UODBCScriptProcessor.h"
 #include "platform/dataset/UDataSet.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -188,4 +190,16 @@ TEST(TDAScript, EventsMacrosAndStepping)
     script.BreakExec();
     EXPECT_TRUE(script.ExecuteNext()); // starts over
     EXPECT_EQ(script.Sent, QStringList({"DELETE FROM ORDERS", "SELECT 2", "DELETE FROM ORDERS"}));
+}
+
+TEST(TDAScript, AssignTakesTextMacrosAndDelimiter)
+{
+    TRecordingScript source;
+    source.SetDelimiter(QStringLiteral("@@"));
+    source.SetSQL(QStringLiteral("DELETE FROM &tab @@ SELECT 1"));
+    source.Macros().GetItem(0)->SetValue(QStringLiteral("T"));
+    TRecordingScript copy;
+    copy.Assign(source);
+    copy.Execute();
+    EXPECT_EQ(copy.Sent, QStringList({"DELETE FROM T ", "SELECT 1"}));
 }

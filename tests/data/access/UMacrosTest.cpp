@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QStringList>
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
