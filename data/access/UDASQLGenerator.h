@@ -72,7 +72,6 @@ public:
     TDASQLGenerator &operator=(const TDASQLGenerator &) = delete;
 
     void SetRecordSet(ISQLGeneratorRecordSet *recordSet) { FRecordSet = recordSet; }
-    TSQLGeneratorService &Service() { return *FService; }
 
     // Writes markers as "?" (on) or as ":" and the name (off).
     bool PositionalMarkers = true;

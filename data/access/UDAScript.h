@@ -127,7 +127,6 @@ public:
 
     int AffectedTotal() const { return FAffectedTotal; }
     const TScriptPositions &Positions() const { return FPositions; }
-    TScriptPositions &MutablePositions() { return FPositions; }
     // The splitter in use, made on first need.
     TDAScriptProcessor &Processor();
 
