@@ -47,6 +47,8 @@ constexpr quint8 urFail = 0, urAbort = 1, urSkip = 2, urRetry = 3, urApplied = 4
 constexpr int ukUpdate = ukModify;
 
 enum TSortType { stCaseSensitive, stCaseInsensitive, stBinary };
+// Where large values are kept compressed.
+enum TCompressBlobMode { cbNone, cbClient, cbServer, cbClientServer };
 
 // One column of IndexFieldNames.
 struct TSortColumn

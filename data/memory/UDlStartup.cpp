@@ -1,5 +1,7 @@
 #include "data/memory/UDlStartup.h"
 
+#include "data/memory/UDlServerEnumerator.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -22,11 +24,6 @@ void DlTypesInitialization() {}
 // encrypted value.
 void DlEncryptionInitialization() {}
 void DlEncryptionFinalization() {}
-
-// The network entry points of the server enumeration, bound first, then the network manager
-// (NetManager). The server enumerator lives in the data-access layer.
-void DlServerEnumeratorInitialization() {}
-void DlServerEnumeratorFinalization() {}
 
 void Nothing() {}
 

@@ -96,9 +96,14 @@ TParam *TParams::Add(std::unique_ptr<TParam> param)
     return FItems.back().get();
 }
 
+std::unique_ptr<TParam> TParams::NewParam(const QString &name, TParamType paramType)
+{
+    return std::make_unique<TParam>(this, name, paramType);
+}
+
 TParam *TParams::CreateParam(TFieldType dataType, const QString &name, TParamType paramType)
 {
-    TParam *param = Add(std::make_unique<TParam>(this, name, paramType));
+    TParam *param = Add(NewParam(name, paramType));
     param->DataType = dataType;
     return param;
 }
@@ -135,7 +140,7 @@ void TParams::Assign(const TParams &source)
 {
     FItems.clear();
     for (const auto &from : source.FItems) {
-        TParam *to = Add(std::make_unique<TParam>(this));
+        TParam *to = Add(NewParam(QString(), ptUnknown));
         to->Assign(*from);
     }
 }

@@ -59,7 +59,7 @@ public:
     // Takes the type, size and value of a field (and the field's name when this has none).
     void AssignField(const TField &field);
     // Takes type, direction, size, precision and value of another parameter.
-    void Assign(const TParam &source);
+    virtual void Assign(const TParam &source);
     void AssignFieldValue(const TField &field, const Variant &value);
 
 private:
@@ -92,6 +92,10 @@ public:
     void Assign(const TParams &source);
     // The same names, types and values in the same order.
     bool IsEqual(const TParams &other) const;
+
+protected:
+    // Makes an item of the list's own class; CreateParam and Assign add items through it.
+    virtual std::unique_ptr<TParam> NewParam(const QString &name, TParamType paramType);
 
 private:
     std::vector<std::unique_ptr<TParam>> FItems;

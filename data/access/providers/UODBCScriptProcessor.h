@@ -1,0 +1,24 @@
+#pragma once
+// The statement splitters of the CLI providers. DB2's splitter keeps a compound statement
+// (BEGIN ... END) together: the delimiter inside it does not end the statement.
+#include "data/access/UDAScript.h"
+
+namespace tolvane {
+
+class TODBCScriptProcessor : public TDAScriptProcessor
+{
+public:
+    using TDAScriptProcessor::TDAScriptProcessor;
+    TSQLParserClass GetParserClass() const override { return CreateSQLParser; }
+};
+
+class TDB2ScriptProcessor : public TODBCScriptProcessor
+{
+public:
+    using TODBCScriptProcessor::TODBCScriptProcessor;
+    // BEGIN makes the statement a block; comments still count, so a statement of nothing but
+    // comments is not sent.
+    void CheckLexem(int code, int &statementType, bool &omit) override;
+};
+
+} // namespace tolvane

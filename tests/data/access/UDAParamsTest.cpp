@@ -1,0 +1,380 @@
+#include "data/access/UDAParams.h"
+
+#include "data/access/UDlCommand.h"
+#include "data/memory/UBlob.h"
+#include "platform/UDateTime.h"
+#include "platform/dataset/UFields.h"
+
+#include <QBuffer>
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+class TDAParamTest : public ::testing::Test
+{
+protected:
+    TDAParam &Param(TFieldType type = ftUnknown)
+    {
+        return *FParams.CreateParam(type, QStringLiteral("P%1").arg(FParams.Count()), ptInput);
+    }
+
+    TDAParams FParams;
+};
+
+template<typename Action>
+void ExpectMessage(Action action, const char *message)
+{
+    try {
+        action();
+        ADD_FAILURE() << "no error, expected " << message;
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QString::fromUtf8(message));
+    }
+}
+
+} // namespace
+
+TEST_F(TDAParamTest, NewParameterIsBoundSingleAndUnassigned)
+{
+    TDAParam &param = Param();
+    EXPECT_TRUE(param.Bound);
+    EXPECT_EQ(param.GetValueCount(), 1);
+    EXPECT_TRUE(param.GetValue().IsEmpty());
+    EXPECT_TRUE(param.GetIsNull());
+}
+
+TEST_F(TDAParamTest, ValueCountCarriesTheSingleValueIntoElementZeroAndBack)
+{
+    TDAParam &param = Param();
+    param.SetValueCount(0);
+    param.SetValueCount(1);
+    EXPECT_EQ(param.GetValueCount(), 1);
+    EXPECT_TRUE(param.GetValue().IsEmpty());
+
+    param.SetAsInteger(5);
+    param.SetValueCount(3);
+    EXPECT_EQ(param.GetValueCount(), 3);
+    EXPECT_EQ(param.GetParamValue(0)->GetAsInteger(), 5);
+    EXPECT_TRUE(param.GetParamValue(1)->GetIsNull());
+    EXPECT_TRUE(param.GetParamValue(2)->GetIsNull());
+    EXPECT_FALSE(param.GetIsNull()); // a DML array as a whole is never null
+
+    param.GetParamValue(2)->SetAsInteger(7);
+    param.SetValueCount(4); // growing keeps the elements
+    EXPECT_EQ(param.GetParamValue(2)->GetAsInteger(), 7);
+    EXPECT_TRUE(param.GetParamValue(3)->GetIsNull());
+
+    param.SetValueCount(1);
+    EXPECT_EQ(param.GetAsInteger(), 5);
+    EXPECT_EQ(param.GetDataType(), ftInteger);
+}
+
+TEST_F(TDAParamTest, ElementSettersCheckTheParameterType)
+{
+    const struct
+    {
+        TFieldType type;
+        bool accepted;
+    } cases[] = {{ftUnknown, true}, {ftInteger, true}, {ftLargeint, true}, {ftLongWord, true},
+                 {ftSmallint, false}, {ftString, false}, {ftFloat, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(FieldTypeName(c.type));
+        TDAParams params;
+        TDAParam *param = params.CreateParam(c.type, QStringLiteral("P"), ptInput);
+        param->SetValueCount(3);
+        if (c.accepted) {
+            param->GetParamValue(2)->SetAsInteger(11);
+            EXPECT_EQ(param->GetParamValue(2)->GetAsInteger(), 11);
+            // The first typed setter fixes the type of all elements.
+            EXPECT_EQ(param->GetDataType(), c.type == ftUnknown ? ftInteger : c.type);
+        } else {
+            ExpectMessage([&] { param->GetParamValue(2)->SetAsInteger(11); },
+                          "The parameter has different data type");
+        }
+    }
+}
+
+TEST_F(TDAParamTest, StringSetterOfAnElementMakesTheParameterWide)
+{
+    TDAParam &param = Param(ftString);
+    param.SetValueCount(2);
+    param.GetParamValue(1)->SetAsString(QStringLiteral("zwölf"));
+    EXPECT_EQ(param.GetDataType(), ftWideString);
+    EXPECT_EQ(param.GetParamValue(1)->GetAsString(), QStringLiteral("zwölf"));
+
+    TDAParam &fresh = Param();
+    fresh.SetAsString(QStringLiteral("x"));
+    EXPECT_EQ(fresh.GetDataType(), ftWideString);
+    TDAParam &ansi = Param(ftFixedChar);
+    ansi.SetAsString(QStringLiteral("x"));
+    EXPECT_EQ(ansi.GetDataType(), ftFixedChar);
+}
+
+TEST_F(TDAParamTest, AccessorIsOneObjectPointingAtTheLastIndex)
+{
+    TDAParam &param = Param();
+    param.SetValueCount(3);
+    TDAParamValue *first = param.GetParamValue(1);
+    TDAParamValue *second = param.GetParamValue(2);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->Index(), 2);
+    EXPECT_THROW(param.GetParamValue(3), ERangeError);
+    ExpectMessage([&] { param.GetParamValue(-1); }, "Array index out of range");
+}
+
+TEST_F(TDAParamTest, SingleValueGetterRefusesADmlArray)
+{
+    TDAParam &param = Param(ftInteger);
+    param.SetValueCount(2);
+    ExpectMessage([&] { param.GetAsInteger(); }, "Can not access a DML array as a single value");
+    ExpectMessage([&] { param.GetAsString(); }, "Can not access a DML array as a single value");
+    // A single-value setter turns the array back into one value.
+    param.SetAsInteger(3);
+    EXPECT_EQ(param.GetValueCount(), 1);
+    EXPECT_EQ(param.GetAsInteger(), 3);
+}
+
+TEST_F(TDAParamTest, VariantArrayBecomesADmlArrayTypedByItsElements)
+{
+    TDAParam &numbers = Param();
+    numbers.SetValue(Variant::ArrayOf({Variant(1), Variant(2), Variant(3)}));
+    EXPECT_EQ(numbers.GetValueCount(), 3);
+    EXPECT_EQ(numbers.GetDataType(), ftInteger);
+    EXPECT_EQ(numbers.GetParamValue(2)->GetAsInteger(), 3);
+    // GetValue of a DML array is the whole array; giving it back changes nothing.
+    const Variant whole = numbers.GetValue();
+    EXPECT_EQ(whole.ArrayHighBound(), 2);
+
+    TDAParam &nulls = Param(ftString);
+    nulls.SetValue(Variant::ArrayOf({Variant::Null(), Variant::Null()}));
+    EXPECT_EQ(nulls.GetValueCount(), 2);
+    EXPECT_EQ(nulls.GetDataType(), ftUnknown);
+    EXPECT_TRUE(nulls.GetParamValue(1)->GetIsNull());
+
+    TDAParam &bytes = Param();
+    bytes.SetValue(Variant::FromBytes("ab"));
+    EXPECT_EQ(bytes.GetValueCount(), 1); // an array of bytes is one value
+}
+
+TEST_F(TDAParamTest, ParameterListSizesEveryParameter)
+{
+    TDAParams empty;
+    empty.SetValueCount(5);
+    EXPECT_EQ(empty.GetValueCount(), 1);
+
+    Param(ftInteger);
+    Param(ftString);
+    FParams.SetValueCount(4);
+    EXPECT_EQ(FParams.GetValueCount(), 4);
+    EXPECT_EQ(FParams.Items(1)->GetValueCount(), 4);
+    EXPECT_EQ(FParams.ParamByName(QStringLiteral("p1")), FParams.Items(1));
+    EXPECT_EQ(FParams.FindParam(QStringLiteral("none")), nullptr);
+}
+
+TEST_F(TDAParamTest, NullFlagOfSingleValuesAndElements)
+{
+    TDAParam &param = Param(ftInteger);
+    param.SetIsNull(false);
+    EXPECT_FALSE(param.GetIsNull());
+    EXPECT_EQ(param.GetValue().AsString(), QString());
+    param.SetIsNull(true);
+    EXPECT_TRUE(param.GetIsNull());
+
+    param.SetValueCount(2);
+    param.GetParamValue(0)->SetAsInteger(1);
+    param.GetParamValue(0)->SetIsNull(true);
+    EXPECT_TRUE(param.GetParamValue(0)->GetIsNull());
+    // Null for the whole DML array leaves one NULL value, not element 0's old one.
+    param.GetParamValue(1)->SetAsInteger(2);
+    param.SetValue(Variant::ArrayOf({Variant(4), Variant(5)}));
+    param.SetIsNull(true);
+    EXPECT_EQ(param.GetValueCount(), 1);
+    EXPECT_TRUE(param.GetIsNull());
+}
+
+TEST_F(TDAParamTest, TypedSingleValuesAndDateTexts)
+{
+    TDAParam &param = Param();
+    param.SetAsLargeInt(1LL << 40);
+    EXPECT_EQ(param.GetDataType(), ftLargeint);
+    EXPECT_EQ(param.GetAsLargeInt(), 1LL << 40);
+    param.SetAsFloat(2.5);
+    EXPECT_EQ(param.GetDataType(), ftFloat);
+    EXPECT_DOUBLE_EQ(param.GetAsFloat(), 2.5);
+
+    TDAParam &date = Param(ftDateTime);
+    const TDateTime moment = EncodeDateTime(2024, 3, 1, 13, 45, 0, 0);
+    date.SetValue(Variant::FromDateTime(moment));
+    EXPECT_EQ(date.GetAsAnsiString(), DateToStr(moment).toUtf8()); // no time part
+    EXPECT_EQ(date.GetAsWideString(), DateTimeToStr(moment));
+
+    date.SetValueCount(2);
+    date.GetParamValue(1)->SetAsDate(moment);
+    EXPECT_EQ(date.GetParamValue(1)->GetAsString(), DateTimeToStr(moment));
+    EXPECT_DOUBLE_EQ(date.GetParamValue(0)->GetAsDateTime(), moment);
+}
+
+TEST_F(TDAParamTest, BlobValuesLiveInTheParameterObject)
+{
+    TDAParam &memo = Param(ftMemo);
+    ASSERT_NE(memo.GetAsMemoRef(), nullptr);
+    EXPECT_TRUE(memo.GetIsNull());
+    EXPECT_TRUE(memo.GetValue().IsNull()); // a NULL memo is not an empty text
+    memo.SetAsString(QStringLiteral("long text"));
+    EXPECT_EQ(memo.GetAsMemoRef()->GetAsWideString(), QStringLiteral("long text"));
+    EXPECT_EQ(memo.GetValue().AsString(), QStringLiteral("long text"));
+    memo.SetValue(Variant::Null());
+    EXPECT_TRUE(memo.GetIsNull());
+
+    TDAParam &wide = Param(ftWideMemo);
+    EXPECT_TRUE(wide.GetAsMemoRef()->IsUnicode());
+
+    TDAParam &blob = Param();
+    blob.SetAsBlob(QByteArray("\x00\x01\x02", 3));
+    EXPECT_EQ(blob.GetDataType(), ftBlob);
+    EXPECT_EQ(blob.GetAsBytes(), QByteArray("\x00\x01\x02", 3));
+
+    // Changing the type away from a BLOB drops the object.
+    blob.SetDataType(ftInteger);
+    EXPECT_EQ(blob.GetAsBlobRef(), nullptr);
+}
+
+TEST_F(TDAParamTest, SharedBlobIsHeldWithAReferenceOfItsOwn)
+{
+    auto *blob = new TBlob();
+    blob->SetAsWideString(QStringLiteral("shared"));
+    {
+        TDAParams params;
+        TDAParam *param = params.CreateParam(ftUnknown, QStringLiteral("P"), ptInput);
+        param->SetAsBlobRef(blob);
+        EXPECT_EQ(blob->RefCount(), 2);
+        TDAParam *copy = params.CreateParam(ftUnknown, QStringLiteral("Q"), ptInput);
+        copy->Assign(*param);
+        EXPECT_EQ(copy->GetAsBlobRef(), blob);
+        EXPECT_EQ(blob->RefCount(), 3);
+        EXPECT_EQ(copy->Name, QStringLiteral("P"));
+    }
+    EXPECT_EQ(blob->RefCount(), 1);
+    blob->Release();
+}
+
+TEST_F(TDAParamTest, BlobElementsOfADmlArray)
+{
+    TDAParam &param = Param(ftMemo);
+    param.SetValueCount(3);
+    param.GetParamValue(0)->SetAsMemo(QStringLiteral("first"));
+    param.GetParamValue(1)->SetValue(Variant(QStringLiteral("second")));
+    EXPECT_EQ(param.GetParamValue(0)->GetAsString(), QStringLiteral("first"));
+    EXPECT_EQ(param.GetParamValue(1)->GetValue().AsString(), QStringLiteral("second"));
+    EXPECT_TRUE(param.GetParamValue(2)->GetIsNull());
+    EXPECT_NE(param.GetParamValue(0)->GetParamObject(), param.GetParamValue(1)->GetParamObject());
+    // Memo text on a parameter of another type is refused, not written into a BLOB.
+    TDAParam &number = Param(ftInteger);
+    number.SetValueCount(2);
+    ExpectMessage([&] { number.GetParamValue(0)->SetAsMemo(QStringLiteral("x")); },
+                  "The parameter has different data type");
+
+    param.SetValueCount(1); // element 0 comes back as the single value
+    EXPECT_EQ(param.GetAsString(), QStringLiteral("first"));
+}
+
+TEST_F(TDAParamTest, LoadFromStreamTakesOnlyBlobTypes)
+{
+    QByteArray content("stream content");
+    QBuffer buffer(&content);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    buffer.seek(6); // read from the start whatever the position
+    TDAParam &param = Param();
+    param.LoadFromStream(buffer, ftBlob);
+    EXPECT_EQ(param.GetAsBytes(), content);
+    ExpectMessage([&] { param.LoadFromStream(buffer, ftString); }, "Data type is not supported");
+}
+
+TEST_F(TDAParamTest, OwnerMayRefuseATypeForDmlArrays)
+{
+    FParams.ArrayTypeAllowed = [](TFieldType type) { return type != ftBlob && type != ftString; };
+    TDAParam &param = Param(ftBlob);
+    ExpectMessage([&] { param.SetValueCount(2); }, "Data type is not allowed for a DML array");
+    EXPECT_EQ(param.GetValueCount(), 1);
+    TDAParam &number = Param(ftInteger);
+    number.SetValueCount(2);
+    ExpectMessage([&] { number.SetDataType(ftBlob); }, "Data type is not allowed for a DML array");
+    EXPECT_EQ(number.GetDataType(), ftInteger);
+    // An array of Variants starts untyped; its first element's type is the one checked.
+    TDAParam &untyped = Param();
+    untyped.SetValue(Variant::ArrayOf({Variant(1), Variant(2)}));
+    EXPECT_EQ(untyped.GetDataType(), ftInteger);
+    TDAParam &ansi = Param();
+    ExpectMessage(
+        [&] { ansi.SetValue(Variant::ArrayOf({Variant(QByteArray("x")), Variant(QByteArray())})); },
+        "Data type is not allowed for a DML array");
+}
+
+TEST_F(TDAParamTest, AssignCopiesAPlainParameterAndKeepsTheOwnDirection)
+{
+    TParam plain(nullptr, QStringLiteral("SRC"), ptOutput);
+    plain.SetAsInteger(9);
+    TDAParam &param = *FParams.CreateParam(ftUnknown, QString(), ptInput);
+    param.Assign(plain);
+    EXPECT_EQ(param.Name, QStringLiteral("SRC"));
+    EXPECT_EQ(param.ParamType, ptInput);
+    EXPECT_EQ(param.GetDataType(), ftInteger);
+    EXPECT_EQ(param.GetAsInteger(), 9);
+
+    TDAParams copy;
+    copy.Assign(FParams);
+    ASSERT_NE(dynamic_cast<TDAParam *>(copy[0]), nullptr); // the list makes its own kind
+    EXPECT_EQ(copy.Items(0)->GetAsInteger(), 9);
+}
+
+TEST_F(TDAParamTest, FieldValuesChooseTheParameterType)
+{
+    const struct
+    {
+        int size;
+        TFieldType expected;
+    } cases[] = {{10, ftMemo}, {255, ftMemo}, {256, ftString}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        TMemoField memo;
+        memo.SetSize(c.size);
+        TDAParam &param = Param();
+        param.AssignFieldValue(memo, Variant(QStringLiteral("text")));
+        EXPECT_EQ(param.GetDataType(), c.expected);
+        EXPECT_EQ(param.GetAsString(), QStringLiteral("text"));
+        param.AssignFieldValue(memo, Variant::Null());
+        EXPECT_TRUE(param.GetIsNull());
+    }
+}
+
+TEST_F(TDAParamTest, DisconnectReachesEveryLargeObject)
+{
+    class TCountingBlob : public TBlob
+    {
+    public:
+        explicit TCountingBlob(int &count) : FCount(count) {}
+        void Disconnect() override { ++FCount; }
+
+    private:
+        int &FCount;
+    };
+    int disconnects = 0;
+    TDAParam &single = Param();
+    auto *blob = new TCountingBlob(disconnects);
+    single.SetAsBlobRef(blob);
+    blob->Release();
+    TDAParam &array = Param(ftBlob);
+    array.SetValueCount(2);
+    for (int i = 0; i < 2; ++i) {
+        auto *element = new TCountingBlob(disconnects);
+        array.GetParamValue(i)->SetAsBlobRef(element);
+        element->Release();
+    }
+    Param(ftInteger);
+    FParams.DisconnectObjects();
+    EXPECT_EQ(disconnects, 3);
+}

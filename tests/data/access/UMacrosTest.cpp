@@ -1,0 +1,139 @@
+#include "data/access/UMacros.h"
+
+#include "data/access/UDAUpdateSQL.h"
+#include "platform/dataset/UDatabaseError.h"
+
+#include <QList>
+#include <QStringList>
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+QStringList Names(const TMacros &macros)
+{
+    QStringList names;
+    for (int i = 0; i < macros.Count(); ++i)
+        names << macros.GetItem(i)->Name;
+    return names;
+}
+
+} // namespace
+
+TEST(TMacros, ScanFindsReferencesOutsideStringsInOrder)
+{
+    const struct
+    {
+        const char *sql;
+        QStringList names;
+    } cases[] = {
+        {"SELECT * FROM &tab WHERE &cond", {"tab", "cond"}},
+        {"SELECT 'a&b' FROM T", {}},
+        {"SELECT * FROM &TAB, &tab", {"TAB"}},
+        {"SELECT &select, & x FROM T", {"select"}},
+        {"SELECT 1 -- &c\n/* &d */", {}},
+        {"SELECT &1 FROM T", {}}, // the SQL lexer allows no number as a macro name
+        {"SELECT 1", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        TMacros macros;
+        macros.Scan(QString::fromUtf8(c.sql));
+        EXPECT_EQ(Names(macros), c.names);
+    }
+}
+
+TEST(TMacros, ExpandReplacesReferencesAndKeepsTheRest)
+{
+    TMacros macros;
+    const QString sql = QStringLiteral("SELECT * FROM &tab WHERE &cond");
+    macros.Scan(sql);
+    macros.FindMacro(QStringLiteral("TAB"))->SetValue(QStringLiteral("ORDERS"));
+    EXPECT_EQ(macros.Expand(sql), QStringLiteral("SELECT * FROM ORDERS WHERE "));
+
+    macros.MacroByName(QStringLiteral("cond"))->SetValue(QStringLiteral("ID = 1"));
+    EXPECT_EQ(macros.Expand(sql), QStringLiteral("SELECT * FROM ORDERS WHERE ID = 1"));
+    macros.GetItem(1)->SetActive(false);
+    EXPECT_EQ(macros.Expand(sql), QStringLiteral("SELECT * FROM ORDERS WHERE "));
+
+    EXPECT_EQ(macros.Expand(QStringLiteral("SELECT 'a&tab' /* &tab */, & 1, &none FROM &TAB")),
+              QStringLiteral("SELECT 'a&tab' /* &tab */, & 1,  FROM ORDERS"));
+    const QString plain = QStringLiteral("no macro\r\n here");
+    EXPECT_EQ(macros.Expand(plain), plain);
+}
+
+TEST(TMacros, RescanKeepsValuesAndTellsTheOwnerOnlyOfChanges)
+{
+    TMacros macros;
+    QList<TMacro *> changes;
+    macros.OnChanged = [&](TMacro *item) { changes << item; };
+    macros.Scan(QStringLiteral("SELECT * FROM &tab WHERE &cond"));
+    ASSERT_EQ(changes.size(), 1);
+    TMacro *tab = macros.GetItem(0);
+    tab->SetValue(QStringLiteral("T1"));
+    tab->SetValue(QStringLiteral("T1")); // the same value notifies nothing
+    tab->Name = QStringLiteral("renamed back below");
+    tab->Name = QStringLiteral("tab");
+    EXPECT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes.back(), tab);
+
+    changes.clear();
+    macros.Scan(QStringLiteral("SELECT *\nFROM &tab\nWHERE &cond")); // the same references
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(macros.GetItem(0), tab);
+
+    macros.Scan(QStringLiteral("SELECT * FROM &cond, &tab")); // another order
+    EXPECT_EQ(Names(macros), QStringList({"cond", "tab"}));
+    EXPECT_EQ(macros.FindMacro(QStringLiteral("tab"))->Value(), QStringLiteral("T1"));
+    macros.Scan(QStringLiteral("SELECT * FROM &tab"));
+    EXPECT_EQ(Names(macros), QStringList({"tab"}));
+    macros.Scan(QStringLiteral("SELECT 1"));
+    EXPECT_EQ(macros.Count(), 0);
+    EXPECT_EQ(changes.size(), 3);
+
+    try {
+        macros.MacroByName(QStringLiteral("tab"));
+        ADD_FAILURE();
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Macro tab not found"));
+    }
+}
+
+TEST(TMacros, AssignAndEquality)
+{
+    TMacros source;
+    source.Scan(QStringLiteral("&a &b"));
+    source.GetItem(1)->SetValue(QStringLiteral("x"));
+    TMacros copy;
+    int notified = 0;
+    copy.OnChanged = [&](TMacro *) { ++notified; };
+    copy.Assign(source);
+    EXPECT_EQ(notified, 1); // one notice for the whole assignment
+    EXPECT_TRUE(copy.IsEqual(source));
+    copy.GetItem(1)->SetActive(false);
+    EXPECT_FALSE(copy.IsEqual(source));
+}
+
+TEST(TCustomDAUpdateSQL, StatementsByKindAndAssignLeavesTheLockStatement)
+{
+    TCustomDAUpdateSQL source;
+    const TStatementType types[] = {stInsert, stUpdate, stDelete, stLock, stRefresh};
+    for (TStatementType type : types)
+        source.SetSQL(type, QStringLiteral("statement %1").arg(int(type)));
+    EXPECT_EQ(source.GetSQL(ukModify), QStringLiteral("statement 2"));
+    EXPECT_EQ(source.GetSQL(ukInsert), QStringLiteral("statement 1"));
+    EXPECT_EQ(source.GetSQL(ukDelete), QStringLiteral("statement 3"));
+    EXPECT_EQ(source.SQL(stRecCount), QString());
+
+    TCustomDAUpdateSQL target;
+    target.SetSQL(stLock, QStringLiteral("own lock"));
+    source.AssignTo(target);
+    EXPECT_EQ(target.InsertSQL(), source.InsertSQL());
+    EXPECT_EQ(target.ModifySQL(), source.ModifySQL());
+    EXPECT_EQ(target.DeleteSQL(), source.DeleteSQL());
+    EXPECT_EQ(target.RefreshSQL(), source.RefreshSQL());
+    EXPECT_EQ(target.LockSQL(), QStringLiteral("own lock"));
+}
