@@ -1,0 +1,387 @@
+#include "ui/grid/GrComboBox.h"
+#include "ui/grid/GrSharedCommon.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace tolvane {
+
+// ---- popup edit ----
+
+TGrPopupEdit::TGrPopupEdit(QWidget *parent) : TGrCustomButtonEdit(parent)
+{
+    SetButton(new TDropDownButton(*this));
+}
+
+void TGrPopupEdit::SetStyle(TDropDownStyle value)
+{
+    FStyle = value;
+    setReadOnly(value == dsDropDownList);
+    if (value == dsDropDownList)
+        setCursor(Qt::ArrowCursor);
+    else
+        unsetCursor();
+    UpdateMargins();
+    update();
+}
+
+TColor TGrPopupEdit::EditingColor() const
+{
+    if (!InGrid() && FStyle == dsDropDownList && hasFocus())
+        return clHighlight;
+    return Color();
+}
+
+void TGrPopupEdit::SetDroppedDown(bool value)
+{
+    if (FDroppedDown == value)
+        return;
+    FDroppedDown = value;
+    if (value) {
+        ShowPopup(mapToGlobal(QPoint(-1, height())));
+        if (FStyle == dsDropDownList)
+            update();
+        return;
+    }
+    Button().SetPressed(false);
+    HidePopup();
+    if (OnCloseUp)
+        OnCloseUp(*this);
+}
+
+void TGrPopupEdit::ShowPopup(const QPoint &) {}
+
+void TGrPopupEdit::HidePopup() {}
+
+void TGrPopupEdit::PopupValueChosen(const QString &text)
+{
+    SetEditText(text);
+    SetDroppedDown(false);
+    Button().SetHot(false);
+    Button().SetPressed(false);
+}
+
+void TGrPopupEdit::ButtonDown()
+{
+    TGrCustomButtonEdit::ButtonDown();
+    SetDroppedDown(!FDroppedDown);
+}
+
+void TGrPopupEdit::EditInfoMouseDown(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}
+
+void TGrPopupEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (FStyle == dsDropDownList && event->button() == Qt::LeftButton) {
+        setFocus();
+        Button().SetPressed(true);
+        ButtonDown();
+        return;
+    }
+    TGrCustomButtonEdit::mousePressEvent(event);
+}
+
+void TGrPopupEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    if (FStyle == dsDropDownList)
+        setCursor(Qt::ArrowCursor);
+    else
+        unsetCursor();
+    TGrCustomButtonEdit::mouseMoveEvent(event);
+}
+
+void TGrPopupEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (alt) {
+            SetDroppedDown(!FDroppedDown);
+            return;
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        if (FDroppedDown) {
+            SetDroppedDown(false);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    TGrCustomButtonEdit::keyPressEvent(event);
+}
+
+void TGrPopupEdit::focusInEvent(QFocusEvent *event)
+{
+    TGrCustomButtonEdit::focusInEvent(event);
+    if (FStyle == dsDropDownList)
+        update();
+}
+
+void TGrPopupEdit::focusOutEvent(QFocusEvent *event)
+{
+    TGrCustomButtonEdit::focusOutEvent(event);
+    SetDroppedDown(false);
+    update();
+    Button().update();
+}
+
+void TGrPopupEdit::hideEvent(QHideEvent *event)
+{
+    TGrCustomButtonEdit::hideEvent(event);
+    SetDroppedDown(false);
+}
+
+void TGrPopupEdit::PaintListStyle(QPainter &painter)
+{
+    QRect face = rect();
+    if (ShowButton())
+        face.setRight(face.right() - Button().width());
+    painter.setFont(font());
+    TColor textColor = clWindowText;
+    const bool focused = hasFocus();
+    if (FDrawingOptions != doCustomOnly)
+        painter.fillRect(face, SysQColor(focused ? EditingColor() : Color()));
+    if (focused) {
+        if (!InGrid())
+            textColor = clHighlightText;
+        if (!FHideFocus && !InGrid())
+            TGraphicsProvider::DrawFocus(painter, TRect::FromQRect(face), false);
+    }
+    const QMargins margins = textMargins();
+    QRect textRect = face.adjusted(margins.left() + (EditInfo().isVisible() ? EditInfo().width() : 0),
+                                   0, -margins.right() + (ShowButton() ? Button().width() : 0), 0);
+    if (hasFrame())
+        textRect.adjust(BorderWidth() + 2, BorderWidth() + 2, -BorderWidth() - 2,
+                        -BorderWidth() - 2);
+    if (!isEnabled())
+        textColor = clGrayText;
+    if (FDrawingOptions != doBackgroundOnly && FDrawingOptions != doCustomOnly) {
+        painter.setPen(SysQColor(textColor));
+        const Qt::LayoutDirection direction = painter.layoutDirection();
+        painter.setLayoutDirection(layoutDirection());
+        painter.drawText(textRect, int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop
+                                       | Qt::TextSingleLine,
+                         text());
+        painter.setLayoutDirection(direction);
+    }
+    if (OnPaint)
+        OnPaint(*this, painter);
+}
+
+// ---- combo box ----
+
+TGrComboBox::TGrComboBox(QWidget *parent) : TGrPopupEdit(parent)
+{
+    OnTextChanged = [this] { TextChanged(); };
+    FLastKey.start();
+}
+
+TGrComboBox::~TGrComboBox() = default;
+
+namespace {
+
+// The part of an item that the display mode shows in the edit.
+QString ItemText(const TStringList &items, int index, TItemsDisplayMode mode)
+{
+    switch (mode) {
+    case dmNameList:
+        return items.Names(index);
+    case dmValueList:
+    case dmIndentList:
+        return items.ValueFromIndex(index);
+    default:
+        return items[index];
+    }
+}
+
+} // namespace
+
+void TGrComboBox::SetItemIndex(int value)
+{
+    FItemIndex = value;
+    UpdateText();
+    if (ShowPreview())
+        RefreshPreview();
+}
+
+void TGrComboBox::UpdateText()
+{
+    if (FItemIndex < 0 || FItemIndex >= FItems.Count())
+        return;
+    FUpdatingText = true;
+    setText(ItemText(FItems, FItemIndex, FDisplayMode));
+    FUpdatingText = false;
+}
+
+void TGrComboBox::TextChanged()
+{
+    if (FUpdatingText || FDisplayMode != dmDefault)
+        return;
+    if (FItems.IndexOf(text()) < 0)
+        FItemIndex = -1;
+}
+
+void TGrComboBox::SetStyle(TDropDownStyle value)
+{
+    TGrPopupEdit::SetStyle(value);
+    if (value == dsDropDownList)
+        SetItemIndex(FItemIndex);
+}
+
+void TGrComboBox::SetEditText(const QString &) {}
+
+void TGrComboBox::PopupValueChosen(const QString &)
+{
+    // The list's choice is ItemIndex already: the list works on it directly.
+    SetItemIndex(FItemIndex);
+    if (OnSelect)
+        OnSelect(*this);
+    SetDroppedDown(false);
+    Button().SetHot(false);
+    Button().SetPressed(false);
+}
+
+void TGrComboBox::DrawPreview(QPainter &painter, const QRect &rect)
+{
+    painter.fillRect(rect, SysQColor(EditingColor()));
+    if (FImages && FItemIndex >= 0 && FItemIndex < FImages->size()) {
+        const QImage &image = FImages->at(FItemIndex);
+        painter.drawImage(rect.left() + 1, (height() - image.height()) / 2, image);
+    }
+    TGrPopupEdit::DrawPreview(painter, rect);
+}
+
+QSize TGrComboBox::PopupSize() const
+{
+    const int lines = std::min(FDropDownCount, FItems.Count());
+    return QSize(std::max(FListWidth > 0 ? FListWidth : width(), width()),
+                 lines * std::max(FItemHeight, 1) + 4);
+}
+
+void TGrComboBox::StepItem(int step)
+{
+    const int index = FItemIndex + step;
+    if (index >= 0 && index < FItems.Count())
+        SetItemIndex(index);
+}
+
+void TGrComboBox::FireChange()
+{
+    emit textChanged(text());
+}
+
+bool TGrComboBox::FindAndSelect(const QString &search)
+{
+    if (search.isEmpty()) {
+        FItemIndex = -1;
+        FireChange();
+        return false;
+    }
+    int found = -1;
+    QString compared;
+    for (int i = 0; i < FItems.Count() && found < 0; ++i) {
+        compared = FDisplayMode == dmValueList ? FItems.ValueFromIndex(i) : FItems[i];
+        if (compared.startsWith(search, Qt::CaseInsensitive))
+            found = i;
+    }
+    if (found < 0)
+        return false;
+    const int old = FItemIndex;
+    SetItemIndex(found);
+    if (FDisplayMode == dmDefault || FDisplayMode == dmValueList) {
+        const QString typed = compared.left(search.size());
+        if (Style() == dsDropDownList) {
+            FTypeAhead = typed;
+        } else {
+            FUpdatingText = true;
+            setText(compared);
+            FUpdatingText = false;
+            setSelection(int(typed.size()), int(compared.size() - typed.size()));
+        }
+    }
+    if (found != old) {
+        if (OnSelect)
+            OnSelect(*this);
+        else
+            FireChange();
+    }
+    return true;
+}
+
+bool TGrComboBox::HandleAutoCompleteKey(QKeyEvent *event)
+{
+    const bool listStyle = Style() == dsDropDownList;
+    if (event->key() == Qt::Key_Backspace) {
+        if (!listStyle && hasSelectedText()) {
+            del();
+            return true;
+        }
+        if (listStyle) {
+            FTypeAhead.chop(1);
+            FireChange();
+            return true;
+        }
+        if (text().isEmpty())
+            return false;
+        backspace();
+        FTypeAhead = text();
+        FireChange();
+        return true;
+    }
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.front().isPrint())
+        return false;
+    if (listStyle) {
+        if (FLastKey.elapsed() >= FAutoCompleteDelay)
+            FTypeAhead.clear();
+        FLastKey.restart();
+    } else {
+        FTypeAhead = text();
+    }
+    const QString start = !listStyle && hasSelectedText() ? FTypeAhead.left(selectionStart())
+                                                          : FTypeAhead;
+    return FindAndSelect(start + typed);
+}
+
+void TGrComboBox::keyPressEvent(QKeyEvent *event)
+{
+    const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+    const int key = event->key();
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !alt) {
+        if (DroppedDown() || !InGrid())
+            StepItem(key == Qt::Key_Up ? -1 : 1);
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Tab && FAutoDropDown && DroppedDown()) {
+        SetDroppedDown(false);
+    } else if (FAutoDropDown && !event->text().isEmpty() && key != Qt::Key_Backspace
+               && key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter
+               && key != Qt::Key_Escape) {
+        SetDroppedDown(true);
+    }
+    if (FAutoComplete && HandleAutoCompleteKey(event)) {
+        event->accept();
+        return;
+    }
+    TGrPopupEdit::keyPressEvent(event);
+}
+
+void TGrComboBox::wheelEvent(QWheelEvent *event)
+{
+    event->accept();
+    if (InGrid())
+        return;
+    const int step = event->angleDelta().y() > 0 ? -1 : 1;
+    StepItem(step);
+}
+
+} // namespace tolvane
