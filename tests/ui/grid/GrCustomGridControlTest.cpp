@@ -1,0 +1,185 @@
+#include "ui/grid/GrCustomGridControl.h"
+
+#include "ui/grid/GrColumnClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace tolvane;
+
+namespace {
+
+// A grid whose rows are a list of heights and visibility flags; deletions are recorded.
+class TRowListGrid : public TGrCustomGridControl
+{
+public:
+    explicit TRowListGrid(int rows = 0)
+    {
+        SetOptions(TGridOptions(goGrid) | goHeader | goIndicator);
+        SetGridLinesStyle(lsActiveRows);
+        for (int i = 0; i < 2; ++i) {
+            auto column = std::make_unique<TGrTextColumn>();
+            column->SetWidth(100);
+            Columns().Add(std::move(column));
+        }
+        AddRow(rows);
+        show();
+    }
+    int GetRowCount() const override { return int(Heights.size()); }
+    int GetRowHeight(int index) const override
+    {
+        return IsValidRow(index) ? Heights[size_t(index)] : RowSize();
+    }
+    bool GetRowVisible(int index) const override
+    {
+        return !IsValidRow(index) || Shown[size_t(index)];
+    }
+    void SetRowVisible(int index, bool visible) override
+    {
+        Shown[size_t(index)] = visible;
+        TGrCustomGridControl::SetRowVisible(index, visible);
+        UpdateVertScrollBar();
+    }
+    int GetVisibleRowCount() const override
+    {
+        return int(std::count(Shown.begin(), Shown.end(), true));
+    }
+    void AddRow(int count) override
+    {
+        Heights.insert(Heights.end(), size_t(count), RowSize());
+        Shown.insert(Shown.end(), size_t(count), true);
+        UpdateVertScrollBar();
+    }
+    void DeleteRow(int index) override
+    {
+        Deleted.push_back(index);
+        Heights.erase(Heights.begin() + index);
+        Shown.erase(Shown.begin() + index);
+        UpdateVertScrollBar();
+    }
+
+    std::vector<int> Heights;
+    std::vector<bool> Shown;
+    std::vector<int> Deleted;
+};
+
+} // namespace
+
+TEST(GridLayout, AreasAndRowTopsFollowTheOptions)
+{
+    TRowListGrid grid(3);
+    EXPECT_EQ(grid.GridSpace(lpLeft), 0);
+    EXPECT_EQ(grid.GridSpace(lpTop), 0);
+    EXPECT_EQ(grid.GridSpace(lpRight), 1);
+    EXPECT_EQ(grid.GridSpace(lpBottom), 1);
+    const TRect body = grid.GetBodyRect();
+    EXPECT_EQ(body.Left, 12);
+    EXPECT_EQ(body.Top, 18);
+    EXPECT_EQ(body.Right, 12 + 200);
+    EXPECT_EQ(body.Bottom, grid.viewport()->height());
+    EXPECT_EQ(grid.GetRowTop(0), 18);
+    EXPECT_EQ(grid.GetRowTop(1), 35);
+    EXPECT_EQ(grid.GetRowRect(1), (TRect{0, 35, 212, 35 + 16 + 1}));
+    EXPECT_EQ(grid.GetCellRect(1, 1), (TRect{112, 35, 212, 51}));
+    EXPECT_EQ(grid.GetHeaderRect(), (TRect{12, 0, 212, 18}));
+
+    grid.SetRowVisible(0, false); // a hidden row takes no room
+    EXPECT_EQ(grid.GetRowTop(1), 18);
+    EXPECT_EQ(grid.FirstVisibleRow(), 1);
+    grid.SetRowVisible(0, true);
+
+    grid.SetOptions(grid.Options() | goInput);
+    EXPECT_EQ(grid.GetBodyRect().Top, 18 + 16 + 6 + 1);
+    EXPECT_EQ(grid.GetInputRect(), (TRect{12, 18, 212, 41}));
+    grid.SetOptions(grid.Options() | goFooter);
+    EXPECT_EQ(grid.GetBodyRect().Bottom, grid.viewport()->height() - 23);
+    EXPECT_EQ(grid.GetFooterRect().Top, grid.viewport()->height() - 23);
+
+    grid.SetAppearanceOptions(grid.AppearanceOptions() | ao3DGridLines);
+    EXPECT_EQ(grid.GridSpace(lpLeft), 1);
+    EXPECT_EQ(grid.GridSpace(lpTopBottom), 2);
+    grid.SetGridLinesStyle(lsHorizontalOnly);
+    EXPECT_EQ(grid.GridSpace(lpRight), 0);
+}
+
+TEST(GridLayout, PropertiesKeepTheirRules)
+{
+    TRowListGrid grid;
+    grid.SetRowSize(0);
+    grid.SetRowSize(-4);
+    EXPECT_EQ(grid.RowSize(), 16);
+    grid.SetVersion(QStringLiteral("7.0"));
+    EXPECT_EQ(grid.Version(), QStringLiteral("5.6"));
+    grid.EndUpdate(); // without BeginUpdate
+    EXPECT_EQ(grid.UpdateCount(), 0);
+    grid.BeginUpdate();
+    grid.BeginUpdate();
+    grid.EndUpdate();
+    EXPECT_TRUE(grid.IsUpdating());
+    grid.EndUpdate();
+    EXPECT_FALSE(grid.IsUpdating());
+}
+
+TEST(GridRows, SetRowCountAddsOrDeletesTheLastRows)
+{
+    TRowListGrid grid(5);
+    grid.SetRowCount(-1);
+    EXPECT_EQ(grid.GetRowCount(), 5);
+    grid.SetRowCount(2);
+    EXPECT_EQ(grid.Deleted, (std::vector<int>{4, 3, 2}));
+    EXPECT_EQ(grid.GetRowCount(), 2);
+    grid.SetRowCount(6);
+    EXPECT_EQ(grid.GetRowCount(), 6);
+}
+
+TEST(GridScrolling, TheVerticalBarCountsVisibleRowsAndScrollToRowBringsRowsIntoView)
+{
+    TRowListGrid grid(100);
+    grid.resize(250, 150);
+    const int bodyHeight = grid.GetBodyRect().Height();
+    const int fitting = bodyHeight / 17;
+    TGrScrollBar &bar = grid.VertScrollBar();
+    EXPECT_EQ(bar.Max(), 100);
+    EXPECT_EQ(bar.PageSize(), fitting + 1);
+    EXPECT_EQ(grid.LastFullyVisibleRow(), fitting - 1);
+    EXPECT_EQ(grid.CountRowsInView(false), fitting);
+
+    grid.ScrollToRow(3); // fully visible already
+    EXPECT_EQ(grid.FirstRow(), 0);
+    grid.ScrollToRow(99); // the last row becomes the bottom row
+    EXPECT_EQ(grid.LastFullyVisibleRow(), 99);
+    EXPECT_EQ(grid.FirstRow(), 100 - fitting);
+    EXPECT_EQ(bar.Position(), 100 - fitting);
+    grid.ScrollToRow(10); // above the first row: becomes the top row
+    EXPECT_EQ(grid.FirstRow(), 10);
+    EXPECT_EQ(grid.GetRowTop(10), 18);
+    grid.ScrollToRow(100); // not a row
+    grid.ScrollToRow(-1);
+    EXPECT_EQ(grid.FirstRow(), 10);
+
+    grid.SetRowVisible(11, false); // scrolling steps over hidden rows
+    grid.VertScrollBar().MoveBy(1);
+    EXPECT_EQ(grid.FirstRow(), 12);
+    grid.VertScrollBar().MoveBy(-1);
+    EXPECT_EQ(grid.FirstRow(), 10);
+    EXPECT_EQ(grid.VisibleRowsBetween(0, 12), 11);
+}
+
+TEST(GridScrolling, TheHorizontalBarCoversTheColumnsAndBringsAColumnIntoView)
+{
+    TRowListGrid grid(3);
+    grid.resize(150, 150);
+    TGrScrollBar &bar = grid.HorzScrollBar();
+    EXPECT_EQ(bar.Max(), 212);
+    EXPECT_EQ(bar.PageSize(), grid.viewport()->width() + 1);
+    EXPECT_TRUE(bar.Visible());
+    EXPECT_EQ(grid.HorizontalOverflow(), 212 - grid.viewport()->width());
+    grid.ScrollColumnIntoView(grid.Columns().Item(1));
+    EXPECT_EQ(bar.Position(), 212 - grid.viewport()->width());
+    EXPECT_EQ(grid.GetCellRect(1, 0).Right, grid.viewport()->width());
+    grid.ScrollColumnIntoView(grid.Columns().Item(0));
+    EXPECT_EQ(bar.Position(), 0);
+    grid.resize(400, 150);
+    EXPECT_FALSE(bar.Visible());
+}
