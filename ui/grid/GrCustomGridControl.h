@@ -9,6 +9,7 @@
 #include <QFlags>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace tolvane {
@@ -24,6 +25,9 @@ enum TGridLinesStyle {
 };
 enum TGridLinePosition { lpLeft, lpTop, lpRight, lpBottom, lpTopBottom };
 enum TSortedStyle { soDefault, soDarker, soWhite };
+
+enum TCellStateFlag { csBoldTextSelection = 1, csEmpty = 2, csFocused = 4, csSelected = 8 };
+Q_DECLARE_FLAGS(TCellState, TCellStateFlag)
 
 enum TGridOption {
     goCanHideColumn = 1 << 0,
@@ -121,6 +125,25 @@ public:
     void SetVersion(const QString &) {} // always "5.6"
     int GridSpace(TGridLinePosition position) const { return FGridSpace[position]; }
 
+    // Events of the painting.
+    using TCellColoringEvent = std::function<void(TGrCustomGridControl &sender, int col, int row,
+                                                  TColor &cellColor, TColor &gridColor,
+                                                  TCellState state)>;
+    using TDrawCellBackgroundEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int row, const TRect &cellRect,
+                           TCellState state, bool &defaultDrawing)>;
+    using TCustomDrawCellEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int row, const TRect &cellRect,
+                           TCellState state)>;
+    using TNotifyEvent = std::function<void(TGrCustomGridControl &sender)>;
+    void SetOnCellColoring(TCellColoringEvent value) { FOnCellColoring = std::move(value); }
+    void SetOnDrawCellBackground(TDrawCellBackgroundEvent value)
+    {
+        FOnDrawCellBackground = std::move(value);
+    }
+    void SetOnCustomDrawCell(TCustomDrawCellEvent value) { FOnCustomDrawCell = std::move(value); }
+    void SetOnPostDraw(TNotifyEvent value) { FOnPostDraw = std::move(value); }
+
     // Rows, as the concrete grid keeps them.
     virtual int GetRowCount() const = 0;
     virtual int GetRowHeight(int index) const;
@@ -128,6 +151,10 @@ public:
     virtual void SetRowVisible(int index, bool visible);
     virtual int GetVisibleRowCount() const = 0;
     virtual void AddRow(int count) = 0;
+    // The value of a cell as the column's display draws it.
+    virtual void GetCellInfo(int column, int row, TCellInfo &info) const = 0;
+    // The colour of a cell before selection and sorting change it: the column's colour.
+    virtual TColor GetCellColor(int column, int row) const;
     virtual void DeleteRow(int index) = 0;
     // Adds rows or deletes the last ones until the grid has that many; negative counts are
     // ignored.
@@ -209,6 +236,20 @@ public:
 
 protected:
     int ClientHeight() const;
+    // Painting: the rows, then the headers; each step bounded by the clip.
+    void paintEvent(QPaintEvent *event) override;
+    virtual void Paint(QPainter &painter, const QRect &clip);
+    virtual void PaintRows(QPainter &painter, const QRect &clip);
+    virtual void PaintHeaders(QPainter &painter);
+    virtual void DrawCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
+    void DrawEmptyCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
+    virtual void DrawIndicator(QPainter &painter, int row, bool selected, bool highlighted);
+    void DrawFocusRect(QPainter &painter);
+    // The cell is drawn as selected: it is the selected cell (or its row, with
+    // goSelectFullRow) and the grid is focused or shows its selection while unfocused.
+    virtual bool IsCellSelected(int column, int row) const;
+    bool IsFocused() const;
+    TColor GetCellBackground(int column, int row, bool selected) const;
     // What the columns report (codes of TColumnChange).
     virtual void ColumnChanged(TGrCustomColumn &column, int code, int value);
     virtual void ColumnsChanged(int kind);
@@ -224,6 +265,14 @@ protected:
 
 private:
     void UpdateGridSpace();
+    // The cell's grid lines, each where its space is above 0.
+    void DrawGridLines(QPainter &painter, const TRect &rect, TColor gridColor, bool lastRow,
+                       bool lastColumn) const;
+    // The paint rectangle of a cell and the clip around it (the grid-line spaces included, cut
+    // at the body's bottom).
+    TRect PaintRect(const TGrCustomColumn &column, const TRect &cellRect) const;
+    void ClipCell(QPainter &painter, const TRect &rect) const;
+    bool IsBehindFixedColumns(const TGrCustomColumn &column) const;
     // The height a row takes in the layout: 0 hidden, RowSize beyond the last row.
     int LayoutHeight(int index) const;
     void InvalidateRect(const TRect &rect);
@@ -251,9 +300,14 @@ private:
     std::array<int, 5> FGridSpace{};
     int FUpdateCount = 0;
     bool FDestroying = false;
+    TCellColoringEvent FOnCellColoring;
+    TDrawCellBackgroundEvent FOnDrawCellBackground;
+    TCustomDrawCellEvent FOnCustomDrawCell;
+    TNotifyEvent FOnPostDraw;
 };
 
 } // namespace tolvane
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TGridOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TCellState)
 Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TAppearanceOptions)

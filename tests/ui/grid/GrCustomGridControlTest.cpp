@@ -1,70 +1,12 @@
-#include "ui/grid/GrCustomGridControl.h"
-
-#include "ui/grid/GrColumnClasses.h"
+#include "RowListGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace tolvane;
+using tolvane::test::TRowListGrid;
 
-namespace {
-
-// A grid whose rows are a list of heights and visibility flags; deletions are recorded.
-class TRowListGrid : public TGrCustomGridControl
-{
-public:
-    explicit TRowListGrid(int rows = 0)
-    {
-        SetOptions(TGridOptions(goGrid) | goHeader | goIndicator);
-        SetGridLinesStyle(lsActiveRows);
-        for (int i = 0; i < 2; ++i) {
-            auto column = std::make_unique<TGrTextColumn>();
-            column->SetWidth(100);
-            Columns().Add(std::move(column));
-        }
-        AddRow(rows);
-        show();
-    }
-    int GetRowCount() const override { return int(Heights.size()); }
-    int GetRowHeight(int index) const override
-    {
-        return IsValidRow(index) ? Heights[size_t(index)] : RowSize();
-    }
-    bool GetRowVisible(int index) const override
-    {
-        return !IsValidRow(index) || Shown[size_t(index)];
-    }
-    void SetRowVisible(int index, bool visible) override
-    {
-        Shown[size_t(index)] = visible;
-        TGrCustomGridControl::SetRowVisible(index, visible);
-        UpdateVertScrollBar();
-    }
-    int GetVisibleRowCount() const override
-    {
-        return int(std::count(Shown.begin(), Shown.end(), true));
-    }
-    void AddRow(int count) override
-    {
-        Heights.insert(Heights.end(), size_t(count), RowSize());
-        Shown.insert(Shown.end(), size_t(count), true);
-        UpdateVertScrollBar();
-    }
-    void DeleteRow(int index) override
-    {
-        Deleted.push_back(index);
-        Heights.erase(Heights.begin() + index);
-        Shown.erase(Shown.begin() + index);
-        UpdateVertScrollBar();
-    }
-
-    std::vector<int> Heights;
-    std::vector<bool> Shown;
-    std::vector<int> Deleted;
-};
-
-} // namespace
 
 TEST(GridLayout, AreasAndRowTopsFollowTheOptions)
 {
