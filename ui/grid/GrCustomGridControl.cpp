@@ -2,6 +2,7 @@
 
 #include "ui/base/UGuard.h"
 
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -657,28 +658,66 @@ void TGrCustomGridControl::RefreshColumn(TGrCustomColumn &column, int area)
 
 // ---- column notifications ----
 
-void TGrCustomGridControl::ColumnChanged(TGrCustomColumn &column, int code, int)
+void TGrCustomGridControl::ColumnChanged(TGrCustomColumn &column, int code, int value)
 {
+    if (!testAttribute(Qt::WA_WState_Created))
+        return;
+    const int col = column.Index();
     switch (code) {
     case gcInputValue:
         InvalidateRect(column.InputCellRect());
         break;
     case gcPosition:
-    case gcAppearance:
+        if (FOnColumnMove)
+            FOnColumnMove(*this, col, value, column.Position());
         viewport()->update();
+        break;
+    case gcSlide:
+        viewport()->update();
+        if (FOnSlideChange)
+            FOnSlideChange(*this, col);
+        break;
+    case gcSortOn:
+    case gcSortKind:
+        if (column.Sorted()) {
+            FSortedColumn = &column;
+            RefreshColumn(column, gaHeader);
+            SortColumn(column, column.SortKind() == skAscending);
+        }
+        break;
+    case gcAppearance:
+        RefreshColumn(column, gaClient);
         break;
     case gcVisibility:
         UpdateHorzScrollBar();
         viewport()->update();
         break;
+    case gcSortOff:
+        RefreshColumn(column, gaHeader);
+        if (FAppearanceOptions.testFlag(aoIndicateSortedColumn))
+            RefreshArea(gaBody);
+        if (FSortedColumn == &column)
+            FSortedColumn = nullptr;
+        break;
     case gcWidth:
-        if (!IsUpdating()) {
-            viewport()->update();
+        if (IsUpdating())
+            break;
+        {
+            // The column's strip repaints; everything right of its new edge moves by the
+            // change of width.
+            RefreshColumn(column, gaClient);
+            const int right = column.ScreenLeft() + column.Width();
+            const int bottom = FGridStyle == gsSlides ? FHeaderSize : ClientHeight();
+            viewport()->scroll(value, 0, QRect(right - std::max(value, 0), 0,
+                                               ClientWidth() - right + std::max(value, 0),
+                                               bottom));
+            if (FOnColumnResize)
+                FOnColumnResize(*this, col);
             UpdateHorzScrollBar();
         }
         break;
     default:
-        RefreshColumn(column, gaHeader);
+        break;
     }
 }
 
@@ -687,9 +726,37 @@ void TGrCustomGridControl::ColumnsChanged(int)
     viewport()->update();
 }
 
-void TGrCustomGridControl::ColumnsDataChange(int, int)
+void TGrCustomGridControl::ColumnsDataChange(int kind, int index)
 {
     UpdateHorzScrollBar();
+    if (index < 0 || !FOnDataChange)
+        return;
+    const TDataChange change = kind == cdDeleteColumn   ? dcDeleteColumn
+                               : kind == cdInsertColumn ? dcInsertColumn
+                                                        : dcAddColumn;
+    FOnDataChange(*this, change, index);
+}
+
+void TGrCustomGridControl::SortColumn(TGrCustomColumn &, bool)
+{
+}
+
+QString TGrCustomGridControl::GridAsText(QChar separator) const
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QString text(separator);
+    for (int row = 0; row < GetRowCount(); ++row) {
+        for (int col = 0; col < FColumns->Count(); ++col) {
+            if (col > 0)
+                text += separator;
+            text += GetCells(col, row).replace(lineBreak, QStringLiteral("%\n"));
+        }
+        if (row < GetRowCount() - 1) {
+            text += separator;
+            text += u'\n';
+        }
+    }
+    return text;
 }
 
 void TGrCustomGridControl::resizeEvent(QResizeEvent *event)

@@ -26,6 +26,17 @@ enum TGridLinesStyle {
 enum TGridLinePosition { lpLeft, lpTop, lpRight, lpBottom, lpTopBottom };
 enum TSortedStyle { soDefault, soDarker, soWhite };
 
+enum TDataChange {
+    dcAddColumn,
+    dcAddChildRow,
+    dcAddRow,
+    dcInsertColumn,
+    dcInsertRow,
+    dcDeleteColumn,
+    dcDeleteRow,
+    dcClearRows
+};
+
 enum TCellStateFlag { csBoldTextSelection = 1, csEmpty = 2, csFocused = 4, csSelected = 8 };
 Q_DECLARE_FLAGS(TCellState, TCellStateFlag)
 
@@ -136,6 +147,15 @@ public:
         std::function<void(TGrCustomGridControl &sender, int col, int row, const TRect &cellRect,
                            TCellState state)>;
     using TNotifyEvent = std::function<void(TGrCustomGridControl &sender)>;
+    using TColumnEvent = std::function<void(TGrCustomGridControl &sender, int col)>;
+    using TColumnMoveEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int fromPos, int toPos)>;
+    using TDataChangeEvent =
+        std::function<void(TGrCustomGridControl &sender, TDataChange change, int index)>;
+    void SetOnColumnMove(TColumnMoveEvent value) { FOnColumnMove = std::move(value); }
+    void SetOnColumnResize(TColumnEvent value) { FOnColumnResize = std::move(value); }
+    void SetOnSlideChange(TColumnEvent value) { FOnSlideChange = std::move(value); }
+    void SetOnDataChange(TDataChangeEvent value) { FOnDataChange = std::move(value); }
     void SetOnCellColoring(TCellColoringEvent value) { FOnCellColoring = std::move(value); }
     void SetOnDrawCellBackground(TDrawCellBackgroundEvent value)
     {
@@ -151,6 +171,8 @@ public:
     virtual void SetRowVisible(int index, bool visible);
     virtual int GetVisibleRowCount() const = 0;
     virtual void AddRow(int count) = 0;
+    // The text of a cell.
+    virtual QString GetCells(int column, int row) const = 0;
     // The value of a cell as the column's display draws it.
     virtual void GetCellInfo(int column, int row, TCellInfo &info) const = 0;
     // The colour of a cell before selection and sorting change it: the column's colour.
@@ -207,6 +229,11 @@ public:
     // How far the columns reach past the client's right edge; 0 when they fit.
     int HorizontalOverflow() const;
 
+    // Every cell text, rows in order: the text starts with the separator, cells are separated
+    // by it, and every row but the last ends with it and a line break; a line break inside a
+    // cell is written as "%" and the line break.
+    QString GridAsText(QChar separator) const;
+
     // The update counter: row operations skip their screen work while it is above 0.
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
@@ -254,6 +281,8 @@ protected:
     virtual void ColumnChanged(TGrCustomColumn &column, int code, int value);
     virtual void ColumnsChanged(int kind);
     virtual void ColumnsDataChange(int kind, int index);
+    // Sorts the rows by the column; the concrete grid's row store does it.
+    virtual void SortColumn(TGrCustomColumn &column, bool ascending);
     void resizeEvent(QResizeEvent *event) override;
 
     int FFirstRow = 0;
@@ -304,6 +333,11 @@ private:
     TDrawCellBackgroundEvent FOnDrawCellBackground;
     TCustomDrawCellEvent FOnCustomDrawCell;
     TNotifyEvent FOnPostDraw;
+    TColumnMoveEvent FOnColumnMove;
+    TColumnEvent FOnColumnResize;
+    TColumnEvent FOnSlideChange;
+    TDataChangeEvent FOnDataChange;
+    TGrCustomColumn *FSortedColumn = nullptr;
 };
 
 } // namespace tolvane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace tolvane;
@@ -124,4 +125,34 @@ TEST(GridScrolling, TheHorizontalBarCoversTheColumnsAndBringsAColumnIntoView)
     EXPECT_EQ(bar.Position(), 0);
     grid.resize(400, 150);
     EXPECT_FALSE(bar.Visible());
+}
+
+TEST(GridColumns, ColumnChangesReachTheGridsEvents)
+{
+    TRowListGrid grid(2);
+    std::vector<std::string> events;
+    grid.SetOnColumnMove([&](TGrCustomGridControl &, int col, int from, int to) {
+        events.push_back("move " + std::to_string(col) + " " + std::to_string(from) + ">" +
+                         std::to_string(to));
+    });
+    grid.SetOnColumnResize([&](TGrCustomGridControl &, int col) {
+        events.push_back("resize " + std::to_string(col));
+    });
+    grid.SetOnDataChange([&](TGrCustomGridControl &, TDataChange change, int index) {
+        events.push_back("data " + std::to_string(change) + " " + std::to_string(index));
+    });
+    grid.Columns().Item(0).SetWidth(150);
+    EXPECT_EQ(grid.HorzScrollBar().Max(), 12 + 250);
+    grid.Columns().MoveColumn(0, 1);
+    grid.Columns().Add(std::make_unique<TGrTextColumn>());
+    EXPECT_EQ(events, (std::vector<std::string>{"resize 0", "move 0 0>1", "data 0 2"}));
+}
+
+TEST(GridText, CellsJoinWithTheSeparatorAndLineBreaksAreMarked)
+{
+    TRowListGrid grid(2);
+    grid.Texts[QStringLiteral("r1c0")] = QStringLiteral("two\nlines");
+    EXPECT_EQ(grid.GridAsText(u';'), QStringLiteral(";r0c0;r0c1;\ntwo%\nlines;r1c1"));
+    TRowListGrid empty(0);
+    EXPECT_EQ(empty.GridAsText(u','), QStringLiteral(","));
 }

@@ -5,6 +5,8 @@
 #include "ui/grid/GrColumnClasses.h"
 #include "ui/grid/GrCustomGridControl.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -42,11 +44,16 @@ public:
         TGrCustomGridControl::SetRowVisible(index, visible);
         UpdateVertScrollBar();
     }
+    QString GetCells(int column, int row) const override
+    {
+        return Texts.value(QStringLiteral("r%1c%2").arg(row).arg(column),
+                           QStringLiteral("r%1c%2").arg(row).arg(column));
+    }
     void GetCellInfo(int column, int row, TCellInfo &info) const override
     {
         info.Column = column;
         info.Row = row;
-        info.Text = QStringLiteral("r%1c%2").arg(row).arg(column);
+        info.Text = GetCells(column, row);
     }
     // Makes a cell the selected one, as selecting will.
     void Select(int column, int row)
@@ -76,6 +83,7 @@ public:
     std::vector<int> Heights;
     std::vector<bool> Shown;
     std::vector<int> Deleted;
+    QHash<QString, QString> Texts; // cell texts other than the cell's coordinates
 };
 
 
