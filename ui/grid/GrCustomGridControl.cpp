@@ -143,6 +143,18 @@ void TGrCustomGridControl::SetSlideSize(int value)
     viewport()->update();
 }
 
+void TGrCustomGridControl::SetSlidesOptions(TGridSlideOptions value)
+{
+    FSlidesOptions = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetSlideSelectionColor(TColor value)
+{
+    FSlideSelectionColor = value;
+    viewport()->update();
+}
+
 void TGrCustomGridControl::SetSortedStyle(TSortedStyle value)
 {
     FSortedStyle = value;

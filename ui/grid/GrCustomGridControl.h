@@ -37,6 +37,12 @@ enum TDataChange {
     dcClearRows
 };
 
+// How the slides style shows the selected slide.
+enum TGridSlideOption { soFrame = 1, soHideSelection = 2 };
+Q_DECLARE_FLAGS(TGridSlideOptions, TGridSlideOption)
+enum TSlideStateFlag { stFocused = 1, stSelected = 2 };
+Q_DECLARE_FLAGS(TSlideState, TSlideStateFlag)
+
 enum TCellStateFlag { csBoldTextSelection = 1, csEmpty = 2, csFocused = 4, csSelected = 8 };
 Q_DECLARE_FLAGS(TCellState, TCellStateFlag)
 
@@ -128,6 +134,10 @@ public:
     virtual void SetRowSize(int value);
     TColor SelectionColor() const { return FSelectionColor; }
     void SetSelectionColor(TColor value) { FSelectionColor = value; }
+    TGridSlideOptions SlidesOptions() const { return FSlidesOptions; }
+    void SetSlidesOptions(TGridSlideOptions value);
+    TColor SlideSelectionColor() const { return FSlideSelectionColor; }
+    void SetSlideSelectionColor(TColor value);
     int SlideSize() const { return FSlideSize; }
     void SetSlideSize(int value);
     TSortedStyle SortedStyle() const { return FSortedStyle; }
@@ -147,6 +157,10 @@ public:
         std::function<void(TGrCustomGridControl &sender, int col, int row, const TRect &cellRect,
                            TCellState state)>;
     using TNotifyEvent = std::function<void(TGrCustomGridControl &sender)>;
+    using TSlideColoringEvent =
+        std::function<void(TGrCustomGridControl &sender, int index, TColor &slideColor,
+                           TColor &gridColor, TSlideState state)>;
+    void SetOnSlideColoring(TSlideColoringEvent value) { FOnSlideColoring = std::move(value); }
     using TColumnEvent = std::function<void(TGrCustomGridControl &sender, int col)>;
     using TColumnMoveEvent =
         std::function<void(TGrCustomGridControl &sender, int col, int fromPos, int toPos)>;
@@ -268,6 +282,10 @@ protected:
     virtual void Paint(QPainter &painter, const QRect &clip);
     virtual void PaintRows(QPainter &painter, const QRect &clip);
     virtual void PaintHeaders(QPainter &painter);
+    virtual void PaintSlideHeaders(QPainter &painter);
+    virtual void PaintSlides(QPainter &painter, const QRect &clip);
+    void DrawColumnHeader(QPainter &painter, TGrCustomColumn &column, const TRect &rect);
+    void DrawSlideCaption(QPainter &painter, const TGrCustomColumn &column, int row);
     virtual void DrawCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
     void DrawEmptyCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
     virtual void DrawIndicator(QPainter &painter, int row, bool selected, bool highlighted);
@@ -333,6 +351,9 @@ private:
     TDrawCellBackgroundEvent FOnDrawCellBackground;
     TCustomDrawCellEvent FOnCustomDrawCell;
     TNotifyEvent FOnPostDraw;
+    TSlideColoringEvent FOnSlideColoring;
+    TGridSlideOptions FSlidesOptions = {soFrame, soHideSelection};
+    TColor FSlideSelectionColor = clWindow;
     TColumnMoveEvent FOnColumnMove;
     TColumnEvent FOnColumnResize;
     TColumnEvent FOnSlideChange;
@@ -344,4 +365,6 @@ private:
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TGridOptions)
 Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TCellState)
+Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TGridSlideOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TSlideState)
 Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TAppearanceOptions)

@@ -70,13 +70,20 @@ void TGrCustomGridControl::Paint(QPainter &painter, const QRect &clip)
 {
     const TRect body = GetBodyRect();
     const int indicator = HasIndicator() ? IndicatorWidth : 0;
-    SetHorzScrollArea({body.Left + GetFixedWidth(), 0, ClientWidth(), ClientHeight()});
-    SetVertScrollArea({0, body.Top, ClientWidth(), body.Bottom});
-    PaintRows(painter, clip);
-    PaintHeaders(painter);
-    // Right of the columns the control's own colour shows.
     const int columnsRight = indicator + FColumns->VisibleWidth() - HorzScrollPos();
-    if (columnsRight < ClientWidth()) {
+    if (FGridStyle == gsSlides) {
+        SetHorzScrollArea({0, 0, ClientWidth(), ClientHeight()});
+        SetVertScrollArea({0, body.Top, ClientWidth(), ClientHeight()});
+        PaintSlideHeaders(painter);
+        PaintSlides(painter, clip);
+    } else {
+        SetHorzScrollArea({body.Left + GetFixedWidth(), 0, ClientWidth(), ClientHeight()});
+        SetVertScrollArea({0, body.Top, ClientWidth(), body.Bottom});
+        PaintRows(painter, clip);
+        PaintHeaders(painter);
+    }
+    // Right of the columns the control's own colour shows.
+    if (FGridStyle == gsReport && columnsRight < ClientWidth()) {
         TRect rest{std::max(columnsRight, indicator), 0, ClientWidth(), ClientHeight()};
         if (FOptions.testFlag(goHeader)) {
             const TRect band{rest.Left, 0, rest.Right, FHeaderSize};
@@ -325,26 +332,129 @@ void TGrCustomGridControl::PaintHeaders(QPainter &painter)
             break;
         painter.setClipRect(column.Position() >= FixedCols() ? GetScrollableRect().ToQRect()
                                                              : all);
-        const TRect rect{left, 0, left + column.Width(), FHeaderSize};
-        if (IsThemed()) {
-            DrawThemed(this, painter, rect, "header", themes::HP_HEADERITEM, 1);
-        } else {
-            TGraphicsProvider::DrawRaisedFace(painter, rect, false);
-        }
-        painter.setPen(ToQColor(clBtnText, palette()));
-        TGraphicsProvider::DrawTextLine(painter, {rect.Left + 4, 0, rect.Right - 4, FHeaderSize},
-                                        false, column.Header().Caption(),
-                                        column.Header().Alignment());
-        if (column.Sorted()) {
-            const TRect arrow{rect.Right - 16, 3, rect.Right - 4, FHeaderSize - 3};
-            DrawThemed(this, painter, arrow, "header", themes::HP_HEADERSORTARROW,
-                       column.SortKind() == skAscending ? themes::HSAS_SORTEDUP
-                                                        : themes::HSAS_SORTEDDOWN);
-        }
+        DrawColumnHeader(painter, column, {left, 0, left + column.Width(), FHeaderSize});
     }
     painter.setClipping(false);
     if (HasIndicator())
         TGraphicsProvider::DrawRaisedFace(painter, {0, 0, IndicatorWidth, FHeaderSize}, false);
+}
+
+void TGrCustomGridControl::DrawColumnHeader(QPainter &painter, TGrCustomColumn &column,
+                                            const TRect &rect)
+{
+    if (IsThemed())
+        DrawThemed(this, painter, rect, "header", themes::HP_HEADERITEM, 1);
+    else
+        TGraphicsProvider::DrawRaisedFace(painter, rect, false);
+    painter.setPen(ToQColor(clBtnText, palette()));
+    TGraphicsProvider::DrawTextLine(painter, {rect.Left + 4, rect.Top, rect.Right - 4, rect.Bottom},
+                                    false, column.Header().Caption(), column.Header().Alignment());
+    if (column.Sorted()) {
+        const TRect arrow{rect.Right - 16, rect.Top + 3, rect.Right - 4, rect.Bottom - 3};
+        DrawThemed(this, painter, arrow, "header", themes::HP_HEADERSORTARROW,
+                   column.SortKind() == skAscending ? themes::HSAS_SORTEDUP
+                                                    : themes::HSAS_SORTEDDOWN);
+    }
+}
+
+void TGrCustomGridControl::PaintSlideHeaders(QPainter &painter)
+{
+    if (!FOptions.testFlag(goHeader))
+        return;
+    painter.setFont(font());
+    const int indicator = HasIndicator() ? IndicatorWidth : 0;
+    int right = indicator;
+    for (int position = 0; position < FColumns->Count(); ++position) {
+        TGrCustomColumn &column = FColumns->PositionItem(position);
+        if (!column.Visible())
+            continue;
+        const int left = column.ScreenLeft();
+        DrawColumnHeader(painter, column, {left, 0, left + column.Width(), FHeaderSize});
+        right = std::max(right, left + column.Width());
+    }
+    if (right < ClientWidth())
+        painter.fillRect(QRect(right, 0, ClientWidth() - right, FHeaderSize),
+                         ToQColor(FColor, palette()));
+    if (HasIndicator())
+        TGraphicsProvider::DrawRaisedFace(painter, {0, 0, IndicatorWidth, FHeaderSize}, false);
+}
+
+void TGrCustomGridControl::PaintSlides(QPainter &painter, const QRect &clip)
+{
+    const int width = ClientWidth();
+    int y = GetBodyRect().Top;
+    FLastRowInView = FFirstRow;
+    for (int row = FFirstRow; row < GetRowCount() && y <= ClientHeight(); ++row) {
+        FLastRowInView = row + 1;
+        if (!GetRowVisible(row))
+            continue;
+        y += FGridSpace[lpTop];
+        const TRect slide{0, y, width, y + FSlideSize + FGridSpace[lpBottom]};
+        if (FAppearanceOptions.testFlag(ao3DGridLines))
+            painter.fillRect(QRect(0, y - 1, width, 1), ToQColor(FColor, palette()));
+        TSlideState state;
+        TColor color = FColor;
+        if (row == FSelectedRow) {
+            state = FSlidesOptions.testFlag(soFrame) ? TSlideState(stFocused) | stSelected
+                                                     : TSlideState(stSelected);
+            if (!FSlidesOptions.testFlag(soHideSelection))
+                color = IsFocused() ? FSlideSelectionColor : clBtnFace;
+        }
+        TColor gridColor = FGridLinesColor;
+        if (FOnSlideColoring)
+            FOnSlideColoring(*this, row, color, gridColor, state);
+        painter.save();
+        painter.setClipRect(slide.ToQRect());
+        painter.fillRect(slide.ToQRect(), ToQColor(color, palette()));
+        for (int position = 0; position < FColumns->Count(); ++position) {
+            TGrCustomColumn &column = FColumns->PositionItem(position);
+            if (!column.Visible())
+                continue;
+            DrawCell(painter, clip, column, row);
+            DrawSlideCaption(painter, column, row);
+        }
+        if (state.testFlag(stFocused)) {
+            const QColor frame =
+                ToQColor(IsFocused() ? FSelectionColor : FInactiveSelectionColor, palette());
+            painter.setPen(frame);
+            painter.setBrush(Qt::NoBrush);
+            for (const int inset : {1, 2}) {
+                painter.drawRect(QRect(slide.Left + inset, slide.Top + inset,
+                                       slide.Width() - 2 * inset - 1,
+                                       slide.Height() - 2 * inset - 2));
+            }
+        }
+        painter.restore();
+        y += FSlideSize + FGridSpace[lpBottom];
+        if (FOptions.testFlag(goGrid))
+            painter.fillRect(QRect(0, y - 1, width, 1), ToQColor(gridColor, palette()));
+    }
+    if (y < ClientHeight())
+        painter.fillRect(QRect(0, y, width, ClientHeight() - y), ToQColor(FColor, palette()));
+}
+
+void TGrCustomGridControl::DrawSlideCaption(QPainter &painter, const TGrCustomColumn &column,
+                                            int row)
+{
+    if (column.SlideCaption().isEmpty())
+        return;
+    const TRect cell = GetCellRect(column.Index(), row);
+    QFont plain = font();
+    plain.setBold(false);
+    plain.setItalic(false);
+    plain.setUnderline(false);
+    painter.setFont(plain);
+    const QFontMetrics metrics = painter.fontMetrics();
+    TRect box;
+    if (column.SlideCaptionLocation() == clLeft) {
+        // One pixel more than the advance: the last glyph may reach past it.
+        const int width = metrics.horizontalAdvance(column.SlideCaption()) + 1;
+        box = {cell.Left - 2 - width, cell.Top, cell.Left - 2, cell.Bottom};
+    } else {
+        box = {cell.Left + 2, cell.Top - 2 - metrics.height(), cell.Right, cell.Top - 2};
+    }
+    painter.setPen(ToQColor(clGrayText, palette()));
+    TGraphicsProvider::DrawTextLine(painter, box, false, column.SlideCaption(), taLeftJustify);
 }
 
 } // namespace tolvane

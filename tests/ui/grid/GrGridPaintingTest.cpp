@@ -124,6 +124,40 @@ TEST(GridPainting, AnEmptyGridShowsItsCaptionAtTheTopOfTheBody)
     EXPECT_GT(qGray(image.pixel(60, RowTop(3))), 200); // empty rows below
 }
 
+TEST(GridPainting, SlidesFillWithTheirColoursAndFrameTheSelectedOne)
+{
+    TRowListGrid grid(4);
+    grid.resize(300, 200);
+    grid.SetGridStyle(gsSlides);
+    grid.SetSlideSize(40);
+    for (int col = 0; col < 2; ++col) {
+        TGrSlideBounds &bounds = grid.Columns().Item(col).SlideBounds();
+        bounds.SetLeft(60 + 120 * col);
+        bounds.SetTop(10);
+        bounds.SetWidth(100);
+        bounds.SetHeight(20);
+    }
+    grid.Columns().Item(0).SetSlideCaption(QStringLiteral("Name"));
+    grid.Columns().Item(0).SetSlideCaptionLocation(clLeft);
+    grid.SetSlidesOptions(soFrame);
+    grid.SetSlideSelectionColor(clYellow);
+    grid.Select(0, 1);
+    Focus(grid);
+    const QImage image = grid.viewport()->grab().toImage();
+    test::SaveArtifact(grid, QStringLiteral("grid-slides"));
+    const int slide1 = 18 + 41; // header, one slide of 40 and its bottom line
+    EXPECT_EQ(grid.GetSlideRect(1).Top, slide1);
+    EXPECT_EQ(image.pixelColor(30, slide1 + 5 + 30), QColor(Qt::yellow));
+    EXPECT_EQ(image.pixelColor(30, 18 + 30), Color(grid, clWindow));
+    EXPECT_EQ(image.pixelColor(1, slide1 + 20), Color(grid, clHighlight)); // the frame
+    EXPECT_EQ(image.pixelColor(150, slide1 + 40), Color(grid, clBtnFace)); // the grid line
+    bool caption = false; // grey text left of the first cell
+    for (int x = 20; x < 58 && !caption; ++x)
+        for (int y = 18 + 10; y < 18 + 30 && !caption; ++y)
+            caption = image.pixelColor(x, y) != Color(grid, clWindow);
+    EXPECT_TRUE(caption);
+}
+
 TEST(GridPainting, ScreenshotsOfBothLooks)
 {
     for (const bool themed : {true, false}) {
