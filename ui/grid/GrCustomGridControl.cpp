@@ -753,6 +753,38 @@ void TGrCustomGridControl::SortColumn(TGrCustomColumn &, bool)
 {
 }
 
+QString TGrCustomGridControl::GetCellHint(int column, int row)
+{
+    QString hint;
+    if (FOnCellHint)
+        FOnCellHint(*this, column, row, hint);
+    return hint;
+}
+
+void TGrCustomGridControl::FitColumnToContent(TGrCustomColumn &column, TFitKind kind,
+                                              bool skipHiddenRows)
+{
+    int widest = 8;
+    if (kind != fkRowsOnly) {
+        // The header's caption with the margins it is drawn with.
+        widest = std::max(widest, fontMetrics().horizontalAdvance(column.Header().Caption()) + 8);
+    }
+    if (kind != fkHeaderOnly) {
+        const int col = column.Index();
+        TCellInfo info;
+        for (int row = 0; row < GetRowCount(); ++row) {
+            if (skipHiddenRows && !GetRowVisible(row))
+                continue;
+            GetCellInfo(col, row, info);
+            QString value = column.CellDrawText(info);
+            if (FOnApplyCell)
+                FOnApplyCell(*this, col, row, value);
+            widest = std::max(widest, column.Display().ContentWidth(value));
+        }
+    }
+    column.SetWidth(2 * column.Padding() + widest + 5);
+}
+
 QString TGrCustomGridControl::GridAsText(QChar separator) const
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));

@@ -157,6 +157,10 @@ public:
         std::function<void(TGrCustomGridControl &sender, int col, int row, const TRect &cellRect,
                            TCellState state)>;
     using TNotifyEvent = std::function<void(TGrCustomGridControl &sender)>;
+    using TCellTextEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int row, QString &value)>;
+    void SetOnCellHint(TCellTextEvent value) { FOnCellHint = std::move(value); }
+    void SetOnApplyCell(TCellTextEvent value) { FOnApplyCell = std::move(value); }
     using TSlideColoringEvent =
         std::function<void(TGrCustomGridControl &sender, int index, TColor &slideColor,
                            TColor &gridColor, TSlideState state)>;
@@ -187,6 +191,10 @@ public:
     virtual void AddRow(int count) = 0;
     // The text of a cell.
     virtual QString GetCells(int column, int row) const = 0;
+    // The row is one of the selected rows.
+    virtual bool GetSelected(int row) const = 0;
+    // The hint of a cell: what OnCellHint makes of an empty text.
+    virtual QString GetCellHint(int column, int row);
     // The value of a cell as the column's display draws it.
     virtual void GetCellInfo(int column, int row, TCellInfo &info) const = 0;
     // The colour of a cell before selection and sorting change it: the column's colour.
@@ -243,6 +251,10 @@ public:
     // How far the columns reach past the client's right edge; 0 when they fit.
     int HorizontalOverflow() const;
 
+    // The width a column needs for its header and its cells: 2 × Padding + the widest + 5.
+    enum TFitKind { fkHeaderAndRows, fkRowsOnly, fkHeaderOnly };
+    void FitColumnToContent(TGrCustomColumn &column, TFitKind kind, bool skipHiddenRows);
+
     // Every cell text, rows in order: the text starts with the separator, cells are separated
     // by it, and every row but the last ends with it and a line break; a line break inside a
     // cell is written as "%" and the line break.
@@ -290,6 +302,12 @@ protected:
     void DrawEmptyCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
     virtual void DrawIndicator(QPainter &painter, int row, bool selected, bool highlighted);
     void DrawFocusRect(QPainter &painter);
+    // Marks the selection for repainting after focus, colour and row changes.
+    void RepaintSelection();
+    // A last row that passes the body's bottom is painted as an empty cell when set.
+    virtual bool ClipLastRow() const { return false; }
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     // The cell is drawn as selected: it is the selected cell (or its row, with
     // goSelectFullRow) and the grid is focused or shows its selection while unfocused.
     virtual bool IsCellSelected(int column, int row) const;
@@ -351,6 +369,8 @@ private:
     TDrawCellBackgroundEvent FOnDrawCellBackground;
     TCustomDrawCellEvent FOnCustomDrawCell;
     TNotifyEvent FOnPostDraw;
+    TCellTextEvent FOnCellHint;
+    TCellTextEvent FOnApplyCell;
     TSlideColoringEvent FOnSlideColoring;
     TGridSlideOptions FSlidesOptions = {soFrame, soHideSelection};
     TColor FSlideSelectionColor = clWindow;

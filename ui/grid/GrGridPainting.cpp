@@ -136,7 +136,9 @@ void TGrCustomGridControl::PaintRows(QPainter &painter, const QRect &clip)
                 continue;
             if (column.ScreenLeft() >= ClientWidth())
                 break;
-            if (exists)
+            const bool cut = exists && ClipLastRow() &&
+                             GetRowTop(row) + GetRowHeight(row) > body.Bottom;
+            if (exists && !cut)
                 DrawCell(painter, clip, column, row);
             else
                 DrawEmptyCell(painter, clip, column, row);
@@ -240,6 +242,8 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     painter.setPen(ToQColor(selected ? FHighlightedTextColor : column.FontColor(), palette()));
     if (column.DrawingOptions() == doNormal || column.DrawingOptions() == doCustom)
         display.Paint(painter);
+    if (FAppearanceOptions.testFlag(aoHintMarks) && !GetCellHint(col, row).isEmpty())
+        TColumnDisplay::DrawHintMark(painter, rect);
     if (column.DrawingOptions() != doNormal && FOnCustomDrawCell)
         FOnCustomDrawCell(*this, col, row, cellRect, state);
     painter.restore();
@@ -315,6 +319,40 @@ void TGrCustomGridControl::DrawFocusRect(QPainter &painter)
     if (rect.Bottom <= body.Top || rect.Top >= body.Bottom)
         return;
     TGraphicsProvider::DrawFocus(painter, rect, FAppearanceOptions.testFlag(aoAlphaBlendedSelection));
+}
+
+void TGrCustomGridControl::RepaintSelection()
+{
+    if (FColumns->Count() == 0 || GetRowCount() == 0)
+        return;
+    if (FGridStyle == gsSlides) {
+        for (int row = FFirstRow; row < GetRowCount() && row <= FLastRowInView; ++row) {
+            if (row == FSelectedRow || GetSelected(row))
+                InvalidateRect(GetSlideRect(row));
+        }
+        return;
+    }
+    if (!FOptions.testFlag(goSelectFullRow)) {
+        RefreshCell(FSelectedColumn, FSelectedRow);
+        return;
+    }
+    const int last = FFirstRow + CountRowsInView(false);
+    for (int row = FFirstRow; row <= last && row < GetRowCount(); ++row) {
+        if (row == FSelectedRow || GetSelected(row))
+            RefreshRow(row, false);
+    }
+}
+
+void TGrCustomGridControl::focusInEvent(QFocusEvent *event)
+{
+    TGrScrollControl::focusInEvent(event);
+    Guarded([this] { RepaintSelection(); });
+}
+
+void TGrCustomGridControl::focusOutEvent(QFocusEvent *event)
+{
+    TGrScrollControl::focusOutEvent(event);
+    Guarded([this] { RepaintSelection(); });
 }
 
 void TGrCustomGridControl::PaintHeaders(QPainter &painter)

@@ -85,6 +85,25 @@ TEST(GridPainting, GridLinesShowWhereRowsExistAndFramedLinesAreBlack)
     EXPECT_EQ(image.pixelColor(ColumnLeft(0) + 50, emptyRowBottom), Color(grid, clBtnFace));
 }
 
+TEST(GridPainting, FullRowSelectionAndHintMarks)
+{
+    TRowListGrid grid(3);
+    grid.resize(300, 150);
+    grid.SetOptions(grid.Options() | goSelectFullRow);
+    grid.SetAppearanceOptions(grid.AppearanceOptions() | aoHintMarks);
+    grid.SetOnCellHint([](TGrCustomGridControl &, int col, int row, QString &hint) {
+        if (col == 1 && row == 0)
+            hint = QStringLiteral("too long to show");
+    });
+    grid.Select(0, 2);
+    Focus(grid);
+    const QImage image = grid.viewport()->grab().toImage();
+    for (const int col : {0, 1})
+        EXPECT_EQ(image.pixelColor(ColumnLeft(col) + 95, RowTop(2) + 8), Color(grid, clHighlight));
+    EXPECT_EQ(image.pixelColor(ColumnLeft(1) + 97, RowTop(0) + 1), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(ColumnLeft(0) + 97, RowTop(0) + 1), QColor(Qt::red));
+}
+
 TEST(GridPainting, CellColoringChangesCellAndLineColours)
 {
     TRowListGrid grid(2);
