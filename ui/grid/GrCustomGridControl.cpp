@@ -1,6 +1,7 @@
 #include "ui/grid/GrCustomGridControl.h"
 
 #include "ui/base/UGuard.h"
+#include "ui/grid/GrThemes.h"
 
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -16,6 +17,7 @@ TGrCustomGridControl::TGrCustomGridControl(QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     resize(250, 150);
+    SetBorderStyle(bsSingle);
     FColumns->OnColumnChanged = [this](TGrCustomColumn &column, int code, int value) {
         ColumnChanged(column, code, value);
     };
@@ -36,6 +38,30 @@ void TGrCustomGridControl::SetAppearanceOptions(TAppearanceOptions value)
     FAppearanceOptions = value;
     UpdateGridSpace();
     viewport()->update();
+}
+
+void TGrCustomGridControl::SetBorderStyle(TBorderStyle value)
+{
+    FBorderStyle = value;
+    // The single border is the sunken client edge, drawn by the style.
+    setFrameStyle(value == bsSingle ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+}
+
+void TGrCustomGridControl::SetEnableVisualStyles(bool value)
+{
+    FEnableVisualStyles = value;
+    viewport()->update();
+}
+
+bool TGrCustomGridControl::Themed() const
+{
+    return FEnableVisualStyles && IsThemed();
+}
+
+void TGrCustomGridControl::SetIndicatorDrawingOptions(TDrawingOptions value)
+{
+    FIndicatorDrawingOptions = value;
+    RefreshArea(gaIndicator);
 }
 
 void TGrCustomGridControl::SetCaption(const QString &value)

@@ -86,6 +86,8 @@ enum TGridArea { gaClient = 0, gaBody = 1, gaFooter = 2, gaHeader = 3, gaIndicat
 
 constexpr int IndicatorWidth = 12;
 
+enum TBorderStyle { bsNone, bsSingle };
+
 class TGrCustomGridControl : public TGrScrollControl, public TGrColumnsHost
 {
     Q_OBJECT
@@ -100,6 +102,14 @@ public:
     // Properties.
     TAppearanceOptions AppearanceOptions() const { return FAppearanceOptions; }
     void SetAppearanceOptions(TAppearanceOptions value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    bool EnableVisualStyles() const { return FEnableVisualStyles; }
+    void SetEnableVisualStyles(bool value);
+    // Headers and indicator are drawn themed: visual styles are on and the grid uses them.
+    bool Themed() const;
+    TDrawingOptions IndicatorDrawingOptions() const { return FIndicatorDrawingOptions; }
+    void SetIndicatorDrawingOptions(TDrawingOptions value);
     bool AutoScroll() const { return FAutoScroll; }
     void SetAutoScroll(bool value) { FAutoScroll = value; }
     const QString &Caption() const { return FCaption; }
@@ -159,6 +169,13 @@ public:
     using TNotifyEvent = std::function<void(TGrCustomGridControl &sender)>;
     using TCellTextEvent =
         std::function<void(TGrCustomGridControl &sender, int col, int row, QString &value)>;
+    using TCustomDrawIndicatorEvent =
+        std::function<void(TGrCustomGridControl &sender, int index, const TRect &rect,
+                           bool selected, bool highlighted)>;
+    void SetOnCustomDrawIndicator(TCustomDrawIndicatorEvent value)
+    {
+        FOnCustomDrawIndicator = std::move(value);
+    }
     void SetOnCellHint(TCellTextEvent value) { FOnCellHint = std::move(value); }
     void SetOnApplyCell(TCellTextEvent value) { FOnApplyCell = std::move(value); }
     using TSlideColoringEvent =
@@ -369,6 +386,10 @@ private:
     TDrawCellBackgroundEvent FOnDrawCellBackground;
     TCustomDrawCellEvent FOnCustomDrawCell;
     TNotifyEvent FOnPostDraw;
+    TCustomDrawIndicatorEvent FOnCustomDrawIndicator;
+    TBorderStyle FBorderStyle = bsSingle;
+    bool FEnableVisualStyles = true;
+    TDrawingOptions FIndicatorDrawingOptions = doNormal;
     TCellTextEvent FOnCellHint;
     TCellTextEvent FOnApplyCell;
     TSlideColoringEvent FOnSlideColoring;

@@ -87,7 +87,7 @@ void TGrCustomGridControl::Paint(QPainter &painter, const QRect &clip)
         TRect rest{std::max(columnsRight, indicator), 0, ClientWidth(), ClientHeight()};
         if (FOptions.testFlag(goHeader)) {
             const TRect band{rest.Left, 0, rest.Right, FHeaderSize};
-            if (IsThemed())
+            if (Themed())
                 DrawThemed(this, painter, band, "header", themes::HP_HEADERITEM, 1);
             else
                 TGraphicsProvider::DrawRaisedFace(painter, band, false);
@@ -145,7 +145,7 @@ void TGrCustomGridControl::PaintRows(QPainter &painter, const QRect &clip)
         }
         if (HasIndicator()) {
             const bool current = exists && row == FSelectedRow;
-            DrawIndicator(painter, row, current, current);
+            DrawIndicator(painter, row, current, current || (exists && GetSelected(row)));
         }
         y += (exists ? GetRowHeight(row) : FRowSize) + FGridSpace[lpBottom];
         ++row;
@@ -281,14 +281,17 @@ void TGrCustomGridControl::DrawEmptyCell(QPainter &painter, const QRect &clip,
     painter.restore();
 }
 
-void TGrCustomGridControl::DrawIndicator(QPainter &painter, int row, bool selected, bool)
+void TGrCustomGridControl::DrawIndicator(QPainter &painter, int row, bool selected,
+                                         bool highlighted)
 {
     const int top = GetRowTop(row) - FGridSpace[lpTop];
     const int height = row < GetRowCount() ? GetRowHeight(row) : FRowSize;
     const TRect rect{0, top, IndicatorWidth, top + height + FGridSpace[lpTop] +
                                                  FGridSpace[lpBottom]};
-    TGraphicsProvider::DrawRaisedFace(painter, rect, false);
-    if (selected) {
+    if (FIndicatorDrawingOptions == doNormal || FIndicatorDrawingOptions == doBackgroundOnly)
+        TGraphicsProvider::DrawRaisedFace(painter, rect, false);
+    if (selected &&
+        (FIndicatorDrawingOptions == doNormal || FIndicatorDrawingOptions == doCustom)) {
         // The row mark: a small triangle pointing at the row.
         const int cy = rect.Top + rect.Height() / 2;
         painter.save();
@@ -297,6 +300,8 @@ void TGrCustomGridControl::DrawIndicator(QPainter &painter, int row, bool select
         painter.drawPolygon(QPolygon({{3, cy - 4}, {3, cy + 4}, {7, cy}}));
         painter.restore();
     }
+    if (FIndicatorDrawingOptions != doNormal && FOnCustomDrawIndicator)
+        FOnCustomDrawIndicator(*this, row, rect, selected, highlighted);
 }
 
 void TGrCustomGridControl::DrawFocusRect(QPainter &painter)
@@ -380,7 +385,7 @@ void TGrCustomGridControl::PaintHeaders(QPainter &painter)
 void TGrCustomGridControl::DrawColumnHeader(QPainter &painter, TGrCustomColumn &column,
                                             const TRect &rect)
 {
-    if (IsThemed())
+    if (Themed())
         DrawThemed(this, painter, rect, "header", themes::HP_HEADERITEM, 1);
     else
         TGraphicsProvider::DrawRaisedFace(painter, rect, false);

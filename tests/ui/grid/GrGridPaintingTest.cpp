@@ -104,6 +104,38 @@ TEST(GridPainting, FullRowSelectionAndHintMarks)
     EXPECT_NE(image.pixelColor(ColumnLeft(0) + 97, RowTop(0) + 1), QColor(Qt::red));
 }
 
+TEST(GridPainting, TheIndicatorMarksTheSelectedRowOrLeavesItToTheEvent)
+{
+    // The pixel where the mark goes: the mark's colour, the bare face, or left to the event.
+    constexpr TColor NotPainted = clNone;
+    const struct { TDrawingOptions options; TColor markPixel; int events; } cases[] = {
+        {doNormal, clBtnText, 0},
+        {doBackgroundOnly, clBtnFace, 1},
+        {doCustom, clBtnText, 1},
+        {doCustomOnly, NotPainted, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options);
+        TRowListGrid grid(3);
+        grid.resize(300, 150);
+        grid.Select(0, 1);
+        grid.SetIndicatorDrawingOptions(c.options);
+        std::vector<int> events;
+        grid.SetOnCustomDrawIndicator([&](TGrCustomGridControl &, int index, const TRect &rect,
+                                          bool selected, bool) {
+            EXPECT_EQ(rect.Width(), 12);
+            if (selected)
+                events.push_back(index);
+        });
+        const QImage image = grid.viewport()->grab().toImage();
+        const int middle = RowTop(1) + 8;
+        if (c.markPixel != NotPainted) {
+            EXPECT_EQ(image.pixelColor(4, middle), Color(grid, c.markPixel));
+        }
+        EXPECT_EQ(events.size(), size_t(c.events));
+    }
+}
+
 TEST(GridPainting, CellColoringChangesCellAndLineColours)
 {
     TRowListGrid grid(2);
@@ -127,10 +159,11 @@ TEST(GridPainting, AnEmptyGridShowsItsCaptionAtTheTopOfTheBody)
     grid.resize(300, 150);
     grid.SetCaption(QStringLiteral("No columns mapped"));
     const QImage image = grid.viewport()->grab().toImage();
+    test::SaveArtifact(*grid.viewport(), QStringLiteral("grid-empty"));
     int darkLeft = -1;
     int darkRight = -1;
     for (int y = RowTop(0) + 4; y < RowTop(0) + 4 + grid.fontMetrics().height(); ++y) {
-        for (int x = 12; x < 212; ++x) {
+        for (int x = 12; x < image.width(); ++x) {
             if (qGray(image.pixel(x, y)) < 128) {
                 darkLeft = darkLeft < 0 ? x : std::min(darkLeft, x);
                 darkRight = std::max(darkRight, x);
@@ -138,7 +171,7 @@ TEST(GridPainting, AnEmptyGridShowsItsCaptionAtTheTopOfTheBody)
         }
     }
     ASSERT_GE(darkLeft, 0);
-    const int centre = (12 + 300) / 2; // centred in the body's left to the client width
+    const int centre = (12 + grid.viewport()->width()) / 2; // the body's left to the client width
     EXPECT_NEAR((darkLeft + darkRight) / 2, centre, 3);
     EXPECT_GT(qGray(image.pixel(60, RowTop(3))), 200); // empty rows below
 }
