@@ -659,14 +659,16 @@ void TGrControl::SetColor(TColor value)
     viewport()->update();
 }
 
+// The control has no frame and no native bars: its client area is its whole size, known before
+// the viewport is laid out.
 int TGrControl::InnerHeight() const
 {
-    return viewport()->height() - 4;
+    return height() - 4;
 }
 
 int TGrControl::InnerWidth() const
 {
-    const int width = viewport()->width() - 4;
+    const int width = this->width() - 4;
     return FVertBar->Visible() ? width - FVertBar->ButtonSize() : width;
 }
 
@@ -683,7 +685,7 @@ TRect TGrControl::BarRect() const
 
 void TGrControl::DrawBorder(QPainter &painter)
 {
-    QRect frame = viewport()->rect();
+    const QRect frame = rect();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(Qt::black);
     painter.drawRect(frame.adjusted(0, 0, -1, -1));

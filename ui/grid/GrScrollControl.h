@@ -304,6 +304,7 @@ public:
 
     TGrVertScrollBar &HorzBar() { return *FHorzBar; }
     TGrVertScrollBar &VertBar() { return *FVertBar; }
+    const TGrVertScrollBar &VertBar() const { return *FVertBar; }
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
 
