@@ -1,0 +1,350 @@
+// How the grid paints itself (TGrCustomGridControl): the rows with their cells, grid lines and
+// indicator, the empty rows below the last one, the focus rectangle, the headers, and the
+// caption of a grid without rows. The areas and rectangles come from the grid's geometry.
+#include "ui/grid/GrCustomGridControl.h"
+
+#include "ui/base/UGuard.h"
+#include "ui/grid/GrSharedCommon.h"
+#include "ui/grid/GrThemes.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace tolvane {
+
+namespace {
+
+// Darkened by 10 of 255 toward black, as a sorted column shows.
+TColor Darker(TColor color)
+{
+    return BlendColor(color, clBlack, 245);
+}
+
+} // namespace
+
+TColor TGrCustomGridControl::GetCellColor(int column, int) const
+{
+    return FColumns->IsValidIndex(column) ? FColumns->Item(column).Color() : FColor;
+}
+
+bool TGrCustomGridControl::IsFocused() const
+{
+    return hasFocus() || viewport()->hasFocus() || isAncestorOf(QApplication::focusWidget());
+}
+
+bool TGrCustomGridControl::IsCellSelected(int column, int row) const
+{
+    if (row != FSelectedRow || row < 0)
+        return false;
+    if (!FOptions.testFlag(goSelectFullRow) && column != FSelectedColumn)
+        return false;
+    return IsFocused() || !FAppearanceOptions.testFlag(aoHideSelection);
+}
+
+TColor TGrCustomGridControl::GetCellBackground(int column, int row, bool selected) const
+{
+    if (selected) {
+        if (!IsFocused())
+            return FInactiveSelectionColor;
+        if (FAppearanceOptions.testFlag(aoAlphaBlendedSelection))
+            return MixColors(FSelectionColor, clHighlight, 0.25);
+        return FSelectionColor;
+    }
+    const TColor color = GetCellColor(column, row);
+    const bool sorted = FColumns->IsValidIndex(column) && FColumns->Item(column).Sorted();
+    if (sorted && FAppearanceOptions.testFlag(aoIndicateSortedColumn))
+        return Darker(color);
+    return color;
+}
+
+void TGrCustomGridControl::paintEvent(QPaintEvent *event)
+{
+    Guarded([&] {
+        QPainter painter(viewport());
+        Paint(painter, event->rect());
+    });
+}
+
+void TGrCustomGridControl::Paint(QPainter &painter, const QRect &clip)
+{
+    const TRect body = GetBodyRect();
+    const int indicator = HasIndicator() ? IndicatorWidth : 0;
+    SetHorzScrollArea({body.Left + GetFixedWidth(), 0, ClientWidth(), ClientHeight()});
+    SetVertScrollArea({0, body.Top, ClientWidth(), body.Bottom});
+    PaintRows(painter, clip);
+    PaintHeaders(painter);
+    // Right of the columns the control's own colour shows.
+    const int columnsRight = indicator + FColumns->VisibleWidth() - HorzScrollPos();
+    if (columnsRight < ClientWidth()) {
+        TRect rest{std::max(columnsRight, indicator), 0, ClientWidth(), ClientHeight()};
+        if (FOptions.testFlag(goHeader)) {
+            const TRect band{rest.Left, 0, rest.Right, FHeaderSize};
+            if (IsThemed())
+                DrawThemed(this, painter, band, "header", themes::HP_HEADERITEM, 1);
+            else
+                TGraphicsProvider::DrawRaisedFace(painter, band, false);
+            rest.Top = FHeaderSize;
+        }
+        painter.fillRect(rest.ToQRect(), ToQColor(FColor, palette()));
+    }
+    if (GetVisibleRowCount() == 0 && !FCaption.isEmpty()) {
+        painter.setFont(font());
+        painter.setPen(ToQColor(isEnabled() ? clWindowText : clGrayText, palette()));
+        const int top = body.Top + 4;
+        TGraphicsProvider::DrawTextLine(
+            painter,
+            {body.Left - HorzScrollPos(), top, ClientWidth() - HorzScrollPos(),
+             top + fontMetrics().height()},
+            false, FCaption, taCenter);
+    }
+    if (FOnPostDraw)
+        FOnPostDraw(*this);
+}
+
+bool TGrCustomGridControl::IsBehindFixedColumns(const TGrCustomColumn &column) const
+{
+    const int indicator = HasIndicator() ? IndicatorWidth : 0;
+    return column.Position() >= FixedCols() &&
+           column.Left() + column.Width() - HorzScrollPos() < GetFixedWidth() + indicator;
+}
+
+void TGrCustomGridControl::PaintRows(QPainter &painter, const QRect &clip)
+{
+    const TRect body = GetBodyRect();
+    int y = body.Top;
+    int row = FFirstRow;
+    FLastRowInView = FFirstRow;
+    const int rowCount = GetRowCount();
+    // Caps the empty rows: a body is never higher than its widget.
+    while (y <= body.Bottom && y <= clip.bottom() + FRowSize) {
+        const bool exists = row < rowCount;
+        if (exists && !GetRowVisible(row)) {
+            ++row;
+            continue;
+        }
+        for (int position = 0; position < FColumns->Count(); ++position) {
+            TGrCustomColumn &column = FColumns->PositionItem(position);
+            if (!column.Visible() || IsBehindFixedColumns(column))
+                continue;
+            if (column.ScreenLeft() >= ClientWidth())
+                break;
+            if (exists)
+                DrawCell(painter, clip, column, row);
+            else
+                DrawEmptyCell(painter, clip, column, row);
+        }
+        if (HasIndicator()) {
+            const bool current = exists && row == FSelectedRow;
+            DrawIndicator(painter, row, current, current);
+        }
+        y += (exists ? GetRowHeight(row) : FRowSize) + FGridSpace[lpBottom];
+        ++row;
+        FLastRowInView = row;
+    }
+    if (FOptions.testFlag(goSelectFullRow))
+        DrawFocusRect(painter);
+}
+
+TRect TGrCustomGridControl::PaintRect(const TGrCustomColumn &column, const TRect &cellRect) const
+{
+    TRect rect = cellRect;
+    if (column.Position() >= FixedCols())
+        rect.Left = std::max(rect.Left, GetScrollableRect().Left);
+    return rect;
+}
+
+void TGrCustomGridControl::ClipCell(QPainter &painter, const TRect &rect) const
+{
+    TRect clip{rect.Left - FGridSpace[lpLeft], rect.Top - FGridSpace[lpTop],
+               rect.Right + FGridSpace[lpRight], rect.Bottom + FGridSpace[lpBottom]};
+    clip.Bottom = std::min(clip.Bottom, GetBodyRect().Bottom);
+    painter.setClipRect(clip.ToQRect());
+}
+
+void TGrCustomGridControl::DrawGridLines(QPainter &painter, const TRect &rect, TColor gridColor,
+                                         bool lastRow, bool lastColumn) const
+{
+    const QColor grid = ToQColor(gridColor, palette());
+    const QColor black = Qt::black;
+    const QColor light = ToQColor(clBtnHighlight, palette());
+    const bool framed = FGridLinesStyle == lsFramed;
+    if (FGridSpace[lpBottom] > 0)
+        painter.fillRect(QRect(rect.Left, rect.Bottom, rect.Width() + 1, 1),
+                         framed && lastRow ? black : grid);
+    if (FGridSpace[lpTop] > 0)
+        painter.fillRect(QRect(rect.Left, rect.Top - 1, rect.Width() + 1, 1), light);
+    if (FGridSpace[lpLeft] > 0)
+        painter.fillRect(QRect(rect.Left, rect.Top - 1, 1, rect.Height() + 2), light);
+    if (FGridSpace[lpRight] > 0)
+        painter.fillRect(QRect(rect.Right - 1, rect.Top - 1, 1, rect.Height() + 2),
+                         framed && lastColumn ? black : grid);
+}
+
+void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
+                                    TGrCustomColumn &column, int row)
+{
+    const TRect cellRect = GetCellRect(column.Index(), row);
+    if (!clip.intersects(cellRect.ToQRect().adjusted(-1, -1, 1, 1)))
+        return;
+    const int col = column.Index();
+    painter.setFont(column.Font());
+    const bool selected = IsCellSelected(col, row);
+    TColor background = GetCellBackground(col, row, selected);
+    TCellState state;
+    if (selected) {
+        state |= csSelected;
+        if (FAppearanceOptions.testFlag(aoBoldTextSelection))
+            state |= csBoldTextSelection;
+    }
+    if (IsFocused() && !FAppearanceOptions.testFlag(aoHideFocus))
+        state |= csFocused;
+    TColor gridColor = FGridLinesColor;
+    if (FOnCellColoring)
+        FOnCellColoring(*this, col, row, background, gridColor, state);
+    if (column.Sorted() && !selected) {
+        if (FSortedStyle == soDarker)
+            background = Darker(background);
+        else if (FSortedStyle == soWhite)
+            background = clWhite;
+    }
+    TRect rect = PaintRect(column, cellRect);
+    painter.save();
+    ClipCell(painter, rect);
+    if (FOptions.testFlag(goGrid) && FGridStyle == gsReport) {
+        const bool lastColumn = column.PositionKind() == 3 || column.PositionKind() == 0;
+        DrawGridLines(painter, rect, gridColor, row == GetRowCount() - 1, lastColumn);
+    }
+    rect.Left += FGridSpace[lpLeft];
+    rect.Right -= FGridSpace[lpRight];
+    bool defaultDrawing = !FAppearanceOptions.testFlag(aoDontFillCells) &&
+                          column.DrawingOptions() != doCustomOnly;
+    if (FOnDrawCellBackground)
+        FOnDrawCellBackground(*this, col, row, rect, state, defaultDrawing);
+    if (defaultDrawing)
+        painter.fillRect(rect.ToQRect(), ToQColor(background, palette()));
+    TColumnDisplay &display = column.Display();
+    display.CellRect = {rect.Left + column.Padding(), rect.Top, rect.Right - column.Padding(),
+                        rect.Bottom};
+    display.Selected = selected;
+    display.Focused = selected && IsFocused();
+    display.HighlightTextColor = FHighlightedTextColor;
+    GetCellInfo(col, row, display.Value);
+    painter.setPen(ToQColor(selected ? FHighlightedTextColor : column.FontColor(), palette()));
+    if (column.DrawingOptions() == doNormal || column.DrawingOptions() == doCustom)
+        display.Paint(painter);
+    if (column.DrawingOptions() != doNormal && FOnCustomDrawCell)
+        FOnCustomDrawCell(*this, col, row, cellRect, state);
+    painter.restore();
+    if (!FOptions.testFlag(goSelectFullRow) && col == FSelectedColumn && row == FSelectedRow)
+        DrawFocusRect(painter);
+}
+
+void TGrCustomGridControl::DrawEmptyCell(QPainter &painter, const QRect &clip,
+                                         TGrCustomColumn &column, int row)
+{
+    const TRect cellRect = GetCellRect(column.Index(), row);
+    if (!clip.intersects(cellRect.ToQRect().adjusted(-1, -1, 1, 1)))
+        return;
+    TColor background = FColor;
+    if (column.Sorted() && FAppearanceOptions.testFlag(aoIndicateSortedColumn))
+        background = Darker(background);
+    // Active-rows styles show lines only where rows exist.
+    const bool activeOnly = FGridLinesStyle == lsActiveRows || FGridLinesStyle == lsActiveHorzOnly;
+    TColor gridColor = activeOnly ? background : FGridLinesColor;
+    const TCellState state = csEmpty;
+    if (FOnCellColoring)
+        FOnCellColoring(*this, column.Index(), row, background, gridColor, state);
+    TRect rect = PaintRect(column, cellRect);
+    painter.save();
+    ClipCell(painter, rect);
+    if (FOptions.testFlag(goGrid))
+        DrawGridLines(painter, rect, gridColor, false, false);
+    rect.Left += FGridSpace[lpLeft];
+    rect.Right -= FGridSpace[lpRight];
+    bool fill = true;
+    if (FOnDrawCellBackground)
+        FOnDrawCellBackground(*this, column.Index(), row, rect, state, fill);
+    if (fill)
+        painter.fillRect(rect.ToQRect(), ToQColor(background, palette()));
+    painter.restore();
+}
+
+void TGrCustomGridControl::DrawIndicator(QPainter &painter, int row, bool selected, bool)
+{
+    const int top = GetRowTop(row) - FGridSpace[lpTop];
+    const int height = row < GetRowCount() ? GetRowHeight(row) : FRowSize;
+    const TRect rect{0, top, IndicatorWidth, top + height + FGridSpace[lpTop] +
+                                                 FGridSpace[lpBottom]};
+    TGraphicsProvider::DrawRaisedFace(painter, rect, false);
+    if (selected) {
+        // The row mark: a small triangle pointing at the row.
+        const int cy = rect.Top + rect.Height() / 2;
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ToQColor(clBtnText, palette()));
+        painter.drawPolygon(QPolygon({{3, cy - 4}, {3, cy + 4}, {7, cy}}));
+        painter.restore();
+    }
+}
+
+void TGrCustomGridControl::DrawFocusRect(QPainter &painter)
+{
+    if (!IsValidCell(FSelectedColumn, FSelectedRow) || FSelectedRow < FFirstRow || !IsFocused() ||
+        FAppearanceOptions.testFlag(aoHideFocus))
+        return;
+    TRect rect;
+    const TRect body = GetBodyRect();
+    if (FOptions.testFlag(goSelectFullRow)) {
+        const int top = GetRowTop(FSelectedRow);
+        rect = {body.Left, top, body.Left + FColumns->VisibleWidth(),
+                top + GetRowHeight(FSelectedRow)};
+    } else {
+        const TGrCustomColumn &column = FColumns->Item(FSelectedColumn);
+        rect = PaintRect(column, GetCellRect(FSelectedColumn, FSelectedRow));
+        rect.Left += FGridSpace[lpLeft];
+        rect.Right -= FGridSpace[lpRight];
+    }
+    if (rect.Bottom <= body.Top || rect.Top >= body.Bottom)
+        return;
+    TGraphicsProvider::DrawFocus(painter, rect, FAppearanceOptions.testFlag(aoAlphaBlendedSelection));
+}
+
+void TGrCustomGridControl::PaintHeaders(QPainter &painter)
+{
+    if (!FOptions.testFlag(goHeader))
+        return;
+    const QRect all(0, 0, ClientWidth(), ClientHeight());
+    painter.setFont(font());
+    for (int position = 0; position < FColumns->Count(); ++position) {
+        TGrCustomColumn &column = FColumns->PositionItem(position);
+        if (!column.Visible() || IsBehindFixedColumns(column))
+            continue;
+        const int left = column.ScreenLeft();
+        if (left >= ClientWidth())
+            break;
+        painter.setClipRect(column.Position() >= FixedCols() ? GetScrollableRect().ToQRect()
+                                                             : all);
+        const TRect rect{left, 0, left + column.Width(), FHeaderSize};
+        if (IsThemed()) {
+            DrawThemed(this, painter, rect, "header", themes::HP_HEADERITEM, 1);
+        } else {
+            TGraphicsProvider::DrawRaisedFace(painter, rect, false);
+        }
+        painter.setPen(ToQColor(clBtnText, palette()));
+        TGraphicsProvider::DrawTextLine(painter, {rect.Left + 4, 0, rect.Right - 4, FHeaderSize},
+                                        false, column.Header().Caption(),
+                                        column.Header().Alignment());
+        if (column.Sorted()) {
+            const TRect arrow{rect.Right - 16, 3, rect.Right - 4, FHeaderSize - 3};
+            DrawThemed(this, painter, arrow, "header", themes::HP_HEADERSORTARROW,
+                       column.SortKind() == skAscending ? themes::HSAS_SORTEDUP
+                                                        : themes::HSAS_SORTEDDOWN);
+        }
+    }
+    painter.setClipping(false);
+    if (HasIndicator())
+        TGraphicsProvider::DrawRaisedFace(painter, {0, 0, IndicatorWidth, FHeaderSize}, false);
+}
+
+} // namespace tolvane
