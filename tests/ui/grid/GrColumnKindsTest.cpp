@@ -343,6 +343,17 @@ TEST_F(TStyleDisplayTest, DefaultHeadersClassicHaveTheirEdges)
     EXPECT_EQ(display.GetHeaderIndent(*first), 0);
 }
 
+TEST_F(TStyleDisplayTest, ThePressedHeaderIsInvertedInTheClassicLook)
+{
+    TDefaultStyleDisplay display(nullptr);
+    grid.Host.Pressed = 0;
+    const QImage classic = PaintHeader(display, *first, false);
+    EXPECT_EQ(Pixel(classic, 10, 0), ~Rgb(clBtnHighlight) & 0xFFFFFFu);
+    EXPECT_EQ(Pixel(classic, 30, 17), ~Rgb(clBtnShadow) & 0xFFFFFFu);
+    // Between columns the right edge stays out of the inverted area.
+    EXPECT_EQ(Pixel(classic, 59, 5), Rgb(clBtnShadow));
+}
+
 TEST_F(TStyleDisplayTest, SortArrowsShowWhereTheyFitOrWhenNotHidden)
 {
     TDefaultStyleDisplay display(nullptr);

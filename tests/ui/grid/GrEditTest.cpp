@@ -2,9 +2,11 @@
 #include "ui/grid/GrButtonEdit.h"
 #include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrPopupControl.h"
+#include "ui/grid/GrSharedDraw.h"
 
 #include "QStringPrinter.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -174,6 +176,21 @@ TEST_F(TComboTest, AutoCompleteFillsInTheRestOfTheFirstMatch)
     QTest::keyClick(&combo, Qt::Key_D);
     EXPECT_EQ(combo.text(), "abd");
     EXPECT_EQ(combo.ItemIndex(), 1);
+}
+
+TEST_F(TComboTest, AChoiceOnlyComboPaintsItsWholeFace)
+{
+    combo.SetStyle(dsDropDownList);
+    combo.SetItemIndex(2);
+    combo.setFocus();
+    QApplication::setActiveWindow(&combo);
+    ASSERT_TRUE(combo.hasFocus());
+    const QImage focused = combo.grab().toImage();
+    // Outside the grid a focused choice-only combo is filled with the highlight colour.
+    EXPECT_EQ(focused.pixel(40, 3) & 0xFFFFFF, SysQColor(clHighlight).rgb() & 0xFFFFFF);
+    combo.SetInGrid(true);
+    const QImage inGrid = combo.grab().toImage();
+    EXPECT_EQ(inGrid.pixel(40, 3) & 0xFFFFFF, SysQColor(clWindow).rgb() & 0xFFFFFF);
 }
 
 } // namespace
