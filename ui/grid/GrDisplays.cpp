@@ -56,6 +56,55 @@ QString FormatFloatMask(const QString &mask, double value)
     return text;
 }
 
+// An edit mask applied to a text: "mask;save literals;blank". Each placeholder of the mask
+// (L l A a C c 0 9 #) takes the next character of the text, or a blank when the text is used
+// up; other mask characters are literals ("\" makes the next one literal, ":" and "/" are the
+// time and date separators). When the mask saves literals the text holds them too, and a
+// literal of the text in its place is passed over. ">" and "<" turn what follows to upper or
+// lower case, "<>" ends that; "!" is ignored.
+QString FormatMaskText(const QString &editMask, const QString &value)
+{
+    const QStringList sections = editMask.split(u';');
+    const QString &mask = sections.front();
+    const bool saveLiterals = sections.size() < 2 || sections[1] != QLatin1String("0");
+    static const QString placeholders = QStringLiteral("LlAaCc09#");
+    QString result;
+    qsizetype next = 0;
+    int caseMode = 0; // 1 upper, -1 lower
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar m = mask[i];
+        if (m == u'!')
+            continue;
+        if (m == u'<' && i + 1 < mask.size() && mask[i + 1] == u'>') {
+            caseMode = 0;
+            ++i;
+            continue;
+        }
+        if (m == u'>' || m == u'<') {
+            caseMode = m == u'>' ? 1 : -1;
+            continue;
+        }
+        if (placeholders.contains(m)) {
+            QChar c = next < value.size() ? value[next++] : QChar(u' ');
+            if (caseMode)
+                c = caseMode > 0 ? c.toUpper() : c.toLower();
+            result += c;
+            continue;
+        }
+        QChar literal = m;
+        if (m == u'\\' && i + 1 < mask.size())
+            literal = mask[++i];
+        else if (m == u':')
+            literal = FormatSettings().TimeSeparator;
+        else if (m == u'/')
+            literal = FormatSettings().DateSeparator;
+        if (saveLiterals && next < value.size() && value[next] == literal)
+            ++next;
+        result += literal;
+    }
+    return result;
+}
+
 } // namespace
 
 TStyleDisplay::TStyleDisplay(QWidget *owner) : FOwner(owner) {}
@@ -280,6 +329,8 @@ QString TStyleDisplay::FooterText(const TColumnFooter &footer)
         if (!TryStrToFloat(text, value))
             value = 0;
         text = FormatFloatMask(footer.FormatMask(), value);
+    } else if (!footer.FormatMask().isEmpty()) {
+        text = FormatMaskText(footer.FormatMask(), text);
     }
     return footer.TextBefore() + text + footer.TextAfter();
 }

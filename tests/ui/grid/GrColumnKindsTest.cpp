@@ -385,6 +385,21 @@ TEST_F(TStyleDisplayTest, FootersFormatTheirCaption)
     EXPECT_EQ(TStyleDisplay::FooterText(footer), "= 0.00");
     footer.SetCaption(QStringLiteral("1234.5"));
     EXPECT_EQ(TStyleDisplay::FooterText(footer), "= 1,234.50");
+
+    footer.SetTextBefore(QString());
+    footer.SetFormatMaskKind(mkText);
+    const struct { const char *mask, *caption, *text; } masks[] = {
+        {"(999) 000-0000;0;_", "5551234567", "(555) 123-4567"},
+        {"(999) 000-0000;1;_", "(555) 123-4567", "(555) 123-4567"},
+        {">LL-00", "ab12", "AB-12"},
+        {"\\A-00", "7", "A-7 "},
+    };
+    for (const auto &m : masks) {
+        SCOPED_TRACE(m.mask);
+        footer.SetFormatMask(QString::fromUtf8(m.mask));
+        footer.SetCaption(QString::fromUtf8(m.caption));
+        EXPECT_EQ(TStyleDisplay::FooterText(footer), QString::fromUtf8(m.text));
+    }
 }
 
 TEST_F(TStyleDisplayTest, EveryLookPaintsItsHeaderBackground)
