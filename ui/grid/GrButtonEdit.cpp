@@ -4,9 +4,14 @@
 #include "ui/grid/GrSharedCommon.h"
 #include "ui/grid/GrThemes.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <memory>
 
 namespace tolvane {
 
@@ -227,6 +232,16 @@ void TGrCustomButtonEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     TGrEdit::keyPressEvent(event);
+}
+
+void TGrCustomButtonEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    // Pasting from the menu is refused as the paste key is.
+    for (QAction *action : menu->actions())
+        if (action->objectName() == QLatin1String("edit-paste") && FOptions.testFlag(epDisablePaste))
+            action->setEnabled(false);
+    menu->exec(event->globalPos());
 }
 
 bool TGrCustomButtonEdit::event(QEvent *event)

@@ -101,8 +101,8 @@ void TCustomStringsColumnDisplay::Paint(QPainter &painter)
     const TImageList *images = strings ? strings->Images() : nullptr;
     const int index = ItemIndex();
     if (mode != dmTextOnly && images && index >= 0 && index < images->size()) {
-        const QImage &image = images->at(index);
-        painter.drawImage(CellRect.Left + 2, CellRect.Top + (CellRect.Height() - image.height()) / 2,
+        const QPixmap &image = images->at(index);
+        painter.drawPixmap(CellRect.Left + 2, CellRect.Top + (CellRect.Height() - image.height()) / 2,
                           image);
     }
 }

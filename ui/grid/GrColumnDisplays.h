@@ -3,13 +3,13 @@
 // drop-down list with its image) and the play object that toggles a check-box cell.
 #include "ui/grid/GrColumns.h"
 
-#include <QImage>
 #include <QList>
+#include <QPixmap>
 
 namespace tolvane {
 
 // The pictures of the items of a drop-down column, by item index.
-using TImageList = QList<QImage>;
+using TImageList = QList<QPixmap>;
 
 class TTextColumnDisplay : public TColumnDisplay
 {

@@ -569,7 +569,7 @@ void TGrCustomColumn::SetPosition(int value)
     if (FColumns && !IsLoading() && FColumns->Count() > 0) {
         // A position beyond the columns means the last place.
         value = std::clamp(value, 0, FColumns->Count() - 1);
-        FColumns->MoveColumn(FPosition, value);
+        FColumns->MoveColumn(FColumns->PositionOf(*this), value);
     }
     FPosition = value;
 }
@@ -816,6 +816,12 @@ int TGrColumns::IndexOf(const TGrCustomColumn &column) const
         if (FItems[i].get() == &column)
             return int(i);
     return -1;
+}
+
+int TGrColumns::PositionOf(const TGrCustomColumn &column) const
+{
+    const auto it = std::find(FPositions.begin(), FPositions.end(), &column);
+    return it == FPositions.end() ? -1 : int(it - FPositions.begin());
 }
 
 int TGrColumns::VisibleCount() const

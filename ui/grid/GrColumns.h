@@ -613,6 +613,8 @@ public:
     TGrCustomColumn &PositionItem(int index) const { return *FPositions[size_t(index)]; }
     bool IsValidIndex(int index) const { return index >= 0 && index < Count(); }
     int IndexOf(const TGrCustomColumn &column) const;
+    // The column's place in the position list (its Position once renumbered).
+    int PositionOf(const TGrCustomColumn &column) const;
     int VisibleCount() const;
     // The total width of the visible columns.
     int VisibleWidth() const;

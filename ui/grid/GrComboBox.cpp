@@ -1,6 +1,9 @@
 #include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrSharedCommon.h"
 
+#include "ui/grid/GrPopupControl.h"
+
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -38,21 +41,42 @@ void TGrPopupEdit::SetDroppedDown(bool value)
     if (FDroppedDown == value)
         return;
     FDroppedDown = value;
+    TGrPopupControl &popup = Popup();
     if (value) {
-        ShowPopup(mapToGlobal(QPoint(-1, height())));
+        const QPoint point = mapToGlobal(QPoint(-1, height()));
+        popup.setFont(font());
+        popup.resize(width(), popup.height());
+        popup.setCursor(cursor());
+        PreparePopup(point);
+        popup.Popup(point.x(), point.y());
         if (FStyle == dsDropDownList)
             update();
         return;
     }
     Button().SetPressed(false);
-    HidePopup();
+    if (!popup.Closed())
+        popup.Hide();
     if (OnCloseUp)
         OnCloseUp(*this);
 }
 
-void TGrPopupEdit::ShowPopup(const QPoint &) {}
+TGrPopupControl *TGrPopupEdit::CreatePopup()
+{
+    return new TGrPopupControl(this);
+}
 
-void TGrPopupEdit::HidePopup() {}
+TGrPopupControl &TGrPopupEdit::Popup()
+{
+    if (!FPopup) {
+        FPopup = CreatePopup();
+        FPopup->SetOnClose([this] {
+            Button().SetPressed(false);
+            SetDroppedDown(false);
+        });
+        FPopup->SetOnValue([this](const QString &value) { PopupValueChosen(value); });
+    }
+    return *FPopup;
+}
 
 void TGrPopupEdit::PopupValueChosen(const QString &text)
 {
@@ -204,10 +228,47 @@ QString ItemText(const TStringList &items, int index, TItemsDisplayMode mode)
 
 } // namespace
 
+TGrPopupControl *TGrComboBox::CreatePopup()
+{
+    return new TGrPopupList(this);
+}
+
+TGrPopupList &TGrComboBox::List()
+{
+    return static_cast<TGrPopupList &>(Popup());
+}
+
+void TGrComboBox::PreparePopup(const QPoint &)
+{
+    TGrPopupList &list = List();
+    list.SetListColor(FDropDownColor);
+    list.SetDropDownCount(FDropDownCount);
+    list.SetHighlightTextColor(FHighlightTextColor);
+    list.SetDisplayMode(FDisplayMode);
+    list.SetDrawingOptions(DrawingOptions());
+    FListItems = FItems.ToQStringList();
+    list.SetItems(&FListItems);
+    list.SetImages(FImages);
+    list.SetShowImages(FImages != nullptr);
+    list.SetItemHeight(std::max(FItemHeight, 1));
+    list.SetSelectionColor(FSelectionColor);
+    if (OnDrawItem)
+        list.SetOnDrawItem([this](QPainter &, int index, const TRect &rect, TGrItemState state) {
+            OnDrawItem(*this, index, rect.ToQRect(), state & isSelected);
+        });
+    else
+        list.SetOnDrawItem(nullptr);
+    list.resize(PopupSize());
+    list.UpdateRange();
+    list.SelectIndex(FItemIndex);
+}
+
 void TGrComboBox::SetItemIndex(int value)
 {
     FItemIndex = value;
     UpdateText();
+    if (HasPopup())
+        List().SelectIndex(value);
     if (ShowPreview())
         RefreshPreview();
 }
@@ -240,8 +301,7 @@ void TGrComboBox::SetEditText(const QString &) {}
 
 void TGrComboBox::PopupValueChosen(const QString &)
 {
-    // The list's choice is ItemIndex already: the list works on it directly.
-    SetItemIndex(FItemIndex);
+    SetItemIndex(List().SelectedIndex());
     if (OnSelect)
         OnSelect(*this);
     SetDroppedDown(false);
@@ -253,8 +313,8 @@ void TGrComboBox::DrawPreview(QPainter &painter, const QRect &rect)
 {
     painter.fillRect(rect, SysQColor(EditingColor()));
     if (FImages && FItemIndex >= 0 && FItemIndex < FImages->size()) {
-        const QImage &image = FImages->at(FItemIndex);
-        painter.drawImage(rect.left() + 1, (height() - image.height()) / 2, image);
+        const QPixmap &image = FImages->at(FItemIndex);
+        painter.drawPixmap(rect.left() + 1, (height() - image.height()) / 2, image);
     }
     TGrPopupEdit::DrawPreview(painter, rect);
 }
@@ -356,6 +416,7 @@ void TGrComboBox::keyPressEvent(QKeyEvent *event)
     const bool alt = event->modifiers().testFlag(Qt::AltModifier);
     const int key = event->key();
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && !alt) {
+        // With the list open the highlight moves and becomes the choice.
         if (DroppedDown() || !InGrid())
             StepItem(key == Qt::Key_Up ? -1 : 1);
         event->accept();
@@ -380,8 +441,11 @@ void TGrComboBox::wheelEvent(QWheelEvent *event)
     event->accept();
     if (InGrid())
         return;
-    const int step = event->angleDelta().y() > 0 ? -1 : 1;
-    StepItem(step);
+    if (DroppedDown()) {
+        QApplication::sendEvent(List().viewport(), event);
+        return;
+    }
+    StepItem(event->angleDelta().y() > 0 ? -1 : 1);
 }
 
 } // namespace tolvane

@@ -6,8 +6,12 @@
 #include "ui/grid/GrColumnDisplays.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 
 namespace tolvane {
+
+class TGrPopupControl;
+class TGrPopupList;
 
 enum TDropDownStyle { dsDropDown, dsDropDownList };
 
@@ -33,10 +37,14 @@ public:
 
     void EditInfoMouseDown(QMouseEvent *event) override;
 
+    // The popup window, made on first use; the edit owns it.
+    TGrPopupControl &Popup();
+
 protected:
-    // Shows or hides the popup window below the edit; the base has none to show.
-    virtual void ShowPopup(const QPoint &screenPoint);
-    virtual void HidePopup();
+    bool HasPopup() const { return FPopup != nullptr; }
+    virtual TGrPopupControl *CreatePopup();
+    // Sets the popup up before it opens at the point (screen coordinates).
+    virtual void PreparePopup(const QPoint &screenPoint) { (void)screenPoint; }
     virtual void PopupValueChosen(const QString &text);
     bool ShouldEraseBackground() const override { return FStyle != dsDropDownList; }
     void PaintListStyle(QPainter &painter) override;
@@ -54,6 +62,7 @@ private:
     bool FHideFocus = false;
     TDropDownStyle FStyle = dsDropDown;
     bool FDroppedDown = false;
+    TGrPopupControl *FPopup = nullptr;
 };
 
 class TGrComboBox : public TGrPopupEdit
@@ -102,7 +111,11 @@ public:
 
     std::function<void(TGrComboBox &, int index, const QRect &rect, bool selected)> OnDrawItem;
 
+    TGrPopupList &List();
+
 protected:
+    TGrPopupControl *CreatePopup() override;
+    void PreparePopup(const QPoint &screenPoint) override;
     void PopupValueChosen(const QString &text) override;
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -126,6 +139,8 @@ private:
     int FItemHeight = 16;
     int FItemIndex = -1;
     TStringList FItems;
+    // What the open list shows of the items.
+    QStringList FListItems;
     int FListWidth = 0;
     TColor FSelectionColor = clHighlight;
     QString FTypeAhead;

@@ -231,11 +231,13 @@ void TGrCustomEdit::EditInfoMouseDown(QMouseEvent *) {}
 
 bool TGrCustomEdit::event(QEvent *event)
 {
-    // Tab reaches the edit only when it wants it; the arrows always do (QLineEdit takes them).
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !FWantTabs)
-            return QWidget::event(event);
+    // An edit that wants Tab gets it as a key instead of the focus moving on.
+    if (event->type() == QEvent::KeyPress && FWantTabs) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
     }
     return QLineEdit::event(event);
 }

@@ -28,7 +28,7 @@ public:
     int InputSize() const override { return 16; }
     int CurrentColumn() const override { return Current; }
     int HotColumn() const override { return -1; }
-    int PressedColumn() const override { return -1; }
+    int PressedColumn() const override { return Pressed; }
     void RefreshColumn(TGrCustomColumn &, int area) override { Refreshed.push_back(area); }
 
     bool Reading = false;
@@ -36,6 +36,7 @@ public:
     int Width = 250;
     int ScrollX = 0;
     int Current = -1;
+    int Pressed = -1;
     QFont Font;
     std::vector<int> Refreshed;
 };
