@@ -1,6 +1,7 @@
 #include "ui/grid/GrCustomGridControl.h"
 
 #include "ui/base/UGuard.h"
+#include "ui/grid/GrDisplays.h"
 #include "ui/grid/GrThemes.h"
 
 #include <QRegularExpression>
@@ -23,6 +24,13 @@ TGrCustomGridControl::TGrCustomGridControl(QWidget *parent)
     };
     FColumns->OnColumnsChanged = [this](int kind) { ColumnsChanged(kind); };
     FColumns->OnDataChange = [this](int kind, int index) { ColumnsDataChange(kind, index); };
+    FDisplays = {std::make_unique<TDefaultStyleDisplay>(this),
+                 std::make_unique<TFlatStyleDisplay>(this),
+                 std::make_unique<TOffice2007StyleDisplay>(this),
+                 std::make_unique<TOffice2010StyleDisplay>(this),
+                 std::make_unique<TOldStyleDisplay>(this),
+                 std::make_unique<TOutlookStyleDisplay>(this),
+                 std::make_unique<TVistaStyleDisplay>(this)};
     UpdateGridSpace();
 }
 
@@ -56,6 +64,15 @@ void TGrCustomGridControl::SetEnableVisualStyles(bool value)
 bool TGrCustomGridControl::Themed() const
 {
     return FEnableVisualStyles && IsThemed();
+}
+
+void TGrCustomGridControl::SetHeaderStyle(THeaderStyle value)
+{
+    if (value == FHeaderStyle)
+        return;
+    FHeaderStyle = value;
+    viewport()->update();
+    update();
 }
 
 void TGrCustomGridControl::SetIndicatorDrawingOptions(TDrawingOptions value)
