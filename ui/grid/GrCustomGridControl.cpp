@@ -4,6 +4,7 @@
 #include "ui/grid/GrDisplays.h"
 #include "ui/grid/GrThemes.h"
 
+#include <QPainter>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -51,13 +52,53 @@ void TGrCustomGridControl::SetAppearanceOptions(TAppearanceOptions value)
 void TGrCustomGridControl::SetBorderStyle(TBorderStyle value)
 {
     FBorderStyle = value;
-    // The single border is the sunken client edge, drawn by the style.
-    setFrameStyle(value == bsSingle ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+    UpdateBorder();
+}
+
+namespace {
+
+bool IsOfficeLook(THeaderStyle style)
+{
+    return style == hsOffice2007 || style == hsOffice2010;
+}
+
+} // namespace
+
+void TGrCustomGridControl::UpdateBorder()
+{
+    if (FBorderStyle == bsNone) {
+        setFrameStyle(QFrame::NoFrame);
+    } else if (IsOfficeLook(FHeaderStyle)) {
+        setFrameStyle(QFrame::Box | QFrame::Plain); // painted over in the scheme's colour
+        setLineWidth(1);
+    } else if (Themed()) {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    } else {
+        // The classic client edge: two sunken lines.
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setLineWidth(2);
+    }
+    update();
+}
+
+bool TGrCustomGridControl::event(QEvent *event)
+{
+    const bool result = TGrScrollControl::event(event);
+    if (event->type() == QEvent::Paint && FBorderStyle == bsSingle &&
+        IsOfficeLook(FHeaderStyle)) {
+        Guarded([this] {
+            QPainter painter(this);
+            painter.setPen(ToQColor(SchemeColor(2), palette()));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        });
+    }
+    return result;
 }
 
 void TGrCustomGridControl::SetEnableVisualStyles(bool value)
 {
     FEnableVisualStyles = value;
+    UpdateBorder();
     viewport()->update();
 }
 
@@ -71,8 +112,8 @@ void TGrCustomGridControl::SetHeaderStyle(THeaderStyle value)
     if (value == FHeaderStyle)
         return;
     FHeaderStyle = value;
+    UpdateBorder();
     viewport()->update();
-    update();
 }
 
 void TGrCustomGridControl::SetIndicatorDrawingOptions(TDrawingOptions value)

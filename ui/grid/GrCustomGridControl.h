@@ -340,6 +340,9 @@ protected:
     // A last row that passes the body's bottom is painted as an empty cell when set.
     virtual bool ClipLastRow() const { return false; }
     void focusInEvent(QFocusEvent *event) override;
+    // The border: the area's frame, and over it the colour scheme's frame in the Office looks.
+    bool event(QEvent *event) override;
+    void UpdateBorder();
     void focusOutEvent(QFocusEvent *event) override;
     // The cell is drawn as selected: it is the selected cell (or its row, with
     // goSelectFullRow) and the grid is focused or shows its selection while unfocused.

@@ -237,6 +237,22 @@ TEST(GridPainting, HeaderStyleChoosesTheDisplayOfHeadersFootersAndInputCells)
     EXPECT_TRUE(grid.StyleDisplay().Themed == false || grid.Themed());
 }
 
+TEST(GridPainting, TheBorderFollowsTheLook)
+{
+    TRowListGrid grid(2);
+    grid.resize(200, 120);
+    const auto corner = [&grid] { return grid.grab().toImage().pixelColor(0, 60); };
+    grid.SetHeaderStyle(hsOffice2010);
+    EXPECT_EQ(corner(), Color(grid, SchemeColor(2)));
+    EXPECT_EQ(grid.frameWidth(), 1);
+    grid.SetHeaderStyle(hsAuto);
+    EXPECT_NE(corner(), Color(grid, SchemeColor(2)));
+    grid.SetEnableVisualStyles(false);
+    EXPECT_EQ(grid.frameWidth(), 2); // the classic client edge
+    grid.SetBorderStyle(bsNone);
+    EXPECT_EQ(grid.frameWidth(), 0);
+}
+
 TEST(GridPainting, ScreenshotsOfBothLooks)
 {
     for (const bool themed : {true, false}) {
