@@ -32,6 +32,16 @@ TGrCustomGridControl::TGrCustomGridControl(QWidget *parent)
                  std::make_unique<TOldStyleDisplay>(this),
                  std::make_unique<TOutlookStyleDisplay>(this),
                  std::make_unique<TVistaStyleDisplay>(this)};
+    for (const auto &display : FDisplays) {
+        display->OnHeaderPainted = [this](TStyleDisplay &, int column, const TRect &rect) {
+            if (FOnCustomDrawHeader)
+                FOnCustomDrawHeader(*this, column, rect);
+        };
+        display->OnFooterPainted = [this](TStyleDisplay &, int column, const TRect &rect) {
+            if (FOnCustomDrawFooter)
+                FOnCustomDrawFooter(*this, column, rect);
+        };
+    }
     UpdateGridSpace();
 }
 
@@ -269,6 +279,12 @@ int TGrCustomGridControl::GetRowHeight(int) const
     return FRowSize;
 }
 
+void TGrCustomGridControl::SetRowHeight(int index, int height)
+{
+    if (FOnChangeRowHeight)
+        FOnChangeRowHeight(*this, index, height);
+}
+
 bool TGrCustomGridControl::GetRowVisible(int) const
 {
     return true;
@@ -468,6 +484,22 @@ int TGrCustomGridControl::LastFullyVisibleRow() const
             continue;
         bottom += GetRowHeight(row) + FGridSpace[lpTopBottom];
         if (bottom > body.Bottom)
+            break;
+        last = row;
+    }
+    return last;
+}
+
+int TGrCustomGridControl::LastFullyVisibleRowInBody() const
+{
+    const int space = GetBodyRect().Height();
+    int used = 0;
+    int last = FFirstRow;
+    for (int row = FFirstRow; row < GetRowCount(); ++row) {
+        if (!GetRowVisible(row))
+            continue;
+        used += GetRowHeight(row) + FGridSpace[lpTopBottom];
+        if (used > space)
             break;
         last = row;
     }

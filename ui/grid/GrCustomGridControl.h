@@ -187,6 +187,16 @@ public:
     using TCustomDrawIndicatorEvent =
         std::function<void(TGrCustomGridControl &sender, int index, const TRect &rect,
                            bool selected, bool highlighted)>;
+    using TCustomDrawPartEvent =
+        std::function<void(TGrCustomGridControl &sender, int index, const TRect &rect)>;
+    void SetOnCustomDrawHeader(TCustomDrawPartEvent value) { FOnCustomDrawHeader = std::move(value); }
+    void SetOnCustomDrawFooter(TCustomDrawPartEvent value) { FOnCustomDrawFooter = std::move(value); }
+    using TChangeRowHeightEvent =
+        std::function<void(TGrCustomGridControl &sender, int index, int height)>;
+    void SetOnChangeRowHeight(TChangeRowHeightEvent value)
+    {
+        FOnChangeRowHeight = std::move(value);
+    }
     void SetOnCustomDrawIndicator(TCustomDrawIndicatorEvent value)
     {
         FOnCustomDrawIndicator = std::move(value);
@@ -217,6 +227,8 @@ public:
     // Rows, as the concrete grid keeps them.
     virtual int GetRowCount() const = 0;
     virtual int GetRowHeight(int index) const;
+    // The concrete grid stores the height; the base tells OnChangeRowHeight.
+    virtual void SetRowHeight(int index, int height);
     virtual bool GetRowVisible(int index) const;
     virtual void SetRowVisible(int index, bool visible);
     virtual int GetVisibleRowCount() const = 0;
@@ -267,6 +279,9 @@ public:
     int FirstVisibleRowFrom(int index) const;
     int LastVisibleRowAtOrBefore(int index) const;
     int LastFullyVisibleRow() const;
+    // The same, comparing the running heights with the body's height instead of its bottom
+    // (for navigation).
+    int LastFullyVisibleRowInBody() const;
     int CountRowsInView(bool includeAbove) const;
     // The row N visible rows below FirstRow, for paging.
     int RowBelowFirst(int count) const;
@@ -406,6 +421,9 @@ private:
     TCustomDrawCellEvent FOnCustomDrawCell;
     TNotifyEvent FOnPostDraw;
     TCustomDrawIndicatorEvent FOnCustomDrawIndicator;
+    TCustomDrawPartEvent FOnCustomDrawHeader;
+    TCustomDrawPartEvent FOnCustomDrawFooter;
+    TChangeRowHeightEvent FOnChangeRowHeight;
     TBorderStyle FBorderStyle = bsSingle;
     THeaderStyle FHeaderStyle = hsAuto;
     // One display per header style, in the order of THeaderStyle.

@@ -101,6 +101,17 @@ TEST(GridScrolling, TheVerticalBarCountsVisibleRowsAndScrollToRowBringsRowsIntoV
     grid.ScrollToRow(-1);
     EXPECT_EQ(grid.FirstRow(), 10);
 
+    EXPECT_EQ(grid.LastFullyVisibleRowInBody(), 10 + fitting - 1);
+    std::vector<int> changed;
+    grid.SetOnChangeRowHeight([&](TGrCustomGridControl &, int index, int height) {
+        changed.push_back(index * 1000 + height);
+    });
+    grid.SetRowHeight(10, 16 + 17); // one row as high as two
+    EXPECT_EQ(changed, std::vector<int>{10033});
+    EXPECT_EQ(grid.LastFullyVisibleRowInBody(), 10 + fitting - 2);
+    EXPECT_EQ(grid.GetRowTop(11), 18 + 33 + 1);
+    grid.SetRowHeight(10, 16);
+
     grid.SetRowVisible(11, false); // scrolling steps over hidden rows
     grid.VertScrollBar().MoveBy(1);
     EXPECT_EQ(grid.FirstRow(), 12);

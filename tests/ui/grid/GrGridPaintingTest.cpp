@@ -237,6 +237,25 @@ TEST(GridPainting, HeaderStyleChoosesTheDisplayOfHeadersFootersAndInputCells)
     EXPECT_TRUE(grid.StyleDisplay().Themed == false || grid.Themed());
 }
 
+TEST(GridPainting, HeadersAndFootersReachTheirCustomDrawEvents)
+{
+    TRowListGrid grid(1);
+    grid.resize(300, 150);
+    grid.SetOptions(grid.Options() | goFooter);
+    std::set<int> headers;
+    std::set<int> footers;
+    grid.SetOnCustomDrawHeader([&](TGrCustomGridControl &, int index, const TRect &rect) {
+        EXPECT_EQ(rect.Top, 0);
+        headers.insert(index);
+    });
+    grid.SetOnCustomDrawFooter([&](TGrCustomGridControl &, int index, const TRect &) {
+        footers.insert(index);
+    });
+    grid.viewport()->grab();
+    EXPECT_EQ(headers, (std::set<int>{0, 1}));
+    EXPECT_EQ(footers, (std::set<int>{0, 1}));
+}
+
 TEST(GridPainting, TheBorderFollowsTheLook)
 {
     TRowListGrid grid(2);

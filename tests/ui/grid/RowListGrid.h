@@ -35,6 +35,11 @@ public:
     {
         return IsValidRow(index) ? Heights[size_t(index)] : RowSize();
     }
+    void SetRowHeight(int index, int height) override
+    {
+        Heights[size_t(index)] = height;
+        TGrCustomGridControl::SetRowHeight(index, height);
+    }
     bool GetRowVisible(int index) const override
     {
         return !IsValidRow(index) || Shown[size_t(index)];
