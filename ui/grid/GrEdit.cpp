@@ -21,18 +21,6 @@ constexpr int PreviewGap = 5;
 // The cursor number under which the edits install the reversed arrow of the glyph strip.
 constexpr TCursor crReversedArrow = 1000;
 
-Qt::Alignment ToQtAlignment(TAlignment alignment)
-{
-    switch (alignment) {
-    case taRightJustify:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
 } // namespace
 
 void TGrEditMargins::SetLeft(int value)
@@ -97,7 +85,7 @@ TGrCustomEdit::~TGrCustomEdit() = default;
 void TGrCustomEdit::SetAlignment(TAlignment value)
 {
     FAlignment = value;
-    setAlignment(ToQtAlignment(value));
+    setAlignment(HorizontalAlignment(value) | Qt::AlignVCenter);
 }
 
 void TGrCustomEdit::SetGlyph(const QImage &value)
