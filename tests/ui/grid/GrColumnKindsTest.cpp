@@ -103,6 +103,13 @@ TEST(GrColumnKinds, TextColumnsFrameAndMaskTheirText)
     column.SetPasswordChar(u'*');
     EXPECT_EQ(column.CellDrawText(TextInfo(QStringLiteral("abc"))), "****");
     EXPECT_EQ(column.CellEditText(TextInfo(QStringLiteral("abc"))), "****");
+
+    column.SetMaxLength(5);
+    column.PrepareEditor();
+    TGrCustomEdit &editor = *column.Editor();
+    editor.setText(QStringLiteral("secret"));
+    EXPECT_EQ(editor.text(), "secre");
+    EXPECT_EQ(editor.displayText(), "*****");
 }
 
 TEST(GrColumnKinds, TypedKeysThatStartAnEdit)
