@@ -1,6 +1,7 @@
 #include "ui/grid/GrCustomGridControl.h"
 
 #include "ui/base/UGuard.h"
+#include "ui/grid/GrThemes.h"
 
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -16,6 +17,7 @@ TGrCustomGridControl::TGrCustomGridControl(QWidget *parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     resize(250, 150);
+    SetBorderStyle(bsSingle);
     FColumns->OnColumnChanged = [this](TGrCustomColumn &column, int code, int value) {
         ColumnChanged(column, code, value);
     };
@@ -36,6 +38,30 @@ void TGrCustomGridControl::SetAppearanceOptions(TAppearanceOptions value)
     FAppearanceOptions = value;
     UpdateGridSpace();
     viewport()->update();
+}
+
+void TGrCustomGridControl::SetBorderStyle(TBorderStyle value)
+{
+    FBorderStyle = value;
+    // The single border is the sunken client edge, drawn by the style.
+    setFrameStyle(value == bsSingle ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+}
+
+void TGrCustomGridControl::SetEnableVisualStyles(bool value)
+{
+    FEnableVisualStyles = value;
+    viewport()->update();
+}
+
+bool TGrCustomGridControl::Themed() const
+{
+    return FEnableVisualStyles && IsThemed();
+}
+
+void TGrCustomGridControl::SetIndicatorDrawingOptions(TDrawingOptions value)
+{
+    FIndicatorDrawingOptions = value;
+    RefreshArea(gaIndicator);
 }
 
 void TGrCustomGridControl::SetCaption(const QString &value)
@@ -140,6 +166,18 @@ void TGrCustomGridControl::SetSlideSize(int value)
 {
     FSlideSize = value;
     UpdateVertScrollBar();
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetSlidesOptions(TGridSlideOptions value)
+{
+    FSlidesOptions = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetSlideSelectionColor(TColor value)
+{
+    FSlideSelectionColor = value;
     viewport()->update();
 }
 
@@ -739,6 +777,38 @@ void TGrCustomGridControl::ColumnsDataChange(int kind, int index)
 
 void TGrCustomGridControl::SortColumn(TGrCustomColumn &, bool)
 {
+}
+
+QString TGrCustomGridControl::GetCellHint(int column, int row)
+{
+    QString hint;
+    if (FOnCellHint)
+        FOnCellHint(*this, column, row, hint);
+    return hint;
+}
+
+void TGrCustomGridControl::FitColumnToContent(TGrCustomColumn &column, TFitKind kind,
+                                              bool skipHiddenRows)
+{
+    int widest = 8;
+    if (kind != fkRowsOnly) {
+        // The header's caption with the margins it is drawn with.
+        widest = std::max(widest, fontMetrics().horizontalAdvance(column.Header().Caption()) + 8);
+    }
+    if (kind != fkHeaderOnly) {
+        const int col = column.Index();
+        TCellInfo info;
+        for (int row = 0; row < GetRowCount(); ++row) {
+            if (skipHiddenRows && !GetRowVisible(row))
+                continue;
+            GetCellInfo(col, row, info);
+            QString value = column.CellDrawText(info);
+            if (FOnApplyCell)
+                FOnApplyCell(*this, col, row, value);
+            widest = std::max(widest, column.Display().ContentWidth(value));
+        }
+    }
+    column.SetWidth(2 * column.Padding() + widest + 5);
 }
 
 QString TGrCustomGridControl::GridAsText(QChar separator) const

@@ -37,6 +37,12 @@ enum TDataChange {
     dcClearRows
 };
 
+// How the slides style shows the selected slide.
+enum TGridSlideOption { soFrame = 1, soHideSelection = 2 };
+Q_DECLARE_FLAGS(TGridSlideOptions, TGridSlideOption)
+enum TSlideStateFlag { stFocused = 1, stSelected = 2 };
+Q_DECLARE_FLAGS(TSlideState, TSlideStateFlag)
+
 enum TCellStateFlag { csBoldTextSelection = 1, csEmpty = 2, csFocused = 4, csSelected = 8 };
 Q_DECLARE_FLAGS(TCellState, TCellStateFlag)
 
@@ -80,6 +86,8 @@ enum TGridArea { gaClient = 0, gaBody = 1, gaFooter = 2, gaHeader = 3, gaIndicat
 
 constexpr int IndicatorWidth = 12;
 
+enum TBorderStyle { bsNone, bsSingle };
+
 class TGrCustomGridControl : public TGrScrollControl, public TGrColumnsHost
 {
     Q_OBJECT
@@ -94,6 +102,14 @@ public:
     // Properties.
     TAppearanceOptions AppearanceOptions() const { return FAppearanceOptions; }
     void SetAppearanceOptions(TAppearanceOptions value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    bool EnableVisualStyles() const { return FEnableVisualStyles; }
+    void SetEnableVisualStyles(bool value);
+    // Headers and indicator are drawn themed: visual styles are on and the grid uses them.
+    bool Themed() const;
+    TDrawingOptions IndicatorDrawingOptions() const { return FIndicatorDrawingOptions; }
+    void SetIndicatorDrawingOptions(TDrawingOptions value);
     bool AutoScroll() const { return FAutoScroll; }
     void SetAutoScroll(bool value) { FAutoScroll = value; }
     const QString &Caption() const { return FCaption; }
@@ -128,6 +144,10 @@ public:
     virtual void SetRowSize(int value);
     TColor SelectionColor() const { return FSelectionColor; }
     void SetSelectionColor(TColor value) { FSelectionColor = value; }
+    TGridSlideOptions SlidesOptions() const { return FSlidesOptions; }
+    void SetSlidesOptions(TGridSlideOptions value);
+    TColor SlideSelectionColor() const { return FSlideSelectionColor; }
+    void SetSlideSelectionColor(TColor value);
     int SlideSize() const { return FSlideSize; }
     void SetSlideSize(int value);
     TSortedStyle SortedStyle() const { return FSortedStyle; }
@@ -147,6 +167,21 @@ public:
         std::function<void(TGrCustomGridControl &sender, int col, int row, const TRect &cellRect,
                            TCellState state)>;
     using TNotifyEvent = std::function<void(TGrCustomGridControl &sender)>;
+    using TCellTextEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int row, QString &value)>;
+    using TCustomDrawIndicatorEvent =
+        std::function<void(TGrCustomGridControl &sender, int index, const TRect &rect,
+                           bool selected, bool highlighted)>;
+    void SetOnCustomDrawIndicator(TCustomDrawIndicatorEvent value)
+    {
+        FOnCustomDrawIndicator = std::move(value);
+    }
+    void SetOnCellHint(TCellTextEvent value) { FOnCellHint = std::move(value); }
+    void SetOnApplyCell(TCellTextEvent value) { FOnApplyCell = std::move(value); }
+    using TSlideColoringEvent =
+        std::function<void(TGrCustomGridControl &sender, int index, TColor &slideColor,
+                           TColor &gridColor, TSlideState state)>;
+    void SetOnSlideColoring(TSlideColoringEvent value) { FOnSlideColoring = std::move(value); }
     using TColumnEvent = std::function<void(TGrCustomGridControl &sender, int col)>;
     using TColumnMoveEvent =
         std::function<void(TGrCustomGridControl &sender, int col, int fromPos, int toPos)>;
@@ -173,6 +208,10 @@ public:
     virtual void AddRow(int count) = 0;
     // The text of a cell.
     virtual QString GetCells(int column, int row) const = 0;
+    // The row is one of the selected rows.
+    virtual bool GetSelected(int row) const = 0;
+    // The hint of a cell: what OnCellHint makes of an empty text.
+    virtual QString GetCellHint(int column, int row);
     // The value of a cell as the column's display draws it.
     virtual void GetCellInfo(int column, int row, TCellInfo &info) const = 0;
     // The colour of a cell before selection and sorting change it: the column's colour.
@@ -229,6 +268,10 @@ public:
     // How far the columns reach past the client's right edge; 0 when they fit.
     int HorizontalOverflow() const;
 
+    // The width a column needs for its header and its cells: 2 × Padding + the widest + 5.
+    enum TFitKind { fkHeaderAndRows, fkRowsOnly, fkHeaderOnly };
+    void FitColumnToContent(TGrCustomColumn &column, TFitKind kind, bool skipHiddenRows);
+
     // Every cell text, rows in order: the text starts with the separator, cells are separated
     // by it, and every row but the last ends with it and a line break; a line break inside a
     // cell is written as "%" and the line break.
@@ -268,10 +311,20 @@ protected:
     virtual void Paint(QPainter &painter, const QRect &clip);
     virtual void PaintRows(QPainter &painter, const QRect &clip);
     virtual void PaintHeaders(QPainter &painter);
+    virtual void PaintSlideHeaders(QPainter &painter);
+    virtual void PaintSlides(QPainter &painter, const QRect &clip);
+    void DrawColumnHeader(QPainter &painter, TGrCustomColumn &column, const TRect &rect);
+    void DrawSlideCaption(QPainter &painter, const TGrCustomColumn &column, int row);
     virtual void DrawCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
     void DrawEmptyCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
     virtual void DrawIndicator(QPainter &painter, int row, bool selected, bool highlighted);
     void DrawFocusRect(QPainter &painter);
+    // Marks the selection for repainting after focus, colour and row changes.
+    void RepaintSelection();
+    // A last row that passes the body's bottom is painted as an empty cell when set.
+    virtual bool ClipLastRow() const { return false; }
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     // The cell is drawn as selected: it is the selected cell (or its row, with
     // goSelectFullRow) and the grid is focused or shows its selection while unfocused.
     virtual bool IsCellSelected(int column, int row) const;
@@ -333,6 +386,15 @@ private:
     TDrawCellBackgroundEvent FOnDrawCellBackground;
     TCustomDrawCellEvent FOnCustomDrawCell;
     TNotifyEvent FOnPostDraw;
+    TCustomDrawIndicatorEvent FOnCustomDrawIndicator;
+    TBorderStyle FBorderStyle = bsSingle;
+    bool FEnableVisualStyles = true;
+    TDrawingOptions FIndicatorDrawingOptions = doNormal;
+    TCellTextEvent FOnCellHint;
+    TCellTextEvent FOnApplyCell;
+    TSlideColoringEvent FOnSlideColoring;
+    TGridSlideOptions FSlidesOptions = {soFrame, soHideSelection};
+    TColor FSlideSelectionColor = clWindow;
     TColumnMoveEvent FOnColumnMove;
     TColumnEvent FOnColumnResize;
     TColumnEvent FOnSlideChange;
@@ -344,4 +406,6 @@ private:
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TGridOptions)
 Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TCellState)
+Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TGridSlideOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TSlideState)
 Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TAppearanceOptions)

@@ -70,17 +70,24 @@ void TGrCustomGridControl::Paint(QPainter &painter, const QRect &clip)
 {
     const TRect body = GetBodyRect();
     const int indicator = HasIndicator() ? IndicatorWidth : 0;
-    SetHorzScrollArea({body.Left + GetFixedWidth(), 0, ClientWidth(), ClientHeight()});
-    SetVertScrollArea({0, body.Top, ClientWidth(), body.Bottom});
-    PaintRows(painter, clip);
-    PaintHeaders(painter);
-    // Right of the columns the control's own colour shows.
     const int columnsRight = indicator + FColumns->VisibleWidth() - HorzScrollPos();
-    if (columnsRight < ClientWidth()) {
+    if (FGridStyle == gsSlides) {
+        SetHorzScrollArea({0, 0, ClientWidth(), ClientHeight()});
+        SetVertScrollArea({0, body.Top, ClientWidth(), ClientHeight()});
+        PaintSlideHeaders(painter);
+        PaintSlides(painter, clip);
+    } else {
+        SetHorzScrollArea({body.Left + GetFixedWidth(), 0, ClientWidth(), ClientHeight()});
+        SetVertScrollArea({0, body.Top, ClientWidth(), body.Bottom});
+        PaintRows(painter, clip);
+        PaintHeaders(painter);
+    }
+    // Right of the columns the control's own colour shows.
+    if (FGridStyle == gsReport && columnsRight < ClientWidth()) {
         TRect rest{std::max(columnsRight, indicator), 0, ClientWidth(), ClientHeight()};
         if (FOptions.testFlag(goHeader)) {
             const TRect band{rest.Left, 0, rest.Right, FHeaderSize};
-            if (IsThemed())
+            if (Themed())
                 DrawThemed(this, painter, band, "header", themes::HP_HEADERITEM, 1);
             else
                 TGraphicsProvider::DrawRaisedFace(painter, band, false);
@@ -129,14 +136,16 @@ void TGrCustomGridControl::PaintRows(QPainter &painter, const QRect &clip)
                 continue;
             if (column.ScreenLeft() >= ClientWidth())
                 break;
-            if (exists)
+            const bool cut = exists && ClipLastRow() &&
+                             GetRowTop(row) + GetRowHeight(row) > body.Bottom;
+            if (exists && !cut)
                 DrawCell(painter, clip, column, row);
             else
                 DrawEmptyCell(painter, clip, column, row);
         }
         if (HasIndicator()) {
             const bool current = exists && row == FSelectedRow;
-            DrawIndicator(painter, row, current, current);
+            DrawIndicator(painter, row, current, current || (exists && GetSelected(row)));
         }
         y += (exists ? GetRowHeight(row) : FRowSize) + FGridSpace[lpBottom];
         ++row;
@@ -233,6 +242,8 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     painter.setPen(ToQColor(selected ? FHighlightedTextColor : column.FontColor(), palette()));
     if (column.DrawingOptions() == doNormal || column.DrawingOptions() == doCustom)
         display.Paint(painter);
+    if (FAppearanceOptions.testFlag(aoHintMarks) && !GetCellHint(col, row).isEmpty())
+        TColumnDisplay::DrawHintMark(painter, rect);
     if (column.DrawingOptions() != doNormal && FOnCustomDrawCell)
         FOnCustomDrawCell(*this, col, row, cellRect, state);
     painter.restore();
@@ -270,14 +281,17 @@ void TGrCustomGridControl::DrawEmptyCell(QPainter &painter, const QRect &clip,
     painter.restore();
 }
 
-void TGrCustomGridControl::DrawIndicator(QPainter &painter, int row, bool selected, bool)
+void TGrCustomGridControl::DrawIndicator(QPainter &painter, int row, bool selected,
+                                         bool highlighted)
 {
     const int top = GetRowTop(row) - FGridSpace[lpTop];
     const int height = row < GetRowCount() ? GetRowHeight(row) : FRowSize;
     const TRect rect{0, top, IndicatorWidth, top + height + FGridSpace[lpTop] +
                                                  FGridSpace[lpBottom]};
-    TGraphicsProvider::DrawRaisedFace(painter, rect, false);
-    if (selected) {
+    if (FIndicatorDrawingOptions == doNormal || FIndicatorDrawingOptions == doBackgroundOnly)
+        TGraphicsProvider::DrawRaisedFace(painter, rect, false);
+    if (selected &&
+        (FIndicatorDrawingOptions == doNormal || FIndicatorDrawingOptions == doCustom)) {
         // The row mark: a small triangle pointing at the row.
         const int cy = rect.Top + rect.Height() / 2;
         painter.save();
@@ -286,6 +300,8 @@ void TGrCustomGridControl::DrawIndicator(QPainter &painter, int row, bool select
         painter.drawPolygon(QPolygon({{3, cy - 4}, {3, cy + 4}, {7, cy}}));
         painter.restore();
     }
+    if (FIndicatorDrawingOptions != doNormal && FOnCustomDrawIndicator)
+        FOnCustomDrawIndicator(*this, row, rect, selected, highlighted);
 }
 
 void TGrCustomGridControl::DrawFocusRect(QPainter &painter)
@@ -310,6 +326,40 @@ void TGrCustomGridControl::DrawFocusRect(QPainter &painter)
     TGraphicsProvider::DrawFocus(painter, rect, FAppearanceOptions.testFlag(aoAlphaBlendedSelection));
 }
 
+void TGrCustomGridControl::RepaintSelection()
+{
+    if (FColumns->Count() == 0 || GetRowCount() == 0)
+        return;
+    if (FGridStyle == gsSlides) {
+        for (int row = FFirstRow; row < GetRowCount() && row <= FLastRowInView; ++row) {
+            if (row == FSelectedRow || GetSelected(row))
+                InvalidateRect(GetSlideRect(row));
+        }
+        return;
+    }
+    if (!FOptions.testFlag(goSelectFullRow)) {
+        RefreshCell(FSelectedColumn, FSelectedRow);
+        return;
+    }
+    const int last = FFirstRow + CountRowsInView(false);
+    for (int row = FFirstRow; row <= last && row < GetRowCount(); ++row) {
+        if (row == FSelectedRow || GetSelected(row))
+            RefreshRow(row, false);
+    }
+}
+
+void TGrCustomGridControl::focusInEvent(QFocusEvent *event)
+{
+    TGrScrollControl::focusInEvent(event);
+    Guarded([this] { RepaintSelection(); });
+}
+
+void TGrCustomGridControl::focusOutEvent(QFocusEvent *event)
+{
+    TGrScrollControl::focusOutEvent(event);
+    Guarded([this] { RepaintSelection(); });
+}
+
 void TGrCustomGridControl::PaintHeaders(QPainter &painter)
 {
     if (!FOptions.testFlag(goHeader))
@@ -325,26 +375,129 @@ void TGrCustomGridControl::PaintHeaders(QPainter &painter)
             break;
         painter.setClipRect(column.Position() >= FixedCols() ? GetScrollableRect().ToQRect()
                                                              : all);
-        const TRect rect{left, 0, left + column.Width(), FHeaderSize};
-        if (IsThemed()) {
-            DrawThemed(this, painter, rect, "header", themes::HP_HEADERITEM, 1);
-        } else {
-            TGraphicsProvider::DrawRaisedFace(painter, rect, false);
-        }
-        painter.setPen(ToQColor(clBtnText, palette()));
-        TGraphicsProvider::DrawTextLine(painter, {rect.Left + 4, 0, rect.Right - 4, FHeaderSize},
-                                        false, column.Header().Caption(),
-                                        column.Header().Alignment());
-        if (column.Sorted()) {
-            const TRect arrow{rect.Right - 16, 3, rect.Right - 4, FHeaderSize - 3};
-            DrawThemed(this, painter, arrow, "header", themes::HP_HEADERSORTARROW,
-                       column.SortKind() == skAscending ? themes::HSAS_SORTEDUP
-                                                        : themes::HSAS_SORTEDDOWN);
-        }
+        DrawColumnHeader(painter, column, {left, 0, left + column.Width(), FHeaderSize});
     }
     painter.setClipping(false);
     if (HasIndicator())
         TGraphicsProvider::DrawRaisedFace(painter, {0, 0, IndicatorWidth, FHeaderSize}, false);
+}
+
+void TGrCustomGridControl::DrawColumnHeader(QPainter &painter, TGrCustomColumn &column,
+                                            const TRect &rect)
+{
+    if (Themed())
+        DrawThemed(this, painter, rect, "header", themes::HP_HEADERITEM, 1);
+    else
+        TGraphicsProvider::DrawRaisedFace(painter, rect, false);
+    painter.setPen(ToQColor(clBtnText, palette()));
+    TGraphicsProvider::DrawTextLine(painter, {rect.Left + 4, rect.Top, rect.Right - 4, rect.Bottom},
+                                    false, column.Header().Caption(), column.Header().Alignment());
+    if (column.Sorted()) {
+        const TRect arrow{rect.Right - 16, rect.Top + 3, rect.Right - 4, rect.Bottom - 3};
+        DrawThemed(this, painter, arrow, "header", themes::HP_HEADERSORTARROW,
+                   column.SortKind() == skAscending ? themes::HSAS_SORTEDUP
+                                                    : themes::HSAS_SORTEDDOWN);
+    }
+}
+
+void TGrCustomGridControl::PaintSlideHeaders(QPainter &painter)
+{
+    if (!FOptions.testFlag(goHeader))
+        return;
+    painter.setFont(font());
+    const int indicator = HasIndicator() ? IndicatorWidth : 0;
+    int right = indicator;
+    for (int position = 0; position < FColumns->Count(); ++position) {
+        TGrCustomColumn &column = FColumns->PositionItem(position);
+        if (!column.Visible())
+            continue;
+        const int left = column.ScreenLeft();
+        DrawColumnHeader(painter, column, {left, 0, left + column.Width(), FHeaderSize});
+        right = std::max(right, left + column.Width());
+    }
+    if (right < ClientWidth())
+        painter.fillRect(QRect(right, 0, ClientWidth() - right, FHeaderSize),
+                         ToQColor(FColor, palette()));
+    if (HasIndicator())
+        TGraphicsProvider::DrawRaisedFace(painter, {0, 0, IndicatorWidth, FHeaderSize}, false);
+}
+
+void TGrCustomGridControl::PaintSlides(QPainter &painter, const QRect &clip)
+{
+    const int width = ClientWidth();
+    int y = GetBodyRect().Top;
+    FLastRowInView = FFirstRow;
+    for (int row = FFirstRow; row < GetRowCount() && y <= ClientHeight(); ++row) {
+        FLastRowInView = row + 1;
+        if (!GetRowVisible(row))
+            continue;
+        y += FGridSpace[lpTop];
+        const TRect slide{0, y, width, y + FSlideSize + FGridSpace[lpBottom]};
+        if (FAppearanceOptions.testFlag(ao3DGridLines))
+            painter.fillRect(QRect(0, y - 1, width, 1), ToQColor(FColor, palette()));
+        TSlideState state;
+        TColor color = FColor;
+        if (row == FSelectedRow) {
+            state = FSlidesOptions.testFlag(soFrame) ? TSlideState(stFocused) | stSelected
+                                                     : TSlideState(stSelected);
+            if (!FSlidesOptions.testFlag(soHideSelection))
+                color = IsFocused() ? FSlideSelectionColor : clBtnFace;
+        }
+        TColor gridColor = FGridLinesColor;
+        if (FOnSlideColoring)
+            FOnSlideColoring(*this, row, color, gridColor, state);
+        painter.save();
+        painter.setClipRect(slide.ToQRect());
+        painter.fillRect(slide.ToQRect(), ToQColor(color, palette()));
+        for (int position = 0; position < FColumns->Count(); ++position) {
+            TGrCustomColumn &column = FColumns->PositionItem(position);
+            if (!column.Visible())
+                continue;
+            DrawCell(painter, clip, column, row);
+            DrawSlideCaption(painter, column, row);
+        }
+        if (state.testFlag(stFocused)) {
+            const QColor frame =
+                ToQColor(IsFocused() ? FSelectionColor : FInactiveSelectionColor, palette());
+            painter.setPen(frame);
+            painter.setBrush(Qt::NoBrush);
+            for (const int inset : {1, 2}) {
+                painter.drawRect(QRect(slide.Left + inset, slide.Top + inset,
+                                       slide.Width() - 2 * inset - 1,
+                                       slide.Height() - 2 * inset - 2));
+            }
+        }
+        painter.restore();
+        y += FSlideSize + FGridSpace[lpBottom];
+        if (FOptions.testFlag(goGrid))
+            painter.fillRect(QRect(0, y - 1, width, 1), ToQColor(gridColor, palette()));
+    }
+    if (y < ClientHeight())
+        painter.fillRect(QRect(0, y, width, ClientHeight() - y), ToQColor(FColor, palette()));
+}
+
+void TGrCustomGridControl::DrawSlideCaption(QPainter &painter, const TGrCustomColumn &column,
+                                            int row)
+{
+    if (column.SlideCaption().isEmpty())
+        return;
+    const TRect cell = GetCellRect(column.Index(), row);
+    QFont plain = font();
+    plain.setBold(false);
+    plain.setItalic(false);
+    plain.setUnderline(false);
+    painter.setFont(plain);
+    const QFontMetrics metrics = painter.fontMetrics();
+    TRect box;
+    if (column.SlideCaptionLocation() == clLeft) {
+        // One pixel more than the advance: the last glyph may reach past it.
+        const int width = metrics.horizontalAdvance(column.SlideCaption()) + 1;
+        box = {cell.Left - 2 - width, cell.Top, cell.Left - 2, cell.Bottom};
+    } else {
+        box = {cell.Left + 2, cell.Top - 2 - metrics.height(), cell.Right, cell.Top - 2};
+    }
+    painter.setPen(ToQColor(clGrayText, palette()));
+    TGraphicsProvider::DrawTextLine(painter, box, false, column.SlideCaption(), taLeftJustify);
 }
 
 } // namespace tolvane

@@ -156,3 +156,20 @@ TEST(GridText, CellsJoinWithTheSeparatorAndLineBreaksAreMarked)
     TRowListGrid empty(0);
     EXPECT_EQ(empty.GridAsText(u','), QStringLiteral(","));
 }
+
+TEST(GridColumns, FittingAColumnTakesItsWidestCellOrHeader)
+{
+    TRowListGrid grid(3);
+    TGrCustomColumn &column = grid.Columns().Item(0);
+    grid.Texts[QStringLiteral("r1c0")] = QStringLiteral("a considerably wider text");
+    column.Header().SetCaption(QStringLiteral("H"));
+    const int widest = column.Display().ContentWidth(QStringLiteral("a considerably wider text"));
+    grid.FitColumnToContent(column, TGrCustomGridControl::fkHeaderAndRows, false);
+    EXPECT_EQ(column.Width(), 2 * column.Padding() + widest + 5);
+    grid.SetRowVisible(1, false);
+    grid.FitColumnToContent(column, TGrCustomGridControl::fkHeaderAndRows, true);
+    EXPECT_LT(column.Width(), 2 * column.Padding() + widest + 5);
+    grid.FitColumnToContent(column, TGrCustomGridControl::fkHeaderOnly, false);
+    EXPECT_EQ(column.Width(),
+              2 * column.Padding() + std::max(8, grid.fontMetrics().horizontalAdvance("H") + 8) + 5);
+}

@@ -85,6 +85,57 @@ TEST(GridPainting, GridLinesShowWhereRowsExistAndFramedLinesAreBlack)
     EXPECT_EQ(image.pixelColor(ColumnLeft(0) + 50, emptyRowBottom), Color(grid, clBtnFace));
 }
 
+TEST(GridPainting, FullRowSelectionAndHintMarks)
+{
+    TRowListGrid grid(3);
+    grid.resize(300, 150);
+    grid.SetOptions(grid.Options() | goSelectFullRow);
+    grid.SetAppearanceOptions(grid.AppearanceOptions() | aoHintMarks);
+    grid.SetOnCellHint([](TGrCustomGridControl &, int col, int row, QString &hint) {
+        if (col == 1 && row == 0)
+            hint = QStringLiteral("too long to show");
+    });
+    grid.Select(0, 2);
+    Focus(grid);
+    const QImage image = grid.viewport()->grab().toImage();
+    for (const int col : {0, 1})
+        EXPECT_EQ(image.pixelColor(ColumnLeft(col) + 95, RowTop(2) + 8), Color(grid, clHighlight));
+    EXPECT_EQ(image.pixelColor(ColumnLeft(1) + 97, RowTop(0) + 1), QColor(Qt::red));
+    EXPECT_NE(image.pixelColor(ColumnLeft(0) + 97, RowTop(0) + 1), QColor(Qt::red));
+}
+
+TEST(GridPainting, TheIndicatorMarksTheSelectedRowOrLeavesItToTheEvent)
+{
+    // The pixel where the mark goes: the mark's colour, the bare face, or left to the event.
+    constexpr TColor NotPainted = clNone;
+    const struct { TDrawingOptions options; TColor markPixel; int events; } cases[] = {
+        {doNormal, clBtnText, 0},
+        {doBackgroundOnly, clBtnFace, 1},
+        {doCustom, clBtnText, 1},
+        {doCustomOnly, NotPainted, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options);
+        TRowListGrid grid(3);
+        grid.resize(300, 150);
+        grid.Select(0, 1);
+        grid.SetIndicatorDrawingOptions(c.options);
+        std::vector<int> events;
+        grid.SetOnCustomDrawIndicator([&](TGrCustomGridControl &, int index, const TRect &rect,
+                                          bool selected, bool) {
+            EXPECT_EQ(rect.Width(), 12);
+            if (selected)
+                events.push_back(index);
+        });
+        const QImage image = grid.viewport()->grab().toImage();
+        const int middle = RowTop(1) + 8;
+        if (c.markPixel != NotPainted) {
+            EXPECT_EQ(image.pixelColor(4, middle), Color(grid, c.markPixel));
+        }
+        EXPECT_EQ(events.size(), size_t(c.events));
+    }
+}
+
 TEST(GridPainting, CellColoringChangesCellAndLineColours)
 {
     TRowListGrid grid(2);
@@ -108,10 +159,11 @@ TEST(GridPainting, AnEmptyGridShowsItsCaptionAtTheTopOfTheBody)
     grid.resize(300, 150);
     grid.SetCaption(QStringLiteral("No columns mapped"));
     const QImage image = grid.viewport()->grab().toImage();
+    test::SaveArtifact(*grid.viewport(), QStringLiteral("grid-empty"));
     int darkLeft = -1;
     int darkRight = -1;
     for (int y = RowTop(0) + 4; y < RowTop(0) + 4 + grid.fontMetrics().height(); ++y) {
-        for (int x = 12; x < 212; ++x) {
+        for (int x = 12; x < image.width(); ++x) {
             if (qGray(image.pixel(x, y)) < 128) {
                 darkLeft = darkLeft < 0 ? x : std::min(darkLeft, x);
                 darkRight = std::max(darkRight, x);
@@ -119,9 +171,43 @@ TEST(GridPainting, AnEmptyGridShowsItsCaptionAtTheTopOfTheBody)
         }
     }
     ASSERT_GE(darkLeft, 0);
-    const int centre = (12 + 300) / 2; // centred in the body's left to the client width
+    const int centre = (12 + grid.viewport()->width()) / 2; // the body's left to the client width
     EXPECT_NEAR((darkLeft + darkRight) / 2, centre, 3);
     EXPECT_GT(qGray(image.pixel(60, RowTop(3))), 200); // empty rows below
+}
+
+TEST(GridPainting, SlidesFillWithTheirColoursAndFrameTheSelectedOne)
+{
+    TRowListGrid grid(4);
+    grid.resize(300, 200);
+    grid.SetGridStyle(gsSlides);
+    grid.SetSlideSize(40);
+    for (int col = 0; col < 2; ++col) {
+        TGrSlideBounds &bounds = grid.Columns().Item(col).SlideBounds();
+        bounds.SetLeft(60 + 120 * col);
+        bounds.SetTop(10);
+        bounds.SetWidth(100);
+        bounds.SetHeight(20);
+    }
+    grid.Columns().Item(0).SetSlideCaption(QStringLiteral("Name"));
+    grid.Columns().Item(0).SetSlideCaptionLocation(clLeft);
+    grid.SetSlidesOptions(soFrame);
+    grid.SetSlideSelectionColor(clYellow);
+    grid.Select(0, 1);
+    Focus(grid);
+    const QImage image = grid.viewport()->grab().toImage();
+    test::SaveArtifact(grid, QStringLiteral("grid-slides"));
+    const int slide1 = 18 + 41; // header, one slide of 40 and its bottom line
+    EXPECT_EQ(grid.GetSlideRect(1).Top, slide1);
+    EXPECT_EQ(image.pixelColor(30, slide1 + 5 + 30), QColor(Qt::yellow));
+    EXPECT_EQ(image.pixelColor(30, 18 + 30), Color(grid, clWindow));
+    EXPECT_EQ(image.pixelColor(1, slide1 + 20), Color(grid, clHighlight)); // the frame
+    EXPECT_EQ(image.pixelColor(150, slide1 + 40), Color(grid, clBtnFace)); // the grid line
+    bool caption = false; // grey text left of the first cell
+    for (int x = 20; x < 58 && !caption; ++x)
+        for (int y = 18 + 10; y < 18 + 30 && !caption; ++y)
+            caption = image.pixelColor(x, y) != Color(grid, clWindow);
+    EXPECT_TRUE(caption);
 }
 
 TEST(GridPainting, ScreenshotsOfBothLooks)

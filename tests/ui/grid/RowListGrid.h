@@ -6,6 +6,7 @@
 #include "ui/grid/GrCustomGridControl.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -49,6 +50,7 @@ public:
         return Texts.value(QStringLiteral("r%1c%2").arg(row).arg(column),
                            QStringLiteral("r%1c%2").arg(row).arg(column));
     }
+    bool GetSelected(int row) const override { return Marked.contains(row); }
     void GetCellInfo(int column, int row, TCellInfo &info) const override
     {
         info.Column = column;
@@ -83,6 +85,7 @@ public:
     std::vector<int> Heights;
     std::vector<bool> Shown;
     std::vector<int> Deleted;
+    QSet<int> Marked; // rows selected besides the selected cell's row
     QHash<QString, QString> Texts; // cell texts other than the cell's coordinates
 };
 
