@@ -1,8 +1,10 @@
 #include "ui/grid/GrCustomGridControl.h"
 
 #include "ui/base/UGuard.h"
+#include "ui/grid/GrDisplays.h"
 #include "ui/grid/GrThemes.h"
 
+#include <QPainter>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -23,6 +25,13 @@ TGrCustomGridControl::TGrCustomGridControl(QWidget *parent)
     };
     FColumns->OnColumnsChanged = [this](int kind) { ColumnsChanged(kind); };
     FColumns->OnDataChange = [this](int kind, int index) { ColumnsDataChange(kind, index); };
+    FDisplays = {std::make_unique<TDefaultStyleDisplay>(this),
+                 std::make_unique<TFlatStyleDisplay>(this),
+                 std::make_unique<TOffice2007StyleDisplay>(this),
+                 std::make_unique<TOffice2010StyleDisplay>(this),
+                 std::make_unique<TOldStyleDisplay>(this),
+                 std::make_unique<TOutlookStyleDisplay>(this),
+                 std::make_unique<TVistaStyleDisplay>(this)};
     UpdateGridSpace();
 }
 
@@ -43,19 +52,68 @@ void TGrCustomGridControl::SetAppearanceOptions(TAppearanceOptions value)
 void TGrCustomGridControl::SetBorderStyle(TBorderStyle value)
 {
     FBorderStyle = value;
-    // The single border is the sunken client edge, drawn by the style.
-    setFrameStyle(value == bsSingle ? QFrame::StyledPanel | QFrame::Sunken : QFrame::NoFrame);
+    UpdateBorder();
+}
+
+namespace {
+
+bool IsOfficeLook(THeaderStyle style)
+{
+    return style == hsOffice2007 || style == hsOffice2010;
+}
+
+} // namespace
+
+void TGrCustomGridControl::UpdateBorder()
+{
+    if (FBorderStyle == bsNone) {
+        setFrameStyle(QFrame::NoFrame);
+    } else if (IsOfficeLook(FHeaderStyle)) {
+        setFrameStyle(QFrame::Box | QFrame::Plain); // painted over in the scheme's colour
+        setLineWidth(1);
+    } else if (Themed()) {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    } else {
+        // The classic client edge: two sunken lines.
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setLineWidth(2);
+    }
+    update();
+}
+
+bool TGrCustomGridControl::event(QEvent *event)
+{
+    const bool result = TGrScrollControl::event(event);
+    if (event->type() == QEvent::Paint && FBorderStyle == bsSingle &&
+        IsOfficeLook(FHeaderStyle)) {
+        Guarded([this] {
+            QPainter painter(this);
+            painter.setPen(ToQColor(SchemeColor(2), palette()));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        });
+    }
+    return result;
 }
 
 void TGrCustomGridControl::SetEnableVisualStyles(bool value)
 {
     FEnableVisualStyles = value;
+    UpdateBorder();
     viewport()->update();
 }
 
 bool TGrCustomGridControl::Themed() const
 {
     return FEnableVisualStyles && IsThemed();
+}
+
+void TGrCustomGridControl::SetHeaderStyle(THeaderStyle value)
+{
+    if (value == FHeaderStyle)
+        return;
+    FHeaderStyle = value;
+    UpdateBorder();
+    viewport()->update();
 }
 
 void TGrCustomGridControl::SetIndicatorDrawingOptions(TDrawingOptions value)

@@ -87,6 +87,17 @@ enum TGridArea { gaClient = 0, gaBody = 1, gaFooter = 2, gaHeader = 3, gaIndicat
 constexpr int IndicatorWidth = 12;
 
 enum TBorderStyle { bsNone, bsSingle };
+enum THeaderStyle {
+    hsAuto,
+    hsFlatBorders,
+    hsOffice2007,
+    hsOffice2010,
+    hsOldStyle,
+    hsOutlook,
+    hsVista
+};
+
+class TStyleDisplay;
 
 class TGrCustomGridControl : public TGrScrollControl, public TGrColumnsHost
 {
@@ -108,6 +119,10 @@ public:
     void SetEnableVisualStyles(bool value);
     // Headers and indicator are drawn themed: visual styles are on and the grid uses them.
     bool Themed() const;
+    THeaderStyle HeaderStyle() const { return FHeaderStyle; }
+    // Chooses the style display that paints headers, footers, input cells and the indicator.
+    void SetHeaderStyle(THeaderStyle value);
+    TStyleDisplay &StyleDisplay() const { return *FDisplays[FHeaderStyle]; }
     TDrawingOptions IndicatorDrawingOptions() const { return FIndicatorDrawingOptions; }
     void SetIndicatorDrawingOptions(TDrawingOptions value);
     bool AutoScroll() const { return FAutoScroll; }
@@ -313,7 +328,8 @@ protected:
     virtual void PaintHeaders(QPainter &painter);
     virtual void PaintSlideHeaders(QPainter &painter);
     virtual void PaintSlides(QPainter &painter, const QRect &clip);
-    void DrawColumnHeader(QPainter &painter, TGrCustomColumn &column, const TRect &rect);
+    // Hands the painter and the grid's state to the current display.
+    TStyleDisplay &PrepareDisplay(QPainter &painter);
     void DrawSlideCaption(QPainter &painter, const TGrCustomColumn &column, int row);
     virtual void DrawCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
     void DrawEmptyCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
@@ -324,6 +340,9 @@ protected:
     // A last row that passes the body's bottom is painted as an empty cell when set.
     virtual bool ClipLastRow() const { return false; }
     void focusInEvent(QFocusEvent *event) override;
+    // The border: the area's frame, and over it the colour scheme's frame in the Office looks.
+    bool event(QEvent *event) override;
+    void UpdateBorder();
     void focusOutEvent(QFocusEvent *event) override;
     // The cell is drawn as selected: it is the selected cell (or its row, with
     // goSelectFullRow) and the grid is focused or shows its selection while unfocused.
@@ -388,6 +407,9 @@ private:
     TNotifyEvent FOnPostDraw;
     TCustomDrawIndicatorEvent FOnCustomDrawIndicator;
     TBorderStyle FBorderStyle = bsSingle;
+    THeaderStyle FHeaderStyle = hsAuto;
+    // One display per header style, in the order of THeaderStyle.
+    std::array<std::unique_ptr<TStyleDisplay>, 7> FDisplays;
     bool FEnableVisualStyles = true;
     TDrawingOptions FIndicatorDrawingOptions = doNormal;
     TCellTextEvent FOnCellHint;

@@ -4,6 +4,7 @@
 #include "ui/grid/GrCustomGridControl.h"
 
 #include "ui/base/UGuard.h"
+#include "ui/grid/GrDisplays.h"
 #include "ui/grid/GrSharedCommon.h"
 #include "ui/grid/GrThemes.h"
 
@@ -85,12 +86,8 @@ void TGrCustomGridControl::Paint(QPainter &painter, const QRect &clip)
     // Right of the columns the control's own colour shows.
     if (FGridStyle == gsReport && columnsRight < ClientWidth()) {
         TRect rest{std::max(columnsRight, indicator), 0, ClientWidth(), ClientHeight()};
-        if (FOptions.testFlag(goHeader)) {
-            const TRect band{rest.Left, 0, rest.Right, FHeaderSize};
-            if (Themed())
-                DrawThemed(this, painter, band, "header", themes::HP_HEADERITEM, 1);
-            else
-                TGraphicsProvider::DrawRaisedFace(painter, band, false);
+        if (FOptions.testFlag(goHeader) && FHeaderStyle == hsAuto && Themed()) {
+            PrepareDisplay(painter).DrawHeaderSpace({rest.Left, 0, rest.Right, FHeaderSize});
             rest.Top = FHeaderSize;
         }
         painter.fillRect(rest.ToQRect(), ToQColor(FColor, palette()));
@@ -288,18 +285,11 @@ void TGrCustomGridControl::DrawIndicator(QPainter &painter, int row, bool select
     const int height = row < GetRowCount() ? GetRowHeight(row) : FRowSize;
     const TRect rect{0, top, IndicatorWidth, top + height + FGridSpace[lpTop] +
                                                  FGridSpace[lpBottom]};
+    TStyleDisplay &display = PrepareDisplay(painter);
     if (FIndicatorDrawingOptions == doNormal || FIndicatorDrawingOptions == doBackgroundOnly)
-        TGraphicsProvider::DrawRaisedFace(painter, rect, false);
-    if (selected &&
-        (FIndicatorDrawingOptions == doNormal || FIndicatorDrawingOptions == doCustom)) {
-        // The row mark: a small triangle pointing at the row.
-        const int cy = rect.Top + rect.Height() / 2;
-        painter.save();
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ToQColor(clBtnText, palette()));
-        painter.drawPolygon(QPolygon({{3, cy - 4}, {3, cy + 4}, {7, cy}}));
-        painter.restore();
-    }
+        display.DrawIndicator(rect, row, highlighted, selected);
+    if (FIndicatorDrawingOptions == doNormal || FIndicatorDrawingOptions == doCustom)
+        display.DrawIndicatorState(rect, selected, highlighted);
     if (FIndicatorDrawingOptions != doNormal && FOnCustomDrawIndicator)
         FOnCustomDrawIndicator(*this, row, rect, selected, highlighted);
 }
@@ -360,12 +350,23 @@ void TGrCustomGridControl::focusOutEvent(QFocusEvent *event)
     Guarded([this] { RepaintSelection(); });
 }
 
+TStyleDisplay &TGrCustomGridControl::PrepareDisplay(QPainter &painter)
+{
+    TStyleDisplay &display = StyleDisplay();
+    display.Painter = &painter;
+    display.Themed = Themed();
+    display.OwnerColor = FColor;
+    display.RightToLeft = layoutDirection() == Qt::RightToLeft;
+    return display;
+}
+
 void TGrCustomGridControl::PaintHeaders(QPainter &painter)
 {
-    if (!FOptions.testFlag(goHeader))
-        return;
+    TStyleDisplay &display = PrepareDisplay(painter);
     const QRect all(0, 0, ClientWidth(), ClientHeight());
-    painter.setFont(font());
+    const bool gridLines = FOptions.testFlag(goGrid);
+    const TRect input = GetInputRect();
+    const TRect footer = GetFooterRect();
     for (int position = 0; position < FColumns->Count(); ++position) {
         TGrCustomColumn &column = FColumns->PositionItem(position);
         if (!column.Visible() || IsBehindFixedColumns(column))
@@ -375,28 +376,30 @@ void TGrCustomGridControl::PaintHeaders(QPainter &painter)
             break;
         painter.setClipRect(column.Position() >= FixedCols() ? GetScrollableRect().ToQRect()
                                                              : all);
-        DrawColumnHeader(painter, column, {left, 0, left + column.Width(), FHeaderSize});
+        painter.setFont(font());
+        const int right = left + column.Width();
+        if (FOptions.testFlag(goHeader))
+            display.DrawHeader(column, {left, 0, right, FHeaderSize});
+        if (FOptions.testFlag(goInput))
+            display.DrawInputCell(column, {left, input.Top, right, input.Bottom - 6},
+                                  IsFocused(), false, gridLines);
+        if (FOptions.testFlag(goFooter))
+            display.DrawFooter(column, {left, footer.Top + 4, right, ClientHeight()}, gridLines);
     }
     painter.setClipping(false);
-    if (HasIndicator())
-        TGraphicsProvider::DrawRaisedFace(painter, {0, 0, IndicatorWidth, FHeaderSize}, false);
-}
-
-void TGrCustomGridControl::DrawColumnHeader(QPainter &painter, TGrCustomColumn &column,
-                                            const TRect &rect)
-{
-    if (Themed())
-        DrawThemed(this, painter, rect, "header", themes::HP_HEADERITEM, 1);
-    else
-        TGraphicsProvider::DrawRaisedFace(painter, rect, false);
-    painter.setPen(ToQColor(clBtnText, palette()));
-    TGraphicsProvider::DrawTextLine(painter, {rect.Left + 4, rect.Top, rect.Right - 4, rect.Bottom},
-                                    false, column.Header().Caption(), column.Header().Alignment());
-    if (column.Sorted()) {
-        const TRect arrow{rect.Right - 16, rect.Top + 3, rect.Right - 4, rect.Bottom - 3};
-        DrawThemed(this, painter, arrow, "header", themes::HP_HEADERSORTARROW,
-                   column.SortKind() == skAscending ? themes::HSAS_SORTEDUP
-                                                    : themes::HSAS_SORTEDDOWN);
+    if (FOptions.testFlag(goInput))
+        display.DrawDivider({footer.Left - HorzScrollPos(), input.Bottom - 6, input.Right,
+                             input.Bottom});
+    if (FOptions.testFlag(goFooter))
+        display.DrawDivider({footer.Left - HorzScrollPos(), footer.Top, footer.Right,
+                             footer.Top + 4});
+    if (HasIndicator()) {
+        if (FOptions.testFlag(goInput))
+            display.DrawIndicatorBox({0, input.Top, IndicatorWidth, input.Bottom}, false);
+        if (FOptions.testFlag(goFooter))
+            display.DrawIndicatorBox({0, footer.Top, IndicatorWidth, footer.Bottom}, true);
+        if (FOptions.testFlag(goHeader))
+            display.DrawIndicatorBox({0, 0, IndicatorWidth, FHeaderSize}, false);
     }
 }
 
@@ -404,6 +407,7 @@ void TGrCustomGridControl::PaintSlideHeaders(QPainter &painter)
 {
     if (!FOptions.testFlag(goHeader))
         return;
+    TStyleDisplay &display = PrepareDisplay(painter);
     painter.setFont(font());
     const int indicator = HasIndicator() ? IndicatorWidth : 0;
     int right = indicator;
@@ -412,14 +416,14 @@ void TGrCustomGridControl::PaintSlideHeaders(QPainter &painter)
         if (!column.Visible())
             continue;
         const int left = column.ScreenLeft();
-        DrawColumnHeader(painter, column, {left, 0, left + column.Width(), FHeaderSize});
+        display.DrawHeader(column, {left, 0, left + column.Width(), FHeaderSize});
         right = std::max(right, left + column.Width());
     }
     if (right < ClientWidth())
         painter.fillRect(QRect(right, 0, ClientWidth() - right, FHeaderSize),
                          ToQColor(FColor, palette()));
     if (HasIndicator())
-        TGraphicsProvider::DrawRaisedFace(painter, {0, 0, IndicatorWidth, FHeaderSize}, false);
+        display.DrawIndicatorBox({0, 0, IndicatorWidth, FHeaderSize}, false);
 }
 
 void TGrCustomGridControl::PaintSlides(QPainter &painter, const QRect &clip)

@@ -1,11 +1,15 @@
 #include "RowListGrid.h"
 
+#include "ui/grid/GrDisplays.h"
 #include "ui/grid/GrThemes.h"
 
 #include "UiTestSupport.h"
 
 #include <QApplication>
 #include <QImage>
+
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -106,34 +110,29 @@ TEST(GridPainting, FullRowSelectionAndHintMarks)
 
 TEST(GridPainting, TheIndicatorMarksTheSelectedRowOrLeavesItToTheEvent)
 {
-    // The pixel where the mark goes: the mark's colour, the bare face, or left to the event.
-    constexpr TColor NotPainted = clNone;
-    const struct { TDrawingOptions options; TColor markPixel; int events; } cases[] = {
-        {doNormal, clBtnText, 0},
-        {doBackgroundOnly, clBtnFace, 1},
-        {doCustom, clBtnText, 1},
-        {doCustomOnly, NotPainted, 1},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.options);
+    // The selected row's indicator cell under each option, and the rows the event drew.
+    std::map<TDrawingOptions, QImage> cells;
+    std::map<TDrawingOptions, std::set<int>> drawn;
+    for (const TDrawingOptions options : {doNormal, doBackgroundOnly, doCustom, doCustomOnly}) {
+        SCOPED_TRACE(options);
         TRowListGrid grid(3);
         grid.resize(300, 150);
         grid.Select(0, 1);
-        grid.SetIndicatorDrawingOptions(c.options);
-        std::vector<int> events;
+        grid.SetIndicatorDrawingOptions(options);
         grid.SetOnCustomDrawIndicator([&](TGrCustomGridControl &, int index, const TRect &rect,
                                           bool selected, bool) {
             EXPECT_EQ(rect.Width(), 12);
             if (selected)
-                events.push_back(index);
+                drawn[options].insert(index);
         });
-        const QImage image = grid.viewport()->grab().toImage();
-        const int middle = RowTop(1) + 8;
-        if (c.markPixel != NotPainted) {
-            EXPECT_EQ(image.pixelColor(4, middle), Color(grid, c.markPixel));
-        }
-        EXPECT_EQ(events.size(), size_t(c.events));
+        cells[options] = grid.viewport()->grab().toImage().copy(0, RowTop(1), 12, 17);
     }
+    EXPECT_TRUE(drawn[doNormal].empty());
+    for (const TDrawingOptions options : {doBackgroundOnly, doCustom, doCustomOnly})
+        EXPECT_EQ(drawn[options], std::set<int>{1});
+    EXPECT_NE(cells[doNormal], cells[doBackgroundOnly]); // the mark
+    EXPECT_NE(cells[doNormal], cells[doCustom]);         // the background
+    EXPECT_NE(cells[doBackgroundOnly], cells[doCustomOnly]);
 }
 
 TEST(GridPainting, CellColoringChangesCellAndLineColours)
@@ -208,6 +207,50 @@ TEST(GridPainting, SlidesFillWithTheirColoursAndFrameTheSelectedOne)
         for (int y = 18 + 10; y < 18 + 30 && !caption; ++y)
             caption = image.pixelColor(x, y) != Color(grid, clWindow);
     EXPECT_TRUE(caption);
+}
+
+TEST(GridPainting, HeaderStyleChoosesTheDisplayOfHeadersFootersAndInputCells)
+{
+    TRowListGrid grid(3);
+    grid.resize(300, 200);
+    grid.SetOptions(grid.Options() | goFooter | goInput);
+    EXPECT_NE(dynamic_cast<TDefaultStyleDisplay *>(&grid.StyleDisplay()), nullptr);
+    const char *names[] = {"auto", "flat", "office2007", "office2010", "old", "outlook", "vista"};
+    std::set<QRgb> headerColours;
+    for (int style = hsAuto; style <= hsVista; ++style) {
+        grid.SetHeaderStyle(THeaderStyle(style));
+        const QImage image = grid.viewport()->grab().toImage();
+        test::SaveArtifact(grid, QStringLiteral("grid-look-%1").arg(QLatin1String(names[style])));
+        headerColours.insert(image.pixel(ColumnLeft(0) + 50, 3));
+        if (style == hsAuto) {
+            // The 4-pixel band above the footer cells is the display's.
+            const TRect footer = grid.GetFooterRect();
+            EXPECT_NE(image.pixelColor(ColumnLeft(0) + 50, footer.Top + 2),
+                      Color(grid, clWindow));
+        }
+    }
+    EXPECT_GE(headerColours.size(), 3u); // the looks differ
+    grid.SetHeaderStyle(hsFlatBorders);
+    EXPECT_NE(dynamic_cast<TFlatStyleDisplay *>(&grid.StyleDisplay()), nullptr);
+    grid.SetHeaderStyle(hsAuto);
+    EXPECT_NE(dynamic_cast<TDefaultStyleDisplay *>(&grid.StyleDisplay()), nullptr);
+    EXPECT_TRUE(grid.StyleDisplay().Themed == false || grid.Themed());
+}
+
+TEST(GridPainting, TheBorderFollowsTheLook)
+{
+    TRowListGrid grid(2);
+    grid.resize(200, 120);
+    const auto corner = [&grid] { return grid.grab().toImage().pixelColor(0, 60); };
+    grid.SetHeaderStyle(hsOffice2010);
+    EXPECT_EQ(corner(), Color(grid, SchemeColor(2)));
+    EXPECT_EQ(grid.frameWidth(), 1);
+    grid.SetHeaderStyle(hsAuto);
+    EXPECT_NE(corner(), Color(grid, SchemeColor(2)));
+    grid.SetEnableVisualStyles(false);
+    EXPECT_EQ(grid.frameWidth(), 2); // the classic client edge
+    grid.SetBorderStyle(bsNone);
+    EXPECT_EQ(grid.frameWidth(), 0);
 }
 
 TEST(GridPainting, ScreenshotsOfBothLooks)
