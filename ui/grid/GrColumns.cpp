@@ -910,6 +910,7 @@ TGrCustomColumn &TGrColumns::ReadColumn(std::unique_ptr<TGrCustomColumn> column)
         TGrCustomColumn &listed = **sameName;
         listed.Assign(read);
         const int index = Count() - 1;
+        // Freed on return, after the row store has let go of its cells.
         auto leaving = std::move(FItems.back());
         FItems.pop_back();
         DataChange(cdDeleteColumn, index);

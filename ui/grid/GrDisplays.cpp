@@ -480,8 +480,8 @@ void TStyleDisplay::DrawClassicHeaderEdges(const TGrCustomColumn &column, const 
                                            TColor fill, bool bottomLine) const
 {
     const int kind = column.PositionKind();
-    const int first = kind == 0 || kind == 1;
-    const int last = kind == 0 || kind == 3;
+    const bool first = kind == 0 || kind == 1;
+    const bool last = kind == 0 || kind == 3;
     Line(rect.Left, rect.Top, rect.Right, rect.Top, clBtnHighlight);
     if (first) {
         Line(rect.Left, rect.Top + 1, rect.Left, rect.Bottom - 1, clBtnHighlight);
