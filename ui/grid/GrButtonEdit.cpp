@@ -219,19 +219,21 @@ void TGrCustomButtonEdit::SetEditText(const QString &text)
 
 void TGrCustomButtonEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (FOptions.testFlag(epDisableTyping)) {
-        const int key = event->key();
-        if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Clear
-            || (!event->text().isEmpty() && event->text().front().isPrint())) {
+    Guarded([&] {
+        if (FOptions.testFlag(epDisableTyping)) {
+            const int key = event->key();
+            if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Clear
+                || (!event->text().isEmpty() && event->text().front().isPrint())) {
+                event->accept();
+                return;
+            }
+        }
+        if (FOptions.testFlag(epDisablePaste) && event->matches(QKeySequence::Paste)) {
             event->accept();
             return;
         }
-    }
-    if (FOptions.testFlag(epDisablePaste) && event->matches(QKeySequence::Paste)) {
-        event->accept();
-        return;
-    }
-    TGrEdit::keyPressEvent(event);
+        TGrEdit::keyPressEvent(event);
+    });
 }
 
 void TGrCustomButtonEdit::contextMenuEvent(QContextMenuEvent *event)
@@ -315,12 +317,14 @@ void TGrButtonEdit::SetButtonWidth(int value)
 
 void TGrButtonEdit::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && event->modifiers().testFlag(Qt::ControlModifier)) {
-        ButtonClick();
-        return;
-    }
-    TGrCustomButtonEdit::keyPressEvent(event);
+    Guarded([&] {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            && event->modifiers().testFlag(Qt::ControlModifier)) {
+            ButtonClick();
+            return;
+        }
+        TGrCustomButtonEdit::keyPressEvent(event);
+    });
 }
 
 } // namespace tolvane

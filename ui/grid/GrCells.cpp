@@ -103,12 +103,23 @@ TCells::TCells(TGrColumns &columns) : FColumns(columns) {}
 
 TCells::~TCells() = default;
 
-std::unique_ptr<TCell> TCells::CreateCell(int column, TCreatePath path)
+TCells::TCellPattern TCells::PatternOf(int column) const
 {
-    TGrCustomColumn *source = FColumns.IsValidIndex(column) ? &FColumns.Item(column) : nullptr;
-    const int kind = source ? source->DataKind() : dkText;
+    TCellPattern pattern;
+    if (!FColumns.IsValidIndex(column))
+        return pattern;
+    pattern.Column = &FColumns.Item(column);
+    pattern.Kind = pattern.Column->DataKind();
+    pattern.FontStyle = FontStyles(pattern.Column->Font());
+    pattern.FontColor = pattern.Column->FontColor();
+    pattern.Color = pattern.Column->Color();
+    return pattern;
+}
+
+std::unique_ptr<TCell> TCells::CreateCell(const TCellPattern &pattern, TCreatePath path)
+{
     std::unique_ptr<TCell> cell;
-    switch (kind) {
+    switch (pattern.Kind) {
     case dkIncrement:
         if (path == TCreatePath::InsertColumn || path == TCreatePath::InsertRow)
             cell = std::make_unique<TIntegerCell>(*this);
@@ -134,16 +145,16 @@ std::unique_ptr<TCell> TCells::CreateCell(int column, TCreatePath path)
         cell = std::make_unique<TIntegerCell>(*this);
         break;
     case dkVirtual:
-        cell = std::make_unique<TVirtualCell>(*this, *source);
+        cell = std::make_unique<TVirtualCell>(*this, *pattern.Column);
         break;
     default:
         cell = std::make_unique<TStringCell>(*this);
     }
-    if (source) {
-        cell->SetFontStyle(FontStyles(source->Font()));
+    if (pattern.Column) {
+        cell->SetFontStyle(pattern.FontStyle);
         if (path != TCreatePath::AddChildRow)
-            cell->SetFontColor(source->FontColor());
-        cell->SetColor(source->Color());
+            cell->SetFontColor(pattern.FontColor);
+        cell->SetColor(pattern.Color);
     }
     cell->EndInitialising();
     return cell;
@@ -256,11 +267,14 @@ void TCells::ColumnsChanged(int kind, int index, int index2)
 
 void TCells::AddRows(int count)
 {
+    std::vector<TCellPattern> patterns;
+    for (int col = 0; col < ColumnCount(); ++col)
+        patterns.push_back(PatternOf(col));
     for (int n = 0; n < count; ++n) {
         FRows.push_back(NewRow());
         ++FVisibleRows;
         for (int col = 0; col < ColumnCount(); ++col)
-            FColumnLists[size_t(col)].push_back(CreateCell(col, TCreatePath::Add));
+            FColumnLists[size_t(col)].push_back(CreateCell(patterns[size_t(col)], TCreatePath::Add));
     }
     FSorted = false;
 }

@@ -165,7 +165,21 @@ private:
     using TCellList = std::vector<std::unique_ptr<TCell>>;
     enum class TCreatePath { Add, InsertColumn, InsertRow, AddChildRow };
 
-    std::unique_ptr<TCell> CreateCell(int column, TCreatePath path);
+    // What a new cell of a column takes from it; worked out once for a run of new rows.
+    struct TCellPattern
+    {
+        TGrCustomColumn *Column = nullptr;
+        int Kind = dkText;
+        TFontStyles FontStyle;
+        TColor FontColor = 0;
+        TColor Color = clWindow;
+    };
+    TCellPattern PatternOf(int column) const;
+    std::unique_ptr<TCell> CreateCell(const TCellPattern &pattern, TCreatePath path);
+    std::unique_ptr<TCell> CreateCell(int column, TCreatePath path)
+    {
+        return CreateCell(PatternOf(column), path);
+    }
     std::unique_ptr<TRow> NewRow() const;
     void CheckRow(int index) const;
     void SwapRows(int index1, int index2);

@@ -79,10 +79,12 @@ void TGrTextColumn::PrepareEditor()
     editor->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
     if (FPasswordChar.isNull()) {
         editor->setEchoMode(QLineEdit::Normal);
+        editor->setStyleSheet(QString());
     } else {
-        // The edit masks with the style's own character; the column's character decides only
-        // whether it masks.
+        // The style gives a line edit its masking character.
         editor->setEchoMode(QLineEdit::Password);
+        editor->setStyleSheet(QStringLiteral("lineedit-password-character: %1")
+                                  .arg(FPasswordChar.unicode()));
     }
 }
 

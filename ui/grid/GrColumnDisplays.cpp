@@ -1,8 +1,8 @@
 #include "ui/grid/GrColumnDisplays.h"
-#include "ui/grid/GrSharedCommon.h"
-#include "ui/grid/GrThemes.h"
 
 #include "ui/grid/GrColumnClasses.h"
+#include "ui/grid/GrSharedCommon.h"
+#include "ui/grid/GrThemes.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -245,9 +245,7 @@ TRect TColumnDisplay::ContentRect() const
     return TCalcProvider::ResizeRect(CellRect, 2, 0, -2, 0);
 }
 
-namespace {
-
-int HorizontalFlag(TAlignment alignment)
+Qt::Alignment HorizontalAlignment(TAlignment alignment)
 {
     switch (alignment) {
     case taRightJustify:
@@ -259,14 +257,12 @@ int HorizontalFlag(TAlignment alignment)
     }
 }
 
-} // namespace
-
 void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text) const
 {
     const TGrCustomColumn &column = Column();
     const bool wrap = column.WrapKind() == wkWordWrap;
     const bool multiLine = wrap || column.TextStyle();
-    int flags = HorizontalFlag(column.Alignment());
+    int flags = int(HorizontalAlignment(column.Alignment()));
     const QFontMetrics metrics(painter.font());
     QString shown = text;
     if (!multiLine) {
@@ -306,7 +302,7 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
 int TColumnDisplay::TextWidth(const QString &text) const
 {
     const TGrCustomColumn &column = Column();
-    int flags = HorizontalFlag(column.Alignment());
+    int flags = int(HorizontalAlignment(column.Alignment()));
     if (column.WrapKind() == wkWordWrap)
         flags |= Qt::TextWordWrap;
     else if (!column.TextStyle())
@@ -914,6 +910,7 @@ TGrCustomColumn &TGrColumns::ReadColumn(std::unique_ptr<TGrCustomColumn> column)
         TGrCustomColumn &listed = **sameName;
         listed.Assign(read);
         const int index = Count() - 1;
+        // Freed on return, after the row store has let go of its cells.
         auto leaving = std::move(FItems.back());
         FItems.pop_back();
         DataChange(cdDeleteColumn, index);

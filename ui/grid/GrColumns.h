@@ -36,6 +36,9 @@ public:
     EAbstractError();
 };
 
+// The Qt flag of a horizontal alignment.
+Qt::Alignment HorizontalAlignment(TAlignment alignment);
+
 // The picture with every pixel of the key colour made transparent; TransparentGlyph takes the
 // colour of the bottom-left pixel as key, as glyphs are drawn.
 QImage MakeTransparent(const QImage &picture, QRgb key);

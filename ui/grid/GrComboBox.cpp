@@ -1,7 +1,8 @@
 #include "ui/grid/GrComboBox.h"
-#include "ui/grid/GrSharedCommon.h"
 
+#include "core/app/UApp.h"
 #include "ui/grid/GrPopupControl.h"
+#include "ui/grid/GrSharedCommon.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -99,13 +100,15 @@ void TGrPopupEdit::EditInfoMouseDown(QMouseEvent *event)
 
 void TGrPopupEdit::mousePressEvent(QMouseEvent *event)
 {
-    if (FStyle == dsDropDownList && event->button() == Qt::LeftButton) {
-        setFocus();
-        Button().SetPressed(true);
-        ButtonDown();
-        return;
-    }
-    TGrCustomButtonEdit::mousePressEvent(event);
+    Guarded([&] {
+        if (FStyle == dsDropDownList && event->button() == Qt::LeftButton) {
+            setFocus();
+            Button().SetPressed(true);
+            ButtonDown();
+            return;
+        }
+        TGrCustomButtonEdit::mousePressEvent(event);
+    });
 }
 
 void TGrPopupEdit::mouseMoveEvent(QMouseEvent *event)
@@ -119,27 +122,29 @@ void TGrPopupEdit::mouseMoveEvent(QMouseEvent *event)
 
 void TGrPopupEdit::keyPressEvent(QKeyEvent *event)
 {
-    const bool alt = event->modifiers().testFlag(Qt::AltModifier);
-    switch (event->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (alt) {
-            SetDroppedDown(!FDroppedDown);
-            return;
+    Guarded([&] {
+        const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+        switch (event->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (alt) {
+                SetDroppedDown(!FDroppedDown);
+                return;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            if (FDroppedDown) {
+                SetDroppedDown(false);
+                return;
+            }
+            break;
+        default:
+            break;
         }
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        if (FDroppedDown) {
-            SetDroppedDown(false);
-            return;
-        }
-        break;
-    default:
-        break;
-    }
-    TGrCustomButtonEdit::keyPressEvent(event);
+        TGrCustomButtonEdit::keyPressEvent(event);
+    });
 }
 
 void TGrPopupEdit::focusInEvent(QFocusEvent *event)
@@ -151,16 +156,20 @@ void TGrPopupEdit::focusInEvent(QFocusEvent *event)
 
 void TGrPopupEdit::focusOutEvent(QFocusEvent *event)
 {
-    TGrCustomButtonEdit::focusOutEvent(event);
-    SetDroppedDown(false);
-    update();
-    Button().update();
+    Guarded([&] {
+        TGrCustomButtonEdit::focusOutEvent(event);
+        SetDroppedDown(false);
+        update();
+        Button().update();
+    });
 }
 
 void TGrPopupEdit::hideEvent(QHideEvent *event)
 {
-    TGrCustomButtonEdit::hideEvent(event);
-    SetDroppedDown(false);
+    Guarded([&] {
+        TGrCustomButtonEdit::hideEvent(event);
+        SetDroppedDown(false);
+    });
 }
 
 void TGrPopupEdit::PaintListStyle(QPainter &painter)
@@ -413,27 +422,29 @@ bool TGrComboBox::HandleAutoCompleteKey(QKeyEvent *event)
 
 void TGrComboBox::keyPressEvent(QKeyEvent *event)
 {
-    const bool alt = event->modifiers().testFlag(Qt::AltModifier);
-    const int key = event->key();
-    if ((key == Qt::Key_Up || key == Qt::Key_Down) && !alt) {
-        // With the list open the highlight moves and becomes the choice.
-        if (DroppedDown() || !InGrid())
-            StepItem(key == Qt::Key_Up ? -1 : 1);
-        event->accept();
-        return;
-    }
-    if (key == Qt::Key_Tab && FAutoDropDown && DroppedDown()) {
-        SetDroppedDown(false);
-    } else if (FAutoDropDown && !event->text().isEmpty() && key != Qt::Key_Backspace
-               && key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter
-               && key != Qt::Key_Escape) {
-        SetDroppedDown(true);
-    }
-    if (FAutoComplete && HandleAutoCompleteKey(event)) {
-        event->accept();
-        return;
-    }
-    TGrPopupEdit::keyPressEvent(event);
+    Guarded([&] {
+        const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+        const int key = event->key();
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && !alt) {
+            // With the list open the highlight moves and becomes the choice.
+            if (DroppedDown() || !InGrid())
+                StepItem(key == Qt::Key_Up ? -1 : 1);
+            event->accept();
+            return;
+        }
+        if (key == Qt::Key_Tab && FAutoDropDown && DroppedDown()) {
+            SetDroppedDown(false);
+        } else if (FAutoDropDown && !event->text().isEmpty() && key != Qt::Key_Backspace
+                   && key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter
+                   && key != Qt::Key_Escape) {
+            SetDroppedDown(true);
+        }
+        if (FAutoComplete && HandleAutoCompleteKey(event)) {
+            event->accept();
+            return;
+        }
+        TGrPopupEdit::keyPressEvent(event);
+    });
 }
 
 void TGrComboBox::wheelEvent(QWheelEvent *event)

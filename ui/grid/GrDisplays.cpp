@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPolygon>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,13 +27,18 @@ constexpr int SchemeFillSlot = 11;
 
 int TextFlags(TAlignment alignment, bool multiLine)
 {
-    int flags = Qt::AlignVCenter;
-    flags |= alignment == taRightJustify ? Qt::AlignRight
-             : alignment == taCenter     ? Qt::AlignHCenter
-                                         : Qt::AlignLeft;
+    int flags = Qt::AlignVCenter | int(HorizontalAlignment(alignment));
     if (!multiLine)
         flags |= Qt::TextSingleLine;
     return flags;
+}
+
+// The filled 9 × 5 sort arrow at (x, y), pointing up for ascending.
+QPolygon SortTriangle(int x, int y, bool ascending)
+{
+    if (ascending)
+        return QPolygon({QPoint(x, y + 4), QPoint(x + 4, y), QPoint(x + 8, y + 4)});
+    return QPolygon({QPoint(x, y), QPoint(x + 4, y + 4), QPoint(x + 8, y)});
 }
 
 // A float formatted by a mask of digit places: as many decimals as the mask has places after
@@ -294,12 +300,10 @@ void TStyleDisplay::DrawSortArrow(int x, int y, bool ascending)
 {
     QPainter &painter = Canvas();
     if (Themed) {
-        const QPoint up[] = {QPoint(x, y + 4), QPoint(x + 4, y), QPoint(x + 8, y + 4)};
-        const QPoint down[] = {QPoint(x, y), QPoint(x + 4, y + 4), QPoint(x + 8, y)};
         painter.save();
         painter.setPen(SysQColor(clGrayText));
         painter.setBrush(SysQColor(clGrayText));
-        painter.drawPolygon(ascending ? up : down, 3);
+        painter.drawPolygon(SortTriangle(x, y, ascending));
         painter.restore();
         return;
     }
@@ -476,8 +480,8 @@ void TStyleDisplay::DrawClassicHeaderEdges(const TGrCustomColumn &column, const 
                                            TColor fill, bool bottomLine) const
 {
     const int kind = column.PositionKind();
-    const int first = kind == 0 || kind == 1;
-    const int last = kind == 0 || kind == 3;
+    const bool first = kind == 0 || kind == 1;
+    const bool last = kind == 0 || kind == 3;
     Line(rect.Left, rect.Top, rect.Right, rect.Top, clBtnHighlight);
     if (first) {
         Line(rect.Left, rect.Top + 1, rect.Left, rect.Bottom - 1, clBtnHighlight);
@@ -731,13 +735,11 @@ TColor TOffice2010StyleDisplay::BottomColor() const
 
 void TOffice2010StyleDisplay::DrawSortArrow(int x, int y, bool ascending)
 {
-    const QPoint up[] = {QPoint(x, y + 4), QPoint(x + 4, y), QPoint(x + 8, y + 4)};
-    const QPoint down[] = {QPoint(x, y), QPoint(x + 4, y + 4), QPoint(x + 8, y)};
     QPainter &painter = Canvas();
     painter.save();
     painter.setPen(Qt::black);
     painter.setBrush(SysQColor(RGB(165, 172, 181)));
-    painter.drawPolygon(ascending ? up : down, 3);
+    painter.drawPolygon(SortTriangle(x, y, ascending));
     painter.restore();
 }
 

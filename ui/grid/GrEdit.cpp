@@ -1,9 +1,9 @@
 #include "ui/grid/GrEdit.h"
 
+#include "core/app/UApp.h"
 #include "platform/UFormatSettings.h"
 #include "ui/base/UCursors.h"
 #include "ui/grid/GrSharedDraw.h"
-#include "core/app/UApp.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -20,18 +20,6 @@ constexpr int PreviewWidth = 20;
 constexpr int PreviewGap = 5;
 // The cursor number under which the edits install the reversed arrow of the glyph strip.
 constexpr TCursor crReversedArrow = 1000;
-
-Qt::Alignment ToQtAlignment(TAlignment alignment)
-{
-    switch (alignment) {
-    case taRightJustify:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
 
 } // namespace
 
@@ -54,32 +42,36 @@ TGrEditInfo::TGrEditInfo(TGrCustomEdit &edit) : QWidget(&edit), FEdit(edit)
 
 void TGrEditInfo::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    const QImage &glyph = FEdit.Glyph();
-    int previewLeft = 0;
-    if (!glyph.isNull()) {
-        const int y = int(std::lround(height() / 2.0 - glyph.height() / 2.0));
-        DrawBitmapMasked(painter, 0, y, glyph);
-        previewLeft = glyph.width() + 2;
-    }
-    if (!FEdit.ShowPreview())
-        return;
-    QRect preview(previewLeft, 0, PreviewWidth, height());
-    if (FEdit.PreviewBorder()) {
-        painter.setPen(QColor(0x80, 0x80, 0x80));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(preview.adjusted(0, 0, -1, -1));
-        preview.adjust(1, 1, -1, -1);
-    }
-    FEdit.DrawPreview(painter, preview);
+    Guarded([&] {
+        QPainter painter(this);
+        const QImage &glyph = FEdit.Glyph();
+        int previewLeft = 0;
+        if (!glyph.isNull()) {
+            const int y = int(std::lround(height() / 2.0 - glyph.height() / 2.0));
+            DrawBitmapMasked(painter, 0, y, glyph);
+            previewLeft = glyph.width() + 2;
+        }
+        if (!FEdit.ShowPreview())
+            return;
+        QRect preview(previewLeft, 0, PreviewWidth, height());
+        if (FEdit.PreviewBorder()) {
+            painter.setPen(QColor(0x80, 0x80, 0x80));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(preview.adjusted(0, 0, -1, -1));
+            preview.adjust(1, 1, -1, -1);
+        }
+        FEdit.DrawPreview(painter, preview);
+    });
 }
 
 void TGrEditInfo::mousePressEvent(QMouseEvent *event)
 {
-    if (!FEdit.Glyph().isNull() && event->position().x() < FEdit.Glyph().width()
-        && FEdit.OnGlyphClick)
-        FEdit.OnGlyphClick(FEdit);
-    FEdit.EditInfoMouseDown(event);
+    Guarded([&] {
+        if (!FEdit.Glyph().isNull() && event->position().x() < FEdit.Glyph().width()
+            && FEdit.OnGlyphClick)
+            FEdit.OnGlyphClick(FEdit);
+        FEdit.EditInfoMouseDown(event);
+    });
 }
 
 TGrCustomEdit::TGrCustomEdit(QWidget *parent)
@@ -97,7 +89,7 @@ TGrCustomEdit::~TGrCustomEdit() = default;
 void TGrCustomEdit::SetAlignment(TAlignment value)
 {
     FAlignment = value;
-    setAlignment(ToQtAlignment(value));
+    setAlignment(HorizontalAlignment(value) | Qt::AlignVCenter);
 }
 
 void TGrCustomEdit::SetGlyph(const QImage &value)
@@ -305,20 +297,22 @@ void TGrEdit::mouseMoveEvent(QMouseEvent *event)
 
 void TGrEdit::paintEvent(QPaintEvent *event)
 {
-    QLineEdit::paintEvent(event);
-    QPainter painter(this);
-    if (BorderWidth() > 0) {
-        painter.setPen(ToQColor(Color(), palette()));
-        QRect frame = rect().adjusted(0, 0, -1, -1);
-        if (hasFrame())
-            frame.adjust(1, 1, -1, -1);
-        for (int i = 0; i < BorderWidth(); ++i) {
-            painter.drawRect(frame);
-            frame.adjust(1, 1, -1, -1);
+    Guarded([&] {
+        QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        if (BorderWidth() > 0) {
+            painter.setPen(ToQColor(Color(), palette()));
+            QRect frame = rect().adjusted(0, 0, -1, -1);
+            if (hasFrame())
+                frame.adjust(1, 1, -1, -1);
+            for (int i = 0; i < BorderWidth(); ++i) {
+                painter.drawRect(frame);
+                frame.adjust(1, 1, -1, -1);
+            }
         }
-    }
-    if (!ShouldEraseBackground())
-        PaintListStyle(painter);
+        if (!ShouldEraseBackground())
+            PaintListStyle(painter);
+    });
 }
 
 } // namespace tolvane

@@ -11,6 +11,7 @@
 #include "UiTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 
@@ -103,6 +104,13 @@ TEST(GrColumnKinds, TextColumnsFrameAndMaskTheirText)
     column.SetPasswordChar(u'*');
     EXPECT_EQ(column.CellDrawText(TextInfo(QStringLiteral("abc"))), "****");
     EXPECT_EQ(column.CellEditText(TextInfo(QStringLiteral("abc"))), "****");
+
+    column.SetMaxLength(5);
+    column.PrepareEditor();
+    TGrCustomEdit &editor = *column.Editor();
+    editor.setText(QStringLiteral("secret"));
+    EXPECT_EQ(editor.text(), "secre");
+    EXPECT_EQ(editor.displayText(), "*****");
 }
 
 TEST(GrColumnKinds, TypedKeysThatStartAnEdit)
@@ -430,6 +438,43 @@ TEST_F(TStyleDisplayTest, EveryLookPaintsItsHeaderBackground)
         const QImage image = PaintHeader(*display, *second, false);
         EXPECT_EQ(Pixel(image, c.x, c.y), c.expected);
     }
+}
+
+TEST_F(TStyleDisplayTest, ScreenshotOfTheSevenLooks)
+{
+    // One band per look: the indicator box, a sorted header, a pressed one and the empty space;
+    // classic on the left, themed on the right.
+    const std::function<std::unique_ptr<TStyleDisplay>()> looks[] = {
+        [] { return std::make_unique<TDefaultStyleDisplay>(nullptr); },
+        [] { return std::make_unique<TFlatStyleDisplay>(nullptr); },
+        [] { return std::make_unique<TOffice2007StyleDisplay>(nullptr); },
+        [] { return std::make_unique<TOffice2010StyleDisplay>(nullptr); },
+        [] { return std::make_unique<TOldStyleDisplay>(nullptr); },
+        [] { return std::make_unique<TOutlookStyleDisplay>(nullptr); },
+        [] { return std::make_unique<TVistaStyleDisplay>(nullptr); },
+    };
+    first->SetSorted(true);
+    grid.Host.Pressed = 1;
+    QImage image = Canvas(2 * 200, 7 * 20);
+    QPainter painter(&image);
+    painter.setFont(first->Font());
+    for (int look = 0; look < 7; ++look) {
+        const auto display = looks[look]();
+        display->Painter = &painter;
+        for (int themed = 0; themed < 2; ++themed) {
+            display->Themed = themed;
+            const int x = themed * 200;
+            const int y = look * 20;
+            display->DrawIndicatorBox({x, y, x + 12, y + 18}, false);
+            display->DrawHeader(*first, {x + 12, y, x + 82, y + 18});
+            display->DrawHeader(*second, {x + 82, y, x + 152, y + 18});
+            display->DrawHeaderSpace({x + 152, y, x + 196, y + 18});
+        }
+    }
+    painter.end();
+    const QString folder = QStringLiteral(TOLVANE_ARTIFACT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/grid-header-looks.png")));
 }
 
 TEST_F(TStyleDisplayTest, IndicatorMarksTheSelectedRow)

@@ -274,6 +274,23 @@ TEST(GrColumns, SelectableColumnsSkipHiddenAndDisabledOnes)
     EXPECT_EQ(d.PositionKind(), 3);
 }
 
+TEST(GrColumns, FixedColumnsStayPutWhileTheOthersScroll)
+{
+    TTestGrid grid;
+    TGrTextColumn &fixed = grid.Add<TGrTextColumn>(50);
+    TGrTextColumn &hidden = grid.Add<TGrTextColumn>(20);
+    TGrTextColumn &moving = grid.Add<TGrTextColumn>(60);
+    hidden.SetVisible(false);
+    grid.Columns.SetFixedCols(2);
+    EXPECT_EQ(grid.Columns.FixedWidth(), 50);
+    grid.Host.ScrollX = 30;
+    EXPECT_EQ(fixed.ScreenLeft(), 12);
+    EXPECT_EQ(moving.ScreenLeft(), 62 - 30);
+    EXPECT_EQ(moving.HeaderRect(), (TRect{32, 0, 92, 18}));
+    EXPECT_EQ(moving.InputCellRect(), (TRect{32, 18, 92, 34}));
+    EXPECT_EQ(fixed.FooterRect(), (TRect{12, 127, 62, 150}));
+}
+
 TEST(GrColumns, RightAnchoredSlidesFollowTheClientWidth)
 {
     TTestGrid grid;

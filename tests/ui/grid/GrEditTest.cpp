@@ -148,6 +148,26 @@ TEST_F(TComboTest, ArrowsStepWithinTheItemsAndAltOpensTheList)
     EXPECT_TRUE(combo.List().Closed());
 }
 
+TEST_F(TComboTest, AClickInTheOpenListChoosesTheItem)
+{
+    combo.SetStyle(dsDropDownList);
+    int selected = 0;
+    int closed = 0;
+    combo.OnSelect = [&](TGrPopupEdit &) { ++selected; };
+    combo.OnCloseUp = [&](TGrPopupEdit &) { ++closed; };
+    QTest::mousePress(&combo.Button(), Qt::LeftButton);
+    ASSERT_TRUE(combo.DroppedDown());
+    QWidget *rows = combo.List().viewport();
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(-5, -5)); // the opening click ends
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, 2 + 2 * 16 + 8));
+    EXPECT_EQ(combo.ItemIndex(), 2);
+    EXPECT_EQ(combo.text(), "INTEGER");
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(combo.DroppedDown());
+    EXPECT_FALSE(combo.Button().Pressed());
+}
+
 TEST_F(TComboTest, InsideTheGridTheWheelAndClosedArrowsDoNothing)
 {
     combo.SetItemIndex(1);
