@@ -158,7 +158,6 @@ TEST(GridPainting, AnEmptyGridShowsItsCaptionAtTheTopOfTheBody)
     grid.resize(300, 150);
     grid.SetCaption(QStringLiteral("No columns mapped"));
     const QImage image = grid.viewport()->grab().toImage();
-    test::SaveArtifact(*grid.viewport(), QStringLiteral("grid-empty"));
     int darkLeft = -1;
     int darkRight = -1;
     for (int y = RowTop(0) + 4; y < RowTop(0) + 4 + grid.fontMetrics().height(); ++y) {
