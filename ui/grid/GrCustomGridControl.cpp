@@ -336,7 +336,7 @@ int TGrCustomGridControl::ClientHeight() const
 
 int TGrCustomGridControl::HorzScrollPos() const
 {
-    return const_cast<TGrCustomGridControl *>(this)->HorzScrollBar().Position();
+    return HorzScrollBar().Position();
 }
 
 TRect TGrCustomGridControl::GetBodyRect() const

@@ -236,7 +236,9 @@ public:
     ~TGrScrollControl() override;
 
     TGrScrollBar &HorzScrollBar() { return *FHorzScrollBar; }
+    const TGrScrollBar &HorzScrollBar() const { return *FHorzScrollBar; }
     TGrScrollBar &VertScrollBar() { return *FVertScrollBar; }
+    const TGrScrollBar &VertScrollBar() const { return *FVertScrollBar; }
     bool MouseWheelEnabled() const { return FMouseWheelEnabled; }
     void SetMouseWheelEnabled(bool value) { FMouseWheelEnabled = value; }
     void SetOnHorizontalScroll(TScrollEvent value) { FOnHorizontalScroll = std::move(value); }
