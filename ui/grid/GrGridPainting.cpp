@@ -120,8 +120,9 @@ void TGrCustomGridControl::PaintRows(QPainter &painter, const QRect &clip)
     int row = FFirstRow;
     FLastRowInView = FFirstRow;
     const int rowCount = GetRowCount();
-    // Caps the empty rows: a body is never higher than its widget.
-    while (y <= body.Bottom && y <= clip.bottom() + FRowSize) {
+    // To the body's bottom even for a small clip: LastRowInView tells later refreshes which
+    // rows are on screen. Cells outside the clip are skipped cheaply.
+    while (y <= body.Bottom) {
         const bool exists = row < rowCount;
         if (exists && !GetRowVisible(row)) {
             ++row;

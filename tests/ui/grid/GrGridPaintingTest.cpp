@@ -135,6 +135,14 @@ TEST(GridPainting, TheIndicatorMarksTheSelectedRowOrLeavesItToTheEvent)
     EXPECT_NE(cells[doBackgroundOnly], cells[doCustomOnly]);
 }
 
+TEST(GridPainting, APartialPaintStillKnowsEveryRowOnScreen)
+{
+    TRowListGrid grid(5);
+    grid.resize(300, 200);
+    grid.viewport()->grab(QRect(0, 0, 20, 20)); // paints only the top left corner
+    EXPECT_GE(grid.LastRowInView(), 5);
+}
+
 TEST(GridPainting, CellColoringChangesCellAndLineColours)
 {
     TRowListGrid grid(2);
