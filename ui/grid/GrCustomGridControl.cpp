@@ -881,10 +881,8 @@ void TGrCustomGridControl::FitColumnToContent(TGrCustomColumn &column, TFitKind 
                                               bool skipHiddenRows)
 {
     int widest = 8;
-    if (kind != fkRowsOnly) {
-        // The header's caption with the margins it is drawn with.
-        widest = std::max(widest, fontMetrics().horizontalAdvance(column.Header().Caption()) + 8);
-    }
+    if (kind != fkRowsOnly)
+        widest = std::max(widest, StyleDisplay().HeaderWidth(column));
     if (kind != fkHeaderOnly) {
         const int col = column.Index();
         TCellInfo info;

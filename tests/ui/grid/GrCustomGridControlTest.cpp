@@ -1,5 +1,7 @@
 #include "RowListGrid.h"
 
+#include "ui/grid/GrDisplays.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -182,5 +184,8 @@ TEST(GridColumns, FittingAColumnTakesItsWidestCellOrHeader)
     EXPECT_LT(column.Width(), 2 * column.Padding() + widest + 5);
     grid.FitColumnToContent(column, TGrCustomGridControl::fkHeaderOnly, false);
     EXPECT_EQ(column.Width(),
-              2 * column.Padding() + std::max(8, grid.fontMetrics().horizontalAdvance("H") + 8) + 5);
+              2 * column.Padding() + std::max(8, grid.StyleDisplay().HeaderWidth(column)) + 5);
+    column.Header().SetCaption(QStringLiteral("A header caption wider than every cell text"));
+    grid.FitColumnToContent(column, TGrCustomGridControl::fkHeaderAndRows, false);
+    EXPECT_EQ(column.Width(), 2 * column.Padding() + grid.StyleDisplay().HeaderWidth(column) + 5);
 }
