@@ -1,7 +1,7 @@
 #include "core/app/UTolvane2.h"
+#include "ui/base/UGuard.h"
 #include "ui/workbench/UMainForm.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 
 #include <memory>
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     if (argc > 1)
         qtApp = std::make_unique<QCoreApplication>(argc, argv);
     else
-        qtApp = std::make_unique<QApplication>(argc, argv);
+        qtApp = std::make_unique<TGuardedApplication>(argc, argv);
     TTolvane::SetMainFormRunner(RunMainForm);
     return RunApplication([]() -> TApp & { return TTolvane2::Instance(); });
 }

@@ -22,6 +22,7 @@ public:
         setenv("LC_ALL", "C.UTF-8", 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("QT_STYLE_OVERRIDE", "Fusion", 1);
+        setenv("QT_FONT_DPI", "96", 1);
         setenv("TOLVANE_SOURCE_DIR", TOLVANE_SOURCE_DIR, 1);
 
         std::error_code error;

@@ -1,0 +1,496 @@
+#include "GridTestHost.h"
+
+#include "platform/UFormatSettings.h"
+#include "ui/grid/GrColumnClasses.h"
+#include "ui/grid/GrComboBox.h"
+#include "ui/grid/GrDisplays.h"
+#include "ui/grid/GrSharedDraw.h"
+#include "ui/grid/GrThemes.h"
+
+#include "QStringPrinter.h"
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+using test::TTestGrid;
+
+TCellInfo TextInfo(const QString &text)
+{
+    TCellInfo info;
+    info.Text = text;
+    return info;
+}
+
+TCellInfo IntegerInfo(int value)
+{
+    TCellInfo info;
+    info.DataKind = dkInteger;
+    info.AsInteger = value;
+    return info;
+}
+
+QImage Canvas(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+QRgb Pixel(const QImage &image, int x, int y)
+{
+    return image.pixel(x, y) & 0xFFFFFF;
+}
+
+QRgb Rgb(TColor color)
+{
+    return SysQColor(color).rgb() & 0xFFFFFF;
+}
+
+// Switches the themed look for one test and back.
+struct TThemedLook
+{
+    explicit TThemedLook(bool themed) : FWas(IsThemed()) { SetThemed(themed); }
+    ~TThemedLook() { SetThemed(FWas); }
+    bool FWas;
+};
+
+TEST(GrColumnKinds, KindsChooseDataKindSortTypeBehaviourAndDefault)
+{
+    const struct
+    {
+        const char *kind;
+        std::function<std::unique_ptr<TGrCustomColumn>()> make;
+        int dataKind;
+        TSortType sortType;
+        int behaviour;
+        const char *defaultValue;
+    } cases[] = {
+        {"text", [] { return std::make_unique<TGrTextColumn>(); }, dkText, stAlphabetic, 42, ""},
+        {"button", [] { return std::make_unique<TGrButtonColumn>(); }, dkText, stAlphabetic, 42,
+         ""},
+        {"check box", [] { return std::make_unique<TGrCheckBoxColumn>(); }, dkBoolean, stBoolean,
+         11, ""},
+        {"combo box", [] { return std::make_unique<TGrComboBoxColumn>(); }, dkText, stAlphabetic,
+         42, ""},
+        {"list", [] { return std::make_unique<TGrListColumn>(); }, dkInteger, stNumeric, 42, "0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto column = c.make();
+        EXPECT_EQ(column->DataKind(), c.dataKind);
+        EXPECT_EQ(column->SortType(), c.sortType);
+        EXPECT_EQ(column->BehaviourFlags(), c.behaviour);
+        EXPECT_EQ(column->DefaultValue(), QString::fromUtf8(c.defaultValue));
+    }
+    EXPECT_TRUE(TGrTextColumn().Options().testFlag(coShowTextFitHint));
+    EXPECT_FALSE(TGrCheckBoxColumn().Options().testFlag(coShowTextFitHint));
+}
+
+TEST(GrColumnKinds, TextColumnsFrameAndMaskTheirText)
+{
+    TGrTextColumn column;
+    column.SetTextBefore(QStringLiteral("<"));
+    column.SetTextAfter(QStringLiteral(">"));
+    EXPECT_EQ(column.CellDrawText(TextInfo(QStringLiteral("abc"))), "<abc>");
+    column.SetTextAfter(QString());
+    column.SetPasswordChar(u'*');
+    EXPECT_EQ(column.CellDrawText(TextInfo(QStringLiteral("abc"))), "****");
+    EXPECT_EQ(column.CellEditText(TextInfo(QStringLiteral("abc"))), "****");
+
+    column.SetMaxLength(5);
+    column.PrepareEditor();
+    TGrCustomEdit &editor = *column.Editor();
+    editor.setText(QStringLiteral("secret"));
+    EXPECT_EQ(editor.text(), "secre");
+    EXPECT_EQ(editor.displayText(), "*****");
+}
+
+TEST(GrColumnKinds, TypedKeysThatStartAnEdit)
+{
+    TGrTextColumn text;
+    TGrComboBoxColumn choice;
+    choice.SetStyle(cbsDropDownList);
+    choice.Items().SetCommaText(QStringLiteral("INTEGER,\"\",VARCHAR"));
+    TGrComboBoxColumn freeText;
+    freeText.Items().Assign(choice.Items());
+    TGrListColumn list;
+    list.Items().SetCommaText(QStringLiteral("UNIQUE,NON_UNIQUE"));
+    const struct { QChar key; bool text, choice, freeText, list; } cases[] = {
+        {u'a', true, false, true, false},
+        {u'v', true, true, true, false},
+        {u'N', true, false, true, true},
+        {u'u', true, false, true, true},
+        {u' ', false, false, false, false},
+        {QChar(8), false, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString(c.key).toStdString());
+        EXPECT_EQ(text.IsEditKey(c.key), c.text);
+        EXPECT_EQ(choice.IsEditKey(c.key), c.choice);
+        EXPECT_EQ(freeText.IsEditKey(c.key), c.freeText);
+        EXPECT_EQ(list.IsEditKey(c.key), c.list);
+    }
+    choice.SetAutoDropDown(true);
+    EXPECT_TRUE(choice.IsEditKey(u'a'));
+}
+
+TEST(GrColumnKinds, ListColumnsShowTheItemOfTheStoredIndex)
+{
+    TGrListColumn column;
+    column.Items().SetCommaText(QStringLiteral("UNIQUE,NON_UNIQUE"));
+    column.SetTextBefore(QStringLiteral("["));
+    const struct { int index; const char *text; } cases[] = {
+        {0, "[UNIQUE"}, {1, "[NON_UNIQUE"}, {2, ""}, {-1, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(column.CellDrawText(IntegerInfo(c.index)), QString::fromUtf8(c.text));
+    }
+    const struct { const char *input, *item; } inputs[] = {
+        {"1", "NON_UNIQUE"}, {"", ""}, {"x", ""}, {"5", ""}};
+    for (const auto &i : inputs) {
+        SCOPED_TRACE(i.input);
+        column.SetInputValue(QString::fromUtf8(i.input));
+        EXPECT_EQ(column.GetInputDrawText(), QString::fromUtf8(i.item));
+        EXPECT_EQ(column.GetInputText(), QString::fromUtf8(i.item));
+    }
+}
+
+TEST(GrColumnKinds, ListColumnEditsStoreTheIndex)
+{
+    TGrListColumn column;
+    column.Items().SetCommaText(QStringLiteral("UNIQUE,NON_UNIQUE"));
+    column.PrepareEditor();
+    auto *editor = dynamic_cast<TGrComboBox *>(column.Editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Style(), dsDropDownList);
+    EXPECT_TRUE(editor->InGrid());
+    EXPECT_EQ(editor->Tag, 1);
+
+    const struct { const char *loaded; int index; const char *shown; } cases[] = {
+        {"1", 1, "NON_UNIQUE"}, {"", 0, "UNIQUE"}, {"7", 7, "7"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.loaded);
+        editor->setText(QString::fromUtf8(c.loaded));
+        column.EditorTextLoaded();
+        EXPECT_EQ(editor->ItemIndex(), c.index);
+        EXPECT_EQ(editor->text(), QString::fromUtf8(c.shown));
+        QString stored = editor->text();
+        column.EditorValueToText(stored);
+        EXPECT_EQ(stored, QString::number(c.index));
+    }
+    editor->setText(QStringLiteral("x"));
+    EXPECT_THROW(column.EditorTextLoaded(), EConvertError);
+
+    // A user editor of another class leaves the edited text alone.
+    TGrEdit other;
+    column.SetInplaceEdit(&other);
+    QString text = QStringLiteral("UNIQUE");
+    column.EditorValueToText(text);
+    EXPECT_EQ(text, "UNIQUE");
+}
+
+TEST(GrColumnKinds, ComboColumnsPrepareTheirEditor)
+{
+    TGrComboBoxColumn column;
+    column.Items().SetCommaText(QStringLiteral("CHAR,DATE,INTEGER"));
+    column.SetStyle(cbsDropDownList);
+    column.SetDropDownCount(5);
+    column.SetMaxLength(12);
+    column.PrepareEditor();
+    auto *editor = dynamic_cast<TGrComboBox *>(column.Editor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Items().Count(), 3);
+    EXPECT_EQ(editor->DropDownCount(), 5);
+    EXPECT_EQ(editor->maxLength(), 12);
+    EXPECT_FALSE(editor->ShowPreview());
+    editor->setText(QStringLiteral("DATE"));
+    column.EditorTextLoaded();
+    EXPECT_EQ(editor->ItemIndex(), 1);
+    // The column's items are copied: changing the editor's leaves them alone.
+    editor->Items().Clear();
+    EXPECT_EQ(column.Items().Count(), 3);
+}
+
+TEST(GrColumnKinds, CheckBoxPlayTogglesOnSpaceAndOnClicksInsideTheBox)
+{
+    TThemedLook classic(false);
+    TGrCheckBoxColumn column;
+    column.SetAlignment(taRightJustify);
+    int changes = 0;
+    column.OnChange = [&](TGrCheckBoxColumn &) { ++changes; };
+    TColumnPlay &play = *column.Play();
+    QStringList applied;
+    play.OnValueChanged = [&](TColumnPlay &p) { applied << p.Text; };
+
+    play.KeyPress(u'x');
+    play.KeyPress(u' ');
+    EXPECT_TRUE(play.BoolValue);
+    EXPECT_EQ(applied, QStringList{"True"});
+
+    // A 40 × 16 cell: the 11-pixel box sits 2 pixels from the right edge, at x 27 to 37.
+    const TRect cell{100, 50, 140, 66};
+    // The box grown by one pixel takes the click: x 26 to 38.
+    const struct { int x; bool toggles; } clicks[] = {{5, false}, {26, true}, {38, true}, {39, false}};
+    for (const auto &c : clicks) {
+        SCOPED_TRACE(c.x);
+        const bool before = play.BoolValue;
+        play.MouseUp(QPoint(c.x, 8), cell);
+        EXPECT_EQ(play.BoolValue != before, c.toggles);
+    }
+    EXPECT_EQ(changes, 3);
+}
+
+TEST(GrColumnKinds, CheckBoxesArePaintedThemedOrClassic)
+{
+    TGrCheckBoxColumn column;
+    column.SetAlignment(taRightJustify);
+    auto &display = static_cast<TCheckBoxColumnDisplay &>(column.Display());
+    display.CellRect = {0, 0, 40, 17};
+    display.Value.AsBoolean = true;
+    {
+        TThemedLook classic(false);
+        EXPECT_EQ(display.ContentWidth(QString()), 11);
+        QImage image = Canvas(40, 17);
+        QPainter painter(&image);
+        display.Paint(painter);
+        painter.end();
+        // Box from x 27 to 37, y 3 to 13: frame in the shadow colour, the tick in window text.
+        EXPECT_EQ(Pixel(image, 27, 3), Rgb(clBtnShadow));
+        EXPECT_EQ(Pixel(image, 37, 13), Rgb(clBtnShadow));
+        EXPECT_EQ(Pixel(image, 28, 4), Rgb(clWindow));
+        EXPECT_EQ(Pixel(image, 31, 10), Rgb(clWindowText));
+        EXPECT_EQ(Pixel(image, 25, 8), 0xFFFFFFu);
+    }
+    {
+        TThemedLook themed(true);
+        EXPECT_EQ(display.ContentWidth(QString()), 13);
+        QImage image = Canvas(40, 17);
+        QPainter painter(&image);
+        display.Paint(painter);
+        painter.end();
+        // The style's indicator covers the 13-pixel box at x 25 to 37, and nothing left of it.
+        int drawn = 0;
+        for (int x = 25; x < 38; ++x)
+            drawn += Pixel(image, x, 8) != 0xFFFFFFu;
+        EXPECT_GT(drawn, 0);
+        for (int x = 0; x < 24; ++x)
+            EXPECT_EQ(Pixel(image, x, 8), 0xFFFFFFu) << x;
+    }
+}
+
+TEST(GrColumnKinds, TextDisplaysDrawInsideTheContentRectangle)
+{
+    TGrTextColumn column;
+    column.SetAlignment(taRightJustify);
+    TColumnDisplay &display = column.Display();
+    display.CellRect = {0, 0, 60, 16};
+    display.Value = TextInfo(QStringLiteral("WWW"));
+    QImage image = Canvas(60, 16);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    display.Paint(painter);
+    painter.end();
+    int rightmost = -1;
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 16; ++y)
+            if (Pixel(image, x, y) != 0xFFFFFFu)
+                rightmost = std::max(rightmost, x);
+    EXPECT_GE(rightmost, 52);
+    EXPECT_LE(rightmost, 57); // 2 pixels inside the cell's right edge
+}
+
+struct TStyleDisplayTest : ::testing::Test
+{
+    TStyleDisplayTest()
+    {
+        grid.Host.Width = 200;
+        first = &grid.Add<TGrTextColumn>(60);
+        second = &grid.Add<TGrTextColumn>(60);
+        first->Header().SetCaption(QStringLiteral("Name"));
+    }
+    QImage PaintHeader(TStyleDisplay &display, TGrCustomColumn &column, bool themed,
+                       int width = 60)
+    {
+        QImage image = Canvas(240, 18);
+        QPainter painter(&image);
+        display.Painter = &painter;
+        display.Themed = themed;
+        display.DrawHeader(column, {0, 0, width, 18});
+        painter.end();
+        return image;
+    }
+
+    TTestGrid grid;
+    TGrTextColumn *first;
+    TGrTextColumn *second;
+};
+
+TEST_F(TStyleDisplayTest, DefaultHeadersClassicHaveTheirEdges)
+{
+    TDefaultStyleDisplay display(nullptr);
+    EXPECT_EQ(display.GetCapabilities(), scInvertPressed);
+    const QImage image = PaintHeader(display, *first, false);
+    EXPECT_EQ(Pixel(image, 10, 0), Rgb(clBtnHighlight));
+    EXPECT_EQ(Pixel(image, 0, 5), Rgb(clBtnHighlight)); // first column: full left line
+    EXPECT_EQ(Pixel(image, 30, 17), Rgb(clBtnShadow));
+    EXPECT_EQ(Pixel(image, 59, 1), Rgb(clBtnFace)); // shortened right line between columns
+    EXPECT_EQ(Pixel(image, 59, 5), Rgb(clBtnShadow));
+    EXPECT_EQ(Pixel(image, 55, 9), Rgb(clBtnFace));
+    display.Themed = true;
+    EXPECT_EQ(display.GetCapabilities(), scHotTrack);
+    EXPECT_EQ(display.GetHeaderIndent(*first), 11);
+    display.DrawSortArrows = false;
+    EXPECT_EQ(display.GetHeaderIndent(*first), 0);
+}
+
+TEST_F(TStyleDisplayTest, ThePressedHeaderIsInvertedInTheClassicLook)
+{
+    TDefaultStyleDisplay display(nullptr);
+    grid.Host.Pressed = 0;
+    const QImage classic = PaintHeader(display, *first, false);
+    EXPECT_EQ(Pixel(classic, 10, 0), ~Rgb(clBtnHighlight) & 0xFFFFFFu);
+    EXPECT_EQ(Pixel(classic, 30, 17), ~Rgb(clBtnShadow) & 0xFFFFFFu);
+    // Between columns the right edge stays out of the inverted area.
+    EXPECT_EQ(Pixel(classic, 59, 5), Rgb(clBtnShadow));
+}
+
+TEST_F(TStyleDisplayTest, SortArrowsShowWhereTheyFitOrWhenNotHidden)
+{
+    TDefaultStyleDisplay display(nullptr);
+    // The arrow of a short caption sits 19 pixels after the text: its apex is at x + 4.
+    first->SetSorted(true);
+    QImage image = PaintHeader(display, *first, true, 100);
+    const int textWidth = QFontMetrics(QApplication::font()).horizontalAdvance("Name") + 2;
+    const int x = 2 + textWidth + 19;
+    EXPECT_EQ(Pixel(image, x + 4, 7), Rgb(clGrayText));
+    // In a narrower header it would not fit: hidden unless HideArrow is off.
+    auto greyPixels = [](const QImage &picture) {
+        int count = 0;
+        for (int px = 0; px < picture.width(); ++px)
+            count += Pixel(picture, px, 7) == Rgb(clGrayText);
+        return count;
+    };
+    EXPECT_EQ(greyPixels(PaintHeader(display, *first, true, x + 8)), 0);
+    first->Header().SetHideArrow(false);
+    EXPECT_GT(greyPixels(PaintHeader(display, *first, true, x + 8)), 0);
+}
+
+TEST_F(TStyleDisplayTest, FootersFormatTheirCaption)
+{
+    TColumnFooter &footer = first->Footer();
+    footer.SetCaption(QStringLiteral("n/a"));
+    footer.SetFormatMaskKind(mkFloat);
+    footer.SetFormatMask(QStringLiteral("#,##0.00"));
+    footer.SetTextBefore(QStringLiteral("= "));
+    EXPECT_EQ(TStyleDisplay::FooterText(footer), "= 0.00");
+    footer.SetCaption(QStringLiteral("1234.5"));
+    EXPECT_EQ(TStyleDisplay::FooterText(footer), "= 1,234.50");
+
+    footer.SetTextBefore(QString());
+    footer.SetFormatMaskKind(mkText);
+    const struct { const char *mask, *caption, *text; } masks[] = {
+        {"(999) 000-0000;0;_", "5551234567", "(555) 123-4567"},
+        {"(999) 000-0000;1;_", "(555) 123-4567", "(555) 123-4567"},
+        {">LL-00", "ab12", "AB-12"},
+        {"\\A-00", "7", "A-7 "},
+    };
+    for (const auto &m : masks) {
+        SCOPED_TRACE(m.mask);
+        footer.SetFormatMask(QString::fromUtf8(m.mask));
+        footer.SetCaption(QString::fromUtf8(m.caption));
+        EXPECT_EQ(TStyleDisplay::FooterText(footer), QString::fromUtf8(m.text));
+    }
+}
+
+TEST_F(TStyleDisplayTest, EveryLookPaintsItsHeaderBackground)
+{
+    const struct
+    {
+        const char *look;
+        std::function<std::unique_ptr<TStyleDisplay>()> make;
+        int x, y;
+        QRgb expected;
+    } cases[] = {
+        {"flat", [] { return std::make_unique<TFlatStyleDisplay>(nullptr); }, 59, 5,
+         Rgb(clGrayText)},
+        {"old", [] { return std::make_unique<TOldStyleDisplay>(nullptr); }, 59, 5,
+         Rgb(clWindowFrame)},
+        {"outlook", [] { return std::make_unique<TOutlookStyleDisplay>(nullptr); }, 30, 17,
+         Rgb(clBtnShadow)},
+        {"vista", [] { return std::make_unique<TVistaStyleDisplay>(nullptr); }, 40, 10,
+         0xF0F0F0u},
+        {"office 2007", [] { return std::make_unique<TOffice2007StyleDisplay>(nullptr); }, 30, 17,
+         Rgb(SchemeColor(2))},
+        {"office 2010", [] { return std::make_unique<TOffice2010StyleDisplay>(nullptr); }, 30, 0,
+         Rgb(SchemeColor(6))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.look);
+        const auto display = c.make();
+        const QImage image = PaintHeader(*display, *second, false);
+        EXPECT_EQ(Pixel(image, c.x, c.y), c.expected);
+    }
+}
+
+TEST_F(TStyleDisplayTest, ScreenshotOfTheSevenLooks)
+{
+    // One band per look: the indicator box, a sorted header, a pressed one and the empty space;
+    // classic on the left, themed on the right.
+    const std::function<std::unique_ptr<TStyleDisplay>()> looks[] = {
+        [] { return std::make_unique<TDefaultStyleDisplay>(nullptr); },
+        [] { return std::make_unique<TFlatStyleDisplay>(nullptr); },
+        [] { return std::make_unique<TOffice2007StyleDisplay>(nullptr); },
+        [] { return std::make_unique<TOffice2010StyleDisplay>(nullptr); },
+        [] { return std::make_unique<TOldStyleDisplay>(nullptr); },
+        [] { return std::make_unique<TOutlookStyleDisplay>(nullptr); },
+        [] { return std::make_unique<TVistaStyleDisplay>(nullptr); },
+    };
+    first->SetSorted(true);
+    grid.Host.Pressed = 1;
+    QImage image = Canvas(2 * 200, 7 * 20);
+    QPainter painter(&image);
+    painter.setFont(first->Font());
+    for (int look = 0; look < 7; ++look) {
+        const auto display = looks[look]();
+        display->Painter = &painter;
+        for (int themed = 0; themed < 2; ++themed) {
+            display->Themed = themed;
+            const int x = themed * 200;
+            const int y = look * 20;
+            display->DrawIndicatorBox({x, y, x + 12, y + 18}, false);
+            display->DrawHeader(*first, {x + 12, y, x + 82, y + 18});
+            display->DrawHeader(*second, {x + 82, y, x + 152, y + 18});
+            display->DrawHeaderSpace({x + 152, y, x + 196, y + 18});
+        }
+    }
+    painter.end();
+    const QString folder = QStringLiteral(TOLVANE_ARTIFACT_DIR);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/grid-header-looks.png")));
+}
+
+TEST_F(TStyleDisplayTest, IndicatorMarksTheSelectedRow)
+{
+    TDefaultStyleDisplay display(nullptr);
+    QImage image = Canvas(12, 17);
+    QPainter painter(&image);
+    display.Painter = &painter;
+    display.DrawIndicator({0, 0, 12, 17}, 1, false, true);
+    display.DrawIndicatorState({0, 0, 12, 17}, true, false);
+    painter.end();
+    EXPECT_EQ(Pixel(image, 0, 5), Rgb(clBtnHighlight));
+    EXPECT_EQ(Pixel(image, 11, 5), Rgb(clBtnShadow));
+    EXPECT_EQ(Pixel(image, 4, 8), Rgb(clWindowText)); // inside the triangle
+    EXPECT_EQ(Pixel(image, 9, 2), Rgb(clBtnFace));
+}
+
+} // namespace
+} // namespace tolvane

@@ -1,0 +1,217 @@
+#include "platform/UFormatSettings.h"
+#include "ui/grid/GrButtonEdit.h"
+#include "ui/grid/GrComboBox.h"
+#include "ui/grid/GrPopupControl.h"
+#include "ui/grid/GrSharedDraw.h"
+
+#include "QStringPrinter.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+TEST(GrEdit, TypedValuesGoThroughTheText)
+{
+    TGrEdit edit;
+    EXPECT_EQ(edit.GetInteger(), 0);
+    EXPECT_EQ(edit.GetFloat(), 0);
+    EXPECT_EQ(edit.GetDateTime(), 0);
+    edit.setText(QStringLiteral("twelve"));
+    EXPECT_THROW(edit.GetInteger(), EConvertError);
+    EXPECT_THROW(edit.GetBoolean(), EConvertError);
+    edit.SetInteger(-12);
+    EXPECT_EQ(edit.text(), "-12");
+    EXPECT_EQ(edit.GetInteger(), -12);
+    edit.SetBoolean(true);
+    EXPECT_EQ(edit.text(), "True");
+    EXPECT_TRUE(edit.GetBoolean());
+    edit.SetFloat(2.5);
+    EXPECT_EQ(edit.GetFloat(), 2.5);
+}
+
+TEST(GrEdit, MarginsMakeRoomForPreviewGlyphAndButton)
+{
+    TGrEdit edit;
+    edit.EditMargins().SetLeft(3);
+    edit.SetShowPreview(true);
+    EXPECT_EQ(edit.textMargins().left(), 25 + 3);
+    QImage glyph(10, 8, QImage::Format_RGB32);
+    glyph.fill(Qt::red);
+    edit.SetGlyph(glyph);
+    EXPECT_EQ(edit.textMargins().left(), 25 + 14 + 3);
+    EXPECT_EQ(edit.GetPreviewRect().left(), 14);
+
+    TGrButtonEdit button;
+    button.EditMargins().SetRight(40);
+    EXPECT_EQ(button.textMargins().right(), 21);
+    button.SetButtonWidth(30);
+    EXPECT_EQ(button.textMargins().right(), 30);
+    button.SetShowButton(false);
+    EXPECT_EQ(button.textMargins().right(), 0);
+}
+
+TEST(GrEdit, DisabledTypingKeepsTheTextButMovesTheCaret)
+{
+    TGrButtonEdit edit;
+    edit.setText(QStringLiteral("abc"));
+    edit.SetOptions(epDisableTyping);
+    edit.setCursorPosition(2);
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_X);
+    EXPECT_EQ(edit.text(), "abc");
+    QTest::keyClick(&edit, Qt::Key_Left);
+    EXPECT_EQ(edit.cursorPosition(), 1);
+    edit.SetOptions({});
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.text(), "ac");
+}
+
+TEST(GrEdit, ButtonsReportPressAndClick)
+{
+    TGrButtonEdit edit;
+    edit.resize(120, 20);
+    edit.show();
+    QStringList events;
+    edit.OnButtonDown = [&](TGrCustomButtonEdit &) { events << "down"; };
+    edit.OnButtonClick = [&](TGrCustomButtonEdit &) { events << "click"; };
+    QTest::mouseClick(&edit.Button(), Qt::LeftButton);
+    QTest::keyClick(&edit, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(events, (QStringList{"down", "click", "click"}));
+    EXPECT_EQ(edit.Button().geometry().right(), edit.width() - 2);
+}
+
+struct TComboTest : ::testing::Test
+{
+    TComboTest()
+    {
+        combo.Items().SetCommaText(QStringLiteral("CHAR,DATE,INTEGER"));
+        combo.resize(100, 20);
+        combo.show();
+    }
+    TGrComboBox combo;
+};
+
+TEST_F(TComboTest, TheListIsAsHighAsItsItems)
+{
+    EXPECT_EQ(combo.PopupSize(), QSize(100, 3 * 16 + 4));
+    combo.SetDropDownCount(2);
+    combo.SetListWidth(60);
+    EXPECT_EQ(combo.PopupSize(), QSize(100, 2 * 16 + 4));
+    combo.SetListWidth(150);
+    EXPECT_EQ(combo.PopupSize().width(), 150);
+}
+
+TEST_F(TComboTest, TextFollowsTheItemIndex)
+{
+    combo.SetItemIndex(1);
+    EXPECT_EQ(combo.text(), "DATE");
+    combo.setText(QStringLiteral("DATETIME"));
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    combo.SetItemIndex(7);
+    EXPECT_EQ(combo.text(), "DATETIME");
+
+    combo.Items().SetCommaText(QStringLiteral("a=Alpha,b=Beta"));
+    combo.SetDisplayMode(dmValueList);
+    combo.SetItemIndex(1);
+    EXPECT_EQ(combo.text(), "Beta");
+    combo.SetDisplayMode(dmNameList);
+    combo.SetItemIndex(0);
+    EXPECT_EQ(combo.text(), "a");
+    EXPECT_EQ(combo.ItemIndex(), 0);
+}
+
+TEST_F(TComboTest, ArrowsStepWithinTheItemsAndAltOpensTheList)
+{
+    combo.SetStyle(dsDropDownList);
+    combo.SetItemIndex(2);
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(combo.ItemIndex(), 2);
+    QTest::keyClick(&combo, Qt::Key_Up);
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    combo.SetItemIndex(0);
+    QTest::keyClick(&combo, Qt::Key_Up);
+    EXPECT_EQ(combo.ItemIndex(), 0);
+
+    QTest::keyClick(&combo, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(combo.DroppedDown());
+    EXPECT_EQ(combo.List().size(), QSize(100, 52));
+    QTest::keyClick(&combo, Qt::Key_Down);
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    EXPECT_EQ(combo.List().SelectedIndex(), 1);
+    QTest::keyClick(&combo, Qt::Key_Up, Qt::AltModifier);
+    EXPECT_FALSE(combo.DroppedDown());
+    EXPECT_TRUE(combo.List().Closed());
+}
+
+TEST_F(TComboTest, AClickInTheOpenListChoosesTheItem)
+{
+    combo.SetStyle(dsDropDownList);
+    int selected = 0;
+    int closed = 0;
+    combo.OnSelect = [&](TGrPopupEdit &) { ++selected; };
+    combo.OnCloseUp = [&](TGrPopupEdit &) { ++closed; };
+    QTest::mousePress(&combo.Button(), Qt::LeftButton);
+    ASSERT_TRUE(combo.DroppedDown());
+    QWidget *rows = combo.List().viewport();
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(-5, -5)); // the opening click ends
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(20, 2 + 2 * 16 + 8));
+    EXPECT_EQ(combo.ItemIndex(), 2);
+    EXPECT_EQ(combo.text(), "INTEGER");
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(combo.DroppedDown());
+    EXPECT_FALSE(combo.Button().Pressed());
+}
+
+TEST_F(TComboTest, InsideTheGridTheWheelAndClosedArrowsDoNothing)
+{
+    combo.SetItemIndex(1);
+    QWheelEvent down(QPointF(5, 5), combo.mapToGlobal(QPointF(5, 5)), QPoint(),
+                     QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&combo, &down);
+    EXPECT_EQ(combo.ItemIndex(), 2);
+
+    combo.SetInGrid(true);
+    QWheelEvent up(QPointF(5, 5), combo.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&combo, &up);
+    QTest::keyClick(&combo, Qt::Key_Up);
+    EXPECT_EQ(combo.ItemIndex(), 2);
+}
+
+TEST_F(TComboTest, AutoCompleteFillsInTheRestOfTheFirstMatch)
+{
+    combo.Items().SetCommaText(QStringLiteral("Abc,abd"));
+    combo.SetAutoComplete(true);
+    combo.setFocus();
+    QTest::keyClicks(&combo, QStringLiteral("ab"));
+    EXPECT_EQ(combo.text(), "Abc");
+    EXPECT_EQ(combo.selectedText(), "c");
+    EXPECT_EQ(combo.ItemIndex(), 0);
+    QTest::keyClick(&combo, Qt::Key_D);
+    EXPECT_EQ(combo.text(), "abd");
+    EXPECT_EQ(combo.ItemIndex(), 1);
+}
+
+TEST_F(TComboTest, AChoiceOnlyComboPaintsItsWholeFace)
+{
+    combo.SetStyle(dsDropDownList);
+    combo.SetItemIndex(2);
+    combo.setFocus();
+    QApplication::setActiveWindow(&combo);
+    ASSERT_TRUE(combo.hasFocus());
+    const QImage focused = combo.grab().toImage();
+    // Outside the grid a focused choice-only combo is filled with the highlight colour.
+    EXPECT_EQ(focused.pixel(40, 3) & 0xFFFFFF, SysQColor(clHighlight).rgb() & 0xFFFFFF);
+    combo.SetInGrid(true);
+    const QImage inGrid = combo.grab().toImage();
+    EXPECT_EQ(inGrid.pixel(40, 3) & 0xFFFFFF, SysQColor(clWindow).rgb() & 0xFFFFFF);
+}
+
+} // namespace
+} // namespace tolvane

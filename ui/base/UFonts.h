@@ -1,0 +1,23 @@
+#pragma once
+// Fonts of the forms by their Windows names: each name maps to the installed family with the
+// nearest look and metrics (DejaVu, or Liberation where the widths must match the original
+// face). Sizes come as the forms give them: points, or a negative height in pixels.
+#include <QFont>
+#include <QString>
+
+namespace tolvane {
+
+// The family that stands in for a Windows font name (without regard to case); "DejaVu Sans"
+// for names without a stand-in.
+QString MapFontFamily(const QString &windowsName);
+
+// A font by Windows name and height: a negative height is the character height in pixels, a
+// positive one the cell height in pixels (taken as the pixel size), 0 the default size.
+QFont FontFromHeight(const QString &windowsName, int height);
+// A font by Windows name and size in points.
+QFont FontFromSize(const QString &windowsName, int points);
+
+// The font controls use unless a form sets another: DejaVu Sans 9 pt.
+QFont DefaultControlFont();
+
+} // namespace tolvane

@@ -1,0 +1,120 @@
+#include "ui/base/UPrompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include <utility>
+#include <vector>
+
+namespace tolvane {
+
+namespace {
+
+struct TButtonPair
+{
+    TMsgDlgBtn Button;
+    const char *Caption;
+    QMessageBox::ButtonRole Role;
+    int Result;
+};
+
+constexpr TButtonPair Buttons[] = {
+    {mbYes, "&Yes", QMessageBox::YesRole, mrYes},
+    {mbNo, "&No", QMessageBox::NoRole, mrNo},
+    {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
+    {mbCancel, "Cancel", QMessageBox::RejectRole, mrCancel},
+    {mbAbort, "&Abort", QMessageBox::RejectRole, mrAbort},
+    {mbRetry, "&Retry", QMessageBox::AcceptRole, mrRetry},
+    {mbIgnore, "&Ignore", QMessageBox::AcceptRole, mrIgnore},
+    {mbAll, "&All", QMessageBox::YesRole, mrAll},
+    {mbNoToAll, "N&o to All", QMessageBox::NoRole, mrNoToAll},
+    {mbYesToAll, "Yes to &All", QMessageBox::YesRole, mrYesToAll},
+};
+
+class TQtPrompter : public IPrompter
+{
+public:
+    int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        static constexpr QMessageBox::Icon Icons[] = {QMessageBox::Warning, QMessageBox::Critical,
+                                                      QMessageBox::Information,
+                                                      QMessageBox::Question, QMessageBox::NoIcon};
+        static constexpr const char *Captions[] = {"Warning", "Error", "Information",
+                                                   "Confirm", ""};
+        QMessageBox box(Icons[type], QLatin1String(Captions[type]), text, QMessageBox::NoButton,
+                        QApplication::activeWindow());
+        std::vector<std::pair<QAbstractButton *, int>> results;
+        for (const TButtonPair &pair : Buttons) {
+            if (buttons & pair.Button)
+                results.emplace_back(box.addButton(QLatin1String(pair.Caption), pair.Role),
+                                     pair.Result);
+        }
+        box.exec();
+        for (const auto &[button, result] : results) {
+            if (button == box.clickedButton())
+                return result;
+        }
+        return mrCancel;
+    }
+
+    int ShowModal(QDialog &dialog) override { return dialog.exec(); }
+};
+
+class TQtOpener : public IOpener
+{
+public:
+    bool Open(const QString &target) override
+    {
+        const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target)
+                                                   : QUrl::fromUserInput(target);
+        return url.isValid() && QDesktopServices::openUrl(url);
+    }
+};
+
+std::unique_ptr<IPrompter> &CurrentPrompter()
+{
+    static std::unique_ptr<IPrompter> prompter;
+    return prompter;
+}
+
+std::unique_ptr<IOpener> &CurrentOpener()
+{
+    static std::unique_ptr<IOpener> opener;
+    return opener;
+}
+
+} // namespace
+
+IPrompter &Prompter()
+{
+    auto &prompter = CurrentPrompter();
+    if (!prompter)
+        prompter = std::make_unique<TQtPrompter>();
+    return *prompter;
+}
+
+std::unique_ptr<IPrompter> SetPrompter(std::unique_ptr<IPrompter> prompter)
+{
+    return std::exchange(CurrentPrompter(), std::move(prompter));
+}
+
+IOpener &Opener()
+{
+    auto &opener = CurrentOpener();
+    if (!opener)
+        opener = std::make_unique<TQtOpener>();
+    return *opener;
+}
+
+std::unique_ptr<IOpener> SetOpener(std::unique_ptr<IOpener> opener)
+{
+    return std::exchange(CurrentOpener(), std::move(opener));
+}
+
+} // namespace tolvane

@@ -1,0 +1,76 @@
+#pragma once
+// What the whole grid library shares: rectangles in the controls' convention (right and bottom
+// exclusive), the enumerations, text measuring, hints and a few small tests.
+#include <QFontMetrics>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+class QWidget;
+
+namespace tolvane {
+
+// A rectangle as left, top, right and bottom; right and bottom lie just outside it, so the
+// width is Right - Left. The grid's geometry is computed in this form and turned into a QRect
+// only where Qt draws.
+struct TRect
+{
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+    bool Contains(QPoint point) const
+    {
+        return point.x() >= Left && point.x() < Right && point.y() >= Top && point.y() < Bottom;
+    }
+    QRect ToQRect() const { return QRect(Left, Top, Right - Left, Bottom - Top); }
+    static TRect FromQRect(const QRect &rect)
+    {
+        return {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    }
+    friend bool operator==(const TRect &, const TRect &) = default;
+};
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
+
+enum TDrawingOptions { doNormal, doBackgroundOnly, doCustom, doCustomOnly };
+enum TItemsDisplayMode { dmDefault, dmNameList, dmValueList, dmIndentList };
+enum TGrItemStateFlag { isSelected = 0x01, isFocused = 0x02 };
+using TGrItemState = unsigned;
+enum TWrapKind { wkNone, wkEllipsis, wkPathEllipsis, wkWordWrap };
+
+// Text size in the font's metrics: the advance width of the whole text and the font's height.
+QSize GetTextExtent(const QFontMetrics &metrics, const QString &text);
+int TextWidthW(const QFontMetrics &metrics, const QString &text);
+int TextHeightW(const QFontMetrics &metrics, const QString &text);
+// The width the text takes when drawn: the widest of its lines.
+int TextWidthByDrawText(const QFontMetrics &metrics, const QString &text);
+
+// The grid's hints (header, footer, cell and text-fit hints) are tool tips of the control.
+// ShowHintAt shows the text over the rectangle (control coordinates); ReleaseHint hides it.
+void ShowHintAt(QWidget *control, const TRect &rect, const QString &text);
+// The size a hint with the text takes, at most maxWidth wide before it wraps.
+TRect CalcHintRectFor(int maxWidth, const QString &text);
+void ReleaseHint();
+
+// The control's window is the active window.
+bool IsParentFormActive(const QWidget *control);
+// A cell coordinate (column, row) that names no cell.
+inline bool IsNoCell(QPoint cell)
+{
+    return cell.x() == -1 || cell.y() == -1;
+}
+// The value part (after the first "=") of a line of name=value pairs; empty for an index
+// outside the list.
+QString ItemValue(const QStringList &list, int index);
+// The name part (before the first "=") of a name=value line; the whole line without "=".
+QString ItemName(const QString &line);
+
+} // namespace tolvane

@@ -1,0 +1,327 @@
+#include "ui/grid/GrColumnClasses.h"
+
+#include "platform/UFormatSettings.h"
+
+#include <QFontMetrics>
+
+namespace tolvane {
+
+// ---- text ----
+
+TGrTextColumn::TGrTextColumn()
+{
+    SetOptions(Options() | coShowTextFitHint);
+}
+
+void TGrTextColumn::Assign(const TGrCustomColumn &source)
+{
+    TGrCustomColumn::Assign(source);
+    const auto *text = dynamic_cast<const TGrTextColumn *>(&source);
+    if (!text)
+        return;
+    SetMaxLength(text->FMaxLength);
+    SetMultiLine(text->FMultiLine);
+    SetPasswordChar(text->FPasswordChar);
+    SetTextAfter(text->FTextAfter);
+    SetTextBefore(text->FTextBefore);
+}
+
+void TGrTextColumn::SetMaxLength(int value)
+{
+    FMaxLength = value;
+    Changed(gcAppearance);
+}
+
+void TGrTextColumn::SetMultiLine(bool value)
+{
+    FMultiLine = value;
+    Changed(gcAppearance);
+}
+
+void TGrTextColumn::SetPasswordChar(QChar value)
+{
+    FPasswordChar = value;
+    Changed(gcAppearance);
+}
+
+void TGrTextColumn::SetTextAfter(const QString &value)
+{
+    FTextAfter = value;
+    Changed(gcAppearance);
+}
+
+void TGrTextColumn::SetTextBefore(const QString &value)
+{
+    FTextBefore = value;
+    Changed(gcAppearance);
+}
+
+int TGrTextColumn::ContentWidth(const QString &text)
+{
+    return QFontMetrics(Font()).horizontalAdvance(text) + 5;
+}
+
+QString TGrTextColumn::CellDrawText(const TCellInfo &info) const
+{
+    const QString text = FTextBefore + TGrCustomColumn::CellDrawText(info) + FTextAfter;
+    if (FPasswordChar.isNull())
+        return text;
+    return QString(text.size(), FPasswordChar);
+}
+
+void TGrTextColumn::PrepareEditor()
+{
+    TGrCustomColumn::PrepareEditor();
+    TGrCustomEdit *editor = DefaultEditor();
+    if (!editor)
+        return;
+    editor->SetInGrid(true);
+    editor->setMaxLength(FMaxLength > 0 ? FMaxLength : 32767);
+    if (FPasswordChar.isNull()) {
+        editor->setEchoMode(QLineEdit::Normal);
+        editor->setStyleSheet(QString());
+    } else {
+        // The style gives a line edit its masking character.
+        editor->setEchoMode(QLineEdit::Password);
+        editor->setStyleSheet(QStringLiteral("lineedit-password-character: %1")
+                                  .arg(FPasswordChar.unicode()));
+    }
+}
+
+std::unique_ptr<TColumnDisplay> TGrTextColumn::CreateDisplay()
+{
+    return std::make_unique<TTextColumnDisplay>(*this);
+}
+
+TGrCustomEdit *TGrTextColumn::CreateInplaceEdit()
+{
+    return new TGrEdit;
+}
+
+// ---- button ----
+
+TGrButtonColumn::TGrButtonColumn()
+{
+    SetSortType(stAlphabetic);
+}
+
+void TGrButtonColumn::SetGlyph(const QImage &value)
+{
+    FGlyph = value;
+    FGlyphTransparentColor =
+        value.isNull() ? clNone : FromQColor(value.pixelColor(0, value.height() - 1));
+}
+
+TGrCustomEdit *TGrButtonColumn::CreateInplaceEdit()
+{
+    auto *editor = new TGrButtonEdit;
+    editor->OnButtonClick = [this](TGrCustomButtonEdit &) {
+        if (OnButtonClick)
+            OnButtonClick(*this);
+    };
+    return editor;
+}
+
+void TGrButtonColumn::PrepareEditor()
+{
+    TGrTextColumn::PrepareEditor();
+    auto *editor = dynamic_cast<TGrButtonEdit *>(DefaultEditor());
+    if (!editor)
+        return;
+    editor->SetButtonCaption(FButtonCaption);
+    editor->SetButtonWidth(FButtonWidth);
+    editor->SetTransparentColor(FGlyphTransparentColor);
+    editor->SetButtonGlyph(FGlyph);
+    editor->SetOptions(FEditOptions);
+    editor->SetShowButton(FShowButton);
+}
+
+// ---- check box ----
+
+TGrCheckBoxColumn::TGrCheckBoxColumn()
+{
+    SetSortType(stBoolean);
+    SetDataKind(dkBoolean);
+}
+
+std::unique_ptr<TColumnDisplay> TGrCheckBoxColumn::CreateDisplay()
+{
+    return std::make_unique<TCheckBoxColumnDisplay>(*this);
+}
+
+std::unique_ptr<TColumnPlay> TGrCheckBoxColumn::CreatePlay()
+{
+    return std::make_unique<TCheckBoxColumnPlay>(*this);
+}
+
+// ---- popup ----
+
+TGrCustomEdit *TGrPopupColumn::CreateInplaceEdit()
+{
+    TGrPopupEdit *editor = CreatePopupEdit();
+    editor->OnCloseUp = [this](TGrPopupEdit &) {
+        if (OnCloseUp)
+            OnCloseUp(*this);
+    };
+    editor->OnSelect = [this](TGrPopupEdit &) {
+        if (OnSelect)
+            OnSelect(*this);
+    };
+    return editor;
+}
+
+// ---- strings ----
+
+void TGrStringsColumn::Assign(const TGrCustomColumn &source)
+{
+    TGrTextColumn::Assign(source);
+    const auto *strings = dynamic_cast<const TGrStringsColumn *>(&source);
+    if (!strings)
+        return;
+    FDropDownCount = strings->FDropDownCount;
+    FItems.Assign(strings->FItems);
+}
+
+std::unique_ptr<TColumnDisplay> TGrStringsColumn::CreateDisplay()
+{
+    return std::make_unique<TStringsColumnDisplay>(*this);
+}
+
+TGrComboBox *TGrStringsColumn::ComboEditor()
+{
+    return dynamic_cast<TGrComboBox *>(DefaultEditor());
+}
+
+void TGrStringsColumn::PrepareEditor()
+{
+    TGrTextColumn::PrepareEditor();
+    TGrComboBox *editor = ComboEditor();
+    if (!editor)
+        return;
+    editor->SetAutoDropDown(FAutoDropDown);
+    editor->SetDropDownCount(FDropDownCount);
+    editor->SetImages(FImages);
+    editor->SetItems(FItems);
+    editor->SetListWidth(FListWidth);
+    editor->SetPreviewBorder(false);
+    editor->SetShowPreview(FDisplayMode != dmTextOnly);
+}
+
+int TGrStringsColumn::ItemByFirstChar(QChar key) const
+{
+    const QString wanted = QString(key).toLower();
+    for (int i = 0; i < FItems.Count(); ++i) {
+        const QString &item = FItems[i];
+        if (!item.isEmpty() && QString(item.front()).toLower() == wanted)
+            return i;
+    }
+    return -1;
+}
+
+// ---- combo box ----
+
+void TGrComboBoxColumn::Assign(const TGrCustomColumn &source)
+{
+    TGrStringsColumn::Assign(source);
+    const auto *combo = dynamic_cast<const TGrComboBoxColumn *>(&source);
+    if (!combo)
+        return;
+    FDataMode = combo->FDataMode;
+    FStyle = combo->FStyle;
+}
+
+TGrPopupEdit *TGrComboBoxColumn::CreatePopupEdit()
+{
+    return new TGrComboBox;
+}
+
+void TGrComboBoxColumn::PrepareEditor()
+{
+    TGrStringsColumn::PrepareEditor();
+    TGrComboBox *editor = ComboEditor();
+    if (!editor)
+        return;
+    editor->SetStyle(FStyle == cbsDropDownList ? dsDropDownList : dsDropDown);
+    editor->SetAutoComplete(FAutoComplete);
+    editor->SetDisplayMode(FDataMode);
+}
+
+bool TGrComboBoxColumn::IsEditKey(QChar key) const
+{
+    if (FStyle != cbsDropDownList)
+        return TGrStringsColumn::IsEditKey(key);
+    return ItemByFirstChar(key) >= 0 || AutoDropDown();
+}
+
+void TGrComboBoxColumn::EditorTextLoaded()
+{
+    TGrComboBox *editor = ComboEditor();
+    if (FStyle != cbsDropDownList || !editor)
+        return;
+    const int index = editor->Items().IndexOf(editor->text());
+    if (index >= 0)
+        editor->SetItemIndex(index);
+}
+
+// ---- list ----
+
+TGrListColumn::TGrListColumn()
+{
+    SetDefaultValue(QStringLiteral("0"));
+    SetSortType(stNumeric);
+    SetDataKind(dkInteger);
+}
+
+TGrPopupEdit *TGrListColumn::CreatePopupEdit()
+{
+    return new TGrComboBox;
+}
+
+void TGrListColumn::PrepareEditor()
+{
+    TGrStringsColumn::PrepareEditor();
+    TGrComboBox *editor = ComboEditor();
+    if (!editor)
+        return;
+    editor->SetStyle(dsDropDownList);
+    editor->Items().SetSorted(FSorted);
+}
+
+QString TGrListColumn::CellDrawText(const TCellInfo &info) const
+{
+    if (info.AsInteger < 0 || info.AsInteger >= Items().Count())
+        return QString();
+    return TextBefore() + Items()[info.AsInteger] + TextAfter();
+}
+
+bool TGrListColumn::IsEditKey(QChar key) const
+{
+    return ItemByFirstChar(key) >= 0;
+}
+
+void TGrListColumn::EditorTextLoaded()
+{
+    TGrComboBox *editor = ComboEditor();
+    if (!editor)
+        return;
+    editor->SetItemIndex(editor->text().isEmpty() ? 0 : StrToInt(editor->text()));
+}
+
+void TGrListColumn::EditorValueToText(QString &text) const
+{
+    TGrCustomEdit *editor = InplaceEdit();
+    if (!editor)
+        editor = const_cast<TGrListColumn *>(this)->DefaultEditor();
+    if (const auto *combo = dynamic_cast<const TGrComboBox *>(editor))
+        text = QString::number(combo->ItemIndex());
+}
+
+QString TGrListColumn::InputItem() const
+{
+    int index = -1;
+    if (!TryStrToInt(InputValue(), index) || index < 0 || index >= Items().Count())
+        return QString();
+    return Items()[index];
+}
+
+} // namespace tolvane

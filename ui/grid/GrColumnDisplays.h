@@ -1,0 +1,71 @@
+#pragma once
+// The column displays that paint one cell for a column kind (a text, a check box, an item of a
+// drop-down list with its image) and the play object that toggles a check-box cell.
+#include "ui/grid/GrColumns.h"
+
+#include <QList>
+#include <QPixmap>
+
+namespace tolvane {
+
+// The pictures of the items of a drop-down column, by item index.
+using TImageList = QList<QPixmap>;
+
+class TTextColumnDisplay : public TColumnDisplay
+{
+public:
+    using TColumnDisplay::TColumnDisplay;
+    void Paint(QPainter &painter) override;
+};
+
+class TCheckBoxColumnDisplay : public TColumnDisplay
+{
+public:
+    using TColumnDisplay::TColumnDisplay;
+    void Paint(QPainter &painter) override;
+    int ContentWidth(const QString &text) const override;
+    // The box as the column's alignments place it in the rectangle: 13 pixels square when
+    // visual styles are on, else 11, 2 pixels from the edges.
+    TRect CheckBoxRect(const TRect &rect) const;
+    // Themed through the style of the widget painted on (may be none), else classic lines.
+    void DrawCheckBox(QPainter &painter, const QWidget *widget, const TRect &rect, bool ticked,
+                      bool pressed, bool hot) const;
+};
+
+// An item's image and text for the drop-down columns.
+class TCustomStringsColumnDisplay : public TTextColumnDisplay
+{
+public:
+    using TTextColumnDisplay::TTextColumnDisplay;
+    void Paint(QPainter &painter) override;
+
+protected:
+    // The item's index: the cell text's place in the items for a combo-box column, else the
+    // cell's integer.
+    int ItemIndex() const;
+};
+
+// Adds the image width to measuring and to the place of the text.
+class TStringsColumnDisplay : public TCustomStringsColumnDisplay
+{
+public:
+    using TCustomStringsColumnDisplay::TCustomStringsColumnDisplay;
+    TRect AdjustTextRect(const TRect &rect) const override;
+    int ContentWidth(const QString &text) const override;
+};
+
+// Toggles a check-box cell with the space key or a click inside the box.
+class TCheckBoxColumnPlay : public TColumnPlay
+{
+public:
+    using TColumnPlay::TColumnPlay;
+    void KeyPress(QChar key) override;
+    void MouseUp(const QPoint &point, const TRect &cellRect) override;
+    void Apply() override;
+    void Paint(QPainter &painter) override;
+
+private:
+    void Toggle();
+};
+
+} // namespace tolvane

@@ -1,0 +1,929 @@
+#include "ui/grid/GrCustomGridControl.h"
+
+#include "ui/base/UGuard.h"
+#include "ui/grid/GrDisplays.h"
+#include "ui/grid/GrThemes.h"
+
+#include <QPainter>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace tolvane {
+
+TGrCustomGridControl::TGrCustomGridControl(QWidget *parent)
+    : TGrScrollControl(parent), FColumns(std::make_unique<TGrColumns>(this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    resize(250, 150);
+    SetBorderStyle(bsSingle);
+    FColumns->OnColumnChanged = [this](TGrCustomColumn &column, int code, int value) {
+        ColumnChanged(column, code, value);
+    };
+    FColumns->OnColumnsChanged = [this](int kind) { ColumnsChanged(kind); };
+    FColumns->OnDataChange = [this](int kind, int index) { ColumnsDataChange(kind, index); };
+    FDisplays = {std::make_unique<TDefaultStyleDisplay>(this),
+                 std::make_unique<TFlatStyleDisplay>(this),
+                 std::make_unique<TOffice2007StyleDisplay>(this),
+                 std::make_unique<TOffice2010StyleDisplay>(this),
+                 std::make_unique<TOldStyleDisplay>(this),
+                 std::make_unique<TOutlookStyleDisplay>(this),
+                 std::make_unique<TVistaStyleDisplay>(this)};
+    for (const auto &display : FDisplays) {
+        display->OnHeaderPainted = [this](TStyleDisplay &, int column, const TRect &rect) {
+            if (FOnCustomDrawHeader)
+                FOnCustomDrawHeader(*this, column, rect);
+        };
+        display->OnFooterPainted = [this](TStyleDisplay &, int column, const TRect &rect) {
+            if (FOnCustomDrawFooter)
+                FOnCustomDrawFooter(*this, column, rect);
+        };
+    }
+    UpdateGridSpace();
+}
+
+TGrCustomGridControl::~TGrCustomGridControl()
+{
+    FDestroying = true;
+}
+
+// ---- properties ----
+
+void TGrCustomGridControl::SetAppearanceOptions(TAppearanceOptions value)
+{
+    FAppearanceOptions = value;
+    UpdateGridSpace();
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetBorderStyle(TBorderStyle value)
+{
+    FBorderStyle = value;
+    UpdateBorder();
+}
+
+namespace {
+
+bool IsOfficeLook(THeaderStyle style)
+{
+    return style == hsOffice2007 || style == hsOffice2010;
+}
+
+} // namespace
+
+void TGrCustomGridControl::UpdateBorder()
+{
+    if (FBorderStyle == bsNone) {
+        setFrameStyle(QFrame::NoFrame);
+    } else if (IsOfficeLook(FHeaderStyle)) {
+        setFrameStyle(QFrame::Box | QFrame::Plain); // painted over in the scheme's colour
+        setLineWidth(1);
+    } else if (Themed()) {
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    } else {
+        // The classic client edge: two sunken lines.
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setLineWidth(2);
+    }
+    update();
+}
+
+bool TGrCustomGridControl::event(QEvent *event)
+{
+    const bool result = TGrScrollControl::event(event);
+    if (event->type() == QEvent::Paint && FBorderStyle == bsSingle &&
+        IsOfficeLook(FHeaderStyle)) {
+        Guarded([this] {
+            QPainter painter(this);
+            painter.setPen(ToQColor(SchemeColor(2), palette()));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        });
+    }
+    return result;
+}
+
+void TGrCustomGridControl::SetEnableVisualStyles(bool value)
+{
+    FEnableVisualStyles = value;
+    UpdateBorder();
+    viewport()->update();
+}
+
+bool TGrCustomGridControl::Themed() const
+{
+    return FEnableVisualStyles && IsThemed();
+}
+
+void TGrCustomGridControl::SetHeaderStyle(THeaderStyle value)
+{
+    if (value == FHeaderStyle)
+        return;
+    FHeaderStyle = value;
+    UpdateBorder();
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetIndicatorDrawingOptions(TDrawingOptions value)
+{
+    FIndicatorDrawingOptions = value;
+    RefreshArea(gaIndicator);
+}
+
+void TGrCustomGridControl::SetCaption(const QString &value)
+{
+    FCaption = value;
+    const TRect body = GetBodyRect();
+    InvalidateRect({0, body.Top, ClientWidth(), body.Top + fontMetrics().height() + 8});
+}
+
+void TGrCustomGridControl::SetColor(TColor value)
+{
+    FColor = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetFixedCols(int value)
+{
+    FColumns->SetFixedCols(value);
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetFooterSize(int value)
+{
+    FFooterSize = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetGridStyle(TGridStyle value)
+{
+    if (value == FGridStyle)
+        return;
+    FGridStyle = value;
+    viewport()->update();
+    UpdateHorzScrollBar();
+    UpdateVertScrollBar();
+}
+
+void TGrCustomGridControl::SetGridLinesColor(TColor value)
+{
+    FGridLinesColor = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetGridLinesStyle(TGridLinesStyle value)
+{
+    FGridLinesStyle = value;
+    UpdateGridSpace();
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetHeaderSize(int value)
+{
+    FHeaderSize = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetHideScrollBar(bool value)
+{
+    FHideScrollBar = value;
+    VertScrollBar().SetAutoHide(value);
+}
+
+void TGrCustomGridControl::SetHighlightedTextColor(TColor value)
+{
+    FHighlightedTextColor = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetInactiveSelectionColor(TColor value)
+{
+    FInactiveSelectionColor = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetInputSize(int value)
+{
+    FInputSize = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetOptions(TGridOptions value)
+{
+    const bool indicatorChanged =
+        value.testFlag(goIndicator) != FOptions.testFlag(goIndicator);
+    FOptions = value;
+    if (indicatorChanged)
+        FColumns->IndicatorChanged();
+    UpdateGridSpace();
+    viewport()->update();
+    UpdateHorzScrollBar();
+}
+
+void TGrCustomGridControl::SetRowSize(int value)
+{
+    if (value <= 0)
+        return;
+    FRowSize = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetSlideSize(int value)
+{
+    FSlideSize = value;
+    UpdateVertScrollBar();
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetSlidesOptions(TGridSlideOptions value)
+{
+    FSlidesOptions = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetSlideSelectionColor(TColor value)
+{
+    FSlideSelectionColor = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::SetSortedStyle(TSortedStyle value)
+{
+    FSortedStyle = value;
+    viewport()->update();
+}
+
+void TGrCustomGridControl::UpdateGridSpace()
+{
+    FGridSpace.fill(0);
+    if (FOptions.testFlag(goGrid)) {
+        const bool threeD = FAppearanceOptions.testFlag(ao3DGridLines);
+        if (FGridLinesStyle != lsHorizontalOnly && FGridLinesStyle != lsActiveHorzOnly) {
+            FGridSpace[lpRight] = 1;
+            FGridSpace[lpLeft] = threeD ? 1 : 0;
+        }
+        if (FGridLinesStyle != lsVerticalOnly) {
+            FGridSpace[lpBottom] = 1;
+            FGridSpace[lpTop] = threeD ? 1 : 0;
+        }
+    }
+    FGridSpace[lpTopBottom] = FGridSpace[lpTop] + FGridSpace[lpBottom];
+}
+
+// ---- rows ----
+
+int TGrCustomGridControl::GetRowHeight(int) const
+{
+    return FRowSize;
+}
+
+void TGrCustomGridControl::SetRowHeight(int index, int height)
+{
+    if (FOnChangeRowHeight)
+        FOnChangeRowHeight(*this, index, height);
+}
+
+bool TGrCustomGridControl::GetRowVisible(int) const
+{
+    return true;
+}
+
+void TGrCustomGridControl::SetRowVisible(int index, bool visible)
+{
+    if (visible) {
+        FFirstVisibleRow = std::min(FFirstVisibleRow, index);
+        FLastVisibleRow = std::max(FLastVisibleRow, index);
+    } else {
+        if (index == FFirstVisibleRow)
+            FFirstVisibleRow = FirstVisibleRowFrom(index);
+        FLastVisibleRow = LastVisibleRowAtOrBefore(FLastVisibleRow);
+    }
+}
+
+void TGrCustomGridControl::SetRowCount(int value)
+{
+    if (value < 0)
+        return;
+    const int count = GetRowCount();
+    if (count < value) {
+        AddRow(value - count);
+        return;
+    }
+    for (int i = 0; i < count - value; ++i)
+        DeleteRow(GetRowCount() - 1);
+}
+
+int TGrCustomGridControl::LayoutHeight(int index) const
+{
+    if (index >= GetRowCount())
+        return FRowSize;
+    return GetRowVisible(index) ? GetRowHeight(index) : 0;
+}
+
+// ---- areas ----
+
+int TGrCustomGridControl::ClientWidth() const
+{
+    return viewport()->width();
+}
+
+int TGrCustomGridControl::ClientHeight() const
+{
+    return viewport()->height();
+}
+
+int TGrCustomGridControl::HorzScrollPos() const
+{
+    return HorzScrollBar().Position();
+}
+
+TRect TGrCustomGridControl::GetBodyRect() const
+{
+    const int indicator = HasIndicator() ? IndicatorWidth : 0;
+    if (FGridStyle == gsSlides) {
+        return {0, FOptions.testFlag(goHeader) ? FHeaderSize : 0, ClientWidth(), ClientHeight()};
+    }
+    TRect body;
+    body.Left = indicator;
+    body.Top = FOptions.testFlag(goHeader) ? FHeaderSize : 0;
+    if (FOptions.testFlag(goInput))
+        body.Top += FInputSize + 6 + FGridSpace[lpBottom];
+    body.Right = std::min(body.Left + FColumns->VisibleWidth() - HorzScrollPos(), ClientWidth());
+    body.Bottom = ClientHeight();
+    if (FOptions.testFlag(goFooter))
+        body.Bottom -= FFooterSize + 4 + FGridSpace[lpBottom];
+    return body;
+}
+
+TRect TGrCustomGridControl::GetHeaderRect() const
+{
+    const int indicator = HasIndicator() ? IndicatorWidth : 0;
+    return {indicator, 0, indicator + FColumns->VisibleWidth() - HorzScrollPos(), FHeaderSize};
+}
+
+TRect TGrCustomGridControl::GetInputRect() const
+{
+    TRect input = GetHeaderRect();
+    input.Top = FOptions.testFlag(goHeader) ? FHeaderSize : 0;
+    input.Bottom = input.Top + FInputSize + 6 + FGridSpace[lpBottom];
+    return input;
+}
+
+TRect TGrCustomGridControl::GetFooterRect() const
+{
+    if (FGridStyle == gsSlides)
+        return {};
+    TRect footer = GetHeaderRect();
+    footer.Top = ClientHeight() - FFooterSize - 4 - FGridSpace[lpBottom];
+    footer.Bottom = ClientHeight();
+    return footer;
+}
+
+TRect TGrCustomGridControl::GetIndicatorRect() const
+{
+    return {0, 0, IndicatorWidth, ClientHeight()};
+}
+
+int TGrCustomGridControl::GetFixedWidth() const
+{
+    return FColumns->FixedWidth();
+}
+
+TRect TGrCustomGridControl::GetScrollableRect() const
+{
+    const int indicator = HasIndicator() ? IndicatorWidth : 0;
+    return {GetFixedWidth() + indicator, 0, ClientWidth(), ClientHeight()};
+}
+
+// ---- rows and cells ----
+
+int TGrCustomGridControl::GetRowTop(int index) const
+{
+    int top = GetBodyRect().Top + FGridSpace[lpTop];
+    for (int row = FFirstRow; row < index; ++row) {
+        const int height = LayoutHeight(row);
+        if (height > 0 || row >= GetRowCount())
+            top += height + FGridSpace[lpTopBottom];
+    }
+    return top;
+}
+
+TRect TGrCustomGridControl::GetRowRect(int index) const
+{
+    const int top = GetRowTop(index);
+    const int height = index >= GetRowCount() ? FRowSize : GetRowHeight(index);
+    return {0, top, GetBodyRect().Right, top + height + FGridSpace[lpBottom]};
+}
+
+int TGrCustomGridControl::GetSlideTop(int index) const
+{
+    int top = GetBodyRect().Top;
+    for (int row = FFirstRow; row < index; ++row) {
+        if (row >= GetRowCount() || GetRowVisible(row))
+            top += FSlideSize + FGridSpace[lpTopBottom];
+    }
+    return top;
+}
+
+TRect TGrCustomGridControl::GetSlideRect(int index) const
+{
+    const int top = GetSlideTop(index) + FGridSpace[lpTop];
+    return {0, top, ClientWidth(), top + FSlideSize};
+}
+
+TRect TGrCustomGridControl::GetCellRect(int column, int row) const
+{
+    if (!FColumns->IsValidIndex(column))
+        return {};
+    const TGrCustomColumn &item = FColumns->Item(column);
+    if (FGridStyle == gsSlides) {
+        const TGrSlideBounds &bounds = item.SlideBounds();
+        const int top = GetSlideTop(row) + bounds.Top();
+        return {bounds.Left(), top, bounds.Left() + bounds.Width(), top + bounds.Height()};
+    }
+    const int left = item.ScreenLeft();
+    const int top = GetRowTop(row);
+    const int height = row >= GetRowCount() ? FRowSize : GetRowHeight(row);
+    return {left, top, left + item.Width(), top + height};
+}
+
+TRect TGrCustomGridControl::GetInputCellRect(int column) const
+{
+    if (!FColumns->IsValidIndex(column))
+        return {};
+    return FColumns->Item(column).InputCellRect();
+}
+
+int TGrCustomGridControl::FirstVisibleRowFrom(int index) const
+{
+    for (int row = std::max(index, 0); row < GetRowCount(); ++row) {
+        if (GetRowVisible(row))
+            return row;
+    }
+    return index;
+}
+
+int TGrCustomGridControl::LastVisibleRowAtOrBefore(int index) const
+{
+    for (int row = std::min(index, GetRowCount() - 1); row >= 0; --row) {
+        if (GetRowVisible(row))
+            return row;
+    }
+    return index;
+}
+
+int TGrCustomGridControl::LastFullyVisibleRow() const
+{
+    const TRect body = GetBodyRect();
+    int bottom = body.Top;
+    int last = FFirstRow;
+    for (int row = FFirstRow; row < GetRowCount(); ++row) {
+        if (!GetRowVisible(row))
+            continue;
+        bottom += GetRowHeight(row) + FGridSpace[lpTopBottom];
+        if (bottom > body.Bottom)
+            break;
+        last = row;
+    }
+    return last;
+}
+
+int TGrCustomGridControl::LastFullyVisibleRowInBody() const
+{
+    const int space = GetBodyRect().Height();
+    int used = 0;
+    int last = FFirstRow;
+    for (int row = FFirstRow; row < GetRowCount(); ++row) {
+        if (!GetRowVisible(row))
+            continue;
+        used += GetRowHeight(row) + FGridSpace[lpTopBottom];
+        if (used > space)
+            break;
+        last = row;
+    }
+    return last;
+}
+
+int TGrCustomGridControl::CountRowsInView(bool includeAbove) const
+{
+    const int space = GetBodyRect().Height();
+    int used = 0;
+    int count = 0;
+    int row = FFirstRow;
+    for (; row < GetRowCount(); ++row) {
+        if (!GetRowVisible(row))
+            continue;
+        const int height = GetRowHeight(row) + FGridSpace[lpTopBottom];
+        if (used + height > space)
+            return count;
+        used += height;
+        ++count;
+    }
+    if (includeAbove) {
+        for (row = FFirstRow - 1; row >= 0; --row) {
+            if (!GetRowVisible(row))
+                continue;
+            const int height = GetRowHeight(row) + FGridSpace[lpTopBottom];
+            if (used + height > space)
+                break;
+            used += height;
+            ++count;
+        }
+    }
+    return count;
+}
+
+int TGrCustomGridControl::RowBelowFirst(int count) const
+{
+    if (count <= 0)
+        return FFirstRow;
+    int row = FFirstRow;
+    int passed = 0;
+    while (row < GetRowCount() - 1 && passed < count - 1) {
+        ++row;
+        if (GetRowVisible(row))
+            ++passed;
+    }
+    return row;
+}
+
+int TGrCustomGridControl::VisibleRowsBetween(int from, int to) const
+{
+    if (from > to)
+        std::swap(from, to);
+    int count = 0;
+    for (int row = std::max(from, 0); row < to && row < GetRowCount(); ++row) {
+        if (GetRowVisible(row))
+            ++count;
+    }
+    return count;
+}
+
+// ---- scrolling ----
+
+void TGrCustomGridControl::UpdateVertScrollBar()
+{
+    TGrScrollBar &bar = VertScrollBar();
+    const int count = GetRowCount() == 1 ? 0 : GetVisibleRowCount();
+    int fitting = 0;
+    const TRect body = GetBodyRect();
+    int used = 0;
+    for (int row = FFirstRow; row < GetRowCount(); ++row) {
+        if (!GetRowVisible(row))
+            continue;
+        used += (FGridStyle == gsSlides ? FSlideSize : GetRowHeight(row)) +
+                FGridSpace[lpTopBottom];
+        if (used > body.Height())
+            break;
+        ++fitting;
+    }
+    if (fitting < count) {
+        bar.SetMax(count);
+        bar.SetPageSize(fitting + 1);
+        bar.SetLargeChange(bar.PageSize());
+    } else {
+        bar.SetMax(0);
+    }
+    if (fitting + 1 >= count)
+        bar.SetPosition(VisibleRowsBetween(0, FFirstRow));
+}
+
+void TGrCustomGridControl::UpdateHorzScrollBar()
+{
+    TGrScrollBar &bar = HorzScrollBar();
+    if (FGridStyle == gsSlides) {
+        bar.SetVisible(false);
+        return;
+    }
+    bar.SetMax(FColumns->VisibleWidth() + (HasIndicator() ? IndicatorWidth : 0));
+    bar.SetPageSize(ClientWidth() + 1);
+    bar.SetLargeChange(bar.PageSize() - 10);
+    bar.SetPosition(bar.GetTrackPosition());
+    const int barHeight = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    bar.SetVisible(height() > barHeight && bar.PageSize() < bar.Max());
+}
+
+int TGrCustomGridControl::HorzScrollOffset(int oldPos, int newPos)
+{
+    SetHorzScrollArea(GetScrollableRect());
+    return oldPos - newPos;
+}
+
+int TGrCustomGridControl::VertScrollOffset(int oldPos, int newPos)
+{
+    const TRect body = GetBodyRect();
+    SetVertScrollArea({0, body.Top, ClientWidth(), body.Bottom});
+    const int space = FGridSpace[lpTop] + FGridSpace[lpBottom];
+    int distance = 0;
+    if (newPos > oldPos) {
+        for (int steps = newPos - oldPos; steps > 0 && FFirstRow < GetRowCount() - 1;) {
+            if (GetRowVisible(FFirstRow)) {
+                distance -= GetRowHeight(FFirstRow) + space;
+                --steps;
+            }
+            ++FFirstRow;
+        }
+        FFirstRow = FirstVisibleRowFrom(FFirstRow);
+    } else {
+        for (int steps = oldPos - newPos; steps > 0 && FFirstRow > 0;) {
+            --FFirstRow;
+            if (GetRowVisible(FFirstRow)) {
+                distance += GetRowHeight(FFirstRow) + space;
+                --steps;
+            }
+        }
+    }
+    return distance;
+}
+
+int TGrCustomGridControl::HorizontalOverflow() const
+{
+    const int overflow = FColumns->VisibleWidth() + (HasIndicator() ? IndicatorWidth : 0) -
+                         ClientWidth();
+    return std::max(overflow, 0);
+}
+
+void TGrCustomGridControl::ScrollToRow(int index)
+{
+    if (index < 0 || index >= GetRowCount())
+        return;
+    TGrScrollBar &bar = VertScrollBar();
+    if (index <= LastFullyVisibleRow()) {
+        if (index < FFirstRow)
+            bar.SetPosition(bar.Position() - VisibleRowsBetween(index, FFirstRow));
+        return;
+    }
+    const int bodyBottom = GetBodyRect().Bottom;
+    int edge = GetRowTop(index) + GetRowHeight(index);
+    int count = 0;
+    for (int row = index; row >= FFirstRow && edge > bodyBottom; --row) {
+        if (!GetRowVisible(row))
+            continue;
+        edge -= GetRowHeight(row) + FGridSpace[lpTopBottom];
+        ++count;
+    }
+    bar.MoveBy(count);
+}
+
+void TGrCustomGridControl::ScrollColumnIntoView(TGrCustomColumn &column)
+{
+    if (column.Position() < FixedCols())
+        return;
+    const int x = column.Left() - HorzScrollPos();
+    const TRect scrollable = GetScrollableRect();
+    if (x < scrollable.Left)
+        HorzScrollBar().MoveBy(x - scrollable.Left);
+    else if (x + column.Width() > scrollable.Right)
+        HorzScrollBar().MoveBy(x + column.Width() - scrollable.Right);
+}
+
+// ---- update counter and invalidation ----
+
+void TGrCustomGridControl::EndUpdate()
+{
+    if (FUpdateCount > 0)
+        --FUpdateCount;
+    if (FUpdateCount > 0)
+        return;
+    RefreshArea(gaBody);
+    RefreshArea(gaHeader);
+    RefreshArea(gaFooter);
+    RefreshArea(gaIndicator);
+    UpdateVertScrollBar();
+}
+
+void TGrCustomGridControl::InvalidateRect(const TRect &rect)
+{
+    if (!rect.IsEmpty())
+        viewport()->update(rect.ToQRect());
+}
+
+void TGrCustomGridControl::RefreshArea(TGridArea area)
+{
+    switch (area) {
+    case gaBody:
+        InvalidateRect(GetBodyRect());
+        break;
+    case gaFooter:
+        if (FOptions.testFlag(goFooter))
+            InvalidateRect(GetFooterRect());
+        break;
+    case gaHeader:
+        if (FOptions.testFlag(goHeader))
+            InvalidateRect(GetHeaderRect());
+        break;
+    case gaIndicator:
+        if (FOptions.testFlag(goIndicator))
+            InvalidateRect(GetIndicatorRect());
+        break;
+    case gaInput:
+        if (FOptions.testFlag(goInput))
+            InvalidateRect(GetInputRect());
+        break;
+    default:
+        viewport()->update();
+    }
+}
+
+void TGrCustomGridControl::RefreshCell(int column, int row)
+{
+    if (!IsValidCell(column, row))
+        return;
+    TRect rect = GetCellRect(column, row);
+    rect.Right += FGridSpace[lpBottom];
+    rect.Bottom += FGridSpace[lpBottom];
+    InvalidateRect(rect);
+}
+
+void TGrCustomGridControl::RefreshRow(int index, bool keepInside)
+{
+    if (!IsValidRow(index) || index < FFirstRow || index > FLastRowInView)
+        return;
+    TRect rect = GetRowRect(index);
+    rect.Left = 0;
+    rect.Right = GetBodyRect().Right;
+    if (keepInside) {
+        // Only the border: the frame of the rectangle, one pixel wide.
+        InvalidateRect({rect.Left, rect.Top, rect.Right, rect.Top + 1});
+        InvalidateRect({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom});
+        InvalidateRect({rect.Left, rect.Top, rect.Left + 1, rect.Bottom});
+        InvalidateRect({rect.Right - 1, rect.Top, rect.Right, rect.Bottom});
+        return;
+    }
+    InvalidateRect(rect);
+}
+
+void TGrCustomGridControl::RefreshColumn(TGrCustomColumn &column, int area)
+{
+    if (IsUpdating())
+        return;
+    TRect rect;
+    switch (area) {
+    case gaBody:
+        rect = GetBodyRect();
+        break;
+    case gaFooter:
+        rect = GetFooterRect();
+        break;
+    case gaHeader:
+        rect = GetHeaderRect();
+        break;
+    case gaIndicator:
+        rect = GetIndicatorRect();
+        break;
+    case gaInput:
+        rect = GetInputRect();
+        break;
+    default:
+        rect = {0, 0, ClientWidth(), ClientHeight()};
+    }
+    rect.Left = column.ScreenLeft();
+    rect.Right = rect.Left + column.Width();
+    InvalidateRect(rect);
+}
+
+// ---- column notifications ----
+
+void TGrCustomGridControl::ColumnChanged(TGrCustomColumn &column, int code, int value)
+{
+    if (!testAttribute(Qt::WA_WState_Created))
+        return;
+    const int col = column.Index();
+    switch (code) {
+    case gcInputValue:
+        InvalidateRect(column.InputCellRect());
+        break;
+    case gcPosition:
+        if (FOnColumnMove)
+            FOnColumnMove(*this, col, value, column.Position());
+        viewport()->update();
+        break;
+    case gcSlide:
+        viewport()->update();
+        if (FOnSlideChange)
+            FOnSlideChange(*this, col);
+        break;
+    case gcSortOn:
+    case gcSortKind:
+        if (column.Sorted()) {
+            FSortedColumn = &column;
+            RefreshColumn(column, gaHeader);
+            SortColumn(column, column.SortKind() == skAscending);
+        }
+        break;
+    case gcAppearance:
+        RefreshColumn(column, gaClient);
+        break;
+    case gcVisibility:
+        UpdateHorzScrollBar();
+        viewport()->update();
+        break;
+    case gcSortOff:
+        RefreshColumn(column, gaHeader);
+        if (FAppearanceOptions.testFlag(aoIndicateSortedColumn))
+            RefreshArea(gaBody);
+        if (FSortedColumn == &column)
+            FSortedColumn = nullptr;
+        break;
+    case gcWidth:
+        if (IsUpdating())
+            break;
+        {
+            // The column's strip repaints; everything right of its new edge moves by the
+            // change of width.
+            RefreshColumn(column, gaClient);
+            const int right = column.ScreenLeft() + column.Width();
+            const int bottom = FGridStyle == gsSlides ? FHeaderSize : ClientHeight();
+            viewport()->scroll(value, 0, QRect(right - std::max(value, 0), 0,
+                                               ClientWidth() - right + std::max(value, 0),
+                                               bottom));
+            if (FOnColumnResize)
+                FOnColumnResize(*this, col);
+            UpdateHorzScrollBar();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TGrCustomGridControl::ColumnsChanged(int)
+{
+    viewport()->update();
+}
+
+void TGrCustomGridControl::ColumnsDataChange(int kind, int index)
+{
+    UpdateHorzScrollBar();
+    if (index < 0 || !FOnDataChange)
+        return;
+    const TDataChange change = kind == cdDeleteColumn   ? dcDeleteColumn
+                               : kind == cdInsertColumn ? dcInsertColumn
+                                                        : dcAddColumn;
+    FOnDataChange(*this, change, index);
+}
+
+void TGrCustomGridControl::SortColumn(TGrCustomColumn &, bool)
+{
+}
+
+QString TGrCustomGridControl::GetCellHint(int column, int row)
+{
+    QString hint;
+    if (FOnCellHint)
+        FOnCellHint(*this, column, row, hint);
+    return hint;
+}
+
+void TGrCustomGridControl::FitColumnToContent(TGrCustomColumn &column, TFitKind kind,
+                                              bool skipHiddenRows)
+{
+    int widest = 8;
+    if (kind != fkRowsOnly)
+        widest = std::max(widest, StyleDisplay().HeaderWidth(column));
+    if (kind != fkHeaderOnly) {
+        const int col = column.Index();
+        TCellInfo info;
+        for (int row = 0; row < GetRowCount(); ++row) {
+            if (skipHiddenRows && !GetRowVisible(row))
+                continue;
+            GetCellInfo(col, row, info);
+            QString value = column.CellDrawText(info);
+            if (FOnApplyCell)
+                FOnApplyCell(*this, col, row, value);
+            widest = std::max(widest, column.Display().ContentWidth(value));
+        }
+    }
+    column.SetWidth(2 * column.Padding() + widest + 5);
+}
+
+QString TGrCustomGridControl::GridAsText(QChar separator) const
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QString text(separator);
+    for (int row = 0; row < GetRowCount(); ++row) {
+        for (int col = 0; col < FColumns->Count(); ++col) {
+            if (col > 0)
+                text += separator;
+            text += GetCells(col, row).replace(lineBreak, QStringLiteral("%\n"));
+        }
+        if (row < GetRowCount() - 1) {
+            text += separator;
+            text += u'\n';
+        }
+    }
+    return text;
+}
+
+void TGrCustomGridControl::resizeEvent(QResizeEvent *event)
+{
+    TGrScrollControl::resizeEvent(event);
+    Guarded([this] {
+        UpdateHorzScrollBar();
+        UpdateVertScrollBar();
+    });
+}
+
+} // namespace tolvane

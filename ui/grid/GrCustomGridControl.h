@@ -1,0 +1,451 @@
+#pragma once
+// The abstract base of the grid: its properties, the layout of its areas (header, input row,
+// body, footer, indicator), the geometry of rows and cells, vertical scrolling by visible rows
+// and horizontal scrolling by pixels, and the marking of areas for repainting. Rows are known
+// only through the virtual row operations that the concrete grid implements on its row store.
+#include "ui/grid/GrColumns.h"
+#include "ui/grid/GrScrollControl.h"
+
+#include <QFlags>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace tolvane {
+
+enum TGridStyle { gsReport, gsSlides };
+enum TGridLinesStyle {
+    lsNormal,
+    lsActiveHorzOnly,
+    lsActiveRows,
+    lsFramed,
+    lsHorizontalOnly,
+    lsVerticalOnly
+};
+enum TGridLinePosition { lpLeft, lpTop, lpRight, lpBottom, lpTopBottom };
+enum TSortedStyle { soDefault, soDarker, soWhite };
+
+enum TDataChange {
+    dcAddColumn,
+    dcAddChildRow,
+    dcAddRow,
+    dcInsertColumn,
+    dcInsertRow,
+    dcDeleteColumn,
+    dcDeleteRow,
+    dcClearRows
+};
+
+// How the slides style shows the selected slide.
+enum TGridSlideOption { soFrame = 1, soHideSelection = 2 };
+Q_DECLARE_FLAGS(TGridSlideOptions, TGridSlideOption)
+enum TSlideStateFlag { stFocused = 1, stSelected = 2 };
+Q_DECLARE_FLAGS(TSlideState, TSlideStateFlag)
+
+enum TCellStateFlag { csBoldTextSelection = 1, csEmpty = 2, csFocused = 4, csSelected = 8 };
+Q_DECLARE_FLAGS(TCellState, TCellStateFlag)
+
+enum TGridOption {
+    goCanHideColumn = 1 << 0,
+    goDisableColumnMoving = 1 << 1,
+    goDisableKeys = 1 << 2,
+    goEscClearEdit = 1 << 3,
+    goFooter = 1 << 4,
+    goGrid = 1 << 5,
+    goHeader = 1 << 6,
+    goIndicator = 1 << 7,
+    goInput = 1 << 8,
+    goLockFixedCols = 1 << 9,
+    goMultiSelect = 1 << 10,
+    goRowResizing = 1 << 11,
+    goRowMoving = 1 << 12,
+    goSecondClickEdit = 1 << 13,
+    goSelectFullRow = 1 << 14,
+    goUseDefaultValues = 1 << 15,
+    goInplaceEditEvents = 1 << 16,
+};
+Q_DECLARE_FLAGS(TGridOptions, TGridOption)
+
+enum TAppearanceOption {
+    ao3DGridLines = 1 << 0,
+    aoAlphaBlendedSelection = 1 << 1,
+    aoBoldTextSelection = 1 << 2,
+    aoDontFillCells = 1 << 3,
+    aoHideFocus = 1 << 4,
+    aoHideSelection = 1 << 5,
+    aoHighlightSlideCells = 1 << 6,
+    aoHintMarks = 1 << 7,
+    aoIndicateSelectedCell = 1 << 8,
+    aoIndicateSortedColumn = 1 << 9,
+};
+Q_DECLARE_FLAGS(TAppearanceOptions, TAppearanceOption)
+
+// The areas RefreshArea and RefreshColumn mark for repainting.
+enum TGridArea { gaClient = 0, gaBody = 1, gaFooter = 2, gaHeader = 3, gaIndicator = 4, gaInput = 5 };
+
+constexpr int IndicatorWidth = 12;
+
+enum TBorderStyle { bsNone, bsSingle };
+enum THeaderStyle {
+    hsAuto,
+    hsFlatBorders,
+    hsOffice2007,
+    hsOffice2010,
+    hsOldStyle,
+    hsOutlook,
+    hsVista
+};
+
+class TStyleDisplay;
+
+class TGrCustomGridControl : public TGrScrollControl, public TGrColumnsHost
+{
+    Q_OBJECT
+
+public:
+    explicit TGrCustomGridControl(QWidget *parent = nullptr);
+    ~TGrCustomGridControl() override;
+
+    TGrColumns &Columns() { return *FColumns; }
+    const TGrColumns &Columns() const { return *FColumns; }
+
+    // Properties.
+    TAppearanceOptions AppearanceOptions() const { return FAppearanceOptions; }
+    void SetAppearanceOptions(TAppearanceOptions value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    bool EnableVisualStyles() const { return FEnableVisualStyles; }
+    void SetEnableVisualStyles(bool value);
+    // Headers and indicator are drawn themed: visual styles are on and the grid uses them.
+    bool Themed() const;
+    THeaderStyle HeaderStyle() const { return FHeaderStyle; }
+    // Chooses the style display that paints headers, footers, input cells and the indicator.
+    void SetHeaderStyle(THeaderStyle value);
+    TStyleDisplay &StyleDisplay() const { return *FDisplays[FHeaderStyle]; }
+    TDrawingOptions IndicatorDrawingOptions() const { return FIndicatorDrawingOptions; }
+    void SetIndicatorDrawingOptions(TDrawingOptions value);
+    bool AutoScroll() const { return FAutoScroll; }
+    void SetAutoScroll(bool value) { FAutoScroll = value; }
+    const QString &Caption() const { return FCaption; }
+    void SetCaption(const QString &value);
+    TColor Color() const { return FColor; }
+    void SetColor(TColor value);
+    int FixedCols() const { return FColumns->FixedCols(); }
+    void SetFixedCols(int value);
+    int FooterSize() const { return FFooterSize; }
+    void SetFooterSize(int value);
+    TGridStyle GridStyle() const { return FGridStyle; }
+    void SetGridStyle(TGridStyle value);
+    TColor GridLinesColor() const { return FGridLinesColor; }
+    void SetGridLinesColor(TColor value);
+    TGridLinesStyle GridLinesStyle() const { return FGridLinesStyle; }
+    void SetGridLinesStyle(TGridLinesStyle value);
+    int HeaderSize() const { return FHeaderSize; }
+    void SetHeaderSize(int value);
+    bool HideScrollBar() const { return FHideScrollBar; }
+    void SetHideScrollBar(bool value);
+    TColor HighlightedTextColor() const { return FHighlightedTextColor; }
+    void SetHighlightedTextColor(TColor value);
+    TColor InactiveSelectionColor() const { return FInactiveSelectionColor; }
+    void SetInactiveSelectionColor(TColor value);
+    int InputSize() const override { return FInputSize; }
+    void SetInputSize(int value);
+    TGridOptions Options() const { return FOptions; }
+    void SetOptions(TGridOptions value);
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+    int RowSize() const { return FRowSize; }
+    virtual void SetRowSize(int value);
+    TColor SelectionColor() const { return FSelectionColor; }
+    void SetSelectionColor(TColor value) { FSelectionColor = value; }
+    TGridSlideOptions SlidesOptions() const { return FSlidesOptions; }
+    void SetSlidesOptions(TGridSlideOptions value);
+    TColor SlideSelectionColor() const { return FSlideSelectionColor; }
+    void SetSlideSelectionColor(TColor value);
+    int SlideSize() const { return FSlideSize; }
+    void SetSlideSize(int value);
+    TSortedStyle SortedStyle() const { return FSortedStyle; }
+    void SetSortedStyle(TSortedStyle value);
+    QString Version() const { return QStringLiteral("5.6"); }
+    void SetVersion(const QString &) {} // always "5.6"
+    int GridSpace(TGridLinePosition position) const { return FGridSpace[position]; }
+
+    // Events of the painting.
+    using TCellColoringEvent = std::function<void(TGrCustomGridControl &sender, int col, int row,
+                                                  TColor &cellColor, TColor &gridColor,
+                                                  TCellState state)>;
+    using TDrawCellBackgroundEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int row, const TRect &cellRect,
+                           TCellState state, bool &defaultDrawing)>;
+    using TCustomDrawCellEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int row, const TRect &cellRect,
+                           TCellState state)>;
+    using TNotifyEvent = std::function<void(TGrCustomGridControl &sender)>;
+    using TCellTextEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int row, QString &value)>;
+    using TCustomDrawIndicatorEvent =
+        std::function<void(TGrCustomGridControl &sender, int index, const TRect &rect,
+                           bool selected, bool highlighted)>;
+    using TCustomDrawPartEvent =
+        std::function<void(TGrCustomGridControl &sender, int index, const TRect &rect)>;
+    void SetOnCustomDrawHeader(TCustomDrawPartEvent value) { FOnCustomDrawHeader = std::move(value); }
+    void SetOnCustomDrawFooter(TCustomDrawPartEvent value) { FOnCustomDrawFooter = std::move(value); }
+    using TChangeRowHeightEvent =
+        std::function<void(TGrCustomGridControl &sender, int index, int height)>;
+    void SetOnChangeRowHeight(TChangeRowHeightEvent value)
+    {
+        FOnChangeRowHeight = std::move(value);
+    }
+    void SetOnCustomDrawIndicator(TCustomDrawIndicatorEvent value)
+    {
+        FOnCustomDrawIndicator = std::move(value);
+    }
+    void SetOnCellHint(TCellTextEvent value) { FOnCellHint = std::move(value); }
+    void SetOnApplyCell(TCellTextEvent value) { FOnApplyCell = std::move(value); }
+    using TSlideColoringEvent =
+        std::function<void(TGrCustomGridControl &sender, int index, TColor &slideColor,
+                           TColor &gridColor, TSlideState state)>;
+    void SetOnSlideColoring(TSlideColoringEvent value) { FOnSlideColoring = std::move(value); }
+    using TColumnEvent = std::function<void(TGrCustomGridControl &sender, int col)>;
+    using TColumnMoveEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int fromPos, int toPos)>;
+    using TDataChangeEvent =
+        std::function<void(TGrCustomGridControl &sender, TDataChange change, int index)>;
+    void SetOnColumnMove(TColumnMoveEvent value) { FOnColumnMove = std::move(value); }
+    void SetOnColumnResize(TColumnEvent value) { FOnColumnResize = std::move(value); }
+    void SetOnSlideChange(TColumnEvent value) { FOnSlideChange = std::move(value); }
+    void SetOnDataChange(TDataChangeEvent value) { FOnDataChange = std::move(value); }
+    void SetOnCellColoring(TCellColoringEvent value) { FOnCellColoring = std::move(value); }
+    void SetOnDrawCellBackground(TDrawCellBackgroundEvent value)
+    {
+        FOnDrawCellBackground = std::move(value);
+    }
+    void SetOnCustomDrawCell(TCustomDrawCellEvent value) { FOnCustomDrawCell = std::move(value); }
+    void SetOnPostDraw(TNotifyEvent value) { FOnPostDraw = std::move(value); }
+
+    // Rows, as the concrete grid keeps them.
+    virtual int GetRowCount() const = 0;
+    virtual int GetRowHeight(int index) const;
+    // The concrete grid stores the height; the base tells OnChangeRowHeight.
+    virtual void SetRowHeight(int index, int height);
+    virtual bool GetRowVisible(int index) const;
+    virtual void SetRowVisible(int index, bool visible);
+    virtual int GetVisibleRowCount() const = 0;
+    virtual void AddRow(int count) = 0;
+    // The text of a cell.
+    virtual QString GetCells(int column, int row) const = 0;
+    // The row is one of the selected rows.
+    virtual bool GetSelected(int row) const = 0;
+    // The hint of a cell: what OnCellHint makes of an empty text.
+    virtual QString GetCellHint(int column, int row);
+    // The value of a cell as the column's display draws it.
+    virtual void GetCellInfo(int column, int row, TCellInfo &info) const = 0;
+    // The colour of a cell before selection and sorting change it: the column's colour.
+    virtual TColor GetCellColor(int column, int row) const;
+    virtual void DeleteRow(int index) = 0;
+    // Adds rows or deletes the last ones until the grid has that many; negative counts are
+    // ignored.
+    void SetRowCount(int value);
+
+    int FirstRow() const { return FFirstRow; }
+    int FirstVisibleRow() const { return FFirstVisibleRow; }
+    int LastVisibleRow() const { return FLastVisibleRow; }
+    int LastRowInView() const { return FLastRowInView; }
+    int SelectedColumn() const { return FSelectedColumn; }
+    int SelectedRow() const { return FSelectedRow; }
+
+    // Areas, in client coordinates.
+    TRect GetBodyRect() const;
+    TRect GetHeaderRect() const;
+    TRect GetInputRect() const;
+    TRect GetFooterRect() const;
+    TRect GetIndicatorRect() const;
+    TRect GetScrollableRect() const;
+    int GetFixedWidth() const;
+
+    // Rows and cells.
+    int GetRowTop(int index) const;
+    TRect GetRowRect(int index) const;
+    int GetSlideTop(int index) const;
+    TRect GetSlideRect(int index) const;
+    virtual TRect GetCellRect(int column, int row) const;
+    TRect GetInputCellRect(int column) const;
+    bool IsValidRow(int index) const { return index >= 0 && index < GetRowCount(); }
+    bool IsValidCell(int column, int row) const
+    {
+        return FColumns->IsValidIndex(column) && IsValidRow(row);
+    }
+    int FirstVisibleRowFrom(int index) const;
+    int LastVisibleRowAtOrBefore(int index) const;
+    int LastFullyVisibleRow() const;
+    // The same, comparing the running heights with the body's height instead of its bottom
+    // (for navigation).
+    int LastFullyVisibleRowInBody() const;
+    int CountRowsInView(bool includeAbove) const;
+    // The row N visible rows below FirstRow, for paging.
+    int RowBelowFirst(int count) const;
+    // The number of visible rows from the lower index up to the higher one, which is excluded.
+    int VisibleRowsBetween(int from, int to) const;
+
+    // Scrolling.
+    void ScrollToRow(int index);
+    void ScrollColumnIntoView(TGrCustomColumn &column);
+    virtual void UpdateVertScrollBar();
+    virtual void UpdateHorzScrollBar();
+    int HorzScrollOffset(int oldPos, int newPos) override;
+    int VertScrollOffset(int oldPos, int newPos) override;
+    // How far the columns reach past the client's right edge; 0 when they fit.
+    int HorizontalOverflow() const;
+
+    // The width a column needs for its header and its cells: 2 × Padding + the widest + 5.
+    enum TFitKind { fkHeaderAndRows, fkRowsOnly, fkHeaderOnly };
+    void FitColumnToContent(TGrCustomColumn &column, TFitKind kind, bool skipHiddenRows);
+
+    // Every cell text, rows in order: the text starts with the separator, cells are separated
+    // by it, and every row but the last ends with it and a line break; a line break inside a
+    // cell is written as "%" and the line break.
+    QString GridAsText(QChar separator) const;
+
+    // The update counter: row operations skip their screen work while it is above 0.
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    bool IsUpdating() const { return FUpdateCount > 0; }
+    int UpdateCount() const { return FUpdateCount; }
+
+    // Marking areas for the next paint; nothing is drawn here.
+    void RefreshArea(TGridArea area);
+    void RefreshCell(int column, int row);
+    void RefreshRow(int index, bool keepInside);
+    void RefreshColumn(TGrCustomColumn &column, int area) override;
+
+    // TGrColumnsHost
+    bool IsReadingColumns() const override { return false; }
+    bool IsDestroying() const override { return FDestroying; }
+    bool HasIndicator() const override { return FOptions.testFlag(goIndicator); }
+    bool IsReportStyle() const override { return FGridStyle == gsReport; }
+    int ClientWidth() const override;
+    int HorzScrollPos() const override;
+    QFont GridFont() const override { return font(); }
+    TRect HeaderRect() const override { return GetHeaderRect(); }
+    TRect InputRect() const override { return GetInputRect(); }
+    TRect FooterRect() const override { return GetFooterRect(); }
+    int CurrentColumn() const override { return FSelectedColumn; }
+    int HotColumn() const override { return -1; }
+    int PressedColumn() const override { return -1; }
+
+protected:
+    int ClientHeight() const;
+    // Painting: the rows, then the headers; each step bounded by the clip.
+    void paintEvent(QPaintEvent *event) override;
+    virtual void Paint(QPainter &painter, const QRect &clip);
+    virtual void PaintRows(QPainter &painter, const QRect &clip);
+    virtual void PaintHeaders(QPainter &painter);
+    virtual void PaintSlideHeaders(QPainter &painter);
+    virtual void PaintSlides(QPainter &painter, const QRect &clip);
+    // Hands the painter and the grid's state to the current display.
+    TStyleDisplay &PrepareDisplay(QPainter &painter);
+    void DrawSlideCaption(QPainter &painter, const TGrCustomColumn &column, int row);
+    virtual void DrawCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
+    void DrawEmptyCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
+    virtual void DrawIndicator(QPainter &painter, int row, bool selected, bool highlighted);
+    void DrawFocusRect(QPainter &painter);
+    // Marks the selection for repainting after focus, colour and row changes.
+    void RepaintSelection();
+    // A last row that passes the body's bottom is painted as an empty cell when set.
+    virtual bool ClipLastRow() const { return false; }
+    void focusInEvent(QFocusEvent *event) override;
+    // The border: the area's frame, and over it the colour scheme's frame in the Office looks.
+    bool event(QEvent *event) override;
+    void UpdateBorder();
+    void focusOutEvent(QFocusEvent *event) override;
+    // The cell is drawn as selected: it is the selected cell (or its row, with
+    // goSelectFullRow) and the grid is focused or shows its selection while unfocused.
+    virtual bool IsCellSelected(int column, int row) const;
+    bool IsFocused() const;
+    TColor GetCellBackground(int column, int row, bool selected) const;
+    // What the columns report (codes of TColumnChange).
+    virtual void ColumnChanged(TGrCustomColumn &column, int code, int value);
+    virtual void ColumnsChanged(int kind);
+    virtual void ColumnsDataChange(int kind, int index);
+    // Sorts the rows by the column; the concrete grid's row store does it.
+    virtual void SortColumn(TGrCustomColumn &column, bool ascending);
+    void resizeEvent(QResizeEvent *event) override;
+
+    int FFirstRow = 0;
+    int FFirstVisibleRow = 0;
+    int FLastVisibleRow = 0;
+    int FLastRowInView = 0;
+    int FSelectedColumn = 0;
+    int FSelectedRow = -1;
+
+private:
+    void UpdateGridSpace();
+    // The cell's grid lines, each where its space is above 0.
+    void DrawGridLines(QPainter &painter, const TRect &rect, TColor gridColor, bool lastRow,
+                       bool lastColumn) const;
+    // The paint rectangle of a cell and the clip around it (the grid-line spaces included, cut
+    // at the body's bottom).
+    TRect PaintRect(const TGrCustomColumn &column, const TRect &cellRect) const;
+    void ClipCell(QPainter &painter, const TRect &rect) const;
+    bool IsBehindFixedColumns(const TGrCustomColumn &column) const;
+    // The height a row takes in the layout: 0 hidden, RowSize beyond the last row.
+    int LayoutHeight(int index) const;
+    void InvalidateRect(const TRect &rect);
+
+    std::unique_ptr<TGrColumns> FColumns;
+    TAppearanceOptions FAppearanceOptions = {aoHideSelection, aoHighlightSlideCells};
+    bool FAutoScroll = false;
+    QString FCaption;
+    TColor FColor = clWindow;
+    int FFooterSize = 18;
+    TGridStyle FGridStyle = gsReport;
+    TColor FGridLinesColor = clBtnFace;
+    TGridLinesStyle FGridLinesStyle = lsNormal;
+    int FHeaderSize = 18;
+    bool FHideScrollBar = true;
+    TColor FHighlightedTextColor = clHighlightText;
+    TColor FInactiveSelectionColor = clBtnFace;
+    int FInputSize = 16;
+    TGridOptions FOptions = goHeader;
+    bool FReadOnly = false;
+    int FRowSize = 16;
+    TColor FSelectionColor = clHighlight;
+    int FSlideSize = 80;
+    TSortedStyle FSortedStyle = soDefault;
+    std::array<int, 5> FGridSpace{};
+    int FUpdateCount = 0;
+    bool FDestroying = false;
+    TCellColoringEvent FOnCellColoring;
+    TDrawCellBackgroundEvent FOnDrawCellBackground;
+    TCustomDrawCellEvent FOnCustomDrawCell;
+    TNotifyEvent FOnPostDraw;
+    TCustomDrawIndicatorEvent FOnCustomDrawIndicator;
+    TCustomDrawPartEvent FOnCustomDrawHeader;
+    TCustomDrawPartEvent FOnCustomDrawFooter;
+    TChangeRowHeightEvent FOnChangeRowHeight;
+    TBorderStyle FBorderStyle = bsSingle;
+    THeaderStyle FHeaderStyle = hsAuto;
+    // One display per header style, in the order of THeaderStyle.
+    std::array<std::unique_ptr<TStyleDisplay>, 7> FDisplays;
+    bool FEnableVisualStyles = true;
+    TDrawingOptions FIndicatorDrawingOptions = doNormal;
+    TCellTextEvent FOnCellHint;
+    TCellTextEvent FOnApplyCell;
+    TSlideColoringEvent FOnSlideColoring;
+    TGridSlideOptions FSlidesOptions = {soFrame, soHideSelection};
+    TColor FSlideSelectionColor = clWindow;
+    TColumnMoveEvent FOnColumnMove;
+    TColumnEvent FOnColumnResize;
+    TColumnEvent FOnSlideChange;
+    TDataChangeEvent FOnDataChange;
+    TGrCustomColumn *FSortedColumn = nullptr;
+};
+
+} // namespace tolvane
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TGridOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TCellState)
+Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TGridSlideOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TSlideState)
+Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TAppearanceOptions)

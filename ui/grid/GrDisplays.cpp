@@ -1,0 +1,746 @@
+#include "ui/grid/GrDisplays.h"
+
+#include "platform/UFormatSettings.h"
+#include "ui/grid/GrSharedCommon.h"
+#include "ui/grid/GrSharedDraw.h"
+#include "ui/grid/GrThemes.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace tolvane {
+
+namespace {
+
+// The extra room a sorted column keeps for its arrow right of a right-aligned caption.
+constexpr int SortArrowRoom = 19;
+constexpr int SortedGlyphRoom = 31;
+
+// The Office-like looks take their lines from these slots of the colour scheme.
+constexpr int SchemeLineSlot = 2;
+constexpr int SchemeSeparatorSlot = 10;
+constexpr int SchemeFillSlot = 11;
+
+int TextFlags(TAlignment alignment, bool multiLine)
+{
+    int flags = Qt::AlignVCenter | int(HorizontalAlignment(alignment));
+    if (!multiLine)
+        flags |= Qt::TextSingleLine;
+    return flags;
+}
+
+// The filled 9 × 5 sort arrow at (x, y), pointing up for ascending.
+QPolygon SortTriangle(int x, int y, bool ascending)
+{
+    if (ascending)
+        return QPolygon({QPoint(x, y + 4), QPoint(x + 4, y), QPoint(x + 8, y + 4)});
+    return QPolygon({QPoint(x, y), QPoint(x + 4, y + 4), QPoint(x + 8, y)});
+}
+
+// A float formatted by a mask of digit places: as many decimals as the mask has places after
+// its decimal point, thousands grouped when the mask has a comma before it.
+QString FormatFloatMask(const QString &mask, double value)
+{
+    const qsizetype point = mask.indexOf(u'.');
+    int decimals = 0;
+    if (point >= 0)
+        for (qsizetype i = point + 1; i < mask.size() && (mask[i] == u'0' || mask[i] == u'#'); ++i)
+            ++decimals;
+    QString text = QString::number(value, 'f', decimals);
+    if (mask.left(point < 0 ? mask.size() : point).contains(u',')) {
+        const qsizetype dot = text.indexOf(u'.');
+        for (qsizetype i = (dot < 0 ? text.size() : dot) - 3; i > (text.startsWith(u'-') ? 1 : 0);
+             i -= 3)
+            text.insert(i, FormatSettings().ThousandSeparator);
+    }
+    if (decimals > 0)
+        text.replace(text.lastIndexOf(u'.'), 1, FormatSettings().DecimalSeparator);
+    return text;
+}
+
+// An edit mask applied to a text: "mask;save literals;blank". Each placeholder of the mask
+// (L l A a C c 0 9 #) takes the next character of the text, or a blank when the text is used
+// up; other mask characters are literals ("\" makes the next one literal, ":" and "/" are the
+// time and date separators). When the mask saves literals the text holds them too, and a
+// literal of the text in its place is passed over. ">" and "<" turn what follows to upper or
+// lower case, "<>" ends that; "!" is ignored.
+QString FormatMaskText(const QString &editMask, const QString &value)
+{
+    const QStringList sections = editMask.split(u';');
+    const QString &mask = sections.front();
+    const bool saveLiterals = sections.size() < 2 || sections[1] != QLatin1String("0");
+    static const QString placeholders = QStringLiteral("LlAaCc09#");
+    QString result;
+    qsizetype next = 0;
+    int caseMode = 0; // 1 upper, -1 lower
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar m = mask[i];
+        if (m == u'!')
+            continue;
+        if (m == u'<' && i + 1 < mask.size() && mask[i + 1] == u'>') {
+            caseMode = 0;
+            ++i;
+            continue;
+        }
+        if (m == u'>' || m == u'<') {
+            caseMode = m == u'>' ? 1 : -1;
+            continue;
+        }
+        if (placeholders.contains(m)) {
+            QChar c = next < value.size() ? value[next++] : QChar(u' ');
+            if (caseMode)
+                c = caseMode > 0 ? c.toUpper() : c.toLower();
+            result += c;
+            continue;
+        }
+        QChar literal = m;
+        if (m == u'\\' && i + 1 < mask.size())
+            literal = mask[++i];
+        else if (m == u':')
+            literal = FormatSettings().TimeSeparator;
+        else if (m == u'/')
+            literal = FormatSettings().DateSeparator;
+        if (saveLiterals && next < value.size() && value[next] == literal)
+            ++next;
+        result += literal;
+    }
+    return result;
+}
+
+} // namespace
+
+TStyleDisplay::TStyleDisplay(QWidget *owner) : FOwner(owner) {}
+
+void TStyleDisplay::Assign(const TStyleDisplay &source)
+{
+    RightToLeft = source.RightToLeft;
+    DrawSortArrows = source.DrawSortArrows;
+    DrawHeaderBackgrounds = source.DrawHeaderBackgrounds;
+    Themed = source.Themed;
+    OwnerColor = source.OwnerColor;
+}
+
+QPainter &TStyleDisplay::Canvas() const
+{
+    Q_ASSERT(Painter);
+    return *Painter;
+}
+
+void TStyleDisplay::Line(int x1, int y1, int x2, int y2, TColor color) const
+{
+    // Lines end before their last point, as the platform draws them.
+    if (x1 == x2 && y1 != y2)
+        Canvas().fillRect(QRect(x1, std::min(y1, y2), 1, std::abs(y2 - y1)), SysQColor(color));
+    else if (y1 == y2 && x1 != x2)
+        Canvas().fillRect(QRect(std::min(x1, x2), y1, std::abs(x2 - x1), 1), SysQColor(color));
+}
+
+void TStyleDisplay::Pixel(int x, int y, TColor color) const
+{
+    Canvas().fillRect(QRect(x, y, 1, 1), SysQColor(color));
+}
+
+void TStyleDisplay::Fill(const TRect &rect, TColor color) const
+{
+    if (!rect.IsEmpty())
+        Canvas().fillRect(rect.ToQRect(), SysQColor(color));
+}
+
+void TStyleDisplay::DrawCaption(const TRect &rect, const QString &text, TAlignment alignment,
+                                bool multiLine) const
+{
+    QPainter &painter = Canvas();
+    const QFontMetrics metrics(painter.font());
+    const QString shown = multiLine ? text : metrics.elidedText(text, Qt::ElideRight, rect.Width());
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    if (RightToLeft)
+        painter.setLayoutDirection(Qt::RightToLeft);
+    painter.drawText(rect.ToQRect(), TextFlags(alignment, multiLine), shown);
+    painter.setLayoutDirection(direction);
+}
+
+int TStyleDisplay::GetHeaderIndent(const TGrCustomColumn &column) const
+{
+    if (!DrawSortArrows || !DrawHeaderBackgrounds)
+        return 0;
+    return Themed && column.Header().DisplayMode() == dmTextOnly ? 11 : 2;
+}
+
+int TStyleDisplay::HeaderWidth(const TGrCustomColumn &column) const
+{
+    const TColumnHeader &header = column.Header();
+    const QFontMetrics metrics(column.Font());
+    const int text = header.Orientation() == hoVertical
+                         ? metrics.height()
+                         : TextWidthByDrawText(metrics, header.Caption());
+    const int glyph = header.Glyph().width();
+    switch (header.DisplayMode()) {
+    case dmImageOnly:
+        return glyph;
+    case dmTextAndImage:
+        return glyph + text + 2;
+    case dmTextOnly:
+        return text;
+    }
+    return 8;
+}
+
+TStyleDisplay::TContentPlace TStyleDisplay::PlaceContent(const TGrCustomColumn &column,
+                                                         const TColumnPart &part,
+                                                         TAlignment alignment,
+                                                         const QString &text, const TRect &rect,
+                                                         bool vertical, bool multiLine,
+                                                         int sortedGlyphShift) const
+{
+    const QFontMetrics metrics(Canvas().font());
+    TContentPlace place;
+    if (vertical)
+        place.TextWidth = metrics.height() + 2;
+    else if (!text.isEmpty())
+        place.TextWidth =
+            (multiLine ? TextWidthByDrawText(metrics, text) : TextWidthW(metrics, text)) + 2;
+    else
+        place.TextWidth = 2;
+    const QImage &glyph = part.Glyph();
+    const int glyphWidth = glyph.width();
+    if (glyph.isNull() || part.DisplayMode() == dmTextOnly) {
+        switch (alignment) {
+        case taRightJustify:
+            place.TextStart = rect.Right - place.TextWidth - 2;
+            if (column.Sorted())
+                place.TextStart -= SortArrowRoom;
+            break;
+        case taCenter:
+            place.TextStart = rect.Left + (rect.Width() - place.TextWidth) / 2;
+            break;
+        default:
+            place.TextStart = rect.Left + 2;
+        }
+        place.GlyphX = -1;
+        return place;
+    }
+    switch (alignment) {
+    case taRightJustify:
+        place.GlyphX = rect.Right - glyphWidth - place.TextWidth - column.Padding() - 2;
+        if (column.Sorted())
+            place.GlyphX -= sortedGlyphShift;
+        place.TextStart = place.GlyphX + glyphWidth + 2;
+        break;
+    case taCenter: {
+        const int block = glyphWidth + 2 + place.TextWidth;
+        place.GlyphX = rect.Left + (rect.Width() - block) / 2;
+        place.TextStart = place.GlyphX + glyphWidth + 2;
+        break;
+    }
+    default:
+        place.GlyphX = rect.Left + 3;
+        place.TextStart = place.GlyphX + glyphWidth + 5;
+    }
+    return place;
+}
+
+void TStyleDisplay::DrawGlyph(const QImage &glyph, int x, const TRect &rect) const
+{
+    DrawBitmapMasked(Canvas(), x, rect.Top + (rect.Height() - glyph.height()) / 2, glyph);
+}
+
+void TStyleDisplay::DrawHeader(TGrCustomColumn &column, const TRect &rect)
+{
+    const TDrawingOptions options = column.Header().DrawingOptions();
+    if (DrawHeaderBackgrounds && options != doCustomOnly)
+        DrawHeaderBackground(column, rect);
+    if (options == doNormal || options == doCustom)
+        DrawHeaderContent(column, rect);
+    if (OnHeaderPainted)
+        OnHeaderPainted(*this, column.Index(), rect);
+}
+
+void TStyleDisplay::DrawHeaderContent(TGrCustomColumn &column, const TRect &rect)
+{
+    const TColumnHeader &header = column.Header();
+    const bool vertical = header.Orientation() == hoVertical;
+    const TContentPlace place =
+        PlaceContent(column, header, header.Alignment(), header.Caption(), rect, vertical,
+                     header.MultiLine(), SortedGlyphRoom);
+    if (place.GlyphX >= 0)
+        DrawGlyph(header.Glyph(), place.GlyphX, rect);
+    if (header.DisplayMode() != dmImageOnly) {
+        const TRect textRect =
+            AdjustTextRect({std::max(place.TextStart, rect.Left), rect.Top, rect.Right, rect.Bottom});
+        Canvas().setPen(SysQColor(clBtnText));
+        if (vertical)
+            DrawVerticalText(Canvas(), textRect, header.Caption(), header.MultiLine());
+        else
+            DrawCaption(textRect, header.Caption(), taLeftJustify, header.MultiLine());
+    }
+    if (DrawSortArrows && column.Sorted()) {
+        const int x = place.TextStart + place.TextWidth + SortArrowRoom;
+        if ((x + 8 < rect.Right || !header.HideArrow()) && !(GetCapabilities() & scNoSortArrow))
+            DrawSortArrow(x, rect.Top + rect.Height() / 2 - 4, column.SortKind() == skAscending);
+    }
+    if (column.IsPressed() && (GetCapabilities() & scInvertPressed)) {
+        TRect inverted = rect;
+        if (column.IsOnlyVisible())
+            --inverted.Left;
+        else
+            --inverted.Right;
+        QPainter &painter = Canvas();
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(inverted.ToQRect(), Qt::white);
+        painter.restore();
+    }
+}
+
+void TStyleDisplay::DrawSortArrow(int x, int y, bool ascending)
+{
+    QPainter &painter = Canvas();
+    if (Themed) {
+        painter.save();
+        painter.setPen(SysQColor(clGrayText));
+        painter.setBrush(SysQColor(clGrayText));
+        painter.drawPolygon(SortTriangle(x, y, ascending));
+        painter.restore();
+        return;
+    }
+    // An 8 × 7 triangle in relief: lit from the top left.
+    painter.save();
+    if (ascending) {
+        painter.setPen(SysQColor(clBtnShadow));
+        painter.drawLine(x + 3, y, x, y + 6);
+        painter.setPen(SysQColor(clBtnHighlight));
+        painter.drawLine(x + 4, y, x + 7, y + 6);
+        painter.drawLine(x, y + 6, x + 7, y + 6);
+    } else {
+        painter.setPen(SysQColor(clBtnShadow));
+        painter.drawLine(x, y, x + 7, y);
+        painter.drawLine(x, y, x + 3, y + 6);
+        painter.setPen(SysQColor(clBtnHighlight));
+        painter.drawLine(x + 7, y, x + 4, y + 6);
+    }
+    painter.restore();
+}
+
+QString TStyleDisplay::FooterText(const TColumnFooter &footer)
+{
+    QString text = footer.Caption();
+    if (!footer.FormatMask().isEmpty() && footer.FormatMaskKind() == mkFloat) {
+        double value = 0;
+        if (!TryStrToFloat(text, value))
+            value = 0;
+        text = FormatFloatMask(footer.FormatMask(), value);
+    } else if (!footer.FormatMask().isEmpty()) {
+        text = FormatMaskText(footer.FormatMask(), text);
+    }
+    return footer.TextBefore() + text + footer.TextAfter();
+}
+
+void TStyleDisplay::DrawFooter(TGrCustomColumn &column, const TRect &rect, bool gridLines)
+{
+    const TColumnFooter &footer = column.Footer();
+    TRect cell = rect;
+    if (gridLines) {
+        --cell.Right;
+        --cell.Bottom;
+    }
+    QPainter &painter = Canvas();
+    painter.save();
+    painter.setFont(column.Font());
+    if (footer.DrawingOptions() != doCustomOnly)
+        Fill(cell, footer.Color());
+    if (gridLines) {
+        Line(rect.Left, cell.Bottom, rect.Right, cell.Bottom, clBtnFace);
+        Line(cell.Right, rect.Top, cell.Right, rect.Bottom, clBtnFace);
+    }
+    painter.setClipRect(cell.ToQRect(), Qt::IntersectClip);
+    if (footer.DrawingOptions() == doNormal || footer.DrawingOptions() == doCustom)
+        DrawFooterContent(column, cell);
+    if (OnFooterPainted)
+        OnFooterPainted(*this, column.Index(), cell);
+    painter.restore();
+}
+
+void TStyleDisplay::DrawFooterContent(TGrCustomColumn &column, const TRect &rect)
+{
+    const TColumnFooter &footer = column.Footer();
+    const QString text = FooterText(footer);
+    TContentPlace place =
+        PlaceContent(column, footer, footer.Alignment(), text, rect, false, false, SortedGlyphRoom);
+    if (place.GlyphX < 0 && footer.Alignment() == taRightJustify)
+        place.TextStart -= column.Padding();
+    if (place.GlyphX >= 0)
+        DrawGlyph(footer.Glyph(), place.GlyphX, rect);
+    if (footer.DisplayMode() == dmImageOnly)
+        return;
+    Canvas().setPen(SysQColor(column.FontColor()));
+    DrawCaption(AdjustTextRect({std::max(place.TextStart, rect.Left), rect.Top, rect.Right,
+                                rect.Bottom}),
+                text, taLeftJustify, false);
+}
+
+void TStyleDisplay::DrawInputCell(TGrCustomColumn &column, const TRect &rect, bool focused,
+                                  bool selected, bool gridLines)
+{
+    QPainter &painter = Canvas();
+    painter.save();
+    QFont font = column.Font();
+    font.setBold(false);
+    font.setItalic(false);
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    painter.setFont(font);
+    TColor text = clGrayText;
+    TColor brush = column.Color();
+    if (selected && !column.InputEditing()) {
+        if (column.IsCurrent()) {
+            brush = column.Color();
+        } else {
+            text = clHighlightText;
+            brush = focused ? clHighlight : clBtnFace;
+        }
+    }
+    TRect cell = rect;
+    if (selected && gridLines) {
+        --cell.Right;
+        --cell.Bottom;
+    }
+    if (column.InputEditing()) {
+        painter.setPen(SysQColor(brush));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cell.Left, cell.Top, cell.Width() - 1, cell.Height() - 1);
+    } else {
+        Fill(cell, brush);
+    }
+    if (selected && gridLines) {
+        Line(rect.Left, cell.Bottom, rect.Right, cell.Bottom, clHighlight);
+        Line(cell.Right, rect.Top, cell.Right, rect.Bottom, clHighlight);
+    }
+    painter.setPen(SysQColor(text));
+    const TRect textRect = TCalcProvider::ResizeRect(cell, 2, 0, -2, 0);
+    if (!column.InputValue().isEmpty())
+        DrawCaption(textRect, column.GetInputDrawText(), column.Alignment(), false);
+    else
+        DrawCaption(textRect, column.InputCaption(), taCenter, false);
+    painter.restore();
+}
+
+void TStyleDisplay::DrawIndicatorBox(const TRect &rect, bool)
+{
+    Fill(rect, OwnerColor);
+}
+
+void TStyleDisplay::DrawHeaderSpace(const TRect &rect)
+{
+    Fill(rect, OwnerColor);
+}
+
+void TStyleDisplay::DrawIndicator(const TRect &rect, int row, bool, bool)
+{
+    Fill(TCalcProvider::ResizeRect(rect, 1, 1, -1, -1), clBtnFace);
+    Line(rect.Left, rect.Top, rect.Left, rect.Bottom, clBtnHighlight);
+    if (row == 0) {
+        Line(rect.Left, rect.Top, rect.Right, rect.Top, clBtnHighlight);
+    } else {
+        Line(rect.Left + 1, rect.Top, rect.Right - 1, rect.Top, clBtnHighlight);
+        Pixel(rect.Left, rect.Top, clBtnFace);
+        Pixel(rect.Right - 1, rect.Top, clBtnFace);
+    }
+    Line(rect.Right - 1, rect.Top + 1, rect.Right - 1, rect.Bottom - 1, clBtnShadow);
+    Line(rect.Left + 1, rect.Bottom - 1, rect.Right - 1, rect.Bottom - 1, clBtnShadow);
+    Pixel(rect.Right - 1, rect.Bottom - 1, clBtnFace);
+}
+
+void TStyleDisplay::DrawIndicatorState(const TRect &rect, bool selected, bool highlighted)
+{
+    QPainter &painter = Canvas();
+    if (selected) {
+        // A filled 6 × 11 triangle pointing right, centred.
+        const int x = rect.Left + (rect.Width() - 6) / 2;
+        const int y = rect.Top + (rect.Height() - 11) / 2;
+        const QPoint triangle[] = {QPoint(x, y), QPoint(x + 5, y + 5), QPoint(x, y + 10)};
+        painter.save();
+        painter.setPen(SysQColor(clWindowText));
+        painter.setBrush(SysQColor(clWindowText));
+        painter.drawPolygon(triangle, 3);
+        painter.restore();
+    }
+    if (highlighted) {
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(rect.ToQRect(), Qt::white);
+        painter.restore();
+    }
+}
+
+void TStyleDisplay::DrawClassicHeaderEdges(const TGrCustomColumn &column, const TRect &rect,
+                                           TColor fill, bool bottomLine) const
+{
+    const int kind = column.PositionKind();
+    const bool first = kind == 0 || kind == 1;
+    const bool last = kind == 0 || kind == 3;
+    Line(rect.Left, rect.Top, rect.Right, rect.Top, clBtnHighlight);
+    if (first) {
+        Line(rect.Left, rect.Top + 1, rect.Left, rect.Bottom - 1, clBtnHighlight);
+    } else {
+        Line(rect.Left, rect.Top + 2, rect.Left, rect.Bottom - 2, clBtnHighlight);
+        Pixel(rect.Left, rect.Top + 1, fill);
+        Pixel(rect.Left, rect.Bottom - 2, fill);
+    }
+    if (bottomLine)
+        Line(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, clBtnShadow);
+    if (last) {
+        Line(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom - 1, clBtnShadow);
+    } else {
+        Line(rect.Right - 1, rect.Top + 2, rect.Right - 1, rect.Bottom - 2, clBtnShadow);
+        Pixel(rect.Right - 1, rect.Top + 1, fill);
+        Pixel(rect.Right - 1, rect.Bottom - 2, fill);
+    }
+}
+
+// ---- default ----
+
+void TDefaultStyleDisplay::DrawHeaderBackground(TGrCustomColumn &column, const TRect &rect)
+{
+    if (Themed)
+        DrawThemedHeaderBody(column, rect);
+    else
+        DrawHeaderBody(column, rect);
+}
+
+void TDefaultStyleDisplay::DrawHeaderBody(TGrCustomColumn &column, const TRect &rect)
+{
+    const TColor fill = column.Header().Color();
+    Fill(TCalcProvider::ResizeRect(rect, 1, 1, -1, -1), fill);
+    if (column.IsOnlyVisible()) {
+        Line(rect.Left, rect.Top, rect.Right - 1, rect.Top, clBtnHighlight);
+        Line(rect.Left, rect.Top, rect.Left, rect.Bottom - 1, clBtnHighlight);
+        Line(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, clBtnShadow);
+        Line(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom, clBtnShadow);
+        return;
+    }
+    DrawClassicHeaderEdges(column, rect, fill, true);
+}
+
+void TDefaultStyleDisplay::DrawThemedHeaderBody(TGrCustomColumn &column, const TRect &rect)
+{
+    const int state = column.IsPressed() ? themes::STATE_PRESSED
+                      : column.IsHot()   ? themes::STATE_HOT
+                                         : themes::STATE_NORMAL;
+    DrawThemed(Owner(), Canvas(), rect, "header", themes::HP_HEADERITEM, state);
+}
+
+void TDefaultStyleDisplay::DrawIndicatorBox(const TRect &rect, bool footer)
+{
+    if (!footer) {
+        if (Themed)
+            DrawThemed(Owner(), Canvas(), rect, "header", themes::HP_HEADERITEM,
+                       themes::STATE_NORMAL);
+        else
+            TGraphicsProvider::DrawRaisedFace(Canvas(), rect, false);
+        return;
+    }
+    Fill({1, rect.Top + 1, rect.Right - 1, rect.Bottom}, clBtnFace);
+    Line(rect.Left, rect.Top, rect.Left, rect.Bottom, clBtnHighlight);
+    Line(2, rect.Top + 1, rect.Right - 2, rect.Top + 1, clBtnHighlight);
+    Line(2, rect.Top, rect.Right - 2, rect.Top, clBtnShadow);
+    Line(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom, clBtnShadow);
+    Line(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, clBtnShadow);
+    for (int y : {rect.Top, rect.Top + 1}) {
+        Pixel(1, y, clBtnFace);
+        Pixel(rect.Right - 2, y, clBtnFace);
+    }
+}
+
+void TDefaultStyleDisplay::DrawHeaderSpace(const TRect &rect)
+{
+    if (Themed)
+        DrawThemed(Owner(), Canvas(), rect, "header", themes::HP_HEADERITEM,
+                   themes::STATE_NORMAL);
+    else
+        Fill(rect, OwnerColor);
+}
+
+// ---- flat ----
+
+namespace {
+
+void FlatBox(QPainter &painter, const TRect &rect, TColor fill)
+{
+    painter.fillRect(rect.ToQRect(), SysQColor(fill));
+    painter.fillRect(QRect(rect.Right - 1, rect.Top, 1, rect.Height()), SysQColor(clGrayText));
+    painter.fillRect(QRect(rect.Left, rect.Bottom - 1, rect.Width(), 1), SysQColor(clGrayText));
+}
+
+} // namespace
+
+void TFlatStyleDisplay::DrawHeaderBackground(TGrCustomColumn &column, const TRect &rect)
+{
+    FlatBox(Canvas(), rect, column.Header().Color());
+}
+
+void TFlatStyleDisplay::DrawIndicatorBox(const TRect &rect, bool)
+{
+    FlatBox(Canvas(), rect, clBtnFace);
+}
+
+void TFlatStyleDisplay::DrawIndicator(const TRect &rect, int, bool, bool)
+{
+    FlatBox(Canvas(), rect, clBtnFace);
+}
+
+void TFlatStyleDisplay::DrawDivider(const TRect &rect)
+{
+    Fill(rect, clBtnFace);
+}
+
+// ---- old style ----
+
+void TOldStyleDisplay::DrawHeaderBackground(TGrCustomColumn &, const TRect &rect)
+{
+    TGraphicsProvider::DrawRaisedFace(Canvas(), rect, true);
+}
+
+void TOldStyleDisplay::DrawIndicatorBox(const TRect &rect, bool)
+{
+    TGraphicsProvider::DrawRaisedFace(Canvas(), rect, true);
+}
+
+void TOldStyleDisplay::DrawIndicator(const TRect &rect, int, bool, bool)
+{
+    TGraphicsProvider::DrawRaisedFace(Canvas(), rect, true);
+}
+
+// ---- Outlook ----
+
+TRect TOutlookStyleDisplay::AdjustTextRect(const TRect &rect) const
+{
+    return TCalcProvider::ResizeRect(rect, 0, 0, 0, -3);
+}
+
+void TOutlookStyleDisplay::DrawBottomEdge(const TRect &rect, TColor fill) const
+{
+    Line(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, clBtnShadow);
+    const int weights[] = {50, 100, 150};
+    for (int i = 0; i < 3; ++i) {
+        const TColor blended = BlendColor(clBtnShadow, fill, weights[i]);
+        Line(rect.Left, rect.Bottom - 2 - i, rect.Right, rect.Bottom - 2 - i, blended);
+    }
+}
+
+void TOutlookStyleDisplay::DrawHeaderBackground(TGrCustomColumn &column, const TRect &rect)
+{
+    const TColor fill = column.Header().Color();
+    Fill(rect, fill);
+    DrawClassicHeaderEdges(column, rect, fill, false);
+    DrawBottomEdge(rect, fill);
+}
+
+void TOutlookStyleDisplay::DrawIndicatorBox(const TRect &rect, bool)
+{
+    Fill(rect, clBtnFace);
+    DrawBottomEdge(rect, clBtnFace);
+}
+
+void TOutlookStyleDisplay::DrawDivider(const TRect &rect)
+{
+    TGraphicsProvider::DrawRaisedFace(Canvas(), rect, false);
+}
+
+// ---- Vista ----
+
+TRect TVistaStyleDisplay::AdjustTextRect(const TRect &rect) const
+{
+    return TCalcProvider::ResizeRect(rect, 2, 0, 0, 0);
+}
+
+void TVistaStyleDisplay::DrawHeaderBackground(TGrCustomColumn &column, const TRect &rect)
+{
+    constexpr TColor VistaFill = RGB(240, 240, 240);
+    if (column.Sorted()) {
+        DrawVerticalGradient(Canvas(), {rect.Left, rect.Top, rect.Right, rect.Top + 6},
+                             RGB(175, 220, 240), clWhite);
+        Fill({rect.Left, rect.Top + 6, rect.Right, rect.Bottom}, clWhite);
+        const int x = rect.Left + rect.Width() / 2 - 3;
+        const QPoint up[] = {QPoint(x, rect.Top + 3), QPoint(x + 3, rect.Top),
+                             QPoint(x + 6, rect.Top + 3)};
+        const QPoint down[] = {QPoint(x, rect.Top), QPoint(x + 3, rect.Top + 3),
+                               QPoint(x + 6, rect.Top)};
+        QPainter &painter = Canvas();
+        painter.save();
+        painter.setPen(Qt::white);
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(column.SortKind() == skAscending ? up : down, 3);
+        painter.restore();
+    } else {
+        Fill(rect, VistaFill);
+    }
+    Line(rect.Left, rect.Top, rect.Left, rect.Bottom, clWhite);
+    Line(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom, clBtnFace);
+}
+
+void TVistaStyleDisplay::DrawIndicator(const TRect &rect, int, bool, bool)
+{
+    Fill(rect, RGB(240, 240, 240));
+    Line(rect.Left, rect.Top, rect.Left, rect.Bottom, clWhite);
+    Line(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom, clBtnFace);
+}
+
+// ---- Office ----
+
+TColor TOffice2007StyleDisplay::BottomColor() const
+{
+    return SchemeColor(SchemeFillSlot);
+}
+
+TRect TOffice2007StyleDisplay::AdjustTextRect(const TRect &rect) const
+{
+    return TCalcProvider::ResizeRect(rect, 2, 0, 0, 0);
+}
+
+void TOffice2007StyleDisplay::DrawHeaderBackground(TGrCustomColumn &column, const TRect &rect)
+{
+    const bool pressed = column.IsPressed();
+    DrawVerticalGradient(Canvas(), rect, pressed ? BottomColor() : TopColor(),
+                         pressed ? TopColor() : BottomColor());
+    Line(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, SchemeColor(SchemeLineSlot));
+    if (column.PositionKind() != 3 && column.PositionKind() != 0)
+        Line(rect.Right - 1, rect.Top, rect.Right - 1, rect.Bottom - 1,
+             SchemeColor(SchemeSeparatorSlot));
+}
+
+void TOffice2007StyleDisplay::DrawIndicatorBox(const TRect &rect, bool)
+{
+    DrawVerticalGradient(Canvas(), rect, TopColor(), BottomColor());
+    Line(rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom - 1, SchemeColor(SchemeLineSlot));
+}
+
+void TOffice2007StyleDisplay::DrawDivider(const TRect &rect)
+{
+    Fill(rect, SchemeColor(SchemeFillSlot));
+}
+
+TColor TOffice2010StyleDisplay::TopColor() const
+{
+    return SchemeColor(6);
+}
+
+TColor TOffice2010StyleDisplay::BottomColor() const
+{
+    return SchemeColor(7);
+}
+
+void TOffice2010StyleDisplay::DrawSortArrow(int x, int y, bool ascending)
+{
+    QPainter &painter = Canvas();
+    painter.save();
+    painter.setPen(Qt::black);
+    painter.setBrush(SysQColor(RGB(165, 172, 181)));
+    painter.drawPolygon(SortTriangle(x, y, ascending));
+    painter.restore();
+}
+
+} // namespace tolvane

@@ -1,0 +1,318 @@
+#include "ui/grid/GrEdit.h"
+
+#include "core/app/UApp.h"
+#include "platform/UFormatSettings.h"
+#include "ui/base/UCursors.h"
+#include "ui/grid/GrSharedDraw.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace tolvane {
+
+namespace {
+
+constexpr int PreviewWidth = 20;
+constexpr int PreviewGap = 5;
+// The cursor number under which the edits install the reversed arrow of the glyph strip.
+constexpr TCursor crReversedArrow = 1000;
+
+} // namespace
+
+void TGrEditMargins::SetLeft(int value)
+{
+    FLeft = value;
+    FEdit.UpdateMargins();
+}
+
+void TGrEditMargins::SetRight(int value)
+{
+    FRight = value;
+    FEdit.UpdateMargins();
+}
+
+TGrEditInfo::TGrEditInfo(TGrCustomEdit &edit) : QWidget(&edit), FEdit(edit)
+{
+    hide();
+}
+
+void TGrEditInfo::paintEvent(QPaintEvent *)
+{
+    Guarded([&] {
+        QPainter painter(this);
+        const QImage &glyph = FEdit.Glyph();
+        int previewLeft = 0;
+        if (!glyph.isNull()) {
+            const int y = int(std::lround(height() / 2.0 - glyph.height() / 2.0));
+            DrawBitmapMasked(painter, 0, y, glyph);
+            previewLeft = glyph.width() + 2;
+        }
+        if (!FEdit.ShowPreview())
+            return;
+        QRect preview(previewLeft, 0, PreviewWidth, height());
+        if (FEdit.PreviewBorder()) {
+            painter.setPen(QColor(0x80, 0x80, 0x80));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(preview.adjusted(0, 0, -1, -1));
+            preview.adjust(1, 1, -1, -1);
+        }
+        FEdit.DrawPreview(painter, preview);
+    });
+}
+
+void TGrEditInfo::mousePressEvent(QMouseEvent *event)
+{
+    Guarded([&] {
+        if (!FEdit.Glyph().isNull() && event->position().x() < FEdit.Glyph().width()
+            && FEdit.OnGlyphClick)
+            FEdit.OnGlyphClick(FEdit);
+        FEdit.EditInfoMouseDown(event);
+    });
+}
+
+TGrCustomEdit::TGrCustomEdit(QWidget *parent)
+    : QLineEdit(parent), FMargins(*this), FEditInfo(new TGrEditInfo(*this))
+{
+    InstallCursorResource(crReversedArrow, QStringLiteral("REVERSEDARROW"));
+    setFrame(true);
+    setFocusPolicy(Qt::StrongFocus);
+    resize(121, 20);
+    SetAlignment(taLeftJustify);
+}
+
+TGrCustomEdit::~TGrCustomEdit() = default;
+
+void TGrCustomEdit::SetAlignment(TAlignment value)
+{
+    FAlignment = value;
+    setAlignment(HorizontalAlignment(value) | Qt::AlignVCenter);
+}
+
+void TGrCustomEdit::SetGlyph(const QImage &value)
+{
+    FGlyph = TransparentGlyph(value);
+    UpdateMargins();
+    LayoutEditInfo();
+}
+
+void TGrCustomEdit::SetPreviewBorder(bool value)
+{
+    FPreviewBorder = value;
+    RefreshPreview();
+}
+
+void TGrCustomEdit::SetShowPreview(bool value)
+{
+    FShowPreview = value;
+    UpdateMargins();
+    LayoutEditInfo();
+}
+
+void TGrCustomEdit::SetBorderWidth(int value)
+{
+    FBorderWidth = value;
+    update();
+}
+
+void TGrCustomEdit::SetColor(TColor value)
+{
+    FColor = value;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, ToQColor(value, colours));
+    setPalette(colours);
+}
+
+bool TGrCustomEdit::GetBoolean() const
+{
+    return StrToBool(text());
+}
+
+TDateTime TGrCustomEdit::GetDateTime() const
+{
+    return text().isEmpty() ? 0 : StrToDateTime(text());
+}
+
+double TGrCustomEdit::GetFloat() const
+{
+    return text().isEmpty() ? 0 : StrToFloat(text());
+}
+
+int TGrCustomEdit::GetInteger() const
+{
+    return text().isEmpty() ? 0 : StrToInt(text());
+}
+
+QString TGrCustomEdit::GetString() const
+{
+    return text();
+}
+
+void TGrCustomEdit::SetBoolean(bool value)
+{
+    setText(BoolToStr(value));
+}
+
+void TGrCustomEdit::SetDateTime(TDateTime value)
+{
+    setText(DateTimeToStr(value));
+}
+
+void TGrCustomEdit::SetFloat(double value)
+{
+    setText(FloatToStr(value));
+}
+
+void TGrCustomEdit::SetInteger(int value)
+{
+    setText(QString::number(value));
+}
+
+void TGrCustomEdit::SetString(const QString &value)
+{
+    setText(value);
+}
+
+int TGrCustomEdit::GlyphStripWidth() const
+{
+    return FGlyph.isNull() ? 0 : FGlyph.width() + 4;
+}
+
+void TGrCustomEdit::AdjustMargins(int &left, int &) const
+{
+    if (FShowPreview)
+        left += PreviewWidth + PreviewGap;
+    left += GlyphStripWidth();
+}
+
+void TGrCustomEdit::UpdateMargins()
+{
+    int left = FMargins.Left();
+    int right = FMargins.Right();
+    AdjustMargins(left, right);
+    setTextMargins(left, 0, right, 0);
+}
+
+void TGrCustomEdit::LayoutEditInfo()
+{
+    const int width = GlyphStripWidth() + (FShowPreview ? PreviewWidth : 0);
+    FEditInfo->setGeometry(0, 0, width, height());
+    FEditInfo->setVisible(FShowPreview || !FGlyph.isNull());
+}
+
+void TGrCustomEdit::RefreshPreview()
+{
+    FEditInfo->update();
+}
+
+QRect TGrCustomEdit::GetPreviewRect() const
+{
+    return QRect(GlyphStripWidth(), 0, PreviewWidth, height());
+}
+
+void TGrCustomEdit::DrawPreview(QPainter &, const QRect &rect)
+{
+    if (OnCustomPreviewDraw)
+        OnCustomPreviewDraw(*this, rect);
+}
+
+void TGrCustomEdit::EditInfoMouseDown(QMouseEvent *) {}
+
+bool TGrCustomEdit::event(QEvent *event)
+{
+    // An edit that wants Tab gets it as a key instead of the focus moving on.
+    if (event->type() == QEvent::KeyPress && FWantTabs) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void TGrCustomEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    UpdateMargins();
+    LayoutEditInfo();
+}
+
+void TGrCustomEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (FEditInfo->isVisible())
+        FEditInfo->update();
+}
+
+void TGrCustomEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (FEditInfo->isVisible())
+        FEditInfo->update();
+}
+
+void TGrCustomEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        UpdateMargins();
+    else if (event->type() == QEvent::EnabledChange)
+        for (QWidget *child : findChildren<QWidget *>())
+            child->update();
+}
+
+TGrEdit::TGrEdit(QWidget *parent) : TGrCustomEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        Guarded([this] {
+            if (OnTextChanged)
+                OnTextChanged();
+        });
+    });
+}
+
+void TGrEdit::EditStarting()
+{
+    end(false);
+}
+
+void TGrEdit::EditInfoMouseDown(QMouseEvent *)
+{
+    selectAll();
+}
+
+void TGrEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    const int stripRight = EditInfo().isVisible() ? EditInfo().geometry().right() + 1 : 0;
+    if (event->position().x() <= stripRight + 2)
+        setCursor(Cursor(crReversedArrow));
+    else
+        unsetCursor();
+    QLineEdit::mouseMoveEvent(event);
+}
+
+void TGrEdit::paintEvent(QPaintEvent *event)
+{
+    Guarded([&] {
+        QLineEdit::paintEvent(event);
+        QPainter painter(this);
+        if (BorderWidth() > 0) {
+            painter.setPen(ToQColor(Color(), palette()));
+            QRect frame = rect().adjusted(0, 0, -1, -1);
+            if (hasFrame())
+                frame.adjust(1, 1, -1, -1);
+            for (int i = 0; i < BorderWidth(); ++i) {
+                painter.drawRect(frame);
+                frame.adjust(1, 1, -1, -1);
+            }
+        }
+        if (!ShouldEraseBackground())
+            PaintListStyle(painter);
+    });
+}
+
+} // namespace tolvane
