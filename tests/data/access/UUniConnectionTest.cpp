@@ -518,12 +518,11 @@ protected:
         auto other = NewUniConnection();
         other->Connect();
         TDlConnection &provider = *other->GetIConnection();
-        auto recordSet = provider.OpenSQL(
+        auto recordSet = OpenAsText(
+            provider,
             QStringLiteral("SELECT COALESCE(string_agg(id::text, ',' ORDER BY id), '') FROM %1")
                 .arg(FTable));
-        const QString rows = recordSet->FieldText(0, 0);
-        provider.ReleaseInternalRecordSet(recordSet);
-        return rows;
+        return FieldText(*recordSet, 0, 0);
     }
 
     std::unique_ptr<TUniConnection> FConnection;
