@@ -351,29 +351,6 @@ std::string_view TXmlNode::IdView(int id) const
     return Owner() ? Owner()->FStrings.GetStringView(id) : std::string_view();
 }
 
-void TXmlNode::NodeCreated()
-{
-    if (Owner()->OnNodeNew) {
-        Owner()->FStrings.Flush();
-        Owner()->OnNodeNew(Owner(), this);
-    }
-}
-
-void TXmlNode::NodeLoaded()
-{
-    if (Owner()->OnNodeLoaded) {
-        Owner()->FStrings.Flush();
-        Owner()->OnNodeLoaded(Owner(), this);
-    }
-}
-
-void TXmlNode::Progress(int64_t position)
-{
-    if (Owner()->OnProgress) {
-        Owner()->FStrings.Flush();
-        Owner()->OnProgress(Owner(), position);
-    }
-}
 
 void TXmlNode::SetName(const QByteArray &)
 {

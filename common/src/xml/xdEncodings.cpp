@@ -146,7 +146,14 @@ size_t TxdUtf8Check::Feed(const char *bytes, size_t count)
             FHigh = 0xBF;
             continue;
         }
-        // Most text is ASCII: skip it a word at a time.
+        // Most text is ASCII: skip it four words, then a word at a time.
+        while (i + 32 <= count) {
+            uint64_t words[4];
+            std::memcpy(words, p + i, sizeof words);
+            if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull)
+                break;
+            i += 32;
+        }
         while (i + 8 <= count) {
             uint64_t word;
             std::memcpy(&word, p + i, 8);
