@@ -646,6 +646,24 @@ private:
     char *FNodeBlockEnd = nullptr;
 };
 
+inline int TXmlNode::AddId(std::string_view text) const
+{
+    return Owner() ? Owner()->FStrings.AddString(text) : 0;
+}
+
+inline void TXmlNode::AddIdLater(std::string_view text, int *target) const
+{
+    if (Owner())
+        Owner()->FStrings.AddStringLater(text, target);
+    else
+        *target = 0;
+}
+
+inline std::string_view TXmlNode::IdView(int id) const
+{
+    return Owner() ? Owner()->FStrings.GetStringView(id) : std::string_view();
+}
+
 // The hooks are rarely set: their tests are inline, the calls are not.
 inline void TXmlNode::NodeCreated()
 {

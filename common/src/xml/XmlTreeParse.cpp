@@ -66,7 +66,7 @@ std::string_view ReadQuoted(TxdXmlParser &parser, char &quote, bool *closed = nu
 
 // Reads the white space between the parts of a tag and returns the byte after it. Anything
 // but one blank is hinted at, as the writer will not give it back.
-int ReadSeparator(TxdXmlParser &parser, std::string_view &white)
+inline int ReadSeparator(TxdXmlParser &parser, std::string_view &white)
 {
     const int c = parser.ReadWhiteSpace(&white);
     if (!white.empty() && white != " " && parser.Wants())

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tolvane {
 
@@ -146,14 +149,17 @@ size_t TxdUtf8Check::Feed(const char *bytes, size_t count)
             FHigh = 0xBF;
             continue;
         }
-        // Most text is ASCII: skip it four words, then a word at a time.
-        while (i + 32 <= count) {
-            uint64_t words[4];
-            std::memcpy(words, p + i, sizeof words);
-            if ((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull)
+        // Most text is ASCII: skip it sixteen bytes, then a word at a time.
+#ifdef __SSE2__
+        while (i + 16 <= count) {
+            const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)));
+            if (high != 0) {
+                i += size_t(__builtin_ctz(unsigned(high)));
                 break;
-            i += 32;
+            }
+            i += 16;
         }
+#endif
         while (i + 8 <= count) {
             uint64_t word;
             std::memcpy(&word, p + i, 8);

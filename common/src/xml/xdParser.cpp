@@ -256,6 +256,8 @@ void TxdXmlParser::DeclareEncoding(const QByteArray &name)
                 SetKind(seAnsi, codePage, converter, TxdDecoder::dmConverter);
                 // The current chunk is converted again with the declared encoding; the text
                 // read so far was ASCII and keeps its length.
+                if (FRawInText)
+                    FRaw = QByteArray(FText + FChunkStart, qsizetype(FEnd - FChunkStart));
                 FEnd = FChunkStart;
                 FPendingCR = false;
                 FLinePos = 0;
@@ -279,9 +281,12 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
     }
     size_t badAt = 0; // where the first undecodable byte's replacement stands, when errors
     int errors = 0;
+    // Bytes read straight into the text (see Fill) are where they belong already.
+    const bool inPlace = bytes == FText + FEnd;
+    FRawInText = false;
     if (FDecoder.Method() == TxdDecoder::dmCopy) {
         Reserve(FEnd + count);
-        if (count > 0)
+        if (count > 0 && !inPlace)
             std::memcpy(FText + FEnd, bytes, count);
         FEnd += count;
     } else {
@@ -296,6 +301,12 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
     }
     // CR LF becomes LF; a lone CR stays. A CR removed before the bad byte moves it back.
     char *p = static_cast<char *>(std::memchr(FText + start, '\r', FEnd - start));
+    if (inPlace && count > 0) {
+        // Bytes without CR are their own text, which is how a declaration converts them again.
+        FRawInText = !p;
+        if (p)
+            FRaw = QByteArray(bytes, qsizetype(count));
+    }
     if (p) {
         const char *bad = FText + badAt;
         size_t removedBeforeBad = 0;
@@ -337,16 +348,26 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
     // Values waiting for their ids point into the text, which may move now.
     FDocument->FStrings.Flush();
     while (!FEof) {
-        FRaw.resize(FChunkSize);
-        const int64_t n = FSource.Read(FRaw.data(), FChunkSize);
-        FRaw.resize(n > 0 ? qsizetype(n) : 0);
         const size_t before = FEnd;
         FChunkStart = FEnd;
+        int64_t n;
+        if (FDecoder.Method() == TxdDecoder::dmCopy) {
+            // Text copied as it is read goes straight into place, after a CR held back.
+            const size_t at = FEnd + (FPendingCR ? 1 : 0);
+            Reserve(at + size_t(FChunkSize));
+            n = FSource.Read(FText + at, FChunkSize);
+            if (n > 0)
+                Convert(FText + at, size_t(n), false);
+        } else {
+            FRaw.resize(FChunkSize);
+            n = FSource.Read(FRaw.data(), FChunkSize);
+            FRaw.resize(n > 0 ? qsizetype(n) : 0);
+            if (n > 0)
+                Convert(FRaw.constData(), size_t(n), false);
+        }
         if (n <= 0) {
             FEof = true;
             Convert(nullptr, 0, true);
-        } else {
-            Convert(FRaw.constData(), size_t(n), false);
         }
         if (FEnd > before)
             return true;

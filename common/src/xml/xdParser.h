@@ -221,6 +221,7 @@ private:
     int FChunkSize;
     size_t FDiscardSize;     // text before the current chunk that is worth dropping
     QByteArray FRaw;         // bytes of the current chunk, for converting it again
+    bool FRawInText = false; // ... unless they are the chunk's text itself
     char *FText = nullptr;   // converted text, 0-terminated at FEnd
     size_t FCapacity = 0;
     size_t FPos = 0;

@@ -39,22 +39,6 @@ uint64_t Fold(uint64_t a, uint64_t b)
 
 constexpr uint64_t K0 = 0xA0761D6478BD642Full, K1 = 0xE7037ED1A0B428DBull;
 
-// The key of a text of 1 to 16 bytes: two words that, with the length, tell it apart
-// from every other text. They are read as two or four overlapping loads, without a loop or a
-// byte-wise tail.
-[[gnu::always_inline]] inline void ShortKey(const char *p, size_t n, uint64_t &a, uint64_t &b)
-{
-    if (n >= 4) {
-        const size_t step = (n >> 3) << 2; // 0 below 8 bytes, else 4
-        a = (Read32(p) << 32) | Read32(p + step);
-        b = (Read32(p + n - 4) << 32) | Read32(p + n - 4 - step);
-    } else {
-        const auto byte = [p](size_t i) { return uint64_t(static_cast<unsigned char>(p[i])); };
-        a = (byte(0) << 16) | (byte(n >> 1) << 8) | byte(n - 1);
-        b = 0;
-    }
-}
-
 [[gnu::always_inline]] inline uint64_t Mix(uint64_t a, uint64_t b, uint64_t seed, size_t n)
 {
     return Fold(K1 ^ n, Fold(a ^ K1, b ^ seed));
@@ -75,7 +59,7 @@ constexpr uint64_t K0 = 0xA0761D6478BD642Full, K1 = 0xE7037ED1A0B428DBull;
     if (n <= 16) {
         if (n == 0)
             return ShortHash(0, 0, 0);
-        ShortKey(p, n, a, b);
+        ShortTextKey(p, n, a, b);
         return ShortHash(a, b, n);
     }
     uint64_t seed = K0 ^ n;
@@ -85,12 +69,6 @@ constexpr uint64_t K0 = 0xA0761D6478BD642Full, K1 = 0xE7037ED1A0B428DBull;
     a = Read64(p + left - 16); // the last 16 bytes, overlapping what was read
     b = Read64(p + left - 8);
     return Mix(a, b, seed, n);
-}
-
-// Where a short text's key is kept in the table of recent texts.
-[[gnu::always_inline]] inline size_t RecentIndex(uint64_t a, uint64_t b, size_t n, int bits)
-{
-    return size_t(((a ^ (b * K1) ^ n) * K0) >> (64 - bits));
 }
 
 uint32_t Field(const char *entry, int index)
@@ -209,19 +187,16 @@ void TxdStringTable::Rehash(int shift)
     }
 }
 
-int TxdStringTable::AddString(std::string_view text)
+int TxdStringTable::AddNotRecent(std::string_view text)
 {
     const size_t n = text.size();
     if (n == 0)
         return 0;
-    if (n <= 16) {
+    if (n <= ShortLength) {
         uint64_t a, b;
-        ShortKey(text.data(), n, a, b);
-        TRecent &recent = FRecent[RecentIndex(a, b, n, RecentBits)];
-        if (recent.A == a && recent.B == b && recent.Length == n)
-            return recent.Id;
+        ShortTextKey(text.data(), n, a, b);
         const int id = AddHashed(text, ShortHash(a, b, n));
-        recent = {a, b, uint32_t(n), id};
+        FRecent[RecentIndex(a, b, n)] = {a, b, uint32_t(n), id};
         return id;
     }
     return AddHashed(text, HashBytes(text));
@@ -230,11 +205,11 @@ int TxdStringTable::AddString(std::string_view text)
 void TxdStringTable::Remember(std::string_view text, int id)
 {
     const size_t n = text.size();
-    if (n > 16)
+    if (n > ShortLength)
         return;
     uint64_t a, b;
-    ShortKey(text.data(), n, a, b);
-    FRecent[RecentIndex(a, b, n, RecentBits)] = {a, b, uint32_t(n), id};
+    ShortTextKey(text.data(), n, a, b);
+    FRecent[RecentIndex(a, b, n)] = {a, b, uint32_t(n), id};
 }
 
 // Out of line: the path for a recent text then needs few registers saved.
@@ -254,21 +229,9 @@ void TxdStringTable::Remember(std::string_view text, int id)
 
 void TxdStringTable::Enqueue(std::string_view text, int *target)
 {
-    const size_t n = text.size();
-    uint64_t hash;
-    if (n <= 16) {
-        // A text met a short while ago has its id at hand, without the wait.
-        uint64_t a, b;
-        ShortKey(text.data(), n, a, b);
-        const TRecent &recent = FRecent[RecentIndex(a, b, n, RecentBits)];
-        if (recent.A == a && recent.B == b && recent.Length == n) {
-            *target = recent.Id;
-            return;
-        }
-        hash = ShortHash(a, b, n);
-    } else {
-        hash = HashBytes(text);
-    }
+    if (FPendingCount == PendingDepth)
+        ResolveOldest();
+    const uint64_t hash = HashBytes(text);
     __builtin_prefetch(&FSlots[size_t(hash >> FShift) & FMask]);
     TPending &p = FPending[(FPendingHead + FPendingCount) & (PendingDepth - 1)];
     p.Hash = hash;

@@ -13,6 +13,27 @@ namespace tolvane {
 
 class TxdStream;
 
+// The key of a text of 1 to 16 bytes: two words that, with the length, tell it apart from every
+// other text. They are read as two or four overlapping loads, without a loop or a byte-wise
+// tail.
+inline void ShortTextKey(const char *p, size_t n, uint64_t &a, uint64_t &b)
+{
+    const auto word = [](const char *at) {
+        uint32_t v;
+        std::memcpy(&v, at, sizeof v);
+        return uint64_t(v);
+    };
+    if (n >= 4) {
+        const size_t step = (n >> 3) << 2; // 0 below 8 bytes, else 4
+        a = (word(p) << 32) | word(p + step);
+        b = (word(p + n - 4) << 32) | word(p + n - 4 - step);
+    } else {
+        const auto byte = [p](size_t i) { return uint64_t(static_cast<unsigned char>(p[i])); };
+        a = (byte(0) << 16) | (byte(n >> 1) << 8) | byte(n - 1);
+        b = 0;
+    }
+}
+
 // Stores every distinct name and text of a document once and hands out ids for them: 1, 2,
 // 3 ... in order of first appearance, 0 for the empty text. Lookup is by hash, so adding a text
 // costs the same whatever the number of texts already held; a parse adds every name and text
@@ -25,7 +46,11 @@ public:
     TxdStringTable(const TxdStringTable &) = delete;
     TxdStringTable &operator=(const TxdStringTable &) = delete;
 
-    int AddString(std::string_view text);
+    int AddString(std::string_view text)
+    {
+        const int id = Recent(text);
+        return id >= 0 ? id : AddNotRecent(text);
+    }
     // Adds a text whose id is not needed at once: the id is written to *target by a later call
     // or by Flush(), and ids still come in order of first appearance. Until then the text
     // waits in a short queue while the memory its lookup needs is fetched, so a parse does not
@@ -37,9 +62,12 @@ public:
             *target = 0;
             return;
         }
-        if (FPendingCount == PendingDepth)
-            ResolveOldest();
-        Enqueue(text, target);
+        // A text met a short while ago has its id at hand, without the wait.
+        const int id = Recent(text);
+        if (id >= 0)
+            *target = id;
+        else
+            Enqueue(text, target);
     }
     // Adds every waiting text and writes its id.
     void Flush()
@@ -91,6 +119,25 @@ private:
         return FBlocks[ref >> OffsetBits].Data() + (size_t(ref & ((1u << OffsetBits) - 1)) << 2);
     }
     std::string_view GetMissingView(int id);
+    static constexpr size_t ShortLength = 16;
+    // Where a short text's key is kept among the recent texts.
+    static size_t RecentIndex(uint64_t a, uint64_t b, size_t n)
+    {
+        constexpr uint64_t K0 = 0xA0761D6478BD642Full, K1 = 0xE7037ED1A0B428DBull;
+        return size_t(((a ^ (b * K1) ^ n) * K0) >> (64 - RecentBits));
+    }
+    // The id of a recent short text, -1 when the text is not one (the empty text is 0).
+    int Recent(std::string_view text) const
+    {
+        const size_t n = text.size();
+        if (n - 1 >= ShortLength)
+            return n == 0 ? 0 : -1;
+        uint64_t a, b;
+        ShortTextKey(text.data(), n, a, b);
+        const TRecent &recent = FRecent[RecentIndex(a, b, n)];
+        return recent.A == a && recent.B == b && recent.Length == n ? recent.Id : -1;
+    }
+    int AddNotRecent(std::string_view text);
     int Lookup(std::string_view text, uint64_t hash);
     int AddHashed(std::string_view text, uint64_t hash);
     // Keeps a short text's id among the recent ones.
