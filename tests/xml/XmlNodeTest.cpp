@@ -203,8 +203,8 @@ TEST(TxdStringTable, IdsFollowFirstAppearance)
 
 TEST(TxdStringTable, ManyAndLongTextsKeepTheirIds)
 {
-    // Enough texts to fill many storage blocks and grow the lookup several times, and texts
-    // longer than a block, which are stored apart.
+    // Enough texts to fill many storage blocks and grow the lookup several times, also by a
+    // reservation halfway, and texts longer than a block, which are stored apart.
     TxdStringTable table;
     std::vector<QByteArray> texts;
     for (int i = 0; i < 120000; ++i)
@@ -213,8 +213,11 @@ TEST(TxdStringTable, ManyAndLongTextsKeepTheirIds)
     texts.push_back(QByteArray(5 * 1024 * 1024 + 3, 'M'));
     texts.push_back("after the long ones");
     const std::string_view first = [&] { table.AddString(texts[0]); return table.GetStringView(1); }();
-    for (size_t i = 1; i < texts.size(); ++i)
+    for (size_t i = 1; i < texts.size(); ++i) {
+        if (i == 50000)
+            table.Reserve(300000);
         ASSERT_EQ(table.AddString(texts[i]), int(i + 1)) << i;
+    }
     EXPECT_EQ(table.Count(), int(texts.size()));
     EXPECT_EQ(first, "0"); // views stay valid while texts are added
     for (size_t i = 0; i < texts.size(); i += 997) {

@@ -160,10 +160,14 @@ public:
     bool CheckTarget(std::string_view text);
     int ReadTagKind()
     {
-        // An element is the usual case: no keyword follows the "<".
+        // Elements and end tags are the usual cases: no keyword follows the "<".
         if (FPos < FEnd) [[likely]] {
             const char c = FText[FPos];
-            if (c != '!' && c != '/' && c != '?')
+            if (c == '/') {
+                ++FPos;
+                return xeEndTag;
+            }
+            if (c != '!' && c != '?')
                 return xeElement;
         }
         return ReadMarkupKind();
