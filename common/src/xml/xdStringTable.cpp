@@ -306,7 +306,7 @@ void TxdStringTable::Clear()
 {
     FPendingHead = 0;
     FPendingCount = 0;
-    std::fill(std::begin(FRecent), std::end(FRecent), TRecent{});
+    std::fill_n(FRecent.get(), size_t(1) << RecentBits, TRecent{});
     FEntries.clear();
     FEntries.shrink_to_fit();
     FBlocks.clear();

@@ -170,8 +170,8 @@ private:
         uint32_t Length = 0; // 0: the slot is free
         int Id = 0;
     };
-    static constexpr int RecentBits = 9;
-    TRecent FRecent[1 << RecentBits];
+    static constexpr int RecentBits = 12;
+    std::unique_ptr<TRecent[]> FRecent = std::make_unique<TRecent[]>(size_t(1) << RecentBits);
     // The waiting texts, oldest at FPendingHead.
     TPending FPending[PendingDepth];
     int FPendingHead = 0;
