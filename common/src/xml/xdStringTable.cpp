@@ -37,7 +37,7 @@ uint64_t Fold(uint64_t a, uint64_t b)
     return uint64_t(product) ^ uint64_t(product >> 64);
 }
 
-constexpr uint64_t K0 = 0xA0761D6478BD642Full, K1 = 0xE7037ED1A0B428DBull;
+constexpr uint64_t K0 = TextMixA, K1 = TextMixB;
 
 [[gnu::always_inline]] inline uint64_t Mix(uint64_t a, uint64_t b, uint64_t seed, size_t n)
 {
@@ -189,17 +189,11 @@ void TxdStringTable::Rehash(int shift)
 
 int TxdStringTable::AddNotRecent(std::string_view text)
 {
-    const size_t n = text.size();
-    if (n == 0)
+    if (text.empty())
         return 0;
-    if (n <= ShortLength) {
-        uint64_t a, b;
-        ShortTextKey(text.data(), n, a, b);
-        const int id = AddHashed(text, ShortHash(a, b, n));
-        FRecent[RecentIndex(a, b, n)] = {a, b, uint32_t(n), id};
-        return id;
-    }
-    return AddHashed(text, HashBytes(text));
+    const int id = AddHashed(text, HashBytes(text));
+    Remember(text, id);
+    return id;
 }
 
 void TxdStringTable::Remember(std::string_view text, int id)

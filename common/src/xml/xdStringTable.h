@@ -13,6 +13,9 @@ namespace tolvane {
 
 class TxdStream;
 
+// Odd constants with well mixed bits, for hashing texts.
+inline constexpr uint64_t TextMixA = 0xA0761D6478BD642Full, TextMixB = 0xE7037ED1A0B428DBull;
+
 // The key of a text of 1 to 16 bytes: two words that, with the length, tell it apart from every
 // other text. They are read as two or four overlapping loads, without a loop or a byte-wise
 // tail.
@@ -123,8 +126,7 @@ private:
     // Where a short text's key is kept among the recent texts.
     static size_t RecentIndex(uint64_t a, uint64_t b, size_t n)
     {
-        constexpr uint64_t K0 = 0xA0761D6478BD642Full, K1 = 0xE7037ED1A0B428DBull;
-        return size_t(((a ^ (b * K1) ^ n) * K0) >> (64 - RecentBits));
+        return size_t(((a ^ (b * TextMixB) ^ n) * TextMixA) >> (64 - RecentBits));
     }
     // The id of a recent short text, -1 when the text is not one (the empty text is 0).
     int Recent(std::string_view text) const
