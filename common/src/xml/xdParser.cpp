@@ -120,17 +120,22 @@ TxdXmlParser::~TxdXmlParser()
 
 void TxdXmlParser::Reserve(size_t needed)
 {
-    if (needed + 1 <= FCapacity)
+    if (needed + Padding <= FCapacity)
         return;
     size_t capacity = std::max<size_t>(FCapacity * 2, 256);
-    while (capacity < needed + 1)
+    while (capacity < needed + Padding)
         capacity *= 2;
     auto *text = static_cast<char *>(std::realloc(FText, capacity));
     if (!text)
         throw std::bad_alloc();
     FText = text;
     FCapacity = capacity;
-    FText[FEnd] = 0;
+    Terminate();
+}
+
+void TxdXmlParser::Terminate()
+{
+    std::memset(FText + FEnd, 0, Padding);
 }
 
 void TxdXmlParser::SetKind(TxdEncodingKind kind, int codePage, const QByteArray &converter,
@@ -328,7 +333,7 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
         --FEnd;
         FPendingCR = true;
     }
-    FText[FEnd] = 0;
+    Terminate();
     if (FCheckUtf8 && FInvalidUtf8 < 0) {
         NoteInvalidUtf8(start, FUtf8.Feed(FText + start, FEnd - start));
         if (final && FUtf8.Pending())
@@ -594,9 +599,10 @@ void TxdXmlParser::DiscardChunks()
     FDocument->FStrings.Flush(); // values waiting for their ids point into the text
     FLineBase += CountLineFeeds(FText, drop);
     FBase += int64_t(drop);
-    std::memmove(FText, FText + drop, FEnd - drop + 1);
+    std::memmove(FText, FText + drop, FEnd - drop);
     FPos -= drop;
     FEnd -= drop;
+    Terminate();
     FChunkStart = 0;
     FLinePos = 0;
     FLineAtPos = FLineBase;

@@ -6,6 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tolvane {
 
@@ -28,8 +31,9 @@ inline constexpr auto AttributeNameStopBytes = ByteSet(std::string_view("=<>\"'\
 
 // Reads an XML byte stream chunk by chunk, recognises its encoding, converts it to UTF-8 with
 // line breaks normalised, and offers the reading steps from which the nodes build the grammar.
-// The converted text ends with a 0 sentinel so that scanning loops need no bounds check; a 0
-// before the end is an ordinary byte of the data. Text before the current chunk is dropped at
+// The converted text ends with 0 bytes, a sentinel so that scanning loops need no bounds check
+// and room for them to read sixteen bytes at a time; a 0 before the end is an ordinary byte of
+// the data. Text before the current chunk is dropped at
 // element starts, so memory holds a few chunks whatever the size of the file.
 // Views returned by the reading steps stay valid until the next reading step.
 class TxdXmlParser : public TxdDebugPersistent
@@ -116,8 +120,21 @@ public:
     bool SkipBlankBeforeTag()
     {
         const char *p = FText + FPos;
+#ifdef __SSE2__
+        for (;; p += 16) {
+            // Stops at a byte above 32 or a 0: the sentinel is one, so p never passes it.
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i above = _mm_cmpeq_epi8(_mm_max_epu8(bytes, _mm_set1_epi8(33)), bytes);
+            const __m128i zero = _mm_cmpeq_epi8(bytes, _mm_setzero_si128());
+            if (const int stops = _mm_movemask_epi8(_mm_or_si128(above, zero))) {
+                p += __builtin_ctz(unsigned(stops));
+                break;
+            }
+        }
+#else
         while (static_cast<unsigned char>(*p) <= 32 && *p != 0)
             ++p;
+#endif
         if (*p != '<')
             return false;
         FPos = size_t(p - FText);
@@ -134,8 +151,22 @@ public:
             return false;
         const char *begin = FText + FPos + 1;
         const char *p = begin;
+#ifdef __SSE2__
+        const __m128i quotes = _mm_set1_epi8(q), less = _mm_set1_epi8('<');
+        for (;; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quotes),
+                                                           _mm_cmpeq_epi8(bytes, less)),
+                                              _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+            if (const int stops = _mm_movemask_epi8(stop)) {
+                p += __builtin_ctz(unsigned(stops));
+                break;
+            }
+        }
+#else
         while (*p != q && *p != '<' && *p != 0)
             ++p;
+#endif
         if (*p != q)
             return false;
         *text = {begin, size_t(p - begin)};
@@ -215,7 +246,10 @@ private:
     int ReadMarkupKind();
     void DiscardChunks();
     void Convert(const char *bytes, size_t count, bool final);
+    // Bytes of 0 kept after the text.
+    static constexpr size_t Padding = 16;
     void Reserve(size_t needed);
+    void Terminate();
     void NoteInvalidUtf8(size_t from, size_t offset);
     void SetKind(TxdEncodingKind kind, int codePage, const QByteArray &converter,
                  TxdDecoder::TMethod method);

@@ -17,19 +17,18 @@ class TxdStream;
 inline constexpr uint64_t TextMixA = 0xA0761D6478BD642Full, TextMixB = 0xE7037ED1A0B428DBull;
 
 // The key of a text of 1 to 16 bytes: two words that, with the length, tell it apart from every
-// other text. They are read as two or four overlapping loads, without a loop or a byte-wise
-// tail.
+// other text. They are read as two overlapping loads, without a loop or a byte-wise tail.
 inline void ShortTextKey(const char *p, size_t n, uint64_t &a, uint64_t &b)
 {
-    const auto word = [](const char *at) {
-        uint32_t v;
-        std::memcpy(&v, at, sizeof v);
-        return uint64_t(v);
-    };
-    if (n >= 4) {
-        const size_t step = (n >> 3) << 2; // 0 below 8 bytes, else 4
-        a = (word(p) << 32) | word(p + step);
-        b = (word(p + n - 4) << 32) | word(p + n - 4 - step);
+    if (n > 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+    } else if (n >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        a = first;
+        b = last;
     } else {
         const auto byte = [p](size_t i) { return uint64_t(static_cast<unsigned char>(p[i])); };
         a = (byte(0) << 16) | (byte(n >> 1) << 8) | byte(n - 1);
