@@ -172,8 +172,13 @@ size_t TxdUtf8Check::Feed(const char *bytes, size_t count)
         if (i == count)
             break;
         // A lead byte fixes the number of continuation bytes and the range of the first one,
-        // which rules out overlong forms, surrogates and code points above U+10FFFF.
+        // which rules out overlong forms, surrogates and code points above U+10FFFF. A two-byte
+        // character (Latin, Greek, Cyrillic letters) whole in this piece is the usual case.
         const unsigned char b = p[i];
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < count && (p[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         FLow = 0x80;
         FHigh = 0xBF;
         if (b >= 0xC2 && b <= 0xDF) {
