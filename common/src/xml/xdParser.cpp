@@ -70,7 +70,7 @@ int64_t CountLineFeeds(const char *p, size_t n)
             lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, feeds)); // a match is -1
         }
         const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
     }
     n &= 15;
 #endif

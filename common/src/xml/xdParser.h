@@ -33,8 +33,8 @@ inline constexpr auto AttributeNameStopBytes = ByteSet(std::string_view("=<>\"'\
 // line breaks normalised, and offers the reading steps from which the nodes build the grammar.
 // The converted text ends with 0 bytes, a sentinel so that scanning loops need no bounds check
 // and room for them to read sixteen bytes at a time; a 0 before the end is an ordinary byte of
-// the data. Text before the current chunk is dropped at
-// element starts, so memory holds a few chunks whatever the size of the file.
+// the data. Text before the current chunk is dropped at element starts, so memory holds a few
+// chunks whatever the size of the file.
 // Views returned by the reading steps stay valid until the next reading step.
 class TxdXmlParser : public TxdDebugPersistent
 {
@@ -61,12 +61,6 @@ public:
         Q_ASSERT(FPos > 0);
         if (FPos > 0)
             --FPos;
-    }
-    // The byte at the position without reading it, EndOfData when none is at hand; no chunk
-    // is read for it.
-    int PeekAtHand() const
-    {
-        return FPos < FEnd ? static_cast<unsigned char>(FText[FPos]) : EndOfData;
     }
     std::string_view ReadUntilByte(char stop, bool *found = nullptr);
     // Reads up to the first of two bytes; the byte met (or EndOfData) goes to stopped.
