@@ -77,7 +77,7 @@ private:
 class TXmlNode : public TxdDebugPersistent
 {
 public:
-    template <class T> static T *Create(TXmlTree *owner);
+    template <class T> [[gnu::always_inline]] static T *Create(TXmlTree *owner);
     template <class T> static T *Create(TXmlTree *owner, const QByteArray &name);
     template <class T>
     static T *Create(TXmlTree *owner, const QByteArray &name, const QByteArray &value);
@@ -686,7 +686,7 @@ inline void TXmlNode::Progress(int64_t position)
         doc->NotifyProgress(position);
 }
 
-template <class T> T *TXmlNode::Create(TXmlTree *owner)
+template <class T> inline T *TXmlNode::Create(TXmlTree *owner)
 {
     if (!owner)
         throw Exception(QStringLiteral("XML owner is not assigned"));
