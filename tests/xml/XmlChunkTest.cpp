@@ -6,25 +6,33 @@
 
 #include <QByteArrayList>
 #include <QRegularExpression>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
 
-// A memory stream whose reads return at most a few bytes, as a pipe or a slow disk may.
+// A memory stream whose reads return at most a few bytes, as a pipe or a slow disk may; the
+// first read may return another number of bytes than the others.
 class TTrickleStream : public TxdStringStream
 {
 public:
-    TTrickleStream(const QByteArray &text, int step) : TxdStringStream(text), FStep(step) {}
+    TTrickleStream(const QByteArray &text, int step, int firstStep = 0)
+        : TxdStringStream(text), FStep(step), FFirstStep(firstStep)
+    {
+    }
     int64_t Read(void *buffer, int64_t count) override
     {
-        return TxdStringStream::Read(buffer, std::min<int64_t>(count, FStep));
+        const int step = FFirstStep > 0 ? std::exchange(FFirstStep, 0) : FStep;
+        return TxdStringStream::Read(buffer, std::min<int64_t>(count, step));
     }
 
 private:
     int FStep;
+    int FFirstStep;
 };
 
 struct TLoad
@@ -97,5 +105,32 @@ TEST(TxdXmlParserChunks, EveryConstructSplitAnywhereReadsTheSame)
             EXPECT_EQ(split.Written, whole.Written);
             EXPECT_EQ(split.Messages, whole.Messages);
         }
+    }
+}
+
+TEST(TxdXmlParserChunks, ADeclarationConvertsTheChunkItEndsInAgain)
+{
+    // The first read holds only the start of the declaration; the next chunk holds its end and
+    // Latin-1 text after it, first read as UTF-8 and then converted again once the declaration
+    // is known. Chunks are read straight into the parser's text, and line breaks change that
+    // text, so the chunk's own bytes must be what is converted again.
+    for (const char *lineBreak : {"\n", "\r\n"}) {
+        SCOPED_TRACE(std::strlen(lineBreak));
+        const QByteArray bytes = QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + lineBreak
+                                 + "<r a=\"\xE9t\xE9\">" + lineBreak + "caf\xE9" + lineBreak + "</r>"
+                                 + lineBreak;
+        TXmlTree doc;
+        QByteArrayList messages;
+        doc.OnDebugOut = [&](TxdObject *, TxdDebugLevel level, const QByteArray &text) {
+            messages << QByteArray(DebugLevelName(level)) + " " + text;
+        };
+        TTrickleStream stream(bytes, 4096, 5);
+        doc.LoadFromStream(stream);
+        EXPECT_TRUE(doc.Refusal().isEmpty()) << messages.join('\n').constData();
+        const TXmlNode *root = doc.GetRoot();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->GetValue(), "caf\xC3\xA9");
+        EXPECT_EQ(root->GetAttributeValueByName("a"), "\xC3\xA9t\xC3\xA9");
+        EXPECT_EQ(doc.CodePage, 28591);
     }
 }

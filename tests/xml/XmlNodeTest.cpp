@@ -203,8 +203,8 @@ TEST(TxdStringTable, IdsFollowFirstAppearance)
 
 TEST(TxdStringTable, ManyAndLongTextsKeepTheirIds)
 {
-    // Enough texts to fill many storage blocks and grow the lookup several times, and texts
-    // longer than a block, which are stored apart.
+    // Enough texts to fill many storage blocks and grow the lookup several times, also by a
+    // reservation halfway, and texts longer than a block, which are stored apart.
     TxdStringTable table;
     std::vector<QByteArray> texts;
     for (int i = 0; i < 120000; ++i)
@@ -213,8 +213,11 @@ TEST(TxdStringTable, ManyAndLongTextsKeepTheirIds)
     texts.push_back(QByteArray(5 * 1024 * 1024 + 3, 'M'));
     texts.push_back("after the long ones");
     const std::string_view first = [&] { table.AddString(texts[0]); return table.GetStringView(1); }();
-    for (size_t i = 1; i < texts.size(); ++i)
+    for (size_t i = 1; i < texts.size(); ++i) {
+        if (i == 50000)
+            table.Reserve(300000);
         ASSERT_EQ(table.AddString(texts[i]), int(i + 1)) << i;
+    }
     EXPECT_EQ(table.Count(), int(texts.size()));
     EXPECT_EQ(first, "0"); // views stay valid while texts are added
     for (size_t i = 0; i < texts.size(); i += 997) {
@@ -233,15 +236,17 @@ TEST(TxdStringTable, DeferredTextsGetTheIdsOfImmediateOnes)
 {
     // Texts added for later id wait in a queue, mixed with texts added at once: every id must
     // be the one the same texts added at once in the same order get. The mix covers a new text
-    // added at once while texts wait (one of them equal to it), repeats, empty texts and texts
-    // too long to wait.
+    // added at once while texts wait (one of them equal to it), repeats, empty texts, texts
+    // short enough to be remembered among the recent ones and long texts. A waiting text is
+    // not copied, so the texts live until the end.
     TxdStringTable deferred, direct;
     std::vector<int> ids(4000, -1), expected(4000, -1);
+    std::vector<QByteArray> texts(ids.size());
     uint32_t seed = 12345;
     auto next = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
     for (size_t i = 0; i < ids.size(); ++i) {
         const uint32_t r = next();
-        QByteArray text;
+        QByteArray &text = texts[i];
         switch (r % 6) {
         case 0: text = "name" + QByteArray::number(r % 50); break;
         case 1: text = QByteArray(); break;
@@ -277,6 +282,12 @@ TEST(TxdStringTable, DeferredTextsGetTheIdsOfImmediateOnes)
     table.Flush();
     EXPECT_EQ(b, 2);
     EXPECT_EQ(table.AddString("new"), 1);
+    // Nor is a text remembered from before the clearing: it gets a new id.
+    EXPECT_EQ(table.AddString("first"), 2);
+    int c = -1;
+    table.AddStringLater("second", &c);
+    table.Flush();
+    EXPECT_EQ(c, 3);
 }
 
 TEST(TXmlTree, ValuesKeepFirstAppearanceIdsAndHooksSeeThem)

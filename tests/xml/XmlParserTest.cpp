@@ -318,6 +318,20 @@ TEST(TxdXmlParser, CrLfSplitAcrossChunksBecomesOneLineFeed)
     EXPECT_TRUE(doc.GetRoot()->GetValue().endsWith("a\nb"));
 }
 
+TEST(TxdXmlParser, LinesAreCountedOverDroppedText)
+{
+    // A document far larger than the text the parser keeps at a time: the line of a message
+    // near its end counts the line feeds of all the text dropped before it.
+    QByteArray text = "<r>\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "  <e a=\"" + QByteArray::number(i) + "\">value " + QByteArray::number(i) + "</e>\r\n";
+    text += "<x></y></r>\n";
+    TXmlTree doc;
+    doc.LoadFromText(text);
+    EXPECT_TRUE(doc.Refusal().startsWith("begin and end tag mismatch: \"x\" and \"y\" at line 40001 "))
+        << doc.Refusal().constData();
+}
+
 TEST(TXmlTree, TopLevelNodes)
 {
     TXmlTree fresh;

@@ -333,47 +333,7 @@ void TXmlNode::Destroy(TXmlNode *node)
     node->~TXmlNode();
 }
 
-int TXmlNode::AddId(std::string_view text) const
-{
-    return Owner() ? Owner()->FStrings.AddString(text) : 0;
-}
 
-void TXmlNode::AddIdLater(std::string_view text, int *target) const
-{
-    if (Owner())
-        Owner()->FStrings.AddStringLater(text, target);
-    else
-        *target = 0;
-}
-
-std::string_view TXmlNode::IdView(int id) const
-{
-    return Owner() ? Owner()->FStrings.GetStringView(id) : std::string_view();
-}
-
-void TXmlNode::NodeCreated()
-{
-    if (Owner()->OnNodeNew) {
-        Owner()->FStrings.Flush();
-        Owner()->OnNodeNew(Owner(), this);
-    }
-}
-
-void TXmlNode::NodeLoaded()
-{
-    if (Owner()->OnNodeLoaded) {
-        Owner()->FStrings.Flush();
-        Owner()->OnNodeLoaded(Owner(), this);
-    }
-}
-
-void TXmlNode::Progress(int64_t position)
-{
-    if (Owner()->OnProgress) {
-        Owner()->FStrings.Flush();
-        Owner()->OnProgress(Owner(), position);
-    }
-}
 
 void TXmlNode::SetName(const QByteArray &)
 {

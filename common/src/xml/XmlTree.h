@@ -49,6 +49,8 @@ public:
     {
         if (unsigned(index) >= unsigned(FCount))
             return nullptr;
+        if (index == 0)
+            return FFirst;
         return index == FCount - 1 ? FLast : Seek(index);
     }
     TXmlNode *FindKind(int kind) const;
@@ -75,7 +77,7 @@ private:
 class TXmlNode : public TxdDebugPersistent
 {
 public:
-    template <class T> static T *Create(TXmlTree *owner);
+    template <class T> [[gnu::always_inline]] static T *Create(TXmlTree *owner);
     template <class T> static T *Create(TXmlTree *owner, const QByteArray &name);
     template <class T>
     static T *Create(TXmlTree *owner, const QByteArray &name, const QByteArray &value);
@@ -413,6 +415,14 @@ public:
     bool HasContainers() const;
 
 protected:
+    // Adds a node the parser has just made: new, of this document and in no list, so the
+    // checks of AddNode have nothing to find.
+    int AppendParsed(TXmlNode *node)
+    {
+        node->FParent = this;
+        FNodes.Append(node);
+        return FNodes.Count() - 1;
+    }
     // Refuses a node that cannot join this list (see AddNode).
     void CheckFree(const TXmlNode *node) const;
     void Unlinked(TXmlNode *node);
@@ -448,6 +458,8 @@ public:
 protected:
     void ParseSubset(TxdXmlParser &parser);
     TXmlNode *EndTag(TxdXmlParser &parser);
+    // Reports a child whose reading ended at an end tag of another element, which is returned.
+    TXmlNode *ChildEndedElsewhere(TxdXmlParser &parser, TXmlNode *child, TXmlNode *result);
     void Repair(const QByteArray &endName);
 
     int FNameId = 0;
@@ -617,6 +629,9 @@ private:
     }
     void NextNodePage(size_t size);
     void AddNodeBlock();
+    // Calls a hook; the values waiting for their ids get them first, as the hook may read them.
+    void Notify(const TxdNodeEvent &event, TXmlNode *node);
+    void NotifyProgress(int64_t position);
     void ClearNodes();
     void ParseDocument(TxdXmlParser &parser);
     void SwitchEncoding(TxdXmlParser &parser, TXmlNode *declaration);
@@ -631,7 +646,47 @@ private:
     char *FNodeBlockEnd = nullptr;
 };
 
-template <class T> T *TXmlNode::Create(TXmlTree *owner)
+inline int TXmlNode::AddId(std::string_view text) const
+{
+    return Owner() ? Owner()->FStrings.AddString(text) : 0;
+}
+
+inline void TXmlNode::AddIdLater(std::string_view text, int *target) const
+{
+    if (Owner())
+        Owner()->FStrings.AddStringLater(text, target);
+    else
+        *target = 0;
+}
+
+inline std::string_view TXmlNode::IdView(int id) const
+{
+    return Owner() ? Owner()->FStrings.GetStringView(id) : std::string_view();
+}
+
+// The hooks are rarely set: their tests are inline, the calls are not.
+inline void TXmlNode::NodeCreated()
+{
+    TXmlTree *doc = Owner();
+    if (doc->OnNodeNew) [[unlikely]]
+        doc->Notify(doc->OnNodeNew, this);
+}
+
+inline void TXmlNode::NodeLoaded()
+{
+    TXmlTree *doc = Owner();
+    if (doc->OnNodeLoaded) [[unlikely]]
+        doc->Notify(doc->OnNodeLoaded, this);
+}
+
+inline void TXmlNode::Progress(int64_t position)
+{
+    TXmlTree *doc = Owner();
+    if (doc->OnProgress) [[unlikely]]
+        doc->NotifyProgress(position);
+}
+
+template <class T> inline T *TXmlNode::Create(TXmlTree *owner)
 {
     if (!owner)
         throw Exception(QStringLiteral("XML owner is not assigned"));

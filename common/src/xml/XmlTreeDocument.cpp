@@ -93,6 +93,18 @@ int TXmlTree::GetRootContainerCount() const
     return count;
 }
 
+void TXmlTree::Notify(const TxdNodeEvent &event, TXmlNode *node)
+{
+    FStrings.Flush();
+    event(this, node);
+}
+
+void TXmlTree::NotifyProgress(int64_t position)
+{
+    FStrings.Flush();
+    OnProgress(this, position);
+}
+
 void TXmlTree::DebugMessage(TxdObject *sender, TxdDebugLevel level, const QByteArray &text)
 {
     FStrings.Flush();
@@ -151,6 +163,11 @@ void TXmlTree::LoadFromStream(TxdStream &stream)
     constexpr int64_t ChunkSize = 64 * 1024;
     const int64_t left = stream.Size() - stream.Position();
     const int chunkSize = int(left >= 0 && left < ChunkSize ? std::max<int64_t>(left + 1, 256) : ChunkSize);
+    // Documents hold about one distinct text per 128 bytes; a table sized for that at once
+    // does not grow through a dozen copies of itself.
+    constexpr int64_t BytesPerText = 128;
+    if (left > 0)
+        FStrings.Reserve(size_t(left / BytesPerText));
     {
         TxdXmlParser parser(stream, chunkSize, this);
         // On failure the nodes read so far keep their values; a flush that fails itself drops

@@ -66,7 +66,7 @@ std::string_view ReadQuoted(TxdXmlParser &parser, char &quote, bool *closed = nu
 
 // Reads the white space between the parts of a tag and returns the byte after it. Anything
 // but one blank is hinted at, as the writer will not give it back.
-int ReadSeparator(TxdXmlParser &parser, std::string_view &white)
+inline int ReadSeparator(TxdXmlParser &parser, std::string_view &white)
 {
     const int c = parser.ReadWhiteSpace(&white);
     if (!white.empty() && white != " " && parser.Wants())
@@ -165,8 +165,14 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
         return this;
     }
     char quote;
+    std::string_view value;
+    if (parser.ReadPlainQuoted(&value, &quote)) {
+        AddIdLater(value, &FValue.Inline.Id);
+        FValue.Inline.Quote = quote;
+        return this;
+    }
     bool closed = false;
-    const std::string_view value = ReadQuoted(parser, quote, &closed);
+    value = ReadQuoted(parser, quote, &closed);
     if (quote) {
         AddIdLater(value, &FValue.Inline.Id);
         FValue.Inline.Quote = quote;
@@ -232,9 +238,14 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
             return char(c);
         parser.MoveBack();
         auto *attribute = Create<TxdAttribute>(doc);
-        AddNode(attribute);
+        if (int(FLeadingCount) == FNodes.Count()) {
+            AppendParsed(attribute); // the usual case: the attributes of a new start tag
+            ++FLeadingCount;
+        } else {
+            AddNode(attribute);
+        }
         attribute->NodeCreated();
-        attribute->Parse(parser);
+        attribute->TxdAttribute::Parse(parser);
         attribute->NodeLoaded();
     }
 }
@@ -318,7 +329,7 @@ void TxdElement::ParseText(TxdXmlParser &parser)
         auto *node = Create<TxdCharData>(Owner());
         node->SetStoredTextLater(text);
         node->FSourcePos = position;
-        const int index = AddNode(node);
+        const int index = AppendParsed(node);
         if (FValueIndex < 0)
             FValueIndex = index;
         node->NodeCreated();
@@ -349,6 +360,10 @@ void TxdElement::ParseSubset(TxdXmlParser &parser)
 
 TXmlNode *TxdElement::EndTag(TxdXmlParser &parser)
 {
+    if (parser.CheckEndTag(IdView(FNameId))) {
+        FClosingStyle = 1;
+        return this;
+    }
     bool closed = false;
     // Compared as views: a copy of every end tag's name would cost an allocation per element.
     const std::string_view endView = TrimView(parser.ReadUntilByte('>', &closed));
@@ -408,7 +423,8 @@ TXmlNode *TxdElement::ParseChildren(TxdXmlParser &parser, uint32_t allowedKinds)
             if (c == ']')
                 return nullptr;
         } else {
-            ParseText(parser);
+            if (doc->KeepWhiteSpace || !parser.SkipBlankBeforeTag())
+                ParseText(parser);
             c = parser.NextByte();
         }
         if (c == TxdXmlParser::EndOfData) {
@@ -423,29 +439,42 @@ TXmlNode *TxdElement::ParseChildren(TxdXmlParser &parser, uint32_t allowedKinds)
         }
         if (kind == xeEndTag)
             return EndTag(parser);
+        if (kind == xeElement) {
+            // The usual child: made and read without the class table and virtual calls.
+            auto *element = Create<TxdElement>(doc);
+            AppendParsed(element);
+            TXmlNode *result = element->TxdElement::Parse(parser);
+            if (result != element)
+                return ChildEndedElsewhere(parser, element, result);
+            element->NodeLoaded();
+            continue;
+        }
         TXmlNode *node = CreateOfKind(kind, doc);
         if (!node)
             throw Exception(QString::fromUtf8(FormatMessage("unsupported tag (\"%s\") at pos %lld",
                                                             NodeKindName(kind),
                                                             (long long)parser.Position())));
-        const int index = AddNode(node);
-        if (kind != xeElement)
-            node->NodeCreated();
+        const int index = AppendParsed(node);
+        node->NodeCreated();
         TXmlNode *result = node->Parse(parser);
-        if (result != node) {
-            if (!doc->Stop)
-                parser.Refuse(dlWarn,
-                              FormatMessage("level mismatch between subnode \"%s\" and endnode \"%s\" at line %lld (pos %lld)",
-                                            node->GetName().constData(),
-                                            result ? result->GetName().constData() : "nil",
-                                            (long long)parser.Line(), (long long)parser.Position()));
-            return result;
-        }
+        if (result != node)
+            return ChildEndedElsewhere(parser, node, result);
         if (kind == xeCData && FValueIndex < 0)
             FValueIndex = index;
         node->NodeLoaded();
     }
     return this;
+}
+
+TXmlNode *TxdElement::ChildEndedElsewhere(TxdXmlParser &parser, TXmlNode *child, TXmlNode *result)
+{
+    if (!Owner()->Stop)
+        parser.Refuse(dlWarn,
+                      FormatMessage("level mismatch between subnode \"%s\" and endnode \"%s\" at line %lld (pos %lld)",
+                                    child->GetName().constData(),
+                                    result ? result->GetName().constData() : "nil",
+                                    (long long)parser.Line(), (long long)parser.Position()));
+    return result;
 }
 
 TXmlNode *TxdDeclaration::Parse(TxdXmlParser &parser)

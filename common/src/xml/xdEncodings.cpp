@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tolvane {
 
@@ -146,7 +149,17 @@ size_t TxdUtf8Check::Feed(const char *bytes, size_t count)
             FHigh = 0xBF;
             continue;
         }
-        // Most text is ASCII: skip it a word at a time.
+        // Most text is ASCII: skip it sixteen bytes, then a word at a time.
+#ifdef __SSE2__
+        while (i + 16 <= count) {
+            const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i)));
+            if (high != 0) {
+                i += size_t(__builtin_ctz(unsigned(high)));
+                break;
+            }
+            i += 16;
+        }
+#endif
         while (i + 8 <= count) {
             uint64_t word;
             std::memcpy(&word, p + i, 8);
@@ -159,8 +172,13 @@ size_t TxdUtf8Check::Feed(const char *bytes, size_t count)
         if (i == count)
             break;
         // A lead byte fixes the number of continuation bytes and the range of the first one,
-        // which rules out overlong forms, surrogates and code points above U+10FFFF.
+        // which rules out overlong forms, surrogates and code points above U+10FFFF. A two-byte
+        // character (Latin, Greek, Cyrillic letters) whole in this piece is the usual case.
         const unsigned char b = p[i];
+        if (b >= 0xC2 && b <= 0xDF && i + 1 < count && (p[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         FLow = 0x80;
         FHigh = 0xBF;
         if (b >= 0xC2 && b <= 0xDF) {

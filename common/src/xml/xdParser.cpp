@@ -7,24 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tolvane {
 
 namespace {
-
-constexpr std::array<bool, 256> MakeTable(std::string_view members)
-{
-    std::array<bool, 256> table{};
-    for (char c : members)
-        table[static_cast<unsigned char>(c)] = true;
-    return table;
-}
-
-// Bytes that end a name; the 0 is the sentinel at the end of the text.
-constexpr auto NameStop = MakeTable(std::string_view("\t\n\r />[\0", 8));
-constexpr auto WhiteByte = MakeTable("\t\n\r ");
-// Bytes that end an attribute's name: its "=", or markup that no name may hold.
-constexpr auto AttributeNameStop = MakeTable(std::string_view("=<>\"'\0", 6));
 
 struct TDetectionRow
 {
@@ -64,39 +53,37 @@ QByteArray ByteText(int c)
     return c == TxdXmlParser::EndOfData ? QByteArray() : QByteArray(1, char(c));
 }
 
-// The line feeds in a text, counted eight bytes at a time: every chunk of the document passes
-// through here once when it is dropped.
+// The line feeds in a text: every chunk of the document passes through here once when it is
+// dropped, so bytes are compared sixteen at a time where the processor can.
 int64_t CountLineFeeds(const char *p, size_t n)
 {
-    constexpr uint64_t Ones = 0x0101010101010101ull, Low7 = 0x7F7F7F7F7F7F7F7Full;
-    constexpr uint64_t Feeds = Ones * '\n';
     int64_t count = 0;
-    for (size_t words = n / 8; words > 0;) {
-        // Up to 255 words add their flags into byte lanes before the lanes are summed.
-        const size_t batch = std::min<size_t>(words, 255);
-        words -= batch;
-        uint64_t lanes = 0;
-        for (const char *end = p + batch * 8; p < end; p += 8) {
-            uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            const uint64_t x = word ^ Feeds; // 0 in the bytes that are line feeds
-            lanes += (~(((x & Low7) + Low7) | x) >> 7) & Ones;
+#ifdef __SSE2__
+    const __m128i feeds = _mm_set1_epi8('\n');
+    for (size_t blocks = n / 16; blocks > 0;) {
+        // Up to 255 blocks add their matches into byte lanes before the lanes are summed.
+        const size_t batch = std::min<size_t>(blocks, 255);
+        blocks -= batch;
+        __m128i lanes = _mm_setzero_si128();
+        for (const char *end = p + batch * 16; p < end; p += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, feeds)); // a match is -1
         }
-        lanes = (lanes & 0x00FF00FF00FF00FFull) + ((lanes >> 8) & 0x00FF00FF00FF00FFull);
-        count += int64_t((lanes * 0x0001000100010001ull) >> 48);
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
     }
-    for (n &= 7; n > 0; --n, ++p)
+    n &= 15;
+#endif
+    for (; n > 0; --n, ++p)
         count += *p == '\n';
     return count;
 }
 
 } // namespace
 
-std::string_view TrimView(std::string_view text)
+std::string_view TrimEnds(std::string_view text)
 {
     size_t b = 0, e = text.size();
-    if (e == 0 || (static_cast<unsigned char>(text[0]) > 32 && static_cast<unsigned char>(text[e - 1]) > 32))
-        return text; // the usual case: nothing to trim
     while (b < e && static_cast<unsigned char>(text[b]) <= 32)
         ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
@@ -106,7 +93,7 @@ std::string_view TrimView(std::string_view text)
 
 TxdXmlParser::TxdXmlParser(TxdStream &source, int chunkSize, TXmlTree *owner)
     : FDocument(owner), FSource(source),
-      FChunkSize(chunkSize < 16 ? 16 : chunkSize)
+      FChunkSize(chunkSize < 16 ? 16 : chunkSize), FDiscardSize(size_t(FChunkSize) * 8)
 {
     Reserve(0);
     // The first chunk is read raw: how to convert it is known only after detection.
@@ -133,17 +120,22 @@ TxdXmlParser::~TxdXmlParser()
 
 void TxdXmlParser::Reserve(size_t needed)
 {
-    if (needed + 1 <= FCapacity)
+    if (needed + Padding <= FCapacity)
         return;
     size_t capacity = std::max<size_t>(FCapacity * 2, 256);
-    while (capacity < needed + 1)
+    while (capacity < needed + Padding)
         capacity *= 2;
     auto *text = static_cast<char *>(std::realloc(FText, capacity));
     if (!text)
         throw std::bad_alloc();
     FText = text;
     FCapacity = capacity;
-    FText[FEnd] = 0;
+    Terminate();
+}
+
+void TxdXmlParser::Terminate()
+{
+    std::memset(FText + FEnd, 0, Padding);
 }
 
 void TxdXmlParser::SetKind(TxdEncodingKind kind, int codePage, const QByteArray &converter,
@@ -227,6 +219,7 @@ void TxdXmlParser::DetectEncoding()
 
 void TxdXmlParser::DeclareEncoding(const QByteArray &name)
 {
+    FDocument->FStrings.Flush(); // the current chunk may be converted again
     // The bytes decide over the declaration where they are unambiguous: a byte-order mark or
     // a UTF-16 pattern has already shown how the declaration itself was encoded.
     const bool fixedByData = FKind == seUTF16BE || FKind == seUTF16LE
@@ -268,6 +261,8 @@ void TxdXmlParser::DeclareEncoding(const QByteArray &name)
                 SetKind(seAnsi, codePage, converter, TxdDecoder::dmConverter);
                 // The current chunk is converted again with the declared encoding; the text
                 // read so far was ASCII and keeps its length.
+                if (FRawInText)
+                    FRaw = QByteArray(FText + FChunkStart, qsizetype(FEnd - FChunkStart));
                 FEnd = FChunkStart;
                 FPendingCR = false;
                 FLinePos = 0;
@@ -291,9 +286,12 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
     }
     size_t badAt = 0; // where the first undecodable byte's replacement stands, when errors
     int errors = 0;
+    // Bytes read straight into the text (see Fill) are where they belong already.
+    const bool inPlace = bytes == FText + FEnd;
+    FRawInText = false;
     if (FDecoder.Method() == TxdDecoder::dmCopy) {
         Reserve(FEnd + count);
-        if (count > 0)
+        if (count > 0 && !inPlace)
             std::memcpy(FText + FEnd, bytes, count);
         FEnd += count;
     } else {
@@ -308,6 +306,12 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
     }
     // CR LF becomes LF; a lone CR stays. A CR removed before the bad byte moves it back.
     char *p = static_cast<char *>(std::memchr(FText + start, '\r', FEnd - start));
+    if (inPlace && count > 0) {
+        // Bytes without CR are their own text, which is how a declaration converts them again.
+        FRawInText = !p;
+        if (p)
+            FRaw = QByteArray(bytes, qsizetype(count));
+    }
     if (p) {
         const char *bad = FText + badAt;
         size_t removedBeforeBad = 0;
@@ -329,7 +333,7 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
         --FEnd;
         FPendingCR = true;
     }
-    FText[FEnd] = 0;
+    Terminate();
     if (FCheckUtf8 && FInvalidUtf8 < 0) {
         NoteInvalidUtf8(start, FUtf8.Feed(FText + start, FEnd - start));
         if (final && FUtf8.Pending())
@@ -346,17 +350,29 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
 // Kept out of line: it runs once per chunk, and inlined it would weigh on every reading step.
 [[gnu::noinline]] bool TxdXmlParser::Fill()
 {
+    // Values waiting for their ids point into the text, which may move now.
+    FDocument->FStrings.Flush();
     while (!FEof) {
-        FRaw.resize(FChunkSize);
-        const int64_t n = FSource.Read(FRaw.data(), FChunkSize);
-        FRaw.resize(n > 0 ? qsizetype(n) : 0);
         const size_t before = FEnd;
         FChunkStart = FEnd;
+        int64_t n;
+        if (FDecoder.Method() == TxdDecoder::dmCopy) {
+            // Text copied as it is read goes straight into place, after a CR held back.
+            const size_t at = FEnd + (FPendingCR ? 1 : 0);
+            Reserve(at + size_t(FChunkSize));
+            n = FSource.Read(FText + at, FChunkSize);
+            if (n > 0)
+                Convert(FText + at, size_t(n), false);
+        } else {
+            FRaw.resize(FChunkSize);
+            n = FSource.Read(FRaw.data(), FChunkSize);
+            FRaw.resize(n > 0 ? qsizetype(n) : 0);
+            if (n > 0)
+                Convert(FRaw.constData(), size_t(n), false);
+        }
         if (n <= 0) {
             FEof = true;
             Convert(nullptr, 0, true);
-        } else {
-            Convert(FRaw.constData(), size_t(n), false);
         }
         if (FEnd > before)
             return true;
@@ -369,18 +385,11 @@ bool TxdXmlParser::AtEnd()
     return FPos >= FEnd && !Fill();
 }
 
-int TxdXmlParser::NextByte()
+int TxdXmlParser::NextByteFilled()
 {
     if (FPos >= FEnd && !Fill())
         return EndOfData;
     return static_cast<unsigned char>(FText[FPos++]);
-}
-
-void TxdXmlParser::MoveBack()
-{
-    Q_ASSERT(FPos > 0);
-    if (FPos > 0)
-        --FPos;
 }
 
 std::string_view TxdXmlParser::ReadUntilByte(char stop, bool *found)
@@ -450,11 +459,10 @@ std::string_view TxdXmlParser::ReadUntilText(std::string_view text)
     return {};
 }
 
-std::string_view TxdXmlParser::ReadAttributeName(int *stopped)
+std::string_view TxdXmlParser::ReadAttributeNameOn(size_t start, int *stopped)
 {
-    const size_t start = FPos;
     for (;;) {
-        while (!AttributeNameStop[static_cast<unsigned char>(FText[FPos])])
+        while (!AttributeNameStopBytes[static_cast<unsigned char>(FText[FPos])])
             ++FPos;
         if (FPos < FEnd) {
             if (FText[FPos] != 0) {
@@ -471,11 +479,10 @@ std::string_view TxdXmlParser::ReadAttributeName(int *stopped)
     }
 }
 
-std::string_view TxdXmlParser::ReadName()
+std::string_view TxdXmlParser::ReadNameOn(size_t start)
 {
-    const size_t start = FPos;
     for (;;) {
-        while (!NameStop[static_cast<unsigned char>(FText[FPos])])
+        while (!NameStopBytes[static_cast<unsigned char>(FText[FPos])])
             ++FPos;
         if (FPos < FEnd) {
             if (FText[FPos] != 0)
@@ -490,11 +497,10 @@ std::string_view TxdXmlParser::ReadName()
     return {};
 }
 
-int TxdXmlParser::ReadWhiteSpace(std::string_view *white)
+int TxdXmlParser::ReadWhiteSpaceOn(size_t start, std::string_view *white)
 {
-    const size_t start = FPos;
     for (;;) {
-        while (WhiteByte[static_cast<unsigned char>(FText[FPos])])
+        while (WhiteBytes[static_cast<unsigned char>(FText[FPos])])
             ++FPos;
         if (FPos < FEnd) {
             if (white)
@@ -542,13 +548,13 @@ bool TxdXmlParser::CheckTarget(std::string_view text)
     if (FEnd - FPos < text.size() || !SameAscii(FText + FPos, text))
         return false;
     const auto after = static_cast<unsigned char>(FText[FPos + text.size()]);
-    if (FPos + text.size() < FEnd && after != '?' && !WhiteByte[after])
+    if (FPos + text.size() < FEnd && after != '?' && !WhiteBytes[after])
         return false; // a longer target that only begins with the text
     FPos += text.size();
     return true;
 }
 
-int TxdXmlParser::ReadTagKind()
+int TxdXmlParser::ReadMarkupKind()
 {
     const int c = NextByte();
     if (c == EndOfData) {
@@ -587,16 +593,16 @@ int TxdXmlParser::ReadTagKind()
     return xeElement;
 }
 
-void TxdXmlParser::DiscardConsumed()
+void TxdXmlParser::DiscardChunks()
 {
-    if (FChunkStart == 0 || FPos <= FChunkStart)
-        return;
     const size_t drop = FChunkStart;
+    FDocument->FStrings.Flush(); // values waiting for their ids point into the text
     FLineBase += CountLineFeeds(FText, drop);
     FBase += int64_t(drop);
-    std::memmove(FText, FText + drop, FEnd - drop + 1);
+    std::memmove(FText, FText + drop, FEnd - drop);
     FPos -= drop;
     FEnd -= drop;
+    Terminate();
     FChunkStart = 0;
     FLinePos = 0;
     FLineAtPos = FLineBase;

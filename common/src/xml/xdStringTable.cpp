@@ -3,6 +3,7 @@
 #include "common/src/xml/xdStreams.h"
 #include "platform/UException.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,12 +14,6 @@ namespace {
 
 constexpr size_t FirstBlockSize = 4096;
 constexpr size_t MaxBlockSize = TxdMemoryBlock::HugePage;
-constexpr size_t EntryHeader = 2 * sizeof(uint32_t); // length, id
-// A reference is a block index above an offset in 4-byte steps; entries start inside the first
-// MaxBlockSize bytes of their block.
-constexpr int OffsetBits = 19;
-constexpr size_t MaxBlocks = size_t(1) << (32 - OffsetBits);
-static_assert((MaxBlockSize >> 2) <= (size_t(1) << OffsetBits));
 
 uint64_t Read64(const char *p)
 {
@@ -42,36 +37,38 @@ uint64_t Fold(uint64_t a, uint64_t b)
     return uint64_t(product) ^ uint64_t(product >> 64);
 }
 
-// Names and texts are mostly short: up to 16 bytes are read as two or four overlapping loads
-// without a loop or a byte-wise tail, longer texts 16 bytes a step. The table needs speed and
-// well spread bits, not cryptographic quality.
+constexpr uint64_t K0 = TextMixA, K1 = TextMixB;
+
+[[gnu::always_inline]] inline uint64_t Mix(uint64_t a, uint64_t b, uint64_t seed, size_t n)
+{
+    return Fold(K1 ^ n, Fold(a ^ K1, b ^ seed));
+}
+
+[[gnu::always_inline]] inline uint64_t ShortHash(uint64_t a, uint64_t b, size_t n)
+{
+    return Mix(a, b, K0 ^ n, n);
+}
+
+// Names and texts are mostly short; longer texts are read 16 bytes a step. The table needs
+// speed and well spread bits, not cryptographic quality.
 [[gnu::always_inline]] inline uint64_t HashBytes(std::string_view text)
 {
-    constexpr uint64_t K0 = 0xA0761D6478BD642Full, K1 = 0xE7037ED1A0B428DBull;
     const char *p = text.data();
     const size_t n = text.size();
-    uint64_t seed = K0 ^ n;
     uint64_t a, b;
     if (n <= 16) {
-        if (n >= 4) {
-            const size_t step = (n >> 3) << 2; // 0 below 8 bytes, else 4
-            a = (Read32(p) << 32) | Read32(p + step);
-            b = (Read32(p + n - 4) << 32) | Read32(p + n - 4 - step);
-        } else if (n > 0) {
-            const auto byte = [p](size_t i) { return uint64_t(static_cast<unsigned char>(p[i])); };
-            a = (byte(0) << 16) | (byte(n >> 1) << 8) | byte(n - 1);
-            b = 0;
-        } else {
-            a = b = 0;
-        }
-    } else {
-        size_t left = n;
-        for (; left > 16; left -= 16, p += 16)
-            seed = Fold(Read64(p) ^ K1, Read64(p + 8) ^ seed);
-        a = Read64(p + left - 16); // the last 16 bytes, overlapping what was read
-        b = Read64(p + left - 8);
+        if (n == 0)
+            return ShortHash(0, 0, 0);
+        ShortTextKey(p, n, a, b);
+        return ShortHash(a, b, n);
     }
-    return Fold(K1 ^ n, Fold(a ^ K1, b ^ seed));
+    uint64_t seed = K0 ^ n;
+    size_t left = n;
+    for (; left > 16; left -= 16, p += 16)
+        seed = Fold(Read64(p) ^ K1, Read64(p + 8) ^ seed);
+    a = Read64(p + left - 16); // the last 16 bytes, overlapping what was read
+    b = Read64(p + left - 8);
+    return Mix(a, b, seed, n);
 }
 
 uint32_t Field(const char *entry, int index)
@@ -112,13 +109,12 @@ TxdStringTable::TxdStringTable(TxdDebugComponent *owner) : TxdDebugComponent(own
 
 TxdStringTable::~TxdStringTable() = default;
 
-inline const char *TxdStringTable::Entry(uint32_t ref) const
-{
-    return FBlocks[ref >> OffsetBits].Data() + (size_t(ref & ((1u << OffsetBits) - 1)) << 2);
-}
-
 uint32_t TxdStringTable::Store(std::string_view text, uint32_t id)
 {
+    // A reference is a block index above an offset in 4-byte steps; entries start inside the
+    // first MaxBlockSize bytes of their block.
+    constexpr size_t MaxBlocks = size_t(1) << (32 - OffsetBits);
+    static_assert((MaxBlockSize >> 2) <= (size_t(1) << OffsetBits));
     const size_t needed = (EntryHeader + text.size() + 3) & ~size_t(3);
     if (needed > FCapacity - FUsed) {
         if (FBlocks.size() >= MaxBlocks)
@@ -137,6 +133,19 @@ uint32_t TxdStringTable::Store(std::string_view text, uint32_t id)
     const auto ref = uint32_t(((FBlocks.size() - 1) << OffsetBits) | (FUsed >> 2));
     FUsed += needed;
     return ref;
+}
+
+void TxdStringTable::Reserve(size_t count)
+{
+    if (count > size_t(INT32_MAX))
+        count = size_t(INT32_MAX);
+    FEntries.reserve(count);
+    // The slots for that many texts at most three quarters full, as Insert keeps them.
+    int shift = FTableMemory ? FShift : 64 - 6;
+    while ((size_t(1) << (64 - shift)) * 3 < count * 4)
+        --shift;
+    if (!FTableMemory || shift < FShift)
+        Rehash(shift);
 }
 
 void TxdStringTable::Rehash(int shift)
@@ -178,11 +187,28 @@ void TxdStringTable::Rehash(int shift)
     }
 }
 
-int TxdStringTable::AddString(std::string_view text)
+int TxdStringTable::AddNotRecent(std::string_view text)
 {
     if (text.empty())
         return 0;
-    const uint64_t hash = HashBytes(text);
+    const int id = AddHashed(text, HashBytes(text));
+    Remember(text, id);
+    return id;
+}
+
+void TxdStringTable::Remember(std::string_view text, int id)
+{
+    const size_t n = text.size();
+    if (n > ShortLength)
+        return;
+    uint64_t a, b;
+    ShortTextKey(text.data(), n, a, b);
+    FRecent[RecentIndex(a, b, n)] = {a, b, uint32_t(n), id};
+}
+
+// Out of line: the path for a recent text then needs few registers saved.
+[[gnu::noinline]] int TxdStringTable::AddHashed(std::string_view text, uint64_t hash)
+{
     if (const int id = Lookup(text, hash))
         return id;
     if (FPendingCount) {
@@ -197,13 +223,15 @@ int TxdStringTable::AddString(std::string_view text)
 
 void TxdStringTable::Enqueue(std::string_view text, int *target)
 {
+    if (FPendingCount == PendingDepth)
+        ResolveOldest();
     const uint64_t hash = HashBytes(text);
     __builtin_prefetch(&FSlots[size_t(hash >> FShift) & FMask]);
     TPending &p = FPending[(FPendingHead + FPendingCount) & (PendingDepth - 1)];
     p.Hash = hash;
     p.Target = target;
-    p.Length = uint32_t(text.size());
-    std::memcpy(p.Bytes, text.data(), text.size());
+    p.Bytes = text.data();
+    p.Length = text.size();
     ++FPendingCount;
     // Halfway through the queue the slot of a text has arrived: fetch the entry it names, which
     // a text already held is compared with.
@@ -222,21 +250,10 @@ void TxdStringTable::ResolveOldest()
     int id = Lookup(text, p.Hash);
     if (!id)
         id = Insert(text, p.Hash);
+    Remember(text, id);
     *p.Target = id;
     FPendingHead = (FPendingHead + 1) & (PendingDepth - 1);
     --FPendingCount;
-}
-
-[[gnu::noinline]] void TxdStringTable::AddPending(std::string_view text, int *target)
-{
-    if (text.size() > PendingBytes) {
-        // Too long to wait in the queue: the texts before it get their ids first.
-        FlushPending();
-        *target = AddString(text);
-        return;
-    }
-    ResolveOldest();
-    Enqueue(text, target);
 }
 
 [[gnu::noinline]] void TxdStringTable::FlushPending()
@@ -265,16 +282,12 @@ void TxdStringTable::ResolveOldest()
     return int(id);
 }
 
-std::string_view TxdStringTable::GetStringView(int id)
+std::string_view TxdStringTable::GetMissingView(int id)
 {
     if (id <= 0)
         return {};
-    if (size_t(id) > FEntries.size()) {
-        DebugMessage(this, dlWarn, "string ID not found");
-        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(id - 1));
-    }
-    const char *entry = Entry(FEntries[size_t(id) - 1]);
-    return {entry + EntryHeader, StoredLength(entry)};
+    DebugMessage(this, dlWarn, "string ID not found");
+    throw Exception(QStringLiteral("List index out of bounds (%1)").arg(id - 1));
 }
 
 QByteArray TxdStringTable::GetString(int id)
@@ -287,6 +300,7 @@ void TxdStringTable::Clear()
 {
     FPendingHead = 0;
     FPendingCount = 0;
+    std::fill_n(FRecent.get(), size_t(1) << RecentBits, TRecent{});
     FEntries.clear();
     FEntries.shrink_to_fit();
     FBlocks.clear();

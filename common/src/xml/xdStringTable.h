@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,29 @@
 namespace tolvane {
 
 class TxdStream;
+
+// Odd constants with well mixed bits, for hashing texts.
+inline constexpr uint64_t TextMixA = 0xA0761D6478BD642Full, TextMixB = 0xE7037ED1A0B428DBull;
+
+// The key of a text of 1 to 16 bytes: two words that, with the length, tell it apart from every
+// other text. They are read as two overlapping loads, without a loop or a byte-wise tail.
+inline void ShortTextKey(const char *p, size_t n, uint64_t &a, uint64_t &b)
+{
+    if (n > 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+    } else if (n >= 4) {
+        uint32_t first, last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + n - 4, 4);
+        a = first;
+        b = last;
+    } else {
+        const auto byte = [p](size_t i) { return uint64_t(static_cast<unsigned char>(p[i])); };
+        a = (byte(0) << 16) | (byte(n >> 1) << 8) | byte(n - 1);
+        b = 0;
+    }
+}
 
 // Stores every distinct name and text of a document once and hands out ids for them: 1, 2,
 // 3 ... in order of first appearance, 0 for the empty text. Lookup is by hash, so adding a text
@@ -24,19 +48,26 @@ public:
     TxdStringTable(const TxdStringTable &) = delete;
     TxdStringTable &operator=(const TxdStringTable &) = delete;
 
-    int AddString(std::string_view text);
+    int AddString(std::string_view text)
+    {
+        const int id = Recent(text);
+        return id >= 0 ? id : AddNotRecent(text);
+    }
     // Adds a text whose id is not needed at once: the id is written to *target by a later call
     // or by Flush(), and ids still come in order of first appearance. Until then the text
     // waits in a short queue while the memory its lookup needs is fetched, so a parse does not
-    // stall on every text's cache miss. target must stay valid until Flush().
+    // stall on every text's cache miss. The queue holds the text where it is, not a copy: its
+    // bytes and target must stay as they are until Flush().
     void AddStringLater(std::string_view text, int *target)
     {
         if (text.empty()) {
             *target = 0;
             return;
         }
-        if (text.size() > PendingBytes || FPendingCount == PendingDepth)
-            AddPending(text, target);
+        // A text met a short while ago has its id at hand, without the wait.
+        const int id = Recent(text);
+        if (id >= 0)
+            *target = id;
         else
             Enqueue(text, target);
     }
@@ -51,7 +82,16 @@ public:
     int AddString(const char *text) { return AddString(std::string_view(text)); }
     int AddString(const QByteArray &text) { return AddString(std::string_view(text.constData(), size_t(text.size()))); }
     // The stored bytes; valid until the table is cleared.
-    std::string_view GetStringView(int id);
+    std::string_view GetStringView(int id)
+    {
+        if (id > 0 && size_t(id) <= FEntries.size()) [[likely]] {
+            const char *entry = Entry(FEntries[size_t(id) - 1]);
+            uint32_t length;
+            std::memcpy(&length, entry, sizeof length);
+            return {entry + EntryHeader, length};
+        }
+        return GetMissingView(id);
+    }
     QByteArray GetString(int id);
     int Count()
     {
@@ -59,30 +99,57 @@ public:
         return int(FEntries.size());
     }
     void Clear();
+    // Makes room for about count texts at once, saving the steps of growing to it.
+    void Reserve(size_t count);
 
 private:
     static constexpr int PendingDepth = 32; // a power of two
-    static constexpr size_t PendingBytes = 56;
     struct TPending
     {
         uint64_t Hash;
         int *Target;
-        uint32_t Length;
-        char Bytes[PendingBytes];
+        const char *Bytes;
+        size_t Length;
     };
 
+    // The texts are stored as entries (length, id, bytes) in blocks, and an entry is named by a
+    // 32-bit reference: its block's index and its offset in 4-byte steps.
+    static constexpr size_t EntryHeader = 2 * sizeof(uint32_t);
+    static constexpr int OffsetBits = 19;
+    const char *Entry(uint32_t ref) const
+    {
+        return FBlocks[ref >> OffsetBits].Data() + (size_t(ref & ((1u << OffsetBits) - 1)) << 2);
+    }
+    std::string_view GetMissingView(int id);
+    static constexpr size_t ShortLength = 16;
+    // Where a short text's key is kept among the recent texts.
+    static size_t RecentIndex(uint64_t a, uint64_t b, size_t n)
+    {
+        return size_t(((a ^ (b * TextMixB) ^ n) * TextMixA) >> (64 - RecentBits));
+    }
+    // The id of a recent short text, -1 when the text is not one (the empty text is 0).
+    int Recent(std::string_view text) const
+    {
+        const size_t n = text.size();
+        if (n - 1 >= ShortLength)
+            return n == 0 ? 0 : -1;
+        uint64_t a, b;
+        ShortTextKey(text.data(), n, a, b);
+        const TRecent &recent = FRecent[RecentIndex(a, b, n)];
+        return recent.A == a && recent.B == b && recent.Length == n ? recent.Id : -1;
+    }
+    int AddNotRecent(std::string_view text);
     int Lookup(std::string_view text, uint64_t hash);
+    int AddHashed(std::string_view text, uint64_t hash);
+    // Keeps a short text's id among the recent ones.
+    void Remember(std::string_view text, int id);
     void Enqueue(std::string_view text, int *target);
-    void AddPending(std::string_view text, int *target);
     void FlushPending();
     void ResolveOldest();
     int Insert(std::string_view text, uint64_t hash);
     uint32_t Store(std::string_view text, uint32_t id);
-    const char *Entry(uint32_t ref) const;
     void Rehash(int shift);
 
-    // The texts are stored as entries (length, id, bytes) in blocks, and an entry is named by a
-    // 32-bit reference: its block's index and its offset in 4-byte steps.
     std::vector<uint32_t> FEntries; // the entries' references, in order of their ids
     std::vector<TxdMemoryBlock> FBlocks;
     size_t FBlockSize = 0; // the usual size of a block, doubling up to a limit
@@ -96,6 +163,16 @@ private:
     uint64_t *FSlots = &FNoSlot;
     size_t FMask = 0;
     int FShift = 63;
+    // Texts of up to 16 bytes met recently, by their key: names and the common values are
+    // found here without hashing or touching the big table.
+    struct TRecent
+    {
+        uint64_t A = 0, B = 0;
+        uint32_t Length = 0; // 0: the slot is free
+        int Id = 0;
+    };
+    static constexpr int RecentBits = 12;
+    std::unique_ptr<TRecent[]> FRecent = std::make_unique<TRecent[]>(size_t(1) << RecentBits);
     // The waiting texts, oldest at FPendingHead.
     TPending FPending[PendingDepth];
     int FPendingHead = 0;
