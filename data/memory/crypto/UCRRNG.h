@@ -56,9 +56,6 @@ public:
     using TShRandom::Reseed;
     void FillRandom(quint8 *buffer, qsizetype count) override;
 
-    // The register's bytes, for tests of the seeding.
-    const std::array<quint8, 256> &Register() const { return FRegister; }
-
 protected:
     TShRandomLFSR() = default;
     void ChooseRegister() override;
