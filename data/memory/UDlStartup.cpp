@@ -17,12 +17,6 @@ void DlTypesInitialization() {}
 // Seams for the units that are not built yet. Each routine moves into its unit when the unit
 // arrives, and what it must create stands beside it.
 
-// The shared random generator (SharedRandom), created and seeded, from which the field
-// encryptor draws its IVs and padding, and the pointer to the 16-byte tag that opens every
-// encrypted value.
-void DlEncryptionInitialization() {}
-void DlEncryptionFinalization() {}
-
 // The network entry points of the server enumeration, bound first, then the network manager
 // (NetManager). The server enumerator lives in the data-access layer.
 void DlServerEnumeratorInitialization() {}
