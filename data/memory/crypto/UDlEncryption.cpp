@@ -275,7 +275,8 @@ qsizetype TDlEncryptor::DecryptTagged(quint8 *value, qsizetype n, bool trimZeros
         if (r > n - HeaderSize) // a truncated value, not padding
             InvalidSize();
     }
-    if (r % b != 0)
+    // The zeros taken off may leave too little for the prefix and the hash.
+    if (r % b != 0 || r < h + PrefixSize)
         InvalidSize();
     r -= h;
     const qsizetype first = std::min<qsizetype>(b, r);

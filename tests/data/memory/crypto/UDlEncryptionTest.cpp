@@ -277,10 +277,14 @@ TEST(FieldEncryptor, TamperedOrTruncatedValuesAreRefused)
                     || message == u"Encrypted data is corrupt - Invalid hash")
             << message.toStdString();
     }
-    // A binary value that lost its last bytes is not read past its end.
-    QByteArray truncated = stored.left(stored.size() - 3);
-    EXPECT_EQ(MessageOf([&] { DecryptStored(encryptor, dtBytes, truncated, truncated.size(), status); }),
-              u"Invalid encrypted data size");
+    // A binary value that lost its last bytes is not read past its end, and one whose zeros
+    // leave no room for the length and the hash is refused.
+    const QByteArray truncated = stored.left(stored.size() - 3);
+    const QByteArray zeros = stored.left(24) + QByteArray(64, '\0');
+    for (const QByteArray &value : {truncated, zeros}) {
+        EXPECT_EQ(MessageOf([&] { DecryptStored(encryptor, dtBytes, value, value.size(), status); }),
+                  u"Invalid encrypted data size");
+    }
 }
 
 TEST(FieldEncryptor, BinaryValuePaddedWithZerosDecrypts)
