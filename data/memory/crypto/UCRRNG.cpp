@@ -103,8 +103,8 @@ void TShRandomLFSR::ChooseRegister()
     if (FRegisterBits == WantedRegisterBits)
         return;
     // The largest known size up to the wanted one.
-    const auto found = std::find_if(std::rbegin(RegisterSizes), std::rend(RegisterSizes),
-                                    [](const auto &size) { return size.Bits <= WantedRegisterBits; });
+    const auto fits = [](const auto &size) { return size.Bits <= WantedRegisterBits; };
+    const auto found = std::find_if(std::rbegin(RegisterSizes), std::rend(RegisterSizes), fits);
     const auto &chosen = found != std::rend(RegisterSizes) ? *found : RegisterSizes[9];
     FRegisterBits = chosen.Bits;
     FLastIndex = FRegisterBits / 8 - 1;

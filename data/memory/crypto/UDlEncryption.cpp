@@ -403,7 +403,8 @@ void TDlEncryptor::DecryptBlobTagged(TBlob &blob, quint8 &status, qsizetype &len
 {
     const qint64 n = blob.GetSize();
     quint8 header[HeaderSize];
-    if (n < EncryptedDataTagSize || blob.Read(0, EncryptedDataTagSize, header) != EncryptedDataTagSize
+    if (n < EncryptedDataTagSize
+        || blob.Read(0, EncryptedDataTagSize, header) != EncryptedDataTagSize
         || std::memcmp(header, Tag, EncryptedDataTagSize) != 0) {
         status = dsNotEncrypted;
         length = qsizetype(n);

@@ -41,7 +41,16 @@ public:
 };
 
 enum TDlEncDataHeader { ehTagAndHash, ehTag, ehNone };
-enum TDlEncryptionAlgorithm { eaTripleDES, eaBlowfish, eaAES128, eaAES192, eaAES256, eaCast128, eaRC4 };
+enum TDlEncryptionAlgorithm
+{
+    eaTripleDES,
+    eaBlowfish,
+    eaAES128,
+    eaAES192,
+    eaAES256,
+    eaCast128,
+    eaRC4
+};
 enum TDlHashAlgorithm { haSHA1, haMD5 };
 enum TDlInvalidHashAction { ihFail, ihSkipData, ihIgnoreError };
 

@@ -77,7 +77,9 @@ void THashMD4::CompressBlock(const quint8 *block)
     for (int i = 0; i < 16; ++i)
         x[size_t(i)] = ReadLittleEndian32(block + 4 * i);
     quint32 a = FState[0], b = FState[1], c = FState[2], d = FState[3];
-    const auto step = [](quint32 &w, quint32 f, quint32 m, int s) { w = RotateLeft32(w + f + m, s); };
+    const auto step = [](quint32 &w, quint32 f, quint32 m, int s) {
+        w = RotateLeft32(w + f + m, s);
+    };
     static constexpr int shifts1[4] = {3, 7, 11, 19}, shifts2[4] = {3, 5, 9, 13},
                          shifts3[4] = {3, 9, 11, 15};
     static constexpr int order3[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
@@ -135,7 +137,8 @@ void THashMD5::CompressBlock(const quint8 *block)
         case 2: f = b ^ c ^ d; k = (3 * i + 5) % 16; break;
         default: f = c ^ (b | ~d); k = (7 * i) % 16; break;
         }
-        const quint32 rotated = RotateLeft32(a + f + Md5Sines[i] + x[size_t(k)], Md5Shifts[i / 16][i % 4]);
+        const quint32 rotated =
+            RotateLeft32(a + f + Md5Sines[i] + x[size_t(k)], Md5Shifts[i / 16][i % 4]);
         a = d;
         d = c;
         c = b;

@@ -165,7 +165,8 @@ void TSymmetricAlgorithm::ResetVectors()
 void TSymmetricAlgorithm::CheckKeyReady() const
 {
     if (!FKeyReady)
-        Raise(QStringLiteral("%1 is not initialized. Set Key first").arg(QLatin1String(ClassName())));
+        Raise(QStringLiteral("%1 is not initialized. Set Key first")
+                  .arg(QLatin1String(ClassName())));
 }
 
 void TSymmetricAlgorithm::EncryptInPlace(quint8 *data, qsizetype count)

@@ -52,7 +52,10 @@ public:
 
     void SetKey(const QByteArray &key);
     void SetKey(const quint8 *key, int length);
-    void SetIV(const QByteArray &iv) { SetIVAt(reinterpret_cast<const quint8 *>(iv.constData()), 0, iv.size()); }
+    void SetIV(const QByteArray &iv)
+    {
+        SetIVAt(reinterpret_cast<const quint8 *>(iv.constData()), 0, iv.size());
+    }
     void SetIVAt(const quint8 *data, qsizetype offset, qsizetype count);
     // A random IV of a block and a random key of KeyBytes, from the system's random source.
     void GenerateIV();

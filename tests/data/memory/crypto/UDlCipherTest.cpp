@@ -163,17 +163,23 @@ TEST(Ciphers, KeyLengthsOutsideTheTableAreRefused)
         const char *message;
     } cases[] = {
         {Make<TCipherBlowfish>(), {3, 57},
-         "Length from Encryption key is invalid.\r\nKeysize for TCipherBlowfish must be 4-56 bytes"},
+         "Length from Encryption key is invalid.\r\n"
+         "Keysize for TCipherBlowfish must be 4-56 bytes"},
         {Make<TCipherRijndael>(), {15, 20, 33},
-         "Length from Encryption key is invalid.\r\nKeysize for TCipherRijndael must be 16-32 bytes"},
+         "Length from Encryption key is invalid.\r\n"
+         "Keysize for TCipherRijndael must be 16-32 bytes"},
         {Make<TCipher1DES>(), {7, 9, 16},
-         "Length from Encryption key is invalid.\r\nKeysize for TCipher1DES must be 8-8 bytes"},
+         "Length from Encryption key is invalid.\r\n"
+         "Keysize for TCipher1DES must be 8-8 bytes"},
         {Make<TCipher3DES>(), {8, 20, 32},
-         "Length from Encryption key is invalid.\r\nKeysize for TCipher3DES must be 16-24 bytes"},
+         "Length from Encryption key is invalid.\r\n"
+         "Keysize for TCipher3DES must be 16-24 bytes"},
         {Make<TCipherCast128>(), {4, 17},
-         "Length from Encryption key is invalid.\r\nKeysize for TCipherCast128 must be 5-16 bytes"},
+         "Length from Encryption key is invalid.\r\n"
+         "Keysize for TCipherCast128 must be 5-16 bytes"},
         {Make<TCipherRC4>(), {4, 257},
-         "Length from Encryption key is invalid.\r\nKeysize for TCipherRC4 must be 5-256 bytes"},
+         "Length from Encryption key is invalid.\r\n"
+         "Keysize for TCipherRC4 must be 5-256 bytes"},
     };
     for (const auto &c : cases) {
         auto cipher = c.make();

@@ -161,7 +161,8 @@ TEST(FieldEncryptor, RandomIvAndPaddingMakeEachEncryptionDifferent)
     TDlEncryptor encryptor;
     Configure(encryptor, eaAES256);
     const QByteArray plain("the same value");
-    const QByteArray first = EncryptBytes(encryptor, plain), second = EncryptBytes(encryptor, plain);
+    const QByteArray first = EncryptBytes(encryptor, plain);
+    const QByteArray second = EncryptBytes(encryptor, plain);
     EXPECT_NE(first, second);
     for (const QByteArray &stored : {first, second}) {
         quint8 status = 99;
@@ -282,8 +283,10 @@ TEST(FieldEncryptor, TamperedOrTruncatedValuesAreRefused)
     const QByteArray truncated = stored.left(stored.size() - 3);
     const QByteArray zeros = stored.left(24) + QByteArray(64, '\0');
     for (const QByteArray &value : {truncated, zeros}) {
-        EXPECT_EQ(MessageOf([&] { DecryptStored(encryptor, dtBytes, value, value.size(), status); }),
-                  u"Invalid encrypted data size");
+        const auto decryptBytes = [&] {
+            DecryptStored(encryptor, dtBytes, value, value.size(), status);
+        };
+        EXPECT_EQ(MessageOf(decryptBytes), u"Invalid encrypted data size");
     }
 }
 
@@ -305,8 +308,7 @@ TEST(FieldEncryptor, BlobPiecesSplitAnywhereDecryptLikeOnePiece)
         {10, 6, 8, 1, 3, 50},  // the tag, the IV and the first block split
         {24, 8, 8, 13, 100},   // the first block alone
         {31, 17, 5, 5, 5, 5},  // blocks straddling pieces
-        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-         1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+        QList<int>(66, 1),     // byte by byte
     };
     for (const auto algorithm : {eaBlowfish, eaAES256, eaRC4})
         for (const auto header : {ehTagAndHash, ehTag, ehNone})
@@ -364,13 +366,16 @@ TEST(FieldEncryptor, PasswordAndDataTypeErrors)
     QByteArray value("x");
     Variant result;
     qsizetype length = 1;
-    EXPECT_EQ(MessageOf([&] { encryptor.EncryptValue(value.constData(), dtBytes, result, length); }),
+    const auto encrypt = [&](quint16 type) {
+        encryptor.EncryptValue(value.constData(), type, result, length);
+    };
+    EXPECT_EQ(MessageOf([&] { encrypt(dtBytes); }),
               u"Key is invalid. Set Key or Password first");
     encryptor.SetPassword(QStringLiteral("pw"));
     EXPECT_EQ(MessageOf([&] { encryptor.SetPassword(QString()); }),
               u"Key is invalid. Set Key or Password first");
     encryptor.SetPassword(QStringLiteral("pw"));
-    EXPECT_EQ(MessageOf([&] { encryptor.EncryptValue(value.constData(), dtInt32, result, length); }),
+    EXPECT_EQ(MessageOf([&] { encrypt(dtInt32); }),
               QStringLiteral("Data type cannot be encrypted: %1").arg(dtInt32));
     quint8 status = 0;
     EXPECT_EQ(MessageOf([&] { encryptor.DecryptValue(value.data(), dtFloat, status, length); }),

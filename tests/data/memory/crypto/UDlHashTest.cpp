@@ -28,6 +28,9 @@ public:
     }
 };
 
+constexpr const char *Eighty =
+    "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+
 using THashFactory = std::function<std::unique_ptr<THashAlgorithm>()>;
 
 QByteArray OpenSslDigest(int size, const QByteArray &bytes)
@@ -56,11 +59,11 @@ TEST(Hashes, MatchThePublishedVectors)
     } cases[] = {
         {"MD4", md4, "", "31d6cfe0d16ae931b73c59d7e0c089c0"},
         {"MD4", md4, "abc", "a448017aaf21d8525fc10ae87aa6729d"},
-        {"MD4", md4, "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+        {"MD4", md4, Eighty,
          "e33b4ddc9c38f2199c3e7b164fcc0536"},
         {"MD5", md5, "", "d41d8cd98f00b204e9800998ecf8427e"},
         {"MD5", md5, "abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"MD5", md5, "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+        {"MD5", md5, Eighty,
          "57edf4a22be3c955ac49da2e2107b67a"},
         {"SHA-1", sha1, "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"SHA-1", sha1, "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
