@@ -1,6 +1,6 @@
 #include "data/memory/crypto/UCRDECUtil.h"
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 void XorBlock(quint8 *buffer, const quint8 *source, qsizetype count)
 {
@@ -24,4 +24,4 @@ void SecureZero(void *memory, size_t size)
         *bytes++ = 0;
 }
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

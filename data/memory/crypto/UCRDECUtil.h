@@ -3,7 +3,7 @@
 #include <QtGlobal>
 #include <cstring>
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 inline quint32 RotateLeft32(quint32 value, int bits)
 {
@@ -58,4 +58,4 @@ quint32 LcgFill(quint8 *buffer, qsizetype count, quint32 state);
 // Overwrites memory in a way the compiler does not drop as a dead store.
 void SecureZero(void *memory, size_t size);
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 namespace {
 
@@ -170,4 +170,4 @@ void TShRandomLFSR::FillRandom(quint8 *buffer, qsizetype count)
     FBytesOut += quint32(count);
 }
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 class TShRandom
 {
@@ -70,4 +70,4 @@ private:
     std::array<quint16, 256> FFeedbackTable{};
 };
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

@@ -7,7 +7,7 @@
 #include <array>
 #include <utility>
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 // Blowfish --------------------------------------------------------------------------------------
 // The schedule holds the four S-boxes (4 x 256 words), then the 18-word P-array.
@@ -539,4 +539,4 @@ void TCipherRC4::RestartChain()
     FJ = FSavedJ;
 }
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

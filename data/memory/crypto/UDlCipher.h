@@ -4,7 +4,7 @@
 // checks are the base's.
 #include "data/memory/crypto/USymmetricAlgorithm.h"
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 class TCipherBlowfish : public TSymmetricAlgorithm
 {
@@ -114,4 +114,4 @@ private:
     quint8 FI = 0, FJ = 0, FSavedI = 0, FSavedJ = 0;
 };
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

@@ -1,6 +1,6 @@
 #include "data/memory/crypto/UDlCipherTables.h"
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 // Blowfish starts from the fractional hexadecimal digits of pi: the P-array takes the first 18
 // words, the four S-boxes the next 1024.
@@ -548,4 +548,4 @@ const quint32 CastS[8][256] = {
     },
 };
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

@@ -16,6 +16,8 @@
 
 namespace tolvane {
 
+using namespace dlcrypto;
+
 namespace {
 
 // The GUID {29E544C5-9C2C-A542-B94F-E27912702901} in its memory layout.

@@ -16,14 +16,19 @@ namespace tolvane {
 
 class TBlob;
 struct TBlobPiece;
+
+// The data layer's ciphers, digests and generator. The SSH library has classes of the same
+// names of its own, so these live in a namespace apart.
+namespace dlcrypto {
 class THashAlgorithm;
 class THashMD5;
 class THashSHA1;
 class TShRandom;
 class TSymmetricAlgorithm;
+} // namespace dlcrypto
 
 // The process-wide generator, created and seeded at the data layer's start-up.
-TShRandom &SharedRandom();
+dlcrypto::TShRandom &SharedRandom();
 // The 16 bytes that open every tagged encrypted value.
 const quint8 *EncryptedDataTag();
 constexpr int EncryptedDataTagSize = 16;
@@ -105,10 +110,10 @@ private:
 
     TDlEncryptionAlgorithm FEncryptionAlgorithm = eaBlowfish;
     QString FPassword;
-    std::unique_ptr<THashSHA1> FSHA1;
-    std::unique_ptr<THashMD5> FMD5;
-    THashAlgorithm *FHash = nullptr;
-    std::unique_ptr<TSymmetricAlgorithm> FCipher;
+    std::unique_ptr<dlcrypto::THashSHA1> FSHA1;
+    std::unique_ptr<dlcrypto::THashMD5> FMD5;
+    dlcrypto::THashAlgorithm *FHash = nullptr;
+    std::unique_ptr<dlcrypto::TSymmetricAlgorithm> FCipher;
     QByteArray FKeyMaterial;
     // The first decrypted block, and cipher blocks that straddle two BLOB pieces.
     std::array<quint8, 32> FScratch{};

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <tuple>
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 // MD4 (RFC 1320) --------------------------------------------------------------------------------
 
@@ -199,4 +199,4 @@ void THashSHA1::CompressBlock(const quint8 *block)
     FState[4] += e;
 }
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 class THashMD4 : public THashAlgorithm
 {
@@ -56,4 +56,4 @@ protected:
     bool FRotateSchedule = true;
 };
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 qsizetype THashAlgorithm::HashPart(const quint8 *input, qsizetype inputOffset, qsizetype count,
                                    quint8 *output, qsizetype outputOffset)
@@ -34,4 +34,4 @@ QByteArray THashAlgorithm::DigestOf(const quint8 *buffer, qsizetype offset, qsiz
     return FLastDigest;
 }
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

@@ -2,7 +2,7 @@
 // The base of the data layer's message digests.
 #include <QByteArray>
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 class THashAlgorithm
 {
@@ -37,4 +37,4 @@ private:
     QByteArray FLastDigest;
 };
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

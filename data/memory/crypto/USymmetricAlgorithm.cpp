@@ -5,7 +5,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 
-namespace tolvane {
+namespace tolvane::dlcrypto {
 
 namespace {
 
@@ -378,4 +378,4 @@ void TSymmetricAlgorithm::GcmMultiply(quint8 *block) const
     WriteBigEndian64(block + 8, low);
 }
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

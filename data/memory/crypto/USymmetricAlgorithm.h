@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace tolvane {
+// The SSH library has its own classes of these names; the data layer's live apart.
+namespace tolvane::dlcrypto {
 
 // The legal key lengths in bits: MinKeyBits, MinKeyBits + KeyBitsStep, ... up to MaxKeyBits;
 // a step of 0 allows MinKeyBits only.
@@ -127,4 +128,4 @@ private:
     std::vector<quint32> FSchedule;
 };
 
-} // namespace tolvane
+} // namespace tolvane::dlcrypto

@@ -7,6 +7,7 @@
 #include <thread>
 
 using namespace tolvane;
+using namespace tolvane::dlcrypto;
 using namespace tolvane::test;
 
 namespace {

@@ -15,6 +15,7 @@
 #include <memory>
 
 using namespace tolvane;
+using namespace tolvane::dlcrypto;
 using namespace tolvane::test;
 
 namespace {

@@ -16,6 +16,7 @@
 #include <cstring>
 
 using namespace tolvane;
+using namespace tolvane::dlcrypto;
 using namespace tolvane::test;
 
 namespace {

@@ -12,6 +12,7 @@
 #include <memory>
 
 using namespace tolvane;
+using namespace tolvane::dlcrypto;
 using namespace tolvane::test;
 
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using namespace tolvane::dlcrypto;
 using namespace tolvane::test;
 
 namespace {
