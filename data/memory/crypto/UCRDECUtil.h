@@ -1,7 +1,6 @@
 #pragma once
 // Byte and word routines shared by the data layer's ciphers, hashes and random generator.
 #include <QtGlobal>
-#include <cstring>
 
 namespace tolvane::dlcrypto {
 
@@ -9,12 +8,6 @@ inline quint32 RotateLeft32(quint32 value, int bits)
 {
     bits &= 31;
     return bits ? (value << bits) | (value >> (32 - bits)) : value;
-}
-
-// The 4 low bits of a value in reverse order (1 -> 8).
-inline quint32 ReverseNibble(quint32 value)
-{
-    return ((value & 1) << 3) | ((value & 2) << 1) | ((value & 4) >> 1) | ((value & 8) >> 3);
 }
 
 inline quint32 ReadBigEndian32(const quint8 *bytes)

@@ -200,13 +200,9 @@ qsizetype TDlEncryptor::EncryptTagged(const quint8 *value, qsizetype length, QBy
         std::memcpy(bytes + HeaderSize + PrefixSize, value, size_t(length));
     const qsizetype dataEnd = HeaderSize + PrefixSize + length;
     SharedRandom().FillRandom(bytes + dataEnd, total - length - h - PrefixSize);
-    if (h > 0) {
-        FHash->StartDigest();
-        FHash->AddBytes(value, length);
-        const QByteArray digest = FHash->FinishDigest();
-        FHash->StartDigest();
-        std::memcpy(bytes + HeaderSize + total - h, digest.constData(), size_t(h));
-    }
+    if (h > 0)
+        std::memcpy(bytes + HeaderSize + total - h, FHash->DigestOf(value, 0, length).constData(),
+                    size_t(h));
     FCipher->EncryptInPlace(bytes + HeaderSize, total - h);
     return out.size();
 }
@@ -285,8 +281,7 @@ qsizetype TDlEncryptor::DecryptTagged(quint8 *value, qsizetype n, bool trimZeros
     std::memcpy(FScratch.data(), value + HeaderSize, size_t(first));
     FCipher->DecryptInPlace(FScratch.data(), first);
     const quint32 length = ReadLittleEndian32(FScratch.data() + 4);
-    if (length > quint64(r - PrefixSize))
-        throw EInvalidEncData(QStringLiteral("Encrypted data is corrupt"));
+    CheckPlainLength(length, r);
     std::memcpy(value, FScratch.data() + PrefixSize, size_t(first - PrefixSize));
     if (length > quint32(b - PrefixSize)) {
         FCipher->DecryptInPlace(value + HeaderSize + b, r - b);
@@ -296,17 +291,26 @@ qsizetype TDlEncryptor::DecryptTagged(quint8 *value, qsizetype n, bool trimZeros
     status = dsDecrypted;
     if (h == 0)
         return length;
-    FHash->StartDigest();
-    FHash->AddBytes(value, length);
-    const QByteArray digest = FHash->FinishDigest();
-    FHash->StartDigest();
-    if (std::memcmp(digest.constData(), value + HeaderSize + r, size_t(h)) == 0)
+    const QByteArray digest = FHash->DigestOf(value, 0, length);
+    if (std::memcmp(digest.constData(), value + HeaderSize + r, size_t(h)) == 0
+        || KeepOnHashMismatch(status))
         return length;
+    return 0;
+}
+
+bool TDlEncryptor::KeepOnHashMismatch(quint8 &status) const
+{
     switch (InvalidHashAction) {
     case ihFail: throw EInvalidHash(QStringLiteral("Encrypted data is corrupt - Invalid hash"));
-    case ihSkipData: status = dsSkipped; return 0;
-    default: return length;
+    case ihSkipData: status = dsSkipped; return false;
+    default: return true;
     }
+}
+
+void TDlEncryptor::CheckPlainLength(quint32 length, qint64 enciphered)
+{
+    if (length > quint64(enciphered - PrefixSize))
+        throw EInvalidEncData(QStringLiteral("Encrypted data is corrupt"));
 }
 
 void TDlEncryptor::DecryptValue(void *data, quint16 dataType, quint8 &status, qsizetype &length)
@@ -429,8 +433,7 @@ void TDlEncryptor::DecryptBlobTagged(TBlob &blob, quint8 &status, qsizetype &len
     TransferPieces(first, 0, HeaderSize, FScratch.data(), firstBlock, true);
     FCipher->DecryptInPlace(FScratch.data(), firstBlock);
     const quint32 plainLength = ReadLittleEndian32(FScratch.data() + 4);
-    if (plainLength > quint64(r - PrefixSize))
-        throw EInvalidEncData(QStringLiteral("Encrypted data is corrupt"));
+    CheckPlainLength(plainLength, r);
     TransferPieces(first, 0, HeaderSize, FScratch.data(), firstBlock, false);
     DecryptPieces(first, HeaderSize + firstBlock, r - firstBlock);
 
@@ -457,18 +460,11 @@ void TDlEncryptor::DecryptBlobTagged(TBlob &blob, quint8 &status, qsizetype &len
         return;
     const QByteArray digest = FHash->FinishDigest();
     FHash->StartDigest();
-    if (digest == storedHash)
+    if (digest == storedHash || KeepOnHashMismatch(status))
         return;
-    switch (InvalidHashAction) {
-    case ihFail: throw EInvalidHash(QStringLiteral("Encrypted data is corrupt - Invalid hash"));
-    case ihSkipData:
-        for (TBlobPiece *piece = first; piece; piece = piece->Next)
-            piece->Used = 0;
-        status = dsSkipped;
-        length = 0;
-        return;
-    default: return;
-    }
+    for (TBlobPiece *piece = first; piece; piece = piece->Next)
+        piece->Used = 0;
+    length = 0;
 }
 
 // The password's stored form ----------------------------------------------------------------------

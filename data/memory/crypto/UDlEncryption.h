@@ -107,6 +107,10 @@ private:
     void DecryptBlob(TBlob &blob, quint8 &status, qsizetype &length);
     void DecryptBlobTagged(TBlob &blob, quint8 &status, qsizetype &length);
     void DecryptPieces(TBlobPiece *first, qint64 from, qint64 count);
+    // Raises for ihFail; answers whether the value is kept (ihIgnoreError) or dropped.
+    bool KeepOnHashMismatch(quint8 &status) const;
+    // A stored length beyond the enciphered range means the value is corrupt.
+    static void CheckPlainLength(quint32 length, qint64 enciphered);
 
     TDlEncryptionAlgorithm FEncryptionAlgorithm = eaBlowfish;
     QString FPassword;
