@@ -16,15 +16,6 @@ void DlTypesInitialization() {}
 // The catalogue of database types (TDBTypeInfos) belongs to the data-access layer above this
 // one, which creates it empty on first use.
 
-// Seams for the units that are not built yet. Each routine moves into its unit when the unit
-// arrives, and what it must create stands beside it.
-
-// The shared random generator (SharedRandom), created and seeded, from which the field
-// encryptor draws its IVs and padding, and the pointer to the 16-byte tag that opens every
-// encrypted value.
-void DlEncryptionInitialization() {}
-void DlEncryptionFinalization() {}
-
 void Nothing() {}
 
 std::recursive_mutex &StartupLock()

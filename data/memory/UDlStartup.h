@@ -38,5 +38,7 @@ void MemDataInitialization();      // hooks, refresh counter and the filter lexe
 void MemDataFinalization();
 void DlDataTypeMapInitialization(); // the converters' snapshot of the regional formats
 void DlDataTypeMapFinalization();
+void DlEncryptionInitialization(); // the shared random generator, seeded
+void DlEncryptionFinalization();
 
 } // namespace tolvane
