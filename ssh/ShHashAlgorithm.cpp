@@ -1,5 +1,5 @@
 #include "ssh/ShHashAlgorithm.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 #include "ssh/ShOpenSsl.h"
 #include "ssh/ShRNG.h"
 
@@ -49,7 +49,7 @@ void THashAlgorithm::Initialize()
 void THashAlgorithm::CheckRange(const TBytes &bytes, int offset, int count)
 {
     if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > bytes.size())
-        Fail(shmsg::SInputTooShort);
+        Fail(SInputBufferTooSmall);
 }
 
 void THashAlgorithm::HashCore(const TBytes &bytes, int offset, int count)
@@ -136,7 +136,7 @@ TBytes THashAlgorithm::ComputeHash(const TBytes &bytes, int offset, int count)
 void TKeyedHashAlgorithm::SetKey(const TBytes &key)
 {
     if (FState != 0)
-        Fail(shmsg::SHashKeyChanged);
+        Fail(SHashKeyChanged);
     FKey = key;
 }
 
@@ -149,7 +149,7 @@ THMAC::THMAC(std::unique_ptr<THashAlgorithm> hash, const TBytes &key)
     : TKeyedHashAlgorithm(hash ? hash->DigestName() : "SHA1")
 {
     if (!hash)
-        Fail(shmsg::SInvalidPointer);
+        Fail(SInvalidPointerOperation);
     FInner = std::move(hash);
     EVP_MAC *mac = EVP_MAC_fetch(ossl::Context(), "HMAC", nullptr);
     ossl::Check(mac != nullptr, "EVP_MAC_fetch");

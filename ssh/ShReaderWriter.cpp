@@ -1,5 +1,5 @@
 #include "ssh/ShReaderWriter.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void EndOfData()
 {
-    throw EShError(QString::fromLatin1(shmsg::SUnexpectedEndOfData));
+    throw EShError(QString::fromLatin1(SUnexpectedEndOfData));
 }
 
 } // namespace

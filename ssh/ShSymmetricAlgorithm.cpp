@@ -1,5 +1,5 @@
 #include "ssh/ShSymmetricAlgorithm.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 #include "ssh/ShCryptoTransform.h"
 #include "ssh/ShOpenSsl.h"
 #include "ssh/ShRNG.h"
@@ -58,7 +58,7 @@ void TProtection::SetProtection(TProtection *protection)
         return;
     for (const TProtection *p = protection; p; p = p->FProtection)
         if (p == this)
-            Fail(shmsg::SCircularProtection);
+            Fail(SCircularProtection);
     FProtection = protection;
 }
 
@@ -118,7 +118,7 @@ void TSymmetricAlgorithm::CheckKeySize(int length)
 {
     Wipe();
     if (!FContext.KeySizes.IsLegal(length * 8))
-        throw EShError(QString::asprintf(shmsg::SInvalidKeyLength, ClassName(),
+        throw EShError(QString::asprintf(SInvalidKeySize, ClassName(),
                                          FContext.KeySizes.MinSize / 8,
                                          FContext.KeySizes.MaxSize / 8));
 }
@@ -170,7 +170,7 @@ void TSymmetricAlgorithm::InitIV(const std::uint8_t *iv)
 void TSymmetricAlgorithm::SetIV(const TBytes &iv)
 {
     if (iv.empty() || iv.size() > FIV.size())
-        Fail(shmsg::SInvalidIV);
+        Fail(SInvalidIV);
     std::copy(iv.begin(), iv.end(), FIV.begin());
     FFeedback = FIV;
     FCounterUsed = BlockSize();
@@ -203,7 +203,7 @@ void TSymmetricAlgorithm::GenerateIV()
 void TSymmetricAlgorithm::CheckInitialized() const
 {
     if (!FInitialized)
-        throw EShError(QString::asprintf(shmsg::SNotInitialized, ClassName()));
+        throw EShError(QString::asprintf(SNotInitialized, ClassName()));
 }
 
 void TSymmetricAlgorithm::EncodeBlock(std::uint8_t *block)
@@ -245,7 +245,7 @@ void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
     if (FMode == cmECB) {
         // A partial block cannot be undone in ECB: refused rather than garbled.
         if (whole != count)
-            Fail(shmsg::SPartialBlock);
+            Fail(SPartialBlock);
         for (int i = 0; i < whole; i += b)
             encrypt ? EncodeBlock(p + i) : DecodeBlock(p + i);
         return;
@@ -319,7 +319,7 @@ void TSymmetricAlgorithm::Encrypt(const TBytes &source, int sourceOffset, int co
     if (sourceOffset < 0 || destinationOffset < 0 || count < 0
         || std::size_t(sourceOffset) + std::size_t(count) > source.size()
         || std::size_t(destinationOffset) + std::size_t(count) > destination.size())
-        Fail(shmsg::SInvalidInputArguments);
+        Fail(SInvalidInputArgs);
     if (&source != &destination || sourceOffset != destinationOffset)
         std::memmove(destination.data() + destinationOffset, source.data() + sourceOffset,
                      std::size_t(count));
@@ -332,7 +332,7 @@ void TSymmetricAlgorithm::Decrypt(const TBytes &source, int sourceOffset, int co
     if (sourceOffset < 0 || destinationOffset < 0 || count < 0
         || std::size_t(sourceOffset) + std::size_t(count) > source.size()
         || std::size_t(destinationOffset) + std::size_t(count) > destination.size())
-        Fail(shmsg::SInvalidInputArguments);
+        Fail(SInvalidInputArgs);
     if (&source != &destination || sourceOffset != destinationOffset)
         std::memmove(destination.data() + destinationOffset, source.data() + sourceOffset,
                      std::size_t(count));
