@@ -60,7 +60,7 @@ QString ToText(const TBytes &bytes)
 } // namespace
 
 const TKeyExchanger::TGroup TKeyExchanger::Groups[2] = {
-    {"diffie-hellman-group14-sha256", hashSHA256, 64, Group14Prime},
+    {"diffie-hellman-group14-sha256", hashSHA256, 32, Group14Prime},
     {SDiffieHellmanGroup1Sha1, hashSHA1, 32, Group1Prime}};
 
 // The primes are built once, on first use, and shared by every exchange.

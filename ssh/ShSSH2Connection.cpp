@@ -172,30 +172,39 @@ void TSsh2Connection::MarkClosed()
 
 void TSsh2Connection::SendPacket(const TBytes &payload, int offset, int count)
 {
-    bool rekey = false;
+    bool rekey;
     {
         const std::lock_guard lock(FSendLock);
-        if (!FStream || FStream->IsClosed())
-            return;
-        TSsh2Packet packet;
-        packet.Build(payload, offset, count, FParameter.Random, FCompressor.get(),
-                     FMAC ? FMAC->HashSize() : 0, FBlockSize);
-        if (FMAC)
-            packet.ComputeMAC(*FMAC, FSequence);
-        ++FSequence;
-        packet.Write(*FStream, FEncryptor.get());
-        FPayloadCount += count;
-        if (FParameter.RekeyLimit > 0 && FPayloadCount >= FParameter.RekeyLimit && !FKexSending) {
-            FPayloadCount = 0;
-            rekey = true;
-        }
+        rekey = SendLocked(payload, offset, count);
     }
+    // Outside the send lock: the exchange takes the key-exchange lock, which the receive
+    // thread holds while it sends.
     if (rekey)
         StartRekey();
 }
 
+// Under the send lock; true when the volume calls for a new key exchange.
+bool TSsh2Connection::SendLocked(const TBytes &payload, int offset, int count)
+{
+    if (!FStream || FStream->IsClosed())
+        return false;
+    TSsh2Packet packet;
+    packet.Build(payload, offset, count, FParameter.Random, FCompressor.get(),
+                 FMAC ? FMAC->HashSize() : 0, FBlockSize);
+    if (FMAC)
+        packet.ComputeMAC(*FMAC, FSequence);
+    ++FSequence;
+    packet.Write(*FStream, FEncryptor.get());
+    FPayloadCount += count;
+    if (FParameter.RekeyLimit <= 0 || FPayloadCount < FParameter.RekeyLimit || FKexSending)
+        return false;
+    FPayloadCount = 0;
+    return true;
+}
+
 void TSsh2Connection::Send(const TBytes &payload)
 {
+    bool rekey = false;
     {
         const std::lock_guard lock(FSendLock);
         // Messages of the connection layer wait while this side's key exchange is under way.
@@ -203,8 +212,10 @@ void TSsh2Connection::Send(const TBytes &payload)
             FHeldBack.push_back(payload);
             return;
         }
-        SendPacket(payload, 0, int(payload.size()));
+        rekey = SendLocked(payload, 0, int(payload.size()));
     }
+    if (rekey)
+        StartRekey();
     if (FParameter.MsgIgnoreRate > 0 && FEncryptor) {
         std::uint8_t r = 0;
         SystemRandomBytes(&r, 1);
@@ -242,7 +253,7 @@ void TSsh2Connection::SendNewKeys(ICryptoTransformPtr encryptor, HashTransformPt
 {
     const std::lock_guard lock(FSendLock);
     const TBytes newKeys{21};
-    SendPacket(newKeys, 0, 1);
+    SendLocked(newKeys, 0, 1);
     FEncryptor = std::move(encryptor);
     FMAC = std::move(mac);
     FBlockSize = blockSize;
@@ -257,7 +268,7 @@ void TSsh2Connection::SendNewKeys(ICryptoTransformPtr encryptor, HashTransformPt
     while (!FHeldBack.empty()) {
         const TBytes payload = std::move(FHeldBack.front());
         FHeldBack.pop_front();
-        SendPacket(payload, 0, int(payload.size()));
+        SendLocked(payload, 0, int(payload.size()));
     }
 }
 

@@ -95,6 +95,7 @@ public:
 
 private:
     friend class TSsh2Channel;
+    bool SendLocked(const TBytes &payload, int offset, int count);
     void OnAliveTimer();
     void DispatchChannelOpen(TSsh2Packet &packet);
     void DispatchGlobalRequest(TSsh2Packet &packet);
