@@ -159,6 +159,12 @@ void TSsh2Connection::Close()
         FStream->Close();
 }
 
+void TSsh2Connection::SetOnSocketClosed(std::function<void()> handler)
+{
+    if (FStream && handler)
+        FStream->OnClose = [handler = std::move(handler)](TPlainSocket &) { handler(); };
+}
+
 void TSsh2Connection::MarkClosed()
 {
     if (FClosed.exchange(true))

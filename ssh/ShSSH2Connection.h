@@ -91,6 +91,8 @@ public:
     void InstallIncoming(ICryptoTransformPtr decryptor, HashTransformPtr mac,
                          ICompressionPtr decompressor, bool delayed);
     bool IsAuthenticated() const { return FAuthenticated; }
+    // Called whenever the socket closes, whoever closes it.
+    void SetOnSocketClosed(std::function<void()> handler);
     std::uint32_t OutgoingSequence() const { return FSequence; }
 
 private:
