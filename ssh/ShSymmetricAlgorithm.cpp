@@ -222,6 +222,48 @@ void TSymmetricAlgorithm::DecodeBlock(std::uint8_t *block)
                 "EVP_CipherUpdate");
 }
 
+// Counter mode: the keystream of whole blocks is made in batches, one cipher call for many
+// counters; a block begun earlier is used up first, and the last one begun keeps its rest.
+void TSymmetricAlgorithm::CryptCounter(std::uint8_t *p, int count)
+{
+    constexpr int BatchBlocks = 64;
+    const int b = BlockSize();
+    const auto nextCounter = [this, b] {
+        for (int j = b - 1; j >= 0 && ++FFeedback[std::size_t(j)] == 0; --j) {
+        }
+    };
+    int i = 0;
+    while (i < count) {
+        if (FCounterUsed < b) {
+            p[i++] ^= FScratch[std::size_t(FCounterUsed++)];
+            continue;
+        }
+        const int blocks = std::min((count - i) / b, BatchBlocks);
+        if (blocks == 0) {
+            FScratch = FFeedback;
+            EncodeBlock(FScratch.data());
+            nextCounter();
+            FCounterUsed = 0;
+            continue;
+        }
+        std::uint8_t stream[BatchBlocks * 32];
+        for (int k = 0; k < blocks; ++k) {
+            std::memcpy(stream + k * b, FFeedback.data(), std::size_t(b));
+            nextCounter();
+        }
+        int written = 0;
+        ossl::Check(FEncrypt && EVP_CipherUpdate(FEncrypt.get(), stream, &written, stream, blocks * b) == 1
+                        && written == blocks * b,
+                    "EVP_CipherUpdate");
+        for (int j = 0; j < blocks * b; ++j)
+            p[i + j] ^= stream[j];
+        FScratch.resize(std::size_t(b));
+        std::memcpy(FScratch.data(), stream + (blocks - 1) * b, std::size_t(b));
+        FCounterUsed = b;
+        i += blocks * b;
+    }
+}
+
 void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
 {
     CheckInitialized();
@@ -229,16 +271,7 @@ void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
     if (count <= 0)
         return;
     if (FMode == cmCTR) {
-        for (int i = 0; i < count; ++i) {
-            if (FCounterUsed == b) {
-                FScratch = FFeedback;
-                EncodeBlock(FScratch.data());
-                for (int j = b - 1; j >= 0 && ++FFeedback[std::size_t(j)] == 0; --j) {
-                }
-                FCounterUsed = 0;
-            }
-            p[i] ^= FScratch[std::size_t(FCounterUsed++)];
-        }
+        CryptCounter(p, count);
         return;
     }
     const int whole = count - count % b;

@@ -189,9 +189,15 @@ TEST_F(TShForwardingRigTest, DisconnectWithRunningPumpsLeavesNoThreadOrSocket)
     stop = true;
     for (auto &talker : talkers)
         talker.join();
-    // The local ends see the tunnel's sockets closed.
-    for (auto &socket : open)
-        EXPECT_EQ(Echo(*socket, "after"), "");
+    // The local ends see the tunnel's sockets closed: nothing comes back, or the send fails.
+    for (auto &socket : open) {
+        QByteArray back;
+        try {
+            back = Echo(*socket, "after");
+        } catch (const SocketException &) {
+        }
+        EXPECT_EQ(back, "");
+    }
 }
 
 } // namespace tolvane
