@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace tolvane {
 
 using namespace test;
@@ -176,6 +179,17 @@ TEST_F(TShConnectionRigTest, PublicKeyLogonWithRsaAndDsa)
     }
     FParameter->PrivateKey = nullptr;
     EXPECT_EQ(Logon(), SPrivateKeyNotFound);
+}
+
+TEST_F(TShConnectionRigTest, AnsweredKeepAlivesKeepTheConnection)
+{
+    // With one unanswered request allowed, the second tick would end the connection unless
+    // every answer resets the count.
+    FParameter->ServerAliveInterval = 1;
+    FParameter->ServerAliveCountMax = 1;
+    TRigConnection rig(RigPort("TOLVANE_SSH_RIG_PORT"), *FParameter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    EXPECT_FALSE(rig.Connection->IsClosed());
 }
 
 TEST_F(TShConnectionRigTest, BannerIsShownBeforeTheLogin)
