@@ -85,6 +85,15 @@ TBytes TSSHDataReader::ReadString()
     return ReadBytes(length);
 }
 
+const std::uint8_t *TSSHDataReader::ReadStringInPlace(int &length)
+{
+    length = ReadLength();
+    Need(std::int64_t(4) + length);
+    const std::uint8_t *data = FData.data() + FPosition + 4;
+    FPosition += 4 + length;
+    return data;
+}
+
 TBytes TSSHDataReader::ReadRest()
 {
     return ReadBytes(Rest());

@@ -26,6 +26,8 @@ public:
     bool ReadBoolean() { return ReadByte() != 0; }
     TBytes ReadBytes(int count);
     TBytes ReadString();
+    // A string's bytes where they lie, without a copy: valid while the reader lives.
+    const std::uint8_t *ReadStringInPlace(int &length);
     TBytes ReadRest();
     int Rest() const { return FLimit - FPosition; }
     int Position() const { return FPosition; }

@@ -4,6 +4,7 @@
 #include "ssh/ShSSH2Connection.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tolvane {
 
@@ -102,13 +103,14 @@ int TSsh2Channel::SendData(const std::uint8_t *data, int count)
         }
         const int chunk = int(std::min<std::int64_t>({std::int64_t(maxPacket), window,
                                                        std::int64_t(count - sent)}));
-        TSSH2DataStream stream(chunk + 16);
-        stream.WriteMessageType(MsgData);
-        stream.WriteInt32(FRemoteNumber);
-        stream.WriteInt32(std::uint32_t(chunk));
-        stream.WriteBytes(data + sent, chunk);
+        // Laid out by hand: the data is copied once into the message.
+        TBytes message(std::size_t(9 + chunk));
+        message[0] = MsgData;
+        TSshUtil::PutUInt32BE(message, FRemoteNumber, 1);
+        TSshUtil::PutUInt32BE(message, std::uint32_t(chunk), 5);
+        std::memcpy(message.data() + 9, data + sent, std::size_t(chunk));
         try {
-            SendMessage(stream.ToBytes());
+            SendMessage(message);
         } catch (const SocketException &) {
             break;
         }
@@ -213,16 +215,17 @@ bool TSsh2Channel::HandleMessage(std::uint8_t type, TSSH2DataReader &reader)
     case MsgData:
     case MsgExtendedData: {
         const std::uint32_t code = type == MsgExtendedData ? reader.ReadInt32() : 0;
-        const TBytes data = reader.ReadString();
+        int length = 0;
+        const std::uint8_t *data = reader.ReadStringInPlace(length);
         {
             // Only the data counts against the window, as the server counts it.
             const std::lock_guard lock(FWindowLock);
-            FLocalWindow -= std::int64_t(data.size());
+            FLocalWindow -= length;
         }
         if (type == MsgData)
-            FHandler->OnData(data.data(), int(data.size()));
+            FHandler->OnData(data, length);
         else
-            FHandler->OnExtendedData(code, data);
+            FHandler->OnExtendedData(code, TBytes(data, data + length));
         TopUpWindow();
         break;
     }
