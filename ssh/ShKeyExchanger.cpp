@@ -52,11 +52,6 @@ TBytes AsBytes(const QByteArray &text)
     return TBytes(text.begin(), text.end());
 }
 
-QString ToText(const TBytes &bytes)
-{
-    return QString::fromLatin1(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
-}
-
 } // namespace
 
 const TKeyExchanger::TGroup TKeyExchanger::Groups[2] = {
@@ -218,7 +213,7 @@ void TKeyExchanger::ProcessKexInit(const TBytes &payload)
         throw EShError(ShFormat(SNotKexInit, type));
     reader.ReadBytes(16);
     // The first of the client's methods that the server lists, compared exactly.
-    const QStringList kex = SplitNames(ToText(reader.ReadString()));
+    const QStringList kex = SplitNames(QString::fromLatin1(reader.ReadAString()));
     FGroup = nullptr;
     for (const QString &name : SplitNames(FParameter.KexAlgorithms)) {
         if (!kex.contains(name))
@@ -232,24 +227,24 @@ void TKeyExchanger::ProcessKexInit(const TBytes &payload)
     if (!FGroup)
         throw EShError(ShFormat(SServerDoesNotSupport, qPrintable(FParameter.KexAlgorithms),
                                 SKeyExchange));
-    FHostKeyAlgorithm = Negotiate(FParameter.HostKeyAlgorithms, ToText(reader.ReadString()),
+    FHostKeyAlgorithm = Negotiate(FParameter.HostKeyAlgorithms, QString::fromLatin1(reader.ReadAString()),
                                   SHostKeyNegotiationFailed);
     TShSSHClientInfo *info = FParameter.Info;
     FCipherClient = CipherFactory::NameToCipher(
-        Negotiate(info->CiphersClient().AsString(), ToText(reader.ReadString()),
+        Negotiate(info->CiphersClient().AsString(), QString::fromLatin1(reader.ReadAString()),
                   SCipherNegotiationFailed).toLower());
     FCipherServer = CipherFactory::NameToCipher(
-        Negotiate(info->CiphersServer().AsString(), ToText(reader.ReadString()),
+        Negotiate(info->CiphersServer().AsString(), QString::fromLatin1(reader.ReadAString()),
                   SCipherNegotiationFailed).toLower());
     FMACClient = CipherFactory::NameToMAC(
-        Negotiate(MACList(), ToText(reader.ReadString()), SMACNegotiationFailed));
+        Negotiate(MACList(), QString::fromLatin1(reader.ReadAString()), SMACNegotiationFailed));
     FMACServer = CipherFactory::NameToMAC(
-        Negotiate(MACList(), ToText(reader.ReadString()), SMACNegotiationFailed));
+        Negotiate(MACList(), QString::fromLatin1(reader.ReadAString()), SMACNegotiationFailed));
     FCompressionClient = CipherFactory::NameToCompression(
-        Negotiate(FParameter.CompressionClient, ToText(reader.ReadString()),
+        Negotiate(FParameter.CompressionClient, QString::fromLatin1(reader.ReadAString()),
                   SCompressionNegotiationFailed).toLower());
     FCompressionServer = CipherFactory::NameToCompression(
-        Negotiate(FParameter.CompressionServer, ToText(reader.ReadString()),
+        Negotiate(FParameter.CompressionServer, QString::fromLatin1(reader.ReadAString()),
                   SCompressionNegotiationFailed).toLower());
     reader.ReadString();
     reader.ReadString();
@@ -318,8 +313,8 @@ void TKeyExchanger::VerifyHostKey(const TBytes &hostKeyBlob, const TBytes &signa
 {
     TSSH2DataReader keyReader(hostKeyBlob);
     TSSH2DataReader signatureReader(signatureBlob);
-    const QString keyType = ToText(keyReader.ReadString());
-    const QString signatureType = ToText(signatureReader.ReadString());
+    const QString keyType = QString::fromLatin1(keyReader.ReadAString());
+    const QString signatureType = QString::fromLatin1(signatureReader.ReadAString());
     // An RSA key signs with "ssh-rsa" or one of the SHA-2 names; its blob always says "ssh-rsa".
     const TShAsymmetricAlgorithm algorithm = CipherFactory::NameToHostKey(FHostKeyAlgorithm);
     if (keyType != CipherFactory::HostKeyToName(algorithm) || signatureType != FHostKeyAlgorithm)

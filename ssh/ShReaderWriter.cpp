@@ -85,6 +85,20 @@ TBytes TSSHDataReader::ReadString()
     return ReadBytes(length);
 }
 
+QByteArray TSSHDataReader::ReadAString()
+{
+    int length = 0;
+    const std::uint8_t *data = ReadStringInPlace(length);
+    return QByteArray(reinterpret_cast<const char *>(data), length);
+}
+
+QString TSSHDataReader::ReadWString()
+{
+    int length = 0;
+    const std::uint8_t *data = ReadStringInPlace(length);
+    return QString::fromUtf8(reinterpret_cast<const char *>(data), length);
+}
+
 const std::uint8_t *TSSHDataReader::ReadStringInPlace(int &length)
 {
     length = ReadLength();

@@ -20,11 +20,6 @@ enum : std::uint8_t {
     MsgUserAuthInfoResponse = 61
 };
 
-QString Utf8Text(const TBytes &bytes)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
-}
-
 } // namespace
 
 bool TSsh2Connection::Authenticate()
@@ -47,8 +42,7 @@ void TSsh2Connection::RequestService(const QByteArray &name)
     const std::uint8_t type = reader.ReadByte();
     if (type != MsgServiceAccept)
         throw EShError(ShFormat(SServiceFailed, type));
-    const TBytes accepted = reader.ReadString();
-    if (QByteArray(reinterpret_cast<const char *>(accepted.data()), int(accepted.size())) != name)
+    if (reader.ReadAString() != name)
         throw EShError(QString::fromLatin1(SProtocolError));
 }
 
@@ -129,21 +123,21 @@ TSsh2Connection::TAuthOutcome TSsh2Connection::ReadUserAuthReply()
             return aoSuccess;
         case MsgUserAuthBanner:
             if (FParameter.OnBanner)
-                FParameter.OnBanner(Utf8Text(reader.ReadString()));
+                FParameter.OnBanner(reader.ReadWString());
             break;
         case MsgUserAuthInfoRequest: {
             // The same number means something else for the password and public-key methods.
             if (FParameter.Authentication != atKeyboardInteractive)
                 throw EShError(ShFormat(SUnexpectedPacket, type));
-            const QString name = Utf8Text(reader.ReadString());
-            const QString instruction = Utf8Text(reader.ReadString());
+            const QString name = reader.ReadWString();
+            const QString instruction = reader.ReadWString();
             reader.ReadString();
             const int count = int(reader.ReadInt32());
             if (count < 0 || count > reader.Rest())
                 throw EShError(QString::fromLatin1(SProtocolError));
             QStringList prompts;
             for (int i = 0; i < count; ++i) {
-                prompts << Utf8Text(reader.ReadString());
+                prompts << reader.ReadWString();
                 reader.ReadBoolean();
             }
             QStringList responses;

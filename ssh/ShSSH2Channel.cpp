@@ -23,16 +23,6 @@ enum : std::uint8_t {
     MsgFailure = 100
 };
 
-QString Utf8Text(const TBytes &bytes)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
-}
-
-QByteArray Latin1Text(const TBytes &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
-}
-
 } // namespace
 
 TSsh2Channel::TSsh2Channel(TSsh2Connection &connection, TKind kind,
@@ -71,12 +61,6 @@ void TSsh2Channel::Confirm(std::uint32_t remoteNumber, std::uint32_t window,
     }
     FOpening = false;
     FWindowEvent.SetEvent();
-}
-
-std::int64_t TSsh2Channel::RemoteWindow()
-{
-    const std::lock_guard lock(FWindowLock);
-    return FRemoteWindow;
 }
 
 int TSsh2Channel::SendData(const std::uint8_t *data, int count)
@@ -265,7 +249,7 @@ void TSsh2Channel::HandleOpenAnswer(std::uint8_t type, TSSH2DataReader &reader)
     QString text;
     if (type == MsgOpenFailure) {
         const int reason = int(reader.ReadInt32());
-        text = Utf8Text(reader.ReadString());
+        text = reader.ReadWString();
         if (text.isEmpty())
             text = ShFormat(SOpeningChannelFailedCode, reason);
     } else {
@@ -277,14 +261,14 @@ void TSsh2Channel::HandleOpenAnswer(std::uint8_t type, TSSH2DataReader &reader)
 
 void TSsh2Channel::HandleRequest(TSSH2DataReader &reader)
 {
-    const QByteArray request = Latin1Text(reader.ReadString());
+    const QByteArray request = reader.ReadAString();
     const bool wantReply = reader.ReadBoolean();
     bool success = false;
     bool closeAfter = false;
     if (request == "env") {
         // Refused: the server has no business with this process's environment.
     } else if (request == "pty-req") {
-        FTerminal.TerminalType = QString::fromLatin1(Latin1Text(reader.ReadString()));
+        FTerminal.TerminalType = QString::fromLatin1(reader.ReadAString());
         FTerminal.Cols = int(reader.ReadInt32());
         FTerminal.Rows = int(reader.ReadInt32());
         FTerminal.Width = int(reader.ReadInt32());
@@ -295,7 +279,7 @@ void TSsh2Channel::HandleRequest(TSSH2DataReader &reader)
     } else if (request == SKeepAlive || request == "keepalive@openssh.com") {
         success = true;
     } else if (FKind == ckSession && (request == "shell" || request == "exec")) {
-        const QString command = request == "exec" ? Utf8Text(reader.ReadString()) : QString();
+        const QString command = request == "exec" ? reader.ReadWString() : QString();
         try {
             if (FConnection)
                 FConnection->EventReceiver().StartShellOrCommand(*this, command,

@@ -36,7 +36,6 @@ public:
     // channel is to leave the table (the server closed it).
     bool HandleMessage(std::uint8_t type, TSSH2DataReader &reader);
     bool IsOpening() const { return FOpening.load(); }
-    std::int64_t RemoteWindow();
 
 private:
     void SendMessage(const TBytes &payload);

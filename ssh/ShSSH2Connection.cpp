@@ -31,16 +31,6 @@ enum : std::uint8_t {
 constexpr int ReasonProhibited = 1;
 constexpr int ReasonConnectFailed = 2;
 
-QByteArray ToLatin1(const TBytes &bytes)
-{
-    return QByteArray(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
-}
-
-QString ToText(const TBytes &bytes)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(bytes.data()), int(bytes.size()));
-}
-
 } // namespace
 
 // --- the packet handler of the asynchronous phase ---
@@ -327,7 +317,7 @@ std::unique_ptr<TSsh2Packet> TSsh2Connection::ReceivePacket()
             TSSH2DataReader reader(packet->PayloadBytes());
             reader.ReadByte();
             const bool always = reader.ReadBoolean();
-            FEventReceiver->OnDebugMessage(always, ToText(reader.ReadString()));
+            FEventReceiver->OnDebugMessage(always, reader.ReadWString());
             continue;
         }
         return packet;
@@ -537,11 +527,11 @@ void TSsh2Connection::DispatchGlobalRequest(TSsh2Packet &packet)
 {
     TSSH2DataReader reader(packet.PayloadBytes());
     reader.ReadByte();
-    const QByteArray name = ToLatin1(reader.ReadString());
+    const QByteArray name = reader.ReadAString();
     const bool wantReply = reader.ReadBoolean();
     std::uint8_t answer = MsgRequestFailure;
     if (name == STcpipForward || name == SCancelTcpipForward) {
-        const QString address = ToText(reader.ReadString());
+        const QString address = reader.ReadWString();
         const int port = int(reader.ReadInt32());
         if (name == STcpipForward && FEventReceiver->AllowRemoteForward(address, port)) {
             FEventReceiver->OnRemoteForwardStarted(address, port);
@@ -572,7 +562,7 @@ void TSsh2Connection::DispatchChannelOpen(TSsh2Packet &packet)
 {
     TSSH2DataReader reader(packet.PayloadBytes());
     reader.ReadByte();
-    const QByteArray type = ToLatin1(reader.ReadString());
+    const QByteArray type = reader.ReadAString();
     const std::uint32_t sender = reader.ReadInt32();
     const std::uint32_t window = reader.ReadInt32();
     const std::uint32_t maxPacket = reader.ReadInt32();
@@ -582,9 +572,9 @@ void TSsh2Connection::DispatchChannelOpen(TSsh2Packet &packet)
     }
     std::unique_ptr<TSsh2Channel> channel;
     try {
-        const QString host = ToText(reader.ReadString());
+        const QString host = reader.ReadWString();
         const int port = int(reader.ReadInt32());
-        const QString originator = ToText(reader.ReadString());
+        const QString originator = reader.ReadWString();
         const int originatorPort = int(reader.ReadInt32());
         const bool forwarded = type == SForwardedTcpip;
         const auto result =

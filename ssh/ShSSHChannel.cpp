@@ -578,11 +578,6 @@ void TShSSHChannel::SetDirect(bool value)
     }
 }
 
-void TShSSHChannel::SetTimeout(int seconds)
-{
-    TShSSHCustomChannel::SetTimeout(seconds);
-}
-
 void TShSSHChannel::CheckDirect() const
 {
     if (!FDirect)

@@ -130,7 +130,6 @@ public:
     void SetRemote(bool value);
     bool Direct() const { return FDirect; }
     void SetDirect(bool value);
-    void SetTimeout(int seconds) override;
 
     bool GetConnected() override;
     int ReadAvailable(TBytes &bytes) override;
