@@ -1,5 +1,5 @@
 #include "ssh/ShAlgorithmSupport.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 
 
 namespace tolvane {
@@ -31,12 +31,12 @@ constexpr int MacCount = int(sizeof Macs / sizeof Macs[0]);
 
 [[noreturn]] void UnknownNumber(int number)
 {
-    throw EShError(QString::asprintf(shmsg::SUnknownAlgorithmNumber, number));
+    throw EShError(QString::asprintf(SUnknownAlgorithmCode, number));
 }
 
 [[noreturn]] void UnknownName(const QString &name)
 {
-    throw EShError(QString::asprintf(shmsg::SUnknownAlgorithmName, qPrintable(name)));
+    throw EShError(QString::asprintf(SUnknownAlgorithmName, qPrintable(name)));
 }
 
 const TCipherInfo &Cipher(int algorithm)
@@ -123,9 +123,9 @@ QString CipherFactory::HostKeyToName(int algorithm)
 {
     switch (algorithm) {
     case aaDSA:
-        return QString::fromLatin1(shmsg::SSshDss);
+        return QString::fromLatin1(SSshDss);
     case aaRSA:
-        return QString::fromLatin1(shmsg::SSshRsa);
+        return QString::fromLatin1(SSshRsa);
     default:
         UnknownNumber(algorithm);
     }
@@ -133,21 +133,21 @@ QString CipherFactory::HostKeyToName(int algorithm)
 
 TShAsymmetricAlgorithm CipherFactory::NameToHostKey(const QString &name)
 {
-    if (name == QLatin1String(shmsg::SSshDss))
+    if (name == QLatin1String(SSshDss))
         return aaDSA;
-    if (name == QLatin1String(shmsg::SSshRsa) || name == QLatin1String(shmsg::SRsaSha256)
-        || name == QLatin1String(shmsg::SRsaSha512))
+    if (name == QLatin1String(SSshRsa) || name == QLatin1String(SRsaSha256)
+        || name == QLatin1String(SRsaSha512))
         return aaRSA;
     UnknownName(name);
 }
 
 TShSignatureHash CipherFactory::NameToSignatureHash(const QString &name)
 {
-    if (name == QLatin1String(shmsg::SSshDss) || name == QLatin1String(shmsg::SSshRsa))
+    if (name == QLatin1String(SSshDss) || name == QLatin1String(SSshRsa))
         return shSHA1;
-    if (name == QLatin1String(shmsg::SRsaSha256))
+    if (name == QLatin1String(SRsaSha256))
         return shSHA256;
-    if (name == QLatin1String(shmsg::SRsaSha512))
+    if (name == QLatin1String(SRsaSha512))
         return shSHA512;
     UnknownName(name);
 }
@@ -205,7 +205,7 @@ void TCompression::StartCompressor()
 {
     FCompressor = z_stream{};
     if (deflateInit(&FCompressor, Z_DEFAULT_COMPRESSION) != Z_OK)
-        throw EZCompressionError(QString::fromLatin1(shmsg::SZError));
+        throw EZCompressionError(QString::fromLatin1(SCompressionError));
     FCompressorStarted = true;
 }
 
@@ -213,7 +213,7 @@ void TCompression::StartDecompressor()
 {
     FDecompressor = z_stream{};
     if (inflateInit(&FDecompressor) != Z_OK)
-        throw EZDecompressionError(QString::fromLatin1(shmsg::SZError));
+        throw EZDecompressionError(QString::fromLatin1(SCompressionError));
     FDecompressorStarted = true;
 }
 
@@ -225,7 +225,7 @@ void CheckRanges(const TBytes &input, int inputOffset, int inputCount, const TBy
     if (inputOffset < 0 || inputCount < 0 || outputOffset < 0 || outputCount < 0
         || std::size_t(inputOffset) + std::size_t(inputCount) > input.size()
         || std::size_t(outputOffset) + std::size_t(outputCount) > output.size())
-        throw EShError(QString::fromLatin1(shmsg::SInvalidInputArguments));
+        throw EShError(QString::fromLatin1(SInvalidInputArgs));
 }
 
 // Whether a stream that filled the caller's room still holds output: then the room was too
@@ -276,8 +276,8 @@ void TCompression::Compress(const TBytes &input, int inputOffset, int inputCount
         FCompressorStarted = false;
         StartCompressor(); // the next call starts from an empty dictionary
         if (failed)
-            throw EZCompressionError(QString::fromLatin1(shmsg::SZError));
-        throw EZLibError(QString::fromLatin1(shmsg::SZBufferTooSmall));
+            throw EZCompressionError(QString::fromLatin1(SCompressionError));
+        throw EZLibError(QString::fromLatin1(SZLibTargetTooSmall));
     }
     outputCount = int(stream.total_out);
 }
@@ -306,8 +306,8 @@ void TCompression::Decompress(const TBytes &input, int inputOffset, int inputCou
         FDecompressorStarted = false;
         StartDecompressor();
         if (failed)
-            throw EZDecompressionError(QString::fromLatin1(shmsg::SZError));
-        throw EZLibError(QString::fromLatin1(shmsg::SZBufferTooSmall));
+            throw EZDecompressionError(QString::fromLatin1(SCompressionError));
+        throw EZLibError(QString::fromLatin1(SZLibTargetTooSmall));
     }
     outputCount = int(stream.total_out);
 }

@@ -67,7 +67,9 @@ public:
     static int GetMACSize(int number); // bytes, also the MAC key length
 };
 
-// zlib failures of the packet compression.
+// zlib failures of the packet compression (named like the data layer's, hence their own
+// namespace).
+inline namespace ssh_runtime {
 class EZLibError : public Exception
 {
 public:
@@ -83,6 +85,7 @@ class EZDecompressionError : public EZLibError
 public:
     using EZLibError::EZLibError;
 };
+} // namespace ssh_runtime
 
 class ICompression
 {

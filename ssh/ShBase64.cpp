@@ -1,5 +1,5 @@
 #include "ssh/ShBase64.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 
 #include <array>
 
@@ -20,7 +20,7 @@ constexpr std::array<std::int8_t, 256> DecodeTable = [] {
 void CheckRange(const TBytes &bytes, int offset, int count)
 {
     if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > bytes.size())
-        throw EShError(QString::fromLatin1(shmsg::SInputTooShort));
+        throw EShError(QString::fromLatin1(SInputBufferTooSmall));
 }
 
 } // namespace

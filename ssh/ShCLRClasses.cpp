@@ -14,6 +14,10 @@
 
 namespace tolvane {
 
+// The runtime shares class names with the data layer's own runtime; its own namespace keeps
+// the two apart in a program that links both.
+inline namespace ssh_runtime {
+
 namespace {
 
 [[noreturn]] void RaiseInvalidArguments()
@@ -710,5 +714,7 @@ QByteArray Utf8ToAnsi(const QByteArray &utf8)
 {
     return Narrow(QString::fromUtf8(utf8));
 }
+
+} // namespace ssh_runtime
 
 } // namespace tolvane

@@ -13,6 +13,10 @@
 
 namespace tolvane {
 
+// The runtime shares class names with the data layer's own runtime; its own namespace keeps
+// the two apart in a program that links both.
+inline namespace ssh_runtime {
+
 // Turns text into bytes and back. The base class is the system code page: its 8-bit text
 // passes through as it is, wide text is narrowed to UTF-8 first. Ranges outside the arrays
 // raise EShError "Invalid input arguments".
@@ -222,5 +226,7 @@ QByteArray Utf8Encode(const QString &text);
 QString Utf8Decode(const QByteArray &utf8);
 QByteArray AnsiToUtf8(const QByteArray &ansi);
 QByteArray Utf8ToAnsi(const QByteArray &utf8);
+
+} // namespace ssh_runtime
 
 } // namespace tolvane

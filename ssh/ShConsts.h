@@ -26,6 +26,11 @@ inline constexpr char SInvalidInputArgs[] = "Invalid input arguments";
 inline constexpr char SInputBufferTooSmall[] = "Input buffer doesn't contain enough data";
 inline constexpr char SUnknownAlgorithmCode[] = "Unknown algorithm %d";
 inline constexpr char SUnknownAlgorithmName[] = "Unknown algorithm %s";
+inline constexpr char SPartialBlock[] = "Data length is not a multiple of the block size";
+inline constexpr char SCryptoLibrary[] = "Cryptographic library error: %s";
+
+// Random bytes
+inline constexpr char SNoSystemRandom[] = "The system's random source failed";
 
 // Hashes
 inline constexpr char SHashKeyChanged[] =
@@ -91,6 +96,9 @@ inline constexpr char SCannotSignWithPublicKey[] =
 inline constexpr char SInvalidPKCS1Padding[] = "Invalid PKCS1 padding";
 inline constexpr char SPKCS1PaddingCorrupted[] = "Invalid PKCS1 padding, data is corrupted";
 inline constexpr char SVerifyingFailed[] = "Verifying failed";
+inline constexpr char SRsaKeyTooSmall[] =
+    "RSA keys of fewer than 1024 bits are refused (%d bits)";
+inline constexpr char SInvalidObjectName[] = "Invalid object name: %s";
 
 // Big integers
 inline constexpr char SPositiveOverflow[] = "Positive overflow in constructor";
@@ -100,6 +108,7 @@ inline constexpr char SInvalidString[] = "Invalid string in constructor";
 inline constexpr char SNoInverse[] = "The BigInteger value has no inverse";
 inline constexpr char SInvalidRadix[] = "Radix must be in following range: [2..36]";
 inline constexpr char SOnlyPositiveExponent[] = "Only positive exponent allowed";
+inline constexpr char SDivisionByZero[] = "Division by zero";
 
 // Connection, key exchange, authentication and channels
 inline constexpr char SInvalidServerVersion[] = "Format of server version is invalid (%s)";
@@ -112,6 +121,7 @@ inline constexpr char SNewKeysFailed[] = "SSH_MSG_NEWKEYS failed";
 inline constexpr char SHostKeyAlgorithmMismatch[] =
     "Protocol Error: Host Key Algorithm Mismatch";
 inline constexpr char SKeyLengthTooBig[] = "Necessary key length is too big";
+inline constexpr char SInvalidDHValue[] = "The server's Diffie-Hellman value is out of range";
 inline constexpr char SServerDoesNotSupport[] = "Server does not support %s for %s";
 inline constexpr char SHostKeyNegotiationFailed[] =
     "The negotiation of host key verification algorithm is failed";
@@ -160,6 +170,8 @@ inline constexpr char SAes256Cbc[] = "aes256-cbc";
 inline constexpr char SCast128Cbc[] = "cast128-cbc";
 inline constexpr char SSshRsa[] = "ssh-rsa";
 inline constexpr char SSshDss[] = "ssh-dss";
+inline constexpr char SRsaSha256[] = "rsa-sha2-256";
+inline constexpr char SRsaSha512[] = "rsa-sha2-512";
 inline constexpr char SKeyExchange[] = "keyexchange";
 inline constexpr char STcpipForward[] = "tcpip-forward";
 inline constexpr char SDirectTcpip[] = "direct-tcpip";

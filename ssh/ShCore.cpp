@@ -1,6 +1,6 @@
 #include "ssh/ShCore.h"
 #include "ssh/ShBase64.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 #include "ssh/ShReaderWriter.h"
 #include "ssh/ShStorage.h"
 
@@ -21,7 +21,7 @@ namespace {
 [[noreturn]] void NotReadyWithoutStorage(const char *notReady)
 {
     throw EShError(QString::fromLatin1(notReady) + QStringLiteral(" - ")
-                   + QString::fromLatin1(shmsg::SStorageNotSet));
+                   + QString::fromLatin1(SStorageNotSet));
 }
 
 // The stored form of a value: unsigned big-endian without leading zero bytes.
@@ -88,7 +88,7 @@ void TShKey::SetReady(bool value)
         return;
     }
     if (!FList)
-        NotReadyWithoutStorage(shmsg::SKeyNotReady);
+        NotReadyWithoutStorage(SKeyNotReady);
     FList->Storage()->LoadObject(*this);
 }
 
@@ -96,7 +96,7 @@ void TShKey::CheckReady()
 {
     SetReady(true);
     if (!FReady)
-        Fail(shmsg::SKeyNotReady);
+        Fail(SKeyNotReady);
 }
 
 bool TShKey::GetIsPrivate() const
@@ -116,7 +116,7 @@ void TShKey::SetList(TShKeyList *list)
     if (list == FList)
         return;
     if (!FCertificates.empty())
-        Fail(shmsg::SCertKeyStorageCannotChange);
+        Fail(SCertKeyStorageCannotBeChanged);
     MoveToList(list);
 }
 
@@ -132,7 +132,7 @@ void TShKey::SaveAndNotify()
     for (TShUser *user : FUsers)
         user->Changed();
     if (!FCertificates.empty()) // a certificate's key lives in the platform store, absent here
-        Fail(shmsg::SMethodNotOverridden);
+        Fail(SMethodNotOverridden);
 }
 
 void TShKey::Assign(const TShKey &source)
@@ -185,12 +185,12 @@ void TShKey::ReadPublicBlob(TSSH2DataReader &reader, bool keepReceivedBytes)
     const QString name = QString::fromLatin1(reinterpret_cast<const char *>(nameBytes.data()),
                                              qsizetype(nameBytes.size()));
     TShAsymmetricAlgorithm algorithm;
-    if (name == QLatin1String(shmsg::SSshRsa))
+    if (name == QLatin1String(SSshRsa))
         algorithm = aaRSA;
-    else if (name == QLatin1String(shmsg::SSshDss))
+    else if (name == QLatin1String(SSshDss))
         algorithm = aaDSA;
     else
-        throw EShError(QString::asprintf(shmsg::SUnknownAlgorithmName, qPrintable(name)));
+        throw EShError(QString::asprintf(SUnknownAlgorithmName, qPrintable(name)));
     auto read = [&] {
         const TBytes value = reader.ReadMPIntBytes();
         return keepReceivedBytes ? value : Normalized(value);
@@ -212,7 +212,7 @@ TBytes TShKey::GetFingerprintBytes(int hash)
 {
     CheckReady();
     if (hash != hashSHA1 && hash != hashMD5 && hash != hashSHA256)
-        throw EShError(QString::asprintf(shmsg::SUnknownAlgorithmNumber, hash));
+        throw EShError(QString::asprintf(SUnknownAlgorithmCode, hash));
     return CipherFactory::CreateHash(hash)->ComputeHash(PublicBlob());
 }
 
@@ -224,7 +224,7 @@ QString TShKey::GetFingerprint(int hash)
 TBytes TShKey::SaveToStorageBlob()
 {
     if (!FReady)
-        Fail(shmsg::SKeyNotReady);
+        Fail(SKeyNotReady);
     const bool isPrivate = GetIsPrivate();
     TBytes blob{1, std::uint8_t(isPrivate ? 1 : 0)};
     const TBytes body = isPrivate ? ExportPrivateBlob(QString()) : PublicBlob();
@@ -237,12 +237,12 @@ void TShKey::LoadFromStorageBlob(const TBytes &bytes)
     FReady = false;
     TSSH2DataReader reader(bytes);
     if (reader.ReadByte() != 1)
-        Fail(shmsg::SWrongDataFormat);
+        Fail(SWrongDataFormat);
     const bool isPrivate = reader.ReadBoolean();
     const TBytes rest = reader.ReadRest();
     if (isPrivate) {
         if (!ImportPrivateBlob(rest, QString()))
-            Fail(shmsg::SKeyBroken);
+            Fail(SKeyBroken);
     } else {
         TSSH2DataReader blob(rest);
         ReadPublicBlob(blob, false); // bytes after the last value are ignored
@@ -268,7 +268,7 @@ void TShKeyUtils::ImportPublicBlob(TShKey &key, const TBytes &bytes)
     TSSH2DataReader reader(bytes);
     key.ReadPublicBlob(reader, true);
     if (reader.Rest() > 0)
-        Fail(shmsg::SKeyBroken);
+        Fail(SKeyBroken);
     const auto &values = key.FAlgorithm == aaRSA
                              ? std::vector<const TBytes *>{&key.FRsa.e, &key.FRsa.n}
                              : std::vector<const TBytes *>{&key.FDsa.p, &key.FDsa.q, &key.FDsa.g,
@@ -277,11 +277,11 @@ void TShKeyUtils::ImportPublicBlob(TShKey &key, const TBytes &bytes)
     // would never equal its stored copy, whose values are normalised.
     for (const TBytes *value : values)
         if (value->size() > std::size_t(TShKey::MaxValueBytes) || *value != Normalized(*value))
-            Fail(shmsg::SKeyBroken);
+            Fail(SKeyBroken);
     if (key.FAlgorithm == aaRSA) {
         const int bits = TBigInteger::BitCount(TBigInteger::CreateFromBytes(key.FRsa.n));
         if (bits < TShKey::MinRsaBits)
-            throw EShError(QString::asprintf(shmsg::SRsaKeyTooSmall, bits));
+            throw EShError(QString::asprintf(SRsaKeyTooSmall, bits));
     }
     key.FReady = true;
     key.SaveAndNotify();
@@ -407,13 +407,13 @@ void TShUser::LoadFromStorageBlob(const TBytes &bytes)
     TSSH2DataReader reader(bytes);
     const int version = reader.ReadByte();
     if (version != 1 && version != 2)
-        Fail(shmsg::SWrongDataFormat);
+        Fail(SWrongDataFormat);
     const auto readText = [&] {
         const TBytes text = reader.ReadString();
         return QString::fromUtf8(reinterpret_cast<const char *>(text.data()), qsizetype(text.size()));
     };
     if (readText() != FName)
-        Fail(shmsg::SWrongDataFormat);
+        Fail(SWrongDataFormat);
     int authentications = 0;
     if (reader.ReadBoolean())
         authentications |= atPublicKey;
@@ -450,7 +450,7 @@ void TShCertificate::SetReady(bool value)
         return;
     }
     if (!FList)
-        NotReadyWithoutStorage(shmsg::SCertNotReady);
+        NotReadyWithoutStorage(SCertNotReady);
     FList->Storage()->LoadObject(*this);
 }
 
@@ -477,15 +477,15 @@ void TShCertificate::Import(const TBytes &bytes, const QString &password)
     }
     // The library-wide certificate class is the storage base, which has no certificate store.
     if (!TShStorage::CreateCertificateContext(encoded, password))
-        Fail(shmsg::SWrongCertContext);
+        Fail(SWrongCertContext);
     FReady = true;
 }
 
 TBytes TShCertificate::GetEncoded() const
 {
     if (!FReady)
-        Fail(shmsg::SCertNotReady);
-    Fail(shmsg::SNoCertificate);
+        Fail(SCertNotReady);
+    Fail(SNoCertificate);
 }
 
 TBytes TRSAUtil::RemovePKCS1Padding(const TBytes &value, int blockType)
@@ -494,15 +494,15 @@ TBytes TRSAUtil::RemovePKCS1Padding(const TBytes &value, int blockType)
     while (i < value.size() && value[i] == 0)
         ++i;
     if (i >= value.size() || value[i] != blockType)
-        throw EShError(QString::fromLatin1(shmsg::SInvalidPadding) + QString::number(blockType));
+        throw EShError(QString::fromLatin1(SInvalidPKCS1Padding) + QString::number(blockType));
     ++i;
     for (; i < value.size() && value[i] != 0; ++i)
         if (blockType == 1 && value[i] != 0xFF)
-            Fail(shmsg::SPaddingCorrupted);
+            Fail(SPKCS1PaddingCorrupted);
     while (i < value.size() && value[i] == 0)
         ++i;
     if (i >= value.size())
-        Fail(shmsg::SPaddingCorrupted);
+        Fail(SPKCS1PaddingCorrupted);
     return TBytes(value.begin() + std::ptrdiff_t(i), value.end());
 }
 
@@ -514,7 +514,7 @@ void TFormat::WriteReversed(TBytes &buffer, int offset, const TBytes &value, int
     const std::size_t length = value.size() - start;
     if (offset < 0 || width < 0 || length > std::size_t(width)
         || std::size_t(offset) + std::size_t(width) > buffer.size())
-        Fail(shmsg::SKeyBroken);
+        Fail(SKeyBroken);
     for (int i = 0; i < width; ++i)
         buffer[std::size_t(offset + i)] =
             std::size_t(i) < length ? value[value.size() - 1 - std::size_t(i)] : 0;

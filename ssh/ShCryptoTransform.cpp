@@ -1,5 +1,5 @@
 #include "ssh/ShCryptoTransform.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,13 +26,13 @@ void TBaseTransform::CheckArguments(const TBytes &input, int inputOffset, int co
                                     const TBytes &output, int outputOffset)
 {
     if (outputOffset < 0 || std::size_t(outputOffset) + std::size_t(std::max(count, 0)) > output.size())
-        Fail(shmsg::SInvalidOutputBuffer);
+        Fail(SInvalidOutputBuffer);
     if (inputOffset < 0)
-        Fail(shmsg::SNegativeOffset);
+        Fail(SNegativeOffset);
     if (count < 0 || std::size_t(count) > input.size())
-        Fail(shmsg::SInvalidInputArguments);
+        Fail(SInvalidInputArgs);
     if (std::size_t(inputOffset) + std::size_t(count) > input.size())
-        Fail(shmsg::SInputTooShort);
+        Fail(SInputBufferTooSmall);
 }
 
 int TBaseTransform::TransformBlock(const TBytes &input, int inputOffset, int count,

@@ -1,5 +1,5 @@
 #include "ssh/ShHashAlgorithm.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 #include "ssh/ShOpenSsl.h"
 #include "ssh/ShRNG.h"
 
@@ -49,7 +49,7 @@ void THashAlgorithm::Initialize()
 void THashAlgorithm::CheckRange(const TBytes &bytes, int offset, int count)
 {
     if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > bytes.size())
-        Fail(shmsg::SInputTooShort);
+        Fail(SInputBufferTooSmall);
 }
 
 void THashAlgorithm::HashCore(const TBytes &bytes, int offset, int count)
@@ -136,7 +136,7 @@ TBytes THashAlgorithm::ComputeHash(const TBytes &bytes, int offset, int count)
 void TKeyedHashAlgorithm::SetKey(const TBytes &key)
 {
     if (FState != 0)
-        Fail(shmsg::SHashKeyChanged);
+        Fail(SHashKeyChanged);
     FKey = key;
 }
 
@@ -149,7 +149,7 @@ THMAC::THMAC(std::unique_ptr<THashAlgorithm> hash, const TBytes &key)
     : TKeyedHashAlgorithm(hash ? hash->DigestName() : "SHA1")
 {
     if (!hash)
-        Fail(shmsg::SInvalidPointer);
+        Fail(SInvalidPointerOperation);
     FInner = std::move(hash);
     EVP_MAC *mac = EVP_MAC_fetch(ossl::Context(), "HMAC", nullptr);
     ossl::Check(mac != nullptr, "EVP_MAC_fetch");
@@ -163,6 +163,7 @@ THMAC::THMAC(std::unique_ptr<THashAlgorithm> hash, const TBytes &key)
 THMAC::~THMAC()
 {
     OPENSSL_cleanse(FKey.data(), FKey.size());
+    OPENSSL_cleanse(FAppliedKey.data(), FAppliedKey.size());
 }
 
 void THMAC::Initialize()
@@ -176,6 +177,13 @@ void THMAC::Initialize()
 // empty key is the same HMAC as one zero byte: HMAC pads the key with zeros to the block.
 void THMAC::Start()
 {
+    // The same key again: the context keeps its digest and padded key, which would cost a
+    // look-up and two hash blocks to set up anew for every packet.
+    if (FKeyApplied && FAppliedKey == FKey) {
+        ossl::Check(EVP_MAC_init(FMac.get(), nullptr, 0, nullptr) == 1, "EVP_MAC_init");
+        FStarted = true;
+        return;
+    }
     static const std::uint8_t Zero = 0;
     char digest[32];
     std::strncpy(digest, FInner->DigestName(), sizeof digest - 1);
@@ -186,6 +194,8 @@ void THMAC::Start()
     ossl::Check(EVP_MAC_init(FMac.get(), empty ? &Zero : FKey.data(), empty ? 1 : FKey.size(),
                              params) == 1,
                 "EVP_MAC_init");
+    FAppliedKey = FKey;
+    FKeyApplied = true;
     FStarted = true;
 }
 

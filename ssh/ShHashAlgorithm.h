@@ -110,6 +110,9 @@ private:
     std::unique_ptr<THashAlgorithm> FInner;
     std::unique_ptr<evp_mac_ctx_st, TMacFree> FMac;
     bool FStarted = false;
+    bool FKeyApplied = false;
+    TBytes FAppliedKey; // the key the context holds
+
 };
 
 // The MAC of the packet layer.

@@ -1,7 +1,7 @@
 // Signatures and the private-key formats of TShKey.
 #include "ssh/ShCore.h"
 #include "ssh/ShBigInteger.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 #include "ssh/ShReaderWriter.h"
 #include "ssh/ShRNG.h"
 
@@ -113,10 +113,10 @@ TBytes TShKey::Sign(const TBytes &data, TShSignatureHash hash)
 {
     CheckReady();
     if (!GetIsPrivate())
-        Fail(shmsg::SSignWithPublicKey);
+        Fail(SCannotSignWithPublicKey);
     if (FAlgorithm == aaDSA) {
         if (hash != shSHA1)
-            throw EShError(QString::asprintf(shmsg::SUnknownAlgorithmNumber, int(hash)));
+            throw EShError(QString::asprintf(SUnknownAlgorithmCode, int(hash)));
         return SignDsa(Digest(shSHA1, data));
     }
     return SignRsa(Digest(hash, data), hash);
@@ -129,10 +129,10 @@ TBytes TShKey::SignRsa(const TBytes &digest, TShSignatureHash hash)
     const TBigInteger n = Int(FRsa.n), e = Int(FRsa.e), d = Int(FRsa.d);
     const int bits = TBigInteger::BitCount(n);
     if (bits < MinRsaBits)
-        throw EShError(QString::asprintf(shmsg::SRsaKeyTooSmall, bits));
+        throw EShError(QString::asprintf(SRsaKeyTooSmall, bits));
     const TBytes block = EncodedMessage((bits + 7) / 8, hash, digest);
     if (block.empty())
-        Fail(shmsg::SKeyBroken);
+        Fail(SKeyBroken);
     const TBigInteger m = Int(block);
     for (;;) {
         const TBigInteger r = RandomBelow(n);
@@ -154,7 +154,7 @@ TBytes TShKey::SignDsa(const TBytes &digest)
 {
     const TBigInteger p = Int(FDsa.p), q = Int(FDsa.q), g = Int(FDsa.g), x = Int(FDsa.x);
     if (TBigInteger::BitCount(q) > 8 * DsaHalf || TBigInteger::BitCount(q) < 2 || p.IsZero())
-        Fail(shmsg::SKeyBroken);
+        Fail(SKeyBroken);
     const TBigInteger h = Int(digest);
     for (;;) {
         const TBigInteger k = RandomBelow(q); // a fresh secret for every signature
@@ -234,7 +234,7 @@ bool TShKey::VerifyDsa(const TBytes &digest, const TBytes &signature)
 TBytes TShKey::ExportPrivateBlob(const QString &passphrase)
 {
     if (!GetIsPrivate())
-        Fail(shmsg::SKeyNotReady);
+        Fail(SKeyNotReady);
     TSSH2DataStream keyData;
     keyData.WriteInt32(0); // the length of the values, filled in below
     if (FAlgorithm == aaRSA) {
@@ -331,7 +331,7 @@ bool TShKey::ImportPrivateBlob(const TBytes &bytes, const QString &passphrase)
 TBytes TShKey::ExportCryptoApiBlob()
 {
     if (!FReady)
-        Fail(shmsg::SKeyNotReady);
+        Fail(SKeyNotReady);
     const bool isPrivate = GetIsPrivate();
     const auto put32 = [](TBytes &buffer, int offset, std::uint32_t value) {
         for (int i = 0; i < 4; ++i)
@@ -350,7 +350,7 @@ TBytes TShKey::ExportCryptoApiBlob()
         const int full = bits / 8, half = bits / 16;
         TBytes exponent = Normalized(FRsa.e);
         if (exponent.size() > 4)
-            Fail(shmsg::SExponentTooLarge);
+            Fail(SExponentTooLarge);
         TBytes blob(std::size_t(isPrivate ? 20 + 9 * bits / 16 : 20 + full), 0);
         header(blob, 0x0000A400u, isPrivate ? "RSA2" : "RSA1", bits);
         TFormat::WriteReversed(blob, 16, exponent, 4);

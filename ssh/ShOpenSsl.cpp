@@ -1,5 +1,5 @@
 #include "ssh/ShOpenSsl.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 #include "ssh/ShSSHUtil.h"
 
 #include <openssl/err.h>
@@ -22,7 +22,7 @@ QString ErrorQueue(const char *call)
         ERR_error_string_n(code, buffer, sizeof buffer);
         text += QStringLiteral(": ") + QString::fromLatin1(buffer);
     }
-    return QString::asprintf(shmsg::SCryptoLibrary, qPrintable(text));
+    return QString::asprintf(SCryptoLibrary, qPrintable(text));
 }
 
 struct TLibrary

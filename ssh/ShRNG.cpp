@@ -1,5 +1,5 @@
 #include "ssh/ShRNG.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 
 #include <sys/random.h>
 
@@ -17,7 +17,7 @@ void SystemRandomBytes(std::uint8_t *buffer, std::size_t count)
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            throw EShError(QString::fromLatin1(shmsg::SNoSystemRandom));
+            throw EShError(QString::fromLatin1(SNoSystemRandom));
         }
         done += std::size_t(got);
     }

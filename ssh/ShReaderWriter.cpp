@@ -1,5 +1,5 @@
 #include "ssh/ShReaderWriter.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void EndOfData()
 {
-    throw EShError(QString::fromLatin1(shmsg::SUnexpectedEndOfData));
+    throw EShError(QString::fromLatin1(SUnexpectedEndOfData));
 }
 
 } // namespace
@@ -83,6 +83,29 @@ TBytes TSSHDataReader::ReadString()
     Need(std::int64_t(4) + length); // a refused read leaves the position
     FPosition += 4;
     return ReadBytes(length);
+}
+
+QByteArray TSSHDataReader::ReadAString()
+{
+    int length = 0;
+    const std::uint8_t *data = ReadStringInPlace(length);
+    return QByteArray(reinterpret_cast<const char *>(data), length);
+}
+
+QString TSSHDataReader::ReadWString()
+{
+    int length = 0;
+    const std::uint8_t *data = ReadStringInPlace(length);
+    return QString::fromUtf8(reinterpret_cast<const char *>(data), length);
+}
+
+const std::uint8_t *TSSHDataReader::ReadStringInPlace(int &length)
+{
+    length = ReadLength();
+    Need(std::int64_t(4) + length);
+    const std::uint8_t *data = FData.data() + FPosition + 4;
+    FPosition += 4 + length;
+    return data;
 }
 
 TBytes TSSHDataReader::ReadRest()

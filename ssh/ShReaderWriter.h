@@ -26,6 +26,12 @@ public:
     bool ReadBoolean() { return ReadByte() != 0; }
     TBytes ReadBytes(int count);
     TBytes ReadString();
+    // A string as 8-bit text as it is, and as UTF-8 text (the stream's WriteAString and
+    // WriteWString read back).
+    QByteArray ReadAString();
+    QString ReadWString();
+    // A string's bytes where they lie, without a copy: valid while the reader lives.
+    const std::uint8_t *ReadStringInPlace(int &length);
     TBytes ReadRest();
     int Rest() const { return FLimit - FPosition; }
     int Position() const { return FPosition; }

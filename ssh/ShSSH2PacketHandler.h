@@ -16,6 +16,8 @@ class TDataPacket
 public:
     static constexpr int InitialSize = 35840; // the largest packet the transport accepts
     static constexpr int Reserved = 4;
+    // The most a packet can still lack: its length field, the largest body and the longest MAC.
+    static constexpr int MaxMissing = InitialSize + 4 + 64;
 
     TDataPacket() : Buffer(InitialSize) {}
     // Makes room for n more bytes behind WritePos; the buffer never shrinks.

@@ -205,7 +205,7 @@ bool TPlainSocket::ReceiveRest()
     int missing = 0;
     FHandler->OnData(*FPacket, missing);
     while (missing > 0) {
-        if (missing > TDataPacket::InitialSize)
+        if (missing > TDataPacket::MaxMissing)
             throw EShError(ShFormat(SInvalidPacketSize, missing));
         FPacket->EnsureRoom(missing);
         const int n = FSocket.Receive(FPacket->Buffer, FPacket->WritePos, 0, missing);

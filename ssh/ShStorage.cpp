@@ -1,6 +1,6 @@
 #include "ssh/ShStorage.h"
 #include "ssh/ShBase64.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 
@@ -31,14 +31,14 @@ const QString StartupDirectory = QDir::currentPath();
 
 const char *MissingName(TShObjectKind kind)
 {
-    return kind == okKey ? shmsg::SKeyNameMissing
-                         : kind == okUser ? shmsg::SUserNameMissing : shmsg::SCertNameMissing;
+    return kind == okKey ? SKeyNameMissing
+                         : kind == okUser ? SUserNameMissing : SCertNameMissing;
 }
 
 const char *DuplicatedName(TShObjectKind kind)
 {
-    return kind == okKey ? shmsg::SKeyNameDuplicated
-                         : kind == okUser ? shmsg::SUserNameDuplicated : shmsg::SCertNameDuplicated;
+    return kind == okKey ? SKeyNameDuplicated
+                         : kind == okUser ? SUserNameDuplicated : SCertNameDuplicated;
 }
 
 QString Extension(TShObjectKind kind)
@@ -80,7 +80,7 @@ TShObjList::TShObjList(TShStorage *storage, TShObjectKind kind)
     : FStorage(storage), FKind(kind)
 {
     if (!FStorage)
-        Fail(shmsg::SStorageNotSet);
+        Fail(SStorageNotSet);
 }
 
 TShObjList::~TShObjList()
@@ -298,7 +298,7 @@ void TShStorage::Invalidate()
 void TShStorage::CheckReadOnly() const
 {
     if (FReadOnly)
-        Fail(shmsg::SReadOnlyStorage);
+        Fail(SReadOnlyStorage);
 }
 
 void TShStorage::SetReadOnly(bool value)
@@ -311,7 +311,7 @@ void TShStorage::SetReadOnly(bool value)
 
 void *TShStorage::CreateCertificateContext(const TBytes &, const QString &)
 {
-    Fail(shmsg::SMethodNotOverridden);
+    Fail(SMethodNotOverridden);
 }
 
 TBytes TShStorage::EncodeObject(TShStoredObject &object, TShSymmetricAlgorithm algorithm,
@@ -338,7 +338,7 @@ void TShStorage::DecodeObject(TShStoredObject &object, const TBytes &bytes, cons
                               TShSymmetricAlgorithm algorithm)
 {
     if (bytes.size() <= 4)
-        Fail(shmsg::SWrongDataFormat);
+        Fail(SWrongDataFormat);
     if (object.Kind() == okCertificate) {
         static_cast<TShCertificate &>(object).Import(bytes, password);
         return;
@@ -347,17 +347,17 @@ void TShStorage::DecodeObject(TShStoredObject &object, const TBytes &bytes, cons
     TBase64::Decode(bytes, 4, int(bytes.size()) - 4, decoded);
     const std::string tag(bytes.begin(), bytes.begin() + 4);
     if (decoded.size() <= 24 || (tag != "SBE1" && tag != "SBP1" && tag != "SBE2" && tag != "SBP2"))
-        Fail(shmsg::SWrongDataFormat);
+        Fail(SWrongDataFormat);
     TBytes payload(decoded.begin(), decoded.end() - 20);
     const TBytes check(decoded.end() - 20, decoded.end());
     const bool version1 = tag[3] == '1';
     TSHA1CryptoServiceProvider sha1;
     if (version1 && !ConstantTimeEquals(sha1.ComputeHash(payload), check))
-        Fail(shmsg::SWrongDataFormat);
+        Fail(SWrongDataFormat);
     if (!password.isEmpty() && tag[2] == 'E')
         PasswordCipher(password, algorithm)->DecryptBuffer(payload.data(), int(payload.size()));
     if (!version1 && !ConstantTimeEquals(sha1.ComputeHash(payload), check))
-        Fail(shmsg::SWrongDataFormat); // also a wrong or missing password
+        Fail(SWrongDataFormat); // also a wrong or missing password
     if (object.Kind() == okKey)
         static_cast<TShKey &>(object).LoadFromStorageBlob(payload);
     else
@@ -394,10 +394,10 @@ QString TShFileStorage::FullPath() const
 QString TShFileStorage::FileName(TShObjectKind kind, const QString &name) const
 {
     if (name.isEmpty())
-        Fail(shmsg::SNameEmpty);
+        Fail(SEmptyName);
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(QChar(0))
         || name == QStringLiteral(".") || name == QStringLiteral(".."))
-        throw EShError(QString::asprintf(shmsg::SInvalidObjectName, qPrintable(name)));
+        throw EShError(QString::asprintf(SInvalidObjectName, qPrintable(name)));
     return FullPath() + u'/' + name + u'.' + Extension(kind);
 }
 
@@ -408,10 +408,10 @@ void TShFileStorage::LoadObject(TShStoredObject &object)
     try {
         bytes = ReadFileBytes(fileName);
     } catch (const Exception &) {
-        Fail(shmsg::SObjectNotFound);
+        Fail(SObjectNotFound);
     }
     if (bytes.isEmpty())
-        Fail(shmsg::SObjectNotFound);
+        Fail(SObjectNotFound);
     DecodeObject(object, TBytes(bytes.begin(), bytes.end()), FPassword, FAlgorithm);
 }
 
@@ -448,14 +448,14 @@ void TShFileStorage::RenameObject(TShStoredObject &object, const QString &newNam
 {
     CheckReadOnly();
     if (object.Name().isEmpty() || newName.isEmpty())
-        Fail(shmsg::SNameEmpty);
+        Fail(SEmptyName);
     const QString from = FileName(object.Kind(), object.Name());
     const QString to = FileName(object.Kind(), newName);
     if (!QFileInfo::exists(from))
-        Fail(shmsg::SObjectNotFound);
+        Fail(SObjectNotFound);
     // Names differing only in case are one entry of the list but two files here.
     if (QFileInfo::exists(to) && from != to)
-        throw EShError(QString::asprintf(shmsg::SObjectExists, qPrintable(newName)));
+        throw EShError(QString::asprintf(SObjectExists, qPrintable(newName)));
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw EInOutError(errno);
 }

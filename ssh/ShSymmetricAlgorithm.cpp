@@ -1,5 +1,5 @@
 #include "ssh/ShSymmetricAlgorithm.h"
-#include "ssh/ShCryptoConsts.h"
+#include "ssh/ShConsts.h"
 #include "ssh/ShCryptoTransform.h"
 #include "ssh/ShOpenSsl.h"
 #include "ssh/ShRNG.h"
@@ -58,7 +58,7 @@ void TProtection::SetProtection(TProtection *protection)
         return;
     for (const TProtection *p = protection; p; p = p->FProtection)
         if (p == this)
-            Fail(shmsg::SCircularProtection);
+            Fail(SCircularProtection);
     FProtection = protection;
 }
 
@@ -118,7 +118,7 @@ void TSymmetricAlgorithm::CheckKeySize(int length)
 {
     Wipe();
     if (!FContext.KeySizes.IsLegal(length * 8))
-        throw EShError(QString::asprintf(shmsg::SInvalidKeyLength, ClassName(),
+        throw EShError(QString::asprintf(SInvalidKeySize, ClassName(),
                                          FContext.KeySizes.MinSize / 8,
                                          FContext.KeySizes.MaxSize / 8));
 }
@@ -170,7 +170,7 @@ void TSymmetricAlgorithm::InitIV(const std::uint8_t *iv)
 void TSymmetricAlgorithm::SetIV(const TBytes &iv)
 {
     if (iv.empty() || iv.size() > FIV.size())
-        Fail(shmsg::SInvalidIV);
+        Fail(SInvalidIV);
     std::copy(iv.begin(), iv.end(), FIV.begin());
     FFeedback = FIV;
     FCounterUsed = BlockSize();
@@ -203,7 +203,7 @@ void TSymmetricAlgorithm::GenerateIV()
 void TSymmetricAlgorithm::CheckInitialized() const
 {
     if (!FInitialized)
-        throw EShError(QString::asprintf(shmsg::SNotInitialized, ClassName()));
+        throw EShError(QString::asprintf(SNotInitialized, ClassName()));
 }
 
 void TSymmetricAlgorithm::EncodeBlock(std::uint8_t *block)
@@ -222,6 +222,48 @@ void TSymmetricAlgorithm::DecodeBlock(std::uint8_t *block)
                 "EVP_CipherUpdate");
 }
 
+// Counter mode: the keystream of whole blocks is made in batches, one cipher call for many
+// counters; a block begun earlier is used up first, and the last one begun keeps its rest.
+void TSymmetricAlgorithm::CryptCounter(std::uint8_t *p, int count)
+{
+    constexpr int BatchBlocks = 64;
+    const int b = BlockSize();
+    const auto nextCounter = [this, b] {
+        for (int j = b - 1; j >= 0 && ++FFeedback[std::size_t(j)] == 0; --j) {
+        }
+    };
+    int i = 0;
+    while (i < count) {
+        if (FCounterUsed < b) {
+            p[i++] ^= FScratch[std::size_t(FCounterUsed++)];
+            continue;
+        }
+        const int blocks = std::min((count - i) / b, BatchBlocks);
+        if (blocks == 0) {
+            FScratch = FFeedback;
+            EncodeBlock(FScratch.data());
+            nextCounter();
+            FCounterUsed = 0;
+            continue;
+        }
+        std::uint8_t stream[BatchBlocks * 32];
+        for (int k = 0; k < blocks; ++k) {
+            std::memcpy(stream + k * b, FFeedback.data(), std::size_t(b));
+            nextCounter();
+        }
+        int written = 0;
+        ossl::Check(FEncrypt && EVP_CipherUpdate(FEncrypt.get(), stream, &written, stream, blocks * b) == 1
+                        && written == blocks * b,
+                    "EVP_CipherUpdate");
+        for (int j = 0; j < blocks * b; ++j)
+            p[i + j] ^= stream[j];
+        FScratch.resize(std::size_t(b));
+        std::memcpy(FScratch.data(), stream + (blocks - 1) * b, std::size_t(b));
+        FCounterUsed = b;
+        i += blocks * b;
+    }
+}
+
 void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
 {
     CheckInitialized();
@@ -229,23 +271,14 @@ void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
     if (count <= 0)
         return;
     if (FMode == cmCTR) {
-        for (int i = 0; i < count; ++i) {
-            if (FCounterUsed == b) {
-                FScratch = FFeedback;
-                EncodeBlock(FScratch.data());
-                for (int j = b - 1; j >= 0 && ++FFeedback[std::size_t(j)] == 0; --j) {
-                }
-                FCounterUsed = 0;
-            }
-            p[i] ^= FScratch[std::size_t(FCounterUsed++)];
-        }
+        CryptCounter(p, count);
         return;
     }
     const int whole = count - count % b;
     if (FMode == cmECB) {
         // A partial block cannot be undone in ECB: refused rather than garbled.
         if (whole != count)
-            Fail(shmsg::SPartialBlock);
+            Fail(SPartialBlock);
         for (int i = 0; i < whole; i += b)
             encrypt ? EncodeBlock(p + i) : DecodeBlock(p + i);
         return;
@@ -319,7 +352,7 @@ void TSymmetricAlgorithm::Encrypt(const TBytes &source, int sourceOffset, int co
     if (sourceOffset < 0 || destinationOffset < 0 || count < 0
         || std::size_t(sourceOffset) + std::size_t(count) > source.size()
         || std::size_t(destinationOffset) + std::size_t(count) > destination.size())
-        Fail(shmsg::SInvalidInputArguments);
+        Fail(SInvalidInputArgs);
     if (&source != &destination || sourceOffset != destinationOffset)
         std::memmove(destination.data() + destinationOffset, source.data() + sourceOffset,
                      std::size_t(count));
@@ -332,7 +365,7 @@ void TSymmetricAlgorithm::Decrypt(const TBytes &source, int sourceOffset, int co
     if (sourceOffset < 0 || destinationOffset < 0 || count < 0
         || std::size_t(sourceOffset) + std::size_t(count) > source.size()
         || std::size_t(destinationOffset) + std::size_t(count) > destination.size())
-        Fail(shmsg::SInvalidInputArguments);
+        Fail(SInvalidInputArgs);
     if (&source != &destination || sourceOffset != destinationOffset)
         std::memmove(destination.data() + destinationOffset, source.data() + sourceOffset,
                      std::size_t(count));

@@ -139,6 +139,7 @@ private:
     void TreatFeedback(int action);
     TCtx MakeContext(const TBytes &key, bool encrypt) const;
     void Crypt(std::uint8_t *p, int count, bool encrypt);
+    void CryptCounter(std::uint8_t *p, int count);
 
     TContext FContext;
     TCipherMode FMode = cmCBC;

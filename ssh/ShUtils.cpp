@@ -209,7 +209,9 @@ private:
                 continue;
             }
             if (Clock::now() < next->Due) {
-                FChanged.wait_until(lock, next->Due);
+                // A copy: the list may grow while we wait, which moves its entries.
+                const Clock::time_point due = next->Due;
+                FChanged.wait_until(lock, due);
                 continue;
             }
             next->Due = Clock::now() + std::chrono::milliseconds(next->Interval);

@@ -104,6 +104,15 @@ TEST(THMACTest, KeyIsFixedOnceDataWasFed)
     THMAC empty(std::make_unique<TSHA1CryptoServiceProvider>(), TBytes());
     THMAC zero(std::make_unique<TSHA1CryptoServiceProvider>(), TBytes(64, 0));
     EXPECT_EQ(empty.ComputeHash(Text("x")), zero.ComputeHash(Text("x")));
+    // Reused for message after message, and with a new key between them, as the packet layer
+    // does: every result equals a fresh object's.
+    for (const char *key : {"Jefe", "Jefe", "other key", "Jefe"}) {
+        SCOPED_TRACE(key);
+        hmac.SetKey(Text(key));
+        THMAC fresh(std::make_unique<TSHA1CryptoServiceProvider>(), Text(key));
+        EXPECT_EQ(hmac.ComputeHash(Text("what do ya want for nothing?")),
+                  fresh.ComputeHash(Text("what do ya want for nothing?")));
+    }
 }
 
 TEST(ConstantTimeEqualsTest, ComparesLengthAndEveryByte)

@@ -1,0 +1,60 @@
+#pragma once
+#include <QString>
+
+#include <memory>
+
+// The SSH tunnel of a database logon: an SSH connection to the database's host, and a local
+// port on 127.0.0.1 whose every connection is forwarded to the database port on that host. The
+// database connection is then made to 127.0.0.1 and LocalPort().
+
+namespace tolvane {
+
+class TShFileStorage;
+class TShKey;
+class TShSSHChannel;
+class TShSSHClient;
+
+class TSSHConnection
+{
+public:
+    static constexpr int FirstLocalPort = 4217;
+    static constexpr int PortsTried = 20;
+
+    // Known host keys are kept in the program's data folder.
+    TSSHConnection();
+    // With known host keys in the given folder.
+    explicit TSSHConnection(const QString &keyFolder);
+    ~TSSHConnection();
+    TSSHConnection(const TSSHConnection &) = delete;
+    TSSHConnection &operator=(const TSSHConnection &) = delete;
+
+    // Logs on to the SSH server and starts forwarding from a free local port.
+    void Connect();
+    // The channel first, then the client; harmless on a closed tunnel.
+    void Disconnect();
+    bool IsForwarding() const;
+
+    QString Host;
+    int Port = 0;
+    QString User;
+    QString Password;
+    // "Password" logs on by password; any other text by public key.
+    QString AuthenticationKind = QStringLiteral("Password");
+    int LocalPort = FirstLocalPort;
+    int DestinationPort = 0;
+
+    TShSSHClient &Client() { return *FClient; }
+    TShFileStorage &KeyStore() { return *FKeyStore; }
+
+private:
+    void ConfigureClient();
+    void ValidateServerKey(TShKey &key, bool &accept);
+    void FindFreeLocalPort();
+
+    std::unique_ptr<TShFileStorage> FKeyStore;
+    std::unique_ptr<TShSSHClient> FClient;
+    std::unique_ptr<TShSSHChannel> FChannel;
+    std::unique_ptr<TShKey> FAcceptedKey;
+};
+
+} // namespace tolvane

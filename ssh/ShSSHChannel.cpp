@@ -1,0 +1,722 @@
+#include "ssh/ShSSHChannel.h"
+#include "ssh/ShCLRSocket.h"
+#include "ssh/ShClient.h"
+#include "ssh/ShConsts.h"
+#include "ssh/ShSSH2Channel.h"
+#include "ssh/ShSSHClient.h"
+#include "ssh/ShSSHSocket.h"
+
+#include "platform/UCleanupLog.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <climits>
+
+namespace tolvane {
+
+namespace {
+
+constexpr int TransferSize = 32768;
+
+int Milliseconds(int seconds)
+{
+    return int(std::min<std::int64_t>(std::int64_t(seconds) * 1000, INT_MAX));
+}
+
+} // namespace
+
+// --- the channel component ---
+
+TShSSHCustomChannel::TShSSHCustomChannel() = default;
+
+TShSSHCustomChannel::~TShSSHCustomChannel()
+{
+    try {
+        DoDisconnect();
+    } catch (...) {
+        LogCleanupFailure(QStringLiteral("Closing an SSH channel"));
+    }
+    FChannel.reset();
+    if (FClient)
+        TShClientUtils::UnregisterChannel(*FClient, this);
+}
+
+void TShSSHCustomChannel::SetClient(TShSSHClient *client)
+{
+    if (FClient)
+        TShClientUtils::UnregisterChannel(*FClient, this);
+    SetConnected(false);
+    FClient = client;
+    if (FClient)
+        TShClientUtils::RegisterChannel(*FClient, this);
+}
+
+bool TShSSHCustomChannel::GetConnected()
+{
+    return FChannel && !FChannel->IsClosed();
+}
+
+void TShSSHCustomChannel::SetConnected(bool value)
+{
+    if (value) {
+        if (!GetConnected())
+            DoConnect();
+    } else {
+        DoDisconnect();
+    }
+}
+
+void TShSSHCustomChannel::SetTimeout(int seconds)
+{
+    FTimeout = seconds;
+    if (FChannel)
+        FChannel->SetTimeout(Milliseconds(seconds));
+}
+
+int TShSSHCustomChannel::ChannelTimeout() const
+{
+    return Milliseconds(FTimeout);
+}
+
+void TShSSHCustomChannel::DoConnect()
+{
+    if (!FClient)
+        throw EShError(QString::fromLatin1(SClientNotDefined));
+    FClient->Connect();
+}
+
+void TShSSHCustomChannel::DoDisconnect()
+{
+    if (!FChannel)
+        return;
+    try {
+        FChannel->Close();
+        FChannel->Unregister();
+    } catch (const SocketException &) {
+    }
+}
+
+void TShSSHCustomChannel::OpenChannel(const QString &host, int port)
+{
+    TSshClientForwarder *forwarder = FClient ? TShClientUtils::Forwarder(*FClient) : nullptr;
+    if (!forwarder)
+        throw EShError(QString::fromLatin1(SConnectionNotDefined));
+    DoDisconnect();
+    FChannel.reset();
+    FChannel.reset(host.isEmpty() && port == -1 ? forwarder->OpenSessionChannel()
+                                                : forwarder->OpenDirectChannel(host, port));
+    FChannel->OnRemoved = [this](TSshChannel &) { ChannelRemoved(); };
+    FChannel->SetTimeout(ChannelTimeout());
+    const auto handler = FChannel->Handler();
+    if (!handler->WaitForOpen(ChannelTimeout()))
+        throw EShError(QString::fromLatin1(SConnectionTimeout));
+    if (!handler->IsOpened())
+        throw EShError(handler->ErrorText());
+    for (const QString &line : FEnvironment) {
+        const int equals = line.indexOf(QLatin1Char('='));
+        const QString name = (equals < 0 ? line : line.left(equals)).trimmed();
+        const QString value = equals < 0 ? QString() : line.mid(equals + 1).trimmed();
+        if (!name.isEmpty())
+            FChannel->SendEnv(name, value);
+    }
+}
+
+bool TShSSHCustomChannel::WaitForData(int count, int milliseconds)
+{
+    if (!FChannel)
+        return false;
+    const auto handler = FChannel->Handler();
+    TReceiveBuffer *buffer = handler->ReceiveBuffer();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        ManualResetEvent *event = buffer->WaitEvent(count);
+        if (!event || handler->IsClosed())
+            return true;
+        if (!event->WaitOne(milliseconds) || FChannel->IsClosed()
+            || (milliseconds >= 0 && clock.elapsed() > milliseconds))
+            return buffer->Available() >= count;
+    }
+}
+
+// Takes what is buffered; the server gets its window back as the data is taken.
+int TShSSHCustomChannel::TakeBuffered(TBytes &buffer, int offset, int count)
+{
+    const int taken = FChannel->Handler()->ReceiveBuffer()->Read(buffer, offset, count);
+    if (taken > 0)
+        FChannel->TopUpWindow();
+    return taken;
+}
+
+int TShSSHCustomChannel::Read(TBytes &buffer, int offset, int count)
+{
+    if (buffer.empty())
+        throw EShError(QString::fromLatin1(SInvalidInputArgs));
+    if (!FChannel || count <= 0)
+        return 0;
+    WaitForData(count, ChannelTimeout());
+    return TakeBuffered(buffer, offset, count);
+}
+
+int TShSSHCustomChannel::ReadNoWait(TBytes &buffer, int offset, int count)
+{
+    if (buffer.empty())
+        throw EShError(QString::fromLatin1(SInvalidInputArgs));
+    if (!FChannel || count <= 0)
+        return 0;
+    WaitForData(1, ChannelTimeout());
+    return TakeBuffered(buffer, offset, count);
+}
+
+int TShSSHCustomChannel::ReadAvailable(TBytes &bytes)
+{
+    if (!FChannel)
+        return 0;
+    WaitForData(1, -1);
+    return TakeBuffered(bytes, 0, int(bytes.size()));
+}
+
+int TShSSHCustomChannel::Write(const TBytes &buffer, int offset, int count)
+{
+    if (buffer.empty())
+        throw EShError(QString::fromLatin1(SInvalidInputArgs));
+    if (!GetConnected() || FChannel->IsOpening())
+        return 0;
+    if (offset < 0 || count < 0 || std::size_t(offset) + std::size_t(count) > buffer.size())
+        throw EShError(QString::fromLatin1(SInvalidInputArgs));
+    return FChannel->SendData(buffer.data() + offset, count);
+}
+
+int TShSSHCustomChannel::GetInCount()
+{
+    return FChannel ? FChannel->Handler()->ReceiveBuffer()->Available() : 0;
+}
+
+bool TShSSHCustomChannel::IsDrained()
+{
+    if (!FChannel)
+        return true;
+    const auto handler = FChannel->Handler();
+    return (handler->IsClosed() || FChannel->IsClosed())
+           && handler->ReceiveBuffer()->Available() == 0;
+}
+
+// --- data pumps ---
+
+namespace {
+
+// One direction of a forwarded connection; the thread runs it through these steps.
+class TRWHandler
+{
+public:
+    explicit TRWHandler(TShSSHChannel *owner) : FOwner(owner), FBuffer(TransferSize) {}
+    virtual ~TRWHandler() = default;
+    virtual bool CanContinue() = 0;
+    virtual bool WaitReady() { return true; }
+    virtual int ReadData() = 0;
+    virtual void WriteData(int count) = 0;
+    virtual void Error(const std::exception &error) { FOwner->ReportError(error); }
+    virtual void Stop() {}
+    virtual void CloseFlow() {}
+
+protected:
+    TShSSHChannel *FOwner;
+    TBytes FBuffer;
+};
+
+class TSocketToChannelTransfer : public TRWHandler
+{
+public:
+    TSocketToChannelTransfer(TShSSHChannel *owner, Socket &socket)
+        : TRWHandler(owner), FSocket(socket)
+    {
+    }
+    bool CanContinue() override { return FSocket.IsOpen() && !FEndOfData; }
+    bool WaitReady() override { return FSocket.WaitForData(-1); }
+    int ReadData() override { return FSocket.Receive(FBuffer, 0, 0, TransferSize); }
+    void WriteData(int count) override
+    {
+        if (count < 1) {
+            FEndOfData = true;
+            return;
+        }
+        if (FOwner->Write(FBuffer, 0, count) != count)
+            throw EShError(QString::fromLatin1(SCannotSendData));
+    }
+    void Error(const std::exception &error) override
+    {
+        // A socket closed under the pump ends it quietly.
+        const auto *socketError = dynamic_cast<const SocketException *>(&error);
+        if (!socketError || FSocket.IsOpen())
+            TRWHandler::Error(error);
+    }
+    void Stop() override
+    {
+        if (FOwner->OnSocketDisconnect && FSocket.Handle() >= 0)
+            FOwner->OnSocketDisconnect(*FOwner, FSocket.RemoteEndPoint().SocketAddress());
+        FSocket.Close();
+    }
+    void CloseFlow() override { FOwner->Disconnect(); }
+
+private:
+    Socket &FSocket;
+    bool FEndOfData = false;
+};
+
+// Owns the accepted socket and the per-connection channel component.
+class TChannelToSocketTransfer : public TRWHandler
+{
+public:
+    TChannelToSocketTransfer(std::unique_ptr<TShSSHChannel> channel, std::unique_ptr<Socket> socket)
+        : TRWHandler(channel.get()), FChannel(std::move(channel)), FSocket(std::move(socket))
+    {
+    }
+    ~TChannelToSocketTransfer() override
+    {
+        FChannel.reset(); // the component first: its disconnect may still report the socket
+        FSocket.reset();
+    }
+    Socket &LocalSocket() { return *FSocket; }
+    bool CanContinue() override { return FChannel->GetConnected() || FChannel->GetInCount() > 0; }
+    int ReadData() override { return FChannel->ReadAvailable(FBuffer); }
+    void WriteData(int count) override
+    {
+        if (count <= 0) {
+            if (FChannel->IsDrained())
+                FChannel->Disconnect();
+            return;
+        }
+        for (int offset = 0; offset < count;) {
+            const int sent = FSocket->Send(FBuffer, offset, 0, count - offset);
+            offset += sent;
+        }
+    }
+    void Stop() override { FChannel->Disconnect(); }
+
+private:
+    std::unique_ptr<TShSSHChannel> FChannel;
+    std::unique_ptr<Socket> FSocket;
+};
+
+class TRWThread : public TDlThread
+{
+public:
+    TRWThread(TDlThreadWrapper &wrapper, std::unique_ptr<TRWHandler> handler)
+        : TDlThread(wrapper), FHandler(std::move(handler))
+    {
+    }
+    TRWHandler &Handler() { return *FHandler; }
+    void SetPartner(TDlThreadWrapperPtr partner) { FPartner = std::move(partner); }
+    TDlThreadWrapper *Partner() const { return FPartner.get(); }
+    // The partner goes first: its handler uses the socket this thread's handler owns.
+    ~TRWThread() override { FPartner.reset(); }
+
+protected:
+    void InternalExecute() override
+    {
+        try {
+            while (!Terminated()) {
+                if (!FHandler->CanContinue())
+                    break;
+                if (!FHandler->WaitReady() || Terminated())
+                    continue;
+                FHandler->WriteData(FHandler->ReadData());
+            }
+        } catch (const Exception &error) {
+            FHandler->Error(error);
+        }
+        try {
+            FHandler->CloseFlow();
+        } catch (const Exception &error) {
+            FHandler->Error(error);
+        }
+        if (FPartner) {
+            // Closing the socket wakes the partner, which then ends.
+            FPartner->Thread().Terminate();
+            static_cast<TRWThread &>(FPartner->Thread()).Handler().Stop();
+            FPartner->Stop();
+        }
+    }
+
+private:
+    std::unique_ptr<TRWHandler> FHandler;
+    TDlThreadWrapperPtr FPartner;
+};
+
+TDlThreadWrapperPtr MakePump(std::unique_ptr<TRWHandler> handler)
+{
+    auto shared = std::make_shared<std::unique_ptr<TRWHandler>>(std::move(handler));
+    return TDlThreadWrapper::Create<TSSHThreadWrapper>(
+        [shared](TDlThreadWrapper &wrapper) {
+            return std::make_unique<TRWThread>(wrapper, std::move(*shared));
+        },
+        true);
+}
+
+TRWThread &Pump(TDlThreadWrapper &wrapper)
+{
+    return static_cast<TRWThread &>(wrapper.Thread());
+}
+
+} // namespace
+
+TListRWFlows::TListRWFlows() = default;
+
+TListRWFlows::~TListRWFlows()
+{
+    StopAll();
+}
+
+void TListRWFlows::AddFlow(std::unique_ptr<TShSSHChannel> channel, std::unique_ptr<Socket> socket)
+{
+    TShSSHChannel *owner = channel.get();
+    auto toSocket = std::make_unique<TChannelToSocketTransfer>(std::move(channel), std::move(socket));
+    Socket &local = toSocket->LocalSocket();
+    auto fromSocket = MakePump(std::make_unique<TSocketToChannelTransfer>(owner, local));
+    TDlThreadWrapper *partner = fromSocket.get();
+    auto pair = MakePump(std::move(toSocket));
+    Pump(*pair).SetPartner(std::move(fromSocket));
+    pair->Start();
+    partner->Start();
+    ActiveCount();
+    const std::lock_guard lock(FLock);
+    FFlows.push_back(std::move(pair));
+}
+
+int TListRWFlows::ActiveCount()
+{
+    std::vector<TDlThreadWrapperPtr> finished;
+    int active;
+    {
+        const std::lock_guard lock(FLock);
+        for (auto it = FFlows.begin(); it != FFlows.end();) {
+            if ((*it)->State() == TDlThreadWrapper::tsFinished) {
+                finished.push_back(std::move(*it));
+                it = FFlows.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        active = int(FFlows.size());
+    }
+    return active; // the finished pairs are freed here, outside the lock
+}
+
+void TListRWFlows::StopAll()
+{
+    for (;;) {
+        TDlThreadWrapperPtr pair;
+        {
+            const std::lock_guard lock(FLock);
+            if (FFlows.empty())
+                return;
+            pair = std::move(FFlows.back());
+            FFlows.pop_back();
+        }
+        if (pair->State() != TDlThreadWrapper::tsFinished) {
+            try {
+                Pump(*pair).Handler().Stop();
+            } catch (const Exception &) {
+                // the pair ends below either way
+            }
+            pair->Stop();
+        }
+    }
+}
+
+// --- the local listener ---
+
+namespace {
+
+class TListenLocalPort : public TDlThread
+{
+public:
+    TListenLocalPort(TDlThreadWrapper &wrapper, TShSSHChannel &owner)
+        : TDlThread(wrapper), FOwner(owner), FSocket(std::make_unique<Socket>())
+    {
+    }
+
+    void Bind(const QByteArray &address, int port, int milliseconds)
+    {
+        TPlainSocket::BindWithTimeout(*FSocket, address, port, milliseconds);
+        FSocket->Listen(3);
+    }
+    Socket &ListeningSocket() { return *FSocket; }
+    TListRWFlows &Flows() { return FFlows; }
+
+protected:
+    void InternalExecute() override
+    {
+        while (!Terminated() && FOwner.Client() && FOwner.Client()->GetConnected()) {
+            if (!WaitForReadable(FSocket->Handle(), -1) || Terminated())
+                break;
+            std::unique_ptr<Socket> accepted;
+            try {
+                accepted = FSocket->Accept();
+            } catch (const Exception &) {
+                break; // the listening socket was closed
+            }
+            Serve(std::move(accepted));
+        }
+        FFlows.StopAll();
+        FSocket->Close();
+    }
+
+private:
+    void Serve(std::unique_ptr<Socket> accepted)
+    {
+        const sockaddr_in address = accepted->RemoteEndPoint().SocketAddress();
+        if (FOwner.OnSocketConnect)
+            FOwner.OnSocketConnect(FOwner, address);
+        if (FFlows.ActiveCount() >= TShSSHChannel::MaxFlows || !FOwner.Client()->GetConnected()) {
+            if (FOwner.OnSocketDisconnect)
+                FOwner.OnSocketDisconnect(FOwner, address);
+            accepted->Close();
+            return;
+        }
+        auto channel = std::make_unique<TShSSHChannel>();
+        try {
+            channel->SetDirect(true);
+            channel->SetDestHost(FOwner.DestHost());
+            channel->SetDestPort(FOwner.DestPort());
+            channel->SetTimeout(FOwner.Timeout());
+            channel->SetClient(FOwner.Client());
+            channel->ChannelError = FOwner.ChannelError;
+            channel->Connect();
+            TShSSHChannel *owner = &FOwner;
+            channel->OnSocketDisconnect = [owner](TShSSHChannel &, const sockaddr_in &peer) {
+                if (owner->OnSocketDisconnect)
+                    owner->OnSocketDisconnect(*owner, peer);
+            };
+            FFlows.AddFlow(std::move(channel), std::move(accepted));
+        } catch (const Exception &error) {
+            if (FOwner.OnSocketDisconnect)
+                FOwner.OnSocketDisconnect(FOwner, address);
+            channel.reset();
+            accepted.reset();
+            if (FOwner.OnError)
+                FOwner.OnError(FOwner, error);
+        }
+    }
+
+    TShSSHChannel &FOwner;
+    TListRWFlows FFlows;
+    std::unique_ptr<Socket> FSocket;
+};
+
+TListenLocalPort &Listener(TDlThreadWrapper &wrapper)
+{
+    return static_cast<TListenLocalPort &>(wrapper.Thread());
+}
+
+} // namespace
+
+// --- the forwarding channel component ---
+
+TShSSHChannel::TShSSHChannel() = default;
+
+TShSSHChannel::~TShSSHChannel()
+{
+    try {
+        DoDisconnect();
+    } catch (...) {
+        LogCleanupFailure(QStringLiteral("Closing an SSH forwarding"));
+    }
+}
+
+void TShSSHChannel::ChangeSetting()
+{
+    SetConnected(false);
+}
+
+void TShSSHChannel::SetSourcePort(int value)
+{
+    if (value != FSourcePort) {
+        ChangeSetting();
+        FSourcePort = value;
+    }
+}
+
+void TShSSHChannel::SetDestHost(const QString &value)
+{
+    if (value != FDestHost) {
+        ChangeSetting();
+        FDestHost = value;
+    }
+}
+
+void TShSSHChannel::SetDestPort(int value)
+{
+    if (value != FDestPort) {
+        ChangeSetting();
+        FDestPort = value;
+    }
+}
+
+void TShSSHChannel::SetGatewayPorts(bool value)
+{
+    if (value != FGatewayPorts) {
+        ChangeSetting();
+        FGatewayPorts = value;
+    }
+}
+
+void TShSSHChannel::SetRemote(bool value)
+{
+    if (value != FRemote) {
+        ChangeSetting();
+        FRemote = value;
+    }
+}
+
+void TShSSHChannel::SetDirect(bool value)
+{
+    if (value != FDirect) {
+        ChangeSetting();
+        FDirect = value;
+    }
+}
+
+void TShSSHChannel::CheckDirect() const
+{
+    if (!FDirect)
+        throw EShError(QString::fromLatin1(SDirectModeRequired));
+}
+
+bool TShSSHChannel::GetConnected()
+{
+    if (FDirect)
+        return TShSSHCustomChannel::GetConnected();
+    if (FRemote)
+        return FRemoteActive;
+    return FListener && FListener->State() == TDlThreadWrapper::tsRunning
+           && !FListener->Thread().Terminated();
+}
+
+int TShSSHChannel::ReadAvailable(TBytes &bytes)
+{
+    CheckDirect();
+    return TShSSHCustomChannel::ReadAvailable(bytes);
+}
+
+int TShSSHChannel::Read(TBytes &buffer, int offset, int count)
+{
+    CheckDirect();
+    return TShSSHCustomChannel::Read(buffer, offset, count);
+}
+
+int TShSSHChannel::ReadNoWait(TBytes &buffer, int offset, int count)
+{
+    CheckDirect();
+    return TShSSHCustomChannel::ReadNoWait(buffer, offset, count);
+}
+
+int TShSSHChannel::Write(const TBytes &buffer, int offset, int count)
+{
+    CheckDirect();
+    return TShSSHCustomChannel::Write(buffer, offset, count);
+}
+
+int TShSSHChannel::GetInCount()
+{
+    CheckDirect();
+    return TShSSHCustomChannel::GetInCount();
+}
+
+int TShSSHChannel::GetOutCount()
+{
+    CheckDirect();
+    return TShSSHCustomChannel::GetOutCount();
+}
+
+int TShSSHChannel::ListeningPort() const
+{
+    if (!FListener)
+        return 0;
+    const IPEndPoint *local = Listener(*FListener).ListeningSocket().LocalEndPoint();
+    return local ? local->Port() : 0;
+}
+
+int TShSSHChannel::ActiveFlows()
+{
+    return FListener ? Listener(*FListener).Flows().ActiveCount() : 0;
+}
+
+void TShSSHChannel::ReportError(const std::exception &error)
+{
+    if (ChannelError)
+        ChannelError(*this, FChannel ? FChannel->Info() : nullptr, error);
+    else if (OnError)
+        OnError(*this, error);
+}
+
+void TShSSHChannel::ChannelRemoved()
+{
+    if (OnDisconnect)
+        OnDisconnect(*this);
+}
+
+void TShSSHChannel::DoConnect()
+{
+    if (OnConnect)
+        OnConnect(*this);
+    TShSSHCustomChannel::DoConnect();
+    if (FDirect) {
+        OpenChannel(FDestHost, FDestPort);
+        return;
+    }
+    if (FRemote) {
+        TSshClientForwarder *forwarder = TShClientUtils::Forwarder(*FClient);
+        Q_ASSERT(forwarder);
+        if (!forwarder->RequestRemoteForward(QStringLiteral("0.0.0.0"), FSourcePort,
+                                             ChannelTimeout(), FDestPort, FDestHost))
+            throw EShError(QString::fromLatin1(SCannotListenForwardedPort));
+        FRemoteActive = true;
+        return;
+    }
+    FListener.reset();
+    auto listener = TDlThreadWrapper::Create<TSSHThreadWrapper>(
+        [this](TDlThreadWrapper &wrapper) { return std::make_unique<TListenLocalPort>(wrapper, *this); },
+        true);
+    Listener(*listener).Bind(FGatewayPorts ? "0.0.0.0" : "127.0.0.1", FSourcePort, ChannelTimeout());
+    FListener = std::move(listener);
+    FListener->Start();
+}
+
+void TShSSHChannel::DoDisconnect()
+{
+    if (FDirect) {
+        TShSSHCustomChannel::DoDisconnect();
+        return;
+    }
+    if (FRemote) {
+        if (!FRemoteActive)
+            return;
+        FRemoteActive = false;
+        if (TSshClientForwarder *forwarder = FClient ? TShClientUtils::Forwarder(*FClient) : nullptr)
+            forwarder->CancelRemoteForward(QStringLiteral("0.0.0.0"), FSourcePort);
+        if (OnDisconnect)
+            OnDisconnect(*this);
+        return;
+    }
+    if (!FListener)
+        return;
+    FListener->Thread().Terminate();
+    Listener(*FListener).ListeningSocket().Close();
+    FListener.reset(); // waits for the listener, which stops every pump first
+    if (OnDisconnect)
+        OnDisconnect(*this);
+}
+
+void TShSSHChannelUtils::BindChannel(TShSSHChannel &component, std::unique_ptr<TSsh2Channel> channel)
+{
+    component.FChannel = std::move(channel);
+    TShSSHChannel *target = &component;
+    component.FChannel->OnRemoved = [target](TSshChannel &) { target->ChannelRemoved(); };
+    component.FChannel->SetTimeout(component.ChannelTimeout());
+    if (TShSSHChannelInfo *info = component.FChannel->Info())
+        TShSSHChannelInfoUtils::SetChannel(*info, &component);
+}
+
+} // namespace tolvane

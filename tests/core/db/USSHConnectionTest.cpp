@@ -1,0 +1,170 @@
+// The SSH tunnel against the rig of tests/rig/sshd.sh: host-key questions, a changed key, the
+// free-port search, and data through the tunnel to the echo server.
+#include "core/db/USSHConnection.h"
+
+#include "platform/UPrompter.h"
+#include "ssh/ShCLRSocket.h"
+#include "ssh/ShSSHClient.h"
+#include "ssh/ShSSHSocket.h"
+#include "ssh/ShStorage.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tolvane {
+
+namespace {
+
+QString Rig(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? QString::fromUtf8(value) : QString();
+}
+
+// Answers every question as told and keeps the questions.
+class TScriptedPrompter : public IPrompter
+{
+public:
+    bool Confirm(const QString &text) override
+    {
+        Questions << text;
+        return Answer;
+    }
+    QStringList Questions;
+    bool Answer = true;
+};
+
+class TSSHConnectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (Rig("TOLVANE_SSH_RIG_USER").isEmpty())
+            GTEST_SKIP() << "the SSH rig with its test account is not running (tests/rig/sshd.sh)";
+        FPrompter = std::make_shared<TScriptedPrompter>();
+        FPrevious = SetPrompter(FPrompter);
+    }
+    void TearDown() override
+    {
+        if (FPrevious)
+            SetPrompter(FPrevious);
+    }
+
+    std::unique_ptr<TSSHConnection> Tunnel(const char *portVariable = "TOLVANE_SSH_RIG_PORT")
+    {
+        auto tunnel = std::make_unique<TSSHConnection>(FKeys.path());
+        tunnel->Host = QStringLiteral("127.0.0.1");
+        tunnel->Port = Rig(portVariable).toInt();
+        tunnel->User = Rig("TOLVANE_SSH_RIG_USER");
+        tunnel->Password = Rig("TOLVANE_SSH_RIG_PASSWORD");
+        tunnel->DestinationPort = Rig("TOLVANE_SSH_RIG_ECHO_PORT").toInt();
+        return tunnel;
+    }
+
+    QTemporaryDir FKeys;
+    std::shared_ptr<TScriptedPrompter> FPrompter;
+    std::shared_ptr<IPrompter> FPrevious;
+};
+
+// A key of the rig's ".pub" files, as the server would send it.
+void ReadPublicKey(const QString &file, TShKey &key)
+{
+    QFile publicFile(Rig("TOLVANE_SSH_RIG_DIR") + QLatin1Char('/') + file);
+    ASSERT_TRUE(publicFile.open(QIODevice::ReadOnly));
+    const QByteArray blob = QByteArray::fromBase64(publicFile.readAll().split(' ').value(1));
+    TShKeyUtils::ImportPublicBlob(key, TBytes(blob.begin(), blob.end()));
+}
+
+QByteArray EchoThrough(int port, const QByteArray &text)
+{
+    Socket socket;
+    TPlainSocket::ConnectWithTimeout(socket, "127.0.0.1", port, 15000);
+    const TBytes data(text.begin(), text.end());
+    socket.Send(data, 0, 0, int(data.size()));
+    TBytes back(data.size());
+    int total = 0;
+    while (total < int(back.size()) && socket.WaitForData(15000)) {
+        const int n = socket.Receive(back, total, 0, int(back.size()) - total);
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return QByteArray(reinterpret_cast<const char *>(back.data()), total);
+}
+
+} // namespace
+
+TEST_F(TSSHConnectionTest, NewServerIsAskedOnceThenKnown)
+{
+    FPrompter->Answer = false;
+    auto tunnel = Tunnel();
+    EXPECT_THROW(tunnel->Connect(), Exception);
+    EXPECT_FALSE(tunnel->IsForwarding());
+    ASSERT_EQ(FPrompter->Questions.size(), 1);
+    EXPECT_TRUE(FPrompter->Questions[0].startsWith(
+        QStringLiteral("The authenticity of server can not be verified.\r\n"
+                       "Fingerprint for the key received from server: ")));
+    EXPECT_TRUE(FPrompter->Questions[0].endsWith(
+        QStringLiteral(" bits.\r\nAre you sure you want to continue connecting?")));
+
+    FPrompter->Answer = true;
+    tunnel->Connect();
+    EXPECT_TRUE(tunnel->IsForwarding());
+    EXPECT_EQ(FPrompter->Questions.size(), 2);
+    EXPECT_EQ(EchoThrough(tunnel->LocalPort, "through the tunnel"), "through the tunnel");
+    tunnel->Disconnect();
+    EXPECT_FALSE(tunnel->IsForwarding());
+    tunnel->Disconnect(); // a closed tunnel stays closed
+
+    // A new tunnel object reads the stored key and asks nothing.
+    auto again = Tunnel();
+    again->Connect();
+    EXPECT_EQ(FPrompter->Questions.size(), 2);
+}
+
+TEST_F(TSSHConnectionTest, ChangedHostKeyIsRefusedWithBothFingerprints)
+{
+    // Another server's key stored under the rig's name: the rig's DSA host key.
+    TShKey stranger;
+    TShKey presented;
+    ReadPublicKey(QStringLiteral("host_dsa_key.pub"), stranger);
+    ReadPublicKey(QStringLiteral("host_rsa_key.pub"), presented);
+    stranger.SetKeyName(QStringLiteral("127.0.0.1"));
+    {
+        TShFileStorage storage;
+        storage.SetPath(FKeys.path());
+        storage.GetKeys()->Add(&stranger);
+    }
+    auto tunnel = Tunnel();
+    try {
+        tunnel->Connect();
+        FAIL() << "a changed host key was accepted";
+    } catch (const Exception &error) {
+        const QString message = error.Message();
+        EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(stranger.GetFingerprint(1))) << message.toStdString();
+        EXPECT_TRUE(message.contains(presented.GetFingerprint(1))) << message.toStdString();
+    }
+    EXPECT_TRUE(FPrompter->Questions.isEmpty());
+    EXPECT_FALSE(tunnel->IsForwarding());
+}
+
+TEST_F(TSSHConnectionTest, TakenPortsAreSkipped)
+{
+    Socket first;
+    Socket second;
+    first.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), TSSHConnection::FirstLocalPort));
+    second.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), TSSHConnection::FirstLocalPort + 1));
+    first.Listen(1);
+    second.Listen(1);
+    auto tunnel = Tunnel();
+    tunnel->Connect();
+    EXPECT_EQ(tunnel->LocalPort, TSSHConnection::FirstLocalPort + 2);
+    EXPECT_EQ(EchoThrough(tunnel->LocalPort, "skip"), "skip");
+}
+
+} // namespace tolvane

@@ -1,0 +1,52 @@
+// The database rig reached through the SSH tunnel: the CLI binding connects to 127.0.0.1 at the
+// tunnel's local port and runs a query. Skips unless both rigs (postgres.sh and sshd.sh) run.
+#include "CliTestSupport.h"
+
+#include "core/db/USSHConnection.h"
+#include "platform/UPrompter.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+class TAcceptingPrompter : public IPrompter
+{
+public:
+    bool Confirm(const QString &) override { return true; }
+};
+
+} // namespace
+
+TEST(TTunnelRigTest, QueryThroughTheTunnelReachesTheDatabase)
+{
+    TRigLogon logon;
+    if (!RigLogon(logon) || qEnvironmentVariable("TOLVANE_SSH_RIG_USER").isEmpty())
+        GTEST_SKIP() << "the database rig and the SSH rig must both run (tests/rig/*.sh)";
+    const auto previous = SetPrompter(std::make_shared<TAcceptingPrompter>());
+    QTemporaryDir keys;
+    TSSHConnection tunnel(keys.path());
+    tunnel.Host = QStringLiteral("127.0.0.1");
+    tunnel.Port = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
+    tunnel.User = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
+    tunnel.Password = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
+    tunnel.DestinationPort = logon.Port;
+    tunnel.Connect();
+    SetPrompter(previous);
+    ASSERT_TRUE(tunnel.IsForwarding());
+
+    auto connection = NewConnection(logon.Database, QStringLiteral("127.0.0.1"), tunnel.LocalPort,
+                                    logon.User, logon.Password);
+    connection->Connect(QString());
+    auto recordSet = connection->OpenSQL(QStringLiteral("SELECT current_database(), 6 * 7"));
+    EXPECT_EQ(recordSet->FieldText(0, 0), logon.Database);
+    EXPECT_EQ(recordSet->FieldText(0, 1), QStringLiteral("42"));
+    connection->ReleaseInternalRecordSet(recordSet);
+    connection->Disconnect();
+    tunnel.Disconnect();
+    EXPECT_FALSE(tunnel.IsForwarding());
+}

@@ -1,0 +1,73 @@
+// The client and channel components without a server: option texts, the checks that end a
+// connect before any socket, and what a channel component refuses.
+#include "ShTestUtil.h"
+
+#include "ssh/ShConsts.h"
+#include "ssh/ShSSHChannel.h"
+#include "ssh/ShSSHClient.h"
+#include "ssh/ShStorage.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+
+using namespace test;
+
+TEST(TShSSHClientOptionsTest, RekeyLimitTextsCountBytes)
+{
+    const struct
+    {
+        const char *text;
+        std::int64_t bytes;
+    } cases[] = {{"", 0},          {"1.5G", 1610612736}, {"10M", 10485760},
+                 {"512", 524288},  {"2k", 2048},         {" 3 K", 3072}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TShSSHClient client;
+        client.Options().SetRekeyLimit(QString::fromLatin1(c.text));
+        EXPECT_EQ(TShSSHClientOptions::ParseRekeyLimit(client.Options().RekeyLimit()), c.bytes);
+    }
+    TShSSHClient client;
+    client.Options().SetRekeyLimit(QStringLiteral("10m"));
+    EXPECT_EQ(client.Options().RekeyLimit(), QStringLiteral("10M"));
+    EXPECT_THROW(client.Options().SetRekeyLimit(QStringLiteral("lots")), Exception);
+    EXPECT_EQ(client.Options().RekeyLimit(), QStringLiteral("10M"));
+    client.Options().SetMsgIgnoreRate(-250);
+    EXPECT_EQ(client.Options().MsgIgnoreRate(), 48);
+}
+
+TEST(TShSSHClientTest, ConnectChecksComeBeforeAnySocket)
+{
+    TShSSHClient client;
+    client.SetHostName(QStringLiteral("  127.0.0.1 "));
+    EXPECT_EQ(client.HostName(), QStringLiteral("127.0.0.1"));
+    client.SetPort(0);
+    EXPECT_EQ(ErrorOf([&] { client.Connect(); }), SStorageNotSet);
+    TShFileStorage storage;
+    client.SetKeyStorage(&storage);
+    EXPECT_EQ(ErrorOf([&] { client.Connect(); }), SUserNotSet);
+    EXPECT_EQ(client.Port(), 22);
+    EXPECT_FALSE(client.GetConnected());
+    // Blanks belong to a password.
+    client.SetPassword(QStringLiteral(" pw "));
+    EXPECT_EQ(client.Password(), QStringLiteral(" pw "));
+    EXPECT_EQ(client.HostKeyAlgorithms().AsString(),
+              QStringLiteral("rsa-sha2-512,rsa-sha2-256,ssh-rsa"));
+    EXPECT_TRUE(client.CiphersClient().AsString().startsWith(QStringLiteral("aes128-ctr,")));
+}
+
+TEST(TShSSHChannelTest, OnlyADirectChannelReadsAndWrites)
+{
+    TShSSHChannel channel;
+    TBytes buffer(4);
+    EXPECT_EQ(ErrorOf([&] { channel.Read(buffer, 0, 4); }), SDirectModeRequired);
+    EXPECT_EQ(ErrorOf([&] { channel.Write(buffer, 0, 4); }), SDirectModeRequired);
+    EXPECT_EQ(ErrorOf([&] { channel.GetInCount(); }), SDirectModeRequired);
+    EXPECT_EQ(ErrorOf([&] { channel.Connect(); }), SClientNotDefined);
+    channel.SetDirect(true);
+    EXPECT_EQ(channel.Read(buffer, 0, 4), 0);
+    EXPECT_EQ(channel.Write(buffer, 0, 4), 0);
+    EXPECT_FALSE(channel.GetConnected());
+}
+
+} // namespace tolvane

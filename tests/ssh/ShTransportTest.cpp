@@ -1,0 +1,125 @@
+// Transport pieces that need no server: identification lines, negotiation, key derivation,
+// the algorithm lists and the connection parameter.
+#include "ShTestUtil.h"
+
+#include "ssh/ShConsts.h"
+#include "ssh/ShKeyExchanger.h"
+#include "ssh/ShSSH2Connection.h"
+#include "ssh/ShSSHConnectionParameter.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/bn.h>
+
+namespace tolvane {
+
+using namespace test;
+
+TEST(TSshConnectionTest, ServerVersionsOfSsh2AndCompatibleOnesAreAccepted)
+{
+    const struct
+    {
+        const char *line, *error;
+    } cases[] = {
+        {"SSH-2.0-OpenSSH_9.2p1 Debian\r\n", "(no error)"},
+        {"SSH-1.99-Old", "(no error)"},
+        {"SSH-1.5-Older", "The protocol version of server is not compatible for SSH2"},
+        {"SSH-3.0-Future", "The protocol version of server is not compatible for SSH2"},
+        {"SSH-2.0", "Format of server version is invalid (SSH-2.0)"},
+        {"SSH-x.0-Name", "Format of server version is invalid (SSH-x.0-Name)"},
+        {"HTTP/1.1 400", "Format of server version is invalid (HTTP/1.1 400)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ErrorOf([&] { TSshConnection::ParseServerVersion(c.line, true); }), c.error);
+    }
+}
+
+TEST(TKeyExchangerTest, NegotiationTakesTheClientsFirstNameTheServerKnows)
+{
+    EXPECT_EQ(TKeyExchanger::Negotiate(QStringLiteral("aes128-cbc,3des-cbc"),
+                                       QStringLiteral("3des-cbc,aes128-cbc"), SCipherNegotiationFailed),
+              QStringLiteral("aes128-cbc"));
+    EXPECT_EQ(TKeyExchanger::Negotiate(QStringLiteral("AES128-CTR"), QStringLiteral("aes128-ctr"),
+                                       SCipherNegotiationFailed),
+              QStringLiteral("AES128-CTR"));
+    EXPECT_EQ(ErrorOf([] {
+                  TKeyExchanger::Negotiate(QStringLiteral("blowfish-cbc"),
+                                           QStringLiteral("aes128-ctr"), SCipherNegotiationFailed);
+              }),
+              SCipherNegotiationFailed);
+}
+
+TEST(TKeyExchangerTest, KeysLongerThanTwoHashesAreRefused)
+{
+    const TBytes k = Hex("0000000101"), h(20, 7), session(20, 9);
+    const TBytes first = TKeyExchanger::DeriveKey(hashSHA1, k, h, 'A', session, 20);
+    const TBytes both = TKeyExchanger::DeriveKey(hashSHA1, k, h, 'A', session, 40);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin()));
+    EXPECT_EQ(TKeyExchanger::DeriveKey(hashSHA256, k, h, 'C', session, 64).size(), 64u);
+    EXPECT_EQ(ErrorOf([&] { TKeyExchanger::DeriveKey(hashSHA1, k, h, 'C', session, 41); }),
+              SKeyLengthTooBig);
+}
+
+TEST(TKeyExchangerTest, GroupPrimesAreTheStandardOnes)
+{
+    const struct
+    {
+        const char *name;
+        BIGNUM *(*standard)(BIGNUM *);
+    } cases[] = {{"diffie-hellman-group14-sha256", BN_get_rfc3526_prime_2048},
+                 {"diffie-hellman-group1-sha1", BN_get_rfc2409_prime_1024}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TKeyExchanger::TGroup *group = nullptr;
+        for (const auto &g : TKeyExchanger::Groups)
+            if (QLatin1String(g.Name) == QLatin1String(c.name))
+                group = &g;
+        ASSERT_TRUE(group);
+        BIGNUM *prime = c.standard(nullptr);
+        TBytes bytes(std::size_t(BN_num_bytes(prime)));
+        BN_bn2bin(prime, bytes.data());
+        BN_free(prime);
+        EXPECT_EQ(ToHex(TBigInteger::GetBytes(group->Prime())), ToHex(bytes));
+    }
+}
+
+TEST(TShSSHCiphersTest, ItemsReadTheirNamesTrimmedAndInAnyCase)
+{
+    TShSSHCipherItem item;
+    item.SetAsString(QStringLiteral("  AES256-CBC "));
+    EXPECT_EQ(item.Algorithm, saAES256);
+    EXPECT_EQ(ErrorOf([&] { item.SetAsString(QStringLiteral("aes999-cbc")); }),
+              "Unknown algorithm aes999-cbc");
+    TShSSHHostKeyAlgorithmItem hostKey;
+    hostKey.SetAsString(QStringLiteral("RSA-SHA2-512"));
+    EXPECT_EQ(hostKey.GetAsString(), QStringLiteral("rsa-sha2-512"));
+
+    TShSSHCiphers list;
+    list.AddCipher(saTripleDES);
+    EXPECT_EQ(list.AsString(), QStringLiteral("3des-cbc"));
+    TShSSHClientInfo info;
+    TShSSHConnectionInfoUtils::SetCiphersClient(info, list);
+    TShSSHConnectionInfoUtils::SetCiphersClient(info, list);
+    EXPECT_EQ(info.CiphersClient().Count(), 1);
+}
+
+TEST(TSshConnectionParameterTest, ACopyKeepsItsOwnCipherListAndSharesTheRest)
+{
+    TSshConnectionParameter source;
+    TShKey key;
+    TShSSHClientInfo info;
+    source.PrivateKey = &key;
+    source.Info = &info;
+    source.Ciphers().AddCipher(saAES128CTR);
+    TSshConnectionParameter copy(source);
+    source.Ciphers().AddCipher(saTripleDES);
+    EXPECT_EQ(copy.Ciphers().AsString(), QStringLiteral("aes128-ctr"));
+    EXPECT_EQ(copy.PrivateKey, &key);
+    EXPECT_EQ(copy.Info, &info);
+    EXPECT_EQ(copy.WindowSize, 131072);
+    EXPECT_EQ(copy.KexAlgorithms,
+              QStringLiteral("diffie-hellman-group14-sha256,diffie-hellman-group1-sha1"));
+}
+
+} // namespace tolvane
