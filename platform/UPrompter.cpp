@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include <unistd.h>
 
@@ -9,29 +10,47 @@ namespace tolvane {
 
 namespace {
 
+// The tunnel asks from whichever thread connects; the lock keeps the exchange of prompters safe.
 std::mutex PrompterLock;
 
-std::shared_ptr<IPrompter> &Current()
+std::unique_ptr<IPrompter> &Current()
 {
-    static std::shared_ptr<IPrompter> current = std::make_shared<TTerminalPrompter>();
+    static std::unique_ptr<IPrompter> current = std::make_unique<TTerminalPrompter>();
     return current;
+}
+
+int Refusal(TMsgDlgButtons buttons)
+{
+    return (buttons & mbNo) ? mrNo : mrCancel;
 }
 
 } // namespace
 
-bool TTerminalPrompter::Confirm(const QString &text)
+int TTerminalPrompter::MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons buttons)
 {
-    const QByteArray question = text.toUtf8();
-    if (!::isatty(STDIN_FILENO) || !::isatty(STDERR_FILENO)) {
-        std::fprintf(stderr, "%s\nNo terminal to answer on: the answer is no.\n", question.constData());
-        return false;
+    const QByteArray message = text.toUtf8();
+    const int acceptance = (buttons & mbYes) ? mrYes : mrOk;
+    const bool choice = (buttons & (mbYes | mbOK)) && (buttons & ~(mbYes | mbOK));
+    if (!choice) {
+        std::fprintf(stderr, "%s\n", message.constData());
+        return (buttons & (mbYes | mbOK)) ? acceptance : Refusal(buttons);
     }
-    std::fprintf(stderr, "%s [y/N] ", question.constData());
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDERR_FILENO)) {
+        std::fprintf(stderr, "%s\nNo terminal to answer on: the answer is no.\n",
+                     message.constData());
+        return Refusal(buttons);
+    }
+    std::fprintf(stderr, "%s [y/N] ", message.constData());
     std::fflush(stderr);
     char line[16] = {};
     if (!std::fgets(line, sizeof line, stdin))
-        return false;
-    return line[0] == 'y' || line[0] == 'Y';
+        return Refusal(buttons);
+    return (line[0] == 'y' || line[0] == 'Y') ? acceptance : Refusal(buttons);
+}
+
+int TTerminalPrompter::ShowModal(QDialog &)
+{
+    return mrCancel;
 }
 
 IPrompter &Prompter()
@@ -40,12 +59,16 @@ IPrompter &Prompter()
     return *Current();
 }
 
-std::shared_ptr<IPrompter> SetPrompter(std::shared_ptr<IPrompter> prompter)
+std::unique_ptr<IPrompter> SetPrompter(std::unique_ptr<IPrompter> prompter)
 {
     const std::lock_guard lock(PrompterLock);
-    auto previous = Current();
-    Current() = prompter ? std::move(prompter) : std::make_shared<TTerminalPrompter>();
-    return previous;
+    return std::exchange(Current(),
+                         prompter ? std::move(prompter) : std::make_unique<TTerminalPrompter>());
+}
+
+bool Confirm(const QString &text)
+{
+    return Prompter().MessageDlg(text, mtConfirmation, mbYes | mbNo) == mrYes;
 }
 
 } // namespace tolvane

@@ -116,7 +116,7 @@ void TSSHConnection::ValidateServerKey(TShKey &key, bool &accept)
                        "Are you sure you want to continue connecting?")
             .arg(key.GetFingerprint(hashMD5))
             .arg(key.GetBitCount());
-    if (!Prompter().Confirm(text))
+    if (!Confirm(text))
         return;
     if (stored) {
         // An unreadable file under the name gives way to the accepted key.

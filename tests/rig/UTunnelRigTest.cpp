@@ -17,7 +17,8 @@ namespace {
 class TAcceptingPrompter : public IPrompter
 {
 public:
-    bool Confirm(const QString &) override { return true; }
+    int MessageDlg(const QString &, TMsgDlgType, TMsgDlgButtons) override { return mrYes; }
+    int ShowModal(QDialog &) override { return mrCancel; }
 };
 
 } // namespace
@@ -27,7 +28,7 @@ TEST(TTunnelRigTest, QueryThroughTheTunnelReachesTheDatabase)
     TRigLogon logon;
     if (!RigLogon(logon) || qEnvironmentVariable("TOLVANE_SSH_RIG_USER").isEmpty())
         GTEST_SKIP() << "the database rig and the SSH rig must both run (tests/rig/*.sh)";
-    const auto previous = SetPrompter(std::make_shared<TAcceptingPrompter>());
+    auto previous = SetPrompter(std::make_unique<TAcceptingPrompter>());
     QTemporaryDir keys;
     TSSHConnection tunnel(keys.path());
     tunnel.Host = QStringLiteral("127.0.0.1");
@@ -36,16 +37,16 @@ TEST(TTunnelRigTest, QueryThroughTheTunnelReachesTheDatabase)
     tunnel.Password = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
     tunnel.DestinationPort = logon.Port;
     tunnel.Connect();
-    SetPrompter(previous);
+    SetPrompter(std::move(previous));
     ASSERT_TRUE(tunnel.IsForwarding());
 
     auto connection = NewConnection(logon.Database, QStringLiteral("127.0.0.1"), tunnel.LocalPort,
                                     logon.User, logon.Password);
     connection->Connect(QString());
-    auto recordSet = connection->OpenSQL(QStringLiteral("SELECT current_database(), 6 * 7"));
-    EXPECT_EQ(recordSet->FieldText(0, 0), logon.Database);
-    EXPECT_EQ(recordSet->FieldText(0, 1), QStringLiteral("42"));
-    connection->ReleaseInternalRecordSet(recordSet);
+    auto recordSet = OpenAsText(*connection, QStringLiteral("SELECT current_database(), 6 * 7"));
+    EXPECT_EQ(FieldText(*recordSet, 0, 0), logon.Database);
+    EXPECT_EQ(FieldText(*recordSet, 0, 1), QStringLiteral("42"));
+    recordSet.reset();
     connection->Disconnect();
     tunnel.Disconnect();
     EXPECT_FALSE(tunnel.IsForwarding());

@@ -77,12 +77,6 @@ public:
     }
 };
 
-std::unique_ptr<IPrompter> &CurrentPrompter()
-{
-    static std::unique_ptr<IPrompter> prompter;
-    return prompter;
-}
-
 std::unique_ptr<IOpener> &CurrentOpener()
 {
     static std::unique_ptr<IOpener> opener;
@@ -91,17 +85,9 @@ std::unique_ptr<IOpener> &CurrentOpener()
 
 } // namespace
 
-IPrompter &Prompter()
+void InstallQtPrompter()
 {
-    auto &prompter = CurrentPrompter();
-    if (!prompter)
-        prompter = std::make_unique<TQtPrompter>();
-    return *prompter;
-}
-
-std::unique_ptr<IPrompter> SetPrompter(std::unique_ptr<IPrompter> prompter)
-{
-    return std::exchange(CurrentPrompter(), std::move(prompter));
+    SetPrompter(std::make_unique<TQtPrompter>());
 }
 
 IOpener &Opener()

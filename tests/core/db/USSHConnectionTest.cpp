@@ -29,11 +29,12 @@ QString Rig(const char *name)
 class TScriptedPrompter : public IPrompter
 {
 public:
-    bool Confirm(const QString &text) override
+    int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons) override
     {
         Questions << text;
-        return Answer;
+        return Answer ? mrYes : mrNo;
     }
+    int ShowModal(QDialog &) override { return mrCancel; }
     QStringList Questions;
     bool Answer = true;
 };
@@ -45,13 +46,14 @@ protected:
     {
         if (Rig("TOLVANE_SSH_RIG_USER").isEmpty())
             GTEST_SKIP() << "the SSH rig with its test account is not running (tests/rig/sshd.sh)";
-        FPrompter = std::make_shared<TScriptedPrompter>();
-        FPrevious = SetPrompter(FPrompter);
+        auto prompter = std::make_unique<TScriptedPrompter>();
+        FPrompter = prompter.get();
+        FPrevious = SetPrompter(std::move(prompter));
     }
     void TearDown() override
     {
         if (FPrevious)
-            SetPrompter(FPrevious);
+            SetPrompter(std::move(FPrevious));
     }
 
     std::unique_ptr<TSSHConnection> Tunnel(const char *portVariable = "TOLVANE_SSH_RIG_PORT")
@@ -66,8 +68,8 @@ protected:
     }
 
     QTemporaryDir FKeys;
-    std::shared_ptr<TScriptedPrompter> FPrompter;
-    std::shared_ptr<IPrompter> FPrevious;
+    TScriptedPrompter *FPrompter = nullptr; // owned by the prompter slot while the test runs
+    std::unique_ptr<IPrompter> FPrevious;
 };
 
 // A key of the rig's ".pub" files, as the server would send it.
