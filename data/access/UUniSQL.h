@@ -28,13 +28,14 @@ public:
     void UnPrepare() override;
     void ExecuteBatch(int iterations, int offset) override;
     bool UnknownParamsAreInOut() const override;
+    // The component's transaction, else the connection's default one.
+    TDATransaction *GetTransaction() const override;
 
 protected:
     void SetCommand(std::unique_ptr<TDlCommand> command) override;
     void AcquireConnection(bool counted) override;
     void ReleaseConnection() override;
     TDATransaction *ResolveTransaction() override;
-    TDATransaction *GetTransaction() const override;
     void InternalPrepare() override;
     void InternalExecute(int iterations, int offset) override;
     QString FinalSQL() override;
