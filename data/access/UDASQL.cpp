@@ -187,19 +187,7 @@ void TCustomDASQL::SetCommand(std::unique_ptr<TDlCommand> command)
 
 void TCustomDASQL::AssembleSQL()
 {
-    const QString text = FSQL.Count() > 0 ? FinalSQL() : QString();
-    if (FLockParamScan) {
-        FCommand->SetProp(prDisableParamScan, true);
-        try {
-            FCommand->SetSQL(text);
-        } catch (...) {
-            FCommand->SetProp(prDisableParamScan, false);
-            throw;
-        }
-        FCommand->SetProp(prDisableParamScan, false);
-    } else {
-        FCommand->SetSQL(text);
-    }
+    FCommand->SetSQL(FSQL.Count() > 0 ? FinalSQL() : QString());
     FSQLModified = false;
 }
 
@@ -215,8 +203,6 @@ void TCustomDASQL::SQLChanged()
 {
     UnPrepare();
     FMacros.Scan(FSQL.Text());
-    if (FLockAssembly)
-        return;
     FSQLModified = true;
     SQLParamsChanged();
 }
@@ -230,7 +216,7 @@ void TCustomDASQL::SQLParamsChanged()
     CheckCommand();
     if (FCommand.get() == before && FCommand)
         AssembleSQL();
-    if (!FParamCheck || FLockParamScan || !FCommand)
+    if (!FParamCheck || !FCommand)
         return;
     TDAParams kept;
     kept.Assign(*FParams);
@@ -336,8 +322,6 @@ void TCustomDASQL::InternalUnPrepare()
 
 void TCustomDASQL::ExecuteBatch(int iterations, int offset)
 {
-    FBatchIters = iterations;
-    FBatchOffset = offset;
     AcquireConnection(true);
     try {
         if (BeforeExecute)

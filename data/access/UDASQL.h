@@ -99,8 +99,6 @@ protected:
 
     std::unique_ptr<TDlCommand> FCommand;
     std::unique_ptr<TDAParams> FParams;
-    bool FLockParamScan = false;
-    bool FLockAssembly = false;
     bool FSQLModified = false;
 
 private:
@@ -110,10 +108,7 @@ private:
     bool FAutoCommit = false;
     TCustomDAConnection *FConnection = nullptr;
     TDATransaction *FTransaction = nullptr;
-    int FBatchIters = 1;
-    int FBatchOffset = 0;
     std::int64_t FLastInsertId = 0;
-    bool FInitialised = false;
 };
 
 } // namespace tolvane

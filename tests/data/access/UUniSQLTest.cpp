@@ -258,3 +258,19 @@ TEST_F(TUniSQLRigTest, ConnectionRunsStatementsWithValuesByPositionOrByName)
     EXPECT_EQ(Value(Q("SELECT a || b FROM %1 WHERE id = 1")), Q("xy"));
     EXPECT_EQ(Value(Q("SELECT coalesce(a, '-') || b FROM %1 WHERE id = 2")), Q("-z"));
 }
+
+TEST_F(TUniSQLRigTest, ParametersWithSeveralValuesRunAsOneBatch)
+{
+    TUniSQL insert;
+    insert.SetConnection(FConnection.get());
+    insert.SetSQL(Q("INSERT INTO %1 (id, a, b) VALUES (:id, :s, :s)").arg(FTable));
+    insert.Params().SetValueCount(3);
+    for (int i = 0; i < 3; ++i) {
+        insert.ParamByName(Q("id"))->GetParamValue(i)->SetAsInteger(10 + i);
+        insert.ParamByName(Q("s"))->GetParamValue(i)->SetAsString(Q("b%1").arg(i));
+    }
+    insert.Execute(); // the batch road for the first row only
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1")), Q("1"));
+    insert.ExecuteBatch(2, 1);
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE a = b AND a = 'b' || (id - 10)")), Q("3"));
+}
