@@ -333,8 +333,16 @@ void TCustomDASQL::ExecuteBatch(int iterations, int offset)
         ReleaseConnection();
         throw;
     }
-    // From here the command's end-of-execution callback releases the connection.
-    InternalExecute(iterations, offset);
+    // From here the command's end-of-execution callback releases the connection; a command
+    // that refuses the execution before it starts does not call it.
+    FExecutionEnded = false;
+    try {
+        InternalExecute(iterations, offset);
+    } catch (...) {
+        if (!FExecutionEnded)
+            DoAfterExecute(false);
+        throw;
+    }
 }
 
 void TCustomDASQL::InternalExecute(int iterations, int offset)
@@ -369,6 +377,7 @@ void TCustomDASQL::InternalExecute(int iterations, int offset)
 
 void TCustomDASQL::DoAfterExecute(bool result)
 {
+    FExecutionEnded = true;
     TCustomDAConnection *connection = UsedConnection();
     if (result) {
         ReadOutParams();

@@ -109,6 +109,7 @@ private:
     TCustomDAConnection *FConnection = nullptr;
     TDATransaction *FTransaction = nullptr;
     std::int64_t FLastInsertId = 0;
+    bool FExecutionEnded = false;
 };
 
 } // namespace tolvane

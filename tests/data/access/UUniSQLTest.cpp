@@ -273,4 +273,9 @@ TEST_F(TUniSQLRigTest, ParametersWithSeveralValuesRunAsOneBatch)
     EXPECT_EQ(Value(Q("SELECT count(*) FROM %1")), Q("1"));
     insert.ExecuteBatch(2, 1);
     EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE a = b AND a = 'b' || (id - 10)")), Q("3"));
+
+    // More rows than values: refused, and the connection is let go all the same.
+    const int connects = FConnection->ConnectCount();
+    EXPECT_THROW(insert.ExecuteBatch(3, 1), Exception);
+    EXPECT_EQ(FConnection->ConnectCount(), connects);
 }
