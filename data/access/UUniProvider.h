@@ -15,6 +15,8 @@
 
 namespace tolvane {
 
+class TDAScript;
+class TDAScriptProcessor;
 class TDlCommand;
 class TDlRecordSet;
 class TSharedObject;
@@ -67,6 +69,8 @@ public:
     virtual TConnectionClass GetConnectionClass() const = 0;
     virtual TSQLParserClass GetParserClass() const = 0;
     virtual TSqlFormatterClass GetSqlFormatterClass() const = 0;
+    // The statement splitter of the provider's dialect for a script.
+    virtual std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const = 0;
     // A BLOB object for a parameter of a BLOB or memo type; "Unknown data type" for others.
     virtual TSharedObject *CreateParamObject(std::uint16_t dataType, bool isUnicode) const;
     virtual QString NormalizeParamName(const QString &name) const { return name; }

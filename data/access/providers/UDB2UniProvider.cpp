@@ -3,6 +3,7 @@
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UDB2Classes.h"
 #include "data/access/providers/UODBCCommand.h"
+#include "data/access/providers/UODBCScriptProcessor.h"
 
 namespace tolvane {
 
@@ -146,6 +147,11 @@ void TDB2ConnectionStringBuilder::InitParams()
     AddParam(2, QStringLiteral("Schema"), QString(), nullptr, QString(), varString, prSchema);
     AddParam(2, QStringLiteral("FunctionPath"), QString(), nullptr, QString(), varString,
              prFunctionPath);
+}
+
+std::unique_ptr<TDAScriptProcessor> TDB2UniProvider::CreateScriptProcessor(TDAScript &script) const
+{
+    return std::make_unique<TDB2ScriptProcessor>(script);
 }
 
 } // namespace tolvane

@@ -16,6 +16,7 @@ public:
     bool IsPortSupported() const override { return true; }
     TConnectionClass GetConnectionClass() const override;
     TSqlFormatterClass GetSqlFormatterClass() const override;
+    std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const override;
 
 protected:
     void CreateConnectionOptions() override;

@@ -3,6 +3,7 @@
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCClasses.h"
 #include "data/access/providers/UODBCCommand.h"
+#include "data/access/providers/UODBCScriptProcessor.h"
 
 namespace tolvane {
 
@@ -202,6 +203,11 @@ void TODBCConnectionStringBuilder::InitParams()
              prVarBinaryAsBlob);
     AddParam(2, QStringLiteral("LongVarBinaryAsBlob"), QString(), nullptr, true, varBoolean,
              prLongVarBinaryAsBlob);
+}
+
+std::unique_ptr<TDAScriptProcessor> TODBCUniProvider::CreateScriptProcessor(TDAScript &script) const
+{
+    return std::make_unique<TODBCScriptProcessor>(script);
 }
 
 } // namespace tolvane

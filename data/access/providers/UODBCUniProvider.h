@@ -18,6 +18,7 @@ public:
     TConnectionClass GetConnectionClass() const override;
     TSQLParserClass GetParserClass() const override { return CreateSQLParser; }
     TSqlFormatterClass GetSqlFormatterClass() const override;
+    std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const override;
 
 protected:
     void CreateConnectionOptions() override;

@@ -1,0 +1,45 @@
+#include "data/access/UUniScript.h"
+
+#include "data/access/UUniConnection.h"
+#include "platform/dataset/UDatabaseError.h"
+
+namespace tolvane {
+
+TUniScript::TUniScript()
+{
+    FCommand.SetAutoCommit(false);
+}
+
+TCustomDAConnection &TUniScript::UsedConnection()
+{
+    if (!Connection())
+        DatabaseError(QStringLiteral("Connection is not defined"));
+    return *Connection();
+}
+
+std::unique_ptr<TDAScriptProcessor> TUniScript::CreateProcessor()
+{
+    if (!Connection())
+        throw Exception(QStringLiteral("Connection is not defined"));
+    return Connection()->EnsureProvider().CreateScriptProcessor(*this);
+}
+
+int TUniScript::RunStatement(const QString &sql)
+{
+    FCommand.SetParamCheck(ScanParams);
+    FCommand.SetSQL(sql);
+    FCommand.Execute();
+    return FCommand.RowsAffected();
+}
+
+void TUniScript::InternalConnect()
+{
+    UsedConnection().InternalConnect();
+}
+
+void TUniScript::InternalDisconnect()
+{
+    UsedConnection().InternalDisconnect();
+}
+
+} // namespace tolvane

@@ -1,0 +1,36 @@
+#pragma once
+// The script on a universal connection: each statement runs through its own SQL command, the
+// splitter comes from the connection's provider.
+#include "data/access/UDAScript.h"
+#include "data/access/UUniSQL.h"
+
+namespace tolvane {
+
+class TUniScript : public TDAScript
+{
+public:
+    TUniScript();
+
+    TUniConnection *Connection() const { return FCommand.Connection(); }
+    void SetConnection(TUniConnection *connection) { FCommand.SetConnection(connection); }
+    TDATransaction *Transaction() const { return FCommand.GetTransaction(); }
+    void SetTransaction(TDATransaction *transaction) { FCommand.SetTransaction(transaction); }
+    bool AutoCommit() const { return FCommand.AutoCommit(); }
+    void SetAutoCommit(bool value) { FCommand.SetAutoCommit(value); }
+    // Parameters are scanned from each statement text.
+    bool ScanParams = true;
+    TUniSQL &Command() { return FCommand; }
+
+protected:
+    std::unique_ptr<TDAScriptProcessor> CreateProcessor() override;
+    int RunStatement(const QString &sql) override;
+    void InternalConnect() override;
+    void InternalDisconnect() override;
+
+private:
+    TCustomDAConnection &UsedConnection();
+
+    TUniSQL FCommand;
+};
+
+} // namespace tolvane

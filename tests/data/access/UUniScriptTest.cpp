@@ -1,0 +1,74 @@
+// The script on a universal DB2 connection, on the rig: statements cut at the delimiter run
+// one after the other, a statement of only comments is not sent, and a failing statement goes
+// through the error event.
+#include "data/access/UUniScript.h"
+
+#include "CliTestSupport.h"
+#include "data/access/UUniConnection.h"
+#include "platform/dataset/UDatabaseError.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TEST(TUniScript, WithoutConnectionItFails)
+{
+    TUniScript script;
+    script.SetSQL(Q("DELETE FROM t;"));
+    EXPECT_THROW(script.Execute(), Exception);
+}
+
+TEST(TUniScript, RunsEachStatementOnTheRigAndGoesOnAfterAnErrorWhenTold)
+{
+    TRigLogon logon;
+    if (!RigLogon(logon))
+        GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetServer(logon.Server);
+    connection.SetPort(logon.Port);
+    connection.SetDatabase(logon.Database);
+    connection.SetUsername(logon.User);
+    connection.SetPassword(logon.Password);
+    const QString table = Q("rig_uniscript_%1").arg(QCoreApplication::applicationPid());
+
+    TUniScript script;
+    script.SetConnection(&connection);
+    QStringList sent;
+    script.AfterExecute = [&](TDAScript &, const QString &sql) { sent << sql.trimmed(); };
+    QStringList failed;
+    script.OnError = [&](TDAScript &, const std::exception &, const QString &sql,
+                         TErrorAction &action) {
+        failed << sql;
+        action = eaContinue;
+    };
+    script.SetSQL(Q("DROP TABLE IF EXISTS %1;\n"
+                    "CREATE TABLE %1 (id INTEGER PRIMARY KEY, s VARCHAR(20));\n"
+                    "/* only a comment */;\n"
+                    "INSERT INTO %1 VALUES (1, 'a;b');\n"
+                    "INSERT INTO %1 VALUES (1, 'again');\n"
+                    "INSERT INTO %1 VALUES (2, 'c') /* two */;\n"
+                    "UPDATE %1 SET s = 'x'")
+                      .arg(table));
+    script.Execute();
+    connection.ExecSQL(Q("DROP TABLE %1").arg(table));
+
+    EXPECT_EQ(sent.size(), 6) << sent.join(Q(" | ")).toStdString();
+    for (const QString &sql : sent)
+        EXPECT_FALSE(sql.startsWith(Q("/*"))) << sql.toStdString();
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].contains(Q("'again'")));
+    EXPECT_EQ(script.AffectedTotal(), 4); // two inserts and the update of two rows
+}
