@@ -1,0 +1,329 @@
+#include "ui/grid/GrGrid.h"
+
+#include "data/memory/UDlClasses.h"
+#include "ui/base/UColors.h"
+#include "ui/grid/GrColumnClasses.h"
+#include "ui/grid/GrEdit.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tolvane;
+
+namespace {
+
+// A report grid set up as the program's dialogs set theirs up: grid lines, header and
+// indicator, a check-box column, an editable text column and a second text column; a line
+// edit after it in the focus chain. Every selection and editing event is logged.
+struct GridFixture : testing::Test
+{
+    GridFixture()
+    {
+        auto *layout = new QVBoxLayout(&form);
+        grid = new TGrReportGrid;
+        grid->SetOptions(TGridOptions(goGrid) | goHeader | goIndicator);
+        grid->SetGridLinesStyle(lsActiveRows);
+        check = &grid->Columns().Add(std::make_unique<TGrCheckBoxColumn>());
+        check->SetWidth(40);
+        for (int i = 0; i < 2; ++i) {
+            auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
+            column.SetWidth(100);
+            column.SetOptions(column.Options() | coEditing);
+        }
+        layout->addWidget(grid);
+        next = new QLineEdit;
+        layout->addWidget(next);
+        form.resize(320, 260);
+        form.show();
+        form.activateWindow();
+        QApplication::setActiveWindow(&form);
+        grid->setFocus();
+        grid->SetOnBeforeSelect([this](auto &, int c, int r, bool &) { Log("before", c, r); });
+        grid->SetOnDeselectCell([this](auto &, int c, int r) { Log("deselect", c, r); });
+        grid->SetOnSelectCell([this](auto &, int c, int r) { Log("select", c, r); });
+        grid->SetOnBeforeEdit([this](auto &, int c, int r, bool &) { Log("beforeEdit", c, r); });
+        grid->SetOnEditAccept(
+            [this](auto &, int c, int r, const QString &, bool &) { Log("accept", c, r); });
+        grid->SetOnEditText([this](auto &, int c, int r, QString &) { Log("editText", c, r); });
+        grid->SetOnAfterEdit([this](auto &, int c, int r, const QString &value) {
+            Log("afterEdit", c, r);
+            edited = value;
+        });
+        grid->SetOnCellClick([this](auto &, int c, int r) { Log("click", c, r); });
+    }
+
+    void Fill(int rows)
+    {
+        grid->SetRowCount(rows);
+        for (int row = 0; row < rows; ++row)
+            grid->Cell(1, row).SetAsString(QStringLiteral("t%1").arg(row));
+    }
+    void Log(const char *what, int c, int r)
+    {
+        log.push_back(std::string(what) + " " + std::to_string(c) + "," + std::to_string(r));
+    }
+    QPoint CellCentre(int col, int row) const
+    {
+        return grid->GetCellRect(col, row).ToQRect().center();
+    }
+    void Click(int col, int row)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(col, row));
+    }
+    // Keys go where the focus is, as typing would send them.
+    static QWidget *Target(QWidget *fallback)
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(Target(grid), Qt::Key(key), modifiers);
+    }
+    void Type(const QString &text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(Target(grid), c.toLatin1());
+    }
+
+    // The log outlives the form, whose teardown may still fire events.
+    std::vector<std::string> log;
+    QString edited;
+    QWidget form;
+    TGrReportGrid *grid;
+    TGrCustomColumn *check;
+    QLineEdit *next;
+};
+
+using Events = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(GridFixture, RowCountCellsAndBounds)
+{
+    Fill(3);
+    EXPECT_EQ(grid->RowCount(), 3);
+    EXPECT_EQ(grid->GetCells(1, 2), QStringLiteral("t2"));
+    EXPECT_FALSE(grid->Cell(0, 1).GetAsBoolean());
+    EXPECT_EQ(grid->GetCells(5, 0), QString()); // outside: empty, nothing raised
+    grid->SetCells(1, 7, QStringLiteral("x")); // ignored
+    EXPECT_THROW(grid->Cell(5, 0), EListError);
+    EXPECT_THROW(grid->Cell(0, 3), EListError);
+
+    std::vector<int> changes;
+    grid->SetOnDataChange([&](auto &, TDataChange change, int index) {
+        changes.push_back(change * 100 + index);
+    });
+    grid->AddRow(0);
+    EXPECT_EQ(grid->LastAddedRow(), 2);
+    grid->SetRowCount(0);
+    EXPECT_EQ(grid->RowCount(), 0);
+    EXPECT_EQ(changes, (std::vector<int>{dcDeleteRow * 100 + 2, dcDeleteRow * 100 + 1,
+                                         dcDeleteRow * 100 + 0}));
+    grid->SetRowCount(2);
+    EXPECT_EQ(grid->GetCells(1, 1), QString());
+    EXPECT_EQ(grid->LastAddedRow(), 1);
+}
+
+TEST_F(GridFixture, NewRowsTakeTheDefaultValues)
+{
+    auto &list = grid->Columns().Add(std::make_unique<TGrListColumn>());
+    list.SetDefaultValue(QStringLiteral("0"));
+    grid->Columns().Item(1).SetDefaultValue(QStringLiteral("none"));
+    grid->SetOptions(grid->Options() | goUseDefaultValues);
+    grid->SetRowCount(2);
+    EXPECT_EQ(grid->Cell(3, 1).GetAsInteger(), 0);
+    EXPECT_EQ(grid->GetCells(3, 1), QStringLiteral("0"));
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("none"));
+}
+
+TEST_F(GridFixture, InsertAndDeleteKeepTheSelection)
+{
+    grid->InsertRow(0); // empty grid: row 0 is made and selected
+    EXPECT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    grid->InsertRow(grid->SelectedRow() + 1);
+    EXPECT_EQ(grid->SelectedRow(), 1);
+    grid->Cell(1, 1).SetAsString(QStringLiteral("second"));
+    grid->InsertRow(0); // above: the selection moves down one row with its content
+    EXPECT_EQ(grid->SelectedRow(), 2);
+    EXPECT_EQ(grid->GetCells(1, 2), QStringLiteral("second"));
+    EXPECT_EQ(grid->LastVisibleRow(), 2);
+
+    log.clear();
+    grid->DeleteRow(2); // the selected last row
+    EXPECT_EQ(log, (Events{"deselect 0,2"}));
+    EXPECT_EQ(grid->SelectedRow(), 1);
+    EXPECT_EQ(grid->LastVisibleRow(), 1);
+    grid->DeleteRow(0); // above: the index stays and designates the next row
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    grid->DeleteRow(0);
+    EXPECT_EQ(grid->SelectedRow(), -1);
+    EXPECT_EQ(grid->LastVisibleRow(), -1);
+}
+
+TEST_F(GridFixture, SelectCellFiresItsEventsAndRespectsTheColumn)
+{
+    Fill(3);
+    grid->SelectCell(1, 0, false, true, 0);
+    log.clear();
+    grid->SelectCell(2, 2, false, true, 0);
+    EXPECT_EQ(log, (Events{"before 2,2", "deselect 1,0", "select 2,2"}));
+    EXPECT_EQ(grid->SelectedColumn(), 2);
+
+    grid->Columns().Item(1).SetEnabled(false);
+    grid->SelectCell(1, 1, false, true, 0);
+    EXPECT_EQ(grid->SelectedColumn(), 2);
+    EXPECT_EQ(grid->SelectedRow(), 2);
+
+    grid->SetSelectedRow(3); // RowCount: ignored
+    EXPECT_EQ(grid->SelectedRow(), 2);
+    grid->SetSelectedRow(-1);
+    EXPECT_EQ(grid->SelectedRow(), -1);
+}
+
+TEST_F(GridFixture, ScrollToRowBringsALowRowIntoView)
+{
+    Fill(100);
+    grid->SelectCell(1, 80, false, true, 0);
+    grid->ScrollToRow(80);
+    EXPECT_GT(grid->FirstRow(), 60);
+    EXPECT_LE(grid->GetRowTop(80) + grid->GetRowHeight(80), grid->GetBodyRect().Bottom);
+}
+
+TEST_F(GridFixture, ArrowsMoveAndTypingEditsTheCell)
+{
+    Fill(5);
+    grid->setFocus();
+    grid->SelectCell(1, 0, false, true, 0);
+    struct Step
+    {
+        int key;
+        int col;
+        int row;
+    };
+    for (const Step &step : {Step{Qt::Key_Down, 1, 1}, Step{Qt::Key_Down, 1, 2},
+                             Step{Qt::Key_Right, 2, 2}, Step{Qt::Key_Up, 2, 1},
+                             Step{Qt::Key_Left, 1, 1}, Step{Qt::Key_End, 1, 4},
+                             Step{Qt::Key_Home, 1, 0}}) {
+        Key(step.key);
+        EXPECT_EQ(grid->SelectedColumn(), step.col) << step.key;
+        EXPECT_EQ(grid->SelectedRow(), step.row) << step.key;
+    }
+
+    log.clear();
+    Type(QStringLiteral("ab"));
+    ASSERT_TRUE(grid->IsEditing());
+    auto *editor = grid->ActiveEditor();
+    EXPECT_EQ(editor->text(), QStringLiteral("ab"));
+    EXPECT_EQ(editor->cursorPosition(), 2);
+    Key(Qt::Key_Down); // the editor keeps the arrows
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("ab"));
+    EXPECT_EQ(log, (Events{"beforeEdit 1,0", "accept 1,0", "editText 1,0", "afterEdit 1,0"}));
+    EXPECT_TRUE(grid->hasFocus());
+
+    Type(QStringLiteral("z"));
+    Key(Qt::Key_Escape); // closes without writing
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("ab"));
+
+    grid->SetReadOnly(true);
+    Type(QStringLiteral("q"));
+    EXPECT_FALSE(grid->IsEditing());
+}
+
+TEST_F(GridFixture, ClickSelectsAndEditsTheCell)
+{
+    Fill(4);
+    log.clear();
+    Click(1, 2);
+    EXPECT_EQ(grid->SelectedRow(), 2);
+    ASSERT_TRUE(grid->IsEditing());
+    EXPECT_EQ(grid->ActiveEditor()->text(), QStringLiteral("t2"));
+    EXPECT_EQ(log, (Events{"before 1,2", "select 1,2", "click 1,2", "beforeEdit 1,2"}));
+    grid->ActiveEditor()->setText(QStringLiteral("new"));
+    Click(2, 3); // the open edit is written before the selection moves
+    EXPECT_EQ(grid->GetCells(1, 2), QStringLiteral("new"));
+    EXPECT_EQ(grid->EditCol(), 2);
+
+    // Press and release on different cells: no click, no editor.
+    Key(Qt::Key_Escape);
+    log.clear();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, CellCentre(1, 0));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, CellCentre(1, 1));
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "click 1,0"), 0);
+
+    // With goSecondClickEdit only a click on the selected cell edits.
+    grid->SetOptions(grid->Options() | goSecondClickEdit);
+    Click(2, 1);
+    EXPECT_FALSE(grid->IsEditing());
+    Click(2, 1);
+    EXPECT_TRUE(grid->IsEditing());
+}
+
+TEST_F(GridFixture, CheckBoxesToggleByClickAndSpace)
+{
+    Fill(2);
+    log.clear();
+    Click(0, 1); // the check box sits in the middle of the cell
+    EXPECT_TRUE(grid->Cell(0, 1).GetAsBoolean());
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(edited, QStringLiteral("True"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "afterEdit 0,1"), 1);
+
+    Type(QStringLiteral("x")); // a letter starts no editor
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_TRUE(grid->Cell(0, 1).GetAsBoolean());
+    Key(Qt::Key_Space);
+    EXPECT_FALSE(grid->Cell(0, 1).GetAsBoolean());
+
+    grid->SetOnBeforeEdit([](auto &, int, int, bool &accept) { accept = false; });
+    Click(0, 0);
+    EXPECT_FALSE(grid->Cell(0, 0).GetAsBoolean());
+}
+
+TEST_F(GridFixture, TabWalksTheCellsAndLeavesAtTheEnd)
+{
+    grid->SetWantTabs(true);
+    Fill(2);
+    grid->setFocus();
+    grid->SelectCell(1, 0, false, true, 0);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(grid->SelectedColumn(), 2);
+    Key(Qt::Key_Tab); // past the row's end: the next row's first column
+    EXPECT_EQ(grid->SelectedColumn(), 0);
+    EXPECT_EQ(grid->SelectedRow(), 1);
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(grid->SelectedColumn(), 2);
+    EXPECT_EQ(grid->SelectedRow(), 0);
+
+    grid->SelectCell(2, 1, false, true, 0);
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+}
+
+TEST_F(GridFixture, TheSelectedCellIsPaintedInTheHighlight)
+{
+    Fill(3);
+    Click(2, 1);
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(grid->hasFocus());
+    const QImage image = grid->viewport()->grab().toImage();
+    const QColor highlight = ToQColor(clHighlight, grid->palette());
+    const TRect selected = grid->GetCellRect(2, 1);
+    EXPECT_EQ(image.pixelColor(selected.Right - 5, selected.Top + 3), highlight);
+    const TRect other = grid->GetCellRect(2, 0);
+    EXPECT_NE(image.pixelColor(other.Right - 5, other.Top + 3), highlight);
+}

@@ -1,0 +1,296 @@
+#include "ui/grid/GrGrid.h"
+
+#include "ui/grid/GrEdit.h"
+
+namespace tolvane {
+
+TGrReportGrid::TGrReportGrid(QWidget *parent)
+    : TGrCustomGrid(parent), FCellStore(std::make_unique<TCells>(Columns()))
+{
+    FCellStore->SetDefaultRowHeight(RowSize());
+    FCellStore->OnChange = [this](TCells &, int col, int row) {
+        if (IsUpdating())
+            return;
+        RefreshCell(col, row);
+        if (FOnChange)
+            FOnChange(*this, col, row);
+    };
+}
+
+TGrReportGrid::~TGrReportGrid()
+{
+    // An editor leaving with the grid must not write into the store freed below.
+    ReleaseEditor();
+}
+
+void TGrReportGrid::ColumnsDataChange(int kind, int index)
+{
+    FCellStore->ColumnsChanged(kind, index);
+    TGrCustomGrid::ColumnsDataChange(kind, index);
+}
+
+// ---- rows ----
+
+int TGrReportGrid::GetRowHeight(int index) const
+{
+    return IsValidRow(index) ? FCellStore->GetRow(index).Height : RowSize();
+}
+
+void TGrReportGrid::SetRowHeight(int index, int height)
+{
+    if (!IsValidRow(index) || height == GetRowHeight(index))
+        return;
+    FCellStore->GetRow(index).Height = height;
+    TGrCustomGrid::SetRowHeight(index, height);
+    viewport()->update();
+    UpdateVertScrollBar();
+}
+
+bool TGrReportGrid::GetRowVisible(int index) const
+{
+    if (!IsValidRow(index))
+        return true;
+    const TRow &row = FCellStore->GetRow(index);
+    return row.Visible && row.Shown;
+}
+
+void TGrReportGrid::SetRowVisible(int index, bool visible)
+{
+    if (!IsValidRow(index) || FCellStore->GetRow(index).Visible == visible)
+        return;
+    FCellStore->SetRowVisible(index, visible);
+    if (!IsUpdating())
+        ScrollRowsBelow(index, visible);
+    TGrCustomGrid::SetRowVisible(index, visible);
+}
+
+void TGrReportGrid::SetRowSize(int value)
+{
+    TGrCustomGrid::SetRowSize(value);
+    if (value > 0)
+        FCellStore->SetDefaultRowHeight(value);
+}
+
+bool TGrReportGrid::GetSelected(int row) const
+{
+    return IsValidRow(row) && FCellStore->GetRow(row).Selected;
+}
+
+void TGrReportGrid::AddRow(int count)
+{
+    if (count < 1)
+        return;
+    const int oldCount = GetRowCount();
+    FCellStore->AddRows(count);
+    if (Options().testFlag(goUseDefaultValues)) {
+        for (int col = 0; col < Columns().Count(); ++col) {
+            const QString &value = Columns().Item(col).DefaultValue();
+            if (value.isEmpty())
+                continue;
+            for (int row = oldCount; row < GetRowCount(); ++row)
+                SetCells(col, row, value);
+        }
+    }
+    FLastAddedRow = GetRowCount() - 1;
+    FLastVisibleRow = FLastAddedRow;
+    if (!IsUpdating()) {
+        RefreshArea(gaBody);
+        RefreshArea(gaIndicator);
+        UpdateVertScrollBar();
+    }
+    DataChange(dcAddRow, FLastAddedRow);
+}
+
+void TGrReportGrid::InsertRow(int index)
+{
+    EndEditing();
+    if (index < FFirstVisibleRow) {
+        FFirstVisibleRow = index;
+        if (VertScrollBar().Position() == 0)
+            FFirstRow = FFirstVisibleRow;
+    }
+    FLastAddedRow = index;
+    FCellStore->InsertRow(index);
+    ScrollRowsBelow(index, true);
+    SetSelectedRow(SelectedRow() + 1);
+    if (FLastVisibleRow < index || GetVisibleRowCount() == 1)
+        FLastVisibleRow = index;
+    else
+        ++FLastVisibleRow;
+    UpdateVertScrollBar();
+    DataChange(dcInsertRow, index);
+}
+
+void TGrReportGrid::DeleteRow(int index)
+{
+    EndEditing();
+    const int descendants = FCellStore->DescendantCount(index);
+    if (descendants > 0) {
+        for (int row = index + descendants; row > index; --row)
+            FCellStore->DeleteRow(row);
+        FCellStore->GetRow(index).ChildCount = 0;
+        viewport()->update();
+    }
+    if (TRow *parent = FCellStore->GetRow(index).Parent)
+        --parent->ChildCount;
+    const bool visible = GetRowVisible(index);
+    FCellStore->DeleteRow(index);
+    if (visible) {
+        if (index < FFirstVisibleRow)
+            FFirstVisibleRow = FirstVisibleRowFrom(0);
+        if (index < FLastVisibleRow)
+            --FLastVisibleRow;
+        else
+            FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
+    }
+    ScrollRowsBelow(index, false);
+    if (SelectedRow() >= FLastVisibleRow && SelectedRow() >= 0) {
+        FireDeselectCell(SelectedColumn(), SelectedRow());
+        SetSelectedCellDirect(SelectedColumn(), FLastVisibleRow);
+    }
+    RepaintSelection();
+    UpdateVertScrollBar();
+    DataChange(dcDeleteRow, index);
+    FLastAddedRow = std::min(FLastAddedRow, GetRowCount() - 1);
+}
+
+void TGrReportGrid::ClearRows()
+{
+    EndEditing();
+    SetSelectedCellDirect(0, -1);
+    FCellStore->ClearRows();
+    FFirstRow = 0;
+    FFirstVisibleRow = 0;
+    FLastVisibleRow = 0;
+    RefreshArea(gaBody);
+    RefreshArea(gaFooter);
+    RefreshArea(gaIndicator);
+    UpdateVertScrollBar();
+    UpdateHorzScrollBar();
+    DataChange(dcClearRows, -1);
+}
+
+void TGrReportGrid::ScrollRowsBelow(int index, bool shown)
+{
+    TGrScrollBar &bar = VertScrollBar();
+    if (GetVisibleRowCount() == 0) {
+        FFirstRow = 0;
+    } else if (index == FFirstRow && !shown) {
+        FFirstRow = FirstVisibleRowFrom(std::min(index, GetRowCount() - 1));
+    } else if (index < FFirstRow) {
+        if (bar.Position() == 0 && shown) {
+            FFirstRow = index;
+        } else if (bar.Position() > 0) {
+            // The rows in view stay where they are: only the bar's position follows them.
+            UpdateVertScrollBar();
+            bar.BeginUpdate();
+            bar.SetPosition(bar.Position() + (shown ? 1 : -1));
+            bar.EndUpdate();
+            FFirstRow += shown ? 1 : -1;
+        }
+    }
+    viewport()->update();
+    UpdateVertScrollBar();
+}
+
+// ---- cells ----
+
+QString TGrReportGrid::GetCells(int column, int row) const
+{
+    if (!IsValidCell(column, row))
+        return {};
+    return FCellStore->GetCell(column, row).GetAsString();
+}
+
+void TGrReportGrid::SetCells(int column, int row, const QString &value)
+{
+    if (IsValidCell(column, row))
+        FCellStore->GetCell(column, row).SetAsString(value);
+}
+
+void TGrReportGrid::FillCellInfo(int column, int row, TCellInfo &info) const
+{
+    info.Column = column;
+    info.Row = row;
+    const int kind = Columns().Item(column).DataKind();
+    info.DataKind = kind;
+    TCell &cell = FCellStore->GetCell(column, row);
+    switch (kind) {
+    case dkIncrement:
+        info.AsInteger = row;
+        break;
+    case dkBoolean:
+        info.AsBoolean = cell.GetAsBoolean();
+        break;
+    case dkDateTime:
+        info.AsDateTime = cell.GetAsDateTime();
+        break;
+    case dkFloat:
+        info.AsFloat = cell.GetAsFloat();
+        break;
+    case dkReference:
+        info.Reference = reinterpret_cast<void *>(cell.Reference());
+        break;
+    case dkGuid:
+    case dkText:
+    case dkVirtual:
+        info.Text = cell.GetAsString();
+        break;
+    case dkInteger:
+        info.AsInteger = cell.GetAsInteger();
+        break;
+    default:
+        break;
+    }
+}
+
+void TGrReportGrid::GetCellInfo(int column, int row, TCellInfo &info) const
+{
+    if (IsValidCell(column, row))
+        FillCellInfo(column, row, info);
+}
+
+TColor TGrReportGrid::GetCellColor(int column, int row) const
+{
+    if (!IsValidCell(column, row) || Columns().Item(column).ParentCellColor())
+        return TGrCustomGrid::GetCellColor(column, row);
+    return FCellStore->GetCell(column, row).Color();
+}
+
+// ---- play ----
+
+void TGrReportGrid::LoadPlay(TColumnPlay &play)
+{
+    TCell &cell = FCellStore->GetCell(play.Col, play.Row);
+    switch (play.Column().DataKind()) {
+    case dkBoolean:
+        play.BoolValue = cell.GetAsBoolean();
+        break;
+    case dkInteger:
+        play.Text = QString::number(cell.GetAsInteger());
+        break;
+    case dkText:
+        play.Text = GetCells(play.Col, play.Row);
+        break;
+    default:
+        break;
+    }
+}
+
+void TGrReportGrid::ApplyPlay(TColumnPlay &play)
+{
+    if (!IsValidCell(play.Col, play.Row))
+        return;
+    bool accept = true;
+    FireEditAccept(play.Col, play.Row, play.Text, accept);
+    if (!accept)
+        return;
+    TCell &cell = FCellStore->GetCell(play.Col, play.Row);
+    if (play.Column().DataKind() == dkBoolean)
+        cell.SetAsBoolean(play.BoolValue);
+    else if (play.Column().DataKind() == dkInteger)
+        cell.SetAsInteger(play.Text.toInt());
+    FireAfterEdit(play.Col, play.Row, GetCells(play.Col, play.Row));
+}
+
+} // namespace tolvane

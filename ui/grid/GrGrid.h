@@ -1,0 +1,65 @@
+#pragma once
+// The report grid that forms place: the grid control on one row store of typed cells, with
+// the row operations that keep the view and the selection in step with the store.
+#include "ui/grid/GrCells.h"
+#include "ui/grid/GrCustomGrid.h"
+
+namespace tolvane {
+
+class TGrReportGrid : public TGrCustomGrid
+{
+    Q_OBJECT
+
+public:
+    explicit TGrReportGrid(QWidget *parent = nullptr);
+    ~TGrReportGrid() override;
+
+    TCells &CellStore() { return *FCellStore; }
+    // The cell object; a column or row outside the grid raises EListError.
+    TCell &Cell(int column, int row) { return FCellStore->GetCell(column, row); }
+    TRow &Row(int index) const { return FCellStore->GetRow(index); }
+    int RowCount() const { return GetRowCount(); }
+    int LastAddedRow() const { return FLastAddedRow; }
+
+    int GetRowCount() const override { return FCellStore->RowCount(); }
+    int GetRowHeight(int index) const override;
+    void SetRowHeight(int index, int height) override;
+    bool GetRowVisible(int index) const override;
+    void SetRowVisible(int index, bool visible) override;
+    int GetVisibleRowCount() const override { return FCellStore->VisibleRowCount(); }
+    void SetRowSize(int value) override;
+    // Appends rows, filled with the columns' default values under goUseDefaultValues.
+    void AddRow(int count) override;
+    // Inserts an empty row before index (RowCount appends) and moves the selection down by one.
+    void InsertRow(int index);
+    void DeleteRow(int index) override;
+    void ClearRows();
+    // The text of a cell; empty for a cell outside the grid.
+    QString GetCells(int column, int row) const override;
+    // Ignored for a cell outside the grid.
+    void SetCells(int column, int row, const QString &value) override;
+    bool GetSelected(int row) const override;
+    void GetCellInfo(int column, int row, TCellInfo &info) const override;
+    TColor GetCellColor(int column, int row) const override;
+
+    using TCellChangeEvent = std::function<void(TGrReportGrid &sender, int col, int row)>;
+    void SetOnChange(TCellChangeEvent value) { FOnChange = std::move(value); }
+
+protected:
+    void ColumnsDataChange(int kind, int index) override;
+    void LoadPlay(TColumnPlay &play) override;
+    void ApplyPlay(TColumnPlay &play) override;
+
+private:
+    // Keeps the first row in view and the scroll bar in step after a row of the given index
+    // was shown (inserted) or removed.
+    void ScrollRowsBelow(int index, bool shown);
+    // The cell's value by the column's data kind; const because it only reads the store.
+    void FillCellInfo(int column, int row, TCellInfo &info) const;
+
+    std::unique_ptr<TCells> FCellStore;
+    int FLastAddedRow = 0;
+    TCellChangeEvent FOnChange;
+};
+
+} // namespace tolvane
