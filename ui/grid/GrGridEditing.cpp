@@ -98,10 +98,11 @@ void TGrCustomGridControl::MoveDown(TShiftState shift, bool leaveAtEnd, bool wra
     if (GetRowCount() == 0 || FSelectedRow < 0)
         return;
     if (FSelectedRow >= FLastVisibleRow) {
-        if (leaveAtEnd)
-            focusNextChild();
-        else if (wrapAtEnd)
+        if (wrapAtEnd)
             SelectFirstRow(shift);
+        // The scroll area's own focus chain: the grid may keep Tab for itself.
+        if (leaveAtEnd)
+            TGrScrollControl::focusNextPrevChild(true);
         return;
     }
     int target = FSelectedRow + 1;
@@ -218,7 +219,7 @@ void TGrCustomGridControl::TabBackward(bool tab)
             FOnSelectionMove(*this, target, FSelectedRow, key);
         SelectColumn(target);
     } else if (FTabLeaveControl) {
-        focusPreviousChild();
+        TGrScrollControl::focusNextPrevChild(false);
     }
 }
 

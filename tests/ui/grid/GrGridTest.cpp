@@ -78,6 +78,12 @@ struct GridFixture : testing::Test
     {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(col, row));
     }
+    // Inside the check box, which sits at the cell's left edge.
+    void ClickBox(int row)
+    {
+        const TRect cell = grid->GetCellRect(0, row);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, {cell.Left + 8, cell.Top + 8});
+    }
     // Keys go where the focus is, as typing would send them.
     static QWidget *Target(QWidget *fallback)
     {
@@ -277,7 +283,9 @@ TEST_F(GridFixture, CheckBoxesToggleByClickAndSpace)
 {
     Fill(2);
     log.clear();
-    Click(0, 1); // the check box sits in the middle of the cell
+    Click(0, 1); // beside the box: selects only
+    EXPECT_FALSE(grid->Cell(0, 1).GetAsBoolean());
+    ClickBox(1);
     EXPECT_TRUE(grid->Cell(0, 1).GetAsBoolean());
     EXPECT_FALSE(grid->IsEditing());
     EXPECT_EQ(edited, QStringLiteral("True"));
@@ -290,7 +298,7 @@ TEST_F(GridFixture, CheckBoxesToggleByClickAndSpace)
     EXPECT_FALSE(grid->Cell(0, 1).GetAsBoolean());
 
     grid->SetOnBeforeEdit([](auto &, int, int, bool &accept) { accept = false; });
-    Click(0, 0);
+    ClickBox(0);
     EXPECT_FALSE(grid->Cell(0, 0).GetAsBoolean());
 }
 
