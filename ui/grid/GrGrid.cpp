@@ -193,6 +193,35 @@ void TGrReportGrid::ScrollRowsBelow(int index, bool shown)
     UpdateVertScrollBar();
 }
 
+void TGrReportGrid::SortColumn(TGrCustomColumn &column, bool ascending)
+{
+    if (!column.Options().testFlag(coCanSort))
+        return;
+    EndEditing();
+    TGrCustomGrid::SortColumn(column, ascending);
+    const TRow *selected = IsValidRow(SelectedRow()) ? &FCellStore->GetRow(SelectedRow()) : nullptr;
+    const int col = Columns().IndexOf(column);
+    FCellStore->Sort(col, column.SortType(), column.Options().testFlag(coFullResort), !ascending);
+    if (selected) {
+        const int row = FCellStore->IndexOfRow(*selected);
+        SetSelectedCellDirect(SelectedColumn(), row);
+        ScrollToRow(row);
+    }
+    // The first row is the one with as many visible rows above it as the bar's position says.
+    int above = VertScrollBar().Position();
+    FFirstRow = FirstVisibleRowFrom(0);
+    while (above > 0 && FFirstRow < GetRowCount() - 1) {
+        FFirstRow = FirstVisibleRowFrom(FFirstRow + 1);
+        --above;
+    }
+    FFirstVisibleRow = FirstVisibleRowFrom(0);
+    FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
+    RefreshArea(gaBody);
+    RefreshArea(gaIndicator);
+    if (FOnAfterSort)
+        FOnAfterSort(*this, col);
+}
+
 // ---- cells ----
 
 QString TGrReportGrid::GetCells(int column, int row) const

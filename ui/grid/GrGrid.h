@@ -44,9 +44,12 @@ public:
 
     using TCellChangeEvent = std::function<void(TGrReportGrid &sender, int col, int row)>;
     void SetOnChange(TCellChangeEvent value) { FOnChange = std::move(value); }
+    void SetOnAfterSort(TColumnEvent value) { FOnAfterSort = std::move(value); }
 
 protected:
     void ColumnsDataChange(int kind, int index) override;
+    // Sorts the rows by a column that allows it; the selected row stays selected.
+    void SortColumn(TGrCustomColumn &column, bool ascending) override;
     void LoadPlay(TColumnPlay &play) override;
     void ApplyPlay(TColumnPlay &play) override;
 
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<TCells> FCellStore;
     int FLastAddedRow = 0;
     TCellChangeEvent FOnChange;
+    TColumnEvent FOnAfterSort;
 };
 
 } // namespace tolvane

@@ -195,6 +195,34 @@ TEST_F(GridFixture, SelectCellFiresItsEventsAndRespectsTheColumn)
     EXPECT_EQ(grid->SelectedRow(), -1);
 }
 
+TEST_F(GridFixture, SortingKeepsTheSelectedRowSelected)
+{
+    Fill(3);
+    grid->Cell(2, 0).SetAsString(QStringLiteral("b"));
+    grid->Cell(2, 1).SetAsString(QStringLiteral("c"));
+    grid->Cell(2, 2).SetAsString(QStringLiteral("a"));
+    grid->SetSelectedRow(1); // "c"
+    int sorted = -1;
+    grid->SetOnAfterSort([&](auto &, int col) { sorted = col; });
+    auto &column = grid->Columns().Item(2);
+    column.SetSorted(true);
+    EXPECT_EQ(sorted, 2);
+    EXPECT_EQ(grid->GetCells(2, 0), QStringLiteral("a"));
+    EXPECT_EQ(grid->GetCells(2, 2), QStringLiteral("c"));
+    EXPECT_EQ(grid->SelectedRow(), 2);
+    EXPECT_EQ(grid->GetCells(1, 2), QStringLiteral("t1")); // whole rows move
+
+    column.SetSortKind(skDescending);
+    EXPECT_EQ(grid->GetCells(2, 0), QStringLiteral("c"));
+    EXPECT_EQ(grid->SelectedRow(), 0);
+
+    sorted = -1;
+    column.SetSorted(false);
+    column.SetOptions(column.Options() & ~TColumnOptions(coCanSort));
+    column.SetSorted(true);
+    EXPECT_EQ(sorted, -1);
+}
+
 TEST_F(GridFixture, ScrollToRowBringsALowRowIntoView)
 {
     Fill(100);
