@@ -283,7 +283,7 @@ void TGrCustomGrid::PageDown()
     if (VertScrollBar().IsLast())
         return;
     const int n = CountRowsInView(false);
-    const int lastInView = RowBelowFirst(n - 1);
+    const int lastInView = RowBelowFirst(n);
     if (SelectedRow() < lastInView)
         SetSelectedRow(lastInView);
     else if (SelectedRow() + n >= GetRowCount())

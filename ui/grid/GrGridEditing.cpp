@@ -252,7 +252,7 @@ void TGrCustomGridControl::SelectFirstRow(TShiftState shift)
 void TGrCustomGridControl::SelectLastRow(TShiftState shift)
 {
     SelectCell(FSelectedColumn, FLastVisibleRow, false, true, shift);
-    VertScrollBar().SetPosition(VertScrollBar().Max());
+    VertScrollBar().Last();
 }
 
 // ---- in-place editing ----

@@ -3,6 +3,7 @@
 #include "data/memory/UDlClasses.h"
 #include "ui/base/UColors.h"
 #include "ui/grid/GrColumnClasses.h"
+#include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrEdit.h"
 
 #include <QApplication>
@@ -328,6 +329,50 @@ TEST_F(GridFixture, CheckBoxesToggleByClickAndSpace)
     grid->SetOnBeforeEdit([](auto &, int, int, bool &accept) { accept = false; });
     ClickBox(0);
     EXPECT_FALSE(grid->Cell(0, 0).GetAsBoolean());
+}
+
+TEST_F(GridFixture, AListCellStoresTheChosenItemIndex)
+{
+    auto &list = grid->Columns().Add(std::make_unique<TGrListColumn>());
+    list.Items().SetCommaText(QStringLiteral("UNIQUE,NON_UNIQUE,PRIMARY"));
+    list.SetOptions(list.Options() | coEditing);
+    Fill(2);
+    grid->Cell(3, 1).SetAsInteger(0);
+    Click(3, 1);
+    ASSERT_TRUE(grid->IsEditing());
+    auto *combo = dynamic_cast<TGrComboBox *>(grid->ActiveEditor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    combo->SetItemIndex(2); // as a choice from the list does
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(grid->Cell(3, 1).GetAsInteger(), 2);
+    EXPECT_EQ(edited, QStringLiteral("2"));
+    Type(QStringLiteral("x")); // no item starts with it: no editor
+    EXPECT_FALSE(grid->IsEditing());
+}
+
+TEST_F(GridFixture, PagingKeysMoveByTheRowsInView)
+{
+    Fill(40);
+    const int inView = grid->CountRowsInView(false);
+    ASSERT_GT(inView, 3);
+    grid->SelectCell(1, 2, false, true, 0);
+    struct Step
+    {
+        int key;
+        int row;
+        int firstRow;
+    };
+    for (const Step &step : {Step{Qt::Key_PageUp, 2, 0}, // the view is at the top already
+                             Step{Qt::Key_PageDown, inView - 1, 0},
+                             Step{Qt::Key_PageDown, 2 * inView - 1, inView},
+                             Step{Qt::Key_PageUp, inView, inView},
+                             Step{Qt::Key_End, 39, 40 - inView}}) {
+        Key(step.key);
+        EXPECT_EQ(grid->SelectedRow(), step.row) << step.key;
+        EXPECT_EQ(grid->FirstRow(), step.firstRow) << step.key;
+    }
 }
 
 TEST_F(GridFixture, TabWalksTheCellsAndLeavesAtTheEnd)
