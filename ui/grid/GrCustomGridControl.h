@@ -415,6 +415,13 @@ protected:
     void FireEditAccept(int column, int row, const QString &value, bool &accept);
     void FireAfterEdit(int column, int row, const QString &value);
     void DataChange(TDataChange change, int index);
+    // The text colour and font of a cell about to be drawn, as the base prepared them: the
+    // column's font, bold for a bold selection, the highlight, column or disabled colour.
+    virtual void PrepareCellText(int column, int row, TCellState state, TColor &textColor,
+                                 QFont &font)
+    {
+        (void)column, (void)row, (void)state, (void)textColor, (void)font;
+    }
     // Hides the editor and lets it go without events; the grid no longer edits.
     void ReleaseEditor();
     // Tab, Enter and Esc in the editor, its text changes and the focus leaving it.

@@ -286,6 +286,25 @@ TColor TGrReportGrid::GetCellColor(int column, int row) const
     return FCellStore->GetCell(column, row).Color();
 }
 
+void TGrReportGrid::PrepareCellText(int column, int row, TCellState state, TColor &textColor,
+                                    QFont &font)
+{
+    if (!IsValidCell(column, row))
+        return;
+    TCell &cell = FCellStore->GetCell(column, row);
+    TFontStyles style = cell.FontStyle();
+    if (!state.testFlag(csSelected) && isEnabled())
+        textColor = cell.GetDisplayFontColor();
+    if (state.testFlag(csBoldTextSelection))
+        style |= fsBold;
+    if (FOnCellFormating)
+        FOnCellFormating(*this, column, row, textColor, style, state);
+    font.setBold(style.testFlag(fsBold));
+    font.setItalic(style.testFlag(fsItalic));
+    font.setUnderline(style.testFlag(fsUnderline));
+    font.setStrikeOut(style.testFlag(fsStrikeOut));
+}
+
 // ---- play ----
 
 void TGrReportGrid::LoadPlay(TColumnPlay &play)

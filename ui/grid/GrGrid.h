@@ -45,11 +45,18 @@ public:
     using TCellChangeEvent = std::function<void(TGrReportGrid &sender, int col, int row)>;
     void SetOnChange(TCellChangeEvent value) { FOnChange = std::move(value); }
     void SetOnAfterSort(TColumnEvent value) { FOnAfterSort = std::move(value); }
+    using TCellFormatingEvent =
+        std::function<void(TGrReportGrid &sender, int col, int row, TColor &textColor,
+                           TFontStyles &fontStyle, TCellState state)>;
+    void SetOnCellFormating(TCellFormatingEvent value) { FOnCellFormating = std::move(value); }
 
 protected:
     void ColumnsDataChange(int kind, int index) override;
     // Sorts the rows by a column that allows it; the selected row stays selected.
     void SortColumn(TGrCustomColumn &column, bool ascending) override;
+    // The cell's own style and colour, then OnCellFormating.
+    void PrepareCellText(int column, int row, TCellState state, TColor &textColor,
+                         QFont &font) override;
     void LoadPlay(TColumnPlay &play) override;
     void ApplyPlay(TColumnPlay &play) override;
 
@@ -64,6 +71,7 @@ private:
     int FLastAddedRow = 0;
     TCellChangeEvent FOnChange;
     TColumnEvent FOnAfterSort;
+    TCellFormatingEvent FOnCellFormating;
 };
 
 } // namespace tolvane

@@ -408,3 +408,31 @@ TEST_F(GridFixture, TheSelectedCellIsPaintedInTheHighlight)
     const TRect other = grid->GetCellRect(2, 0);
     EXPECT_NE(image.pixelColor(other.Right - 5, other.Top + 3), highlight);
 }
+
+TEST_F(GridFixture, CellFormatingColoursTheText)
+{
+    Fill(2);
+    grid->Cell(1, 0).SetAsString(QStringLiteral("Failed"));
+    grid->Cell(1, 1).SetAsString(QStringLiteral("Success"));
+    grid->SetOnCellFormating([](TGrReportGrid &sender, int col, int row, TColor &color,
+                                TFontStyles &, TCellState) {
+        if (col == 1)
+            color = sender.GetCells(col, row) == QStringLiteral("Failed") ? clRed : clGreen;
+    });
+    const QImage image = grid->viewport()->grab().toImage();
+    // Whether some text pixel of the cell leans clearly to the colour's channel.
+    const auto hasInk = [&](int row, auto channel) {
+        const QRect cell = grid->GetCellRect(1, row).ToQRect();
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (channel(image.pixelColor(x, y)))
+                    return true;
+        return false;
+    };
+    const auto red = [](QColor c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; };
+    const auto green = [](QColor c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; };
+    EXPECT_TRUE(hasInk(0, red));
+    EXPECT_FALSE(hasInk(0, green));
+    EXPECT_TRUE(hasInk(1, green));
+    EXPECT_FALSE(hasInk(1, red));
+}
