@@ -183,6 +183,41 @@ void TGrCustomGrid::mouseDoubleClickEvent(QMouseEvent *event)
     });
 }
 
+// ---- wheel ----
+
+bool TGrCustomGrid::DoMouseWheelDown(TShiftState shift, QPoint point)
+{
+    const bool handled = TGrCustomGridControl::DoMouseWheelDown(shift, point);
+    if (handled && !IsEditing())
+        WheelScroll(true, shift);
+    return handled;
+}
+
+bool TGrCustomGrid::DoMouseWheelUp(TShiftState shift, QPoint point)
+{
+    const bool handled = TGrCustomGridControl::DoMouseWheelUp(shift, point);
+    if (handled && !IsEditing())
+        WheelScroll(false, shift);
+    return handled;
+}
+
+void TGrCustomGrid::WheelScroll(bool down, TShiftState shift)
+{
+    TGrScrollBar &vert = VertScrollBar();
+    TGrScrollBar &horz = HorzScrollBar();
+    const bool page = shift & ssCtrl;
+    const auto move = [&](TGrScrollBar &bar) {
+        if (page)
+            down ? bar.PageDown() : bar.PageUp();
+        else
+            down ? bar.LineDown() : bar.LineUp();
+    };
+    if (vert.Max() > 0 && (!down || vert.Position() < vert.Max()))
+        move(vert);
+    else if (GridStyle() == gsReport && horz.Max() > 0 && (!down || !vert.Visible()))
+        move(horz);
+}
+
 // ---- keyboard ----
 
 bool TGrCustomGrid::focusNextPrevChild(bool next)

@@ -55,6 +55,10 @@ protected:
     // A typed character that no editor took.
     void KeyPress(QChar key);
 
+    // The wheel scrolls the rows a line (a page with Ctrl), or the columns when the rows
+    // cannot move; not while a cell is edited.
+    bool DoMouseWheelDown(TShiftState shift, QPoint point) override;
+    bool DoMouseWheelUp(TShiftState shift, QPoint point) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -66,6 +70,7 @@ private:
     void CellPress(const TCellPos &cell, const QMouseEvent &event);
     void CellClick(const TCellPos &cell, const QMouseEvent &event);
     bool CanPlay(const TGrCustomColumn &column, int row) const;
+    void WheelScroll(bool down, TShiftState shift);
     void PageUp();
     void PageDown();
 

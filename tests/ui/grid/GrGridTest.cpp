@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -435,4 +436,25 @@ TEST_F(GridFixture, CellFormatingColoursTheText)
     EXPECT_FALSE(hasInk(0, green));
     EXPECT_TRUE(hasInk(1, green));
     EXPECT_FALSE(hasInk(1, red));
+}
+
+TEST_F(GridFixture, TheWheelScrollsALineOrAPageButNotWhileEditing)
+{
+    Fill(60);
+    const QPoint point = CellCentre(1, 1);
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers = {}) {
+        QWheelEvent event(point, grid->viewport()->mapToGlobal(point), {}, {0, delta},
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(grid->FirstRow(), 1);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_GT(grid->FirstRow(), 5);
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(grid->FirstRow(), 1);
+    Click(1, 2);
+    ASSERT_TRUE(grid->IsEditing());
+    wheel(-120);
+    EXPECT_EQ(grid->FirstRow(), 1);
 }
