@@ -24,6 +24,11 @@ TGrCustomGrid::TGrCustomGrid(QWidget *parent) : TGrCustomGridControl(parent)
     HorzScrollBar().SetLargeChange(10);
     HorzScrollBar().SetSmallChange(5);
     VertScrollBar().SetLargeChange(10);
+    FSearchTimer.SetInterval(700);
+    FSearchTimer.SetOnTimer([this] {
+        FSearchText.clear();
+        FSearchTimer.SetEnabled(false);
+    });
 }
 
 TGrCustomGrid::THitArea TGrCustomGrid::AreaAt(QPoint point) const
@@ -360,6 +365,33 @@ void TGrCustomGrid::KeyPress(QChar key)
         column.Play()->KeyPress(key);
     if (key.unicode() != 13 && key.unicode() != 9 && column.IsEditKey(key))
         EditCellByKey(col, row, key);
+    if (column.Options().testFlag(coEditing))
+        return;
+    for (int index = 0; index < Columns().Count(); ++index) {
+        if (Columns().Item(index).Options().testFlag(coSearchColumn)) {
+            FSearchTimer.SetEnabled(false);
+            FSearchTimer.SetEnabled(true);
+            FSearchText += key;
+            IncrementalSearch(index);
+            return;
+        }
+    }
+}
+
+void TGrCustomGrid::IncrementalSearch(int column)
+{
+    const int count = GetRowCount();
+    for (int step = 1; step <= count; ++step) {
+        const int row = (SelectedRow() + step) % count;
+        if (GetRowVisible(row) &&
+            GetCells(column, row).left(FSearchText.size()).compare(FSearchText,
+                                                                   Qt::CaseInsensitive) == 0) {
+            SetSelectedRow(row);
+            if (!IsUpdating())
+                ScrollToRow(row);
+            return;
+        }
+    }
 }
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #pragma once
 // The grid's input: mouse presses and releases on cells, the navigation keys and typed
 // characters become selection, in-place editing and the play of check-box cells.
+#include "ui/base/UTimer.h"
 #include "ui/grid/GrCustomGridControl.h"
 
 namespace tolvane {
@@ -71,6 +72,9 @@ private:
     void CellClick(const TCellPos &cell, const QMouseEvent &event);
     bool CanPlay(const TGrCustomColumn &column, int row) const;
     void WheelScroll(bool down, TShiftState shift);
+    // Selects the next row, after the selected one and round again from the top, whose text in
+    // the column starts with the search text, ignoring case.
+    void IncrementalSearch(int column);
     void PageUp();
     void PageDown();
 
@@ -78,6 +82,9 @@ private:
     bool FWantTabs = false;
     TSelectionMoveDirection FSelectionMoveDirection = mdDown;
     THomeEndBehaviour FHomeEndBehaviour = hebTopBottom;
+    QString FSearchText;
+    // Clears the search text after a pause in typing.
+    TTimer FSearchTimer;
     TCellPos FPressCell;
     bool FSecondClick = false;
     TCellEvent FOnCellClick;

@@ -5,6 +5,7 @@
 #include "ui/grid/GrColumnClasses.h"
 #include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrEdit.h"
+#include "ui/base/UTimer.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -457,4 +458,31 @@ TEST_F(GridFixture, TheWheelScrollsALineOrAPageButNotWhileEditing)
     ASSERT_TRUE(grid->IsEditing());
     wheel(-120);
     EXPECT_EQ(grid->FirstRow(), 1);
+}
+
+TEST_F(GridFixture, TypingSearchesTheSearchColumnUntilAPause)
+{
+    auto &names = grid->Columns().Item(2);
+    names.SetOptions(names.Options() | coSearchColumn);
+    Type(QStringLiteral("b")); // no rows: nothing
+    EXPECT_EQ(grid->SelectedRow(), -1);
+    grid->SetRowCount(4);
+    const char *texts[] = {"beta", "Alpha", "alps", "bravo"};
+    for (int row = 0; row < 4; ++row)
+        grid->Cell(2, row).SetAsString(QString::fromLatin1(texts[row]));
+    grid->SelectCell(0, 0, false, true, 0); // the check-box column does not edit text
+    struct Step
+    {
+        const char *typed;
+        int advance; // milliseconds of pause before the key
+        int row;
+    };
+    // Each key searches on from the row after the selected one.
+    for (const Step &step : {Step{"a", 0, 1}, Step{"l", 100, 2}, Step{"p", 100, 1},
+                             Step{"s", 100, 2}, Step{"b", 800, 3}, Step{"b", 800, 0}}) {
+        TTimer::AdvanceManualClock(step.advance);
+        Type(QString::fromLatin1(step.typed));
+        EXPECT_EQ(grid->SelectedRow(), step.row) << step.typed;
+    }
+    EXPECT_FALSE(grid->IsEditing());
 }
