@@ -170,6 +170,84 @@ void TGrReportGrid::ClearRows()
     DataChange(dcClearRows, -1);
 }
 
+void TGrReportGrid::AppendRows(int count)
+{
+    if (count < 1)
+        return;
+    FCellStore->AddRows(count);
+    FLastAddedRow = GetRowCount() - 1;
+    FLastVisibleRow = FLastAddedRow;
+    viewport()->update();
+    UpdateEditorPosition();
+    UpdateVertScrollBar();
+}
+
+void TGrReportGrid::MoveRow(int fromIndex, int toIndex)
+{
+    viewport()->update();
+    EndEditing();
+    if (fromIndex == toIndex)
+        return;
+    FCellStore->MoveRow(fromIndex, toIndex);
+    FFirstVisibleRow = FirstVisibleRowFrom(0);
+    FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
+    UpdateVertScrollBar();
+}
+
+void TGrReportGrid::SwapRows(int index1, int index2)
+{
+    FCellStore->ExchangeRows(index1, index2);
+    if (!IsUpdating()) {
+        RefreshRow(index1, false);
+        RefreshRow(index2, false);
+    }
+}
+
+void TGrReportGrid::SelectRange(int fromIndex, int toIndex, bool value)
+{
+    if (!IsValidRow(fromIndex) || !IsValidRow(toIndex))
+        return;
+    for (int row = fromIndex; row <= toIndex; ++row)
+        FCellStore->GetRow(row).Selected = value;
+    RefreshArea(gaBody);
+}
+
+void TGrReportGrid::SetSelected(int index, bool value)
+{
+    if (!IsValidRow(index) || FCellStore->GetRow(index).Selected == value)
+        return;
+    FCellStore->GetRow(index).Selected = value;
+    RefreshRow(index, false);
+}
+
+void TGrReportGrid::ClearSelection()
+{
+    for (int row = 0; row < GetRowCount(); ++row)
+        SetSelected(row, false);
+}
+
+int TGrReportGrid::SelectedCount() const
+{
+    int count = 0;
+    for (int row = 0; row < GetRowCount(); ++row)
+        count += GetSelected(row) ? 1 : 0;
+    return count;
+}
+
+void TGrReportGrid::SetStartRowCount(int value)
+{
+    if (value == FStartRowCount || value < 0)
+        return;
+    if (value > FStartRowCount) {
+        AddRow(value - FStartRowCount);
+    } else {
+        for (int i = std::min(FStartRowCount, GetRowCount()) - value; i > 0; --i)
+            DeleteRow(0);
+    }
+    FStartRowCount = value;
+    viewport()->update();
+}
+
 void TGrReportGrid::ScrollRowsBelow(int index, bool shown)
 {
     TGrScrollBar &bar = VertScrollBar();

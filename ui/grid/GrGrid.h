@@ -34,6 +34,19 @@ public:
     void InsertRow(int index);
     void DeleteRow(int index) override;
     void ClearRows();
+    // Appends rows without default values and events.
+    void AppendRows(int count);
+    void MoveRow(int fromIndex, int toIndex);
+    void SwapRows(int index1, int index2);
+    // Sets the Selected flag of the rows from one index to the other; ignored for invalid rows.
+    void SelectRange(int fromIndex, int toIndex, bool value);
+    // Ignored for an invalid row.
+    void SetSelected(int index, bool value);
+    void ClearSelection();
+    int SelectedCount() const;
+    int StartRowCount() const { return FStartRowCount; }
+    // More rows are appended; fewer delete rows from the top.
+    void SetStartRowCount(int value);
     // The text of a cell; empty for a cell outside the grid.
     QString GetCells(int column, int row) const override;
     // Ignored for a cell outside the grid.
@@ -69,6 +82,7 @@ private:
 
     std::unique_ptr<TCells> FCellStore;
     int FLastAddedRow = 0;
+    int FStartRowCount = 0;
     TCellChangeEvent FOnChange;
     TColumnEvent FOnAfterSort;
     TCellFormatingEvent FOnCellFormating;

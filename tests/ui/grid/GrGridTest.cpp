@@ -486,3 +486,38 @@ TEST_F(GridFixture, TypingSearchesTheSearchColumnUntilAPause)
     }
     EXPECT_FALSE(grid->IsEditing());
 }
+
+TEST_F(GridFixture, RowOperationsMoveWholeRowsAndMarkSelections)
+{
+    Fill(4); // t0 t1 t2 t3
+    grid->MoveRow(0, 2);
+    grid->SwapRows(0, 3);
+    const QStringList expected = {"t3", "t2", "t0", "t1"};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(grid->GetCells(1, row), expected[row]) << row;
+
+    grid->SelectRange(1, 2, true);
+    grid->SelectRange(0, 9, true); // an invalid end: nothing
+    grid->SetSelected(7, true);
+    EXPECT_EQ(grid->SelectedCount(), 2);
+    EXPECT_TRUE(grid->GetSelected(2));
+    grid->ClearSelection();
+    EXPECT_EQ(grid->SelectedCount(), 0);
+
+    grid->SetRowCount(0);
+    grid->SetStartRowCount(3);
+    EXPECT_EQ(grid->RowCount(), 3);
+    grid->Cell(1, 2).SetAsString(QStringLiteral("last"));
+    grid->SetStartRowCount(1); // deletes from the top
+    EXPECT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("last"));
+    grid->SetStartRowCount(-1);
+    EXPECT_EQ(grid->StartRowCount(), 1);
+
+    std::vector<TDataChange> changes;
+    grid->SetOnDataChange([&](auto &, TDataChange change, int) { changes.push_back(change); });
+    grid->AppendRows(3);
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(grid->LastAddedRow(), 3);
+    EXPECT_TRUE(changes.empty());
+}
