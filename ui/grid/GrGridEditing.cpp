@@ -457,8 +457,8 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             ApplyEditing();
-            EndEditing();
-            GridKeyDown(key->key(), shift);
+            if (EndEditing())
+                GridKeyDown(key->key(), shift);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -466,16 +466,16 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
                 (FColumns->Item(FEditCol).BehaviourFlags() & cbEnterKeepsEditor))
                 return false;
             ApplyEditing();
-            EndEditing();
-            setFocus(Qt::OtherFocusReason);
+            if (EndEditing())
+                setFocus(Qt::OtherFocusReason);
             return true;
         case Qt::Key_Escape:
             if (FOptions.testFlag(goEscClearEdit)) {
                 FActiveEditor->clear();
                 return true;
             }
-            EndEditing();
-            setFocus(Qt::OtherFocusReason);
+            if (EndEditing())
+                setFocus(Qt::OtherFocusReason);
             return true;
         default:
             return false;

@@ -521,3 +521,37 @@ TEST_F(GridFixture, RowOperationsMoveWholeRowsAndMarkSelections)
     EXPECT_EQ(grid->LastAddedRow(), 3);
     EXPECT_TRUE(changes.empty());
 }
+
+TEST_F(GridFixture, EditorEventsCanRefuseAndEscCanClear)
+{
+    Fill(3);
+    std::vector<QString> typed;
+    grid->SetOnEdit([&](auto &, int, int, const QString &text) { typed.push_back(text); });
+    bool keepOpen = true;
+    grid->SetOnEndEditing([&](auto &, int, int, QString &, bool &accept) { accept = !keepOpen; });
+    Click(1, 0); // the cell's own text loaded: no OnEdit
+    ASSERT_TRUE(grid->IsEditing());
+    EXPECT_TRUE(typed.empty());
+    Type(QStringLiteral("x"));
+    EXPECT_EQ(typed, (std::vector<QString>{QStringLiteral("t0x")}));
+    Key(Qt::Key_Return); // written, but the handler keeps the editor open
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0x"));
+    EXPECT_TRUE(grid->IsEditing());
+    keepOpen = false;
+
+    grid->SetOptions(grid->Options() | goEscClearEdit);
+    Key(Qt::Key_Escape); // clears the text, stays open
+    EXPECT_TRUE(grid->IsEditing());
+    EXPECT_EQ(grid->ActiveEditor()->text(), QString());
+    grid->EndEditing(); // closing alone never writes
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0x"));
+
+    grid->SetWantReturns(true);
+    grid->SetSelectionMoveDirection(mdRight);
+    grid->SelectCell(1, 1, false, true, 0);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(grid->SelectedColumn(), 2);
+    grid->SetSelectionMoveDirection(mdDown);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(grid->SelectedRow(), 2);
+}
