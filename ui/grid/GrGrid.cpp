@@ -82,15 +82,7 @@ void TGrReportGrid::AddRow(int count)
         return;
     const int oldCount = GetRowCount();
     FCellStore->AddRows(count);
-    if (Options().testFlag(goUseDefaultValues)) {
-        for (int col = 0; col < Columns().Count(); ++col) {
-            const QString &value = Columns().Item(col).DefaultValue();
-            if (value.isEmpty())
-                continue;
-            for (int row = oldCount; row < GetRowCount(); ++row)
-                SetCells(col, row, value);
-        }
-    }
+    FillDefaultValues(oldCount, GetRowCount());
     FLastAddedRow = GetRowCount() - 1;
     FLastVisibleRow = FLastAddedRow;
     if (!IsUpdating()) {
@@ -99,6 +91,69 @@ void TGrReportGrid::AddRow(int count)
         UpdateVertScrollBar();
     }
     DataChange(dcAddRow, FLastAddedRow);
+}
+
+void TGrReportGrid::FillDefaultValues(int fromRow, int toRow)
+{
+    if (!Options().testFlag(goUseDefaultValues))
+        return;
+    for (int col = 0; col < Columns().Count(); ++col) {
+        const QString &value = Columns().Item(col).DefaultValue();
+        if (value.isEmpty())
+            continue;
+        for (int row = fromRow; row < toRow; ++row)
+            SetCells(col, row, value);
+    }
+}
+
+void TGrReportGrid::FindVisibleRows()
+{
+    FFirstVisibleRow = FirstVisibleRowFrom(0);
+    FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
+}
+
+int TGrReportGrid::AddChildRow(int index, bool asLastChild)
+{
+    const int place = index + 1 + (asLastChild ? FCellStore->DescendantCount(index) : 0);
+    FCellStore->AddChildRow(index, place);
+    FillDefaultValues(place, place + 1);
+    const bool shown = GetRowVisible(place);
+    if (shown)
+        ScrollRowsBelow(place, true);
+    else if (FFirstRow >= place)
+        ++FFirstRow;
+    if (!IsUpdating() && GetRowVisible(index) && FCellStore->GetRow(index).ChildCount == 1)
+        RefreshRow(index, false);
+    FLastAddedRow = place;
+    FindVisibleRows();
+    UpdateVertScrollBar();
+    DataChange(dcAddChildRow, place);
+    return place;
+}
+
+void TGrReportGrid::SetExpanded(int index, bool value)
+{
+    TRow &row = FCellStore->GetRow(index);
+    if (row.Expanded == value)
+        return;
+    row.Expanded = value;
+    RefreshRow(index, false);
+    const int last = index + FCellStore->DescendantCount(index);
+    for (int child = index + 1; child <= last; ++child) {
+        TRow &descendant = FCellStore->GetRow(child);
+        if (descendant.Shown == value)
+            continue;
+        FCellStore->SetRowShown(child, value);
+        if (descendant.Visible)
+            ScrollRowsBelow(child, value);
+        // The rows under a collapsed descendant stay hidden.
+        if (value && !descendant.Expanded)
+            child += FCellStore->DescendantCount(child);
+    }
+    FindVisibleRows();
+    UpdateVertScrollBar();
+    if (FOnExpand)
+        FOnExpand(*this, index);
 }
 
 void TGrReportGrid::InsertRow(int index)

@@ -34,6 +34,13 @@ public:
     void InsertRow(int index);
     void DeleteRow(int index) override;
     void ClearRows();
+    // Adds a child row right after the row, or after all its descendants; returns its index.
+    int AddChildRow(int index, bool asLastChild);
+    bool GetExpanded(int index) const { return FCellStore->GetRow(index).Expanded; }
+    // Shows or hides the row's descendants; a collapsed descendant keeps its own hidden.
+    void SetExpanded(int index, bool value);
+    using TRowExpandEvent = std::function<void(TGrReportGrid &sender, int row)>;
+    void SetOnExpand(TRowExpandEvent value) { FOnExpand = std::move(value); }
     // Appends rows without default values and events.
     void AppendRows(int count);
     void MoveRow(int fromIndex, int toIndex);
@@ -79,6 +86,9 @@ private:
     void ScrollRowsBelow(int index, bool shown);
     // The cell's value by the column's data kind; const because it only reads the store.
     void FillCellInfo(int column, int row, TCellInfo &info) const;
+    void FillDefaultValues(int fromRow, int toRow);
+    // First and last visible rows from the store's flags.
+    void FindVisibleRows();
 
     std::unique_ptr<TCells> FCellStore;
     int FLastAddedRow = 0;
@@ -86,6 +96,7 @@ private:
     TCellChangeEvent FOnChange;
     TColumnEvent FOnAfterSort;
     TCellFormatingEvent FOnCellFormating;
+    TRowExpandEvent FOnExpand;
 };
 
 } // namespace tolvane

@@ -555,3 +555,32 @@ TEST_F(GridFixture, EditorEventsCanRefuseAndEscCanClear)
     Key(Qt::Key_Return);
     EXPECT_EQ(grid->SelectedRow(), 2);
 }
+
+TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
+{
+    Fill(2); // t0 t1
+    const int a = grid->AddChildRow(0, true); // under t0
+    const int b = grid->AddChildRow(a, true); // under a
+    const int c = grid->AddChildRow(0, true); // t0's last child, after a and b
+    EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(grid->GetCells(1, 4), QStringLiteral("t1"));
+    EXPECT_EQ(grid->Row(b).Level, 2);
+    EXPECT_EQ(grid->GetVisibleRowCount(), 5);
+
+    std::vector<int> expanded;
+    grid->SetOnExpand([&](auto &, int row) { expanded.push_back(row); });
+    grid->SetExpanded(a, false); // hides b
+    grid->SetExpanded(0, false); // hides a and c
+    EXPECT_EQ(grid->GetVisibleRowCount(), 2);
+    EXPECT_EQ(grid->GetRowTop(4), grid->GetRowTop(0) + grid->GetRowHeight(0) + 1);
+    grid->SetExpanded(0, true); // a and c again; b stays under its collapsed parent
+    EXPECT_TRUE(grid->GetRowVisible(a));
+    EXPECT_FALSE(grid->GetRowVisible(b));
+    EXPECT_TRUE(grid->GetRowVisible(c));
+    EXPECT_EQ(grid->GetVisibleRowCount(), 4);
+    EXPECT_EQ(expanded, (std::vector<int>{a, 0, 0}));
+
+    grid->DeleteRow(0); // with its descendants
+    EXPECT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t1"));
+}
