@@ -243,6 +243,7 @@ public:
     virtual QString GetCells(int column, int row) const = 0;
     // The row is one of the selected rows.
     virtual bool GetSelected(int row) const = 0;
+    virtual void SetSelected(int row, bool value) = 0;
     // The hint of a cell: what OnCellHint makes of an empty text.
     virtual QString GetCellHint(int column, int row);
     // The value of a cell as the column's display draws it.
@@ -373,6 +374,11 @@ public:
     void TabBackward(bool tab);
     void SelectFirstColumn();
     void SelectLastColumn();
+    // Both goMultiSelect and goSelectFullRow: Ctrl and Shift clicks mark rows.
+    bool IsMultiSelecting() const
+    {
+        return FOptions.testFlag(goMultiSelect) && FOptions.testFlag(goSelectFullRow);
+    }
     void SelectFirstRow(TShiftState shift);
     void SelectLastRow(TShiftState shift);
 
@@ -540,6 +546,11 @@ private:
     TDataChangeEvent FOnDataChange;
     TGrCustomColumn *FSortedColumn = nullptr;
     bool FTabLeaveControl = true;
+    // Rows are marked by Ctrl and Shift; the anchor is where a Shift range starts.
+    bool FMultiSelecting = false;
+    int FAnchorRow = -1;
+    // Ctrl toggles the row, Shift marks the range from the anchor; true when it did either.
+    bool MarkRows(int row, TShiftState shift);
     bool FEditing = false;
     int FEditCol = -1;
     int FEditRow = -1;

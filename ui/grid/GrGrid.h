@@ -48,7 +48,7 @@ public:
     // Sets the Selected flag of the rows from one index to the other; ignored for invalid rows.
     void SelectRange(int fromIndex, int toIndex, bool value);
     // Ignored for an invalid row.
-    void SetSelected(int index, bool value);
+    void SetSelected(int index, bool value) override;
     void ClearSelection();
     int SelectedCount() const;
     int StartRowCount() const { return FStartRowCount; }

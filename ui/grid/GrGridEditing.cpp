@@ -37,12 +37,24 @@ void TGrCustomGridControl::DataChange(TDataChange change, int index)
         FOnDataChange(*this, change, index);
 }
 
-void TGrCustomGridControl::SelectCell(int column, int row, bool edit, bool, TShiftState)
+void TGrCustomGridControl::SelectCell(int column, int row, bool edit, bool resetMultiSelect,
+                                      TShiftState shift)
 {
     bool accept = CanSelectCell(column, row);
     if (FOnBeforeSelect)
         FOnBeforeSelect(*this, column, row, accept);
-    if (!accept || !FColumns->IsValidIndex(column) || !FColumns->Item(column).Enabled())
+    if (!accept)
+        return;
+    if (FMultiSelecting && resetMultiSelect && !(shift & (ssShift | ssCtrl))) {
+        BeginUpdate();
+        for (int index = 0; index < GetRowCount(); ++index)
+            SetSelected(index, false);
+        EndUpdate();
+        FMultiSelecting = false;
+        FSelectedRow = -1;
+        FSelectedColumn = 0;
+    }
+    if (!FColumns->IsValidIndex(column) || !FColumns->Item(column).Enabled())
         return;
     const int oldColumn = FSelectedColumn;
     const int oldRow = FSelectedRow;
@@ -59,7 +71,18 @@ void TGrCustomGridControl::SelectCell(int column, int row, bool edit, bool, TShi
         ScrollToRow(row);
     if (GetRowCount() == 0)
         return;
+    if (IsMultiSelecting() && MarkRows(row, shift)) {
+        RefreshRow(oldRow, false);
+        RefreshRow(row, false);
+        if (FOnSelectCell)
+            FOnSelectCell(*this, column, row);
+        return;
+    }
     if (FOptions.testFlag(goSelectFullRow)) {
+        if (oldRow != row && !FMultiSelecting)
+            SetSelected(oldRow, false);
+        SetSelected(row, true);
+        FAnchorRow = row;
         if (oldRow != row) {
             RefreshRow(oldRow, false);
             RefreshRow(row, false);
@@ -78,6 +101,27 @@ void TGrCustomGridControl::SelectCell(int column, int row, bool edit, bool, TShi
         FOnSelectCell(*this, column, row);
     if (edit)
         EditCell(column, row, QString());
+}
+
+bool TGrCustomGridControl::MarkRows(int row, TShiftState shift)
+{
+    if ((shift & ssCtrl) && !(shift & ssShift)) {
+        SetSelected(row, !GetSelected(row));
+        FAnchorRow = row;
+    } else if (shift & ssShift) {
+        const int from = std::min(std::max(FAnchorRow, 0), row);
+        const int to = std::max(std::max(FAnchorRow, 0), row);
+        for (int index = 0; index < GetRowCount(); ++index) {
+            if (index >= from && index <= to)
+                SetSelected(index, true);
+            else if (!(shift & ssCtrl))
+                SetSelected(index, false);
+        }
+    } else {
+        return false;
+    }
+    FMultiSelecting = true;
+    return true;
 }
 
 void TGrCustomGridControl::SetSelectedRow(int index)

@@ -36,10 +36,14 @@ bool TGrCustomGridControl::IsFocused() const
 
 bool TGrCustomGridControl::IsCellSelected(int column, int row) const
 {
-    if (row != FSelectedRow || row < 0)
+    if (row < 0)
         return false;
-    if (!FOptions.testFlag(goSelectFullRow) && column != FSelectedColumn)
+    if (FOptions.testFlag(goSelectFullRow)) {
+        if (row != FSelectedRow && !GetSelected(row))
+            return false;
+    } else if (row != FSelectedRow || column != FSelectedColumn) {
         return false;
+    }
     return IsFocused() || !FAppearanceOptions.testFlag(aoHideSelection);
 }
 

@@ -584,3 +584,39 @@ TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
     EXPECT_EQ(grid->RowCount(), 1);
     EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t1"));
 }
+
+TEST_F(GridFixture, CtrlAndShiftClicksMarkRowsInAMultiSelection)
+{
+    grid->SetOptions(grid->Options() | goSelectFullRow | goMultiSelect);
+    Fill(6);
+    const auto marked = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < grid->RowCount(); ++row)
+            if (grid->GetSelected(row))
+                rows.push_back(row);
+        return rows;
+    };
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, CellCentre(2, row));
+    };
+    struct Step
+    {
+        int row;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<int> marked;
+    };
+    for (const Step &step :
+         {Step{1, {}, {1}}, Step{3, Qt::ControlModifier, {1, 3}},
+          Step{5, Qt::ShiftModifier, {3, 4, 5}},
+          Step{0, Qt::ShiftModifier | Qt::ControlModifier, {0, 1, 2, 3, 4, 5}},
+          Step{2, {}, {2}}}) {
+        click(step.row, step.modifiers);
+        EXPECT_EQ(marked(), step.marked) << step.row;
+    }
+    Key(Qt::Key_Escape);
+    // Marked rows are painted in the highlight.
+    const QImage image = grid->viewport()->grab().toImage();
+    const QColor highlight = ToQColor(clHighlight, grid->palette());
+    const TRect cell = grid->GetCellRect(2, 2);
+    EXPECT_EQ(image.pixelColor(cell.Right - 5, cell.Top + 3), highlight);
+}

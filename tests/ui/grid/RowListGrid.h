@@ -60,6 +60,13 @@ public:
         Texts.insert(QStringLiteral("r%1c%2").arg(row).arg(column), value);
     }
     bool GetSelected(int row) const override { return Marked.contains(row); }
+    void SetSelected(int row, bool value) override
+    {
+        if (value)
+            Marked.insert(row);
+        else
+            Marked.remove(row);
+    }
     void GetCellInfo(int column, int row, TCellInfo &info) const override
     {
         info.Column = column;
