@@ -1,6 +1,9 @@
 #include "ui/grid/GrGrid.h"
 
+#include "platform/UFormatSettings.h"
 #include "ui/grid/GrEdit.h"
+
+#include <QSet>
 
 namespace tolvane {
 
@@ -353,6 +356,74 @@ void TGrReportGrid::SortColumn(TGrCustomColumn &column, bool ascending)
     RefreshArea(gaIndicator);
     if (FOnAfterSort)
         FOnAfterSort(*this, col);
+}
+
+// ---- footer ----
+
+void TGrReportGrid::CalculateFooter(bool visibleOnly)
+{
+    for (int col = 0; col < Columns().Count(); ++col) {
+        TColumnFooter &footer = Columns().Item(col).Footer();
+        if (footer.FormulaKind() == fkNone)
+            continue;
+        double value = 0;
+        if (GetRowCount() > 0)
+            value = FooterValue(col, footer.FormulaKind(), visibleOnly);
+        if (FOnColumnFooterValue)
+            FOnColumnFooterValue(*this, col, value);
+        footer.SetValue(value);
+        footer.SetCaption(GetRowCount() > 0 ? FloatToStr(value) : QStringLiteral("0"));
+    }
+}
+
+// Every counted row takes part once, whichever row is the first visible one.
+double TGrReportGrid::FooterValue(int column, TFormulaKind kind, bool visibleOnly)
+{
+    const int divisor = visibleOnly ? GetVisibleRowCount() : GetRowCount();
+    if (kind == fkCount)
+        return divisor;
+    if (kind == fkCustom) {
+        double value = 0;
+        if (FOnFooterCalculate)
+            FOnFooterCalculate(*this, column, value);
+        return value;
+    }
+    double sum = 0;
+    double low = 0;
+    double high = 0;
+    bool first = true;
+    QSet<QString> texts;
+    for (int row = 0; row < GetRowCount(); ++row) {
+        bool accept = !visibleOnly || GetRowVisible(row);
+        if (accept && FOnCalculateRow)
+            FOnCalculateRow(*this, row, accept);
+        if (!accept)
+            continue;
+        TCell &cell = FCellStore->GetCell(column, row);
+        if (kind == fkDistinct) {
+            texts.insert(cell.GetAsString());
+            continue;
+        }
+        const double value = cell.GetAsFloat();
+        sum += value;
+        low = first ? value : std::min(low, value);
+        high = first ? value : std::max(high, value);
+        first = false;
+    }
+    switch (kind) {
+    case fkSum:
+        return sum;
+    case fkAverage:
+        return divisor > 0 ? sum / divisor : 0;
+    case fkDistinct:
+        return texts.size();
+    case fkMaximum:
+        return high;
+    case fkMinimum:
+        return low;
+    default:
+        return 0;
+    }
 }
 
 // ---- cells ----

@@ -41,6 +41,17 @@ public:
     void SetExpanded(int index, bool value);
     using TRowExpandEvent = std::function<void(TGrReportGrid &sender, int row)>;
     void SetOnExpand(TRowExpandEvent value) { FOnExpand = std::move(value); }
+    // Recomputes the footer aggregate of every column with a formula; with visibleOnly hidden
+    // rows do not count.
+    void CalculateFooter(bool visibleOnly);
+    using TCalculateRowEvent = std::function<void(TGrReportGrid &sender, int row, bool &accept)>;
+    using TFooterValueEvent = std::function<void(TGrReportGrid &sender, int col, double &value)>;
+    void SetOnCalculateRow(TCalculateRowEvent value) { FOnCalculateRow = std::move(value); }
+    void SetOnFooterCalculate(TFooterValueEvent value) { FOnFooterCalculate = std::move(value); }
+    void SetOnColumnFooterValue(TFooterValueEvent value)
+    {
+        FOnColumnFooterValue = std::move(value);
+    }
     // Appends rows without default values and events.
     void AppendRows(int count);
     void MoveRow(int fromIndex, int toIndex);
@@ -87,6 +98,7 @@ private:
     // The cell's value by the column's data kind; const because it only reads the store.
     void FillCellInfo(int column, int row, TCellInfo &info) const;
     void FillDefaultValues(int fromRow, int toRow);
+    double FooterValue(int column, TFormulaKind kind, bool visibleOnly);
     // First and last visible rows from the store's flags.
     void FindVisibleRows();
 
@@ -97,6 +109,9 @@ private:
     TColumnEvent FOnAfterSort;
     TCellFormatingEvent FOnCellFormating;
     TRowExpandEvent FOnExpand;
+    TCalculateRowEvent FOnCalculateRow;
+    TFooterValueEvent FOnFooterCalculate;
+    TFooterValueEvent FOnColumnFooterValue;
 };
 
 } // namespace tolvane

@@ -620,3 +620,36 @@ TEST_F(GridFixture, CtrlAndShiftClicksMarkRowsInAMultiSelection)
     const TRect cell = grid->GetCellRect(2, 2);
     EXPECT_EQ(image.pixelColor(cell.Right - 5, cell.Top + 3), highlight);
 }
+
+TEST_F(GridFixture, FooterAggregatesCountTheRowsOnce)
+{
+    auto &numbers = grid->Columns().Item(2);
+    grid->SetRowCount(4);
+    const char *values[] = {"7", "2", "7", "4"};
+    for (int row = 0; row < 4; ++row)
+        grid->Cell(2, row).SetAsString(QString::fromLatin1(values[row]));
+    grid->SetRowVisible(0, false); // the first visible row is row 1
+    struct Case
+    {
+        TFormulaKind kind;
+        bool visibleOnly;
+        double value;
+    };
+    for (const Case &c : {Case{fkSum, false, 20}, Case{fkSum, true, 13},
+                          Case{fkAverage, true, 13.0 / 3}, Case{fkCount, true, 3},
+                          Case{fkDistinct, false, 3}, Case{fkMaximum, true, 7},
+                          Case{fkMinimum, false, 2}}) {
+        numbers.Footer().SetFormulaKind(c.kind);
+        grid->CalculateFooter(c.visibleOnly);
+        EXPECT_DOUBLE_EQ(numbers.Footer().Value(), c.value) << c.kind;
+    }
+    grid->SetOnColumnFooterValue([](auto &, int, double &value) { value *= 10; });
+    grid->SetOnCalculateRow([](auto &, int row, bool &accept) { accept = row != 3; });
+    numbers.Footer().SetFormulaKind(fkSum);
+    grid->CalculateFooter(false);
+    EXPECT_DOUBLE_EQ(numbers.Footer().Value(), 160);
+    EXPECT_EQ(numbers.Footer().Caption(), QStringLiteral("160"));
+    grid->SetRowCount(0);
+    grid->CalculateFooter(false);
+    EXPECT_EQ(numbers.Footer().Caption(), QStringLiteral("0"));
+}
