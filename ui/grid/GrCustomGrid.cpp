@@ -123,8 +123,11 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
 
 void TGrCustomGrid::CellPress(const TCellPos &pressed, const QMouseEvent &event)
 {
-    if (IsEditing()) {
+    if (IsEditing() || IsInputEditing()) {
+        const bool input = IsInputEditing();
         ApplyEditing();
+        if (input)
+            AddInputRow();
         EndEditing();
     }
     FSecondClick = pressed.Col == SelectedColumn() && pressed.Row == SelectedRow();
@@ -155,8 +158,11 @@ void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
             return;
         }
         const QPoint point = event->position().toPoint();
-        if (AreaAt(point) == haCells)
+        const THitArea area = AreaAt(point);
+        if (area == haCells)
             CellClick(pressed, *event);
+        else if (area == haInput && Columns().IsValidIndex(CellAt(point).Col))
+            EditInput(Columns().Item(CellAt(point).Col), QString());
     });
 }
 
@@ -336,8 +342,15 @@ void TGrCustomGrid::PageDown()
 
 void TGrCustomGrid::KeyPress(QChar key)
 {
-    if (IsEditing() || Options().testFlag(goDisableKeys) || key.unicode() == 27)
+    if (IsEditing() || IsInputEditing() || Options().testFlag(goDisableKeys) ||
+        key.unicode() == 27)
         return;
+    if (InputSelected()) {
+        if (Columns().IsValidIndex(SelectedColumn()) && key.unicode() != 13 &&
+            Columns().Item(SelectedColumn()).IsEditKey(key))
+            EditInputByKey(Columns().Item(SelectedColumn()), key);
+        return;
+    }
     if (key.unicode() == 13 && FWantReturns) {
         switch (FSelectionMoveDirection) {
         case mdUp:

@@ -352,6 +352,10 @@ public:
     void SetOnEndEditing(TEndEditingEvent value) { FOnEndEditing = std::move(value); }
     void SetOnEditEnter(TNotifyEvent value) { FOnEditEnter = std::move(value); }
     void SetOnEditExit(TNotifyEvent value) { FOnEditExit = std::move(value); }
+    using TInputAcceptEvent = std::function<void(TGrCustomGridControl &sender, bool &accept)>;
+    void SetOnInputAccept(TInputAcceptEvent value) { FOnInputAccept = std::move(value); }
+    void SetOnInputAdded(TNotifyEvent value) { FOnInputAdded = std::move(value); }
+    void SetOnInputSelectCell(TColumnEvent value) { FOnInputSelectCell = std::move(value); }
     bool TabLeaveControl() const { return FTabLeaveControl; }
     void SetTabLeaveControl(bool value) { FTabLeaveControl = value; }
 
@@ -390,6 +394,14 @@ public:
     // False when OnEndEditing kept the editor open.
     bool EndEditing();
     void UpdateEditorPosition();
+    // The input row: it holds the selection instead of a row; its editor writes the column's
+    // InputValue, and AddInputRow appends a row from the input values.
+    bool InputSelected() const { return FInputSelected; }
+    void SetInputSelected(bool value);
+    void EditInput(TGrCustomColumn &column, const QString &text);
+    void EditInputByKey(TGrCustomColumn &column, QChar key);
+    void AddInputRow();
+    bool IsInputEditing() const { return FInputEditing; }
     bool IsEditing() const { return FEditing; }
     int EditCol() const { return FEditCol; }
     int EditRow() const { return FEditRow; }
@@ -548,6 +560,14 @@ private:
     bool FTabLeaveControl = true;
     // Rows are marked by Ctrl and Shift; the anchor is where a Shift range starts.
     bool FMultiSelecting = false;
+    bool FInputSelected = false;
+    bool FInputEditing = false;
+    int FInputCol = -1;
+    TInputAcceptEvent FOnInputAccept;
+    TNotifyEvent FOnInputAdded;
+    TColumnEvent FOnInputSelectCell;
+    // Opens the editor on the column's input cell with the text, or with the key typed.
+    void OpenInputEditor(TGrCustomColumn &column, const QString &text, QChar key);
     int FAnchorRow = -1;
     // Ctrl toggles the row, Shift marks the range from the anchor; true when it did either.
     bool MarkRows(int row, TShiftState shift);

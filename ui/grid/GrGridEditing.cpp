@@ -69,6 +69,14 @@ void TGrCustomGridControl::SelectCell(int column, int row, bool edit, bool reset
     }
     if (FAutoScroll && IsValidRow(row))
         ScrollToRow(row);
+    if (FInputSelected) {
+        if (oldColumn != column) {
+            if (FOnInputSelectCell)
+                FOnInputSelectCell(*this, column);
+            RefreshArea(gaInput);
+        }
+        return;
+    }
     if (GetRowCount() == 0)
         return;
     if (IsMultiSelecting() && MarkRows(row, shift)) {
@@ -128,6 +136,7 @@ void TGrCustomGridControl::SetSelectedRow(int index)
 {
     if (GetRowCount() == 0 || index < -1 || index >= GetRowCount())
         return;
+    SetInputSelected(false);
     SelectCell(FSelectedColumn, index, false, true, 0);
 }
 
@@ -139,8 +148,14 @@ void TGrCustomGridControl::SelectColumn(int column)
 
 void TGrCustomGridControl::MoveDown(TShiftState shift, bool leaveAtEnd, bool wrapAtEnd)
 {
-    if (GetRowCount() == 0 || FSelectedRow < 0)
+    if (GetRowCount() == 0)
         return;
+    if (FInputSelected) {
+        // The input row gives the selection back; the move goes on from the selected row.
+        SetInputSelected(false);
+    } else if (FSelectedRow < 0) {
+        return;
+    }
     if (FSelectedRow >= FLastVisibleRow) {
         if (wrapAtEnd)
             SelectFirstRow(shift);
@@ -164,7 +179,13 @@ void TGrCustomGridControl::MoveDown(TShiftState shift, bool leaveAtEnd, bool wra
 
 void TGrCustomGridControl::MoveUp(TShiftState shift)
 {
-    if (FSelectedRow < 0 || GetRowCount() == 0)
+    if (FSelectedRow < 0)
+        return;
+    if (FSelectedRow == FFirstVisibleRow && FOptions.testFlag(goInput) && FGridStyle == gsReport) {
+        SetInputSelected(true);
+        return;
+    }
+    if (FInputSelected || GetRowCount() == 0)
         return;
     int target = FSelectedRow - 1;
     while (target >= 0 && (!GetRowVisible(target) || !CanSelectCell(FSelectedColumn, target)))
@@ -327,7 +348,7 @@ bool TGrCustomGridControl::AcceptBeforeEdit(int column, int row)
 bool TGrCustomGridControl::AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &column, int col,
                                         int row)
 {
-    if (FEditing) {
+    if (FEditing || FInputEditing) {
         ApplyEditing();
         if (!EndEditing())
             return false;
@@ -406,8 +427,99 @@ void TGrCustomGridControl::EditCellByKey(int column, int row, QChar key)
         FOnEditEnter(*this);
 }
 
+void TGrCustomGridControl::SetInputSelected(bool value)
+{
+    if (FInputSelected == value)
+        return;
+    FInputSelected = value;
+    if (value)
+        SetSelected(FSelectedRow, false);
+    else
+        EndEditing();
+    RefreshArea(gaInput);
+    RefreshArea(gaIndicator);
+    RepaintSelection();
+}
+
+void TGrCustomGridControl::OpenInputEditor(TGrCustomColumn &column, const QString &text,
+                                           QChar key)
+{
+    SetInputSelected(true);
+    FSelectedColumn = FColumns->IndexOf(column);
+    if (FEditing || FInputEditing) {
+        ApplyEditing();
+        if (!EndEditing())
+            return;
+    }
+    TGrCustomEdit *editor = column.Editor();
+    if (!editor || !(column.EditingFlags() & ceInput) || FReadOnly)
+        return;
+    const int col = FColumns->IndexOf(column);
+    if (!AttachEditor(*editor, column, col, -1))
+        return;
+    FEditing = false; // the input row, not a cell, is edited
+    FInputEditing = true;
+    FInputCol = col;
+    column.SetInputEditing(true);
+    SetEditorText(key.isNull() ? (text.isEmpty() ? column.InputValue() : text) : QString());
+    column.EditorTextLoaded();
+    FEditCol = col;
+    FEditRow = -1;
+    const TRect rect = GetInputCellRect(col);
+    editor->setGeometry(rect.Left + 1, rect.Top + 1, rect.Width() - 2, rect.Height() - 2);
+    editor->show();
+    editor->setFocus(Qt::OtherFocusReason);
+    if (!key.isNull()) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+        QApplication::sendEvent(editor, &press);
+    }
+    editor->end(false);
+    if (FOnInputSelectCell)
+        FOnInputSelectCell(*this, col);
+}
+
+void TGrCustomGridControl::EditInput(TGrCustomColumn &column, const QString &text)
+{
+    OpenInputEditor(column, text, QChar());
+}
+
+void TGrCustomGridControl::EditInputByKey(TGrCustomColumn &column, QChar key)
+{
+    OpenInputEditor(column, QString(), key);
+}
+
+void TGrCustomGridControl::AddInputRow()
+{
+    bool accept = true;
+    if (FOnInputAccept)
+        FOnInputAccept(*this, accept);
+    if (!accept)
+        return;
+    AddRow(1);
+    const int row = GetRowCount() - 1;
+    for (int col = 0; col < FColumns->Count(); ++col) {
+        TGrCustomColumn &column = FColumns->Item(col);
+        const QString value =
+            column.InputValue().isEmpty() ? column.DefaultValue() : column.InputValue();
+        if (!value.isEmpty())
+            SetCells(col, row, value);
+        column.SetInputValue(QString());
+    }
+    if (FOnInputAdded)
+        FOnInputAdded(*this);
+}
+
 bool TGrCustomGridControl::ApplyEditing()
 {
+    if (FInputEditing && FActiveEditor && FColumns->IsValidIndex(FInputCol)) {
+        TGrCustomColumn &column = FColumns->Item(FInputCol);
+        FActiveEditor->EditEnding();
+        QString value = FActiveEditor->text();
+        column.EditorValueToText(value);
+        column.SetInputValue(value);
+        column.SetInputEditing(false);
+        return true;
+    }
     if (!FEditing || !FActiveEditor)
         return false;
     FActiveEditor->EditEnding();
@@ -439,7 +551,7 @@ bool TGrCustomGridControl::EndEditing()
     }
     const int col = FEditCol;
     const int row = FEditRow;
-    const bool wasEditing = FEditing;
+    const bool wasEditing = FEditing && FEditRow >= 0;
     ReleaseEditor();
     RefreshCell(col, row);
     if (wasEditing && FOnEditExit)
@@ -457,7 +569,13 @@ void TGrCustomGridControl::ReleaseEditor()
         if (hadFocus)
             setFocus(Qt::OtherFocusReason);
     }
+    if (FColumns->IsValidIndex(FInputCol)) {
+        FColumns->Item(FInputCol).SetInputEditing(false);
+        RefreshArea(gaInput);
+    }
     FEditing = false;
+    FInputEditing = false;
+    FInputCol = -1;
     FEditCol = -1;
     FEditRow = -1;
     FActiveEditor = nullptr;
@@ -492,7 +610,7 @@ void TGrCustomGridControl::UpdateEditorPosition()
 
 bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != FActiveEditor || !FEditing)
+    if (watched != FActiveEditor || !(FEditing || FInputEditing))
         return TGrScrollControl::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -506,8 +624,16 @@ bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (key->modifiers().testFlag(Qt::ControlModifier) ||
-                (FColumns->Item(FEditCol).BehaviourFlags() & cbEnterKeepsEditor))
+            if (key->modifiers().testFlag(Qt::ControlModifier))
+                return false;
+            if (FInputEditing) {
+                ApplyEditing();
+                AddInputRow();
+                SetEditorText(FColumns->Item(FInputCol).InputValue());
+                FColumns->Item(FInputCol).SetInputEditing(true);
+                return true;
+            }
+            if (FColumns->Item(FEditCol).BehaviourFlags() & cbEnterKeepsEditor)
                 return false;
             ApplyEditing();
             if (EndEditing())

@@ -36,7 +36,7 @@ bool TGrCustomGridControl::IsFocused() const
 
 bool TGrCustomGridControl::IsCellSelected(int column, int row) const
 {
-    if (row < 0)
+    if (row < 0 || FInputSelected)
         return false;
     if (FOptions.testFlag(goSelectFullRow)) {
         if (row != FSelectedRow && !GetSelected(row))

@@ -653,3 +653,38 @@ TEST_F(GridFixture, FooterAggregatesCountTheRowsOnce)
     grid->CalculateFooter(false);
     EXPECT_EQ(numbers.Footer().Caption(), QStringLiteral("0"));
 }
+
+TEST_F(GridFixture, TheInputRowAppendsRowsFromItsValues)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    auto &text = grid->Columns().Item(1);
+    text.SetOptions(text.Options() | coCanInput);
+    grid->Columns().Item(2).SetDefaultValue(QStringLiteral("dflt"));
+    Fill(1);
+    int added = 0;
+    grid->SetOnInputAdded([&](auto &) { ++added; });
+    grid->SelectCell(1, 0, false, true, 0);
+    Key(Qt::Key_Up); // from the first row into the input row
+    EXPECT_TRUE(grid->InputSelected());
+    Type(QStringLiteral("n"));
+    ASSERT_TRUE(grid->IsInputEditing());
+    Type(QStringLiteral("ew"));
+    Key(Qt::Key_Return); // appends a row and stays in the input row, emptied
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("new"));
+    EXPECT_EQ(grid->GetCells(2, 1), QStringLiteral("dflt"));
+    EXPECT_TRUE(grid->IsInputEditing());
+    EXPECT_EQ(grid->ActiveEditor()->text(), QString());
+    EXPECT_EQ(text.InputValue(), QString());
+
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(grid->IsInputEditing());
+    Key(Qt::Key_Down); // back to the rows
+    EXPECT_FALSE(grid->InputSelected());
+    EXPECT_EQ(grid->SelectedRow(), 1);
+
+    grid->SetOnInputAccept([](auto &, bool &accept) { accept = false; });
+    grid->AddInputRow();
+    EXPECT_EQ(grid->RowCount(), 2);
+}
