@@ -4,9 +4,11 @@
 // and horizontal scrolling by pixels, and the marking of areas for repainting. Rows are known
 // only through the virtual row operations that the concrete grid implements on its row store.
 #include "ui/grid/GrColumns.h"
+#include "ui/base/UKeys.h"
 #include "ui/grid/GrScrollControl.h"
 
 #include <QFlags>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -98,6 +100,10 @@ enum THeaderStyle {
 };
 
 class TStyleDisplay;
+class TGrCustomEdit;
+
+// The key that moved the selection sideways, as OnSelectionMove is told.
+enum TSelectionMoveKey { mkUndefined, mkArrows, mkEnter, mkTab };
 
 class TGrCustomGridControl : public TGrScrollControl, public TGrColumnsHost
 {
@@ -237,6 +243,7 @@ public:
     virtual QString GetCells(int column, int row) const = 0;
     // The row is one of the selected rows.
     virtual bool GetSelected(int row) const = 0;
+    virtual void SetSelected(int row, bool value) = 0;
     // The hint of a cell: what OnCellHint makes of an empty text.
     virtual QString GetCellHint(int column, int row);
     // The value of a cell as the column's display draws it.
@@ -319,6 +326,87 @@ public:
     void RefreshRow(int index, bool keepInside);
     void RefreshColumn(TGrCustomColumn &column, int area) override;
 
+
+    // ---- selection, navigation and in-place editing ----
+    using TCellEvent = std::function<void(TGrCustomGridControl &sender, int col, int row)>;
+    using TAcceptCellEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int row, bool &accept)>;
+    using TCellValueEvent = std::function<void(TGrCustomGridControl &sender, int col, int row,
+                                               const QString &value)>;
+    using TEditAcceptEvent = std::function<void(TGrCustomGridControl &sender, int col, int row,
+                                                const QString &value, bool &accept)>;
+    using TEndEditingEvent = std::function<void(TGrCustomGridControl &sender, int col, int row,
+                                                QString &value, bool &accept)>;
+    using TSelectionMoveEvent = std::function<void(TGrCustomGridControl &sender, int &col,
+                                                   int row, TSelectionMoveKey key)>;
+    void SetOnBeforeSelect(TAcceptCellEvent value) { FOnBeforeSelect = std::move(value); }
+    void SetOnSelectCell(TCellEvent value) { FOnSelectCell = std::move(value); }
+    void SetOnDeselectCell(TCellEvent value) { FOnDeselectCell = std::move(value); }
+    void SetOnSelectionMove(TSelectionMoveEvent value) { FOnSelectionMove = std::move(value); }
+    void SetOnBeforeEdit(TAcceptCellEvent value) { FOnBeforeEdit = std::move(value); }
+    void SetOnApplyEditText(TCellTextEvent value) { FOnApplyEditText = std::move(value); }
+    void SetOnEdit(TCellValueEvent value) { FOnEdit = std::move(value); }
+    void SetOnEditAccept(TEditAcceptEvent value) { FOnEditAccept = std::move(value); }
+    void SetOnEditText(TCellTextEvent value) { FOnEditText = std::move(value); }
+    void SetOnAfterEdit(TCellValueEvent value) { FOnAfterEdit = std::move(value); }
+    void SetOnEndEditing(TEndEditingEvent value) { FOnEndEditing = std::move(value); }
+    void SetOnEditEnter(TNotifyEvent value) { FOnEditEnter = std::move(value); }
+    void SetOnEditExit(TNotifyEvent value) { FOnEditExit = std::move(value); }
+    using TInputAcceptEvent = std::function<void(TGrCustomGridControl &sender, bool &accept)>;
+    void SetOnInputAccept(TInputAcceptEvent value) { FOnInputAccept = std::move(value); }
+    void SetOnInputAdded(TNotifyEvent value) { FOnInputAdded = std::move(value); }
+    void SetOnInputSelectCell(TColumnEvent value) { FOnInputSelectCell = std::move(value); }
+    bool TabLeaveControl() const { return FTabLeaveControl; }
+    void SetTabLeaveControl(bool value) { FTabLeaveControl = value; }
+
+    virtual void SetCells(int column, int row, const QString &value) = 0;
+    virtual bool CanSelectCell(int column, int row) const;
+    virtual bool CanEdit() const { return true; }
+    // Makes a cell current; Edit opens its editor. Refused by OnBeforeSelect, ignored for an
+    // invalid or disabled column.
+    virtual void SelectCell(int column, int row, bool edit, bool resetMultiSelect,
+                            TShiftState shift);
+    // Selects a row (-1: none) in the current column; ignored outside -1..RowCount - 1.
+    void SetSelectedRow(int index);
+    void SelectColumn(int column);
+    void MoveDown(TShiftState shift, bool leaveAtEnd, bool wrapAtEnd);
+    void MoveUp(TShiftState shift);
+    void MoveBy(int count);
+    void MoveLeft(TSelectionMoveKey key);
+    void MoveRight(TSelectionMoveKey key);
+    void TabForward(bool tab);
+    void TabBackward(bool tab);
+    void SelectFirstColumn();
+    void SelectLastColumn();
+    // Both goMultiSelect and goSelectFullRow: Ctrl and Shift clicks mark rows.
+    bool IsMultiSelecting() const
+    {
+        return FOptions.testFlag(goMultiSelect) && FOptions.testFlag(goSelectFullRow);
+    }
+    void SelectFirstRow(TShiftState shift);
+    void SelectLastRow(TShiftState shift);
+
+    // The in-place editor: opened on a cell, written back by ApplyEditing, closed by
+    // EndEditing (which never writes the cell).
+    void EditCell(int column, int row, const QString &text);
+    void EditCellByKey(int column, int row, QChar key);
+    bool ApplyEditing();
+    // False when OnEndEditing kept the editor open.
+    bool EndEditing();
+    void UpdateEditorPosition();
+    // The input row: it holds the selection instead of a row; its editor writes the column's
+    // InputValue, and AddInputRow appends a row from the input values.
+    bool InputSelected() const { return FInputSelected; }
+    void SetInputSelected(bool value);
+    void EditInput(TGrCustomColumn &column, const QString &text);
+    void EditInputByKey(TGrCustomColumn &column, QChar key);
+    void AddInputRow();
+    bool IsInputEditing() const { return FInputEditing; }
+    bool IsEditing() const { return FEditing; }
+    int EditCol() const { return FEditCol; }
+    int EditRow() const { return FEditRow; }
+    TGrCustomEdit *ActiveEditor() const;
+
     // TGrColumnsHost
     bool IsReadingColumns() const override { return false; }
     bool IsDestroying() const override { return FDestroying; }
@@ -335,6 +423,35 @@ public:
     int PressedColumn() const override { return -1; }
 
 protected:
+    // Rows changed under the selection; the concrete grid keeps the selected cell itself.
+    void SetSelectedCellDirect(int column, int row)
+    {
+        FSelectedColumn = column;
+        FSelectedRow = row;
+    }
+    void FireDeselectCell(int column, int row);
+    void FireEditAccept(int column, int row, const QString &value, bool &accept);
+    void FireAfterEdit(int column, int row, const QString &value);
+    void DataChange(TDataChange change, int index);
+    // The text colour and font of a cell about to be drawn, as the base prepared them: the
+    // column's font, bold for a bold selection, the highlight, column or disabled colour.
+    virtual void PrepareCellText(int column, int row, TCellState state, TColor &textColor,
+                                 QFont &font)
+    {
+        (void)column, (void)row, (void)state, (void)textColor, (void)font;
+    }
+    // Hides the editor and lets it go without events; the grid no longer edits.
+    void ReleaseEditor();
+    // Tab, Enter and Esc in the editor, its text changes and the focus leaving it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Whether the editor may open on the cell: editable column, grid not read-only,
+    // OnBeforeEdit accepts.
+    bool MayEdit(int column, int row);
+    // OnBeforeEdit's verdict on a cell; true without a handler.
+    bool AcceptBeforeEdit(int column, int row);
+    // The key handling of the grid that the editor passes its keys on to.
+    virtual void GridKeyDown(int key, TShiftState shift) { (void)key; (void)shift; }
+
     int ClientHeight() const;
     // Painting: the rows, then the headers; each step bounded by the clip.
     void paintEvent(QPaintEvent *event) override;
@@ -440,6 +557,40 @@ private:
     TColumnEvent FOnSlideChange;
     TDataChangeEvent FOnDataChange;
     TGrCustomColumn *FSortedColumn = nullptr;
+    bool FTabLeaveControl = true;
+    // Rows are marked by Ctrl and Shift; the anchor is where a Shift range starts.
+    bool FMultiSelecting = false;
+    bool FInputSelected = false;
+    bool FInputEditing = false;
+    int FInputCol = -1;
+    TInputAcceptEvent FOnInputAccept;
+    TNotifyEvent FOnInputAdded;
+    TColumnEvent FOnInputSelectCell;
+    // Opens the editor on the column's input cell with the text, or with the key typed.
+    void OpenInputEditor(TGrCustomColumn &column, const QString &text, QChar key);
+    int FAnchorRow = -1;
+    // Ctrl toggles the row, Shift marks the range from the anchor; true when it did either.
+    bool MarkRows(int row, TShiftState shift);
+    bool FEditing = false;
+    int FEditCol = -1;
+    int FEditRow = -1;
+    bool FSettingEditorText = false;
+    QPointer<TGrCustomEdit> FActiveEditor;
+    TAcceptCellEvent FOnBeforeSelect;
+    TCellEvent FOnSelectCell;
+    TCellEvent FOnDeselectCell;
+    TSelectionMoveEvent FOnSelectionMove;
+    TAcceptCellEvent FOnBeforeEdit;
+    TCellTextEvent FOnApplyEditText;
+    TCellValueEvent FOnEdit;
+    TEditAcceptEvent FOnEditAccept;
+    TCellTextEvent FOnEditText;
+    TCellValueEvent FOnAfterEdit;
+    TEndEditingEvent FOnEndEditing;
+    TNotifyEvent FOnEditEnter;
+    TNotifyEvent FOnEditExit;
+    bool AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &column, int col, int row);
+    void SetEditorText(const QString &text);
 };
 
 } // namespace tolvane

@@ -36,10 +36,14 @@ bool TGrCustomGridControl::IsFocused() const
 
 bool TGrCustomGridControl::IsCellSelected(int column, int row) const
 {
-    if (row != FSelectedRow || row < 0)
+    if (row < 0 || FInputSelected)
         return false;
-    if (!FOptions.testFlag(goSelectFullRow) && column != FSelectedColumn)
+    if (FOptions.testFlag(goSelectFullRow)) {
+        if (row != FSelectedRow && !GetSelected(row))
+            return false;
+    } else if (row != FSelectedRow || column != FSelectedColumn) {
         return false;
+    }
     return IsFocused() || !FAppearanceOptions.testFlag(aoHideSelection);
 }
 
@@ -237,7 +241,15 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     display.Focused = selected && IsFocused();
     display.HighlightTextColor = FHighlightedTextColor;
     GetCellInfo(col, row, display.Value);
-    painter.setPen(ToQColor(selected ? FHighlightedTextColor : column.FontColor(), palette()));
+    TColor textColor = !isEnabled() ? clGrayText
+                       : selected   ? FHighlightedTextColor
+                                    : column.FontColor();
+    QFont font = column.Font();
+    if (state.testFlag(csBoldTextSelection))
+        font.setBold(true);
+    PrepareCellText(col, row, state, textColor, font);
+    painter.setFont(font);
+    painter.setPen(ToQColor(textColor, palette()));
     if (column.DrawingOptions() == doNormal || column.DrawingOptions() == doCustom)
         display.Paint(painter);
     if (FAppearanceOptions.testFlag(aoHintMarks) && !GetCellHint(col, row).isEmpty())

@@ -55,7 +55,18 @@ public:
         return Texts.value(QStringLiteral("r%1c%2").arg(row).arg(column),
                            QStringLiteral("r%1c%2").arg(row).arg(column));
     }
+    void SetCells(int column, int row, const QString &value) override
+    {
+        Texts.insert(QStringLiteral("r%1c%2").arg(row).arg(column), value);
+    }
     bool GetSelected(int row) const override { return Marked.contains(row); }
+    void SetSelected(int row, bool value) override
+    {
+        if (value)
+            Marked.insert(row);
+        else
+            Marked.remove(row);
+    }
     void GetCellInfo(int column, int row, TCellInfo &info) const override
     {
         info.Column = column;

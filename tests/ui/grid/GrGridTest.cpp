@@ -1,0 +1,690 @@
+#include "ui/grid/GrGrid.h"
+
+#include "data/memory/UDlClasses.h"
+#include "ui/base/UColors.h"
+#include "ui/grid/GrColumnClasses.h"
+#include "ui/grid/GrComboBox.h"
+#include "ui/grid/GrEdit.h"
+#include "ui/base/UTimer.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tolvane;
+
+namespace {
+
+// A report grid set up as the program's dialogs set theirs up: grid lines, header and
+// indicator, a check-box column, an editable text column and a second text column; a line
+// edit after it in the focus chain. Every selection and editing event is logged.
+struct GridFixture : testing::Test
+{
+    GridFixture()
+    {
+        auto *layout = new QVBoxLayout(&form);
+        grid = new TGrReportGrid;
+        grid->SetOptions(TGridOptions(goGrid) | goHeader | goIndicator);
+        grid->SetGridLinesStyle(lsActiveRows);
+        check = &grid->Columns().Add(std::make_unique<TGrCheckBoxColumn>());
+        check->SetWidth(40);
+        for (int i = 0; i < 2; ++i) {
+            auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
+            column.SetWidth(100);
+            column.SetOptions(column.Options() | coEditing);
+        }
+        layout->addWidget(grid);
+        next = new QLineEdit;
+        layout->addWidget(next);
+        form.resize(320, 260);
+        form.show();
+        form.activateWindow();
+        QApplication::setActiveWindow(&form);
+        grid->setFocus();
+        grid->SetOnBeforeSelect([this](auto &, int c, int r, bool &) { Log("before", c, r); });
+        grid->SetOnDeselectCell([this](auto &, int c, int r) { Log("deselect", c, r); });
+        grid->SetOnSelectCell([this](auto &, int c, int r) { Log("select", c, r); });
+        grid->SetOnBeforeEdit([this](auto &, int c, int r, bool &) { Log("beforeEdit", c, r); });
+        grid->SetOnEditAccept(
+            [this](auto &, int c, int r, const QString &, bool &) { Log("accept", c, r); });
+        grid->SetOnEditText([this](auto &, int c, int r, QString &) { Log("editText", c, r); });
+        grid->SetOnAfterEdit([this](auto &, int c, int r, const QString &value) {
+            Log("afterEdit", c, r);
+            edited = value;
+        });
+        grid->SetOnCellClick([this](auto &, int c, int r) { Log("click", c, r); });
+    }
+
+    void Fill(int rows)
+    {
+        grid->SetRowCount(rows);
+        for (int row = 0; row < rows; ++row)
+            grid->Cell(1, row).SetAsString(QStringLiteral("t%1").arg(row));
+    }
+    void Log(const char *what, int c, int r)
+    {
+        log.push_back(std::string(what) + " " + std::to_string(c) + "," + std::to_string(r));
+    }
+    QPoint CellCentre(int col, int row) const
+    {
+        return grid->GetCellRect(col, row).ToQRect().center();
+    }
+    void Click(int col, int row)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, CellCentre(col, row));
+    }
+    // Inside the check box, which sits at the cell's left edge.
+    void ClickBox(int row)
+    {
+        const TRect cell = grid->GetCellRect(0, row);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, {cell.Left + 8, cell.Top + 8});
+    }
+    // Keys go where the focus is, as typing would send them.
+    static QWidget *Target(QWidget *fallback)
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(Target(grid), Qt::Key(key), modifiers);
+    }
+    void Type(const QString &text)
+    {
+        for (QChar c : text)
+            QTest::keyClick(Target(grid), c.toLatin1());
+    }
+
+    // The log outlives the form, whose teardown may still fire events.
+    std::vector<std::string> log;
+    QString edited;
+    QWidget form;
+    TGrReportGrid *grid;
+    TGrCustomColumn *check;
+    QLineEdit *next;
+};
+
+using Events = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(GridFixture, RowCountCellsAndBounds)
+{
+    Fill(3);
+    EXPECT_EQ(grid->RowCount(), 3);
+    EXPECT_EQ(grid->GetCells(1, 2), QStringLiteral("t2"));
+    EXPECT_FALSE(grid->Cell(0, 1).GetAsBoolean());
+    EXPECT_EQ(grid->GetCells(5, 0), QString()); // outside: empty, nothing raised
+    grid->SetCells(1, 7, QStringLiteral("x")); // ignored
+    EXPECT_THROW(grid->Cell(5, 0), EListError);
+    EXPECT_THROW(grid->Cell(0, 3), EListError);
+
+    std::vector<int> changes;
+    grid->SetOnDataChange([&](auto &, TDataChange change, int index) {
+        changes.push_back(change * 100 + index);
+    });
+    grid->AddRow(0);
+    EXPECT_EQ(grid->LastAddedRow(), 2);
+    grid->SetRowCount(0);
+    EXPECT_EQ(grid->RowCount(), 0);
+    EXPECT_EQ(changes, (std::vector<int>{dcDeleteRow * 100 + 2, dcDeleteRow * 100 + 1,
+                                         dcDeleteRow * 100 + 0}));
+    grid->SetRowCount(2);
+    EXPECT_EQ(grid->GetCells(1, 1), QString());
+    EXPECT_EQ(grid->LastAddedRow(), 1);
+}
+
+TEST_F(GridFixture, NewRowsTakeTheDefaultValues)
+{
+    auto &list = grid->Columns().Add(std::make_unique<TGrListColumn>());
+    list.SetDefaultValue(QStringLiteral("0"));
+    grid->Columns().Item(1).SetDefaultValue(QStringLiteral("none"));
+    grid->SetOptions(grid->Options() | goUseDefaultValues);
+    grid->SetRowCount(2);
+    EXPECT_EQ(grid->Cell(3, 1).GetAsInteger(), 0);
+    EXPECT_EQ(grid->GetCells(3, 1), QStringLiteral("0"));
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("none"));
+}
+
+TEST_F(GridFixture, InsertAndDeleteKeepTheSelection)
+{
+    grid->InsertRow(0); // empty grid: row 0 is made and selected
+    EXPECT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    grid->InsertRow(grid->SelectedRow() + 1);
+    EXPECT_EQ(grid->SelectedRow(), 1);
+    grid->Cell(1, 1).SetAsString(QStringLiteral("second"));
+    grid->InsertRow(0); // above: the selection moves down one row with its content
+    EXPECT_EQ(grid->SelectedRow(), 2);
+    EXPECT_EQ(grid->GetCells(1, 2), QStringLiteral("second"));
+    EXPECT_EQ(grid->LastVisibleRow(), 2);
+
+    log.clear();
+    grid->DeleteRow(2); // the selected last row
+    EXPECT_EQ(log, (Events{"deselect 0,2"}));
+    EXPECT_EQ(grid->SelectedRow(), 1);
+    EXPECT_EQ(grid->LastVisibleRow(), 1);
+    grid->DeleteRow(0); // above: the index stays and designates the next row
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    grid->DeleteRow(0);
+    EXPECT_EQ(grid->SelectedRow(), -1);
+    EXPECT_EQ(grid->LastVisibleRow(), -1);
+}
+
+TEST_F(GridFixture, SelectCellFiresItsEventsAndRespectsTheColumn)
+{
+    Fill(3);
+    grid->SelectCell(1, 0, false, true, 0);
+    log.clear();
+    grid->SelectCell(2, 2, false, true, 0);
+    EXPECT_EQ(log, (Events{"before 2,2", "deselect 1,0", "select 2,2"}));
+    EXPECT_EQ(grid->SelectedColumn(), 2);
+
+    grid->Columns().Item(1).SetEnabled(false);
+    grid->SelectCell(1, 1, false, true, 0);
+    EXPECT_EQ(grid->SelectedColumn(), 2);
+    EXPECT_EQ(grid->SelectedRow(), 2);
+
+    grid->SetSelectedRow(3); // RowCount: ignored
+    EXPECT_EQ(grid->SelectedRow(), 2);
+    grid->SetSelectedRow(-1);
+    EXPECT_EQ(grid->SelectedRow(), -1);
+}
+
+TEST_F(GridFixture, SortingKeepsTheSelectedRowSelected)
+{
+    Fill(3);
+    grid->Cell(2, 0).SetAsString(QStringLiteral("b"));
+    grid->Cell(2, 1).SetAsString(QStringLiteral("c"));
+    grid->Cell(2, 2).SetAsString(QStringLiteral("a"));
+    grid->SetSelectedRow(1); // "c"
+    int sorted = -1;
+    grid->SetOnAfterSort([&](auto &, int col) { sorted = col; });
+    auto &column = grid->Columns().Item(2);
+    column.SetSorted(true);
+    EXPECT_EQ(sorted, 2);
+    EXPECT_EQ(grid->GetCells(2, 0), QStringLiteral("a"));
+    EXPECT_EQ(grid->GetCells(2, 2), QStringLiteral("c"));
+    EXPECT_EQ(grid->SelectedRow(), 2);
+    EXPECT_EQ(grid->GetCells(1, 2), QStringLiteral("t1")); // whole rows move
+
+    column.SetSortKind(skDescending);
+    EXPECT_EQ(grid->GetCells(2, 0), QStringLiteral("c"));
+    EXPECT_EQ(grid->SelectedRow(), 0);
+
+    sorted = -1;
+    column.SetSorted(false);
+    column.SetOptions(column.Options() & ~TColumnOptions(coCanSort));
+    column.SetSorted(true);
+    EXPECT_EQ(sorted, -1);
+}
+
+TEST_F(GridFixture, ScrollToRowBringsALowRowIntoView)
+{
+    Fill(100);
+    grid->SelectCell(1, 80, false, true, 0);
+    grid->ScrollToRow(80);
+    EXPECT_GT(grid->FirstRow(), 60);
+    EXPECT_LE(grid->GetRowTop(80) + grid->GetRowHeight(80), grid->GetBodyRect().Bottom);
+}
+
+TEST_F(GridFixture, ArrowsMoveAndTypingEditsTheCell)
+{
+    Fill(5);
+    grid->setFocus();
+    grid->SelectCell(1, 0, false, true, 0);
+    struct Step
+    {
+        int key;
+        int col;
+        int row;
+    };
+    for (const Step &step : {Step{Qt::Key_Down, 1, 1}, Step{Qt::Key_Down, 1, 2},
+                             Step{Qt::Key_Right, 2, 2}, Step{Qt::Key_Up, 2, 1},
+                             Step{Qt::Key_Left, 1, 1}, Step{Qt::Key_End, 1, 4},
+                             Step{Qt::Key_Home, 1, 0}}) {
+        Key(step.key);
+        EXPECT_EQ(grid->SelectedColumn(), step.col) << step.key;
+        EXPECT_EQ(grid->SelectedRow(), step.row) << step.key;
+    }
+
+    log.clear();
+    Type(QStringLiteral("ab"));
+    ASSERT_TRUE(grid->IsEditing());
+    auto *editor = grid->ActiveEditor();
+    EXPECT_EQ(editor->text(), QStringLiteral("ab"));
+    EXPECT_EQ(editor->cursorPosition(), 2);
+    Key(Qt::Key_Down); // the editor keeps the arrows
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("ab"));
+    EXPECT_EQ(log, (Events{"beforeEdit 1,0", "accept 1,0", "editText 1,0", "afterEdit 1,0"}));
+    EXPECT_TRUE(grid->hasFocus());
+
+    Type(QStringLiteral("z"));
+    Key(Qt::Key_Escape); // closes without writing
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("ab"));
+
+    grid->SetReadOnly(true);
+    Type(QStringLiteral("q"));
+    EXPECT_FALSE(grid->IsEditing());
+}
+
+TEST_F(GridFixture, ClickSelectsAndEditsTheCell)
+{
+    Fill(4);
+    log.clear();
+    Click(1, 2);
+    EXPECT_EQ(grid->SelectedRow(), 2);
+    ASSERT_TRUE(grid->IsEditing());
+    EXPECT_EQ(grid->ActiveEditor()->text(), QStringLiteral("t2"));
+    EXPECT_EQ(log, (Events{"before 1,2", "select 1,2", "click 1,2", "beforeEdit 1,2"}));
+    grid->ActiveEditor()->setText(QStringLiteral("new"));
+    Click(2, 3); // the open edit is written before the selection moves
+    EXPECT_EQ(grid->GetCells(1, 2), QStringLiteral("new"));
+    EXPECT_EQ(grid->EditCol(), 2);
+
+    // Press and release on different cells: no click, no editor.
+    Key(Qt::Key_Escape);
+    log.clear();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, CellCentre(1, 0));
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, CellCentre(1, 1));
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "click 1,0"), 0);
+
+    // With goSecondClickEdit only a click on the selected cell edits.
+    grid->SetOptions(grid->Options() | goSecondClickEdit);
+    Click(2, 1);
+    EXPECT_FALSE(grid->IsEditing());
+    Click(2, 1);
+    EXPECT_TRUE(grid->IsEditing());
+}
+
+TEST_F(GridFixture, CheckBoxesToggleByClickAndSpace)
+{
+    Fill(2);
+    log.clear();
+    Click(0, 1); // beside the box: selects only
+    EXPECT_FALSE(grid->Cell(0, 1).GetAsBoolean());
+    ClickBox(1);
+    EXPECT_TRUE(grid->Cell(0, 1).GetAsBoolean());
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(edited, QStringLiteral("True"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "afterEdit 0,1"), 1);
+
+    Type(QStringLiteral("x")); // a letter starts no editor
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_TRUE(grid->Cell(0, 1).GetAsBoolean());
+    Key(Qt::Key_Space);
+    EXPECT_FALSE(grid->Cell(0, 1).GetAsBoolean());
+
+    grid->SetOnBeforeEdit([](auto &, int, int, bool &accept) { accept = false; });
+    ClickBox(0);
+    EXPECT_FALSE(grid->Cell(0, 0).GetAsBoolean());
+}
+
+TEST_F(GridFixture, AListCellStoresTheChosenItemIndex)
+{
+    auto &list = grid->Columns().Add(std::make_unique<TGrListColumn>());
+    list.Items().SetCommaText(QStringLiteral("UNIQUE,NON_UNIQUE,PRIMARY"));
+    list.SetOptions(list.Options() | coEditing);
+    Fill(2);
+    grid->Cell(3, 1).SetAsInteger(0);
+    Click(3, 1);
+    ASSERT_TRUE(grid->IsEditing());
+    auto *combo = dynamic_cast<TGrComboBox *>(grid->ActiveEditor());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    combo->SetItemIndex(2); // as a choice from the list does
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(grid->Cell(3, 1).GetAsInteger(), 2);
+    EXPECT_EQ(edited, QStringLiteral("2"));
+    Type(QStringLiteral("x")); // no item starts with it: no editor
+    EXPECT_FALSE(grid->IsEditing());
+}
+
+TEST_F(GridFixture, PagingKeysMoveByTheRowsInView)
+{
+    Fill(40);
+    const int inView = grid->CountRowsInView(false);
+    ASSERT_GT(inView, 3);
+    grid->SelectCell(1, 2, false, true, 0);
+    struct Step
+    {
+        int key;
+        int row;
+        int firstRow;
+    };
+    for (const Step &step : {Step{Qt::Key_PageUp, 2, 0}, // the view is at the top already
+                             Step{Qt::Key_PageDown, inView - 1, 0},
+                             Step{Qt::Key_PageDown, 2 * inView - 1, inView},
+                             Step{Qt::Key_PageUp, inView, inView},
+                             Step{Qt::Key_End, 39, 40 - inView}}) {
+        Key(step.key);
+        EXPECT_EQ(grid->SelectedRow(), step.row) << step.key;
+        EXPECT_EQ(grid->FirstRow(), step.firstRow) << step.key;
+    }
+}
+
+TEST_F(GridFixture, TabWalksTheCellsAndLeavesAtTheEnd)
+{
+    grid->SetWantTabs(true);
+    Fill(2);
+    grid->setFocus();
+    grid->SelectCell(1, 0, false, true, 0);
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(grid->SelectedColumn(), 2);
+    Key(Qt::Key_Tab); // past the row's end: the next row's first column
+    EXPECT_EQ(grid->SelectedColumn(), 0);
+    EXPECT_EQ(grid->SelectedRow(), 1);
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(grid->SelectedColumn(), 2);
+    EXPECT_EQ(grid->SelectedRow(), 0);
+
+    grid->SelectCell(2, 1, false, true, 0);
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+}
+
+TEST_F(GridFixture, TheSelectedCellIsPaintedInTheHighlight)
+{
+    Fill(3);
+    Click(2, 1);
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(grid->hasFocus());
+    const QImage image = grid->viewport()->grab().toImage();
+    const QColor highlight = ToQColor(clHighlight, grid->palette());
+    const TRect selected = grid->GetCellRect(2, 1);
+    EXPECT_EQ(image.pixelColor(selected.Right - 5, selected.Top + 3), highlight);
+    const TRect other = grid->GetCellRect(2, 0);
+    EXPECT_NE(image.pixelColor(other.Right - 5, other.Top + 3), highlight);
+}
+
+TEST_F(GridFixture, CellFormatingColoursTheText)
+{
+    Fill(2);
+    grid->Cell(1, 0).SetAsString(QStringLiteral("Failed"));
+    grid->Cell(1, 1).SetAsString(QStringLiteral("Success"));
+    grid->SetOnCellFormating([](TGrReportGrid &sender, int col, int row, TColor &color,
+                                TFontStyles &, TCellState) {
+        if (col == 1)
+            color = sender.GetCells(col, row) == QStringLiteral("Failed") ? clRed : clGreen;
+    });
+    const QImage image = grid->viewport()->grab().toImage();
+    // Whether some text pixel of the cell leans clearly to the colour's channel.
+    const auto hasInk = [&](int row, auto channel) {
+        const QRect cell = grid->GetCellRect(1, row).ToQRect();
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (channel(image.pixelColor(x, y)))
+                    return true;
+        return false;
+    };
+    const auto red = [](QColor c) { return c.red() > 150 && c.green() < 80 && c.blue() < 80; };
+    const auto green = [](QColor c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; };
+    EXPECT_TRUE(hasInk(0, red));
+    EXPECT_FALSE(hasInk(0, green));
+    EXPECT_TRUE(hasInk(1, green));
+    EXPECT_FALSE(hasInk(1, red));
+}
+
+TEST_F(GridFixture, TheWheelScrollsALineOrAPageButNotWhileEditing)
+{
+    Fill(60);
+    const QPoint point = CellCentre(1, 1);
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers = {}) {
+        QWheelEvent event(point, grid->viewport()->mapToGlobal(point), {}, {0, delta},
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(grid->FirstRow(), 1);
+    wheel(-120, Qt::ControlModifier);
+    EXPECT_GT(grid->FirstRow(), 5);
+    wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(grid->FirstRow(), 1);
+    Click(1, 2);
+    ASSERT_TRUE(grid->IsEditing());
+    wheel(-120);
+    EXPECT_EQ(grid->FirstRow(), 1);
+}
+
+TEST_F(GridFixture, TypingSearchesTheSearchColumnUntilAPause)
+{
+    auto &names = grid->Columns().Item(2);
+    names.SetOptions(names.Options() | coSearchColumn);
+    Type(QStringLiteral("b")); // no rows: nothing
+    EXPECT_EQ(grid->SelectedRow(), -1);
+    grid->SetRowCount(4);
+    const char *texts[] = {"beta", "Alpha", "alps", "bravo"};
+    for (int row = 0; row < 4; ++row)
+        grid->Cell(2, row).SetAsString(QString::fromLatin1(texts[row]));
+    grid->SelectCell(0, 0, false, true, 0); // the check-box column does not edit text
+    struct Step
+    {
+        const char *typed;
+        int advance; // milliseconds of pause before the key
+        int row;
+    };
+    // Each key searches on from the row after the selected one.
+    for (const Step &step : {Step{"a", 0, 1}, Step{"l", 100, 2}, Step{"p", 100, 1},
+                             Step{"s", 100, 2}, Step{"b", 800, 3}, Step{"b", 800, 0}}) {
+        TTimer::AdvanceManualClock(step.advance);
+        Type(QString::fromLatin1(step.typed));
+        EXPECT_EQ(grid->SelectedRow(), step.row) << step.typed;
+    }
+    EXPECT_FALSE(grid->IsEditing());
+}
+
+TEST_F(GridFixture, RowOperationsMoveWholeRowsAndMarkSelections)
+{
+    Fill(4); // t0 t1 t2 t3
+    grid->MoveRow(0, 2);
+    grid->SwapRows(0, 3);
+    const QStringList expected = {"t3", "t2", "t0", "t1"};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(grid->GetCells(1, row), expected[row]) << row;
+
+    grid->SelectRange(1, 2, true);
+    grid->SelectRange(0, 9, true); // an invalid end: nothing
+    grid->SetSelected(7, true);
+    EXPECT_EQ(grid->SelectedCount(), 2);
+    EXPECT_TRUE(grid->GetSelected(2));
+    grid->ClearSelection();
+    EXPECT_EQ(grid->SelectedCount(), 0);
+
+    grid->SetRowCount(0);
+    grid->SetStartRowCount(3);
+    EXPECT_EQ(grid->RowCount(), 3);
+    grid->Cell(1, 2).SetAsString(QStringLiteral("last"));
+    grid->SetStartRowCount(1); // deletes from the top
+    EXPECT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("last"));
+    grid->SetStartRowCount(-1);
+    EXPECT_EQ(grid->StartRowCount(), 1);
+
+    std::vector<TDataChange> changes;
+    grid->SetOnDataChange([&](auto &, TDataChange change, int) { changes.push_back(change); });
+    grid->AppendRows(3);
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(grid->LastAddedRow(), 3);
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(GridFixture, EditorEventsCanRefuseAndEscCanClear)
+{
+    Fill(3);
+    std::vector<QString> typed;
+    grid->SetOnEdit([&](auto &, int, int, const QString &text) { typed.push_back(text); });
+    bool keepOpen = true;
+    grid->SetOnEndEditing([&](auto &, int, int, QString &, bool &accept) { accept = !keepOpen; });
+    Click(1, 0); // the cell's own text loaded: no OnEdit
+    ASSERT_TRUE(grid->IsEditing());
+    EXPECT_TRUE(typed.empty());
+    Type(QStringLiteral("x"));
+    EXPECT_EQ(typed, (std::vector<QString>{QStringLiteral("t0x")}));
+    Key(Qt::Key_Return); // written, but the handler keeps the editor open
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0x"));
+    EXPECT_TRUE(grid->IsEditing());
+    keepOpen = false;
+
+    grid->SetOptions(grid->Options() | goEscClearEdit);
+    Key(Qt::Key_Escape); // clears the text, stays open
+    EXPECT_TRUE(grid->IsEditing());
+    EXPECT_EQ(grid->ActiveEditor()->text(), QString());
+    grid->EndEditing(); // closing alone never writes
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0x"));
+
+    grid->SetWantReturns(true);
+    grid->SetSelectionMoveDirection(mdRight);
+    grid->SelectCell(1, 1, false, true, 0);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(grid->SelectedColumn(), 2);
+    grid->SetSelectionMoveDirection(mdDown);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(grid->SelectedRow(), 2);
+}
+
+TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
+{
+    Fill(2); // t0 t1
+    const int a = grid->AddChildRow(0, true); // under t0
+    const int b = grid->AddChildRow(a, true); // under a
+    const int c = grid->AddChildRow(0, true); // t0's last child, after a and b
+    EXPECT_EQ((std::vector<int>{a, b, c}), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(grid->GetCells(1, 4), QStringLiteral("t1"));
+    EXPECT_EQ(grid->Row(b).Level, 2);
+    EXPECT_EQ(grid->GetVisibleRowCount(), 5);
+
+    std::vector<int> expanded;
+    grid->SetOnExpand([&](auto &, int row) { expanded.push_back(row); });
+    grid->SetExpanded(a, false); // hides b
+    grid->SetExpanded(0, false); // hides a and c
+    EXPECT_EQ(grid->GetVisibleRowCount(), 2);
+    EXPECT_EQ(grid->GetRowTop(4), grid->GetRowTop(0) + grid->GetRowHeight(0) + 1);
+    grid->SetExpanded(0, true); // a and c again; b stays under its collapsed parent
+    EXPECT_TRUE(grid->GetRowVisible(a));
+    EXPECT_FALSE(grid->GetRowVisible(b));
+    EXPECT_TRUE(grid->GetRowVisible(c));
+    EXPECT_EQ(grid->GetVisibleRowCount(), 4);
+    EXPECT_EQ(expanded, (std::vector<int>{a, 0, 0}));
+
+    grid->DeleteRow(0); // with its descendants
+    EXPECT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t1"));
+}
+
+TEST_F(GridFixture, CtrlAndShiftClicksMarkRowsInAMultiSelection)
+{
+    grid->SetOptions(grid->Options() | goSelectFullRow | goMultiSelect);
+    Fill(6);
+    const auto marked = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < grid->RowCount(); ++row)
+            if (grid->GetSelected(row))
+                rows.push_back(row);
+        return rows;
+    };
+    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, CellCentre(2, row));
+    };
+    struct Step
+    {
+        int row;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<int> marked;
+    };
+    for (const Step &step :
+         {Step{1, {}, {1}}, Step{3, Qt::ControlModifier, {1, 3}},
+          Step{5, Qt::ShiftModifier, {3, 4, 5}},
+          Step{0, Qt::ShiftModifier | Qt::ControlModifier, {0, 1, 2, 3, 4, 5}},
+          Step{2, {}, {2}}}) {
+        click(step.row, step.modifiers);
+        EXPECT_EQ(marked(), step.marked) << step.row;
+    }
+    Key(Qt::Key_Escape);
+    // Marked rows are painted in the highlight.
+    const QImage image = grid->viewport()->grab().toImage();
+    const QColor highlight = ToQColor(clHighlight, grid->palette());
+    const TRect cell = grid->GetCellRect(2, 2);
+    EXPECT_EQ(image.pixelColor(cell.Right - 5, cell.Top + 3), highlight);
+}
+
+TEST_F(GridFixture, FooterAggregatesCountTheRowsOnce)
+{
+    auto &numbers = grid->Columns().Item(2);
+    grid->SetRowCount(4);
+    const char *values[] = {"7", "2", "7", "4"};
+    for (int row = 0; row < 4; ++row)
+        grid->Cell(2, row).SetAsString(QString::fromLatin1(values[row]));
+    grid->SetRowVisible(0, false); // the first visible row is row 1
+    struct Case
+    {
+        TFormulaKind kind;
+        bool visibleOnly;
+        double value;
+    };
+    for (const Case &c : {Case{fkSum, false, 20}, Case{fkSum, true, 13},
+                          Case{fkAverage, true, 13.0 / 3}, Case{fkCount, true, 3},
+                          Case{fkDistinct, false, 3}, Case{fkMaximum, true, 7},
+                          Case{fkMinimum, false, 2}}) {
+        numbers.Footer().SetFormulaKind(c.kind);
+        grid->CalculateFooter(c.visibleOnly);
+        EXPECT_DOUBLE_EQ(numbers.Footer().Value(), c.value) << c.kind;
+    }
+    grid->SetOnColumnFooterValue([](auto &, int, double &value) { value *= 10; });
+    grid->SetOnCalculateRow([](auto &, int row, bool &accept) { accept = row != 3; });
+    numbers.Footer().SetFormulaKind(fkSum);
+    grid->CalculateFooter(false);
+    EXPECT_DOUBLE_EQ(numbers.Footer().Value(), 160);
+    EXPECT_EQ(numbers.Footer().Caption(), QStringLiteral("160"));
+    grid->SetRowCount(0);
+    grid->CalculateFooter(false);
+    EXPECT_EQ(numbers.Footer().Caption(), QStringLiteral("0"));
+}
+
+TEST_F(GridFixture, TheInputRowAppendsRowsFromItsValues)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    auto &text = grid->Columns().Item(1);
+    text.SetOptions(text.Options() | coCanInput);
+    grid->Columns().Item(2).SetDefaultValue(QStringLiteral("dflt"));
+    Fill(1);
+    int added = 0;
+    grid->SetOnInputAdded([&](auto &) { ++added; });
+    grid->SelectCell(1, 0, false, true, 0);
+    Key(Qt::Key_Up); // from the first row into the input row
+    EXPECT_TRUE(grid->InputSelected());
+    Type(QStringLiteral("n"));
+    ASSERT_TRUE(grid->IsInputEditing());
+    Type(QStringLiteral("ew"));
+    Key(Qt::Key_Return); // appends a row and stays in the input row, emptied
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("new"));
+    EXPECT_EQ(grid->GetCells(2, 1), QStringLiteral("dflt"));
+    EXPECT_TRUE(grid->IsInputEditing());
+    EXPECT_EQ(grid->ActiveEditor()->text(), QString());
+    EXPECT_EQ(text.InputValue(), QString());
+
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(grid->IsInputEditing());
+    Key(Qt::Key_Down); // back to the rows
+    EXPECT_FALSE(grid->InputSelected());
+    EXPECT_EQ(grid->SelectedRow(), 1);
+
+    grid->SetOnInputAccept([](auto &, bool &accept) { accept = false; });
+    grid->AddInputRow();
+    EXPECT_EQ(grid->RowCount(), 2);
+}

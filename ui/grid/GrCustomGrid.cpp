@@ -1,0 +1,410 @@
+#include "ui/grid/GrCustomGrid.h"
+
+#include "core/app/UApp.h"
+#include "ui/grid/GrEdit.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace tolvane {
+
+namespace {
+
+// An area holds a point when the point lies inside it short of its last column and row.
+bool AreaHolds(const TRect &rect, QPoint point)
+{
+    return TRect{rect.Left, rect.Top, rect.Right - 1, rect.Bottom - 1}.Contains(point);
+}
+
+} // namespace
+
+TGrCustomGrid::TGrCustomGrid(QWidget *parent) : TGrCustomGridControl(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    HorzScrollBar().SetLargeChange(10);
+    HorzScrollBar().SetSmallChange(5);
+    VertScrollBar().SetLargeChange(10);
+    FSearchTimer.SetInterval(700);
+    FSearchTimer.SetOnTimer([this] {
+        FSearchText.clear();
+        FSearchTimer.SetEnabled(false);
+    });
+}
+
+TGrCustomGrid::THitArea TGrCustomGrid::AreaAt(QPoint point) const
+{
+    if (Options().testFlag(goHeader) && AreaHolds(GetHeaderRect(), point))
+        return haHeader;
+    if (GridStyle() == gsSlides)
+        return haCells;
+    if (Options().testFlag(goInput) && AreaHolds(GetInputRect(), point))
+        return haInput;
+    if (AreaHolds(GetBodyRect(), point))
+        return haCells;
+    if (Options().testFlag(goFooter) && AreaHolds(GetFooterRect(), point))
+        return haFooter;
+    if (Options().testFlag(goIndicator) && AreaHolds(GetIndicatorRect(), point))
+        return haIndicator;
+    return haNone;
+}
+
+TGrCustomGrid::TCellPos TGrCustomGrid::CellAt(QPoint point) const
+{
+    TCellPos cell;
+    for (int pos = 0; pos < Columns().Count(); ++pos) {
+        const TGrCustomColumn &column = Columns().PositionItem(pos);
+        const int left = column.ScreenLeft();
+        if (column.Visible() && left <= point.x() && point.x() <= left + column.Width()) {
+            cell.Col = Columns().IndexOf(column);
+            break;
+        }
+    }
+    if (point.y() < GetBodyRect().Top)
+        return cell;
+    for (int row = FFirstRow; row < GetRowCount(); ++row) {
+        if (!GetRowVisible(row))
+            continue;
+        if (point.y() < GetRowTop(row) + GetRowHeight(row) + GridSpace(lpBottom)) {
+            cell.Row = row;
+            break;
+        }
+    }
+    return cell;
+}
+
+bool TGrCustomGrid::CanPlay(const TGrCustomColumn &column, int row) const
+{
+    return const_cast<TGrCustomColumn &>(column).Play() &&
+           (column.Options().testFlag(coEditing) || (column.BehaviourFlags() & cbPlayCells)) &&
+           IsValidRow(row) && !ReadOnly();
+}
+
+bool TGrCustomGrid::PreparePlay(int column, int row, bool fireBeforeEdit)
+{
+    if (fireBeforeEdit && !AcceptBeforeEdit(column, row))
+        return false;
+    TColumnPlay &play = *Columns().Item(column).Play();
+    play.Col = column;
+    play.Row = row;
+    LoadPlay(play);
+    play.OnValueChanged = [this](TColumnPlay &changed) { ApplyPlay(changed); };
+    return true;
+}
+
+// ---- mouse ----
+
+void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
+{
+    TGrCustomGridControl::mousePressEvent(event);
+    Guarded([&] {
+        const QPoint point = event->position().toPoint();
+        FPressCell = CellAt(point);
+        if (isVisible() && isEnabled())
+            setFocus(Qt::MouseFocusReason);
+        if (Columns().Count() == 0 || event->button() == Qt::MiddleButton)
+            return;
+        switch (AreaAt(point)) {
+        case haCells:
+            CellPress(FPressCell, *event);
+            break;
+        case haIndicator:
+            if (FPressCell.Row >= 0)
+                SetSelectedRow(FPressCell.Row);
+            break;
+        case haNone:
+            ApplyEditing();
+            EndEditing();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void TGrCustomGrid::CellPress(const TCellPos &pressed, const QMouseEvent &event)
+{
+    if (IsEditing() || IsInputEditing()) {
+        const bool input = IsInputEditing();
+        ApplyEditing();
+        if (input)
+            AddInputRow();
+        EndEditing();
+    }
+    FSecondClick = pressed.Col == SelectedColumn() && pressed.Row == SelectedRow();
+    if (pressed.Row < 0)
+        return;
+    const int col = Columns().IsValidIndex(pressed.Col) ? pressed.Col : SelectedColumn();
+    if (!Columns().IsValidIndex(col))
+        return;
+    TGrCustomColumn &column = Columns().Item(col);
+    const TRect cellRect = GetCellRect(col, pressed.Row);
+    const QPoint point = event.position().toPoint();
+    if (CanPlay(column, pressed.Row) && PreparePlay(col, pressed.Row, true))
+        column.Play()->MouseDown(point - QPoint(cellRect.Left, cellRect.Top));
+    SelectCell(col, pressed.Row, column.AutoEdit(), event.button() == Qt::LeftButton,
+               ShiftStateFromQt(event.modifiers(), event.buttons()));
+    if (GridStyle() == gsReport && GetBodyRect().Bottom < cellRect.Bottom)
+        ScrollToRow(pressed.Row);
+}
+
+void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    TGrCustomGridControl::mouseReleaseEvent(event);
+    Guarded([&] {
+        const TCellPos pressed = FPressCell;
+        FPressCell = {};
+        if (event->button() != Qt::LeftButton) {
+            EndEditing();
+            return;
+        }
+        const QPoint point = event->position().toPoint();
+        const THitArea area = AreaAt(point);
+        if (area == haCells)
+            CellClick(pressed, *event);
+        else if (area == haInput && Columns().IsValidIndex(CellAt(point).Col))
+            EditInput(Columns().Item(CellAt(point).Col), QString());
+    });
+}
+
+void TGrCustomGrid::CellClick(const TCellPos &pressed, const QMouseEvent &event)
+{
+    const QPoint point = event.position().toPoint();
+    const TCellPos released = CellAt(point);
+    const bool same = released == pressed;
+    if (same && IsValidRow(released.Row) && FOnCellClick)
+        FOnCellClick(*this, released.Col, released.Row);
+    if (!Columns().IsValidIndex(released.Col) || !same || !IsValidRow(released.Row))
+        return;
+    TGrCustomColumn &column = Columns().Item(released.Col);
+    const TRect cellRect = GetCellRect(released.Col, released.Row);
+    if (CanPlay(column, released.Row) && PreparePlay(released.Col, released.Row, true))
+        column.Play()->MouseUp(point - QPoint(cellRect.Left, cellRect.Top), cellRect);
+    if ((!Options().testFlag(goSecondClickEdit) || FSecondClick) &&
+        CanSelectCell(released.Col, released.Row))
+        EditCell(released.Col, released.Row, QString());
+}
+
+void TGrCustomGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    Guarded([&] {
+        const TCellPos cell = CellAt(event->position().toPoint());
+        if (IsValidCell(cell.Col, cell.Row) && FOnCellDblClick)
+            FOnCellDblClick(*this, cell.Col, cell.Row);
+        FPressCell = {};
+    });
+}
+
+// ---- wheel ----
+
+bool TGrCustomGrid::DoMouseWheelDown(TShiftState shift, QPoint point)
+{
+    const bool handled = TGrCustomGridControl::DoMouseWheelDown(shift, point);
+    if (handled && !IsEditing())
+        WheelScroll(true, shift);
+    return handled;
+}
+
+bool TGrCustomGrid::DoMouseWheelUp(TShiftState shift, QPoint point)
+{
+    const bool handled = TGrCustomGridControl::DoMouseWheelUp(shift, point);
+    if (handled && !IsEditing())
+        WheelScroll(false, shift);
+    return handled;
+}
+
+void TGrCustomGrid::WheelScroll(bool down, TShiftState shift)
+{
+    TGrScrollBar &vert = VertScrollBar();
+    TGrScrollBar &horz = HorzScrollBar();
+    const bool page = shift & ssCtrl;
+    const auto move = [&](TGrScrollBar &bar) {
+        if (page)
+            down ? bar.PageDown() : bar.PageUp();
+        else
+            down ? bar.LineDown() : bar.LineUp();
+    };
+    if (vert.Max() > 0 && (!down || vert.Position() < vert.Max()))
+        move(vert);
+    else if (GridStyle() == gsReport && horz.Max() > 0 && (!down || !vert.Visible()))
+        move(horz);
+}
+
+// ---- keyboard ----
+
+bool TGrCustomGrid::focusNextPrevChild(bool next)
+{
+    if (FWantTabs && Columns().VisibleCount() > 0 && GetRowCount() > 0)
+        return false;
+    return TGrCustomGridControl::focusNextPrevChild(next);
+}
+
+void TGrCustomGrid::keyPressEvent(QKeyEvent *event)
+{
+    Guarded([&] {
+        const TShiftState shift = ShiftStateFromQt(event->modifiers());
+        HandleNavigationKey(event->key(), shift);
+        const QString text = event->text();
+        if (text.size() == 1 && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
+            KeyPress(text.front());
+        else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            KeyPress(QChar(13));
+    });
+}
+
+void TGrCustomGrid::HandleNavigationKey(int key, TShiftState shift)
+{
+    if (Options().testFlag(goDisableKeys))
+        return;
+    const bool sideways = !Options().testFlag(goSelectFullRow) ||
+                          AppearanceOptions().testFlag(aoIndicateSelectedCell);
+    switch (key) {
+    case Qt::Key_Tab:
+        TabForward(true);
+        return;
+    case Qt::Key_Backtab:
+        TabBackward(true);
+        return;
+    default:
+        break;
+    }
+    if (IsEditing())
+        return;
+    switch (key) {
+    case Qt::Key_Left:
+        if (sideways)
+            MoveLeft(mkArrows);
+        else
+            HorzScrollBar().LineUp();
+        break;
+    case Qt::Key_Right:
+        if (sideways)
+            MoveRight(mkArrows);
+        else
+            HorzScrollBar().LineDown();
+        break;
+    case Qt::Key_Up:
+        MoveUp(shift);
+        break;
+    case Qt::Key_Down:
+        MoveDown(shift, false, false);
+        break;
+    case Qt::Key_Home:
+        if (FHomeEndBehaviour == hebLeftRight)
+            SelectFirstColumn();
+        else if (Columns().IsValidIndex(SelectedColumn()))
+            SelectFirstRow(shift);
+        break;
+    case Qt::Key_End:
+        if (FHomeEndBehaviour == hebLeftRight)
+            SelectLastColumn();
+        else if (Columns().IsValidIndex(SelectedColumn()))
+            SelectLastRow(shift);
+        break;
+    case Qt::Key_PageUp:
+        PageUp();
+        break;
+    case Qt::Key_PageDown:
+        PageDown();
+        break;
+    default:
+        break;
+    }
+}
+
+void TGrCustomGrid::PageUp()
+{
+    if (VertScrollBar().IsFirst())
+        return;
+    const int n = CountRowsInView(false);
+    if (SelectedRow() > FFirstRow) {
+        SetSelectedRow(FFirstRow);
+        return;
+    }
+    MoveBy(-n);
+    ScrollToRow(SelectedRow());
+}
+
+void TGrCustomGrid::PageDown()
+{
+    if (VertScrollBar().IsLast())
+        return;
+    const int n = CountRowsInView(false);
+    const int lastInView = RowBelowFirst(n);
+    if (SelectedRow() < lastInView)
+        SetSelectedRow(lastInView);
+    else if (SelectedRow() + n >= GetRowCount())
+        SelectLastRow(0);
+    else {
+        MoveBy(n);
+        ScrollToRow(SelectedRow());
+    }
+}
+
+void TGrCustomGrid::KeyPress(QChar key)
+{
+    if (IsEditing() || IsInputEditing() || Options().testFlag(goDisableKeys) ||
+        key.unicode() == 27)
+        return;
+    if (InputSelected()) {
+        if (Columns().IsValidIndex(SelectedColumn()) && key.unicode() != 13 &&
+            Columns().Item(SelectedColumn()).IsEditKey(key))
+            EditInputByKey(Columns().Item(SelectedColumn()), key);
+        return;
+    }
+    if (key.unicode() == 13 && FWantReturns) {
+        switch (FSelectionMoveDirection) {
+        case mdUp:
+            MoveUp(0);
+            break;
+        case mdDown:
+            MoveDown(0, false, false);
+            break;
+        case mdLeft:
+            MoveLeft(mkEnter);
+            break;
+        case mdRight:
+            MoveRight(mkEnter);
+            break;
+        case mdNone:
+            break;
+        }
+    }
+    const int col = SelectedColumn();
+    const int row = SelectedRow();
+    if (!IsValidCell(col, row))
+        return;
+    TGrCustomColumn &column = Columns().Item(col);
+    if (CanPlay(column, row) && PreparePlay(col, row, true))
+        column.Play()->KeyPress(key);
+    if (key.unicode() != 13 && key.unicode() != 9 && column.IsEditKey(key))
+        EditCellByKey(col, row, key);
+    if (column.Options().testFlag(coEditing))
+        return;
+    for (int index = 0; index < Columns().Count(); ++index) {
+        if (Columns().Item(index).Options().testFlag(coSearchColumn)) {
+            FSearchTimer.SetEnabled(false);
+            FSearchTimer.SetEnabled(true);
+            FSearchText += key;
+            IncrementalSearch(index);
+            return;
+        }
+    }
+}
+
+void TGrCustomGrid::IncrementalSearch(int column)
+{
+    const int count = GetRowCount();
+    for (int step = 1; step <= count; ++step) {
+        const int row = (SelectedRow() + step) % count;
+        if (GetRowVisible(row) &&
+            GetCells(column, row).left(FSearchText.size()).compare(FSearchText,
+                                                                   Qt::CaseInsensitive) == 0) {
+            SetSelectedRow(row);
+            if (!IsUpdating())
+                ScrollToRow(row);
+            return;
+        }
+    }
+}
+
+} // namespace tolvane

@@ -1,0 +1,94 @@
+#pragma once
+// The grid's input: mouse presses and releases on cells, the navigation keys and typed
+// characters become selection, in-place editing and the play of check-box cells.
+#include "ui/base/UTimer.h"
+#include "ui/grid/GrCustomGridControl.h"
+
+namespace tolvane {
+
+enum TSelectionMoveDirection { mdNone, mdUp, mdDown, mdLeft, mdRight };
+enum THomeEndBehaviour { hebTopBottom, hebLeftRight };
+
+class TGrCustomGrid : public TGrCustomGridControl
+{
+    Q_OBJECT
+
+public:
+    explicit TGrCustomGrid(QWidget *parent = nullptr);
+
+    // The areas a point of the client can lie in.
+    enum THitArea { haNone, haHeader, haInput, haCells, haFooter, haIndicator };
+    THitArea AreaAt(QPoint point) const;
+    // The cell under a point of the body; -1 for a column or row where there is none.
+    struct TCellPos
+    {
+        int Col = -1;
+        int Row = -1;
+        bool operator==(const TCellPos &) const = default;
+    };
+    TCellPos CellAt(QPoint point) const;
+
+    bool WantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool value) { FWantReturns = value; }
+    bool WantTabs() const { return FWantTabs; }
+    void SetWantTabs(bool value) { FWantTabs = value; }
+    TSelectionMoveDirection SelectionMoveDirection() const { return FSelectionMoveDirection; }
+    void SetSelectionMoveDirection(TSelectionMoveDirection value)
+    {
+        FSelectionMoveDirection = value;
+    }
+    THomeEndBehaviour HomeEndBehaviour() const { return FHomeEndBehaviour; }
+    void SetHomeEndBehaviour(THomeEndBehaviour value) { FHomeEndBehaviour = value; }
+
+    void SetOnCellClick(TCellEvent value) { FOnCellClick = std::move(value); }
+    void SetOnCellDblClick(TCellEvent value) { FOnCellDblClick = std::move(value); }
+
+protected:
+    // Readies the column's play for a cell: OnBeforeEdit when asked (false when refused), then
+    // the cell's value.
+    bool PreparePlay(int column, int row, bool fireBeforeEdit);
+    // Loads the cell's value into the play.
+    virtual void LoadPlay(TColumnPlay &play) = 0;
+    // Writes the play's value into its cell.
+    virtual void ApplyPlay(TColumnPlay &play) = 0;
+    virtual void HandleNavigationKey(int key, TShiftState shift);
+    void GridKeyDown(int key, TShiftState shift) override { HandleNavigationKey(key, shift); }
+    // A typed character that no editor took.
+    void KeyPress(QChar key);
+
+    // The wheel scrolls the rows a line (a page with Ctrl), or the columns when the rows
+    // cannot move; not while a cell is edited.
+    bool DoMouseWheelDown(TShiftState shift, QPoint point) override;
+    bool DoMouseWheelUp(TShiftState shift, QPoint point) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Tab stays in the grid only when it wants tabs and has something to walk through.
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void CellPress(const TCellPos &cell, const QMouseEvent &event);
+    void CellClick(const TCellPos &cell, const QMouseEvent &event);
+    bool CanPlay(const TGrCustomColumn &column, int row) const;
+    void WheelScroll(bool down, TShiftState shift);
+    // Selects the next row, after the selected one and round again from the top, whose text in
+    // the column starts with the search text, ignoring case.
+    void IncrementalSearch(int column);
+    void PageUp();
+    void PageDown();
+
+    bool FWantReturns = false;
+    bool FWantTabs = false;
+    TSelectionMoveDirection FSelectionMoveDirection = mdDown;
+    THomeEndBehaviour FHomeEndBehaviour = hebTopBottom;
+    QString FSearchText;
+    // Clears the search text after a pause in typing.
+    TTimer FSearchTimer;
+    TCellPos FPressCell;
+    bool FSecondClick = false;
+    TCellEvent FOnCellClick;
+    TCellEvent FOnCellDblClick;
+};
+
+} // namespace tolvane

@@ -1,0 +1,548 @@
+#include "ui/grid/GrGrid.h"
+
+#include "platform/UFormatSettings.h"
+#include "ui/grid/GrEdit.h"
+
+#include <QSet>
+
+namespace tolvane {
+
+TGrReportGrid::TGrReportGrid(QWidget *parent)
+    : TGrCustomGrid(parent), FCellStore(std::make_unique<TCells>(Columns()))
+{
+    FCellStore->SetDefaultRowHeight(RowSize());
+    FCellStore->OnChange = [this](TCells &, int col, int row) {
+        if (IsUpdating())
+            return;
+        RefreshCell(col, row);
+        if (FOnChange)
+            FOnChange(*this, col, row);
+    };
+}
+
+TGrReportGrid::~TGrReportGrid()
+{
+    // An editor leaving with the grid must not write into the store freed below.
+    ReleaseEditor();
+}
+
+void TGrReportGrid::ColumnsDataChange(int kind, int index)
+{
+    FCellStore->ColumnsChanged(kind, index);
+    TGrCustomGrid::ColumnsDataChange(kind, index);
+}
+
+// ---- rows ----
+
+int TGrReportGrid::GetRowHeight(int index) const
+{
+    return IsValidRow(index) ? FCellStore->GetRow(index).Height : RowSize();
+}
+
+void TGrReportGrid::SetRowHeight(int index, int height)
+{
+    if (!IsValidRow(index) || height == GetRowHeight(index))
+        return;
+    FCellStore->GetRow(index).Height = height;
+    TGrCustomGrid::SetRowHeight(index, height);
+    viewport()->update();
+    UpdateVertScrollBar();
+}
+
+bool TGrReportGrid::GetRowVisible(int index) const
+{
+    if (!IsValidRow(index))
+        return true;
+    const TRow &row = FCellStore->GetRow(index);
+    return row.Visible && row.Shown;
+}
+
+void TGrReportGrid::SetRowVisible(int index, bool visible)
+{
+    if (!IsValidRow(index) || FCellStore->GetRow(index).Visible == visible)
+        return;
+    FCellStore->SetRowVisible(index, visible);
+    if (!IsUpdating())
+        ScrollRowsBelow(index, visible);
+    TGrCustomGrid::SetRowVisible(index, visible);
+}
+
+void TGrReportGrid::SetRowSize(int value)
+{
+    TGrCustomGrid::SetRowSize(value);
+    if (value > 0)
+        FCellStore->SetDefaultRowHeight(value);
+}
+
+bool TGrReportGrid::GetSelected(int row) const
+{
+    return IsValidRow(row) && FCellStore->GetRow(row).Selected;
+}
+
+void TGrReportGrid::AddRow(int count)
+{
+    if (count < 1)
+        return;
+    const int oldCount = GetRowCount();
+    FCellStore->AddRows(count);
+    FillDefaultValues(oldCount, GetRowCount());
+    FLastAddedRow = GetRowCount() - 1;
+    FLastVisibleRow = FLastAddedRow;
+    if (!IsUpdating()) {
+        RefreshArea(gaBody);
+        RefreshArea(gaIndicator);
+        UpdateVertScrollBar();
+    }
+    DataChange(dcAddRow, FLastAddedRow);
+}
+
+void TGrReportGrid::FillDefaultValues(int fromRow, int toRow)
+{
+    if (!Options().testFlag(goUseDefaultValues))
+        return;
+    for (int col = 0; col < Columns().Count(); ++col) {
+        const QString &value = Columns().Item(col).DefaultValue();
+        if (value.isEmpty())
+            continue;
+        for (int row = fromRow; row < toRow; ++row)
+            SetCells(col, row, value);
+    }
+}
+
+void TGrReportGrid::FindVisibleRows()
+{
+    FFirstVisibleRow = FirstVisibleRowFrom(0);
+    FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
+}
+
+int TGrReportGrid::AddChildRow(int index, bool asLastChild)
+{
+    const int place = index + 1 + (asLastChild ? FCellStore->DescendantCount(index) : 0);
+    FCellStore->AddChildRow(index, place);
+    FillDefaultValues(place, place + 1);
+    const bool shown = GetRowVisible(place);
+    if (shown)
+        ScrollRowsBelow(place, true);
+    else if (FFirstRow >= place)
+        ++FFirstRow;
+    if (!IsUpdating() && GetRowVisible(index) && FCellStore->GetRow(index).ChildCount == 1)
+        RefreshRow(index, false);
+    FLastAddedRow = place;
+    FindVisibleRows();
+    UpdateVertScrollBar();
+    DataChange(dcAddChildRow, place);
+    return place;
+}
+
+void TGrReportGrid::SetExpanded(int index, bool value)
+{
+    TRow &row = FCellStore->GetRow(index);
+    if (row.Expanded == value)
+        return;
+    row.Expanded = value;
+    RefreshRow(index, false);
+    const int last = index + FCellStore->DescendantCount(index);
+    for (int child = index + 1; child <= last; ++child) {
+        TRow &descendant = FCellStore->GetRow(child);
+        if (descendant.Shown == value)
+            continue;
+        FCellStore->SetRowShown(child, value);
+        if (descendant.Visible)
+            ScrollRowsBelow(child, value);
+        // The rows under a collapsed descendant stay hidden.
+        if (value && !descendant.Expanded)
+            child += FCellStore->DescendantCount(child);
+    }
+    FindVisibleRows();
+    UpdateVertScrollBar();
+    if (FOnExpand)
+        FOnExpand(*this, index);
+}
+
+void TGrReportGrid::InsertRow(int index)
+{
+    EndEditing();
+    if (index < FFirstVisibleRow) {
+        FFirstVisibleRow = index;
+        if (VertScrollBar().Position() == 0)
+            FFirstRow = FFirstVisibleRow;
+    }
+    FLastAddedRow = index;
+    FCellStore->InsertRow(index);
+    ScrollRowsBelow(index, true);
+    SetSelectedRow(SelectedRow() + 1);
+    if (FLastVisibleRow < index || GetVisibleRowCount() == 1)
+        FLastVisibleRow = index;
+    else
+        ++FLastVisibleRow;
+    UpdateVertScrollBar();
+    DataChange(dcInsertRow, index);
+}
+
+void TGrReportGrid::DeleteRow(int index)
+{
+    EndEditing();
+    const int descendants = FCellStore->DescendantCount(index);
+    if (descendants > 0) {
+        for (int row = index + descendants; row > index; --row)
+            FCellStore->DeleteRow(row);
+        FCellStore->GetRow(index).ChildCount = 0;
+        viewport()->update();
+    }
+    if (TRow *parent = FCellStore->GetRow(index).Parent)
+        --parent->ChildCount;
+    const bool visible = GetRowVisible(index);
+    FCellStore->DeleteRow(index);
+    if (visible) {
+        if (index < FFirstVisibleRow)
+            FFirstVisibleRow = FirstVisibleRowFrom(0);
+        if (index < FLastVisibleRow)
+            --FLastVisibleRow;
+        else
+            FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
+    }
+    ScrollRowsBelow(index, false);
+    if (SelectedRow() >= FLastVisibleRow && SelectedRow() >= 0) {
+        FireDeselectCell(SelectedColumn(), SelectedRow());
+        SetSelectedCellDirect(SelectedColumn(), FLastVisibleRow);
+    }
+    RepaintSelection();
+    UpdateVertScrollBar();
+    DataChange(dcDeleteRow, index);
+    FLastAddedRow = std::min(FLastAddedRow, GetRowCount() - 1);
+}
+
+void TGrReportGrid::ClearRows()
+{
+    EndEditing();
+    SetSelectedCellDirect(0, -1);
+    FCellStore->ClearRows();
+    FFirstRow = 0;
+    FFirstVisibleRow = 0;
+    FLastVisibleRow = 0;
+    RefreshArea(gaBody);
+    RefreshArea(gaFooter);
+    RefreshArea(gaIndicator);
+    UpdateVertScrollBar();
+    UpdateHorzScrollBar();
+    DataChange(dcClearRows, -1);
+}
+
+void TGrReportGrid::AppendRows(int count)
+{
+    if (count < 1)
+        return;
+    FCellStore->AddRows(count);
+    FLastAddedRow = GetRowCount() - 1;
+    FLastVisibleRow = FLastAddedRow;
+    viewport()->update();
+    UpdateEditorPosition();
+    UpdateVertScrollBar();
+}
+
+void TGrReportGrid::MoveRow(int fromIndex, int toIndex)
+{
+    viewport()->update();
+    EndEditing();
+    if (fromIndex == toIndex)
+        return;
+    FCellStore->MoveRow(fromIndex, toIndex);
+    FFirstVisibleRow = FirstVisibleRowFrom(0);
+    FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
+    UpdateVertScrollBar();
+}
+
+void TGrReportGrid::SwapRows(int index1, int index2)
+{
+    FCellStore->ExchangeRows(index1, index2);
+    if (!IsUpdating()) {
+        RefreshRow(index1, false);
+        RefreshRow(index2, false);
+    }
+}
+
+void TGrReportGrid::SelectRange(int fromIndex, int toIndex, bool value)
+{
+    if (!IsValidRow(fromIndex) || !IsValidRow(toIndex))
+        return;
+    for (int row = fromIndex; row <= toIndex; ++row)
+        FCellStore->GetRow(row).Selected = value;
+    RefreshArea(gaBody);
+}
+
+void TGrReportGrid::SetSelected(int index, bool value)
+{
+    if (!IsValidRow(index) || FCellStore->GetRow(index).Selected == value)
+        return;
+    FCellStore->GetRow(index).Selected = value;
+    RefreshRow(index, false);
+}
+
+void TGrReportGrid::ClearSelection()
+{
+    for (int row = 0; row < GetRowCount(); ++row)
+        SetSelected(row, false);
+}
+
+int TGrReportGrid::SelectedCount() const
+{
+    int count = 0;
+    for (int row = 0; row < GetRowCount(); ++row)
+        count += GetSelected(row) ? 1 : 0;
+    return count;
+}
+
+void TGrReportGrid::SetStartRowCount(int value)
+{
+    if (value == FStartRowCount || value < 0)
+        return;
+    if (value > FStartRowCount) {
+        AddRow(value - FStartRowCount);
+    } else {
+        for (int i = std::min(FStartRowCount, GetRowCount()) - value; i > 0; --i)
+            DeleteRow(0);
+    }
+    FStartRowCount = value;
+    viewport()->update();
+}
+
+void TGrReportGrid::ScrollRowsBelow(int index, bool shown)
+{
+    TGrScrollBar &bar = VertScrollBar();
+    if (GetVisibleRowCount() == 0) {
+        FFirstRow = 0;
+    } else if (index == FFirstRow && !shown) {
+        FFirstRow = FirstVisibleRowFrom(std::min(index, GetRowCount() - 1));
+    } else if (index < FFirstRow) {
+        if (bar.Position() == 0 && shown) {
+            FFirstRow = index;
+        } else if (bar.Position() > 0) {
+            // The rows in view stay where they are: only the bar's position follows them.
+            UpdateVertScrollBar();
+            bar.BeginUpdate();
+            bar.SetPosition(bar.Position() + (shown ? 1 : -1));
+            bar.EndUpdate();
+            FFirstRow += shown ? 1 : -1;
+        }
+    }
+    viewport()->update();
+    UpdateVertScrollBar();
+}
+
+void TGrReportGrid::SortColumn(TGrCustomColumn &column, bool ascending)
+{
+    if (!column.Options().testFlag(coCanSort))
+        return;
+    EndEditing();
+    TGrCustomGrid::SortColumn(column, ascending);
+    const TRow *selected = IsValidRow(SelectedRow()) ? &FCellStore->GetRow(SelectedRow()) : nullptr;
+    const int col = Columns().IndexOf(column);
+    FCellStore->Sort(col, column.SortType(), column.Options().testFlag(coFullResort), !ascending);
+    if (selected) {
+        const int row = FCellStore->IndexOfRow(*selected);
+        SetSelectedCellDirect(SelectedColumn(), row);
+        ScrollToRow(row);
+    }
+    // The first row is the one with as many visible rows above it as the bar's position says.
+    int above = VertScrollBar().Position();
+    FFirstRow = FirstVisibleRowFrom(0);
+    while (above > 0 && FFirstRow < GetRowCount() - 1) {
+        FFirstRow = FirstVisibleRowFrom(FFirstRow + 1);
+        --above;
+    }
+    FFirstVisibleRow = FirstVisibleRowFrom(0);
+    FLastVisibleRow = LastVisibleRowAtOrBefore(GetRowCount() - 1);
+    RefreshArea(gaBody);
+    RefreshArea(gaIndicator);
+    if (FOnAfterSort)
+        FOnAfterSort(*this, col);
+}
+
+// ---- footer ----
+
+void TGrReportGrid::CalculateFooter(bool visibleOnly)
+{
+    for (int col = 0; col < Columns().Count(); ++col) {
+        TColumnFooter &footer = Columns().Item(col).Footer();
+        if (footer.FormulaKind() == fkNone)
+            continue;
+        double value = 0;
+        if (GetRowCount() > 0)
+            value = FooterValue(col, footer.FormulaKind(), visibleOnly);
+        if (FOnColumnFooterValue)
+            FOnColumnFooterValue(*this, col, value);
+        footer.SetValue(value);
+        footer.SetCaption(GetRowCount() > 0 ? FloatToStr(value) : QStringLiteral("0"));
+    }
+}
+
+// Every counted row takes part once, whichever row is the first visible one.
+double TGrReportGrid::FooterValue(int column, TFormulaKind kind, bool visibleOnly)
+{
+    const int divisor = visibleOnly ? GetVisibleRowCount() : GetRowCount();
+    if (kind == fkCount)
+        return divisor;
+    if (kind == fkCustom) {
+        double value = 0;
+        if (FOnFooterCalculate)
+            FOnFooterCalculate(*this, column, value);
+        return value;
+    }
+    double sum = 0;
+    double low = 0;
+    double high = 0;
+    bool first = true;
+    QSet<QString> texts;
+    for (int row = 0; row < GetRowCount(); ++row) {
+        bool accept = !visibleOnly || GetRowVisible(row);
+        if (accept && FOnCalculateRow)
+            FOnCalculateRow(*this, row, accept);
+        if (!accept)
+            continue;
+        TCell &cell = FCellStore->GetCell(column, row);
+        if (kind == fkDistinct) {
+            texts.insert(cell.GetAsString());
+            continue;
+        }
+        const double value = cell.GetAsFloat();
+        sum += value;
+        low = first ? value : std::min(low, value);
+        high = first ? value : std::max(high, value);
+        first = false;
+    }
+    switch (kind) {
+    case fkSum:
+        return sum;
+    case fkAverage:
+        return divisor > 0 ? sum / divisor : 0;
+    case fkDistinct:
+        return texts.size();
+    case fkMaximum:
+        return high;
+    case fkMinimum:
+        return low;
+    default:
+        return 0;
+    }
+}
+
+// ---- cells ----
+
+QString TGrReportGrid::GetCells(int column, int row) const
+{
+    if (!IsValidCell(column, row))
+        return {};
+    return FCellStore->GetCell(column, row).GetAsString();
+}
+
+void TGrReportGrid::SetCells(int column, int row, const QString &value)
+{
+    if (IsValidCell(column, row))
+        FCellStore->GetCell(column, row).SetAsString(value);
+}
+
+void TGrReportGrid::FillCellInfo(int column, int row, TCellInfo &info) const
+{
+    info.Column = column;
+    info.Row = row;
+    const int kind = Columns().Item(column).DataKind();
+    info.DataKind = kind;
+    TCell &cell = FCellStore->GetCell(column, row);
+    switch (kind) {
+    case dkIncrement:
+        info.AsInteger = row;
+        break;
+    case dkBoolean:
+        info.AsBoolean = cell.GetAsBoolean();
+        break;
+    case dkDateTime:
+        info.AsDateTime = cell.GetAsDateTime();
+        break;
+    case dkFloat:
+        info.AsFloat = cell.GetAsFloat();
+        break;
+    case dkReference:
+        info.Reference = reinterpret_cast<void *>(cell.Reference());
+        break;
+    case dkGuid:
+    case dkText:
+    case dkVirtual:
+        info.Text = cell.GetAsString();
+        break;
+    case dkInteger:
+        info.AsInteger = cell.GetAsInteger();
+        break;
+    default:
+        break;
+    }
+}
+
+void TGrReportGrid::GetCellInfo(int column, int row, TCellInfo &info) const
+{
+    if (IsValidCell(column, row))
+        FillCellInfo(column, row, info);
+}
+
+TColor TGrReportGrid::GetCellColor(int column, int row) const
+{
+    if (!IsValidCell(column, row) || Columns().Item(column).ParentCellColor())
+        return TGrCustomGrid::GetCellColor(column, row);
+    return FCellStore->GetCell(column, row).Color();
+}
+
+void TGrReportGrid::PrepareCellText(int column, int row, TCellState state, TColor &textColor,
+                                    QFont &font)
+{
+    if (!IsValidCell(column, row))
+        return;
+    TCell &cell = FCellStore->GetCell(column, row);
+    TFontStyles style = cell.FontStyle();
+    if (!state.testFlag(csSelected) && isEnabled())
+        textColor = cell.GetDisplayFontColor();
+    if (state.testFlag(csBoldTextSelection))
+        style |= fsBold;
+    if (FOnCellFormating)
+        FOnCellFormating(*this, column, row, textColor, style, state);
+    font.setBold(style.testFlag(fsBold));
+    font.setItalic(style.testFlag(fsItalic));
+    font.setUnderline(style.testFlag(fsUnderline));
+    font.setStrikeOut(style.testFlag(fsStrikeOut));
+}
+
+// ---- play ----
+
+void TGrReportGrid::LoadPlay(TColumnPlay &play)
+{
+    TCell &cell = FCellStore->GetCell(play.Col, play.Row);
+    switch (play.Column().DataKind()) {
+    case dkBoolean:
+        play.BoolValue = cell.GetAsBoolean();
+        break;
+    case dkInteger:
+        play.Text = QString::number(cell.GetAsInteger());
+        break;
+    case dkText:
+        play.Text = GetCells(play.Col, play.Row);
+        break;
+    default:
+        break;
+    }
+}
+
+void TGrReportGrid::ApplyPlay(TColumnPlay &play)
+{
+    if (!IsValidCell(play.Col, play.Row))
+        return;
+    bool accept = true;
+    FireEditAccept(play.Col, play.Row, play.Text, accept);
+    if (!accept)
+        return;
+    TCell &cell = FCellStore->GetCell(play.Col, play.Row);
+    if (play.Column().DataKind() == dkBoolean)
+        cell.SetAsBoolean(play.BoolValue);
+    else if (play.Column().DataKind() == dkInteger)
+        cell.SetAsInteger(play.Text.toInt());
+    FireAfterEdit(play.Col, play.Row, GetCells(play.Col, play.Row));
+}
+
+} // namespace tolvane

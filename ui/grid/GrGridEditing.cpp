@@ -1,0 +1,670 @@
+// Selection, navigation between cells and the in-place editor of the grid control.
+#include "ui/grid/GrCustomGridControl.h"
+#include "ui/grid/GrEdit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace tolvane {
+
+bool TGrCustomGridControl::CanSelectCell(int, int) const
+{
+    return true;
+}
+
+void TGrCustomGridControl::FireDeselectCell(int column, int row)
+{
+    if (FOnDeselectCell)
+        FOnDeselectCell(*this, column, row);
+}
+
+void TGrCustomGridControl::FireEditAccept(int column, int row, const QString &value,
+                                          bool &accept)
+{
+    if (FOnEditAccept)
+        FOnEditAccept(*this, column, row, value, accept);
+}
+
+void TGrCustomGridControl::FireAfterEdit(int column, int row, const QString &value)
+{
+    if (FOnAfterEdit)
+        FOnAfterEdit(*this, column, row, value);
+}
+
+void TGrCustomGridControl::DataChange(TDataChange change, int index)
+{
+    if (FOnDataChange)
+        FOnDataChange(*this, change, index);
+}
+
+void TGrCustomGridControl::SelectCell(int column, int row, bool edit, bool resetMultiSelect,
+                                      TShiftState shift)
+{
+    bool accept = CanSelectCell(column, row);
+    if (FOnBeforeSelect)
+        FOnBeforeSelect(*this, column, row, accept);
+    if (!accept)
+        return;
+    if (FMultiSelecting && resetMultiSelect && !(shift & (ssShift | ssCtrl))) {
+        BeginUpdate();
+        for (int index = 0; index < GetRowCount(); ++index)
+            SetSelected(index, false);
+        EndUpdate();
+        FMultiSelecting = false;
+        FSelectedRow = -1;
+        FSelectedColumn = 0;
+    }
+    if (!FColumns->IsValidIndex(column) || !FColumns->Item(column).Enabled())
+        return;
+    const int oldColumn = FSelectedColumn;
+    const int oldRow = FSelectedRow;
+    FSelectedColumn = column;
+    FSelectedRow = row;
+    const bool changed = oldColumn != column || oldRow != row;
+    if (changed) {
+        if (IsValidCell(oldColumn, oldRow))
+            FireDeselectCell(oldColumn, oldRow);
+        if (FEditing)
+            EndEditing();
+    }
+    if (FAutoScroll && IsValidRow(row))
+        ScrollToRow(row);
+    if (FInputSelected) {
+        if (oldColumn != column) {
+            if (FOnInputSelectCell)
+                FOnInputSelectCell(*this, column);
+            RefreshArea(gaInput);
+        }
+        return;
+    }
+    if (GetRowCount() == 0)
+        return;
+    if (IsMultiSelecting() && MarkRows(row, shift)) {
+        RefreshRow(oldRow, false);
+        RefreshRow(row, false);
+        if (FOnSelectCell)
+            FOnSelectCell(*this, column, row);
+        return;
+    }
+    if (FOptions.testFlag(goSelectFullRow)) {
+        if (oldRow != row && !FMultiSelecting)
+            SetSelected(oldRow, false);
+        SetSelected(row, true);
+        FAnchorRow = row;
+        if (oldRow != row) {
+            RefreshRow(oldRow, false);
+            RefreshRow(row, false);
+        } else if (oldColumn != column && FAppearanceOptions.testFlag(aoIndicateSelectedCell)) {
+            RefreshCell(column, row);
+            RefreshCell(oldColumn, oldRow);
+        }
+    } else if (changed) {
+        if (oldRow != row) {
+            RefreshArea(gaIndicator);
+        }
+        RefreshCell(oldColumn, oldRow);
+        RefreshCell(column, row);
+    }
+    if (FOnSelectCell)
+        FOnSelectCell(*this, column, row);
+    if (edit)
+        EditCell(column, row, QString());
+}
+
+bool TGrCustomGridControl::MarkRows(int row, TShiftState shift)
+{
+    if ((shift & ssCtrl) && !(shift & ssShift)) {
+        SetSelected(row, !GetSelected(row));
+        FAnchorRow = row;
+    } else if (shift & ssShift) {
+        const int from = std::min(std::max(FAnchorRow, 0), row);
+        const int to = std::max(std::max(FAnchorRow, 0), row);
+        for (int index = 0; index < GetRowCount(); ++index) {
+            if (index >= from && index <= to)
+                SetSelected(index, true);
+            else if (!(shift & ssCtrl))
+                SetSelected(index, false);
+        }
+    } else {
+        return false;
+    }
+    FMultiSelecting = true;
+    return true;
+}
+
+void TGrCustomGridControl::SetSelectedRow(int index)
+{
+    if (GetRowCount() == 0 || index < -1 || index >= GetRowCount())
+        return;
+    SetInputSelected(false);
+    SelectCell(FSelectedColumn, index, false, true, 0);
+}
+
+void TGrCustomGridControl::SelectColumn(int column)
+{
+    if (FColumns->IsValidIndex(column))
+        SelectCell(column, FSelectedRow, false, true, 0);
+}
+
+void TGrCustomGridControl::MoveDown(TShiftState shift, bool leaveAtEnd, bool wrapAtEnd)
+{
+    if (GetRowCount() == 0)
+        return;
+    if (FInputSelected) {
+        // The input row gives the selection back; the move goes on from the selected row.
+        SetInputSelected(false);
+    } else if (FSelectedRow < 0) {
+        return;
+    }
+    if (FSelectedRow >= FLastVisibleRow) {
+        if (wrapAtEnd)
+            SelectFirstRow(shift);
+        // The scroll area's own focus chain: the grid may keep Tab for itself.
+        if (leaveAtEnd)
+            TGrScrollControl::focusNextPrevChild(true);
+        return;
+    }
+    int target = FSelectedRow + 1;
+    while (target < GetRowCount() &&
+           (!GetRowVisible(target) || !CanSelectCell(FSelectedColumn, target)))
+        ++target;
+    if (target >= GetRowCount())
+        return;
+    const bool autoEdit =
+        FColumns->IsValidIndex(FSelectedColumn) && FColumns->Item(FSelectedColumn).AutoEdit();
+    SelectCell(FSelectedColumn, target, autoEdit, true, shift);
+    if (target >= LastFullyVisibleRowInBody())
+        ScrollToRow(target);
+}
+
+void TGrCustomGridControl::MoveUp(TShiftState shift)
+{
+    if (FSelectedRow < 0)
+        return;
+    if (FSelectedRow == FFirstVisibleRow && FOptions.testFlag(goInput) && FGridStyle == gsReport) {
+        SetInputSelected(true);
+        return;
+    }
+    if (FInputSelected || GetRowCount() == 0)
+        return;
+    int target = FSelectedRow - 1;
+    while (target >= 0 && (!GetRowVisible(target) || !CanSelectCell(FSelectedColumn, target)))
+        --target;
+    if (target < 0)
+        return;
+    const bool autoEdit =
+        FColumns->IsValidIndex(FSelectedColumn) && FColumns->Item(FSelectedColumn).AutoEdit();
+    SelectCell(FSelectedColumn, target, autoEdit, true, shift);
+    if (target < FFirstRow)
+        VertScrollBar().LineUp();
+}
+
+void TGrCustomGridControl::MoveBy(int count)
+{
+    int row = FSelectedRow;
+    const int step = count < 0 ? -1 : 1;
+    for (int left = std::abs(count); left > 0;) {
+        const int next = row + step;
+        if (next < FFirstVisibleRow || next > FLastVisibleRow || next >= GetRowCount())
+            break;
+        row = next;
+        if (GetRowVisible(row))
+            --left;
+    }
+    SetSelectedRow(row);
+}
+
+void TGrCustomGridControl::MoveRight(TSelectionMoveKey key)
+{
+    if (!FColumns->IsValidIndex(FSelectedColumn))
+        return;
+    TGrCustomColumn &current = FColumns->Item(FSelectedColumn);
+    TGrCustomColumn *next = current.NextSelectable();
+    int target = FColumns->IndexOf(next ? *next : current);
+    if (FOnSelectionMove)
+        FOnSelectionMove(*this, target, FSelectedRow, key);
+    if (!FColumns->IsValidIndex(target))
+        return;
+    SelectCell(target, FSelectedRow, FColumns->Item(target).AutoEdit(), true, 0);
+    if (FGridStyle == gsReport)
+        ScrollColumnIntoView(FColumns->Item(target));
+}
+
+void TGrCustomGridControl::MoveLeft(TSelectionMoveKey key)
+{
+    if (!FColumns->IsValidIndex(FSelectedColumn))
+        return;
+    TGrCustomColumn &current = FColumns->Item(FSelectedColumn);
+    TGrCustomColumn *prior = current.PriorSelectable();
+    int target = FColumns->IndexOf(prior ? *prior : current);
+    if (FOnSelectionMove)
+        FOnSelectionMove(*this, target, FSelectedRow, key);
+    if (!FColumns->IsValidIndex(target))
+        return;
+    SelectCell(target, FSelectedRow, FColumns->Item(target).AutoEdit(), true, 0);
+    if (FGridStyle == gsReport)
+        ScrollColumnIntoView(FColumns->Item(target));
+}
+
+void TGrCustomGridControl::TabForward(bool tab)
+{
+    if (!FColumns->IsValidIndex(FSelectedColumn))
+        return;
+    const TSelectionMoveKey key = tab ? mkTab : mkUndefined;
+    if (!FColumns->Item(FSelectedColumn).IsLastSelectable()) {
+        MoveRight(key);
+        return;
+    }
+    MoveDown(0, tab && FTabLeaveControl, tab);
+    TGrCustomColumn *first = FColumns->FirstSelectable();
+    if (!first)
+        return;
+    int target = FColumns->IndexOf(*first);
+    if (FOnSelectionMove)
+        FOnSelectionMove(*this, target, FSelectedRow, key);
+    SelectColumn(target);
+}
+
+void TGrCustomGridControl::TabBackward(bool tab)
+{
+    if (!FColumns->IsValidIndex(FSelectedColumn))
+        return;
+    const TSelectionMoveKey key = tab ? mkTab : mkUndefined;
+    if (!FColumns->Item(FSelectedColumn).IsFirstSelectable()) {
+        MoveLeft(key);
+        return;
+    }
+    if (FSelectedRow > FFirstVisibleRow) {
+        MoveUp(0);
+        TGrCustomColumn *last = FColumns->LastSelectable();
+        if (!last)
+            return;
+        int target = FColumns->IndexOf(*last);
+        if (FOnSelectionMove)
+            FOnSelectionMove(*this, target, FSelectedRow, key);
+        SelectColumn(target);
+    } else if (FTabLeaveControl) {
+        TGrScrollControl::focusNextPrevChild(false);
+    }
+}
+
+void TGrCustomGridControl::SelectFirstColumn()
+{
+    if (TGrCustomColumn *column = FColumns->FirstSelectable()) {
+        SelectColumn(FColumns->IndexOf(*column));
+        ScrollColumnIntoView(*column);
+    }
+}
+
+void TGrCustomGridControl::SelectLastColumn()
+{
+    for (int pos = FColumns->Count() - 1; pos >= 0; --pos) {
+        TGrCustomColumn &column = FColumns->PositionItem(pos);
+        if (column.Visible()) {
+            SelectColumn(FColumns->IndexOf(column));
+            ScrollColumnIntoView(column);
+            return;
+        }
+    }
+}
+
+void TGrCustomGridControl::SelectFirstRow(TShiftState shift)
+{
+    SelectCell(FSelectedColumn, FFirstVisibleRow, false, true, shift);
+    VertScrollBar().SetPosition(0);
+}
+
+void TGrCustomGridControl::SelectLastRow(TShiftState shift)
+{
+    SelectCell(FSelectedColumn, FLastVisibleRow, false, true, shift);
+    VertScrollBar().Last();
+}
+
+// ---- in-place editing ----
+
+TGrCustomEdit *TGrCustomGridControl::ActiveEditor() const
+{
+    return FActiveEditor;
+}
+
+bool TGrCustomGridControl::MayEdit(int column, int row)
+{
+    if (!IsValidCell(column, row))
+        return false;
+    TGrCustomColumn &col = FColumns->Item(column);
+    if (!(col.EditingFlags() & ceCells) || FReadOnly || !CanEdit() || !col.Editor())
+        return false;
+    return AcceptBeforeEdit(column, row);
+}
+
+bool TGrCustomGridControl::AcceptBeforeEdit(int column, int row)
+{
+    bool accept = true;
+    if (FOnBeforeEdit)
+        FOnBeforeEdit(*this, column, row, accept);
+    return accept;
+}
+
+bool TGrCustomGridControl::AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &column, int col,
+                                        int row)
+{
+    if (FEditing || FInputEditing) {
+        ApplyEditing();
+        if (!EndEditing())
+            return false;
+    }
+    FEditing = true;
+    FEditCol = col;
+    FEditRow = row;
+    FActiveEditor = &editor;
+    editor.setParent(viewport());
+    editor.clear();
+    editor.SetWantTabs(false);
+    editor.setLayoutDirection(layoutDirection());
+    editor.installEventFilter(this);
+    connect(&editor, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!FSettingEditorText && FEditing && FOnEdit)
+            FOnEdit(*this, FEditCol, FEditRow, text);
+    });
+    if (&editor == column.DefaultEditor()) {
+        column.PrepareEditor();
+        editor.SetColor(GetCellColor(col, row));
+        editor.setFont(column.Font());
+    }
+    return true;
+}
+
+void TGrCustomGridControl::SetEditorText(const QString &text)
+{
+    FSettingEditorText = true;
+    FActiveEditor->EditStarting();
+    FActiveEditor->setText(text);
+    FSettingEditorText = false;
+}
+
+void TGrCustomGridControl::EditCell(int column, int row, const QString &text)
+{
+    if (FEditing && column == FEditCol && row == FEditRow)
+        return;
+    if (!MayEdit(column, row))
+        return;
+    TGrCustomColumn &col = FColumns->Item(column);
+    TGrCustomEdit &editor = *col.Editor();
+    if (!AttachEditor(editor, col, column, row))
+        return;
+    QString value = text.isEmpty() ? GetCells(column, row) : text;
+    if (FOnApplyEditText)
+        FOnApplyEditText(*this, column, row, value);
+    // A given text counts as an edit; the cell's own text does not.
+    FSettingEditorText = text.isEmpty();
+    editor.EditStarting();
+    editor.setText(value);
+    col.EditorTextLoaded();
+    FSettingEditorText = false;
+    UpdateEditorPosition();
+    if (col.Options().testFlag(coEditorAutoSelect))
+        editor.selectAll();
+    else
+        editor.end(false);
+    if (FOnEditEnter)
+        FOnEditEnter(*this);
+}
+
+void TGrCustomGridControl::EditCellByKey(int column, int row, QChar key)
+{
+    if (!MayEdit(column, row))
+        return;
+    TGrCustomColumn &col = FColumns->Item(column);
+    TGrCustomEdit &editor = *col.Editor();
+    if (!AttachEditor(editor, col, column, row))
+        return;
+    SetEditorText(QString());
+    UpdateEditorPosition();
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+    QApplication::sendEvent(&editor, &press);
+    editor.end(false);
+    if (FOnEditEnter)
+        FOnEditEnter(*this);
+}
+
+void TGrCustomGridControl::SetInputSelected(bool value)
+{
+    if (FInputSelected == value)
+        return;
+    FInputSelected = value;
+    if (value)
+        SetSelected(FSelectedRow, false);
+    else
+        EndEditing();
+    RefreshArea(gaInput);
+    RefreshArea(gaIndicator);
+    RepaintSelection();
+}
+
+void TGrCustomGridControl::OpenInputEditor(TGrCustomColumn &column, const QString &text,
+                                           QChar key)
+{
+    SetInputSelected(true);
+    FSelectedColumn = FColumns->IndexOf(column);
+    if (FEditing || FInputEditing) {
+        ApplyEditing();
+        if (!EndEditing())
+            return;
+    }
+    TGrCustomEdit *editor = column.Editor();
+    if (!editor || !(column.EditingFlags() & ceInput) || FReadOnly)
+        return;
+    const int col = FColumns->IndexOf(column);
+    if (!AttachEditor(*editor, column, col, -1))
+        return;
+    FEditing = false; // the input row, not a cell, is edited
+    FInputEditing = true;
+    FInputCol = col;
+    column.SetInputEditing(true);
+    SetEditorText(key.isNull() ? (text.isEmpty() ? column.InputValue() : text) : QString());
+    column.EditorTextLoaded();
+    FEditCol = col;
+    FEditRow = -1;
+    const TRect rect = GetInputCellRect(col);
+    editor->setGeometry(rect.Left + 1, rect.Top + 1, rect.Width() - 2, rect.Height() - 2);
+    editor->show();
+    editor->setFocus(Qt::OtherFocusReason);
+    if (!key.isNull()) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+        QApplication::sendEvent(editor, &press);
+    }
+    editor->end(false);
+    if (FOnInputSelectCell)
+        FOnInputSelectCell(*this, col);
+}
+
+void TGrCustomGridControl::EditInput(TGrCustomColumn &column, const QString &text)
+{
+    OpenInputEditor(column, text, QChar());
+}
+
+void TGrCustomGridControl::EditInputByKey(TGrCustomColumn &column, QChar key)
+{
+    OpenInputEditor(column, QString(), key);
+}
+
+void TGrCustomGridControl::AddInputRow()
+{
+    bool accept = true;
+    if (FOnInputAccept)
+        FOnInputAccept(*this, accept);
+    if (!accept)
+        return;
+    AddRow(1);
+    const int row = GetRowCount() - 1;
+    for (int col = 0; col < FColumns->Count(); ++col) {
+        TGrCustomColumn &column = FColumns->Item(col);
+        const QString value =
+            column.InputValue().isEmpty() ? column.DefaultValue() : column.InputValue();
+        if (!value.isEmpty())
+            SetCells(col, row, value);
+        column.SetInputValue(QString());
+    }
+    if (FOnInputAdded)
+        FOnInputAdded(*this);
+}
+
+bool TGrCustomGridControl::ApplyEditing()
+{
+    if (FInputEditing && FActiveEditor && FColumns->IsValidIndex(FInputCol)) {
+        TGrCustomColumn &column = FColumns->Item(FInputCol);
+        FActiveEditor->EditEnding();
+        QString value = FActiveEditor->text();
+        column.EditorValueToText(value);
+        column.SetInputValue(value);
+        column.SetInputEditing(false);
+        return true;
+    }
+    if (!FEditing || !FActiveEditor)
+        return false;
+    FActiveEditor->EditEnding();
+    QString value = FActiveEditor->text();
+    if (FColumns->IsValidIndex(FEditCol))
+        FColumns->Item(FEditCol).EditorValueToText(value);
+    bool accept = true;
+    FireEditAccept(FEditCol, FEditRow, value, accept);
+    if (!accept || !IsValidCell(FEditCol, FEditRow))
+        return false;
+    if (FOnEditText)
+        FOnEditText(*this, FEditCol, FEditRow, value);
+    SetCells(FEditCol, FEditRow, value);
+    FireAfterEdit(FEditCol, FEditRow, value);
+    return true;
+}
+
+bool TGrCustomGridControl::EndEditing()
+{
+    if (FEditing && FActiveEditor) {
+        QString value = FActiveEditor->text();
+        bool accept = true;
+        if (FOnEndEditing) {
+            FOnEndEditing(*this, FEditCol, FEditRow, value, accept);
+            SetEditorText(value);
+        }
+        if (!accept)
+            return false;
+    }
+    const int col = FEditCol;
+    const int row = FEditRow;
+    const bool wasEditing = FEditing && FEditRow >= 0;
+    ReleaseEditor();
+    RefreshCell(col, row);
+    if (wasEditing && FOnEditExit)
+        FOnEditExit(*this);
+    return true;
+}
+
+void TGrCustomGridControl::ReleaseEditor()
+{
+    if (FActiveEditor) {
+        FActiveEditor->removeEventFilter(this);
+        disconnect(FActiveEditor, &QLineEdit::textChanged, this, nullptr);
+        const bool hadFocus = FActiveEditor->hasFocus();
+        FActiveEditor->hide();
+        if (hadFocus)
+            setFocus(Qt::OtherFocusReason);
+    }
+    if (FColumns->IsValidIndex(FInputCol)) {
+        FColumns->Item(FInputCol).SetInputEditing(false);
+        RefreshArea(gaInput);
+    }
+    FEditing = false;
+    FInputEditing = false;
+    FInputCol = -1;
+    FEditCol = -1;
+    FEditRow = -1;
+    FActiveEditor = nullptr;
+}
+
+void TGrCustomGridControl::UpdateEditorPosition()
+{
+    if (!FEditing || !FActiveEditor || !IsValidCell(FEditCol, FEditRow))
+        return;
+    TRect rect = GetCellRect(FEditCol, FEditRow);
+    TGrCustomColumn &column = FColumns->Item(FEditCol);
+    column.AdjustEditorRect(0, rect);
+    rect.Left += FGridSpace[lpLeft];
+    rect.Right -= FGridSpace[lpRight];
+    if (!FOptions.testFlag(goGrid))
+        --rect.Right;
+    const TRect body = GetBodyRect();
+    if (rect.Top < body.Top) {
+        FActiveEditor->hide();
+        return;
+    }
+    rect.Left = std::max(rect.Left, body.Left);
+    rect.Left = std::max({rect.Left + 1, 0, body.Left});
+    rect.Top += 1;
+    rect.Right -= 1;
+    rect.Bottom -= 1;
+    FActiveEditor->hide();
+    FActiveEditor->setGeometry(rect.ToQRect());
+    FActiveEditor->show();
+    FActiveEditor->setFocus(Qt::OtherFocusReason);
+}
+
+bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != FActiveEditor || !(FEditing || FInputEditing))
+        return TGrScrollControl::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const TShiftState shift = ShiftStateFromQt(key->modifiers());
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            ApplyEditing();
+            if (EndEditing())
+                GridKeyDown(key->key(), shift);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (key->modifiers().testFlag(Qt::ControlModifier))
+                return false;
+            if (FInputEditing) {
+                ApplyEditing();
+                AddInputRow();
+                SetEditorText(FColumns->Item(FInputCol).InputValue());
+                FColumns->Item(FInputCol).SetInputEditing(true);
+                return true;
+            }
+            if (FColumns->Item(FEditCol).BehaviourFlags() & cbEnterKeepsEditor)
+                return false;
+            ApplyEditing();
+            if (EndEditing())
+                setFocus(Qt::OtherFocusReason);
+            return true;
+        case Qt::Key_Escape:
+            if (FOptions.testFlag(goEscClearEdit)) {
+                FActiveEditor->clear();
+                return true;
+            }
+            if (EndEditing())
+                setFocus(Qt::OtherFocusReason);
+            return true;
+        default:
+            return false;
+        }
+    }
+    const auto reason = event->type() == QEvent::FocusOut
+                            ? static_cast<QFocusEvent *>(event)->reason()
+                            : Qt::OtherFocusReason;
+    // A popup of the editor or another window taking the focus does not leave the grid.
+    if (event->type() == QEvent::FocusOut && reason != Qt::PopupFocusReason &&
+        reason != Qt::ActiveWindowFocusReason) {
+        // Leaving the grid applies and closes the editor.
+        QWidget *now = QApplication::focusWidget();
+        if (now != this && !isAncestorOf(now)) {
+            ApplyEditing();
+            EndEditing();
+        }
+    }
+    return TGrScrollControl::eventFilter(watched, event);
+}
+
+} // namespace tolvane
