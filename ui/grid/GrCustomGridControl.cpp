@@ -43,6 +43,7 @@ TGrCustomGridControl::TGrCustomGridControl(QWidget *parent)
         };
     }
     UpdateGridSpace();
+    CreateHeaderTools();
 }
 
 TGrCustomGridControl::~TGrCustomGridControl()

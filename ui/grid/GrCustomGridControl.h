@@ -98,6 +98,8 @@ enum THeaderStyle {
 };
 
 class TStyleDisplay;
+class TColumnDragBox;
+class TDragArrow;
 
 class TGrCustomGridControl : public TGrScrollControl, public TGrColumnsHost
 {
@@ -331,8 +333,29 @@ public:
     TRect InputRect() const override { return GetInputRect(); }
     TRect FooterRect() const override { return GetFooterRect(); }
     int CurrentColumn() const override { return FSelectedColumn; }
-    int HotColumn() const override { return -1; }
-    int PressedColumn() const override { return -1; }
+    int HotColumn() const override { return FHotColumn; }
+    int PressedColumn() const override { return FPressedColumn; }
+
+    // Header clicks, column resizing and column moving. The grid's mouse handling calls these
+    // steps for points in the header and while a header action goes on; points are in client
+    // coordinates.
+    void SetOnHeaderClick(TColumnEvent value) { FOnHeaderClick = std::move(value); }
+    void SetOnHeaderDblClick(TColumnEvent value) { FOnHeaderDblClick = std::move(value); }
+    // The column whose resize grip is at x, -1 when none.
+    int ColumnResizeGripAt(int x) const;
+    // The visible column under x in the header, -1 when none.
+    int HeaderColumnAt(int x) const;
+    // The position a dragged column would take when dropped at x.
+    int DropPosition(int x) const;
+    bool IsResizingColumn() const { return FResizingColumn >= 0; }
+    bool IsDraggingColumn() const { return FDraggingColumn; }
+    TColumnDragBox &DragBox() const { return *FDragBox; }
+    TDragArrow &DragArrow(bool upper) const { return upper ? *FUpperArrow : *FLowerArrow; }
+    void HeaderMouseDown(QPoint point, bool doubleClick);
+    void HeaderMouseMove(QPoint point, Qt::MouseButtons buttons);
+    void HeaderMouseUp(QPoint point);
+    // Forgets the header state, as focus loss and mouse leave do.
+    void ResetHeaderState();
 
 protected:
     int ClientHeight() const;
@@ -371,6 +394,14 @@ protected:
     // Sorts the rows by the column; the concrete grid's row store does it.
     virtual void SortColumn(TGrCustomColumn &column, bool ascending);
     void resizeEvent(QResizeEvent *event) override;
+    // Header points and header actions go to the header steps.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    // The two lines of a column being resized, drawn inverted over the painted grid.
+    void PaintResizeLines(QPainter &painter);
 
     int FFirstRow = 0;
     int FFirstVisibleRow = 0;
@@ -440,6 +471,34 @@ private:
     TColumnEvent FOnSlideChange;
     TDataChangeEvent FOnDataChange;
     TGrCustomColumn *FSortedColumn = nullptr;
+
+    // Header actions.
+    void CreateHeaderTools();
+    void DragBoxMove(int screenX, int screenY);
+    void DragBoxDrop(int screenX, int screenY);
+    bool InHeaderBand(QPoint point) const;
+    bool DropAllowed(int dropPosition) const;
+    void PlaceDragArrows(int dropPosition);
+    void SetHotColumn(int column);
+    void SetPressedColumn(int column);
+    void InvalidateResizeLines();
+    TColumnEvent FOnHeaderClick;
+    TColumnEvent FOnHeaderDblClick;
+    int FHotColumn = -1;
+    int FPressedColumn = -1;
+    int FHintColumn = -1;
+    bool FHeaderPressed = false;
+    // The header column under the last left press, a candidate for dragging.
+    int FDragColumn = -1;
+    QPoint FPressPoint;
+    bool FDraggingColumn = false;
+    int FResizingColumn = -1;
+    int FResizeDelta = 0;
+    int FResizeLeftLine = 0;
+    int FResizeRightLine = 0;
+    TColumnDragBox *FDragBox = nullptr;
+    TDragArrow *FUpperArrow = nullptr;
+    TDragArrow *FLowerArrow = nullptr;
 };
 
 } // namespace tolvane

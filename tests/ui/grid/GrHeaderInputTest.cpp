@@ -1,0 +1,280 @@
+#include "RowListGrid.h"
+
+#include "ui/grid/GrColumnDragBox.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using tolvane::test::TRowListGrid;
+
+namespace {
+
+// Three text columns of 100 pixels at 12, 112 and 212; the header is 18 pixels high. Header
+// clicks and sorts are recorded.
+class THeaderGrid : public TRowListGrid
+{
+public:
+    THeaderGrid() : TRowListGrid(3)
+    {
+        auto column = std::make_unique<TGrTextColumn>();
+        column->SetWidth(100);
+        Columns().Add(std::move(column));
+        for (int i = 0; i < 3; ++i)
+            Columns().Item(i).SetOptions(TColumnOptions(coCanClick) | coCanSort);
+        resize(400, 150);
+        SetOnHeaderClick([this](TGrCustomGridControl &, int col) { Clicks.push_back(col); });
+    }
+    std::vector<int> Order() const
+    {
+        std::vector<int> order;
+        for (int pos = 0; pos < Columns().Count(); ++pos)
+            order.push_back(Columns().PositionItem(pos).Index());
+        return order;
+    }
+
+    std::vector<int> Clicks;
+    std::vector<std::pair<int, bool>> Sorts;
+
+protected:
+    void SortColumn(TGrCustomColumn &column, bool ascending) override
+    {
+        Sorts.emplace_back(column.Index(), ascending);
+    }
+};
+
+void Send(QWidget *target, QEvent::Type type, QPoint point, Qt::MouseButton button,
+          Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, point, target->mapToGlobal(point), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void Press(THeaderGrid &grid, QPoint point)
+{
+    Send(grid.viewport(), QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
+}
+void Move(THeaderGrid &grid, QPoint point)
+{
+    Send(grid.viewport(), QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
+}
+void Release(THeaderGrid &grid, QPoint point)
+{
+    Send(grid.viewport(), QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+}
+
+// Presses column 0's header and drags it far enough to start the drag box.
+void StartDrag(THeaderGrid &grid, int column = 0)
+{
+    const int x = 50 + 100 * column;
+    Press(grid, {x, 5});
+    Move(grid, {x + 6, 5});
+}
+
+// Moves the drag box's mouse to a client point of the grid and releases it there.
+void DropAt(THeaderGrid &grid, QPoint client, Qt::MouseButton button = Qt::LeftButton)
+{
+    TColumnDragBox &box = grid.DragBox();
+    const QPoint local = box.mapFromGlobal(grid.viewport()->mapToGlobal(client));
+    Send(&box, QEvent::MouseMove, local, Qt::NoButton, Qt::LeftButton);
+    Send(&box, QEvent::MouseButtonRelease, local, button, Qt::NoButton);
+}
+
+} // namespace
+
+TEST(GridHeader, ClicksFireBeforeSortingAndToggleTheDirection)
+{
+    const struct
+    {
+        const char *name;
+        TColumnOptions options;
+        int pressX, releaseX;
+        std::vector<int> clicks;
+        std::vector<std::pair<int, bool>> sorts;
+    } cases[] = {
+        {"click sorts", TColumnOptions(coCanClick) | coCanSort, 50, 50, {0}, {{0, true}}},
+        {"small move still sorts", TColumnOptions(coCanClick) | coCanSort, 50, 53, {0}, {{0, true}}},
+        {"release elsewhere", TColumnOptions(coCanClick) | coCanSort, 50, 150, {0}, {}},
+        {"clickable only", TColumnOptions(coCanClick), 50, 50, {0}, {}},
+        {"not clickable", TColumnOptions(coCanSort), 50, 50, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THeaderGrid grid;
+        grid.Columns().Item(0).SetOptions(c.options);
+        Press(grid, {c.pressX, 5});
+        EXPECT_EQ(grid.PressedColumn(), c.options.testFlag(coCanClick) ? 0 : -1);
+        Move(grid, {c.releaseX, 5});
+        Release(grid, {c.releaseX, 5});
+        EXPECT_EQ(grid.Clicks, c.clicks);
+        EXPECT_EQ(grid.Sorts, c.sorts);
+        EXPECT_EQ(grid.PressedColumn(), -1);
+        EXPECT_FALSE(grid.DragBox().isVisible());
+    }
+
+    THeaderGrid grid;
+    for (int i = 0; i < 3; ++i) {
+        Press(grid, {150, 5});
+        Release(grid, {150, 5});
+    }
+    const std::vector<std::pair<int, bool>> flips = {{1, true}, {1, false}, {1, true}};
+    EXPECT_EQ(grid.Sorts, flips);
+}
+
+TEST(GridHeader, ResizingDrawsInvertedLinesAndStopsAtMinWidth)
+{
+    const struct { int moveX; int width; } cases[] = {
+        {150, 138},
+        {20, 40}, // MinWidth
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moveX);
+        THeaderGrid grid;
+        grid.Columns().Item(0).SetMinWidth(40);
+        EXPECT_EQ(grid.ColumnResizeGripAt(110), 0);
+        EXPECT_EQ(grid.ColumnResizeGripAt(114), 0);
+        EXPECT_EQ(grid.ColumnResizeGripAt(116), -1);
+        Press(grid, {111, 5});
+        ASSERT_TRUE(grid.IsResizingColumn());
+        Move(grid, {c.moveX, 5});
+        const int line = 12 + c.width - 1;
+        const QImage shown = grid.viewport()->grab().toImage();
+        // The body's white turns black under the line; beside it the cells stay white.
+        EXPECT_EQ(shown.pixelColor(line, 100), QColor(Qt::black));
+        EXPECT_EQ(shown.pixelColor(line + 3, 100), QColor(Qt::white));
+        Release(grid, {c.moveX, 5});
+        EXPECT_FALSE(grid.IsResizingColumn());
+        EXPECT_EQ(grid.Columns().Item(0).Width(), c.width);
+        const QImage after = grid.viewport()->grab().toImage();
+        EXPECT_NE(after.pixelColor(line, 100), QColor(Qt::black));
+        EXPECT_TRUE(grid.Clicks.empty());
+    }
+}
+
+TEST(GridHeader, DoubleClicksFitAtTheGripAndReportOnTheHeader)
+{
+    THeaderGrid grid;
+    grid.Texts.insert(QStringLiteral("r1c0"), QString(40, QLatin1Char('W')));
+    std::vector<int> doubleClicks;
+    grid.SetOnHeaderDblClick([&](TGrCustomGridControl &, int col) { doubleClicks.push_back(col); });
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, {150, 5});
+    EXPECT_EQ(doubleClicks, std::vector<int>{1});
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, {112, 5});
+    const int widest = grid.Columns().Item(0).Display().ContentWidth(QString(40, QLatin1Char('W')));
+    EXPECT_EQ(grid.Columns().Item(0).Width(), widest + 5);
+    EXPECT_EQ(doubleClicks, std::vector<int>{1});
+}
+
+TEST(GridHeader, DropPositionFollowsTheHalfOfTheColumnUnderTheMouse)
+{
+    const struct { int dragged; int x; int position; } cases[] = {
+        {0, 150, 0}, // left half of the next column: stays
+        {0, 180, 1}, {0, 240, 1}, {0, 290, 2}, {2, 150, 1}, {2, 180, 2}, {2, 30, 0}, {2, 90, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dragged << " at " << c.x);
+        THeaderGrid grid;
+        StartDrag(grid, c.dragged);
+        ASSERT_TRUE(grid.IsDraggingColumn());
+        EXPECT_EQ(grid.DropPosition(c.x), c.position);
+        DropAt(grid, {c.x, 5});
+    }
+}
+
+TEST(GridHeader, DraggingAHeaderMovesOrHidesTheColumn)
+{
+    const struct
+    {
+        const char *name;
+        TGridOptions options;
+        QPoint drop;
+        std::vector<int> order;
+        bool visible;
+    } cases[] = {
+        {"into the header", {}, {290, 5}, {1, 2, 0}, true},
+        {"below the header", {}, {290, 80}, {0, 1, 2}, true},
+        {"below, hiding allowed", goCanHideColumn, {290, 80}, {0, 1, 2}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THeaderGrid grid;
+        grid.SetOptions(grid.Options() | c.options);
+        Press(grid, {50, 5});
+        Move(grid, {52, 6}); // within the threshold
+        EXPECT_FALSE(grid.IsDraggingColumn());
+        Move(grid, {56, 5});
+        ASSERT_TRUE(grid.IsDraggingColumn());
+        EXPECT_TRUE(grid.DragBox().isVisible());
+        EXPECT_EQ(grid.DragBox().Column(), &grid.Columns().Item(0));
+        EXPECT_EQ(grid.DragBox().size(), QSize(100, 18));
+        DropAt(grid, c.drop, Qt::RightButton); // ignored: the drag goes on
+        EXPECT_TRUE(grid.IsDraggingColumn());
+        DropAt(grid, c.drop);
+        EXPECT_FALSE(grid.IsDraggingColumn());
+        EXPECT_FALSE(grid.DragBox().isVisible());
+        EXPECT_FALSE(grid.DragArrow(true).isVisible());
+        EXPECT_EQ(grid.Order(), c.order);
+        EXPECT_EQ(grid.Columns().Item(0).Visible(), c.visible);
+        EXPECT_TRUE(grid.Sorts.empty());
+    }
+}
+
+TEST(GridHeader, ArrowsMarkTheDropAndLockedFixedColumnsRefuseIt)
+{
+    THeaderGrid grid;
+    grid.SetFixedCols(1);
+    grid.SetOptions(grid.Options() | goLockFixedCols);
+    StartDrag(grid, 1);
+    TColumnDragBox &box = grid.DragBox();
+    const auto moveTo = [&](QPoint client) {
+        const QPoint screen = grid.viewport()->mapToGlobal(client);
+        box.DoMove(screen.x(), screen.y());
+    };
+    moveTo({290, 5});
+    ASSERT_TRUE(grid.DragArrow(true).isVisible());
+    const QPoint edge = grid.viewport()->mapToGlobal(QPoint(312, 0));
+    EXPECT_EQ(grid.DragArrow(true).pos(), edge + QPoint(-4, -12));
+    EXPECT_EQ(grid.DragArrow(false).pos(), edge + QPoint(-4, 17));
+    EXPECT_EQ(box.cursor().shape(), Qt::ArrowCursor);
+    moveTo({30, 5}); // into the fixed column
+    EXPECT_FALSE(grid.DragArrow(true).isVisible());
+    EXPECT_EQ(box.cursor().shape(), Qt::BitmapCursor);
+    DropAt(grid, {30, 5});
+    EXPECT_EQ(grid.Order(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(GridDragBox, PaintsTheHeaderWithoutSortArrowAndAFrameLine)
+{
+    THeaderGrid grid;
+    grid.Columns().Item(0).SetSorted(true);
+    StartDrag(grid, 0);
+    const QImage box = grid.DragBox().grab().toImage();
+    EXPECT_EQ(box.pixelColor(99, 17), QColor(Qt::black));
+    EXPECT_EQ(box.pixelColor(99, 5), QColor(Qt::black));
+    // The sort arrow would sit near the right edge, in the caption's colour.
+    for (int x = 70; x < 97; ++x)
+        for (int y = 4; y < 14; ++y)
+            EXPECT_NE(box.pixelColor(x, y), QColor(Qt::black)) << x << "," << y;
+    DropAt(grid, {50, 5});
+}
+
+TEST(GridDragBox, ArrowsAreRedAndShapedByOrientation)
+{
+    const struct { int orientation; QPoint inside; QPoint outside; } cases[] = {
+        {1, {4, 8}, {0, 8}},
+        {2, {4, 1}, {0, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.orientation);
+        TDragArrow arrow(nullptr);
+        arrow.SetOrientation(c.orientation);
+        EXPECT_EQ(arrow.size(), QSize(9, 9));
+        EXPECT_TRUE(arrow.mask().contains(c.inside));
+        EXPECT_FALSE(arrow.mask().contains(c.outside));
+        EXPECT_EQ(arrow.grab().toImage().pixelColor(c.inside), QColor(255, 0, 0));
+    }
+}
