@@ -356,6 +356,9 @@ public:
     void HeaderMouseUp(QPoint point);
     // Forgets the header state, as focus loss and mouse leave do.
     void ResetHeaderState();
+    // The mouse is over a cell (an invalid one hides the hint): the column's cursor, and the
+    // whole text over a cut cell of a coShowTextFitHint column, else the cell's hint.
+    void CellHover(int column, int row);
 
 protected:
     int ClientHeight() const;
@@ -487,6 +490,8 @@ private:
     int FHotColumn = -1;
     int FPressedColumn = -1;
     int FHintColumn = -1;
+    int FHintCellColumn = -1;
+    int FHintCellRow = -1;
     bool FHeaderPressed = false;
     // The header column under the last left press, a candidate for dragging.
     int FDragColumn = -1;

@@ -173,7 +173,7 @@ void TGrCustomGridControl::HeaderMouseMove(QPoint point, Qt::MouseButtons button
     if (hot != FHintColumn) {
         FHintColumn = hot;
         const QString hint = hot >= 0 ? FColumns->Item(hot).Header().Hint() : QString();
-        if (hint.isEmpty() || !isActiveWindow()) {
+        if (hint.isEmpty() || !IsParentFormActive(this)) {
             ReleaseHint();
         } else {
             const int left = std::max(FColumns->Item(hot).ScreenLeft(), 0);
@@ -221,6 +221,7 @@ void TGrCustomGridControl::ResetHeaderState()
     FHeaderPressed = false;
     FDragColumn = -1;
     FHintColumn = -1;
+    FHintCellColumn = FHintCellRow = -1;
     SetPressedColumn(-1);
     SetHotColumn(-1);
     ReleaseHint();
@@ -248,6 +249,51 @@ void TGrCustomGridControl::SetPressedColumn(int column)
     for (int index : {old, column})
         if (FColumns->IsValidIndex(index))
             RefreshColumn(FColumns->Item(index), gaHeader);
+}
+
+// ---- cell hints ----
+
+void TGrCustomGridControl::CellHover(int col, int row)
+{
+    if (!IsValidCell(col, row)) {
+        FHintCellColumn = FHintCellRow = -1;
+        ReleaseHint();
+        viewport()->setCursor(Cursor(crDefault));
+        return;
+    }
+    if (col == FHintCellColumn && row == FHintCellRow)
+        return;
+    FHintCellColumn = col;
+    FHintCellRow = row;
+    TGrCustomColumn &column = FColumns->Item(col);
+    viewport()->setCursor(Cursor(column.Cursor()));
+    if (!IsParentFormActive(this)) {
+        ReleaseHint();
+        return;
+    }
+    const TRect cell = GetCellRect(col, row);
+    if (column.Options().testFlag(coShowTextFitHint)) {
+        TCellInfo info;
+        GetCellInfo(col, row, info);
+        QString text = column.CellDrawText(info);
+        if (FOnApplyCell)
+            FOnApplyCell(*this, col, row, text);
+        if (column.Display().ContentWidth(text) > column.Width() - 5) {
+            const TRect size = CalcHintRectFor(ClientWidth(), text);
+            ShowHintAt(viewport(),
+                       {cell.Left, cell.Top, cell.Left + size.Right, cell.Top + size.Bottom}, text);
+            return;
+        }
+    }
+    const QString hint = GetCellHint(col, row);
+    if (hint.isEmpty()) {
+        ReleaseHint();
+        return;
+    }
+    const TRect size = CalcHintRectFor(250, hint);
+    const int left = std::min(cell.Right, ClientWidth());
+    ShowHintAt(viewport(), {left, cell.Top - 20, left + size.Right, cell.Top - 20 + size.Bottom},
+               hint);
 }
 
 // ---- column dragging ----

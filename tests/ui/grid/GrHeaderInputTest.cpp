@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -276,5 +277,39 @@ TEST(GridDragBox, ArrowsAreRedAndShapedByOrientation)
         EXPECT_TRUE(arrow.mask().contains(c.inside));
         EXPECT_FALSE(arrow.mask().contains(c.outside));
         EXPECT_EQ(arrow.grab().toImage().pixelColor(c.inside), QColor(255, 0, 0));
+    }
+}
+
+TEST(GridHints, TextFitHintOnlyForCutTextsOfMarkedColumns)
+{
+    const QString longText(40, QLatin1Char('W'));
+    const struct
+    {
+        const char *name;
+        bool fitHint;
+        QString text;
+        QString cellHint;
+        QString shown; // empty: no hint
+    } cases[] = {
+        {"cut text", true, longText, "cell", longText},
+        {"short text shows the cell hint", true, "ab", "cell", "cell"},
+        {"unmarked column", false, longText, "cell", "cell"},
+        {"nothing to show", true, "ab", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THeaderGrid grid;
+        grid.activateWindow();
+        QApplication::setActiveWindow(&grid);
+        if (c.fitHint)
+            grid.Columns().Item(1).SetOptions(coShowTextFitHint);
+        grid.Texts.insert(QStringLiteral("r1c1"), c.text);
+        grid.SetOnCellHint([&](TGrCustomGridControl &, int, int, QString &value) {
+            value = c.cellHint;
+        });
+        grid.CellHover(1, 1);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.shown);
+        grid.CellHover(-1, -1);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
     }
 }
