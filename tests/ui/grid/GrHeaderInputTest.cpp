@@ -99,7 +99,7 @@ TEST(GridHeader, ClicksFireBeforeSortingAndToggleTheDirection)
     } cases[] = {
         {"click sorts", TColumnOptions(coCanClick) | coCanSort, 50, 50, {0}, {{0, true}}},
         {"small move still sorts", TColumnOptions(coCanClick) | coCanSort, 50, 53, {0}, {{0, true}}},
-        {"release elsewhere", TColumnOptions(coCanClick) | coCanSort, 50, 150, {0}, {}},
+        {"release elsewhere", TColumnOptions(coCanClick) | coCanSort | coDisableMoving, 50, 150, {0}, {}},
         {"clickable only", TColumnOptions(coCanClick), 50, 50, {0}, {}},
         {"not clickable", TColumnOptions(coCanSort), 50, 50, {}, {}},
     };
