@@ -356,6 +356,16 @@ public:
     void HeaderMouseUp(QPoint point);
     // Forgets the header state, as focus loss and mouse leave do.
     void ResetHeaderState();
+    // Row resizing at the indicator (with goRowResizing) and the footer.
+    void SetOnFooterClick(TColumnEvent value) { FOnFooterClick = std::move(value); }
+    // The row whose bottom edge is at the point in the indicator, -1 when none.
+    int RowResizeEdgeAt(QPoint point) const;
+    bool IsResizingRow() const { return FResizingRow >= 0; }
+    void IndicatorMouseDown(QPoint point);
+    void IndicatorMouseMove(QPoint point);
+    void IndicatorMouseUp();
+    void FooterMouseMove(QPoint point);
+    void FooterMouseUp(QPoint point);
     // The mouse is over a cell (an invalid one hides the hint): the column's cursor, and the
     // whole text over a cut cell of a coShowTextFitHint column, else the cell's hint.
     void CellHover(int column, int row);
@@ -403,7 +413,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    // The two lines of a column being resized, drawn inverted over the painted grid.
+    // The lines of a column or row being resized, drawn inverted over the painted grid.
     void PaintResizeLines(QPainter &painter);
 
     int FFirstRow = 0;
@@ -480,6 +490,9 @@ private:
     void DragBoxMove(int screenX, int screenY);
     void DragBoxDrop(int screenX, int screenY);
     bool InHeaderBand(QPoint point) const;
+    bool InHeader(QPoint point) const;
+    bool InFooter(QPoint point) const;
+    bool InIndicator(QPoint point) const;
     bool DropAllowed(int dropPosition) const;
     void PlaceDragArrows(int dropPosition);
     void SetHotColumn(int column);
@@ -487,6 +500,10 @@ private:
     void InvalidateResizeLines();
     TColumnEvent FOnHeaderClick;
     TColumnEvent FOnHeaderDblClick;
+    TColumnEvent FOnFooterClick;
+    int FFooterHintColumn = -1;
+    int FResizingRow = -1;
+    int FRowLine = 0;
     int FHotColumn = -1;
     int FPressedColumn = -1;
     int FHintColumn = -1;

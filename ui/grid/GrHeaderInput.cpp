@@ -21,6 +21,8 @@ namespace {
 // Cursor numbers the grid installs.
 constexpr TCursor crHorzSplit = 3000;
 constexpr TCursor crColumnNoDrag = 3001;
+constexpr TCursor crVertSplit = 3003;
+constexpr TCursor crIndicatorSelect = 3006;
 
 // A press must move this far before a header drag starts.
 constexpr int DragThreshold = 3;
@@ -31,6 +33,8 @@ void TGrCustomGridControl::CreateHeaderTools()
 {
     InstallCursorResource(crHorzSplit, QStringLiteral("HORZSPLIT"));
     InstallCursorResource(crColumnNoDrag, QStringLiteral("COLUMNNODRAG"));
+    InstallCursorResource(crVertSplit, QStringLiteral("VERTSPLIT"));
+    InstallCursorResource(crIndicatorSelect, QStringLiteral("INDICATORSELECT"));
     viewport()->setMouseTracking(true);
     FDragBox = new TColumnDragBox(this);
     FDragBox->SetOnMove([this](TColumnDragBox &, int x, int y) { DragBoxMove(x, y); });
@@ -217,7 +221,11 @@ void TGrCustomGridControl::ResetHeaderState()
 {
     if (FResizingColumn >= 0)
         InvalidateResizeLines();
+    if (FResizingRow >= 0)
+        viewport()->update(0, FRowLine, ClientWidth(), 1);
     FResizingColumn = -1;
+    FResizingRow = -1;
+    FFooterHintColumn = -1;
     FHeaderPressed = false;
     FDragColumn = -1;
     FHintColumn = -1;
@@ -249,6 +257,86 @@ void TGrCustomGridControl::SetPressedColumn(int column)
     for (int index : {old, column})
         if (FColumns->IsValidIndex(index))
             RefreshColumn(FColumns->Item(index), gaHeader);
+}
+
+// ---- rows at the indicator, footer ----
+
+int TGrCustomGridControl::RowResizeEdgeAt(QPoint point) const
+{
+    const TRect body = GetBodyRect();
+    if (!FOptions.testFlag(goRowResizing) || point.x() > IndicatorWidth || point.y() <= body.Top)
+        return -1;
+    for (int row = FFirstRow; row < GetRowCount(); ++row) {
+        if (!GetRowVisible(row))
+            continue;
+        const TRect rect = GetRowRect(row);
+        if (rect.Top > body.Bottom)
+            break;
+        if (rect.Bottom - 3 < point.y() && point.y() < rect.Bottom + 1)
+            return row;
+    }
+    return -1;
+}
+
+void TGrCustomGridControl::IndicatorMouseDown(QPoint point)
+{
+    FResizingRow = RowResizeEdgeAt(point);
+    if (FResizingRow < 0)
+        return;
+    FRowLine = point.y();
+    viewport()->update(0, FRowLine, ClientWidth(), 1);
+}
+
+void TGrCustomGridControl::IndicatorMouseMove(QPoint point)
+{
+    if (FResizingRow >= 0) {
+        viewport()->update(0, FRowLine, ClientWidth(), 1);
+        FRowLine = std::max(point.y(), GetRowTop(FResizingRow) + 8);
+        viewport()->update(0, FRowLine, ClientWidth(), 1);
+        return;
+    }
+    TCursor cursor = crDefault;
+    if (RowResizeEdgeAt(point) >= 0)
+        cursor = crVertSplit;
+    else if (point.y() >= GetBodyRect().Top && point.y() < GetRowRect(FLastRowInView).Bottom)
+        cursor = crIndicatorSelect;
+    viewport()->setCursor(Cursor(cursor));
+}
+
+void TGrCustomGridControl::IndicatorMouseUp()
+{
+    const int row = FResizingRow;
+    if (row < 0)
+        return;
+    viewport()->update(0, FRowLine, ClientWidth(), 1);
+    FResizingRow = -1;
+    if (IsValidRow(row))
+        SetRowHeight(row, FRowLine - GetRowTop(row));
+}
+
+void TGrCustomGridControl::FooterMouseMove(QPoint point)
+{
+    const int col = HeaderColumnAt(point.x());
+    if (col == FFooterHintColumn)
+        return;
+    FFooterHintColumn = col;
+    const QString hint = col >= 0 ? FColumns->Item(col).Footer().Hint() : QString();
+    if (hint.isEmpty() || !IsParentFormActive(this)) {
+        ReleaseHint();
+        return;
+    }
+    const int left = std::max(FColumns->Item(col).ScreenLeft(), 0);
+    const TRect size = CalcHintRectFor(ClientWidth(), hint);
+    ShowHintAt(viewport(),
+               {left, ClientHeight() + 2, left + size.Right, ClientHeight() + 2 + size.Bottom},
+               hint);
+}
+
+void TGrCustomGridControl::FooterMouseUp(QPoint point)
+{
+    const int col = HeaderColumnAt(point.x());
+    if (col >= 0 && FOnFooterClick)
+        FOnFooterClick(*this, col);
 }
 
 // ---- cell hints ----
@@ -378,26 +466,50 @@ void TGrCustomGridControl::InvalidateResizeLines()
 
 void TGrCustomGridControl::PaintResizeLines(QPainter &painter)
 {
-    if (FResizingColumn < 0)
+    if (FResizingColumn < 0 && FResizingRow < 0)
         return;
     painter.save();
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setPen(Qt::white);
-    for (int x : {FResizeLeftLine, FResizeRightLine})
-        painter.drawLine(x, 0, x, ClientHeight() - 1);
+    if (FResizingColumn >= 0)
+        for (int x : {FResizeLeftLine, FResizeRightLine})
+            painter.drawLine(x, 0, x, ClientHeight() - 1);
+    if (FResizingRow >= 0)
+        painter.drawLine(0, FRowLine, ClientWidth() - 1, FRowLine);
     painter.restore();
 }
 
 // ---- dispatch ----
+
+bool TGrCustomGridControl::InHeader(QPoint point) const
+{
+    return FGridStyle == gsReport && FOptions.testFlag(goHeader) && point.y() >= 0 &&
+           point.y() < GetHeaderRect().Bottom;
+}
+
+bool TGrCustomGridControl::InFooter(QPoint point) const
+{
+    return FGridStyle == gsReport && FOptions.testFlag(goFooter) &&
+           point.y() >= GetFooterRect().Top && point.y() < ClientHeight();
+}
+
+bool TGrCustomGridControl::InIndicator(QPoint point) const
+{
+    return FGridStyle == gsReport && HasIndicator() && point.x() < IndicatorWidth &&
+           point.y() >= GetBodyRect().Top && point.y() < GetBodyRect().Bottom;
+}
 
 void TGrCustomGridControl::mousePressEvent(QMouseEvent *event)
 {
     TGrScrollControl::mousePressEvent(event);
     Guarded([&] {
         const QPoint point = event->position().toPoint();
-        if (event->button() == Qt::LeftButton && FOptions.testFlag(goHeader) &&
-            FGridStyle == gsReport && point.y() >= 0 && point.y() < GetHeaderRect().Bottom)
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (InHeader(point))
             HeaderMouseDown(point, false);
+        else if (InIndicator(point))
+            IndicatorMouseDown(point);
     });
 }
 
@@ -405,8 +517,7 @@ void TGrCustomGridControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
     Guarded([&] {
         const QPoint point = event->position().toPoint();
-        if (event->button() == Qt::LeftButton && FOptions.testFlag(goHeader) &&
-            FGridStyle == gsReport && point.y() >= 0 && point.y() < GetHeaderRect().Bottom)
+        if (event->button() == Qt::LeftButton && InHeader(point))
             HeaderMouseDown(point, true);
     });
 }
@@ -416,16 +527,23 @@ void TGrCustomGridControl::mouseMoveEvent(QMouseEvent *event)
     TGrScrollControl::mouseMoveEvent(event);
     Guarded([&] {
         const QPoint point = event->position().toPoint();
-        if (FResizingColumn >= 0 || FColumns->IsValidIndex(FDragColumn) ||
-            (FOptions.testFlag(goHeader) && point.y() >= 0 &&
-             point.y() < GetHeaderRect().Bottom)) {
-            HeaderMouseMove(point, event->buttons());
-        } else if (FHotColumn >= 0 || FHintColumn >= 0) {
+        const bool header = FResizingColumn >= 0 || FColumns->IsValidIndex(FDragColumn) ||
+                            InHeader(point);
+        if (!header && (FHotColumn >= 0 || FHintColumn >= 0)) {
             FHintColumn = -1;
             ReleaseHint();
             SetHotColumn(-1);
-            viewport()->setCursor(Cursor(crDefault));
         }
+        if (!InFooter(point) && FFooterHintColumn >= 0) {
+            FFooterHintColumn = -1;
+            ReleaseHint();
+        }
+        if (header)
+            HeaderMouseMove(point, event->buttons());
+        else if (FResizingRow >= 0 || InIndicator(point))
+            IndicatorMouseMove(point);
+        else if (InFooter(point))
+            FooterMouseMove(point);
     });
 }
 
@@ -433,9 +551,15 @@ void TGrCustomGridControl::mouseReleaseEvent(QMouseEvent *event)
 {
     TGrScrollControl::mouseReleaseEvent(event);
     Guarded([&] {
-        if (event->button() == Qt::LeftButton &&
-            (FResizingColumn >= 0 || FHeaderPressed || FDragColumn >= 0))
-            HeaderMouseUp(event->position().toPoint());
+        const QPoint point = event->position().toPoint();
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (FResizingColumn >= 0 || FHeaderPressed || FDragColumn >= 0)
+            HeaderMouseUp(point);
+        else if (FResizingRow >= 0)
+            IndicatorMouseUp();
+        else if (InFooter(point))
+            FooterMouseUp(point);
     });
 }
 
@@ -443,7 +567,7 @@ void TGrCustomGridControl::leaveEvent(QEvent *event)
 {
     TGrScrollControl::leaveEvent(event);
     Guarded([this] {
-        if (!FDraggingColumn && FResizingColumn < 0)
+        if (!FDraggingColumn && FResizingColumn < 0 && FResizingRow < 0)
             ResetHeaderState();
     });
 }

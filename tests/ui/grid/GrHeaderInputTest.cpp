@@ -313,3 +313,45 @@ TEST(GridHints, TextFitHintOnlyForCutTextsOfMarkedColumns)
         EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
     }
 }
+
+TEST(GridRows, ResizingAtTheIndicatorEdgeDrawsALineAndSetsTheHeight)
+{
+    const struct { bool resizing; int moveY; int height; } cases[] = {
+        {true, 50, 32},
+        {true, 20, 8}, // not above the row's top + 8
+        {false, 50, 16},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moveY);
+        THeaderGrid grid;
+        if (c.resizing)
+            grid.SetOptions(grid.Options() | goRowResizing);
+        const int edge = grid.GetRowRect(0).Bottom - 1;
+        EXPECT_EQ(grid.RowResizeEdgeAt({5, edge}), c.resizing ? 0 : -1);
+        EXPECT_EQ(grid.RowResizeEdgeAt({20, edge}), -1);
+        Press(grid, {5, edge});
+        EXPECT_EQ(grid.IsResizingRow(), c.resizing);
+        Move(grid, {5, c.moveY});
+        const int line = 18 + std::max(c.height, 8);
+        const QImage shown = grid.viewport()->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(390, line) == QColor(Qt::black), c.resizing);
+        Release(grid, {5, c.moveY});
+        EXPECT_EQ(grid.Heights[0], c.height);
+        EXPECT_NE(grid.viewport()->grab().toImage().pixelColor(390, line), QColor(Qt::black));
+    }
+}
+
+TEST(GridFooter, ReleaseFiresTheFooterClickOfTheColumnUnderTheMouse)
+{
+    THeaderGrid grid;
+    grid.SetOptions(grid.Options() | goFooter);
+    std::vector<int> clicks;
+    grid.SetOnFooterClick([&](TGrCustomGridControl &, int col) { clicks.push_back(col); });
+    const int y = grid.GetFooterRect().Top + 5;
+    Press(grid, {150, y});
+    Release(grid, {150, y});
+    Press(grid, {350, y}); // right of the columns
+    Release(grid, {350, y});
+    EXPECT_EQ(clicks, std::vector<int>{1});
+    EXPECT_TRUE(grid.Clicks.empty());
+}
