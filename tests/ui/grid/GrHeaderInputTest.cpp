@@ -355,3 +355,36 @@ TEST(GridFooter, ReleaseFiresTheFooterClickOfTheColumnUnderTheMouse)
     EXPECT_EQ(clicks, std::vector<int>{1});
     EXPECT_TRUE(grid.Clicks.empty());
 }
+
+TEST(GridHeader, PressedHeaderIsPaintedPressedUntilRelease)
+{
+    THeaderGrid grid;
+    grid.SetEnableVisualStyles(false);
+    grid.Columns().Item(0).SetOptions(coCanClick);
+    const QImage before = grid.viewport()->grab().toImage();
+    Press(grid, {50, 5});
+    const QImage pressed = grid.viewport()->grab().toImage();
+    Release(grid, {50, 5});
+    const QImage after = grid.viewport()->grab().toImage();
+    // The pressed header's face differs; the neighbouring header does not change.
+    EXPECT_NE(pressed.copy(13, 1, 98, 16), before.copy(13, 1, 98, 16));
+    EXPECT_EQ(pressed.copy(113, 1, 98, 16), before.copy(113, 1, 98, 16));
+    EXPECT_EQ(after.copy(13, 1, 98, 16), before.copy(13, 1, 98, 16));
+}
+
+TEST(GridHeader, HeaderHintShowsOncePerColumnBelowTheHeader)
+{
+    THeaderGrid grid;
+    grid.activateWindow();
+    QApplication::setActiveWindow(&grid);
+    grid.Columns().Item(1).Header().SetHint(QStringLiteral("second"));
+    Send(grid.viewport(), QEvent::MouseMove, {150, 5}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(grid.HotColumn(), 1);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("second"));
+    Send(grid.viewport(), QEvent::MouseMove, {50, 5}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(grid.HotColumn(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    Send(grid.viewport(), QEvent::MouseMove, {50, 80}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(grid.HotColumn(), -1);
+}
