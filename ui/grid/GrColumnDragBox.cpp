@@ -47,22 +47,27 @@ void TColumnDragBox::DoDrop(int x, int y)
 
 void TColumnDragBox::mouseMoveEvent(QMouseEvent *event)
 {
-    Guarded([&] {
-        const QPoint screen = mapToGlobal(event->position().toPoint());
-        DoMove(screen.x(), screen.y());
-        move(screen.x() - width() / 2, screen.y() - height() + 4);
-    });
+    Guarded([&] { MouseMovedTo(mapToGlobal(event->position().toPoint())); });
+}
+
+void TColumnDragBox::MouseMovedTo(QPoint screen)
+{
+    DoMove(screen.x(), screen.y());
+    move(screen.x() - width() / 2, screen.y() - height() + 4);
+}
+
+void TColumnDragBox::LeftReleasedAt(QPoint screen)
+{
+    releaseMouse();
+    hide();
+    DoDrop(screen.x(), screen.y());
 }
 
 void TColumnDragBox::mouseReleaseEvent(QMouseEvent *event)
 {
     Guarded([&] {
-        if (event->button() != Qt::LeftButton)
-            return;
-        releaseMouse();
-        hide();
-        const QPoint screen = mapToGlobal(event->position().toPoint());
-        DoDrop(screen.x(), screen.y());
+        if (event->button() == Qt::LeftButton)
+            LeftReleasedAt(mapToGlobal(event->position().toPoint()));
     });
 }
 

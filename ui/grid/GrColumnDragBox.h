@@ -32,6 +32,10 @@ public:
 
     void DoMove(int x, int y);
     void DoDrop(int x, int y);
+    // The mouse moved to or the left button was released at a screen point: the box's own
+    // mouse handlers call these, and so does the grid when the box could not take the mouse.
+    void MouseMovedTo(QPoint screen);
+    void LeftReleasedAt(QPoint screen);
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

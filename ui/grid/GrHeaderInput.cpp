@@ -8,7 +8,6 @@
 #include "ui/grid/GrCustomGridControl.h"
 #include "ui/grid/GrDisplays.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -366,7 +365,13 @@ void TGrCustomGridControl::CellHover(int col, int row)
         QString text = column.CellDrawText(info);
         if (FOnApplyCell)
             FOnApplyCell(*this, col, row, text);
-        if (column.Display().ContentWidth(text) > column.Width() - 5) {
+        int width = column.Display().ContentWidth(text);
+        if (FAppearanceOptions.testFlag(aoBoldTextSelection) && IsCellSelected(col, row)) {
+            QFont bold = column.Font();
+            bold.setBold(true);
+            width = std::max(width, TextWidthByDrawText(QFontMetrics(bold), text));
+        }
+        if (width > column.Width() - 5) {
             const TRect size = CalcHintRectFor(ClientWidth(), text);
             ShowHintAt(viewport(),
                        {cell.Left, cell.Top, cell.Left + size.Right, cell.Top + size.Bottom}, text);
@@ -527,6 +532,10 @@ void TGrCustomGridControl::mouseMoveEvent(QMouseEvent *event)
     TGrScrollControl::mouseMoveEvent(event);
     Guarded([&] {
         const QPoint point = event->position().toPoint();
+        if (FDraggingColumn) {
+            FDragBox->MouseMovedTo(viewport()->mapToGlobal(point));
+            return;
+        }
         const bool header = FResizingColumn >= 0 || FColumns->IsValidIndex(FDragColumn) ||
                             InHeader(point);
         if (!header && (FHotColumn >= 0 || FHintColumn >= 0)) {
@@ -554,7 +563,9 @@ void TGrCustomGridControl::mouseReleaseEvent(QMouseEvent *event)
         const QPoint point = event->position().toPoint();
         if (event->button() != Qt::LeftButton)
             return;
-        if (FResizingColumn >= 0 || FHeaderPressed || FDragColumn >= 0)
+        if (FDraggingColumn)
+            FDragBox->LeftReleasedAt(viewport()->mapToGlobal(point));
+        else if (FResizingColumn >= 0 || FHeaderPressed || FDragColumn >= 0)
             HeaderMouseUp(point);
         else if (FResizingRow >= 0)
             IndicatorMouseUp();

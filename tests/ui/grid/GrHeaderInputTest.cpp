@@ -388,3 +388,43 @@ TEST(GridHeader, HeaderHintShowsOncePerColumnBelowTheHeader)
     Send(grid.viewport(), QEvent::MouseMove, {50, 80}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(grid.HotColumn(), -1);
 }
+
+TEST(GridHints, BoldSelectedCellsAreMeasuredBold)
+{
+    const QString text = QStringLiteral("Measured text");
+    for (bool bold : {false, true}) {
+        SCOPED_TRACE(bold);
+        THeaderGrid grid;
+        grid.activateWindow();
+        QApplication::setActiveWindow(&grid);
+        TGrCustomColumn &column = grid.Columns().Item(1);
+        column.SetOptions(coShowTextFitHint);
+        grid.Texts.insert(QStringLiteral("r1c1"), text);
+        QFont boldFont = column.Font();
+        boldFont.setBold(true);
+        const int regular = column.Display().ContentWidth(text);
+        ASSERT_GT(TextWidthByDrawText(QFontMetrics(boldFont), text), regular);
+        column.SetWidth(regular + 5); // fits unless bold
+        grid.SetAppearanceOptions(
+            (grid.AppearanceOptions() & ~TAppearanceOptions(aoHideSelection)) |
+            (bold ? TAppearanceOptions(aoBoldTextSelection) : TAppearanceOptions()));
+        grid.Select(1, 1);
+        grid.CellHover(1, 1);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), bold ? text : QString());
+        grid.CellHover(-1, -1);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    }
+}
+
+TEST(GridHeader, GridPassesTheMouseToTheDragBoxWhenTheBoxCouldNotTakeIt)
+{
+    THeaderGrid grid;
+    StartDrag(grid, 0);
+    Move(grid, {290, 6});
+    EXPECT_TRUE(grid.DragArrow(true).isVisible());
+    Release(grid, {290, 6});
+    EXPECT_FALSE(grid.IsDraggingColumn());
+    EXPECT_EQ(grid.Order(), (std::vector<int>{1, 2, 0}));
+    EXPECT_TRUE(grid.Clicks.empty());
+    EXPECT_TRUE(grid.Sorts.empty());
+}
