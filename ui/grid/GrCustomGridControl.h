@@ -407,7 +407,8 @@ protected:
     // Sorts the rows by the column; the concrete grid's row store does it.
     virtual void SortColumn(TGrCustomColumn &column, bool ascending);
     void resizeEvent(QResizeEvent *event) override;
-    // Header points and header actions go to the header steps.
+    // Header, indicator and footer points, and the header and row actions that go on, go to
+    // their steps; cells are left to the concrete grid's input.
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

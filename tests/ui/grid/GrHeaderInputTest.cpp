@@ -428,3 +428,15 @@ TEST(GridHeader, GridPassesTheMouseToTheDragBoxWhenTheBoxCouldNotTakeIt)
     EXPECT_TRUE(grid.Clicks.empty());
     EXPECT_TRUE(grid.Sorts.empty());
 }
+
+TEST(GridHeader, LosingTheApplicationEndsAResize)
+{
+    THeaderGrid grid;
+    Press(grid, {111, 5});
+    ASSERT_TRUE(grid.IsResizingColumn());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&grid, &deactivate);
+    EXPECT_FALSE(grid.IsResizingColumn());
+    Release(grid, {150, 5});
+    EXPECT_EQ(grid.Columns().Item(0).Width(), 100);
+}
