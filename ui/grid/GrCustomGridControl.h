@@ -499,6 +499,7 @@ private:
     void SetHotColumn(int column);
     void SetPressedColumn(int column);
     void InvalidateResizeLines();
+    void DropDeletedColumns();
     TColumnEvent FOnHeaderClick;
     TColumnEvent FOnHeaderDblClick;
     TColumnEvent FOnFooterClick;

@@ -145,6 +145,7 @@ void TGrCustomGridControl::HeaderMouseDown(QPoint point, bool doubleClick)
 
 void TGrCustomGridControl::HeaderMouseMove(QPoint point, Qt::MouseButtons buttons)
 {
+    DropDeletedColumns();
     if (FResizingColumn >= 0) {
         const TGrCustomColumn &column = FColumns->Item(FResizingColumn);
         const int scroll = column.Position() >= FixedCols() ? HorzScrollPos() : 0;
@@ -188,6 +189,7 @@ void TGrCustomGridControl::HeaderMouseMove(QPoint point, Qt::MouseButtons button
 
 void TGrCustomGridControl::HeaderMouseUp(QPoint point)
 {
+    DropDeletedColumns();
     if (FResizingColumn >= 0) {
         TGrCustomColumn &column = FColumns->Item(FResizingColumn);
         InvalidateResizeLines();
@@ -214,6 +216,15 @@ void TGrCustomGridControl::HeaderMouseUp(QPoint point)
         column.SetSortKind(column.SortKind() == skAscending ? skDescending : skAscending);
     else
         column.SetSorted(true);
+}
+
+void TGrCustomGridControl::DropDeletedColumns()
+{
+    // A column deleted by an event handler in the middle of an action takes the action along.
+    if (!FColumns->IsValidIndex(FResizingColumn))
+        FResizingColumn = -1;
+    if (!FColumns->IsValidIndex(FPressedColumn))
+        FPressedColumn = -1;
 }
 
 void TGrCustomGridControl::ResetHeaderState()

@@ -440,3 +440,15 @@ TEST(GridHeader, LosingTheApplicationEndsAResize)
     Release(grid, {150, 5});
     EXPECT_EQ(grid.Columns().Item(0).Width(), 100);
 }
+
+TEST(GridHeader, DeletingTheColumnBeingResizedEndsTheResize)
+{
+    THeaderGrid grid;
+    Press(grid, {311, 5});
+    ASSERT_TRUE(grid.IsResizingColumn());
+    grid.Columns().Delete(grid.Columns().Item(2));
+    Move(grid, {350, 5});
+    Release(grid, {350, 5});
+    EXPECT_FALSE(grid.IsResizingColumn());
+    EXPECT_EQ(grid.Columns().Item(1).Width(), 100);
+}
