@@ -186,6 +186,7 @@ void TGrCustomGrid::CellClick(const TCellPos &pressed, const QMouseEvent &event)
 
 void TGrCustomGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
+    TGrCustomGridControl::mouseDoubleClickEvent(event);
     Guarded([&] {
         const TCellPos cell = CellAt(event->position().toPoint());
         if (IsValidCell(cell.Col, cell.Row) && FOnCellDblClick)

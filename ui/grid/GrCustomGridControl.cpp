@@ -43,6 +43,7 @@ TGrCustomGridControl::TGrCustomGridControl(QWidget *parent)
         };
     }
     UpdateGridSpace();
+    CreateHeaderTools();
 }
 
 TGrCustomGridControl::~TGrCustomGridControl()
@@ -102,6 +103,9 @@ bool TGrCustomGridControl::event(QEvent *event)
             painter.drawRect(rect().adjusted(0, 0, -1, -1));
         });
     }
+    // The application lost the focus: no header action goes on.
+    if (event->type() == QEvent::WindowDeactivate)
+        Guarded([this] { ResetHeaderState(); });
     return result;
 }
 

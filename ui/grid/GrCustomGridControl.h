@@ -104,6 +104,8 @@ class TGrCustomEdit;
 
 // The key that moved the selection sideways, as OnSelectionMove is told.
 enum TSelectionMoveKey { mkUndefined, mkArrows, mkEnter, mkTab };
+class TColumnDragBox;
+class TDragArrow;
 
 class TGrCustomGridControl : public TGrScrollControl, public TGrColumnsHost
 {
@@ -419,8 +421,42 @@ public:
     TRect InputRect() const override { return GetInputRect(); }
     TRect FooterRect() const override { return GetFooterRect(); }
     int CurrentColumn() const override { return FSelectedColumn; }
-    int HotColumn() const override { return -1; }
-    int PressedColumn() const override { return -1; }
+    int HotColumn() const override { return FHotColumn; }
+    int PressedColumn() const override { return FPressedColumn; }
+
+    // Header clicks, column resizing and column moving. The grid's mouse handling calls these
+    // steps for points in the header and while a header action goes on; points are in client
+    // coordinates.
+    void SetOnHeaderClick(TColumnEvent value) { FOnHeaderClick = std::move(value); }
+    void SetOnHeaderDblClick(TColumnEvent value) { FOnHeaderDblClick = std::move(value); }
+    // The column whose resize grip is at x, -1 when none.
+    int ColumnResizeGripAt(int x) const;
+    // The visible column under x in the header, -1 when none.
+    int HeaderColumnAt(int x) const;
+    // The position a dragged column would take when dropped at x.
+    int DropPosition(int x) const;
+    bool IsResizingColumn() const { return FResizingColumn >= 0; }
+    bool IsDraggingColumn() const { return FDraggingColumn; }
+    TColumnDragBox &DragBox() const { return *FDragBox; }
+    TDragArrow &DragArrow(bool upper) const { return upper ? *FUpperArrow : *FLowerArrow; }
+    void HeaderMouseDown(QPoint point, bool doubleClick);
+    void HeaderMouseMove(QPoint point, Qt::MouseButtons buttons);
+    void HeaderMouseUp(QPoint point);
+    // Forgets the header state, as focus loss and mouse leave do.
+    void ResetHeaderState();
+    // Row resizing at the indicator (with goRowResizing) and the footer.
+    void SetOnFooterClick(TColumnEvent value) { FOnFooterClick = std::move(value); }
+    // The row whose bottom edge is at the point in the indicator, -1 when none.
+    int RowResizeEdgeAt(QPoint point) const;
+    bool IsResizingRow() const { return FResizingRow >= 0; }
+    void IndicatorMouseDown(QPoint point);
+    void IndicatorMouseMove(QPoint point);
+    void IndicatorMouseUp();
+    void FooterMouseMove(QPoint point);
+    void FooterMouseUp(QPoint point);
+    // The mouse is over a cell (an invalid one hides the hint): the column's cursor, and the
+    // whole text over a cut cell of a coShowTextFitHint column, else the cell's hint.
+    void CellHover(int column, int row);
 
 protected:
     // Rows changed under the selection; the concrete grid keeps the selected cell itself.
@@ -488,6 +524,15 @@ protected:
     // Sorts the rows by the column; the concrete grid's row store does it.
     virtual void SortColumn(TGrCustomColumn &column, bool ascending);
     void resizeEvent(QResizeEvent *event) override;
+    // Header, indicator and footer points, and the header and row actions that go on, go to
+    // their steps; cells are left to the concrete grid's input.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    // The lines of a column or row being resized, drawn inverted over the painted grid.
+    void PaintResizeLines(QPainter &painter);
 
     int FFirstRow = 0;
     int FFirstVisibleRow = 0;
@@ -591,6 +636,44 @@ private:
     TNotifyEvent FOnEditExit;
     bool AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &column, int col, int row);
     void SetEditorText(const QString &text);
+
+    // Header actions.
+    void CreateHeaderTools();
+    void DragBoxMove(int screenX, int screenY);
+    void DragBoxDrop(int screenX, int screenY);
+    bool InHeaderBand(QPoint point) const;
+    bool InHeader(QPoint point) const;
+    bool InFooter(QPoint point) const;
+    bool InIndicator(QPoint point) const;
+    bool DropAllowed(int dropPosition) const;
+    void PlaceDragArrows(int dropPosition);
+    void SetHotColumn(int column);
+    void SetPressedColumn(int column);
+    void InvalidateResizeLines();
+    void DropDeletedColumns();
+    TColumnEvent FOnHeaderClick;
+    TColumnEvent FOnHeaderDblClick;
+    TColumnEvent FOnFooterClick;
+    int FFooterHintColumn = -1;
+    int FResizingRow = -1;
+    int FRowLine = 0;
+    int FHotColumn = -1;
+    int FPressedColumn = -1;
+    int FHintColumn = -1;
+    int FHintCellColumn = -1;
+    int FHintCellRow = -1;
+    bool FHeaderPressed = false;
+    // The header column under the last left press, a candidate for dragging.
+    int FDragColumn = -1;
+    QPoint FPressPoint;
+    bool FDraggingColumn = false;
+    int FResizingColumn = -1;
+    int FResizeDelta = 0;
+    int FResizeLeftLine = 0;
+    int FResizeRightLine = 0;
+    TColumnDragBox *FDragBox = nullptr;
+    TDragArrow *FUpperArrow = nullptr;
+    TDragArrow *FLowerArrow = nullptr;
 };
 
 } // namespace tolvane

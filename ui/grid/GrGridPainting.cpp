@@ -106,6 +106,7 @@ void TGrCustomGridControl::Paint(QPainter &painter, const QRect &clip)
              top + fontMetrics().height()},
             false, FCaption, taCenter);
     }
+    PaintResizeLines(painter);
     if (FOnPostDraw)
         FOnPostDraw(*this);
 }
@@ -360,7 +361,10 @@ void TGrCustomGridControl::focusInEvent(QFocusEvent *event)
 void TGrCustomGridControl::focusOutEvent(QFocusEvent *event)
 {
     TGrScrollControl::focusOutEvent(event);
-    Guarded([this] { RepaintSelection(); });
+    Guarded([this] {
+        ResetHeaderState();
+        RepaintSelection();
+    });
 }
 
 TStyleDisplay &TGrCustomGridControl::PrepareDisplay(QPainter &painter)

@@ -1,0 +1,454 @@
+#include "RowListGrid.h"
+
+#include "ui/grid/GrColumnDragBox.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using tolvane::test::TRowListGrid;
+
+namespace {
+
+// Three text columns of 100 pixels at 12, 112 and 212; the header is 18 pixels high. Header
+// clicks and sorts are recorded.
+class THeaderGrid : public TRowListGrid
+{
+public:
+    THeaderGrid() : TRowListGrid(3)
+    {
+        auto column = std::make_unique<TGrTextColumn>();
+        column->SetWidth(100);
+        Columns().Add(std::move(column));
+        for (int i = 0; i < 3; ++i)
+            Columns().Item(i).SetOptions(TColumnOptions(coCanClick) | coCanSort);
+        resize(400, 150);
+        SetOnHeaderClick([this](TGrCustomGridControl &, int col) { Clicks.push_back(col); });
+    }
+    std::vector<int> Order() const
+    {
+        std::vector<int> order;
+        for (int pos = 0; pos < Columns().Count(); ++pos)
+            order.push_back(Columns().PositionItem(pos).Index());
+        return order;
+    }
+
+    std::vector<int> Clicks;
+    std::vector<std::pair<int, bool>> Sorts;
+
+protected:
+    void SortColumn(TGrCustomColumn &column, bool ascending) override
+    {
+        Sorts.emplace_back(column.Index(), ascending);
+    }
+};
+
+void Send(QWidget *target, QEvent::Type type, QPoint point, Qt::MouseButton button,
+          Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, point, target->mapToGlobal(point), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void Press(THeaderGrid &grid, QPoint point)
+{
+    Send(grid.viewport(), QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
+}
+void Move(THeaderGrid &grid, QPoint point)
+{
+    Send(grid.viewport(), QEvent::MouseMove, point, Qt::NoButton, Qt::LeftButton);
+}
+void Release(THeaderGrid &grid, QPoint point)
+{
+    Send(grid.viewport(), QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton);
+}
+
+// Presses column 0's header and drags it far enough to start the drag box.
+void StartDrag(THeaderGrid &grid, int column = 0)
+{
+    const int x = 50 + 100 * column;
+    Press(grid, {x, 5});
+    Move(grid, {x + 6, 5});
+}
+
+// Moves the drag box's mouse to a client point of the grid and releases it there.
+void DropAt(THeaderGrid &grid, QPoint client, Qt::MouseButton button = Qt::LeftButton)
+{
+    TColumnDragBox &box = grid.DragBox();
+    const QPoint local = box.mapFromGlobal(grid.viewport()->mapToGlobal(client));
+    Send(&box, QEvent::MouseMove, local, Qt::NoButton, Qt::LeftButton);
+    Send(&box, QEvent::MouseButtonRelease, local, button, Qt::NoButton);
+}
+
+} // namespace
+
+TEST(GridHeader, ClicksFireBeforeSortingAndToggleTheDirection)
+{
+    const struct
+    {
+        const char *name;
+        TColumnOptions options;
+        int pressX, releaseX;
+        std::vector<int> clicks;
+        std::vector<std::pair<int, bool>> sorts;
+    } cases[] = {
+        {"click sorts", TColumnOptions(coCanClick) | coCanSort, 50, 50, {0}, {{0, true}}},
+        {"small move still sorts", TColumnOptions(coCanClick) | coCanSort, 50, 53, {0}, {{0, true}}},
+        {"release elsewhere", TColumnOptions(coCanClick) | coCanSort | coDisableMoving, 50, 150, {0}, {}},
+        {"clickable only", TColumnOptions(coCanClick), 50, 50, {0}, {}},
+        {"not clickable", TColumnOptions(coCanSort), 50, 50, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THeaderGrid grid;
+        grid.Columns().Item(0).SetOptions(c.options);
+        Press(grid, {c.pressX, 5});
+        EXPECT_EQ(grid.PressedColumn(), c.options.testFlag(coCanClick) ? 0 : -1);
+        Move(grid, {c.releaseX, 5});
+        Release(grid, {c.releaseX, 5});
+        EXPECT_EQ(grid.Clicks, c.clicks);
+        EXPECT_EQ(grid.Sorts, c.sorts);
+        EXPECT_EQ(grid.PressedColumn(), -1);
+        EXPECT_FALSE(grid.DragBox().isVisible());
+    }
+
+    THeaderGrid grid;
+    for (int i = 0; i < 3; ++i) {
+        Press(grid, {150, 5});
+        Release(grid, {150, 5});
+    }
+    const std::vector<std::pair<int, bool>> flips = {{1, true}, {1, false}, {1, true}};
+    EXPECT_EQ(grid.Sorts, flips);
+}
+
+TEST(GridHeader, ResizingDrawsInvertedLinesAndStopsAtMinWidth)
+{
+    const struct { int moveX; int width; } cases[] = {
+        {150, 138},
+        {20, 40}, // MinWidth
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moveX);
+        THeaderGrid grid;
+        grid.Columns().Item(0).SetMinWidth(40);
+        EXPECT_EQ(grid.ColumnResizeGripAt(110), 0);
+        EXPECT_EQ(grid.ColumnResizeGripAt(114), 0);
+        EXPECT_EQ(grid.ColumnResizeGripAt(116), -1);
+        Press(grid, {111, 5});
+        ASSERT_TRUE(grid.IsResizingColumn());
+        Move(grid, {c.moveX, 5});
+        const int line = 12 + c.width - 1;
+        const QImage shown = grid.viewport()->grab().toImage();
+        // The body's white turns black under the line; beside it the cells stay white.
+        EXPECT_EQ(shown.pixelColor(line, 100), QColor(Qt::black));
+        EXPECT_EQ(shown.pixelColor(line + 3, 100), QColor(Qt::white));
+        Release(grid, {c.moveX, 5});
+        EXPECT_FALSE(grid.IsResizingColumn());
+        EXPECT_EQ(grid.Columns().Item(0).Width(), c.width);
+        const QImage after = grid.viewport()->grab().toImage();
+        EXPECT_NE(after.pixelColor(line, 100), QColor(Qt::black));
+        EXPECT_TRUE(grid.Clicks.empty());
+    }
+}
+
+TEST(GridHeader, DoubleClicksFitAtTheGripAndReportOnTheHeader)
+{
+    THeaderGrid grid;
+    grid.Texts.insert(QStringLiteral("r1c0"), QString(40, QLatin1Char('W')));
+    std::vector<int> doubleClicks;
+    grid.SetOnHeaderDblClick([&](TGrCustomGridControl &, int col) { doubleClicks.push_back(col); });
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, {150, 5});
+    EXPECT_EQ(doubleClicks, std::vector<int>{1});
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, {112, 5});
+    const int widest = grid.Columns().Item(0).Display().ContentWidth(QString(40, QLatin1Char('W')));
+    EXPECT_EQ(grid.Columns().Item(0).Width(), widest + 5);
+    EXPECT_EQ(doubleClicks, std::vector<int>{1});
+}
+
+TEST(GridHeader, DropPositionFollowsTheHalfOfTheColumnUnderTheMouse)
+{
+    const struct { int dragged; int x; int position; } cases[] = {
+        {0, 150, 0}, // left half of the next column: stays
+        {0, 180, 1}, {0, 240, 1}, {0, 290, 2}, {2, 150, 1}, {2, 180, 2}, {2, 30, 0}, {2, 90, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dragged << " at " << c.x);
+        THeaderGrid grid;
+        StartDrag(grid, c.dragged);
+        ASSERT_TRUE(grid.IsDraggingColumn());
+        EXPECT_EQ(grid.DropPosition(c.x), c.position);
+        DropAt(grid, {c.x, 5});
+    }
+}
+
+TEST(GridHeader, DraggingAHeaderMovesOrHidesTheColumn)
+{
+    const struct
+    {
+        const char *name;
+        TGridOptions options;
+        QPoint drop;
+        std::vector<int> order;
+        bool visible;
+    } cases[] = {
+        {"into the header", {}, {290, 5}, {1, 2, 0}, true},
+        {"below the header", {}, {290, 80}, {0, 1, 2}, true},
+        {"below, hiding allowed", goCanHideColumn, {290, 80}, {0, 1, 2}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THeaderGrid grid;
+        grid.SetOptions(grid.Options() | c.options);
+        Press(grid, {50, 5});
+        Move(grid, {52, 6}); // within the threshold
+        EXPECT_FALSE(grid.IsDraggingColumn());
+        Move(grid, {56, 5});
+        ASSERT_TRUE(grid.IsDraggingColumn());
+        EXPECT_TRUE(grid.DragBox().isVisible());
+        EXPECT_EQ(grid.DragBox().Column(), &grid.Columns().Item(0));
+        EXPECT_EQ(grid.DragBox().size(), QSize(100, 18));
+        DropAt(grid, c.drop, Qt::RightButton); // ignored: the drag goes on
+        EXPECT_TRUE(grid.IsDraggingColumn());
+        DropAt(grid, c.drop);
+        EXPECT_FALSE(grid.IsDraggingColumn());
+        EXPECT_FALSE(grid.DragBox().isVisible());
+        EXPECT_FALSE(grid.DragArrow(true).isVisible());
+        EXPECT_EQ(grid.Order(), c.order);
+        EXPECT_EQ(grid.Columns().Item(0).Visible(), c.visible);
+        EXPECT_TRUE(grid.Sorts.empty());
+    }
+}
+
+TEST(GridHeader, ArrowsMarkTheDropAndLockedFixedColumnsRefuseIt)
+{
+    THeaderGrid grid;
+    grid.SetFixedCols(1);
+    grid.SetOptions(grid.Options() | goLockFixedCols);
+    StartDrag(grid, 1);
+    TColumnDragBox &box = grid.DragBox();
+    const auto moveTo = [&](QPoint client) {
+        const QPoint screen = grid.viewport()->mapToGlobal(client);
+        box.DoMove(screen.x(), screen.y());
+    };
+    moveTo({290, 5});
+    ASSERT_TRUE(grid.DragArrow(true).isVisible());
+    const QPoint edge = grid.viewport()->mapToGlobal(QPoint(312, 0));
+    EXPECT_EQ(grid.DragArrow(true).pos(), edge + QPoint(-4, -12));
+    EXPECT_EQ(grid.DragArrow(false).pos(), edge + QPoint(-4, 17));
+    EXPECT_EQ(box.cursor().shape(), Qt::ArrowCursor);
+    moveTo({30, 5}); // into the fixed column
+    EXPECT_FALSE(grid.DragArrow(true).isVisible());
+    EXPECT_EQ(box.cursor().shape(), Qt::BitmapCursor);
+    DropAt(grid, {30, 5});
+    EXPECT_EQ(grid.Order(), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(GridDragBox, PaintsTheHeaderWithoutSortArrowAndAFrameLine)
+{
+    THeaderGrid grid;
+    grid.Columns().Item(0).SetSorted(true);
+    StartDrag(grid, 0);
+    const QImage box = grid.DragBox().grab().toImage();
+    EXPECT_EQ(box.pixelColor(99, 17), QColor(Qt::black));
+    EXPECT_EQ(box.pixelColor(99, 5), QColor(Qt::black));
+    // The sort arrow would sit near the right edge, in the caption's colour.
+    for (int x = 70; x < 97; ++x)
+        for (int y = 4; y < 14; ++y)
+            EXPECT_NE(box.pixelColor(x, y), QColor(Qt::black)) << x << "," << y;
+    DropAt(grid, {50, 5});
+}
+
+TEST(GridDragBox, ArrowsAreRedAndShapedByOrientation)
+{
+    const struct { int orientation; QPoint inside; QPoint outside; } cases[] = {
+        {1, {4, 8}, {0, 8}},
+        {2, {4, 1}, {0, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.orientation);
+        TDragArrow arrow(nullptr);
+        arrow.SetOrientation(c.orientation);
+        EXPECT_EQ(arrow.size(), QSize(9, 9));
+        EXPECT_TRUE(arrow.mask().contains(c.inside));
+        EXPECT_FALSE(arrow.mask().contains(c.outside));
+        EXPECT_EQ(arrow.grab().toImage().pixelColor(c.inside), QColor(255, 0, 0));
+    }
+}
+
+TEST(GridHints, TextFitHintOnlyForCutTextsOfMarkedColumns)
+{
+    const QString longText(40, QLatin1Char('W'));
+    const struct
+    {
+        const char *name;
+        bool fitHint;
+        QString text;
+        QString cellHint;
+        QString shown; // empty: no hint
+    } cases[] = {
+        {"cut text", true, longText, "cell", longText},
+        {"short text shows the cell hint", true, "ab", "cell", "cell"},
+        {"unmarked column", false, longText, "cell", "cell"},
+        {"nothing to show", true, "ab", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        THeaderGrid grid;
+        grid.activateWindow();
+        QApplication::setActiveWindow(&grid);
+        if (c.fitHint)
+            grid.Columns().Item(1).SetOptions(coShowTextFitHint);
+        grid.Texts.insert(QStringLiteral("r1c1"), c.text);
+        grid.SetOnCellHint([&](TGrCustomGridControl &, int, int, QString &value) {
+            value = c.cellHint;
+        });
+        grid.CellHover(1, 1);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.shown);
+        grid.CellHover(-1, -1);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    }
+}
+
+TEST(GridRows, ResizingAtTheIndicatorEdgeDrawsALineAndSetsTheHeight)
+{
+    const struct { bool resizing; int moveY; int height; } cases[] = {
+        {true, 50, 32},
+        {true, 20, 8}, // not above the row's top + 8
+        {false, 50, 16},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moveY);
+        THeaderGrid grid;
+        if (c.resizing)
+            grid.SetOptions(grid.Options() | goRowResizing);
+        const int edge = grid.GetRowRect(0).Bottom - 1;
+        EXPECT_EQ(grid.RowResizeEdgeAt({5, edge}), c.resizing ? 0 : -1);
+        EXPECT_EQ(grid.RowResizeEdgeAt({20, edge}), -1);
+        Press(grid, {5, edge});
+        EXPECT_EQ(grid.IsResizingRow(), c.resizing);
+        Move(grid, {5, c.moveY});
+        const int line = 18 + std::max(c.height, 8);
+        const QImage shown = grid.viewport()->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(390, line) == QColor(Qt::black), c.resizing);
+        Release(grid, {5, c.moveY});
+        EXPECT_EQ(grid.Heights[0], c.height);
+        EXPECT_NE(grid.viewport()->grab().toImage().pixelColor(390, line), QColor(Qt::black));
+    }
+}
+
+TEST(GridFooter, ReleaseFiresTheFooterClickOfTheColumnUnderTheMouse)
+{
+    THeaderGrid grid;
+    grid.SetOptions(grid.Options() | goFooter);
+    std::vector<int> clicks;
+    grid.SetOnFooterClick([&](TGrCustomGridControl &, int col) { clicks.push_back(col); });
+    const int y = grid.GetFooterRect().Top + 5;
+    Press(grid, {150, y});
+    Release(grid, {150, y});
+    Press(grid, {350, y}); // right of the columns
+    Release(grid, {350, y});
+    EXPECT_EQ(clicks, std::vector<int>{1});
+    EXPECT_TRUE(grid.Clicks.empty());
+}
+
+TEST(GridHeader, PressedHeaderIsPaintedPressedUntilRelease)
+{
+    THeaderGrid grid;
+    grid.SetEnableVisualStyles(false);
+    grid.Columns().Item(0).SetOptions(coCanClick);
+    const QImage before = grid.viewport()->grab().toImage();
+    Press(grid, {50, 5});
+    const QImage pressed = grid.viewport()->grab().toImage();
+    Release(grid, {50, 5});
+    const QImage after = grid.viewport()->grab().toImage();
+    // The pressed header's face differs; the neighbouring header does not change.
+    EXPECT_NE(pressed.copy(13, 1, 98, 16), before.copy(13, 1, 98, 16));
+    EXPECT_EQ(pressed.copy(113, 1, 98, 16), before.copy(113, 1, 98, 16));
+    EXPECT_EQ(after.copy(13, 1, 98, 16), before.copy(13, 1, 98, 16));
+}
+
+TEST(GridHeader, HeaderHintShowsOncePerColumnBelowTheHeader)
+{
+    THeaderGrid grid;
+    grid.activateWindow();
+    QApplication::setActiveWindow(&grid);
+    grid.Columns().Item(1).Header().SetHint(QStringLiteral("second"));
+    Send(grid.viewport(), QEvent::MouseMove, {150, 5}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(grid.HotColumn(), 1);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("second"));
+    Send(grid.viewport(), QEvent::MouseMove, {50, 5}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(grid.HotColumn(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    Send(grid.viewport(), QEvent::MouseMove, {50, 80}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(grid.HotColumn(), -1);
+}
+
+TEST(GridHints, BoldSelectedCellsAreMeasuredBold)
+{
+    const QString text = QStringLiteral("Measured text");
+    for (bool bold : {false, true}) {
+        SCOPED_TRACE(bold);
+        THeaderGrid grid;
+        grid.activateWindow();
+        QApplication::setActiveWindow(&grid);
+        TGrCustomColumn &column = grid.Columns().Item(1);
+        column.SetOptions(coShowTextFitHint);
+        grid.Texts.insert(QStringLiteral("r1c1"), text);
+        QFont boldFont = column.Font();
+        boldFont.setBold(true);
+        const int regular = column.Display().ContentWidth(text);
+        ASSERT_GT(TextWidthByDrawText(QFontMetrics(boldFont), text), regular);
+        column.SetWidth(regular + 5); // fits unless bold
+        grid.SetAppearanceOptions(
+            (grid.AppearanceOptions() & ~TAppearanceOptions(aoHideSelection)) |
+            (bold ? TAppearanceOptions(aoBoldTextSelection) : TAppearanceOptions()));
+        grid.Select(1, 1);
+        grid.CellHover(1, 1);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), bold ? text : QString());
+        grid.CellHover(-1, -1);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    }
+}
+
+TEST(GridHeader, GridPassesTheMouseToTheDragBoxWhenTheBoxCouldNotTakeIt)
+{
+    THeaderGrid grid;
+    StartDrag(grid, 0);
+    Move(grid, {290, 6});
+    EXPECT_TRUE(grid.DragArrow(true).isVisible());
+    Release(grid, {290, 6});
+    EXPECT_FALSE(grid.IsDraggingColumn());
+    EXPECT_EQ(grid.Order(), (std::vector<int>{1, 2, 0}));
+    EXPECT_TRUE(grid.Clicks.empty());
+    EXPECT_TRUE(grid.Sorts.empty());
+}
+
+TEST(GridHeader, LosingTheApplicationEndsAResize)
+{
+    THeaderGrid grid;
+    Press(grid, {111, 5});
+    ASSERT_TRUE(grid.IsResizingColumn());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&grid, &deactivate);
+    EXPECT_FALSE(grid.IsResizingColumn());
+    Release(grid, {150, 5});
+    EXPECT_EQ(grid.Columns().Item(0).Width(), 100);
+}
+
+TEST(GridHeader, DeletingTheColumnBeingResizedEndsTheResize)
+{
+    THeaderGrid grid;
+    Press(grid, {311, 5});
+    ASSERT_TRUE(grid.IsResizingColumn());
+    grid.Columns().Delete(grid.Columns().Item(2));
+    Move(grid, {350, 5});
+    Release(grid, {350, 5});
+    EXPECT_FALSE(grid.IsResizingColumn());
+    EXPECT_EQ(grid.Columns().Item(1).Width(), 100);
+}
