@@ -4,6 +4,7 @@
 #include "data/access/UDATransaction.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
+#include "data/access/UDlRecordSet.h"
 #include "data/memory/UDataSupport.h"
 #include "platform/UCleanupLog.h"
 #include "platform/UScopeGuard.h"

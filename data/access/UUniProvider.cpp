@@ -1,6 +1,7 @@
 #include "data/access/UUniProvider.h"
 
 #include "data/access/UDlCommand.h"
+#include "data/access/UDlRecordSet.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UDlClasses.h"
