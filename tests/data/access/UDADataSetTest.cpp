@@ -164,11 +164,11 @@ TEST_F(TCustomDADataSetRigTest, AnEmptySelectGivesFieldNamesAndTypes)
     ASSERT_TRUE(dataSet->Active());
     EXPECT_EQ(dataSet->RecordCount(), 0);
     ASSERT_EQ(dataSet->Fields().Count(), 3);
+    // With UseUnicode text is wide, and DECIMAL is a float while EnableBCD is off.
     const struct
     {
         const char *Name;
         TFieldType Type;
-    // With UseUnicode text is wide, and DECIMAL is a float while EnableBCD is off.
     } expected[] = {{"ID", ftInteger}, {"NAME", ftWideString}, {"AMOUNT", ftFloat}};
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
