@@ -16,6 +16,7 @@
 namespace tolvane {
 
 class TCustomDAConnection;
+class TCustomDASQL;
 class TDATransaction;
 class TDlCommand;
 class TDlRecordSet;
@@ -148,6 +149,13 @@ public:
     void ResetOnFatalError();
     void RestoreAfterFailOver();
 
+    // Runs one statement through the internal SQL command, its parameters given by position;
+    // answers the result parameter's value, Null without one.
+    virtual Variant ExecSQL(const QString &text, const std::vector<Variant> &params = {});
+    // The same with parameters given as name, value, name, value ...; Empty without a result
+    // parameter.
+    virtual Variant ExecSQLEx(const QString &text, const std::vector<Variant> &params);
+
     QString GetConnectString();
     void SetConnectString(const QString &text);
     virtual Variant GetConnectionStringParam(int code);
@@ -181,6 +189,9 @@ protected:
     virtual void SetIConnection(std::unique_ptr<TDlConnection> connection);
     virtual std::unique_ptr<TDATransaction> CreateTransaction();
     virtual std::unique_ptr<TDAConnectionOptions> CreateOptions();
+    // The SQL command class of the connection, for its internal command.
+    virtual std::unique_ptr<TCustomDASQL> CreateSQL();
+    TCustomDASQL &CheckInternalSQL();
     virtual std::unique_ptr<TConnectionStringBuilder> CreateConnectionStringBuilder();
     TConnectionStringBuilder &ConnectionStringBuilder();
     // The provider connection's error hook: routes the error and decides on reconnecting.
@@ -217,6 +228,7 @@ private:
     bool FPromptOnNextConnect = true;
     std::vector<std::uint16_t> FOperations;
     std::unique_ptr<TConnectionStringBuilder> FConnectionStringBuilder;
+    std::unique_ptr<TCustomDASQL> FInternalSQL;
 };
 
 } // namespace tolvane

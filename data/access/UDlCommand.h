@@ -154,6 +154,12 @@ public:
     TParamDesc *Items(int index) const { return FItems.at(index).get(); }
     void Add(std::unique_ptr<TParamDesc> param) { FItems.push_back(std::move(param)); }
     void Clear() { FItems.clear(); }
+    // Drops the descriptors from position count on.
+    void Truncate(int count)
+    {
+        if (count < Count())
+            FItems.resize(size_t(count));
+    }
     TParamDesc *FindParam(const QString &name) const;
     TParamDesc *ParamByName(const QString &name) const;
 

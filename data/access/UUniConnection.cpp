@@ -2,6 +2,7 @@
 
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnectionString.h"
+#include "data/access/UUniSQL.h"
 #include "data/memory/UDlClasses.h"
 #include "platform/dataset/UDatabaseError.h"
 
@@ -137,6 +138,11 @@ TUniConnection::TUniConnection()
 TUniConnection::~TUniConnection()
 {
     Destroy();
+}
+
+std::unique_ptr<TCustomDASQL> TUniConnection::CreateSQL()
+{
+    return std::make_unique<TUniSQL>();
 }
 
 TUniConnectionOptions &TUniConnection::Options()

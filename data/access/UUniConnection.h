@@ -165,6 +165,7 @@ protected:
     void SetIConnection(std::unique_ptr<TDlConnection> connection) override;
     std::unique_ptr<TDATransaction> CreateTransaction() override;
     std::unique_ptr<TDAConnectionOptions> CreateOptions() override;
+    std::unique_ptr<TCustomDASQL> CreateSQL() override;
     std::unique_ptr<TConnectionStringBuilder> CreateConnectionStringBuilder() override;
     void DoError(EDAError &error, bool &fail, bool &reconnect, bool &reexecute,
                  int reconnectAttempt, TConnLostCause &connLostCause) override;

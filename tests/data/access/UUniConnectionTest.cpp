@@ -521,7 +521,7 @@ protected:
         auto recordSet = provider.OpenSQL(
             QStringLiteral("SELECT COALESCE(string_agg(id::text, ',' ORDER BY id), '') FROM %1")
                 .arg(FTable));
-        const QString rows = FieldText(*recordSet, 0, 0);
+        const QString rows = tolvane::test::FieldText(*recordSet, 0, 0);
         provider.ReleaseInternalRecordSet(recordSet);
         return rows;
     }

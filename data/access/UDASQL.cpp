@@ -1,0 +1,559 @@
+#include "data/access/UDASQL.h"
+
+#include "data/access/UDAConnection.h"
+#include "data/access/UDAMapRules.h"
+#include "data/access/UDATransaction.h"
+#include "data/access/UDlCommand.h"
+#include "data/access/UDlProps.h"
+#include "data/memory/UBlob.h"
+#include "platform/dataset/UDatabaseError.h"
+
+#include <cmath>
+
+namespace tolvane {
+
+namespace {
+
+bool IsStringParamType(TFieldType type)
+{
+    switch (type) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftBytes:
+    case ftVarBytes:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsMemoParamType(TFieldType type)
+{
+    return type == ftMemo || type == ftFmtMemo || type == ftOraClob || type == ftWideMemo;
+}
+
+bool IsLargeObjectParamType(TFieldType type)
+{
+    return IsMemoParamType(type) || type == ftBlob || type == ftGraphic || type == ftOraBlob;
+}
+
+// Text with blanks (characters below 33) cut from both ends.
+QString TrimBlanks(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && text[start].unicode() < 33)
+        ++start;
+    while (end > start && text[end - 1].unicode() < 33)
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+TCustomDASQL::TCustomDASQL() : FParams(std::make_unique<TDAParams>())
+{
+    FSQL.OnChange = [this] { SQLChanged(); };
+}
+
+TCustomDASQL::~TCustomDASQL()
+{
+    try {
+        UnPrepare();
+    } catch (...) {
+        // A failing unprepare must not stop the component from going away.
+    }
+}
+
+void TCustomDASQL::SetSQL(const QString &text)
+{
+    TStringList lines;
+    lines.SetText(text);
+    if (FSQL.Text() != lines.Text())
+        FSQL.SetText(text);
+}
+
+TDAParam *TCustomDASQL::ParamByName(const QString &name)
+{
+    return FParams->ParamByName(name);
+}
+
+TDAParam *TCustomDASQL::FindResultParam()
+{
+    for (int i = FParams->Count() - 1; i >= 0; --i)
+        if (FParams->Items(i)->ParamType == ptResult)
+            return FParams->Items(i);
+    return nullptr;
+}
+
+void TCustomDASQL::SetParamCheck(bool value)
+{
+    FParamCheck = value;
+    if (FCommand)
+        FCommand->SetProp(prParamCheck, value);
+    if (value)
+        SQLParamsChanged();
+}
+
+void TCustomDASQL::SetAutoCommit(bool value)
+{
+    FAutoCommit = value;
+    if (FCommand)
+        FCommand->SetProp(prAutoCommit, value);
+}
+
+void TCustomDASQL::SetConnection(TCustomDAConnection *connection)
+{
+    if (connection == FConnection)
+        return;
+    if (FConnection)
+        HandleDisconnect();
+    FConnection = connection;
+    FCommand.reset();
+    if (FConnection && FSQL.Count() > 0)
+        SQLParamsChanged();
+}
+
+bool TCustomDASQL::GetPrepared() const
+{
+    return FCommand && FCommand->GetPrepared();
+}
+
+void TCustomDASQL::SetPrepared(bool value)
+{
+    if (value)
+        Prepare();
+    else
+        UnPrepare();
+}
+
+int TCustomDASQL::RowsAffected() const
+{
+    if (!FCommand)
+        return 0;
+    Variant value;
+    FCommand->GetProp(prRowsProcessed, value);
+    return value.AsInteger();
+}
+
+void TCustomDASQL::AssignTo(TCustomDASQL &dest) const
+{
+    dest.SetConnection(FConnection);
+    dest.SetParamCheck(FParamCheck);
+    dest.SetSQL(FSQL.Text());
+    dest.FMacros.Assign(FMacros);
+    dest.FParams->AssignValues(*FParams);
+    dest.Debug = Debug;
+    dest.SetAutoCommit(FAutoCommit);
+}
+
+// --- the provider command ---------------------------------------------------------------------
+
+const TFieldTypeMap &TCustomDASQL::GetFieldTypeMapClass() const
+{
+    return TDAFieldTypeMap::Instance();
+}
+
+void TCustomDASQL::CheckCommand()
+{
+    if (!FCommand)
+        CreateCommand();
+}
+
+void TCustomDASQL::CreateCommand()
+{
+    TCustomDAConnection *connection = UsedConnection();
+    SetCommand(connection ? connection->CreateICommand() : nullptr);
+}
+
+void TCustomDASQL::SetCommand(std::unique_ptr<TDlCommand> command)
+{
+    FCommand = std::move(command);
+    if (!FCommand)
+        return;
+    TCustomDAConnection *connection = UsedConnection();
+    FCommand->SetConnection(connection ? connection->GetIConnection() : nullptr);
+    FCommand->SetTransaction(FTransaction ? FTransaction->ProviderTransaction() : nullptr);
+    FCommand->SetProp(prAutoCommit, FAutoCommit);
+    FCommand->SetAfterExecute([this](bool result) { DoAfterExecute(result); });
+    FCommand->SetOwnerComponent(this);
+    FCommand->SetProp(prParamCheck, FParamCheck);
+    FCommand->SetReadOutParams([this] { ReadOutParams(); });
+    FMacros.SetParserClass(FCommand->GetParserClass());
+    AssembleSQL();
+}
+
+void TCustomDASQL::AssembleSQL()
+{
+    const QString text = FSQL.Count() > 0 ? FinalSQL() : QString();
+    if (FLockParamScan) {
+        FCommand->SetProp(prDisableParamScan, true);
+        try {
+            FCommand->SetSQL(text);
+        } catch (...) {
+            FCommand->SetProp(prDisableParamScan, false);
+            throw;
+        }
+        FCommand->SetProp(prDisableParamScan, false);
+    } else {
+        FCommand->SetSQL(text);
+    }
+    FSQLModified = false;
+}
+
+QString TCustomDASQL::FinalSQL()
+{
+    QString text = TrimBlanks(FSQL.Text());
+    if (FMacros.Count() > 0)
+        text = FMacros.Expand(text);
+    return text;
+}
+
+void TCustomDASQL::SQLChanged()
+{
+    UnPrepare();
+    FMacros.Scan(FSQL.Text());
+    if (FLockAssembly)
+        return;
+    FSQLModified = true;
+    SQLParamsChanged();
+}
+
+void TCustomDASQL::SQLParamsChanged()
+{
+    // Without a connection the text waits for the command that the first use creates.
+    if (!UsedConnection())
+        return;
+    const TDlCommand *before = FCommand.get();
+    CheckCommand();
+    if (FCommand.get() == before && FCommand)
+        AssembleSQL();
+    if (!FParamCheck || FLockParamScan || !FCommand)
+        return;
+    TDAParams kept;
+    kept.Assign(*FParams);
+    CreateParams();
+    FParams->AssignValues(kept);
+}
+
+// --- connection and transaction ---------------------------------------------------------------
+
+TDATransaction *TCustomDASQL::ResolveTransaction()
+{
+    TCustomDAConnection *connection = UsedConnection();
+    if (!connection)
+        return nullptr;
+    TDATransaction *transaction =
+        connection->IsMultipleTransactionsSupported() ? GetTransaction() : nullptr;
+    return transaction ? transaction : connection->UsedTransaction();
+}
+
+void TCustomDASQL::AcquireConnection(bool counted)
+{
+    TCustomDAConnection *connection = UsedConnection();
+    if (!connection)
+        DatabaseError(QStringLiteral("Connection is not defined"));
+    if (counted)
+        connection->InternalConnect();
+    else if (!connection->Connected())
+        connection->Connect();
+    CheckCommand();
+    if (connection->IsMultipleTransactionsSupported()) {
+        TDATransaction *transaction = ResolveTransaction();
+        if (!transaction)
+            DatabaseError(QStringLiteral("Transaction not assigned"));
+        if (counted)
+            transaction->AcquireForUse();
+        else if (!transaction->GetActive())
+            transaction->StartTransaction();
+        FCommand->SetTransaction(transaction->ProviderTransaction());
+    }
+    FCommand->SetConnection(connection->GetIConnection());
+}
+
+void TCustomDASQL::ReleaseConnection()
+{
+    TCustomDAConnection *connection = UsedConnection();
+    if (!connection)
+        return;
+    if (connection->IsMultipleTransactionsSupported())
+        if (TDATransaction *transaction = ResolveTransaction())
+            transaction->ReleaseAfterUse();
+    connection->InternalDisconnect();
+}
+
+void TCustomDASQL::HandleDisconnect()
+{
+    UnPrepare();
+    FParams->DisconnectObjects();
+}
+
+// --- prepare and execute ----------------------------------------------------------------------
+
+void TCustomDASQL::Prepare()
+{
+    if (GetPrepared())
+        return;
+    AcquireConnection(true);
+    try {
+        InternalPrepare();
+        Variant described;
+        if (FCommand->GetProp(prIsParamsDescribed, described) && described.AsBoolean())
+            UpdateParamsFromCommand();
+    } catch (...) {
+        ReleaseConnection();
+        throw;
+    }
+}
+
+void TCustomDASQL::InternalPrepare()
+{
+    if (FSQLModified)
+        AssembleSQL();
+    WriteParams(false);
+    FCommand->Prepare();
+}
+
+void TCustomDASQL::UnPrepare()
+{
+    if (!GetPrepared())
+        return;
+    try {
+        InternalUnPrepare();
+    } catch (...) {
+        ReleaseConnection();
+        throw;
+    }
+    ReleaseConnection();
+}
+
+void TCustomDASQL::InternalUnPrepare()
+{
+    FCommand->Unprepare();
+}
+
+void TCustomDASQL::ExecuteBatch(int iterations, int offset)
+{
+    FBatchIters = iterations;
+    FBatchOffset = offset;
+    AcquireConnection(true);
+    try {
+        if (BeforeExecute)
+            BeforeExecute(*this);
+        if (FSQLModified)
+            AssembleSQL();
+        WriteParams(true);
+    } catch (...) {
+        ReleaseConnection();
+        throw;
+    }
+    // From here the command's end-of-execution callback releases the connection.
+    InternalExecute(iterations, offset);
+}
+
+void TCustomDASQL::InternalExecute(int iterations, int offset)
+{
+    TCustomDAConnection *connection = UsedConnection();
+    connection->PushOperation(clExecute, true);
+    struct TPop
+    {
+        TCustomDAConnection *Connection;
+        ~TPop() { Connection->PopOperation(); }
+    } pop{connection};
+    for (;;) {
+        try {
+            const bool single =
+                iterations == 1 && offset == 0 &&
+                (FParams->Count() == 0 || FParams->GetValueCount() < 2);
+            if (single) {
+                FCommand->SetProp(prBatchIters, 1);
+                FCommand->SetProp(prBatchOffset, 0);
+                FCommand->Execute();
+            } else {
+                FCommand->ExecuteBatch(iterations, offset);
+            }
+            return;
+        } catch (EFailOver &failOver) {
+            if (failOver.LostCause() != clExecute)
+                throw;
+            connection->RestoreAfterFailOver();
+        }
+    }
+}
+
+void TCustomDASQL::DoAfterExecute(bool result)
+{
+    TCustomDAConnection *connection = UsedConnection();
+    if (result) {
+        ReadOutParams();
+        Variant id;
+        if (connection && connection->GetIConnection() &&
+            connection->GetIConnection()->GetProp(prLastInsertId, id) && !id.IsNull() &&
+            !id.IsEmpty())
+            FLastInsertId = id.AsInt64();
+    }
+    if (connection) {
+        const bool commit = connection->AutoCommit() && FAutoCommit;
+        if (connection->Options().DisconnectedMode() && connection->Connected())
+            connection->DetectInTransaction(false);
+        if (connection->IsMultipleTransactionsSupported())
+            if (TDATransaction *transaction = ResolveTransaction())
+                transaction->AccountStatement(commit);
+    }
+    ReleaseConnection();
+    if (AfterExecute)
+        AfterExecute(*this, result);
+}
+
+// --- parameters and descriptors ---------------------------------------------------------------
+
+void TCustomDASQL::WriteParams(bool withValues)
+{
+    TParamDescs &descs = FCommand->Params();
+    for (int i = 0; i < FParams->Count(); ++i) {
+        TDAParam &param = *FParams->Items(i);
+        TParamDesc *desc = i < descs.Count() ? descs.Items(i) : FCommand->AddParam();
+        AssignParamDesc(*desc, param);
+        if (withValues)
+            AssignParamValue(*desc, param);
+    }
+    // Surplus descriptors at the end go.
+    descs.Truncate(FParams->Count());
+}
+
+void TCustomDASQL::AssignParamDesc(TParamDesc &desc, TDAParam &param)
+{
+    desc.SetName(param.Name);
+    desc.SetDataType(GetFieldTypeMapClass().GetDataType(param.GetDataType(), param.SubDataType));
+    desc.SetSubDataType(param.SubDataType);
+    desc.SetNational(param.National);
+    desc.SetEncryptor(param.FieldEncryptor);
+    desc.SetParamType(static_cast<TParamDirection>(param.ParamType));
+    desc.SetIsBound(param.Bound);
+    desc.SetArraySize(param.GetValueCount());
+    desc.SetPrecision(param.Precision);
+    int size = param.GetSize();
+    const bool input = param.ParamType == ptInput ||
+                       (param.ParamType == ptUnknown && !UnknownParamsAreInOut());
+    if (size == 0 && IsStringParamType(param.GetDataType()) && input &&
+        param.GetValueCount() <= 1) {
+        const Variant value = param.Value();
+        if (value.IsByteArray())
+            size = value.ArrayHighBound() - value.ArrayLowBound() + 1;
+        else if (!value.IsNull() && !value.IsEmpty())
+            size = std::max<int>(1, int(value.AsString().toLocal8Bit().size()));
+    }
+    desc.SetSize(size);
+}
+
+void TCustomDASQL::AssignParamValue(TParamDesc &desc, TDAParam &param)
+{
+    if (param.GetValueCount() > 1) {
+        desc.SetValue(param.GetValue());
+        return;
+    }
+    const TFieldType type = param.GetDataType();
+    const bool incoming =
+        param.ParamType == ptUnknown || param.ParamType == ptInput ||
+        param.ParamType == ptInputOutput;
+    if (param.IsObjectDataType()) {
+        TSharedObject *object = param.GetNativeParamObject();
+        auto *blob = dynamic_cast<TBlob *>(object);
+        if ((param.ParamType == ptOutput || param.ParamType == ptResult) && blob &&
+            IsLargeObjectParamType(type)) {
+            blob->Clear();
+        } else if (incoming && blob && IsMemoParamType(type) && UsedConnection() &&
+                   UsedConnection()->ConvertEOL()) {
+            blob->RemoveCR();
+        }
+        // The descriptor lets go of its object when marked null.
+        if (incoming && param.GetIsNull())
+            desc.SetNull(true);
+        else
+            desc.SetObject(object);
+        return;
+    }
+    desc.SetConvertEOL(UsedConnection() && UsedConnection()->ConvertEOL());
+    Variant value = param.Value();
+    if (incoming && !value.IsNull() && !value.IsEmpty()) {
+        if (type == ftDate) {
+            const double days = value.IsStr()
+                                    ? Variant::FromDateTime(value.AsDateTime()).AsDouble()
+                                    : value.AsDouble();
+            value = Variant(std::trunc(days));
+        } else if ((desc.GetDataType() == 27 || desc.GetDataType() == 28) &&
+                   (value.IsStr())) {
+            value = Variant::FromBytes(value.AsString().toLocal8Bit());
+        }
+    }
+    desc.ClearValue();
+    desc.SetValue(value);
+}
+
+void TCustomDASQL::AssignParam(TDAParam &param, const TParamDesc &desc)
+{
+    param.Name = desc.GetName();
+    param.SetDataType(static_cast<TFieldType>(GetFieldTypeMapClass().GetFieldType(desc.GetDataType())));
+    param.ParamType = static_cast<TParamType>(desc.GetParamType());
+    param.SetSize(desc.GetSize());
+}
+
+void TCustomDASQL::AssignParamDescValue(TDAParam &param, const TParamDesc &desc)
+{
+    if (param.IsObjectDataType()) {
+        auto *blob = dynamic_cast<TBlob *>(param.GetParamObject());
+        if (blob && IsMemoParamType(param.GetDataType()) && UsedConnection() &&
+            UsedConnection()->ConvertEOL())
+            blob->AddCR();
+        if (!blob)
+            param.SetIsNull(desc.GetNull());
+        return;
+    }
+    param.SetValue(desc.GetNull() ? Variant::Null() : desc.GetValue());
+}
+
+void TCustomDASQL::CreateParamsFromDescs(TDAParams &list, const TParamDescs &descs)
+{
+    list.Clear();
+    for (int i = 0; i < descs.Count(); ++i) {
+        TDAParam *param = list.CreateParam(ftUnknown, QString(), ptUnknown);
+        AssignParam(*param, *descs.Items(i));
+    }
+}
+
+void TCustomDASQL::CreateParams()
+{
+    CreateParamsFromDescs(*FParams, FCommand->Params());
+}
+
+void TCustomDASQL::UpdateParamsFromCommand()
+{
+    const TParamDescs &descs = FCommand->Params();
+    for (int i = 0; i < descs.Count(); ++i) {
+        TDAParam *param = i < FParams->Count()
+                              ? FParams->Items(i)
+                              : FParams->CreateParam(ftUnknown, QString(), ptUnknown);
+        AssignParam(*param, *descs.Items(i));
+    }
+    while (FParams->Count() > descs.Count())
+        FParams->Remove(FParams->Items(FParams->Count() - 1));
+}
+
+void TCustomDASQL::ReadOutParams()
+{
+    Variant pending;
+    if (!FCommand->GetProp(prOutParamsPending, pending) || !pending.AsBoolean())
+        return;
+    const TParamDescs &descs = FCommand->Params();
+    for (int i = 0; i < FParams->Count() && i < descs.Count(); ++i) {
+        TDAParam &param = *FParams->Items(i);
+        if (param.ParamType == ptInput || (param.ParamType == ptUnknown && !UnknownParamsAreInOut()))
+            continue;
+        AssignParamDescValue(param, *descs.Items(i));
+    }
+    FCommand->SetProp(prOutParamsPending, false);
+}
+
+} // namespace tolvane

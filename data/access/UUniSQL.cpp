@@ -1,0 +1,230 @@
+#include "data/access/UUniSQL.h"
+
+#include "data/access/UDlCommand.h"
+#include "data/access/UDlProps.h"
+#include "data/access/UUniConnection.h"
+#include "platform/dataset/UDatabaseError.h"
+
+namespace tolvane {
+
+namespace {
+
+// Runs the operation; an error of the component layer leaves it as EUniError.
+template <typename Operation>
+void Wrapped(Operation operation)
+{
+    try {
+        operation();
+    } catch (EUniError &) {
+        throw;
+    } catch (EDAError &) {
+        throw EUniError(std::current_exception());
+    }
+}
+
+} // namespace
+
+TUniSQL::TUniSQL() : FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
+{
+    FSpecificOptions.OnChange = [this] { FPendingApply = true; };
+    SetAutoCommit(true);
+}
+
+TUniSQL::~TUniSQL()
+{
+    try {
+        UnPrepare();
+    } catch (...) {
+        // Going away regardless.
+    }
+}
+
+TUniConnection *TUniSQL::Connection() const
+{
+    return static_cast<TUniConnection *>(TCustomDASQL::Connection());
+}
+
+void TUniSQL::SetConnection(TUniConnection *connection)
+{
+    TCustomDASQL::SetConnection(connection);
+}
+
+TUniProvider &TUniSQL::GetProvider() const
+{
+    if (!Connection())
+        DatabaseError(QStringLiteral("Connection is not defined"));
+    return Connection()->EnsureProvider();
+}
+
+TDAParam *TUniSQL::FindParam(const QString &name)
+{
+    const QString normal = Connection() ? GetProvider().NormalizeParamName(name) : name;
+    return FParams->FindParam(normal);
+}
+
+TDAParam *TUniSQL::ParamByName(const QString &name)
+{
+    const QString normal = Connection() ? GetProvider().NormalizeParamName(name) : name;
+    return FParams->ParamByName(normal);
+}
+
+void TUniSQL::SetCommand(std::unique_ptr<TDlCommand> command)
+{
+    TCustomDASQL::SetCommand(std::move(command));
+    if (FCommand) {
+        GetProvider().SetObjectProps(*FCommand, FSpecificOptions.Lines());
+        FPendingApply = false;
+    }
+}
+
+void TUniSQL::AcquireConnection(bool counted)
+{
+    TCustomDASQL::AcquireConnection(counted);
+    if (FPendingApply && FCommand) {
+        GetProvider().SetObjectProps(*FCommand, FSpecificOptions.Lines());
+        FPendingApply = false;
+    }
+    if (!FFixedTransaction)
+        FFixedTransaction = TCustomDASQL::ResolveTransaction();
+}
+
+void TUniSQL::ReleaseConnection()
+{
+    TCustomDASQL::ReleaseConnection();
+    if (!GetPrepared())
+        FFixedTransaction = nullptr;
+}
+
+TDATransaction *TUniSQL::ResolveTransaction()
+{
+    return FFixedTransaction ? FFixedTransaction : TCustomDASQL::ResolveTransaction();
+}
+
+TDATransaction *TUniSQL::GetTransaction() const
+{
+    TDATransaction *transaction = TCustomDASQL::GetTransaction();
+    if (!transaction && Connection())
+        transaction = Connection()->GetDefaultTransaction();
+    return transaction;
+}
+
+void TUniSQL::Prepare()
+{
+    Wrapped([this] { TCustomDASQL::Prepare(); });
+}
+
+void TUniSQL::UnPrepare()
+{
+    Wrapped([this] { TCustomDASQL::UnPrepare(); });
+}
+
+void TUniSQL::ExecuteBatch(int iterations, int offset)
+{
+    Wrapped([&] { TCustomDASQL::ExecuteBatch(iterations, offset); });
+}
+
+void TUniSQL::InternalPrepare()
+{
+    CheckMacroGeneration();
+    TCustomDASQL::InternalPrepare();
+}
+
+void TUniSQL::InternalExecute(int iterations, int offset)
+{
+    CheckMacroGeneration();
+    TCustomDASQL::InternalExecute(iterations, offset);
+}
+
+void TUniSQL::CheckMacroGeneration()
+{
+    TUniConnection *connection = Connection();
+    if (!connection || FMacroGeneration >= connection->MacroGeneration())
+        return;
+    if (FCommand) {
+        AssembleSQL();
+        WriteParams(true);
+    }
+    FMacroGeneration = connection->MacroGeneration();
+}
+
+QString TUniSQL::FinalSQL()
+{
+    QString text = TCustomDASQL::FinalSQL();
+    if (TUniConnection *connection = Connection()) {
+        connection->ExpandMacros(text);
+        FMacroGeneration = connection->MacroGeneration();
+    }
+    return text;
+}
+
+bool TUniSQL::UnknownParamsAreInOut() const
+{
+    return Connection() ? GetProvider().UnknownParamsAreInOut() : true;
+}
+
+void TUniSQL::CreateParams()
+{
+    // Descriptors of the same name share the parameter made from the first of them.
+    FParams->Clear();
+    FDescParamMap.clear();
+    const TParamDescs &descs = FCommand->Params();
+    for (int i = 0; i < descs.Count(); ++i) {
+        const TParamDesc &desc = *descs.Items(i);
+        TDAParam *param = desc.GetName().isEmpty() ? nullptr : FParams->FindParam(desc.GetName());
+        if (!param) {
+            param = FParams->CreateParam(ftUnknown, QString(), ptUnknown);
+            AssignParam(*param, desc);
+        }
+        FDescParamMap.push_back(param);
+    }
+}
+
+TDAParam *TUniSQL::ParamOfDesc(int index)
+{
+    const TParamDescs &descs = FCommand->Params();
+    if (int(FDescParamMap.size()) == descs.Count())
+        return FDescParamMap[size_t(index)];
+    return FindParam(descs.Items(index)->GetName());
+}
+
+void TUniSQL::WriteParams(bool withValues)
+{
+    if (!ParamCheck()) {
+        TCustomDASQL::WriteParams(withValues);
+        return;
+    }
+    TParamDescs &descs = FCommand->Params();
+    for (int i = 0; i < descs.Count(); ++i) {
+        TParamDesc &desc = *descs.Items(i);
+        TDAParam *param = ParamOfDesc(i);
+        if (!param) {
+            param = FParams->CreateParam(ftUnknown, QString(), ptUnknown);
+            AssignParam(*param, desc);
+        }
+        AssignParamDesc(desc, *param);
+        if (withValues)
+            AssignParamValue(desc, *param);
+    }
+}
+
+void TUniSQL::ReadOutParams()
+{
+    if (!ParamCheck()) {
+        TCustomDASQL::ReadOutParams();
+        return;
+    }
+    Variant pending;
+    if (!FCommand->GetProp(prOutParamsPending, pending) || !pending.AsBoolean())
+        return;
+    const TParamDescs &descs = FCommand->Params();
+    for (int i = 0; i < descs.Count(); ++i) {
+        TDAParam *param = ParamOfDesc(i);
+        if (!param || param->ParamType == ptInput ||
+            (param->ParamType == ptUnknown && !UnknownParamsAreInOut()))
+            continue;
+        AssignParamDescValue(*param, *descs.Items(i));
+    }
+    FCommand->SetProp(prOutParamsPending, false);
+}
+
+} // namespace tolvane

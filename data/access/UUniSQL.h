@@ -1,0 +1,60 @@
+#pragma once
+// The SQL command on a universal connection: statement text through the connection's macro
+// and escape expansion, the provider's option lines, one parameter per name however often the
+// text uses it, and errors raised as EUniError.
+#include "data/access/UDASQL.h"
+#include "data/access/USpecificOptions.h"
+
+#include <vector>
+
+namespace tolvane {
+
+class TUniConnection;
+class TUniTransaction;
+
+class TUniSQL : public TCustomDASQL
+{
+public:
+    TUniSQL();
+    ~TUniSQL() override;
+
+    TUniConnection *Connection() const;
+    void SetConnection(TUniConnection *connection);
+    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    TDAParam *ParamByName(const QString &name) override;
+    TDAParam *FindParam(const QString &name);
+
+    void Prepare() override;
+    void UnPrepare() override;
+    void ExecuteBatch(int iterations, int offset) override;
+    bool UnknownParamsAreInOut() const override;
+
+protected:
+    void SetCommand(std::unique_ptr<TDlCommand> command) override;
+    void AcquireConnection(bool counted) override;
+    void ReleaseConnection() override;
+    TDATransaction *ResolveTransaction() override;
+    TDATransaction *GetTransaction() const override;
+    void InternalPrepare() override;
+    void InternalExecute(int iterations, int offset) override;
+    QString FinalSQL() override;
+    void CreateParams() override;
+    void WriteParams(bool withValues) override;
+    void ReadOutParams() override;
+
+private:
+    TUniProvider &GetProvider() const;
+    // A change of the connection's macros reaches the command before its next use.
+    void CheckMacroGeneration();
+    // The parameter of the descriptor at index: through the map, else by name.
+    TDAParam *ParamOfDesc(int index);
+
+    TSpecificOptionsList FSpecificOptions;
+    bool FPendingApply = true;
+    // For each descriptor of the command, in order, the parameter it takes its value from.
+    std::vector<TDAParam *> FDescParamMap;
+    TDATransaction *FFixedTransaction = nullptr;
+    std::uint32_t FMacroGeneration = 0;
+};
+
+} // namespace tolvane

@@ -1,0 +1,260 @@
+// The SQL command on a universal DB2 connection. Without the rig: parameters collected from
+// the statement text. On the rig: one prepared INSERT and UPDATE run for many rows, shared
+// parameter names, NULLs, long values, a CLOB from a stream and a key violation.
+#include "data/access/UUniSQL.h"
+
+#include "CliTestSupport.h"
+#include "data/access/UDlCommand.h"
+#include "data/access/UUniConnection.h"
+#include "data/access/providers/UODBCCall.h"
+#include "platform/dataset/UDatabaseError.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
+{
+    auto connection = std::make_unique<TUniConnection>();
+    connection->LoginPrompt = false;
+    connection->SetProviderName(Q("DB2"));
+    connection->SetServer(logon.Server);
+    connection->SetPort(logon.Port);
+    connection->SetDatabase(logon.Database);
+    connection->SetUsername(logon.User);
+    connection->SetPassword(logon.Password);
+    connection->SpecificOptions().SetValue(Q("UseUnicode"), Q("True"));
+    return connection;
+}
+
+QStringList ParamNames(TCustomDASQL &sql)
+{
+    QStringList names;
+    for (int i = 0; i < sql.ParamCount(); ++i)
+        names << sql.Params().Items(i)->Name;
+    return names;
+}
+
+} // namespace
+
+TEST(TUniSQL, ParametersComeFromTheTextOncePerName)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniSQL sql;
+    sql.SetConnection(connection.get());
+    struct TCase
+    {
+        const char *Text;
+        QStringList Names;
+        int Markers;
+    } cases[] = {
+        {"INSERT INTO t VALUES (:a, :b, :a)", {Q("a"), Q("b")}, 3},
+        {"UPDATE t SET s = ':x' WHERE id = :id", {Q("id")}, 1},
+        {"SELECT 1 FROM t -- :c\nWHERE id = :id", {Q("id")}, 1},
+        {"VALUES 1", {}, 0},
+    };
+    for (const TCase &c : cases) {
+        sql.SetSQL(Q(c.Text));
+        EXPECT_EQ(ParamNames(sql), c.Names) << c.Text;
+        ASSERT_NE(sql.Command(), nullptr);
+        EXPECT_EQ(sql.Command()->Params().Count(), c.Markers) << c.Text;
+        EXPECT_EQ(sql.Command()->SQL().count(QLatin1Char('?')), c.Markers) << c.Text;
+    }
+}
+
+TEST(TUniSQL, ValuesSurviveAnEditOfTheTextAndSameTextChangesNothing)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniSQL sql;
+    sql.SetConnection(connection.get());
+    sql.SetSQL(Q("UPDATE t SET s = :s WHERE id = :id"));
+    sql.ParamByName(Q("id"))->SetAsInteger(7);
+    TDAParam *before = sql.ParamByName(Q("s"));
+    sql.SetSQL(Q("UPDATE t SET s = :s WHERE id = :id"));
+    EXPECT_EQ(sql.ParamByName(Q("s")), before); // not rescanned
+    sql.SetSQL(Q("UPDATE t SET s = :s, n = :n WHERE id = :id"));
+    EXPECT_EQ(sql.ParamByName(Q("id"))->GetAsInteger(), 7);
+    EXPECT_EQ(sql.ParamCount(), 3);
+
+    sql.SetParamCheck(false);
+    sql.SetSQL(Q("DELETE FROM t WHERE id = :id"));
+    EXPECT_EQ(ParamNames(sql), (QStringList{Q("s"), Q("n"), Q("id")}));
+}
+
+TEST(TUniSQL, WithoutConnectionExecutionFails)
+{
+    TUniSQL sql;
+    sql.SetSQL(Q("DELETE FROM t"));
+    EXPECT_THROW(sql.Execute(), EDatabaseError);
+}
+
+namespace {
+
+class TUniSQLRigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRigLogon logon;
+        if (!RigLogon(logon))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection = NewUniConnection(logon);
+        FConnection->Connect();
+        FTable = Q("rig_unisql_%1").arg(QCoreApplication::applicationPid());
+        Run(Q("DROP TABLE IF EXISTS %1"));
+        Run(Q("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, a VARCHAR(50), "
+              "b VARCHAR(50), w VARCHAR(20000), c CLOB)"));
+    }
+
+    void TearDown() override
+    {
+        if (FConnection)
+            Run(Q("DROP TABLE IF EXISTS %1"));
+    }
+
+    void Run(const QString &text)
+    {
+        FConnection->GetIConnection()->ExecuteSQL(text.arg(FTable));
+    }
+
+    QString Value(const QString &text)
+    {
+        auto recordSet = OpenAsText(*FConnection->GetIConnection(), text.arg(FTable));
+        if (!recordSet || RecordCount(*recordSet) == 0)
+            return Q("<no row>");
+        return FieldText(*recordSet, 0, 0);
+    }
+
+    std::unique_ptr<TUniConnection> FConnection;
+    QString FTable;
+};
+
+} // namespace
+
+TEST_F(TUniSQLRigTest, OnePreparedInsertRunsForEveryRowWithCommitsInBetween)
+{
+    TUniSQL insert;
+    insert.SetConnection(FConnection.get());
+    insert.SetSQL(Q("INSERT INTO %1 (id, a, b) VALUES (:id, :v, :v)").arg(FTable));
+    ASSERT_EQ(insert.ParamCount(), 2);
+    insert.Prepare();
+    ASSERT_TRUE(insert.GetPrepared());
+    const TDlCommand *command = insert.Command();
+
+    FConnection->StartTransaction();
+    for (int row = 1; row <= 2500; ++row) {
+        insert.ParamByName(Q("id"))->SetAsInteger(row);
+        insert.Params().Items(1)->SetAsString(Q("v%1").arg(row));
+        insert.Execute();
+        EXPECT_EQ(insert.RowsAffected(), 1);
+        if (row % 1000 == 0) {
+            FConnection->Commit();
+            FConnection->StartTransaction();
+        }
+    }
+    FConnection->Commit();
+    EXPECT_EQ(insert.Command(), command);
+    EXPECT_TRUE(insert.GetPrepared());
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1")), Q("2500"));
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE a = b AND a = 'v' || id")), Q("2500"));
+
+    TUniSQL update;
+    update.SetConnection(FConnection.get());
+    update.SetSQL(Q("UPDATE %1 SET a = :a, b = :a WHERE id > :low").arg(FTable));
+    update.Prepare();
+    update.ParamByName(Q("a"))->SetAsString(Q("x"));
+    update.ParamByName(Q("low"))->SetAsInteger(2000);
+    update.Execute();
+    EXPECT_EQ(update.RowsAffected(), 500);
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE b = 'x'")), Q("500"));
+}
+
+TEST_F(TUniSQLRigTest, NullsLongStringsAndAClobFromAStream)
+{
+    TUniSQL insert;
+    insert.SetConnection(FConnection.get());
+    insert.SetSQL(Q("INSERT INTO %1 (id, a, w, c) VALUES (:id, :a, :w, :c)").arg(FTable));
+    const QString longText = QString(15000, QLatin1Char('z'));
+    QByteArray clob = QByteArray(70000, 'c');
+    QBuffer stream(&clob);
+    stream.open(QIODevice::ReadOnly);
+
+    insert.ParamByName(Q("id"))->SetAsInteger(1);
+    insert.ParamByName(Q("a"))->SetIsNull(true);
+    insert.ParamByName(Q("a"))->SetDataType(ftString);
+    insert.ParamByName(Q("w"))->SetAsString(longText);
+    insert.ParamByName(Q("c"))->LoadFromStream(stream, ftMemo);
+    insert.Execute();
+
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE a IS NULL")), Q("1"));
+    EXPECT_EQ(Value(Q("SELECT length(w) FROM %1")), Q("15000"));
+    EXPECT_EQ(Value(Q("SELECT length(c) FROM %1")), Q("70000"));
+}
+
+TEST_F(TUniSQLRigTest, AKeyViolationRaisesWithItsStateAndTheNextRowsGoOn)
+{
+    TUniSQL insert;
+    insert.SetConnection(FConnection.get());
+    insert.SetSQL(Q("INSERT INTO %1 (id, a) VALUES (:id, :a)").arg(FTable));
+    insert.Prepare();
+    int failures = 0;
+    for (int id : {1, 2, 2, 3}) {
+        insert.ParamByName(Q("id"))->SetAsInteger(id);
+        insert.ParamByName(Q("a"))->SetAsString(Q("r"));
+        try {
+            insert.Execute();
+        } catch (EUniError &error) {
+            ++failures;
+            EXPECT_TRUE(error.IsKeyViolation());
+            auto *inner = dynamic_cast<EODBCError *>(error.InnerError());
+            ASSERT_NE(inner, nullptr);
+            EXPECT_EQ(inner->State(), Q("23505"));
+        }
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1")), Q("3"));
+}
+
+TEST(TUniConnectionExecSQL, APairArrayOfOddSizeOrWithoutNamesIsRefused)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    const std::vector<std::vector<Variant>> refused = {
+        {Variant(Q("a")), Variant(1), Variant(Q("b"))},
+        {Variant(1), Variant(Q("a"))},
+    };
+    for (const auto &params : refused) {
+        try {
+            connection->ExecSQLEx(Q("UPDATE t SET a = :a, b = :b"), params);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()),
+                      Q("Invalid Params array. Valid format: "
+                        "<Name1>,<Value1>[,<Name2>,<Value2>[...]]"));
+        }
+    }
+    EXPECT_FALSE(connection->Connected());
+}
+
+TEST_F(TUniSQLRigTest, ConnectionRunsStatementsWithValuesByPositionOrByName)
+{
+    EXPECT_TRUE(FConnection->ExecSQL(Q("INSERT INTO %1 (id, a, b) VALUES (:id, :a, :b)")
+                                         .arg(FTable),
+                                     {Variant(1), Variant(Q("x")), Variant(Q("y")), Variant(9)})
+                    .IsNull());
+    FConnection->ExecSQL(Q("INSERT INTO %1 (id, a) VALUES (:id, :a)").arg(FTable), {Variant(2)});
+    FConnection->ExecSQLEx(Q("UPDATE %1 SET b = :b WHERE id = :id").arg(FTable),
+                           {Variant(Q("id")), Variant(2), Variant(Q("b")), Variant(Q("z"))});
+    FConnection->ExecSQLEx(Q("DELETE FROM %1 WHERE id > 5").arg(FTable), {Variant::Null()});
+    EXPECT_EQ(Value(Q("SELECT a || b FROM %1 WHERE id = 1")), Q("xy"));
+    EXPECT_EQ(Value(Q("SELECT coalesce(a, '-') || b FROM %1 WHERE id = 2")), Q("-z"));
+}
