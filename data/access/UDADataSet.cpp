@@ -335,6 +335,23 @@ int TCustomDADataSet::GetDataType(const QString &fieldName) const
     return desc->GetDataType();
 }
 
+void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
+{
+    dest.SetConnection(FConnection);
+    dest.ParamCheck = ParamCheck;
+    dest.FSQL.SetText(FSQL.Text());
+    dest.SetFilterSQL(FFilterSQL);
+    dest.FMacros.Assign(FMacros);
+    dest.FParams.Assign(FParams);
+    dest.SetFetchRows(FFetchRows);
+    dest.SetUniDirectional(FUniDirectional);
+    dest.FAutoCommit = FAutoCommit;
+    dest.SetUpdatingTable(FUpdatingTable);
+    dest.SetKeyFields(FKeyFields);
+    dest.FOptions->Assign(*FOptions);
+    dest.FSmartFetch->Assign(*FSmartFetch);
+}
+
 // --- prepare and execute ----------------------------------------------------------------------
 
 // Hands the statement to the provider record set.

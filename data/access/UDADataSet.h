@@ -87,6 +87,11 @@ public:
     // Raises "Field %s not found" without a record set or such a field.
     int GetDataType(const QString &fieldName) const;
 
+    // Copies what makes another SQL dataset run the same statement the same way: connection,
+    // statement, FilterSQL, parameters, macros, fetch settings, key fields, updating table and
+    // options.
+    void AssignTo(TCustomDADataSet &dest) const;
+
     TDlRecordSet *ProviderRecordSet() const;
     TDlCommand *ProviderCommand() const;
 

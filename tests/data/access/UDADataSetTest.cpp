@@ -253,3 +253,27 @@ TEST_F(TCustomDADataSetRigTest, AFilterReopensAndABadOneIsTakenBack)
     select->Close();
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
 }
+
+TEST_F(TCustomDADataSetRigTest, ACopyRunsTheSameStatementWithTheSameSettings)
+{
+    Run(QStringLiteral("INSERT INTO %1 (ID) VALUES (1), (2), (3)").arg(FTable));
+    auto original = NewDataSet(QStringLiteral("SELECT ID FROM %1 ORDER BY ID"));
+    original->SetFetchRows(2);
+    original->SetUniDirectional(true);
+    original->SetFilterSQL(QStringLiteral("ID > 1"));
+    original->Options().SetTrimFixedChar(false);
+
+    TCustomDADataSet copy;
+    original->AssignTo(copy);
+    EXPECT_EQ(copy.Connection(), &FConnection);
+    EXPECT_EQ(copy.FetchRows(), 2);
+    EXPECT_TRUE(copy.UniDirectional());
+    EXPECT_FALSE(copy.Options().TrimFixedChar());
+    EXPECT_EQ(copy.GetFinalSQL(), original->GetFinalSQL());
+    copy.Open();
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    copy.Next();
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    copy.Close();
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
