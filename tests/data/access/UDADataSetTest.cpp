@@ -5,6 +5,7 @@
 
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
+#include "data/memory/UFieldDesc.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
@@ -175,6 +176,9 @@ TEST_F(TCustomDADataSetRigTest, AnEmptySelectGivesFieldNamesAndTypes)
         EXPECT_EQ(dataSet->Fields()[i]->FieldName, QString::fromUtf8(expected[i].Name));
         EXPECT_EQ(int(dataSet->Fields()[i]->DataType()), int(expected[i].Type));
     }
+    EXPECT_EQ(dataSet->GetDataType(QStringLiteral("ID")), int(dtInt32));
+    EXPECT_EQ(MessageOf([&] { dataSet->GetDataType(QStringLiteral("NOSUCH")); }),
+              QStringLiteral("Field NOSUCH not found"));
     dataSet->Close();
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
 }
@@ -203,8 +207,10 @@ TEST_F(TCustomDADataSetRigTest, ExecuteRunsAStatementAndOpensAQuery)
     select->Next();
     EXPECT_EQ(select->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
     EXPECT_TRUE(select->FieldByName(QStringLiteral("NAME"))->IsNull());
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount + 1); // the fetch is not finished
     select->Next();
     EXPECT_TRUE(select->Eof());
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
     EXPECT_EQ(MessageOf([&] { select->SetFetchRows(10); }).isEmpty(), false);
     select->Close();
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
@@ -275,5 +281,19 @@ TEST_F(TCustomDADataSetRigTest, ACopyRunsTheSameStatementWithTheSameSettings)
     copy.Next();
     EXPECT_EQ(copy.FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
     copy.Close();
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
+
+TEST_F(TCustomDADataSetRigTest, RefreshReadsTheRowsAgain)
+{
+    Run(QStringLiteral("INSERT INTO %1 (ID) VALUES (1)").arg(FTable));
+    auto select = NewDataSet(QStringLiteral("SELECT ID FROM %1 ORDER BY ID"));
+    select->Open();
+    EXPECT_EQ(select->RecordCount(), 1);
+    Run(QStringLiteral("INSERT INTO %1 (ID) VALUES (2)").arg(FTable));
+    select->Refresh();
+    EXPECT_EQ(select->RecordCount(), 2);
+    EXPECT_EQ(select->GetRowsAffected(), -1);
+    select->Close();
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
 }
