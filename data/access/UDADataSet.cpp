@@ -9,7 +9,10 @@
 #include "data/memory/UDataSetService.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/USqlClauses.h"
+#include "data/memory/UDlParser.h"
+#include "platform/UFormatSettings.h"
 #include "platform/UScopeGuard.h"
+#include "platform/dataset/UFields.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
@@ -350,6 +353,71 @@ void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
     dest.SetKeyFields(FKeyFields);
     dest.FOptions->Assign(*FOptions);
     dest.FSmartFetch->Assign(*FSmartFetch);
+}
+
+// --- default values ---------------------------------------------------------------------------
+
+bool TCustomDADataSet::ParseDefaultExpression(const QString &expression, bool numericField,
+                                              QString &value)
+{
+    TSQLParser parser(expression);
+    QString token;
+    int code = parser.GetNext(token);
+    int brackets = 0;
+    for (; code == lxLeftBracket; code = parser.GetNext(token))
+        ++brackets;
+    const bool number = code == lcNumber;
+    const bool constant =
+        number || code == lcString
+        || (code == lcIdent
+            && (token.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                || token.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0));
+    if (!constant)
+        return false;
+    QString closing;
+    for (int i = 0; i < brackets; ++i)
+        if (parser.GetNext(closing) != lxRightBracket)
+            return false;
+    if (parser.GetNext(closing) != lcEnd)
+        return false;
+    value = token;
+    const QChar separator = FormatSettings().DecimalSeparator;
+    if ((number || numericField) && separator != QLatin1Char('.')) {
+        const qsizetype point = value.indexOf(QLatin1Char('.'));
+        if (point >= 0)
+            value[point] = separator;
+    }
+    return true;
+}
+
+static bool IsNumericField(const TField &field)
+{
+    switch (field.DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD:
+    case ftAutoInc: case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint:
+    case ftByte: case ftExtended: case ftSingle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TCustomDADataSet::SetDefaultExpressionValues()
+{
+    FSettingDefaults = true;
+    TScopeExit done([&] { FSettingDefaults = false; });
+    for (const auto &field : Fields()) {
+        if (field->DefaultExpression.isEmpty())
+            continue;
+        const bool numeric = IsNumericField(*field);
+        QString value;
+        if (!ParseDefaultExpression(field->DefaultExpression, numeric, value))
+            continue;
+        if (numeric)
+            field->SetAsString(value);
+        else
+            field->SetValue(Variant(value));
+    }
 }
 
 // --- prepare and execute ----------------------------------------------------------------------

@@ -92,6 +92,12 @@ public:
     // options.
     void AssignTo(TCustomDADataSet &dest) const;
 
+    // Whether a field's default expression is a constant: a number, a quoted text, true or
+    // false, in any number of matching brackets. The constant goes to value; for a number, or
+    // a numeric field, the first "." becomes the locale's decimal separator.
+    static bool ParseDefaultExpression(const QString &expression, bool numericField,
+                                       QString &value);
+
     TDlRecordSet *ProviderRecordSet() const;
     TDlCommand *ProviderCommand() const;
 
@@ -110,6 +116,9 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void InternalRefresh() override;
+    // Constant default expressions are assigned; the others are left to the server, which
+    // applies its column defaults to the columns an insert does not name.
+    void SetDefaultExpressionValues() override;
 
     virtual void DoBeforeExecute();
     virtual void DoAfterExecute(bool result);

@@ -6,6 +6,7 @@
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/memory/UFieldDesc.h"
+#include "platform/UFormatSettings.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
@@ -104,6 +105,44 @@ TEST(TCustomDADataSet, FinalSqlAddsTheFilterToTheWhereClause)
         dataSet.SQL().SetText(QString::fromUtf8(c.Sql));
         dataSet.SetFilterSQL(QString::fromUtf8(c.Filter));
         EXPECT_EQ(dataSet.GetFinalSQL(), QString::fromUtf8(c.Final));
+    }
+}
+
+TEST(TCustomDADataSet, ConstantDefaultExpressions)
+{
+    const struct
+    {
+        const char *Expression;
+        bool Numeric;
+        const char *Value; // null: not a constant
+    } cases[] = {
+        {"5", true, "5"},
+        {"((5))", true, "5"},
+        {"'abc'", false, "abc"},
+        {"( 'a b' )", false, "a b"},
+        {"'it''s'", false, nullptr}, // the lexer reads two texts: left to the server
+        {"TRUE", false, "TRUE"},
+        {"false", false, "false"},
+        {"1.25", true, "1,25"},
+        {"5 + 1", true, nullptr},
+        {"(5", true, nullptr},
+        {"5)", true, nullptr},
+        {"CURRENT DATE", false, nullptr},
+        {"NULL", false, nullptr},
+    };
+    TFormatSettings settings = FormatSettings();
+    settings.DecimalSeparator = u',';
+    const TFormatSettingsOverride scope(settings);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Expression);
+        QString value;
+        const bool constant =
+            TCustomDADataSet::ParseDefaultExpression(QString::fromUtf8(c.Expression), c.Numeric,
+                                                     value);
+        EXPECT_EQ(constant, c.Value != nullptr);
+        if (constant) {
+            EXPECT_EQ(value, QString::fromUtf8(c.Value));
+        }
     }
 }
 
@@ -296,4 +335,19 @@ TEST_F(TCustomDADataSetRigTest, RefreshReadsTheRowsAgain)
     EXPECT_EQ(select->GetRowsAffected(), -1);
     select->Close();
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
+
+TEST_F(TCustomDADataSetRigTest, ANewRecordTakesConstantDefaultsOnly)
+{
+    auto dataSet = NewDataSet(QStringLiteral("SELECT * FROM %1 WHERE 1=0"));
+    dataSet->SetLocalUpdate(true);
+    dataSet->Open();
+    dataSet->FieldByName(QStringLiteral("ID"))->DefaultExpression = QStringLiteral("(5)");
+    dataSet->FieldByName(QStringLiteral("NAME"))->DefaultExpression = QStringLiteral("'abc'");
+    dataSet->FieldByName(QStringLiteral("AMOUNT"))->DefaultExpression = QStringLiteral("5 + 1");
+    dataSet->Insert();
+    EXPECT_EQ(dataSet->FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
+    EXPECT_EQ(dataSet->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("abc"));
+    EXPECT_TRUE(dataSet->FieldByName(QStringLiteral("AMOUNT"))->IsNull());
+    dataSet->Cancel();
 }
