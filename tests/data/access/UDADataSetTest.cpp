@@ -247,8 +247,10 @@ TEST_F(TCustomDADataSetRigTest, ExecuteRunsAStatementAndOpensAQuery)
     EXPECT_EQ(select->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
     EXPECT_TRUE(select->FieldByName(QStringLiteral("NAME"))->IsNull());
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount + 1); // the fetch is not finished
+    EXPECT_FALSE(select->IsFetched());
     select->Next();
     EXPECT_TRUE(select->Eof());
+    EXPECT_TRUE(select->IsFetched());
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
     EXPECT_EQ(MessageOf([&] { select->SetFetchRows(10); }).isEmpty(), false);
     select->Close();
