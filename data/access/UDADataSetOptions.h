@@ -2,6 +2,7 @@
 // The tunable behaviour of an SQL dataset: its options, smart-fetch options, encryption
 // settings and named WHERE conditions. Each setter reaches the dataset, its record set or its
 // command at once, through the dataset's side of IDataSetOptionsOwner.
+#include "data/access/UDlRecordSet.h"
 #include "data/memory/UData.h"
 #include "platform/UVariant.h"
 
@@ -14,8 +15,6 @@ namespace tolvane {
 
 class TDAParams;
 class TDlEncryptor;
-
-enum TFieldOrigins { foNone, foField, foTableAndField, foTableAliasAndField };
 
 // What the option objects change in the dataset that owns them; the SQL dataset implements it.
 class IDataSetOptionsOwner

@@ -26,7 +26,7 @@ constexpr std::uint8_t csFetchingAll = 9;
 constexpr std::uint8_t csFetched = 10;
 
 // Which columns get their table and column of origin described.
-enum TFieldOrigins { foNone = 0, foField = 1, foTableAndField = 2, foTableAndFieldAndAlias = 3 };
+enum TFieldOrigins { foNone = 0, foField = 1, foTableAndField = 2, foTableAliasAndField = 3 };
 
 // A column of a provider record set: the database type the driver reported, the user rule that
 // maps it, and the table of the statement it belongs to.

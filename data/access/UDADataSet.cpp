@@ -1,0 +1,604 @@
+#include "data/access/UDADataSet.h"
+
+#include "data/access/UDAConnection.h"
+#include "data/access/UDATransaction.h"
+#include "data/access/UDlCommand.h"
+#include "data/access/UDlProps.h"
+#include "data/access/UDlRecordSet.h"
+#include "data/access/USQLInfo.h"
+#include "data/memory/UDataSetService.h"
+#include "data/memory/UDlAssert.h"
+#include "data/memory/USqlClauses.h"
+#include "data/memory/UDlParser.h"
+#include "platform/UFormatSettings.h"
+#include "platform/UScopeGuard.h"
+#include "platform/dataset/UFields.h"
+#include "platform/dataset/UDatabaseError.h"
+
+namespace tolvane {
+
+// The options' view of the dataset. The dataset framework's Name, Active and Open are
+// members of the dataset already, so the options reach them through this link.
+class TCustomDADataSet::TOptionsLink : public IDataSetOptionsOwner
+{
+public:
+    explicit TOptionsLink(TCustomDADataSet &dataSet) : FDataSet(dataSet) {}
+
+    bool Active() const override { return FDataSet.Active(); }
+    void CheckInactive() const override { FDataSet.CheckInactive(); }
+    void SetRecordSetProp(int prop, const Variant &value) override
+    {
+        FDataSet.SetRecordSetProp(prop, value);
+    }
+    void SetCommandProp(int prop, const Variant &value) override
+    {
+        FDataSet.SetCommandProp(prop, value);
+    }
+    void FieldDefsChanged(bool) override { FDataSet.FieldDefs().SetUpdated(false); }
+    void SetRequiredFromDescriptors(bool value) override { FDataSet.RequiredFields = value; }
+    void SetNumberRange(bool value) override { FDataSet.NumberRange = value; }
+    void SetTrimFixedChar(bool value) override
+    {
+        if (TData *data = FDataSet.RecordSet())
+            data->SetTrimFixedChar(value);
+    }
+    void SetTrimVarChar(bool value) override
+    {
+        if (TData *data = FDataSet.RecordSet())
+            data->SetTrimVarChar(value);
+    }
+    void SetEmptyStrToNull(bool value) override
+    {
+        if (TData *data = FDataSet.RecordSet())
+            data->EmptyStrToNull = value;
+    }
+    void UnPrepare() override { FDataSet.UnPrepare(); }
+    void QuoteNamesChanged() override { Reopen(); }
+    void SetDetailDelay(int value) override { FDataSet.SetDetailDelay(value); }
+    void SetLocalMasterDetail(bool) override { Reopen(); }
+    void SetCacheCalcFields(bool value) override { FDataSet.CacheCalcFields = value; }
+    void RefreshMasterParams() override {}
+    QString IndexFieldNames() const override { return FDataSet.IndexFieldNames(); }
+    void SetSmartFetchEnabled(bool) override { FDataSet.UnPrepare(); }
+    void EncryptorChanged(TDlEncryptor *) override
+    {
+        FDataSet.Close();
+        FDataSet.UnPrepare();
+    }
+    QString Name() const override { return FDataSet.Name; }
+    QString SQLText() const override { return FDataSet.FSQL.Text(); }
+    void SetSQLText(const QString &sql) override { FDataSet.FSQL.SetText(sql); }
+    void AddWhere(const QString &condition) override
+    {
+        FDataSet.FSQL.SetText(AddSqlWhereCondition(FDataSet.FSQL.Text().trimmed(), condition));
+    }
+    TDAParams &Params() override { return FDataSet.FParams; }
+    void Open() override { FDataSet.Open(); }
+
+private:
+    // Close, unprepare, and open again when it was open.
+    void Reopen()
+    {
+        const bool active = FDataSet.Active();
+        FDataSet.Close();
+        FDataSet.UnPrepare();
+        if (active)
+            FDataSet.Open();
+    }
+
+    TCustomDADataSet &FDataSet;
+};
+
+TCustomDADataSet::TCustomDADataSet(QString name)
+    : TMemDataSet(std::move(name)), FOptionsLink(std::make_unique<TOptionsLink>(*this)),
+      FOptions(std::make_unique<TDADataSetOptions>(*FOptionsLink)),
+      FSmartFetch(std::make_unique<TSmartFetchOptions>(*FOptionsLink))
+{
+    FSQL.OnChange = [this] { SQLChanged(); };
+}
+
+TCustomDADataSet::~TCustomDADataSet()
+{
+    try {
+        Close();
+        UnPrepare();
+    } catch (const std::exception &) {
+        // Closing while destroyed reports nothing.
+    }
+}
+
+// --- connection -------------------------------------------------------------------------------
+
+void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
+{
+    if (connection == FConnection)
+        return;
+    Close();
+    UnPrepare();
+    FieldDefs().SetUpdated(false);
+    FConnection = connection;
+    SetRecordSet(nullptr);
+}
+
+void TCustomDADataSet::AcquireConnection(bool implicit)
+{
+    if (!FConnection)
+        DatabaseError(QStringLiteral("Connection is not defined"));
+    if (!FConnection->Connected() && !FConnection->Options().AllowImplicitConnect)
+        throw Exception(QStringLiteral("Connection is not connected"));
+    if (implicit)
+        FConnection->InternalConnect();
+    else if (!FConnection->Connected())
+        FConnection->Connect();
+    try {
+        CheckRecordSet();
+        if (TDATransaction *transaction = ResolveTransaction();
+            FConnection->IsMultipleTransactionsSupported()) {
+            if (!transaction)
+                DatabaseError(QStringLiteral("Transaction not assigned"));
+            transaction->AcquireForUse();
+            ProviderRecordSet()->SetTransaction(transaction->ProviderTransaction());
+        }
+    } catch (...) {
+        if (implicit)
+            FConnection->InternalDisconnect();
+        throw;
+    }
+}
+
+void TCustomDADataSet::ReleaseConnection()
+{
+    if (!FConnection)
+        return;
+    if (FConnection->IsMultipleTransactionsSupported())
+        if (TDATransaction *transaction = ResolveTransaction())
+            transaction->ReleaseAfterUse();
+    FConnection->InternalDisconnect();
+}
+
+TDATransaction *TCustomDADataSet::ResolveTransaction() const
+{
+    return FConnection ? FConnection->UsedTransaction() : nullptr;
+}
+
+void TCustomDADataSet::CheckRecordSet()
+{
+    if (!ProviderRecordSet())
+        CreateRecordSet();
+    ProviderRecordSet()->SetConnection(FConnection->GetIConnection());
+}
+
+TDlRecordSet *TCustomDADataSet::ProviderRecordSet() const
+{
+    return static_cast<TDlRecordSet *>(RecordSet());
+}
+
+TDlCommand *TCustomDADataSet::ProviderCommand() const
+{
+    return ProviderRecordSet() ? ProviderRecordSet()->GetCommand() : nullptr;
+}
+
+void TCustomDADataSet::CreateRecordSet()
+{
+    SetRecordSet(FConnection ? FConnection->CreateIRecordSet() : nullptr);
+}
+
+void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
+{
+    if (recordSet && !dynamic_cast<TDlRecordSet *>(recordSet.get()))
+        throw EAssertionFailed(QStringLiteral("Assertion failure (DBAccess)"));
+    TMemDataSet::SetRecordSet(std::move(recordSet));
+    TDlRecordSet *provider = ProviderRecordSet();
+    if (!provider)
+        return;
+    PushSettings();
+    provider->OnBeforeFetch = [this](bool &cancel) { DoBeforeFetch(cancel); };
+    provider->OnAfterFetch = [this] { DoAfterFetch(); };
+    provider->GetCommand()->SetAfterExecute([this](bool result) { DoAfterExecute(result); });
+}
+
+void TCustomDADataSet::PushSettings()
+{
+    SetRecordSetProp(prUniDirectional, Variant(FUniDirectional));
+    SetRecordSetProp(prFetchRows, Variant(FFetchRows));
+    SetRecordSetProp(prFetchAll, Variant(FFetchAll));
+    SetRecordSetProp(prReadOnly, Variant(FReadOnly));
+    SetRecordSetProp(prKeyFields, Variant(FKeyFields));
+    SetRecordSetProp(prUpdatingTable, Variant(FUpdatingTable));
+    TDADataSetOptions &options = *FOptions;
+    TData &data = *RecordSet();
+    data.SetTrimFixedChar(options.TrimFixedChar());
+    data.SetTrimVarChar(options.TrimVarChar());
+    data.EmptyStrToNull = options.SetEmptyStrToNull();
+    SetRecordSetProp(prLongStrings, Variant(options.LongStrings()));
+    SetRecordSetProp(prFlatBuffers, Variant(options.FlatBuffers()));
+    SetCommandProp(prQuoteNames, Variant(options.QuoteNames()));
+    SetRecordSetProp(prDefaultValues, Variant(options.DefaultValues()));
+    SetRecordSetProp(prFieldOrigins, Variant(int(options.FieldOrigins())));
+    SetRecordSetProp(prFullRefresh, Variant(options.FullRefresh()));
+    SetRecordSetProp(prSetFieldsReadOnly, Variant(options.SetFieldsReadOnly()));
+    SetRecordSetProp(prExtendedFieldsInfo, Variant(options.ExtendedFieldsInfo()));
+    SetRecordSetProp(prInsertAllSetFields, Variant(options.InsertAllSetFields()));
+    SetCommandProp(prEnableBCD, Variant(options.EnableBCD()));
+    SetCommandProp(prEnableFMTBCD, Variant(options.EnableFMTBCD()));
+    SetCommandProp(prAutoCommit, Variant(FAutoCommit));
+}
+
+void TCustomDADataSet::SetRecordSetProp(int prop, const Variant &value)
+{
+    if (TDlRecordSet *provider = ProviderRecordSet())
+        provider->SetProp(prop, value);
+}
+
+void TCustomDADataSet::SetCommandProp(int prop, const Variant &value)
+{
+    if (TDlCommand *command = ProviderCommand())
+        command->SetProp(prop, value);
+}
+
+// --- settings ---------------------------------------------------------------------------------
+
+void TCustomDADataSet::SetFetchRows(int value)
+{
+    if (value == FFetchRows)
+        return;
+    CheckInactive();
+    if (value < 1 || value > 65535)
+        DatabaseError(QStringLiteral("FetchRows must be 1..65535"));
+    FFetchRows = value;
+    SetRecordSetProp(prFetchRows, Variant(value));
+}
+
+void TCustomDADataSet::SetUniDirectional(bool value)
+{
+    if (value == FUniDirectional)
+        return;
+    CheckInactive();
+    FUniDirectional = value;
+    SetRecordSetProp(prUniDirectional, Variant(value));
+    if (value)
+        SetFetchAll(false);
+}
+
+void TCustomDADataSet::SetFetchAll(bool value)
+{
+    if (value == FFetchAll)
+        return;
+    if (value)
+        SetUniDirectional(false);
+    FFetchAll = value;
+    SetRecordSetProp(prFetchAll, Variant(value));
+    if (value && Active()) {
+        ProviderRecordSet()->FetchAllRows();
+        Resync(0);
+    }
+}
+
+void TCustomDADataSet::SetReadOnly(bool value)
+{
+    FReadOnly = value;
+    SetRecordSetProp(prReadOnly, Variant(value));
+}
+
+void TCustomDADataSet::SetKeyFields(const QString &value)
+{
+    if (value == FKeyFields)
+        return;
+    FKeyFields = value;
+    SetRecordSetProp(prKeyFields, Variant(value));
+}
+
+void TCustomDADataSet::SetUpdatingTable(const QString &value)
+{
+    if (value == FUpdatingTable)
+        return;
+    FUpdatingTable = value;
+    SetRecordSetProp(prUpdatingTable, Variant(value));
+}
+
+void TCustomDADataSet::SQLChanged()
+{
+    Close();
+    UnPrepare();
+    FieldDefs().SetUpdated(false);
+    FMacros.Scan(FSQL.Text());
+}
+
+QString TCustomDADataSet::GetFinalSQL() const
+{
+    const QString sql = FMacros.Expand(FSQL.Text().trimmed());
+    return FFilterSQL.isEmpty() ? sql : AddSqlWhereCondition(sql, FFilterSQL);
+}
+
+void TCustomDADataSet::SetFilterSQL(const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed == FFilterSQL)
+        return;
+    const QString old = FFilterSQL;
+    const bool active = Active();
+    Close();
+    UnPrepare();
+    FFilterSQL = trimmed;
+    if (!active)
+        return;
+    try {
+        Open();
+    } catch (...) {
+        FFilterSQL = old;
+        throw;
+    }
+}
+
+int TCustomDADataSet::GetDataType(const QString &fieldName) const
+{
+    const TFieldDesc *desc = RecordSet() ? RecordSet()->FindField(fieldName) : nullptr;
+    if (!desc)
+        DatabaseError(QStringLiteral("Field %1 not found").arg(fieldName));
+    return desc->GetDataType();
+}
+
+void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
+{
+    dest.SetConnection(FConnection);
+    dest.ParamCheck = ParamCheck;
+    dest.FSQL.SetText(FSQL.Text());
+    dest.SetFilterSQL(FFilterSQL);
+    dest.FMacros.Assign(FMacros);
+    dest.FParams.Assign(FParams);
+    dest.SetFetchRows(FFetchRows);
+    dest.SetUniDirectional(FUniDirectional);
+    dest.FAutoCommit = FAutoCommit;
+    dest.SetUpdatingTable(FUpdatingTable);
+    dest.SetKeyFields(FKeyFields);
+    dest.FOptions->Assign(*FOptions);
+    dest.FSmartFetch->Assign(*FSmartFetch);
+}
+
+// --- default values ---------------------------------------------------------------------------
+
+bool TCustomDADataSet::ParseDefaultExpression(const QString &expression, bool numericField,
+                                              QString &value)
+{
+    TSQLParser parser(expression);
+    QString token;
+    int code = parser.GetNext(token);
+    int brackets = 0;
+    for (; code == lxLeftBracket; code = parser.GetNext(token))
+        ++brackets;
+    const bool number = code == lcNumber;
+    const bool constant =
+        number || code == lcString
+        || (code == lcIdent
+            && (token.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                || token.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0));
+    if (!constant)
+        return false;
+    QString closing;
+    for (int i = 0; i < brackets; ++i)
+        if (parser.GetNext(closing) != lxRightBracket)
+            return false;
+    if (parser.GetNext(closing) != lcEnd)
+        return false;
+    value = token;
+    const QChar separator = FormatSettings().DecimalSeparator;
+    if ((number || numericField) && separator != QLatin1Char('.')) {
+        const qsizetype point = value.indexOf(QLatin1Char('.'));
+        if (point >= 0)
+            value[point] = separator;
+    }
+    return true;
+}
+
+static bool IsNumericField(const TField &field)
+{
+    switch (field.DataType()) {
+    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD:
+    case ftAutoInc: case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint:
+    case ftByte: case ftExtended: case ftSingle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TCustomDADataSet::SetDefaultExpressionValues()
+{
+    FSettingDefaults = true;
+    TScopeExit done([&] { FSettingDefaults = false; });
+    for (const auto &field : Fields()) {
+        if (field->DefaultExpression.isEmpty())
+            continue;
+        const bool numeric = IsNumericField(*field);
+        QString value;
+        if (!ParseDefaultExpression(field->DefaultExpression, numeric, value))
+            continue;
+        if (numeric)
+            field->SetAsString(value);
+        else
+            field->SetValue(Variant(value));
+    }
+}
+
+// --- prepare and execute ----------------------------------------------------------------------
+
+// Hands the statement to the provider record set.
+void TCustomDADataSet::WriteStatement()
+{
+    TDlRecordSet &provider = *ProviderRecordSet();
+    provider.GetCommand()->SetProp(prParamCheck, Variant(ParamCheck));
+    provider.SetSQL(GetFinalSQL());
+}
+
+void TCustomDADataSet::Prepare()
+{
+    if (FSmartFetch->Enabled())
+        DatabaseError(QStringLiteral("%1 cannot be called in the SmartFetch mode")
+                          .arg(QStringLiteral("Prepare")));
+    if (Prepared() || Active())
+        return;
+    AcquireConnection(true);
+    try {
+        WriteStatement();
+        TMemDataSet::Prepare();
+    } catch (...) {
+        ReleaseConnection();
+        throw;
+    }
+    FPreparedUse = true;
+}
+
+void TCustomDADataSet::UnPrepare()
+{
+    TMemDataSet::UnPrepare();
+    if (FPreparedUse) {
+        FPreparedUse = false;
+        ReleaseConnection();
+    }
+}
+
+bool TCustomDADataSet::IsQuery() const
+{
+    return ProviderRecordSet() && ProviderRecordSet()->IsQuery();
+}
+
+bool TCustomDADataSet::IsFetched() const
+{
+    const TDlCommand *command = ProviderCommand();
+    if (!command)
+        return false;
+    const std::uint8_t state = command->GetCursorState();
+    if (state >= csFetched)
+        return true;
+    if (!Active())
+        return false;
+    return state == csInactive;
+}
+
+void TCustomDADataSet::ExecuteIters(int iters, int offset)
+{
+    if (FSmartFetch->Enabled())
+        DatabaseError(QStringLiteral("%1 cannot be called in the SmartFetch mode")
+                          .arg(QStringLiteral("Execute")));
+    AcquireConnection(true);
+    TScopeExit release([&] { ReleaseConnection(); });
+    if (Active())
+        Close();
+    if (FOptions->AutoPrepare())
+        Prepare();
+    if (!Prepared())
+        WriteStatement();
+    if (IsQuery()) {
+        Open();
+        return;
+    }
+    DoBeforeExecute();
+    ProviderRecordSet()->ExecCommand(iters, offset);
+    if (IsQuery())
+        Open();
+}
+
+void TCustomDADataSet::DoBeforeExecute()
+{
+    if (BeforeExecute)
+        BeforeExecute(*this);
+}
+
+void TCustomDADataSet::DoAfterExecute(bool result)
+{
+    TDlCommand &command = *ProviderCommand();
+    if (result) {
+        Variant value;
+        FRowsAffected = command.GetProp(prRowsProcessed, value) ? value.AsInteger() : -1;
+        FParamsProcessed = command.GetProp(prBatchRowsProcessed, value) ? value.AsInteger() : 0;
+    }
+    if (!IsQuery() && FConnection && FConnection->IsMultipleTransactionsSupported())
+        if (TDATransaction *transaction = ResolveTransaction())
+            transaction->AccountStatement(FConnection->AutoCommit() && FAutoCommit);
+    if (AfterExecute)
+        AfterExecute(*this, result);
+}
+
+void TCustomDADataSet::DoBeforeFetch(bool &cancel)
+{
+    if (BeforeFetch)
+        BeforeFetch(*this, cancel);
+    FFetchCancel = cancel;
+}
+
+void TCustomDADataSet::DoAfterFetch()
+{
+    if (AfterFetch && (!FFetchAll || ProviderRecordSet()->IsAllFetched()))
+        AfterFetch(*this);
+    if (FFetchUse && ProviderRecordSet()->IsAllFetched()) {
+        FFetchUse = false;
+        ReleaseConnection();
+    }
+}
+
+// --- open, close, refresh ---------------------------------------------------------------------
+
+void TCustomDADataSet::OpenCursor(bool infoQuery)
+{
+    AcquireConnection(true);
+    bool held = true;
+    TScopeExit release([&] {
+        if (held)
+            ReleaseConnection();
+    });
+    if (!Prepared())
+        DoBeforeExecute();
+    TMemDataSet::OpenCursor(infoQuery);
+    Variant value;
+    TDlCommand &command = *ProviderCommand();
+    FRowsAffected = command.GetProp(prRowsProcessed, value) ? value.AsInteger() : -1;
+    FParamsProcessed = 0;
+    // An unfinished fetch keeps the connection until the last row or the close.
+    if (!infoQuery && !ProviderRecordSet()->IsAllFetched()) {
+        FFetchUse = true;
+        held = false;
+    }
+}
+
+void TCustomDADataSet::InternalOpen()
+{
+    if (FOptions->AutoPrepare())
+        Prepare();
+    AcquireConnection(true);
+    TScopeExit release([&] { ReleaseConnection(); });
+    if (!Prepared())
+        WriteStatement();
+    TMemDataSet::InternalOpen();
+    BufferReferences = FUniDirectional;
+}
+
+void TCustomDADataSet::CloseCursor()
+{
+    TMemDataSet::CloseCursor();
+    if (!Prepared())
+        FieldDefs().SetUpdated(false);
+    if (FFetchUse) {
+        FFetchUse = false;
+        ReleaseConnection();
+    }
+}
+
+void TCustomDADataSet::InternalClose()
+{
+    TScopeExit clear([&] {
+        if (TDlRecordSet *provider = ProviderRecordSet())
+            provider->TablesInfo().Clear();
+    });
+    TMemDataSet::InternalClose();
+}
+
+void TCustomDADataSet::InternalRefresh()
+{
+    AcquireConnection(true);
+    TScopeExit release([&] { ReleaseConnection(); });
+    DoBeforeExecute();
+    TMemDataSet::InternalRefresh();
+    FRowsAffected = -1;
+}
+
+} // namespace tolvane

@@ -1,0 +1,355 @@
+// The SQL dataset: its fetch settings and connection checks without a server, and opening,
+// executing, preparing and the connection's use counting on the PostgreSQL rig. The rig's
+// cases skip when its environment is absent.
+#include "CliTestSupport.h"
+
+#include "data/access/UDADataSet.h"
+#include "data/access/UUniConnection.h"
+#include "data/memory/UFieldDesc.h"
+#include "platform/UFormatSettings.h"
+#include "platform/dataset/UDatabaseError.h"
+#include "platform/dataset/UFields.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString MessageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &error) {
+        return error.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+TEST(TCustomDADataSet, FetchRowsMustBeInRange)
+{
+    const struct
+    {
+        int Value;
+        const char *Message;
+    } cases[] = {{0, "FetchRows must be 1..65535"},
+                 {65536, "FetchRows must be 1..65535"},
+                 {-1, "FetchRows must be 1..65535"},
+                 {1, "<no error>"},
+                 {65535, "<no error>"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Value);
+        TCustomDADataSet dataSet;
+        EXPECT_EQ(MessageOf([&] { dataSet.SetFetchRows(c.Value); }), QString::fromUtf8(c.Message));
+        EXPECT_EQ(dataSet.FetchRows(), c.Message[0] == '<' ? c.Value : 25);
+    }
+}
+
+TEST(TCustomDADataSet, UniDirectionalAndFetchAllExcludeEachOther)
+{
+    TCustomDADataSet dataSet;
+    dataSet.SetFetchAll(true);
+    dataSet.SetUniDirectional(true);
+    EXPECT_FALSE(dataSet.GetFetchAll());
+    dataSet.SetFetchAll(true);
+    EXPECT_FALSE(dataSet.UniDirectional());
+    EXPECT_TRUE(dataSet.GetFetchAll());
+}
+
+TEST(TCustomDADataSet, ConnectionMustBeDefinedAndConnectable)
+{
+    TCustomDADataSet dataSet;
+    dataSet.SQL().SetText(QStringLiteral("SELECT 1 FROM SYSIBM.SYSDUMMY1"));
+    EXPECT_EQ(MessageOf([&] { dataSet.Open(); }), QStringLiteral("Connection is not defined"));
+    EXPECT_EQ(MessageOf([&] { dataSet.Execute(); }), QStringLiteral("Connection is not defined"));
+    EXPECT_EQ(MessageOf([&] { dataSet.Prepare(); }), QStringLiteral("Connection is not defined"));
+
+    TUniConnection connection;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    connection.Options().AllowImplicitConnect = false;
+    dataSet.SetConnection(&connection);
+    EXPECT_EQ(MessageOf([&] { dataSet.Open(); }), QStringLiteral("Connection is not connected"));
+    EXPECT_EQ(MessageOf([&] { dataSet.Execute(); }), QStringLiteral("Connection is not connected"));
+    EXPECT_FALSE(dataSet.Active());
+}
+
+TEST(TCustomDADataSet, SmartFetchRefusesPrepareAndExecute)
+{
+    TCustomDADataSet dataSet;
+    dataSet.SmartFetch().SetEnabled(true);
+    EXPECT_EQ(MessageOf([&] { dataSet.Prepare(); }),
+              QStringLiteral("Prepare cannot be called in the SmartFetch mode"));
+    EXPECT_EQ(MessageOf([&] { dataSet.Execute(); }),
+              QStringLiteral("Execute cannot be called in the SmartFetch mode"));
+}
+
+TEST(TCustomDADataSet, FinalSqlAddsTheFilterToTheWhereClause)
+{
+    const struct
+    {
+        const char *Sql, *Filter, *Final;
+    } cases[] = {
+        {"  SELECT * FROM T  ", "", "SELECT * FROM T"},
+        {"SELECT * FROM T", " A = 1 ", "SELECT * FROM T\nWHERE A = 1 "},
+        {"SELECT * FROM T WHERE B = 2 OR C = 3", "A = 1",
+         "SELECT * FROM T WHERE (B = 2 OR C = 3) AND A = 1 "},
+        {"SELECT * FROM T ORDER BY A", "A > 0", "SELECT * FROM T\nWHERE A > 0  ORDER BY A"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Sql);
+        TCustomDADataSet dataSet;
+        dataSet.SQL().SetText(QString::fromUtf8(c.Sql));
+        dataSet.SetFilterSQL(QString::fromUtf8(c.Filter));
+        EXPECT_EQ(dataSet.GetFinalSQL(), QString::fromUtf8(c.Final));
+    }
+}
+
+TEST(TCustomDADataSet, ConstantDefaultExpressions)
+{
+    const struct
+    {
+        const char *Expression;
+        bool Numeric;
+        const char *Value; // null: not a constant
+    } cases[] = {
+        {"5", true, "5"},
+        {"((5))", true, "5"},
+        {"'abc'", false, "abc"},
+        {"( 'a b' )", false, "a b"},
+        {"'it''s'", false, nullptr}, // the lexer reads two texts: left to the server
+        {"TRUE", false, "TRUE"},
+        {"false", false, "false"},
+        {"1.25", true, "1,25"},
+        {"5 + 1", true, nullptr},
+        {"(5", true, nullptr},
+        {"5)", true, nullptr},
+        {"CURRENT DATE", false, nullptr},
+        {"NULL", false, nullptr},
+    };
+    TFormatSettings settings = FormatSettings();
+    settings.DecimalSeparator = u',';
+    const TFormatSettingsOverride scope(settings);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Expression);
+        QString value;
+        const bool constant =
+            TCustomDADataSet::ParseDefaultExpression(QString::fromUtf8(c.Expression), c.Numeric,
+                                                     value);
+        EXPECT_EQ(constant, c.Value != nullptr);
+        if (constant) {
+            EXPECT_EQ(value, QString::fromUtf8(c.Value));
+        }
+    }
+}
+
+namespace {
+
+class TCustomDADataSetRigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRigLogon logon;
+        if (!RigLogon(logon))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection.LoginPrompt = false;
+        FConnection.SetProviderName(QStringLiteral("DB2"));
+        FConnection.SetServer(logon.Server);
+        FConnection.SetPort(logon.Port);
+        FConnection.SetDatabase(logon.Database);
+        FConnection.SetUsername(logon.User);
+        FConnection.SetPassword(logon.Password);
+        FConnection.SpecificOptions().SetValue(QStringLiteral("UseUnicode"),
+                                                QStringLiteral("True"));
+        FConnection.Connect();
+        FBaseCount = FConnection.ConnectCount();
+        Run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(FTable));
+        Run(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL, NAME VARCHAR(20), "
+                           "AMOUNT DECIMAL(9,2))")
+                .arg(FTable));
+    }
+
+    void TearDown() override
+    {
+        if (FConnection.Connected())
+            Run(QStringLiteral("DROP TABLE IF EXISTS %1").arg(FTable));
+    }
+
+    void Run(const QString &sql) { FConnection.GetIConnection()->ExecuteSQL(sql); }
+
+    std::unique_ptr<TCustomDADataSet> NewDataSet(const QString &sql)
+    {
+        auto dataSet = std::make_unique<TCustomDADataSet>();
+        dataSet->SetConnection(&FConnection);
+        dataSet->SQL().SetText(sql.arg(FTable));
+        return dataSet;
+    }
+
+    TUniConnection FConnection;
+    int FBaseCount = 0;
+    // CTest runs the tests in parallel processes: each has a table of its own.
+    const QString FTable = QStringLiteral("ds_rows_%1").arg(QCoreApplication::applicationPid());
+};
+
+} // namespace
+
+TEST_F(TCustomDADataSetRigTest, AnEmptySelectGivesFieldNamesAndTypes)
+{
+    auto dataSet = NewDataSet(QStringLiteral("select * from %1 where 1=0"));
+    dataSet->Open();
+    ASSERT_TRUE(dataSet->Active());
+    EXPECT_EQ(dataSet->RecordCount(), 0);
+    ASSERT_EQ(dataSet->Fields().Count(), 3);
+    // With UseUnicode text is wide, and DECIMAL is a float while EnableBCD is off.
+    const struct
+    {
+        const char *Name;
+        TFieldType Type;
+    } expected[] = {{"ID", ftInteger}, {"NAME", ftWideString}, {"AMOUNT", ftFloat}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dataSet->Fields()[i]->FieldName, QString::fromUtf8(expected[i].Name));
+        EXPECT_EQ(int(dataSet->Fields()[i]->DataType()), int(expected[i].Type));
+    }
+    EXPECT_EQ(dataSet->GetDataType(QStringLiteral("ID")), int(dtInt32));
+    EXPECT_EQ(MessageOf([&] { dataSet->GetDataType(QStringLiteral("NOSUCH")); }),
+              QStringLiteral("Field NOSUCH not found"));
+    dataSet->Close();
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
+
+TEST_F(TCustomDADataSetRigTest, ExecuteRunsAStatementAndOpensAQuery)
+{
+    auto insert = NewDataSet(QStringLiteral("INSERT INTO %1 VALUES (1, 'one', 1.5), "
+                                            "(2, NULL, NULL)"));
+    bool after = false;
+    insert->AfterExecute = [&](TCustomDADataSet &, bool result) { after = result; };
+    insert->Execute();
+    EXPECT_FALSE(insert->Active());
+    EXPECT_EQ(insert->GetRowsAffected(), 2);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+
+    auto update = NewDataSet(QStringLiteral("UPDATE %1 SET NAME = 'x' WHERE ID = 5"));
+    update->Execute();
+    EXPECT_EQ(update->GetRowsAffected(), 0);
+
+    auto select = NewDataSet(QStringLiteral("SELECT ID, NAME FROM %1 ORDER BY ID"));
+    select->SetFetchRows(1);
+    select->Execute();
+    ASSERT_TRUE(select->Active());
+    EXPECT_EQ(select->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("one"));
+    select->Next();
+    EXPECT_EQ(select->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    EXPECT_TRUE(select->FieldByName(QStringLiteral("NAME"))->IsNull());
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount + 1); // the fetch is not finished
+    EXPECT_FALSE(select->IsFetched());
+    select->Next();
+    EXPECT_TRUE(select->Eof());
+    EXPECT_TRUE(select->IsFetched());
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+    EXPECT_EQ(MessageOf([&] { select->SetFetchRows(10); }).isEmpty(), false);
+    select->Close();
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
+
+TEST_F(TCustomDADataSetRigTest, AutoPrepareHoldsTheStatementUntilTheTextChanges)
+{
+    auto insert = NewDataSet(QStringLiteral("INSERT INTO %1 (ID) VALUES (7)"));
+    insert->Options().SetAutoPrepare(true);
+    insert->Execute();
+    EXPECT_TRUE(insert->Prepared());
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount + 1); // held by the prepared statement
+    insert->Execute();
+    EXPECT_EQ(insert->GetRowsAffected(), 1);
+
+    insert->SQL().SetText(QStringLiteral("DELETE FROM %1").arg(FTable));
+    EXPECT_FALSE(insert->Prepared());
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+    insert->Execute();
+    EXPECT_EQ(insert->GetRowsAffected(), 2);
+    insert->UnPrepare();
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
+
+TEST_F(TCustomDADataSetRigTest, AFailingStatementRaisesAndLetsTheConnectionGo)
+{
+    auto insert = NewDataSet(QStringLiteral("INSERT INTO %1 (NAME) VALUES ('no id')"));
+    EXPECT_THROW(insert->Execute(), Exception);
+    EXPECT_FALSE(insert->Active());
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
+
+TEST_F(TCustomDADataSetRigTest, AFilterReopensAndABadOneIsTakenBack)
+{
+    Run(QStringLiteral("INSERT INTO %1 (ID) VALUES (1), (2), (3)").arg(FTable));
+    auto select = NewDataSet(QStringLiteral("SELECT ID FROM %1"));
+    select->Open();
+    EXPECT_EQ(select->RecordCount(), 3);
+    select->SetFilterSQL(QStringLiteral("ID >= 2"));
+    ASSERT_TRUE(select->Active());
+    EXPECT_EQ(select->RecordCount(), 2);
+    EXPECT_THROW(select->SetFilterSQL(QStringLiteral("NOSUCH = 1")), Exception);
+    EXPECT_EQ(select->FilterSQL(), QStringLiteral("ID >= 2"));
+    select->Open();
+    EXPECT_EQ(select->RecordCount(), 2);
+    select->Close();
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
+
+TEST_F(TCustomDADataSetRigTest, ACopyRunsTheSameStatementWithTheSameSettings)
+{
+    Run(QStringLiteral("INSERT INTO %1 (ID) VALUES (1), (2), (3)").arg(FTable));
+    auto original = NewDataSet(QStringLiteral("SELECT ID FROM %1 ORDER BY ID"));
+    original->SetFetchRows(2);
+    original->SetUniDirectional(true);
+    original->SetFilterSQL(QStringLiteral("ID > 1"));
+    original->Options().SetTrimFixedChar(false);
+
+    TCustomDADataSet copy;
+    original->AssignTo(copy);
+    EXPECT_EQ(copy.Connection(), &FConnection);
+    EXPECT_EQ(copy.FetchRows(), 2);
+    EXPECT_TRUE(copy.UniDirectional());
+    EXPECT_FALSE(copy.Options().TrimFixedChar());
+    EXPECT_EQ(copy.GetFinalSQL(), original->GetFinalSQL());
+    copy.Open();
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    copy.Next();
+    EXPECT_EQ(copy.FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
+    copy.Close();
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
+
+TEST_F(TCustomDADataSetRigTest, RefreshReadsTheRowsAgain)
+{
+    Run(QStringLiteral("INSERT INTO %1 (ID) VALUES (1)").arg(FTable));
+    auto select = NewDataSet(QStringLiteral("SELECT ID FROM %1 ORDER BY ID"));
+    select->Open();
+    EXPECT_EQ(select->RecordCount(), 1);
+    Run(QStringLiteral("INSERT INTO %1 (ID) VALUES (2)").arg(FTable));
+    select->Refresh();
+    EXPECT_EQ(select->RecordCount(), 2);
+    EXPECT_EQ(select->GetRowsAffected(), -1);
+    select->Close();
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
+
+TEST_F(TCustomDADataSetRigTest, ANewRecordTakesConstantDefaultsOnly)
+{
+    auto dataSet = NewDataSet(QStringLiteral("SELECT * FROM %1 WHERE 1=0"));
+    dataSet->SetLocalUpdate(true);
+    dataSet->Open();
+    dataSet->FieldByName(QStringLiteral("ID"))->DefaultExpression = QStringLiteral("(5)");
+    dataSet->FieldByName(QStringLiteral("NAME"))->DefaultExpression = QStringLiteral("'abc'");
+    dataSet->FieldByName(QStringLiteral("AMOUNT"))->DefaultExpression = QStringLiteral("5 + 1");
+    dataSet->Insert();
+    EXPECT_EQ(dataSet->FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
+    EXPECT_EQ(dataSet->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("abc"));
+    EXPECT_TRUE(dataSet->FieldByName(QStringLiteral("AMOUNT"))->IsNull());
+    dataSet->Cancel();
+}
