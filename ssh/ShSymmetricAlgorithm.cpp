@@ -226,7 +226,7 @@ void TSymmetricAlgorithm::DecodeBlock(std::uint8_t *block)
 // counters; a block begun earlier is used up first, and the last one begun keeps its rest.
 void TSymmetricAlgorithm::CryptCounter(std::uint8_t *p, int count)
 {
-    constexpr int BatchBlocks = 64;
+    constexpr int BatchBlocks = 256;
     const int b = BlockSize();
     const auto nextCounter = [this, b] {
         for (int j = b - 1; j >= 0 && ++FFeedback[std::size_t(j)] == 0; --j) {
@@ -255,8 +255,14 @@ void TSymmetricAlgorithm::CryptCounter(std::uint8_t *p, int count)
         ossl::Check(FEncrypt && EVP_CipherUpdate(FEncrypt.get(), stream, &written, stream, blocks * b) == 1
                         && written == blocks * b,
                     "EVP_CipherUpdate");
-        for (int j = 0; j < blocks * b; ++j)
-            p[i + j] ^= stream[j];
+        // Blocks are 8, 16 or 32 bytes long: the keystream is applied a word at a time.
+        for (int j = 0; j < blocks * b; j += 8) {
+            std::uint64_t word, key;
+            std::memcpy(&word, p + i + j, 8);
+            std::memcpy(&key, stream + j, 8);
+            word ^= key;
+            std::memcpy(p + i + j, &word, 8);
+        }
         FScratch.resize(std::size_t(b));
         std::memcpy(FScratch.data(), stream + (blocks - 1) * b, std::size_t(b));
         FCounterUsed = b;

@@ -103,7 +103,7 @@ TEST(TSymmetricAlgorithmTest, ModesAgreeWithOpenSslAcrossCalls)
         const int b = cipher->BlockSize();
         // Counter mode makes its keystream in batches of blocks: the data spans several.
         auto key = TBytes(std::size_t(c.keyBytes)), iv = TBytes(std::size_t(b)),
-             data = TBytes(std::size_t(c.mode == cmCTR ? b * 150 + 3 : b * 7));
+             data = TBytes(std::size_t(c.mode == cmCTR ? b * 600 + 3 : b * 7));
         for (auto *bytes : {&key, &iv, &data})
             for (auto &x : *bytes)
                 x = std::uint8_t(random());
