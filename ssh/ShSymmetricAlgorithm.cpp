@@ -247,8 +247,10 @@ void TSymmetricAlgorithm::CryptCounter(std::uint8_t *p, int count)
             continue;
         }
         std::uint8_t stream[BatchBlocks * 32];
+        // Copied in fixed-size words: a call to memcpy per block cost more than the block's AES.
         for (int k = 0; k < blocks; ++k) {
-            std::memcpy(stream + k * b, FFeedback.data(), std::size_t(b));
+            for (int w = 0; w < b; w += 8)
+                std::memcpy(stream + k * b + w, FFeedback.data() + w, 8);
             nextCounter();
         }
         int written = 0;
