@@ -7,6 +7,8 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -247,12 +249,20 @@ void TSymmetricAlgorithm::CryptCounter(std::uint8_t *p, int count)
             continue;
         }
         std::uint8_t stream[BatchBlocks * 32];
-        // Copied in fixed-size words: a call to memcpy per block cost more than the block's AES.
+        // The counter is stepped as big-endian 64-bit words (blocks are 8 or 16 bytes long):
+        // stepping it byte by byte in the feedback array cost more than the AES of the block.
+        const int words = b / 8;
+        std::uint64_t counter[4];
+        for (int w = 0; w < words; ++w)
+            counter[w] = qFromBigEndian<std::uint64_t>(FFeedback.data() + 8 * w);
         for (int k = 0; k < blocks; ++k) {
-            for (int w = 0; w < b; w += 8)
-                std::memcpy(stream + k * b + w, FFeedback.data() + w, 8);
-            nextCounter();
+            for (int w = 0; w < words; ++w)
+                qToBigEndian(counter[w], stream + k * b + 8 * w);
+            for (int w = words - 1; w >= 0 && ++counter[w] == 0; --w) {
+            }
         }
+        for (int w = 0; w < words; ++w)
+            qToBigEndian(counter[w], FFeedback.data() + 8 * w);
         int written = 0;
         ossl::Check(FEncrypt && EVP_CipherUpdate(FEncrypt.get(), stream, &written, stream, blocks * b) == 1
                         && written == blocks * b,

@@ -107,8 +107,8 @@ TEST(TSymmetricAlgorithmTest, ModesAgreeWithOpenSslAcrossCalls)
         for (auto *bytes : {&key, &iv, &data})
             for (auto &x : *bytes)
                 x = std::uint8_t(random());
-        if (c.mode == cmCTR) // the counter must carry across bytes
-            std::fill(iv.end() - 2, iv.end(), 0xFF);
+        if (c.mode == cmCTR) // the counter must carry across bytes and 64-bit words
+            std::fill(iv.end() - 8, iv.end(), 0xFF);
         const TBytes expected = OpenSslCrypt(c.openssl, key, iv, data, true);
         cipher->SetKey(key);
         cipher->SetIV(iv);
