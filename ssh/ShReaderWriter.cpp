@@ -30,6 +30,13 @@ TSSHDataReader::TSSHDataReader(TBytes bytes, int limit)
     FLimit = std::clamp(limit, 0, FLimit);
 }
 
+TBytes TSSHDataReader::TakeData()
+{
+    FPosition = 0;
+    FLimit = 0;
+    return std::move(FData);
+}
+
 void TSSHDataReader::Need(std::int64_t count) const
 {
     if (count < 0 || FPosition + count > FLimit)

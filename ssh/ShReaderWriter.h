@@ -33,6 +33,8 @@ public:
     // A string's bytes where they lie, without a copy: valid while the reader lives.
     const std::uint8_t *ReadStringInPlace(int &length);
     TBytes ReadRest();
+    // Hands the underlying bytes back (the reader is empty afterwards).
+    TBytes TakeData();
     int Rest() const { return FLimit - FPosition; }
     int Position() const { return FPosition; }
 

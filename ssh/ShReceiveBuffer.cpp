@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tolvane {
 
@@ -22,6 +23,7 @@ TReceiveBuffer::~TReceiveBuffer()
 {
     for (TChunk *chunk : FChunks)
         delete chunk;
+    delete FSpare;
 }
 
 void TReceiveBuffer::Write(const TBytes &data, int offset, int count)
@@ -49,11 +51,10 @@ void TReceiveBuffer::Write(const std::uint8_t *data, int count)
         std::memcpy(chunk->Data + offset, data, std::size_t(part));
         data += part;
         count -= part;
-        auto *next = offset + part == FChunkSize ? new TChunk(FChunkSize) : nullptr;
         const std::lock_guard lock(FLock);
         FWriteOffset += part;
-        if (next) {
-            FChunks.push_back(next);
+        if (FWriteOffset == FChunkSize) {
+            FChunks.push_back(FSpare ? std::exchange(FSpare, nullptr) : new TChunk(FChunkSize));
             FWriteOffset = 0;
         }
         FEvent.SetEvent();
@@ -79,7 +80,7 @@ int TReceiveBuffer::Read(std::uint8_t *buffer, int count)
             limit = FChunks.size() == 1 ? FWriteOffset : FChunkSize;
             if (FReadOffset == FChunkSize && FChunks.size() > 1) {
                 FChunks.pop_front();
-                delete chunk;
+                delete std::exchange(FSpare, chunk);
                 FReadOffset = 0;
                 continue;
             }

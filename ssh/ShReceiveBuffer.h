@@ -36,6 +36,9 @@ private:
     struct TChunk;
     mutable std::mutex FLock;
     std::deque<TChunk *> FChunks; // front: being read; back: being written
+    // A chunk the reader finished, kept for the writer's next one: fresh memory would cost a
+    // page fault per page on its first write.
+    TChunk *FSpare = nullptr;
     int FReadOffset = 0;
     int FWriteOffset = 0;
     const int FChunkSize;

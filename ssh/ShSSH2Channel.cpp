@@ -63,6 +63,18 @@ void TSsh2Channel::Confirm(std::uint32_t remoteNumber, std::uint32_t window,
     FWindowEvent.SetEvent();
 }
 
+void TSsh2Channel::SendDataMessage(const std::uint8_t *data, int count)
+{
+    const std::lock_guard lock(FLock);
+    // Laid out by hand in a buffer that keeps its memory from one message to the next.
+    FSendBuffer.resize(std::size_t(9 + count));
+    FSendBuffer[0] = MsgData;
+    TSshUtil::PutUInt32BE(FSendBuffer, FRemoteNumber, 1);
+    TSshUtil::PutUInt32BE(FSendBuffer, std::uint32_t(count), 5);
+    std::memcpy(FSendBuffer.data() + 9, data, std::size_t(count));
+    Connection2().Send(FSendBuffer);
+}
+
 int TSsh2Channel::SendData(const std::uint8_t *data, int count)
 {
     if (count <= 0 || IsClosed())
@@ -87,14 +99,8 @@ int TSsh2Channel::SendData(const std::uint8_t *data, int count)
         }
         const int chunk = int(std::min<std::int64_t>({std::int64_t(maxPacket), window,
                                                        std::int64_t(count - sent)}));
-        // Laid out by hand: the data is copied once into the message.
-        TBytes message(std::size_t(9 + chunk));
-        message[0] = MsgData;
-        TSshUtil::PutUInt32BE(message, FRemoteNumber, 1);
-        TSshUtil::PutUInt32BE(message, std::uint32_t(chunk), 5);
-        std::memcpy(message.data() + 9, data + sent, std::size_t(chunk));
         try {
-            SendMessage(message);
+            SendDataMessage(data + sent, chunk);
         } catch (const SocketException &) {
             break;
         }

@@ -39,6 +39,8 @@ public:
 
 private:
     void SendMessage(const TBytes &payload);
+    // One data message of count bytes, laid out in the reused send buffer.
+    void SendDataMessage(const std::uint8_t *data, int count);
     void HandleOpenAnswer(std::uint8_t type, TSSH2DataReader &reader);
     void HandleRequest(TSSH2DataReader &reader);
 
@@ -53,6 +55,7 @@ private:
     std::mutex FWindowLock;
     const int FWindowSize;
     TShTerminalInfo FTerminal;
+    TBytes FSendBuffer; // under the channel lock
 };
 
 } // namespace tolvane

@@ -9,6 +9,8 @@
 
 #include "platform/UCleanupLog.h"
 
+#include <QScopeGuard>
+
 namespace tolvane {
 
 namespace {
@@ -184,7 +186,14 @@ bool TSsh2Connection::SendLocked(const TBytes &payload, int offset, int count)
 {
     if (!FStream || FStream->IsClosed())
         return false;
-    TSsh2Packet packet;
+    TSsh2Packet spare;
+    const bool own = !FOutPacketBusy;
+    TSsh2Packet &packet = own ? FOutPacket : spare;
+    FOutPacketBusy = true;
+    const auto release = qScopeGuard([this, own] {
+        if (own)
+            FOutPacketBusy = false;
+    });
     packet.Build(payload, offset, count, FParameter.Random, FCompressor.get(),
                  FMAC ? FMAC->HashSize() : 0, FBlockSize);
     if (FMAC)
@@ -401,7 +410,9 @@ void TSsh2Connection::DispatchToKeyExchange(TSsh2Packet &packet)
 
 void TSsh2Connection::DispatchToChannel(TSsh2Packet &packet)
 {
-    TSSH2DataReader reader(packet.PayloadBytes());
+    // The reader borrows the packet's buffer: channel data is not copied out of the packet.
+    TSSH2DataReader reader(packet.TakePayload(), packet.PayloadLength());
+    const auto giveBack = qScopeGuard([&] { packet.ReturnPayload(reader.TakeData()); });
     const std::uint8_t type = reader.ReadByte();
     const int number = int(reader.ReadInt32());
     const std::lock_guard lock(FTableLock);

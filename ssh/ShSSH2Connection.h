@@ -133,6 +133,10 @@ private:
     QByteArray FClientVersion;
     std::recursive_mutex FSendLock;
     std::uint32_t FSequence = 0;
+    // The outgoing packet's buffer, kept between sends so that a packet costs no allocation;
+    // a send re-entered from the socket layer builds its own.
+    TSsh2Packet FOutPacket;
+    bool FOutPacketBusy = false;
     std::int64_t FPayloadCount = 0;
     bool FKexSending = false;
     std::deque<TBytes> FHeldBack;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 // SSH-2 binary packets (framing, padding, compression, MAC, encryption) and the handlers that
 // receive finished packets.
@@ -55,6 +56,10 @@ public:
     // The payload buffer: only the first PayloadLength() bytes belong to this packet.
     const TBytes &Payload() const { return FPayload; }
     TBytes PayloadBytes() const;
+    // Lends the payload buffer out without a copy (for a reader); ReturnPayload gives it back so
+    // the next packet reuses it.
+    TBytes TakePayload() { return std::move(FPayload); }
+    void ReturnPayload(TBytes buffer) { FPayload = std::move(buffer); }
     std::uint8_t MessageType() const;
 
 private:

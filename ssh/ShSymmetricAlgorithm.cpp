@@ -7,6 +7,8 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -226,7 +228,7 @@ void TSymmetricAlgorithm::DecodeBlock(std::uint8_t *block)
 // counters; a block begun earlier is used up first, and the last one begun keeps its rest.
 void TSymmetricAlgorithm::CryptCounter(std::uint8_t *p, int count)
 {
-    constexpr int BatchBlocks = 64;
+    constexpr int BatchBlocks = 256;
     const int b = BlockSize();
     const auto nextCounter = [this, b] {
         for (int j = b - 1; j >= 0 && ++FFeedback[std::size_t(j)] == 0; --j) {
@@ -247,16 +249,32 @@ void TSymmetricAlgorithm::CryptCounter(std::uint8_t *p, int count)
             continue;
         }
         std::uint8_t stream[BatchBlocks * 32];
+        // The counter is stepped as big-endian 64-bit words (blocks are 8 or 16 bytes long):
+        // stepping it byte by byte in the feedback array cost more than the AES of the block.
+        const int words = b / 8;
+        std::uint64_t counter[4];
+        for (int w = 0; w < words; ++w)
+            counter[w] = qFromBigEndian<std::uint64_t>(FFeedback.data() + 8 * w);
         for (int k = 0; k < blocks; ++k) {
-            std::memcpy(stream + k * b, FFeedback.data(), std::size_t(b));
-            nextCounter();
+            for (int w = 0; w < words; ++w)
+                qToBigEndian(counter[w], stream + k * b + 8 * w);
+            for (int w = words - 1; w >= 0 && ++counter[w] == 0; --w) {
+            }
         }
+        for (int w = 0; w < words; ++w)
+            qToBigEndian(counter[w], FFeedback.data() + 8 * w);
         int written = 0;
         ossl::Check(FEncrypt && EVP_CipherUpdate(FEncrypt.get(), stream, &written, stream, blocks * b) == 1
                         && written == blocks * b,
                     "EVP_CipherUpdate");
-        for (int j = 0; j < blocks * b; ++j)
-            p[i + j] ^= stream[j];
+        // Blocks are 8, 16 or 32 bytes long: the keystream is applied a word at a time.
+        for (int j = 0; j < blocks * b; j += 8) {
+            std::uint64_t word, key;
+            std::memcpy(&word, p + i + j, 8);
+            std::memcpy(&key, stream + j, 8);
+            word ^= key;
+            std::memcpy(p + i + j, &word, 8);
+        }
         FScratch.resize(std::size_t(b));
         std::memcpy(FScratch.data(), stream + (blocks - 1) * b, std::size_t(b));
         FCounterUsed = b;

@@ -103,12 +103,12 @@ TEST(TSymmetricAlgorithmTest, ModesAgreeWithOpenSslAcrossCalls)
         const int b = cipher->BlockSize();
         // Counter mode makes its keystream in batches of blocks: the data spans several.
         auto key = TBytes(std::size_t(c.keyBytes)), iv = TBytes(std::size_t(b)),
-             data = TBytes(std::size_t(c.mode == cmCTR ? b * 150 + 3 : b * 7));
+             data = TBytes(std::size_t(c.mode == cmCTR ? b * 600 + 3 : b * 7));
         for (auto *bytes : {&key, &iv, &data})
             for (auto &x : *bytes)
                 x = std::uint8_t(random());
-        if (c.mode == cmCTR) // the counter must carry across bytes
-            std::fill(iv.end() - 2, iv.end(), 0xFF);
+        if (c.mode == cmCTR) // the counter must carry across bytes and 64-bit words
+            std::fill(iv.end() - 8, iv.end(), 0xFF);
         const TBytes expected = OpenSslCrypt(c.openssl, key, iv, data, true);
         cipher->SetKey(key);
         cipher->SetIV(iv);
