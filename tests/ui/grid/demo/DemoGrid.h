@@ -37,14 +37,17 @@ inline void SetUpDemoColumns(TGrReportGrid &grid)
     list.SetOptions(list.Options() | coEditing | coCanSort);
 }
 
+// Inside an update, as a fill should be: each cell would otherwise repaint itself.
 inline void FillDemoRows(TGrReportGrid &grid, int rows)
 {
+    grid.BeginUpdate();
     grid.SetRowCount(rows);
     for (int row = 0; row < rows; ++row) {
         grid.Cell(0, row).SetAsString(DemoText(row));
         grid.Cell(1, row).SetAsBoolean(DemoChecked(row));
         grid.Cell(2, row).SetAsInteger(DemoItem(row));
     }
+    grid.EndUpdate();
 }
 
 } // namespace tolvane::demo
