@@ -26,6 +26,7 @@ mkdir -p "$cache/project"
 cat > "$cache/project/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(GridBench LANGUAGES C CXX)
+set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
 add_subdirectory("$cache/src" tolvane)
 add_executable(grid_bench "$cache/src/bench/grid.cpp")
 target_link_libraries(grid_bench PRIVATE tolvane_ui_grid)
