@@ -27,6 +27,7 @@ cat > "$cache/project/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(GridBench LANGUAGES C CXX)
 set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
+set(CMAKE_CXX_STANDARD 20)
 add_subdirectory("$cache/src" tolvane)
 add_executable(grid_bench "$cache/src/bench/grid.cpp")
 target_link_libraries(grid_bench PRIVATE tolvane_ui_grid)
