@@ -195,6 +195,38 @@ void TGrCustomGrid::mouseDoubleClickEvent(QMouseEvent *event)
     });
 }
 
+void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    // Before the base, so leaving the cells for the header does not undo its hint or cursor.
+    Guarded([&] {
+        const QPoint point = event->position().toPoint();
+        const TCellPos cell = CellAt(point);
+        if (event->buttons() == Qt::NoButton && AreaAt(point) == haCells &&
+            IsValidCell(cell.Col, cell.Row)) {
+            FHoveringCell = true;
+            CellHover(cell.Col, cell.Row);
+        } else {
+            LeaveCells();
+        }
+    });
+    TGrCustomGridControl::mouseMoveEvent(event);
+}
+
+void TGrCustomGrid::leaveEvent(QEvent *event)
+{
+    TGrCustomGridControl::leaveEvent(event);
+    Guarded([this] { LeaveCells(); });
+}
+
+void TGrCustomGrid::LeaveCells()
+{
+    // Only once on the way out: elsewhere the header and footer own the hint.
+    if (FHoveringCell) {
+        FHoveringCell = false;
+        CellHover(-1, -1);
+    }
+}
+
 // ---- wheel ----
 
 bool TGrCustomGrid::DoMouseWheelDown(TShiftState shift, QPoint point)

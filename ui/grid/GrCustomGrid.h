@@ -64,12 +64,16 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Moves over the cells show their hints; leaving the cells hides them.
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     // Tab stays in the grid only when it wants tabs and has something to walk through.
     bool focusNextPrevChild(bool next) override;
 
 private:
     void CellPress(const TCellPos &cell, const QMouseEvent &event);
     void CellClick(const TCellPos &cell, const QMouseEvent &event);
+    void LeaveCells();
     bool CanPlay(const TGrCustomColumn &column, int row) const;
     void WheelScroll(bool down, TShiftState shift);
     // Selects the next row, after the selected one and round again from the top, whose text in
@@ -86,6 +90,7 @@ private:
     // Clears the search text after a pause in typing.
     TTimer FSearchTimer;
     TCellPos FPressCell;
+    bool FHoveringCell = false;
     bool FSecondClick = false;
     TCellEvent FOnCellClick;
     TCellEvent FOnCellDblClick;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -687,4 +688,28 @@ TEST_F(GridFixture, TheInputRowAppendsRowsFromItsValues)
     grid->SetOnInputAccept([](auto &, bool &accept) { accept = false; });
     grid->AddInputRow();
     EXPECT_EQ(grid->RowCount(), 2);
+}
+
+TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
+{
+    Fill(3);
+    grid->SetOnCellHint([](auto &, int c, int r, QString &value) {
+        value = QStringLiteral("hint %1,%2").arg(c).arg(r);
+    });
+    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    QTest::mouseMove(grid->viewport(), CellCentre(2, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 2,1"; }, 2000)) << shown().toStdString();
+    QTest::mouseMove(grid->viewport(), CellCentre(1, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 1,2"; }, 2000)) << shown().toStdString();
+
+    // Into the header: the cell's hint goes.
+    QTest::mouseMove(grid->viewport(), {CellCentre(1, 0).x(), grid->GetBodyRect().Top - 3});
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+
+    // Back on a cell, then out of the grid.
+    QTest::mouseMove(grid->viewport(), CellCentre(1, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 1,0"; }, 2000));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid, &leave);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 }

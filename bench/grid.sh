@@ -1,0 +1,58 @@
+#!/bin/sh
+# Grid benchmark: fills 100,000 rows of text, check-box and list cells and renders the widget
+# 1,000 times offscreen, with our report grid and with a QTableWidget of the same content.
+# Builds a Release tree from a clean clone of the repository in bench/.cache/, runs the driver
+# in several rounds (the order of the two widgets alternates) and reports medians and ratios
+# (ours / QTableWidget; below 1.0 is faster).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/.." && git rev-parse --show-toplevel)
+cache="$here/.cache/grid"
+rounds=${ROUNDS:-3}
+rows=${ROWS:-100000}
+repaints=${REPAINTS:-1000}
+
+mkdir -p "$cache"
+if [ -d "$cache/src/.git" ]; then
+    git -C "$cache/src" fetch --quiet "$repo" HEAD
+    git -C "$cache/src" reset --quiet --hard FETCH_HEAD
+else
+    rm -rf "$cache/src"
+    git clone --quiet "$repo" "$cache/src"
+fi
+# A project of its own around the tree, so the driver links the grid library with everything
+# it needs.
+mkdir -p "$cache/project"
+cat > "$cache/project/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(GridBench LANGUAGES C CXX)
+set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
+set(CMAKE_CXX_STANDARD 20)
+add_subdirectory("$cache/src" tolvane)
+add_executable(grid_bench "$cache/src/bench/grid.cpp")
+target_link_libraries(grid_bench PRIVATE tolvane_ui_grid)
+CMAKE
+cmake -S "$cache/project" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DTOLVANE_TESTS=OFF >/dev/null
+cmake --build "$cache/build" --target grid_bench -j3 >/dev/null
+
+: > "$cache/rounds.txt"
+i=0
+while [ "$i" -lt "$rounds" ]; do
+    LC_ALL=C.UTF-8 QT_FONT_DPI=96 "$cache/build/grid_bench" "$rows" "$repaints" $((i % 2)) \
+        >> "$cache/rounds.txt"
+    i=$((i + 1))
+done
+cat "$cache/rounds.txt" >&2
+
+median() {
+    sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$cache/rounds.txt" | sort -n |
+        awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+for key in grid-fill-s grid-fill-cpu-s table-fill-s table-fill-cpu-s \
+           grid-paint-s grid-paint-cpu-s table-paint-s table-paint-cpu-s; do
+    printf '%s=%s ' "$key" "$(median "$key")"
+done
+echo
+echo "RESULT grid fill-vs-qtablewidget=$(ratio "$(median grid-fill-s)" "$(median table-fill-s)") paint-vs-qtablewidget=$(ratio "$(median grid-paint-s)" "$(median table-paint-s)")"
