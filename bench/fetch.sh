@@ -13,20 +13,13 @@
 # 50000), which it stops again at the end.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/.." && git rev-parse --show-toplevel)
+. "$here/common.sh"
 cache="$here/.cache/fetch"
 rounds=${ROUNDS:-3}
 rows=${ROWS:-1000000}
 rowset=${ROWSET:-1000}
 
-mkdir -p "$cache"
-if [ -d "$cache/src/.git" ]; then
-    git -C "$cache/src" fetch --quiet "$repo" HEAD
-    git -C "$cache/src" reset --quiet --hard FETCH_HEAD
-else
-    rm -rf "$cache/src"
-    git clone --quiet "$repo" "$cache/src"
-fi
+clean_clone "$cache"
 cmake -S "$cache/src" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTOLVANE_SANITIZE=OFF >/dev/null
 cmake --build "$cache/build" --target tolvane_data_access tolvane_cli_shim -j3 >/dev/null
@@ -50,9 +43,6 @@ measure() {
     got=$(sed -n 's/^rows=\([0-9]*\).*/\1/p' "$cache/run.out")
     [ "$got" = "$rows" ] || { echo "fetch.sh: $1 fetched $got rows" >&2; exit 1; }
     awk -v f="$fetch" '{ printf "%s %s %.2f %s\n", f, $1, $2 + $3, $4 }' "$cache/time.out"
-}
-median() {
-    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 : >"$cache/ours.txt"; : >"$cache/raw.txt"; : >"$cache/raw-prepared.txt"

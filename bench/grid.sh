@@ -6,20 +6,13 @@
 # (ours / QTableWidget; below 1.0 is faster).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/.." && git rev-parse --show-toplevel)
+. "$here/common.sh"
 cache="$here/.cache/grid"
 rounds=${ROUNDS:-3}
 rows=${ROWS:-100000}
 repaints=${REPAINTS:-1000}
 
-mkdir -p "$cache"
-if [ -d "$cache/src/.git" ]; then
-    git -C "$cache/src" fetch --quiet "$repo" HEAD
-    git -C "$cache/src" reset --quiet --hard FETCH_HEAD
-else
-    rm -rf "$cache/src"
-    git clone --quiet "$repo" "$cache/src"
-fi
+clean_clone "$cache"
 # A project of its own around the tree, so the driver links the grid library with everything
 # it needs.
 mkdir -p "$cache/project"
@@ -45,14 +38,13 @@ while [ "$i" -lt "$rounds" ]; do
 done
 cat "$cache/rounds.txt" >&2
 
-median() {
-    sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$cache/rounds.txt" | sort -n |
-        awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+round_median() {
+    sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$cache/rounds.txt" | median
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 for key in grid-fill-s grid-fill-cpu-s table-fill-s table-fill-cpu-s \
            grid-paint-s grid-paint-cpu-s table-paint-s table-paint-cpu-s; do
-    printf '%s=%s ' "$key" "$(median "$key")"
+    printf '%s=%s ' "$key" "$(round_median "$key")"
 done
 echo
-echo "RESULT grid fill-vs-qtablewidget=$(ratio "$(median grid-fill-s)" "$(median table-fill-s)") paint-vs-qtablewidget=$(ratio "$(median grid-paint-s)" "$(median table-paint-s)")"
+echo "RESULT grid fill-vs-qtablewidget=$(ratio "$(round_median grid-fill-s)" "$(round_median table-fill-s)") paint-vs-qtablewidget=$(ratio "$(round_median grid-paint-s)" "$(round_median table-paint-s)")"

@@ -4,19 +4,12 @@
 # the repository in bench/.cache/, runs the driver in several rounds and reports medians.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/.." && git rev-parse --show-toplevel)
+. "$here/common.sh"
 cache="$here/.cache/record-store"
 rounds=${ROUNDS:-3}
 records=${RECORDS:-1000000}
 
-mkdir -p "$cache"
-if [ -d "$cache/src/.git" ]; then
-    git -C "$cache/src" fetch --quiet "$repo" HEAD
-    git -C "$cache/src" reset --quiet --hard FETCH_HEAD
-else
-    rm -rf "$cache/src"
-    git clone --quiet "$repo" "$cache/src"
-fi
+clean_clone "$cache"
 cmake -S "$cache/src" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTOLVANE_TESTS=OFF >/dev/null
 cmake --build "$cache/build" --target tolvane_data_memory tolvane_platform -j4 >/dev/null
@@ -33,8 +26,7 @@ while [ "$i" -lt "$rounds" ]; do
 done
 cat "$cache/rounds.txt" >&2
 
-median() {
-    sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$cache/rounds.txt" | sort -n |
-        awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+round_median() {
+    sed -n "s/.*$1=\([0-9.]*\).*/\1/p" "$cache/rounds.txt" | median
 }
-echo "RESULT record-store fill-s=$(median fill-s) sort-s=$(median sort-s) filter-s=$(median filter-s) peak-mib=$(median peak-mib)"
+echo "RESULT record-store fill-s=$(round_median fill-s) sort-s=$(round_median sort-s) filter-s=$(round_median filter-s) peak-mib=$(round_median peak-mib)"

@@ -7,19 +7,12 @@
 # (user + sys); the ratio is ours divided by OpenSSH's throughput.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/.." && git rev-parse --show-toplevel)
+. "$here/common.sh"
 cache="$here/.cache/tunnel"
 rounds=${ROUNDS:-3}
 bytes=${BYTES:-1073741824}
 
-mkdir -p "$cache"
-if [ -d "$cache/src/.git" ]; then
-    git -C "$cache/src" fetch --quiet "$repo" HEAD
-    git -C "$cache/src" reset --quiet --hard FETCH_HEAD
-else
-    rm -rf "$cache/src"
-    git clone --quiet "$repo" "$cache/src"
-fi
+clean_clone "$cache"
 cmake -S "$cache/src" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTOLVANE_TESTS=OFF >/dev/null
 cmake --build "$cache/build" --target tolvane_ssh tolvane_platform -j4 >/dev/null
@@ -90,11 +83,10 @@ done
 [ "$started" -eq 0 ] || "$rig" stop "$rigbuild" >/dev/null
 cat "$cache/rounds.txt" >&2
 
-median() {
-    sed -n "s/^$1 .*$2=\([0-9.]*\).*/\1/p" "$cache/rounds.txt" | sort -n |
-        awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+round_median() {
+    sed -n "s/^$1 .*$2=\([0-9.]*\).*/\1/p" "$cache/rounds.txt" | median
 }
-ours_s=$(median ours seconds)
-peer_s=$(median openssh seconds)
+ours_s=$(round_median ours seconds)
+peer_s=$(round_median openssh seconds)
 ratio=$(echo "scale=3; $peer_s / $ours_s" | bc)
-echo "RESULT tunnel vs-openssh=$ratio ours-s=$ours_s openssh-s=$peer_s ours-cpu-s=$(median ours cpu) openssh-cpu-s=$(median openssh cpu)"
+echo "RESULT tunnel vs-openssh=$ratio ours-s=$ours_s openssh-s=$peer_s ours-cpu-s=$(round_median ours cpu) openssh-cpu-s=$(round_median openssh cpu)"

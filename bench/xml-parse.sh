@@ -16,6 +16,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 cache="$here/.cache"
+. "$here/common.sh"
 rounds=${ROUNDS:-5}
 mkdir -p "$cache"
 
@@ -46,9 +47,6 @@ data="$cache/orders.xml"
 measure() {
     /usr/bin/time -f '%e %U %S %M' -o "$cache/time.out" "$@" >/dev/null
     cat "$cache/time.out"
-}
-median() {
-    sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 huge="glibc.malloc.hugetlb=1"
