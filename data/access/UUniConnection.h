@@ -5,7 +5,7 @@
 // the errors of connect and disconnect as EUniError.
 #include "data/access/UDAConnection.h"
 #include "data/access/UDATransaction.h"
-#include "data/access/USpecificOptions.h"
+#include "data/access/UOptionLines.h"
 #include "data/access/UUniProvider.h"
 #include "data/access/UUniSqlFormatter.h"
 

@@ -3,7 +3,7 @@
 // and escape expansion, the provider's option lines, one parameter per name however often the
 // text uses it, and errors raised as EUniError.
 #include "data/access/UDASQL.h"
-#include "data/access/USpecificOptions.h"
+#include "data/access/UOptionLines.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The provider registry, the ODBC and DB2 providers' option lists and the option lines of a
 // component.
-#include "data/access/USpecificOptions.h"
+#include "data/access/UOptionLines.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniProvider.h"
 #include "data/access/providers/UDB2Classes.h"

@@ -917,16 +917,16 @@ TEST(TMemDataSet, IndexFieldNamesSortAndRestore)
 {
     auto ds = Names();
     ds->Open();
-    const struct { const char *spec, *ids; } cases[] = {
+    const struct { const char *fieldNames, *ids; } cases[] = {
         {"NAME", "3 2 6 1 5 4 null"},
         {"NAME CIS;ID DESC", "2 6 5 3 1 4 null"},
         {"[NAME] DESC", "null 4 5 1 6 2 3"},
         {"ID desc", "6 5 4 3 2 1 null"},
         {"", "1 2 3 4 5 6 null"}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.spec);
-        ds->SetIndexFieldNames(QString::fromUtf8(c.spec));
-        EXPECT_EQ(ds->IndexFieldNames(), QString::fromUtf8(c.spec));
+        SCOPED_TRACE(c.fieldNames);
+        ds->SetIndexFieldNames(QString::fromUtf8(c.fieldNames));
+        EXPECT_EQ(ds->IndexFieldNames(), QString::fromUtf8(c.fieldNames));
         QStringList ids;
         for (const QString &id : ds->Column(QStringLiteral("ID")))
             ids << id;

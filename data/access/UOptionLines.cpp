@@ -1,4 +1,4 @@
-#include "data/access/USpecificOptions.h"
+#include "data/access/UOptionLines.h"
 
 #include "data/memory/UDlClasses.h"
 
