@@ -243,7 +243,10 @@ TMetaDataArgs TODBCMetaData::TableArgs(const QStringList &restrictions) const
     return args;
 }
 
-TMemData &TODBCMetaData::GetTables(const QStringList &restrictions)
+// The catalog and schema of a listing: those the connection is in for SCOPE=LOCAL, else the
+// restrictions <prefix>_CATALOG and <prefix>_SCHEMA.
+TMetaDataArgs TODBCMetaData::ScopedArgs(const QStringList &restrictions,
+                                        const QString &prefix) const
 {
     TMetaDataArgs args;
     if (RestrictionValue(restrictions, QStringLiteral("SCOPE")).toUpper()
@@ -251,9 +254,15 @@ TMemData &TODBCMetaData::GetTables(const QStringList &restrictions)
         args.CatalogName = Connection().GetCachedCatalog();
         args.SchemaName = Connection().GetCachedSchema();
     } else {
-        args.CatalogName = Name(restrictions, QStringLiteral("TABLE_CATALOG"));
-        args.SchemaName = Name(restrictions, QStringLiteral("TABLE_SCHEMA"));
+        args.CatalogName = Name(restrictions, prefix + QStringLiteral("_CATALOG"));
+        args.SchemaName = Name(restrictions, prefix + QStringLiteral("_SCHEMA"));
     }
+    return args;
+}
+
+TMemData &TODBCMetaData::GetTables(const QStringList &restrictions)
+{
+    TMetaDataArgs args = ScopedArgs(restrictions, QStringLiteral("TABLE"));
     args.ObjectType = RestrictionValue(restrictions, QStringLiteral("TABLE_TYPE"));
     if (args.ObjectType.isEmpty())
         args.ObjectType = QStringLiteral("TABLE,SYSTEM TABLE,VIEW,SYNONYM,ALIAS");
@@ -299,15 +308,7 @@ TMemData &TODBCMetaData::GetColumns(const QStringList &restrictions)
 
 TMemData &TODBCMetaData::GetProcedures(const QStringList &restrictions)
 {
-    TMetaDataArgs args;
-    if (RestrictionValue(restrictions, QStringLiteral("SCOPE")).toUpper()
-        == QLatin1String("LOCAL")) {
-        args.CatalogName = Connection().GetCachedCatalog();
-        args.SchemaName = Connection().GetCachedSchema();
-    } else {
-        args.CatalogName = Name(restrictions, QStringLiteral("PROCEDURE_CATALOG"));
-        args.SchemaName = Name(restrictions, QStringLiteral("PROCEDURE_SCHEMA"));
-    }
+    TMetaDataArgs args = ScopedArgs(restrictions, QStringLiteral("PROCEDURE"));
     args.ObjectName = Name(restrictions, QStringLiteral("PROCEDURE_NAME"));
     if (args.ObjectName.isEmpty())
         args.ObjectName = QStringLiteral("%");

@@ -91,6 +91,8 @@ protected:
     void FinishResult();
     // The table restrictions of the kinds that name one table.
     TMetaDataArgs TableArgs(const QStringList &restrictions) const;
+    // The catalog and schema of a listing, SCOPE=LOCAL meaning the connection's own.
+    TMetaDataArgs ScopedArgs(const QStringList &restrictions, const QString &prefix) const;
     // The three passes of constraints: primary keys, foreign keys, unique indexes.
     void CopyConstraints(const QStringList &restrictions, bool withColumns);
 };
