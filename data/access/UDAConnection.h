@@ -2,6 +2,8 @@
 // The connection component: the logon values and options of one logical database connection,
 // the provider connection that does the work, the transactions it takes part in, the connect
 // and disconnect roads with their events, and the routing of provider errors.
+#include "data/access/UDAConnectDialog.h"
+#include "data/access/UDAMapRules.h"
 #include "data/access/UDlAccess.h"
 #include "data/memory/UConnectionStringBuilder.h"
 #include "platform/UStringList.h"
@@ -19,6 +21,7 @@ class TCustomDAConnection;
 class TCustomDASQL;
 class TDATransaction;
 class TDlCommand;
+class TDlIOHandler;
 class TDlRecordSet;
 
 enum TRetryMode { rmRaise = 0, rmReconnect = 1, rmReconnectExecute = 2 };
@@ -110,6 +113,25 @@ public:
     bool ConvertEOL() const { return FConvertEOL; }
     void SetConvertEOL(bool value);
     TDAConnectionOptions &Options();
+    // The user's data type rules; a change disconnects, and the next connect hands them to the
+    // provider connection.
+    TDAConnectionMapRules &DataTypeMap();
+    // The transport handler handed to the provider connection; a change disconnects. The
+    // handler keeps the connection in its client list while it is set.
+    TDlIOHandler *IOHandler() const { return FIOHandler; }
+    void SetIOHandler(TDlIOHandler *handler);
+    // The dialog shown instead of a new one of ConnectDialogClass; the dialog's connection is
+    // kept in step.
+    TCustomConnectDialog *ConnectDialog() const { return FConnectDialog; }
+    void SetConnectDialog(TCustomConnectDialog *dialog);
+
+    // Clients tell the connection that they use it: on a disconnect they hear of it, when the
+    // provider connection changes their provider objects are handed the new one, and when the
+    // connection goes away they are detached from it.
+    void RegisterClient(TObject *client, TConnectChangeEvent event = {}) override;
+    void UnRegisterClient(TObject *client) override;
+    // The SQL commands among the clients, in registration order.
+    std::vector<TCustomDASQL *> SQLClients();
 
     // The default transaction, else the internal one.
     void StartTransaction();
@@ -177,6 +199,7 @@ public:
     virtual void AssignTo(TCustomDAConnection &dest) const;
 
 protected:
+    friend class TCustomConnectDialog;
     bool GetConnected() const override;
     void DoConnect() override;
     void DoDisconnect() override;
@@ -189,6 +212,12 @@ protected:
     virtual void SetIConnection(std::unique_ptr<TDlConnection> connection);
     virtual std::unique_ptr<TDATransaction> CreateTransaction();
     virtual std::unique_ptr<TDAConnectionOptions> CreateOptions();
+    virtual std::unique_ptr<TDAConnectionMapRules> CreateDataTypeMap();
+    // The class of the logon dialog a connect with LoginPrompt shows; none shows no dialog.
+    virtual TConnectDialogClass ConnectDialogClass() const;
+    bool NeedPrompt() const { return LoginPrompt; }
+    // Every SQL command, SQL dataset and dialog client lets go of this connection.
+    void DetachClients();
     // The SQL command class of the connection, for its internal command.
     virtual std::unique_ptr<TCustomDASQL> CreateSQL();
     TCustomDASQL &CheckInternalSQL();
@@ -209,6 +238,10 @@ protected:
 private:
     void DisconnectRoad();
     void ConnectRoad();
+    // Shows the logon dialog; false when the user did not confirm.
+    bool RunConnectDialog(TConnectDialogClass dialogClass);
+    // The provider objects of the clients take the provider connection.
+    void RepointClients(TDlConnection *connection);
 
     bool FDisconnectGuard = false;
     bool FErrorDisconnectGuard = false;
@@ -221,6 +254,10 @@ private:
     bool FConvertEOL = false;
     bool FPooling = false;
     std::unique_ptr<TDAConnectionOptions> FOptions;
+    std::unique_ptr<TDAConnectionMapRules> FDataTypeMap;
+    TDlIOHandler *FIOHandler = nullptr;
+    TCustomConnectDialog *FConnectDialog = nullptr;
+    std::vector<TCustomDASQL *> FSQLClients;
     std::recursive_mutex FLock;
     TDATransaction *FDefaultTransaction = nullptr;
     std::unique_ptr<TDATransaction> FInternalTransaction;

@@ -105,6 +105,8 @@ TCustomDADataSet::~TCustomDADataSet()
     } catch (const std::exception &) {
         // Closing while destroyed reports nothing.
     }
+    if (FConnection)
+        FConnection->UnRegisterClient(this);
 }
 
 // --- connection -------------------------------------------------------------------------------
@@ -116,7 +118,18 @@ void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
     Close();
     UnPrepare();
     FieldDefs().SetUpdated(false);
+    if (FConnection)
+        FConnection->UnRegisterClient(this);
     FConnection = connection;
+    if (FConnection)
+        FConnection->RegisterClient(this, [this](bool connecting) {
+            // In disconnected mode the connection closes between uses; the rows stay.
+            if (!connecting && !FConnection->Options().DisconnectedMode()) {
+                Close();
+                UnPrepare();
+                FieldDefs().SetUpdated(false);
+            }
+        });
     SetRecordSet(nullptr);
 }
 

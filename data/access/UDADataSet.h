@@ -34,9 +34,9 @@ public:
     TAfterFetchEvent AfterFetch;
 
     TCustomDAConnection *Connection() const { return FConnection; }
-    // Another connection closes and unprepares the dataset first. The connection does not
-    // track its datasets yet: it must outlive the dataset, and a dataset must be closed and
-    // unprepared before its connection disconnects.
+    // Another connection closes and unprepares the dataset first. The dataset is a client of
+    // its connection: a disconnect outside disconnected mode closes and unprepares it, and a
+    // connection that goes away detaches it.
     void SetConnection(TCustomDAConnection *connection);
 
     // The statement; a change closes and unprepares the dataset and rescans its parameters.

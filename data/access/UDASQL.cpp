@@ -65,6 +65,8 @@ TCustomDASQL::~TCustomDASQL()
     } catch (...) {
         // A failing unprepare must not stop the component from going away.
     }
+    if (FConnection)
+        FConnection->UnRegisterClient(this);
 }
 
 void TCustomDASQL::SetSQL(const QString &text)
@@ -108,10 +110,17 @@ void TCustomDASQL::SetConnection(TCustomDAConnection *connection)
 {
     if (connection == FConnection)
         return;
-    if (FConnection)
+    if (FConnection) {
         HandleDisconnect();
+        FConnection->UnRegisterClient(this);
+    }
     FConnection = connection;
     FCommand.reset();
+    if (FConnection)
+        FConnection->RegisterClient(this, [this](bool connecting) {
+            if (!connecting)
+                HandleDisconnect();
+        });
     if (FConnection && FSQL.Count() > 0)
         SQLParamsChanged();
 }

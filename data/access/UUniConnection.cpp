@@ -4,11 +4,18 @@
 #include "data/access/UUniConnectionString.h"
 #include "data/access/UUniSQL.h"
 #include "data/memory/UDlClasses.h"
+#include "platform/UMainThread.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
 
 namespace {
+
+TConnectDialogClass &ConnectDialogClassHook()
+{
+    static TConnectDialogClass dialogClass = nullptr;
+    return dialogClass;
+}
 
 EDAError &Unwrap(const std::exception_ptr &inner)
 {
@@ -21,6 +28,17 @@ EDAError &Unwrap(const std::exception_ptr &inner)
 }
 
 } // namespace
+
+TConnectDialogClass UniConnectDialogClass()
+{
+    return ConnectDialogClassHook();
+}
+
+void SetUniConnectDialogClass(TConnectDialogClass dialogClass)
+{
+    Q_ASSERT(IsMainThread());
+    ConnectDialogClassHook() = dialogClass;
+}
 
 // --- EUniError --------------------------------------------------------------------------------
 
@@ -361,6 +379,7 @@ void TUniConnection::AssignTo(TCustomDAConnection &dest) const
     other->SetDatabase(FDatabase);
     other->SetPort(FPort);
     other->FMacros.Assign(FMacros);
+    other->SetIOHandler(IOHandler());
     other->FSpecificOptions.Assign(FSpecificOptions);
 }
 

@@ -117,6 +117,11 @@ private:
     bool FPendingApply = false;
 };
 
+// The logon dialog class of the universal connections: none until a host installs one, so a
+// connect with LoginPrompt shows no dialog. For the main thread only.
+TConnectDialogClass UniConnectDialogClass();
+void SetUniConnectDialogClass(TConnectDialogClass dialogClass);
+
 class TUniConnection : public TCustomDAConnection
 {
 public:
@@ -167,6 +172,7 @@ protected:
     std::unique_ptr<TDAConnectionOptions> CreateOptions() override;
     std::unique_ptr<TCustomDASQL> CreateSQL() override;
     std::unique_ptr<TConnectionStringBuilder> CreateConnectionStringBuilder() override;
+    TConnectDialogClass ConnectDialogClass() const override { return UniConnectDialogClass(); }
     void DoError(EDAError &error, bool &fail, bool &reconnect, bool &reexecute,
                  int reconnectAttempt, TConnLostCause &connLostCause) override;
 
