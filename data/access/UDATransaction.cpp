@@ -1,6 +1,7 @@
 #include "data/access/UDATransaction.h"
 
 #include "data/access/UDAConnection.h"
+#include "data/access/UDASQL.h"
 #include "data/access/UDASQLMonitor.h"
 #include "data/access/UDlProps.h"
 #include "data/memory/UDataSupport.h"
@@ -22,11 +23,20 @@ TDATransaction::~TDATransaction()
     } catch (const std::exception &error) {
         LogCleanupFailure(QStringLiteral("Closing a transaction: ") + ErrorMessage(error));
     }
-    while (!FConnections.empty())
-        RemoveConnection(FConnections.back());
+    DetachDependents();
     FreeProviderTransaction();
     if (!FShared)
         TCustomDASQLMonitor::TraceObjectDestroyed(this);
+}
+
+void TDATransaction::DetachDependents()
+{
+    for (TCustomDAConnection *connection : FConnections)
+        for (TCustomDASQL *sql : connection->SQLClients())
+            if (sql->TCustomDASQL::GetTransaction() == this)
+                sql->SetTransaction(nullptr);
+    while (!FConnections.empty())
+        RemoveConnection(FConnections.back());
 }
 
 // --- settings ---------------------------------------------------------------------------------

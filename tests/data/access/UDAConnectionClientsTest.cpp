@@ -323,3 +323,25 @@ TEST_F(TConnectionRulesRigTest, AConnectionRuleTypesTheDatasetsColumns)
     EXPECT_NE(dataSet.FieldByName(QStringLiteral("C"))->DataType(), ftInteger);
     EXPECT_EQ(dataSet.FieldByName(QStringLiteral("N"))->AsInteger(), 42);
 }
+
+TEST(TCustomDAConnectionClients, ACommandForgetsATransactionThatGoes)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    TUniSQL sql;
+    sql.SetConnection(&connection);
+    sql.SetSQL(QStringLiteral("UPDATE T SET C1 = 1"));
+    {
+        TUniTransaction transaction;
+        transaction.SetDefaultConnection(&connection);
+        sql.SetTransaction(&transaction);
+        sql.Execute();
+    }
+    EXPECT_EQ(sql.TCustomDASQL::GetTransaction(), nullptr);
+    EXPECT_EQ(sql.GetTransaction(), connection.GetDefaultTransaction());
+    sql.Execute();
+    EXPECT_EQ(fake.Calls(QStringLiteral("SQLExecute")).size() +
+                  fake.Calls(QStringLiteral("SQLExecDirectW")).size(),
+              2);
+}
