@@ -21,7 +21,10 @@ std::unique_ptr<TDAScriptProcessor> TUniScript::CreateProcessor()
 {
     if (!Connection())
         throw Exception(QStringLiteral("Connection is not defined"));
-    return Connection()->EnsureProvider().CreateScriptProcessor(*this);
+    TUniProvider &provider = Connection()->EnsureProvider();
+    std::unique_ptr<TDAScriptProcessor> processor = provider.CreateScriptProcessor(*this);
+    provider.SetObjectProps(*processor, SpecificOptions);
+    return processor;
 }
 
 int TUniScript::RunStatement(const QString &sql)

@@ -19,6 +19,9 @@ public:
     void SetAutoCommit(bool value) { FCommand.SetAutoCommit(value); }
     // Parameters are scanned from each statement text.
     bool ScanParams = true;
+    // The provider's script options as lines "[Provider.]Name=Value"; they reach the splitter
+    // when it is made, and are checked there.
+    TStringList SpecificOptions;
     TUniSQL &Command() { return FCommand; }
 
 protected:

@@ -3,7 +3,9 @@
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UDB2Classes.h"
 #include "data/access/providers/UODBCCommand.h"
+#include "data/access/providers/UODBCDataTypes.h"
 #include "data/access/providers/UODBCScriptProcessor.h"
+#include "data/access/providers/UODBCServices.h"
 
 namespace tolvane {
 
@@ -69,6 +71,18 @@ TUniProvider::TConnectionClass TDB2UniProvider::GetConnectionClass() const
 TUniProvider::TSqlFormatterClass TDB2UniProvider::GetSqlFormatterClass() const
 {
     return NewDB2Formatter;
+}
+
+TUniProvider::TServerEnumeratorClass TDB2UniProvider::GetServerEnumeratorClass() const
+{
+    return []() -> std::unique_ptr<TDlServerEnumerator> {
+        return std::make_unique<TDB2ServerEnumerator>();
+    };
+}
+
+const TConverterManager &TDB2UniProvider::GetConverterManagerClass() const
+{
+    return DB2ConverterManager();
 }
 
 void TDB2UniProvider::CreateConnectionOptions()
