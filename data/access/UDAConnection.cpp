@@ -941,15 +941,23 @@ namespace tolvane {
 
 std::unique_ptr<TCustomDASQL> TCustomDAConnection::CreateSQL()
 {
-    return std::make_unique<TCustomDASQL>();
+    auto sql = std::make_unique<TCustomDASQL>();
+    sql->SetConnection(this);
+    return sql;
+}
+
+std::unique_ptr<TCustomDADataSet> TCustomDAConnection::CreateDataSet()
+{
+    auto dataSet = std::make_unique<TCustomDADataSet>();
+    dataSet->SetConnection(this);
+    return dataSet;
 }
 
 TCustomDASQL &TCustomDAConnection::CheckInternalSQL()
 {
-    if (!FInternalSQL) {
+    if (!FInternalSQL)
         FInternalSQL = CreateSQL();
-        FInternalSQL->SetConnection(this);
-    }
+    FInternalSQL->Debug = Debug;
     return *FInternalSQL;
 }
 

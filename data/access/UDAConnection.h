@@ -18,6 +18,7 @@
 namespace tolvane {
 
 class TCustomDAConnection;
+class TCustomDADataSet;
 class TCustomDASQL;
 class TDATransaction;
 class TDlCommand;
@@ -198,6 +199,11 @@ public:
     virtual void AssignConnect(TCustomDAConnection &source);
     virtual void AssignTo(TCustomDAConnection &dest) const;
 
+    // Components of the connection's own classes, bound to it.
+    virtual std::unique_ptr<TDATransaction> CreateTransaction();
+    virtual std::unique_ptr<TCustomDASQL> CreateSQL();
+    virtual std::unique_ptr<TCustomDADataSet> CreateDataSet();
+
 protected:
     friend class TCustomConnectDialog;
     bool GetConnected() const override;
@@ -210,7 +216,6 @@ protected:
     virtual void FillConnectionProps(TDlConnection &connection);
     virtual void SetConnectionProps(TDlConnection &connection);
     virtual void SetIConnection(std::unique_ptr<TDlConnection> connection);
-    virtual std::unique_ptr<TDATransaction> CreateTransaction();
     virtual std::unique_ptr<TDAConnectionOptions> CreateOptions();
     virtual std::unique_ptr<TDAConnectionMapRules> CreateDataTypeMap();
     // The class of the logon dialog a connect with LoginPrompt shows; none shows no dialog.
@@ -218,8 +223,6 @@ protected:
     bool NeedPrompt() const { return LoginPrompt; }
     // Every SQL command, SQL dataset and dialog client lets go of this connection.
     void DetachClients();
-    // The SQL command class of the connection, for its internal command.
-    virtual std::unique_ptr<TCustomDASQL> CreateSQL();
     TCustomDASQL &CheckInternalSQL();
     virtual std::unique_ptr<TConnectionStringBuilder> CreateConnectionStringBuilder();
     TConnectionStringBuilder &ConnectionStringBuilder();

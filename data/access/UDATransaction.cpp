@@ -1,6 +1,7 @@
 #include "data/access/UDATransaction.h"
 
 #include "data/access/UDAConnection.h"
+#include "data/access/UDADataSet.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDASQLMonitor.h"
 #include "data/access/UDlProps.h"
@@ -31,10 +32,16 @@ TDATransaction::~TDATransaction()
 
 void TDATransaction::DetachDependents()
 {
-    for (TCustomDAConnection *connection : FConnections)
+    for (TCustomDAConnection *connection : FConnections) {
         for (TCustomDASQL *sql : connection->SQLClients())
             if (sql->TCustomDASQL::GetTransaction() == this)
                 sql->SetTransaction(nullptr);
+        for (TDataSet *client : connection->DataSets()) {
+            auto *dataSet = dynamic_cast<TCustomDADataSet *>(client);
+            if (dataSet && dataSet->TCustomDADataSet::GetTransaction() == this)
+                dataSet->SetTransaction(nullptr);
+        }
+    }
     while (!FConnections.empty())
         RemoveConnection(FConnections.back());
 }

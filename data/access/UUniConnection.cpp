@@ -2,6 +2,7 @@
 
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnectionString.h"
+#include "data/access/UUniQuery.h"
 #include "data/access/UUniSQL.h"
 #include "data/memory/UDlClasses.h"
 #include "platform/UMainThread.h"
@@ -160,7 +161,16 @@ TUniConnection::~TUniConnection()
 
 std::unique_ptr<TCustomDASQL> TUniConnection::CreateSQL()
 {
-    return std::make_unique<TUniSQL>();
+    auto sql = std::make_unique<TUniSQL>();
+    sql->SetConnection(this);
+    return sql;
+}
+
+std::unique_ptr<TCustomDADataSet> TUniConnection::CreateDataSet()
+{
+    auto dataSet = std::make_unique<TCustomUniDataSet>();
+    dataSet->SetConnection(this);
+    return dataSet;
 }
 
 TUniConnectionOptions &TUniConnection::Options()

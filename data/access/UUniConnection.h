@@ -160,6 +160,9 @@ public:
     void AssignTo(TCustomDAConnection &dest) const override;
     Variant GetConnectionStringParam(int code) override;
     void SetConnectionStringParam(int code, const Variant &value) override;
+    std::unique_ptr<TDATransaction> CreateTransaction() override;
+    std::unique_ptr<TCustomDASQL> CreateSQL() override;
+    std::unique_ptr<TCustomDADataSet> CreateDataSet() override;
 
 protected:
     void DoConnect() override;
@@ -168,9 +171,7 @@ protected:
     void FillConnectionProps(TDlConnection &connection) override;
     void SetConnectionProps(TDlConnection &connection) override;
     void SetIConnection(std::unique_ptr<TDlConnection> connection) override;
-    std::unique_ptr<TDATransaction> CreateTransaction() override;
     std::unique_ptr<TDAConnectionOptions> CreateOptions() override;
-    std::unique_ptr<TCustomDASQL> CreateSQL() override;
     std::unique_ptr<TConnectionStringBuilder> CreateConnectionStringBuilder() override;
     TConnectDialogClass ConnectDialogClass() const override { return UniConnectDialogClass(); }
     void DoError(EDAError &error, bool &fail, bool &reconnect, bool &reexecute,

@@ -6,6 +6,7 @@
 
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
+#include "data/access/UUniQuery.h"
 #include "data/access/UUniSQL.h"
 #include "data/memory/UDlIOHandler.h"
 #include "data/memory/UDlVio.h"
@@ -324,7 +325,7 @@ TEST_F(TConnectionRulesRigTest, AConnectionRuleTypesTheDatasetsColumns)
     EXPECT_EQ(dataSet.FieldByName(QStringLiteral("N"))->AsInteger(), 42);
 }
 
-TEST(TCustomDAConnectionClients, ACommandForgetsATransactionThatGoes)
+TEST(TCustomDAConnectionClients, CommandsAndDatasetsForgetATransactionThatGoes)
 {
     TFakeCli fake;
     TUniConnection connection;
@@ -332,16 +333,38 @@ TEST(TCustomDAConnectionClients, ACommandForgetsATransactionThatGoes)
     TUniSQL sql;
     sql.SetConnection(&connection);
     sql.SetSQL(QStringLiteral("UPDATE T SET C1 = 1"));
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&connection);
     {
         TUniTransaction transaction;
         transaction.SetDefaultConnection(&connection);
         sql.SetTransaction(&transaction);
+        dataSet.SetTransaction(&transaction);
         sql.Execute();
     }
     EXPECT_EQ(sql.TCustomDASQL::GetTransaction(), nullptr);
+    EXPECT_EQ(dataSet.GetTransaction(), nullptr);
     EXPECT_EQ(sql.GetTransaction(), connection.GetDefaultTransaction());
     sql.Execute();
     EXPECT_EQ(fake.Calls(QStringLiteral("SQLExecute")).size() +
                   fake.Calls(QStringLiteral("SQLExecDirectW")).size(),
               2);
+}
+
+TEST(TCustomDAConnectionClients, FactoriesMakeUniversalComponentsOfTheConnection)
+{
+    TUniConnection connection;
+    SetUpDB2(connection);
+    const std::unique_ptr<TDATransaction> transaction = connection.CreateTransaction();
+    EXPECT_NE(dynamic_cast<TUniTransaction *>(transaction.get()), nullptr);
+    EXPECT_EQ(transaction->DefaultConnection(), &connection);
+    const std::unique_ptr<TCustomDASQL> sql = connection.CreateSQL();
+    EXPECT_NE(dynamic_cast<TUniSQL *>(sql.get()), nullptr);
+    EXPECT_EQ(sql->Connection(), &connection);
+    EXPECT_TRUE(sql->AutoCommit());
+    EXPECT_EQ(sql->SQL().Count(), 0);
+    const std::unique_ptr<TCustomDADataSet> dataSet = connection.CreateDataSet();
+    EXPECT_NE(dynamic_cast<TCustomUniDataSet *>(dataSet.get()), nullptr);
+    EXPECT_EQ(dataSet->Connection(), &connection);
+    EXPECT_EQ(connection.SQLClients(), std::vector<TCustomDASQL *>{sql.get()});
 }
