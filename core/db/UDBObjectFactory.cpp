@@ -2,67 +2,105 @@
 
 #include "core/base/UDBUtils.h"
 #include "core/base/URttiUtil.h"
+#include "core/db/UDB2DBDictionary.h"
 #include "core/db/UDB2DBHelper.h"
-#include "core/db/UDBWriter.h"
+#include "core/db/UDB2Writer.h"
+#include "core/db/UUniSqlExecutor.h"
+#include "data/access/UDADataSet.h"
+#include "data/access/UUniConnection.h"
 #include "core/read/UDB2DateFormatParser.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
 
+#include "platform/dataset/UFields.h"
+
 #include <QFileInfo>
 
 namespace tolvane {
 
-TDBObjectFactory::TDBObjectFactory(const QString &dbType) : FDBType(dbType)
+TDBObjectFactory::TDBObjectFactory(const QString &dbType)
+    : FDBType(dbType), FConnection(CreateConnection(dbType)),
+      FDictionary(CreateDictionary(*FConnection)), FSqlExecutor(CreateSqlExecutor(*FConnection))
 {
 }
 
-TDBObjectFactory::~TDBObjectFactory() = default;
+TDBObjectFactory::~TDBObjectFactory()
+{
+    // The executor and the dictionary use the connection: they go first.
+    FSqlExecutor.reset();
+    FDictionary.reset();
+}
 
 QString TDBObjectFactory::GetDBTypeName() const
 {
     return FDBType;
 }
 
-namespace {
-
-[[noreturn]] void RaiseNotConnected(const char *what)
+TDBDictionary &TDBObjectFactory::GetDictionary() const
 {
-    throw EDBNotConnected(QStringLiteral("Not connected to a database: cannot read ")
-                          + QLatin1String(what));
+    return *FDictionary;
 }
 
-} // namespace
+TSqlExecutor &TDBObjectFactory::GetSqlExecutor() const
+{
+    return *FSqlExecutor;
+}
+
+TUniConnection &TDBObjectFactory::GetConnection() const
+{
+    return *FConnection;
+}
 
 QString TDBObjectFactory::GetConnectionName() const
 {
-    RaiseNotConnected("the connection name");
+    return GetDictionary().GetConnectionName();
 }
 
 QString TDBObjectFactory::GetCurrentSchema() const
 {
-    RaiseNotConnected("the current schema");
+    return GetDictionary().GetCurrentSchema();
 }
 
-TStringList TDBObjectFactory::GetDBFieldTypes(const QString &, const QString &)
+TStringList TDBObjectFactory::GetDBFieldTypes(const QString &schema, const QString &table)
 {
-    RaiseNotConnected("the column types");
+    return GetDictionary().GetDBFieldTypes(schema, table);
 }
 
-QString TDBObjectFactory::GetSelectAllSql(const QString &, const QString &) const
+QString TDBObjectFactory::GetSelectAllSql(const QString &schema, const QString &table) const
 {
-    RaiseNotConnected("the table's statement");
+    return GetDictionary().GetSelectAllSql(schema, table);
 }
 
-std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QString &)
+std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QString &statement)
 {
-    RaiseNotConnected("the columns of a query");
+    TCustomDADataSet query;
+    query.SetConnection(&GetConnection());
+    query.Options().QueryRecCount = false;
+    query.SetUniDirectional(true);
+    query.SetFetchRows(1);
+    query.SQL().SetText(statement);
+    query.Open();
+    std::vector<TResultField> fields;
+    for (const auto &field : query.Fields())
+        fields.push_back({field->FieldName, field->DataType()});
+    return fields;
 }
 
 void TDBObjectFactory::KeepDB2Classes()
 {
     TDB2DBHelper::KeepClass();
+    TDB2DBDictionary::KeepClass();
     TDB2DateFormatParser::KeepClass();
+    TDB2Writer::KeepClass();
+}
+
+std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const QString &dbType)
+{
+    auto connection = std::make_unique<TUniConnection>();
+    connection->LoginPrompt = false;
+    connection->SetProviderName(ProviderNameOf(NormalizeDBTypeName(dbType)));
+    return connection;
 }
 
 std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const QString &dbType)
@@ -71,19 +109,33 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const QString &dbTyp
         MakeQualifiedClassName(dbType, QStringLiteral("DBHelper")));
 }
 
-TDBConvertObjectFactory::TDBConvertObjectFactory(const QString &dbType) : FDBType(dbType)
+std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TUniConnection &connection)
 {
+    auto dictionary = TRttiUtil::CreateTyped<TDBDictionary>(MakeQualifiedClassName(
+        NormalizeDBTypeName(connection.ProviderName()), QStringLiteral("DBDictionary")));
+    dictionary->SetConnection(connection);
+    return dictionary;
+}
+
+std::unique_ptr<TUniSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TUniConnection &connection)
+{
+    auto executor = std::make_unique<TUniSqlExecutor>();
+    executor->SetConnection(&connection);
+    return executor;
 }
 
 QString TDBConvertObjectFactory::GetDBTypeName() const
 {
-    return NormalizeDBTypeName(FDBType);
+    return FConnection ? NormalizeDBTypeName(FConnection->ProviderName()) : QString();
 }
 
 std::unique_ptr<TDBWriter> TDBConvertObjectFactory::CreateWriter()
 {
-    return TRttiUtil::CreateTyped<TDBWriter>(
+    auto writer = TRttiUtil::CreateTyped<TDBWriter>(
         MakeQualifiedClassName(GetDBTypeName(), QStringLiteral("Writer")));
+    if (auto *uniWriter = dynamic_cast<TUniDBWriter *>(writer.get()))
+        uniWriter->SetConnection(FConnection);
+    return writer;
 }
 
 std::unique_ptr<TDateFormatParser>
