@@ -4,11 +4,14 @@
 #include "core/base/URttiUtil.h"
 #include "core/db/UDB2DBDictionary.h"
 #include "core/db/UDB2DBHelper.h"
+#include "core/db/UDB2DBLogonOption.h"
 #include "core/db/UDB2Writer.h"
+#include "core/db/UDBLogon.h"
+#include "core/db/UDBLogonForm.h"
 #include "core/db/UUniSqlExecutor.h"
+#include "core/read/UDB2DateFormatParser.h"
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
-#include "core/read/UDB2DateFormatParser.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
@@ -19,15 +22,17 @@
 
 namespace tolvane {
 
-TDBObjectFactory::TDBObjectFactory(const QString &dbType)
-    : FDBType(dbType), FConnection(CreateConnection(dbType)),
-      FDictionary(CreateDictionary(*FConnection)), FSqlExecutor(CreateSqlExecutor(*FConnection))
+TDBObjectFactory::TDBObjectFactory(const QString &dbType) : FDBType(dbType)
 {
+    KeepDB2Classes();
+    FLogon = CreateLogon(dbType);
+    FDictionary = CreateDictionary(GetConnection());
+    FSqlExecutor = CreateSqlExecutor(GetConnection());
 }
 
 TDBObjectFactory::~TDBObjectFactory()
 {
-    // The executor and the dictionary use the connection: they go first.
+    // The executor and the dictionary use the logon's connection: they go first.
     FSqlExecutor.reset();
     FDictionary.reset();
 }
@@ -47,14 +52,19 @@ TSqlExecutor &TDBObjectFactory::GetSqlExecutor() const
     return *FSqlExecutor;
 }
 
+TDBLogon &TDBObjectFactory::GetLogon() const
+{
+    return *FLogon;
+}
+
 TUniConnection &TDBObjectFactory::GetConnection() const
 {
-    return *FConnection;
+    return GetLogon().GetConnection();
 }
 
 QString TDBObjectFactory::GetConnectionName() const
 {
-    return GetDictionary().GetConnectionName();
+    return GetLogon().GetConnectionName();
 }
 
 QString TDBObjectFactory::GetCurrentSchema() const
@@ -91,6 +101,7 @@ void TDBObjectFactory::KeepDB2Classes()
 {
     TDB2DBHelper::KeepClass();
     TDB2DBDictionary::KeepClass();
+    TDB2DBLogonOption::KeepClass();
     TDB2DateFormatParser::KeepClass();
     TDB2Writer::KeepClass();
 }
@@ -107,6 +118,25 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const QString &dbTyp
 {
     return TRttiUtil::CreateTyped<TDBHelper>(
         MakeQualifiedClassName(dbType, QStringLiteral("DBHelper")));
+}
+
+std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateLogonOption(const QString &dbType)
+{
+    return TRttiUtil::CreateTyped<TDBLogonOption>(
+        MakeQualifiedClassName(dbType, QStringLiteral("DBLogonOption")));
+}
+
+std::unique_ptr<QObject> TDBObjectFactory::CreateLogonForm(const QString &dbType)
+{
+    std::unique_ptr<QObject> form(TRttiUtil::CreateComponent(
+        MakeQualifiedClassName(dbType, QStringLiteral("LogonForm")), nullptr));
+    TRttiUtil::CastTo<IDBLogonForm>(form.get());
+    return form;
+}
+
+std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const QString &dbType)
+{
+    return std::make_unique<TDBLogon>(dbType);
 }
 
 std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TUniConnection &connection)

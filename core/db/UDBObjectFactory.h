@@ -4,6 +4,7 @@
 #include "platform/UObject.h"
 #include "platform/UStringList.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -13,6 +14,8 @@ namespace tolvane {
 
 class TDBDictionary;
 class TDBHelper;
+class TDBLogon;
+class TDBLogonOption;
 class TDBWriter;
 class TDateFormatParser;
 class TSqlExecutor;
@@ -30,8 +33,8 @@ struct TResultField
 // by qualified class name: "U" + kind + role + "." + "T" + kind + role. A database kind is added
 // by making its classes known, never by changing the factory.
 //
-// The factory owns the side's connection, its dictionary and its SQL executor. No connection is
-// opened here.
+// The factory owns the side's logon (with its connection), its dictionary and its SQL executor.
+// No connection is opened here.
 class TDBObjectFactory : public TObject
 {
 public:
@@ -40,7 +43,9 @@ public:
 
     virtual QString GetDBTypeName() const;
     virtual TDBDictionary &GetDictionary() const;
+    virtual TDBLogon &GetLogon() const;
     virtual TSqlExecutor &GetSqlExecutor() const;
+    // The connection of the logon, which owns it.
     TUniConnection &GetConnection() const;
 
     // The dictionary's connection name (user@host:port:database).
@@ -61,13 +66,19 @@ public:
     static std::unique_ptr<TUniConnection> CreateConnection(const QString &dbType);
     // A new SQL dialect of the kind (role "DBHelper"); the caller owns it.
     static std::unique_ptr<TDBHelper> CreateDBHelper(const QString &dbType);
+    // A new logon option of the kind (role "DBLogonOption").
+    static std::unique_ptr<TDBLogonOption> CreateLogonOption(const QString &dbType);
+    // A new logon form of the kind (role "LogonForm"), without owner: an IDBLogonForm. The
+    // forms are the workbench's and are made known by it.
+    static std::unique_ptr<QObject> CreateLogonForm(const QString &dbType);
+    static std::unique_ptr<TDBLogon> CreateLogon(const QString &dbType);
     // A new dictionary of the connection's provider (role "DBDictionary"), bound to it.
     static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection &connection);
     static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TUniConnection &connection);
 
 private:
     QString FDBType;
-    std::unique_ptr<TUniConnection> FConnection;
+    std::unique_ptr<TDBLogon> FLogon;
     std::unique_ptr<TDBDictionary> FDictionary;
     std::unique_ptr<TUniSqlExecutor> FSqlExecutor;
 };
