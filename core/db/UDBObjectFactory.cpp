@@ -156,7 +156,7 @@ std::unique_ptr<TUniSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TUniConnect
 
 QString TDBConvertObjectFactory::GetDBTypeName() const
 {
-    return FConnection ? NormalizeDBTypeName(FConnection->ProviderName()) : QString();
+    return NormalizeDBTypeName(FConnection ? FConnection->ProviderName() : FDBType);
 }
 
 std::unique_ptr<TDBWriter> TDBConvertObjectFactory::CreateWriter()

@@ -84,10 +84,13 @@ private:
 };
 
 // The per-run objects of one side, bound to the side's connection: its writer and date-format
-// parser. The side's kind is the provider name of its connection.
+// parser. The side's kind is the provider name of its connection, or the kind it was made for
+// while it has none.
 class TDBConvertObjectFactory : public TObject
 {
 public:
+    explicit TDBConvertObjectFactory(const QString &dbType = QString()) : FDBType(dbType) {}
+
     // Not owned; none for a side without a database.
     void SetConnection(TUniConnection *connection) { FConnection = connection; }
 
@@ -99,6 +102,7 @@ public:
     static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const QString &dbType);
 
 private:
+    QString FDBType;
     TUniConnection *FConnection = nullptr;
 };
 
