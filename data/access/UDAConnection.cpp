@@ -1,6 +1,7 @@
 #include "data/access/UDAConnection.h"
 
 #include "data/access/UDADataSet.h"
+#include "data/access/UDAMetaData.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDASQLMonitor.h"
 #include "data/access/UDATransaction.h"
@@ -110,6 +111,8 @@ void TCustomDAConnection::DetachClients()
     for (TObject *client : Clients()) {
         if (auto *dataSet = dynamic_cast<TCustomDADataSet *>(client))
             dataSet->SetConnection(nullptr);
+        else if (auto *metaData = dynamic_cast<TDAMetaData *>(client))
+            metaData->SetConnection(nullptr);
         else if (auto *dialog = dynamic_cast<TCustomConnectDialog *>(client))
             dialog->SetConnection(nullptr);
     }
@@ -944,6 +947,13 @@ std::unique_ptr<TCustomDASQL> TCustomDAConnection::CreateSQL()
     auto sql = std::make_unique<TCustomDASQL>();
     sql->SetConnection(this);
     return sql;
+}
+
+std::unique_ptr<TDAMetaData> TCustomDAConnection::CreateMetaData()
+{
+    auto metaData = std::make_unique<TDAMetaData>();
+    metaData->SetConnection(this);
+    return metaData;
 }
 
 std::unique_ptr<TCustomDADataSet> TCustomDAConnection::CreateDataSet()

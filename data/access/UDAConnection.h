@@ -20,6 +20,7 @@ namespace tolvane {
 class TCustomDAConnection;
 class TCustomDADataSet;
 class TCustomDASQL;
+class TDAMetaData;
 class TDATransaction;
 class TDlCommand;
 class TDlIOHandler;
@@ -203,6 +204,7 @@ public:
     virtual std::unique_ptr<TDATransaction> CreateTransaction();
     virtual std::unique_ptr<TCustomDASQL> CreateSQL();
     virtual std::unique_ptr<TCustomDADataSet> CreateDataSet();
+    virtual std::unique_ptr<TDAMetaData> CreateMetaData();
 
 protected:
     friend class TCustomConnectDialog;
@@ -221,7 +223,7 @@ protected:
     // The class of the logon dialog a connect with LoginPrompt shows; none shows no dialog.
     virtual TConnectDialogClass ConnectDialogClass() const;
     bool NeedPrompt() const { return LoginPrompt; }
-    // Every SQL command, SQL dataset and dialog client lets go of this connection.
+    // Every SQL command, SQL dataset, metadata and dialog client lets go of this connection.
     void DetachClients();
     TCustomDASQL &CheckInternalSQL();
     virtual std::unique_ptr<TConnectionStringBuilder> CreateConnectionStringBuilder();

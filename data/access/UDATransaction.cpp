@@ -2,6 +2,7 @@
 
 #include "data/access/UDAConnection.h"
 #include "data/access/UDADataSet.h"
+#include "data/access/UDAMetaData.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDASQLMonitor.h"
 #include "data/access/UDlProps.h"
@@ -40,6 +41,11 @@ void TDATransaction::DetachDependents()
             auto *dataSet = dynamic_cast<TCustomDADataSet *>(client);
             if (dataSet && dataSet->TCustomDADataSet::GetTransaction() == this)
                 dataSet->SetTransaction(nullptr);
+        }
+        for (TObject *client : connection->Clients()) {
+            auto *metaData = dynamic_cast<TDAMetaData *>(client);
+            if (metaData && metaData->TDAMetaData::GetTransaction() == this)
+                metaData->SetTransaction(nullptr);
         }
     }
     while (!FConnections.empty())

@@ -91,8 +91,8 @@ protected:
     virtual void SetProviderTransaction(TDlTransaction &transaction);
 
 private:
-    // The SQL commands and datasets that name this transaction forget it, and the connections
-    // leave it.
+    // The SQL commands, datasets and metadata components that name this transaction forget
+    // it, and the connections leave it.
     void DetachDependents();
     void PrepareTransaction(bool checkOnly);
     void UnprepareTransaction();

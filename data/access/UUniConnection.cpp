@@ -2,6 +2,7 @@
 
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnectionString.h"
+#include "data/access/UUniMetaData.h"
 #include "data/access/UUniQuery.h"
 #include "data/access/UUniSQL.h"
 #include "data/memory/UDlClasses.h"
@@ -164,6 +165,13 @@ std::unique_ptr<TCustomDASQL> TUniConnection::CreateSQL()
     auto sql = std::make_unique<TUniSQL>();
     sql->SetConnection(this);
     return sql;
+}
+
+std::unique_ptr<TDAMetaData> TUniConnection::CreateMetaData()
+{
+    auto metaData = std::make_unique<TUniMetaData>();
+    metaData->SetConnection(this);
+    return metaData;
 }
 
 std::unique_ptr<TCustomDADataSet> TUniConnection::CreateDataSet()

@@ -163,6 +163,7 @@ public:
     std::unique_ptr<TDATransaction> CreateTransaction() override;
     std::unique_ptr<TCustomDASQL> CreateSQL() override;
     std::unique_ptr<TCustomDADataSet> CreateDataSet() override;
+    std::unique_ptr<TDAMetaData> CreateMetaData() override;
 
 protected:
     void DoConnect() override;

@@ -6,6 +6,7 @@
 
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
+#include "data/access/UUniMetaData.h"
 #include "data/access/UUniQuery.h"
 #include "data/access/UUniSQL.h"
 #include "data/memory/UDlIOHandler.h"
@@ -47,10 +48,12 @@ TEST(TCustomDAConnectionClients, AreDetachedWhenTheConnectionGoes)
     fake.Result("SELECT C1 FROM T", "1\n2\n3");
     TUniSQL sql;
     TCustomDADataSet dataSet;
+    TUniMetaData metaData;
     {
         TUniConnection connection;
         SetUpDB2(connection);
         UseConnection(connection, sql, dataSet);
+        metaData.SetConnection(&connection);
         ASSERT_TRUE(sql.GetPrepared());
         ASSERT_TRUE(dataSet.Active());
         EXPECT_EQ(connection.SQLClients(), std::vector<TCustomDASQL *>{&sql});
@@ -59,6 +62,7 @@ TEST(TCustomDAConnectionClients, AreDetachedWhenTheConnectionGoes)
     EXPECT_FALSE(sql.GetPrepared());
     EXPECT_EQ(dataSet.Connection(), nullptr);
     EXPECT_FALSE(dataSet.Active());
+    EXPECT_EQ(metaData.Connection(), nullptr);
     EXPECT_THROW(sql.Execute(), Exception);
     EXPECT_THROW(dataSet.Open(), Exception);
 
@@ -366,5 +370,8 @@ TEST(TCustomDAConnectionClients, FactoriesMakeUniversalComponentsOfTheConnection
     const std::unique_ptr<TCustomDADataSet> dataSet = connection.CreateDataSet();
     EXPECT_NE(dynamic_cast<TCustomUniDataSet *>(dataSet.get()), nullptr);
     EXPECT_EQ(dataSet->Connection(), &connection);
+    const std::unique_ptr<TDAMetaData> metaData = connection.CreateMetaData();
+    EXPECT_NE(dynamic_cast<TUniMetaData *>(metaData.get()), nullptr);
+    EXPECT_EQ(metaData->Connection(), &connection);
     EXPECT_EQ(connection.SQLClients(), std::vector<TCustomDASQL *>{sql.get()});
 }
