@@ -936,11 +936,7 @@ QString TCustomDAConnection::DecryptPasswordFromHex(const QString &hex)
     return password;
 }
 
-} // namespace tolvane
-
-namespace tolvane {
-
-// --- statements through the internal SQL command ----------------------------------------------
+// --- components of the connection ------------------------------------------------------------
 
 std::unique_ptr<TCustomDASQL> TCustomDAConnection::CreateSQL()
 {
@@ -969,71 +965,6 @@ TCustomDASQL &TCustomDAConnection::CheckInternalSQL()
         FInternalSQL = CreateSQL();
     FInternalSQL->Debug = Debug;
     return *FInternalSQL;
-}
-
-namespace {
-
-const QString InvalidParamsArray =
-    QStringLiteral("Invalid Params array. Valid format: <Name1>,<Value1>[,<Name2>,<Value2>[...]]");
-
-// The parameter takes a value of the call: whole numbers of up to 32 bits as an integer.
-void TakeCallValue(TDAParam &param, const Variant &value, bool inOut)
-{
-    param.ParamType = inOut ? ptInputOutput : ptUnknown;
-    switch (value.VarType()) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-        param.SetAsInteger(value.AsInteger());
-        break;
-    default:
-        param.SetValue(value);
-    }
-}
-
-// Runs the command and answers its result parameter's value, or `none`.
-Variant RunForResult(TCustomDASQL &sql, const Variant &none)
-{
-    TDAParam *result = sql.FindResultParam();
-    if (result && result->GetDataType() == ftUnknown)
-        result->SetDataType(ftString);
-    sql.Execute();
-    return result ? result->GetValue() : none;
-}
-
-} // namespace
-
-Variant TCustomDAConnection::ExecSQL(const QString &text, const std::vector<Variant> &params)
-{
-    TCustomDASQL &sql = CheckInternalSQL();
-    sql.SetSQL(QString());
-    sql.SetSQL(text);
-    const bool inOut = sql.UnknownParamsAreInOut();
-    for (int i = 0; i < sql.ParamCount() && i < int(params.size()); ++i)
-        TakeCallValue(*sql.Params().Items(i), params[size_t(i)], inOut);
-    return RunForResult(sql, Variant::Null());
-}
-
-Variant TCustomDAConnection::ExecSQLEx(const QString &text, const std::vector<Variant> &params)
-{
-    const bool noParams = params.empty() || (params.size() == 1 && params[0].IsNull());
-    if (!noParams && params.size() % 2 != 0)
-        DatabaseError(InvalidParamsArray);
-    TCustomDASQL &sql = CheckInternalSQL();
-    sql.SetSQL(QString());
-    sql.SetSQL(text);
-    const bool inOut = sql.UnknownParamsAreInOut();
-    if (!noParams) {
-        for (size_t i = 0; i < params.size(); i += 2)
-            if (!params[i].IsStr())
-                DatabaseError(InvalidParamsArray);
-        for (size_t i = 0; i < params.size(); i += 2)
-            TakeCallValue(*sql.ParamByName(params[i].AsString()), params[i + 1], inOut);
-    }
-    return RunForResult(sql, Variant());
 }
 
 } // namespace tolvane

@@ -180,6 +180,26 @@ public:
     // parameter.
     virtual Variant ExecSQLEx(const QString &text, const std::vector<Variant> &params);
 
+    // Name lists read through a metadata component, each name quoted where the dialect needs
+    // it. Tables of the connection's scope, or with allTables of every schema, qualified by
+    // schema and catalog; onlyTables leaves views out.
+    virtual void GetTableNames(TStringList &list, bool allTables = false, bool onlyTables = false);
+    virtual void GetDatabaseNames(TStringList &list);
+    virtual void GetStoredProcNames(TStringList &list, bool allProcs = false);
+    virtual void GetFieldNames(const QString &tableName, TStringList &list);
+    // The columns of the table's primary key; none without one.
+    virtual void GetKeyFieldNames(const QString &tableName, TStringList &list);
+    // The schema unqualified names belong to; empty when the provider does not say.
+    virtual QString GetCurrentSchema() { return QString(); }
+
+    // Applies the cached updates of the datasets in their transactions, which are committed
+    // (with AutoCommit) when all went well and rolled back when one failed; the datasets then
+    // take their applied changes as their data. Without arguments: every SQL dataset client.
+    virtual void ApplyUpdates();
+    virtual void ApplyUpdates(const std::vector<TCustomDADataSet *> &dataSets);
+    // Whether applying updates leaves open a transaction the user started.
+    virtual bool KeepUserTransactionOnApply() { return IsMultipleTransactionsSupported(); }
+
     QString GetConnectString();
     void SetConnectString(const QString &text);
     virtual Variant GetConnectionStringParam(int code);
@@ -243,6 +263,13 @@ protected:
 private:
     void DisconnectRoad();
     void ConnectRoad();
+    // Runs work on a new metadata component, inside a counted connect when asked.
+    void WithMetaData(bool connect, const std::function<void(TDAMetaData &)> &work);
+    // The name as a statement must write it.
+    QString QuotedWhenNeeded(const QString &name);
+    // Ends the transactions of an apply: commit or roll back those the rules allow.
+    void EndApplyTransactions(const std::vector<TDATransaction *> &transactions,
+                              const std::vector<bool> &startedHere, bool commit);
     // Shows the logon dialog; false when the user did not confirm.
     bool RunConnectDialog(TConnectDialogClass dialogClass);
     // The provider objects of the clients take the provider connection.

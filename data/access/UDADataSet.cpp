@@ -339,6 +339,12 @@ void TCustomDADataSet::SetRecordSetProp(int prop, const Variant &value)
         provider->SetProp(prop, value);
 }
 
+void TCustomDADataSet::SetAutoCommit(bool value)
+{
+    FAutoCommit = value;
+    SetCommandProp(prAutoCommit, value);
+}
+
 void TCustomDADataSet::SetCommandProp(int prop, const Variant &value)
 {
     if (TDlCommand *command = ProviderCommand())

@@ -48,6 +48,10 @@ public:
     // connection's own.
     virtual TDATransaction *GetTransaction() const { return FTransaction; }
     void SetTransaction(TDATransaction *transaction) { FTransaction = transaction; }
+    // Whether a statement of the dataset ends the transaction it ran in, when the connection's
+    // AutoCommit is on too.
+    bool AutoCommit() const { return FAutoCommit; }
+    void SetAutoCommit(bool value);
 
     // The statement; a change closes and unprepares the dataset and rescans its parameters.
     TStringList &SQL();
@@ -153,6 +157,8 @@ private:
     // The SQL command calls back for what the dataset decides: its record set, the text its
     // macros come from, and what a change of the statement or a disconnect does.
     friend class TCustomDASQL;
+    // Applying the updates of several datasets needs the transaction each one resolves.
+    friend class TCustomDAConnection;
     class TOptionsLink;
     void CheckRecordSet();
     void PushSettings();

@@ -144,7 +144,7 @@ public:
     TUniProvider &EnsureProvider();
     // The server's product name and version; "Connection is not connected" when closed.
     QString GetServerNameAndVersion();
-    QString GetCurrentSchema();
+    QString GetCurrentSchema() override;
     // Expands the brace escapes and macros of a statement text for the provider.
     void ExpandMacros(QString &sql);
     TUniTransaction *GetTransaction(int index);
