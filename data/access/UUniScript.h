@@ -31,6 +31,8 @@ protected:
     void InternalDisconnect() override;
 
 private:
+    // The attached dataset's connection, else the command's.
+    TUniConnection *UsedUniConnection() const;
     TCustomDAConnection &UsedConnection();
 
     TUniSQL FCommand;
