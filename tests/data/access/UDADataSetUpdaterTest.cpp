@@ -181,3 +181,62 @@ TEST_F(TDADataSetUpdaterRigTest, PostedEditsWithoutCacheAndTheUsersStatements)
     }
     EXPECT_EQ(Rows(), Q("1:EINS"));
 }
+
+TEST_F(TDADataSetUpdaterRigTest, RecordsAreReadAgainAfterAnInsertAndBeforeAnEdit)
+{
+    Run(Q("ALTER TABLE %1 ADD COLUMN ORIGIN VARCHAR(10) DEFAULT 'server'"));
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->SetRefreshOptions(roAfterInsert | roBeforeEdit);
+    query->Open();
+
+    query->Append();
+    query->FieldByName(Q("ID"))->SetAsInteger(3);
+    query->Post();
+    EXPECT_EQ(query->FieldByName(Q("ORIGIN"))->AsString(), Q("server"));
+
+    // Changed on the server meanwhile: the edit starts from the server's record, which the
+    // user's refresh statement (a condition on the dataset's own statement) reads.
+    query->SQLRefresh().SetText(Q("WHERE ID = :ID"));
+    Run(Q("UPDATE %1 SET NAME = 'changed' WHERE ID = 1"));
+    query->First();
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("one"));
+    query->Edit();
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("changed"));
+    query->Cancel();
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("changed"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, APessimisticLockOfAVanishedRecordRefusesTheEdit)
+{
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->Name = Q("Q1");
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->LockMode = lmPessimistic;
+    query->SQLLock().SetText(Q("UPDATE %1 SET NAME = NAME WHERE ID = :OLD_ID").arg(FTable));
+    query->Open();
+
+    query->Edit(); // locked: the lock holds a transaction until the post
+    EXPECT_TRUE(FConnection.GetInTransaction());
+    query->FieldByName(Q("NAME"))->SetAsString(Q("locked"));
+    query->Post();
+    EXPECT_FALSE(FConnection.GetInTransaction());
+    EXPECT_EQ(Rows(), Q("1:locked 2:two"));
+
+    Run(Q("DELETE FROM %1 WHERE ID = 2"));
+    query->Next();
+    try {
+        query->Edit();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), Q("Q1: Record was changed by another user"));
+    }
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_FALSE(FConnection.GetInTransaction());
+}
