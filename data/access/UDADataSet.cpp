@@ -642,6 +642,11 @@ void TCustomDADataSet::ExecuteIters(int iters, int offset)
     if (FSmartFetch->Enabled())
         DatabaseError(QStringLiteral("%1 cannot be called in the SmartFetch mode")
                           .arg(QStringLiteral("Execute")));
+    RunWithFailOver(clExecute, true, true, [&] { ExecuteOnce(iters, offset); });
+}
+
+void TCustomDADataSet::ExecuteOnce(int iters, int offset)
+{
     AcquireConnection(true);
     // From the execution on the command's end-of-execution report lets the connection go; a
     // command that refuses the execution before it starts sends none.
@@ -723,7 +728,35 @@ void TCustomDADataSet::DoAfterFetch()
 
 // --- open, close, refresh ---------------------------------------------------------------------
 
+void TCustomDADataSet::RunWithFailOver(TConnLostCause cause, bool allowFailOver,
+                                       bool sameCauseOnly, const std::function<void()> &operation)
+{
+    if (!FConnection) {
+        operation();
+        return;
+    }
+    TCustomDAConnection &connection = *FConnection;
+    connection.PushOperation(cause, allowFailOver);
+    TScopeExit pop([&connection] { connection.PopOperation(); });
+    for (;;) {
+        try {
+            operation();
+            return;
+        } catch (const EFailOver &failOver) {
+            if (sameCauseOnly && failOver.LostCause() != cause)
+                throw;
+            connection.RestoreAfterFailOver();
+        }
+    }
+}
+
 void TCustomDADataSet::OpenCursor(bool infoQuery)
+{
+    RunWithFailOver(clOpen, FConnection && FConnection->IsFailOverAllowed(), false,
+                    [&] { OpenCursorOnce(infoQuery); });
+}
+
+void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
 {
     AcquireConnection(true);
     bool held = true;
@@ -781,6 +814,11 @@ void TCustomDADataSet::InternalClose()
 }
 
 void TCustomDADataSet::InternalRefresh()
+{
+    RunWithFailOver(clRefresh, true, false, [this] { RefreshOnce(); });
+}
+
+void TCustomDADataSet::RefreshOnce()
 {
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
@@ -894,7 +932,9 @@ void TCustomDADataSet::ApplyUpdatesKinds(int kinds)
         || (FConnection->Options().DisconnectedMode() && !FAutoCommit);
     bool startedHere = false;
     const bool autoCommit = FAutoCommit;
-    {
+    const bool allowFailOver = FConnection->IsFailOverAllowed()
+                               && (!FAutoCommit || FConnection->IsMultipleTransactionsSupported());
+    RunWithFailOver(clApply, allowFailOver, true, [&] {
         TScopeExit restore([&] { SetAutoCommit(autoCommit); });
         if (explicitTransaction && transaction) {
             if (!transaction->GetActive()) {
@@ -904,7 +944,7 @@ void TCustomDADataSet::ApplyUpdatesKinds(int kinds)
             SetAutoCommit(false);
         }
         TMemDataSet::ApplyUpdatesKinds(kinds);
-    }
+    });
     if (!explicitTransaction || !transaction || !FAutoCommit)
         return;
     if (startedHere)

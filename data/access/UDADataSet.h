@@ -7,6 +7,7 @@
 #include "data/access/UDADataSetOptions.h"
 #include "data/access/UDAParams.h"
 #include "data/access/UDAStatementTypes.h"
+#include "data/access/UDlAccess.h"
 #include "data/access/UMacros.h"
 #include "data/memory/UMemDS.h"
 #include "platform/UStringList.h"
@@ -234,6 +235,14 @@ private:
     void SQLListChanged();
     // The connection held for an edit is let go.
     void ReleaseEditConnection();
+    // Runs an operation on the connection's stack of operations; after a failover of the
+    // connection (of this operation only, when asked) the transactions are restored and the
+    // operation runs again.
+    void RunWithFailOver(TConnLostCause cause, bool allowFailOver, bool sameCauseOnly,
+                         const std::function<void()> &operation);
+    void OpenCursorOnce(bool infoQuery);
+    void ExecuteOnce(int iters, int offset);
+    void RefreshOnce();
     void CheckRecordSet();
     void PushSettings();
     void BindCommand();
