@@ -291,7 +291,7 @@ void TCustomDAConnection::ApplyUpdates(const std::vector<TCustomDADataSet *> &da
     for (TCustomDADataSet *dataSet : dataSets) {
         if (!dataSet->Active() || !dataSet->CachedUpdates())
             continue;
-        TDATransaction *transaction = dataSet->ResolveTransaction();
+        TDATransaction *transaction = dataSet->ResolveUpdateTransaction();
         if (!transaction)
             DatabaseError(QStringLiteral("Transaction not assigned"));
         if (std::find(transactions.begin(), transactions.end(), transaction) ==

@@ -1,13 +1,15 @@
 #include "data/access/UDADataSet.h"
 
 #include "data/access/UDAConnection.h"
+#include "data/access/UDADataSetService.h"
+#include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/access/USQLInfo.h"
-#include "data/memory/UDataSetService.h"
+#include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/USqlClauses.h"
 #include "data/memory/UDlParser.h"
@@ -102,6 +104,10 @@ TCustomDADataSet::TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> i
       FSmartFetch(std::make_unique<TSmartFetchOptions>(*FOptionsLink))
 {
     FInternalSQL->ServeDataSet(*this);
+    for (TStatementType type : {stInsert, stUpdate, stDelete, stLock, stRefresh, stRecCount}) {
+        FStatementSQL[type] = std::make_unique<TStringList>();
+        FStatementSQL[type]->OnChange = [this] { SQLListChanged(); };
+    }
 }
 
 TCustomDADataSet::~TCustomDADataSet()
@@ -167,7 +173,26 @@ void TCustomDADataSet::StatementChanged()
 
 QString TCustomDADataSet::MacroScanText() const
 {
-    return SQL().Text();
+    QString text = SQL().Text();
+    for (const auto &list : FStatementSQL)
+        if (list)
+            text += list->Text();
+    return text;
+}
+
+TStringList *TCustomDADataSet::FindStatementSQL(TStatementType type) const
+{
+    return FStatementSQL[type].get();
+}
+
+void TCustomDADataSet::SQLListChanged()
+{
+    Macros().Scan(MacroScanText());
+}
+
+QString TCustomDADataSet::GetBaseSQL() const
+{
+    return FInternalSQL->FinalSQL();
 }
 
 void TCustomDADataSet::SQLModified()
@@ -248,6 +273,13 @@ void TCustomDADataSet::ReleaseConnection()
     FConnection->InternalDisconnect();
 }
 
+TDATransaction *TCustomDADataSet::ResolveUpdateTransaction() const
+{
+    if (FUpdateTransaction && FConnection && FConnection->IsMultipleTransactionsSupported())
+        return FUpdateTransaction;
+    return ResolveTransaction();
+}
+
 TDATransaction *TCustomDADataSet::ResolveTransaction() const
 {
     if (!FConnection)
@@ -291,6 +323,10 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
         PushSettings();
         provider->OnBeforeFetch = [this](bool &cancel) { DoBeforeFetch(cancel); };
         provider->OnAfterFetch = [this] { DoAfterFetch(); };
+        provider->OnGetDBKeyList = [this](const QString &tableName) {
+            CheckDataSetService();
+            return Service()->GetKeyFieldsFromDB(tableName);
+        };
     }
     BindCommand();
 }
@@ -314,6 +350,7 @@ void TCustomDADataSet::PushSettings()
     SetRecordSetProp(prReadOnly, Variant(FReadOnly));
     SetRecordSetProp(prKeyFields, Variant(FKeyFields));
     SetRecordSetProp(prUpdatingTable, Variant(FUpdatingTable));
+    SetRecordSetProp(prRefreshOptions, Variant((FRefreshOptions & roAfterUpdate) != 0));
     TDADataSetOptions &options = *FOptions;
     TData &data = *RecordSet();
     data.SetTrimFixedChar(options.TrimFixedChar());
@@ -333,16 +370,36 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
 }
 
+void TCustomDADataSet::SetAutoCommit(bool value)
+{
+    FAutoCommit = value;
+    SetCommandProp(prAutoCommit, Variant(value));
+}
+
+void TCustomDADataSet::SetRefreshOptions(TRefreshOptions value)
+{
+    FRefreshOptions = value;
+    SetRecordSetProp(prRefreshOptions, Variant((value & roAfterUpdate) != 0));
+}
+
+void TCustomDADataSet::SetCheckMode(TCheckMode value)
+{
+    FCheckMode = value;
+    if (TDADataSetUpdater *updater = Updater())
+        updater->CheckMode = value;
+}
+
+void TCustomDADataSet::SetDMLRefresh(bool value)
+{
+    FDMLRefresh = value;
+    if (TDADataSetService *service = Service())
+        service->SQLGenerator().DMLRefresh = value;
+}
+
 void TCustomDADataSet::SetRecordSetProp(int prop, const Variant &value)
 {
     if (TDlRecordSet *provider = ProviderRecordSet())
         provider->SetProp(prop, value);
-}
-
-void TCustomDADataSet::SetAutoCommit(bool value)
-{
-    FAutoCommit = value;
-    SetCommandProp(prAutoCommit, value);
 }
 
 void TCustomDADataSet::SetCommandProp(int prop, const Variant &value)
@@ -461,6 +518,14 @@ void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
     dest.FAutoCommit = FAutoCommit;
     dest.SetUpdatingTable(FUpdatingTable);
     dest.SetKeyFields(FKeyFields);
+    dest.SetUpdateTransaction(FUpdateTransaction);
+    for (const auto &list : FStatementSQL)
+        if (list)
+            dest.FindStatementSQL(TStatementType(&list - FStatementSQL.data()))
+                ->SetText(list->Text());
+    dest.SetRefreshOptions(FRefreshOptions);
+    dest.LockMode = LockMode;
+    dest.SetDMLRefresh(FDMLRefresh);
     dest.FOptions->Assign(*FOptions);
     dest.FSmartFetch->Assign(*FSmartFetch);
 }
@@ -587,6 +652,11 @@ void TCustomDADataSet::ExecuteIters(int iters, int offset)
     if (FSmartFetch->Enabled())
         DatabaseError(QStringLiteral("%1 cannot be called in the SmartFetch mode")
                           .arg(QStringLiteral("Execute")));
+    RunWithFailOver(clExecute, true, true, [&] { ExecuteOnce(iters, offset); });
+}
+
+void TCustomDADataSet::ExecuteOnce(int iters, int offset)
+{
     AcquireConnection(true);
     // From the execution on the command's end-of-execution report lets the connection go; a
     // command that refuses the execution before it starts sends none.
@@ -668,7 +738,35 @@ void TCustomDADataSet::DoAfterFetch()
 
 // --- open, close, refresh ---------------------------------------------------------------------
 
+void TCustomDADataSet::RunWithFailOver(TConnLostCause cause, bool allowFailOver,
+                                       bool sameCauseOnly, const std::function<void()> &operation)
+{
+    if (!FConnection) {
+        operation();
+        return;
+    }
+    TCustomDAConnection &connection = *FConnection;
+    connection.PushOperation(cause, allowFailOver);
+    TScopeExit pop([&connection] { connection.PopOperation(); });
+    for (;;) {
+        try {
+            operation();
+            return;
+        } catch (const EFailOver &failOver) {
+            if (sameCauseOnly && failOver.LostCause() != cause)
+                throw;
+            connection.RestoreAfterFailOver();
+        }
+    }
+}
+
 void TCustomDADataSet::OpenCursor(bool infoQuery)
+{
+    RunWithFailOver(clOpen, FConnection && FConnection->IsFailOverAllowed(), false,
+                    [&] { OpenCursorOnce(infoQuery); });
+}
+
+void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
 {
     AcquireConnection(true);
     bool held = true;
@@ -698,12 +796,16 @@ void TCustomDADataSet::InternalOpen()
     TScopeExit release([&] { ReleaseConnection(); });
     WriteParams(true);
     TMemDataSet::InternalOpen();
+    CheckDataSetService();
+    Service()->InitFieldsAfterOpen();
     BufferReferences = FUniDirectional;
 }
 
 void TCustomDADataSet::CloseCursor()
 {
     TMemDataSet::CloseCursor();
+    if (TDADataSetUpdater *updater = Updater())
+        updater->UnprepareUpdateCommands();
     if (!Prepared())
         FieldDefs().SetUpdated(false);
     if (FFetchUse) {
@@ -723,12 +825,190 @@ void TCustomDADataSet::InternalClose()
 
 void TCustomDADataSet::InternalRefresh()
 {
+    RunWithFailOver(clRefresh, true, false, [this] { RefreshOnce(); });
+}
+
+void TCustomDADataSet::RefreshOnce()
+{
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
     DoBeforeExecute();
     WriteParams(true);
     TMemDataSet::InternalRefresh();
     FRowsAffected = -1;
+}
+
+// --- editing ----------------------------------------------------------------------------------
+
+std::unique_ptr<TDataSetService> TCustomDADataSet::CreateDataSetService()
+{
+    return std::make_unique<TDADataSetService>(this);
+}
+
+std::unique_ptr<TCustomDADataSet> TCustomDADataSet::CreateUpdateDataSet() const
+{
+    return std::make_unique<TCustomDADataSet>();
+}
+
+TDADataSetService *TCustomDADataSet::Service() const
+{
+    return static_cast<TDADataSetService *>(DataSetService());
+}
+
+TDADataSetUpdater *TCustomDADataSet::Updater() const
+{
+    return Service() ? Service()->Updater() : nullptr;
+}
+
+bool TCustomDADataSet::CanModify() const
+{
+    return Active() && Service() && Service()->CanModify();
+}
+
+void TCustomDADataSet::ReleaseEditConnection()
+{
+    if (FEditUse) {
+        FEditUse = false;
+        ReleaseConnection();
+    }
+}
+
+void TCustomDADataSet::InternalEdit()
+{
+    CheckDataSetService();
+    TDADataSetUpdater &updater = *Updater();
+    if (updater.NeedConnectionForEdit()) {
+        AcquireConnection(true);
+        FEditUse = true;
+    }
+    TScopeFail release([this] { ReleaseEditConnection(); });
+    updater.PrepareUpdate();
+    TMemDataSet::InternalEdit();
+}
+
+void TCustomDADataSet::InternalInsert()
+{
+    CheckDataSetService();
+    TDADataSetUpdater &updater = *Updater();
+    if (updater.NeedConnectionForInsert()) {
+        AcquireConnection(true);
+        FEditUse = true;
+    }
+    TScopeFail release([this] { ReleaseEditConnection(); });
+    updater.PrepareAppend();
+    TMemDataSet::InternalInsert();
+}
+
+void TCustomDADataSet::InternalDelete()
+{
+    CheckDataSetService();
+    Updater()->PrepareDelete();
+    TMemDataSet::InternalDelete();
+}
+
+void TCustomDADataSet::InternalCancel()
+{
+    TScopeExit release([this] { ReleaseEditConnection(); });
+    TScopeExit cancel([this] { TMemDataSet::InternalCancel(); });
+    if (TDADataSetUpdater *updater = Updater())
+        updater->UnPrepareUpdate();
+}
+
+void TCustomDADataSet::InternalPost()
+{
+    if (State() == dsBrowse)
+        return;
+    TScopeExit release([this] { ReleaseEditConnection(); });
+    TMemDataSet::InternalPost();
+}
+
+void TCustomDADataSet::Lock()
+{
+    CheckActive();
+    CheckDataSetService();
+    Updater()->Lock();
+}
+
+void TCustomDADataSet::ApplyUpdatesKinds(int kinds)
+{
+    CheckActive();
+    if (!FConnection)
+        DatabaseError(QStringLiteral("Connection is not defined"));
+    TDATransaction *transaction = ResolveUpdateTransaction();
+    // With several transactions the changes are written in one of their own, which commits
+    // when the statements would have committed one by one.
+    const bool explicitTransaction =
+        FConnection->IsMultipleTransactionsSupported()
+        || (FConnection->Options().DisconnectedMode() && !FAutoCommit);
+    bool startedHere = false;
+    const bool autoCommit = FAutoCommit;
+    const bool allowFailOver = FConnection->IsFailOverAllowed()
+                               && (!FAutoCommit || FConnection->IsMultipleTransactionsSupported());
+    RunWithFailOver(clApply, allowFailOver, true, [&] {
+        TScopeExit restore([&] { SetAutoCommit(autoCommit); });
+        if (explicitTransaction && transaction) {
+            if (!transaction->GetActive()) {
+                transaction->StartTransaction();
+                startedHere = true;
+            }
+            SetAutoCommit(false);
+        }
+        TMemDataSet::ApplyUpdatesKinds(kinds);
+    });
+    if (!explicitTransaction || !transaction || !FAutoCommit)
+        return;
+    if (startedHere)
+        transaction->Commit();
+    else if (FConnection->IsMultipleTransactionsSupported())
+        transaction->CommitRetaining();
+}
+
+// --- record values into update parameters ------------------------------------------------------
+
+void TCustomDADataSet::AssignFieldType(TDAParam &param, const TFieldDesc &desc) const
+{
+    auto type = TFieldType(GetFieldTypeMapClass().GetFieldType(desc.GetDataType()));
+    if (type == ftString && desc.Fixed)
+        type = ftFixedChar;
+    else if (type == ftWideString && desc.Fixed)
+        type = ftFixedWideChar;
+    else if (type == ftMemo && desc.Length > 255)
+        type = ftString;
+    else if (type == ftWideMemo && desc.Length > 255)
+        type = ftWideString;
+    if (param.GetDataType() != type)
+        param.SetDataType(type);
+    param.SubDataType = desc.SubDataType() ? desc.SubDataType() : desc.GetDataType();
+    param.SetSize(desc.Length);
+}
+
+void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, bool old)
+{
+    AssignFieldType(param, desc);
+    char *buffer = old ? GetOldRecBuf() : GetNewRecBuf();
+    if (param.IsBlobDataType() && desc.IsBlob) {
+        TBlob *blob = buffer ? RecordSet()->GetBlob(&desc, buffer) : nullptr;
+        param.SetParamObject(blob);
+        return;
+    }
+    const Variant value = buffer ? RecordSet()->GetFieldAsVariant(&desc, buffer) : Variant::Null();
+    if (value.IsNull() || value.IsEmpty())
+        param.Clear();
+    else
+        param.SetValue(value);
+}
+
+void TCustomDADataSet::AssignFieldValue(TDAParam &param, TField &field, bool old)
+{
+    if (TFieldDesc *desc = GetFieldDesc(&field)) {
+        AssignFieldDescValue(param, *desc, old);
+        return;
+    }
+    const Variant value = old ? field.OldValue() : field.NewValue();
+    if (value.IsNull() || value.IsEmpty())
+        param.Clear();
+    else
+        param.SetValue(value);
 }
 
 } // namespace tolvane

@@ -112,6 +112,11 @@ void TCustomUniDataSet::CloseCursor()
         FFixedTransaction = nullptr;
 }
 
+std::unique_ptr<TCustomDADataSet> TCustomUniDataSet::CreateUpdateDataSet() const
+{
+    return std::make_unique<TUniQuery>();
+}
+
 void TCustomUniDataSet::AssignTo(TCustomUniDataSet &dest) const
 {
     TCustomDADataSet::AssignTo(dest);

@@ -33,6 +33,7 @@ protected:
     void ReleaseConnection() override;
     TDATransaction *ResolveTransaction() const override;
     void InternalExecute(int iters, int offset) override;
+    std::unique_ptr<TCustomDADataSet> CreateUpdateDataSet() const override;
     void OpenCursor(bool infoQuery) override;
     void CloseCursor() override;
 

@@ -292,3 +292,43 @@ TEST_F(TUniQueryRigTest, AnEmptySelectGivesFieldNamesAndTypes)
     }
     query->Close();
 }
+
+TEST_F(TUniQueryRigTest, AFailoverRunsTheOperationAgain)
+{
+    FConnection->Options().LocalFailover = true;
+    const int connects = FConnection->ConnectCount();
+    auto insert = NewQuery(Q("INSERT INTO %1 (\"ID\", \"A\") VALUES (:ID, :A)"));
+    insert->ParamByName(Q("ID"))->SetAsInteger(1);
+    insert->ParamByName(Q("A"))->SetAsString(Q("once"));
+    // The execution is repeated only after a failover of an execution.
+    for (TConnLostCause cause : {clExecute, clOpen}) {
+        SCOPED_TRACE(int(cause));
+        int calls = 0;
+        insert->BeforeExecute = [&](TCustomDADataSet &) {
+            if (++calls == 1)
+                throw EFailOver(cause);
+        };
+        if (cause == clExecute) {
+            insert->Execute();
+            EXPECT_EQ(calls, 2);
+        } else {
+            EXPECT_THROW(insert->Execute(), EFailOver);
+        }
+        EXPECT_EQ(FConnection->PopOperation(), clUnknown); // the stack is empty again
+    }
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1")), Q("1"));
+
+    // An open repeats after any failover.
+    auto select = NewQuery(Q("SELECT \"A\" FROM %1"));
+    int opens = 0;
+    select->BeforeExecute = [&](TCustomDADataSet &) {
+        if (++opens == 1)
+            throw EFailOver(clExecute);
+    };
+    select->Open();
+    EXPECT_EQ(select->FieldByName(Q("A"))->AsString(), Q("once"));
+    select->Close();
+    insert->UnPrepare();
+    select->UnPrepare();
+    EXPECT_EQ(FConnection->ConnectCount(), connects);
+}
