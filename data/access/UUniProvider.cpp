@@ -1,5 +1,6 @@
 #include "data/access/UUniProvider.h"
 
+#include "data/access/UDADataSetService.h"
 #include "data/access/UDAScript.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlRecordSet.h"
@@ -245,6 +246,15 @@ void TUniProvider::SetObjectProps(TConnectDialogService &service, const TStringL
 {
     ApplyList(GetConnectionOptions(), lines, &service, typeid(service),
               [&](int prop, const Variant &value) { return service.SetProp(prop, value); });
+}
+
+void TUniProvider::SetObjectProps(TDADataSetService &service, const TStringList &lines)
+{
+    ApplyList(GetDataSetOptions(), lines, &service, typeid(service),
+              [&](int prop, const Variant &value) {
+                  service.SetProp(prop, value);
+                  return true;
+              });
 }
 
 // --- TUniProviders ----------------------------------------------------------------------------

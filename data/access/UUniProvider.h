@@ -17,6 +17,8 @@
 namespace tolvane {
 
 class TConverterManager;
+class TCustomDADataSet;
+class TDADataSetService;
 class TDAFieldTypeMap;
 class TDAScript;
 class TDAScriptProcessor;
@@ -64,6 +66,7 @@ public:
     using TAlerterClass = std::unique_ptr<TDlAlerter> (*)();
     using TServerEnumeratorClass = std::unique_ptr<TDlServerEnumerator> (*)();
     using TConnectDialogServiceClass = std::unique_ptr<TConnectDialogService> (*)();
+    using TDataSetServiceClass = std::unique_ptr<TDADataSetService> (*)(TCustomDADataSet *);
 
     // Makes a provider of class T with its option lists.
     template <typename T>
@@ -97,6 +100,8 @@ public:
     virtual TAlerterClass GetAlerterClass() const;
     virtual TServerEnumeratorClass GetServerEnumeratorClass() const = 0;
     virtual TConnectDialogServiceClass GetConnectDialogServiceClass() const = 0;
+    // The service of a dataset: its SQL generator, updater and the provider's own questions.
+    virtual TDataSetServiceClass GetDataSetServiceClass() const = 0;
     // The map between field types and data types of the provider's parameters.
     virtual const TDAFieldTypeMap &GetFieldTypeMapClass() const = 0;
     virtual const TConverterManager &GetConverterManagerClass() const = 0;
@@ -120,6 +125,8 @@ public:
     // The enumerator and the connect dialog's service take connection options.
     virtual void SetObjectProps(TDlServerEnumerator &enumerator, const TStringList &lines);
     virtual void SetObjectProps(TConnectDialogService &service, const TStringList &lines);
+    // A dataset's service takes the dataset options that name its class.
+    virtual void SetObjectProps(TDADataSetService &service, const TStringList &lines);
 
     TOptionsList &GetOptionsList(TOptionsKind kind) const;
     // The option's name as the list writes it, after the value was validated.

@@ -80,6 +80,13 @@ TUniProvider::TServerEnumeratorClass TDB2UniProvider::GetServerEnumeratorClass()
     };
 }
 
+TUniProvider::TDataSetServiceClass TDB2UniProvider::GetDataSetServiceClass() const
+{
+    return [](TCustomDADataSet *dataSet) -> std::unique_ptr<TDADataSetService> {
+        return std::make_unique<TCustomDB2DataSetService>(dataSet);
+    };
+}
+
 const TConverterManager &TDB2UniProvider::GetConverterManagerClass() const
 {
     return DB2ConverterManager();
@@ -124,7 +131,7 @@ void TDB2UniProvider::CreateDataSetOptions()
     // The record set a DB2 connection makes.
     const TOptionTargets recordSet{typeid(TODBCRecordSet)};
     // Passed to the dataset service, which takes the sequence settings of its SQL generator.
-    const TOptionTargets service;
+    const TOptionTargets service{typeid(TCustomDB2DataSetService)};
     list.Add(std::make_unique<TIntegerOption>(QStringLiteral("CommandTimeout"), 0, recordSet,
                                               prCommandTimeout));
     list.Add(std::make_unique<TBooleanOption>(QStringLiteral("ExtendedFieldsInfo"), true,

@@ -18,6 +18,7 @@ public:
     TSqlFormatterClass GetSqlFormatterClass() const override;
     std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const override;
     TServerEnumeratorClass GetServerEnumeratorClass() const override;
+    TDataSetServiceClass GetDataSetServiceClass() const override;
     const TConverterManager &GetConverterManagerClass() const override;
 
 protected:

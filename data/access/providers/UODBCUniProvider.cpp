@@ -124,6 +124,13 @@ TUniProvider::TConnectDialogServiceClass TODBCUniProvider::GetConnectDialogServi
     };
 }
 
+TUniProvider::TDataSetServiceClass TODBCUniProvider::GetDataSetServiceClass() const
+{
+    return [](TCustomDADataSet *dataSet) -> std::unique_ptr<TDADataSetService> {
+        return std::make_unique<TCustomODBCDataSetService>(dataSet);
+    };
+}
+
 const TDAFieldTypeMap &TODBCUniProvider::GetFieldTypeMapClass() const
 {
     return TCustomODBCFieldTypeMap::Instance();

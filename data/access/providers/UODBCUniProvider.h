@@ -21,6 +21,7 @@ public:
     std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const override;
     TServerEnumeratorClass GetServerEnumeratorClass() const override;
     TConnectDialogServiceClass GetConnectDialogServiceClass() const override;
+    TDataSetServiceClass GetDataSetServiceClass() const override;
     const TDAFieldTypeMap &GetFieldTypeMapClass() const override;
     const TConverterManager &GetConverterManagerClass() const override;
 
