@@ -109,7 +109,11 @@ TCustomDB2DataSetUpdater::TCustomDB2DataSetUpdater(TCustomDB2DataSetService *ser
 
 bool TCustomDB2DataSetUpdater::GetIdentityFieldValue(Variant &value)
 {
-    value = GetSQLValue(FDB2Service.DataSet(), QStringLiteral("VALUES (IDENTITY_VAL_LOCAL())"));
+    const Variant identity =
+        GetSQLValue(FDB2Service.DataSet(), QStringLiteral("VALUES (IDENTITY_VAL_LOCAL())"));
+    // DB2 answers a DECIMAL(31,0), which an integer field does not take as it is: the value is
+    // the whole number it stands for.
+    value = identity.IsNull() ? identity : Variant(identity.AsInt64());
     return true;
 }
 
