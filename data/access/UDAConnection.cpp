@@ -498,7 +498,18 @@ void TCustomDAConnection::SetIOHandler(TDlIOHandler *handler)
     TDlIOHandlerUtils::UnregisterClient(FIOHandler, this);
     Disconnect();
     FIOHandler = handler;
-    TDlIOHandlerUtils::RegisterClient(FIOHandler, this);
+    TDlIOHandlerUtils::RegisterClient(FIOHandler, this, [this] {
+        try {
+            SetIOHandler(nullptr);
+        } catch (const std::exception &error) {
+            // The handler is gone whatever the disconnect says.
+            LogCleanupFailure(QStringLiteral("Leaving a transport handler: ") +
+                              ErrorMessage(error));
+            FIOHandler = nullptr;
+            if (FIConnection)
+                FIConnection->SetIOHandler(nullptr);
+        }
+    });
     if (FIConnection)
         FIConnection->SetIOHandler(FIOHandler);
 }

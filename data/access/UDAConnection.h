@@ -119,7 +119,8 @@ public:
     // provider connection.
     TDAConnectionMapRules &DataTypeMap();
     // The transport handler handed to the provider connection; a change disconnects. The
-    // handler keeps the connection in its client list while it is set.
+    // handler keeps the connection in its client list while it is set, and a handler that goes
+    // away is let go of the same way.
     TDlIOHandler *IOHandler() const { return FIOHandler; }
     void SetIOHandler(TDlIOHandler *handler);
     // The dialog shown instead of a new one of ConnectDialogClass; the dialog's connection is

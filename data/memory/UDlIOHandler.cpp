@@ -15,7 +15,13 @@ namespace {
 
 } // namespace
 
-TDlIOHandler::~TDlIOHandler() = default;
+TDlIOHandler::~TDlIOHandler()
+{
+    // A client leaves the lists from its handler: walk a copy.
+    const auto goneHandlers = FGoneHandlers;
+    for (const auto &entry : goneHandlers)
+        entry.second();
+}
 
 void TDlIOHandler::Renegotiate(TDlVio &) {}
 
@@ -69,13 +75,17 @@ void TDlIOHandler::Close(TDlVio &)
     NotOverridden();
 }
 
-void TDlIOHandlerUtils::RegisterClient(TDlIOHandler *handler, void *connection)
+void TDlIOHandlerUtils::RegisterClient(TDlIOHandler *handler, void *connection,
+                                       std::function<void()> onHandlerGone)
 {
     if (!handler || !connection)
         return;
     auto &clients = handler->FClients;
-    if (std::find(clients.begin(), clients.end(), connection) == clients.end())
-        clients.push_back(connection);
+    if (std::find(clients.begin(), clients.end(), connection) != clients.end())
+        return;
+    clients.push_back(connection);
+    if (onHandlerGone)
+        handler->FGoneHandlers.emplace_back(connection, std::move(onHandlerGone));
 }
 
 void TDlIOHandlerUtils::UnregisterClient(TDlIOHandler *handler, void *connection)
@@ -84,6 +94,8 @@ void TDlIOHandlerUtils::UnregisterClient(TDlIOHandler *handler, void *connection
         return;
     auto &clients = handler->FClients;
     clients.erase(std::remove(clients.begin(), clients.end(), connection), clients.end());
+    std::erase_if(handler->FGoneHandlers,
+                  [&](const auto &entry) { return entry.first == connection; });
 }
 
 } // namespace tolvane

@@ -4,7 +4,9 @@
 // with it, so that it can reach them; its transport services are placeholders that a
 // subclass replaces.
 #include <QString>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tolvane {
@@ -20,6 +22,7 @@ public:
     TDlIOHandler() = default;
     TDlIOHandler(const TDlIOHandler &) = delete;
     TDlIOHandler &operator=(const TDlIOHandler &) = delete;
+    // Tells the clients that registered for it that the handler goes.
     virtual ~TDlIOHandler();
 
     // The transport to the server, reached with the connection's settings.
@@ -47,6 +50,8 @@ public:
 private:
     friend class TDlIOHandlerUtils;
     std::vector<void *> FClients;
+    // What a client does when the handler goes, for the clients that asked.
+    std::vector<std::pair<void *, std::function<void()>>> FGoneHandlers;
 };
 
 // How connections join and leave their handler's client list; the connection components
@@ -55,8 +60,10 @@ class TDlIOHandlerUtils
 {
 public:
     // Adds the connection once: registering it again changes nothing, so one unregistering
-    // always removes it.
-    static void RegisterClient(TDlIOHandler *handler, void *connection);
+    // always removes it. onHandlerGone runs when the handler is destroyed while the
+    // connection is registered; it must not throw.
+    static void RegisterClient(TDlIOHandler *handler, void *connection,
+                               std::function<void()> onHandlerGone = {});
     // Removing a connection that is not in the list does nothing.
     static void UnregisterClient(TDlIOHandler *handler, void *connection);
 };

@@ -167,6 +167,18 @@ TEST(TCustomDAConnectionClients, TheTransportHandlerKnowsItsConnections)
         EXPECT_EQ(second.Clients().size(), 2u);
     }
     EXPECT_TRUE(second.Clients().empty());
+
+    // A handler that goes first leaves no connection pointing at it.
+    TUniConnection connection;
+    SetUpDB2(connection);
+    {
+        TNoTransport passing;
+        connection.SetIOHandler(&passing);
+        connection.Connect();
+    }
+    EXPECT_EQ(connection.IOHandler(), nullptr);
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(connection.GetIConnection()->IOHandler(), nullptr);
 }
 
 namespace {
