@@ -94,6 +94,11 @@ std::unique_ptr<TDlCommand> TDB2Connection::NewCommand()
     return std::make_unique<TDB2Command>();
 }
 
+std::unique_ptr<TDlRecordSet> TDB2Connection::NewRecordSet()
+{
+    return TDlRecordSet::Make<TDB2RecordSet>();
+}
+
 std::unique_ptr<TDlTransaction> TDB2Connection::NewTransaction()
 {
     return std::make_unique<TDB2Transaction>();

@@ -31,6 +31,7 @@ public:
 
 protected:
     std::unique_ptr<TDlCommand> NewCommand() override;
+    std::unique_ptr<TDlRecordSet> NewRecordSet() override;
     std::unique_ptr<TDlTransaction> NewTransaction() override;
 
 private:

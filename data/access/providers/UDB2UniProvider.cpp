@@ -128,8 +128,7 @@ void TDB2UniProvider::CreateDataSetOptions()
         return;
     FDataSetOptions = std::make_unique<TOptionsList>(GetProviderName());
     TOptionsList &list = *FDataSetOptions;
-    // The record set a DB2 connection makes.
-    const TOptionTargets recordSet{typeid(TODBCRecordSet)};
+    const TOptionTargets recordSet{typeid(TDB2RecordSet)};
     // Passed to the dataset service, which takes the sequence settings of its SQL generator.
     const TOptionTargets service{typeid(TCustomDB2DataSetService)};
     list.Add(std::make_unique<TIntegerOption>(QStringLiteral("CommandTimeout"), 0, recordSet,

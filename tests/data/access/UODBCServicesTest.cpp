@@ -8,6 +8,7 @@
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniQuery.h"
+#include "data/access/providers/UODBCRecordSet.h"
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,32 @@ TEST(TCliSQLGenerators, PositionalParameterNamesReadBackByTheirOwnPrefix)
     }
     EXPECT_EQ(db2.GenerateSelectValues(Q("NEXT VALUE FOR S")), Q("VALUES (NEXT VALUE FOR S)"));
     EXPECT_EQ(odbc.GenerateSelectValues(Q("1")), Q("SELECT 1"));
+}
+
+TEST(TDB2Provider, DatasetOptionsReachTheDB2RecordSetAndService)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    TUniQuery query;
+    query.SetConnection(&connection);
+    query.SQL().SetText(Q("SELECT C1 FROM T"));
+    query.SpecificOptions().SetValue(Q("CommandTimeout"), Q("7"));
+    query.SpecificOptions().SetValue(Q("SequenceMode"), Q("smInsert"));
+    query.Open();
+    auto *recordSet = dynamic_cast<TDB2RecordSet *>(query.ProviderRecordSet());
+    ASSERT_NE(recordSet, nullptr);
+    Variant value;
+    recordSet->GetProp(prCommandTimeout, value);
+    EXPECT_EQ(value.AsInteger(), 7);
+    recordSet->GetProp(prFetchAll, value);
+    EXPECT_FALSE(value.AsBoolean()); // DB2's default
+    auto *service = dynamic_cast<TCustomDB2DataSetService *>(query.Service());
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->SequenceMode(), smInsert);
 }
 
 namespace {
