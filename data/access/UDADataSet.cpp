@@ -71,10 +71,7 @@ public:
     QString Name() const override { return FDataSet.Name; }
     QString SQLText() const override { return FDataSet.SQL().Text(); }
     void SetSQLText(const QString &sql) override { FDataSet.SQL().SetText(sql); }
-    void AddWhere(const QString &condition) override
-    {
-        FDataSet.SQL().SetText(AddSqlWhereCondition(FDataSet.SQL().Text().trimmed(), condition));
-    }
+    void AddWhere(const QString &condition) override { FDataSet.AddWhere(condition); }
     TDAParams &Params() override { return FDataSet.Params(); }
     void Open() override { FDataSet.Open(); }
 
@@ -137,7 +134,7 @@ TDAParams &TCustomDADataSet::Params()
     return FInternalSQL->Params();
 }
 
-TMacros &TCustomDADataSet::Macros()
+TMacros &TCustomDADataSet::Macros() const
 {
     return FInternalSQL->Macros();
 }
@@ -164,6 +161,7 @@ void TCustomDADataSet::SetParamCheck(bool value)
 
 void TCustomDADataSet::StatementChanged()
 {
+    FBaseSQL.clear();
     Close();
     UnPrepare();
     FieldDefs().SetUpdated(false);
@@ -190,7 +188,29 @@ void TCustomDADataSet::SQLListChanged()
 
 QString TCustomDADataSet::GetBaseSQL() const
 {
-    return FInternalSQL->FinalSQL();
+    if (FBaseSQL.isEmpty())
+        return FInternalSQL->FinalSQL();
+    const QString base = FBaseSQL.trimmed();
+    return Macros().Count() > 0 ? Macros().Expand(base) : base;
+}
+
+void TCustomDADataSet::SetSQLKeepBase(const QString &text)
+{
+    if (text == SQL().Text().trimmed())
+        return;
+    const QString base = FBaseSQL.isEmpty() ? SQL().Text() : FBaseSQL;
+    SQL().SetText(text);
+    FBaseSQL = base;
+}
+
+void TCustomDADataSet::AddWhere(const QString &condition)
+{
+    SetSQLKeepBase(AddSqlWhereCondition(SQL().Text().trimmed(), condition));
+}
+
+QString TCustomDADataSet::GetOrderBy() const
+{
+    return ExtractSqlOrderBy(SQL().Text().trimmed());
 }
 
 void TCustomDADataSet::SQLModified()
@@ -826,6 +846,38 @@ void TCustomDADataSet::RefreshOnce()
     WriteParams(true);
     TMemDataSet::InternalRefresh();
     FRowsAffected = -1;
+}
+
+// --- learning the fields of a statement --------------------------------------------------------
+
+void TCustomDADataSet::QuickOpen(TQuickOpenState &state, bool force)
+{
+    state = {Active(), Debug, GetFetchAll(), FFetchRows};
+    if (state.Active && !force)
+        return;
+    Debug = false;
+    SetFetchAll(false);
+    Close();
+    try {
+        SetFetchRows(1);
+        Execute();
+    } catch (const std::exception &) {
+        // The fields stay unknown; the caller goes on without them.
+        RestoreQuickOpen(state, true);
+    }
+}
+
+void TCustomDADataSet::RestoreQuickOpen(const TQuickOpenState &state, bool restore)
+{
+    Debug = state.Debug;
+    SetFetchAll(state.FetchAll);
+    if (!restore)
+        return;
+    if (FFetchRows != state.FetchRows) {
+        Close();
+        SetFetchRows(state.FetchRows);
+    }
+    SetActive(state.Active);
 }
 
 // --- editing ----------------------------------------------------------------------------------

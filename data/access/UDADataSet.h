@@ -75,7 +75,7 @@ public:
     TStringList &SQL();
     const TStringList &SQL() const;
     TDAParams &Params();
-    TMacros &Macros();
+    TMacros &Macros() const;
     TDAParam *FindParam(const QString &name) const;
     // Raises the parameter list's error when there is no such parameter.
     virtual TDAParam *ParamByName(const QString &name);
@@ -92,9 +92,11 @@ public:
     bool UniDirectional() const { return FUniDirectional; }
     // True switches FetchAll off; needs an inactive dataset.
     void SetUniDirectional(bool value);
-    bool GetFetchAll() const { return FFetchAll; }
+    virtual bool GetFetchAll() const { return FFetchAll; }
     // True switches UniDirectional off and, on an open dataset, fetches the remaining rows.
-    void SetFetchAll(bool value);
+    virtual void SetFetchAll(bool value);
+    // Notices to the SQL monitor even when none is active.
+    bool Debug = false;
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
     const QString &KeyFields() const { return FKeyFields; }
@@ -141,6 +143,27 @@ public:
     // The statement text that is prepared and executed: trimmed, macros expanded, FilterSQL
     // added to the WHERE clause.
     QString GetFinalSQL() const;
+    // Adds a condition to the statement's WHERE clause; the statement before such changes
+    // stays the base statement.
+    void AddWhere(const QString &condition);
+    // The ORDER BY list of the statement.
+    QString GetOrderBy() const;
+    // Replaces the statement and keeps the base statement it had.
+    void SetSQLKeepBase(const QString &text);
+
+    // What QuickOpen changes, for RestoreQuickOpen to put back.
+    struct TQuickOpenState
+    {
+        bool Active = false;
+        bool Debug = false;
+        bool FetchAll = false;
+        int FetchRows = 25;
+    };
+    // Opens the statement for one row to learn its fields, unless it is open already and not
+    // forced; a failure restores the state and is not passed on.
+    virtual void QuickOpen(TQuickOpenState &state, bool force);
+    // Debug and FetchAll back; with restore also FetchRows and the open state.
+    virtual void RestoreQuickOpen(const TQuickOpenState &state, bool restore);
 
     virtual void Prepare();
     virtual void UnPrepare();
@@ -267,6 +290,7 @@ private:
     TCheckMode FCheckMode = cmException;
     bool FDMLRefresh = false;
     bool FEditUse = false;
+    QString FBaseSQL;
     std::unique_ptr<TOptionsLink> FOptionsLink;
     std::unique_ptr<TDADataSetOptions> FOptions;
     std::unique_ptr<TSmartFetchOptions> FSmartFetch;

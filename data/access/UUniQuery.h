@@ -22,6 +22,16 @@ public:
     // The dataset's transaction, else the connection's default one.
     TDATransaction *GetTransaction() const override;
 
+    // While pinned, the record set keeps its FetchAll whatever the dataset sets, except
+    // through SetFetchAll itself.
+    bool FetchAllPinned() const { return FFetchAllPinned; }
+    void SetFetchAllPinned(bool value);
+    // The record set's FetchAll; false without one.
+    bool GetFetchAll() const override;
+    void SetFetchAll(bool value) override;
+    void QuickOpen(TQuickOpenState &state, bool force) override;
+    void RestoreQuickOpen(const TQuickOpenState &state, bool restore) override;
+
     void Prepare() override;
     void UnPrepare() override;
     // Copies the dataset's statement and settings as the base does, and the option lines.
@@ -42,11 +52,13 @@ private:
     TUniProvider &GetProvider() const;
     // The option lines to the record set's command and to the record set.
     void ApplyOptionLines();
-    // The transaction stays fixed while the statement is prepared or its rows are open.
-    void ReleaseFixedTransaction();
+    // Runs the operation with FetchAll pinned or not, and puts the pin back after it.
+    template <typename Operation>
+    void WithFetchAllPinned(bool pinned, Operation operation);
 
     TSpecificOptionsList FSpecificOptions;
     bool FPendingApply = true;
+    bool FFetchAllPinned = false;
     TDATransaction *FFixedTransaction = nullptr;
 };
 

@@ -6,6 +6,8 @@
 
 #include "CliTestSupport.h"
 #include "data/access/UDlCommand.h"
+#include "data/access/UDlProps.h"
+#include "data/access/UDlRecordSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -331,4 +333,43 @@ TEST_F(TUniQueryRigTest, AFailoverRunsTheOperationAgain)
     insert->UnPrepare();
     select->UnPrepare();
     EXPECT_EQ(FConnection->ConnectCount(), connects);
+}
+
+TEST(TUniQuery, SetFetchAllReachesAPinnedRecordSet)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniQuery query;
+    EXPECT_FALSE(query.GetFetchAll()); // no record set yet
+    query.SetConnection(connection.get());
+    query.SQL().SetText(Q("SELECT * FROM t"));
+    ASSERT_NE(query.ProviderRecordSet(), nullptr);
+    query.SetFetchAllPinned(true);
+    query.SetFetchAll(true);
+    EXPECT_TRUE(query.GetFetchAll());
+    EXPECT_TRUE(query.FetchAllPinned());
+    // Pinned, the record set keeps its FetchAll when the dataset pushes another.
+    query.ProviderRecordSet()->SetProp(prFetchAll, Variant(false));
+    EXPECT_TRUE(query.GetFetchAll());
+}
+
+TEST_F(TUniQueryRigTest, QuickOpenLearnsTheFieldsAndRestoreCloses)
+{
+    Run(Q("INSERT INTO %1 (\"ID\") VALUES (1), (2), (3)"));
+    auto query = NewQuery(Q("SELECT \"ID\" FROM %1 ORDER BY \"ID\""));
+    query->SetUniDirectional(false);
+    query->SetFetchRows(25);
+    TCustomDADataSet::TQuickOpenState state;
+    query->QuickOpen(state, false);
+    ASSERT_TRUE(query->Active());
+    EXPECT_EQ(query->FetchRows(), 1);
+    EXPECT_EQ(query->Fields()[0]->FieldName, Q("ID"));
+    query->RestoreQuickOpen(state, true);
+    EXPECT_FALSE(query->Active());
+    EXPECT_EQ(query->FetchRows(), 25);
+
+    // A statement that fails leaves the query as it was, without an error.
+    auto broken = NewQuery(Q("SELECT nosuch FROM %1"));
+    broken->QuickOpen(state, false);
+    EXPECT_FALSE(broken->Active());
+    EXPECT_EQ(broken->FetchRows(), 1); // as NewQuery set it
 }
