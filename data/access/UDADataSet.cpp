@@ -5,6 +5,7 @@
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDATransaction.h"
+#include "data/access/UDAUpdateSQL.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
@@ -115,6 +116,7 @@ TCustomDADataSet::~TCustomDADataSet()
     } catch (const std::exception &) {
         // Closing while destroyed reports nothing.
     }
+    SetUpdateObject(nullptr);
 }
 
 // --- statement and parameters -----------------------------------------------------------------
@@ -378,6 +380,22 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prEnableBCD, Variant(options.EnableBCD()));
     SetCommandProp(prEnableFMTBCD, Variant(options.EnableFMTBCD()));
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
+}
+
+void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL *updateObject)
+{
+    if (updateObject == FUpdateObject)
+        return;
+    if (updateObject)
+        for (TStatementType type : {stUpdate, stInsert, stDelete, stRefresh})
+            updateObject->CheckObject(updateObject->StatementObject(type), this);
+    if (FUpdateObject && FUpdateObject->DataSet() == this)
+        FUpdateObject->SetDataSet(nullptr);
+    if (updateObject && updateObject->DataSet() && updateObject->DataSet() != this)
+        updateObject->DataSet()->SetUpdateObject(nullptr);
+    FUpdateObject = updateObject;
+    if (FUpdateObject)
+        FUpdateObject->SetDataSet(this);
 }
 
 void TCustomDADataSet::SetAutoCommit(bool value)

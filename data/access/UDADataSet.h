@@ -117,9 +117,10 @@ public:
     TStringList &SQLRecCount() { return StatementSQL(stRecCount); }
     // Null for a type without a statement list.
     TStringList *FindStatementSQL(TStatementType type) const;
-    // User statements that take precedence over the lists; not owned.
+    // User statements that take precedence over the lists; not owned. Its object slots are
+    // checked against this dataset, and it is linked to this dataset alone.
     TCustomDAUpdateSQL *UpdateObject() const { return FUpdateObject; }
-    void SetUpdateObject(TCustomDAUpdateSQL *updateObject) { FUpdateObject = updateObject; }
+    void SetUpdateObject(TCustomDAUpdateSQL *updateObject);
     TLockMode LockMode = lmNone;
     TRefreshOptions RefreshOptions() const { return FRefreshOptions; }
     void SetRefreshOptions(TRefreshOptions value);

@@ -78,6 +78,23 @@ protected:
     void EndLockTransaction(bool cached);
 
 private:
+    // The command a statement runs on: an update query of the updater's own, or an SQL
+    // dataset or SQL command of the update object.
+    struct TUpdateCommand
+    {
+        TCustomDADataSet *DataSet = nullptr;
+        TCustomDASQL *SQL = nullptr;
+        TDAParams &Params() const;
+        QString Text() const;
+        void Execute() const;
+        bool ReturnedRows() const;
+        int RowsAffected() const;
+        std::int64_t LastInsertId() const;
+        void Close() const;
+    };
+
+    // The update object's command for the kind, when it has one.
+    bool TakeUserObject(TStatementType kind);
     // The dataset's update transaction for the statement kind.
     TDATransaction *UpdateTransaction(TStatementType kind) const;
     // The record refreshed by the current update command goes into the record.
@@ -97,7 +114,7 @@ private:
     TDADataSetService &FService;
     TCustomDADataSet &FDataSet;
     std::array<std::unique_ptr<TCustomDADataSet>, StatementTypeCount> FUpdateQuery;
-    TCustomDADataSet *FUpdateCommand = nullptr;
+    TUpdateCommand FCommand;
     TDAParamsInfo FParamsInfo;
     bool FRefreshByFieldIndex = false;
     TDATransaction *FLockTransaction = nullptr;

@@ -165,4 +165,14 @@ void TCustomUniDataSet::AssignTo(TCustomUniDataSet &dest) const
     dest.FSpecificOptions.Assign(FSpecificOptions);
 }
 
+bool TUniUpdateSQL::IsDataSetClass(const TObject &object) const
+{
+    return dynamic_cast<const TCustomUniDataSet *>(&object);
+}
+
+bool TUniUpdateSQL::IsSQLClass(const TObject &object) const
+{
+    return dynamic_cast<const TUniSQL *>(&object);
+}
+
 } // namespace tolvane

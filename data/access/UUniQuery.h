@@ -4,6 +4,7 @@
 // the text uses it), its record set takes the provider's option lines, the transaction it
 // resolves stays fixed while the statement is prepared or open, and errors arrive as EUniError.
 #include "data/access/UDADataSet.h"
+#include "data/access/UDAUpdateSQL.h"
 #include "data/access/UOptionLines.h"
 
 namespace tolvane {
@@ -67,6 +68,16 @@ class TUniQuery : public TCustomUniDataSet
 {
 public:
     using TCustomUniDataSet::TCustomUniDataSet;
+};
+
+// User update statements whose slots take universal datasets and SQL commands.
+class TUniUpdateSQL : public TCustomDAUpdateSQL
+{
+protected:
+    bool IsDataSetClass(const TObject &object) const override;
+    bool IsSQLClass(const TObject &object) const override;
+    QString DataSetClassName() const override { return QStringLiteral("TCustomUniDataSet"); }
+    QString SQLClassName() const override { return QStringLiteral("TUniSQL"); }
 };
 
 } // namespace tolvane

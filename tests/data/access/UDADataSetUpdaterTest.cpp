@@ -3,6 +3,7 @@
 // the user's statement lists, and the rows-affected checks.
 #include "data/access/UDADataSetService.h"
 #include "data/access/UUniQuery.h"
+#include "data/access/UUniSQL.h"
 
 #include "CliTestSupport.h"
 #include "data/access/UUniConnection.h"
@@ -239,4 +240,78 @@ TEST_F(TDADataSetUpdaterRigTest, APessimisticLockOfAVanishedRecordRefusesTheEdit
     }
     EXPECT_EQ(query->State(), dsBrowse);
     EXPECT_FALSE(FConnection.GetInTransaction());
+}
+
+TEST(TUniUpdateSQL, SlotsTakeUniversalComponentsOfAnotherDataSetOnly)
+{
+    TUniQuery served, other;
+    TUniSQL command;
+    TCustomDADataSet plain;
+    auto update = std::make_unique<TUniUpdateSQL>();
+    update->SetObject(stUpdate, &other);
+    update->SetObject(stDelete, &command);
+    served.SetUpdateObject(update.get());
+    EXPECT_EQ(update->DataSet(), &served);
+    const struct
+    {
+        TObject *Object;
+        const char *Message;
+    } refused[] = {
+        {&plain, "Only TCustomUniDataSet and TUniSQL objects are allowed in update properties"},
+        {&served, "Circular references are not allowed between TCustomDADataset and "
+                  "TCustomDAUpdateSQL objects"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.Message);
+        try {
+            update->SetObject(stInsert, c.Object);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), Q(c.Message));
+        }
+        EXPECT_EQ(update->StatementObject(stInsert), nullptr);
+    }
+
+    // Taken by another dataset, the object leaves the first; freed, it leaves the second.
+    other.SetUpdateObject(nullptr);
+    update->SetObject(stUpdate, nullptr);
+    other.SetUpdateObject(update.get());
+    EXPECT_EQ(served.UpdateObject(), nullptr);
+    update.reset();
+    EXPECT_EQ(other.UpdateObject(), nullptr);
+
+    TUniUpdateSQL alone;
+    try {
+        alone.ExecSQL(ukModify);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), Q("DataSet must be defined"));
+    }
+}
+
+TEST_F(TDADataSetUpdaterRigTest, AnUpdateObjectsStatementsAndCommandsWriteTheCache)
+{
+    TUniSQL deleteCommand;
+    deleteCommand.SetConnection(&FConnection);
+    deleteCommand.SetSQL(Q("DELETE FROM %1 WHERE ID = :OLD_ID").arg(FTable));
+    TUniUpdateSQL update;
+    update.SetSQL(stUpdate, Q("UPDATE %1 SET NAME = 'by object' WHERE ID = :OLD_ID").arg(FTable));
+    update.SetObject(stDelete, &deleteCommand);
+
+    auto query = OpenForEditing();
+    query->SetUpdateObject(&update);
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("ignored"));
+    query->Post();
+    query->Next();
+    query->Delete();
+    query->ApplyUpdates();
+    query->CommitUpdates();
+    EXPECT_EQ(Rows(), Q("1:by object"));
+
+    // The object runs its statement for the current record on request.
+    update.SetSQL(stUpdate, Q("UPDATE %1 SET NAME = :NAME WHERE ID = :ID").arg(FTable));
+    query->First();
+    update.ExecSQL(ukModify);
+    EXPECT_EQ(Rows(), Q("1:ignored"));
 }
