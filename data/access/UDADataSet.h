@@ -193,6 +193,30 @@ public:
     static bool ParseDefaultExpression(const QString &expression, bool numericField,
                                        QString &value);
 
+    // Provider support: what a resolver asks of the dataset.
+    bool PSInTransaction() const;
+    // With auto-commit on, the update transaction starts and ends here.
+    virtual void PSStartTransaction();
+    void PSEndTransaction(bool commit);
+    void PSExecute() { Execute(); }
+    TDAParams &PSGetParams() { return Params(); }
+    QChar PSGetQuoteChar() const { return u'"'; }
+    bool PSIsSQLBased() const { return true; }
+    bool PSIsSQLSupported() const { return true; }
+    // An open dataset is opened again.
+    void PSReset();
+    void PSSetCommandText(const QString &text);
+    // Values by name, else by position; a list as long as Params replaces them.
+    void PSSetParams(const TParams &params);
+    // Runs a statement whose parameters are "?" markers, given in order, in the update
+    // transaction; answers the rows it affected. With resultSet the statement opens on a new
+    // dataset that is handed back.
+    int PSExecuteStatement(const QString &sql, const TParams &params,
+                           std::unique_ptr<TCustomDADataSet> *resultSet = nullptr);
+    // The table updates go to.
+    QString PSGetTableName() const;
+    QString PSGetKeyFields() const { return FKeyFields; }
+
     TDlRecordSet *ProviderRecordSet() const;
     TDlCommand *ProviderCommand() const;
     TDADataSetService *Service() const;
@@ -230,6 +254,7 @@ protected:
     void InternalDelete() override;
     void InternalCancel() override;
     void InternalPost() override;
+    void DoAfterOpen() override;
 
     void CreateRecordSet() override;
     void SetRecordSet(std::unique_ptr<TData> recordSet) override;
@@ -292,6 +317,8 @@ private:
     bool FDMLRefresh = false;
     bool FEditUse = false;
     QString FBaseSQL;
+    // The table name learned when the statement was last opened.
+    QString FTableName;
     std::unique_ptr<TOptionsLink> FOptionsLink;
     std::unique_ptr<TDADataSetOptions> FOptions;
     std::unique_ptr<TSmartFetchOptions> FSmartFetch;

@@ -173,6 +173,12 @@ void TDADataSetUpdater::CheckUpdateQuery(TStatementType kind)
     FCommand = {&command, nullptr};
 }
 
+TCustomDADataSet &TDADataSetUpdater::CustomCommand()
+{
+    CheckUpdateQuery(stCustom);
+    return *FCommand.DataSet;
+}
+
 bool TDADataSetUpdater::TakeUserObject(TStatementType kind)
 {
     const TCustomDAUpdateSQL *updateObject = FDataSet.UpdateObject();

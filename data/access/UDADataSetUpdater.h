@@ -50,6 +50,9 @@ public:
     // Runs one update statement for the current record: the given text, else the user's or a
     // generated one. False when there is no statement.
     bool PerformSQL(const QString &sqlText, TStatementTypes types);
+    // The update query for statements of the dataset's own: bound to the connection and the
+    // update transaction.
+    TCustomDADataSet &CustomCommand();
     // Equal record values; times that differ by less than a millisecond are equal.
     static bool CompareValues(const Variant &a, const Variant &b);
 

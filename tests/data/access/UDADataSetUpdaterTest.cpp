@@ -315,3 +315,34 @@ TEST_F(TDADataSetUpdaterRigTest, AnUpdateObjectsStatementsAndCommandsWriteTheCac
     update.ExecSQL(ukModify);
     EXPECT_EQ(Rows(), Q("1:ignored"));
 }
+
+TEST_F(TDADataSetUpdaterRigTest, AResolversStatementsWithQuestionMarks)
+{
+    auto query = OpenForEditing();
+    EXPECT_EQ(query->PSGetTableName(), FTable.toUpper());
+    TParams params;
+    params.CreateParam(ftString, Q("name"), ptUnknown)->SetValue(Variant(Q("x")));
+    params.CreateParam(ftInteger, Q("id"), ptUnknown)->SetValue(Variant(1));
+    // The "?" in the string is text, not a marker.
+    EXPECT_EQ(query->PSExecuteStatement(
+                  Q("UPDATE %1 SET NAME = ? WHERE ID = ? AND NAME <> '?'").arg(FTable), params),
+              1);
+    EXPECT_EQ(Rows(), Q("1:x 2:two"));
+
+    TParams key;
+    key.CreateParam(ftInteger, Q("id"), ptUnknown)->SetValue(Variant(2));
+    std::unique_ptr<TCustomDADataSet> result;
+    query->PSExecuteStatement(Q("SELECT NAME FROM %1 WHERE ID = ?").arg(FTable), key, &result);
+    ASSERT_TRUE(result && result->Active());
+    EXPECT_EQ(result->Fields()[0]->AsString(), Q("two"));
+
+    // Values for the dataset's own parameters: by name, or replacing a shorter list.
+    TUniQuery withParams;
+    withParams.SetConnection(&FConnection);
+    withParams.SQL().SetText(Q("SELECT * FROM %1 WHERE ID = :ID AND NAME = :NAME").arg(FTable));
+    TParams one;
+    one.CreateParam(ftString, Q("NAME"), ptInput)->SetValue(Variant(Q("two")));
+    withParams.PSSetParams(one);
+    EXPECT_EQ(withParams.ParamByName(Q("NAME"))->AsString(), Q("two"));
+    EXPECT_TRUE(withParams.ParamByName(Q("ID"))->IsNull());
+}
