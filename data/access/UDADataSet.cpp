@@ -497,8 +497,11 @@ void TCustomDADataSet::SetUpdatingTable(const QString &value)
 
 QString TCustomDADataSet::GetFinalSQL() const
 {
-    const QString sql = FInternalSQL->FinalSQL();
-    return FFilterSQL.isEmpty() ? sql : AddSqlWhereCondition(sql, FFilterSQL);
+    QString sql = FInternalSQL->FinalSQL();
+    if (!FFilterSQL.isEmpty())
+        sql = AddSqlWhereCondition(sql, FFilterSQL);
+    const QString link = MasterDetailCondition();
+    return link.isEmpty() ? sql : AddSqlWhereCondition(sql, link);
 }
 
 void TCustomDADataSet::SetFilterSQL(const QString &value)
@@ -633,6 +636,7 @@ void TCustomDADataSet::Prepare()
         return;
     AcquireConnection(true);
     try {
+        SetServerMasterParams();
         WriteParams(false);
         TMemDataSet::Prepare();
         Variant described;
@@ -704,6 +708,7 @@ void TCustomDADataSet::ExecuteOnce(int iters, int offset)
         return;
     }
     DoBeforeExecute();
+    SetServerMasterParams();
     WriteParams(true);
     InternalExecute(iters, offset);
     if (IsQuery())
@@ -801,6 +806,7 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
         if (held)
             ReleaseConnection();
     });
+    SetServerMasterParams();
     if (!Prepared())
         DoBeforeExecute();
     TMemDataSet::OpenCursor(infoQuery);
@@ -859,6 +865,7 @@ void TCustomDADataSet::RefreshOnce()
 {
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
+    SetServerMasterParams();
     DoBeforeExecute();
     WriteParams(true);
     TMemDataSet::InternalRefresh();

@@ -142,8 +142,12 @@ public:
     void SetFilterSQL(const QString &value);
 
     // The statement text that is prepared and executed: trimmed, macros expanded, FilterSQL
-    // added to the WHERE clause.
+    // and the condition that links a detail to its master on the server added to the WHERE
+    // clause.
     QString GetFinalSQL() const;
+    // Gives the parameters the values of the master's fields of their names; answers whether
+    // one changed. With LocalMasterDetail the local links are built again instead.
+    bool SetMasterParams(TDAParams &params);
     // Adds a condition to the statement's WHERE clause; the statement before such changes
     // stays the base statement.
     void AddWhere(const QString &condition);
@@ -255,6 +259,12 @@ protected:
     void InternalCancel() override;
     void InternalPost() override;
     void DoAfterOpen() override;
+    // Master/detail on the server unless LocalMasterDetail: a master move runs the statement
+    // again with the master's values.
+    bool UseLocalMasterDetail() const override;
+    bool RefreshLocalMDLinks(TField *changedField) override;
+    void RefreshDetail() override;
+    void MDPropertiesChanged() override;
 
     void CreateRecordSet() override;
     void SetRecordSet(std::unique_ptr<TData> recordSet) override;
@@ -290,6 +300,10 @@ private:
     void RunWithFailOver(TConnLostCause cause, bool allowFailOver, bool sameCauseOnly,
                          const std::function<void()> &operation);
     void OpenCursorOnce(bool infoQuery);
+    // "detail = :master" for each pair of fields; empty unless linked on the server.
+    QString MasterDetailCondition() const;
+    // The master's values, when linked on the server to an active master.
+    void SetServerMasterParams();
     void ExecuteOnce(int iters, int offset);
     void RefreshOnce();
     void CheckRecordSet();
