@@ -11,6 +11,7 @@
 #include "data/access/UDlRecordSet.h"
 #include "data/access/USQLInfo.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/UMemData.h"
 #include "data/memory/USqlClauses.h"
 #include "data/memory/UDlParser.h"
 #include "platform/UFormatSettings.h"
@@ -807,6 +808,7 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
             ReleaseConnection();
     });
     SetServerMasterParams();
+    QueryRecordCount();
     if (!Prepared())
         DoBeforeExecute();
     TMemDataSet::OpenCursor(infoQuery);
@@ -866,10 +868,30 @@ void TCustomDADataSet::RefreshOnce()
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
     SetServerMasterParams();
+    QueryRecordCount();
     DoBeforeExecute();
     WriteParams(true);
     TMemDataSet::InternalRefresh();
     FRowsAffected = -1;
+}
+
+// --- record count -----------------------------------------------------------------------------
+
+void TCustomDADataSet::QueryRecordCount()
+{
+    FServerRecordCount = 0;
+    if (FFetchAll || !FOptions->QueryRecCount)
+        return;
+    CheckDataSetService();
+    FServerRecordCount = Service()->GetRecCount();
+}
+
+int TCustomDADataSet::CountRecords() const
+{
+    const auto *data = dynamic_cast<const TMemData *>(RecordSet());
+    if (!data || !Active() || IsFetched() || !FOptions->QueryRecCount || FServerRecordCount == 0)
+        return TMemDataSet::CountRecords();
+    return FServerRecordCount + data->GetRecordCount() - data->RowsFetched;
 }
 
 // --- learning the fields of a statement --------------------------------------------------------

@@ -135,6 +135,9 @@ public:
     // delete) inside the update transaction.
     void ApplyUpdatesKinds(int kinds) override;
     bool CanModify() const override;
+    // With QueryRecCount, until every row is fetched: the server's count adjusted by the
+    // records inserted and deleted here.
+    int CountRecords() const override;
 
     // A condition added to the statement's WHERE clause. A change reopens an open dataset;
     // when that fails the old condition is restored and the error passed on.
@@ -304,6 +307,10 @@ private:
     QString MasterDetailCondition() const;
     // The master's values, when linked on the server to an active master.
     void SetServerMasterParams();
+    // A posted record whose link fields no longer match the master leaves the detail.
+    void CheckDetailAfterPost();
+    // The number of records the server holds, asked of the service with QueryRecCount.
+    void QueryRecordCount();
     void ExecuteOnce(int iters, int offset);
     void RefreshOnce();
     void CheckRecordSet();
@@ -346,6 +353,7 @@ private:
     QString FUpdatingTable;
     int FRowsAffected = -1;
     int FParamsProcessed = 0;
+    int FServerRecordCount = 0;
     std::int64_t FLastInsertId = 0;
     // Connection uses held by Prepare, by an unfinished fetch and by an execution until the
     // command reports its end.

@@ -95,6 +95,7 @@ void TCustomDADataSet::InternalPost()
         return;
     TScopeExit release([this] { ReleaseEditConnection(); });
     TMemDataSet::InternalPost();
+    CheckDetailAfterPost();
 }
 
 void TCustomDADataSet::Lock()

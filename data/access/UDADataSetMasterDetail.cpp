@@ -4,6 +4,7 @@
 
 #include "data/access/UDAConnection.h"
 #include "data/access/UDlRecordSet.h"
+#include "data/memory/UDlAssert.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UFields.h"
@@ -121,7 +122,32 @@ void TCustomDADataSet::RefreshDetail()
         Resync(0);
         First();
     });
+    QueryRecordCount();
     FRowsAffected = -1;
+}
+
+void TCustomDADataSet::CheckDetailAfterPost()
+{
+    if (MasterFields().isEmpty() || DetailFields().isEmpty() || UseLocalMasterDetail()
+        || !IsMasterActive())
+        return;
+    TDataSet &master = *MasterSource()->DataSet();
+    bool differs = false;
+    int masterPosition = 0, detailPosition = 0;
+    while (masterPosition < MasterFields().size() && detailPosition < DetailFields().size()) {
+        const TField *masterField = master.FindField(ExtractFieldName(MasterFields(),
+                                                                      masterPosition));
+        const TField *detailField = FindField(ExtractFieldName(DetailFields(), detailPosition));
+        if (masterField && detailField && !(masterField->GetAsVariant() == detailField->GetAsVariant()))
+            differs = true;
+    }
+    if (!differs)
+        return;
+    if (CachedUpdates())
+        throw EAssertionFailed(QStringLiteral("Can not use Master/Detail with CachedUpdates"));
+    UpdateCursorPos();
+    if (auto *data = dynamic_cast<TMemData *>(RecordSet()))
+        data->RemoveRecord();
 }
 
 void TCustomDADataSet::MDPropertiesChanged()

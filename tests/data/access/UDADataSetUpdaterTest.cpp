@@ -7,6 +7,8 @@
 
 #include "CliTestSupport.h"
 #include "data/access/UUniConnection.h"
+#include "data/memory/UDlAssert.h"
+#include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
@@ -23,7 +25,8 @@ QString Q(const char *text)
     return QString::fromUtf8(text);
 }
 
-// Modifiable whenever a field can be written, as the provider services answer.
+// Modifiable whenever a field can be written, and counting the server's records when told a
+// count, as the provider services answer.
 class TEditableService : public TDADataSetService
 {
 public:
@@ -33,16 +36,25 @@ public:
         return TDADataSetService::CanModify()
                || (!DataSet().ReadOnly() && !DataSet().UniDirectional() && AnyFieldModifiable());
     }
+    int GetRecCount() override;
 };
 
 class TEditableQuery : public TUniQuery
 {
+public:
+    int ServerRecordCount = 0;
+
 protected:
     std::unique_ptr<TDataSetService> CreateDataSetService() override
     {
         return std::make_unique<TEditableService>(this);
     }
 };
+
+int TEditableService::GetRecCount()
+{
+    return static_cast<TEditableQuery &>(DataSet()).ServerRecordCount;
+}
 
 class TDADataSetUpdaterRigTest : public ::testing::Test
 {
@@ -345,4 +357,55 @@ TEST_F(TDADataSetUpdaterRigTest, AResolversStatementsWithQuestionMarks)
     withParams.PSSetParams(one);
     EXPECT_EQ(withParams.ParamByName(Q("NAME"))->AsString(), Q("two"));
     EXPECT_TRUE(withParams.ParamByName(Q("ID"))->IsNull());
+}
+
+TEST_F(TDADataSetUpdaterRigTest, ARecordPostedOutsideItsMasterLeavesTheDetail)
+{
+    auto master = std::make_unique<TUniQuery>();
+    master->SetConnection(&FConnection);
+    master->SQL().SetText(Q("SELECT ID FROM %1 ORDER BY ID").arg(FTable));
+    TDataSource source(master.get());
+    auto detail = std::make_unique<TEditableQuery>();
+    detail->SetConnection(&FConnection);
+    detail->SQL().SetText(Q("SELECT * FROM %1").arg(FTable));
+    detail->Options().SetSetFieldsReadOnly(false);
+    detail->SetKeyFields(Q("ID"));
+    detail->SetMasterSource(&source);
+    detail->SetMasterFields(Q("ID"));
+    detail->SetDetailFields(Q("ID"));
+    master->Open();
+    detail->Open();
+    ASSERT_EQ(detail->RecordCount(), 1);
+    detail->Append();
+    detail->FieldByName(Q("ID"))->SetAsInteger(3);
+    detail->FieldByName(Q("NAME"))->SetAsString(Q("three"));
+    detail->Post();
+    EXPECT_EQ(detail->RecordCount(), 1); // written, but not the master's
+    EXPECT_EQ(Rows(), Q("1:one 2:two 3:three"));
+
+    detail->Close();
+    detail->SetCachedUpdates(true);
+    detail->Open();
+    detail->Append();
+    detail->FieldByName(Q("ID"))->SetAsInteger(4);
+    EXPECT_THROW(detail->Post(), EAssertionFailed);
+    detail->Cancel();
+}
+
+TEST_F(TDADataSetUpdaterRigTest, TheServersRecordCountHoldsUntilEveryRowIsFetched)
+{
+    Run(Q("INSERT INTO %1 (ID) VALUES (3), (4)"));
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->SetFetchRows(1);
+    query->ServerRecordCount = 1000;
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 1); // without QueryRecCount: the records fetched
+    query->Close();
+    query->Options().QueryRecCount = true;
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 1000);
+    query->Last();
+    EXPECT_EQ(query->RecordCount(), 4);
 }
