@@ -13,6 +13,7 @@
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -408,4 +409,32 @@ TEST_F(TDADataSetUpdaterRigTest, TheServersRecordCountHoldsUntilEveryRowIsFetche
     EXPECT_EQ(query->RecordCount(), 1000);
     query->Last();
     EXPECT_EQ(query->RecordCount(), 4);
+}
+
+TEST_F(TDADataSetUpdaterRigTest, UpdateParametersTakeTheColumnsTypes)
+{
+    Run(Q("ALTER TABLE %1 ADD COLUMN CODE CHAR(5), ADD COLUMN NOTE VARCHAR(300)"));
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, CODE, NOTE FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->Options().SetLongStrings(false); // the long string column arrives as a memo
+    query->SetKeyFields(Q("ID"));
+    QMap<QString, TFieldType> types;
+    query->BeforeUpdateExecute = [&](TCustomDADataSet &, TStatementTypes, TDAParams &params) {
+        for (int i = 0; i < params.Count(); ++i)
+            types[params.Items(i)->Name] = params.Items(i)->GetDataType();
+    };
+    query->Open();
+    ASSERT_EQ(query->FieldByName(Q("NOTE"))->DataType(), ftWideMemo);
+    query->Edit();
+    query->FieldByName(Q("CODE"))->SetAsString(Q("ab"));
+    query->FieldByName(Q("NOTE"))->SetAsString(QString(280, QLatin1Char('n')));
+    query->Post();
+    EXPECT_EQ(types.value(Q("CODE")), ftFixedWideChar);
+    EXPECT_EQ(types.value(Q("NOTE")), ftWideString);
+    EXPECT_EQ(types.value(Q("Old_ID")), ftInteger);
+    auto length = OpenAsText(*FConnection.GetIConnection(),
+                             Q("SELECT length(NOTE) FROM %1 WHERE ID = 1").arg(FTable));
+    EXPECT_EQ(FieldText(*length, 0, 0), Q("280"));
 }
