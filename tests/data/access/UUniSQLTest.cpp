@@ -62,6 +62,7 @@ TEST(TUniSQL, ParametersComeFromTheTextOncePerName)
         {"UPDATE t SET s = ':x' WHERE id = :id", {Q("id")}, 1},
         {"SELECT 1 FROM t -- :c\nWHERE id = :id", {Q("id")}, 1},
         {"VALUES 1", {}, 0},
+        {"SELECT a::text FROM t WHERE id = :\"id\"", {Q("id")}, 1},
     };
     for (const TCase &c : cases) {
         sql.SetSQL(Q(c.Text));
