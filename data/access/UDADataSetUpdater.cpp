@@ -116,12 +116,6 @@ bool TDADataSetUpdater::CanRefreshAfterInsert() const
     return !FDataSet.DMLRefresh() || FDataSet.Options().FullRefresh();
 }
 
-bool TDADataSetUpdater::EditHoldsConnection() const
-{
-    return (FDataSet.State() == dsEdit && NeedConnectionForEdit())
-           || (FDataSet.State() == dsInsert && NeedConnectionForInsert());
-}
-
 // --- statements -------------------------------------------------------------------------------
 
 QString TDADataSetUpdater::GetUserSQL(TStatementType kind) const
@@ -348,6 +342,24 @@ void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
             DatabaseError(QStringLiteral("Record was changed by another user"), FDataSet.Name);
         DatabaseError(QStringLiteral("Update failed. Found %1 records").arg(count),
                       FDataSet.Name);
+    }
+    if (NeedReturnParams() || Has(types, stRefresh))
+        CopyReturnedParams();
+}
+
+void TDADataSetUpdater::CopyReturnedParams()
+{
+    TData &data = *FDataSet.RecordSet();
+    const TDAParams &params = FCommand.Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        const TDAParam &param = *params.Items(i);
+        if (param.ParamType == ptInput || param.ParamType == ptUnknown)
+            continue;
+        bool old = false;
+        TField *field = FindParamField(param.Name, old);
+        TFieldDesc *desc = field && !old ? FDataSet.GetFieldDesc(field) : nullptr;
+        if (desc)
+            data.PutFieldAsVariant(desc, FDataSet.GetNewRecBuf(), param.Value());
     }
 }
 

@@ -438,3 +438,24 @@ TEST_F(TDADataSetUpdaterRigTest, UpdateParametersTakeTheColumnsTypes)
                              Q("SELECT length(NOTE) FROM %1 WHERE ID = 1").arg(FTable));
     EXPECT_EQ(FieldText(*length, 0, 0), Q("280"));
 }
+
+TEST_F(TDADataSetUpdaterRigTest, ReturnedParametersGoBackIntoTheRecord)
+{
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, NAME FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->Options().ReturnParams = true;
+    query->SQLUpdate().SetText(Q("UPDATE %1 SET NAME = :NAME WHERE ID = :OLD_ID").arg(FTable));
+    query->BeforeUpdateExecute = [](TCustomDADataSet &, TStatementTypes, TDAParams &params) {
+        TDAParam *name = params.FindParam(Q("NAME"));
+        name->ParamType = ptInputOutput;
+        name->SetAsString(Q("returned"));
+    };
+    query->Open();
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("typed"));
+    query->Post();
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("returned"));
+    EXPECT_EQ(Rows(), Q("1:returned 2:two"));
+}
