@@ -5,12 +5,13 @@
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDATransaction.h"
+#include "data/access/UDAUpdateSQL.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/access/USQLInfo.h"
-#include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/UMemData.h"
 #include "data/memory/USqlClauses.h"
 #include "data/memory/UDlParser.h"
 #include "platform/UFormatSettings.h"
@@ -71,10 +72,7 @@ public:
     QString Name() const override { return FDataSet.Name; }
     QString SQLText() const override { return FDataSet.SQL().Text(); }
     void SetSQLText(const QString &sql) override { FDataSet.SQL().SetText(sql); }
-    void AddWhere(const QString &condition) override
-    {
-        FDataSet.SQL().SetText(AddSqlWhereCondition(FDataSet.SQL().Text().trimmed(), condition));
-    }
+    void AddWhere(const QString &condition) override { FDataSet.AddWhere(condition); }
     TDAParams &Params() override { return FDataSet.Params(); }
     void Open() override { FDataSet.Open(); }
 
@@ -120,6 +118,7 @@ TCustomDADataSet::~TCustomDADataSet()
     }
     if (FConnection)
         FConnection->UnRegisterClient(this);
+    SetUpdateObject(nullptr);
 }
 
 // --- statement and parameters -----------------------------------------------------------------
@@ -139,7 +138,7 @@ TDAParams &TCustomDADataSet::Params()
     return FInternalSQL->Params();
 }
 
-TMacros &TCustomDADataSet::Macros()
+TMacros &TCustomDADataSet::Macros() const
 {
     return FInternalSQL->Macros();
 }
@@ -166,6 +165,7 @@ void TCustomDADataSet::SetParamCheck(bool value)
 
 void TCustomDADataSet::StatementChanged()
 {
+    FBaseSQL.clear();
     Close();
     UnPrepare();
     FieldDefs().SetUpdated(false);
@@ -192,7 +192,29 @@ void TCustomDADataSet::SQLListChanged()
 
 QString TCustomDADataSet::GetBaseSQL() const
 {
-    return FInternalSQL->FinalSQL();
+    if (FBaseSQL.isEmpty())
+        return FInternalSQL->FinalSQL();
+    const QString base = FBaseSQL.trimmed();
+    return Macros().Count() > 0 ? Macros().Expand(base) : base;
+}
+
+void TCustomDADataSet::SetSQLKeepBase(const QString &text)
+{
+    if (text == SQL().Text().trimmed())
+        return;
+    const QString base = FBaseSQL.isEmpty() ? SQL().Text() : FBaseSQL;
+    SQL().SetText(text);
+    FBaseSQL = base;
+}
+
+void TCustomDADataSet::AddWhere(const QString &condition)
+{
+    SetSQLKeepBase(AddSqlWhereCondition(SQL().Text().trimmed(), condition));
+}
+
+QString TCustomDADataSet::GetOrderBy() const
+{
+    return ExtractSqlOrderBy(SQL().Text().trimmed());
 }
 
 void TCustomDADataSet::SQLModified()
@@ -370,6 +392,22 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
 }
 
+void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL *updateObject)
+{
+    if (updateObject == FUpdateObject)
+        return;
+    if (updateObject)
+        for (TStatementType type : {stUpdate, stInsert, stDelete, stRefresh})
+            updateObject->CheckObject(updateObject->StatementObject(type), this);
+    if (FUpdateObject && FUpdateObject->DataSet() == this)
+        FUpdateObject->SetDataSet(nullptr);
+    if (updateObject && updateObject->DataSet() && updateObject->DataSet() != this)
+        updateObject->DataSet()->SetUpdateObject(nullptr);
+    FUpdateObject = updateObject;
+    if (FUpdateObject)
+        FUpdateObject->SetDataSet(this);
+}
+
 void TCustomDADataSet::SetAutoCommit(bool value)
 {
     FAutoCommit = value;
@@ -470,8 +508,11 @@ void TCustomDADataSet::SetUpdatingTable(const QString &value)
 
 QString TCustomDADataSet::GetFinalSQL() const
 {
-    const QString sql = FInternalSQL->FinalSQL();
-    return FFilterSQL.isEmpty() ? sql : AddSqlWhereCondition(sql, FFilterSQL);
+    QString sql = FInternalSQL->FinalSQL();
+    if (!FFilterSQL.isEmpty())
+        sql = AddSqlWhereCondition(sql, FFilterSQL);
+    const QString link = MasterDetailCondition();
+    return link.isEmpty() ? sql : AddSqlWhereCondition(sql, link);
 }
 
 void TCustomDADataSet::SetFilterSQL(const QString &value)
@@ -606,6 +647,7 @@ void TCustomDADataSet::Prepare()
         return;
     AcquireConnection(true);
     try {
+        SetServerMasterParams();
         WriteParams(false);
         TMemDataSet::Prepare();
         Variant described;
@@ -677,6 +719,7 @@ void TCustomDADataSet::ExecuteOnce(int iters, int offset)
         return;
     }
     DoBeforeExecute();
+    SetServerMasterParams();
     WriteParams(true);
     InternalExecute(iters, offset);
     if (IsQuery())
@@ -774,6 +817,8 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
         if (held)
             ReleaseConnection();
     });
+    SetServerMasterParams();
+    QueryRecordCount();
     if (!Prepared())
         DoBeforeExecute();
     TMemDataSet::OpenCursor(infoQuery);
@@ -832,183 +877,63 @@ void TCustomDADataSet::RefreshOnce()
 {
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
+    SetServerMasterParams();
+    QueryRecordCount();
     DoBeforeExecute();
     WriteParams(true);
     TMemDataSet::InternalRefresh();
     FRowsAffected = -1;
 }
 
-// --- editing ----------------------------------------------------------------------------------
+// --- record count -----------------------------------------------------------------------------
 
-std::unique_ptr<TDataSetService> TCustomDADataSet::CreateDataSetService()
+void TCustomDADataSet::QueryRecordCount()
 {
-    return std::make_unique<TDADataSetService>(this);
-}
-
-std::unique_ptr<TCustomDADataSet> TCustomDADataSet::CreateUpdateDataSet() const
-{
-    return std::make_unique<TCustomDADataSet>();
-}
-
-TDADataSetService *TCustomDADataSet::Service() const
-{
-    return static_cast<TDADataSetService *>(DataSetService());
-}
-
-TDADataSetUpdater *TCustomDADataSet::Updater() const
-{
-    return Service() ? Service()->Updater() : nullptr;
-}
-
-bool TCustomDADataSet::CanModify() const
-{
-    return Active() && Service() && Service()->CanModify();
-}
-
-void TCustomDADataSet::ReleaseEditConnection()
-{
-    if (FEditUse) {
-        FEditUse = false;
-        ReleaseConnection();
-    }
-}
-
-void TCustomDADataSet::InternalEdit()
-{
-    CheckDataSetService();
-    TDADataSetUpdater &updater = *Updater();
-    if (updater.NeedConnectionForEdit()) {
-        AcquireConnection(true);
-        FEditUse = true;
-    }
-    TScopeFail release([this] { ReleaseEditConnection(); });
-    updater.PrepareUpdate();
-    TMemDataSet::InternalEdit();
-}
-
-void TCustomDADataSet::InternalInsert()
-{
-    CheckDataSetService();
-    TDADataSetUpdater &updater = *Updater();
-    if (updater.NeedConnectionForInsert()) {
-        AcquireConnection(true);
-        FEditUse = true;
-    }
-    TScopeFail release([this] { ReleaseEditConnection(); });
-    updater.PrepareAppend();
-    TMemDataSet::InternalInsert();
-}
-
-void TCustomDADataSet::InternalDelete()
-{
-    CheckDataSetService();
-    Updater()->PrepareDelete();
-    TMemDataSet::InternalDelete();
-}
-
-void TCustomDADataSet::InternalCancel()
-{
-    TScopeExit release([this] { ReleaseEditConnection(); });
-    TScopeExit cancel([this] { TMemDataSet::InternalCancel(); });
-    if (TDADataSetUpdater *updater = Updater())
-        updater->UnPrepareUpdate();
-}
-
-void TCustomDADataSet::InternalPost()
-{
-    if (State() == dsBrowse)
+    FServerRecordCount = 0;
+    if (FFetchAll || !FOptions->QueryRecCount)
         return;
-    TScopeExit release([this] { ReleaseEditConnection(); });
-    TMemDataSet::InternalPost();
-}
-
-void TCustomDADataSet::Lock()
-{
-    CheckActive();
     CheckDataSetService();
-    Updater()->Lock();
+    FServerRecordCount = Service()->GetRecCount();
 }
 
-void TCustomDADataSet::ApplyUpdatesKinds(int kinds)
+int TCustomDADataSet::CountRecords() const
 {
-    CheckActive();
-    if (!FConnection)
-        DatabaseError(QStringLiteral("Connection is not defined"));
-    TDATransaction *transaction = ResolveUpdateTransaction();
-    // With several transactions the changes are written in one of their own, which commits
-    // when the statements would have committed one by one.
-    const bool explicitTransaction =
-        FConnection->IsMultipleTransactionsSupported()
-        || (FConnection->Options().DisconnectedMode() && !FAutoCommit);
-    bool startedHere = false;
-    const bool autoCommit = FAutoCommit;
-    const bool allowFailOver = FConnection->IsFailOverAllowed()
-                               && (!FAutoCommit || FConnection->IsMultipleTransactionsSupported());
-    RunWithFailOver(clApply, allowFailOver, true, [&] {
-        TScopeExit restore([&] { SetAutoCommit(autoCommit); });
-        if (explicitTransaction && transaction) {
-            if (!transaction->GetActive()) {
-                transaction->StartTransaction();
-                startedHere = true;
-            }
-            SetAutoCommit(false);
-        }
-        TMemDataSet::ApplyUpdatesKinds(kinds);
-    });
-    if (!explicitTransaction || !transaction || !FAutoCommit)
+    const auto *data = dynamic_cast<const TMemData *>(RecordSet());
+    if (!data || !Active() || IsFetched() || !FOptions->QueryRecCount || FServerRecordCount == 0)
+        return TMemDataSet::CountRecords();
+    return FServerRecordCount + data->GetRecordCount() - data->RowsFetched;
+}
+
+// --- learning the fields of a statement --------------------------------------------------------
+
+void TCustomDADataSet::QuickOpen(TQuickOpenState &state, bool force)
+{
+    state = {Active(), Debug, GetFetchAll(), FFetchRows};
+    if (state.Active && !force)
         return;
-    if (startedHere)
-        transaction->Commit();
-    else if (FConnection->IsMultipleTransactionsSupported())
-        transaction->CommitRetaining();
-}
-
-// --- record values into update parameters ------------------------------------------------------
-
-void TCustomDADataSet::AssignFieldType(TDAParam &param, const TFieldDesc &desc) const
-{
-    auto type = TFieldType(GetFieldTypeMapClass().GetFieldType(desc.GetDataType()));
-    if (type == ftString && desc.Fixed)
-        type = ftFixedChar;
-    else if (type == ftWideString && desc.Fixed)
-        type = ftFixedWideChar;
-    else if (type == ftMemo && desc.Length > 255)
-        type = ftString;
-    else if (type == ftWideMemo && desc.Length > 255)
-        type = ftWideString;
-    if (param.GetDataType() != type)
-        param.SetDataType(type);
-    param.SubDataType = desc.SubDataType() ? desc.SubDataType() : desc.GetDataType();
-    param.SetSize(desc.Length);
-}
-
-void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, bool old)
-{
-    AssignFieldType(param, desc);
-    char *buffer = old ? GetOldRecBuf() : GetNewRecBuf();
-    if (param.IsBlobDataType() && desc.IsBlob) {
-        TBlob *blob = buffer ? RecordSet()->GetBlob(&desc, buffer) : nullptr;
-        param.SetParamObject(blob);
-        return;
+    Debug = false;
+    SetFetchAll(false);
+    Close();
+    try {
+        SetFetchRows(1);
+        Execute();
+    } catch (const std::exception &) {
+        // The fields stay unknown; the caller goes on without them.
+        RestoreQuickOpen(state, true);
     }
-    const Variant value = buffer ? RecordSet()->GetFieldAsVariant(&desc, buffer) : Variant::Null();
-    if (value.IsNull() || value.IsEmpty())
-        param.Clear();
-    else
-        param.SetValue(value);
 }
 
-void TCustomDADataSet::AssignFieldValue(TDAParam &param, TField &field, bool old)
+void TCustomDADataSet::RestoreQuickOpen(const TQuickOpenState &state, bool restore)
 {
-    if (TFieldDesc *desc = GetFieldDesc(&field)) {
-        AssignFieldDescValue(param, *desc, old);
+    Debug = state.Debug;
+    SetFetchAll(state.FetchAll);
+    if (!restore)
         return;
+    if (FFetchRows != state.FetchRows) {
+        Close();
+        SetFetchRows(state.FetchRows);
     }
-    const Variant value = old ? field.OldValue() : field.NewValue();
-    if (value.IsNull() || value.IsEmpty())
-        param.Clear();
-    else
-        param.SetValue(value);
+    SetActive(state.Active);
 }
 
 } // namespace tolvane

@@ -75,7 +75,7 @@ public:
     TStringList &SQL();
     const TStringList &SQL() const;
     TDAParams &Params();
-    TMacros &Macros();
+    TMacros &Macros() const;
     TDAParam *FindParam(const QString &name) const;
     // Raises the parameter list's error when there is no such parameter.
     virtual TDAParam *ParamByName(const QString &name);
@@ -92,9 +92,11 @@ public:
     bool UniDirectional() const { return FUniDirectional; }
     // True switches FetchAll off; needs an inactive dataset.
     void SetUniDirectional(bool value);
-    bool GetFetchAll() const { return FFetchAll; }
+    virtual bool GetFetchAll() const { return FFetchAll; }
     // True switches UniDirectional off and, on an open dataset, fetches the remaining rows.
-    void SetFetchAll(bool value);
+    virtual void SetFetchAll(bool value);
+    // Notices to the SQL monitor even when none is active.
+    bool Debug = false;
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
     const QString &KeyFields() const { return FKeyFields; }
@@ -115,9 +117,10 @@ public:
     TStringList &SQLRecCount() { return StatementSQL(stRecCount); }
     // Null for a type without a statement list.
     TStringList *FindStatementSQL(TStatementType type) const;
-    // User statements that take precedence over the lists; not owned.
+    // User statements that take precedence over the lists; not owned. Its object slots are
+    // checked against this dataset, and it is linked to this dataset alone.
     TCustomDAUpdateSQL *UpdateObject() const { return FUpdateObject; }
-    void SetUpdateObject(TCustomDAUpdateSQL *updateObject) { FUpdateObject = updateObject; }
+    void SetUpdateObject(TCustomDAUpdateSQL *updateObject);
     TLockMode LockMode = lmNone;
     TRefreshOptions RefreshOptions() const { return FRefreshOptions; }
     void SetRefreshOptions(TRefreshOptions value);
@@ -132,6 +135,9 @@ public:
     // delete) inside the update transaction.
     void ApplyUpdatesKinds(int kinds) override;
     bool CanModify() const override;
+    // With QueryRecCount, until every row is fetched: the server's count adjusted by the
+    // records inserted and deleted here.
+    int CountRecords() const override;
 
     // A condition added to the statement's WHERE clause. A change reopens an open dataset;
     // when that fails the old condition is restored and the error passed on.
@@ -139,8 +145,33 @@ public:
     void SetFilterSQL(const QString &value);
 
     // The statement text that is prepared and executed: trimmed, macros expanded, FilterSQL
-    // added to the WHERE clause.
+    // and the condition that links a detail to its master on the server added to the WHERE
+    // clause.
     QString GetFinalSQL() const;
+    // Gives the parameters the values of the master's fields of their names; answers whether
+    // one changed. With LocalMasterDetail the local links are built again instead.
+    bool SetMasterParams(TDAParams &params);
+    // Adds a condition to the statement's WHERE clause; the statement before such changes
+    // stays the base statement.
+    void AddWhere(const QString &condition);
+    // The ORDER BY list of the statement.
+    QString GetOrderBy() const;
+    // Replaces the statement and keeps the base statement it had.
+    void SetSQLKeepBase(const QString &text);
+
+    // What QuickOpen changes, for RestoreQuickOpen to put back.
+    struct TQuickOpenState
+    {
+        bool Active = false;
+        bool Debug = false;
+        bool FetchAll = false;
+        int FetchRows = 25;
+    };
+    // Opens the statement for one row to learn its fields, unless it is open already and not
+    // forced; a failure restores the state and is not passed on.
+    virtual void QuickOpen(TQuickOpenState &state, bool force);
+    // Debug and FetchAll back; with restore also FetchRows and the open state.
+    virtual void RestoreQuickOpen(const TQuickOpenState &state, bool restore);
 
     virtual void Prepare();
     virtual void UnPrepare();
@@ -168,6 +199,30 @@ public:
     // a numeric field, the first "." becomes the locale's decimal separator.
     static bool ParseDefaultExpression(const QString &expression, bool numericField,
                                        QString &value);
+
+    // Provider support: what a resolver asks of the dataset.
+    bool PSInTransaction() const;
+    // With auto-commit on, the update transaction starts and ends here.
+    virtual void PSStartTransaction();
+    void PSEndTransaction(bool commit);
+    void PSExecute() { Execute(); }
+    TDAParams &PSGetParams() { return Params(); }
+    QChar PSGetQuoteChar() const { return u'"'; }
+    bool PSIsSQLBased() const { return true; }
+    bool PSIsSQLSupported() const { return true; }
+    // An open dataset is opened again.
+    void PSReset();
+    void PSSetCommandText(const QString &text);
+    // Values by name, else by position; a list as long as Params replaces them.
+    void PSSetParams(const TParams &params);
+    // Runs a statement whose parameters are "?" markers, given in order, in the update
+    // transaction; answers the rows it affected. With resultSet the statement opens on a new
+    // dataset that is handed back.
+    int PSExecuteStatement(const QString &sql, const TParams &params,
+                           std::unique_ptr<TCustomDADataSet> *resultSet = nullptr);
+    // The table updates go to.
+    QString PSGetTableName() const;
+    QString PSGetKeyFields() const { return FKeyFields; }
 
     TDlRecordSet *ProviderRecordSet() const;
     TDlCommand *ProviderCommand() const;
@@ -206,6 +261,13 @@ protected:
     void InternalDelete() override;
     void InternalCancel() override;
     void InternalPost() override;
+    void DoAfterOpen() override;
+    // Master/detail on the server unless LocalMasterDetail: a master move runs the statement
+    // again with the master's values.
+    bool UseLocalMasterDetail() const override;
+    bool RefreshLocalMDLinks(TField *changedField) override;
+    void RefreshDetail() override;
+    void MDPropertiesChanged() override;
 
     void CreateRecordSet() override;
     void SetRecordSet(std::unique_ptr<TData> recordSet) override;
@@ -243,6 +305,14 @@ private:
     void RunWithFailOver(TConnLostCause cause, bool allowFailOver, bool sameCauseOnly,
                          const std::function<void()> &operation);
     void OpenCursorOnce(bool infoQuery);
+    // "detail = :master" for each pair of fields; empty unless linked on the server.
+    QString MasterDetailCondition() const;
+    // The master's values, when linked on the server to an active master.
+    void SetServerMasterParams();
+    // A posted record whose link fields no longer match the master leaves the detail.
+    void CheckDetailAfterPost();
+    // The number of records the server holds, asked of the service with QueryRecCount.
+    void QueryRecordCount();
     void ExecuteOnce(int iters, int offset);
     void RefreshOnce();
     void CheckRecordSet();
@@ -269,6 +339,9 @@ private:
     TCheckMode FCheckMode = cmException;
     bool FDMLRefresh = false;
     bool FEditUse = false;
+    QString FBaseSQL;
+    // The table name learned when the statement was last opened.
+    QString FTableName;
     std::unique_ptr<TOptionsLink> FOptionsLink;
     std::unique_ptr<TDADataSetOptions> FOptions;
     std::unique_ptr<TSmartFetchOptions> FSmartFetch;
@@ -282,6 +355,7 @@ private:
     QString FUpdatingTable;
     int FRowsAffected = -1;
     int FParamsProcessed = 0;
+    int FServerRecordCount = 0;
     std::int64_t FLastInsertId = 0;
     // Connection uses held by Prepare, by an unfinished fetch and by an execution until the
     // command reports its end.

@@ -48,6 +48,47 @@ bool BeginsWithWord(const QString &text, QLatin1String word)
 
 } // namespace
 
+// --- the command of a statement ---------------------------------------------------------------
+
+TDAParams &TDADataSetUpdater::TUpdateCommand::Params() const
+{
+    return DataSet ? DataSet->Params() : SQL->Params();
+}
+
+QString TDADataSetUpdater::TUpdateCommand::Text() const
+{
+    return DataSet ? DataSet->SQL().Text() : SQL->SQL().Text();
+}
+
+void TDADataSetUpdater::TUpdateCommand::Execute() const
+{
+    if (DataSet)
+        DataSet->Execute();
+    else
+        SQL->Execute();
+}
+
+bool TDADataSetUpdater::TUpdateCommand::ReturnedRows() const
+{
+    return DataSet && DataSet->Active();
+}
+
+int TDADataSetUpdater::TUpdateCommand::RowsAffected() const
+{
+    return DataSet ? DataSet->GetRowsAffected() : SQL->RowsAffected();
+}
+
+std::int64_t TDADataSetUpdater::TUpdateCommand::LastInsertId() const
+{
+    return DataSet ? DataSet->LastInsertId() : SQL->LastInsertId();
+}
+
+void TDADataSetUpdater::TUpdateCommand::Close() const
+{
+    if (DataSet)
+        DataSet->Close();
+}
+
 TDADataSetUpdater::TDADataSetUpdater(TDADataSetService *service)
     : TDataSetUpdater(service), FService(*service), FDataSet(service->DataSet())
 {
@@ -73,12 +114,6 @@ bool TDADataSetUpdater::NeedReturnParams() const
 bool TDADataSetUpdater::CanRefreshAfterInsert() const
 {
     return !FDataSet.DMLRefresh() || FDataSet.Options().FullRefresh();
-}
-
-bool TDADataSetUpdater::EditHoldsConnection() const
-{
-    return (FDataSet.State() == dsEdit && NeedConnectionForEdit())
-           || (FDataSet.State() == dsInsert && NeedConnectionForInsert());
 }
 
 // --- statements -------------------------------------------------------------------------------
@@ -129,7 +164,27 @@ void TDADataSetUpdater::CheckUpdateQuery(TStatementType kind)
     own.SetEnableFMTBCD(options.EnableFMTBCD());
     if (kind == stRefresh || kind == stRefreshQuick || kind == stRefreshCheckDeleted)
         own.SetLongStrings(options.LongStrings());
-    FUpdateCommand = &command;
+    FCommand = {&command, nullptr};
+}
+
+TCustomDADataSet &TDADataSetUpdater::CustomCommand()
+{
+    CheckUpdateQuery(stCustom);
+    return *FCommand.DataSet;
+}
+
+bool TDADataSetUpdater::TakeUserObject(TStatementType kind)
+{
+    const TCustomDAUpdateSQL *updateObject = FDataSet.UpdateObject();
+    TObject *object = updateObject ? updateObject->StatementObject(kind) : nullptr;
+    if (!object)
+        return false;
+    FCommand = {dynamic_cast<TCustomDADataSet *>(object), dynamic_cast<TCustomDASQL *>(object)};
+    if (FCommand.Text().trimmed().isEmpty())
+        DatabaseError(QStringLiteral("SQL property of InsertObject, ModifyObject, DeleteObject "
+                                     "or RefreshObject cannot be empty"),
+                      FDataSet.Name);
+    return true;
 }
 
 void TDADataSetUpdater::CheckUpdateSQL(const QString &sqlText, TStatementTypes types,
@@ -138,8 +193,11 @@ void TDADataSetUpdater::CheckUpdateSQL(const QString &sqlText, TStatementTypes t
     FParamsInfo.clear();
     FRefreshByFieldIndex = false;
     const TStatementType kind = KindOf(types);
+    // A user's object runs as it is.
+    if (TakeUserObject(kind))
+        return;
     CheckUpdateQuery(kind);
-    TCustomDADataSet &command = *FUpdateCommand;
+    TCustomDADataSet &command = *FCommand.DataSet;
     const bool writes = Has(types, stInsert) || Has(types, stUpdate) || Has(types, stDelete)
                         || Has(types, stBatchUpdate);
     command.SetAutoCommit(writes && FDataSet.AutoCommit());
@@ -192,7 +250,7 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
 {
     const bool inserting = FDataSet.State() == dsInsert;
     const TSQLInfo &info = FDataSet.ProviderCommand()->GetSQLInfo();
-    TDAParams &params = FUpdateCommand->Params();
+    TDAParams &params = FCommand.Params();
     for (int i = 0; i < params.Count(); ++i) {
         TDAParam &param = *params.Items(i);
         if (size_t(i) < FParamsInfo.size()) {
@@ -220,7 +278,7 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
 
 void TDADataSetUpdater::UpdateExecute(TStatementTypes)
 {
-    FUpdateCommand->Execute();
+    FCommand.Execute();
 }
 
 // --- running a statement ----------------------------------------------------------------------
@@ -230,8 +288,8 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
     FDataSet.AcquireConnection(true);
     TScopeExit release([this] { FDataSet.ReleaseConnection(); });
     CheckUpdateSQL(sqlText, types, true);
-    TCustomDADataSet &command = *FUpdateCommand;
-    if (command.SQL().Text().trimmed().isEmpty())
+    const TUpdateCommand command = FCommand;
+    if (command.Text().trimmed().isEmpty())
         return false;
     TScopeExit clean([&command] {
         Quietly([&command] { command.Close(); });
@@ -263,11 +321,10 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
 
 void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
 {
-    TCustomDADataSet &command = *FUpdateCommand;
     const TStatementType kind = KindOf(types);
     const bool strict = FDataSet.Options().StrictUpdate;
-    if (command.Active()) {
-        const int count = command.RecordCount();
+    if (FCommand.ReturnedRows()) {
+        const int count = FCommand.DataSet->RecordCount();
         FDataSet.FRowsAffected = count;
         if (strict && count != 1)
             DatabaseError(QStringLiteral("Refresh failed. Found %1 records").arg(count),
@@ -278,7 +335,7 @@ void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
             RefreshFromUpdateCommand(types);
         return;
     }
-    const int count = command.GetRowsAffected();
+    const int count = FCommand.RowsAffected();
     FDataSet.FRowsAffected = count;
     if (strict && (count == 0 || count > 1)) {
         if (kind == stLock)
@@ -286,11 +343,29 @@ void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
         DatabaseError(QStringLiteral("Update failed. Found %1 records").arg(count),
                       FDataSet.Name);
     }
+    if (NeedReturnParams() || Has(types, stRefresh))
+        CopyReturnedParams();
+}
+
+void TDADataSetUpdater::CopyReturnedParams()
+{
+    TData &data = *FDataSet.RecordSet();
+    const TDAParams &params = FCommand.Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        const TDAParam &param = *params.Items(i);
+        if (param.ParamType == ptInput || param.ParamType == ptUnknown)
+            continue;
+        bool old = false;
+        TField *field = FindParamField(param.Name, old);
+        TFieldDesc *desc = field && !old ? FDataSet.GetFieldDesc(field) : nullptr;
+        if (desc)
+            data.PutFieldAsVariant(desc, FDataSet.GetNewRecBuf(), param.Value());
+    }
 }
 
 void TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
 {
-    TCustomDADataSet &command = *FUpdateCommand;
+    TCustomDADataSet &command = *FCommand.DataSet;
     if (command.Eof())
         return;
     TData &data = *FDataSet.RecordSet();
@@ -353,7 +428,7 @@ bool TDADataSetUpdater::PerformAppend()
     if (TDlFieldDesc *field = recordSet ? recordSet->IdentityField() : nullptr;
         field && GetIdentityFieldValue(identity))
         recordSet->PutFieldAsVariant(field, FDataSet.GetNewRecBuf(), identity);
-    FDataSet.FLastInsertId = FUpdateCommand->LastInsertId();
+    FDataSet.FLastInsertId = FCommand.LastInsertId();
     if ((FDataSet.RefreshOptions() & roAfterInsert) && CanRefreshAfterInsert())
         RefreshRecord();
     return true;

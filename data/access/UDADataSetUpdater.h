@@ -35,7 +35,6 @@ public:
     // Called by the dataset around an edit.
     virtual bool NeedConnectionForInsert() const { return false; }
     virtual bool NeedConnectionForEdit() const { return false; }
-    bool EditHoldsConnection() const;
     virtual void PrepareAppend() {}
     // Reads the record again before the edit (roBeforeEdit) and locks it (lmPessimistic).
     virtual void PrepareUpdate();
@@ -50,6 +49,9 @@ public:
     // Runs one update statement for the current record: the given text, else the user's or a
     // generated one. False when there is no statement.
     bool PerformSQL(const QString &sqlText, TStatementTypes types);
+    // The update query for statements of the dataset's own: bound to the connection and the
+    // update transaction.
+    TCustomDADataSet &CustomCommand();
     // Equal record values; times that differ by less than a millisecond are equal.
     static bool CompareValues(const Variant &a, const Variant &b);
 
@@ -78,10 +80,29 @@ protected:
     void EndLockTransaction(bool cached);
 
 private:
+    // The command a statement runs on: an update query of the updater's own, or an SQL
+    // dataset or SQL command of the update object.
+    struct TUpdateCommand
+    {
+        TCustomDADataSet *DataSet = nullptr;
+        TCustomDASQL *SQL = nullptr;
+        TDAParams &Params() const;
+        QString Text() const;
+        void Execute() const;
+        bool ReturnedRows() const;
+        int RowsAffected() const;
+        std::int64_t LastInsertId() const;
+        void Close() const;
+    };
+
+    // The update object's command for the kind, when it has one.
+    bool TakeUserObject(TStatementType kind);
     // The dataset's update transaction for the statement kind.
     TDATransaction *UpdateTransaction(TStatementType kind) const;
     // The record refreshed by the current update command goes into the record.
     void RefreshFromUpdateCommand(TStatementTypes types);
+    // Output parameters of the statement go into the fields of their names.
+    void CopyReturnedParams();
     void CheckRowsAffected(TStatementTypes types);
     void AfterUpdate(bool result);
     QString SavepointName(bool cached) const;
@@ -97,7 +118,7 @@ private:
     TDADataSetService &FService;
     TCustomDADataSet &FDataSet;
     std::array<std::unique_ptr<TCustomDADataSet>, StatementTypeCount> FUpdateQuery;
-    TCustomDADataSet *FUpdateCommand = nullptr;
+    TUpdateCommand FCommand;
     TDAParamsInfo FParamsInfo;
     bool FRefreshByFieldIndex = false;
     TDATransaction *FLockTransaction = nullptr;

@@ -3,13 +3,17 @@
 // the user's statement lists, and the rows-affected checks.
 #include "data/access/UDADataSetService.h"
 #include "data/access/UUniQuery.h"
+#include "data/access/UUniSQL.h"
 
 #include "CliTestSupport.h"
 #include "data/access/UUniConnection.h"
+#include "data/memory/UDlAssert.h"
+#include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -22,7 +26,8 @@ QString Q(const char *text)
     return QString::fromUtf8(text);
 }
 
-// Modifiable whenever a field can be written, as the provider services answer.
+// Modifiable whenever a field can be written, and counting the server's records when told a
+// count, as the provider services answer.
 class TEditableService : public TDADataSetService
 {
 public:
@@ -32,16 +37,25 @@ public:
         return TDADataSetService::CanModify()
                || (!DataSet().ReadOnly() && !DataSet().UniDirectional() && AnyFieldModifiable());
     }
+    int GetRecCount() override;
 };
 
 class TEditableQuery : public TUniQuery
 {
+public:
+    int ServerRecordCount = 0;
+
 protected:
     std::unique_ptr<TDataSetService> CreateDataSetService() override
     {
         return std::make_unique<TEditableService>(this);
     }
 };
+
+int TEditableService::GetRecCount()
+{
+    return static_cast<TEditableQuery &>(DataSet()).ServerRecordCount;
+}
 
 class TDADataSetUpdaterRigTest : public ::testing::Test
 {
@@ -239,4 +253,209 @@ TEST_F(TDADataSetUpdaterRigTest, APessimisticLockOfAVanishedRecordRefusesTheEdit
     }
     EXPECT_EQ(query->State(), dsBrowse);
     EXPECT_FALSE(FConnection.GetInTransaction());
+}
+
+TEST(TUniUpdateSQL, SlotsTakeUniversalComponentsOfAnotherDataSetOnly)
+{
+    TUniQuery served, other;
+    TUniSQL command;
+    TCustomDADataSet plain;
+    auto update = std::make_unique<TUniUpdateSQL>();
+    update->SetObject(stUpdate, &other);
+    update->SetObject(stDelete, &command);
+    served.SetUpdateObject(update.get());
+    EXPECT_EQ(update->DataSet(), &served);
+    const struct
+    {
+        TObject *Object;
+        const char *Message;
+    } refused[] = {
+        {&plain, "Only TCustomUniDataSet and TUniSQL objects are allowed in update properties"},
+        {&served, "Circular references are not allowed between TCustomDADataset and "
+                  "TCustomDAUpdateSQL objects"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.Message);
+        try {
+            update->SetObject(stInsert, c.Object);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), Q(c.Message));
+        }
+        EXPECT_EQ(update->StatementObject(stInsert), nullptr);
+    }
+
+    // Taken by another dataset, the object leaves the first; freed, it leaves the second.
+    other.SetUpdateObject(nullptr);
+    update->SetObject(stUpdate, nullptr);
+    other.SetUpdateObject(update.get());
+    EXPECT_EQ(served.UpdateObject(), nullptr);
+    update.reset();
+    EXPECT_EQ(other.UpdateObject(), nullptr);
+
+    TUniUpdateSQL alone;
+    try {
+        alone.ExecSQL(ukModify);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), Q("DataSet must be defined"));
+    }
+}
+
+TEST_F(TDADataSetUpdaterRigTest, AnUpdateObjectsStatementsAndCommandsWriteTheCache)
+{
+    TUniSQL deleteCommand;
+    deleteCommand.SetConnection(&FConnection);
+    deleteCommand.SetSQL(Q("DELETE FROM %1 WHERE ID = :OLD_ID").arg(FTable));
+    TUniUpdateSQL update;
+    update.SetSQL(stUpdate, Q("UPDATE %1 SET NAME = 'by object' WHERE ID = :OLD_ID").arg(FTable));
+    update.SetObject(stDelete, &deleteCommand);
+
+    auto query = OpenForEditing();
+    query->SetUpdateObject(&update);
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("ignored"));
+    query->Post();
+    query->Next();
+    query->Delete();
+    query->ApplyUpdates();
+    query->CommitUpdates();
+    EXPECT_EQ(Rows(), Q("1:by object"));
+
+    // The object runs its statement for the current record on request.
+    update.SetSQL(stUpdate, Q("UPDATE %1 SET NAME = :NAME WHERE ID = :ID").arg(FTable));
+    query->First();
+    update.ExecSQL(ukModify);
+    EXPECT_EQ(Rows(), Q("1:ignored"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, AResolversStatementsWithQuestionMarks)
+{
+    auto query = OpenForEditing();
+    EXPECT_EQ(query->PSGetTableName(), FTable.toUpper());
+    TParams params;
+    params.CreateParam(ftString, Q("name"), ptUnknown)->SetValue(Variant(Q("x")));
+    params.CreateParam(ftInteger, Q("id"), ptUnknown)->SetValue(Variant(1));
+    // The "?" in the string is text, not a marker.
+    EXPECT_EQ(query->PSExecuteStatement(
+                  Q("UPDATE %1 SET NAME = ? WHERE ID = ? AND NAME <> '?'").arg(FTable), params),
+              1);
+    EXPECT_EQ(Rows(), Q("1:x 2:two"));
+
+    TParams key;
+    key.CreateParam(ftInteger, Q("id"), ptUnknown)->SetValue(Variant(2));
+    std::unique_ptr<TCustomDADataSet> result;
+    query->PSExecuteStatement(Q("SELECT NAME FROM %1 WHERE ID = ?").arg(FTable), key, &result);
+    ASSERT_TRUE(result && result->Active());
+    EXPECT_EQ(result->Fields()[0]->AsString(), Q("two"));
+
+    // Values for the dataset's own parameters: by name, or replacing a shorter list.
+    TUniQuery withParams;
+    withParams.SetConnection(&FConnection);
+    withParams.SQL().SetText(Q("SELECT * FROM %1 WHERE ID = :ID AND NAME = :NAME").arg(FTable));
+    TParams one;
+    one.CreateParam(ftString, Q("NAME"), ptInput)->SetValue(Variant(Q("two")));
+    withParams.PSSetParams(one);
+    EXPECT_EQ(withParams.ParamByName(Q("NAME"))->AsString(), Q("two"));
+    EXPECT_TRUE(withParams.ParamByName(Q("ID"))->IsNull());
+}
+
+TEST_F(TDADataSetUpdaterRigTest, ARecordPostedOutsideItsMasterLeavesTheDetail)
+{
+    auto master = std::make_unique<TUniQuery>();
+    master->SetConnection(&FConnection);
+    master->SQL().SetText(Q("SELECT ID FROM %1 ORDER BY ID").arg(FTable));
+    TDataSource source(master.get());
+    auto detail = std::make_unique<TEditableQuery>();
+    detail->SetConnection(&FConnection);
+    detail->SQL().SetText(Q("SELECT * FROM %1").arg(FTable));
+    detail->Options().SetSetFieldsReadOnly(false);
+    detail->SetKeyFields(Q("ID"));
+    detail->SetMasterSource(&source);
+    detail->SetMasterFields(Q("ID"));
+    detail->SetDetailFields(Q("ID"));
+    master->Open();
+    detail->Open();
+    ASSERT_EQ(detail->RecordCount(), 1);
+    detail->Append();
+    detail->FieldByName(Q("ID"))->SetAsInteger(3);
+    detail->FieldByName(Q("NAME"))->SetAsString(Q("three"));
+    detail->Post();
+    EXPECT_EQ(detail->RecordCount(), 1); // written, but not the master's
+    EXPECT_EQ(Rows(), Q("1:one 2:two 3:three"));
+
+    detail->Close();
+    detail->SetCachedUpdates(true);
+    detail->Open();
+    detail->Append();
+    detail->FieldByName(Q("ID"))->SetAsInteger(4);
+    EXPECT_THROW(detail->Post(), EAssertionFailed);
+    detail->Cancel();
+}
+
+TEST_F(TDADataSetUpdaterRigTest, TheServersRecordCountHoldsUntilEveryRowIsFetched)
+{
+    Run(Q("INSERT INTO %1 (ID) VALUES (3), (4)"));
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->SetFetchRows(1);
+    query->ServerRecordCount = 1000;
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 1); // without QueryRecCount: the records fetched
+    query->Close();
+    query->Options().QueryRecCount = true;
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 1000);
+    query->Last();
+    EXPECT_EQ(query->RecordCount(), 4);
+}
+
+TEST_F(TDADataSetUpdaterRigTest, UpdateParametersTakeTheColumnsTypes)
+{
+    Run(Q("ALTER TABLE %1 ADD COLUMN CODE CHAR(5), ADD COLUMN NOTE VARCHAR(300)"));
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, CODE, NOTE FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->Options().SetLongStrings(false); // the long string column arrives as a memo
+    query->SetKeyFields(Q("ID"));
+    QMap<QString, TFieldType> types;
+    query->BeforeUpdateExecute = [&](TCustomDADataSet &, TStatementTypes, TDAParams &params) {
+        for (int i = 0; i < params.Count(); ++i)
+            types[params.Items(i)->Name] = params.Items(i)->GetDataType();
+    };
+    query->Open();
+    ASSERT_EQ(query->FieldByName(Q("NOTE"))->DataType(), ftWideMemo);
+    query->Edit();
+    query->FieldByName(Q("CODE"))->SetAsString(Q("ab"));
+    query->FieldByName(Q("NOTE"))->SetAsString(QString(280, QLatin1Char('n')));
+    query->Post();
+    EXPECT_EQ(types.value(Q("CODE")), ftFixedWideChar);
+    EXPECT_EQ(types.value(Q("NOTE")), ftWideString);
+    EXPECT_EQ(types.value(Q("Old_ID")), ftInteger);
+    auto length = OpenAsText(*FConnection.GetIConnection(),
+                             Q("SELECT length(NOTE) FROM %1 WHERE ID = 1").arg(FTable));
+    EXPECT_EQ(FieldText(*length, 0, 0), Q("280"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, ReturnedParametersGoBackIntoTheRecord)
+{
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, NAME FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->Options().ReturnParams = true;
+    query->SQLUpdate().SetText(Q("UPDATE %1 SET NAME = :NAME WHERE ID = :OLD_ID").arg(FTable));
+    query->BeforeUpdateExecute = [](TCustomDADataSet &, TStatementTypes, TDAParams &params) {
+        TDAParam *name = params.FindParam(Q("NAME"));
+        name->ParamType = ptInputOutput;
+        name->SetAsString(Q("returned"));
+    };
+    query->Open();
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("typed"));
+    query->Post();
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("returned"));
+    EXPECT_EQ(Rows(), Q("1:returned 2:two"));
 }

@@ -6,8 +6,11 @@
 
 #include "CliTestSupport.h"
 #include "data/access/UDlCommand.h"
+#include "data/access/UDlProps.h"
+#include "data/access/UDlRecordSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
+#include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
@@ -331,4 +334,93 @@ TEST_F(TUniQueryRigTest, AFailoverRunsTheOperationAgain)
     insert->UnPrepare();
     select->UnPrepare();
     EXPECT_EQ(FConnection->ConnectCount(), connects);
+}
+
+TEST(TUniQuery, SetFetchAllReachesAPinnedRecordSet)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniQuery query;
+    EXPECT_FALSE(query.GetFetchAll()); // no record set yet
+    query.SetConnection(connection.get());
+    query.SQL().SetText(Q("SELECT * FROM t"));
+    ASSERT_NE(query.ProviderRecordSet(), nullptr);
+    query.SetFetchAllPinned(true);
+    query.SetFetchAll(true);
+    EXPECT_TRUE(query.GetFetchAll());
+    EXPECT_TRUE(query.FetchAllPinned());
+    // Pinned, the record set keeps its FetchAll when the dataset pushes another.
+    query.ProviderRecordSet()->SetProp(prFetchAll, Variant(false));
+    EXPECT_TRUE(query.GetFetchAll());
+}
+
+TEST_F(TUniQueryRigTest, QuickOpenLearnsTheFieldsAndRestoreCloses)
+{
+    Run(Q("INSERT INTO %1 (\"ID\") VALUES (1), (2), (3)"));
+    auto query = NewQuery(Q("SELECT \"ID\" FROM %1 ORDER BY \"ID\""));
+    query->SetUniDirectional(false);
+    query->SetFetchRows(25);
+    TCustomDADataSet::TQuickOpenState state;
+    query->QuickOpen(state, false);
+    ASSERT_TRUE(query->Active());
+    EXPECT_EQ(query->FetchRows(), 1);
+    EXPECT_EQ(query->Fields()[0]->FieldName, Q("ID"));
+    query->RestoreQuickOpen(state, true);
+    EXPECT_FALSE(query->Active());
+    EXPECT_EQ(query->FetchRows(), 25);
+
+    // A statement that fails leaves the query as it was, without an error.
+    auto broken = NewQuery(Q("SELECT nosuch FROM %1"));
+    broken->QuickOpen(state, false);
+    EXPECT_FALSE(broken->Active());
+    EXPECT_EQ(broken->FetchRows(), 1); // as NewQuery set it
+}
+
+TEST(TUniQuery, ADetailOnTheServerLinksItsStatementToTheMaster)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniQuery master;
+    TDataSource source(&master);
+    TUniQuery detail;
+    detail.SetConnection(connection.get());
+    detail.SQL().SetText(Q("SELECT * FROM D"));
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields(Q("ID;CODE"));
+    detail.SetDetailFields(Q("PARENT_ID;PARENT_CODE"));
+    EXPECT_EQ(detail.GetFinalSQL(),
+              Q("SELECT * FROM D\nWHERE PARENT_ID = :ID AND PARENT_CODE = :CODE "));
+    EXPECT_EQ(ParamNames(detail), (QStringList{Q("ID"), Q("CODE")}));
+    detail.Options().SetMasterFieldsNullable(true);
+    EXPECT_EQ(detail.GetFinalSQL(),
+              Q("SELECT * FROM D\nWHERE  ( ( PARENT_ID = :ID ) OR ( ( PARENT_ID IS NULL ) AND "
+                "( :ID IS NULL ) ) ) AND  ( ( PARENT_CODE = :CODE ) OR ( ( PARENT_CODE IS NULL ) "
+                "AND ( :CODE IS NULL ) ) ) "));
+    // Linked locally, the statement stays as written.
+    detail.Options().SetLocalMasterDetail(true);
+    EXPECT_EQ(detail.GetFinalSQL(), Q("SELECT * FROM D"));
+}
+
+TEST_F(TUniQueryRigTest, AMasterMoveRunsTheDetailAgain)
+{
+    Run(Q("INSERT INTO %1 (\"ID\", \"A\") VALUES (1, 'a'), (2, 'b'), (3, 'a')"));
+    auto master = NewQuery(Q("SELECT DISTINCT \"A\" FROM %1 ORDER BY \"A\""));
+    master->SetUniDirectional(false);
+    TDataSource source(master.get());
+    auto detail = NewQuery(Q("SELECT \"ID\" FROM %1 ORDER BY \"ID\""));
+    detail->SetUniDirectional(false);
+    detail->Options().SetQuoteNames(true); // the fixture's columns are quoted
+    detail->SetMasterSource(&source);
+    detail->SetMasterFields(Q("A"));
+    detail->SetDetailFields(Q("A"));
+    master->Open();
+    detail->Open();
+    auto ids = [&] {
+        QStringList list;
+        for (detail->First(); !detail->Eof(); detail->Next())
+            list << detail->Fields()[0]->AsString();
+        return list.join(u',');
+    };
+    EXPECT_EQ(ids(), Q("1,3"));
+    master->Next();
+    EXPECT_EQ(ids(), Q("2"));
+    EXPECT_EQ(detail->ParamByName(Q("A"))->AsString(), Q("b"));
 }

@@ -62,6 +62,7 @@ TEST(TUniSQL, ParametersComeFromTheTextOncePerName)
         {"UPDATE t SET s = ':x' WHERE id = :id", {Q("id")}, 1},
         {"SELECT 1 FROM t -- :c\nWHERE id = :id", {Q("id")}, 1},
         {"VALUES 1", {}, 0},
+        {"SELECT a::text FROM t WHERE id = :\"id\"", {Q("id")}, 1},
     };
     for (const TCase &c : cases) {
         sql.SetSQL(Q(c.Text));
@@ -89,6 +90,22 @@ TEST(TUniSQL, ValuesSurviveAnEditOfTheTextAndSameTextChangesNothing)
     sql.SetParamCheck(false);
     sql.SetSQL(Q("DELETE FROM t WHERE id = :id"));
     EXPECT_EQ(ParamNames(sql), (QStringList{Q("s"), Q("n"), Q("id")}));
+}
+
+TEST(TUniSQL, TheResultParameterIsTheLastResultOrTheOneNamedResult)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniSQL sql;
+    sql.SetConnection(connection.get());
+    sql.SetSQL(Q("UPDATE t SET a = :a WHERE b = :b"));
+    EXPECT_EQ(sql.FindResultParam(), nullptr);
+    sql.SetSQL(Q("SELECT :result, :x FROM t"));
+    TDAParam *result = sql.FindResultParam();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->Name, Q("result"));
+    EXPECT_EQ(result->GetDataType(), ftInteger); // untyped, it becomes an integer
+    sql.ParamByName(Q("x"))->ParamType = ptResult;
+    EXPECT_EQ(sql.FindResultParam(), sql.ParamByName(Q("x")));
 }
 
 TEST(TUniSQL, WithoutConnectionExecutionFails)
