@@ -164,6 +164,8 @@ TEST_F(TDBLogonTest, FailedLogonsSayWhichDatabaseAndWhy)
     EXPECT_TRUE(bySSH.startsWith(QStringLiteral("Can not via ini login database SAMPLE. "
                                                 "At SSH connect: ")))
         << bySSH.toStdString();
+    // The section names no database port: the tunnel was to forward to DB2's default one.
+    EXPECT_EQ(logon.GetSSHConnection().DestinationPort, 50000);
     EXPECT_FALSE(logon.IsConnected());
 }
 
