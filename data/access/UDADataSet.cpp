@@ -1,12 +1,15 @@
 #include "data/access/UDADataSet.h"
 
 #include "data/access/UDAConnection.h"
+#include "data/access/UDADataSetService.h"
+#include "data/access/UDADataSetUpdater.h"
+#include "data/access/UDASQL.h"
 #include "data/access/UDATransaction.h"
+#include "data/access/UDAUpdateSQL.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/access/USQLInfo.h"
-#include "data/memory/UDataSetService.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/USqlClauses.h"
 #include "data/memory/UDlParser.h"
@@ -66,13 +69,10 @@ public:
         FDataSet.UnPrepare();
     }
     QString Name() const override { return FDataSet.Name; }
-    QString SQLText() const override { return FDataSet.FSQL.Text(); }
-    void SetSQLText(const QString &sql) override { FDataSet.FSQL.SetText(sql); }
-    void AddWhere(const QString &condition) override
-    {
-        FDataSet.FSQL.SetText(AddSqlWhereCondition(FDataSet.FSQL.Text().trimmed(), condition));
-    }
-    TDAParams &Params() override { return FDataSet.FParams; }
+    QString SQLText() const override { return FDataSet.SQL().Text(); }
+    void SetSQLText(const QString &sql) override { FDataSet.SQL().SetText(sql); }
+    void AddWhere(const QString &condition) override { FDataSet.AddWhere(condition); }
+    TDAParams &Params() override { return FDataSet.Params(); }
     void Open() override { FDataSet.Open(); }
 
 private:
@@ -90,11 +90,21 @@ private:
 };
 
 TCustomDADataSet::TCustomDADataSet(QString name)
-    : TMemDataSet(std::move(name)), FOptionsLink(std::make_unique<TOptionsLink>(*this)),
+    : TCustomDADataSet(std::move(name), std::make_unique<TCustomDASQL>())
+{
+}
+
+TCustomDADataSet::TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL)
+    : TMemDataSet(std::move(name)), FInternalSQL(std::move(internalSQL)),
+      FOptionsLink(std::make_unique<TOptionsLink>(*this)),
       FOptions(std::make_unique<TDADataSetOptions>(*FOptionsLink)),
       FSmartFetch(std::make_unique<TSmartFetchOptions>(*FOptionsLink))
 {
-    FSQL.OnChange = [this] { SQLChanged(); };
+    FInternalSQL->ServeDataSet(*this);
+    for (TStatementType type : {stInsert, stUpdate, stDelete, stLock, stRefresh, stRecCount}) {
+        FStatementSQL[type] = std::make_unique<TStringList>();
+        FStatementSQL[type]->OnChange = [this] { SQLListChanged(); };
+    }
 }
 
 TCustomDADataSet::~TCustomDADataSet()
@@ -105,6 +115,123 @@ TCustomDADataSet::~TCustomDADataSet()
     } catch (const std::exception &) {
         // Closing while destroyed reports nothing.
     }
+    SetUpdateObject(nullptr);
+}
+
+// --- statement and parameters -----------------------------------------------------------------
+
+TStringList &TCustomDADataSet::SQL()
+{
+    return FInternalSQL->SQL();
+}
+
+const TStringList &TCustomDADataSet::SQL() const
+{
+    return FInternalSQL->SQL();
+}
+
+TDAParams &TCustomDADataSet::Params()
+{
+    return FInternalSQL->Params();
+}
+
+TMacros &TCustomDADataSet::Macros() const
+{
+    return FInternalSQL->Macros();
+}
+
+TDAParam *TCustomDADataSet::FindParam(const QString &name) const
+{
+    return FInternalSQL->Params().FindParam(name);
+}
+
+TDAParam *TCustomDADataSet::ParamByName(const QString &name)
+{
+    return FInternalSQL->ParamByName(name);
+}
+
+bool TCustomDADataSet::ParamCheck() const
+{
+    return FInternalSQL->ParamCheck();
+}
+
+void TCustomDADataSet::SetParamCheck(bool value)
+{
+    FInternalSQL->SetParamCheck(value);
+}
+
+void TCustomDADataSet::StatementChanged()
+{
+    FBaseSQL.clear();
+    Close();
+    UnPrepare();
+    FieldDefs().SetUpdated(false);
+}
+
+QString TCustomDADataSet::MacroScanText() const
+{
+    QString text = SQL().Text();
+    for (const auto &list : FStatementSQL)
+        if (list)
+            text += list->Text();
+    return text;
+}
+
+TStringList *TCustomDADataSet::FindStatementSQL(TStatementType type) const
+{
+    return FStatementSQL[type].get();
+}
+
+void TCustomDADataSet::SQLListChanged()
+{
+    Macros().Scan(MacroScanText());
+}
+
+QString TCustomDADataSet::GetBaseSQL() const
+{
+    if (FBaseSQL.isEmpty())
+        return FInternalSQL->FinalSQL();
+    const QString base = FBaseSQL.trimmed();
+    return Macros().Count() > 0 ? Macros().Expand(base) : base;
+}
+
+void TCustomDADataSet::SetSQLKeepBase(const QString &text)
+{
+    if (text == SQL().Text().trimmed())
+        return;
+    const QString base = FBaseSQL.isEmpty() ? SQL().Text() : FBaseSQL;
+    SQL().SetText(text);
+    FBaseSQL = base;
+}
+
+void TCustomDADataSet::AddWhere(const QString &condition)
+{
+    SetSQLKeepBase(AddSqlWhereCondition(SQL().Text().trimmed(), condition));
+}
+
+QString TCustomDADataSet::GetOrderBy() const
+{
+    return ExtractSqlOrderBy(SQL().Text().trimmed());
+}
+
+void TCustomDADataSet::SQLModified()
+{
+    FInternalSQL->FSQLModified = true;
+    FInternalSQL->SQLParamsChanged();
+}
+
+void TCustomDADataSet::HandleDisconnect()
+{
+    Close();
+    UnPrepare();
+    FieldDefs().SetUpdated(false);
+    Params().DisconnectObjects();
+}
+
+void TCustomDADataSet::WriteParams(bool withValues)
+{
+    FInternalSQL->AssembleIfModified();
+    FInternalSQL->WriteParams(withValues);
 }
 
 // --- connection -------------------------------------------------------------------------------
@@ -113,11 +240,12 @@ void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
 {
     if (connection == FConnection)
         return;
-    Close();
-    UnPrepare();
-    FieldDefs().SetUpdated(false);
+    HandleDisconnect();
     FConnection = connection;
     SetRecordSet(nullptr);
+    // The parameters of a statement set before the connection come from the new provider.
+    if (FConnection && SQL().Count() > 0)
+        SQLModified();
 }
 
 void TCustomDADataSet::AcquireConnection(bool implicit)
@@ -156,13 +284,27 @@ void TCustomDADataSet::ReleaseConnection()
     FConnection->InternalDisconnect();
 }
 
+TDATransaction *TCustomDADataSet::ResolveUpdateTransaction() const
+{
+    if (FUpdateTransaction && FConnection && FConnection->IsMultipleTransactionsSupported())
+        return FUpdateTransaction;
+    return ResolveTransaction();
+}
+
 TDATransaction *TCustomDADataSet::ResolveTransaction() const
 {
-    return FConnection ? FConnection->UsedTransaction() : nullptr;
+    if (!FConnection)
+        return nullptr;
+    if (TDATransaction *transaction = GetTransaction();
+        transaction && FConnection->IsMultipleTransactionsSupported())
+        return transaction;
+    return FConnection->UsedTransaction();
 }
 
 void TCustomDADataSet::CheckRecordSet()
 {
+    if (!FConnection)
+        return;
     if (!ProviderRecordSet())
         CreateRecordSet();
     ProviderRecordSet()->SetConnection(FConnection->GetIConnection());
@@ -188,13 +330,27 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
     if (recordSet && !dynamic_cast<TDlRecordSet *>(recordSet.get()))
         throw EAssertionFailed(QStringLiteral("Assertion failure (DBAccess)"));
     TMemDataSet::SetRecordSet(std::move(recordSet));
-    TDlRecordSet *provider = ProviderRecordSet();
-    if (!provider)
+    if (TDlRecordSet *provider = ProviderRecordSet()) {
+        PushSettings();
+        provider->OnBeforeFetch = [this](bool &cancel) { DoBeforeFetch(cancel); };
+        provider->OnAfterFetch = [this] { DoAfterFetch(); };
+        provider->OnGetDBKeyList = [this](const QString &tableName) {
+            CheckDataSetService();
+            return Service()->GetKeyFieldsFromDB(tableName);
+        };
+    }
+    BindCommand();
+}
+
+// The SQL command writes into the record set's command, whose executions end here.
+void TCustomDADataSet::BindCommand()
+{
+    TDlCommand *command = ProviderCommand();
+    FInternalSQL->SetCommand(command);
+    if (!command)
         return;
-    PushSettings();
-    provider->OnBeforeFetch = [this](bool &cancel) { DoBeforeFetch(cancel); };
-    provider->OnAfterFetch = [this] { DoAfterFetch(); };
-    provider->GetCommand()->SetAfterExecute([this](bool result) { DoAfterExecute(result); });
+    command->SetProp(prAutoCommit, Variant(FAutoCommit));
+    command->SetAfterExecute([this](bool result) { DoAfterExecute(result); });
 }
 
 void TCustomDADataSet::PushSettings()
@@ -205,6 +361,7 @@ void TCustomDADataSet::PushSettings()
     SetRecordSetProp(prReadOnly, Variant(FReadOnly));
     SetRecordSetProp(prKeyFields, Variant(FKeyFields));
     SetRecordSetProp(prUpdatingTable, Variant(FUpdatingTable));
+    SetRecordSetProp(prRefreshOptions, Variant((FRefreshOptions & roAfterUpdate) != 0));
     TDADataSetOptions &options = *FOptions;
     TData &data = *RecordSet();
     data.SetTrimFixedChar(options.TrimFixedChar());
@@ -222,6 +379,48 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prEnableBCD, Variant(options.EnableBCD()));
     SetCommandProp(prEnableFMTBCD, Variant(options.EnableFMTBCD()));
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
+}
+
+void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL *updateObject)
+{
+    if (updateObject == FUpdateObject)
+        return;
+    if (updateObject)
+        for (TStatementType type : {stUpdate, stInsert, stDelete, stRefresh})
+            updateObject->CheckObject(updateObject->StatementObject(type), this);
+    if (FUpdateObject && FUpdateObject->DataSet() == this)
+        FUpdateObject->SetDataSet(nullptr);
+    if (updateObject && updateObject->DataSet() && updateObject->DataSet() != this)
+        updateObject->DataSet()->SetUpdateObject(nullptr);
+    FUpdateObject = updateObject;
+    if (FUpdateObject)
+        FUpdateObject->SetDataSet(this);
+}
+
+void TCustomDADataSet::SetAutoCommit(bool value)
+{
+    FAutoCommit = value;
+    SetCommandProp(prAutoCommit, Variant(value));
+}
+
+void TCustomDADataSet::SetRefreshOptions(TRefreshOptions value)
+{
+    FRefreshOptions = value;
+    SetRecordSetProp(prRefreshOptions, Variant((value & roAfterUpdate) != 0));
+}
+
+void TCustomDADataSet::SetCheckMode(TCheckMode value)
+{
+    FCheckMode = value;
+    if (TDADataSetUpdater *updater = Updater())
+        updater->CheckMode = value;
+}
+
+void TCustomDADataSet::SetDMLRefresh(bool value)
+{
+    FDMLRefresh = value;
+    if (TDADataSetService *service = Service())
+        service->SQLGenerator().DMLRefresh = value;
 }
 
 void TCustomDADataSet::SetRecordSetProp(int prop, const Variant &value)
@@ -296,18 +495,13 @@ void TCustomDADataSet::SetUpdatingTable(const QString &value)
     SetRecordSetProp(prUpdatingTable, Variant(value));
 }
 
-void TCustomDADataSet::SQLChanged()
-{
-    Close();
-    UnPrepare();
-    FieldDefs().SetUpdated(false);
-    FMacros.Scan(FSQL.Text());
-}
-
 QString TCustomDADataSet::GetFinalSQL() const
 {
-    const QString sql = FMacros.Expand(FSQL.Text().trimmed());
-    return FFilterSQL.isEmpty() ? sql : AddSqlWhereCondition(sql, FFilterSQL);
+    QString sql = FInternalSQL->FinalSQL();
+    if (!FFilterSQL.isEmpty())
+        sql = AddSqlWhereCondition(sql, FFilterSQL);
+    const QString link = MasterDetailCondition();
+    return link.isEmpty() ? sql : AddSqlWhereCondition(sql, link);
 }
 
 void TCustomDADataSet::SetFilterSQL(const QString &value)
@@ -320,12 +514,14 @@ void TCustomDADataSet::SetFilterSQL(const QString &value)
     Close();
     UnPrepare();
     FFilterSQL = trimmed;
+    SQLModified();
     if (!active)
         return;
     try {
         Open();
     } catch (...) {
         FFilterSQL = old;
+        SQLModified();
         throw;
     }
 }
@@ -341,16 +537,25 @@ int TCustomDADataSet::GetDataType(const QString &fieldName) const
 void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
 {
     dest.SetConnection(FConnection);
-    dest.ParamCheck = ParamCheck;
-    dest.FSQL.SetText(FSQL.Text());
+    dest.SetTransaction(FTransaction);
+    dest.SetParamCheck(ParamCheck());
+    dest.SQL().SetText(SQL().Text());
     dest.SetFilterSQL(FFilterSQL);
-    dest.FMacros.Assign(FMacros);
-    dest.FParams.Assign(FParams);
+    dest.Macros().Assign(FInternalSQL->Macros());
+    dest.Params().Assign(FInternalSQL->Params());
     dest.SetFetchRows(FFetchRows);
     dest.SetUniDirectional(FUniDirectional);
     dest.FAutoCommit = FAutoCommit;
     dest.SetUpdatingTable(FUpdatingTable);
     dest.SetKeyFields(FKeyFields);
+    dest.SetUpdateTransaction(FUpdateTransaction);
+    for (const auto &list : FStatementSQL)
+        if (list)
+            dest.FindStatementSQL(TStatementType(&list - FStatementSQL.data()))
+                ->SetText(list->Text());
+    dest.SetRefreshOptions(FRefreshOptions);
+    dest.LockMode = LockMode;
+    dest.SetDMLRefresh(FDMLRefresh);
     dest.FOptions->Assign(*FOptions);
     dest.FSmartFetch->Assign(*FSmartFetch);
 }
@@ -422,14 +627,6 @@ void TCustomDADataSet::SetDefaultExpressionValues()
 
 // --- prepare and execute ----------------------------------------------------------------------
 
-// Hands the statement to the provider record set.
-void TCustomDADataSet::WriteStatement()
-{
-    TDlRecordSet &provider = *ProviderRecordSet();
-    provider.GetCommand()->SetProp(prParamCheck, Variant(ParamCheck));
-    provider.SetSQL(GetFinalSQL());
-}
-
 void TCustomDADataSet::Prepare()
 {
     if (FSmartFetch->Enabled())
@@ -439,8 +636,12 @@ void TCustomDADataSet::Prepare()
         return;
     AcquireConnection(true);
     try {
-        WriteStatement();
+        SetServerMasterParams();
+        WriteParams(false);
         TMemDataSet::Prepare();
+        Variant described;
+        if (ProviderCommand()->GetProp(prIsParamsDescribed, described) && described.AsBoolean())
+            FInternalSQL->UpdateParamsFromCommand();
     } catch (...) {
         ReleaseConnection();
         throw;
@@ -450,11 +651,13 @@ void TCustomDADataSet::Prepare()
 
 void TCustomDADataSet::UnPrepare()
 {
+    TScopeExit release([this] {
+        if (FPreparedUse) {
+            FPreparedUse = false;
+            ReleaseConnection();
+        }
+    });
     TMemDataSet::UnPrepare();
-    if (FPreparedUse) {
-        FPreparedUse = false;
-        ReleaseConnection();
-    }
 }
 
 bool TCustomDADataSet::IsQuery() const
@@ -480,22 +683,41 @@ void TCustomDADataSet::ExecuteIters(int iters, int offset)
     if (FSmartFetch->Enabled())
         DatabaseError(QStringLiteral("%1 cannot be called in the SmartFetch mode")
                           .arg(QStringLiteral("Execute")));
+    RunWithFailOver(clExecute, true, true, [&] { ExecuteOnce(iters, offset); });
+}
+
+void TCustomDADataSet::ExecuteOnce(int iters, int offset)
+{
     AcquireConnection(true);
-    TScopeExit release([&] { ReleaseConnection(); });
+    // From the execution on the command's end-of-execution report lets the connection go; a
+    // command that refuses the execution before it starts sends none.
+    FExecuteUse = true;
+    TScopeExit release([this] {
+        if (FExecuteUse) {
+            FExecuteUse = false;
+            ReleaseConnection();
+        }
+    });
     if (Active())
         Close();
     if (FOptions->AutoPrepare())
         Prepare();
-    if (!Prepared())
-        WriteStatement();
+    FInternalSQL->AssembleIfModified();
     if (IsQuery()) {
         Open();
         return;
     }
     DoBeforeExecute();
-    ProviderRecordSet()->ExecCommand(iters, offset);
+    SetServerMasterParams();
+    WriteParams(true);
+    InternalExecute(iters, offset);
     if (IsQuery())
         Open();
+}
+
+void TCustomDADataSet::InternalExecute(int iters, int offset)
+{
+    ProviderRecordSet()->ExecCommand(iters, offset);
 }
 
 void TCustomDADataSet::DoBeforeExecute()
@@ -507,14 +729,24 @@ void TCustomDADataSet::DoBeforeExecute()
 void TCustomDADataSet::DoAfterExecute(bool result)
 {
     TDlCommand &command = *ProviderCommand();
+    const bool query = IsQuery();
     if (result) {
+        FInternalSQL->ReadOutParams();
         Variant value;
         FRowsAffected = command.GetProp(prRowsProcessed, value) ? value.AsInteger() : -1;
         FParamsProcessed = command.GetProp(prBatchRowsProcessed, value) ? value.AsInteger() : 0;
+        if (TDlConnection *connection = FConnection ? FConnection->GetIConnection() : nullptr;
+            !query && connection && connection->GetProp(prLastInsertId, value) && !value.IsNull()
+            && !value.IsEmpty())
+            FLastInsertId = value.AsInt64();
     }
-    if (!IsQuery() && FConnection && FConnection->IsMultipleTransactionsSupported())
+    if (!query && FConnection && FConnection->IsMultipleTransactionsSupported())
         if (TDATransaction *transaction = ResolveTransaction())
             transaction->AccountStatement(FConnection->AutoCommit() && FAutoCommit);
+    if (FExecuteUse && (!result || !query)) {
+        FExecuteUse = false;
+        ReleaseConnection();
+    }
     if (AfterExecute)
         AfterExecute(*this, result);
 }
@@ -538,7 +770,35 @@ void TCustomDADataSet::DoAfterFetch()
 
 // --- open, close, refresh ---------------------------------------------------------------------
 
+void TCustomDADataSet::RunWithFailOver(TConnLostCause cause, bool allowFailOver,
+                                       bool sameCauseOnly, const std::function<void()> &operation)
+{
+    if (!FConnection) {
+        operation();
+        return;
+    }
+    TCustomDAConnection &connection = *FConnection;
+    connection.PushOperation(cause, allowFailOver);
+    TScopeExit pop([&connection] { connection.PopOperation(); });
+    for (;;) {
+        try {
+            operation();
+            return;
+        } catch (const EFailOver &failOver) {
+            if (sameCauseOnly && failOver.LostCause() != cause)
+                throw;
+            connection.RestoreAfterFailOver();
+        }
+    }
+}
+
 void TCustomDADataSet::OpenCursor(bool infoQuery)
+{
+    RunWithFailOver(clOpen, FConnection && FConnection->IsFailOverAllowed(), false,
+                    [&] { OpenCursorOnce(infoQuery); });
+}
+
+void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
 {
     AcquireConnection(true);
     bool held = true;
@@ -546,6 +806,7 @@ void TCustomDADataSet::OpenCursor(bool infoQuery)
         if (held)
             ReleaseConnection();
     });
+    SetServerMasterParams();
     if (!Prepared())
         DoBeforeExecute();
     TMemDataSet::OpenCursor(infoQuery);
@@ -566,15 +827,18 @@ void TCustomDADataSet::InternalOpen()
         Prepare();
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
-    if (!Prepared())
-        WriteStatement();
+    WriteParams(true);
     TMemDataSet::InternalOpen();
+    CheckDataSetService();
+    Service()->InitFieldsAfterOpen();
     BufferReferences = FUniDirectional;
 }
 
 void TCustomDADataSet::CloseCursor()
 {
     TMemDataSet::CloseCursor();
+    if (TDADataSetUpdater *updater = Updater())
+        updater->UnprepareUpdateCommands();
     if (!Prepared())
         FieldDefs().SetUpdated(false);
     if (FFetchUse) {
@@ -594,11 +858,50 @@ void TCustomDADataSet::InternalClose()
 
 void TCustomDADataSet::InternalRefresh()
 {
+    RunWithFailOver(clRefresh, true, false, [this] { RefreshOnce(); });
+}
+
+void TCustomDADataSet::RefreshOnce()
+{
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
+    SetServerMasterParams();
     DoBeforeExecute();
+    WriteParams(true);
     TMemDataSet::InternalRefresh();
     FRowsAffected = -1;
+}
+
+// --- learning the fields of a statement --------------------------------------------------------
+
+void TCustomDADataSet::QuickOpen(TQuickOpenState &state, bool force)
+{
+    state = {Active(), Debug, GetFetchAll(), FFetchRows};
+    if (state.Active && !force)
+        return;
+    Debug = false;
+    SetFetchAll(false);
+    Close();
+    try {
+        SetFetchRows(1);
+        Execute();
+    } catch (const std::exception &) {
+        // The fields stay unknown; the caller goes on without them.
+        RestoreQuickOpen(state, true);
+    }
+}
+
+void TCustomDADataSet::RestoreQuickOpen(const TQuickOpenState &state, bool restore)
+{
+    Debug = state.Debug;
+    SetFetchAll(state.FetchAll);
+    if (!restore)
+        return;
+    if (FFetchRows != state.FetchRows) {
+        Close();
+        SetFetchRows(state.FetchRows);
+    }
+    SetActive(state.Active);
 }
 
 } // namespace tolvane

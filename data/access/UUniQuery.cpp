@@ -1,0 +1,178 @@
+#include "data/access/UUniQuery.h"
+
+#include "data/access/UDlProps.h"
+#include "data/access/UDlRecordSet.h"
+#include "data/access/UUniConnection.h"
+#include "data/access/UUniSQL.h"
+#include "platform/UScopeGuard.h"
+#include "platform/dataset/UDatabaseError.h"
+
+namespace tolvane {
+
+TCustomUniDataSet::TCustomUniDataSet(QString name)
+    : TCustomDADataSet(std::move(name), std::make_unique<TUniSQL>()),
+      FSpecificOptions(okDataSet, [this]() -> TUniProvider & { return GetProvider(); })
+{
+    FSpecificOptions.OnChanging = [this] { CheckInactive(); };
+    FSpecificOptions.OnChange = [this] { FPendingApply = true; };
+}
+
+TUniConnection *TCustomUniDataSet::Connection() const
+{
+    return static_cast<TUniConnection *>(TCustomDADataSet::Connection());
+}
+
+void TCustomUniDataSet::SetConnection(TUniConnection *connection)
+{
+    TCustomDADataSet::SetConnection(connection);
+}
+
+TUniSQL &TCustomUniDataSet::UniSQL() const
+{
+    return static_cast<TUniSQL &>(InternalSQL());
+}
+
+TUniProvider &TCustomUniDataSet::GetProvider() const
+{
+    if (!Connection())
+        DatabaseError(QStringLiteral("Connection is not defined"));
+    return Connection()->EnsureProvider();
+}
+
+TDATransaction *TCustomUniDataSet::GetTransaction() const
+{
+    TDATransaction *transaction = TCustomDADataSet::GetTransaction();
+    if (!transaction && Connection())
+        transaction = Connection()->GetDefaultTransaction();
+    return transaction;
+}
+
+void TCustomUniDataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
+{
+    TCustomDADataSet::SetRecordSet(std::move(recordSet));
+    if (TDlRecordSet *provider = ProviderRecordSet()) {
+        provider->SetProp(prLockFetchAll, Variant(FFetchAllPinned));
+        ApplyOptionLines();
+    }
+}
+
+void TCustomUniDataSet::SetFetchAllPinned(bool value)
+{
+    FFetchAllPinned = value;
+    if (TDlRecordSet *recordSet = ProviderRecordSet())
+        recordSet->SetProp(prLockFetchAll, Variant(value));
+}
+
+template <typename Operation>
+void TCustomUniDataSet::WithFetchAllPinned(bool pinned, Operation operation)
+{
+    const bool before = FFetchAllPinned;
+    SetFetchAllPinned(pinned);
+    TScopeExit restore([&] { SetFetchAllPinned(before); });
+    operation();
+}
+
+bool TCustomUniDataSet::GetFetchAll() const
+{
+    Variant value;
+    TDlRecordSet *recordSet = ProviderRecordSet();
+    return recordSet && recordSet->GetProp(prFetchAll, value) && value.AsBoolean();
+}
+
+void TCustomUniDataSet::SetFetchAll(bool value)
+{
+    WithFetchAllPinned(false, [&] { TCustomDADataSet::SetFetchAll(value); });
+}
+
+void TCustomUniDataSet::QuickOpen(TQuickOpenState &state, bool force)
+{
+    WithFetchAllPinned(true, [&] { TCustomDADataSet::QuickOpen(state, force); });
+}
+
+void TCustomUniDataSet::RestoreQuickOpen(const TQuickOpenState &state, bool restore)
+{
+    WithFetchAllPinned(true, [&] { TCustomDADataSet::RestoreQuickOpen(state, restore); });
+}
+
+void TCustomUniDataSet::ApplyOptionLines()
+{
+    TUniProvider &provider = GetProvider();
+    if (TDlCommand *command = ProviderCommand())
+        provider.SetObjectProps(*command, FSpecificOptions.Lines());
+    provider.SetObjectProps(*ProviderRecordSet(), FSpecificOptions.Lines());
+    FPendingApply = false;
+}
+
+void TCustomUniDataSet::AcquireConnection(bool implicit)
+{
+    TCustomDADataSet::AcquireConnection(implicit);
+    if (FPendingApply && ProviderRecordSet())
+        ApplyOptionLines();
+    if (!FFixedTransaction)
+        FFixedTransaction = TCustomDADataSet::ResolveTransaction();
+}
+
+void TCustomUniDataSet::ReleaseConnection()
+{
+    TCustomDADataSet::ReleaseConnection();
+    if (!Prepared() && !(RecordSet() && RecordSet()->Active()))
+        FFixedTransaction = nullptr;
+}
+
+TDATransaction *TCustomUniDataSet::ResolveTransaction() const
+{
+    return FFixedTransaction ? FFixedTransaction : TCustomDADataSet::ResolveTransaction();
+}
+
+void TCustomUniDataSet::Prepare()
+{
+    UniSQL().CheckMacroGeneration();
+    RunWithUniErrors([this] { TCustomDADataSet::Prepare(); });
+}
+
+void TCustomUniDataSet::UnPrepare()
+{
+    RunWithUniErrors([this] { TCustomDADataSet::UnPrepare(); });
+}
+
+void TCustomUniDataSet::InternalExecute(int iters, int offset)
+{
+    UniSQL().CheckMacroGeneration();
+    RunWithUniErrors([&] { TCustomDADataSet::InternalExecute(iters, offset); });
+}
+
+void TCustomUniDataSet::OpenCursor(bool infoQuery)
+{
+    UniSQL().CheckMacroGeneration();
+    RunWithUniErrors([&] { TCustomDADataSet::OpenCursor(infoQuery); });
+}
+
+void TCustomUniDataSet::CloseCursor()
+{
+    RunWithUniErrors([this] { TCustomDADataSet::CloseCursor(); });
+    if (!Prepared())
+        FFixedTransaction = nullptr;
+}
+
+std::unique_ptr<TCustomDADataSet> TCustomUniDataSet::CreateUpdateDataSet() const
+{
+    return std::make_unique<TUniQuery>();
+}
+
+void TCustomUniDataSet::AssignTo(TCustomUniDataSet &dest) const
+{
+    TCustomDADataSet::AssignTo(dest);
+    dest.FSpecificOptions.Assign(FSpecificOptions);
+}
+
+bool TUniUpdateSQL::IsDataSetClass(const TObject &object) const
+{
+    return dynamic_cast<const TCustomUniDataSet *>(&object);
+}
+
+bool TUniUpdateSQL::IsSQLClass(const TObject &object) const
+{
+    return dynamic_cast<const TUniSQL *>(&object);
+}
+
+} // namespace tolvane

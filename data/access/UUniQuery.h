@@ -1,0 +1,83 @@
+#pragma once
+// The SQL dataset on a universal connection: its statement runs through a universal SQL
+// command (the connection's macro and escape expansion, one parameter per name however often
+// the text uses it), its record set takes the provider's option lines, the transaction it
+// resolves stays fixed while the statement is prepared or open, and errors arrive as EUniError.
+#include "data/access/UDADataSet.h"
+#include "data/access/UDAUpdateSQL.h"
+#include "data/access/UOptionLines.h"
+
+namespace tolvane {
+
+class TUniConnection;
+class TUniSQL;
+
+class TCustomUniDataSet : public TCustomDADataSet
+{
+public:
+    explicit TCustomUniDataSet(QString name = {});
+
+    TUniConnection *Connection() const;
+    void SetConnection(TUniConnection *connection);
+    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    // The dataset's transaction, else the connection's default one.
+    TDATransaction *GetTransaction() const override;
+
+    // While pinned, the record set keeps its FetchAll whatever the dataset sets, except
+    // through SetFetchAll itself.
+    bool FetchAllPinned() const { return FFetchAllPinned; }
+    void SetFetchAllPinned(bool value);
+    // The record set's FetchAll; false without one.
+    bool GetFetchAll() const override;
+    void SetFetchAll(bool value) override;
+    void QuickOpen(TQuickOpenState &state, bool force) override;
+    void RestoreQuickOpen(const TQuickOpenState &state, bool restore) override;
+
+    void Prepare() override;
+    void UnPrepare() override;
+    // Copies the dataset's statement and settings as the base does, and the option lines.
+    void AssignTo(TCustomUniDataSet &dest) const;
+
+protected:
+    void SetRecordSet(std::unique_ptr<TData> recordSet) override;
+    void AcquireConnection(bool implicit) override;
+    void ReleaseConnection() override;
+    TDATransaction *ResolveTransaction() const override;
+    void InternalExecute(int iters, int offset) override;
+    std::unique_ptr<TCustomDADataSet> CreateUpdateDataSet() const override;
+    void OpenCursor(bool infoQuery) override;
+    void CloseCursor() override;
+
+private:
+    TUniSQL &UniSQL() const;
+    TUniProvider &GetProvider() const;
+    // The option lines to the record set's command and to the record set.
+    void ApplyOptionLines();
+    // Runs the operation with FetchAll pinned or not, and puts the pin back after it.
+    template <typename Operation>
+    void WithFetchAllPinned(bool pinned, Operation operation);
+
+    TSpecificOptionsList FSpecificOptions;
+    bool FPendingApply = true;
+    bool FFetchAllPinned = false;
+    TDATransaction *FFixedTransaction = nullptr;
+};
+
+// The universal query: what the import runs its statements with.
+class TUniQuery : public TCustomUniDataSet
+{
+public:
+    using TCustomUniDataSet::TCustomUniDataSet;
+};
+
+// User update statements whose slots take universal datasets and SQL commands.
+class TUniUpdateSQL : public TCustomDAUpdateSQL
+{
+protected:
+    bool IsDataSetClass(const TObject &object) const override;
+    bool IsSQLClass(const TObject &object) const override;
+    QString DataSetClassName() const override { return QStringLiteral("TCustomUniDataSet"); }
+    QString SQLClassName() const override { return QStringLiteral("TUniSQL"); }
+};
+
+} // namespace tolvane

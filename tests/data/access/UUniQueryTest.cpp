@@ -1,0 +1,426 @@
+// The universal query. Without the rig: parameters collected from the statement through the
+// query's SQL command. On the rig: the statements the import writes (INSERT, UPDATE and the
+// DB2 MERGE) prepared once and run for many rows in the connection's transaction, NULLs, long
+// values, a CLOB from a stream, a key violation, and the fields of an empty result.
+#include "data/access/UUniQuery.h"
+
+#include "CliTestSupport.h"
+#include "data/access/UDlCommand.h"
+#include "data/access/UDlProps.h"
+#include "data/access/UDlRecordSet.h"
+#include "data/access/UUniConnection.h"
+#include "data/access/providers/UODBCCall.h"
+#include "platform/dataset/UDataSource.h"
+#include "platform/dataset/UDatabaseError.h"
+#include "platform/dataset/UFields.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
+{
+    auto connection = std::make_unique<TUniConnection>();
+    connection->LoginPrompt = false;
+    connection->SetProviderName(Q("DB2"));
+    connection->SetServer(logon.Server);
+    connection->SetPort(logon.Port);
+    connection->SetDatabase(logon.Database);
+    connection->SetUsername(logon.User);
+    connection->SetPassword(logon.Password);
+    connection->SpecificOptions().SetValue(Q("UseUnicode"), Q("True"));
+    return connection;
+}
+
+QStringList ParamNames(TCustomDADataSet &query)
+{
+    QStringList names;
+    for (int i = 0; i < query.Params().Count(); ++i)
+        names << query.Params().Items(i)->Name;
+    return names;
+}
+
+} // namespace
+
+TEST(TUniQuery, ParametersComeFromTheStatementOncePerName)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniQuery query;
+    query.SetConnection(connection.get());
+    const struct
+    {
+        const char *Text;
+        QStringList Names;
+        int Markers;
+    } cases[] = {
+        {"INSERT INTO t VALUES (:a, :b, :a)", {Q("a"), Q("b")}, 3},
+        {"UPDATE t SET s = ':x' WHERE id = :id", {Q("id")}, 1},
+        {"SELECT * FROM t WHERE 1=0", {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        query.SQL().SetText(Q(c.Text));
+        EXPECT_EQ(ParamNames(query), c.Names);
+        ASSERT_NE(query.ProviderCommand(), nullptr);
+        EXPECT_EQ(query.ProviderCommand()->Params().Count(), c.Markers);
+        EXPECT_EQ(query.ProviderCommand()->SQL().count(QLatin1Char('?')), c.Markers);
+    }
+    EXPECT_THROW(query.ParamByName(Q("nosuch")), EDatabaseError);
+
+    // A statement set before the connection takes its parameters when the connection comes.
+    TUniQuery early;
+    early.SQL().SetText(Q("DELETE FROM t WHERE id = :id"));
+    early.SetConnection(connection.get());
+    EXPECT_EQ(ParamNames(early), QStringList{Q("id")});
+    EXPECT_FALSE(connection->Connected());
+}
+
+TEST(TUniQuery, WithoutConnectionNothingRuns)
+{
+    TUniQuery query;
+    query.SQL().SetText(Q("DELETE FROM t"));
+    for (const auto &run : std::vector<std::function<void()>>{
+             [&] { query.Execute(); }, [&] { query.Prepare(); }, [&] { query.Open(); }}) {
+        try {
+            run();
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), Q("Connection is not defined"));
+        }
+    }
+}
+
+namespace {
+
+class TUniQueryRigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRigLogon logon;
+        if (!RigLogon(logon))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection = NewUniConnection(logon);
+        FConnection->Connect();
+        FTable = Q("rig_uniquery_%1").arg(QCoreApplication::applicationPid());
+        Run(Q("DROP TABLE IF EXISTS %1"));
+        // Quoted upper-case names, as the import writes them.
+        Run(Q("CREATE TABLE %1 (\"ID\" INTEGER NOT NULL PRIMARY KEY, \"A\" VARCHAR(50), "
+              "\"B\" VARCHAR(50), \"W\" VARCHAR(20000), \"C\" CLOB)"));
+    }
+
+    void TearDown() override
+    {
+        if (FConnection)
+            Run(Q("DROP TABLE IF EXISTS %1"));
+    }
+
+    void Run(const QString &text)
+    {
+        FConnection->GetIConnection()->ExecuteSQL(text.arg(FTable));
+    }
+
+    QString Value(const QString &text)
+    {
+        auto recordSet = OpenAsText(*FConnection->GetIConnection(), text.arg(FTable));
+        if (!recordSet || RecordCount(*recordSet) == 0)
+            return Q("<no row>");
+        return FieldText(*recordSet, 0, 0);
+    }
+
+    // A query set up as the import sets up its statements.
+    std::unique_ptr<TUniQuery> NewQuery(const QString &text)
+    {
+        auto query = std::make_unique<TUniQuery>();
+        query->SetConnection(FConnection.get());
+        query->SQL().SetText(text.arg(FTable));
+        query->SetFetchRows(1);
+        query->SetUniDirectional(true);
+        query->Options().SetTrimFixedChar(true);
+        query->Options().SetAutoPrepare(true);
+        return query;
+    }
+
+    std::unique_ptr<TUniConnection> FConnection;
+    QString FTable;
+};
+
+} // namespace
+
+TEST_F(TUniQueryRigTest, TheImportStatementsRunPreparedOnceWithCommitsInBetween)
+{
+    // The texts as the import's SQL dialect writes them; ":A" is used twice in each.
+    const struct
+    {
+        const char *Name;
+        const char *Text;
+        int FirstId;
+        const char *Check;
+    } statements[] = {
+        {"insert", "insert into %1 (\"ID\",\"A\",\"B\") \r\n  values (:ID,:A,:A) ", 1,
+         "SELECT count(*) FROM %1 WHERE \"A\" = \"B\" AND \"A\" = 'insert' || \"ID\""},
+        {"update", "update %1 set \"A\"=:A,\"B\"=:A\r\nwhere \"ID\"=:ID ", 1,
+         "SELECT count(*) FROM %1 WHERE \"A\" = \"B\" AND \"A\" = 'update' || \"ID\""},
+        {"merge",
+         "MERGE INTO %1 AS tab\r\nUSING (VALUES\r\n\t(:ID,:A,:A)\r\n) AS merge (\"ID\",\"A\","
+         "\"B\")\r\nON tab.\"ID\" = merge.\"ID\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET "
+         "tab.\"ID\"=merge.\"ID\",tab.\"A\"=merge.\"A\",tab.\"B\"=merge.\"B\"\r\nWHEN NOT "
+         "MATCHED THEN\r\n\tINSERT (\"ID\",\"A\",\"B\")\r\n\tVALUES (merge.\"ID\",merge.\"A\","
+         "merge.\"B\")",
+         1251, "SELECT count(*) FROM %1 WHERE \"A\" = \"B\" AND \"A\" = 'merge' || \"ID\""},
+    };
+    constexpr int Rows = 2500;
+    for (const auto &statement : statements) {
+        SCOPED_TRACE(statement.Name);
+        auto query = NewQuery(Q(statement.Text));
+        QStringList names = ParamNames(*query);
+        names.sort();
+        ASSERT_EQ(names, (QStringList{Q("A"), Q("ID")}));
+        query->Prepare();
+        const TDlCommand *command = query->ProviderCommand();
+        FConnection->StartTransaction();
+        for (int row = 0; row < Rows; ++row) {
+            const int id = statement.FirstId + row;
+            query->ParamByName(Q("ID"))->SetAsInteger(id);
+            query->ParamByName(Q("A"))->SetAsString(Q("%1%2").arg(Q(statement.Name)).arg(id));
+            query->Execute();
+            ASSERT_EQ(query->GetRowsAffected(), 1) << "row " << row;
+            if ((row + 1) % 1000 == 0) {
+                FConnection->Commit();
+                FConnection->StartTransaction();
+            }
+        }
+        FConnection->Commit();
+        EXPECT_TRUE(query->Prepared());
+        EXPECT_FALSE(query->Active());
+        EXPECT_EQ(query->ProviderCommand(), command);
+        EXPECT_EQ(Value(Q(statement.Check)), QString::number(Rows));
+    }
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1")), Q("3750"));
+
+    // The query runs in the connection's transaction: a rollback takes its row back.
+    auto insert = NewQuery(Q(statements[0].Text));
+    FConnection->StartTransaction();
+    insert->ParamByName(Q("ID"))->SetAsInteger(9999);
+    insert->ParamByName(Q("A"))->SetAsString(Q("gone"));
+    insert->Execute();
+    FConnection->Rollback();
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE \"ID\" = 9999")), Q("0"));
+}
+
+TEST_F(TUniQueryRigTest, NullsLongStringsAndAClobFromAStream)
+{
+    auto insert = NewQuery(Q("INSERT INTO %1 (\"ID\", \"A\", \"W\", \"C\") "
+                             "VALUES (:ID, :A, :W, :C)"));
+    const QString longText = QString(15000, QLatin1Char('z'));
+    QByteArray clob = QByteArray(70000, 'c');
+    QBuffer stream(&clob);
+    stream.open(QIODevice::ReadOnly);
+
+    insert->ParamByName(Q("ID"))->SetAsInteger(1);
+    insert->ParamByName(Q("A"))->SetDataType(ftString);
+    insert->ParamByName(Q("A"))->SetIsNull(true);
+    insert->ParamByName(Q("W"))->SetAsString(longText);
+    insert->ParamByName(Q("C"))->LoadFromStream(stream, ftMemo);
+    insert->Execute();
+    // The same prepared statement with the values the other way round.
+    insert->ParamByName(Q("ID"))->SetAsInteger(2);
+    insert->ParamByName(Q("A"))->SetAsString(Q("a"));
+    insert->ParamByName(Q("W"))->SetIsNull(true);
+    insert->ParamByName(Q("C"))->SetIsNull(true);
+    insert->Execute();
+
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE \"A\" IS NULL")), Q("1"));
+    EXPECT_EQ(Value(Q("SELECT length(\"W\") FROM %1 WHERE \"ID\" = 1")), Q("15000"));
+    EXPECT_EQ(Value(Q("SELECT length(\"C\") FROM %1 WHERE \"ID\" = 1")), Q("70000"));
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE \"W\" IS NULL AND \"C\" IS NULL")), Q("1"));
+}
+
+TEST_F(TUniQueryRigTest, AKeyViolationRaisesWithItsStateAndTheNextRowsGoOn)
+{
+    auto insert = NewQuery(Q("INSERT INTO %1 (\"ID\", \"A\") VALUES (:ID, :A)"));
+    const int connects = FConnection->ConnectCount();
+    insert->Prepare();
+    int failures = 0;
+    for (int id : {1, 2, 2, 3}) {
+        insert->ParamByName(Q("ID"))->SetAsInteger(id);
+        insert->ParamByName(Q("A"))->SetAsString(Q("r"));
+        try {
+            insert->Execute();
+        } catch (EUniError &error) {
+            ++failures;
+            EXPECT_TRUE(error.IsKeyViolation());
+            auto *inner = dynamic_cast<EODBCError *>(error.InnerError());
+            ASSERT_NE(inner, nullptr);
+            EXPECT_EQ(inner->State(), Q("23505"));
+        }
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1")), Q("3"));
+    insert->UnPrepare();
+    EXPECT_EQ(FConnection->ConnectCount(), connects);
+}
+
+TEST_F(TUniQueryRigTest, AnEmptySelectGivesFieldNamesAndTypes)
+{
+    auto query = NewQuery(Q("select * from %1 where 1=0"));
+    query->Open();
+    ASSERT_TRUE(query->Active());
+    EXPECT_TRUE(query->Eof());
+    const struct
+    {
+        const char *Name;
+        TFieldType Type;
+    } expected[] = {{"ID", ftInteger},
+                    {"A", ftWideString},
+                    {"B", ftWideString},
+                    {"W", ftWideMemo}, // longer than a string field holds
+                    {"C", ftWideMemo}};
+    ASSERT_EQ(query->Fields().Count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(query->Fields()[i]->FieldName, Q(expected[i].Name));
+        EXPECT_EQ(int(query->Fields()[i]->DataType()), int(expected[i].Type));
+    }
+    query->Close();
+}
+
+TEST_F(TUniQueryRigTest, AFailoverRunsTheOperationAgain)
+{
+    FConnection->Options().LocalFailover = true;
+    const int connects = FConnection->ConnectCount();
+    auto insert = NewQuery(Q("INSERT INTO %1 (\"ID\", \"A\") VALUES (:ID, :A)"));
+    insert->ParamByName(Q("ID"))->SetAsInteger(1);
+    insert->ParamByName(Q("A"))->SetAsString(Q("once"));
+    // The execution is repeated only after a failover of an execution.
+    for (TConnLostCause cause : {clExecute, clOpen}) {
+        SCOPED_TRACE(int(cause));
+        int calls = 0;
+        insert->BeforeExecute = [&](TCustomDADataSet &) {
+            if (++calls == 1)
+                throw EFailOver(cause);
+        };
+        if (cause == clExecute) {
+            insert->Execute();
+            EXPECT_EQ(calls, 2);
+        } else {
+            EXPECT_THROW(insert->Execute(), EFailOver);
+        }
+        EXPECT_EQ(FConnection->PopOperation(), clUnknown); // the stack is empty again
+    }
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1")), Q("1"));
+
+    // An open repeats after any failover.
+    auto select = NewQuery(Q("SELECT \"A\" FROM %1"));
+    int opens = 0;
+    select->BeforeExecute = [&](TCustomDADataSet &) {
+        if (++opens == 1)
+            throw EFailOver(clExecute);
+    };
+    select->Open();
+    EXPECT_EQ(select->FieldByName(Q("A"))->AsString(), Q("once"));
+    select->Close();
+    insert->UnPrepare();
+    select->UnPrepare();
+    EXPECT_EQ(FConnection->ConnectCount(), connects);
+}
+
+TEST(TUniQuery, SetFetchAllReachesAPinnedRecordSet)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniQuery query;
+    EXPECT_FALSE(query.GetFetchAll()); // no record set yet
+    query.SetConnection(connection.get());
+    query.SQL().SetText(Q("SELECT * FROM t"));
+    ASSERT_NE(query.ProviderRecordSet(), nullptr);
+    query.SetFetchAllPinned(true);
+    query.SetFetchAll(true);
+    EXPECT_TRUE(query.GetFetchAll());
+    EXPECT_TRUE(query.FetchAllPinned());
+    // Pinned, the record set keeps its FetchAll when the dataset pushes another.
+    query.ProviderRecordSet()->SetProp(prFetchAll, Variant(false));
+    EXPECT_TRUE(query.GetFetchAll());
+}
+
+TEST_F(TUniQueryRigTest, QuickOpenLearnsTheFieldsAndRestoreCloses)
+{
+    Run(Q("INSERT INTO %1 (\"ID\") VALUES (1), (2), (3)"));
+    auto query = NewQuery(Q("SELECT \"ID\" FROM %1 ORDER BY \"ID\""));
+    query->SetUniDirectional(false);
+    query->SetFetchRows(25);
+    TCustomDADataSet::TQuickOpenState state;
+    query->QuickOpen(state, false);
+    ASSERT_TRUE(query->Active());
+    EXPECT_EQ(query->FetchRows(), 1);
+    EXPECT_EQ(query->Fields()[0]->FieldName, Q("ID"));
+    query->RestoreQuickOpen(state, true);
+    EXPECT_FALSE(query->Active());
+    EXPECT_EQ(query->FetchRows(), 25);
+
+    // A statement that fails leaves the query as it was, without an error.
+    auto broken = NewQuery(Q("SELECT nosuch FROM %1"));
+    broken->QuickOpen(state, false);
+    EXPECT_FALSE(broken->Active());
+    EXPECT_EQ(broken->FetchRows(), 1); // as NewQuery set it
+}
+
+TEST(TUniQuery, ADetailOnTheServerLinksItsStatementToTheMaster)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniQuery master;
+    TDataSource source(&master);
+    TUniQuery detail;
+    detail.SetConnection(connection.get());
+    detail.SQL().SetText(Q("SELECT * FROM D"));
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields(Q("ID;CODE"));
+    detail.SetDetailFields(Q("PARENT_ID;PARENT_CODE"));
+    EXPECT_EQ(detail.GetFinalSQL(),
+              Q("SELECT * FROM D\nWHERE PARENT_ID = :ID AND PARENT_CODE = :CODE "));
+    EXPECT_EQ(ParamNames(detail), (QStringList{Q("ID"), Q("CODE")}));
+    detail.Options().SetMasterFieldsNullable(true);
+    EXPECT_EQ(detail.GetFinalSQL(),
+              Q("SELECT * FROM D\nWHERE  ( ( PARENT_ID = :ID ) OR ( ( PARENT_ID IS NULL ) AND "
+                "( :ID IS NULL ) ) ) AND  ( ( PARENT_CODE = :CODE ) OR ( ( PARENT_CODE IS NULL ) "
+                "AND ( :CODE IS NULL ) ) ) "));
+    // Linked locally, the statement stays as written.
+    detail.Options().SetLocalMasterDetail(true);
+    EXPECT_EQ(detail.GetFinalSQL(), Q("SELECT * FROM D"));
+}
+
+TEST_F(TUniQueryRigTest, AMasterMoveRunsTheDetailAgain)
+{
+    Run(Q("INSERT INTO %1 (\"ID\", \"A\") VALUES (1, 'a'), (2, 'b'), (3, 'a')"));
+    auto master = NewQuery(Q("SELECT DISTINCT \"A\" FROM %1 ORDER BY \"A\""));
+    master->SetUniDirectional(false);
+    TDataSource source(master.get());
+    auto detail = NewQuery(Q("SELECT \"ID\" FROM %1 ORDER BY \"ID\""));
+    detail->SetUniDirectional(false);
+    detail->Options().SetQuoteNames(true); // the fixture's columns are quoted
+    detail->SetMasterSource(&source);
+    detail->SetMasterFields(Q("A"));
+    detail->SetDetailFields(Q("A"));
+    master->Open();
+    detail->Open();
+    auto ids = [&] {
+        QStringList list;
+        for (detail->First(); !detail->Eof(); detail->Next())
+            list << detail->Fields()[0]->AsString();
+        return list.join(u',');
+    };
+    EXPECT_EQ(ids(), Q("1,3"));
+    master->Next();
+    EXPECT_EQ(ids(), Q("2"));
+    EXPECT_EQ(detail->ParamByName(Q("A"))->AsString(), Q("b"));
+}
