@@ -3,7 +3,7 @@
 #include "core/base/ULog.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDBHelper.h"
-#include "data/access/UDADataSet.h"
+#include "data/access/UUniQuery.h"
 #include "platform/dataset/UFields.h"
 
 namespace tolvane {

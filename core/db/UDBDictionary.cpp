@@ -3,9 +3,9 @@
 #include "core/base/ULog.h"
 #include "core/db/UDBHelper.h"
 #include "core/db/UDBObjectFactory.h"
-#include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniMetaData.h"
+#include "data/access/UUniQuery.h"
 #include "platform/dataset/UFields.h"
 
 namespace tolvane {
@@ -98,9 +98,9 @@ QString TDBDictionary::GetMetaDataName(const QString &name) const
     return name;
 }
 
-std::unique_ptr<TCustomDADataSet> TDBDictionary::OpenQuery(const QString &statement)
+std::unique_ptr<TUniQuery> TDBDictionary::OpenQuery(const QString &statement)
 {
-    auto query = std::make_unique<TCustomDADataSet>();
+    auto query = std::make_unique<TUniQuery>();
     query->SetConnection(&Connection());
     query->Options().QueryRecCount = false;
     query->SetUniDirectional(true);

@@ -9,10 +9,10 @@
 
 namespace tolvane {
 
-class TCustomDADataSet;
 class TDBHelper;
 class TUniConnection;
 class TUniMetaData;
+class TUniQuery;
 
 // The description of one table that the dictionary fills and the table creator consumes.
 // Truth values are written "-1" (true) and "0" (false).
@@ -81,7 +81,7 @@ protected:
     // Table and schema as restrictions of the metadata component.
     QStringList TableRestrictions(const QString &schema, const QString &table) const;
     // A query of the statement on the connection, open, read forward one row at a time.
-    std::unique_ptr<TCustomDADataSet> OpenQuery(const QString &statement);
+    std::unique_ptr<TUniQuery> OpenQuery(const QString &statement);
 
 private:
     TUniConnection *FConnection = nullptr;
