@@ -93,6 +93,11 @@ QString TDBDictionary::GetDropTableSql(const QString &schema, const QString &tab
     return QStringLiteral("drop table ") + QualifyName(schema, table);
 }
 
+bool TDBDictionary::CanUseRecordCount(const QString &statement)
+{
+    return DBHelper().CanUseRecordCount(Connection(), statement);
+}
+
 QString TDBDictionary::GetMetaDataName(const QString &name) const
 {
     return name;

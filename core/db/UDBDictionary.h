@@ -57,6 +57,8 @@ public:
     QString GetSelectCountSql(const QString &schema, const QString &table) const;
     // The table's column names; empty or partial when the table cannot be read.
     QStringList GetFieldNames(const QString &schema, const QString &table);
+    // Whether the SQL window may let the data-access layer count the rows of the statement.
+    bool CanUseRecordCount(const QString &statement);
 
     virtual void GetIndexes(const QString &schema, const QString &table, TTableInfo &info);
     virtual void GetConstraints(const QString &schema, const QString &table, TTableInfo &info);
