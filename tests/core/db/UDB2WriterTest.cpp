@@ -221,6 +221,8 @@ TEST_P(TDB2WriterTest, NumbersArriveExactAndDatesByTheirFormat)
 TEST_P(TDB2WriterTest, ReplaceTwiceGivesTheSourcesRowCount)
 {
     EXPECT_EQ(Write(Q("Replace"), Rows(2500, Q("first"))), 0);
+    // A transaction left open must not take the emptying back when the writer rolls it back.
+    FConnection->StartTransaction();
     EXPECT_EQ(Write(Q("Replace"), Rows(2500, Q("second"))), 0);
     if (FFake) {
         QStringList clears;
