@@ -190,7 +190,8 @@ std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const QString &schema,
             text = type + u'(' + length + u')';
         info->Columns.Add(column);
         info->ColumnTypes.SetValue(column, text);
-        info->NotNulls.SetValue(column, TTableInfo::TruthText(FieldText(*rows, "NULLABLE") == u'0'));
+        const bool notNull = FieldText(*rows, "NULLABLE") == u'0';
+        info->NotNulls.SetValue(column, TTableInfo::TruthText(notNull));
         info->Defaults.SetValue(column, FieldText(*rows, "DEFAULT_VALUE"));
     }
     GetIndexes(schema, table, *info);

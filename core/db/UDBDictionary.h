@@ -19,7 +19,10 @@ class TUniQuery;
 class TTableInfo : public TObject
 {
 public:
-    static QString TruthText(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
+    static QString TruthText(bool value)
+    {
+        return value ? QStringLiteral("-1") : QStringLiteral("0");
+    }
 
     QString Schema;
     QString TableName;

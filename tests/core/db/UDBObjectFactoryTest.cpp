@@ -135,7 +135,8 @@ TEST(TUniSqlExecutor, RunsEachStatementAndStopsAtTheFirstFailure)
     fake.ClearLog();
     fake.Script("SQLExecute", 2, -1, "42601", -104, "syntax error near C");
     const QString message = MessageOf([&] {
-        executor->ExecuteSql(Q("CREATE TABLE A (X INTEGER);\nCREATE C;\nCREATE TABLE D (Z INTEGER)"));
+        executor->ExecuteSql(
+            Q("CREATE TABLE A (X INTEGER);\nCREATE C;\nCREATE TABLE D (Z INTEGER)"));
     });
     EXPECT_TRUE(message.contains(Q("syntax error near C"))) << message.toStdString();
     EXPECT_FALSE(fake.Log().join(u'\n').contains(Q("CREATE TABLE D")));
