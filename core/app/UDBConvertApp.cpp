@@ -1,8 +1,11 @@
 #include "core/app/UDBConvertApp.h"
 
 #include "core/base/UDBUtils.h"
+#include "core/db/UDBObjectFactory.h"
 
 namespace tolvane {
+
+TDBConvertApp::~TDBConvertApp() = default;
 
 TDBConvertApp &TDBConvertApp::GetDBConvertApp()
 {
@@ -32,10 +35,42 @@ void TDBConvertApp::CreateDBFactories()
 {
     InitSourceDBType();
     InitTargetDBType();
+    if (!FSourceDBType.isEmpty()) {
+        FOwnedSourceDBObjectFactory = std::make_unique<TDBObjectFactory>(FSourceDBType);
+        FSourceDBObjectFactory = FOwnedSourceDBObjectFactory.get();
+    }
+    if (IsSameDB()) {
+        FTargetDBObjectFactory = FSourceDBObjectFactory;
+    } else if (!FTargetDBType.isEmpty()) {
+        FOwnedTargetDBObjectFactory = std::make_unique<TDBObjectFactory>(FTargetDBType);
+        FTargetDBObjectFactory = FOwnedTargetDBObjectFactory.get();
+    }
+    FSourceConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>(FSourceDBType);
+    FTargetConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>(FTargetDBType);
 }
 
 void TDBConvertApp::FreeDBFactories()
 {
+    FSourceDBObjectFactory = nullptr;
+    FTargetDBObjectFactory = nullptr;
+    FOwnedSourceDBObjectFactory.reset();
+    FOwnedTargetDBObjectFactory.reset();
+    FSourceConvertObjectFactory.reset();
+    FTargetConvertObjectFactory.reset();
+}
+
+TDBObjectFactory &TDBConvertApp::GetTargetDBObjectFactory() const
+{
+    if (!FTargetDBObjectFactory)
+        throw Exception(QStringLiteral("No target database."));
+    return *FTargetDBObjectFactory;
+}
+
+TDBConvertObjectFactory &TDBConvertApp::GetTargetConvertObjectFactory() const
+{
+    if (!FTargetConvertObjectFactory || !FTargetDBObjectFactory)
+        throw Exception(QStringLiteral("No target database."));
+    return *FTargetConvertObjectFactory;
 }
 
 } // namespace tolvane
