@@ -3,8 +3,12 @@
 #include "core/base/UDBUtils.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDB2DBHelper.h"
+#include "core/db/UDB2DBLogonOption.h"
+#include "core/db/UDBLogon.h"
+#include "core/db/UDBLogonForm.h"
 #include "core/db/UDBWriter.h"
 #include "core/read/UDB2DateFormatParser.h"
+#include "data/access/UUniConnection.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
@@ -15,6 +19,8 @@ namespace tolvane {
 
 TDBObjectFactory::TDBObjectFactory(const QString &dbType) : FDBType(dbType)
 {
+    KeepDB2Classes();
+    FLogon = CreateLogon(dbType);
 }
 
 TDBObjectFactory::~TDBObjectFactory() = default;
@@ -34,9 +40,19 @@ namespace {
 
 } // namespace
 
+TDBLogon &TDBObjectFactory::GetLogon() const
+{
+    return *FLogon;
+}
+
+TUniConnection &TDBObjectFactory::GetConnection() const
+{
+    return GetLogon().GetConnection();
+}
+
 QString TDBObjectFactory::GetConnectionName() const
 {
-    RaiseNotConnected("the connection name");
+    return GetLogon().GetConnectionName();
 }
 
 QString TDBObjectFactory::GetCurrentSchema() const
@@ -62,6 +78,7 @@ std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QStrin
 void TDBObjectFactory::KeepDB2Classes()
 {
     TDB2DBHelper::KeepClass();
+    TDB2DBLogonOption::KeepClass();
     TDB2DateFormatParser::KeepClass();
 }
 
@@ -69,6 +86,33 @@ std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const QString &dbTyp
 {
     return TRttiUtil::CreateTyped<TDBHelper>(
         MakeQualifiedClassName(dbType, QStringLiteral("DBHelper")));
+}
+
+std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const QString &dbType)
+{
+    auto connection = std::make_unique<TUniConnection>();
+    connection->LoginPrompt = false;
+    connection->SetProviderName(ProviderNameOf(NormalizeDBTypeName(dbType)));
+    return connection;
+}
+
+std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateLogonOption(const QString &dbType)
+{
+    return TRttiUtil::CreateTyped<TDBLogonOption>(
+        MakeQualifiedClassName(dbType, QStringLiteral("DBLogonOption")));
+}
+
+std::unique_ptr<QObject> TDBObjectFactory::CreateLogonForm(const QString &dbType)
+{
+    std::unique_ptr<QObject> form(TRttiUtil::CreateComponent(
+        MakeQualifiedClassName(dbType, QStringLiteral("LogonForm")), nullptr));
+    TRttiUtil::CastTo<IDBLogonForm>(form.get());
+    return form;
+}
+
+std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const QString &dbType)
+{
+    return std::make_unique<TDBLogon>(dbType);
 }
 
 TDBConvertObjectFactory::TDBConvertObjectFactory(const QString &dbType) : FDBType(dbType)

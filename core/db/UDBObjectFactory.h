@@ -4,6 +4,7 @@
 #include "platform/UObject.h"
 #include "platform/UStringList.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -12,8 +13,11 @@
 namespace tolvane {
 
 class TDBHelper;
+class TDBLogon;
+class TDBLogonOption;
 class TDBWriter;
 class TDateFormatParser;
+class TUniConnection;
 
 // An operation needs the database, and the side has no connection to answer it.
 class EDBNotConnected : public Exception
@@ -33,10 +37,9 @@ struct TResultField
 // by qualified class name: "U" + kind + role + "." + "T" + kind + role. A database kind is added
 // by making its classes known, never by changing the factory.
 //
-// The connection, logon, dictionary and SQL executor of a side join this factory together with
-// the connection and query components. Until then it holds the kind, creates what needs no
-// connection, and its operations that need one raise EDBNotConnected: the logon, the dictionary
-// and the query component answer them once they exist.
+// The factory owns the side's logon (with its connection) from its construction on; no
+// connection is opened there. Its operations that need the dictionary or the query component
+// raise EDBNotConnected until those components exist.
 class TDBObjectFactory : public TObject
 {
 public:
@@ -44,6 +47,9 @@ public:
     ~TDBObjectFactory() override;
 
     virtual QString GetDBTypeName() const;
+    virtual TDBLogon &GetLogon() const;
+    // The connection of the logon, which owns it.
+    TUniConnection &GetConnection() const;
 
     // The logon's connection name (user@host:port:database).
     virtual QString GetConnectionName() const;
@@ -60,9 +66,18 @@ public:
     static void KeepDB2Classes();
     // A new SQL dialect of the kind (role "DBHelper"); the caller owns it.
     static std::unique_ptr<TDBHelper> CreateDBHelper(const QString &dbType);
+    // A new connection component of the kind's provider, which never prompts for a logon.
+    static std::unique_ptr<TUniConnection> CreateConnection(const QString &dbType);
+    // A new logon option of the kind (role "DBLogonOption").
+    static std::unique_ptr<TDBLogonOption> CreateLogonOption(const QString &dbType);
+    // A new logon form of the kind (role "LogonForm"), without owner: an IDBLogonForm. The
+    // forms are the workbench's and are made known by it.
+    static std::unique_ptr<QObject> CreateLogonForm(const QString &dbType);
+    static std::unique_ptr<TDBLogon> CreateLogon(const QString &dbType);
 
 private:
     QString FDBType;
+    std::unique_ptr<TDBLogon> FLogon;
 };
 
 // The per-run objects of one side: its writer and date-format parser. The side's kind is the

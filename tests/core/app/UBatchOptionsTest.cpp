@@ -1,0 +1,182 @@
+// Batch files: the options' validation, the logon sections they save into the session file,
+// the shell script they write, and the creator that opens the dialog.
+#include "core/app/UBatchOptions.h"
+
+#include "core/app/UBatchFileCreator.h"
+#include "core/base/URttiUtil.h"
+#include "core/db/UDB2DBLogonOption.h"
+#include "platform/UFileIO.h"
+#include "platform/UFolders.h"
+#include "platform/UIniFile.h"
+#include "platform/UPrompter.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringPrinter.h>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace tolvane;
+
+namespace {
+
+unsigned ModeOf(const QString &fileName)
+{
+    struct stat info{};
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & 0777;
+}
+
+TDB2DBLogonOption TargetLogon()
+{
+    TDB2DBLogonOption option;
+    option.Username = QStringLiteral("db2inst1");
+    option.Password = QStringLiteral("top\"secret");
+    option.Database = QStringLiteral("SAMPLE");
+    option.Protocol = QStringLiteral("TCPIP");
+    option.Hostname = QStringLiteral("db.example.com");
+    option.Port = QStringLiteral("50000");
+    option.UseUnicode = QStringLiteral("True");
+    return option;
+}
+
+// The arguments the shell makes of a script's command line.
+QStringList ShellWords(const QString &commandLine)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("words() { for a in \"$@\"; do printf '%s\\n' \"$a\"; done; }; "
+                                "words ") + commandLine});
+    shell.waitForFinished();
+    return QString::fromUtf8(shell.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+class TFakeBatchFileDialog : public QObject, public IBatchFileDialog
+{
+public:
+    explicit TFakeBatchFileDialog(QObject *owner) : QObject(owner) { Last = this; }
+    ~TFakeBatchFileDialog() override { Last = nullptr; }
+    TLogonBatchOptions &BatchOptions() override { return Options; }
+    void SetBatchKind(const QString &kind) override { Kind = kind; }
+    void SetSessionFile(const QString &fileName) override { SessionFile = fileName; }
+    int Execute() override
+    {
+        Shown = Options;
+        return mrOk;
+    }
+
+    static inline TFakeBatchFileDialog *Last = nullptr;
+    static inline TLogonBatchOptions Shown;
+    static inline QString Kind, SessionFile;
+    TLogonBatchOptions Options;
+};
+
+} // namespace
+
+TEST(TBatchOptions, ValidateNamesTheFirstMissingName)
+{
+    const struct { const char *session, *log, *batch, *message; } cases[] = {
+        {"", "", "", "Please enter sessoin file name."},
+        {"s.xif", "", "", "Please enter log file name."},
+        {"s.xif", "s.log", "", "Please enter batch file name."},
+        {"s.xif", "s.log", "s.sh", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        TLogonBatchOptions options;
+        options.SessionFileName = QString::fromLatin1(c.session);
+        options.LogFileName = QString::fromLatin1(c.log);
+        options.BatchFileName = QString::fromLatin1(c.batch);
+        EXPECT_EQ(options.Validate(), *c.message == 0);
+        EXPECT_EQ(options.Message, QString::fromLatin1(c.message));
+    }
+}
+
+TEST(TBatchOptions, LogonIsValidatedFirst)
+{
+    TDB2DBLogonOption target = TargetLogon();
+    target.Password.clear();
+    TLogonBatchOptions options;
+    options.TargetLogonOption = &target;
+    EXPECT_FALSE(options.Validate());
+    EXPECT_EQ(options.Message, QStringLiteral("Please enter Password."));
+}
+
+TEST(TBatchOptions, ParameterTextShowsNoPassword)
+{
+    TDB2DBLogonOption target = TargetLogon();
+    TLogonBatchOptions options;
+    EXPECT_EQ(options.GetTargetParamsText(), QString());
+    EXPECT_EQ(options.GetTargetDBKind(), QString());
+    options.TargetLogonOption = &target;
+    EXPECT_EQ(options.GetTargetDBKind(), QStringLiteral("DB2"));
+    EXPECT_EQ(options.GetSourceDBKind(), QString());
+    EXPECT_EQ(options.GetTargetParamsText(),
+              QStringLiteral(" db2_username=\"db2inst1\" db2_password=\"******\" "
+                             "db2_server=\"SAMPLE\" db2_protocol=\"TCPIP\" "
+                             "db2_hostname=\"db.example.com\" db2_port=\"50000\" "
+                             "db2_unicode=\"True\""));
+    EXPECT_EQ(HidePasswordParam(QStringLiteral(" user=\"u\""), QString()),
+              QStringLiteral(" user=\"u\""));
+    EXPECT_EQ(HidePasswordParam(QStringLiteral(" password=\"pw\" x=\"1\""), QStringLiteral("pw")),
+              QStringLiteral(" password=\"******\" x=\"1\""));
+}
+
+TEST(TBatchOptions, SavesTheTargetLogonAndAShellScriptWithoutPassword)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("it's a $(folder)"));
+    ForceFolders(folder);
+    TDB2DBLogonOption target = TargetLogon();
+    TLogonBatchOptions options;
+    options.TargetLogonOption = &target;
+    options.SessionFileName = folder + QStringLiteral("/orders.xif");
+    options.LogFileName = folder + QStringLiteral("/orders.log");
+    options.BatchFileName = folder + QStringLiteral("/orders.sh");
+    WriteFileAtomic(options.SessionFileName, "[Convert]\nConvertType=XmlToTable\n", 0644);
+    WriteFileAtomic(options.BatchFileName, "old", 0644);
+    options.SaveBatchFile();
+
+    const TIniFile session(options.SessionFileName);
+    EXPECT_TRUE(session.SectionExists(QStringLiteral("TargetDB")));
+    EXPECT_FALSE(session.SectionExists(QStringLiteral("SourceDB")));
+    EXPECT_EQ(ModeOf(options.SessionFileName), 0600u);
+    TDB2DBLogonOption loaded;
+    loaded.LoadFromIni(options.SessionFileName, QStringLiteral("TargetDB"));
+    EXPECT_EQ(loaded.Password, target.Password);
+
+    const QString script = QString::fromUtf8(ReadFileBytes(options.BatchFileName));
+    EXPECT_EQ(ModeOf(options.BatchFileName), 0700u);
+    const QStringList lines = script.split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("#!/bin/sh"));
+    EXPECT_EQ(lines[2], QString());
+    EXPECT_FALSE(script.contains(QStringLiteral("secret")));
+    EXPECT_EQ(ShellWords(lines[1]),
+              (QStringList{TBatchOptions::GetExeName(),
+                           QStringLiteral("session=") + options.SessionFileName,
+                           QStringLiteral("logfile=") + options.LogFileName}));
+}
+
+TEST(TLogonBatchFileCreator, OpensTheDialogWithBothLogons)
+{
+    TRttiUtil::KeepComponentClass(TLogonBatchFileCreator::DialogClassName,
+                                  [](QObject *owner) { return new TFakeBatchFileDialog(owner); });
+    TDB2DBLogonOption target = TargetLogon();
+    TLogonBatchFileCreator creator(nullptr, &target);
+    creator.Execute();
+    EXPECT_EQ(TFakeBatchFileDialog::Last, nullptr); // freed after it was shown
+    EXPECT_EQ(TFakeBatchFileDialog::Shown.TargetLogonOption, &target);
+    EXPECT_EQ(TFakeBatchFileDialog::Shown.SourceLogonOption, nullptr);
+    EXPECT_EQ(TFakeBatchFileDialog::Kind, QString());
+    EXPECT_EQ(TFakeBatchFileDialog::SessionFile, QString());
+
+    creator.Kind = QStringLiteral("TASK");
+    creator.ExecuteForSession(QStringLiteral("/data/orders.xif"));
+    EXPECT_EQ(TFakeBatchFileDialog::Kind, QStringLiteral("TASK"));
+    EXPECT_EQ(TFakeBatchFileDialog::SessionFile, QStringLiteral("/data/orders.xif"));
+}
