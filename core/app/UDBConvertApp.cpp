@@ -45,8 +45,13 @@ void TDBConvertApp::CreateDBFactories()
         FOwnedTargetDBObjectFactory = std::make_unique<TDBObjectFactory>(FTargetDBType);
         FTargetDBObjectFactory = FOwnedTargetDBObjectFactory.get();
     }
-    FSourceConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>(FSourceDBType);
-    FTargetConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>(FTargetDBType);
+    // Each side's conversion objects work on that side's connection.
+    FSourceConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
+    if (FSourceDBObjectFactory)
+        FSourceConvertObjectFactory->SetConnection(&FSourceDBObjectFactory->GetConnection());
+    FTargetConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
+    if (FTargetDBObjectFactory)
+        FTargetConvertObjectFactory->SetConnection(&FTargetDBObjectFactory->GetConnection());
 }
 
 void TDBConvertApp::FreeDBFactories()

@@ -2,16 +2,21 @@
 
 #include "core/base/UDBUtils.h"
 #include "core/base/URttiUtil.h"
+#include "core/db/UDB2DBDictionary.h"
 #include "core/db/UDB2DBHelper.h"
 #include "core/db/UDB2DBLogonOption.h"
+#include "core/db/UDB2Writer.h"
 #include "core/db/UDBLogon.h"
 #include "core/db/UDBLogonForm.h"
-#include "core/db/UDBWriter.h"
+#include "core/db/UUniSqlExecutor.h"
 #include "core/read/UDB2DateFormatParser.h"
+#include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
+
+#include "platform/dataset/UFields.h"
 
 #include <QFileInfo>
 
@@ -21,24 +26,31 @@ TDBObjectFactory::TDBObjectFactory(const QString &dbType) : FDBType(dbType)
 {
     KeepDB2Classes();
     FLogon = CreateLogon(dbType);
+    FDictionary = CreateDictionary(FLogon->GetConnection());
+    FSqlExecutor = CreateSqlExecutor(FLogon->GetConnection());
 }
 
-TDBObjectFactory::~TDBObjectFactory() = default;
+TDBObjectFactory::~TDBObjectFactory()
+{
+    // The executor and the dictionary use the connection: they go first.
+    FSqlExecutor.reset();
+    FDictionary.reset();
+}
 
 QString TDBObjectFactory::GetDBTypeName() const
 {
     return FDBType;
 }
 
-namespace {
-
-[[noreturn]] void RaiseNotConnected(const char *what)
+TDBDictionary &TDBObjectFactory::GetDictionary() const
 {
-    throw EDBNotConnected(QStringLiteral("Not connected to a database: cannot read ")
-                          + QLatin1String(what));
+    return *FDictionary;
 }
 
-} // namespace
+TSqlExecutor &TDBObjectFactory::GetSqlExecutor() const
+{
+    return *FSqlExecutor;
+}
 
 TDBLogon &TDBObjectFactory::GetLogon() const
 {
@@ -57,35 +69,41 @@ QString TDBObjectFactory::GetConnectionName() const
 
 QString TDBObjectFactory::GetCurrentSchema() const
 {
-    RaiseNotConnected("the current schema");
+    return GetDictionary().GetCurrentSchema();
 }
 
-TStringList TDBObjectFactory::GetDBFieldTypes(const QString &, const QString &)
+TStringList TDBObjectFactory::GetDBFieldTypes(const QString &schema, const QString &table)
 {
-    RaiseNotConnected("the column types");
+    return GetDictionary().GetDBFieldTypes(schema, table);
 }
 
-QString TDBObjectFactory::GetSelectAllSql(const QString &, const QString &) const
+QString TDBObjectFactory::GetSelectAllSql(const QString &schema, const QString &table) const
 {
-    RaiseNotConnected("the table's statement");
+    return GetDictionary().GetSelectAllSql(schema, table);
 }
 
-std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QString &)
+std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QString &statement)
 {
-    RaiseNotConnected("the columns of a query");
+    TCustomDADataSet query;
+    query.SetConnection(&GetConnection());
+    query.Options().QueryRecCount = false;
+    query.SetUniDirectional(true);
+    query.SetFetchRows(1);
+    query.SQL().SetText(statement);
+    query.Open();
+    std::vector<TResultField> fields;
+    for (const auto &field : query.Fields())
+        fields.push_back({field->FieldName, field->DataType()});
+    return fields;
 }
 
 void TDBObjectFactory::KeepDB2Classes()
 {
     TDB2DBHelper::KeepClass();
     TDB2DBLogonOption::KeepClass();
+    TDB2DBDictionary::KeepClass();
     TDB2DateFormatParser::KeepClass();
-}
-
-std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const QString &dbType)
-{
-    return TRttiUtil::CreateTyped<TDBHelper>(
-        MakeQualifiedClassName(dbType, QStringLiteral("DBHelper")));
+    TDB2Writer::KeepClass();
 }
 
 std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const QString &dbType)
@@ -94,6 +112,12 @@ std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const QString
     connection->LoginPrompt = false;
     connection->SetProviderName(ProviderNameOf(NormalizeDBTypeName(dbType)));
     return connection;
+}
+
+std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const QString &dbType)
+{
+    return TRttiUtil::CreateTyped<TDBHelper>(
+        MakeQualifiedClassName(dbType, QStringLiteral("DBHelper")));
 }
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateLogonOption(const QString &dbType)
@@ -115,19 +139,33 @@ std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const QString &dbType)
     return std::make_unique<TDBLogon>(dbType);
 }
 
-TDBConvertObjectFactory::TDBConvertObjectFactory(const QString &dbType) : FDBType(dbType)
+std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TUniConnection &connection)
 {
+    auto dictionary = TRttiUtil::CreateTyped<TDBDictionary>(MakeQualifiedClassName(
+        NormalizeDBTypeName(connection.ProviderName()), QStringLiteral("DBDictionary")));
+    dictionary->SetConnection(connection);
+    return dictionary;
+}
+
+std::unique_ptr<TUniSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TUniConnection &connection)
+{
+    auto executor = std::make_unique<TUniSqlExecutor>();
+    executor->SetConnection(&connection);
+    return executor;
 }
 
 QString TDBConvertObjectFactory::GetDBTypeName() const
 {
-    return NormalizeDBTypeName(FDBType);
+    return FConnection ? NormalizeDBTypeName(FConnection->ProviderName()) : QString();
 }
 
 std::unique_ptr<TDBWriter> TDBConvertObjectFactory::CreateWriter()
 {
-    return TRttiUtil::CreateTyped<TDBWriter>(
+    auto writer = TRttiUtil::CreateTyped<TDBWriter>(
         MakeQualifiedClassName(GetDBTypeName(), QStringLiteral("Writer")));
+    if (auto *uniWriter = dynamic_cast<TUniDBWriter *>(writer.get()))
+        uniWriter->SetConnection(FConnection);
+    return writer;
 }
 
 std::unique_ptr<TDateFormatParser>

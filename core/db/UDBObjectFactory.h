@@ -12,19 +12,15 @@
 
 namespace tolvane {
 
+class TDBDictionary;
 class TDBHelper;
 class TDBLogon;
 class TDBLogonOption;
 class TDBWriter;
 class TDateFormatParser;
+class TSqlExecutor;
 class TUniConnection;
-
-// An operation needs the database, and the side has no connection to answer it.
-class EDBNotConnected : public Exception
-{
-public:
-    using Exception::Exception;
-};
+class TUniSqlExecutor;
 
 // A column of a query's result.
 struct TResultField
@@ -37,9 +33,8 @@ struct TResultField
 // by qualified class name: "U" + kind + role + "." + "T" + kind + role. A database kind is added
 // by making its classes known, never by changing the factory.
 //
-// The factory owns the side's logon (with its connection) from its construction on; no
-// connection is opened there. Its operations that need the dictionary or the query component
-// raise EDBNotConnected until those components exist.
+// The factory owns the side's logon (with its connection), its dictionary and its SQL executor
+// from its construction on; no connection is opened there.
 class TDBObjectFactory : public TObject
 {
 public:
@@ -48,6 +43,8 @@ public:
 
     virtual QString GetDBTypeName() const;
     virtual TDBLogon &GetLogon() const;
+    virtual TDBDictionary &GetDictionary() const;
+    virtual TSqlExecutor &GetSqlExecutor() const;
     // The connection of the logon, which owns it.
     TUniConnection &GetConnection() const;
 
@@ -64,37 +61,45 @@ public:
 
     // Makes the DB2 classes known for creation by name; again has no further effect.
     static void KeepDB2Classes();
+    // A new connection component of the kind's provider, without login prompt; the caller owns
+    // it.
+    static std::unique_ptr<TUniConnection> CreateConnection(const QString &dbType);
     // A new SQL dialect of the kind (role "DBHelper"); the caller owns it.
     static std::unique_ptr<TDBHelper> CreateDBHelper(const QString &dbType);
-    // A new connection component of the kind's provider, which never prompts for a logon.
-    static std::unique_ptr<TUniConnection> CreateConnection(const QString &dbType);
     // A new logon option of the kind (role "DBLogonOption").
     static std::unique_ptr<TDBLogonOption> CreateLogonOption(const QString &dbType);
     // A new logon form of the kind (role "LogonForm"), without owner: an IDBLogonForm. The
     // forms are the workbench's and are made known by it.
     static std::unique_ptr<QObject> CreateLogonForm(const QString &dbType);
     static std::unique_ptr<TDBLogon> CreateLogon(const QString &dbType);
+    // A new dictionary of the connection's provider (role "DBDictionary"), bound to it.
+    static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection &connection);
+    static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TUniConnection &connection);
 
 private:
     QString FDBType;
     std::unique_ptr<TDBLogon> FLogon;
+    std::unique_ptr<TDBDictionary> FDictionary;
+    std::unique_ptr<TUniSqlExecutor> FSqlExecutor;
 };
 
-// The per-run objects of one side: its writer and date-format parser. The side's kind is the
-// provider name of its connection; until the connection component exists it is given here.
+// The per-run objects of one side, bound to the side's connection: its writer and date-format
+// parser. The side's kind is the provider name of its connection.
 class TDBConvertObjectFactory : public TObject
 {
 public:
-    explicit TDBConvertObjectFactory(const QString &dbType = QString());
+    // Not owned; none for a side without a database.
+    void SetConnection(TUniConnection *connection) { FConnection = connection; }
 
     virtual QString GetDBTypeName() const;
-    // A new writer of the side's kind (role "Writer"); the caller owns it.
+    // A new writer of the side's kind (role "Writer") on the side's connection; the caller
+    // owns it.
     virtual std::unique_ptr<TDBWriter> CreateWriter();
     // A new date-format parser of the kind (role "DateFormatParser"); the caller owns it.
     static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const QString &dbType);
 
 private:
-    QString FDBType;
+    TUniConnection *FConnection = nullptr;
 };
 
 // The number of rows a database reader fetches from the server at a time: "ReadBuffer" of

@@ -73,7 +73,12 @@ enum TDlTransactionAction { taCommit = 0, taRollback = 1 };
 class TDlConnection;
 class TDlCommand;
 class TDlRecordSet;
+class TDlMetaData;
 class TSQLInfo;
+
+// A provider metadata class: makes a new object of it. Two objects were made by the same class
+// when their class pointers are equal.
+using TDlMetaDataClass = std::unique_ptr<TDlMetaData> (*)();
 
 // The transaction of one or more provider connections.
 class TDlTransaction
@@ -197,6 +202,8 @@ public:
     // A new record set and a new transaction of the provider, not bound to this connection.
     std::unique_ptr<TDlRecordSet> CreateRecordSet();
     std::unique_ptr<TDlTransaction> CreateTransaction() { return NewTransaction(); }
+    // The class of the provider's catalog reader.
+    virtual TDlMetaDataClass GetMetaDataClass() const = 0;
     // An open record set, or none when the statement returns no rows; the caller hands an
     // open one back with ReleaseInternalRecordSet.
     std::unique_ptr<TDlRecordSet> OpenSQL(const QString &sql);

@@ -290,6 +290,19 @@ TMemData &TDlMetaData::GetMetaData(TDlConnection *connection, TDlTransaction *tr
     return InternalGetMetaData(kind.trimmed().toLower(), restrictions);
 }
 
+std::unique_ptr<TMemData> TDlMetaData::TakeResult()
+{
+    Q_ASSERT(FMemData);
+    return std::move(FMemData);
+}
+
+void TDlMetaData::ReturnResult(std::unique_ptr<TMemData> result)
+{
+    // The result data helper still writes into this store: only the same one may come back.
+    Q_ASSERT(!FMemData && result);
+    FMemData = std::move(result);
+}
+
 TMemData &TDlMetaData::InternalGetMetaData(const QString &kind, const QStringList &restrictions)
 {
     if (kind.isEmpty() || kind == QLatin1String("metadatakinds"))

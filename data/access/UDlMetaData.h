@@ -69,6 +69,10 @@ public:
     // The public forms take the kind in any case and with blanks around it.
     void GetRestrictionsListFor(QStringList &list, const QString &kind) const;
     TMemData &Result() const { return *FMemData; }
+    // A dataset that shows the result holds it while it is open and hands it back on close;
+    // no question is asked in between.
+    std::unique_ptr<TMemData> TakeResult();
+    void ReturnResult(std::unique_ptr<TMemData> result);
 
 protected:
     TDlMetaData();

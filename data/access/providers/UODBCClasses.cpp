@@ -1,5 +1,7 @@
 #include "data/access/providers/UODBCClasses.h"
 
+#include "data/access/providers/UODBCMetaData.h"
+
 #include "platform/UCleanupLog.h"
 #include "platform/UScopeGuard.h"
 
@@ -485,6 +487,21 @@ std::unique_ptr<TDlCommand> TODBCConnection::NewCommand()
 std::unique_ptr<TDlRecordSet> TODBCConnection::NewRecordSet()
 {
     return TDlRecordSet::Make<TODBCRecordSet>();
+}
+
+namespace {
+
+std::unique_ptr<TDlMetaData> NewODBCMetaData()
+{
+    return TDlMetaData::Make<TODBCMetaData>();
+}
+
+} // namespace
+
+TDlMetaDataClass TODBCConnection::GetMetaDataClass() const
+{
+    // The DB2 connection reads its catalog the same way.
+    return &NewODBCMetaData;
 }
 
 std::unique_ptr<TSQLInfo> TODBCConnection::CreateSQLInfo()

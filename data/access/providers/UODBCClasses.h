@@ -51,6 +51,7 @@ public:
     QString GetClientVersion() override;
     bool SetProp(int prop, const Variant &value) override;
     bool GetProp(int prop, Variant &value) override;
+    TDlMetaDataClass GetMetaDataClass() const override;
 
     virtual std::shared_ptr<TODBCEnvironment> GetEnvironment();
     virtual QString BuildConnectionString();

@@ -3,7 +3,7 @@
 #include "core/base/URttiUtil.h"
 #include "core/db/UDBObjectFactory.h"
 #include "core/db/UDBTableStruct.h"
-#include "core/db/UDBWriter.h"
+#include "core/db/UDB2Writer.h"
 #include "core/db/USqlWriter.h"
 #include "core/model/UConvertMiscOptions.h"
 #include "core/model/UConvertRowsSelectOptions.h"
@@ -25,11 +25,18 @@ using namespace tolvane;
 
 namespace {
 
+// The kind whose classes the factories create, made known first.
+QString KnownDB2Kind()
+{
+    TDBObjectFactory::KeepDB2Classes();
+    return QStringLiteral("DB2");
+}
+
 // The target database as the dictionary and a query would describe the table PEOPLE.
 class TFakeTargetFactory : public TDBObjectFactory
 {
 public:
-    TFakeTargetFactory() : TDBObjectFactory(QStringLiteral("DB2")) {}
+    TFakeTargetFactory() : TDBObjectFactory(KnownDB2Kind()) {}
     QString GetConnectionName() const override { return QStringLiteral("db2inst1@SAMPLE"); }
     QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
     TStringList GetDBFieldTypes(const QString &, const QString &) override
@@ -52,15 +59,6 @@ public:
                 {QStringLiteral("BORN"), ftDate}};
     }
     mutable QStringList Statements;
-};
-
-// Stands in for the DB2 writer, which executes statements.
-class TFakeDBWriter : public TDBWriter
-{
-public:
-    QStringList GetFieldNames() override { return QStringList(); }
-    void SetTableStruct(TTableStruct &tableStruct) override { Struct = &tableStruct; }
-    TTableStruct *Struct = nullptr;
 };
 
 // The session kind of one table destination; the source set is left out.
@@ -101,7 +99,11 @@ public:
     }
 
     TFakeTargetFactory Target;
-    TDBConvertObjectFactory Convert{QStringLiteral("DB2")};
+    TDBConvertObjectFactory Convert = [this] {
+        TDBConvertObjectFactory factory;
+        factory.SetConnection(&Target.GetConnection());
+        return factory;
+    }();
 };
 
 class TTableDestOptionsTest : public testing::Test
@@ -110,7 +112,6 @@ protected:
     void SetUp() override
     {
         TDBObjectFactory::KeepDB2Classes();
-        TRttiUtil::KeepClass<TFakeDBWriter>(QStringLiteral("UDB2Writer.TDB2Writer"));
         TSettingsStore::SetDefault(
             std::make_unique<TSettingsStore>(FDir.filePath(QStringLiteral("registry.ini"))));
     }
@@ -286,7 +287,9 @@ TEST_F(TTableDestOptionsTest, DatabaseWriterUnlessAScriptFileIsSet)
     dest->TableOptions().DestTable = QStringLiteral("PEOPLE");
     dest->PrepareConvert();
     ASSERT_EQ(dest->DataWriter(), &dest->DBWriter());
-    EXPECT_EQ(dynamic_cast<TFakeDBWriter &>(dest->DBWriter()).Struct, &dest->TableStruct());
+    ASSERT_NE(dynamic_cast<TDB2Writer *>(&dest->DBWriter()), nullptr);
+    EXPECT_EQ(dest->DBWriter().GetFieldNames(),
+              dest->TableStruct().SelectedFieldNames().ToQStringList());
     dest->TableOptions().SaveToSqlFile = Path("#yyyy#.sql");
     dest->PrepareConvert();
     EXPECT_EQ(dest->DataWriter(), &dest->SqlWriter());

@@ -1,0 +1,91 @@
+#pragma once
+#include "platform/UObject.h"
+#include "platform/UStringList.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace tolvane {
+
+class TCustomDADataSet;
+class TDBHelper;
+class TUniConnection;
+class TUniMetaData;
+
+// The description of one table that the dictionary fills and the table creator consumes.
+// Truth values are written "-1" (true) and "0" (false).
+class TTableInfo : public TObject
+{
+public:
+    static QString TruthText(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
+
+    QString Schema;
+    QString TableName;
+    TStringList Columns;     // column names in table order
+    TStringList ColumnTypes; // column=type text, such as decimal(10,2)
+    TStringList NotNulls;    // column=truth value
+    TStringList Keys;        // column=truth value: part of the primary key
+    TStringList Identities;  // column=truth value: identity column
+    TStringList Defaults;    // column=default value text
+    TStringList IndexColumns; // index=its columns joined by "," in index order
+    TStringList IndexKinds;  // index="UNIQUE" or "NON_UNIQUE"
+};
+
+// What a database contains: schemas, tables and views, the columns of a table with their types,
+// its indexes, keys and identity columns, and a few ready-made statements. The questions the
+// metadata component answers alike for every database are answered here; a database kind
+// derives its dictionary for the rest and is created by qualified class name (role
+// "DBDictionary"). Every question runs on the dictionary's connection through a component of
+// its own that is freed afterwards.
+class TDBDictionary : public TObject
+{
+public:
+    TDBDictionary();
+    ~TDBDictionary() override;
+
+    // Not owned; the dialect of its provider is created here.
+    void SetConnection(TUniConnection &connection);
+    TUniConnection &Connection() const;
+    TDBHelper &DBHelper() const;
+    QString GetDBTypeName() const;
+    bool HasSchemas() const;
+    QString GetDatabaseName() const;
+    QString QualifyName(const QString &schema, const QString &table) const;
+    QString GetSelectAllSql(const QString &schema, const QString &table) const;
+    QString GetSelectCountSql(const QString &schema, const QString &table) const;
+    // The table's column names; empty or partial when the table cannot be read.
+    QStringList GetFieldNames(const QString &schema, const QString &table);
+
+    virtual void GetIndexes(const QString &schema, const QString &table, TTableInfo &info);
+    virtual void GetConstraints(const QString &schema, const QString &table, TTableInfo &info);
+    // The name as a restriction of the metadata component.
+    virtual QString GetMetaDataName(const QString &name) const;
+    virtual QString GetConnectionName() const = 0;
+    virtual QStringList GetSchemas() = 0;
+    virtual QString GetCurrentSchema() = 0;
+    virtual QStringList GetTables(const QString &schema) = 0;
+    virtual QStringList GetViews(const QString &schema) = 0;
+    // column=type lines.
+    virtual TStringList GetDBFieldTypes(const QString &schema, const QString &table);
+    virtual std::unique_ptr<TTableInfo> GetTableInfo(const QString &schema, const QString &table);
+    // The columns that carry a unique index of their own: the candidate update keys.
+    virtual QStringList GetKeyColumns(const QString &schema, const QString &table);
+    virtual QString GetDropTableSql(const QString &schema, const QString &table) const;
+
+protected:
+    // A metadata component of the kind on the connection, open; restrictions are name=value.
+    std::unique_ptr<TUniMetaData> OpenMetaData(const QString &kind,
+                                               const QStringList &restrictions);
+    // Table and schema as restrictions of the metadata component.
+    QStringList TableRestrictions(const QString &schema, const QString &table) const;
+    // A query of the statement on the connection, open, read forward one row at a time.
+    std::unique_ptr<TCustomDADataSet> OpenQuery(const QString &statement);
+
+private:
+    TUniConnection *FConnection = nullptr;
+    std::unique_ptr<TDBHelper> FDBHelper;
+};
+
+} // namespace tolvane

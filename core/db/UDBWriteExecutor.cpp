@@ -1,0 +1,269 @@
+#include "core/db/UDBWriteExecutor.h"
+
+#include "core/base/UDBUtils.h"
+#include "core/base/ULog.h"
+#include "core/base/UUtils.h"
+#include "core/db/UDBHelper.h"
+#include "core/db/UDBObjectFactory.h"
+#include "core/db/USqlCreator.h"
+#include "data/access/UDADataSet.h"
+#include "data/access/UDATransaction.h"
+#include "data/access/UUniConnection.h"
+#include "platform/UFormatSettings.h"
+
+#include <QBuffer>
+
+namespace tolvane {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+TUniConnection &UniConnectionOf(TCustomDADataSet &dataSet)
+{
+    auto *connection = dynamic_cast<TUniConnection *>(dataSet.Connection());
+    Q_ASSERT(connection);
+    return *connection;
+}
+
+bool IsIntegerType(TFieldType type)
+{
+    return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
+}
+
+// Types whose values the database takes as numbers with a fraction or beyond 32 bits.
+bool IsWideNumberType(TFieldType type)
+{
+    return type == ftFloat || type == ftCurrency || type == ftBCD || type == ftFMTBcd
+           || type == ftLargeint;
+}
+
+[[noreturn]] void RaiseNotANumber(const QString &text, const char *kind)
+{
+    throw EConvertError(QStringLiteral("'") + text + QStringLiteral("' is not a valid ")
+                        + QLatin1String(kind) + QStringLiteral(" value"));
+}
+
+} // namespace
+
+QString StatementErrorText(const TStringList &statement, const QString &message)
+{
+    QString text;
+    for (int i = 0; i < statement.Count(); ++i)
+        text += statement[i] + CrLf;
+    return text + CrLf + message;
+}
+
+TOneByOneExecutor::TOneByOneExecutor() = default;
+
+TOneByOneExecutor::~TOneByOneExecutor() = default;
+
+void TOneByOneExecutor::SetDataSet(TCustomDADataSet &dataSet)
+{
+    TDBWriteExecutor::SetDataSet(dataSet);
+    FDBHelper = TDBObjectFactory::CreateDBHelper(UniConnectionOf(dataSet).ProviderName());
+}
+
+bool TOneByOneExecutor::UsesTransaction() const
+{
+    return FDBHelper->UsesTransaction();
+}
+
+void TOneByOneExecutor::Prepare()
+{
+    TUniConnection &connection = UniConnectionOf(*FDataSet);
+    FDateLog.clear();
+    FProviderName = connection.ProviderName().toLower();
+    FCommitCount = FDBHelper->GetCommitCount();
+    bool unicode = false;
+    FUnicode = connection.SpecificOptions().IndexOfName(QStringLiteral("UseUnicode")) >= 0
+               && TryStrToBool(connection.SpecificOptions().GetValue(QStringLiteral("UseUnicode")),
+                               unicode)
+               && unicode;
+
+    if (UsesTransaction() && connection.GetTransactionCount() == 1
+        && connection.GetTransaction(0)->GetActive())
+        connection.GetTransaction(0)->Rollback();
+    if (FDataSet->Prepared())
+        FDataSet->UnPrepare();
+    FDataSet->Options().SetAutoPrepare(false);
+    FDataSet->SQL().SetText(FSqlCreator->BuildWriteSql());
+    try {
+        if (!FSqlCreator->HasLobColumns())
+            FDataSet->Prepare();
+        if (UsesTransaction())
+            connection.StartTransaction();
+        FParams.clear();
+        FFieldTypes.clear();
+        for (int i = 0; i < FColumnNames.size(); ++i) {
+            FParams.push_back(FDataSet->Params().ParamByName(FSqlCreator->GetParamName(i)));
+            FFieldTypes.push_back(FSqlCreator->GetFieldType(i));
+        }
+    } catch (const Exception &error) {
+        throw Exception(StatementErrorText(FDataSet->SQL(), error.Message()));
+    }
+}
+
+void TOneByOneExecutor::SetValue(int, int column, const QString &text)
+{
+    const QString name = FColumnNames.value(column);
+    try {
+        TDAParam &param = *FParams.at(size_t(column));
+        const TFieldType fieldType = FFieldTypes.at(size_t(column));
+        param.Clear();
+        if (IsNullText(text) || FSqlCreator->IsNullIfValue(name, text))
+            SetTypedNull(param, fieldType);
+        else
+            SetParamValue(param, fieldType, name, column, text);
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("TOneByOneExecutor.SetValue ") + name + CrLf
+                        + error.Message());
+    }
+}
+
+void TOneByOneExecutor::SetTypedNull(TDAParam &param, TFieldType fieldType)
+{
+    param.SetDataType(fieldType);
+    if (IsLobFieldType(fieldType))
+        param.ParamType = ptInput;
+}
+
+QString TOneByOneExecutor::NumberText(int column, const QString &text)
+{
+    QString value = text.trimmed();
+    if (IsEmptyValueText(value))
+        return QString();
+    if (value.contains(u'('))
+        value = SubStringBetween(value, QStringLiteral("("), QStringLiteral(")"));
+    // The literal form: a point for the decimals whatever the locale, so the text reaches the
+    // parameter without a round trip through the locale or a double.
+    return FSqlCreator->ParseNumber(column, value, QStringLiteral("SQL"));
+}
+
+void TOneByOneExecutor::SetParamValue(TDAParam &param, TFieldType fieldType,
+                                      const QString &column, int columnIndex,
+                                      const QString &text)
+{
+    if (IsLobFieldType(fieldType)) {
+        SetLobValue(param, fieldType, text);
+    } else if (IsIntegerType(fieldType)) {
+        const QString number = NumberText(columnIndex, text);
+        if (number.isEmpty()) {
+            SetTypedNull(param, fieldType);
+        } else if (number.size() > 9) {
+            param.SetAsString(number);
+        } else {
+            bool ok = false;
+            const int value = number.toInt(&ok);
+            if (!ok)
+                RaiseNotANumber(number, "integer");
+            param.SetAsInteger(value);
+        }
+    } else if (fieldType == ftBoolean) {
+        bool value = false;
+        if (text.isEmpty() || text.toUpper() == QLatin1String("N/A"))
+            SetTypedNull(param, fieldType);
+        else if (TryStrToBool(text.trimmed(), value))
+            param.SetAsBoolean(value);
+        else
+            RaiseNotANumber(text, "boolean");
+    } else if (IsWideNumberType(fieldType)) {
+        const QString number = NumberText(columnIndex, text);
+        bool ok = false;
+        if (number.isEmpty()) {
+            SetTypedNull(param, fieldType);
+        } else if (fieldType == ftLargeint) {
+            const qlonglong value = number.toLongLong(&ok);
+            if (!ok)
+                RaiseNotANumber(number, "integer");
+            param.SetAsLargeInt(value);
+        } else if (fieldType == ftFloat) {
+            const double value = number.toDouble(&ok);
+            if (!ok)
+                RaiseNotANumber(number, "floating point");
+            param.SetAsFloat(value);
+        } else {
+            // Exact decimals go as their text: a double would round beyond 15 digits.
+            param.SetAsString(number);
+        }
+    } else if (IsDateTimeFieldType(fieldType)) {
+        const QString value = text.trimmed();
+        FDateLog += column + QStringLiteral("=>\"") + value + QStringLiteral("\"    ");
+        if (TSqlCreator::IsNullDateText(value))
+            SetTypedNull(param, fieldType);
+        else
+            param.SetAsString(FSqlCreator->NormalizeDateValue(column, value));
+    } else {
+        const QString value =
+            FProviderName == QLatin1String("sql server") ? text.left(4000) : text;
+        if (FUnicode) {
+            param.SetDataType(ftWideString);
+            param.ParamType = ptInput;
+            param.SetAsWideString(value);
+        } else {
+            param.SetAsString(value);
+        }
+    }
+}
+
+void TOneByOneExecutor::SetLobValue(TDAParam &param, TFieldType fieldType, const QString &text)
+{
+    const bool charLob = IsCharLobFieldType(fieldType);
+    if (charLob && text.isEmpty() && FProviderName != QLatin1String("sql server")) {
+        param.SetAsString(text);
+        return;
+    }
+    if (fieldType == ftVarBytes) {
+        param.SetAsString(text);
+        return;
+    }
+    const bool wide = (charLob && FUnicode)
+                      || (FProviderName == QLatin1String("sql server") && fieldType == ftWideMemo);
+    QByteArray bytes;
+    if (wide)
+        bytes = QByteArray(reinterpret_cast<const char *>(text.utf16()),
+                           text.size() * qsizetype(sizeof(char16_t)));
+    else
+        bytes = text.toUtf8();
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    param.ParamType = ptInput;
+    param.LoadFromStream(stream, charLob && FUnicode && fieldType == ftOraClob ? ftWideMemo
+                                                                              : fieldType);
+}
+
+void TOneByOneExecutor::PostRow(int row)
+{
+    FRow = row;
+    try {
+        FDataSet->Execute();
+        if (UsesTransaction() && (row + 1) % FCommitCount == 0)
+            CommitAndContinue();
+    } catch (const Exception &error) {
+        if (FRow <= 20 && !FDateLog.isEmpty()) {
+            TLog::GetGlobalLogger().Error(QStringLiteral("In TUniDBWriter.Write, All Date: ")
+                                          + FDateLog);
+            FDateLog.clear();
+        }
+        throw Exception(StatementErrorText(FDataSet->SQL(), error.Message()));
+    }
+    FDateLog.clear();
+}
+
+void TOneByOneExecutor::CommitAndContinue()
+{
+    TUniConnection &connection = UniConnectionOf(*FDataSet);
+    connection.Commit();
+    connection.StartTransaction();
+}
+
+void TOneByOneExecutor::Finish()
+{
+    if (UsesTransaction())
+        UniConnectionOf(*FDataSet).Commit();
+    if (!FSqlCreator->HasLobColumns())
+        FDataSet->UnPrepare();
+    FDateLog.clear();
+}
+
+} // namespace tolvane

@@ -1,0 +1,85 @@
+#pragma once
+#include "platform/UFieldTypes.h"
+#include "platform/UObject.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace tolvane {
+
+class TCustomDADataSet;
+class TDAParam;
+class TDBHelper;
+class TSqlCreator;
+class TStringList;
+
+// The text of an error of a statement: each line of the statement followed by CR LF, then CR LF
+// and the message.
+QString StatementErrorText(const TStringList &statement, const QString &message);
+
+// How a database writer writes its rows: a strategy chosen by the writer's write mode. It writes
+// through the writer's query with the writer's statement builder and column names.
+class TDBWriteExecutor : public TObject
+{
+public:
+    virtual void Prepare() = 0;
+    virtual void Finish() = 0;
+    // Writes the row whose values were set; row counts the rows written without error.
+    virtual void PostRow(int row) = 0;
+    virtual void SetValue(int row, int column, const QString &text) = 0;
+    virtual void SetDataSet(TCustomDADataSet &dataSet) { FDataSet = &dataSet; }
+
+    void SetSqlCreator(TSqlCreator &sqlCreator) { FSqlCreator = &sqlCreator; }
+    void SetColumnNames(const QStringList &names) { FColumnNames = names; }
+    // The rows of a failed batch; empty for a strategy that writes row by row.
+    const QString &BatchSql() const { return FBatchSql; }
+
+protected:
+    QString FBatchSql;
+    TCustomDADataSet *FDataSet = nullptr;
+    int FCommitCount = 0;
+    QStringList FColumnNames;
+    TSqlCreator *FSqlCreator = nullptr;
+};
+
+// Writes each row by one execution of the prepared INSERT, UPDATE or MERGE statement, inside a
+// transaction committed every GetCommitCount rows and at the end.
+class TOneByOneExecutor : public TDBWriteExecutor
+{
+public:
+    TOneByOneExecutor();
+    ~TOneByOneExecutor() override;
+
+    void SetDataSet(TCustomDADataSet &dataSet) override;
+    // Rolls back a transaction left active on the connection, prepares the statement (unless
+    // it has large-object columns), starts a transaction and looks up each column's parameter.
+    void Prepare() override;
+    void Finish() override;
+    void PostRow(int row) override;
+    // Raises "TOneByOneExecutor.SetValue " + column + CR LF + the reason for a value the
+    // column's type cannot take; the row is then not written.
+    void SetValue(int row, int column, const QString &text) override;
+
+private:
+    void SetParamValue(TDAParam &param, TFieldType fieldType, const QString &column,
+                       int columnIndex, const QString &text);
+    void SetLobValue(TDAParam &param, TFieldType fieldType, const QString &text);
+    // The number text of a numeric value, or empty for a value that stands for NULL.
+    QString NumberText(int column, const QString &text);
+    void SetTypedNull(TDAParam &param, TFieldType fieldType);
+    void CommitAndContinue();
+    bool UsesTransaction() const;
+
+    int FRow = 0;
+    QString FDateLog;
+    QString FProviderName;
+    bool FUnicode = false;
+    std::unique_ptr<TDBHelper> FDBHelper;
+    std::vector<TDAParam *> FParams;
+    std::vector<TFieldType> FFieldTypes;
+};
+
+} // namespace tolvane

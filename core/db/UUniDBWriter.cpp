@@ -1,0 +1,109 @@
+#include "core/db/UUniDBWriter.h"
+
+#include "core/db/UDBWriteExecutor.h"
+#include "core/db/USqlCreator.h"
+#include "data/access/UDADataSet.h"
+#include "data/access/UUniConnection.h"
+
+namespace tolvane {
+
+TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TCustomDADataSet>())
+{
+}
+
+TUniDBWriter::~TUniDBWriter() = default;
+
+void TUniDBWriter::SetConnection(TUniConnection *connection)
+{
+    FQuery->SetConnection(connection);
+}
+
+void TUniDBWriter::SetWriteMode()
+{
+    FWriteMode = QStringLiteral("one_by_one");
+}
+
+void TUniDBWriter::BeforeWork()
+{
+    FWrittenRows = 0;
+    FSkip = false;
+    if (GetFieldNames().isEmpty())
+        throw Exception(QStringLiteral("FieldNames is not init."));
+    BeforeClearTable();
+    if (FSkip)
+        return;
+    if (GetLoadType().toLower() == QLatin1String("replace"))
+        ClearTable();
+    AfterClearTable();
+    SetWriteMode();
+    FExecutor = CreateExecutor();
+    FExecutor->SetSqlCreator(SqlCreator());
+    FExecutor->SetColumnNames(GetFieldNames());
+    FExecutor->SetDataSet(*FQuery);
+    FExecutor->Prepare();
+}
+
+std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor() const
+{
+    // Every write mode of this program writes row by row.
+    return std::make_unique<TOneByOneExecutor>();
+}
+
+void TUniDBWriter::RunStatement(const QString &statement)
+{
+    FQuery->SQL().SetText(statement);
+    FQuery->Execute();
+}
+
+void TUniDBWriter::ClearTable()
+{
+    try {
+        RunStatement(SqlCreator().GetTruncateSql());
+    } catch (const Exception &) {
+        try {
+            RunStatement(SqlCreator().GetDeleteSql());
+        } catch (const Exception &error) {
+            throw Exception(StatementErrorText(FQuery->SQL(), error.Message()));
+        }
+    }
+    auto *connection = dynamic_cast<TUniConnection *>(FQuery->Connection());
+    if (connection && connection->GetInTransaction())
+        connection->Commit();
+}
+
+void TUniDBWriter::AfterWork()
+{
+    if (FExecutor) {
+        FExecutor->Finish();
+        FExecutor.reset();
+    }
+    AfterFinish();
+}
+
+void TUniDBWriter::SetValue(int column, const QString &value)
+{
+    FExecutor->SetValue(FWrittenRows, column, value);
+}
+
+void TUniDBWriter::Write()
+{
+    FExecutor->PostRow(FWrittenRows);
+    ++FWrittenRows;
+}
+
+bool TUniDBWriter::IsBatchMode()
+{
+    return FWriteMode != QLatin1String("one_by_one");
+}
+
+QString TUniDBWriter::GetBatchSql()
+{
+    return FExecutor ? FExecutor->BatchSql() : QString();
+}
+
+QString TUniDBWriter::GetDescription()
+{
+    return QStringLiteral("To Table: ") + SqlCreator().GetQualifiedTableName();
+}
+
+} // namespace tolvane

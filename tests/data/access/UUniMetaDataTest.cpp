@@ -1,0 +1,187 @@
+// The metadata component on a universal DB2 connection: what closes it, how often it asks the
+// catalog, its errors, and on the rig the columns of one table.
+#include "data/access/UUniMetaData.h"
+
+#include "CliTestSupport.h"
+#include "data/access/UUniConnection.h"
+#include "platform/dataset/UDatabaseError.h"
+#include "platform/dataset/UFields.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString MessageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &error) {
+        return error.Message();
+    }
+    return Q("<no error>");
+}
+
+std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
+{
+    auto connection = std::make_unique<TUniConnection>();
+    connection->LoginPrompt = false;
+    connection->SetProviderName(Q("DB2"));
+    connection->SetServer(logon.Server);
+    connection->SetPort(logon.Port);
+    connection->SetDatabase(logon.Database);
+    connection->SetUsername(logon.User);
+    connection->SetPassword(logon.Password);
+    return connection;
+}
+
+// The values of one field of every row, in order.
+QStringList Column(TDataSet &dataSet, const char *field)
+{
+    QStringList values;
+    for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+        values << dataSet.FieldByName(Q(field))->AsString();
+    return values;
+}
+
+class TUniMetaDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FConnection = NewUniConnection({QString(), Q("SAMPLE"), Q("db2inst1"), Q("secret"), 0});
+        FMetaData.SetConnection(FConnection.get());
+        FFake.CatalogResult("SQLTablesW",
+                            "TABLE_CAT:-9,TABLE_SCHEM:-9,TABLE_NAME:-9,TABLE_TYPE:-9,REMARKS:-9",
+                            "|S|T1|TABLE|\n|S|T2|VIEW|");
+    }
+
+    int TableCalls() const { return int(FFake.Calls(Q("SQLTablesW")).size()); }
+
+    TFakeCli FFake;
+    std::unique_ptr<TUniConnection> FConnection;
+    TUniMetaData FMetaData;
+};
+
+} // namespace
+
+TEST_F(TUniMetaDataTest, EachOpenAsksTheCatalogAgain)
+{
+    FMetaData.SetMetaDataKind(Q("Tables"));
+    FMetaData.Open();
+    EXPECT_EQ(Column(FMetaData, "TABLE_NAME"), (QStringList{Q("T1"), Q("T2")}));
+    EXPECT_EQ(Column(FMetaData, "TABLE_TYPE"), (QStringList{Q("TABLE"), Q("VIEW")}));
+    FMetaData.Close();
+    FMetaData.Open();
+    EXPECT_EQ(FMetaData.RecordCount(), 2);
+    EXPECT_EQ(TableCalls(), 2);
+    // The open was the only user of the connection it made.
+    EXPECT_EQ(FConnection->ConnectCount(), 0);
+}
+
+TEST_F(TUniMetaDataTest, KindRestrictionsAndDisconnectCloseIt)
+{
+    const struct
+    {
+        const char *What;
+        bool DisconnectedMode;
+        std::function<void(TUniMetaData &, TUniConnection &)> Change;
+        bool StaysOpen;
+    } cases[] = {
+        {"the same kind", false, [](auto &m, auto &) { m.SetMetaDataKind(Q("Tables")); }, true},
+        {"the kind in other case", false,
+         [](auto &m, auto &) { m.SetMetaDataKind(Q("tables")); }, false},
+        {"a restriction added", false,
+         [](auto &m, auto &) { m.Restrictions().Add(Q("TABLE_NAME=T1")); }, false},
+        {"a disconnect", false, [](auto &, auto &c) { c.Disconnect(); }, false},
+        {"a disconnect in disconnected mode", true, [](auto &, auto &c) { c.Disconnect(); },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        FConnection->Options().SetDisconnectedMode(c.DisconnectedMode);
+        FConnection->Connect();
+        FMetaData.Restrictions().Clear();
+        FMetaData.SetMetaDataKind(Q("Tables"));
+        FMetaData.Open();
+        c.Change(FMetaData, *FConnection);
+        EXPECT_EQ(FMetaData.Active(), c.StaysOpen);
+        if (c.StaysOpen) {
+            EXPECT_EQ(Column(FMetaData, "TABLE_NAME"), (QStringList{Q("T1"), Q("T2")}));
+        }
+        FMetaData.Close();
+    }
+}
+
+TEST_F(TUniMetaDataTest, OpenFailuresLeaveItClosedAndTheConnectionReleased)
+{
+    FMetaData.SetMetaDataKind(Q("users"));
+    EXPECT_EQ(MessageOf([&] { FMetaData.Open(); }), Q("Unsupported metadata kind"));
+    EXPECT_FALSE(FMetaData.Active());
+    EXPECT_EQ(FConnection->ConnectCount(), 0);
+
+    FMetaData.SetMetaDataKind(Q("Tables"));
+    FMetaData.Open(); // the catalog reader is still usable
+    EXPECT_EQ(FMetaData.RecordCount(), 2);
+    FMetaData.Close();
+
+    TUniMetaData alone;
+    alone.SetMetaDataKind(Q("Tables"));
+    EXPECT_EQ(MessageOf([&] { alone.Open(); }), Q("Connection is not defined"));
+    EXPECT_FALSE(alone.Active());
+}
+
+TEST_F(TUniMetaDataTest, AnotherConnectionClosesItAndIsAskedNext)
+{
+    FMetaData.SetMetaDataKind(Q("Tables"));
+    FMetaData.Open();
+    auto other = NewUniConnection({QString(), Q("OTHER"), Q("db2inst1"), Q("secret"), 0});
+    FMetaData.SetConnection(other.get());
+    EXPECT_FALSE(FMetaData.Active());
+    EXPECT_EQ(FConnection->ClientCount(), 0);
+    FMetaData.Open();
+    EXPECT_TRUE(other->Connected());
+    EXPECT_EQ(FMetaData.Connection(), other.get());
+    FMetaData.Close();
+    FMetaData.SetConnection(nullptr);
+    EXPECT_EQ(other->ClientCount(), 0);
+}
+
+TEST(TUniMetaDataRig, ColumnsOfOneTable)
+{
+    TRigLogon logon;
+    if (!RigLogon(logon))
+        GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+    auto connection = NewUniConnection(logon);
+    connection->Connect();
+    const QString table = Q("rig_meta_%1").arg(QCoreApplication::applicationPid());
+    connection->GetIConnection()->ExecuteSQL(Q("DROP TABLE IF EXISTS %1").arg(table));
+    connection->GetIConnection()->ExecuteSQL(
+        Q("CREATE TABLE %1 (id INTEGER NOT NULL, name VARCHAR(40), amount DECIMAL(10,2))")
+            .arg(table));
+
+    TUniMetaData metaData;
+    metaData.SetConnection(connection.get());
+    metaData.SetMetaDataKind(Q("Columns"));
+    metaData.Restrictions().Add(Q("TABLE_SCHEMA=") + connection->GetCurrentSchema());
+    metaData.Restrictions().Add(Q("TABLE_NAME=") + table.toUpper());
+    metaData.Open();
+    EXPECT_EQ(Column(metaData, "COLUMN_NAME"), (QStringList{Q("ID"), Q("NAME"), Q("AMOUNT")}));
+    const QStringList types = Column(metaData, "DATA_TYPE");
+    ASSERT_EQ(types.size(), 3);
+    EXPECT_EQ(types[1].toLower(), Q("varchar"));
+    EXPECT_EQ(Column(metaData, "DATA_LENGTH")[1], Q("40"));
+    EXPECT_EQ(Column(metaData, "DATA_PRECISION")[2], Q("10"));
+    EXPECT_EQ(Column(metaData, "DATA_SCALE")[2], Q("2"));
+    EXPECT_EQ(Column(metaData, "NULLABLE"), (QStringList{Q("0"), Q("1"), Q("1")}));
+    metaData.Close();
+    connection->GetIConnection()->ExecuteSQL(Q("DROP TABLE %1").arg(table));
+}
