@@ -1,7 +1,16 @@
 #include "core/app/UDBConvertApp.h"
 
+#include "core/app/UCmdLineProcessor.h"
 #include "core/base/UDBUtils.h"
+#include "core/base/ULog.h"
+#include "core/db/UDBLogon.h"
 #include "core/db/UDBObjectFactory.h"
+#include "data/access/UUniConnection.h"
+#include "data/access/providers/UODBCCall.h"
+#include "data/access/providers/UODBCClasses.h"
+#include "platform/USettingsStore.h"
+
+#include <QCoreApplication>
 
 namespace tolvane {
 
@@ -31,8 +40,56 @@ bool TDBConvertApp::IsSameDB() const
     return false;
 }
 
+namespace {
+
+// Where the DB2 CLI driver was installed, as the logon's driver dialog saved it.
+const QString DB2ListKey = QStringLiteral("Software\\Brenvoll\\DB2List");
+const QString CliDriverFolderName = QStringLiteral("CLIDriverFolder");
+
+QString DBInfoOf(TDBObjectFactory *factory)
+{
+    if (!factory || !factory->GetConnection().Connected())
+        return QString();
+    return QStringLiteral("DB Type: ") + factory->GetDBTypeName() + QStringLiteral("\r\nVersion: ")
+           + factory->GetConnection().GetServerNameAndVersion();
+}
+
+} // namespace
+
+bool TDBConvertApp::RunCommandLine()
+{
+    TDBConvertCmdLineProcessor processor(QCoreApplication::arguments().mid(1),
+                                         SessionObjectFactory(), this);
+    processor.SetDBFactories(FSourceDBObjectFactory, FTargetDBObjectFactory);
+    return processor.Execute();
+}
+
+QString TDBConvertApp::GetSourceDBInfo() const
+{
+    return DBInfoOf(FSourceDBObjectFactory);
+}
+
+QString TDBConvertApp::GetTargetDBInfo() const
+{
+    return DBInfoOf(FTargetDBObjectFactory);
+}
+
+TDBLogonOption *TDBConvertApp::GetSourceLogonOption() const
+{
+    return FSourceDBObjectFactory ? &FSourceDBObjectFactory->GetLogon().GetLogonOption() : nullptr;
+}
+
+TDBLogonOption *TDBConvertApp::GetTargetLogonOption() const
+{
+    return FTargetDBObjectFactory ? &FTargetDBObjectFactory->GetLogon().GetLogonOption() : nullptr;
+}
+
 void TDBConvertApp::CreateDBFactories()
 {
+    // What the driver traces (never a secret) goes to the debug log, with the program's own
+    // lines.
+    SetCliTraceHook([](const QString &text) { TLog::GetGlobalLogger().Debug(text); });
+    SetDB2CliDriverFolder(TSettingsStore::Default().ReadString(DB2ListKey, CliDriverFolderName));
     InitSourceDBType();
     InitTargetDBType();
     if (!FSourceDBType.isEmpty()) {
@@ -56,6 +113,7 @@ void TDBConvertApp::CreateDBFactories()
 
 void TDBConvertApp::FreeDBFactories()
 {
+    SetCliTraceHook(nullptr);
     FSourceDBObjectFactory = nullptr;
     FTargetDBObjectFactory = nullptr;
     FOwnedSourceDBObjectFactory.reset();

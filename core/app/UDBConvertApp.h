@@ -13,6 +13,8 @@ namespace tolvane {
 // source kind before its first "To" and the target kind after it. An empty kind means that
 // side has no database. It owns the database object factory and the conversion object factory
 // of each side that has a database.
+class TDBLogonOption;
+
 class TDBConvertApp : public TConvertApp
 {
 public:
@@ -29,8 +31,17 @@ public:
     // The target side's factories; raise "No target database." when the side has none.
     TDBObjectFactory &GetTargetDBObjectFactory() const;
     TDBConvertObjectFactory &GetTargetConvertObjectFactory() const;
+    // "DB Type: " + kind + CR LF + "Version: " + the server's name and version while that
+    // side is connected; else empty.
+    QString GetSourceDBInfo() const;
+    QString GetTargetDBInfo() const;
+    // The logon options of the sides' logons; none for a side without a database.
+    TDBLogonOption *GetSourceLogonOption() const;
+    TDBLogonOption *GetTargetLogonOption() const;
 
 protected:
+    // Logs on and runs the action of the command-line parameters.
+    bool RunCommandLine() override;
     // Source code + "To" + target code.
     virtual QString ConvertCode() const = 0;
     virtual void InitSourceDBType();
