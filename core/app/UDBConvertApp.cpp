@@ -14,6 +14,8 @@
 
 namespace tolvane {
 
+TDBConvertApp::TDBConvertApp() = default;
+
 TDBConvertApp::~TDBConvertApp() = default;
 
 TDBConvertApp &TDBConvertApp::GetDBConvertApp()
@@ -40,13 +42,32 @@ bool TDBConvertApp::IsSameDB() const
     return false;
 }
 
+TDBObjectFactory *TDBConvertApp::TargetDBFactory() const
+{
+    return IsSameDB() ? FSourceDBFactory.get() : FTargetDBFactory.get();
+}
+
 namespace {
 
-// Where the DB2 CLI driver was installed, as the logon's driver dialog saved it.
-const QString DB2ListKey = QStringLiteral("Software\\Brenvoll\\DB2List");
-const QString CliDriverFolderName = QStringLiteral("CLIDriverFolder");
+std::unique_ptr<TDBObjectFactory> FactoryOf(const QString &dbType)
+{
+    return dbType.isEmpty() ? nullptr : std::make_unique<TDBObjectFactory>(dbType);
+}
 
-QString DBInfoOf(TDBObjectFactory *factory)
+std::unique_ptr<TDBConvertObjectFactory> ConvertFactoryOn(const TDBObjectFactory *factory)
+{
+    auto convertFactory = std::make_unique<TDBConvertObjectFactory>();
+    if (factory)
+        convertFactory->SetConnection(&factory->GetConnection());
+    return convertFactory;
+}
+
+TDBLogonOption *LogonOptionOf(const TDBObjectFactory *factory)
+{
+    return factory ? &factory->GetLogon().GetLogonOption() : nullptr;
+}
+
+QString DBInfoOf(const TDBObjectFactory *factory)
 {
     if (!factory || !factory->GetConnection().Connected())
         return QString();
@@ -54,34 +75,28 @@ QString DBInfoOf(TDBObjectFactory *factory)
            + factory->GetConnection().GetServerNameAndVersion();
 }
 
+// Where the DB2 CLI driver was installed, as the logon's driver dialog saved it.
+const QString DB2ListKey = QStringLiteral("Software\\Brenvoll\\DB2List");
+const QString CliDriverFolderName = QStringLiteral("CLIDriverFolder");
+
 } // namespace
 
 bool TDBConvertApp::RunCommandLine()
 {
     TDBConvertCmdLineProcessor processor(QCoreApplication::arguments().mid(1),
                                          SessionObjectFactory(), this);
-    processor.SetDBFactories(FSourceDBObjectFactory, FTargetDBObjectFactory);
+    processor.SetDBFactories(SourceDBFactory(), TargetDBFactory());
     return processor.Execute();
 }
 
 QString TDBConvertApp::GetSourceDBInfo() const
 {
-    return DBInfoOf(FSourceDBObjectFactory);
+    return DBInfoOf(SourceDBFactory());
 }
 
 QString TDBConvertApp::GetTargetDBInfo() const
 {
-    return DBInfoOf(FTargetDBObjectFactory);
-}
-
-TDBLogonOption *TDBConvertApp::GetSourceLogonOption() const
-{
-    return FSourceDBObjectFactory ? &FSourceDBObjectFactory->GetLogon().GetLogonOption() : nullptr;
-}
-
-TDBLogonOption *TDBConvertApp::GetTargetLogonOption() const
-{
-    return FTargetDBObjectFactory ? &FTargetDBObjectFactory->GetLogon().GetLogonOption() : nullptr;
+    return DBInfoOf(TargetDBFactory());
 }
 
 void TDBConvertApp::CreateDBFactories()
@@ -92,48 +107,31 @@ void TDBConvertApp::CreateDBFactories()
     SetDB2CliDriverFolder(TSettingsStore::Default().ReadString(DB2ListKey, CliDriverFolderName));
     InitSourceDBType();
     InitTargetDBType();
-    if (!FSourceDBType.isEmpty()) {
-        FOwnedSourceDBObjectFactory = std::make_unique<TDBObjectFactory>(FSourceDBType);
-        FSourceDBObjectFactory = FOwnedSourceDBObjectFactory.get();
-    }
-    if (IsSameDB()) {
-        FTargetDBObjectFactory = FSourceDBObjectFactory;
-    } else if (!FTargetDBType.isEmpty()) {
-        FOwnedTargetDBObjectFactory = std::make_unique<TDBObjectFactory>(FTargetDBType);
-        FTargetDBObjectFactory = FOwnedTargetDBObjectFactory.get();
-    }
-    // Each side's conversion objects work on that side's connection.
-    FSourceConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
-    if (FSourceDBObjectFactory)
-        FSourceConvertObjectFactory->SetConnection(&FSourceDBObjectFactory->GetConnection());
-    FTargetConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
-    if (FTargetDBObjectFactory)
-        FTargetConvertObjectFactory->SetConnection(&FTargetDBObjectFactory->GetConnection());
+    FSourceDBFactory = FactoryOf(FSourceDBType);
+    if (!IsSameDB())
+        FTargetDBFactory = FactoryOf(FTargetDBType);
+    FSourceConvertFactory = ConvertFactoryOn(SourceDBFactory());
+    FTargetConvertFactory = ConvertFactoryOn(TargetDBFactory());
 }
 
+// The factories close their logons: the connections and the SSH tunnels.
 void TDBConvertApp::FreeDBFactories()
 {
     SetCliTraceHook(nullptr);
-    FSourceDBObjectFactory = nullptr;
-    FTargetDBObjectFactory = nullptr;
-    FOwnedSourceDBObjectFactory.reset();
-    FOwnedTargetDBObjectFactory.reset();
-    FSourceConvertObjectFactory.reset();
-    FTargetConvertObjectFactory.reset();
+    FSourceConvertFactory.reset();
+    FTargetConvertFactory.reset();
+    FTargetDBFactory.reset();
+    FSourceDBFactory.reset();
 }
 
-TDBObjectFactory &TDBConvertApp::GetTargetDBObjectFactory() const
+TDBLogonOption *TDBConvertApp::GetSourceLogonOption() const
 {
-    if (!FTargetDBObjectFactory)
-        throw Exception(QStringLiteral("No target database."));
-    return *FTargetDBObjectFactory;
+    return LogonOptionOf(SourceDBFactory());
 }
 
-TDBConvertObjectFactory &TDBConvertApp::GetTargetConvertObjectFactory() const
+TDBLogonOption *TDBConvertApp::GetTargetLogonOption() const
 {
-    if (!FTargetConvertObjectFactory || !FTargetDBObjectFactory)
-        throw Exception(QStringLiteral("No target database."));
-    return *FTargetConvertObjectFactory;
+    return LogonOptionOf(TargetDBFactory());
 }
 
 } // namespace tolvane

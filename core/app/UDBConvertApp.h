@@ -1,6 +1,5 @@
 #pragma once
 #include "core/app/UConvertApp.h"
-#include "core/db/UDBObjectFactory.h"
 
 #include <QString>
 
@@ -8,38 +7,36 @@
 
 namespace tolvane {
 
+class TDBConvertObjectFactory;
+class TDBObjectFactory;
 
 // A conversion program between database kinds: the product's conversion code names the
 // source kind before its first "To" and the target kind after it. An empty kind means that
-// side has no database. It owns the database object factory and the conversion object factory
-// of each side that has a database.
-class TDBLogonOption;
-
+// side has no database.
 class TDBConvertApp : public TConvertApp
 {
 public:
-    ~TDBConvertApp() override;
-
     // Raises "TDBConvertApp not create." when there is no such application object.
     static TDBConvertApp &GetDBConvertApp();
 
     const QString &SourceDBType() const { return FSourceDBType; }
     const QString &TargetDBType() const { return FTargetDBType; }
-    // None for a side without a database.
-    TDBObjectFactory *SourceDBObjectFactory() const { return FSourceDBObjectFactory; }
-    TDBObjectFactory *TargetDBObjectFactory() const { return FTargetDBObjectFactory; }
-    // The target side's factories; raise "No target database." when the side has none.
-    TDBObjectFactory &GetTargetDBObjectFactory() const;
-    TDBConvertObjectFactory &GetTargetConvertObjectFactory() const;
+    // The database side's factory; none for a side without a database. The target factory is
+    // the source factory when both sides are one database.
+    TDBObjectFactory *SourceDBFactory() const { return FSourceDBFactory.get(); }
+    TDBObjectFactory *TargetDBFactory() const;
+    TDBConvertObjectFactory &SourceConvertFactory() const { return *FSourceConvertFactory; }
+    TDBConvertObjectFactory &TargetConvertFactory() const { return *FTargetConvertFactory; }
     // "DB Type: " + kind + CR LF + "Version: " + the server's name and version while that
     // side is connected; else empty.
     QString GetSourceDBInfo() const;
     QString GetTargetDBInfo() const;
-    // The logon options of the sides' logons; none for a side without a database.
-    TDBLogonOption *GetSourceLogonOption() const;
-    TDBLogonOption *GetTargetLogonOption() const;
 
 protected:
+    // Out of line: the factories are only declared here.
+    TDBConvertApp();
+    ~TDBConvertApp() override;
+
     // Logs on and runs the action of the command-line parameters.
     bool RunCommandLine() override;
     // Source code + "To" + target code.
@@ -49,18 +46,18 @@ protected:
     virtual bool IsSameDB() const;
     void CreateDBFactories() override;
     void FreeDBFactories() override;
+    TDBLogonOption *GetSourceLogonOption() const override;
+    TDBLogonOption *GetTargetLogonOption() const override;
 
     QString FSourceDBType;
     QString FTargetDBType;
 
 private:
-    std::unique_ptr<TDBObjectFactory> FOwnedSourceDBObjectFactory;
-    std::unique_ptr<TDBObjectFactory> FOwnedTargetDBObjectFactory;
-    // The target factory is the source's own when both sides are the same database.
-    TDBObjectFactory *FSourceDBObjectFactory = nullptr;
-    TDBObjectFactory *FTargetDBObjectFactory = nullptr;
-    std::unique_ptr<TDBConvertObjectFactory> FSourceConvertObjectFactory;
-    std::unique_ptr<TDBConvertObjectFactory> FTargetConvertObjectFactory;
+    std::unique_ptr<TDBObjectFactory> FSourceDBFactory;
+    // None when the target side is the source factory.
+    std::unique_ptr<TDBObjectFactory> FTargetDBFactory;
+    std::unique_ptr<TDBConvertObjectFactory> FSourceConvertFactory;
+    std::unique_ptr<TDBConvertObjectFactory> FTargetConvertFactory;
 };
 
 } // namespace tolvane

@@ -25,9 +25,10 @@ void KeepOptionClasses()
     TRttiUtil::KeepObjectClass(QStringLiteral("UTableDestOptions.TTableDestOptions"),
                                []() -> std::unique_ptr<TObject> {
                                    TDBConvertApp &app = TDBConvertApp::GetDBConvertApp();
+                                   if (!app.TargetDBFactory())
+                                       throw Exception(QStringLiteral("No target database."));
                                    return TDestOptions::Create<TTableDestOptions>(
-                                       app.GetTargetDBObjectFactory(),
-                                       app.GetTargetConvertObjectFactory());
+                                       *app.TargetDBFactory(), app.TargetConvertFactory());
                                });
 }
 

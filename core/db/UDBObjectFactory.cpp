@@ -26,8 +26,8 @@ TDBObjectFactory::TDBObjectFactory(const QString &dbType) : FDBType(dbType)
 {
     KeepDB2Classes();
     FLogon = CreateLogon(dbType);
-    FDictionary = CreateDictionary(FLogon->GetConnection());
-    FSqlExecutor = CreateSqlExecutor(FLogon->GetConnection());
+    FDictionary = CreateDictionary(GetConnection());
+    FSqlExecutor = CreateSqlExecutor(GetConnection());
 }
 
 TDBObjectFactory::~TDBObjectFactory()
@@ -100,8 +100,8 @@ std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QStrin
 void TDBObjectFactory::KeepDB2Classes()
 {
     TDB2DBHelper::KeepClass();
-    TDB2DBLogonOption::KeepClass();
     TDB2DBDictionary::KeepClass();
+    TDB2DBLogonOption::KeepClass();
     TDB2DateFormatParser::KeepClass();
     TDB2Writer::KeepClass();
 }

@@ -33,8 +33,8 @@ struct TResultField
 // by qualified class name: "U" + kind + role + "." + "T" + kind + role. A database kind is added
 // by making its classes known, never by changing the factory.
 //
-// The factory owns the side's logon (with its connection), its dictionary and its SQL executor
-// from its construction on; no connection is opened there.
+// The factory owns the side's logon (with its connection, SSH tunnel and logon option), its
+// dictionary and its SQL executor. No connection is opened here.
 class TDBObjectFactory : public TObject
 {
 public:
@@ -42,8 +42,8 @@ public:
     ~TDBObjectFactory() override;
 
     virtual QString GetDBTypeName() const;
-    virtual TDBLogon &GetLogon() const;
     virtual TDBDictionary &GetDictionary() const;
+    virtual TDBLogon &GetLogon() const;
     virtual TSqlExecutor &GetSqlExecutor() const;
     // The connection of the logon, which owns it.
     TUniConnection &GetConnection() const;
@@ -61,20 +61,20 @@ public:
 
     // Makes the DB2 classes known for creation by name; again has no further effect.
     static void KeepDB2Classes();
-    // A new connection component of the kind's provider, without login prompt; the caller owns
-    // it.
+    // A new connection component of the kind's provider, which never prompts for a logon; the
+    // caller owns it.
     static std::unique_ptr<TUniConnection> CreateConnection(const QString &dbType);
     // A new SQL dialect of the kind (role "DBHelper"); the caller owns it.
     static std::unique_ptr<TDBHelper> CreateDBHelper(const QString &dbType);
+    // A new dictionary of the connection's provider (role "DBDictionary"), bound to it.
+    static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection &connection);
+    static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TUniConnection &connection);
     // A new logon option of the kind (role "DBLogonOption").
     static std::unique_ptr<TDBLogonOption> CreateLogonOption(const QString &dbType);
     // A new logon form of the kind (role "LogonForm"), without owner: an IDBLogonForm. The
     // forms are the workbench's and are made known by it.
     static std::unique_ptr<QObject> CreateLogonForm(const QString &dbType);
     static std::unique_ptr<TDBLogon> CreateLogon(const QString &dbType);
-    // A new dictionary of the connection's provider (role "DBDictionary"), bound to it.
-    static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection &connection);
-    static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TUniConnection &connection);
 
 private:
     QString FDBType;
