@@ -1,6 +1,7 @@
 #include "data/access/UDADataSet.h"
 
 #include "data/access/UDAConnection.h"
+#include "data/access/UDASQL.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
@@ -66,13 +67,13 @@ public:
         FDataSet.UnPrepare();
     }
     QString Name() const override { return FDataSet.Name; }
-    QString SQLText() const override { return FDataSet.FSQL.Text(); }
-    void SetSQLText(const QString &sql) override { FDataSet.FSQL.SetText(sql); }
+    QString SQLText() const override { return FDataSet.SQL().Text(); }
+    void SetSQLText(const QString &sql) override { FDataSet.SQL().SetText(sql); }
     void AddWhere(const QString &condition) override
     {
-        FDataSet.FSQL.SetText(AddSqlWhereCondition(FDataSet.FSQL.Text().trimmed(), condition));
+        FDataSet.SQL().SetText(AddSqlWhereCondition(FDataSet.SQL().Text().trimmed(), condition));
     }
-    TDAParams &Params() override { return FDataSet.FParams; }
+    TDAParams &Params() override { return FDataSet.Params(); }
     void Open() override { FDataSet.Open(); }
 
 private:
@@ -90,11 +91,17 @@ private:
 };
 
 TCustomDADataSet::TCustomDADataSet(QString name)
-    : TMemDataSet(std::move(name)), FOptionsLink(std::make_unique<TOptionsLink>(*this)),
+    : TCustomDADataSet(std::move(name), std::make_unique<TCustomDASQL>())
+{
+}
+
+TCustomDADataSet::TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL)
+    : TMemDataSet(std::move(name)), FInternalSQL(std::move(internalSQL)),
+      FOptionsLink(std::make_unique<TOptionsLink>(*this)),
       FOptions(std::make_unique<TDADataSetOptions>(*FOptionsLink)),
       FSmartFetch(std::make_unique<TSmartFetchOptions>(*FOptionsLink))
 {
-    FSQL.OnChange = [this] { SQLChanged(); };
+    FInternalSQL->ServeDataSet(*this);
 }
 
 TCustomDADataSet::~TCustomDADataSet()
@@ -107,17 +114,92 @@ TCustomDADataSet::~TCustomDADataSet()
     }
 }
 
+// --- statement and parameters -----------------------------------------------------------------
+
+TStringList &TCustomDADataSet::SQL()
+{
+    return FInternalSQL->SQL();
+}
+
+const TStringList &TCustomDADataSet::SQL() const
+{
+    return FInternalSQL->SQL();
+}
+
+TDAParams &TCustomDADataSet::Params()
+{
+    return FInternalSQL->Params();
+}
+
+TMacros &TCustomDADataSet::Macros()
+{
+    return FInternalSQL->Macros();
+}
+
+TDAParam *TCustomDADataSet::FindParam(const QString &name) const
+{
+    return FInternalSQL->Params().FindParam(name);
+}
+
+TDAParam *TCustomDADataSet::ParamByName(const QString &name)
+{
+    return FInternalSQL->ParamByName(name);
+}
+
+bool TCustomDADataSet::ParamCheck() const
+{
+    return FInternalSQL->ParamCheck();
+}
+
+void TCustomDADataSet::SetParamCheck(bool value)
+{
+    FInternalSQL->SetParamCheck(value);
+}
+
+void TCustomDADataSet::StatementChanged()
+{
+    Close();
+    UnPrepare();
+    FieldDefs().SetUpdated(false);
+}
+
+QString TCustomDADataSet::MacroScanText() const
+{
+    return SQL().Text();
+}
+
+void TCustomDADataSet::SQLModified()
+{
+    FInternalSQL->FSQLModified = true;
+    FInternalSQL->SQLParamsChanged();
+}
+
+void TCustomDADataSet::HandleDisconnect()
+{
+    Close();
+    UnPrepare();
+    FieldDefs().SetUpdated(false);
+    Params().DisconnectObjects();
+}
+
+void TCustomDADataSet::WriteParams(bool withValues)
+{
+    FInternalSQL->AssembleIfModified();
+    FInternalSQL->WriteParams(withValues);
+}
+
 // --- connection -------------------------------------------------------------------------------
 
 void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
 {
     if (connection == FConnection)
         return;
-    Close();
-    UnPrepare();
-    FieldDefs().SetUpdated(false);
+    HandleDisconnect();
     FConnection = connection;
     SetRecordSet(nullptr);
+    // The parameters of a statement set before the connection come from the new provider.
+    if (FConnection && SQL().Count() > 0)
+        SQLModified();
 }
 
 void TCustomDADataSet::AcquireConnection(bool implicit)
@@ -158,11 +240,18 @@ void TCustomDADataSet::ReleaseConnection()
 
 TDATransaction *TCustomDADataSet::ResolveTransaction() const
 {
-    return FConnection ? FConnection->UsedTransaction() : nullptr;
+    if (!FConnection)
+        return nullptr;
+    if (TDATransaction *transaction = GetTransaction();
+        transaction && FConnection->IsMultipleTransactionsSupported())
+        return transaction;
+    return FConnection->UsedTransaction();
 }
 
 void TCustomDADataSet::CheckRecordSet()
 {
+    if (!FConnection)
+        return;
     if (!ProviderRecordSet())
         CreateRecordSet();
     ProviderRecordSet()->SetConnection(FConnection->GetIConnection());
@@ -188,13 +277,23 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
     if (recordSet && !dynamic_cast<TDlRecordSet *>(recordSet.get()))
         throw EAssertionFailed(QStringLiteral("Assertion failure (DBAccess)"));
     TMemDataSet::SetRecordSet(std::move(recordSet));
-    TDlRecordSet *provider = ProviderRecordSet();
-    if (!provider)
+    if (TDlRecordSet *provider = ProviderRecordSet()) {
+        PushSettings();
+        provider->OnBeforeFetch = [this](bool &cancel) { DoBeforeFetch(cancel); };
+        provider->OnAfterFetch = [this] { DoAfterFetch(); };
+    }
+    BindCommand();
+}
+
+// The SQL command writes into the record set's command, whose executions end here.
+void TCustomDADataSet::BindCommand()
+{
+    TDlCommand *command = ProviderCommand();
+    FInternalSQL->SetCommand(command);
+    if (!command)
         return;
-    PushSettings();
-    provider->OnBeforeFetch = [this](bool &cancel) { DoBeforeFetch(cancel); };
-    provider->OnAfterFetch = [this] { DoAfterFetch(); };
-    provider->GetCommand()->SetAfterExecute([this](bool result) { DoAfterExecute(result); });
+    command->SetProp(prAutoCommit, Variant(FAutoCommit));
+    command->SetAfterExecute([this](bool result) { DoAfterExecute(result); });
 }
 
 void TCustomDADataSet::PushSettings()
@@ -296,17 +395,9 @@ void TCustomDADataSet::SetUpdatingTable(const QString &value)
     SetRecordSetProp(prUpdatingTable, Variant(value));
 }
 
-void TCustomDADataSet::SQLChanged()
-{
-    Close();
-    UnPrepare();
-    FieldDefs().SetUpdated(false);
-    FMacros.Scan(FSQL.Text());
-}
-
 QString TCustomDADataSet::GetFinalSQL() const
 {
-    const QString sql = FMacros.Expand(FSQL.Text().trimmed());
+    const QString sql = FInternalSQL->FinalSQL();
     return FFilterSQL.isEmpty() ? sql : AddSqlWhereCondition(sql, FFilterSQL);
 }
 
@@ -320,12 +411,14 @@ void TCustomDADataSet::SetFilterSQL(const QString &value)
     Close();
     UnPrepare();
     FFilterSQL = trimmed;
+    SQLModified();
     if (!active)
         return;
     try {
         Open();
     } catch (...) {
         FFilterSQL = old;
+        SQLModified();
         throw;
     }
 }
@@ -341,11 +434,12 @@ int TCustomDADataSet::GetDataType(const QString &fieldName) const
 void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
 {
     dest.SetConnection(FConnection);
-    dest.ParamCheck = ParamCheck;
-    dest.FSQL.SetText(FSQL.Text());
+    dest.SetTransaction(FTransaction);
+    dest.SetParamCheck(ParamCheck());
+    dest.SQL().SetText(SQL().Text());
     dest.SetFilterSQL(FFilterSQL);
-    dest.FMacros.Assign(FMacros);
-    dest.FParams.Assign(FParams);
+    dest.Macros().Assign(FInternalSQL->Macros());
+    dest.Params().Assign(FInternalSQL->Params());
     dest.SetFetchRows(FFetchRows);
     dest.SetUniDirectional(FUniDirectional);
     dest.FAutoCommit = FAutoCommit;
@@ -422,14 +516,6 @@ void TCustomDADataSet::SetDefaultExpressionValues()
 
 // --- prepare and execute ----------------------------------------------------------------------
 
-// Hands the statement to the provider record set.
-void TCustomDADataSet::WriteStatement()
-{
-    TDlRecordSet &provider = *ProviderRecordSet();
-    provider.GetCommand()->SetProp(prParamCheck, Variant(ParamCheck));
-    provider.SetSQL(GetFinalSQL());
-}
-
 void TCustomDADataSet::Prepare()
 {
     if (FSmartFetch->Enabled())
@@ -439,8 +525,11 @@ void TCustomDADataSet::Prepare()
         return;
     AcquireConnection(true);
     try {
-        WriteStatement();
+        WriteParams(false);
         TMemDataSet::Prepare();
+        Variant described;
+        if (ProviderCommand()->GetProp(prIsParamsDescribed, described) && described.AsBoolean())
+            FInternalSQL->UpdateParamsFromCommand();
     } catch (...) {
         ReleaseConnection();
         throw;
@@ -450,11 +539,13 @@ void TCustomDADataSet::Prepare()
 
 void TCustomDADataSet::UnPrepare()
 {
+    TScopeExit release([this] {
+        if (FPreparedUse) {
+            FPreparedUse = false;
+            ReleaseConnection();
+        }
+    });
     TMemDataSet::UnPrepare();
-    if (FPreparedUse) {
-        FPreparedUse = false;
-        ReleaseConnection();
-    }
 }
 
 bool TCustomDADataSet::IsQuery() const
@@ -481,21 +572,34 @@ void TCustomDADataSet::ExecuteIters(int iters, int offset)
         DatabaseError(QStringLiteral("%1 cannot be called in the SmartFetch mode")
                           .arg(QStringLiteral("Execute")));
     AcquireConnection(true);
-    TScopeExit release([&] { ReleaseConnection(); });
+    // From the execution on the command's end-of-execution report lets the connection go; a
+    // command that refuses the execution before it starts sends none.
+    FExecuteUse = true;
+    TScopeExit release([this] {
+        if (FExecuteUse) {
+            FExecuteUse = false;
+            ReleaseConnection();
+        }
+    });
     if (Active())
         Close();
     if (FOptions->AutoPrepare())
         Prepare();
-    if (!Prepared())
-        WriteStatement();
+    FInternalSQL->AssembleIfModified();
     if (IsQuery()) {
         Open();
         return;
     }
     DoBeforeExecute();
-    ProviderRecordSet()->ExecCommand(iters, offset);
+    WriteParams(true);
+    InternalExecute(iters, offset);
     if (IsQuery())
         Open();
+}
+
+void TCustomDADataSet::InternalExecute(int iters, int offset)
+{
+    ProviderRecordSet()->ExecCommand(iters, offset);
 }
 
 void TCustomDADataSet::DoBeforeExecute()
@@ -507,14 +611,24 @@ void TCustomDADataSet::DoBeforeExecute()
 void TCustomDADataSet::DoAfterExecute(bool result)
 {
     TDlCommand &command = *ProviderCommand();
+    const bool query = IsQuery();
     if (result) {
+        FInternalSQL->ReadOutParams();
         Variant value;
         FRowsAffected = command.GetProp(prRowsProcessed, value) ? value.AsInteger() : -1;
         FParamsProcessed = command.GetProp(prBatchRowsProcessed, value) ? value.AsInteger() : 0;
+        if (TDlConnection *connection = FConnection ? FConnection->GetIConnection() : nullptr;
+            !query && connection && connection->GetProp(prLastInsertId, value) && !value.IsNull()
+            && !value.IsEmpty())
+            FLastInsertId = value.AsInt64();
     }
-    if (!IsQuery() && FConnection && FConnection->IsMultipleTransactionsSupported())
+    if (!query && FConnection && FConnection->IsMultipleTransactionsSupported())
         if (TDATransaction *transaction = ResolveTransaction())
             transaction->AccountStatement(FConnection->AutoCommit() && FAutoCommit);
+    if (FExecuteUse && (!result || !query)) {
+        FExecuteUse = false;
+        ReleaseConnection();
+    }
     if (AfterExecute)
         AfterExecute(*this, result);
 }
@@ -566,8 +680,7 @@ void TCustomDADataSet::InternalOpen()
         Prepare();
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
-    if (!Prepared())
-        WriteStatement();
+    WriteParams(true);
     TMemDataSet::InternalOpen();
     BufferReferences = FUniDirectional;
 }
@@ -597,6 +710,7 @@ void TCustomDADataSet::InternalRefresh()
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
     DoBeforeExecute();
+    WriteParams(true);
     TMemDataSet::InternalRefresh();
     FRowsAffected = -1;
 }

@@ -1,19 +1,23 @@
 #pragma once
 // The SQL dataset component: a memory dataset whose rows come from a statement run through a
 // connection component's provider record set, with its fetch settings, options, parameters and
-// macros, and the roads that prepare, open, execute and close the statement.
+// macros, and the roads that prepare, open, execute and close the statement. Its statement,
+// parameters and macros are those of the SQL command it owns, which writes the parameter values
+// into the record set's provider command.
 #include "data/access/UDADataSetOptions.h"
 #include "data/access/UDAParams.h"
 #include "data/access/UMacros.h"
 #include "data/memory/UMemDS.h"
 #include "platform/UStringList.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 namespace tolvane {
 
 class TCustomDAConnection;
+class TCustomDASQL;
 class TDATransaction;
 class TDlCommand;
 class TDlRecordSet;
@@ -23,6 +27,8 @@ class TCustomDADataSet : public TMemDataSet
 public:
     explicit TCustomDADataSet(QString name = {});
     ~TCustomDADataSet() override;
+    TCustomDADataSet(const TCustomDADataSet &) = delete;
+    TCustomDADataSet &operator=(const TCustomDADataSet &) = delete;
 
     using TBeforeExecuteEvent = std::function<void(TCustomDADataSet &)>;
     using TAfterExecuteEvent = std::function<void(TCustomDADataSet &, bool result)>;
@@ -38,14 +44,22 @@ public:
     // track its datasets yet: it must outlive the dataset, and a dataset must be closed and
     // unprepared before its connection disconnects.
     void SetConnection(TCustomDAConnection *connection);
+    // The transaction the statements run in when the connection runs several; none takes the
+    // connection's own.
+    virtual TDATransaction *GetTransaction() const { return FTransaction; }
+    void SetTransaction(TDATransaction *transaction) { FTransaction = transaction; }
 
     // The statement; a change closes and unprepares the dataset and rescans its parameters.
-    TStringList &SQL() { return FSQL; }
-    const TStringList &SQL() const { return FSQL; }
-    TDAParams &Params() { return FParams; }
-    TMacros &Macros() { return FMacros; }
-    TDAParam *FindParam(const QString &name) const { return FParams.FindParam(name); }
-    bool ParamCheck = true;
+    TStringList &SQL();
+    const TStringList &SQL() const;
+    TDAParams &Params();
+    TMacros &Macros();
+    TDAParam *FindParam(const QString &name) const;
+    // Raises the parameter list's error when there is no such parameter.
+    virtual TDAParam *ParamByName(const QString &name);
+    // Whether the parameters are made again from the statement whenever it changes.
+    bool ParamCheck() const;
+    void SetParamCheck(bool value);
 
     TDADataSetOptions &Options() { return *FOptions; }
     TSmartFetchOptions &SmartFetch() { return *FSmartFetch; }
@@ -75,8 +89,8 @@ public:
     // added to the WHERE clause.
     QString GetFinalSQL() const;
 
-    void Prepare();
-    void UnPrepare();
+    virtual void Prepare();
+    virtual void UnPrepare();
     // Runs a statement that returns no rows; one that returns rows is opened instead.
     void Execute() { ExecuteIters(1, 0); }
     // Runs the statement for Iters rows of the parameter arrays from Offset on.
@@ -84,6 +98,8 @@ public:
     // Rows affected by the last statement; -1 when unknown.
     int GetRowsAffected() const { return FRowsAffected; }
     int ParamsProcessed() const { return FParamsProcessed; }
+    // The identity value the provider connection reported after the last statement.
+    std::int64_t LastInsertId() const { return FLastInsertId; }
     bool IsQuery() const;
     bool IsFetched() const;
     // Raises "Field %s not found" without a record set or such a field.
@@ -104,12 +120,18 @@ public:
     TDlCommand *ProviderCommand() const;
 
 protected:
+    // For descendants whose SQL command is of their own layer.
+    TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL);
+    TCustomDASQL &InternalSQL() const { return *FInternalSQL; }
+
     // Raises "Connection is not defined" or "Connection is not connected"; connects (counted
     // when implicit) and binds a record set of the connection's provider.
-    void AcquireConnection(bool implicit);
-    void ReleaseConnection();
+    virtual void AcquireConnection(bool implicit);
+    virtual void ReleaseConnection();
     void CheckConnection() { AcquireConnection(false); }
-    TDATransaction *ResolveTransaction() const;
+    virtual TDATransaction *ResolveTransaction() const;
+    // Runs the statement on the record set's command.
+    virtual void InternalExecute(int iters, int offset);
 
     void CreateRecordSet() override;
     void SetRecordSet(std::unique_ptr<TData> recordSet) override;
@@ -128,18 +150,27 @@ protected:
     virtual void DoAfterFetch();
 
 private:
+    // The SQL command calls back for what the dataset decides: its record set, the text its
+    // macros come from, and what a change of the statement or a disconnect does.
+    friend class TCustomDASQL;
     class TOptionsLink;
     void CheckRecordSet();
     void PushSettings();
-    void SQLChanged();
+    void BindCommand();
+    void StatementChanged();
+    QString MacroScanText() const;
+    void HandleDisconnect();
+    // The statement changed outside the SQL text (FilterSQL): parameters made again.
+    void SQLModified();
     void SetRecordSetProp(int prop, const Variant &value);
     void SetCommandProp(int prop, const Variant &value);
-    void WriteStatement();
+    // The statement and the parameters, with their values or only their descriptions, to the
+    // provider command.
+    void WriteParams(bool withValues);
 
     TCustomDAConnection *FConnection = nullptr;
-    TStringList FSQL;
-    TDAParams FParams;
-    TMacros FMacros;
+    TDATransaction *FTransaction = nullptr;
+    std::unique_ptr<TCustomDASQL> FInternalSQL;
     std::unique_ptr<TOptionsLink> FOptionsLink;
     std::unique_ptr<TDADataSetOptions> FOptions;
     std::unique_ptr<TSmartFetchOptions> FSmartFetch;
@@ -153,9 +184,12 @@ private:
     QString FUpdatingTable;
     int FRowsAffected = -1;
     int FParamsProcessed = 0;
-    // Connection uses held by Prepare and by an unfinished fetch.
+    std::int64_t FLastInsertId = 0;
+    // Connection uses held by Prepare, by an unfinished fetch and by an execution until the
+    // command reports its end.
     bool FPreparedUse = false;
     bool FFetchUse = false;
+    bool FExecuteUse = false;
     bool FFetchCancel = false;
 };
 

@@ -1,11 +1,13 @@
 #include "data/access/UDASQL.h"
 
 #include "data/access/UDAConnection.h"
+#include "data/access/UDADataSet.h"
 #include "data/access/UDAMapRules.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/memory/UBlob.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
 #include <cmath>
@@ -56,15 +58,26 @@ QString TrimBlanks(const QString &text)
 TCustomDASQL::TCustomDASQL() : FParams(std::make_unique<TDAParams>())
 {
     FSQL.OnChange = [this] { SQLChanged(); };
+    FMacros.OnChanged = [this](TMacro *macro) { MacroChanged(macro); };
 }
 
 TCustomDASQL::~TCustomDASQL()
 {
+    // A dataset served unprepares its own record set.
+    if (FDataSet)
+        return;
     try {
         UnPrepare();
     } catch (...) {
         // A failing unprepare must not stop the component from going away.
     }
+}
+
+TCustomDAConnection *TCustomDASQL::UsedConnection() const
+{
+    if (FConnection)
+        return FConnection;
+    return FDataSet ? FDataSet->Connection() : nullptr;
 }
 
 void TCustomDASQL::SetSQL(const QString &text)
@@ -111,7 +124,8 @@ void TCustomDASQL::SetConnection(TCustomDAConnection *connection)
     if (FConnection)
         HandleDisconnect();
     FConnection = connection;
-    FCommand.reset();
+    FCommand = nullptr;
+    FOwnCommand.reset();
     if (FConnection && FSQL.Count() > 0)
         SQLParamsChanged();
 }
@@ -158,27 +172,34 @@ const TFieldTypeMap &TCustomDASQL::GetFieldTypeMapClass() const
 
 void TCustomDASQL::CheckCommand()
 {
-    if (!FCommand)
+    if (FDataSet)
+        FDataSet->CheckRecordSet();
+    else if (!FCommand)
         CreateCommand();
 }
 
 void TCustomDASQL::CreateCommand()
 {
     TCustomDAConnection *connection = UsedConnection();
-    SetCommand(connection ? connection->CreateICommand() : nullptr);
+    FOwnCommand = connection ? connection->CreateICommand() : nullptr;
+    SetCommand(FOwnCommand.get());
 }
 
-void TCustomDASQL::SetCommand(std::unique_ptr<TDlCommand> command)
+void TCustomDASQL::SetCommand(TDlCommand *command)
 {
-    FCommand = std::move(command);
+    FCommand = command;
     if (!FCommand)
         return;
-    TCustomDAConnection *connection = UsedConnection();
-    FCommand->SetConnection(connection ? connection->GetIConnection() : nullptr);
-    FCommand->SetTransaction(FTransaction ? FTransaction->ProviderTransaction() : nullptr);
-    FCommand->SetProp(prAutoCommit, FAutoCommit);
-    FCommand->SetAfterExecute([this](bool result) { DoAfterExecute(result); });
-    FCommand->SetOwnerComponent(this);
+    // The dataset served binds its record set's command to the connection, the transaction
+    // and its own end-of-execution handling.
+    if (!FDataSet) {
+        TCustomDAConnection *connection = UsedConnection();
+        FCommand->SetConnection(connection ? connection->GetIConnection() : nullptr);
+        FCommand->SetTransaction(FTransaction ? FTransaction->ProviderTransaction() : nullptr);
+        FCommand->SetProp(prAutoCommit, FAutoCommit);
+        FCommand->SetAfterExecute([this](bool result) { DoAfterExecute(result); });
+    }
+    FCommand->SetOwnerComponent(FDataSet ? static_cast<void *>(FDataSet) : this);
     FCommand->SetProp(prParamCheck, FParamCheck);
     FCommand->SetReadOutParams([this] { ReadOutParams(); });
     FMacros.SetParserClass(FCommand->GetParserClass());
@@ -187,8 +208,17 @@ void TCustomDASQL::SetCommand(std::unique_ptr<TDlCommand> command)
 
 void TCustomDASQL::AssembleSQL()
 {
-    FCommand->SetSQL(FSQL.Count() > 0 ? FinalSQL() : QString());
+    QString text;
+    if (FSQL.Count() > 0)
+        text = FDataSet ? FDataSet->GetFinalSQL() : FinalSQL();
+    FCommand->SetSQL(text);
     FSQLModified = false;
+}
+
+void TCustomDASQL::AssembleIfModified()
+{
+    if (FSQLModified)
+        AssembleSQL();
 }
 
 QString TCustomDASQL::FinalSQL()
@@ -201,10 +231,31 @@ QString TCustomDASQL::FinalSQL()
 
 void TCustomDASQL::SQLChanged()
 {
-    UnPrepare();
-    FMacros.Scan(FSQL.Text());
+    if (FDataSet)
+        FDataSet->StatementChanged();
+    else
+        UnPrepare();
+    if (!FLockMacroScan) {
+        // The change the scan reports is this one.
+        FLockMacroScan = true;
+        TScopeExit unlock([this] { FLockMacroScan = false; });
+        FMacros.Scan(FDataSet ? FDataSet->MacroScanText() : FSQL.Text());
+    }
     FSQLModified = true;
     SQLParamsChanged();
+}
+
+void TCustomDASQL::MacroChanged(TMacro *macro)
+{
+    if (FLockMacroScan)
+        return;
+    // An open dataset is assembled again only when its text refers to the macro.
+    if (FDataSet && FDataSet->Active() && macro
+        && !FDataSet->SQL().Text().contains(MacroChar + macro->Name))
+        return;
+    FLockMacroScan = true;
+    TScopeExit unlock([this] { FLockMacroScan = false; });
+    SQLChanged();
 }
 
 void TCustomDASQL::SQLParamsChanged()
@@ -212,9 +263,9 @@ void TCustomDASQL::SQLParamsChanged()
     // Without a connection the text waits for the command that the first use creates.
     if (!UsedConnection())
         return;
-    const TDlCommand *before = FCommand.get();
+    const TDlCommand *before = FCommand;
     CheckCommand();
-    if (FCommand.get() == before && FCommand)
+    if (FCommand == before && FCommand)
         AssembleSQL();
     if (!FParamCheck || !FCommand)
         return;
@@ -272,6 +323,10 @@ void TCustomDASQL::ReleaseConnection()
 
 void TCustomDASQL::HandleDisconnect()
 {
+    if (FDataSet) {
+        FDataSet->HandleDisconnect();
+        return;
+    }
     UnPrepare();
     FParams->DisconnectObjects();
 }
@@ -296,8 +351,7 @@ void TCustomDASQL::Prepare()
 
 void TCustomDASQL::InternalPrepare()
 {
-    if (FSQLModified)
-        AssembleSQL();
+    AssembleIfModified();
     WriteParams(false);
     FCommand->Prepare();
 }
@@ -326,8 +380,7 @@ void TCustomDASQL::ExecuteBatch(int iterations, int offset)
     try {
         if (BeforeExecute)
             BeforeExecute(*this);
-        if (FSQLModified)
-            AssembleSQL();
+        AssembleIfModified();
         WriteParams(true);
     } catch (...) {
         ReleaseConnection();

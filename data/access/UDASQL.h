@@ -1,7 +1,9 @@
 #pragma once
 // The SQL command component: one statement that returns no rows, with its parameters and
 // macros, kept in step with a provider command and run on the connection and transaction it
-// resolves. Prepare holds the connection; each execution acquires and releases it.
+// resolves. Prepare holds the connection; each execution acquires and releases it. Every SQL
+// dataset owns one that serves it: its text, parameters and macros are the dataset's, and its
+// provider command is the one of the dataset's record set.
 #include "data/access/UDAParams.h"
 #include "data/access/UMacros.h"
 #include "platform/UObject.h"
@@ -15,6 +17,7 @@
 namespace tolvane {
 
 class TCustomDAConnection;
+class TCustomDADataSet;
 class TDATransaction;
 class TDlCommand;
 class TFieldTypeMap;
@@ -26,6 +29,9 @@ class TCustomDASQL : public TObject
 public:
     TCustomDASQL();
     ~TCustomDASQL() override;
+    // The command serves the dataset from here on; set once, by the dataset that owns it.
+    void ServeDataSet(TCustomDADataSet &dataSet) { FDataSet = &dataSet; }
+    TCustomDADataSet *DataSet() const { return FDataSet; }
     TCustomDASQL(const TCustomDASQL &) = delete;
     TCustomDASQL &operator=(const TCustomDASQL &) = delete;
 
@@ -50,7 +56,8 @@ public:
     void SetConnection(TCustomDAConnection *connection);
     virtual TDATransaction *GetTransaction() const { return FTransaction; }
     void SetTransaction(TDATransaction *transaction) { FTransaction = transaction; }
-    virtual TCustomDAConnection *UsedConnection() const { return FConnection; }
+    // The own connection, else the one of the dataset served.
+    virtual TCustomDAConnection *UsedConnection() const;
 
     bool GetPrepared() const;
     void SetPrepared(bool value);
@@ -62,15 +69,19 @@ public:
     virtual void ExecuteBatch(int iterations, int offset);
     int RowsAffected() const;
     std::int64_t LastInsertId() const { return FLastInsertId; }
-    TDlCommand *Command() const { return FCommand.get(); }
+    TDlCommand *Command() const { return FCommand; }
     void AssignTo(TCustomDASQL &dest) const;
     // Whether parameters without a direction are taken as in/out.
     virtual bool UnknownParamsAreInOut() const { return true; }
 
 protected:
+    // The dataset served runs the statement through the parameter transfer below.
+    friend class TCustomDADataSet;
+
     virtual const TFieldTypeMap &GetFieldTypeMapClass() const;
     virtual void CreateCommand();
-    virtual void SetCommand(std::unique_ptr<TDlCommand> command);
+    // The provider command to use: an own one, or the record set's of the dataset served.
+    virtual void SetCommand(TDlCommand *command);
     void CheckCommand();
     virtual void AcquireConnection(bool counted);
     virtual void ReleaseConnection();
@@ -84,6 +95,8 @@ protected:
     virtual void SQLChanged();
     virtual void SQLParamsChanged();
     void AssembleSQL();
+    // Gives the command the text again when it changed since.
+    void AssembleIfModified();
     virtual void AssignParamDesc(TParamDesc &desc, TDAParam &param);
     virtual void AssignParamValue(TParamDesc &desc, TDAParam &param);
     // Fills the parameter's name, type, direction and size from the descriptor.
@@ -97,11 +110,17 @@ protected:
     // The connection went away: the prepared statement and server-side objects go with it.
     void HandleDisconnect();
 
-    std::unique_ptr<TDlCommand> FCommand;
+    TDlCommand *FCommand = nullptr;
     std::unique_ptr<TDAParams> FParams;
     bool FSQLModified = false;
 
 private:
+    // A macro changed: the statement is assembled again without rescanning the macros.
+    void MacroChanged(TMacro *macro);
+
+    std::unique_ptr<TDlCommand> FOwnCommand;
+    TCustomDADataSet *FDataSet = nullptr;
+    bool FLockMacroScan = false;
     TStringList FSQL;
     TMacros FMacros;
     bool FParamCheck = true;

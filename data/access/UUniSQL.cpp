@@ -1,28 +1,12 @@
 #include "data/access/UUniSQL.h"
 
+#include "data/access/UDADataSet.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnection.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
-
-namespace {
-
-// Runs the operation; an error of the component layer leaves it as EUniError.
-template <typename Operation>
-void Wrapped(Operation operation)
-{
-    try {
-        operation();
-    } catch (EUniError &) {
-        throw;
-    } catch (EDAError &) {
-        throw EUniError(std::current_exception());
-    }
-}
-
-} // namespace
 
 TUniSQL::TUniSQL() : FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
 {
@@ -49,28 +33,36 @@ void TUniSQL::SetConnection(TUniConnection *connection)
     TCustomDASQL::SetConnection(connection);
 }
 
+TUniConnection *TUniSQL::UsedUniConnection() const
+{
+    return static_cast<TUniConnection *>(UsedConnection());
+}
+
 TUniProvider &TUniSQL::GetProvider() const
 {
-    if (!Connection())
+    if (!UsedUniConnection())
         DatabaseError(QStringLiteral("Connection is not defined"));
-    return Connection()->EnsureProvider();
+    return UsedUniConnection()->EnsureProvider();
+}
+
+QString TUniSQL::NormalizeParamName(const QString &name) const
+{
+    return UsedConnection() ? GetProvider().NormalizeParamName(name) : name;
 }
 
 TDAParam *TUniSQL::FindParam(const QString &name)
 {
-    const QString normal = Connection() ? GetProvider().NormalizeParamName(name) : name;
-    return FParams->FindParam(normal);
+    return FParams->FindParam(NormalizeParamName(name));
 }
 
 TDAParam *TUniSQL::ParamByName(const QString &name)
 {
-    const QString normal = Connection() ? GetProvider().NormalizeParamName(name) : name;
-    return FParams->ParamByName(normal);
+    return FParams->ParamByName(NormalizeParamName(name));
 }
 
-void TUniSQL::SetCommand(std::unique_ptr<TDlCommand> command)
+void TUniSQL::SetCommand(TDlCommand *command)
 {
-    TCustomDASQL::SetCommand(std::move(command));
+    TCustomDASQL::SetCommand(command);
     if (FCommand) {
         GetProvider().SetObjectProps(*FCommand, FSpecificOptions.Lines());
         FPendingApply = false;
@@ -103,24 +95,26 @@ TDATransaction *TUniSQL::ResolveTransaction()
 TDATransaction *TUniSQL::GetTransaction() const
 {
     TDATransaction *transaction = TCustomDASQL::GetTransaction();
-    if (!transaction && Connection())
-        transaction = Connection()->GetDefaultTransaction();
+    if (!transaction && DataSet())
+        transaction = DataSet()->GetTransaction();
+    if (!transaction && UsedUniConnection())
+        transaction = UsedUniConnection()->GetDefaultTransaction();
     return transaction;
 }
 
 void TUniSQL::Prepare()
 {
-    Wrapped([this] { TCustomDASQL::Prepare(); });
+    RunWithUniErrors([this] { TCustomDASQL::Prepare(); });
 }
 
 void TUniSQL::UnPrepare()
 {
-    Wrapped([this] { TCustomDASQL::UnPrepare(); });
+    RunWithUniErrors([this] { TCustomDASQL::UnPrepare(); });
 }
 
 void TUniSQL::ExecuteBatch(int iterations, int offset)
 {
-    Wrapped([&] { TCustomDASQL::ExecuteBatch(iterations, offset); });
+    RunWithUniErrors([&] { TCustomDASQL::ExecuteBatch(iterations, offset); });
 }
 
 void TUniSQL::InternalPrepare()
@@ -137,7 +131,7 @@ void TUniSQL::InternalExecute(int iterations, int offset)
 
 void TUniSQL::CheckMacroGeneration()
 {
-    TUniConnection *connection = Connection();
+    TUniConnection *connection = UsedUniConnection();
     if (!connection || FMacroGeneration >= connection->MacroGeneration())
         return;
     if (FCommand) {
@@ -150,7 +144,7 @@ void TUniSQL::CheckMacroGeneration()
 QString TUniSQL::FinalSQL()
 {
     QString text = TCustomDASQL::FinalSQL();
-    if (TUniConnection *connection = Connection()) {
+    if (TUniConnection *connection = UsedUniConnection()) {
         connection->ExpandMacros(text);
         FMacroGeneration = connection->MacroGeneration();
     }
@@ -159,7 +153,7 @@ QString TUniSQL::FinalSQL()
 
 bool TUniSQL::UnknownParamsAreInOut() const
 {
-    return Connection() ? GetProvider().UnknownParamsAreInOut() : true;
+    return UsedConnection() ? GetProvider().UnknownParamsAreInOut() : true;
 }
 
 void TUniSQL::CreateParams()

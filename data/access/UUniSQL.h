@@ -4,6 +4,7 @@
 // text uses it, and errors raised as EUniError.
 #include "data/access/UDASQL.h"
 #include "data/access/UOptionLines.h"
+#include "data/access/UUniConnection.h"
 
 #include <vector>
 
@@ -11,6 +12,19 @@ namespace tolvane {
 
 class TUniConnection;
 class TUniTransaction;
+
+// Runs the operation; an error of the component layer leaves it as EUniError.
+template <typename Operation>
+void RunWithUniErrors(Operation operation)
+{
+    try {
+        operation();
+    } catch (EUniError &) {
+        throw;
+    } catch (EDAError &) {
+        throw EUniError(std::current_exception());
+    }
+}
 
 class TUniSQL : public TCustomDASQL
 {
@@ -28,11 +42,14 @@ public:
     void UnPrepare() override;
     void ExecuteBatch(int iterations, int offset) override;
     bool UnknownParamsAreInOut() const override;
-    // The component's transaction, else the connection's default one.
+    // The component's transaction, else the served dataset's, else the connection's default
+    // one.
     TDATransaction *GetTransaction() const override;
+    // A change of the connection's macros reaches the command before its next use.
+    void CheckMacroGeneration();
 
 protected:
-    void SetCommand(std::unique_ptr<TDlCommand> command) override;
+    void SetCommand(TDlCommand *command) override;
     void AcquireConnection(bool counted) override;
     void ReleaseConnection() override;
     TDATransaction *ResolveTransaction() override;
@@ -44,9 +61,10 @@ protected:
     void ReadOutParams() override;
 
 private:
+    TUniConnection *UsedUniConnection() const;
     TUniProvider &GetProvider() const;
-    // A change of the connection's macros reaches the command before its next use.
-    void CheckMacroGeneration();
+    // The name as the provider writes parameter names, when there is a provider.
+    QString NormalizeParamName(const QString &name) const;
     // The parameter of the descriptor at index: through the map, else by name.
     TDAParam *ParamOfDesc(int index);
 

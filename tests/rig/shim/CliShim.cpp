@@ -155,6 +155,19 @@ QString RewriteStatement(const QString &sql)
     QString text = sql;
     if (tableDefinition.match(text).hasMatch())
         text.replace(blobType, QStringLiteral("BYTEA"));
+    // DB2's MERGE may qualify the columns its update sets with the target's alias; PostgreSQL
+    // names them bare.
+    static const QRegularExpression mergeTarget(
+        QStringLiteral("^\\s*MERGE\\s+INTO\\s+\\S+\\s+(?:AS\\s+)?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    match = mergeTarget.match(text);
+    if (match.hasMatch()) {
+        const QRegularExpression setTarget(
+            QStringLiteral("(\\bSET\\s+|,\\s*)") + QRegularExpression::escape(match.captured(1))
+                + QStringLiteral("\\.(\"(?:[^\"]|\"\")*\"|\\w+)\\s*="),
+            QRegularExpression::CaseInsensitiveOption);
+        text.replace(setTarget, QStringLiteral("\\1\\2="));
+    }
     // DB2 answers the folded, upper-case name.
     return text.replace(currentSchema, QStringLiteral("UPPER(CURRENT_SCHEMA)"));
 }
@@ -166,7 +179,18 @@ struct TSessions
     std::map<SQLHDBC, bool> ManualCommit;
     std::map<SQLHSTMT, SQLHDBC> Owner;
     std::map<SQLHSTMT, bool> TransactionControl;
+    // Prepared MERGE statements and their text. PostgreSQL cannot prepare one whose VALUES
+    // list holds markers without types, where DB2 takes them from their use: the shim answers
+    // that a MERGE returns no rows, and runs it directly, typed by the parameters bound.
+    std::map<SQLHSTMT, std::u16string> Merge;
 };
+
+bool IsMerge(const QString &sql)
+{
+    static const QRegularExpression merge(QStringLiteral("^\\s*MERGE\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return merge.match(sql).hasMatch();
+}
 
 // Statements that end a transaction or handle savepoints run without the shim's savepoint.
 bool IsTransactionControl(const QString &sql)
@@ -379,7 +403,6 @@ SHIM_FORWARD(SQLDriversW,
              (SQLHENV a, SQLUSMALLINT b, SQLWCHAR *c, SQLSMALLINT d, SQLSMALLINT *e, SQLWCHAR *f,
               SQLSMALLINT g, SQLSMALLINT *h),
              (a, b, c, d, e, f, g, h))
-SHIM_FORWARD(SQLNumResultCols, (SQLHSTMT a, SQLSMALLINT *b), (a, b))
 SHIM_FORWARD(SQLFetchScroll, (SQLHSTMT a, SQLSMALLINT b, SQLLEN c), (a, b, c))
 SHIM_FORWARD(SQLGetData,
              (SQLHSTMT a, SQLUSMALLINT b, SQLSMALLINT c, SQLPOINTER d, SQLLEN e, SQLLEN *f),
@@ -446,12 +469,14 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
         if (type == SQL_HANDLE_STMT) {
             Sessions().Owner.erase(handle);
             Sessions().TransactionControl.erase(handle);
+            Sessions().Merge.erase(handle);
         }
         if (type == SQL_HANDLE_DBC) {
             Sessions().ManualCommit.erase(handle);
             for (auto it = Sessions().Owner.begin(); it != Sessions().Owner.end();) {
                 if (it->second == handle) {
                     Sessions().TransactionControl.erase(it->first);
+                    Sessions().Merge.erase(it->first);
                     it = Sessions().Owner.erase(it);
                 } else {
                     ++it;
@@ -489,11 +514,21 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
     static auto target = reinterpret_cast<decltype(&::SQLExecute)>(Target("SQLExecute"));
     if (!target)
         return SQL_ERROR;
+    static auto execDirect =
+        reinterpret_cast<decltype(&::SQLExecDirectW)>(Target("SQLExecDirectW"));
     bool control = false;
+    std::u16string merge;
     {
         std::lock_guard<std::mutex> guard(Sessions().Lock);
         control = Sessions().TransactionControl[stmt];
+        if (auto it = Sessions().Merge.find(stmt); it != Sessions().Merge.end())
+            merge = it->second;
     }
+    if (!merge.empty())
+        return Execute(stmt, control, [&] {
+            return execDirect(stmt, reinterpret_cast<SQLWCHAR *>(merge.data()),
+                              static_cast<SQLINTEGER>(merge.size()));
+        });
     return Execute(stmt, control, [&] { return target(stmt); });
 }
 
@@ -520,10 +555,29 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR *in, SQLINTEGER length)
     {
         std::lock_guard<std::mutex> guard(Sessions().Lock);
         Sessions().TransactionControl[stmt] = IsTransactionControl(sql);
+        if (IsMerge(sql)) {
+            Sessions().Merge[stmt] = sql.toStdU16String();
+            return SQL_SUCCESS;
+        }
+        Sessions().Merge.erase(stmt);
     }
     std::u16string text = sql.toStdU16String();
     return target(stmt, reinterpret_cast<SQLWCHAR *>(text.data()),
                   static_cast<SQLINTEGER>(text.size()));
+}
+
+SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT *count)
+{
+    static auto target =
+        reinterpret_cast<decltype(&::SQLNumResultCols)>(Target("SQLNumResultCols"));
+    {
+        std::lock_guard<std::mutex> guard(Sessions().Lock);
+        if (Sessions().Merge.count(stmt) != 0) {
+            *count = 0;
+            return SQL_SUCCESS;
+        }
+    }
+    return target ? target(stmt, count) : SQL_ERROR;
 }
 
 SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR *in, SQLINTEGER length)

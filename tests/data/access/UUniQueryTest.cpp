@@ -1,0 +1,294 @@
+// The universal query. Without the rig: parameters collected from the statement through the
+// query's SQL command. On the rig: the statements the import writes (INSERT, UPDATE and the
+// DB2 MERGE) prepared once and run for many rows in the connection's transaction, NULLs, long
+// values, a CLOB from a stream, a key violation, and the fields of an empty result.
+#include "data/access/UUniQuery.h"
+
+#include "CliTestSupport.h"
+#include "data/access/UDlCommand.h"
+#include "data/access/UUniConnection.h"
+#include "data/access/providers/UODBCCall.h"
+#include "platform/dataset/UDatabaseError.h"
+#include "platform/dataset/UFields.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
+{
+    auto connection = std::make_unique<TUniConnection>();
+    connection->LoginPrompt = false;
+    connection->SetProviderName(Q("DB2"));
+    connection->SetServer(logon.Server);
+    connection->SetPort(logon.Port);
+    connection->SetDatabase(logon.Database);
+    connection->SetUsername(logon.User);
+    connection->SetPassword(logon.Password);
+    connection->SpecificOptions().SetValue(Q("UseUnicode"), Q("True"));
+    return connection;
+}
+
+QStringList ParamNames(TCustomDADataSet &query)
+{
+    QStringList names;
+    for (int i = 0; i < query.Params().Count(); ++i)
+        names << query.Params().Items(i)->Name;
+    return names;
+}
+
+} // namespace
+
+TEST(TUniQuery, ParametersComeFromTheStatementOncePerName)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniQuery query;
+    query.SetConnection(connection.get());
+    const struct
+    {
+        const char *Text;
+        QStringList Names;
+        int Markers;
+    } cases[] = {
+        {"INSERT INTO t VALUES (:a, :b, :a)", {Q("a"), Q("b")}, 3},
+        {"UPDATE t SET s = ':x' WHERE id = :id", {Q("id")}, 1},
+        {"SELECT * FROM t WHERE 1=0", {}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        query.SQL().SetText(Q(c.Text));
+        EXPECT_EQ(ParamNames(query), c.Names);
+        ASSERT_NE(query.ProviderCommand(), nullptr);
+        EXPECT_EQ(query.ProviderCommand()->Params().Count(), c.Markers);
+        EXPECT_EQ(query.ProviderCommand()->SQL().count(QLatin1Char('?')), c.Markers);
+    }
+    EXPECT_THROW(query.ParamByName(Q("nosuch")), EDatabaseError);
+
+    // A statement set before the connection takes its parameters when the connection comes.
+    TUniQuery early;
+    early.SQL().SetText(Q("DELETE FROM t WHERE id = :id"));
+    early.SetConnection(connection.get());
+    EXPECT_EQ(ParamNames(early), QStringList{Q("id")});
+    EXPECT_FALSE(connection->Connected());
+}
+
+TEST(TUniQuery, WithoutConnectionNothingRuns)
+{
+    TUniQuery query;
+    query.SQL().SetText(Q("DELETE FROM t"));
+    for (const auto &run : std::vector<std::function<void()>>{
+             [&] { query.Execute(); }, [&] { query.Prepare(); }, [&] { query.Open(); }}) {
+        try {
+            run();
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), Q("Connection is not defined"));
+        }
+    }
+}
+
+namespace {
+
+class TUniQueryRigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRigLogon logon;
+        if (!RigLogon(logon))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection = NewUniConnection(logon);
+        FConnection->Connect();
+        FTable = Q("rig_uniquery_%1").arg(QCoreApplication::applicationPid());
+        Run(Q("DROP TABLE IF EXISTS %1"));
+        // Quoted upper-case names, as the import writes them.
+        Run(Q("CREATE TABLE %1 (\"ID\" INTEGER NOT NULL PRIMARY KEY, \"A\" VARCHAR(50), "
+              "\"B\" VARCHAR(50), \"W\" VARCHAR(20000), \"C\" CLOB)"));
+    }
+
+    void TearDown() override
+    {
+        if (FConnection)
+            Run(Q("DROP TABLE IF EXISTS %1"));
+    }
+
+    void Run(const QString &text)
+    {
+        FConnection->GetIConnection()->ExecuteSQL(text.arg(FTable));
+    }
+
+    QString Value(const QString &text)
+    {
+        auto recordSet = OpenAsText(*FConnection->GetIConnection(), text.arg(FTable));
+        if (!recordSet || RecordCount(*recordSet) == 0)
+            return Q("<no row>");
+        return FieldText(*recordSet, 0, 0);
+    }
+
+    // A query set up as the import sets up its statements.
+    std::unique_ptr<TUniQuery> NewQuery(const QString &text)
+    {
+        auto query = std::make_unique<TUniQuery>();
+        query->SetConnection(FConnection.get());
+        query->SQL().SetText(text.arg(FTable));
+        query->SetFetchRows(1);
+        query->SetUniDirectional(true);
+        query->Options().SetTrimFixedChar(true);
+        query->Options().SetAutoPrepare(true);
+        return query;
+    }
+
+    std::unique_ptr<TUniConnection> FConnection;
+    QString FTable;
+};
+
+} // namespace
+
+TEST_F(TUniQueryRigTest, TheImportStatementsRunPreparedOnceWithCommitsInBetween)
+{
+    // The texts as the import's SQL dialect writes them; ":A" is used twice in each.
+    const struct
+    {
+        const char *Name;
+        const char *Text;
+        int FirstId;
+        const char *Check;
+    } statements[] = {
+        {"insert", "insert into %1 (\"ID\",\"A\",\"B\") \r\n  values (:ID,:A,:A) ", 1,
+         "SELECT count(*) FROM %1 WHERE \"A\" = \"B\" AND \"A\" = 'insert' || \"ID\""},
+        {"update", "update %1 set \"A\"=:A,\"B\"=:A\r\nwhere \"ID\"=:ID ", 1,
+         "SELECT count(*) FROM %1 WHERE \"A\" = \"B\" AND \"A\" = 'update' || \"ID\""},
+        {"merge",
+         "MERGE INTO %1 AS tab\r\nUSING (VALUES\r\n\t(:ID,:A,:A)\r\n) AS merge (\"ID\",\"A\","
+         "\"B\")\r\nON tab.\"ID\" = merge.\"ID\"\r\nWHEN MATCHED THEN\r\n\tUPDATE SET "
+         "tab.\"ID\"=merge.\"ID\",tab.\"A\"=merge.\"A\",tab.\"B\"=merge.\"B\"\r\nWHEN NOT "
+         "MATCHED THEN\r\n\tINSERT (\"ID\",\"A\",\"B\")\r\n\tVALUES (merge.\"ID\",merge.\"A\","
+         "merge.\"B\")",
+         1251, "SELECT count(*) FROM %1 WHERE \"A\" = \"B\" AND \"A\" = 'merge' || \"ID\""},
+    };
+    constexpr int Rows = 2500;
+    for (const auto &statement : statements) {
+        SCOPED_TRACE(statement.Name);
+        auto query = NewQuery(Q(statement.Text));
+        QStringList names = ParamNames(*query);
+        names.sort();
+        ASSERT_EQ(names, (QStringList{Q("A"), Q("ID")}));
+        query->Prepare();
+        const TDlCommand *command = query->ProviderCommand();
+        FConnection->StartTransaction();
+        for (int row = 0; row < Rows; ++row) {
+            const int id = statement.FirstId + row;
+            query->ParamByName(Q("ID"))->SetAsInteger(id);
+            query->ParamByName(Q("A"))->SetAsString(Q("%1%2").arg(Q(statement.Name)).arg(id));
+            query->Execute();
+            ASSERT_EQ(query->GetRowsAffected(), 1) << "row " << row;
+            if ((row + 1) % 1000 == 0) {
+                FConnection->Commit();
+                FConnection->StartTransaction();
+            }
+        }
+        FConnection->Commit();
+        EXPECT_TRUE(query->Prepared());
+        EXPECT_FALSE(query->Active());
+        EXPECT_EQ(query->ProviderCommand(), command);
+        EXPECT_EQ(Value(Q(statement.Check)), QString::number(Rows));
+    }
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1")), Q("3750"));
+
+    // The query runs in the connection's transaction: a rollback takes its row back.
+    auto insert = NewQuery(Q(statements[0].Text));
+    FConnection->StartTransaction();
+    insert->ParamByName(Q("ID"))->SetAsInteger(9999);
+    insert->ParamByName(Q("A"))->SetAsString(Q("gone"));
+    insert->Execute();
+    FConnection->Rollback();
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE \"ID\" = 9999")), Q("0"));
+}
+
+TEST_F(TUniQueryRigTest, NullsLongStringsAndAClobFromAStream)
+{
+    auto insert = NewQuery(Q("INSERT INTO %1 (\"ID\", \"A\", \"W\", \"C\") "
+                             "VALUES (:ID, :A, :W, :C)"));
+    const QString longText = QString(15000, QLatin1Char('z'));
+    QByteArray clob = QByteArray(70000, 'c');
+    QBuffer stream(&clob);
+    stream.open(QIODevice::ReadOnly);
+
+    insert->ParamByName(Q("ID"))->SetAsInteger(1);
+    insert->ParamByName(Q("A"))->SetDataType(ftString);
+    insert->ParamByName(Q("A"))->SetIsNull(true);
+    insert->ParamByName(Q("W"))->SetAsString(longText);
+    insert->ParamByName(Q("C"))->LoadFromStream(stream, ftMemo);
+    insert->Execute();
+    // The same prepared statement with the values the other way round.
+    insert->ParamByName(Q("ID"))->SetAsInteger(2);
+    insert->ParamByName(Q("A"))->SetAsString(Q("a"));
+    insert->ParamByName(Q("W"))->SetIsNull(true);
+    insert->ParamByName(Q("C"))->SetIsNull(true);
+    insert->Execute();
+
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE \"A\" IS NULL")), Q("1"));
+    EXPECT_EQ(Value(Q("SELECT length(\"W\") FROM %1 WHERE \"ID\" = 1")), Q("15000"));
+    EXPECT_EQ(Value(Q("SELECT length(\"C\") FROM %1 WHERE \"ID\" = 1")), Q("70000"));
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE \"W\" IS NULL AND \"C\" IS NULL")), Q("1"));
+}
+
+TEST_F(TUniQueryRigTest, AKeyViolationRaisesWithItsStateAndTheNextRowsGoOn)
+{
+    auto insert = NewQuery(Q("INSERT INTO %1 (\"ID\", \"A\") VALUES (:ID, :A)"));
+    const int connects = FConnection->ConnectCount();
+    insert->Prepare();
+    int failures = 0;
+    for (int id : {1, 2, 2, 3}) {
+        insert->ParamByName(Q("ID"))->SetAsInteger(id);
+        insert->ParamByName(Q("A"))->SetAsString(Q("r"));
+        try {
+            insert->Execute();
+        } catch (EUniError &error) {
+            ++failures;
+            EXPECT_TRUE(error.IsKeyViolation());
+            auto *inner = dynamic_cast<EODBCError *>(error.InnerError());
+            ASSERT_NE(inner, nullptr);
+            EXPECT_EQ(inner->State(), Q("23505"));
+        }
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1")), Q("3"));
+    insert->UnPrepare();
+    EXPECT_EQ(FConnection->ConnectCount(), connects);
+}
+
+TEST_F(TUniQueryRigTest, AnEmptySelectGivesFieldNamesAndTypes)
+{
+    auto query = NewQuery(Q("select * from %1 where 1=0"));
+    query->Open();
+    ASSERT_TRUE(query->Active());
+    EXPECT_TRUE(query->Eof());
+    const struct
+    {
+        const char *Name;
+        TFieldType Type;
+    } expected[] = {{"ID", ftInteger},
+                    {"A", ftWideString},
+                    {"B", ftWideString},
+                    {"W", ftWideMemo}, // longer than a string field holds
+                    {"C", ftWideMemo}};
+    ASSERT_EQ(query->Fields().Count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(query->Fields()[i]->FieldName, Q(expected[i].Name));
+        EXPECT_EQ(int(query->Fields()[i]->DataType()), int(expected[i].Type));
+    }
+    query->Close();
+}
