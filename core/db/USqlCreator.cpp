@@ -98,7 +98,7 @@ QString TSqlCreator::GetColumnDBType(int column) const
 TFieldType TSqlCreator::GetFieldType(int column) const
 {
     const QString name = ColumnName(column);
-    const TFieldTypeMap &types = TableStruct().FieldTypes();
+    const TColumnFieldTypes &types = TableStruct().FieldTypes();
     return types.Contains(name) ? types.Get(name) : ftUnknown;
 }
 
