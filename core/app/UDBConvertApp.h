@@ -27,12 +27,18 @@ public:
     TDBObjectFactory *TargetDBFactory() const;
     TDBConvertObjectFactory &SourceConvertFactory() const { return *FSourceConvertFactory; }
     TDBConvertObjectFactory &TargetConvertFactory() const { return *FTargetConvertFactory; }
+    // "DB Type: " + kind + CR LF + "Version: " + the server's name and version while that
+    // side is connected; else empty.
+    QString GetSourceDBInfo() const;
+    QString GetTargetDBInfo() const;
 
 protected:
     // Out of line: the factories are only declared here.
     TDBConvertApp();
     ~TDBConvertApp() override;
 
+    // Logs on and runs the action of the command-line parameters.
+    bool RunCommandLine() override;
     // Source code + "To" + target code.
     virtual QString ConvertCode() const = 0;
     virtual void InitSourceDBType();
