@@ -12,6 +12,7 @@
 #include "core/read/UDB2DateFormatParser.h"
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
+#include "data/access/UUniQuery.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
@@ -84,7 +85,7 @@ QString TDBObjectFactory::GetSelectAllSql(const QString &schema, const QString &
 
 std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QString &statement)
 {
-    TCustomDADataSet query;
+    TUniQuery query;
     query.SetConnection(&GetConnection());
     query.Options().QueryRecCount = false;
     query.SetUniDirectional(true);

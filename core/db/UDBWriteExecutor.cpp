@@ -9,6 +9,7 @@
 #include "data/access/UDADataSet.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UUniConnection.h"
+#include "platform/UBcd.h"
 #include "platform/UFormatSettings.h"
 
 #include <QBuffer>
@@ -73,6 +74,7 @@ void TOneByOneExecutor::Prepare()
 {
     TUniConnection &connection = UniConnectionOf(*FDataSet);
     FDateLog.clear();
+    FCommittedRows = 0;
     FProviderName = connection.ProviderName().toLower();
     FCommitCount = FDBHelper->GetCommitCount();
     bool unicode = false;
@@ -183,8 +185,11 @@ void TOneByOneExecutor::SetParamValue(TDAParam &param, TFieldType fieldType,
                 RaiseNotANumber(number, "floating point");
             param.SetAsFloat(value);
         } else {
-            // Exact decimals go as their text: a double would round beyond 15 digits.
-            param.SetAsString(number);
+            // Exact decimals go as decimals: a double would round beyond 15 digits.
+            TBcd value;
+            if (!TryStrToBcd(number, value, TFormatSettings()))
+                RaiseNotANumber(number, "decimal");
+            param.SetValue(Variant(value));
         }
     } else if (IsDateTimeFieldType(fieldType)) {
         const QString value = text.trimmed();
@@ -237,8 +242,10 @@ void TOneByOneExecutor::PostRow(int row)
     FRow = row;
     try {
         FDataSet->Execute();
-        if (UsesTransaction() && (row + 1) % FCommitCount == 0)
+        if (UsesTransaction() && (row + 1) % FCommitCount == 0) {
             CommitAndContinue();
+            FCommittedRows = row + 1;
+        }
     } catch (const Exception &error) {
         if (FRow <= 20 && !FDateLog.isEmpty()) {
             TLog::GetGlobalLogger().Error(QStringLiteral("In TUniDBWriter.Write, All Date: ")
@@ -259,8 +266,20 @@ void TOneByOneExecutor::CommitAndContinue()
 
 void TOneByOneExecutor::Finish()
 {
-    if (UsesTransaction())
-        UniConnectionOf(*FDataSet).Commit();
+    TUniConnection &connection = UniConnectionOf(*FDataSet);
+    if (UsesTransaction()) {
+        connection.Commit();
+        // A driver may answer a commit on a connection that went away with success; only a
+        // statement after it tells whether the rows are in the table.
+        try {
+            connection.ExecSQL(FDBHelper->GetTestSql());
+        } catch (const Exception &error) {
+            throw Exception(QStringLiteral("The connection to the database was lost: %1 rows were "
+                                           "committed, the rows written after them were not. ")
+                                .arg(FCommittedRows)
+                            + error.Message());
+        }
+    }
     if (!FSqlCreator->HasLobColumns())
         FDataSet->UnPrepare();
     FDateLog.clear();

@@ -2,12 +2,12 @@
 
 #include "core/db/UDBWriteExecutor.h"
 #include "core/db/USqlCreator.h"
-#include "data/access/UDADataSet.h"
+#include "data/access/UUniQuery.h"
 #include "data/access/UUniConnection.h"
 
 namespace tolvane {
 
-TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TCustomDADataSet>())
+TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TUniQuery>())
 {
 }
 

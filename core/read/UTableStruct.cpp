@@ -43,7 +43,7 @@ void CheckSampleColumn(const char *caller, const QString &name, int position, in
 
 } // namespace
 
-TFieldType TFieldTypeMap::Get(const QString &name) const
+TFieldType TColumnFieldTypes::Get(const QString &name) const
 {
     const auto it = FTypes.constFind(name.toUpper());
     if (it == FTypes.constEnd())

@@ -21,7 +21,7 @@ public:
 };
 
 // Column name → field type; names are compared without regard to case.
-class TFieldTypeMap
+class TColumnFieldTypes
 {
 public:
     void Add(const QString &name, TFieldType type) { FTypes.insert(name.toUpper(), type); }
@@ -69,8 +69,8 @@ public:
     THashedStringList &FieldNames() { return FFieldNames; }
     // name=database type lines.
     THashedStringList &FieldDBTypes() { return FFieldDBTypes; }
-    TFieldTypeMap &FieldTypes() { return FFieldTypes; }
-    const TFieldTypeMap &FieldTypes() const { return FFieldTypes; }
+    TColumnFieldTypes &FieldTypes() { return FFieldTypes; }
+    const TColumnFieldTypes &FieldTypes() const { return FFieldTypes; }
     const THashedStringList &SelectedFieldNames() const { return FSelectedFieldNames; }
     void SetFieldNames(const QStringList &names);
 
@@ -109,7 +109,7 @@ private:
     THashedStringList FNumericColumns;
     THashedStringList FFieldNames;
     THashedStringList FFieldDBTypes;
-    TFieldTypeMap FFieldTypes;
+    TColumnFieldTypes FFieldTypes;
     THashedStringList FSelectedFieldNames;
     std::unique_ptr<TDateFormatParser> FDateFormatParser;
 };

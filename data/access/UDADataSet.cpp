@@ -116,9 +116,9 @@ TCustomDADataSet::~TCustomDADataSet()
     } catch (const std::exception &) {
         // Closing while destroyed reports nothing.
     }
+    SetUpdateObject(nullptr);
     if (FConnection)
         FConnection->UnRegisterClient(this);
-    SetUpdateObject(nullptr);
 }
 
 // --- statement and parameters -----------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "data/access/UUniQuery.h"
 
-#include "data/access/UDADataSetService.h"
 #include "data/access/UDlProps.h"
+#include "data/access/UDADataSetService.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniSQL.h"
