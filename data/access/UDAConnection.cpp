@@ -145,14 +145,15 @@ std::unique_ptr<TDAConnectionMapRules> TCustomDAConnection::CreateDataTypeMap()
 
 std::unique_ptr<TDATransaction> TCustomDAConnection::CreateTransaction()
 {
-    return std::make_unique<TDATransaction>();
+    auto transaction = std::make_unique<TDATransaction>();
+    transaction->SetDefaultConnection(this);
+    return transaction;
 }
 
 TDATransaction &TCustomDAConnection::InternalTransaction()
 {
     if (!FInternalTransaction) {
         FInternalTransaction = CreateTransaction();
-        FInternalTransaction->SetDefaultConnection(this);
         // It uses the provider connection's own transaction.
         FInternalTransaction->SetShared(true);
     }
