@@ -360,3 +360,90 @@ TEST_P(TDB2WriterFakeTest, TextsBindWideWithUnicodeAndNumbersByTheirType)
     EXPECT_EQ(types(2), Q("1, -25, -5")); // a 64-bit integer
     EXPECT_EQ(types(4), Q("1, 8, 8"));    // a double
 }
+
+namespace {
+
+// A writer of another write mode than DB2's.
+class TModeWriter : public TUniDBWriter
+{
+public:
+    explicit TModeWriter(const char *mode) : FMode(Q(mode)) {}
+
+protected:
+    void SetWriteMode() override { FWriteMode = FMode; }
+
+private:
+    QString FMode;
+};
+
+class TLiteralWriterTest : public TDB2WriterTest
+{
+protected:
+    void UseMode(const char *mode)
+    {
+        auto writer = std::make_unique<TModeWriter>(mode);
+        writer->SetConnection(FConnection.get());
+        writer->SetTableStruct(FTable);
+        FWriter = std::move(writer);
+    }
+
+    int Executions() const { return int(FFake->Calls(Q("SQLExecute")).size()); }
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, TLiteralWriterTest, ::testing::Values(bkFake, bkRig));
+
+TEST_P(TLiteralWriterTest, ValuesArrayWritesAHundredRowsPerStatement)
+{
+    UseMode("values_array");
+    EXPECT_EQ(Write(Q("Append"), Rows(250, Q("many"))), 0);
+    EXPECT_TRUE(FWriter->IsBatchMode());
+    if (FFake) {
+        EXPECT_EQ(Executions(), 3);
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("250"));
+    EXPECT_EQ(Value(Q("SELECT \"AMOUNT\" FROM \"%1\" WHERE \"ID\" = 250")), Q("250.25"));
+}
+
+TEST_P(TLiteralWriterTest, AFailedValuesStatementRunsItsRowsAlone)
+{
+    if (!FFake)
+        Run(Q("INSERT INTO \"%1\" (\"ID\") VALUES (2)"));
+    else
+        FFake->Script("SQLExecute", 1, -1, "23505", -803, "duplicate key");
+    UseMode("values_array");
+    FTable.LoadType = Q("Append");
+    FWriter->BeforeWork();
+    for (const TRow &row : Rows(3, Q("x"))) {
+        for (int i = 0; i < row.size(); ++i)
+            FWriter->SetValue(i, row[i]);
+        FWriter->Write();
+    }
+    if (FFake)
+        FFake->Script("SQLExecute", 3, -1, "23505", -803, "duplicate key");
+    const QString message = MessageOf([&] { FWriter->AfterWork(); });
+    EXPECT_TRUE(message.contains(Q("duplicate key")) || message.contains(Q("23505")))
+        << message.toStdString();
+    // The failing row's values, as the bad file takes them.
+    EXPECT_TRUE(FWriter->GetBatchSql().startsWith(Q("\r\n2,'x',")))
+        << FWriter->GetBatchSql().toStdString();
+    if (!FFake) {
+        EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("3"));
+    }
+}
+
+TEST_P(TLiteralWriterTest, SimpleUpsertInsertsWhatTheUpdateDidNotFind)
+{
+    EXPECT_EQ(Write(Q("Append"), Rows(2, Q("old"))), 0);
+    UseMode("simple_upsert");
+    if (FFake)
+        FFake->RowCount(0);
+    EXPECT_EQ(Write(Q("Append"), Rows(3, Q("new"))), 0);
+    if (FFake) {
+        EXPECT_EQ(FFake->Calls(Q("SQLPrepareW")).filter(Q("update ")).size(), 3);
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NAME\" = 'new'")), Q("3"));
+}
