@@ -193,12 +193,15 @@ TEST_P(TDB2WriterTest, NumbersArriveExactAndDatesByTheirFormat)
     const QList<TRow> rows{
         {Q("1"), Q("a"), Q("9223372036854775807"), Q("1234567890123456.78"), Q("0.1"),
          Q("05/06/2020 07:08")},
-        {Q("2"), Q("b"), Q("9007199254740993"), Q("(12.50)"), Q("1e300"), Q("31/12/1999 23:59")},
-        {Q("3"), Q("null"), Q("N/A"), Q("--"), Q(""), Q("0000-00-00 00:00:00.0")},
+        {Q("2"), Q("NONE"), Q("9007199254740993"), Q("(12.50)"), Q("1e300"),
+         Q("31/12/1999 23:59")},
+        {Q("(3)"), Q("null"), Q("N/A"), Q("--"), Q(""), Q("0000-00-00 00:00:00.0")},
     };
+    FTable.NullIfs().SetValue(Q("NAME"), Q("none"));
     EXPECT_EQ(Write(Q("Append"), rows), 0);
     if (FFake) {
-        // The last row: every value a NULL of its column.
+        // The last row: the key from its parentheses, every other value a NULL of its column.
+        EXPECT_EQ(FFake->Sent(0, 1), Q("3"));
         for (int parameter = 2; parameter <= 6; ++parameter)
             EXPECT_EQ(FFake->Sent(0, parameter), Q("<null>")) << parameter;
         return;
@@ -214,8 +217,8 @@ TEST_P(TDB2WriterTest, NumbersArriveExactAndDatesByTheirFormat)
     EXPECT_EQ(value("\"RATE\" = 0.1", 1), Q("1"));
     EXPECT_EQ(value("to_char(\"BORN\", 'YYYY-MM-DD HH24:MI:SS')", 1), Q("2020-06-05 07:08:00"));
     EXPECT_EQ(value("to_char(\"BORN\", 'YYYY-MM-DD HH24:MI:SS')", 2), Q("1999-12-31 23:59:00"));
-    EXPECT_EQ(value("COALESCE(\"NAME\", 'null') || COALESCE(\"BORN\"::text, '-')", 3),
-              Q("null-"));
+    EXPECT_EQ(value("COALESCE(\"NAME\", '-') || COALESCE(\"BORN\"::text, '-')", 3), Q("--"));
+    EXPECT_EQ(value("COALESCE(\"NAME\", '-')", 2), Q("-")); // its NULL-if text, in any case
 }
 
 TEST_P(TDB2WriterTest, ReplaceTwiceGivesTheSourcesRowCount)
