@@ -5,6 +5,7 @@
 #include "core/db/UDB2Writer.h"
 
 #include "CliTestSupport.h"
+#include "core/base/ULog.h"
 #include "core/db/UDBObjectFactory.h"
 #include "core/db/USqlCreator.h"
 #include "core/read/UTableStruct.h"
@@ -343,6 +344,29 @@ TEST_P(TDB2WriterFakeTest, ReplaceDeletesWhenTruncateIsRefusedAndFailsWhenBothAr
         << message.toStdString();
     EXPECT_TRUE(message.contains(Q("delete refused"))) << message.toStdString();
     EXPECT_EQ(FFake->Calls(Q("SQLPrepareW")).size(), 2); // no statement for the rows
+}
+
+TEST_P(TDB2WriterFakeTest, ErrorsCarryTheStatementAndEarlyRowsTheirDates)
+{
+    FFake->Script("SQLPrepareW", 1, -1, "42704", -204, "WR is an undefined name");
+    FTable.LoadType = Q("Append");
+    const QString message = MessageOf([&] { FWriter->BeforeWork(); });
+    EXPECT_TRUE(message.startsWith(Q("insert into \"%1\"").arg(FTableName)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(Q(") \r\n  values (:p_ID_0,")));
+    EXPECT_TRUE(message.contains(Q("HH24:MI')) \r\n\r\n"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(Q("WR is an undefined name")));
+
+    // The dates of a refused row go to the error log while at most 20 rows were written.
+    FFake->Reset();
+    FFake->Script("SQLExecute", 2, -1, "23505", -803, "duplicate key");
+    FFake->Script("SQLExecute", 29, -1, "23505", -803, "duplicate key");
+    TDebugHelper::ClearLog();
+    EXPECT_EQ(Write(Q("Append"), Rows(30, Q("x"))), 2);
+    const QString log = TDebugHelper::GetLogText();
+    EXPECT_EQ(log.count(Q("[error]\tIn TUniDBWriter.Write, All Date: BORN=>\"05/06/2020 07:08\"    ")),
+              1)
+        << log.toStdString();
 }
 
 TEST_P(TDB2WriterFakeTest, TextsBindWideWithUnicodeAndNumbersByTheirType)
