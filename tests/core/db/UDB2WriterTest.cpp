@@ -364,7 +364,8 @@ TEST_P(TDB2WriterFakeTest, ErrorsCarryTheStatementAndEarlyRowsTheirDates)
     TDebugHelper::ClearLog();
     EXPECT_EQ(Write(Q("Append"), Rows(30, Q("x"))), 2);
     const QString log = TDebugHelper::GetLogText();
-    const QString line = Q("[error]\tIn TUniDBWriter.Write, All Date: BORN=>\"05/06/2020 07:08\"    ");
+    const QString line =
+        Q("[error]\tIn TUniDBWriter.Write, All Date: BORN=>\"05/06/2020 07:08\"    ");
     EXPECT_EQ(log.count(line), 1) << log.toStdString();
 }
 
