@@ -45,6 +45,65 @@ bool IsWideNumberType(TFieldType type)
                         + QLatin1String(kind) + QStringLiteral(" value"));
 }
 
+// The number text of a numeric value, or empty for a value that stands for NULL. The literal
+// form: a point for the decimals whatever the locale, so the text reaches the parameter without
+// a round trip through the locale or a double.
+QString NumberText(TSqlCreator &sqlCreator, int column, const QString &text)
+{
+    QString value = text.trimmed();
+    if (IsEmptyValueText(value))
+        return QString();
+    if (value.contains(u'('))
+        value = SubStringBetween(value, QStringLiteral("("), QStringLiteral(")"));
+    return sqlCreator.ParseNumber(column, value, QStringLiteral("SQL"));
+}
+
+// The setters below serve a parameter and an element of its DML array alike.
+
+template <class TTarget>
+void SetNumber(TTarget &target, TFieldType fieldType, const QString &number)
+{
+    bool ok = false;
+    if (IsIntegerType(fieldType)) {
+        if (number.size() > 9) {
+            target.SetAsString(number);
+            return;
+        }
+        const int value = number.toInt(&ok);
+        if (!ok)
+            RaiseNotANumber(number, "integer");
+        target.SetAsInteger(value);
+    } else if (fieldType == ftLargeint) {
+        const qlonglong value = number.toLongLong(&ok);
+        if (!ok)
+            RaiseNotANumber(number, "integer");
+        target.SetAsLargeInt(value);
+    } else if (fieldType == ftFloat) {
+        const double value = number.toDouble(&ok);
+        if (!ok)
+            RaiseNotANumber(number, "floating point");
+        target.SetAsFloat(value);
+    } else {
+        // Exact decimals go as decimals: a double would round beyond 15 digits.
+        TBcd value;
+        if (!TryStrToBcd(number, value, TFormatSettings()))
+            RaiseNotANumber(number, "decimal");
+        target.SetValue(Variant(value));
+    }
+}
+
+// False for a text that stands for NULL; a text that reads as no truth value refuses the row.
+template <class TTarget> bool SetBoolean(TTarget &target, const QString &text)
+{
+    if (text.isEmpty() || text.toUpper() == QLatin1String("N/A"))
+        return false;
+    bool value = false;
+    if (!TryStrToBool(text.trimmed(), value))
+        RaiseNotANumber(text, "boolean");
+    target.SetAsBoolean(value);
+    return true;
+}
+
 } // namespace
 
 QString StatementErrorText(const TStringList &statement, const QString &message)
@@ -129,67 +188,21 @@ void TOneByOneExecutor::SetTypedNull(TDAParam &param, TFieldType fieldType)
         param.ParamType = ptInput;
 }
 
-QString TOneByOneExecutor::NumberText(int column, const QString &text)
-{
-    QString value = text.trimmed();
-    if (IsEmptyValueText(value))
-        return QString();
-    if (value.contains(u'('))
-        value = SubStringBetween(value, QStringLiteral("("), QStringLiteral(")"));
-    // The literal form: a point for the decimals whatever the locale, so the text reaches the
-    // parameter without a round trip through the locale or a double.
-    return FSqlCreator->ParseNumber(column, value, QStringLiteral("SQL"));
-}
-
 void TOneByOneExecutor::SetParamValue(TDAParam &param, TFieldType fieldType,
                                       const QString &column, int columnIndex,
                                       const QString &text)
 {
     if (IsLobFieldType(fieldType)) {
         SetLobValue(param, fieldType, text);
-    } else if (IsIntegerType(fieldType)) {
-        const QString number = NumberText(columnIndex, text);
-        if (number.isEmpty()) {
+    } else if (IsIntegerType(fieldType) || IsWideNumberType(fieldType)) {
+        const QString number = NumberText(*FSqlCreator, columnIndex, text);
+        if (number.isEmpty())
             SetTypedNull(param, fieldType);
-        } else if (number.size() > 9) {
-            param.SetAsString(number);
-        } else {
-            bool ok = false;
-            const int value = number.toInt(&ok);
-            if (!ok)
-                RaiseNotANumber(number, "integer");
-            param.SetAsInteger(value);
-        }
-    } else if (fieldType == ftBoolean) {
-        bool value = false;
-        if (text.isEmpty() || text.toUpper() == QLatin1String("N/A"))
-            SetTypedNull(param, fieldType);
-        else if (TryStrToBool(text.trimmed(), value))
-            param.SetAsBoolean(value);
         else
-            RaiseNotANumber(text, "boolean");
-    } else if (IsWideNumberType(fieldType)) {
-        const QString number = NumberText(columnIndex, text);
-        bool ok = false;
-        if (number.isEmpty()) {
+            SetNumber(param, fieldType, number);
+    } else if (fieldType == ftBoolean) {
+        if (!SetBoolean(param, text))
             SetTypedNull(param, fieldType);
-        } else if (fieldType == ftLargeint) {
-            const qlonglong value = number.toLongLong(&ok);
-            if (!ok)
-                RaiseNotANumber(number, "integer");
-            param.SetAsLargeInt(value);
-        } else if (fieldType == ftFloat) {
-            const double value = number.toDouble(&ok);
-            if (!ok)
-                RaiseNotANumber(number, "floating point");
-            param.SetAsFloat(value);
-        } else {
-            // Exact decimals go as decimals: a double would round beyond 15 digits.
-            TBcd value;
-            if (!TryStrToBcd(number, value, TFormatSettings()))
-                RaiseNotANumber(number, "decimal");
-            param.SetValue(Variant(value));
-        }
     } else if (IsDateTimeFieldType(fieldType)) {
         const QString value = text.trimmed();
         FDateLog += column + QStringLiteral("=>\"") + value + QStringLiteral("\"    ");

@@ -67,8 +67,6 @@ private:
     void SetParamValue(TDAParam &param, TFieldType fieldType, const QString &column,
                        int columnIndex, const QString &text);
     void SetLobValue(TDAParam &param, TFieldType fieldType, const QString &text);
-    // The number text of a numeric value, or empty for a value that stands for NULL.
-    QString NumberText(int column, const QString &text);
     void SetTypedNull(TDAParam &param, TFieldType fieldType);
     void CommitAndContinue();
     bool UsesTransaction() const;
