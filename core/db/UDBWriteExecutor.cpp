@@ -7,6 +7,7 @@
 #include "core/db/UDBObjectFactory.h"
 #include "core/db/USqlCreator.h"
 #include "data/access/UDADataSet.h"
+#include "data/access/UDAParamValue.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UUniConnection.h"
 #include "platform/UBcd.h"
@@ -104,6 +105,29 @@ template <class TTarget> bool SetBoolean(TTarget &target, const QString &text)
     return true;
 }
 
+// Whether the connection's option "UseUnicode" reads as true.
+bool UsesUnicode(TUniConnection &connection)
+{
+    TSpecificOptionsList &options = connection.SpecificOptions();
+    bool unicode = false;
+    return options.IndexOfName(QStringLiteral("UseUnicode")) >= 0
+           && TryStrToBool(options.GetValue(QStringLiteral("UseUnicode")), unicode) && unicode;
+}
+
+// The type of a parameter array that takes a column's values.
+TFieldType ArrayTypeOf(TFieldType fieldType, bool unicode)
+{
+    if (IsIntegerType(fieldType))
+        return ftInteger;
+    if (fieldType == ftBCD || fieldType == ftCurrency)
+        return ftFMTBcd;
+    if (IsDateTimeFieldType(fieldType))
+        return ftString;
+    if (fieldType == ftString && unicode)
+        return ftWideString;
+    return fieldType;
+}
+
 } // namespace
 
 QString StatementErrorText(const TStringList &statement, const QString &message)
@@ -135,11 +159,7 @@ void TOneByOneExecutor::Prepare()
     FDateLog.clear();
     FProviderName = connection.ProviderName().toLower();
     FCommitCount = FDBHelper->GetCommitCount();
-    bool unicode = false;
-    FUnicode = connection.SpecificOptions().IndexOfName(QStringLiteral("UseUnicode")) >= 0
-               && TryStrToBool(connection.SpecificOptions().GetValue(QStringLiteral("UseUnicode")),
-                               unicode)
-               && unicode;
+    FUnicode = UsesUnicode(connection);
 
     if (UsesTransaction() && connection.GetTransactionCount() == 1
         && connection.GetTransaction(0)->GetActive())
@@ -281,6 +301,94 @@ void TOneByOneExecutor::Finish()
     if (!FSqlCreator->HasLobColumns())
         FDataSet->UnPrepare();
     FDateLog.clear();
+}
+
+// --- Arrays of 1000 rows ---------------------------------------------------------------------
+
+void TBatchOperateExecutor::Prepare()
+{
+    FCommitCount = 1000;
+    FPendingRows = 0;
+    FUnicode = UsesUnicode(UniConnectionOf(*FDataSet));
+    FDataSet->Options().StrictUpdate = false;
+    FDataSet->SQL().SetText(FSqlCreator->BuildInsertSqlWithNames());
+    FParams.clear();
+    FFieldTypes.clear();
+    try {
+        for (int i = 0; i < FColumnNames.size(); ++i) {
+            TDAParam *param = FDataSet->Params().ParamByName(FColumnNames[i]);
+            const TFieldType fieldType = FSqlCreator->GetFieldType(i);
+            param->SetDataType(ArrayTypeOf(fieldType, FUnicode));
+            param->ParamType = ptInput;
+            param->SetValueCount(FCommitCount);
+            FParams.push_back(param);
+            FFieldTypes.push_back(fieldType);
+        }
+    } catch (const Exception &error) {
+        throw Exception(StatementErrorText(FDataSet->SQL(), error.Message()));
+    }
+}
+
+void TBatchOperateExecutor::SetValue(int row, int column, const QString &text)
+{
+    const QString name = FColumnNames.value(column);
+    try {
+        TDAParamValue &element = *FParams.at(size_t(column))->GetParamValue(row % FCommitCount);
+        element.Clear();
+        if (!IsNullText(text) && !FSqlCreator->IsNullIfValue(name, text))
+            SetElementValue(element, FFieldTypes.at(size_t(column)), name, column, text);
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("TBatchOperateExecutor.SetValue ") + name + CrLf
+                        + error.Message());
+    }
+}
+
+void TBatchOperateExecutor::SetElementValue(TDAParamValue &element, TFieldType fieldType,
+                                            const QString &column, int columnIndex,
+                                            const QString &text)
+{
+    if (IsCharLobFieldType(fieldType)) {
+        element.SetAsMemo(text);
+    } else if (IsLobFieldType(fieldType) && fieldType != ftVarBytes) {
+        element.SetAsBlob(text.toUtf8());
+    } else if (IsIntegerType(fieldType) || IsWideNumberType(fieldType)) {
+        const QString number = NumberText(*FSqlCreator, columnIndex, text);
+        if (!number.isEmpty())
+            SetNumber(element, fieldType, number);
+    } else if (fieldType == ftBoolean) {
+        SetBoolean(element, text);
+    } else if (IsDateTimeFieldType(fieldType)) {
+        const QString value = text.trimmed();
+        if (!TSqlCreator::IsNullDateText(value))
+            element.SetAsString(FSqlCreator->NormalizeDateValue(column, value));
+    } else if (FUnicode) {
+        element.SetAsWideString(text);
+    } else {
+        element.SetAsString(text);
+    }
+}
+
+void TBatchOperateExecutor::PostRow(int row)
+{
+    ++FPendingRows;
+    if ((row + 1) % FCommitCount == 0)
+        ExecuteBatch(FCommitCount);
+}
+
+void TBatchOperateExecutor::Finish()
+{
+    if (FPendingRows > 0)
+        ExecuteBatch(FPendingRows);
+}
+
+void TBatchOperateExecutor::ExecuteBatch(int rows)
+{
+    FPendingRows = 0;
+    try {
+        FDataSet->ExecuteIters(rows, 0);
+    } catch (const Exception &error) {
+        throw Exception(StatementErrorText(FDataSet->SQL(), error.Message()));
+    }
 }
 
 } // namespace tolvane

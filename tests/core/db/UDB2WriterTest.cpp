@@ -1,7 +1,8 @@
 // The DB2 writer: on the recording fake the statements it prepares, the values it binds, its
 // commits, the emptying for Replace and the refusals before any write; on the database rig the
-// rows of Append, Replace (twice), Update and Upsert, exact numbers and dates with formats.
-// The rig's cases skip without its environment.
+// rows of Append, Replace (twice), Update and Upsert, exact numbers and dates with formats. The
+// write modes that DB2's writer never takes (multi-row VALUES, update else insert, arrays) run
+// through a writer that names them. The rig's cases skip without its environment.
 #include "core/db/UDB2Writer.h"
 
 #include "CliTestSupport.h"
@@ -403,7 +404,7 @@ private:
     QString FMode;
 };
 
-class TLiteralWriterTest : public TDB2WriterTest
+class TWriteModeTest : public TDB2WriterTest
 {
 protected:
     void UseMode(const char *mode)
@@ -419,9 +420,9 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Backends, TLiteralWriterTest, ::testing::Values(bkFake, bkRig));
+INSTANTIATE_TEST_SUITE_P(Backends, TWriteModeTest, ::testing::Values(bkFake, bkRig));
 
-TEST_P(TLiteralWriterTest, ValuesArrayWritesAHundredRowsPerStatement)
+TEST_P(TWriteModeTest, ValuesArrayWritesAHundredRowsPerStatement)
 {
     UseMode("values_array");
     EXPECT_EQ(Write(Q("Append"), Rows(250, Q("many"))), 0);
@@ -434,7 +435,7 @@ TEST_P(TLiteralWriterTest, ValuesArrayWritesAHundredRowsPerStatement)
     EXPECT_EQ(Value(Q("SELECT \"AMOUNT\" FROM \"%1\" WHERE \"ID\" = 250")), Q("250.25"));
 }
 
-TEST_P(TLiteralWriterTest, AFailedValuesStatementRunsItsRowsAlone)
+TEST_P(TWriteModeTest, AFailedValuesStatementRunsItsRowsAlone)
 {
     if (!FFake)
         Run(Q("INSERT INTO \"%1\" (\"ID\") VALUES (2)"));
@@ -461,7 +462,7 @@ TEST_P(TLiteralWriterTest, AFailedValuesStatementRunsItsRowsAlone)
     }
 }
 
-TEST_P(TLiteralWriterTest, SimpleUpsertInsertsWhatTheUpdateDidNotFind)
+TEST_P(TWriteModeTest, SimpleUpsertInsertsWhatTheUpdateDidNotFind)
 {
     EXPECT_EQ(Write(Q("Append"), Rows(2, Q("old"))), 0);
     UseMode("simple_upsert");
@@ -473,4 +474,26 @@ TEST_P(TLiteralWriterTest, SimpleUpsertInsertsWhatTheUpdateDidNotFind)
         return;
     }
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NAME\" = 'new'")), Q("3"));
+}
+
+TEST_P(TWriteModeTest, BatchOperateWritesArraysOfAThousandRows)
+{
+    // The statement names its parameters after the columns and converts no dates.
+    FTable.SetFieldNames({Q("ID"), Q("NAME"), Q("BIG"), Q("AMOUNT"), Q("RATE")});
+    UseMode("batch_operate");
+    QList<TRow> rows = Rows(2500, Q("arrays"));
+    for (TRow &row : rows)
+        row.removeLast();
+    rows[7][3] = Q("N/A");
+    EXPECT_EQ(Write(Q("Append"), rows), 0);
+    if (FFake) {
+        EXPECT_EQ(FFake->Calls(Q("SQLExecute")).size(), 3);
+        EXPECT_EQ(FFake->Sent(499, 2), Q("arrays"));
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
+    EXPECT_EQ(Value(Q("SELECT \"AMOUNT\" FROM \"%1\" WHERE \"ID\" = 2500")), Q("2500.25"));
+    EXPECT_EQ(Value(Q("SELECT COALESCE(\"AMOUNT\"::text, '-') FROM \"%1\" WHERE \"ID\" = 8")),
+              Q("-"));
+    EXPECT_EQ(Value(Q("SELECT \"BIG\" FROM \"%1\" WHERE \"ID\" = 2000")), Q("2000000000000000"));
 }
