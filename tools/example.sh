@@ -1,12 +1,58 @@
 #!/usr/bin/env bash
-# Builds tolvane2 and shows that it starts and stops cleanly: its window opens on the offscreen
-# platform and closes again once shown. Later this runs an import of the bundled example into
-# the test database.
+# Imports the bundled example into the test database, the way a scheduled task replays a saved
+# session: installs what the build and the rig need, builds tolvane2 and the rig's CLI library,
+# starts the database rig, creates the table, runs examples/orders.xif with each load type
+# (Append, Replace, Update, Upsert) and shows the imported rows. The rig is stopped at the end.
+#
+# The session's logon points at the rig on its default port 50000; with TOLVANE_RIG_PORT set to
+# another port, a copy of the session with that port is run instead.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOLVANE_BUILD:-$top/build}
+port=${TOLVANE_RIG_PORT:-50000}
+work=$build/example
 "$top/tools/install-deps.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANE_TESTS=OFF
-cmake --build "$build" --target tolvane2
-QT_QPA_PLATFORM=offscreen TOLVANE_CLOSE_WHEN_SHOWN=1 "$build/app/tolvane2"
-echo "tolvane2 started and stopped cleanly"
+# A tree configured before (say the sanitizer tree, TOLVANE_BUILD=build-sanitize) is kept as it is.
+[ -f "$build/CMakeCache.txt" ] ||
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j3 --target tolvane2 tolvane_cli_shim
+
+export TOLVANE_RIG_PORT=$port
+"$top/tests/rig/postgres.sh" start "$build"
+trap '"$top/tests/rig/postgres.sh" stop "$build"' EXIT
+eval "$("$top/tests/rig/postgres.sh" env "$build")"
+
+tolvane2=$build/app/tolvane2
+mkdir -p "$work"
+session=$top/examples/orders.xif
+if [ "$port" != 50000 ]; then
+    sed "s/^Port=50000\$/Port=$port/" "$session" >"$work/orders.xif"
+    session=$work/orders.xif
+fi
+# The session file names its XML file relative to the repository.
+cd "$top"
+
+# The table, made through the program's own SQL script run (logon from parameters).
+logon=(db2_server="$TOLVANE_RIG_DATABASE" db2_protocol=TCPIP db2_hostname="$TOLVANE_RIG_SERVER"
+       db2_port="$port" db2_username="$TOLVANE_RIG_USER" db2_password="$TOLVANE_RIG_PASSWORD")
+echo 'DROP TABLE "ORDER_LINES";' >"$work/drop.sql"
+"$tolvane2" "${logon[@]}" sql="$work/drop.sql" 2>/dev/null || true # absent on a fresh rig
+"$tolvane2" "${logon[@]}" sql=examples/orders.sql logfile="$work/create.log"
+
+# The session itself appends; copies of it replace, update and upsert.
+run() {
+    rm -f "$work/run.log"
+    echo "== $1: tolvane2 session=$2 logfile=$work/run.log"
+    "$tolvane2" session="$2" logfile="$work/run.log"
+    cat "$work/run.log"
+}
+run Append "$session"
+for loadType in 1:Replace 2:Update 3:Upsert; do
+    copy=$work/orders-${loadType#*:}.xif
+    sed "s/^LoadType=0\$/LoadType=${loadType%%:*}/" "$session" >"$copy"
+    run "${loadType#*:}" "$copy"
+done
+
+echo "== the imported rows"
+PGPASSWORD=$TOLVANE_RIG_PASSWORD psql -h "$TOLVANE_RIG_SERVER" -p "$port" -U "$TOLVANE_RIG_USER" \
+    -d "$TOLVANE_RIG_DATABASE" -X -c 'SELECT * FROM "ORDER_LINES" ORDER BY "LINE_ID"'

@@ -1,5 +1,7 @@
 #include "core/app/UConvertApp.h"
 
+#include "core/app/UBatchFileCreator.h"
+
 namespace tolvane {
 
 namespace {
@@ -48,12 +50,15 @@ void TConvertApp::Wire()
     FSessionObjectFactory = CreateSessionObjectFactory();
     CreateDBFactories();
     GStandardDateTimeText = UseStandardDateTimeText();
+    FBatchFileCreator = std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(),
+                                                                 GetTargetLogonOption());
 }
 
 void TConvertApp::BeforeDestruction()
 {
     FSessionObjectFactory.reset();
     FreeDBFactories();
+    FBatchFileCreator.reset();
     TApp::BeforeDestruction();
 }
 

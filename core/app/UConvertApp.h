@@ -8,6 +8,9 @@
 
 namespace tolvane {
 
+class TDBLogonOption;
+class TLogonBatchFileCreator;
+
 // The application object of a conversion program: it owns the session object factory and
 // the database side for the whole run. Create builds and wires it in two steps, since wiring
 // calls the operations that each product overrides.
@@ -23,6 +26,8 @@ public:
     static bool StandardDateTimeText();
 
     TSessionObjectFactory *SessionObjectFactory() const { return FSessionObjectFactory.get(); }
+    // Writes batch files with the logons of both database sides.
+    TLogonBatchFileCreator &BatchFileCreator() const { return *FBatchFileCreator; }
     // What the sessions made now hand their models: whether the window runs, and this object
     // as the sink of the run's result.
     TSessionContext SessionContext();
@@ -48,6 +53,9 @@ protected:
     virtual void CreateDBFactories() = 0;
     virtual void FreeDBFactories() = 0;
     virtual bool UseStandardDateTimeText() const;
+    // The logon option of each database side; none for a side without a database.
+    virtual TDBLogonOption *GetSourceLogonOption() const = 0;
+    virtual TDBLogonOption *GetTargetLogonOption() const = 0;
     // Frees the session object factory first, then the database side.
     void BeforeDestruction() override;
 
@@ -56,6 +64,7 @@ private:
     void Wire();
 
     std::unique_ptr<TSessionObjectFactory> FSessionObjectFactory;
+    std::unique_ptr<TLogonBatchFileCreator> FBatchFileCreator;
 };
 
 } // namespace tolvane

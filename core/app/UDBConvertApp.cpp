@@ -1,8 +1,22 @@
 #include "core/app/UDBConvertApp.h"
 
+#include "core/app/UCmdLineProcessor.h"
 #include "core/base/UDBUtils.h"
+#include "core/base/ULog.h"
+#include "core/db/UDBLogon.h"
+#include "core/db/UDBObjectFactory.h"
+#include "data/access/UUniConnection.h"
+#include "data/access/providers/UODBCCall.h"
+#include "data/access/providers/UODBCClasses.h"
+#include "platform/USettingsStore.h"
+
+#include <QCoreApplication>
 
 namespace tolvane {
+
+TDBConvertApp::TDBConvertApp() = default;
+
+TDBConvertApp::~TDBConvertApp() = default;
 
 TDBConvertApp &TDBConvertApp::GetDBConvertApp()
 {
@@ -28,14 +42,96 @@ bool TDBConvertApp::IsSameDB() const
     return false;
 }
 
-void TDBConvertApp::CreateDBFactories()
+TDBObjectFactory *TDBConvertApp::TargetDBFactory() const
 {
-    InitSourceDBType();
-    InitTargetDBType();
+    return IsSameDB() ? FSourceDBFactory.get() : FTargetDBFactory.get();
 }
 
+namespace {
+
+std::unique_ptr<TDBObjectFactory> FactoryOf(const QString &dbType)
+{
+    return dbType.isEmpty() ? nullptr : std::make_unique<TDBObjectFactory>(dbType);
+}
+
+std::unique_ptr<TDBConvertObjectFactory> ConvertFactoryOn(const TDBObjectFactory *factory)
+{
+    auto convertFactory = std::make_unique<TDBConvertObjectFactory>();
+    if (factory)
+        convertFactory->SetConnection(&factory->GetConnection());
+    return convertFactory;
+}
+
+TDBLogonOption *LogonOptionOf(const TDBObjectFactory *factory)
+{
+    return factory ? &factory->GetLogon().GetLogonOption() : nullptr;
+}
+
+QString DBInfoOf(const TDBObjectFactory *factory)
+{
+    if (!factory || !factory->GetConnection().Connected())
+        return QString();
+    return QStringLiteral("DB Type: ") + factory->GetDBTypeName() + QStringLiteral("\r\nVersion: ")
+           + factory->GetConnection().GetServerNameAndVersion();
+}
+
+// Where the DB2 CLI driver was installed, as the logon's driver dialog saved it.
+const QString DB2ListKey = QStringLiteral("Software\\Brenvoll\\DB2List");
+const QString CliDriverFolderName = QStringLiteral("CLIDriverFolder");
+
+} // namespace
+
+bool TDBConvertApp::RunCommandLine()
+{
+    TDBConvertCmdLineProcessor processor(QCoreApplication::arguments().mid(1),
+                                         SessionObjectFactory(), this);
+    processor.SetDBFactories(SourceDBFactory(), TargetDBFactory());
+    return processor.Execute();
+}
+
+QString TDBConvertApp::GetSourceDBInfo() const
+{
+    return DBInfoOf(SourceDBFactory());
+}
+
+QString TDBConvertApp::GetTargetDBInfo() const
+{
+    return DBInfoOf(TargetDBFactory());
+}
+
+void TDBConvertApp::CreateDBFactories()
+{
+    // What the driver traces (never a secret) goes to the debug log, with the program's own
+    // lines.
+    SetCliTraceHook([](const QString &text) { TLog::GetGlobalLogger().Debug(text); });
+    SetDB2CliDriverFolder(TSettingsStore::Default().ReadString(DB2ListKey, CliDriverFolderName));
+    InitSourceDBType();
+    InitTargetDBType();
+    FSourceDBFactory = FactoryOf(FSourceDBType);
+    if (!IsSameDB())
+        FTargetDBFactory = FactoryOf(FTargetDBType);
+    FSourceConvertFactory = ConvertFactoryOn(SourceDBFactory());
+    FTargetConvertFactory = ConvertFactoryOn(TargetDBFactory());
+}
+
+// The factories close their logons: the connections and the SSH tunnels.
 void TDBConvertApp::FreeDBFactories()
 {
+    SetCliTraceHook(nullptr);
+    FSourceConvertFactory.reset();
+    FTargetConvertFactory.reset();
+    FTargetDBFactory.reset();
+    FSourceDBFactory.reset();
+}
+
+TDBLogonOption *TDBConvertApp::GetSourceLogonOption() const
+{
+    return LogonOptionOf(SourceDBFactory());
+}
+
+TDBLogonOption *TDBConvertApp::GetTargetLogonOption() const
+{
+    return LogonOptionOf(TargetDBFactory());
 }
 
 } // namespace tolvane

@@ -1,5 +1,6 @@
 #include "core/app/UTolvane.h"
 
+#include "core/app/UTolvaneSessionObjectFactory.h"
 #include "platform/UFolders.h"
 
 #include <QCoreApplication>
@@ -35,8 +36,9 @@ void TTolvane::InitSourceDBType()
 
 std::unique_ptr<TSessionObjectFactory> TTolvane::CreateSessionObjectFactory()
 {
-    // The product's session kinds are not registered yet: the program runs without a factory.
-    return nullptr;
+    auto factory = TConvertSessionObjectFactory::Create<TTolvaneSessionObjectFactory>();
+    factory->SetContextSource([this] { return SessionContext(); });
+    return factory;
 }
 
 void TTolvane::RunGUI()

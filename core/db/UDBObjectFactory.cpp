@@ -10,6 +10,7 @@
 #include "core/db/UDBLogonForm.h"
 #include "core/db/UUniSqlExecutor.h"
 #include "core/read/UDB2DateFormatParser.h"
+#include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniQuery.h"
 #include "platform/UFileIO.h"

@@ -33,8 +33,8 @@ struct TResultField
 // by qualified class name: "U" + kind + role + "." + "T" + kind + role. A database kind is added
 // by making its classes known, never by changing the factory.
 //
-// The factory owns the side's logon (with its connection), its dictionary and its SQL executor.
-// No connection is opened here.
+// The factory owns the side's logon (with its connection, SSH tunnel and logon option), its
+// dictionary and its SQL executor. No connection is opened here.
 class TDBObjectFactory : public TObject
 {
 public:
@@ -48,7 +48,7 @@ public:
     // The connection of the logon, which owns it.
     TUniConnection &GetConnection() const;
 
-    // The dictionary's connection name (user@host:port:database).
+    // The logon's connection name (user@host:port:database).
     virtual QString GetConnectionName() const;
     // The dictionary's current schema.
     virtual QString GetCurrentSchema() const;
@@ -61,8 +61,8 @@ public:
 
     // Makes the DB2 classes known for creation by name; again has no further effect.
     static void KeepDB2Classes();
-    // A new connection component of the kind's provider, without login prompt; the caller owns
-    // it.
+    // A new connection component of the kind's provider, which never prompts for a logon; the
+    // caller owns it.
     static std::unique_ptr<TUniConnection> CreateConnection(const QString &dbType);
     // A new SQL dialect of the kind (role "DBHelper"); the caller owns it.
     static std::unique_ptr<TDBHelper> CreateDBHelper(const QString &dbType);

@@ -157,6 +157,7 @@ void TOneByOneExecutor::Prepare()
 {
     TUniConnection &connection = UniConnectionOf(*FDataSet);
     FDateLog.clear();
+    FCommittedRows = 0;
     FProviderName = connection.ProviderName().toLower();
     FCommitCount = FDBHelper->GetCommitCount();
     FUnicode = UsesUnicode(connection);
@@ -274,8 +275,10 @@ void TOneByOneExecutor::PostRow(int row)
     FRow = row;
     try {
         FDataSet->Execute();
-        if (UsesTransaction() && (row + 1) % FCommitCount == 0)
+        if (UsesTransaction() && (row + 1) % FCommitCount == 0) {
             CommitAndContinue();
+            FCommittedRows = row + 1;
+        }
     } catch (const Exception &error) {
         if (FRow <= 20 && !FDateLog.isEmpty()) {
             TLog::GetGlobalLogger().Error(QStringLiteral("In TUniDBWriter.Write, All Date: ")
@@ -296,8 +299,20 @@ void TOneByOneExecutor::CommitAndContinue()
 
 void TOneByOneExecutor::Finish()
 {
-    if (UsesTransaction())
-        UniConnectionOf(*FDataSet).Commit();
+    TUniConnection &connection = UniConnectionOf(*FDataSet);
+    if (UsesTransaction()) {
+        connection.Commit();
+        // A driver may answer a commit on a connection that went away with success; only a
+        // statement after it tells whether the rows are in the table.
+        try {
+            connection.ExecSQL(FDBHelper->GetTestSql());
+        } catch (const Exception &error) {
+            throw Exception(QStringLiteral("The connection to the database was lost: %1 rows were "
+                                           "committed, the rows written after them were not. ")
+                                .arg(FCommittedRows)
+                            + error.Message());
+        }
+    }
     if (!FSqlCreator->HasLobColumns())
         FDataSet->UnPrepare();
     FDateLog.clear();

@@ -58,6 +58,9 @@ public:
     // Rolls back a transaction left active on the connection, prepares the statement (unless
     // it has large-object columns), starts a transaction and looks up each column's parameter.
     void Prepare() override;
+    // The final commit. Raises when the connection was lost, naming the rows committed at the
+    // commit points before: the rows written since are not in the table, whatever the driver
+    // answers a commit then.
     void Finish() override;
     void PostRow(int row) override;
     // Raises "TOneByOneExecutor.SetValue " + column + CR LF + the reason for a value the
@@ -73,6 +76,8 @@ private:
     bool UsesTransaction() const;
 
     int FRow = 0;
+    // Rows written up to the last commit.
+    int FCommittedRows = 0;
     QString FDateLog;
     QString FProviderName;
     bool FUnicode = false;

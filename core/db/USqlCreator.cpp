@@ -300,9 +300,13 @@ QString TSqlCreator::ParseNumber(int column, const QString &value, const QString
     const QString name = ColumnName(column); // raises for a column the structure lacks
     if (size_t(column) >= FNumberKinds.size())
         FNumberKinds.resize(size_t(column) + 1, nfUndefined);
-    TNumberFormat &kind = FNumberKinds[size_t(column)];
-    if (kind == nfUndefined) {
-        kind = FNumberParser.Classify(value);
+    // Each value is read as what it is: a column whose first value is "1,5" may hold "2.5"
+    // further down, which read the first value's way would become 25. The log names a column's
+    // kind when it changes, so it stays short for a column of one kind.
+    const TNumberFormat kind = FNumberParser.Classify(value);
+    TNumberFormat &lastKind = FNumberKinds[size_t(column)];
+    if (kind != lastKind) {
+        lastKind = kind;
         TLog::GetGlobalLogger().Debug(QStringLiteral("In TSqlCreator.ParseNumber, ") + name
                                       + QStringLiteral(" => ")
                                       + QLatin1String(NumberFormatName(kind)));

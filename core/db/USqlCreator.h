@@ -91,8 +91,8 @@ public:
     // Texts that stand for a missing date.
     static bool IsNullDateText(const QString &value);
     QString NormalizeDateValue(const QString &column, const QString &value) const;
-    // The number text the database takes; the first value of a column fixes how the column's
-    // numbers are written for the whole run. Target "DB" for parameter values, "SQL" for literals.
+    // The number text the database takes, each value read by its own kind. Target "DB" for
+    // parameter values, "SQL" for literals.
     QString ParseNumber(int column, const QString &value, const QString &target);
     // The column's format, detected from the value and remembered when it has none.
     TDateTime StrToDateTimeValue(int column, const QString &value);

@@ -1,6 +1,16 @@
 #include "core/model/UConvertSession.h"
 
+#include "core/base/ULog.h"
+#include "core/base/URttiUtil.h"
+#include "core/model/UConvertItem.h"
+#include "core/model/UConvertMiscOptions.h"
+#include "core/model/UConvertRowsSelectOptions.h"
+#include "core/model/UDestOptions.h"
+#include "core/model/UDestSetOptions.h"
+#include "core/model/UItemMapOptions.h"
 #include "core/model/USessionModelFactory.h"
+#include "core/model/USourceOptions.h"
+#include "core/model/USourceSetOptions.h"
 #include "platform/UIniFile.h"
 
 #include <QFileInfo>
@@ -38,7 +48,95 @@ TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> options,
     FModels.push_back(std::move(itemMap));
     FModels.push_back(factory.NewRowsSelectOptions());
     FModels.push_back(factory.NewMiscOptions());
+    ConnectItemMap();
+    FItem = std::make_unique<TConvertItem>();
     SetSessionContext(context);
+}
+
+void TConvertSession::ConnectItemMap()
+{
+    // Sessions assembled from partial models (tests of one model) have nothing to connect.
+    auto *itemMap = dynamic_cast<TItemMapOptions *>(FModels[miItemMap].get());
+    if (!itemMap)
+        return;
+    itemMap->SetSourceSetOptions(dynamic_cast<TSourceSetOptions *>(FModels[miSourceSet].get()));
+    itemMap->SetDestSetOptions(dynamic_cast<TDestSetOptions *>(FModels[miDestSet].get()));
+}
+
+template <class T> T &TConvertSession::ModelAs(TModelIndex index) const
+{
+    return *TRttiUtil::CastTo<T>(FModels[index].get());
+}
+
+TSourceSetOptions &TConvertSession::SourceSetOptions() const
+{
+    return ModelAs<TSourceSetOptions>(miSourceSet);
+}
+
+TDestSetOptions &TConvertSession::DestSetOptions() const
+{
+    return ModelAs<TDestSetOptions>(miDestSet);
+}
+
+TItemMapOptions &TConvertSession::ItemMapOptions() const
+{
+    return ModelAs<TItemMapOptions>(miItemMap);
+}
+
+TConvertRowsSelectOptions &TConvertSession::RowsSelectOptions() const
+{
+    return ModelAs<TConvertRowsSelectOptions>(miRowsSelect);
+}
+
+TConvertMiscOptions &TConvertSession::MiscOptions() const
+{
+    return ModelAs<TConvertMiscOptions>(miMisc);
+}
+
+int TConvertSession::GetItemCount() const
+{
+    return ItemMapOptions().GetItemCount();
+}
+
+void TConvertSession::ConfigOne(int index)
+{
+    ItemMapOptions().ConfigOne(index);
+    for (const auto &model : FModels)
+        TLog::GetGlobalLogger().Debug(model->GetDescription());
+    TSourceOptions &source = SourceSetOptions().SourceOptions();
+    FItem->Wire(source, DestSetOptions().DestOptions(), RowsSelectOptions(), MiscOptions(),
+                GetItemCount() > 1);
+    // The run appends to its log file while it reads the source: the two must differ.
+    const auto *fileSource = dynamic_cast<const TFileSourceOptions *>(&source);
+    if (fileSource && MiscOptions().LogFile == fileSource->GetSourceName())
+        throw Exception(QStringLiteral("Log File can not set to Source Data File."));
+}
+
+bool TConvertSession::NeedsConvert() const
+{
+    return DestSetOptions().DestOptions().WritesData();
+}
+
+void TConvertSession::AfterConvertOne(int)
+{
+    ItemMapOptions().AfterConvertOne();
+}
+
+QString TConvertSession::GetItemSourceName() const
+{
+    return SourceSetOptions().SourceOptions().GetShortName();
+}
+
+QString TConvertSession::GetItemDestName() const
+{
+    return DestSetOptions().DestOptions().GetDestName();
+}
+
+bool TConvertSession::IsBlank() const
+{
+    return FileName().isEmpty()
+           && (DestSetOptions().DestOptions().GetDestDescription().isEmpty()
+               || GetItemCount() == 0);
 }
 
 TConvertSession::~TConvertSession() = default;

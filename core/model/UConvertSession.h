@@ -8,11 +8,18 @@
 namespace tolvane {
 
 class ISessionModelFactory;
+class TConvertItem;
+class TConvertMiscOptions;
+class TConvertRowsSelectOptions;
+class TDestSetOptions;
+class TItemMapOptions;
+class TSourceSetOptions;
 
 // A session of one convert type: six option models, always in this order: the convert-type
 // options, the source set, the destination set, the item map, the rows to take and the run
 // settings. All six save into and load from the session's one section of the session file,
-// which a save reads once and replaces once, and a load reads once.
+// which a save reads once and replaces once, and a load reads once. The session also holds the
+// item that a run wires afresh for each of its items.
 class TConvertSession : public TTaskSession
 {
 public:
@@ -34,6 +41,28 @@ public:
     // Made by the factory, with this session's context.
     std::unique_ptr<TTaskSession> NewSameTypeSession() const override;
     QString GetDescription() const override;
+    // Unsaved, and without a destination or without items: nothing worth offering to save.
+    bool IsBlank() const override;
+
+    // The item map's count of items.
+    int GetItemCount() const;
+    // Selects item index in the sets and wires the item to it. Raises "Log File can not set to
+    // Source Data File." when the run's log file is the item's source.
+    void ConfigOne(int index);
+    // False for a destination that only takes the table's structure.
+    bool NeedsConvert() const;
+    void AfterConvertOne(int index);
+    // The current item's source file without folder, and its destination's name.
+    QString GetItemSourceName() const;
+    QString GetItemDestName() const;
+    TConvertItem &Item() const { return *FItem; }
+
+    // The models by role; each raises "Cast Error: " when the factory made another kind.
+    TSourceSetOptions &SourceSetOptions() const;
+    TDestSetOptions &DestSetOptions() const;
+    TItemMapOptions &ItemMapOptions() const;
+    TConvertRowsSelectOptions &RowsSelectOptions() const;
+    TConvertMiscOptions &MiscOptions() const;
 
     TConvertTypeOptions &ConvertTypeOptions() const { return *FConvertTypeOptions; }
     TDataConvertModel &Model(TModelIndex index) const { return *FModels[index]; }
@@ -43,10 +72,15 @@ public:
     const TSessionContext &SessionContext() const { return FSessionContext; }
 
 private:
+    void ConnectItemMap();
+    template <class T> T &ModelAs(TModelIndex index) const;
+
     ISessionModelFactory &FFactory;
     TSessionContext FSessionContext;
     TConvertTypeOptions *FConvertTypeOptions;
     std::vector<std::unique_ptr<TDataConvertModel>> FModels;
+    // Declared last, so that it goes first: it points into the models.
+    std::unique_ptr<TConvertItem> FItem;
 };
 
 } // namespace tolvane

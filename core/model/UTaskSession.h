@@ -45,6 +45,7 @@ public:
     virtual void WriteToFile(const QString &fileName) = 0;
     virtual std::unique_ptr<TTaskSession> NewSameTypeSession() const = 0;
     virtual QString GetDescription() const = 0;
+    virtual bool IsBlank() const = 0;
 
     // True without a file name, or when a fresh session loaded from the file differs.
     bool IsChanged() const;

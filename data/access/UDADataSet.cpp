@@ -116,6 +116,8 @@ TCustomDADataSet::~TCustomDADataSet()
         // Closing while destroyed reports nothing.
     }
     SetUpdateObject(nullptr);
+    if (FConnection)
+        FConnection->UnRegisterClient(this);
 }
 
 // --- statement and parameters -----------------------------------------------------------------
@@ -241,7 +243,15 @@ void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
     if (connection == FConnection)
         return;
     HandleDisconnect();
+    if (FConnection)
+        FConnection->UnRegisterClient(this);
     FConnection = connection;
+    if (FConnection)
+        FConnection->RegisterClient(this, [this](bool connecting) {
+            // In disconnected mode the connection closes between uses; the rows stay.
+            if (!connecting && !FConnection->Options().DisconnectedMode())
+                HandleDisconnect();
+        });
     SetRecordSet(nullptr);
     // The parameters of a statement set before the connection come from the new provider.
     if (FConnection && SQL().Count() > 0)
@@ -497,8 +507,11 @@ void TCustomDADataSet::SetUpdatingTable(const QString &value)
 
 QString TCustomDADataSet::GetFinalSQL() const
 {
-    const QString sql = FInternalSQL->FinalSQL();
-    return FFilterSQL.isEmpty() ? sql : AddSqlWhereCondition(sql, FFilterSQL);
+    QString sql = FInternalSQL->FinalSQL();
+    if (!FFilterSQL.isEmpty())
+        sql = AddSqlWhereCondition(sql, FFilterSQL);
+    const QString link = MasterDetailCondition();
+    return link.isEmpty() ? sql : AddSqlWhereCondition(sql, link);
 }
 
 void TCustomDADataSet::SetFilterSQL(const QString &value)
@@ -633,6 +646,7 @@ void TCustomDADataSet::Prepare()
         return;
     AcquireConnection(true);
     try {
+        SetServerMasterParams();
         WriteParams(false);
         TMemDataSet::Prepare();
         Variant described;
@@ -704,6 +718,7 @@ void TCustomDADataSet::ExecuteOnce(int iters, int offset)
         return;
     }
     DoBeforeExecute();
+    SetServerMasterParams();
     WriteParams(true);
     InternalExecute(iters, offset);
     if (IsQuery())
@@ -801,6 +816,7 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
         if (held)
             ReleaseConnection();
     });
+    SetServerMasterParams();
     if (!Prepared())
         DoBeforeExecute();
     TMemDataSet::OpenCursor(infoQuery);
@@ -859,6 +875,7 @@ void TCustomDADataSet::RefreshOnce()
 {
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
+    SetServerMasterParams();
     DoBeforeExecute();
     WriteParams(true);
     TMemDataSet::InternalRefresh();

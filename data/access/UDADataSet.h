@@ -59,9 +59,9 @@ public:
     TUpdateExecuteEvent AfterUpdateExecute;
 
     TCustomDAConnection *Connection() const { return FConnection; }
-    // Another connection closes and unprepares the dataset first. The connection does not
-    // track its datasets yet: it must outlive the dataset, and a dataset must be closed and
-    // unprepared before its connection disconnects.
+    // Another connection closes and unprepares the dataset first. The dataset is a client of
+    // its connection: a disconnect outside disconnected mode closes and unprepares it, and a
+    // connection that goes away detaches it.
     void SetConnection(TCustomDAConnection *connection);
     // The transaction the statements run in when the connection runs several; none takes the
     // connection's own.
@@ -142,8 +142,12 @@ public:
     void SetFilterSQL(const QString &value);
 
     // The statement text that is prepared and executed: trimmed, macros expanded, FilterSQL
-    // added to the WHERE clause.
+    // and the condition that links a detail to its master on the server added to the WHERE
+    // clause.
     QString GetFinalSQL() const;
+    // Gives the parameters the values of the master's fields of their names; answers whether
+    // one changed. With LocalMasterDetail the local links are built again instead.
+    bool SetMasterParams(TDAParams &params);
     // Adds a condition to the statement's WHERE clause; the statement before such changes
     // stays the base statement.
     void AddWhere(const QString &condition);
@@ -255,6 +259,12 @@ protected:
     void InternalCancel() override;
     void InternalPost() override;
     void DoAfterOpen() override;
+    // Master/detail on the server unless LocalMasterDetail: a master move runs the statement
+    // again with the master's values.
+    bool UseLocalMasterDetail() const override;
+    bool RefreshLocalMDLinks(TField *changedField) override;
+    void RefreshDetail() override;
+    void MDPropertiesChanged() override;
 
     void CreateRecordSet() override;
     void SetRecordSet(std::unique_ptr<TData> recordSet) override;
@@ -276,6 +286,8 @@ private:
     // The SQL command calls back for what the dataset decides: its record set, the text its
     // macros come from, and what a change of the statement or a disconnect does.
     friend class TCustomDASQL;
+    // Applying the updates of several datasets needs the transaction each one resolves.
+    friend class TCustomDAConnection;
     // The updater reports the rows its statements affected.
     friend class TDADataSetUpdater;
     class TOptionsLink;
@@ -290,6 +302,10 @@ private:
     void RunWithFailOver(TConnLostCause cause, bool allowFailOver, bool sameCauseOnly,
                          const std::function<void()> &operation);
     void OpenCursorOnce(bool infoQuery);
+    // "detail = :master" for each pair of fields; empty unless linked on the server.
+    QString MasterDetailCondition() const;
+    // The master's values, when linked on the server to an active master.
+    void SetServerMasterParams();
     void ExecuteOnce(int iters, int offset);
     void RefreshOnce();
     void CheckRecordSet();

@@ -2,6 +2,7 @@
 
 #include "QStringPrinter.h"
 #include "core/base/ULog.h"
+#include "core/db/UDBObjectFactory.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
@@ -304,6 +305,12 @@ TEST_F(AppTest, TheProductHasATargetDatabaseOnly)
     EXPECT_EQ(dynamic_cast<const TTestApp &>(app).ConvertCode(), QStringLiteral("XmlFileToDB2"));
     EXPECT_EQ(app.TargetDBType(), QStringLiteral("DB2"));
     EXPECT_TRUE(app.SourceDBType().isEmpty());
+    EXPECT_EQ(app.SourceDBFactory(), nullptr);
+    ASSERT_NE(app.TargetDBFactory(), nullptr);
+    EXPECT_EQ(app.TargetDBFactory()->GetDBTypeName(), QStringLiteral("DB2"));
+    // Only the target side's conversion factory works on a connection.
+    EXPECT_EQ(app.TargetConvertFactory().GetDBTypeName(), QStringLiteral("DB2"));
+    EXPECT_EQ(app.SourceConvertFactory().GetDBTypeName(), QString());
     TApp::FreeInstance();
     ExpectGettersRaise();
 }

@@ -184,6 +184,20 @@ TEST_F(TSqlCreatorTest, ParameterValuesKeepEveryDigit)
     }
 }
 
+// Each value is read by its own kind, not by the kind of the column's first value.
+TEST_F(TSqlCreatorTest, EveryNumberIsReadByItsOwnKind)
+{
+    SetColumns({QStringLiteral("N")}, {ftFloat});
+    FCreator.Prepare();
+    const struct { const char *value, *expected; } cases[] = {
+        {"1,5", "1.5"}, {"2.5", "2.5"}, {"$3.25", "3.25"}, {"7", "7"}, {"4-", "-4"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FCreator.ParseNumber(0, QString::fromUtf8(c.value), QStringLiteral("SQL")),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
 TEST_F(TSqlCreatorTest, BooleanLiteralsRefuseUnreadableValues)
 {
     SetColumns({QStringLiteral("B")}, {ftBoolean});

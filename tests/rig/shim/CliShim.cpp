@@ -168,6 +168,16 @@ QString RewriteStatement(const QString &sql)
             QRegularExpression::CaseInsensitiveOption);
         text.replace(setTarget, QStringLiteral("\\1\\2="));
     }
+    // DB2 takes a row of one value without its parentheses: "(values 1)".
+    static const QRegularExpression bareValuesRow(
+        QStringLiteral("\\(\\s*VALUES\\s+([^(),\\s]+)\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(bareValuesRow, QStringLiteral("(VALUES (\\1))"));
+    // DB2's special registers are written with a blank: "current time".
+    static const QRegularExpression currentRegister(
+        QStringLiteral("\\bCURRENT\\s+(TIMESTAMP|TIME|DATE)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(currentRegister, QStringLiteral("CURRENT_\\1"));
     // DB2 answers the folded, upper-case name.
     return text.replace(currentSchema, QStringLiteral("UPPER(CURRENT_SCHEMA)"));
 }

@@ -1,0 +1,52 @@
+#pragma once
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace tolvane {
+
+// The figures of one item's run: rows to go, rows done and rows rejected, when it started and
+// ended, and the texts the outputers show. The hooks tell the bound outputer of each event.
+class TConvertStatus
+{
+public:
+    using THook = std::function<void(TConvertStatus &status)>;
+
+    // Processed 0, no errors, texts cleared, the clock started; then the start hook.
+    void Start();
+    // The clock stopped; then the end hook.
+    void Finish();
+    // A run without rejected rows that did fewer rows than expected reports what it did.
+    void AdjustTotal();
+    std::int64_t GetElapsedMilliseconds() const;
+
+    void FireError() { Fire(OnError); }
+    void FireBreak() { Fire(OnBreak); }
+    void FireProgress() { Fire(OnProgress); }
+
+    // -1 while the reader gives no count.
+    std::int64_t TotalRows = -1;
+    std::int64_t ProcessedRows = 0;
+    std::int64_t ErrorCount = 0;
+    double StartTick = 0;
+    double EndTick = 0;
+    QString BreakText;
+    QString ErrorText;
+    QString SourceDescription;
+    QString DestDescription;
+
+    THook OnStart;
+    THook OnEnd;
+    THook OnError;
+    THook OnBreak;
+    THook OnProgress;
+
+private:
+    void Fire(const THook &hook);
+};
+
+// Milliseconds of a monotonic clock.
+double CurrentTick();
+
+} // namespace tolvane

@@ -1,0 +1,245 @@
+#include "core/run/UGridDataConverter.h"
+
+#include "core/base/ULog.h"
+#include "core/model/UConvertItem.h"
+#include "core/model/UConvertMiscOptions.h"
+#include "core/read/UDataReader.h"
+#include "core/read/UDataWriter.h"
+#include "platform/UException.h"
+
+namespace tolvane {
+
+namespace {
+
+void Step(const QString &text)
+{
+    TLog::GetGlobalLogger().Debug(text);
+}
+
+} // namespace
+
+TGridDataConverter::TGridDataConverter() = default;
+
+TGridDataConverter::~TGridDataConverter() = default;
+
+void TGridDataConverter::Init()
+{
+    Q_ASSERT(FItem);
+    FStatusStarted = false;
+    Step(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
+    FItem->Prepare();
+    Step(QStringLiteral("TGridDataConverter.Init DataReader"));
+    FReader = &FItem->DataReader();
+    Step(QStringLiteral("TGridDataConverter.Init DataWriter"));
+    FWriter = &FItem->DataWriter();
+    Step(QStringLiteral("TGridDataConverter.Init BadFileCreator"));
+    SetErrorsToAllow(FItem->MiscOptions().ErrorsToAllow);
+    FStatus.SourceDescription = FReader->GetSourceDescription();
+    FStatus.DestDescription = FWriter->GetDescription();
+    Step(QStringLiteral("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1"));
+    OpenReader();
+    Step(QStringLiteral("TGridDataConverter.Init BadFileCreator.StartCreate"));
+    FBadFileCreator.StartCreate();
+    FFieldCount = FReader->GetFieldCount();
+}
+
+void TGridDataConverter::OpenReader()
+{
+    Step(QStringLiteral("TGridDataConverter.Init DataReader.Open"));
+    FReaderOpen = true;
+    FReader->Open();
+    for (const QString &warning : FReader->TakeWarnings())
+        if (OnWarning)
+            OnWarning(warning);
+    Step(QStringLiteral("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen"));
+    FBadFileCreator.Bind(*FReader);
+    FItem->CheckColumnCount();
+}
+
+void TGridDataConverter::StartConvert()
+{
+    TIterativeConverter::StartConvert();
+    FStatusStarted = true;
+    try {
+        StartWriter();
+        PositionReader();
+        Step(QStringLiteral("TGridDataConverter.StartConvert Done"));
+    } catch (const std::exception &error) {
+        const QString message = ErrorMessage(error);
+        ReportError(message);
+        throw Exception(message);
+    }
+}
+
+void TGridDataConverter::StartWriter()
+{
+    if (FItem->IsLaterItemOfSet())
+        return;
+    Step(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
+    FWriter->BeforeWork();
+    FWriterOpen = true;
+}
+
+void TGridDataConverter::PositionReader()
+{
+    Step(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
+    if (!FReader->HasUnknownRowCount() && FReader->GetRowCount() > 0)
+        FReader->GotoIndex(1);
+}
+
+void TGridDataConverter::EndConvert()
+{
+    // A failing final commit fails the item: the error goes on to the item loop.
+    if (!FItem->IsEarlierItemOfSet()) {
+        Step(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
+        FinishWriter();
+    }
+    Step(QStringLiteral("TGridDataConverter.EndConvert Done"));
+    ReportBadFile();
+    TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::AbandonConvert()
+{
+    // Whatever ended the item, what was written is committed, unless a later item of the set
+    // still writes into the same destination.
+    if (FWriterOpen && FItem && !FItem->IsEarlierItemOfSet()) {
+        try {
+            FinishWriter();
+        } catch (const std::exception &error) {
+            ReportError(ErrorMessage(error));
+        }
+    }
+    if (!FStatusStarted)
+        return;
+    ReportBadFile();
+    FStatus.Finish();
+}
+
+void TGridDataConverter::FinishWriter()
+{
+    if (!FWriterOpen)
+        return;
+    FWriterOpen = false;
+    FWriter->AfterWork();
+}
+
+void TGridDataConverter::ReportBadFile()
+{
+    if (FBadFileCreator.HasRows())
+        ReportError(QStringLiteral("Please see the Bad File: ") + FBadFileCreator.BadFileName()
+                    + u'.');
+}
+
+void TGridDataConverter::Finalize()
+{
+    FBadFileCreator.Finish();
+    if (FReaderOpen) {
+        FReaderOpen = false;
+        FReader->Close();
+    }
+}
+
+bool TGridDataConverter::HasNext()
+{
+    return FReader->HasNext();
+}
+
+void TGridDataConverter::Next()
+{
+    FReader->Next();
+}
+
+bool TGridDataConverter::ConvertsAllRows()
+{
+    return FReader->HasUnknownRowCount();
+}
+
+void TGridDataConverter::CalcTotalRows()
+{
+    FStatus.TotalRows = FReader->GetRowCount();
+    Step(QStringLiteral("CalcTotalRows: ") + QString::number(FStatus.TotalRows));
+}
+
+int TGridDataConverter::GetRecordIndex()
+{
+    return FReader ? FReader->GetRowIndex() : 0;
+}
+
+void TGridDataConverter::ConvertOneRecord()
+{
+    FWriter->BeginRecord();
+    for (int i = 0; i < FFieldCount; ++i) {
+        QString value;
+        try {
+            value = FReader->FilteredValue(i);
+        } catch (const std::exception &error) {
+            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(%1)")
+                     .arg(i));
+            HandleReadError(i, ErrorMessage(error));
+            return;
+        }
+        try {
+            FWriter->SetValue(i, value);
+        } catch (const std::exception &error) {
+            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(%1)")
+                     .arg(i));
+            HandleSetValueError(i, value, ErrorMessage(error));
+            return;
+        }
+    }
+    try {
+        FWriter->Write();
+    } catch (const std::exception &error) {
+        const QString message = ErrorMessage(error);
+        if (FStatus.ErrorCount < LoggedWriteErrors)
+            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write ")
+                 + FReader->GetPositionText() + QStringLiteral(": ") + message);
+        else if (FStatus.ErrorCount == LoggedWriteErrors)
+            Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"));
+        HandleWriteError(message);
+    }
+}
+
+void TGridDataConverter::HandleReadError(int, const QString &message)
+{
+    ++FStatus.ErrorCount;
+    ReportRowError(QStringLiteral("Read Data Error, at: ") + FReader->GetPositionText(), message);
+}
+
+void TGridDataConverter::HandleSetValueError(int column, const QString &value,
+                                             const QString &message)
+{
+    ++FStatus.ErrorCount;
+    const QString text = QStringLiteral("Set Value Error, at ") + FReader->GetPositionText()
+                         + QStringLiteral(", Col: ") + QString::number(column) + QStringLiteral(" [")
+                         + FReader->GetFieldName(column) + QStringLiteral("], Value: ") + value;
+    FBadFileCreator.WriteRow();
+    ReportRowError(text, message);
+}
+
+void TGridDataConverter::HandleWriteError(const QString &message)
+{
+    ++FStatus.ErrorCount;
+    const QString text = QStringLiteral("Write Data Error, at: ") + FReader->GetPositionText()
+                         + QStringLiteral("\r\n") + RowValuesText();
+    if (FWriter->IsBatchMode())
+        FBadFileCreator.WriteText(FWriter->GetBatchSql());
+    else
+        FBadFileCreator.WriteRow();
+    ReportRowError(text, message);
+}
+
+QString TGridDataConverter::RowValuesText()
+{
+    QString text;
+    for (int i = 0; i < FFieldCount; ++i) {
+        const QString value = FReader->GetValue(i).trimmed();
+        text += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + value
+                + QStringLiteral("  Length: ") + QString::number(value.size())
+                + QStringLiteral("\r\n");
+    }
+    return text;
+}
+
+} // namespace tolvane

@@ -1,0 +1,71 @@
+#pragma once
+#include "core/db/UBadFileCreator.h"
+#include "core/run/UIterativeConverter.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tolvane {
+
+class TConvertItem;
+class TDataReader;
+class TDataWriter;
+
+// Moves the rows of a session's item from its reader to its writer, column by column. Rows
+// whose values cannot be set or written go to the bad file. The writer, once started, is
+// always finished: at the item's end, or in the cleanup of an item that failed, so that the
+// rows written so far are committed.
+class TGridDataConverter : public TIterativeConverter
+{
+public:
+    // How many failed writes of an item log their details.
+    static constexpr int LoggedWriteErrors = 20;
+
+    TGridDataConverter();
+    ~TGridDataConverter() override;
+
+    // Not owned: the session's item.
+    void SetConvertItem(TConvertItem *item) { FItem = item; }
+    // Finishes a writer that an item left open (a set of sources whose run stopped or failed
+    // before its last item); nothing when none is open. Raises when finishing fails.
+    void FinishWriter();
+
+    // Lines about the source for the item's log, such as columns no record has.
+    std::function<void(const QString &text)> OnWarning;
+
+protected:
+    void Init() override;
+    void StartConvert() override;
+    void EndConvert() override;
+    void Finalize() override;
+    void AbandonConvert() override;
+    bool HasNext() override;
+    void Next() override;
+    void ConvertOneRecord() override;
+    bool ConvertsAllRows() override;
+    void CalcTotalRows() override;
+    int GetRecordIndex() override;
+
+private:
+    void OpenReader();
+    void StartWriter();
+    void PositionReader();
+    void ReportBadFile();
+    void HandleReadError(int column, const QString &message);
+    void HandleSetValueError(int column, const QString &value, const QString &message);
+    void HandleWriteError(const QString &message);
+    QString RowValuesText();
+
+    TConvertItem *FItem = nullptr;
+    TDataReader *FReader = nullptr;
+    TDataWriter *FWriter = nullptr;
+    TBadFileCreator FBadFileCreator;
+    int FFieldCount = 0;
+    bool FReaderOpen = false;
+    // Started by BeforeWork and not yet finished by AfterWork; kept across the items of a set.
+    bool FWriterOpen = false;
+    bool FStatusStarted = false;
+};
+
+} // namespace tolvane

@@ -1,0 +1,167 @@
+#include "core/app/UTolvaneSessionObjectFactory.h"
+
+#include "QStringPrinter.h"
+#include "core/base/URttiUtil.h"
+#include "core/model/UConvertSession.h"
+#include "core/model/UDestOptions.h"
+#include "core/model/UDestSetOptions.h"
+#include "core/model/USourceSetOptions.h"
+#include "core/model/UXmlSourceOptions.h"
+#include "core/run/UOutputer.h"
+#include "core/run/USessionExecutor.h"
+#include "platform/UFileIO.h"
+#include "platform/USettingsStore.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+// Stands in for the table destination, which needs a logged-on target database.
+class TNoTableDestOptions : public TDestOptions
+{
+    friend class TDestOptions;
+
+public:
+    void SaveToFile(TIniFile &, const QString &) override {}
+    void LoadFromFile(const TMyIniFile &, const QString &) override {}
+    void CreateWriters() override {}
+    void PrepareDataWriter() override {}
+    QString GetDestDescription() const override { return QString(); }
+    QString GetDestName() const override { return QString(); }
+    void InitDefaultItems() override {}
+};
+
+// Made known before any factory registers the real class under the same name: the first
+// registration of a name stays.
+class TFakeTableEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        TRttiUtil::KeepObjectClass(QStringLiteral("UTableDestOptions.TTableDestOptions"),
+                                   []() -> std::unique_ptr<TObject> {
+                                       return TDestOptions::Create<TNoTableDestOptions>();
+                                   });
+    }
+};
+[[maybe_unused]] testing::Environment *const FakeTable =
+    testing::AddGlobalTestEnvironment(new TFakeTableEnvironment);
+
+class TolvaneSessionObjectFactoryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TSettingsStore::SetDefault(
+            std::make_unique<TSettingsStore>(FDir.filePath(QStringLiteral("registry.ini"))));
+    }
+    void TearDown() override { TSettingsStore::SetDefault(nullptr); }
+
+    QString WriteSession(const char *name, const QByteArray &content)
+    {
+        const QString path = FDir.filePath(QString::fromUtf8(name));
+        WriteFileAtomic(path, content);
+        return path;
+    }
+    template <class F> static QString ErrorOf(F &&action)
+    {
+        try {
+            action();
+        } catch (const Exception &error) {
+            return error.Message();
+        }
+        return QString();
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TConvertSessionObjectFactory> FFactory =
+        TConvertSessionObjectFactory::Create<TTolvaneSessionObjectFactory>();
+};
+
+TEST_F(TolvaneSessionObjectFactoryTest, SessionFilesAreKnownByTheirExactExtension)
+{
+    const struct
+    {
+        const char *name;
+        bool sessionFile;
+        const char *convertType;
+    } cases[] = {{"a.xif", true, "XmlToTable"}, {"a.xin", true, "XmlSetToTable"},
+                 {"a.XIF", false, "XmlToTable"}, {"a.xml", false, ""}, {"xif", false, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(FFactory->IsSessionFile(name), c.sessionFile);
+        const int dot = name.lastIndexOf(u'.');
+        EXPECT_EQ(FFactory->GetConvertTypeOfExt(dot < 0 ? QString() : name.mid(dot)),
+                  QString::fromUtf8(c.convertType));
+    }
+    EXPECT_EQ(FFactory->GetSessionFileSetting(QStringLiteral("XmlSetToTable")).RecentListName,
+              QStringLiteral("NTo1SessionList"));
+    EXPECT_TRUE(FFactory->GetSessionFileSetting(QStringLiteral("Other")).Section.isEmpty());
+}
+
+TEST_F(TolvaneSessionObjectFactoryTest, TypeClassesAreLookedUpByCategory)
+{
+    EXPECT_EQ(FFactory->GetSourceTypeClass(QStringLiteral("xml"), QStringLiteral("SourceOptions")),
+              QStringLiteral("XmlSourceOptions"));
+    EXPECT_EQ(FFactory->GetDestTypeClass(QStringLiteral("Table"), QStringLiteral("DestController")),
+              QStringLiteral("TableDestController"));
+    EXPECT_EQ(ErrorOf([&] {
+                  FFactory->GetSourceTypeClass(QStringLiteral("Csv"), QStringLiteral("SourceOptions"));
+              }),
+              QStringLiteral("TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error "
+                             "SourceType/ClassType: Csv/SourceOptions"));
+    EXPECT_EQ(ErrorOf([&] {
+                  FFactory->GetDestTypeClass(QStringLiteral("Table"), QStringLiteral("FileExportOptions"));
+              }),
+              QStringLiteral("TConvertSessionObjectFactory.GetDestTypeClass TryGetValue False Error "
+                             "DestType/ClassType: Table/FileExportOptions"));
+}
+
+TEST_F(TolvaneSessionObjectFactoryTest, SessionsAreBuiltFromTheFileOrItsExtension)
+{
+    const QString xml = WriteSession("orders.xml", "<orders><order id=\"1\"/></orders>");
+    const QString one = WriteSession("orders.xif",
+                                     "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\n"
+                                     "DataItem=<orders>|<order>\nSourceFile=" + xml.toUtf8() + "\n");
+    auto session = FFactory->NewSession(one);
+    auto &convert = dynamic_cast<TConvertSession &>(*session);
+    EXPECT_EQ(convert.ConvertTypeOptions().ConvertType(), QStringLiteral("XmlToTable"));
+    auto &source = dynamic_cast<TXmlSourceOptions &>(convert.SourceSetOptions().SourceOptions());
+    EXPECT_EQ(source.DataItem(), QStringLiteral("<orders>|<order>"));
+    EXPECT_EQ(source.OriginColumnNames(), QStringList{QStringLiteral("id")});
+    EXPECT_EQ(convert.GetItemCount(), 1);
+    EXPECT_EQ(convert.Section(), QStringLiteral("Load"));
+
+    // No section this product knows: the kind comes from the extension (the type texts then
+    // load empty from the missing section, as any missing key does).
+    const QString set = WriteSession("folder.xin", "[Other]\nDataFolder=/tmp\n");
+    auto setSession = FFactory->NewSession(set);
+    auto &setConvert = dynamic_cast<TConvertSession &>(*setSession);
+    EXPECT_EQ(setConvert.ConvertTypeOptions().ConvertType(), QStringLiteral("XmlSetToTable"));
+    EXPECT_NE(dynamic_cast<TNItemSourceSetOptions *>(&setConvert.SourceSetOptions()), nullptr);
+}
+
+TEST_F(TolvaneSessionObjectFactoryTest, AKindOfNoSessionIsRefused)
+{
+    auto options = TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTableSet"));
+    EXPECT_EQ(ErrorOf([&] { FFactory->NewSessionByType(std::move(options)); }),
+              QStringLiteral("TConvertSessionObjectFactory.NewSourceSetOptions Error "
+                             "ConvertTypeOptions: ConvertType: XmlToTableSet, SourceType: Xml, "
+                             "DestType: TableSet, SourceStoreType: "));
+}
+
+TEST_F(TolvaneSessionObjectFactoryTest, TheCommandLineRunsWithALogOutputer)
+{
+    const QString log = FDir.filePath(QStringLiteral("run.log"));
+    auto outputer = FFactory->NewOutputer(QStringLiteral("a.xif"), log);
+    EXPECT_NE(dynamic_cast<TLogConvertOutputer *>(outputer.get()), nullptr);
+    EXPECT_EQ(outputer->LogFileName(), log);
+    EXPECT_NE(dynamic_cast<TConvertSessionExecutor *>(FFactory->NewExecutor(QString()).get()),
+              nullptr);
+}
+
+} // namespace

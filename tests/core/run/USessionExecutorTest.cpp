@@ -1,0 +1,351 @@
+#include "core/run/USessionExecutor.h"
+
+#include "RunTestFakes.h"
+#include "core/base/ULog.h"
+#include "core/model/UConvertItem.h"
+#include "core/run/UGridDataConverter.h"
+#include "platform/UFileIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringPrinter.h>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+class TRecordingSink : public IRunResultSink
+{
+public:
+    void NoteRunResult(TExitCode code) override { Noted.push_back(code); }
+    // The worst outcome noted, as the program's exit code reports it.
+    TExitCode Worst() const
+    {
+        TExitCode worst = ecSuccess;
+        for (TExitCode code : Noted)
+            if (code == ecFailed || (code == ecPartly && worst == ecSuccess))
+                worst = code;
+        return worst;
+    }
+    std::vector<TExitCode> Noted;
+};
+
+// Records of three columns a, b, c: "i", "xi", "yi".
+QByteArray RecordsXml(int count)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<r>\n";
+    for (int i = 1; i <= count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        xml += "<rec><a>" + n + "</a><b>x" + n + "</b><c>y" + n + "</c></rec>\n";
+    }
+    return xml + "</r>\n";
+}
+
+class SessionExecutorTest : public testing::Test
+{
+protected:
+    void SetUp() override { TDebugHelper::ClearLog(); }
+
+    QString WriteXml(const QString &name, const QByteArray &content)
+    {
+        const QString path = FDir.filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        WriteFileAtomic(path, content);
+        return path;
+    }
+    // One file into the recording destination.
+    std::unique_ptr<TConvertSession> NewSession(const QByteArray &xml)
+    {
+        auto session = NewSessionOf(QStringLiteral("XmlToTable"));
+        auto &source = dynamic_cast<TXmlSourceOptions &>(session->SourceSetOptions().SourceOptions());
+        source.SetSourceFile(WriteXml(QStringLiteral("in.xml"), xml));
+        source.SetDataItem(QStringLiteral("<r>|<rec>"));
+        return session;
+    }
+    // The files of the folder "set" into the recording destination.
+    std::unique_ptr<TConvertSession> NewSetSession(const std::vector<QByteArray> &files)
+    {
+        for (size_t i = 0; i < files.size(); ++i)
+            WriteXml(QStringLiteral("set/f%1.xml").arg(i + 1), files[i]);
+        auto session = NewSessionOf(QStringLiteral("XmlSetToTable"));
+        auto &set = dynamic_cast<TNItemSourceSetOptions &>(session->SourceSetOptions());
+        auto &choice = dynamic_cast<TFolderChoiceOptions &>(set.ChoiceOptions());
+        choice.SetDataFolder(FDir.filePath(QStringLiteral("set")));
+        choice.SetFilter(QStringLiteral("*.xml"));
+        choice.Refresh();
+        dynamic_cast<TXmlSourceOptions &>(set.SourceOptions()).SetDataItem(QStringLiteral("<r>|<rec>"));
+        return session;
+    }
+    std::unique_ptr<TConvertSession> NewSessionOf(const QString &convertType)
+    {
+        auto session = FFactory.NewSessionByType(TConvertTypeOptions::CreateFromType(convertType));
+        session->SetSessionContext(TSessionContext{false, &FSink});
+        return session;
+    }
+    static TRecordingWriter &Writer(TConvertSession &session)
+    {
+        return dynamic_cast<TRecordingDestOptions &>(session.DestSetOptions().DestOptions()).Writer;
+    }
+    bool Run(TConvertSession &session)
+    {
+        FExecutor.SetSession(&session);
+        FExecutor.SetOutputer(&FOutputer);
+        return FExecutor.Execute();
+    }
+    bool HasLine(const QString &line) const { return FOutputer.Lines.contains(line); }
+    bool HasLineStartingWith(const QString &start) const
+    {
+        for (const QString &line : FOutputer.Lines)
+            if (line.startsWith(start))
+                return true;
+        return false;
+    }
+
+    QTemporaryDir FDir;
+    TRunFactory FFactory;
+    TRecordingSink FSink;
+    TLinesOutputer FOutputer;
+    TConvertSessionExecutor FExecutor;
+};
+
+TEST_F(SessionExecutorTest, AnItemMovesEveryRowAndReportsItsTotals)
+{
+    auto session = NewSession(RecordsXml(3));
+    EXPECT_TRUE(Run(*session));
+    TRecordingWriter &writer = Writer(*session);
+    EXPECT_EQ(writer.Committed, QStringList({"1|x1|y1", "2|x2|y2", "3|x3|y3"}));
+    EXPECT_EQ(writer.Calls, QStringList({"BeforeWork", "AfterWork"}));
+    // A single file resolves its "auto detect" date formats from its sample as a set does.
+    EXPECT_EQ(writer.SampleReads, QList<int>({3}));
+    EXPECT_EQ(FOutputer.Lines.first(), QStringLiteral("Start Convert"));
+    EXPECT_TRUE(HasLine(QStringLiteral("To Test: rows")));
+    EXPECT_TRUE(HasLineStartingWith(QStringLiteral("3 records    Elapsed: 00:00:0")));
+    EXPECT_EQ(FOutputer.Lines.mid(FOutputer.Lines.size() - 2),
+              QStringList({"Total Convert Records: 3", "End Convert"}));
+    EXPECT_TRUE(FOutputer.Errors.isEmpty());
+    EXPECT_EQ(FSink.Worst(), ecSuccess);
+    EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("in_bad.txt"))));
+}
+
+// Every row fails its write: with no limit all rows are tried; with a limit of 3 the fourth
+// failure is the last row tried. The rows go to the bad file, the item ends "Partly".
+TEST_F(SessionExecutorTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
+{
+    const struct
+    {
+        int errorsToAllow, rows, tried, endIndex;
+        const char *breakText;
+    } cases[] = {{0, 25, 25, 25, ""}, {3, 10, 4, 5, "Maxinum error count (3) exceeded. "}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.errorsToAllow);
+        TDebugHelper::ClearLog();
+        FOutputer.Lines.clear();
+        FOutputer.Errors.clear();
+        FSink.Noted.clear();
+        auto session = NewSession(RecordsXml(c.rows));
+        session->MiscOptions().ErrorsToAllow = c.errorsToAllow;
+        Writer(*session).FailWrite = true;
+        EXPECT_TRUE(Run(*session));
+        EXPECT_EQ(Writer(*session).RowsBegun, c.tried);
+        EXPECT_EQ(FSink.Worst(), ecPartly);
+        EXPECT_EQ(FExecutor.Converter().Status().ErrorCount, c.tried);
+        EXPECT_EQ(FOutputer.Errors.contains(QString::fromUtf8(c.breakText)), *c.breakText != 0);
+        EXPECT_TRUE(FOutputer.Errors.contains(
+            QStringLiteral("Write Data Error, at:  Row 1\r\nCol: 0  Value: 1  Length: 1\r\n"
+                           "Col: 1  Value: x1  Length: 2\r\nCol: 2  Value: y1  Length: 2\r\n"
+                           "\r\nrow refused")));
+        const QString badFile = FDir.filePath(QStringLiteral("in_bad.txt"));
+        EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("On record index %1, Please see the Bad "
+                                                             "File: %2.")
+                                                  .arg(c.endIndex)
+                                                  .arg(badFile)));
+        const QString bad = DecodeText(ReadFileBytes(badFile));
+        EXPECT_EQ(bad.count(u'\n'), c.tried + 1); // the header and each rejected row
+        EXPECT_TRUE(HasLineStartingWith(QStringLiteral("0 records    Elapsed: ")));
+    }
+    // The details of failed writes are logged for the first 20 only, then once that 20 passed.
+    const QString log = TDebugHelper::GetLogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("DataWriter.Write  Row 4: row refused")));
+    TDebugHelper::ClearLog();
+    auto session = NewSession(RecordsXml(25));
+    Writer(*session).FailWrite = true;
+    Run(*session);
+    const QString all = TDebugHelper::GetLogText();
+    EXPECT_TRUE(all.contains(QStringLiteral("DataWriter.Write  Row 20: row refused")));
+    EXPECT_FALSE(all.contains(QStringLiteral("DataWriter.Write  Row 21: ")));
+    EXPECT_EQ(all.count(QStringLiteral("DataWriter.Write Error Count>20")), 1);
+}
+
+TEST_F(SessionExecutorTest, AValueTheWriterRefusesNamesItsColumn)
+{
+    auto session = NewSession(RecordsXml(3));
+    Writer(*session).FailingValue = QStringLiteral("x2");
+    Run(*session);
+    EXPECT_EQ(Writer(*session).Committed, QStringList({"1|x1|y1", "3|x3|y3"}));
+    EXPECT_TRUE(FOutputer.Errors.contains(
+        QStringLiteral("Set Value Error, at  Row 2, Col: 1 [b], Value: x2\r\nbad value x2")));
+    EXPECT_EQ(FSink.Worst(), ecPartly);
+}
+
+// However the item ends, what was written is committed and the item fails.
+TEST_F(SessionExecutorTest, AFailingCommitOrAnEscapedErrorFailsTheItem)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TRecordingWriter &)> arrange;
+        QStringList committed;
+        const char *message, *summary;
+    } cases[] = {
+        {"final commit", [](TRecordingWriter &w) { w.FailAfterWork = true; }, {},
+         "commit failed: connection lost", "3 records"},
+        {"row loop ends",
+         [](TRecordingWriter &w) {
+             w.OnBeginRecord = [](int row) {
+                 if (row == 3)
+                     throw Exception(QStringLiteral("connection lost"));
+             };
+         },
+         {"1|x1|y1", "2|x2|y2"}, "connection lost", "2 records"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FOutputer.Lines.clear();
+        FOutputer.Errors.clear();
+        FSink.Noted.clear();
+        auto session = NewSession(RecordsXml(3));
+        c.arrange(Writer(*session));
+        EXPECT_TRUE(Run(*session));
+        EXPECT_EQ(Writer(*session).Calls, QStringList({"BeforeWork", "AfterWork"}));
+        EXPECT_EQ(Writer(*session).Committed, c.committed);
+        EXPECT_EQ(FSink.Worst(), ecFailed);
+        EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("Convert Failed")));
+        EXPECT_TRUE(FOutputer.Errors.contains(QString::fromUtf8(c.message)));
+        EXPECT_TRUE(HasLineStartingWith(QString::fromUtf8(c.summary) + QStringLiteral("    Elapsed")));
+    }
+}
+
+TEST_F(SessionExecutorTest, RowsSelectTakesAWindowOrFailsTheItem)
+{
+    const struct
+    {
+        const char *type;
+        int skip, load;
+        QStringList committed;
+        const char *error;
+    } cases[] = {
+        {"PART", 1, 2, {"2|x2|y2", "3|x3|y3"}, nullptr},
+        {"part", 4, 9, {"5|x5|y5"}, nullptr},
+        {"Part", 5, 1, {}, "Error: Skip rows (5) >= Total rows (5)"},
+        {"All", 5, 1, {"1|x1|y1", "2|x2|y2", "3|x3|y3", "4|x4|y4", "5|x5|y5"}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        FOutputer.Errors.clear();
+        auto session = NewSession(RecordsXml(5));
+        session->RowsSelectOptions().LoadRowsType = QString::fromUtf8(c.type);
+        session->RowsSelectOptions().SkipRows = c.skip;
+        session->RowsSelectOptions().LoadRows = c.load;
+        Run(*session);
+        EXPECT_EQ(Writer(*session).Committed, c.committed);
+        if (c.error) {
+            EXPECT_TRUE(FOutputer.Errors.contains(QString::fromUtf8(c.error)));
+        } else {
+            EXPECT_TRUE(FOutputer.Errors.isEmpty());
+        }
+    }
+}
+
+TEST_F(SessionExecutorTest, ItemsThatCannotRunAreRefusedWithNothingWritten)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        std::function<void(TConvertSession &)> arrange;
+        const char *error;
+    } cases[] = {
+        {"broken XML", "<?xml version=\"1.0\"?>\n<r><rec><a>1</a></rec><rec><a>2</a>",
+         [](TConvertSession &) {}, nullptr},
+        {"log file is the source", RecordsXml(2),
+         [](TConvertSession &s) {
+             s.MiscOptions().LogFile = s.SourceSetOptions().SourceOptions().GetSourceName();
+         },
+         "Log File can not set to Source Data File."},
+        {"writer has fewer columns", RecordsXml(2),
+         [](TConvertSession &s) { Writer(s).FieldNames = QStringList{QStringLiteral("A")}; },
+         "ReadColumnCount: 3 > WriteColumnCount: 1, SourceOptions.SelectedColumnCount: 3, "
+         "SourceOptions.OriginColumnCount: 3. "},
+        {"table cannot be emptied", RecordsXml(2),
+         [](TConvertSession &s) { Writer(s).FailBeforeWork = true; }, "table cannot be emptied"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FOutputer.Errors.clear();
+        FSink.Noted.clear();
+        auto session = NewSession(c.xml);
+        c.arrange(*session);
+        EXPECT_TRUE(Run(*session));
+        EXPECT_TRUE(Writer(*session).Committed.isEmpty());
+        EXPECT_EQ(Writer(*session).RowsBegun, 0);
+        EXPECT_FALSE(Writer(*session).Calls.contains(QStringLiteral("AfterWork")));
+        EXPECT_EQ(FSink.Worst(), ecFailed);
+        EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("Convert Failed")));
+        if (c.error) {
+            EXPECT_TRUE(FOutputer.Errors.contains(QString::fromUtf8(c.error)));
+        }
+    }
+}
+
+TEST_F(SessionExecutorTest, AStructureOnlyDestinationTakesNoRows)
+{
+    auto session = NewSession(RecordsXml(2));
+    dynamic_cast<TRecordingDestOptions &>(session->DestSetOptions().DestOptions()).WritesRows = false;
+    EXPECT_TRUE(Run(*session));
+    EXPECT_TRUE(Writer(*session).Calls.isEmpty());
+    EXPECT_EQ(FOutputer.Lines,
+              QStringList({"Start Convert", "Total Convert Records: 0", "End Convert"}));
+    EXPECT_EQ(FSink.Worst(), ecSuccess);
+}
+
+TEST_F(SessionExecutorTest, ASetGoesOnAfterAFailedFileAndSumsUp)
+{
+    auto session = NewSetSession({RecordsXml(2), "<r><rec><a>broken", RecordsXml(1)});
+    EXPECT_TRUE(Run(*session));
+    TRecordingWriter &writer = Writer(*session);
+    // The destination is started once before the first file and finished once after the last.
+    EXPECT_EQ(writer.Calls, QStringList({"BeforeWork", "AfterWork"}));
+    EXPECT_EQ(writer.Committed, QStringList({"1|x1|y1", "2|x2|y2", "1|x1|y1"}));
+    const QString second = FDir.filePath(QStringLiteral("set/f2.xml"));
+    const QStringList tail = FOutputer.Lines.mid(FOutputer.Lines.indexOf(QStringLiteral("End Convert")));
+    EXPECT_EQ(tail, QStringList({"End Convert", "Total 3 files", "Converted 3 files",
+                                 "Succeeded 2 files", "Failed (partly) 1 files",
+                                 "Failed (partly) files:", second}));
+    EXPECT_TRUE(HasLine(QStringLiteral("Total Convert Records: 3")));
+    EXPECT_EQ(FSink.Worst(), ecFailed);
+}
+
+TEST_F(SessionExecutorTest, StopEndsTheCurrentFileAndCommitsWhatWasWritten)
+{
+    auto session = NewSetSession({RecordsXml(2), RecordsXml(3), RecordsXml(2)});
+    TRecordingWriter &writer = Writer(*session);
+    writer.OnBeginRecord = [this](int row) {
+        if (row == 4) // the second row of the second file
+            FExecutor.Stop();
+    };
+    Run(*session);
+    EXPECT_EQ(writer.RowsBegun, 4);
+    EXPECT_EQ(writer.Calls, QStringList({"BeforeWork", "AfterWork"}));
+    EXPECT_EQ(writer.Committed.size(), 4);
+    EXPECT_TRUE(HasLine(QStringLiteral("Stopped")));
+    EXPECT_TRUE(HasLine(QStringLiteral("Converted 2 files")));
+    EXPECT_TRUE(HasLine(QStringLiteral("Failed (partly) 1 files")));
+    EXPECT_EQ(FSink.Worst(), ecPartly);
+}
+
+} // namespace

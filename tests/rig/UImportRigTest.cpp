@@ -1,0 +1,392 @@
+// The program's command line against the database rig: saved sessions replayed as a scheduler
+// would, with their log, bad file and exit code. Skips without the rig's environment.
+#include "CliTestSupport.h"
+
+#include "core/db/UPasswordCipher.h"
+#include "platform/UFileIO.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+struct TRun
+{
+    int ExitCode = -1;
+    QString Stderr;
+};
+
+// Records of an ID and a NAME: "<r><rec id="1" name="n1"/>...</r>".
+QByteArray RecordsXml(int first, int last)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<r>\n";
+    for (int i = first; i <= last; ++i)
+        xml += "<rec id=\"" + QByteArray::number(i) + "\"><name>n" + QByteArray::number(i)
+               + "</name></rec>\n";
+    return xml + "</r>\n";
+}
+
+class ImportRigTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!RigLogon(FRig))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection = NewConnection(FRig.Database, FRig.Server, FRig.Port, FRig.User, FRig.Password);
+        FConnection->Connect(QString());
+        Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_ROWS\""));
+        Execute(QStringLiteral("CREATE TABLE \"IMPORT_ROWS\" (\"ID\" INTEGER PRIMARY KEY, "
+                               "\"NAME\" VARCHAR(40))"));
+    }
+    void TearDown() override
+    {
+        if (FConnection)
+            Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_ROWS\""));
+    }
+    void Execute(const QString &sql) { FConnection->ExecuteSQL(sql); }
+
+    QString Path(const QString &name) const { return FDir.filePath(name); }
+    QString WriteFile(const QString &name, const QByteArray &content) const
+    {
+        WriteFileAtomic(Path(name), content);
+        return Path(name);
+    }
+    // The rig's logon as the batch-file creator writes it into a session file.
+    QByteArray LogonSection() const
+    {
+        return "[TargetDB]\nDBType=DB2\nProtocol=TCPIP\nHostname=" + FRig.Server.toUtf8()
+               + "\nPort=" + QByteArray::number(FRig.Port) + "\nDatabase=" + FRig.Database.toUtf8()
+               + "\nUsername=" + FRig.User.toUtf8()
+               + "\nUseUnicode=1\nSavePassword=1\nPasswordEncrypted=1\nPassword="
+               + EncryptPassword(FRig.Password).toUtf8() + "\n";
+    }
+    // A session of the XML file into IMPORT_ROWS, with further [Load] keys.
+    QString WriteSession(const QString &name, const QString &xmlFile, const QByteArray &keys = {},
+                         bool withLogon = true) const
+    {
+        QByteArray text = "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\n"
+                          "SourceFile=" + xmlFile.toUtf8() + "\nDataItem=<r>|<rec>\n"
+                          "DestSchema=\nDestTable=IMPORT_ROWS\nLoadType=0\n"
+                          "DestFields=ID*INTEGER**|NAME*VARCHAR(40)**\n" + keys;
+        if (withLogon)
+            text += LogonSection();
+        return WriteFile(name, text);
+    }
+    QStringList LogonParams() const
+    {
+        return {QStringLiteral("db2_server=") + FRig.Database, QStringLiteral("db2_protocol=TCPIP"),
+                QStringLiteral("db2_hostname=") + FRig.Server,
+                QStringLiteral("db2_port=%1").arg(FRig.Port),
+                QStringLiteral("db2_username=") + FRig.User,
+                QStringLiteral("db2_password=") + FRig.Password};
+    }
+    // The program as a scheduled task starts it: no display, a private home, the rig's
+    // environment.
+    TRun Run(const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert(QStringLiteral("HOME"), Path(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), Path(QStringLiteral("home/data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Path(QStringLiteral("home/config")));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(FDir.path());
+        process.start(QStringLiteral(TOLVANE2_EXECUTABLE), arguments);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
+    }
+    TRun RunSession(const QString &session)
+    {
+        return Run({QStringLiteral("session=") + session, QStringLiteral("logfile=") + LogFile()});
+    }
+    QString LogFile() const { return Path(QStringLiteral("run.log")); }
+    // The log's lines without their timestamps.
+    QStringList LogLines() const
+    {
+        QStringList lines;
+        if (!QFile::exists(LogFile()))
+            return lines;
+        for (const QString &line : DecodeText(ReadFileBytes(LogFile())).split(u'\n'))
+            if (line.startsWith(u'['))
+                lines.append(line.section(QStringLiteral("] "), 1));
+        return lines;
+    }
+    QStringList Rows(const QString &sql)
+    {
+        auto recordSet = OpenAsText(*FConnection, sql);
+        recordSet->FetchAllRows();
+        QStringList rows;
+        for (int r = 0; r < recordSet->GetRecordCount(); ++r) {
+            QStringList fields;
+            for (int f = 0; f < int(recordSet->Fields().Count()); ++f)
+                fields.append(FieldText(*recordSet, r, f));
+            rows.append(fields.join(u'|'));
+        }
+        return rows;
+    }
+    QStringList ImportedRows()
+    {
+        return Rows(QStringLiteral("SELECT \"ID\", \"NAME\" FROM \"IMPORT_ROWS\" ORDER BY \"ID\""));
+    }
+
+    TRigLogon FRig;
+    QTemporaryDir FDir;
+    std::unique_ptr<TDB2Connection> FConnection;
+};
+
+TEST_F(ImportRigTest, ASessionImportsItsFileAndLogsTheRun)
+{
+    const QString session = WriteSession(QStringLiteral("rows.xif"),
+                                         WriteFile(QStringLiteral("rows.xml"), RecordsXml(1, 3)));
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    EXPECT_TRUE(run.Stderr.isEmpty()) << run.Stderr.toStdString();
+    EXPECT_EQ(ImportedRows(), QStringList({"1|n1", "2|n2", "3|n3"}));
+    const QStringList lines = LogLines();
+    ASSERT_GE(lines.size(), 7) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.mid(0, 3), QStringList({QStringLiteral("[info]\t") + session,
+                                            QStringLiteral("Start Convert"),
+                                            QStringLiteral("[info]\tSourceOptions.PrepareConvert")}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("From File: ") + Path(QStringLiteral("rows.xml"))));
+    EXPECT_TRUE(lines.contains(QStringLiteral("To Table: \"IMPORT_ROWS\"")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("3 records    Elapsed: 00:00:00")));
+    EXPECT_EQ(lines.mid(lines.size() - 2), QStringList({"Total Convert Records: 3", "End Convert"}));
+    // The log names the user's tables and values: it is private.
+    EXPECT_EQ(QFileInfo(LogFile()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    // Logs leave the password out.
+    EXPECT_FALSE(DecodeText(ReadFileBytes(LogFile())).contains(FRig.Password));
+}
+
+// Rejected rows end the run with 2 and go to the bad file; with a limit, the run stops after it.
+TEST_F(ImportRigTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
+{
+    Execute(QStringLiteral("INSERT INTO \"IMPORT_ROWS\" VALUES (2, 'old'), (3, 'old'), (4, 'old'), "
+                           "(5, 'old')"));
+    const QString xml = WriteFile(QStringLiteral("dup.xml"), RecordsXml(1, 6));
+    const struct
+    {
+        const char *errorsToAllow;
+        QStringList rows;
+        bool limitHit;
+    } cases[] = {{"0", {"1|n1", "2|old", "3|old", "4|old", "5|old", "6|n6"}, false},
+                 {"2", {"1|n1", "2|old", "3|old", "4|old", "5|old"}, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.errorsToAllow);
+        Execute(QStringLiteral("DELETE FROM \"IMPORT_ROWS\" WHERE \"NAME\" <> 'old'"));
+        QFile::remove(LogFile());
+        const QString session = WriteSession(QStringLiteral("dup.xif"), xml,
+                                             QByteArray("ErrorsToAllow=") + c.errorsToAllow + "\n");
+        const TRun run = RunSession(session);
+        EXPECT_EQ(run.ExitCode, 2) << run.Stderr.toStdString();
+        EXPECT_EQ(ImportedRows(), c.rows);
+        EXPECT_TRUE(run.Stderr.contains(QStringLiteral("Write Data Error, at:  Row 2")));
+        EXPECT_TRUE(run.Stderr.contains(QStringLiteral("duplicate key")));
+        EXPECT_EQ(LogLines().contains(QStringLiteral("Maxinum error count (2) exceeded. ")),
+                  c.limitHit);
+        EXPECT_EQ(run.Stderr.contains(QStringLiteral("Maxinum error count (2) exceeded. ")),
+                  c.limitHit);
+        const QString badFile = Path(QStringLiteral("dup_bad.txt"));
+        EXPECT_TRUE(LogLines().contains(QStringLiteral("On record index %1, Please see the Bad "
+                                                       "File: %2.")
+                                            .arg(c.limitHit ? 5 : 6)
+                                            .arg(badFile)));
+        const QStringList bad = DecodeText(ReadFileBytes(badFile)).split(QStringLiteral("\r\n"),
+                                                                         Qt::SkipEmptyParts);
+        EXPECT_EQ(bad.size(), c.limitHit ? 4 : 5); // the header and each rejected row
+        EXPECT_EQ(bad.value(1), QStringLiteral("\"2\",\"n2\""));
+    }
+}
+
+TEST_F(ImportRigTest, RunsThatCannotImportFailWithTheReason)
+{
+    const QString good = WriteFile(QStringLiteral("good.xml"), RecordsXml(1, 2));
+    const struct
+    {
+        const char *name;
+        std::function<QStringList()> arguments;
+        const char *reason;
+    } cases[] = {
+        {"broken XML",
+         [&] {
+             const QString xml = WriteFile(QStringLiteral("broken.xml"),
+                                           "<?xml version=\"1.0\"?>\n<r><rec id=\"1\"><name>n1</name>"
+                                           "</rec><rec id=\"2\"><name>n2");
+             return QStringList{QStringLiteral("session=") + WriteSession(QStringLiteral("b.xif"), xml)};
+         },
+         "stream terminated prematurely"},
+        {"missing session",
+         [&] {
+             return QStringList{QStringLiteral("session=") + WriteSession(QStringLiteral("m.xif"), good),
+                                QStringLiteral("workspace=") + Path(QStringLiteral("none.txt"))};
+         },
+         "workspace file: "},
+        {"session file of another kind",
+         [&] {
+             return QStringList{QStringLiteral("session=") + WriteSession(QStringLiteral("k.XIF"), good)};
+         },
+         "invalid session file: "},
+        {"no logon",
+         [&] {
+             return QStringList{QStringLiteral("session=")
+                                + WriteSession(QStringLiteral("n.xif"), good, {}, false)};
+         },
+         "Can not logon Target DB, no cmd params, no ini values."},
+        {"wrong password",
+         [&] {
+             QStringList arguments = LogonParams();
+             arguments.last() = QStringLiteral("db2_password=wrong");
+             arguments.append(QStringLiteral("session=") + WriteSession(QStringLiteral("w.xif"), good));
+             return arguments;
+         },
+         "Can not via cmd login database "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(LogFile());
+        QStringList arguments = c.arguments();
+        arguments.append(QStringLiteral("logfile=") + LogFile());
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.ExitCode, 1);
+        // The reason reaches stderr and the log alike.
+        EXPECT_TRUE(run.Stderr.contains(QString::fromUtf8(c.reason))) << run.Stderr.toStdString();
+        EXPECT_TRUE(LogLines().join(u'\n').contains(QString::fromUtf8(c.reason)));
+        EXPECT_TRUE(ImportedRows().isEmpty());
+    }
+}
+
+// One session of a workspace that fails does not keep the others from running.
+TEST_F(ImportRigTest, AWorkspaceRunsEverySession)
+{
+    const QString first = WriteSession(QStringLiteral("s1.xif"),
+                                       WriteFile(QStringLiteral("a.xml"), RecordsXml(1, 2)));
+    const QString broken = WriteSession(QStringLiteral("s2.xif"),
+                                        WriteFile(QStringLiteral("b.xml"), "<r><rec id=\"3\">"));
+    const QString third = WriteSession(QStringLiteral("s3.xif"),
+                                       WriteFile(QStringLiteral("c.xml"), RecordsXml(5, 6)));
+    const QString workspace = WriteFile(QStringLiteral("all.txt"),
+                                        (first + u'\n' + broken + u'\n' + third + u'\n').toUtf8());
+    const TRun run = Run({QStringLiteral("workspace=") + workspace,
+                          QStringLiteral("session=") + first, QStringLiteral("logfile=") + LogFile()});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(ImportedRows(), QStringList({"1|n1", "2|n2", "5|n5", "6|n6"}));
+    const QStringList lines = LogLines();
+    EXPECT_EQ(lines.count(QStringLiteral("End Convert")), 2);
+    EXPECT_TRUE(lines.join(u'\n').contains(QStringLiteral("[error]\tstream terminated prematurely")));
+}
+
+TEST_F(ImportRigTest, AnSqlScriptRunsOnTheTargetDatabase)
+{
+    const QString script = WriteFile(
+        QStringLiteral("fill.sql"),
+        "INSERT INTO \"IMPORT_ROWS\" VALUES (7, 'seven');\nINSERT INTO \"IMPORT_ROWS\" VALUES (8, 'eight');\n");
+    TRun run = Run(LogonParams() << QStringLiteral("sql=") + script
+                                 << QStringLiteral("logfile=") + LogFile());
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    EXPECT_EQ(ImportedRows(), QStringList({"7|seven", "8|eight"}));
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("[info]\tend execute sql.")));
+
+    // This product has no source database.
+    run = Run(LogonParams() << QStringLiteral("source_sql=") + script
+                            << QStringLiteral("logfile=") + LogFile());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Stderr.contains(
+        QStringLiteral("can not execute sql file, check your parameter sql/source_sql/dest_sql.")));
+}
+
+// The connection dies at the 1200th row: the rows committed before stay, the item fails, and
+// the exit code says so.
+TEST_F(ImportRigTest, ADatabaseThatGoesAwayFailsTheItem)
+{
+    Execute(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION import_rows_vanish() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN IF NEW.\"ID\" = 1200 THEN PERFORM pg_terminate_backend(pg_backend_pid()); "
+        "END IF; RETURN NEW; END $$"));
+    Execute(QStringLiteral("CREATE TRIGGER import_rows_vanish BEFORE INSERT ON \"IMPORT_ROWS\" "
+                           "FOR EACH ROW EXECUTE FUNCTION import_rows_vanish()"));
+    const QString session = WriteSession(QStringLiteral("gone.xif"),
+                                         WriteFile(QStringLiteral("gone.xml"), RecordsXml(1, 1500)),
+                                         "ErrorsToAllow=3\n");
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 1) << run.Stderr.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), MAX(\"ID\") FROM \"IMPORT_ROWS\"")),
+              QStringList({"1000|1000"}));
+    const QStringList lines = LogLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Convert Failed")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Maxinum error count (3) exceeded. ")));
+    EXPECT_TRUE(run.Stderr.contains(QStringLiteral("The connection to the database was lost: 1000 "
+                                                   "rows were committed")))
+        << run.Stderr.right(600).toStdString();
+    Execute(QStringLiteral("DROP FUNCTION import_rows_vanish() CASCADE"));
+}
+
+// Values of XML files that Debian ships, compared with what Qt's own XML reader finds in them.
+TEST_F(ImportRigTest, RealFilesImportWhatAnIndependentReaderFinds)
+{
+    const struct
+    {
+        const char *file, *dataItem, *element;
+        QStringList attributes;
+    } files[] = {
+        {"/usr/share/xml/iso-codes/iso_3166-1.xml", "<iso_3166_entries>|<iso_3166_entry>",
+         "iso_3166_entry", {"alpha_2_code", "alpha_3_code", "name", "official_name"}},
+        {"/usr/share/gdb/syscalls/amd64-linux.xml", "<syscalls_info>|<syscall>", "syscall",
+         {"name", "number", "groups", "number"}},
+    };
+    int compared = 0;
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.file);
+        QFile file(QString::fromUtf8(f.file));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QStringList expected;
+        QXmlStreamReader xml(&file);
+        int key = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement
+                && xml.name() == QLatin1String(f.element)) {
+                QStringList values{QString::number(++key)};
+                for (const QString &attribute : f.attributes.mid(0, 3))
+                    values.append(xml.attributes().value(attribute).toString());
+                expected.append(values.join(u'|'));
+            }
+        }
+        ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        Execute(QStringLiteral("DROP TABLE IF EXISTS \"REAL_ROWS\""));
+        Execute(QStringLiteral("CREATE TABLE \"REAL_ROWS\" (\"SEQ\" SERIAL, \"A\" VARCHAR(200), "
+                               "\"B\" VARCHAR(200), \"C\" VARCHAR(300))"));
+        const QByteArray names = f.attributes.mid(0, 3).join(u'|').toUtf8();
+        const QString session = WriteFile(
+            QStringLiteral("real.xif"),
+            "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\nSourceFile="
+                + QByteArray(f.file) + "\nDataItem=" + f.dataItem + "\nColumns=1|2|3\n"
+                "SelectedColumnNames=" + names + "\nDestSchema=\nDestTable=REAL_ROWS\nLoadType=0\n"
+                "DestFields=A*VARCHAR(200)**|B*VARCHAR(200)**|C*VARCHAR(300)**\n"
+                "ErrorsToAllow=0\n" + LogonSection());
+        const TRun run = Run({QStringLiteral("session=") + session});
+        EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+        QStringList rows = Rows(QStringLiteral(
+            "SELECT \"SEQ\", COALESCE(\"A\", ''), COALESCE(\"B\", ''), COALESCE(\"C\", '') "
+            "FROM \"REAL_ROWS\" ORDER BY \"SEQ\""));
+        EXPECT_EQ(rows.size(), expected.size());
+        EXPECT_EQ(rows, expected);
+        ++compared;
+    }
+    Execute(QStringLiteral("DROP TABLE IF EXISTS \"REAL_ROWS\""));
+    if (compared == 0)
+        GTEST_SKIP() << "none of the XML files is installed";
+}
+
+} // namespace
