@@ -112,6 +112,15 @@ protected:
     // Writes the rows as the conversion run does; answers the rows refused.
     int Write(const QString &loadType, const QList<TRow> &rows, const QString &key = Q("ID"))
     {
+        const int refused = WriteRows(loadType, rows, key);
+        FWriter->AfterWork();
+        return refused;
+    }
+
+    // The same without the end of the work, whose check of the connection is the fake's last
+    // execution then.
+    int WriteRows(const QString &loadType, const QList<TRow> &rows, const QString &key = Q("ID"))
+    {
         FTable.LoadType = loadType;
         FTable.UpdateKey = key;
         int refused = 0;
@@ -125,8 +134,13 @@ protected:
                 ++refused;
             }
         }
-        FWriter->AfterWork();
         return refused;
+    }
+
+    // The statements prepared on the fake that hold the text.
+    QStringList Prepared(const char *text) const
+    {
+        return FFake->Calls(Q("SQLPrepareW")).filter(Q(text));
     }
 
     static QList<TRow> Rows(int count, const QString &name)
@@ -175,7 +189,7 @@ TEST_P(TDB2WriterTest, AppendCommitsEvery1000RowsAndAtTheEnd)
     EXPECT_FALSE(FWriter->IsBatchMode());
     if (FFake) {
         EXPECT_EQ(ExecutionsAtCommits(), (QList<int>{1000, 2000, 2500}));
-        const QStringList prepares = FFake->Calls(Q("SQLPrepareW"));
+        const QStringList prepares = Prepared("insert into");
         ASSERT_EQ(prepares.size(), 1); // prepared once for every row
         EXPECT_TRUE(prepares[0].contains(
             Q("insert into \"%1\" (\"ID\",\"NAME\",\"BIG\",\"AMOUNT\",\"RATE\",\"BORN\") ")
@@ -200,14 +214,16 @@ TEST_P(TDB2WriterTest, NumbersArriveExactAndDatesByTheirFormat)
         {Q("(3)"), Q("null"), Q("N/A"), Q("--"), Q(""), Q("0000-00-00 00:00:00.0")},
     };
     FTable.NullIfs().SetValue(Q("NAME"), Q("none"));
-    EXPECT_EQ(Write(Q("Append"), rows), 0);
+    EXPECT_EQ(WriteRows(Q("Append"), rows), 0);
     if (FFake) {
         // The last row: the key from its parentheses, every other value a NULL of its column.
         EXPECT_EQ(FFake->Sent(0, 1), Q("3"));
         for (int parameter = 2; parameter <= 6; ++parameter)
             EXPECT_EQ(FFake->Sent(0, parameter), Q("<null>")) << parameter;
-        return;
     }
+    FWriter->AfterWork();
+    if (FFake)
+        return;
     auto value = [&](const char *column, int id) {
         return Value(Q("SELECT ") + Q(column) + Q(" FROM \"%1\" WHERE \"ID\" = ")
                      + QString::number(id));
@@ -254,7 +270,7 @@ TEST_P(TDB2WriterTest, UpdateAndUpsertFindTheirRowsByTheKey)
     FTable.SetFieldNames({Q("ID"), Q("NAME"), Q("BIG"), Q("AMOUNT"), Q("BORN")});
     EXPECT_EQ(Write(Q("Upsert"), rows), 0);
     if (FFake) {
-        EXPECT_TRUE(FFake->Calls(Q("SQLPrepareW")).last().contains(Q("MERGE INTO")));
+        EXPECT_EQ(Prepared("MERGE INTO").size(), 1);
         return;
     }
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
@@ -333,9 +349,8 @@ TEST_P(TDB2WriterFakeTest, ReplaceDeletesWhenTruncateIsRefusedAndFailsWhenBothAr
 {
     FFake->Script("SQLExecute", 1, -1, "42501", -551, "truncate refused");
     EXPECT_EQ(Write(Q("Replace"), Rows(1, Q("x"))), 0);
-    const QStringList prepares = FFake->Calls(Q("SQLPrepareW"));
-    ASSERT_EQ(prepares.size(), 3);
-    EXPECT_TRUE(prepares[1].contains(Q("delete from \"%1\"").arg(FTableName)));
+    EXPECT_EQ(Prepared("truncate table").size(), 1);
+    EXPECT_EQ(Prepared("delete from").size(), 1);
 
     FFake->ClearLog();
     FFake->Script("SQLExecute", 1, -1, "42501", -551, "truncate refused");
@@ -372,8 +387,8 @@ TEST_P(TDB2WriterFakeTest, ErrorsCarryTheStatementAndEarlyRowsTheirDates)
 
 TEST_P(TDB2WriterFakeTest, TextsBindWideWithUnicodeAndNumbersByTheirType)
 {
-    EXPECT_EQ(Write(Q("Append"), {{Q("7"), Q("Zoë"), Q("-9007199254740993"), Q("0.30"),
-                                   Q("2.5"), Q("05/06/2020 07:08")}}),
+    EXPECT_EQ(WriteRows(Q("Append"), {{Q("7"), Q("Zoë"), Q("-9007199254740993"), Q("0.30"),
+                                       Q("2.5"), Q("05/06/2020 07:08")}}),
               0);
     EXPECT_EQ(FFake->Sent(0, 1), Q("7"));
     EXPECT_EQ(FFake->Sent(0, 2), Q("Zoë"));
@@ -386,7 +401,9 @@ TEST_P(TDB2WriterFakeTest, TextsBindWideWithUnicodeAndNumbersByTheirType)
     auto types = [&](int index) { return binds[index].section(Q(", "), 2, 4); };
     EXPECT_EQ(types(1), Q("1, -8, -9")); // a wide text
     EXPECT_EQ(types(2), Q("1, -25, -5")); // a 64-bit integer
+    EXPECT_EQ(types(3), Q("1, 1, 2"));    // an exact decimal, as its text
     EXPECT_EQ(types(4), Q("1, 8, 8"));    // a double
+    FWriter->AfterWork();
 }
 
 namespace {
