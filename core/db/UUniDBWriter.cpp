@@ -1,6 +1,7 @@
 #include "core/db/UUniDBWriter.h"
 
 #include "core/db/UDBWriteExecutor.h"
+#include "core/db/ULiteralWriteExecutors.h"
 #include "core/db/USqlCreator.h"
 #include "data/access/UUniQuery.h"
 #include "data/access/UUniConnection.h"
@@ -45,7 +46,16 @@ void TUniDBWriter::BeforeWork()
 
 std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor() const
 {
-    // Every write mode of this program writes row by row.
+    if (FWriteMode == QLatin1String("values_array"))
+        return std::make_unique<TValuesArrayExecutor>();
+    if (FWriteMode == QLatin1String("simple_upsert"))
+        return std::make_unique<TSimpleUpsertExecutor>();
+    if (FWriteMode == QLatin1String("batch_operate"))
+        return std::make_unique<TBatchOperateExecutor>();
+    // The bulk loader needs a loader component and an in-memory table this program lacks.
+    if (FWriteMode == QLatin1String("loader"))
+        throw Exception(QStringLiteral("The write mode ") + FWriteMode
+                        + QStringLiteral(" is not available"));
     return std::make_unique<TOneByOneExecutor>();
 }
 

@@ -1,10 +1,12 @@
 // The DB2 writer: on the recording fake the statements it prepares, the values it binds, its
 // commits, the emptying for Replace and the refusals before any write; on the database rig the
-// rows of Append, Replace (twice), Update and Upsert, exact numbers and dates with formats.
-// The rig's cases skip without its environment.
+// rows of Append, Replace (twice), Update and Upsert, exact numbers and dates with formats. The
+// write modes that DB2's writer never takes (multi-row VALUES, update else insert, arrays) run
+// through a writer that names them. The rig's cases skip without its environment.
 #include "core/db/UDB2Writer.h"
 
 #include "CliTestSupport.h"
+#include "core/base/ULog.h"
 #include "core/db/UDBObjectFactory.h"
 #include "core/db/USqlCreator.h"
 #include "core/read/UTableStruct.h"
@@ -110,6 +112,15 @@ protected:
     // Writes the rows as the conversion run does; answers the rows refused.
     int Write(const QString &loadType, const QList<TRow> &rows, const QString &key = Q("ID"))
     {
+        const int refused = WriteRows(loadType, rows, key);
+        FWriter->AfterWork();
+        return refused;
+    }
+
+    // The same without the end of the work, whose check of the connection is the fake's last
+    // execution then.
+    int WriteRows(const QString &loadType, const QList<TRow> &rows, const QString &key = Q("ID"))
+    {
         FTable.LoadType = loadType;
         FTable.UpdateKey = key;
         int refused = 0;
@@ -123,8 +134,13 @@ protected:
                 ++refused;
             }
         }
-        FWriter->AfterWork();
         return refused;
+    }
+
+    // The statements prepared on the fake that hold the text.
+    QStringList Prepared(const char *text) const
+    {
+        return FFake->Calls(Q("SQLPrepareW")).filter(Q(text));
     }
 
     static QList<TRow> Rows(int count, const QString &name)
@@ -173,7 +189,7 @@ TEST_P(TDB2WriterTest, AppendCommitsEvery1000RowsAndAtTheEnd)
     EXPECT_FALSE(FWriter->IsBatchMode());
     if (FFake) {
         EXPECT_EQ(ExecutionsAtCommits(), (QList<int>{1000, 2000, 2500}));
-        const QStringList prepares = FFake->Calls(Q("SQLPrepareW"));
+        const QStringList prepares = Prepared("insert into");
         ASSERT_EQ(prepares.size(), 1); // prepared once for every row
         EXPECT_TRUE(prepares[0].contains(
             Q("insert into \"%1\" (\"ID\",\"NAME\",\"BIG\",\"AMOUNT\",\"RATE\",\"BORN\") ")
@@ -193,16 +209,21 @@ TEST_P(TDB2WriterTest, NumbersArriveExactAndDatesByTheirFormat)
     const QList<TRow> rows{
         {Q("1"), Q("a"), Q("9223372036854775807"), Q("1234567890123456.78"), Q("0.1"),
          Q("05/06/2020 07:08")},
-        {Q("2"), Q("b"), Q("9007199254740993"), Q("(12.50)"), Q("1e300"), Q("31/12/1999 23:59")},
-        {Q("3"), Q("null"), Q("N/A"), Q("--"), Q(""), Q("0000-00-00 00:00:00.0")},
+        {Q("2"), Q("NONE"), Q("9007199254740993"), Q("(12.50)"), Q("1e300"),
+         Q("31/12/1999 23:59")},
+        {Q("(3)"), Q("null"), Q("N/A"), Q("--"), Q(""), Q("0000-00-00 00:00:00.0")},
     };
-    EXPECT_EQ(Write(Q("Append"), rows), 0);
+    FTable.NullIfs().SetValue(Q("NAME"), Q("none"));
+    EXPECT_EQ(WriteRows(Q("Append"), rows), 0);
     if (FFake) {
-        // The last row: every value a NULL of its column.
+        // The last row: the key from its parentheses, every other value a NULL of its column.
+        EXPECT_EQ(FFake->Sent(0, 1), Q("3"));
         for (int parameter = 2; parameter <= 6; ++parameter)
             EXPECT_EQ(FFake->Sent(0, parameter), Q("<null>")) << parameter;
-        return;
     }
+    FWriter->AfterWork();
+    if (FFake)
+        return;
     auto value = [&](const char *column, int id) {
         return Value(Q("SELECT ") + Q(column) + Q(" FROM \"%1\" WHERE \"ID\" = ")
                      + QString::number(id));
@@ -214,8 +235,8 @@ TEST_P(TDB2WriterTest, NumbersArriveExactAndDatesByTheirFormat)
     EXPECT_EQ(value("\"RATE\" = 0.1", 1), Q("1"));
     EXPECT_EQ(value("to_char(\"BORN\", 'YYYY-MM-DD HH24:MI:SS')", 1), Q("2020-06-05 07:08:00"));
     EXPECT_EQ(value("to_char(\"BORN\", 'YYYY-MM-DD HH24:MI:SS')", 2), Q("1999-12-31 23:59:00"));
-    EXPECT_EQ(value("COALESCE(\"NAME\", 'null') || COALESCE(\"BORN\"::text, '-')", 3),
-              Q("null-"));
+    EXPECT_EQ(value("COALESCE(\"NAME\", '-') || COALESCE(\"BORN\"::text, '-')", 3), Q("--"));
+    EXPECT_EQ(value("COALESCE(\"NAME\", '-')", 2), Q("-")); // its NULL-if text, in any case
 }
 
 TEST_P(TDB2WriterTest, ReplaceTwiceGivesTheSourcesRowCount)
@@ -249,7 +270,7 @@ TEST_P(TDB2WriterTest, UpdateAndUpsertFindTheirRowsByTheKey)
     FTable.SetFieldNames({Q("ID"), Q("NAME"), Q("BIG"), Q("AMOUNT"), Q("BORN")});
     EXPECT_EQ(Write(Q("Upsert"), rows), 0);
     if (FFake) {
-        EXPECT_TRUE(FFake->Calls(Q("SQLPrepareW")).last().contains(Q("MERGE INTO")));
+        EXPECT_EQ(Prepared("MERGE INTO").size(), 1);
         return;
     }
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
@@ -328,9 +349,8 @@ TEST_P(TDB2WriterFakeTest, ReplaceDeletesWhenTruncateIsRefusedAndFailsWhenBothAr
 {
     FFake->Script("SQLExecute", 1, -1, "42501", -551, "truncate refused");
     EXPECT_EQ(Write(Q("Replace"), Rows(1, Q("x"))), 0);
-    const QStringList prepares = FFake->Calls(Q("SQLPrepareW"));
-    ASSERT_EQ(prepares.size(), 3);
-    EXPECT_TRUE(prepares[1].contains(Q("delete from \"%1\"").arg(FTableName)));
+    EXPECT_EQ(Prepared("truncate table").size(), 1);
+    EXPECT_EQ(Prepared("delete from").size(), 1);
 
     FFake->ClearLog();
     FFake->Script("SQLExecute", 1, -1, "42501", -551, "truncate refused");
@@ -342,10 +362,33 @@ TEST_P(TDB2WriterFakeTest, ReplaceDeletesWhenTruncateIsRefusedAndFailsWhenBothAr
     EXPECT_EQ(FFake->Calls(Q("SQLPrepareW")).size(), 2); // no statement for the rows
 }
 
+TEST_P(TDB2WriterFakeTest, ErrorsCarryTheStatementAndEarlyRowsTheirDates)
+{
+    FFake->Script("SQLPrepareW", 1, -1, "42704", -204, "WR is an undefined name");
+    FTable.LoadType = Q("Append");
+    const QString message = MessageOf([&] { FWriter->BeforeWork(); });
+    EXPECT_TRUE(message.startsWith(Q("insert into \"%1\"").arg(FTableName)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(Q(") \r\n  values (:p_ID_0,")));
+    EXPECT_TRUE(message.contains(Q("HH24:MI')) \r\n\r\n"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(Q("WR is an undefined name")));
+
+    // The dates of a refused row go to the error log while at most 20 rows were written.
+    FFake->Reset();
+    FFake->Script("SQLExecute", 2, -1, "23505", -803, "duplicate key");
+    FFake->Script("SQLExecute", 29, -1, "23505", -803, "duplicate key");
+    TDebugHelper::ClearLog();
+    EXPECT_EQ(Write(Q("Append"), Rows(30, Q("x"))), 2);
+    const QString log = TDebugHelper::GetLogText();
+    const QString line =
+        Q("[error]\tIn TUniDBWriter.Write, All Date: BORN=>\"05/06/2020 07:08\"    ");
+    EXPECT_EQ(log.count(line), 1) << log.toStdString();
+}
+
 TEST_P(TDB2WriterFakeTest, TextsBindWideWithUnicodeAndNumbersByTheirType)
 {
-    EXPECT_EQ(Write(Q("Append"), {{Q("7"), Q("Zoë"), Q("-9007199254740993"), Q("0.30"),
-                                   Q("2.5"), Q("05/06/2020 07:08")}}),
+    EXPECT_EQ(WriteRows(Q("Append"), {{Q("7"), Q("Zoë"), Q("-9007199254740993"), Q("0.30"),
+                                       Q("2.5"), Q("05/06/2020 07:08")}}),
               0);
     EXPECT_EQ(FFake->Sent(0, 1), Q("7"));
     EXPECT_EQ(FFake->Sent(0, 2), Q("Zoë"));
@@ -358,5 +401,116 @@ TEST_P(TDB2WriterFakeTest, TextsBindWideWithUnicodeAndNumbersByTheirType)
     auto types = [&](int index) { return binds[index].section(Q(", "), 2, 4); };
     EXPECT_EQ(types(1), Q("1, -8, -9")); // a wide text
     EXPECT_EQ(types(2), Q("1, -25, -5")); // a 64-bit integer
+    EXPECT_EQ(types(3), Q("1, 1, 2"));    // an exact decimal, as its text
     EXPECT_EQ(types(4), Q("1, 8, 8"));    // a double
+    FWriter->AfterWork();
+}
+
+namespace {
+
+// A writer of another write mode than DB2's.
+class TModeWriter : public TUniDBWriter
+{
+public:
+    explicit TModeWriter(const char *mode) : FMode(Q(mode)) {}
+
+protected:
+    void SetWriteMode() override { FWriteMode = FMode; }
+
+private:
+    QString FMode;
+};
+
+class TWriteModeTest : public TDB2WriterTest
+{
+protected:
+    void UseMode(const char *mode)
+    {
+        auto writer = std::make_unique<TModeWriter>(mode);
+        writer->SetConnection(FConnection.get());
+        writer->SetTableStruct(FTable);
+        FWriter = std::move(writer);
+    }
+
+    int Executions() const { return int(FFake->Calls(Q("SQLExecute")).size()); }
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, TWriteModeTest, ::testing::Values(bkFake, bkRig));
+
+TEST_P(TWriteModeTest, ValuesArrayWritesAHundredRowsPerStatement)
+{
+    UseMode("values_array");
+    EXPECT_EQ(Write(Q("Append"), Rows(250, Q("many"))), 0);
+    EXPECT_TRUE(FWriter->IsBatchMode());
+    if (FFake) {
+        EXPECT_EQ(Executions(), 3);
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("250"));
+    EXPECT_EQ(Value(Q("SELECT \"AMOUNT\" FROM \"%1\" WHERE \"ID\" = 250")), Q("250.25"));
+}
+
+TEST_P(TWriteModeTest, AFailedValuesStatementRunsItsRowsAlone)
+{
+    if (!FFake)
+        Run(Q("INSERT INTO \"%1\" (\"ID\") VALUES (2)"));
+    else
+        FFake->Script("SQLExecute", 1, -1, "23505", -803, "duplicate key");
+    UseMode("values_array");
+    FTable.LoadType = Q("Append");
+    FWriter->BeforeWork();
+    for (const TRow &row : Rows(3, Q("x"))) {
+        for (int i = 0; i < row.size(); ++i)
+            FWriter->SetValue(i, row[i]);
+        FWriter->Write();
+    }
+    if (FFake)
+        FFake->Script("SQLExecute", 3, -1, "23505", -803, "duplicate key");
+    const QString message = MessageOf([&] { FWriter->AfterWork(); });
+    EXPECT_TRUE(message.contains(Q("duplicate key")) || message.contains(Q("23505")))
+        << message.toStdString();
+    // The failing row's values, as the bad file takes them.
+    EXPECT_TRUE(FWriter->GetBatchSql().startsWith(Q("\r\n2,'x',")))
+        << FWriter->GetBatchSql().toStdString();
+    if (!FFake) {
+        EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("3"));
+    }
+}
+
+TEST_P(TWriteModeTest, SimpleUpsertInsertsWhatTheUpdateDidNotFind)
+{
+    EXPECT_EQ(Write(Q("Append"), Rows(2, Q("old"))), 0);
+    UseMode("simple_upsert");
+    if (FFake)
+        FFake->RowCount(0);
+    EXPECT_EQ(Write(Q("Append"), Rows(3, Q("new"))), 0);
+    if (FFake) {
+        EXPECT_EQ(FFake->Calls(Q("SQLPrepareW")).filter(Q("update ")).size(), 3);
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NAME\" = 'new'")), Q("3"));
+}
+
+TEST_P(TWriteModeTest, BatchOperateWritesArraysOfAThousandRows)
+{
+    // The statement names its parameters after the columns and converts no dates.
+    FTable.SetFieldNames({Q("ID"), Q("NAME"), Q("BIG"), Q("AMOUNT"), Q("RATE")});
+    UseMode("batch_operate");
+    QList<TRow> rows = Rows(2500, Q("arrays"));
+    for (TRow &row : rows)
+        row.removeLast();
+    rows[7][3] = Q("N/A");
+    EXPECT_EQ(Write(Q("Append"), rows), 0);
+    if (FFake) {
+        EXPECT_EQ(FFake->Calls(Q("SQLExecute")).size(), 3);
+        EXPECT_EQ(FFake->Sent(499, 2), Q("arrays"));
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
+    EXPECT_EQ(Value(Q("SELECT \"AMOUNT\" FROM \"%1\" WHERE \"ID\" = 2500")), Q("2500.25"));
+    EXPECT_EQ(Value(Q("SELECT COALESCE(\"AMOUNT\"::text, '-') FROM \"%1\" WHERE \"ID\" = 8")),
+              Q("-"));
+    EXPECT_EQ(Value(Q("SELECT \"BIG\" FROM \"%1\" WHERE \"ID\" = 2000")), Q("2000000000000000"));
 }
