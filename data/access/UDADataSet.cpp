@@ -207,7 +207,12 @@ void TCustomDADataSet::SetSQLKeepBase(const QString &text)
 
 void TCustomDADataSet::AddWhere(const QString &condition)
 {
-    SetSQLKeepBase(AddSqlWhereCondition(SQL().Text().trimmed(), condition));
+    SetSQLKeepBase(SQLAddWhere(SQL().Text().trimmed(), condition));
+}
+
+QString TCustomDADataSet::SQLAddWhere(const QString &sql, const QString &condition) const
+{
+    return AddSqlWhereCondition(sql, condition);
 }
 
 QString TCustomDADataSet::GetOrderBy() const
@@ -500,9 +505,9 @@ QString TCustomDADataSet::GetFinalSQL() const
 {
     QString sql = FInternalSQL->FinalSQL();
     if (!FFilterSQL.isEmpty())
-        sql = AddSqlWhereCondition(sql, FFilterSQL);
+        sql = SQLAddWhere(sql, FFilterSQL);
     const QString link = MasterDetailCondition();
-    return link.isEmpty() ? sql : AddSqlWhereCondition(sql, link);
+    return link.isEmpty() ? sql : SQLAddWhere(sql, link);
 }
 
 void TCustomDADataSet::SetFilterSQL(const QString &value)

@@ -66,7 +66,7 @@ public:
     // The transaction the statements run in when the connection runs several; none takes the
     // connection's own.
     virtual TDATransaction *GetTransaction() const { return FTransaction; }
-    void SetTransaction(TDATransaction *transaction) { FTransaction = transaction; }
+    virtual void SetTransaction(TDATransaction *transaction) { FTransaction = transaction; }
     // The transaction the updater writes in; none takes the statements' own.
     TDATransaction *UpdateTransaction() const { return FUpdateTransaction; }
     void SetUpdateTransaction(TDATransaction *transaction) { FUpdateTransaction = transaction; }
@@ -154,6 +154,8 @@ public:
     // Adds a condition to the statement's WHERE clause; the statement before such changes
     // stays the base statement.
     void AddWhere(const QString &condition);
+    // The text with the condition added to its WHERE clause.
+    virtual QString SQLAddWhere(const QString &sql, const QString &condition) const;
     // The ORDER BY list of the statement.
     QString GetOrderBy() const;
     // Replaces the statement and keeps the base statement it had.
@@ -239,6 +241,8 @@ public:
     QString GetBaseSQL() const;
 
 protected:
+    // The connection went away, or the dataset must let go of it: closed and unprepared.
+    void HandleDisconnect();
     // For descendants whose SQL command is of their own layer.
     TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL);
     TCustomDASQL &InternalSQL() const { return *FInternalSQL; }
@@ -318,7 +322,6 @@ private:
     void BindCommand();
     void StatementChanged();
     QString MacroScanText() const;
-    void HandleDisconnect();
     // The statement changed outside the SQL text (FilterSQL): parameters made again.
     void SQLModified();
     void SetRecordSetProp(int prop, const Variant &value);

@@ -35,6 +35,14 @@ public:
 
     void Prepare() override;
     void UnPrepare() override;
+    // The condition passes through the connection's macros, and the provider's lexer reads
+    // the text.
+    QString SQLAddWhere(const QString &sql, const QString &condition) const override;
+    // Starts the update transaction, or the connection's default one in place of its internal
+    // one.
+    void PSStartTransaction() override;
+    // Another transaction closes a dataset whose statement runs in a fixed one.
+    void SetTransaction(TDATransaction *transaction) override;
     // Copies the dataset's statement and settings as the base does, and the option lines.
     void AssignTo(TCustomUniDataSet &dest) const;
 

@@ -424,3 +424,27 @@ TEST_F(TUniQueryRigTest, AMasterMoveRunsTheDetailAgain)
     EXPECT_EQ(ids(), Q("2"));
     EXPECT_EQ(detail->ParamByName(Q("A"))->AsString(), Q("b"));
 }
+
+TEST(TUniQuery, ConditionsPassThroughTheConnectionsMacros)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    connection->Macros().Add(Q("LOW"), Q("5"));
+    TUniQuery query;
+    query.SetConnection(connection.get());
+    query.SQL().SetText(Q("SELECT * FROM t"));
+    query.SetFilterSQL(Q("id > {LOW}"));
+    EXPECT_EQ(query.GetFinalSQL(), Q("SELECT * FROM t\nWHERE id > 5 "));
+}
+
+TEST_F(TUniQueryRigTest, AChangedConnectionMacroReachesAPreparedStatement)
+{
+    FConnection->Macros().Add(Q("TAG"), Q("'first'"));
+    auto insert = NewQuery(Q("INSERT INTO %1 (\"ID\", \"A\") VALUES (:ID, {TAG})"));
+    insert->Prepare();
+    insert->ParamByName(Q("ID"))->SetAsInteger(1);
+    insert->Execute();
+    FConnection->Macros().GetItem(0).SetValue(Q("'second'"));
+    insert->ParamByName(Q("ID"))->SetAsInteger(2);
+    insert->Execute();
+    EXPECT_EQ(Value(Q("SELECT \"A\" FROM %1 WHERE \"ID\" = 2")), Q("second"));
+}
