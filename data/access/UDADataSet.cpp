@@ -75,6 +75,7 @@ public:
     void AddWhere(const QString &condition) override { FDataSet.AddWhere(condition); }
     TDAParams &Params() override { return FDataSet.Params(); }
     void Open() override { FDataSet.Open(); }
+    void EncryptAll(bool commitAfter) override { FDataSet.EncryptAllRecords(commitAfter); }
 
 private:
     // Close, unprepare, and open again when it was open.
@@ -99,7 +100,9 @@ TCustomDADataSet::TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> i
     : TMemDataSet(std::move(name)), FInternalSQL(std::move(internalSQL)),
       FOptionsLink(std::make_unique<TOptionsLink>(*this)),
       FOptions(std::make_unique<TDADataSetOptions>(*FOptionsLink)),
-      FSmartFetch(std::make_unique<TSmartFetchOptions>(*FOptionsLink))
+      FSmartFetch(std::make_unique<TSmartFetchOptions>(*FOptionsLink)),
+      FEncryption(std::make_unique<TDAEncryption>(*FOptionsLink)),
+      FConditions(std::make_unique<TDAConditions>(*FOptionsLink))
 {
     FInternalSQL->ServeDataSet(*this);
     for (TStatementType type : {stInsert, stUpdate, stDelete, stLock, stRefresh, stRecCount}) {
@@ -385,6 +388,7 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prEnableBCD, Variant(options.EnableBCD()));
     SetCommandProp(prEnableFMTBCD, Variant(options.EnableFMTBCD()));
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
+    SetRecordSetProp(prEncryptedFields, Variant(FEncryption->Fields()));
 }
 
 void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL *updateObject)
@@ -564,6 +568,8 @@ void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
     dest.SetDMLRefresh(FDMLRefresh);
     dest.FOptions->Assign(*FOptions);
     dest.FSmartFetch->Assign(*FSmartFetch);
+    dest.FEncryption->Assign(*FEncryption);
+    dest.FConditions->Assign(*FConditions);
 }
 
 // --- default values ---------------------------------------------------------------------------

@@ -85,6 +85,8 @@ public:
 
     TDADataSetOptions &Options() { return *FOptions; }
     TSmartFetchOptions &SmartFetch() { return *FSmartFetch; }
+    TDAEncryption &Encryption() { return *FEncryption; }
+    TDAConditions &Conditions() { return *FConditions; }
 
     int FetchRows() const { return FFetchRows; }
     // Raises "FetchRows must be 1..65535" outside that range; needs an inactive dataset.
@@ -301,6 +303,8 @@ private:
     void SQLListChanged();
     // The connection held for an edit is let go.
     void ReleaseEditConnection();
+    // Every record edited and posted again in the update transaction.
+    void EncryptAllRecords(bool commitAfter);
     // Runs an operation on the connection's stack of operations; after a failover of the
     // connection (of this operation only, when asked) the transactions are restored and the
     // operation runs again.
@@ -346,6 +350,8 @@ private:
     std::unique_ptr<TOptionsLink> FOptionsLink;
     std::unique_ptr<TDADataSetOptions> FOptions;
     std::unique_ptr<TSmartFetchOptions> FSmartFetch;
+    std::unique_ptr<TDAEncryption> FEncryption;
+    std::unique_ptr<TDAConditions> FConditions;
     int FFetchRows = 25;
     bool FUniDirectional = false;
     bool FFetchAll = false;
