@@ -161,6 +161,8 @@ void TCustomDASQL::AssignTo(TCustomDASQL &dest) const
     dest.FParams->AssignValues(*FParams);
     dest.Debug = Debug;
     dest.SetAutoCommit(FAutoCommit);
+    dest.FStoredProcName = FStoredProcName;
+    dest.FStoredProcIsQuery = FStoredProcIsQuery;
 }
 
 // --- the provider command ---------------------------------------------------------------------
@@ -201,6 +203,7 @@ void TCustomDASQL::SetCommand(TDlCommand *command)
     }
     FCommand->SetOwnerComponent(FDataSet ? static_cast<void *>(FDataSet) : this);
     FCommand->SetProp(prParamCheck, FParamCheck);
+    FCommand->SetProp(prIsStoredProc, !FStoredProcName.isEmpty());
     FCommand->SetReadOutParams([this] { ReadOutParams(); });
     FMacros.SetParserClass(FCommand->GetParserClass());
     AssembleSQL();
@@ -241,8 +244,34 @@ void TCustomDASQL::SQLChanged()
         TScopeExit unlock([this] { FLockMacroScan = false; });
         FMacros.Scan(FDataSet ? FDataSet->MacroScanText() : FSQL.Text());
     }
+    if (FLockAssemble)
+        return;
     FSQLModified = true;
     SQLParamsChanged();
+    FStoredProcName.clear();
+}
+
+void TCustomDASQL::CreateProcCall(const QString &name, bool describe, bool isQuery)
+{
+    if (name.isEmpty())
+        DatabaseError(QStringLiteral("StoredProcName must be defined"));
+    FStoredProcName = name;
+    AcquireConnection(true);
+    TScopeExit release([this] { ReleaseConnection(); });
+    FCommand->SetProp(prIsStoredProc, true);
+    QString text;
+    if (describe) {
+        text = FCommand->CreateProcCall(name, true);
+        CreateParams();
+    } else {
+        WriteParams(false);
+        text = FCommand->CreateProcCall(name, false);
+    }
+    // The command holds the call as the driver reads it; the text shows it with names.
+    FLockAssemble = true;
+    TScopeExit unlock([this] { FLockAssemble = false; });
+    SetSQL(text);
+    FStoredProcIsQuery = isQuery;
 }
 
 void TCustomDASQL::MacroChanged(TMacro *macro)

@@ -71,6 +71,12 @@ public:
     int RowsAffected() const;
     std::int64_t LastInsertId() const { return FLastInsertId; }
     TDlCommand *Command() const { return FCommand; }
+    // Makes the SQL text a call of the stored procedure, its parameters described by the
+    // server when asked; raises "StoredProcName must be defined" for an empty name. A text set
+    // later is no call any more.
+    virtual void CreateProcCall(const QString &name, bool describe, bool isQuery);
+    const QString &StoredProcName() const { return FStoredProcName; }
+    bool StoredProcIsQuery() const { return FStoredProcIsQuery; }
     void AssignTo(TCustomDASQL &dest) const;
     // Whether parameters without a direction are taken as in/out.
     virtual bool UnknownParamsAreInOut() const { return true; }
@@ -122,6 +128,11 @@ private:
     std::unique_ptr<TDlCommand> FOwnCommand;
     TCustomDADataSet *FDataSet = nullptr;
     bool FLockMacroScan = false;
+    // While the component writes its own text (a procedure call), the text is not given to
+    // the command again.
+    bool FLockAssemble = false;
+    QString FStoredProcName;
+    bool FStoredProcIsQuery = false;
     TStringList FSQL;
     TMacros FMacros;
     bool FParamCheck = true;

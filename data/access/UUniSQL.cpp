@@ -4,6 +4,7 @@
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnection.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
@@ -112,6 +113,13 @@ TDATransaction *TUniSQL::GetTransaction() const
     return transaction;
 }
 
+void TUniSQL::CreateProcCall(const QString &name, bool describe, bool isQuery)
+{
+    FPositionalWrite = !describe;
+    TScopeExit reset([this] { FPositionalWrite = false; });
+    TCustomDASQL::CreateProcCall(name, describe, isQuery);
+}
+
 void TUniSQL::Prepare()
 {
     RunWithUniErrors([this] { TCustomDASQL::Prepare(); });
@@ -193,7 +201,7 @@ TDAParam *TUniSQL::ParamOfDesc(int index)
 
 void TUniSQL::WriteParams(bool withValues)
 {
-    if (!ParamCheck()) {
+    if (!ParamCheck() || FPositionalWrite) {
         TCustomDASQL::WriteParams(withValues);
         return;
     }
@@ -213,7 +221,7 @@ void TUniSQL::WriteParams(bool withValues)
 
 void TUniSQL::ReadOutParams()
 {
-    if (!ParamCheck()) {
+    if (!ParamCheck() || FPositionalWrite) {
         TCustomDASQL::ReadOutParams();
         return;
     }

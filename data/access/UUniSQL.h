@@ -41,6 +41,8 @@ public:
     // integer.
     TDAParam *FindResultParam() override;
 
+    // A call whose parameters are not described writes the given ones by position.
+    void CreateProcCall(const QString &name, bool describe, bool isQuery) override;
     void Prepare() override;
     void UnPrepare() override;
     void ExecuteBatch(int iterations, int offset) override;
@@ -73,6 +75,8 @@ private:
 
     TSpecificOptionsList FSpecificOptions;
     bool FPendingApply = true;
+    // Parameters are written by position, all of them.
+    bool FPositionalWrite = false;
     // For each descriptor of the command, in order, the parameter it takes its value from.
     std::vector<TDAParam *> FDescParamMap;
     TDATransaction *FFixedTransaction = nullptr;
