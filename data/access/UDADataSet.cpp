@@ -388,6 +388,7 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prEnableBCD, Variant(options.EnableBCD()));
     SetCommandProp(prEnableFMTBCD, Variant(options.EnableFMTBCD()));
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
+    SetCommandProp(prNonBlocking, Variant(FNonBlocking));
     SetRecordSetProp(prEncryptedFields, Variant(FEncryption->Fields()));
 }
 
@@ -483,6 +484,25 @@ void TCustomDADataSet::SetFetchAll(bool value)
     }
 }
 
+void TCustomDADataSet::SetNonBlocking(bool value)
+{
+    FNonBlocking = value;
+    SetCommandProp(prNonBlocking, Variant(value));
+}
+
+bool TCustomDADataSet::IsExecuting() const
+{
+    return Service() && Service()->GetExecuting();
+}
+
+void TCustomDADataSet::BreakExec()
+{
+    if (TDADataSetService *service = Service())
+        service->BreakExec();
+    if (TDlRecordSet *recordSet = ProviderRecordSet())
+        recordSet->BreakFetch();
+}
+
 void TCustomDADataSet::SetReadOnly(bool value)
 {
     FReadOnly = value;
@@ -503,6 +523,8 @@ void TCustomDADataSet::SetUpdatingTable(const QString &value)
         return;
     FUpdatingTable = value;
     SetRecordSetProp(prUpdatingTable, Variant(value));
+    if (Active() && Service())
+        Service()->UpdatingTableChanged();
 }
 
 QString TCustomDADataSet::GetFinalSQL() const
@@ -695,6 +717,8 @@ void TCustomDADataSet::ExecuteIters(int iters, int offset)
     if (FSmartFetch->Enabled())
         DatabaseError(QStringLiteral("%1 cannot be called in the SmartFetch mode")
                           .arg(QStringLiteral("Execute")));
+    if (IsExecuting())
+        return;
     RunWithFailOver(clExecute, true, true, [&] { ExecuteOnce(iters, offset); });
 }
 

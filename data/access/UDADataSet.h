@@ -99,6 +99,13 @@ public:
     virtual void SetFetchAll(bool value);
     // Notices to the SQL monitor even when none is active.
     bool Debug = false;
+    // Whether the statement executes and fetches in the background, where the provider can.
+    virtual bool GetNonBlocking() const { return FNonBlocking; }
+    virtual void SetNonBlocking(bool value);
+    // Whether a background execution runs; its own or the service's.
+    bool IsExecuting() const;
+    // Stops a running execution and the fetch.
+    void BreakExec();
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
     const QString &KeyFields() const { return FKeyFields; }
@@ -355,6 +362,7 @@ private:
     int FFetchRows = 25;
     bool FUniDirectional = false;
     bool FFetchAll = false;
+    bool FNonBlocking = false;
     bool FReadOnly = false;
     bool FAutoCommit = true;
     QString FKeyFields;

@@ -39,6 +39,9 @@ public:
     virtual bool CanModify() const;
     // The number of records the server holds for the statement; 0 when unknown.
     virtual int GetRecCount() { return 0; }
+    // A background execution of the provider's; none in the base.
+    virtual bool GetExecuting() const { return false; }
+    virtual void BreakExec() {}
     // The key columns of a table, ";"-separated; none in the base.
     virtual QString GetKeyFieldsFromDB(const QString &tableName);
     // Raises "Operation is not supported by the database".

@@ -117,6 +117,15 @@ void TCustomDASQL::SetAutoCommit(bool value)
         FCommand->SetProp(prAutoCommit, value);
 }
 
+void TCustomDASQL::SetNonBlocking(bool value)
+{
+    if (value == FNonBlocking)
+        return;
+    FNonBlocking = value;
+    if (FCommand)
+        FCommand->SetProp(prNonBlocking, value);
+}
+
 void TCustomDASQL::SetConnection(TCustomDAConnection *connection)
 {
     if (connection == FConnection)
@@ -161,6 +170,7 @@ void TCustomDASQL::AssignTo(TCustomDASQL &dest) const
     dest.FParams->AssignValues(*FParams);
     dest.Debug = Debug;
     dest.SetAutoCommit(FAutoCommit);
+    dest.SetNonBlocking(FNonBlocking);
     dest.FStoredProcName = FStoredProcName;
     dest.FStoredProcIsQuery = FStoredProcIsQuery;
 }
@@ -204,6 +214,7 @@ void TCustomDASQL::SetCommand(TDlCommand *command)
     FCommand->SetOwnerComponent(FDataSet ? static_cast<void *>(FDataSet) : this);
     FCommand->SetProp(prParamCheck, FParamCheck);
     FCommand->SetProp(prIsStoredProc, !FStoredProcName.isEmpty());
+    FCommand->SetProp(prNonBlocking, FNonBlocking);
     FCommand->SetReadOutParams([this] { ReadOutParams(); });
     FMacros.SetParserClass(FCommand->GetParserClass());
     AssembleSQL();

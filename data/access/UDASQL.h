@@ -49,6 +49,9 @@ public:
     void SetParamCheck(bool value);
     bool AutoCommit() const { return FAutoCommit; }
     void SetAutoCommit(bool value);
+    // Whether the command executes in the background, where its provider can.
+    bool NonBlocking() const { return FNonBlocking; }
+    void SetNonBlocking(bool value);
     bool Debug = false;
     std::function<void(TCustomDASQL &)> BeforeExecute;
     std::function<void(TCustomDASQL &, bool result)> AfterExecute;
@@ -137,6 +140,7 @@ private:
     TMacros FMacros;
     bool FParamCheck = true;
     bool FAutoCommit = false;
+    bool FNonBlocking = false;
     TCustomDAConnection *FConnection = nullptr;
     TDATransaction *FTransaction = nullptr;
     std::int64_t FLastInsertId = 0;

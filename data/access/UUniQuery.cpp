@@ -85,6 +85,13 @@ void TCustomUniDataSet::SetFetchAll(bool value)
     WithFetchAllPinned(false, [&] { TCustomDADataSet::SetFetchAll(value); });
 }
 
+bool TCustomUniDataSet::GetNonBlocking() const
+{
+    Variant value;
+    TDlCommand *command = ProviderCommand();
+    return command && command->GetProp(prNonBlocking, value) && value.AsBoolean();
+}
+
 void TCustomUniDataSet::QuickOpen(TQuickOpenState &state, bool force)
 {
     WithFetchAllPinned(true, [&] { TCustomDADataSet::QuickOpen(state, force); });

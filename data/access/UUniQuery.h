@@ -30,6 +30,8 @@ public:
     // The record set's FetchAll; false without one.
     bool GetFetchAll() const override;
     void SetFetchAll(bool value) override;
+    // The provider command's answer; false without one.
+    bool GetNonBlocking() const override;
     void QuickOpen(TQuickOpenState &state, bool force) override;
     void RestoreQuickOpen(const TQuickOpenState &state, bool restore) override;
 

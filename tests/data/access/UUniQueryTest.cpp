@@ -448,3 +448,16 @@ TEST_F(TUniQueryRigTest, AChangedConnectionMacroReachesAPreparedStatement)
     insert->Execute();
     EXPECT_EQ(Value(Q("SELECT \"A\" FROM %1 WHERE \"ID\" = 2")), Q("second"));
 }
+
+TEST(TUniQuery, NonBlockingIsWhatTheProviderCommandDoes)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniQuery query;
+    query.SetNonBlocking(true);
+    EXPECT_FALSE(query.GetNonBlocking()); // no command yet
+    query.SetConnection(connection.get());
+    query.SQL().SetText(Q("SELECT * FROM t"));
+    // The DB2 command takes the setting and executes on the caller's thread all the same.
+    EXPECT_FALSE(query.GetNonBlocking());
+    EXPECT_FALSE(query.IsExecuting());
+}
