@@ -910,6 +910,15 @@ void TCustomDADataSet::RefreshOnce()
     FRowsAffected = -1;
 }
 
+void TCustomDADataSet::ChangeIndexFieldNames(const QString &value)
+{
+    if (!value.trimmed().isEmpty() && FSmartFetch->Enabled() && FSmartFetch->LiveBlock())
+        DatabaseError(
+            QStringLiteral("IndexFieldNames must be empty when LiveBlock is True in SmartFetch mode"),
+            Name);
+    TMemDataSet::ChangeIndexFieldNames(value);
+}
+
 // --- record count -----------------------------------------------------------------------------
 
 void TCustomDADataSet::QueryRecordCount()

@@ -144,6 +144,8 @@ public:
     // delete) inside the update transaction.
     void ApplyUpdatesKinds(int kinds) override;
     bool CanModify() const override;
+    // With the connection's ConvertEOL, a memo read through the stream has CR LF line ends.
+    std::unique_ptr<TStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
     // With QueryRecCount, until every row is fetched: the server's count adjusted by the
     // records inserted and deleted here.
     int CountRecords() const override;
@@ -275,6 +277,8 @@ protected:
     void InternalCancel() override;
     void InternalPost() override;
     void DoAfterOpen() override;
+    // Refused while SmartFetch fetches by live blocks.
+    void ChangeIndexFieldNames(const QString &value) override;
     // Master/detail on the server unless LocalMasterDetail: a master move runs the statement
     // again with the master's values.
     bool UseLocalMasterDetail() const override;

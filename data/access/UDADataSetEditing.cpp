@@ -41,6 +41,16 @@ bool TCustomDADataSet::CanModify() const
     return Active() && Service() && Service()->CanModify();
 }
 
+std::unique_ptr<TStream> TCustomDADataSet::CreateBlobStream(TField *field, TBlobStreamMode mode)
+{
+    const TFieldType type = field->DataType();
+    const bool memo = type == ftMemo || type == ftFmtMemo || type == ftOraClob || type == ftWideMemo;
+    if (memo && mode != bmWrite && FConnection && FConnection->ConvertEOL())
+        if (TBlob *blob = GetBlobByField(field))
+            blob->AddCR();
+    return TMemDataSet::CreateBlobStream(field, mode);
+}
+
 void TCustomDADataSet::ReleaseEditConnection()
 {
     if (FEditUse) {

@@ -85,6 +85,12 @@ TEST(TCustomDADataSet, SmartFetchRefusesPrepareAndExecute)
               QStringLiteral("Prepare cannot be called in the SmartFetch mode"));
     EXPECT_EQ(MessageOf([&] { dataSet.Execute(); }),
               QStringLiteral("Execute cannot be called in the SmartFetch mode"));
+    EXPECT_EQ(MessageOf([&] { dataSet.SetIndexFieldNames(QStringLiteral("ID")); }),
+              QStringLiteral("IndexFieldNames must be empty when LiveBlock is True in SmartFetch "
+                             "mode"));
+    dataSet.SmartFetch().SetLiveBlock(false);
+    dataSet.SetIndexFieldNames(QStringLiteral("ID"));
+    EXPECT_EQ(dataSet.IndexFieldNames(), QStringLiteral("ID"));
 }
 
 TEST(TCustomDADataSet, FinalSqlAddsTheFilterToTheWhereClause)

@@ -461,3 +461,19 @@ TEST(TUniQuery, NonBlockingIsWhatTheProviderCommandDoes)
     EXPECT_FALSE(query.GetNonBlocking());
     EXPECT_FALSE(query.IsExecuting());
 }
+
+TEST_F(TUniQueryRigTest, AMemoReadThroughItsStreamTakesTheConnectionsLineEnds)
+{
+    Run(Q("INSERT INTO %1 (\"ID\", \"C\") VALUES (1, 'a' || chr(10) || 'b')"));
+    auto query = NewQuery(Q("SELECT \"C\" FROM %1"));
+    query->Open();
+    TField *memo = query->Fields()[0];
+    query->CreateBlobStream(memo, bmRead);
+    EXPECT_EQ(memo->AsString(), Q("a\nb")); // as stored
+    query->Close();
+    FConnection->SetConvertEOL(true);
+    query->Open();
+    memo = query->Fields()[0];
+    query->CreateBlobStream(memo, bmRead);
+    EXPECT_EQ(memo->AsString(), Q("a\r\nb"));
+}
