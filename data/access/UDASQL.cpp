@@ -55,7 +55,11 @@ QString TrimBlanks(const QString &text)
 
 } // namespace
 
-TCustomDASQL::TCustomDASQL() : FParams(std::make_unique<TDAParams>())
+TCustomDASQL::TCustomDASQL() : TCustomDASQL(std::make_unique<TDAParams>())
+{
+}
+
+TCustomDASQL::TCustomDASQL(std::unique_ptr<TDAParams> params) : FParams(std::move(params))
 {
     FSQL.OnChange = [this] { SQLChanged(); };
     FMacros.OnChanged = [this](TMacro *macro) { MacroChanged(macro); };

@@ -87,6 +87,8 @@ public:
 protected:
     // The dataset served runs the statement through the parameter transfer below.
     friend class TCustomDADataSet;
+    // For descendants whose parameters are of their own layer.
+    explicit TCustomDASQL(std::unique_ptr<TDAParams> params);
 
     virtual const TFieldTypeMap &GetFieldTypeMapClass() const;
     virtual void CreateCommand();

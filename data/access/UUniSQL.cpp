@@ -9,7 +9,18 @@
 
 namespace tolvane {
 
-TUniSQL::TUniSQL() : FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
+bool TUniParam::IsBlobDataType(TFieldType type) const
+{
+    return TDAParam::IsBlobDataType(type) || type == ftOraBlob || type == ftOraClob;
+}
+
+std::unique_ptr<TParam> TUniParams::NewParam(const QString &name, TParamType paramType)
+{
+    return std::make_unique<TUniParam>(this, name, paramType);
+}
+
+TUniSQL::TUniSQL()
+    : TCustomDASQL(std::make_unique<TUniParams>()), FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
 {
     FSpecificOptions.OnChange = [this] { FPendingApply = true; };
     SetAutoCommit(true);

@@ -26,6 +26,21 @@ void RunWithUniErrors(Operation operation)
     }
 }
 
+// A parameter of the universal components: the large-object types of the providers count as
+// BLOBs too.
+class TUniParam : public TDAParam
+{
+public:
+    using TDAParam::TDAParam;
+    bool IsBlobDataType(TFieldType type) const override;
+};
+
+class TUniParams : public TDAParams
+{
+protected:
+    std::unique_ptr<TParam> NewParam(const QString &name, TParamType paramType) override;
+};
+
 class TUniSQL : public TCustomDASQL
 {
 public:

@@ -108,6 +108,20 @@ TEST(TUniSQL, TheResultParameterIsTheLastResultOrTheOneNamedResult)
     EXPECT_EQ(sql.FindResultParam(), sql.ParamByName(Q("x")));
 }
 
+TEST(TUniSQL, ProviderLargeObjectTypesAreBlobs)
+{
+    QByteArray content("large object");
+    QBuffer stream(&content);
+    stream.open(QIODevice::ReadOnly);
+    TUniSQL universal;
+    TDAParam *param = universal.Params().CreateParam(ftUnknown, Q("c"), ptInput);
+    param->LoadFromStream(stream, ftOraClob);
+    EXPECT_EQ(param->GetAsString(), Q("large object"));
+    TCustomDASQL plain;
+    TDAParam *other = plain.Params().CreateParam(ftUnknown, Q("c"), ptInput);
+    EXPECT_THROW(other->LoadFromStream(stream, ftOraClob), Exception);
+}
+
 TEST(TUniSQL, WithoutConnectionExecutionFails)
 {
     TUniSQL sql;
