@@ -910,6 +910,33 @@ void TCustomDADataSet::RefreshOnce()
     FRowsAffected = -1;
 }
 
+bool TCustomDADataSet::LocateByKey(const std::vector<TFieldDesc *> &fields, const Variant &values)
+{
+    DoBeforeScroll();
+    CheckActive();
+    const bool found = LocateRecord(fields, values, false, 0);
+    if (found) {
+        Resync(rmExact | rmCenter);
+        DoAfterScroll();
+    }
+    return found;
+}
+
+void TCustomDADataSet::ChangeFiltered(bool value)
+{
+    TFieldDescArray keys;
+    std::vector<Variant> current;
+    if (Active() && ProviderRecordSet() && !IsEmpty()) {
+        keys = ProviderRecordSet()->GetKeyFields();
+        for (TFieldDesc *key : keys)
+            current.push_back(RecordSet()->GetFieldAsVariant(key, ActiveBuffer()));
+    }
+    TMemDataSet::ChangeFiltered(value);
+    if (keys.empty() || RecNo() > RecordCount())
+        return;
+    LocateByKey(keys, keys.size() == 1 ? current.front() : Variant::ArrayOf(current));
+}
+
 void TCustomDADataSet::ChangeIndexFieldNames(const QString &value)
 {
     if (!value.trimmed().isEmpty() && FSmartFetch->Enabled() && FSmartFetch->LiveBlock())

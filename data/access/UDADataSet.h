@@ -140,6 +140,8 @@ public:
     void SetDMLRefresh(bool value);
     // Locks the current record on the server as LockMode says.
     void Lock();
+    // Moves to the record with the values (one, or an array for several fields).
+    bool LocateByKey(const std::vector<TFieldDesc *> &fields, const Variant &values);
     // Writes the cached changes of the given update kinds (bits 1, 2, 4: modify, insert,
     // delete) inside the update transaction.
     void ApplyUpdatesKinds(int kinds) override;
@@ -277,6 +279,8 @@ protected:
     void InternalCancel() override;
     void InternalPost() override;
     void DoAfterOpen() override;
+    // The current record stays current when it passes the new filter.
+    void ChangeFiltered(bool value) override;
     // Refused while SmartFetch fetches by live blocks.
     void ChangeIndexFieldNames(const QString &value) override;
     // Master/detail on the server unless LocalMasterDetail: a master move runs the statement

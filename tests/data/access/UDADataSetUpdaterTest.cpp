@@ -497,3 +497,21 @@ TEST_F(TDADataSetUpdaterRigTest, EncryptAllStoresEveryRecordAgainOnce)
     EXPECT_FALSE(FConnection.GetInTransaction());
     EXPECT_EQ(Rows(), Q("1:one 2:two"));
 }
+
+TEST_F(TDADataSetUpdaterRigTest, FilteringKeepsTheCurrentRecordWhenItStaysVisible)
+{
+    Run(Q("INSERT INTO %1 (ID, NAME) VALUES (3, 'three')"));
+    auto query = std::make_unique<TUniQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->SetKeyFields(Q("ID"));
+    query->Open();
+    query->Last();
+    query->SetFilter(Q("ID > 1"));
+    query->SetFiltered(true);
+    EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 3);
+    query->SetFilter(Q("ID < 3"));
+    query->SetFiltered(false);
+    query->SetFiltered(true); // the record is filtered out: the first one is current
+    EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 1);
+}
