@@ -946,6 +946,25 @@ void TCustomDADataSet::ChangeIndexFieldNames(const QString &value)
     TMemDataSet::ChangeIndexFieldNames(value);
 }
 
+void TCustomDADataSet::RefreshRecordSet()
+{
+    const int recordSize = RecordSet()->RecordSize();
+    try {
+        TMemDataSet::RefreshRecordSet();
+    } catch (const EFailOver &) {
+        throw;
+    } catch (...) {
+        Close();
+        throw;
+    }
+    if (RecordSet()->RecordSize() != recordSize) {
+        Close();
+        Open();
+    } else if (RecordSet()->UseGenericReopen()) {
+        Service()->SetFieldsUpdateable();
+    }
+}
+
 // --- record count -----------------------------------------------------------------------------
 
 void TCustomDADataSet::QueryRecordCount()

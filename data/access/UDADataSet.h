@@ -297,6 +297,8 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void InternalRefresh() override;
+    // A failed re-execution closes the dataset; records of another size open it again.
+    void RefreshRecordSet() override;
     // Constant default expressions are assigned; the others are left to the server, which
     // applies its column defaults to the columns an insert does not name.
     void SetDefaultExpressionValues() override;

@@ -358,6 +358,14 @@ TEST_F(TCustomDADataSetRigTest, RefreshReadsTheRowsAgain)
     EXPECT_EQ(select->GetRowsAffected(), -1);
     select->Close();
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+
+    // A refresh that fails closes the dataset and lets the connection go.
+    select->Open();
+    Run(QStringLiteral("DROP TABLE %1").arg(FTable));
+    EXPECT_THROW(select->Refresh(), Exception);
+    EXPECT_FALSE(select->Active());
+    select->UnPrepare();
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
 }
 
 TEST_F(TCustomDADataSetRigTest, ANewRecordTakesConstantDefaultsOnly)
