@@ -577,14 +577,14 @@ void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
     dest.Params().Assign(FInternalSQL->Params());
     dest.SetFetchRows(FFetchRows);
     dest.SetUniDirectional(FUniDirectional);
-    dest.FAutoCommit = FAutoCommit;
+    dest.SetAutoCommit(FAutoCommit);
+    dest.Debug = Debug;
     dest.SetUpdatingTable(FUpdatingTable);
     dest.SetKeyFields(FKeyFields);
     dest.SetUpdateTransaction(FUpdateTransaction);
-    for (const auto &list : FStatementSQL)
-        if (list)
-            dest.FindStatementSQL(TStatementType(&list - FStatementSQL.data()))
-                ->SetText(list->Text());
+    for (int type = 0; type < StatementTypeCount; ++type)
+        if (const TStringList *list = FindStatementSQL(TStatementType(type)))
+            dest.FindStatementSQL(TStatementType(type))->SetText(list->Text());
     dest.SetRefreshOptions(FRefreshOptions);
     dest.LockMode = LockMode;
     dest.SetDMLRefresh(FDMLRefresh);
@@ -592,6 +592,8 @@ void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
     dest.FSmartFetch->Assign(*FSmartFetch);
     dest.FEncryption->Assign(*FEncryption);
     dest.FConditions->Assign(*FConditions);
+    dest.FInternalSQL->FStoredProcName = FInternalSQL->FStoredProcName;
+    dest.FInternalSQL->FStoredProcIsQuery = FInternalSQL->FStoredProcIsQuery;
 }
 
 // --- default values ---------------------------------------------------------------------------

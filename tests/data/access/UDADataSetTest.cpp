@@ -330,6 +330,8 @@ TEST_F(TCustomDADataSetRigTest, ACopyRunsTheSameStatementWithTheSameSettings)
     original->SetUniDirectional(true);
     original->SetFilterSQL(QStringLiteral("ID > 1"));
     original->Options().SetTrimFixedChar(false);
+    original->SQLUpdate().SetText(QStringLiteral("UPDATE %1 SET ID = :ID").arg(FTable));
+    original->SetRefreshOptions(roAfterInsert);
 
     TCustomDADataSet copy;
     original->AssignTo(copy);
@@ -337,6 +339,8 @@ TEST_F(TCustomDADataSetRigTest, ACopyRunsTheSameStatementWithTheSameSettings)
     EXPECT_EQ(copy.FetchRows(), 2);
     EXPECT_TRUE(copy.UniDirectional());
     EXPECT_FALSE(copy.Options().TrimFixedChar());
+    EXPECT_EQ(copy.SQLUpdate().Text(), original->SQLUpdate().Text());
+    EXPECT_EQ(copy.RefreshOptions(), roAfterInsert);
     EXPECT_EQ(copy.GetFinalSQL(), original->GetFinalSQL());
     copy.Open();
     EXPECT_EQ(copy.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
