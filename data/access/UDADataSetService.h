@@ -46,6 +46,9 @@ public:
     virtual QString GetKeyFieldsFromDB(const QString &tableName);
     // Raises "Operation is not supported by the database".
     virtual void OpenNext();
+    // A provider column also names its base table in the rowset XML document.
+    void WriteFieldXmlAttributes(TField *field, const TFieldDesc *desc, TXmlWriterState &writer,
+                                 const QString &xmlName) override;
     // Read-only unless the field shows a column of the updating table.
     void SetFieldsReadOnly();
     void UpdatingTableChanged();

@@ -8,6 +8,7 @@
 #include "CliTestSupport.h"
 #include "data/access/UUniConnection.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/URowsetXml.h"
 #include "data/memory/crypto/UDlEncryption.h"
 #include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -514,4 +515,11 @@ TEST_F(TDADataSetUpdaterRigTest, FilteringKeepsTheCurrentRecordWhenItStaysVisibl
     query->SetFiltered(false);
     query->SetFiltered(true); // the record is filtered out: the first one is current
     EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 1);
+}
+
+TEST_F(TDADataSetUpdaterRigTest, RowsetXmlColumnsNameTheirBaseTable)
+{
+    auto query = OpenForEditing();
+    const QString xml = QString::fromUtf8(WriteRowsetXml(*query));
+    EXPECT_TRUE(xml.contains(Q("rs:basetable=\"%1\"").arg(FTable.toUpper()))) << qPrintable(xml);
 }
