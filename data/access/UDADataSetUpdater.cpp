@@ -7,7 +7,6 @@
 #include "data/access/UDAUpdateSQL.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/memory/UMemData.h"
-#include "data/memory/USqlClauses.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
@@ -125,7 +124,7 @@ QString TDADataSetUpdater::GetUserSQL(TStatementType kind) const
         return {};
     QString text = list->Text().trimmed();
     if (kind == stRefresh && BeginsWithWord(text, QLatin1String("WHERE")))
-        return AddSqlWhereCondition(FDataSet.GetFinalSQL(), text.mid(5).trimmed());
+        return FDataSet.SQLAddWhere(FDataSet.GetFinalSQL(), text.mid(5).trimmed());
     if (kind == stLock && BeginsWithWord(text, QLatin1String("FOR"))) {
         QString refresh = GetUserSQL(stRefresh);
         return refresh + QStringLiteral("\r\n") + text;
