@@ -88,18 +88,21 @@ void TSymmetricAlgorithm::TCtxFree::operator()(evp_cipher_ctx_st *ctx) const
     EVP_CIPHER_CTX_free(ctx);
 }
 
-TSymmetricAlgorithm::TSymmetricAlgorithm(const TContext &context)
-    : FContext(context),
-      FScratch(std::size_t(context.BlockSize), 0),
-      FFeedback(std::size_t(context.BlockSize), 0),
-      FIV(std::size_t(context.BlockSize), 0),
-      FKeySize(context.KeySizes.MaxSize / 8)
-{
-}
+TSymmetricAlgorithm::TSymmetricAlgorithm() = default;
 
 TSymmetricAlgorithm::~TSymmetricAlgorithm()
 {
     Wipe();
+}
+
+int TSymmetricAlgorithm::KeySize() const
+{
+    return FKeySize ? FKeySize : LegalKeySizes().MaxSize / 8;
+}
+
+TBytes TSymmetricAlgorithm::Block(const TBlockBuffer &buffer) const
+{
+    return TBytes(buffer.begin(), buffer.begin() + BlockSize());
 }
 
 void TSymmetricAlgorithm::Wipe()
@@ -108,21 +111,21 @@ void TSymmetricAlgorithm::Wipe()
     FEncrypt.reset();
     FDecrypt.reset();
     for (const std::uint8_t pattern : {0xAA, 0x55, 0x00}) {
-        std::fill(FScratch.begin(), FScratch.end(), pattern);
-        std::fill(FFeedback.begin(), FFeedback.end(), pattern);
-        std::fill(FIV.begin(), FIV.end(), pattern);
+        FScratch.fill(pattern);
+        FFeedback.fill(pattern);
+        FIV.fill(pattern);
     }
     OPENSSL_cleanse(FScratch.data(), FScratch.size());
-    FCounterUsed = BlockSize();
+    FCounterUsed = MaxBlockSize;
 }
 
 void TSymmetricAlgorithm::CheckKeySize(int length)
 {
     Wipe();
-    if (!FContext.KeySizes.IsLegal(length * 8))
-        throw EShError(QString::asprintf(SInvalidKeySize, ClassName(),
-                                         FContext.KeySizes.MinSize / 8,
-                                         FContext.KeySizes.MaxSize / 8));
+    const TKeySizes sizes = LegalKeySizes();
+    if (!sizes.IsLegal(length * 8))
+        throw EShError(QString::asprintf(SInvalidKeySize, ClassName(), sizes.MinSize / 8,
+                                         sizes.MaxSize / 8));
 }
 
 TSymmetricAlgorithm::TCtx TSymmetricAlgorithm::MakeContext(const TBytes &key, bool encrypt) const
@@ -149,13 +152,19 @@ TSymmetricAlgorithm::TCtx TSymmetricAlgorithm::MakeContext(const TBytes &key, bo
     return ctx;
 }
 
+// The IV buffer is passed as the IV: the key check has wiped it, so a new key starts from zeros.
 void TSymmetricAlgorithm::SetKey(const TBytes &key)
+{
+    Init(key, FIV.data());
+    FKeySize = int(key.size());
+}
+
+void TSymmetricAlgorithm::Init(const TBytes &key, const std::uint8_t *iv)
 {
     CheckKeySize(int(key.size()));
     FEncrypt = MakeContext(key, true);
     FDecrypt = MakeContext(key, false);
-    InitIV(FIV.data());
-    FKeySize = int(key.size());
+    InitIV(iv);
 }
 
 void TSymmetricAlgorithm::InitIV(const std::uint8_t *iv)
@@ -163,19 +172,19 @@ void TSymmetricAlgorithm::InitIV(const std::uint8_t *iv)
     if (!iv)
         EncodeBlock(FIV.data());
     else if (iv != FIV.data())
-        std::memcpy(FIV.data(), iv, FIV.size());
+        std::memcpy(FIV.data(), iv, std::size_t(BlockSize()));
     FFeedback = FIV;
-    FCounterUsed = BlockSize();
+    FCounterUsed = MaxBlockSize;
     FInitialized = true;
 }
 
 void TSymmetricAlgorithm::SetIV(const TBytes &iv)
 {
-    if (iv.empty() || iv.size() > FIV.size())
+    if (iv.empty() || iv.size() > std::size_t(BlockSize()))
         Fail(SInvalidIV);
     std::copy(iv.begin(), iv.end(), FIV.begin());
     FFeedback = FIV;
-    FCounterUsed = BlockSize();
+    FCounterUsed = MaxBlockSize;
 }
 
 void TSymmetricAlgorithm::ResetFeedback()
@@ -184,12 +193,12 @@ void TSymmetricAlgorithm::ResetFeedback()
         FScratch = FFeedback;
         FFeedback = FIV;
     }
-    FCounterUsed = BlockSize();
+    FCounterUsed = MaxBlockSize;
 }
 
 void TSymmetricAlgorithm::GenerateKey()
 {
-    auto key = TBytes(std::size_t(FKeySize));
+    auto key = TBytes(std::size_t(KeySize()));
     SystemRandomBytes(key.data(), key.size());
     SetKey(key);
     OPENSSL_cleanse(key.data(), key.size());
@@ -197,7 +206,7 @@ void TSymmetricAlgorithm::GenerateKey()
 
 void TSymmetricAlgorithm::GenerateIV()
 {
-    TBytes iv(FIV.size());
+    auto iv = TBytes(std::size_t(BlockSize()));
     SystemRandomBytes(iv.data(), iv.size());
     SetIV(iv);
 }
@@ -275,7 +284,6 @@ void TSymmetricAlgorithm::CryptCounter(std::uint8_t *p, int count)
             word ^= key;
             std::memcpy(p + i + j, &word, 8);
         }
-        FScratch.resize(std::size_t(b));
         std::memcpy(FScratch.data(), stream + (blocks - 1) * b, std::size_t(b));
         FCounterUsed = b;
         i += blocks * b;
@@ -301,7 +309,7 @@ void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
             encrypt ? EncodeBlock(p + i) : DecodeBlock(p + i);
         return;
     }
-    std::uint8_t previous[32];
+    std::uint8_t previous[MaxBlockSize];
     std::memcpy(previous, FFeedback.data(), std::size_t(b));
     for (int i = 0; i < whole; i += b) {
         std::uint8_t *block = p + i;
@@ -311,7 +319,7 @@ void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
             EncodeBlock(block);
             std::memcpy(previous, block, std::size_t(b));
         } else {
-            std::uint8_t cipherText[32];
+            std::uint8_t cipherText[MaxBlockSize];
             std::memcpy(cipherText, block, std::size_t(b));
             DecodeBlock(block);
             for (int j = 0; j < b; ++j)
@@ -395,7 +403,7 @@ void TSymmetricAlgorithm::TreatFeedback(int action)
     if (action == paKeepFeedback)
         return;
     if (action == paScramble)
-        ScrambleBuffer(TickCount(), FFeedback.data(), int(FFeedback.size()));
+        ScrambleBuffer(TickCount(), FFeedback.data(), BlockSize());
     else
         ResetFeedback();
 }
@@ -428,26 +436,24 @@ void TSymmetricAlgorithm::ProcessBuffer(std::uint8_t *buffer, int size, int acti
 
 ICryptoTransformPtr TSymmetricAlgorithm::CreateEncryptor(std::unique_ptr<TSymmetricAlgorithm> cipher)
 {
-    switch (cipher->Mode()) {
-    case cmCBC:
-        return std::make_shared<TBaseCBCEncryptor>(std::move(cipher));
-    case cmCTR:
-        return std::make_shared<TBaseCTRTransform>(std::move(cipher));
-    default:
-        return std::make_shared<TBaseEncryptor>(std::move(cipher));
-    }
+    TSymmetricAlgorithm &provider = *cipher;
+    return provider.NewEncryptor(std::move(cipher));
 }
 
 ICryptoTransformPtr TSymmetricAlgorithm::CreateDecryptor(std::unique_ptr<TSymmetricAlgorithm> cipher)
 {
-    switch (cipher->Mode()) {
-    case cmCBC:
-        return std::make_shared<TBaseCBCDecryptor>(std::move(cipher));
-    case cmCTR:
-        return std::make_shared<TBaseCTRTransform>(std::move(cipher));
-    default:
-        return std::make_shared<TBaseDecryptor>(std::move(cipher));
-    }
+    TSymmetricAlgorithm &provider = *cipher;
+    return provider.NewDecryptor(std::move(cipher));
+}
+
+ICryptoTransformPtr TSymmetricAlgorithm::NewEncryptor(std::unique_ptr<TSymmetricAlgorithm>)
+{
+    Fail(SMethodNotOverridden);
+}
+
+ICryptoTransformPtr TSymmetricAlgorithm::NewDecryptor(std::unique_ptr<TSymmetricAlgorithm>)
+{
+    Fail(SMethodNotOverridden);
 }
 
 ICryptoTransformPtr TSymmetricAlgorithm::CreateEncryptor(std::unique_ptr<TSymmetricAlgorithm> cipher,
@@ -466,29 +472,9 @@ ICryptoTransformPtr TSymmetricAlgorithm::CreateDecryptor(std::unique_ptr<TSymmet
     return CreateDecryptor(std::move(cipher));
 }
 
-TCipherBlowfish::TCipherBlowfish()
-    : TSymmetricAlgorithm({"TCipherBlowfish", 8, {448, 32, 8}})
-{
-}
-
-TCipherRijndael::TCipherRijndael()
-    : TSymmetricAlgorithm({"TCipherRijndael", 16, {256, 128, 64}})
-{
-}
-
 const char *TCipherRijndael::BlockFunction(int keyBytes) const
 {
     return keyBytes <= 16 ? "AES-128-ECB" : keyBytes <= 24 ? "AES-192-ECB" : "AES-256-ECB";
-}
-
-TCipher1DES::TCipher1DES()
-    : TSymmetricAlgorithm({"TCipher1DES", 8, {64, 64, 0}})
-{
-}
-
-TCipher3DES::TCipher3DES()
-    : TCipher1DES(TContext{"TCipher3DES", 8, {192, 128, 64}})
-{
 }
 
 TBytes TCipher3DES::ExpandKey(const TBytes &key) const
@@ -497,11 +483,6 @@ TBytes TCipher3DES::ExpandKey(const TBytes &key) const
     if (full.size() == 16)
         full.insert(full.end(), key.begin(), key.begin() + 8); // K3 = K1
     return full;
-}
-
-TCipherCast128::TCipherCast128()
-    : TSymmetricAlgorithm({"TCipherCast128", 8, {128, 40, 8}})
-{
 }
 
 } // namespace tolvane
