@@ -57,7 +57,10 @@ void TReceiveBuffer::Write(const std::uint8_t *data, int count)
             FChunks.push_back(FSpare ? std::exchange(FSpare, nullptr) : new TChunk(FChunkSize));
             FWriteOffset = 0;
         }
-        FEvent.SetEvent();
+        // Only a reader that waits needs the event: a system call per write cost as much as
+        // the copy, and made the reader wait for the lock meanwhile.
+        if (std::exchange(FReaderWaits, false))
+            FEvent.SetEvent();
     }
 }
 
@@ -111,6 +114,7 @@ ManualResetEvent *TReceiveBuffer::WaitEvent(int count)
     if (available >= count || FClosed)
         return nullptr;
     FEvent.Reset();
+    FReaderWaits = true;
     return &FEvent;
 }
 
