@@ -7,10 +7,10 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace tolvane {
 
@@ -116,7 +116,7 @@ void TSymmetricAlgorithm::Wipe()
         FIV.fill(pattern);
     }
     OPENSSL_cleanse(FScratch.data(), FScratch.size());
-    FCounterUsed = MaxBlockSize;
+    FCounter.reset();
 }
 
 void TSymmetricAlgorithm::CheckKeySize(int length)
@@ -128,11 +128,12 @@ void TSymmetricAlgorithm::CheckKeySize(int length)
                                          sizes.MaxSize / 8));
 }
 
-TSymmetricAlgorithm::TCtx TSymmetricAlgorithm::MakeContext(const TBytes &key, bool encrypt) const
+TSymmetricAlgorithm::TCtx TSymmetricAlgorithm::MakeContext(const char *function, const TBytes &key,
+                                                           bool encrypt) const
 {
     TCtx ctx(EVP_CIPHER_CTX_new());
     ossl::Check(ctx != nullptr, "EVP_CIPHER_CTX_new");
-    const EVP_CIPHER *cipher = ossl::Cipher(BlockFunction(int(key.size())));
+    const EVP_CIPHER *cipher = ossl::Cipher(function);
     const TBytes fullKey = ExpandKey(key);
     if (VariableKeyLength()) {
         ossl::Check(EVP_CipherInit_ex2(ctx.get(), cipher, nullptr, nullptr, encrypt, nullptr) == 1,
@@ -143,7 +144,7 @@ TSymmetricAlgorithm::TCtx TSymmetricAlgorithm::MakeContext(const TBytes &key, bo
                                        nullptr) == 1,
                     "EVP_CipherInit_ex2");
     } else {
-        ossl::Check(EVP_CIPHER_get_key_length(cipher) == int(fullKey.size()), BlockFunction(int(key.size())));
+        ossl::Check(EVP_CIPHER_get_key_length(cipher) == int(fullKey.size()), function);
         ossl::Check(EVP_CipherInit_ex2(ctx.get(), cipher, fullKey.data(), nullptr, encrypt,
                                        nullptr) == 1,
                     "EVP_CipherInit_ex2");
@@ -162,8 +163,11 @@ void TSymmetricAlgorithm::SetKey(const TBytes &key)
 void TSymmetricAlgorithm::Init(const TBytes &key, const std::uint8_t *iv)
 {
     CheckKeySize(int(key.size()));
-    FEncrypt = MakeContext(key, true);
-    FDecrypt = MakeContext(key, false);
+    const char *block = BlockFunction(int(key.size()));
+    FEncrypt = MakeContext(block, key, true);
+    FDecrypt = MakeContext(block, key, false);
+    if (const char *counter = CounterFunction(int(key.size())))
+        FCounter = MakeContext(counter, key, true);
     InitIV(iv);
 }
 
@@ -174,7 +178,7 @@ void TSymmetricAlgorithm::InitIV(const std::uint8_t *iv)
     else if (iv != FIV.data())
         std::memcpy(FIV.data(), iv, std::size_t(BlockSize()));
     FFeedback = FIV;
-    FCounterUsed = MaxBlockSize;
+    RestartCounter();
     FInitialized = true;
 }
 
@@ -184,7 +188,7 @@ void TSymmetricAlgorithm::SetIV(const TBytes &iv)
         Fail(SInvalidIV);
     std::copy(iv.begin(), iv.end(), FIV.begin());
     FFeedback = FIV;
-    FCounterUsed = MaxBlockSize;
+    RestartCounter();
 }
 
 void TSymmetricAlgorithm::ResetFeedback()
@@ -193,7 +197,7 @@ void TSymmetricAlgorithm::ResetFeedback()
         FScratch = FFeedback;
         FFeedback = FIV;
     }
-    FCounterUsed = MaxBlockSize;
+    RestartCounter();
 }
 
 void TSymmetricAlgorithm::GenerateKey()
@@ -233,61 +237,24 @@ void TSymmetricAlgorithm::DecodeBlock(std::uint8_t *block)
                 "EVP_CipherUpdate");
 }
 
-// Counter mode: the keystream of whole blocks is made in batches, one cipher call for many
-// counters; a block begun earlier is used up first, and the last one begun keeps its rest.
+// Counter mode is OpenSSL's own: it keeps the counter and the used part of the last keystream
+// block from call to call, and its keystream and XOR run in one pass (a keystream made block by
+// block here and applied afterwards cost twice the time).
 void TSymmetricAlgorithm::CryptCounter(std::uint8_t *p, int count)
 {
-    constexpr int BatchBlocks = 256;
-    const int b = BlockSize();
-    const auto nextCounter = [this, b] {
-        for (int j = b - 1; j >= 0 && ++FFeedback[std::size_t(j)] == 0; --j) {
-        }
-    };
-    int i = 0;
-    while (i < count) {
-        if (FCounterUsed < b) {
-            p[i++] ^= FScratch[std::size_t(FCounterUsed++)];
-            continue;
-        }
-        const int blocks = std::min((count - i) / b, BatchBlocks);
-        if (blocks == 0) {
-            FScratch = FFeedback;
-            EncodeBlock(FScratch.data());
-            nextCounter();
-            FCounterUsed = 0;
-            continue;
-        }
-        std::uint8_t stream[BatchBlocks * 32];
-        // The counter is stepped as big-endian 64-bit words (blocks are 8 or 16 bytes long):
-        // stepping it byte by byte in the feedback array cost more than the AES of the block.
-        const int words = b / 8;
-        std::uint64_t counter[4];
-        for (int w = 0; w < words; ++w)
-            counter[w] = qFromBigEndian<std::uint64_t>(FFeedback.data() + 8 * w);
-        for (int k = 0; k < blocks; ++k) {
-            for (int w = 0; w < words; ++w)
-                qToBigEndian(counter[w], stream + k * b + 8 * w);
-            for (int w = words - 1; w >= 0 && ++counter[w] == 0; --w) {
-            }
-        }
-        for (int w = 0; w < words; ++w)
-            qToBigEndian(counter[w], FFeedback.data() + 8 * w);
-        int written = 0;
-        ossl::Check(FEncrypt && EVP_CipherUpdate(FEncrypt.get(), stream, &written, stream, blocks * b) == 1
-                        && written == blocks * b,
-                    "EVP_CipherUpdate");
-        // Blocks are 8, 16 or 32 bytes long: the keystream is applied a word at a time.
-        for (int j = 0; j < blocks * b; j += 8) {
-            std::uint64_t word, key;
-            std::memcpy(&word, p + i + j, 8);
-            std::memcpy(&key, stream + j, 8);
-            word ^= key;
-            std::memcpy(p + i + j, &word, 8);
-        }
-        std::memcpy(FScratch.data(), stream + (blocks - 1) * b, std::size_t(b));
-        FCounterUsed = b;
-        i += blocks * b;
-    }
+    if (!FCounter)
+        throw EShError(ShFormat(SUnknownAlgorithmName, (std::string(ClassName()) + "-CTR").c_str()));
+    int written = 0;
+    ossl::Check(EVP_CipherUpdate(FCounter.get(), p, &written, p, count) == 1 && written == count,
+                "EVP_CipherUpdate");
+}
+
+// The counter starts again from the IV.
+void TSymmetricAlgorithm::RestartCounter()
+{
+    if (FCounter)
+        ossl::Check(EVP_CipherInit_ex2(FCounter.get(), nullptr, nullptr, FIV.data(), 1, nullptr) == 1,
+                    "EVP_CipherInit_ex2");
 }
 
 void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
@@ -475,6 +442,11 @@ ICryptoTransformPtr TSymmetricAlgorithm::CreateDecryptor(std::unique_ptr<TSymmet
 const char *TCipherRijndael::BlockFunction(int keyBytes) const
 {
     return keyBytes <= 16 ? "AES-128-ECB" : keyBytes <= 24 ? "AES-192-ECB" : "AES-256-ECB";
+}
+
+const char *TCipherRijndael::CounterFunction(int keyBytes) const
+{
+    return keyBytes <= 16 ? "AES-128-CTR" : keyBytes <= 24 ? "AES-192-CTR" : "AES-256-CTR";
 }
 
 TBytes TCipher3DES::ExpandKey(const TBytes &key) const

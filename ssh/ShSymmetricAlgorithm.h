@@ -58,14 +58,14 @@ enum TCipherMode : std::uint8_t { cmCBC = 0, cmECB = 1, cmCTR = 2 };
 
 // A block cipher with its key schedule, IV and feedback register. A cipher class tells its
 // constants (GetContext), builds its key schedule (Init) and en- or decrypts one block in place
-// (EncodeBlock, DecodeBlock); the modes are this class's, so a stream of SSH packets is one
+// (EncodeBlock, DecodeBlock); ECB and CBC are this class's, so a stream of SSH packets is one
 // chain: the feedback register carries over from call to call until SetIV, ResetFeedback or a
 // new key restarts it. A final partial block in CBC is XORed with the encrypted feedback
-// register, the same in both directions. CTR (the SSH "-ctr" ciphers) counts the IV up as a
-// big-endian number per block.
+// register, the same in both directions. CTR (the SSH "-ctr" ciphers, AES only) counts the IV
+// up as a big-endian number per block, and restarts at the same points.
 //
 // The key schedules and block functions are OpenSSL's, reached through the cipher's name there:
-// the schedule is an OpenSSL cipher context per direction.
+// the schedule is an OpenSSL cipher context per direction. Counter mode is OpenSSL's whole.
 class TSymmetricAlgorithm : public TProtection
 {
 public:
@@ -140,8 +140,10 @@ protected:
     // Checks the key's length, builds the key schedule and takes the IV: one block of it, or
     // with none the IV block encrypted in place.
     virtual void Init(const TBytes &key, const std::uint8_t *iv);
-    // The OpenSSL name of the single-block function for a key of that many bytes.
+    // The OpenSSL name of the single-block function for a key of that many bytes, and of the
+    // counter mode (none where the SSH algorithms have no counter mode).
     virtual const char *BlockFunction(int keyBytes) const = 0;
+    virtual const char *CounterFunction(int) const { return nullptr; }
     virtual bool VariableKeyLength() const { return false; }
     virtual TBytes ExpandKey(const TBytes &key) const { return key; }
     // The transforms a provider class hands out; `self` is this object, handed over to the
@@ -163,16 +165,16 @@ private:
     TBytes Block(const TBlockBuffer &buffer) const;
     void CheckInitialized() const;
     void TreatFeedback(int action);
-    TCtx MakeContext(const TBytes &key, bool encrypt) const;
+    TCtx MakeContext(const char *function, const TBytes &key, bool encrypt) const;
     void Crypt(std::uint8_t *p, int count, bool encrypt);
     void CryptCounter(std::uint8_t *p, int count);
+    void RestartCounter();
 
     TCipherMode FMode = cmCBC;
     TBlockBuffer FScratch{}, FFeedback{}, FIV{};
     bool FInitialized = false;
     int FKeySize = 0; // 0 until a key is set
-    int FCounterUsed = MaxBlockSize; // CTR: keystream bytes of the scratch block already used
-    TCtx FEncrypt, FDecrypt;
+    TCtx FEncrypt, FDecrypt, FCounter;
 };
 
 // Blowfish: 8-byte blocks, keys of 4 to 56 bytes.
@@ -198,6 +200,7 @@ public:
 protected:
     TContext GetContext() const override { return {16, {256, 128, 64}}; }
     const char *BlockFunction(int keyBytes) const override;
+    const char *CounterFunction(int keyBytes) const override;
 };
 
 // DES: 8-byte blocks, 8-byte keys whose parity bits are ignored.

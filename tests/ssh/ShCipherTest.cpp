@@ -114,7 +114,7 @@ TEST(TSymmetricAlgorithmTest, ModesAgreeWithOpenSslAcrossCalls)
         SCOPED_TRACE(c.openssl);
         auto cipher = Make(c.cipher);
         const int b = cipher->BlockSize();
-        // Counter mode makes its keystream in batches of blocks: the data spans several.
+        // Counter mode keeps its place inside a keystream block from call to call.
         auto key = TBytes(std::size_t(c.keyBytes)), iv = TBytes(std::size_t(b)),
              data = TBytes(std::size_t(c.mode == cmCTR ? b * 600 + 3 : b * 7));
         for (auto *bytes : {&key, &iv, &data})
@@ -198,6 +198,12 @@ TEST(TSymmetricAlgorithmTest, KeysAndIVsAreChecked)
     // ECB cannot undo a partial block, so it refuses one.
     aes.SetMode(cmECB);
     EXPECT_THROW(aes.EncryptBuffer(data.data(), 15), EShError);
+    // Counter mode exists for AES only.
+    TCipherBlowfish blowfishCounter;
+    blowfishCounter.SetKey(TBytes(16, 1));
+    blowfishCounter.SetMode(cmCTR);
+    EXPECT_EQ(ErrorOf([&] { blowfishCounter.EncryptBuffer(data.data(), 8); }),
+              "Unknown algorithm TCipherBlowfish-CTR");
 }
 
 TEST(TSymmetricAlgorithmTest, KeySizeBeforeAKeyIsTheLargestLegal)
