@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -82,11 +83,15 @@ int IPEndPoint::Port() const
 void TAsyncReceiveThread::InternalExecute()
 {
     while (!Terminated()) {
-        if (!WaitForReadable(FEvent.Descriptor()) || Terminated())
-            break;
+        // A receive that the callback began on this thread needs no signal: on a busy
+        // connection that saved three system calls per packet.
+        if (!std::exchange(FBegunHere, false)) {
+            if (!WaitForReadable(FEvent.Descriptor()) || Terminated())
+                break;
+            FEvent.Reset();
+        }
         if (!WaitForReadable(FSocket->FDescriptor) || Terminated())
             break;
-        FEvent.Reset();
         FCallback();
     }
 }
@@ -387,7 +392,10 @@ void Socket::BeginReceive(TBytes &buffer, int offset, int count, std::function<v
     FReceiveBuffer = &buffer;
     FReceiveOffset = offset;
     FReceiveCount = count;
-    thread.Event().SetEvent();
+    if (IsReceiveWorker())
+        thread.FBegunHere = true;
+    else
+        thread.Event().SetEvent();
     if (created)
         FReceiveWorker->Start();
 }
