@@ -7,7 +7,6 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-
 #include <algorithm>
 #include <cstring>
 #include <string>
