@@ -555,11 +555,15 @@ void TListRWFlows::AddFlow(std::unique_ptr<TShSSHChannel> channel, std::unique_p
     TDlThreadWrapper *partner = fromSocket.get();
     auto pair = MakePump(std::move(toSocket));
     Pump(*pair).SetPartner(std::move(fromSocket));
-    pair->Start();
-    partner->Start();
+    TDlThreadWrapper *started = pair.get();
     ActiveCount();
-    const std::lock_guard lock(FLock);
-    FFlows.push_back(std::move(pair));
+    {
+        // Listed before it starts: a count taken once data has flowed includes it.
+        const std::lock_guard lock(FLock);
+        FFlows.push_back(std::move(pair));
+    }
+    started->Start();
+    partner->Start();
 }
 
 int TListRWFlows::ActiveCount()
