@@ -271,8 +271,9 @@ void TSsh2Channel::HandleOpenAnswer(std::uint8_t type, TSSH2DataReader &reader)
     } else {
         text = ShFormat(SOpeningChannelFailedType, type);
     }
-    FHandler->OnOpenFailed(text);
+    // Closed first: the thread that waits for the answer finds the channel closed once woken.
     Close();
+    FHandler->OnOpenFailed(text);
 }
 
 void TSsh2Channel::HandleRequest(TSSH2DataReader &reader)

@@ -163,6 +163,17 @@ TEST_F(TShDirectChannelRigTest, NonBlockingWriteToAClosedChannelReportsTheFailur
     EXPECT_EQ(FChannel.Write(data, 0, int(data.size())), 0);
 }
 
+TEST_F(TShDirectChannelRigTest, RefusedDestinationRaisesTheServersReasonAndStaysDisconnected)
+{
+    FClient.SetPort(RigPort("TOLVANE_SSH_RIG_REFUSE_PORT"));
+    FChannel.SetClient(&FClient);
+    const std::string error = ErrorOf([&] { FChannel.Connect(); });
+    EXPECT_NE(error, "(no error)");
+    EXPECT_NE(error, SConnectionTimeout);
+    EXPECT_FALSE(FChannel.GetConnected());
+    EXPECT_TRUE(FClient.GetConnected());
+}
+
 TEST_F(TShDirectChannelRigTest, AssignedChannelConnectsToTheSameDestination)
 {
     FChannel.Connect();
