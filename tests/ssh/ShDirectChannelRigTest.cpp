@@ -4,7 +4,6 @@
 #include "ShTestUtil.h"
 
 #include "ssh/ShConsts.h"
-#include "ssh/ShHashAlgorithm.h"
 #include "ssh/ShSSH2Channel.h"
 #include "ssh/ShSSHChannel.h"
 #include "ssh/ShSSHClient.h"
@@ -15,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
