@@ -15,7 +15,7 @@ bytes=${BYTES:-1073741824}
 clean_clone "$cache"
 cmake -S "$cache/src" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTOLVANE_TESTS=OFF >/dev/null
-cmake --build "$cache/build" --target tolvane_ssh tolvane_platform -j4 >/dev/null
+cmake --build "$cache/build" --target tolvane_ssh tolvane_platform -j3 >/dev/null
 c++ -std=c++20 -O2 -fPIC -I"$cache/src" $(pkg-config --cflags Qt6Core) \
     "$cache/src/bench/tunnel.cpp" \
     "$cache/build/ssh/libtolvane_ssh.a" "$cache/build/platform/libtolvane_platform.a" \

@@ -1,4 +1,5 @@
 #include "ssh/ShAlgorithmSupport.h"
+#include "ssh/ShCipherProviders.h"
 #include "ssh/ShConsts.h"
 
 
@@ -78,16 +79,16 @@ std::unique_ptr<TSymmetricAlgorithm> CipherFactory::CreateCipher(bool cbc, int a
     Cipher(algorithm); // refuses numbers outside the table
     switch (algorithm) {
     case saTripleDES:
-        cipher = std::make_unique<TCipher3DES>();
+        cipher = std::make_unique<TTripleDESCryptoServiceProvider>();
         break;
     case saBlowfish:
-        cipher = std::make_unique<TCipherBlowfish>();
+        cipher = std::make_unique<TBlowfish>();
         break;
     case saCast128:
-        cipher = std::make_unique<TCipherCast128>();
+        cipher = std::make_unique<TCast128>();
         break;
     default:
-        cipher = std::make_unique<TCipherRijndael>();
+        cipher = std::make_unique<TRijndaelManaged>();
         break;
     }
     if (!cbc) {

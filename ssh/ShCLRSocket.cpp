@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -82,11 +83,15 @@ int IPEndPoint::Port() const
 void TAsyncReceiveThread::InternalExecute()
 {
     while (!Terminated()) {
-        if (!WaitForReadable(FEvent.Descriptor()) || Terminated())
-            break;
+        // A receive that the callback began on this thread needs no signal: on a busy
+        // connection that saved three system calls per packet.
+        if (!std::exchange(FBegunHere, false)) {
+            if (!WaitForReadable(FEvent.Descriptor()) || Terminated())
+                break;
+            FEvent.Reset();
+        }
         if (!WaitForReadable(FSocket->FDescriptor) || Terminated())
             break;
-        FEvent.Reset();
         FCallback();
     }
 }
@@ -306,7 +311,19 @@ int Socket::Receive(TBytes &buffer, int offset, int flags, int count)
     CheckHandle();
     if (offset < 0 || count < 0 || static_cast<std::size_t>(offset) + count > buffer.size())
         throw EShError(QString::fromLatin1(SInvalidInputArgs));
+    // Read first and wait only when nothing is there: on a busy connection the data is
+    // mostly there already, and a wait before every read doubled the system calls.
     for (;;) {
+        if (FClosed)
+            return 0;
+        const ssize_t received =
+            ::recv(FDescriptor, buffer.data() + offset, count, flags | MSG_DONTWAIT);
+        if (received >= 0)
+            return static_cast<int>(received);
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN)
+            RaiseError(SSocketErrorOnReading, errno, false, false);
         bool timedOut = false;
         const int timeout = FReceiveTimeout > 0 ? FReceiveTimeout * 1000 : -1;
         if (!WaitFor(POLLIN, timeout, &timedOut)) {
@@ -314,12 +331,6 @@ int Socket::Receive(TBytes &buffer, int offset, int flags, int count)
                 RaiseError(SSocketErrorOnReading, EAGAIN, false, false);
             return 0; // closed meanwhile
         }
-        const ssize_t received =
-            ::recv(FDescriptor, buffer.data() + offset, count, flags | MSG_DONTWAIT);
-        if (received >= 0)
-            return static_cast<int>(received);
-        if (errno != EAGAIN && errno != EINTR)
-            RaiseError(SSocketErrorOnReading, errno, false, false);
     }
 }
 
@@ -333,15 +344,21 @@ int Socket::Send(const TBytes &data, int offset, int flags, int count)
     CheckHandle();
     if (offset < 0 || count < 0 || static_cast<std::size_t>(offset) + count > data.size())
         throw EShError(QString::fromLatin1(SInvalidInputArgs));
-    if (!WaitFor(POLLOUT, -1))
-        throw SocketException(QString::fromLatin1(SSocketNotConnected));
-    const ssize_t sent = ::send(FDescriptor, data.data() + offset, count,
-                                flags | MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent >= 0)
-        return static_cast<int>(sent);
-    if (errno == EAGAIN || errno == EINTR)
-        return 0;
-    RaiseError(SSocketErrorOnWriting, errno, false, false);
+    // As in Receive: the wait for room comes only when the first try finds none.
+    for (bool waited = false;; waited = true) {
+        if (FClosed)
+            throw SocketException(QString::fromLatin1(SSocketNotConnected));
+        const ssize_t sent = ::send(FDescriptor, data.data() + offset, count,
+                                    flags | MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0)
+            return static_cast<int>(sent);
+        if (errno != EAGAIN && errno != EINTR)
+            RaiseError(SSocketErrorOnWriting, errno, false, false);
+        if (waited)
+            return 0;
+        if (!WaitFor(POLLOUT, -1))
+            throw SocketException(QString::fromLatin1(SSocketNotConnected));
+    }
 }
 
 void Socket::BeginReceive(TBytes &buffer, int offset, int count, std::function<void()> callback)
@@ -375,7 +392,10 @@ void Socket::BeginReceive(TBytes &buffer, int offset, int count, std::function<v
     FReceiveBuffer = &buffer;
     FReceiveOffset = offset;
     FReceiveCount = count;
-    thread.Event().SetEvent();
+    if (IsReceiveWorker())
+        thread.FBegunHere = true;
+    else
+        thread.Event().SetEvent();
     if (created)
         FReceiveWorker->Start();
 }

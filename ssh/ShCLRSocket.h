@@ -80,6 +80,7 @@ protected:
 private:
     friend class Socket;
     ManualResetEvent FEvent;
+    bool FBegunHere = false; // only touched on this thread
     Socket *FSocket = nullptr;
     std::function<void()> FCallback;
 };

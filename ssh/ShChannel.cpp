@@ -99,8 +99,10 @@ void TSshChannel::Unregister()
 
 bool TSshChannel::IsClosed()
 {
-    const std::lock_guard lock(FLock);
-    return FClosed || !FConnection || FConnection->IsClosed();
+    if (FClosed)
+        return true;
+    const std::lock_guard lock(FConnectionLock);
+    return !FConnection || FConnection->IsClosed();
 }
 
 TSshConnection &TSshChannel::CheckConnection()
@@ -161,6 +163,7 @@ void TSshConnection::RemoveChannel(int number, bool closeFirst)
     bool owned;
     {
         const std::lock_guard channelLock(channel->FLock);
+        const std::lock_guard connectionLock(channel->FConnectionLock);
         channel->FConnection = nullptr;
         owned = channel->FOwnedByConnection;
     }

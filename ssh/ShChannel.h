@@ -196,6 +196,9 @@ protected:
     TSshConnection *FConnection;
     std::shared_ptr<TShSSHChannelInfo> FInfo;
     std::recursive_mutex FLock;
+    // Also guards FConnection (written under both): the closed test, asked by a reader at every
+    // turn, must not wait for FLock, which the sending thread holds while it sends.
+    std::mutex FConnectionLock;
     std::atomic<bool> FClosed{false};
 };
 

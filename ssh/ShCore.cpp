@@ -131,20 +131,33 @@ void TShKey::SaveAndNotify()
     SaveIfListed();
     for (TShUser *user : FUsers)
         user->Changed();
-    if (!FCertificates.empty()) // a certificate's key lives in the platform store, absent here
-        Fail(SMethodNotOverridden);
+    for (TShCertificate *certificate : FCertificates)
+        certificate->ReplaceKey(*this);
 }
 
+// A certificate that refuses the new values leaves the key as it was.
 void TShKey::Assign(const TShKey &source)
 {
     if (&source == this)
         return;
+    const TShAsymmetricAlgorithm algorithm = FAlgorithm;
+    TRsaValues rsa = FRsa;
+    TDsaValues dsa = FDsa;
+    const bool ready = FReady;
     FReady = false;
     FAlgorithm = source.FAlgorithm;
     FRsa = source.FRsa;
     FDsa = source.FDsa;
     FReady = source.FReady;
-    SaveAndNotify();
+    try {
+        SaveAndNotify();
+    } catch (...) {
+        FAlgorithm = algorithm;
+        FRsa = std::move(rsa);
+        FDsa = std::move(dsa);
+        FReady = ready;
+        throw;
+    }
 }
 
 bool TShKey::IsEqual(TShKey &other)
@@ -485,7 +498,25 @@ TBytes TShCertificate::GetEncoded() const
 {
     if (!FReady)
         Fail(SCertNotReady);
-    Fail(SNoCertificate);
+    if (!FContext)
+        Fail(SNoCertificate);
+    return TShStorage::GetCertificateEncoded(FContext);
+}
+
+void TShCertificate::Assign(const TShCertificate &source)
+{
+    if (&source == this)
+        return;
+    FContext = TShStorage::DuplicateCertificateContext(source.FContext);
+    FReady = source.FReady;
+    SaveIfListed();
+}
+
+void TShCertificate::ReplaceKey(TShKey &key)
+{
+    if (!key.GetIsPrivate())
+        Fail(SCertKeyCannotBeChanged);
+    TShStorage::SetCertificatePrivateKey(FContext, key);
 }
 
 TBytes TRSAUtil::RemovePKCS1Padding(const TBytes &value, int blockType)

@@ -181,9 +181,15 @@ public:
     void SetList(TShCertificateList *list);
     void Import(const TBytes &bytes, const QString &password);
     TBytes GetEncoded() const;
+    // Takes the other certificate's context (a duplicate) and ready state; a listed, named
+    // certificate is saved.
+    void Assign(const TShCertificate &source);
+    // Hands the certificate's own key, now with its private parts, to the certificate store.
+    void ReplaceKey(TShKey &key);
 
 private:
     bool FReady = false;
+    void *FContext = nullptr; // the certificate store's, never the library's to free
 };
 
 class TRSAUtil

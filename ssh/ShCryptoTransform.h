@@ -85,4 +85,12 @@ protected:
     void Run(std::uint8_t *buffer, int count) override;
 };
 
+// A transform of one provider class: the base's work, over a cipher of that provider only.
+template <class TBase, class TProvider>
+class TProviderTransform : public TBase
+{
+public:
+    explicit TProviderTransform(std::unique_ptr<TProvider> cipher) : TBase(std::move(cipher)) {}
+};
+
 } // namespace tolvane

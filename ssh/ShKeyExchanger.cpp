@@ -361,36 +361,43 @@ void TKeyExchanger::SendNewKeys()
         TShSSHConnectionInfoUtils::SetCompressionClient(*info, FCompressionClient);
         TShSSHConnectionInfoUtils::SetCompressionServer(*info, FCompressionServer);
     }
-    const int keySize = CipherFactory::GetKeySize(FCipherClient);
+    TAlgorithms outgoing = MakeClientToServerAlgorithms();
+    FConnection.SetSessionId(FSessionId);
+    FConnection.SendNewKeys(std::move(outgoing.Cipher), std::move(outgoing.MAC),
+                            outgoing.BlockSize, std::move(outgoing.Compressor),
+                            outgoing.DelayedCompression);
+    FState = ksNewKeysSent;
+}
+
+TKeyExchanger::TAlgorithms TKeyExchanger::MakeClientToServerAlgorithms() const
+{
     const int blockSize = CipherFactory::GetBlockSize(FCipherClient);
     const TBytes iv = Derive('A', blockSize);
-    const TBytes key = Derive('C', keySize);
-    const TBytes macKey = Derive('E', MACFactory::GetMACSize(FMACClient));
-    auto encryptor = TSymmetricAlgorithm::CreateEncryptor(
-        CipherFactory::CreateCipher(true, FCipherClient, iv, key));
-    auto compressor = FCompressionClient == compNone ? nullptr : std::make_shared<TCompression>();
-    FConnection.SetSessionId(FSessionId);
-    FConnection.SendNewKeys(std::move(encryptor), MACFactory::CreateMAC(FMACClient, macKey),
-                            blockSize, std::move(compressor),
-                            FCompressionClient == compZlibOpenSsh);
-    FState = ksNewKeysSent;
+    const TBytes key = Derive('C', CipherFactory::GetKeySize(FCipherClient));
+    return {TSymmetricAlgorithm::CreateEncryptor(CipherFactory::CreateCipher(true, FCipherClient, iv, key)),
+            MACFactory::CreateMAC(FMACClient, Derive('E', MACFactory::GetMACSize(FMACClient))),
+            FCompressionClient == compNone ? nullptr : std::make_shared<TCompression>(),
+            blockSize, FCompressionClient == compZlibOpenSsh};
+}
+
+TKeyExchanger::TAlgorithms TKeyExchanger::MakeServerToClientAlgorithms() const
+{
+    const int blockSize = CipherFactory::GetBlockSize(FCipherServer);
+    const TBytes iv = Derive('B', blockSize);
+    const TBytes key = Derive('D', CipherFactory::GetKeySize(FCipherServer));
+    return {TSymmetricAlgorithm::CreateDecryptor(CipherFactory::CreateCipher(true, FCipherServer, iv, key)),
+            MACFactory::CreateMAC(FMACServer, Derive('F', MACFactory::GetMACSize(FMACServer))),
+            FCompressionServer == compNone ? nullptr : std::make_shared<TCompression>(),
+            blockSize, FCompressionServer == compZlibOpenSsh};
 }
 
 void TKeyExchanger::ProcessNewKeys(const TBytes &payload)
 {
     if (payload.size() != 1 || payload[0] != MsgNewKeys)
         throw EShError(QString::fromLatin1(SNewKeysFailed));
-    const int keySize = CipherFactory::GetKeySize(FCipherServer);
-    const int blockSize = CipherFactory::GetBlockSize(FCipherServer);
-    const TBytes iv = Derive('B', blockSize);
-    const TBytes key = Derive('D', keySize);
-    const TBytes macKey = Derive('F', MACFactory::GetMACSize(FMACServer));
-    auto decryptor = TSymmetricAlgorithm::CreateDecryptor(
-        CipherFactory::CreateCipher(true, FCipherServer, iv, key));
-    auto decompressor =
-        FCompressionServer == compNone ? nullptr : std::make_shared<TCompression>();
-    FConnection.InstallIncoming(std::move(decryptor), MACFactory::CreateMAC(FMACServer, macKey),
-                                std::move(decompressor), FCompressionServer == compZlibOpenSsh);
+    TAlgorithms incoming = MakeServerToClientAlgorithms();
+    FConnection.InstallIncoming(std::move(incoming.Cipher), std::move(incoming.MAC),
+                                std::move(incoming.Compressor), incoming.DelayedCompression);
     FState = ksFinished;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "ssh/ShAlgorithmSupport.h"
 #include "ssh/ShBigInteger.h"
 #include "ssh/ShSSHConnectionParameter.h"
 #include "ssh/ShSSHUtil.h"
@@ -58,6 +59,19 @@ public:
                             char letter, const TBytes &sessionId, int length);
 
 private:
+    // The cipher, MAC and compressor of one direction, made from the negotiated algorithms and
+    // the derived keys.
+    struct TAlgorithms
+    {
+        ICryptoTransformPtr Cipher;
+        HashTransformPtr MAC;
+        ICompressionPtr Compressor; // none without compression
+        int BlockSize;
+        bool DelayedCompression; // "zlib@openssh.com": active once logged in
+    };
+    TAlgorithms MakeClientToServerAlgorithms() const;
+    TAlgorithms MakeServerToClientAlgorithms() const;
+
     void SendKexInit();
     void ProcessKexInit(const TBytes &payload);
     void SendDHInit();

@@ -37,13 +37,14 @@ void TReceiveBuffer::Write(const TBytes &data, int offset, int count)
 // bytes behind the write offset.
 void TReceiveBuffer::Write(const std::uint8_t *data, int count)
 {
+    bool wake = false;
     while (count > 0) {
         TChunk *chunk;
         int offset;
         {
             const std::lock_guard lock(FLock);
             if (FClosed)
-                return;
+                break; // Close has woken the reader
             chunk = FChunks.back();
             offset = FWriteOffset;
         }
@@ -57,8 +58,13 @@ void TReceiveBuffer::Write(const std::uint8_t *data, int count)
             FChunks.push_back(FSpare ? std::exchange(FSpare, nullptr) : new TChunk(FChunkSize));
             FWriteOffset = 0;
         }
-        FEvent.SetEvent();
+        wake = std::exchange(FReaderWaits, false) || wake;
     }
+    // Only a reader that waits needs the event: a system call per write cost as much as the
+    // copy. It is set outside the lock, which the woken reader takes at once; a late signal
+    // only wakes the reader once more, since WaitEvent always resets the event.
+    if (wake)
+        FEvent.SetEvent();
 }
 
 int TReceiveBuffer::Read(TBytes &buffer, int offset, int count)
@@ -111,6 +117,7 @@ ManualResetEvent *TReceiveBuffer::WaitEvent(int count)
     if (available >= count || FClosed)
         return nullptr;
     FEvent.Reset();
+    FReaderWaits = true;
     return &FEvent;
 }
 

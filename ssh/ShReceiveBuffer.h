@@ -43,6 +43,7 @@ private:
     int FWriteOffset = 0;
     const int FChunkSize;
     ManualResetEvent FEvent;
+    bool FReaderWaits = false; // a reader took the event after finding too little
     bool FClosed = false;
 };
 

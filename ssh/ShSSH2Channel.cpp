@@ -135,30 +135,40 @@ void TSsh2Channel::SendEnv(const QString &name, const QString &value)
     SendMessage(stream.ToBytes());
 }
 
+// Called for every data message and every read: the common case, too little room to tell,
+// is answered without the channel lock, which the sending thread holds while it sends.
 void TSsh2Channel::TopUpWindow()
 {
+    if (FOpening || FClosed)
+        return;
+    TReceiveBuffer *buffer = FHandler ? FHandler->ReceiveBuffer() : nullptr;
+    const std::int64_t buffered = buffer ? buffer->Available() : 0;
+    const auto room = [&] { return FWindowSize - buffered - FLocalWindow; };
+    {
+        // Small adjustments would cost a message each: wait until half the window is free.
+        const std::lock_guard lock(FWindowLock);
+        if (room() < FWindowSize / 2)
+            return;
+    }
     TSsh2Connection *connection;
     {
         const std::lock_guard lock(FLock);
         connection = static_cast<TSsh2Connection *>(FConnection);
     }
-    if (!connection || FOpening || FClosed || connection->IsKeyExchangeActive())
+    if (!connection || connection->IsKeyExchangeActive())
         return;
-    TReceiveBuffer *buffer = FHandler ? FHandler->ReceiveBuffer() : nullptr;
-    const std::int64_t buffered = buffer ? buffer->Available() : 0;
-    std::int64_t room;
+    std::int64_t added;
     {
         const std::lock_guard lock(FWindowLock);
-        room = FWindowSize - buffered - FLocalWindow;
-        // Small adjustments would cost a message each: wait until half the window is free.
-        if (room < FWindowSize / 2)
-            return;
-        FLocalWindow += room;
+        added = room();
+        if (added < FWindowSize / 2)
+            return; // another thread has just told it
+        FLocalWindow += added;
     }
     TSSH2DataStream stream;
     stream.WriteMessageType(MsgWindowAdjust);
     stream.WriteInt32(FRemoteNumber);
-    stream.WriteInt32(std::uint32_t(room));
+    stream.WriteInt32(std::uint32_t(added));
     SendMessage(stream.ToBytes());
 }
 
@@ -261,8 +271,9 @@ void TSsh2Channel::HandleOpenAnswer(std::uint8_t type, TSSH2DataReader &reader)
     } else {
         text = ShFormat(SOpeningChannelFailedType, type);
     }
-    FHandler->OnOpenFailed(text);
+    // Closed first: the thread that waits for the answer finds the channel closed once woken.
     Close();
+    FHandler->OnOpenFailed(text);
 }
 
 void TSsh2Channel::HandleRequest(TSSH2DataReader &reader)

@@ -2,6 +2,7 @@
 #include "ssh/ShCLRSocket.h"
 #include "ssh/ShClient.h"
 #include "ssh/ShConsts.h"
+#include "ssh/ShReceiveBuffer.h"
 #include "ssh/ShSSH2Channel.h"
 #include "ssh/ShSSHClient.h"
 #include "ssh/ShSSHSocket.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace tolvane {
 
@@ -19,10 +21,79 @@ namespace {
 
 constexpr int TransferSize = 32768;
 
+// The most one stream read asks for: the bytes are staged in a buffer of that size.
+constexpr std::uint32_t MaxStreamRead = 1 << 20;
+
 int Milliseconds(int seconds)
 {
     return int(std::min<std::int64_t>(std::int64_t(seconds) * 1000, INT_MAX));
 }
+
+// The value the reading thread sends: data waits in the receive buffer.
+struct TDataAvailable
+{
+};
+
+// Non-blocking reading: while received data waits, the component's owner is told and this
+// thread waits until the handler has run; it ends once the channel's data is closed and read.
+class TAsyncRead : public TDlThread
+{
+public:
+    TAsyncRead(TDlThreadWrapper &wrapper, std::shared_ptr<ISSHChannelEventReceiver> handler)
+        : TDlThread(wrapper), FHandler(std::move(handler))
+    {
+    }
+
+protected:
+    void InternalExecute() override
+    {
+        TReceiveBuffer &buffer = *FHandler->ReceiveBuffer();
+        while (!Terminated()) {
+            if (ManualResetEvent *event = buffer.WaitEvent(1)) {
+                WaitForReadable(event->Descriptor());
+                continue;
+            }
+            if (buffer.Available() == 0)
+                return; // closed and read to the end
+            SendEvent(TDataAvailable());
+        }
+    }
+
+private:
+    std::shared_ptr<ISSHChannelEventReceiver> FHandler;
+};
+
+// Non-blocking writing: sends what the component put into the send buffer, a block at a time,
+// until the buffer is closed and empty.
+class TAsyncWrite : public TDlThread
+{
+public:
+    TAsyncWrite(TDlThreadWrapper &wrapper, TReceiveBuffer &sendBuffer, TSsh2Channel &channel)
+        : TDlThread(wrapper), FSendBuffer(sendBuffer), FChannel(channel)
+    {
+    }
+
+protected:
+    void InternalExecute() override
+    {
+        TBytes block(TShSSHCustomChannel::AsyncBlockSize);
+        while (!Terminated()) {
+            if (ManualResetEvent *event = FSendBuffer.WaitEvent(1)) {
+                WaitForReadable(event->Descriptor());
+                continue;
+            }
+            const int count = FSendBuffer.Read(block, 0, int(block.size()));
+            if (count == 0)
+                return; // closed and empty
+            if (FChannel.SendData(block.data(), count) != count)
+                throw EShError(QString::fromLatin1(SCannotSendData));
+        }
+    }
+
+private:
+    TReceiveBuffer &FSendBuffer;
+    TSsh2Channel &FChannel;
+};
 
 } // namespace
 
@@ -67,6 +138,22 @@ void TShSSHCustomChannel::SetConnected(bool value)
     }
 }
 
+void TShSSHCustomChannel::SetNonBlocking(bool value)
+{
+    if (value == FNonBlocking)
+        return;
+    SetConnected(false);
+    FNonBlocking = value;
+}
+
+// The environment goes before the connected state, so that a connect it causes sends it.
+void TShSSHCustomChannel::AssignTo(TShSSHCustomChannel &target)
+{
+    target.SetTimeout(FTimeout);
+    target.FEnvironment = FEnvironment;
+    target.SetConnected(GetConnected());
+}
+
 void TShSSHCustomChannel::SetTimeout(int seconds)
 {
     FTimeout = seconds;
@@ -86,15 +173,72 @@ void TShSSHCustomChannel::DoConnect()
     FClient->Connect();
 }
 
+// The channel leaves the connection's table even when telling the server fails: the
+// component frees it at the next open, and the connection must not keep it.
 void TShSSHCustomChannel::DoDisconnect()
 {
     if (!FChannel)
         return;
+    TellAsyncToStop();
+    std::exception_ptr closeError;
     try {
-        FChannel->Close();
-        FChannel->Unregister();
+        FChannel->Close(); // also wakes a send of the writing thread that waits for the window
     } catch (const SocketException &) {
+    } catch (...) {
+        closeError = std::current_exception();
     }
+    FreeAsync();
+    FChannel->Unregister();
+    if (closeError)
+        std::rethrow_exception(closeError);
+}
+
+void TShSSHCustomChannel::StartAsync()
+{
+    FSendBuffer = std::make_unique<TReceiveBuffer>(AsyncBlockSize);
+    const auto failed = [this](TDlThreadWrapper &, const Exception &error, bool &raise) {
+        raise = false;
+        if (OnAsyncError)
+            OnAsyncError(*this, error);
+    };
+    auto handler = FChannel->Handler();
+    FAsyncRead = TDlThreadWrapper::Create<TSSHThreadWrapper>(
+        [handler](TDlThreadWrapper &wrapper) { return std::make_unique<TAsyncRead>(wrapper, handler); },
+        true);
+    FAsyncRead->OnSendEvent = [this](TDlThreadWrapper &, const std::any &) {
+        if (OnAsyncReceive)
+            OnAsyncReceive(*this);
+    };
+    FAsyncRead->OnException = failed;
+    TReceiveBuffer *sendBuffer = FSendBuffer.get();
+    TSsh2Channel *channel = FChannel.get();
+    FAsyncWrite = TDlThreadWrapper::Create<TSSHThreadWrapper>(
+        [sendBuffer, channel](TDlThreadWrapper &wrapper) {
+            return std::make_unique<TAsyncWrite>(wrapper, *sendBuffer, *channel);
+        },
+        true);
+    FAsyncWrite->OnException = failed;
+    FAsyncRead->Start();
+    FAsyncWrite->Start();
+}
+
+// What was written but not yet sent is dropped: a disconnect ends the channel at once.
+void TShSSHCustomChannel::TellAsyncToStop()
+{
+    if (FAsyncWrite) {
+        FAsyncWrite->Thread().Terminate();
+        FSendBuffer->Close();
+    }
+    if (FAsyncRead)
+        FAsyncRead->Thread().Terminate();
+}
+
+// Waits for both threads; their last failures reach OnAsyncError here.
+void TShSSHCustomChannel::FreeAsync()
+{
+    FAsyncWrite.reset();
+    FSendBuffer.reset();
+    FAsyncRead.reset();
 }
 
 void TShSSHCustomChannel::OpenChannel(const QString &host, int port)
@@ -120,6 +264,8 @@ void TShSSHCustomChannel::OpenChannel(const QString &host, int port)
         if (!name.isEmpty())
             FChannel->SendEnv(name, value);
     }
+    if (FNonBlocking)
+        StartAsync();
 }
 
 bool TShSSHCustomChannel::WaitForData(int count, int milliseconds)
@@ -179,6 +325,13 @@ int TShSSHCustomChannel::ReadAvailable(TBytes &bytes)
 
 int TShSSHCustomChannel::Write(const TBytes &buffer, int offset, int count)
 {
+    if (FNonBlocking) {
+        // Once the writing thread has failed nothing would send what is put here.
+        if (!FSendBuffer || FAsyncWrite->State() == TDlThreadWrapper::tsFinished)
+            return 0;
+        FSendBuffer->Write(buffer, offset, count);
+        return count;
+    }
     if (buffer.empty())
         throw EShError(QString::fromLatin1(SInvalidInputArgs));
     if (!GetConnected() || FChannel->IsOpening())
@@ -191,6 +344,31 @@ int TShSSHCustomChannel::Write(const TBytes &buffer, int offset, int count)
 int TShSSHCustomChannel::GetInCount()
 {
     return FChannel ? FChannel->Handler()->ReceiveBuffer()->Available() : 0;
+}
+
+int TShSSHCustomChannel::GetOutCount()
+{
+    return FSendBuffer ? FSendBuffer->Available() : 0;
+}
+
+int TShSSHCustomChannel::Read(void *buffer, std::uint32_t count, std::uint32_t *countRead)
+{
+    TBytes bytes(std::min(count, MaxStreamRead));
+    const int read = ReadBuffer(bytes, int(bytes.size()));
+    std::memcpy(buffer, bytes.data(), std::size_t(read));
+    if (countRead)
+        *countRead = std::uint32_t(read);
+    return 0;
+}
+
+int TShSSHCustomChannel::Write(const void *buffer, std::uint32_t count, std::uint32_t *countWritten)
+{
+    const auto *bytes = static_cast<const std::uint8_t *>(buffer);
+    const TBytes data(bytes, bytes + count);
+    const int written = WriteBuffer(data, int(std::min<std::uint32_t>(count, INT_MAX)));
+    if (countWritten)
+        *countWritten = std::uint32_t(written);
+    return 0;
 }
 
 bool TShSSHCustomChannel::IsDrained()
@@ -377,11 +555,15 @@ void TListRWFlows::AddFlow(std::unique_ptr<TShSSHChannel> channel, std::unique_p
     TDlThreadWrapper *partner = fromSocket.get();
     auto pair = MakePump(std::move(toSocket));
     Pump(*pair).SetPartner(std::move(fromSocket));
-    pair->Start();
-    partner->Start();
+    TDlThreadWrapper *started = pair.get();
     ActiveCount();
-    const std::lock_guard lock(FLock);
-    FFlows.push_back(std::move(pair));
+    {
+        // Listed before it starts: a count taken once data has flowed includes it.
+        const std::lock_guard lock(FLock);
+        FFlows.push_back(std::move(pair));
+    }
+    started->Start();
+    partner->Start();
 }
 
 int TListRWFlows::ActiveCount()
@@ -582,6 +764,19 @@ void TShSSHChannel::CheckDirect() const
 {
     if (!FDirect)
         throw EShError(QString::fromLatin1(SDirectModeRequired));
+}
+
+void TShSSHChannel::AssignTo(TShSSHCustomChannel &target)
+{
+    if (auto *channel = dynamic_cast<TShSSHChannel *>(&target)) {
+        channel->SetSourcePort(FSourcePort);
+        channel->SetDestHost(FDestHost);
+        channel->SetDestPort(FDestPort);
+        channel->SetRemote(FRemote);
+        channel->SetDirect(FDirect);
+        channel->SetGatewayPorts(FGatewayPorts);
+    }
+    TShSSHCustomChannel::AssignTo(target);
 }
 
 bool TShSSHChannel::GetConnected()

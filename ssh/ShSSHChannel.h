@@ -20,13 +20,31 @@
 namespace tolvane {
 
 class Socket;
+class TReceiveBuffer;
 class TShSSHClient;
 class TShSSHChannel;
 class TSsh2Channel;
 
-class TShSSHCustomChannel
+// A sequential byte stream: Read and Write move up to count bytes, store the count moved when
+// asked for it, and answer 0 on success.
+class ISequentialStream
 {
 public:
+    virtual ~ISequentialStream() = default;
+    virtual int Read(void *buffer, std::uint32_t count, std::uint32_t *countRead) = 0;
+    virtual int Write(const void *buffer, std::uint32_t count, std::uint32_t *countWritten) = 0;
+};
+
+class TShSSHCustomChannel : public ISequentialStream
+{
+public:
+    using TAsyncReceiveEvent = std::function<void(TShSSHCustomChannel &sender)>;
+    using TAsyncErrorEvent =
+        std::function<void(TShSSHCustomChannel &sender, const std::exception &error)>;
+
+    // The chunk size of the send buffer, and the most one write of the sending thread takes.
+    static constexpr int AsyncBlockSize = 65536;
+
     TShSSHCustomChannel();
     virtual ~TShSSHCustomChannel();
     TShSSHCustomChannel(const TShSSHCustomChannel &) = delete;
@@ -43,6 +61,17 @@ public:
     virtual void SetTimeout(int seconds);
     // Lines "name=value", each sent as an "env" request when a channel opens.
     QStringList &Environment() { return FEnvironment; }
+    // Copies the time-out, the environment and the connected state to the target.
+    virtual void AssignTo(TShSSHCustomChannel &target);
+
+    // Non-blocking: a thread of the channel hands received data to OnAsyncReceive, and writes
+    // go to a send buffer that another thread sends from. A change disconnects.
+    virtual bool GetNonBlocking() const { return FNonBlocking; }
+    virtual void SetNonBlocking(bool value);
+    // Fired on the timer thread while received data waits; the handler reads it.
+    TAsyncReceiveEvent OnAsyncReceive;
+    // Fired on the timer thread (or in the disconnecting call) with a failure of either thread.
+    TAsyncErrorEvent OnAsyncError;
 
     // Waits without limit for one byte, then takes what is there (at most the array's size).
     virtual int ReadAvailable(TBytes &bytes);
@@ -52,11 +81,17 @@ public:
     // Waits for one byte only.
     virtual int ReadNoWait(TBytes &buffer, int offset, int count);
     int ReadNoWaitBuffer(TBytes &bytes, int count) { return ReadNoWait(bytes, 0, count); }
-    // The count sent: 0 while not connected or not yet confirmed.
+    // The count sent: 0 while not connected or not yet confirmed. Non-blocking: the count
+    // put into the send buffer (0 without one).
     virtual int Write(const TBytes &buffer, int offset, int count);
     int WriteBuffer(const TBytes &bytes, int count) { return Write(bytes, 0, count); }
     virtual int GetInCount();
-    virtual int GetOutCount() { return 0; }
+    // Bytes waiting in the send buffer.
+    virtual int GetOutCount();
+
+    // The stream form of ReadBuffer and WriteBuffer.
+    int Read(void *buffer, std::uint32_t count, std::uint32_t *countRead) override;
+    int Write(const void *buffer, std::uint32_t count, std::uint32_t *countWritten) override;
 
     TSsh2Channel *SshChannel() const { return FChannel.get(); }
     // Closed by the server (or never opened) with nothing left to read.
@@ -78,6 +113,16 @@ protected:
     int FTimeout = 1;
     QStringList FEnvironment;
     std::unique_ptr<TSsh2Channel> FChannel;
+
+private:
+    void StartAsync();
+    void TellAsyncToStop();
+    void FreeAsync();
+
+    bool FNonBlocking = false;
+    std::unique_ptr<TReceiveBuffer> FSendBuffer;
+    TDlThreadWrapperPtr FAsyncRead;
+    TDlThreadWrapperPtr FAsyncWrite;
 };
 
 // A pair of data pumps of one forwarded connection.
@@ -132,6 +177,10 @@ public:
     void SetDirect(bool value);
 
     bool GetConnected() override;
+    // Also copies the forwarding settings when the target is a forwarding channel.
+    void AssignTo(TShSSHCustomChannel &target) override;
+    using TShSSHCustomChannel::Read;
+    using TShSSHCustomChannel::Write;
     int ReadAvailable(TBytes &bytes) override;
     int Read(TBytes &buffer, int offset, int count) override;
     int ReadNoWait(TBytes &buffer, int offset, int count) override;

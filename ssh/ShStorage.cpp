@@ -314,6 +314,21 @@ void *TShStorage::CreateCertificateContext(const TBytes &, const QString &)
     Fail(SMethodNotOverridden);
 }
 
+void *TShStorage::DuplicateCertificateContext(void *)
+{
+    Fail(SMethodNotOverridden);
+}
+
+TBytes TShStorage::GetCertificateEncoded(void *)
+{
+    Fail(SMethodNotOverridden);
+}
+
+void TShStorage::SetCertificatePrivateKey(void *, const TShKey &)
+{
+    Fail(SMethodNotOverridden);
+}
+
 TBytes TShStorage::EncodeObject(TShStoredObject &object, TShSymmetricAlgorithm algorithm,
                                 const QString &password)
 {

@@ -2,11 +2,13 @@
 #include "ssh/ShCore.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace tolvane {
 
+class TShSSHClientInfo;
 class TShStorage;
 
 // The names of one kind of stored object, each with an object once it has been reached. Names
@@ -114,13 +116,23 @@ public:
                              TShSymmetricAlgorithm algorithm);
     static TBytes EncodeObject(TShStoredObject &object, TShSymmetricAlgorithm algorithm,
                                const QString &password);
-    // No platform certificate store exists: creating a certificate context always fails.
+    // The certificate store behind certificates. There is none: every operation fails.
     static void *CreateCertificateContext(const TBytes &encoded, const QString &password);
+    static void *DuplicateCertificateContext(void *context);
+    static TBytes GetCertificateEncoded(void *context);
+    static void SetCertificatePrivateKey(void *context, const TShKey &key);
 
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
     bool StoreUserPassword() const { return FStoreUserPassword; }
     void SetStoreUserPassword(bool value) { FStoreUserPassword = value; }
+
+    // Checks of a user's password and key for a server role; the client raises neither.
+    std::function<void(TShStorage &sender, TShSSHClientInfo &clientInfo, const QString &password,
+                       bool &accept)>
+        OnCheckUserPass;
+    std::function<void(TShStorage &sender, TShSSHClientInfo &clientInfo, TShKey &key, bool &accept)>
+        OnCheckUserKey;
 
 private:
     std::unique_ptr<TShKeyList> FKeys;

@@ -7,10 +7,9 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace tolvane {
 
@@ -88,18 +87,21 @@ void TSymmetricAlgorithm::TCtxFree::operator()(evp_cipher_ctx_st *ctx) const
     EVP_CIPHER_CTX_free(ctx);
 }
 
-TSymmetricAlgorithm::TSymmetricAlgorithm(const TContext &context)
-    : FContext(context),
-      FScratch(std::size_t(context.BlockSize), 0),
-      FFeedback(std::size_t(context.BlockSize), 0),
-      FIV(std::size_t(context.BlockSize), 0),
-      FKeySize(context.KeySizes.MaxSize / 8)
-{
-}
+TSymmetricAlgorithm::TSymmetricAlgorithm() = default;
 
 TSymmetricAlgorithm::~TSymmetricAlgorithm()
 {
     Wipe();
+}
+
+int TSymmetricAlgorithm::KeySize() const
+{
+    return FKeySize ? FKeySize : LegalKeySizes().MaxSize / 8;
+}
+
+TBytes TSymmetricAlgorithm::Block(const TBlockBuffer &buffer) const
+{
+    return TBytes(buffer.begin(), buffer.begin() + BlockSize());
 }
 
 void TSymmetricAlgorithm::Wipe()
@@ -108,28 +110,29 @@ void TSymmetricAlgorithm::Wipe()
     FEncrypt.reset();
     FDecrypt.reset();
     for (const std::uint8_t pattern : {0xAA, 0x55, 0x00}) {
-        std::fill(FScratch.begin(), FScratch.end(), pattern);
-        std::fill(FFeedback.begin(), FFeedback.end(), pattern);
-        std::fill(FIV.begin(), FIV.end(), pattern);
+        FScratch.fill(pattern);
+        FFeedback.fill(pattern);
+        FIV.fill(pattern);
     }
     OPENSSL_cleanse(FScratch.data(), FScratch.size());
-    FCounterUsed = BlockSize();
+    FCounter.reset();
 }
 
 void TSymmetricAlgorithm::CheckKeySize(int length)
 {
     Wipe();
-    if (!FContext.KeySizes.IsLegal(length * 8))
-        throw EShError(QString::asprintf(SInvalidKeySize, ClassName(),
-                                         FContext.KeySizes.MinSize / 8,
-                                         FContext.KeySizes.MaxSize / 8));
+    const TKeySizes sizes = LegalKeySizes();
+    if (!sizes.IsLegal(length * 8))
+        throw EShError(QString::asprintf(SInvalidKeySize, ClassName(), sizes.MinSize / 8,
+                                         sizes.MaxSize / 8));
 }
 
-TSymmetricAlgorithm::TCtx TSymmetricAlgorithm::MakeContext(const TBytes &key, bool encrypt) const
+TSymmetricAlgorithm::TCtx TSymmetricAlgorithm::MakeContext(const char *function, const TBytes &key,
+                                                           bool encrypt) const
 {
     TCtx ctx(EVP_CIPHER_CTX_new());
     ossl::Check(ctx != nullptr, "EVP_CIPHER_CTX_new");
-    const EVP_CIPHER *cipher = ossl::Cipher(BlockFunction(int(key.size())));
+    const EVP_CIPHER *cipher = ossl::Cipher(function);
     const TBytes fullKey = ExpandKey(key);
     if (VariableKeyLength()) {
         ossl::Check(EVP_CipherInit_ex2(ctx.get(), cipher, nullptr, nullptr, encrypt, nullptr) == 1,
@@ -140,7 +143,7 @@ TSymmetricAlgorithm::TCtx TSymmetricAlgorithm::MakeContext(const TBytes &key, bo
                                        nullptr) == 1,
                     "EVP_CipherInit_ex2");
     } else {
-        ossl::Check(EVP_CIPHER_get_key_length(cipher) == int(fullKey.size()), BlockFunction(int(key.size())));
+        ossl::Check(EVP_CIPHER_get_key_length(cipher) == int(fullKey.size()), function);
         ossl::Check(EVP_CipherInit_ex2(ctx.get(), cipher, fullKey.data(), nullptr, encrypt,
                                        nullptr) == 1,
                     "EVP_CipherInit_ex2");
@@ -149,13 +152,22 @@ TSymmetricAlgorithm::TCtx TSymmetricAlgorithm::MakeContext(const TBytes &key, bo
     return ctx;
 }
 
+// The IV buffer is passed as the IV: the key check has wiped it, so a new key starts from zeros.
 void TSymmetricAlgorithm::SetKey(const TBytes &key)
 {
-    CheckKeySize(int(key.size()));
-    FEncrypt = MakeContext(key, true);
-    FDecrypt = MakeContext(key, false);
-    InitIV(FIV.data());
+    Init(key, FIV.data());
     FKeySize = int(key.size());
+}
+
+void TSymmetricAlgorithm::Init(const TBytes &key, const std::uint8_t *iv)
+{
+    CheckKeySize(int(key.size()));
+    const char *block = BlockFunction(int(key.size()));
+    FEncrypt = MakeContext(block, key, true);
+    FDecrypt = MakeContext(block, key, false);
+    if (const char *counter = CounterFunction(int(key.size())))
+        FCounter = MakeContext(counter, key, true);
+    InitIV(iv);
 }
 
 void TSymmetricAlgorithm::InitIV(const std::uint8_t *iv)
@@ -163,19 +175,19 @@ void TSymmetricAlgorithm::InitIV(const std::uint8_t *iv)
     if (!iv)
         EncodeBlock(FIV.data());
     else if (iv != FIV.data())
-        std::memcpy(FIV.data(), iv, FIV.size());
+        std::memcpy(FIV.data(), iv, std::size_t(BlockSize()));
     FFeedback = FIV;
-    FCounterUsed = BlockSize();
+    RestartCounter();
     FInitialized = true;
 }
 
 void TSymmetricAlgorithm::SetIV(const TBytes &iv)
 {
-    if (iv.empty() || iv.size() > FIV.size())
+    if (iv.empty() || iv.size() > std::size_t(BlockSize()))
         Fail(SInvalidIV);
     std::copy(iv.begin(), iv.end(), FIV.begin());
     FFeedback = FIV;
-    FCounterUsed = BlockSize();
+    RestartCounter();
 }
 
 void TSymmetricAlgorithm::ResetFeedback()
@@ -184,12 +196,12 @@ void TSymmetricAlgorithm::ResetFeedback()
         FScratch = FFeedback;
         FFeedback = FIV;
     }
-    FCounterUsed = BlockSize();
+    RestartCounter();
 }
 
 void TSymmetricAlgorithm::GenerateKey()
 {
-    auto key = TBytes(std::size_t(FKeySize));
+    auto key = TBytes(std::size_t(KeySize()));
     SystemRandomBytes(key.data(), key.size());
     SetKey(key);
     OPENSSL_cleanse(key.data(), key.size());
@@ -197,7 +209,7 @@ void TSymmetricAlgorithm::GenerateKey()
 
 void TSymmetricAlgorithm::GenerateIV()
 {
-    TBytes iv(FIV.size());
+    auto iv = TBytes(std::size_t(BlockSize()));
     SystemRandomBytes(iv.data(), iv.size());
     SetIV(iv);
 }
@@ -224,62 +236,24 @@ void TSymmetricAlgorithm::DecodeBlock(std::uint8_t *block)
                 "EVP_CipherUpdate");
 }
 
-// Counter mode: the keystream of whole blocks is made in batches, one cipher call for many
-// counters; a block begun earlier is used up first, and the last one begun keeps its rest.
+// Counter mode is OpenSSL's own: it keeps the counter and the used part of the last keystream
+// block from call to call, and its keystream and XOR run in one pass (a keystream made block by
+// block here and applied afterwards cost twice the time).
 void TSymmetricAlgorithm::CryptCounter(std::uint8_t *p, int count)
 {
-    constexpr int BatchBlocks = 256;
-    const int b = BlockSize();
-    const auto nextCounter = [this, b] {
-        for (int j = b - 1; j >= 0 && ++FFeedback[std::size_t(j)] == 0; --j) {
-        }
-    };
-    int i = 0;
-    while (i < count) {
-        if (FCounterUsed < b) {
-            p[i++] ^= FScratch[std::size_t(FCounterUsed++)];
-            continue;
-        }
-        const int blocks = std::min((count - i) / b, BatchBlocks);
-        if (blocks == 0) {
-            FScratch = FFeedback;
-            EncodeBlock(FScratch.data());
-            nextCounter();
-            FCounterUsed = 0;
-            continue;
-        }
-        std::uint8_t stream[BatchBlocks * 32];
-        // The counter is stepped as big-endian 64-bit words (blocks are 8 or 16 bytes long):
-        // stepping it byte by byte in the feedback array cost more than the AES of the block.
-        const int words = b / 8;
-        std::uint64_t counter[4];
-        for (int w = 0; w < words; ++w)
-            counter[w] = qFromBigEndian<std::uint64_t>(FFeedback.data() + 8 * w);
-        for (int k = 0; k < blocks; ++k) {
-            for (int w = 0; w < words; ++w)
-                qToBigEndian(counter[w], stream + k * b + 8 * w);
-            for (int w = words - 1; w >= 0 && ++counter[w] == 0; --w) {
-            }
-        }
-        for (int w = 0; w < words; ++w)
-            qToBigEndian(counter[w], FFeedback.data() + 8 * w);
-        int written = 0;
-        ossl::Check(FEncrypt && EVP_CipherUpdate(FEncrypt.get(), stream, &written, stream, blocks * b) == 1
-                        && written == blocks * b,
-                    "EVP_CipherUpdate");
-        // Blocks are 8, 16 or 32 bytes long: the keystream is applied a word at a time.
-        for (int j = 0; j < blocks * b; j += 8) {
-            std::uint64_t word, key;
-            std::memcpy(&word, p + i + j, 8);
-            std::memcpy(&key, stream + j, 8);
-            word ^= key;
-            std::memcpy(p + i + j, &word, 8);
-        }
-        FScratch.resize(std::size_t(b));
-        std::memcpy(FScratch.data(), stream + (blocks - 1) * b, std::size_t(b));
-        FCounterUsed = b;
-        i += blocks * b;
-    }
+    if (!FCounter)
+        throw EShError(ShFormat(SUnknownAlgorithmName, (std::string(ClassName()) + "-CTR").c_str()));
+    int written = 0;
+    ossl::Check(EVP_CipherUpdate(FCounter.get(), p, &written, p, count) == 1 && written == count,
+                "EVP_CipherUpdate");
+}
+
+// The counter starts again from the IV.
+void TSymmetricAlgorithm::RestartCounter()
+{
+    if (FCounter)
+        ossl::Check(EVP_CipherInit_ex2(FCounter.get(), nullptr, nullptr, FIV.data(), 1, nullptr) == 1,
+                    "EVP_CipherInit_ex2");
 }
 
 void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
@@ -301,7 +275,7 @@ void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
             encrypt ? EncodeBlock(p + i) : DecodeBlock(p + i);
         return;
     }
-    std::uint8_t previous[32];
+    std::uint8_t previous[MaxBlockSize];
     std::memcpy(previous, FFeedback.data(), std::size_t(b));
     for (int i = 0; i < whole; i += b) {
         std::uint8_t *block = p + i;
@@ -311,7 +285,7 @@ void TSymmetricAlgorithm::Crypt(std::uint8_t *p, int count, bool encrypt)
             EncodeBlock(block);
             std::memcpy(previous, block, std::size_t(b));
         } else {
-            std::uint8_t cipherText[32];
+            std::uint8_t cipherText[MaxBlockSize];
             std::memcpy(cipherText, block, std::size_t(b));
             DecodeBlock(block);
             for (int j = 0; j < b; ++j)
@@ -395,7 +369,7 @@ void TSymmetricAlgorithm::TreatFeedback(int action)
     if (action == paKeepFeedback)
         return;
     if (action == paScramble)
-        ScrambleBuffer(TickCount(), FFeedback.data(), int(FFeedback.size()));
+        ScrambleBuffer(TickCount(), FFeedback.data(), BlockSize());
     else
         ResetFeedback();
 }
@@ -428,26 +402,24 @@ void TSymmetricAlgorithm::ProcessBuffer(std::uint8_t *buffer, int size, int acti
 
 ICryptoTransformPtr TSymmetricAlgorithm::CreateEncryptor(std::unique_ptr<TSymmetricAlgorithm> cipher)
 {
-    switch (cipher->Mode()) {
-    case cmCBC:
-        return std::make_shared<TBaseCBCEncryptor>(std::move(cipher));
-    case cmCTR:
-        return std::make_shared<TBaseCTRTransform>(std::move(cipher));
-    default:
-        return std::make_shared<TBaseEncryptor>(std::move(cipher));
-    }
+    TSymmetricAlgorithm &provider = *cipher;
+    return provider.NewEncryptor(std::move(cipher));
 }
 
 ICryptoTransformPtr TSymmetricAlgorithm::CreateDecryptor(std::unique_ptr<TSymmetricAlgorithm> cipher)
 {
-    switch (cipher->Mode()) {
-    case cmCBC:
-        return std::make_shared<TBaseCBCDecryptor>(std::move(cipher));
-    case cmCTR:
-        return std::make_shared<TBaseCTRTransform>(std::move(cipher));
-    default:
-        return std::make_shared<TBaseDecryptor>(std::move(cipher));
-    }
+    TSymmetricAlgorithm &provider = *cipher;
+    return provider.NewDecryptor(std::move(cipher));
+}
+
+ICryptoTransformPtr TSymmetricAlgorithm::NewEncryptor(std::unique_ptr<TSymmetricAlgorithm>)
+{
+    Fail(SMethodNotOverridden);
+}
+
+ICryptoTransformPtr TSymmetricAlgorithm::NewDecryptor(std::unique_ptr<TSymmetricAlgorithm>)
+{
+    Fail(SMethodNotOverridden);
 }
 
 ICryptoTransformPtr TSymmetricAlgorithm::CreateEncryptor(std::unique_ptr<TSymmetricAlgorithm> cipher,
@@ -466,29 +438,14 @@ ICryptoTransformPtr TSymmetricAlgorithm::CreateDecryptor(std::unique_ptr<TSymmet
     return CreateDecryptor(std::move(cipher));
 }
 
-TCipherBlowfish::TCipherBlowfish()
-    : TSymmetricAlgorithm({"TCipherBlowfish", 8, {448, 32, 8}})
-{
-}
-
-TCipherRijndael::TCipherRijndael()
-    : TSymmetricAlgorithm({"TCipherRijndael", 16, {256, 128, 64}})
-{
-}
-
 const char *TCipherRijndael::BlockFunction(int keyBytes) const
 {
     return keyBytes <= 16 ? "AES-128-ECB" : keyBytes <= 24 ? "AES-192-ECB" : "AES-256-ECB";
 }
 
-TCipher1DES::TCipher1DES()
-    : TSymmetricAlgorithm({"TCipher1DES", 8, {64, 64, 0}})
+const char *TCipherRijndael::CounterFunction(int keyBytes) const
 {
-}
-
-TCipher3DES::TCipher3DES()
-    : TCipher1DES(TContext{"TCipher3DES", 8, {192, 128, 64}})
-{
+    return keyBytes <= 16 ? "AES-128-CTR" : keyBytes <= 24 ? "AES-192-CTR" : "AES-256-CTR";
 }
 
 TBytes TCipher3DES::ExpandKey(const TBytes &key) const
@@ -497,11 +454,6 @@ TBytes TCipher3DES::ExpandKey(const TBytes &key) const
     if (full.size() == 16)
         full.insert(full.end(), key.begin(), key.begin() + 8); // K3 = K1
     return full;
-}
-
-TCipherCast128::TCipherCast128()
-    : TSymmetricAlgorithm({"TCipherCast128", 8, {128, 40, 8}})
-{
 }
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #pragma once
 #include "ssh/ShSSHUtil.h"
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -55,29 +56,42 @@ struct TKeySizes
 
 enum TCipherMode : std::uint8_t { cmCBC = 0, cmECB = 1, cmCTR = 2 };
 
-// A block cipher with its key schedule, IV and feedback register. The block function is
-// OpenSSL's; the modes are ours, so a stream of SSH packets is one chain: the feedback register
-// carries over from call to call until SetIV, ResetFeedback or a new key restarts it. A final
-// partial block in CBC is XORed with the encrypted feedback register, the same in both
-// directions. CTR (the SSH "-ctr" ciphers) counts the IV up as a big-endian number per block.
+// A block cipher with its key schedule, IV and feedback register. A cipher class tells its
+// constants (GetContext), builds its key schedule (Init) and en- or decrypts one block in place
+// (EncodeBlock, DecodeBlock); ECB and CBC are this class's, so a stream of SSH packets is one
+// chain: the feedback register carries over from call to call until SetIV, ResetFeedback or a
+// new key restarts it. A final partial block in CBC is XORed with the encrypted feedback
+// register, the same in both directions. CTR (the SSH "-ctr" ciphers, AES only) counts the IV
+// up as a big-endian number per block, and restarts at the same points.
+//
+// The key schedules and block functions are OpenSSL's, reached through the cipher's name there:
+// the schedule is an OpenSSL cipher context per direction. Counter mode is OpenSSL's whole.
 class TSymmetricAlgorithm : public TProtection
 {
 public:
+    // The largest block of the ciphers here, in bytes.
+    static constexpr int MaxBlockSize = 16;
+
+    TSymmetricAlgorithm(const TSymmetricAlgorithm &) = delete;
+    TSymmetricAlgorithm &operator=(const TSymmetricAlgorithm &) = delete;
     ~TSymmetricAlgorithm() override;
 
-    const char *ClassName() const { return FContext.ClassName; }
-    int BlockSize() const { return FContext.BlockSize; }
-    int KeySize() const { return FKeySize; } // bytes
-    const TKeySizes &LegalKeySizes() const { return FContext.KeySizes; }
+    // The class name the messages show.
+    virtual const char *ClassName() const = 0;
+    int BlockSize() const { return GetContext().BlockSize; }
+    // The key's length in bytes; before a key is set the largest legal one.
+    int KeySize() const;
+    TKeySizes LegalKeySizes() const { return GetContext().KeySizes; }
     TCipherMode Mode() const { return FMode; }
     void SetMode(TCipherMode mode) { FMode = mode; }
     bool Initialized() const { return FInitialized; }
-    const TBytes &IV() const { return FIV; }
-    const TBytes &Feedback() const { return FFeedback; }
+    TBytes IV() const { return Block(FIV); }
+    TBytes Feedback() const { return Block(FFeedback); }
 
     void SetKey(const TBytes &key);
     void SetIV(const TBytes &iv);
     void ResetFeedback();
+    // Clears the key and overwrites the blocks.
     void Wipe();
     // Fill the key (key-size bytes) or the IV (one block) from the system's random source.
     void GenerateKey();
@@ -101,61 +115,77 @@ public:
     void EndAction(int action) override;
     void ProcessBuffer(std::uint8_t *buffer, int size, int action) override;
 
-    // The transform takes the cipher: one cipher object serves exactly one transform. The mode
-    // chooses the transform: ECB, CBC or CTR.
+    // The transform of the cipher's provider class for its mode (ECB, CBC or CTR). The
+    // transform takes the cipher: one cipher object serves exactly one transform.
     static ICryptoTransformPtr CreateEncryptor(std::unique_ptr<TSymmetricAlgorithm> cipher);
     static ICryptoTransformPtr CreateDecryptor(std::unique_ptr<TSymmetricAlgorithm> cipher);
+    // The same after setting the key, then the IV.
     static ICryptoTransformPtr CreateEncryptor(std::unique_ptr<TSymmetricAlgorithm> cipher,
                                                const TBytes &key, const TBytes &iv);
     static ICryptoTransformPtr CreateDecryptor(std::unique_ptr<TSymmetricAlgorithm> cipher,
                                                const TBytes &key, const TBytes &iv);
 
-    void EncodeBlock(std::uint8_t *block); // one block in place, ECB
-    void DecodeBlock(std::uint8_t *block);
+    // One block in place, ECB.
+    virtual void EncodeBlock(std::uint8_t *block);
+    virtual void DecodeBlock(std::uint8_t *block);
 
 protected:
     struct TContext
     {
-        const char *ClassName;
-        int BlockSize;
+        int BlockSize; // bytes, at most MaxBlockSize
         TKeySizes KeySizes;
     };
-    explicit TSymmetricAlgorithm(const TContext &context);
-    // The OpenSSL name of the single-block function for a key of that many bytes.
+    TSymmetricAlgorithm();
+    virtual TContext GetContext() const = 0;
+    // Checks the key's length, builds the key schedule and takes the IV: one block of it, or
+    // with none the IV block encrypted in place.
+    virtual void Init(const TBytes &key, const std::uint8_t *iv);
+    // The OpenSSL name of the single-block function for a key of that many bytes, and of the
+    // counter mode (none where the SSH algorithms have no counter mode).
     virtual const char *BlockFunction(int keyBytes) const = 0;
+    virtual const char *CounterFunction(int) const { return nullptr; }
     virtual bool VariableKeyLength() const { return false; }
     virtual TBytes ExpandKey(const TBytes &key) const { return key; }
+    // The transforms a provider class hands out; `self` is this object, handed over to the
+    // transform. A cipher that is no provider has none.
+    virtual ICryptoTransformPtr NewEncryptor(std::unique_ptr<TSymmetricAlgorithm> self);
+    virtual ICryptoTransformPtr NewDecryptor(std::unique_ptr<TSymmetricAlgorithm> self);
+
+    void CheckKeySize(int length);
+    void InitIV(const std::uint8_t *iv);
 
 private:
+    using TBlockBuffer = std::array<std::uint8_t, MaxBlockSize>;
     struct TCtxFree
     {
         void operator()(evp_cipher_ctx_st *ctx) const;
     };
     using TCtx = std::unique_ptr<evp_cipher_ctx_st, TCtxFree>;
 
-    void CheckKeySize(int length);
+    TBytes Block(const TBlockBuffer &buffer) const;
     void CheckInitialized() const;
-    void InitIV(const std::uint8_t *iv);
     void TreatFeedback(int action);
-    TCtx MakeContext(const TBytes &key, bool encrypt) const;
+    TCtx MakeContext(const char *function, const TBytes &key, bool encrypt) const;
     void Crypt(std::uint8_t *p, int count, bool encrypt);
     void CryptCounter(std::uint8_t *p, int count);
+    void RestartCounter();
 
-    TContext FContext;
     TCipherMode FMode = cmCBC;
-    TBytes FScratch, FFeedback, FIV;
+    TBlockBuffer FScratch{}, FFeedback{}, FIV{};
     bool FInitialized = false;
-    int FKeySize = 0;
-    int FCounterUsed = 0; // CTR: keystream bytes of the scratch block already used
-    TCtx FEncrypt, FDecrypt;
+    int FKeySize = 0; // 0 until a key is set
+    TCtx FEncrypt, FDecrypt, FCounter;
 };
 
 // Blowfish: 8-byte blocks, keys of 4 to 56 bytes.
 class TCipherBlowfish : public TSymmetricAlgorithm
 {
 public:
-    TCipherBlowfish();
+    TCipherBlowfish() = default;
+    const char *ClassName() const override { return "TCipherBlowfish"; }
+
 protected:
+    TContext GetContext() const override { return {8, {448, 32, 8}}; }
     const char *BlockFunction(int) const override { return "BF-ECB"; }
     bool VariableKeyLength() const override { return true; }
 };
@@ -164,18 +194,24 @@ protected:
 class TCipherRijndael : public TSymmetricAlgorithm
 {
 public:
-    TCipherRijndael();
+    TCipherRijndael() = default;
+    const char *ClassName() const override { return "TCipherRijndael"; }
+
 protected:
+    TContext GetContext() const override { return {16, {256, 128, 64}}; }
     const char *BlockFunction(int keyBytes) const override;
+    const char *CounterFunction(int keyBytes) const override;
 };
 
 // DES: 8-byte blocks, 8-byte keys whose parity bits are ignored.
 class TCipher1DES : public TSymmetricAlgorithm
 {
 public:
-    TCipher1DES();
+    TCipher1DES() = default;
+    const char *ClassName() const override { return "TCipher1DES"; }
+
 protected:
-    using TSymmetricAlgorithm::TSymmetricAlgorithm;
+    TContext GetContext() const override { return {8, {64, 64, 0}}; }
     const char *BlockFunction(int) const override { return "DES-ECB"; }
 };
 
@@ -183,8 +219,11 @@ protected:
 class TCipher3DES : public TCipher1DES
 {
 public:
-    TCipher3DES();
+    TCipher3DES() = default;
+    const char *ClassName() const override { return "TCipher3DES"; }
+
 protected:
+    TContext GetContext() const override { return {8, {192, 128, 64}}; }
     const char *BlockFunction(int) const override { return "DES-EDE3-ECB"; }
     TBytes ExpandKey(const TBytes &key) const override;
 };
@@ -193,8 +232,11 @@ protected:
 class TCipherCast128 : public TSymmetricAlgorithm
 {
 public:
-    TCipherCast128();
+    TCipherCast128() = default;
+    const char *ClassName() const override { return "TCipherCast128"; }
+
 protected:
+    TContext GetContext() const override { return {8, {128, 40, 8}}; }
     const char *BlockFunction(int) const override { return "CAST5-ECB"; }
     bool VariableKeyLength() const override { return true; }
 };

@@ -1,5 +1,6 @@
 #include "ShTestUtil.h"
 #include "ssh/ShAlgorithmSupport.h"
+#include "ssh/ShCipherProviders.h"
 #include "ssh/ShCryptoTransform.h"
 #include "ssh/ShOpenSsl.h"
 #include "ssh/ShSymmetricAlgorithm.h"
@@ -29,6 +30,18 @@ std::unique_ptr<TSymmetricAlgorithm> Make(const std::string &name)
     if (name == "blowfish")
         return std::make_unique<TCipherBlowfish>();
     return std::make_unique<TCipherCast128>();
+}
+
+template <class TCipher>
+std::unique_ptr<TSymmetricAlgorithm> MakeAs()
+{
+    return std::make_unique<TCipher>();
+}
+
+template <class TTransform>
+bool Is(ICryptoTransform *transform)
+{
+    return dynamic_cast<TTransform *>(transform) != nullptr;
 }
 
 // The same operation by OpenSSL's own mode code, for the differential tests.
@@ -101,7 +114,7 @@ TEST(TSymmetricAlgorithmTest, ModesAgreeWithOpenSslAcrossCalls)
         SCOPED_TRACE(c.openssl);
         auto cipher = Make(c.cipher);
         const int b = cipher->BlockSize();
-        // Counter mode makes its keystream in batches of blocks: the data spans several.
+        // Counter mode keeps its place inside a keystream block from call to call.
         auto key = TBytes(std::size_t(c.keyBytes)), iv = TBytes(std::size_t(b)),
              data = TBytes(std::size_t(c.mode == cmCTR ? b * 600 + 3 : b * 7));
         for (auto *bytes : {&key, &iv, &data})
@@ -185,6 +198,28 @@ TEST(TSymmetricAlgorithmTest, KeysAndIVsAreChecked)
     // ECB cannot undo a partial block, so it refuses one.
     aes.SetMode(cmECB);
     EXPECT_THROW(aes.EncryptBuffer(data.data(), 15), EShError);
+    // Counter mode exists for AES only.
+    TCipherBlowfish blowfishCounter;
+    blowfishCounter.SetKey(TBytes(16, 1));
+    blowfishCounter.SetMode(cmCTR);
+    EXPECT_EQ(ErrorOf([&] { blowfishCounter.EncryptBuffer(data.data(), 8); }),
+              "Unknown algorithm TCipherBlowfish-CTR");
+}
+
+TEST(TSymmetricAlgorithmTest, KeySizeBeforeAKeyIsTheLargestLegal)
+{
+    const struct { const char *cipher; int keyBytes, blockBytes; } cases[] = {
+        {"aes", 32, 16}, {"des", 8, 8}, {"3des", 24, 8}, {"blowfish", 56, 8}, {"cast", 16, 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.cipher);
+        auto cipher = Make(c.cipher);
+        EXPECT_EQ(cipher->KeySize(), c.keyBytes);
+        EXPECT_EQ(cipher->BlockSize(), c.blockBytes);
+        EXPECT_EQ(cipher->IV().size(), std::size_t(c.blockBytes));
+        cipher->GenerateKey();
+        EXPECT_TRUE(cipher->Initialized());
+        EXPECT_EQ(cipher->KeySize(), c.keyBytes);
+    }
 }
 
 TEST(TSymmetricAlgorithmTest, TripleDesWithTwoKeysUsesTheFirstAsThird)
@@ -224,7 +259,7 @@ TEST(TSymmetricAlgorithmTest, ProtectionChainsRefuseCircles)
 
 TEST(TBaseTransformTest, ChecksArgumentsBeforeTouchingBytes)
 {
-    auto transform = TSymmetricAlgorithm::CreateEncryptor(std::make_unique<TCipherRijndael>(),
+    auto transform = TSymmetricAlgorithm::CreateEncryptor(std::make_unique<TRijndaelManaged>(),
                                                           TBytes(16, 1), TBytes(16, 2));
     EXPECT_EQ(transform->InputBlockSize(), 16);
     TBytes input(32, 7), output(32, 0);
@@ -244,11 +279,62 @@ TEST(TBaseTransformTest, ChecksArgumentsBeforeTouchingBytes)
     EXPECT_EQ(transform->TransformBlock(input, 0, 0, output, 0), 0);
     EXPECT_EQ(output, TBytes(32, 0));
     EXPECT_EQ(transform->TransformBlock(input, 0, 32, output, 0), 32);
-    auto decryptor = TSymmetricAlgorithm::CreateDecryptor(std::make_unique<TCipherRijndael>(),
+    auto decryptor = TSymmetricAlgorithm::CreateDecryptor(std::make_unique<TRijndaelManaged>(),
                                                           TBytes(16, 1), TBytes(16, 2));
     decryptor->TransformInPlace(output, 0, 16);
     decryptor->TransformFinalBlock(output, 16, 16);
     EXPECT_EQ(output, input);
+}
+
+// Each provider hands out the transform classes of its own for the mode it is in; the CBC
+// transforms of a pair undo each other, and a plain cipher class hands out none.
+TEST(TCipherProvidersTest, TransformsAreTheProvidersOwnForTheMode)
+{
+    using TIs = bool (*)(ICryptoTransform *);
+    const struct
+    {
+        const char *provider;
+        std::unique_ptr<TSymmetricAlgorithm> (*make)();
+        TIs ecbEncryptor, ecbDecryptor, cbcEncryptor, cbcDecryptor;
+    } cases[] = {
+        {"TTripleDESCryptoServiceProvider", &MakeAs<TTripleDESCryptoServiceProvider>,
+         &Is<TTripleDESEncryptor>, &Is<TTripleDESDecryptor>, &Is<TTripleDESCBCEncryptor>,
+         &Is<TTripleDESCBCDecryptor>},
+        {"TBlowfish", &MakeAs<TBlowfish>, &Is<TBlowfishEncryptor>, &Is<TBlowfishDecryptor>,
+         &Is<TBlowfishCBCEncryptor>, &Is<TBlowfishCBCDecryptor>},
+        {"TRijndaelManaged", &MakeAs<TRijndaelManaged>, &Is<TRijndaelCryptoEncryptor>,
+         &Is<TRijndaelCryptoDecryptor>, &Is<TRijndaelCryptoCBCEncryptor>,
+         &Is<TRijndaelCryptoCBCDecryptor>},
+        {"TCast128", &MakeAs<TCast128>, &Is<TCast128Encryptor>, &Is<TCast128Decryptor>,
+         &Is<TCast128CBCEncryptor>, &Is<TCast128CBCDecryptor>},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.provider);
+        EXPECT_STREQ(c.make()->ClassName(), c.provider);
+        const auto inMode = [&](TCipherMode mode) {
+            auto cipher = c.make();
+            cipher->SetKey(TBytes(std::size_t(cipher->KeySize()), 0x21));
+            cipher->SetMode(mode);
+            return cipher;
+        };
+        EXPECT_TRUE(c.ecbEncryptor(TSymmetricAlgorithm::CreateEncryptor(inMode(cmECB)).get()));
+        EXPECT_TRUE(c.ecbDecryptor(TSymmetricAlgorithm::CreateDecryptor(inMode(cmECB)).get()));
+        const auto encryptor = TSymmetricAlgorithm::CreateEncryptor(inMode(cmCBC));
+        const auto decryptor = TSymmetricAlgorithm::CreateDecryptor(inMode(cmCBC));
+        EXPECT_TRUE(c.cbcEncryptor(encryptor.get()));
+        EXPECT_TRUE(c.cbcDecryptor(decryptor.get()));
+        const TBytes plain(45, 0x5C);
+        TBytes buffer = plain;
+        encryptor->TransformInPlace(buffer, 0, int(buffer.size()));
+        EXPECT_NE(buffer, plain);
+        decryptor->TransformInPlace(buffer, 0, int(buffer.size()));
+        EXPECT_EQ(buffer, plain);
+    }
+    const auto counter = TSymmetricAlgorithm::CreateEncryptor(
+        CipherFactory::CreateCipher(true, saAES128CTR, TBytes(16, 0), TBytes(16, 1)));
+    EXPECT_TRUE(Is<TBaseCTRTransform>(counter.get()));
+    EXPECT_EQ(ErrorOf([] { TSymmetricAlgorithm::CreateEncryptor(std::make_unique<TCipherRijndael>()); }),
+              "Method is not overridden in the inherited class");
 }
 
 TEST(CipherFactoryTest, NamesSizesAndObjects)

@@ -70,4 +70,46 @@ TEST(TShSSHChannelTest, OnlyADirectChannelReadsAndWrites)
     EXPECT_FALSE(channel.GetConnected());
 }
 
+TEST(TShSSHChannelTest, AssignToCopiesTheSettingsTheTargetHas)
+{
+    TShSSHChannel source;
+    source.SetSourcePort(4217);
+    source.SetDestHost(QStringLiteral("db.example"));
+    source.SetDestPort(50000);
+    source.SetGatewayPorts(true);
+    source.SetDirect(true);
+    source.SetTimeout(15);
+    source.Environment() << QStringLiteral("LANG=C");
+    TShSSHChannel channel;
+    source.AssignTo(channel);
+    EXPECT_EQ(channel.SourcePort(), 4217);
+    EXPECT_EQ(channel.DestHost(), QStringLiteral("db.example"));
+    EXPECT_EQ(channel.DestPort(), 50000);
+    EXPECT_TRUE(channel.GatewayPorts());
+    EXPECT_TRUE(channel.Direct());
+    EXPECT_FALSE(channel.Remote());
+    EXPECT_EQ(channel.Timeout(), 15);
+    EXPECT_EQ(channel.Environment(), QStringList{QStringLiteral("LANG=C")});
+    EXPECT_FALSE(channel.GetConnected());
+    // A plain channel component takes only what it has.
+    TShSSHCustomChannel custom;
+    source.AssignTo(custom);
+    EXPECT_EQ(custom.Timeout(), 15);
+    EXPECT_EQ(custom.Environment(), QStringList{QStringLiteral("LANG=C")});
+}
+
+TEST(TShSSHChannelTest, NonBlockingChannelWithoutConnectionTakesNothing)
+{
+    TShSSHChannel channel;
+    channel.SetDirect(true);
+    channel.SetNonBlocking(true);
+    EXPECT_TRUE(channel.GetNonBlocking());
+    const TBytes data = Text("data");
+    EXPECT_EQ(channel.Write(data, 0, 4), 0);
+    EXPECT_EQ(channel.GetOutCount(), 0);
+    std::uint32_t written = 99;
+    EXPECT_EQ(static_cast<ISequentialStream &>(channel).Write("data", 4, &written), 0);
+    EXPECT_EQ(written, 0u);
+}
+
 } // namespace tolvane

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
+#include <thread>
 
 namespace tolvane {
 
@@ -201,6 +203,41 @@ TEST(TReceiveBufferTest, DataSpanningThreeChunksComesOutInOrder)
     EXPECT_EQ(buffer.Read(out, 0, 1), 0);
     buffer.Close();
     EXPECT_EQ(buffer.WaitEvent(1), nullptr);
+}
+
+// The writer signals only a reader that waits, and after leaving the lock: a reader that waits
+// for more than one byte, or that the writer races, is still woken every time.
+TEST(TReceiveBufferTest, AWaitingReaderIsNeverLeftWaiting)
+{
+    TReceiveBuffer buffer(64);
+    constexpr int Total = 200000;
+    std::thread writer([&] {
+        std::mt19937 random(7);
+        TBytes piece(300);
+        for (int written = 0; written < Total;) {
+            const int count = std::min(Total - written, int(random() % 300) + 1);
+            for (int i = 0; i < count; ++i)
+                piece[std::size_t(i)] = std::uint8_t(written + i);
+            buffer.Write(piece, 0, count);
+            written += count;
+        }
+    });
+    TBytes block(97);
+    int total = 0;
+    bool inOrder = true;
+    while (total < Total) {
+        // Waits for several bytes at a time where that many are still to come.
+        if (ManualResetEvent *event = buffer.WaitEvent(std::min(13, Total - total))) {
+            ASSERT_TRUE(event->WaitOne(15000)) << "left waiting at " << total;
+        }
+        const int n = buffer.Read(block, 0, int(block.size()));
+        for (int i = 0; i < n; ++i)
+            inOrder = inOrder && block[std::size_t(i)] == std::uint8_t(total + i);
+        total += n;
+    }
+    writer.join();
+    EXPECT_TRUE(inOrder);
+    EXPECT_EQ(buffer.Available(), 0);
 }
 
 } // namespace tolvane

@@ -412,6 +412,32 @@ TEST_F(TShFileStorageTest, CertificatesCannotBeLoaded)
     EXPECT_EQ(ErrorOf([&] { certificate->GetEncoded(); }), "Certificate is not ready");
     TShCertificate loose;
     EXPECT_EQ(ErrorOf([&] { loose.SetReady(true); }), "Certificate is not ready - Storage is no set");
+    EXPECT_EQ(ErrorOf([&] { loose.Assign(*certificate); }), "Method is not overridden in the inherited class");
+}
+
+// A key that certificates use hands new values to them; without a certificate store that fails,
+// and the key keeps the values it had.
+TEST_F(TShFileStorageTest, KeyOfACertificateKeepsItsValuesWhenTheStoreRefuses)
+{
+    TShKey publicKey, privateKey, dsaKey;
+    MakeKey(publicKey, false);
+    MakeKey(privateKey, true);
+    MakeKey(dsaKey, true, DsaPem);
+    const struct
+    {
+        const TShKey *source;
+        const char *error;
+    } cases[] = {{&publicKey, "Certificate key cannot be changed"},
+                 {&privateKey, "Method is not overridden in the inherited class"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.error);
+        TShKey key;
+        key.Assign(dsaKey);
+        TShCertificate certificate;
+        key.AddCertificate(&certificate);
+        EXPECT_EQ(ErrorOf([&] { key.Assign(*c.source); }), c.error);
+        EXPECT_TRUE(key.IsEqual(dsaKey));
+    }
 }
 
 // The test helper's conversion of an OpenSSH key gives a file the storage reads back.
