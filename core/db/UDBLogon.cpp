@@ -60,7 +60,7 @@ bool TDBLogon::LogonByIni(const QString &fileName, const QString &section)
     if (FLogonOption->UseSSH)
         Wrapped(prefix + QStringLiteral("At SSH connect: "), [this] { ConnectTunnel(); });
     Wrapped(prefix, [this] { FConnection->Connect(); });
-    return Connected();
+    return FinishLogon();
 }
 
 bool TDBLogon::LogonByCommandLine(const TStringList &params)
@@ -69,7 +69,7 @@ bool TDBLogon::LogonByCommandLine(const TStringList &params)
     FLogonOption->ApplyToConnection(*FConnection, *FSSHConnection);
     Wrapped(QStringLiteral("Can not via cmd login database ") + FConnection->Database() + QStringLiteral(". "),
             [this] { FConnection->Connect(); });
-    return Connected();
+    return FinishLogon();
 }
 
 bool TDBLogon::LogonByForm()
@@ -78,7 +78,7 @@ bool TDBLogon::LogonByForm()
     form.SetConnection(FConnection.get());
     form.SetFormUseMode(fumSingleLogon);
     form.ShowModal();
-    return Connected();
+    return FinishLogon();
 }
 
 // The tunnel forwards a local port to the database port on the SSH host; the connection then
@@ -92,7 +92,7 @@ void TDBLogon::ConnectTunnel()
     FConnection->SetPort(FSSHConnection->LocalPort);
 }
 
-bool TDBLogon::Connected()
+bool TDBLogon::FinishLogon()
 {
     const bool connected = IsConnected();
     FLogonOption->AfterConnect(*FConnection);

@@ -48,9 +48,10 @@ public:
     QString GetConnectionName() const;
 
 private:
-    // Through the tunnel when the option asks for it, then the connection.
+    // Opens the SSH tunnel and points the connection at its local port.
     void ConnectTunnel();
-    bool Connected();
+    // The connection's state after a logon, once the option's after-connect hook ran.
+    bool FinishLogon();
     bool ConnectionAnswers();
     IDBLogonForm &LogonForm();
 

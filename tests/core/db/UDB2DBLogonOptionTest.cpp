@@ -3,6 +3,7 @@
 #include "core/db/UDB2DBLogonOption.h"
 
 #include "core/db/UPasswordCipher.h"
+#include "core/db/USSHConnection.h"
 #include "data/access/UUniConnection.h"
 #include "platform/UFileIO.h"
 #include "platform/UIniFile.h"
@@ -332,4 +333,33 @@ TEST(TDB2DBLogonOption, ConnectionFieldsBothWays)
     EXPECT_EQ(read.Protocol, QStringLiteral("TCPIP"));
     EXPECT_EQ(read.Hostname, QStringLiteral("h2"));
     EXPECT_EQ(read.Port, QStringLiteral("50002"));
+}
+
+TEST(TDB2DBLogonOption, TunnelSettingsGoWithTheConnection)
+{
+    QTemporaryDir keys;
+    TSSHConnection tunnel(keys.path());
+    TUniConnection connection;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    TDB2DBLogonOption option;
+    option.Database = QStringLiteral("D");
+    option.UseSSH = true;
+    option.SSHOption.SSHHost = QStringLiteral("gate");
+    option.SSHOption.SSHPort = 2222;
+    option.SSHOption.SSHUserName = QStringLiteral("tunnel");
+    option.SSHOption.SSHPassword = QStringLiteral("pw");
+    option.ApplyToConnection(connection, tunnel);
+    EXPECT_EQ(tunnel.Host, QStringLiteral("gate"));
+    EXPECT_EQ(tunnel.Port, 2222);
+    EXPECT_EQ(tunnel.User, QStringLiteral("tunnel"));
+    EXPECT_EQ(tunnel.Password, QStringLiteral("pw"));
+    EXPECT_EQ(connection.Database(), QStringLiteral("D"));
+
+    TDB2DBLogonOption read;
+    read.UseSSH = true;
+    read.LoadFromConnection(connection, tunnel);
+    EXPECT_FALSE(read.UseSSH); // the tunnel does not forward
+    EXPECT_EQ(read.SSHOption.SSHHost, QStringLiteral("gate"));
+    EXPECT_EQ(read.SSHOption.SSHPort, 2222);
+    EXPECT_EQ(read.SSHOption.SSHPassword, QStringLiteral("pw"));
 }

@@ -83,9 +83,17 @@ private:
     QByteArray FPrevious;
 };
 
+// The kind's classes are known before any logon is made, as the program makes them known at
+// start-up.
+class TDBLogonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { TDBObjectFactory::KeepDB2Classes(); }
+};
+
 } // namespace
 
-TEST(TDBLogon, FactoryOwnsTheLogonOfItsKind)
+TEST_F(TDBLogonTest, FactoryOwnsTheLogonOfItsKind)
 {
     TDBObjectFactory factory(QStringLiteral("DB2"));
     TDBLogon &logon = factory.GetLogon();
@@ -103,7 +111,7 @@ TEST(TDBLogon, FactoryOwnsTheLogonOfItsKind)
               QStringLiteral("Can not find class type: UInformixLogonForm.TInformixLogonForm"));
 }
 
-TEST(TDBLogon, LogonFormIsMadeOnceAndShownForEachFormLogon)
+TEST_F(TDBLogonTest, LogonFormIsMadeOnceAndShownForEachFormLogon)
 {
     TRttiUtil::KeepComponentClass(QStringLiteral("UDB2LogonForm.TDB2LogonForm"),
                                   [](QObject *owner) { return new TFakeLogonForm(owner); });
@@ -128,7 +136,7 @@ TEST(TDBLogon, LogonFormIsMadeOnceAndShownForEachFormLogon)
     EXPECT_EQ(TFakeLogonForm::Last, nullptr); // freed with the logon
 }
 
-TEST(TDBLogon, FailedLogonsSayWhichDatabaseAndWhy)
+TEST_F(TDBLogonTest, FailedLogonsSayWhichDatabaseAndWhy)
 {
     TMissingCliLibrary library;
     QTemporaryDir dir;
@@ -156,10 +164,12 @@ TEST(TDBLogon, FailedLogonsSayWhichDatabaseAndWhy)
     EXPECT_TRUE(bySSH.startsWith(QStringLiteral("Can not via ini login database SAMPLE. "
                                                 "At SSH connect: ")))
         << bySSH.toStdString();
+    // The section names no database port: the tunnel was to forward to DB2's default one.
+    EXPECT_EQ(logon.GetSSHConnection().DestinationPort, 50000);
     EXPECT_FALSE(logon.IsConnected());
 }
 
-TEST(TDBLogon, EnsureConnectedShowsAFailedReconnectAndNeverRaises)
+TEST_F(TDBLogonTest, EnsureConnectedShowsAFailedReconnectAndNeverRaises)
 {
     TMissingCliLibrary library;
     auto prompter = std::make_unique<TRecordingPrompter>();
