@@ -3,7 +3,7 @@
 #include "core/base/ULog.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDBHelper.h"
-#include "data/access/UDADataSet.h"
+#include "data/access/UUniQuery.h"
 #include "platform/dataset/UFields.h"
 
 namespace tolvane {
@@ -59,7 +59,8 @@ void TDB2DBDictionary::GetConstraints(const QString &schema, const QString &tabl
     TLog::GetGlobalLogger().Info(QStringLiteral("TDB2DBDictionary.GetConstraints: ") + schema
                                  + u'.' + table);
     // The names go in as string literals: a quote in a name cannot end the literal.
-    QStringList lines{QStringLiteral("SELECT COLNAME, KEYSEQ, GENERATED FROM syscat.COLUMNS WHERE ")};
+    QStringList lines{
+        QStringLiteral("SELECT COLNAME, KEYSEQ, GENERATED FROM syscat.COLUMNS WHERE ")};
     if (!schema.isEmpty())
         lines << QStringLiteral("tabschema='") + DBHelper().EscapeString(schema)
                      + QStringLiteral("' and ");

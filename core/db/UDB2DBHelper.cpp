@@ -1,6 +1,7 @@
 #include "core/db/UDB2DBHelper.h"
 
 #include "core/base/URttiUtil.h"
+#include "core/db/UDB2RecordCounter.h"
 
 namespace tolvane {
 
@@ -74,6 +75,13 @@ QString TDB2DBHelper::GetStringToDateFunction(TFieldType) const
 QString TDB2DBHelper::GetTestSql() const
 {
     return QStringLiteral("select current time from (values 1) as test");
+}
+
+bool TDB2DBHelper::CanUseRecordCount(TUniConnection &connection, const QString &) const
+{
+    TDB2RecordCounter counter;
+    counter.SetConnection(&connection);
+    return !counter.IsVersion6();
 }
 
 QString TDB2DBHelper::GetFirstRowsSql(const QString &statement, int rowCount) const

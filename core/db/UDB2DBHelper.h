@@ -24,6 +24,9 @@ public:
     QString GetStringToDateFunction(TFieldType fieldType) const override;
     QString GetTestSql() const override;
     QString GetFirstRowsSql(const QString &statement, int rowCount) const override;
+    // Not on a server of version 6, which cannot count the rows of a query; asked anew each
+    // time.
+    bool CanUseRecordCount(TUniConnection &connection, const QString &statement) const override;
 
     // Two double quotes around a text in which every double quote is doubled.
     static bool IsQuotedIdentifier(const QString &name);

@@ -3,9 +3,9 @@
 #include "core/base/ULog.h"
 #include "core/db/UDBHelper.h"
 #include "core/db/UDBObjectFactory.h"
-#include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniMetaData.h"
+#include "data/access/UUniQuery.h"
 #include "platform/dataset/UFields.h"
 
 namespace tolvane {
@@ -93,14 +93,19 @@ QString TDBDictionary::GetDropTableSql(const QString &schema, const QString &tab
     return QStringLiteral("drop table ") + QualifyName(schema, table);
 }
 
+bool TDBDictionary::CanUseRecordCount(const QString &statement)
+{
+    return DBHelper().CanUseRecordCount(Connection(), statement);
+}
+
 QString TDBDictionary::GetMetaDataName(const QString &name) const
 {
     return name;
 }
 
-std::unique_ptr<TCustomDADataSet> TDBDictionary::OpenQuery(const QString &statement)
+std::unique_ptr<TUniQuery> TDBDictionary::OpenQuery(const QString &statement)
 {
-    auto query = std::make_unique<TCustomDADataSet>();
+    auto query = std::make_unique<TUniQuery>();
     query->SetConnection(&Connection());
     query->Options().QueryRecCount = false;
     query->SetUniDirectional(true);
@@ -185,7 +190,8 @@ std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const QString &schema,
             text = type + u'(' + length + u')';
         info->Columns.Add(column);
         info->ColumnTypes.SetValue(column, text);
-        info->NotNulls.SetValue(column, TTableInfo::TruthText(FieldText(*rows, "NULLABLE") == u'0'));
+        const bool notNull = FieldText(*rows, "NULLABLE") == u'0';
+        info->NotNulls.SetValue(column, TTableInfo::TruthText(notNull));
         info->Defaults.SetValue(column, FieldText(*rows, "DEFAULT_VALUE"));
     }
     GetIndexes(schema, table, *info);

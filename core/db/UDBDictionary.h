@@ -9,17 +9,20 @@
 
 namespace tolvane {
 
-class TCustomDADataSet;
 class TDBHelper;
 class TUniConnection;
 class TUniMetaData;
+class TUniQuery;
 
 // The description of one table that the dictionary fills and the table creator consumes.
 // Truth values are written "-1" (true) and "0" (false).
 class TTableInfo : public TObject
 {
 public:
-    static QString TruthText(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
+    static QString TruthText(bool value)
+    {
+        return value ? QStringLiteral("-1") : QStringLiteral("0");
+    }
 
     QString Schema;
     QString TableName;
@@ -57,6 +60,8 @@ public:
     QString GetSelectCountSql(const QString &schema, const QString &table) const;
     // The table's column names; empty or partial when the table cannot be read.
     QStringList GetFieldNames(const QString &schema, const QString &table);
+    // Whether the SQL window may let the data-access layer count the rows of the statement.
+    bool CanUseRecordCount(const QString &statement);
 
     virtual void GetIndexes(const QString &schema, const QString &table, TTableInfo &info);
     virtual void GetConstraints(const QString &schema, const QString &table, TTableInfo &info);
@@ -81,7 +86,7 @@ protected:
     // Table and schema as restrictions of the metadata component.
     QStringList TableRestrictions(const QString &schema, const QString &table) const;
     // A query of the statement on the connection, open, read forward one row at a time.
-    std::unique_ptr<TCustomDADataSet> OpenQuery(const QString &statement);
+    std::unique_ptr<TUniQuery> OpenQuery(const QString &statement);
 
 private:
     TUniConnection *FConnection = nullptr;

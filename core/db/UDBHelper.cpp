@@ -55,6 +55,11 @@ QString TDBHelper::GetTestSql() const
     return QString();
 }
 
+bool TDBHelper::CanUseRecordCount(TUniConnection &, const QString &) const
+{
+    return true;
+}
+
 QString TDBHelper::GetFirstRowsSql(const QString &statement, int) const
 {
     return statement;

@@ -9,6 +9,7 @@
 namespace tolvane {
 
 class TStringList;
+class TUniConnection;
 
 // A dialect asked for a piece of SQL it declares but does not provide.
 class EDBHelperError : public Exception
@@ -47,6 +48,8 @@ public:
     virtual QString GetFirstRowsSql(const QString &statement, int rowCount) const;
     virtual QString GetBlobTypeName() const;
     virtual QString GetClobTypeName() const;
+    // Whether the data-access layer may count the rows of the statement on the connection.
+    virtual bool CanUseRecordCount(TUniConnection &connection, const QString &statement) const;
     // Lets a dialect add its own entries to the type list of the create-table pages.
     virtual void FillTypeMap(TStringList &types) const;
 

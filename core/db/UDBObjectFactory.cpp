@@ -12,6 +12,7 @@
 #include "core/read/UDB2DateFormatParser.h"
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
+#include "data/access/UUniQuery.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
@@ -32,7 +33,7 @@ TDBObjectFactory::TDBObjectFactory(const QString &dbType) : FDBType(dbType)
 
 TDBObjectFactory::~TDBObjectFactory()
 {
-    // The executor and the dictionary use the connection: they go first.
+    // The executor and the dictionary use the logon's connection: they go first.
     FSqlExecutor.reset();
     FDictionary.reset();
 }
@@ -84,7 +85,7 @@ QString TDBObjectFactory::GetSelectAllSql(const QString &schema, const QString &
 
 std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QString &statement)
 {
-    TCustomDADataSet query;
+    TUniQuery query;
     query.SetConnection(&GetConnection());
     query.Options().QueryRecCount = false;
     query.SetUniDirectional(true);
@@ -156,7 +157,7 @@ std::unique_ptr<TUniSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TUniConnect
 
 QString TDBConvertObjectFactory::GetDBTypeName() const
 {
-    return FConnection ? NormalizeDBTypeName(FConnection->ProviderName()) : QString();
+    return NormalizeDBTypeName(FConnection ? FConnection->ProviderName() : FDBType);
 }
 
 std::unique_ptr<TDBWriter> TDBConvertObjectFactory::CreateWriter()

@@ -66,15 +66,15 @@ public:
     static std::unique_ptr<TUniConnection> CreateConnection(const QString &dbType);
     // A new SQL dialect of the kind (role "DBHelper"); the caller owns it.
     static std::unique_ptr<TDBHelper> CreateDBHelper(const QString &dbType);
-    // A new dictionary of the connection's provider (role "DBDictionary"), bound to it.
-    static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection &connection);
-    static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TUniConnection &connection);
     // A new logon option of the kind (role "DBLogonOption").
     static std::unique_ptr<TDBLogonOption> CreateLogonOption(const QString &dbType);
     // A new logon form of the kind (role "LogonForm"), without owner: an IDBLogonForm. The
     // forms are the workbench's and are made known by it.
     static std::unique_ptr<QObject> CreateLogonForm(const QString &dbType);
     static std::unique_ptr<TDBLogon> CreateLogon(const QString &dbType);
+    // A new dictionary of the connection's provider (role "DBDictionary"), bound to it.
+    static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection &connection);
+    static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TUniConnection &connection);
 
 private:
     QString FDBType;
@@ -84,10 +84,13 @@ private:
 };
 
 // The per-run objects of one side, bound to the side's connection: its writer and date-format
-// parser. The side's kind is the provider name of its connection.
+// parser. The side's kind is the provider name of its connection, or the kind it was made for
+// while it has none.
 class TDBConvertObjectFactory : public TObject
 {
 public:
+    explicit TDBConvertObjectFactory(const QString &dbType = QString()) : FDBType(dbType) {}
+
     // Not owned; none for a side without a database.
     void SetConnection(TUniConnection *connection) { FConnection = connection; }
 
@@ -99,6 +102,7 @@ public:
     static std::unique_ptr<TDateFormatParser> CreateDateFormatParser(const QString &dbType);
 
 private:
+    QString FDBType;
     TUniConnection *FConnection = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "data/access/UDADataSet.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UUniConnection.h"
+#include "platform/UBcd.h"
 #include "platform/UFormatSettings.h"
 
 #include <QBuffer>
@@ -184,8 +185,11 @@ void TOneByOneExecutor::SetParamValue(TDAParam &param, TFieldType fieldType,
                 RaiseNotANumber(number, "floating point");
             param.SetAsFloat(value);
         } else {
-            // Exact decimals go as their text: a double would round beyond 15 digits.
-            param.SetAsString(number);
+            // Exact decimals go as decimals: a double would round beyond 15 digits.
+            TBcd value;
+            if (!TryStrToBcd(number, value, TFormatSettings()))
+                RaiseNotANumber(number, "decimal");
+            param.SetValue(Variant(value));
         }
     } else if (IsDateTimeFieldType(fieldType)) {
         const QString value = text.trimmed();

@@ -1,13 +1,14 @@
 #include "core/db/UUniDBWriter.h"
 
 #include "core/db/UDBWriteExecutor.h"
+#include "core/db/ULiteralWriteExecutors.h"
 #include "core/db/USqlCreator.h"
-#include "data/access/UDADataSet.h"
+#include "data/access/UUniQuery.h"
 #include "data/access/UUniConnection.h"
 
 namespace tolvane {
 
-TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TCustomDADataSet>())
+TUniDBWriter::TUniDBWriter() : FQuery(std::make_unique<TUniQuery>())
 {
 }
 
@@ -45,7 +46,14 @@ void TUniDBWriter::BeforeWork()
 
 std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor() const
 {
-    // Every write mode of this program writes row by row.
+    if (FWriteMode == QLatin1String("values_array"))
+        return std::make_unique<TValuesArrayExecutor>();
+    if (FWriteMode == QLatin1String("simple_upsert"))
+        return std::make_unique<TSimpleUpsertExecutor>();
+    // Neither the bulk loader nor arrays of parameters write rows in this program.
+    if (FWriteMode == QLatin1String("loader") || FWriteMode == QLatin1String("batch_operate"))
+        throw Exception(QStringLiteral("The write mode ") + FWriteMode
+                        + QStringLiteral(" is not available"));
     return std::make_unique<TOneByOneExecutor>();
 }
 

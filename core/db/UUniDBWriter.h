@@ -5,7 +5,7 @@
 
 namespace tolvane {
 
-class TCustomDADataSet;
+class TUniQuery;
 class TDBWriteExecutor;
 class TUniConnection;
 
@@ -49,7 +49,7 @@ private:
     void RunStatement(const QString &statement);
     std::unique_ptr<TDBWriteExecutor> CreateExecutor() const;
 
-    std::unique_ptr<TCustomDADataSet> FQuery;
+    std::unique_ptr<TUniQuery> FQuery;
     std::unique_ptr<TDBWriteExecutor> FExecutor;
     int FWrittenRows = 0;
 };

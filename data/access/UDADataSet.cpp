@@ -1,13 +1,15 @@
 #include "data/access/UDADataSet.h"
 
 #include "data/access/UDAConnection.h"
+#include "data/access/UDADataSetService.h"
+#include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDATransaction.h"
+#include "data/access/UDAUpdateSQL.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/access/USQLInfo.h"
-#include "data/memory/UDataSetService.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/USqlClauses.h"
 #include "data/memory/UDlParser.h"
@@ -69,10 +71,7 @@ public:
     QString Name() const override { return FDataSet.Name; }
     QString SQLText() const override { return FDataSet.SQL().Text(); }
     void SetSQLText(const QString &sql) override { FDataSet.SQL().SetText(sql); }
-    void AddWhere(const QString &condition) override
-    {
-        FDataSet.SQL().SetText(AddSqlWhereCondition(FDataSet.SQL().Text().trimmed(), condition));
-    }
+    void AddWhere(const QString &condition) override { FDataSet.AddWhere(condition); }
     TDAParams &Params() override { return FDataSet.Params(); }
     void Open() override { FDataSet.Open(); }
 
@@ -102,6 +101,10 @@ TCustomDADataSet::TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> i
       FSmartFetch(std::make_unique<TSmartFetchOptions>(*FOptionsLink))
 {
     FInternalSQL->ServeDataSet(*this);
+    for (TStatementType type : {stInsert, stUpdate, stDelete, stLock, stRefresh, stRecCount}) {
+        FStatementSQL[type] = std::make_unique<TStringList>();
+        FStatementSQL[type]->OnChange = [this] { SQLListChanged(); };
+    }
 }
 
 TCustomDADataSet::~TCustomDADataSet()
@@ -112,6 +115,7 @@ TCustomDADataSet::~TCustomDADataSet()
     } catch (const std::exception &) {
         // Closing while destroyed reports nothing.
     }
+    SetUpdateObject(nullptr);
 }
 
 // --- statement and parameters -----------------------------------------------------------------
@@ -131,7 +135,7 @@ TDAParams &TCustomDADataSet::Params()
     return FInternalSQL->Params();
 }
 
-TMacros &TCustomDADataSet::Macros()
+TMacros &TCustomDADataSet::Macros() const
 {
     return FInternalSQL->Macros();
 }
@@ -158,6 +162,7 @@ void TCustomDADataSet::SetParamCheck(bool value)
 
 void TCustomDADataSet::StatementChanged()
 {
+    FBaseSQL.clear();
     Close();
     UnPrepare();
     FieldDefs().SetUpdated(false);
@@ -165,7 +170,48 @@ void TCustomDADataSet::StatementChanged()
 
 QString TCustomDADataSet::MacroScanText() const
 {
-    return SQL().Text();
+    QString text = SQL().Text();
+    for (const auto &list : FStatementSQL)
+        if (list)
+            text += list->Text();
+    return text;
+}
+
+TStringList *TCustomDADataSet::FindStatementSQL(TStatementType type) const
+{
+    return FStatementSQL[type].get();
+}
+
+void TCustomDADataSet::SQLListChanged()
+{
+    Macros().Scan(MacroScanText());
+}
+
+QString TCustomDADataSet::GetBaseSQL() const
+{
+    if (FBaseSQL.isEmpty())
+        return FInternalSQL->FinalSQL();
+    const QString base = FBaseSQL.trimmed();
+    return Macros().Count() > 0 ? Macros().Expand(base) : base;
+}
+
+void TCustomDADataSet::SetSQLKeepBase(const QString &text)
+{
+    if (text == SQL().Text().trimmed())
+        return;
+    const QString base = FBaseSQL.isEmpty() ? SQL().Text() : FBaseSQL;
+    SQL().SetText(text);
+    FBaseSQL = base;
+}
+
+void TCustomDADataSet::AddWhere(const QString &condition)
+{
+    SetSQLKeepBase(AddSqlWhereCondition(SQL().Text().trimmed(), condition));
+}
+
+QString TCustomDADataSet::GetOrderBy() const
+{
+    return ExtractSqlOrderBy(SQL().Text().trimmed());
 }
 
 void TCustomDADataSet::SQLModified()
@@ -238,6 +284,13 @@ void TCustomDADataSet::ReleaseConnection()
     FConnection->InternalDisconnect();
 }
 
+TDATransaction *TCustomDADataSet::ResolveUpdateTransaction() const
+{
+    if (FUpdateTransaction && FConnection && FConnection->IsMultipleTransactionsSupported())
+        return FUpdateTransaction;
+    return ResolveTransaction();
+}
+
 TDATransaction *TCustomDADataSet::ResolveTransaction() const
 {
     if (!FConnection)
@@ -281,6 +334,10 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
         PushSettings();
         provider->OnBeforeFetch = [this](bool &cancel) { DoBeforeFetch(cancel); };
         provider->OnAfterFetch = [this] { DoAfterFetch(); };
+        provider->OnGetDBKeyList = [this](const QString &tableName) {
+            CheckDataSetService();
+            return Service()->GetKeyFieldsFromDB(tableName);
+        };
     }
     BindCommand();
 }
@@ -304,6 +361,7 @@ void TCustomDADataSet::PushSettings()
     SetRecordSetProp(prReadOnly, Variant(FReadOnly));
     SetRecordSetProp(prKeyFields, Variant(FKeyFields));
     SetRecordSetProp(prUpdatingTable, Variant(FUpdatingTable));
+    SetRecordSetProp(prRefreshOptions, Variant((FRefreshOptions & roAfterUpdate) != 0));
     TDADataSetOptions &options = *FOptions;
     TData &data = *RecordSet();
     data.SetTrimFixedChar(options.TrimFixedChar());
@@ -321,6 +379,48 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prEnableBCD, Variant(options.EnableBCD()));
     SetCommandProp(prEnableFMTBCD, Variant(options.EnableFMTBCD()));
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
+}
+
+void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL *updateObject)
+{
+    if (updateObject == FUpdateObject)
+        return;
+    if (updateObject)
+        for (TStatementType type : {stUpdate, stInsert, stDelete, stRefresh})
+            updateObject->CheckObject(updateObject->StatementObject(type), this);
+    if (FUpdateObject && FUpdateObject->DataSet() == this)
+        FUpdateObject->SetDataSet(nullptr);
+    if (updateObject && updateObject->DataSet() && updateObject->DataSet() != this)
+        updateObject->DataSet()->SetUpdateObject(nullptr);
+    FUpdateObject = updateObject;
+    if (FUpdateObject)
+        FUpdateObject->SetDataSet(this);
+}
+
+void TCustomDADataSet::SetAutoCommit(bool value)
+{
+    FAutoCommit = value;
+    SetCommandProp(prAutoCommit, Variant(value));
+}
+
+void TCustomDADataSet::SetRefreshOptions(TRefreshOptions value)
+{
+    FRefreshOptions = value;
+    SetRecordSetProp(prRefreshOptions, Variant((value & roAfterUpdate) != 0));
+}
+
+void TCustomDADataSet::SetCheckMode(TCheckMode value)
+{
+    FCheckMode = value;
+    if (TDADataSetUpdater *updater = Updater())
+        updater->CheckMode = value;
+}
+
+void TCustomDADataSet::SetDMLRefresh(bool value)
+{
+    FDMLRefresh = value;
+    if (TDADataSetService *service = Service())
+        service->SQLGenerator().DMLRefresh = value;
 }
 
 void TCustomDADataSet::SetRecordSetProp(int prop, const Variant &value)
@@ -445,6 +545,14 @@ void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
     dest.FAutoCommit = FAutoCommit;
     dest.SetUpdatingTable(FUpdatingTable);
     dest.SetKeyFields(FKeyFields);
+    dest.SetUpdateTransaction(FUpdateTransaction);
+    for (const auto &list : FStatementSQL)
+        if (list)
+            dest.FindStatementSQL(TStatementType(&list - FStatementSQL.data()))
+                ->SetText(list->Text());
+    dest.SetRefreshOptions(FRefreshOptions);
+    dest.LockMode = LockMode;
+    dest.SetDMLRefresh(FDMLRefresh);
     dest.FOptions->Assign(*FOptions);
     dest.FSmartFetch->Assign(*FSmartFetch);
 }
@@ -571,6 +679,11 @@ void TCustomDADataSet::ExecuteIters(int iters, int offset)
     if (FSmartFetch->Enabled())
         DatabaseError(QStringLiteral("%1 cannot be called in the SmartFetch mode")
                           .arg(QStringLiteral("Execute")));
+    RunWithFailOver(clExecute, true, true, [&] { ExecuteOnce(iters, offset); });
+}
+
+void TCustomDADataSet::ExecuteOnce(int iters, int offset)
+{
     AcquireConnection(true);
     // From the execution on the command's end-of-execution report lets the connection go; a
     // command that refuses the execution before it starts sends none.
@@ -652,7 +765,35 @@ void TCustomDADataSet::DoAfterFetch()
 
 // --- open, close, refresh ---------------------------------------------------------------------
 
+void TCustomDADataSet::RunWithFailOver(TConnLostCause cause, bool allowFailOver,
+                                       bool sameCauseOnly, const std::function<void()> &operation)
+{
+    if (!FConnection) {
+        operation();
+        return;
+    }
+    TCustomDAConnection &connection = *FConnection;
+    connection.PushOperation(cause, allowFailOver);
+    TScopeExit pop([&connection] { connection.PopOperation(); });
+    for (;;) {
+        try {
+            operation();
+            return;
+        } catch (const EFailOver &failOver) {
+            if (sameCauseOnly && failOver.LostCause() != cause)
+                throw;
+            connection.RestoreAfterFailOver();
+        }
+    }
+}
+
 void TCustomDADataSet::OpenCursor(bool infoQuery)
+{
+    RunWithFailOver(clOpen, FConnection && FConnection->IsFailOverAllowed(), false,
+                    [&] { OpenCursorOnce(infoQuery); });
+}
+
+void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
 {
     AcquireConnection(true);
     bool held = true;
@@ -682,12 +823,16 @@ void TCustomDADataSet::InternalOpen()
     TScopeExit release([&] { ReleaseConnection(); });
     WriteParams(true);
     TMemDataSet::InternalOpen();
+    CheckDataSetService();
+    Service()->InitFieldsAfterOpen();
     BufferReferences = FUniDirectional;
 }
 
 void TCustomDADataSet::CloseCursor()
 {
     TMemDataSet::CloseCursor();
+    if (TDADataSetUpdater *updater = Updater())
+        updater->UnprepareUpdateCommands();
     if (!Prepared())
         FieldDefs().SetUpdated(false);
     if (FFetchUse) {
@@ -707,12 +852,49 @@ void TCustomDADataSet::InternalClose()
 
 void TCustomDADataSet::InternalRefresh()
 {
+    RunWithFailOver(clRefresh, true, false, [this] { RefreshOnce(); });
+}
+
+void TCustomDADataSet::RefreshOnce()
+{
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
     DoBeforeExecute();
     WriteParams(true);
     TMemDataSet::InternalRefresh();
     FRowsAffected = -1;
+}
+
+// --- learning the fields of a statement --------------------------------------------------------
+
+void TCustomDADataSet::QuickOpen(TQuickOpenState &state, bool force)
+{
+    state = {Active(), Debug, GetFetchAll(), FFetchRows};
+    if (state.Active && !force)
+        return;
+    Debug = false;
+    SetFetchAll(false);
+    Close();
+    try {
+        SetFetchRows(1);
+        Execute();
+    } catch (const std::exception &) {
+        // The fields stay unknown; the caller goes on without them.
+        RestoreQuickOpen(state, true);
+    }
+}
+
+void TCustomDADataSet::RestoreQuickOpen(const TQuickOpenState &state, bool restore)
+{
+    Debug = state.Debug;
+    SetFetchAll(state.FetchAll);
+    if (!restore)
+        return;
+    if (FFetchRows != state.FetchRows) {
+        Close();
+        SetFetchRows(state.FetchRows);
+    }
+    SetActive(state.Active);
 }
 
 } // namespace tolvane

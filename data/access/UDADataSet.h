@@ -6,10 +6,13 @@
 // into the record set's provider command.
 #include "data/access/UDADataSetOptions.h"
 #include "data/access/UDAParams.h"
+#include "data/access/UDAStatementTypes.h"
+#include "data/access/UDlAccess.h"
 #include "data/access/UMacros.h"
 #include "data/memory/UMemDS.h"
 #include "platform/UStringList.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,9 +21,20 @@ namespace tolvane {
 
 class TCustomDAConnection;
 class TCustomDASQL;
+class TCustomDAUpdateSQL;
+class TDADataSetService;
+class TDADataSetUpdater;
 class TDATransaction;
 class TDlCommand;
 class TDlRecordSet;
+
+// How records are locked on the server while they are edited.
+enum TLockMode { lmNone = 0, lmPessimistic = 1, lmOptimistic = 2 };
+// What a lock statement that finds the record changed does.
+enum TCheckMode { cmNone = 0, cmException = 1, cmRefresh = 2 };
+// When a record is read again from the server: a set of these bits.
+enum TRefreshOption { roAfterInsert = 1, roAfterUpdate = 2, roBeforeEdit = 4 };
+using TRefreshOptions = int;
 
 class TCustomDADataSet : public TMemDataSet
 {
@@ -34,10 +48,15 @@ public:
     using TAfterExecuteEvent = std::function<void(TCustomDADataSet &, bool result)>;
     using TBeforeFetchEvent = std::function<void(TCustomDADataSet &, bool &cancel)>;
     using TAfterFetchEvent = std::function<void(TCustomDADataSet &)>;
+    using TUpdateExecuteEvent =
+        std::function<void(TCustomDADataSet &, TStatementTypes, TDAParams &)>;
     TBeforeExecuteEvent BeforeExecute;
     TAfterExecuteEvent AfterExecute;
     TBeforeFetchEvent BeforeFetch;
     TAfterFetchEvent AfterFetch;
+    // Around each statement the updater runs for a record.
+    TUpdateExecuteEvent BeforeUpdateExecute;
+    TUpdateExecuteEvent AfterUpdateExecute;
 
     TCustomDAConnection *Connection() const { return FConnection; }
     // Another connection closes and unprepares the dataset first. The connection does not
@@ -48,12 +67,15 @@ public:
     // connection's own.
     virtual TDATransaction *GetTransaction() const { return FTransaction; }
     void SetTransaction(TDATransaction *transaction) { FTransaction = transaction; }
+    // The transaction the updater writes in; none takes the statements' own.
+    TDATransaction *UpdateTransaction() const { return FUpdateTransaction; }
+    void SetUpdateTransaction(TDATransaction *transaction) { FUpdateTransaction = transaction; }
 
     // The statement; a change closes and unprepares the dataset and rescans its parameters.
     TStringList &SQL();
     const TStringList &SQL() const;
     TDAParams &Params();
-    TMacros &Macros();
+    TMacros &Macros() const;
     TDAParam *FindParam(const QString &name) const;
     // Raises the parameter list's error when there is no such parameter.
     virtual TDAParam *ParamByName(const QString &name);
@@ -70,15 +92,49 @@ public:
     bool UniDirectional() const { return FUniDirectional; }
     // True switches FetchAll off; needs an inactive dataset.
     void SetUniDirectional(bool value);
-    bool GetFetchAll() const { return FFetchAll; }
+    virtual bool GetFetchAll() const { return FFetchAll; }
     // True switches UniDirectional off and, on an open dataset, fetches the remaining rows.
-    void SetFetchAll(bool value);
+    virtual void SetFetchAll(bool value);
+    // Notices to the SQL monitor even when none is active.
+    bool Debug = false;
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
     const QString &KeyFields() const { return FKeyFields; }
     void SetKeyFields(const QString &value);
     const QString &UpdatingTable() const { return FUpdatingTable; }
     void SetUpdatingTable(const QString &value);
+    // Whether a statement that writes commits at once when the connection commits so.
+    bool AutoCommit() const { return FAutoCommit; }
+    void SetAutoCommit(bool value);
+
+    // The statements the updater runs instead of generated ones, by statement type; only
+    // insert, update, delete, lock, refresh and record count have one.
+    TStringList &SQLInsert() { return StatementSQL(stInsert); }
+    TStringList &SQLUpdate() { return StatementSQL(stUpdate); }
+    TStringList &SQLDelete() { return StatementSQL(stDelete); }
+    TStringList &SQLLock() { return StatementSQL(stLock); }
+    TStringList &SQLRefresh() { return StatementSQL(stRefresh); }
+    TStringList &SQLRecCount() { return StatementSQL(stRecCount); }
+    // Null for a type without a statement list.
+    TStringList *FindStatementSQL(TStatementType type) const;
+    // User statements that take precedence over the lists; not owned. Its object slots are
+    // checked against this dataset, and it is linked to this dataset alone.
+    TCustomDAUpdateSQL *UpdateObject() const { return FUpdateObject; }
+    void SetUpdateObject(TCustomDAUpdateSQL *updateObject);
+    TLockMode LockMode = lmNone;
+    TRefreshOptions RefreshOptions() const { return FRefreshOptions; }
+    void SetRefreshOptions(TRefreshOptions value);
+    TCheckMode CheckMode() const { return FCheckMode; }
+    void SetCheckMode(TCheckMode value);
+    // Whether inserts and updates read the record back in the same statement.
+    bool DMLRefresh() const { return FDMLRefresh; }
+    void SetDMLRefresh(bool value);
+    // Locks the current record on the server as LockMode says.
+    void Lock();
+    // Writes the cached changes of the given update kinds (bits 1, 2, 4: modify, insert,
+    // delete) inside the update transaction.
+    void ApplyUpdatesKinds(int kinds) override;
+    bool CanModify() const override;
 
     // A condition added to the statement's WHERE clause. A change reopens an open dataset;
     // when that fails the old condition is restored and the error passed on.
@@ -88,6 +144,27 @@ public:
     // The statement text that is prepared and executed: trimmed, macros expanded, FilterSQL
     // added to the WHERE clause.
     QString GetFinalSQL() const;
+    // Adds a condition to the statement's WHERE clause; the statement before such changes
+    // stays the base statement.
+    void AddWhere(const QString &condition);
+    // The ORDER BY list of the statement.
+    QString GetOrderBy() const;
+    // Replaces the statement and keeps the base statement it had.
+    void SetSQLKeepBase(const QString &text);
+
+    // What QuickOpen changes, for RestoreQuickOpen to put back.
+    struct TQuickOpenState
+    {
+        bool Active = false;
+        bool Debug = false;
+        bool FetchAll = false;
+        int FetchRows = 25;
+    };
+    // Opens the statement for one row to learn its fields, unless it is open already and not
+    // forced; a failure restores the state and is not passed on.
+    virtual void QuickOpen(TQuickOpenState &state, bool force);
+    // Debug and FetchAll back; with restore also FetchRows and the open state.
+    virtual void RestoreQuickOpen(const TQuickOpenState &state, bool restore);
 
     virtual void Prepare();
     virtual void UnPrepare();
@@ -116,8 +193,43 @@ public:
     static bool ParseDefaultExpression(const QString &expression, bool numericField,
                                        QString &value);
 
+    // Provider support: what a resolver asks of the dataset.
+    bool PSInTransaction() const;
+    // With auto-commit on, the update transaction starts and ends here.
+    virtual void PSStartTransaction();
+    void PSEndTransaction(bool commit);
+    void PSExecute() { Execute(); }
+    TDAParams &PSGetParams() { return Params(); }
+    QChar PSGetQuoteChar() const { return u'"'; }
+    bool PSIsSQLBased() const { return true; }
+    bool PSIsSQLSupported() const { return true; }
+    // An open dataset is opened again.
+    void PSReset();
+    void PSSetCommandText(const QString &text);
+    // Values by name, else by position; a list as long as Params replaces them.
+    void PSSetParams(const TParams &params);
+    // Runs a statement whose parameters are "?" markers, given in order, in the update
+    // transaction; answers the rows it affected. With resultSet the statement opens on a new
+    // dataset that is handed back.
+    int PSExecuteStatement(const QString &sql, const TParams &params,
+                           std::unique_ptr<TCustomDADataSet> *resultSet = nullptr);
+    // The table updates go to.
+    QString PSGetTableName() const;
+    QString PSGetKeyFields() const { return FKeyFields; }
+
     TDlRecordSet *ProviderRecordSet() const;
     TDlCommand *ProviderCommand() const;
+    TDADataSetService *Service() const;
+    TDADataSetUpdater *Updater() const;
+
+    // Record values into the parameters of an update statement: a field's old or new value,
+    // the value of a descriptor in the old or new record buffer, and the parameter type that
+    // suits a descriptor.
+    void AssignFieldValue(TDAParam &param, TField &field, bool old);
+    void AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, bool old);
+    void AssignFieldType(TDAParam &param, const TFieldDesc &desc) const;
+    // The statement text before the conditions the dataset adds, with macros expanded.
+    QString GetBaseSQL() const;
 
 protected:
     // For descendants whose SQL command is of their own layer.
@@ -130,8 +242,19 @@ protected:
     virtual void ReleaseConnection();
     void CheckConnection() { AcquireConnection(false); }
     virtual TDATransaction *ResolveTransaction() const;
+    // UpdateTransaction when the connection runs several, else ResolveTransaction.
+    TDATransaction *ResolveUpdateTransaction() const;
     // Runs the statement on the record set's command.
     virtual void InternalExecute(int iters, int offset);
+    // A dataset of this layer for the updater's statements.
+    virtual std::unique_ptr<TCustomDADataSet> CreateUpdateDataSet() const;
+    std::unique_ptr<TDataSetService> CreateDataSetService() override;
+    void InternalEdit() override;
+    void InternalInsert() override;
+    void InternalDelete() override;
+    void InternalCancel() override;
+    void InternalPost() override;
+    void DoAfterOpen() override;
 
     void CreateRecordSet() override;
     void SetRecordSet(std::unique_ptr<TData> recordSet) override;
@@ -153,7 +276,22 @@ private:
     // The SQL command calls back for what the dataset decides: its record set, the text its
     // macros come from, and what a change of the statement or a disconnect does.
     friend class TCustomDASQL;
+    // The updater reports the rows its statements affected.
+    friend class TDADataSetUpdater;
     class TOptionsLink;
+    TStringList &StatementSQL(TStatementType type) { return *FindStatementSQL(type); }
+    // A statement list changed: the macros are scanned again over every text.
+    void SQLListChanged();
+    // The connection held for an edit is let go.
+    void ReleaseEditConnection();
+    // Runs an operation on the connection's stack of operations; after a failover of the
+    // connection (of this operation only, when asked) the transactions are restored and the
+    // operation runs again.
+    void RunWithFailOver(TConnLostCause cause, bool allowFailOver, bool sameCauseOnly,
+                         const std::function<void()> &operation);
+    void OpenCursorOnce(bool infoQuery);
+    void ExecuteOnce(int iters, int offset);
+    void RefreshOnce();
     void CheckRecordSet();
     void PushSettings();
     void BindCommand();
@@ -170,7 +308,17 @@ private:
 
     TCustomDAConnection *FConnection = nullptr;
     TDATransaction *FTransaction = nullptr;
+    TDATransaction *FUpdateTransaction = nullptr;
     std::unique_ptr<TCustomDASQL> FInternalSQL;
+    std::array<std::unique_ptr<TStringList>, StatementTypeCount> FStatementSQL;
+    TCustomDAUpdateSQL *FUpdateObject = nullptr;
+    TRefreshOptions FRefreshOptions = 0;
+    TCheckMode FCheckMode = cmException;
+    bool FDMLRefresh = false;
+    bool FEditUse = false;
+    QString FBaseSQL;
+    // The table name learned when the statement was last opened.
+    QString FTableName;
     std::unique_ptr<TOptionsLink> FOptionsLink;
     std::unique_ptr<TDADataSetOptions> FOptions;
     std::unique_ptr<TSmartFetchOptions> FSmartFetch;

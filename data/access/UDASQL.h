@@ -42,7 +42,8 @@ public:
     TMacros &Macros() { return FMacros; }
     virtual TDAParam *ParamByName(const QString &name);
     int ParamCount() const { return FParams->Count(); }
-    TDAParam *FindResultParam();
+    // The last parameter of direction ptResult, or null.
+    virtual TDAParam *FindResultParam();
 
     bool ParamCheck() const { return FParamCheck; }
     void SetParamCheck(bool value);

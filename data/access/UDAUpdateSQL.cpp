@@ -1,5 +1,8 @@
 #include "data/access/UDAUpdateSQL.h"
 
+#include "data/access/UDADataSet.h"
+#include "data/access/UDADataSetUpdater.h"
+#include "data/access/UDASQL.h"
 #include "data/memory/UDlAssert.h"
 
 namespace tolvane {
@@ -31,10 +34,63 @@ void TCustomDAUpdateSQL::SetSQL(TStatementType type, const QString &text)
     FSQL[type] = text;
 }
 
+TCustomDAUpdateSQL::~TCustomDAUpdateSQL()
+{
+    if (FDataSet && FDataSet->UpdateObject() == this)
+        FDataSet->SetUpdateObject(nullptr);
+}
+
+TObject *TCustomDAUpdateSQL::StatementObject(TStatementType type) const
+{
+    return HasSQL(type) ? FObjects[type] : nullptr;
+}
+
+bool TCustomDAUpdateSQL::IsDataSetClass(const TObject &object) const
+{
+    return dynamic_cast<const TCustomDADataSet *>(&object);
+}
+
+bool TCustomDAUpdateSQL::IsSQLClass(const TObject &object) const
+{
+    return dynamic_cast<const TCustomDASQL *>(&object);
+}
+
+void TCustomDAUpdateSQL::CheckObject(TObject *object, const TCustomDADataSet *dataSet) const
+{
+    if (!object)
+        return;
+    if (!IsDataSetClass(*object) && !IsSQLClass(*object))
+        throw Exception(QStringLiteral("Only %1 and %2 objects are allowed in update properties")
+                            .arg(DataSetClassName(), SQLClassName()));
+    if (dataSet && object == static_cast<const TObject *>(dataSet))
+        throw Exception(QStringLiteral("Circular references are not allowed between "
+                                       "TCustomDADataset and TCustomDAUpdateSQL objects"));
+}
+
+void TCustomDAUpdateSQL::SetObject(TStatementType type, TObject *object)
+{
+    if (!HasSQL(type))
+        throw EAssertionFailed(QStringLiteral("Assertion failure (DBAccess)"));
+    CheckObject(object, FDataSet);
+    FObjects[type] = object;
+}
+
+void TCustomDAUpdateSQL::ExecSQL(TUpdateKind kind)
+{
+    if (!FDataSet)
+        throw Exception(QStringLiteral("DataSet must be defined"));
+    FDataSet->CheckDataSetService();
+    FDataSet->Updater()->PerformSQL(GetSQL(kind),
+                                    StatementTypeBit(UpdateKindToStatementType(kind)));
+}
+
 void TCustomDAUpdateSQL::AssignTo(TCustomDAUpdateSQL &target) const
 {
     for (TStatementType type : {stRefresh, stUpdate, stInsert, stDelete})
         target.FSQL[type] = FSQL[type];
+    target.FDataSet = FDataSet;
+    for (TStatementType type : {stRefresh, stUpdate, stInsert, stDelete})
+        target.FObjects[type] = FObjects[type];
 }
 
 } // namespace tolvane

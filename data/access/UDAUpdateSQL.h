@@ -1,18 +1,38 @@
 #pragma once
 // User-written statements that replace the generated ones when an updatable dataset inserts,
-// modifies, deletes, locks or refreshes a record.
+// modifies, deletes, locks or refreshes a record, or other SQL datasets and commands that run
+// them. The dataset it serves links itself here when it takes the update object.
 #include "data/access/UDAStatementTypes.h"
+#include "platform/UObject.h"
 
 #include <QString>
 #include <array>
 
 namespace tolvane {
 
+class TCustomDADataSet;
+
 class TCustomDAUpdateSQL
 {
 public:
     TCustomDAUpdateSQL() = default;
-    virtual ~TCustomDAUpdateSQL() = default;
+    // The dataset served lets go of the object.
+    virtual ~TCustomDAUpdateSQL();
+    TCustomDAUpdateSQL(const TCustomDAUpdateSQL &) = delete;
+    TCustomDAUpdateSQL &operator=(const TCustomDAUpdateSQL &) = delete;
+
+    TCustomDADataSet *DataSet() const { return FDataSet; }
+    // Only the link; the dataset's SetUpdateObject makes both ends.
+    void SetDataSet(TCustomDADataSet *dataSet) { FDataSet = dataSet; }
+    // The SQL dataset or SQL command that runs the statement of a type instead; not owned.
+    TObject *StatementObject(TStatementType type) const;
+    // Refuses any other object, and the dataset served ("Circular references ...").
+    void SetObject(TStatementType type, TObject *object);
+    // Checks an object for a slot of an update object serving the dataset.
+    void CheckObject(TObject *object, const TCustomDADataSet *dataSet) const;
+    // Runs the statement of the kind for the served dataset's current record; raises
+    // "DataSet must be defined" without one.
+    void ExecSQL(TUpdateKind kind);
 
     // The statement of a type; only insert, update, delete, lock and refresh have one.
     QString SQL(TStatementType type) const;
@@ -27,11 +47,21 @@ public:
     QString LockSQL() const { return SQL(stLock); }
     QString RefreshSQL() const { return SQL(stRefresh); }
 
-    // Copies the refresh, modify, insert and delete statements; the lock statement stays.
+    // Copies the refresh, modify, insert and delete statements, the dataset and the
+    // refresh, modify, insert and delete objects; the lock statement and object stay.
     void AssignTo(TCustomDAUpdateSQL &target) const;
+
+protected:
+    // The classes allowed in the object slots, by name for the message.
+    virtual bool IsDataSetClass(const TObject &object) const;
+    virtual bool IsSQLClass(const TObject &object) const;
+    virtual QString DataSetClassName() const { return QStringLiteral("TCustomDADataSet"); }
+    virtual QString SQLClassName() const { return QStringLiteral("TCustomDASQL"); }
 
 private:
     std::array<QString, StatementTypeCount> FSQL;
+    std::array<TObject *, StatementTypeCount> FObjects{};
+    TCustomDADataSet *FDataSet = nullptr;
 };
 
 } // namespace tolvane

@@ -1,8 +1,10 @@
 #include "data/access/UUniQuery.h"
 
+#include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniSQL.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
@@ -48,8 +50,48 @@ TDATransaction *TCustomUniDataSet::GetTransaction() const
 void TCustomUniDataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
 {
     TCustomDADataSet::SetRecordSet(std::move(recordSet));
-    if (ProviderRecordSet())
+    if (TDlRecordSet *provider = ProviderRecordSet()) {
+        provider->SetProp(prLockFetchAll, Variant(FFetchAllPinned));
         ApplyOptionLines();
+    }
+}
+
+void TCustomUniDataSet::SetFetchAllPinned(bool value)
+{
+    FFetchAllPinned = value;
+    if (TDlRecordSet *recordSet = ProviderRecordSet())
+        recordSet->SetProp(prLockFetchAll, Variant(value));
+}
+
+template <typename Operation>
+void TCustomUniDataSet::WithFetchAllPinned(bool pinned, Operation operation)
+{
+    const bool before = FFetchAllPinned;
+    SetFetchAllPinned(pinned);
+    TScopeExit restore([&] { SetFetchAllPinned(before); });
+    operation();
+}
+
+bool TCustomUniDataSet::GetFetchAll() const
+{
+    Variant value;
+    TDlRecordSet *recordSet = ProviderRecordSet();
+    return recordSet && recordSet->GetProp(prFetchAll, value) && value.AsBoolean();
+}
+
+void TCustomUniDataSet::SetFetchAll(bool value)
+{
+    WithFetchAllPinned(false, [&] { TCustomDADataSet::SetFetchAll(value); });
+}
+
+void TCustomUniDataSet::QuickOpen(TQuickOpenState &state, bool force)
+{
+    WithFetchAllPinned(true, [&] { TCustomDADataSet::QuickOpen(state, force); });
+}
+
+void TCustomUniDataSet::RestoreQuickOpen(const TQuickOpenState &state, bool restore)
+{
+    WithFetchAllPinned(true, [&] { TCustomDADataSet::RestoreQuickOpen(state, restore); });
 }
 
 void TCustomUniDataSet::ApplyOptionLines()
@@ -112,10 +154,25 @@ void TCustomUniDataSet::CloseCursor()
         FFixedTransaction = nullptr;
 }
 
+std::unique_ptr<TCustomDADataSet> TCustomUniDataSet::CreateUpdateDataSet() const
+{
+    return std::make_unique<TUniQuery>();
+}
+
 void TCustomUniDataSet::AssignTo(TCustomUniDataSet &dest) const
 {
     TCustomDADataSet::AssignTo(dest);
     dest.FSpecificOptions.Assign(FSpecificOptions);
+}
+
+bool TUniUpdateSQL::IsDataSetClass(const TObject &object) const
+{
+    return dynamic_cast<const TCustomUniDataSet *>(&object);
+}
+
+bool TUniUpdateSQL::IsSQLClass(const TObject &object) const
+{
+    return dynamic_cast<const TUniSQL *>(&object);
 }
 
 } // namespace tolvane

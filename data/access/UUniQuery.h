@@ -4,6 +4,7 @@
 // the text uses it), its record set takes the provider's option lines, the transaction it
 // resolves stays fixed while the statement is prepared or open, and errors arrive as EUniError.
 #include "data/access/UDADataSet.h"
+#include "data/access/UDAUpdateSQL.h"
 #include "data/access/UOptionLines.h"
 
 namespace tolvane {
@@ -22,6 +23,16 @@ public:
     // The dataset's transaction, else the connection's default one.
     TDATransaction *GetTransaction() const override;
 
+    // While pinned, the record set keeps its FetchAll whatever the dataset sets, except
+    // through SetFetchAll itself.
+    bool FetchAllPinned() const { return FFetchAllPinned; }
+    void SetFetchAllPinned(bool value);
+    // The record set's FetchAll; false without one.
+    bool GetFetchAll() const override;
+    void SetFetchAll(bool value) override;
+    void QuickOpen(TQuickOpenState &state, bool force) override;
+    void RestoreQuickOpen(const TQuickOpenState &state, bool restore) override;
+
     void Prepare() override;
     void UnPrepare() override;
     // Copies the dataset's statement and settings as the base does, and the option lines.
@@ -33,6 +44,7 @@ protected:
     void ReleaseConnection() override;
     TDATransaction *ResolveTransaction() const override;
     void InternalExecute(int iters, int offset) override;
+    std::unique_ptr<TCustomDADataSet> CreateUpdateDataSet() const override;
     void OpenCursor(bool infoQuery) override;
     void CloseCursor() override;
 
@@ -41,11 +53,13 @@ private:
     TUniProvider &GetProvider() const;
     // The option lines to the record set's command and to the record set.
     void ApplyOptionLines();
-    // The transaction stays fixed while the statement is prepared or its rows are open.
-    void ReleaseFixedTransaction();
+    // Runs the operation with FetchAll pinned or not, and puts the pin back after it.
+    template <typename Operation>
+    void WithFetchAllPinned(bool pinned, Operation operation);
 
     TSpecificOptionsList FSpecificOptions;
     bool FPendingApply = true;
+    bool FFetchAllPinned = false;
     TDATransaction *FFixedTransaction = nullptr;
 };
 
@@ -54,6 +68,16 @@ class TUniQuery : public TCustomUniDataSet
 {
 public:
     using TCustomUniDataSet::TCustomUniDataSet;
+};
+
+// User update statements whose slots take universal datasets and SQL commands.
+class TUniUpdateSQL : public TCustomDAUpdateSQL
+{
+protected:
+    bool IsDataSetClass(const TObject &object) const override;
+    bool IsSQLClass(const TObject &object) const override;
+    QString DataSetClassName() const override { return QStringLiteral("TCustomUniDataSet"); }
+    QString SQLClassName() const override { return QStringLiteral("TUniSQL"); }
 };
 
 } // namespace tolvane

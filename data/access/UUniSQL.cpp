@@ -60,6 +60,16 @@ TDAParam *TUniSQL::ParamByName(const QString &name)
     return FParams->ParamByName(NormalizeParamName(name));
 }
 
+TDAParam *TUniSQL::FindResultParam()
+{
+    TDAParam *result = TCustomDASQL::FindResultParam();
+    if (!result)
+        result = FindParam(QStringLiteral("Result"));
+    if (result && result->GetDataType() == ftUnknown)
+        result->SetDataType(ftInteger);
+    return result;
+}
+
 void TUniSQL::SetCommand(TDlCommand *command)
 {
     TCustomDASQL::SetCommand(command);

@@ -37,6 +37,9 @@ public:
     TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
     TDAParam *ParamByName(const QString &name) override;
     TDAParam *FindParam(const QString &name);
+    // The base's answer, else the parameter named "Result"; one without a type becomes an
+    // integer.
+    TDAParam *FindResultParam() override;
 
     void Prepare() override;
     void UnPrepare() override;

@@ -108,6 +108,21 @@ TEST(TCustomDADataSet, FinalSqlAddsTheFilterToTheWhereClause)
     }
 }
 
+TEST(TCustomDADataSet, AddedConditionsKeepTheBaseStatement)
+{
+    TCustomDADataSet dataSet;
+    dataSet.SQL().SetText(QStringLiteral("SELECT * FROM T ORDER BY A"));
+    dataSet.AddWhere(QStringLiteral("A > 0"));
+    dataSet.AddWhere(QStringLiteral("B < 5"));
+    EXPECT_EQ(dataSet.SQL().Text().trimmed(),
+              QStringLiteral("SELECT * FROM T\nWHERE (A > 0) AND B < 5   ORDER BY A"));
+    EXPECT_EQ(dataSet.GetBaseSQL(), QStringLiteral("SELECT * FROM T ORDER BY A"));
+    EXPECT_EQ(dataSet.GetOrderBy(), QStringLiteral("A"));
+    // A statement the user sets is a new base.
+    dataSet.SQL().SetText(QStringLiteral("SELECT * FROM U"));
+    EXPECT_EQ(dataSet.GetBaseSQL(), QStringLiteral("SELECT * FROM U"));
+}
+
 TEST(TCustomDADataSet, ConstantDefaultExpressions)
 {
     const struct

@@ -6,6 +6,8 @@
 
 #include "CliTestSupport.h"
 #include "data/access/UDlCommand.h"
+#include "data/access/UDlProps.h"
+#include "data/access/UDlRecordSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -291,4 +293,83 @@ TEST_F(TUniQueryRigTest, AnEmptySelectGivesFieldNamesAndTypes)
         EXPECT_EQ(int(query->Fields()[i]->DataType()), int(expected[i].Type));
     }
     query->Close();
+}
+
+TEST_F(TUniQueryRigTest, AFailoverRunsTheOperationAgain)
+{
+    FConnection->Options().LocalFailover = true;
+    const int connects = FConnection->ConnectCount();
+    auto insert = NewQuery(Q("INSERT INTO %1 (\"ID\", \"A\") VALUES (:ID, :A)"));
+    insert->ParamByName(Q("ID"))->SetAsInteger(1);
+    insert->ParamByName(Q("A"))->SetAsString(Q("once"));
+    // The execution is repeated only after a failover of an execution.
+    for (TConnLostCause cause : {clExecute, clOpen}) {
+        SCOPED_TRACE(int(cause));
+        int calls = 0;
+        insert->BeforeExecute = [&](TCustomDADataSet &) {
+            if (++calls == 1)
+                throw EFailOver(cause);
+        };
+        if (cause == clExecute) {
+            insert->Execute();
+            EXPECT_EQ(calls, 2);
+        } else {
+            EXPECT_THROW(insert->Execute(), EFailOver);
+        }
+        EXPECT_EQ(FConnection->PopOperation(), clUnknown); // the stack is empty again
+    }
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1")), Q("1"));
+
+    // An open repeats after any failover.
+    auto select = NewQuery(Q("SELECT \"A\" FROM %1"));
+    int opens = 0;
+    select->BeforeExecute = [&](TCustomDADataSet &) {
+        if (++opens == 1)
+            throw EFailOver(clExecute);
+    };
+    select->Open();
+    EXPECT_EQ(select->FieldByName(Q("A"))->AsString(), Q("once"));
+    select->Close();
+    insert->UnPrepare();
+    select->UnPrepare();
+    EXPECT_EQ(FConnection->ConnectCount(), connects);
+}
+
+TEST(TUniQuery, SetFetchAllReachesAPinnedRecordSet)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniQuery query;
+    EXPECT_FALSE(query.GetFetchAll()); // no record set yet
+    query.SetConnection(connection.get());
+    query.SQL().SetText(Q("SELECT * FROM t"));
+    ASSERT_NE(query.ProviderRecordSet(), nullptr);
+    query.SetFetchAllPinned(true);
+    query.SetFetchAll(true);
+    EXPECT_TRUE(query.GetFetchAll());
+    EXPECT_TRUE(query.FetchAllPinned());
+    // Pinned, the record set keeps its FetchAll when the dataset pushes another.
+    query.ProviderRecordSet()->SetProp(prFetchAll, Variant(false));
+    EXPECT_TRUE(query.GetFetchAll());
+}
+
+TEST_F(TUniQueryRigTest, QuickOpenLearnsTheFieldsAndRestoreCloses)
+{
+    Run(Q("INSERT INTO %1 (\"ID\") VALUES (1), (2), (3)"));
+    auto query = NewQuery(Q("SELECT \"ID\" FROM %1 ORDER BY \"ID\""));
+    query->SetUniDirectional(false);
+    query->SetFetchRows(25);
+    TCustomDADataSet::TQuickOpenState state;
+    query->QuickOpen(state, false);
+    ASSERT_TRUE(query->Active());
+    EXPECT_EQ(query->FetchRows(), 1);
+    EXPECT_EQ(query->Fields()[0]->FieldName, Q("ID"));
+    query->RestoreQuickOpen(state, true);
+    EXPECT_FALSE(query->Active());
+    EXPECT_EQ(query->FetchRows(), 25);
+
+    // A statement that fails leaves the query as it was, without an error.
+    auto broken = NewQuery(Q("SELECT nosuch FROM %1"));
+    broken->QuickOpen(state, false);
+    EXPECT_FALSE(broken->Active());
+    EXPECT_EQ(broken->FetchRows(), 1); // as NewQuery set it
 }

@@ -91,6 +91,22 @@ TEST(TUniSQL, ValuesSurviveAnEditOfTheTextAndSameTextChangesNothing)
     EXPECT_EQ(ParamNames(sql), (QStringList{Q("s"), Q("n"), Q("id")}));
 }
 
+TEST(TUniSQL, TheResultParameterIsTheLastResultOrTheOneNamedResult)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniSQL sql;
+    sql.SetConnection(connection.get());
+    sql.SetSQL(Q("UPDATE t SET a = :a WHERE b = :b"));
+    EXPECT_EQ(sql.FindResultParam(), nullptr);
+    sql.SetSQL(Q("SELECT :result, :x FROM t"));
+    TDAParam *result = sql.FindResultParam();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->Name, Q("result"));
+    EXPECT_EQ(result->GetDataType(), ftInteger); // untyped, it becomes an integer
+    sql.ParamByName(Q("x"))->ParamType = ptResult;
+    EXPECT_EQ(sql.FindResultParam(), sql.ParamByName(Q("x")));
+}
+
 TEST(TUniSQL, WithoutConnectionExecutionFails)
 {
     TUniSQL sql;

@@ -1,0 +1,189 @@
+// The writing side of the SQL dataset: the edit road to the updater, cached updates applied in
+// the update transaction, and record values copied into update parameters.
+#include "data/access/UDADataSet.h"
+
+#include "data/access/UDAConnection.h"
+#include "data/access/UDADataSetService.h"
+#include "data/access/UDADataSetUpdater.h"
+#include "data/access/UDATransaction.h"
+#include "data/memory/UBlob.h"
+#include "platform/UScopeGuard.h"
+#include "platform/dataset/UDatabaseError.h"
+#include "platform/dataset/UFields.h"
+
+namespace tolvane {
+
+// --- editing ----------------------------------------------------------------------------------
+
+std::unique_ptr<TDataSetService> TCustomDADataSet::CreateDataSetService()
+{
+    return std::make_unique<TDADataSetService>(this);
+}
+
+std::unique_ptr<TCustomDADataSet> TCustomDADataSet::CreateUpdateDataSet() const
+{
+    return std::make_unique<TCustomDADataSet>();
+}
+
+TDADataSetService *TCustomDADataSet::Service() const
+{
+    return static_cast<TDADataSetService *>(DataSetService());
+}
+
+TDADataSetUpdater *TCustomDADataSet::Updater() const
+{
+    return Service() ? Service()->Updater() : nullptr;
+}
+
+bool TCustomDADataSet::CanModify() const
+{
+    return Active() && Service() && Service()->CanModify();
+}
+
+void TCustomDADataSet::ReleaseEditConnection()
+{
+    if (FEditUse) {
+        FEditUse = false;
+        ReleaseConnection();
+    }
+}
+
+void TCustomDADataSet::InternalEdit()
+{
+    CheckDataSetService();
+    TDADataSetUpdater &updater = *Updater();
+    if (updater.NeedConnectionForEdit()) {
+        AcquireConnection(true);
+        FEditUse = true;
+    }
+    TScopeFail release([this] { ReleaseEditConnection(); });
+    updater.PrepareUpdate();
+    TMemDataSet::InternalEdit();
+}
+
+void TCustomDADataSet::InternalInsert()
+{
+    CheckDataSetService();
+    TDADataSetUpdater &updater = *Updater();
+    if (updater.NeedConnectionForInsert()) {
+        AcquireConnection(true);
+        FEditUse = true;
+    }
+    TScopeFail release([this] { ReleaseEditConnection(); });
+    updater.PrepareAppend();
+    TMemDataSet::InternalInsert();
+}
+
+void TCustomDADataSet::InternalDelete()
+{
+    CheckDataSetService();
+    Updater()->PrepareDelete();
+    TMemDataSet::InternalDelete();
+}
+
+void TCustomDADataSet::InternalCancel()
+{
+    TScopeExit release([this] { ReleaseEditConnection(); });
+    TScopeExit cancel([this] { TMemDataSet::InternalCancel(); });
+    if (TDADataSetUpdater *updater = Updater())
+        updater->UnPrepareUpdate();
+}
+
+void TCustomDADataSet::InternalPost()
+{
+    if (State() == dsBrowse)
+        return;
+    TScopeExit release([this] { ReleaseEditConnection(); });
+    TMemDataSet::InternalPost();
+}
+
+void TCustomDADataSet::Lock()
+{
+    CheckActive();
+    CheckDataSetService();
+    Updater()->Lock();
+}
+
+void TCustomDADataSet::ApplyUpdatesKinds(int kinds)
+{
+    CheckActive();
+    if (!FConnection)
+        DatabaseError(QStringLiteral("Connection is not defined"));
+    TDATransaction *transaction = ResolveUpdateTransaction();
+    // With several transactions the changes are written in one of their own, which commits
+    // when the statements would have committed one by one.
+    const bool explicitTransaction =
+        FConnection->IsMultipleTransactionsSupported()
+        || (FConnection->Options().DisconnectedMode() && !FAutoCommit);
+    bool startedHere = false;
+    const bool autoCommit = FAutoCommit;
+    const bool allowFailOver = FConnection->IsFailOverAllowed()
+                               && (!FAutoCommit || FConnection->IsMultipleTransactionsSupported());
+    RunWithFailOver(clApply, allowFailOver, true, [&] {
+        TScopeExit restore([&] { SetAutoCommit(autoCommit); });
+        if (explicitTransaction && transaction) {
+            if (!transaction->GetActive()) {
+                transaction->StartTransaction();
+                startedHere = true;
+            }
+            SetAutoCommit(false);
+        }
+        TMemDataSet::ApplyUpdatesKinds(kinds);
+    });
+    if (!explicitTransaction || !transaction || !FAutoCommit)
+        return;
+    if (startedHere)
+        transaction->Commit();
+    else if (FConnection->IsMultipleTransactionsSupported())
+        transaction->CommitRetaining();
+}
+
+// --- record values into update parameters ------------------------------------------------------
+
+void TCustomDADataSet::AssignFieldType(TDAParam &param, const TFieldDesc &desc) const
+{
+    auto type = TFieldType(GetFieldTypeMapClass().GetFieldType(desc.GetDataType()));
+    if (type == ftString && desc.Fixed)
+        type = ftFixedChar;
+    else if (type == ftWideString && desc.Fixed)
+        type = ftFixedWideChar;
+    else if (type == ftMemo && desc.Length > 255)
+        type = ftString;
+    else if (type == ftWideMemo && desc.Length > 255)
+        type = ftWideString;
+    if (param.GetDataType() != type)
+        param.SetDataType(type);
+    param.SubDataType = desc.SubDataType() ? desc.SubDataType() : desc.GetDataType();
+    param.SetSize(desc.Length);
+}
+
+void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, bool old)
+{
+    AssignFieldType(param, desc);
+    char *buffer = old ? GetOldRecBuf() : GetNewRecBuf();
+    if (param.IsBlobDataType() && desc.IsBlob) {
+        TBlob *blob = buffer ? RecordSet()->GetBlob(&desc, buffer) : nullptr;
+        param.SetParamObject(blob);
+        return;
+    }
+    const Variant value = buffer ? RecordSet()->GetFieldAsVariant(&desc, buffer) : Variant::Null();
+    if (value.IsNull() || value.IsEmpty())
+        param.Clear();
+    else
+        param.SetValue(value);
+}
+
+void TCustomDADataSet::AssignFieldValue(TDAParam &param, TField &field, bool old)
+{
+    if (TFieldDesc *desc = GetFieldDesc(&field)) {
+        AssignFieldDescValue(param, *desc, old);
+        return;
+    }
+    const Variant value = old ? field.OldValue() : field.NewValue();
+    if (value.IsNull() || value.IsEmpty())
+        param.Clear();
+    else
+        param.SetValue(value);
+}
+
+} // namespace tolvane

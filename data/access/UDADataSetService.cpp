@@ -1,0 +1,223 @@
+#include "data/access/UDADataSetService.h"
+
+#include "data/access/UDADataSet.h"
+#include "data/access/UDADataSetUpdater.h"
+#include "data/access/UDlProps.h"
+#include "data/access/UDlRecordSet.h"
+#include "platform/dataset/UDatabaseError.h"
+#include "platform/dataset/UFields.h"
+
+namespace tolvane {
+
+// The generator's view of the dataset's provider record set, taken anew at every question:
+// the dataset binds another record set when its connection changes.
+class TDADataSetService::TGeneratorRecordSet : public ISQLGeneratorRecordSet
+{
+public:
+    explicit TGeneratorRecordSet(TCustomDADataSet &dataSet) : FDataSet(dataSet) {}
+
+    TData &Data() override { return RecordSet(); }
+    const TSQLInfo &SQLInfo() override { return RecordSet().GetCommand()->GetSQLInfo(); }
+    TSQLParserClass ParserClass() const override
+    {
+        return RecordSet().GetCommand()->GetParserClass();
+    }
+    bool QuoteNames() const override { return FDataSet.Options().QuoteNames(); }
+    TDlTableInfo *UpdatingTable() override
+    {
+        RecordSet().InitExtFieldsInfo();
+        return RecordSet().GetUpdatingTableInfo();
+    }
+    int TableCount() const override { return RecordSet().TablesInfo().Count(); }
+    void GetKeyAndDataFields(std::vector<TFieldDesc *> &keyFields,
+                             std::vector<TFieldDesc *> &dataFields, bool forRefresh) override
+    {
+        keyFields = RecordSet().GetKeyFields();
+        dataFields = RecordSet().GetCachedDataFields(forRefresh);
+    }
+    TFieldDesc *IdentityField() override { return RecordSet().IdentityField(); }
+    QString ActualNameQuoted(const TFieldDesc &field, bool quoteNames) override
+    {
+        return static_cast<const TDlFieldDesc &>(field).GetActualNameQuoted(SQLInfo(),
+                                                                            quoteNames);
+    }
+    TDlTableInfo *FieldTable(const TFieldDesc &field) override
+    {
+        return static_cast<const TDlFieldDesc &>(field).TableInfo;
+    }
+    bool FullRefresh() const override { return FDataSet.Options().FullRefresh(); }
+    bool CachedUpdates() const override { return FDataSet.CachedUpdates(); }
+    bool ApplyingCache() const override { return RecordSet().InCacheProcessing(); }
+    bool IsEncryptedField(const TFieldDesc &) const override { return false; }
+
+private:
+    TDlRecordSet &RecordSet() const { return *FDataSet.ProviderRecordSet(); }
+
+    TCustomDADataSet &FDataSet;
+};
+
+// The generator's view of the dataset: record buffers, texts and parameters.
+class TDADataSetService::TGeneratorService : public TSQLGeneratorService
+{
+public:
+    explicit TGeneratorService(TCustomDADataSet &dataSet) : FDataSet(dataSet) {}
+
+    [[noreturn]] void RaiseError(const QString &message) override
+    {
+        DatabaseError(message, FDataSet.Name);
+    }
+    void *GetOldRecBuf() override { return FDataSet.GetOldRecBuf(); }
+    void *GetNewRecBuf() override { return FDataSet.GetNewRecBuf(); }
+    bool ParamExists(const QString &name) override { return FDataSet.FindParam(name); }
+    QString GetBaseSQL() override { return FDataSet.GetBaseSQL(); }
+    QString GetFinalSQL() override { return FDataSet.GetFinalSQL(); }
+    QString GetFilterSQL() override { return FDataSet.FilterSQL(); }
+
+private:
+    TCustomDADataSet &FDataSet;
+};
+
+TDADataSetService::TDADataSetService(TCustomDADataSet *dataSet)
+    : TDataSetService(dataSet), FDataSet(*dataSet),
+      FGeneratorRecordSet(std::make_unique<TGeneratorRecordSet>(*dataSet)),
+      FSQLGenerator(std::make_unique<TDASQLGenerator>(std::make_unique<TGeneratorService>(*dataSet)))
+{
+    FSQLGenerator->SetRecordSet(FGeneratorRecordSet.get());
+    FSQLGenerator->DMLRefresh = dataSet->DMLRefresh();
+}
+
+TDADataSetService::~TDADataSetService() = default;
+
+TDADataSetUpdater *TDADataSetService::Updater() const
+{
+    return static_cast<TDADataSetUpdater *>(TDataSetService::Updater());
+}
+
+void TDADataSetService::CreateDefaultUpdater()
+{
+    ReplaceUpdater(std::make_unique<TDADataSetUpdater>(this));
+}
+
+void TDADataSetService::ReplaceUpdater(std::unique_ptr<TDataSetUpdater> updater)
+{
+    TDataSetService::ReplaceUpdater(std::move(updater));
+    if (TDADataSetUpdater *own = Updater())
+        own->CheckMode = FDataSet.CheckMode();
+}
+
+void TDADataSetService::SetProp(int prop, const Variant &value)
+{
+    if (prop == prKeySequence)
+        FSQLGenerator->KeySequence = value.AsString();
+    else
+        TDataSetService::SetProp(prop, value);
+}
+
+void TDADataSetService::GetProp(int prop, Variant &value)
+{
+    if (prop == prKeySequence)
+        value = Variant(FSQLGenerator->KeySequence);
+    else
+        TDataSetService::GetProp(prop, value);
+}
+
+// --- after open -------------------------------------------------------------------------------
+
+void TDADataSetService::InitFieldsAfterOpen()
+{
+    InitUpdatingTable();
+    for (const auto &field : FDataSet.Fields()) {
+        if (field->FieldKind != fkData)
+            continue;
+        const auto *desc = static_cast<const TDlFieldDesc *>(FDataSet.GetFieldDesc(field.get()));
+        if (!desc)
+            continue;
+        SetFieldOrigin(*field, *desc);
+    }
+}
+
+void TDADataSetService::InitUpdatingTable()
+{
+    SetFieldsReadOnly();
+    FAnyFieldModifiable = false;
+    for (const auto &field : FDataSet.Fields())
+        if (field->FieldKind == fkData && !field->ReadOnly)
+            FAnyFieldModifiable = true;
+    if (FDataSet.Options().DefaultValues())
+        FillDefaultExpressions();
+}
+
+void TDADataSetService::SetFieldsReadOnly()
+{
+    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    if (FDataSet.ReadOnly() || !FDataSet.Options().SetFieldsReadOnly() || !recordSet)
+        return;
+    const TFieldDescArray updatable = recordSet->GetCachedDataFields(false);
+    for (const auto &desc : recordSet->Fields())
+        desc->ReadOnly = false;
+    for (const auto &field : FDataSet.Fields()) {
+        if (field->FieldKind != fkData)
+            continue;
+        TFieldDesc *desc = FDataSet.GetFieldDesc(field.get());
+        while (desc && desc->ParentField)
+            desc = desc->ParentField;
+        field->ReadOnly =
+            !desc || std::find(updatable.begin(), updatable.end(), desc) == updatable.end();
+    }
+}
+
+void TDADataSetService::UpdatingTableChanged()
+{
+    SetFieldsReadOnly();
+    InitUpdatingTable();
+}
+
+void TDADataSetService::SetFieldOrigin(TField &field, const TDlFieldDesc &desc)
+{
+    const int origins = FDataSet.Options().FieldOrigins();
+    if (origins == foNone)
+        return;
+    field.Origin = desc.ActualName;
+    const TDlTableInfo *table = desc.TableInfo;
+    if (!table)
+        return;
+    if (origins == foTableAndField && !table->TableName().isEmpty()) {
+        const TSQLInfo &info = FDataSet.ProviderCommand()->GetSQLInfo();
+        field.Origin = info.NormalizeName(table->TableName()) + u'.' + desc.ActualName;
+    } else if (origins == foTableAliasAndField && !table->TableAlias().isEmpty()) {
+        field.Origin = table->TableAlias() + u'.' + desc.ActualName;
+    }
+}
+
+void TDADataSetService::FillDefaultExpressions()
+{
+    for (const auto &field : FDataSet.Fields()) {
+        if (field->FieldKind != fkData)
+            continue;
+        if (const auto *desc =
+                static_cast<const TDlFieldDesc *>(FDataSet.GetFieldDesc(field.get())))
+            field->DefaultExpression = desc->DefaultExpr;
+    }
+}
+
+// --- answers ----------------------------------------------------------------------------------
+
+bool TDADataSetService::CanModify() const
+{
+    if (FDataSet.ReadOnly() || FDataSet.UniDirectional())
+        return false;
+    return FDataSet.LocalUpdate() || (FDataSet.CachedUpdates() && FDataSet.OnUpdateRecord)
+           || FDataSet.UpdateObject();
+}
+
+QString TDADataSetService::GetKeyFieldsFromDB(const QString &)
+{
+    return {};
+}
+
+void TDADataSetService::OpenNext()
+{
+    throw Exception(QStringLiteral("Operation is not supported by the database"));
+}
+
+} // namespace tolvane

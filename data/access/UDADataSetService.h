@@ -1,0 +1,67 @@
+#pragma once
+// The service of an SQL dataset: it owns the SQL generator and the updater, and does the work
+// that follows opening a statement: the updating table and its key fields, which fields stay
+// writable, their origins and server defaults, and whether the dataset can be modified.
+// Providers derive their own.
+#include "data/access/UDASQLGenerator.h"
+#include "data/memory/UDataSetService.h"
+
+#include <memory>
+
+namespace tolvane {
+
+class TCustomDADataSet;
+class TDADataSetUpdater;
+class TDlFieldDesc;
+class TField;
+
+class TDADataSetService : public TDataSetService
+{
+public:
+    explicit TDADataSetService(TCustomDADataSet *dataSet);
+    ~TDADataSetService() override;
+
+    TCustomDADataSet &DataSet() const { return FDataSet; }
+    TDADataSetUpdater *Updater() const;
+    TDASQLGenerator &SQLGenerator() const { return *FSQLGenerator; }
+
+    void CreateDefaultUpdater() override;
+    // The updater takes the dataset's CheckMode.
+    void ReplaceUpdater(std::unique_ptr<TDataSetUpdater> updater) override;
+    // The key sequence (code 85) is the generator's; other codes go to the base.
+    void SetProp(int prop, const Variant &value) override;
+    void GetProp(int prop, Variant &value) override;
+
+    // After the statement opened: the updating table and the field origins.
+    virtual void InitFieldsAfterOpen();
+    // Not read-only, not unidirectional, and written somewhere: locally, by the update-record
+    // handler of cached updates, or by an update object.
+    virtual bool CanModify() const;
+    // The number of records the server holds for the statement; 0 when unknown.
+    virtual int GetRecCount() { return 0; }
+    // The key columns of a table, ";"-separated; none in the base.
+    virtual QString GetKeyFieldsFromDB(const QString &tableName);
+    // Raises "Operation is not supported by the database".
+    virtual void OpenNext();
+    // Read-only unless the field shows a column of the updating table.
+    void SetFieldsReadOnly();
+    void UpdatingTableChanged();
+
+protected:
+    virtual void InitUpdatingTable();
+    virtual void SetFieldOrigin(TField &field, const TDlFieldDesc &desc);
+    void FillDefaultExpressions();
+    // Whether at least one data field can be written after opening.
+    bool AnyFieldModifiable() const { return FAnyFieldModifiable; }
+
+private:
+    class TGeneratorRecordSet;
+    class TGeneratorService;
+
+    TCustomDADataSet &FDataSet;
+    std::unique_ptr<TGeneratorRecordSet> FGeneratorRecordSet;
+    std::unique_ptr<TDASQLGenerator> FSQLGenerator;
+    bool FAnyFieldModifiable = false;
+};
+
+} // namespace tolvane

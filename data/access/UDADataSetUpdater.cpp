@@ -1,0 +1,677 @@
+#include "data/access/UDADataSetUpdater.h"
+
+#include "data/access/UDAConnection.h"
+#include "data/access/UDADataSetService.h"
+#include "data/access/UDASQL.h"
+#include "data/access/UDATransaction.h"
+#include "data/access/UDAUpdateSQL.h"
+#include "data/access/UDlRecordSet.h"
+#include "data/memory/UMemData.h"
+#include "data/memory/USqlClauses.h"
+#include "platform/UScopeGuard.h"
+#include "platform/dataset/UDatabaseError.h"
+#include "platform/dataset/UFields.h"
+
+#include <cmath>
+
+namespace tolvane {
+
+namespace {
+
+constexpr TStatementTypes RefreshTypes =
+    StatementTypeBit(stRefresh) | StatementTypeBit(stRefreshQuick)
+    | StatementTypeBit(stRefreshCheckDeleted);
+
+bool Has(TStatementTypes types, TStatementType type)
+{
+    return (types & StatementTypeBit(type)) != 0;
+}
+
+// The one statement a set of types runs: its single type, else a custom one. A lock that
+// comes with a refresh carries the refresh.
+TStatementType KindOf(TStatementTypes types)
+{
+    if (Has(types, stLock))
+        types &= TStatementTypes(~StatementTypeBit(stRefresh));
+    for (int type = 0; type < StatementTypeCount; ++type)
+        if (types == StatementTypeBit(TStatementType(type)))
+            return TStatementType(type);
+    return stCustom;
+}
+
+// Whether a text begins with the word, in any case.
+bool BeginsWithWord(const QString &text, QLatin1String word)
+{
+    return text.startsWith(word, Qt::CaseInsensitive)
+           && (text.size() == word.size() || !text.at(word.size()).isLetterOrNumber());
+}
+
+} // namespace
+
+// --- the command of a statement ---------------------------------------------------------------
+
+TDAParams &TDADataSetUpdater::TUpdateCommand::Params() const
+{
+    return DataSet ? DataSet->Params() : SQL->Params();
+}
+
+QString TDADataSetUpdater::TUpdateCommand::Text() const
+{
+    return DataSet ? DataSet->SQL().Text() : SQL->SQL().Text();
+}
+
+void TDADataSetUpdater::TUpdateCommand::Execute() const
+{
+    if (DataSet)
+        DataSet->Execute();
+    else
+        SQL->Execute();
+}
+
+bool TDADataSetUpdater::TUpdateCommand::ReturnedRows() const
+{
+    return DataSet && DataSet->Active();
+}
+
+int TDADataSetUpdater::TUpdateCommand::RowsAffected() const
+{
+    return DataSet ? DataSet->GetRowsAffected() : SQL->RowsAffected();
+}
+
+std::int64_t TDADataSetUpdater::TUpdateCommand::LastInsertId() const
+{
+    return DataSet ? DataSet->LastInsertId() : SQL->LastInsertId();
+}
+
+void TDADataSetUpdater::TUpdateCommand::Close() const
+{
+    if (DataSet)
+        DataSet->Close();
+}
+
+TDADataSetUpdater::TDADataSetUpdater(TDADataSetService *service)
+    : TDataSetUpdater(service), FService(*service), FDataSet(service->DataSet())
+{
+}
+
+TDADataSetUpdater::~TDADataSetUpdater() = default;
+
+template <typename Cleanup>
+void TDADataSetUpdater::Quietly(Cleanup cleanup)
+{
+    try {
+        cleanup();
+    } catch (const std::exception &) {
+        // The error being handled is the one to report.
+    }
+}
+
+bool TDADataSetUpdater::NeedReturnParams() const
+{
+    return FDataSet.Options().ReturnParams || FDataSet.DMLRefresh();
+}
+
+bool TDADataSetUpdater::CanRefreshAfterInsert() const
+{
+    return !FDataSet.DMLRefresh() || FDataSet.Options().FullRefresh();
+}
+
+bool TDADataSetUpdater::EditHoldsConnection() const
+{
+    return (FDataSet.State() == dsEdit && NeedConnectionForEdit())
+           || (FDataSet.State() == dsInsert && NeedConnectionForInsert());
+}
+
+// --- statements -------------------------------------------------------------------------------
+
+QString TDADataSetUpdater::GetUserSQL(TStatementType kind) const
+{
+    const TStringList *list = FDataSet.FindStatementSQL(kind);
+    if (!list)
+        return {};
+    QString text = list->Text().trimmed();
+    if (kind == stRefresh && BeginsWithWord(text, QLatin1String("WHERE")))
+        return AddSqlWhereCondition(FDataSet.GetFinalSQL(), text.mid(5).trimmed());
+    if (kind == stLock && BeginsWithWord(text, QLatin1String("FOR"))) {
+        QString refresh = GetUserSQL(stRefresh);
+        return refresh + QStringLiteral("\r\n") + text;
+    }
+    return list->Text();
+}
+
+TDATransaction *TDADataSetUpdater::UpdateTransaction(TStatementType kind) const
+{
+    if (FLockTransaction)
+        return FLockTransaction;
+    TDATransaction *update = FDataSet.UpdateTransaction();
+    if ((kind == stRefresh || kind == stCustom) && !(update && update->GetActive()))
+        return FDataSet.ResolveTransaction();
+    return FDataSet.ResolveUpdateTransaction();
+}
+
+void TDADataSetUpdater::CheckUpdateQuery(TStatementType kind)
+{
+    std::unique_ptr<TCustomDADataSet> &slot = FUpdateQuery[kind];
+    if (!slot)
+        slot = FDataSet.CreateUpdateDataSet();
+    TCustomDADataSet &command = *slot;
+    command.SetConnection(FDataSet.Connection());
+    command.Close();
+    command.SetTransaction(UpdateTransaction(kind));
+    command.SetReadOnly(true);
+    TDADataSetOptions &own = command.Options();
+    const TDADataSetOptions &options = FDataSet.Options();
+    own.SetNumberRange(false);
+    own.SetTrimFixedChar(options.TrimFixedChar());
+    own.SetTrimVarChar(options.TrimVarChar());
+    own.SetSetEmptyStrToNull(options.SetEmptyStrToNull());
+    own.SetFullRefresh(options.FullRefresh());
+    own.SetEnableBCD(options.EnableBCD());
+    own.SetEnableFMTBCD(options.EnableFMTBCD());
+    if (kind == stRefresh || kind == stRefreshQuick || kind == stRefreshCheckDeleted)
+        own.SetLongStrings(options.LongStrings());
+    FCommand = {&command, nullptr};
+}
+
+TCustomDADataSet &TDADataSetUpdater::CustomCommand()
+{
+    CheckUpdateQuery(stCustom);
+    return *FCommand.DataSet;
+}
+
+bool TDADataSetUpdater::TakeUserObject(TStatementType kind)
+{
+    const TCustomDAUpdateSQL *updateObject = FDataSet.UpdateObject();
+    TObject *object = updateObject ? updateObject->StatementObject(kind) : nullptr;
+    if (!object)
+        return false;
+    FCommand = {dynamic_cast<TCustomDADataSet *>(object), dynamic_cast<TCustomDASQL *>(object)};
+    if (FCommand.Text().trimmed().isEmpty())
+        DatabaseError(QStringLiteral("SQL property of InsertObject, ModifyObject, DeleteObject "
+                                     "or RefreshObject cannot be empty"),
+                      FDataSet.Name);
+    return true;
+}
+
+void TDADataSetUpdater::CheckUpdateSQL(const QString &sqlText, TStatementTypes types,
+                                       bool generate)
+{
+    FParamsInfo.clear();
+    FRefreshByFieldIndex = false;
+    const TStatementType kind = KindOf(types);
+    // A user's object runs as it is.
+    if (TakeUserObject(kind))
+        return;
+    CheckUpdateQuery(kind);
+    TCustomDADataSet &command = *FCommand.DataSet;
+    const bool writes = Has(types, stInsert) || Has(types, stUpdate) || Has(types, stDelete)
+                        || Has(types, stBatchUpdate);
+    command.SetAutoCommit(writes && FDataSet.AutoCommit());
+
+    QString text = sqlText;
+    if (text.isEmpty() && FDataSet.UpdateObject())
+        text = FDataSet.UpdateObject()->SQL(kind);
+    if (text.isEmpty()) {
+        text = GetUserSQL(kind);
+        if (FDataSet.Macros().Count() > 0)
+            text = FDataSet.Macros().Expand(text);
+    }
+    bool generated = false;
+    if (text.trimmed().isEmpty() && generate) {
+        TDASQLGenerator &generator = FService.SQLGenerator();
+        const bool modifiedOnly = !FDataSet.Options().UpdateAllFields;
+        text = generator.GenerateSQL(FParamsInfo, kind, -1, modifiedOnly);
+        FRefreshByFieldIndex = generator.RefreshByFieldIndex();
+        generated = true;
+    }
+    // A generated statement marks its parameters by position and names them after the
+    // fields it records; a user's statement names them itself.
+    command.SetParamCheck(!generated);
+    command.FInternalSQL->SetSQL(text);
+    if (!generated)
+        return;
+    TDAParams &params = command.Params();
+    params.Clear();
+    for (const TDAParamInfo &info : FParamsInfo)
+        params.CreateParam(ftUnknown, info.ParamName, ptInput);
+}
+
+TField *TDADataSetUpdater::FindParamField(const QString &name, bool &old) const
+{
+    old = false;
+    if (TField *field = FDataSet.FindField(name))
+        return field;
+    if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+        old = true;
+        return FDataSet.FindField(name.mid(4));
+    }
+    bool number = false;
+    const int fieldNo = name.toInt(&number);
+    if (number && fieldNo >= 1 && fieldNo <= FDataSet.Fields().Count())
+        return FDataSet.Fields()[fieldNo - 1];
+    return nullptr;
+}
+
+void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
+{
+    const bool inserting = FDataSet.State() == dsInsert;
+    const TSQLInfo &info = FDataSet.ProviderCommand()->GetSQLInfo();
+    TDAParams &params = FCommand.Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        TDAParam &param = *params.Items(i);
+        if (size_t(i) < FParamsInfo.size()) {
+            const TDAParamInfo &item = FParamsInfo[size_t(i)];
+            FDataSet.AssignFieldDescValue(param, *static_cast<TFieldDesc *>(item.Field),
+                                          item.Old && !inserting);
+        } else {
+            bool old = false;
+            const QString name = info.UnQuote(param.Name);
+            if (TField *field = FindParamField(name, old)) {
+                FDataSet.AssignFieldValue(param, *field, old && !inserting);
+            } else if (TDAParam *own = FDataSet.FindParam(name); own && (types & RefreshTypes)) {
+                param.Assign(*own);
+            } else if (!FDataSet.BeforeUpdateExecute && param.ParamType != ptOutput
+                       && param.ParamType != ptResult) {
+                DatabaseError(QStringLiteral("Not found field corresponding parameter %1")
+                                  .arg(param.Name),
+                              FDataSet.Name);
+            }
+        }
+        if (param.ParamType == ptUnknown)
+            param.ParamType = ptInput;
+    }
+}
+
+void TDADataSetUpdater::UpdateExecute(TStatementTypes)
+{
+    FCommand.Execute();
+}
+
+// --- running a statement ----------------------------------------------------------------------
+
+bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types)
+{
+    FDataSet.AcquireConnection(true);
+    TScopeExit release([this] { FDataSet.ReleaseConnection(); });
+    CheckUpdateSQL(sqlText, types, true);
+    const TUpdateCommand command = FCommand;
+    if (command.Text().trimmed().isEmpty())
+        return false;
+    TScopeExit clean([&command] {
+        Quietly([&command] { command.Close(); });
+        TDAParams &params = command.Params();
+        for (int i = 0; i < params.Count(); ++i)
+            params.Items(i)->Clear();
+    });
+    SetUpdateParams(types);
+    if (FDataSet.BeforeUpdateExecute) {
+        FDataSet.BeforeUpdateExecute(FDataSet, types, command.Params());
+        TDAParams &params = command.Params();
+        for (int i = 0; i < params.Count(); ++i) {
+            const TDAParam &param = *params.Items(i);
+            if (param.GetDataType() == ftUnknown && param.ParamType != ptResult)
+                DatabaseError(QStringLiteral("Unknown data type of parameter %1").arg(param.Name),
+                              FDataSet.Name);
+        }
+    }
+    UpdateExecute(types);
+    CheckRowsAffected(types);
+    if (auto *recordSet = FDataSet.ProviderRecordSet();
+        recordSet && FDataSet.Options().InsertAllSetFields())
+        for (const auto &desc : recordSet->Fields())
+            recordSet->SetChanged(desc.get(), FDataSet.GetNewRecBuf(), false);
+    if (FDataSet.AfterUpdateExecute)
+        FDataSet.AfterUpdateExecute(FDataSet, types, command.Params());
+    return true;
+}
+
+void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
+{
+    const TStatementType kind = KindOf(types);
+    const bool strict = FDataSet.Options().StrictUpdate;
+    if (FCommand.ReturnedRows()) {
+        const int count = FCommand.DataSet->RecordCount();
+        FDataSet.FRowsAffected = count;
+        if (strict && count != 1)
+            DatabaseError(QStringLiteral("Refresh failed. Found %1 records").arg(count),
+                          FDataSet.Name);
+        const bool checkedLock = kind == stLock && CheckMode != cmNone
+                                 && !(FDataSet.RefreshOptions() & roBeforeEdit);
+        if (kind == stRefresh || checkedLock)
+            RefreshFromUpdateCommand(types);
+        return;
+    }
+    const int count = FCommand.RowsAffected();
+    FDataSet.FRowsAffected = count;
+    if (strict && (count == 0 || count > 1)) {
+        if (kind == stLock)
+            DatabaseError(QStringLiteral("Record was changed by another user"), FDataSet.Name);
+        DatabaseError(QStringLiteral("Update failed. Found %1 records").arg(count),
+                      FDataSet.Name);
+    }
+}
+
+void TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
+{
+    TCustomDADataSet &command = *FCommand.DataSet;
+    if (command.Eof())
+        return;
+    TData &data = *FDataSet.RecordSet();
+    char *buffer = FDataSet.GetNewRecBuf();
+    // A lock checked with cmException compares instead of copying.
+    const bool compareOnly = Has(types, stLock) && !Has(types, stRefresh)
+                             && CheckMode == cmException
+                             && !(FDataSet.RefreshOptions() & roBeforeEdit);
+    const TDASQLGenerator &generator = FService.SQLGenerator();
+    for (const auto &source : command.Fields()) {
+        TFieldDesc *target = nullptr;
+        if (FRefreshByFieldIndex) {
+            const int index = generator.ParamNameToIndex(source->FieldName);
+            if (index >= 0 && index < data.Fields().Count())
+                target = data.Fields()[index];
+        }
+        if (!target)
+            target = data.FindField(source->FieldName);
+        if (!target || target->ParentField)
+            continue;
+        const Variant value = source->Value();
+        if (compareOnly) {
+            if (!CompareValues(value, data.GetFieldAsVariant(target, FDataSet.GetOldRecBuf()
+                                                                          ? FDataSet.GetOldRecBuf()
+                                                                          : buffer)))
+                DatabaseError(QStringLiteral("Record was changed by another user"),
+                              FDataSet.Name);
+            continue;
+        }
+        data.PutFieldAsVariant(target, buffer, value);
+    }
+    // A record read again outside an edit is as the server holds it: unmodified.
+    if (!compareOnly && !data.InCacheProcessing() && !FRefreshInUpdate
+        && FDataSet.State() == dsBrowse)
+        if (auto *memData = dynamic_cast<TMemData *>(&data))
+            memData->PutRecordUnchanged(buffer);
+}
+
+bool TDADataSetUpdater::CompareValues(const Variant &a, const Variant &b)
+{
+    if (a == b)
+        return true;
+    if (a.VarType() == varDate && b.VarType() == varDate)
+        return std::abs(a.AsDouble() - b.AsDouble()) < 1.15e-8;
+    return false;
+}
+
+// --- inserts, updates, deletes ----------------------------------------------------------------
+
+bool TDADataSetUpdater::PerformAppend()
+{
+    if (!PerformSQL({}, StatementTypeBit(stInsert))) {
+        if (FDataSet.Options().StrictUpdate)
+            DatabaseError(QStringLiteral("Update failed. Found %1 records").arg(0),
+                          FDataSet.Name);
+        return false;
+    }
+    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    Variant identity;
+    if (TDlFieldDesc *field = recordSet ? recordSet->IdentityField() : nullptr;
+        field && GetIdentityFieldValue(identity))
+        recordSet->PutFieldAsVariant(field, FDataSet.GetNewRecBuf(), identity);
+    FDataSet.FLastInsertId = FCommand.LastInsertId();
+    if ((FDataSet.RefreshOptions() & roAfterInsert) && CanRefreshAfterInsert())
+        RefreshRecord();
+    return true;
+}
+
+bool TDADataSetUpdater::PerformUpdate()
+{
+    return PerformUpdateDelete(stUpdate);
+}
+
+bool TDADataSetUpdater::PerformDelete()
+{
+    return PerformUpdateDelete(stDelete);
+}
+
+bool TDADataSetUpdater::PerformUpdateDelete(TStatementType kind)
+{
+    FDataSet.AcquireConnection(true);
+    TScopeExit release([this] { FDataSet.ReleaseConnection(); });
+    const bool cached = FDataSet.CachedUpdates();
+    const bool optimistic = FDataSet.LockMode == lmOptimistic;
+    if (optimistic && !(cached && RecordChangePending())) {
+        try {
+            BeginCachedLock();
+            Lock();
+        } catch (...) {
+            Quietly([this] { UnLock(); });
+            Quietly([this] { EndCachedLock(); });
+            throw;
+        }
+    }
+    try {
+        const bool result = PerformSQL({}, StatementTypeBit(kind));
+        if (kind == stUpdate && result && (FDataSet.RefreshOptions() & roAfterUpdate)
+            && (FDataSet.Options().FullRefresh() || !FDataSet.DMLRefresh()))
+            RefreshRecord();
+        AfterUpdate(result);
+        return result;
+    } catch (...) {
+        if (cached && optimistic) {
+            Quietly([this] { UnLock(); });
+            Quietly([this] { EndCachedLock(); });
+        } else if (!cached && FDataSet.LockMode != lmNone) {
+            Quietly([this] { UnLock(); });
+        }
+        throw;
+    }
+}
+
+void TDADataSetUpdater::AfterUpdate(bool result)
+{
+    if (!result && FDataSet.LockMode == lmOptimistic)
+        UnLock();
+    if (!FLockTransaction || (FLockState != 1 && FLockState != 2) || !FDataSet.AutoCommit())
+        return;
+    TCustomDAConnection &connection = *FDataSet.Connection();
+    if (connection.IsMultipleTransactionsSupported())
+        FLockTransaction->AccountStatement(connection.AutoCommit());
+    else
+        FLockTransaction->Commit();
+    FLockTransaction = nullptr;
+    FLockState = 0;
+}
+
+// --- locks ------------------------------------------------------------------------------------
+
+QString TDADataSetUpdater::SavepointName(bool cached) const
+{
+    const QString name = (cached ? QStringLiteral("LOCK_CU_") : QStringLiteral("LOCK_"))
+                         + FDataSet.Name;
+    return name.left(30);
+}
+
+void TDADataSetUpdater::BeginLockTransaction(bool cached)
+{
+    TDATransaction *transaction = FDataSet.ResolveUpdateTransaction();
+    if (transaction->GetActive()) {
+        if (SupportsSavepoints())
+            transaction->Savepoint(SavepointName(cached));
+        FLockState = cached ? 3 : 0;
+    } else {
+        transaction->StartTransaction();
+        FLockState = cached ? 2 : 1;
+    }
+    FLockTransaction = transaction;
+}
+
+void TDADataSetUpdater::EndLockTransaction(bool cached)
+{
+    if (!FLockTransaction)
+        return;
+    TDATransaction &transaction = *FLockTransaction;
+    Quietly([&] {
+        if ((!cached && FLockState == 1) || (cached && FLockState == 2)) {
+            transaction.Rollback();
+            FLockState = 0;
+        } else if (!SupportsSavepoints()) {
+            if (FDataSet.Connection()->IsMultipleTransactionsSupported())
+                transaction.RollbackRetaining();
+            else
+                transaction.Rollback();
+            FLockState = 0;
+        } else {
+            transaction.RollbackToSavepoint(SavepointName(cached));
+            if (cached && FLockState == 3)
+                FLockState = 0;
+        }
+    });
+    if (!cached || FLockState == 0)
+        FLockTransaction = nullptr;
+}
+
+bool TDADataSetUpdater::Lock()
+{
+    if (FDataSet.IsEmpty())
+        return true;
+    FDataSet.UpdateCursorPos();
+    BeginLockTransaction(false);
+    PerformSQL({}, StatementTypeBit(stLock));
+    return true;
+}
+
+bool TDADataSetUpdater::UnLock()
+{
+    EndLockTransaction(false);
+    return true;
+}
+
+bool TDADataSetUpdater::RecordChangePending() const
+{
+    return FDataSet.CachedUpdates() && FDataSet.UpdateStatus() != usUnmodified;
+}
+
+bool TDADataSetUpdater::CachedLockWanted(bool pendingChange) const
+{
+    return FDataSet.CachedUpdates() && FDataSet.LockMode == lmPessimistic
+           && FDataSet.UpdatesPending() == pendingChange;
+}
+
+void TDADataSetUpdater::BeginCachedLock()
+{
+    if (CachedLockWanted(false))
+        BeginLockTransaction(true);
+}
+
+void TDADataSetUpdater::EndCachedLock()
+{
+    if (CachedLockWanted(false))
+        EndLockTransaction(true);
+}
+
+bool TDADataSetUpdater::CacheChanged()
+{
+    EndCachedLock();
+    return true;
+}
+
+bool TDADataSetUpdater::CacheApplied()
+{
+    if (CachedLockWanted(false)) {
+        FLockTransaction = nullptr;
+        FLockState = 0;
+    }
+    return true;
+}
+
+bool TDADataSetUpdater::CacheCanceled()
+{
+    if (CachedLockWanted(true))
+        EndLockTransaction(true);
+    return true;
+}
+
+// --- edit preparation -------------------------------------------------------------------------
+
+void TDADataSetUpdater::PrepareUpdate()
+{
+    const bool pending = RecordChangePending();
+    TStatementTypes types = 0;
+    if ((FDataSet.RefreshOptions() & roBeforeEdit)
+        && !(pending && FDataSet.UpdateStatus() == usInserted)) {
+        const QString lock = GetUserSQL(stLock).trimmed();
+        const bool lockWithRefresh =
+            SupportsRefreshLock() && (lock.isEmpty() || BeginsWithWord(lock, QLatin1String("FOR")))
+            && !(!GetUserSQL(stRefresh).isEmpty() || FDataSet.Options().FullRefresh());
+        if (lockWithRefresh)
+            types |= StatementTypeBit(stRefresh);
+        else
+            PerformRefreshRecord();
+    }
+    const bool lock = FDataSet.LockMode == lmPessimistic && !pending;
+    if (lock)
+        types |= StatementTypeBit(stLock);
+    if (!types)
+        return;
+    if (lock) {
+        BeginCachedLock();
+        BeginLockTransaction(false);
+    }
+    try {
+        PerformSQL({}, types);
+    } catch (...) {
+        if (lock) {
+            Quietly([this] { UnLock(); });
+            Quietly([this] { EndCachedLock(); });
+        }
+        throw;
+    }
+}
+
+void TDADataSetUpdater::PrepareDelete()
+{
+    if (FDataSet.LockMode != lmPessimistic || RecordChangePending())
+        return;
+    try {
+        BeginCachedLock();
+        Lock();
+    } catch (...) {
+        Quietly([this] { UnLock(); });
+        Quietly([this] { EndCachedLock(); });
+        throw;
+    }
+}
+
+void TDADataSetUpdater::UnPrepareUpdate()
+{
+    if (FDataSet.LockMode != lmPessimistic || FDataSet.State() == dsInsert
+        || RecordChangePending())
+        return;
+    UnLock();
+    EndCachedLock();
+}
+
+void TDADataSetUpdater::PerformRefreshRecord()
+{
+    PerformSQL({}, StatementTypeBit(stRefresh));
+}
+
+void TDADataSetUpdater::RefreshRecord()
+{
+    FRefreshInUpdate = true;
+    TScopeExit done([this] { FRefreshInUpdate = false; });
+    PerformSQL({}, StatementTypeBit(stRefresh));
+}
+
+void TDADataSetUpdater::UnprepareUpdateCommands()
+{
+    for (const auto &command : FUpdateQuery) {
+        if (!command)
+            continue;
+        command->UnPrepare();
+        TDAParams &params = command->Params();
+        for (int i = 0; i < params.Count(); ++i)
+            params.Items(i)->Clear();
+    }
+}
+
+} // namespace tolvane

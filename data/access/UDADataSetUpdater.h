@@ -1,0 +1,130 @@
+#pragma once
+// The updater of an SQL dataset: for each record inserted, modified, deleted, locked or
+// refreshed it chooses a statement (an update object's, the dataset's statement lists, or one
+// the SQL generator writes), runs it through an update command of its own with the record's
+// values as parameters, checks the rows it affected, reads refreshed values back into the
+// record, and holds the transactions and savepoints that lock records.
+#include "data/access/UDADataSet.h"
+#include "data/access/UDlCommand.h"
+#include "data/memory/UMemDS.h"
+
+#include <array>
+#include <memory>
+
+namespace tolvane {
+
+class TDADataSetService;
+class TDATransaction;
+
+class TDADataSetUpdater : public TDataSetUpdater
+{
+public:
+    explicit TDADataSetUpdater(TDADataSetService *service);
+    ~TDADataSetUpdater() override;
+
+    TCheckMode CheckMode = cmException;
+
+    // Called by the record store for each change that reaches the server.
+    bool PerformAppend() override;
+    bool PerformDelete() override;
+    bool PerformUpdate() override;
+    bool CacheChanged() override;
+    bool CacheApplied() override;
+    bool CacheCanceled() override;
+
+    // Called by the dataset around an edit.
+    virtual bool NeedConnectionForInsert() const { return false; }
+    virtual bool NeedConnectionForEdit() const { return false; }
+    bool EditHoldsConnection() const;
+    virtual void PrepareAppend() {}
+    // Reads the record again before the edit (roBeforeEdit) and locks it (lmPessimistic).
+    virtual void PrepareUpdate();
+    virtual void PrepareDelete();
+    // The edit was cancelled: a pessimistic lock is let go.
+    virtual void UnPrepareUpdate();
+    bool Lock();
+    bool UnLock();
+    // The dataset closes: the update commands let their statements go.
+    void UnprepareUpdateCommands();
+
+    // Runs one update statement for the current record: the given text, else the user's or a
+    // generated one. False when there is no statement.
+    bool PerformSQL(const QString &sqlText, TStatementTypes types);
+    // The update query for statements of the dataset's own: bound to the connection and the
+    // update transaction.
+    TCustomDADataSet &CustomCommand();
+    // Equal record values; times that differ by less than a millisecond are equal.
+    static bool CompareValues(const Variant &a, const Variant &b);
+
+protected:
+    virtual bool SupportsSavepoints() const { return true; }
+    virtual bool SupportsRefreshLock() const { return true; }
+    // The identity value the server gave the inserted record; none in the base.
+    virtual bool GetIdentityFieldValue(Variant &) { return false; }
+    virtual bool NeedReturnParams() const;
+    bool CanRefreshAfterInsert() const;
+    // The user's statement of a kind: an update object's, else the dataset's list.
+    QString GetUserSQL(TStatementType kind) const;
+    // The update command of a kind, made on first use and bound to the dataset's connection.
+    void CheckUpdateQuery(TStatementType kind);
+    void CheckUpdateSQL(const QString &sqlText, TStatementTypes types, bool generate);
+    // Runs the current update command.
+    virtual void UpdateExecute(TStatementTypes types);
+    void SetUpdateParams(TStatementTypes types);
+    // The dataset field a parameter name stands for: "OLD_" asks for the old value, a number
+    // for the field of that number; a field of the whole name wins.
+    TField *FindParamField(const QString &name, bool &old) const;
+    bool PerformUpdateDelete(TStatementType kind);
+    void PerformRefreshRecord();
+    void RefreshRecord();
+    void BeginLockTransaction(bool cached);
+    void EndLockTransaction(bool cached);
+
+private:
+    // The command a statement runs on: an update query of the updater's own, or an SQL
+    // dataset or SQL command of the update object.
+    struct TUpdateCommand
+    {
+        TCustomDADataSet *DataSet = nullptr;
+        TCustomDASQL *SQL = nullptr;
+        TDAParams &Params() const;
+        QString Text() const;
+        void Execute() const;
+        bool ReturnedRows() const;
+        int RowsAffected() const;
+        std::int64_t LastInsertId() const;
+        void Close() const;
+    };
+
+    // The update object's command for the kind, when it has one.
+    bool TakeUserObject(TStatementType kind);
+    // The dataset's update transaction for the statement kind.
+    TDATransaction *UpdateTransaction(TStatementType kind) const;
+    // The record refreshed by the current update command goes into the record.
+    void RefreshFromUpdateCommand(TStatementTypes types);
+    void CheckRowsAffected(TStatementTypes types);
+    void AfterUpdate(bool result);
+    QString SavepointName(bool cached) const;
+    // With cached updates only a pessimistic lock of a record without a pending change.
+    bool CachedLockWanted(bool pendingChange) const;
+    bool RecordChangePending() const;
+    void BeginCachedLock();
+    void EndCachedLock();
+    // Runs cleanup that must not hide the error being handled.
+    template <typename Cleanup>
+    static void Quietly(Cleanup cleanup);
+
+    TDADataSetService &FService;
+    TCustomDADataSet &FDataSet;
+    std::array<std::unique_ptr<TCustomDADataSet>, StatementTypeCount> FUpdateQuery;
+    TUpdateCommand FCommand;
+    TDAParamsInfo FParamsInfo;
+    bool FRefreshByFieldIndex = false;
+    TDATransaction *FLockTransaction = nullptr;
+    // 0 none, 1 a transaction started for a record lock, 2 one started for a cached-updates
+    // lock, 3 a cached-updates lock inside a savepoint of a running transaction.
+    int FLockState = 0;
+    bool FRefreshInUpdate = false;
+};
+
+} // namespace tolvane

@@ -1,0 +1,452 @@
+// The DB2 writer: on the recording fake the statements it prepares, the values it binds, its
+// commits, the emptying for Replace and the refusals before any write; on the database rig the
+// rows of Append, Replace (twice), Update and Upsert, exact numbers and dates with formats.
+// The rig's cases skip without its environment.
+#include "core/db/UDB2Writer.h"
+
+#include "CliTestSupport.h"
+#include "core/db/UDBObjectFactory.h"
+#include "core/db/USqlCreator.h"
+#include "core/read/UTableStruct.h"
+#include "data/access/UUniConnection.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString MessageOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const Exception &error) {
+        return error.Message();
+    }
+    return Q("<no error>");
+}
+
+enum TBackend { bkFake, bkRig };
+
+// A row of the table the tests write: ID, NAME, BIG, AMOUNT, RATE, BORN.
+using TRow = QStringList;
+
+TRow Row(int id, const QString &name)
+{
+    return {QString::number(id), name, QString::number(qint64(id) * 1000000000000LL),
+            QString::number(id) + Q(".25"), Q("2.5"), Q("05/06/2020 07:08")};
+}
+
+class TDB2WriterTest : public ::testing::TestWithParam<TBackend>
+{
+protected:
+    void SetUp() override
+    {
+        TDBObjectFactory::KeepDB2Classes();
+        TRigLogon logon{QString(), Q("SAMPLE"), Q("db2inst1"), Q("secret"), 0};
+        if (GetParam() == bkFake)
+            FFake.emplace();
+        else if (!RigLogon(logon))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection = TDBObjectFactory::CreateConnection(Q("DB2"));
+        FConnection->SetServer(logon.Server);
+        FConnection->SetPort(logon.Port);
+        FConnection->SetDatabase(logon.Database);
+        FConnection->SetUsername(logon.User);
+        FConnection->SetPassword(logon.Password);
+        FConnection->SpecificOptions().SetValue(Q("UseUnicode"), Q("True"));
+        FConnection->Connect();
+
+        // Statements quote the names: on the rig the table is made in DB2's upper case.
+        FTableName = Q("WR_%1").arg(QCoreApplication::applicationPid());
+        Run(Q("DROP TABLE IF EXISTS \"%1\""));
+        Run(Q("CREATE TABLE \"%1\" (\"ID\" INTEGER NOT NULL PRIMARY KEY, \"NAME\" VARCHAR(40), "
+              "\"BIG\" BIGINT, \"AMOUNT\" DECIMAL(20,2), \"RATE\" DOUBLE PRECISION, "
+              "\"BORN\" TIMESTAMP)"));
+
+        FTable.SetDBType(Q("DB2"));
+        FTable.TableName = FTableName;
+        const QStringList names{Q("ID"), Q("NAME"), Q("BIG"), Q("AMOUNT"), Q("RATE"), Q("BORN")};
+        const TFieldType types[] = {ftInteger, ftString, ftLargeint, ftBCD, ftFloat, ftDateTime};
+        FTable.SetFieldNames(names);
+        for (int i = 0; i < names.size(); ++i)
+            FTable.FieldTypes().Add(names[i], types[i]);
+        FTable.DateFormats().SetValue(Q("BORN"), Q("dd/mm/yyyy hh24:mi"));
+
+        FConvert.SetConnection(FConnection.get());
+        FWriter = FConvert.CreateWriter();
+        FWriter->SetTableStruct(FTable);
+    }
+
+    void TearDown() override
+    {
+        if (FConnection)
+            Run(Q("DROP TABLE IF EXISTS \"%1\""));
+    }
+
+    // Runs a statement on the rig; the fake takes none of them.
+    void Run(const QString &text)
+    {
+        if (!FFake)
+            FConnection->GetIConnection()->ExecuteSQL(text.arg(FTableName));
+    }
+
+    QString Value(const QString &text)
+    {
+        auto recordSet = OpenAsText(*FConnection->GetIConnection(), text.arg(FTableName));
+        if (!recordSet || RecordCount(*recordSet) == 0)
+            return Q("<no row>");
+        return FieldText(*recordSet, 0, 0);
+    }
+
+    // Writes the rows as the conversion run does; answers the rows refused.
+    int Write(const QString &loadType, const QList<TRow> &rows, const QString &key = Q("ID"))
+    {
+        FTable.LoadType = loadType;
+        FTable.UpdateKey = key;
+        int refused = 0;
+        FWriter->BeforeWork();
+        for (const TRow &row : rows) {
+            try {
+                for (int i = 0; i < row.size(); ++i)
+                    FWriter->SetValue(i, row[i]);
+                FWriter->Write();
+            } catch (const Exception &) {
+                ++refused;
+            }
+        }
+        FWriter->AfterWork();
+        return refused;
+    }
+
+    static QList<TRow> Rows(int count, const QString &name)
+    {
+        QList<TRow> rows;
+        for (int id = 1; id <= count; ++id)
+            rows << Row(id, name);
+        return rows;
+    }
+
+    // The executions before each commit of the fake's log.
+    QList<int> ExecutionsAtCommits() const
+    {
+        QList<int> result;
+        int executions = 0;
+        for (const QString &line : FFake->Log()) {
+            if (line.startsWith(Q("SQLExecute(")))
+                ++executions;
+            else if (line.startsWith(Q("SQLEndTran(")) && line.endsWith(Q(", 0)")))
+                result << executions;
+        }
+        return result;
+    }
+
+    std::optional<TFakeCli> FFake;
+    std::unique_ptr<TUniConnection> FConnection;
+    QString FTableName;
+    TTableStruct FTable;
+    TDBConvertObjectFactory FConvert;
+    std::unique_ptr<TDBWriter> FWriter;
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, TDB2WriterTest, ::testing::Values(bkFake, bkRig));
+
+TEST_P(TDB2WriterTest, IsTheDB2WriterOnTheSidesConnection)
+{
+    EXPECT_NE(dynamic_cast<TDB2Writer *>(FWriter.get()), nullptr);
+    EXPECT_EQ(FWriter->GetDescription(), Q("To Table: \"%1\"").arg(FTableName));
+}
+
+TEST_P(TDB2WriterTest, AppendCommitsEvery1000RowsAndAtTheEnd)
+{
+    EXPECT_EQ(Write(Q("Append"), Rows(2500, Q("first"))), 0);
+    EXPECT_FALSE(FWriter->IsBatchMode());
+    if (FFake) {
+        EXPECT_EQ(ExecutionsAtCommits(), (QList<int>{1000, 2000, 2500}));
+        const QStringList prepares = FFake->Calls(Q("SQLPrepareW"));
+        ASSERT_EQ(prepares.size(), 1); // prepared once for every row
+        EXPECT_TRUE(prepares[0].contains(
+            Q("insert into \"%1\" (\"ID\",\"NAME\",\"BIG\",\"AMOUNT\",\"RATE\",\"BORN\") ")
+                .arg(FTableName)))
+            << prepares[0].toStdString();
+        // The log keeps a statement's second line apart.
+        EXPECT_TRUE(FFake->Log().contains(
+            Q("  values (?,?,?,?,?,TIMESTAMP_FORMAT(?,'DD/MM/YYYY HH24:MI'))\")")));
+    } else {
+        EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
+        EXPECT_EQ(Value(Q("SELECT \"NAME\" FROM \"%1\" WHERE \"ID\" = 2500")), Q("first"));
+    }
+}
+
+TEST_P(TDB2WriterTest, NumbersArriveExactAndDatesByTheirFormat)
+{
+    const QList<TRow> rows{
+        {Q("1"), Q("a"), Q("9223372036854775807"), Q("1234567890123456.78"), Q("0.1"),
+         Q("05/06/2020 07:08")},
+        {Q("2"), Q("NONE"), Q("9007199254740993"), Q("(12.50)"), Q("1e300"),
+         Q("31/12/1999 23:59")},
+        {Q("(3)"), Q("null"), Q("N/A"), Q("--"), Q(""), Q("0000-00-00 00:00:00.0")},
+    };
+    FTable.NullIfs().SetValue(Q("NAME"), Q("none"));
+    EXPECT_EQ(Write(Q("Append"), rows), 0);
+    if (FFake) {
+        // The last row: the key from its parentheses, every other value a NULL of its column.
+        EXPECT_EQ(FFake->Sent(0, 1), Q("3"));
+        for (int parameter = 2; parameter <= 6; ++parameter)
+            EXPECT_EQ(FFake->Sent(0, parameter), Q("<null>")) << parameter;
+        return;
+    }
+    auto value = [&](const char *column, int id) {
+        return Value(Q("SELECT ") + Q(column) + Q(" FROM \"%1\" WHERE \"ID\" = ")
+                     + QString::number(id));
+    };
+    EXPECT_EQ(value("\"BIG\"", 1), Q("9223372036854775807"));
+    EXPECT_EQ(value("\"BIG\"", 2), Q("9007199254740993"));
+    EXPECT_EQ(value("\"AMOUNT\"", 1), Q("1234567890123456.78"));
+    EXPECT_EQ(value("\"AMOUNT\"", 2), Q("12.50"));
+    EXPECT_EQ(value("\"RATE\" = 0.1", 1), Q("1"));
+    EXPECT_EQ(value("to_char(\"BORN\", 'YYYY-MM-DD HH24:MI:SS')", 1), Q("2020-06-05 07:08:00"));
+    EXPECT_EQ(value("to_char(\"BORN\", 'YYYY-MM-DD HH24:MI:SS')", 2), Q("1999-12-31 23:59:00"));
+    EXPECT_EQ(value("COALESCE(\"NAME\", '-') || COALESCE(\"BORN\"::text, '-')", 3), Q("--"));
+    EXPECT_EQ(value("COALESCE(\"NAME\", '-')", 2), Q("-")); // its NULL-if text, in any case
+}
+
+TEST_P(TDB2WriterTest, ReplaceTwiceGivesTheSourcesRowCount)
+{
+    EXPECT_EQ(Write(Q("Replace"), Rows(2500, Q("first"))), 0);
+    // A transaction left open must not take the emptying back when the writer rolls it back.
+    FConnection->StartTransaction();
+    EXPECT_EQ(Write(Q("Replace"), Rows(2500, Q("second"))), 0);
+    if (FFake) {
+        QStringList clears;
+        for (const QString &line : FFake->Log())
+            if (line.contains(Q("truncate table")))
+                clears << line;
+        EXPECT_EQ(clears.size(), 2);
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NAME\" = 'second'")), Q("2500"));
+}
+
+TEST_P(TDB2WriterTest, UpdateAndUpsertFindTheirRowsByTheKey)
+{
+    EXPECT_EQ(Write(Q("Append"), Rows(1250, Q("first"))), 0);
+    // An update of rows that are not there changes nothing.
+    EXPECT_EQ(Write(Q("Update"), Rows(2500, Q("updated"))), 0);
+    // The rig's driver sends a double of a MERGE as text, which PostgreSQL will not assign to a
+    // double column; DB2 converts it. The upsert leaves that column out.
+    QList<TRow> rows = Rows(2500, Q("upserted"));
+    for (TRow &row : rows)
+        row.removeAt(4);
+    FTable.SetFieldNames({Q("ID"), Q("NAME"), Q("BIG"), Q("AMOUNT"), Q("BORN")});
+    EXPECT_EQ(Write(Q("Upsert"), rows), 0);
+    if (FFake) {
+        EXPECT_TRUE(FFake->Calls(Q("SQLPrepareW")).last().contains(Q("MERGE INTO")));
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NAME\" = 'upserted'")), Q("2500"));
+    EXPECT_EQ(Value(Q("SELECT \"AMOUNT\" FROM \"%1\" WHERE \"ID\" = 2500")), Q("2500.25"));
+}
+
+TEST_P(TDB2WriterTest, ARefusedRowIsCountedAndTheNextRowsGoOn)
+{
+    QList<TRow> rows = Rows(1200, Q("x"));
+    rows[10][0] = Q("1"); // the key of the first row again
+    if (FFake) {
+        FFake->Script("SQLExecute", 11, -1, "23505", -803, "duplicate key");
+        EXPECT_EQ(Write(Q("Append"), rows), 1);
+        // Only written rows are counted: the first commit comes after the 1001st execution.
+        EXPECT_EQ(ExecutionsAtCommits(), (QList<int>{1001, 1200}));
+        return;
+    }
+    rows[20][3] = Q("twelve");
+    EXPECT_EQ(Write(Q("Append"), rows), 2);
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("1198"));
+}
+
+TEST_P(TDB2WriterTest, ABooleanThatReadsAsNoTruthValueRefusesTheRow)
+{
+    FTable.SetFieldNames({Q("ID"), Q("FLAG")});
+    FTable.FieldTypes().Add(Q("FLAG"), ftBoolean);
+    FTable.LoadType = Q("Append");
+    Run(Q("ALTER TABLE \"%1\" ADD COLUMN \"FLAG\" BOOLEAN"));
+    FWriter->BeforeWork();
+    FWriter->SetValue(0, Q("1"));
+    EXPECT_EQ(MessageOf([&] { FWriter->SetValue(1, Q("maybe")); }),
+              Q("TOneByOneExecutor.SetValue FLAG\r\n'maybe' is not a valid boolean value"));
+    FWriter->SetValue(1, Q("N/A"));
+    FWriter->AfterWork();
+}
+
+TEST_P(TDB2WriterTest, AKeyOutsideTheColumnsFailsBeforeAnyWrite)
+{
+    for (const char *loadType : {"Update", "Upsert"}) {
+        SCOPED_TRACE(loadType);
+        FTable.LoadType = Q(loadType);
+        FTable.UpdateKey = Q("CODE");
+        EXPECT_THROW(FWriter->BeforeWork(), ESqlCreatorError);
+        if (FFake) {
+            EXPECT_TRUE(FFake->Calls(Q("SQLPrepareW")).isEmpty());
+        }
+    }
+    FTable.SetFieldNames({});
+    EXPECT_EQ(MessageOf([&] { FWriter->BeforeWork(); }), Q("FieldNames is not init."));
+}
+
+TEST_P(TDB2WriterTest, ATransactionLeftOpenIsRolledBackBeforeTheRows)
+{
+    FConnection->StartTransaction();
+    Run(Q("INSERT INTO \"%1\" (\"ID\") VALUES (4711)"));
+    EXPECT_EQ(Write(Q("Append"), Rows(3, Q("x"))), 0);
+    if (FFake) {
+        EXPECT_EQ(FFake->Calls(Q("SQLEndTran")).first(), Q("SQLEndTran(DBC, D1, 1)"));
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("3"));
+}
+
+namespace {
+
+class TDB2WriterFakeTest : public TDB2WriterTest
+{
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Fake, TDB2WriterFakeTest, ::testing::Values(bkFake));
+
+TEST_P(TDB2WriterFakeTest, ReplaceDeletesWhenTruncateIsRefusedAndFailsWhenBothAre)
+{
+    FFake->Script("SQLExecute", 1, -1, "42501", -551, "truncate refused");
+    EXPECT_EQ(Write(Q("Replace"), Rows(1, Q("x"))), 0);
+    const QStringList prepares = FFake->Calls(Q("SQLPrepareW"));
+    ASSERT_EQ(prepares.size(), 3);
+    EXPECT_TRUE(prepares[1].contains(Q("delete from \"%1\"").arg(FTableName)));
+
+    FFake->ClearLog();
+    FFake->Script("SQLExecute", 1, -1, "42501", -551, "truncate refused");
+    FFake->Script("SQLExecute", 2, -1, "42501", -551, "delete refused");
+    const QString message = MessageOf([&] { Write(Q("Replace"), Rows(1, Q("x"))); });
+    EXPECT_TRUE(message.startsWith(Q("delete from \"%1\"\r\n\r\n").arg(FTableName)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(Q("delete refused"))) << message.toStdString();
+    EXPECT_EQ(FFake->Calls(Q("SQLPrepareW")).size(), 2); // no statement for the rows
+}
+
+TEST_P(TDB2WriterFakeTest, TextsBindWideWithUnicodeAndNumbersByTheirType)
+{
+    EXPECT_EQ(Write(Q("Append"), {{Q("7"), Q("Zoë"), Q("-9007199254740993"), Q("0.30"),
+                                   Q("2.5"), Q("05/06/2020 07:08")}}),
+              0);
+    EXPECT_EQ(FFake->Sent(0, 1), Q("7"));
+    EXPECT_EQ(FFake->Sent(0, 2), Q("Zoë"));
+    EXPECT_EQ(FFake->Sent(0, 3), Q("-9007199254740993"));
+    EXPECT_EQ(FFake->Sent(0, 4), Q("0.3"));
+    EXPECT_EQ(FFake->Sent(0, 5), Q("2.5"));
+    const QStringList binds = FFake->Calls(Q("SQLBindParameter"));
+    ASSERT_GE(binds.size(), 5);
+    // Past the statement handle and the number: direction, C type, SQL type.
+    auto types = [&](int index) { return binds[index].section(Q(", "), 2, 4); };
+    EXPECT_EQ(types(1), Q("1, -8, -9")); // a wide text
+    EXPECT_EQ(types(2), Q("1, -25, -5")); // a 64-bit integer
+    EXPECT_EQ(types(4), Q("1, 8, 8"));    // a double
+}
+
+namespace {
+
+// A writer of another write mode than DB2's.
+class TModeWriter : public TUniDBWriter
+{
+public:
+    explicit TModeWriter(const char *mode) : FMode(Q(mode)) {}
+
+protected:
+    void SetWriteMode() override { FWriteMode = FMode; }
+
+private:
+    QString FMode;
+};
+
+class TLiteralWriterTest : public TDB2WriterTest
+{
+protected:
+    void UseMode(const char *mode)
+    {
+        auto writer = std::make_unique<TModeWriter>(mode);
+        writer->SetConnection(FConnection.get());
+        writer->SetTableStruct(FTable);
+        FWriter = std::move(writer);
+    }
+
+    int Executions() const { return int(FFake->Calls(Q("SQLExecute")).size()); }
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Backends, TLiteralWriterTest, ::testing::Values(bkFake, bkRig));
+
+TEST_P(TLiteralWriterTest, ValuesArrayWritesAHundredRowsPerStatement)
+{
+    UseMode("values_array");
+    EXPECT_EQ(Write(Q("Append"), Rows(250, Q("many"))), 0);
+    EXPECT_TRUE(FWriter->IsBatchMode());
+    if (FFake) {
+        EXPECT_EQ(Executions(), 3);
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("250"));
+    EXPECT_EQ(Value(Q("SELECT \"AMOUNT\" FROM \"%1\" WHERE \"ID\" = 250")), Q("250.25"));
+}
+
+TEST_P(TLiteralWriterTest, AFailedValuesStatementRunsItsRowsAlone)
+{
+    if (!FFake)
+        Run(Q("INSERT INTO \"%1\" (\"ID\") VALUES (2)"));
+    else
+        FFake->Script("SQLExecute", 1, -1, "23505", -803, "duplicate key");
+    UseMode("values_array");
+    FTable.LoadType = Q("Append");
+    FWriter->BeforeWork();
+    for (const TRow &row : Rows(3, Q("x"))) {
+        for (int i = 0; i < row.size(); ++i)
+            FWriter->SetValue(i, row[i]);
+        FWriter->Write();
+    }
+    if (FFake)
+        FFake->Script("SQLExecute", 3, -1, "23505", -803, "duplicate key");
+    const QString message = MessageOf([&] { FWriter->AfterWork(); });
+    EXPECT_TRUE(message.contains(Q("duplicate key")) || message.contains(Q("23505")))
+        << message.toStdString();
+    // The failing row's values, as the bad file takes them.
+    EXPECT_TRUE(FWriter->GetBatchSql().startsWith(Q("\r\n2,'x',")))
+        << FWriter->GetBatchSql().toStdString();
+    if (!FFake) {
+        EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("3"));
+    }
+}
+
+TEST_P(TLiteralWriterTest, SimpleUpsertInsertsWhatTheUpdateDidNotFind)
+{
+    EXPECT_EQ(Write(Q("Append"), Rows(2, Q("old"))), 0);
+    UseMode("simple_upsert");
+    if (FFake)
+        FFake->RowCount(0);
+    EXPECT_EQ(Write(Q("Append"), Rows(3, Q("new"))), 0);
+    if (FFake) {
+        EXPECT_EQ(FFake->Calls(Q("SQLPrepareW")).filter(Q("update ")).size(), 3);
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NAME\" = 'new'")), Q("3"));
+}

@@ -1,0 +1,348 @@
+// The writing side of the SQL dataset on the rig, as the SQL window uses it: edits, inserts
+// and deletes posted into the cache and applied with generated statements in a transaction,
+// the user's statement lists, and the rows-affected checks.
+#include "data/access/UDADataSetService.h"
+#include "data/access/UUniQuery.h"
+#include "data/access/UUniSQL.h"
+
+#include "CliTestSupport.h"
+#include "data/access/UUniConnection.h"
+#include "platform/dataset/UDatabaseError.h"
+#include "platform/dataset/UFields.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Modifiable whenever a field can be written, as the provider services answer.
+class TEditableService : public TDADataSetService
+{
+public:
+    using TDADataSetService::TDADataSetService;
+    bool CanModify() const override
+    {
+        return TDADataSetService::CanModify()
+               || (!DataSet().ReadOnly() && !DataSet().UniDirectional() && AnyFieldModifiable());
+    }
+};
+
+class TEditableQuery : public TUniQuery
+{
+protected:
+    std::unique_ptr<TDataSetService> CreateDataSetService() override
+    {
+        return std::make_unique<TEditableService>(this);
+    }
+};
+
+class TDADataSetUpdaterRigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRigLogon logon;
+        if (!RigLogon(logon))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection.LoginPrompt = false;
+        FConnection.SetProviderName(Q("DB2"));
+        FConnection.SetServer(logon.Server);
+        FConnection.SetPort(logon.Port);
+        FConnection.SetDatabase(logon.Database);
+        FConnection.SetUsername(logon.User);
+        FConnection.SetPassword(logon.Password);
+        FConnection.SpecificOptions().SetValue(Q("UseUnicode"), Q("True"));
+        FConnection.Connect();
+        Run(Q("DROP TABLE IF EXISTS %1"));
+        Run(Q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), "
+              "AMOUNT DECIMAL(9,2))"));
+        Run(Q("INSERT INTO %1 VALUES (1, 'one', 1.5), (2, 'two', 2.5)"));
+    }
+
+    void TearDown() override
+    {
+        if (FConnection.Connected())
+            Run(Q("DROP TABLE IF EXISTS %1"));
+    }
+
+    void Run(const QString &sql) { FConnection.GetIConnection()->ExecuteSQL(sql.arg(FTable)); }
+
+    QString Rows()
+    {
+        auto recordSet = OpenAsText(*FConnection.GetIConnection(),
+                                    Q("SELECT ID || ':' || coalesce(NAME, '-') FROM %1 "
+                                      "ORDER BY ID")
+                                        .arg(FTable));
+        QStringList rows;
+        for (int i = 0; i < RecordCount(*recordSet); ++i)
+            rows << FieldText(*recordSet, i, 0);
+        return rows.join(u' ');
+    }
+
+    // A query as the SQL window opens a result set for editing.
+    std::unique_ptr<TEditableQuery> OpenForEditing()
+    {
+        auto query = std::make_unique<TEditableQuery>();
+        query->SetConnection(&FConnection);
+        query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+        query->Options().SetSetFieldsReadOnly(false);
+        query->SetKeyFields(Q("ID"));
+        query->SetCachedUpdates(true);
+        query->Open();
+        return query;
+    }
+
+    TUniConnection FConnection;
+    const QString FTable = Q("ds_update_%1").arg(QCoreApplication::applicationPid());
+};
+
+} // namespace
+
+TEST_F(TDADataSetUpdaterRigTest, CachedEditsAreAppliedAndCommitted)
+{
+    auto query = OpenForEditing();
+    ASSERT_TRUE(query->CanModify());
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("uno"));
+    query->Post();
+    query->Next();
+    query->Delete();
+    query->Append();
+    query->FieldByName(Q("ID"))->SetAsInteger(3);
+    query->FieldByName(Q("NAME"))->SetAsString(Q("three"));
+    query->Post();
+    EXPECT_TRUE(query->UpdatesPending());
+    EXPECT_EQ(Rows(), Q("1:one 2:two")); // nothing written yet
+
+    query->ApplyUpdates();
+    query->CommitUpdates();
+    EXPECT_FALSE(query->UpdatesPending());
+    EXPECT_FALSE(FConnection.GetInTransaction());
+    EXPECT_EQ(Rows(), Q("1:uno 3:three"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, ARecordGoneFromTheServerFailsTheUpdate)
+{
+    auto query = OpenForEditing();
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("late"));
+    query->Post();
+    Run(Q("DELETE FROM %1 WHERE ID = 1"));
+    try {
+        query->ApplyUpdates();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), Q("Update failed. Found 0 records"));
+    }
+    EXPECT_TRUE(query->UpdatesPending());
+
+    // Without StrictUpdate the statement passes and tells that it found nothing.
+    query->Options().StrictUpdate = false;
+    query->ApplyUpdates();
+    EXPECT_EQ(query->GetRowsAffected(), 0);
+    query->CommitUpdates();
+    EXPECT_EQ(Rows(), Q("2:two"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, PostedEditsWithoutCacheAndTheUsersStatements)
+{
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, NAME FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->SQLUpdate().SetText(
+        Q("UPDATE %1 SET NAME = upper(:NAME) WHERE ID = :OLD_ID").arg(FTable));
+    query->Open();
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("eins"));
+    query->Post(); // written at once
+    EXPECT_EQ(Rows(), Q("1:EINS 2:two"));
+    query->Last();
+    query->Delete(); // the generated statement
+    EXPECT_EQ(Rows(), Q("1:EINS"));
+
+    // A user statement naming no field is refused before it is sent.
+    query->SQLDelete().SetText(Q("DELETE FROM %1 WHERE ID = :NOSUCH").arg(FTable));
+    query->First();
+    try {
+        query->Delete();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  Q("Not found field corresponding parameter NOSUCH"));
+    }
+    EXPECT_EQ(Rows(), Q("1:EINS"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, RecordsAreReadAgainAfterAnInsertAndBeforeAnEdit)
+{
+    Run(Q("ALTER TABLE %1 ADD COLUMN ORIGIN VARCHAR(10) DEFAULT 'server'"));
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->SetRefreshOptions(roAfterInsert | roBeforeEdit);
+    query->Open();
+
+    query->Append();
+    query->FieldByName(Q("ID"))->SetAsInteger(3);
+    query->Post();
+    EXPECT_EQ(query->FieldByName(Q("ORIGIN"))->AsString(), Q("server"));
+
+    // Changed on the server meanwhile: the edit starts from the server's record, which the
+    // user's refresh statement (a condition on the dataset's own statement) reads.
+    query->SQLRefresh().SetText(Q("WHERE ID = :ID"));
+    Run(Q("UPDATE %1 SET NAME = 'changed' WHERE ID = 1"));
+    query->First();
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("one"));
+    query->Edit();
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("changed"));
+    query->Cancel();
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("changed"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, APessimisticLockOfAVanishedRecordRefusesTheEdit)
+{
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->Name = Q("Q1");
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->LockMode = lmPessimistic;
+    query->SQLLock().SetText(Q("UPDATE %1 SET NAME = NAME WHERE ID = :OLD_ID").arg(FTable));
+    query->Open();
+
+    query->Edit(); // locked: the lock holds a transaction until the post
+    EXPECT_TRUE(FConnection.GetInTransaction());
+    query->FieldByName(Q("NAME"))->SetAsString(Q("locked"));
+    query->Post();
+    EXPECT_FALSE(FConnection.GetInTransaction());
+    EXPECT_EQ(Rows(), Q("1:locked 2:two"));
+
+    Run(Q("DELETE FROM %1 WHERE ID = 2"));
+    query->Next();
+    try {
+        query->Edit();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), Q("Q1: Record was changed by another user"));
+    }
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_FALSE(FConnection.GetInTransaction());
+}
+
+TEST(TUniUpdateSQL, SlotsTakeUniversalComponentsOfAnotherDataSetOnly)
+{
+    TUniQuery served, other;
+    TUniSQL command;
+    TCustomDADataSet plain;
+    auto update = std::make_unique<TUniUpdateSQL>();
+    update->SetObject(stUpdate, &other);
+    update->SetObject(stDelete, &command);
+    served.SetUpdateObject(update.get());
+    EXPECT_EQ(update->DataSet(), &served);
+    const struct
+    {
+        TObject *Object;
+        const char *Message;
+    } refused[] = {
+        {&plain, "Only TCustomUniDataSet and TUniSQL objects are allowed in update properties"},
+        {&served, "Circular references are not allowed between TCustomDADataset and "
+                  "TCustomDAUpdateSQL objects"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.Message);
+        try {
+            update->SetObject(stInsert, c.Object);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &error) {
+            EXPECT_EQ(QString::fromUtf8(error.what()), Q(c.Message));
+        }
+        EXPECT_EQ(update->StatementObject(stInsert), nullptr);
+    }
+
+    // Taken by another dataset, the object leaves the first; freed, it leaves the second.
+    other.SetUpdateObject(nullptr);
+    update->SetObject(stUpdate, nullptr);
+    other.SetUpdateObject(update.get());
+    EXPECT_EQ(served.UpdateObject(), nullptr);
+    update.reset();
+    EXPECT_EQ(other.UpdateObject(), nullptr);
+
+    TUniUpdateSQL alone;
+    try {
+        alone.ExecSQL(ukModify);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), Q("DataSet must be defined"));
+    }
+}
+
+TEST_F(TDADataSetUpdaterRigTest, AnUpdateObjectsStatementsAndCommandsWriteTheCache)
+{
+    TUniSQL deleteCommand;
+    deleteCommand.SetConnection(&FConnection);
+    deleteCommand.SetSQL(Q("DELETE FROM %1 WHERE ID = :OLD_ID").arg(FTable));
+    TUniUpdateSQL update;
+    update.SetSQL(stUpdate, Q("UPDATE %1 SET NAME = 'by object' WHERE ID = :OLD_ID").arg(FTable));
+    update.SetObject(stDelete, &deleteCommand);
+
+    auto query = OpenForEditing();
+    query->SetUpdateObject(&update);
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("ignored"));
+    query->Post();
+    query->Next();
+    query->Delete();
+    query->ApplyUpdates();
+    query->CommitUpdates();
+    EXPECT_EQ(Rows(), Q("1:by object"));
+
+    // The object runs its statement for the current record on request.
+    update.SetSQL(stUpdate, Q("UPDATE %1 SET NAME = :NAME WHERE ID = :ID").arg(FTable));
+    query->First();
+    update.ExecSQL(ukModify);
+    EXPECT_EQ(Rows(), Q("1:ignored"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, AResolversStatementsWithQuestionMarks)
+{
+    auto query = OpenForEditing();
+    EXPECT_EQ(query->PSGetTableName(), FTable.toUpper());
+    TParams params;
+    params.CreateParam(ftString, Q("name"), ptUnknown)->SetValue(Variant(Q("x")));
+    params.CreateParam(ftInteger, Q("id"), ptUnknown)->SetValue(Variant(1));
+    // The "?" in the string is text, not a marker.
+    EXPECT_EQ(query->PSExecuteStatement(
+                  Q("UPDATE %1 SET NAME = ? WHERE ID = ? AND NAME <> '?'").arg(FTable), params),
+              1);
+    EXPECT_EQ(Rows(), Q("1:x 2:two"));
+
+    TParams key;
+    key.CreateParam(ftInteger, Q("id"), ptUnknown)->SetValue(Variant(2));
+    std::unique_ptr<TCustomDADataSet> result;
+    query->PSExecuteStatement(Q("SELECT NAME FROM %1 WHERE ID = ?").arg(FTable), key, &result);
+    ASSERT_TRUE(result && result->Active());
+    EXPECT_EQ(result->Fields()[0]->AsString(), Q("two"));
+
+    // Values for the dataset's own parameters: by name, or replacing a shorter list.
+    TUniQuery withParams;
+    withParams.SetConnection(&FConnection);
+    withParams.SQL().SetText(Q("SELECT * FROM %1 WHERE ID = :ID AND NAME = :NAME").arg(FTable));
+    TParams one;
+    one.CreateParam(ftString, Q("NAME"), ptInput)->SetValue(Variant(Q("two")));
+    withParams.PSSetParams(one);
+    EXPECT_EQ(withParams.ParamByName(Q("NAME"))->AsString(), Q("two"));
+    EXPECT_TRUE(withParams.ParamByName(Q("ID"))->IsNull());
+}
