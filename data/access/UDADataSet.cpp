@@ -11,6 +11,7 @@
 #include "data/access/UDlRecordSet.h"
 #include "data/access/USQLInfo.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/UMemData.h"
 #include "data/memory/USqlClauses.h"
 #include "data/memory/UDlParser.h"
 #include "platform/UFormatSettings.h"
@@ -497,8 +498,11 @@ void TCustomDADataSet::SetUpdatingTable(const QString &value)
 
 QString TCustomDADataSet::GetFinalSQL() const
 {
-    const QString sql = FInternalSQL->FinalSQL();
-    return FFilterSQL.isEmpty() ? sql : AddSqlWhereCondition(sql, FFilterSQL);
+    QString sql = FInternalSQL->FinalSQL();
+    if (!FFilterSQL.isEmpty())
+        sql = AddSqlWhereCondition(sql, FFilterSQL);
+    const QString link = MasterDetailCondition();
+    return link.isEmpty() ? sql : AddSqlWhereCondition(sql, link);
 }
 
 void TCustomDADataSet::SetFilterSQL(const QString &value)
@@ -633,6 +637,7 @@ void TCustomDADataSet::Prepare()
         return;
     AcquireConnection(true);
     try {
+        SetServerMasterParams();
         WriteParams(false);
         TMemDataSet::Prepare();
         Variant described;
@@ -704,6 +709,7 @@ void TCustomDADataSet::ExecuteOnce(int iters, int offset)
         return;
     }
     DoBeforeExecute();
+    SetServerMasterParams();
     WriteParams(true);
     InternalExecute(iters, offset);
     if (IsQuery())
@@ -801,6 +807,8 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
         if (held)
             ReleaseConnection();
     });
+    SetServerMasterParams();
+    QueryRecordCount();
     if (!Prepared())
         DoBeforeExecute();
     TMemDataSet::OpenCursor(infoQuery);
@@ -859,10 +867,31 @@ void TCustomDADataSet::RefreshOnce()
 {
     AcquireConnection(true);
     TScopeExit release([&] { ReleaseConnection(); });
+    SetServerMasterParams();
+    QueryRecordCount();
     DoBeforeExecute();
     WriteParams(true);
     TMemDataSet::InternalRefresh();
     FRowsAffected = -1;
+}
+
+// --- record count -----------------------------------------------------------------------------
+
+void TCustomDADataSet::QueryRecordCount()
+{
+    FServerRecordCount = 0;
+    if (FFetchAll || !FOptions->QueryRecCount)
+        return;
+    CheckDataSetService();
+    FServerRecordCount = Service()->GetRecCount();
+}
+
+int TCustomDADataSet::CountRecords() const
+{
+    const auto *data = dynamic_cast<const TMemData *>(RecordSet());
+    if (!data || !Active() || IsFetched() || !FOptions->QueryRecCount || FServerRecordCount == 0)
+        return TMemDataSet::CountRecords();
+    return FServerRecordCount + data->GetRecordCount() - data->RowsFetched;
 }
 
 // --- learning the fields of a statement --------------------------------------------------------

@@ -135,6 +135,9 @@ public:
     // delete) inside the update transaction.
     void ApplyUpdatesKinds(int kinds) override;
     bool CanModify() const override;
+    // With QueryRecCount, until every row is fetched: the server's count adjusted by the
+    // records inserted and deleted here.
+    int CountRecords() const override;
 
     // A condition added to the statement's WHERE clause. A change reopens an open dataset;
     // when that fails the old condition is restored and the error passed on.
@@ -142,8 +145,12 @@ public:
     void SetFilterSQL(const QString &value);
 
     // The statement text that is prepared and executed: trimmed, macros expanded, FilterSQL
-    // added to the WHERE clause.
+    // and the condition that links a detail to its master on the server added to the WHERE
+    // clause.
     QString GetFinalSQL() const;
+    // Gives the parameters the values of the master's fields of their names; answers whether
+    // one changed. With LocalMasterDetail the local links are built again instead.
+    bool SetMasterParams(TDAParams &params);
     // Adds a condition to the statement's WHERE clause; the statement before such changes
     // stays the base statement.
     void AddWhere(const QString &condition);
@@ -255,6 +262,12 @@ protected:
     void InternalCancel() override;
     void InternalPost() override;
     void DoAfterOpen() override;
+    // Master/detail on the server unless LocalMasterDetail: a master move runs the statement
+    // again with the master's values.
+    bool UseLocalMasterDetail() const override;
+    bool RefreshLocalMDLinks(TField *changedField) override;
+    void RefreshDetail() override;
+    void MDPropertiesChanged() override;
 
     void CreateRecordSet() override;
     void SetRecordSet(std::unique_ptr<TData> recordSet) override;
@@ -290,6 +303,14 @@ private:
     void RunWithFailOver(TConnLostCause cause, bool allowFailOver, bool sameCauseOnly,
                          const std::function<void()> &operation);
     void OpenCursorOnce(bool infoQuery);
+    // "detail = :master" for each pair of fields; empty unless linked on the server.
+    QString MasterDetailCondition() const;
+    // The master's values, when linked on the server to an active master.
+    void SetServerMasterParams();
+    // A posted record whose link fields no longer match the master leaves the detail.
+    void CheckDetailAfterPost();
+    // The number of records the server holds, asked of the service with QueryRecCount.
+    void QueryRecordCount();
     void ExecuteOnce(int iters, int offset);
     void RefreshOnce();
     void CheckRecordSet();
@@ -332,6 +353,7 @@ private:
     QString FUpdatingTable;
     int FRowsAffected = -1;
     int FParamsProcessed = 0;
+    int FServerRecordCount = 0;
     std::int64_t FLastInsertId = 0;
     // Connection uses held by Prepare, by an unfinished fetch and by an execution until the
     // command reports its end.

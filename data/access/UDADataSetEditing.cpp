@@ -6,6 +6,7 @@
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDATransaction.h"
+#include "data/access/UDlRecordSet.h"
 #include "data/memory/UBlob.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -95,6 +96,7 @@ void TCustomDADataSet::InternalPost()
         return;
     TScopeExit release([this] { ReleaseEditConnection(); });
     TMemDataSet::InternalPost();
+    CheckDetailAfterPost();
 }
 
 void TCustomDADataSet::Lock()
@@ -142,19 +144,22 @@ void TCustomDADataSet::ApplyUpdatesKinds(int kinds)
 
 void TCustomDADataSet::AssignFieldType(TDAParam &param, const TFieldDesc &desc) const
 {
+    // A memo's store keeps no length: the column's is the provider descriptor's.
+    const auto *provider = dynamic_cast<const TDlFieldDesc *>(&desc);
+    const int length = desc.Length == 0 && provider ? provider->DBLength : desc.Length;
     auto type = TFieldType(GetFieldTypeMapClass().GetFieldType(desc.GetDataType()));
     if (type == ftString && desc.Fixed)
         type = ftFixedChar;
     else if (type == ftWideString && desc.Fixed)
         type = ftFixedWideChar;
-    else if (type == ftMemo && desc.Length > 255)
+    else if (type == ftMemo && length > 255)
         type = ftString;
-    else if (type == ftWideMemo && desc.Length > 255)
+    else if (type == ftWideMemo && length > 255)
         type = ftWideString;
     if (param.GetDataType() != type)
         param.SetDataType(type);
     param.SubDataType = desc.SubDataType() ? desc.SubDataType() : desc.GetDataType();
-    param.SetSize(desc.Length);
+    param.SetSize(length);
 }
 
 void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, bool old)

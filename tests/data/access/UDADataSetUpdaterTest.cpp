@@ -7,10 +7,13 @@
 
 #include "CliTestSupport.h"
 #include "data/access/UUniConnection.h"
+#include "data/memory/UDlAssert.h"
+#include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -23,7 +26,8 @@ QString Q(const char *text)
     return QString::fromUtf8(text);
 }
 
-// Modifiable whenever a field can be written, as the provider services answer.
+// Modifiable whenever a field can be written, and counting the server's records when told a
+// count, as the provider services answer.
 class TEditableService : public TDADataSetService
 {
 public:
@@ -33,16 +37,25 @@ public:
         return TDADataSetService::CanModify()
                || (!DataSet().ReadOnly() && !DataSet().UniDirectional() && AnyFieldModifiable());
     }
+    int GetRecCount() override;
 };
 
 class TEditableQuery : public TUniQuery
 {
+public:
+    int ServerRecordCount = 0;
+
 protected:
     std::unique_ptr<TDataSetService> CreateDataSetService() override
     {
         return std::make_unique<TEditableService>(this);
     }
 };
+
+int TEditableService::GetRecCount()
+{
+    return static_cast<TEditableQuery &>(DataSet()).ServerRecordCount;
+}
 
 class TDADataSetUpdaterRigTest : public ::testing::Test
 {
@@ -345,4 +358,83 @@ TEST_F(TDADataSetUpdaterRigTest, AResolversStatementsWithQuestionMarks)
     withParams.PSSetParams(one);
     EXPECT_EQ(withParams.ParamByName(Q("NAME"))->AsString(), Q("two"));
     EXPECT_TRUE(withParams.ParamByName(Q("ID"))->IsNull());
+}
+
+TEST_F(TDADataSetUpdaterRigTest, ARecordPostedOutsideItsMasterLeavesTheDetail)
+{
+    auto master = std::make_unique<TUniQuery>();
+    master->SetConnection(&FConnection);
+    master->SQL().SetText(Q("SELECT ID FROM %1 ORDER BY ID").arg(FTable));
+    TDataSource source(master.get());
+    auto detail = std::make_unique<TEditableQuery>();
+    detail->SetConnection(&FConnection);
+    detail->SQL().SetText(Q("SELECT * FROM %1").arg(FTable));
+    detail->Options().SetSetFieldsReadOnly(false);
+    detail->SetKeyFields(Q("ID"));
+    detail->SetMasterSource(&source);
+    detail->SetMasterFields(Q("ID"));
+    detail->SetDetailFields(Q("ID"));
+    master->Open();
+    detail->Open();
+    ASSERT_EQ(detail->RecordCount(), 1);
+    detail->Append();
+    detail->FieldByName(Q("ID"))->SetAsInteger(3);
+    detail->FieldByName(Q("NAME"))->SetAsString(Q("three"));
+    detail->Post();
+    EXPECT_EQ(detail->RecordCount(), 1); // written, but not the master's
+    EXPECT_EQ(Rows(), Q("1:one 2:two 3:three"));
+
+    detail->Close();
+    detail->SetCachedUpdates(true);
+    detail->Open();
+    detail->Append();
+    detail->FieldByName(Q("ID"))->SetAsInteger(4);
+    EXPECT_THROW(detail->Post(), EAssertionFailed);
+    detail->Cancel();
+}
+
+TEST_F(TDADataSetUpdaterRigTest, TheServersRecordCountHoldsUntilEveryRowIsFetched)
+{
+    Run(Q("INSERT INTO %1 (ID) VALUES (3), (4)"));
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->SetFetchRows(1);
+    query->ServerRecordCount = 1000;
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 1); // without QueryRecCount: the records fetched
+    query->Close();
+    query->Options().QueryRecCount = true;
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 1000);
+    query->Last();
+    EXPECT_EQ(query->RecordCount(), 4);
+}
+
+TEST_F(TDADataSetUpdaterRigTest, UpdateParametersTakeTheColumnsTypes)
+{
+    Run(Q("ALTER TABLE %1 ADD COLUMN CODE CHAR(5), ADD COLUMN NOTE VARCHAR(300)"));
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, CODE, NOTE FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->Options().SetLongStrings(false); // the long string column arrives as a memo
+    query->SetKeyFields(Q("ID"));
+    QMap<QString, TFieldType> types;
+    query->BeforeUpdateExecute = [&](TCustomDADataSet &, TStatementTypes, TDAParams &params) {
+        for (int i = 0; i < params.Count(); ++i)
+            types[params.Items(i)->Name] = params.Items(i)->GetDataType();
+    };
+    query->Open();
+    ASSERT_EQ(query->FieldByName(Q("NOTE"))->DataType(), ftWideMemo);
+    query->Edit();
+    query->FieldByName(Q("CODE"))->SetAsString(Q("ab"));
+    query->FieldByName(Q("NOTE"))->SetAsString(QString(280, QLatin1Char('n')));
+    query->Post();
+    EXPECT_EQ(types.value(Q("CODE")), ftFixedWideChar);
+    EXPECT_EQ(types.value(Q("NOTE")), ftWideString);
+    EXPECT_EQ(types.value(Q("Old_ID")), ftInteger);
+    auto length = OpenAsText(*FConnection.GetIConnection(),
+                             Q("SELECT length(NOTE) FROM %1 WHERE ID = 1").arg(FTable));
+    EXPECT_EQ(FieldText(*length, 0, 0), Q("280"));
 }

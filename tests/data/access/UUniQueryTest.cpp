@@ -10,6 +10,7 @@
 #include "data/access/UDlRecordSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
+#include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
@@ -372,4 +373,54 @@ TEST_F(TUniQueryRigTest, QuickOpenLearnsTheFieldsAndRestoreCloses)
     broken->QuickOpen(state, false);
     EXPECT_FALSE(broken->Active());
     EXPECT_EQ(broken->FetchRows(), 1); // as NewQuery set it
+}
+
+TEST(TUniQuery, ADetailOnTheServerLinksItsStatementToTheMaster)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniQuery master;
+    TDataSource source(&master);
+    TUniQuery detail;
+    detail.SetConnection(connection.get());
+    detail.SQL().SetText(Q("SELECT * FROM D"));
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields(Q("ID;CODE"));
+    detail.SetDetailFields(Q("PARENT_ID;PARENT_CODE"));
+    EXPECT_EQ(detail.GetFinalSQL(),
+              Q("SELECT * FROM D\nWHERE PARENT_ID = :ID AND PARENT_CODE = :CODE "));
+    EXPECT_EQ(ParamNames(detail), (QStringList{Q("ID"), Q("CODE")}));
+    detail.Options().SetMasterFieldsNullable(true);
+    EXPECT_EQ(detail.GetFinalSQL(),
+              Q("SELECT * FROM D\nWHERE  ( ( PARENT_ID = :ID ) OR ( ( PARENT_ID IS NULL ) AND "
+                "( :ID IS NULL ) ) ) AND  ( ( PARENT_CODE = :CODE ) OR ( ( PARENT_CODE IS NULL ) "
+                "AND ( :CODE IS NULL ) ) ) "));
+    // Linked locally, the statement stays as written.
+    detail.Options().SetLocalMasterDetail(true);
+    EXPECT_EQ(detail.GetFinalSQL(), Q("SELECT * FROM D"));
+}
+
+TEST_F(TUniQueryRigTest, AMasterMoveRunsTheDetailAgain)
+{
+    Run(Q("INSERT INTO %1 (\"ID\", \"A\") VALUES (1, 'a'), (2, 'b'), (3, 'a')"));
+    auto master = NewQuery(Q("SELECT DISTINCT \"A\" FROM %1 ORDER BY \"A\""));
+    master->SetUniDirectional(false);
+    TDataSource source(master.get());
+    auto detail = NewQuery(Q("SELECT \"ID\" FROM %1 ORDER BY \"ID\""));
+    detail->SetUniDirectional(false);
+    detail->Options().SetQuoteNames(true); // the fixture's columns are quoted
+    detail->SetMasterSource(&source);
+    detail->SetMasterFields(Q("A"));
+    detail->SetDetailFields(Q("A"));
+    master->Open();
+    detail->Open();
+    auto ids = [&] {
+        QStringList list;
+        for (detail->First(); !detail->Eof(); detail->Next())
+            list << detail->Fields()[0]->AsString();
+        return list.join(u',');
+    };
+    EXPECT_EQ(ids(), Q("1,3"));
+    master->Next();
+    EXPECT_EQ(ids(), Q("2"));
+    EXPECT_EQ(detail->ParamByName(Q("A"))->AsString(), Q("b"));
 }

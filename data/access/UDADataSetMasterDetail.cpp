@@ -1,0 +1,167 @@
+// Master/detail of the SQL dataset on the server: the detail's statement carries the link
+// condition with one parameter per master field, and a move of the master runs it again.
+#include "data/access/UDADataSet.h"
+
+#include "data/access/UDAConnection.h"
+#include "data/access/UDlRecordSet.h"
+#include "data/memory/UDlAssert.h"
+#include "platform/UScopeGuard.h"
+#include "platform/dataset/UDataSource.h"
+#include "platform/dataset/UFields.h"
+
+namespace tolvane {
+
+namespace {
+
+// The naming rules of the dataset's provider, or the neutral ones without a provider yet.
+const TSQLInfo &SQLInfoOf(const TDlCommand *command)
+{
+    static const TSQLInfo neutral;
+    return command ? const_cast<TDlCommand *>(command)->GetSQLInfo() : neutral;
+}
+
+} // namespace
+
+bool TCustomDADataSet::UseLocalMasterDetail() const
+{
+    return FOptions->LocalMasterDetail();
+}
+
+QString TCustomDADataSet::MasterDetailCondition() const
+{
+    if (MasterFields().isEmpty() || DetailFields().isEmpty() || !MasterSource()
+        || UseLocalMasterDetail())
+        return {};
+    const TSQLInfo &info = SQLInfoOf(ProviderCommand());
+    const bool quote = FOptions->QuoteNames();
+    QStringList pairs;
+    int masterPosition = 0, detailPosition = 0;
+    while (masterPosition < MasterFields().size() && detailPosition < DetailFields().size()) {
+        const QString master = ExtractFieldName(MasterFields(), masterPosition);
+        const QString detail = ExtractFieldName(DetailFields(), detailPosition);
+        if (master.isEmpty() || detail.isEmpty())
+            break;
+        QString param = info.NormalizeName(master);
+        if (quote && info.IsQuoteSupported())
+            param = info.QuoteName(param);
+        QString column = info.NormalizeName(detail);
+        if (quote)
+            column = info.QuoteName(column);
+        if (FOptions->MasterFieldsNullable())
+            pairs << QStringLiteral(" ( ( %1 = :%2 ) OR ( ( %1 IS NULL ) AND ( :%2 IS NULL ) ) )")
+                         .arg(column, param);
+        else
+            pairs << column + QStringLiteral(" = :") + param;
+    }
+    return pairs.join(QStringLiteral(" AND "));
+}
+
+bool TCustomDADataSet::SetMasterParams(TDAParams &params)
+{
+    if (UseLocalMasterDetail())
+        return TMemDataSet::RefreshLocalMDLinks(nullptr);
+    TDataSet *master = MasterSource() ? MasterSource()->DataSet() : nullptr;
+    if (!master || !master->Active())
+        return false;
+    const TSQLInfo &info = SQLInfoOf(ProviderCommand());
+    bool changed = false;
+    for (int i = 0; i < params.Count(); ++i) {
+        TDAParam &param = *params.Items(i);
+        TField *field = master->FindField(info.NormalizeName(param.Name));
+        if (!field)
+            field = master->FindField(param.Name);
+        if (field) {
+            const Variant value = field->GetAsVariant();
+            // A value the parameter holds already is no change.
+            const bool same = param.IsNull() ? value.IsNull() || value.IsEmpty()
+                                             : param.Value() == value;
+            if (!Active() || !same) {
+                param.AssignFieldValue(*field, value);
+                changed = true;
+            }
+        }
+        if (param.ParamType == ptUnknown)
+            param.ParamType = ptInput;
+    }
+    return changed;
+}
+
+void TCustomDADataSet::SetServerMasterParams()
+{
+    if (!UseLocalMasterDetail() && IsMasterActive())
+        SetMasterParams(Params());
+}
+
+bool TCustomDADataSet::RefreshLocalMDLinks(TField *changedField)
+{
+    if (UseLocalMasterDetail())
+        return TMemDataSet::RefreshLocalMDLinks(changedField);
+    return SetMasterParams(Params());
+}
+
+void TCustomDADataSet::RefreshDetail()
+{
+    TMemDataSet::RefreshDetail();
+    if (UseLocalMasterDetail() || !Active())
+        return;
+    RunWithFailOver(clRefresh, true, false, [this] {
+        AcquireConnection(true);
+        TScopeExit release([this] { ReleaseConnection(); });
+        DoBeforeExecute();
+        WriteParams(true);
+        CheckBrowseMode();
+        UpdateCursorPos();
+        // The records shown follow the store also when the statement failed.
+        try {
+            RefreshRecordSet();
+        } catch (...) {
+            Resync(0);
+            First();
+            throw;
+        }
+        Resync(0);
+        First();
+    });
+    QueryRecordCount();
+    FRowsAffected = -1;
+}
+
+void TCustomDADataSet::CheckDetailAfterPost()
+{
+    if (MasterFields().isEmpty() || DetailFields().isEmpty() || UseLocalMasterDetail()
+        || !IsMasterActive())
+        return;
+    TDataSet &master = *MasterSource()->DataSet();
+    bool differs = false;
+    int masterPosition = 0, detailPosition = 0;
+    while (masterPosition < MasterFields().size() && detailPosition < DetailFields().size()) {
+        const TField *masterField = master.FindField(ExtractFieldName(MasterFields(),
+                                                                      masterPosition));
+        const TField *detailField = FindField(ExtractFieldName(DetailFields(), detailPosition));
+        if (masterField && detailField && !(masterField->GetAsVariant() == detailField->GetAsVariant()))
+            differs = true;
+    }
+    if (!differs)
+        return;
+    if (CachedUpdates())
+        throw EAssertionFailed(QStringLiteral("Can not use Master/Detail with CachedUpdates"));
+    UpdateCursorPos();
+    if (auto *data = dynamic_cast<TMemData *>(RecordSet()))
+        data->RemoveRecord();
+}
+
+void TCustomDADataSet::MDPropertiesChanged()
+{
+    if (UseLocalMasterDetail()) {
+        TMemDataSet::MDPropertiesChanged();
+        return;
+    }
+    const bool active = Active();
+    Close();
+    UnPrepare();
+    SQLModified();
+    if (active)
+        Open();
+}
+
+} // namespace tolvane
