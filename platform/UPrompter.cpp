@@ -26,6 +26,11 @@ int Refusal(TMsgDlgButtons buttons)
 
 } // namespace
 
+bool IPrompter::PromptLogon(TLogonValues &)
+{
+    return false;
+}
+
 int TTerminalPrompter::MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons buttons)
 {
     const QByteArray message = text.toUtf8();

@@ -43,6 +43,14 @@ constexpr int mrAll = 8;
 constexpr int mrNoToAll = 9;
 constexpr int mrYesToAll = 10;
 
+// The logon values of a database connection, as a logon dialog shows and edits them.
+struct TLogonValues
+{
+    QString Server;
+    QString Username;
+    QString Password;
+};
+
 class IPrompter
 {
 public:
@@ -52,6 +60,9 @@ public:
     virtual int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
     // Runs the dialog modally and answers its result.
     virtual int ShowModal(QDialog &dialog) = 0;
+    // Lets the user edit the logon values of a connection; true when they confirmed. A prompter
+    // without a logon dialog leaves the values and answers false.
+    virtual bool PromptLogon(TLogonValues &values);
 };
 
 // Asks on the controlling terminal when standard input and error are one: a message with a

@@ -7,6 +7,7 @@
 #include "core/db/UDBObjectFactory.h"
 #include "core/db/USqlCreator.h"
 #include "data/access/UDADataSet.h"
+#include "data/access/UDAParamValue.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
@@ -46,6 +47,88 @@ bool IsWideNumberType(TFieldType type)
                         + QLatin1String(kind) + QStringLiteral(" value"));
 }
 
+// The number text of a numeric value, or empty for a value that stands for NULL. The literal
+// form: a point for the decimals whatever the locale, so the text reaches the parameter without
+// a round trip through the locale or a double.
+QString NumberText(TSqlCreator &sqlCreator, int column, const QString &text)
+{
+    QString value = text.trimmed();
+    if (IsEmptyValueText(value))
+        return QString();
+    if (value.contains(u'('))
+        value = SubStringBetween(value, QStringLiteral("("), QStringLiteral(")"));
+    return sqlCreator.ParseNumber(column, value, QStringLiteral("SQL"));
+}
+
+// The setters below serve a parameter and an element of its DML array alike.
+
+template <class TTarget>
+void SetNumber(TTarget &target, TFieldType fieldType, const QString &number)
+{
+    bool ok = false;
+    if (IsIntegerType(fieldType)) {
+        if (number.size() > 9) {
+            target.SetAsString(number);
+            return;
+        }
+        const int value = number.toInt(&ok);
+        if (!ok)
+            RaiseNotANumber(number, "integer");
+        target.SetAsInteger(value);
+    } else if (fieldType == ftLargeint) {
+        const qlonglong value = number.toLongLong(&ok);
+        if (!ok)
+            RaiseNotANumber(number, "integer");
+        target.SetAsLargeInt(value);
+    } else if (fieldType == ftFloat) {
+        const double value = number.toDouble(&ok);
+        if (!ok)
+            RaiseNotANumber(number, "floating point");
+        target.SetAsFloat(value);
+    } else {
+        // Exact decimals go as decimals: a double would round beyond 15 digits.
+        TBcd value;
+        if (!TryStrToBcd(number, value, TFormatSettings()))
+            RaiseNotANumber(number, "decimal");
+        target.SetValue(Variant(value));
+    }
+}
+
+// False for a text that stands for NULL; a text that reads as no truth value refuses the row.
+template <class TTarget> bool SetBoolean(TTarget &target, const QString &text)
+{
+    if (text.isEmpty() || text.toUpper() == QLatin1String("N/A"))
+        return false;
+    bool value = false;
+    if (!TryStrToBool(text.trimmed(), value))
+        RaiseNotANumber(text, "boolean");
+    target.SetAsBoolean(value);
+    return true;
+}
+
+// Whether the connection's option "UseUnicode" reads as true.
+bool UsesUnicode(TUniConnection &connection)
+{
+    TSpecificOptionsList &options = connection.SpecificOptions();
+    bool unicode = false;
+    return options.IndexOfName(QStringLiteral("UseUnicode")) >= 0
+           && TryStrToBool(options.GetValue(QStringLiteral("UseUnicode")), unicode) && unicode;
+}
+
+// The type of a parameter array that takes a column's values.
+TFieldType ArrayTypeOf(TFieldType fieldType, bool unicode)
+{
+    if (IsIntegerType(fieldType))
+        return ftInteger;
+    if (fieldType == ftBCD || fieldType == ftCurrency)
+        return ftFMTBcd;
+    if (IsDateTimeFieldType(fieldType))
+        return ftString;
+    if (fieldType == ftString && unicode)
+        return ftWideString;
+    return fieldType;
+}
+
 } // namespace
 
 QString StatementErrorText(const TStringList &statement, const QString &message)
@@ -79,11 +162,7 @@ void TOneByOneExecutor::Prepare()
     FConnectionLost = false;
     FProviderName = connection.ProviderName().toLower();
     FCommitCount = FDBHelper->GetCommitCount();
-    bool unicode = false;
-    FUnicode = connection.SpecificOptions().IndexOfName(QStringLiteral("UseUnicode")) >= 0
-               && TryStrToBool(connection.SpecificOptions().GetValue(QStringLiteral("UseUnicode")),
-                               unicode)
-               && unicode;
+    FUnicode = UsesUnicode(connection);
 
     if (UsesTransaction() && connection.GetTransactionCount() == 1
         && connection.GetTransaction(0)->GetActive())
@@ -132,67 +211,21 @@ void TOneByOneExecutor::SetTypedNull(TDAParam &param, TFieldType fieldType)
         param.ParamType = ptInput;
 }
 
-QString TOneByOneExecutor::NumberText(int column, const QString &text)
-{
-    QString value = text.trimmed();
-    if (IsEmptyValueText(value))
-        return QString();
-    if (value.contains(u'('))
-        value = SubStringBetween(value, QStringLiteral("("), QStringLiteral(")"));
-    // The literal form: a point for the decimals whatever the locale, so the text reaches the
-    // parameter without a round trip through the locale or a double.
-    return FSqlCreator->ParseNumber(column, value, QStringLiteral("SQL"));
-}
-
 void TOneByOneExecutor::SetParamValue(TDAParam &param, TFieldType fieldType,
                                       const QString &column, int columnIndex,
                                       const QString &text)
 {
     if (IsLobFieldType(fieldType)) {
         SetLobValue(param, fieldType, text);
-    } else if (IsIntegerType(fieldType)) {
-        const QString number = NumberText(columnIndex, text);
-        if (number.isEmpty()) {
+    } else if (IsIntegerType(fieldType) || IsWideNumberType(fieldType)) {
+        const QString number = NumberText(*FSqlCreator, columnIndex, text);
+        if (number.isEmpty())
             SetTypedNull(param, fieldType);
-        } else if (number.size() > 9) {
-            param.SetAsString(number);
-        } else {
-            bool ok = false;
-            const int value = number.toInt(&ok);
-            if (!ok)
-                RaiseNotANumber(number, "integer");
-            param.SetAsInteger(value);
-        }
-    } else if (fieldType == ftBoolean) {
-        bool value = false;
-        if (text.isEmpty() || text.toUpper() == QLatin1String("N/A"))
-            SetTypedNull(param, fieldType);
-        else if (TryStrToBool(text.trimmed(), value))
-            param.SetAsBoolean(value);
         else
-            RaiseNotANumber(text, "boolean");
-    } else if (IsWideNumberType(fieldType)) {
-        const QString number = NumberText(columnIndex, text);
-        bool ok = false;
-        if (number.isEmpty()) {
+            SetNumber(param, fieldType, number);
+    } else if (fieldType == ftBoolean) {
+        if (!SetBoolean(param, text))
             SetTypedNull(param, fieldType);
-        } else if (fieldType == ftLargeint) {
-            const qlonglong value = number.toLongLong(&ok);
-            if (!ok)
-                RaiseNotANumber(number, "integer");
-            param.SetAsLargeInt(value);
-        } else if (fieldType == ftFloat) {
-            const double value = number.toDouble(&ok);
-            if (!ok)
-                RaiseNotANumber(number, "floating point");
-            param.SetAsFloat(value);
-        } else {
-            // Exact decimals go as decimals: a double would round beyond 15 digits.
-            TBcd value;
-            if (!TryStrToBcd(number, value, TFormatSettings()))
-                RaiseNotANumber(number, "decimal");
-            param.SetValue(Variant(value));
-        }
     } else if (IsDateTimeFieldType(fieldType)) {
         const QString value = text.trimmed();
         FDateLog += column + QStringLiteral("=>\"") + value + QStringLiteral("\"    ");
@@ -293,6 +326,94 @@ void TOneByOneExecutor::Finish()
     if (!FSqlCreator->HasLobColumns())
         FDataSet->UnPrepare();
     FDateLog.clear();
+}
+
+// --- Arrays of 1000 rows ---------------------------------------------------------------------
+
+void TBatchOperateExecutor::Prepare()
+{
+    FCommitCount = 1000;
+    FPendingRows = 0;
+    FUnicode = UsesUnicode(UniConnectionOf(*FDataSet));
+    FDataSet->Options().StrictUpdate = false;
+    FDataSet->SQL().SetText(FSqlCreator->BuildInsertSqlWithNames());
+    FParams.clear();
+    FFieldTypes.clear();
+    try {
+        for (int i = 0; i < FColumnNames.size(); ++i) {
+            TDAParam *param = FDataSet->Params().ParamByName(FColumnNames[i]);
+            const TFieldType fieldType = FSqlCreator->GetFieldType(i);
+            param->SetDataType(ArrayTypeOf(fieldType, FUnicode));
+            param->ParamType = ptInput;
+            param->SetValueCount(FCommitCount);
+            FParams.push_back(param);
+            FFieldTypes.push_back(fieldType);
+        }
+    } catch (const Exception &error) {
+        throw Exception(StatementErrorText(FDataSet->SQL(), error.Message()));
+    }
+}
+
+void TBatchOperateExecutor::SetValue(int row, int column, const QString &text)
+{
+    const QString name = FColumnNames.value(column);
+    try {
+        TDAParamValue &element = *FParams.at(size_t(column))->GetParamValue(row % FCommitCount);
+        element.Clear();
+        if (!IsNullText(text) && !FSqlCreator->IsNullIfValue(name, text))
+            SetElementValue(element, FFieldTypes.at(size_t(column)), name, column, text);
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("TBatchOperateExecutor.SetValue ") + name + CrLf
+                        + error.Message());
+    }
+}
+
+void TBatchOperateExecutor::SetElementValue(TDAParamValue &element, TFieldType fieldType,
+                                            const QString &column, int columnIndex,
+                                            const QString &text)
+{
+    if (IsCharLobFieldType(fieldType)) {
+        element.SetAsMemo(text);
+    } else if (IsLobFieldType(fieldType) && fieldType != ftVarBytes) {
+        element.SetAsBlob(text.toUtf8());
+    } else if (IsIntegerType(fieldType) || IsWideNumberType(fieldType)) {
+        const QString number = NumberText(*FSqlCreator, columnIndex, text);
+        if (!number.isEmpty())
+            SetNumber(element, fieldType, number);
+    } else if (fieldType == ftBoolean) {
+        SetBoolean(element, text);
+    } else if (IsDateTimeFieldType(fieldType)) {
+        const QString value = text.trimmed();
+        if (!TSqlCreator::IsNullDateText(value))
+            element.SetAsString(FSqlCreator->NormalizeDateValue(column, value));
+    } else if (FUnicode) {
+        element.SetAsWideString(text);
+    } else {
+        element.SetAsString(text);
+    }
+}
+
+void TBatchOperateExecutor::PostRow(int row)
+{
+    ++FPendingRows;
+    if ((row + 1) % FCommitCount == 0)
+        ExecuteBatch(FCommitCount);
+}
+
+void TBatchOperateExecutor::Finish()
+{
+    if (FPendingRows > 0)
+        ExecuteBatch(FPendingRows);
+}
+
+void TBatchOperateExecutor::ExecuteBatch(int rows)
+{
+    FPendingRows = 0;
+    try {
+        FDataSet->ExecuteIters(rows, 0);
+    } catch (const Exception &error) {
+        throw Exception(StatementErrorText(FDataSet->SQL(), error.Message()));
+    }
 }
 
 } // namespace tolvane

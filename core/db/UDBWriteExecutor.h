@@ -13,6 +13,7 @@ namespace tolvane {
 class Exception;
 class TCustomDADataSet;
 class TDAParam;
+class TDAParamValue;
 class TDBHelper;
 class TSqlCreator;
 class TStringList;
@@ -71,8 +72,6 @@ private:
     void SetParamValue(TDAParam &param, TFieldType fieldType, const QString &column,
                        int columnIndex, const QString &text);
     void SetLobValue(TDAParam &param, TFieldType fieldType, const QString &text);
-    // The number text of a numeric value, or empty for a value that stands for NULL.
-    QString NumberText(int column, const QString &text);
     void SetTypedNull(TDAParam &param, TFieldType fieldType);
     void CommitAndContinue();
     static bool IsConnectionLoss(const Exception &error);
@@ -87,6 +86,29 @@ private:
     QString FProviderName;
     bool FUnicode = false;
     std::unique_ptr<TDBHelper> FDBHelper;
+    std::vector<TDAParam *> FParams;
+    std::vector<TFieldType> FFieldTypes;
+};
+
+// Rows gathered into arrays of 1000 values per parameter and executed as one batch: an INSERT
+// whose parameters are named after the columns, outside any transaction of the writer's.
+class TBatchOperateExecutor : public TDBWriteExecutor
+{
+public:
+    void Prepare() override;
+    void Finish() override;
+    void PostRow(int row) override;
+    // Raises "TBatchOperateExecutor.SetValue " + column + CR LF + the reason; a value that
+    // stands for NULL, and an empty number or date, leaves its element NULL.
+    void SetValue(int row, int column, const QString &text) override;
+
+private:
+    void SetElementValue(TDAParamValue &element, TFieldType fieldType, const QString &column,
+                         int columnIndex, const QString &text);
+    void ExecuteBatch(int rows);
+
+    bool FUnicode = false;
+    int FPendingRows = 0;
     std::vector<TDAParam *> FParams;
     std::vector<TFieldType> FFieldTypes;
 };

@@ -50,8 +50,10 @@ std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor() const
         return std::make_unique<TValuesArrayExecutor>();
     if (FWriteMode == QLatin1String("simple_upsert"))
         return std::make_unique<TSimpleUpsertExecutor>();
-    // Neither the bulk loader nor arrays of parameters write rows in this program.
-    if (FWriteMode == QLatin1String("loader") || FWriteMode == QLatin1String("batch_operate"))
+    if (FWriteMode == QLatin1String("batch_operate"))
+        return std::make_unique<TBatchOperateExecutor>();
+    // The bulk loader needs a loader component and an in-memory table this program lacks.
+    if (FWriteMode == QLatin1String("loader"))
         throw Exception(QStringLiteral("The write mode ") + FWriteMode
                         + QStringLiteral(" is not available"));
     return std::make_unique<TOneByOneExecutor>();

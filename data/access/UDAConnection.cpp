@@ -1,12 +1,16 @@
 #include "data/access/UDAConnection.h"
 
+#include "data/access/UDADataSet.h"
+#include "data/access/UDAMetaData.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDASQLMonitor.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
+#include "data/access/UDlTypeMap.h"
 #include "data/memory/UDataSupport.h"
+#include "data/memory/UDlIOHandler.h"
 #include "platform/UCleanupLog.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -82,12 +86,14 @@ void TCustomDAConnection::Destroy() noexcept
     if (FDestroying)
         return;
     FDestroying = true;
-    FInternalSQL.reset();
     try {
         Disconnect();
     } catch (const std::exception &error) {
         LogCleanupFailure(QStringLiteral("Disconnecting a connection: ") + ErrorMessage(error));
     }
+    TDlIOHandlerUtils::UnregisterClient(FIOHandler, this);
+    DetachClients();
+    FInternalSQL.reset();
     if (FInternalTransaction) {
         std::erase(FTransactions, FInternalTransaction.get());
         FInternalTransaction.reset();
@@ -96,6 +102,20 @@ void TCustomDAConnection::Destroy() noexcept
         RemoveTransaction(FTransactions.back());
     TCustomDASQLMonitor::TraceObjectDestroyed(this);
     ReleaseIConnection();
+}
+
+void TCustomDAConnection::DetachClients()
+{
+    for (TCustomDASQL *sql : SQLClients())
+        sql->SetConnection(nullptr);
+    for (TObject *client : Clients()) {
+        if (auto *dataSet = dynamic_cast<TCustomDADataSet *>(client))
+            dataSet->SetConnection(nullptr);
+        else if (auto *metaData = dynamic_cast<TDAMetaData *>(client))
+            metaData->SetConnection(nullptr);
+        else if (auto *dialog = dynamic_cast<TCustomConnectDialog *>(client))
+            dialog->SetConnection(nullptr);
+    }
 }
 
 TDAConnectionOptions &TCustomDAConnection::Options()
@@ -108,6 +128,19 @@ TDAConnectionOptions &TCustomDAConnection::Options()
 std::unique_ptr<TDAConnectionOptions> TCustomDAConnection::CreateOptions()
 {
     return std::make_unique<TDAConnectionOptions>(*this);
+}
+
+TDAConnectionMapRules &TCustomDAConnection::DataTypeMap()
+{
+    if (!FDataTypeMap)
+        FDataTypeMap = CreateDataTypeMap();
+    return *FDataTypeMap;
+}
+
+std::unique_ptr<TDAConnectionMapRules> TCustomDAConnection::CreateDataTypeMap()
+{
+    return std::make_unique<TDAConnectionMapRules>(TDAFieldTypeMap::Instance(),
+                                                   [this] { Disconnect(); });
 }
 
 std::unique_ptr<TDATransaction> TCustomDAConnection::CreateTransaction()
@@ -124,6 +157,44 @@ TDATransaction &TCustomDAConnection::InternalTransaction()
         FInternalTransaction->SetShared(true);
     }
     return *FInternalTransaction;
+}
+
+// --- clients ---------------------------------------------------------------------------------
+
+void TCustomDAConnection::RegisterClient(TObject *client, TConnectChangeEvent event)
+{
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    TCustomConnection::RegisterClient(client, std::move(event));
+    if (auto *sql = dynamic_cast<TCustomDASQL *>(client))
+        if (std::find(FSQLClients.begin(), FSQLClients.end(), sql) == FSQLClients.end())
+            FSQLClients.push_back(sql);
+}
+
+void TCustomDAConnection::UnRegisterClient(TObject *client)
+{
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    TCustomConnection::UnRegisterClient(client);
+    std::erase(FSQLClients, dynamic_cast<TCustomDASQL *>(client));
+}
+
+std::vector<TCustomDASQL *> TCustomDAConnection::SQLClients()
+{
+    std::lock_guard<std::recursive_mutex> guard(FLock);
+    return FSQLClients;
+}
+
+void TCustomDAConnection::RepointClients(TDlConnection *connection)
+{
+    for (TCustomDASQL *sql : SQLClients())
+        if (TDlCommand *command = sql->Command())
+            command->SetConnection(connection);
+    for (TObject *client : Clients()) {
+        auto *dataSet = dynamic_cast<TCustomDADataSet *>(client);
+        if (TDlRecordSet *recordSet = dataSet ? dataSet->ProviderRecordSet() : nullptr) {
+            recordSet->SetConnection(connection);
+            recordSet->SetConnectionMapRules(connection ? &connection->DataTypeMap() : nullptr);
+        }
+    }
 }
 
 // --- connecting and disconnecting -------------------------------------------------------------
@@ -187,13 +258,20 @@ void TCustomDAConnection::ConnectRoad()
     ++FConnectCount;
     int savedCount = FConnectCount;
     try {
+        TConnectDialogClass dialogClass = nullptr;
         if (LoginPrompt && OnLogin) {
             TStringList params;
             GetLoginParams(params);
             OnLogin(*this, params);
             SetLoginParams(params);
+            PerformConnect(false);
+        } else if (NeedPrompt() && (dialogClass = ConnectDialogClass())) {
+            // A refused dialog ends the connect quietly.
+            if (!RunConnectDialog(dialogClass))
+                Abort();
+        } else {
+            PerformConnect(false);
         }
-        PerformConnect(false);
     } catch (...) {
         if (!GetConnected())
             --savedCount;
@@ -201,6 +279,23 @@ void TCustomDAConnection::ConnectRoad()
         throw;
     }
     FConnectCount = savedCount;
+}
+
+bool TCustomDAConnection::RunConnectDialog(TConnectDialogClass dialogClass)
+{
+    std::unique_ptr<TCustomConnectDialog> created;
+    TCustomConnectDialog *dialog = FConnectDialog;
+    if (!dialog) {
+        created = dialogClass();
+        dialog = created.get();
+        dialog->SetConnection(this);
+    }
+    return dialog->Execute();
+}
+
+TConnectDialogClass TCustomDAConnection::ConnectDialogClass() const
+{
+    return [] { return std::make_unique<TCustomConnectDialog>(); };
 }
 
 void TCustomDAConnection::PerformConnect(bool retry)
@@ -231,6 +326,7 @@ void TCustomDAConnection::DoConnect()
             StopWait();
             PopOperation();
         });
+        DataTypeMap().WriteToDlMapRules(FIConnection->DataTypeMap());
         InternalTransaction().CheckProviderTransaction();
         FIConnection->SetUsername(FUsername);
         FIConnection->SetPassword(FPassword);
@@ -307,6 +403,7 @@ void TCustomDAConnection::FillConnectionProps(TDlConnection &connection)
     connection.SetUsername(FUsername);
     connection.SetPassword(FPassword);
     connection.SetServer(FServer);
+    connection.SetIOHandler(FIOHandler);
 }
 
 void TCustomDAConnection::SetConnectionProps(TDlConnection &connection)
@@ -320,6 +417,9 @@ void TCustomDAConnection::SetConnectionProps(TDlConnection &connection)
 
 void TCustomDAConnection::SetIConnection(std::unique_ptr<TDlConnection> connection)
 {
+    // The clients' provider objects must not keep pointing at a provider connection that goes.
+    if (connection || (FIConnection && !FDestroying))
+        RepointClients(connection.get());
     if (FIConnection) {
         // The old object may still report errors while it goes: not to this component.
         FIConnection->SetOnError({});
@@ -361,6 +461,7 @@ std::unique_ptr<TDlRecordSet> TCustomDAConnection::CreateIRecordSet()
     CreateIConnection();
     std::unique_ptr<TDlRecordSet> recordSet = FIConnection->CreateRecordSet();
     recordSet->SetConnection(FIConnection.get());
+    recordSet->SetConnectionMapRules(&FIConnection->DataTypeMap());
     return recordSet;
 }
 
@@ -388,6 +489,30 @@ void TCustomDAConnection::SetServer(const QString &value)
         return;
     Disconnect();
     FServer = value;
+}
+
+void TCustomDAConnection::SetIOHandler(TDlIOHandler *handler)
+{
+    if (handler == FIOHandler)
+        return;
+    TDlIOHandlerUtils::UnregisterClient(FIOHandler, this);
+    Disconnect();
+    FIOHandler = handler;
+    TDlIOHandlerUtils::RegisterClient(FIOHandler, this);
+    if (FIConnection)
+        FIConnection->SetIOHandler(FIOHandler);
+}
+
+void TCustomDAConnection::SetConnectDialog(TCustomConnectDialog *dialog)
+{
+    if (dialog == FConnectDialog)
+        return;
+    TCustomConnectDialog *old = FConnectDialog;
+    FConnectDialog = dialog;
+    if (old && old->Connection() == this)
+        old->SetConnection(nullptr);
+    if (dialog)
+        dialog->SetConnection(this);
 }
 
 void TCustomDAConnection::SetAutoCommit(bool value)
@@ -440,11 +565,14 @@ void TCustomDAConnection::AssignTo(TCustomDAConnection &dest) const
     dest.LoginPrompt = LoginPrompt;
     dest.PoolingOptions = PoolingOptions;
     dest.SetPooling(FPooling);
+    dest.SetConnectDialog(FConnectDialog);
     dest.OnError = OnError;
     dest.SetConvertEOL(FConvertEOL);
     if (FOptions)
         FOptions->AssignTo(dest.Options());
     dest.SetAutoCommit(FAutoCommit);
+    if (FDataTypeMap)
+        FDataTypeMap->AssignTo(dest.DataTypeMap());
     dest.BeforeConnect = BeforeConnect;
     dest.AfterConnect = AfterConnect;
     dest.BeforeDisconnect = BeforeDisconnect;
@@ -808,89 +936,35 @@ QString TCustomDAConnection::DecryptPasswordFromHex(const QString &hex)
     return password;
 }
 
-} // namespace tolvane
-
-namespace tolvane {
-
-// --- statements through the internal SQL command ----------------------------------------------
+// --- components of the connection ------------------------------------------------------------
 
 std::unique_ptr<TCustomDASQL> TCustomDAConnection::CreateSQL()
 {
-    return std::make_unique<TCustomDASQL>();
+    auto sql = std::make_unique<TCustomDASQL>();
+    sql->SetConnection(this);
+    return sql;
+}
+
+std::unique_ptr<TDAMetaData> TCustomDAConnection::CreateMetaData()
+{
+    auto metaData = std::make_unique<TDAMetaData>();
+    metaData->SetConnection(this);
+    return metaData;
+}
+
+std::unique_ptr<TCustomDADataSet> TCustomDAConnection::CreateDataSet()
+{
+    auto dataSet = std::make_unique<TCustomDADataSet>();
+    dataSet->SetConnection(this);
+    return dataSet;
 }
 
 TCustomDASQL &TCustomDAConnection::CheckInternalSQL()
 {
-    if (!FInternalSQL) {
+    if (!FInternalSQL)
         FInternalSQL = CreateSQL();
-        FInternalSQL->SetConnection(this);
-    }
+    FInternalSQL->Debug = Debug;
     return *FInternalSQL;
-}
-
-namespace {
-
-const QString InvalidParamsArray =
-    QStringLiteral("Invalid Params array. Valid format: <Name1>,<Value1>[,<Name2>,<Value2>[...]]");
-
-// The parameter takes a value of the call: whole numbers of up to 32 bits as an integer.
-void TakeCallValue(TDAParam &param, const Variant &value, bool inOut)
-{
-    param.ParamType = inOut ? ptInputOutput : ptUnknown;
-    switch (value.VarType()) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-        param.SetAsInteger(value.AsInteger());
-        break;
-    default:
-        param.SetValue(value);
-    }
-}
-
-// Runs the command and answers its result parameter's value, or `none`.
-Variant RunForResult(TCustomDASQL &sql, const Variant &none)
-{
-    TDAParam *result = sql.FindResultParam();
-    if (result && result->GetDataType() == ftUnknown)
-        result->SetDataType(ftString);
-    sql.Execute();
-    return result ? result->GetValue() : none;
-}
-
-} // namespace
-
-Variant TCustomDAConnection::ExecSQL(const QString &text, const std::vector<Variant> &params)
-{
-    TCustomDASQL &sql = CheckInternalSQL();
-    sql.SetSQL(QString());
-    sql.SetSQL(text);
-    const bool inOut = sql.UnknownParamsAreInOut();
-    for (int i = 0; i < sql.ParamCount() && i < int(params.size()); ++i)
-        TakeCallValue(*sql.Params().Items(i), params[size_t(i)], inOut);
-    return RunForResult(sql, Variant::Null());
-}
-
-Variant TCustomDAConnection::ExecSQLEx(const QString &text, const std::vector<Variant> &params)
-{
-    const bool noParams = params.empty() || (params.size() == 1 && params[0].IsNull());
-    if (!noParams && params.size() % 2 != 0)
-        DatabaseError(InvalidParamsArray);
-    TCustomDASQL &sql = CheckInternalSQL();
-    sql.SetSQL(QString());
-    sql.SetSQL(text);
-    const bool inOut = sql.UnknownParamsAreInOut();
-    if (!noParams) {
-        for (size_t i = 0; i < params.size(); i += 2)
-            if (!params[i].IsStr())
-                DatabaseError(InvalidParamsArray);
-        for (size_t i = 0; i < params.size(); i += 2)
-            TakeCallValue(*sql.ParamByName(params[i].AsString()), params[i + 1], inOut);
-    }
-    return RunForResult(sql, Variant());
 }
 
 } // namespace tolvane

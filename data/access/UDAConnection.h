@@ -2,6 +2,8 @@
 // The connection component: the logon values and options of one logical database connection,
 // the provider connection that does the work, the transactions it takes part in, the connect
 // and disconnect roads with their events, and the routing of provider errors.
+#include "data/access/UDAConnectDialog.h"
+#include "data/access/UDAMapRules.h"
 #include "data/access/UDlAccess.h"
 #include "data/memory/UConnectionStringBuilder.h"
 #include "platform/UStringList.h"
@@ -16,9 +18,12 @@
 namespace tolvane {
 
 class TCustomDAConnection;
+class TCustomDADataSet;
 class TCustomDASQL;
+class TDAMetaData;
 class TDATransaction;
 class TDlCommand;
+class TDlIOHandler;
 class TDlRecordSet;
 
 enum TRetryMode { rmRaise = 0, rmReconnect = 1, rmReconnectExecute = 2 };
@@ -110,6 +115,25 @@ public:
     bool ConvertEOL() const { return FConvertEOL; }
     void SetConvertEOL(bool value);
     TDAConnectionOptions &Options();
+    // The user's data type rules; a change disconnects, and the next connect hands them to the
+    // provider connection.
+    TDAConnectionMapRules &DataTypeMap();
+    // The transport handler handed to the provider connection; a change disconnects. The
+    // handler keeps the connection in its client list while it is set.
+    TDlIOHandler *IOHandler() const { return FIOHandler; }
+    void SetIOHandler(TDlIOHandler *handler);
+    // The dialog shown instead of a new one of ConnectDialogClass; the dialog's connection is
+    // kept in step.
+    TCustomConnectDialog *ConnectDialog() const { return FConnectDialog; }
+    void SetConnectDialog(TCustomConnectDialog *dialog);
+
+    // Clients tell the connection that they use it: on a disconnect they hear of it, when the
+    // provider connection changes their provider objects are handed the new one, and when the
+    // connection goes away they are detached from it.
+    void RegisterClient(TObject *client, TConnectChangeEvent event = {}) override;
+    void UnRegisterClient(TObject *client) override;
+    // The SQL commands among the clients, in registration order.
+    std::vector<TCustomDASQL *> SQLClients();
 
     // The default transaction, else the internal one.
     void StartTransaction();
@@ -156,6 +180,26 @@ public:
     // parameter.
     virtual Variant ExecSQLEx(const QString &text, const std::vector<Variant> &params);
 
+    // Name lists read through a metadata component, each name quoted where the dialect needs
+    // it. Tables of the connection's scope, or with allTables of every schema, qualified by
+    // schema and catalog; onlyTables leaves views out.
+    virtual void GetTableNames(TStringList &list, bool allTables = false, bool onlyTables = false);
+    virtual void GetDatabaseNames(TStringList &list);
+    virtual void GetStoredProcNames(TStringList &list, bool allProcs = false);
+    virtual void GetFieldNames(const QString &tableName, TStringList &list);
+    // The columns of the table's primary key; none without one.
+    virtual void GetKeyFieldNames(const QString &tableName, TStringList &list);
+    // The schema unqualified names belong to; empty when the provider does not say.
+    virtual QString GetCurrentSchema() { return QString(); }
+
+    // Applies the cached updates of the datasets in their transactions, which are committed
+    // (with AutoCommit) when all went well and rolled back when one failed; the datasets then
+    // take their applied changes as their data. Without arguments: every SQL dataset client.
+    virtual void ApplyUpdates();
+    virtual void ApplyUpdates(const std::vector<TCustomDADataSet *> &dataSets);
+    // Whether applying updates leaves open a transaction the user started.
+    virtual bool KeepUserTransactionOnApply() { return IsMultipleTransactionsSupported(); }
+
     QString GetConnectString();
     void SetConnectString(const QString &text);
     virtual Variant GetConnectionStringParam(int code);
@@ -176,7 +220,14 @@ public:
     virtual void AssignConnect(TCustomDAConnection &source);
     virtual void AssignTo(TCustomDAConnection &dest) const;
 
+    // Components of the connection's own classes, bound to it.
+    virtual std::unique_ptr<TDATransaction> CreateTransaction();
+    virtual std::unique_ptr<TCustomDASQL> CreateSQL();
+    virtual std::unique_ptr<TCustomDADataSet> CreateDataSet();
+    virtual std::unique_ptr<TDAMetaData> CreateMetaData();
+
 protected:
+    friend class TCustomConnectDialog;
     bool GetConnected() const override;
     void DoConnect() override;
     void DoDisconnect() override;
@@ -187,10 +238,13 @@ protected:
     virtual void FillConnectionProps(TDlConnection &connection);
     virtual void SetConnectionProps(TDlConnection &connection);
     virtual void SetIConnection(std::unique_ptr<TDlConnection> connection);
-    virtual std::unique_ptr<TDATransaction> CreateTransaction();
     virtual std::unique_ptr<TDAConnectionOptions> CreateOptions();
-    // The SQL command class of the connection, for its internal command.
-    virtual std::unique_ptr<TCustomDASQL> CreateSQL();
+    virtual std::unique_ptr<TDAConnectionMapRules> CreateDataTypeMap();
+    // The class of the logon dialog a connect with LoginPrompt shows; none shows no dialog.
+    virtual TConnectDialogClass ConnectDialogClass() const;
+    bool NeedPrompt() const { return LoginPrompt; }
+    // Every SQL command, SQL dataset, metadata and dialog client lets go of this connection.
+    void DetachClients();
     TCustomDASQL &CheckInternalSQL();
     virtual std::unique_ptr<TConnectionStringBuilder> CreateConnectionStringBuilder();
     TConnectionStringBuilder &ConnectionStringBuilder();
@@ -209,6 +263,17 @@ protected:
 private:
     void DisconnectRoad();
     void ConnectRoad();
+    // Runs work on a new metadata component, inside a counted connect when asked.
+    void WithMetaData(bool connect, const std::function<void(TDAMetaData &)> &work);
+    // The name as a statement must write it.
+    QString QuotedWhenNeeded(const QString &name);
+    // Ends the transactions of an apply: commit or roll back those the rules allow.
+    void EndApplyTransactions(const std::vector<TDATransaction *> &transactions,
+                              const std::vector<bool> &startedHere, bool commit);
+    // Shows the logon dialog; false when the user did not confirm.
+    bool RunConnectDialog(TConnectDialogClass dialogClass);
+    // The provider objects of the clients take the provider connection.
+    void RepointClients(TDlConnection *connection);
 
     bool FDisconnectGuard = false;
     bool FErrorDisconnectGuard = false;
@@ -221,6 +286,10 @@ private:
     bool FConvertEOL = false;
     bool FPooling = false;
     std::unique_ptr<TDAConnectionOptions> FOptions;
+    std::unique_ptr<TDAConnectionMapRules> FDataTypeMap;
+    TDlIOHandler *FIOHandler = nullptr;
+    TCustomConnectDialog *FConnectDialog = nullptr;
+    std::vector<TCustomDASQL *> FSQLClients;
     std::recursive_mutex FLock;
     TDATransaction *FDefaultTransaction = nullptr;
     std::unique_ptr<TDATransaction> FInternalTransaction;

@@ -117,6 +117,8 @@ TCustomDADataSet::~TCustomDADataSet()
         // Closing while destroyed reports nothing.
     }
     SetUpdateObject(nullptr);
+    if (FConnection)
+        FConnection->UnRegisterClient(this);
 }
 
 // --- statement and parameters -----------------------------------------------------------------
@@ -242,7 +244,15 @@ void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
     if (connection == FConnection)
         return;
     HandleDisconnect();
+    if (FConnection)
+        FConnection->UnRegisterClient(this);
     FConnection = connection;
+    if (FConnection)
+        FConnection->RegisterClient(this, [this](bool connecting) {
+            // In disconnected mode the connection closes between uses; the rows stay.
+            if (!connecting && !FConnection->Options().DisconnectedMode())
+                HandleDisconnect();
+        });
     SetRecordSet(nullptr);
     // The parameters of a statement set before the connection come from the new provider.
     if (FConnection && SQL().Count() > 0)

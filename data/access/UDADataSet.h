@@ -59,9 +59,9 @@ public:
     TUpdateExecuteEvent AfterUpdateExecute;
 
     TCustomDAConnection *Connection() const { return FConnection; }
-    // Another connection closes and unprepares the dataset first. The connection does not
-    // track its datasets yet: it must outlive the dataset, and a dataset must be closed and
-    // unprepared before its connection disconnects.
+    // Another connection closes and unprepares the dataset first. The dataset is a client of
+    // its connection: a disconnect outside disconnected mode closes and unprepares it, and a
+    // connection that goes away detaches it.
     void SetConnection(TCustomDAConnection *connection);
     // The transaction the statements run in when the connection runs several; none takes the
     // connection's own.
@@ -289,6 +289,8 @@ private:
     // The SQL command calls back for what the dataset decides: its record set, the text its
     // macros come from, and what a change of the statement or a disconnect does.
     friend class TCustomDASQL;
+    // Applying the updates of several datasets needs the transaction each one resolves.
+    friend class TCustomDAConnection;
     // The updater reports the rows its statements affected.
     friend class TDADataSetUpdater;
     class TOptionsLink;

@@ -78,9 +78,16 @@ private:
 };
 
 TDADataSetService::TDADataSetService(TCustomDADataSet *dataSet)
+    : TDADataSetService(dataSet, [](std::unique_ptr<TSQLGeneratorService> service) {
+          return std::make_unique<TDASQLGenerator>(std::move(service));
+      })
+{
+}
+
+TDADataSetService::TDADataSetService(TCustomDADataSet *dataSet, TSQLGeneratorClass generatorClass)
     : TDataSetService(dataSet), FDataSet(*dataSet),
       FGeneratorRecordSet(std::make_unique<TGeneratorRecordSet>(*dataSet)),
-      FSQLGenerator(std::make_unique<TDASQLGenerator>(std::make_unique<TGeneratorService>(*dataSet)))
+      FSQLGenerator(generatorClass(std::make_unique<TGeneratorService>(*dataSet)))
 {
     FSQLGenerator->SetRecordSet(FGeneratorRecordSet.get());
     FSQLGenerator->DMLRefresh = dataSet->DMLRefresh();

@@ -18,6 +18,10 @@ class TField;
 class TDADataSetService : public TDataSetService
 {
 public:
+    // Makes a provider's SQL generator around the service through which it asks the dataset.
+    using TSQLGeneratorClass =
+        std::unique_ptr<TDASQLGenerator> (*)(std::unique_ptr<TSQLGeneratorService> service);
+
     explicit TDADataSetService(TCustomDADataSet *dataSet);
     ~TDADataSetService() override;
 
@@ -48,6 +52,7 @@ public:
     void UpdatingTableChanged();
 
 protected:
+    TDADataSetService(TCustomDADataSet *dataSet, TSQLGeneratorClass generatorClass);
     virtual void InitUpdatingTable();
     virtual void SetFieldOrigin(TField &field, const TDlFieldDesc &desc);
     void FillDefaultExpressions();

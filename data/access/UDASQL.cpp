@@ -71,6 +71,8 @@ TCustomDASQL::~TCustomDASQL()
     } catch (...) {
         // A failing unprepare must not stop the component from going away.
     }
+    if (FConnection)
+        FConnection->UnRegisterClient(this);
 }
 
 TCustomDAConnection *TCustomDASQL::UsedConnection() const
@@ -121,11 +123,18 @@ void TCustomDASQL::SetConnection(TCustomDAConnection *connection)
 {
     if (connection == FConnection)
         return;
-    if (FConnection)
+    if (FConnection) {
         HandleDisconnect();
+        FConnection->UnRegisterClient(this);
+    }
     FConnection = connection;
     FCommand = nullptr;
     FOwnCommand.reset();
+    if (FConnection)
+        FConnection->RegisterClient(this, [this](bool connecting) {
+            if (!connecting)
+                HandleDisconnect();
+        });
     if (FConnection && FSQL.Count() > 0)
         SQLParamsChanged();
 }

@@ -1,5 +1,7 @@
 #include "data/access/UDAScript.h"
 
+#include "data/access/UDADataSet.h"
+
 #include "data/memory/UDlAssert.h"
 #include "platform/dataset/UDataSet.h"
 
@@ -208,6 +210,16 @@ void TDAScript::SetSQL(const QString &sql)
     BreakExec();
 }
 
+TCustomDADataSet *TDAScript::DataSet() const
+{
+    return static_cast<TCustomDADataSet *>(FDataSource.DataSet());
+}
+
+void TDAScript::SetDataSet(TCustomDADataSet *dataSet)
+{
+    FDataSource.SetDataSet(dataSet);
+}
+
 void TDAScript::SetDelimiter(const QString &value)
 {
     FDelimiter = value;
@@ -246,11 +258,16 @@ void TDAScript::Execute()
     TDAScriptProcessor &processor = Processor();
     if (!NoPreconnect)
         InternalConnect();
+    TCustomDADataSet *dataSet = DataSet();
+    if (dataSet)
+        dataSet->DisableControls();
     FAffectedTotal = 0;
     processor.SetActiveDelimiter(FDelimiter);
     const auto finish = [&] {
         std::lock_guard lock(FBreakLock);
         processor.Reset();
+        if (dataSet && DataSet() == dataSet)
+            dataSet->EnableControls();
         if (!NoPreconnect)
             InternalDisconnect();
     };

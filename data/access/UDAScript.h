@@ -4,6 +4,7 @@
 // each statement and decides on failures through its error event.
 #include "data/access/UMacros.h"
 #include "platform/UVariant.h"
+#include "platform/dataset/UDataSource.h"
 
 #include <QString>
 #include <atomic>
@@ -14,6 +15,7 @@
 
 namespace tolvane {
 
+class TCustomDADataSet;
 class TDAScript;
 
 // What a failed statement leads to: stop quietly, raise, hand the error to the application's
@@ -105,6 +107,10 @@ public:
     const QString &Delimiter() const { return FDelimiter; }
     void SetDelimiter(const QString &value);
     TMacros &Macros() { return FMacros; }
+    // The dataset that runs the statements instead of the script's command, so that a query
+    // opens it; none when it goes away.
+    TCustomDADataSet *DataSet() const;
+    void SetDataSet(TCustomDADataSet *dataSet);
     // Without a preconnect each statement connects on its own.
     bool NoPreconnect = false;
 
@@ -134,7 +140,7 @@ protected:
     friend class TDAScriptProcessor;
     // The splitter of the connection's provider.
     virtual std::unique_ptr<TDAScriptProcessor> CreateProcessor();
-    // Runs one statement and answers its rows affected (-1 when it returned rows).
+    // Runs one statement and answers the rows affected to count (-1 for none).
     virtual int RunStatement(const QString &sql) = 0;
     // A counted connect for the run, and its release.
     virtual void InternalConnect() {}
@@ -149,6 +155,7 @@ private:
     QString FSQL;
     QString FDelimiter = QStringLiteral(";");
     TMacros FMacros;
+    TDataSource FDataSource;
     std::unique_ptr<TDAScriptProcessor> FProcessor;
     TScriptPositions FPositions;
     int FAffectedTotal = 0;

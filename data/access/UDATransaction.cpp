@@ -1,6 +1,9 @@
 #include "data/access/UDATransaction.h"
 
 #include "data/access/UDAConnection.h"
+#include "data/access/UDADataSet.h"
+#include "data/access/UDAMetaData.h"
+#include "data/access/UDASQL.h"
 #include "data/access/UDASQLMonitor.h"
 #include "data/access/UDlProps.h"
 #include "data/memory/UDataSupport.h"
@@ -22,11 +25,31 @@ TDATransaction::~TDATransaction()
     } catch (const std::exception &error) {
         LogCleanupFailure(QStringLiteral("Closing a transaction: ") + ErrorMessage(error));
     }
-    while (!FConnections.empty())
-        RemoveConnection(FConnections.back());
+    DetachDependents();
     FreeProviderTransaction();
     if (!FShared)
         TCustomDASQLMonitor::TraceObjectDestroyed(this);
+}
+
+void TDATransaction::DetachDependents()
+{
+    for (TCustomDAConnection *connection : FConnections) {
+        for (TCustomDASQL *sql : connection->SQLClients())
+            if (sql->TCustomDASQL::GetTransaction() == this)
+                sql->SetTransaction(nullptr);
+        for (TDataSet *client : connection->DataSets()) {
+            auto *dataSet = dynamic_cast<TCustomDADataSet *>(client);
+            if (dataSet && dataSet->TCustomDADataSet::GetTransaction() == this)
+                dataSet->SetTransaction(nullptr);
+        }
+        for (TObject *client : connection->Clients()) {
+            auto *metaData = dynamic_cast<TDAMetaData *>(client);
+            if (metaData && metaData->TDAMetaData::GetTransaction() == this)
+                metaData->SetTransaction(nullptr);
+        }
+    }
+    while (!FConnections.empty())
+        RemoveConnection(FConnections.back());
 }
 
 // --- settings ---------------------------------------------------------------------------------

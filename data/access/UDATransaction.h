@@ -91,6 +91,9 @@ protected:
     virtual void SetProviderTransaction(TDlTransaction &transaction);
 
 private:
+    // The SQL commands, datasets and metadata components that name this transaction forget
+    // it, and the connections leave it.
+    void DetachDependents();
     void PrepareTransaction(bool checkOnly);
     void UnprepareTransaction();
     void FreeProviderTransaction();

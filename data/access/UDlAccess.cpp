@@ -275,6 +275,7 @@ void TDlConnection::Assign(const TDlConnection &source)
     FEnableBCD = source.FEnableBCD;
     FEnableFMTBCD = source.FEnableFMTBCD;
     FOnError = source.FOnError;
+    FIOHandler = source.FIOHandler;
     FHttpOptions->Assign(*source.FHttpOptions);
     FProxyOptions->Assign(*source.FProxyOptions);
     FSSLOptions->Assign(*source.FSSLOptions);
@@ -508,6 +509,14 @@ const TSQLInfo &TDlConnection::GetSQLInfo()
     if (!FSQLInfo)
         FSQLInfo = CreateSQLInfo();
     return *FSQLInfo;
+}
+
+TDlMapRules &TDlConnection::DataTypeMap()
+{
+    // The rules are of the provider's command class, which knows the provider's type names.
+    if (!FDataTypeMap)
+        FDataTypeMap = NewCommand()->CreateMapRules();
+    return *FDataTypeMap;
 }
 
 std::unique_ptr<TSQLInfo> TDlConnection::CreateSQLInfo()

@@ -72,6 +72,8 @@ enum TDlTransactionAction { taCommit = 0, taRollback = 1 };
 
 class TDlConnection;
 class TDlCommand;
+class TDlIOHandler;
+class TDlMapRules;
 class TDlRecordSet;
 class TDlMetaData;
 class TSQLInfo;
@@ -197,6 +199,12 @@ public:
     void ExecuteSQL(const QString &sql);
     // The dialect's naming rules as this connection answers them; made on first use.
     const TSQLInfo &GetSQLInfo();
+    // The connection's data type rules in the provider's terms, which its record sets consult;
+    // the connection component writes its own rules into them at every connect.
+    TDlMapRules &DataTypeMap();
+    // The transport handler of a tunnelled connection; none for a direct one. Not owned.
+    TDlIOHandler *IOHandler() const { return FIOHandler; }
+    void SetIOHandler(TDlIOHandler *handler) { FIOHandler = handler; }
     // A new command of the provider, not bound to this connection yet.
     std::unique_ptr<TDlCommand> CreateCommand();
     // A new record set and a new transaction of the provider, not bound to this connection.
@@ -277,6 +285,8 @@ private:
     std::unique_ptr<TDlCommand> FCachedCommand;
     std::unique_ptr<TDlRecordSet> FCachedRecordSet;
     std::unique_ptr<TSQLInfo> FSQLInfo;
+    std::unique_ptr<TDlMapRules> FDataTypeMap;
+    TDlIOHandler *FIOHandler = nullptr;
     std::unique_ptr<TSSLOptions> FSSLOptions;
     std::unique_ptr<THttpOptions> FHttpOptions;
     std::unique_ptr<TProxyOptions> FProxyOptions;

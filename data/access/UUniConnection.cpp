@@ -2,13 +2,22 @@
 
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnectionString.h"
+#include "data/access/UUniMetaData.h"
+#include "data/access/UUniQuery.h"
 #include "data/access/UUniSQL.h"
 #include "data/memory/UDlClasses.h"
+#include "platform/UMainThread.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
 
 namespace {
+
+TConnectDialogClass &ConnectDialogClassHook()
+{
+    static TConnectDialogClass dialogClass = nullptr;
+    return dialogClass;
+}
 
 EDAError &Unwrap(const std::exception_ptr &inner)
 {
@@ -21,6 +30,17 @@ EDAError &Unwrap(const std::exception_ptr &inner)
 }
 
 } // namespace
+
+TConnectDialogClass UniConnectDialogClass()
+{
+    return ConnectDialogClassHook();
+}
+
+void SetUniConnectDialogClass(TConnectDialogClass dialogClass)
+{
+    Q_ASSERT(IsMainThread());
+    ConnectDialogClassHook() = dialogClass;
+}
 
 // --- EUniError --------------------------------------------------------------------------------
 
@@ -142,7 +162,23 @@ TUniConnection::~TUniConnection()
 
 std::unique_ptr<TCustomDASQL> TUniConnection::CreateSQL()
 {
-    return std::make_unique<TUniSQL>();
+    auto sql = std::make_unique<TUniSQL>();
+    sql->SetConnection(this);
+    return sql;
+}
+
+std::unique_ptr<TDAMetaData> TUniConnection::CreateMetaData()
+{
+    auto metaData = std::make_unique<TUniMetaData>();
+    metaData->SetConnection(this);
+    return metaData;
+}
+
+std::unique_ptr<TCustomDADataSet> TUniConnection::CreateDataSet()
+{
+    auto dataSet = std::make_unique<TCustomUniDataSet>();
+    dataSet->SetConnection(this);
+    return dataSet;
 }
 
 TUniConnectionOptions &TUniConnection::Options()
@@ -361,6 +397,7 @@ void TUniConnection::AssignTo(TCustomDAConnection &dest) const
     other->SetDatabase(FDatabase);
     other->SetPort(FPort);
     other->FMacros.Assign(FMacros);
+    other->SetIOHandler(IOHandler());
     other->FSpecificOptions.Assign(FSpecificOptions);
 }
 

@@ -117,6 +117,11 @@ private:
     bool FPendingApply = false;
 };
 
+// The logon dialog class of the universal connections: none until a host installs one, so a
+// connect with LoginPrompt shows no dialog. For the main thread only.
+TConnectDialogClass UniConnectDialogClass();
+void SetUniConnectDialogClass(TConnectDialogClass dialogClass);
+
 class TUniConnection : public TCustomDAConnection
 {
 public:
@@ -139,7 +144,7 @@ public:
     TUniProvider &EnsureProvider();
     // The server's product name and version; "Connection is not connected" when closed.
     QString GetServerNameAndVersion();
-    QString GetCurrentSchema();
+    QString GetCurrentSchema() override;
     // Expands the brace escapes and macros of a statement text for the provider.
     void ExpandMacros(QString &sql);
     TUniTransaction *GetTransaction(int index);
@@ -155,6 +160,10 @@ public:
     void AssignTo(TCustomDAConnection &dest) const override;
     Variant GetConnectionStringParam(int code) override;
     void SetConnectionStringParam(int code, const Variant &value) override;
+    std::unique_ptr<TDATransaction> CreateTransaction() override;
+    std::unique_ptr<TCustomDASQL> CreateSQL() override;
+    std::unique_ptr<TCustomDADataSet> CreateDataSet() override;
+    std::unique_ptr<TDAMetaData> CreateMetaData() override;
 
 protected:
     void DoConnect() override;
@@ -163,10 +172,9 @@ protected:
     void FillConnectionProps(TDlConnection &connection) override;
     void SetConnectionProps(TDlConnection &connection) override;
     void SetIConnection(std::unique_ptr<TDlConnection> connection) override;
-    std::unique_ptr<TDATransaction> CreateTransaction() override;
     std::unique_ptr<TDAConnectionOptions> CreateOptions() override;
-    std::unique_ptr<TCustomDASQL> CreateSQL() override;
     std::unique_ptr<TConnectionStringBuilder> CreateConnectionStringBuilder() override;
+    TConnectDialogClass ConnectDialogClass() const override { return UniConnectDialogClass(); }
     void DoError(EDAError &error, bool &fail, bool &reconnect, bool &reexecute,
                  int reconnectAttempt, TConnLostCause &connLostCause) override;
 

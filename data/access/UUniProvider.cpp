@@ -1,7 +1,10 @@
 #include "data/access/UUniProvider.h"
 
+#include "data/access/UDADataSetService.h"
+#include "data/access/UDAScript.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlRecordSet.h"
+#include "data/memory/UDlServerEnumerator.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UDlClasses.h"
@@ -32,6 +35,42 @@ bool IsParamBlobType(std::uint16_t dataType)
 
 } // namespace
 
+// --- TConnectDialogService and TDlDummyAlerter -----------------------------------------------
+
+bool TConnectDialogService::SetProp(int prop, const Variant &)
+{
+    throw EAssertionFailed(QString::number(prop));
+}
+
+bool TConnectDialogService::GetProp(int prop, Variant &)
+{
+    throw EAssertionFailed(QString::number(prop));
+}
+
+namespace {
+
+[[noreturn]] void RaiseNoEventNotification()
+{
+    throw Exception(QStringLiteral("Event notification is not supported by DBMS or provider"));
+}
+
+} // namespace
+
+void TDlDummyAlerter::SendEvent(const QString &, const QString &)
+{
+    RaiseNoEventNotification();
+}
+
+void TDlDummyAlerter::Start()
+{
+    RaiseNoEventNotification();
+}
+
+void TDlDummyAlerter::Stop()
+{
+    RaiseNoEventNotification();
+}
+
 // --- TUniProvider -----------------------------------------------------------------------------
 
 TUniProvider::~TUniProvider() = default;
@@ -44,6 +83,11 @@ QString TUniProvider::GetProviderName() const
 TConnectionStringBuilderClass TUniProvider::GetConnectionStringClass() const
 {
     throw EAssertionFailed(QStringLiteral("Assertion failure"));
+}
+
+TUniProvider::TAlerterClass TUniProvider::GetAlerterClass() const
+{
+    return []() -> std::unique_ptr<TDlAlerter> { return std::make_unique<TDlDummyAlerter>(); };
 }
 
 bool TUniProvider::IsParamBlobUnicode(std::uint16_t dataType) const
@@ -172,6 +216,45 @@ void TUniProvider::SetObjectProps(TDlTransaction &transaction, const TStringList
 {
     ApplyList(GetTransactionOptions(), lines, &transaction, typeid(transaction),
               [&](int prop, const Variant &value) { return transaction.SetProp(prop, value); });
+}
+
+void TUniProvider::SetObjectProps(TDAScriptProcessor &processor, const TStringList &lines)
+{
+    ApplyList(GetScriptOptions(), lines, &processor, typeid(processor),
+              [&](int prop, const Variant &value) { return processor.SetProp(prop, value); });
+}
+
+void TUniProvider::SetObjectProps(TDlLoader &loader, const TStringList &lines)
+{
+    ApplyList(GetLoaderOptions(), lines, &loader, typeid(loader),
+              [&](int prop, const Variant &value) { return loader.SetProp(prop, value); });
+}
+
+void TUniProvider::SetObjectProps(TDlAlerter &alerter, const TStringList &lines)
+{
+    ApplyList(GetAlerterOptions(), lines, &alerter, typeid(alerter),
+              [&](int prop, const Variant &value) { return alerter.SetProp(prop, value); });
+}
+
+void TUniProvider::SetObjectProps(TDlServerEnumerator &enumerator, const TStringList &lines)
+{
+    ApplyList(GetConnectionOptions(), lines, &enumerator, typeid(enumerator),
+              [&](int prop, const Variant &value) { return enumerator.SetProp(prop, value); });
+}
+
+void TUniProvider::SetObjectProps(TConnectDialogService &service, const TStringList &lines)
+{
+    ApplyList(GetConnectionOptions(), lines, &service, typeid(service),
+              [&](int prop, const Variant &value) { return service.SetProp(prop, value); });
+}
+
+void TUniProvider::SetObjectProps(TDADataSetService &service, const TStringList &lines)
+{
+    ApplyList(GetDataSetOptions(), lines, &service, typeid(service),
+              [&](int prop, const Variant &value) {
+                  service.SetProp(prop, value);
+                  return true;
+              });
 }
 
 // --- TUniProviders ----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // the registry finds it by the name a connection's ProviderName gives.
 #include "data/access/UDAConnection.h"
 #include "data/access/UDlAccess.h"
+#include "data/access/UDlLoader.h"
 #include "data/access/UUniOptions.h"
 #include "data/memory/UConnectionStringBuilder.h"
 #include "data/memory/UDlParser.h"
@@ -15,10 +16,15 @@
 
 namespace tolvane {
 
+class TConverterManager;
+class TCustomDADataSet;
+class TDADataSetService;
+class TDAFieldTypeMap;
 class TDAScript;
 class TDAScriptProcessor;
 class TDlCommand;
 class TDlRecordSet;
+class TDlServerEnumerator;
 class TSharedObject;
 class TUniSqlFormatter;
 
@@ -34,11 +40,33 @@ enum TOptionsKind {
     okTransaction
 };
 
+// The service object behind a provider's connect dialog. It takes no property of its own: a
+// code it is given fails with the code as the message.
+class TConnectDialogService : public TObject
+{
+public:
+    virtual bool SetProp(int prop, const Variant &value);
+    virtual bool GetProp(int prop, Variant &value);
+};
+
+// The alerter of providers without event notification: every event operation refuses.
+class TDlDummyAlerter : public TDlAlerter
+{
+public:
+    void SendEvent(const QString &name, const QString &message) override;
+    void Start() override;
+    void Stop() override;
+};
+
 class TUniProvider
 {
 public:
     using TConnectionClass = TDlConnectionClass;
     using TSqlFormatterClass = std::unique_ptr<TUniSqlFormatter> (*)();
+    using TAlerterClass = std::unique_ptr<TDlAlerter> (*)();
+    using TServerEnumeratorClass = std::unique_ptr<TDlServerEnumerator> (*)();
+    using TConnectDialogServiceClass = std::unique_ptr<TConnectDialogService> (*)();
+    using TDataSetServiceClass = std::unique_ptr<TDADataSetService> (*)(TCustomDADataSet *);
 
     // Makes a provider of class T with its option lists.
     template <typename T>
@@ -69,6 +97,14 @@ public:
     virtual TConnectionClass GetConnectionClass() const = 0;
     virtual TSQLParserClass GetParserClass() const = 0;
     virtual TSqlFormatterClass GetSqlFormatterClass() const = 0;
+    virtual TAlerterClass GetAlerterClass() const;
+    virtual TServerEnumeratorClass GetServerEnumeratorClass() const = 0;
+    virtual TConnectDialogServiceClass GetConnectDialogServiceClass() const = 0;
+    // The service of a dataset: its SQL generator, updater and the provider's own questions.
+    virtual TDataSetServiceClass GetDataSetServiceClass() const = 0;
+    // The map between field types and data types of the provider's parameters.
+    virtual const TDAFieldTypeMap &GetFieldTypeMapClass() const = 0;
+    virtual const TConverterManager &GetConverterManagerClass() const = 0;
     // The statement splitter of the provider's dialect for a script.
     virtual std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const = 0;
     // A BLOB object for a parameter of a BLOB or memo type; "Unknown data type" for others.
@@ -83,6 +119,14 @@ public:
     virtual void SetObjectProps(TDlCommand &command, const TStringList &lines);
     virtual void SetObjectProps(TDlRecordSet &recordSet, const TStringList &lines);
     virtual void SetObjectProps(TDlTransaction &transaction, const TStringList &lines);
+    virtual void SetObjectProps(TDAScriptProcessor &processor, const TStringList &lines);
+    virtual void SetObjectProps(TDlLoader &loader, const TStringList &lines);
+    virtual void SetObjectProps(TDlAlerter &alerter, const TStringList &lines);
+    // The enumerator and the connect dialog's service take connection options.
+    virtual void SetObjectProps(TDlServerEnumerator &enumerator, const TStringList &lines);
+    virtual void SetObjectProps(TConnectDialogService &service, const TStringList &lines);
+    // A dataset's service takes the dataset options that name its class.
+    virtual void SetObjectProps(TDADataSetService &service, const TStringList &lines);
 
     TOptionsList &GetOptionsList(TOptionsKind kind) const;
     // The option's name as the list writes it, after the value was validated.

@@ -1,6 +1,7 @@
 #include "data/access/UUniQuery.h"
 
 #include "data/access/UDlProps.h"
+#include "data/access/UDADataSetService.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniSQL.h"
@@ -100,7 +101,19 @@ void TCustomUniDataSet::ApplyOptionLines()
     if (TDlCommand *command = ProviderCommand())
         provider.SetObjectProps(*command, FSpecificOptions.Lines());
     provider.SetObjectProps(*ProviderRecordSet(), FSpecificOptions.Lines());
+    if (TDADataSetService *service = Service())
+        provider.SetObjectProps(*service, FSpecificOptions.Lines());
     FPendingApply = false;
+}
+
+std::unique_ptr<TDataSetService> TCustomUniDataSet::CreateDataSetService()
+{
+    if (!Connection())
+        return TCustomDADataSet::CreateDataSetService();
+    TUniProvider &provider = GetProvider();
+    std::unique_ptr<TDADataSetService> service = provider.GetDataSetServiceClass()(this);
+    provider.SetObjectProps(*service, FSpecificOptions.Lines());
+    return service;
 }
 
 void TCustomUniDataSet::AcquireConnection(bool implicit)

@@ -45,6 +45,8 @@ protected:
     TDATransaction *ResolveTransaction() const override;
     void InternalExecute(int iters, int offset) override;
     std::unique_ptr<TCustomDADataSet> CreateUpdateDataSet() const override;
+    // The service of the connection's provider, with the option lines that name it.
+    std::unique_ptr<TDataSetService> CreateDataSetService() override;
     void OpenCursor(bool infoQuery) override;
     void CloseCursor() override;
 

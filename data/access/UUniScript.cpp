@@ -1,5 +1,6 @@
 #include "data/access/UUniScript.h"
 
+#include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
 #include "platform/dataset/UDatabaseError.h"
 
@@ -10,22 +11,38 @@ TUniScript::TUniScript()
     FCommand.SetAutoCommit(false);
 }
 
+TUniConnection *TUniScript::UsedUniConnection() const
+{
+    if (TCustomDADataSet *dataSet = DataSet())
+        return dynamic_cast<TUniConnection *>(dataSet->Connection());
+    return Connection();
+}
+
 TCustomDAConnection &TUniScript::UsedConnection()
 {
-    if (!Connection())
+    if (!UsedUniConnection())
         DatabaseError(QStringLiteral("Connection is not defined"));
-    return *Connection();
+    return *UsedUniConnection();
 }
 
 std::unique_ptr<TDAScriptProcessor> TUniScript::CreateProcessor()
 {
-    if (!Connection())
+    if (!UsedUniConnection())
         throw Exception(QStringLiteral("Connection is not defined"));
-    return Connection()->EnsureProvider().CreateScriptProcessor(*this);
+    TUniProvider &provider = UsedUniConnection()->EnsureProvider();
+    std::unique_ptr<TDAScriptProcessor> processor = provider.CreateScriptProcessor(*this);
+    provider.SetObjectProps(*processor, SpecificOptions);
+    return processor;
 }
 
 int TUniScript::RunStatement(const QString &sql)
 {
+    if (TCustomDADataSet *dataSet = DataSet()) {
+        dataSet->SetParamCheck(ScanParams);
+        dataSet->SQL().SetText(sql);
+        dataSet->Execute();
+        return -1; // the rows a dataset's statement affects are not counted
+    }
     FCommand.SetParamCheck(ScanParams);
     FCommand.SetSQL(sql);
     FCommand.Execute();

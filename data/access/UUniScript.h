@@ -19,6 +19,9 @@ public:
     void SetAutoCommit(bool value) { FCommand.SetAutoCommit(value); }
     // Parameters are scanned from each statement text.
     bool ScanParams = true;
+    // The provider's script options as lines "[Provider.]Name=Value"; they reach the splitter
+    // when it is made, and are checked there.
+    TStringList SpecificOptions;
     TUniSQL &Command() { return FCommand; }
 
 protected:
@@ -28,6 +31,8 @@ protected:
     void InternalDisconnect() override;
 
 private:
+    // The attached dataset's connection, else the command's.
+    TUniConnection *UsedUniConnection() const;
     TCustomDAConnection &UsedConnection();
 
     TUniSQL FCommand;

@@ -47,6 +47,14 @@ void TCustomConnection::UnRegisterClient(TObject *client)
     std::erase_if(FClients, [&](const TClient &entry) { return entry.Object == client; });
 }
 
+std::vector<TObject *> TCustomConnection::Clients() const
+{
+    std::vector<TObject *> result;
+    for (const TClient &entry : FClients)
+        result.push_back(entry.Object);
+    return result;
+}
+
 std::vector<TDataSet *> TCustomConnection::DataSets() const
 {
     std::vector<TDataSet *> result;

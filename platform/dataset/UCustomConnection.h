@@ -32,9 +32,11 @@ public:
     void Close() { SetConnected(false); }
 
     // A client, optionally with a connect-change event; registering again replaces the event.
-    void RegisterClient(TObject *client, TConnectChangeEvent event = {});
-    void UnRegisterClient(TObject *client);
+    virtual void RegisterClient(TObject *client, TConnectChangeEvent event = {});
+    virtual void UnRegisterClient(TObject *client);
     int ClientCount() const { return int(FClients.size()); }
+    // Every client, in registration order.
+    std::vector<TObject *> Clients() const;
     // The clients that are datasets, in registration order.
     std::vector<TDataSet *> DataSets() const;
 

@@ -101,6 +101,11 @@ void TFakeCli::Result(const char *sql, const char *rows)
     Control<void (*)(const char *, const char *)>(FLibrary, "fakecli_result")(sql, rows);
 }
 
+void TFakeCli::DataSources(const char *names)
+{
+    Control<void (*)(const char *)>(FLibrary, "fakecli_data_sources")(names);
+}
+
 std::optional<QString> TFakeCli::Sent(int row, int number) const
 {
     const char *text =

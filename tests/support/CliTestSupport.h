@@ -54,6 +54,8 @@ public:
     void InfoText(int type, const char *text);
     void InfoNumber(int type, unsigned value);
     void Result(const char *sql, const char *rows);
+    // The data source names the driver manager lists, separated by "\n".
+    void DataSources(const char *names);
     // What the last execution sent for a parameter (from 1) of a row (from 0): texts as they
     // are, numbers in decimal, dates as "yyyy-mm-dd", timestamps with nine fraction digits,
     // bytes in hexadecimal, "<null>" for NULL; none when nothing was bound there.

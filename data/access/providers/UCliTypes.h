@@ -36,6 +36,10 @@ constexpr SQLRETURN SQL_NO_DATA = 100;
 constexpr SQLRETURN SQL_ERROR = -1;
 constexpr SQLRETURN SQL_INVALID_HANDLE = -2;
 
+// Directions of the driver manager's lists (data sources, drivers).
+constexpr SQLUSMALLINT SQL_FETCH_NEXT = 1;
+constexpr SQLUSMALLINT SQL_FETCH_FIRST = 2;
+
 // Handle types.
 constexpr SQLSMALLINT SQL_HANDLE_ENV = 1;
 constexpr SQLSMALLINT SQL_HANDLE_DBC = 2;

@@ -3,7 +3,9 @@
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UDB2Classes.h"
 #include "data/access/providers/UODBCCommand.h"
+#include "data/access/providers/UODBCDataTypes.h"
 #include "data/access/providers/UODBCScriptProcessor.h"
+#include "data/access/providers/UODBCServices.h"
 
 namespace tolvane {
 
@@ -71,6 +73,25 @@ TUniProvider::TSqlFormatterClass TDB2UniProvider::GetSqlFormatterClass() const
     return NewDB2Formatter;
 }
 
+TUniProvider::TServerEnumeratorClass TDB2UniProvider::GetServerEnumeratorClass() const
+{
+    return []() -> std::unique_ptr<TDlServerEnumerator> {
+        return std::make_unique<TDB2ServerEnumerator>();
+    };
+}
+
+TUniProvider::TDataSetServiceClass TDB2UniProvider::GetDataSetServiceClass() const
+{
+    return [](TCustomDADataSet *dataSet) -> std::unique_ptr<TDADataSetService> {
+        return std::make_unique<TCustomDB2DataSetService>(dataSet);
+    };
+}
+
+const TConverterManager &TDB2UniProvider::GetConverterManagerClass() const
+{
+    return DB2ConverterManager();
+}
+
 void TDB2UniProvider::CreateConnectionOptions()
 {
     if (FConnectionOptions)
@@ -110,7 +131,7 @@ void TDB2UniProvider::CreateDataSetOptions()
     // The record set a DB2 connection makes.
     const TOptionTargets recordSet{typeid(TODBCRecordSet)};
     // Passed to the dataset service, which takes the sequence settings of its SQL generator.
-    const TOptionTargets service;
+    const TOptionTargets service{typeid(TCustomDB2DataSetService)};
     list.Add(std::make_unique<TIntegerOption>(QStringLiteral("CommandTimeout"), 0, recordSet,
                                               prCommandTimeout));
     list.Add(std::make_unique<TBooleanOption>(QStringLiteral("ExtendedFieldsInfo"), true,

@@ -17,6 +17,9 @@ public:
     TConnectionClass GetConnectionClass() const override;
     TSqlFormatterClass GetSqlFormatterClass() const override;
     std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const override;
+    TServerEnumeratorClass GetServerEnumeratorClass() const override;
+    TDataSetServiceClass GetDataSetServiceClass() const override;
+    const TConverterManager &GetConverterManagerClass() const override;
 
 protected:
     void CreateConnectionOptions() override;

@@ -3,7 +3,9 @@
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCClasses.h"
 #include "data/access/providers/UODBCCommand.h"
+#include "data/access/providers/UODBCDataTypes.h"
 #include "data/access/providers/UODBCScriptProcessor.h"
+#include "data/access/providers/UODBCServices.h"
 
 namespace tolvane {
 
@@ -106,6 +108,37 @@ TUniProvider::TConnectionClass TODBCUniProvider::GetConnectionClass() const
 TUniProvider::TSqlFormatterClass TODBCUniProvider::GetSqlFormatterClass() const
 {
     return NewODBCFormatter;
+}
+
+TUniProvider::TServerEnumeratorClass TODBCUniProvider::GetServerEnumeratorClass() const
+{
+    return []() -> std::unique_ptr<TDlServerEnumerator> {
+        return std::make_unique<TODBCServerEnumerator>();
+    };
+}
+
+TUniProvider::TConnectDialogServiceClass TODBCUniProvider::GetConnectDialogServiceClass() const
+{
+    return []() -> std::unique_ptr<TConnectDialogService> {
+        return std::make_unique<TODBCConnectDialogService>();
+    };
+}
+
+TUniProvider::TDataSetServiceClass TODBCUniProvider::GetDataSetServiceClass() const
+{
+    return [](TCustomDADataSet *dataSet) -> std::unique_ptr<TDADataSetService> {
+        return std::make_unique<TCustomODBCDataSetService>(dataSet);
+    };
+}
+
+const TDAFieldTypeMap &TODBCUniProvider::GetFieldTypeMapClass() const
+{
+    return TCustomODBCFieldTypeMap::Instance();
+}
+
+const TConverterManager &TODBCUniProvider::GetConverterManagerClass() const
+{
+    return ODBCConverterManager();
 }
 
 void TODBCUniProvider::CreateConnectionOptions()

@@ -19,6 +19,11 @@ public:
     TSQLParserClass GetParserClass() const override { return CreateSQLParser; }
     TSqlFormatterClass GetSqlFormatterClass() const override;
     std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const override;
+    TServerEnumeratorClass GetServerEnumeratorClass() const override;
+    TConnectDialogServiceClass GetConnectDialogServiceClass() const override;
+    TDataSetServiceClass GetDataSetServiceClass() const override;
+    const TDAFieldTypeMap &GetFieldTypeMapClass() const override;
+    const TConverterManager &GetConverterManagerClass() const override;
 
 protected:
     void CreateConnectionOptions() override;

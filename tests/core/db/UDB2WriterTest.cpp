@@ -1,10 +1,12 @@
 // The DB2 writer: on the recording fake the statements it prepares, the values it binds, its
 // commits, the emptying for Replace and the refusals before any write; on the database rig the
-// rows of Append, Replace (twice), Update and Upsert, exact numbers and dates with formats.
-// The rig's cases skip without its environment.
+// rows of Append, Replace (twice), Update and Upsert, exact numbers and dates with formats. The
+// write modes that DB2's writer never takes (multi-row VALUES, update else insert, arrays) run
+// through a writer that names them. The rig's cases skip without its environment.
 #include "core/db/UDB2Writer.h"
 
 #include "CliTestSupport.h"
+#include "core/base/ULog.h"
 #include "core/db/UDBObjectFactory.h"
 #include "core/db/USqlCreator.h"
 #include "core/read/UTableStruct.h"
@@ -110,6 +112,15 @@ protected:
     // Writes the rows as the conversion run does; answers the rows refused.
     int Write(const QString &loadType, const QList<TRow> &rows, const QString &key = Q("ID"))
     {
+        const int refused = WriteRows(loadType, rows, key);
+        FWriter->AfterWork();
+        return refused;
+    }
+
+    // The same without the end of the work, whose check of the connection is the fake's last
+    // execution then.
+    int WriteRows(const QString &loadType, const QList<TRow> &rows, const QString &key = Q("ID"))
+    {
         FTable.LoadType = loadType;
         FTable.UpdateKey = key;
         int refused = 0;
@@ -123,8 +134,13 @@ protected:
                 ++refused;
             }
         }
-        FWriter->AfterWork();
         return refused;
+    }
+
+    // The statements prepared on the fake that hold the text.
+    QStringList Prepared(const char *text) const
+    {
+        return FFake->Calls(Q("SQLPrepareW")).filter(Q(text));
     }
 
     static QList<TRow> Rows(int count, const QString &name)
@@ -173,7 +189,7 @@ TEST_P(TDB2WriterTest, AppendCommitsEvery1000RowsAndAtTheEnd)
     EXPECT_FALSE(FWriter->IsBatchMode());
     if (FFake) {
         EXPECT_EQ(ExecutionsAtCommits(), (QList<int>{1000, 2000, 2500}));
-        const QStringList prepares = FFake->Calls(Q("SQLPrepareW"));
+        const QStringList prepares = Prepared("insert into");
         ASSERT_EQ(prepares.size(), 1); // prepared once for every row
         EXPECT_TRUE(prepares[0].contains(
             Q("insert into \"%1\" (\"ID\",\"NAME\",\"BIG\",\"AMOUNT\",\"RATE\",\"BORN\") ")
@@ -198,14 +214,16 @@ TEST_P(TDB2WriterTest, NumbersArriveExactAndDatesByTheirFormat)
         {Q("(3)"), Q("null"), Q("N/A"), Q("--"), Q(""), Q("0000-00-00 00:00:00.0")},
     };
     FTable.NullIfs().SetValue(Q("NAME"), Q("none"));
-    EXPECT_EQ(Write(Q("Append"), rows), 0);
+    EXPECT_EQ(WriteRows(Q("Append"), rows), 0);
     if (FFake) {
         // The last row: the key from its parentheses, every other value a NULL of its column.
         EXPECT_EQ(FFake->Sent(0, 1), Q("3"));
         for (int parameter = 2; parameter <= 6; ++parameter)
             EXPECT_EQ(FFake->Sent(0, parameter), Q("<null>")) << parameter;
-        return;
     }
+    FWriter->AfterWork();
+    if (FFake)
+        return;
     auto value = [&](const char *column, int id) {
         return Value(Q("SELECT ") + Q(column) + Q(" FROM \"%1\" WHERE \"ID\" = ")
                      + QString::number(id));
@@ -252,7 +270,7 @@ TEST_P(TDB2WriterTest, UpdateAndUpsertFindTheirRowsByTheKey)
     FTable.SetFieldNames({Q("ID"), Q("NAME"), Q("BIG"), Q("AMOUNT"), Q("BORN")});
     EXPECT_EQ(Write(Q("Upsert"), rows), 0);
     if (FFake) {
-        EXPECT_TRUE(FFake->Calls(Q("SQLPrepareW")).last().contains(Q("MERGE INTO")));
+        EXPECT_EQ(Prepared("MERGE INTO").size(), 1);
         return;
     }
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
@@ -331,9 +349,8 @@ TEST_P(TDB2WriterFakeTest, ReplaceDeletesWhenTruncateIsRefusedAndFailsWhenBothAr
 {
     FFake->Script("SQLExecute", 1, -1, "42501", -551, "truncate refused");
     EXPECT_EQ(Write(Q("Replace"), Rows(1, Q("x"))), 0);
-    const QStringList prepares = FFake->Calls(Q("SQLPrepareW"));
-    ASSERT_EQ(prepares.size(), 3);
-    EXPECT_TRUE(prepares[1].contains(Q("delete from \"%1\"").arg(FTableName)));
+    EXPECT_EQ(Prepared("truncate table").size(), 1);
+    EXPECT_EQ(Prepared("delete from").size(), 1);
 
     FFake->ClearLog();
     FFake->Script("SQLExecute", 1, -1, "42501", -551, "truncate refused");
@@ -345,10 +362,33 @@ TEST_P(TDB2WriterFakeTest, ReplaceDeletesWhenTruncateIsRefusedAndFailsWhenBothAr
     EXPECT_EQ(FFake->Calls(Q("SQLPrepareW")).size(), 2); // no statement for the rows
 }
 
+TEST_P(TDB2WriterFakeTest, ErrorsCarryTheStatementAndEarlyRowsTheirDates)
+{
+    FFake->Script("SQLPrepareW", 1, -1, "42704", -204, "WR is an undefined name");
+    FTable.LoadType = Q("Append");
+    const QString message = MessageOf([&] { FWriter->BeforeWork(); });
+    EXPECT_TRUE(message.startsWith(Q("insert into \"%1\"").arg(FTableName)))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(Q(") \r\n  values (:p_ID_0,")));
+    EXPECT_TRUE(message.contains(Q("HH24:MI')) \r\n\r\n"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(Q("WR is an undefined name")));
+
+    // The dates of a refused row go to the error log while at most 20 rows were written.
+    FFake->Reset();
+    FFake->Script("SQLExecute", 2, -1, "23505", -803, "duplicate key");
+    FFake->Script("SQLExecute", 29, -1, "23505", -803, "duplicate key");
+    TDebugHelper::ClearLog();
+    EXPECT_EQ(Write(Q("Append"), Rows(30, Q("x"))), 2);
+    const QString log = TDebugHelper::GetLogText();
+    const QString line =
+        Q("[error]\tIn TUniDBWriter.Write, All Date: BORN=>\"05/06/2020 07:08\"    ");
+    EXPECT_EQ(log.count(line), 1) << log.toStdString();
+}
+
 TEST_P(TDB2WriterFakeTest, TextsBindWideWithUnicodeAndNumbersByTheirType)
 {
-    EXPECT_EQ(Write(Q("Append"), {{Q("7"), Q("Zoë"), Q("-9007199254740993"), Q("0.30"),
-                                   Q("2.5"), Q("05/06/2020 07:08")}}),
+    EXPECT_EQ(WriteRows(Q("Append"), {{Q("7"), Q("Zoë"), Q("-9007199254740993"), Q("0.30"),
+                                       Q("2.5"), Q("05/06/2020 07:08")}}),
               0);
     EXPECT_EQ(FFake->Sent(0, 1), Q("7"));
     EXPECT_EQ(FFake->Sent(0, 2), Q("Zoë"));
@@ -361,7 +401,9 @@ TEST_P(TDB2WriterFakeTest, TextsBindWideWithUnicodeAndNumbersByTheirType)
     auto types = [&](int index) { return binds[index].section(Q(", "), 2, 4); };
     EXPECT_EQ(types(1), Q("1, -8, -9")); // a wide text
     EXPECT_EQ(types(2), Q("1, -25, -5")); // a 64-bit integer
+    EXPECT_EQ(types(3), Q("1, 1, 2"));    // an exact decimal, as its text
     EXPECT_EQ(types(4), Q("1, 8, 8"));    // a double
+    FWriter->AfterWork();
 }
 
 namespace {
@@ -379,7 +421,7 @@ private:
     QString FMode;
 };
 
-class TLiteralWriterTest : public TDB2WriterTest
+class TWriteModeTest : public TDB2WriterTest
 {
 protected:
     void UseMode(const char *mode)
@@ -395,9 +437,9 @@ protected:
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Backends, TLiteralWriterTest, ::testing::Values(bkFake, bkRig));
+INSTANTIATE_TEST_SUITE_P(Backends, TWriteModeTest, ::testing::Values(bkFake, bkRig));
 
-TEST_P(TLiteralWriterTest, ValuesArrayWritesAHundredRowsPerStatement)
+TEST_P(TWriteModeTest, ValuesArrayWritesAHundredRowsPerStatement)
 {
     UseMode("values_array");
     EXPECT_EQ(Write(Q("Append"), Rows(250, Q("many"))), 0);
@@ -410,7 +452,7 @@ TEST_P(TLiteralWriterTest, ValuesArrayWritesAHundredRowsPerStatement)
     EXPECT_EQ(Value(Q("SELECT \"AMOUNT\" FROM \"%1\" WHERE \"ID\" = 250")), Q("250.25"));
 }
 
-TEST_P(TLiteralWriterTest, AFailedValuesStatementRunsItsRowsAlone)
+TEST_P(TWriteModeTest, AFailedValuesStatementRunsItsRowsAlone)
 {
     if (!FFake)
         Run(Q("INSERT INTO \"%1\" (\"ID\") VALUES (2)"));
@@ -437,7 +479,7 @@ TEST_P(TLiteralWriterTest, AFailedValuesStatementRunsItsRowsAlone)
     }
 }
 
-TEST_P(TLiteralWriterTest, SimpleUpsertInsertsWhatTheUpdateDidNotFind)
+TEST_P(TWriteModeTest, SimpleUpsertInsertsWhatTheUpdateDidNotFind)
 {
     EXPECT_EQ(Write(Q("Append"), Rows(2, Q("old"))), 0);
     UseMode("simple_upsert");
@@ -449,4 +491,26 @@ TEST_P(TLiteralWriterTest, SimpleUpsertInsertsWhatTheUpdateDidNotFind)
         return;
     }
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NAME\" = 'new'")), Q("3"));
+}
+
+TEST_P(TWriteModeTest, BatchOperateWritesArraysOfAThousandRows)
+{
+    // The statement names its parameters after the columns and converts no dates.
+    FTable.SetFieldNames({Q("ID"), Q("NAME"), Q("BIG"), Q("AMOUNT"), Q("RATE")});
+    UseMode("batch_operate");
+    QList<TRow> rows = Rows(2500, Q("arrays"));
+    for (TRow &row : rows)
+        row.removeLast();
+    rows[7][3] = Q("N/A");
+    EXPECT_EQ(Write(Q("Append"), rows), 0);
+    if (FFake) {
+        EXPECT_EQ(FFake->Calls(Q("SQLExecute")).size(), 3);
+        EXPECT_EQ(FFake->Sent(499, 2), Q("arrays"));
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
+    EXPECT_EQ(Value(Q("SELECT \"AMOUNT\" FROM \"%1\" WHERE \"ID\" = 2500")), Q("2500.25"));
+    EXPECT_EQ(Value(Q("SELECT COALESCE(\"AMOUNT\"::text, '-') FROM \"%1\" WHERE \"ID\" = 8")),
+              Q("-"));
+    EXPECT_EQ(Value(Q("SELECT \"BIG\" FROM \"%1\" WHERE \"ID\" = 2000")), Q("2000000000000000"));
 }

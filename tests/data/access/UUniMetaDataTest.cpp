@@ -139,7 +139,7 @@ TEST_F(TUniMetaDataTest, OpenFailuresLeaveItClosedAndTheConnectionReleased)
     EXPECT_FALSE(alone.Active());
 }
 
-TEST_F(TUniMetaDataTest, AnotherConnectionClosesItAndIsAskedNext)
+TEST_F(TUniMetaDataTest, AnotherConnectionClosesItAndIsAskedNextAndAGoneOneIsForgotten)
 {
     FMetaData.SetMetaDataKind(Q("Tables"));
     FMetaData.Open();
@@ -150,9 +150,11 @@ TEST_F(TUniMetaDataTest, AnotherConnectionClosesItAndIsAskedNext)
     FMetaData.Open();
     EXPECT_TRUE(other->Connected());
     EXPECT_EQ(FMetaData.Connection(), other.get());
-    FMetaData.Close();
-    FMetaData.SetConnection(nullptr);
-    EXPECT_EQ(other->ClientCount(), 0);
+    // A connection that goes leaves the component without one, closed.
+    other.reset();
+    EXPECT_FALSE(FMetaData.Active());
+    EXPECT_EQ(FMetaData.Connection(), nullptr);
+    EXPECT_EQ(MessageOf([&] { FMetaData.Open(); }), Q("Connection is not defined"));
 }
 
 TEST(TUniMetaDataRig, ColumnsOfOneTable)

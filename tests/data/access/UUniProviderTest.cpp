@@ -5,14 +5,18 @@
 #include "data/access/UUniProvider.h"
 #include "data/access/providers/UDB2Classes.h"
 #include "data/access/providers/UDB2UniProvider.h"
+#include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCCommand.h"
+#include "data/access/providers/UODBCDataTypes.h"
+#include "data/access/providers/UODBCServices.h"
 #include "data/access/UDlProps.h"
 #include "platform/UFieldTypes.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "data/memory/UBlob.h"
 
-#include "QStringPrinter.h"
+#include "CliTestSupport.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -113,6 +117,61 @@ TEST(TUniProvider, AnswersAndParameterObjects)
     EXPECT_EQ(MessageOf([] { DB2().CreateParamObject(ftString, false); }),
               QStringLiteral("Unknown data type"));
     EXPECT_NE(dynamic_cast<TDB2Connection *>(DB2().GetConnectionClass()().get()), nullptr);
+}
+
+TEST(TUniProvider, ServiceClassesOfTheCliProviders)
+{
+    for (TUniProvider *provider : {&ODBC(), &DB2()}) {
+        SCOPED_TRACE(provider->GetProviderName().toStdString());
+        const std::unique_ptr<TDlAlerter> alerter = provider->GetAlerterClass()();
+        for (const auto &action : std::vector<std::function<void()>>{
+                 [&] { alerter->Start(); }, [&] { alerter->Stop(); },
+                 [&] { alerter->SendEvent(QStringLiteral("E"), QString()); }})
+            EXPECT_EQ(MessageOf(action),
+                      QStringLiteral("Event notification is not supported by DBMS or provider"));
+
+        // Fixed-length texts bind as CHAR and WCHAR; the rest as the record store has them.
+        const TDAFieldTypeMap &map = provider->GetFieldTypeMapClass();
+        EXPECT_EQ(map.GetDataType(ftFixedChar, 0), 5);
+        EXPECT_EQ(map.GetDataType(ftFixedWideChar, 0), 6);
+        EXPECT_EQ(map.GetDataType(ftString, 0), dtString);
+        EXPECT_EQ(map.GetDataType(ftLargeint, dtInt8), dtInt8);
+
+        // The dialog's service takes no property: no connection option names its class.
+        const std::unique_ptr<TConnectDialogService> service =
+            provider->GetConnectDialogServiceClass()();
+        TStringList lines;
+        lines.Add(QStringLiteral("UseUnicode=True"));
+        provider->SetObjectProps(*service, lines);
+        EXPECT_EQ(MessageOf([&] { service->SetProp(prUseUnicode, true); }),
+                  QStringLiteral("90"));
+    }
+    EXPECT_EQ(ODBC().GetConverterManagerClass().GetDBProvider(), 2000);
+    EXPECT_EQ(DB2().GetConverterManagerClass().GetDBProvider(), 2400);
+}
+
+TEST(TUniProvider, ServerEnumeratorsListTheDriverManagersDataSources)
+{
+    test::TFakeCli fake;
+    const auto restore = qScopeGuard(
+        [saved = GetODBCDriverManager()] { SetODBCDriverManager(saved); });
+    SetODBCDriverManager(QStringLiteral(TOLVANE_FAKE_CLI));
+    fake.DataSources("ORDERS\nSTOCK");
+    QStringList list{QStringLiteral("stale")};
+    ODBC().GetServerEnumeratorClass()()->GetServerList(list);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("ORDERS"), QStringLiteral("STOCK")}));
+    const QStringList calls = fake.Calls(QStringLiteral("SQLDataSourcesW"));
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_TRUE(calls[0].endsWith(QStringLiteral(", 2)"))) << calls[0].toStdString();
+    EXPECT_TRUE(calls[1].endsWith(QStringLiteral(", 1)"))) << calls[1].toStdString();
+
+    fake.Script("SQLDataSourcesW", 4, -1, "HY000", 7, "no list");
+    EXPECT_EQ(MessageOf([&] { ODBC().GetServerEnumeratorClass()()->GetServerList(list); }),
+              QStringLiteral("no list"));
+
+    // DB2 servers are not enumerated.
+    DB2().GetServerEnumeratorClass()()->GetServerList(list);
+    EXPECT_TRUE(list.isEmpty());
 }
 
 TEST(TOption, ValuesAreCheckedAndConvertedByKind)

@@ -5,6 +5,7 @@
 
 #include "CliTestSupport.h"
 #include "data/access/UUniConnection.h"
+#include "data/access/UUniQuery.h"
 #include "platform/dataset/UDatabaseError.h"
 
 #include <QCoreApplication>
@@ -71,4 +72,30 @@ TEST(TUniScript, RunsEachStatementOnTheRigAndGoesOnAfterAnErrorWhenTold)
     ASSERT_EQ(failed.size(), 1);
     EXPECT_TRUE(failed[0].contains(Q("'again'")));
     EXPECT_EQ(script.AffectedTotal(), 4); // two inserts and the update of two rows
+}
+
+TEST(TUniScript, AnAttachedDatasetRunsTheStatementsAndKeepsTheLastResult)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1\n2");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    TUniScript script; // no connection of its own: the dataset's serves
+    {
+        TUniQuery query;
+        query.SetConnection(&connection);
+        script.SetDataSet(&query);
+        script.SetSQL(Q("UPDATE T SET C1 = 2;\nSELECT C1 FROM T"));
+        script.Execute();
+        EXPECT_TRUE(query.Active());
+        EXPECT_EQ(query.RecordCount(), 2);
+        EXPECT_EQ(query.SQL().Text().trimmed(), Q("SELECT C1 FROM T"));
+        EXPECT_EQ(fake.Calls(Q("SQLPrepareW")).filter(Q("UPDATE T SET C1 = 2")).size() +
+                      fake.Calls(Q("SQLExecDirectW")).filter(Q("UPDATE T SET C1 = 2")).size(),
+                  1);
+    }
+    EXPECT_EQ(script.DataSet(), nullptr);
+    EXPECT_THROW(script.Execute(), Exception);
 }

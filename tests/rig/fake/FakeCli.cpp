@@ -104,6 +104,9 @@ struct TState
     bool ReverseDataRequests = false;
     bool RefuseRowArrays = false;
     long long RowCount = 0;
+    // The data source names the driver manager lists, and the next one to hand out.
+    std::vector<std::string> DataSources;
+    size_t NextDataSource = 0;
 
     ~TState()
     {
@@ -119,6 +122,7 @@ void Defaults(TState &s)
     s.ReverseDataRequests = false;
     s.RefuseRowArrays = false;
     s.RowCount = 0;
+    s.DataSources.clear();
     s.Sent.clear();
     s.InfoTexts = {{SQL_DRIVER_ODBC_VER, "03.80"},
                    {SQL_DBMS_NAME, "FAKE"},
@@ -374,6 +378,22 @@ void Snapshot(THandle &h)
     }
 }
 
+// The lines of a text separated by "\n"; none for an empty text.
+std::vector<std::string> SplitLines(const std::string &text)
+{
+    std::vector<std::string> list;
+    size_t start = 0;
+    while (!text.empty() && start <= text.size()) {
+        const size_t end = text.find('\n', start);
+        list.push_back(text.substr(start, end == std::string::npos ? std::string::npos
+                                                                   : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return list;
+}
+
 } // namespace
 
 extern "C" {
@@ -582,11 +602,22 @@ SQLRETURN SQL_API SQLGetInfoW(SQLHDBC dbc, SQLUSMALLINT type, SQLPOINTER value,
     return rc;
 }
 
-SQLRETURN SQL_API SQLDataSourcesW(SQLHENV env, SQLUSMALLINT direction, SQLWCHAR *, SQLSMALLINT,
-                                  SQLSMALLINT *, SQLWCHAR *, SQLSMALLINT, SQLSMALLINT *)
+SQLRETURN SQL_API SQLDataSourcesW(SQLHENV env, SQLUSMALLINT direction, SQLWCHAR *name,
+                                  SQLSMALLINT nameMax, SQLSMALLINT *nameLength, SQLWCHAR *,
+                                  SQLSMALLINT, SQLSMALLINT *)
 {
     const SQLRETURN rc = Call("SQLDataSourcesW", Name(env) + ", " + Num(direction), env);
-    return rc == SQL_SUCCESS ? SQL_NO_DATA : rc;
+    if (rc != SQL_SUCCESS)
+        return rc;
+    TState &s = State();
+    s.NextDataSource = direction == SQL_FETCH_FIRST ? 0 : s.NextDataSource + 1;
+    if (s.NextDataSource >= s.DataSources.size())
+        return SQL_NO_DATA;
+    const std::string &source = s.DataSources[s.NextDataSource];
+    PutWide(source, name, nameMax);
+    if (nameLength)
+        *nameLength = static_cast<SQLSMALLINT>(source.size());
+    return SQL_SUCCESS;
 }
 
 SQLRETURN SQL_API SQLDriversW(SQLHENV env, SQLUSMALLINT direction, SQLWCHAR *, SQLSMALLINT,
@@ -1139,18 +1170,13 @@ void fakecli_refuse_row_arrays()
 // A statement text that returns one column; rows separated by "\n" ("<null>" for NULL).
 void fakecli_result(const char *sql, const char *rows)
 {
-    std::vector<std::string> list;
-    std::string text = rows;
-    size_t start = 0;
-    while (!text.empty() && start <= text.size()) {
-        const size_t end = text.find('\n', start);
-        list.push_back(text.substr(start, end == std::string::npos ? std::string::npos
-                                                                   : end - start));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    State().Results[sql] = list;
+    State().Results[sql] = SplitLines(rows);
+}
+
+// The data source names, separated by "\n".
+void fakecli_data_sources(const char *names)
+{
+    State().DataSources = SplitLines(names);
 }
 
 } // extern "C"

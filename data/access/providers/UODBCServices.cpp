@@ -1,0 +1,177 @@
+#include "data/access/providers/UODBCServices.h"
+
+#include "data/access/UDAConnection.h"
+#include "data/access/UDADataSet.h"
+#include "data/access/UDlProps.h"
+#include "data/access/providers/UODBCCall.h"
+#include "data/memory/USqlClauses.h"
+#include "platform/dataset/UFields.h"
+
+namespace tolvane {
+
+// --- SQL generators ---------------------------------------------------------------------------
+
+void TCustomODBCSQLGenerator::GenerateInsertSQL(TDAParamsInfo &paramsInfo, int index,
+                                                bool modifiedFieldsOnly)
+{
+    TDASQLGenerator::GenerateInsertSQL(paramsInfo, index, modifiedFieldsOnly);
+    // "INSERT INTO T () VALUES ()" is no statement: write every field instead.
+    if (FFld.isEmpty() && modifiedFieldsOnly) {
+        Clear();
+        TDASQLGenerator::GenerateInsertSQL(paramsInfo, index, false);
+    }
+}
+
+QString TCustomDB2SQLGenerator::GenerateSelectValues(const QString &expression)
+{
+    return QStringLiteral("VALUES (") + expression + QLatin1Char(')');
+}
+
+// --- dataset services and updaters ------------------------------------------------------------
+
+Variant GetSQLValue(TCustomDADataSet &dataSet, const QString &sql)
+{
+    TCustomDAConnection *connection = dataSet.Connection();
+    if (!connection)
+        DatabaseError(QStringLiteral("Connection is not defined"));
+    const std::unique_ptr<TCustomDADataSet> query = connection->CreateDataSet();
+    query->SQL().SetText(sql);
+    query->Params().AssignValues(dataSet.Params());
+    query->Open();
+    return query->Eof() ? Variant::Null() : query->Fields()[0]->Value();
+}
+
+TCustomODBCDataSetService::TCustomODBCDataSetService(TCustomDADataSet *dataSet)
+    : TCustomODBCDataSetService(dataSet, [](std::unique_ptr<TSQLGeneratorService> service) {
+          return std::unique_ptr<TDASQLGenerator>(
+              std::make_unique<TCustomODBCSQLGenerator>(std::move(service)));
+      })
+{
+}
+
+TCustomODBCDataSetService::TCustomODBCDataSetService(TCustomDADataSet *dataSet,
+                                                     TSQLGeneratorClass generatorClass)
+    : TDADataSetService(dataSet, generatorClass)
+{
+}
+
+void TCustomODBCDataSetService::CreateDefaultUpdater()
+{
+    ReplaceUpdater(std::make_unique<TCustomODBCDataSetUpdater>(this));
+}
+
+bool TCustomODBCDataSetService::CanModify() const
+{
+    return TDADataSetService::CanModify() || (!DataSet().ReadOnly() && AnyFieldModifiable());
+}
+
+int TCustomODBCDataSetService::GetRecCount()
+{
+    const QString sql = SetSqlOrderBy(DataSet().GetFinalSQL(), QString(), CreateSQLParser);
+    const Variant count = GetSQLValue(
+        DataSet(), QStringLiteral("SELECT count(*) FROM (\r") + sql + QStringLiteral("\r) t"));
+    return count.IsNull() ? 0 : count.AsInteger();
+}
+
+TCustomDB2DataSetService::TCustomDB2DataSetService(TCustomDADataSet *dataSet)
+    : TCustomODBCDataSetService(dataSet, [](std::unique_ptr<TSQLGeneratorService> service) {
+          return std::unique_ptr<TDASQLGenerator>(
+              std::make_unique<TCustomDB2SQLGenerator>(std::move(service)));
+      })
+{
+}
+
+void TCustomDB2DataSetService::CreateDefaultUpdater()
+{
+    ReplaceUpdater(std::make_unique<TCustomDB2DataSetUpdater>(this));
+}
+
+void TCustomDB2DataSetService::SetProp(int prop, const Variant &value)
+{
+    if (prop == prSequenceMode)
+        FSequenceMode = TDB2SequenceMode(value.AsInteger());
+    else
+        TCustomODBCDataSetService::SetProp(prop, value);
+}
+
+void TCustomDB2DataSetService::GetProp(int prop, Variant &value)
+{
+    if (prop == prSequenceMode)
+        value = Variant(int(FSequenceMode));
+    else
+        TCustomODBCDataSetService::GetProp(prop, value);
+}
+
+TCustomDB2DataSetUpdater::TCustomDB2DataSetUpdater(TCustomDB2DataSetService *service)
+    : TCustomODBCDataSetUpdater(service), FDB2Service(*service)
+{
+}
+
+bool TCustomDB2DataSetUpdater::GetIdentityFieldValue(Variant &value)
+{
+    const Variant identity =
+        GetSQLValue(FDB2Service.DataSet(), QStringLiteral("VALUES (IDENTITY_VAL_LOCAL())"));
+    // DB2 answers a DECIMAL(31,0), which an integer field does not take as it is: the value is
+    // the whole number it stands for.
+    value = identity.IsNull() ? identity : Variant(identity.AsInt64());
+    return true;
+}
+
+// --- server enumerators -----------------------------------------------------------------------
+
+TODBCServerEnumerator::TODBCServerEnumerator() = default;
+
+TODBCServerEnumerator::~TODBCServerEnumerator() = default;
+
+void TODBCServerEnumerator::GetServerList(QStringList &list)
+{
+    list.clear();
+    if (!FEnvironment)
+        FEnvironment = GetODBCEnvironment();
+    FEnvironment->AllocEnvironment();
+    TODBCCliAPI &cli = FEnvironment->GetCliAPI();
+    constexpr SQLSMALLINT NameLength = 256;
+    SQLWCHAR name[NameLength + 1] = {};
+    SQLWCHAR description[NameLength + 1] = {};
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT descriptionLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    for (;;) {
+        const SQLRETURN rc =
+            cli.SQLDataSourcesW(FEnvironment->GetEnvHandle(), direction, name, NameLength,
+                                &nameLength, description, NameLength, &descriptionLength);
+        if (rc == SQL_NO_DATA)
+            break;
+        if (IsCliError(rc))
+            throw cli.CreateError(SQL_HANDLE_ENV, FEnvironment->GetEnvHandle(), rc);
+        list.append(CliText(name, NameLength));
+        direction = SQL_FETCH_NEXT;
+    }
+}
+
+void TDB2ServerEnumerator::GetServerList(QStringList &list)
+{
+    list.clear();
+}
+
+// --- field type map ---------------------------------------------------------------------------
+
+quint16 TCustomODBCFieldTypeMap::GetDataType(int fieldType, quint16 subType) const
+{
+    switch (fieldType) {
+    case ftFixedChar:
+        return 5;
+    case ftFixedWideChar:
+        return 6;
+    default:
+        return TDAFieldTypeMap::GetDataType(fieldType, subType);
+    }
+}
+
+const TCustomODBCFieldTypeMap &TCustomODBCFieldTypeMap::Instance()
+{
+    static const TCustomODBCFieldTypeMap map;
+    return map;
+}
+
+} // namespace tolvane

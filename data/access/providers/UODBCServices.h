@@ -1,0 +1,132 @@
+#pragma once
+// What the CLI providers hand out besides their connections: the SQL generators, dataset
+// services and updaters of their datasets (DB2's with its identity and sequence values), the
+// server enumerators (the data source names of the driver manager; none for DB2), the field type
+// map of their parameters and the connect dialog's service.
+#include "data/access/UDADataSetService.h"
+#include "data/access/UDADataSetUpdater.h"
+#include "data/access/UDAMapRules.h"
+#include "data/access/UUniProvider.h"
+#include "data/access/providers/UDB2UniProvider.h"
+#include "data/memory/UDlServerEnumerator.h"
+
+#include <memory>
+
+namespace tolvane {
+
+class TODBCEnvironment;
+
+// Parameters named by position are "F_" and the number. An INSERT that would name no column
+// (only unchanged fields were to be written) names them all.
+class TCustomODBCSQLGenerator : public TDASQLGenerator
+{
+public:
+    using TDASQLGenerator::TDASQLGenerator;
+
+protected:
+    QString IndexParamPrefix() const override { return QStringLiteral("F_"); }
+    void GenerateInsertSQL(TDAParamsInfo &paramsInfo, int index,
+                           bool modifiedFieldsOnly) override;
+};
+
+// DB2 computes an expression with VALUES; parameters by position are "F__" and the number.
+class TCustomDB2SQLGenerator : public TDASQLGenerator
+{
+public:
+    using TDASQLGenerator::TDASQLGenerator;
+    QString GenerateSelectValues(const QString &expression) override;
+
+protected:
+    QString IndexParamPrefix() const override { return QStringLiteral("F__"); }
+};
+
+// The CLI cannot refresh a record under a lock or set savepoints for a record lock.
+class TCustomODBCDataSetUpdater : public TDADataSetUpdater
+{
+public:
+    using TDADataSetUpdater::TDADataSetUpdater;
+
+protected:
+    bool SupportsSavepoints() const override { return false; }
+    bool SupportsRefreshLock() const override { return false; }
+};
+
+class TCustomODBCDataSetService : public TDADataSetService
+{
+public:
+    explicit TCustomODBCDataSetService(TCustomDADataSet *dataSet);
+    void CreateDefaultUpdater() override;
+    bool CanModify() const override;
+    // Counts the statement's records on the server: the statement without its ORDER BY in
+    // "SELECT count(*) FROM (...) t", with the dataset's parameters.
+    int GetRecCount() override;
+
+protected:
+    TCustomODBCDataSetService(TCustomDADataSet *dataSet, TSQLGeneratorClass generatorClass);
+};
+
+class TCustomDB2DataSetService : public TCustomODBCDataSetService
+{
+public:
+    explicit TCustomDB2DataSetService(TCustomDADataSet *dataSet);
+    void CreateDefaultUpdater() override;
+    // Property code 101 is the sequence mode; others go to the base.
+    void SetProp(int prop, const Variant &value) override;
+    void GetProp(int prop, Variant &value) override;
+    TDB2SequenceMode SequenceMode() const { return FSequenceMode; }
+
+private:
+    TDB2SequenceMode FSequenceMode = smPost;
+};
+
+// Reads the identity value DB2 gave an inserted record.
+class TCustomDB2DataSetUpdater : public TCustomODBCDataSetUpdater
+{
+public:
+    TCustomDB2DataSetUpdater(TCustomDB2DataSetService *service);
+
+protected:
+    bool GetIdentityFieldValue(Variant &value) override;
+
+private:
+    TCustomDB2DataSetService &FDB2Service;
+};
+
+// The first value of the first row a statement answers on the dataset's connection; Null
+// without a row.
+Variant GetSQLValue(TCustomDADataSet &dataSet, const QString &sql);
+
+// Lists the data source names the driver manager knows. It holds the generic CLI environment
+// from its first list on, so the driver manager stays loaded while it lives.
+class TODBCServerEnumerator : public TDlServerEnumerator
+{
+public:
+    TODBCServerEnumerator();
+    ~TODBCServerEnumerator() override;
+    void GetServerList(QStringList &list) override;
+
+private:
+    std::shared_ptr<TODBCEnvironment> FEnvironment;
+};
+
+// DB2 servers are not enumerated: the list stays empty.
+class TDB2ServerEnumerator : public TODBCServerEnumerator
+{
+public:
+    void GetServerList(QStringList &list) override;
+};
+
+// Fixed-length texts are parameters of their own types (5 and 6), which the CLI binds as CHAR
+// and WCHAR.
+class TCustomODBCFieldTypeMap : public TDAFieldTypeMap
+{
+public:
+    quint16 GetDataType(int fieldType, quint16 subType) const override;
+    static const TCustomODBCFieldTypeMap &Instance();
+};
+
+class TODBCConnectDialogService : public TConnectDialogService
+{
+};
+
+} // namespace tolvane

@@ -1,0 +1,377 @@
+// What a connection component keeps besides its provider connection: its clients (SQL commands,
+// datasets, a logon dialog), which hear of disconnects, follow a new provider connection and are
+// detached when the connection goes; its data type rules; its transport handler; its logon
+// dialog. On the recording fake, and on the PostgreSQL rig where the server's types matter.
+#include "CliTestSupport.h"
+
+#include "data/access/UDADataSet.h"
+#include "data/access/UUniConnection.h"
+#include "data/access/UUniMetaData.h"
+#include "data/access/UUniQuery.h"
+#include "data/access/UUniSQL.h"
+#include "data/memory/UDlIOHandler.h"
+#include "data/memory/UDlVio.h"
+#include "platform/UPrompter.h"
+#include "platform/UScopeGuard.h"
+#include "platform/dataset/UFields.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+void SetUpDB2(TUniConnection &connection)
+{
+    connection.LoginPrompt = false;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    connection.SetDatabase(QStringLiteral("SAMPLE"));
+}
+
+// A prepared command and an open dataset on the connection.
+void UseConnection(TUniConnection &connection, TUniSQL &sql, TCustomDADataSet &dataSet)
+{
+    sql.SetConnection(&connection);
+    sql.SetSQL(QStringLiteral("UPDATE T SET C1 = 1"));
+    sql.Prepare();
+    dataSet.SetConnection(&connection);
+    dataSet.SQL().SetText(QStringLiteral("SELECT C1 FROM T"));
+    dataSet.Open();
+}
+
+} // namespace
+
+TEST(TCustomDAConnectionClients, AreDetachedWhenTheConnectionGoes)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1\n2\n3");
+    TUniSQL sql;
+    TCustomDADataSet dataSet;
+    TUniMetaData metaData;
+    {
+        TUniConnection connection;
+        SetUpDB2(connection);
+        UseConnection(connection, sql, dataSet);
+        metaData.SetConnection(&connection);
+        ASSERT_TRUE(sql.GetPrepared());
+        ASSERT_TRUE(dataSet.Active());
+        EXPECT_EQ(connection.SQLClients(), std::vector<TCustomDASQL *>{&sql});
+    }
+    EXPECT_EQ(sql.Connection(), nullptr);
+    EXPECT_FALSE(sql.GetPrepared());
+    EXPECT_EQ(dataSet.Connection(), nullptr);
+    EXPECT_FALSE(dataSet.Active());
+    EXPECT_EQ(metaData.Connection(), nullptr);
+    EXPECT_THROW(sql.Execute(), Exception);
+    EXPECT_THROW(dataSet.Open(), Exception);
+
+    // A client that goes first leaves the connection's lists.
+    TUniConnection connection;
+    SetUpDB2(connection);
+    {
+        TUniSQL local;
+        local.SetConnection(&connection);
+        TCustomDADataSet localDataSet;
+        localDataSet.SetConnection(&connection);
+        EXPECT_EQ(connection.ClientCount(), 2);
+    }
+    EXPECT_EQ(connection.ClientCount(), 0);
+    EXPECT_TRUE(connection.SQLClients().empty());
+}
+
+TEST(TCustomDAConnectionClients, HearOfDisconnectsAndFollowTheProviderConnection)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1\n2\n3");
+    TUniConnection connection;
+    SetUpDB2(connection);
+    TUniSQL sql;
+    TCustomDADataSet dataSet;
+    UseConnection(connection, sql, dataSet);
+    TDlConnection *first = connection.GetIConnection();
+    EXPECT_EQ(sql.Command()->GetConnection(), first);
+    EXPECT_EQ(dataSet.ProviderRecordSet()->GetConnection(), first);
+
+    connection.Disconnect();
+    EXPECT_FALSE(sql.GetPrepared());
+    EXPECT_FALSE(dataSet.Active());
+    EXPECT_EQ(connection.ConnectCount(), 0);
+
+    // Another provider drops the provider connection: no client may keep pointing at it.
+    connection.SetProviderName(QStringLiteral("ODBC"));
+    EXPECT_EQ(connection.GetIConnection(), nullptr);
+    EXPECT_EQ(sql.Command()->GetConnection(), nullptr);
+    EXPECT_EQ(dataSet.ProviderRecordSet()->GetConnection(), nullptr);
+
+    connection.SetProviderName(QStringLiteral("DB2"));
+    connection.Connect();
+    EXPECT_EQ(sql.Command()->GetConnection(), connection.GetIConnection());
+    EXPECT_EQ(dataSet.ProviderRecordSet()->GetConnection(), connection.GetIConnection());
+    dataSet.Open();
+    EXPECT_EQ(dataSet.RecordCount(), 3);
+}
+
+TEST(TCustomDAConnectionClients, DataTypeRulesReachTheProviderConnectionAtConnect)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    EXPECT_EQ(connection.GetIConnection()->DataTypeMap().Count(), 0);
+    TDAMapRule rule;
+    rule.FieldName = QStringLiteral("N");
+    rule.FieldType = ftInteger;
+    connection.DataTypeMap().Add(rule);
+    EXPECT_FALSE(connection.Connected()); // new rules apply at the next connect
+    connection.Connect();
+    const TDlMapRules &rules = connection.GetIConnection()->DataTypeMap();
+    ASSERT_EQ(rules.Count(), 1);
+    EXPECT_NE(rules.FindByName(QStringLiteral("n"), 0, -1, -1), nullptr);
+
+    TUniConnection copy;
+    connection.AssignTo(copy);
+    EXPECT_EQ(copy.DataTypeMap().Count(), 1);
+}
+
+TEST(TCustomDAConnectionClients, TheTransportHandlerKnowsItsConnections)
+{
+    class TNoTransport : public TDlIOHandler
+    {
+    public:
+        std::unique_ptr<TDlVio> Connect(const QString &, int, const THttpOptions *,
+                                        const TProxyOptions *, const TSSLOptions *) override
+        {
+            return nullptr;
+        }
+    };
+    TFakeCli fake;
+    TNoTransport first, second;
+    {
+        TUniConnection connection;
+        SetUpDB2(connection);
+        connection.SetIOHandler(&first);
+        connection.Connect();
+        EXPECT_EQ(connection.GetIConnection()->IOHandler(), &first);
+        EXPECT_EQ(first.Clients(), std::vector<void *>{&connection});
+
+        connection.SetIOHandler(&second);
+        EXPECT_FALSE(connection.Connected());
+        EXPECT_TRUE(first.Clients().empty());
+        EXPECT_EQ(second.Clients(), std::vector<void *>{&connection});
+        EXPECT_EQ(connection.GetIConnection()->IOHandler(), &second);
+
+        TUniConnection copy;
+        connection.AssignTo(copy);
+        EXPECT_EQ(copy.IOHandler(), &second);
+        EXPECT_EQ(second.Clients().size(), 2u);
+    }
+    EXPECT_TRUE(second.Clients().empty());
+}
+
+namespace {
+
+// Answers the logon question with the values it is given, or refuses.
+class TLogonPrompter : public IPrompter
+{
+public:
+    int MessageDlg(const QString &, TMsgDlgType, TMsgDlgButtons) override { return mrCancel; }
+    int ShowModal(QDialog &) override { return mrCancel; }
+    bool PromptLogon(TLogonValues &values) override
+    {
+        ++Asked;
+        Shown = values;
+        if (!Answer)
+            return false;
+        values = *Answer;
+        return true;
+    }
+
+    int Asked = 0;
+    TLogonValues Shown;
+    std::optional<TLogonValues> Answer;
+};
+
+class TConnectDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto prompter = std::make_unique<TLogonPrompter>();
+        FPrompter = prompter.get();
+        FPrevious = SetPrompter(std::move(prompter));
+        FConnection.SetProviderName(QStringLiteral("DB2"));
+        FConnection.SetDatabase(QStringLiteral("SAMPLE"));
+        FConnection.SetUsername(QStringLiteral("nobody"));
+    }
+
+    void TearDown() override
+    {
+        SetUniConnectDialogClass(nullptr);
+        SetPrompter(std::move(FPrevious));
+    }
+
+    TFakeCli FFake;
+    TLogonPrompter *FPrompter = nullptr;
+    std::unique_ptr<IPrompter> FPrevious;
+    TUniConnection FConnection;
+};
+
+} // namespace
+
+TEST_F(TConnectDialogTest, WithoutADialogClassLoginPromptConnectsWithoutAsking)
+{
+    ASSERT_TRUE(FConnection.LoginPrompt);
+    TCustomConnectDialog dialog;
+    FConnection.SetConnectDialog(&dialog);
+    FConnection.Connect();
+    EXPECT_TRUE(FConnection.Connected());
+    EXPECT_EQ(FPrompter->Asked, 0);
+}
+
+TEST_F(TConnectDialogTest, ARefusedDialogEndsTheConnectQuietly)
+{
+    SetUniConnectDialogClass([] { return std::make_unique<TCustomConnectDialog>(); });
+    EXPECT_THROW(FConnection.Connect(), EAbort);
+    EXPECT_EQ(FPrompter->Asked, 1);
+    EXPECT_EQ(FPrompter->Shown.Username, QStringLiteral("nobody"));
+    EXPECT_FALSE(FConnection.Connected());
+    EXPECT_EQ(FConnection.ConnectCount(), 0);
+    EXPECT_EQ(FConnection.ClientCount(), 0); // the dialog made for the connect is gone
+    EXPECT_TRUE(FFake.Calls(QStringLiteral("SQLDriverConnectW")).isEmpty());
+}
+
+TEST_F(TConnectDialogTest, AConfirmedDialogConnectsWithTheValuesGiven)
+{
+    SetUniConnectDialogClass([] { return std::make_unique<TCustomConnectDialog>(); });
+    FPrompter->Answer = TLogonValues{QString(), QStringLiteral("db2inst1"),
+                                     QStringLiteral("secret")};
+    FConnection.Connect();
+    EXPECT_TRUE(FConnection.Connected());
+    EXPECT_EQ(FConnection.Username(), QStringLiteral("db2inst1"));
+    const QStringList connects = FFake.Calls(QStringLiteral("SQLDriverConnectW"));
+    ASSERT_EQ(connects.size(), 1);
+    EXPECT_TRUE(connects[0].contains(QStringLiteral("uid=db2inst1;pwd=secret")))
+        << connects[0].toStdString();
+    FConnection.Disconnect();
+
+    // A connect that fails after the dialog puts the old values back.
+    FFake.Script("SQLDriverConnectW", 2, -1, "28000", -30082, "password invalid");
+    FPrompter->Answer->Username = QStringLiteral("intruder");
+    EXPECT_THROW(FConnection.Connect(), EUniError);
+    EXPECT_EQ(FConnection.Username(), QStringLiteral("db2inst1"));
+    EXPECT_EQ(FConnection.ConnectCount(), 0);
+}
+
+TEST_F(TConnectDialogTest, TheConnectionAndItsDialogForgetEachOtherWhenOneGoes)
+{
+    SetUniConnectDialogClass([] { return std::make_unique<TCustomConnectDialog>(); });
+    {
+        TCustomConnectDialog dialog;
+        FConnection.SetConnectDialog(&dialog);
+        EXPECT_EQ(dialog.Connection(), &FConnection);
+        EXPECT_THROW(FConnection.Connect(), EAbort); // the set dialog is the one shown
+        EXPECT_EQ(FPrompter->Asked, 1);
+    }
+    EXPECT_EQ(FConnection.ConnectDialog(), nullptr);
+
+    TCustomConnectDialog dialog;
+    {
+        TUniConnection other;
+        other.SetConnectDialog(&dialog);
+        FConnection.SetConnectDialog(&dialog); // a dialog serves one connection
+        EXPECT_EQ(other.ConnectDialog(), nullptr);
+        EXPECT_EQ(dialog.Connection(), &FConnection);
+        other.SetConnectDialog(&dialog);
+    }
+    EXPECT_EQ(dialog.Connection(), nullptr);
+    EXPECT_EQ(FConnection.ConnectDialog(), nullptr);
+    EXPECT_THROW(dialog.Execute(), EDatabaseError);
+}
+
+namespace {
+
+class TConnectionRulesRigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!RigLogon(FLogon))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection.LoginPrompt = false;
+        FConnection.SetProviderName(QStringLiteral("DB2"));
+        FConnection.SetServer(FLogon.Server);
+        FConnection.SetPort(FLogon.Port);
+        FConnection.SetDatabase(FLogon.Database);
+        FConnection.SetUsername(FLogon.User);
+        FConnection.SetPassword(FLogon.Password);
+    }
+
+    TRigLogon FLogon;
+    TUniConnection FConnection;
+};
+
+} // namespace
+
+TEST_F(TConnectionRulesRigTest, AConnectionRuleTypesTheDatasetsColumns)
+{
+    TDAMapRule rule;
+    rule.FieldName = QStringLiteral("N");
+    rule.FieldType = ftInteger;
+    FConnection.DataTypeMap().Add(rule);
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&FConnection);
+    dataSet.SQL().SetText(
+        QStringLiteral("SELECT CAST('42' AS VARCHAR(10)) AS n, CAST('x' AS CHAR(1)) AS c"));
+    dataSet.Open();
+    EXPECT_EQ(dataSet.FieldByName(QStringLiteral("N"))->DataType(), ftInteger);
+    EXPECT_NE(dataSet.FieldByName(QStringLiteral("C"))->DataType(), ftInteger);
+    EXPECT_EQ(dataSet.FieldByName(QStringLiteral("N"))->AsInteger(), 42);
+}
+
+TEST(TCustomDAConnectionClients, CommandsAndDatasetsForgetATransactionThatGoes)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    TUniSQL sql;
+    sql.SetConnection(&connection);
+    sql.SetSQL(QStringLiteral("UPDATE T SET C1 = 1"));
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&connection);
+    {
+        TUniTransaction transaction;
+        transaction.SetDefaultConnection(&connection);
+        sql.SetTransaction(&transaction);
+        dataSet.SetTransaction(&transaction);
+        sql.Execute();
+    }
+    EXPECT_EQ(sql.TCustomDASQL::GetTransaction(), nullptr);
+    EXPECT_EQ(dataSet.GetTransaction(), nullptr);
+    EXPECT_EQ(sql.GetTransaction(), connection.GetDefaultTransaction());
+    sql.Execute();
+    EXPECT_EQ(fake.Calls(QStringLiteral("SQLExecute")).size() +
+                  fake.Calls(QStringLiteral("SQLExecDirectW")).size(),
+              2);
+}
+
+TEST(TCustomDAConnectionClients, FactoriesMakeUniversalComponentsOfTheConnection)
+{
+    TUniConnection connection;
+    SetUpDB2(connection);
+    const std::unique_ptr<TDATransaction> transaction = connection.CreateTransaction();
+    EXPECT_NE(dynamic_cast<TUniTransaction *>(transaction.get()), nullptr);
+    EXPECT_EQ(transaction->DefaultConnection(), &connection);
+    const std::unique_ptr<TCustomDASQL> sql = connection.CreateSQL();
+    EXPECT_NE(dynamic_cast<TUniSQL *>(sql.get()), nullptr);
+    EXPECT_EQ(sql->Connection(), &connection);
+    EXPECT_TRUE(sql->AutoCommit());
+    EXPECT_EQ(sql->SQL().Count(), 0);
+    const std::unique_ptr<TCustomDADataSet> dataSet = connection.CreateDataSet();
+    EXPECT_NE(dynamic_cast<TCustomUniDataSet *>(dataSet.get()), nullptr);
+    EXPECT_EQ(dataSet->Connection(), &connection);
+    const std::unique_ptr<TDAMetaData> metaData = connection.CreateMetaData();
+    EXPECT_NE(dynamic_cast<TUniMetaData *>(metaData.get()), nullptr);
+    EXPECT_EQ(metaData->Connection(), &connection);
+    EXPECT_EQ(connection.SQLClients(), std::vector<TCustomDASQL *>{sql.get()});
+}
