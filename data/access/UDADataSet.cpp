@@ -75,6 +75,7 @@ public:
     void AddWhere(const QString &condition) override { FDataSet.AddWhere(condition); }
     TDAParams &Params() override { return FDataSet.Params(); }
     void Open() override { FDataSet.Open(); }
+    void EncryptAll(bool commitAfter) override { FDataSet.EncryptAllRecords(commitAfter); }
 
 private:
     // Close, unprepare, and open again when it was open.
@@ -99,7 +100,9 @@ TCustomDADataSet::TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> i
     : TMemDataSet(std::move(name)), FInternalSQL(std::move(internalSQL)),
       FOptionsLink(std::make_unique<TOptionsLink>(*this)),
       FOptions(std::make_unique<TDADataSetOptions>(*FOptionsLink)),
-      FSmartFetch(std::make_unique<TSmartFetchOptions>(*FOptionsLink))
+      FSmartFetch(std::make_unique<TSmartFetchOptions>(*FOptionsLink)),
+      FEncryption(std::make_unique<TDAEncryption>(*FOptionsLink)),
+      FConditions(std::make_unique<TDAConditions>(*FOptionsLink))
 {
     FInternalSQL->ServeDataSet(*this);
     for (TStatementType type : {stInsert, stUpdate, stDelete, stLock, stRefresh, stRecCount}) {
@@ -209,7 +212,12 @@ void TCustomDADataSet::SetSQLKeepBase(const QString &text)
 
 void TCustomDADataSet::AddWhere(const QString &condition)
 {
-    SetSQLKeepBase(AddSqlWhereCondition(SQL().Text().trimmed(), condition));
+    SetSQLKeepBase(SQLAddWhere(SQL().Text().trimmed(), condition));
+}
+
+QString TCustomDADataSet::SQLAddWhere(const QString &sql, const QString &condition) const
+{
+    return AddSqlWhereCondition(sql, condition);
 }
 
 QString TCustomDADataSet::GetOrderBy() const
@@ -390,6 +398,8 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prEnableBCD, Variant(options.EnableBCD()));
     SetCommandProp(prEnableFMTBCD, Variant(options.EnableFMTBCD()));
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
+    SetCommandProp(prNonBlocking, Variant(FNonBlocking));
+    SetRecordSetProp(prEncryptedFields, Variant(FEncryption->Fields()));
 }
 
 void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL *updateObject)
@@ -484,6 +494,25 @@ void TCustomDADataSet::SetFetchAll(bool value)
     }
 }
 
+void TCustomDADataSet::SetNonBlocking(bool value)
+{
+    FNonBlocking = value;
+    SetCommandProp(prNonBlocking, Variant(value));
+}
+
+bool TCustomDADataSet::IsExecuting() const
+{
+    return Service() && Service()->GetExecuting();
+}
+
+void TCustomDADataSet::BreakExec()
+{
+    if (TDADataSetService *service = Service())
+        service->BreakExec();
+    if (TDlRecordSet *recordSet = ProviderRecordSet())
+        recordSet->BreakFetch();
+}
+
 void TCustomDADataSet::SetReadOnly(bool value)
 {
     FReadOnly = value;
@@ -504,15 +533,17 @@ void TCustomDADataSet::SetUpdatingTable(const QString &value)
         return;
     FUpdatingTable = value;
     SetRecordSetProp(prUpdatingTable, Variant(value));
+    if (Active() && Service())
+        Service()->UpdatingTableChanged();
 }
 
 QString TCustomDADataSet::GetFinalSQL() const
 {
     QString sql = FInternalSQL->FinalSQL();
     if (!FFilterSQL.isEmpty())
-        sql = AddSqlWhereCondition(sql, FFilterSQL);
+        sql = SQLAddWhere(sql, FFilterSQL);
     const QString link = MasterDetailCondition();
-    return link.isEmpty() ? sql : AddSqlWhereCondition(sql, link);
+    return link.isEmpty() ? sql : SQLAddWhere(sql, link);
 }
 
 void TCustomDADataSet::SetFilterSQL(const QString &value)
@@ -556,19 +587,23 @@ void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
     dest.Params().Assign(FInternalSQL->Params());
     dest.SetFetchRows(FFetchRows);
     dest.SetUniDirectional(FUniDirectional);
-    dest.FAutoCommit = FAutoCommit;
+    dest.SetAutoCommit(FAutoCommit);
+    dest.Debug = Debug;
     dest.SetUpdatingTable(FUpdatingTable);
     dest.SetKeyFields(FKeyFields);
     dest.SetUpdateTransaction(FUpdateTransaction);
-    for (const auto &list : FStatementSQL)
-        if (list)
-            dest.FindStatementSQL(TStatementType(&list - FStatementSQL.data()))
-                ->SetText(list->Text());
+    for (int type = 0; type < StatementTypeCount; ++type)
+        if (const TStringList *list = FindStatementSQL(TStatementType(type)))
+            dest.FindStatementSQL(TStatementType(type))->SetText(list->Text());
     dest.SetRefreshOptions(FRefreshOptions);
     dest.LockMode = LockMode;
     dest.SetDMLRefresh(FDMLRefresh);
     dest.FOptions->Assign(*FOptions);
     dest.FSmartFetch->Assign(*FSmartFetch);
+    dest.FEncryption->Assign(*FEncryption);
+    dest.FConditions->Assign(*FConditions);
+    dest.FInternalSQL->FStoredProcName = FInternalSQL->FStoredProcName;
+    dest.FInternalSQL->FStoredProcIsQuery = FInternalSQL->FStoredProcIsQuery;
 }
 
 // --- default values ---------------------------------------------------------------------------
@@ -694,6 +729,8 @@ void TCustomDADataSet::ExecuteIters(int iters, int offset)
     if (FSmartFetch->Enabled())
         DatabaseError(QStringLiteral("%1 cannot be called in the SmartFetch mode")
                           .arg(QStringLiteral("Execute")));
+    if (IsExecuting())
+        return;
     RunWithFailOver(clExecute, true, true, [&] { ExecuteOnce(iters, offset); });
 }
 
@@ -883,6 +920,61 @@ void TCustomDADataSet::RefreshOnce()
     WriteParams(true);
     TMemDataSet::InternalRefresh();
     FRowsAffected = -1;
+}
+
+bool TCustomDADataSet::LocateByKey(const std::vector<TFieldDesc *> &fields, const Variant &values)
+{
+    DoBeforeScroll();
+    CheckActive();
+    const bool found = LocateRecord(fields, values, false, 0);
+    if (found) {
+        Resync(rmExact | rmCenter);
+        DoAfterScroll();
+    }
+    return found;
+}
+
+void TCustomDADataSet::ChangeFiltered(bool value)
+{
+    TFieldDescArray keys;
+    std::vector<Variant> current;
+    if (Active() && ProviderRecordSet() && !IsEmpty()) {
+        keys = ProviderRecordSet()->GetKeyFields();
+        for (TFieldDesc *key : keys)
+            current.push_back(RecordSet()->GetFieldAsVariant(key, ActiveBuffer()));
+    }
+    TMemDataSet::ChangeFiltered(value);
+    if (keys.empty() || RecNo() > RecordCount())
+        return;
+    LocateByKey(keys, keys.size() == 1 ? current.front() : Variant::ArrayOf(current));
+}
+
+void TCustomDADataSet::ChangeIndexFieldNames(const QString &value)
+{
+    if (!value.trimmed().isEmpty() && FSmartFetch->Enabled() && FSmartFetch->LiveBlock())
+        DatabaseError(
+            QStringLiteral("IndexFieldNames must be empty when LiveBlock is True in SmartFetch mode"),
+            Name);
+    TMemDataSet::ChangeIndexFieldNames(value);
+}
+
+void TCustomDADataSet::RefreshRecordSet()
+{
+    const int recordSize = RecordSet()->RecordSize();
+    try {
+        TMemDataSet::RefreshRecordSet();
+    } catch (const EFailOver &) {
+        throw;
+    } catch (...) {
+        Close();
+        throw;
+    }
+    if (RecordSet()->RecordSize() != recordSize) {
+        Close();
+        Open();
+    } else if (RecordSet()->UseGenericReopen()) {
+        Service()->SetFieldsUpdateable();
+    }
 }
 
 // --- record count -----------------------------------------------------------------------------

@@ -66,7 +66,7 @@ public:
     // The transaction the statements run in when the connection runs several; none takes the
     // connection's own.
     virtual TDATransaction *GetTransaction() const { return FTransaction; }
-    void SetTransaction(TDATransaction *transaction) { FTransaction = transaction; }
+    virtual void SetTransaction(TDATransaction *transaction) { FTransaction = transaction; }
     // The transaction the updater writes in; none takes the statements' own.
     TDATransaction *UpdateTransaction() const { return FUpdateTransaction; }
     void SetUpdateTransaction(TDATransaction *transaction) { FUpdateTransaction = transaction; }
@@ -85,6 +85,8 @@ public:
 
     TDADataSetOptions &Options() { return *FOptions; }
     TSmartFetchOptions &SmartFetch() { return *FSmartFetch; }
+    TDAEncryption &Encryption() { return *FEncryption; }
+    TDAConditions &Conditions() { return *FConditions; }
 
     int FetchRows() const { return FFetchRows; }
     // Raises "FetchRows must be 1..65535" outside that range; needs an inactive dataset.
@@ -97,6 +99,13 @@ public:
     virtual void SetFetchAll(bool value);
     // Notices to the SQL monitor even when none is active.
     bool Debug = false;
+    // Whether the statement executes and fetches in the background, where the provider can.
+    virtual bool GetNonBlocking() const { return FNonBlocking; }
+    virtual void SetNonBlocking(bool value);
+    // Whether a background execution runs; its own or the service's.
+    bool IsExecuting() const;
+    // Stops a running execution and the fetch.
+    void BreakExec();
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
     const QString &KeyFields() const { return FKeyFields; }
@@ -131,10 +140,14 @@ public:
     void SetDMLRefresh(bool value);
     // Locks the current record on the server as LockMode says.
     void Lock();
+    // Moves to the record with the values (one, or an array for several fields).
+    bool LocateByKey(const std::vector<TFieldDesc *> &fields, const Variant &values);
     // Writes the cached changes of the given update kinds (bits 1, 2, 4: modify, insert,
     // delete) inside the update transaction.
     void ApplyUpdatesKinds(int kinds) override;
     bool CanModify() const override;
+    // With the connection's ConvertEOL, a memo read through the stream has CR LF line ends.
+    std::unique_ptr<TStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
     // With QueryRecCount, until every row is fetched: the server's count adjusted by the
     // records inserted and deleted here.
     int CountRecords() const override;
@@ -154,6 +167,8 @@ public:
     // Adds a condition to the statement's WHERE clause; the statement before such changes
     // stays the base statement.
     void AddWhere(const QString &condition);
+    // The text with the condition added to its WHERE clause.
+    virtual QString SQLAddWhere(const QString &sql, const QString &condition) const;
     // The ORDER BY list of the statement.
     QString GetOrderBy() const;
     // Replaces the statement and keeps the base statement it had.
@@ -239,6 +254,8 @@ public:
     QString GetBaseSQL() const;
 
 protected:
+    // The connection went away, or the dataset must let go of it: closed and unprepared.
+    void HandleDisconnect();
     // For descendants whose SQL command is of their own layer.
     TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL);
     TCustomDASQL &InternalSQL() const { return *FInternalSQL; }
@@ -262,6 +279,10 @@ protected:
     void InternalCancel() override;
     void InternalPost() override;
     void DoAfterOpen() override;
+    // The current record stays current when it passes the new filter.
+    void ChangeFiltered(bool value) override;
+    // Refused while SmartFetch fetches by live blocks.
+    void ChangeIndexFieldNames(const QString &value) override;
     // Master/detail on the server unless LocalMasterDetail: a master move runs the statement
     // again with the master's values.
     bool UseLocalMasterDetail() const override;
@@ -276,6 +297,8 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     void InternalRefresh() override;
+    // A failed re-execution closes the dataset; records of another size open it again.
+    void RefreshRecordSet() override;
     // Constant default expressions are assigned; the others are left to the server, which
     // applies its column defaults to the columns an insert does not name.
     void SetDefaultExpressionValues() override;
@@ -299,6 +322,8 @@ private:
     void SQLListChanged();
     // The connection held for an edit is let go.
     void ReleaseEditConnection();
+    // Every record edited and posted again in the update transaction.
+    void EncryptAllRecords(bool commitAfter);
     // Runs an operation on the connection's stack of operations; after a failover of the
     // connection (of this operation only, when asked) the transactions are restored and the
     // operation runs again.
@@ -320,7 +345,6 @@ private:
     void BindCommand();
     void StatementChanged();
     QString MacroScanText() const;
-    void HandleDisconnect();
     // The statement changed outside the SQL text (FilterSQL): parameters made again.
     void SQLModified();
     void SetRecordSetProp(int prop, const Variant &value);
@@ -345,9 +369,12 @@ private:
     std::unique_ptr<TOptionsLink> FOptionsLink;
     std::unique_ptr<TDADataSetOptions> FOptions;
     std::unique_ptr<TSmartFetchOptions> FSmartFetch;
+    std::unique_ptr<TDAEncryption> FEncryption;
+    std::unique_ptr<TDAConditions> FConditions;
     int FFetchRows = 25;
     bool FUniDirectional = false;
     bool FFetchAll = false;
+    bool FNonBlocking = false;
     bool FReadOnly = false;
     bool FAutoCommit = true;
     QString FKeyFields;

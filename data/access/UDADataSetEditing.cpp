@@ -41,6 +41,16 @@ bool TCustomDADataSet::CanModify() const
     return Active() && Service() && Service()->CanModify();
 }
 
+std::unique_ptr<TStream> TCustomDADataSet::CreateBlobStream(TField *field, TBlobStreamMode mode)
+{
+    const TFieldType type = field->DataType();
+    const bool memo = type == ftMemo || type == ftFmtMemo || type == ftOraClob || type == ftWideMemo;
+    if (memo && mode != bmWrite && FConnection && FConnection->ConvertEOL())
+        if (TBlob *blob = GetBlobByField(field))
+            blob->AddCR();
+    return TMemDataSet::CreateBlobStream(field, mode);
+}
+
 void TCustomDADataSet::ReleaseEditConnection()
 {
     if (FEditUse) {
@@ -138,6 +148,66 @@ void TCustomDADataSet::ApplyUpdatesKinds(int kinds)
         transaction->Commit();
     else if (FConnection->IsMultipleTransactionsSupported())
         transaction->CommitRetaining();
+}
+
+// --- encryption -------------------------------------------------------------------------------
+
+void TCustomDADataSet::EncryptAllRecords(bool commitAfter)
+{
+    CheckActive();
+    if (State() != dsBrowse)
+        DatabaseError(QStringLiteral("DataSet must be in the %1 state").arg(QStringLiteral("dsBrowse")),
+                      Name);
+    if (UpdatesPending())
+        DatabaseError(QStringLiteral("DataSet must not have pending updates"), Name);
+    if (!FEncryption->Encryptor())
+        DatabaseError(QStringLiteral("Encryptor is not defined"), Name);
+    if (FEncryption->Fields().isEmpty())
+        DatabaseError(QStringLiteral("Fields for encryption are not defined"), Name);
+
+    const TBookmark bookmark = GetBookmark();
+    DisableControls();
+    const bool updateAllFields = FOptions->UpdateAllFields;
+    FOptions->UpdateAllFields = true;
+    TScopeExit restore([&] {
+        FOptions->UpdateAllFields = updateAllFields;
+        GotoBookmark(bookmark);
+        EnableControls();
+    });
+    TDATransaction *transaction = ResolveUpdateTransaction();
+    const bool startedHere = transaction && !transaction->GetActive();
+    if (startedHere)
+        transaction->StartTransaction();
+    const bool several = FConnection && FConnection->IsMultipleTransactionsSupported();
+    try {
+        for (First(); !Eof(); Next()) {
+            Edit();
+            for (const auto &field : Fields())
+                if (field->FieldKind == fkData && !field->ReadOnly)
+                    field->SetValue(field->Value());
+            Post();
+        }
+        if (CachedUpdates())
+            ApplyUpdates();
+        if (transaction && (startedHere || commitAfter)) {
+            if (several)
+                transaction->CommitRetaining();
+            else
+                transaction->Commit();
+            if (CachedUpdates())
+                CommitUpdates();
+        }
+    } catch (...) {
+        if (CachedUpdates())
+            CancelUpdates();
+        if (transaction && transaction->GetActive()) {
+            if (!several || startedHere)
+                transaction->Rollback();
+            else
+                transaction->RollbackRetaining();
+        }
+        throw;
+    }
 }
 
 // --- record values into update parameters ------------------------------------------------------

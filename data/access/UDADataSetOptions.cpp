@@ -281,6 +281,11 @@ void TDAEncryption::SetEncryptor(TDlEncryptor *encryptor)
     FOwner.EncryptorChanged(encryptor);
 }
 
+void TDAEncryption::EncryptAll(bool commitAfter)
+{
+    FOwner.EncryptAll(commitAfter);
+}
+
 void TDAEncryption::Assign(const TDAEncryption &source)
 {
     SetEncryptor(source.FEncryptor);

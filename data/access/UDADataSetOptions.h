@@ -57,6 +57,9 @@ public:
     virtual void AddWhere(const QString &condition) = 0;
     virtual TDAParams &Params() = 0;
     virtual void Open() = 0;
+    // Checks the dataset and the encryption, then edits and posts every record again, so that
+    // the encryptor applies to each.
+    virtual void EncryptAll(bool commitAfter) = 0;
 };
 
 class TDADataSetOptions
@@ -190,6 +193,9 @@ public:
     // A different encryptor closes and unprepares the dataset and goes to the record set.
     void SetEncryptor(TDlEncryptor *encryptor);
     void Assign(const TDAEncryption &source);
+    // Stores every record of the open dataset again, through the encryptor, and commits when
+    // it started the transaction or commitAfter says so.
+    void EncryptAll(bool commitAfter);
 
 private:
     IDataSetOptionsOwner &FOwner;

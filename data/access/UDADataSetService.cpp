@@ -4,6 +4,7 @@
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
+#include "data/memory/UDlXml.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
@@ -205,6 +206,16 @@ void TDADataSetService::FillDefaultExpressions()
                 static_cast<const TDlFieldDesc *>(FDataSet.GetFieldDesc(field.get())))
             field->DefaultExpression = desc->DefaultExpr;
     }
+}
+
+void TDADataSetService::WriteFieldXmlAttributes(TField *field, const TFieldDesc *desc,
+                                                TXmlWriterState &writer, const QString &xmlName)
+{
+    TDataSetService::WriteFieldXmlAttributes(field, desc, writer, xmlName);
+    const auto *provider = dynamic_cast<const TDlFieldDesc *>(desc);
+    if (provider && provider->TableInfo && !provider->TableInfo->TableName().isEmpty())
+        WriteXmlAttributeString(writer, QStringLiteral("rs"), QStringLiteral("basetable"),
+                                provider->TableInfo->TableName());
 }
 
 // --- answers ----------------------------------------------------------------------------------

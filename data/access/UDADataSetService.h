@@ -43,10 +43,16 @@ public:
     virtual bool CanModify() const;
     // The number of records the server holds for the statement; 0 when unknown.
     virtual int GetRecCount() { return 0; }
+    // A background execution of the provider's; none in the base.
+    virtual bool GetExecuting() const { return false; }
+    virtual void BreakExec() {}
     // The key columns of a table, ";"-separated; none in the base.
     virtual QString GetKeyFieldsFromDB(const QString &tableName);
     // Raises "Operation is not supported by the database".
     virtual void OpenNext();
+    // A provider column also names its base table in the rowset XML document.
+    void WriteFieldXmlAttributes(TField *field, const TFieldDesc *desc, TXmlWriterState &writer,
+                                 const QString &xmlName) override;
     // Read-only unless the field shows a column of the updating table.
     void SetFieldsReadOnly();
     void UpdatingTableChanged();

@@ -7,7 +7,6 @@
 #include "data/access/UDAUpdateSQL.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/memory/UMemData.h"
-#include "data/memory/USqlClauses.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
@@ -116,12 +115,6 @@ bool TDADataSetUpdater::CanRefreshAfterInsert() const
     return !FDataSet.DMLRefresh() || FDataSet.Options().FullRefresh();
 }
 
-bool TDADataSetUpdater::EditHoldsConnection() const
-{
-    return (FDataSet.State() == dsEdit && NeedConnectionForEdit())
-           || (FDataSet.State() == dsInsert && NeedConnectionForInsert());
-}
-
 // --- statements -------------------------------------------------------------------------------
 
 QString TDADataSetUpdater::GetUserSQL(TStatementType kind) const
@@ -131,7 +124,7 @@ QString TDADataSetUpdater::GetUserSQL(TStatementType kind) const
         return {};
     QString text = list->Text().trimmed();
     if (kind == stRefresh && BeginsWithWord(text, QLatin1String("WHERE")))
-        return AddSqlWhereCondition(FDataSet.GetFinalSQL(), text.mid(5).trimmed());
+        return FDataSet.SQLAddWhere(FDataSet.GetFinalSQL(), text.mid(5).trimmed());
     if (kind == stLock && BeginsWithWord(text, QLatin1String("FOR"))) {
         QString refresh = GetUserSQL(stRefresh);
         return refresh + QStringLiteral("\r\n") + text;
@@ -348,6 +341,24 @@ void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
             DatabaseError(QStringLiteral("Record was changed by another user"), FDataSet.Name);
         DatabaseError(QStringLiteral("Update failed. Found %1 records").arg(count),
                       FDataSet.Name);
+    }
+    if (NeedReturnParams() || Has(types, stRefresh))
+        CopyReturnedParams();
+}
+
+void TDADataSetUpdater::CopyReturnedParams()
+{
+    TData &data = *FDataSet.RecordSet();
+    const TDAParams &params = FCommand.Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        const TDAParam &param = *params.Items(i);
+        if (param.ParamType == ptInput || param.ParamType == ptUnknown)
+            continue;
+        bool old = false;
+        TField *field = FindParamField(param.Name, old);
+        TFieldDesc *desc = field && !old ? FDataSet.GetFieldDesc(field) : nullptr;
+        if (desc)
+            data.PutFieldAsVariant(desc, FDataSet.GetNewRecBuf(), param.Value());
     }
 }
 

@@ -35,7 +35,6 @@ public:
     // Called by the dataset around an edit.
     virtual bool NeedConnectionForInsert() const { return false; }
     virtual bool NeedConnectionForEdit() const { return false; }
-    bool EditHoldsConnection() const;
     virtual void PrepareAppend() {}
     // Reads the record again before the edit (roBeforeEdit) and locks it (lmPessimistic).
     virtual void PrepareUpdate();
@@ -102,6 +101,8 @@ private:
     TDATransaction *UpdateTransaction(TStatementType kind) const;
     // The record refreshed by the current update command goes into the record.
     void RefreshFromUpdateCommand(TStatementTypes types);
+    // Output parameters of the statement go into the fields of their names.
+    void CopyReturnedParams();
     void CheckRowsAffected(TStatementTypes types);
     void AfterUpdate(bool result);
     QString SavepointName(bool cached) const;

@@ -6,6 +6,7 @@
 #include "data/access/UDAParamValue.h"
 #include "platform/UFieldTypes.h"
 #include "platform/USqlTimeStamp.h"
+#include "platform/UStringList.h"
 #include "platform/dataset/UParams.h"
 
 #include <QByteArray>
@@ -110,6 +111,8 @@ public:
     void LoadFromStream(QIODevice &stream, TFieldType dataType);
     void Assign(const TParam &source) override;
     void AssignField(const TField &field);
+    // The text of the lines as a memo.
+    void Assign(const TStringList &lines) { SetAsMemo(lines.Text()); }
 
 protected:
     friend class TDAParamValue;

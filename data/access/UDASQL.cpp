@@ -55,7 +55,11 @@ QString TrimBlanks(const QString &text)
 
 } // namespace
 
-TCustomDASQL::TCustomDASQL() : FParams(std::make_unique<TDAParams>())
+TCustomDASQL::TCustomDASQL() : TCustomDASQL(std::make_unique<TDAParams>())
+{
+}
+
+TCustomDASQL::TCustomDASQL(std::unique_ptr<TDAParams> params) : FParams(std::move(params))
 {
     FSQL.OnChange = [this] { SQLChanged(); };
     FMacros.OnChanged = [this](TMacro *macro) { MacroChanged(macro); };
@@ -119,6 +123,15 @@ void TCustomDASQL::SetAutoCommit(bool value)
         FCommand->SetProp(prAutoCommit, value);
 }
 
+void TCustomDASQL::SetNonBlocking(bool value)
+{
+    if (value == FNonBlocking)
+        return;
+    FNonBlocking = value;
+    if (FCommand)
+        FCommand->SetProp(prNonBlocking, value);
+}
+
 void TCustomDASQL::SetConnection(TCustomDAConnection *connection)
 {
     if (connection == FConnection)
@@ -170,6 +183,9 @@ void TCustomDASQL::AssignTo(TCustomDASQL &dest) const
     dest.FParams->AssignValues(*FParams);
     dest.Debug = Debug;
     dest.SetAutoCommit(FAutoCommit);
+    dest.SetNonBlocking(FNonBlocking);
+    dest.FStoredProcName = FStoredProcName;
+    dest.FStoredProcIsQuery = FStoredProcIsQuery;
 }
 
 // --- the provider command ---------------------------------------------------------------------
@@ -210,6 +226,8 @@ void TCustomDASQL::SetCommand(TDlCommand *command)
     }
     FCommand->SetOwnerComponent(FDataSet ? static_cast<void *>(FDataSet) : this);
     FCommand->SetProp(prParamCheck, FParamCheck);
+    FCommand->SetProp(prIsStoredProc, !FStoredProcName.isEmpty());
+    FCommand->SetProp(prNonBlocking, FNonBlocking);
     FCommand->SetReadOutParams([this] { ReadOutParams(); });
     FMacros.SetParserClass(FCommand->GetParserClass());
     AssembleSQL();
@@ -250,8 +268,34 @@ void TCustomDASQL::SQLChanged()
         TScopeExit unlock([this] { FLockMacroScan = false; });
         FMacros.Scan(FDataSet ? FDataSet->MacroScanText() : FSQL.Text());
     }
+    if (FLockAssemble)
+        return;
     FSQLModified = true;
     SQLParamsChanged();
+    FStoredProcName.clear();
+}
+
+void TCustomDASQL::CreateProcCall(const QString &name, bool describe, bool isQuery)
+{
+    if (name.isEmpty())
+        DatabaseError(QStringLiteral("StoredProcName must be defined"));
+    FStoredProcName = name;
+    AcquireConnection(true);
+    TScopeExit release([this] { ReleaseConnection(); });
+    FCommand->SetProp(prIsStoredProc, true);
+    QString text;
+    if (describe) {
+        text = FCommand->CreateProcCall(name, true);
+        CreateParams();
+    } else {
+        WriteParams(false);
+        text = FCommand->CreateProcCall(name, false);
+    }
+    // The command holds the call as the driver reads it; the text shows it with names.
+    FLockAssemble = true;
+    TScopeExit unlock([this] { FLockAssemble = false; });
+    SetSQL(text);
+    FStoredProcIsQuery = isQuery;
 }
 
 void TCustomDASQL::MacroChanged(TMacro *macro)

@@ -49,6 +49,9 @@ public:
     void SetParamCheck(bool value);
     bool AutoCommit() const { return FAutoCommit; }
     void SetAutoCommit(bool value);
+    // Whether the command executes in the background, where its provider can.
+    bool NonBlocking() const { return FNonBlocking; }
+    void SetNonBlocking(bool value);
     bool Debug = false;
     std::function<void(TCustomDASQL &)> BeforeExecute;
     std::function<void(TCustomDASQL &, bool result)> AfterExecute;
@@ -71,6 +74,12 @@ public:
     int RowsAffected() const;
     std::int64_t LastInsertId() const { return FLastInsertId; }
     TDlCommand *Command() const { return FCommand; }
+    // Makes the SQL text a call of the stored procedure, its parameters described by the
+    // server when asked; raises "StoredProcName must be defined" for an empty name. A text set
+    // later is no call any more.
+    virtual void CreateProcCall(const QString &name, bool describe, bool isQuery);
+    const QString &StoredProcName() const { return FStoredProcName; }
+    bool StoredProcIsQuery() const { return FStoredProcIsQuery; }
     void AssignTo(TCustomDASQL &dest) const;
     // Whether parameters without a direction are taken as in/out.
     virtual bool UnknownParamsAreInOut() const { return true; }
@@ -78,6 +87,8 @@ public:
 protected:
     // The dataset served runs the statement through the parameter transfer below.
     friend class TCustomDADataSet;
+    // For descendants whose parameters are of their own layer.
+    explicit TCustomDASQL(std::unique_ptr<TDAParams> params);
 
     virtual const TFieldTypeMap &GetFieldTypeMapClass() const;
     virtual void CreateCommand();
@@ -122,10 +133,16 @@ private:
     std::unique_ptr<TDlCommand> FOwnCommand;
     TCustomDADataSet *FDataSet = nullptr;
     bool FLockMacroScan = false;
+    // While the component writes its own text (a procedure call), the text is not given to
+    // the command again.
+    bool FLockAssemble = false;
+    QString FStoredProcName;
+    bool FStoredProcIsQuery = false;
     TStringList FSQL;
     TMacros FMacros;
     bool FParamCheck = true;
     bool FAutoCommit = false;
+    bool FNonBlocking = false;
     TCustomDAConnection *FConnection = nullptr;
     TDATransaction *FTransaction = nullptr;
     std::int64_t FLastInsertId = 0;

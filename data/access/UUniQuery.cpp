@@ -3,6 +3,7 @@
 #include "data/access/UDlProps.h"
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDlRecordSet.h"
+#include "data/memory/USqlClauses.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniSQL.h"
 #include "platform/UScopeGuard.h"
@@ -85,6 +86,13 @@ void TCustomUniDataSet::SetFetchAll(bool value)
     WithFetchAllPinned(false, [&] { TCustomDADataSet::SetFetchAll(value); });
 }
 
+bool TCustomUniDataSet::GetNonBlocking() const
+{
+    Variant value;
+    TDlCommand *command = ProviderCommand();
+    return command && command->GetProp(prNonBlocking, value) && value.AsBoolean();
+}
+
 void TCustomUniDataSet::QuickOpen(TQuickOpenState &state, bool force)
 {
     WithFetchAllPinned(true, [&] { TCustomDADataSet::QuickOpen(state, force); });
@@ -165,6 +173,40 @@ void TCustomUniDataSet::CloseCursor()
     RunWithUniErrors([this] { TCustomDADataSet::CloseCursor(); });
     if (!Prepared())
         FFixedTransaction = nullptr;
+}
+
+QString TCustomUniDataSet::SQLAddWhere(const QString &sql, const QString &condition) const
+{
+    TUniConnection *connection = Connection();
+    if (!connection)
+        return TCustomDADataSet::SQLAddWhere(sql, condition);
+    QString expanded = condition;
+    connection->ExpandMacros(expanded);
+    const TDlCommand *command = ProviderCommand();
+    return AddSqlWhereCondition(sql, expanded,
+                                command ? command->GetParserClass() : CreateSQLParser);
+}
+
+void TCustomUniDataSet::PSStartTransaction()
+{
+    TUniConnection *connection = Connection();
+    TDATransaction *transaction = ResolveUpdateTransaction();
+    if (connection && transaction == &connection->InternalTransaction()
+        && connection->GetDefaultTransaction())
+        transaction = connection->GetDefaultTransaction();
+    if (transaction)
+        transaction->StartTransaction();
+}
+
+void TCustomUniDataSet::SetTransaction(TDATransaction *transaction)
+{
+    if (FFixedTransaction && transaction != FFixedTransaction && Connection()
+        && Connection()->IsMultipleTransactionsSupported()) {
+        HandleDisconnect();
+        if (!Prepared() && !(RecordSet() && RecordSet()->Active()))
+            FFixedTransaction = nullptr;
+    }
+    TCustomDADataSet::SetTransaction(transaction);
 }
 
 std::unique_ptr<TCustomDADataSet> TCustomUniDataSet::CreateUpdateDataSet() const

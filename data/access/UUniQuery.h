@@ -30,11 +30,21 @@ public:
     // The record set's FetchAll; false without one.
     bool GetFetchAll() const override;
     void SetFetchAll(bool value) override;
+    // The provider command's answer; false without one.
+    bool GetNonBlocking() const override;
     void QuickOpen(TQuickOpenState &state, bool force) override;
     void RestoreQuickOpen(const TQuickOpenState &state, bool restore) override;
 
     void Prepare() override;
     void UnPrepare() override;
+    // The condition passes through the connection's macros, and the provider's lexer reads
+    // the text.
+    QString SQLAddWhere(const QString &sql, const QString &condition) const override;
+    // Starts the update transaction, or the connection's default one in place of its internal
+    // one.
+    void PSStartTransaction() override;
+    // Another transaction closes a dataset whose statement runs in a fixed one.
+    void SetTransaction(TDATransaction *transaction) override;
     // Copies the dataset's statement and settings as the base does, and the option lines.
     void AssignTo(TCustomUniDataSet &dest) const;
 

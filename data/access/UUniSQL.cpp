@@ -4,11 +4,23 @@
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnection.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
 
-TUniSQL::TUniSQL() : FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
+bool TUniParam::IsBlobDataType(TFieldType type) const
+{
+    return TDAParam::IsBlobDataType(type) || type == ftOraBlob || type == ftOraClob;
+}
+
+std::unique_ptr<TParam> TUniParams::NewParam(const QString &name, TParamType paramType)
+{
+    return std::make_unique<TUniParam>(this, name, paramType);
+}
+
+TUniSQL::TUniSQL()
+    : TCustomDASQL(std::make_unique<TUniParams>()), FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
 {
     FSpecificOptions.OnChange = [this] { FPendingApply = true; };
     SetAutoCommit(true);
@@ -112,6 +124,13 @@ TDATransaction *TUniSQL::GetTransaction() const
     return transaction;
 }
 
+void TUniSQL::CreateProcCall(const QString &name, bool describe, bool isQuery)
+{
+    FPositionalWrite = !describe;
+    TScopeExit reset([this] { FPositionalWrite = false; });
+    TCustomDASQL::CreateProcCall(name, describe, isQuery);
+}
+
 void TUniSQL::Prepare()
 {
     RunWithUniErrors([this] { TCustomDASQL::Prepare(); });
@@ -193,7 +212,7 @@ TDAParam *TUniSQL::ParamOfDesc(int index)
 
 void TUniSQL::WriteParams(bool withValues)
 {
-    if (!ParamCheck()) {
+    if (!ParamCheck() || FPositionalWrite) {
         TCustomDASQL::WriteParams(withValues);
         return;
     }
@@ -213,7 +232,7 @@ void TUniSQL::WriteParams(bool withValues)
 
 void TUniSQL::ReadOutParams()
 {
-    if (!ParamCheck()) {
+    if (!ParamCheck() || FPositionalWrite) {
         TCustomDASQL::ReadOutParams();
         return;
     }

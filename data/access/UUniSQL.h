@@ -26,6 +26,21 @@ void RunWithUniErrors(Operation operation)
     }
 }
 
+// A parameter of the universal components: the large-object types of the providers count as
+// BLOBs too.
+class TUniParam : public TDAParam
+{
+public:
+    using TDAParam::TDAParam;
+    bool IsBlobDataType(TFieldType type) const override;
+};
+
+class TUniParams : public TDAParams
+{
+protected:
+    std::unique_ptr<TParam> NewParam(const QString &name, TParamType paramType) override;
+};
+
 class TUniSQL : public TCustomDASQL
 {
 public:
@@ -41,6 +56,8 @@ public:
     // integer.
     TDAParam *FindResultParam() override;
 
+    // A call whose parameters are not described writes the given ones by position.
+    void CreateProcCall(const QString &name, bool describe, bool isQuery) override;
     void Prepare() override;
     void UnPrepare() override;
     void ExecuteBatch(int iterations, int offset) override;
@@ -73,6 +90,8 @@ private:
 
     TSpecificOptionsList FSpecificOptions;
     bool FPendingApply = true;
+    // Parameters are written by position, all of them.
+    bool FPositionalWrite = false;
     // For each descriptor of the command, in order, the parameter it takes its value from.
     std::vector<TDAParam *> FDescParamMap;
     TDATransaction *FFixedTransaction = nullptr;

@@ -71,6 +71,7 @@ public:
     }
     TDAParams &Params() override { return ParamList; }
     void Open() override { ++Opens; }
+    void EncryptAll(bool commitAfter) override { Calls << Call("EncryptAll", commitAfter); }
 
 private:
     static QString Call(const char *name, bool value)

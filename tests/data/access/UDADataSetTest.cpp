@@ -85,6 +85,12 @@ TEST(TCustomDADataSet, SmartFetchRefusesPrepareAndExecute)
               QStringLiteral("Prepare cannot be called in the SmartFetch mode"));
     EXPECT_EQ(MessageOf([&] { dataSet.Execute(); }),
               QStringLiteral("Execute cannot be called in the SmartFetch mode"));
+    EXPECT_EQ(MessageOf([&] { dataSet.SetIndexFieldNames(QStringLiteral("ID")); }),
+              QStringLiteral("IndexFieldNames must be empty when LiveBlock is True in SmartFetch "
+                             "mode"));
+    dataSet.SmartFetch().SetLiveBlock(false);
+    dataSet.SetIndexFieldNames(QStringLiteral("ID"));
+    EXPECT_EQ(dataSet.IndexFieldNames(), QStringLiteral("ID"));
 }
 
 TEST(TCustomDADataSet, FinalSqlAddsTheFilterToTheWhereClause)
@@ -324,6 +330,8 @@ TEST_F(TCustomDADataSetRigTest, ACopyRunsTheSameStatementWithTheSameSettings)
     original->SetUniDirectional(true);
     original->SetFilterSQL(QStringLiteral("ID > 1"));
     original->Options().SetTrimFixedChar(false);
+    original->SQLUpdate().SetText(QStringLiteral("UPDATE %1 SET ID = :ID").arg(FTable));
+    original->SetRefreshOptions(roAfterInsert);
 
     TCustomDADataSet copy;
     original->AssignTo(copy);
@@ -331,6 +339,8 @@ TEST_F(TCustomDADataSetRigTest, ACopyRunsTheSameStatementWithTheSameSettings)
     EXPECT_EQ(copy.FetchRows(), 2);
     EXPECT_TRUE(copy.UniDirectional());
     EXPECT_FALSE(copy.Options().TrimFixedChar());
+    EXPECT_EQ(copy.SQLUpdate().Text(), original->SQLUpdate().Text());
+    EXPECT_EQ(copy.RefreshOptions(), roAfterInsert);
     EXPECT_EQ(copy.GetFinalSQL(), original->GetFinalSQL());
     copy.Open();
     EXPECT_EQ(copy.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
@@ -351,6 +361,14 @@ TEST_F(TCustomDADataSetRigTest, RefreshReadsTheRowsAgain)
     EXPECT_EQ(select->RecordCount(), 2);
     EXPECT_EQ(select->GetRowsAffected(), -1);
     select->Close();
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+
+    // A refresh that fails closes the dataset and lets the connection go.
+    select->Open();
+    Run(QStringLiteral("DROP TABLE %1").arg(FTable));
+    EXPECT_THROW(select->Refresh(), Exception);
+    EXPECT_FALSE(select->Active());
+    select->UnPrepare();
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
 }
 

@@ -8,6 +8,8 @@
 #include "CliTestSupport.h"
 #include "data/access/UUniConnection.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/URowsetXml.h"
+#include "data/memory/crypto/UDlEncryption.h"
 #include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
@@ -437,4 +439,87 @@ TEST_F(TDADataSetUpdaterRigTest, UpdateParametersTakeTheColumnsTypes)
     auto length = OpenAsText(*FConnection.GetIConnection(),
                              Q("SELECT length(NOTE) FROM %1 WHERE ID = 1").arg(FTable));
     EXPECT_EQ(FieldText(*length, 0, 0), Q("280"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, ReturnedParametersGoBackIntoTheRecord)
+{
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, NAME FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->Options().ReturnParams = true;
+    query->SQLUpdate().SetText(Q("UPDATE %1 SET NAME = :NAME WHERE ID = :OLD_ID").arg(FTable));
+    query->BeforeUpdateExecute = [](TCustomDADataSet &, TStatementTypes, TDAParams &params) {
+        TDAParam *name = params.FindParam(Q("NAME"));
+        name->ParamType = ptInputOutput;
+        name->SetAsString(Q("returned"));
+    };
+    query->Open();
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("typed"));
+    query->Post();
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("returned"));
+    EXPECT_EQ(Rows(), Q("1:returned 2:two"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, EncryptAllStoresEveryRecordAgainOnce)
+{
+    TDlEncryptor encryptor;
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->Encryption().SetFields(Q("NAME"));
+    query->Open();
+    auto message = [&] {
+        try {
+            query->Encryption().EncryptAll(false);
+        } catch (const EDatabaseError &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    EXPECT_EQ(message(), Q("Encryptor is not defined"));
+    query->Encryption().SetEncryptor(&encryptor); // closes the dataset
+    query->Open();
+    query->Edit();
+    EXPECT_EQ(message(), Q("DataSet must be in the dsBrowse state"));
+    query->Cancel();
+
+    int updates = 0;
+    query->AfterUpdateExecute = [&](TCustomDADataSet &, TStatementTypes, TDAParams &) {
+        ++updates;
+    };
+    query->Next();
+    query->Encryption().EncryptAll(false);
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 2); // back on its record
+    EXPECT_FALSE(FConnection.GetInTransaction());
+    EXPECT_EQ(Rows(), Q("1:one 2:two"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, FilteringKeepsTheCurrentRecordWhenItStaysVisible)
+{
+    Run(Q("INSERT INTO %1 (ID, NAME) VALUES (3, 'three')"));
+    auto query = std::make_unique<TUniQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->SetKeyFields(Q("ID"));
+    query->Open();
+    query->Last();
+    query->SetFilter(Q("ID > 1"));
+    query->SetFiltered(true);
+    EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 3);
+    query->SetFilter(Q("ID < 3"));
+    query->SetFiltered(false);
+    query->SetFiltered(true); // the record is filtered out: the first one is current
+    EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 1);
+}
+
+TEST_F(TDADataSetUpdaterRigTest, RowsetXmlColumnsNameTheirBaseTable)
+{
+    auto query = OpenForEditing();
+    const QString xml = QString::fromUtf8(WriteRowsetXml(*query));
+    EXPECT_TRUE(xml.contains(Q("rs:basetable=\"%1\"").arg(FTable.toUpper()))) << qPrintable(xml);
 }

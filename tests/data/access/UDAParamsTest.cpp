@@ -294,6 +294,16 @@ TEST_F(TDAParamTest, LoadFromStreamTakesOnlyBlobTypes)
     ExpectMessage([&] { param.LoadFromStream(buffer, ftString); }, "Data type is not supported");
 }
 
+TEST_F(TDAParamTest, LinesBecomeAMemo)
+{
+    TStringList lines;
+    lines.SetText(QStringLiteral("first\nsecond"));
+    TDAParam &param = Param();
+    param.Assign(lines);
+    EXPECT_EQ(param.GetDataType(), ftMemo);
+    EXPECT_EQ(param.GetAsString(), lines.Text());
+}
+
 TEST_F(TDAParamTest, OwnerMayRefuseATypeForDmlArrays)
 {
     FParams.ArrayTypeAllowed = [](TFieldType type) { return type != ftBlob && type != ftString; };

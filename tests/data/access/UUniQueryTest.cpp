@@ -424,3 +424,56 @@ TEST_F(TUniQueryRigTest, AMasterMoveRunsTheDetailAgain)
     EXPECT_EQ(ids(), Q("2"));
     EXPECT_EQ(detail->ParamByName(Q("A"))->AsString(), Q("b"));
 }
+
+TEST(TUniQuery, ConditionsPassThroughTheConnectionsMacros)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    connection->Macros().Add(Q("LOW"), Q("5"));
+    TUniQuery query;
+    query.SetConnection(connection.get());
+    query.SQL().SetText(Q("SELECT * FROM t"));
+    query.SetFilterSQL(Q("id > {LOW}"));
+    EXPECT_EQ(query.GetFinalSQL(), Q("SELECT * FROM t\nWHERE id > 5 "));
+}
+
+TEST_F(TUniQueryRigTest, AChangedConnectionMacroReachesAPreparedStatement)
+{
+    FConnection->Macros().Add(Q("TAG"), Q("'first'"));
+    auto insert = NewQuery(Q("INSERT INTO %1 (\"ID\", \"A\") VALUES (:ID, {TAG})"));
+    insert->Prepare();
+    insert->ParamByName(Q("ID"))->SetAsInteger(1);
+    insert->Execute();
+    FConnection->Macros().GetItem(0).SetValue(Q("'second'"));
+    insert->ParamByName(Q("ID"))->SetAsInteger(2);
+    insert->Execute();
+    EXPECT_EQ(Value(Q("SELECT \"A\" FROM %1 WHERE \"ID\" = 2")), Q("second"));
+}
+
+TEST(TUniQuery, NonBlockingIsWhatTheProviderCommandDoes)
+{
+    auto connection = NewUniConnection(TRigLogon{});
+    TUniQuery query;
+    query.SetNonBlocking(true);
+    EXPECT_FALSE(query.GetNonBlocking()); // no command yet
+    query.SetConnection(connection.get());
+    query.SQL().SetText(Q("SELECT * FROM t"));
+    // The DB2 command takes the setting and executes on the caller's thread all the same.
+    EXPECT_FALSE(query.GetNonBlocking());
+    EXPECT_FALSE(query.IsExecuting());
+}
+
+TEST_F(TUniQueryRigTest, AMemoReadThroughItsStreamTakesTheConnectionsLineEnds)
+{
+    Run(Q("INSERT INTO %1 (\"ID\", \"C\") VALUES (1, 'a' || chr(10) || 'b')"));
+    auto query = NewQuery(Q("SELECT \"C\" FROM %1"));
+    query->Open();
+    TField *memo = query->Fields()[0];
+    query->CreateBlobStream(memo, bmRead);
+    EXPECT_EQ(memo->AsString(), Q("a\nb")); // as stored
+    query->Close();
+    FConnection->SetConvertEOL(true);
+    query->Open();
+    memo = query->Fields()[0];
+    query->CreateBlobStream(memo, bmRead);
+    EXPECT_EQ(memo->AsString(), Q("a\r\nb"));
+}

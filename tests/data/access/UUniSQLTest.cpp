@@ -62,6 +62,7 @@ TEST(TUniSQL, ParametersComeFromTheTextOncePerName)
         {"UPDATE t SET s = ':x' WHERE id = :id", {Q("id")}, 1},
         {"SELECT 1 FROM t -- :c\nWHERE id = :id", {Q("id")}, 1},
         {"VALUES 1", {}, 0},
+        {"SELECT a::text FROM t WHERE id = :\"id\"", {Q("id")}, 1},
     };
     for (const TCase &c : cases) {
         sql.SetSQL(Q(c.Text));
@@ -105,6 +106,20 @@ TEST(TUniSQL, TheResultParameterIsTheLastResultOrTheOneNamedResult)
     EXPECT_EQ(result->GetDataType(), ftInteger); // untyped, it becomes an integer
     sql.ParamByName(Q("x"))->ParamType = ptResult;
     EXPECT_EQ(sql.FindResultParam(), sql.ParamByName(Q("x")));
+}
+
+TEST(TUniSQL, ProviderLargeObjectTypesAreBlobs)
+{
+    QByteArray content("large object");
+    QBuffer stream(&content);
+    stream.open(QIODevice::ReadOnly);
+    TUniSQL universal;
+    TDAParam *param = universal.Params().CreateParam(ftUnknown, Q("c"), ptInput);
+    param->LoadFromStream(stream, ftOraClob);
+    EXPECT_EQ(param->GetAsString(), Q("large object"));
+    TCustomDASQL plain;
+    TDAParam *other = plain.Params().CreateParam(ftUnknown, Q("c"), ptInput);
+    EXPECT_THROW(other->LoadFromStream(stream, ftOraClob), Exception);
 }
 
 TEST(TUniSQL, WithoutConnectionExecutionFails)
@@ -294,4 +309,34 @@ TEST_F(TUniSQLRigTest, ParametersWithSeveralValuesRunAsOneBatch)
     const int connects = FConnection->ConnectCount();
     EXPECT_THROW(insert.ExecuteBatch(3, 1), Exception);
     EXPECT_EQ(FConnection->ConnectCount(), connects);
+}
+
+TEST_F(TUniSQLRigTest, AStoredProcedureCallWithTheParametersGiven)
+{
+    const QString procedure = Q("rig_put_%1").arg(QCoreApplication::applicationPid());
+    // The rig's driver calls functions; DB2 calls procedures the same way.
+    Run(Q("CREATE OR REPLACE FUNCTION %2 (i integer, s varchar) RETURNS void LANGUAGE sql AS "
+          "'INSERT INTO %1 (id, a) VALUES (i, s)'").replace(Q("%2"), procedure));
+    TUniSQL call;
+    call.SetConnection(FConnection.get());
+    try {
+        call.CreateProcCall(QString(), false, false);
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), Q("StoredProcName must be defined"));
+    }
+    call.Params().CreateParam(ftInteger, Q("i"), ptInput);
+    call.Params().CreateParam(ftString, Q("s"), ptInput);
+    call.CreateProcCall(procedure, false, false);
+    EXPECT_EQ(call.SQL().Text().trimmed(), Q("{call %1(:i, :s)}").arg(procedure));
+    EXPECT_EQ(call.StoredProcName(), procedure);
+    call.ParamByName(Q("i"))->SetAsInteger(7);
+    call.ParamByName(Q("s"))->SetAsString(Q("called"));
+    call.Execute();
+    EXPECT_EQ(Value(Q("SELECT a FROM %1 WHERE id = 7")), Q("called"));
+
+    // A text of the user's is no call any more.
+    call.SetSQL(Q("SELECT 1 FROM %1").arg(FTable));
+    EXPECT_TRUE(call.StoredProcName().isEmpty());
+    Run(Q("DROP FUNCTION %2").replace(Q("%2"), procedure));
 }
