@@ -37,7 +37,12 @@ QString TDlFieldDesc::GetActualNameQuoted(const TSQLInfo &info, bool alwaysQuote
 
 // --- TDlRecordSet: life cycle ----------------------------------------------------------------
 
-TDlRecordSet::TDlRecordSet() = default;
+TDlRecordSet::TDlRecordSet()
+{
+    // The driver fills the records once, in order: the first touch of huge pages would cost
+    // more than they give back (see TBlockMemory).
+    SetHugePages(false);
+}
 
 TDlRecordSet::~TDlRecordSet()
 {

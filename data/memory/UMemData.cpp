@@ -50,6 +50,12 @@ TMemData::TMemData()
     TMemData::InitData();
 }
 
+void TMemData::SetHugePages(bool value)
+{
+    FBlockManager->SetHugePages(value);
+    StringHeap().SetHugePages(value);
+}
+
 TMemData::~TMemData()
 {
     // Closing must not throw out of a destructor; the data is freed below anyway.

@@ -47,6 +47,8 @@ public:
     TItemHeader *AppendItem();
     // Links an allocated item at the end of the list (providers link fetched items so).
     void LinkItem(TItemHeader *item);
+    // Whether the records and their heap values ask for huge pages (see TBlockMemory).
+    void SetHugePages(bool value);
 
     // Cached updates.
     void AddCacheItem(TItemHeader *item);

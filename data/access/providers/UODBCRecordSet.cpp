@@ -149,7 +149,11 @@ void TODBCRecordSet::ExecCommand(int iterations, int offset)
     command.SetExecutedByRecordSet(true);
     FMoreResultsPending = false;
     try {
-        if (!wasPrepared)
+        // A statement that runs once goes to the driver with its execution: a prepared form
+        // would only cost the driver time and memory for the whole result.
+        if (!wasPrepared && iterations == 1 && offset == 0)
+            command.AllocStatement();
+        else if (!wasPrepared)
             command.Prepare();
         TDlRecordSet::ExecCommand(iterations, offset);
         if (command.CommandType() == ctCursor)
