@@ -380,12 +380,23 @@ void TDlRecordSet::LinkBlock(TBlockHeader *block, int count, bool backwards)
         InitItem(item);
         blocks.FreeItem(item);
     }
-    int order = LastItem() ? LastItem()->Order : 0;
-    for (int i = 0; i < count; ++i) {
-        TItemHeader *item = blocks.BlockItem(block, i);
-        InitItem(item);
-        item->Order = ++order;
-        LinkItem(item);
+    if (backwards) {
+        // Rows read backwards come before the first item, the last row of the block first.
+        int order = FirstItem() ? FirstItem()->Order : FRecordCount + 1;
+        for (int i = count - 1; i >= 0; --i) {
+            TItemHeader *item = blocks.BlockItem(block, i);
+            InitItem(item);
+            item->Order = --order;
+            LinkItemFirst(item);
+        }
+    } else {
+        int order = LastItem() ? LastItem()->Order : 0;
+        for (int i = 0; i < count; ++i) {
+            TItemHeader *item = blocks.BlockItem(block, i);
+            InitItem(item);
+            item->Order = ++order;
+            LinkItem(item);
+        }
     }
     CountFetchedRows(count, backwards);
     if (!backwards) {
@@ -439,7 +450,51 @@ void TDlRecordSet::GetPriorRecord(void *record)
         FBOF = true;
         return;
     }
-    TMemData::GetPriorRecord(record);
+    if (!CanFetchBackward()) {
+        TMemData::GetPriorRecord(record);
+        return;
+    }
+    if (GetBOF())
+        return;
+    TItemHeader *item = CurrentItem() ? CurrentItem()->Prev : LastItem();
+    for (;;) {
+        if (!item) {
+            // The rows before the first one come from the cursor, read backwards.
+            TItemHeader *first = FirstItem();
+            if (!Fetch(true) || !FirstItem() || FirstItem() == first) {
+                SetToBegin();
+                return;
+            }
+            item = first ? first->Prev : LastItem();
+        }
+        if (!IsItemOmitted(item))
+            break;
+        item = item->Prev;
+    }
+    GotoItem(item);
+    if (record)
+        BlockManager().GetRecord(item, record);
+}
+
+void TDlRecordSet::DeleteRecord()
+{
+    // The base would fetch the next block before the last record goes, and a unidirectional
+    // record set lets the records of the block before go when it fetches.
+    TItemHeader *item = CurrentItem();
+    if (!FUniDirectional || !item) {
+        TMemData::DeleteRecord();
+        return;
+    }
+    DoDelete();
+    const bool wasLast = item == LastItem();
+    RemoveItem(item);
+    --FRecordCount;
+    if (!wasLast)
+        return;
+    if (Fetch(false) && FirstItem())
+        GotoItem(FirstItem());
+    else
+        SetToEnd();
 }
 
 bool TDlRecordSet::FilterUpdated()

@@ -109,6 +109,7 @@ public:
     void InitRecord(void *record) override;
     void GetNextRecord(void *record) override;
     void GetPriorRecord(void *record) override;
+    void DeleteRecord() override;
     bool FilterUpdated() override;
     void InitSortColumn(TSortColumn &column) override;
     bool Fetch(bool backwards = false) override;

@@ -118,6 +118,17 @@ void TMemData::LinkItem(TItemHeader *item)
     FLastItem = item;
 }
 
+void TMemData::LinkItemFirst(TItemHeader *item)
+{
+    item->Prev = nullptr;
+    item->Next = FFirstItem;
+    if (FFirstItem)
+        FFirstItem->Prev = item;
+    else
+        FLastItem = item;
+    FFirstItem = item;
+}
+
 TItemHeader *TMemData::AppendItem()
 {
     TItemHeader *item = FBlockManager->AllocItem();
