@@ -3,7 +3,9 @@
 #include "data/access/UDlRecordSet.h"
 
 #include "data/access/UDlAccess.h"
+#include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/URecordSlot.h"
 #include "platform/UScopeGuard.h"
 
 #include <cstring>
@@ -398,6 +400,9 @@ void TDlRecordSet::LinkBlock(TBlockHeader *block, int count, bool backwards)
             LinkItem(item);
         }
     }
+    if (FEncryptedCount > 0)
+        for (int i = 0; i < count; ++i)
+            DecryptRecord(TBlockManager::GetRecordPtr(blocks.BlockItem(block, i)));
     CountFetchedRows(count, backwards);
     if (!backwards) {
         if (!FNoCountData)
@@ -534,8 +539,11 @@ void TDlRecordSet::InitRecordSize()
     if (FInsertAllSetFields && FFields.Count() > 0) {
         FChangedOffset = FRecordSize;
         FRecordSize += (int(FFields.Count()) - 1) / 8 + 1;
-        FRecordSize += FRecordSize % 2;
     }
+    FEncryptionOffset = FRecordSize;
+    if (FEncryptedCount > 0)
+        FRecordSize += (FEncryptedCount - 1) / 8 + 1;
+    FRecordSize += FRecordSize % 2;
 }
 
 void TDlRecordSet::InitRecord(void *record)
@@ -544,6 +552,133 @@ void TDlRecordSet::InitRecord(void *record)
     if (FInsertAllSetFields && FFields.Count() > 0)
         std::memset(static_cast<char *>(record) + FChangedOffset, 0,
                     size_t((FFields.Count() - 1) / 8 + 1));
+}
+
+void TDlRecordSet::SetNull(const TFieldDesc *field, void *record, bool isNull)
+{
+    TMemData::SetNull(field, record, isNull);
+    if (field->FieldDescKind != TFieldDesc::fkCalculatedArea)
+        SetEncryptionBit(static_cast<const TDlFieldDesc &>(*field), record, !isNull);
+}
+
+// --- Encryption ------------------------------------------------------------------------------
+
+void TDlRecordSet::RebuildFieldDescs()
+{
+    TMemData::RebuildFieldDescs();
+    BindEncryptedFields();
+}
+
+bool TDlRecordSet::IsEncryptableDataType(std::uint16_t dataType) const
+{
+    return (dataType >= dtString && dataType <= dtExtWideString)
+        || (dataType >= dtVarBytes && dataType <= dtWideMemo);
+}
+
+void TDlRecordSet::BindEncryptedFields()
+{
+    FEncryptedCount = 0;
+    if (!FEncryptor || FEncryptedFields.trimmed().isEmpty())
+        return;
+    const QStringList names = SQLInfo().TextToNames(FEncryptedFields, true);
+    for (const auto &item : FFields) {
+        auto &field = static_cast<TDlFieldDesc &>(*item);
+        field.Encryptor = nullptr;
+        field.Decryptor = nullptr;
+        field.EncryptionState = -1;
+        if (!names.contains(SQLInfo().NormalizeName(field.Name, false, true))
+            && !names.contains(SQLInfo().NormalizeName(field.ActualName, false, true)))
+            continue;
+        if (field.FieldDescKind != TFieldDesc::fkData || field.HasParent
+            || !IsEncryptableDataType(field.GetDataType())) {
+            const TDBTypeInfo *info = TDBTypeInfos::Instance().FindTypeInfo(field.DBType);
+            throw Exception(QStringLiteral("Data type cannot be encrypted: %1")
+                                .arg(info ? info->Name : QString::number(field.GetDataType())));
+        }
+        field.Encryptor = TDlEncryptorUtils::GetEncryptProc(*FEncryptor);
+        field.Decryptor = TDlEncryptorUtils::GetDecryptProc(*FEncryptor);
+        field.EncryptionState = (1 << (FEncryptedCount % 8)) | ((FEncryptedCount / 8) << 8);
+        ++FEncryptedCount;
+    }
+}
+
+void TDlRecordSet::SetEncryptionBit(const TDlFieldDesc &field, void *record, bool value) const
+{
+    if (field.EncryptionState < 0)
+        return;
+    auto *byte = static_cast<quint8 *>(record) + FEncryptionOffset + (field.EncryptionState >> 8);
+    const auto mask = quint8(field.EncryptionState & 0xFF);
+    *byte = value ? quint8(*byte | mask) : quint8(*byte & ~mask);
+}
+
+bool TDlRecordSet::IsEncrypted(const TDlFieldDesc &field, const void *record) const
+{
+    if (field.EncryptionState < 0)
+        return false;
+    const quint8 byte =
+        static_cast<const quint8 *>(record)[FEncryptionOffset + (field.EncryptionState >> 8)];
+    return (byte & (field.EncryptionState & 0xFF)) != 0;
+}
+
+void TDlRecordSet::DecryptRecord(void *record)
+{
+    std::memset(static_cast<char *>(record) + FEncryptionOffset, 0,
+                size_t((FEncryptedCount - 1) / 8 + 1));
+    for (const auto &item : FFields) {
+        auto &field = static_cast<TDlFieldDesc &>(*item);
+        if (field.Decryptor && !TMemData::GetNull(&field, record))
+            DecryptField(field, record);
+    }
+}
+
+// The value goes to the decryptor in the form it takes: text terminated by a zero, bytes with
+// their length, a BLOB as itself, and memo text as the bytes its BLOB holds.
+void TDlRecordSet::DecryptField(TDlFieldDesc &field, void *record)
+{
+    char *slot = FieldPtr(record, &field);
+    const std::uint16_t dataType = field.GetDataType();
+    void *data = slot;
+    qsizetype length = 0;
+    QByteArray memo;
+    char *counted = nullptr; // the 16-bit length in front of var bytes
+    std::uint16_t passedType = GetEncryptionDataType(dataType);
+    switch (dataType) {
+    case dtString: case dtWideString:
+        break;
+    case dtExtString: case dtExtWideString:
+        data = LoadPtr(slot);
+        passedType = GetEncryptionDataType(dataType == dtExtString ? dtString : dtWideString);
+        break;
+    case dtVarBytes: case dtExtVarBytes:
+        counted = dataType == dtVarBytes ? slot : static_cast<char *>(LoadPtr(slot));
+        data = counted + 2;
+        length = Load<quint16>(counted);
+        passedType = GetEncryptionDataType(dtBytes);
+        break;
+    case dtBlob:
+        data = GetBlob(&field, record);
+        break;
+    case dtMemo: case dtWideMemo:
+        memo = GetBlob(&field, record)->GetAsBytes();
+        data = memo.data();
+        length = memo.size();
+        break;
+    default:
+        throw Exception(QStringLiteral("Data type cannot be encrypted: %1").arg(dataType));
+    }
+    quint8 status = dsNotEncrypted;
+    field.Decryptor(data, passedType, status, length);
+    if (status == dsSkipped && length == 0) {
+        SetNull(&field, record, true);
+        return;
+    }
+    if (status == dsDecrypted || status == dsSkipped) {
+        if (counted)
+            Store<quint16>(counted, quint16(length));
+        else if (!memo.isNull())
+            GetBlob(&field, record)->SetAsBytes(memo.left(length));
+    }
+    SetEncryptionBit(field, record, status == dsDecrypted);
 }
 
 bool TDlRecordSet::GetChanged(const TFieldDesc *field, const void *record) const

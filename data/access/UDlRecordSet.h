@@ -7,6 +7,7 @@
 #include "data/access/UDlTypeMap.h"
 #include "data/access/USQLInfo.h"
 #include "data/memory/UMemData.h"
+#include "data/memory/crypto/UDlEncryption.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,11 @@ public:
     QString Expression;
     QString DefaultExpr;
     bool Prefetched = false;
+    // An encrypted field: the encryptor's operations, and its bit among the record's encryption
+    // state bytes (the mask in the low byte, the byte's index above it); -1 when not encrypted.
+    TDlEncryptProc Encryptor;
+    TDlDecryptProc Decryptor;
+    int EncryptionState = -1;
 
 private:
     mutable QString FQuotedName[2];
@@ -103,6 +109,8 @@ public:
     TFieldDesc *NewFieldDesc() const override { return new TDlFieldDesc(*this); }
     void ClearFields() override;
     bool GetNull(const TFieldDesc *field, void *record) override;
+    void SetNull(const TFieldDesc *field, void *record, bool isNull) override;
+    void RebuildFieldDescs() override;
     bool GetChanged(const TFieldDesc *field, const void *record) const override;
     void SetChanged(const TFieldDesc *field, void *record, bool value) override;
     void InitRecordSize() override;
@@ -162,6 +170,8 @@ public:
     virtual bool SetProp(int prop, const Variant &value);
     virtual bool GetProp(int prop, Variant &value);
     virtual bool IsCaseSensitiveFieldNames() const { return true; }
+    virtual bool IsEncryptableDataType(std::uint16_t dataType) const;
+    virtual std::uint16_t GetEncryptionDataType(std::uint16_t dataType) const { return dataType; }
     // The user rule that maps a column, looked up in this record set's rules, then the
     // connection's: by name first, then by database type, length and scale.
     virtual const TDlMapRule *GetColumnRule(const QString &name, std::uint16_t dbType,
@@ -173,6 +183,10 @@ public:
     TDlMapRules &DataTypeMap() const { return *FDataTypeMap; }
     // The connection's rules, looked up after the record set's own.
     void SetConnectionMapRules(const TDlMapRules *rules) { FConnectionMapRules = rules; }
+    // The dataset's encryptor of the fields that prEncryptedFields lists; not owned.
+    void SetEncryptor(TDlEncryptor *encryptor) { FEncryptor = encryptor; }
+    // Whether the field's value was decrypted when fetched (or set since).
+    bool IsEncrypted(const TDlFieldDesc &field, const void *record) const;
     int FetchRows() const { return FFetchRows; }
     bool UniDirectional() const { return FUniDirectional; }
     bool FetchAll() const { return FFetchAll; }
@@ -204,6 +218,10 @@ protected:
     void LinkBlock(TBlockHeader *block, int count, bool backwards);
     // Removes every item: the records of a unidirectional record set that a new block replaces.
     void RemoveAllItems();
+    void BindEncryptedFields();
+    void DecryptRecord(void *record);
+    void DecryptField(TDlFieldDesc &field, void *record);
+    void SetEncryptionBit(const TDlFieldDesc &field, void *record, bool value) const;
 
     std::unique_ptr<TDlCommand> FCommand;
     std::unique_ptr<TDlTablesInfo> FTablesInfo;
@@ -217,6 +235,9 @@ protected:
     bool FInFetching = false;
     bool FForceInitFields = false;
     int FChangedOffset = 0;
+    TDlEncryptor *FEncryptor = nullptr;
+    int FEncryptedCount = 0;
+    int FEncryptionOffset = 0;
 
     bool FUniDirectional = false;
     int FFetchRows = 25;

@@ -223,6 +223,7 @@ void TODBCRecordSet::InitRecordSize()
     if (aligned != FDataSize) {
         FRecordSize += aligned - FDataSize;
         FChangedOffset += aligned - FDataSize;
+        FEncryptionOffset += aligned - FDataSize;
         FDataSize = aligned;
     }
 }
