@@ -129,7 +129,8 @@ QString TODBCCommand::StatementText() const
     QString text;
     for (int code = parser->GetNextCode(); code != lcEnd; code = parser->GetNextCode())
         if (code != lcComment)
-            text += FSQL.mid(parser->TokenStart(), parser->CurrentPosition() - parser->TokenStart());
+            text += FSQL.mid(parser->TokenStart(),
+                             parser->CurrentPosition() - parser->TokenStart());
     return text;
 }
 
