@@ -141,7 +141,10 @@ void TDlRecordSet::InternalOpen(bool disableInitFields)
     TMemData::InternalOpen(true);
     FEOF = false;
     try {
-        ExecFetch(disableInitFields);
+        if (FSmartFetchState == sfNone)
+            ExecFetch(disableInitFields);
+        else
+            OpenSmartFetch();
     } catch (...) {
         if (!FPrepared)
             InternalUnPrepare();
@@ -156,6 +159,10 @@ void TDlRecordSet::InternalClose()
     FNoCountData = false;
     FExtFieldsInfoDone = false;
     FreeFetchBuffer();
+    if (FSmartFetchState != sfNone && !FKeptSQL.isNull()) {
+        FSmartFetchState = sfMetaInfo;
+        RestoreUserSQL();
+    }
 }
 
 void TDlRecordSet::Reopen()
@@ -197,7 +204,7 @@ void TDlRecordSet::ExecFetch(bool reexecute)
         ExecCommand(params.Count() > 0 ? params.Items(0)->GetArraySize() : 1, 0);
         if ((!reexecute || NeedInitFieldsOnReexecute()) && (!FPrepared || NeedInitFieldsOnFetch()))
             InitFields();
-        if (FFetchAll)
+        if (FFetchAll || FSmartFetchState != sfNone)
             FetchAllRows();
         else
             Fetch(false);
@@ -330,7 +337,8 @@ bool TDlRecordSet::FetchBlock(bool backwards)
     if (FUniDirectional && FirstItem())
         RemoveAllItems();
     TBlockManager &blocks = BlockManager();
-    TBlockHeader *block = blocks.AllocBlock(FFetchRows);
+    const bool byKey = DataByKeyFetching();
+    TBlockHeader *block = byKey ? SmartFetchBlock() : blocks.AllocBlock(FFetchRows);
     InitFetchedBlock(block);
     int rows = 0;
     FInFetching = true;
@@ -339,13 +347,22 @@ bool TDlRecordSet::FetchBlock(bool backwards)
     } catch (const std::exception &error) {
         FInFetching = false;
         ReleaseBlockRecords(block, block->ItemCount);
-        blocks.FreeBlock(block);
+        if (!byKey)
+            blocks.FreeBlock(block);
         if (ProcessFetchException(error))
             return false;
         throw;
     }
     FInFetching = false;
     FLastRowsObtained = rows;
+    if (byKey) {
+        // The rows wait in the block until they are merged into the records of their keys.
+        block->UsedItems = quint16(std::max(rows, 0));
+        if (FEncryptedCount > 0)
+            for (int i = 0; i < rows; ++i)
+                DecryptRecord(TBlockManager::GetRecordPtr(blocks.BlockItem(block, i)));
+        return rows > 0;
+    }
     if (rows <= 0) {
         ReleaseBlockRecords(block, block->ItemCount);
         blocks.FreeBlock(block);
@@ -403,6 +420,9 @@ void TDlRecordSet::LinkBlock(TBlockHeader *block, int count, bool backwards)
     if (FEncryptedCount > 0)
         for (int i = 0; i < count; ++i)
             DecryptRecord(TBlockManager::GetRecordPtr(blocks.BlockItem(block, i)));
+    if (FSmartFetchState == sfKeyOnly)
+        for (int i = 0; i < count; ++i)
+            InitSmartFetchRecord(blocks.BlockItem(block, i), 0);
     CountFetchedRows(count, backwards);
     if (!backwards) {
         if (!FNoCountData)
@@ -543,12 +563,22 @@ void TDlRecordSet::InitRecordSize()
     FEncryptionOffset = FRecordSize;
     if (FEncryptedCount > 0)
         FRecordSize += (FEncryptedCount - 1) / 8 + 1;
+    // Smart fetch: a state byte, a 32-bit reference index and the owning item's address.
+    FSmartFetchOffset = FRecordSize;
+    if (FSmartFetchState != sfNone)
+        FRecordSize += 1 + 4 + int(sizeof(void *));
     FRecordSize += FRecordSize % 2;
 }
 
 void TDlRecordSet::InitRecord(void *record)
 {
     TMemData::InitRecord(record);
+    if (FSmartFetchState != sfNone) {
+        auto *state = static_cast<char *>(record) + FSmartFetchOffset;
+        state[0] = 1;
+        Store<qint32>(state + 1, -1);
+        StorePtr(state + 5, nullptr);
+    }
     if (FInsertAllSetFields && FFields.Count() > 0)
         std::memset(static_cast<char *>(record) + FChangedOffset, 0,
                     size_t((FFields.Count() - 1) / 8 + 1));
