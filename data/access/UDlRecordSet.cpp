@@ -167,6 +167,11 @@ void TDlRecordSet::InternalClose()
 
 void TDlRecordSet::Reopen()
 {
+    // Smart fetch opens in its phases again: the keys first.
+    if (FSmartFetchState != sfNone) {
+        TMemData::Reopen();
+        return;
+    }
     if (FCommand->GetCursorState() > csPrepared)
         FCommand->SetCursorState(csPrepared);
     FreeData();

@@ -110,7 +110,7 @@ public:
     void CheckRecordFetched(void *record, const TFieldDesc *field) override;
     void Prepare() override;
     void UnPrepare() override;
-    bool UseGenericReopen() const override { return false; }
+    bool UseGenericReopen() const override { return FSmartFetchState != sfNone; }
     void Reopen() override;
     bool NeedConvertEOL() const override;
     TFieldDesc *NewFieldDesc() const override { return new TDlFieldDesc(*this); }

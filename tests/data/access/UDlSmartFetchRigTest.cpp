@@ -163,6 +163,13 @@ TEST_F(TSmartFetchRigTest, OpeningFetchesKeysAndReadingFetchesTheBlockAroundARec
                   .AsInteger(),
               340);
 
+    FConnection->ExecuteSQL(Q("DELETE FROM ") + FTable + Q(" WHERE id > 50"));
+    recordSet->Reopen();
+    EXPECT_EQ(recordSet->SmartFetchState(), sfDataByKey);
+    EXPECT_EQ(recordSet->GetRecordCount(), 50);
+    EXPECT_EQ(CompleteCount(*recordSet), 0);
+    EXPECT_EQ(NameOf(*recordSet, Items(*recordSet).at(49)), Q("name 50"));
+
     recordSet->Close();
     EXPECT_EQ(recordSet->SmartFetchState(), sfMetaInfo);
     EXPECT_EQ(recordSet->GetCommand()->UserSQL(), Q("SELECT id, name, n FROM ") + FTable);
