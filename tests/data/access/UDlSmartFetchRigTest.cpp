@@ -175,6 +175,28 @@ TEST_F(TSmartFetchRigTest, OpeningFetchesKeysAndReadingFetchesTheBlockAroundARec
     EXPECT_EQ(recordSet->GetCommand()->UserSQL(), Q("SELECT id, name, n FROM ") + FTable);
 }
 
+TEST_F(TSmartFetchRigTest, PrefetchedFieldsComeWithTheKeysAndAGoneRowIsThenNotFound)
+{
+    auto recordSet = SmartRecordSet();
+    recordSet->SetProp(prPrefetchedFields, Variant(Q("N")));
+    recordSet->Open();
+    // N is the dataset's third column and the key result's second.
+    auto *record = TBlockManager::GetRecordPtr(Items(*recordSet).at(41));
+    EXPECT_EQ(recordSet->GetFieldAsVariant(recordSet->FieldByName(Q("N")), record).AsInteger(),
+              420);
+    EXPECT_TRUE(FGenerator.Fetched->isEmpty());
+    EXPECT_EQ(NameOf(*recordSet, Items(*recordSet).at(41)), Q("name 42"));
+    EXPECT_EQ(*FGenerator.Fetched, QStringList({Q("36-60")}));
+
+    FConnection->ExecuteSQL(Q("DELETE FROM ") + FTable + Q(" WHERE id = 3"));
+    try {
+        NameOf(*recordSet, Items(*recordSet).at(2));
+        FAIL() << "read";
+    } catch (const ESmartFetchError &error) {
+        EXPECT_EQ(error.Message(), Q("Record is not found"));
+    }
+}
+
 TEST_F(TSmartFetchRigTest, ARowGoneFromTheServerLeavesTheRecordsAndItsNeighbourComes)
 {
     auto recordSet = SmartRecordSet();
