@@ -249,10 +249,11 @@ void TDlRecordSet::CheckRecordFetched(void *record, const TFieldDesc *field)
         return;
     auto *asked = static_cast<TItemHeader *>(
         LoadPtr(static_cast<char *>(record) + FSmartFetchOffset + 5));
-    // The record itself, or a copy in a dataset buffer; the record may go with its row.
+    // The record itself, or a copy in a dataset buffer. A record whose row is gone is gone
+    // too: only a copy can show the neighbour instead.
     const bool own = asked && record == TBlockManager::GetRecordPtr(asked);
     TItemHeader *item = FetchByKey(asked);
-    if (item != asked && !FPrefetchedFields.trimmed().isEmpty())
+    if (item != asked && (own || !FPrefetchedFields.trimmed().isEmpty()))
         throw ESmartFetchError(QStringLiteral("Record is not found"));
     if (own)
         return;
@@ -265,7 +266,7 @@ void TDlRecordSet::CheckRecordFetched(void *record, const TFieldDesc *field)
 TItemHeader *TDlRecordSet::FetchByKey(TItemHeader *item)
 {
     for (;;) {
-        if (!item || !BlockManager().IsLiveItem(item))
+        if (!BlockManager().IsLiveItem(item))
             throw ESmartFetchError(QStringLiteral("Record is not found"));
         ReleaseLiveBlock();
         const std::vector<TItemHeader *> items = TakeKeyOnlyItems(item);
@@ -289,7 +290,8 @@ TItemHeader *TDlRecordSet::FetchByKey(TItemHeader *item)
         if (BlockManager().IsLiveItem(item))
             return item;
         // The row of the record asked for is gone from the server: its neighbour comes.
-        item = BlockManager().IsLiveItem(next) ? next : BlockManager().IsLiveItem(prior) ? prior : nullptr;
+        TBlockManager &blocks = BlockManager();
+        item = blocks.IsLiveItem(next) ? next : blocks.IsLiveItem(prior) ? prior : nullptr;
     }
 }
 

@@ -208,6 +208,16 @@ TEST_F(TSmartFetchRigTest, ARowGoneFromTheServerLeavesTheRecordsAndItsNeighbourC
     EXPECT_EQ(recordSet->GetRecordCount(), 59);
     EXPECT_EQ(Items(*recordSet).size(), 59u);
     EXPECT_EQ(changes, 1);
+    // Read in place, a record whose row is gone cannot show another.
+    FConnection->ExecuteSQL(Q("DELETE FROM ") + FTable + Q(" WHERE id = 50"));
+    try {
+        recordSet->GetFieldAsVariant(recordSet->FieldByName(Q("NAME")),
+                                     TBlockManager::GetRecordPtr(Items(*recordSet).at(48)));
+        FAIL() << "read";
+    } catch (const ESmartFetchError &error) {
+        EXPECT_EQ(error.Message(), Q("Record is not found"));
+    }
+    EXPECT_EQ(recordSet->GetRecordCount(), 58);
 }
 
 TEST_F(TSmartFetchRigTest, AKeyResultThatDoesNotMatchTheDatasetIsRefused)
