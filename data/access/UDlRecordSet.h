@@ -125,6 +125,7 @@ public:
     void GetNextRecord(void *record) override;
     void GetPriorRecord(void *record) override;
     void DeleteRecord() override;
+    void RemoveItem(TItemHeader *item) override;
     bool FilterUpdated() override;
     void InitSortColumn(TSortColumn &column) override;
     bool Fetch(bool backwards = false) override;

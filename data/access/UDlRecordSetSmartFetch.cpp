@@ -229,6 +229,14 @@ void TDlRecordSet::FreeData()
     TMemData::FreeData();
 }
 
+void TDlRecordSet::RemoveItem(TItemHeader *item)
+{
+    // The start of the live block goes: its slot may hold an inserted record next.
+    if (item == FFirstFetchedItem)
+        FFirstFetchedItem = item->Next;
+    TMemData::RemoveItem(item);
+}
+
 TBlockHeader *TDlRecordSet::SmartFetchBlock()
 {
     TBlockManager &blocks = BlockManager();
@@ -352,8 +360,6 @@ void TDlRecordSet::MergeFetchedByKey(const std::vector<TItemHeader *> &items, in
                                            blocks.BlockItem(FSmartFetchBlock, match)))))
             ++match;
         if (match == rows) {
-            if (item == FFirstFetchedItem)
-                FFirstFetchedItem = item->Next;
             RemoveItem(item);
             --FRecordCount;
             removed = true;

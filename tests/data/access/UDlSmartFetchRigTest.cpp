@@ -5,6 +5,7 @@
 #include "data/access/providers/UODBCRecordSet.h"
 
 #include "CliTestSupport.h"
+#include "data/access/UDataHelper.h"
 #include "data/memory/UMemData.h"
 
 #include <QCoreApplication>
@@ -195,6 +196,24 @@ TEST_F(TSmartFetchRigTest, PrefetchedFieldsComeWithTheKeysAndAGoneRowIsThenNotFo
     } catch (const ESmartFetchError &error) {
         EXPECT_EQ(error.Message(), Q("Record is not found"));
     }
+}
+
+TEST_F(TSmartFetchRigTest, ARecordInsertedWhereTheLiveBlockStartedKeepsItsValues)
+{
+    auto recordSet = SmartRecordSet();
+    recordSet->Open();
+    EXPECT_EQ(NameOf(*recordSet, Items(*recordSet).at(9)), Q("name 10"));
+    recordSet->GotoItem(Items(*recordSet).at(9));
+    recordSet->DeleteRecord();
+    {
+        TDataHelper row(*recordSet);
+        row.NewRecord();
+        row.SetFieldValue(1, Variant(100));
+        row.SetFieldValue(2, Variant(Q("inserted")));
+        row.AppendRecord();
+    }
+    EXPECT_EQ(NameOf(*recordSet, Items(*recordSet).at(50)), Q("name 52"));
+    EXPECT_EQ(NameOf(*recordSet, Items(*recordSet).back()), Q("inserted"));
 }
 
 TEST_F(TSmartFetchRigTest, ARowGoneFromTheServerLeavesTheRecordsAndItsNeighbourComes)
