@@ -71,6 +71,8 @@ void TODBCFieldDesc::SetDataType(quint16 dataType)
     TDlFieldDesc::SetDataType(dataType);
     Converted = (dataType >= dtBCD && dataType <= dtDateTime) || dataType == dtVarBytes
              || dataType == dtGuid;
+    Terminator = TerminatorSize(dataType);
+    CutCandidate = IsCutCandidate(dataType);
 }
 
 // --- TODBCRecordSet: set-up ----------------------------------------------------------------
@@ -446,7 +448,7 @@ void TODBCRecordSet::LayOutBindings()
     for (size_t i = 0; i < fields.size(); ++i) {
         TODBCFieldDesc *field = fields[i];
         const size_t bind = AlignUp(size_t(std::max(field->BindSize, 0)), IndicatorSize);
-        TBinding binding{field, false, false, 0, 0, 0, 0};
+        TBinding binding{field, false, false, 0, 0, 0, 0, size_t(NullOffset(field))};
         if (FRowByRow) {
             // Converted and complex values go through the buffer, one row at a time.
             binding.InBuffer = field->Converted || field->IsComplex;
@@ -627,7 +629,7 @@ void TODBCRecordSet::MoveRowsIntoRecords(TBlockHeader *block, int rows)
                 if (!ReadFetchedValue(field, source, indicator, record))
                     indicator = SQL_NULL_DATA;
             }
-            Store<SQLLEN>(NullPtr(record, &field), indicator);
+            Store<SQLLEN>(record + binding.RecordNullAt, indicator);
         }
     }
 }
@@ -664,9 +666,9 @@ void TODBCRecordSet::MoreResultsAfterEnd()
 
 void TODBCRecordSet::CheckWhole(const TODBCFieldDesc &field, SQLLEN indicator) const
 {
-    if (!IsCutCandidate(field.GetDataType()) || indicator == SQL_NULL_DATA)
+    if (!field.CutCandidate || indicator == SQL_NULL_DATA)
         return;
-    const int room = std::max(field.BindSize - TerminatorSize(field.GetDataType()), 0);
+    const int room = std::max(field.BindSize - field.Terminator, 0);
     if (indicator == SQL_NO_TOTAL || indicator > room)
         throw EDataMappingError(QStringLiteral("Field: ") + field.Name + u'\n'
                                 + QStringLiteral("Value is out of range: %1")
@@ -677,7 +679,7 @@ void TODBCRecordSet::CheckBoundValues(char *firstRecord, int rows, size_t stride
 {
     for (const TBinding &binding : FBindings) {
         if (binding.InBuffer || binding.Field->BufferLength == -1
-            || !IsCutCandidate(binding.Field->GetDataType()))
+            || !binding.Field->CutCandidate)
             continue;
         for (int row = 0; row < rows; ++row) {
             char *record = firstRecord + size_t(row) * stride;
@@ -693,7 +695,7 @@ bool TODBCRecordSet::ReadFetchedValue(TODBCFieldDesc &field, const char *source,
     const quint16 type = field.GetDataType();
     if (field.BufferLength != -1)
         CheckWhole(field, indicator);
-    const qsizetype bytes = BufferedBytes(indicator, field.BindSize, TerminatorSize(type));
+    const qsizetype bytes = BufferedBytes(indicator, field.BindSize, field.Terminator);
     auto mappingError = [&](const QString &reason, const QString &value) {
         return EDataMappingError(QStringLiteral("Field: ") + field.Name + u'\n'
                                  + reason.arg(value));

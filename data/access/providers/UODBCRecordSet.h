@@ -20,6 +20,10 @@ public:
     void SetDataType(quint16 dataType) override;
 
     bool Converted = false;
+    // Fixed by the data type, looked up once: the zero the driver writes after a text, and
+    // whether a value longer than the buffer could come.
+    int Terminator = 0;
+    bool CutCandidate = false;
     // A long column (LONG VARCHAR, CLOB, LONG VARBINARY, BLOB...): read in pieces, never bound,
     // so no value is cut to the size the driver reports.
     bool LongColumn = false;
@@ -84,6 +88,7 @@ protected:
         size_t IndicatorAt;
         size_t ValueStride;     // bytes from one row to the next in the buffer
         size_t IndicatorStride;
+        size_t RecordNullAt;    // the indicator's offset in the record
     };
     std::vector<TODBCFieldDesc *> BoundFields() const;
     int CountDataFields() const;
