@@ -891,8 +891,12 @@ void TCustomDAConnection::DoError(EDAError &error, bool &fail, bool &reconnect, 
     }
     if (!reexecute && OnError)
         OnError(*this, error, fail);
-    if (fatal && FIConnection)
+    if (fatal && FIConnection) {
         FIConnection->SetIsValid(false);
+        // The others of its pool may be lost as well: each is checked before it is reused.
+        if (TDlConnectionPool *pool = FIConnection->Pool())
+            pool->Invalidate();
+    }
     if (fatal && reconnectAttempt == 0)
         ResetOnFatalError();
     if (!FErrorDisconnectGuard && !reconnect && fatal && reconnectAttempt == 0) {
