@@ -8,6 +8,7 @@
 #include "platform/UScopeGuard.h"
 #include "platform/UTicks.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace tolvane {
@@ -116,6 +117,12 @@ void TDlManualResetEvent::Set()
         FSet = true;
     }
     FChanged.notify_all();
+}
+
+void TDlManualResetEvent::Wait()
+{
+    std::unique_lock guard(FLock);
+    FChanged.wait(guard, [this] { return FSet; });
 }
 
 void TDlManualResetEvent::Reset()
@@ -441,6 +448,7 @@ void TValidateThread::Launch()
 void TValidateThread::Stop()
 {
     requestInterruption();
+    FStopped.Set();
     quit();
     wait();
 }
@@ -461,7 +469,12 @@ void TValidateThread::run()
         FTimerRunning = true;
     }
     FStarted.notify_all();
-    exec();
+    // An event loop needs the application object; without one (a test that ticks the timer
+    // itself) no tick could arrive, and the thread only waits to be stopped.
+    if (QCoreApplication::instance())
+        exec();
+    else
+        FStopped.Wait();
 }
 
 // --- TDlConnectionPoolManager -----------------------------------------------------------------

@@ -74,6 +74,7 @@ public:
     void Reset();
     // False when the event was not set within the time.
     bool WaitFor(int milliseconds);
+    void Wait();
 
 private:
     std::mutex FLock;
@@ -196,8 +197,9 @@ private:
 };
 
 // The worker thread of a pool manager: a validation pass over the manager's pools every 30
-// seconds, on the data layer's timer. Stopping it wakes it at once; a pass in progress ends
-// after the pool it is checking.
+// seconds, on the data layer's timer, whose ticks come from the thread's event loop (or from a
+// test's timer host). Stopping it wakes it at once; a pass in progress ends after the pool it
+// is checking.
 class TValidateThread : public QThread
 {
 public:
@@ -219,6 +221,7 @@ private:
     std::mutex FStartLock;
     std::condition_variable FStarted;
     bool FTimerRunning = false;
+    TDlManualResetEvent FStopped{false};
 };
 
 // A pool manager class: makes a manager of the class and keeps the index of the class's

@@ -12,8 +12,10 @@
 #include "QStringPrinter.h"
 #include "../memory/TestTimerHost.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <future>
+#include <optional>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -459,18 +461,28 @@ TEST_F(TDlConnectionPoolTest, KeptConnectionWaitsInItsHandlersClientList)
     EXPECT_TRUE(handler.Clients().empty());
 }
 
-// With the event-loop timer the thread waits 30 seconds between passes; ending the manager
+// With the event-loop timer the thread waits 30 seconds between passes, in its event loop when
+// the program has an application object and on its stop event otherwise; ending the manager
 // must wake it at once (a hang here is the fault).
 TEST(TDlConnectionPoolThread, EndsAtOnceWhileWaitingForItsNextPass)
 {
-    TFakeWorld world;
-    World = &world;
-    TDlConnectionParameters parameters;
-    std::unique_ptr<TDlConnection> connection =
-        GetPooledConnection(TFakePoolManager::Class(), parameters);
-    TDlConnection::ReturnToPool(std::move(connection));
-    FreeConnectionPoolManagers();
-    EXPECT_EQ(world.Alive, 0);
-    EXPECT_EQ(FindPoolManager(TFakePoolManager::Class()), nullptr);
-    World = nullptr;
+    for (bool withApplication : {false, true}) {
+        SCOPED_TRACE(withApplication);
+        int argc = 1;
+        char name[] = "test_data_access";
+        char *argv[] = {name, nullptr};
+        std::optional<QCoreApplication> application;
+        if (withApplication)
+            application.emplace(argc, argv);
+        TFakeWorld world;
+        World = &world;
+        TDlConnectionParameters parameters;
+        std::unique_ptr<TDlConnection> connection =
+            GetPooledConnection(TFakePoolManager::Class(), parameters);
+        TDlConnection::ReturnToPool(std::move(connection));
+        FreeConnectionPoolManagers();
+        EXPECT_EQ(world.Alive, 0);
+        EXPECT_EQ(FindPoolManager(TFakePoolManager::Class()), nullptr);
+        World = nullptr;
+    }
 }

@@ -21,6 +21,21 @@ namespace {
 
 enum TBackend { bkFake, bkRig };
 
+// What the provider raises when it finds the connection lost.
+class ELostConnection : public EDAError
+{
+public:
+    ELostConnection() : EDAError(1, QStringLiteral("connection lost")) {}
+    bool IsFatalError() const override { return true; }
+};
+
+// A connection component whose provider error route a test can enter.
+class TRoutedConnection : public TUniConnection
+{
+public:
+    using TUniConnection::DoError;
+};
+
 class TUniConnectionPoolTest : public ::testing::TestWithParam<TBackend>
 {
 protected:
@@ -36,9 +51,9 @@ protected:
     }
     void TearDown() override { FreeConnectionPoolManagers(); }
 
-    std::unique_ptr<TUniConnection> NewPooledConnection()
+    std::unique_ptr<TRoutedConnection> NewPooledConnection()
     {
-        auto connection = std::make_unique<TUniConnection>();
+        auto connection = std::make_unique<TRoutedConnection>();
         connection->LoginPrompt = false;
         connection->SetProviderName(QStringLiteral("DB2"));
         connection->SetServer(FLogon.Server);
@@ -155,6 +170,37 @@ TEST_P(TUniConnectionPoolTest, PooledConnectionGetsTheProviderSettingsOfTheKey)
     EXPECT_EQ(value.AsString(), FLogon.Database);
     connection->GetIConnection()->GetProp(prConnectionTimeout, value);
     EXPECT_EQ(value.AsInteger(), 7);
+}
+
+TEST_P(TUniConnectionPoolTest, LostConnectionStaysOutOfThePoolAndItsPeersAreChecked)
+{
+    auto peer = NewPooledConnection();
+    peer->Connect();
+    auto lost = NewPooledConnection();
+    lost->Connect();
+    const QString peerSession = Session(*peer);
+    TDlConnectionPool *pool = lost->GetIConnection()->Pool();
+    peer->Disconnect(); // idle in the pool
+
+    ELostConnection error;
+    bool fail = true, reconnect = false, reexecute = false;
+    TConnLostCause cause = clUnknown;
+    lost->DoError(error, fail, reconnect, reexecute, 0, cause);
+    EXPECT_FALSE(lost->GetIConnection()->IsValid());
+    lost->Disconnect();
+    ASSERT_NE(lost->GetIConnection(), nullptr); // kept, not returned to the pool
+    EXPECT_EQ(pool->GetTotalConnectionsCount(), 2);
+
+    // The idle peer may have lost its link too: it is checked before it is handed out.
+    const qsizetype executed = FFake ? FFake->Calls(QStringLiteral("SQLExecute")).size() : 0;
+    peer->Connect();
+    EXPECT_EQ(Session(*peer), peerSession);
+    if (FFake) {
+        EXPECT_EQ(FFake->Calls(QStringLiteral("SQLExecute")).size(), executed + 1);
+    }
+
+    lost.reset(); // the lost connection is closed, not kept
+    EXPECT_EQ(pool->GetTotalConnectionsCount(), 1);
 }
 
 TEST_P(TUniConnectionPoolTest, ConnectionLostWhileIdleIsNotHandedOutAgain)
