@@ -4,6 +4,7 @@
 #include "data/access/UDlConnectionPool.h"
 
 #include "data/access/UDlProps.h"
+#include "data/access/UUniProvider.h"
 #include "data/access/providers/UDB2ConnectionPool.h"
 #include "data/memory/UDlIOHandler.h"
 #include "data/memory/UDlTimer.h"
@@ -207,6 +208,30 @@ TEST(TDlConnectionParameters, DB2KeyTakesItsCodesAndComparesTextsExactly)
     TODBCConnectionParameters odbc;
     EXPECT_FALSE(odbc.Equals(TDB2ConnectionParameters()));
     EXPECT_FALSE(TDB2ConnectionParameters().Equals(odbc));
+}
+
+// A component's option lines reach its pool key: the options the key takes, each from its line
+// or its default; the others (a key takes no other code) are left to the connection.
+TEST(TDlConnectionParameters, ProviderOptionLinesFillTheKeysOwnSettings)
+{
+    TStringList lines;
+    for (const char *line : {"DSNType=ntName", "ODBC.ConnectionTimeout=3", "UseUnicode=True"})
+        lines.Add(QString::fromLatin1(line));
+    TODBCConnectionParameters odbc;
+    UniProviders().GetProvider(QStringLiteral("ODBC"))->SetObjectProps(odbc, lines);
+    EXPECT_EQ(odbc.DSNType, ntName);
+    EXPECT_EQ(odbc.ConnectionTimeout, 3);
+
+    lines.Clear();
+    for (const char *line : {"Schema=APP", "FunctionPath=SYSTEM PATH, APP", "UseUnicode=True"})
+        lines.Add(QString::fromLatin1(line));
+    TDB2ConnectionParameters db2;
+    TUniProvider &provider = *UniProviders().GetProvider(QStringLiteral("DB2"));
+    provider.SetObjectProps(db2, lines);
+    EXPECT_EQ(db2.Schema, QStringLiteral("APP"));
+    EXPECT_EQ(db2.FunctionPath, QStringLiteral("SYSTEM PATH, APP"));
+    EXPECT_EQ(db2.ConnectionTimeout, 15);
+    EXPECT_TRUE(provider.GetConnectionParametersClass()()->Equals(TDB2ConnectionParameters()));
 }
 
 TEST_F(TDlConnectionPoolTest, ReturnedConnectionIsTakenAgainUntilThePoolIsCleared)
