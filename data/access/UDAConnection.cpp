@@ -470,7 +470,8 @@ void TCustomDAConnection::SetConnectionProps(TDlConnection &connection)
     connection.SetProp(prConnectionOption47, options.Option47());
 }
 
-std::unique_ptr<TDlConnection> TCustomDAConnection::SetIConnection(std::unique_ptr<TDlConnection> connection)
+std::unique_ptr<TDlConnection>
+TCustomDAConnection::SetIConnection(std::unique_ptr<TDlConnection> connection)
 {
     // The clients' provider objects must not keep pointing at a provider connection that goes.
     if (connection || (FIConnection && !FDestroying))

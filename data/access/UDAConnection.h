@@ -244,7 +244,8 @@ protected:
     virtual void FillConnectionProps(TDlConnection &connection);
     virtual void SetConnectionProps(TDlConnection &connection);
     // Installs the provider connection and answers the one it replaces.
-    virtual std::unique_ptr<TDlConnection> SetIConnection(std::unique_ptr<TDlConnection> connection);
+    virtual std::unique_ptr<TDlConnection>
+    SetIConnection(std::unique_ptr<TDlConnection> connection);
     virtual std::unique_ptr<TDAConnectionOptions> CreateOptions();
     virtual std::unique_ptr<TDAConnectionMapRules> CreateDataTypeMap();
     // The class of the logon dialog a connect with LoginPrompt shows; none shows no dialog.
@@ -281,7 +282,8 @@ private:
     bool RunConnectDialog(TConnectDialogClass dialogClass);
     // The provider objects of the clients take the provider connection.
     void RepointClients(TDlConnection *connection);
-    std::unique_ptr<TDlConnection> TakePooledConnection(const TDlConnectionPoolManagerClass &managerClass);
+    std::unique_ptr<TDlConnection>
+    TakePooledConnection(const TDlConnectionPoolManagerClass &managerClass);
     // Lets go of the provider connection: it goes back to its pool when it came from one, even
     // when the clients failed to let go of it, else it is freed.
     void DropIConnection();

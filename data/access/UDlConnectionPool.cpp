@@ -134,7 +134,8 @@ void TDlManualResetEvent::Reset()
 bool TDlManualResetEvent::WaitFor(int milliseconds)
 {
     std::unique_lock guard(FLock);
-    return FChanged.wait_for(guard, std::chrono::milliseconds(milliseconds), [this] { return FSet; });
+    return FChanged.wait_for(guard, std::chrono::milliseconds(milliseconds),
+                             [this] { return FSet; });
 }
 
 // --- TDlConnectionPool ------------------------------------------------------------------------
@@ -479,7 +480,8 @@ void TValidateThread::run()
 
 // --- TDlConnectionPoolManager -----------------------------------------------------------------
 
-TDlConnectionPoolManager::TDlConnectionPoolManager(const TDlConnectionPoolManagerClass &managerClass)
+TDlConnectionPoolManager::TDlConnectionPoolManager(
+    const TDlConnectionPoolManagerClass &managerClass)
     : FClass(managerClass)
 {
 }
@@ -507,7 +509,8 @@ TDlConnectionPoolManager::InternalGetConnection(const TDlConnectionParameters &p
     return GetConnectionPool(parameters).GetConnection();
 }
 
-TDlConnectionPool &TDlConnectionPoolManager::GetConnectionPool(const TDlConnectionParameters &parameters)
+TDlConnectionPool &
+TDlConnectionPoolManager::GetConnectionPool(const TDlConnectionParameters &parameters)
 {
     // Pools leave the list only under the get lock, which the caller holds.
     for (int i = 0, count = PoolCount(); i < count; ++i) {
@@ -561,8 +564,9 @@ void TDlConnectionPoolManager::FreeIfEmpty(int index)
 
 // --- the global manager list ------------------------------------------------------------------
 
-std::unique_ptr<TDlConnection> GetPooledConnection(const TDlConnectionPoolManagerClass &managerClass,
-                                                   const TDlConnectionParameters &parameters)
+std::unique_ptr<TDlConnection>
+GetPooledConnection(const TDlConnectionPoolManagerClass &managerClass,
+                    const TDlConnectionParameters &parameters)
 {
     TDlConnectionPoolManager *manager;
     {

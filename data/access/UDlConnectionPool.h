@@ -282,8 +282,9 @@ private:
 
 // A connected provider connection from the pool for the parameters; the manager of the class
 // is made on first use.
-std::unique_ptr<TDlConnection> GetPooledConnection(const TDlConnectionPoolManagerClass &managerClass,
-                                                   const TDlConnectionParameters &parameters);
+std::unique_ptr<TDlConnection>
+GetPooledConnection(const TDlConnectionPoolManagerClass &managerClass,
+                    const TDlConnectionParameters &parameters);
 // The manager of the class, or none while it has none.
 TDlConnectionPoolManager *FindPoolManager(const TDlConnectionPoolManagerClass &managerClass);
 // Frees every manager with its pools and thread. No pooled connection may be in use.

@@ -302,9 +302,11 @@ void TUniConnection::SetConnectionProps(TDlConnection &connection)
     FPendingApply = false;
 }
 
-std::unique_ptr<TDlConnection> TUniConnection::SetIConnection(std::unique_ptr<TDlConnection> connection)
+std::unique_ptr<TDlConnection>
+TUniConnection::SetIConnection(std::unique_ptr<TDlConnection> connection)
 {
-    std::unique_ptr<TDlConnection> previous = TCustomDAConnection::SetIConnection(std::move(connection));
+    std::unique_ptr<TDlConnection> previous =
+        TCustomDAConnection::SetIConnection(std::move(connection));
     if (FIConnection)
         FIConnection->SetProp(prAutoCommit, AutoCommit());
     return previous;

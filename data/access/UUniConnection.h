@@ -171,7 +171,8 @@ protected:
     TDlConnectionClass GetIConnectionClass() override;
     void FillConnectionProps(TDlConnection &connection) override;
     void SetConnectionProps(TDlConnection &connection) override;
-    std::unique_ptr<TDlConnection> SetIConnection(std::unique_ptr<TDlConnection> connection) override;
+    std::unique_ptr<TDlConnection>
+    SetIConnection(std::unique_ptr<TDlConnection> connection) override;
     TDlConnectionParametersClass GetConnectionParametersClass() override;
     const TDlConnectionPoolManagerClass *GetConnectionPoolingManagerClass() override;
     void FillConnectionParameters(TDlConnectionParameters &parameters) override;

@@ -131,7 +131,10 @@ protected:
         World = nullptr;
     }
 
-    std::unique_ptr<TDlConnection> Take() { return GetPooledConnection(ManagerClass(), FParameters); }
+    std::unique_ptr<TDlConnection> Take()
+    {
+        return GetPooledConnection(ManagerClass(), FParameters);
+    }
     static const TDlConnectionPoolManagerClass &ManagerClass() { return TFakePoolManager::Class(); }
     TDlConnectionPoolManager &Manager() { return *FindPoolManager(ManagerClass()); }
     TDlConnectionPool &Pool() { return Manager().GetConnectionPool(FParameters); }
@@ -168,7 +171,9 @@ TEST(TDlConnectionParameters, KeyComparesLogonValuesAndPoolSettings)
         {"validate", [](auto &p) { p.Validate = true; }, false},
         {"proxy", [](auto &p) { p.ProxyOptions().Hostname = QStringLiteral("proxy"); }, false},
         {"error hook only",
-         [](auto &p) { p.OnError = [](EDAError &, bool &, bool &, bool &, int, TConnLostCause &) {}; },
+         [](auto &p) {
+             p.OnError = [](EDAError &, bool &, bool &, bool &, int, TConnLostCause &) {};
+         },
          true},
     };
     for (const auto &c : cases) {
