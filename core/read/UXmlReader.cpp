@@ -140,6 +140,18 @@ QString ValueOf(const QHash<QString, QString> &values, const QString &name, bool
     return *found ? *it : QString();
 }
 
+// The column a name stands for, found by indexOf(form) among the name's forms: the name, then
+// a plain name's first numbered form (x as x^1) or a numbered name's plain form (x^2 as x).
+template <typename TIndexOf>
+int IndexOfColumnForms(const QString &name, TIndexOf &&indexOf)
+{
+    const int index = indexOf(name);
+    if (index >= 0)
+        return index;
+    const qsizetype caret = name.indexOf(u'^');
+    return caret < 0 ? indexOf(name + QStringLiteral("^1")) : indexOf(name.left(caret));
+}
+
 void StoreValue(QHash<QString, QString> &values, const QString &name, const QString &value)
 {
     if (value.isEmpty())
@@ -155,8 +167,15 @@ void TXmlReader::TColumnList::Add(const QString &name)
     const QString key = Key(name);
     if (Keys.contains(key))
         return;
-    Keys.insert(key);
+    Keys.insert(key, int(Names.size()));
     Names.append(name);
+}
+
+int TXmlReader::TColumnList::IndexOf(const QString &name) const
+{
+    return IndexOfColumnForms(name, [this](const QString &wanted) {
+        return Keys.value(Key(wanted), -1);
+    });
 }
 
 TXmlReader::TXmlReader()
@@ -410,7 +429,7 @@ void TXmlReader::AddLateSelectedColumns()
 {
     QStringList missing;
     for (const QString &name : FSelectedColumnNames) {
-        if (name.isEmpty() || IndexOfXmlColumn(FColumns.Names, name) >= 0)
+        if (name.isEmpty() || FColumns.IndexOf(name) >= 0)
             continue;
         if (FAddFileNameColumn
             && name.compare(QLatin1String("FileName"), Qt::CaseInsensitive) == 0)
@@ -432,7 +451,7 @@ void TXmlReader::AddLateSelectedColumns()
         checked = found.Names.size();
         QStringList stillMissing;
         for (const QString &name : missing) {
-            const int index = IndexOfXmlColumn(found.Names, name);
+            const int index = found.IndexOf(name);
             if (index >= 0)
                 FColumns.Add(found.Names.at(index));
             else
@@ -536,17 +555,12 @@ bool TXmlReader::TryDataItem(const QString &path)
 
 int IndexOfXmlColumn(const QStringList &names, const QString &name)
 {
-    auto indexOf = [&](const QString &wanted) {
+    return IndexOfColumnForms(name, [&names](const QString &wanted) {
         for (qsizetype i = 0; i < names.size(); ++i)
             if (names.at(i).compare(wanted, Qt::CaseInsensitive) == 0)
                 return int(i);
         return -1;
-    };
-    const int index = indexOf(name);
-    if (index >= 0)
-        return index;
-    const qsizetype caret = name.indexOf(u'^');
-    return caret < 0 ? indexOf(name + QStringLiteral("^1")) : indexOf(name.left(caret));
+    });
 }
 
 QString GetXmlRootName(const QString &fileName)

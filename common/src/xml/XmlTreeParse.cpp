@@ -125,6 +125,20 @@ void SkipWord(TxdXmlParser &parser)
     }
 }
 
+// A reference that reading the text keeps as written would reach the table as "&name;"
+// instead of what the document means by it. position is where the text starts.
+void CheckReferences(TxdXmlParser &parser, std::string_view text, int64_t position)
+{
+    if (!parser.Document()->RefuseUnresolvedReferences
+        || !std::memchr(text.data(), '&', text.size()))
+        return; // the usual case
+    const std::string_view ref = FindUnresolvedReference(text);
+    if (!ref.empty())
+        parser.Refuse(dlFail, FormatMessage("unresolved reference (\"%s\") at pos %lld",
+                                            Excerpt(ref).constData(),
+                                            (long long)(position + (ref.data() - text.data()))));
+}
+
 struct TDepthGuard
 {
     explicit TDepthGuard(TxdXmlParser &parser) : FParser(parser) { ++FParser.Depth; }
@@ -167,6 +181,7 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
     char quote;
     std::string_view value;
     if (parser.ReadPlainQuoted(&value, &quote)) {
+        CheckReferences(parser, value, parser.Position() - 1 - int64_t(value.size()));
         AddIdLater(value, &FValue.Inline.Id);
         FValue.Inline.Quote = quote;
         return this;
@@ -179,7 +194,9 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
         const auto *less = static_cast<const char *>(std::memchr(value.data(), '<', value.size()));
         if (!closed) {
             parser.ReportPrematureEnd();
-        } else if (less) {
+        } else if (!less) {
+            CheckReferences(parser, value, parser.Position() - 1 - int64_t(value.size()));
+        } else {
             // A closing quote was lost: the value runs on into the markup after it.
             const int64_t at =
                 parser.Position() - 1 - int64_t(value.size()) + (less - value.data());
@@ -323,6 +340,7 @@ void TxdElement::ParseText(TxdXmlParser &parser)
     const int64_t position = parser.Position();
     bool found = false;
     std::string_view text = parser.ReadUntilByte('<', &found);
+    CheckReferences(parser, text, position);
     if (!Owner()->KeepWhiteSpace)
         text = TrimView(text);
     if (!text.empty()) {
@@ -546,10 +564,14 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
     Stop = false;
     FRefusal.clear();
     parser.DetectEncoding();
+    bool rootRead = false;
     while (!Stop) {
         const int64_t position = parser.Position();
         bool found = false;
         std::string_view text = parser.ReadUntilByte('<', &found);
+        if (rootRead && !TrimView(text).empty())
+            parser.Refuse(dlFail, FormatMessage("text after the root element at pos %lld",
+                                                (long long)position));
         if (!KeepWhiteSpace)
             text = TrimView(text);
         if (!text.empty()) {
@@ -568,6 +590,13 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
                                                 (long long)parser.Position()));
             break;
         }
+        if (kind == xeElement && rootRead)
+            // A document has one root: the records of a second one would not be read.
+            parser.Refuse(dlFail, FormatMessage("element after the root element at pos %lld",
+                                                (long long)parser.Position()));
+        if (Stop)
+            break;
+        rootRead = rootRead || kind == xeElement;
         TXmlNode *node = TXmlNode::CreateOfKind(kind, this);
         if (!node) {
             // A stray end tag: what follows it would be dropped.
