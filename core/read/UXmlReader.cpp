@@ -1,6 +1,7 @@
 #include "core/read/UXmlReader.h"
 
 #include "common/src/xml/XmlTree.h"
+#include "common/src/xml/xdParser.h"
 #include "core/base/ULog.h"
 #include "core/base/UUtils.h"
 #include "core/read/UFilePreview.h"
@@ -123,6 +124,25 @@ bool IsLeaf(const TXmlNode *node)
             return false;
     }
     return true;
+}
+
+// An element's text: the text of its value node, or when comments, instructions or further
+// CDATA sections split it, every part in document order (a text holding "]]>" is written as two
+// CDATA sections), so that no part is lost.
+QString TextOf(const TXmlNode *node)
+{
+    QByteArray text;
+    int parts = 0;
+    for (TXmlNode *sub = node->GetNodes(node->GetLeadingCount()); sub; sub = sub->Next()) {
+        const int kind = sub->GetElementType();
+        if (kind == xeCharData || kind == xeCData) {
+            text += sub->GetValue();
+            ++parts;
+        }
+    }
+    if (parts <= 1)
+        return node->GetValueWide(); // the usual case
+    return QString::fromUtf8(TrimView(std::string_view(text.constData(), size_t(text.size()))));
 }
 
 // The name between the first "<" and the following ">"; empty when the part has none.
@@ -504,13 +524,13 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
     const QString dotted = prefix.isEmpty() ? QString() : prefix + u'.';
     const TNodeParts parts = SplitNode(node);
     if (parts.Containers.empty())
-        StoreValue(values, dotted + NameOf(node), node->GetValueWide());
+        StoreValue(values, dotted + NameOf(node), TextOf(node));
     for (TXmlNode *attribute : parts.Attributes)
         StoreValue(values, dotted + NameOf(attribute), attribute->GetValueWide());
     WalkContainers(node, parts.Containers, dotted,
                    [&](TXmlNode *container, const QString &fullName) {
                        if (IsLeaf(container))
-                           StoreValue(values, fullName, container->GetValueWide());
+                           StoreValue(values, fullName, TextOf(container));
                        else if (depth > 1)
                            FetchDataListOnNode(container, fullName, depth - 1, values);
                    });

@@ -54,6 +54,11 @@ TEST_F(TXmlReaderHostileTest, ValuesKeepTheirCharactersAndLineBreaks)
         {"quotes and backslashes", "it's \\ \"q\" :name ?", "it's \\ \"q\" :name ?"},
         {"characters beyond the BMP", "\xF0\x9F\x98\x80 &#x1F600;", "\xF0\x9F\x98\x80 \xF0\x9F\x98\x80"},
         {"a lone ampersand", "Tom & Jerry; &amp", "Tom & Jerry; &amp"},
+        // Only the text before the first comment, instruction or section was read.
+        {"text split by a comment", "a<!-- c -->b", "ab"},
+        {"text split by an instruction", "a<?pi x?>b", "ab"},
+        {"\"]]>\" written as two sections", "<![CDATA[x]]]]><![CDATA[>y]]>", "x]]>y"},
+        {"text and a section", " a <![CDATA[<b> ]]>", "a<b>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
