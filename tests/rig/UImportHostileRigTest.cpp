@@ -39,7 +39,8 @@ protected:
     {
         if (!RigLogon(FRig))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection = NewConnection(FRig.Database, FRig.Server, FRig.Port, FRig.User, FRig.Password);
+        FConnection =
+            NewConnection(FRig.Database, FRig.Server, FRig.Port, FRig.User, FRig.Password);
         FConnection->Connect(QString());
         FConnection->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS \"HOSTILE_ROWS\""));
         FConnection->ExecuteSQL(QStringLiteral("CREATE TABLE \"HOSTILE_ROWS\" (%1)")
@@ -116,7 +117,8 @@ TEST_F(ImportHostileRigTest, ABrokenFileIsRefusedWhole)
     } cases[] = {
         {"NUL", "<r>" + good + QByteArray("<rec id=\"3\" txt=\"c\0d\"/></r>", 28),
          "illegal character (NUL)"},
-        {"second root", "<r>" + good + "</r><r><rec id=\"3\"/></r>", "element after the root element"},
+        {"second root", "<r>" + good + "</r><r><rec id=\"3\"/></r>",
+         "element after the root element"},
         {"text after the root", "<r>" + good + "</r>\ntrailing", "text after the root element"},
         {"entity of the document",
          "<!DOCTYPE r [<!ENTITY e \"x\">]><r>" + good + "<rec id=\"3\" txt=\"&e;\"/></r>",
@@ -127,6 +129,8 @@ TEST_F(ImportHostileRigTest, ABrokenFileIsRefusedWhole)
          "unresolved reference (\"&e;\")"},
         {"reference to no character", "<r>" + good + "<rec id=\"3\" txt=\"&#xD800;\"/></r>",
          "unresolved reference (\"&#xD800;\")"},
+        {"attribute given twice", "<r>" + good + "<rec id=\"3\" txt=\"c\" id=\"4\"/></r>",
+         "attribute \"id\" given twice"},
         {"cut short", "<r>" + good + "<rec id=\"3\" txt=\"c", "stream terminated prematurely"},
         {"bad UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>" + good
                           + "<rec id=\"3\" txt=\"caf\xE9\"/></r>",
@@ -169,7 +173,8 @@ TEST_F(ImportHostileRigTest, ValuesArriveAsTheFileHasThem)
 // rows are imported and the exit code tells of the rejection.
 TEST_F(ImportHostileRigTest, AValueItsColumnCannotHoldRejectsItsRow)
 {
-    const TRun run = Import("<r><rec id=\"1\" small=\"32768\"/><rec id=\"2\" big=\"9223372036854775808\"/>"
+    const TRun run = Import("<r><rec id=\"1\" small=\"32768\"/>"
+                            "<rec id=\"2\" big=\"9223372036854775808\"/>"
                             "<rec id=\"3\" amount=\"100000000000000000000000000000.00\"/>"
                             "<rec id=\"4\" small=\"1\"/></r>");
     EXPECT_EQ(run.ExitCode, 2) << run.Stderr.toStdString();

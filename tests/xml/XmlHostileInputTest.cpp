@@ -26,13 +26,24 @@ TEST(TxdXmlHostileInput, ContentThatNoReaderWouldSeeIsRefused)
         const char *refusal;
     } cases[] = {
         // A value holding a 0 was cut short at it.
-        {"NUL in a text", QByteArray("<r><c>a\0b</c></r>", 17), "illegal character (NUL) at pos 7"},
-        {"NUL in a value", QByteArray("<r><c a=\"\0\"/></r>", 17), "illegal character (NUL) at pos 9"},
+        {"NUL in a text", QByteArray("<r><c>a\0b</c></r>", 17),
+         "illegal character (NUL) at pos 7"},
+        {"NUL in a value", QByteArray("<r><c a=\"\0\"/></r>", 17),
+         "illegal character (NUL) at pos 9"},
         {"NUL in UTF-16", Utf16Le(u"<r>a\0b</r>", 10), "illegal character (NUL)"},
         // The records of a second root were never read.
         {"element after the root", "<r><c>1</c></r><r><c>2</c></r>",
          "element after the root element at pos 16"},
-        {"text after the root", "<?xml version=\"1.0\"?><r/>\n tail", "text after the root element"},
+        {"text after the root", "<?xml version=\"1.0\"?><r/>\n tail",
+         "text after the root element"},
+        // Which of the two values a reader took was chance.
+        {"attribute given twice", "<r><c id=\"1\" id=\"2\"/></r>",
+         "attribute \"id\" given twice at pos 13"},
+        {"attribute given twice among many",
+         "<r><c a1=\"\" a2=\"\" a3=\"\" a4=\"\" a5=\"\" a6=\"\" a7=\"\" a8=\"\" a9=\"\" "
+         "a10=\"\" a11=\"\" a12=\"\" a13=\"\" a14=\"\" a15=\"\" a16=\"\" a17=\"\" a18=\"\" "
+         "a3=\"\"/></r>",
+         "attribute \"a3\" given twice"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);

@@ -312,6 +312,8 @@ class TxdAttribute : public TXmlNode
 public:
     explicit TxdAttribute(TXmlTree *owner) : TXmlNode(owner) {}
     std::string_view NameView() const override { return IdView(FNameId); }
+    // Equal names have equal ids in a document.
+    int NameId() const { return FNameId; }
     QByteArray GetValue() const override;
     void SetName(const QByteArray &name) override { FNameId = AddId(std::string_view(name.constData(), size_t(name.size()))); }
     void SetValue(const QByteArray &value) override;

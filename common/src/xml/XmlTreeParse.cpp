@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <array>
+#include <unordered_set>
 
 namespace tolvane {
 
@@ -139,6 +141,35 @@ void CheckReferences(TxdXmlParser &parser, std::string_view text, int64_t positi
                                             (long long)(position + (ref.data() - text.data()))));
 }
 
+// The names of a start tag's attributes, to refuse one given twice: which of its values a
+// reader took would be chance. A tag has few attributes, looked through; many go in a set, so a
+// tag with thousands costs no more than their count.
+class TAttributeNames
+{
+public:
+    // False when the name was there already.
+    bool Add(int nameId)
+    {
+        if (FMany.empty()) {
+            const auto end = FFew.begin() + FCount;
+            if (std::find(FFew.begin(), end, nameId) != end)
+                return false;
+            if (FCount < FFew.size()) {
+                FFew[FCount++] = nameId;
+                return true;
+            }
+            FMany.insert(FFew.begin(), FFew.end());
+        }
+        return FMany.insert(nameId).second;
+    }
+
+private:
+    // Kept without an allocation: every start tag with attributes has one of these.
+    std::array<int, 16> FFew;
+    size_t FCount = 0;
+    std::unordered_set<int> FMany;
+};
+
 struct TDepthGuard
 {
     explicit TDepthGuard(TxdXmlParser &parser) : FParser(parser) { ++FParser.Depth; }
@@ -241,6 +272,7 @@ TXmlNode *TxdStyleSheet::Parse(TxdXmlParser &parser)
 char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
 {
     TXmlTree *doc = Owner();
+    TAttributeNames names;
     for (;;) {
         std::string_view white;
         const int c = ReadSeparator(parser, white);
@@ -263,6 +295,10 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
         }
         attribute->NodeCreated();
         attribute->TxdAttribute::Parse(parser);
+        if (!names.Add(attribute->NameId()))
+            parser.Refuse(dlFail, FormatMessage("attribute \"%s\" given twice at pos %lld",
+                                                attribute->GetName().constData(),
+                                                (long long)attribute->SourcePos()));
         attribute->NodeLoaded();
     }
 }

@@ -52,7 +52,8 @@ TEST_F(TXmlReaderHostileTest, ValuesKeepTheirCharactersAndLineBreaks)
         // An LF was read as CR LF: a value the file does not have.
         {"line feeds", "line1\nline2\r\nline3", "line1\nline2\nline3"},
         {"quotes and backslashes", "it's \\ \"q\" :name ?", "it's \\ \"q\" :name ?"},
-        {"characters beyond the BMP", "\xF0\x9F\x98\x80 &#x1F600;", "\xF0\x9F\x98\x80 \xF0\x9F\x98\x80"},
+        {"characters beyond the BMP", "\xF0\x9F\x98\x80 &#x1F600;",
+         "\xF0\x9F\x98\x80 \xF0\x9F\x98\x80"},
         {"a lone ampersand", "Tom & Jerry; &amp", "Tom & Jerry; &amp"},
         // Only the text before the first comment, instruction or section was read.
         {"text split by a comment", "a<!-- c -->b", "ab"},
