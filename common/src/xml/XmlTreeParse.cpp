@@ -4,8 +4,8 @@
 #include "common/src/xml/xdParser.h"
 
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <cstring>
 #include <unordered_set>
 
 namespace tolvane {
@@ -133,7 +133,7 @@ void CheckReferences(TxdXmlParser &parser, std::string_view text, int64_t positi
 {
     if (!parser.Document()->RefuseUnresolvedReferences
         || !std::memchr(text.data(), '&', text.size()))
-        return; // the usual case
+        return;
     const std::string_view ref = FindUnresolvedReference(text);
     if (!ref.empty())
         parser.Refuse(dlFail, FormatMessage("unresolved reference (\"%s\") at pos %lld",

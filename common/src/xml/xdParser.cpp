@@ -336,11 +336,11 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
     Terminate();
     if (!FNulReported) {
         // XML text holds no 0 character, and a value with one would be cut short at it.
-        const void *nul = std::memchr(FText + start, 0, FEnd - start);
+        const auto *nul = static_cast<const char *>(std::memchr(FText + start, 0, FEnd - start));
         if (nul) {
             FNulReported = true;
             Refuse(dlFail, FormatMessage("illegal character (NUL) at pos %lld",
-                                         (long long)(FBase + (static_cast<const char *>(nul) - FText))));
+                                         (long long)(FBase + (nul - FText))));
         }
     }
     if (FCheckUtf8 && FInvalidUtf8 < 0) {
