@@ -36,6 +36,12 @@ TEST(TxdXmlHostileInput, ContentThatNoReaderWouldSeeIsRefused)
          "element after the root element at pos 16"},
         {"text after the root", "<?xml version=\"1.0\"?><r/>\n tail",
          "text after the root element"},
+        // The text before it was read in one encoding, the rest in the other.
+        {"second declaration",
+         "<?xml version=\"1.0\"?><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xC3\xA9</r>",
+         "misplaced declaration at pos 26"},
+        {"declaration after a comment",
+         "<!-- c --><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r/>", "misplaced declaration"},
         // Which of the two values a reader took was chance.
         {"attribute given twice", "<r><c id=\"1\" id=\"2\"/></r>",
          "attribute \"id\" given twice at pos 13"},

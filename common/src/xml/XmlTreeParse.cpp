@@ -601,11 +601,14 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
     FRefusal.clear();
     parser.DetectEncoding();
     bool rootRead = false;
+    bool atStart = true; // nothing but white space read so far
     while (!Stop) {
         const int64_t position = parser.Position();
         bool found = false;
         std::string_view text = parser.ReadUntilByte('<', &found);
-        if (rootRead && !TrimView(text).empty())
+        const bool blank = TrimView(text).empty();
+        atStart = atStart && blank;
+        if (rootRead && !blank)
             parser.Refuse(dlFail, FormatMessage("text after the root element at pos %lld",
                                                 (long long)position));
         if (!KeepWhiteSpace)
@@ -630,6 +633,13 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
             // A document has one root: the records of a second one would not be read.
             parser.Refuse(dlFail, FormatMessage("element after the root element at pos %lld",
                                                 (long long)parser.Position()));
+        // Only the document's start declares its encoding: a declaration further on would
+        // have the text read so far taken one way and the rest another.
+        const bool declaresEncoding = kind == xeDeclaration && atStart;
+        if (kind == xeDeclaration && !atStart)
+            parser.Refuse(dlFail, FormatMessage("misplaced declaration at pos %lld",
+                                                (long long)parser.Position()));
+        atStart = false;
         if (Stop)
             break;
         rootRead = rootRead || kind == xeElement;
@@ -645,7 +655,7 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
             node->NodeCreated();
         node->Parse(parser);
         node->NodeLoaded();
-        if (kind == xeDeclaration) {
+        if (declaresEncoding) {
             FStrings.Flush();
             parser.DeclareEncoding(node->GetAttributeValueByName("encoding"));
         }

@@ -86,6 +86,10 @@ TEST_F(TXmlReaderHostileTest, FilesWhoseValuesCannotBeReadAsWrittenAreRefused)
         {"second root", "<r><rec><v>1</v></rec></r><r><rec><v>2</v></rec></r>",
          "element after the root element"},
         {"text after the root", "<r><rec><v>1</v></rec></r>junk", "text after the root element"},
+        {"declaration after the start",
+         "<!-- c --><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"
+         "<r><rec><v>caf\xC3\xA9</v></rec></r>",
+         "misplaced declaration"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
