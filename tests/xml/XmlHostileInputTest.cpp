@@ -36,6 +36,7 @@ TEST(TxdXmlHostileInput, ContentThatNoReaderWouldSeeIsRefused)
          "element after the root element at pos 16"},
         {"text after the root", "<?xml version=\"1.0\"?><r/>\n tail",
          "text after the root element"},
+        {"text before the root", "junk <r/>", "text before the root element at pos 6"},
         // The text before it was read in one encoding, the rest in the other.
         {"second declaration",
          "<?xml version=\"1.0\"?><?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>caf\xC3\xA9</r>",

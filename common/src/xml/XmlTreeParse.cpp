@@ -601,13 +601,15 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
     FRefusal.clear();
     parser.DetectEncoding();
     bool rootRead = false;
-    bool atStart = true; // nothing but white space read so far
+    bool textRead = false; // text outside the root, which no reader sees
+    bool atStart = true;   // nothing but white space read so far
     while (!Stop) {
         const int64_t position = parser.Position();
         bool found = false;
         std::string_view text = parser.ReadUntilByte('<', &found);
         const bool blank = TrimView(text).empty();
         atStart = atStart && blank;
+        textRead = textRead || !blank;
         if (rootRead && !blank)
             parser.Refuse(dlFail, FormatMessage("text after the root element at pos %lld",
                                                 (long long)position));
@@ -632,6 +634,9 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
         if (kind == xeElement && rootRead)
             // A document has one root: the records of a second one would not be read.
             parser.Refuse(dlFail, FormatMessage("element after the root element at pos %lld",
+                                                (long long)parser.Position()));
+        else if (kind == xeElement && textRead)
+            parser.Refuse(dlFail, FormatMessage("text before the root element at pos %lld",
                                                 (long long)parser.Position()));
         // Only the document's start declares its encoding: a declaration further on would
         // have the text read so far taken one way and the rest another.
