@@ -5,6 +5,7 @@
 #include "core/db/UDB2DBDictionary.h"
 #include "core/db/UDB2DBHelper.h"
 #include "core/db/UDB2DBLogonOption.h"
+#include "core/db/UDB2TableCreator.h"
 #include "core/db/UDB2Writer.h"
 #include "core/db/UDBLogon.h"
 #include "core/db/UDBLogonForm.h"
@@ -104,6 +105,7 @@ void TDBObjectFactory::KeepDB2Classes()
     TDB2DBDictionary::KeepClass();
     TDB2DBLogonOption::KeepClass();
     TDB2DateFormatParser::KeepClass();
+    TDB2TableCreator::KeepClass();
     TDB2Writer::KeepClass();
 }
 
@@ -133,6 +135,12 @@ std::unique_ptr<QObject> TDBObjectFactory::CreateLogonForm(const QString &dbType
         MakeQualifiedClassName(dbType, QStringLiteral("LogonForm")), nullptr));
     TRttiUtil::CastTo<IDBLogonForm>(form.get());
     return form;
+}
+
+std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const QString &dbType)
+{
+    return TRttiUtil::CreateTyped<TTableCreator>(
+        MakeQualifiedClassName(dbType, QStringLiteral("TableCreator")));
 }
 
 std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const QString &dbType)

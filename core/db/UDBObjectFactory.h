@@ -19,6 +19,7 @@ class TDBLogonOption;
 class TDBWriter;
 class TDateFormatParser;
 class TSqlExecutor;
+class TTableCreator;
 class TUniConnection;
 class TUniSqlExecutor;
 
@@ -71,6 +72,8 @@ public:
     // A new logon form of the kind (role "LogonForm"), without owner: an IDBLogonForm. The
     // forms are the workbench's and are made known by it.
     static std::unique_ptr<QObject> CreateLogonForm(const QString &dbType);
+    // A new table creator of the kind (role "TableCreator"); the caller owns it.
+    static std::unique_ptr<TTableCreator> CreateTableCreator(const QString &dbType);
     static std::unique_ptr<TDBLogon> CreateLogon(const QString &dbType);
     // A new dictionary of the connection's provider (role "DBDictionary"), bound to it.
     static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection &connection);
