@@ -28,13 +28,13 @@ void TDB2Reader::SetConnection(TUniConnection *connection)
 void TDB2Reader::CountRows()
 {
     if (FCounter->IsVersion6() || !CountsRecords()) {
-        FRowCount = FCounter->CountRows(SourceSql);
+        FRowCount = FCounter->CountRows(RunSql());
         return;
     }
     try {
         FRowCount = Query().RecordCount();
     } catch (const std::exception &) {
-        FRowCount = FCounter->CountRows(SourceSql);
+        FRowCount = FCounter->CountRows(RunSql());
     }
 }
 

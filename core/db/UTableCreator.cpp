@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace tolvane {
 
@@ -60,6 +61,12 @@ QStringList IndexColumnList(const TTableInfo &info, const QString &index)
 bool ContainsText(const QStringList &names, const QString &name)
 {
     return names.contains(name, Qt::CaseInsensitive);
+}
+
+bool IsOrdinaryIdentifier(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_$#@]*$"));
+    return pattern.match(name).hasMatch();
 }
 
 } // namespace
@@ -117,11 +124,21 @@ void TTableCreator::Init()
         FDefaultType = userType;
 }
 
-const TTableInfo &TTableCreator::TableInfo() const
+TTableInfo &TTableCreator::Description() const
 {
     if (!FTableInfo)
         throw Exception(QStringLiteral("No table to create"));
     return *FTableInfo;
+}
+
+const TTableInfo &TTableCreator::TableInfo() const
+{
+    return Description();
+}
+
+QString TTableCreator::ObjectName(const QString &name) const
+{
+    return IsOrdinaryIdentifier(name) ? name : FDBHelper->QuoteIdentifier(name);
 }
 
 void TTableCreator::SetSqlExecutor(TSqlExecutor *sqlExecutor)
@@ -165,8 +182,7 @@ QString TTableCreator::GetScriptText() const
 
 void TTableCreator::MarkKeysNotNull()
 {
-    (void)TableInfo(); // raises without a description
-    TTableInfo &info = *FTableInfo;
+    TTableInfo &info = Description();
     for (int i = 0; i < info.Columns.Count(); ++i)
         if (ColumnFlag(info.Keys, info.Columns[i]))
             SetColumnFlag(info.NotNulls, info.Columns[i]);
@@ -226,12 +242,12 @@ QString TTableCreator::ColumnText() const
 void TTableCreator::BuildCreateTableSql()
 {
     // The columns are looked up by their own names: a name made unique belongs to no line.
-    FColumnNames = UniqueColumnNames();
+    const QStringList columnNames = UniqueColumnNames();
     QString sql = QStringLiteral("create table ") + GetQualifiedTableName() + QStringLiteral(" (")
         + CrLf;
     QString keyList;
-    for (int i = 0; i < FColumnNames.count(); ++i) {
-        LoadFieldInfo(TableInfo().Columns[i], FColumnNames[i]);
+    for (int i = 0; i < columnNames.count(); ++i) {
+        LoadFieldInfo(TableInfo().Columns[i], columnNames[i]);
         sql += ColumnText() + u',' + CrLf;
         if (FFieldInfo.IsKey)
             keyList += FDBHelper->QuoteIdentifier(FFieldInfo.Name) + u',';
@@ -240,7 +256,7 @@ void TTableCreator::BuildCreateTableSql()
         keyList.chop(1);
         QString constraint = QStringLiteral("pk_") + TableInfo().TableName;
         constraint.remove(u' ').replace(u'-', u'_');
-        sql += QStringLiteral("CONSTRAINT ") + constraint.left(GetMaxFieldNameLength())
+        sql += QStringLiteral("CONSTRAINT ") + ObjectName(constraint.left(GetMaxFieldNameLength()))
             + QStringLiteral(" PRIMARY KEY(") + keyList + u')';
     } else {
         sql = sql.trimmed();
@@ -298,7 +314,7 @@ void TTableCreator::BuildIndexSqls()
             quoted << FDBHelper->QuoteIdentifier(column);
         const bool unique = info.IndexKinds.Values(index) == QLatin1String("UNIQUE");
         FIndexSqls << QStringLiteral("create ") + (unique ? QStringLiteral("unique ") : QString())
-                + QStringLiteral("index ") + name + QStringLiteral(" on ")
+                + QStringLiteral("index ") + ObjectName(name) + QStringLiteral(" on ")
                 + GetQualifiedTableName() + QStringLiteral(" (") + quoted.join(u',') + u')';
     }
 }

@@ -127,6 +127,12 @@ protected:
 private:
     void Init();
 
+    // The description, which building the script changes; raises when none was given.
+    TTableInfo &Description() const;
+    // Index and constraint names are written as they are when they are ordinary identifiers,
+    // else quoted: a name from the dialog can never end the statement or start another.
+    QString ObjectName(const QString &name) const;
+
     void MarkKeysNotNull();
     void BuildCreateTableSql();
     void BuildIndexSqls();
@@ -148,7 +154,6 @@ private:
     TFieldInfo FFieldInfo;
     TSqlExecutor *FSqlExecutor = nullptr;
     std::unique_ptr<TDBHelper> FDBHelper;
-    QStringList FColumnNames;
     QString FDefaultType;
     QStringList FDataTypes;
     QStringList FLobTypes;

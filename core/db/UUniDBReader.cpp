@@ -123,7 +123,8 @@ void TUniDBReader::Open()
     // switched counting off for good.
     SetRecordCounting(recordCounting && !statement.contains(QLatin1String(" pivot"))
                       && !statement.contains(QLatin1String(" unpivot")));
-    FScript->SetSQL(SourceSql);
+    FRunSql = SourceSql;
+    FScript->SetSQL(FRunSql);
     FScript->Execute();
     TakeFieldNames();
     CountRows();
@@ -137,13 +138,13 @@ void TUniDBReader::OpenFirst(int rowCount)
         return;
     }
     // The limit goes into this run's statement only: a later Open reads the whole source.
-    const QString statement = FDBHelper->GetFirstRowsSql(SourceSql, rowCount);
+    FRunSql = FDBHelper->GetFirstRowsSql(SourceSql, rowCount);
     TLogger &log = TLog::GetGlobalLogger();
     log.Debug(QStringLiteral("TUniDBReader.OpenFirst"));
-    log.Debug(statement);
+    log.Debug(FRunSql);
     FQuery->Close();
     FQuery->SetUniDirectional(true);
-    FQuery->SQL().SetText(statement);
+    FQuery->SQL().SetText(FRunSql);
     try {
         FQuery->Execute();
     } catch (const std::exception &error) {
@@ -174,7 +175,7 @@ void TUniDBReader::CountRows()
 {
     // Without record counting the query knows only the rows fetched so far, and the run would
     // stop after them: the rows are then counted by a statement of their own.
-    if (CountsRecords() && FDBHelper->CanUseRecordCount(*FConnection, SourceSql)) {
+    if (CountsRecords() && FDBHelper->CanUseRecordCount(*FConnection, FRunSql)) {
         try {
             FRowCount = FQuery->RecordCount();
             return;
@@ -182,7 +183,7 @@ void TUniDBReader::CountRows()
             // counted by a query of its own below
         }
     }
-    const QString statement = QStringLiteral("select count(1) from (") + SourceSql
+    const QString statement = QStringLiteral("select count(1) from (") + FRunSql
         + QStringLiteral(") a");
     try {
         const auto count = NewQuery(false);

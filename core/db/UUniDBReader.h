@@ -50,6 +50,8 @@ protected:
     // of rows fetched so far.
     void SetRecordCounting(bool on);
     bool CountsRecords() const;
+    // The statement of the open result: the source statement, or its first rows.
+    const QString &RunSql() const { return FRunSql; }
 
 private:
     std::unique_ptr<TUniQuery> NewQuery(bool recordCounting) const;
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<TUniQuery> FQuery;
     std::unique_ptr<TUniScript> FScript;
     std::unique_ptr<TDBHelper> FDBHelper;
+    QString FRunSql;
 };
 
 } // namespace tolvane

@@ -363,4 +363,10 @@ TEST_F(TDB2ReaderRigTest, FirstRowsOfATableAndRowsCountedWithoutRecordCounting)
     uni.Open();
     EXPECT_EQ(uni.GetRowCount(), 120);
     EXPECT_EQ(ReadAll(uni).count(), 120);
+    // Such a count of the first rows counts the rows of the sample.
+    uni.Close();
+    uni.SourceKind = Q("Table");
+    uni.OpenFirst(10);
+    EXPECT_EQ(uni.GetRowCount(), 10);
+    EXPECT_EQ(ReadAll(uni).count(), 10);
 }

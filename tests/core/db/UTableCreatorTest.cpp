@@ -132,6 +132,12 @@ TEST(TDB2TableCreator, CreateTableTexts)
          "\"price_2_2\" real,\r\n"
          "CONSTRAINT pk_my_orderlist PRIMARY KEY(\"Price\",\"price_2\")\r\n"
          ")"},
+        {"a constraint name that is no ordinary identifier",
+         Describe("", "T;x", {{"ID", "integer", "k", ""}}),
+         "create table \"T;x\" (\r\n"
+         "\"ID\" integer not null ,\r\n"
+         "CONSTRAINT \"pk_T;x\" PRIMARY KEY(\"ID\")\r\n"
+         ")"},
         {"a type that declares the primary key itself",
          Describe("", "T2", {{"ID", "integer primary key", "k", ""}, {"X", "date", "", ""}}),
          "create table \"T2\" (\r\n"
@@ -159,12 +165,13 @@ TEST(TDB2TableCreator, CreateIndexTexts)
                                 {"code_orders", "NON_UNIQUE", "CODE,AMOUNT"},
                                 {"by id", "UNIQUE", "ID"},
                                 {"amount.idx", "NON_UNIQUE", "AMOUNT"},
-                                {"amount_idx", "NON_UNIQUE", "AMOUNT,CODE"}});
+                                {"amount_idx", "NON_UNIQUE", "AMOUNT,CODE"},
+                                {"i;drop\ttable\tT--", "NON_UNIQUE", "CODE"}});
     const auto creator = DB2Creator();
     creator->SetTableInfo(&info);
     creator->BuildScript();
     const QStringList sqls = creator->IndexSqls();
-    ASSERT_EQ(sqls.count(), 4); // the index on the key column is left to the primary key
+    ASSERT_EQ(sqls.count(), 5); // the index on the key column is left to the primary key
     EXPECT_EQ(sqls[0], Q("create unique index idx_code_ORDERS on \"S\".\"ORDERS\" (\"CODE\")"));
     EXPECT_EQ(sqls[1], Q("create index code_orders on \"S\".\"ORDERS\" (\"CODE\",\"AMOUNT\")"));
     EXPECT_EQ(sqls[2], Q("create index amount_idx_ORDERS on \"S\".\"ORDERS\" (\"AMOUNT\")"));
@@ -174,6 +181,9 @@ TEST(TDB2TableCreator, CreateIndexTexts)
                     .match(sqls[3])
                     .hasMatch())
         << sqls[3].toStdString();
+    // A name that is no ordinary identifier is quoted: it cannot end the statement.
+    EXPECT_EQ(sqls[4],
+              Q("create index \"i;drop\ttable\tT--_ORDERS\" on \"S\".\"ORDERS\" (\"CODE\")"));
     // The single column of a unique index is not null.
     EXPECT_EQ(info.NotNulls.Values(Q("CODE")), Q("-1"));
     EXPECT_TRUE(creator->CreateTableSql().contains(Q("\"CODE\" varchar(20) not null ,")));
