@@ -95,14 +95,16 @@ TEST(TDBConvertObjectFactory, ReaderOfTheConnectionsKind)
               Q("No database connection to read from"));
     factory.SetConnection(connection.get());
     const auto reader = factory.CreateReader();
-    EXPECT_EQ(typeid(*reader), typeid(TDB2Reader));
+    const TDBReader &db2Reader = *reader;
+    EXPECT_EQ(typeid(db2Reader), typeid(TDB2Reader));
 
     // Any other kind gets the universal reader, without a look-up by name.
     TRttiUtil::KeepClass<TOdbcDialect>(Q("UODBCDBHelper.TODBCDBHelper"));
     connection->Disconnect();
     connection->SetProviderName(Q("ODBC"));
     const auto other = factory.CreateReader();
-    EXPECT_EQ(typeid(*other), typeid(TUniDBReader));
+    const TDBReader &otherReader = *other;
+    EXPECT_EQ(typeid(otherReader), typeid(TUniDBReader));
 
     // The DB2 provider class is known by its name too.
     const auto provider =
