@@ -372,3 +372,21 @@ TEST_F(TDB2ReaderRigTest, FirstRowsOfATableAndRowsCountedWithoutRecordCounting)
     EXPECT_EQ(uni.GetRowCount(), 10);
     EXPECT_EQ(ReadAll(uni).count(), 10);
 }
+
+TEST_F(TDB2ReaderRigTest, ReadsEveryRowWhateverTheFetchSize)
+{
+    TReadBufferGuard guard;
+    const struct { int setting, fetchRows; } cases[] = {{0, 50}, {70000, 50}, {7, 7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        TDBReadSettings::SetReadBuffer(c.setting);
+        const auto reader = TableReader(Q("\"ID\""));
+        EXPECT_EQ(reader->GetFetchRows(), c.fetchRows);
+        reader->Open();
+        EXPECT_EQ(reader->GetFetchRows(), c.fetchRows); // the open query keeps it
+        const QStringList rows = ReadAll(*reader);
+        ASSERT_EQ(rows.count(), 120);
+        EXPECT_EQ(rows.first(), Q("1"));
+        EXPECT_EQ(rows.last(), Q("120"));
+    }
+}
