@@ -17,6 +17,9 @@ public:
     bool SupportsAutoIncrement() const override;
 
 protected:
+    friend class TTableCreator; // made by TTableCreator::Create only
+    TDB2TableCreator() = default;
+
     std::unique_ptr<TDBHelper> CreateDBHelper() const override;
     QString GetDefaultClause() const override;
     QString GetIdentityClause() const override;

@@ -50,9 +50,10 @@ public:
 class TTableCreator : public TObject
 {
 public:
+    // A creator's constructor is not public: it befriends TTableCreator for this.
     template <class T> static std::unique_ptr<T> Create()
     {
-        auto creator = std::make_unique<T>();
+        std::unique_ptr<T> creator(new T());
         creator->Init();
         return creator;
     }
