@@ -1,13 +1,17 @@
 // Import benchmark driver, run by import.sh against the database rig.
 //   import gen <rows> <file>   writes the XML file of <rows> order lines and creates the table
 //   import truncate            empties the table
-//   import raw <rows>          inserts the same rows through a plain ODBC loop: one prepared
-//                              INSERT, values bound by type, a commit every 1000 rows
+//   import raw <rows>          inserts the same rows through a plain ODBC loop: the INSERT the
+//                              session prepares (the date through TIMESTAMP_FORMAT, as the
+//                              program sends it), values bound by type, a commit every 1000 rows
 //   import count               prints the table's row count
 // The rows: ID 1..n, NAME "customer <i mod 997>", QTY i mod 50, PRICE_CENTS i * 7 mod 100000,
 // ORDERED 2024-01-01 + (i mod 365) days.
+// The driver links the CLI library the program loads (the rig's), so that both pay the same for
+// what the library does per statement.
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlucode.h>
 
 #include <QCoreApplication>
 #include <QDate>
@@ -24,13 +28,21 @@ QString Env(const char *name)
     return qEnvironmentVariable(name);
 }
 
+// The CLI library speaks UTF-16.
+SQLWCHAR *Wide(const std::u16string &text)
+{
+    return reinterpret_cast<SQLWCHAR *>(const_cast<char16_t *>(text.c_str()));
+}
+
 [[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle)
 {
-    SQLCHAR state[6] = {}, text[512] = {};
+    SQLWCHAR state[6] = {}, text[512] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    SQLGetDiagRec(type, handle, 1, state, &native, text, sizeof text, &length);
-    std::fprintf(stderr, "ODBC error %s: %s\n", state, text);
+    SQLGetDiagRecW(type, handle, 1, state, &native, text, 512, &length);
+    std::fprintf(stderr, "ODBC error %s: %s\n",
+                 qPrintable(QString::fromUtf16(reinterpret_cast<const char16_t *>(state))),
+                 qPrintable(QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length)));
     std::exit(1);
 }
 
@@ -50,14 +62,15 @@ struct TConnection
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env);
         SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc);
-        const std::string text =
-            "DRIVER={IBM DB2 ODBC DRIVER};server=" + ::Env("TOLVANE_RIG_SERVER").toStdString()
-            + ";port=" + ::Env("TOLVANE_RIG_PORT").toStdString() + ";database="
-            + ::Env("TOLVANE_RIG_DATABASE").toStdString() + ";uid="
-            + ::Env("TOLVANE_RIG_USER").toStdString() + ";pwd={"
-            + ::Env("TOLVANE_RIG_PASSWORD").toStdString() + "}";
-        Check(SQLDriverConnect(Dbc, nullptr, (SQLCHAR *)text.c_str(), SQL_NTS, nullptr, 0,
-                               nullptr, SQL_DRIVER_NOPROMPT),
+        const std::u16string text =
+            (QStringLiteral("DRIVER={IBM DB2 ODBC DRIVER};Protocol=TCPIP;Hostname=")
+             + ::Env("TOLVANE_RIG_SERVER") + QStringLiteral(";Port=") + ::Env("TOLVANE_RIG_PORT")
+             + QStringLiteral(";Database=") + ::Env("TOLVANE_RIG_DATABASE")
+             + QStringLiteral(";Uid=") + ::Env("TOLVANE_RIG_USER") + QStringLiteral(";Pwd={")
+             + ::Env("TOLVANE_RIG_PASSWORD") + u'}')
+                .toStdU16String();
+        Check(SQLDriverConnectW(Dbc, nullptr, Wide(text), SQL_NTS, nullptr, 0, nullptr,
+                                SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, Dbc);
     }
     ~TConnection()
@@ -70,7 +83,8 @@ struct TConnection
     {
         SQLHSTMT stmt = nullptr;
         Check(SQLAllocHandle(SQL_HANDLE_STMT, Dbc, &stmt), SQL_HANDLE_DBC, Dbc);
-        Check(SQLExecDirect(stmt, (SQLCHAR *)sql, SQL_NTS), SQL_HANDLE_STMT, stmt);
+        const std::u16string text = QString::fromUtf8(sql).toStdU16String();
+        Check(SQLExecDirectW(stmt, Wide(text), SQL_NTS), SQL_HANDLE_STMT, stmt);
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     }
 };
@@ -108,35 +122,34 @@ int Generate(int rows, const char *fileName)
 int Raw(int rows)
 {
     TConnection connection;
-    SQLSetConnectAttr(connection.Dbc, SQL_ATTR_AUTOCOMMIT,
-                      reinterpret_cast<SQLPOINTER>(SQLLEN(SQL_AUTOCOMMIT_OFF)), 0);
+    SQLSetConnectAttrW(connection.Dbc, SQL_ATTR_AUTOCOMMIT,
+                       reinterpret_cast<SQLPOINTER>(SQLLEN(SQL_AUTOCOMMIT_OFF)), 0);
     SQLHSTMT stmt = nullptr;
     Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.Dbc, &stmt), SQL_HANDLE_DBC, connection.Dbc);
-    Check(SQLPrepare(stmt,
-                     (SQLCHAR *)"INSERT INTO \"BENCH_IMPORT\" (\"ID\",\"NAME\",\"QTY\","
-                                "\"PRICE_CENTS\",\"ORDERED\") VALUES (?,?,?,?,?)",
-                     SQL_NTS),
-          SQL_HANDLE_STMT, stmt);
+    const std::u16string insert =
+        u"insert into \"BENCH_IMPORT\" (\"ID\",\"QTY\",\"PRICE_CENTS\",\"NAME\",\"ORDERED\") "
+        u"values (?,?,?,?,TIMESTAMP_FORMAT(?,'YYYY-MM-DD'))";
+    Check(SQLPrepareW(stmt, Wide(insert), SQL_NTS), SQL_HANDLE_STMT, stmt);
     SQLINTEGER id = 0, qty = 0, cents = 0;
-    SQLCHAR name[41] = {};
-    SQL_DATE_STRUCT day = {};
-    SQLLEN nameLength = 0;
+    SQLWCHAR name[41] = {}, day[11] = {};
+    SQLLEN nameLength = 0, dayLength = 0;
     SQLBindParameter(stmt, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &id, 0, nullptr);
-    SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 40, 0, name, sizeof name,
+    SQLBindParameter(stmt, 2, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &qty, 0, nullptr);
+    SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &cents, 0, nullptr);
+    SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 40, 0, name, sizeof name,
                      &nameLength);
-    SQLBindParameter(stmt, 3, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &qty, 0, nullptr);
-    SQLBindParameter(stmt, 4, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &cents, 0, nullptr);
-    SQLBindParameter(stmt, 5, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE, 10, 0, &day, 0,
-                     nullptr);
+    SQLBindParameter(stmt, 5, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 10, 0, day, sizeof day,
+                     &dayLength);
     for (int i = 1; i <= rows; ++i) {
         id = i;
         qty = i % 50;
         cents = i * 7 % 100000;
-        const QByteArray text = Name(i);
-        std::memcpy(name, text.constData(), size_t(text.size()));
-        nameLength = text.size();
-        const QDate date = Ordered(i);
-        day = {SQLSMALLINT(date.year()), SQLUSMALLINT(date.month()), SQLUSMALLINT(date.day())};
+        const QString text = QString::fromLatin1(Name(i));
+        std::memcpy(name, text.utf16(), size_t(text.size()) * sizeof(SQLWCHAR));
+        nameLength = SQLLEN(text.size() * sizeof(SQLWCHAR));
+        const QString date = Ordered(i).toString(Qt::ISODate);
+        std::memcpy(day, date.utf16(), size_t(date.size()) * sizeof(SQLWCHAR));
+        dayLength = SQLLEN(date.size() * sizeof(SQLWCHAR));
         Check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt);
         if (i % 1000 == 0)
             Check(SQLEndTran(SQL_HANDLE_DBC, connection.Dbc, SQL_COMMIT), SQL_HANDLE_DBC,
@@ -152,8 +165,8 @@ int Count()
     TConnection connection;
     SQLHSTMT stmt = nullptr;
     Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.Dbc, &stmt), SQL_HANDLE_DBC, connection.Dbc);
-    Check(SQLExecDirect(stmt, (SQLCHAR *)"SELECT COUNT(*) FROM \"BENCH_IMPORT\"", SQL_NTS),
-          SQL_HANDLE_STMT, stmt);
+    const std::u16string count16 = u"SELECT COUNT(*) FROM \"BENCH_IMPORT\"";
+    Check(SQLExecDirectW(stmt, Wide(count16), SQL_NTS), SQL_HANDLE_STMT, stmt);
     SQLINTEGER count = 0;
     SQLBindCol(stmt, 1, SQL_C_SLONG, &count, 0, nullptr);
     Check(SQLFetch(stmt), SQL_HANDLE_STMT, stmt);

@@ -3,7 +3,8 @@
 # a date each) and imports it into a table of the database rig, alternately with tolvane2 (a
 # saved session replayed from the command line: the XML parsed, every value mapped, one
 # prepared INSERT per row, a commit every 1000 rows) and with a plain ODBC loop that inserts the
-# same rows through one prepared INSERT with typed parameters and the same commits. Prints the
+# same rows through the same prepared INSERT with typed parameters and the same commits, through
+# the same CLI library. Prints the
 # medians of wall time and CPU time (user + system) of each and the ratio raw/ours of the wall
 # times: 1 means the import runs as fast as the raw loop.
 #
@@ -22,8 +23,10 @@ cmake -S "$cache/src" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTOLVANE_SANITIZE=OFF >/dev/null
 cmake --build "$cache/build" --target tolvane2 tolvane_cli_shim -j3 >/dev/null
 b="$cache/build"
+# The driver links the rig's CLI library, which the program loads too.
 c++ -std=c++20 -O2 -fPIC $(pkg-config --cflags Qt6Core odbc) "$cache/src/bench/import.cpp" \
-    $(pkg-config --libs Qt6Core odbc) -o "$cache/import"
+    $(pkg-config --libs Qt6Core) "$b/tests/rig/libtolvane_cli_shim.so" \
+    -Wl,-rpath,"$b/tests/rig" -o "$cache/import"
 
 "$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null
 trap '"$cache/src/tests/rig/postgres.sh" stop "$b" >/dev/null 2>&1 || true' EXIT

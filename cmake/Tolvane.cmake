@@ -34,12 +34,12 @@ function(tolvane_add_library name)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
 endfunction()
 
-# tolvane_add_test(<name> SOURCES ... DEPS ...)
+# tolvane_add_test(<name> [RESOURCE_LOCK <resource>] SOURCES ... DEPS ...)
 # One GoogleTest binary per library, run by CTest. tests/support/TestEnvironment.cpp makes every
 # test binary run headless under the C.UTF-8 locale (see there). A binary with its own main()
 # names a source file TestMain.cpp.
 function(tolvane_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
     target_compile_definitions(${name} PRIVATE TOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     # Helpers that tests of several libraries share live in tests/support.
@@ -50,9 +50,16 @@ function(tolvane_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    # Tests that share one resource (a table of the database rig) name it, so CTest runs them
+    # one at a time.
+    set(properties)
+    if(ARG_RESOURCE_LOCK)
+        set(properties PROPERTIES RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
-        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        ${properties})
 endfunction()
 
 # tolvane_add_fuzz_target(<name> SOURCES ... DEPS ...)
@@ -67,7 +74,7 @@ if(TOLVANE_TESTS OR TOLVANE_FUZZ)
     add_custom_target(fuzz_targets)
 endif()
 function(tolvane_add_fuzz_target name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
     set(options ${PROJECT_SOURCE_DIR}/fuzz/SanitizerOptions.cpp)
     if(TOLVANE_FUZZ)
         add_executable(fuzz_${name} ${ARG_SOURCES} ${options})

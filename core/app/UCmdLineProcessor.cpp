@@ -29,9 +29,11 @@ void TStderrLogAppender::Append(const QString &text)
 
 TCmdLineProcessor::TCmdLineProcessor(const QStringList &arguments,
                                      TSessionObjectFactory *factory, IRunResultSink *resultSink)
-    : FSessionObjectFactory(factory), FResultSink(resultSink), FArguments(arguments),
+    : FSessionObjectFactory(factory), FResultSink(resultSink),
       FLogger(TLog::GetLogger(QStringLiteral("cmdline")))
 {
+    for (const QString &argument : arguments)
+        FParams.Add(argument);
 }
 
 TCmdLineProcessor::~TCmdLineProcessor()
@@ -66,10 +68,8 @@ bool TCmdLineProcessor::Execute()
 
 bool TCmdLineProcessor::ParseParams()
 {
-    if (FArguments.isEmpty())
+    if (FParams.Count() == 0)
         return false;
-    for (const QString &argument : FArguments)
-        FParams.Add(argument);
     FLogFileName = ParamValue(QStringLiteral("logfile"));
     // Errors reach stderr first: a log file that cannot be written must not swallow them.
     AddAppender(std::make_unique<TStderrLogAppender>());

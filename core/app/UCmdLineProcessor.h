@@ -49,7 +49,6 @@ private:
     bool ParseParams();
     void AddAppender(std::unique_ptr<TLogAppender> appender);
 
-    QStringList FArguments;
     TStringList FParams;
     QString FLogFileName;
     TLogger &FLogger;

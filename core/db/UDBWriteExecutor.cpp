@@ -10,6 +10,7 @@
 #include "data/access/UDAParamValue.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UUniConnection.h"
+#include "data/access/providers/UODBCCall.h"
 #include "platform/UBcd.h"
 #include "platform/UFormatSettings.h"
 
@@ -158,6 +159,7 @@ void TOneByOneExecutor::Prepare()
     TUniConnection &connection = UniConnectionOf(*FDataSet);
     FDateLog.clear();
     FCommittedRows = 0;
+    FConnectionLost = false;
     FProviderName = connection.ProviderName().toLower();
     FCommitCount = FDBHelper->GetCommitCount();
     FUnicode = UsesUnicode(connection);
@@ -280,6 +282,7 @@ void TOneByOneExecutor::PostRow(int row)
             FCommittedRows = row + 1;
         }
     } catch (const Exception &error) {
+        FConnectionLost = FConnectionLost || IsConnectionLoss(error);
         if (FRow <= 20 && !FDateLog.isEmpty()) {
             TLog::GetGlobalLogger().Error(QStringLiteral("In TUniDBWriter.Write, All Date: ")
                                           + FDateLog);
@@ -288,6 +291,19 @@ void TOneByOneExecutor::PostRow(int row)
         throw Exception(StatementErrorText(FDataSet->SQL(), error.Message()));
     }
     FDateLog.clear();
+}
+
+// SQLSTATE class 08 (connection exception) and 40003 (statement completion unknown: the
+// connection failed during the statement).
+bool TOneByOneExecutor::IsConnectionLoss(const Exception &error)
+{
+    const Exception *inner = &error;
+    if (const auto *uniError = dynamic_cast<const EUniError *>(&error); uniError && uniError->InnerError())
+        inner = uniError->InnerError();
+    const auto *cliError = dynamic_cast<const EODBCError *>(inner);
+    return cliError
+           && (cliError->State().startsWith(QLatin1String("08"))
+               || cliError->State() == QLatin1String("40003"));
 }
 
 void TOneByOneExecutor::CommitAndContinue()
@@ -299,20 +315,14 @@ void TOneByOneExecutor::CommitAndContinue()
 
 void TOneByOneExecutor::Finish()
 {
-    TUniConnection &connection = UniConnectionOf(*FDataSet);
-    if (UsesTransaction()) {
-        connection.Commit();
-        // A driver may answer a commit on a connection that went away with success; only a
-        // statement after it tells whether the rows are in the table.
-        try {
-            connection.ExecSQL(FDBHelper->GetTestSql());
-        } catch (const Exception &error) {
-            throw Exception(QStringLiteral("The connection to the database was lost: %1 rows were "
-                                           "committed, the rows written after them were not. ")
-                                .arg(FCommittedRows)
-                            + error.Message());
-        }
-    }
+    // A driver may answer a commit on a connection that went away with success: the rows
+    // written since the last commit point are gone all the same.
+    if (UsesTransaction() && FConnectionLost)
+        throw Exception(QStringLiteral("The connection to the database was lost: %1 rows were "
+                                       "committed, the rows written after them were not.")
+                            .arg(FCommittedRows));
+    if (UsesTransaction())
+        UniConnectionOf(*FDataSet).Commit();
     if (!FSqlCreator->HasLobColumns())
         FDataSet->UnPrepare();
     FDateLog.clear();

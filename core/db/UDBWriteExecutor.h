@@ -10,6 +10,7 @@
 
 namespace tolvane {
 
+class Exception;
 class TCustomDADataSet;
 class TDAParam;
 class TDAParamValue;
@@ -58,9 +59,9 @@ public:
     // Rolls back a transaction left active on the connection, prepares the statement (unless
     // it has large-object columns), starts a transaction and looks up each column's parameter.
     void Prepare() override;
-    // The final commit. Raises when the connection was lost, naming the rows committed at the
-    // commit points before: the rows written since are not in the table, whatever the driver
-    // answers a commit then.
+    // The final commit. Raises when a row failed because the connection went away, naming the
+    // rows committed at the commit points before: the rows written since are not in the
+    // table, whatever the driver answers a commit then.
     void Finish() override;
     void PostRow(int row) override;
     // Raises "TOneByOneExecutor.SetValue " + column + CR LF + the reason for a value the
@@ -73,11 +74,14 @@ private:
     void SetLobValue(TDAParam &param, TFieldType fieldType, const QString &text);
     void SetTypedNull(TDAParam &param, TFieldType fieldType);
     void CommitAndContinue();
+    static bool IsConnectionLoss(const Exception &error);
     bool UsesTransaction() const;
 
     int FRow = 0;
     // Rows written up to the last commit.
     int FCommittedRows = 0;
+    // A row failed because the connection went away.
+    bool FConnectionLost = false;
     QString FDateLog;
     QString FProviderName;
     bool FUnicode = false;

@@ -20,7 +20,9 @@ public:
     using Exception::Exception;
 };
 
-// Column name → field type; names are compared without regard to case.
+// Column name → field type; names are compared without regard to case. (Not the data layer's
+// TFieldTypeMap: two classes of one name break the one-definition rule, and the linker may give
+// this one the other's destructor.)
 class TColumnFieldTypes
 {
 public:

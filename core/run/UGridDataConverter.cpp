@@ -176,7 +176,7 @@ void TGridDataConverter::ConvertOneRecord()
         } catch (const std::exception &error) {
             Step(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(%1)")
                      .arg(i));
-            HandleReadError(i, ErrorMessage(error));
+            HandleReadError(ErrorMessage(error));
             return;
         }
         try {
@@ -201,7 +201,7 @@ void TGridDataConverter::ConvertOneRecord()
     }
 }
 
-void TGridDataConverter::HandleReadError(int, const QString &message)
+void TGridDataConverter::HandleReadError(const QString &message)
 {
     ++FStatus.ErrorCount;
     ReportRowError(QStringLiteral("Read Data Error, at: ") + FReader->GetPositionText(), message);

@@ -52,7 +52,7 @@ private:
     void StartWriter();
     void PositionReader();
     void ReportBadFile();
-    void HandleReadError(int column, const QString &message);
+    void HandleReadError(const QString &message);
     void HandleSetValueError(int column, const QString &value, const QString &message);
     void HandleWriteError(const QString &message);
     QString RowValuesText();

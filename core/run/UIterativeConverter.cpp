@@ -95,9 +95,13 @@ void TIterativeConverter::DoAfterConvertOneRecord()
 {
     FStatus.ProcessedRows = std::max<std::int64_t>(0, GetRecordIndex() - FStatus.ErrorCount);
     FStatus.FireProgress();
-    // The window stays alive and its Stop button can take effect while a run goes on.
-    if (QCoreApplication::instance())
+    // The window stays alive and its Stop button can take effect while a run goes on. Serving
+    // the queue costs a system call, so rows that follow each other closely share one serving.
+    const double now = CurrentTick();
+    if (now - FLastServedTick >= ServeIntervalMs && QCoreApplication::instance()) {
+        FLastServedTick = now;
         QCoreApplication::processEvents();
+    }
 }
 
 void TIterativeConverter::ReportRowError(const QString &text, const QString &message)

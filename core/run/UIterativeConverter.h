@@ -13,6 +13,8 @@ class TIterativeConverter
 public:
     // How many rows of an item log their error on "Global".
     static constexpr int LoggedRowErrors = 5;
+    // The window's queue is served after a row when this long has passed since it last was.
+    static constexpr double ServeIntervalMs = 20;
 
     virtual ~TIterativeConverter();
 
@@ -62,6 +64,7 @@ private:
     int FLoggedRowErrors = 0;
     int FLoopCounter = 0;
     QString FPhase;
+    double FLastServedTick = 0;
 };
 
 } // namespace tolvane

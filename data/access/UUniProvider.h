@@ -3,6 +3,7 @@
 // universal components the classes of its provider layer and its lists of specific options;
 // the registry finds it by the name a connection's ProviderName gives.
 #include "data/access/UDAConnection.h"
+#include "data/access/UDlConnectionPool.h"
 #include "data/access/UDlAccess.h"
 #include "data/access/UDlLoader.h"
 #include "data/access/UUniOptions.h"
@@ -24,6 +25,7 @@ class TDAFieldTypeMap;
 class TDAScript;
 class TDAScriptProcessor;
 class TDlCommand;
+class TDlConnectionParameters;
 class TDlRecordSet;
 class TDlServerEnumerator;
 class TSharedObject;
@@ -97,6 +99,9 @@ public:
     virtual bool UseArrayElementPaths() const { return false; }
     virtual bool IsParamBlobUnicode(std::uint16_t dataType) const;
     virtual TConnectionClass GetConnectionClass() const = 0;
+    // The pool key and the pool manager of the provider's pooled connections.
+    virtual TDlConnectionParametersClass GetConnectionParametersClass() const = 0;
+    virtual const TDlConnectionPoolManagerClass &GetConnectionPoolingManagerClass() const = 0;
     virtual TSQLParserClass GetParserClass() const = 0;
     virtual TSqlFormatterClass GetSqlFormatterClass() const = 0;
     virtual TAlerterClass GetAlerterClass() const;
@@ -124,7 +129,8 @@ public:
     virtual void SetObjectProps(TDAScriptProcessor &processor, const TStringList &lines);
     virtual void SetObjectProps(TDlLoader &loader, const TStringList &lines);
     virtual void SetObjectProps(TDlAlerter &alerter, const TStringList &lines);
-    // The enumerator and the connect dialog's service take connection options.
+    // The enumerator, a pool key and the connect dialog's service take connection options.
+    virtual void SetObjectProps(TDlConnectionParameters &parameters, const TStringList &lines);
     virtual void SetObjectProps(TDlServerEnumerator &enumerator, const TStringList &lines);
     virtual void SetObjectProps(TConnectDialogService &service, const TStringList &lines);
     // A dataset's service takes the dataset options that name its class.

@@ -48,12 +48,14 @@ protected:
 
 TEST_F(AppStartupTest, AnyParameterRunsWithoutADisplay)
 {
-    // Nothing runs a session yet, so the run fails; what matters is that it never asked for
-    // a window system, which would have aborted the process.
+    // Without a logon the run fails, and says why on stderr; what matters here is that it never
+    // asked for a window system, which would have aborted the process.
     const TRun run = Start({QStringLiteral("nothing=known")}, {});
     EXPECT_EQ(run.Status, QProcess::NormalExit);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_FALSE(run.Stderr.contains(QStringLiteral("qt.qpa"))) << run.Stderr.toStdString();
+    EXPECT_TRUE(run.Stderr.contains(
+        QStringLiteral("Can not logon Target DB, no cmd params, no ini values.")));
     EXPECT_TRUE(run.Stdout.isEmpty());
 }
 

@@ -1,0 +1,110 @@
+// A session run into an SQL script: the XML reader, the table destination and the SQL-file
+// writer, without a database.
+#include "core/run/USessionExecutor.h"
+
+#include "RunTestFakes.h"
+#include "core/db/UDBObjectFactory.h"
+#include "core/db/UTableDestOptions.h"
+#include "platform/UFileIO.h"
+
+#include <QStringPrinter.h>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString KnownDB2Kind()
+{
+    TDBObjectFactory::KeepDB2Classes();
+    return QStringLiteral("DB2");
+}
+
+// The target database as the dictionary would describe the table PEOPLE.
+class TPeopleFactory : public TDBObjectFactory
+{
+public:
+    TPeopleFactory() : TDBObjectFactory(KnownDB2Kind()) {}
+    QString GetConnectionName() const override { return QStringLiteral("db2inst1@SAMPLE"); }
+    QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
+    TStringList GetDBFieldTypes(const QString &, const QString &) override
+    {
+        TStringList types;
+        types.AddStrings(QStringList{QStringLiteral("ID=INTEGER"),
+                                     QStringLiteral("NAME=VARCHAR(20)"),
+                                     QStringLiteral("BORN=DATE")});
+        return types;
+    }
+    QString GetSelectAllSql(const QString &schema, const QString &table) const override
+    {
+        return QStringLiteral("select * from ") + schema + u'.' + table;
+    }
+    std::vector<TResultField> FetchFieldNamesAndTypes(const QString &) override
+    {
+        return {{QStringLiteral("ID"), ftInteger},
+                {QStringLiteral("NAME"), ftString},
+                {QStringLiteral("BORN"), ftDate}};
+    }
+};
+
+class TTableFactory : public TRunFactory
+{
+public:
+    std::unique_ptr<TDestOptions> NewDestOptions(const QString &) override
+    {
+        return TDestOptions::Create<TTableDestOptions>(Target, Convert);
+    }
+    TPeopleFactory Target;
+    // Its writer is of the connection's kind; no connection is opened.
+    TDBConvertObjectFactory Convert = [this] {
+        TDBConvertObjectFactory factory;
+        factory.SetConnection(&Target.GetConnection());
+        return factory;
+    }();
+};
+
+// The "auto detect" date format of a single file is resolved from its sample before the rows
+// are written.
+TEST(SqlFileRun, ASessionWritesItsRowsAsStatements)
+{
+    QTemporaryDir dir;
+    const QString xml = dir.filePath(QStringLiteral("people.xml"));
+    WriteFileAtomic(xml, "<people>"
+                         "<p><ID>1</ID><NAME>Ann</NAME><BORN>05.03.1990</BORN></p>"
+                         "<p><ID>2</ID><NAME>O'Hara</NAME><BORN>17.11.1985</BORN></p>"
+                         "</people>");
+    TTableFactory factory;
+    auto session = factory.NewSessionByType(TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable")));
+    auto &source = dynamic_cast<TXmlSourceOptions &>(session->SourceSetOptions().SourceOptions());
+    source.SetSourceFile(xml);
+    source.SetDataItem(QStringLiteral("<people>|<p>"));
+    auto &dest = dynamic_cast<TTableDestOptions &>(session->DestSetOptions().DestOptions());
+    dest.TableOptions().DestTable = QStringLiteral("PEOPLE");
+    dest.TableOptions().LoadType = QStringLiteral("Replace");
+    const QString script = dir.filePath(QStringLiteral("people.sql"));
+    dest.TableOptions().SaveToSqlFile = script;
+    dest.TableOptions().SqlToSqlEncoding = QStringLiteral("UTF-8");
+    for (const char *name : {"ID", "NAME", "BORN"})
+        dest.AddStoredItem({QString::fromLatin1(name),
+                            name == QLatin1String("BORN") ? QStringLiteral("auto detect") : QString(),
+                            QString(), false});
+
+    TLinesOutputer outputer;
+    TConvertSessionExecutor executor;
+    executor.SetSession(session.get());
+    executor.SetOutputer(&outputer);
+    EXPECT_TRUE(executor.Execute());
+    EXPECT_TRUE(outputer.Errors.isEmpty()) << outputer.Errors.join(u'\n').toStdString();
+    const QString text = DecodeText(ReadFileBytes(script));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("delete from \"DB2INST1\".\"PEOPLE\";\r\n")))
+        << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("insert into \"DB2INST1\".\"PEOPLE\"")), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("TIMESTAMP_FORMAT('05.03.1990','DD.MM.YYYY')")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("'O''Hara'")));
+    EXPECT_TRUE(outputer.Lines.contains(QStringLiteral("2 records    Elapsed: 00:00:00")));
+}
+
+} // namespace
