@@ -191,6 +191,27 @@ TEST(TDB2TableCreator, CreateIndexTexts)
               creator->CreateTableSql() + Q("\r\n") + sqls.join(Q("\r\n")) + Q("\r\n"));
 }
 
+TEST(TDB2TableCreator, MoreIndexesOfOneNameThanNumbersStillGetNamesOfTheirOwn)
+{
+    TTableInfo info = Describe("", "T", {{"A", "integer", "", ""}});
+    // "a b", "a  b", ... all come to the name ab_T.
+    for (int blanks = 1; blanks <= 105; ++blanks) {
+        const QString index = Q("a") + QString(blanks, u' ') + Q("b");
+        info.IndexColumns.Add(index + Q("=A"));
+        info.IndexKinds.Add(index + Q("=NON_UNIQUE"));
+    }
+    const auto creator = DB2Creator();
+    creator->SetTableInfo(&info);
+    creator->BuildScript();
+    QStringList names;
+    for (const QString &sql : creator->IndexSqls())
+        names << sql.section(u' ', 2, 2);
+    EXPECT_EQ(names.count(), 105);
+    EXPECT_EQ(names.first(), Q("ab_T"));
+    names.removeDuplicates();
+    EXPECT_EQ(names.count(), 105);
+}
+
 TEST(TDB2TableCreator, NamesAreCleanedAndChecked)
 {
     const auto creator = DB2Creator();
