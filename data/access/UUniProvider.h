@@ -9,6 +9,7 @@
 #include "data/access/UUniOptions.h"
 #include "data/memory/UConnectionStringBuilder.h"
 #include "data/memory/UDlParser.h"
+#include "platform/UObject.h"
 
 #include <QString>
 #include <memory>
@@ -60,7 +61,8 @@ public:
     void Stop() override;
 };
 
-class TUniProvider
+// A TObject, so that a provider class can be created by its qualified name.
+class TUniProvider : public TObject
 {
 public:
     using TConnectionClass = TDlConnectionClass;
@@ -80,7 +82,7 @@ public:
     }
 
     TUniProvider() = default;
-    virtual ~TUniProvider();
+    ~TUniProvider() override;
     TUniProvider(const TUniProvider &) = delete;
     TUniProvider &operator=(const TUniProvider &) = delete;
 
