@@ -7,6 +7,7 @@
 #include "ui/base/UColors.h"
 #include "ui/base/UCursors.h"
 #include "ui/grid/GrClasses.h"
+#include "ui/grid/GrTextLayoutCache.h"
 
 #include <QFlags>
 #include <QFont>
@@ -338,6 +339,9 @@ public:
     virtual TRect AdjustTextRect(const TRect &rect) const { return rect; }
     virtual int ContentWidth(const QString &text) const { return TextWidth(text); }
     virtual void Paint(QPainter &painter) = 0;
+
+private:
+    mutable TTextLayoutCache FTextCache;
 };
 
 // Lets a cell react to the mouse and to keys without an editor.
