@@ -881,6 +881,20 @@ QString TGrCustomGridControl::GetCellHint(int column, int row)
     return hint;
 }
 
+bool TGrCustomGridControl::IsCellHidden(int column, int row)
+{
+    bool showing = true;
+    if (FOnCellShowing)
+        FOnCellShowing(*this, column, row, showing);
+    return !showing;
+}
+
+void TGrCustomGridControl::MeasureRowHeight(int index, int &height) const
+{
+    if (FOnMeasuringRowHeight)
+        FOnMeasuringRowHeight(*this, index, height);
+}
+
 void TGrCustomGridControl::FitColumnToContent(TGrCustomColumn &column, TFitKind kind,
                                               bool skipHiddenRows)
 {

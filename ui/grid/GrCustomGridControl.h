@@ -205,6 +205,16 @@ public:
     {
         FOnChangeRowHeight = std::move(value);
     }
+    // Asked while the grid measures its rows, so it gets the grid read-only.
+    using TMeasuringRowHeightEvent =
+        std::function<void(const TGrCustomGridControl &sender, int index, int &rowHeight)>;
+    void SetOnMeasuringRowHeight(TMeasuringRowHeightEvent value)
+    {
+        FOnMeasuringRowHeight = std::move(value);
+    }
+    using TCellShowingEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int row, bool &showing)>;
+    void SetOnCellShowing(TCellShowingEvent value) { FOnCellShowing = std::move(value); }
     void SetOnCustomDrawIndicator(TCustomDrawIndicatorEvent value)
     {
         FOnCustomDrawIndicator = std::move(value);
@@ -239,6 +249,12 @@ public:
     virtual void SetRowHeight(int index, int height);
     virtual bool GetRowVisible(int index) const;
     virtual void SetRowVisible(int index, bool visible);
+    // The row's level in the tree of rows; 0 here.
+    virtual int GetRowLevel(int index) const
+    {
+        (void)index;
+        return 0;
+    }
     virtual int GetVisibleRowCount() const = 0;
     virtual void AddRow(int count) = 0;
     // The text of a cell.
@@ -476,6 +492,10 @@ protected:
     {
         (void)column, (void)row, (void)state, (void)textColor, (void)font;
     }
+    // A hidden cell is painted without its content: OnCellShowing may hide it.
+    virtual bool IsCellHidden(int column, int row);
+    // Tells OnMeasuringRowHeight, which may change it, the height a row is about to report.
+    void MeasureRowHeight(int index, int &height) const;
     // Hides the editor and lets it go without events; the grid no longer edits.
     void ReleaseEditor();
     // Tab, Enter and Esc in the editor, its text changes and the focus leaving it.
@@ -501,6 +521,10 @@ protected:
     void DrawSlideCaption(QPainter &painter, const TGrCustomColumn &column, int row);
     virtual void DrawCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
     void DrawEmptyCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
+    // Keeps the painting of the edited cell (its rectangle within the grid lines) off the open
+    // editor: the editor's rectangle, 1 pixel in and 1 more at the right, leaves the clip.
+    void ExcludeEditor(QPainter &painter, const TGrCustomColumn &column, int row,
+                       TRect rect) const;
     virtual void DrawIndicator(QPainter &painter, int row, bool selected, bool highlighted);
     void DrawFocusRect(QPainter &painter);
     // Marks the selection for repainting after focus, colour and row changes.
@@ -586,6 +610,8 @@ private:
     TCustomDrawPartEvent FOnCustomDrawHeader;
     TCustomDrawPartEvent FOnCustomDrawFooter;
     TChangeRowHeightEvent FOnChangeRowHeight;
+    TMeasuringRowHeightEvent FOnMeasuringRowHeight;
+    TCellShowingEvent FOnCellShowing;
     TBorderStyle FBorderStyle = bsSingle;
     THeaderStyle FHeaderStyle = hsAuto;
     // One display per header style, in the order of THeaderStyle.

@@ -18,6 +18,10 @@ TGrReportGrid::TGrReportGrid(QWidget *parent)
         if (FOnChange)
             FOnChange(*this, col, row);
     };
+    FCellStore->OnCompare = [this](TCells &, TCell &cell1, TCell &cell2, int &compare) {
+        if (FOnCompare)
+            FOnCompare(*this, cell1, cell2, compare);
+    };
 }
 
 TGrReportGrid::~TGrReportGrid()
@@ -36,7 +40,16 @@ void TGrReportGrid::ColumnsDataChange(int kind, int index)
 
 int TGrReportGrid::GetRowHeight(int index) const
 {
-    return IsValidRow(index) ? FCellStore->GetRow(index).Height : RowSize();
+    if (!IsValidRow(index))
+        return RowSize();
+    int height = FCellStore->GetRow(index).Height;
+    MeasureRowHeight(index, height);
+    return height;
+}
+
+int TGrReportGrid::GetRowLevel(int index) const
+{
+    return IsValidRow(index) ? FCellStore->GetRow(index).Level : 0;
 }
 
 void TGrReportGrid::SetRowHeight(int index, int height)
@@ -488,6 +501,12 @@ TColor TGrReportGrid::GetCellColor(int column, int row) const
     if (!IsValidCell(column, row) || Columns().Item(column).ParentCellColor())
         return TGrCustomGrid::GetCellColor(column, row);
     return FCellStore->GetCell(column, row).Color();
+}
+
+bool TGrReportGrid::IsCellHidden(int column, int row)
+{
+    return (IsValidCell(column, row) && FCellStore->GetCell(column, row).Hidden()) ||
+           TGrCustomGrid::IsCellHidden(column, row);
 }
 
 void TGrReportGrid::PrepareCellText(int column, int row, TCellState state, TColor &textColor,

@@ -587,7 +587,7 @@ void TGrCustomGridControl::UpdateEditorPosition()
         return;
     TRect rect = GetCellRect(FEditCol, FEditRow);
     TGrCustomColumn &column = FColumns->Item(FEditCol);
-    column.AdjustEditorRect(0, rect);
+    column.AdjustEditorRect(GetRowLevel(FEditRow), rect);
     rect.Left += FGridSpace[lpLeft];
     rect.Right -= FGridSpace[lpRight];
     if (!FOptions.testFlag(goGrid))

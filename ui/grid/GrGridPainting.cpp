@@ -229,6 +229,8 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     }
     rect.Left += FGridSpace[lpLeft];
     rect.Right -= FGridSpace[lpRight];
+    if (FEditing && col == FEditCol && row == FEditRow)
+        ExcludeEditor(painter, column, row, rect);
     bool defaultDrawing = !FAppearanceOptions.testFlag(aoDontFillCells) &&
                           column.DrawingOptions() != doCustomOnly;
     if (FOnDrawCellBackground)
@@ -251,7 +253,8 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     PrepareCellText(col, row, state, textColor, font);
     painter.setFont(font);
     painter.setPen(ToQColor(textColor, palette()));
-    if (column.DrawingOptions() == doNormal || column.DrawingOptions() == doCustom)
+    if ((column.DrawingOptions() == doNormal || column.DrawingOptions() == doCustom) &&
+        !IsCellHidden(col, row))
         display.Paint(painter);
     if (FAppearanceOptions.testFlag(aoHintMarks) && !GetCellHint(col, row).isEmpty())
         TColumnDisplay::DrawHintMark(painter, rect);
@@ -260,6 +263,16 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     painter.restore();
     if (!FOptions.testFlag(goSelectFullRow) && col == FSelectedColumn && row == FSelectedRow)
         DrawFocusRect(painter);
+}
+
+void TGrCustomGridControl::ExcludeEditor(QPainter &painter, const TGrCustomColumn &column,
+                                         int row, TRect rect) const
+{
+    column.AdjustEditorRect(GetRowLevel(row), rect);
+    const TRect editor{rect.Left + 1, rect.Top + 1, rect.Right - 2, rect.Bottom - 1};
+    painter.setClipRegion(QRegion(painter.clipBoundingRect().toAlignedRect()) -
+                              QRegion(editor.ToQRect()),
+                          Qt::IntersectClip);
 }
 
 void TGrCustomGridControl::DrawEmptyCell(QPainter &painter, const QRect &clip,

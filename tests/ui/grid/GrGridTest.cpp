@@ -713,3 +713,92 @@ TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
     QApplication::sendEvent(grid, &leave);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 }
+
+TEST_F(GridFixture, ACustomSortOrdersByOnCompare)
+{
+    Fill(3);
+    const QString texts[] = {QStringLiteral("ccc"), QStringLiteral("a"), QStringLiteral("bb")};
+    for (int row = 0; row < 3; ++row)
+        grid->Cell(2, row).SetAsString(texts[row]);
+    // Shortest first, which no built-in order gives here.
+    grid->SetOnCompare([](TGrReportGrid &, TCell &cell1, TCell &cell2, int &compare) {
+        compare = int(cell1.GetAsString().size() - cell2.GetAsString().size());
+    });
+    auto &column = grid->Columns().Item(2);
+    column.SetSortType(stCustom);
+    column.SetSorted(true);
+    EXPECT_EQ(grid->GetCells(2, 0), QStringLiteral("a"));
+    EXPECT_EQ(grid->GetCells(2, 1), QStringLiteral("bb"));
+    EXPECT_EQ(grid->GetCells(2, 2), QStringLiteral("ccc"));
+    EXPECT_EQ(grid->GetCells(1, 2), QStringLiteral("t0")); // whole rows move
+}
+
+TEST_F(GridFixture, OnMeasuringRowHeightChangesTheHeightARowReports)
+{
+    Fill(3);
+    grid->SetOnMeasuringRowHeight([](const TGrCustomGridControl &, int index, int &height) {
+        if (index == 1)
+            height = 30;
+    });
+    EXPECT_EQ(grid->GetRowHeight(0), 16);
+    EXPECT_EQ(grid->GetRowHeight(1), 30);
+    // Row tops follow: 18 + (16 + 1) + (30 + 1).
+    EXPECT_EQ(grid->GetRowTop(2), 66);
+    EXPECT_EQ(grid->GetCellRect(1, 1).Height(), 30);
+}
+
+TEST_F(GridFixture, AHiddenCellIsPaintedWithoutItsContent)
+{
+    Fill(3);
+    for (int row = 0; row < 3; ++row)
+        grid->Cell(1, row).SetAsString(QStringLiteral("WWWW"));
+    grid->Cell(1, 0).SetHidden(true);
+    std::vector<std::string> asked;
+    grid->SetOnCellShowing([&](TGrCustomGridControl &, int col, int row, bool &showing) {
+        asked.push_back(std::to_string(col) + "," + std::to_string(row));
+        if (row == 2)
+            showing = false;
+    });
+    const QImage image = grid->viewport()->grab().toImage();
+    const auto hasInk = [&](int row) {
+        const QRect cell = grid->GetCellRect(1, row).ToQRect().adjusted(1, 1, -2, -2);
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y).lightness() < 100)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(hasInk(0)); // its hidden mark
+    EXPECT_TRUE(hasInk(1));
+    EXPECT_FALSE(hasInk(2)); // OnCellShowing
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "1,0"), 0); // the mark decides alone
+    EXPECT_GT(std::count(asked.begin(), asked.end(), "1,1"), 0);
+}
+
+TEST_F(GridFixture, TheEditedCellIsPaintedAroundItsEditor)
+{
+    Fill(3);
+    grid->SetOnCellColoring([](TGrCustomGridControl &, int col, int row, TColor &cell, TColor &,
+                               TCellState) {
+        if (col == 1 && row == 1)
+            cell = clRed;
+    });
+    Click(1, 1);
+    ASSERT_TRUE(grid->IsEditing());
+    // The grid's own painting, without the editor over it.
+    QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    grid->viewport()->render(&image, {}, {}, QWidget::RenderFlags());
+    // Cell 52..151 × 35..50 within its grid lines: the focus frame on its border, the
+    // editor's rectangle 53..148 × 36..49 left out, the column at 149 painted.
+    const TRect cell = grid->GetCellRect(1, 1);
+    ASSERT_EQ(cell, (TRect{52, 35, 152, 51}));
+    EXPECT_EQ(image.pixelColor(149, 43), ToQColor(clRed, grid->palette()));
+    EXPECT_EQ(image.pixelColor(53, 36), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(148, 49), QColor(Qt::blue));
+    EXPECT_NE(image.pixelColor(52, 40), QColor(Qt::blue));
+    EXPECT_NE(image.pixelColor(100, 50), QColor(Qt::blue));
+    // The other cells are painted as ever.
+    const TRect other = grid->GetCellRect(1, 0);
+    EXPECT_NE(image.pixelColor(other.Left + 5, other.Top + 5), QColor(Qt::blue));
+}
