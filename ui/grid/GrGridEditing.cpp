@@ -361,12 +361,16 @@ bool TGrCustomGridControl::AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &
     editor.clear();
     editor.SetWantTabs(false);
     editor.setLayoutDirection(layoutDirection());
-    editor.installEventFilter(this);
-    connect(&editor, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!FSettingEditorText && FEditing && FOnEdit)
-            FOnEdit(*this, FEditCol, FEditRow, text);
-    });
-    if (&editor == column.DefaultEditor()) {
+    // A user editor handles its own keys and changes under goInplaceEditEvents.
+    const bool ownEditor = &editor == column.DefaultEditor();
+    if (ownEditor || !FOptions.testFlag(goInplaceEditEvents)) {
+        editor.installEventFilter(this);
+        connect(&editor, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (!FSettingEditorText && FEditing && FOnEdit)
+                FOnEdit(*this, FEditCol, FEditRow, text);
+        });
+    }
+    if (ownEditor) {
         column.PrepareEditor();
         editor.SetColor(GetCellColor(col, row));
         editor.setFont(column.Font());

@@ -38,13 +38,21 @@ bool TGrCustomGridControl::IsCellSelected(int column, int row) const
 {
     if (row < 0 || FInputSelected)
         return false;
-    if (FOptions.testFlag(goSelectFullRow)) {
-        if (row != FSelectedRow && !GetSelected(row))
-            return false;
-    } else if (row != FSelectedRow || column != FSelectedColumn) {
+    if (FGridStyle == gsSlides && !FAppearanceOptions.testFlag(aoHighlightSlideCells))
         return false;
+    if (FColumns->IsValidIndex(column) &&
+        FColumns->Item(column).Options().testFlag(coDontHighlight))
+        return false;
+    if (!IsFocused() && FAppearanceOptions.testFlag(aoHideSelection))
+        return false;
+    const bool current = column == FSelectedColumn && row == FSelectedRow;
+    // The editor shows the edited cell's value; the cell under it is not highlighted.
+    const bool edited = FEditing && column == FEditCol && row == FEditRow;
+    if (FOptions.testFlag(goSelectFullRow)) {
+        const bool cellShownApart = FAppearanceOptions.testFlag(aoIndicateSelectedCell) || edited;
+        return GetSelected(row) && !(current && cellShownApart);
     }
-    return IsFocused() || !FAppearanceOptions.testFlag(aoHideSelection);
+    return current && !edited;
 }
 
 TColor TGrCustomGridControl::GetCellBackground(int column, int row, bool selected) const

@@ -802,3 +802,29 @@ TEST_F(GridFixture, TheEditedCellIsPaintedAroundItsEditor)
     const TRect other = grid->GetCellRect(1, 0);
     EXPECT_NE(image.pixelColor(other.Left + 5, other.Top + 5), QColor(Qt::blue));
 }
+
+TEST_F(GridFixture, AUserEditorKeepsItsOwnEventsUnderInplaceEditEvents)
+{
+    Fill(2);
+    TGrEdit own;
+    grid->Columns().Item(2).SetInplaceEdit(&own);
+    int edits = 0;
+    grid->SetOnEdit([&](auto &, int, int, const QString &) { ++edits; });
+    for (const bool ownEvents : {false, true}) {
+        SCOPED_TRACE(ownEvents);
+        grid->SetOptions(ownEvents ? grid->Options() | goInplaceEditEvents
+                                   : grid->Options() & ~TGridOptions(goInplaceEditEvents));
+        edits = 0;
+        Click(2, 1);
+        ASSERT_TRUE(grid->IsEditing());
+        ASSERT_EQ(grid->ActiveEditor(), &own);
+        Type(QStringLiteral("x"));
+        EXPECT_EQ(edits, ownEvents ? 0 : 1);
+        // Esc closes the editor only where the grid handles the editor's keys.
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(grid->IsEditing(), ownEvents);
+        grid->EndEditing();
+        Click(1, 0);
+        Key(Qt::Key_Escape);
+    }
+}
