@@ -359,6 +359,12 @@ void TGrCustomGridControl::CellHover(int col, int row)
         viewport()->setCursor(Cursor(crDefault));
         return;
     }
+    if (FEditing && col == FEditCol && row == FEditRow) {
+        // The editor shows the value itself.
+        FHintCellColumn = FHintCellRow = -1;
+        ReleaseHint();
+        return;
+    }
     if (col == FHintCellColumn && row == FHintCellRow)
         return;
     FHintCellColumn = col;

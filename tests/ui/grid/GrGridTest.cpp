@@ -828,3 +828,24 @@ TEST_F(GridFixture, AUserEditorKeepsItsOwnEventsUnderInplaceEditEvents)
         Key(Qt::Key_Escape);
     }
 }
+
+TEST_F(GridFixture, TheEditedCellShowsNoHint)
+{
+    Fill(3);
+    grid->SetOnCellHint([](auto &, int c, int r, QString &value) {
+        value = QStringLiteral("hint %1,%2").arg(c).arg(r);
+    });
+    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    Click(1, 1);
+    ASSERT_TRUE(grid->IsEditing());
+    QTest::mouseMove(grid->viewport(), CellCentre(2, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 2,1"; }, 2000)) << shown().toStdString();
+    // The edited cell's right edge, beside its editor.
+    const TRect edited = grid->GetCellRect(1, 1);
+    QTest::mouseMove(grid->viewport(), {edited.Right - 2, edited.Top + 8});
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    // Once the edit ends the cell has its hint again.
+    Key(Qt::Key_Escape);
+    QTest::mouseMove(grid->viewport(), {edited.Left + 5, edited.Top + 8});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 1,1"; }, 2000)) << shown().toStdString();
+}
