@@ -377,6 +377,8 @@ bool TGrComboBox::FindAndSelect(const QString &search)
         }
     }
     if (found != old) {
+        if (OnClick)
+            OnClick(*this);
         if (OnSelect)
             OnSelect(*this);
         else

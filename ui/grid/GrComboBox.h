@@ -93,6 +93,8 @@ public:
     void SetItemIndex(int value);
     TStringList &Items() { return FItems; }
     const TStringList &Items() const { return FItems; }
+    // The control's click: type-ahead that moves to another item counts as one.
+    std::function<void(TGrComboBox &)> OnClick;
     void SetItems(const TStringList &value) { FItems.Assign(value); }
     int ListWidth() const { return FListWidth; }
     void SetListWidth(int value) { FListWidth = value; }
