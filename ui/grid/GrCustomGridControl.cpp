@@ -733,7 +733,9 @@ void TGrCustomGridControl::RefreshArea(TGridArea area)
 
 void TGrCustomGridControl::RefreshCell(int column, int row)
 {
-    if (!IsValidCell(column, row))
+    // A row off screen has nothing to repaint; finding its rectangle would walk every row
+    // above it, which made filling a grid cell by cell grow with the square of its rows.
+    if (!IsValidCell(column, row) || row < FFirstRow || row > FLastRowInView)
         return;
     TRect rect = GetCellRect(column, row);
     rect.Right += FGridSpace[lpBottom];

@@ -849,3 +849,44 @@ TEST_F(GridFixture, TheEditedCellShowsNoHint)
     QTest::mouseMove(grid->viewport(), {edited.Left + 5, edited.Top + 8});
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 1,1"; }, 2000)) << shown().toStdString();
 }
+
+namespace {
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject
+{
+    int Paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(GridFixture, AChangedCellRepaintsOnlyWhenItIsOnScreen)
+{
+    Fill(200);
+    QApplication::processEvents();
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    grid->Cell(1, 150).SetAsString(QStringLiteral("below the view"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Paints, 0);
+    grid->Cell(1, 2).SetAsString(QStringLiteral("in view"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Paints, 1);
+    // Scrolled down, the row below is on screen and the one above is not.
+    grid->ScrollToRow(150);
+    QApplication::processEvents();
+    counter.Paints = 0;
+    grid->Cell(1, 150).SetAsString(QStringLiteral("now in view"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Paints, 1);
+    grid->Cell(1, 2).SetAsString(QStringLiteral("now above"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Paints, 1);
+    grid->viewport()->removeEventFilter(&counter);
+}
