@@ -188,6 +188,7 @@ void TGrCustomGridControl::SetHeaderSize(int value)
 {
     FHeaderSize = value;
     viewport()->update();
+    UpdateEditorPosition();
 }
 
 void TGrCustomGridControl::SetHideScrollBar(bool value)
@@ -232,6 +233,7 @@ void TGrCustomGridControl::SetRowSize(int value)
         return;
     FRowSize = value;
     viewport()->update();
+    UpdateEditorPosition();
 }
 
 void TGrCustomGridControl::SetSlideSize(int value)
@@ -881,6 +883,29 @@ QString TGrCustomGridControl::GetCellHint(int column, int row)
     if (FOnCellHint)
         FOnCellHint(*this, column, row, hint);
     return hint;
+}
+
+TGrCustomColumn *TGrCustomGridControl::ColumnByName(const QString &name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (int index = 0; index < FColumns->Count(); ++index) {
+        if (FColumns->Item(index).Name() == name)
+            return &FColumns->Item(index);
+    }
+    return nullptr;
+}
+
+QString TGrCustomGridControl::CellsByName(const QString &name, int row) const
+{
+    const TGrCustomColumn *column = ColumnByName(name);
+    return column ? GetCells(column->Index(), row) : QString();
+}
+
+void TGrCustomGridControl::SetCellsByName(const QString &name, int row, const QString &value)
+{
+    if (const TGrCustomColumn *column = ColumnByName(name))
+        SetCells(column->Index(), row, value);
 }
 
 bool TGrCustomGridControl::IsCellHidden(int column, int row)

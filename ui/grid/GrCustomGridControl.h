@@ -269,6 +269,12 @@ public:
     // The colour of a cell before selection and sorting change it: the column's colour.
     virtual TColor GetCellColor(int column, int row) const;
     virtual void DeleteRow(int index) = 0;
+    // The column of that name; none for an empty or unknown name.
+    TGrCustomColumn *ColumnByName(const QString &name) const;
+    // The text of the named column's cell: empty for an unknown name, where setting it is
+    // ignored, as for a cell outside the grid.
+    QString CellsByName(const QString &name, int row) const;
+    void SetCellsByName(const QString &name, int row, const QString &value);
     // Adds rows or deletes the last ones until the grid has that many; negative counts are
     // ignored.
     void SetRowCount(int value);

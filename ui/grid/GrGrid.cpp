@@ -36,6 +36,12 @@ void TGrReportGrid::ColumnsDataChange(int kind, int index)
     TGrCustomGrid::ColumnsDataChange(kind, index);
 }
 
+TCell &TGrReportGrid::CellByName(const QString &name, int row)
+{
+    const TGrCustomColumn *column = ColumnByName(name);
+    return Cell(column ? column->Index() : -1, row);
+}
+
 // ---- rows ----
 
 int TGrReportGrid::GetRowHeight(int index) const

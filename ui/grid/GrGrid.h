@@ -17,6 +17,9 @@ public:
     TCells &CellStore() { return *FCellStore; }
     // The cell object; a column or row outside the grid raises EListError.
     TCell &Cell(int column, int row) { return FCellStore->GetCell(column, row); }
+    // The cell of the named column; an unknown name or a row outside the grid raises
+    // EListError.
+    TCell &CellByName(const QString &name, int row);
     TRow &Row(int index) const { return FCellStore->GetRow(index); }
     int RowCount() const { return GetRowCount(); }
     int LastAddedRow() const { return FLastAddedRow; }

@@ -890,3 +890,34 @@ TEST_F(GridFixture, AChangedCellRepaintsOnlyWhenItIsOnScreen)
     EXPECT_EQ(counter.Paints, 1);
     grid->viewport()->removeEventFilter(&counter);
 }
+
+TEST_F(GridFixture, AnOpenEditorFollowsTheHeaderSize)
+{
+    Fill(3);
+    Click(1, 1);
+    ASSERT_TRUE(grid->IsEditing());
+    const int top = grid->ActiveEditor()->geometry().top();
+    EXPECT_EQ(top, grid->GetCellRect(1, 1).Top + 1);
+    grid->SetHeaderSize(30);
+    EXPECT_EQ(grid->ActiveEditor()->geometry().top(), top + 12);
+    EXPECT_EQ(grid->ActiveEditor()->geometry().top(), grid->GetCellRect(1, 1).Top + 1);
+}
+
+TEST_F(GridFixture, CellsAndColumnsByName)
+{
+    Fill(2);
+    grid->Columns().Item(1).SetName(QStringLiteral("colName"));
+    EXPECT_EQ(grid->ColumnByName(QStringLiteral("colName")), &grid->Columns().Item(1));
+    EXPECT_EQ(grid->ColumnByName(QStringLiteral("colOther")), nullptr);
+    EXPECT_EQ(grid->ColumnByName(QString()), nullptr); // the unnamed columns
+    EXPECT_EQ(grid->CellsByName(QStringLiteral("colName"), 1), QStringLiteral("t1"));
+    grid->SetCellsByName(QStringLiteral("colName"), 0, QStringLiteral("renamed"));
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("renamed"));
+    EXPECT_EQ(&grid->CellByName(QStringLiteral("colName"), 1), &grid->Cell(1, 1));
+    // Unknown names: empty text, ignored writes, a refused cell.
+    EXPECT_EQ(grid->CellsByName(QStringLiteral("colOther"), 0), QString());
+    grid->SetCellsByName(QStringLiteral("colOther"), 0, QStringLiteral("lost"));
+    EXPECT_EQ(grid->GridAsText(u';'), QStringLiteral(";False;renamed;;\nFalse;t1;"));
+    EXPECT_THROW(grid->CellByName(QStringLiteral("colOther"), 0), EListError);
+    EXPECT_THROW(grid->CellByName(QStringLiteral("colName"), 2), EListError);
+}
