@@ -322,12 +322,16 @@ void TGrCustomGrid::HandleNavigationKey(int key, TShiftState shift)
         MoveDown(shift, false, false);
         break;
     case Qt::Key_Home:
+        if (IsMultiSelecting())
+            MarkRowRange(0, SelectedRow());
         if (FHomeEndBehaviour == hebLeftRight)
             SelectFirstColumn();
         else if (Columns().IsValidIndex(SelectedColumn()))
             SelectFirstRow(shift);
         break;
     case Qt::Key_End:
+        if (IsMultiSelecting())
+            MarkRowRange(SelectedRow(), GetRowCount() - 1);
         if (FHomeEndBehaviour == hebLeftRight)
             SelectLastColumn();
         else if (Columns().IsValidIndex(SelectedColumn()))

@@ -409,6 +409,9 @@ public:
     }
     void SelectFirstRow(TShiftState shift);
     void SelectLastRow(TShiftState shift);
+    // Marks every visible row from one index to the other selected and starts a
+    // multi-selection; nothing when both are the same row.
+    void MarkRowRange(int from, int to);
 
     // The in-place editor: opened on a cell, written back by ApplyEditing, closed by
     // EndEditing (which never writes the cell).

@@ -320,6 +320,17 @@ void TGrCustomGridControl::SelectLastRow(TShiftState shift)
     VertScrollBar().Last();
 }
 
+void TGrCustomGridControl::MarkRowRange(int from, int to)
+{
+    if (from == to)
+        return;
+    FMultiSelecting = true;
+    for (int row = std::max(from, 0); row <= to && row < GetRowCount(); ++row) {
+        if (GetRowVisible(row))
+            SetSelected(row, true);
+    }
+}
+
 // ---- in-place editing ----
 
 TGrCustomEdit *TGrCustomGridControl::ActiveEditor() const

@@ -921,3 +921,30 @@ TEST_F(GridFixture, CellsAndColumnsByName)
     EXPECT_THROW(grid->CellByName(QStringLiteral("colOther"), 0), EListError);
     EXPECT_THROW(grid->CellByName(QStringLiteral("colName"), 2), EListError);
 }
+
+TEST_F(GridFixture, HomeAndEndMarkTheirRangeInAMultiSelection)
+{
+    grid->SetOptions(grid->Options() | goSelectFullRow | goMultiSelect);
+    Fill(6);
+    const auto marked = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < grid->RowCount(); ++row)
+            if (grid->GetSelected(row))
+                rows.push_back(row);
+        return rows;
+    };
+    Click(2, 2);
+    Key(Qt::Key_Escape);
+    // The range to the end is marked; Ctrl then toggles the row the selection lands on.
+    Key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedRow(), 5);
+    EXPECT_EQ(marked(), (std::vector<int>{2, 3, 4}));
+    // Without Ctrl or Shift the marks go and only the landing row is selected.
+    Key(Qt::Key_Home);
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    EXPECT_EQ(marked(), (std::vector<int>{0}));
+    // A single selection marks no range.
+    grid->SetOptions(grid->Options() & ~TGridOptions(goMultiSelect));
+    Key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(marked(), (std::vector<int>{5}));
+}
