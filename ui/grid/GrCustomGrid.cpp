@@ -131,14 +131,15 @@ void TGrCustomGrid::CellPress(const TCellPos &pressed, const QMouseEvent &event)
         EndEditing();
     }
     FSecondClick = pressed.Col == SelectedColumn() && pressed.Row == SelectedRow();
-    if (pressed.Row < 0)
+    if (!IsValidRow(pressed.Row))
         return;
+    const QPoint point = event.position().toPoint();
+    SetRowMoveSource(pressed.Row, point);
     const int col = Columns().IsValidIndex(pressed.Col) ? pressed.Col : SelectedColumn();
     if (!Columns().IsValidIndex(col))
         return;
     TGrCustomColumn &column = Columns().Item(col);
     const TRect cellRect = GetCellRect(col, pressed.Row);
-    const QPoint point = event.position().toPoint();
     if (CanPlay(column, pressed.Row) && PreparePlay(col, pressed.Row, true))
         column.Play()->MouseDown(point - QPoint(cellRect.Left, cellRect.Top));
     SelectCell(col, pressed.Row, column.AutoEdit(), event.button() == Qt::LeftButton,
@@ -153,6 +154,7 @@ void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
     Guarded([&] {
         const TCellPos pressed = FPressCell;
         FPressCell = {};
+        FinishRowMove();
         if (event->button() != Qt::LeftButton) {
             EndEditing();
             return;
@@ -200,6 +202,8 @@ void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
     // Before the base, so leaving the cells for the header does not undo its hint or cursor.
     Guarded([&] {
         const QPoint point = event->position().toPoint();
+        if (RowMoveMouseMove(point, event->buttons()))
+            return;
         const TCellPos cell = CellAt(point);
         if (event->buttons() == Qt::NoButton && AreaAt(point) == haCells &&
             IsValidCell(cell.Col, cell.Row)) {

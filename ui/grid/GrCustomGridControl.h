@@ -231,6 +231,12 @@ public:
     using TDataChangeEvent =
         std::function<void(TGrCustomGridControl &sender, TDataChange change, int index)>;
     void SetOnColumnMove(TColumnMoveEvent value) { FOnColumnMove = std::move(value); }
+    using TRowMoveEvent = std::function<void(TGrCustomGridControl &sender, int fromPos,
+                                             int toPos, bool &accept)>;
+    using TAfterRowMoveEvent =
+        std::function<void(TGrCustomGridControl &sender, int fromPos, int toPos)>;
+    void SetOnRowMove(TRowMoveEvent value) { FOnRowMove = std::move(value); }
+    void SetOnAfterRowMove(TAfterRowMoveEvent value) { FOnAfterRowMove = std::move(value); }
     void SetOnColumnResize(TColumnEvent value) { FOnColumnResize = std::move(value); }
     void SetOnSlideChange(TColumnEvent value) { FOnSlideChange = std::move(value); }
     void SetOnDataChange(TDataChangeEvent value) { FOnDataChange = std::move(value); }
@@ -269,6 +275,8 @@ public:
     // The colour of a cell before selection and sorting change it: the column's colour.
     virtual TColor GetCellColor(int column, int row) const;
     virtual void DeleteRow(int index) = 0;
+    // Moves a row within the rows; the base repaints the grid and ends editing.
+    virtual void MoveRow(int fromIndex, int toIndex);
     // The column of that name; none for an empty or unknown name.
     TGrCustomColumn *ColumnByName(const QString &name) const;
     // The text of the named column's cell: empty for an unknown name, where setting it is
@@ -430,6 +438,8 @@ public:
     void AddInputRow();
     bool IsInputEditing() const { return FInputEditing; }
     bool IsEditing() const { return FEditing; }
+    // A row is being dragged to another place.
+    bool IsMovingRow() const { return FMovingRow; }
     int EditCol() const { return FEditCol; }
     int EditRow() const { return FEditRow; }
     TGrCustomEdit *ActiveEditor() const;
@@ -566,6 +576,15 @@ protected:
     void leaveEvent(QEvent *event) override;
     // The lines of a column or row being resized, drawn inverted over the painted grid.
     void PaintResizeLines(QPainter &painter);
+    // Row moving by dragging a row's cells: the pressed row becomes the source; a move with
+    // the left button held starts or continues the move (true while it runs); the release
+    // moves the row to the drop target.
+    void SetRowMoveSource(int row, QPoint point);
+    bool RowMoveMouseMove(QPoint point, Qt::MouseButtons buttons);
+    void FinishRowMove();
+    // The drop target's marker: a red line along the target row's top edge with an arrow at
+    // each end.
+    void PaintRowMoveMarker(QPainter &painter);
 
     int FFirstRow = 0;
     int FFirstVisibleRow = 0;
@@ -709,6 +728,13 @@ private:
     TColumnDragBox *FDragBox = nullptr;
     TDragArrow *FUpperArrow = nullptr;
     TDragArrow *FLowerArrow = nullptr;
+    int FRowMoveSource = -1;
+    QPoint FRowMovePress;
+    bool FMovingRow = false;
+    // The row before which the moved row goes; -1 outside the rows.
+    int FRowMoveTarget = -1;
+    TRowMoveEvent FOnRowMove;
+    TAfterRowMoveEvent FOnAfterRowMove;
 };
 
 } // namespace tolvane

@@ -261,8 +261,7 @@ void TGrReportGrid::AppendRows(int count)
 
 void TGrReportGrid::MoveRow(int fromIndex, int toIndex)
 {
-    viewport()->update();
-    EndEditing();
+    TGrCustomGrid::MoveRow(fromIndex, toIndex);
     if (fromIndex == toIndex)
         return;
     FCellStore->MoveRow(fromIndex, toIndex);

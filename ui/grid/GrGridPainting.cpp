@@ -115,6 +115,7 @@ void TGrCustomGridControl::Paint(QPainter &painter, const QRect &clip)
             false, FCaption, taCenter);
     }
     PaintResizeLines(painter);
+    PaintRowMoveMarker(painter);
     if (FOnPostDraw)
         FOnPostDraw(*this);
 }

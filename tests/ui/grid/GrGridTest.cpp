@@ -948,3 +948,60 @@ TEST_F(GridFixture, HomeAndEndMarkTheirRangeInAMultiSelection)
     Key(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(marked(), (std::vector<int>{5}));
 }
+
+TEST_F(GridFixture, DraggingARowMovesItWhereTheMarkerShows)
+{
+    grid->SetOptions(grid->Options() | goRowMoving);
+    Fill(5);
+    std::vector<std::string> moves;
+    bool accept = true;
+    grid->SetOnRowMove([&](auto &, int from, int to, bool &accepted) {
+        moves.push_back("move " + std::to_string(from) + "," + std::to_string(to));
+        accepted = accept;
+    });
+    grid->SetOnAfterRowMove([&](auto &, int from, int to) {
+        moves.push_back("after " + std::to_string(from) + "," + std::to_string(to));
+    });
+    QWidget *rows = grid->viewport();
+    const auto lowerHalf = [&](int row) {
+        const TRect cell = grid->GetCellRect(2, row);
+        return QPoint(cell.Left + 20, cell.Bottom - 3);
+    };
+
+    // A press and a small move start nothing.
+    QTest::mousePress(rows, Qt::LeftButton, {}, CellCentre(2, 1));
+    QTest::mouseMove(rows, CellCentre(2, 1) + QPoint(0, 4));
+    EXPECT_FALSE(grid->IsMovingRow());
+    // Into the lower half of row 3: the row goes before row 4, which is 3 once it has left.
+    QTest::mouseMove(rows, lowerHalf(3));
+    ASSERT_TRUE(grid->IsMovingRow());
+    const QImage image = rows->grab().toImage();
+    const int markerY = grid->GetRowTop(4);
+    EXPECT_EQ(image.pixelColor(60, markerY), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(3, markerY), QColor(Qt::red)); // the left arrow
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, lowerHalf(3));
+    EXPECT_FALSE(grid->IsMovingRow());
+    EXPECT_EQ(moves, (std::vector<std::string>{"move 1,3", "after 1,3"}));
+    EXPECT_EQ(grid->GetCells(1, 3), QStringLiteral("t1"));
+    EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("t2"));
+    EXPECT_EQ(grid->SelectedRow(), 3);
+    EXPECT_NE(rows->grab().toImage().pixelColor(60, markerY), QColor(Qt::red));
+
+    // Refused by OnRowMove: nothing moves. (The upper half of row 2: before it.)
+    moves.clear();
+    accept = false;
+    QTest::mousePress(rows, Qt::LeftButton, {}, CellCentre(2, 0));
+    QTest::mouseMove(rows, CellCentre(2, 2));
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, CellCentre(2, 2));
+    EXPECT_EQ(moves, (std::vector<std::string>{"move 0,1"}));
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0"));
+
+    // Without goRowMoving a drag moves nothing.
+    grid->SetOptions(grid->Options() & ~TGridOptions(goRowMoving));
+    moves.clear();
+    QTest::mousePress(rows, Qt::LeftButton, {}, CellCentre(2, 0));
+    QTest::mouseMove(rows, CellCentre(2, 2));
+    EXPECT_FALSE(grid->IsMovingRow());
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, CellCentre(2, 2));
+    EXPECT_TRUE(moves.empty());
+}
