@@ -44,6 +44,11 @@ int TCheckBoxColumnDisplay::ContentWidth(const QString &) const
     return CheckBoxSize();
 }
 
+int TCheckBoxColumnDisplay::ContentHeight(const QString &) const
+{
+    return CheckBoxSize();
+}
+
 TRect TCheckBoxColumnDisplay::CheckBoxRect(const TRect &rect) const
 {
     const int size = CheckBoxSize();

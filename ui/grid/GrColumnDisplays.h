@@ -24,6 +24,7 @@ public:
     using TColumnDisplay::TColumnDisplay;
     void Paint(QPainter &painter) override;
     int ContentWidth(const QString &text) const override;
+    int ContentHeight(const QString &text) const override;
     // The box as the column's alignments place it in the rectangle: 13 pixels square when
     // visual styles are on, else 11, 2 pixels from the edges.
     TRect CheckBoxRect(const TRect &rect) const;

@@ -302,7 +302,7 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
     painter.setLayoutDirection(direction);
 }
 
-int TColumnDisplay::TextWidth(const QString &text) const
+QRect TColumnDisplay::TextBounds(const QString &text) const
 {
     const TGrCustomColumn &column = Column();
     int flags = int(HorizontalAlignment(column.Alignment()));
@@ -310,7 +310,17 @@ int TColumnDisplay::TextWidth(const QString &text) const
         flags |= Qt::TextWordWrap;
     else if (!column.TextStyle())
         flags |= Qt::TextSingleLine;
-    return QFontMetrics(column.Font()).boundingRect(ContentRect().ToQRect(), flags, text).width();
+    return QFontMetrics(column.Font()).boundingRect(ContentRect().ToQRect(), flags, text);
+}
+
+int TColumnDisplay::TextWidth(const QString &text) const
+{
+    return TextBounds(text).width();
+}
+
+int TColumnDisplay::TextHeight(const QString &text) const
+{
+    return TextBounds(text).height();
 }
 
 void TColumnDisplay::DrawHintMark(QPainter &painter, const TRect &rect)

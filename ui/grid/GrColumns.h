@@ -331,6 +331,8 @@ public:
     void DrawText(QPainter &painter, TRect rect, const QString &text) const;
     // The width the text needs in the content rectangle with the column's text format.
     int TextWidth(const QString &text) const;
+    // The height it needs there: one line, or the wrapped lines of a wrapping column.
+    int TextHeight(const QString &text) const;
     // The small red triangle in the top-right corner of a cell with a hint.
     static void DrawHintMark(QPainter &painter, const TRect &rect);
     static void FillBackground(QPainter &painter, const TRect &rect, TColor color);
@@ -338,9 +340,13 @@ public:
     // Moves the text rectangle as the kind needs it (images in front of the text).
     virtual TRect AdjustTextRect(const TRect &rect) const { return rect; }
     virtual int ContentWidth(const QString &text) const { return TextWidth(text); }
+    virtual int ContentHeight(const QString &text) const { return TextHeight(text); }
     virtual void Paint(QPainter &painter) = 0;
 
 private:
+    // The text's bounds in the content rectangle with the column's text format.
+    QRect TextBounds(const QString &text) const;
+
     mutable TTextLayoutCache FTextCache;
 };
 

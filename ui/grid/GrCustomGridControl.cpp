@@ -944,6 +944,22 @@ void TGrCustomGridControl::FitColumnToContent(TGrCustomColumn &column, TFitKind 
     column.SetWidth(2 * column.Padding() + widest + 5);
 }
 
+void TGrCustomGridControl::FitRowToContent(int row)
+{
+    if (!IsValidRow(row))
+        return;
+    int tallest = FRowSize;
+    TCellInfo info;
+    for (int col = 0; col < FColumns->Count(); ++col) {
+        TGrCustomColumn &column = FColumns->Item(col);
+        if (!column.Visible())
+            continue;
+        GetCellInfo(col, row, info);
+        tallest = std::max(tallest, column.Display().ContentHeight(column.CellDrawText(info)));
+    }
+    SetRowHeight(row, tallest);
+}
+
 QString TGrCustomGridControl::GridAsText(QChar separator) const
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));

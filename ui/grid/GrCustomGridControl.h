@@ -340,6 +340,8 @@ public:
     // The width a column needs for its header and its cells: 2 × Padding + the widest + 5.
     enum TFitKind { fkHeaderAndRows, fkRowsOnly, fkHeaderOnly };
     void FitColumnToContent(TGrCustomColumn &column, TFitKind kind, bool skipHiddenRows);
+    // The row's height becomes the tallest its visible columns' cells need, at least RowSize.
+    void FitRowToContent(int row);
 
     // Every cell text, rows in order: the text starts with the separator, cells are separated
     // by it, and every row but the last ends with it and a line break; a line break inside a

@@ -653,8 +653,12 @@ void TGrCustomGridControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
     Guarded([&] {
         const QPoint point = event->position().toPoint();
-        if (event->button() == Qt::LeftButton && InHeader(point))
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (InHeader(point))
             HeaderMouseDown(point, true);
+        else if (InIndicator(point))
+            FitRowToContent(RowResizeEdgeAt(point));
     });
 }
 

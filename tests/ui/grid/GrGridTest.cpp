@@ -1005,3 +1005,26 @@ TEST_F(GridFixture, DraggingARowMovesItWhereTheMarkerShows)
     QTest::mouseRelease(rows, Qt::LeftButton, {}, CellCentre(2, 2));
     EXPECT_TRUE(moves.empty());
 }
+
+TEST_F(GridFixture, ADoubleClickOnARowEdgeFitsTheRowToItsCells)
+{
+    Fill(3);
+    auto &wrapping = grid->Columns().Item(2);
+    wrapping.SetWrapKind(wkWordWrap);
+    grid->Cell(2, 1).SetAsString(QStringLiteral("one two three four five six seven eight"));
+    grid->viewport()->grab(); // the displays learn their cell rectangles from a paint
+    const auto doubleClickEdge = [&](int row) {
+        const TRect rect = grid->GetRowRect(row);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, {5, rect.Bottom - 1});
+    };
+    doubleClickEdge(1);
+    EXPECT_EQ(grid->GetRowHeight(1), 16); // without goRowResizing
+
+    grid->SetOptions(grid->Options() | goRowResizing);
+    doubleClickEdge(1);
+    const int lines = grid->GetRowHeight(1) / QFontMetrics(wrapping.Font()).height();
+    EXPECT_GE(lines, 3);
+    // Short texts and check boxes need less than RowSize: it stays.
+    doubleClickEdge(0);
+    EXPECT_EQ(grid->GetRowHeight(0), 16);
+}
