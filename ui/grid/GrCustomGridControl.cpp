@@ -981,10 +981,43 @@ QString TGrCustomGridControl::GridAsText(QChar separator) const
 void TGrCustomGridControl::resizeEvent(QResizeEvent *event)
 {
     TGrScrollControl::resizeEvent(event);
-    Guarded([this] {
+    Guarded([&] {
+        const QSize old = event->oldSize();
+        if (FGridStyle == gsReport && old.isValid() && event->size().height() > old.height())
+            ScrollRowsIntoSpaceBelow();
+        if (event->size().width() != old.width())
+            FColumns->AutoSizeColumns(nullptr, false);
         UpdateHorzScrollBar();
         UpdateVertScrollBar();
     });
+}
+
+int TGrCustomGridControl::SpaceBelowRows() const
+{
+    const TRect body = GetBodyRect();
+    int bottom = body.Top;
+    for (int row = FFirstRow; row < GetRowCount(); ++row) {
+        if (!GetRowVisible(row))
+            continue;
+        bottom += GetRowHeight(row) + FGridSpace[lpTopBottom];
+        if (bottom >= body.Bottom)
+            return 0;
+    }
+    return body.Bottom - bottom;
+}
+
+void TGrCustomGridControl::ScrollRowsIntoSpaceBelow()
+{
+    while (FFirstRow > 0) {
+        const int above = LastVisibleRowAtOrBefore(FFirstRow - 1);
+        if (!GetRowVisible(above) ||
+            GetRowHeight(above) + FGridSpace[lpTopBottom] > SpaceBelowRows())
+            return;
+        const int before = FFirstRow;
+        VertScrollBar().LineUp();
+        if (FFirstRow == before)
+            return;
+    }
 }
 
 } // namespace tolvane

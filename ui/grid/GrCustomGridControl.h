@@ -568,7 +568,13 @@ protected:
     virtual void ColumnsDataChange(int kind, int index);
     // Sorts the rows by the column; the concrete grid's row store does it.
     virtual void SortColumn(TGrCustomColumn &column, bool ascending);
+    // A grown grid scrolls rows in from above while they fit below the last row; a new width
+    // redistributes the auto-sized columns.
     void resizeEvent(QResizeEvent *event) override;
+    // The body's height left below the last row; 0 when the rows reach the body's bottom.
+    int SpaceBelowRows() const;
+    // Scrolls rows in from above, one line at a time, while each fits below the last row.
+    void ScrollRowsIntoSpaceBelow();
     // Header, indicator and footer points, and the header and row actions that go on, go to
     // their steps; cells are left to the concrete grid's input.
     void mousePressEvent(QMouseEvent *event) override;

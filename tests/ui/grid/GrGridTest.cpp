@@ -1028,3 +1028,25 @@ TEST_F(GridFixture, ADoubleClickOnARowEdgeFitsTheRowToItsCells)
     doubleClickEdge(0);
     EXPECT_EQ(grid->GetRowHeight(0), 16);
 }
+
+TEST_F(GridFixture, AGrowingGridScrollsRowsInFromAbove)
+{
+    Fill(30);
+    grid->ScrollToRow(29);
+    const int first = grid->FirstRow();
+    ASSERT_GT(first, 5);
+    // Three rows and a bit more of room: three rows come in from above, the last one stays
+    // at the bottom.
+    grid->resize(grid->width(), grid->height() + 3 * 17 + 8);
+    EXPECT_EQ(grid->FirstRow(), first - 3);
+    EXPECT_EQ(grid->VertScrollBar().Position(), first - 3);
+    const TRect last = grid->GetRowRect(29);
+    EXPECT_LE(last.Bottom, grid->GetBodyRect().Bottom);
+    EXPECT_GT(last.Bottom + 17, grid->GetBodyRect().Bottom);
+    // At the top nothing comes in.
+    grid->ScrollToRow(0);
+    grid->VertScrollBar().SetPosition(0);
+    ASSERT_EQ(grid->FirstRow(), 0);
+    grid->resize(grid->width(), grid->height() + 40);
+    EXPECT_EQ(grid->FirstRow(), 0);
+}
