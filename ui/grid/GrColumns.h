@@ -358,6 +358,8 @@ public:
 
     int Col = -1;
     int Row = -1;
+    // The row's level in the tree of rows.
+    int Level = 0;
     bool BoolValue = false;
     QString Text;
 

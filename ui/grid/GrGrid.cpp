@@ -537,6 +537,10 @@ void TGrReportGrid::PrepareCellText(int column, int row, TCellState state, TColo
 
 void TGrReportGrid::LoadPlay(TColumnPlay &play)
 {
+    play.Level = GetRowLevel(play.Row);
+    play.OnExpandToggle = [this](TColumnPlay &toggled) {
+        SetExpanded(toggled.Row, !GetExpanded(toggled.Row));
+    };
     TCell &cell = FCellStore->GetCell(play.Col, play.Row);
     switch (play.Column().DataKind()) {
     case dkBoolean:

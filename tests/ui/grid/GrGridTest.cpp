@@ -581,6 +581,16 @@ TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
     EXPECT_EQ(grid->GetVisibleRowCount(), 4);
     EXPECT_EQ(expanded, (std::vector<int>{a, 0, 0}));
 
+    // A cell's play knows its row's level, and its expand toggle flips the row.
+    ClickBox(a);
+    TColumnPlay &play = *check->Play();
+    EXPECT_EQ(play.Row, a);
+    EXPECT_EQ(play.Level, 1);
+    ASSERT_TRUE(play.OnExpandToggle);
+    play.OnExpandToggle(play);
+    EXPECT_TRUE(grid->GetExpanded(a));
+    EXPECT_TRUE(grid->GetRowVisible(b));
+
     grid->DeleteRow(0); // with its descendants
     EXPECT_EQ(grid->RowCount(), 1);
     EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t1"));
