@@ -6,7 +6,6 @@
 #include "ui/grid/GrColumnDisplays.h"
 
 #include <QElapsedTimer>
-#include <QStringList>
 
 namespace tolvane {
 
@@ -142,7 +141,6 @@ private:
     int FItemIndex = -1;
     TStringList FItems;
     // What the open list shows of the items.
-    QStringList FListItems;
     int FListWidth = 0;
     TColor FSelectionColor = clHighlight;
     QString FTypeAhead;

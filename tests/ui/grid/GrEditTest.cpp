@@ -151,6 +151,17 @@ TEST_F(TComboTest, ArrowsStepWithinTheItemsAndAltOpensTheList)
     EXPECT_TRUE(combo.List().Closed());
 }
 
+TEST_F(TComboTest, TheOpenListSharesTheComboBoxItems)
+{
+    combo.SetStyle(dsDropDownList);
+    QTest::keyClick(&combo, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(combo.DroppedDown());
+    EXPECT_EQ(combo.List().ItemCount(), 3);
+    combo.Items().Add(QStringLiteral("VARCHAR"));
+    EXPECT_EQ(combo.List().ItemCount(), 4);
+    QTest::keyClick(&combo, Qt::Key_Up, Qt::AltModifier);
+}
+
 TEST_F(TComboTest, AClickInTheOpenListChoosesTheItem)
 {
     combo.SetStyle(dsDropDownList);
