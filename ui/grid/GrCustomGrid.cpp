@@ -222,6 +222,12 @@ void TGrCustomGrid::leaveEvent(QEvent *event)
     Guarded([this] { LeaveCells(); });
 }
 
+void TGrCustomGrid::Deactivated()
+{
+    TGrCustomGridControl::Deactivated();
+    FPressCell = {};
+}
+
 void TGrCustomGrid::LeaveCells()
 {
     // Only once on the way out: elsewhere the header and footer own the hint.

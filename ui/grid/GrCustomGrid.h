@@ -67,6 +67,8 @@ protected:
     // Moves over the cells show their hints; leaving the cells hides them.
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // Also forgets the pressed cell.
+    void Deactivated() override;
     // Tab stays in the grid only when it wants tabs and has something to walk through.
     bool focusNextPrevChild(bool next) override;
 

@@ -103,9 +103,8 @@ bool TGrCustomGridControl::event(QEvent *event)
             painter.drawRect(rect().adjusted(0, 0, -1, -1));
         });
     }
-    // The application lost the focus: no header action goes on.
     if (event->type() == QEvent::WindowDeactivate)
-        Guarded([this] { ResetHeaderState(); });
+        Guarded([this] { Deactivated(); });
     return result;
 }
 

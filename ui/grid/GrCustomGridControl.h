@@ -556,6 +556,8 @@ protected:
     // The border: the area's frame, and over it the colour scheme's frame in the Office looks.
     bool event(QEvent *event) override;
     void UpdateBorder();
+    // The window lost the activation: no drag, resize, move or press goes on.
+    virtual void Deactivated();
     void focusOutEvent(QFocusEvent *event) override;
     // The cell is drawn as selected: it is the selected cell (or its row, with
     // goSelectFullRow) and the grid is focused or shows its selection while unfocused.

@@ -483,6 +483,20 @@ void TGrCustomGridControl::DragBoxDrop(int screenX, int screenY)
     FDraggingColumn = false;
 }
 
+void TGrCustomGridControl::Deactivated()
+{
+    if (FDraggingColumn) {
+        FDragBox->Cancel();
+        FDraggingColumn = false;
+    }
+    FUpperArrow->hide();
+    FLowerArrow->hide();
+    FPressPoint = {};
+    ResetHeaderState();
+    viewport()->setCursor(Cursor(crDefault));
+    RepaintSelection();
+}
+
 // ---- resize lines ----
 
 void TGrCustomGridControl::InvalidateResizeLines()
