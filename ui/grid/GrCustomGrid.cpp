@@ -3,6 +3,7 @@
 #include "core/app/UApp.h"
 #include "ui/grid/GrEdit.h"
 
+#include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -21,6 +22,7 @@ bool AreaHolds(const TRect &rect, QPoint point)
 TGrCustomGrid::TGrCustomGrid(QWidget *parent) : TGrCustomGridControl(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->grabGesture(Qt::PanGesture);
     HorzScrollBar().SetLargeChange(10);
     HorzScrollBar().SetSmallChange(5);
     VertScrollBar().SetLargeChange(10);
@@ -235,6 +237,31 @@ void TGrCustomGrid::LeaveCells()
         FHoveringCell = false;
         CellHover(-1, -1);
     }
+}
+
+// ---- gestures ----
+
+bool TGrCustomGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::Gesture) {
+        auto *gestures = static_cast<QGestureEvent *>(event);
+        if (auto *pan = static_cast<QPanGesture *>(gestures->gesture(Qt::PanGesture))) {
+            gestures->accept(pan);
+            Guarded([&] { Pan(*pan); });
+            return true;
+        }
+    }
+    return TGrCustomGridControl::event(event);
+}
+
+void TGrCustomGrid::Pan(const QPanGesture &pan)
+{
+    // Its first step only gives the place the pan starts from.
+    if (pan.state() == Qt::GestureStarted)
+        return;
+    const QPoint moved = pan.delta().toPoint();
+    HorzScrollBar().SetPosition(HorzScrollBar().Position() - moved.x());
+    VertScrollBar().SetPosition(VertScrollBar().Position() - moved.y());
 }
 
 // ---- wheel ----

@@ -8,6 +8,7 @@
 #include "ui/base/UTimer.h"
 
 #include <QApplication>
+#include <QGestureEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolTip>
@@ -1059,4 +1060,20 @@ TEST_F(GridFixture, AGrowingGridScrollsRowsInFromAbove)
     ASSERT_EQ(grid->FirstRow(), 0);
     grid->resize(grid->width(), grid->height() + 40);
     EXPECT_EQ(grid->FirstRow(), 0);
+}
+
+TEST_F(GridFixture, APanGestureScrollsAgainstItsMovement)
+{
+    Fill(40);
+    grid->Columns().Item(2).SetWidth(400); // wider than the grid
+    ASSERT_GT(grid->HorzScrollBar().Max(), 0);
+    QPanGesture pan;
+    pan.setLastOffset(QPointF(0, 0));
+    pan.setOffset(QPointF(-30, -4)); // fingers up and to the left: the view goes on
+    QGestureEvent gesture(QList<QGesture *>{&pan});
+    QApplication::sendEvent(grid->viewport(), &gesture); // the viewport takes the gestures
+    EXPECT_TRUE(gesture.isAccepted(&pan));
+    EXPECT_EQ(grid->HorzScrollBar().Position(), 30);
+    EXPECT_EQ(grid->VertScrollBar().Position(), 4);
+    EXPECT_EQ(grid->FirstRow(), 4);
 }
