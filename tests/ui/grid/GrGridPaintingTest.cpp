@@ -166,7 +166,12 @@ TEST(GridPainting, TheIndicatorMarksTheSelectedRowOrLeavesItToTheEvent)
             if (selected)
                 drawn[options].insert(index);
         });
-        cells[options] = grid.viewport()->grab().toImage().copy(0, RowTop(1), 12, 17);
+        // Onto a blue image: what the grid leaves unpainted must not be read from memory
+        // that an earlier image left behind.
+        QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        grid.viewport()->render(&image);
+        cells[options] = image.copy(0, RowTop(1), 12, 17);
     }
     EXPECT_TRUE(drawn[doNormal].empty());
     for (const TDrawingOptions options : {doBackgroundOnly, doCustom, doCustomOnly})
