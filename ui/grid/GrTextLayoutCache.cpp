@@ -24,11 +24,13 @@ bool IsPlainLine(const QFont &font, const QString &text)
 
 } // namespace
 
-const TTextLayoutCache::TLaidText &TTextLayoutCache::Layout(const QFont &font, const QString &text)
+const TTextLayoutCache::TLaidText &TTextLayoutCache::Layout(const QFont &font, int dpi,
+                                                            const QString &text)
 {
-    if (font != FFont || FTexts.size() >= MaxTexts) {
+    if (font != FFont || dpi != FDpi || FTexts.size() >= MaxTexts) {
         FTexts.clear();
         FFont = font;
+        FDpi = dpi;
     }
     auto found = FTexts.find(text);
     if (found == FTexts.end()) {
@@ -50,7 +52,7 @@ bool TTextLayoutCache::Draw(QPainter &painter, const QRect &rect, Qt::Alignment 
     const QFont &font = painter.font();
     if (painter.layoutDirection() == Qt::RightToLeft || !IsPlainLine(font, text))
         return false;
-    const TLaidText &laid = Layout(font, text);
+    const TLaidText &laid = Layout(font, painter.device()->logicalDpiY(), text);
     const QSizeF size = laid.Size;
     if (size.width() > rect.width() || size.height() > rect.height())
         return false;

@@ -24,8 +24,8 @@ public:
               const QString &text);
 
 private:
-    // Texts of one font are kept, up to this many; another font or one more text starts
-    // afresh.
+    // Texts of one font on devices of one resolution are kept, up to this many; another
+    // font, another resolution or one more text starts afresh.
     static constexpr qsizetype MaxTexts = 2048;
 
     struct TLaidText
@@ -34,9 +34,10 @@ private:
         QSizeF Size;
     };
 
-    const TLaidText &Layout(const QFont &font, const QString &text);
+    const TLaidText &Layout(const QFont &font, int dpi, const QString &text);
 
     QFont FFont;
+    int FDpi = 0;
     QHash<QString, TLaidText> FTexts;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace tolvane;
@@ -20,10 +21,12 @@ QFont Font(const char *family, int pixelSize, bool bold = false)
     return font;
 }
 
-// The picture one drawing leaves on a white image, in black text.
-QImage Picture(const QFont &font, const std::function<void(QPainter &)> &draw)
+// The picture one drawing leaves on a white image of a resolution, in black text.
+QImage Picture(const QFont &font, const std::function<void(QPainter &)> &draw, int dpi = 96)
 {
     QImage image(200, 60, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setFont(font);
@@ -69,6 +72,30 @@ TEST(TextLayoutCache, DrawsTheSamePixelsAsQtsTextDrawing)
                 }
             }
         }
+    }
+}
+
+TEST(TextLayoutCache, KeepsUpWithTheDevicesResolution)
+{
+    QFont font("DejaVu Sans");
+    font.setPointSize(9);
+    const QString text = QStringLiteral("Field 000123");
+    const QRect rect(2, 2, 190, 50);
+    TTextLayoutCache cache;
+    for (const int dpi : {96, 192, 96}) {
+        SCOPED_TRACE(dpi);
+        const QImage qt = Picture(
+            font, [&](QPainter &painter) {
+                painter.drawText(rect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                                 text);
+            },
+            dpi);
+        const QImage cached = Picture(
+            font, [&](QPainter &painter) {
+                ASSERT_TRUE(cache.Draw(painter, rect, Qt::AlignRight | Qt::AlignVCenter, text));
+            },
+            dpi);
+        EXPECT_TRUE(cached == qt);
     }
 }
 
