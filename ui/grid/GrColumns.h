@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -321,6 +322,9 @@ public:
     TCellInfo Value;
     int ImageIndex = -1;
     TColor HighlightTextColor = clHighlightText;
+    // The colour the grid filled the cell with before the display paints; none when it did
+    // not fill it.
+    std::optional<QColor> Background;
     bool Selected = false;
     bool Focused = false;
 

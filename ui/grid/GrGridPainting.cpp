@@ -244,9 +244,12 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
                           column.DrawingOptions() != doCustomOnly;
     if (FOnDrawCellBackground)
         FOnDrawCellBackground(*this, col, row, rect, state, defaultDrawing);
-    if (defaultDrawing)
-        painter.fillRect(rect.ToQRect(), ToQColor(background, palette()));
     TColumnDisplay &display = column.Display();
+    display.Background.reset();
+    if (defaultDrawing) {
+        display.Background = ToQColor(background, palette());
+        painter.fillRect(rect.ToQRect(), *display.Background);
+    }
     display.CellRect = {rect.Left + column.Padding(), rect.Top, rect.Right - column.Padding(),
                         rect.Bottom};
     display.Selected = selected;
