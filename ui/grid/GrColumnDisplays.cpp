@@ -63,6 +63,9 @@ const QImage &TCheckBoxColumnDisplay::BoxPicture(const QWidget *widget,
 {
     auto found = FBoxPictures.find(look);
     if (found == FBoxPictures.end()) {
+        // Cells coloured row by row could otherwise keep a picture for every colour.
+        if (FBoxPictures.size() >= MaxBoxPictures)
+            FBoxPictures.clear();
         QImage picture(look.Size, look.Size, QImage::Format_ARGB32_Premultiplied);
         picture.fill(QColor::fromRgb(look.Background));
         QPainter painter(&picture);

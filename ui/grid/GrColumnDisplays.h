@@ -56,6 +56,8 @@ private:
     };
     const QImage &BoxPicture(const QWidget *widget, const TBoxLook &look) const;
 
+    static constexpr size_t MaxBoxPictures = 64;
+
     mutable std::map<TBoxLook, QImage> FBoxPictures;
 };
 
