@@ -257,10 +257,12 @@ void TOneByOneExecutor::SetLobValue(TDAParam &param, TFieldType fieldType, const
         param.SetAsString(text);
         return;
     }
-    const bool wide = (charLob && FUnicode)
-                      || (FProviderName == QLatin1String("sql server") && fieldType == ftWideMemo);
+    const TFieldType lobType =
+        charLob && FUnicode && fieldType == ftOraClob ? ftWideMemo : fieldType;
+    // The BLOB of a wide memo holds UTF-16 and any other the bytes as they are: the text goes
+    // in the form of the type it is loaded as, whatever the connection's UseUnicode says.
     QByteArray bytes;
-    if (wide)
+    if (lobType == ftWideMemo)
         bytes = QByteArray(reinterpret_cast<const char *>(text.utf16()),
                            text.size() * qsizetype(sizeof(char16_t)));
     else
@@ -268,8 +270,7 @@ void TOneByOneExecutor::SetLobValue(TDAParam &param, TFieldType fieldType, const
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadOnly);
     param.ParamType = ptInput;
-    param.LoadFromStream(stream, charLob && FUnicode && fieldType == ftOraClob ? ftWideMemo
-                                                                              : fieldType);
+    param.LoadFromStream(stream, lobType);
 }
 
 void TOneByOneExecutor::PostRow(int row)
