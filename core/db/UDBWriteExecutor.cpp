@@ -21,6 +21,8 @@ namespace tolvane {
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
+// The rows up to this one log their date values when they fail.
+constexpr int LoggedDateRows = 20;
 
 TUniConnection &UniConnectionOf(TCustomDADataSet &dataSet)
 {
@@ -187,8 +189,9 @@ void TOneByOneExecutor::Prepare()
     }
 }
 
-void TOneByOneExecutor::SetValue(int, int column, const QString &text)
+void TOneByOneExecutor::SetValue(int row, int column, const QString &text)
 {
+    FRow = row;
     const QString name = FColumnNames.value(column);
     try {
         TDAParam &param = *FParams.at(size_t(column));
@@ -228,7 +231,8 @@ void TOneByOneExecutor::SetParamValue(TDAParam &param, TFieldType fieldType,
             SetTypedNull(param, fieldType);
     } else if (IsDateTimeFieldType(fieldType)) {
         const QString value = text.trimmed();
-        FDateLog += column + QStringLiteral("=>\"") + value + QStringLiteral("\"    ");
+        if (FRow <= LoggedDateRows)
+            FDateLog += column + QStringLiteral("=>\"") + value + QStringLiteral("\"    ");
         if (TSqlCreator::IsNullDateText(value))
             SetTypedNull(param, fieldType);
         else
@@ -284,7 +288,7 @@ void TOneByOneExecutor::PostRow(int row)
         }
     } catch (const Exception &error) {
         FConnectionLost = FConnectionLost || IsConnectionLoss(error);
-        if (FRow <= 20 && !FDateLog.isEmpty()) {
+        if (FRow <= LoggedDateRows && !FDateLog.isEmpty()) {
             TLog::GetGlobalLogger().Error(QStringLiteral("In TUniDBWriter.Write, All Date: ")
                                           + FDateLog);
             FDateLog.clear();
