@@ -96,6 +96,9 @@ std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QStrin
     query.Options().SetEnableFMTBCD(true);
     query.SetUniDirectional(true);
     query.SetFetchRows(1);
+    // DECIMAL and NUMERIC columns described as exact decimals, not as doubles: the writer binds
+    // their values as it finds the columns here, and a double rounds beyond 15 digits.
+    query.Options().SetEnableFMTBCD(true);
     query.SQL().SetText(statement);
     query.Open();
     std::vector<TResultField> fields;

@@ -21,6 +21,8 @@ namespace tolvane {
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
+// The rows up to this one log their date values when they fail.
+constexpr int LoggedDateRows = 20;
 
 TUniConnection &UniConnectionOf(TCustomDADataSet &dataSet)
 {
@@ -187,8 +189,9 @@ void TOneByOneExecutor::Prepare()
     }
 }
 
-void TOneByOneExecutor::SetValue(int, int column, const QString &text)
+void TOneByOneExecutor::SetValue(int row, int column, const QString &text)
 {
+    FRow = row;
     const QString name = FColumnNames.value(column);
     try {
         TDAParam &param = *FParams.at(size_t(column));
@@ -228,7 +231,8 @@ void TOneByOneExecutor::SetParamValue(TDAParam &param, TFieldType fieldType,
             SetTypedNull(param, fieldType);
     } else if (IsDateTimeFieldType(fieldType)) {
         const QString value = text.trimmed();
-        FDateLog += column + QStringLiteral("=>\"") + value + QStringLiteral("\"    ");
+        if (FRow <= LoggedDateRows)
+            FDateLog += column + QStringLiteral("=>\"") + value + QStringLiteral("\"    ");
         if (TSqlCreator::IsNullDateText(value))
             SetTypedNull(param, fieldType);
         else
@@ -257,10 +261,12 @@ void TOneByOneExecutor::SetLobValue(TDAParam &param, TFieldType fieldType, const
         param.SetAsString(text);
         return;
     }
-    const bool wide = (charLob && FUnicode)
-                      || (FProviderName == QLatin1String("sql server") && fieldType == ftWideMemo);
+    const TFieldType lobType =
+        charLob && FUnicode && fieldType == ftOraClob ? ftWideMemo : fieldType;
+    // The BLOB of a wide memo holds UTF-16 and any other the bytes as they are: the text goes
+    // in the form of the type it is loaded as, whatever the connection's UseUnicode says.
     QByteArray bytes;
-    if (wide)
+    if (lobType == ftWideMemo)
         bytes = QByteArray(reinterpret_cast<const char *>(text.utf16()),
                            text.size() * qsizetype(sizeof(char16_t)));
     else
@@ -268,8 +274,7 @@ void TOneByOneExecutor::SetLobValue(TDAParam &param, TFieldType fieldType, const
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadOnly);
     param.ParamType = ptInput;
-    param.LoadFromStream(stream, charLob && FUnicode && fieldType == ftOraClob ? ftWideMemo
-                                                                              : fieldType);
+    param.LoadFromStream(stream, lobType);
 }
 
 void TOneByOneExecutor::PostRow(int row)
@@ -283,7 +288,7 @@ void TOneByOneExecutor::PostRow(int row)
         }
     } catch (const Exception &error) {
         FConnectionLost = FConnectionLost || IsConnectionLoss(error);
-        if (FRow <= 20 && !FDateLog.isEmpty()) {
+        if (FRow <= LoggedDateRows && !FDateLog.isEmpty()) {
             TLog::GetGlobalLogger().Error(QStringLiteral("In TUniDBWriter.Write, All Date: ")
                                           + FDateLog);
             FDateLog.clear();

@@ -274,6 +274,8 @@ QString TSqlCreator::GetDeleteSql() const
 bool TSqlCreator::IsNullIfValue(const QString &column, const QString &value) const
 {
     const THashedStringList &nullIfs = TableStruct().NullIfs();
+    if (nullIfs.Count() == 0) // the usual case, asked for every value
+        return false;
     const int index = nullIfs.IndexOfName(column);
     return index >= 0 && nullIfs.ValueFromIndex(index).toUpper() == value.toUpper();
 }

@@ -10,9 +10,14 @@ namespace tolvane {
 
 namespace {
 
+// Asked for each element of every date value written: kept clear of QString::arg but for a
+// sign.
 QString Digits(int number, int width)
 {
-    return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
+    if (number < 0)
+        return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
+    const QString text = QString::number(number);
+    return text.size() < width ? QString(width - text.size(), u'0') + text : text;
 }
 
 // The DB2 form of a pattern: the format string of TIMESTAMP_FORMAT or, given a reading, the value

@@ -332,6 +332,78 @@ TEST_F(ImportRigTest, ADatabaseThatGoesAwayFailsTheItem)
     Execute(QStringLiteral("DROP FUNCTION import_rows_vanish() CASCADE"));
 }
 
+// Without UseUnicode, texts of every length the buffers treat apart arrive as the file holds
+// them, in a VARCHAR and in a VARCHAR long enough to go as a memo.
+TEST_F(ImportRigTest, TextsArriveExactWithoutUnicode)
+{
+    Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_TEXTS\""));
+    Execute(QStringLiteral("CREATE TABLE \"IMPORT_TEXTS\" (\"ID\" INTEGER, \"SHORT\" "
+                           "VARCHAR(300), \"LONG\" VARCHAR(20000))"));
+    const QStringList texts = SampleTexts();
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n";
+    for (int id = 0; id < texts.size(); ++id)
+        xml += "<rec id=\"" + QByteArray::number(id) + "\" short=\""
+               + (texts[id].size() <= 300 ? texts[id].toUtf8() : QByteArray()) + "\" long=\""
+               + texts[id].toUtf8() + "\"/>\n";
+    QByteArray logon = LogonSection();
+    logon.replace("UseUnicode=1", "UseUnicode=0");
+    const QString session = WriteFile(
+        QStringLiteral("texts.xif"),
+        "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\nSourceFile="
+            + WriteFile(QStringLiteral("texts.xml"), xml + "</r>\n").toUtf8()
+            + "\nDataItem=<r>|<rec>\nDestSchema=\nDestTable=IMPORT_TEXTS\nLoadType=0\n"
+              "DestFields=ID*INTEGER**|SHORT*VARCHAR(300)**|LONG*VARCHAR(20000)**\n"
+              "ErrorsToAllow=0\n"
+            + logon);
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.left(2000).toStdString();
+    QStringList expected;
+    for (int id = 0; id < texts.size(); ++id)
+        expected << QStringLiteral("%1|%2|%3")
+                        .arg(id)
+                        .arg(texts[id].size() <= 300 ? LengthAndMd5(texts[id]) : QString())
+                        .arg(LengthAndMd5(texts[id]));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "SELECT \"ID\", COALESCE(length(\"SHORT\") || ' ' || md5(\"SHORT\"), ''), "
+                  "length(\"LONG\") || ' ' || md5(\"LONG\") FROM \"IMPORT_TEXTS\" ORDER BY 1")),
+              expected);
+    Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_TEXTS\""));
+}
+
+// An Upsert of DECIMAL and DOUBLE columns: the decimals exact beyond 15 digits, the doubles as
+// doubles; a second run updates the rows the first inserted.
+TEST_F(ImportRigTest, UpsertWritesDecimalsExactAndDoubles)
+{
+    Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_NUMBERS\""));
+    Execute(QStringLiteral("CREATE TABLE \"IMPORT_NUMBERS\" (\"ID\" INTEGER PRIMARY KEY, "
+                           "\"AMOUNT\" DECIMAL(20,2), \"RATE\" DOUBLE)"));
+    Execute(QStringLiteral("INSERT INTO \"IMPORT_NUMBERS\" VALUES (2, 1, 1)"));
+    const QString xml = WriteFile(
+        QStringLiteral("numbers.xml"),
+        "<r><rec id=\"1\" amount=\"1234567890123456.78\" rate=\"0.1\"/>"
+        "<rec id=\"2\" amount=\"-0.05\" rate=\"1e300\"/>"
+        "<rec id=\"3\" amount=\"999999999999999999.99\" rate=\"-2.5\"/></r>\n");
+    const QString session = WriteFile(
+        QStringLiteral("numbers.xif"),
+        "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\nSourceFile="
+            + xml.toUtf8()
+            + "\nDataItem=<r>|<rec>\nDestSchema=\nDestTable=IMPORT_NUMBERS\nLoadType=3\n"
+              "UpdateKey=ID\nDestFields=ID*INTEGER**|AMOUNT*DECIMAL(20,2)**|RATE*DOUBLE**\n"
+              "ErrorsToAllow=0\n"
+            + LogonSection());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const TRun run = RunSession(session);
+        EXPECT_EQ(run.ExitCode, 0) << run.Stderr.left(2000).toStdString();
+        EXPECT_EQ(Rows(QStringLiteral("SELECT \"ID\", \"AMOUNT\", \"RATE\" = 0.1, "
+                                      "\"RATE\" = 1e300, \"RATE\" FROM \"IMPORT_NUMBERS\" "
+                                      "ORDER BY 1")),
+                  QStringList({"1|1234567890123456.78|1|0|0.1", "2|-0.05|0|1|1e+300",
+                               "3|999999999999999999.99|0|0|-2.5"}));
+    }
+    Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_NUMBERS\""));
+}
+
 // Values of XML files that Debian ships, compared with what Qt's own XML reader finds in them.
 TEST_F(ImportRigTest, RealFilesImportWhatAnIndependentReaderFinds)
 {

@@ -327,5 +327,28 @@ BEGIN
 END
 $$;
 
+-- DB2 casts a string implicitly where a number or a date is assigned. A parameter marker
+-- without a type, as in the VALUES list of a MERGE's source, comes out of the driver as text;
+-- assigned to a numeric or date column it is cast as DB2 would, and a string that does not
+-- read as one fails as it does there.
+DO $$
+DECLARE
+    source text;
+    target text;
+BEGIN
+    FOREACH source IN ARRAY ARRAY['text', 'character varying'] LOOP
+        FOREACH target IN ARRAY ARRAY['smallint', 'integer', 'bigint', 'numeric', 'real',
+                                      'double precision', 'date', 'time without time zone',
+                                      'timestamp without time zone'] LOOP
+            IF NOT EXISTS (SELECT 1 FROM pg_cast
+                           WHERE castsource = source::regtype AND casttarget = target::regtype)
+            THEN
+                EXECUTE format('CREATE CAST (%s AS %s) WITH INOUT AS ASSIGNMENT', source, target);
+            END IF;
+        END LOOP;
+    END LOOP;
+END
+$$;
+
 GRANT USAGE ON SCHEMA sysibm, syscat TO PUBLIC;
 GRANT SELECT ON ALL TABLES IN SCHEMA sysibm, syscat TO PUBLIC;

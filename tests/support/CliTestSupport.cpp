@@ -2,6 +2,7 @@
 
 #include "data/access/UDataHelper.h"
 
+#include <QCryptographicHash>
 #include <dlfcn.h>
 
 namespace tolvane::test {
@@ -185,6 +186,25 @@ std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QSt
     connection->SetProp(prUsername, user);
     connection->SetProp(prPassword, password);
     return connection;
+}
+
+QStringList SampleTexts()
+{
+    QStringList texts;
+    for (int length : {1, 3, 4, 255, 10000}) {
+        texts << QString(length, QLatin1Char('k'));
+        QString mixed(length, QLatin1Char('m'));
+        mixed[0] = QChar(0x00E6);
+        mixed[length - 1] = QChar(0x20AC);
+        texts << mixed;
+    }
+    return texts;
+}
+
+QString LengthAndMd5(const QString &text)
+{
+    return QStringLiteral("%1 %2").arg(text.size()).arg(QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()));
 }
 
 } // namespace tolvane::test

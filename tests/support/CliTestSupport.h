@@ -96,4 +96,11 @@ std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QSt
                                               int port, const QString &user,
                                               const QString &password);
 
+// Texts of 1, 3, 4, 255 and 10,000 characters, each once in ASCII and once beginning with "æ"
+// and ending with "€" (two and three bytes in UTF-8): the lengths the text buffers treat apart.
+QStringList SampleTexts();
+// "<length> <MD5 of the UTF-8 bytes>", as the rig's "length(c) || ' ' || md5(c)" shows a text
+// that arrived exact.
+QString LengthAndMd5(const QString &text);
+
 } // namespace tolvane::test

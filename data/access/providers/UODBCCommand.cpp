@@ -208,10 +208,11 @@ void TODBCCommand::Execute()
             else
                 AllocStatement();
         }
-        if (wasPrepared)
-            Close();
-        else
+        // A statement whose last run gave no result set has no cursor to close.
+        if (!wasPrepared)
             Prepare();
+        else if (FCommandType != ctStatement)
+            Close();
         auto &cli = Connection().Cli();
         const bool array = FBatchIters != 1 || FBatchOffset != 0;
         FArrayBindingUsed = false;

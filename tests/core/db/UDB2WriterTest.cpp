@@ -263,12 +263,9 @@ TEST_P(TDB2WriterTest, UpdateAndUpsertFindTheirRowsByTheKey)
     EXPECT_EQ(Write(Q("Append"), Rows(1250, Q("first"))), 0);
     // An update of rows that are not there changes nothing.
     EXPECT_EQ(Write(Q("Update"), Rows(2500, Q("updated"))), 0);
-    // The rig's driver sends a double of a MERGE as text, which PostgreSQL will not assign to a
-    // double column; DB2 converts it. The upsert leaves that column out.
     QList<TRow> rows = Rows(2500, Q("upserted"));
     for (TRow &row : rows)
-        row.removeAt(4);
-    FTable.SetFieldNames({Q("ID"), Q("NAME"), Q("BIG"), Q("AMOUNT"), Q("BORN")});
+        row[4] = Q("0.75");
     EXPECT_EQ(Write(Q("Upsert"), rows), 0);
     if (FFake) {
         EXPECT_EQ(Prepared("MERGE INTO").size(), 1);
@@ -277,6 +274,40 @@ TEST_P(TDB2WriterTest, UpdateAndUpsertFindTheirRowsByTheKey)
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NAME\" = 'upserted'")), Q("2500"));
     EXPECT_EQ(Value(Q("SELECT \"AMOUNT\" FROM \"%1\" WHERE \"ID\" = 2500")), Q("2500.25"));
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"RATE\" = 0.75")), Q("2500"));
+}
+
+// Without UseUnicode a text goes in the form of its column's type: narrow or wide, and a long
+// text as a memo or a wide memo, which the rig's driver describes for a long VARCHAR.
+TEST_P(TDB2WriterTest, TextsArriveExactWithoutUnicode)
+{
+    FConnection->Disconnect();
+    FConnection->SpecificOptions().SetValue(Q("UseUnicode"), Q("False"));
+    FConnection->Connect();
+    Run(Q("ALTER TABLE \"%1\" ADD COLUMN \"NOTE\" VARCHAR(20000)"));
+    FTable.SetFieldNames({Q("ID"), Q("NOTE")});
+    FTable.LoadType = Q("Replace");
+    const QStringList texts = SampleTexts();
+    for (const TFieldType type : {ftString, ftWideString, ftMemo, ftWideMemo}) {
+        SCOPED_TRACE(testing::Message() << "field type " << int(type));
+        FTable.FieldTypes().Add(Q("NOTE"), type);
+        FWriter->BeforeWork();
+        for (int id = 0; id < texts.size(); ++id) {
+            FWriter->SetValue(0, QString::number(id));
+            FWriter->SetValue(1, texts[id]);
+            FWriter->Write();
+            if (FFake) {
+                EXPECT_EQ(FFake->Sent(0, 2), texts[id]) << "row " << id;
+            }
+        }
+        FWriter->AfterWork();
+        for (int id = 0; id < texts.size() && !FFake; ++id)
+            EXPECT_EQ(Value(Q("SELECT length(\"NOTE\") || ' ' || md5(\"NOTE\") FROM \"%1\" "
+                              "WHERE \"ID\" = ")
+                            + QString::number(id)),
+                      LengthAndMd5(texts[id]))
+                << "row " << id;
+    }
 }
 
 TEST_P(TDB2WriterTest, ARefusedRowIsCountedAndTheNextRowsGoOn)
