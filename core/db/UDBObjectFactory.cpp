@@ -91,9 +91,6 @@ std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QStrin
     TUniQuery query;
     query.SetConnection(&GetConnection());
     query.Options().QueryRecCount = false;
-    // Decimal columns described as decimals, not floats: the writer binds a column's values as
-    // its type, and a double keeps only 15 of DECIMAL's up to 31 digits.
-    query.Options().SetEnableFMTBCD(true);
     query.SetUniDirectional(true);
     query.SetFetchRows(1);
     // DECIMAL and NUMERIC columns described as exact decimals, not as doubles: the writer binds
