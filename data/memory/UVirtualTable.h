@@ -1,0 +1,68 @@
+#pragma once
+// The in-memory table: a memory dataset whose columns are defined by the program (field
+// definitions added by name and type) and whose records live only in memory.
+#include "data/memory/UMemData.h"
+#include "data/memory/UMemDS.h"
+
+namespace tolvane {
+
+class TVirtualTable;
+
+enum TVirtualTableOption {
+    voPersistentData = 1,            // closing keeps the records
+    voStored = 2,                    // the records are stored with the component
+    voSetEmptyStrToNull = 4,         // the record store turns empty strings into null
+    voSkipUnSupportedFieldTypes = 8, // copying a dataset skips columns of other types
+};
+
+// The record store of a virtual table: it describes its columns from the table's field
+// definitions, or from its persistent fields, and keeps its records when refreshed.
+class TVirtualTableData : public TMemData
+{
+public:
+    explicit TVirtualTableData(TVirtualTable &table) : FTable(table) {}
+
+    void DescribeFields() override;
+    void Reopen() override {}
+
+private:
+    // A descriptor for a column of the type; false for a type the table does not hold.
+    bool AddDescriptor(const QString &name, TFieldType type, int size, int precision,
+                       bool required, bool fixed);
+
+    TVirtualTable &FTable;
+};
+
+class TVirtualTable : public TMemDataSet
+{
+public:
+    explicit TVirtualTable(QString name = {});
+    ~TVirtualTable() override;
+
+    int Options() const { return FOptions; }
+    void SetOptions(int options);
+    TSortType DefaultSortType = stCaseSensitive;
+
+    // Raises for a type the table cannot hold.
+    void AddField(const QString &name, TFieldType type, int size = 0, bool required = false);
+    // Drops every record; an open table stays open and empty.
+    void Clear();
+    // Drops every record, field definition and field.
+    void DeleteFields();
+    static bool IsSupportedFieldType(TFieldType type);
+
+    bool CanModify() const override { return Active() && !ReadOnly; }
+    bool IsSequenced() const override { return true; }
+
+protected:
+    bool CreateFieldDefs() override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool IsCursorOpen() const override { return FActive; }
+
+private:
+    int FOptions = voPersistentData | voStored | voSkipUnSupportedFieldTypes;
+    bool FActive = false;
+};
+
+} // namespace tolvane

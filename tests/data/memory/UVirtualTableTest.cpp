@@ -1,0 +1,108 @@
+// The in-memory table: columns from the program's definitions, records that outlive a close
+// while the table keeps its data, and emptying.
+#include "data/memory/UVirtualTable.h"
+
+#include "TestMemDataSet.h"
+#include "platform/UBcd.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A table of a wide text, a 64-bit integer, an exact decimal and a date with two records.
+class TVirtualTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FTable.AddField(Q("NAME"), ftWideString, 10);
+        FTable.AddField(Q("BIG"), ftLargeint);
+        FTable.AddField(Q("AMOUNT"), ftFMTBcd, 2);
+        FTable.AddField(Q("BORN"), ftDateTime);
+        FTable.Open();
+        Add(Q("Zoë"), 9223372036854775807LL, Q("1234567890123456.78"));
+        Add(Q("b"), -1, Q("0.5"));
+    }
+
+    void Add(const QString &name, qint64 big, const QString &amount)
+    {
+        FTable.Append();
+        FTable.FieldByName(Q("NAME"))->SetAsString(name);
+        FTable.FieldByName(Q("BIG"))->SetAsLargeInt(big);
+        TBcd bcd;
+        ASSERT_TRUE(TryStrToBcd(amount, bcd, TFormatSettings()));
+        FTable.FieldByName(Q("AMOUNT"))->SetValue(Variant(bcd));
+        FTable.FieldByName(Q("BORN"))->SetAsDateTime(TDateTime(44000.5));
+        FTable.Post();
+    }
+
+    std::vector<QString> Column(const char *name)
+    {
+        std::vector<QString> values;
+        for (FTable.First(); !FTable.Eof(); FTable.Next())
+            values.push_back(FTable.FieldByName(Q(name))->AsString());
+        return values;
+    }
+
+    TVirtualTable FTable;
+};
+
+} // namespace
+
+TEST_F(TVirtualTableTest, HoldsTheValuesAsGiven)
+{
+    EXPECT_EQ(FTable.RecordCount(), 2);
+    EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+    EXPECT_EQ(Column("BIG"), Texts({"9223372036854775807", "-1"}));
+    FTable.First();
+    EXPECT_EQ(BcdToStr(FTable.FieldByName(Q("AMOUNT"))->Value().AsBcd(), TFormatSettings()),
+              Q("1234567890123456.78"));
+    EXPECT_DOUBLE_EQ(FTable.FieldByName(Q("BORN"))->AsDateTime(), 44000.5);
+}
+
+TEST_F(TVirtualTableTest, PersistentDataOutlivesAClose)
+{
+    FTable.Close();
+    FTable.Open();
+    EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+
+    FTable.SetOptions(FTable.Options() & ~voPersistentData);
+    FTable.Close();
+    FTable.Open();
+    EXPECT_EQ(FTable.RecordCount(), 0);
+}
+
+TEST_F(TVirtualTableTest, ClearLeavesTheTableOpenAndEmpty)
+{
+    FTable.Append();
+    FTable.FieldByName(Q("NAME"))->SetAsString(Q("pending"));
+    FTable.Clear();
+    EXPECT_TRUE(FTable.Active());
+    EXPECT_EQ(FTable.State(), dsBrowse);
+    EXPECT_EQ(FTable.RecordCount(), 0);
+    EXPECT_TRUE(FTable.Eof());
+    Add(Q("again"), 1, Q("1"));
+    EXPECT_EQ(Column("NAME"), Texts({"again"}));
+
+    FTable.DeleteFields();
+    EXPECT_EQ(FTable.FieldDefs().Count(), 0);
+    EXPECT_EQ(FTable.Fields().Count(), 0);
+}
+
+TEST_F(TVirtualTableTest, RefusesATypeItCannotHold)
+{
+    EXPECT_EQ(ErrorOf([&] { FTable.AddField(Q("C"), ftCursor); }),
+              Q("Field type is not supported by TVirtualTable. \rValid types is String, "
+                "WideString, Smallint, Integer, Word, Boolean, Largeint, Float, ftSingle, "
+                "ftExtended, Currency, Date, Time, DateTime, SQLTimeStamp, Blob, Memo, Guid, "
+                "Bcd, FmtBcd, Bytes, VarBytes, Variant"));
+    EXPECT_EQ(FTable.FieldDefs().Count(), 4);
+}
