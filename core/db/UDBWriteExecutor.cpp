@@ -482,7 +482,9 @@ void TLoaderExecutor::Prepare()
     FCommitCount = LoaderBatchSize;
     FBatchSql.clear();
     RollBackLeftTransaction(UniConnectionOf(*FDataSet));
-    FLoader->SetTableName(FSqlCreator->GetQualifiedTableName());
+    // The column names are the catalog's own: quoted, as in the writer's other statements.
+    FLoader->Options().SetQuoteNames(true);
+    FLoader->Columns().Clear();
     FSqlCreator->Prepare();
     FTable->Close();
     FTable->DeleteFields();
@@ -490,6 +492,7 @@ void TLoaderExecutor::Prepare()
     FRowTexts.clear();
     for (int i = 0; i < FColumnNames.size(); ++i)
         AddField(i);
+    FLoader->SetTableName(FSqlCreator->GetQualifiedTableName());
     FTable->Open();
     FTable->Append();
 }
@@ -499,9 +502,15 @@ void TLoaderExecutor::AddField(int column)
     const TFieldType fieldType = FSqlCreator->GetFieldType(column);
     const int length = TypeLength(FSqlCreator->GetColumnDBType(column));
     const TFieldType tableType = TableFieldTypeOf(fieldType, length);
-    FTable->AddField(FColumnNames[column], tableType,
-                     tableType == ftWideString ? length : 0);
+    const int size = tableType == ftWideString ? length : 0;
+    FTable->AddField(FColumnNames[column], tableType, size);
     FFieldTypes.push_back(fieldType);
+    // The loader binds each value as the table holds it, decimals exact: the column types of
+    // the database's own description would send a decimal as a double.
+    auto &loaderColumn = static_cast<TUniLoaderColumn &>(FLoader->Columns().Add());
+    loaderColumn.Name = FColumnNames[column];
+    loaderColumn.FieldType = tableType;
+    loaderColumn.Size = size;
 }
 
 void TLoaderExecutor::SetValue(int, int column, const QString &text)
@@ -548,9 +557,10 @@ void TLoaderExecutor::PostRow(int row)
     FTable->Post();
     FRowTexts.push_back(FCurrentTexts);
     FCurrentTexts.clear();
+    // The next row has its record whatever the load answers.
+    TScopeExit next([this] { FTable->Append(); });
     if ((row + 1) % FCommitCount == 0)
         LoadBatch();
-    FTable->Append();
 }
 
 void TLoaderExecutor::Finish()
