@@ -2,8 +2,7 @@
 // commits, the emptying for Replace and the refusals before any write; on the database rig the
 // rows of Append, Replace (twice), Update and Upsert, exact numbers and dates with formats. The
 // write modes that DB2's writer never takes (multi-row VALUES, update else insert, arrays, the
-// bulk loader) run
-// through a writer that names them. The rig's cases skip without its environment.
+// bulk loader) run through a writer that names them. The rig's cases skip without its environment.
 #include "core/db/UDB2Writer.h"
 
 #include "CliTestSupport.h"
