@@ -1,6 +1,7 @@
 #include "data/memory/UVirtualTable.h"
 
 #include "data/memory/UFieldTypeMap.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
@@ -85,6 +86,25 @@ bool TVirtualTableData::AddDescriptor(const QString &name, TFieldType type, int 
     return true;
 }
 
+// --- TVirtualAutoIncField ---------------------------------------------------------------------
+
+void TVirtualAutoIncField::SetInitialValue(int value)
+{
+    if (value == FInitialValue)
+        return;
+    FInitialValue = value;
+    Counter = value == -1 ? 1 : value;
+}
+
+namespace {
+
+std::unique_ptr<TField> NewVirtualAutoIncField()
+{
+    return std::make_unique<TVirtualAutoIncField>();
+}
+
+} // namespace
+
 // --- TVirtualTable -----------------------------------------------------------------------------
 
 TVirtualTable::TVirtualTable(QString name) : TMemDataSet(std::move(name))
@@ -147,6 +167,123 @@ void TVirtualTable::DeleteFields()
     Close();
     FieldDefs().Clear();
     Fields().Clear();
+}
+
+void TVirtualTable::LoadFromDataSet(TDataSet &source)
+{
+    const bool wasActive = Active();
+    DeleteFields();
+    DefineFieldsOf(source);
+    if (source.Active())
+        CopyRecordsOf(source);
+    // With voPersistentData a closed table keeps what it took.
+    SetActive(wasActive);
+}
+
+void TVirtualTable::DefineFieldsOf(TDataSet &source)
+{
+    for (const auto &field : source.Fields()) {
+        TFieldType type = field->DataType();
+        if (type == ftOraBlob)
+            type = ftBlob;
+        else if (type == ftOraClob)
+            type = ftMemo;
+        else if (type == ftOraTimeStamp)
+            type = ftTimeStamp;
+        if (!IsSupportedFieldType(type)) {
+            if (FOptions & voSkipUnSupportedFieldTypes)
+                continue;
+            DatabaseError(UnsupportedFieldType);
+        }
+        TFieldDef *def = FieldDefs().Add(field->FieldName, type, field->Size(), field->Required);
+        def->Attributes = field->Required ? faRequired : 0;
+        if (ReadOnly)
+            def->Attributes |= faReadonly;
+        if (const TFieldDef *sourceDef = source.FieldDefs().Find(field->FieldName))
+            def->Attributes |= sourceDef->Attributes & faFixed;
+    }
+}
+
+void TVirtualTable::CopyRecordsOf(TDataSet &source)
+{
+    DisableControls();
+    source.DisableControls();
+    const TBookmark bookmark = source.GetBookmark();
+    struct TPair
+    {
+        TField *Target;
+        TField *Source;
+        bool ReadOnly;
+        bool Required;
+    };
+    std::vector<TPair> pairs;
+    TScopeExit restore([&] {
+        if (Active())
+            First();
+        for (const TPair &pair : pairs) {
+            pair.Target->ReadOnly = pair.ReadOnly;
+            pair.Target->Required = pair.Required;
+        }
+        if (!source.IsEmpty() && !bookmark.isEmpty() && source.BookmarkValid(bookmark))
+            source.GotoBookmark(bookmark);
+        source.EnableControls();
+        EnableControls();
+    });
+    source.First();
+    Open();
+    for (const auto &field : Fields()) {
+        pairs.push_back({field.get(), source.FieldByName(field->FieldName), field->ReadOnly,
+                         field->Required});
+        field->ReadOnly = false;
+        field->Required = false;
+    }
+    for (; !source.Eof(); source.Next()) {
+        Append();
+        for (const TPair &pair : pairs) {
+            if (pair.Source->IsNull())
+                continue;
+            if (pair.Source->DataType() == ftLargeint)
+                pair.Target->SetAsLargeInt(pair.Source->AsLargeInt());
+            else
+                pair.Target->SetValue(pair.Source->Value());
+        }
+        Post();
+    }
+}
+
+TFieldClass TVirtualTable::FieldClassOfType(TFieldType type) const
+{
+    return type == ftAutoInc ? &NewVirtualAutoIncField : TMemDataSet::FieldClassOfType(type);
+}
+
+TFieldClass TVirtualTable::FieldClassOfDef(const TFieldDef &def) const
+{
+    return def.DataType == ftAutoInc ? &NewVirtualAutoIncField : TMemDataSet::FieldClassOfDef(def);
+}
+
+void TVirtualTable::DoOnNewRecord()
+{
+    for (const auto &field : Fields()) {
+        auto *autoInc = dynamic_cast<TVirtualAutoIncField *>(field.get());
+        if (!autoInc || autoInc->AutoGenerateValue != arAutoInc)
+            continue;
+        const int value = autoInc->Counter;
+        autoInc->Counter += autoInc->Increment;
+        autoInc->SetAsInteger(value);
+    }
+    TMemDataSet::DoOnNewRecord();
+}
+
+void TVirtualTable::SetFieldData(TField *field, const void *buffer)
+{
+    TMemDataSet::SetFieldData(field, buffer);
+    auto *autoInc = dynamic_cast<TVirtualAutoIncField *>(field);
+    if (!autoInc || autoInc->InitialValue() != -1 || autoInc->IsNull() || autoInc->Increment <= 0)
+        return;
+    // A value written by hand: the next one given lies beyond it.
+    const int value = autoInc->AsInteger();
+    while (autoInc->Counter <= value)
+        autoInc->Counter += autoInc->Increment;
 }
 
 bool TVirtualTable::CreateFieldDefs()

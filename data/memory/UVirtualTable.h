@@ -8,6 +8,26 @@ namespace tolvane {
 
 class TVirtualTable;
 
+enum TAutoRefreshFlag { arNone, arAutoInc, arDefault };
+
+// An auto-increment field whose values the table gives itself: the counter to each new record,
+// growing by Increment, and past any value written into the field while InitialValue is -1.
+class TVirtualAutoIncField : public TAutoIncField
+{
+public:
+    TAutoRefreshFlag AutoGenerateValue = arAutoInc;
+    int Increment = 1;
+    // The next value to give.
+    int Counter = 1;
+
+    int InitialValue() const { return FInitialValue; }
+    // -1 for none: the counter starts at 1.
+    void SetInitialValue(int value);
+
+private:
+    int FInitialValue = -1;
+};
+
 enum TVirtualTableOption {
     voPersistentData = 1,            // closing keeps the records
     voStored = 2,                    // the records are stored with the component
@@ -49,9 +69,16 @@ public:
     void Clear();
     // Drops every record, field definition and field.
     void DeleteFields();
+    // Takes the columns and the records of another dataset, which is left on its record; a
+    // column of a type the table cannot hold is skipped with voSkipUnSupportedFieldTypes and
+    // refused otherwise.
+    void LoadFromDataSet(TDataSet &source);
     static bool IsSupportedFieldType(TFieldType type);
 
     bool CanModify() const override { return Active() && !ReadOnly; }
+    TFieldClass FieldClassOfType(TFieldType type) const override;
+    TFieldClass FieldClassOfDef(const TFieldDef &def) const override;
+    void SetFieldData(TField *field, const void *buffer) override;
     bool IsSequenced() const override { return true; }
 
 protected:
@@ -59,8 +86,12 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     bool IsCursorOpen() const override { return FActive; }
+    void DoOnNewRecord() override;
 
 private:
+    void DefineFieldsOf(TDataSet &source);
+    void CopyRecordsOf(TDataSet &source);
+
     int FOptions = voPersistentData | voStored | voSkipUnSupportedFieldTypes;
     bool FActive = false;
 };

@@ -106,3 +106,49 @@ TEST_F(TVirtualTableTest, RefusesATypeItCannotHold)
                 "Bcd, FmtBcd, Bytes, VarBytes, Variant"));
     EXPECT_EQ(FTable.FieldDefs().Count(), 4);
 }
+
+TEST_F(TVirtualTableTest, TakesTheColumnsAndRecordsOfAnotherDataSet)
+{
+    TTestMemDataSet source({{"ID", dtInt32}, {"NAME", dtWideString, 10}, {"C", dtSQLTimeStampOffset}},
+                           {{Variant(1), Variant(Q("a"))}, {Variant(2), Variant()}});
+    source.Open();
+    source.Last();
+    TVirtualTable copy;
+    copy.LoadFromDataSet(source);
+    // Closed as it was, with the records kept; the column of a time with its offset is skipped.
+    EXPECT_FALSE(copy.Active());
+    copy.Open();
+    EXPECT_EQ(copy.FieldDefs().Count(), 2);
+    EXPECT_EQ(copy.RecordCount(), 2);
+    copy.Last();
+    EXPECT_EQ(copy.FieldByName(Q("ID"))->AsInteger(), 2);
+    EXPECT_TRUE(copy.FieldByName(Q("NAME"))->IsNull());
+    EXPECT_EQ(source.FieldByName(Q("ID"))->AsInteger(), 2); // the source stays where it was
+
+    copy.SetOptions(copy.Options() & ~voSkipUnSupportedFieldTypes);
+    EXPECT_TRUE(ErrorOf([&] { copy.LoadFromDataSet(source); })
+                    .startsWith(Q("Field type is not supported by TVirtualTable.")));
+}
+
+TEST(TVirtualAutoIncFieldTest, GivesItsCounterAndPassesAValueWrittenByHand)
+{
+    TVirtualTable table;
+    table.AddField(Q("ID"), ftAutoInc);
+    table.Open();
+    auto *id = dynamic_cast<TVirtualAutoIncField *>(table.FieldByName(Q("ID")));
+    ASSERT_NE(id, nullptr);
+    id->Increment = 5;
+    std::vector<QString> given;
+    for (int i = 0; i < 3; ++i) {
+        table.Append();
+        given.push_back(id->AsString());
+        table.Post();
+    }
+    EXPECT_EQ(given, Texts({"1", "6", "11"}));
+    table.Append();
+    id->SetAsInteger(100);
+    table.Post();
+    table.Append();
+    EXPECT_GE(id->AsInteger(), 101);
+    table.Cancel();
+}
