@@ -38,6 +38,12 @@ void TVirtualTableData::DescribeFields()
     }
 }
 
+void TVirtualTableData::InitSortColumn(TSortColumn &column)
+{
+    TMemData::InitSortColumn(column);
+    column.SortType = FTable.DefaultSortType;
+}
+
 bool TVirtualTableData::AddDescriptor(const QString &name, TFieldType type, int size,
                                       int precision, bool required, bool fixed)
 {

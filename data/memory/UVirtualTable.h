@@ -44,6 +44,7 @@ public:
 
     void DescribeFields() override;
     void Reopen() override {}
+    void InitSortColumn(TSortColumn &column) override;
 
 private:
     // A descriptor for a column of the type; false for a type the table does not hold.

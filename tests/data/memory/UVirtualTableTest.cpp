@@ -152,3 +152,15 @@ TEST(TVirtualAutoIncFieldTest, GivesItsCounterAndPassesAValueWrittenByHand)
     EXPECT_GE(id->AsInteger(), 101);
     table.Cancel();
 }
+
+TEST_F(TVirtualTableTest, SortsByItsDefaultSortType)
+{
+    Add(Q("A"), 0, Q("0"));
+    FTable.DefaultSortType = stCaseInsensitive;
+    FTable.SetIndexFieldNames(Q("NAME"));
+    EXPECT_EQ(Column("NAME"), Texts({"A", "b", "Zoë"}));
+    FTable.DefaultSortType = stCaseSensitive;
+    FTable.SetIndexFieldNames(QString());
+    FTable.SetIndexFieldNames(Q("NAME"));
+    EXPECT_EQ(Column("NAME"), Texts({"A", "Zoë", "b"}));
+}
