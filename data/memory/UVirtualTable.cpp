@@ -270,6 +270,8 @@ TFieldClass TVirtualTable::FieldClassOfDef(const TFieldDef &def) const
 void TVirtualTable::DoOnNewRecord()
 {
     for (const auto &field : Fields()) {
+        if (FLoading)
+            break;
         auto *autoInc = dynamic_cast<TVirtualAutoIncField *>(field.get());
         if (!autoInc || autoInc->AutoGenerateValue != arAutoInc)
             continue;

@@ -4,6 +4,9 @@
 #include "data/memory/UMemData.h"
 #include "data/memory/UMemDS.h"
 
+#include <QIODevice>
+#include <functional>
+
 namespace tolvane {
 
 class TVirtualTable;
@@ -74,6 +77,14 @@ public:
     // column of a type the table cannot hold is skipped with voSkipUnSupportedFieldTypes and
     // refused otherwise.
     void LoadFromDataSet(TDataSet &source);
+
+    // The table in its binary form: the field definitions, with fields the persistent fields,
+    // and the records (with saveAll those a master or a filter hides as well).
+    void SaveToStream(QIODevice &stream, bool withFields, bool saveAll);
+    // Takes a binary form or a rowset XML document. With fields the stream's definitions and
+    // fields replace the table's; without them its columns fill the fields of the same name.
+    void LoadFromStream(QIODevice &stream, bool withFields, bool decodeNamedEntities);
+    std::function<void(TVirtualTable &, int percent)> OnProgress;
     static bool IsSupportedFieldType(TFieldType type);
 
     bool CanModify() const override { return Active() && !ReadOnly; }
@@ -91,10 +102,17 @@ protected:
 
 private:
     void DefineFieldsOf(TDataSet &source);
+    void WriteRecords(QIODevice &stream, bool saveAll);
+    // Values are counted in 32 bits from version 2 on, in 16 bits before.
+    void ReadBinaryRecords(QIODevice &stream, const std::vector<QString> &names, int count,
+                           bool wideLengths);
+    void ReadValue(QIODevice &stream, TField *field, bool wideLengths);
     void CopyRecordsOf(TDataSet &source);
 
     int FOptions = voPersistentData | voStored | voSkipUnSupportedFieldTypes;
     bool FActive = false;
+    // Records being loaded keep the values they bring: no auto-increment values then.
+    bool FLoading = false;
 };
 
 } // namespace tolvane

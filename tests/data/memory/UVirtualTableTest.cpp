@@ -5,6 +5,7 @@
 #include "TestMemDataSet.h"
 #include "platform/UBcd.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -44,11 +45,13 @@ protected:
         FTable.Post();
     }
 
-    std::vector<QString> Column(const char *name)
+    std::vector<QString> Column(const char *name) { return ColumnOf(FTable, name); }
+
+    static std::vector<QString> ColumnOf(TVirtualTable &table, const char *name)
     {
         std::vector<QString> values;
-        for (FTable.First(); !FTable.Eof(); FTable.Next())
-            values.push_back(FTable.FieldByName(Q(name))->AsString());
+        for (table.First(); !table.Eof(); table.Next())
+            values.push_back(table.FieldByName(Q(name))->AsString());
         return values;
     }
 
@@ -163,4 +166,112 @@ TEST_F(TVirtualTableTest, SortsByItsDefaultSortType)
     FTable.SetIndexFieldNames(QString());
     FTable.SetIndexFieldNames(Q("NAME"));
     EXPECT_EQ(Column("NAME"), Texts({"A", "Zoë", "b"}));
+}
+
+namespace {
+
+QByteArray Saved(TVirtualTable &table, bool withFields)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    table.SaveToStream(buffer, withFields, true);
+    return buffer.data();
+}
+
+void Load(TVirtualTable &table, QByteArray bytes, bool withFields)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    table.LoadFromStream(buffer, withFields, true);
+}
+
+} // namespace
+
+TEST_F(TVirtualTableTest, ASavedTableLoadsBackWithItsDefinitionsAndRecords)
+{
+    Add(Q(""), 0, Q("0")); // an empty text stays empty, not null
+    FTable.Edit();
+    FTable.FieldByName(Q("BORN"))->Clear();
+    FTable.Post();
+    TVirtualTable copy;
+    Load(copy, Saved(FTable, false), true);
+    copy.Open();
+    EXPECT_EQ(copy.FieldDefs().Count(), 4);
+    EXPECT_EQ(copy.RecordCount(), 3);
+    EXPECT_EQ(ColumnOf(copy, "NAME"), Texts({"Zoë", "b", ""}));
+    copy.First();
+    EXPECT_EQ(copy.FieldByName(Q("BIG"))->AsString(), Q("9223372036854775807"));
+    EXPECT_EQ(BcdToStr(copy.FieldByName(Q("AMOUNT"))->Value().AsBcd(), TFormatSettings()),
+              Q("1234567890123456.78"));
+    EXPECT_DOUBLE_EQ(copy.FieldByName(Q("BORN"))->AsDateTime(), 44000.5);
+    copy.Last();
+    EXPECT_FALSE(copy.FieldByName(Q("NAME"))->IsNull());
+    EXPECT_EQ(copy.FieldByName(Q("NAME"))->AsString(), Q(""));
+
+    // A cut stream is refused as a whole.
+    TVirtualTable cut;
+    const QByteArray bytes = Saved(FTable, false);
+    EXPECT_EQ(ErrorOf([&] { Load(cut, bytes.left(bytes.size() - 3), true); }),
+              Q("Stream read error"));
+}
+
+TEST(TVirtualTableStreamTest, PersistentFieldsTravelWithTheirSettings)
+{
+    TVirtualTable table;
+    table.AddField(Q("ID"), ftAutoInc);
+    table.AddField(Q("NAME"), ftWideString, 10);
+    auto *id = table.TDataSet::AddField<TVirtualAutoIncField>(Q("ID"));
+    id->Increment = 5;
+    table.TDataSet::AddField<TWideStringField>(Q("NAME"), 10);
+    table.Open();
+    for (int i = 0; i < 2; ++i) {
+        table.Append();
+        table.FieldByName(Q("NAME"))->SetAsString(Q("x"));
+        table.Post();
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    table.SaveToStream(buffer, true, true);
+    TVirtualTable copy;
+    QByteArray bytes = buffer.data();
+    QBuffer input(&bytes);
+    input.open(QIODevice::ReadOnly);
+    copy.LoadFromStream(input, true, true);
+    copy.Open();
+    auto *copyId = dynamic_cast<TVirtualAutoIncField *>(copy.FieldByName(Q("ID")));
+    ASSERT_NE(copyId, nullptr);
+    EXPECT_EQ(copyId->Increment, 5);
+    EXPECT_EQ(copyId->Counter, 11);
+    EXPECT_EQ(copy.FieldByName(Q("NAME"))->Size(), 20);
+    copy.Last();
+    EXPECT_EQ(copyId->AsInteger(), 6);
+}
+
+TEST(TVirtualTableStreamTest, AVersionOneStreamStillLoads)
+{
+    // Version 1: one INTEGER definition without precision, no fields, 16-bit value lengths.
+    QByteArray bytes;
+    auto put = [&](auto value) {
+        bytes.append(reinterpret_cast<const char *>(&value), sizeof(value));
+    };
+    put(quint16(1));
+    put(quint16(1));
+    put(quint16(2));
+    bytes.append("ID");
+    put(quint16(ftInteger));
+    put(quint16(0));
+    put(quint16(0)); // no fields
+    put(qint32(2));
+    put(quint16(4));
+    put(qint32(7));
+    put(quint16(0)); // null
+    TVirtualTable table;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    table.LoadFromStream(buffer, true, true);
+    table.Open();
+    ASSERT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(table.FieldByName(Q("ID"))->AsInteger(), 7);
+    table.Next();
+    EXPECT_TRUE(table.FieldByName(Q("ID"))->IsNull());
 }
