@@ -77,6 +77,9 @@ public:
     // column of a type the table cannot hold is skipped with voSkipUnSupportedFieldTypes and
     // refused otherwise.
     void LoadFromDataSet(TDataSet &source);
+    // Another in-memory table is copied through its binary form with its fields; any other
+    // dataset is taken as by LoadFromDataSet.
+    void Assign(TDataSet &source);
 
     // The table in its binary form: the field definitions, with fields the persistent fields,
     // and the records (with saveAll those a master or a filter hides as well).

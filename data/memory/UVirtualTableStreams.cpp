@@ -8,6 +8,7 @@
 #include "data/memory/URowsetXml.h"
 #include "platform/UScopeGuard.h"
 
+#include <QBuffer>
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
@@ -286,6 +287,20 @@ void TVirtualTable::WriteRecords(QIODevice &stream, bool saveAll)
         if (OnProgress && count > 0)
             OnProgress(*this, int(std::lround(done * 100.0 / count)));
     }
+}
+
+void TVirtualTable::Assign(TDataSet &source)
+{
+    auto *table = dynamic_cast<TVirtualTable *>(&source);
+    if (!table) {
+        LoadFromDataSet(source);
+        return;
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    table->SaveToStream(buffer, true, false);
+    buffer.seek(0);
+    LoadFromStream(buffer, true, true);
 }
 
 // --- Loading -----------------------------------------------------------------------------------

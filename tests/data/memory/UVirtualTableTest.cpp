@@ -275,3 +275,15 @@ TEST(TVirtualTableStreamTest, AVersionOneStreamStillLoads)
     table.Next();
     EXPECT_TRUE(table.FieldByName(Q("ID"))->IsNull());
 }
+
+TEST_F(TVirtualTableTest, AssignCopiesTheVisibleRecordsOfAnotherTable)
+{
+    FTable.SetFilter(Q("NAME = 'b'"));
+    FTable.SetFiltered(true);
+    TVirtualTable copy;
+    copy.Assign(FTable);
+    copy.Open();
+    EXPECT_EQ(ColumnOf(copy, "NAME"), Texts({"b"}));
+    EXPECT_EQ(ColumnOf(copy, "BIG"), Texts({"-1"}));
+    EXPECT_TRUE(FTable.Filtered());
+}
