@@ -321,12 +321,16 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
         XmlTextReader reader(&stream, decodeNamedEntities);
         const TRowsetXmlNames names = ReadRowsetXmlSchema(reader, defs, GetFieldTypeMapClass());
         Open();
-        DisableControls();
-        TScopeExit enable([&] {
-            First();
-            EnableControls();
-        });
-        ReadRowsetXmlRows(reader, *this, names);
+        {
+            DisableControls();
+            TScopeExit enable([&] {
+                First();
+                EnableControls();
+            });
+            ReadRowsetXmlRows(reader, *this, names);
+        }
+        if (!wasActive && (FOptions & voPersistentData))
+            Close();
         return;
     }
     TBinaryReader reader(stream);

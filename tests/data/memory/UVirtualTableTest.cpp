@@ -3,6 +3,7 @@
 #include "data/memory/UVirtualTable.h"
 
 #include "TestMemDataSet.h"
+#include "data/memory/URowsetXml.h"
 #include "platform/UBcd.h"
 
 #include <QBuffer>
@@ -286,4 +287,14 @@ TEST_F(TVirtualTableTest, AssignCopiesTheVisibleRecordsOfAnotherTable)
     EXPECT_EQ(ColumnOf(copy, "NAME"), Texts({"b"}));
     EXPECT_EQ(ColumnOf(copy, "BIG"), Texts({"-1"}));
     EXPECT_TRUE(FTable.Filtered());
+}
+
+TEST_F(TVirtualTableTest, LoadsARowsetXmlDocument)
+{
+    TVirtualTable copy;
+    Load(copy, WriteRowsetXml(FTable), true);
+    EXPECT_FALSE(copy.Active()); // closed as it was, its records kept
+    copy.Open();
+    EXPECT_EQ(ColumnOf(copy, "NAME"), Texts({"Zoë", "b"}));
+    EXPECT_EQ(ColumnOf(copy, "BIG"), Texts({"9223372036854775807", "-1"}));
 }
