@@ -154,6 +154,8 @@ void TVirtualTable::AddField(const QString &name, TFieldType type, int size, boo
     if (!IsSupportedFieldType(type))
         DatabaseError(UnsupportedFieldType);
     FieldDefs().Add(name, type, size, required);
+    if (Active())
+        RebuildKeepingData();
 }
 
 void TVirtualTable::Clear()

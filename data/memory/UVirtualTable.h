@@ -67,7 +67,8 @@ public:
     void SetOptions(int options);
     TSortType DefaultSortType = stCaseSensitive;
 
-    // Raises for a type the table cannot hold.
+    // Raises for a type the table cannot hold. An open table takes the new column at once and
+    // keeps its records.
     void AddField(const QString &name, TFieldType type, int size = 0, bool required = false);
     // Drops every record; an open table stays open and empty.
     void Clear();
@@ -105,6 +106,8 @@ protected:
 
 private:
     void DefineFieldsOf(TDataSet &source);
+    // Lays the records out anew after the definitions changed: through the binary form.
+    void RebuildKeepingData();
     void WriteRecords(QIODevice &stream, bool saveAll);
     // Values are counted in 32 bits from version 2 on, in 16 bits before.
     void ReadBinaryRecords(QIODevice &stream, const std::vector<QString> &names, int count,

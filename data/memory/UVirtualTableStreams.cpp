@@ -303,6 +303,25 @@ void TVirtualTable::Assign(TDataSet &source)
     LoadFromStream(buffer, true, true);
 }
 
+void TVirtualTable::RebuildKeepingData()
+{
+    const bool wasActive = Active();
+    if (IsEmpty()) {
+        Close();
+        Clear();
+        SetActive(wasActive);
+        return;
+    }
+    DisableControls();
+    TScopeExit enable([this] { EnableControls(); });
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    SaveToStream(buffer, false, true);
+    buffer.seek(0);
+    LoadFromStream(buffer, false, true);
+    SetActive(wasActive);
+}
+
 // --- Loading -----------------------------------------------------------------------------------
 
 void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool decodeNamedEntities)

@@ -298,3 +298,13 @@ TEST_F(TVirtualTableTest, LoadsARowsetXmlDocument)
     EXPECT_EQ(ColumnOf(copy, "NAME"), Texts({"Zoë", "b"}));
     EXPECT_EQ(ColumnOf(copy, "BIG"), Texts({"9223372036854775807", "-1"}));
 }
+
+TEST_F(TVirtualTableTest, AColumnAddedToAnOpenTableKeepsTheRecords)
+{
+    FTable.AddField(Q("EXTRA"), ftInteger);
+    EXPECT_TRUE(FTable.Active());
+    EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+    FTable.First();
+    EXPECT_TRUE(FTable.FieldByName(Q("EXTRA"))->IsNull());
+    EXPECT_EQ(FTable.FieldByName(Q("BIG"))->AsString(), Q("9223372036854775807"));
+}
