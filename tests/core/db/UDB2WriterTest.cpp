@@ -599,3 +599,33 @@ TEST_P(TWriteModeTest, TheLoaderGoesOnAfterARefusedRow)
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("3"));
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NAME\" = 'x'")), Q("2"));
 }
+
+TEST_P(TWriteModeTest, TheLoaderRefusesATextLongerThanItsColumn)
+{
+    // Held in memory at the column's length, a longer text would be cut without a word.
+    FTable.FieldDBTypes().SetValue(Q("NAME"), Q("VARCHAR(3)"));
+    UseMode("loader");
+    FTable.LoadType = Q("Append");
+    FWriter->BeforeWork();
+    FWriter->SetValue(1, Q("abc"));
+    EXPECT_EQ(MessageOf([&] { FWriter->SetValue(1, Q("abcd")); }),
+              Q("TLoaderExecutor.SetValue NAME\r\nThe value is longer than the column's 3 "
+                "characters"));
+}
+
+TEST_P(TWriteModeTest, TheLoaderRollsBackATransactionLeftOpen)
+{
+    // Loaded inside a transaction nobody ends, the rows would never be committed.
+    if (FFake)
+        FFake->Result(Q("SELECT * FROM \"%1\" WHERE 1=0").arg(FTableName).toUtf8().constData(), "");
+    FConnection->StartTransaction();
+    Run(Q("INSERT INTO \"%1\" (\"ID\") VALUES (4711)"));
+    UseMode("loader");
+    EXPECT_EQ(Write(Q("Append"), Rows(3, Q("x"))), 0);
+    EXPECT_FALSE(FConnection->GetInTransaction());
+    if (FFake) {
+        EXPECT_EQ(FFake->Calls(Q("SQLEndTran")).first(), Q("SQLEndTran(DBC, D1, 1)"));
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("3"));
+}
