@@ -3,9 +3,12 @@
 // alternate within the run; one line of wall and CPU seconds per step.
 #include "tests/ui/grid/demo/DemoGrid.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTableWidget>
 
@@ -63,6 +66,22 @@ TTimes Paint(QWidget &widget, int repaints)
     });
 }
 
+// An item view lays out its rows, and shows its scroll bars, on a timer after they change: run
+// the event loop until the table shows the vertical scroll bar the grid shows, so that both
+// paint the same parts.
+bool SettleScrollBars(const QAbstractScrollArea &grid, const QAbstractScrollArea &table)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QApplication::processEvents();
+    while (table.verticalScrollBar()->isVisible() != grid.verticalScrollBar()->isVisible()) {
+        if (waited.elapsed() > 5000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -92,7 +111,10 @@ int main(int argc, char **argv)
     };
     const auto fillTable = [&] { tableFill = Measure([&] { FillTable(table, rows); }); };
     tableFirst ? (fillTable(), fillGrid()) : (fillGrid(), fillTable());
-    QApplication::processEvents();
+    if (!SettleScrollBars(grid, table)) {
+        std::fprintf(stderr, "grid_bench: the table's scroll bar did not settle\n");
+        return 1;
+    }
 
     TTimes gridPaint;
     TTimes tablePaint;

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the XML document parser under each option set, then reads every
 // value and writes the document back, so that reading and writing of odd trees are covered.
 // A reader stops at the first refusal: stopping there must not change which refusal it sees.
+// Half the option sets refuse unresolved references, as the import does.
 #include "common/src/xml/XmlTree.h"
 #include "common/src/xml/xdStreams.h"
 
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         TXmlTree stopping;
         stopping.StopOnRefusal = true;
+        stopping.RefuseUnresolvedReferences = true;
         stopping.LoadFromText(bytes);
         refusal = stopping.Refusal();
     } catch (const Exception &) {
@@ -43,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         doc.KeepWhiteSpace = options & 1;
         doc.DropCommentsOnParse = options & 2;
         doc.RepairStructure = options == 3;
+        doc.RefuseUnresolvedReferences = !(options & 1);
         try {
             doc.LoadFromText(bytes);
         } catch (const Exception &) {

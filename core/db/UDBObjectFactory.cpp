@@ -5,6 +5,8 @@
 #include "core/db/UDB2DBDictionary.h"
 #include "core/db/UDB2DBHelper.h"
 #include "core/db/UDB2DBLogonOption.h"
+#include "core/db/UDB2Reader.h"
+#include "core/db/UDB2TableCreator.h"
 #include "core/db/UDB2Writer.h"
 #include "core/db/UDBLogon.h"
 #include "core/db/UDBLogonForm.h"
@@ -13,6 +15,7 @@
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniQuery.h"
+#include "data/access/providers/UDB2UniProvider.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
@@ -88,6 +91,9 @@ std::vector<TResultField> TDBObjectFactory::FetchFieldNamesAndTypes(const QStrin
     TUniQuery query;
     query.SetConnection(&GetConnection());
     query.Options().QueryRecCount = false;
+    // Decimal columns described as decimals, not floats: the writer binds a column's values as
+    // its type, and a double keeps only 15 of DECIMAL's up to 31 digits.
+    query.Options().SetEnableFMTBCD(true);
     query.SetUniDirectional(true);
     query.SetFetchRows(1);
     query.SQL().SetText(statement);
@@ -104,7 +110,13 @@ void TDBObjectFactory::KeepDB2Classes()
     TDB2DBDictionary::KeepClass();
     TDB2DBLogonOption::KeepClass();
     TDB2DateFormatParser::KeepClass();
+    TDB2TableCreator::KeepClass();
+    TDB2Reader::KeepClass();
     TDB2Writer::KeepClass();
+    TRttiUtil::KeepObjectClass(QStringLiteral("DB2UniProvider.TDB2UniProvider"),
+                               []() -> std::unique_ptr<TObject> {
+                                   return TUniProvider::Create<TDB2UniProvider>();
+                               });
 }
 
 std::unique_ptr<TUniConnection> TDBObjectFactory::CreateConnection(const QString &dbType)
@@ -135,6 +147,12 @@ std::unique_ptr<QObject> TDBObjectFactory::CreateLogonForm(const QString &dbType
     return form;
 }
 
+std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const QString &dbType)
+{
+    return TRttiUtil::CreateTyped<TTableCreator>(
+        MakeQualifiedClassName(dbType, QStringLiteral("TableCreator")));
+}
+
 std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const QString &dbType)
 {
     return std::make_unique<TDBLogon>(dbType);
@@ -160,6 +178,28 @@ QString TDBConvertObjectFactory::GetDBTypeName() const
     return NormalizeDBTypeName(FConnection ? FConnection->ProviderName() : FDBType);
 }
 
+std::unique_ptr<TDBReader> TDBConvertObjectFactory::CreateReader()
+{
+    if (!FConnection)
+        throw Exception(QStringLiteral("No database connection to read from"));
+    const QString dbType = GetDBTypeName();
+    std::unique_ptr<TDBReader> reader;
+    if (dbType == QLatin1String("DB2"))
+        reader = TRttiUtil::CreateTyped<TDBReader>(
+            MakeQualifiedClassName(dbType, QStringLiteral("Reader")));
+    else
+        reader = std::make_unique<TUniDBReader>();
+    TRttiUtil::CastTo<TUniDBReader>(reader.get())->SetConnection(FConnection);
+    return reader;
+}
+
+std::unique_ptr<TDBReader> TDBConvertObjectFactory::CreateReaderWithBuffer()
+{
+    auto reader = CreateReader();
+    reader->SetFetchRows(TDBReadSettings::FetchRowsFor(TDBReadSettings::ReadBuffer()));
+    return reader;
+}
+
 std::unique_ptr<TDBWriter> TDBConvertObjectFactory::CreateWriter()
 {
     auto writer = TRttiUtil::CreateTyped<TDBWriter>(
@@ -176,16 +216,30 @@ TDBConvertObjectFactory::CreateDateFormatParser(const QString &dbType)
         MakeQualifiedClassName(dbType, QStringLiteral("DateFormatParser")));
 }
 
-int TDBReadSettings::ReadBuffer()
+namespace {
+
+int &ReadBufferValue()
 {
-    static const int value = [] {
+    static int value = [] {
         try {
-            return ReadBufferFrom(AppDataFolder() + QStringLiteral("/config.ini"));
+            return TDBReadSettings::ReadBufferFrom(AppDataFolder() + QStringLiteral("/config.ini"));
         } catch (const Exception &) {
-            return DefaultReadBuffer; // no data folder: the default serves
+            return TDBReadSettings::DefaultReadBuffer; // no data folder: the default serves
         }
     }();
     return value;
+}
+
+} // namespace
+
+int TDBReadSettings::ReadBuffer()
+{
+    return ReadBufferValue();
+}
+
+void TDBReadSettings::SetReadBuffer(int value)
+{
+    ReadBufferValue() = value;
 }
 
 int TDBReadSettings::ReadBufferFrom(const QString &configFileName)

@@ -16,9 +16,11 @@ class TDBDictionary;
 class TDBHelper;
 class TDBLogon;
 class TDBLogonOption;
+class TDBReader;
 class TDBWriter;
 class TDateFormatParser;
 class TSqlExecutor;
+class TTableCreator;
 class TUniConnection;
 class TUniSqlExecutor;
 
@@ -59,7 +61,8 @@ public:
     // The columns a statement returns, from a query opened on the connection.
     virtual std::vector<TResultField> FetchFieldNamesAndTypes(const QString &statement);
 
-    // Makes the DB2 classes known for creation by name; again has no further effect.
+    // Makes the DB2 classes and the DB2 provider class known for creation by name; again has no
+    // further effect.
     static void KeepDB2Classes();
     // A new connection component of the kind's provider, which never prompts for a logon; the
     // caller owns it.
@@ -71,6 +74,8 @@ public:
     // A new logon form of the kind (role "LogonForm"), without owner: an IDBLogonForm. The
     // forms are the workbench's and are made known by it.
     static std::unique_ptr<QObject> CreateLogonForm(const QString &dbType);
+    // A new table creator of the kind (role "TableCreator"); the caller owns it.
+    static std::unique_ptr<TTableCreator> CreateTableCreator(const QString &dbType);
     static std::unique_ptr<TDBLogon> CreateLogon(const QString &dbType);
     // A new dictionary of the connection's provider (role "DBDictionary"), bound to it.
     static std::unique_ptr<TDBDictionary> CreateDictionary(TUniConnection &connection);
@@ -83,8 +88,8 @@ private:
     std::unique_ptr<TUniSqlExecutor> FSqlExecutor;
 };
 
-// The per-run objects of one side, bound to the side's connection: its writer and date-format
-// parser. The side's kind is the provider name of its connection, or the kind it was made for
+// The per-run objects of one side, bound to the side's connection: its reader, writer and
+// date-format parser. The side's kind is the provider name of its connection, or the kind it was made for
 // while it has none.
 class TDBConvertObjectFactory : public TObject
 {
@@ -95,6 +100,11 @@ public:
     void SetConnection(TUniConnection *connection) { FConnection = connection; }
 
     virtual QString GetDBTypeName() const;
+    // A new reader on the side's connection: DB2's by name (role "Reader"), the universal one
+    // for every other kind; the caller owns it.
+    virtual std::unique_ptr<TDBReader> CreateReader();
+    // CreateReader, fetching as many rows at a time as the read-buffer setting says.
+    std::unique_ptr<TDBReader> CreateReaderWithBuffer();
     // A new writer of the side's kind (role "Writer") on the side's connection; the caller
     // owns it.
     virtual std::unique_ptr<TDBWriter> CreateWriter();
@@ -114,6 +124,7 @@ public:
     static constexpr int DefaultReadBuffer = 50;
     // Read once, on first use.
     static int ReadBuffer();
+    static void SetReadBuffer(int value);
     // The setting as read from a config.ini of that name; 50 when the file is missing.
     static int ReadBufferFrom(const QString &configFileName);
     // The rows per fetch for a setting: the setting, or 50 outside 1 to 65535.

@@ -98,6 +98,9 @@ TLoaded LoadDocument(const QString &path, qint64 fileSize)
     TLogger &log = TLog::GetGlobalLogger();
     // Importing what was read before a refusal would import part of the file and call it done.
     tree->StopOnRefusal = true;
+    tree->RefuseUnresolvedReferences = true;
+    // Values reach the table with the line breaks the file has, not turned into CR LF.
+    tree->RawLineBreaks = true;
     int messages = 0;
     const QString shownPath = EscapeControlChars(path);
     tree->OnDebugOut = [&](TxdObject *, TxdDebugLevel level, const QByteArray &text) {

@@ -1,6 +1,7 @@
 #include "core/read/UXmlReader.h"
 
 #include "common/src/xml/XmlTree.h"
+#include "common/src/xml/xdParser.h"
 #include "core/base/ULog.h"
 #include "core/base/UUtils.h"
 #include "core/read/UFilePreview.h"
@@ -125,6 +126,25 @@ bool IsLeaf(const TXmlNode *node)
     return true;
 }
 
+// An element's text: the text of its value node, or when comments, instructions or further
+// CDATA sections split it, every part in document order (a text holding "]]>" is written as two
+// CDATA sections), so that no part is lost.
+QString TextOf(const TXmlNode *node)
+{
+    QByteArray text;
+    int parts = 0;
+    for (TXmlNode *sub = node->GetNodes(node->GetLeadingCount()); sub; sub = sub->Next()) {
+        const int kind = sub->GetElementType();
+        if (kind == xeCharData || kind == xeCData) {
+            text += sub->GetValue();
+            ++parts;
+        }
+    }
+    if (parts <= 1)
+        return node->GetValueWide(); // the usual case
+    return QString::fromUtf8(TrimView(std::string_view(text.constData(), size_t(text.size()))));
+}
+
 // The name between the first "<" and the following ">"; empty when the part has none.
 QString BracketedName(const QString &part)
 {
@@ -138,6 +158,18 @@ QString ValueOf(const QHash<QString, QString> &values, const QString &name, bool
     const auto it = values.constFind(Key(name));
     *found = it != values.constEnd();
     return *found ? *it : QString();
+}
+
+// The column a name stands for, found by indexOf(form) among the name's forms: the name, then
+// a plain name's first numbered form (x as x^1) or a numbered name's plain form (x^2 as x).
+template <typename TIndexOf>
+int IndexOfColumnForms(const QString &name, TIndexOf &&indexOf)
+{
+    const int index = indexOf(name);
+    if (index >= 0)
+        return index;
+    const qsizetype caret = name.indexOf(u'^');
+    return caret < 0 ? indexOf(name + QStringLiteral("^1")) : indexOf(name.left(caret));
 }
 
 void StoreValue(QHash<QString, QString> &values, const QString &name, const QString &value)
@@ -155,8 +187,15 @@ void TXmlReader::TColumnList::Add(const QString &name)
     const QString key = Key(name);
     if (Keys.contains(key))
         return;
-    Keys.insert(key);
+    Keys.insert(key, int(Names.size()));
     Names.append(name);
+}
+
+int TXmlReader::TColumnList::IndexOf(const QString &name) const
+{
+    return IndexOfColumnForms(name, [this](const QString &wanted) {
+        return Keys.value(Key(wanted), -1);
+    });
 }
 
 TXmlReader::TXmlReader()
@@ -410,7 +449,7 @@ void TXmlReader::AddLateSelectedColumns()
 {
     QStringList missing;
     for (const QString &name : FSelectedColumnNames) {
-        if (name.isEmpty() || IndexOfXmlColumn(FColumns.Names, name) >= 0)
+        if (name.isEmpty() || FColumns.IndexOf(name) >= 0)
             continue;
         if (FAddFileNameColumn
             && name.compare(QLatin1String("FileName"), Qt::CaseInsensitive) == 0)
@@ -432,7 +471,7 @@ void TXmlReader::AddLateSelectedColumns()
         checked = found.Names.size();
         QStringList stillMissing;
         for (const QString &name : missing) {
-            const int index = IndexOfXmlColumn(found.Names, name);
+            const int index = found.IndexOf(name);
             if (index >= 0)
                 FColumns.Add(found.Names.at(index));
             else
@@ -485,13 +524,13 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
     const QString dotted = prefix.isEmpty() ? QString() : prefix + u'.';
     const TNodeParts parts = SplitNode(node);
     if (parts.Containers.empty())
-        StoreValue(values, dotted + NameOf(node), node->GetValueWide());
+        StoreValue(values, dotted + NameOf(node), TextOf(node));
     for (TXmlNode *attribute : parts.Attributes)
         StoreValue(values, dotted + NameOf(attribute), attribute->GetValueWide());
     WalkContainers(node, parts.Containers, dotted,
                    [&](TXmlNode *container, const QString &fullName) {
                        if (IsLeaf(container))
-                           StoreValue(values, fullName, container->GetValueWide());
+                           StoreValue(values, fullName, TextOf(container));
                        else if (depth > 1)
                            FetchDataListOnNode(container, fullName, depth - 1, values);
                    });
@@ -536,17 +575,12 @@ bool TXmlReader::TryDataItem(const QString &path)
 
 int IndexOfXmlColumn(const QStringList &names, const QString &name)
 {
-    auto indexOf = [&](const QString &wanted) {
+    return IndexOfColumnForms(name, [&names](const QString &wanted) {
         for (qsizetype i = 0; i < names.size(); ++i)
             if (names.at(i).compare(wanted, Qt::CaseInsensitive) == 0)
                 return int(i);
         return -1;
-    };
-    const int index = indexOf(name);
-    if (index >= 0)
-        return index;
-    const qsizetype caret = name.indexOf(u'^');
-    return caret < 0 ? indexOf(name + QStringLiteral("^1")) : indexOf(name.left(caret));
+    });
 }
 
 QString GetXmlRootName(const QString &fileName)

@@ -2,7 +2,6 @@
 #include "core/read/UFileReader.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -63,8 +62,11 @@ private:
     struct TColumnList
     {
         QStringList Names;
-        QSet<QString> Keys; // case-folded
+        QHash<QString, int> Keys; // case-folded name -> index in Names
         void Add(const QString &name);
+        // IndexOfXmlColumn without a walk over the names: files with thousands of columns
+        // would make finding each of them a quadratic walk.
+        int IndexOf(const QString &name) const;
     };
 
     TXmlTree &LoadDocument();

@@ -17,6 +17,7 @@
 #include "platform/dataset/UDatabaseError.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tolvane {
 
@@ -347,7 +348,10 @@ void TCustomDAConnection::DoDisconnect()
         if (GetConnected()) {
             std::int32_t messageId = 0;
             TCustomDASQLMonitor::TraceDisconnect(this, messageId, true);
-            FIConnection->Disconnect();
+            if (FIConnection->Pool() && FIConnection->IsValid())
+                DropIConnection();
+            else
+                FIConnection->Disconnect();
             TCustomDASQLMonitor::TraceDisconnect(this, messageId, false);
         }
     } catch (const EDAError &error) {
@@ -396,10 +400,60 @@ void TCustomDAConnection::CreateIConnection()
 
 std::unique_ptr<TDlConnection> TCustomDAConnection::NewIConnection()
 {
+    const TDlConnectionPoolManagerClass *managerClass =
+        FPooling ? GetConnectionPoolingManagerClass() : nullptr;
+    if (managerClass)
+        return TakePooledConnection(*managerClass);
     std::unique_ptr<TDlConnection> connection = GetIConnectionClass()();
     FillConnectionProps(*connection);
     SetConnectionProps(*connection);
     return connection;
+}
+
+std::unique_ptr<TDlConnection>
+TCustomDAConnection::TakePooledConnection(const TDlConnectionPoolManagerClass &managerClass)
+{
+    std::unique_ptr<TDlConnection> connection;
+    {
+        std::unique_ptr<TDlConnectionParameters> parameters = GetConnectionParametersClass()();
+        FillConnectionParameters(*parameters);
+        connection = GetPooledConnection(managerClass, *parameters);
+    }
+    TDlIOHandlerUtils::UnregisterClient(FIOHandler, connection.get());
+    try {
+        SetConnectionProps(*connection);
+    } catch (...) {
+        // The pool counts it as taken until it is back.
+        TDlConnection::ReturnToPool(std::move(connection));
+        throw;
+    }
+    return connection;
+}
+
+TDlConnectionParametersClass TCustomDAConnection::GetConnectionParametersClass()
+{
+    return []() { return std::make_unique<TDlConnectionParameters>(); };
+}
+
+const TDlConnectionPoolManagerClass *TCustomDAConnection::GetConnectionPoolingManagerClass()
+{
+    return nullptr;
+}
+
+void TCustomDAConnection::FillConnectionParameters(TDlConnectionParameters &parameters)
+{
+    parameters.MinPoolSize = PoolingOptions.MinPoolSize;
+    parameters.MaxPoolSize = PoolingOptions.MaxPoolSize;
+    parameters.Username = FUsername;
+    parameters.Server = FServer;
+    parameters.Password = FPassword;
+    parameters.ConnectionLifeTime = PoolingOptions.ConnectionLifetime;
+    parameters.Validate = PoolingOptions.Validate;
+    parameters.IOHandler = FIOHandler;
+    parameters.OnError = [this](EDAError &error, bool &fail, bool &reconnect, bool &reexecute,
+                                int attempt, TConnLostCause &cause) {
+        DoError(error, fail, reconnect, reexecute, attempt, cause);
+    };
 }
 
 void TCustomDAConnection::FillConnectionProps(TDlConnection &connection)
@@ -419,7 +473,8 @@ void TCustomDAConnection::SetConnectionProps(TDlConnection &connection)
     connection.SetProp(prConnectionOption47, options.Option47());
 }
 
-void TCustomDAConnection::SetIConnection(std::unique_ptr<TDlConnection> connection)
+std::unique_ptr<TDlConnection>
+TCustomDAConnection::SetIConnection(std::unique_ptr<TDlConnection> connection)
 {
     // The clients' provider objects must not keep pointing at a provider connection that goes.
     if (connection || (FIConnection && !FDestroying))
@@ -431,9 +486,9 @@ void TCustomDAConnection::SetIConnection(std::unique_ptr<TDlConnection> connecti
         FIConnection->SetOnReconnected({});
         FIConnection->SetOwnerComponent(nullptr);
     }
-    FIConnection = std::move(connection);
+    std::unique_ptr<TDlConnection> previous = std::exchange(FIConnection, std::move(connection));
     if (!FIConnection)
-        return;
+        return previous;
     FIConnection->SetOnError([this](EDAError &error, bool &fail, bool &reconnect,
                                     bool &reexecute, int attempt, TConnLostCause &cause) {
         DoError(error, fail, reconnect, reexecute, attempt, cause);
@@ -444,6 +499,7 @@ void TCustomDAConnection::SetIConnection(std::unique_ptr<TDlConnection> connecti
             AfterConnect(*this);
     });
     FIConnection->SetOwnerComponent(this);
+    return previous;
 }
 
 void TCustomDAConnection::ReleaseIConnection()
@@ -451,7 +507,25 @@ void TCustomDAConnection::ReleaseIConnection()
     if (!FIConnection)
         return;
     ClearTransactionRefs();
-    SetIConnection(nullptr);
+    DropIConnection();
+}
+
+void TCustomDAConnection::DropIConnection()
+{
+    std::unique_ptr<TDlConnection> previous;
+    TScopeExit release([&] {
+        if (!previous) // the clients failed to let go of it
+            previous = std::move(FIConnection);
+        if (previous && previous->Pool()) {
+            try {
+                TDlConnection::ReturnToPool(std::move(previous));
+            } catch (const std::exception &error) {
+                LogCleanupFailure(QStringLiteral("Returning a connection to its pool: ") +
+                                  ErrorMessage(error));
+            }
+        }
+    });
+    previous = SetIConnection(nullptr);
 }
 
 std::unique_ptr<TDlCommand> TCustomDAConnection::CreateICommand()
@@ -821,8 +895,12 @@ void TCustomDAConnection::DoError(EDAError &error, bool &fail, bool &reconnect, 
     }
     if (!reexecute && OnError)
         OnError(*this, error, fail);
-    if (fatal && FIConnection)
+    if (fatal && FIConnection) {
         FIConnection->SetIsValid(false);
+        // The others of its pool may be lost as well: each is checked before it is reused.
+        if (TDlConnectionPool *pool = FIConnection->Pool())
+            pool->Invalidate();
+    }
     if (fatal && reconnectAttempt == 0)
         ResetOnFatalError();
     if (!FErrorDisconnectGuard && !reconnect && fatal && reconnectAttempt == 0) {

@@ -5,6 +5,7 @@
 #include "data/access/UDAConnectDialog.h"
 #include "data/access/UDAMapRules.h"
 #include "data/access/UDlAccess.h"
+#include "data/access/UDlConnectionPool.h"
 #include "data/memory/UConnectionStringBuilder.h"
 #include "platform/UStringList.h"
 #include "platform/dataset/UCustomConnection.h"
@@ -27,9 +28,6 @@ class TDlIOHandler;
 class TDlRecordSet;
 
 enum TRetryMode { rmRaise = 0, rmReconnect = 1, rmReconnectExecute = 2 };
-
-// A provider connection class: makes a new, unconnected object of it.
-using TDlConnectionClass = std::unique_ptr<TDlConnection> (*)();
 
 class TDAConnectionOptions
 {
@@ -234,11 +232,20 @@ protected:
     void DoDisconnect() override;
     void PerformConnect(bool retry);
     virtual TDlConnectionClass GetIConnectionClass() = 0;
-    // A provider connection of the class with the component's settings.
+    // The pool key class, and the pool manager class; no manager: the connection makes its
+    // provider connection itself even with Pooling on.
+    virtual TDlConnectionParametersClass GetConnectionParametersClass();
+    virtual const TDlConnectionPoolManagerClass *GetConnectionPoolingManagerClass();
+    // A provider connection with the component's settings: with Pooling, from the pool,
+    // else a new one of the class.
     std::unique_ptr<TDlConnection> NewIConnection();
+    // The pool key: the logon values, the pool settings, the I/O handler and the error hook.
+    virtual void FillConnectionParameters(TDlConnectionParameters &parameters);
     virtual void FillConnectionProps(TDlConnection &connection);
     virtual void SetConnectionProps(TDlConnection &connection);
-    virtual void SetIConnection(std::unique_ptr<TDlConnection> connection);
+    // Installs the provider connection and answers the one it replaces.
+    virtual std::unique_ptr<TDlConnection>
+    SetIConnection(std::unique_ptr<TDlConnection> connection);
     virtual std::unique_ptr<TDAConnectionOptions> CreateOptions();
     virtual std::unique_ptr<TDAConnectionMapRules> CreateDataTypeMap();
     // The class of the logon dialog a connect with LoginPrompt shows; none shows no dialog.
@@ -275,6 +282,11 @@ private:
     bool RunConnectDialog(TConnectDialogClass dialogClass);
     // The provider objects of the clients take the provider connection.
     void RepointClients(TDlConnection *connection);
+    std::unique_ptr<TDlConnection>
+    TakePooledConnection(const TDlConnectionPoolManagerClass &managerClass);
+    // Lets go of the provider connection: it goes back to its pool when it came from one, even
+    // when the clients failed to let go of it, else it is freed.
+    void DropIConnection();
 
     bool FDisconnectGuard = false;
     bool FErrorDisconnectGuard = false;

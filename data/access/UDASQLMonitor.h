@@ -26,6 +26,8 @@ public:
     static void TraceReleaseSavepoint(const void *, const QString &, std::int32_t &, bool) {}
     static void TraceError(const EDAError &) {}
     static void TraceObjectDestroyed(const void *) {}
+    // A notice of a connection pool about itself or one of its connections.
+    static void TracePoolMessage(const void *, const QString &) {}
     static bool IsMonitorActive() { return false; }
 };
 

@@ -1,9 +1,11 @@
 #include "data/access/UDlAccess.h"
 
 #include "data/access/UDlCommand.h"
+#include "data/access/UDlConnectionPool.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/access/USQLInfo.h"
 
+#include "data/memory/UDlIOHandler.h"
 #include "platform/UCleanupLog.h"
 #include "platform/UScopeGuard.h"
 #include "platform/UTicks.h"
@@ -265,6 +267,23 @@ void TDlConnection::Connect(const QString &)
 {
     FConnectTime = TickCount();
     FIsValid = true;
+}
+
+bool TDlConnection::ReturnToPool(std::unique_ptr<TDlConnection> connection)
+{
+    TDlConnectionPool *pool = connection->FPool;
+    if (!pool)
+        throw EAssertionFailed(QStringLiteral("Assertion failure"));
+    connection->SetOnError({});
+    connection->SetOwnerComponent(nullptr);
+    // Registered before it goes back: once in the ring, another thread may take it at once.
+    void *const identity = connection.get();
+    TDlIOHandler *const handler = connection->FIOHandler;
+    TDlIOHandlerUtils::RegisterClient(handler, identity);
+    const bool kept = pool->PutConnection(std::move(connection));
+    if (!kept)
+        TDlIOHandlerUtils::UnregisterClient(handler, identity);
+    return kept;
 }
 
 void TDlConnection::Assign(const TDlConnection &source)

@@ -71,12 +71,16 @@ private:
 enum TDlTransactionAction { taCommit = 0, taRollback = 1 };
 
 class TDlConnection;
+class TDlConnectionPool;
 class TDlCommand;
 class TDlIOHandler;
 class TDlMapRules;
 class TDlRecordSet;
 class TDlMetaData;
 class TSQLInfo;
+
+// A provider connection class: makes a new, unconnected object of it.
+using TDlConnectionClass = std::unique_ptr<TDlConnection> (*)();
 
 // A provider metadata class: makes a new object of it. Two objects were made by the same class
 // when their class pointers are equal.
@@ -232,6 +236,15 @@ public:
     void SetIsValid(bool value) { FIsValid = value; }
     bool Reconnected() const { return FReconnected; }
     std::uint32_t ConnectTime() const { return FConnectTime; }
+    // The pool the connection was taken from, none for a connection of its own, and the
+    // pool's invalidate version it was last checked against.
+    TDlConnectionPool *Pool() const { return FPool; }
+    void SetPool(TDlConnectionPool *pool) { FPool = pool; }
+    int PoolVersion() const { return FPoolVersion; }
+    void SetPoolVersion(int version) { FPoolVersion = version; }
+    // Hands a pooled connection back to its pool, which keeps it for reuse or closes it; a kept
+    // connection joins its I/O handler's client list while it waits. True when it was kept.
+    static bool ReturnToPool(std::unique_ptr<TDlConnection> connection);
     void *OwnerComponent() const { return FOwnerComponent; }
     void SetOwnerComponent(void *component) { FOwnerComponent = component; }
     bool ConvertEOL() const { return FConvertEOL; }
@@ -280,6 +293,8 @@ protected:
     bool FReconnected = false;
     int FDefaultSortType = 0;
     std::uint32_t FConnectTime = 0;
+    TDlConnectionPool *FPool = nullptr;
+    int FPoolVersion = 0;
     std::unique_ptr<TDlTransaction> FInternalTransaction;
 
 private:

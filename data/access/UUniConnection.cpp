@@ -302,11 +302,35 @@ void TUniConnection::SetConnectionProps(TDlConnection &connection)
     FPendingApply = false;
 }
 
-void TUniConnection::SetIConnection(std::unique_ptr<TDlConnection> connection)
+std::unique_ptr<TDlConnection>
+TUniConnection::SetIConnection(std::unique_ptr<TDlConnection> connection)
 {
-    TCustomDAConnection::SetIConnection(std::move(connection));
+    std::unique_ptr<TDlConnection> previous =
+        TCustomDAConnection::SetIConnection(std::move(connection));
     if (FIConnection)
         FIConnection->SetProp(prAutoCommit, AutoCommit());
+    return previous;
+}
+
+TDlConnectionParametersClass TUniConnection::GetConnectionParametersClass()
+{
+    return EnsureProvider().GetConnectionParametersClass();
+}
+
+const TDlConnectionPoolManagerClass *TUniConnection::GetConnectionPoolingManagerClass()
+{
+    TUniProvider &provider = EnsureProvider();
+    return provider.IsPoolingSupported() ? &provider.GetConnectionPoolingManagerClass() : nullptr;
+}
+
+void TUniConnection::FillConnectionParameters(TDlConnectionParameters &parameters)
+{
+    TCustomDAConnection::FillConnectionParameters(parameters);
+    if (FProvider->IsDatabaseSupported())
+        parameters.SetProp(prDatabase, FDatabase);
+    if (FProvider->IsPortSupported())
+        parameters.SetProp(prPort, FPort);
+    FProvider->SetObjectProps(parameters, FSpecificOptions.Lines());
 }
 
 bool TUniConnection::IsMultipleTransactionsSupported()

@@ -171,7 +171,11 @@ protected:
     TDlConnectionClass GetIConnectionClass() override;
     void FillConnectionProps(TDlConnection &connection) override;
     void SetConnectionProps(TDlConnection &connection) override;
-    void SetIConnection(std::unique_ptr<TDlConnection> connection) override;
+    std::unique_ptr<TDlConnection>
+    SetIConnection(std::unique_ptr<TDlConnection> connection) override;
+    TDlConnectionParametersClass GetConnectionParametersClass() override;
+    const TDlConnectionPoolManagerClass *GetConnectionPoolingManagerClass() override;
+    void FillConnectionParameters(TDlConnectionParameters &parameters) override;
     std::unique_ptr<TDAConnectionOptions> CreateOptions() override;
     std::unique_ptr<TConnectionStringBuilder> CreateConnectionStringBuilder() override;
     TConnectDialogClass ConnectDialogClass() const override { return UniConnectDialogClass(); }

@@ -236,6 +236,12 @@ void TUniProvider::SetObjectProps(TDlAlerter &alerter, const TStringList &lines)
               [&](int prop, const Variant &value) { return alerter.SetProp(prop, value); });
 }
 
+void TUniProvider::SetObjectProps(TDlConnectionParameters &parameters, const TStringList &lines)
+{
+    ApplyList(GetConnectionOptions(), lines, &parameters, typeid(parameters),
+              [&](int prop, const Variant &value) { return parameters.SetProp(prop, value); });
+}
+
 void TUniProvider::SetObjectProps(TDlServerEnumerator &enumerator, const TStringList &lines)
 {
     ApplyList(GetConnectionOptions(), lines, &enumerator, typeid(enumerator),

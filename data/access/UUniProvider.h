@@ -3,11 +3,13 @@
 // universal components the classes of its provider layer and its lists of specific options;
 // the registry finds it by the name a connection's ProviderName gives.
 #include "data/access/UDAConnection.h"
+#include "data/access/UDlConnectionPool.h"
 #include "data/access/UDlAccess.h"
 #include "data/access/UDlLoader.h"
 #include "data/access/UUniOptions.h"
 #include "data/memory/UConnectionStringBuilder.h"
 #include "data/memory/UDlParser.h"
+#include "platform/UObject.h"
 
 #include <QString>
 #include <memory>
@@ -23,6 +25,7 @@ class TDAFieldTypeMap;
 class TDAScript;
 class TDAScriptProcessor;
 class TDlCommand;
+class TDlConnectionParameters;
 class TDlRecordSet;
 class TDlServerEnumerator;
 class TSharedObject;
@@ -58,7 +61,8 @@ public:
     void Stop() override;
 };
 
-class TUniProvider
+// A TObject, so that a provider class can be created by its qualified name.
+class TUniProvider : public TObject
 {
 public:
     using TConnectionClass = TDlConnectionClass;
@@ -78,7 +82,7 @@ public:
     }
 
     TUniProvider() = default;
-    virtual ~TUniProvider();
+    ~TUniProvider() override;
     TUniProvider(const TUniProvider &) = delete;
     TUniProvider &operator=(const TUniProvider &) = delete;
 
@@ -95,6 +99,9 @@ public:
     virtual bool UseArrayElementPaths() const { return false; }
     virtual bool IsParamBlobUnicode(std::uint16_t dataType) const;
     virtual TConnectionClass GetConnectionClass() const = 0;
+    // The pool key and the pool manager of the provider's pooled connections.
+    virtual TDlConnectionParametersClass GetConnectionParametersClass() const = 0;
+    virtual const TDlConnectionPoolManagerClass &GetConnectionPoolingManagerClass() const = 0;
     virtual TSQLParserClass GetParserClass() const = 0;
     virtual TSqlFormatterClass GetSqlFormatterClass() const = 0;
     virtual TAlerterClass GetAlerterClass() const;
@@ -122,7 +129,8 @@ public:
     virtual void SetObjectProps(TDAScriptProcessor &processor, const TStringList &lines);
     virtual void SetObjectProps(TDlLoader &loader, const TStringList &lines);
     virtual void SetObjectProps(TDlAlerter &alerter, const TStringList &lines);
-    // The enumerator and the connect dialog's service take connection options.
+    // The enumerator, a pool key and the connect dialog's service take connection options.
+    virtual void SetObjectProps(TDlConnectionParameters &parameters, const TStringList &lines);
     virtual void SetObjectProps(TDlServerEnumerator &enumerator, const TStringList &lines);
     virtual void SetObjectProps(TConnectDialogService &service, const TStringList &lines);
     // A dataset's service takes the dataset options that name its class.

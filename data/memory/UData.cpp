@@ -237,10 +237,14 @@ void TData::LayoutCalcFields()
 
 char *TData::NullPtr(void *record, const TFieldDesc *field) const
 {
-    auto *r = static_cast<char *>(record);
+    return static_cast<char *>(record) + NullOffset(field);
+}
+
+int TData::NullOffset(const TFieldDesc *field) const
+{
     if (field->FieldDescKind == TFieldDesc::fkCalculatedArea)
-        return r + FRecordSize + FCalcDataSize + field->ActualFieldNo - 1;
-    return r + FDataSize + (field->FieldNo - 1) * GetIndicatorItemSize();
+        return FRecordSize + FCalcDataSize + field->ActualFieldNo - 1;
+    return FDataSize + (field->FieldNo - 1) * GetIndicatorItemSize();
 }
 
 // Null flags -------------------------------------------------------------------------------------

@@ -177,6 +177,8 @@ public:
         return static_cast<const char *>(record) + field->Offset;
     }
     char *NullPtr(void *record, const TFieldDesc *field) const;
+    // Where a field's null flag lies in a record.
+    int NullOffset(const TFieldDesc *field) const;
     // The null flag of a field as the record keeps it: one byte here; a provider that lets the
     // driver write its length/indicator values into the record reads and writes them whole.
     virtual bool ReadNullFlag(void *record, const TFieldDesc *field) const;

@@ -449,39 +449,73 @@ QString LowerAsciiLetters(QString text)
 
 } // namespace
 
-int TCells::CompareKeys(TCell &cell1, TCell &cell2, TSortType sortType)
+TCells::TSortKey TCells::SortKey(TCell &cell, TSortType sortType)
 {
+    TSortKey key;
     switch (sortType) {
     case stBoolean:
-        return Sign(cell1.GetAsBoolean(), cell2.GetAsBoolean());
+        key.Number = cell.GetAsBoolean() ? 1 : 0;
+        break;
     case stCaseInsensitive:
-        return LowerAsciiLetters(cell1.GetAsString())
-            .compare(LowerAsciiLetters(cell2.GetAsString()));
+        key.Text = LowerAsciiLetters(cell.GetAsString());
+        break;
     case stCustom:
-        return DoCompare(cell1, cell2);
+        break;
     case stNumeric:
-        return Sign(cell1.GetAsFloat(), cell2.GetAsFloat());
+        key.Number = cell.GetAsFloat();
+        break;
     case stDate:
-        return Sign(cell1.GetAsDateTime(), cell2.GetAsDateTime());
+        key.Number = cell.GetAsDateTime();
+        break;
+    case stIP:
+        key.Dotted = DottedKey(cell.GetAsString());
+        break;
+    default:
+        key.Text = cell.GetAsString();
+    }
+    return key;
+}
+
+int TCells::CompareKeys(const TSortKey &key1, const TSortKey &key2, TSortType sortType)
+{
+    switch (sortType) {
+    case stCustom:
+        return DoCompare(*key1.Cell, *key2.Cell);
+    case stBoolean:
+    case stNumeric:
+    case stDate:
+        return Sign(key1.Number, key2.Number);
     case stIP:
         // The dotted key orders the other way round from every other type.
-        return -CompareDottedKeys(DottedKey(cell1.GetAsString()), DottedKey(cell2.GetAsString()));
+        return -CompareDottedKeys(key1.Dotted, key2.Dotted);
     default:
         // QString::compare orders by UTF-16 code units.
-        return cell1.GetAsString().compare(cell2.GetAsString());
+        return key1.Text.compare(key2.Text);
     }
 }
 
 void TCells::QuickSort(int column, TSortType sortType, bool descending)
 {
     TCellList &cells = FColumnLists[size_t(column)];
+    // Every key is worked out once, before a row moves: a value that cannot be converted stops
+    // the sort with the rows as they were, and no comparison parses a text again.
+    std::vector<TSortKey> keys;
+    keys.reserve(cells.size());
+    for (const auto &cell : cells) {
+        keys.push_back(SortKey(*cell, sortType));
+        keys.back().Cell = cell.get();
+    }
+    const auto swap = [&](int i, int j) {
+        SwapRows(i, j);
+        std::swap(keys[size_t(i)], keys[size_t(j)]);
+    };
     // i stops at a cell at or beyond the pivot in sort order, j at one at or before it.
-    auto stopsI = [&](TCell &pivot, TCell &cell) {
-        const int c = CompareKeys(pivot, cell, sortType);
+    auto stopsI = [&](const TSortKey &pivot, const TSortKey &key) {
+        const int c = CompareKeys(pivot, key, sortType);
         return descending ? c >= 0 : c <= 0;
     };
-    auto stopsJ = [&](TCell &pivot, TCell &cell) {
-        const int c = CompareKeys(pivot, cell, sortType);
+    auto stopsJ = [&](const TSortKey &pivot, const TSortKey &key) {
+        const int c = CompareKeys(pivot, key, sortType);
         return descending ? c <= 0 : c >= 0;
     };
     std::vector<std::pair<int, int>> ranges{{0, RowCount() - 1}};
@@ -491,22 +525,23 @@ void TCells::QuickSort(int column, TSortType sortType, bool descending)
         if (lo >= hi)
             continue;
         const int pick = lo + 1 + int(QRandomGenerator::global()->bounded(quint32(hi - lo)));
-        TCell &pivot = *cells[size_t(pick)];
+        // A copy: the pivot's row moves while the range is split.
+        const TSortKey pivot = keys[size_t(pick)];
         int i = lo - 1;
         int j = hi + 1;
         // A custom comparison need not be consistent: the bounds keep i and j in the range.
         do {
             do
                 ++i;
-            while (i < hi && !stopsI(pivot, *cells[size_t(i)]));
+            while (i < hi && !stopsI(pivot, keys[size_t(i)]));
             do
                 --j;
-            while (j > lo && !stopsJ(pivot, *cells[size_t(j)]));
+            while (j > lo && !stopsJ(pivot, keys[size_t(j)]));
             if (cells[size_t(i)] != cells[size_t(j)])
-                SwapRows(i, j);
+                swap(i, j);
         } while (i < j);
         if (cells[size_t(i)] != cells[size_t(j)])
-            SwapRows(i, j);
+            swap(i, j);
         const int split = std::max(i, lo + 1);
         ranges.emplace_back(lo, split - 1);
         ranges.emplace_back(split, hi);

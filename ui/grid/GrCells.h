@@ -15,6 +15,15 @@
 
 namespace tolvane {
 
+// The dotted key of a text ("10.0.0.2"): up to four decimal components, missing ones 0.
+struct TDottedKey
+{
+    int Parts[4] = {0, 0, 0, 0};
+};
+TDottedKey DottedKey(const QString &text);
+// Compares from the fourth component back to the first; <0, 0 or >0.
+int CompareDottedKeys(const TDottedKey &a, const TDottedKey &b);
+
 class TCells;
 
 enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
@@ -183,8 +192,18 @@ private:
     std::unique_ptr<TRow> NewRow() const;
     void CheckRow(int index) const;
     void SwapRows(int index1, int index2);
-    // Compares the keys of two cells under a sort type: <0, 0 or >0.
-    int CompareKeys(TCell &cell1, TCell &cell2, TSortType sortType);
+    // What a cell sorts by under a sort type, worked out once per sort; a custom sort asks
+    // OnCompare with the cells themselves.
+    struct TSortKey
+    {
+        TCell *Cell = nullptr;
+        double Number = 0;
+        QString Text;
+        TDottedKey Dotted;
+    };
+    static TSortKey SortKey(TCell &cell, TSortType sortType);
+    // <0, 0 or >0.
+    int CompareKeys(const TSortKey &key1, const TSortKey &key2, TSortType sortType);
     void QuickSort(int column, TSortType sortType, bool descending);
 
     TGrColumns &FColumns;
@@ -198,15 +217,6 @@ private:
     bool FDescending = false;
     int FVisibleRows = 0;
 };
-
-// The dotted key of a text ("10.0.0.2"): up to four decimal components, missing ones 0.
-struct TDottedKey
-{
-    int Parts[4] = {0, 0, 0, 0};
-};
-TDottedKey DottedKey(const QString &text);
-// Compares from the fourth component back to the first; <0, 0 or >0.
-int CompareDottedKeys(const TDottedKey &a, const TDottedKey &b);
 
 } // namespace tolvane
 

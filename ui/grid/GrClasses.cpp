@@ -60,11 +60,11 @@ QString ItemName(const QString &line)
     return equals < 0 ? line : line.left(equals);
 }
 
-QString ItemValue(const QStringList &list, int index)
+QString ItemValue(const TStringList &list, int index)
 {
-    if (index < 0 || index >= list.size())
+    if (index < 0 || index >= list.Count())
         return {};
-    const QString &line = list.at(index);
+    const QString &line = list[index];
     const qsizetype equals = line.indexOf(u'=');
     return equals < 0 ? QString() : line.mid(equals + 1);
 }

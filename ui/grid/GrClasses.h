@@ -1,11 +1,12 @@
 #pragma once
 // What the whole grid library shares: rectangles in the controls' convention (right and bottom
 // exclusive), the enumerations, text measuring, hints and a few small tests.
+#include "platform/UStringList.h"
+
 #include <QFontMetrics>
 #include <QPoint>
 #include <QRect>
 #include <QString>
-#include <QStringList>
 
 class QPainter;
 class QWidget;
@@ -69,7 +70,7 @@ inline bool IsNoCell(QPoint cell)
 }
 // The value part (after the first "=") of a line of name=value pairs; empty for an index
 // outside the list.
-QString ItemValue(const QStringList &list, int index);
+QString ItemValue(const TStringList &list, int index);
 // The name part (before the first "=") of a name=value line; the whole line without "=".
 QString ItemName(const QString &line);
 

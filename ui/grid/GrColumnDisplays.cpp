@@ -4,6 +4,7 @@
 #include "ui/grid/GrSharedCommon.h"
 #include "ui/grid/GrThemes.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -36,10 +37,15 @@ void TTextColumnDisplay::Paint(QPainter &painter)
 void TCheckBoxColumnDisplay::Paint(QPainter &painter)
 {
     DrawCheckBox(painter, dynamic_cast<QWidget *>(painter.device()), CellRect, Value.AsBoolean,
-                 false, false);
+                 false, false, Background);
 }
 
 int TCheckBoxColumnDisplay::ContentWidth(const QString &) const
+{
+    return CheckBoxSize();
+}
+
+int TCheckBoxColumnDisplay::ContentHeight(const QString &) const
 {
     return CheckBoxSize();
 }
@@ -52,16 +58,46 @@ TRect TCheckBoxColumnDisplay::CheckBoxRect(const TRect &rect) const
     return {place.x(), place.y(), place.x() + size, place.y() + size};
 }
 
+const QImage &TCheckBoxColumnDisplay::BoxPicture(const QWidget *widget,
+                                                  const TBoxLook &look) const
+{
+    auto found = FBoxPictures.find(look);
+    if (found == FBoxPictures.end()) {
+        // Cells coloured row by row could otherwise keep a picture for every colour.
+        if (FBoxPictures.size() >= MaxBoxPictures)
+            FBoxPictures.clear();
+        QImage picture(look.Size, look.Size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor::fromRgb(look.Background));
+        QPainter painter(&picture);
+        painter.setLayoutDirection(look.Direction);
+        DrawThemed(widget, painter, {0, 0, look.Size, look.Size}, "button", themes::BP_CHECKBOX,
+                   look.State);
+        found = FBoxPictures.emplace(look, picture).first;
+    }
+    return found->second;
+}
+
 void TCheckBoxColumnDisplay::DrawCheckBox(QPainter &painter, const QWidget *widget,
                                           const TRect &rect, bool ticked, bool pressed,
-                                          bool hot) const
+                                          bool hot, const std::optional<QColor> &background) const
 {
     const TRect box = CheckBoxRect(rect);
     if (IsThemed()) {
         using namespace themes;
         int state = hot && pressed ? STATE_PRESSED : hot ? STATE_HOT : STATE_NORMAL;
         state += ticked ? CBS_CHECKEDNORMAL - 1 : CBS_UNCHECKEDNORMAL - 1;
-        DrawThemed(widget, painter, box, "button", BP_CHECKBOX, state);
+        if (!background || background->alpha() != 255) {
+            DrawThemed(widget, painter, box, "button", BP_CHECKBOX, state);
+            return;
+        }
+        const QPalette colours = widget ? widget->palette() : QApplication::palette();
+        const TBoxLook look{state,
+                            box.Width(),
+                            background->rgb(),
+                            widget ? widget->style() : QApplication::style(),
+                            colours.cacheKey(),
+                            painter.layoutDirection()};
+        painter.drawImage(box.Left, box.Top, BoxPicture(widget, look));
         return;
     }
     painter.save();

@@ -3,8 +3,15 @@
 // drop-down list with its image) and the play object that toggles a check-box cell.
 #include "ui/grid/GrColumns.h"
 
+#include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
+
+#include <map>
+#include <optional>
+
+class QStyle;
 
 namespace tolvane {
 
@@ -24,12 +31,34 @@ public:
     using TColumnDisplay::TColumnDisplay;
     void Paint(QPainter &painter) override;
     int ContentWidth(const QString &text) const override;
+    int ContentHeight(const QString &text) const override;
     // The box as the column's alignments place it in the rectangle: 13 pixels square when
     // visual styles are on, else 11, 2 pixels from the edges.
     TRect CheckBoxRect(const TRect &rect) const;
     // Themed through the style of the widget painted on (may be none), else classic lines.
+    // Over a known opaque background a themed box is copied from a picture kept for its
+    // look, which is the same to the pixel and far cheaper than the style's drawing.
     void DrawCheckBox(QPainter &painter, const QWidget *widget, const TRect &rect, bool ticked,
-                      bool pressed, bool hot) const;
+                      bool pressed, bool hot,
+                      const std::optional<QColor> &background = std::nullopt) const;
+
+private:
+    // Everything a themed box's picture depends on.
+    struct TBoxLook
+    {
+        int State;
+        int Size;
+        QRgb Background;
+        const QStyle *Style;
+        qint64 Palette;
+        Qt::LayoutDirection Direction;
+        auto operator<=>(const TBoxLook &) const = default;
+    };
+    const QImage &BoxPicture(const QWidget *widget, const TBoxLook &look) const;
+
+    static constexpr size_t MaxBoxPictures = 64;
+
+    mutable std::map<TBoxLook, QImage> FBoxPictures;
 };
 
 // An item's image and text for the drop-down columns.

@@ -56,6 +56,14 @@ void TColumnDragBox::MouseMovedTo(QPoint screen)
     move(screen.x() - width() / 2, screen.y() - height() + 4);
 }
 
+void TColumnDragBox::Cancel()
+{
+    if (mouseGrabber() == this)
+        releaseMouse();
+    hide();
+    FColumn = nullptr;
+}
+
 void TColumnDragBox::LeftReleasedAt(QPoint screen)
 {
     releaseMouse();

@@ -36,6 +36,8 @@ public:
     // mouse handlers call these, and so does the grid when the box could not take the mouse.
     void MouseMovedTo(QPoint screen);
     void LeftReleasedAt(QPoint screen);
+    // Ends a drag without a drop: the box lets the mouse go and hides.
+    void Cancel();
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;

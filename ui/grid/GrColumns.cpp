@@ -262,30 +262,23 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
     const TGrCustomColumn &column = Column();
     const bool wrap = column.WrapKind() == wkWordWrap;
     const bool multiLine = wrap || column.TextStyle();
-    int flags = int(HorizontalAlignment(column.Alignment()));
+    Qt::Alignment alignment = HorizontalAlignment(column.Alignment());
     const QFontMetrics metrics(painter.font());
-    QString shown = text;
     if (!multiLine) {
-        flags |= Qt::TextSingleLine;
         switch (column.VerticalAlignment()) {
         case taAlignBottom:
-            flags |= Qt::AlignBottom;
+            alignment |= Qt::AlignBottom;
             break;
         case taVerticalCenter:
-            flags |= Qt::AlignVCenter;
+            alignment |= Qt::AlignVCenter;
             break;
         default:
-            flags |= Qt::AlignTop;
+            alignment |= Qt::AlignTop;
         }
-        if (column.WrapKind() == wkEllipsis)
-            shown = metrics.elidedText(text, Qt::ElideRight, rect.Width());
-        else if (column.WrapKind() == wkPathEllipsis)
-            shown = metrics.elidedText(text, Qt::ElideMiddle, rect.Width());
     } else {
-        flags |= Qt::AlignTop;
-        if (wrap)
-            flags |= Qt::TextWordWrap;
+        alignment |= Qt::AlignTop;
         if (column.VerticalAlignment() != taAlignTop) {
+            const int flags = int(alignment) | (wrap ? Qt::TextWordWrap : 0);
             const int spare = rect.Height() - metrics.boundingRect(rect.ToQRect(), flags, text).height();
             rect.Top += column.VerticalAlignment() == taAlignBottom
                             ? spare
@@ -295,11 +288,21 @@ void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (column.BiDiMode() != bdLeftToRight)
         painter.setLayoutDirection(Qt::RightToLeft);
-    painter.drawText(rect.ToQRect(), flags, shown);
+    // A single line that fits needs no ellipsis and is drawn from the layout kept for it.
+    if (multiLine) {
+        painter.drawText(rect.ToQRect(), int(alignment) | (wrap ? Qt::TextWordWrap : 0), text);
+    } else if (!FTextCache.Draw(painter, rect.ToQRect(), alignment, text)) {
+        QString shown = text;
+        if (column.WrapKind() == wkEllipsis)
+            shown = metrics.elidedText(text, Qt::ElideRight, rect.Width());
+        else if (column.WrapKind() == wkPathEllipsis)
+            shown = metrics.elidedText(text, Qt::ElideMiddle, rect.Width());
+        painter.drawText(rect.ToQRect(), int(alignment) | Qt::TextSingleLine, shown);
+    }
     painter.setLayoutDirection(direction);
 }
 
-int TColumnDisplay::TextWidth(const QString &text) const
+QRect TColumnDisplay::TextBounds(const QString &text) const
 {
     const TGrCustomColumn &column = Column();
     int flags = int(HorizontalAlignment(column.Alignment()));
@@ -307,7 +310,17 @@ int TColumnDisplay::TextWidth(const QString &text) const
         flags |= Qt::TextWordWrap;
     else if (!column.TextStyle())
         flags |= Qt::TextSingleLine;
-    return QFontMetrics(column.Font()).boundingRect(ContentRect().ToQRect(), flags, text).width();
+    return QFontMetrics(column.Font()).boundingRect(ContentRect().ToQRect(), flags, text);
+}
+
+int TColumnDisplay::TextWidth(const QString &text) const
+{
+    return TextBounds(text).width();
+}
+
+int TColumnDisplay::TextHeight(const QString &text) const
+{
+    return TextBounds(text).height();
 }
 
 void TColumnDisplay::DrawHintMark(QPainter &painter, const TRect &rect)

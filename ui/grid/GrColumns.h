@@ -7,6 +7,7 @@
 #include "ui/base/UColors.h"
 #include "ui/base/UCursors.h"
 #include "ui/grid/GrClasses.h"
+#include "ui/grid/GrTextLayoutCache.h"
 
 #include <QFlags>
 #include <QFont>
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -320,6 +322,9 @@ public:
     TCellInfo Value;
     int ImageIndex = -1;
     TColor HighlightTextColor = clHighlightText;
+    // The colour the grid filled the cell with before the display paints; none when it did
+    // not fill it.
+    std::optional<QColor> Background;
     bool Selected = false;
     bool Focused = false;
 
@@ -330,6 +335,8 @@ public:
     void DrawText(QPainter &painter, TRect rect, const QString &text) const;
     // The width the text needs in the content rectangle with the column's text format.
     int TextWidth(const QString &text) const;
+    // The height it needs there: one line, or the wrapped lines of a wrapping column.
+    int TextHeight(const QString &text) const;
     // The small red triangle in the top-right corner of a cell with a hint.
     static void DrawHintMark(QPainter &painter, const TRect &rect);
     static void FillBackground(QPainter &painter, const TRect &rect, TColor color);
@@ -337,7 +344,14 @@ public:
     // Moves the text rectangle as the kind needs it (images in front of the text).
     virtual TRect AdjustTextRect(const TRect &rect) const { return rect; }
     virtual int ContentWidth(const QString &text) const { return TextWidth(text); }
+    virtual int ContentHeight(const QString &text) const { return TextHeight(text); }
     virtual void Paint(QPainter &painter) = 0;
+
+private:
+    // The text's bounds in the content rectangle with the column's text format.
+    QRect TextBounds(const QString &text) const;
+
+    mutable TTextLayoutCache FTextCache;
 };
 
 // Lets a cell react to the mouse and to keys without an editor.
@@ -348,6 +362,8 @@ public:
 
     int Col = -1;
     int Row = -1;
+    // The row's level in the tree of rows.
+    int Level = 0;
     bool BoolValue = false;
     QString Text;
 

@@ -255,8 +255,7 @@ void TGrComboBox::PreparePopup(const QPoint &)
     list.SetHighlightTextColor(FHighlightTextColor);
     list.SetDisplayMode(FDisplayMode);
     list.SetDrawingOptions(DrawingOptions());
-    FListItems = FItems.ToQStringList();
-    list.SetItems(&FListItems);
+    list.SetItems(&FItems);
     list.SetImages(FImages);
     list.SetShowImages(FImages != nullptr);
     list.SetItemHeight(std::max(FItemHeight, 1));
@@ -377,6 +376,8 @@ bool TGrComboBox::FindAndSelect(const QString &search)
         }
     }
     if (found != old) {
+        if (OnClick)
+            OnClick(*this);
         if (OnSelect)
             OnSelect(*this);
         else

@@ -6,7 +6,6 @@
 #include "ui/grid/GrColumnDisplays.h"
 
 #include <QElapsedTimer>
-#include <QStringList>
 
 namespace tolvane {
 
@@ -93,6 +92,8 @@ public:
     void SetItemIndex(int value);
     TStringList &Items() { return FItems; }
     const TStringList &Items() const { return FItems; }
+    // The control's click: type-ahead that moves to another item counts as one.
+    std::function<void(TGrComboBox &)> OnClick;
     void SetItems(const TStringList &value) { FItems.Assign(value); }
     int ListWidth() const { return FListWidth; }
     void SetListWidth(int value) { FListWidth = value; }
@@ -140,7 +141,6 @@ private:
     int FItemIndex = -1;
     TStringList FItems;
     // What the open list shows of the items.
-    QStringList FListItems;
     int FListWidth = 0;
     TColor FSelectionColor = clHighlight;
     QString FTypeAhead;

@@ -3,6 +3,7 @@
 #include "core/app/UApp.h"
 #include "ui/grid/GrEdit.h"
 
+#include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -21,6 +22,7 @@ bool AreaHolds(const TRect &rect, QPoint point)
 TGrCustomGrid::TGrCustomGrid(QWidget *parent) : TGrCustomGridControl(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->grabGesture(Qt::PanGesture);
     HorzScrollBar().SetLargeChange(10);
     HorzScrollBar().SetSmallChange(5);
     VertScrollBar().SetLargeChange(10);
@@ -131,14 +133,15 @@ void TGrCustomGrid::CellPress(const TCellPos &pressed, const QMouseEvent &event)
         EndEditing();
     }
     FSecondClick = pressed.Col == SelectedColumn() && pressed.Row == SelectedRow();
-    if (pressed.Row < 0)
+    if (!IsValidRow(pressed.Row))
         return;
+    const QPoint point = event.position().toPoint();
+    SetRowMoveSource(pressed.Row, point);
     const int col = Columns().IsValidIndex(pressed.Col) ? pressed.Col : SelectedColumn();
     if (!Columns().IsValidIndex(col))
         return;
     TGrCustomColumn &column = Columns().Item(col);
     const TRect cellRect = GetCellRect(col, pressed.Row);
-    const QPoint point = event.position().toPoint();
     if (CanPlay(column, pressed.Row) && PreparePlay(col, pressed.Row, true))
         column.Play()->MouseDown(point - QPoint(cellRect.Left, cellRect.Top));
     SelectCell(col, pressed.Row, column.AutoEdit(), event.button() == Qt::LeftButton,
@@ -153,6 +156,7 @@ void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
     Guarded([&] {
         const TCellPos pressed = FPressCell;
         FPressCell = {};
+        FinishRowMove();
         if (event->button() != Qt::LeftButton) {
             EndEditing();
             return;
@@ -200,6 +204,8 @@ void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
     // Before the base, so leaving the cells for the header does not undo its hint or cursor.
     Guarded([&] {
         const QPoint point = event->position().toPoint();
+        if (RowMoveMouseMove(point, event->buttons()))
+            return;
         const TCellPos cell = CellAt(point);
         if (event->buttons() == Qt::NoButton && AreaAt(point) == haCells &&
             IsValidCell(cell.Col, cell.Row)) {
@@ -218,6 +224,12 @@ void TGrCustomGrid::leaveEvent(QEvent *event)
     Guarded([this] { LeaveCells(); });
 }
 
+void TGrCustomGrid::Deactivated()
+{
+    TGrCustomGridControl::Deactivated();
+    FPressCell = {};
+}
+
 void TGrCustomGrid::LeaveCells()
 {
     // Only once on the way out: elsewhere the header and footer own the hint.
@@ -225,6 +237,31 @@ void TGrCustomGrid::LeaveCells()
         FHoveringCell = false;
         CellHover(-1, -1);
     }
+}
+
+// ---- gestures ----
+
+bool TGrCustomGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::Gesture) {
+        auto *gestures = static_cast<QGestureEvent *>(event);
+        if (auto *pan = static_cast<QPanGesture *>(gestures->gesture(Qt::PanGesture))) {
+            gestures->accept(pan);
+            Guarded([&] { Pan(*pan); });
+            return true;
+        }
+    }
+    return TGrCustomGridControl::event(event);
+}
+
+void TGrCustomGrid::Pan(const QPanGesture &pan)
+{
+    // Its first step only gives the place the pan starts from.
+    if (pan.state() == Qt::GestureStarted)
+        return;
+    const QPoint moved = pan.delta().toPoint();
+    HorzScrollBar().SetPosition(HorzScrollBar().Position() - moved.x());
+    VertScrollBar().SetPosition(VertScrollBar().Position() - moved.y());
 }
 
 // ---- wheel ----
@@ -322,12 +359,16 @@ void TGrCustomGrid::HandleNavigationKey(int key, TShiftState shift)
         MoveDown(shift, false, false);
         break;
     case Qt::Key_Home:
+        if (IsMultiSelecting())
+            MarkRowRange(0, SelectedRow());
         if (FHomeEndBehaviour == hebLeftRight)
             SelectFirstColumn();
         else if (Columns().IsValidIndex(SelectedColumn()))
             SelectFirstRow(shift);
         break;
     case Qt::Key_End:
+        if (IsMultiSelecting())
+            MarkRowRange(SelectedRow(), GetRowCount() - 1);
         if (FHomeEndBehaviour == hebLeftRight)
             SelectLastColumn();
         else if (Columns().IsValidIndex(SelectedColumn()))

@@ -4,6 +4,8 @@
 #include "ui/base/UTimer.h"
 #include "ui/grid/GrCustomGridControl.h"
 
+class QPanGesture;
+
 namespace tolvane {
 
 enum TSelectionMoveDirection { mdNone, mdUp, mdDown, mdLeft, mdRight };
@@ -61,12 +63,16 @@ protected:
     bool DoMouseWheelDown(TShiftState shift, QPoint point) override;
     bool DoMouseWheelUp(TShiftState shift, QPoint point) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Pan gestures scroll the grid.
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     // Moves over the cells show their hints; leaving the cells hides them.
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // Also forgets the pressed cell.
+    void Deactivated() override;
     // Tab stays in the grid only when it wants tabs and has something to walk through.
     bool focusNextPrevChild(bool next) override;
 
@@ -76,6 +82,8 @@ private:
     void LeaveCells();
     bool CanPlay(const TGrCustomColumn &column, int row) const;
     void WheelScroll(bool down, TShiftState shift);
+    // Moves both bars against the distance the pan travelled since its last step.
+    void Pan(const QPanGesture &pan);
     // Selects the next row, after the selected one and round again from the top, whose text in
     // the column starts with the search text, ignoring case.
     void IncrementalSearch(int column);

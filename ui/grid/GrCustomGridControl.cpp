@@ -103,9 +103,8 @@ bool TGrCustomGridControl::event(QEvent *event)
             painter.drawRect(rect().adjusted(0, 0, -1, -1));
         });
     }
-    // The application lost the focus: no header action goes on.
     if (event->type() == QEvent::WindowDeactivate)
-        Guarded([this] { ResetHeaderState(); });
+        Guarded([this] { Deactivated(); });
     return result;
 }
 
@@ -188,6 +187,7 @@ void TGrCustomGridControl::SetHeaderSize(int value)
 {
     FHeaderSize = value;
     viewport()->update();
+    UpdateEditorPosition();
 }
 
 void TGrCustomGridControl::SetHideScrollBar(bool value)
@@ -232,6 +232,7 @@ void TGrCustomGridControl::SetRowSize(int value)
         return;
     FRowSize = value;
     viewport()->update();
+    UpdateEditorPosition();
 }
 
 void TGrCustomGridControl::SetSlideSize(int value)
@@ -733,7 +734,9 @@ void TGrCustomGridControl::RefreshArea(TGridArea area)
 
 void TGrCustomGridControl::RefreshCell(int column, int row)
 {
-    if (!IsValidCell(column, row))
+    // A row off screen has nothing to repaint; finding its rectangle would walk every row
+    // above it, which made filling a grid cell by cell grow with the square of its rows.
+    if (!IsValidCell(column, row) || row < FFirstRow || row > FLastRowInView)
         return;
     TRect rect = GetCellRect(column, row);
     rect.Right += FGridSpace[lpBottom];
@@ -881,6 +884,43 @@ QString TGrCustomGridControl::GetCellHint(int column, int row)
     return hint;
 }
 
+TGrCustomColumn *TGrCustomGridControl::ColumnByName(const QString &name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    for (int index = 0; index < FColumns->Count(); ++index) {
+        if (FColumns->Item(index).Name() == name)
+            return &FColumns->Item(index);
+    }
+    return nullptr;
+}
+
+QString TGrCustomGridControl::CellsByName(const QString &name, int row) const
+{
+    const TGrCustomColumn *column = ColumnByName(name);
+    return column ? GetCells(column->Index(), row) : QString();
+}
+
+void TGrCustomGridControl::SetCellsByName(const QString &name, int row, const QString &value)
+{
+    if (const TGrCustomColumn *column = ColumnByName(name))
+        SetCells(column->Index(), row, value);
+}
+
+bool TGrCustomGridControl::IsCellHidden(int column, int row)
+{
+    bool showing = true;
+    if (FOnCellShowing)
+        FOnCellShowing(*this, column, row, showing);
+    return !showing;
+}
+
+void TGrCustomGridControl::MeasureRowHeight(int index, int &height) const
+{
+    if (FOnMeasuringRowHeight)
+        FOnMeasuringRowHeight(*this, index, height);
+}
+
 void TGrCustomGridControl::FitColumnToContent(TGrCustomColumn &column, TFitKind kind,
                                               bool skipHiddenRows)
 {
@@ -901,6 +941,22 @@ void TGrCustomGridControl::FitColumnToContent(TGrCustomColumn &column, TFitKind 
         }
     }
     column.SetWidth(2 * column.Padding() + widest + 5);
+}
+
+void TGrCustomGridControl::FitRowToContent(int row)
+{
+    if (!IsValidRow(row))
+        return;
+    int tallest = FRowSize;
+    TCellInfo info;
+    for (int col = 0; col < FColumns->Count(); ++col) {
+        TGrCustomColumn &column = FColumns->Item(col);
+        if (!column.Visible())
+            continue;
+        GetCellInfo(col, row, info);
+        tallest = std::max(tallest, column.Display().ContentHeight(column.CellDrawText(info)));
+    }
+    SetRowHeight(row, tallest);
 }
 
 QString TGrCustomGridControl::GridAsText(QChar separator) const
@@ -924,10 +980,43 @@ QString TGrCustomGridControl::GridAsText(QChar separator) const
 void TGrCustomGridControl::resizeEvent(QResizeEvent *event)
 {
     TGrScrollControl::resizeEvent(event);
-    Guarded([this] {
+    Guarded([&] {
+        const QSize old = event->oldSize();
+        if (FGridStyle == gsReport && old.isValid() && event->size().height() > old.height())
+            ScrollRowsIntoSpaceBelow();
+        if (event->size().width() != old.width())
+            FColumns->AutoSizeColumns(nullptr, false);
         UpdateHorzScrollBar();
         UpdateVertScrollBar();
     });
+}
+
+int TGrCustomGridControl::SpaceBelowRows() const
+{
+    const TRect body = GetBodyRect();
+    int bottom = body.Top;
+    for (int row = FFirstRow; row < GetRowCount(); ++row) {
+        if (!GetRowVisible(row))
+            continue;
+        bottom += GetRowHeight(row) + FGridSpace[lpTopBottom];
+        if (bottom >= body.Bottom)
+            return 0;
+    }
+    return body.Bottom - bottom;
+}
+
+void TGrCustomGridControl::ScrollRowsIntoSpaceBelow()
+{
+    while (FFirstRow > 0) {
+        const int above = LastVisibleRowAtOrBefore(FFirstRow - 1);
+        if (!GetRowVisible(above) ||
+            GetRowHeight(above) + FGridSpace[lpTopBottom] > SpaceBelowRows())
+            return;
+        const int before = FFirstRow;
+        VertScrollBar().LineUp();
+        if (FFirstRow == before)
+            return;
+    }
 }
 
 } // namespace tolvane

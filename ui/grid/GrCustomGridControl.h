@@ -205,6 +205,16 @@ public:
     {
         FOnChangeRowHeight = std::move(value);
     }
+    // Asked while the grid measures its rows, so it gets the grid read-only.
+    using TMeasuringRowHeightEvent =
+        std::function<void(const TGrCustomGridControl &sender, int index, int &rowHeight)>;
+    void SetOnMeasuringRowHeight(TMeasuringRowHeightEvent value)
+    {
+        FOnMeasuringRowHeight = std::move(value);
+    }
+    using TCellShowingEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, int row, bool &showing)>;
+    void SetOnCellShowing(TCellShowingEvent value) { FOnCellShowing = std::move(value); }
     void SetOnCustomDrawIndicator(TCustomDrawIndicatorEvent value)
     {
         FOnCustomDrawIndicator = std::move(value);
@@ -221,6 +231,12 @@ public:
     using TDataChangeEvent =
         std::function<void(TGrCustomGridControl &sender, TDataChange change, int index)>;
     void SetOnColumnMove(TColumnMoveEvent value) { FOnColumnMove = std::move(value); }
+    using TRowMoveEvent = std::function<void(TGrCustomGridControl &sender, int fromPos,
+                                             int toPos, bool &accept)>;
+    using TAfterRowMoveEvent =
+        std::function<void(TGrCustomGridControl &sender, int fromPos, int toPos)>;
+    void SetOnRowMove(TRowMoveEvent value) { FOnRowMove = std::move(value); }
+    void SetOnAfterRowMove(TAfterRowMoveEvent value) { FOnAfterRowMove = std::move(value); }
     void SetOnColumnResize(TColumnEvent value) { FOnColumnResize = std::move(value); }
     void SetOnSlideChange(TColumnEvent value) { FOnSlideChange = std::move(value); }
     void SetOnDataChange(TDataChangeEvent value) { FOnDataChange = std::move(value); }
@@ -239,6 +255,12 @@ public:
     virtual void SetRowHeight(int index, int height);
     virtual bool GetRowVisible(int index) const;
     virtual void SetRowVisible(int index, bool visible);
+    // The row's level in the tree of rows; 0 here.
+    virtual int GetRowLevel(int index) const
+    {
+        (void)index;
+        return 0;
+    }
     virtual int GetVisibleRowCount() const = 0;
     virtual void AddRow(int count) = 0;
     // The text of a cell.
@@ -253,6 +275,14 @@ public:
     // The colour of a cell before selection and sorting change it: the column's colour.
     virtual TColor GetCellColor(int column, int row) const;
     virtual void DeleteRow(int index) = 0;
+    // Moves a row within the rows; the base repaints the grid and ends editing.
+    virtual void MoveRow(int fromIndex, int toIndex);
+    // The column of that name; none for an empty or unknown name.
+    TGrCustomColumn *ColumnByName(const QString &name) const;
+    // The text of the named column's cell: empty for an unknown name, where setting it is
+    // ignored, as for a cell outside the grid.
+    QString CellsByName(const QString &name, int row) const;
+    void SetCellsByName(const QString &name, int row, const QString &value);
     // Adds rows or deletes the last ones until the grid has that many; negative counts are
     // ignored.
     void SetRowCount(int value);
@@ -310,6 +340,8 @@ public:
     // The width a column needs for its header and its cells: 2 × Padding + the widest + 5.
     enum TFitKind { fkHeaderAndRows, fkRowsOnly, fkHeaderOnly };
     void FitColumnToContent(TGrCustomColumn &column, TFitKind kind, bool skipHiddenRows);
+    // The row's height becomes the tallest its visible columns' cells need, at least RowSize.
+    void FitRowToContent(int row);
 
     // Every cell text, rows in order: the text starts with the separator, cells are separated
     // by it, and every row but the last ends with it and a line break; a line break inside a
@@ -387,6 +419,9 @@ public:
     }
     void SelectFirstRow(TShiftState shift);
     void SelectLastRow(TShiftState shift);
+    // Marks every visible row from one index to the other selected and starts a
+    // multi-selection; nothing when both are the same row.
+    void MarkRowRange(int from, int to);
 
     // The in-place editor: opened on a cell, written back by ApplyEditing, closed by
     // EndEditing (which never writes the cell).
@@ -405,6 +440,8 @@ public:
     void AddInputRow();
     bool IsInputEditing() const { return FInputEditing; }
     bool IsEditing() const { return FEditing; }
+    // A row is being dragged to another place.
+    bool IsMovingRow() const { return FMovingRow; }
     int EditCol() const { return FEditCol; }
     int EditRow() const { return FEditRow; }
     TGrCustomEdit *ActiveEditor() const;
@@ -476,6 +513,10 @@ protected:
     {
         (void)column, (void)row, (void)state, (void)textColor, (void)font;
     }
+    // A hidden cell is painted without its content: OnCellShowing may hide it.
+    virtual bool IsCellHidden(int column, int row);
+    // Tells OnMeasuringRowHeight, which may change it, the height a row is about to report.
+    void MeasureRowHeight(int index, int &height) const;
     // Hides the editor and lets it go without events; the grid no longer edits.
     void ReleaseEditor();
     // Tab, Enter and Esc in the editor, its text changes and the focus leaving it.
@@ -501,6 +542,10 @@ protected:
     void DrawSlideCaption(QPainter &painter, const TGrCustomColumn &column, int row);
     virtual void DrawCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
     void DrawEmptyCell(QPainter &painter, const QRect &clip, TGrCustomColumn &column, int row);
+    // Keeps the painting of the edited cell (its rectangle within the grid lines) off the open
+    // editor: the editor's rectangle, 1 pixel in and 1 more at the right, leaves the clip.
+    void ExcludeEditor(QPainter &painter, const TGrCustomColumn &column, int row,
+                       TRect rect) const;
     virtual void DrawIndicator(QPainter &painter, int row, bool selected, bool highlighted);
     void DrawFocusRect(QPainter &painter);
     // Marks the selection for repainting after focus, colour and row changes.
@@ -511,6 +556,8 @@ protected:
     // The border: the area's frame, and over it the colour scheme's frame in the Office looks.
     bool event(QEvent *event) override;
     void UpdateBorder();
+    // The window lost the activation: no drag, resize, move or press goes on.
+    virtual void Deactivated();
     void focusOutEvent(QFocusEvent *event) override;
     // The cell is drawn as selected: it is the selected cell (or its row, with
     // goSelectFullRow) and the grid is focused or shows its selection while unfocused.
@@ -523,7 +570,13 @@ protected:
     virtual void ColumnsDataChange(int kind, int index);
     // Sorts the rows by the column; the concrete grid's row store does it.
     virtual void SortColumn(TGrCustomColumn &column, bool ascending);
+    // A grown grid scrolls rows in from above while they fit below the last row; a new width
+    // redistributes the auto-sized columns.
     void resizeEvent(QResizeEvent *event) override;
+    // The body's height left below the last row; 0 when the rows reach the body's bottom.
+    int SpaceBelowRows() const;
+    // Scrolls rows in from above, one line at a time, while each fits below the last row.
+    void ScrollRowsIntoSpaceBelow();
     // Header, indicator and footer points, and the header and row actions that go on, go to
     // their steps; cells are left to the concrete grid's input.
     void mousePressEvent(QMouseEvent *event) override;
@@ -533,6 +586,15 @@ protected:
     void leaveEvent(QEvent *event) override;
     // The lines of a column or row being resized, drawn inverted over the painted grid.
     void PaintResizeLines(QPainter &painter);
+    // Row moving by dragging a row's cells: the pressed row becomes the source; a move with
+    // the left button held starts or continues the move (true while it runs); the release
+    // moves the row to the drop target.
+    void SetRowMoveSource(int row, QPoint point);
+    bool RowMoveMouseMove(QPoint point, Qt::MouseButtons buttons);
+    void FinishRowMove();
+    // The drop target's marker: a red line along the target row's top edge with an arrow at
+    // each end.
+    void PaintRowMoveMarker(QPainter &painter);
 
     int FFirstRow = 0;
     int FFirstVisibleRow = 0;
@@ -586,6 +648,8 @@ private:
     TCustomDrawPartEvent FOnCustomDrawHeader;
     TCustomDrawPartEvent FOnCustomDrawFooter;
     TChangeRowHeightEvent FOnChangeRowHeight;
+    TMeasuringRowHeightEvent FOnMeasuringRowHeight;
+    TCellShowingEvent FOnCellShowing;
     TBorderStyle FBorderStyle = bsSingle;
     THeaderStyle FHeaderStyle = hsAuto;
     // One display per header style, in the order of THeaderStyle.
@@ -674,6 +738,13 @@ private:
     TColumnDragBox *FDragBox = nullptr;
     TDragArrow *FUpperArrow = nullptr;
     TDragArrow *FLowerArrow = nullptr;
+    int FRowMoveSource = -1;
+    QPoint FRowMovePress;
+    bool FMovingRow = false;
+    // The row before which the moved row goes; -1 outside the rows.
+    int FRowMoveTarget = -1;
+    TRowMoveEvent FOnRowMove;
+    TAfterRowMoveEvent FOnAfterRowMove;
 };
 
 } // namespace tolvane

@@ -18,6 +18,10 @@ TGrReportGrid::TGrReportGrid(QWidget *parent)
         if (FOnChange)
             FOnChange(*this, col, row);
     };
+    FCellStore->OnCompare = [this](TCells &, TCell &cell1, TCell &cell2, int &compare) {
+        if (FOnCompare)
+            FOnCompare(*this, cell1, cell2, compare);
+    };
 }
 
 TGrReportGrid::~TGrReportGrid()
@@ -32,11 +36,26 @@ void TGrReportGrid::ColumnsDataChange(int kind, int index)
     TGrCustomGrid::ColumnsDataChange(kind, index);
 }
 
+TCell &TGrReportGrid::CellByName(const QString &name, int row)
+{
+    const TGrCustomColumn *column = ColumnByName(name);
+    return Cell(column ? column->Index() : -1, row);
+}
+
 // ---- rows ----
 
 int TGrReportGrid::GetRowHeight(int index) const
 {
-    return IsValidRow(index) ? FCellStore->GetRow(index).Height : RowSize();
+    if (!IsValidRow(index))
+        return RowSize();
+    int height = FCellStore->GetRow(index).Height;
+    MeasureRowHeight(index, height);
+    return height;
+}
+
+int TGrReportGrid::GetRowLevel(int index) const
+{
+    return IsValidRow(index) ? FCellStore->GetRow(index).Level : 0;
 }
 
 void TGrReportGrid::SetRowHeight(int index, int height)
@@ -242,8 +261,7 @@ void TGrReportGrid::AppendRows(int count)
 
 void TGrReportGrid::MoveRow(int fromIndex, int toIndex)
 {
-    viewport()->update();
-    EndEditing();
+    TGrCustomGrid::MoveRow(fromIndex, toIndex);
     if (fromIndex == toIndex)
         return;
     FCellStore->MoveRow(fromIndex, toIndex);
@@ -490,6 +508,12 @@ TColor TGrReportGrid::GetCellColor(int column, int row) const
     return FCellStore->GetCell(column, row).Color();
 }
 
+bool TGrReportGrid::IsCellHidden(int column, int row)
+{
+    return (IsValidCell(column, row) && FCellStore->GetCell(column, row).Hidden()) ||
+           TGrCustomGrid::IsCellHidden(column, row);
+}
+
 void TGrReportGrid::PrepareCellText(int column, int row, TCellState state, TColor &textColor,
                                     QFont &font)
 {
@@ -513,6 +537,10 @@ void TGrReportGrid::PrepareCellText(int column, int row, TCellState state, TColo
 
 void TGrReportGrid::LoadPlay(TColumnPlay &play)
 {
+    play.Level = GetRowLevel(play.Row);
+    play.OnExpandToggle = [this](TColumnPlay &toggled) {
+        SetExpanded(toggled.Row, !GetExpanded(toggled.Row));
+    };
     TCell &cell = FCellStore->GetCell(play.Col, play.Row);
     switch (play.Column().DataKind()) {
     case dkBoolean:

@@ -17,6 +17,9 @@ public:
     TCells &CellStore() { return *FCellStore; }
     // The cell object; a column or row outside the grid raises EListError.
     TCell &Cell(int column, int row) { return FCellStore->GetCell(column, row); }
+    // The cell of the named column; an unknown name or a row outside the grid raises
+    // EListError.
+    TCell &CellByName(const QString &name, int row);
     TRow &Row(int index) const { return FCellStore->GetRow(index); }
     int RowCount() const { return GetRowCount(); }
     int LastAddedRow() const { return FLastAddedRow; }
@@ -25,6 +28,7 @@ public:
     int GetRowHeight(int index) const override;
     void SetRowHeight(int index, int height) override;
     bool GetRowVisible(int index) const override;
+    int GetRowLevel(int index) const override;
     void SetRowVisible(int index, bool visible) override;
     int GetVisibleRowCount() const override { return FCellStore->VisibleRowCount(); }
     void SetRowSize(int value) override;
@@ -54,7 +58,7 @@ public:
     }
     // Appends rows without default values and events.
     void AppendRows(int count);
-    void MoveRow(int fromIndex, int toIndex);
+    void MoveRow(int fromIndex, int toIndex) override;
     void SwapRows(int index1, int index2);
     // Sets the Selected flag of the rows from one index to the other; ignored for invalid rows.
     void SelectRange(int fromIndex, int toIndex, bool value);
@@ -73,6 +77,10 @@ public:
     void GetCellInfo(int column, int row, TCellInfo &info) const override;
     TColor GetCellColor(int column, int row) const override;
 
+    using TCompareEvent = std::function<void(TGrReportGrid &sender, TCell &cell1, TCell &cell2,
+                                             int &compare)>;
+    // Orders the cells of a column sorted with stCustom.
+    void SetOnCompare(TCompareEvent value) { FOnCompare = std::move(value); }
     using TCellChangeEvent = std::function<void(TGrReportGrid &sender, int col, int row)>;
     void SetOnChange(TCellChangeEvent value) { FOnChange = std::move(value); }
     void SetOnAfterSort(TColumnEvent value) { FOnAfterSort = std::move(value); }
@@ -88,6 +96,8 @@ protected:
     // The cell's own style and colour, then OnCellFormating.
     void PrepareCellText(int column, int row, TCellState state, TColor &textColor,
                          QFont &font) override;
+    // The cell's hidden mark, then OnCellShowing.
+    bool IsCellHidden(int column, int row) override;
     void LoadPlay(TColumnPlay &play) override;
     void ApplyPlay(TColumnPlay &play) override;
 
@@ -106,6 +116,7 @@ private:
     int FLastAddedRow = 0;
     int FStartRowCount = 0;
     TCellChangeEvent FOnChange;
+    TCompareEvent FOnCompare;
     TColumnEvent FOnAfterSort;
     TCellFormatingEvent FOnCellFormating;
     TRowExpandEvent FOnExpand;

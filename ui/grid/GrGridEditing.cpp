@@ -320,6 +320,17 @@ void TGrCustomGridControl::SelectLastRow(TShiftState shift)
     VertScrollBar().Last();
 }
 
+void TGrCustomGridControl::MarkRowRange(int from, int to)
+{
+    if (from == to)
+        return;
+    FMultiSelecting = true;
+    for (int row = std::max(from, 0); row <= to && row < GetRowCount(); ++row) {
+        if (GetRowVisible(row))
+            SetSelected(row, true);
+    }
+}
+
 // ---- in-place editing ----
 
 TGrCustomEdit *TGrCustomGridControl::ActiveEditor() const
@@ -361,12 +372,16 @@ bool TGrCustomGridControl::AttachEditor(TGrCustomEdit &editor, TGrCustomColumn &
     editor.clear();
     editor.SetWantTabs(false);
     editor.setLayoutDirection(layoutDirection());
-    editor.installEventFilter(this);
-    connect(&editor, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!FSettingEditorText && FEditing && FOnEdit)
-            FOnEdit(*this, FEditCol, FEditRow, text);
-    });
-    if (&editor == column.DefaultEditor()) {
+    // A user editor handles its own keys and changes under goInplaceEditEvents.
+    const bool ownEditor = &editor == column.DefaultEditor();
+    if (ownEditor || !FOptions.testFlag(goInplaceEditEvents)) {
+        editor.installEventFilter(this);
+        connect(&editor, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (!FSettingEditorText && FEditing && FOnEdit)
+                FOnEdit(*this, FEditCol, FEditRow, text);
+        });
+    }
+    if (ownEditor) {
         column.PrepareEditor();
         editor.SetColor(GetCellColor(col, row));
         editor.setFont(column.Font());
@@ -587,7 +602,7 @@ void TGrCustomGridControl::UpdateEditorPosition()
         return;
     TRect rect = GetCellRect(FEditCol, FEditRow);
     TGrCustomColumn &column = FColumns->Item(FEditCol);
-    column.AdjustEditorRect(0, rect);
+    column.AdjustEditorRect(GetRowLevel(FEditRow), rect);
     rect.Left += FGridSpace[lpLeft];
     rect.Right -= FGridSpace[lpRight];
     if (!FOptions.testFlag(goGrid))

@@ -38,13 +38,21 @@ bool TGrCustomGridControl::IsCellSelected(int column, int row) const
 {
     if (row < 0 || FInputSelected)
         return false;
-    if (FOptions.testFlag(goSelectFullRow)) {
-        if (row != FSelectedRow && !GetSelected(row))
-            return false;
-    } else if (row != FSelectedRow || column != FSelectedColumn) {
+    if (FGridStyle == gsSlides && !FAppearanceOptions.testFlag(aoHighlightSlideCells))
         return false;
+    if (FColumns->IsValidIndex(column) &&
+        FColumns->Item(column).Options().testFlag(coDontHighlight))
+        return false;
+    if (!IsFocused() && FAppearanceOptions.testFlag(aoHideSelection))
+        return false;
+    const bool current = column == FSelectedColumn && row == FSelectedRow;
+    // The editor shows the edited cell's value; the cell under it is not highlighted.
+    const bool edited = FEditing && column == FEditCol && row == FEditRow;
+    if (FOptions.testFlag(goSelectFullRow)) {
+        const bool cellShownApart = FAppearanceOptions.testFlag(aoIndicateSelectedCell) || edited;
+        return GetSelected(row) && !(current && cellShownApart);
     }
-    return IsFocused() || !FAppearanceOptions.testFlag(aoHideSelection);
+    return current && !edited;
 }
 
 TColor TGrCustomGridControl::GetCellBackground(int column, int row, bool selected) const
@@ -107,6 +115,7 @@ void TGrCustomGridControl::Paint(QPainter &painter, const QRect &clip)
             false, FCaption, taCenter);
     }
     PaintResizeLines(painter);
+    PaintRowMoveMarker(painter);
     if (FOnPostDraw)
         FOnPostDraw(*this);
 }
@@ -229,13 +238,18 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     }
     rect.Left += FGridSpace[lpLeft];
     rect.Right -= FGridSpace[lpRight];
+    if (FEditing && col == FEditCol && row == FEditRow)
+        ExcludeEditor(painter, column, row, rect);
     bool defaultDrawing = !FAppearanceOptions.testFlag(aoDontFillCells) &&
                           column.DrawingOptions() != doCustomOnly;
     if (FOnDrawCellBackground)
         FOnDrawCellBackground(*this, col, row, rect, state, defaultDrawing);
-    if (defaultDrawing)
-        painter.fillRect(rect.ToQRect(), ToQColor(background, palette()));
     TColumnDisplay &display = column.Display();
+    display.Background.reset();
+    if (defaultDrawing) {
+        display.Background = ToQColor(background, palette());
+        painter.fillRect(rect.ToQRect(), *display.Background);
+    }
     display.CellRect = {rect.Left + column.Padding(), rect.Top, rect.Right - column.Padding(),
                         rect.Bottom};
     display.Selected = selected;
@@ -251,7 +265,8 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     PrepareCellText(col, row, state, textColor, font);
     painter.setFont(font);
     painter.setPen(ToQColor(textColor, palette()));
-    if (column.DrawingOptions() == doNormal || column.DrawingOptions() == doCustom)
+    if ((column.DrawingOptions() == doNormal || column.DrawingOptions() == doCustom) &&
+        !IsCellHidden(col, row))
         display.Paint(painter);
     if (FAppearanceOptions.testFlag(aoHintMarks) && !GetCellHint(col, row).isEmpty())
         TColumnDisplay::DrawHintMark(painter, rect);
@@ -260,6 +275,16 @@ void TGrCustomGridControl::DrawCell(QPainter &painter, const QRect &clip,
     painter.restore();
     if (!FOptions.testFlag(goSelectFullRow) && col == FSelectedColumn && row == FSelectedRow)
         DrawFocusRect(painter);
+}
+
+void TGrCustomGridControl::ExcludeEditor(QPainter &painter, const TGrCustomColumn &column,
+                                         int row, TRect rect) const
+{
+    column.AdjustEditorRect(GetRowLevel(row), rect);
+    const TRect editor{rect.Left + 1, rect.Top + 1, rect.Right - 2, rect.Bottom - 1};
+    painter.setClipRegion(QRegion(painter.clipBoundingRect().toAlignedRect()) -
+                              QRegion(editor.ToQRect()),
+                          Qt::IntersectClip);
 }
 
 void TGrCustomGridControl::DrawEmptyCell(QPainter &painter, const QRect &clip,

@@ -235,6 +235,11 @@ void TGrCustomGridControl::ResetHeaderState()
         viewport()->update(0, FRowLine, ClientWidth(), 1);
     FResizingColumn = -1;
     FResizingRow = -1;
+    if (FMovingRow)
+        viewport()->update();
+    FMovingRow = false;
+    FRowMoveSource = -1;
+    FRowMoveTarget = -1;
     FFooterHintColumn = -1;
     FHeaderPressed = false;
     FDragColumn = -1;
@@ -359,6 +364,12 @@ void TGrCustomGridControl::CellHover(int col, int row)
         viewport()->setCursor(Cursor(crDefault));
         return;
     }
+    if (FEditing && col == FEditCol && row == FEditRow) {
+        // The editor shows the value itself.
+        FHintCellColumn = FHintCellRow = -1;
+        ReleaseHint();
+        return;
+    }
     if (col == FHintCellColumn && row == FHintCellRow)
         return;
     FHintCellColumn = col;
@@ -472,6 +483,20 @@ void TGrCustomGridControl::DragBoxDrop(int screenX, int screenY)
     FDraggingColumn = false;
 }
 
+void TGrCustomGridControl::Deactivated()
+{
+    if (FDraggingColumn) {
+        FDragBox->Cancel();
+        FDraggingColumn = false;
+    }
+    FUpperArrow->hide();
+    FLowerArrow->hide();
+    FPressPoint = {};
+    ResetHeaderState();
+    viewport()->setCursor(Cursor(crDefault));
+    RepaintSelection();
+}
+
 // ---- resize lines ----
 
 void TGrCustomGridControl::InvalidateResizeLines()
@@ -492,6 +517,115 @@ void TGrCustomGridControl::PaintResizeLines(QPainter &painter)
             painter.drawLine(x, 0, x, ClientHeight() - 1);
     if (FResizingRow >= 0)
         painter.drawLine(0, FRowLine, ClientWidth() - 1, FRowLine);
+    painter.restore();
+}
+
+// ---- row moving ----
+
+namespace {
+
+// The pointer must travel this far from the press before a row move starts.
+constexpr int RowMoveThreshold = 5;
+
+// An arrow 7 pixels wide and 11 high with its point at (tipX, y), pointing right for a
+// positive direction, left for a negative one.
+QPolygon RowMoveArrow(int tipX, int y, int direction)
+{
+    const int base = tipX - 6 * direction;
+    const int neck = tipX - 3 * direction;
+    return QPolygon({QPoint(base, y - 2), QPoint(neck, y - 2), QPoint(neck, y - 5),
+                     QPoint(tipX, y), QPoint(neck, y + 5), QPoint(neck, y + 2),
+                     QPoint(base, y + 2)});
+}
+
+} // namespace
+
+void TGrCustomGridControl::MoveRow(int, int)
+{
+    viewport()->update();
+    EndEditing();
+}
+
+void TGrCustomGridControl::SetRowMoveSource(int row, QPoint point)
+{
+    FRowMoveSource = row;
+    FRowMovePress = point;
+}
+
+bool TGrCustomGridControl::RowMoveMouseMove(QPoint point, Qt::MouseButtons buttons)
+{
+    if (!FMovingRow) {
+        const QPoint moved = point - FRowMovePress;
+        if (FRowMoveSource < 0 || !FOptions.testFlag(goRowMoving) ||
+            !buttons.testFlag(Qt::LeftButton) ||
+            std::max(std::abs(moved.x()), std::abs(moved.y())) <= RowMoveThreshold)
+            return false;
+        FMovingRow = true;
+        viewport()->setCursor(Cursor(crDrag));
+    }
+    int target = -1;
+    const int bodyBottom = GetBodyRect().Bottom;
+    for (int row = FFirstRow; row < GetRowCount(); ++row) {
+        if (!GetRowVisible(row))
+            continue;
+        const TRect band = GetRowRect(row);
+        if (band.Top >= bodyBottom)
+            break;
+        if (point.y() >= band.Top && point.y() < band.Bottom) {
+            target = point.y() >= (band.Top + band.Bottom) / 2 ? row + 1 : row;
+            break;
+        }
+    }
+    if (target == FRowMoveTarget)
+        return true;
+    viewport()->update();
+    FRowMoveTarget = target;
+    if (target == FFirstRow && target > 0)
+        VertScrollBar().LineUp();
+    else if (target >= 0 && target == LastFullyVisibleRow() + 1)
+        VertScrollBar().LineDown();
+    return true;
+}
+
+void TGrCustomGridControl::FinishRowMove()
+{
+    const bool moving = FMovingRow;
+    const int source = FRowMoveSource;
+    int target = FRowMoveTarget;
+    FMovingRow = false;
+    FRowMoveSource = -1;
+    FRowMoveTarget = -1;
+    if (!moving)
+        return;
+    viewport()->setCursor(Cursor(crDefault));
+    viewport()->update();
+    if (target < 0)
+        return;
+    if (target > source)
+        --target;
+    bool accept = true;
+    if (FOnRowMove)
+        FOnRowMove(*this, source, target, accept);
+    if (!accept || !IsValidRow(source))
+        return;
+    MoveRow(source, target);
+    if (FOnAfterRowMove)
+        FOnAfterRowMove(*this, source, target);
+    SetSelectedRow(target);
+}
+
+void TGrCustomGridControl::PaintRowMoveMarker(QPainter &painter)
+{
+    if (!FMovingRow || FRowMoveTarget < 0)
+        return;
+    const int y = GetRowTop(FRowMoveTarget) - FGridSpace[lpTop];
+    const int right = GetBodyRect().Right - 1;
+    painter.save();
+    painter.setPen(Qt::red);
+    painter.setBrush(Qt::red);
+    painter.drawLine(6, y, right - 6, y);
+    painter.drawPolygon(RowMoveArrow(6, y, 1));
+    painter.drawPolygon(RowMoveArrow(right - 6, y, -1));
     painter.restore();
 }
 
@@ -533,8 +667,12 @@ void TGrCustomGridControl::mouseDoubleClickEvent(QMouseEvent *event)
 {
     Guarded([&] {
         const QPoint point = event->position().toPoint();
-        if (event->button() == Qt::LeftButton && InHeader(point))
+        if (event->button() != Qt::LeftButton)
+            return;
+        if (InHeader(point))
             HeaderMouseDown(point, true);
+        else if (InIndicator(point))
+            FitRowToContent(RowResizeEdgeAt(point));
     });
 }
 

@@ -132,7 +132,7 @@ int TGrPopupList::VisibleCount() const
 
 int TGrPopupList::ItemCount() const
 {
-    return FItems ? int(FItems->size()) : 0;
+    return FItems ? FItems->Count() : 0;
 }
 
 int TGrPopupList::MaxScroll() const
@@ -183,7 +183,7 @@ void TGrPopupList::Choose(int x, int y)
         return;
     FSelectedIndex = (y - 2) / FItemHeight + VertBar().Position();
     if (FSelectedIndex >= 0 && FSelectedIndex < ItemCount())
-        ChooseValue(FItems->at(FSelectedIndex));
+        ChooseValue((*FItems)[FSelectedIndex]);
 }
 
 void TGrPopupList::Popup(int x, int y)
@@ -251,7 +251,7 @@ void TGrPopupList::DrawListItem(QPainter &painter, int index, const TRect &rect)
         }
         x = rect.Left + first.width() + 5;
     }
-    const QString &line = FItems->at(index);
+    const QString &line = (*FItems)[index];
     QString text = line;
     switch (FDisplayMode) {
     case dmNameList:

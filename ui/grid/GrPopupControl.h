@@ -2,11 +2,11 @@
 // The drop-down windows of the editors: TGrPopupControl opens under its edit, keeps the mouse
 // while it is open and closes on a click outside, and TGrPopupList is the item list of a combo
 // box with hot tracking, its own scroll bar and the item display modes.
+#include "platform/UStringList.h"
 #include "ui/grid/GrScrollControl.h"
 
 #include <QList>
 #include <QPixmap>
-#include <QStringList>
 
 #include <functional>
 
@@ -69,7 +69,8 @@ public:
     int ItemHeight() const { return FItemHeight; }
     void SetItemHeight(int value);
     // The combo box's own lists; the popup never owns them.
-    void SetItems(const QStringList *items) { FItems = items; }
+    // The items of the edit that opens the list, shared while it is open.
+    void SetItems(const TStringList *items) { FItems = items; }
     void SetImages(const QList<QPixmap> *images) { FImages = images; }
     void SetShowImages(bool value) { FShowImages = value; }
     void SetDisplayMode(TItemsDisplayMode value) { FDisplayMode = value; }
@@ -111,7 +112,7 @@ private:
     const QList<QPixmap> *FImages = nullptr;
     int FSelectedIndex = -1;
     int FItemHeight = 16;
-    const QStringList *FItems = nullptr;
+    const TStringList *FItems = nullptr;
     TColor FSelectionColor = clHighlight;
     bool FShowImages = false;
     TDrawItemHandler FOnDrawItem;

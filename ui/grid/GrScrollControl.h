@@ -47,6 +47,8 @@ public:
     TGrCustomScrollBar(const TGrCustomScrollBar &) = delete;
     TGrCustomScrollBar &operator=(const TGrCustomScrollBar &) = delete;
 
+    // Copies nothing from another bar: range, page and position follow each bar's own owner.
+    void Assign(const TGrCustomScrollBar &source) { (void)source; }
     bool HideWhenUnneeded() const { return FHideWhenUnneeded; }
     int Kind() const { return FKind; }
     int WinBar() const { return FWinBar; }

@@ -75,6 +75,80 @@ const char *EncodingKindName(int kind)
     return kind >= 0 && kind <= seEBCDIC ? EncodingNames[kind] : "";
 }
 
+namespace {
+
+// The end of the reference that starts with the "&" at i: its ";", searched up to the next "&"
+// or the end; npos when the "&" is no reference.
+size_t ReferenceEnd(std::string_view text, size_t i)
+{
+    size_t j = i + 1;
+    while (j < text.size() && text[j] != ';' && text[j] != '&')
+        ++j;
+    return j < text.size() && text[j] == ';' ? j : std::string_view::npos;
+}
+
+// The replacement of a predefined entity reference ("&amp;" with its "&" and ";"), or null.
+const char *PredefinedEntity(std::string_view ref)
+{
+    if (ref == "&amp;")
+        return "&";
+    if (ref == "&lt;")
+        return "<";
+    if (ref == "&gt;")
+        return ">";
+    if (ref == "&apos;")
+        return "'";
+    if (ref == "&quot;")
+        return "\"";
+    return nullptr;
+}
+
+// The character of a numeric character reference ("&#65;", "&#x41;"); -1 when the reference
+// is not one or stands for no character a text may hold (0, a surrogate, beyond Unicode).
+int32_t ReferencedCharacter(std::string_view ref)
+{
+    if (ref.size() <= 3 || ref[1] != '#')
+        return -1;
+    const bool hex = ref[2] == 'x';
+    const std::string_view digits = ref.substr(hex ? 3 : 2, ref.size() - (hex ? 4 : 3));
+    if (digits.empty())
+        return -1;
+    // Any number of leading zeros; the range check keeps the code from overflowing whatever
+    // the count of digits.
+    uint32_t code = 0;
+    for (char c : digits) {
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            return -1;
+        code = code * (hex ? 16 : 10) + uint32_t(v);
+        if (code > 0x10FFFF)
+            return -1;
+    }
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
+        return -1;
+    return int32_t(code);
+}
+
+// Whether a text from "&" to ";" is written as a reference: a name or "#" between them, not
+// words that happen to stand between an ampersand and a semicolon.
+bool LooksLikeReference(std::string_view ref)
+{
+    if (ref.size() < 3)
+        return false;
+    for (char c : ref.substr(1, ref.size() - 2))
+        if (static_cast<unsigned char>(c) <= 32 || c == '<' || c == '>' || c == '"' || c == '\'')
+            return false;
+    return true;
+}
+
+} // namespace
+
 QByteArray ReplaceEntities(std::string_view text)
 {
     if (text.empty())
@@ -94,64 +168,35 @@ QByteArray ReplaceEntities(std::string_view text)
             i = stop;
             continue;
         }
-        size_t j = i + 1;
-        while (j < n && text[j] != ';' && text[j] != '&')
-            ++j;
-        if (j >= n || text[j] != ';') {
+        const size_t j = ReferenceEnd(text, i);
+        if (j == std::string_view::npos) {
             out.append('&');
             ++i;
             continue;
         }
         const std::string_view ref = text.substr(i, j - i + 1);
-        bool replaced = true;
-        if (ref == "&amp;")
-            out.append('&');
-        else if (ref == "&lt;")
-            out.append('<');
-        else if (ref == "&gt;")
-            out.append('>');
-        else if (ref == "&apos;")
-            out.append('\'');
-        else if (ref == "&quot;")
-            out.append('"');
-        else if (ref.size() > 3 && ref[1] == '#') {
-            // A numeric character reference: decimal, or hexadecimal after "x".
-            const bool hex = ref[2] == 'x';
-            const std::string_view digits = ref.substr(hex ? 3 : 2, ref.size() - (hex ? 4 : 3));
-            uint32_t code = 0;
-            // Any number of leading zeros; the range check below keeps the code from
-            // overflowing whatever the count of digits.
-            bool valid = !digits.empty();
-            for (char c : digits) {
-                if (!valid)
-                    break;
-                int v;
-                if (c >= '0' && c <= '9')
-                    v = c - '0';
-                else if (hex && c >= 'a' && c <= 'f')
-                    v = c - 'a' + 10;
-                else if (hex && c >= 'A' && c <= 'F')
-                    v = c - 'A' + 10;
-                else {
-                    valid = false;
-                    break;
-                }
-                code = code * (hex ? 16 : 10) + uint32_t(v);
-                if (code > 0x10FFFF)
-                    valid = false;
-            }
-            if (valid && code != 0 && !(code >= 0xD800 && code <= 0xDFFF))
-                AppendUtf8(out, code);
-            else
-                replaced = false;
-        } else {
-            replaced = false;
-        }
-        if (!replaced)
+        if (const char *replacement = PredefinedEntity(ref))
+            out.append(replacement);
+        else if (const int32_t code = ReferencedCharacter(ref); code > 0)
+            AppendUtf8(out, uint32_t(code));
+        else
             out.append(ref.data(), qsizetype(ref.size()));
         i = j + 1;
     }
     return out;
+}
+
+std::string_view FindUnresolvedReference(std::string_view text)
+{
+    for (size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i + 1)) {
+        const size_t j = ReferenceEnd(text, i);
+        if (j == std::string_view::npos)
+            continue;
+        const std::string_view ref = text.substr(i, j - i + 1);
+        if (!PredefinedEntity(ref) && ReferencedCharacter(ref) < 0 && LooksLikeReference(ref))
+            return ref;
+    }
+    return {};
 }
 
 QByteArray EscapeText(std::string_view text)

@@ -312,6 +312,8 @@ class TxdAttribute : public TXmlNode
 public:
     explicit TxdAttribute(TXmlTree *owner) : TXmlNode(owner) {}
     std::string_view NameView() const override { return IdView(FNameId); }
+    // Equal names have equal ids in a document.
+    int NameId() const { return FNameId; }
     QByteArray GetValue() const override;
     void SetName(const QByteArray &name) override { FNameId = AddId(std::string_view(name.constData(), size_t(name.size()))); }
     void SetValue(const QByteArray &value) override;
@@ -527,6 +529,10 @@ public:
 
 // Replaces the five predefined entity references and numeric character references.
 QByteArray ReplaceEntities(std::string_view text);
+// The first reference in the text that ReplaceEntities keeps as written although it is written
+// as one: an entity other than the five predefined ones (the document's own entities are not
+// expanded), or a character reference to no character. Empty when there is none.
+std::string_view FindUnresolvedReference(std::string_view text);
 // A float with the given number of significant digits (1 .. 9), in scientific notation when
 // allowed and the exponent is below -1 or above digits + 2.
 QByteArray FloatText(double value, int digits, bool scientific);
@@ -601,6 +607,10 @@ public:
     const QByteArray &Refusal() const { return FRefusal; }
     // Parsing ends at the first refusal: nothing read after it is used.
     bool StopOnRefusal = false;
+    // A reference in a text or attribute value that reading it keeps as written (an entity the
+    // document declares itself, an undeclared one, a character reference to no character) is
+    // refused: a reader that takes values as data would take "&name;" for the value.
+    bool RefuseUnresolvedReferences = false;
 
     TxdNodeEvent OnNodeNew;
     TxdNodeEvent OnNodeLoaded;

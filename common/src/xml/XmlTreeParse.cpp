@@ -4,7 +4,9 @@
 #include "common/src/xml/xdParser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <unordered_set>
 
 namespace tolvane {
 
@@ -125,6 +127,49 @@ void SkipWord(TxdXmlParser &parser)
     }
 }
 
+// A reference that reading the text keeps as written would reach the table as "&name;"
+// instead of what the document means by it. position is where the text starts.
+void CheckReferences(TxdXmlParser &parser, std::string_view text, int64_t position)
+{
+    if (!parser.Document()->RefuseUnresolvedReferences
+        || !std::memchr(text.data(), '&', text.size()))
+        return;
+    const std::string_view ref = FindUnresolvedReference(text);
+    if (!ref.empty())
+        parser.Refuse(dlFail, FormatMessage("unresolved reference (\"%s\") at pos %lld",
+                                            Excerpt(ref).constData(),
+                                            (long long)(position + (ref.data() - text.data()))));
+}
+
+// The names of a start tag's attributes, to refuse one given twice: which of its values a
+// reader took would be chance. A tag has few attributes, looked through; many go in a set, so a
+// tag with thousands costs no more than their count.
+class TAttributeNames
+{
+public:
+    // False when the name was there already.
+    bool Add(int nameId)
+    {
+        if (FMany.empty()) {
+            const auto end = FFew.begin() + FCount;
+            if (std::find(FFew.begin(), end, nameId) != end)
+                return false;
+            if (FCount < FFew.size()) {
+                FFew[FCount++] = nameId;
+                return true;
+            }
+            FMany.insert(FFew.begin(), FFew.end());
+        }
+        return FMany.insert(nameId).second;
+    }
+
+private:
+    // Kept without an allocation: every start tag with attributes has one of these.
+    std::array<int, 16> FFew;
+    size_t FCount = 0;
+    std::unordered_set<int> FMany;
+};
+
 struct TDepthGuard
 {
     explicit TDepthGuard(TxdXmlParser &parser) : FParser(parser) { ++FParser.Depth; }
@@ -167,6 +212,7 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
     char quote;
     std::string_view value;
     if (parser.ReadPlainQuoted(&value, &quote)) {
+        CheckReferences(parser, value, parser.Position() - 1 - int64_t(value.size()));
         AddIdLater(value, &FValue.Inline.Id);
         FValue.Inline.Quote = quote;
         return this;
@@ -179,7 +225,9 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
         const auto *less = static_cast<const char *>(std::memchr(value.data(), '<', value.size()));
         if (!closed) {
             parser.ReportPrematureEnd();
-        } else if (less) {
+        } else if (!less) {
+            CheckReferences(parser, value, parser.Position() - 1 - int64_t(value.size()));
+        } else {
             // A closing quote was lost: the value runs on into the markup after it.
             const int64_t at =
                 parser.Position() - 1 - int64_t(value.size()) + (less - value.data());
@@ -224,6 +272,7 @@ TXmlNode *TxdStyleSheet::Parse(TxdXmlParser &parser)
 char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
 {
     TXmlTree *doc = Owner();
+    TAttributeNames names;
     for (;;) {
         std::string_view white;
         const int c = ReadSeparator(parser, white);
@@ -246,6 +295,10 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
         }
         attribute->NodeCreated();
         attribute->TxdAttribute::Parse(parser);
+        if (!names.Add(attribute->NameId()))
+            parser.Refuse(dlFail, FormatMessage("attribute \"%s\" given twice at pos %lld",
+                                                attribute->GetName().constData(),
+                                                (long long)attribute->SourcePos()));
         attribute->NodeLoaded();
     }
 }
@@ -323,6 +376,7 @@ void TxdElement::ParseText(TxdXmlParser &parser)
     const int64_t position = parser.Position();
     bool found = false;
     std::string_view text = parser.ReadUntilByte('<', &found);
+    CheckReferences(parser, text, position);
     if (!Owner()->KeepWhiteSpace)
         text = TrimView(text);
     if (!text.empty()) {
@@ -546,10 +600,19 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
     Stop = false;
     FRefusal.clear();
     parser.DetectEncoding();
+    bool rootRead = false;
+    bool textRead = false; // text outside the root, which no reader sees
+    bool atStart = true;   // nothing but white space read so far
     while (!Stop) {
         const int64_t position = parser.Position();
         bool found = false;
         std::string_view text = parser.ReadUntilByte('<', &found);
+        const bool blank = TrimView(text).empty();
+        atStart = atStart && blank;
+        textRead = textRead || !blank;
+        if (rootRead && !blank)
+            parser.Refuse(dlFail, FormatMessage("text after the root element at pos %lld",
+                                                (long long)position));
         if (!KeepWhiteSpace)
             text = TrimView(text);
         if (!text.empty()) {
@@ -568,6 +631,23 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
                                                 (long long)parser.Position()));
             break;
         }
+        if (kind == xeElement && rootRead)
+            // A document has one root: the records of a second one would not be read.
+            parser.Refuse(dlFail, FormatMessage("element after the root element at pos %lld",
+                                                (long long)parser.Position()));
+        else if (kind == xeElement && textRead)
+            parser.Refuse(dlFail, FormatMessage("text before the root element at pos %lld",
+                                                (long long)parser.Position()));
+        // Only the document's start declares its encoding: a declaration further on would
+        // have the text read so far taken one way and the rest another.
+        const bool declaresEncoding = kind == xeDeclaration && atStart;
+        if (kind == xeDeclaration && !atStart)
+            parser.Refuse(dlFail, FormatMessage("misplaced declaration at pos %lld",
+                                                (long long)parser.Position()));
+        atStart = false;
+        if (Stop)
+            break;
+        rootRead = rootRead || kind == xeElement;
         TXmlNode *node = TXmlNode::CreateOfKind(kind, this);
         if (!node) {
             // A stray end tag: what follows it would be dropped.
@@ -580,7 +660,7 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
             node->NodeCreated();
         node->Parse(parser);
         node->NodeLoaded();
-        if (kind == xeDeclaration) {
+        if (declaresEncoding) {
             FStrings.Flush();
             parser.DeclareEncoding(node->GetAttributeValueByName("encoding"));
         }

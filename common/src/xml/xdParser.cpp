@@ -334,6 +334,15 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
         FPendingCR = true;
     }
     Terminate();
+    if (!FNulReported) {
+        // XML text holds no 0 character, and a value with one would be cut short at it.
+        const auto *nul = static_cast<const char *>(std::memchr(FText + start, 0, FEnd - start));
+        if (nul) {
+            FNulReported = true;
+            Refuse(dlFail, FormatMessage("illegal character (NUL) at pos %lld",
+                                         (long long)(FBase + (nul - FText))));
+        }
+    }
     if (FCheckUtf8 && FInvalidUtf8 < 0) {
         NoteInvalidUtf8(start, FUtf8.Feed(FText + start, FEnd - start));
         if (final && FUtf8.Pending())

@@ -267,6 +267,7 @@ private:
     bool FEof = false;
     bool FPendingCR = false; // a CR at a chunk's end, held until the next byte is known
     bool FDecodeReported = false;
+    bool FNulReported = false;
     bool FCheckUtf8 = false;     // the text is copied as UTF-8: check that it is
     int64_t FInvalidUtf8 = -1;   // where the first byte that is not UTF-8 stands
     TxdUtf8Check FUtf8;

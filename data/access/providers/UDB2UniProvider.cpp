@@ -2,6 +2,7 @@
 
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UDB2Classes.h"
+#include "data/access/providers/UDB2ConnectionPool.h"
 #include "data/access/providers/UODBCCommand.h"
 #include "data/access/providers/UODBCDataTypes.h"
 #include "data/access/providers/UODBCScriptProcessor.h"
@@ -68,6 +69,18 @@ TUniProvider::TConnectionClass TDB2UniProvider::GetConnectionClass() const
     return NewDB2Connection;
 }
 
+TDlConnectionParametersClass TDB2UniProvider::GetConnectionParametersClass() const
+{
+    return []() -> std::unique_ptr<TDlConnectionParameters> {
+        return std::make_unique<TDB2ConnectionParameters>();
+    };
+}
+
+const TDlConnectionPoolManagerClass &TDB2UniProvider::GetConnectionPoolingManagerClass() const
+{
+    return TDB2ConnectionPoolManager::Class();
+}
+
 TUniProvider::TSqlFormatterClass TDB2UniProvider::GetSqlFormatterClass() const
 {
     return NewDB2Formatter;
@@ -99,15 +112,16 @@ void TDB2UniProvider::CreateConnectionOptions()
     FConnectionOptions = std::make_unique<TOptionsList>(GetProviderName());
     TOptionsList &list = *FConnectionOptions;
     const TOptionTargets connection{typeid(TDB2Connection)};
+    const TOptionTargets pooled{typeid(TDB2Connection), typeid(TDB2ConnectionParameters)};
     list.Add(std::make_unique<TBooleanOption>(QStringLiteral("ColumnWiseBinding"), false,
                                               connection, prColumnWiseBinding));
-    list.Add(std::make_unique<TIntegerOption>(QStringLiteral("ConnectionTimeout"), 15, connection,
+    list.Add(std::make_unique<TIntegerOption>(QStringLiteral("ConnectionTimeout"), 15, pooled,
                                               prConnectionTimeout));
     list.Add(std::make_unique<TStringOption>(QStringLiteral("FunctionPath"),
                                              TOption::TAssignHandler(), Variant(QString()),
-                                             connection, prFunctionPath));
+                                             pooled, prFunctionPath));
     list.Add(std::make_unique<TStringOption>(QStringLiteral("Schema"), TOption::TAssignHandler(),
-                                             Variant(QString()), connection, prSchema));
+                                             Variant(QString()), pooled, prSchema));
     list.Add(std::make_unique<TBooleanOption>(QStringLiteral("UseUnicode"), false, connection,
                                               prUseUnicode));
 }

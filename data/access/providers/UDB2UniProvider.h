@@ -15,6 +15,8 @@ public:
     bool IsDatabaseSupported() const override { return true; }
     bool IsPortSupported() const override { return true; }
     TConnectionClass GetConnectionClass() const override;
+    TDlConnectionParametersClass GetConnectionParametersClass() const override;
+    const TDlConnectionPoolManagerClass &GetConnectionPoolingManagerClass() const override;
     TSqlFormatterClass GetSqlFormatterClass() const override;
     std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const override;
     TServerEnumeratorClass GetServerEnumeratorClass() const override;

@@ -71,6 +71,8 @@ void TODBCFieldDesc::SetDataType(quint16 dataType)
     TDlFieldDesc::SetDataType(dataType);
     Converted = (dataType >= dtBCD && dataType <= dtDateTime) || dataType == dtVarBytes
              || dataType == dtGuid;
+    Terminator = TerminatorSize(dataType);
+    CutCandidate = IsCutCandidate(dataType);
 }
 
 // --- TODBCRecordSet: set-up ----------------------------------------------------------------
@@ -149,7 +151,11 @@ void TODBCRecordSet::ExecCommand(int iterations, int offset)
     command.SetExecutedByRecordSet(true);
     FMoreResultsPending = false;
     try {
-        if (!wasPrepared)
+        // A statement that runs once goes to the driver with its execution: a prepared form
+        // would only cost the driver time and memory for the whole result.
+        if (!wasPrepared && iterations == 1 && offset == 0)
+            command.AllocStatement();
+        else if (!wasPrepared)
             command.Prepare();
         TDlRecordSet::ExecCommand(iterations, offset);
         if (command.CommandType() == ctCursor)
@@ -219,6 +225,8 @@ void TODBCRecordSet::InitRecordSize()
     if (aligned != FDataSize) {
         FRecordSize += aligned - FDataSize;
         FChangedOffset += aligned - FDataSize;
+        FEncryptionOffset += aligned - FDataSize;
+        FSmartFetchOffset += aligned - FDataSize;
         FDataSize = aligned;
     }
 }
@@ -255,20 +263,20 @@ void TODBCRecordSet::DescribeFields()
         command.DetectCommandType();
     if (command.CommandType() != ctCursor)
         throw Exception(QStringLiteral("SQL statement doesn't return rows"));
-    FTablesInfo->Clear();
-    FTablesInfo->SetCaseSensitive(SQLInfo().IdentCase() != sicMixed);
-    SQLInfo().ParseTablesInfo(command.SQL(), *FTablesInfo);
+    // The results of a smart fetch by key describe the statement's own columns: the tables
+    // the dataset's fields point to stay.
+    if (SmartFetchState() < sfKeyOnly) {
+        FTablesInfo->Clear();
+        FTablesInfo->SetCaseSensitive(SQLInfo().IdentCase() != sicMixed);
+        SQLInfo().ParseTablesInfo(command.SQL(), *FTablesInfo);
+    }
     SQLSMALLINT count = 0;
     Check(Connection().Cli().SQLNumResultCols(command.Handle(), &count));
-    FHasConvertedFields = false;
-    FHasUnboundFields = false;
     for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(std::max<SQLSMALLINT>(count, 0));
          ++column) {
         auto field = std::unique_ptr<TODBCFieldDesc>(
             static_cast<TODBCFieldDesc *>(CreateFieldDesc()));
         DescribeColumn(*field, column);
-        FHasConvertedFields = FHasConvertedFields || field->Converted;
-        FHasUnboundFields = FHasUnboundFields || field->BufferLength == -1;
         FFields.Add(std::move(field));
     }
 }
@@ -389,9 +397,26 @@ SQLLEN TODBCRecordSet::GetFieldBufferLength(const TODBCFieldDesc &field) const
 
 // --- Fetch buffer --------------------------------------------------------------------------
 
+// The fields the result has a column for: all of them, but for the key-only result of a smart
+// fetch.
+std::vector<TODBCFieldDesc *> TODBCRecordSet::BoundFields() const
+{
+    std::vector<TODBCFieldDesc *> fields;
+    for (const auto &f : FFields)
+        if (!f->HasParent && f->ActualFieldNo > 0 && f->FieldDescKind == TFieldDesc::fkData)
+            fields.push_back(static_cast<TODBCFieldDesc *>(f.get()));
+    return fields;
+}
+
 void TODBCRecordSet::AllocFetchBuffer()
 {
     TODBCConnection &connection = Connection();
+    const std::vector<TODBCFieldDesc *> fields = BoundFields();
+    FHasConvertedFields = std::any_of(fields.begin(), fields.end(),
+                                      [](const TODBCFieldDesc *f) { return f->Converted; });
+    FHasUnboundFields = std::any_of(fields.begin(), fields.end(),
+                                    [](const TODBCFieldDesc *f) { return f->BufferLength == -1; });
+    FHasFieldsWithoutColumn = int(fields.size()) < CountDataFields();
     FSeparateBuffer = FHasComplexFields || FHasConvertedFields;
     FRowByRow = FRowByRow || FFetchRows == 1 || !connection.IsBlockFetchAllowed()
              || FHasUnboundFields;
@@ -411,10 +436,7 @@ void TODBCRecordSet::LayOutBindings()
     FBindings.clear();
     FTotalBindSize = 0;
     FBoundRowSize = 0;
-    std::vector<TODBCFieldDesc *> fields;
-    for (const auto &f : FFields)
-        if (!f->HasParent && f->FieldNo > 0 && f->FieldDescKind == TFieldDesc::fkData)
-            fields.push_back(static_cast<TODBCFieldDesc *>(f.get()));
+    const std::vector<TODBCFieldDesc *> fields = BoundFields();
     // Values are placed on 8-byte boundaries so that every number the driver writes is aligned.
     size_t total = 0;
     for (TODBCFieldDesc *field : fields)
@@ -426,7 +448,7 @@ void TODBCRecordSet::LayOutBindings()
     for (size_t i = 0; i < fields.size(); ++i) {
         TODBCFieldDesc *field = fields[i];
         const size_t bind = AlignUp(size_t(std::max(field->BindSize, 0)), IndicatorSize);
-        TBinding binding{field, false, false, 0, 0, 0, 0};
+        TBinding binding{field, false, false, 0, 0, 0, 0, size_t(NullOffset(field))};
         if (FRowByRow) {
             // Converted and complex values go through the buffer, one row at a time.
             binding.InBuffer = field->Converted || field->IsComplex;
@@ -497,7 +519,7 @@ void TODBCRecordSet::BindColumns(char *firstRecord)
         SQLLEN length = field.BufferLength;
         if (FColumnWise && !FRowByRow && length > 0)
             length += length % 2;
-        Check(cli.SQLBindCol(handle, field.FieldNo,
+        Check(cli.SQLBindCol(handle, SQLUSMALLINT(field.ActualFieldNo),
                              Command().GetCDataType(field.GetDataType()), value, length,
                              reinterpret_cast<SQLLEN *>(indicator)));
     }
@@ -512,9 +534,13 @@ int TODBCRecordSet::FetchRowsIntoBlock(TBlockHeader *block, bool)
         rows = FetchBlockRows(block);
     if (rows < 0)
         rows = FetchRowByRow(block);
+    if (FHasFieldsWithoutColumn)
+        NullFieldsWithoutColumn(block, rows);
     if (rows < FFetchRows) {
         Command().SetCursorState(csFetched);
         MoreResultsAfterEnd();
+    } else if (DataByKeyFetching()) {
+        Command().SetCursorState(csFetched); // the rows of at most one block were asked for
     }
     return rows;
 }
@@ -603,8 +629,25 @@ void TODBCRecordSet::MoveRowsIntoRecords(TBlockHeader *block, int rows)
                 if (!ReadFetchedValue(field, source, indicator, record))
                     indicator = SQL_NULL_DATA;
             }
-            Store<SQLLEN>(NullPtr(record, &field), indicator);
+            Store<SQLLEN>(record + binding.RecordNullAt, indicator);
         }
+    }
+}
+
+int TODBCRecordSet::CountDataFields() const
+{
+    return int(std::count_if(FFields.begin(), FFields.end(), [](const auto &f) {
+        return !f->HasParent && f->FieldDescKind == TFieldDesc::fkData;
+    }));
+}
+
+void TODBCRecordSet::NullFieldsWithoutColumn(TBlockHeader *block, int rows)
+{
+    for (int row = 0; row < rows; ++row) {
+        char *record = TBlockManager::GetRecordPtr(BlockManager().BlockItem(block, row));
+        for (const auto &f : FFields)
+            if (!f->HasParent && f->ActualFieldNo <= 0 && f->FieldDescKind == TFieldDesc::fkData)
+                WriteNullFlag(record, f.get(), true);
     }
 }
 
@@ -623,9 +666,9 @@ void TODBCRecordSet::MoreResultsAfterEnd()
 
 void TODBCRecordSet::CheckWhole(const TODBCFieldDesc &field, SQLLEN indicator) const
 {
-    if (!IsCutCandidate(field.GetDataType()) || indicator == SQL_NULL_DATA)
+    if (!field.CutCandidate || indicator == SQL_NULL_DATA)
         return;
-    const int room = std::max(field.BindSize - TerminatorSize(field.GetDataType()), 0);
+    const int room = std::max(field.BindSize - field.Terminator, 0);
     if (indicator == SQL_NO_TOTAL || indicator > room)
         throw EDataMappingError(QStringLiteral("Field: ") + field.Name + u'\n'
                                 + QStringLiteral("Value is out of range: %1")
@@ -636,7 +679,7 @@ void TODBCRecordSet::CheckBoundValues(char *firstRecord, int rows, size_t stride
 {
     for (const TBinding &binding : FBindings) {
         if (binding.InBuffer || binding.Field->BufferLength == -1
-            || !IsCutCandidate(binding.Field->GetDataType()))
+            || !binding.Field->CutCandidate)
             continue;
         for (int row = 0; row < rows; ++row) {
             char *record = firstRecord + size_t(row) * stride;
@@ -652,7 +695,7 @@ bool TODBCRecordSet::ReadFetchedValue(TODBCFieldDesc &field, const char *source,
     const quint16 type = field.GetDataType();
     if (field.BufferLength != -1)
         CheckWhole(field, indicator);
-    const qsizetype bytes = BufferedBytes(indicator, field.BindSize, TerminatorSize(type));
+    const qsizetype bytes = BufferedBytes(indicator, field.BindSize, field.Terminator);
     auto mappingError = [&](const QString &reason, const QString &value) {
         return EDataMappingError(QStringLiteral("Field: ") + field.Name + u'\n'
                                  + reason.arg(value));
@@ -747,7 +790,7 @@ bool TODBCRecordSet::ReadFetchedValue(TODBCFieldDesc &field, const char *source,
             blob = GetBlob(&field, record);
         }
         if (field.BufferLength == -1)
-            return Command().ReadBlob(*blob, field.FieldNo,
+            return Command().ReadBlob(*blob, SQLUSMALLINT(field.ActualFieldNo),
                                       Command().GetCDataType(field.GetDataType()));
         if (bytes > 0) {
             TBlobPiece *piece = TBlob::AllocPiece(bytes);

@@ -20,6 +20,10 @@ public:
     void SetDataType(quint16 dataType) override;
 
     bool Converted = false;
+    // Fixed by the data type, looked up once: the zero the driver writes after a text, and
+    // whether a value longer than the buffer could come.
+    int Terminator = 0;
+    bool CutCandidate = false;
     // A long column (LONG VARCHAR, CLOB, LONG VARBINARY, BLOB...): read in pieces, never bound,
     // so no value is cut to the size the driver reports.
     bool LongColumn = false;
@@ -84,7 +88,11 @@ protected:
         size_t IndicatorAt;
         size_t ValueStride;     // bytes from one row to the next in the buffer
         size_t IndicatorStride;
+        size_t RecordNullAt;    // the indicator's offset in the record
     };
+    std::vector<TODBCFieldDesc *> BoundFields() const;
+    int CountDataFields() const;
+    void NullFieldsWithoutColumn(TBlockHeader *block, int rows);
     void LayOutBindings();
     void BindColumns(char *firstRecord);
     void MoveRowsIntoRecords(TBlockHeader *block, int rows);
@@ -98,6 +106,7 @@ protected:
     SQLULEN FRowsFetchedCount = 0;
     bool FHasConvertedFields = false;
     bool FHasUnboundFields = false;
+    bool FHasFieldsWithoutColumn = false;
     bool FSeparateBuffer = false;
     bool FRowByRow = false;
     bool FColumnWise = false;

@@ -2,6 +2,7 @@
 
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCClasses.h"
+#include "data/access/providers/UODBCConnectionPool.h"
 #include "data/access/providers/UODBCCommand.h"
 #include "data/access/providers/UODBCDataTypes.h"
 #include "data/access/providers/UODBCScriptProcessor.h"
@@ -105,6 +106,18 @@ TUniProvider::TConnectionClass TODBCUniProvider::GetConnectionClass() const
     return NewODBCConnection;
 }
 
+TDlConnectionParametersClass TODBCUniProvider::GetConnectionParametersClass() const
+{
+    return []() -> std::unique_ptr<TDlConnectionParameters> {
+        return std::make_unique<TODBCConnectionParameters>();
+    };
+}
+
+const TDlConnectionPoolManagerClass &TODBCUniProvider::GetConnectionPoolingManagerClass() const
+{
+    return TODBCConnectionPoolManager::Class();
+}
+
 TUniProvider::TSqlFormatterClass TODBCUniProvider::GetSqlFormatterClass() const
 {
     return NewODBCFormatter;
@@ -148,15 +161,16 @@ void TODBCUniProvider::CreateConnectionOptions()
     FConnectionOptions = std::make_unique<TOptionsList>(GetProviderName());
     TOptionsList &list = *FConnectionOptions;
     const TOptionTargets connection{typeid(TODBCConnection)};
+    const TOptionTargets pooled{typeid(TODBCConnection), typeid(TODBCConnectionParameters)};
     list.Add(std::make_unique<TBooleanOption>(QStringLiteral("ColumnWiseBinding"), false,
                                               connection, prColumnWiseBinding));
-    list.Add(std::make_unique<TIntegerOption>(QStringLiteral("ConnectionTimeout"), 15, connection,
+    list.Add(std::make_unique<TIntegerOption>(QStringLiteral("ConnectionTimeout"), 15, pooled,
                                               prConnectionTimeout));
     list.Add(std::make_unique<TBooleanOption>(QStringLiteral("DetectFieldsOnPrepare"), true,
                                               connection, prDetectFieldsOnPrepare));
     list.Add(std::make_unique<TEnumeratorOption>(QStringLiteral("DSNType"),
                                                  QStringLiteral("TDSNType"), DSNTypeInfo(),
-                                                 ntAuto, connection, prDSNType));
+                                                 ntAuto, pooled, prDSNType));
     list.Add(std::make_unique<TBooleanOption>(QStringLiteral("LongVarBinaryAsBlob"), true,
                                               connection, prLongVarBinaryAsBlob));
     list.Add(std::make_unique<TBooleanOption>(QStringLiteral("VarBinaryAsBlob"), false,

@@ -16,6 +16,8 @@ public:
     QString GetProviderName() const override { return QStringLiteral("ODBC"); }
     TConnectionStringBuilderClass GetConnectionStringClass() const override;
     TConnectionClass GetConnectionClass() const override;
+    TDlConnectionParametersClass GetConnectionParametersClass() const override;
+    const TDlConnectionPoolManagerClass &GetConnectionPoolingManagerClass() const override;
     TSQLParserClass GetParserClass() const override { return CreateSQLParser; }
     TSqlFormatterClass GetSqlFormatterClass() const override;
     std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const override;

@@ -137,10 +137,11 @@ protected:
         return refused;
     }
 
-    // The statements prepared on the fake that hold the text.
+    // The statements prepared or run directly on the fake that hold the text (a statement the
+    // writer runs once goes with its execution).
     QStringList Prepared(const char *text) const
     {
-        return FFake->Calls(Q("SQLPrepareW")).filter(Q(text));
+        return (FFake->Calls(Q("SQLPrepareW")) + FFake->Calls(Q("SQLExecDirectW"))).filter(Q(text));
     }
 
     static QList<TRow> Rows(int count, const QString &name)
@@ -347,19 +348,19 @@ INSTANTIATE_TEST_SUITE_P(Fake, TDB2WriterFakeTest, ::testing::Values(bkFake));
 
 TEST_P(TDB2WriterFakeTest, ReplaceDeletesWhenTruncateIsRefusedAndFailsWhenBothAre)
 {
-    FFake->Script("SQLExecute", 1, -1, "42501", -551, "truncate refused");
+    FFake->Script("SQLExecDirectW", 1, -1, "42501", -551, "truncate refused");
     EXPECT_EQ(Write(Q("Replace"), Rows(1, Q("x"))), 0);
     EXPECT_EQ(Prepared("truncate table").size(), 1);
     EXPECT_EQ(Prepared("delete from").size(), 1);
 
     FFake->ClearLog();
-    FFake->Script("SQLExecute", 1, -1, "42501", -551, "truncate refused");
-    FFake->Script("SQLExecute", 2, -1, "42501", -551, "delete refused");
+    FFake->Script("SQLExecDirectW", 1, -1, "42501", -551, "truncate refused");
+    FFake->Script("SQLExecDirectW", 2, -1, "42501", -551, "delete refused");
     const QString message = MessageOf([&] { Write(Q("Replace"), Rows(1, Q("x"))); });
     EXPECT_TRUE(message.startsWith(Q("delete from \"%1\"\r\n\r\n").arg(FTableName)))
         << message.toStdString();
     EXPECT_TRUE(message.contains(Q("delete refused"))) << message.toStdString();
-    EXPECT_EQ(FFake->Calls(Q("SQLPrepareW")).size(), 2); // no statement for the rows
+    EXPECT_TRUE(FFake->Calls(Q("SQLPrepareW")).isEmpty()); // no statement for the rows
 }
 
 TEST_P(TDB2WriterFakeTest, ErrorsCarryTheStatementAndEarlyRowsTheirDates)
@@ -432,7 +433,10 @@ protected:
         FWriter = std::move(writer);
     }
 
-    int Executions() const { return int(FFake->Calls(Q("SQLExecute")).size()); }
+    int Executions() const
+    {
+        return int(FFake->Calls(Q("SQLExecute")).size() + FFake->Calls(Q("SQLExecDirectW")).size());
+    }
 };
 
 } // namespace
@@ -457,7 +461,7 @@ TEST_P(TWriteModeTest, AFailedValuesStatementRunsItsRowsAlone)
     if (!FFake)
         Run(Q("INSERT INTO \"%1\" (\"ID\") VALUES (2)"));
     else
-        FFake->Script("SQLExecute", 1, -1, "23505", -803, "duplicate key");
+        FFake->Script("SQLExecDirectW", 1, -1, "23505", -803, "duplicate key");
     UseMode("values_array");
     FTable.LoadType = Q("Append");
     FWriter->BeforeWork();
@@ -467,7 +471,7 @@ TEST_P(TWriteModeTest, AFailedValuesStatementRunsItsRowsAlone)
         FWriter->Write();
     }
     if (FFake)
-        FFake->Script("SQLExecute", 3, -1, "23505", -803, "duplicate key");
+        FFake->Script("SQLExecDirectW", 3, -1, "23505", -803, "duplicate key");
     const QString message = MessageOf([&] { FWriter->AfterWork(); });
     EXPECT_TRUE(message.contains(Q("duplicate key")) || message.contains(Q("23505")))
         << message.toStdString();
@@ -487,7 +491,7 @@ TEST_P(TWriteModeTest, SimpleUpsertInsertsWhatTheUpdateDidNotFind)
         FFake->RowCount(0);
     EXPECT_EQ(Write(Q("Append"), Rows(3, Q("new"))), 0);
     if (FFake) {
-        EXPECT_EQ(FFake->Calls(Q("SQLPrepareW")).filter(Q("update ")).size(), 3);
+        EXPECT_EQ(Prepared("update ").size(), 3);
         return;
     }
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NAME\" = 'new'")), Q("3"));

@@ -304,16 +304,22 @@ TEST_F(TStoreTest, SortingAgainTheOtherWayOnlyReversesUnlessAskedToResort)
     EXPECT_EQ(Texts(0), (QStringList{"9", "3", "2", "1"}));
 }
 
-TEST_F(TStoreTest, ABadKeyFailsTheSortAndKeepsTheRows)
+TEST_F(TStoreTest, ABadKeyFailsTheSortAndKeepsTheRowsInTheirOrder)
 {
+    const struct { TSortType type; QStringList texts; } cases[] = {
+        {stIP, {"2.2.2.2", "1.2.3.4", "1..3"}},
+        {stNumeric, {"3", "1", "2", "x", "0"}},
+    };
     AddColumn(dkText);
-    grid.Store.AddRows(3);
-    Fill(0, {"1.2.3.4", "1..3", "2.2.2.2"});
-    EXPECT_THROW(grid.Store.Sort(0, stIP, false, false), EConvertError);
-    QStringList texts = Texts(0);
-    texts.sort();
-    EXPECT_EQ(texts, (QStringList{"1..3", "1.2.3.4", "2.2.2.2"}));
-    EXPECT_FALSE(grid.Store.IsSorted());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        grid.Store.ClearRows();
+        grid.Store.AddRows(int(c.texts.size()));
+        Fill(0, c.texts);
+        EXPECT_THROW(grid.Store.Sort(0, c.type, false, false), EConvertError);
+        EXPECT_EQ(Texts(0), c.texts);
+        EXPECT_FALSE(grid.Store.IsSorted());
+    }
 }
 
 TEST(GrCells, DottedKeysCompareFromTheLastComponent)

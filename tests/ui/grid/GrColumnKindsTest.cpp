@@ -286,6 +286,47 @@ TEST(GrColumnKinds, CheckBoxesArePaintedThemedOrClassic)
     }
 }
 
+TEST(GrColumnKinds, AKeptCheckBoxPictureHasTheStylesPixels)
+{
+    TThemedLook themed(true);
+    TGrCheckBoxColumn column;
+    column.SetAlignment(taCenter);
+    auto &display = static_cast<TCheckBoxColumnDisplay &>(column.Display());
+    const TRect cell{3, 2, 43, 19};
+    QWidget darker;
+    QPalette palette = darker.palette();
+    palette.setColor(QPalette::Base, QColor(40, 40, 60));
+    palette.setColor(QPalette::Window, QColor(90, 30, 30));
+    darker.setPalette(palette);
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    const auto picture = [&](const QWidget *widget, QColor background, bool ticked, bool kept) {
+        QImage image(48, 24, format);
+        image.fill(background);
+        QPainter painter(&image);
+        display.DrawCheckBox(painter, widget, cell, ticked, false, false,
+                             kept ? std::optional<QColor>(background) : std::nullopt);
+        return image;
+    };
+    // On both kinds of surface a window paints on.
+    for (const QImage::Format surface : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        format = surface;
+        for (const QWidget *widget : {static_cast<const QWidget *>(nullptr),
+                                      static_cast<const QWidget *>(&darker)}) {
+            for (const QColor background :
+                 {QColor(Qt::white), QColor(0, 120, 215), QColor(250, 240, 200)}) {
+                for (const bool ticked : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << surface << " " << (widget != nullptr) << " "
+                                 << background.name().toStdString() << ticked);
+                    const QImage styled = picture(widget, background, ticked, false);
+                    EXPECT_TRUE(picture(widget, background, ticked, true) == styled);
+                    EXPECT_TRUE(picture(widget, background, ticked, true) == styled); // kept
+                }
+            }
+        }
+    }
+}
+
 TEST(GrColumnKinds, TextDisplaysDrawInsideTheContentRectangle)
 {
     TGrTextColumn column;

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tolvane {
 namespace {
 
@@ -148,6 +151,17 @@ TEST_F(TComboTest, ArrowsStepWithinTheItemsAndAltOpensTheList)
     EXPECT_TRUE(combo.List().Closed());
 }
 
+TEST_F(TComboTest, TheOpenListSharesTheComboBoxItems)
+{
+    combo.SetStyle(dsDropDownList);
+    QTest::keyClick(&combo, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(combo.DroppedDown());
+    EXPECT_EQ(combo.List().ItemCount(), 3);
+    combo.Items().Add(QStringLiteral("VARCHAR"));
+    EXPECT_EQ(combo.List().ItemCount(), 4);
+    QTest::keyClick(&combo, Qt::Key_Up, Qt::AltModifier);
+}
+
 TEST_F(TComboTest, AClickInTheOpenListChoosesTheItem)
 {
     combo.SetStyle(dsDropDownList);
@@ -196,6 +210,23 @@ TEST_F(TComboTest, AutoCompleteFillsInTheRestOfTheFirstMatch)
     QTest::keyClick(&combo, Qt::Key_D);
     EXPECT_EQ(combo.text(), "abd");
     EXPECT_EQ(combo.ItemIndex(), 1);
+}
+
+TEST_F(TComboTest, TypeAheadClicksBeforeItSelectsAndOnlyOnAnotherItem)
+{
+    combo.Items().SetCommaText(QStringLiteral("Abc,abd,Bcd"));
+    combo.SetAutoComplete(true);
+    combo.SetStyle(dsDropDownList);
+    std::vector<std::string> events;
+    combo.OnClick = [&](TGrComboBox &) { events.push_back("click"); };
+    combo.OnSelect = [&](TGrPopupEdit &) { events.push_back("select"); };
+    combo.setFocus();
+    QTest::keyClicks(&combo, QStringLiteral("ab"));
+    EXPECT_EQ(combo.ItemIndex(), 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"click", "select"})); // "b" stays on Abc
+    QTest::keyClick(&combo, Qt::Key_D);
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"click", "select", "click", "select"}));
 }
 
 TEST_F(TComboTest, AChoiceOnlyComboPaintsItsWholeFace)

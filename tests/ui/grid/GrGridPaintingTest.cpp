@@ -108,6 +108,47 @@ TEST(GridPainting, FullRowSelectionAndHintMarks)
     EXPECT_NE(image.pixelColor(ColumnLeft(0) + 97, RowTop(0) + 1), QColor(Qt::red));
 }
 
+TEST(GridPainting, WhichCellsAreDrawnSelected)
+{
+    // The focused grid with cell (1, 1) current; rows 1 and 2 marked where rows are selected.
+    const struct {
+        const char *what;
+        TGridOptions options;
+        TAppearanceOptions appearance;
+        bool dontHighlightColumn1;
+        bool slides;
+        std::set<std::pair<int, int>> selected;
+    } cases[] = {
+        {"the current cell", {}, {}, false, false, {{1, 1}}},
+        {"a column that is never highlighted", {}, {}, true, false, {}},
+        {"full rows", goSelectFullRow, {}, false, false, {{0, 1}, {1, 1}, {0, 2}, {1, 2}}},
+        {"full rows with the current cell apart", goSelectFullRow, aoIndicateSelectedCell, false,
+         false, {{0, 1}, {0, 2}, {1, 2}}},
+        {"slides without highlighted cells", {}, {}, false, true, {}},
+        {"slides with highlighted cells", {}, aoHighlightSlideCells, false, true, {{1, 1}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TRowListGrid grid(3);
+        grid.resize(300, 150);
+        grid.SetOptions(grid.Options() | c.options);
+        grid.SetAppearanceOptions(c.appearance);
+        if (c.dontHighlightColumn1)
+            grid.Columns().Item(1).SetOptions(grid.Columns().Item(1).Options() | coDontHighlight);
+        if (c.slides)
+            grid.SetGridStyle(gsSlides);
+        grid.Select(1, 1);
+        grid.SetSelected(2, true);
+        Focus(grid);
+        std::set<std::pair<int, int>> selected;
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 2; ++col)
+                if (grid.CellDrawnSelected(col, row))
+                    selected.insert({col, row});
+        EXPECT_EQ(selected, c.selected);
+    }
+}
+
 TEST(GridPainting, TheIndicatorMarksTheSelectedRowOrLeavesItToTheEvent)
 {
     // The selected row's indicator cell under each option, and the rows the event drew.
@@ -125,7 +166,12 @@ TEST(GridPainting, TheIndicatorMarksTheSelectedRowOrLeavesItToTheEvent)
             if (selected)
                 drawn[options].insert(index);
         });
-        cells[options] = grid.viewport()->grab().toImage().copy(0, RowTop(1), 12, 17);
+        // Onto a blue image: what the grid leaves unpainted must not be read from memory
+        // that an earlier image left behind.
+        QImage image(grid.viewport()->size(), QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        grid.viewport()->render(&image);
+        cells[options] = image.copy(0, RowTop(1), 12, 17);
     }
     EXPECT_TRUE(drawn[doNormal].empty());
     for (const TDrawingOptions options : {doBackgroundOnly, doCustom, doCustomOnly})

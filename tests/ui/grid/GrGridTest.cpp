@@ -8,6 +8,7 @@
 #include "ui/base/UTimer.h"
 
 #include <QApplication>
+#include <QGestureEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolTip>
@@ -581,6 +582,16 @@ TEST_F(GridFixture, ChildRowsFollowTheirParentsExpansion)
     EXPECT_EQ(grid->GetVisibleRowCount(), 4);
     EXPECT_EQ(expanded, (std::vector<int>{a, 0, 0}));
 
+    // A cell's play knows its row's level, and its expand toggle flips the row.
+    ClickBox(a);
+    TColumnPlay &play = *check->Play();
+    EXPECT_EQ(play.Row, a);
+    EXPECT_EQ(play.Level, 1);
+    ASSERT_TRUE(play.OnExpandToggle);
+    play.OnExpandToggle(play);
+    EXPECT_TRUE(grid->GetExpanded(a));
+    EXPECT_TRUE(grid->GetRowVisible(b));
+
     grid->DeleteRow(0); // with its descendants
     EXPECT_EQ(grid->RowCount(), 1);
     EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t1"));
@@ -712,4 +723,357 @@ TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(grid, &leave);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+}
+
+TEST_F(GridFixture, ACustomSortOrdersByOnCompare)
+{
+    Fill(3);
+    const QString texts[] = {QStringLiteral("ccc"), QStringLiteral("a"), QStringLiteral("bb")};
+    for (int row = 0; row < 3; ++row)
+        grid->Cell(2, row).SetAsString(texts[row]);
+    // Shortest first, which no built-in order gives here.
+    grid->SetOnCompare([](TGrReportGrid &, TCell &cell1, TCell &cell2, int &compare) {
+        compare = int(cell1.GetAsString().size() - cell2.GetAsString().size());
+    });
+    auto &column = grid->Columns().Item(2);
+    column.SetSortType(stCustom);
+    column.SetSorted(true);
+    EXPECT_EQ(grid->GetCells(2, 0), QStringLiteral("a"));
+    EXPECT_EQ(grid->GetCells(2, 1), QStringLiteral("bb"));
+    EXPECT_EQ(grid->GetCells(2, 2), QStringLiteral("ccc"));
+    EXPECT_EQ(grid->GetCells(1, 2), QStringLiteral("t0")); // whole rows move
+}
+
+TEST_F(GridFixture, OnMeasuringRowHeightChangesTheHeightARowReports)
+{
+    Fill(3);
+    grid->SetOnMeasuringRowHeight([](const TGrCustomGridControl &, int index, int &height) {
+        if (index == 1)
+            height = 30;
+    });
+    EXPECT_EQ(grid->GetRowHeight(0), 16);
+    EXPECT_EQ(grid->GetRowHeight(1), 30);
+    // Row tops follow: 18 + (16 + 1) + (30 + 1).
+    EXPECT_EQ(grid->GetRowTop(2), 66);
+    EXPECT_EQ(grid->GetCellRect(1, 1).Height(), 30);
+}
+
+TEST_F(GridFixture, AHiddenCellIsPaintedWithoutItsContent)
+{
+    Fill(3);
+    for (int row = 0; row < 3; ++row)
+        grid->Cell(1, row).SetAsString(QStringLiteral("WWWW"));
+    grid->Cell(1, 0).SetHidden(true);
+    std::vector<std::string> asked;
+    grid->SetOnCellShowing([&](TGrCustomGridControl &, int col, int row, bool &showing) {
+        asked.push_back(std::to_string(col) + "," + std::to_string(row));
+        if (row == 2)
+            showing = false;
+    });
+    const QImage image = grid->viewport()->grab().toImage();
+    const auto hasInk = [&](int row) {
+        const QRect cell = grid->GetCellRect(1, row).ToQRect().adjusted(1, 1, -2, -2);
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y).lightness() < 100)
+                    return true;
+        return false;
+    };
+    EXPECT_FALSE(hasInk(0)); // its hidden mark
+    EXPECT_TRUE(hasInk(1));
+    EXPECT_FALSE(hasInk(2)); // OnCellShowing
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "1,0"), 0); // the mark decides alone
+    EXPECT_GT(std::count(asked.begin(), asked.end(), "1,1"), 0);
+}
+
+TEST_F(GridFixture, TheEditedCellIsPaintedAroundItsEditor)
+{
+    Fill(3);
+    grid->SetOnCellColoring([](TGrCustomGridControl &, int col, int row, TColor &cell, TColor &,
+                               TCellState) {
+        if (col == 1 && row == 1)
+            cell = clRed;
+    });
+    Click(1, 1);
+    ASSERT_TRUE(grid->IsEditing());
+    // The grid's own painting, without the editor over it.
+    QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    grid->viewport()->render(&image, {}, {}, QWidget::RenderFlags());
+    // Cell 52..151 × 35..50 within its grid lines: the focus frame on its border, the
+    // editor's rectangle 53..148 × 36..49 left out, the column at 149 painted.
+    const TRect cell = grid->GetCellRect(1, 1);
+    ASSERT_EQ(cell, (TRect{52, 35, 152, 51}));
+    EXPECT_EQ(image.pixelColor(149, 43), ToQColor(clRed, grid->palette()));
+    EXPECT_EQ(image.pixelColor(53, 36), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(148, 49), QColor(Qt::blue));
+    EXPECT_NE(image.pixelColor(52, 40), QColor(Qt::blue));
+    EXPECT_NE(image.pixelColor(100, 50), QColor(Qt::blue));
+    // The other cells are painted as ever.
+    const TRect other = grid->GetCellRect(1, 0);
+    EXPECT_NE(image.pixelColor(other.Left + 5, other.Top + 5), QColor(Qt::blue));
+}
+
+TEST_F(GridFixture, AUserEditorKeepsItsOwnEventsUnderInplaceEditEvents)
+{
+    Fill(2);
+    TGrEdit own;
+    grid->Columns().Item(2).SetInplaceEdit(&own);
+    int edits = 0;
+    grid->SetOnEdit([&](auto &, int, int, const QString &) { ++edits; });
+    for (const bool ownEvents : {false, true}) {
+        SCOPED_TRACE(ownEvents);
+        grid->SetOptions(ownEvents ? grid->Options() | goInplaceEditEvents
+                                   : grid->Options() & ~TGridOptions(goInplaceEditEvents));
+        edits = 0;
+        Click(2, 1);
+        ASSERT_TRUE(grid->IsEditing());
+        ASSERT_EQ(grid->ActiveEditor(), &own);
+        Type(QStringLiteral("x"));
+        EXPECT_EQ(edits, ownEvents ? 0 : 1);
+        // Esc closes the editor only where the grid handles the editor's keys.
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(grid->IsEditing(), ownEvents);
+        grid->EndEditing();
+        Click(1, 0);
+        Key(Qt::Key_Escape);
+    }
+}
+
+TEST_F(GridFixture, TheEditedCellShowsNoHint)
+{
+    Fill(3);
+    grid->SetOnCellHint([](auto &, int c, int r, QString &value) {
+        value = QStringLiteral("hint %1,%2").arg(c).arg(r);
+    });
+    const auto shown = [] { return QToolTip::isVisible() ? QToolTip::text() : QString(); };
+    Click(1, 1);
+    ASSERT_TRUE(grid->IsEditing());
+    QTest::mouseMove(grid->viewport(), CellCentre(2, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 2,1"; }, 2000)) << shown().toStdString();
+    // The edited cell's right edge, beside its editor.
+    const TRect edited = grid->GetCellRect(1, 1);
+    QTest::mouseMove(grid->viewport(), {edited.Right - 2, edited.Top + 8});
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    // Once the edit ends the cell has its hint again.
+    Key(Qt::Key_Escape);
+    QTest::mouseMove(grid->viewport(), {edited.Left + 5, edited.Top + 8});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "hint 1,1"; }, 2000)) << shown().toStdString();
+}
+
+namespace {
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject
+{
+    int Paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Paints;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(GridFixture, AChangedCellRepaintsOnlyWhenItIsOnScreen)
+{
+    Fill(200);
+    QApplication::processEvents();
+    PaintCounter counter;
+    grid->viewport()->installEventFilter(&counter);
+    grid->Cell(1, 150).SetAsString(QStringLiteral("below the view"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Paints, 0);
+    grid->Cell(1, 2).SetAsString(QStringLiteral("in view"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Paints, 1);
+    // Scrolled down, the row below is on screen and the one above is not.
+    grid->ScrollToRow(150);
+    QApplication::processEvents();
+    counter.Paints = 0;
+    grid->Cell(1, 150).SetAsString(QStringLiteral("now in view"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Paints, 1);
+    grid->Cell(1, 2).SetAsString(QStringLiteral("now above"));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.Paints, 1);
+    grid->viewport()->removeEventFilter(&counter);
+}
+
+TEST_F(GridFixture, AnOpenEditorFollowsTheHeaderSize)
+{
+    Fill(3);
+    Click(1, 1);
+    ASSERT_TRUE(grid->IsEditing());
+    const int top = grid->ActiveEditor()->geometry().top();
+    EXPECT_EQ(top, grid->GetCellRect(1, 1).Top + 1);
+    grid->SetHeaderSize(30);
+    EXPECT_EQ(grid->ActiveEditor()->geometry().top(), top + 12);
+    EXPECT_EQ(grid->ActiveEditor()->geometry().top(), grid->GetCellRect(1, 1).Top + 1);
+}
+
+TEST_F(GridFixture, CellsAndColumnsByName)
+{
+    Fill(2);
+    grid->Columns().Item(1).SetName(QStringLiteral("colName"));
+    EXPECT_EQ(grid->ColumnByName(QStringLiteral("colName")), &grid->Columns().Item(1));
+    EXPECT_EQ(grid->ColumnByName(QStringLiteral("colOther")), nullptr);
+    EXPECT_EQ(grid->ColumnByName(QString()), nullptr); // the unnamed columns
+    EXPECT_EQ(grid->CellsByName(QStringLiteral("colName"), 1), QStringLiteral("t1"));
+    grid->SetCellsByName(QStringLiteral("colName"), 0, QStringLiteral("renamed"));
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("renamed"));
+    EXPECT_EQ(&grid->CellByName(QStringLiteral("colName"), 1), &grid->Cell(1, 1));
+    // Unknown names: empty text, ignored writes, a refused cell.
+    EXPECT_EQ(grid->CellsByName(QStringLiteral("colOther"), 0), QString());
+    grid->SetCellsByName(QStringLiteral("colOther"), 0, QStringLiteral("lost"));
+    EXPECT_EQ(grid->GridAsText(u';'), QStringLiteral(";False;renamed;;\nFalse;t1;"));
+    EXPECT_THROW(grid->CellByName(QStringLiteral("colOther"), 0), EListError);
+    EXPECT_THROW(grid->CellByName(QStringLiteral("colName"), 2), EListError);
+}
+
+TEST_F(GridFixture, HomeAndEndMarkTheirRangeInAMultiSelection)
+{
+    grid->SetOptions(grid->Options() | goSelectFullRow | goMultiSelect);
+    Fill(6);
+    const auto marked = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < grid->RowCount(); ++row)
+            if (grid->GetSelected(row))
+                rows.push_back(row);
+        return rows;
+    };
+    Click(2, 2);
+    Key(Qt::Key_Escape);
+    // The range to the end is marked; Ctrl then toggles the row the selection lands on.
+    Key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedRow(), 5);
+    EXPECT_EQ(marked(), (std::vector<int>{2, 3, 4}));
+    // Without Ctrl or Shift the marks go and only the landing row is selected.
+    Key(Qt::Key_Home);
+    EXPECT_EQ(grid->SelectedRow(), 0);
+    EXPECT_EQ(marked(), (std::vector<int>{0}));
+    // A single selection marks no range.
+    grid->SetOptions(grid->Options() & ~TGridOptions(goMultiSelect));
+    Key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(marked(), (std::vector<int>{5}));
+}
+
+TEST_F(GridFixture, DraggingARowMovesItWhereTheMarkerShows)
+{
+    grid->SetOptions(grid->Options() | goRowMoving);
+    Fill(5);
+    std::vector<std::string> moves;
+    bool accept = true;
+    grid->SetOnRowMove([&](auto &, int from, int to, bool &accepted) {
+        moves.push_back("move " + std::to_string(from) + "," + std::to_string(to));
+        accepted = accept;
+    });
+    grid->SetOnAfterRowMove([&](auto &, int from, int to) {
+        moves.push_back("after " + std::to_string(from) + "," + std::to_string(to));
+    });
+    QWidget *rows = grid->viewport();
+    const auto lowerHalf = [&](int row) {
+        const TRect cell = grid->GetCellRect(2, row);
+        return QPoint(cell.Left + 20, cell.Bottom - 3);
+    };
+
+    // A press and a small move start nothing.
+    QTest::mousePress(rows, Qt::LeftButton, {}, CellCentre(2, 1));
+    QTest::mouseMove(rows, CellCentre(2, 1) + QPoint(0, 4));
+    EXPECT_FALSE(grid->IsMovingRow());
+    // Into the lower half of row 3: the row goes before row 4, which is 3 once it has left.
+    QTest::mouseMove(rows, lowerHalf(3));
+    ASSERT_TRUE(grid->IsMovingRow());
+    const QImage image = rows->grab().toImage();
+    const int markerY = grid->GetRowTop(4);
+    EXPECT_EQ(image.pixelColor(60, markerY), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(3, markerY), QColor(Qt::red)); // the left arrow
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, lowerHalf(3));
+    EXPECT_FALSE(grid->IsMovingRow());
+    EXPECT_EQ(moves, (std::vector<std::string>{"move 1,3", "after 1,3"}));
+    EXPECT_EQ(grid->GetCells(1, 3), QStringLiteral("t1"));
+    EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("t2"));
+    EXPECT_EQ(grid->SelectedRow(), 3);
+    EXPECT_NE(rows->grab().toImage().pixelColor(60, markerY), QColor(Qt::red));
+
+    // Refused by OnRowMove: nothing moves. (The upper half of row 2: before it.)
+    moves.clear();
+    accept = false;
+    QTest::mousePress(rows, Qt::LeftButton, {}, CellCentre(2, 0));
+    QTest::mouseMove(rows, CellCentre(2, 2));
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, CellCentre(2, 2));
+    EXPECT_EQ(moves, (std::vector<std::string>{"move 0,1"}));
+    EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0"));
+
+    // Without goRowMoving a drag moves nothing.
+    grid->SetOptions(grid->Options() & ~TGridOptions(goRowMoving));
+    moves.clear();
+    QTest::mousePress(rows, Qt::LeftButton, {}, CellCentre(2, 0));
+    QTest::mouseMove(rows, CellCentre(2, 2));
+    EXPECT_FALSE(grid->IsMovingRow());
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, CellCentre(2, 2));
+    EXPECT_TRUE(moves.empty());
+}
+
+TEST_F(GridFixture, ADoubleClickOnARowEdgeFitsTheRowToItsCells)
+{
+    Fill(3);
+    auto &wrapping = grid->Columns().Item(2);
+    wrapping.SetWrapKind(wkWordWrap);
+    grid->Cell(2, 1).SetAsString(QStringLiteral("one two three four five six seven eight"));
+    grid->viewport()->grab(); // the displays learn their cell rectangles from a paint
+    const auto doubleClickEdge = [&](int row) {
+        const TRect rect = grid->GetRowRect(row);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, {5, rect.Bottom - 1});
+    };
+    doubleClickEdge(1);
+    EXPECT_EQ(grid->GetRowHeight(1), 16); // without goRowResizing
+
+    grid->SetOptions(grid->Options() | goRowResizing);
+    doubleClickEdge(1);
+    const int lines = grid->GetRowHeight(1) / QFontMetrics(wrapping.Font()).height();
+    EXPECT_GE(lines, 3);
+    // Short texts and check boxes need less than RowSize: it stays.
+    doubleClickEdge(0);
+    EXPECT_EQ(grid->GetRowHeight(0), 16);
+}
+
+TEST_F(GridFixture, AGrowingGridScrollsRowsInFromAbove)
+{
+    Fill(30);
+    grid->ScrollToRow(29);
+    const int first = grid->FirstRow();
+    ASSERT_GT(first, 5);
+    // Three rows and a bit more of room: three rows come in from above, the last one stays
+    // at the bottom.
+    grid->resize(grid->width(), grid->height() + 3 * 17 + 8);
+    EXPECT_EQ(grid->FirstRow(), first - 3);
+    EXPECT_EQ(grid->VertScrollBar().Position(), first - 3);
+    const TRect last = grid->GetRowRect(29);
+    EXPECT_LE(last.Bottom, grid->GetBodyRect().Bottom);
+    EXPECT_GT(last.Bottom + 17, grid->GetBodyRect().Bottom);
+    // At the top nothing comes in.
+    grid->ScrollToRow(0);
+    grid->VertScrollBar().SetPosition(0);
+    ASSERT_EQ(grid->FirstRow(), 0);
+    grid->resize(grid->width(), grid->height() + 40);
+    EXPECT_EQ(grid->FirstRow(), 0);
+}
+
+TEST_F(GridFixture, APanGestureScrollsAgainstItsMovement)
+{
+    Fill(40);
+    grid->Columns().Item(2).SetWidth(400); // wider than the grid
+    ASSERT_GT(grid->HorzScrollBar().Max(), 0);
+    QPanGesture pan;
+    pan.setLastOffset(QPointF(0, 0));
+    pan.setOffset(QPointF(-30, -4)); // fingers up and to the left: the view goes on
+    QGestureEvent gesture(QList<QGesture *>{&pan});
+    QApplication::sendEvent(grid->viewport(), &gesture); // the viewport takes the gestures
+    EXPECT_TRUE(gesture.isAccepted(&pan));
+    EXPECT_EQ(grid->HorzScrollBar().Position(), 30);
+    EXPECT_EQ(grid->VertScrollBar().Position(), 4);
+    EXPECT_EQ(grid->FirstRow(), 4);
 }

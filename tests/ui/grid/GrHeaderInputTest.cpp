@@ -224,6 +224,26 @@ TEST(GridHeader, DraggingAHeaderMovesOrHidesTheColumn)
     }
 }
 
+TEST(GridHeader, LosingTheActivationEndsAColumnDragWithoutADrop)
+{
+    THeaderGrid grid;
+    StartDrag(grid, 0);
+    ASSERT_TRUE(grid.IsDraggingColumn());
+    const QPoint screen = grid.viewport()->mapToGlobal(QPoint(290, 5));
+    grid.DragBox().DoMove(screen.x(), screen.y());
+    ASSERT_TRUE(grid.DragArrow(true).isVisible());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&grid, &deactivate);
+    EXPECT_FALSE(grid.IsDraggingColumn());
+    EXPECT_FALSE(grid.DragBox().isVisible());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_FALSE(grid.DragArrow(true).isVisible());
+    EXPECT_FALSE(grid.DragArrow(false).isVisible());
+    // A later release drops nothing.
+    Release(grid, {290, 5});
+    EXPECT_EQ(grid.Order(), (std::vector<int>{0, 1, 2}));
+}
+
 TEST(GridHeader, ArrowsMarkTheDropAndLockedFixedColumnsRefuseIt)
 {
     THeaderGrid grid;

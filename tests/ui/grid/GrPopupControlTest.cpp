@@ -27,11 +27,11 @@ TEST(RollShadow, IsShapedAsTwoArrowHeadsAndADot)
 
 namespace {
 
-QStringList Numbered(int count)
+TStringList Numbered(int count)
 {
-    QStringList items;
+    TStringList items;
     for (int i = 0; i < count; ++i)
-        items.append(QStringLiteral("Item %1").arg(i));
+        items.Add(QStringLiteral("Item %1").arg(i));
     return items;
 }
 
@@ -48,7 +48,7 @@ struct TListFixture
         list.SetOnClose([this] { ++closes; });
     }
     QWidget edit;
-    QStringList items;
+    TStringList items;
     TGrPopupList list{&edit};
     QStringList chosen;
     int closes = 0;
@@ -148,8 +148,7 @@ int TextLeft(const QImage &image, int top, int bottom)
 TEST(PopupList, IndentsByNameAndByTheImageWidth)
 {
     TListFixture fixture;
-    fixture.items = {QStringLiteral("0=Text"), QStringLiteral("2=Text"),
-                     QStringLiteral("0=Text")};
+    fixture.items.SetCommaText(QStringLiteral("0=Text,2=Text,0=Text"));
     QPixmap picture(10, 10);
     picture.fill(Qt::red);
     const QList<QPixmap> images{picture, picture};

@@ -73,13 +73,16 @@ public:
         info.Row = row;
         info.Text = GetCells(column, row);
     }
-    // Makes a cell the selected one, as selecting will.
+    // Makes a cell the selected one, as selecting will: a full-row selection marks the row.
     void Select(int column, int row)
     {
         FSelectedColumn = column;
         FSelectedRow = row;
+        if (Options().testFlag(goSelectFullRow))
+            SetSelected(row, true);
         viewport()->update();
     }
+    bool CellDrawnSelected(int column, int row) const { return IsCellSelected(column, row); }
     int GetVisibleRowCount() const override
     {
         return int(std::count(Shown.begin(), Shown.end(), true));
