@@ -589,7 +589,7 @@ TEST_P(TWriteModeTest, TheLoaderGoesOnAfterARefusedRow)
         FWriter->Write();
     }
     if (FFake)
-        FFake->Script("SQLExecute", 3, -1, "23505", -803, "duplicate key");
+        FFake->Script("SQLExecute", 2, -1, "23505", -803, "duplicate key"); // the second row
     const QString message = MessageOf([&] { FWriter->AfterWork(); });
     EXPECT_TRUE(message.contains(Q("duplicate key")) || message.contains(Q("23505")))
         << message.toStdString();

@@ -92,7 +92,17 @@ protected:
     }
 
     QStringList Inserts() const { return FFake.Calls(Q("SQLPrepareW")).filter(Q("INSERT")); }
+    // The executions of the prepared INSERT: the table's description runs directly.
     int Executions() const { return int(FFake.Calls(Q("SQLExecute")).size()); }
+    // Where the first call that holds the text stands in the log; -1 without one.
+    int LogIndex(const char *text) const
+    {
+        const QStringList log = FFake.Log();
+        for (int i = 0; i < log.size(); ++i)
+            if (log[i].contains(Q(text)))
+                return i;
+        return -1;
+    }
 
     TFakeCli FFake;
     std::unique_ptr<TUniConnection> FConnection;
@@ -107,12 +117,12 @@ TEST_F(TUniLoaderTest, PreparesOneInsertAndExecutesItForEveryRow)
     AddColumn("B", ftInteger);
     LoadRows(3, 0);
     // The table's description comes first; its column on the fake is not one of the loader's.
-    ASSERT_EQ(FFake.Calls(Q("SQLPrepareW")).size(), 2);
-    EXPECT_TRUE(FFake.Calls(Q("SQLPrepareW"))[0].contains(Q("SELECT * FROM T WHERE 1=0")));
+    EXPECT_GE(LogIndex("SELECT * FROM T WHERE 1=0"), 0);
+    EXPECT_LT(LogIndex("SELECT * FROM T WHERE 1=0"), LogIndex("INSERT INTO"));
     ASSERT_EQ(Inserts().size(), 1);
     EXPECT_TRUE(Inserts()[0].contains(Q("INSERT INTO T(A,B) VALUES (?,?)")))
         << Inserts()[0].toStdString();
-    EXPECT_EQ(Executions(), 1 + 3);
+    EXPECT_EQ(Executions(), 3);
     EXPECT_EQ(FFake.Sent(0, 1), Q("3"));
     EXPECT_EQ(FFake.Sent(0, 2), Q("30"));
 }
@@ -122,7 +132,7 @@ TEST_F(TUniLoaderTest, TheEndOfTheDataInsideARowDropsThatRow)
     AddColumn("A", ftInteger);
     AddColumn("B", ftInteger);
     LoadRows(2, 1);
-    EXPECT_EQ(Executions(), 1 + 2);
+    EXPECT_EQ(Executions(), 2);
     EXPECT_EQ(FFake.Sent(0, 1), Q("2"));
 }
 
@@ -167,8 +177,7 @@ TEST_F(TUniLoaderTest, ARefusedRowRaisesTheDriversErrorAndTheDataSetIsRestored)
     TVirtualTable table;
     FillTable(table);
     table.Close();
-    // The table's description, then the first row.
-    FFake.Script("SQLExecute", 3, -1, "23505", -803, "duplicate key");
+    FFake.Script("SQLExecute", 2, -1, "23505", -803, "duplicate key");
     const QString message = MessageOf([&] { FLoader.LoadFromDataSet(&table); });
     EXPECT_TRUE(message.contains(Q("duplicate key"))) << message.toStdString();
     EXPECT_FALSE(table.Active());
