@@ -10,9 +10,12 @@
 #include "data/access/UDAParamValue.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UUniConnection.h"
+#include "data/access/UUniLoader.h"
 #include "data/access/providers/UODBCCall.h"
+#include "data/memory/UVirtualTable.h"
 #include "platform/UBcd.h"
 #include "platform/UFormatSettings.h"
+#include "platform/UScopeGuard.h"
 
 #include <QBuffer>
 
@@ -108,6 +111,14 @@ template <class TTarget> bool SetBoolean(TTarget &target, const QString &text)
     return true;
 }
 
+// The connection's transaction left active before the run is rolled back: rows written after
+// it would otherwise stay uncommitted with it.
+void RollBackLeftTransaction(TUniConnection &connection)
+{
+    if (connection.GetTransactionCount() == 1 && connection.GetTransaction(0)->GetActive())
+        connection.GetTransaction(0)->Rollback();
+}
+
 // Whether the connection's option "UseUnicode" reads as true.
 bool UsesUnicode(TUniConnection &connection)
 {
@@ -166,9 +177,8 @@ void TOneByOneExecutor::Prepare()
     FCommitCount = FDBHelper->GetCommitCount();
     FUnicode = UsesUnicode(connection);
 
-    if (UsesTransaction() && connection.GetTransactionCount() == 1
-        && connection.GetTransaction(0)->GetActive())
-        connection.GetTransaction(0)->Rollback();
+    if (UsesTransaction())
+        RollBackLeftTransaction(connection);
     if (FDataSet->Prepared())
         FDataSet->UnPrepare();
     FDataSet->Options().SetAutoPrepare(false);
@@ -419,6 +429,201 @@ void TBatchOperateExecutor::ExecuteBatch(int rows)
     } catch (const Exception &error) {
         throw Exception(StatementErrorText(FDataSet->SQL(), error.Message()));
     }
+}
+
+
+// --- Bulk loader --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int LoaderBatchSize = 2000;
+
+// The in-memory type of a column's values. Texts are held as characters, never cut: a text
+// column takes the length of its database type when it has one and is a wide memo otherwise.
+// Decimals are held exact.
+TFieldType TableFieldTypeOf(TFieldType fieldType, int length)
+{
+    if (fieldType == ftString || fieldType == ftWideString || fieldType == ftUnknown)
+        return length > 0 ? ftWideString : ftWideMemo;
+    if (fieldType == ftBCD || fieldType == ftCurrency)
+        return ftFMTBcd;
+    return fieldType;
+}
+
+// The number between "(" and ")" of a database type such as "VARCHAR(40)"; 0 without one.
+int TypeLength(const QString &dbType)
+{
+    if (!dbType.contains(u'(') || !dbType.contains(u')'))
+        return 0;
+    return SubStringBetween(dbType, QStringLiteral("("), QStringLiteral(")")).trimmed().toInt();
+}
+
+// A row's texts as the bad file writes a row: quoted, separated by commas.
+QString CsvLine(const QStringList &texts)
+{
+    QStringList quoted;
+    for (const QString &text : texts)
+        quoted << u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return quoted.join(u',');
+}
+
+} // namespace
+
+TLoaderExecutor::TLoaderExecutor()
+    : FLoader(std::make_unique<TUniLoader>()), FTable(std::make_unique<TVirtualTable>())
+{
+}
+
+TLoaderExecutor::~TLoaderExecutor() = default;
+
+void TLoaderExecutor::SetDataSet(TCustomDADataSet &dataSet)
+{
+    TDBWriteExecutor::SetDataSet(dataSet);
+    FLoader->SetConnection(dataSet.Connection());
+}
+
+void TLoaderExecutor::Prepare()
+{
+    FCommitCount = LoaderBatchSize;
+    FBatchSql.clear();
+    RollBackLeftTransaction(UniConnectionOf(*FDataSet));
+    // The column names are the catalog's own: quoted, as in the writer's other statements.
+    FLoader->Options().SetQuoteNames(true);
+    FLoader->Columns().Clear();
+    FSqlCreator->Prepare();
+    FTable->Close();
+    FTable->DeleteFields();
+    FFieldTypes.clear();
+    FRowTexts.clear();
+    for (int i = 0; i < FColumnNames.size(); ++i)
+        AddField(i);
+    FLoader->SetTableName(FSqlCreator->GetQualifiedTableName());
+    FTable->Open();
+    FTable->Append();
+}
+
+void TLoaderExecutor::AddField(int column)
+{
+    const TFieldType fieldType = FSqlCreator->GetFieldType(column);
+    const int length = TypeLength(FSqlCreator->GetColumnDBType(column));
+    const TFieldType tableType = TableFieldTypeOf(fieldType, length);
+    const int size = tableType == ftWideString ? length : 0;
+    FTable->AddField(FColumnNames[column], tableType, size);
+    FFieldTypes.push_back(fieldType);
+    // The loader binds each value as the table holds it, decimals exact: the column types of
+    // the database's own description would send a decimal as a double.
+    auto &loaderColumn = static_cast<TUniLoaderColumn &>(FLoader->Columns().Add());
+    loaderColumn.Name = FColumnNames[column];
+    loaderColumn.FieldType = tableType;
+    loaderColumn.Size = size;
+}
+
+void TLoaderExecutor::SetValue(int, int column, const QString &text)
+{
+    const QString name = FColumnNames.value(column);
+    try {
+        TField &field = *FTable->Fields()[column];
+        if (FCurrentTexts.size() <= column)
+            FCurrentTexts.resize(FColumnNames.size());
+        FCurrentTexts[column] = text;
+        // A row refused before has left its values in the record.
+        field.Clear();
+        if (!IsNullText(text) && !FSqlCreator->IsNullIfValue(name, text))
+            SetFieldValue(field, FFieldTypes.at(size_t(column)), column, text);
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("TLoaderExecutor.SetValue ") + name + CrLf
+                        + error.Message());
+    }
+}
+
+void TLoaderExecutor::SetFieldValue(TField &field, TFieldType fieldType, int column,
+                                    const QString &text)
+{
+    if (IsIntegerType(fieldType) || IsWideNumberType(fieldType)) {
+        const QString number = NumberText(*FSqlCreator, column, text);
+        if (!number.isEmpty())
+            SetNumber(field, fieldType, number);
+    } else if (fieldType == ftBoolean) {
+        SetBoolean(field, text);
+    } else if (IsDateTimeFieldType(fieldType)) {
+        const QString value = text.trimmed();
+        if (!TSqlCreator::IsNullDateText(value))
+            field.SetAsDateTime(FSqlCreator->StrToDateTimeValue(column, value));
+    } else {
+        if (field.Size() > 0 && text.size() > field.Size())
+            throw Exception(QStringLiteral("The value is longer than the column's %1 characters")
+                                .arg(field.Size()));
+        field.SetAsString(text);
+    }
+}
+
+void TLoaderExecutor::PostRow(int row)
+{
+    FTable->Post();
+    FRowTexts.push_back(FCurrentTexts);
+    FCurrentTexts.clear();
+    // The next row has its record whatever the load answers.
+    TScopeExit next([this] { FTable->Append(); });
+    if ((row + 1) % FCommitCount == 0)
+        LoadBatch();
+}
+
+void TLoaderExecutor::Finish()
+{
+    FTable->Cancel();
+    TScopeExit drop([this] {
+        FTable->Close();
+        FTable->DeleteFields();
+    });
+    LoadBatch();
+}
+
+void TLoaderExecutor::LoadBatch()
+{
+    FBatchSql.clear();
+    QString messages;
+    TScopeExit empty([this] {
+        FTable->Clear();
+        FRowTexts.clear();
+    });
+    size_t firstRow = 0; // the batch's row at the table's first record
+    while (!FTable->IsEmpty()) {
+        QString message;
+        const int refused = TryLoad(message);
+        if (refused < 0)
+            break;
+        messages += message + CrLf;
+        // A load that failed before its first row took none of them.
+        if (refused == 0) {
+            for (size_t row = firstRow; row < FRowTexts.size(); ++row)
+                FBatchSql += CrLf + CsvLine(FRowTexts[row]);
+            break;
+        }
+        FBatchSql += CrLf + CsvLine(FRowTexts[firstRow + size_t(refused) - 1]);
+        // The rows before the refused one are in the database; the load goes on after it.
+        FTable->First();
+        for (int i = 0; i < refused; ++i)
+            FTable->Delete();
+        firstRow += size_t(refused);
+    }
+    if (!messages.isEmpty())
+        throw Exception(messages);
+}
+
+// The loader reports its progress after each row it was given, and sends a row when it is given
+// the next one or at its end: when a load fails after n reports, rows 1 to n - 1 are in the
+// database and row n was refused.
+int TLoaderExecutor::TryLoad(QString &message)
+{
+    int reports = 0;
+    FLoader->OnProgress = [&reports](TDALoader &, int) { ++reports; };
+    try {
+        FLoader->LoadFromDataSet(FTable.get());
+    } catch (const Exception &error) {
+        message = error.Message();
+        return reports;
+    }
+    return -1;
 }
 
 } // namespace tolvane

@@ -17,6 +17,9 @@ class TDAParamValue;
 class TDBHelper;
 class TSqlCreator;
 class TStringList;
+class TUniLoader;
+class TVirtualTable;
+class TField;
 
 // The text of an error of a statement: each line of the statement followed by CR LF, then CR LF
 // and the message.
@@ -111,6 +114,41 @@ private:
     int FPendingRows = 0;
     std::vector<TDAParam *> FParams;
     std::vector<TFieldType> FFieldTypes;
+};
+
+// Rows gathered in an in-memory table and handed to the bulk loader every 2000 rows and at the
+// end. A row the database refuses does not stop its batch: the batch goes on after it, and the
+// values of every refused row become the batch text.
+class TLoaderExecutor : public TDBWriteExecutor
+{
+public:
+    TLoaderExecutor();
+    ~TLoaderExecutor() override;
+
+    void SetDataSet(TCustomDADataSet &dataSet) override;
+    void Prepare() override;
+    void Finish() override;
+    void PostRow(int row) override;
+    // Raises "TLoaderExecutor.SetValue " + column + CR LF + the reason; a value that stands for
+    // NULL leaves the field NULL.
+    void SetValue(int row, int column, const QString &text) override;
+
+private:
+    void AddField(int column);
+    void SetFieldValue(TField &field, TFieldType fieldType, int column, const QString &text);
+    // Loads the gathered rows and empties the table, whatever the load answered; raises with
+    // the messages of the refused rows.
+    void LoadBatch();
+    // Loads the table's rows from the first; answers the number (from 1) of the row the
+    // database refused, 0 when the load failed before its first row, -1 when all were loaded.
+    int TryLoad(QString &message);
+
+    std::unique_ptr<TUniLoader> FLoader;
+    std::unique_ptr<TVirtualTable> FTable;
+    std::vector<TFieldType> FFieldTypes;
+    // The texts of the row being set and of the rows gathered, for the batch text.
+    QStringList FCurrentTexts;
+    std::vector<QStringList> FRowTexts;
 };
 
 } // namespace tolvane

@@ -52,10 +52,8 @@ std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor() const
         return std::make_unique<TSimpleUpsertExecutor>();
     if (FWriteMode == QLatin1String("batch_operate"))
         return std::make_unique<TBatchOperateExecutor>();
-    // The bulk loader needs a loader component and an in-memory table this program lacks.
     if (FWriteMode == QLatin1String("loader"))
-        throw Exception(QStringLiteral("The write mode ") + FWriteMode
-                        + QStringLiteral(" is not available"));
+        return std::make_unique<TLoaderExecutor>();
     return std::make_unique<TOneByOneExecutor>();
 }
 

@@ -1,6 +1,7 @@
 #include "data/access/UDAConnection.h"
 
 #include "data/access/UDADataSet.h"
+#include "data/access/UDALoader.h"
 #include "data/access/UDAMetaData.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDASQLMonitor.h"
@@ -116,6 +117,8 @@ void TCustomDAConnection::DetachClients()
             metaData->SetConnection(nullptr);
         else if (auto *dialog = dynamic_cast<TCustomConnectDialog *>(client))
             dialog->SetConnection(nullptr);
+        else if (auto *loader = dynamic_cast<TDALoader *>(client))
+            loader->SetConnection(nullptr);
     }
 }
 

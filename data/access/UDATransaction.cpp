@@ -2,6 +2,7 @@
 
 #include "data/access/UDAConnection.h"
 #include "data/access/UDADataSet.h"
+#include "data/access/UDALoader.h"
 #include "data/access/UDAMetaData.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDASQLMonitor.h"
@@ -46,6 +47,9 @@ void TDATransaction::DetachDependents()
             auto *metaData = dynamic_cast<TDAMetaData *>(client);
             if (metaData && metaData->TDAMetaData::GetTransaction() == this)
                 metaData->SetTransaction(nullptr);
+            auto *loader = dynamic_cast<TDALoader *>(client);
+            if (loader && loader->TDALoader::GetTransaction() == this)
+                loader->SetTransaction(nullptr);
         }
     }
     while (!FConnections.empty())

@@ -85,6 +85,9 @@ using TDlConnectionClass = std::unique_ptr<TDlConnection> (*)();
 // A provider metadata class: makes a new object of it. Two objects were made by the same class
 // when their class pointers are equal.
 using TDlMetaDataClass = std::unique_ptr<TDlMetaData> (*)();
+class TDlLoader;
+// A provider loader class: makes a new loader of it, set up and not bound to a connection.
+using TDlLoaderClass = std::unique_ptr<TDlLoader> (*)();
 
 // The transaction of one or more provider connections.
 class TDlTransaction
@@ -216,6 +219,8 @@ public:
     std::unique_ptr<TDlTransaction> CreateTransaction() { return NewTransaction(); }
     // The class of the provider's catalog reader.
     virtual TDlMetaDataClass GetMetaDataClass() const = 0;
+    // The class of the provider's bulk loader.
+    virtual TDlLoaderClass GetLoaderClass() const = 0;
     // An open record set, or none when the statement returns no rows; the caller hands an
     // open one back with ReleaseInternalRecordSet.
     std::unique_ptr<TDlRecordSet> OpenSQL(const QString &sql);

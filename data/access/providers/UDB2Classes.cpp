@@ -1,6 +1,7 @@
 #include "data/access/providers/UDB2Classes.h"
 
 #include "data/access/UDataHelper.h"
+#include "data/access/providers/UODBCLoader.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -87,6 +88,11 @@ QString DB2FunctionPath(const QString &path)
 std::shared_ptr<TODBCEnvironment> TDB2Connection::GetEnvironment()
 {
     return GetDB2Environment();
+}
+
+TDlLoaderClass TDB2Connection::GetLoaderClass() const
+{
+    return &NewDB2Loader;
 }
 
 std::unique_ptr<TDlCommand> TDB2Connection::NewCommand()

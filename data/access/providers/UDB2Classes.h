@@ -25,6 +25,7 @@ public:
     void AfterConnect() override;
     QString GetCurrentSchema() override;
     QString GetCachedSchema() override;
+    TDlLoaderClass GetLoaderClass() const override;
 
     void SetSchema(const QString &name);
     void SetFunctionPath(const QString &path);

@@ -1,5 +1,6 @@
 #include "data/access/providers/UODBCClasses.h"
 
+#include "data/access/providers/UODBCLoader.h"
 #include "data/access/providers/UODBCMetaData.h"
 
 #include "platform/UCleanupLog.h"
@@ -497,6 +498,11 @@ std::unique_ptr<TDlMetaData> NewODBCMetaData()
 }
 
 } // namespace
+
+TDlLoaderClass TODBCConnection::GetLoaderClass() const
+{
+    return &NewODBCLoader;
+}
 
 TDlMetaDataClass TODBCConnection::GetMetaDataClass() const
 {

@@ -52,6 +52,7 @@ public:
     bool SetProp(int prop, const Variant &value) override;
     bool GetProp(int prop, Variant &value) override;
     TDlMetaDataClass GetMetaDataClass() const override;
+    TDlLoaderClass GetLoaderClass() const override;
 
     virtual std::shared_ptr<TODBCEnvironment> GetEnvironment();
     virtual QString BuildConnectionString();

@@ -1,8 +1,8 @@
 // The DB2 writer: on the recording fake the statements it prepares, the values it binds, its
 // commits, the emptying for Replace and the refusals before any write; on the database rig the
 // rows of Append, Replace (twice), Update and Upsert, exact numbers and dates with formats. The
-// write modes that DB2's writer never takes (multi-row VALUES, update else insert, arrays) run
-// through a writer that names them. The rig's cases skip without its environment.
+// write modes that DB2's writer never takes (multi-row VALUES, update else insert, arrays, the
+// bulk loader) run through a writer that names them. The rig's cases skip without its environment.
 #include "core/db/UDB2Writer.h"
 
 #include "CliTestSupport.h"
@@ -548,4 +548,119 @@ TEST_P(TWriteModeTest, BatchOperateWritesArraysOfAThousandRows)
     EXPECT_EQ(Value(Q("SELECT COALESCE(\"AMOUNT\"::text, '-') FROM \"%1\" WHERE \"ID\" = 8")),
               Q("-"));
     EXPECT_EQ(Value(Q("SELECT \"BIG\" FROM \"%1\" WHERE \"ID\" = 2000")), Q("2000000000000000"));
+}
+
+namespace {
+
+// The executions of the loader's INSERT, one count for each load.
+QList<int> RowsPerLoad(const QStringList &log)
+{
+    QList<int> loads;
+    bool inserting = false; // the last statement prepared was the INSERT
+    for (const QString &line : log) {
+        if (line.startsWith(Q("SQLPrepareW("))) {
+            inserting = line.contains(Q("INSERT INTO"));
+            if (inserting)
+                loads << 0;
+        } else if (line.startsWith(Q("SQLExecute(")) && inserting) {
+            ++loads.last();
+        }
+    }
+    return loads;
+}
+
+} // namespace
+
+TEST_P(TWriteModeTest, LoaderLoadsEvery2000Rows)
+{
+    if (FFake)
+        FFake->Result(Q("SELECT * FROM \"%1\" WHERE 1=0").arg(FTableName).toUtf8().constData(), "");
+    UseMode("loader");
+    QList<TRow> rows = Rows(2500, Q("loaded"));
+    rows[0][2] = Q("9223372036854775807");
+    rows[0][3] = Q("1234567890123456.78");
+    EXPECT_EQ(Write(Q("Append"), rows), 0);
+    EXPECT_TRUE(FWriter->IsBatchMode());
+    if (FFake) {
+        EXPECT_EQ(RowsPerLoad(FFake->Log()), (QList<int>{2000, 500}));
+        const QStringList inserts = FFake->Calls(Q("SQLPrepareW")).filter(Q("INSERT INTO"));
+        EXPECT_TRUE(inserts[0].contains(Q("INSERT INTO \"%1\"(\"ID\",\"NAME\",\"BIG\",\"AMOUNT\","
+                                          "\"RATE\",\"BORN\") VALUES (?,?,?,?,?,?)")
+                                            .arg(FTableName)))
+            << inserts[0].toStdString();
+        EXPECT_EQ(FFake->Sent(0, 1), Q("2500"));
+        EXPECT_EQ(FFake->Sent(0, 3), Q("2500000000000000"));
+        EXPECT_EQ(FFake->Sent(0, 4), Q("2500.25"));
+        return;
+    }
+    auto value = [&](const char *column, int id) {
+        return Value(Q("SELECT ") + Q(column) + Q(" FROM \"%1\" WHERE \"ID\" = ")
+                     + QString::number(id));
+    };
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("2500"));
+    EXPECT_EQ(value("\"BIG\"", 1), Q("9223372036854775807"));
+    EXPECT_EQ(value("\"AMOUNT\"", 1), Q("1234567890123456.78"));
+    EXPECT_EQ(value("\"AMOUNT\"", 2500), Q("2500.25"));
+    EXPECT_EQ(value("\"NAME\"", 2001), Q("loaded"));
+    EXPECT_EQ(value("to_char(\"BORN\", 'YYYY-MM-DD HH24:MI:SS')", 2500), Q("2020-06-05 07:08:00"));
+}
+
+TEST_P(TWriteModeTest, TheLoaderGoesOnAfterARefusedRow)
+{
+    if (FFake)
+        FFake->Result(Q("SELECT * FROM \"%1\" WHERE 1=0").arg(FTableName).toUtf8().constData(), "");
+    else
+        Run(Q("INSERT INTO \"%1\" (\"ID\") VALUES (2)"));
+    UseMode("loader");
+    FTable.LoadType = Q("Append");
+    FWriter->BeforeWork();
+    for (const TRow &row : Rows(3, Q("x"))) {
+        for (int i = 0; i < row.size(); ++i)
+            FWriter->SetValue(i, row[i]);
+        FWriter->Write();
+    }
+    if (FFake)
+        FFake->Script("SQLExecute", 2, -1, "23505", -803, "duplicate key"); // the second row
+    const QString message = MessageOf([&] { FWriter->AfterWork(); });
+    EXPECT_TRUE(message.contains(Q("duplicate key")) || message.contains(Q("23505")))
+        << message.toStdString();
+    // The refused row's values, as the bad file takes them.
+    EXPECT_EQ(FWriter->GetBatchSql(),
+              Q("\r\n\"2\",\"x\",\"2000000000000\",\"2.25\",\"2.5\",\"05/06/2020 07:08\""));
+    if (FFake) {
+        EXPECT_EQ(RowsPerLoad(FFake->Log()), (QList<int>{2, 1}));
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("3"));
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NAME\" = 'x'")), Q("2"));
+}
+
+TEST_P(TWriteModeTest, TheLoaderRefusesATextLongerThanItsColumn)
+{
+    // Held in memory at the column's length, a longer text would be cut without a word.
+    FTable.FieldDBTypes().SetValue(Q("NAME"), Q("VARCHAR(3)"));
+    UseMode("loader");
+    FTable.LoadType = Q("Append");
+    FWriter->BeforeWork();
+    FWriter->SetValue(1, Q("abc"));
+    EXPECT_EQ(MessageOf([&] { FWriter->SetValue(1, Q("abcd")); }),
+              Q("TLoaderExecutor.SetValue NAME\r\nThe value is longer than the column's 3 "
+                "characters"));
+}
+
+TEST_P(TWriteModeTest, TheLoaderRollsBackATransactionLeftOpen)
+{
+    // Loaded inside a transaction nobody ends, the rows would never be committed.
+    if (FFake)
+        FFake->Result(Q("SELECT * FROM \"%1\" WHERE 1=0").arg(FTableName).toUtf8().constData(), "");
+    FConnection->StartTransaction();
+    Run(Q("INSERT INTO \"%1\" (\"ID\") VALUES (4711)"));
+    UseMode("loader");
+    EXPECT_EQ(Write(Q("Append"), Rows(3, Q("x"))), 0);
+    EXPECT_FALSE(FConnection->GetInTransaction());
+    if (FFake) {
+        EXPECT_EQ(FFake->Calls(Q("SQLEndTran")).first(), Q("SQLEndTran(DBC, D1, 1)"));
+        return;
+    }
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("3"));
 }

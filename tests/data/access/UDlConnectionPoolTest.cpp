@@ -70,6 +70,7 @@ public:
     QString GetServerVersionFull() override { return QString(); }
     QString GetClientVersion() override { return QString(); }
     TDlMetaDataClass GetMetaDataClass() const override { return nullptr; }
+    TDlLoaderClass GetLoaderClass() const override { return nullptr; }
 
 protected:
     std::unique_ptr<TDlCommand> NewCommand() override { return nullptr; }

@@ -1,0 +1,328 @@
+#include "data/memory/UVirtualTable.h"
+
+#include "data/memory/UFieldTypeMap.h"
+#include "platform/UScopeGuard.h"
+#include "platform/dataset/UDatabaseError.h"
+
+namespace tolvane {
+
+namespace {
+
+const QString UnsupportedFieldType = QStringLiteral(
+    "Field type is not supported by TVirtualTable. \rValid types is String, WideString, Smallint, "
+    "Integer, Word, Boolean, Largeint, Float, ftSingle, ftExtended, Currency, Date, Time, "
+    "DateTime, SQLTimeStamp, Blob, Memo, Guid, Bcd, FmtBcd, Bytes, VarBytes, Variant");
+
+} // namespace
+
+// --- TVirtualTableData -------------------------------------------------------------------------
+
+void TVirtualTableData::DescribeFields()
+{
+    // The definitions describe the columns unless persistent fields say more.
+    int dataFields = 0;
+    for (const auto &field : FTable.Fields())
+        if (field->FieldKind == fkData)
+            ++dataFields;
+    if (FTable.Fields().Count() == 0 || FTable.FieldDefs().Count() >= dataFields) {
+        for (const auto &def : FTable.FieldDefs())
+            AddDescriptor(def->Name, def->DataType, def->Size, def->Precision,
+                          (def->Attributes & faRequired) != 0 || def->Required,
+                          (def->Attributes & faFixed) != 0);
+        return;
+    }
+    for (const auto &field : FTable.Fields()) {
+        if (field->FieldKind != fkData)
+            continue;
+        AddDescriptor(field->FieldName, field->DataType(), field->Size(), 0, false, false);
+    }
+}
+
+void TVirtualTableData::InitSortColumn(TSortColumn &column)
+{
+    TMemData::InitSortColumn(column);
+    column.SortType = FTable.DefaultSortType;
+}
+
+bool TVirtualTableData::AddDescriptor(const QString &name, TFieldType type, int size,
+                                      int precision, bool required, bool fixed)
+{
+    if (!TVirtualTable::IsSupportedFieldType(type))
+        return false;
+    std::unique_ptr<TFieldDesc> desc(CreateFieldDesc());
+    quint16 dataType = TFieldTypeMap::Instance().GetDataType(type, 0);
+    int length = 0;
+    int scale = 0;
+    switch (type) {
+    case ftString: case ftWideString: case ftGuid: case ftBytes: case ftVarBytes:
+        length = size;
+        break;
+    case ftSmallint: case ftShortint:
+        if (precision >= 1 && precision <= 4) {
+            length = precision;
+            dataType = dtInt8;
+        }
+        break;
+    case ftLargeint: case ftLongWord:
+        if (precision >= 1 && precision <= 10) {
+            length = precision;
+            dataType = dtUInt32;
+        }
+        break;
+    case ftBCD: case ftFMTBcd:
+        length = precision;
+        scale = size;
+        break;
+    case ftFloat: case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
+    case ftExtended: case ftSingle:
+        length = precision;
+        break;
+    default:
+        break;
+    }
+    desc->Name = name;
+    desc->SetDataType(dataType);
+    desc->Length = quint16(length);
+    desc->Scale = quint16(scale);
+    desc->Size = GetBufferSize(dataType, length);
+    desc->Required = required;
+    desc->Fixed = fixed;
+    desc->FieldNo = quint16(Fields().Count() + 1);
+    Fields().Add(std::move(desc));
+    return true;
+}
+
+// --- TVirtualAutoIncField ---------------------------------------------------------------------
+
+void TVirtualAutoIncField::SetInitialValue(int value)
+{
+    if (value == FInitialValue)
+        return;
+    FInitialValue = value;
+    Counter = value == -1 ? 1 : value;
+}
+
+namespace {
+
+std::unique_ptr<TField> NewVirtualAutoIncField()
+{
+    return std::make_unique<TVirtualAutoIncField>();
+}
+
+} // namespace
+
+// --- TVirtualTable -----------------------------------------------------------------------------
+
+TVirtualTable::TVirtualTable(QString name) : TMemDataSet(std::move(name))
+{
+    SetRecordSet(std::make_unique<TVirtualTableData>(*this));
+}
+
+TVirtualTable::~TVirtualTable()
+{
+    try {
+        Close();
+        RecordSet()->Close();
+    } catch (const std::exception &) {
+        // Closing while destroyed reports nothing.
+    }
+}
+
+bool TVirtualTable::IsSupportedFieldType(TFieldType type)
+{
+    switch (type) {
+    case ftString: case ftSmallint: case ftInteger: case ftWord: case ftBoolean: case ftFloat:
+    case ftCurrency: case ftBCD: case ftDate: case ftTime: case ftDateTime: case ftBytes:
+    case ftVarBytes: case ftAutoInc: case ftBlob: case ftMemo: case ftWideString:
+    case ftLargeint: case ftVariant: case ftGuid: case ftTimeStamp: case ftFMTBcd:
+    case ftWideMemo: case ftLongWord: case ftShortint: case ftByte: case ftExtended:
+    case ftSingle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TVirtualTable::SetOptions(int options)
+{
+    FOptions = options;
+    RecordSet()->EmptyStrToNull = (options & voSetEmptyStrToNull) != 0;
+}
+
+void TVirtualTable::AddField(const QString &name, TFieldType type, int size, bool required)
+{
+    if (!IsSupportedFieldType(type))
+        DatabaseError(UnsupportedFieldType);
+    FieldDefs().Add(name, type, size, required);
+    if (Active())
+        RebuildKeepingData();
+}
+
+void TVirtualTable::Clear()
+{
+    if (State() == dsEdit || State() == dsInsert)
+        Cancel();
+    RecordSet()->Close();
+    if (!Active())
+        return;
+    RecordSet()->Open();
+    Resync(0);
+}
+
+void TVirtualTable::DeleteFields()
+{
+    Clear();
+    Close();
+    FieldDefs().Clear();
+    Fields().Clear();
+}
+
+void TVirtualTable::LoadFromDataSet(TDataSet &source)
+{
+    const bool wasActive = Active();
+    DeleteFields();
+    DefineFieldsOf(source);
+    if (source.Active())
+        CopyRecordsOf(source);
+    // With voPersistentData a closed table keeps what it took.
+    SetActive(wasActive);
+}
+
+void TVirtualTable::DefineFieldsOf(TDataSet &source)
+{
+    for (const auto &field : source.Fields()) {
+        TFieldType type = field->DataType();
+        if (type == ftOraBlob)
+            type = ftBlob;
+        else if (type == ftOraClob)
+            type = ftMemo;
+        else if (type == ftOraTimeStamp)
+            type = ftTimeStamp;
+        if (!IsSupportedFieldType(type)) {
+            if (FOptions & voSkipUnSupportedFieldTypes)
+                continue;
+            DatabaseError(UnsupportedFieldType);
+        }
+        TFieldDef *def = FieldDefs().Add(field->FieldName, type, field->Size(), field->Required);
+        def->Attributes = field->Required ? faRequired : 0;
+        if (ReadOnly)
+            def->Attributes |= faReadonly;
+        if (const TFieldDef *sourceDef = source.FieldDefs().Find(field->FieldName))
+            def->Attributes |= sourceDef->Attributes & faFixed;
+    }
+}
+
+void TVirtualTable::CopyRecordsOf(TDataSet &source)
+{
+    DisableControls();
+    source.DisableControls();
+    const TBookmark bookmark = source.GetBookmark();
+    struct TPair
+    {
+        TField *Target;
+        TField *Source;
+        bool ReadOnly;
+        bool Required;
+    };
+    std::vector<TPair> pairs;
+    TScopeExit restore([&] {
+        if (Active())
+            First();
+        for (const TPair &pair : pairs) {
+            pair.Target->ReadOnly = pair.ReadOnly;
+            pair.Target->Required = pair.Required;
+        }
+        if (!source.IsEmpty() && !bookmark.isEmpty() && source.BookmarkValid(bookmark))
+            source.GotoBookmark(bookmark);
+        source.EnableControls();
+        EnableControls();
+    });
+    source.First();
+    Open();
+    for (const auto &field : Fields()) {
+        pairs.push_back({field.get(), source.FieldByName(field->FieldName), field->ReadOnly,
+                         field->Required});
+        field->ReadOnly = false;
+        field->Required = false;
+    }
+    for (; !source.Eof(); source.Next()) {
+        Append();
+        for (const TPair &pair : pairs) {
+            if (pair.Source->IsNull())
+                continue;
+            if (pair.Source->DataType() == ftLargeint)
+                pair.Target->SetAsLargeInt(pair.Source->AsLargeInt());
+            else
+                pair.Target->SetValue(pair.Source->Value());
+        }
+        Post();
+    }
+}
+
+TFieldClass TVirtualTable::FieldClassOfType(TFieldType type) const
+{
+    return type == ftAutoInc ? &NewVirtualAutoIncField : TMemDataSet::FieldClassOfType(type);
+}
+
+TFieldClass TVirtualTable::FieldClassOfDef(const TFieldDef &def) const
+{
+    return def.DataType == ftAutoInc ? &NewVirtualAutoIncField : TMemDataSet::FieldClassOfDef(def);
+}
+
+void TVirtualTable::DoOnNewRecord()
+{
+    for (const auto &field : Fields()) {
+        if (FLoading)
+            break;
+        auto *autoInc = dynamic_cast<TVirtualAutoIncField *>(field.get());
+        if (!autoInc || autoInc->AutoGenerateValue != arAutoInc)
+            continue;
+        const int value = autoInc->Counter;
+        autoInc->Counter += autoInc->Increment;
+        autoInc->SetAsInteger(value);
+    }
+    TMemDataSet::DoOnNewRecord();
+}
+
+void TVirtualTable::SetFieldData(TField *field, const void *buffer)
+{
+    TMemDataSet::SetFieldData(field, buffer);
+    auto *autoInc = dynamic_cast<TVirtualAutoIncField *>(field);
+    if (!autoInc || autoInc->InitialValue() != -1 || autoInc->IsNull() || autoInc->Increment <= 0)
+        return;
+    // A value written by hand: the next one given lies beyond it.
+    const int value = autoInc->AsInteger();
+    while (autoInc->Counter <= value)
+        autoInc->Counter += autoInc->Increment;
+}
+
+bool TVirtualTable::CreateFieldDefs()
+{
+    // Default fields come from the program's own definitions, which stay as they were given.
+    if (DefaultFields())
+        return true;
+    return TMemDataSet::CreateFieldDefs();
+}
+
+void TVirtualTable::InternalOpen()
+{
+    TMemDataSet::InternalOpen();
+    FActive = true;
+}
+
+void TVirtualTable::InternalClose()
+{
+    FActive = false;
+    if (!(FOptions & voPersistentData)) {
+        TMemDataSet::InternalClose();
+        return;
+    }
+    // The records stay for the next open.
+    BindFields(false);
+    if (DefaultFields())
+        DestroyFields();
+    RecordSet()->SetToBegin();
+    DeactivateFilters();
+}
+
+} // namespace tolvane

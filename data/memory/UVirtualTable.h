@@ -1,0 +1,124 @@
+#pragma once
+// The in-memory table: a memory dataset whose columns are defined by the program (field
+// definitions added by name and type) and whose records live only in memory.
+#include "data/memory/UMemData.h"
+#include "data/memory/UMemDS.h"
+
+#include <QIODevice>
+#include <functional>
+
+namespace tolvane {
+
+class TVirtualTable;
+
+enum TAutoRefreshFlag { arNone, arAutoInc, arDefault };
+
+// An auto-increment field whose values the table gives itself: the counter to each new record,
+// growing by Increment, and past any value written into the field while InitialValue is -1.
+class TVirtualAutoIncField : public TAutoIncField
+{
+public:
+    TAutoRefreshFlag AutoGenerateValue = arAutoInc;
+    int Increment = 1;
+    // The next value to give.
+    int Counter = 1;
+
+    int InitialValue() const { return FInitialValue; }
+    // -1 for none: the counter starts at 1.
+    void SetInitialValue(int value);
+
+private:
+    int FInitialValue = -1;
+};
+
+enum TVirtualTableOption {
+    voPersistentData = 1,            // closing keeps the records
+    voStored = 2,                    // the records are stored with the component
+    voSetEmptyStrToNull = 4,         // the record store turns empty strings into null
+    voSkipUnSupportedFieldTypes = 8, // copying a dataset skips columns of other types
+};
+
+// The record store of a virtual table: it describes its columns from the table's field
+// definitions, or from its persistent fields, and keeps its records when refreshed.
+class TVirtualTableData : public TMemData
+{
+public:
+    explicit TVirtualTableData(TVirtualTable &table) : FTable(table) {}
+
+    void DescribeFields() override;
+    void Reopen() override {}
+    void InitSortColumn(TSortColumn &column) override;
+
+private:
+    // A descriptor for a column of the type; false for a type the table does not hold.
+    bool AddDescriptor(const QString &name, TFieldType type, int size, int precision,
+                       bool required, bool fixed);
+
+    TVirtualTable &FTable;
+};
+
+class TVirtualTable : public TMemDataSet
+{
+public:
+    explicit TVirtualTable(QString name = {});
+    ~TVirtualTable() override;
+
+    int Options() const { return FOptions; }
+    void SetOptions(int options);
+    TSortType DefaultSortType = stCaseSensitive;
+
+    // Raises for a type the table cannot hold. An open table takes the new column at once and
+    // keeps its records.
+    void AddField(const QString &name, TFieldType type, int size = 0, bool required = false);
+    // Drops every record; an open table stays open and empty.
+    void Clear();
+    // Drops every record, field definition and field.
+    void DeleteFields();
+    // Takes the columns and the records of another dataset, which is left on its record; a
+    // column of a type the table cannot hold is skipped with voSkipUnSupportedFieldTypes and
+    // refused otherwise.
+    void LoadFromDataSet(TDataSet &source);
+    // Another in-memory table is copied through its binary form with its fields; any other
+    // dataset is taken as by LoadFromDataSet.
+    void Assign(TDataSet &source);
+
+    // The table in its binary form: the field definitions, with fields the persistent fields,
+    // and the records (with saveAll those a master or a filter hides as well).
+    void SaveToStream(QIODevice &stream, bool withFields, bool saveAll);
+    // Takes a binary form or a rowset XML document. With fields the stream's definitions and
+    // fields replace the table's; without them its columns fill the fields of the same name.
+    void LoadFromStream(QIODevice &stream, bool withFields, bool decodeNamedEntities);
+    std::function<void(TVirtualTable &, int percent)> OnProgress;
+    static bool IsSupportedFieldType(TFieldType type);
+
+    bool CanModify() const override { return Active() && !ReadOnly; }
+    TFieldClass FieldClassOfType(TFieldType type) const override;
+    TFieldClass FieldClassOfDef(const TFieldDef &def) const override;
+    void SetFieldData(TField *field, const void *buffer) override;
+    bool IsSequenced() const override { return true; }
+
+protected:
+    bool CreateFieldDefs() override;
+    void InternalOpen() override;
+    void InternalClose() override;
+    bool IsCursorOpen() const override { return FActive; }
+    void DoOnNewRecord() override;
+
+private:
+    void DefineFieldsOf(TDataSet &source);
+    // Lays the records out anew after the definitions changed: through the binary form.
+    void RebuildKeepingData();
+    void WriteRecords(QIODevice &stream, bool saveAll);
+    // Values are counted in 32 bits from version 2 on, in 16 bits before.
+    void ReadBinaryRecords(QIODevice &stream, const std::vector<QString> &names, int count,
+                           bool wideLengths);
+    void ReadValue(QIODevice &stream, TField *field, bool wideLengths);
+    void CopyRecordsOf(TDataSet &source);
+
+    int FOptions = voPersistentData | voStored | voSkipUnSupportedFieldTypes;
+    bool FActive = false;
+    // Records being loaded keep the values they bring: no auto-increment values then.
+    bool FLoading = false;
+};
+
+} // namespace tolvane

@@ -1,0 +1,478 @@
+// The in-memory table's binary form: version, field definitions, persistent fields and records,
+// little-endian; and the reading of rowset XML documents into the table.
+#include "data/memory/UVirtualTable.h"
+
+#include "data/memory/UDlAssert.h"
+#include "data/memory/UDlXml.h"
+#include "data/memory/UFieldTypeMap.h"
+#include "data/memory/URowsetXml.h"
+#include "platform/UScopeGuard.h"
+
+#include <QBuffer>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+
+namespace tolvane {
+
+namespace {
+
+constexpr quint16 StreamVersion = 4;
+// The field type code of a TVirtualAutoIncField (an ordinary auto-increment field is 14).
+constexpr quint16 VirtualAutoIncType = 555;
+
+[[noreturn]] void RaiseReadError()
+{
+    throw Exception(QStringLiteral("Stream read error"));
+}
+
+[[noreturn]] void RaiseVariantType(int type)
+{
+    throw Exception(QStringLiteral("Variant subtype is not supported: %1").arg(type));
+}
+
+class TBinaryWriter
+{
+public:
+    explicit TBinaryWriter(QIODevice &stream) : FStream(stream) {}
+
+    void Bytes(const QByteArray &bytes)
+    {
+        if (FStream.write(bytes) != bytes.size())
+            throw Exception(QStringLiteral("Stream write error"));
+    }
+    template <class T> void Number(T value)
+    {
+        const T little = qToLittleEndian(value);
+        Bytes(QByteArray(reinterpret_cast<const char *>(&little), sizeof(T)));
+    }
+    // Names go as UTF-8, counted in bytes, so that reading takes exactly what was written.
+    void Name(const QString &name)
+    {
+        const QByteArray bytes = name.toUtf8();
+        Number(quint16(bytes.size()));
+        Bytes(bytes);
+    }
+
+private:
+    QIODevice &FStream;
+};
+
+class TBinaryReader
+{
+public:
+    explicit TBinaryReader(QIODevice &stream) : FStream(stream) {}
+
+    // Exactly count bytes, or a read error: a cut stream is never taken in part.
+    QByteArray Bytes(qint64 count)
+    {
+        if (count < 0 || count > FStream.bytesAvailable())
+            RaiseReadError();
+        return FStream.read(count);
+    }
+    template <class T> T Number()
+    {
+        const QByteArray bytes = Bytes(sizeof(T));
+        return qFromLittleEndian<T>(bytes.constData());
+    }
+    QString Name() { return QString::fromUtf8(Bytes(Number<quint16>())); }
+
+private:
+    QIODevice &FStream;
+};
+
+QByteArray Utf16Bytes(const QString &text)
+{
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()),
+                      text.size() * qsizetype(sizeof(char16_t)));
+}
+
+QString FromUtf16Bytes(const QByteArray &bytes)
+{
+    return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
+}
+
+// A variant's value bytes and its type code.
+QByteArray VariantBytes(const Variant &value, quint16 &type)
+{
+    type = quint16(value.VarType());
+    auto raw = [](auto number) {
+        const auto little = qToLittleEndian(number);
+        return QByteArray(reinterpret_cast<const char *>(&little), sizeof(little));
+    };
+    switch (type) {
+    case varSmallint: return raw(qint16(value.AsInteger()));
+    case varInteger: return raw(qint32(value.AsInteger()));
+    case varDouble: {
+        const double number = value.AsDouble();
+        return QByteArray(reinterpret_cast<const char *>(&number), 8);
+    }
+    case varCurrency: return raw(qint64(value.AsCurrency().Value));
+    case varOleStr: case varUString: return Utf16Bytes(value.AsString()) + QByteArray(2, '\0');
+    case varBoolean: return raw(qint16(value.AsBoolean() ? -1 : 0));
+    case varShortInt: case varByte: return QByteArray(1, char(value.AsInteger()));
+    case varWord: return raw(quint16(value.AsInteger()));
+    case varLongWord: return raw(quint32(value.AsUInt64()));
+    case varInt64: return raw(qint64(value.AsInt64()));
+    case varString: return value.AsAnsiString() + QByteArray(1, '\0');
+    default: RaiseVariantType(type);
+    }
+}
+
+Variant VariantOf(const QByteArray &bytes, quint16 type)
+{
+    auto number = [&](auto zero) {
+        if (bytes.size() < qsizetype(sizeof(zero)))
+            RaiseReadError();
+        return qFromLittleEndian<decltype(zero)>(bytes.constData());
+    };
+    switch (type) {
+    case varSmallint: return Variant(number(qint16()));
+    case varInteger: return Variant(number(qint32()));
+    case varDouble: {
+        double value = 0;
+        if (bytes.size() < 8)
+            RaiseReadError();
+        std::memcpy(&value, bytes.constData(), 8);
+        return Variant(value);
+    }
+    case varCurrency: {
+        Currency value;
+        value.Value = number(qint64());
+        return Variant(value);
+    }
+    case varOleStr: case varUString: return Variant(FromUtf16Bytes(bytes.chopped(qMin(2, bytes.size()))));
+    case varBoolean: return Variant(number(qint16()) != 0);
+    case varShortInt: return Variant((signed char)number(qint8()));
+    case varByte: return Variant((unsigned char)number(quint8()));
+    case varWord: return Variant((unsigned short)number(quint16()));
+    case varLongWord: return Variant(qint64(number(quint32())));
+    case varInt64: return Variant(qint64(number(qint64())));
+    case varString: return Variant(QString::fromUtf8(bytes.chopped(qMin(1, bytes.size()))));
+    default: RaiseVariantType(type);
+    }
+}
+
+} // namespace
+
+// --- Saving ------------------------------------------------------------------------------------
+
+void TVirtualTable::SaveToStream(QIODevice &stream, bool withFields, bool saveAll)
+{
+    TBinaryWriter writer(stream);
+    writer.Number(StreamVersion);
+    writer.Number(quint16(FieldDefs().Count()));
+    for (const auto &def : FieldDefs()) {
+        writer.Name(def->Name);
+        writer.Number(quint16(def->DataType));
+        writer.Number(quint16(def->Size));
+        writer.Number(qint32(def->Precision));
+    }
+    const bool persistentFields = Fields().Count() > 0 && !(Active() && DefaultFields());
+    std::vector<TField *> fields;
+    if (withFields && persistentFields)
+        for (const auto &field : Fields())
+            if (field->FieldKind != fkLookup)
+                fields.push_back(field.get());
+    writer.Number(quint16(fields.size()));
+    for (TField *field : fields) {
+        writer.Name(field->FieldName);
+        writer.Number(quint16(field->FieldKind));
+        auto *autoInc = dynamic_cast<TVirtualAutoIncField *>(field);
+        writer.Number(autoInc ? VirtualAutoIncType : quint16(field->DataType()));
+        if (autoInc) {
+            writer.Number(quint16(autoInc->AutoGenerateValue));
+            writer.Number(qint32(autoInc->Counter));
+            writer.Number(qint32(autoInc->InitialValue()));
+            writer.Number(qint32(autoInc->Increment));
+        }
+        writer.Number(quint16(field->Size()));
+    }
+    if (FieldDefs().Count() == 0) {
+        writer.Number(qint32(0));
+        return;
+    }
+    WriteRecords(stream, saveAll);
+}
+
+void TVirtualTable::WriteRecords(QIODevice &stream, bool saveAll)
+{
+    TBinaryWriter writer(stream);
+    const bool wasActive = Active();
+    TDataSource *master = MasterSource();
+    const bool filtered = Filtered();
+    DisableControls();
+    const int recNo = wasActive ? RecNo() : 0;
+    TScopeExit restore([&] {
+        SetMasterSource(master);
+        SetFiltered(filtered);
+        SetActive(wasActive);
+        if (wasActive && recNo > 0 && recNo <= RecordCount())
+            SetRecNo(recNo);
+        EnableControls();
+    });
+    Open();
+    if (saveAll) {
+        // Every record: none hidden by a master or a filter.
+        SetMasterSource(nullptr);
+        SetFiltered(false);
+    }
+    First();
+    const int count = RecordCount();
+    if (OnProgress)
+        OnProgress(*this, 0);
+    writer.Number(qint32(count));
+    TData &data = *RecordSet();
+    for (int done = 1; !Eof(); Next(), ++done) {
+        char *record = nullptr;
+        GetActiveRecBuf(record);
+        for (const auto &def : FieldDefs()) {
+            TFieldDesc *desc = data.FindField(def->Name);
+            if (!desc || !record || data.GetNull(desc, record)) {
+                writer.Number(qint32(0));
+                continue;
+            }
+            const char *slot = TData::FieldPtr(record, desc);
+            const quint16 type = desc->GetDataType();
+            QByteArray bytes;
+            switch (type) {
+            case dtString:
+                bytes = QByteArray(slot, qstrnlen(slot, uint(desc->Size)));
+                if (bytes.isEmpty())
+                    bytes = QByteArray(1, '\0');
+                break;
+            case dtWideString: {
+                const auto *text = reinterpret_cast<const char16_t *>(slot);
+                qsizetype length = 0;
+                while (length < desc->Size / 2 && text[length])
+                    ++length;
+                bytes = QByteArray(slot, length * 2);
+                if (bytes.isEmpty())
+                    bytes = QByteArray(2, '\0');
+                break;
+            }
+            case dtInt8: case dtInt16: case dtInt32: case dtInt64: case dtUInt8: case dtUInt16:
+            case dtUInt32: case dtSingle: case dtFloat: case dtExtended: case dtCurrency:
+            case dtBoolean: case dtBytes: case dtGuid: case dtBCD: case dtFMTBCD: case dtDate:
+            case dtTime: case dtDateTime: case dtSQLTimeStamp:
+                bytes = QByteArray(slot, desc->Size);
+                break;
+            case dtVarBytes: {
+                quint16 length = 0;
+                std::memcpy(&length, slot, 2);
+                bytes = QByteArray(slot + 2, qMin(int(length), desc->Size - 2));
+                break;
+            }
+            case dtBlob: case dtMemo: case dtWideMemo: {
+                const qint64 size = data.GetBlobSize(desc, record, false);
+                bytes.resize(size);
+                data.ReadBlob(desc, record, 0, size, bytes.data(), false);
+                break;
+            }
+            case dtVariant: {
+                quint16 variantType = 0;
+                bytes = VariantBytes(data.GetFieldAsVariant(desc, record), variantType);
+                writer.Number(qint32(bytes.size()));
+                writer.Bytes(bytes);
+                writer.Number(variantType);
+                continue;
+            }
+            default:
+                throw EAssertionFailed(QStringLiteral("Unknown data type FieldDesc.DataType=%1")
+                                           .arg(type));
+            }
+            writer.Number(qint32(bytes.size()));
+            writer.Bytes(bytes);
+        }
+        if (OnProgress && count > 0)
+            OnProgress(*this, int(std::lround(done * 100.0 / count)));
+    }
+}
+
+void TVirtualTable::Assign(TDataSet &source)
+{
+    auto *table = dynamic_cast<TVirtualTable *>(&source);
+    if (!table) {
+        LoadFromDataSet(source);
+        return;
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    table->SaveToStream(buffer, true, false);
+    buffer.seek(0);
+    LoadFromStream(buffer, true, true);
+}
+
+void TVirtualTable::RebuildKeepingData()
+{
+    const bool wasActive = Active();
+    if (IsEmpty()) {
+        Close();
+        Clear();
+        SetActive(wasActive);
+        return;
+    }
+    DisableControls();
+    TScopeExit enable([this] { EnableControls(); });
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    SaveToStream(buffer, false, true);
+    buffer.seek(0);
+    LoadFromStream(buffer, false, true);
+    SetActive(wasActive);
+}
+
+// --- Loading -----------------------------------------------------------------------------------
+
+void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool decodeNamedEntities)
+{
+    const bool wasActive = Active();
+    Close();
+    Clear();
+    if (withFields) {
+        Fields().Clear();
+        FieldDefs().Clear();
+    }
+    // Without fields the stream's definitions only name the columns of its records.
+    TFieldDefs streamDefs(nullptr);
+    TFieldDefs &defs = withFields ? FieldDefs() : streamDefs;
+    if (IsRowsetXml(stream)) {
+        XmlTextReader reader(&stream, decodeNamedEntities);
+        const TRowsetXmlNames names = ReadRowsetXmlSchema(reader, defs, GetFieldTypeMapClass());
+        Open();
+        {
+            DisableControls();
+            TScopeExit enable([&] {
+                First();
+                EnableControls();
+            });
+            ReadRowsetXmlRows(reader, *this, names);
+        }
+        if (!wasActive && (FOptions & voPersistentData))
+            Close();
+        return;
+    }
+    TBinaryReader reader(stream);
+    const quint16 version = reader.Number<quint16>();
+    const quint16 defCount = reader.Number<quint16>();
+    std::vector<QString> names;
+    for (int i = 0; i < defCount; ++i) {
+        const QString name = reader.Name();
+        const auto type = TFieldType(reader.Number<quint16>());
+        const quint16 size = reader.Number<quint16>();
+        const qint32 precision = version >= 3 ? reader.Number<qint32>() : 0;
+        defs.Add(name, type, size)->Precision = precision;
+        names.push_back(name);
+    }
+    const quint16 fieldCount = version >= 1 ? reader.Number<quint16>() : 0;
+    for (int i = 0; i < fieldCount; ++i) {
+        const QString name = reader.Name();
+        const auto kind = TFieldKind(reader.Number<quint16>());
+        const quint16 type = reader.Number<quint16>();
+        std::unique_ptr<TField> field;
+        if (type == VirtualAutoIncType) {
+            auto autoInc = std::make_unique<TVirtualAutoIncField>();
+            autoInc->AutoGenerateValue = TAutoRefreshFlag(reader.Number<quint16>());
+            const qint32 counter = reader.Number<qint32>();
+            autoInc->SetInitialValue(reader.Number<qint32>());
+            autoInc->Counter = counter;
+            autoInc->Increment = reader.Number<qint32>();
+            field = std::move(autoInc);
+        } else {
+            const TFieldClass fieldClass = FieldClassOfType(TFieldType(type));
+            if (!fieldClass)
+                throw Exception(QStringLiteral("Field type is not supported by TVirtualTable."));
+            field = fieldClass();
+        }
+        const quint16 size = reader.Number<quint16>();
+        if (!withFields || kind == fkLookup)
+            continue;
+        field->FieldName = name;
+        field->FieldKind = kind;
+        if (type == ftString || type == ftBytes || type == ftVarBytes)
+            field->SetSize(size);
+        else if (type == ftWideString)
+            field->SetSize(2 * size);
+        Fields().Add(std::move(field));
+    }
+    const qint32 count = reader.Number<qint32>();
+    if (count > 0) {
+        ReadBinaryRecords(stream, names, count, version >= 2);
+        if (!wasActive && (FOptions & voPersistentData))
+            Close();
+        return;
+    }
+    SetActive(wasActive);
+}
+
+void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<QString> &names,
+                                      int count, bool wideLengths)
+{
+    Open();
+    DisableControls();
+    const bool autoCalc = AutoCalcFields;
+    AutoCalcFields = false;
+    FLoading = true;
+    TScopeExit done([&] {
+        FLoading = false;
+        AutoCalcFields = autoCalc;
+        First();
+        EnableControls();
+    });
+    std::vector<TField *> fields;
+    for (const QString &name : names)
+        fields.push_back(FindField(name));
+    if (OnProgress)
+        OnProgress(*this, 0);
+    for (int i = 0; i < count; ++i) {
+        Append();
+        // The record keeps the values set before a failing one.
+        TScopeExit post([&] { Post(); });
+        for (TField *field : fields)
+            ReadValue(stream, field, wideLengths);
+        if (OnProgress)
+            OnProgress(*this, int(std::lround(i * 100.0 / count)));
+    }
+}
+
+void TVirtualTable::ReadValue(QIODevice &stream, TField *field, bool wideLengths)
+{
+    TBinaryReader reader(stream);
+    const qint32 length = wideLengths ? reader.Number<qint32>() : reader.Number<quint16>();
+    const QByteArray bytes = reader.Bytes(length);
+    const bool variant = field && field->DataType() == ftVariant;
+    const quint16 variantType = variant && length > 0 ? reader.Number<quint16>() : 0;
+    if (!field || length == 0)
+        return;
+    switch (field->DataType()) {
+    case ftWideString: case ftWideMemo:
+        field->SetAsString(FromUtf16Bytes(bytes));
+        return;
+    case ftString: case ftMemo:
+        field->SetAsString(QString::fromUtf8(bytes.left(bytes.indexOf('\0') < 0
+                                                            ? bytes.size()
+                                                            : bytes.indexOf('\0'))));
+        return;
+    case ftBlob:
+        SetBlobData(field, bytes);
+        return;
+    case ftVarBytes:
+        field->SetAsBytes(bytes);
+        return;
+    case ftVariant:
+        field->SetValue(VariantOf(bytes, variantType));
+        return;
+    default:
+        break;
+    }
+    // Every other value goes into the record as it was held there.
+    TFieldDesc *desc = GetFieldDesc(field);
+    char *record = nullptr;
+    if (!desc || !GetActiveRecBuf(record) || !record)
+        return;
+    std::memcpy(TData::FieldPtr(record, desc), bytes.constData(),
+                size_t(qMin(qsizetype(desc->Size), bytes.size())));
+    RecordSet()->SetNull(desc, record, false);
+}
+
+} // namespace tolvane

@@ -1,0 +1,310 @@
+// The in-memory table: columns from the program's definitions, records that outlive a close
+// while the table keeps its data, and emptying.
+#include "data/memory/UVirtualTable.h"
+
+#include "TestMemDataSet.h"
+#include "data/memory/URowsetXml.h"
+#include "platform/UBcd.h"
+
+#include <QBuffer>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A table of a wide text, a 64-bit integer, an exact decimal and a date with two records.
+class TVirtualTableTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FTable.AddField(Q("NAME"), ftWideString, 10);
+        FTable.AddField(Q("BIG"), ftLargeint);
+        FTable.AddField(Q("AMOUNT"), ftFMTBcd, 2);
+        FTable.AddField(Q("BORN"), ftDateTime);
+        FTable.Open();
+        Add(Q("Zoë"), 9223372036854775807LL, Q("1234567890123456.78"));
+        Add(Q("b"), -1, Q("0.5"));
+    }
+
+    void Add(const QString &name, qint64 big, const QString &amount)
+    {
+        FTable.Append();
+        FTable.FieldByName(Q("NAME"))->SetAsString(name);
+        FTable.FieldByName(Q("BIG"))->SetAsLargeInt(big);
+        TBcd bcd;
+        ASSERT_TRUE(TryStrToBcd(amount, bcd, TFormatSettings()));
+        FTable.FieldByName(Q("AMOUNT"))->SetValue(Variant(bcd));
+        FTable.FieldByName(Q("BORN"))->SetAsDateTime(TDateTime(44000.5));
+        FTable.Post();
+    }
+
+    std::vector<QString> Column(const char *name) { return ColumnOf(FTable, name); }
+
+    static std::vector<QString> ColumnOf(TVirtualTable &table, const char *name)
+    {
+        std::vector<QString> values;
+        for (table.First(); !table.Eof(); table.Next())
+            values.push_back(table.FieldByName(Q(name))->AsString());
+        return values;
+    }
+
+    TVirtualTable FTable;
+};
+
+} // namespace
+
+TEST_F(TVirtualTableTest, HoldsTheValuesAsGiven)
+{
+    EXPECT_EQ(FTable.RecordCount(), 2);
+    EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+    EXPECT_EQ(Column("BIG"), Texts({"9223372036854775807", "-1"}));
+    FTable.First();
+    EXPECT_EQ(BcdToStr(FTable.FieldByName(Q("AMOUNT"))->Value().AsBcd(), TFormatSettings()),
+              Q("1234567890123456.78"));
+    EXPECT_DOUBLE_EQ(FTable.FieldByName(Q("BORN"))->AsDateTime(), 44000.5);
+}
+
+TEST_F(TVirtualTableTest, PersistentDataOutlivesAClose)
+{
+    FTable.Close();
+    FTable.Open();
+    EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+
+    FTable.SetOptions(FTable.Options() & ~voPersistentData);
+    FTable.Close();
+    FTable.Open();
+    EXPECT_EQ(FTable.RecordCount(), 0);
+}
+
+TEST_F(TVirtualTableTest, ClearLeavesTheTableOpenAndEmpty)
+{
+    FTable.Append();
+    FTable.FieldByName(Q("NAME"))->SetAsString(Q("pending"));
+    FTable.Clear();
+    EXPECT_TRUE(FTable.Active());
+    EXPECT_EQ(FTable.State(), dsBrowse);
+    EXPECT_EQ(FTable.RecordCount(), 0);
+    EXPECT_TRUE(FTable.Eof());
+    Add(Q("again"), 1, Q("1"));
+    EXPECT_EQ(Column("NAME"), Texts({"again"}));
+
+    FTable.DeleteFields();
+    EXPECT_EQ(FTable.FieldDefs().Count(), 0);
+    EXPECT_EQ(FTable.Fields().Count(), 0);
+}
+
+TEST_F(TVirtualTableTest, RefusesATypeItCannotHold)
+{
+    EXPECT_EQ(ErrorOf([&] { FTable.AddField(Q("C"), ftCursor); }),
+              Q("Field type is not supported by TVirtualTable. \rValid types is String, "
+                "WideString, Smallint, Integer, Word, Boolean, Largeint, Float, ftSingle, "
+                "ftExtended, Currency, Date, Time, DateTime, SQLTimeStamp, Blob, Memo, Guid, "
+                "Bcd, FmtBcd, Bytes, VarBytes, Variant"));
+    EXPECT_EQ(FTable.FieldDefs().Count(), 4);
+}
+
+TEST_F(TVirtualTableTest, TakesTheColumnsAndRecordsOfAnotherDataSet)
+{
+    TTestMemDataSet source({{"ID", dtInt32}, {"NAME", dtWideString, 10}, {"C", dtSQLTimeStampOffset}},
+                           {{Variant(1), Variant(Q("a"))}, {Variant(2), Variant()}});
+    source.Open();
+    source.Last();
+    TVirtualTable copy;
+    copy.LoadFromDataSet(source);
+    // Closed as it was, with the records kept; the column of a time with its offset is skipped.
+    EXPECT_FALSE(copy.Active());
+    copy.Open();
+    EXPECT_EQ(copy.FieldDefs().Count(), 2);
+    EXPECT_EQ(copy.RecordCount(), 2);
+    copy.Last();
+    EXPECT_EQ(copy.FieldByName(Q("ID"))->AsInteger(), 2);
+    EXPECT_TRUE(copy.FieldByName(Q("NAME"))->IsNull());
+    EXPECT_EQ(source.FieldByName(Q("ID"))->AsInteger(), 2); // the source stays where it was
+
+    copy.SetOptions(copy.Options() & ~voSkipUnSupportedFieldTypes);
+    EXPECT_TRUE(ErrorOf([&] { copy.LoadFromDataSet(source); })
+                    .startsWith(Q("Field type is not supported by TVirtualTable.")));
+}
+
+TEST(TVirtualAutoIncFieldTest, GivesItsCounterAndPassesAValueWrittenByHand)
+{
+    TVirtualTable table;
+    table.AddField(Q("ID"), ftAutoInc);
+    table.Open();
+    auto *id = dynamic_cast<TVirtualAutoIncField *>(table.FieldByName(Q("ID")));
+    ASSERT_NE(id, nullptr);
+    id->Increment = 5;
+    std::vector<QString> given;
+    for (int i = 0; i < 3; ++i) {
+        table.Append();
+        given.push_back(id->AsString());
+        table.Post();
+    }
+    EXPECT_EQ(given, Texts({"1", "6", "11"}));
+    table.Append();
+    id->SetAsInteger(100);
+    table.Post();
+    table.Append();
+    EXPECT_GE(id->AsInteger(), 101);
+    table.Cancel();
+}
+
+TEST_F(TVirtualTableTest, SortsByItsDefaultSortType)
+{
+    Add(Q("A"), 0, Q("0"));
+    FTable.DefaultSortType = stCaseInsensitive;
+    FTable.SetIndexFieldNames(Q("NAME"));
+    EXPECT_EQ(Column("NAME"), Texts({"A", "b", "Zoë"}));
+    FTable.DefaultSortType = stCaseSensitive;
+    FTable.SetIndexFieldNames(QString());
+    FTable.SetIndexFieldNames(Q("NAME"));
+    EXPECT_EQ(Column("NAME"), Texts({"A", "Zoë", "b"}));
+}
+
+namespace {
+
+QByteArray Saved(TVirtualTable &table, bool withFields)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    table.SaveToStream(buffer, withFields, true);
+    return buffer.data();
+}
+
+void Load(TVirtualTable &table, QByteArray bytes, bool withFields)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    table.LoadFromStream(buffer, withFields, true);
+}
+
+} // namespace
+
+TEST_F(TVirtualTableTest, ASavedTableLoadsBackWithItsDefinitionsAndRecords)
+{
+    Add(Q(""), 0, Q("0")); // an empty text stays empty, not null
+    FTable.Edit();
+    FTable.FieldByName(Q("BORN"))->Clear();
+    FTable.Post();
+    TVirtualTable copy;
+    Load(copy, Saved(FTable, false), true);
+    copy.Open();
+    EXPECT_EQ(copy.FieldDefs().Count(), 4);
+    EXPECT_EQ(copy.RecordCount(), 3);
+    EXPECT_EQ(ColumnOf(copy, "NAME"), Texts({"Zoë", "b", ""}));
+    copy.First();
+    EXPECT_EQ(copy.FieldByName(Q("BIG"))->AsString(), Q("9223372036854775807"));
+    EXPECT_EQ(BcdToStr(copy.FieldByName(Q("AMOUNT"))->Value().AsBcd(), TFormatSettings()),
+              Q("1234567890123456.78"));
+    EXPECT_DOUBLE_EQ(copy.FieldByName(Q("BORN"))->AsDateTime(), 44000.5);
+    copy.Last();
+    EXPECT_FALSE(copy.FieldByName(Q("NAME"))->IsNull());
+    EXPECT_EQ(copy.FieldByName(Q("NAME"))->AsString(), Q(""));
+
+    // A cut stream is refused as a whole.
+    TVirtualTable cut;
+    const QByteArray bytes = Saved(FTable, false);
+    EXPECT_EQ(ErrorOf([&] { Load(cut, bytes.left(bytes.size() - 3), true); }),
+              Q("Stream read error"));
+}
+
+TEST(TVirtualTableStreamTest, PersistentFieldsTravelWithTheirSettings)
+{
+    TVirtualTable table;
+    table.AddField(Q("ID"), ftAutoInc);
+    table.AddField(Q("NAME"), ftWideString, 10);
+    auto *id = table.TDataSet::AddField<TVirtualAutoIncField>(Q("ID"));
+    id->Increment = 5;
+    table.TDataSet::AddField<TWideStringField>(Q("NAME"), 10);
+    table.Open();
+    for (int i = 0; i < 2; ++i) {
+        table.Append();
+        table.FieldByName(Q("NAME"))->SetAsString(Q("x"));
+        table.Post();
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    table.SaveToStream(buffer, true, true);
+    TVirtualTable copy;
+    QByteArray bytes = buffer.data();
+    QBuffer input(&bytes);
+    input.open(QIODevice::ReadOnly);
+    copy.LoadFromStream(input, true, true);
+    copy.Open();
+    auto *copyId = dynamic_cast<TVirtualAutoIncField *>(copy.FieldByName(Q("ID")));
+    ASSERT_NE(copyId, nullptr);
+    EXPECT_EQ(copyId->Increment, 5);
+    EXPECT_EQ(copyId->Counter, 11);
+    EXPECT_EQ(copy.FieldByName(Q("NAME"))->Size(), 20);
+    copy.Last();
+    EXPECT_EQ(copyId->AsInteger(), 6);
+}
+
+TEST(TVirtualTableStreamTest, AVersionOneStreamStillLoads)
+{
+    // Version 1: one INTEGER definition without precision, no fields, 16-bit value lengths.
+    QByteArray bytes;
+    auto put = [&](auto value) {
+        bytes.append(reinterpret_cast<const char *>(&value), sizeof(value));
+    };
+    put(quint16(1));
+    put(quint16(1));
+    put(quint16(2));
+    bytes.append("ID");
+    put(quint16(ftInteger));
+    put(quint16(0));
+    put(quint16(0)); // no fields
+    put(qint32(2));
+    put(quint16(4));
+    put(qint32(7));
+    put(quint16(0)); // null
+    TVirtualTable table;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    table.LoadFromStream(buffer, true, true);
+    table.Open();
+    ASSERT_EQ(table.RecordCount(), 2);
+    EXPECT_EQ(table.FieldByName(Q("ID"))->AsInteger(), 7);
+    table.Next();
+    EXPECT_TRUE(table.FieldByName(Q("ID"))->IsNull());
+}
+
+TEST_F(TVirtualTableTest, AssignCopiesTheVisibleRecordsOfAnotherTable)
+{
+    FTable.SetFilter(Q("NAME = 'b'"));
+    FTable.SetFiltered(true);
+    TVirtualTable copy;
+    copy.Assign(FTable);
+    copy.Open();
+    EXPECT_EQ(ColumnOf(copy, "NAME"), Texts({"b"}));
+    EXPECT_EQ(ColumnOf(copy, "BIG"), Texts({"-1"}));
+    EXPECT_TRUE(FTable.Filtered());
+}
+
+TEST_F(TVirtualTableTest, LoadsARowsetXmlDocument)
+{
+    TVirtualTable copy;
+    Load(copy, WriteRowsetXml(FTable), true);
+    EXPECT_FALSE(copy.Active()); // closed as it was, its records kept
+    copy.Open();
+    EXPECT_EQ(ColumnOf(copy, "NAME"), Texts({"Zoë", "b"}));
+    EXPECT_EQ(ColumnOf(copy, "BIG"), Texts({"9223372036854775807", "-1"}));
+}
+
+TEST_F(TVirtualTableTest, AColumnAddedToAnOpenTableKeepsTheRecords)
+{
+    FTable.AddField(Q("EXTRA"), ftInteger);
+    EXPECT_TRUE(FTable.Active());
+    EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+    FTable.First();
+    EXPECT_TRUE(FTable.FieldByName(Q("EXTRA"))->IsNull());
+    EXPECT_EQ(FTable.FieldByName(Q("BIG"))->AsString(), Q("9223372036854775807"));
+}
