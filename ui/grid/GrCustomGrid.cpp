@@ -420,8 +420,12 @@ void TGrCustomGrid::KeyPress(QChar key)
         key.unicode() == 27)
         return;
     if (InputSelected()) {
-        if (Columns().IsValidIndex(SelectedColumn()) && key.unicode() != 13 &&
-            Columns().Item(SelectedColumn()).IsEditKey(key))
+        // No input cell is edited here (its editor takes its own Enter), so the row is
+        // appended from the input values as they stand.
+        if (key.unicode() == 13 && FWantReturns && FInputEnterMode == imAllways)
+            AddInputRow();
+        else if (Columns().IsValidIndex(SelectedColumn()) && key.unicode() != 13 &&
+                 Columns().Item(SelectedColumn()).IsEditKey(key))
             EditInputByKey(Columns().Item(SelectedColumn()), key);
         return;
     }

@@ -10,6 +10,8 @@ namespace tolvane {
 
 enum TSelectionMoveDirection { mdNone, mdUp, mdDown, mdLeft, mdRight };
 enum THomeEndBehaviour { hebTopBottom, hebLeftRight };
+// Whether Enter on the selected input row appends a row even while no input cell is edited.
+enum TInputEnterMode { imAllways, imEditing };
 
 class TGrCustomGrid : public TGrCustomGridControl
 {
@@ -41,6 +43,8 @@ public:
     }
     THomeEndBehaviour HomeEndBehaviour() const { return FHomeEndBehaviour; }
     void SetHomeEndBehaviour(THomeEndBehaviour value) { FHomeEndBehaviour = value; }
+    TInputEnterMode InputEnterMode() const { return FInputEnterMode; }
+    void SetInputEnterMode(TInputEnterMode value) { FInputEnterMode = value; }
 
     void SetOnCellClick(TCellEvent value) { FOnCellClick = std::move(value); }
     void SetOnCellDblClick(TCellEvent value) { FOnCellDblClick = std::move(value); }
@@ -94,6 +98,7 @@ private:
     bool FWantTabs = false;
     TSelectionMoveDirection FSelectionMoveDirection = mdDown;
     THomeEndBehaviour FHomeEndBehaviour = hebTopBottom;
+    TInputEnterMode FInputEnterMode = imEditing;
     QString FSearchText;
     // Clears the search text after a pause in typing.
     TTimer FSearchTimer;

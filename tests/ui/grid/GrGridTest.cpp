@@ -701,6 +701,38 @@ TEST_F(GridFixture, TheInputRowAppendsRowsFromItsValues)
     EXPECT_EQ(grid->RowCount(), 2);
 }
 
+TEST_F(GridFixture, EnterOnTheSelectedInputRowAppendsOnlyWhenTheModeSaysAlways)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    auto &text = grid->Columns().Item(1);
+    text.SetOptions(text.Options() | coCanInput);
+    const struct
+    {
+        TInputEnterMode mode;
+        bool wantReturns;
+        int rows;
+    } cases[] = {{imEditing, true, 1}, {imAllways, false, 1}, {imAllways, true, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " returns " << c.wantReturns);
+        Fill(1);
+        grid->SetInputEnterMode(c.mode);
+        grid->SetWantReturns(c.wantReturns);
+        grid->SelectCell(1, 0, false, true, 0);
+        Key(Qt::Key_Up); // the input row holds the selection, no input cell is edited
+        ASSERT_TRUE(grid->InputSelected());
+        ASSERT_FALSE(grid->IsInputEditing());
+        text.SetInputValue(QStringLiteral("typed"));
+        Key(Qt::Key_Return);
+        EXPECT_EQ(grid->RowCount(), c.rows);
+        EXPECT_EQ(grid->GetCells(1, c.rows - 1), c.rows == 2 ? QStringLiteral("typed") : "t0");
+        EXPECT_EQ(text.InputValue(), c.rows == 2 ? QString() : QStringLiteral("typed"));
+        EXPECT_TRUE(grid->InputSelected());
+        EXPECT_FALSE(grid->IsInputEditing());
+        Key(Qt::Key_Down);
+        text.SetInputValue(QString());
+    }
+}
+
 TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
 {
     Fill(3);
