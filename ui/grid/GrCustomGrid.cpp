@@ -204,11 +204,13 @@ void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
     // Before the base, so leaving the cells for the header does not undo its hint or cursor.
     Guarded([&] {
         const QPoint point = event->position().toPoint();
+        const TCellPos cell = CellAt(point);
+        const bool inCells = AreaAt(point) == haCells && !IsResizingColumn() && !IsResizingRow();
+        if (Columns().Count() > 0 && !Rolling())
+            PlayHover(inCells ? cell : TCellPos{}, point);
         if (RowMoveMouseMove(point, event->buttons()))
             return;
-        const TCellPos cell = CellAt(point);
-        if (event->buttons() == Qt::NoButton && AreaAt(point) == haCells &&
-            IsValidCell(cell.Col, cell.Row)) {
+        if (event->buttons() == Qt::NoButton && inCells && IsValidCell(cell.Col, cell.Row)) {
             FHoveringCell = true;
             CellHover(cell.Col, cell.Row);
         } else {
@@ -221,7 +223,10 @@ void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
 void TGrCustomGrid::leaveEvent(QEvent *event)
 {
     TGrCustomGridControl::leaveEvent(event);
-    Guarded([this] { LeaveCells(); });
+    Guarded([this] {
+        LeaveCells();
+        PlayHover({}, {});
+    });
 }
 
 void TGrCustomGrid::Deactivated()
@@ -237,6 +242,24 @@ void TGrCustomGrid::LeaveCells()
         FHoveringCell = false;
         CellHover(-1, -1);
     }
+}
+
+void TGrCustomGrid::PlayHover(const TCellPos &cell, QPoint point)
+{
+    if (!(cell == FHotCell)) {
+        if (IsValidCell(FHotCell.Col, FHotCell.Row))
+            if (TColumnPlay *play = Columns().Item(FHotCell.Col).Play())
+                play->MouseLeave();
+        FHotCell = cell;
+    }
+    if (!IsValidCell(cell.Col, cell.Row) || ReadOnly())
+        return;
+    TColumnPlay *play = Columns().Item(cell.Col).Play();
+    if (!play)
+        return;
+    PreparePlay(cell.Col, cell.Row, false);
+    const TRect cellRect = GetCellRect(cell.Col, cell.Row);
+    play->MouseMove(point - QPoint(cellRect.Left, cellRect.Top));
 }
 
 // ---- gestures ----

@@ -84,6 +84,9 @@ private:
     void CellPress(const TCellPos &cell, const QMouseEvent &event);
     void CellClick(const TCellPos &cell, const QMouseEvent &event);
     void LeaveCells();
+    // The play of the cell under the mouse (none: {-1, -1}) follows the mouse; the play of the
+    // hot cell before it is told that the mouse left.
+    void PlayHover(const TCellPos &cell, QPoint point);
     bool CanPlay(const TGrCustomColumn &column, int row) const;
     void WheelScroll(bool down, TShiftState shift);
     // Moves both bars against the distance the pan travelled since its last step.
@@ -104,6 +107,8 @@ private:
     TTimer FSearchTimer;
     TCellPos FPressCell;
     bool FHoveringCell = false;
+    // The cell whose play last had the mouse.
+    TCellPos FHotCell;
     bool FSecondClick = false;
     TCellEvent FOnCellClick;
     TCellEvent FOnCellDblClick;

@@ -757,6 +757,64 @@ TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 }
 
+// A play that notes where the mouse moves over its cells and when it leaves them.
+struct TracingPlay : TColumnPlay
+{
+    using TColumnPlay::TColumnPlay;
+    void MouseMove(const QPoint &point) override
+    {
+        trace.push_back(QStringLiteral("move %1,%2 at %3,%4")
+                            .arg(Col)
+                            .arg(Row)
+                            .arg(point.x())
+                            .arg(point.y()));
+    }
+    void MouseLeave() override { trace.push_back(QStringLiteral("leave")); }
+    std::vector<QString> trace;
+};
+
+struct TracingColumn : TGrTextColumn
+{
+    std::unique_ptr<TColumnPlay> CreatePlay() override
+    {
+        return std::make_unique<TracingPlay>(*this);
+    }
+};
+
+TEST_F(GridFixture, ThePlayOfTheHotCellFollowsTheMouseAndHearsItLeave)
+{
+    auto &traced = grid->Columns().Add(std::make_unique<TracingColumn>());
+    traced.SetWidth(60);
+    const int col = grid->Columns().IndexOf(traced);
+    Fill(3);
+    auto &trace = static_cast<TracingPlay *>(traced.Play())->trace;
+    const TRect first = grid->GetCellRect(col, 0);
+    const TRect second = grid->GetCellRect(col, 1);
+    const auto move = [&](QPoint point) { QTest::mouseMove(grid->viewport(), point); };
+    int beforeEdit = 0;
+    grid->SetOnBeforeEdit([&](auto &, int, int, bool &) { ++beforeEdit; });
+
+    move({first.Left + 5, first.Top + 3});
+    move({first.Left + 7, first.Top + 4});
+    move({second.Left + 2, second.Top + 1}); // another cell of the column
+    move(CellCentre(1, 1)); // a cell of a column without a play
+    move({first.Left + 5, first.Top + 3});
+    move({first.Left + 5, grid->GetBodyRect().Top - 3}); // into the header
+    EXPECT_EQ(trace, (std::vector<QString>{"move 3,0 at 5,3", "move 3,0 at 7,4", "leave",
+                                           "move 3,1 at 2,1", "leave", "move 3,0 at 5,3",
+                                           "leave"}));
+    EXPECT_EQ(beforeEdit, 0); // hovering asks no one
+
+    // A read-only grid's plays are not moved over, but still hear the mouse leave.
+    trace.clear();
+    move({first.Left + 5, first.Top + 3});
+    grid->SetReadOnly(true);
+    move({first.Left + 6, first.Top + 3});
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid, &leave);
+    EXPECT_EQ(trace, (std::vector<QString>{"move 3,0 at 5,3", "leave"}));
+}
+
 TEST_F(GridFixture, ACustomSortOrdersByOnCompare)
 {
     Fill(3);
