@@ -144,10 +144,19 @@ void TGrCustomGrid::CellPress(const TCellPos &pressed, const QMouseEvent &event)
     const TRect cellRect = GetCellRect(col, pressed.Row);
     if (CanPlay(column, pressed.Row) && PreparePlay(col, pressed.Row, true))
         column.Play()->MouseDown(point - QPoint(cellRect.Left, cellRect.Top));
-    SelectCell(col, pressed.Row, column.AutoEdit(), event.button() == Qt::LeftButton,
+    SelectCell(col, pressed.Row, column.AutoEdit(), ResetsSelection(event.button(), pressed.Row),
                ShiftStateFromQt(event.modifiers(), event.buttons()));
     if (GridStyle() == gsReport && GetBodyRect().Bottom < cellRect.Bottom)
         ScrollToRow(pressed.Row);
+}
+
+bool TGrCustomGrid::ResetsSelection(Qt::MouseButton button, int row) const
+{
+    // In a multi-selection of rows the right button starts afresh only off the marked rows,
+    // so a menu can act on the rows marked.
+    if (button == Qt::RightButton && IsMultiSelecting())
+        return !GetSelected(row);
+    return button == Qt::LeftButton;
 }
 
 void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)

@@ -83,6 +83,8 @@ protected:
 private:
     void CellPress(const TCellPos &cell, const QMouseEvent &event);
     void CellClick(const TCellPos &cell, const QMouseEvent &event);
+    // Whether a press of the button on a row ends a multi-selection.
+    bool ResetsSelection(Qt::MouseButton button, int row) const;
     void LeaveCells();
     // The play of the cell under the mouse (none: {-1, -1}) follows the mouse; the play of the
     // hot cell before it is told that the mouse left.

@@ -608,21 +608,22 @@ TEST_F(GridFixture, CtrlAndShiftClicksMarkRowsInAMultiSelection)
                 rows.push_back(row);
         return rows;
     };
-    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, CellCentre(2, row));
-    };
     struct Step
     {
         int row;
         Qt::KeyboardModifiers modifiers;
         std::vector<int> marked;
+        Qt::MouseButton button = Qt::LeftButton;
     };
+    // The right button keeps the marks on a marked row and starts afresh on another one.
     for (const Step &step :
          {Step{1, {}, {1}}, Step{3, Qt::ControlModifier, {1, 3}},
-          Step{5, Qt::ShiftModifier, {3, 4, 5}},
+          Step{1, {}, {1, 3}, Qt::RightButton}, Step{4, {}, {4}, Qt::RightButton},
+          Step{3, Qt::ControlModifier, {3, 4}}, Step{5, Qt::ShiftModifier, {3, 4, 5}},
           Step{0, Qt::ShiftModifier | Qt::ControlModifier, {0, 1, 2, 3, 4, 5}},
           Step{2, {}, {2}}}) {
-        click(step.row, step.modifiers);
+        QTest::mouseClick(grid->viewport(), step.button, step.modifiers,
+                          CellCentre(2, step.row));
         EXPECT_EQ(marked(), step.marked) << step.row;
     }
     Key(Qt::Key_Escape);
