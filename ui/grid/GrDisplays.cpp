@@ -585,7 +585,7 @@ void TDefaultStyleDisplay::DrawIndicatorBox(const TRect &rect, bool footer)
 void TDefaultStyleDisplay::DrawHeaderSpace(const TRect &rect)
 {
     if (Themed)
-        DrawThemed(Owner(), Canvas(), rect, "header", themes::HP_HEADERITEM,
+        DrawThemed(Owner(), Canvas(), rect, "header", themes::HP_HEADERITEMLEFT,
                    themes::STATE_NORMAL);
     else
         Fill(rect, OwnerColor);
