@@ -379,6 +379,9 @@ public:
         (void)point;
         (void)cellRect;
     }
+    // The mouse moved over the play's cell (cell coordinates), or left the cell it was over.
+    virtual void MouseMove(const QPoint &point) { (void)point; }
+    virtual void MouseLeave() {}
     // Hands the value to the grid.
     virtual void Apply();
     // Takes the current value from the column's display and lets the display paint.

@@ -144,10 +144,19 @@ void TGrCustomGrid::CellPress(const TCellPos &pressed, const QMouseEvent &event)
     const TRect cellRect = GetCellRect(col, pressed.Row);
     if (CanPlay(column, pressed.Row) && PreparePlay(col, pressed.Row, true))
         column.Play()->MouseDown(point - QPoint(cellRect.Left, cellRect.Top));
-    SelectCell(col, pressed.Row, column.AutoEdit(), event.button() == Qt::LeftButton,
+    SelectCell(col, pressed.Row, column.AutoEdit(), ResetsSelection(event.button(), pressed.Row),
                ShiftStateFromQt(event.modifiers(), event.buttons()));
     if (GridStyle() == gsReport && GetBodyRect().Bottom < cellRect.Bottom)
         ScrollToRow(pressed.Row);
+}
+
+bool TGrCustomGrid::ResetsSelection(Qt::MouseButton button, int row) const
+{
+    // In a multi-selection of rows the right button starts afresh only off the marked rows,
+    // so a menu can act on the rows marked.
+    if (button == Qt::RightButton && IsMultiSelecting())
+        return !GetSelected(row);
+    return button == Qt::LeftButton;
 }
 
 void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
@@ -204,11 +213,13 @@ void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
     // Before the base, so leaving the cells for the header does not undo its hint or cursor.
     Guarded([&] {
         const QPoint point = event->position().toPoint();
+        const TCellPos cell = CellAt(point);
+        const bool inCells = AreaAt(point) == haCells && !IsResizingColumn() && !IsResizingRow();
+        if (Columns().Count() > 0 && !Rolling())
+            PlayHover(inCells ? cell : TCellPos{}, point);
         if (RowMoveMouseMove(point, event->buttons()))
             return;
-        const TCellPos cell = CellAt(point);
-        if (event->buttons() == Qt::NoButton && AreaAt(point) == haCells &&
-            IsValidCell(cell.Col, cell.Row)) {
+        if (event->buttons() == Qt::NoButton && inCells && IsValidCell(cell.Col, cell.Row)) {
             FHoveringCell = true;
             CellHover(cell.Col, cell.Row);
         } else {
@@ -221,7 +232,10 @@ void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
 void TGrCustomGrid::leaveEvent(QEvent *event)
 {
     TGrCustomGridControl::leaveEvent(event);
-    Guarded([this] { LeaveCells(); });
+    Guarded([this] {
+        LeaveCells();
+        PlayHover({}, {});
+    });
 }
 
 void TGrCustomGrid::Deactivated()
@@ -237,6 +251,24 @@ void TGrCustomGrid::LeaveCells()
         FHoveringCell = false;
         CellHover(-1, -1);
     }
+}
+
+void TGrCustomGrid::PlayHover(const TCellPos &cell, QPoint point)
+{
+    if (!(cell == FHotCell)) {
+        if (IsValidCell(FHotCell.Col, FHotCell.Row))
+            if (TColumnPlay *play = Columns().Item(FHotCell.Col).Play())
+                play->MouseLeave();
+        FHotCell = cell;
+    }
+    if (!IsValidCell(cell.Col, cell.Row) || ReadOnly())
+        return;
+    TColumnPlay *play = Columns().Item(cell.Col).Play();
+    if (!play)
+        return;
+    PreparePlay(cell.Col, cell.Row, false);
+    const TRect cellRect = GetCellRect(cell.Col, cell.Row);
+    play->MouseMove(point - QPoint(cellRect.Left, cellRect.Top));
 }
 
 // ---- gestures ----
@@ -420,8 +452,12 @@ void TGrCustomGrid::KeyPress(QChar key)
         key.unicode() == 27)
         return;
     if (InputSelected()) {
-        if (Columns().IsValidIndex(SelectedColumn()) && key.unicode() != 13 &&
-            Columns().Item(SelectedColumn()).IsEditKey(key))
+        // No input cell is edited here (its editor takes its own Enter), so the row is
+        // appended from the input values as they stand.
+        if (key.unicode() == 13 && FWantReturns && FInputEnterMode == imAllways)
+            AddInputRow();
+        else if (Columns().IsValidIndex(SelectedColumn()) && key.unicode() != 13 &&
+                 Columns().Item(SelectedColumn()).IsEditKey(key))
             EditInputByKey(Columns().Item(SelectedColumn()), key);
         return;
     }

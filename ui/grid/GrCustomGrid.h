@@ -10,6 +10,8 @@ namespace tolvane {
 
 enum TSelectionMoveDirection { mdNone, mdUp, mdDown, mdLeft, mdRight };
 enum THomeEndBehaviour { hebTopBottom, hebLeftRight };
+// Whether Enter on the selected input row appends a row even while no input cell is edited.
+enum TInputEnterMode { imAllways, imEditing };
 
 class TGrCustomGrid : public TGrCustomGridControl
 {
@@ -41,6 +43,8 @@ public:
     }
     THomeEndBehaviour HomeEndBehaviour() const { return FHomeEndBehaviour; }
     void SetHomeEndBehaviour(THomeEndBehaviour value) { FHomeEndBehaviour = value; }
+    TInputEnterMode InputEnterMode() const { return FInputEnterMode; }
+    void SetInputEnterMode(TInputEnterMode value) { FInputEnterMode = value; }
 
     void SetOnCellClick(TCellEvent value) { FOnCellClick = std::move(value); }
     void SetOnCellDblClick(TCellEvent value) { FOnCellDblClick = std::move(value); }
@@ -79,7 +83,12 @@ protected:
 private:
     void CellPress(const TCellPos &cell, const QMouseEvent &event);
     void CellClick(const TCellPos &cell, const QMouseEvent &event);
+    // Whether a press of the button on a row ends a multi-selection.
+    bool ResetsSelection(Qt::MouseButton button, int row) const;
     void LeaveCells();
+    // The play of the cell under the mouse (none: {-1, -1}) follows the mouse; the play of the
+    // hot cell before it is told that the mouse left.
+    void PlayHover(const TCellPos &cell, QPoint point);
     bool CanPlay(const TGrCustomColumn &column, int row) const;
     void WheelScroll(bool down, TShiftState shift);
     // Moves both bars against the distance the pan travelled since its last step.
@@ -94,11 +103,14 @@ private:
     bool FWantTabs = false;
     TSelectionMoveDirection FSelectionMoveDirection = mdDown;
     THomeEndBehaviour FHomeEndBehaviour = hebTopBottom;
+    TInputEnterMode FInputEnterMode = imEditing;
     QString FSearchText;
     // Clears the search text after a pause in typing.
     TTimer FSearchTimer;
     TCellPos FPressCell;
     bool FHoveringCell = false;
+    // The cell whose play last had the mouse.
+    TCellPos FHotCell;
     bool FSecondClick = false;
     TCellEvent FOnCellClick;
     TCellEvent FOnCellDblClick;

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace tolvane {
 
@@ -62,51 +63,77 @@ QString FormatFloatMask(const QString &mask, double value)
     return text;
 }
 
-// An edit mask applied to a text: "mask;save literals;blank". Each placeholder of the mask
-// (L l A a C c 0 9 #) takes the next character of the text, or a blank when the text is used
-// up; other mask characters are literals ("\" makes the next one literal, ":" and "/" are the
-// time and date separators). When the mask saves literals the text holds them too, and a
-// literal of the text in its place is passed over. ">" and "<" turn what follows to upper or
-// lower case, "<>" ends that; "!" is ignored.
+// One place of an edit mask: a placeholder that takes a character of the text, in the case
+// the mask asks for there, or a literal.
+struct TMaskPlace
+{
+    bool Placeholder;
+    QChar Literal;
+    int CaseMode; // 1 upper, -1 lower, 0 as typed
+};
+
+// The places of a mask. Placeholders are L l A a C c 0 9 #; other characters are literals
+// ("\" makes the next one literal, ":" and "/" are the time and date separators). ">" and "<"
+// turn what follows to upper or lower case, "<>" ends that. "!" marks a mask whose text fills
+// it from the right.
+std::vector<TMaskPlace> MaskPlaces(const QString &mask, bool &fromRight)
+{
+    static const QString placeholders = QStringLiteral("LlAaCc09#");
+    std::vector<TMaskPlace> places;
+    fromRight = false;
+    int caseMode = 0;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar m = mask[i];
+        if (m == u'!') {
+            fromRight = true;
+        } else if (m == u'<' && i + 1 < mask.size() && mask[i + 1] == u'>') {
+            caseMode = 0;
+            ++i;
+        } else if (m == u'>' || m == u'<') {
+            caseMode = m == u'>' ? 1 : -1;
+        } else if (placeholders.contains(m)) {
+            places.push_back({true, QChar(), caseMode});
+        } else if (m == u'\\' && i + 1 < mask.size()) {
+            places.push_back({false, mask[++i], 0});
+        } else if (m == u':') {
+            places.push_back({false, FormatSettings().TimeSeparator, 0});
+        } else if (m == u'/') {
+            places.push_back({false, FormatSettings().DateSeparator, 0});
+        } else {
+            places.push_back({false, m, 0});
+        }
+    }
+    return places;
+}
+
+// An edit mask applied to a text: "mask;save literals;blank". Each placeholder takes the next
+// character of the text, or a blank when the text is used up; when the mask saves literals
+// the text holds them too, and a literal of the text in its place is passed over. A text
+// shorter than the mask leaves its blanks at the end, or with "!" at the start: the text is
+// then matched from its last character and the mask's last place backwards.
 QString FormatMaskText(const QString &editMask, const QString &value)
 {
     const QStringList sections = editMask.split(u';');
-    const QString &mask = sections.front();
     const bool saveLiterals = sections.size() < 2 || sections[1] != QLatin1String("0");
-    static const QString placeholders = QStringLiteral("LlAaCc09#");
-    QString result;
-    qsizetype next = 0;
-    int caseMode = 0; // 1 upper, -1 lower
-    for (qsizetype i = 0; i < mask.size(); ++i) {
-        const QChar m = mask[i];
-        if (m == u'!')
-            continue;
-        if (m == u'<' && i + 1 < mask.size() && mask[i + 1] == u'>') {
-            caseMode = 0;
-            ++i;
-            continue;
+    bool fromRight = false;
+    const std::vector<TMaskPlace> places = MaskPlaces(sections.front(), fromRight);
+    const qsizetype count = qsizetype(places.size());
+    const qsizetype step = fromRight ? -1 : 1;
+    QString result(count, QChar(u' '));
+    qsizetype next = fromRight ? value.size() - 1 : 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype i = fromRight ? count - 1 - k : k;
+        const TMaskPlace &place = places[size_t(i)];
+        const bool textLeft = next >= 0 && next < value.size();
+        if (!place.Placeholder) {
+            if (saveLiterals && textLeft && value[next] == place.Literal)
+                next += step;
+            result[i] = place.Literal;
+        } else if (textLeft) {
+            const QChar c = value[next];
+            next += step;
+            result[i] = place.CaseMode > 0 ? c.toUpper() : place.CaseMode < 0 ? c.toLower() : c;
         }
-        if (m == u'>' || m == u'<') {
-            caseMode = m == u'>' ? 1 : -1;
-            continue;
-        }
-        if (placeholders.contains(m)) {
-            QChar c = next < value.size() ? value[next++] : QChar(u' ');
-            if (caseMode)
-                c = caseMode > 0 ? c.toUpper() : c.toLower();
-            result += c;
-            continue;
-        }
-        QChar literal = m;
-        if (m == u'\\' && i + 1 < mask.size())
-            literal = mask[++i];
-        else if (m == u':')
-            literal = FormatSettings().TimeSeparator;
-        else if (m == u'/')
-            literal = FormatSettings().DateSeparator;
-        if (saveLiterals && next < value.size() && value[next] == literal)
-            ++next;
-        result += literal;
     }
     return result;
 }
@@ -558,7 +585,7 @@ void TDefaultStyleDisplay::DrawIndicatorBox(const TRect &rect, bool footer)
 void TDefaultStyleDisplay::DrawHeaderSpace(const TRect &rect)
 {
     if (Themed)
-        DrawThemed(Owner(), Canvas(), rect, "header", themes::HP_HEADERITEM,
+        DrawThemed(Owner(), Canvas(), rect, "header", themes::HP_HEADERITEMLEFT,
                    themes::STATE_NORMAL);
     else
         Fill(rect, OwnerColor);

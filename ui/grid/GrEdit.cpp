@@ -4,6 +4,7 @@
 #include "platform/UFormatSettings.h"
 #include "ui/base/UCursors.h"
 #include "ui/grid/GrSharedDraw.h"
+#include "ui/grid/GrThemes.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -297,22 +298,48 @@ void TGrEdit::mouseMoveEvent(QMouseEvent *event)
 
 void TGrEdit::paintEvent(QPaintEvent *event)
 {
+    // The line edit paints its whole face, so what lies in the frame band comes after it: the
+    // frame, then the BorderWidth frames over it.
     Guarded([&] {
         QLineEdit::paintEvent(event);
         QPainter painter(this);
-        if (BorderWidth() > 0) {
-            painter.setPen(ToQColor(Color(), palette()));
-            QRect frame = rect().adjusted(0, 0, -1, -1);
-            if (hasFrame())
-                frame.adjust(1, 1, -1, -1);
-            for (int i = 0; i < BorderWidth(); ++i) {
-                painter.drawRect(frame);
-                frame.adjust(1, 1, -1, -1);
-            }
-        }
+        if (hasFrame() && !IsThemed())
+            DrawClassicFrame(painter);
+        DrawBorderFrames(painter);
         if (!ShouldEraseBackground())
             PaintListStyle(painter);
     });
+}
+
+void TGrEdit::DrawClassicFrame(QPainter &painter) const
+{
+    // Themed, the frame is the style's edit panel that the line edit has drawn; classic, it
+    // is the sunken client edge: shadow over highlight outside, dark shadow over light inside.
+    const QRect r = rect();
+    const auto edge = [&](int inset, TColor topLeft, TColor bottomRight) {
+        const QRect e = r.adjusted(inset, inset, -inset, -inset);
+        painter.setPen(ToQColor(topLeft, palette()));
+        painter.drawLine(e.left(), e.bottom() - 1, e.left(), e.top());
+        painter.drawLine(e.left(), e.top(), e.right() - 1, e.top());
+        painter.setPen(ToQColor(bottomRight, palette()));
+        painter.drawLine(e.left(), e.bottom(), e.right(), e.bottom());
+        painter.drawLine(e.right(), e.bottom(), e.right(), e.top());
+    };
+    edge(0, clBtnShadow, clBtnHighlight);
+    edge(1, cl3DDkShadow, cl3DLight);
+}
+
+void TGrEdit::DrawBorderFrames(QPainter &painter) const
+{
+    // One-pixel frames in the edit's colour, the first one pixel inside the window with a
+    // frame and one pixel outside it (so not seen) without, each next one pixel further in.
+    painter.setPen(ToQColor(Color(), palette()));
+    painter.setBrush(Qt::NoBrush);
+    QRect frame = hasFrame() ? rect().adjusted(1, 1, -2, -2) : rect().adjusted(-1, -1, 0, 0);
+    for (int i = 0; i < BorderWidth(); ++i) {
+        painter.drawRect(frame);
+        frame.adjust(1, 1, -1, -1);
+    }
 }
 
 } // namespace tolvane

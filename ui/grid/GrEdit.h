@@ -146,6 +146,10 @@ public:
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    void DrawClassicFrame(QPainter &painter) const;
+    void DrawBorderFrames(QPainter &painter) const;
 };
 
 } // namespace tolvane

@@ -123,8 +123,11 @@ bool DrawHeaderPart(const QWidget *widget, QPainter &painter, const QRect &rect,
     QStyle *style = StyleOf(widget);
     QStyleOptionHeader option;
     InitOption(option, widget, rect);
-    if (part == HP_HEADERITEM) {
+    if (part == HP_HEADERITEM || part == HP_HEADERITEMLEFT) {
         option.state = StyleState(state) | QStyle::State_Raised;
+        // The left item is the section at the header's beginning.
+        if (part == HP_HEADERITEMLEFT)
+            option.position = QStyleOptionHeader::Beginning;
         style->drawControl(QStyle::CE_HeaderSection, &option, &painter, widget);
         return true;
     }

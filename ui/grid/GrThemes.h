@@ -42,6 +42,7 @@ constexpr int CBS_MIXEDDISABLED = 12;
 constexpr int CP_DROPDOWNBUTTON = 1;
 // "header"
 constexpr int HP_HEADERITEM = 1;
+constexpr int HP_HEADERITEMLEFT = 2;
 constexpr int HP_HEADERSORTARROW = 4;
 constexpr int HSAS_SORTEDUP = 1;
 constexpr int HSAS_SORTEDDOWN = 2;

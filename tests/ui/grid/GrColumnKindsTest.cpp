@@ -442,6 +442,11 @@ TEST_F(TStyleDisplayTest, FootersFormatTheirCaption)
         {"(999) 000-0000;1;_", "(555) 123-4567", "(555) 123-4567"},
         {">LL-00", "ab12", "AB-12"},
         {"\\A-00", "7", "A-7 "},
+        // "!" leaves the blanks of a short text at the start, the literals in their places.
+        {"(999) 000;0;_", "5551", "(555) 1  "},
+        {"!(999) 000;0;_", "5551", "(  5) 551"},
+        {"!(999) 000;1;_", "5) 551", "(  5) 551"},
+        {"!>LL-00", "b12", " B-12"},
     };
     for (const auto &m : masks) {
         SCOPED_TRACE(m.mask);

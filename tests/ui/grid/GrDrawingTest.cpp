@@ -176,6 +176,7 @@ TEST(Themes, ThemedPartsDrawWithTheStyleAndUnknownPartsAreRefused)
     QWidget widget;
     const struct { const char *cls; int part, state; } parts[] = {
         {"header", themes::HP_HEADERITEM, themes::STATE_NORMAL},
+        {"header", themes::HP_HEADERITEMLEFT, themes::STATE_NORMAL},
         {"button", themes::BP_CHECKBOX, themes::CBS_CHECKEDNORMAL},
         {"button", themes::BP_PUSHBUTTON, themes::STATE_PRESSED},
         {"scrollbar", themes::SBP_ARROWBTN, themes::ABS_DOWNHOT},

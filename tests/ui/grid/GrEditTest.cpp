@@ -3,6 +3,7 @@
 #include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrPopupControl.h"
 #include "ui/grid/GrSharedDraw.h"
+#include "ui/grid/GrThemes.h"
 
 #include "QStringPrinter.h"
 
@@ -55,6 +56,39 @@ TEST(GrEdit, MarginsMakeRoomForPreviewGlyphAndButton)
     EXPECT_EQ(button.textMargins().right(), 30);
     button.SetShowButton(false);
     EXPECT_EQ(button.textMargins().right(), 0);
+}
+
+TEST(GrEdit, FramesFollowTheLookAndTheBorderWidth)
+{
+    TGrEdit edit;
+    edit.resize(80, 24);
+    const auto pixel = [&](int x) { return edit.grab().toImage().pixel(x, 12) & 0xFFFFFF; };
+    const auto colour = [&](TColor c) { return ToQColor(c, edit.palette()).rgb() & 0xFFFFFF; };
+
+    // Classic: the sunken client edge, two lines on each side; themed: the style's panel.
+    SetThemed(false);
+    const std::vector<QRgb> classic = {pixel(0), pixel(1), pixel(78), pixel(79)};
+    EXPECT_EQ(classic, (std::vector<QRgb>{colour(clBtnShadow), colour(cl3DDkShadow),
+                                          colour(cl3DLight), colour(clBtnHighlight)}));
+    SetThemed(true);
+    EXPECT_NE(pixel(1), colour(cl3DDkShadow));
+
+    // BorderWidth frames are drawn in the edit's colour over the frame band: from one pixel
+    // inside the window with a frame, from one pixel outside it (not seen) without.
+    SetThemed(false);
+    edit.SetColor(clYellow);
+    edit.SetBorderWidth(1);
+    EXPECT_EQ(pixel(0), colour(clBtnShadow));
+    EXPECT_EQ(pixel(1), colour(clYellow));
+    EXPECT_EQ(pixel(78), colour(clYellow));
+    edit.setFrame(false);
+    QPalette face = edit.palette();
+    face.setColor(QPalette::Base, Qt::blue); // the face, so the frames show against it
+    edit.setPalette(face);
+    edit.SetBorderWidth(2);
+    EXPECT_EQ(pixel(0), colour(clYellow));
+    EXPECT_EQ(pixel(1), 0x0000FFu);
+    SetThemed(true);
 }
 
 TEST(GrEdit, DisabledTypingKeepsTheTextButMovesTheCaret)

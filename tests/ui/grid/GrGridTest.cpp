@@ -608,21 +608,22 @@ TEST_F(GridFixture, CtrlAndShiftClicksMarkRowsInAMultiSelection)
                 rows.push_back(row);
         return rows;
     };
-    const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, CellCentre(2, row));
-    };
     struct Step
     {
         int row;
         Qt::KeyboardModifiers modifiers;
         std::vector<int> marked;
+        Qt::MouseButton button = Qt::LeftButton;
     };
+    // The right button keeps the marks on a marked row and starts afresh on another one.
     for (const Step &step :
          {Step{1, {}, {1}}, Step{3, Qt::ControlModifier, {1, 3}},
-          Step{5, Qt::ShiftModifier, {3, 4, 5}},
+          Step{1, {}, {1, 3}, Qt::RightButton}, Step{4, {}, {4}, Qt::RightButton},
+          Step{3, Qt::ControlModifier, {3, 4}}, Step{5, Qt::ShiftModifier, {3, 4, 5}},
           Step{0, Qt::ShiftModifier | Qt::ControlModifier, {0, 1, 2, 3, 4, 5}},
           Step{2, {}, {2}}}) {
-        click(step.row, step.modifiers);
+        QTest::mouseClick(grid->viewport(), step.button, step.modifiers,
+                          CellCentre(2, step.row));
         EXPECT_EQ(marked(), step.marked) << step.row;
     }
     Key(Qt::Key_Escape);
@@ -701,6 +702,38 @@ TEST_F(GridFixture, TheInputRowAppendsRowsFromItsValues)
     EXPECT_EQ(grid->RowCount(), 2);
 }
 
+TEST_F(GridFixture, EnterOnTheSelectedInputRowAppendsOnlyWhenTheModeSaysAlways)
+{
+    grid->SetOptions(grid->Options() | goInput);
+    auto &text = grid->Columns().Item(1);
+    text.SetOptions(text.Options() | coCanInput);
+    const struct
+    {
+        TInputEnterMode mode;
+        bool wantReturns;
+        int rows;
+    } cases[] = {{imEditing, true, 1}, {imAllways, false, 1}, {imAllways, true, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " returns " << c.wantReturns);
+        Fill(1);
+        grid->SetInputEnterMode(c.mode);
+        grid->SetWantReturns(c.wantReturns);
+        grid->SelectCell(1, 0, false, true, 0);
+        Key(Qt::Key_Up); // the input row holds the selection, no input cell is edited
+        ASSERT_TRUE(grid->InputSelected());
+        ASSERT_FALSE(grid->IsInputEditing());
+        text.SetInputValue(QStringLiteral("typed"));
+        Key(Qt::Key_Return);
+        EXPECT_EQ(grid->RowCount(), c.rows);
+        EXPECT_EQ(grid->GetCells(1, c.rows - 1), c.rows == 2 ? QStringLiteral("typed") : "t0");
+        EXPECT_EQ(text.InputValue(), c.rows == 2 ? QString() : QStringLiteral("typed"));
+        EXPECT_TRUE(grid->InputSelected());
+        EXPECT_FALSE(grid->IsInputEditing());
+        Key(Qt::Key_Down);
+        text.SetInputValue(QString());
+    }
+}
+
 TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
 {
     Fill(3);
@@ -723,6 +756,64 @@ TEST_F(GridFixture, HoveringACellShowsItsHintUntilTheMouseLeavesTheCells)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(grid, &leave);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+}
+
+// A play that notes where the mouse moves over its cells and when it leaves them.
+struct TracingPlay : TColumnPlay
+{
+    using TColumnPlay::TColumnPlay;
+    void MouseMove(const QPoint &point) override
+    {
+        trace.push_back(QStringLiteral("move %1,%2 at %3,%4")
+                            .arg(Col)
+                            .arg(Row)
+                            .arg(point.x())
+                            .arg(point.y()));
+    }
+    void MouseLeave() override { trace.push_back(QStringLiteral("leave")); }
+    std::vector<QString> trace;
+};
+
+struct TracingColumn : TGrTextColumn
+{
+    std::unique_ptr<TColumnPlay> CreatePlay() override
+    {
+        return std::make_unique<TracingPlay>(*this);
+    }
+};
+
+TEST_F(GridFixture, ThePlayOfTheHotCellFollowsTheMouseAndHearsItLeave)
+{
+    auto &traced = grid->Columns().Add(std::make_unique<TracingColumn>());
+    traced.SetWidth(60);
+    const int col = grid->Columns().IndexOf(traced);
+    Fill(3);
+    auto &trace = static_cast<TracingPlay *>(traced.Play())->trace;
+    const TRect first = grid->GetCellRect(col, 0);
+    const TRect second = grid->GetCellRect(col, 1);
+    const auto move = [&](QPoint point) { QTest::mouseMove(grid->viewport(), point); };
+    int beforeEdit = 0;
+    grid->SetOnBeforeEdit([&](auto &, int, int, bool &) { ++beforeEdit; });
+
+    move({first.Left + 5, first.Top + 3});
+    move({first.Left + 7, first.Top + 4});
+    move({second.Left + 2, second.Top + 1}); // another cell of the column
+    move(CellCentre(1, 1)); // a cell of a column without a play
+    move({first.Left + 5, first.Top + 3});
+    move({first.Left + 5, grid->GetBodyRect().Top - 3}); // into the header
+    EXPECT_EQ(trace, (std::vector<QString>{"move 3,0 at 5,3", "move 3,0 at 7,4", "leave",
+                                           "move 3,1 at 2,1", "leave", "move 3,0 at 5,3",
+                                           "leave"}));
+    EXPECT_EQ(beforeEdit, 0); // hovering asks no one
+
+    // A read-only grid's plays are not moved over, but still hear the mouse leave.
+    trace.clear();
+    move({first.Left + 5, first.Top + 3});
+    grid->SetReadOnly(true);
+    move({first.Left + 6, first.Top + 3});
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid, &leave);
+    EXPECT_EQ(trace, (std::vector<QString>{"move 3,0 at 5,3", "leave"}));
 }
 
 TEST_F(GridFixture, ACustomSortOrdersByOnCompare)
