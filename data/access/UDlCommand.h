@@ -246,6 +246,8 @@ public:
     void SetOwnerComponent(void *component) { FOwnerComponent = component; }
     void *OwnerComponent() const { return FOwnerComponent; }
     const QString &SQL() const { return FSQL; }
+    // The text sent to the driver, as given: a generated statement with its markers in place.
+    void SetSentSQL(const QString &sql) { FSQL = sql; }
     const QString &UserSQL() const { return FUserSQL; }
     TParamDescs &Params() { return FParams; }
     const TDAParamsInfo &ParamsInfo() const { return FParamsInfo; }

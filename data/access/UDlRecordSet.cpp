@@ -3,7 +3,9 @@
 #include "data/access/UDlRecordSet.h"
 
 #include "data/access/UDlAccess.h"
+#include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/URecordSlot.h"
 #include "platform/UScopeGuard.h"
 
 #include <cstring>
@@ -37,7 +39,12 @@ QString TDlFieldDesc::GetActualNameQuoted(const TSQLInfo &info, bool alwaysQuote
 
 // --- TDlRecordSet: life cycle ----------------------------------------------------------------
 
-TDlRecordSet::TDlRecordSet() = default;
+TDlRecordSet::TDlRecordSet()
+{
+    // The driver fills the records once, in order: the first touch of huge pages would cost
+    // more than they give back (see TBlockMemory).
+    SetHugePages(false);
+}
 
 TDlRecordSet::~TDlRecordSet()
 {
@@ -134,7 +141,10 @@ void TDlRecordSet::InternalOpen(bool disableInitFields)
     TMemData::InternalOpen(true);
     FEOF = false;
     try {
-        ExecFetch(disableInitFields);
+        if (FSmartFetchState == sfNone)
+            ExecFetch(disableInitFields);
+        else
+            OpenSmartFetch();
     } catch (...) {
         if (!FPrepared)
             InternalUnPrepare();
@@ -149,10 +159,19 @@ void TDlRecordSet::InternalClose()
     FNoCountData = false;
     FExtFieldsInfoDone = false;
     FreeFetchBuffer();
+    if (FSmartFetchState != sfNone && !FKeptSQL.isNull()) {
+        FSmartFetchState = sfMetaInfo;
+        RestoreUserSQL();
+    }
 }
 
 void TDlRecordSet::Reopen()
 {
+    // Smart fetch opens in its phases again: the keys first.
+    if (FSmartFetchState != sfNone) {
+        TMemData::Reopen();
+        return;
+    }
     if (FCommand->GetCursorState() > csPrepared)
         FCommand->SetCursorState(csPrepared);
     FreeData();
@@ -190,7 +209,7 @@ void TDlRecordSet::ExecFetch(bool reexecute)
         ExecCommand(params.Count() > 0 ? params.Items(0)->GetArraySize() : 1, 0);
         if ((!reexecute || NeedInitFieldsOnReexecute()) && (!FPrepared || NeedInitFieldsOnFetch()))
             InitFields();
-        if (FFetchAll)
+        if (FFetchAll || FSmartFetchState != sfNone)
             FetchAllRows();
         else
             Fetch(false);
@@ -323,7 +342,8 @@ bool TDlRecordSet::FetchBlock(bool backwards)
     if (FUniDirectional && FirstItem())
         RemoveAllItems();
     TBlockManager &blocks = BlockManager();
-    TBlockHeader *block = blocks.AllocBlock(FFetchRows);
+    const bool byKey = DataByKeyFetching();
+    TBlockHeader *block = byKey ? SmartFetchBlock() : blocks.AllocBlock(FFetchRows);
     InitFetchedBlock(block);
     int rows = 0;
     FInFetching = true;
@@ -332,13 +352,22 @@ bool TDlRecordSet::FetchBlock(bool backwards)
     } catch (const std::exception &error) {
         FInFetching = false;
         ReleaseBlockRecords(block, block->ItemCount);
-        blocks.FreeBlock(block);
+        if (!byKey)
+            blocks.FreeBlock(block);
         if (ProcessFetchException(error))
             return false;
         throw;
     }
     FInFetching = false;
     FLastRowsObtained = rows;
+    if (byKey) {
+        // The rows wait in the block until they are merged into the records of their keys.
+        block->UsedItems = quint16(std::max(rows, 0));
+        if (FEncryptedCount > 0)
+            for (int i = 0; i < rows; ++i)
+                DecryptRecord(TBlockManager::GetRecordPtr(blocks.BlockItem(block, i)));
+        return rows > 0;
+    }
     if (rows <= 0) {
         ReleaseBlockRecords(block, block->ItemCount);
         blocks.FreeBlock(block);
@@ -375,13 +404,30 @@ void TDlRecordSet::LinkBlock(TBlockHeader *block, int count, bool backwards)
         InitItem(item);
         blocks.FreeItem(item);
     }
-    int order = LastItem() ? LastItem()->Order : 0;
-    for (int i = 0; i < count; ++i) {
-        TItemHeader *item = blocks.BlockItem(block, i);
-        InitItem(item);
-        item->Order = ++order;
-        LinkItem(item);
+    if (backwards) {
+        // Rows read backwards come before the first item, the last row of the block first.
+        int order = FirstItem() ? FirstItem()->Order : FRecordCount + 1;
+        for (int i = count - 1; i >= 0; --i) {
+            TItemHeader *item = blocks.BlockItem(block, i);
+            InitItem(item);
+            item->Order = --order;
+            LinkItemFirst(item);
+        }
+    } else {
+        int order = LastItem() ? LastItem()->Order : 0;
+        for (int i = 0; i < count; ++i) {
+            TItemHeader *item = blocks.BlockItem(block, i);
+            InitItem(item);
+            item->Order = ++order;
+            LinkItem(item);
+        }
     }
+    if (FEncryptedCount > 0)
+        for (int i = 0; i < count; ++i)
+            DecryptRecord(TBlockManager::GetRecordPtr(blocks.BlockItem(block, i)));
+    if (FSmartFetchState == sfKeyOnly)
+        for (int i = 0; i < count; ++i)
+            InitSmartFetchRecord(blocks.BlockItem(block, i), 0);
     CountFetchedRows(count, backwards);
     if (!backwards) {
         if (!FNoCountData)
@@ -434,7 +480,51 @@ void TDlRecordSet::GetPriorRecord(void *record)
         FBOF = true;
         return;
     }
-    TMemData::GetPriorRecord(record);
+    if (!CanFetchBackward()) {
+        TMemData::GetPriorRecord(record);
+        return;
+    }
+    if (GetBOF())
+        return;
+    TItemHeader *item = CurrentItem() ? CurrentItem()->Prev : LastItem();
+    for (;;) {
+        if (!item) {
+            // The rows before the first one come from the cursor, read backwards.
+            TItemHeader *first = FirstItem();
+            if (!Fetch(true) || !FirstItem() || FirstItem() == first) {
+                SetToBegin();
+                return;
+            }
+            item = first ? first->Prev : LastItem();
+        }
+        if (!IsItemOmitted(item))
+            break;
+        item = item->Prev;
+    }
+    GotoItem(item);
+    if (record)
+        BlockManager().GetRecord(item, record);
+}
+
+void TDlRecordSet::DeleteRecord()
+{
+    // The base would fetch the next block before the last record goes, and a unidirectional
+    // record set lets the records of the block before go when it fetches.
+    TItemHeader *item = CurrentItem();
+    if (!FUniDirectional || !item) {
+        TMemData::DeleteRecord();
+        return;
+    }
+    DoDelete();
+    const bool wasLast = item == LastItem();
+    RemoveItem(item);
+    --FRecordCount;
+    if (!wasLast)
+        return;
+    if (Fetch(false) && FirstItem())
+        GotoItem(FirstItem());
+    else
+        SetToEnd();
 }
 
 bool TDlRecordSet::FilterUpdated()
@@ -474,16 +564,156 @@ void TDlRecordSet::InitRecordSize()
     if (FInsertAllSetFields && FFields.Count() > 0) {
         FChangedOffset = FRecordSize;
         FRecordSize += (int(FFields.Count()) - 1) / 8 + 1;
-        FRecordSize += FRecordSize % 2;
     }
+    FEncryptionOffset = FRecordSize;
+    if (FEncryptedCount > 0)
+        FRecordSize += (FEncryptedCount - 1) / 8 + 1;
+    // Smart fetch: a state byte, a 32-bit reference index and the owning item's address.
+    FSmartFetchOffset = FRecordSize;
+    if (FSmartFetchState != sfNone)
+        FRecordSize += 1 + 4 + int(sizeof(void *));
+    FRecordSize += FRecordSize % 2;
 }
 
 void TDlRecordSet::InitRecord(void *record)
 {
     TMemData::InitRecord(record);
+    if (FSmartFetchState != sfNone) {
+        auto *state = static_cast<char *>(record) + FSmartFetchOffset;
+        state[0] = 1;
+        Store<qint32>(state + 1, -1);
+        StorePtr(state + 5, nullptr);
+    }
     if (FInsertAllSetFields && FFields.Count() > 0)
         std::memset(static_cast<char *>(record) + FChangedOffset, 0,
                     size_t((FFields.Count() - 1) / 8 + 1));
+}
+
+void TDlRecordSet::SetNull(const TFieldDesc *field, void *record, bool isNull)
+{
+    TMemData::SetNull(field, record, isNull);
+    if (field->FieldDescKind != TFieldDesc::fkCalculatedArea)
+        SetEncryptionBit(static_cast<const TDlFieldDesc &>(*field), record, !isNull);
+}
+
+// --- Encryption ------------------------------------------------------------------------------
+
+void TDlRecordSet::RebuildFieldDescs()
+{
+    TMemData::RebuildFieldDescs();
+    BindEncryptedFields();
+}
+
+bool TDlRecordSet::IsEncryptableDataType(std::uint16_t dataType) const
+{
+    return (dataType >= dtString && dataType <= dtExtWideString)
+        || (dataType >= dtVarBytes && dataType <= dtWideMemo);
+}
+
+void TDlRecordSet::BindEncryptedFields()
+{
+    FEncryptedCount = 0;
+    if (!FEncryptor || FEncryptedFields.trimmed().isEmpty())
+        return;
+    const QStringList names = SQLInfo().TextToNames(FEncryptedFields, true);
+    for (const auto &item : FFields) {
+        auto &field = static_cast<TDlFieldDesc &>(*item);
+        field.Encryptor = nullptr;
+        field.Decryptor = nullptr;
+        field.EncryptionState = -1;
+        if (!names.contains(SQLInfo().NormalizeName(field.Name, false, true))
+            && !names.contains(SQLInfo().NormalizeName(field.ActualName, false, true)))
+            continue;
+        if (field.FieldDescKind != TFieldDesc::fkData || field.HasParent
+            || !IsEncryptableDataType(field.GetDataType())) {
+            const TDBTypeInfo *info = TDBTypeInfos::Instance().FindTypeInfo(field.DBType);
+            throw Exception(QStringLiteral("Data type cannot be encrypted: %1")
+                                .arg(info ? info->Name : QString::number(field.GetDataType())));
+        }
+        field.Encryptor = TDlEncryptorUtils::GetEncryptProc(*FEncryptor);
+        field.Decryptor = TDlEncryptorUtils::GetDecryptProc(*FEncryptor);
+        field.EncryptionState = (1 << (FEncryptedCount % 8)) | ((FEncryptedCount / 8) << 8);
+        ++FEncryptedCount;
+    }
+}
+
+void TDlRecordSet::SetEncryptionBit(const TDlFieldDesc &field, void *record, bool value) const
+{
+    if (field.EncryptionState < 0)
+        return;
+    auto *byte = static_cast<quint8 *>(record) + FEncryptionOffset + (field.EncryptionState >> 8);
+    const auto mask = quint8(field.EncryptionState & 0xFF);
+    *byte = value ? quint8(*byte | mask) : quint8(*byte & ~mask);
+}
+
+bool TDlRecordSet::IsEncrypted(const TDlFieldDesc &field, const void *record) const
+{
+    if (field.EncryptionState < 0)
+        return false;
+    const quint8 byte =
+        static_cast<const quint8 *>(record)[FEncryptionOffset + (field.EncryptionState >> 8)];
+    return (byte & (field.EncryptionState & 0xFF)) != 0;
+}
+
+void TDlRecordSet::DecryptRecord(void *record)
+{
+    std::memset(static_cast<char *>(record) + FEncryptionOffset, 0,
+                size_t((FEncryptedCount - 1) / 8 + 1));
+    for (const auto &item : FFields) {
+        auto &field = static_cast<TDlFieldDesc &>(*item);
+        if (field.Decryptor && !TMemData::GetNull(&field, record))
+            DecryptField(field, record);
+    }
+}
+
+// The value goes to the decryptor in the form it takes: text terminated by a zero, bytes with
+// their length, a BLOB as itself, and memo text as the bytes its BLOB holds.
+void TDlRecordSet::DecryptField(TDlFieldDesc &field, void *record)
+{
+    char *slot = FieldPtr(record, &field);
+    const std::uint16_t dataType = field.GetDataType();
+    void *data = slot;
+    qsizetype length = 0;
+    QByteArray memo;
+    char *counted = nullptr; // the 16-bit length in front of var bytes
+    std::uint16_t passedType = GetEncryptionDataType(dataType);
+    switch (dataType) {
+    case dtString: case dtWideString:
+        break;
+    case dtExtString: case dtExtWideString:
+        data = LoadPtr(slot);
+        passedType = GetEncryptionDataType(dataType == dtExtString ? dtString : dtWideString);
+        break;
+    case dtVarBytes: case dtExtVarBytes:
+        counted = dataType == dtVarBytes ? slot : static_cast<char *>(LoadPtr(slot));
+        data = counted + 2;
+        length = Load<quint16>(counted);
+        passedType = GetEncryptionDataType(dtBytes);
+        break;
+    case dtBlob:
+        data = GetBlob(&field, record);
+        break;
+    case dtMemo: case dtWideMemo:
+        memo = GetBlob(&field, record)->GetAsBytes();
+        data = memo.data();
+        length = memo.size();
+        break;
+    default:
+        throw Exception(QStringLiteral("Data type cannot be encrypted: %1").arg(dataType));
+    }
+    quint8 status = dsNotEncrypted;
+    field.Decryptor(data, passedType, status, length);
+    if (status == dsSkipped && length == 0) {
+        SetNull(&field, record, true);
+        return;
+    }
+    if (status == dsDecrypted || status == dsSkipped) {
+        if (counted)
+            Store<quint16>(counted, quint16(length));
+        else if (!memo.isNull())
+            GetBlob(&field, record)->SetAsBytes(memo.left(length));
+    }
+    SetEncryptionBit(field, record, status == dsDecrypted);
 }
 
 bool TDlRecordSet::GetChanged(const TFieldDesc *field, const void *record) const

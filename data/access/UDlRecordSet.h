@@ -4,9 +4,11 @@
 // updating needs to know of its fields: the tables they come from, the updating table, the key
 // and data fields.
 #include "data/access/UDlCommand.h"
+#include "data/access/UDlSmartFetch.h"
 #include "data/access/UDlTypeMap.h"
 #include "data/access/USQLInfo.h"
 #include "data/memory/UMemData.h"
+#include "data/memory/crypto/UDlEncryption.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,12 +52,15 @@ public:
     QString Expression;
     QString DefaultExpr;
     bool Prefetched = false;
+    // An encrypted field: the encryptor's operations, and its bit among the record's encryption
+    // state bytes (the mask in the low byte, the byte's index above it); -1 when not encrypted.
+    TDlEncryptProc Encryptor;
+    TDlDecryptProc Decryptor;
+    int EncryptionState = -1;
 
 private:
     mutable QString FQuotedName[2];
 };
-
-using TFieldDescArray = std::vector<TFieldDesc *>;
 
 // A cursor value held by a field or parameter; providers that return cursors derive from it.
 class TDlCursor : public TSharedObject
@@ -88,6 +93,11 @@ public:
     std::function<QString(const QString &tableName)> OnGetDBKeyList;
     std::function<void()> OnFillExtFieldsInfo;
     std::function<void()> OnDataChanged;
+    // Smart fetch: the dataset's own statement of the key values (empty: generated), and the
+    // connection held around each fetch by key.
+    std::function<QString()> OnGetKeyValuesSQL;
+    std::function<void()> OnConnectRequest;
+    std::function<void()> OnDisconnectRequest;
 
     // Record store operations.
     void SetTrimFixedChar(bool value) override;
@@ -95,20 +105,27 @@ public:
     void InternalUnPrepare() override;
     void InternalOpen(bool disableInitFields = false) override;
     void InternalClose() override;
+    void FreeData() override;
+    void InitFields() override;
+    void CheckRecordFetched(void *record, const TFieldDesc *field) override;
     void Prepare() override;
     void UnPrepare() override;
-    bool UseGenericReopen() const override { return false; }
+    bool UseGenericReopen() const override { return FSmartFetchState != sfNone; }
     void Reopen() override;
     bool NeedConvertEOL() const override;
     TFieldDesc *NewFieldDesc() const override { return new TDlFieldDesc(*this); }
     void ClearFields() override;
     bool GetNull(const TFieldDesc *field, void *record) override;
+    void SetNull(const TFieldDesc *field, void *record, bool isNull) override;
+    void RebuildFieldDescs() override;
     bool GetChanged(const TFieldDesc *field, const void *record) const override;
     void SetChanged(const TFieldDesc *field, void *record, bool value) override;
     void InitRecordSize() override;
     void InitRecord(void *record) override;
     void GetNextRecord(void *record) override;
     void GetPriorRecord(void *record) override;
+    void DeleteRecord() override;
+    void RemoveItem(TItemHeader *item) override;
     bool FilterUpdated() override;
     void InitSortColumn(TSortColumn &column) override;
     bool Fetch(bool backwards = false) override;
@@ -161,6 +178,8 @@ public:
     virtual bool SetProp(int prop, const Variant &value);
     virtual bool GetProp(int prop, Variant &value);
     virtual bool IsCaseSensitiveFieldNames() const { return true; }
+    virtual bool IsEncryptableDataType(std::uint16_t dataType) const;
+    virtual std::uint16_t GetEncryptionDataType(std::uint16_t dataType) const { return dataType; }
     // The user rule that maps a column, looked up in this record set's rules, then the
     // connection's: by name first, then by database type, length and scale.
     virtual const TDlMapRule *GetColumnRule(const QString &name, std::uint16_t dbType,
@@ -172,6 +191,20 @@ public:
     TDlMapRules &DataTypeMap() const { return *FDataTypeMap; }
     // The connection's rules, looked up after the record set's own.
     void SetConnectionMapRules(const TDlMapRules *rules) { FConnectionMapRules = rules; }
+    // Smart fetch: the dataset sets sfMetaInfo before opening, and gives its SQL generator.
+    void SetSmartFetchState(TSmartFetchState state) { FSmartFetchState = state; }
+    TSmartFetchState SmartFetchState() const { return FSmartFetchState; }
+    void SetSQLGenerator(TSQLGenerator *generator) { FSQLGenerator = generator; }
+    // Whether a record holds all its values (else only its key and prefetched ones).
+    bool IsRecordComplete(const void *record) const;
+    // Marks the dataset's fields that the key-only result holds, or matches the fields of a
+    // result fetched by key with the dataset's; ESmartFetchError when they do not match.
+    void CheckKeyFields(const TFieldDescs &result);
+    void CheckDataFields(const TFieldDescs &result);
+    // The dataset's encryptor of the fields that prEncryptedFields lists; not owned.
+    void SetEncryptor(TDlEncryptor *encryptor) { FEncryptor = encryptor; }
+    // Whether the field's value was decrypted when fetched (or set since).
+    bool IsEncrypted(const TDlFieldDesc &field, const void *record) const;
     int FetchRows() const { return FFetchRows; }
     bool UniDirectional() const { return FUniDirectional; }
     bool FetchAll() const { return FFetchAll; }
@@ -203,6 +236,26 @@ protected:
     void LinkBlock(TBlockHeader *block, int count, bool backwards);
     // Removes every item: the records of a unidirectional record set that a new block replaces.
     void RemoveAllItems();
+    void BindEncryptedFields();
+    void DecryptRecord(void *record);
+    void DecryptField(TDlFieldDesc &field, void *record);
+    void SetEncryptionBit(const TDlFieldDesc &field, void *record, bool value) const;
+    // Smart fetch.
+    void OpenSmartFetch();
+    void PrepareSmartFetchSQL(TItemHeader *first, int count);
+    void SetCommandSQL(const QString &sql);
+    void RestoreUserSQL();
+    void RemoveAddedParams();
+    // The fields of the command's result, described apart from the dataset's.
+    TFieldDescs DescribeResult();
+    bool DataByKeyFetching() const { return FSmartFetchState == sfDataByKey && FFetchingByKey; }
+    TBlockHeader *SmartFetchBlock();
+    void InitSmartFetchRecord(TItemHeader *item, std::uint8_t state);
+    TItemHeader *FetchByKey(TItemHeader *item);
+    std::vector<TItemHeader *> TakeKeyOnlyItems(TItemHeader *item);
+    void ReleaseLiveBlock();
+    void MergeFetchedByKey(const std::vector<TItemHeader *> &items, int rows);
+    bool SameKey(void *record, void *row);
 
     std::unique_ptr<TDlCommand> FCommand;
     std::unique_ptr<TDlTablesInfo> FTablesInfo;
@@ -216,6 +269,19 @@ protected:
     bool FInFetching = false;
     bool FForceInitFields = false;
     int FChangedOffset = 0;
+    TDlEncryptor *FEncryptor = nullptr;
+    TSmartFetchState FSmartFetchState = sfNone;
+    TSQLGenerator *FSQLGenerator = nullptr;
+    std::unique_ptr<TSmartFetchInfo> FSmartFetchInfo;
+    QString FKeptSQL;
+    int FKeptParamCount = 0;
+    bool FDataFieldsSynchronized = false;
+    bool FFetchingByKey = false;
+    TItemHeader *FFirstFetchedItem = nullptr;
+    TBlockHeader *FSmartFetchBlock = nullptr;
+    int FSmartFetchOffset = 0;
+    int FEncryptedCount = 0;
+    int FEncryptionOffset = 0;
 
     bool FUniDirectional = false;
     int FFetchRows = 25;

@@ -32,7 +32,7 @@ char *RegionBase(const void *memory)
 }
 
 // A region aligned to its size, as huge pages need: twice the size is mapped and the ends cut.
-char *MapRegion()
+char *MapRegion(bool hugePages)
 {
     void *mapped = mmap(nullptr, 2 * RegionSize, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -45,7 +45,8 @@ char *MapRegion()
         munmap(start, size_t(base - start));
     if (end > base + RegionSize)
         munmap(base + RegionSize, size_t(end - (base + RegionSize)));
-    madvise(base, RegionSize, MADV_HUGEPAGE); // only a hint: without it the region still works
+    if (hugePages)
+        madvise(base, RegionSize, MADV_HUGEPAGE); // only a hint: without it the region works
     return base;
 }
 
@@ -63,7 +64,7 @@ void *TBlockMemory::Alloc(size_t size, bool &pooled)
     const size_t aligned = (size + ItemAlignment - 1) / ItemAlignment * ItemAlignment;
     if (FRegions.empty() || FRegions.back().Used + aligned > RegionSize) {
         FRegions.reserve(FRegions.size() + 1);
-        FRegions.push_back({MapRegion(), 0, 0});
+        FRegions.push_back({MapRegion(FHugePages), 0, 0});
     }
     TRegion &region = FRegions.back();
     char *memory = region.Base + region.Used;

@@ -40,6 +40,9 @@ struct TBlockHeader
 // past them blocks are carved from 2 MiB regions that the kernel may back with huge pages, so a
 // list of a million records costs a few hundred page faults instead of tens of thousands and
 // walking it misses the TLB far less. A region is unmapped when its last block is freed.
+// A huge page is cleared whole when first touched, which costs more than the small pages it
+// replaces: it pays back only for records that are walked again and again, as in sorting and
+// filtering, so a store that is filled once and read in order does without.
 class TBlockMemory
 {
 public:
@@ -53,6 +56,8 @@ public:
     // Unmaps every region; C-heap blocks are the caller's to free.
     void FreeRegions();
     bool InRegion(const void *memory) const;
+    // For the regions mapped from now on.
+    void SetHugePages(bool value) { FHugePages = value; }
 
 private:
     struct TRegion
@@ -65,6 +70,7 @@ private:
 
     std::vector<TRegion> FRegions; // the last one is being carved
     size_t FHeapBytes = 0;
+    bool FHugePages = true;
 };
 
 constexpr quint8 ItemFree = 0xDD;
@@ -116,6 +122,7 @@ public:
     // address is read unless it lies inside such a block.
     bool IsLiveItem(const void *item) const;
     int BlockCount() const { return int(FBlocks.size()); }
+    void SetHugePages(bool value) { FMemory.SetHugePages(value); }
 
 private:
     void Unlink(TBlockHeader *block);
@@ -158,6 +165,7 @@ public:
     void Clear();
     // With thread safety on, allocation, disposal and clearing hold the heap's lock.
     void SetThreadSafety(bool value);
+    void SetHugePages(bool value) { FMemory.SetHugePages(value); }
     static bool IsSmall(int sizeClass) { return sizeClass <= SizeClasses; }
 
     bool Empty() const { return FEmpty; }

@@ -50,6 +50,12 @@ TMemData::TMemData()
     TMemData::InitData();
 }
 
+void TMemData::SetHugePages(bool value)
+{
+    FBlockManager->SetHugePages(value);
+    StringHeap().SetHugePages(value);
+}
+
 TMemData::~TMemData()
 {
     // Closing must not throw out of a destructor; the data is freed below anyway.
@@ -110,6 +116,17 @@ void TMemData::LinkItem(TItemHeader *item)
     else
         FFirstItem = item;
     FLastItem = item;
+}
+
+void TMemData::LinkItemFirst(TItemHeader *item)
+{
+    item->Prev = nullptr;
+    item->Next = FFirstItem;
+    if (FFirstItem)
+        FFirstItem->Prev = item;
+    else
+        FLastItem = item;
+    FFirstItem = item;
 }
 
 TItemHeader *TMemData::AppendItem()

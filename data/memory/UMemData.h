@@ -47,6 +47,10 @@ public:
     TItemHeader *AppendItem();
     // Links an allocated item at the end of the list (providers link fetched items so).
     void LinkItem(TItemHeader *item);
+    // Links an allocated item at the start of the list (rows fetched backwards).
+    void LinkItemFirst(TItemHeader *item);
+    // Whether the records and their heap values ask for huge pages (see TBlockMemory).
+    void SetHugePages(bool value);
 
     // Cached updates.
     void AddCacheItem(TItemHeader *item);

@@ -86,6 +86,16 @@ std::unique_ptr<TParamDesc> TODBCCommand::CreateParamDesc() const
 
 void TODBCCommand::Prepare()
 {
+    if (FTextPrepared)
+        return;
+    AllocStatement();
+    const TScopeFail unprepare([this] { Unprepare(); });
+    InternalPrepare();
+    FTextPrepared = true;
+}
+
+void TODBCCommand::AllocStatement()
+{
     if (FStatement)
         return;
     TODBCConnection &connection = Connection();
@@ -102,31 +112,34 @@ void TODBCCommand::Prepare()
     if (FCommandTimeout != 0)
         Check(cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_QUERY_TIMEOUT,
                                   reinterpret_cast<SQLPOINTER>(SQLLEN(FCommandTimeout)), 0));
-    InternalPrepare();
     FCursorState = csPrepared;
+}
+
+QString TODBCCommand::StatementText() const
+{
+    if (FSQL.trimmed().isEmpty())
+        throw Exception(QStringLiteral("No SQL statement provided"));
+    if (Connection().IsCommentAllowed())
+        return FSQL;
+    // Rebuilt from the lexer's tokens without the comments; blanks, quotes and case kept.
+    auto parser = GetParserClass()(FSQL);
+    parser->SkipBlanks = false;
+    parser->KeepQuotes = true;
+    parser->UpperCaseKeywords = false;
+    QString text;
+    for (int code = parser->GetNextCode(); code != lcEnd; code = parser->GetNextCode())
+        if (code != lcComment)
+            text += FSQL.mid(parser->TokenStart(),
+                             parser->CurrentPosition() - parser->TokenStart());
+    return text;
 }
 
 void TODBCCommand::InternalPrepare()
 {
-    TODBCConnection &connection = Connection();
-    if (FSQL.trimmed().isEmpty())
-        throw Exception(QStringLiteral("No SQL statement provided"));
-    QString text = FSQL;
-    if (!connection.IsCommentAllowed()) {
-        // Rebuilt from the lexer's tokens without the comments; blanks, quotes and case kept.
-        auto parser = GetParserClass()(FSQL);
-        parser->SkipBlanks = false;
-        parser->KeepQuotes = true;
-        parser->UpperCaseKeywords = false;
-        text.clear();
-        for (int code = parser->GetNextCode(); code != lcEnd; code = parser->GetNextCode())
-            if (code != lcComment)
-                text += FSQL.mid(parser->TokenStart(),
-                                 parser->CurrentPosition() - parser->TokenStart());
-    }
+    const QString text = StatementText();
     std::vector<SQLWCHAR> wide = CliInputText(text);
-    Check(connection.Cli().SQLPrepareW(FStatement, wide.data(),
-                                       static_cast<SQLINTEGER>(text.size())));
+    Check(Connection().Cli().SQLPrepareW(FStatement, wide.data(),
+                                         static_cast<SQLINTEGER>(text.size())));
 }
 
 void TODBCCommand::Unprepare()
@@ -139,6 +152,7 @@ void TODBCCommand::Unprepare()
             connection->HandleSerial() == FHandleSerial)
             connection->Cli().SQLFreeHandle(SQL_HANDLE_STMT, statement);
     }
+    FTextPrepared = false;
     FCursorState = csInactive;
     TDlCommand::Unprepare();
 }
@@ -187,8 +201,12 @@ void TODBCCommand::Execute()
         if (FStatement && Connection().HandleSerial() != FHandleSerial) {
             // The connection was made again: the statement went with the old handle, and its
             // value may now name another statement. Prepared it stays, on the new handle.
+            const bool textPrepared = std::exchange(FTextPrepared, false);
             FStatement = nullptr;
-            Prepare();
+            if (textPrepared)
+                Prepare();
+            else
+                AllocStatement();
         }
         if (wasPrepared)
             Close();
@@ -261,7 +279,7 @@ void TODBCCommand::InternalExecute()
     TODBCConnection &connection = Connection();
     auto &cli = connection.Cli();
     BindParams();
-    SQLRETURN rc = cli.SQLExecute(FStatement);
+    SQLRETURN rc = FTextPrepared ? cli.SQLExecute(FStatement) : ExecuteText();
     if (rc == SQL_NEED_DATA)
         rc = SendLongData();
     if (rc == SQL_NO_DATA) {
@@ -291,6 +309,14 @@ void TODBCCommand::InternalExecute()
     }
     if (!FExecutingRowByRow)
         ReadOutParams(FBatchIters, FBatchOffset);
+}
+
+SQLRETURN TODBCCommand::ExecuteText()
+{
+    const QString text = StatementText();
+    std::vector<SQLWCHAR> wide = CliInputText(text);
+    return Connection().Cli().SQLExecDirectW(FStatement, wide.data(),
+                                             static_cast<SQLINTEGER>(text.size()));
 }
 
 void TODBCCommand::ReadOutParams(int rows, int offset)

@@ -124,6 +124,10 @@ public:
         return std::make_unique<TODBCMapRules>();
     }
     void Prepare() override;
+    // Makes the statement handle without preparing the text: the one execution that follows
+    // sends the text with it (SQLExecDirectW), which spares the driver a prepared form of a
+    // statement that runs once.
+    void AllocStatement();
     void Unprepare() override;
     bool GetPrepared() const override { return FStatement != nullptr; }
     void Execute() override;
@@ -164,6 +168,9 @@ protected:
     TODBCConnection &Connection() const;
     void Check(SQLRETURN rc);
     void BindParams();
+    // The text the driver receives: without comments when the connection does not allow them.
+    QString StatementText() const;
+    SQLRETURN ExecuteText();
     SQLRETURN SendLongData();
     void ReadOutParams(int rows, int offset);
     void ExecuteRowByRow();
@@ -172,6 +179,8 @@ protected:
     void DescribeProcParams(const QString &name);
 
     SQLHSTMT FStatement = nullptr;
+    // The text was prepared on the statement; else each execution sends it.
+    bool FTextPrepared = false;
     std::uint64_t FHandleSerial = 0;
     std::uint8_t FCursorState = csInactive;
     int FRowsAffected = 0;

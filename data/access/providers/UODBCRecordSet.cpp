@@ -149,7 +149,11 @@ void TODBCRecordSet::ExecCommand(int iterations, int offset)
     command.SetExecutedByRecordSet(true);
     FMoreResultsPending = false;
     try {
-        if (!wasPrepared)
+        // A statement that runs once goes to the driver with its execution: a prepared form
+        // would only cost the driver time and memory for the whole result.
+        if (!wasPrepared && iterations == 1 && offset == 0)
+            command.AllocStatement();
+        else if (!wasPrepared)
             command.Prepare();
         TDlRecordSet::ExecCommand(iterations, offset);
         if (command.CommandType() == ctCursor)
@@ -219,6 +223,8 @@ void TODBCRecordSet::InitRecordSize()
     if (aligned != FDataSize) {
         FRecordSize += aligned - FDataSize;
         FChangedOffset += aligned - FDataSize;
+        FEncryptionOffset += aligned - FDataSize;
+        FSmartFetchOffset += aligned - FDataSize;
         FDataSize = aligned;
     }
 }
@@ -255,20 +261,20 @@ void TODBCRecordSet::DescribeFields()
         command.DetectCommandType();
     if (command.CommandType() != ctCursor)
         throw Exception(QStringLiteral("SQL statement doesn't return rows"));
-    FTablesInfo->Clear();
-    FTablesInfo->SetCaseSensitive(SQLInfo().IdentCase() != sicMixed);
-    SQLInfo().ParseTablesInfo(command.SQL(), *FTablesInfo);
+    // The results of a smart fetch by key describe the statement's own columns: the tables
+    // the dataset's fields point to stay.
+    if (SmartFetchState() < sfKeyOnly) {
+        FTablesInfo->Clear();
+        FTablesInfo->SetCaseSensitive(SQLInfo().IdentCase() != sicMixed);
+        SQLInfo().ParseTablesInfo(command.SQL(), *FTablesInfo);
+    }
     SQLSMALLINT count = 0;
     Check(Connection().Cli().SQLNumResultCols(command.Handle(), &count));
-    FHasConvertedFields = false;
-    FHasUnboundFields = false;
     for (SQLUSMALLINT column = 1; column <= SQLUSMALLINT(std::max<SQLSMALLINT>(count, 0));
          ++column) {
         auto field = std::unique_ptr<TODBCFieldDesc>(
             static_cast<TODBCFieldDesc *>(CreateFieldDesc()));
         DescribeColumn(*field, column);
-        FHasConvertedFields = FHasConvertedFields || field->Converted;
-        FHasUnboundFields = FHasUnboundFields || field->BufferLength == -1;
         FFields.Add(std::move(field));
     }
 }
@@ -389,9 +395,26 @@ SQLLEN TODBCRecordSet::GetFieldBufferLength(const TODBCFieldDesc &field) const
 
 // --- Fetch buffer --------------------------------------------------------------------------
 
+// The fields the result has a column for: all of them, but for the key-only result of a smart
+// fetch.
+std::vector<TODBCFieldDesc *> TODBCRecordSet::BoundFields() const
+{
+    std::vector<TODBCFieldDesc *> fields;
+    for (const auto &f : FFields)
+        if (!f->HasParent && f->ActualFieldNo > 0 && f->FieldDescKind == TFieldDesc::fkData)
+            fields.push_back(static_cast<TODBCFieldDesc *>(f.get()));
+    return fields;
+}
+
 void TODBCRecordSet::AllocFetchBuffer()
 {
     TODBCConnection &connection = Connection();
+    const std::vector<TODBCFieldDesc *> fields = BoundFields();
+    FHasConvertedFields = std::any_of(fields.begin(), fields.end(),
+                                      [](const TODBCFieldDesc *f) { return f->Converted; });
+    FHasUnboundFields = std::any_of(fields.begin(), fields.end(),
+                                    [](const TODBCFieldDesc *f) { return f->BufferLength == -1; });
+    FHasFieldsWithoutColumn = int(fields.size()) < CountDataFields();
     FSeparateBuffer = FHasComplexFields || FHasConvertedFields;
     FRowByRow = FRowByRow || FFetchRows == 1 || !connection.IsBlockFetchAllowed()
              || FHasUnboundFields;
@@ -411,10 +434,7 @@ void TODBCRecordSet::LayOutBindings()
     FBindings.clear();
     FTotalBindSize = 0;
     FBoundRowSize = 0;
-    std::vector<TODBCFieldDesc *> fields;
-    for (const auto &f : FFields)
-        if (!f->HasParent && f->FieldNo > 0 && f->FieldDescKind == TFieldDesc::fkData)
-            fields.push_back(static_cast<TODBCFieldDesc *>(f.get()));
+    const std::vector<TODBCFieldDesc *> fields = BoundFields();
     // Values are placed on 8-byte boundaries so that every number the driver writes is aligned.
     size_t total = 0;
     for (TODBCFieldDesc *field : fields)
@@ -497,7 +517,7 @@ void TODBCRecordSet::BindColumns(char *firstRecord)
         SQLLEN length = field.BufferLength;
         if (FColumnWise && !FRowByRow && length > 0)
             length += length % 2;
-        Check(cli.SQLBindCol(handle, field.FieldNo,
+        Check(cli.SQLBindCol(handle, SQLUSMALLINT(field.ActualFieldNo),
                              Command().GetCDataType(field.GetDataType()), value, length,
                              reinterpret_cast<SQLLEN *>(indicator)));
     }
@@ -512,9 +532,13 @@ int TODBCRecordSet::FetchRowsIntoBlock(TBlockHeader *block, bool)
         rows = FetchBlockRows(block);
     if (rows < 0)
         rows = FetchRowByRow(block);
+    if (FHasFieldsWithoutColumn)
+        NullFieldsWithoutColumn(block, rows);
     if (rows < FFetchRows) {
         Command().SetCursorState(csFetched);
         MoreResultsAfterEnd();
+    } else if (DataByKeyFetching()) {
+        Command().SetCursorState(csFetched); // the rows of at most one block were asked for
     }
     return rows;
 }
@@ -605,6 +629,23 @@ void TODBCRecordSet::MoveRowsIntoRecords(TBlockHeader *block, int rows)
             }
             Store<SQLLEN>(NullPtr(record, &field), indicator);
         }
+    }
+}
+
+int TODBCRecordSet::CountDataFields() const
+{
+    return int(std::count_if(FFields.begin(), FFields.end(), [](const auto &f) {
+        return !f->HasParent && f->FieldDescKind == TFieldDesc::fkData;
+    }));
+}
+
+void TODBCRecordSet::NullFieldsWithoutColumn(TBlockHeader *block, int rows)
+{
+    for (int row = 0; row < rows; ++row) {
+        char *record = TBlockManager::GetRecordPtr(BlockManager().BlockItem(block, row));
+        for (const auto &f : FFields)
+            if (!f->HasParent && f->ActualFieldNo <= 0 && f->FieldDescKind == TFieldDesc::fkData)
+                WriteNullFlag(record, f.get(), true);
     }
 }
 
@@ -747,7 +788,7 @@ bool TODBCRecordSet::ReadFetchedValue(TODBCFieldDesc &field, const char *source,
             blob = GetBlob(&field, record);
         }
         if (field.BufferLength == -1)
-            return Command().ReadBlob(*blob, field.FieldNo,
+            return Command().ReadBlob(*blob, SQLUSMALLINT(field.ActualFieldNo),
                                       Command().GetCDataType(field.GetDataType()));
         if (bytes > 0) {
             TBlobPiece *piece = TBlob::AllocPiece(bytes);

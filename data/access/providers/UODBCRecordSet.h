@@ -85,6 +85,9 @@ protected:
         size_t ValueStride;     // bytes from one row to the next in the buffer
         size_t IndicatorStride;
     };
+    std::vector<TODBCFieldDesc *> BoundFields() const;
+    int CountDataFields() const;
+    void NullFieldsWithoutColumn(TBlockHeader *block, int rows);
     void LayOutBindings();
     void BindColumns(char *firstRecord);
     void MoveRowsIntoRecords(TBlockHeader *block, int rows);
@@ -98,6 +101,7 @@ protected:
     SQLULEN FRowsFetchedCount = 0;
     bool FHasConvertedFields = false;
     bool FHasUnboundFields = false;
+    bool FHasFieldsWithoutColumn = false;
     bool FSeparateBuffer = false;
     bool FRowByRow = false;
     bool FColumnWise = false;

@@ -166,6 +166,55 @@ TEST_F(TODBCRecordSetRigTest, DecimalsParseWhateverTheLocaleSeparator)
               Q("-12345.678"));
 }
 
+TEST_F(TODBCRecordSetRigTest, EncryptedFieldsAreDecryptedAsTheyAreFetched)
+{
+    TDlEncryptor encryptor;
+    encryptor.SetPassword(Q("secret"));
+    // The rig's text columns are wide strings: the value was encrypted as one.
+    const QString plain = Q("the value");
+    Variant cipher;
+    qsizetype length = plain.size() * 2;
+    encryptor.EncryptValue(plain.utf16(), dtWideString, cipher, length);
+    const QByteArray bytes("\x01\x00\x02 bytes", 9);
+    Variant cipherBytes;
+    length = bytes.size();
+    encryptor.EncryptValue(bytes.constData(), dtBytes, cipherBytes, length);
+    FConnection->ExecuteSQL(
+        Sql("CREATE TABLE rs_v_%1 (id INTEGER, secret VARCHAR(200), data BYTEA)"));
+    FConnection->ExecuteSQL(Sql("INSERT INTO rs_v_%1 VALUES (1, '") + cipher.AsString()
+                            + Q("', decode('") + QString::fromLatin1(cipherBytes.Bytes().toHex())
+                            + Sql("', 'hex')), (2, 'kept as it is', 'x'), (3, NULL, NULL)"));
+
+    auto recordSet = TDlRecordSet::Make<TDB2RecordSet>();
+    recordSet->SetConnection(FConnection.get());
+    recordSet->SetEncryptor(&encryptor);
+    recordSet->SetProp(prEncryptedFields, Variant(Q("secret; DATA")));
+    recordSet->SetSQL(Sql("SELECT id, secret, data FROM rs_v_%1 ORDER BY id"));
+    recordSet->Open();
+    const auto rows = Rows(*recordSet);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1].AsString(), Q("the value"));
+    EXPECT_EQ(rows[0][2].Bytes(), bytes);
+    EXPECT_EQ(rows[1][1].AsString(), Q("kept as it is"));
+    EXPECT_EQ(rows[1][2].Bytes(), QByteArray("x"));
+    EXPECT_TRUE(rows[2][1].IsNull());
+    EXPECT_TRUE(rows[2][2].IsNull());
+    const auto &field = static_cast<const TDlFieldDesc &>(*recordSet->Fields().Items(1));
+    std::vector<bool> encrypted;
+    for (TItemHeader *item = recordSet->FirstItem(); item; item = item->Next)
+        encrypted.push_back(recordSet->IsEncrypted(field, TBlockManager::GetRecordPtr(item)));
+    EXPECT_EQ(encrypted, std::vector<bool>({true, false, false}));
+
+    recordSet->Close();
+    recordSet->SetProp(prEncryptedFields, Variant(Q("ID")));
+    try {
+        recordSet->Open();
+        FAIL() << "opened";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), Q("Data type cannot be encrypted: Integer"));
+    }
+}
+
 TEST_F(TODBCRecordSetRigTest, LoaderColumnsComeFromTheTable)
 {
     FConnection->ExecuteSQL(Sql("CREATE TABLE rs_a_%1 (id INTEGER, name VARCHAR(20), "

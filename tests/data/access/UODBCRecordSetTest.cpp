@@ -71,6 +71,28 @@ TEST_F(TODBCRecordSetTest, RowsComeInBlocksOfFetchRows)
     EXPECT_EQ(recordSet->Command().Handle(), nullptr);
 }
 
+TEST_F(TODBCRecordSetTest, AStatementOpenedOnceGoesWithItsExecutionAPreparedOneIsPreparedOnce)
+{
+    auto once = RecordSet(25);
+    once->Open();
+    EXPECT_EQ(Values(*once), QStringList({Q("1"), Q("2"), Q("3"), Q("4"), Q("5")}));
+    EXPECT_EQ(FFake.Calls(Q("SQLExecDirectW")),
+              QStringList({Q("SQLExecDirectW(S1, \"SELECT C1 FROM T\")")}));
+    EXPECT_TRUE(FFake.Calls(Q("SQLPrepareW")).isEmpty());
+    once->Close();
+
+    FFake.ClearLog();
+    auto prepared = RecordSet(25);
+    prepared->Prepare();
+    prepared->Open();
+    prepared->Close();
+    prepared->Open();
+    EXPECT_EQ(Values(*prepared), QStringList({Q("1"), Q("2"), Q("3"), Q("4"), Q("5")}));
+    EXPECT_EQ(FFake.Calls(Q("SQLPrepareW")).size(), 1);
+    EXPECT_EQ(FFake.Calls(Q("SQLExecute")).size(), 2);
+    EXPECT_TRUE(FFake.Calls(Q("SQLExecDirectW")).isEmpty());
+}
+
 TEST_F(TODBCRecordSetTest, ADriverThatKeepsToOneRowIsFetchedRowByRow)
 {
     FFake.RefuseRowArrays();

@@ -394,6 +394,41 @@ std::vector<std::string> SplitLines(const std::string &text)
     return list;
 }
 
+// The statement's text and the scripted rows it will return.
+void TakeStatement(SQLHSTMT stmt, const std::string &sql)
+{
+    if (THandle *h = Find(stmt)) {
+        h->Sql = sql.size() >= 2 ? sql.substr(1, sql.size() - 2) : sql;
+        auto result = State().Results.find(h->Sql);
+        h->HasResult = result != State().Results.end();
+        h->Rows = h->HasResult ? result->second : std::vector<std::string>();
+        h->ResultColumns.clear();
+        h->Cells.clear();
+        h->Row = -1;
+    }
+}
+
+// Runs the statement's text: values at execution are asked for, else what was sent is kept.
+SQLRETURN Run(SQLHSTMT stmt, SQLRETURN rc)
+{
+    THandle *h = Find(stmt);
+    if (!h || (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO))
+        return rc;
+    h->Row = -1; // each execution returns the rows from the first
+    h->Pending.clear();
+    h->PutData.clear();
+    for (SQLULEN row = 0; row < h->ParamSetSize; ++row)
+        for (const auto &[number, param] : h->Params)
+            if (param.Indicator && param.Indicator[row] == SQL_DATA_AT_EXEC)
+                h->Pending.emplace_back(number, static_cast<int>(row));
+    if (State().ReverseDataRequests)
+        std::reverse(h->Pending.begin(), h->Pending.end());
+    if (!h->Pending.empty())
+        return SQL_NEED_DATA;
+    Snapshot(*h);
+    return rc;
+}
+
 } // namespace
 
 extern "C" {
@@ -633,41 +668,21 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT stmt, SQLWCHAR *text, SQLINTEGER length)
 {
     const std::string sql = Utf8(text, length);
     const SQLRETURN rc = Call("SQLPrepareW", Name(stmt) + ", " + sql, stmt);
-    if (THandle *h = Find(stmt)) {
-        h->Sql = sql.size() >= 2 ? sql.substr(1, sql.size() - 2) : sql;
-        auto result = State().Results.find(h->Sql);
-        h->HasResult = result != State().Results.end();
-        h->Rows = h->HasResult ? result->second : std::vector<std::string>();
-        h->ResultColumns.clear();
-        h->Cells.clear();
-        h->Row = -1;
-    }
+    TakeStatement(stmt, sql);
     return rc;
 }
 
 SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT stmt, SQLWCHAR *text, SQLINTEGER length)
 {
-    return Call("SQLExecDirectW", Name(stmt) + ", " + Utf8(text, length), stmt);
+    const std::string sql = Utf8(text, length);
+    const SQLRETURN rc = Call("SQLExecDirectW", Name(stmt) + ", " + sql, stmt);
+    TakeStatement(stmt, sql);
+    return Run(stmt, rc);
 }
 
 SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
 {
-    const SQLRETURN rc = Call("SQLExecute", Name(stmt), stmt);
-    THandle *h = Find(stmt);
-    if (!h || (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO))
-        return rc;
-    h->Pending.clear();
-    h->PutData.clear();
-    for (SQLULEN row = 0; row < h->ParamSetSize; ++row)
-        for (const auto &[number, param] : h->Params)
-            if (param.Indicator && param.Indicator[row] == SQL_DATA_AT_EXEC)
-                h->Pending.emplace_back(number, static_cast<int>(row));
-    if (State().ReverseDataRequests)
-        std::reverse(h->Pending.begin(), h->Pending.end());
-    if (!h->Pending.empty())
-        return SQL_NEED_DATA;
-    Snapshot(*h);
-    return rc;
+    return Run(stmt, Call("SQLExecute", Name(stmt), stmt));
 }
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT stmt, SQLSMALLINT *count)

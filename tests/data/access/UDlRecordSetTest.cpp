@@ -1,0 +1,146 @@
+// The provider record set's own navigation over a cursor that scrolls both ways: rows read
+// backwards come before the first record in their order, and a unidirectional record set deletes
+// its current record without losing the block that follows.
+#include "data/access/UDlRecordSet.h"
+
+#include "data/access/providers/UODBCCommand.h"
+#include "data/memory/UFieldDesc.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+// A cursor over the rows 1 .. RowCount (one integer column "N") that opens before the row
+// Start: forward fetches go on from there, backward fetches give the rows before it.
+class TScrollRecordSet : public TDlRecordSet
+{
+public:
+    int RowCount = 10;
+    int Start = 6;
+    bool Backward = true;
+    int Deletes = 0;
+
+    void CreateCommand() override { SetCommand(std::make_unique<TODBCCommand>()); }
+    bool CanFetchBackward() const override { return Backward; }
+
+    void ExecCommand(int, int) override
+    {
+        FForward = Start;
+        FBackward = Start - 1;
+        FCommand->SetCursorState(csExecuted);
+        OnDelete = [this] { ++Deletes; };
+    }
+
+    void DescribeFields() override
+    {
+        std::unique_ptr<TFieldDesc> field(CreateFieldDesc());
+        field->Name = QStringLiteral("N");
+        field->SetDataType(dtInt32);
+        field->Size = GetBufferSize(dtInt32, 0);
+        field->FieldNo = 1;
+        FFields.Add(std::move(field));
+    }
+
+    // A block holds its rows in ascending order whichever way it was read.
+    int FetchRowsIntoBlock(TBlockHeader *block, bool backwards) override
+    {
+        const int first = backwards ? std::max(FBackward - block->ItemCount + 1, 1) : FForward;
+        const int last = backwards ? FBackward : std::min(FForward + block->ItemCount - 1,
+                                                         RowCount);
+        for (int value = first; value <= last; ++value) {
+            void *record = TBlockManager::GetRecordPtr(
+                BlockManager().BlockItem(block, value - first));
+            PutFieldAsVariant(FFields.Items(0), record, Variant(value));
+        }
+        const int rows = std::max(last - first + 1, 0);
+        if (backwards)
+            FBackward -= rows;
+        else
+            FForward += rows;
+        return rows;
+    }
+
+private:
+    int FForward = 0;
+    int FBackward = 0;
+};
+
+std::unique_ptr<TScrollRecordSet> OpenScroll(int fetchRows, bool uniDirectional)
+{
+    auto recordSet = TDlRecordSet::Make<TScrollRecordSet>();
+    recordSet->SetProp(prFetchRows, Variant(fetchRows));
+    recordSet->SetProp(prFetchAll, Variant(false));
+    recordSet->SetProp(prUniDirectional, Variant(uniDirectional));
+    recordSet->Open();
+    return recordSet;
+}
+
+int CurrentValue(TScrollRecordSet &recordSet)
+{
+    std::vector<char> record(size_t(recordSet.RecordSize()));
+    recordSet.GetRecord(record.data());
+    return recordSet.GetFieldAsVariant(recordSet.Fields().Items(0), record.data()).AsInteger();
+}
+
+} // namespace
+
+TEST(TDlRecordSet, RowsReadBackwardsComeBeforeTheFirstInTheirOrder)
+{
+    auto recordSet = OpenScroll(2, false);
+    std::vector<int> seen;
+    recordSet->SetToEnd();
+    // From the end of the rows read so far (6 and 7) back to the first row of the cursor.
+    for (recordSet->GetPriorRecord(nullptr); !recordSet->GetBOF();
+         recordSet->GetPriorRecord(nullptr))
+        seen.push_back(CurrentValue(*recordSet));
+    EXPECT_EQ(seen, std::vector<int>({7, 6, 5, 4, 3, 2, 1}));
+    seen.clear();
+    for (TItemHeader *item = recordSet->FirstItem(); item; item = item->Next)
+        seen.push_back(item->Order);
+    EXPECT_EQ(seen, std::vector<int>({-4, -3, -2, -1, 0, 1, 2}));
+}
+
+TEST(TDlRecordSet, WithoutBackwardFetchThePriorRecordStopsAtTheFirstRead)
+{
+    auto recordSet = OpenScroll(2, false);
+    recordSet->Backward = false;
+    recordSet->SetToEnd();
+    recordSet->GetPriorRecord(nullptr);
+    recordSet->GetPriorRecord(nullptr);
+    EXPECT_EQ(CurrentValue(*recordSet), 6);
+    recordSet->GetPriorRecord(nullptr);
+    EXPECT_TRUE(recordSet->GetBOF());
+}
+
+TEST(TDlRecordSet, UnidirectionalDeleteOfTheLastRecordOfABlockMovesToTheNextBlock)
+{
+    auto recordSet = OpenScroll(2, true);
+    recordSet->GetNextRecord(nullptr);
+    recordSet->GetNextRecord(nullptr);
+    ASSERT_EQ(CurrentValue(*recordSet), 7);
+    recordSet->DeleteRecord();
+    EXPECT_EQ(recordSet->Deletes, 1);
+    EXPECT_EQ(CurrentValue(*recordSet), 8);
+    // The first record of a block: the next one of the block follows.
+    recordSet->DeleteRecord();
+    EXPECT_EQ(CurrentValue(*recordSet), 9);
+    std::vector<int> rest;
+    for (; !recordSet->GetEOF(); recordSet->GetNextRecord(nullptr))
+        rest.push_back(CurrentValue(*recordSet));
+    EXPECT_EQ(rest, std::vector<int>({9, 10}));
+    EXPECT_EQ(recordSet->Deletes, 2);
+}
+
+TEST(TDlRecordSet, UnidirectionalDeleteOfTheVeryLastRecordEndsTheRows)
+{
+    auto recordSet = OpenScroll(2, true);
+    recordSet->Start = 10;
+    recordSet->Close();
+    recordSet->Open();
+    recordSet->GetNextRecord(nullptr);
+    ASSERT_EQ(CurrentValue(*recordSet), 10);
+    recordSet->DeleteRecord();
+    EXPECT_TRUE(recordSet->GetEOF());
+}
