@@ -64,10 +64,12 @@ public:
     void RefreshMasterParams() override {}
     QString IndexFieldNames() const override { return FDataSet.IndexFieldNames(); }
     void SetSmartFetchEnabled(bool) override { FDataSet.UnPrepare(); }
-    void EncryptorChanged(TDlEncryptor *) override
+    void EncryptorChanged(TDlEncryptor *encryptor) override
     {
         FDataSet.Close();
         FDataSet.UnPrepare();
+        if (TDlRecordSet *provider = FDataSet.ProviderRecordSet())
+            provider->SetEncryptor(encryptor);
     }
     QString Name() const override { return FDataSet.Name; }
     QString SQLText() const override { return FDataSet.SQL().Text(); }
@@ -400,6 +402,8 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
     SetCommandProp(prNonBlocking, Variant(FNonBlocking));
     SetRecordSetProp(prEncryptedFields, Variant(FEncryption->Fields()));
+    if (TDlRecordSet *provider = ProviderRecordSet())
+        provider->SetEncryptor(FEncryption->Encryptor());
 }
 
 void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL *updateObject)

@@ -14,6 +14,49 @@
 
 namespace tolvane {
 
+namespace {
+
+// The parameter side of an encrypted field: the value goes to the encryptor in the form the
+// record keeps it (8-bit text, UTF-16 text or bytes), and its result is what the parameter
+// sends. Other values pass unchanged.
+std::function<Variant(const Variant &, std::uint16_t)> ParamEncryptor(TDlEncryptProc encrypt)
+{
+    return [encrypt = std::move(encrypt)](const Variant &value, std::uint16_t dataType) {
+        if (value.IsEmpty() || value.IsNull())
+            return value;
+        QByteArray data;
+        std::uint16_t passedType;
+        switch (dataType) {
+        case dtString:
+        case dtExtString:
+            data = value.AsAnsiString();
+            passedType = dtString;
+            break;
+        case dtWideString:
+        case dtExtWideString: {
+            const QString text = value.AsString();
+            data = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            passedType = dtWideString;
+            break;
+        }
+        case dtBytes:
+        case dtVarBytes:
+        case dtExtVarBytes:
+            data = value.IsByteArray() ? value.Bytes() : value.AsAnsiString();
+            passedType = dtBytes;
+            break;
+        default:
+            return value;
+        }
+        Variant result;
+        qsizetype length = data.size();
+        encrypt(data.constData(), passedType, result, length);
+        return result;
+    };
+}
+
+} // namespace
+
 // --- editing ----------------------------------------------------------------------------------
 
 std::unique_ptr<TDataSetService> TCustomDADataSet::CreateDataSetService()
@@ -230,6 +273,9 @@ void TCustomDADataSet::AssignFieldType(TDAParam &param, const TFieldDesc &desc) 
         param.SetDataType(type);
     param.SubDataType = desc.SubDataType() ? desc.SubDataType() : desc.GetDataType();
     param.SetSize(length);
+    param.FieldEncryptor = provider && provider->Encryptor
+                               ? ParamEncryptor(provider->Encryptor)
+                               : std::function<Variant(const Variant &, std::uint16_t)>();
 }
 
 void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, bool old)
