@@ -357,7 +357,7 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
         provider->OnAfterFetch = [this] { DoAfterFetch(); };
         provider->OnGetDBKeyList = [this](const QString &tableName) {
             CheckDataSetService();
-            return Service()->GetKeyFieldsFromDB(tableName);
+            return Service()->GetKeyFieldsFromIndex(tableName, QString());
         };
     }
     BindCommand();

@@ -316,6 +316,7 @@ private:
     friend class TCustomDAConnection;
     // The updater reports the rows its statements affected.
     friend class TDADataSetUpdater;
+    friend class TDADataSetService;
     class TOptionsLink;
     TStringList &StatementSQL(TStatementType type) { return *FindStatementSQL(type); }
     // A statement list changed: the macros are scanned again over every text.

@@ -46,8 +46,12 @@ public:
     // A background execution of the provider's; none in the base.
     virtual bool GetExecuting() const { return false; }
     virtual void BreakExec() {}
-    // The key columns of a table, ";"-separated; none in the base.
-    virtual QString GetKeyFieldsFromDB(const QString &tableName);
+    // The columns of the table's first unique index (the named one, when a name is given),
+    // ";"-separated, read through a metadata component; a table name without schema is looked
+    // up in GetCurrentSchema.
+    virtual QString GetKeyFieldsFromIndex(const QString &tableName, const QString &indexName);
+    // The schema of unqualified table names; empty in the base.
+    virtual QString GetCurrentSchema() const { return {}; }
     // Raises "Operation is not supported by the database".
     virtual void OpenNext();
     // A provider column also names its base table in the rowset XML document.

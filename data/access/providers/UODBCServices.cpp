@@ -4,6 +4,7 @@
 #include "data/access/UDADataSet.h"
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCCall.h"
+#include "data/access/providers/UODBCClasses.h"
 #include "data/memory/USqlClauses.h"
 #include "platform/dataset/UFields.h"
 
@@ -100,6 +101,15 @@ void TCustomDB2DataSetService::GetProp(int prop, Variant &value)
         value = Variant(int(FSequenceMode));
     else
         TCustomODBCDataSetService::GetProp(prop, value);
+}
+
+QString TCustomDB2DataSetService::GetCurrentSchema() const
+{
+    TCustomDAConnection *connection = DataSet().Connection();
+    auto *provider =
+        connection ? dynamic_cast<TODBCConnection *>(connection->GetIConnection()) : nullptr;
+    return provider ? QLatin1Char('"') + provider->GetCachedSchema() + QLatin1Char('"')
+                    : QString();
 }
 
 TCustomDB2DataSetUpdater::TCustomDB2DataSetUpdater(TCustomDB2DataSetService *service)

@@ -464,7 +464,10 @@ TEST_F(TDADataSetUpdaterRigTest, ReturnedParametersGoBackIntoTheRecord)
 
 TEST_F(TDADataSetUpdaterRigTest, EncryptAllStoresEveryRecordAgainOnce)
 {
+    // Room for the encrypted text.
+    Run(Q("ALTER TABLE %1 ALTER COLUMN NAME TYPE VARCHAR(400)"));
     TDlEncryptor encryptor;
+    encryptor.SetPassword(Q("record key"));
     auto query = std::make_unique<TEditableQuery>();
     query->SetConnection(&FConnection);
     query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
@@ -496,7 +499,10 @@ TEST_F(TDADataSetUpdaterRigTest, EncryptAllStoresEveryRecordAgainOnce)
     EXPECT_EQ(updates, 2);
     EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 2); // back on its record
     EXPECT_FALSE(FConnection.GetInTransaction());
-    EXPECT_EQ(Rows(), Q("1:one 2:two"));
+    // The server holds the encrypted texts; the dataset keeps showing the plain ones.
+    EXPECT_FALSE(Rows().contains(Q("one")));
+    query->First();
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("one"));
 }
 
 TEST_F(TDADataSetUpdaterRigTest, FilteringKeepsTheCurrentRecordWhenItStaysVisible)

@@ -477,3 +477,32 @@ TEST_F(TUniQueryRigTest, AMemoReadThroughItsStreamTakesTheConnectionsLineEnds)
     query->CreateBlobStream(memo, bmRead);
     EXPECT_EQ(memo->AsString(), Q("a\r\nb"));
 }
+
+TEST_F(TUniQueryRigTest, EncryptTableStoresTheFieldsEncryptedAndAQueryReadsThemBack)
+{
+    // Unquoted names: the generated UPDATE writes them so, and the rig folds them to lower case.
+    const QString table = FTable + Q("_e");
+    Run(Q("DROP TABLE IF EXISTS %1_e"));
+    Run(Q("CREATE TABLE %1_e (id INTEGER NOT NULL PRIMARY KEY, w VARCHAR(2000), b VARCHAR(20))"));
+    Run(Q("INSERT INTO %1_e VALUES (1, 'first', 'plain'), (2, 'second', 'plain')"));
+    TDlEncryptor encryptor;
+    encryptor.SetPassword(Q("table key"));
+    FConnection->EncryptTable(table, encryptor, Q("W"));
+
+    // Stored as the encryptor's hexadecimal text; the other column is left as it was.
+    const QString stored = Value(Q("SELECT w FROM %1_e WHERE id = 1"));
+    EXPECT_NE(stored, Q("first"));
+    EXPECT_GT(stored.size(), 40);
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1_e WHERE b = 'plain'")), Q("2"));
+
+    auto query = NewQuery(Q("SELECT id, w FROM %1_e ORDER BY id"));
+    query->Encryption().SetEncryptor(&encryptor);
+    query->Encryption().SetFields(Q("W"));
+    query->Open();
+    QStringList values;
+    for (; !query->Eof(); query->Next())
+        values << query->FieldByName(Q("W"))->AsString();
+    EXPECT_EQ(values, (QStringList{Q("first"), Q("second")}));
+    query->Close();
+    Run(Q("DROP TABLE %1_e"));
+}
