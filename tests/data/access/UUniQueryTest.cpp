@@ -5,6 +5,7 @@
 #include "data/access/UUniQuery.h"
 
 #include "CliTestSupport.h"
+#include "data/access/UDADataSetService.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
@@ -505,4 +506,20 @@ TEST_F(TUniQueryRigTest, EncryptTableStoresTheFieldsEncryptedAndAQueryReadsThemB
     EXPECT_EQ(values, (QStringList{Q("first"), Q("second")}));
     query->Close();
     Run(Q("DROP TABLE %1_e"));
+}
+
+TEST_F(TUniQueryRigTest, KeyFieldsComeFromTheFirstUniqueIndexOnly)
+{
+    Run(Q("DROP TABLE IF EXISTS %1_k"));
+    Run(Q("CREATE TABLE %1_k (a INTEGER NOT NULL, b INTEGER NOT NULL, c INTEGER NOT NULL, "
+          "CONSTRAINT %1_k1 PRIMARY KEY (a, b), CONSTRAINT %1_k2 UNIQUE (c))"));
+    auto query = NewQuery(Q("SELECT * FROM %1_k"));
+    query->Open();
+    ASSERT_NE(query->Service(), nullptr);
+    const int connects = FConnection->ConnectCount();
+    EXPECT_EQ(query->Service()->GetKeyFieldsFromIndex(FTable + Q("_k"), QString()), Q("A;B"));
+    EXPECT_EQ(FConnection->ConnectCount(), connects); // let go again
+    EXPECT_EQ(query->Service()->GetKeyFieldsFromIndex(Q("no_such_table"), QString()), QString());
+    query->Close();
+    Run(Q("DROP TABLE %1_k"));
 }
