@@ -144,7 +144,44 @@ void TDADataSetService::InitFieldsAfterOpen()
         if (!desc)
             continue;
         SetFieldOrigin(*field, *desc);
+        if (desc->IsAutoIncrement)
+            field->AutoGenerateValue = arAutoInc;
     }
+    if (FDataSet.DefaultFields())
+        for (TField *field : GetHiddenFields()) {
+            field->Visible = false;
+            field->ReadOnly = true;
+        }
+    InitKeySequenceField();
+}
+
+void TDADataSetService::InitKeySequenceField()
+{
+    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    if (!recordSet)
+        return;
+    if (FSQLGenerator->KeySequence.trimmed().isEmpty()) {
+        recordSet->ForgetKeyGeneratorField();
+        return;
+    }
+    recordSet->DetectKeyGeneratorField();
+    // The sequence gives the value, so the user need not.
+    if (TFieldDesc *desc = recordSet->KeyGeneratorField())
+        for (const auto &field : FDataSet.Fields())
+            if (FDataSet.GetFieldDesc(field.get()) == desc)
+                field->Required = false;
+}
+
+TFieldDesc *TDADataSetService::GetIdentityField() const
+{
+    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    return recordSet ? recordSet->IdentityField() : nullptr;
+}
+
+TFieldDesc *TDADataSetService::GetKeySequenceField() const
+{
+    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    return recordSet ? recordSet->KeyGeneratorField() : nullptr;
 }
 
 void TDADataSetService::InitUpdatingTable()

@@ -34,6 +34,8 @@ constexpr int foCaseInsensitive = 1;
 constexpr int foNoPartialCompare = 2;
 
 enum TFieldKind : std::uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+// Whether the server fills a field's value: an auto-incremented column, or one with a default.
+enum TAutoRefreshFlag : std::uint8_t { arNone, arAutoInc, arDefault };
 
 // Field definition attributes, a bit set.
 constexpr int faHiddenCol = 1;

@@ -45,6 +45,7 @@ public:
     QString CustomConstraint;
     QString ConstraintErrorMessage;
     TFieldKind FieldKind = fkData;
+    TAutoRefreshFlag AutoGenerateValue = arNone;
     bool Required = false;
     bool ReadOnly = false;
     bool Visible = true;
