@@ -36,6 +36,13 @@ enum TCheckMode { cmNone = 0, cmException = 1, cmRefresh = 2 };
 enum TRefreshOption { roAfterInsert = 1, roAfterUpdate = 2, roBeforeEdit = 4 };
 using TRefreshOptions = int;
 
+// A mapping rule that names no type a column can be read as.
+class EUnsupportedDataTypeMapping : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 class TCustomDADataSet : public TMemDataSet
 {
 public:
@@ -148,6 +155,11 @@ public:
     bool CanModify() const override;
     // With the connection's ConvertEOL, a memo read through the stream has CR LF line ends.
     std::unique_ptr<TStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
+    // A descriptor under a mapping rule takes the rule's type, length and scale; a rule
+    // without a type is refused (EUnsupportedDataTypeMapping) unless the map ignores invalid
+    // rules.
+    TFieldType GetFieldTypeInfo(const TFieldDesc *desc, int &size, int &scale,
+                                int &length) const override;
     // With QueryRecCount, until every row is fetched: the server's count adjusted by the
     // records inserted and deleted here.
     int CountRecords() const override;
@@ -249,6 +261,11 @@ public:
     // suits a descriptor.
     void AssignFieldValue(TDAParam &param, TField &field, bool old);
     void AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, bool old);
+    // The BLOB object of a complex field in the active record buffer, in a given buffer, or of
+    // a dataset field; "Field is not BLOB" for any other descriptor.
+    TBlob *GetBlob(const TFieldDesc &desc);
+    TBlob *GetBlobFromBuffer(const TFieldDesc &desc, const char *buffer) const;
+    TBlob *GetFieldBlob(const TField &field);
     void AssignFieldType(TDAParam &param, const TFieldDesc &desc) const;
     // The statement text before the conditions the dataset adds, with macros expanded.
     QString GetBaseSQL() const;

@@ -6,8 +6,11 @@
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDATransaction.h"
+#include "data/access/UDAMapRules.h"
+#include "data/access/UDlTypeMap.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/memory/UBlob.h"
+#include "data/memory/UDlAssert.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
@@ -193,6 +196,53 @@ void TCustomDADataSet::ApplyUpdatesKinds(int kinds)
         transaction->CommitRetaining();
 }
 
+// --- field types under mapping rules ------------------------------------------------------------
+
+namespace {
+
+// A type as the mapping message names it: its name, with length and scale when either is set.
+QString MappedTypeText(const QString *name, int code, int length, int scale)
+{
+    if (!name)
+        return QStringLiteral("Unknown(%1)").arg(code);
+    if (length == 0 && scale == 0)
+        return *name;
+    return QStringLiteral("%1(%2,%3)").arg(*name).arg(length).arg(scale);
+}
+
+} // namespace
+
+TFieldType TCustomDADataSet::GetFieldTypeInfo(const TFieldDesc *desc, int &size, int &scale,
+                                              int &length) const
+{
+    const auto *provider = dynamic_cast<const TDlFieldDesc *>(desc);
+    if (!provider)
+        throw EAssertionFailed(QStringLiteral("DBAccess"));
+    if (!provider->MapRule)
+        return TMemDataSet::GetFieldTypeInfo(desc, size, scale, length);
+    const TDlMapRule &rule = *provider->MapRule;
+    if (rule.DataType == dtUnknown) {
+        const TDlRecordSet *recordSet = ProviderRecordSet();
+        if (recordSet && recordSet->DataTypeMap().IgnoreInvalidRules)
+            return TMemDataSet::GetFieldTypeInfo(desc, size, scale, length);
+        const TDBTypeInfo *dbType = TDBTypeInfos::Instance().FindTypeInfo(provider->DBType);
+        const TFieldType target = GetFieldType(rule.DataType);
+        const TFieldTypeInfo *fieldType = TFieldTypeInfos::Instance().FindTypeInfo(target);
+        throw EUnsupportedDataTypeMapping(
+            QStringLiteral("Unsupported data type mapping: \"%1\" to \"%2\"")
+                .arg(MappedTypeText(dbType ? &dbType->Name : nullptr, provider->DBType,
+                                    provider->DBLength, provider->DBScale),
+                     MappedTypeText(fieldType ? &fieldType->Name : nullptr, int(target),
+                                    std::max(rule.FieldLength, 0),
+                                    std::max(rule.FieldScale, 0))));
+    }
+    const TFieldType type = GetFieldType(rule.DataType);
+    length = provider->MapLength;
+    scale = provider->MapScale;
+    size = GetFieldDefSize(type, length);
+    return type;
+}
+
 // --- encryption -------------------------------------------------------------------------------
 
 void TCustomDADataSet::EncryptAllRecords(bool commitAfter)
@@ -283,7 +333,7 @@ void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, b
     AssignFieldType(param, desc);
     char *buffer = old ? GetOldRecBuf() : GetNewRecBuf();
     if (param.IsBlobDataType() && desc.IsBlob) {
-        TBlob *blob = buffer ? RecordSet()->GetBlob(&desc, buffer) : nullptr;
+        TBlob *blob = buffer ? GetBlobFromBuffer(desc, buffer) : nullptr;
         param.SetParamObject(blob);
         return;
     }
@@ -292,6 +342,27 @@ void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, b
         param.Clear();
     else
         param.SetValue(value);
+}
+
+TBlob *TCustomDADataSet::GetBlobFromBuffer(const TFieldDesc &desc, const char *buffer) const
+{
+    if (!desc.IsComplex)
+        DatabaseError(QStringLiteral("Field is not BLOB"), Name);
+    return RecordSet()->GetBlob(&desc, buffer);
+}
+
+TBlob *TCustomDADataSet::GetBlob(const TFieldDesc &desc)
+{
+    char *record = nullptr;
+    return GetActiveRecBuf(record) ? GetBlobFromBuffer(desc, record) : nullptr;
+}
+
+TBlob *TCustomDADataSet::GetFieldBlob(const TField &field)
+{
+    const TFieldDesc *desc = GetFieldDesc(&field);
+    if (!desc)
+        DatabaseError(QStringLiteral("Field %1 not found").arg(field.FieldName), Name);
+    return GetBlob(*desc);
 }
 
 void TCustomDADataSet::AssignFieldValue(TDAParam &param, TField &field, bool old)

@@ -11,6 +11,8 @@
 #include "data/access/UDlRecordSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
+#include "data/access/providers/UODBCDataTypes.h"
+#include "data/memory/UBlob.h"
 #include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
@@ -543,4 +545,74 @@ TEST_F(TUniQueryRigTest, AfterOpeningFieldsKnowWhatTheServerFills)
         EXPECT_EQ(query->FieldByName(Q("NAME"))->AutoGenerateValue, arNone);
     }
     Run(Q("DROP TABLE %1_s"));
+}
+
+namespace {
+
+// Reaches the field types the dataset gives its record store's descriptors.
+class TTypeInfoQuery : public TUniQuery
+{
+public:
+    using TCustomDADataSet::GetFieldTypeInfo;
+};
+
+} // namespace
+
+TEST(TUniQuery, AMappedColumnTakesItsRulesTypeAndAnUntypedRuleIsRefused)
+{
+    DeclareDB2DBTypes();
+    TTypeInfoQuery query;
+    TDlFieldDesc desc;
+    desc.SetDataType(dtString);
+    desc.Length = 20;
+    desc.DBType = 2403; // VarChar
+    desc.DBLength = 20;
+    int size = 0, scale = 0, length = 0;
+    EXPECT_EQ(query.GetFieldTypeInfo(&desc, size, scale, length), ftString);
+    EXPECT_EQ(length, 20);
+
+    TDlMapRule wide;
+    wide.DataType = dtWideString;
+    desc.MapRule = &wide;
+    desc.MapLength = 40;
+    desc.MapScale = 0;
+    EXPECT_EQ(query.GetFieldTypeInfo(&desc, size, scale, length), ftWideString);
+    EXPECT_EQ(length, 40);
+    EXPECT_EQ(size, 40);
+
+    TDlMapRule untyped;
+    desc.MapRule = &untyped;
+    const struct
+    {
+        std::uint16_t DBType;
+        const char *Message;
+    } cases[] = {
+        {2403, "Unsupported data type mapping: \"VarChar(20,0)\" to \"Unknown(0)\""},
+        {9999, "Unsupported data type mapping: \"Unknown(9999)\" to \"Unknown(0)\""},
+    };
+    for (const auto &c : cases) {
+        desc.DBType = c.DBType;
+        try {
+            query.GetFieldTypeInfo(&desc, size, scale, length);
+            ADD_FAILURE() << "no error";
+        } catch (const EUnsupportedDataTypeMapping &error) {
+            EXPECT_EQ(error.Message(), Q(c.Message));
+        }
+    }
+}
+
+TEST_F(TUniQueryRigTest, OnlyComplexFieldsHaveABlob)
+{
+    Run(Q("INSERT INTO %1 (\"ID\", \"C\") VALUES (1, 'large text')"));
+    auto query = NewQuery(Q("SELECT \"ID\", \"C\" FROM %1"));
+    query->Open();
+    TBlob *blob = query->GetFieldBlob(*query->FieldByName(Q("C")));
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(blob->GetAsString(), Q("large text"));
+    try {
+        query->GetFieldBlob(*query->FieldByName(Q("ID")));
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.Message().startsWith(Q("Field is not BLOB"))) << error.Message().toStdString();
+    }
 }
