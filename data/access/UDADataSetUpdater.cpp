@@ -8,6 +8,7 @@
 #include "data/access/UDlRecordSet.h"
 #include "data/memory/UMemData.h"
 #include "platform/UScopeGuard.h"
+#include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
@@ -229,20 +230,29 @@ void TDADataSetUpdater::CheckUpdateSQL(const QString &sqlText, TStatementTypes t
         params.CreateParam(ftUnknown, info.ParamName, ptInput);
 }
 
-TField *TDADataSetUpdater::FindParamField(const QString &name, bool &old) const
+TField *TDADataSetUpdater::FindParamField(const QString &name, bool &old, bool &master) const
 {
     old = false;
+    master = false;
     if (TField *field = FDataSet.FindField(name))
         return field;
+    QString rest = name;
     if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
         old = true;
-        return FDataSet.FindField(name.mid(4));
+        rest = name.mid(4);
+    } else if (name.startsWith(QLatin1String("MAS_"), Qt::CaseInsensitive)) {
+        TDataSource *source = FDataSet.MasterSource();
+        TDataSet *masterSet = source ? source->DataSet() : nullptr;
+        if (masterSet && masterSet->Active()) {
+            master = true;
+            return masterSet->FindField(name.mid(4));
+        }
     }
     bool number = false;
-    const int fieldNo = name.toInt(&number);
+    const int fieldNo = rest.toInt(&number);
     if (number && fieldNo >= 1 && fieldNo <= FDataSet.Fields().Count())
         return FDataSet.Fields()[fieldNo - 1];
-    return nullptr;
+    return FDataSet.FindField(rest);
 }
 
 void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
@@ -258,9 +268,13 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
                                           item.Old && !inserting);
         } else {
             bool old = false;
+            bool master = false;
             const QString name = info.UnQuote(param.Name);
-            if (TField *field = FindParamField(name, old)) {
-                FDataSet.AssignFieldValue(param, *field, old && !inserting);
+            if (TField *field = FindParamField(name, old, master)) {
+                if (master)
+                    param.AssignFieldValue(*field, field->Value());
+                else
+                    FDataSet.AssignFieldValue(param, *field, old && !inserting);
             } else if (TDAParam *own = FDataSet.FindParam(name); own && (types & RefreshTypes)) {
                 param.Assign(*own);
             } else if (!FDataSet.BeforeUpdateExecute && param.ParamType != ptOutput
@@ -355,8 +369,9 @@ void TDADataSetUpdater::CopyReturnedParams()
         if (param.ParamType == ptInput || param.ParamType == ptUnknown)
             continue;
         bool old = false;
-        TField *field = FindParamField(param.Name, old);
-        TFieldDesc *desc = field && !old ? FDataSet.GetFieldDesc(field) : nullptr;
+        bool master = false;
+        TField *field = FindParamField(param.Name, old, master);
+        TFieldDesc *desc = field && !old && !master ? FDataSet.GetFieldDesc(field) : nullptr;
         if (desc)
             data.PutFieldAsVariant(desc, FDataSet.GetNewRecBuf(), param.Value());
     }

@@ -70,9 +70,10 @@ protected:
     // Runs the current update command.
     virtual void UpdateExecute(TStatementTypes types);
     void SetUpdateParams(TStatementTypes types);
-    // The dataset field a parameter name stands for: "OLD_" asks for the old value, a number
-    // for the field of that number; a field of the whole name wins.
-    TField *FindParamField(const QString &name, bool &old) const;
+    // The dataset field a parameter name stands for: "OLD_" asks for the old value, "MAS_"
+    // for the field of an active master dataset, a number for the field of that number; a
+    // field of the whole name wins.
+    TField *FindParamField(const QString &name, bool &old, bool &master) const;
     bool PerformUpdateDelete(TStatementType kind);
     void PerformRefreshRecord();
     void RefreshRecord();

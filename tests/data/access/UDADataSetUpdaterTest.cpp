@@ -529,3 +529,25 @@ TEST_F(TDADataSetUpdaterRigTest, RowsetXmlColumnsNameTheirBaseTable)
     const QString xml = QString::fromUtf8(WriteRowsetXml(*query));
     EXPECT_TRUE(xml.contains(Q("rs:basetable=\"%1\"").arg(FTable.toUpper()))) << qPrintable(xml);
 }
+
+TEST_F(TDADataSetUpdaterRigTest, MasParametersTakeTheFieldsOfTheMaster)
+{
+    auto master = std::make_unique<TUniQuery>();
+    master->SetConnection(&FConnection);
+    master->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID = 1").arg(FTable));
+    master->Open();
+    TDataSource source(master.get());
+    auto detail = std::make_unique<TEditableQuery>();
+    detail->SetConnection(&FConnection);
+    detail->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID = 2").arg(FTable));
+    detail->Options().SetSetFieldsReadOnly(false);
+    detail->SetKeyFields(Q("ID"));
+    detail->SetMasterSource(&source);
+    detail->SQLUpdate().SetText(
+        Q("UPDATE %1 SET NAME = :MAS_NAME || '-' || :NAME WHERE ID = :OLD_ID").arg(FTable));
+    detail->Open();
+    detail->Edit();
+    detail->FieldByName(Q("NAME"))->SetAsString(Q("zwei"));
+    detail->Post();
+    EXPECT_EQ(Rows(), Q("1:one 2:one-zwei"));
+}
