@@ -173,6 +173,19 @@ TCustomDADataSet &TDADataSetUpdater::CustomCommand()
     return *FCommand.DataSet;
 }
 
+Variant TDADataSetUpdater::GetSQLValue(const QString &, const QString &sqlText)
+{
+    TCustomDADataSet &command = CustomCommand();
+    command.SQL().SetText(sqlText);
+    FDataSet.AcquireConnection(true);
+    TScopeExit release([&] {
+        Quietly([&command] { command.Close(); });
+        FDataSet.ReleaseConnection();
+    });
+    command.Execute();
+    return command.Active() && !command.Eof() ? command.Fields()[0]->Value() : Variant::Null();
+}
+
 bool TDADataSetUpdater::TakeUserObject(TStatementType kind)
 {
     const TCustomDAUpdateSQL *updateObject = FDataSet.UpdateObject();

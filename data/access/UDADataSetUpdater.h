@@ -52,6 +52,9 @@ public:
     // The update query for statements of the dataset's own: bound to the connection and the
     // update transaction.
     TCustomDADataSet &CustomCommand();
+    // Runs a statement on the custom update command, in the update transaction, and answers
+    // the first value of its first row (Null without a row). The label names it for tracing.
+    Variant GetSQLValue(const QString &label, const QString &sqlText);
     // Equal record values; times that differ by less than a millisecond are equal.
     static bool CompareValues(const Variant &a, const Variant &b);
 

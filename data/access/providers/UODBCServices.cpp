@@ -113,14 +113,14 @@ QString TCustomDB2DataSetService::GetCurrentSchema() const
 }
 
 TCustomDB2DataSetUpdater::TCustomDB2DataSetUpdater(TCustomDB2DataSetService *service)
-    : TCustomODBCDataSetUpdater(service), FDB2Service(*service)
+    : TCustomODBCDataSetUpdater(service)
 {
 }
 
 bool TCustomDB2DataSetUpdater::GetIdentityFieldValue(Variant &value)
 {
-    const Variant identity =
-        GetSQLValue(FDB2Service.DataSet(), QStringLiteral("VALUES (IDENTITY_VAL_LOCAL())"));
+    const Variant identity = GetSQLValue(QStringLiteral("Get identity value"),
+                                         QStringLiteral("VALUES (IDENTITY_VAL_LOCAL())"));
     // DB2 answers a DECIMAL(31,0), which an integer field does not take as it is: the value is
     // the whole number it stands for.
     value = identity.IsNull() ? identity : Variant(identity.AsInt64());

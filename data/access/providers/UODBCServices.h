@@ -89,9 +89,6 @@ public:
 
 protected:
     bool GetIdentityFieldValue(Variant &value) override;
-
-private:
-    TCustomDB2DataSetService &FDB2Service;
 };
 
 // The first value of the first row a statement answers on the dataset's connection; Null
