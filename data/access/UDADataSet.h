@@ -147,6 +147,9 @@ public:
     void SetDMLRefresh(bool value);
     // Locks the current record on the server as LockMode says.
     void Lock();
+    // Reads the current record again by its key and, with checkDeleted, drops the records
+    // whose rows are gone from the server.
+    void RefreshQuick(bool checkDeleted);
     // Moves to the record with the values (one, or an array for several fields).
     bool LocateByKey(const std::vector<TFieldDesc *> &fields, const Variant &values);
     // Writes the cached changes of the given update kinds (bits 1, 2, 4: modify, insert,

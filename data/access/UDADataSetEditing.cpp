@@ -162,6 +162,13 @@ void TCustomDADataSet::Lock()
     Updater()->Lock();
 }
 
+void TCustomDADataSet::RefreshQuick(bool checkDeleted)
+{
+    CheckActive();
+    CheckDataSetService();
+    Updater()->RefreshQuick(checkDeleted);
+}
+
 void TCustomDADataSet::ApplyUpdatesKinds(int kinds)
 {
     CheckActive();

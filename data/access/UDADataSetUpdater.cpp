@@ -12,6 +12,7 @@
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace tolvane {
@@ -348,6 +349,14 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
 void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
 {
     const TStatementType kind = KindOf(types);
+    if (kind == stRefreshCheckDeleted) {
+        RefreshCheckDeleted();
+        return;
+    }
+    if (kind == stRefreshQuick) {
+        RefreshQuickMerge();
+        return;
+    }
     const bool strict = FDataSet.Options().StrictUpdate;
     if (FCommand.ReturnedRows()) {
         const int count = FCommand.DataSet->RecordCount();
@@ -429,6 +438,108 @@ void TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
         && FDataSet.State() == dsBrowse)
         if (auto *memData = dynamic_cast<TMemData *>(&data))
             memData->PutRecordUnchanged(buffer);
+}
+
+// --- quick refresh ----------------------------------------------------------------------------
+
+void TDADataSetUpdater::RefreshQuick(bool checkDeleted)
+{
+    FDataSet.AcquireConnection(true);
+    TScopeExit release([this] { FDataSet.ReleaseConnection(); });
+    TDlRecordSet &recordSet = *FDataSet.ProviderRecordSet();
+    const TFieldDescArray keys = recordSet.GetKeyFields();
+    if (keys.empty())
+        DatabaseError(QStringLiteral("Unique key fields required"), FDataSet.Name);
+    FDataSet.CheckBrowseMode();
+    if (!recordSet.GetUpdatingTableInfo())
+        return;
+    TDADataSetOptions &options = FDataSet.Options();
+    const bool strict = options.StrictUpdate;
+    const bool filtered = FDataSet.Filtered();
+    FDataSet.DisableControls();
+    TScopeExit restore([&] {
+        options.StrictUpdate = strict;
+        Quietly([&] { FDataSet.SetFiltered(filtered); });
+        FDataSet.EnableControls();
+    });
+    FDataSet.SetFiltered(false);
+    options.StrictUpdate = false;
+    std::vector<Variant> current;
+    for (TFieldDesc *key : keys)
+        current.push_back(recordSet.GetFieldAsVariant(key, FDataSet.ActiveBuffer()));
+    FDataSet.FRowsAffected = 0;
+    const Variant currentKey = keys.size() == 1 ? current.front() : Variant::ArrayOf(current);
+    if (checkDeleted && FDataSet.RecNo() < FDataSet.RecordCount()) {
+        PerformSQL({}, StatementTypeBit(stRefreshCheckDeleted));
+        // The quick refresh reads the record it stands on: the one the caller was on.
+        FDataSet.LocateByKey(keys, currentKey);
+    }
+    PerformSQL({}, StatementTypeBit(stRefreshQuick));
+    if (!FDataSet.LocateByKey(keys, currentKey))
+        FDataSet.First();
+}
+
+QString TDADataSetUpdater::KeyText(const TFieldDescArray &keys, const TDataSet &source)
+{
+    QStringList values;
+    for (const TFieldDesc *key : keys) {
+        const TField *field = source.FindField(key->Name);
+        // Null apart from every text, even an empty one.
+        values << (field && !field->IsNull() ? u'=' + field->AsString() : QString());
+    }
+    return values.join(QChar(0));
+}
+
+void TDADataSetUpdater::RefreshQuickMerge()
+{
+    TCustomDADataSet &command = *FCommand.DataSet;
+    if (!command.Active() || command.IsEmpty())
+        return;
+    TData &data = *FDataSet.RecordSet();
+    const TFieldDescArray keys = FDataSet.ProviderRecordSet()->GetKeyFields();
+    for (command.First(); !command.Eof(); command.Next()) {
+        std::vector<Variant> values;
+        for (TFieldDesc *key : keys)
+            values.push_back(command.FieldByName(key->Name)->Value());
+        if (FDataSet.LocateByKey(keys, keys.size() == 1 ? values.front()
+                                                         : Variant::ArrayOf(values))) {
+            RefreshFromUpdateCommand(StatementTypeBit(stRefreshQuick));
+            continue;
+        }
+        // A row the dataset does not hold yet becomes a record of its own.
+        void *record = data.AllocRecBuf();
+        TScopeExit free([&] { data.FreeRecBuf(record); });
+        data.InitRecord(record);
+        for (const auto &source : command.Fields())
+            if (TFieldDesc *target = data.FindField(source->FieldName); target && !target->ParentField)
+                data.PutFieldAsVariant(target, record, source->Value());
+        data.AppendRecord(record);
+    }
+    FDataSet.Resync(0);
+}
+
+void TDADataSetUpdater::RefreshCheckDeleted()
+{
+    TCustomDADataSet &command = *FCommand.DataSet;
+    const TFieldDescArray keys = FDataSet.ProviderRecordSet()->GetKeyFields();
+    QSet<QString> present;
+    if (command.Active())
+        for (command.First(); !command.Eof(); command.Next())
+            present.insert(KeyText(keys, command));
+    command.Close();
+    auto &data = static_cast<TMemData &>(*FDataSet.RecordSet());
+    FDataSet.First();
+    while (!FDataSet.Eof()) {
+        if (present.contains(KeyText(keys, FDataSet))) {
+            FDataSet.Next();
+            continue;
+        }
+        FDataSet.UpdateCursorPos();
+        data.RemoveRecord();
+        ++FDataSet.FRowsAffected;
+        FDataSet.Resync(0);
+    }
+    FDataSet.Resync(0);
 }
 
 bool TDADataSetUpdater::CompareValues(const Variant &a, const Variant &b)

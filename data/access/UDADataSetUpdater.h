@@ -43,6 +43,9 @@ public:
     virtual void UnPrepareUpdate();
     bool Lock();
     bool UnLock();
+    // Reads the current record again through a statement over its key and, with
+    // checkDeleted, removes the records whose keys the server no longer answers.
+    void RefreshQuick(bool checkDeleted);
     // The dataset closes: the update commands let their statements go.
     void UnprepareUpdateCommands();
 
@@ -108,6 +111,13 @@ private:
     // Output parameters of the statement go into the fields of their names.
     void CopyReturnedParams();
     void CheckRowsAffected(TStatementTypes types);
+    // The rows of a quick refresh go into the records of their keys, or become new records.
+    void RefreshQuickMerge();
+    // Records whose keys the key-only statement did not answer leave the record store.
+    void RefreshCheckDeleted();
+    // The values of the record set's key fields in a command's current row, or in the
+    // dataset's current record, as one text.
+    static QString KeyText(const TFieldDescArray &keys, const TDataSet &source);
     void AfterUpdate(bool result);
     QString SavepointName(bool cached) const;
     // With cached updates only a pessimistic lock of a record without a pending change.

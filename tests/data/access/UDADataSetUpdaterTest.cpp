@@ -551,3 +551,42 @@ TEST_F(TDADataSetUpdaterRigTest, MasParametersTakeTheFieldsOfTheMaster)
     detail->Post();
     EXPECT_EQ(Rows(), Q("1:one 2:one-zwei"));
 }
+
+TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshReadsTheRecordAgainAndDropsTheGoneOnes)
+{
+    Run(Q("INSERT INTO %1 (ID, NAME) VALUES (3, 'three')"));
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, NAME FROM %1 ORDER BY ID").arg(FTable));
+    query->Open();
+    auto names = [&] {
+        QStringList list;
+        for (query->First(); !query->Eof(); query->Next())
+            list << query->FieldByName(Q("ID"))->AsString() + u':'
+                        + query->FieldByName(Q("NAME"))->AsString();
+        return list.join(u' ');
+    };
+    EXPECT_EQ(names(), Q("1:one 2:two 3:three"));
+
+    Run(Q("UPDATE %1 SET NAME = 'uno' WHERE ID = 1"));
+    Run(Q("UPDATE %1 SET NAME = 'tres' WHERE ID = 3"));
+    Run(Q("DELETE FROM %1 WHERE ID = 2"));
+    query->First();
+    query->RefreshQuick(true);
+    EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 1); // still on its record
+    EXPECT_EQ(query->GetRowsAffected(), 1);                 // one record dropped
+    // Only the current record is read again; the one gone is dropped.
+    EXPECT_EQ(names(), Q("1:uno 3:three"));
+
+    // Without the key among its columns a query cannot be refreshed by key.
+    auto keyless = std::make_unique<TEditableQuery>();
+    keyless->SetConnection(&FConnection);
+    keyless->SQL().SetText(Q("SELECT NAME FROM %1").arg(FTable));
+    keyless->Open();
+    try {
+        keyless->RefreshQuick(false);
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), Q("Unique key fields required"));
+    }
+}
