@@ -616,3 +616,24 @@ TEST_F(TUniQueryRigTest, OnlyComplexFieldsHaveABlob)
         EXPECT_TRUE(error.Message().startsWith(Q("Field is not BLOB"))) << error.Message().toStdString();
     }
 }
+
+TEST_F(TUniQueryRigTest, AParameterMadeFromAFieldIsNamedAsTheStatementsWriteIt)
+{
+    Run(Q("INSERT INTO %1 (\"ID\", \"A\") VALUES (1, 'x')"));
+    auto query = NewQuery(Q("SELECT \"ID\", \"A\" AS \"the a\" FROM %1"));
+    query->SetUniDirectional(false);
+    query->Open();
+    TDAParams params;
+    TDAParam *param = params.CreateParam(ftUnknown, QString(), ptInput);
+    param->AssignField(*query->FieldByName(Q("ID")));
+    EXPECT_EQ(param->Name, Q("ID"));
+    EXPECT_EQ(param->GetAsInteger(), 1);
+    param->AssignField(*query->FieldByName(Q("the a")));
+    // A blank needs quotes (the rig describes the column in upper case).
+    EXPECT_EQ(param->Name, Q("\"THE A\""));
+    query->Close();
+    query->Options().SetQuoteNames(true);
+    query->Open();
+    param->AssignField(*query->FieldByName(Q("ID")));
+    EXPECT_EQ(param->Name, Q("\"ID\""));
+}
