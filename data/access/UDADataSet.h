@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tolvane {
 
@@ -252,6 +253,8 @@ public:
                            std::unique_ptr<TCustomDADataSet> *resultSet = nullptr);
     // The table updates go to.
     QString PSGetTableName() const;
+    // The order the statement's ORDER BY gives, by the dataset's fields; none without one.
+    std::optional<TIndexDef> PSGetDefaultOrder() const;
     QString PSGetKeyFields() const { return FKeyFields; }
 
     TDlRecordSet *ProviderRecordSet() const;

@@ -6,8 +6,11 @@
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDlRecordSet.h"
+#include "data/memory/UCondition.h"
 #include "data/memory/UDlParser.h"
 #include "data/memory/USqlClauses.h"
+
+#include "platform/dataset/UFieldDefs.h"
 
 #include <QRegularExpression>
 
@@ -46,6 +49,22 @@ void AssignNumberedParams(TDAParams &target, const TParams &source)
         if (param.ParamType == ptUnknown)
             param.ParamType = ptInput;
     }
+}
+
+// The words of an ORDER BY list; a qualified name stays one word.
+class TOrderByParser : public TBoolParser
+{
+public:
+    using TBoolParser::TBoolParser;
+
+protected:
+    bool IsAlpha(QChar c) const override { return c == u'.' || TBoolParser::IsAlpha(c); }
+};
+
+// Adds a name to a ';'-separated list.
+void AddName(QString &list, const QString &name)
+{
+    list += list.isEmpty() ? name : u';' + name;
 }
 
 } // namespace
@@ -157,6 +176,37 @@ QString TCustomDADataSet::PSGetTableName() const
     // The first name of the FROM clause.
     const QString from = ExtractSqlFrom(SQL().Text()).trimmed();
     return normalized(from.section(QRegularExpression(QStringLiteral("[\\s,]")), 0, 0));
+}
+
+std::optional<TIndexDef> TCustomDADataSet::PSGetDefaultOrder() const
+{
+    const QString orderBy = GetOrderBy();
+    if (orderBy.trimmed().isEmpty())
+        return std::nullopt;
+    TIndexDef index;
+    QString previous;
+    TOrderByParser parser(orderBy);
+    QString token;
+    for (int code = parser.GetNext(token); code != lcEnd; code = parser.GetNext(token)) {
+        if (code == lcIdent && token.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0) {
+            if (!previous.isEmpty())
+                AddName(index.DescFields, previous);
+            continue;
+        }
+        previous.clear();
+        if ((code == lcIdent || code == lcString) && FindField(token)) {
+            previous = token;
+        } else if (code == lcNumber) {
+            bool valid = false;
+            const int number = token.toInt(&valid);
+            TFieldDefs &defs = const_cast<TCustomDADataSet *>(this)->FieldDefs();
+            if (valid && number >= 1 && number <= defs.Count())
+                previous = defs[number - 1]->Name;
+        }
+        if (!previous.isEmpty())
+            AddName(index.Fields, previous);
+    }
+    return index;
 }
 
 } // namespace tolvane

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 // The small value types of the dataset framework, apart from the classes so that the record
 // store can name update kinds and statuses without the whole framework.
 #include <QByteArray>
@@ -48,6 +49,13 @@ constexpr int faFixed = 32;
 // Cached updates: the status of a record, the kind of an update and what became of it.
 enum TUpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDeleted };
 enum TUpdateKind : int { ukModify, ukInsert, ukDelete };
+
+// An index over ';'-separated fields, of which DescFields are sorted descending.
+struct TIndexDef
+{
+    QString Fields;
+    QString DescFields;
+};
 enum TUpdateAction : int { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
 
 // How a stream over a large value of a field is opened; writing empties the value first.

@@ -637,3 +637,16 @@ TEST_F(TUniQueryRigTest, AParameterMadeFromAFieldIsNamedAsTheStatementsWriteIt)
     param->AssignField(*query->FieldByName(Q("ID")));
     EXPECT_EQ(param->Name, Q("\"ID\""));
 }
+
+TEST_F(TUniQueryRigTest, TheDefaultOrderComesFromTheOrderByList)
+{
+    auto query = NewQuery(Q("SELECT \"ID\", \"A\", \"B\" FROM %1 ORDER BY \"A\" DESC, 1, \"B\""));
+    query->Open();
+    const std::optional<TIndexDef> order = query->PSGetDefaultOrder();
+    ASSERT_TRUE(order.has_value());
+    EXPECT_EQ(order->Fields, Q("A;ID;B"));
+    EXPECT_EQ(order->DescFields, Q("A"));
+    query->Close();
+    query->SQL().SetText(Q("SELECT \"ID\" FROM %1").arg(FTable));
+    EXPECT_FALSE(query->PSGetDefaultOrder().has_value());
+}
