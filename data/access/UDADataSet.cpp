@@ -846,6 +846,7 @@ void TCustomDADataSet::RunWithFailOver(TConnLostCause cause, bool allowFailOver,
 
 void TCustomDADataSet::OpenCursor(bool infoQuery)
 {
+    FProviderKeyFields.clear();
     RunWithFailOver(clOpen, FConnection && FConnection->IsFailOverAllowed(), false,
                     [&] { OpenCursorOnce(infoQuery); });
 }

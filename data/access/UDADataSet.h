@@ -255,7 +255,15 @@ public:
     QString PSGetTableName() const;
     // The order the statement's ORDER BY gives, by the dataset's fields; none without one.
     std::optional<TIndexDef> PSGetDefaultOrder() const;
-    QString PSGetKeyFields() const { return FKeyFields; }
+    // The fields flagged as key of the dataset's fields, else the key fields the provider
+    // found (first taken from KeyFields).
+    QString PSGetKeyFields();
+    // The update a provider asks for: the OnUpdateRecord handler's, else the updater's with
+    // the delta's values; false when nothing applied it.
+    bool PSUpdateRecord(TUpdateKind kind, TDataSet *delta);
+    // Flags the delta's fields that are the record set's key fields and keeps their names.
+    void DiscoverProviderKeyFields(TDataSet &delta);
+    const QString &ProviderKeyFields() const { return FProviderKeyFields; }
 
     TDlRecordSet *ProviderRecordSet() const;
     TDlCommand *ProviderCommand() const;
@@ -402,6 +410,8 @@ private:
     bool FReadOnly = false;
     bool FAutoCommit = true;
     QString FKeyFields;
+    // The key fields a provider update found; dropped at every open.
+    QString FProviderKeyFields;
     QString FFilterSQL;
     QString FUpdatingTable;
     int FRowsAffected = -1;

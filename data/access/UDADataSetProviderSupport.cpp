@@ -10,6 +10,7 @@
 #include "data/memory/UDlParser.h"
 #include "data/memory/USqlClauses.h"
 
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UFieldDefs.h"
 
 #include <QRegularExpression>
@@ -207,6 +208,53 @@ std::optional<TIndexDef> TCustomDADataSet::PSGetDefaultOrder() const
             AddName(index.Fields, previous);
     }
     return index;
+}
+
+QString TCustomDADataSet::PSGetKeyFields()
+{
+    QString flagged;
+    for (const auto &field : Fields())
+        if (field->ProviderFlags & pfInKey)
+            AddName(flagged, field->FieldName);
+    if (!flagged.isEmpty())
+        return flagged;
+    if (FProviderKeyFields.isEmpty())
+        FProviderKeyFields = FKeyFields;
+    return FProviderKeyFields;
+}
+
+bool TCustomDADataSet::PSUpdateRecord(TUpdateKind kind, TDataSet *delta)
+{
+    if (OnUpdateRecord) {
+        int action = uaFail;
+        OnUpdateRecord(*this, kind, action);
+        if (action == uaApplied)
+            return true;
+    }
+    if (!delta)
+        return false;
+    CheckDataSetService();
+    return Updater()->PerformProviderUpdate(kind, *delta);
+}
+
+void TCustomDADataSet::DiscoverProviderKeyFields(TDataSet &delta)
+{
+    TDlRecordSet *recordSet = ProviderRecordSet();
+    const bool quickOpen = !Active() && FConnection && recordSet && recordSet->Fields().Count() == 0;
+    TQuickOpenState state;
+    if (quickOpen)
+        QuickOpen(state, false);
+    TScopeExit restore([&] {
+        if (quickOpen)
+            RestoreQuickOpen(state, true);
+    });
+    if (!(recordSet = ProviderRecordSet()))
+        return;
+    for (TFieldDesc *key : recordSet->GetKeyFields())
+        if (TField *field = delta.FindField(key->Name)) {
+            field->ProviderFlags |= pfInKey;
+            AddName(FProviderKeyFields, key->Name);
+        }
 }
 
 } // namespace tolvane

@@ -440,6 +440,39 @@ void TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
             memData->PutRecordUnchanged(buffer);
 }
 
+// --- provider updates -------------------------------------------------------------------------
+
+bool TDADataSetUpdater::PerformProviderUpdate(TUpdateKind kind, TDataSet &delta)
+{
+    const TStatementType type =
+        kind == ukModify ? stUpdate : kind == ukInsert ? stInsert : stDelete;
+    CheckUpdateSQL({}, StatementTypeBit(type), false);
+    if (FCommand.Text().trimmed().isEmpty()) {
+        if (FDataSet.ProviderKeyFields().isEmpty() && kind != ukInsert)
+            FDataSet.DiscoverProviderKeyFields(delta);
+        return false;
+    }
+    TDAParams &params = FCommand.Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        TDAParam &param = *params.Items(i);
+        Variant value;
+        if (param.Name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+            value = delta.FieldByName(param.Name.mid(4))->OldValue();
+        } else {
+            const TField *field = delta.FieldByName(param.Name);
+            value = field->NewValue();
+            if (value.IsEmpty())
+                value = field->OldValue();
+        }
+        if (value.IsNull() || value.IsEmpty())
+            param.Clear();
+        else
+            param.SetValue(value);
+    }
+    UpdateExecute(StatementTypeBit(type));
+    return true;
+}
+
 // --- quick refresh ----------------------------------------------------------------------------
 
 void TDADataSetUpdater::RefreshQuick(bool checkDeleted)

@@ -46,6 +46,10 @@ public:
     // Reads the current record again through a statement over its key and, with
     // checkDeleted, removes the records whose keys the server no longer answers.
     void RefreshQuick(bool checkDeleted);
+    // Applies a provider's change with the user's statement for its kind, its parameters from
+    // the delta (OLD_ names take old values); without a statement the key fields are found
+    // for a modify or delete, and the answer is false.
+    bool PerformProviderUpdate(TUpdateKind kind, TDataSet &delta);
     // The dataset closes: the update commands let their statements go.
     void UnprepareUpdateCommands();
 

@@ -50,6 +50,10 @@ constexpr int faFixed = 32;
 enum TUpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDeleted };
 enum TUpdateKind : int { ukModify, ukInsert, ukDelete };
 
+// How a dataset provider writes a field back; a set of bits.
+enum TProviderFlag : std::uint8_t { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4, pfHidden = 8 };
+using TProviderFlags = std::uint8_t;
+
 // An index over ';'-separated fields, of which DescFields are sorted descending.
 struct TIndexDef
 {

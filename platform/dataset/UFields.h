@@ -46,6 +46,7 @@ public:
     QString ConstraintErrorMessage;
     TFieldKind FieldKind = fkData;
     TAutoRefreshFlag AutoGenerateValue = arNone;
+    TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
     bool Required = false;
     bool ReadOnly = false;
     bool Visible = true;

@@ -590,3 +590,30 @@ TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshReadsTheRecordAgainAndDropsTheGone
         EXPECT_EQ(QString::fromUtf8(error.what()), Q("Unique key fields required"));
     }
 }
+
+TEST_F(TDADataSetUpdaterRigTest, AProviderUpdateTakesTheDeltasValuesOrFindsTheKeyFields)
+{
+    // The delta: a record being edited, whose old and new values the provider hands over.
+    auto delta = std::make_unique<TEditableQuery>();
+    delta->SetConnection(&FConnection);
+    delta->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID = 2").arg(FTable));
+    delta->Options().SetSetFieldsReadOnly(false);
+    delta->SetKeyFields(Q("ID"));
+    delta->Open();
+    delta->Edit();
+    delta->FieldByName(Q("NAME"))->SetAsString(Q("deux"));
+
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, NAME FROM %1").arg(FTable));
+    // Without a statement of its own nothing is applied, and the key fields are found.
+    EXPECT_FALSE(query->PSUpdateRecord(ukModify, delta.get()));
+    EXPECT_TRUE(delta->FieldByName(Q("ID"))->ProviderFlags & pfInKey);
+    EXPECT_EQ(query->PSGetKeyFields(), Q("ID"));
+    EXPECT_EQ(Rows(), Q("1:one 2:two"));
+
+    query->SQLUpdate().SetText(Q("UPDATE %1 SET NAME = :NAME WHERE ID = :OLD_ID").arg(FTable));
+    EXPECT_TRUE(query->PSUpdateRecord(ukModify, delta.get()));
+    EXPECT_EQ(Rows(), Q("1:one 2:deux"));
+    delta->Cancel();
+}
