@@ -24,6 +24,7 @@ class TCustomDASQL;
 class TDAMetaData;
 class TDATransaction;
 class TDlCommand;
+class TDlEncryptor;
 class TDlIOHandler;
 class TDlRecordSet;
 
@@ -178,6 +179,13 @@ public:
     // The same with parameters given as name, value, name, value ...; Empty without a result
     // parameter.
     virtual Variant ExecSQLEx(const QString &text, const std::vector<Variant> &params);
+    // Calls a stored procedure whose parameters the server describes, the values given by
+    // position (the result parameter skipped); input parameters left over take the server's
+    // default. Answers the result parameter's value, Empty without one.
+    virtual Variant ExecProc(const QString &name, const std::vector<Variant> &params = {});
+    // The same with values given as name, value, name, value ...; only the named input
+    // parameters are sent.
+    virtual Variant ExecProcEx(const QString &name, const std::vector<Variant> &params);
 
     // Name lists read through a metadata component, each name quoted where the dialect needs
     // it. Tables of the connection's scope, or with allTables of every schema, qualified by
@@ -198,6 +206,10 @@ public:
     virtual void ApplyUpdates(const std::vector<TCustomDADataSet *> &dataSets);
     // Whether applying updates leaves open a transaction the user started.
     virtual bool KeepUserTransactionOnApply() { return IsMultipleTransactionsSupported(); }
+
+    // Stores every row of the table again with the listed (';'-separated) fields encrypted.
+    virtual void EncryptTable(const QString &tableName, TDlEncryptor &encryptor,
+                              const QString &fields);
 
     QString GetConnectString();
     void SetConnectString(const QString &text);
@@ -254,6 +266,8 @@ protected:
     // Every SQL command, SQL dataset, metadata and dialog client lets go of this connection.
     void DetachClients();
     TCustomDASQL &CheckInternalSQL();
+    // The internal SQL command holding a call of the procedure, its parameters described.
+    TCustomDASQL &PrepareProcCall(const QString &name);
     virtual std::unique_ptr<TConnectionStringBuilder> CreateConnectionStringBuilder();
     TConnectionStringBuilder &ConnectionStringBuilder();
     // The provider connection's error hook: routes the error and decides on reconnecting.

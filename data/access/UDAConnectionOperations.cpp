@@ -1,6 +1,6 @@
-// The connection's operations that do a whole piece of work with one call: one statement with
-// parameter values, name lists through a metadata component, and the cached updates of several
-// datasets applied in their transactions.
+// The connection's operations that do a whole piece of work with one call: one statement or
+// stored procedure with parameter values, name lists through a metadata component, the cached
+// updates of several datasets applied in their transactions, and a table's fields encrypted.
 #include "data/access/UDAConnection.h"
 
 #include "data/access/UDADataSet.h"
@@ -40,6 +40,19 @@ void TakeCallValue(TDAParam &param, const Variant &value, bool inOut)
     }
 }
 
+// Name, value, name, value ...: an even count with a text at each name, or no parameters at
+// all (empty, or one Null). Refused before anything runs.
+void CheckPairs(const std::vector<Variant> &params)
+{
+    if (params.size() == 1 && params[0].IsNull())
+        return;
+    if (params.size() % 2 != 0)
+        DatabaseError(InvalidParamsArray);
+    for (size_t i = 0; i < params.size(); i += 2)
+        if (!params[i].IsStr())
+            DatabaseError(InvalidParamsArray);
+}
+
 // Runs the command and answers its result parameter's value, or `none`.
 Variant RunForResult(TCustomDASQL &sql, const Variant &none)
 {
@@ -65,21 +78,51 @@ Variant TCustomDAConnection::ExecSQL(const QString &text, const std::vector<Vari
 
 Variant TCustomDAConnection::ExecSQLEx(const QString &text, const std::vector<Variant> &params)
 {
-    const bool noParams = params.empty() || (params.size() == 1 && params[0].IsNull());
-    if (!noParams && params.size() % 2 != 0)
-        DatabaseError(InvalidParamsArray);
+    CheckPairs(params);
     TCustomDASQL &sql = CheckInternalSQL();
     sql.SetSQL(QString());
     sql.SetSQL(text);
     const bool inOut = sql.UnknownParamsAreInOut();
-    if (!noParams) {
-        for (size_t i = 0; i < params.size(); i += 2)
-            if (!params[i].IsStr())
-                DatabaseError(InvalidParamsArray);
-        for (size_t i = 0; i < params.size(); i += 2)
-            TakeCallValue(*sql.ParamByName(params[i].AsString()), params[i + 1], inOut);
+    for (size_t i = 0; i + 1 < params.size(); i += 2)
+        TakeCallValue(*sql.ParamByName(params[i].AsString()), params[i + 1], inOut);
+    return RunForResult(sql, Variant());
+}
+
+Variant TCustomDAConnection::ExecProc(const QString &name, const std::vector<Variant> &params)
+{
+    TCustomDASQL &sql = PrepareProcCall(name);
+    size_t next = 0;
+    for (int i = 0; i < sql.ParamCount(); ++i) {
+        TDAParam &param = *sql.Params().Items(i);
+        if (param.ParamType == ptResult)
+            continue;
+        if (next < params.size())
+            param.SetValue(params[next++]);
+        else if (param.ParamType == ptInput)
+            param.Bound = false; // the server's default applies
     }
     return RunForResult(sql, Variant());
+}
+
+Variant TCustomDAConnection::ExecProcEx(const QString &name, const std::vector<Variant> &params)
+{
+    TCustomDASQL &sql = PrepareProcCall(name);
+    CheckPairs(params);
+    for (int i = 0; i < sql.ParamCount(); ++i)
+        if (sql.Params().Items(i)->ParamType == ptInput)
+            sql.Params().Items(i)->Bound = false;
+    // Setting a value binds the parameter again.
+    for (size_t i = 0; i + 1 < params.size(); i += 2)
+        sql.ParamByName(params[i].AsString())->SetValue(params[i + 1]);
+    return RunForResult(sql, Variant());
+}
+
+TCustomDASQL &TCustomDAConnection::PrepareProcCall(const QString &name)
+{
+    TCustomDASQL &sql = CheckInternalSQL();
+    sql.SetSQL(QString());
+    sql.CreateProcCall(name, true, false);
+    return sql;
 }
 
 // --- name lists -------------------------------------------------------------------------------
@@ -339,6 +382,19 @@ void TCustomDAConnection::ApplyUpdates(const std::vector<TCustomDADataSet *> &da
     PopOperation();
     for (TCustomDADataSet *dataSet : applying)
         dataSet->CommitUpdates();
+}
+
+// --- encrypting a table ------------------------------------------------------------------------
+
+void TCustomDAConnection::EncryptTable(const QString &tableName, TDlEncryptor &encryptor,
+                                       const QString &fields)
+{
+    const std::unique_ptr<TCustomDADataSet> dataSet = CreateDataSet();
+    dataSet->Encryption().SetEncryptor(&encryptor);
+    dataSet->Encryption().SetFields(fields);
+    dataSet->SQL().SetText(QStringLiteral("SELECT * FROM ") + tableName);
+    dataSet->Open();
+    dataSet->Encryption().EncryptAll(false);
 }
 
 } // namespace tolvane

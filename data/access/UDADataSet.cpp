@@ -64,10 +64,12 @@ public:
     void RefreshMasterParams() override {}
     QString IndexFieldNames() const override { return FDataSet.IndexFieldNames(); }
     void SetSmartFetchEnabled(bool) override { FDataSet.UnPrepare(); }
-    void EncryptorChanged(TDlEncryptor *) override
+    void EncryptorChanged(TDlEncryptor *encryptor) override
     {
         FDataSet.Close();
         FDataSet.UnPrepare();
+        if (TDlRecordSet *provider = FDataSet.ProviderRecordSet())
+            provider->SetEncryptor(encryptor);
     }
     QString Name() const override { return FDataSet.Name; }
     QString SQLText() const override { return FDataSet.SQL().Text(); }
@@ -355,7 +357,7 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
         provider->OnAfterFetch = [this] { DoAfterFetch(); };
         provider->OnGetDBKeyList = [this](const QString &tableName) {
             CheckDataSetService();
-            return Service()->GetKeyFieldsFromDB(tableName);
+            return Service()->GetKeyFieldsFromIndex(tableName, QString());
         };
     }
     BindCommand();
@@ -400,6 +402,8 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
     SetCommandProp(prNonBlocking, Variant(FNonBlocking));
     SetRecordSetProp(prEncryptedFields, Variant(FEncryption->Fields()));
+    if (TDlRecordSet *provider = ProviderRecordSet())
+        provider->SetEncryptor(FEncryption->Encryptor());
 }
 
 void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL *updateObject)
@@ -842,6 +846,7 @@ void TCustomDADataSet::RunWithFailOver(TConnLostCause cause, bool allowFailOver,
 
 void TCustomDADataSet::OpenCursor(bool infoQuery)
 {
+    FProviderKeyFields.clear();
     RunWithFailOver(clOpen, FConnection && FConnection->IsFailOverAllowed(), false,
                     [&] { OpenCursorOnce(infoQuery); });
 }

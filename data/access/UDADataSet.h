@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tolvane {
 
@@ -35,6 +36,13 @@ enum TCheckMode { cmNone = 0, cmException = 1, cmRefresh = 2 };
 // When a record is read again from the server: a set of these bits.
 enum TRefreshOption { roAfterInsert = 1, roAfterUpdate = 2, roBeforeEdit = 4 };
 using TRefreshOptions = int;
+
+// A mapping rule that names no type a column can be read as.
+class EUnsupportedDataTypeMapping : public Exception
+{
+public:
+    using Exception::Exception;
+};
 
 class TCustomDADataSet : public TMemDataSet
 {
@@ -140,6 +148,9 @@ public:
     void SetDMLRefresh(bool value);
     // Locks the current record on the server as LockMode says.
     void Lock();
+    // Reads the current record again by its key and, with checkDeleted, drops the records
+    // whose rows are gone from the server.
+    void RefreshQuick(bool checkDeleted);
     // Moves to the record with the values (one, or an array for several fields).
     bool LocateByKey(const std::vector<TFieldDesc *> &fields, const Variant &values);
     // Writes the cached changes of the given update kinds (bits 1, 2, 4: modify, insert,
@@ -148,6 +159,11 @@ public:
     bool CanModify() const override;
     // With the connection's ConvertEOL, a memo read through the stream has CR LF line ends.
     std::unique_ptr<TStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
+    // A descriptor under a mapping rule takes the rule's type, length and scale; a rule
+    // without a type is refused (EUnsupportedDataTypeMapping) unless the map ignores invalid
+    // rules.
+    TFieldType GetFieldTypeInfo(const TFieldDesc *desc, int &size, int &scale,
+                                int &length) const override;
     // With QueryRecCount, until every row is fetched: the server's count adjusted by the
     // records inserted and deleted here.
     int CountRecords() const override;
@@ -237,7 +253,17 @@ public:
                            std::unique_ptr<TCustomDADataSet> *resultSet = nullptr);
     // The table updates go to.
     QString PSGetTableName() const;
-    QString PSGetKeyFields() const { return FKeyFields; }
+    // The order the statement's ORDER BY gives, by the dataset's fields; none without one.
+    std::optional<TIndexDef> PSGetDefaultOrder() const;
+    // The fields flagged as key of the dataset's fields, else the key fields the provider
+    // found (first taken from KeyFields).
+    QString PSGetKeyFields();
+    // The update a provider asks for: the OnUpdateRecord handler's, else the updater's with
+    // the delta's values; false when nothing applied it.
+    bool PSUpdateRecord(TUpdateKind kind, TDataSet *delta);
+    // Flags the delta's fields that are the record set's key fields and keeps their names.
+    void DiscoverProviderKeyFields(TDataSet &delta);
+    const QString &ProviderKeyFields() const { return FProviderKeyFields; }
 
     TDlRecordSet *ProviderRecordSet() const;
     TDlCommand *ProviderCommand() const;
@@ -249,6 +275,11 @@ public:
     // suits a descriptor.
     void AssignFieldValue(TDAParam &param, TField &field, bool old);
     void AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, bool old);
+    // The BLOB object of a complex field in the active record buffer, in a given buffer, or of
+    // a dataset field; "Field is not BLOB" for any other descriptor.
+    TBlob *GetBlob(const TFieldDesc &desc);
+    TBlob *GetBlobFromBuffer(const TFieldDesc &desc, const char *buffer) const;
+    TBlob *GetFieldBlob(const TField &field);
     void AssignFieldType(TDAParam &param, const TFieldDesc &desc) const;
     // The statement text before the conditions the dataset adds, with macros expanded.
     QString GetBaseSQL() const;
@@ -316,6 +347,7 @@ private:
     friend class TCustomDAConnection;
     // The updater reports the rows its statements affected.
     friend class TDADataSetUpdater;
+    friend class TDADataSetService;
     class TOptionsLink;
     TStringList &StatementSQL(TStatementType type) { return *FindStatementSQL(type); }
     // A statement list changed: the macros are scanned again over every text.
@@ -378,6 +410,8 @@ private:
     bool FReadOnly = false;
     bool FAutoCommit = true;
     QString FKeyFields;
+    // The key fields a provider update found; dropped at every open.
+    QString FProviderKeyFields;
     QString FFilterSQL;
     QString FUpdatingTable;
     int FRowsAffected = -1;

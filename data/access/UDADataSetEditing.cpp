@@ -6,13 +6,59 @@
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDATransaction.h"
+#include "data/access/UDAMapRules.h"
+#include "data/access/UDlTypeMap.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/memory/UBlob.h"
+#include "data/memory/UDlAssert.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
 namespace tolvane {
+
+namespace {
+
+// The parameter side of an encrypted field: the value goes to the encryptor in the form the
+// record keeps it (8-bit text, UTF-16 text or bytes), and its result is what the parameter
+// sends. Other values pass unchanged.
+std::function<Variant(const Variant &, std::uint16_t)> ParamEncryptor(TDlEncryptProc encrypt)
+{
+    return [encrypt = std::move(encrypt)](const Variant &value, std::uint16_t dataType) {
+        if (value.IsEmpty() || value.IsNull())
+            return value;
+        QByteArray data;
+        std::uint16_t passedType;
+        switch (dataType) {
+        case dtString:
+        case dtExtString:
+            data = value.AsAnsiString();
+            passedType = dtString;
+            break;
+        case dtWideString:
+        case dtExtWideString: {
+            const QString text = value.AsString();
+            data = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+            passedType = dtWideString;
+            break;
+        }
+        case dtBytes:
+        case dtVarBytes:
+        case dtExtVarBytes:
+            data = value.IsByteArray() ? value.Bytes() : value.AsAnsiString();
+            passedType = dtBytes;
+            break;
+        default:
+            return value;
+        }
+        Variant result;
+        qsizetype length = data.size();
+        encrypt(data.constData(), passedType, result, length);
+        return result;
+    };
+}
+
+} // namespace
 
 // --- editing ----------------------------------------------------------------------------------
 
@@ -116,6 +162,13 @@ void TCustomDADataSet::Lock()
     Updater()->Lock();
 }
 
+void TCustomDADataSet::RefreshQuick(bool checkDeleted)
+{
+    CheckActive();
+    CheckDataSetService();
+    Updater()->RefreshQuick(checkDeleted);
+}
+
 void TCustomDADataSet::ApplyUpdatesKinds(int kinds)
 {
     CheckActive();
@@ -148,6 +201,53 @@ void TCustomDADataSet::ApplyUpdatesKinds(int kinds)
         transaction->Commit();
     else if (FConnection->IsMultipleTransactionsSupported())
         transaction->CommitRetaining();
+}
+
+// --- field types under mapping rules ------------------------------------------------------------
+
+namespace {
+
+// A type as the mapping message names it: its name, with length and scale when either is set.
+QString MappedTypeText(const QString *name, int code, int length, int scale)
+{
+    if (!name)
+        return QStringLiteral("Unknown(%1)").arg(code);
+    if (length == 0 && scale == 0)
+        return *name;
+    return QStringLiteral("%1(%2,%3)").arg(*name).arg(length).arg(scale);
+}
+
+} // namespace
+
+TFieldType TCustomDADataSet::GetFieldTypeInfo(const TFieldDesc *desc, int &size, int &scale,
+                                              int &length) const
+{
+    const auto *provider = dynamic_cast<const TDlFieldDesc *>(desc);
+    if (!provider)
+        throw EAssertionFailed(QStringLiteral("DBAccess"));
+    if (!provider->MapRule)
+        return TMemDataSet::GetFieldTypeInfo(desc, size, scale, length);
+    const TDlMapRule &rule = *provider->MapRule;
+    if (rule.DataType == dtUnknown) {
+        const TDlRecordSet *recordSet = ProviderRecordSet();
+        if (recordSet && recordSet->DataTypeMap().IgnoreInvalidRules)
+            return TMemDataSet::GetFieldTypeInfo(desc, size, scale, length);
+        const TDBTypeInfo *dbType = TDBTypeInfos::Instance().FindTypeInfo(provider->DBType);
+        const TFieldType target = GetFieldType(rule.DataType);
+        const TFieldTypeInfo *fieldType = TFieldTypeInfos::Instance().FindTypeInfo(target);
+        throw EUnsupportedDataTypeMapping(
+            QStringLiteral("Unsupported data type mapping: \"%1\" to \"%2\"")
+                .arg(MappedTypeText(dbType ? &dbType->Name : nullptr, provider->DBType,
+                                    provider->DBLength, provider->DBScale),
+                     MappedTypeText(fieldType ? &fieldType->Name : nullptr, int(target),
+                                    std::max(rule.FieldLength, 0),
+                                    std::max(rule.FieldScale, 0))));
+    }
+    const TFieldType type = GetFieldType(rule.DataType);
+    length = provider->MapLength;
+    scale = provider->MapScale;
+    size = GetFieldDefSize(type, length);
+    return type;
 }
 
 // --- encryption -------------------------------------------------------------------------------
@@ -230,6 +330,9 @@ void TCustomDADataSet::AssignFieldType(TDAParam &param, const TFieldDesc &desc) 
         param.SetDataType(type);
     param.SubDataType = desc.SubDataType() ? desc.SubDataType() : desc.GetDataType();
     param.SetSize(length);
+    param.FieldEncryptor = provider && provider->Encryptor
+                               ? ParamEncryptor(provider->Encryptor)
+                               : std::function<Variant(const Variant &, std::uint16_t)>();
 }
 
 void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, bool old)
@@ -237,7 +340,7 @@ void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, b
     AssignFieldType(param, desc);
     char *buffer = old ? GetOldRecBuf() : GetNewRecBuf();
     if (param.IsBlobDataType() && desc.IsBlob) {
-        TBlob *blob = buffer ? RecordSet()->GetBlob(&desc, buffer) : nullptr;
+        TBlob *blob = buffer ? GetBlobFromBuffer(desc, buffer) : nullptr;
         param.SetParamObject(blob);
         return;
     }
@@ -246,6 +349,27 @@ void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, b
         param.Clear();
     else
         param.SetValue(value);
+}
+
+TBlob *TCustomDADataSet::GetBlobFromBuffer(const TFieldDesc &desc, const char *buffer) const
+{
+    if (!desc.IsComplex)
+        DatabaseError(QStringLiteral("Field is not BLOB"), Name);
+    return RecordSet()->GetBlob(&desc, buffer);
+}
+
+TBlob *TCustomDADataSet::GetBlob(const TFieldDesc &desc)
+{
+    char *record = nullptr;
+    return GetActiveRecBuf(record) ? GetBlobFromBuffer(desc, record) : nullptr;
+}
+
+TBlob *TCustomDADataSet::GetFieldBlob(const TField &field)
+{
+    const TFieldDesc *desc = GetFieldDesc(&field);
+    if (!desc)
+        DatabaseError(QStringLiteral("Field %1 not found").arg(field.FieldName), Name);
+    return GetBlob(*desc);
 }
 
 void TCustomDADataSet::AssignFieldValue(TDAParam &param, TField &field, bool old)

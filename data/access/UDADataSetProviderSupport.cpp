@@ -6,8 +6,12 @@
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDlRecordSet.h"
+#include "data/memory/UCondition.h"
 #include "data/memory/UDlParser.h"
 #include "data/memory/USqlClauses.h"
+
+#include "platform/UScopeGuard.h"
+#include "platform/dataset/UFieldDefs.h"
 
 #include <QRegularExpression>
 
@@ -46,6 +50,22 @@ void AssignNumberedParams(TDAParams &target, const TParams &source)
         if (param.ParamType == ptUnknown)
             param.ParamType = ptInput;
     }
+}
+
+// The words of an ORDER BY list; a qualified name stays one word.
+class TOrderByParser : public TBoolParser
+{
+public:
+    using TBoolParser::TBoolParser;
+
+protected:
+    bool IsAlpha(QChar c) const override { return c == u'.' || TBoolParser::IsAlpha(c); }
+};
+
+// Adds a name to a ';'-separated list.
+void AddName(QString &list, const QString &name)
+{
+    list += list.isEmpty() ? name : u';' + name;
 }
 
 } // namespace
@@ -157,6 +177,84 @@ QString TCustomDADataSet::PSGetTableName() const
     // The first name of the FROM clause.
     const QString from = ExtractSqlFrom(SQL().Text()).trimmed();
     return normalized(from.section(QRegularExpression(QStringLiteral("[\\s,]")), 0, 0));
+}
+
+std::optional<TIndexDef> TCustomDADataSet::PSGetDefaultOrder() const
+{
+    const QString orderBy = GetOrderBy();
+    if (orderBy.trimmed().isEmpty())
+        return std::nullopt;
+    TIndexDef index;
+    QString previous;
+    TOrderByParser parser(orderBy);
+    QString token;
+    for (int code = parser.GetNext(token); code != lcEnd; code = parser.GetNext(token)) {
+        if (code == lcIdent && token.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0) {
+            if (!previous.isEmpty())
+                AddName(index.DescFields, previous);
+            continue;
+        }
+        previous.clear();
+        if ((code == lcIdent || code == lcString) && FindField(token)) {
+            previous = token;
+        } else if (code == lcNumber) {
+            bool valid = false;
+            const int number = token.toInt(&valid);
+            TFieldDefs &defs = const_cast<TCustomDADataSet *>(this)->FieldDefs();
+            if (valid && number >= 1 && number <= defs.Count())
+                previous = defs[number - 1]->Name;
+        }
+        if (!previous.isEmpty())
+            AddName(index.Fields, previous);
+    }
+    return index;
+}
+
+QString TCustomDADataSet::PSGetKeyFields()
+{
+    QString flagged;
+    for (const auto &field : Fields())
+        if (field->ProviderFlags & pfInKey)
+            AddName(flagged, field->FieldName);
+    if (!flagged.isEmpty())
+        return flagged;
+    if (FProviderKeyFields.isEmpty())
+        FProviderKeyFields = FKeyFields;
+    return FProviderKeyFields;
+}
+
+bool TCustomDADataSet::PSUpdateRecord(TUpdateKind kind, TDataSet *delta)
+{
+    if (OnUpdateRecord) {
+        int action = uaFail;
+        OnUpdateRecord(*this, kind, action);
+        if (action == uaApplied)
+            return true;
+    }
+    if (!delta)
+        return false;
+    CheckDataSetService();
+    return Updater()->PerformProviderUpdate(kind, *delta);
+}
+
+void TCustomDADataSet::DiscoverProviderKeyFields(TDataSet &delta)
+{
+    TDlRecordSet *recordSet = ProviderRecordSet();
+    const bool quickOpen = !Active() && FConnection && recordSet && recordSet->Fields().Count() == 0;
+    TQuickOpenState state;
+    if (quickOpen)
+        QuickOpen(state, false);
+    TScopeExit restore([&] {
+        if (quickOpen)
+            RestoreQuickOpen(state, true);
+    });
+    if (!(recordSet = ProviderRecordSet()))
+        return;
+    for (TFieldDesc *key : recordSet->GetKeyFields())
+        if (TField *field = delta.FindField(key->Name)) {
+            field->ProviderFlags |= pfInKey;
+            AddName(FProviderKeyFields, key->Name);
+        }
 }
 
 } // namespace tolvane

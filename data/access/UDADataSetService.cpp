@@ -1,10 +1,13 @@
 #include "data/access/UDADataSetService.h"
 
+#include "data/access/UDAConnection.h"
 #include "data/access/UDADataSet.h"
 #include "data/access/UDADataSetUpdater.h"
+#include "data/access/UDAMetaData.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/memory/UDlXml.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
@@ -141,7 +144,44 @@ void TDADataSetService::InitFieldsAfterOpen()
         if (!desc)
             continue;
         SetFieldOrigin(*field, *desc);
+        if (desc->IsAutoIncrement)
+            field->AutoGenerateValue = arAutoInc;
     }
+    if (FDataSet.DefaultFields())
+        for (TField *field : GetHiddenFields()) {
+            field->Visible = false;
+            field->ReadOnly = true;
+        }
+    InitKeySequenceField();
+}
+
+void TDADataSetService::InitKeySequenceField()
+{
+    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    if (!recordSet)
+        return;
+    if (FSQLGenerator->KeySequence.trimmed().isEmpty()) {
+        recordSet->ForgetKeyGeneratorField();
+        return;
+    }
+    recordSet->DetectKeyGeneratorField();
+    // The sequence gives the value, so the user need not.
+    if (TFieldDesc *desc = recordSet->KeyGeneratorField())
+        for (const auto &field : FDataSet.Fields())
+            if (FDataSet.GetFieldDesc(field.get()) == desc)
+                field->Required = false;
+}
+
+TFieldDesc *TDADataSetService::GetIdentityField() const
+{
+    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    return recordSet ? recordSet->IdentityField() : nullptr;
+}
+
+TFieldDesc *TDADataSetService::GetKeySequenceField() const
+{
+    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    return recordSet ? recordSet->KeyGeneratorField() : nullptr;
 }
 
 void TDADataSetService::InitUpdatingTable()
@@ -228,9 +268,42 @@ bool TDADataSetService::CanModify() const
            || FDataSet.UpdateObject();
 }
 
-QString TDADataSetService::GetKeyFieldsFromDB(const QString &)
+QString TDADataSetService::GetKeyFieldsFromIndex(const QString &tableName,
+                                                 const QString &indexName)
 {
-    return {};
+    FDataSet.AcquireConnection(true);
+    TScopeExit release([this] { FDataSet.ReleaseConnection(); });
+    TCustomDAConnection &connection = *FDataSet.Connection();
+    const auto parts = connection.GetIConnection()->GetSQLInfo().SplitObjectName(tableName);
+    const QString schema = parts[1].isEmpty() ? GetCurrentSchema() : parts[1];
+    const std::unique_ptr<TDAMetaData> metaData = connection.CreateMetaData();
+    metaData->SetTransaction(FDataSet.ResolveTransaction());
+    metaData->SetMetaDataKind(QStringLiteral("indexcolumns"));
+    TStringList &restrictions = metaData->Restrictions();
+    restrictions.Add(QStringLiteral("table_catalog=") + parts[2]);
+    restrictions.Add(QStringLiteral("table_schema=") + schema);
+    restrictions.Add(QStringLiteral("table_name=") + parts[0]);
+    restrictions.Add(QStringLiteral("index_name=") + indexName);
+    restrictions.Add(QStringLiteral("unique=1"));
+    metaData->Open();
+    const TField *column = metaData->FieldByName(QStringLiteral("COLUMN_NAME"));
+    const TField *index = metaData->FieldByName(QStringLiteral("INDEX_NAME"));
+    const TField *indexSchema = metaData->FieldByName(QStringLiteral("INDEX_SCHEMA"));
+    // Only the first index counts: the rows of the next one end the list.
+    QStringList columns;
+    QString firstIndex, firstSchema;
+    for (metaData->First(); !metaData->Eof(); metaData->Next()) {
+        if (columns.isEmpty()) {
+            firstIndex = index->AsString();
+            firstSchema = indexSchema->AsString();
+        } else if (index->AsString() != firstIndex || indexSchema->AsString() != firstSchema) {
+            break;
+        }
+        columns << column->AsString();
+    }
+    metaData->Close();
+    metaData->SetTransaction(nullptr);
+    return columns.join(QLatin1Char(';'));
 }
 
 void TDADataSetService::OpenNext()

@@ -7,6 +7,7 @@
 #include "data/memory/UDataSetService.h"
 
 #include <memory>
+#include <vector>
 
 namespace tolvane {
 
@@ -36,8 +37,13 @@ public:
     void SetProp(int prop, const Variant &value) override;
     void GetProp(int prop, Variant &value) override;
 
-    // After the statement opened: the updating table and the field origins.
+    // After the statement opened: the updating table, the field origins, auto-incremented
+    // fields, hidden fields and the field the key sequence fills.
     virtual void InitFieldsAfterOpen();
+    // The record set's identity field and the field the key sequence fills; none without a
+    // record set.
+    TFieldDesc *GetIdentityField() const;
+    TFieldDesc *GetKeySequenceField() const;
     // Not read-only, not unidirectional, and written somewhere: locally, by the update-record
     // handler of cached updates, or by an update object.
     virtual bool CanModify() const;
@@ -46,8 +52,12 @@ public:
     // A background execution of the provider's; none in the base.
     virtual bool GetExecuting() const { return false; }
     virtual void BreakExec() {}
-    // The key columns of a table, ";"-separated; none in the base.
-    virtual QString GetKeyFieldsFromDB(const QString &tableName);
+    // The columns of the table's first unique index (the named one, when a name is given),
+    // ";"-separated, read through a metadata component; a table name without schema is looked
+    // up in GetCurrentSchema.
+    virtual QString GetKeyFieldsFromIndex(const QString &tableName, const QString &indexName);
+    // The schema of unqualified table names; empty in the base.
+    virtual QString GetCurrentSchema() const { return {}; }
     // Raises "Operation is not supported by the database".
     virtual void OpenNext();
     // A provider column also names its base table in the rowset XML document.
@@ -60,8 +70,13 @@ public:
 protected:
     TDADataSetService(TCustomDADataSet *dataSet, TSQLGeneratorClass generatorClass);
     virtual void InitUpdatingTable();
+    // The key sequence's field, looked up when there is a sequence, is not required.
+    void InitKeySequenceField();
     virtual void SetFieldOrigin(TField &field, const TDlFieldDesc &desc);
     void FillDefaultExpressions();
+    // Fields of the provider's own that a dataset with default fields shows neither nor writes;
+    // none in the base.
+    virtual std::vector<TField *> GetHiddenFields() { return {}; }
     // Whether at least one data field can be written after opening.
     bool AnyFieldModifiable() const { return FAnyFieldModifiable; }
 

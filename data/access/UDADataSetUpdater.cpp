@@ -8,9 +8,11 @@
 #include "data/access/UDlRecordSet.h"
 #include "data/memory/UMemData.h"
 #include "platform/UScopeGuard.h"
+#include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
+#include <QSet>
 #include <cmath>
 
 namespace tolvane {
@@ -172,6 +174,19 @@ TCustomDADataSet &TDADataSetUpdater::CustomCommand()
     return *FCommand.DataSet;
 }
 
+Variant TDADataSetUpdater::GetSQLValue(const QString &, const QString &sqlText)
+{
+    TCustomDADataSet &command = CustomCommand();
+    command.SQL().SetText(sqlText);
+    FDataSet.AcquireConnection(true);
+    TScopeExit release([&] {
+        Quietly([&command] { command.Close(); });
+        FDataSet.ReleaseConnection();
+    });
+    command.Execute();
+    return command.Active() && !command.Eof() ? command.Fields()[0]->Value() : Variant::Null();
+}
+
 bool TDADataSetUpdater::TakeUserObject(TStatementType kind)
 {
     const TCustomDAUpdateSQL *updateObject = FDataSet.UpdateObject();
@@ -229,20 +244,29 @@ void TDADataSetUpdater::CheckUpdateSQL(const QString &sqlText, TStatementTypes t
         params.CreateParam(ftUnknown, info.ParamName, ptInput);
 }
 
-TField *TDADataSetUpdater::FindParamField(const QString &name, bool &old) const
+TField *TDADataSetUpdater::FindParamField(const QString &name, bool &old, bool &master) const
 {
     old = false;
+    master = false;
     if (TField *field = FDataSet.FindField(name))
         return field;
+    QString rest = name;
     if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
         old = true;
-        return FDataSet.FindField(name.mid(4));
+        rest = name.mid(4);
+    } else if (name.startsWith(QLatin1String("MAS_"), Qt::CaseInsensitive)) {
+        TDataSource *source = FDataSet.MasterSource();
+        TDataSet *masterSet = source ? source->DataSet() : nullptr;
+        if (masterSet && masterSet->Active()) {
+            master = true;
+            return masterSet->FindField(name.mid(4));
+        }
     }
     bool number = false;
-    const int fieldNo = name.toInt(&number);
+    const int fieldNo = rest.toInt(&number);
     if (number && fieldNo >= 1 && fieldNo <= FDataSet.Fields().Count())
         return FDataSet.Fields()[fieldNo - 1];
-    return nullptr;
+    return FDataSet.FindField(rest);
 }
 
 void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
@@ -258,9 +282,13 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
                                           item.Old && !inserting);
         } else {
             bool old = false;
+            bool master = false;
             const QString name = info.UnQuote(param.Name);
-            if (TField *field = FindParamField(name, old)) {
-                FDataSet.AssignFieldValue(param, *field, old && !inserting);
+            if (TField *field = FindParamField(name, old, master)) {
+                if (master)
+                    param.AssignFieldValue(*field, field->Value());
+                else
+                    FDataSet.AssignFieldValue(param, *field, old && !inserting);
             } else if (TDAParam *own = FDataSet.FindParam(name); own && (types & RefreshTypes)) {
                 param.Assign(*own);
             } else if (!FDataSet.BeforeUpdateExecute && param.ParamType != ptOutput
@@ -321,6 +349,14 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
 void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
 {
     const TStatementType kind = KindOf(types);
+    if (kind == stRefreshCheckDeleted) {
+        RefreshCheckDeleted();
+        return;
+    }
+    if (kind == stRefreshQuick) {
+        RefreshQuickMerge();
+        return;
+    }
     const bool strict = FDataSet.Options().StrictUpdate;
     if (FCommand.ReturnedRows()) {
         const int count = FCommand.DataSet->RecordCount();
@@ -355,8 +391,9 @@ void TDADataSetUpdater::CopyReturnedParams()
         if (param.ParamType == ptInput || param.ParamType == ptUnknown)
             continue;
         bool old = false;
-        TField *field = FindParamField(param.Name, old);
-        TFieldDesc *desc = field && !old ? FDataSet.GetFieldDesc(field) : nullptr;
+        bool master = false;
+        TField *field = FindParamField(param.Name, old, master);
+        TFieldDesc *desc = field && !old && !master ? FDataSet.GetFieldDesc(field) : nullptr;
         if (desc)
             data.PutFieldAsVariant(desc, FDataSet.GetNewRecBuf(), param.Value());
     }
@@ -401,6 +438,141 @@ void TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
         && FDataSet.State() == dsBrowse)
         if (auto *memData = dynamic_cast<TMemData *>(&data))
             memData->PutRecordUnchanged(buffer);
+}
+
+// --- provider updates -------------------------------------------------------------------------
+
+bool TDADataSetUpdater::PerformProviderUpdate(TUpdateKind kind, TDataSet &delta)
+{
+    const TStatementType type =
+        kind == ukModify ? stUpdate : kind == ukInsert ? stInsert : stDelete;
+    CheckUpdateSQL({}, StatementTypeBit(type), false);
+    if (FCommand.Text().trimmed().isEmpty()) {
+        if (FDataSet.ProviderKeyFields().isEmpty() && kind != ukInsert)
+            FDataSet.DiscoverProviderKeyFields(delta);
+        return false;
+    }
+    TDAParams &params = FCommand.Params();
+    for (int i = 0; i < params.Count(); ++i) {
+        TDAParam &param = *params.Items(i);
+        Variant value;
+        if (param.Name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+            value = delta.FieldByName(param.Name.mid(4))->OldValue();
+        } else {
+            const TField *field = delta.FieldByName(param.Name);
+            value = field->NewValue();
+            if (value.IsEmpty())
+                value = field->OldValue();
+        }
+        if (value.IsNull() || value.IsEmpty())
+            param.Clear();
+        else
+            param.SetValue(value);
+    }
+    UpdateExecute(StatementTypeBit(type));
+    return true;
+}
+
+// --- quick refresh ----------------------------------------------------------------------------
+
+void TDADataSetUpdater::RefreshQuick(bool checkDeleted)
+{
+    FDataSet.AcquireConnection(true);
+    TScopeExit release([this] { FDataSet.ReleaseConnection(); });
+    TDlRecordSet &recordSet = *FDataSet.ProviderRecordSet();
+    const TFieldDescArray keys = recordSet.GetKeyFields();
+    if (keys.empty())
+        DatabaseError(QStringLiteral("Unique key fields required"), FDataSet.Name);
+    FDataSet.CheckBrowseMode();
+    if (!recordSet.GetUpdatingTableInfo())
+        return;
+    TDADataSetOptions &options = FDataSet.Options();
+    const bool strict = options.StrictUpdate;
+    const bool filtered = FDataSet.Filtered();
+    FDataSet.DisableControls();
+    TScopeExit restore([&] {
+        options.StrictUpdate = strict;
+        Quietly([&] { FDataSet.SetFiltered(filtered); });
+        FDataSet.EnableControls();
+    });
+    FDataSet.SetFiltered(false);
+    options.StrictUpdate = false;
+    std::vector<Variant> current;
+    for (TFieldDesc *key : keys)
+        current.push_back(recordSet.GetFieldAsVariant(key, FDataSet.ActiveBuffer()));
+    FDataSet.FRowsAffected = 0;
+    const Variant currentKey = keys.size() == 1 ? current.front() : Variant::ArrayOf(current);
+    if (checkDeleted && FDataSet.RecNo() < FDataSet.RecordCount()) {
+        PerformSQL({}, StatementTypeBit(stRefreshCheckDeleted));
+        // The quick refresh reads the record it stands on: the one the caller was on.
+        FDataSet.LocateByKey(keys, currentKey);
+    }
+    PerformSQL({}, StatementTypeBit(stRefreshQuick));
+    if (!FDataSet.LocateByKey(keys, currentKey))
+        FDataSet.First();
+}
+
+QString TDADataSetUpdater::KeyText(const TFieldDescArray &keys, const TDataSet &source)
+{
+    QStringList values;
+    for (const TFieldDesc *key : keys) {
+        const TField *field = source.FindField(key->Name);
+        // Null apart from every text, even an empty one.
+        values << (field && !field->IsNull() ? u'=' + field->AsString() : QString());
+    }
+    return values.join(QChar(0));
+}
+
+void TDADataSetUpdater::RefreshQuickMerge()
+{
+    TCustomDADataSet &command = *FCommand.DataSet;
+    if (!command.Active() || command.IsEmpty())
+        return;
+    TData &data = *FDataSet.RecordSet();
+    const TFieldDescArray keys = FDataSet.ProviderRecordSet()->GetKeyFields();
+    for (command.First(); !command.Eof(); command.Next()) {
+        std::vector<Variant> values;
+        for (TFieldDesc *key : keys)
+            values.push_back(command.FieldByName(key->Name)->Value());
+        if (FDataSet.LocateByKey(keys, keys.size() == 1 ? values.front()
+                                                         : Variant::ArrayOf(values))) {
+            RefreshFromUpdateCommand(StatementTypeBit(stRefreshQuick));
+            continue;
+        }
+        // A row the dataset does not hold yet becomes a record of its own.
+        void *record = data.AllocRecBuf();
+        TScopeExit free([&] { data.FreeRecBuf(record); });
+        data.InitRecord(record);
+        for (const auto &source : command.Fields())
+            if (TFieldDesc *target = data.FindField(source->FieldName); target && !target->ParentField)
+                data.PutFieldAsVariant(target, record, source->Value());
+        data.AppendRecord(record);
+    }
+    FDataSet.Resync(0);
+}
+
+void TDADataSetUpdater::RefreshCheckDeleted()
+{
+    TCustomDADataSet &command = *FCommand.DataSet;
+    const TFieldDescArray keys = FDataSet.ProviderRecordSet()->GetKeyFields();
+    QSet<QString> present;
+    if (command.Active())
+        for (command.First(); !command.Eof(); command.Next())
+            present.insert(KeyText(keys, command));
+    command.Close();
+    auto &data = static_cast<TMemData &>(*FDataSet.RecordSet());
+    FDataSet.First();
+    while (!FDataSet.Eof()) {
+        if (present.contains(KeyText(keys, FDataSet))) {
+            FDataSet.Next();
+            continue;
+        }
+        FDataSet.UpdateCursorPos();
+        data.RemoveRecord();
+        ++FDataSet.FRowsAffected;
+        FDataSet.Resync(0);
+    }
+    FDataSet.Resync(0);
 }
 
 bool TDADataSetUpdater::CompareValues(const Variant &a, const Variant &b)

@@ -43,6 +43,13 @@ public:
     virtual void UnPrepareUpdate();
     bool Lock();
     bool UnLock();
+    // Reads the current record again through a statement over its key and, with
+    // checkDeleted, removes the records whose keys the server no longer answers.
+    void RefreshQuick(bool checkDeleted);
+    // Applies a provider's change with the user's statement for its kind, its parameters from
+    // the delta (OLD_ names take old values); without a statement the key fields are found
+    // for a modify or delete, and the answer is false.
+    bool PerformProviderUpdate(TUpdateKind kind, TDataSet &delta);
     // The dataset closes: the update commands let their statements go.
     void UnprepareUpdateCommands();
 
@@ -52,6 +59,9 @@ public:
     // The update query for statements of the dataset's own: bound to the connection and the
     // update transaction.
     TCustomDADataSet &CustomCommand();
+    // Runs a statement on the custom update command, in the update transaction, and answers
+    // the first value of its first row (Null without a row). The label names it for tracing.
+    Variant GetSQLValue(const QString &label, const QString &sqlText);
     // Equal record values; times that differ by less than a millisecond are equal.
     static bool CompareValues(const Variant &a, const Variant &b);
 
@@ -70,9 +80,10 @@ protected:
     // Runs the current update command.
     virtual void UpdateExecute(TStatementTypes types);
     void SetUpdateParams(TStatementTypes types);
-    // The dataset field a parameter name stands for: "OLD_" asks for the old value, a number
-    // for the field of that number; a field of the whole name wins.
-    TField *FindParamField(const QString &name, bool &old) const;
+    // The dataset field a parameter name stands for: "OLD_" asks for the old value, "MAS_"
+    // for the field of an active master dataset, a number for the field of that number; a
+    // field of the whole name wins.
+    TField *FindParamField(const QString &name, bool &old, bool &master) const;
     bool PerformUpdateDelete(TStatementType kind);
     void PerformRefreshRecord();
     void RefreshRecord();
@@ -104,6 +115,13 @@ private:
     // Output parameters of the statement go into the fields of their names.
     void CopyReturnedParams();
     void CheckRowsAffected(TStatementTypes types);
+    // The rows of a quick refresh go into the records of their keys, or become new records.
+    void RefreshQuickMerge();
+    // Records whose keys the key-only statement did not answer leave the record store.
+    void RefreshCheckDeleted();
+    // The values of the record set's key fields in a command's current row, or in the
+    // dataset's current record, as one text.
+    static QString KeyText(const TFieldDescArray &keys, const TDataSet &source);
     void AfterUpdate(bool result);
     QString SavepointName(bool cached) const;
     // With cached updates only a pessimistic lock of a record without a pending change.

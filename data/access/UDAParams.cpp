@@ -1,6 +1,9 @@
 #include "data/access/UDAParams.h"
 
+#include "data/access/UDADataSet.h"
 #include "data/access/UDlCommand.h"
+#include "data/access/UDlRecordSet.h"
+#include "data/access/USQLInfo.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "platform/UDateTime.h"
@@ -610,6 +613,14 @@ void TDAParam::AssignField(const TField &field)
 {
     AssignFieldValue(field, field.Value());
     Name = field.FieldName;
+    // A field of an SQL dataset names the parameter as the dataset's statements write it.
+    auto *dataSet = dynamic_cast<TCustomDADataSet *>(field.DataSet());
+    TDlRecordSet *recordSet = dataSet ? dataSet->ProviderRecordSet() : nullptr;
+    if (!recordSet || !recordSet->GetCommand())
+        return;
+    const TSQLInfo &info = recordSet->GetCommand()->GetSQLInfo();
+    if (dataSet->Options().QuoteNames() || info.QuotesNeeded(Name))
+        Name = info.QuoteName(Name);
 }
 
 // TDAParams --------------------------------------------------------------------------------------

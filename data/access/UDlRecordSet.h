@@ -220,6 +220,8 @@ public:
     bool UpdatingTableIsArtificial() const { return FUpdatingTableArtificial; }
     TDlFieldDesc *IdentityField() const { return FIdentityField; }
     TFieldDesc *KeyGeneratorField() const { return FKeyGeneratorField; }
+    // Without a key sequence no field takes its values.
+    void ForgetKeyGeneratorField() { FKeyGeneratorField = nullptr; }
     void ResolveUpdatingTable();
     void InitExtFieldsInfo();
     void AnalyseFields();

@@ -7,6 +7,7 @@
 #include "data/access/UUniSQL.h"
 #include "data/memory/UDlClasses.h"
 #include "platform/UMainThread.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
@@ -383,6 +384,24 @@ std::unique_ptr<TDATransaction> TUniConnection::CreateTransaction()
     auto transaction = std::make_unique<TUniTransaction>();
     transaction->SetDefaultConnection(this);
     return transaction;
+}
+
+Variant TUniConnection::ExecProc(const QString &name, const std::vector<Variant> &params)
+{
+    TScopeExit reset([this] { ResetInternalExpansion(); });
+    return TCustomDAConnection::ExecProc(name, params);
+}
+
+Variant TUniConnection::ExecProcEx(const QString &name, const std::vector<Variant> &params)
+{
+    TScopeExit reset([this] { ResetInternalExpansion(); });
+    return TCustomDAConnection::ExecProcEx(name, params);
+}
+
+void TUniConnection::ResetInternalExpansion()
+{
+    if (auto *sql = dynamic_cast<TUniSQL *>(&CheckInternalSQL()))
+        sql->ExpandStatements = UniSQLEnabled;
 }
 
 bool TUniConnection::GetInTransaction()

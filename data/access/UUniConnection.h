@@ -152,6 +152,10 @@ public:
     // A new provider transaction of the provider connection's class.
     std::unique_ptr<TDlTransaction> GetITransactionClass();
 
+    // The procedure calls leave the internal command expanding statements again.
+    Variant ExecProc(const QString &name, const std::vector<Variant> &params = {}) override;
+    Variant ExecProcEx(const QString &name, const std::vector<Variant> &params) override;
+
     bool GetInTransaction() override;
     TDATransaction *UsedTransaction() override;
     bool IsMultipleTransactionsSupported() override;
@@ -184,6 +188,8 @@ protected:
 
 private:
     void MacrosModified();
+    // The internal SQL command expands statements as universal commands do by default.
+    void ResetInternalExpansion();
     void BuildMacroLists();
     bool EvaluateCondition(const QString &condition, int depth) const;
     // The option of the provider's connection list passed under the code, or none.

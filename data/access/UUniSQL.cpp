@@ -129,6 +129,7 @@ void TUniSQL::CreateProcCall(const QString &name, bool describe, bool isQuery)
     FPositionalWrite = !describe;
     TScopeExit reset([this] { FPositionalWrite = false; });
     TCustomDASQL::CreateProcCall(name, describe, isQuery);
+    ExpandStatements = false;
 }
 
 void TUniSQL::Prepare()
@@ -174,7 +175,8 @@ QString TUniSQL::FinalSQL()
 {
     QString text = TCustomDASQL::FinalSQL();
     if (TUniConnection *connection = UsedUniConnection()) {
-        connection->ExpandMacros(text);
+        if (ExpandStatements)
+            connection->ExpandMacros(text);
         FMacroGeneration = connection->MacroGeneration();
     }
     return text;

@@ -13,6 +13,9 @@ namespace tolvane {
 class TUniConnection;
 class TUniTransaction;
 
+// The process-wide default of a universal command's ExpandStatements.
+inline constexpr bool UniSQLEnabled = true;
+
 // Runs the operation; an error of the component layer leaves it as EUniError.
 template <typename Operation>
 void RunWithUniErrors(Operation operation)
@@ -50,6 +53,9 @@ public:
     TUniConnection *Connection() const;
     void SetConnection(TUniConnection *connection);
     TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    // Whether the text passes through the connection's macro and escape expansion; a built
+    // stored-procedure call switches it off.
+    bool ExpandStatements = UniSQLEnabled;
     TDAParam *ParamByName(const QString &name) override;
     TDAParam *FindParam(const QString &name);
     // The base's answer, else the parameter named "Result"; one without a type becomes an

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 // The small value types of the dataset framework, apart from the classes so that the record
 // store can name update kinds and statuses without the whole framework.
 #include <QByteArray>
@@ -34,6 +35,8 @@ constexpr int foCaseInsensitive = 1;
 constexpr int foNoPartialCompare = 2;
 
 enum TFieldKind : std::uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
+// Whether the server fills a field's value: an auto-incremented column, or one with a default.
+enum TAutoRefreshFlag : std::uint8_t { arNone, arAutoInc, arDefault };
 
 // Field definition attributes, a bit set.
 constexpr int faHiddenCol = 1;
@@ -46,6 +49,17 @@ constexpr int faFixed = 32;
 // Cached updates: the status of a record, the kind of an update and what became of it.
 enum TUpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDeleted };
 enum TUpdateKind : int { ukModify, ukInsert, ukDelete };
+
+// How a dataset provider writes a field back; a set of bits.
+enum TProviderFlag : std::uint8_t { pfInUpdate = 1, pfInWhere = 2, pfInKey = 4, pfHidden = 8 };
+using TProviderFlags = std::uint8_t;
+
+// An index over ';'-separated fields, of which DescFields are sorted descending.
+struct TIndexDef
+{
+    QString Fields;
+    QString DescFields;
+};
 enum TUpdateAction : int { uaFail, uaAbort, uaSkip, uaRetry, uaApplied };
 
 // How a stream over a large value of a field is opened; writing empties the value first.

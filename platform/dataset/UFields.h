@@ -45,6 +45,8 @@ public:
     QString CustomConstraint;
     QString ConstraintErrorMessage;
     TFieldKind FieldKind = fkData;
+    TAutoRefreshFlag AutoGenerateValue = arNone;
+    TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
     bool Required = false;
     bool ReadOnly = false;
     bool Visible = true;

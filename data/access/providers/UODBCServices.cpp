@@ -4,6 +4,7 @@
 #include "data/access/UDADataSet.h"
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCCall.h"
+#include "data/access/providers/UODBCClasses.h"
 #include "data/memory/USqlClauses.h"
 #include "platform/dataset/UFields.h"
 
@@ -102,15 +103,24 @@ void TCustomDB2DataSetService::GetProp(int prop, Variant &value)
         TCustomODBCDataSetService::GetProp(prop, value);
 }
 
+QString TCustomDB2DataSetService::GetCurrentSchema() const
+{
+    TCustomDAConnection *connection = DataSet().Connection();
+    auto *provider =
+        connection ? dynamic_cast<TODBCConnection *>(connection->GetIConnection()) : nullptr;
+    return provider ? QLatin1Char('"') + provider->GetCachedSchema() + QLatin1Char('"')
+                    : QString();
+}
+
 TCustomDB2DataSetUpdater::TCustomDB2DataSetUpdater(TCustomDB2DataSetService *service)
-    : TCustomODBCDataSetUpdater(service), FDB2Service(*service)
+    : TCustomODBCDataSetUpdater(service)
 {
 }
 
 bool TCustomDB2DataSetUpdater::GetIdentityFieldValue(Variant &value)
 {
-    const Variant identity =
-        GetSQLValue(FDB2Service.DataSet(), QStringLiteral("VALUES (IDENTITY_VAL_LOCAL())"));
+    const Variant identity = GetSQLValue(QStringLiteral("Get identity value"),
+                                         QStringLiteral("VALUES (IDENTITY_VAL_LOCAL())"));
     // DB2 answers a DECIMAL(31,0), which an integer field does not take as it is: the value is
     // the whole number it stands for.
     value = identity.IsNull() ? identity : Variant(identity.AsInt64());

@@ -74,6 +74,8 @@ public:
     void SetProp(int prop, const Variant &value) override;
     void GetProp(int prop, Variant &value) override;
     TDB2SequenceMode SequenceMode() const { return FSequenceMode; }
+    // The connection's schema in double quotes, so it is taken as written.
+    QString GetCurrentSchema() const override;
 
 private:
     TDB2SequenceMode FSequenceMode = smPost;
@@ -87,9 +89,6 @@ public:
 
 protected:
     bool GetIdentityFieldValue(Variant &value) override;
-
-private:
-    TCustomDB2DataSetService &FDB2Service;
 };
 
 // The first value of the first row a statement answers on the dataset's connection; Null

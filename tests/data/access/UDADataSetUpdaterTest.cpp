@@ -464,7 +464,10 @@ TEST_F(TDADataSetUpdaterRigTest, ReturnedParametersGoBackIntoTheRecord)
 
 TEST_F(TDADataSetUpdaterRigTest, EncryptAllStoresEveryRecordAgainOnce)
 {
+    // Room for the encrypted text.
+    Run(Q("ALTER TABLE %1 ALTER COLUMN NAME TYPE VARCHAR(400)"));
     TDlEncryptor encryptor;
+    encryptor.SetPassword(Q("record key"));
     auto query = std::make_unique<TEditableQuery>();
     query->SetConnection(&FConnection);
     query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
@@ -496,7 +499,10 @@ TEST_F(TDADataSetUpdaterRigTest, EncryptAllStoresEveryRecordAgainOnce)
     EXPECT_EQ(updates, 2);
     EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 2); // back on its record
     EXPECT_FALSE(FConnection.GetInTransaction());
-    EXPECT_EQ(Rows(), Q("1:one 2:two"));
+    // The server holds the encrypted texts; the dataset keeps showing the plain ones.
+    EXPECT_FALSE(Rows().contains(Q("one")));
+    query->First();
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("one"));
 }
 
 TEST_F(TDADataSetUpdaterRigTest, FilteringKeepsTheCurrentRecordWhenItStaysVisible)
@@ -522,4 +528,92 @@ TEST_F(TDADataSetUpdaterRigTest, RowsetXmlColumnsNameTheirBaseTable)
     auto query = OpenForEditing();
     const QString xml = QString::fromUtf8(WriteRowsetXml(*query));
     EXPECT_TRUE(xml.contains(Q("rs:basetable=\"%1\"").arg(FTable.toUpper()))) << qPrintable(xml);
+}
+
+TEST_F(TDADataSetUpdaterRigTest, MasParametersTakeTheFieldsOfTheMaster)
+{
+    auto master = std::make_unique<TUniQuery>();
+    master->SetConnection(&FConnection);
+    master->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID = 1").arg(FTable));
+    master->Open();
+    TDataSource source(master.get());
+    auto detail = std::make_unique<TEditableQuery>();
+    detail->SetConnection(&FConnection);
+    detail->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID = 2").arg(FTable));
+    detail->Options().SetSetFieldsReadOnly(false);
+    detail->SetKeyFields(Q("ID"));
+    detail->SetMasterSource(&source);
+    detail->SQLUpdate().SetText(
+        Q("UPDATE %1 SET NAME = :MAS_NAME || '-' || :NAME WHERE ID = :OLD_ID").arg(FTable));
+    detail->Open();
+    detail->Edit();
+    detail->FieldByName(Q("NAME"))->SetAsString(Q("zwei"));
+    detail->Post();
+    EXPECT_EQ(Rows(), Q("1:one 2:one-zwei"));
+}
+
+TEST_F(TDADataSetUpdaterRigTest, AQuickRefreshReadsTheRecordAgainAndDropsTheGoneOnes)
+{
+    Run(Q("INSERT INTO %1 (ID, NAME) VALUES (3, 'three')"));
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, NAME FROM %1 ORDER BY ID").arg(FTable));
+    query->Open();
+    auto names = [&] {
+        QStringList list;
+        for (query->First(); !query->Eof(); query->Next())
+            list << query->FieldByName(Q("ID"))->AsString() + u':'
+                        + query->FieldByName(Q("NAME"))->AsString();
+        return list.join(u' ');
+    };
+    EXPECT_EQ(names(), Q("1:one 2:two 3:three"));
+
+    Run(Q("UPDATE %1 SET NAME = 'uno' WHERE ID = 1"));
+    Run(Q("UPDATE %1 SET NAME = 'tres' WHERE ID = 3"));
+    Run(Q("DELETE FROM %1 WHERE ID = 2"));
+    query->First();
+    query->RefreshQuick(true);
+    EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 1); // still on its record
+    EXPECT_EQ(query->GetRowsAffected(), 1);                 // one record dropped
+    // Only the current record is read again; the one gone is dropped.
+    EXPECT_EQ(names(), Q("1:uno 3:three"));
+
+    // Without the key among its columns a query cannot be refreshed by key.
+    auto keyless = std::make_unique<TEditableQuery>();
+    keyless->SetConnection(&FConnection);
+    keyless->SQL().SetText(Q("SELECT NAME FROM %1").arg(FTable));
+    keyless->Open();
+    try {
+        keyless->RefreshQuick(false);
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()), Q("Unique key fields required"));
+    }
+}
+
+TEST_F(TDADataSetUpdaterRigTest, AProviderUpdateTakesTheDeltasValuesOrFindsTheKeyFields)
+{
+    // The delta: a record being edited, whose old and new values the provider hands over.
+    auto delta = std::make_unique<TEditableQuery>();
+    delta->SetConnection(&FConnection);
+    delta->SQL().SetText(Q("SELECT ID, NAME FROM %1 WHERE ID = 2").arg(FTable));
+    delta->Options().SetSetFieldsReadOnly(false);
+    delta->SetKeyFields(Q("ID"));
+    delta->Open();
+    delta->Edit();
+    delta->FieldByName(Q("NAME"))->SetAsString(Q("deux"));
+
+    auto query = std::make_unique<TEditableQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT ID, NAME FROM %1").arg(FTable));
+    // Without a statement of its own nothing is applied, and the key fields are found.
+    EXPECT_FALSE(query->PSUpdateRecord(ukModify, delta.get()));
+    EXPECT_TRUE(delta->FieldByName(Q("ID"))->ProviderFlags & pfInKey);
+    EXPECT_EQ(query->PSGetKeyFields(), Q("ID"));
+    EXPECT_EQ(Rows(), Q("1:one 2:two"));
+
+    query->SQLUpdate().SetText(Q("UPDATE %1 SET NAME = :NAME WHERE ID = :OLD_ID").arg(FTable));
+    EXPECT_TRUE(query->PSUpdateRecord(ukModify, delta.get()));
+    EXPECT_EQ(Rows(), Q("1:one 2:deux"));
+    delta->Cancel();
 }

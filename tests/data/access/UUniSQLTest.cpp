@@ -340,3 +340,58 @@ TEST_F(TUniSQLRigTest, AStoredProcedureCallWithTheParametersGiven)
     EXPECT_TRUE(call.StoredProcName().isEmpty());
     Run(Q("DROP FUNCTION %2").replace(Q("%2"), procedure));
 }
+
+namespace {
+
+// A stored procedure as the recording fake's catalog describes it: a return value and two
+// input parameters.
+class TExecProcFakeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FFake.CatalogResult(
+            "SQLProcedureColumnsW",
+            "PROCEDURE_CAT:-9,PROCEDURE_SCHEM:-9,PROCEDURE_NAME:-9,COLUMN_NAME:-9,"
+            "COLUMN_TYPE:5,DATA_TYPE:5,TYPE_NAME:-9,COLUMN_SIZE:4,BUFFER_LENGTH:4,"
+            "DECIMAL_DIGITS:5",
+            "|S|P|RET|5|4|INTEGER|10|4|0\n"
+            "|S|P|A|1|4|INTEGER|10|4|0\n"
+            "|S|P|B|1|12|VARCHAR|20|20|<null>");
+        FConnection = NewUniConnection(TRigLogon{QString(), Q("SAMPLE"), Q("u"), Q("p"), 0});
+    }
+
+    QString Sent(int number) const { return FFake.Sent(0, number).value_or(Q("<not bound>")); }
+
+    TFakeCli FFake;
+    std::unique_ptr<TUniConnection> FConnection;
+};
+
+} // namespace
+
+TEST_F(TExecProcFakeTest, ValuesGoToTheDescribedParametersAfterTheResult)
+{
+    EXPECT_TRUE(FConnection->ExecProc(Q("S.P"), {Variant(5)}).IsNull());
+    const QStringList prepared = FFake.Calls(Q("SQLPrepareW"));
+    ASSERT_FALSE(prepared.isEmpty());
+    EXPECT_TRUE(prepared.last().contains(Q("{? = call S.P(?, ?)}"))) << prepared.last().toStdString();
+    EXPECT_EQ(Sent(2), Q("5"));
+    EXPECT_EQ(Sent(3), Q("<null>")); // not given: left to the server
+
+    FConnection->ExecProcEx(Q("S.P"), {Variant(Q("b")), Variant(Q("named"))});
+    EXPECT_EQ(Sent(2), Q("<null>"));
+    EXPECT_EQ(Sent(3), Q("named"));
+
+    // The call is no statement of the user's: the next one expands the macros again.
+    FConnection->Macros().Add(Q("TARGET"), Q("T1"));
+    FConnection->ExecSQL(Q("DELETE FROM {TARGET}"));
+    EXPECT_TRUE(FFake.Log().join(u'\n').contains(Q("DELETE FROM T1")));
+}
+
+TEST_F(TExecProcFakeTest, ABadPairArrayIsRefusedOnceTheCallIsBuilt)
+{
+    const int before = int(FFake.Calls(Q("SQLProcedureColumnsW")).size());
+    EXPECT_THROW(FConnection->ExecProcEx(Q("S.P"), {Variant(Q("A"))}), EDatabaseError);
+    EXPECT_EQ(int(FFake.Calls(Q("SQLProcedureColumnsW")).size()), before + 1);
+    EXPECT_TRUE(FFake.Calls(Q("SQLExecute")).isEmpty());
+}
