@@ -72,12 +72,16 @@ bool AddMapRule(TDlMapRules &rules, const TDlMapRule &rule)
 
 namespace {
 
+// A column's length or scale of -1 is not known and fits any bounds.
+bool WithinBound(int value, int low, int high)
+{
+    return value == -1 || ((low == -1 || value >= low) && (high == -1 || value <= high));
+}
+
 bool WithinBounds(const TDlMapRule &rule, int length, int scale)
 {
-    return (rule.DBLengthMin == -1 || length >= rule.DBLengthMin)
-        && (rule.DBLengthMax == -1 || length <= rule.DBLengthMax)
-        && (rule.DBScaleMin == -1 || scale >= rule.DBScaleMin)
-        && (rule.DBScaleMax == -1 || scale <= rule.DBScaleMax);
+    return WithinBound(length, rule.DBLengthMin, rule.DBLengthMax)
+        && WithinBound(scale, rule.DBScaleMin, rule.DBScaleMax);
 }
 
 } // namespace
@@ -87,7 +91,8 @@ const TDlMapRule *TDlMapRules::FindByName(const QString &name, std::uint16_t dbT
 {
     for (const TDlMapRule &rule : Rules)
         if (!rule.FieldName.isEmpty() && rule.FieldName.compare(name, Qt::CaseInsensitive) == 0
-            && (rule.DBType == 0 || rule.DBType == dbType) && WithinBounds(rule, length, scale))
+            && (rule.DBType == 0
+                || (rule.DBType == dbType && WithinBounds(rule, length, scale))))
             return &rule;
     return nullptr;
 }
@@ -95,7 +100,7 @@ const TDlMapRule *TDlMapRules::FindByName(const QString &name, std::uint16_t dbT
 const TDlMapRule *TDlMapRules::FindByType(std::uint16_t dbType, int length, int scale) const
 {
     for (const TDlMapRule &rule : Rules)
-        if (rule.FieldName.isEmpty() && rule.DBType == dbType && WithinBounds(rule, length, scale))
+        if (rule.DBType != 0 && rule.DBType == dbType && WithinBounds(rule, length, scale))
             return &rule;
     return nullptr;
 }
