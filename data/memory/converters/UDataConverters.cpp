@@ -1,12 +1,15 @@
 #include "data/memory/converters/UDataConverters.h"
 
+#include "data/memory/converters/UConverterWriters.h"
 #include "data/memory/converters/UNumberConverters.h"
 
 namespace tolvane {
 
 TDataConverter DataConverter(std::uint16_t source, std::uint16_t dest)
 {
-    return NumberConverter(source, dest);
+    if (TDataConverter converter = NumberConverter(source, dest))
+        return converter;
+    return ValueWriterConverter(source, dest);
 }
 
 TDataConverter BackwardDataConverter(std::uint16_t source, std::uint16_t dest)

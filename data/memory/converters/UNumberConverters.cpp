@@ -1,11 +1,11 @@
 #include "data/memory/converters/UNumberConverters.h"
 
 #include "data/memory/UFieldDesc.h"
+#include "data/memory/converters/UConverterTable.h"
 
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 namespace tolvane {
 
@@ -190,38 +190,13 @@ ConverterStatus ConvertNumber(TConvertInfo &info, std::uint16_t source, std::uin
                            : FloatToFloat(info, source, dest);
 }
 
-template <std::uint16_t Source, std::uint16_t Dest>
-ConverterStatus Convert(TConvertInfo &info)
-{
-    return ConvertNumber(info, Source, Dest);
-}
-
-constexpr size_t CodeCount = NumberCodes.size();
-
-template <size_t... I>
-constexpr std::array<TDataConverter, CodeCount * CodeCount> MakeTable(std::index_sequence<I...>)
-{
-    return {&Convert<NumberCodes[I / CodeCount], NumberCodes[I % CodeCount]>...};
-}
-
-constexpr auto Converters = MakeTable(std::make_index_sequence<CodeCount * CodeCount>());
-
-int CodeIndex(std::uint16_t code)
-{
-    for (size_t i = 0; i < CodeCount; ++i)
-        if (NumberCodes[i] == code)
-            return int(i);
-    return -1;
-}
-
 } // namespace
 
 TDataConverter NumberConverter(std::uint16_t source, std::uint16_t dest)
 {
-    const int s = CodeIndex(source), d = CodeIndex(dest);
-    if (s < 0 || d < 0 || s == d)
+    if (source == dest)
         return nullptr;
-    return Converters[size_t(s) * CodeCount + size_t(d)];
+    return TConverterTable<ConvertNumber, NumberCodes, NumberCodes>::Find(source, dest);
 }
 
 } // namespace tolvane
