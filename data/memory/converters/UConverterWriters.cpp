@@ -2,6 +2,7 @@
 
 #include "data/memory/UBlob.h"
 #include "data/memory/UBlockManager.h"
+#include "data/memory/UDlEncoding.h"
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/URecordSlot.h"
 #include "data/memory/UDlAssert.h"
@@ -203,6 +204,25 @@ ConverterStatus StoreBlobBytes(const void *source, int sourceOffset, bool allowC
     blob.Write(dstOffset, fit.Count, Bytes(source, sourceOffset));
     dstLength = fit.Count + dstOffset;
     return fit.Status;
+}
+
+ConverterStatus StoreTextValue(TConvertInfo &info, std::uint16_t dest, const QString &text)
+{
+    int dstLength = info.DstSize;
+    info.SrcSize = -1;
+    if (dest == dtString || dest == dtExtString) {
+        const QByteArray ansi = Encoding::Default().GetBytes(text);
+        if (dest == dtString)
+            return StoreAnsiText(ansi.constData(), 0, info.AllowClip, dstLength, 0, info.DstBuf,
+                                 info.SrcSize);
+        return StoreHeapAnsiText(Required(info.TextHeap), ansi.constData(), info.AllowClip,
+                                 dstLength, 0, info.DstBuf, info.SrcSize, 0);
+    }
+    const auto *wide = reinterpret_cast<const char16_t *>(text.utf16());
+    if (dest == dtWideString)
+        return StoreWideText(wide, 0, info.AllowClip, dstLength, 0, info.DstBuf, info.SrcSize);
+    return StoreHeapWideText(Required(info.TextHeap), wide, info.AllowClip, dstLength, 0,
+                             info.DstBuf, info.SrcSize, 0);
 }
 
 namespace {

@@ -39,6 +39,10 @@ ConverterStatus StoreBlobBytes(const void *source, int sourceOffset, bool allowC
                                int &dstLength, int dstOffset, void *blobSlot,
                                int &sourceLength);
 
+// Stores a text into a destination of one of the four text codes, 8-bit text in the system's
+// code page, with the capacity DstSize; SrcSize receives the text's length.
+ConverterStatus StoreTextValue(TConvertInfo &info, std::uint16_t dest, const QString &text);
+
 // The routine of a pair of this family (numbers and booleans to codes 27 to 30 and 33, the
 // BLOB codes among themselves), or none.
 TDataConverter ValueWriterConverter(std::uint16_t source, std::uint16_t dest);

@@ -2,6 +2,7 @@
 
 #include "data/memory/converters/UConverterWriters.h"
 #include "data/memory/converters/UNumberConverters.h"
+#include "data/memory/converters/UNumberTextConverters.h"
 
 namespace tolvane {
 
@@ -9,7 +10,9 @@ TDataConverter DataConverter(std::uint16_t source, std::uint16_t dest)
 {
     if (TDataConverter converter = NumberConverter(source, dest))
         return converter;
-    return ValueWriterConverter(source, dest);
+    if (TDataConverter converter = ValueWriterConverter(source, dest))
+        return converter;
+    return NumberTextConverter(source, dest);
 }
 
 TDataConverter BackwardDataConverter(std::uint16_t source, std::uint16_t dest)
