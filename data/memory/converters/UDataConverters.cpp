@@ -1,6 +1,8 @@
 #include "data/memory/converters/UDataConverters.h"
 
+#include "data/memory/UFieldDesc.h"
 #include "data/memory/converters/UConverterWriters.h"
+#include "data/memory/converters/UDecimalConverters.h"
 #include "data/memory/converters/UNumberConverters.h"
 #include "data/memory/converters/UNumberTextConverters.h"
 
@@ -10,6 +12,8 @@ TDataConverter DataConverter(std::uint16_t source, std::uint16_t dest)
 {
     if (TDataConverter converter = NumberConverter(source, dest))
         return converter;
+    if (TDataConverter converter = DecimalConverter(source, dest))
+        return converter;
     if (TDataConverter converter = ValueWriterConverter(source, dest))
         return converter;
     return NumberTextConverter(source, dest);
@@ -17,6 +21,10 @@ TDataConverter DataConverter(std::uint16_t source, std::uint16_t dest)
 
 TDataConverter BackwardDataConverter(std::uint16_t source, std::uint16_t dest)
 {
+    // Writing a currency field back into a BCD column reads it as the double it is: the
+    // tolerance of the currency conversion serves only values read from the column.
+    if (source == dtBCD && dest == dtCurrency)
+        return DataConverter(dtFloat, dtBCD);
     return DataConverter(dest, source);
 }
 

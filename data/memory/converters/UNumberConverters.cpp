@@ -11,8 +11,7 @@ namespace tolvane {
 
 namespace {
 
-// Wide enough for every value of the signed and unsigned 64-bit codes.
-using TInt = __int128;
+using TInt = TWideInt;
 
 constexpr std::array<std::uint16_t, 13> NumberCodes = {
     dtInt8, dtInt16, dtInt32, dtInt64, dtUInt8, dtUInt16, dtUInt32, dtUInt64,
@@ -191,6 +190,26 @@ ConverterStatus ConvertNumber(TConvertInfo &info, std::uint16_t source, std::uin
 }
 
 } // namespace
+
+ConverterStatus StoreIntegerInRange(TConvertInfo &info, std::uint16_t dest, qint64 value)
+{
+    return StoreInteger(info, dest, value);
+}
+
+void StoreFloat(std::uint16_t dest, void *buf, long double value)
+{
+    WriteFloat(dest, buf, value);
+}
+
+TWideInt LoadInteger(std::uint16_t source, const void *buf)
+{
+    return ReadInteger(source, buf);
+}
+
+long double LoadFloat(std::uint16_t source, const void *buf)
+{
+    return ReadFloat(source, buf);
+}
 
 TDataConverter NumberConverter(std::uint16_t source, std::uint16_t dest)
 {
