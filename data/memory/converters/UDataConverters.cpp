@@ -5,6 +5,7 @@
 #include "data/memory/converters/UDecimalConverters.h"
 #include "data/memory/converters/UNumberConverters.h"
 #include "data/memory/converters/UNumberTextConverters.h"
+#include "data/memory/converters/UTextNumberConverters.h"
 
 namespace tolvane {
 
@@ -16,7 +17,9 @@ TDataConverter DataConverter(std::uint16_t source, std::uint16_t dest)
         return converter;
     if (TDataConverter converter = ValueWriterConverter(source, dest))
         return converter;
-    return NumberTextConverter(source, dest);
+    if (TDataConverter converter = NumberTextConverter(source, dest))
+        return converter;
+    return TextNumberConverter(source, dest);
 }
 
 TDataConverter BackwardDataConverter(std::uint16_t source, std::uint16_t dest)
