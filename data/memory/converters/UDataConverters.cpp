@@ -2,6 +2,7 @@
 
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/converters/UConverterWriters.h"
+#include "data/memory/converters/UDateTimeConverters.h"
 #include "data/memory/converters/UDecimalConverters.h"
 #include "data/memory/converters/UNumberConverters.h"
 #include "data/memory/converters/UNumberTextConverters.h"
@@ -19,7 +20,9 @@ TDataConverter DataConverter(std::uint16_t source, std::uint16_t dest)
         return converter;
     if (TDataConverter converter = NumberTextConverter(source, dest))
         return converter;
-    return TextNumberConverter(source, dest);
+    if (TDataConverter converter = TextNumberConverter(source, dest))
+        return converter;
+    return DateTimeConverter(source, dest);
 }
 
 TDataConverter BackwardDataConverter(std::uint16_t source, std::uint16_t dest)
