@@ -14,6 +14,11 @@
 
 namespace tolvane {
 
+void ConverterAssertionFailed()
+{
+    throw EAssertionFailed(QStringLiteral("Assertion failure (DlDataTypeMap)"));
+}
+
 namespace {
 
 template <class TChar>
@@ -86,15 +91,6 @@ ConverterStatus StoreHeapText(TStringHeap &heap, const TChar *source, bool allow
     StorePtr(destSlot, block);
     dstLength = fit.Count + dstOffset;
     return fit.Status;
-}
-
-// The destination's BLOB, variant object or text heap is the caller's to supply.
-template <class T>
-T &Required(T *object)
-{
-    if (!object)
-        throw EAssertionFailed(QStringLiteral("Assertion failure"));
-    return *object;
 }
 
 const char *Bytes(const void *source, int offset)

@@ -11,6 +11,18 @@ namespace tolvane {
 
 class TStringHeap;
 
+// A destination without the BLOB, variant object or text heap it needs, or a BLOB of the other
+// character width: a mistake of the caller.
+[[noreturn]] void ConverterAssertionFailed();
+
+template <class T>
+T &Required(T *object)
+{
+    if (!object)
+        ConverterAssertionFailed();
+    return *object;
+}
+
 // Text writers: 0, or csStringTruncated when the text exceeds the room left. The source is
 // zero-terminated; sourceLength receives its length from sourceOffset on, dstLength the
 // length now held (dstOffset included).

@@ -6,6 +6,7 @@
 #include "data/memory/converters/UDecimalConverters.h"
 #include "data/memory/converters/UNumberConverters.h"
 #include "data/memory/converters/UNumberTextConverters.h"
+#include "data/memory/converters/UTextConverters.h"
 #include "data/memory/converters/UTextNumberConverters.h"
 
 namespace tolvane {
@@ -22,7 +23,9 @@ TDataConverter DataConverter(std::uint16_t source, std::uint16_t dest)
         return converter;
     if (TDataConverter converter = TextNumberConverter(source, dest))
         return converter;
-    return DateTimeConverter(source, dest);
+    if (TDataConverter converter = DateTimeConverter(source, dest))
+        return converter;
+    return TextConverter(source, dest);
 }
 
 TDataConverter BackwardDataConverter(std::uint16_t source, std::uint16_t dest)

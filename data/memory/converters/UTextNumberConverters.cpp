@@ -159,22 +159,27 @@ ConverterStatus ConvertText(TConvertInfo &info, std::uint16_t source, std::uint1
 
 } // namespace
 
-QString LoadTrimmedText(std::uint16_t source, const void *buf)
+QString LoadText(std::uint16_t source, const void *buf)
 {
     switch (source) {
     case dtString:
-        return Trimmed(Encoding::Default().GetString(QByteArray(static_cast<const char *>(buf))));
+        return Encoding::Default().GetString(QByteArray(static_cast<const char *>(buf)));
     case dtExtString: {
         const auto *text = static_cast<const char *>(LoadPtr(buf));
-        return text ? Trimmed(Encoding::Default().GetString(QByteArray(text))) : QString();
+        return text ? Encoding::Default().GetString(QByteArray(text)) : QString();
     }
     case dtWideString:
-        return Trimmed(QString::fromUtf16(static_cast<const char16_t *>(buf)));
+        return QString::fromUtf16(static_cast<const char16_t *>(buf));
     default: {
         const auto *text = static_cast<const char16_t *>(LoadPtr(buf));
-        return text ? Trimmed(QString::fromUtf16(text)) : QString();
+        return text ? QString::fromUtf16(text) : QString();
     }
     }
+}
+
+QString LoadTrimmedText(std::uint16_t source, const void *buf)
+{
+    return Trimmed(LoadText(source, buf));
 }
 
 TDataConverter TextNumberConverter(std::uint16_t source, std::uint16_t dest)

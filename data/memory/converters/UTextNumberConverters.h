@@ -9,8 +9,9 @@
 
 namespace tolvane {
 
-// The text a text code holds (a heap code's missing text reads as empty), without the blanks
-// and control characters around it.
+// The text a text code holds; a heap code's missing text reads as empty.
+QString LoadText(std::uint16_t source, const void *buf);
+// The same without the blanks and control characters around it.
 QString LoadTrimmedText(std::uint16_t source, const void *buf);
 
 // The routine of a pair of this family, or none.
