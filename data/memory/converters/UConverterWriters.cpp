@@ -193,8 +193,9 @@ ConverterStatus StoreBlobBytes(const void *source, int sourceOffset, bool allowC
                          csBinaryTruncated);
     if (fit.Count < 0)
         return fit.Status;
-    // Clearing and writing keep the rollback copy of a BLOB in cached mode themselves.
+    // Clearing and writing keep the rollback copy themselves once the BLOB asks for one.
     TBlob &blob = Required(static_cast<TBlob *>(LoadPtr(blobSlot)));
+    blob.EnableRollback();
     if (dstOffset == 0)
         blob.Clear();
     blob.Write(dstOffset, fit.Count, Bytes(source, sourceOffset));
@@ -219,6 +220,31 @@ ConverterStatus StoreTextValue(TConvertInfo &info, std::uint16_t dest, const QSt
         return StoreWideText(wide, 0, info.AllowClip, dstLength, 0, info.DstBuf, info.SrcSize);
     return StoreHeapWideText(Required(info.TextHeap), wide, info.AllowClip, dstLength, 0,
                              info.DstBuf, info.SrcSize, 0);
+}
+
+ConverterStatus StoreTextAt(TConvertInfo &info, std::uint16_t dest, const QByteArray &ansi)
+{
+    int dstLength = info.DstSize;
+    const ConverterStatus status = dest == dtString
+        ? StoreAnsiText(ansi.constData(), info.SrcPos, info.AllowClip, dstLength, info.DstPos,
+                        info.DstBuf, info.SrcSize)
+        : StoreHeapAnsiText(Required(info.TextHeap), ansi.constData(), info.AllowClip,
+                            dstLength, info.DstPos, info.DstBuf, info.SrcSize, info.SrcPos);
+    info.DstSize = dstLength;
+    return status;
+}
+
+ConverterStatus StoreTextAt(TConvertInfo &info, std::uint16_t dest, const QString &wide)
+{
+    const auto *units = reinterpret_cast<const char16_t *>(wide.utf16());
+    int dstLength = info.DstSize;
+    const ConverterStatus status = dest == dtWideString
+        ? StoreWideText(units, info.SrcPos, info.AllowClip, dstLength, info.DstPos, info.DstBuf,
+                        info.SrcSize)
+        : StoreHeapWideText(Required(info.TextHeap), units, info.AllowClip, dstLength,
+                            info.DstPos, info.DstBuf, info.SrcSize, info.SrcPos);
+    info.DstSize = dstLength;
+    return status;
 }
 
 namespace {

@@ -5,6 +5,9 @@
 // and booleans as raw bytes, into a BLOB or into a variant, and those among the BLOB codes.
 #include "data/memory/converters/UConverterManager.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <cstdint>
 
 namespace tolvane {
@@ -54,6 +57,12 @@ ConverterStatus StoreBlobBytes(const void *source, int sourceOffset, bool allowC
 // Stores a text into a destination of one of the four text codes, 8-bit text in the system's
 // code page, with the capacity DstSize; SrcSize receives the text's length.
 ConverterStatus StoreTextValue(TConvertInfo &info, std::uint16_t dest, const QString &text);
+
+// Stores 8-bit or UTF-16 text into a text code from character SrcPos of the text on, after
+// the first DstPos characters of the destination, within DstSize; SrcSize receives the text's
+// length from SrcPos on and DstSize the destination's new length.
+ConverterStatus StoreTextAt(TConvertInfo &info, std::uint16_t dest, const QByteArray &ansi);
+ConverterStatus StoreTextAt(TConvertInfo &info, std::uint16_t dest, const QString &wide);
 
 // The routine of a pair of this family (numbers and booleans to codes 27 to 30 and 33, the
 // BLOB codes among themselves), or none.

@@ -46,28 +46,17 @@ QString LoadWide(std::uint16_t source, const void *buf)
 
 ConverterStatus TextToText(TConvertInfo &info, std::uint16_t source, std::uint16_t dest)
 {
-    int dstLength = info.DstSize;
-    ConverterStatus status;
-    if (IsAnsi(dest)) {
-        const QByteArray text = LoadAnsi(source, info.SrcBuf);
-        status = dest == dtString
-            ? StoreAnsiText(text.constData(), info.SrcPos, info.AllowClip, dstLength,
-                            info.DstPos, info.DstBuf, info.SrcSize)
-            : StoreHeapAnsiText(Required(info.TextHeap), text.constData(), info.AllowClip,
-                                dstLength, info.DstPos, info.DstBuf, info.SrcSize, info.SrcPos);
-    } else {
-        // A GUID's text goes to wide text whole, from the start of the destination.
-        const bool whole = source == dtGuid;
-        const int srcPos = whole ? 0 : info.SrcPos, dstPos = whole ? 0 : info.DstPos;
-        const QString text = LoadWide(source, info.SrcBuf);
-        const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
-        status = dest == dtWideString
-            ? StoreWideText(units, srcPos, info.AllowClip, dstLength, dstPos, info.DstBuf,
-                            info.SrcSize)
-            : StoreHeapWideText(Required(info.TextHeap), units, info.AllowClip, dstLength,
-                                dstPos, info.DstBuf, info.SrcSize, srcPos);
-    }
-    info.DstSize = dstLength;
+    if (IsAnsi(dest))
+        return StoreTextAt(info, dest, LoadAnsi(source, info.SrcBuf));
+    if (source != dtGuid)
+        return StoreTextAt(info, dest, LoadWide(source, info.SrcBuf));
+    // A GUID's text goes to wide text whole, from the start of the destination.
+    TConvertInfo whole = info;
+    whole.SrcPos = 0;
+    whole.DstPos = 0;
+    const ConverterStatus status = StoreTextAt(whole, dest, LoadWide(source, info.SrcBuf));
+    info.SrcSize = whole.SrcSize;
+    info.DstSize = whole.DstSize;
     return status;
 }
 
