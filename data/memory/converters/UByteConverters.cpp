@@ -21,13 +21,11 @@ namespace tolvane {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 3> ByteCodes = {dtBytes, dtVarBytes, dtExtVarBytes};
 constexpr std::array<std::uint16_t, 28> ByteDestinations = {
     dtString, dtExtString, dtWideString, dtExtWideString, dtInt8, dtInt16, dtInt32, dtInt64,
     dtUInt8, dtUInt16, dtUInt32, dtUInt64, dtSingle, dtFloat, dtExtended, dtCurrency, dtBCD,
     dtFMTBCD, dtDate, dtTime, dtDateTime, dtSQLTimeStamp, dtSQLTimeStampOffset, dtBoolean,
     dtBytes, dtVarBytes, dtExtVarBytes, dtBlob};
-constexpr std::array<std::uint16_t, 1> GuidCodes = {dtGuid};
 constexpr std::array<std::uint16_t, 13> IntoBytesSources = {
     dtString, dtExtString, dtWideString, dtExtWideString, dtDate, dtTime, dtDateTime,
     dtSQLTimeStamp, dtSQLTimeStampOffset, dtGuid, dtBlob, dtMemo, dtWideMemo};

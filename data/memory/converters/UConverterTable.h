@@ -2,6 +2,7 @@
 // Turns a routine that converts between codes given at run time into one routine per pair, as
 // the registry keeps them: the pair is bound at compile time, over the source and destination
 // codes of a family.
+#include "data/memory/UFieldDesc.h"
 #include "data/memory/converters/UConverterManager.h"
 
 #include <array>
@@ -9,6 +10,19 @@
 #include <utility>
 
 namespace tolvane {
+
+// The families of codes the conversions are grouped by.
+constexpr std::array<std::uint16_t, 4> TextCodes = {dtString, dtExtString, dtWideString,
+                                                     dtExtWideString};
+// The integers, floats, decimals and the boolean.
+constexpr std::array<std::uint16_t, 15> NumericCodes = {
+    dtInt8, dtInt16, dtInt32, dtInt64, dtUInt8, dtUInt16, dtUInt32, dtUInt64,
+    dtSingle, dtFloat, dtExtended, dtCurrency, dtBCD, dtFMTBCD, dtBoolean};
+constexpr std::array<std::uint16_t, 5> DateCodes = {dtDate, dtTime, dtDateTime, dtSQLTimeStamp,
+                                                     dtSQLTimeStampOffset};
+constexpr std::array<std::uint16_t, 3> ByteCodes = {dtBytes, dtVarBytes, dtExtVarBytes};
+constexpr std::array<std::uint16_t, 3> BlobCodes = {dtBlob, dtMemo, dtWideMemo};
+constexpr std::array<std::uint16_t, 1> GuidCodes = {dtGuid};
 
 using TPairRoutine = ConverterStatus (*)(TConvertInfo &info, std::uint16_t source,
                                          std::uint16_t dest);

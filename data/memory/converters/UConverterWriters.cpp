@@ -249,12 +249,8 @@ ConverterStatus StoreTextAt(TConvertInfo &info, std::uint16_t dest, const QStrin
 
 namespace {
 
-constexpr std::array<std::uint16_t, 15> NumberCodes = {
-    dtInt8, dtInt16, dtInt32, dtInt64, dtUInt8, dtUInt16, dtUInt32, dtUInt64,
-    dtSingle, dtFloat, dtExtended, dtCurrency, dtBCD, dtFMTBCD, dtBoolean};
 constexpr std::array<std::uint16_t, 5> ValueDests = {dtBytes, dtVarBytes, dtExtVarBytes,
                                                       dtBlob, dtVariant};
-constexpr std::array<std::uint16_t, 3> BlobCodes = {dtBlob, dtMemo, dtWideMemo};
 
 int ByteWidth(std::uint16_t code)
 {
@@ -332,7 +328,7 @@ ConverterStatus ShareBlob(TConvertInfo &info, std::uint16_t, std::uint16_t)
 TDataConverter ValueWriterConverter(std::uint16_t source, std::uint16_t dest)
 {
     if (TDataConverter converter =
-            TConverterTable<NumberToValue, NumberCodes, ValueDests>::Find(source, dest))
+            TConverterTable<NumberToValue, NumericCodes, ValueDests>::Find(source, dest))
         return converter;
     if (source == dest)
         return nullptr;

@@ -1,6 +1,7 @@
 #include "data/memory/converters/UDataConverters.h"
 
 #include "data/memory/UFieldDesc.h"
+#include "data/memory/converters/UBlobConverters.h"
 #include "data/memory/converters/UByteConverters.h"
 #include "data/memory/converters/UConverterWriters.h"
 #include "data/memory/converters/UDateTimeConverters.h"
@@ -28,7 +29,9 @@ TDataConverter DataConverter(std::uint16_t source, std::uint16_t dest)
         return converter;
     if (TDataConverter converter = TextConverter(source, dest))
         return converter;
-    return ByteConverter(source, dest);
+    if (TDataConverter converter = ByteConverter(source, dest))
+        return converter;
+    return BlobConverter(source, dest);
 }
 
 TDataConverter BackwardDataConverter(std::uint16_t source, std::uint16_t dest)

@@ -15,10 +15,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 5> DateCodes = {dtDate, dtTime, dtDateTime, dtSQLTimeStamp,
-                                                     dtSQLTimeStampOffset};
-constexpr std::array<std::uint16_t, 4> TextCodes = {dtString, dtExtString, dtWideString,
-                                                     dtExtWideString};
 
 bool IsText(std::uint16_t code) { return code >= dtString && code <= dtExtWideString; }
 

@@ -319,9 +319,6 @@ ConverterStatus ConvertDecimal(TConvertInfo &info, std::uint16_t source, std::ui
     return FromDecimal(info, source, dest);
 }
 
-constexpr std::array<std::uint16_t, 15> NumberCodes = {
-    dtInt8, dtInt16, dtInt32, dtInt64, dtUInt8, dtUInt16, dtUInt32, dtUInt64,
-    dtSingle, dtFloat, dtExtended, dtCurrency, dtBCD, dtFMTBCD, dtBoolean};
 constexpr std::array<std::uint16_t, 2> DecimalCodes = {dtBCD, dtFMTBCD};
 
 } // namespace
@@ -329,9 +326,9 @@ constexpr std::array<std::uint16_t, 2> DecimalCodes = {dtBCD, dtFMTBCD};
 TDataConverter DecimalConverter(std::uint16_t source, std::uint16_t dest)
 {
     if (TDataConverter converter =
-            TConverterTable<ConvertDecimal, NumberCodes, DecimalCodes>::Find(source, dest))
+            TConverterTable<ConvertDecimal, NumericCodes, DecimalCodes>::Find(source, dest))
         return converter;
-    return TConverterTable<ConvertDecimal, DecimalCodes, NumberCodes>::Find(source, dest);
+    return TConverterTable<ConvertDecimal, DecimalCodes, NumericCodes>::Find(source, dest);
 }
 
 } // namespace tolvane

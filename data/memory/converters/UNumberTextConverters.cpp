@@ -14,11 +14,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 15> NumberCodes = {
-    dtInt8, dtInt16, dtInt32, dtInt64, dtUInt8, dtUInt16, dtUInt32, dtUInt64,
-    dtSingle, dtFloat, dtExtended, dtCurrency, dtBCD, dtFMTBCD, dtBoolean};
-constexpr std::array<std::uint16_t, 4> TextCodes = {dtString, dtExtString, dtWideString,
-                                                     dtExtWideString};
 
 bool IsFloatOrDecimal(std::uint16_t code) { return code >= dtSingle && code <= dtFMTBCD; }
 
@@ -90,7 +85,7 @@ ConverterStatus NumberToText(TConvertInfo &info, std::uint16_t source, std::uint
 
 TDataConverter NumberTextConverter(std::uint16_t source, std::uint16_t dest)
 {
-    return TConverterTable<NumberToText, NumberCodes, TextCodes>::Find(source, dest);
+    return TConverterTable<NumberToText, NumericCodes, TextCodes>::Find(source, dest);
 }
 
 } // namespace tolvane

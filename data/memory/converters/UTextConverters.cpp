@@ -17,10 +17,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 4> TextCodes = {dtString, dtExtString, dtWideString,
-                                                     dtExtWideString};
-constexpr std::array<std::uint16_t, 3> BlobCodes = {dtBlob, dtMemo, dtWideMemo};
-constexpr std::array<std::uint16_t, 1> GuidCodes = {dtGuid};
 
 bool IsAnsi(std::uint16_t code)
 {

@@ -17,11 +17,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 4> TextCodes = {dtString, dtExtString, dtWideString,
-                                                     dtExtWideString};
-constexpr std::array<std::uint16_t, 15> NumberCodes = {
-    dtInt8, dtInt16, dtInt32, dtInt64, dtUInt8, dtUInt16, dtUInt32, dtUInt64,
-    dtSingle, dtFloat, dtExtended, dtCurrency, dtBCD, dtFMTBCD, dtBoolean};
 
 constexpr long double SingleLimit = 3.4e38L;
 
@@ -184,7 +179,7 @@ QString LoadTrimmedText(std::uint16_t source, const void *buf)
 
 TDataConverter TextNumberConverter(std::uint16_t source, std::uint16_t dest)
 {
-    return TConverterTable<ConvertText, TextCodes, NumberCodes>::Find(source, dest);
+    return TConverterTable<ConvertText, TextCodes, NumericCodes>::Find(source, dest);
 }
 
 } // namespace tolvane
