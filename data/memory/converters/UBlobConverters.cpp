@@ -71,8 +71,19 @@ ConverterStatus BlobToText(TConvertInfo &info, std::uint16_t source, std::uint16
     return StoreTextAt(info, dest, text);
 }
 
+// A date's own bytes make the BLOB's whole content.
+ConverterStatus DateToBlob(TConvertInfo &info, std::uint16_t source)
+{
+    info.SrcSize = ImageSize(source);
+    int dstLength = info.DstSize;
+    return StoreBlobBytes(info.SrcBuf, 0, info.AllowClip, dstLength, 0, info.DstBuf,
+                          info.SrcSize);
+}
+
 ConverterStatus ConvertBlob(TConvertInfo &info, std::uint16_t source, std::uint16_t dest)
 {
+    if (dest == dtBlob)
+        return DateToBlob(info, source);
     if (dest >= dtString && dest <= dtExtWideString)
         return BlobToText(info, source, dest);
     return BlobToImage(info, dest);
@@ -85,7 +96,10 @@ TDataConverter BlobConverter(std::uint16_t source, std::uint16_t dest)
     if (TDataConverter converter =
             TConverterTable<ConvertBlob, BlobSource, ImageCodes>::Find(source, dest))
         return converter;
-    return TConverterTable<ConvertBlob, BlobCodes, TextCodes>::Find(source, dest);
+    if (TDataConverter converter =
+            TConverterTable<ConvertBlob, BlobCodes, TextCodes>::Find(source, dest))
+        return converter;
+    return TConverterTable<ConvertBlob, DateCodes, BlobSource>::Find(source, dest);
 }
 
 } // namespace tolvane

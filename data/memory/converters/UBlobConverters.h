@@ -1,6 +1,6 @@
 #pragma once
 // Conversions that read BLOBs and memos (codes 30 to 32) into numbers, booleans and dates (as
-// raw images) and into text.
+// raw images) and into text, and that write dates into BLOBs.
 #include "data/memory/converters/UConverterManager.h"
 
 #include <cstdint>

@@ -21,11 +21,11 @@ namespace tolvane {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 28> ByteDestinations = {
+constexpr std::array<std::uint16_t, 30> ByteDestinations = {
     dtString, dtExtString, dtWideString, dtExtWideString, dtInt8, dtInt16, dtInt32, dtInt64,
     dtUInt8, dtUInt16, dtUInt32, dtUInt64, dtSingle, dtFloat, dtExtended, dtCurrency, dtBCD,
     dtFMTBCD, dtDate, dtTime, dtDateTime, dtSQLTimeStamp, dtSQLTimeStampOffset, dtBoolean,
-    dtBytes, dtVarBytes, dtExtVarBytes, dtBlob};
+    dtBytes, dtVarBytes, dtExtVarBytes, dtBlob, dtMemo, dtWideMemo};
 constexpr std::array<std::uint16_t, 13> IntoBytesSources = {
     dtString, dtExtString, dtWideString, dtExtWideString, dtDate, dtTime, dtDateTime,
     dtSQLTimeStamp, dtSQLTimeStampOffset, dtGuid, dtBlob, dtMemo, dtWideMemo};
@@ -183,7 +183,7 @@ ConverterStatus ConvertBytes(TConvertInfo &info, std::uint16_t source, std::uint
         return BytesToText(info, dest, bytes);
     if (dest == dtGuid)
         return BytesToGuid(info, bytes);
-    if (dest == dtBlob)
+    if (IsBlob(dest))
         return BytesToBlob(info, bytes);
     return StoreImage(info, dest, bytes, csInvalidBinaryValue);
 }

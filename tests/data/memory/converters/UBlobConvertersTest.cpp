@@ -117,5 +117,25 @@ TEST(BlobConverters, MemosToText)
     heap.DisposeBuf(heapSlot);
 }
 
+TEST(BlobConverters, DatesIntoBlobs)
+{
+    const TSQLTimeStamp stamp{2020, 1, 2, 3, 4, 5, 6};
+    for (const int room : {0, 10}) {
+        SCOPED_TRACE(room);
+        TBlobPtr blob = BlobOf("old content");
+        void *slot = blob.get();
+        TConvertInfo info;
+        info.SrcBuf = &stamp;
+        info.DstBuf = &slot;
+        info.DstSize = room;
+        EXPECT_EQ(BlobConverter(dtSQLTimeStamp, dtBlob)(info),
+                  room ? csBinaryTruncated : csSuccess);
+        EXPECT_EQ(info.SrcSize, 16);
+        EXPECT_EQ(blob->GetAsBytes(),
+                  room ? QByteArray("old content")
+                       : QByteArray(reinterpret_cast<const char *>(&stamp), sizeof stamp));
+    }
+}
+
 } // namespace
 } // namespace tolvane

@@ -2,6 +2,8 @@
 
 #include "data/memory/UFieldDesc.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace tolvane {
@@ -156,6 +158,28 @@ TEST(ConverterStatusMessage, NamesTheValue)
     for (const auto &c : cases)
         EXPECT_EQ(ConverterStatusMessage(c.status, QStringLiteral("v")),
                   QString::fromLatin1(c.message));
+}
+
+} // namespace
+} // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+TEST_F(TConverterManagerTest, EveryPairButThoseOfVariantsConvertsBothWays)
+{
+    QStringList missing;
+    for (std::uint16_t source = 1; source <= 39; ++source)
+        for (std::uint16_t dest = 1; dest <= 39; ++dest) {
+            const TOnDemandConverter *converter = Manager().GetOnDemandConverter(source, dest);
+            if (!converter || source == dtVariant || dest == dtVariant)
+                continue;
+            if (!converter->GetDataConverter)
+                missing << QStringLiteral("%1->%2").arg(source).arg(dest);
+            if (!converter->PutDataConverter)
+                missing << QStringLiteral("%1<-%2").arg(source).arg(dest);
+        }
+    EXPECT_EQ(missing.join(u' ').toStdString(), "");
 }
 
 } // namespace
