@@ -1,5 +1,7 @@
 #include "data/access/UDlTypeMap.h"
 
+#include "data/memory/UFieldDesc.h"
+
 namespace tolvane {
 
 TDBTypeInfos &TDBTypeInfos::Instance()
@@ -56,6 +58,25 @@ TDBTypeInfos::CheckRule(std::uint16_t dbType, int lengthMin, int lengthMax, int 
     return nullptr;
 }
 
+namespace {
+
+// A date or time rule without a format takes the provider's default for its kind.
+QString DefaultRuleFormat(const TDlMapRules &rules, const TDlMapRule &rule)
+{
+    const TConverterManager *manager = rules.GetConverterManager();
+    if (!rule.Format.isEmpty() || !manager)
+        return rule.Format;
+    switch (rule.DataType) {
+    case dtDate: return manager->GetDefaultDateFormat();
+    case dtTime: return manager->GetDefaultTimeFormat();
+    case dtDateTime: case dtSQLTimeStamp: case dtSQLTimeStampOffset:
+        return manager->GetDefaultDateTimeFormat();
+    default: return rule.Format;
+    }
+}
+
+} // namespace
+
 bool AddMapRule(TDlMapRules &rules, const TDlMapRule &rule)
 {
     auto problem = TDBTypeInfos::Instance().CheckRule(rule.DBType, rule.DBLengthMin,
@@ -67,6 +88,7 @@ bool AddMapRule(TDlMapRules &rules, const TDlMapRule &rule)
         throw *problem;
     }
     rules.Rules.push_back(rule);
+    rules.Rules.back().Format = DefaultRuleFormat(rules, rule);
     return true;
 }
 

@@ -56,3 +56,42 @@ TEST(TDlMapRules, LookupsByNameTakeTheFirstRuleOfTheName)
 
 } // namespace
 } // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+class TFormatManager : public TConverterManager
+{
+public:
+    QString GetDefaultDateFormat() const override { return QStringLiteral("yyyy-mm-dd"); }
+    QString GetDefaultTimeFormat() const override { return QStringLiteral("hh:nn"); }
+    QString GetDefaultDateTimeFormat() const override { return QStringLiteral("c"); }
+};
+
+class TFormatRules : public TDlMapRules
+{
+public:
+    const TConverterManager *GetConverterManager() const override
+    {
+        static const TFormatManager manager;
+        return &manager;
+    }
+};
+
+TEST(TDlMapRules, DateRulesWithoutFormatTakeTheProvidersDefault)
+{
+    TDBTypeInfos::Instance().Add(61000, QStringLiteral("Test"), false, false);
+    TFormatRules rules;
+    const struct { std::uint16_t dataType; const char *format, *expected; } cases[] = {
+        {21, "", "yyyy-mm-dd"}, {22, "", "hh:nn"}, {24, "", "c"}, {25, "", "c"},
+        {23, "dd.mm.yyyy", "dd.mm.yyyy"}, {9, "", ""}};
+    for (const auto &c : cases) {
+        TDlMapRule rule = Rule("", 61000, -1, -1, c.dataType);
+        rule.Format = QString::fromLatin1(c.format);
+        ASSERT_TRUE(AddMapRule(rules, rule));
+        EXPECT_EQ(rules.Rules.back().Format, QString::fromLatin1(c.expected)) << c.dataType;
+    }
+}
+
+} // namespace
+} // namespace tolvane
