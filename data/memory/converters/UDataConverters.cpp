@@ -10,6 +10,7 @@
 #include "data/memory/converters/UNumberTextConverters.h"
 #include "data/memory/converters/UTextConverters.h"
 #include "data/memory/converters/UTextNumberConverters.h"
+#include "data/memory/converters/UVariantConverters.h"
 
 namespace tolvane {
 
@@ -31,7 +32,9 @@ TDataConverter DataConverter(std::uint16_t source, std::uint16_t dest)
         return converter;
     if (TDataConverter converter = ByteConverter(source, dest))
         return converter;
-    return BlobConverter(source, dest);
+    if (TDataConverter converter = BlobConverter(source, dest))
+        return converter;
+    return VariantConverter(source, dest);
 }
 
 TDataConverter BackwardDataConverter(std::uint16_t source, std::uint16_t dest)

@@ -286,9 +286,7 @@ ConverterStatus TextToDate(TConvertInfo &info, std::uint16_t source, std::uint16
         value = 0;
     }
     if (dest == dtDateTime) {
-        qint32 day = 0, msecs = 0;
-        DateTimeToDayMSecs(value, day, msecs);
-        Store(info.DstBuf, double(qint64(day) * MSecsPerDay + msecs));
+        Store(info.DstBuf, DateTimeToMSecs(value));
     } else if (dest == dtSQLTimeStamp) {
         Store(info.DstBuf, DateTimeToSQLTimeStamp(value));
     } else if (status != csSuccess) {
@@ -415,6 +413,13 @@ ConverterStatus SplitDateTimeMSecs(double value, qint32 &day, qint32 &msecs)
         status = csInvalidDateTimeValue;
     }
     return status;
+}
+
+double DateTimeToMSecs(TDateTime value)
+{
+    qint32 day = 0, msecs = 0;
+    DateTimeToDayMSecs(value, day, msecs);
+    return double(qint64(day) * MSecsPerDay + msecs);
 }
 
 TDataConverter DateTimeConverter(std::uint16_t source, std::uint16_t dest)

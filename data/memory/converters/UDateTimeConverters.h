@@ -31,6 +31,9 @@ ConverterStatus CheckSqlTimeStampOffset(const TSQLTimeStampOffset &value,
 // day; negative parts become day 693594 or 0 with csInvalidDateTimeValue.
 ConverterStatus SplitDateTimeMSecs(double value, qint32 &day, qint32 &msecs);
 
+// A date-time as the date-time code holds it: day number times 86400000 plus milliseconds.
+double DateTimeToMSecs(TDateTime value);
+
 // The routine of a pair of this family, or none.
 TDataConverter DateTimeConverter(std::uint16_t source, std::uint16_t dest);
 

@@ -166,13 +166,13 @@ TEST(ConverterStatusMessage, NamesTheValue)
 namespace tolvane {
 namespace {
 
-TEST_F(TConverterManagerTest, EveryPairButThoseOfVariantsConvertsBothWays)
+TEST_F(TConverterManagerTest, EveryPairConvertsBothWays)
 {
     QStringList missing;
     for (std::uint16_t source = 1; source <= 39; ++source)
         for (std::uint16_t dest = 1; dest <= 39; ++dest) {
             const TOnDemandConverter *converter = Manager().GetOnDemandConverter(source, dest);
-            if (!converter || source == dtVariant || dest == dtVariant)
+            if (!converter)
                 continue;
             if (!converter->GetDataConverter)
                 missing << QStringLiteral("%1->%2").arg(source).arg(dest);
