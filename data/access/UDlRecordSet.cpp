@@ -3,6 +3,7 @@
 #include "data/access/UDlRecordSet.h"
 
 #include "data/access/UDlAccess.h"
+#include "data/access/UDlMappedValue.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/URecordSlot.h"
@@ -26,6 +27,7 @@ void TDlFieldDesc::Assign(const TFieldDesc &source)
     MapRule = other->MapRule;
     MapLength = other->MapLength;
     MapScale = other->MapScale;
+    Converter = other->Converter;
 }
 
 QString TDlFieldDesc::GetActualNameQuoted(const TSQLInfo &info, bool alwaysQuote) const
@@ -601,6 +603,7 @@ void TDlRecordSet::SetNull(const TFieldDesc *field, void *record, bool isNull)
 void TDlRecordSet::RebuildFieldDescs()
 {
     TMemData::RebuildFieldDescs();
+    MapFields();
     BindEncryptedFields();
 }
 

@@ -37,6 +37,11 @@ class TDlFieldDesc : public TFieldDesc
 public:
     using TFieldDesc::TFieldDesc;
     void Assign(const TFieldDesc &source) override;
+    // A field a rule maps through a converter shows the converter's type.
+    quint16 GetDataType() const override
+    {
+        return Converter ? Converter->DestDataType : StoredDataType();
+    }
 
     // The actual name, quoted when it needs quotes (or always); cached per choice.
     QString GetActualNameQuoted(const TSQLInfo &info, bool alwaysQuote) const;
@@ -47,6 +52,7 @@ public:
     const TDlMapRule *MapRule = nullptr;
     int MapLength = -1;
     int MapScale = -1;
+    const TOnDemandConverter *Converter = nullptr;
     TDlTableInfo *TableInfo = nullptr;
     // The select-list expression the column came from, and its default from the catalog.
     QString Expression;
@@ -63,6 +69,8 @@ private:
 };
 
 // A cursor value held by a field or parameter; providers that return cursors derive from it.
+class TMappedValue;
+
 class TDlCursor : public TSharedObject
 {
 public:
@@ -118,6 +126,12 @@ public:
     bool GetNull(const TFieldDesc *field, void *record) override;
     void SetNull(const TFieldDesc *field, void *record, bool isNull) override;
     void RebuildFieldDescs() override;
+    void GetExternalValue(const TFieldDesc *field, const void *value, bool native,
+                          void *target) override;
+    void PutExternalValue(const TFieldDesc *field, void *value, bool exact, bool native,
+                          const void *source) override;
+    const void *GetFieldBuf(void *record, const TFieldDesc *field, bool &isNull,
+                            quint16 &dataType) override;
     bool GetChanged(const TFieldDesc *field, const void *record) const override;
     void SetChanged(const TFieldDesc *field, void *record, bool value) override;
     void InitRecordSize() override;
@@ -239,6 +253,14 @@ protected:
     // Removes every item: the records of a unidirectional record set that a new block replaces.
     void RemoveAllItems();
     void BindEncryptedFields();
+    // Gives each field the rule that maps it and, when the rule asks for another type, the
+    // converter of the pair with the mapped length and scale.
+    void MapFields();
+    // Converts a value between a field's stored form and its mapped form; a problem the rule
+    // does not ignore raises the converter's message naming the field.
+    void ConvertMappedValue(const TDlFieldDesc &field, bool forward, const void *source,
+                            void *target);
+    std::unique_ptr<TFieldDesc> MappedView(const TDlFieldDesc &field) const;
     void DecryptRecord(void *record);
     void DecryptField(TDlFieldDesc &field, void *record);
     void SetEncryptionBit(const TDlFieldDesc &field, void *record, bool value) const;
@@ -262,6 +284,8 @@ protected:
     std::unique_ptr<TDlCommand> FCommand;
     std::unique_ptr<TDlTablesInfo> FTablesInfo;
     std::unique_ptr<TDlMapRules> FDataTypeMap;
+    // The converted value GetFieldBuf last handed out.
+    std::unique_ptr<TMappedValue> FMappedValue;
     const TDlMapRules *FConnectionMapRules = nullptr;
     TDlConnection *FConnection = nullptr;
     std::vector<char> FFetchBuffer;

@@ -1,5 +1,7 @@
 #include "data/access/UDlTypeMap.h"
 
+#include "data/memory/UFieldDesc.h"
+
 namespace tolvane {
 
 TDBTypeInfos &TDBTypeInfos::Instance()
@@ -56,6 +58,25 @@ TDBTypeInfos::CheckRule(std::uint16_t dbType, int lengthMin, int lengthMax, int 
     return nullptr;
 }
 
+namespace {
+
+// A date or time rule without a format takes the provider's default for its kind.
+QString DefaultRuleFormat(const TDlMapRules &rules, const TDlMapRule &rule)
+{
+    const TConverterManager *manager = rules.GetConverterManager();
+    if (!rule.Format.isEmpty() || !manager)
+        return rule.Format;
+    switch (rule.DataType) {
+    case dtDate: return manager->GetDefaultDateFormat();
+    case dtTime: return manager->GetDefaultTimeFormat();
+    case dtDateTime: case dtSQLTimeStamp: case dtSQLTimeStampOffset:
+        return manager->GetDefaultDateTimeFormat();
+    default: return rule.Format;
+    }
+}
+
+} // namespace
+
 bool AddMapRule(TDlMapRules &rules, const TDlMapRule &rule)
 {
     auto problem = TDBTypeInfos::Instance().CheckRule(rule.DBType, rule.DBLengthMin,
@@ -67,17 +88,22 @@ bool AddMapRule(TDlMapRules &rules, const TDlMapRule &rule)
         throw *problem;
     }
     rules.Rules.push_back(rule);
+    rules.Rules.back().Format = DefaultRuleFormat(rules, rule);
     return true;
 }
 
 namespace {
 
+// A column's length or scale of -1 is not known and fits any bounds.
+bool WithinBound(int value, int low, int high)
+{
+    return value == -1 || ((low == -1 || value >= low) && (high == -1 || value <= high));
+}
+
 bool WithinBounds(const TDlMapRule &rule, int length, int scale)
 {
-    return (rule.DBLengthMin == -1 || length >= rule.DBLengthMin)
-        && (rule.DBLengthMax == -1 || length <= rule.DBLengthMax)
-        && (rule.DBScaleMin == -1 || scale >= rule.DBScaleMin)
-        && (rule.DBScaleMax == -1 || scale <= rule.DBScaleMax);
+    return WithinBound(length, rule.DBLengthMin, rule.DBLengthMax)
+        && WithinBound(scale, rule.DBScaleMin, rule.DBScaleMax);
 }
 
 } // namespace
@@ -87,7 +113,8 @@ const TDlMapRule *TDlMapRules::FindByName(const QString &name, std::uint16_t dbT
 {
     for (const TDlMapRule &rule : Rules)
         if (!rule.FieldName.isEmpty() && rule.FieldName.compare(name, Qt::CaseInsensitive) == 0
-            && (rule.DBType == 0 || rule.DBType == dbType) && WithinBounds(rule, length, scale))
+            && (rule.DBType == 0
+                || (rule.DBType == dbType && WithinBounds(rule, length, scale))))
             return &rule;
     return nullptr;
 }
@@ -95,7 +122,7 @@ const TDlMapRule *TDlMapRules::FindByName(const QString &name, std::uint16_t dbT
 const TDlMapRule *TDlMapRules::FindByType(std::uint16_t dbType, int length, int scale) const
 {
     for (const TDlMapRule &rule : Rules)
-        if (rule.FieldName.isEmpty() && rule.DBType == dbType && WithinBounds(rule, length, scale))
+        if (rule.DBType != 0 && rule.DBType == dbType && WithinBounds(rule, length, scale))
             return &rule;
     return nullptr;
 }

@@ -2,7 +2,7 @@
 // The provider side of type mapping: the process-wide catalogue of database types that user
 // mapping rules may name, the provider's mapping rules in record-store terms, and the
 // converter manager that tells a provider's database type codes.
-#include "platform/UException.h"
+#include "data/memory/converters/UConverterManager.h"
 
 #include <QString>
 #include <cstdint>
@@ -14,10 +14,10 @@
 namespace tolvane {
 
 // A mapping rule that names a database type the catalogue does not allow.
-class EInvalidDBTypeMapping : public Exception
+class EInvalidDBTypeMapping : public EDataTypeMappingError
 {
 public:
-    using Exception::Exception;
+    using EDataTypeMappingError::EDataTypeMappingError;
 };
 
 struct TDBTypeInfo
@@ -49,14 +49,6 @@ private:
     std::map<std::uint16_t, std::unique_ptr<TDBTypeInfo>> FInfos;
 };
 
-// Which database type codes a provider uses and which code a CLI SQL type has.
-class TConverterManager
-{
-public:
-    virtual ~TConverterManager() = default;
-    virtual std::uint16_t GetDBProvider() const { return 0; }
-};
-
 // One provider-side rule: a column, or a database type within bounds, becomes a data type.
 struct TDlMapRule
 {
@@ -85,7 +77,8 @@ public:
     // rule names one, and bounds match; or none.
     const TDlMapRule *FindByName(const QString &name, std::uint16_t dbType, int length,
                                  int scale) const;
-    // The first rule without a column name for that database type within the bounds; or none.
+    // The first rule for that database type within the bounds, whether it names a column or
+    // not; or none.
     const TDlMapRule *FindByType(std::uint16_t dbType, int length, int scale) const;
 };
 

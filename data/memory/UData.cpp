@@ -208,7 +208,7 @@ void TData::InitRecordSize()
     for (const auto &f : FFields) {
         if (f->FieldDescKind == TFieldDesc::fkCalculatedArea || f->HasParent)
             continue;
-        if (f->GetDataType() == dtWideString && FDataSize % 2 == 1)
+        if (f->StoredDataType() == dtWideString && FDataSize % 2 == 1)
             ++FDataSize;
         f->Offset = FDataSize;
         FDataSize += f->Size;
@@ -224,7 +224,7 @@ void TData::LayoutCalcFields()
     for (const auto &f : FFields) {
         if (f->FieldDescKind != TFieldDesc::fkCalculatedArea)
             continue;
-        if (f->GetDataType() == dtWideString && FCalcDataSize % 2 == 1)
+        if (f->StoredDataType() == dtWideString && FCalcDataSize % 2 == 1)
             ++FCalcDataSize;
         f->Offset = FRecordSize + FCalcDataSize;
         f->ActualFieldNo = ++count;
@@ -399,7 +399,7 @@ void TData::AddRefComplexFields(void *record, bool createMissing)
                 CreateComplexField(record, f.get());
             continue;
         }
-        const quint16 t = f->GetDataType();
+        const quint16 t = f->StoredDataType();
         if (t == dtExtString || t == dtExtWideString || t == dtExtVarBytes)
             FStringHeap->AddRef(value);
         else
@@ -410,7 +410,7 @@ void TData::AddRefComplexFields(void *record, bool createMissing)
 void TData::CreateComplexField(void *record, const TFieldDesc *field)
 {
     char *slot = FieldPtr(record, field);
-    switch (field->GetDataType()) {
+    switch (field->StoredDataType()) {
     case dtExtString:
     case dtExtWideString:
     case dtExtVarBytes:
@@ -419,7 +419,7 @@ void TData::CreateComplexField(void *record, const TFieldDesc *field)
     case dtBlob:
     case dtMemo:
     case dtWideMemo: {
-        auto *blob = new TCompressedBlob(field->GetDataType() == dtWideMemo);
+        auto *blob = new TCompressedBlob(field->StoredDataType() == dtWideMemo);
         blob->EnableRollback();
         SetBlob(field, record, blob);
         break;
@@ -438,7 +438,7 @@ void TData::FreeComplexField(void *record, const TFieldDesc *field)
     void *value = LoadPtr(slot);
     if (!value)
         return;
-    const quint16 t = field->GetDataType();
+    const quint16 t = field->StoredDataType();
     if (t == dtExtString || t == dtExtWideString || t == dtExtVarBytes) {
         if (FStringHeap->Empty())
             return;
@@ -460,7 +460,7 @@ void TData::CopyComplexField(const void *source, void *target, const TFieldDesc 
     const char *from = FieldPtr(source, field);
     char *to = FieldPtr(target, field);
     const void *value = LoadPtr(from);
-    switch (field->GetDataType()) {
+    switch (field->StoredDataType()) {
     case dtExtString:
         StorePtr(to, value ? FStringHeap->AllocStr(static_cast<const char *>(value)) : nullptr);
         break;

@@ -85,6 +85,9 @@ public:
     TFieldDesc &operator=(const TFieldDesc &) = delete;
 
     virtual quint16 GetDataType() const { return FDataType; }
+    // The type the record holds the value in; a field that a mapping rule converts shows
+    // another one through GetDataType.
+    quint16 StoredDataType() const { return FDataType; }
     virtual void SetDataType(quint16 dataType);
     virtual void SetSubDataType(quint16 subType) { FSubDataType = subType; }
     virtual void Assign(const TFieldDesc &source);

@@ -220,8 +220,8 @@ void TMemData::FreeData()
     // one (variant objects too, which the heap does not hold).
     bool releaseEach = StringHeap().UsesSysHeap();
     for (const auto &f : FFields)
-        if (f->IsComplex && f->GetDataType() != dtExtString && f->GetDataType() != dtExtWideString
-            && f->GetDataType() != dtExtVarBytes)
+        if (f->IsComplex && f->StoredDataType() != dtExtString
+            && f->StoredDataType() != dtExtWideString && f->StoredDataType() != dtExtVarBytes)
             releaseEach = true;
     if (releaseEach) {
         for (TItemHeader *item = FFirstItem; item; item = item->Next) {

@@ -1,0 +1,97 @@
+#include "data/access/UDlTypeMap.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+TDlMapRule Rule(const char *fieldName, std::uint16_t dbType, int lengthMin, int lengthMax,
+                std::uint16_t dataType)
+{
+    TDlMapRule rule;
+    rule.FieldName = QString::fromLatin1(fieldName);
+    rule.DBType = dbType;
+    rule.DBLengthMin = lengthMin;
+    rule.DBLengthMax = lengthMax;
+    rule.DataType = dataType;
+    return rule;
+}
+
+TEST(TDlMapRules, LookupsByTypeMatchTheBoundsOfKnownSizes)
+{
+    TDlMapRules rules;
+    rules.Rules = {Rule("", 5, 11, -1, 1), Rule("", 5, 10, 20, 2), Rule("", 5, -1, 10, 3)};
+    const struct { int length; int dataType; } cases[] = {
+        {-1, 1}, // a length that is not known fits any bounds
+        {15, 1}, {10, 2}, {9, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.length);
+        const TDlMapRule *rule = rules.FindByType(5, c.length, -1);
+        ASSERT_NE(rule, nullptr);
+        EXPECT_EQ(rule->DataType, c.dataType);
+    }
+    EXPECT_EQ(rules.FindByType(6, -1, -1), nullptr);
+}
+
+TEST(TDlMapRules, NamedRulesAlsoServeAsTypeRules)
+{
+    TDlMapRules rules;
+    rules.Rules = {Rule("Amount", 5, -1, -1, 1)};
+    const TDlMapRule *rule = rules.FindByType(5, 8, -1);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->FieldName, QStringLiteral("Amount"));
+}
+
+TEST(TDlMapRules, LookupsByNameTakeTheFirstRuleOfTheName)
+{
+    TDlMapRules rules;
+    rules.Rules = {Rule("other", 0, -1, -1, 1), Rule("AMOUNT", 5, 100, -1, 2),
+                   Rule("amount", 0, -1, -1, 3), Rule("Amount", 0, -1, -1, 4)};
+    // The rule for type 5 needs a length of 100 or more; the rules of type 0 take any column.
+    EXPECT_EQ(rules.FindByName(QStringLiteral("Amount"), 5, 100, -1)->DataType, 2);
+    EXPECT_EQ(rules.FindByName(QStringLiteral("Amount"), 5, 20, -1)->DataType, 3);
+    EXPECT_EQ(rules.FindByName(QStringLiteral("aMOUNT"), 9, 20, -1)->DataType, 3);
+    EXPECT_EQ(rules.FindByName(QStringLiteral("price"), 5, 20, -1), nullptr);
+}
+
+} // namespace
+} // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+class TFormatManager : public TConverterManager
+{
+public:
+    QString GetDefaultDateFormat() const override { return QStringLiteral("yyyy-mm-dd"); }
+    QString GetDefaultTimeFormat() const override { return QStringLiteral("hh:nn"); }
+    QString GetDefaultDateTimeFormat() const override { return QStringLiteral("c"); }
+};
+
+class TFormatRules : public TDlMapRules
+{
+public:
+    const TConverterManager *GetConverterManager() const override
+    {
+        static const TFormatManager manager;
+        return &manager;
+    }
+};
+
+TEST(TDlMapRules, DateRulesWithoutFormatTakeTheProvidersDefault)
+{
+    TDBTypeInfos::Instance().Add(61000, QStringLiteral("Test"), false, false);
+    TFormatRules rules;
+    const struct { std::uint16_t dataType; const char *format, *expected; } cases[] = {
+        {21, "", "yyyy-mm-dd"}, {22, "", "hh:nn"}, {24, "", "c"}, {25, "", "c"},
+        {23, "dd.mm.yyyy", "dd.mm.yyyy"}, {9, "", ""}};
+    for (const auto &c : cases) {
+        TDlMapRule rule = Rule("", 61000, -1, -1, c.dataType);
+        rule.Format = QString::fromLatin1(c.format);
+        ASSERT_TRUE(AddMapRule(rules, rule));
+        EXPECT_EQ(rules.Rules.back().Format, QString::fromLatin1(c.expected)) << c.dataType;
+    }
+}
+
+} // namespace
+} // namespace tolvane

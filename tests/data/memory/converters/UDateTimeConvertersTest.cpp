@@ -1,0 +1,234 @@
+#include "data/memory/converters/UDateTimeConverters.h"
+
+#include "data/memory/UBlockManager.h"
+#include "data/memory/UDataValues.h"
+#include "data/memory/UDlDataTypeMap.h"
+#include "data/memory/UFieldDesc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace tolvane {
+namespace {
+
+template <class T>
+QByteArray Form(T value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+TSQLTimeStamp Stamp(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                    int msecs = 0)
+{
+    return TSQLTimeStamp{qint16(year), quint16(month), quint16(day), quint16(hour),
+                         quint16(minute), quint16(second), quint32(msecs)};
+}
+
+qint32 DayOf(int year, int month, int day)
+{
+    TDateTime value = 0;
+    EXPECT_TRUE(TryEncodeDateValue(year, month, day, value));
+    return qint32(value) + DateDelta;
+}
+
+constexpr qint32 HalfPastTen = 37800000;
+
+struct TCase
+{
+    const char *name;
+    std::uint16_t source;
+    QByteArray value;
+    std::uint16_t dest;
+    ConverterStatus status;
+    QByteArray stored;  // without clipping; empty: nothing stored
+    QByteArray clipped; // with clipping
+};
+
+TEST(DateTimeConverters, BetweenTheDateKinds)
+{
+    const qint32 day = DayOf(2020, 1, 2);
+    const double dayMSecs = double(qint64(day) * MSecsPerDay);
+    const TSQLTimeStamp base = Stamp(1899, 12, 30);
+    const TCase cases[] = {
+        {"date to date-time", dtDate, Form(day), dtDateTime, csSuccess, Form(dayMSecs),
+         Form(dayMSecs)},
+        {"day 0 to date-time", dtDate, Form(qint32(0)), dtDateTime, csInvalidDateTimeValue, {},
+         Form(double(qint64(DateDelta) * MSecsPerDay))},
+        {"date-time at 10:30 to date", dtDateTime, Form(dayMSecs + HalfPastTen), dtDate,
+         csDateTimeTruncated, {}, Form(day)},
+        {"30 December 1899 10:30 to time", dtDateTime,
+         Form(double(qint64(DateDelta) * MSecsPerDay + HalfPastTen)), dtTime, csSuccess,
+         Form(HalfPastTen), Form(HalfPastTen)},
+        {"2 January 2020 10:30 to time", dtDateTime, Form(dayMSecs + HalfPastTen), dtTime,
+         csDateTimeTruncated, {}, Form(HalfPastTen)},
+        {"time to date-time", dtTime, Form(HalfPastTen), dtDateTime, csSuccess,
+         Form(double(qint64(DateDelta) * MSecsPerDay + HalfPastTen)),
+         Form(double(qint64(DateDelta) * MSecsPerDay + HalfPastTen))},
+        {"date to timestamp", dtDate, Form(day), dtSQLTimeStamp, csSuccess,
+         Form(Stamp(2020, 1, 2)), Form(Stamp(2020, 1, 2))},
+        {"month 13 to date", dtSQLTimeStamp, Form(Stamp(2020, 13, 1)), dtDate,
+         csInvalidSQLTimeStampValue, {}, Form(DateDelta)},
+        {"31 April to date-time", dtSQLTimeStamp, Form(Stamp(2021, 4, 31)), dtDateTime,
+         csInvalidSQLTimeStampValue, {}, Form(double(qint64(DateDelta) * MSecsPerDay))},
+        {"blank timestamp to date", dtSQLTimeStamp, Form(TSQLTimeStamp()), dtDate, csSuccess,
+         Form(DateDelta), Form(DateDelta)},
+        {"timestamp to time keeps the milliseconds", dtSQLTimeStamp,
+         Form(Stamp(1899, 12, 30, 10, 30, 0, 5)), dtTime, csSuccess, Form(HalfPastTen + 5),
+         Form(HalfPastTen + 5)},
+        {"offset minutes 75 to timestamp", dtSQLTimeStampOffset,
+         Form(WithOffset(Stamp(2020, 1, 2, 12), 0, 75)), dtSQLTimeStamp,
+         csInvalidSQLTimeStampValue, {},
+         Form(SQLTimeStampOffsetToSQLTimeStamp(WithOffset(Stamp(2020, 1, 2, 12), 0, 0)))},
+        {"invalid timestamp to offset form", dtSQLTimeStamp, Form(Stamp(2020, 2, 30)),
+         dtSQLTimeStampOffset, csInvalidSQLTimeStampValue, {},
+         Form(WithOffset(base, qint16(LocalTimeZoneBias() / 60),
+                         qint16(std::abs(LocalTimeZoneBias()) % 60)))},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TDataConverter convert = DateTimeConverter(c.source, c.dest);
+        ASSERT_NE(convert, nullptr);
+        for (const bool clip : {false, true}) {
+            SCOPED_TRACE(clip);
+            alignas(8) char dest[24];
+            std::memset(dest, '\xA5', sizeof dest);
+            TConvertInfo info;
+            info.SrcBuf = c.value.constData();
+            info.DstBuf = dest;
+            info.AllowClip = clip;
+            EXPECT_EQ(convert(info), c.status);
+            const QByteArray &expected = clip ? c.clipped : c.stored;
+            if (expected.isEmpty())
+                EXPECT_EQ(dest[0], '\xA5');
+            else
+                EXPECT_EQ(QByteArray(dest, expected.size()), expected);
+        }
+    }
+}
+
+TEST(DateTimeConverters, AnOffsetTimestampComesOutInLocalTime)
+{
+    const TSQLTimeStampOffset value = WithOffset(Stamp(2020, 6, 1, 12, 0, 0, 250), 2, 0);
+    double dest = 0;
+    TConvertInfo info;
+    info.SrcBuf = &value;
+    info.DstBuf = &dest;
+    ASSERT_EQ(DateTimeConverter(dtSQLTimeStampOffset, dtDateTime)(info), csSuccess);
+    // 12:00 at +02:00 is 10:00 UTC; local time adds the computer's own offset.
+    const qint64 expected = qint64(DayOf(2020, 6, 1)) * MSecsPerDay + 10 * 3600000
+        + qint64(LocalTimeZoneBias()) * 60000 + 250;
+    EXPECT_EQ(qint64(dest), expected);
+}
+
+TEST(DateTimeConverters, AddLocalOffsetSplitsTheMinutes)
+{
+    // -330 minutes are written as -5 hours and 30 minutes.
+    const int offset = LocalTimeZoneBias();
+    TSQLTimeStampOffset result;
+    AddLocalOffset(Stamp(2020, 1, 1), result);
+    EXPECT_EQ(result.TimeZoneHour, offset / 60);
+    EXPECT_EQ(result.TimeZoneMinute, std::abs(offset) % 60);
+}
+
+QString TextOf(std::uint16_t source, const QByteArray &value, const QString &format, int room,
+               ConverterStatus &status)
+{
+    char16_t dest[64] = {};
+    TConvertInfo info;
+    info.SrcBuf = value.constData();
+    info.DstBuf = dest;
+    info.DstSize = room;
+    info.FormatText = format;
+    status = DateTimeConverter(source, dtWideString)(info);
+    return QString::fromUtf16(dest);
+}
+
+TEST(DateTimeConverters, DatesToText)
+{
+    const qint32 day = DayOf(2020, 1, 2);
+    const struct {
+        std::uint16_t source; QByteArray value; const char *format; int room;
+        ConverterStatus status; const char *text;
+    } cases[] = {
+        {dtDate, Form(day), "yy-mm-dd hh:nn AM/PM", 16, csSuccess, "20-01-02 00:00"},
+        {dtTime, Form(HalfPastTen + 123), "hh:nn:ss.zzz", 8, csSuccess, "10:30:00"},
+        {dtTime, Form(HalfPastTen + 123), "hh:nn:ss.zzz", 20, csSuccess, "10:30:00.123"},
+        {dtDateTime, Form(-double(MSecsPerDay)), "yyyy", 20, csInvalidDateTimeValue, ""},
+        {dtDate, Form(qint32(-3)), "", 20, csInvalidDateTimeValue, ""},
+        {dtDate, Form(day), "yyyy-mm-dd", 4, csValueTooLong, ""},
+        {dtSQLTimeStamp, Form(Stamp(2020, 1, 2, 3, 4, 5)), "yyyy/mm/dd hh:nn:ss", 30,
+         csSuccess, "2020/01/02 03:04:05"},
+        {dtSQLTimeStampOffset, Form(WithOffset(Stamp(2020, 1, 2), -5, 30)), "yyyy-mm-dd", 30,
+         csSuccess, "2020-01-02 -05:30"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        SCOPED_TRACE(c.room);
+        ConverterStatus status = csSuccess;
+        const QString text = TextOf(c.source, c.value, QString::fromLatin1(c.format), c.room,
+                                    status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(text, QString::fromLatin1(c.text).replace(u'/', ConverterFormatSettings()
+                                                                      .DateSeparator));
+    }
+}
+
+TEST(DateTimeConverters, TextsToDates)
+{
+    const QString dateText = QStringLiteral("02-01-2020");
+    const char16_t *dateRef = reinterpret_cast<const char16_t *>(dateText.utf16());
+    qint32 day = 0;
+    TConvertInfo info;
+    info.SrcBuf = &dateRef;
+    info.DstBuf = &day;
+    info.FormatText = QStringLiteral("dd-mm-yyyy");
+    EXPECT_EQ(DateTimeConverter(dtExtWideString, dtDate)(info), csSuccess);
+    EXPECT_EQ(day, DayOf(2020, 1, 2));
+
+    // A time of day in the text is reported, and the day is written all the same.
+    const QByteArray withTime = "2.1.2020 10:30";
+    info.SrcBuf = withTime.constData();
+    info.FormatText = QStringLiteral("d.m.yyyy");
+    day = 0;
+    EXPECT_EQ(DateTimeConverter(dtString, dtDate)(info), csDateTimeTruncated);
+    EXPECT_EQ(day, DayOf(2020, 1, 2));
+
+    const QByteArray bad = "not a date";
+    info.SrcBuf = bad.constData();
+    day = 7;
+    EXPECT_EQ(DateTimeConverter(dtString, dtDate)(info), csInvalidDateTimeValue);
+    EXPECT_EQ(day, 7);
+    info.AllowClip = true;
+    EXPECT_EQ(DateTimeConverter(dtString, dtDate)(info), csInvalidDateTimeValue);
+    EXPECT_EQ(day, DateDelta);
+
+    const QByteArray stamp = "2020-01-02 10:30:15";
+    TSQLTimeStamp result;
+    info.SrcBuf = stamp.constData();
+    info.DstBuf = &result;
+    info.FormatText = QStringLiteral("yyyy-mm-dd hh:nn:ss");
+    info.AllowClip = false;
+    EXPECT_EQ(DateTimeConverter(dtString, dtSQLTimeStamp)(info), csSuccess);
+    EXPECT_EQ(result, Stamp(2020, 1, 2, 10, 30, 15));
+}
+
+TEST(DateTimeConverters, FormatsChangeTheParseSettingsForLaterCalls)
+{
+    // The date conversion leaves the time format of an earlier date-time format in place.
+    TDateTime value = 0;
+    ASSERT_TRUE(ParseTextDateTime(QStringLiteral("2020.01.02 10:30"),
+                                  QStringLiteral("yyyy.mm.dd hh:nn"), value));
+    qint32 day = 0;
+    EXPECT_EQ(ParseTextDate(QStringLiteral("2020-01-03"), QStringLiteral("yyyy-mm-dd"), false,
+                            day),
+              csSuccess);
+    EXPECT_EQ(day, DayOf(2020, 1, 3));
+    qint32 msecs = 0;
+    EXPECT_EQ(ParseTextTime(QStringLiteral("10:30"), QStringLiteral("hh:nn"), false, msecs),
+              csSuccess);
+    EXPECT_EQ(msecs, HalfPastTen);
+}
+
+} // namespace
+} // namespace tolvane
