@@ -111,6 +111,7 @@ void TDlRecordSet::PrepareSmartFetchSQL(TItemHeader *first, int count)
                 throw ESmartFetchError(QStringLiteral("Key fields not found"));
             SetCommandSQL(FKeptSQL);
             info.ParamCount = FCommand->Params().Count();
+            info.ParamsInfo = FCommand->ParamsInfo();
             info.Generator->PrepareSmartFetchDataByKeySQL(FKeptSQL, info);
         }
         if (!first || count <= 0)
