@@ -245,8 +245,10 @@ TEST_F(TDASQLGeneratorTest, CloneWritesLikeTheOriginalForTheSameRecordSet)
     auto *copy = dynamic_cast<TDASQLGenerator *>(clone.get());
     ASSERT_NE(copy, nullptr);
     FService->Base = QStringLiteral("SELECT * FROM U"); // the clone has a service of its own
-    EXPECT_EQ(copy->GenerateSQL(FInfo, stDelete), QStringLiteral("DELETE FROM T\r\nWHERE\r\n  K = :Old_K"));
-    EXPECT_EQ(copy->GenerateRecCountSQL(true), QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM T)"));
+    EXPECT_EQ(copy->GenerateSQL(FInfo, stDelete),
+              QStringLiteral("DELETE FROM T\r\nWHERE\r\n  K = :Old_K"));
+    EXPECT_EQ(copy->GenerateRecCountSQL(true),
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM T)"));
 }
 
 TEST_F(TDASQLGeneratorTest, SmartFetchMetaInfoAndKeyOnlyStatements)
@@ -281,7 +283,8 @@ TEST_F(TDASQLGeneratorTest, SmartFetchMetaInfoAndKeyOnlyStatements)
 
 TEST_F(TDASQLGeneratorTest, SmartFetchByKeySplitsTheStatementAroundTheKeyCondition)
 {
-    const QString sql = QStringLiteral("SELECT * FROM T WHERE A = :A GROUP BY B HAVING COUNT(*) > :N");
+    const QString sql =
+        QStringLiteral("SELECT * FROM T WHERE A = :A GROUP BY B HAVING COUNT(*) > :N");
     TSmartFetchInfo info;
     for (const char *name : {":A", ":N"}) {
         TDAParamInfo param;
@@ -295,10 +298,12 @@ TEST_F(TDASQLGeneratorTest, SmartFetchByKeySplitsTheStatementAroundTheKeyConditi
     EXPECT_EQ(info.Header, QStringLiteral("SELECT * FROM T WHERE (A = :A) AND "));
     EXPECT_EQ(info.Footer, QStringLiteral(" GROUP BY B HAVING COUNT(*) > :N"));
     const TDAParamInfo &a = info.ParamsInfo[0];
-    EXPECT_EQ(info.Header.mid(a.StartPosition - 1, a.EndPosition - a.StartPosition), QStringLiteral(":A"));
+    EXPECT_EQ(info.Header.mid(a.StartPosition - 1, a.EndPosition - a.StartPosition),
+              QStringLiteral(":A"));
     EXPECT_EQ(a.SB, nullptr);
     const TDAParamInfo &n = info.ParamsInfo[1];
-    EXPECT_EQ(info.Footer.mid(n.StartPosition - 1, n.EndPosition - n.StartPosition), QStringLiteral(":N"));
+    EXPECT_EQ(info.Footer.mid(n.StartPosition - 1, n.EndPosition - n.StartPosition),
+              QStringLiteral(":N"));
     EXPECT_NE(n.SB, nullptr);
 
     TSmartFetchInfo plain;
