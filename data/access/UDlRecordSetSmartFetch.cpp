@@ -99,7 +99,26 @@ void TDlRecordSet::RestoreUserSQL()
 
 void TDlRecordSet::RemoveAddedParams()
 {
-    FCommand->Params().Truncate(FKeptParamCount);
+    TParamDescs &params = FCommand->Params();
+    if (FSmartFetchInfo && FSmartFetchInfo->GeneratedSmartFetchByKey) {
+        // A fetch by key puts the dataset's parameters that stand behind the key condition last:
+        // the added ones go behind them before they are dropped.
+        std::vector<TParamDesc *> added;
+        for (int i = 0; i < params.Count(); ++i) {
+            const auto &own = FSmartFetchInfo->ParamsInfo;
+            if (std::none_of(own.begin(), own.end(), [&](const TDAParamInfo &param) {
+                    return param.ParamRef == params.Items(i);
+                }))
+                added.push_back(params.Items(i));
+        }
+        for (TParamDesc *param : added)
+            for (int i = 0; i < params.Count(); ++i)
+                if (params.Items(i) == param) {
+                    params.MoveToEnd(i);
+                    break;
+                }
+    }
+    params.Truncate(FKeptParamCount);
     if (FSmartFetchInfo)
         FSmartFetchInfo->GeneratedSmartFetchByKey = false;
 }

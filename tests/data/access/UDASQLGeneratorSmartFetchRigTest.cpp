@@ -168,3 +168,25 @@ TEST_F(TGeneratorSmartFetchRigTest, TheDatasetsParametersKeepTheirValuesBeforeTh
     recordSet->Close();
     EXPECT_EQ(recordSet->GetCommand()->Params().Count(), 2);
 }
+
+TEST_F(TGeneratorSmartFetchRigTest, AParameterBehindTheKeyConditionIsBoundLast)
+{
+    auto recordSet = SmartRecordSet(Q("SELECT id, name, n FROM %1 WHERE n >= :low "
+                                      "GROUP BY id, name, n HAVING n <= :high ORDER BY id")
+                                        .arg(FTable));
+    TParamDescs &params = recordSet->GetCommand()->Params();
+    ASSERT_EQ(params.Count(), 2);
+    params.Items(0)->SetDataType(dtInt32);
+    params.Items(0)->SetValue(Variant(200));
+    params.Items(1)->SetDataType(dtInt32);
+    params.Items(1)->SetValue(Variant(400));
+    recordSet->Open();
+    EXPECT_EQ(recordSet->GetRecordCount(), 21);
+    EXPECT_EQ(NameAt(*recordSet, 0), Q("name 20"));
+    EXPECT_EQ(params.Items(params.Count() - 1)->GetName(), Q("high"));
+    EXPECT_EQ(NameAt(*recordSet, 20), Q("name 40"));
+    recordSet->Close();
+    ASSERT_EQ(params.Count(), 2);
+    EXPECT_EQ(params.Items(0)->GetName(), Q("low"));
+    EXPECT_EQ(params.Items(1)->GetValue().AsInteger(), 400);
+}
