@@ -63,7 +63,11 @@ public:
     void SetCacheCalcFields(bool value) override { FDataSet.CacheCalcFields = value; }
     void RefreshMasterParams() override {}
     QString IndexFieldNames() const override { return FDataSet.IndexFieldNames(); }
-    void SetSmartFetchEnabled(bool) override { FDataSet.UnPrepare(); }
+    void SetSmartFetchEnabled(bool) override
+    {
+        FDataSet.UnPrepare();
+        FDataSet.PushSmartFetchEnabled();
+    }
     void EncryptorChanged(TDlEncryptor *encryptor) override
     {
         FDataSet.Close();
@@ -359,8 +363,21 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
             CheckDataSetService();
             return Service()->GetKeyFieldsFromIndex(tableName, QString());
         };
+        provider->OnGetKeyValuesSQL = [this] { return FSmartFetch->SQLGetKeyValues.join(u'\n'); };
+        // A fetch by key runs while the dataset is open: it holds the connection meanwhile.
+        provider->OnConnectRequest = [this] { AcquireConnection(true); };
+        provider->OnDisconnectRequest = [this] { ReleaseConnection(); };
+        BindSQLGenerator();
     }
     BindCommand();
+}
+
+// The record set writes its smart-fetch statements with the service's generator.
+void TCustomDADataSet::BindSQLGenerator()
+{
+    TDlRecordSet *provider = ProviderRecordSet();
+    if (provider && Service())
+        provider->SetSQLGenerator(&Service()->SQLGenerator());
 }
 
 // The SQL command writes into the record set's command, whose executions end here.
@@ -404,6 +421,15 @@ void TCustomDADataSet::PushSettings()
     SetRecordSetProp(prEncryptedFields, Variant(FEncryption->Fields()));
     if (TDlRecordSet *provider = ProviderRecordSet())
         provider->SetEncryptor(FEncryption->Encryptor());
+    PushSmartFetchEnabled();
+    SetRecordSetProp(prPrefetchedFields, Variant(FSmartFetch->PrefetchedFields()));
+    SetRecordSetProp(prLiveBlock, Variant(FSmartFetch->LiveBlock()));
+}
+
+void TCustomDADataSet::PushSmartFetchEnabled()
+{
+    if (TDlRecordSet *provider = ProviderRecordSet())
+        provider->SetSmartFetchState(FSmartFetch->Enabled() ? sfMetaInfo : sfNone);
 }
 
 void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL *updateObject)
@@ -863,6 +889,10 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
     QueryRecordCount();
     if (!Prepared())
         DoBeforeExecute();
+    if (FSmartFetch->Enabled()) {
+        CheckDataSetService();
+        BindSQLGenerator();
+    }
     TMemDataSet::OpenCursor(infoQuery);
     Variant value;
     TDlCommand &command = *ProviderCommand();

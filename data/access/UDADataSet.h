@@ -380,6 +380,9 @@ private:
     // The statement changed outside the SQL text (FilterSQL): parameters made again.
     void SQLModified();
     void SetRecordSetProp(int prop, const Variant &value);
+    // Whether the record set opens by smart fetch: key values first, the other values by key.
+    void PushSmartFetchEnabled();
+    void BindSQLGenerator();
     void SetCommandProp(int prop, const Variant &value);
     // The statement and the parameters, with their values or only their descriptions, to the
     // provider command.

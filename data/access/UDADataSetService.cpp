@@ -66,6 +66,10 @@ class TDADataSetService::TGeneratorService : public TSQLGeneratorService
 public:
     explicit TGeneratorService(TCustomDADataSet &dataSet) : FDataSet(dataSet) {}
 
+    std::unique_ptr<TSQLGeneratorService> Clone() const override
+    {
+        return std::make_unique<TGeneratorService>(FDataSet);
+    }
     [[noreturn]] void RaiseError(const QString &message) override
     {
         DatabaseError(message, FDataSet.Name);

@@ -1,8 +1,10 @@
 #include "data/access/UDASQLGenerator.h"
 
+#include "data/access/UDlRecordSet.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UData.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/UMemUtils.h"
 #include "data/memory/USqlClauses.h"
 
 namespace tolvane {
@@ -19,7 +21,63 @@ void AppendItem(QString &builder, const QString &item, const QString &separator)
     builder += item;
 }
 
+// The inline form of a heap-held type: a parameter holds its value itself.
+std::uint16_t InlineDataType(std::uint16_t dataType)
+{
+    switch (dataType) {
+    case dtExtString: return dtString;
+    case dtExtWideString: return dtWideString;
+    case dtExtVarBytes: return dtVarBytes;
+    default: return dataType;
+    }
+}
+
+// Where the select list of a query starts and ends (0-based, end exclusive): after the first
+// SELECT outside parentheses up to FROM; both -1 when not found. The queries of a WITH clause
+// stand in parentheses, so the first such SELECT is the main one.
+void FindSelectList(const QString &sql, TSQLParserClass parserClass, qsizetype &listStart,
+                    qsizetype &listEnd)
+{
+    listStart = listEnd = -1;
+    auto parser = parserClass(sql);
+    int depth = 0;
+    QString text;
+    for (int code = parser->GetNext(text); code != lcEnd; code = parser->GetNext(text)) {
+        if (code == lxLeftBracket)
+            ++depth;
+        else if (code == lxRightBracket)
+            --depth;
+        if (depth != 0)
+            continue;
+        // The lexer stands right behind the keyword it read.
+        if (listStart < 0 && code == lxSELECT) {
+            listStart = parser->CurrentPosition();
+        } else if (listStart >= 0 && code == lxFROM) {
+            listEnd = parser->CurrentPosition() - text.size();
+            return;
+        }
+    }
+    listStart = -1;
+}
+
 } // namespace
+
+std::unique_ptr<TSQLGenerator> TDASQLGenerator::Clone() const
+{
+    std::unique_ptr<TDASQLGenerator> copy = CreateLike(FService->Clone());
+    copy->SetRecordSet(FRecordSet);
+    copy->PositionalMarkers = PositionalMarkers;
+    copy->DesignMode = DesignMode;
+    copy->DMLRefresh = DMLRefresh;
+    copy->KeySequence = KeySequence;
+    return copy;
+}
+
+std::unique_ptr<TDASQLGenerator>
+TDASQLGenerator::CreateLike(std::unique_ptr<TSQLGeneratorService> service) const
+{
+    return std::make_unique<TDASQLGenerator>(std::move(service));
+}
 
 void TSQLGeneratorService::RaiseError(const QString &message)
 {
@@ -280,19 +338,10 @@ void TDASQLGenerator::GenerateRefreshQuickSQL(TDAParamsInfo &paramsInfo)
 
 void TDASQLGenerator::GenerateRefreshCheckDeletedSQL()
 {
-    const TSQLInfo &info = SQLInfo();
     FHeader = QStringLiteral("SELECT ");
     for (const TFieldDesc *field : FKeyFields) {
-        const QString column = ColumnName(*field, true);
-        QString selected = column;
-        if (field->Name.compare(field->ActualName, Qt::CaseInsensitive) != 0
-            && !field->ActualName.isEmpty()) {
-            const bool quote = FRecordSet->QuoteNames() || info.QuotesNeeded(field->Name);
-            selected += QStringLiteral(" AS ");
-            selected += quote ? info.QuoteName(field->Name) : field->Name;
-        }
-        AppendItem(FFld, selected, QStringLiteral(", "));
-        AppendItem(FFooter, column, QStringLiteral(", "));
+        AppendItem(FFld, SelectedColumn(*field, Qt::CaseInsensitive), QStringLiteral(", "));
+        AppendItem(FFooter, ColumnName(*field, true), QStringLiteral(", "));
     }
     const TSQLParserClass parserClass = FRecordSet->ParserClass();
     const QString finalSQL = FService->GetFinalSQL();
@@ -360,6 +409,164 @@ QString TDASQLGenerator::GenerateSelectValues(const QString &expression)
 QString TDASQLGenerator::GenerateEmptyTableSQL(const QString &table)
 {
     return QStringLiteral("DELETE FROM ") + NormalizedTableName(table);
+}
+
+// --- Smart fetch ------------------------------------------------------------------------------
+
+QString TDASQLGenerator::GenerateSmartFetchMetaInfoSQL(const QString &sql)
+{
+    return AddSqlWhereCondition(sql, QStringLiteral("1=0"), FRecordSet->ParserClass());
+}
+
+QString TDASQLGenerator::SelectedColumn(const TFieldDesc &field, Qt::CaseSensitivity sensitivity)
+{
+    QString selected = ColumnName(field, true);
+    if (!field.ActualName.isEmpty() && field.Name.compare(field.ActualName, sensitivity) != 0) {
+        const TSQLInfo &info = SQLInfo();
+        const bool quote = FRecordSet->QuoteNames() || info.QuotesNeeded(field.Name);
+        selected += QStringLiteral(" AS ");
+        selected += quote ? info.QuoteName(field.Name) : field.Name;
+    }
+    return selected;
+}
+
+QString TDASQLGenerator::GenerateSmartFetchKeyOnlySQL(const QString &sql,
+                                                      const TFieldDescArray &keys,
+                                                      const TFieldDescArray &prefetched)
+{
+    if (keys.empty())
+        throw ESmartFetchError(QStringLiteral("Key fields not found"));
+    QString list;
+    for (const TFieldDesc *field : keys)
+        AppendItem(list, SelectedColumn(*field, Qt::CaseSensitive), QStringLiteral(", "));
+    for (const TFieldDesc *field : prefetched)
+        if (std::find(keys.begin(), keys.end(), field) == keys.end())
+            AppendItem(list, SelectedColumn(*field, Qt::CaseSensitive), QStringLiteral(", "));
+    qsizetype listStart, listEnd;
+    FindSelectList(sql, FRecordSet->ParserClass(), listStart, listEnd);
+    if (listStart < 0)
+        return {};
+    return sql.left(listStart) + u' ' + list + u' ' + sql.mid(listEnd);
+}
+
+void TDASQLGenerator::PrepareSmartFetchDataByKeySQL(const QString &sql, TSmartFetchInfo &info)
+{
+    // A stand-in condition shows where the opening text of the key condition ends.
+    const QChar standIn = u'\x01';
+    QString decorated(standIn);
+    qsizetype insertIndex, whereIndex;
+    FindSqlWhereInsertPos(sql, decorated, FRecordSet->ParserClass(), insertIndex, whereIndex);
+    if (insertIndex < 0)
+        throw ESmartFetchError(QStringLiteral("Only SELECT statement is allowed"));
+    // An existing condition is put in parentheses before the key condition is added to it.
+    const bool wrapsCondition = whereIndex >= 0 && insertIndex >= whereIndex;
+    for (TDAParamInfo &param : info.ParamsInfo) {
+        if (param.StartPosition - 1 >= insertIndex) {
+            param.StartPosition -= int(insertIndex);
+            param.EndPosition -= int(insertIndex);
+            param.SB = &FFooter;
+        } else if (wrapsCondition && param.StartPosition - 1 >= whereIndex) {
+            ++param.StartPosition;
+            ++param.EndPosition;
+        }
+    }
+    info.Header = sql.left(insertIndex);
+    if (wrapsCondition)
+        info.Header.insert(whereIndex, u'(');
+    info.Header += decorated.left(decorated.indexOf(standIn));
+    info.Footer = sql.mid(insertIndex);
+}
+
+void TDASQLGenerator::AddKeyToCondition(TDlRecordSet &recordSet, const TFieldDesc &field,
+                                        void *record, int itemIndex, TDAParamsInfo &paramsInfo)
+{
+    FCond += u'(' + ColumnName(field, true);
+    if (recordSet.GetNull(&field, record)) {
+        FCond += QStringLiteral(" IS NULL");
+        return;
+    }
+    FCond += u'=';
+    AddParam(paramsInfo, FCond, false, itemIndex, stQuery, field);
+    TParamDesc *param = recordSet.GetCommand()->AddParam();
+    param->SetName(paramsInfo.back().ParamName);
+    param->SetParamType(pdInput);
+    param->SetDataType(InlineDataType(field.GetDataType()));
+    param->SetSubDataType(field.SubDataType());
+    param->SetSize(field.Length);
+    param->SetConvertEOL(recordSet.NeedConvertEOL());
+    if (field.IsComplex) // the object itself, not its null state
+        param->SetObject(TData::GetSharedObject(TData::FieldPtr(record, &field)));
+    else
+        param->SetValue(recordSet.GetFieldAsVariant(&field, record));
+    paramsInfo.back().ParamRef = param;
+}
+
+QString TDASQLGenerator::GenerateSmartFetchDataByKeySQL(TSmartFetchInfo &info,
+                                                        TDlRecordSet &recordSet,
+                                                        TItemHeader *first, int count)
+{
+    Clear();
+    PositionalMarkers = true;
+    TDlCommand &command = *recordSet.GetCommand();
+    TDAParamsInfo &paramsInfo = command.ParamsInfo();
+    paramsInfo = info.ParamsInfo;
+    for (TDAParamInfo &param : paramsInfo)
+        if (param.SB)
+            param.SB = &FFooter; // the prepared positions belong to this generator's footer
+    const auto firstKeyParam = paramsInfo.size();
+    const bool severalKeys = info.KeyFields.size() > 1;
+    FCond = QStringLiteral("(");
+    int itemIndex = 0;
+    for (TItemHeader *item = first; item && itemIndex < count; item = item->Next, ++itemIndex) {
+        if (itemIndex > 0)
+            FCond += QStringLiteral(" OR ");
+        if (severalKeys)
+            FCond += u'(';
+        void *record = TBlockManager::GetRecordPtr(item);
+        for (size_t key = 0; key < info.KeyFields.size(); ++key) {
+            if (key > 0)
+                FCond += QStringLiteral(" AND ");
+            AddKeyToCondition(recordSet, *info.KeyFields[key], record, itemIndex, paramsInfo);
+            if (severalKeys)
+                FCond += u')';
+        }
+        FCond += u')';
+    }
+    FCond += QStringLiteral(") ");
+    FHeader = info.Header;
+    FFooter = info.Footer;
+    for (TDAParamInfo &param : paramsInfo) {
+        if (!param.SB)
+            continue; // a header position is absolute already
+        const int offset = GetParamsPosition(param);
+        param.StartPosition += offset;
+        param.EndPosition += offset;
+        param.SB = nullptr;
+    }
+    MoveFooterParamsToEnd(command, paramsInfo, firstKeyParam);
+    return FHeader + FCond + FFooter;
+}
+
+void TDASQLGenerator::MoveFooterParamsToEnd(TDlCommand &command, TDAParamsInfo &paramsInfo,
+                                            size_t firstKeyParam)
+{
+    // The dataset's markers behind the key condition come last in the text, so their values go
+    // last too.
+    const auto footerStart = std::stable_partition(
+        paramsInfo.begin(), paramsInfo.begin() + qsizetype(firstKeyParam),
+        [this](const TDAParamInfo &param) { return param.StartPosition - 1 < FHeader.size(); });
+    std::vector<TDAParamInfo> footer(footerStart, paramsInfo.begin() + qsizetype(firstKeyParam));
+    paramsInfo.erase(footerStart, paramsInfo.begin() + qsizetype(firstKeyParam));
+    paramsInfo.insert(paramsInfo.end(), footer.begin(), footer.end());
+    TParamDescs &params = command.Params();
+    for (const TDAParamInfo &param : footer) {
+        for (int i = 0; i < params.Count(); ++i) {
+            if (params.Items(i) == param.ParamRef) {
+                params.MoveToEnd(i);
+                break;
+            }
+        }
+    }
 }
 
 } // namespace tolvane

@@ -5,6 +5,7 @@
 // old value and where it stands in the text.
 #include "data/access/UDAStatementTypes.h"
 #include "data/access/UDlCommand.h"
+#include "data/access/UDlSmartFetch.h"
 
 #include <QString>
 #include <climits>
@@ -52,6 +53,8 @@ class TSQLGeneratorService
 {
 public:
     virtual ~TSQLGeneratorService() = default;
+    // A service of the same class for the same dataset.
+    virtual std::unique_ptr<TSQLGeneratorService> Clone() const = 0;
     [[noreturn]] virtual void RaiseError(const QString &message);
     virtual void *GetOldRecBuf() = 0;
     virtual void *GetNewRecBuf() = 0;
@@ -63,11 +66,11 @@ public:
     virtual QString GetFilterSQL() = 0;
 };
 
-class TDASQLGenerator
+class TDASQLGenerator : public TSQLGenerator
 {
 public:
     explicit TDASQLGenerator(std::unique_ptr<TSQLGeneratorService> service);
-    virtual ~TDASQLGenerator();
+    ~TDASQLGenerator() override;
     TDASQLGenerator(const TDASQLGenerator &) = delete;
     TDASQLGenerator &operator=(const TDASQLGenerator &) = delete;
 
@@ -92,6 +95,16 @@ public:
     virtual QString GenerateSelectValues(const QString &expression);
     virtual QString GenerateEmptyTableSQL(const QString &table);
 
+    // A generator of the same class, with a service of the same class, bound to the same record
+    // set.
+    std::unique_ptr<TSQLGenerator> Clone() const override;
+    QString GenerateSmartFetchMetaInfoSQL(const QString &sql) override;
+    QString GenerateSmartFetchKeyOnlySQL(const QString &sql, const TFieldDescArray &keys,
+                                         const TFieldDescArray &prefetched) override;
+    void PrepareSmartFetchDataByKeySQL(const QString &sql, TSmartFetchInfo &info) override;
+    QString GenerateSmartFetchDataByKeySQL(TSmartFetchInfo &info, TDlRecordSet &recordSet,
+                                           TItemHeader *first, int count) override;
+
     // The offset of a marker's builder in the whole statement.
     int GetParamsPosition(const TDAParamInfo &info) const;
     virtual QString IndexToParamName(int index) const;
@@ -100,6 +113,9 @@ public:
     void Clear();
 
 protected:
+    // A new generator of this class around the service.
+    virtual std::unique_ptr<TDASQLGenerator>
+    CreateLike(std::unique_ptr<TSQLGeneratorService> service) const;
     // The text before the number of a parameter named by position.
     virtual QString IndexParamPrefix() const { return QStringLiteral("_"); }
     virtual int MaxIdentLength() const { return INT_MAX; }
@@ -134,6 +150,13 @@ protected:
 
 private:
     const TSQLInfo &SQLInfo() { return FRecordSet->SQLInfo(); }
+    // The key column, its marker and a parameter descriptor with the item's key value.
+    // The column with table prefix, and " AS " and the field's name when its actual name differs.
+    QString SelectedColumn(const TFieldDesc &field, Qt::CaseSensitivity sensitivity);
+    void MoveFooterParamsToEnd(TDlCommand &command, TDAParamsInfo &paramsInfo,
+                               size_t firstKeyParam);
+    void AddKeyToCondition(TDlRecordSet &recordSet, const TFieldDesc &field, void *record,
+                           int itemIndex, TDAParamsInfo &paramsInfo);
 
     QString FRefreshedEncryptedFields;
     bool FRefreshByFieldIndex = false;

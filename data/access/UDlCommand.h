@@ -7,6 +7,7 @@
 #include "data/access/USQLInfo.h"
 
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -154,6 +155,11 @@ public:
     TParamDesc *Items(int index) const { return FItems.at(index).get(); }
     void Add(std::unique_ptr<TParamDesc> param) { FItems.push_back(std::move(param)); }
     void Clear() { FItems.clear(); }
+    // Puts the descriptor at index behind all others.
+    void MoveToEnd(int index)
+    {
+        std::rotate(FItems.begin() + index, FItems.begin() + index + 1, FItems.end());
+    }
     // Drops the descriptors from position count on.
     void Truncate(int count)
     {
@@ -251,6 +257,7 @@ public:
     const QString &UserSQL() const { return FUserSQL; }
     TParamDescs &Params() { return FParams; }
     const TDAParamsInfo &ParamsInfo() const { return FParamsInfo; }
+    TDAParamsInfo &ParamsInfo() { return FParamsInfo; }
     TParsedSQLType ParsedSQLType() const { return FParsedSQLType; }
     TCommandType CommandType() const { return FCommandType; }
     void SetCommandType(TCommandType type) { FCommandType = type; }

@@ -30,6 +30,18 @@ bool SameDescription(const TDlFieldDesc &result, const TDlFieldDesc &field, bool
                == 0;
 }
 
+// The descriptor's type and value, an object value by reference.
+void CopyParam(TParamDesc &target, const TParamDesc &source)
+{
+    target.Assign(source);
+    if (source.GetNull())
+        return;
+    if (source.IsObjectDataType())
+        target.SetObject(source.GetObject());
+    else
+        target.SetValue(source.GetValue());
+}
+
 } // namespace
 
 // --- Opening ---------------------------------------------------------------------------------
@@ -61,9 +73,20 @@ void TDlRecordSet::OpenSmartFetch()
 
 void TDlRecordSet::SetCommandSQL(const QString &sql)
 {
-    // The dataset's parameters stay: the generated statements use them as they are.
+    // The dataset's parameters stay: the generated statements use them as they are. Turning
+    // the check back on parses the text anew into fresh descriptors, which take the values.
+    TParamDescs &params = FCommand->Params();
+    std::vector<std::unique_ptr<TParamDesc>> values;
+    for (int i = 0; i < params.Count(); ++i) {
+        values.push_back(FCommand->CreateParamDesc());
+        CopyParam(*values.back(), *params.Items(i));
+    }
     FCommand->SetProp(prParamCheck, Variant(false));
-    const TScopeExit paramCheck([this] { FCommand->SetProp(prParamCheck, Variant(true)); });
+    const TScopeExit paramCheck([&] {
+        FCommand->SetProp(prParamCheck, Variant(true));
+        for (int i = 0; i < params.Count() && i < int(values.size()); ++i)
+            CopyParam(*params.Items(i), *values[size_t(i)]);
+    });
     FCommand->SetSQL(sql);
 }
 
@@ -76,7 +99,26 @@ void TDlRecordSet::RestoreUserSQL()
 
 void TDlRecordSet::RemoveAddedParams()
 {
-    FCommand->Params().Truncate(FKeptParamCount);
+    TParamDescs &params = FCommand->Params();
+    if (FSmartFetchInfo && FSmartFetchInfo->GeneratedSmartFetchByKey) {
+        // A fetch by key puts the dataset's parameters that stand behind the key condition last:
+        // the added ones go behind them before they are dropped.
+        std::vector<TParamDesc *> added;
+        for (int i = 0; i < params.Count(); ++i) {
+            const auto &own = FSmartFetchInfo->ParamsInfo;
+            if (std::none_of(own.begin(), own.end(), [&](const TDAParamInfo &param) {
+                    return param.ParamRef == params.Items(i);
+                }))
+                added.push_back(params.Items(i));
+        }
+        for (TParamDesc *param : added)
+            for (int i = 0; i < params.Count(); ++i)
+                if (params.Items(i) == param) {
+                    params.MoveToEnd(i);
+                    break;
+                }
+    }
+    params.Truncate(FKeptParamCount);
     if (FSmartFetchInfo)
         FSmartFetchInfo->GeneratedSmartFetchByKey = false;
 }
@@ -111,7 +153,9 @@ void TDlRecordSet::PrepareSmartFetchSQL(TItemHeader *first, int count)
                 throw ESmartFetchError(QStringLiteral("Key fields not found"));
             SetCommandSQL(FKeptSQL);
             info.ParamCount = FCommand->Params().Count();
-            info.Generator->PrepareSmartFetchDataByKeySQL(FKeptSQL, info);
+            info.ParamsInfo = FCommand->ParamsInfo();
+            // The parsed text: the parameter positions are those of its markers.
+            info.Generator->PrepareSmartFetchDataByKeySQL(FCommand->SQL(), info);
         }
         if (!first || count <= 0)
             throw ESmartFetchError(QStringLiteral("There is no data to fetch"));

@@ -2,6 +2,7 @@
 // Smart fetch: a record set opens with the key values of every row only, and fetches the other
 // columns later, block by block, by key. What the record set needs from the SQL generator that
 // writes its statements, and what it keeps between the phases.
+#include "data/access/UDlCommand.h"
 #include "data/memory/UFieldDesc.h"
 #include "platform/UException.h"
 
@@ -56,6 +57,11 @@ struct TSmartFetchInfo
     // The parameters of the dataset's statement; those behind them belong to a fetch by key.
     int ParamCount = 0;
     bool GeneratedSmartFetchByKey = false;
+    // The statement before and after the place of the key condition, and where the dataset's
+    // parameter markers stand in them.
+    QString Header;
+    QString Footer;
+    TDAParamsInfo ParamsInfo;
 };
 
 } // namespace tolvane

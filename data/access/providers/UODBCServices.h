@@ -24,6 +24,11 @@ public:
     using TDASQLGenerator::TDASQLGenerator;
 
 protected:
+    std::unique_ptr<TDASQLGenerator>
+    CreateLike(std::unique_ptr<TSQLGeneratorService> service) const override
+    {
+        return std::make_unique<TCustomODBCSQLGenerator>(std::move(service));
+    }
     QString IndexParamPrefix() const override { return QStringLiteral("F_"); }
     void GenerateInsertSQL(TDAParamsInfo &paramsInfo, int index,
                            bool modifiedFieldsOnly) override;
@@ -37,6 +42,11 @@ public:
     QString GenerateSelectValues(const QString &expression) override;
 
 protected:
+    std::unique_ptr<TDASQLGenerator>
+    CreateLike(std::unique_ptr<TSQLGeneratorService> service) const override
+    {
+        return std::make_unique<TCustomDB2SQLGenerator>(std::move(service));
+    }
     QString IndexParamPrefix() const override { return QStringLiteral("F__"); }
 };
 

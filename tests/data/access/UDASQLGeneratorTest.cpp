@@ -65,6 +65,10 @@ public:
     QString Base = QStringLiteral("SELECT * FROM T");
     QStringList OwnParams;
 
+    std::unique_ptr<TSQLGeneratorService> Clone() const override
+    {
+        return std::make_unique<TTestService>(*this);
+    }
     void *GetOldRecBuf() override { return Old; }
     void *GetNewRecBuf() override { return New; }
     bool ParamExists(const QString &name) override { return OwnParams.contains(name); }
@@ -232,4 +236,84 @@ TEST(TDASQLGenerator, PositionalParameterNamesReadBack)
     } cases[] = {{"_12", 12}, {"_0", 0}, {"_", -1}, {"12", -1}, {"_x", -1}, {"F_1", -1}};
     for (const auto &c : cases)
         EXPECT_EQ(generator.ParamNameToIndex(QString::fromUtf8(c.name)), c.index) << c.name;
+}
+
+TEST_F(TDASQLGeneratorTest, CloneWritesLikeTheOriginalForTheSameRecordSet)
+{
+    FGenerator->PositionalMarkers = false;
+    std::unique_ptr<TSQLGenerator> clone = FGenerator->Clone();
+    auto *copy = dynamic_cast<TDASQLGenerator *>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    FService->Base = QStringLiteral("SELECT * FROM U"); // the clone has a service of its own
+    EXPECT_EQ(copy->GenerateSQL(FInfo, stDelete),
+              QStringLiteral("DELETE FROM T\r\nWHERE\r\n  K = :Old_K"));
+    EXPECT_EQ(copy->GenerateRecCountSQL(true),
+              QStringLiteral("SELECT COUNT(*) FROM (SELECT * FROM T)"));
+}
+
+TEST_F(TDASQLGeneratorTest, SmartFetchMetaInfoAndKeyOnlyStatements)
+{
+    EXPECT_EQ(FGenerator->GenerateSmartFetchMetaInfoSQL(QStringLiteral("SELECT * FROM T")),
+              QStringLiteral("SELECT * FROM T\nWHERE 1=0 "));
+
+    TFieldDesc *k = FRecordSet.Store.FieldByName(QStringLiteral("K"));
+    TFieldDesc *a = FRecordSet.Store.FieldByName(QStringLiteral("A"));
+    a->ActualName = QStringLiteral("COL_A"); // the fake writes the field's name as its column
+    const struct
+    {
+        const char *sql, *expected;
+    } cases[] = {
+        {"SELECT * FROM T WHERE B > 1", "SELECT K, A AS A FROM T WHERE B > 1"},
+        {"WITH W AS (SELECT * FROM T) SELECT (SELECT 1 FROM X) AS S, W.* FROM W",
+         "WITH W AS (SELECT * FROM T) SELECT K, A AS A FROM W"},
+        {"UPDATE T SET A = 1", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FGenerator->GenerateSmartFetchKeyOnlySQL(QString::fromUtf8(c.sql), {k},
+                                                           {k, a}),
+                  QString::fromUtf8(c.expected))
+            << c.sql;
+    try {
+        FGenerator->GenerateSmartFetchKeyOnlySQL(QStringLiteral("SELECT * FROM T"), {}, {a});
+        ADD_FAILURE();
+    } catch (const ESmartFetchError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Key fields not found"));
+    }
+}
+
+TEST_F(TDASQLGeneratorTest, SmartFetchByKeySplitsTheStatementAroundTheKeyCondition)
+{
+    const QString sql =
+        QStringLiteral("SELECT * FROM T WHERE A = :A GROUP BY B HAVING COUNT(*) > :N");
+    TSmartFetchInfo info;
+    for (const char *name : {":A", ":N"}) {
+        TDAParamInfo param;
+        param.ParamName = QString::fromUtf8(name);
+        param.StartPosition = int(sql.indexOf(param.ParamName)) + 1;
+        param.EndPosition = param.StartPosition + 2;
+        info.ParamsInfo.push_back(param);
+    }
+    FGenerator->PrepareSmartFetchDataByKeySQL(sql, info);
+    // The dataset's condition is put in parentheses; the key condition goes behind it.
+    EXPECT_EQ(info.Header, QStringLiteral("SELECT * FROM T WHERE (A = :A) AND "));
+    EXPECT_EQ(info.Footer, QStringLiteral(" GROUP BY B HAVING COUNT(*) > :N"));
+    const TDAParamInfo &a = info.ParamsInfo[0];
+    EXPECT_EQ(info.Header.mid(a.StartPosition - 1, a.EndPosition - a.StartPosition),
+              QStringLiteral(":A"));
+    EXPECT_EQ(a.SB, nullptr);
+    const TDAParamInfo &n = info.ParamsInfo[1];
+    EXPECT_EQ(info.Footer.mid(n.StartPosition - 1, n.EndPosition - n.StartPosition),
+              QStringLiteral(":N"));
+    EXPECT_NE(n.SB, nullptr);
+
+    TSmartFetchInfo plain;
+    FGenerator->PrepareSmartFetchDataByKeySQL(QStringLiteral("SELECT * FROM T ORDER BY K"), plain);
+    EXPECT_EQ(plain.Header + QStringLiteral("((K=?)) ") + plain.Footer,
+              QStringLiteral("SELECT * FROM T\nWHERE ((K=?))  ORDER BY K"));
+    try {
+        FGenerator->PrepareSmartFetchDataByKeySQL(QStringLiteral("DELETE FROM T"), plain);
+        ADD_FAILURE();
+    } catch (const ESmartFetchError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Only SELECT statement is allowed"));
+    }
 }

@@ -1,0 +1,120 @@
+// A universal query in smart-fetch mode on the PostgreSQL rig: it opens with the key values
+// only and reads the other values block by block as the records are visited, with the
+// statements of its own SQL generator or the key statement the user gives. The tests skip when
+// the rig's environment is absent.
+#include "data/access/UUniQuery.h"
+
+#include "CliTestSupport.h"
+#include "data/access/UDADataSetOptions.h"
+#include "data/access/UDlRecordSet.h"
+#include "data/access/UUniConnection.h"
+#include "platform/dataset/UFields.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+class TUniQuerySmartFetchRigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRigLogon logon;
+        if (!RigLogon(logon))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection = std::make_unique<TUniConnection>();
+        FConnection->LoginPrompt = false;
+        FConnection->SetProviderName(Q("DB2"));
+        FConnection->SetServer(logon.Server);
+        FConnection->SetPort(logon.Port);
+        FConnection->SetDatabase(logon.Database);
+        FConnection->SetUsername(logon.User);
+        FConnection->SetPassword(logon.Password);
+        FConnection->Connect();
+        FTable = Q("rig_unisf_%1").arg(QCoreApplication::applicationPid());
+        Run(Q("DROP TABLE IF EXISTS %1"));
+        Run(Q("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
+        Run(Q("INSERT INTO %1 SELECT g, 'name ' || g FROM generate_series(1, 23) g"));
+    }
+
+    void TearDown() override
+    {
+        if (FConnection)
+            Run(Q("DROP TABLE IF EXISTS %1"));
+    }
+
+    void Run(const QString &text)
+    {
+        FConnection->GetIConnection()->ExecuteSQL(text.arg(FTable));
+    }
+
+    std::unique_ptr<TUniQuery> SmartQuery()
+    {
+        auto query = std::make_unique<TUniQuery>();
+        query->SetConnection(FConnection.get());
+        query->SQL().SetText(Q("SELECT id, name FROM %1 ORDER BY id").arg(FTable));
+        query->SetFetchRows(5);
+        query->SetKeyFields(Q("ID"));
+        query->SmartFetch().SetEnabled(true);
+        return query;
+    }
+
+    // Every record's name, in the order the query shows them.
+    static QStringList Names(TUniQuery &query)
+    {
+        QStringList names;
+        for (query.First(); !query.Eof(); query.Next())
+            names << query.FieldByName(Q("NAME"))->AsString();
+        return names;
+    }
+
+    static QStringList Expected(int count)
+    {
+        QStringList names;
+        for (int i = 1; i <= count; ++i)
+            names << Q("name %1").arg(i);
+        return names;
+    }
+
+    std::unique_ptr<TUniConnection> FConnection;
+    QString FTable;
+};
+
+} // namespace
+
+TEST_F(TUniQuerySmartFetchRigTest, RecordsOpenWithTheirKeysAndShowTheirValues)
+{
+    auto query = SmartQuery();
+    query->Open();
+    auto *recordSet = dynamic_cast<TDlRecordSet *>(query->RecordSet());
+    ASSERT_NE(recordSet, nullptr);
+    EXPECT_EQ(recordSet->SmartFetchState(), sfDataByKey);
+    EXPECT_EQ(query->RecordCount(), 23);
+    EXPECT_EQ(Names(*query), Expected(23));
+    query->Close();
+    EXPECT_EQ(recordSet->SmartFetchState(), sfMetaInfo);
+
+    query->SmartFetch().SetEnabled(false);
+    query->Open();
+    EXPECT_EQ(recordSet->SmartFetchState(), sfNone);
+    EXPECT_EQ(Names(*query), Expected(23));
+}
+
+TEST_F(TUniQuerySmartFetchRigTest, TheUsersKeyStatementChoosesTheRecords)
+{
+    auto query = SmartQuery();
+    query->SmartFetch().SQLGetKeyValues
+        << Q("SELECT id FROM %1").arg(FTable) << Q("WHERE id <= 7 ORDER BY id");
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 7);
+    EXPECT_EQ(Names(*query), Expected(7));
+}
