@@ -16,8 +16,17 @@ QString Digits(int number, int width)
 {
     if (number < 0)
         return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
-    const QString text = QString::number(number);
-    return text.size() < width ? QString(width - text.size(), u'0') + text : text;
+    // Written from the right into a buffer that holds any int and any width asked for here.
+    std::array<char16_t, 16> digits{};
+    size_t start = digits.size();
+    do {
+        digits[--start] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (start > 0 && digits.size() - start < size_t(width))
+        digits[--start] = u'0';
+    return QString(reinterpret_cast<const QChar *>(digits.data() + start),
+                   qsizetype(digits.size() - start));
 }
 
 // The DB2 form of a pattern: the format string of TIMESTAMP_FORMAT or, given a reading, the value
@@ -37,6 +46,7 @@ QString DB2Layout(const TDatePattern &pattern, const TDateReading *reading)
     };
     const std::vector<TDateElement> &elements = pattern.Elements();
     QString result;
+    result.reserve(32);
     for (size_t i = 0; i < elements.size(); ++i) {
         const TDateElement &element = elements[i];
         switch (element.Kind) {
