@@ -222,7 +222,7 @@ QString TDateFormatParser::NormalizeValue(const QString &value, const QString &c
     // Read as detection reads it: a value whose quotes let it be detected loses them here too.
     FValue = UnquotedDateValue(value);
     FChosenFormat = chosenFormat;
-    if (chosenFormat.toLower() != DetectPerRecordFormat)
+    if (chosenFormat.compare(DetectPerRecordFormat, Qt::CaseInsensitive) != 0)
         FEffectiveFormat = ResolveChosenFormat(chosenFormat);
     else
         FEffectiveFormat = DetectReadable(value);

@@ -131,17 +131,20 @@ bool IsLeaf(const TXmlNode *node)
 // CDATA sections), so that no part is lost.
 QString TextOf(const TXmlNode *node)
 {
-    QByteArray text;
-    int parts = 0;
-    for (TXmlNode *sub = node->GetNodes(node->GetLeadingCount()); sub; sub = sub->Next()) {
+    const auto isText = [](const TXmlNode *sub) {
         const int kind = sub->GetElementType();
-        if (kind == xeCharData || kind == xeCData) {
-            text += sub->GetValue();
-            ++parts;
-        }
-    }
+        return kind == xeCharData || kind == xeCData;
+    };
+    TXmlNode *const first = node->GetNodes(node->GetLeadingCount());
+    int parts = 0;
+    for (TXmlNode *sub = first; sub && parts < 2; sub = sub->Next())
+        parts += isText(sub) ? 1 : 0;
     if (parts <= 1)
         return node->GetValueWide(); // the usual case
+    QByteArray text;
+    for (TXmlNode *sub = first; sub; sub = sub->Next())
+        if (isText(sub))
+            text += sub->GetValue();
     return QString::fromUtf8(TrimView(std::string_view(text.constData(), size_t(text.size()))));
 }
 
@@ -170,6 +173,13 @@ int IndexOfColumnForms(const QString &name, TIndexOf &&indexOf)
         return index;
     const qsizetype caret = name.indexOf(u'^');
     return caret < 0 ? indexOf(name + QStringLiteral("^1")) : indexOf(name.left(caret));
+}
+
+// Empties the values of the last record for the next one; unlike clear(), keeps the table's
+// storage, which each record would otherwise make anew.
+void ForgetValues(QHash<QString, QString> &values)
+{
+    values.removeIf([](const auto &) { return true; });
 }
 
 void StoreValue(QHash<QString, QString> &values, const QString &key, const QString &value)
@@ -345,7 +355,7 @@ bool TXmlReader::CanLoadRow() const
 
 void TXmlReader::LoadRecord()
 {
-    FValues.clear();
+    ForgetValues(FValues);
     FCurrentRecord = RecordAt(FRecordIndex);
     FetchDataListOnNode(FCurrentRecord, QString(), FSublevel, FValues);
     ++FRecordIndex;
@@ -360,7 +370,7 @@ void TXmlReader::LoadRecord()
 void TXmlReader::LoadSubRecord()
 {
     // Cleared for every sub-record: a value missing from this one must not show the last one's.
-    FSubValues.clear();
+    ForgetValues(FSubValues);
     if (FSubRecordIndex < int(FSubRecords.size()))
         FetchDataListOnNode(FSubRecords.at(size_t(FSubRecordIndex)), FRecordOn, FSublevel,
                             FSubValues);
