@@ -10,14 +10,25 @@ namespace tolvane {
 
 namespace {
 
-// Asked for each element of every date value written: kept clear of QString::arg but for a
-// sign.
-QString Digits(int number, int width)
+// Appends the number with at least width digits. Asked for each element of every date value
+// written: kept clear of QString::arg and of copies but for a sign.
+void AppendDigits(QString &result, int number, int width)
 {
-    if (number < 0)
-        return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
-    const QString text = QString::number(number);
-    return text.size() < width ? QString(width - text.size(), u'0') + text : text;
+    if (number < 0) {
+        result += QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
+        return;
+    }
+    // Written from the right into a buffer that holds any int and any width asked for here.
+    std::array<char16_t, 16> digits{};
+    size_t start = digits.size();
+    do {
+        digits[--start] = char16_t(u'0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    while (start > 0 && digits.size() - start < size_t(width))
+        digits[--start] = u'0';
+    result.append(reinterpret_cast<const QChar *>(digits.data() + start),
+                  qsizetype(digits.size() - start));
 }
 
 // The DB2 form of a pattern: the format string of TIMESTAMP_FORMAT or, given a reading, the value
@@ -32,34 +43,43 @@ QString Digits(int number, int width)
 // - the ISO "T" becomes a blank and "_", which DB2 takes for no separator, a "-".
 QString DB2Layout(const TDatePattern &pattern, const TDateReading *reading)
 {
-    const auto put = [reading](const char *element, auto value) {
-        return reading ? value() : QString::fromLatin1(element);
-    };
     const std::vector<TDateElement> &elements = pattern.Elements();
     QString result;
+    result.reserve(32);
+    // The element's value when laying out a value, else its name in the format string.
+    const auto put = [reading, &result](const char *element, auto appendValue) {
+        if (reading)
+            appendValue();
+        else
+            result += QLatin1String(element);
+    };
     for (size_t i = 0; i < elements.size(); ++i) {
         const TDateElement &element = elements[i];
         switch (element.Kind) {
         case dkLiteral:
-            result += element.Text == QLatin1String("_") ? QStringLiteral("-") : element.Text;
+            if (element.Text == QLatin1String("_"))
+                result += u'-';
+            else
+                result += element.Text;
             break;
         case dkYear:
-            result += put("YYYY", [&] { return Digits(reading->Year, 4); });
+            put("YYYY", [&] { AppendDigits(result, reading->Year, 4); });
             break;
         case dkShortYear:
-            result += put("YY", [&] { return Digits(reading->Year % 100, 2); });
+            put("YY", [&] { AppendDigits(result, reading->Year % 100, 2); });
             break;
         case dkMonth:
-            result += put("MM", [&] { return Digits(reading->Month, 2); });
+            put("MM", [&] { AppendDigits(result, reading->Month, 2); });
             break;
         case dkMonthName:
-            result += put("MON", [&] {
-                return QString(TDateLocaleTranslator::EnglishMonthNames[size_t(reading->Month - 1)])
-                    .toUpper();
+            put("MON", [&] {
+                const QLatin1String name =
+                    TDateLocaleTranslator::EnglishMonthNames[size_t(reading->Month - 1)];
+                result += QString(name).toUpper();
             });
             break;
         case dkDay:
-            result += put("DD", [&] { return Digits(reading->Day, 2); });
+            put("DD", [&] { AppendDigits(result, reading->Day, 2); });
             break;
         case dkDayName:
             while (i + 1 < elements.size() && elements[i + 1].Kind == dkLiteral)
@@ -67,13 +87,13 @@ QString DB2Layout(const TDatePattern &pattern, const TDateReading *reading)
             break;
         case dkHour:
         case dkHour12:
-            result += put("HH24", [&] { return Digits(reading->Hour, 2); });
+            put("HH24", [&] { AppendDigits(result, reading->Hour, 2); });
             break;
         case dkMinute:
-            result += put("MI", [&] { return Digits(reading->Minute, 2); });
+            put("MI", [&] { AppendDigits(result, reading->Minute, 2); });
             break;
         case dkSecond:
-            result += put("SS", [&] { return Digits(reading->Second, 2); });
+            put("SS", [&] { AppendDigits(result, reading->Second, 2); });
             break;
         case dkFraction:
             result += reading ? reading->Fraction : QStringLiteral("FF%1").arg(element.Digits);

@@ -166,20 +166,31 @@ QHash<QString, int> MonthNumberTable(const std::array<TName, 12> &shortNames,
 
 } // namespace
 
-TDateFormatDetector::TDateFormatDetector()
+TDateFormatDetector::TDateFormatDetector() : FEntries(&SharedEntries())
 {
-    FEntries.reserve(std::size(Table));
-    for (const TTableEntry &entry : Table) {
-        const QString expression = QString::fromLatin1(entry.Expression);
-        FEntries.push_back({expression, QString::fromLatin1(entry.Format),
-                            QRegularExpression(expression)});
-    }
+}
+
+const std::vector<TDateFormatDetector::TEntry> &TDateFormatDetector::SharedEntries()
+{
+    // Made once for the process: every copy of an expression shares its compiled form, so the
+    // table is compiled once however many parsers are made.
+    static const std::vector<TEntry> entries = [] {
+        std::vector<TEntry> result;
+        result.reserve(std::size(Table));
+        for (const TTableEntry &entry : Table) {
+            const QString expression = QString::fromLatin1(entry.Expression);
+            result.push_back({expression, QString::fromLatin1(entry.Format),
+                              QRegularExpression(expression)});
+        }
+        return result;
+    }();
+    return entries;
 }
 
 QString TDateFormatDetector::Detect(const QString &value) const
 {
     const QString prepared = UnquotedDateValue(value).toUpper();
-    for (const TEntry &entry : FEntries)
+    for (const TEntry &entry : *FEntries)
         if (entry.Regex.match(prepared).hasMatch())
             return entry.Format;
     return CannotDetectFormat;

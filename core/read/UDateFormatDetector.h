@@ -26,10 +26,10 @@ public:
     QString Detect(const QString &value) const;
 
     // The table, in its order; the date-format parser derives its maps from it.
-    int Count() const { return int(FEntries.size()); }
-    const QString &Expression(int index) const { return FEntries.at(size_t(index)).Expression; }
-    const QString &Format(int index) const { return FEntries.at(size_t(index)).Format; }
-    const QRegularExpression &Regex(int index) const { return FEntries.at(size_t(index)).Regex; }
+    int Count() const { return int(FEntries->size()); }
+    const QString &Expression(int index) const { return FEntries->at(size_t(index)).Expression; }
+    const QString &Format(int index) const { return FEntries->at(size_t(index)).Format; }
+    const QRegularExpression &Regex(int index) const { return FEntries->at(size_t(index)).Regex; }
 
 private:
     struct TEntry
@@ -38,7 +38,9 @@ private:
         QString Format;
         QRegularExpression Regex;
     };
-    std::vector<TEntry> FEntries;
+    static const std::vector<TEntry> &SharedEntries();
+
+    const std::vector<TEntry> *FEntries;
 };
 
 // Turns the local AM/PM designators and short month names of the program's format settings into

@@ -222,18 +222,28 @@ QString TDateFormatParser::NormalizeValue(const QString &value, const QString &c
     // Read as detection reads it: a value whose quotes let it be detected loses them here too.
     FValue = UnquotedDateValue(value);
     FChosenFormat = chosenFormat;
-    if (chosenFormat.toLower() != DetectPerRecordFormat) {
-        const int index = FDBFormatToFormat.IndexOfName(chosenFormat);
-        FEffectiveFormat = index >= 0 ? FDBFormatToFormat.ValueFromIndex(index) : chosenFormat;
-    } else {
+    if (chosenFormat.compare(DetectPerRecordFormat, Qt::CaseInsensitive) != 0)
+        FEffectiveFormat = ResolveChosenFormat(chosenFormat);
+    else
         FEffectiveFormat = DetectReadable(value);
-    }
     if (FNativeFormats.IndexOf(FEffectiveFormat) >= 0)
         NormalizeNativeValue();
     else if (IsExcelFormat(FEffectiveFormat))
         NormalizeExcelValue();
     NormalizeValueForDB();
     return FValue;
+}
+
+const QString &TDateFormatParser::ResolveChosenFormat(const QString &chosenFormat)
+{
+    // A column keeps its format for the whole run: the last one resolved is kept.
+    if (!FLastChosenFormat || *FLastChosenFormat != chosenFormat) {
+        const int index = FDBFormatToFormat.IndexOfName(chosenFormat);
+        FLastResolvedFormat =
+            index >= 0 ? FDBFormatToFormat.ValueFromIndex(index) : chosenFormat;
+        FLastChosenFormat = chosenFormat;
+    }
+    return FLastResolvedFormat;
 }
 
 void TDateFormatParser::NormalizeExcelValue()

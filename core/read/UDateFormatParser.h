@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace tolvane {
 
@@ -119,6 +120,8 @@ protected:
 private:
     void Setup();
     void NormalizeExcelValue();
+    // The format of the table that a chosen format (a database format text or a format) names.
+    const QString &ResolveChosenFormat(const QString &chosenFormat);
     // DetectValue without forgetting the locale caches.
     QString DetectReadable(const QString &value) const;
     // The chosen format when it reads every value; else the first format of the table that
@@ -136,6 +139,8 @@ private:
     TStringList FNativeFormats;
     QSet<QString> FMonthNameFormats;
     QSet<QString> FAmPmFormats;
+    std::optional<QString> FLastChosenFormat;
+    QString FLastResolvedFormat;
     QString FChosenFormat;
     QString FEffectiveFormat;
     QString FValue;

@@ -174,14 +174,18 @@ std::optional<TDateReading> TDatePattern::Read(const QString &value,
 
     TDateReading reading;
     bool real = true, hasDay = false, hasMeridian = false;
-    QString meridian;
+    QStringView meridian;
     int group = 1;
     for (const TDateElement &element : FElements) {
-        const QString captured = element.Groups ? match.captured(group).trimmed() : QString();
+        // Views into the match: a value's parts are read without copies.
+        const QStringView captured =
+            element.Groups ? match.capturedView(group).trimmed() : QStringView();
         switch (element.Kind) {
         case dkYear:
-            reading.Year = element.Groups == 2 ? (captured + match.captured(group + 1)).toInt()
-                                               : captured.toInt();
+            reading.Year =
+                element.Groups == 2
+                    ? (captured.toString() + match.capturedView(group + 1).toString()).toInt()
+                    : captured.toInt();
             break;
         case dkShortYear:
             reading.Year = 2000 + captured.toInt();
@@ -190,7 +194,7 @@ std::optional<TDateReading> TDatePattern::Read(const QString &value,
             reading.Month = captured.toInt();
             break;
         case dkMonthName:
-            reading.Month = translator.MonthNumber(captured);
+            reading.Month = translator.MonthNumber(captured.toString());
             break;
         case dkDay:
             reading.Day = captured.toInt();
@@ -207,7 +211,7 @@ std::optional<TDateReading> TDatePattern::Read(const QString &value,
             reading.Second = captured.toInt();
             break;
         case dkFraction:
-            reading.Fraction = captured.leftJustified(element.Digits, u'0');
+            reading.Fraction = captured.toString().leftJustified(element.Digits, u'0');
             real = real && reading.Fraction.size() == element.Digits;
             break;
         case dkMeridian:
@@ -224,7 +228,7 @@ std::optional<TDateReading> TDatePattern::Read(const QString &value,
     // and 12 PM noon.
     if (hasMeridian && !meridian.isEmpty()) {
         bool afternoon = false;
-        if (!translator.ReadMeridian(meridian, afternoon) || reading.Hour < 1
+        if (!translator.ReadMeridian(meridian.toString(), afternoon) || reading.Hour < 1
             || reading.Hour > 12)
             real = false;
         else

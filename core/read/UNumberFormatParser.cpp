@@ -80,6 +80,19 @@ bool PointIsDecimal(const QString &text)
     return text.count(u'.') == 1 && text.size() - point - 1 != 3;
 }
 
+// Digits with an optional leading minus and nothing else: the common case, a normal number that
+// converts to itself, told apart without copies.
+bool IsPlainInteger(const QString &text)
+{
+    const qsizetype start = text.startsWith(u'-') ? 1 : 0;
+    if (text.size() <= start)
+        return false;
+    for (qsizetype i = start; i < text.size(); ++i)
+        if (text.at(i) < u'0' || text.at(i) > u'9')
+            return false;
+    return true;
+}
+
 } // namespace
 
 const char *NumberFormatName(TNumberFormat format)
@@ -122,6 +135,8 @@ bool TNumberFormatParser::IsNethedland(const QString &text) const
 
 TNumberFormat TNumberFormatParser::Classify(const QString &text) const
 {
+    if (IsPlainInteger(text))
+        return nfNormal;
     const QString value = Unwrapped(text);
     if (IsNethedland(value))
         return nfNethedland;
@@ -141,6 +156,8 @@ TNumberFormat TNumberFormatParser::Classify(const QString &text) const
 QString TNumberFormatParser::Convert(const QString &text, TNumberFormat format,
                                      const QString &target) const
 {
+    if (format == nfNormal && IsPlainInteger(text))
+        return text;
     QString value = SqlNumber(Unwrapped(text), format);
     // A parameter is read by the program in its own locale: the literal's decimal point becomes
     // the locale's separator and nothing else changes, so both mean the same number.

@@ -131,17 +131,20 @@ bool IsLeaf(const TXmlNode *node)
 // CDATA sections), so that no part is lost.
 QString TextOf(const TXmlNode *node)
 {
-    QByteArray text;
-    int parts = 0;
-    for (TXmlNode *sub = node->GetNodes(node->GetLeadingCount()); sub; sub = sub->Next()) {
+    const auto isText = [](const TXmlNode *sub) {
         const int kind = sub->GetElementType();
-        if (kind == xeCharData || kind == xeCData) {
-            text += sub->GetValue();
-            ++parts;
-        }
-    }
+        return kind == xeCharData || kind == xeCData;
+    };
+    TXmlNode *const first = node->GetNodes(node->GetLeadingCount());
+    int parts = 0;
+    for (TXmlNode *sub = first; sub && parts < 2; sub = sub->Next())
+        parts += isText(sub) ? 1 : 0;
     if (parts <= 1)
         return node->GetValueWide(); // the usual case
+    QByteArray text;
+    for (TXmlNode *sub = first; sub; sub = sub->Next())
+        if (isText(sub))
+            text += sub->GetValue();
     return QString::fromUtf8(TrimView(std::string_view(text.constData(), size_t(text.size()))));
 }
 
@@ -153,9 +156,9 @@ QString BracketedName(const QString &part)
     return close < 0 ? QString() : part.mid(open + 1, close - open - 1);
 }
 
-QString ValueOf(const QHash<QString, QString> &values, const QString &name, bool *found)
+QString ValueOf(const QHash<QString, QString> &values, const QString &key, bool *found)
 {
-    const auto it = values.constFind(Key(name));
+    const auto it = values.constFind(key);
     *found = it != values.constEnd();
     return *found ? *it : QString();
 }
@@ -172,12 +175,19 @@ int IndexOfColumnForms(const QString &name, TIndexOf &&indexOf)
     return caret < 0 ? indexOf(name + QStringLiteral("^1")) : indexOf(name.left(caret));
 }
 
-void StoreValue(QHash<QString, QString> &values, const QString &name, const QString &value)
+// Empties the values of the last record for the next one; unlike clear(), keeps the table's
+// storage, which each record would otherwise make anew.
+void ForgetValues(QHash<QString, QString> &values)
+{
+    values.removeIf([](const auto &) { return true; });
+}
+
+void StoreValue(QHash<QString, QString> &values, const QString &key, const QString &value)
 {
     if (value.isEmpty())
-        values.remove(Key(name)); // an empty value leaves no entry
+        values.remove(key); // an empty value leaves no entry
     else
-        values.insert(Key(name), value);
+        values.insert(key, value);
 }
 
 } // namespace
@@ -231,6 +241,7 @@ void TXmlReader::ForgetDocument()
     FPastEnd = false;
     FValues.clear();
     FSubValues.clear();
+    FNameKeys.clear();
     FDocument.reset();
 }
 
@@ -344,7 +355,7 @@ bool TXmlReader::CanLoadRow() const
 
 void TXmlReader::LoadRecord()
 {
-    FValues.clear();
+    ForgetValues(FValues);
     FCurrentRecord = RecordAt(FRecordIndex);
     FetchDataListOnNode(FCurrentRecord, QString(), FSublevel, FValues);
     ++FRecordIndex;
@@ -359,7 +370,7 @@ void TXmlReader::LoadRecord()
 void TXmlReader::LoadSubRecord()
 {
     // Cleared for every sub-record: a value missing from this one must not show the last one's.
-    FSubValues.clear();
+    ForgetValues(FSubValues);
     if (FSubRecordIndex < int(FSubRecords.size()))
         FetchDataListOnNode(FSubRecords.at(size_t(FSubRecordIndex)), FRecordOn, FSublevel,
                             FSubValues);
@@ -407,14 +418,14 @@ QString TXmlReader::GetFileValue(int column)
 {
     if (column < 0 || column >= FFieldNames.size())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(column));
-    const QString &name = FFieldNames.at(column);
+    const QString &key = FFieldKeys.at(column);
     bool found = false;
     if (!FRecordOn.isEmpty()) {
-        const QString value = ValueOf(FSubValues, name, &found);
+        const QString value = ValueOf(FSubValues, key, &found);
         if (found)
             return value;
     }
-    return ValueOf(FValues, name, &found);
+    return ValueOf(FValues, key, &found);
 }
 
 void TXmlReader::CollectColumns()
@@ -441,6 +452,9 @@ void TXmlReader::CollectColumns()
     }
     AddLateSelectedColumns();
     FFieldNames = FColumns.Names;
+    FFieldKeys.clear();
+    for (const QString &name : FFieldNames)
+        FFieldKeys.append(Key(name));
 }
 
 // The session's selected columns that the sampled records lack are looked for in the rest of
@@ -522,18 +536,34 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
                                      TValueList &values) const
 {
     const QString dotted = prefix.isEmpty() ? QString() : prefix + u'.';
+    // Folding case character by character, the key of a dotted name is the prefix's key
+    // followed by the name's.
+    const QString dottedKey = Key(dotted);
+    const auto keyOf = [&](const TXmlNode *named) {
+        return dottedKey.isEmpty() ? NameKey(named) : dottedKey + NameKey(named);
+    };
     const TNodeParts parts = SplitNode(node);
     if (parts.Containers.empty())
-        StoreValue(values, dotted + NameOf(node), TextOf(node));
+        StoreValue(values, keyOf(node), TextOf(node));
     for (TXmlNode *attribute : parts.Attributes)
-        StoreValue(values, dotted + NameOf(attribute), attribute->GetValueWide());
+        StoreValue(values, keyOf(attribute), attribute->GetValueWide());
     WalkContainers(node, parts.Containers, dotted,
                    [&](TXmlNode *container, const QString &fullName) {
                        if (IsLeaf(container))
-                           StoreValue(values, fullName, TextOf(container));
+                           StoreValue(values, keyOf(container), TextOf(container));
                        else if (depth > 1)
                            FetchDataListOnNode(container, fullName, depth - 1, values);
                    });
+}
+
+const QString &TXmlReader::NameKey(const TXmlNode *node) const
+{
+    const std::string_view name = node->NameView();
+    // Looked up without copying the name; a name met the first time is kept.
+    auto it = FNameKeys.constFind(QByteArray::fromRawData(name.data(), qsizetype(name.size())));
+    if (it == FNameKeys.constEnd())
+        it = FNameKeys.insert(QByteArray(name.data(), qsizetype(name.size())), Key(NameOf(node)));
+    return *it;
 }
 
 void TXmlReader::PrepareRecordPath()

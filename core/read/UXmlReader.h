@@ -83,6 +83,8 @@ private:
                                 TColumnList &columns, QStringList *repeatedNames) const;
     void FetchDataListOnNode(TXmlNode *node, const QString &prefix, int depth,
                              TValueList &values) const;
+    // The case-folded form of the node's name, which values are stored under.
+    const QString &NameKey(const TXmlNode *node) const;
 
     QString FDataItem;
     int FSublevel = 1;
@@ -110,6 +112,10 @@ private:
     int FRowCount = 0;
     bool FPastEnd = false;
     TColumnList FColumns;
+    // The case-folded forms of the field names, which the values are stored under.
+    QStringList FFieldKeys;
+    // Node name as stored → its case-folded form, for the document read now.
+    mutable QHash<QByteArray, QString> FNameKeys;
 };
 
 // The position of a column among the names, without regard to case; a name without "^" is also

@@ -108,6 +108,7 @@ void TODBCCommand::AllocStatement()
                      SQL_HANDLE_DBC, connection.Handle(), FOwnerComponent);
     FStatement = statement;
     FHandleSerial = connection.HandleSerial();
+    FBindings.clear();
     const TScopeFail unprepare([this] { Unprepare(); });
     if (FCommandTimeout != 0)
         Check(cli.SQLSetStmtAttrW(FStatement, SQL_ATTR_QUERY_TIMEOUT,
@@ -146,6 +147,7 @@ void TODBCCommand::Unprepare()
 {
     if (FStatement) {
         const SQLHSTMT statement = std::exchange(FStatement, nullptr);
+        FBindings.clear();
         // A statement of a connection handle that was closed meanwhile went with that handle.
         auto *connection = static_cast<TODBCConnection *>(FConnection);
         if (connection && connection->GetConnected() &&
@@ -332,7 +334,6 @@ void TODBCCommand::ReadOutParams(int rows, int offset)
 void TODBCCommand::BindParams()
 {
     TODBCConnection &connection = Connection();
-    auto &cli = connection.Cli();
     const int rows = FBatchIters;
     const int offset = FBatchOffset;
     const bool array = FArrayBindingUsed;
@@ -347,7 +348,8 @@ void TODBCCommand::BindParams()
                            direction == pdInputOutput;
         if (rows + offset > std::max(param.GetArraySize(), 1))
             throw Exception(QStringLiteral("Invalid batch parameters count"));
-        param.AllocBuffers(rows, param.NeededItemSize(rows, offset, maxString.AsInteger()));
+        const int itemSize = param.NeededItemSize(rows, offset, maxString.AsInteger());
+        param.AllocBuffers(rows, itemSize);
         TODBCParamDesc::TWriteResult written;
         if (input)
             written = param.WriteValues(rows, offset, connection.IsEmptyStringAllowed(),
@@ -372,11 +374,11 @@ void TODBCCommand::BindParams()
             columnSize = array ? 0 : std::numeric_limits<SQLINTEGER>::max();
             break;
         default:
-            if (param.ItemSize() > 0 && (type <= 6 || type == dtGuid || type >= dtBytes))
-                // Texts and bytes: the size the values need (the item less its zero).
+            if (itemSize > 0 && (type <= 6 || type == dtGuid || type >= dtBytes))
+                // Texts and bytes: the size these values need (the item less its zero), not
+                // that of a buffer kept from longer ones.
                 columnSize = std::max<SQLULEN>(
-                    columnSize, (param.ItemSize() - 1) / ((type == 3 || type == 4 || type == 6)
-                                                               ? 2 : 1));
+                    columnSize, (itemSize - 1) / ((type == 3 || type == 4 || type == 6) ? 2 : 1));
             break;
         }
         if (columnSize == 0 && !(type >= dtBlob && type <= dtWideMemo))
@@ -398,11 +400,28 @@ void TODBCCommand::BindParams()
         case pdResult: cliDirection = SQL_PARAM_OUTPUT; break;
         default: Q_ASSERT(false);
         }
-        Check(cli.SQLBindParameter(FStatement, static_cast<SQLUSMALLINT>(i + 1), cliDirection,
-                                   GetCDataType(type), GetSQLType(type, param.GetSubDataType()),
-                                   columnSize, digits, value, bufferLength,
-                                   param.Indicators()));
+        const TParamBinding binding{cliDirection, GetCDataType(type),
+                                    GetSQLType(type, param.GetSubDataType()), columnSize, digits,
+                                    value, bufferLength, param.Indicators()};
+        BindParam(i, binding);
     }
+}
+
+void TODBCCommand::BindParam(int index, const TParamBinding &binding)
+{
+    // The driver reads the bound buffers at each execution: a binding it holds already needs
+    // no new call.
+    const auto slot = static_cast<size_t>(index);
+    if (slot < FBindings.size() && FBindings[slot] == binding)
+        return;
+    if (slot >= FBindings.size())
+        FBindings.resize(slot + 1);
+    FBindings[slot].reset();
+    Check(Connection().Cli().SQLBindParameter(
+        FStatement, static_cast<SQLUSMALLINT>(index + 1), binding.Direction, binding.CType,
+        binding.SqlType, binding.ColumnSize, binding.Digits, binding.Value,
+        binding.BufferLength, binding.Indicators));
+    FBindings[slot] = binding;
 }
 
 SQLRETURN TODBCCommand::SendLongData()

@@ -7,6 +7,7 @@
 #include "data/access/providers/UODBCDataTypes.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace tolvane {
@@ -29,10 +30,9 @@ public:
     void FreeBuffer() override;
     void SetDataType(std::uint16_t dataType) override;
     void SetParamType(TParamDirection direction) override;
-    void SetSize(int size) override;
 
     // Makes sure the buffers hold rows items of at least itemSize bytes; existing buffers that
-    // are too small are made again.
+    // are too small are made again, larger ones are kept (a text's length changes row by row).
     void AllocBuffers(int rows, int itemSize);
     // The item size for the values of rows offset .. offset + rows - 1: from the data type, and
     // for texts and bytes from the declared size or, without one, the longest value.
@@ -165,9 +165,25 @@ public:
     bool ReadBlob(TBlob &blob, SQLUSMALLINT column, SQLSMALLINT cType);
 
 protected:
+    // The arguments a parameter was bound with on the statement.
+    struct TParamBinding
+    {
+        SQLSMALLINT Direction = 0;
+        SQLSMALLINT CType = 0;
+        SQLSMALLINT SqlType = 0;
+        SQLULEN ColumnSize = 0;
+        SQLSMALLINT Digits = 0;
+        SQLPOINTER Value = nullptr;
+        SQLLEN BufferLength = 0;
+        SQLLEN *Indicators = nullptr;
+        bool operator==(const TParamBinding &) const = default;
+    };
+
     TODBCConnection &Connection() const;
     void Check(SQLRETURN rc);
     void BindParams();
+    // Binds the parameter (from 0) unless the statement holds that binding already.
+    void BindParam(int index, const TParamBinding &binding);
     // The text the driver receives: without comments when the connection does not allow them.
     QString StatementText() const;
     SQLRETURN ExecuteText();
@@ -193,6 +209,8 @@ protected:
     bool FExecutingRowByRow = false;
     bool FExecutingBatch = false;
     bool FExecutedByRecordSet = false;
+    // The bindings the statement holds, by parameter; none for a parameter whose bind failed.
+    std::vector<std::optional<TParamBinding>> FBindings;
 };
 
 class TDB2Command : public TODBCCommand

@@ -29,14 +29,6 @@ const TFormatSettings &CliDecimalSettings()
 
 namespace {
 
-bool IsTextType(std::uint16_t dataType)
-{
-    return dataType == dtString || dataType == dtExtString || dataType == 5 ||
-           dataType == dtWideString || dataType == dtExtWideString || dataType == 6 ||
-           dataType == dtBytes || dataType == dtVarBytes || dataType == dtExtVarBytes ||
-           dataType == dtGuid;
-}
-
 bool IsWideType(std::uint16_t dataType)
 {
     return dataType == dtWideString || dataType == dtExtWideString || dataType == 6;
@@ -126,12 +118,6 @@ void TODBCParamDesc::SetParamType(TParamDirection direction)
     TParamDesc::SetParamType(direction);
 }
 
-void TODBCParamDesc::SetSize(int size)
-{
-    if (size != FSize && IsTextType(FDataType))
-        FreeBuffer();
-    TParamDesc::SetSize(size);
-}
 
 void TODBCParamDesc::RaiseTooLong(qsizetype length) const
 {

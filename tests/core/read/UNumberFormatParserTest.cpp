@@ -49,6 +49,9 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalPoint)
         {"1.234,5-", nfNethedland, "-1234.5", "-1234.5"},
         {"12.5", nfNormal, "12.5", "12.5"},
         {"123", nfNormal, "123", "123"},
+        {"-42", nfNormal, "-42", "-42"},
+        {"0042", nfNormal, "0042", "0042"},
+        {"-", nfNethedland, "-", "-"}, // a minus without digits is a trailing one
         {"1E5", nfNormal, "1E5", "1E5"}, // exponent form, not hexadecimal
         {"1F", nfHex, "31", "31"},
         {"FFFFFFFFFFFFFFFF", nfHex, "-1", "-1"},

@@ -184,6 +184,9 @@ TEST_F(TXmlReaderTest, ColumnWalkOfRepeatedAndManyChildren)
         // Names that differ in case are one column, named as first met, read as last visited.
         {"case", "<r><rec><g><Name>1</Name><NAME>2</NAME><k>3</k></g></rec></r>", 2,
          {"g.Name", "g.k"}, "2|3"},
+        // Containers too: the values of G and g meet under one column.
+        {"case-prefix", "<r><rec><G><Ä>1</Ä></G><k>2</k><g><ä>3</ä></g></rec></r>", 2,
+         {"G.Ä", "k"}, "3|2"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

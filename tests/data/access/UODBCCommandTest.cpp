@@ -141,6 +141,52 @@ TEST_F(TODBCCommandTest, BuffersGrowToTheValueAndAnExplicitSizeIsNeverCut)
     EXPECT_EQ(Sent(0, 1), Q("abcd"));
 }
 
+TEST_F(TODBCCommandTest, APreparedStatementIsBoundAgainOnlyWhenTheBindingChanges)
+{
+    FCommand->SetSQL(Q("INSERT INTO t VALUES (:v, :n)"));
+    TParamDesc &text = Param(0, dtString, Variant(Q("abc")));
+    TParamDesc &number = Param(1, dtInt32, Variant(1));
+    FCommand->Prepare();
+    const auto binds = [this] {
+        QStringList result;
+        for (const QString &call : FFake.Calls("SQLBindParameter"))
+            result.append(call.mid(call.indexOf(Q(", ")) + 2)); // past the statement handle
+        return result;
+    };
+    const struct {
+        QString text;
+        int number;
+        QStringList binds; // number, direction, C type, SQL type, column size, digits, length
+    } runs[] = {
+        {Q("abc"), 1, {Q("1, 1, 1, 12, 3, 0, 4)"), Q("2, 1, -16, 4, 1, 0, 4)")}},
+        // The same sizes: the driver reads the new values from the buffers it holds.
+        {Q("xyz"), 2, {}},
+        // A shorter text keeps its buffer, but the driver learns the text's size.
+        {Q("a"), 3, {Q("1, 1, 1, 12, 1, 0, 4)")}},
+        {Q("b"), 4, {}},
+        // A longer one gets a larger buffer.
+        {Q("abcdefgh"), 5, {Q("1, 1, 1, 12, 8, 0, 9)")}},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.text.toStdString());
+        FFake.ClearLog();
+        text.SetValue(Variant(run.text));
+        number.SetValue(Variant(run.number));
+        FCommand->Execute();
+        EXPECT_EQ(binds(), run.binds);
+        EXPECT_EQ(Sent(0, 1), run.text);
+        EXPECT_EQ(Sent(0, 2), QString::number(run.number));
+    }
+
+    // A new statement handle holds no binding.
+    FCommand->Unprepare();
+    FCommand->Prepare();
+    FFake.ClearLog();
+    FCommand->Execute();
+    EXPECT_EQ(binds().size(), 2);
+    EXPECT_EQ(Sent(0, 1), Q("abcdefgh"));
+}
+
 TEST_F(TODBCCommandTest, ValuesThatDoNotFitRaiseAMappingErrorNamingTheParameter)
 {
     const struct { std::uint16_t dataType; Variant value; } cases[] = {
