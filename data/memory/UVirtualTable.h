@@ -11,8 +11,6 @@ namespace tolvane {
 
 class TVirtualTable;
 
-enum TAutoRefreshFlag { arNone, arAutoInc, arDefault };
-
 // An auto-increment field whose values the table gives itself: the counter to each new record,
 // growing by Increment, and past any value written into the field while InitialValue is -1.
 class TVirtualAutoIncField : public TAutoIncField
