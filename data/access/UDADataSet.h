@@ -348,6 +348,7 @@ private:
     // The updater reports the rows its statements affected.
     friend class TDADataSetUpdater;
     friend class TDADataSetService;
+    friend class TDADumpProcessor; // verifies the connection of the query it dumps from
     class TOptionsLink;
     TStringList &StatementSQL(TStatementType type) { return *FindStatementSQL(type); }
     // A statement list changed: the macros are scanned again over every text.
