@@ -45,7 +45,63 @@ void FailNextCommit(TFakeCli &fake, const char *state)
     fake.Script("SQLEndTran", done + 1, SQL_ERROR, state, -911, "The commit failed");
 }
 
+// A lost link as a provider reports it.
+class EFatalError : public EDAError
+{
+public:
+    EFatalError() : EDAError(-30081, QStringLiteral("The link is gone")) {}
+    bool IsFatalError() const override { return true; }
+};
+
+// A provider transaction whose commit loses the link.
+class TLosingTransaction : public TDlTransaction
+{
+public:
+    void StartTransaction() override { FActive = true; }
+    void Commit() override
+    {
+        RunReported([] { throw EFatalError(); });
+    }
+    void Rollback() override
+    {
+        ++Rollbacks;
+        FActive = false;
+    }
+    static inline int Rollbacks = 0;
+};
+
+class TLosingUniTransaction : public TUniTransaction
+{
+protected:
+    std::unique_ptr<TDlTransaction> GetProviderTransactionClass() override
+    {
+        return std::make_unique<TLosingTransaction>();
+    }
+};
+
 } // namespace
+
+TEST(TDATransactionHooks, AFatalProviderErrorClosesTheTransaction)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TLosingUniTransaction transaction;
+    transaction.SetDefaultConnection(&connection);
+    int errors = 0;
+    transaction.OnError = [&](TDATransaction &, EDAError &error, bool &) {
+        EXPECT_TRUE(error.IsFatalError());
+        ++errors;
+    };
+    transaction.StartTransaction();
+    ASSERT_EQ(transaction.ProviderTransaction()->OwnerComponent(), &transaction);
+    TLosingTransaction::Rollbacks = 0;
+    EXPECT_THROW(transaction.Commit(), EFatalError);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(TLosingTransaction::Rollbacks, 1); // closed by its default close action
+    EXPECT_FALSE(transaction.GetActive());
+}
 
 TEST(TDATransactionHooks, ProviderErrorsReachOnErrorAndASilencedOneStillStops)
 {
