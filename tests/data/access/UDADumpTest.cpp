@@ -7,6 +7,9 @@
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniProvider.h"
+#include "data/memory/UVirtualTable.h"
+#include "platform/UBcd.h"
+#include "platform/UDateTime.h"
 #include "platform/UFormatSettings.h"
 
 #include <QBuffer>
@@ -48,6 +51,13 @@ public:
 private:
     TCustomDAConnection &FConnection;
 };
+
+TDateTime At(int year, int month, int day, int hour, int minute, int second, int ms)
+{
+    TDateTime value = 0;
+    EXPECT_TRUE(TryEncodeDateTime(year, month, day, hour, minute, second, ms, value));
+    return value;
+}
 
 class TDADumpRigTest : public ::testing::Test
 {
@@ -219,4 +229,58 @@ TEST_F(TDADumpRigTest, QueryOverTwoTablesIsRefused)
     } catch (const Exception &error) {
         EXPECT_EQ(QString::fromUtf8(error.what()), Q("Query must contain one table"));
     }
+}
+
+TEST(TDADumpProcessor, FieldValuesAreSQLLiteralsWhateverTheLocale)
+{
+    TFormatSettings german = FormatSettings();
+    german.DecimalSeparator = QLatin1Char(',');
+    german.TimeSeparator = QLatin1Char('.');
+    TFormatSettingsOverride locale(german);
+
+    TVirtualTable table;
+    table.AddField(Q("FLAG"), ftBoolean);
+    table.AddField(Q("COUNT"), ftInteger);
+    table.AddField(Q("RATIO"), ftFloat);
+    table.AddField(Q("AMOUNT"), ftFMTBcd, 2);
+    table.AddField(Q("DAY"), ftDate);
+    table.AddField(Q("CLOCK"), ftTime);
+    table.AddField(Q("MOMENT"), ftDateTime);
+    table.AddField(Q("NAME"), ftString, 40);
+    table.Open();
+    const auto addRow = [&](bool flag, double ratio, const char *amount, int ms,
+                            const char *name) {
+        table.Append();
+        table.FieldByName(Q("FLAG"))->SetAsBoolean(flag);
+        table.FieldByName(Q("COUNT"))->SetAsInteger(-42);
+        table.FieldByName(Q("RATIO"))->SetAsFloat(ratio);
+        TBcd bcd;
+        ASSERT_TRUE(TryStrToBcd(Q(amount), bcd, TFormatSettings()));
+        table.FieldByName(Q("AMOUNT"))->SetValue(Variant(bcd));
+        table.FieldByName(Q("DAY"))->SetAsDateTime(At(2024, 2, 29, 0, 0, 0, 0));
+        table.FieldByName(Q("CLOCK"))->SetAsDateTime(At(1899, 12, 30, 7, 5, 9, 0));
+        table.FieldByName(Q("MOMENT"))->SetAsDateTime(At(2024, 3, 1, 8, 9, 10, ms));
+        table.FieldByName(Q("NAME"))->SetAsString(Q(name));
+        table.Post();
+    };
+    addRow(true, 2.5, "1234.56", 0, "O'Brien");
+    addRow(false, -0.125, "-0.5", 5, "a\r\nb");
+    table.Append();
+    table.Post();
+
+    TUniConnection connection;
+    TTestDumpOwner owner(connection);
+    TDADumpProcessor processor(owner);
+    const auto row = [&](int recNo) {
+        table.SetRecNo(recNo);
+        QStringList values;
+        for (int i = 0; i < table.Fields().Count(); ++i)
+            values << processor.FieldValueToSQL(*table.Fields()[i]);
+        return values.join(Q(", "));
+    };
+    EXPECT_EQ(row(1), Q("-1, -42, 2.5, 1234.56, '2024-02-29', '07:05:09', '2024-03-01 08:09:10', "
+                        "'O''Brien'"));
+    EXPECT_EQ(row(2), Q("0, -42, -0.125, -0.5, '2024-02-29', '07:05:09', "
+                        "'2024-03-01 08:09:10.005', 'a\r\nb'"));
+    EXPECT_EQ(row(3), Q("NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL"));
 }
