@@ -13,6 +13,7 @@
 #include "platform/dataset/UFields.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <cmath>
 
 namespace tolvane {

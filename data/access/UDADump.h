@@ -6,6 +6,7 @@
 #include "platform/UStringList.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 

@@ -7,6 +7,8 @@
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniProvider.h"
+#include "data/access/providers/UODBCServices.h"
+#include "data/memory/UDlAssert.h"
 #include "data/memory/UVirtualTable.h"
 #include "platform/UBcd.h"
 #include "platform/UDateTime.h"
@@ -283,4 +285,19 @@ TEST(TDADumpProcessor, FieldValuesAreSQLLiteralsWhateverTheLocale)
     EXPECT_EQ(row(2), Q("0, -42, -0.125, -0.5, '2024-02-29', '07:05:09', "
                         "'2024-03-01 08:09:10.005', 'a\r\nb'"));
     EXPECT_EQ(row(3), Q("NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL"));
+}
+
+TEST(TDADumpProcessor, TheCliProviderHandsOutItsProcessorAndGivesItOnlyDumpOptions)
+{
+    TUniConnection connection;
+    TTestDumpOwner owner(connection);
+    TUniProvider *provider = UniProviders().GetProvider(Q("DB2"));
+    ASSERT_NE(provider, nullptr);
+    std::unique_ptr<TDADumpProcessor> processor = provider->GetDumpProcessorClass()(owner);
+    EXPECT_NE(dynamic_cast<TCustomODBCDumpProcessor *>(processor.get()), nullptr);
+    // The processor takes no property: a connection option given to it would fail here.
+    TStringList lines;
+    lines.Add(Q("DB2.UseUnicode=True"));
+    EXPECT_NO_THROW(provider->SetObjectProps(*processor, lines));
+    EXPECT_THROW(processor->SetProp(prExtendedFieldsInfo, Variant(false)), EAssertionFailed);
 }
