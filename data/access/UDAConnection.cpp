@@ -471,6 +471,7 @@ void TCustomDAConnection::SetConnectionProps(TDlConnection &connection)
     connection.SetProp(prEnableBCD, options.EnableBCD());
     connection.SetProp(prEnableFMTBCD, options.EnableFMTBCD());
     connection.SetProp(prConnectionOption47, options.Option47());
+    connection.SetConnectionFactory([this] { return NewIConnection(); });
 }
 
 std::unique_ptr<TDlConnection>
@@ -484,6 +485,7 @@ TCustomDAConnection::SetIConnection(std::unique_ptr<TDlConnection> connection)
         FIConnection->SetOnError({});
         FIConnection->SetOnReconnectFailed({});
         FIConnection->SetOnReconnected({});
+        FIConnection->SetConnectionFactory({});
         FIConnection->SetOwnerComponent(nullptr);
     }
     std::unique_ptr<TDlConnection> previous = std::exchange(FIConnection, std::move(connection));

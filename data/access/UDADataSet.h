@@ -348,6 +348,8 @@ private:
     // The updater reports the rows its statements affected.
     friend class TDADataSetUpdater;
     friend class TDADataSetService;
+    friend class TDADumpProcessor; // verifies the connection of the query it dumps from
+    friend class TDATransaction;   // closes the datasets whose statements run in it
     class TOptionsLink;
     TStringList &StatementSQL(TStatementType type) { return *FindStatementSQL(type); }
     // A statement list changed: the macros are scanned again over every text.

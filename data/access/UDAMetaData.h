@@ -35,6 +35,7 @@ public:
     void SetRestrictions(const TStringList &lines) { FRestrictions.Assign(lines); }
 
 protected:
+    friend class TDATransaction; // closes the catalog results read in it
     // The transaction the catalog questions run in.
     virtual TDATransaction *ResolveTransaction() const;
     // Connects for the duration of an open; "Connection is not defined" without a connection.

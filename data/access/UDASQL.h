@@ -87,6 +87,7 @@ public:
 protected:
     // The dataset served runs the statement through the parameter transfer below.
     friend class TCustomDADataSet;
+    friend class TDATransaction; // closes the commands whose statements run in it
     // For descendants whose parameters are of their own layer.
     explicit TCustomDASQL(std::unique_ptr<TDAParams> params);
 

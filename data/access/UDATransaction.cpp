@@ -163,6 +163,11 @@ std::unique_ptr<TDlTransaction> TDATransaction::GetProviderTransactionClass()
 
 void TDATransaction::FreeProviderTransaction()
 {
+    // The provider connection's own transaction outlives this component.
+    if (FShared && FProviderTransaction) {
+        FProviderTransaction->SetOnError(nullptr);
+        FProviderTransaction->SetOwnerComponent(nullptr);
+    }
     FProviderTransaction = nullptr;
     FOwnedProviderTransaction.reset();
 }
@@ -205,6 +210,49 @@ void TDATransaction::SetProviderTransaction(TDlTransaction &transaction)
 {
     transaction.SetProp(prIsolationLevel, int(FIsolationLevel));
     transaction.SetProp(prTransactionReadOnly, FReadOnly);
+    transaction.SetOnError(
+        [this](EDAError &error, bool &fail) { HandleProviderError(error, fail); });
+    transaction.SetOwnerComponent(this);
+}
+
+void TDATransaction::HandleProviderError(EDAError &error, bool &fail)
+{
+    TCustomDASQLMonitor::TraceError(error);
+    if (OnError)
+        OnError(*this, error, fail);
+    if (FInErrorHandling || !error.IsFatalError())
+        return;
+    FInErrorHandling = true;
+    const TScopeExit done([this] { FInErrorHandling = false; });
+    try {
+        CloseTransaction(true);
+    } catch (const std::exception &closeError) {
+        // The error being reported is the one the caller needs to see.
+        LogCleanupFailure(QStringLiteral("Closing a transaction after a fatal error: ") +
+                          QString::fromUtf8(closeError.what()));
+    }
+}
+
+void TDATransaction::CloseDependents()
+{
+    for (TCustomDAConnection *connection : std::vector<TCustomDAConnection *>(FConnections)) {
+        if (!connection->IsMultipleTransactionsSupported())
+            continue;
+        for (TObject *client : connection->Clients())
+            if (UsesThisTransaction(client))
+                connection->SendConnectEvent(client, false);
+    }
+}
+
+bool TDATransaction::UsesThisTransaction(TObject *client) const
+{
+    if (auto *dataSet = dynamic_cast<TCustomDADataSet *>(client))
+        return dataSet->ResolveTransaction() == this;
+    if (auto *metaData = dynamic_cast<TDAMetaData *>(client))
+        return metaData->ResolveTransaction() == this;
+    if (auto *sql = dynamic_cast<TCustomDASQL *>(client))
+        return sql->ResolveTransaction() == this;
+    return false;
 }
 
 void TDATransaction::PrepareTransaction(bool checkOnly)
@@ -324,6 +372,7 @@ void TDATransaction::EndTransaction(bool commit)
                 UnprepareTransaction();
             StopWait();
         });
+        CloseDependents();
         if (commit)
             FProviderTransaction->Commit();
         else

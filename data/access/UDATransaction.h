@@ -89,11 +89,18 @@ protected:
     // A new provider transaction of the class this transaction needs.
     virtual std::unique_ptr<TDlTransaction> GetProviderTransactionClass();
     virtual void SetProviderTransaction(TDlTransaction &transaction);
+    // The provider transaction's error callback: the OnError event, and a fatal error closes
+    // the transaction.
+    void HandleProviderError(EDAError &error, bool &fail);
 
 private:
     // The SQL commands, datasets and metadata components that name this transaction forget
     // it, and the connections leave it.
     void DetachDependents();
+    // Where a connection runs several transactions, the datasets, catalog results and commands
+    // of this one are closed as for a disconnect before it ends.
+    void CloseDependents();
+    bool UsesThisTransaction(TObject *client) const;
     void PrepareTransaction(bool checkOnly);
     void UnprepareTransaction();
     void FreeProviderTransaction();
@@ -118,6 +125,7 @@ private:
     int FUncommittedStatements = 0;
     bool FDisconnectedMode = false;
     bool FPrepared = false;
+    bool FInErrorHandling = false;
     int FFailoverUseCount = 0;
     bool FDestroying = false;
 };

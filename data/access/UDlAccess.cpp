@@ -65,6 +65,21 @@ void PutCached(std::mutex &lock, std::unique_ptr<T> &place, std::unique_ptr<T> &
 
 // --- TDlTransaction -----------------------------------------------------------------------
 
+void TDlTransaction::RunReported(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (EDAError &error) {
+        bool fail = true;
+        if (FOnError)
+            FOnError(error, fail);
+        if (fail)
+            throw;
+        // The step did not happen: a handler that silences the error still stops the caller.
+        throw EAbort();
+    }
+}
+
 bool TDlTransaction::AddConnection(TDlConnection *connection)
 {
     if (std::find(FConnections.begin(), FConnections.end(), connection) != FConnections.end())

@@ -127,7 +127,17 @@ public:
     TDlIsolationLevel IsolationLevel() const { return FIsolationLevel; }
     bool ReadOnly() const { return FReadOnly; }
 
+    // (error, fail): told of an error of the transaction's own steps before it is raised;
+    // clearing fail turns it into the silent abort.
+    using TErrorHook = std::function<void(EDAError &, bool &)>;
+    void SetOnError(TErrorHook hook) { FOnError = std::move(hook); }
+    void *OwnerComponent() const { return FOwnerComponent; }
+    void SetOwnerComponent(void *component) { FOwnerComponent = component; }
+
 protected:
+    // Runs a step of the transaction, reporting a database error of it through the error hook.
+    void RunReported(const std::function<void()> &step);
+
     std::recursive_mutex FLock;
     bool FActive = false;
     // False after AssignConnect from an active transaction: the transaction is another's.
@@ -135,6 +145,10 @@ protected:
     std::vector<TDlConnection *> FConnections;
     TDlIsolationLevel FIsolationLevel = ilReadCommitted;
     bool FReadOnly = false;
+
+private:
+    TErrorHook FOnError;
+    void *FOwnerComponent = nullptr;
 };
 
 // One distributed transaction over several connections. No connection of this program can
@@ -259,6 +273,11 @@ public:
     void SetOnError(TErrorHook hook) { FOnError = std::move(hook); }
     void SetOnReconnectFailed(std::function<void()> hook) { FOnReconnectFailed = std::move(hook); }
     void SetOnReconnected(std::function<void()> hook) { FOnReconnected = std::move(hook); }
+    // Yields a further provider connection configured like this one by its component; none
+    // while no component holds the connection.
+    using TConnectionFactory = std::function<std::unique_ptr<TDlConnection>()>;
+    void SetConnectionFactory(TConnectionFactory hook) { FConnectionFactory = std::move(hook); }
+    const TConnectionFactory &ConnectionFactory() const { return FConnectionFactory; }
 
 protected:
     virtual std::unique_ptr<TDlCommand> NewCommand() = 0;
@@ -284,6 +303,7 @@ protected:
     bool FConvertEOL = false;
     bool FIsValid = true;
     void *FOwnerComponent = nullptr;
+    TConnectionFactory FConnectionFactory;
     bool FDisconnectedMode = false;
     TDlIsolationLevel FIsolationLevel = ilReadCommitted;
     bool FEnableBCD = false;

@@ -230,6 +230,12 @@ void TUniProvider::SetObjectProps(TDlLoader &loader, const TStringList &lines)
               [&](int prop, const Variant &value) { return loader.SetProp(prop, value); });
 }
 
+void TUniProvider::SetObjectProps(TDADumpProcessor &processor, const TStringList &lines)
+{
+    ApplyList(GetDumpOptions(), lines, &processor, typeid(processor),
+              [&](int prop, const Variant &value) { return processor.SetProp(prop, value); });
+}
+
 void TUniProvider::SetObjectProps(TDlAlerter &alerter, const TStringList &lines)
 {
     ApplyList(GetAlerterOptions(), lines, &alerter, typeid(alerter),

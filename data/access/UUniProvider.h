@@ -3,6 +3,7 @@
 // universal components the classes of its provider layer and its lists of specific options;
 // the registry finds it by the name a connection's ProviderName gives.
 #include "data/access/UDAConnection.h"
+#include "data/access/UDADump.h"
 #include "data/access/UDlConnectionPool.h"
 #include "data/access/UDlAccess.h"
 #include "data/access/UDlLoader.h"
@@ -71,6 +72,7 @@ public:
     using TServerEnumeratorClass = std::unique_ptr<TDlServerEnumerator> (*)();
     using TConnectDialogServiceClass = std::unique_ptr<TConnectDialogService> (*)();
     using TDataSetServiceClass = std::unique_ptr<TDADataSetService> (*)(TCustomDADataSet *);
+    using TDumpProcessorClass = std::unique_ptr<TDADumpProcessor> (*)(TDADumpOwner &);
 
     // Makes a provider of class T with its option lists.
     template <typename T>
@@ -109,6 +111,7 @@ public:
     virtual TConnectDialogServiceClass GetConnectDialogServiceClass() const = 0;
     // The service of a dataset: its SQL generator, updater and the provider's own questions.
     virtual TDataSetServiceClass GetDataSetServiceClass() const = 0;
+    virtual TDumpProcessorClass GetDumpProcessorClass() const = 0;
     // The map between field types and data types of the provider's parameters.
     virtual const TDAFieldTypeMap &GetFieldTypeMapClass() const = 0;
     virtual const TConverterManager &GetConverterManagerClass() const = 0;
@@ -129,6 +132,7 @@ public:
     virtual void SetObjectProps(TDAScriptProcessor &processor, const TStringList &lines);
     virtual void SetObjectProps(TDlLoader &loader, const TStringList &lines);
     virtual void SetObjectProps(TDlAlerter &alerter, const TStringList &lines);
+    virtual void SetObjectProps(TDADumpProcessor &processor, const TStringList &lines);
     // The enumerator, a pool key and the connect dialog's service take connection options.
     virtual void SetObjectProps(TDlConnectionParameters &parameters, const TStringList &lines);
     virtual void SetObjectProps(TDlServerEnumerator &enumerator, const TStringList &lines);

@@ -64,6 +64,16 @@ std::vector<TDataSet *> TCustomConnection::DataSets() const
     return result;
 }
 
+void TCustomConnection::SendConnectEvent(TObject *client, bool connecting)
+{
+    TConnectChangeEvent event;
+    for (const TClient &entry : FClients)
+        if (entry.Object == client)
+            event = entry.Event;
+    if (event)
+        event(connecting);
+}
+
 void TCustomConnection::SendConnectEvent(bool connecting)
 {
     // A client may unregister itself from its event: walk a copy.

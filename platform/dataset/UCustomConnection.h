@@ -39,6 +39,8 @@ public:
     std::vector<TObject *> Clients() const;
     // The clients that are datasets, in registration order.
     std::vector<TDataSet *> DataSets() const;
+    // Tells one client, through its event, that the connection is about to change for it.
+    void SendConnectEvent(TObject *client, bool connecting);
 
 protected:
     virtual bool GetConnected() const = 0;

@@ -546,14 +546,16 @@ void TODBCTransaction::StartTransaction()
     }
     auto &cli = connection.Cli();
     SQLHDBC handle = connection.Handle();
-    connection.Check(cli.SQLSetConnectAttrW(handle, SQL_ATTR_TXN_ISOLATION,
-                                            reinterpret_cast<SQLPOINTER>(SQLLEN(level)), 0),
-                     SQL_HANDLE_DBC, handle, connection.OwnerComponent());
-    connection.Check(cli.SQLSetConnectAttrW(handle, SQL_ATTR_AUTOCOMMIT,
-                                            reinterpret_cast<SQLPOINTER>(
-                                                SQLLEN(SQL_AUTOCOMMIT_OFF)),
-                                            0),
-                     SQL_HANDLE_DBC, handle, connection.OwnerComponent());
+    RunReported([&] {
+        connection.Check(cli.SQLSetConnectAttrW(handle, SQL_ATTR_TXN_ISOLATION,
+                                                reinterpret_cast<SQLPOINTER>(SQLLEN(level)), 0),
+                         SQL_HANDLE_DBC, handle, connection.OwnerComponent());
+        connection.Check(cli.SQLSetConnectAttrW(handle, SQL_ATTR_AUTOCOMMIT,
+                                                reinterpret_cast<SQLPOINTER>(
+                                                    SQLLEN(SQL_AUTOCOMMIT_OFF)),
+                                                0),
+                         SQL_HANDLE_DBC, handle, connection.OwnerComponent());
+    });
     FActive = true;
 }
 
@@ -564,13 +566,15 @@ void TODBCTransaction::EndTransaction(SQLSMALLINT completion)
         TODBCConnection &connection = FirstConnection();
         auto &cli = connection.Cli();
         SQLHDBC handle = connection.Handle();
-        connection.Check(cli.SQLEndTran(SQL_HANDLE_DBC, handle, completion), SQL_HANDLE_DBC,
-                         handle, connection.OwnerComponent());
-        connection.Check(cli.SQLSetConnectAttrW(handle, SQL_ATTR_AUTOCOMMIT,
-                                                reinterpret_cast<SQLPOINTER>(
-                                                    SQLLEN(SQL_AUTOCOMMIT_ON)),
-                                                0),
-                         SQL_HANDLE_DBC, handle, connection.OwnerComponent());
+        RunReported([&] {
+            connection.Check(cli.SQLEndTran(SQL_HANDLE_DBC, handle, completion), SQL_HANDLE_DBC,
+                             handle, connection.OwnerComponent());
+            connection.Check(cli.SQLSetConnectAttrW(handle, SQL_ATTR_AUTOCOMMIT,
+                                                    reinterpret_cast<SQLPOINTER>(
+                                                        SQLLEN(SQL_AUTOCOMMIT_ON)),
+                                                    0),
+                             SQL_HANDLE_DBC, handle, connection.OwnerComponent());
+        });
     }
     FActive = false;
 }

@@ -129,6 +129,14 @@ bool TCustomDB2DataSetUpdater::GetIdentityFieldValue(Variant &value)
 
 // --- server enumerators -----------------------------------------------------------------------
 
+std::unique_ptr<TCustomDADataSet> TCustomODBCDumpProcessor::CreateQuery()
+{
+    std::unique_ptr<TCustomDADataSet> query = TDADumpProcessor::CreateQuery();
+    query->SetReadOnly(true);
+    query->SetUniDirectional(true);
+    return query;
+}
+
 TODBCServerEnumerator::TODBCServerEnumerator() = default;
 
 TODBCServerEnumerator::~TODBCServerEnumerator() = default;

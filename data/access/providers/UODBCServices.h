@@ -138,4 +138,14 @@ class TODBCConnectDialogService : public TConnectDialogService
 {
 };
 
+// Dumps through a read-only, uni-directional query: rows are written as they are fetched.
+class TCustomODBCDumpProcessor : public TDADumpProcessor
+{
+public:
+    using TDADumpProcessor::TDADumpProcessor;
+
+protected:
+    std::unique_ptr<TCustomDADataSet> CreateQuery() override;
+};
+
 } // namespace tolvane

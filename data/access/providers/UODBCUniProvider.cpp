@@ -144,6 +144,13 @@ TUniProvider::TDataSetServiceClass TODBCUniProvider::GetDataSetServiceClass() co
     };
 }
 
+TUniProvider::TDumpProcessorClass TODBCUniProvider::GetDumpProcessorClass() const
+{
+    return [](TDADumpOwner &owner) -> std::unique_ptr<TDADumpProcessor> {
+        return std::make_unique<TCustomODBCDumpProcessor>(owner);
+    };
+}
+
 const TDAFieldTypeMap &TODBCUniProvider::GetFieldTypeMapClass() const
 {
     return TCustomODBCFieldTypeMap::Instance();

@@ -24,6 +24,7 @@ public:
     TServerEnumeratorClass GetServerEnumeratorClass() const override;
     TConnectDialogServiceClass GetConnectDialogServiceClass() const override;
     TDataSetServiceClass GetDataSetServiceClass() const override;
+    TDumpProcessorClass GetDumpProcessorClass() const override;
     const TDAFieldTypeMap &GetFieldTypeMapClass() const override;
     const TConverterManager &GetConverterManagerClass() const override;
 

@@ -1,0 +1,217 @@
+// What the components install on their provider objects: the transaction's error callback on
+// its provider transaction, the closing of a transaction's dependents where a connection runs
+// several transactions, and the connection factory hook of a provider connection.
+#include "data/access/UDATransaction.h"
+
+#include "CliTestSupport.h"
+#include "data/access/UDADataSet.h"
+#include "data/access/UDlAccess.h"
+#include "data/access/UUniConnection.h"
+#include "data/access/providers/UCliTypes.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+QString Q(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void SetUpDB2(TUniConnection &connection)
+{
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetServer(Q("dbhost"));
+    connection.SetDatabase(Q("SAMPLE"));
+    connection.SetUsername(Q("db2inst1"));
+    connection.SetPassword(Q("secret"));
+}
+
+// A connection that takes part in several transactions at a time, as the CLI providers do not.
+class TMultiTransactionConnection : public TUniConnection
+{
+public:
+    bool IsMultipleTransactionsSupported() override { return true; }
+};
+
+// The commit fails in the driver with this SQLSTATE.
+void FailNextCommit(TFakeCli &fake, const char *state)
+{
+    const int done = int(fake.Calls(Q("SQLEndTran")).size());
+    fake.Script("SQLEndTran", done + 1, SQL_ERROR, state, -911, "The commit failed");
+}
+
+// A lost link as a provider reports it.
+class EFatalError : public EDAError
+{
+public:
+    EFatalError() : EDAError(-30081, QStringLiteral("The link is gone")) {}
+    bool IsFatalError() const override { return true; }
+};
+
+// A provider transaction whose commit loses the link.
+class TLosingTransaction : public TDlTransaction
+{
+public:
+    void StartTransaction() override { FActive = true; }
+    void Commit() override
+    {
+        RunReported([] { throw EFatalError(); });
+    }
+    void Rollback() override
+    {
+        ++Rollbacks;
+        FActive = false;
+    }
+    static inline int Rollbacks = 0;
+};
+
+class TLosingUniTransaction : public TUniTransaction
+{
+protected:
+    std::unique_ptr<TDlTransaction> GetProviderTransactionClass() override
+    {
+        return std::make_unique<TLosingTransaction>();
+    }
+};
+
+} // namespace
+
+TEST(TDATransactionHooks, AFatalProviderErrorClosesTheTransaction)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TLosingUniTransaction transaction;
+    transaction.SetDefaultConnection(&connection);
+    int errors = 0;
+    transaction.OnError = [&](TDATransaction &, EDAError &error, bool &) {
+        EXPECT_TRUE(error.IsFatalError());
+        ++errors;
+    };
+    transaction.StartTransaction();
+    ASSERT_EQ(transaction.ProviderTransaction()->OwnerComponent(), &transaction);
+    TLosingTransaction::Rollbacks = 0;
+    EXPECT_THROW(transaction.Commit(), EFatalError);
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(TLosingTransaction::Rollbacks, 1); // closed by its default close action
+    EXPECT_FALSE(transaction.GetActive());
+}
+
+TEST(TDATransactionHooks, ProviderErrorsReachOnErrorAndASilencedOneStillStops)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TUniTransaction transaction;
+    transaction.SetDefaultConnection(&connection);
+    QStringList seen;
+    bool silence = false;
+    transaction.OnError = [&](TDATransaction &sender, EDAError &error, bool &fail) {
+        EXPECT_EQ(&sender, &transaction);
+        seen << QString::fromUtf8(error.what());
+        if (silence)
+            fail = false;
+    };
+
+    transaction.StartTransaction();
+    FailNextCommit(fake, "40001");
+    EXPECT_THROW(transaction.Commit(), EDAError);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_TRUE(seen[0].contains(Q("The commit failed"))) << seen[0].toStdString();
+    EXPECT_TRUE(transaction.GetActive()); // a failed commit leaves the transaction open
+
+    silence = true;
+    FailNextCommit(fake, "40001");
+    EXPECT_THROW(transaction.Commit(), EAbort);
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_TRUE(transaction.GetActive());
+    transaction.Rollback();
+    EXPECT_FALSE(transaction.GetActive());
+}
+
+TEST(TDATransactionHooks, EndingATransactionClosesOnlyItsOwnDatasets)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1\n2\n3");
+    TMultiTransactionConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TUniTransaction first;
+    first.SetDefaultConnection(&connection);
+    TUniTransaction second;
+    second.SetDefaultConnection(&connection);
+
+    const struct
+    {
+        const char *Name;
+        bool Commit;
+    } ends[] = {{"commit", true}, {"rollback", false}};
+    for (const auto &end : ends) {
+        SCOPED_TRACE(end.Name);
+        TCustomDADataSet inFirst;
+        inFirst.SetConnection(&connection);
+        inFirst.SetTransaction(&first);
+        inFirst.SQL().SetText(Q("SELECT C1 FROM T"));
+        TCustomDADataSet inSecond;
+        inSecond.SetConnection(&connection);
+        inSecond.SetTransaction(&second);
+        inSecond.SQL().SetText(Q("SELECT C1 FROM T"));
+        first.StartTransaction();
+        inFirst.Open();
+        inSecond.Open();
+        if (end.Commit)
+            first.Commit();
+        else
+            first.Rollback();
+        EXPECT_FALSE(inFirst.Active());
+        EXPECT_TRUE(inSecond.Active());
+    }
+}
+
+TEST(TDATransactionHooks, SingleTransactionConnectionsKeepTheirDatasetsOpen)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1\n2\n3");
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TUniTransaction transaction;
+    transaction.SetDefaultConnection(&connection);
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SetTransaction(&transaction);
+    dataSet.SQL().SetText(Q("SELECT C1 FROM T"));
+    transaction.StartTransaction();
+    dataSet.Open();
+    transaction.Commit();
+    EXPECT_TRUE(dataSet.Active());
+}
+
+TEST(TDATransactionHooks, TheFactoryYieldsAConnectionConfiguredLikeTheComponents)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TDlConnection *own = connection.GetIConnection();
+    ASSERT_TRUE(own->ConnectionFactory());
+    std::unique_ptr<TDlConnection> further = own->ConnectionFactory()();
+    ASSERT_NE(further, nullptr);
+    EXPECT_NE(further.get(), own);
+    EXPECT_EQ(typeid(*further), typeid(*own));
+    EXPECT_FALSE(further->GetConnected());
+    EXPECT_EQ(further->GetServer(), own->GetServer());
+    EXPECT_EQ(further->GetUsername(), Q("db2inst1"));
+    EXPECT_EQ(further->GetPassword(), Q("secret"));
+    EXPECT_TRUE(further->ConnectionFactory());
+    further->Connect(QString());
+    EXPECT_TRUE(further->GetConnected());
+    further->Disconnect();
+}
