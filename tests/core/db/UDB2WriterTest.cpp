@@ -6,6 +6,7 @@
 #include "core/db/UDB2Writer.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "core/base/ULog.h"
 #include "core/db/UDBObjectFactory.h"
 #include "core/db/USqlCreator.h"
@@ -20,11 +21,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString MessageOf(const std::function<void()> &action)
 {

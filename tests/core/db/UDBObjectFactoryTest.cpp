@@ -1,6 +1,7 @@
 #include "core/db/UDBObjectFactory.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDB2DBDictionary.h"
 #include "core/db/UDB2DBHelper.h"
@@ -18,11 +19,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString MessageOf(const std::function<void()> &action)
 {

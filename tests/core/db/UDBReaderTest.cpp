@@ -5,6 +5,7 @@
 #include "core/db/UDB2Reader.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDBHelper.h"
 #include "core/db/ULobConvertOptions.h"
@@ -25,11 +26,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString MessageOf(const std::function<void()> &action)
 {

@@ -3,6 +3,7 @@
 #include "data/access/UUniMetaData.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UUniConnection.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
@@ -14,11 +15,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QString MessageOf(const std::function<void()> &action)
 {

@@ -5,6 +5,7 @@
 #include "data/access/UUniQuery.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
@@ -26,11 +27,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
 {

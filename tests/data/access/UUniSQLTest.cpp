@@ -4,6 +4,7 @@
 #include "data/access/UUniSQL.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
@@ -17,11 +18,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
 {
