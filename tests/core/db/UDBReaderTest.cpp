@@ -5,6 +5,7 @@
 #include "core/db/UDB2Reader.h"
 
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 #include "Utf8Text.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDBHelper.h"
@@ -26,16 +27,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return Q("<no error>");
-}
 
 // A DB2 connection on the recording fake, connected.
 std::unique_ptr<TUniConnection> FakeConnection()

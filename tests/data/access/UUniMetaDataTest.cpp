@@ -3,6 +3,7 @@
 #include "data/access/UUniMetaData.h"
 
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 #include "Utf8Text.h"
 #include "data/access/UUniConnection.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -15,16 +16,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return Q("<no error>");
-}
 
 std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
 {
