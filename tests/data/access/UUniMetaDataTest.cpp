@@ -17,19 +17,6 @@ using namespace tolvane::test;
 
 namespace {
 
-std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
-{
-    auto connection = std::make_unique<TUniConnection>();
-    connection->LoginPrompt = false;
-    connection->SetProviderName(Q("DB2"));
-    connection->SetServer(logon.Server);
-    connection->SetPort(logon.Port);
-    connection->SetDatabase(logon.Database);
-    connection->SetUsername(logon.User);
-    connection->SetPassword(logon.Password);
-    return connection;
-}
-
 // The values of one field of every row, in order.
 QStringList Column(TDataSet &dataSet, const char *field)
 {

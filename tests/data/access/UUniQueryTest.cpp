@@ -28,16 +28,10 @@ using namespace tolvane::test;
 
 namespace {
 
-std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
+// A universal DB2 connection with the logon values that sends texts as Unicode.
+std::unique_ptr<TUniConnection> NewUnicodeConnection(const TRigLogon &logon)
 {
-    auto connection = std::make_unique<TUniConnection>();
-    connection->LoginPrompt = false;
-    connection->SetProviderName(Q("DB2"));
-    connection->SetServer(logon.Server);
-    connection->SetPort(logon.Port);
-    connection->SetDatabase(logon.Database);
-    connection->SetUsername(logon.User);
-    connection->SetPassword(logon.Password);
+    auto connection = NewUniConnection(logon);
     connection->SpecificOptions().SetValue(Q("UseUnicode"), Q("True"));
     return connection;
 }
@@ -54,7 +48,7 @@ QStringList ParamNames(TCustomDADataSet &query)
 
 TEST(TUniQuery, ParametersComeFromTheStatementOncePerName)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     TUniQuery query;
     query.SetConnection(connection.get());
     const struct
@@ -110,7 +104,7 @@ protected:
         TRigLogon logon;
         if (!RigLogon(logon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection = NewUniConnection(logon);
+        FConnection = NewUnicodeConnection(logon);
         FConnection->Connect();
         FTable = Q("rig_uniquery_%1").arg(QCoreApplication::applicationPid());
         Run(Q("DROP TABLE IF EXISTS %1"));
@@ -337,7 +331,7 @@ TEST_F(TUniQueryRigTest, AFailoverRunsTheOperationAgain)
 
 TEST(TUniQuery, SetFetchAllReachesAPinnedRecordSet)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     TUniQuery query;
     EXPECT_FALSE(query.GetFetchAll()); // no record set yet
     query.SetConnection(connection.get());
@@ -376,7 +370,7 @@ TEST_F(TUniQueryRigTest, QuickOpenLearnsTheFieldsAndRestoreCloses)
 
 TEST(TUniQuery, ADetailOnTheServerLinksItsStatementToTheMaster)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     TUniQuery master;
     TDataSource source(&master);
     TUniQuery detail;
@@ -426,7 +420,7 @@ TEST_F(TUniQueryRigTest, AMasterMoveRunsTheDetailAgain)
 
 TEST(TUniQuery, ConditionsPassThroughTheConnectionsMacros)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     connection->Macros().Add(Q("LOW"), Q("5"));
     TUniQuery query;
     query.SetConnection(connection.get());
@@ -450,7 +444,7 @@ TEST_F(TUniQueryRigTest, AChangedConnectionMacroReachesAPreparedStatement)
 
 TEST(TUniQuery, NonBlockingIsWhatTheProviderCommandDoes)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     TUniQuery query;
     query.SetNonBlocking(true);
     EXPECT_FALSE(query.GetNonBlocking()); // no command yet
