@@ -201,6 +201,13 @@ std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
     return connection;
 }
 
+std::unique_ptr<TUniConnection> NewUnicodeConnection(const TRigLogon &logon)
+{
+    auto connection = NewUniConnection(logon);
+    connection->SpecificOptions().SetValue(QStringLiteral("UseUnicode"), QStringLiteral("True"));
+    return connection;
+}
+
 QStringList SampleTexts()
 {
     QStringList texts;

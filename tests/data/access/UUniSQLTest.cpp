@@ -19,14 +19,6 @@ using namespace tolvane::test;
 
 namespace {
 
-// A universal DB2 connection with the logon values that sends texts as Unicode.
-std::unique_ptr<TUniConnection> NewUnicodeConnection(const TRigLogon &logon)
-{
-    auto connection = NewUniConnection(logon);
-    connection->SpecificOptions().SetValue(Q("UseUnicode"), Q("True"));
-    return connection;
-}
-
 QStringList ParamNames(TCustomDASQL &sql)
 {
     QStringList names;
