@@ -2,6 +2,7 @@
 
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
+#include "FakeConnection.h"
 #include "Utf8Text.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDB2DBDictionary.h"
@@ -20,15 +21,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-// A DB2 connection on the recording fake, connected.
-std::unique_ptr<TUniConnection> FakeConnection()
-{
-    auto connection = TDBObjectFactory::CreateConnection(Q("DB2"));
-    connection->SetDatabase(Q("SAMPLE"));
-    connection->Connect();
-    return connection;
-}
 
 // Stands for a writer class of the wrong type under the writer's name.
 class TNotAWriter : public TObject

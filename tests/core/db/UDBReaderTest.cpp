@@ -6,6 +6,7 @@
 
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
+#include "FakeConnection.h"
 #include "Utf8Text.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDBHelper.h"
@@ -27,15 +28,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-// A DB2 connection on the recording fake, connected.
-std::unique_ptr<TUniConnection> FakeConnection()
-{
-    auto connection = TDBObjectFactory::CreateConnection(Q("DB2"));
-    connection->SetDatabase(Q("SAMPLE"));
-    connection->Connect();
-    return connection;
-}
 
 // Every row of the reader as its values joined by "|", read as the run reads them.
 QStringList ReadAll(TDataReader &reader)
