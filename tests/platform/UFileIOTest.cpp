@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "ErrorMessage.h"
 #include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 using namespace tolvane;
+using tolvane::test::MessageOf;
 
 namespace {
 
@@ -37,16 +39,6 @@ public:
 private:
     mode_t FSaved;
 };
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // A user other than the one running the tests; CI runs as root, which can give a file away.
 constexpr uid_t OtherUser = 4242;

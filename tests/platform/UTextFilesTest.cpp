@@ -6,19 +6,16 @@
 #include <QTemporaryDir>
 
 #include "QStringPrinter.h"
+#include "Utf8Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 using namespace tolvane;
+using tolvane::test::Q;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 void WriteBytes(const QString &path, const QByteArray &bytes)
 {

@@ -2,6 +2,7 @@
 // command-line parameters and through the SSH tunnel (which also needs the SSH rig). Skips
 // without the rigs' environment.
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 
 #include "core/db/UDB2DBLogonOption.h"
 #include "core/db/UDBLogon.h"
@@ -19,16 +20,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class TAcceptingPrompter : public IPrompter
 {

@@ -188,6 +188,26 @@ std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QSt
     return connection;
 }
 
+std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
+{
+    auto connection = std::make_unique<TUniConnection>();
+    connection->LoginPrompt = false;
+    connection->SetProviderName(QStringLiteral("DB2"));
+    connection->SetServer(logon.Server);
+    connection->SetPort(logon.Port);
+    connection->SetDatabase(logon.Database);
+    connection->SetUsername(logon.User);
+    connection->SetPassword(logon.Password);
+    return connection;
+}
+
+std::unique_ptr<TUniConnection> NewUnicodeConnection(const TRigLogon &logon)
+{
+    auto connection = NewUniConnection(logon);
+    connection->SpecificOptions().SetValue(QStringLiteral("UseUnicode"), QStringLiteral("True"));
+    return connection;
+}
+
 QStringList SampleTexts()
 {
     QStringList texts;

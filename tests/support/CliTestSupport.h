@@ -2,6 +2,7 @@
 // Loading the recording fake CLI library and the database test rig in tests.
 #include "data/access/providers/UDB2Classes.h"
 #include "data/access/UDlRecordSet.h"
+#include "data/access/UUniConnection.h"
 
 #include <QByteArray>
 #include <QString>
@@ -95,6 +96,11 @@ bool RigLogon(TRigLogon &logon);
 std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QString &server,
                                               int port, const QString &user,
                                               const QString &password);
+// A universal DB2 connection with the logon values, not yet connected and without a login
+// prompt.
+std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon);
+// The same, sending texts as Unicode.
+std::unique_ptr<TUniConnection> NewUnicodeConnection(const TRigLogon &logon);
 
 // Texts of 1, 3, 4, 255 and 10,000 characters, each once in ASCII and once beginning with "æ"
 // and ending with "€" (two and three bytes in UTF-8): the lengths the text buffers treat apart.

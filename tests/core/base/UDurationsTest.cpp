@@ -1,21 +1,14 @@
 #include "core/base/UDurations.h"
 
 #include "QStringPrinter.h"
+#include "Utf8Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 using namespace tolvane;
-
-namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+using tolvane::test::Q;
 
 TEST(Durations, FormatDurationRoundsToWholeSecondsHalfToEven)
 {

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "QStringPrinter.h"
+#include "Utf8Text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@
 #include <unistd.h>
 
 using namespace tolvane;
-
-namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+using tolvane::test::Q;
 
 TEST(Processes, RunCommandCaptureJoinsOutputAndErrors)
 {

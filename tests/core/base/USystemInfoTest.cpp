@@ -5,19 +5,12 @@
 #include <QRegularExpression>
 
 #include "QStringPrinter.h"
+#include "Utf8Text.h"
 
 #include <gtest/gtest.h>
 
 using namespace tolvane;
-
-namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+using tolvane::test::Q;
 
 TEST(Versions, SplitVersionText)
 {

@@ -2,6 +2,7 @@
 // command-line parameters and the connection component.
 #include "core/db/UDB2DBLogonOption.h"
 
+#include "ErrorMessage.h"
 #include "core/db/UPasswordCipher.h"
 #include "core/db/USSHConnection.h"
 #include "data/access/UUniConnection.h"
@@ -18,20 +19,11 @@
 #include <sys/stat.h>
 
 using namespace tolvane;
+using tolvane::test::MessageOf;
 
 namespace {
 
 const QString DB2List = QStringLiteral("Software\\Brenvoll\\DB2List");
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class TDB2DBLogonOptionTest : public ::testing::Test
 {

@@ -6,6 +6,8 @@
 #include "core/db/UDB2Writer.h"
 
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
+#include "Utf8Text.h"
 #include "core/base/ULog.h"
 #include "core/db/UDBObjectFactory.h"
 #include "core/db/USqlCreator.h"
@@ -20,21 +22,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return Q("<no error>");
-}
 
 enum TBackend { bkFake, bkRig };
 

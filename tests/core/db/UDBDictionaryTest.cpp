@@ -4,6 +4,7 @@
 #include "core/db/UDB2DBDictionary.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "core/db/UDBObjectFactory.h"
 #include "data/access/UUniConnection.h"
 
@@ -14,11 +15,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class TDB2DBDictionaryRigTest : public ::testing::Test
 {

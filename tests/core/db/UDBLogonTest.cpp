@@ -3,6 +3,7 @@
 // tested on the rig (tests/rig/ULogonRigTest.cpp).
 #include "core/db/UDBLogon.h"
 
+#include "ErrorMessage.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDB2DBLogonOption.h"
 #include "core/db/UDBLogonForm.h"
@@ -18,18 +19,9 @@
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using tolvane::test::MessageOf;
 
 namespace {
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // Stands in for the workbench's DB2 logon dialog: keeps what it was handed and, when shown,
 // "connects" by applying its option to the connection.

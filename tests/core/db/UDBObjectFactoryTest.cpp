@@ -1,6 +1,9 @@
 #include "core/db/UDBObjectFactory.h"
 
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
+#include "FakeConnection.h"
+#include "Utf8Text.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDB2DBDictionary.h"
 #include "core/db/UDB2DBHelper.h"
@@ -18,30 +21,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return Q("<no error>");
-}
-
-// A DB2 connection on the recording fake, connected.
-std::unique_ptr<TUniConnection> FakeConnection()
-{
-    auto connection = TDBObjectFactory::CreateConnection(Q("DB2"));
-    connection->SetDatabase(Q("SAMPLE"));
-    connection->Connect();
-    return connection;
-}
 
 // Stands for a writer class of the wrong type under the writer's name.
 class TNotAWriter : public TObject

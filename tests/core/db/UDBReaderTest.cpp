@@ -5,6 +5,9 @@
 #include "core/db/UDB2Reader.h"
 
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
+#include "FakeConnection.h"
+#include "Utf8Text.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/UDBHelper.h"
 #include "core/db/ULobConvertOptions.h"
@@ -25,30 +28,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return Q("<no error>");
-}
-
-// A DB2 connection on the recording fake, connected.
-std::unique_ptr<TUniConnection> FakeConnection()
-{
-    auto connection = TDBObjectFactory::CreateConnection(Q("DB2"));
-    connection->SetDatabase(Q("SAMPLE"));
-    connection->Connect();
-    return connection;
-}
 
 // Every row of the reader as its values joined by "|", read as the run reads them.
 QStringList ReadAll(TDataReader &reader)

@@ -1,23 +1,12 @@
 #include "core/db/UPasswordCipher.h"
 
+#include "ErrorMessage.h"
+
 #include <QStringPrinter.h>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
-
-namespace {
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
+using tolvane::test::MessageOf;
 
 // The expected texts are DES-ECB of the zero-padded password under the derived key "C0810A69",
 // computed with OpenSSL.

@@ -4,6 +4,7 @@
 #include "core/db/UDB2TableCreator.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "core/db/UDBDictionary.h"
 #include "core/db/UDBObjectFactory.h"
 #include "core/db/USqlExecutor.h"
@@ -18,11 +19,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // One column of a description: name, type, flags "k" (key), "n" (not null), "i" (identity),
 // and its default.

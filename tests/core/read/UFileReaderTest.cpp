@@ -1,5 +1,6 @@
 #include "core/read/UFileReader.h"
 
+#include "ErrorMessage.h"
 #include "TestFiles.h"
 #include "core/base/ULog.h"
 #include "platform/UException.h"
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 using namespace tolvane;
+using tolvane::test::MessageOf;
 
 namespace {
 
@@ -27,16 +29,6 @@ public:
     int GetRowCount() override { return 0; }
     QString GetFileValue(int column) override { return QStringLiteral("v%1").arg(column); }
 };
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 } // namespace
 

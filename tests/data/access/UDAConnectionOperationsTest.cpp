@@ -2,6 +2,7 @@
 // PostgreSQL rig, and applying the cached updates of several datasets in their transactions on
 // the recording fake. The rig's cases skip when its environment is absent.
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
@@ -14,16 +15,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class TConnectionNamesRigTest : public ::testing::Test
 {

@@ -2,6 +2,7 @@
 // executing, preparing and the connection's use counting on the PostgreSQL rig. The rig's
 // cases skip when its environment is absent.
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
@@ -15,20 +16,6 @@
 
 using namespace tolvane;
 using namespace tolvane::test;
-
-namespace {
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
 
 TEST(TCustomDADataSet, FetchRowsMustBeInRange)
 {

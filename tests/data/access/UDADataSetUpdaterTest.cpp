@@ -6,6 +6,7 @@
 #include "data/access/UUniSQL.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UUniConnection.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/URowsetXml.h"
@@ -22,11 +23,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Modifiable whenever a field can be written, and counting the server's records when told a
 // count, as the provider services answer.

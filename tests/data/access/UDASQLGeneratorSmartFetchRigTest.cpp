@@ -6,6 +6,7 @@
 #include "data/access/providers/UODBCRecordSet.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -14,11 +15,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The generator's view of a bare provider record set: no updating table, no dataset.
 class TBareRecordSet : public ISQLGeneratorRecordSet

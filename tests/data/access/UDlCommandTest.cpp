@@ -4,6 +4,7 @@
 #include "data/access/UDlCommand.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/providers/UDB2Classes.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
@@ -15,11 +16,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QStringList ParamNames(TDlCommand &command)
 {

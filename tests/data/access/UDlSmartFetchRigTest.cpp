@@ -5,6 +5,7 @@
 #include "data/access/providers/UODBCRecordSet.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UDataHelper.h"
 #include "data/memory/UMemData.h"
 
@@ -15,11 +16,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // Wraps the dataset's statement; the rows fetched by key are chosen by an IN list of the key
 // values, and each such list is kept for the test to look at.

@@ -1,6 +1,7 @@
 // The provider transaction: its connection list, taking over another's state, the operations a
 // provider may lack, and the distributed transaction, which checks its input and then refuses.
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +9,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class TDlTransactionTest : public ::testing::Test
 {

@@ -4,6 +4,7 @@
 #include "data/access/providers/UODBCCommand.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UFieldDesc.h"
 #include "platform/UBcd.h"
@@ -15,11 +16,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class TODBCCommandRigTest : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 #include "data/access/providers/UODBCCommand.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UFieldDesc.h"
 #include "platform/UBcd.h"
@@ -16,11 +17,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class TODBCCommandTest : public ::testing::Test
 {

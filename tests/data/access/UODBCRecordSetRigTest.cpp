@@ -4,6 +4,7 @@
 #include "data/access/providers/UODBCRecordSet.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UDAMapRules.h"
 #include "data/access/UDataHelper.h"
 #include "data/access/UDlLoader.h"
@@ -21,11 +22,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class TODBCRecordSetRigTest : public ::testing::Test
 {

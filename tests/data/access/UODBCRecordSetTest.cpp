@@ -5,6 +5,7 @@
 #include "data/access/providers/UODBCRecordSet.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UDataHelper.h"
 #include "data/access/UDlLoader.h"
 #include "data/access/providers/UODBCMetaData.h"
@@ -16,11 +17,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class TODBCRecordSetTest : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 #include "data/access/providers/UODBCServices.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniQuery.h"
@@ -16,15 +17,6 @@
 
 using namespace tolvane;
 using namespace tolvane::test;
-
-namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TEST(TCliSQLGenerators, PositionalParameterNamesReadBackByTheirOwnPrefix)
 {

@@ -3,12 +3,14 @@
 #include "data/access/USQLInfo.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UDlClasses.h"
 
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using tolvane::test::Q;
 
 namespace {
 
@@ -25,11 +27,6 @@ public:
 private:
     int FCase;
 };
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 } // namespace
 

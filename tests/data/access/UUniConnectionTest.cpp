@@ -2,6 +2,7 @@
 // without a server, and connecting, transactions and errors on the recording fake and on the
 // PostgreSQL rig alike. The rig's cases skip when its environment is absent.
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniConnectionString.h"
@@ -14,20 +15,6 @@
 
 using namespace tolvane;
 using namespace tolvane::test;
-
-namespace {
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no error>");
-}
-
-} // namespace
 
 TEST(TUniConnection, ProviderNameIsTrimmedAndLookedUpWithoutRegardToCase)
 {

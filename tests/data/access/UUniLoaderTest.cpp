@@ -4,6 +4,8 @@
 #include "data/access/UUniLoader.h"
 
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
+#include "Utf8Text.h"
 #include "data/access/UUniConnection.h"
 #include "data/memory/UVirtualTable.h"
 
@@ -14,34 +16,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return Q("<no error>");
-}
-
-std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
-{
-    auto connection = std::make_unique<TUniConnection>();
-    connection->LoginPrompt = false;
-    connection->SetProviderName(Q("DB2"));
-    connection->SetServer(logon.Server);
-    connection->SetPort(logon.Port);
-    connection->SetDatabase(logon.Database);
-    connection->SetUsername(logon.User);
-    connection->SetPassword(logon.Password);
-    return connection;
-}
 
 // A table of three records: ID, NAME and NOTE.
 void FillTable(TVirtualTable &table)

@@ -15,23 +15,15 @@
 #include "data/memory/UBlob.h"
 
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using tolvane::test::MessageOf;
 
 namespace {
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &error) {
-        return error.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 TUniProvider &DB2()
 {

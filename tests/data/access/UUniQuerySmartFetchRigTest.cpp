@@ -5,6 +5,7 @@
 #include "data/access/UUniQuery.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UDADataSetOptions.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/access/UUniConnection.h"
@@ -17,11 +18,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 class TUniQuerySmartFetchRigTest : public ::testing::Test
 {

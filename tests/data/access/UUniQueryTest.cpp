@@ -5,6 +5,7 @@
 #include "data/access/UUniQuery.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
@@ -27,25 +28,6 @@ using namespace tolvane::test;
 
 namespace {
 
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
-{
-    auto connection = std::make_unique<TUniConnection>();
-    connection->LoginPrompt = false;
-    connection->SetProviderName(Q("DB2"));
-    connection->SetServer(logon.Server);
-    connection->SetPort(logon.Port);
-    connection->SetDatabase(logon.Database);
-    connection->SetUsername(logon.User);
-    connection->SetPassword(logon.Password);
-    connection->SpecificOptions().SetValue(Q("UseUnicode"), Q("True"));
-    return connection;
-}
-
 QStringList ParamNames(TCustomDADataSet &query)
 {
     QStringList names;
@@ -58,7 +40,7 @@ QStringList ParamNames(TCustomDADataSet &query)
 
 TEST(TUniQuery, ParametersComeFromTheStatementOncePerName)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     TUniQuery query;
     query.SetConnection(connection.get());
     const struct
@@ -114,7 +96,7 @@ protected:
         TRigLogon logon;
         if (!RigLogon(logon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection = NewUniConnection(logon);
+        FConnection = NewUnicodeConnection(logon);
         FConnection->Connect();
         FTable = Q("rig_uniquery_%1").arg(QCoreApplication::applicationPid());
         Run(Q("DROP TABLE IF EXISTS %1"));
@@ -341,7 +323,7 @@ TEST_F(TUniQueryRigTest, AFailoverRunsTheOperationAgain)
 
 TEST(TUniQuery, SetFetchAllReachesAPinnedRecordSet)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     TUniQuery query;
     EXPECT_FALSE(query.GetFetchAll()); // no record set yet
     query.SetConnection(connection.get());
@@ -380,7 +362,7 @@ TEST_F(TUniQueryRigTest, QuickOpenLearnsTheFieldsAndRestoreCloses)
 
 TEST(TUniQuery, ADetailOnTheServerLinksItsStatementToTheMaster)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     TUniQuery master;
     TDataSource source(&master);
     TUniQuery detail;
@@ -430,7 +412,7 @@ TEST_F(TUniQueryRigTest, AMasterMoveRunsTheDetailAgain)
 
 TEST(TUniQuery, ConditionsPassThroughTheConnectionsMacros)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     connection->Macros().Add(Q("LOW"), Q("5"));
     TUniQuery query;
     query.SetConnection(connection.get());
@@ -454,7 +436,7 @@ TEST_F(TUniQueryRigTest, AChangedConnectionMacroReachesAPreparedStatement)
 
 TEST(TUniQuery, NonBlockingIsWhatTheProviderCommandDoes)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     TUniQuery query;
     query.SetNonBlocking(true);
     EXPECT_FALSE(query.GetNonBlocking()); // no command yet

@@ -4,6 +4,7 @@
 #include "data/access/UUniQuery.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UUniConnection.h"
 
 #include <QCoreApplication>
@@ -14,11 +15,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 enum TBackend { bkFake, bkRig };
 

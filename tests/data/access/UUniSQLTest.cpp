@@ -4,6 +4,7 @@
 #include "data/access/UUniSQL.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
@@ -18,25 +19,6 @@ using namespace tolvane::test;
 
 namespace {
 
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
-{
-    auto connection = std::make_unique<TUniConnection>();
-    connection->LoginPrompt = false;
-    connection->SetProviderName(Q("DB2"));
-    connection->SetServer(logon.Server);
-    connection->SetPort(logon.Port);
-    connection->SetDatabase(logon.Database);
-    connection->SetUsername(logon.User);
-    connection->SetPassword(logon.Password);
-    connection->SpecificOptions().SetValue(Q("UseUnicode"), Q("True"));
-    return connection;
-}
-
 QStringList ParamNames(TCustomDASQL &sql)
 {
     QStringList names;
@@ -49,7 +31,7 @@ QStringList ParamNames(TCustomDASQL &sql)
 
 TEST(TUniSQL, ParametersComeFromTheTextOncePerName)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     TUniSQL sql;
     sql.SetConnection(connection.get());
     struct TCase
@@ -75,7 +57,7 @@ TEST(TUniSQL, ParametersComeFromTheTextOncePerName)
 
 TEST(TUniSQL, ValuesSurviveAnEditOfTheTextAndSameTextChangesNothing)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     TUniSQL sql;
     sql.SetConnection(connection.get());
     sql.SetSQL(Q("UPDATE t SET s = :s WHERE id = :id"));
@@ -94,7 +76,7 @@ TEST(TUniSQL, ValuesSurviveAnEditOfTheTextAndSameTextChangesNothing)
 
 TEST(TUniSQL, TheResultParameterIsTheLastResultOrTheOneNamedResult)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     TUniSQL sql;
     sql.SetConnection(connection.get());
     sql.SetSQL(Q("UPDATE t SET a = :a WHERE b = :b"));
@@ -139,7 +121,7 @@ protected:
         TRigLogon logon;
         if (!RigLogon(logon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection = NewUniConnection(logon);
+        FConnection = NewUnicodeConnection(logon);
         FConnection->Connect();
         FTable = Q("rig_unisql_%1").arg(QCoreApplication::applicationPid());
         Run(Q("DROP TABLE IF EXISTS %1"));
@@ -258,7 +240,7 @@ TEST_F(TUniSQLRigTest, AKeyViolationRaisesWithItsStateAndTheNextRowsGoOn)
 
 TEST(TUniConnectionExecSQL, APairArrayOfOddSizeOrWithoutNamesIsRefused)
 {
-    auto connection = NewUniConnection(TRigLogon{});
+    auto connection = NewUnicodeConnection(TRigLogon{});
     const std::vector<std::vector<Variant>> refused = {
         {Variant(Q("a")), Variant(1), Variant(Q("b"))},
         {Variant(1), Variant(Q("a"))},
@@ -358,7 +340,7 @@ protected:
             "|S|P|RET|5|4|INTEGER|10|4|0\n"
             "|S|P|A|1|4|INTEGER|10|4|0\n"
             "|S|P|B|1|12|VARCHAR|20|20|<null>");
-        FConnection = NewUniConnection(TRigLogon{QString(), Q("SAMPLE"), Q("u"), Q("p"), 0});
+        FConnection = NewUnicodeConnection(TRigLogon{QString(), Q("SAMPLE"), Q("u"), Q("p"), 0});
     }
 
     QString Sent(int number) const { return FFake.Sent(0, number).value_or(Q("<not bound>")); }

@@ -4,6 +4,7 @@
 #include "data/access/UUniScript.h"
 
 #include "CliTestSupport.h"
+#include "Utf8Text.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniQuery.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -13,15 +14,6 @@
 
 using namespace tolvane;
 using namespace tolvane::test;
-
-namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TEST(TUniScript, WithoutConnectionItFails)
 {

@@ -3,6 +3,7 @@
 #include "data/memory/UVirtualTable.h"
 
 #include "TestMemDataSet.h"
+#include "Utf8Text.h"
 #include "data/memory/URowsetXml.h"
 #include "platform/UBcd.h"
 
@@ -13,11 +14,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString Q(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // A table of a wide text, a 64-bit integer, an exact decimal and a date with two records.
 class TVirtualTableTest : public ::testing::Test

@@ -5,6 +5,7 @@
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/crypto/UCRRNG.h"
 #include "CryptoTestSupport.h"
+#include "ErrorMessage.h"
 #include "QStringPrinter.h"
 
 #define OPENSSL_SUPPRESS_DEPRECATED
@@ -93,16 +94,6 @@ QByteArray DecryptBlob(TDlEncryptor &encryptor, TBlob &blob, quint8 &status)
     encryptor.DecryptValue(&blob, dtBlob, status, length);
     EXPECT_EQ(length, blob.GetSize());
     return blob.GetAsBytes();
-}
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
 }
 
 } // namespace

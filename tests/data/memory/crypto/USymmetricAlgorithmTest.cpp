@@ -2,6 +2,7 @@
 
 #include "data/memory/crypto/UDlCipher.h"
 #include "CryptoTestSupport.h"
+#include "ErrorMessage.h"
 #include "QStringPrinter.h"
 
 #include <openssl/evp.h>
@@ -13,16 +14,6 @@ using namespace tolvane::dlcrypto;
 using namespace tolvane::test;
 
 namespace {
-
-QString MessageOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const Exception &e) {
-        return e.Message();
-    }
-    return {};
-}
 
 // OpenSSL's AES-GCM ciphertext followed by its tag.
 QByteArray OpenSslGcm(const QByteArray &key, const QByteArray &iv, const QByteArray &plain)
