@@ -31,6 +31,12 @@ public:
     bool CacheChanged() override;
     bool CacheApplied() override;
     bool CacheCanceled() override;
+    // Statements are collected into batches of UpdateBatchSize while the cache is applied,
+    // unless an update object writes the changes.
+    bool IsBatchUpdate() override;
+    bool CanFlushBatch() override;
+    // Runs the statements collected so far as one, and starts a new batch even when it fails.
+    void FlushBatch() override;
 
     // Called by the dataset around an edit.
     virtual bool NeedConnectionForInsert() const { return false; }
@@ -66,6 +72,12 @@ public:
     static bool CompareValues(const Variant &a, const Variant &b);
 
 protected:
+    virtual bool SupportsBatch() const { return true; }
+    virtual QString GetBatchSeparator() const { return QStringLiteral(";"); }
+    // The text a batch sends for the statements collected.
+    virtual QString GetBatchSQL(const QString &collected) const { return collected; }
+    // Settings of the provider's own for an update query of the kind; none in the base.
+    virtual void SetUpdateQueryOptions(TStatementType) {}
     virtual bool SupportsSavepoints() const { return true; }
     virtual bool SupportsRefreshLock() const { return true; }
     // The identity value the server gave the inserted record; none in the base.
@@ -115,6 +127,11 @@ private:
     // Output parameters of the statement go into the fields of their names.
     void CopyReturnedParams();
     void CheckRowsAffected(TStatementTypes types);
+    // Adds the statement of the current update command to the batch, its markers renamed
+    // to those of its place in the batch.
+    void AddToBatch(const QString &text, bool generated);
+    // The values of the statement just added to the batch join the batch's own.
+    void AddBatchParams();
     // The rows of a quick refresh go into the records of their keys, or become new records.
     void RefreshQuickMerge();
     // Records whose keys the key-only statement did not answer leave the record store.
@@ -144,6 +161,14 @@ private:
     // lock, 3 a cached-updates lock inside a savepoint of a running transaction.
     int FLockState = 0;
     bool FRefreshInUpdate = false;
+    // The batch: the statements collected, the values of all their markers and their number.
+    QString FBatchSQL;
+    std::unique_ptr<TDAParams> FBatchParams;
+    int FBatchCount = 0;
+    // What the markers of the current user statement are called in the batch: "P_n_".
+    QString FBatchParamPrefix;
+    // Whether the current statement was added to the batch.
+    bool FInBatch = false;
 };
 
 } // namespace tolvane

@@ -50,7 +50,8 @@ protected:
     QString IndexParamPrefix() const override { return QStringLiteral("F__"); }
 };
 
-// The CLI cannot refresh a record under a lock or set savepoints for a record lock.
+// The CLI cannot refresh a record under a lock, set savepoints for a record lock or send the
+// statements of several records as one.
 class TCustomODBCDataSetUpdater : public TDADataSetUpdater
 {
 public:
@@ -59,6 +60,7 @@ public:
 protected:
     bool SupportsSavepoints() const override { return false; }
     bool SupportsRefreshLock() const override { return false; }
+    bool SupportsBatch() const override { return false; }
 };
 
 class TCustomODBCDataSetService : public TDADataSetService

@@ -917,8 +917,9 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT stmt, SQLUSMALLINT column, SQLWCHAR *
 SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field,
                                    SQLPOINTER, SQLSMALLINT, SQLSMALLINT *, SQLLEN *number)
 {
+    // Whether a column can be written is not known, as DB2 answers for most result columns.
     if (number)
-        *number = 0;
+        *number = field == SQL_DESC_UPDATABLE ? SQL_ATTR_READWRITE_UNKNOWN : 0;
     return Call("SQLColAttributeW", Name(stmt) + ", " + Num(column) + ", " + Num(field), stmt);
 }
 
