@@ -29,8 +29,6 @@ class TDATransaction;
 class TDlCommand;
 class TDlRecordSet;
 
-// How records are locked on the server while they are edited.
-enum TLockMode { lmNone = 0, lmPessimistic = 1, lmOptimistic = 2 };
 // What a lock statement that finds the record changed does.
 enum TCheckMode { cmNone = 0, cmException = 1, cmRefresh = 2 };
 // When a record is read again from the server: a set of these bits.

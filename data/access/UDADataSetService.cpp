@@ -77,6 +77,7 @@ public:
     void *GetOldRecBuf() override { return FDataSet.GetOldRecBuf(); }
     void *GetNewRecBuf() override { return FDataSet.GetNewRecBuf(); }
     bool ParamExists(const QString &name) override { return FDataSet.FindParam(name); }
+    TLockMode LockMode() override { return FDataSet.LockMode; }
     QString GetBaseSQL() override { return FDataSet.GetBaseSQL(); }
     QString GetFinalSQL() override { return FDataSet.GetFinalSQL(); }
     QString GetFilterSQL() override { return FDataSet.FilterSQL(); }

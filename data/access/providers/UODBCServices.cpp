@@ -5,7 +5,9 @@
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCClasses.h"
+#include "data/memory/UDlAssert.h"
 #include "data/memory/USqlClauses.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UFields.h"
 
 namespace tolvane {
@@ -21,6 +23,31 @@ void TCustomODBCSQLGenerator::GenerateInsertSQL(TDAParamsInfo &paramsInfo, int i
         Clear();
         TDASQLGenerator::GenerateInsertSQL(paramsInfo, index, false);
     }
+}
+
+void TCustomODBCSQLGenerator::GenerateLockSQL(TDAParamsInfo &paramsInfo, int index)
+{
+    if (FDataFields.size() < 2)
+        return;
+    const TLockMode lockMode = FService->LockMode();
+    if (lockMode != lmPessimistic && lockMode != lmOptimistic)
+        throw EAssertionFailed(QStringLiteral("Invalid lock mode"));
+    const TFieldDesc &first = *FDataFields.front();
+    FHeader = QStringLiteral("UPDATE ") + NormalizedTableName(FTable->TableName())
+              + QStringLiteral("\rSET\r  ");
+    FFld = ColumnName(first, false) + QStringLiteral(" = ");
+    AddParam(paramsInfo, FFld, lockMode == lmOptimistic, index, stLock, first);
+    FMiddle = QStringLiteral("\rWHERE\r  ");
+    // The condition compares the data fields (the key fields at design time), not the keys.
+    const std::vector<TFieldDesc *> keys = std::exchange(FKeyFields, {});
+    const std::vector<TFieldDesc *> data = FDataFields;
+    if (DesignMode)
+        FDataFields = keys;
+    TScopeExit restore([&] {
+        FKeyFields = keys;
+        FDataFields = data;
+    });
+    GenerateConditions(paramsInfo, FCond, index, stLock);
 }
 
 QString TCustomDB2SQLGenerator::GenerateSelectValues(const QString &expression)

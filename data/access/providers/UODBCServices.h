@@ -32,6 +32,9 @@ protected:
     QString IndexParamPrefix() const override { return QStringLiteral("F_"); }
     void GenerateInsertSQL(TDAParamsInfo &paramsInfo, int index,
                            bool modifiedFieldsOnly) override;
+    // Locks the record by setting its first data field to the value it has, on the condition
+    // that every data field still holds the value read: a record changed since is not found.
+    void GenerateLockSQL(TDAParamsInfo &paramsInfo, int index) override;
 };
 
 // DB2 computes an expression with VALUES; parameters by position are "F__" and the number.

@@ -10,6 +10,7 @@
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniQuery.h"
 #include "data/access/providers/UODBCRecordSet.h"
+#include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>
@@ -175,4 +176,51 @@ TEST_F(TDB2ServiceRigTest, TheConnectionAppliesAQuerysCachedEdits)
     EXPECT_FALSE(query->UpdatesPending());
     EXPECT_FALSE(FConnection.GetInTransaction());
     EXPECT_EQ(Names(), Q("uno,two"));
+}
+
+namespace {
+
+// A query with the generic CLI provider's service, whose generator writes lock statements.
+class TODBCServiceQuery : public TUniQuery
+{
+protected:
+    std::unique_ptr<TDataSetService> CreateDataSetService() override
+    {
+        return std::make_unique<TCustomODBCDataSetService>(this);
+    }
+};
+
+} // namespace
+
+TEST_F(TDB2ServiceRigTest, APessimisticLockRefusesARecordChangedSinceItWasRead)
+{
+    // Without an identity column the lock statement finds the record by all its data fields.
+    Run(Q("DROP TABLE %1"));
+    Run(Q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+    Run(Q("INSERT INTO %1 VALUES (1, 'one'), (2, 'two'), (3, 'three')"));
+    auto query = std::make_unique<TODBCServiceQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->LockMode = lmPessimistic;
+    query->Open();
+    query->Edit(); // the record is locked in a transaction of its own
+    EXPECT_TRUE(FConnection.GetInTransaction());
+    query->FieldByName(Q("NAME"))->SetAsString(Q("uno"));
+    query->Post();
+    EXPECT_FALSE(FConnection.GetInTransaction());
+    EXPECT_EQ(Names(), Q("uno,two,three"));
+
+    Run(Q("UPDATE %1 SET NAME = 'zwei' WHERE ID = 2"));
+    query->Next();
+    try {
+        query->Edit();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_STREQ(error.what(), "Record was changed by another user");
+    }
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_FALSE(FConnection.GetInTransaction());
+    EXPECT_EQ(Names(), Q("uno,zwei,three"));
 }
