@@ -152,6 +152,7 @@ void TDADataSetUpdater::CheckUpdateQuery(TStatementType kind)
         slot = FDataSet.CreateUpdateDataSet();
     TCustomDADataSet &command = *slot;
     command.SetConnection(FDataSet.Connection());
+    command.CheckRecordSet();
     command.Close();
     command.SetTransaction(UpdateTransaction(kind));
     command.SetReadOnly(true);
@@ -171,8 +172,8 @@ void TDADataSetUpdater::CheckUpdateQuery(TStatementType kind)
         command.SetParamCheck(false);
         command.Params().Clear();
     }
-    SetUpdateQueryOptions(kind);
     FCommand = {&command, nullptr};
+    SetUpdateQueryOptions(kind);
 }
 
 TCustomDADataSet &TDADataSetUpdater::CustomCommand()

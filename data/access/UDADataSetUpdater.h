@@ -76,8 +76,11 @@ protected:
     virtual QString GetBatchSeparator() const { return QStringLiteral(";"); }
     // The text a batch sends for the statements collected.
     virtual QString GetBatchSQL(const QString &collected) const { return collected; }
-    // Settings of the provider's own for an update query of the kind; none in the base.
+    // Settings of the provider's own for the update query of the kind, which is the current
+    // one; none in the base.
     virtual void SetUpdateQueryOptions(TStatementType) {}
+    TCustomDADataSet &UpdateQuery() const { return *FCommand.DataSet; }
+    TCustomDADataSet &SQLDataSet() const { return FDataSet; }
     virtual bool SupportsSavepoints() const { return true; }
     virtual bool SupportsRefreshLock() const { return true; }
     // The identity value the server gave the inserted record; none in the base.

@@ -101,6 +101,18 @@ int TCustomODBCDataSetService::GetRecCount()
     return count.IsNull() ? 0 : count.AsInteger();
 }
 
+void TCustomODBCDataSetUpdater::SetUpdateQueryOptions(TStatementType)
+{
+    TDlRecordSet *own = UpdateQuery().ProviderRecordSet();
+    TDlRecordSet *dataSets = SQLDataSet().ProviderRecordSet();
+    if (!own || !dataSets)
+        return;
+    Variant timeout;
+    dataSets->GetProp(prCommandTimeout, timeout);
+    own->SetProp(prCommandTimeout, timeout);
+    own->SetProp(prExtendedFieldsInfo, Variant(false));
+}
+
 TCustomDB2DataSetService::TCustomDB2DataSetService(TCustomDADataSet *dataSet)
     : TCustomODBCDataSetService(dataSet, [](std::unique_ptr<TSQLGeneratorService> service) {
           return std::unique_ptr<TDASQLGenerator>(

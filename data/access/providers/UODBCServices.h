@@ -64,6 +64,9 @@ protected:
     bool SupportsSavepoints() const override { return false; }
     bool SupportsRefreshLock() const override { return false; }
     bool SupportsBatch() const override { return false; }
+    // The update query waits as long as the dataset's statements and describes its results
+    // without asking the catalog.
+    void SetUpdateQueryOptions(TStatementType kind) override;
 };
 
 class TCustomODBCDataSetService : public TDADataSetService

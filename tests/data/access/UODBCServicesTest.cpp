@@ -224,3 +224,25 @@ TEST_F(TDB2ServiceRigTest, APessimisticLockRefusesARecordChangedSinceItWasRead)
     EXPECT_FALSE(FConnection.GetInTransaction());
     EXPECT_EQ(Names(), Q("uno,zwei,three"));
 }
+
+TEST(TODBCUpdater, TheUpdateQueryTakesTheCommandTimeoutAndSkipsTheCatalog)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    TUniQuery query;
+    query.SetConnection(&connection);
+    query.SQL().SetText(Q("SELECT C1 FROM T"));
+    query.SpecificOptions().SetValue(Q("CommandTimeout"), Q("7"));
+    query.Open();
+    TDlRecordSet *updateQuery = query.Updater()->CustomCommand().ProviderRecordSet();
+    ASSERT_NE(updateQuery, nullptr);
+    Variant value;
+    updateQuery->GetProp(prCommandTimeout, value);
+    EXPECT_EQ(value.AsInteger(), 7);
+    updateQuery->GetProp(prExtendedFieldsInfo, value);
+    EXPECT_FALSE(value.AsBoolean());
+}
