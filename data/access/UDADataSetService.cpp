@@ -11,6 +11,8 @@
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
+#include <utility>
+
 namespace tolvane {
 
 // The generator's view of the dataset's provider record set, taken anew at every question:
@@ -171,10 +173,29 @@ void TDADataSetService::InitKeySequenceField()
     }
     recordSet->DetectKeyGeneratorField();
     // The sequence gives the value, so the user need not.
-    if (TFieldDesc *desc = recordSet->KeyGeneratorField())
-        for (const auto &field : FDataSet.Fields())
-            if (FDataSet.GetFieldDesc(field.get()) == desc)
-                field->Required = false;
+    if (TField *field = FieldOf(recordSet->KeyGeneratorField()))
+        field->Required = false;
+}
+
+TField *TDADataSetService::FieldOf(const TFieldDesc *desc) const
+{
+    if (!desc)
+        return nullptr;
+    for (const auto &field : FDataSet.Fields())
+        if (FDataSet.GetFieldDesc(field.get()) == desc)
+            return field.get();
+    return nullptr;
+}
+
+void TDADataSetService::SetKeySequenceValue(const Variant &value)
+{
+    TField *field = FieldOf(GetKeySequenceField());
+    if (!field)
+        return;
+    // The sequence fills the key also where the user may not write it.
+    const bool readOnly = std::exchange(field->ReadOnly, false);
+    TScopeExit restore([&] { field->ReadOnly = readOnly; });
+    field->SetNewValue(value);
 }
 
 TFieldDesc *TDADataSetService::GetIdentityField() const

@@ -44,6 +44,8 @@ public:
     // record set.
     TFieldDesc *GetIdentityField() const;
     TFieldDesc *GetKeySequenceField() const;
+    // The field the key sequence fills takes the value as its new value.
+    void SetKeySequenceValue(const Variant &value);
     // Not read-only, not unidirectional, and written somewhere: locally, by the update-record
     // handler of cached updates, or by an update object.
     virtual bool CanModify() const;
@@ -77,6 +79,8 @@ protected:
     // Fields of the provider's own that a dataset with default fields shows neither nor writes;
     // none in the base.
     virtual std::vector<TField *> GetHiddenFields() { return {}; }
+    // The dataset's field that shows the descriptor; none when no field does.
+    TField *FieldOf(const TFieldDesc *desc) const;
     // Whether at least one data field can be written after opening.
     bool AnyFieldModifiable() const { return FAnyFieldModifiable; }
 

@@ -152,8 +152,39 @@ QString TCustomDB2DataSetService::GetCurrentSchema() const
 }
 
 TCustomDB2DataSetUpdater::TCustomDB2DataSetUpdater(TCustomDB2DataSetService *service)
-    : TCustomODBCDataSetUpdater(service)
+    : TCustomODBCDataSetUpdater(service), FDB2Service(*service)
 {
+}
+
+bool TCustomDB2DataSetUpdater::NeedConnectionForInsert() const
+{
+    return FDB2Service.SequenceMode() == smInsert;
+}
+
+bool TCustomDB2DataSetUpdater::SequenceFills(TDB2SequenceMode mode) const
+{
+    return FDB2Service.SequenceMode() == mode && FDB2Service.GetKeySequenceField();
+}
+
+void TCustomDB2DataSetUpdater::PrepareAppend()
+{
+    if (SequenceFills(smInsert))
+        FetchSequenceValue();
+}
+
+bool TCustomDB2DataSetUpdater::PerformAppend()
+{
+    if (SequenceFills(smPost))
+        FetchSequenceValue();
+    return TCustomODBCDataSetUpdater::PerformAppend();
+}
+
+void TCustomDB2DataSetUpdater::FetchSequenceValue()
+{
+    const QString sequence = FDB2Service.SQLGenerator().KeySequence;
+    FDB2Service.SetKeySequenceValue(
+        GetSQLValue(QStringLiteral("Get sequence value"),
+                    QStringLiteral("VALUES (NEXT VALUE FOR ") + sequence + QLatin1Char(')')));
 }
 
 bool TCustomDB2DataSetUpdater::GetIdentityFieldValue(Variant &value)

@@ -99,14 +99,27 @@ private:
     TDB2SequenceMode FSequenceMode = smPost;
 };
 
-// Reads the identity value DB2 gave an inserted record.
+// Reads the identity value DB2 gave an inserted record, and fills the key field of a new
+// record from the key sequence: when the record is started (smInsert) or just before it is
+// inserted (smPost).
 class TCustomDB2DataSetUpdater : public TCustomODBCDataSetUpdater
 {
 public:
-    TCustomDB2DataSetUpdater(TCustomDB2DataSetService *service);
+    explicit TCustomDB2DataSetUpdater(TCustomDB2DataSetService *service);
+    // A record started with smInsert holds the connection until it is posted or cancelled.
+    bool NeedConnectionForInsert() const override;
+    void PrepareAppend() override;
+    bool PerformAppend() override;
 
 protected:
     bool GetIdentityFieldValue(Variant &value) override;
+
+private:
+    // Whether the key sequence fills a field of the record set in the mode.
+    bool SequenceFills(TDB2SequenceMode mode) const;
+    void FetchSequenceValue();
+
+    TCustomDB2DataSetService &FDB2Service;
 };
 
 // The first value of the first row a statement answers on the dataset's connection; Null

@@ -246,3 +246,43 @@ TEST(TODBCUpdater, TheUpdateQueryTakesTheCommandTimeoutAndSkipsTheCatalog)
     updateQuery->GetProp(prExtendedFieldsInfo, value);
     EXPECT_FALSE(value.AsBoolean());
 }
+
+TEST_F(TDB2ServiceRigTest, TheKeySequenceFillsTheKeyOfANewRecord)
+{
+    Run(Q("DROP TABLE %1"));
+    Run(Q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+    Run(Q("DROP SEQUENCE IF EXISTS %1_SEQ"));
+    Run(Q("CREATE SEQUENCE %1_SEQ START WITH 100"));
+    const struct
+    {
+        const char *Mode;
+        bool AtStart, Cached;
+    } cases[] = {{"smInsert", true, false}, {"smPost", false, false}, {"smPost", false, true}};
+    int expected = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Mode);
+        auto query = NewQuery(Q("SELECT * FROM %1 ORDER BY ID"));
+        query->Options().SetSetFieldsReadOnly(false);
+        query->SetKeyFields(Q("ID"));
+        query->SpecificOptions().SetValue(Q("KeySequence"), FTable + Q("_SEQ"));
+        query->SpecificOptions().SetValue(Q("SequenceMode"), Q(c.Mode));
+        query->SetCachedUpdates(c.Cached);
+        query->Open();
+        EXPECT_FALSE(query->FieldByName(Q("ID"))->Required); // the sequence gives it
+        query->Append();
+        // smInsert takes the value when the record is started, smPost when it is posted.
+        EXPECT_EQ(query->FieldByName(Q("ID"))->IsNull(), !c.AtStart);
+        query->FieldByName(Q("NAME"))->SetAsString(Q(c.Mode));
+        query->Post();
+        if (c.Cached) // the value is taken as the cached record is written
+            query->ApplyUpdates();
+        EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), expected);
+        ++expected;
+    }
+    auto rows = OpenAsText(*FConnection.GetIConnection(),
+                           Q("SELECT string_agg(ID || ':' || NAME, ',' ORDER BY ID) FROM %1")
+                               .arg(FTable));
+    EXPECT_EQ(FieldText(*rows, 0, 0), Q("100:smInsert,101:smPost,102:smPost"));
+    Run(Q("DROP TABLE %1"));
+    Run(Q("DROP SEQUENCE %1_SEQ"));
+}
