@@ -332,7 +332,7 @@ QString TDADataSetService::GetKeyFieldsFromIndex(const QString &tableName,
     return columns.join(QLatin1Char(';'));
 }
 
-void TDADataSetService::OpenNext()
+bool TDADataSetService::OpenNext()
 {
     throw Exception(QStringLiteral("Operation is not supported by the database"));
 }

@@ -60,8 +60,9 @@ public:
     virtual QString GetKeyFieldsFromIndex(const QString &tableName, const QString &indexName);
     // The schema of unqualified table names; empty in the base.
     virtual QString GetCurrentSchema() const { return {}; }
-    // Raises "Operation is not supported by the database".
-    virtual void OpenNext();
+    // Shows the next result set of the statement; false when there is none. The base raises
+    // "Operation is not supported by the database".
+    virtual bool OpenNext();
     // A provider column also names its base table in the rowset XML document.
     void WriteFieldXmlAttributes(TField *field, const TFieldDesc *desc, TXmlWriterState &writer,
                                  const QString &xmlName) override;

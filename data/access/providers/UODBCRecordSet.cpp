@@ -147,6 +147,9 @@ void TODBCRecordSet::InternalClose()
 void TODBCRecordSet::ExecCommand(int iterations, int offset)
 {
     TODBCCommand &command = Command();
+    // The next result of a statement that its dataset reopens is there already.
+    if (FReopenInProgress && command.GetCursorState() == csExecuted)
+        return;
     const bool wasPrepared = command.GetPrepared();
     command.SetExecutedByRecordSet(true);
     FMoreResultsPending = false;
@@ -823,7 +826,11 @@ bool TODBCRecordSet::OpenNext()
     TODBCCommand &command = Command();
     auto closeWithout = [this] {
         FReopenInProgress = false;
-        Close();
+        // Closed by its dataset already, the record set still holds the statement's cursor.
+        if (Active())
+            Close();
+        else
+            InternalClose();
         return false;
     };
     if (!command.Handle())
@@ -841,6 +848,9 @@ bool TODBCRecordSet::OpenNext()
     if (command.CommandType() != ctCursor)
         return closeWithout();
     command.SetCursorState(csExecuted);
+    // Reopened by its dataset, the record set describes and fetches the result as it opens.
+    if (FReopenInProgress)
+        return true;
     // The new result has columns of its own.
     FreeData();
     InitData();

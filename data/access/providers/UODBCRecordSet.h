@@ -69,7 +69,8 @@ public:
     virtual bool ReadFetchedValue(TODBCFieldDesc &field, const char *source, SQLLEN indicator,
                                   void *record);
 
-    // Moves to the next result set of the statement; false when there is none.
+    // Moves to the next result set of the statement; false when there is none. While its
+    // dataset reopens it, the result is described and fetched by the open that follows.
     bool OpenNext();
     TODBCCommand &Command() const;
     bool RowByRow() const { return FRowByRow; }

@@ -5,6 +5,7 @@
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCClasses.h"
+#include "data/access/providers/UODBCRecordSet.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/USqlClauses.h"
 #include "platform/UScopeGuard.h"
@@ -111,6 +112,25 @@ void TCustomODBCDataSetUpdater::SetUpdateQueryOptions(TStatementType)
     dataSets->GetProp(prCommandTimeout, timeout);
     own->SetProp(prCommandTimeout, timeout);
     own->SetProp(prExtendedFieldsInfo, Variant(false));
+}
+
+bool TCustomODBCDataSetService::OpenNext()
+{
+    TCustomDADataSet &dataSet = DataSet();
+    if (!dataSet.Active()) {
+        dataSet.Open();
+        return true;
+    }
+    TDlRecordSet &recordSet = *dataSet.ProviderRecordSet();
+    // The dataset closes around the next result: its statement stays open under the flag.
+    recordSet.SetProp(prReopenInProgress, Variant(true));
+    TScopeExit clear([&recordSet] { recordSet.SetProp(prReopenInProgress, Variant(false)); });
+    dataSet.Close();
+    if (!static_cast<TODBCRecordSet &>(recordSet).OpenNext())
+        return false;
+    dataSet.FieldDefs().SetUpdated(false);
+    dataSet.Open();
+    return true;
 }
 
 TCustomDB2DataSetService::TCustomDB2DataSetService(TCustomDADataSet *dataSet)

@@ -78,6 +78,9 @@ public:
     // Counts the statement's records on the server: the statement without its ORDER BY in
     // "SELECT count(*) FROM (...) t", with the dataset's parameters.
     int GetRecCount() override;
+    // A closed dataset opens on its first result; an open one shows the next, with its own
+    // fields, and closes after the last.
+    bool OpenNext() override;
 
 protected:
     TCustomODBCDataSetService(TCustomDADataSet *dataSet, TSQLGeneratorClass generatorClass);
