@@ -294,8 +294,9 @@ bool TDADataSetService::CanModify() const
            || FDataSet.UpdateObject();
 }
 
-QString TDADataSetService::GetKeyFieldsFromIndex(const QString &tableName,
-                                                 const QString &indexName)
+void TDADataSetService::ReadTableMetaData(const QString &kind, const QString &tableName,
+                                          const QStringList &restrictions,
+                                          const std::function<void(TDAMetaData &)> &read)
 {
     FDataSet.AcquireConnection(true);
     TScopeExit release([this] { FDataSet.ReleaseConnection(); });
@@ -304,31 +305,43 @@ QString TDADataSetService::GetKeyFieldsFromIndex(const QString &tableName,
     const QString schema = parts[1].isEmpty() ? GetCurrentSchema() : parts[1];
     const std::unique_ptr<TDAMetaData> metaData = connection.CreateMetaData();
     metaData->SetTransaction(FDataSet.ResolveTransaction());
-    metaData->SetMetaDataKind(QStringLiteral("indexcolumns"));
-    TStringList &restrictions = metaData->Restrictions();
-    restrictions.Add(QStringLiteral("table_catalog=") + parts[2]);
-    restrictions.Add(QStringLiteral("table_schema=") + schema);
-    restrictions.Add(QStringLiteral("table_name=") + parts[0]);
-    restrictions.Add(QStringLiteral("index_name=") + indexName);
-    restrictions.Add(QStringLiteral("unique=1"));
+    metaData->SetMetaDataKind(kind);
+    TStringList &all = metaData->Restrictions();
+    all.Add(QStringLiteral("table_catalog=") + parts[2]);
+    all.Add(QStringLiteral("table_schema=") + schema);
+    all.Add(QStringLiteral("table_name=") + parts[0]);
+    for (const QString &restriction : restrictions)
+        all.Add(restriction);
     metaData->Open();
-    const TField *column = metaData->FieldByName(QStringLiteral("COLUMN_NAME"));
-    const TField *index = metaData->FieldByName(QStringLiteral("INDEX_NAME"));
-    const TField *indexSchema = metaData->FieldByName(QStringLiteral("INDEX_SCHEMA"));
-    // Only the first index counts: the rows of the next one end the list.
-    QStringList columns;
-    QString firstIndex, firstSchema;
-    for (metaData->First(); !metaData->Eof(); metaData->Next()) {
-        if (columns.isEmpty()) {
-            firstIndex = index->AsString();
-            firstSchema = indexSchema->AsString();
-        } else if (index->AsString() != firstIndex || indexSchema->AsString() != firstSchema) {
-            break;
-        }
-        columns << column->AsString();
-    }
+    read(*metaData);
     metaData->Close();
     metaData->SetTransaction(nullptr);
+}
+
+QString TDADataSetService::GetKeyFieldsFromIndex(const QString &tableName,
+                                                 const QString &indexName)
+{
+    QStringList columns;
+    ReadTableMetaData(
+        QStringLiteral("indexcolumns"), tableName,
+        {QStringLiteral("index_name=") + indexName, QStringLiteral("unique=1")},
+        [&columns](TDAMetaData &metaData) {
+            const TField *column = metaData.FieldByName(QStringLiteral("COLUMN_NAME"));
+            const TField *index = metaData.FieldByName(QStringLiteral("INDEX_NAME"));
+            const TField *indexSchema = metaData.FieldByName(QStringLiteral("INDEX_SCHEMA"));
+            // Only the first index counts: the rows of the next one end the list.
+            QString firstIndex, firstSchema;
+            for (metaData.First(); !metaData.Eof(); metaData.Next()) {
+                if (columns.isEmpty()) {
+                    firstIndex = index->AsString();
+                    firstSchema = indexSchema->AsString();
+                } else if (index->AsString() != firstIndex
+                           || indexSchema->AsString() != firstSchema) {
+                    break;
+                }
+                columns << column->AsString();
+            }
+        });
     return columns.join(QLatin1Char(';'));
 }
 

@@ -6,6 +6,8 @@
 #include "data/access/UDASQLGenerator.h"
 #include "data/memory/UDataSetService.h"
 
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@ namespace tolvane {
 
 class TCustomDADataSet;
 class TDADataSetUpdater;
+class TDAMetaData;
 class TDlFieldDesc;
 class TField;
 
@@ -58,6 +61,12 @@ public:
     // ";"-separated, read through a metadata component; a table name without schema is looked
     // up in GetCurrentSchema.
     virtual QString GetKeyFieldsFromIndex(const QString &tableName, const QString &indexName);
+    // Opens a metadata component of the kind on the dataset's connection for the table (in
+    // GetCurrentSchema when its name has no schema), with further restrictions, and hands it to
+    // read; the connection is held meanwhile.
+    void ReadTableMetaData(const QString &kind, const QString &tableName,
+                           const QStringList &restrictions,
+                           const std::function<void(TDAMetaData &)> &read);
     // The schema of unqualified table names; empty in the base.
     virtual QString GetCurrentSchema() const { return {}; }
     // Shows the next result set of the statement; false when there is none. The base raises

@@ -2,6 +2,7 @@
 
 #include "data/access/UDAConnection.h"
 #include "data/access/UDADataSet.h"
+#include "data/access/UDAMetaData.h"
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCClasses.h"
@@ -112,6 +113,23 @@ void TCustomODBCDataSetUpdater::SetUpdateQueryOptions(TStatementType)
     dataSets->GetProp(prCommandTimeout, timeout);
     own->SetProp(prCommandTimeout, timeout);
     own->SetProp(prExtendedFieldsInfo, Variant(false));
+}
+
+QString TCustomODBCDataSetService::GetKeyFieldsFromIndex(const QString &tableName,
+                                                         const QString &indexName)
+{
+    if (!KeysFromSpecialColumns())
+        return TDADataSetService::GetKeyFieldsFromIndex(tableName, indexName);
+    QStringList columns;
+    ReadTableMetaData(QStringLiteral("specialcolumns"), tableName,
+                      {QStringLiteral("scope=SESSION"), QStringLiteral("nullable=1")},
+                      [&columns](TDAMetaData &metaData) {
+                          const TField *column =
+                              metaData.FieldByName(QStringLiteral("COLUMN_NAME"));
+                          for (metaData.First(); !metaData.Eof(); metaData.Next())
+                              columns << column->AsString();
+                      });
+    return columns.join(QLatin1Char(';'));
 }
 
 bool TCustomODBCDataSetService::OpenNext()

@@ -81,8 +81,13 @@ public:
     // A closed dataset opens on its first result; an open one shows the next, with its own
     // fields, and closes after the last.
     bool OpenNext() override;
+    // The first unique index's columns, or with KeysFromSpecialColumns the table's best row
+    // identifier for the session, nullable columns included.
+    QString GetKeyFieldsFromIndex(const QString &tableName, const QString &indexName) override;
 
 protected:
+    // Whether keys are the best row identifier rather than an index; off for the CLI providers.
+    virtual bool KeysFromSpecialColumns() const { return false; }
     TCustomODBCDataSetService(TCustomDADataSet *dataSet, TSQLGeneratorClass generatorClass);
 };
 

@@ -309,3 +309,63 @@ TEST_F(TDB2ServiceRigTest, OpenNextShowsEachResultWithItsOwnFields)
     EXPECT_EQ(query->Fields().Count(), 2);
     EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("one"));
 }
+
+namespace {
+
+// A service that takes a table's keys from its best row identifier, as no CLI service does.
+class TSpecialColumnsService : public TCustomDB2DataSetService
+{
+public:
+    using TCustomDB2DataSetService::TCustomDB2DataSetService;
+
+protected:
+    bool KeysFromSpecialColumns() const override { return true; }
+};
+
+class TSpecialColumnsQuery : public TUniQuery
+{
+protected:
+    std::unique_ptr<TDataSetService> CreateDataSetService() override
+    {
+        return std::make_unique<TSpecialColumnsService>(this);
+    }
+};
+
+} // namespace
+
+TEST(TODBCService, KeysCanComeFromTheBestRowIdentifierOfTheSession)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1");
+    fake.CatalogResult("SQLSpecialColumnsW", "SCOPE:5,COLUMN_NAME:-9,DATA_TYPE:5",
+                       "2|ID|4\n2|PART|4");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    const struct
+    {
+        bool Special;
+        const char *Keys;
+    } cases[] = {{true, "ID;PART"}, {false, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Special);
+        std::unique_ptr<TUniQuery> query = c.Special ? std::make_unique<TSpecialColumnsQuery>()
+                                                     : std::make_unique<TUniQuery>();
+        query->SetConnection(&connection);
+        query->SQL().SetText(Q("SELECT C1 FROM T"));
+        query->Open();
+        fake.ClearLog();
+        EXPECT_EQ(query->Service()->GetKeyFieldsFromIndex(Q("S.ORDERS"), QString()), Q(c.Keys));
+        // The best row identifier for the session, nullable columns included.
+        const QStringList calls = fake.Calls(Q("SQLSpecialColumnsW"));
+        if (c.Special) {
+            ASSERT_EQ(calls.size(), 1);
+            EXPECT_TRUE(calls[0].endsWith(Q(", 1, null, \"S\", \"ORDERS\", 2, 1)")))
+                << calls[0].toStdString();
+        } else {
+            EXPECT_TRUE(calls.isEmpty());
+            EXPECT_EQ(fake.Calls(Q("SQLStatisticsW")).size(), 1);
+        }
+    }
+}

@@ -1019,10 +1019,10 @@ SQLRETURN SQL_API SQLSpecialColumnsW(SQLHSTMT stmt, SQLUSMALLINT type, SQLWCHAR 
                                      SQLSMALLINT al, SQLWCHAR *b, SQLSMALLINT bl, SQLWCHAR *c,
                                      SQLSMALLINT cl, SQLUSMALLINT scope, SQLUSMALLINT nullable)
 {
-    return Call("SQLSpecialColumnsW",
-                Name(stmt) + ", " + Num(type) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " +
-                    Utf8(c, cl) + ", " + Num(scope) + ", " + Num(nullable),
-                stmt);
+    return CatalogCall("SQLSpecialColumnsW",
+                       Name(stmt) + ", " + Num(type) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) +
+                           ", " + Utf8(c, cl) + ", " + Num(scope) + ", " + Num(nullable),
+                       stmt);
 }
 
 SQLRETURN SQL_API SQLStatisticsW(SQLHSTMT stmt, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,
