@@ -687,18 +687,46 @@ void TCustomDADataSet::SetDefaultExpressionValues()
 {
     FSettingDefaults = true;
     TScopeExit done([&] { FSettingDefaults = false; });
+    CheckDataSetService();
+    TDADataSetUpdater &updater = *Updater();
+    std::vector<TField *> waiting;
+    QStringList expressions;
     for (const auto &field : Fields()) {
-        if (field->DefaultExpression.isEmpty())
+        const QString &expression = field->DefaultExpression;
+        if (expression.isEmpty())
             continue;
         const bool numeric = IsNumericField(*field);
-        QString value;
-        if (!ParseDefaultExpression(field->DefaultExpression, numeric, value))
-            continue;
-        if (numeric)
-            field->SetAsString(value);
-        else
-            field->SetValue(Variant(value));
+        QString constant;
+        Variant computed;
+        if (ParseDefaultExpression(expression, numeric, constant)) {
+            if (numeric)
+                field->SetAsString(constant);
+            else
+                field->SetValue(Variant(constant));
+        } else if (updater.EvaluateDefaultExpression(*field, expression, computed)) {
+            field->SetValue(computed);
+        } else {
+            waiting.push_back(field.get());
+            expressions << expression;
+        }
     }
+    if (!waiting.empty())
+        RunDefaultValuesQuery(
+            Service()->SQLGenerator().GenerateSelectValues(expressions.join(QStringLiteral(", "))),
+            waiting);
+}
+
+void TCustomDADataSet::RunDefaultValuesQuery(const QString &sql,
+                                             const std::vector<TField *> &fields)
+{
+    Updater()->RunCustomQuery(
+        QStringLiteral("Select default values"), sql, [&fields](TCustomDADataSet &command) {
+            if (!command.Active() || command.Eof())
+                return;
+            const int count = std::min(int(fields.size()), command.Fields().Count());
+            for (int i = 0; i < count; ++i)
+                fields[size_t(i)]->SetValue(command.Fields()[i]->Value());
+        });
 }
 
 // --- prepare and execute ----------------------------------------------------------------------

@@ -328,9 +328,11 @@ protected:
     void InternalRefresh() override;
     // A failed re-execution closes the dataset; records of another size open it again.
     void RefreshRecordSet() override;
-    // Constant default expressions are assigned; the others are left to the server, which
-    // applies its column defaults to the columns an insert does not name.
+    // Constant default expressions are assigned as they are, those the updater computes by
+    // their value; the others are computed by the server in one statement.
     void SetDefaultExpressionValues() override;
+    // Runs the statement of the default expressions: its values go to the fields in order.
+    void RunDefaultValuesQuery(const QString &sql, const std::vector<TField *> &fields);
 
     virtual void DoBeforeExecute();
     virtual void DoAfterExecute(bool result);

@@ -265,6 +265,9 @@ void TDADataSetService::SetFieldOrigin(TField &field, const TDlFieldDesc &desc)
 
 void TDADataSetService::FillDefaultExpressions()
 {
+    // The server's defaults come with the record set's extended field information.
+    if (TDlRecordSet *recordSet = FDataSet.ProviderRecordSet())
+        recordSet->InitExtFieldsInfo();
     for (const auto &field : FDataSet.Fields()) {
         if (field->FieldKind != fkData)
             continue;

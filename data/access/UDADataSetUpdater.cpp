@@ -182,7 +182,8 @@ TCustomDADataSet &TDADataSetUpdater::CustomCommand()
     return *FCommand.DataSet;
 }
 
-Variant TDADataSetUpdater::GetSQLValue(const QString &, const QString &sqlText)
+void TDADataSetUpdater::RunCustomQuery(const QString &, const QString &sqlText,
+                                       const std::function<void(TCustomDADataSet &)> &read)
 {
     TCustomDADataSet &command = CustomCommand();
     command.SQL().SetText(sqlText);
@@ -192,7 +193,17 @@ Variant TDADataSetUpdater::GetSQLValue(const QString &, const QString &sqlText)
         FDataSet.ReleaseConnection();
     });
     command.Execute();
-    return command.Active() && !command.Eof() ? command.Fields()[0]->Value() : Variant::Null();
+    read(command);
+}
+
+Variant TDADataSetUpdater::GetSQLValue(const QString &label, const QString &sqlText)
+{
+    Variant value = Variant::Null();
+    RunCustomQuery(label, sqlText, [&value](TCustomDADataSet &command) {
+        if (command.Active() && !command.Eof())
+            value = command.Fields()[0]->Value();
+    });
+    return value;
 }
 
 bool TDADataSetUpdater::TakeUserObject(TStatementType kind)

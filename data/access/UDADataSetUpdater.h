@@ -9,6 +9,7 @@
 #include "data/memory/UMemDS.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace tolvane {
@@ -65,9 +66,18 @@ public:
     // The update query for statements of the dataset's own: bound to the connection and the
     // update transaction.
     TCustomDADataSet &CustomCommand();
-    // Runs a statement on the custom update command, in the update transaction, and answers
-    // the first value of its first row (Null without a row). The label names it for tracing.
+    // Runs a statement on the custom update command, in the update transaction, and hands the
+    // command to read while its result is open. The label names it for tracing.
+    void RunCustomQuery(const QString &label, const QString &sqlText,
+                        const std::function<void(TCustomDADataSet &)> &read);
+    // The first value of the first row a statement answers on the custom update command; Null
+    // without a row.
     Variant GetSQLValue(const QString &label, const QString &sqlText);
+    // A default expression the client computes itself; none in the base.
+    virtual bool EvaluateDefaultExpression(const TField &, const QString &, Variant &)
+    {
+        return false;
+    }
     // Equal record values; times that differ by less than a millisecond are equal.
     static bool CompareValues(const Variant &a, const Variant &b);
 

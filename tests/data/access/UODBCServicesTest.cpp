@@ -369,3 +369,30 @@ TEST(TODBCService, KeysCanComeFromTheBestRowIdentifierOfTheSession)
         }
     }
 }
+
+TEST_F(TDB2ServiceRigTest, TheServerComputesTheDefaultsOfANewRecordThatAreNoConstants)
+{
+    Run(Q("DROP TABLE %1"));
+    Run(Q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, QTY INTEGER DEFAULT 5, "
+          "TOTAL INTEGER DEFAULT (2 + 3) * 10, LABEL VARCHAR(20) DEFAULT 'x' || 'y', "
+          "CODE VARCHAR(20) DEFAULT upper('abc'), NOTE VARCHAR(20))"));
+    auto query = NewQuery(Q("SELECT * FROM %1"));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->Options().SetDefaultValues(true);
+    query->SetKeyFields(Q("ID"));
+    query->Open();
+    query->Append();
+    EXPECT_EQ(query->FieldByName(Q("QTY"))->AsInteger(), 5);
+    EXPECT_EQ(query->FieldByName(Q("TOTAL"))->AsInteger(), 50);
+    EXPECT_EQ(query->FieldByName(Q("LABEL"))->AsString(), Q("xy"));
+    EXPECT_EQ(query->FieldByName(Q("CODE"))->AsString(), Q("ABC"));
+    EXPECT_TRUE(query->FieldByName(Q("NOTE"))->IsNull());
+    query->FieldByName(Q("ID"))->SetAsInteger(1);
+    query->FieldByName(Q("LABEL"))->SetAsString(Q("own"));
+    query->Post();
+    auto rows = OpenAsText(*FConnection.GetIConnection(),
+                           Q("SELECT ID || ':' || QTY || ':' || TOTAL || ':' || LABEL || ':' || "
+                             "CODE FROM %1")
+                               .arg(FTable));
+    EXPECT_EQ(FieldText(*rows, 0, 0), Q("1:5:50:own:ABC"));
+}
