@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tolvane {
 
@@ -368,6 +369,9 @@ private:
     QString MasterDetailCondition() const;
     // The master's values, when linked on the server to an active master.
     void SetServerMasterParams();
+    // The master's field for each parameter: the field of its name, else the field that shows
+    // the master's column of that name; none where neither exists.
+    std::vector<TField *> MasterParamFields(const TDAParams &params, TDataSet &master) const;
     // A posted record whose link fields no longer match the master leaves the detail.
     void CheckDetailAfterPost();
     // The number of records the server holds, asked of the service with QueryRecCount.
