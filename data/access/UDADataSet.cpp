@@ -720,7 +720,7 @@ void TCustomDADataSet::RunDefaultValuesQuery(const QString &sql,
                                              const std::vector<TField *> &fields)
 {
     Updater()->RunCustomQuery(
-        QStringLiteral("Select default values"), sql, [&fields](TCustomDADataSet &command) {
+        QStringLiteral("Select default values"), sql, nullptr, [&fields](TCustomDADataSet &command) {
             if (!command.Active() || command.Eof())
                 return;
             const int count = std::min(int(fields.size()), command.Fields().Count());

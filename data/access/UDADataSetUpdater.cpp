@@ -183,10 +183,13 @@ TCustomDADataSet &TDADataSetUpdater::CustomCommand()
 }
 
 void TDADataSetUpdater::RunCustomQuery(const QString &, const QString &sqlText,
+                                       const TDAParams *values,
                                        const std::function<void(TCustomDADataSet &)> &read)
 {
     TCustomDADataSet &command = CustomCommand();
     command.SQL().SetText(sqlText);
+    if (values)
+        command.Params().AssignValues(*values);
     FDataSet.AcquireConnection(true);
     TScopeExit release([&] {
         Quietly([&command] { command.Close(); });
@@ -199,7 +202,7 @@ void TDADataSetUpdater::RunCustomQuery(const QString &, const QString &sqlText,
 Variant TDADataSetUpdater::GetSQLValue(const QString &label, const QString &sqlText)
 {
     Variant value = Variant::Null();
-    RunCustomQuery(label, sqlText, [&value](TCustomDADataSet &command) {
+    RunCustomQuery(label, sqlText, nullptr, [&value](TCustomDADataSet &command) {
         if (command.Active() && !command.Eof())
             value = command.Fields()[0]->Value();
     });

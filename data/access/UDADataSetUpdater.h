@@ -66,9 +66,10 @@ public:
     // The update query for statements of the dataset's own: bound to the connection and the
     // update transaction.
     TCustomDADataSet &CustomCommand();
-    // Runs a statement on the custom update command, in the update transaction, and hands the
-    // command to read while its result is open. The label names it for tracing.
-    void RunCustomQuery(const QString &label, const QString &sqlText,
+    // Runs a statement on the custom update command, in the update transaction, with the
+    // values of the parameters of the same names when given, and hands the command to read
+    // while its result is open. The label names it for tracing.
+    void RunCustomQuery(const QString &label, const QString &sqlText, const TDAParams *values,
                         const std::function<void(TCustomDADataSet &)> &read);
     // The first value of the first row a statement answers on the custom update command; Null
     // without a row.

@@ -59,18 +59,6 @@ QString TCustomDB2SQLGenerator::GenerateSelectValues(const QString &expression)
 
 // --- dataset services and updaters ------------------------------------------------------------
 
-Variant GetSQLValue(TCustomDADataSet &dataSet, const QString &sql)
-{
-    TCustomDAConnection *connection = dataSet.Connection();
-    if (!connection)
-        DatabaseError(QStringLiteral("Connection is not defined"));
-    const std::unique_ptr<TCustomDADataSet> query = connection->CreateDataSet();
-    query->SQL().SetText(sql);
-    query->Params().AssignValues(dataSet.Params());
-    query->Open();
-    return query->Eof() ? Variant::Null() : query->Fields()[0]->Value();
-}
-
 TCustomODBCDataSetService::TCustomODBCDataSetService(TCustomDADataSet *dataSet)
     : TCustomODBCDataSetService(dataSet, [](std::unique_ptr<TSQLGeneratorService> service) {
           return std::unique_ptr<TDASQLGenerator>(
@@ -98,9 +86,15 @@ bool TCustomODBCDataSetService::CanModify() const
 int TCustomODBCDataSetService::GetRecCount()
 {
     const QString sql = SetSqlOrderBy(DataSet().GetFinalSQL(), QString(), CreateSQLParser);
-    const Variant count = GetSQLValue(
-        DataSet(), QStringLiteral("SELECT count(*) FROM (\r") + sql + QStringLiteral("\r) t"));
-    return count.IsNull() ? 0 : count.AsInteger();
+    int count = 0;
+    Updater()->RunCustomQuery(QStringLiteral("Get RecordCount"),
+                              QStringLiteral("SELECT count(*) FROM (\r") + sql
+                                  + QStringLiteral("\r) t"),
+                              &DataSet().Params(), [&count](TCustomDADataSet &query) {
+                                  if (query.Active() && !query.Eof())
+                                      count = query.Fields()[0]->AsInteger();
+                              });
+    return count;
 }
 
 void TCustomODBCDataSetUpdater::SetUpdateQueryOptions(TStatementType)

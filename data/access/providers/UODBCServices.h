@@ -130,10 +130,6 @@ private:
     TCustomDB2DataSetService &FDB2Service;
 };
 
-// The first value of the first row a statement answers on the dataset's connection; Null
-// without a row.
-Variant GetSQLValue(TCustomDADataSet &dataSet, const QString &sql);
-
 // Lists the data source names the driver manager knows. It holds the generic CLI environment
 // from its first list on, so the driver manager stays loaded while it lives.
 class TODBCServerEnumerator : public TDlServerEnumerator
