@@ -314,13 +314,16 @@ void TDADataSetUpdater::FlushBatch()
 {
     if (FBatchCount == 0)
         return;
-    TScopeExit clear([this] {
-        FBatchSQL.clear();
-        if (FBatchParams)
-            FBatchParams->Clear();
-        FBatchCount = 0;
-    });
+    TScopeExit clear([this] { ClearBatch(); });
     PerformSQL({}, StatementTypeBit(stBatchUpdate));
+}
+
+void TDADataSetUpdater::ClearBatch()
+{
+    FBatchSQL.clear();
+    if (FBatchParams)
+        FBatchParams->Clear();
+    FBatchCount = 0;
 }
 
 TField *TDADataSetUpdater::FindParamField(const QString &name, bool &old, bool &master) const
@@ -420,6 +423,12 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
 {
     FDataSet.AcquireConnection(true);
     TScopeExit release([this] { FDataSet.ReleaseConnection(); });
+    // A failed apply leaves its records pending: the next one collects their statements
+    // again, so none collected so far may stay behind.
+    TScopeFail discard([this] {
+        if (IsBatchUpdate())
+            ClearBatch();
+    });
     CheckUpdateSQL(sqlText, types, true);
     const TUpdateCommand command = FCommand;
     if (command.Text().trimmed().isEmpty())

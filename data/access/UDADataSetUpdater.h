@@ -146,6 +146,7 @@ private:
     void AddToBatch(const QString &text, bool generated);
     // The values of the statement just added to the batch join the batch's own.
     void AddBatchParams();
+    void ClearBatch();
     // The rows of a quick refresh go into the records of their keys, or become new records.
     void RefreshQuickMerge();
     // Records whose keys the key-only statement did not answer leave the record store.

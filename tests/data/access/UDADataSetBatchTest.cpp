@@ -12,6 +12,7 @@
 #include "platform/dataset/UFields.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -148,6 +149,31 @@ TEST_F(TUpdateBatchTest, AFailedBatchIsCollectedAfreshOnTheNextApply)
     ASSERT_EQ(FBatches.size(), 2);
     EXPECT_EQ(FBatches[0].size(), 3);
     EXPECT_EQ(FBatches[1], TBatchRun{Q("P_0_C1=13")});
+}
+
+TEST_F(TUpdateBatchTest, ARecordThatFailsBeforeTheBatchRunsLeavesNothingBehindInIt)
+{
+    FQuery.SQLUpdate().SetText(Q("UPDATE T SET C1 = :C1 WHERE C1 = :NOSUCH"));
+    Open(true, true, 3);
+    Insert(1);
+    FQuery.First();
+    FQuery.Edit();
+    FQuery.FieldByName(Q("C1"))->SetAsInteger(7);
+    FQuery.Post();
+    FFake.ClearLog();
+    // Without a BeforeUpdateExecute handler a parameter without a field fails at once.
+    auto recordBatches = std::exchange(FQuery.BeforeUpdateExecute, nullptr);
+    EXPECT_EQ(MessageOf([&] { FQuery.ApplyUpdates(); }),
+              Q("Not found field corresponding parameter NOSUCH"));
+    EXPECT_TRUE(StatementsSent().isEmpty());
+
+    // Applied again, the insert collected before the failure is sent once.
+    FQuery.BeforeUpdateExecute = recordBatches;
+    FQuery.SQLUpdate().SetText(Q("UPDATE T SET C1 = :C1 WHERE C1 = :OLD_C1"));
+    FQuery.ApplyUpdates();
+    ASSERT_EQ(FBatches.size(), 1);
+    EXPECT_EQ(FBatches[0], (TBatchRun{Q("P_0_C1=10"), Q("P_1_C1=7"), Q("P_1_OLD_C1=1")}));
+    EXPECT_EQ(StatementsSent(), QList<int>{1});
 }
 
 TEST_F(TUpdateBatchTest, NoBatchWithoutCacheOrWithTheCliUpdater)
