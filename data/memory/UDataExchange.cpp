@@ -592,7 +592,7 @@ Variant TData::GetMappedFieldAsVariant(const TFieldDesc *field, void *record, bo
                                 field->SubDataType());
     }
     return GetDataAsVariant(value, dataType, oldValue, field->Fixed, field->HasParent,
-                            field->Length, field->SubDataType());
+                            field->ShownLength(), field->SubDataType());
 }
 
 void TData::PutDataAsVariant(void *value, quint16 dataType, bool exact, const Variant &v, bool,
