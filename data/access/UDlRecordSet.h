@@ -264,6 +264,9 @@ protected:
     // Removes every item: the records of a unidirectional record set that a new block replaces.
     void RemoveAllItems();
     void BindEncryptedFields();
+    // Whether a field name is among the encrypted field list's names (as SQL info splits and
+    // normalises them).
+    bool IsListedForEncryption(const QStringList &names, const QString &name) const;
     // Gives each field the rule that maps it and, when the rule asks for another type, the
     // converter of the pair with the mapped length and scale.
     void MapFields();
