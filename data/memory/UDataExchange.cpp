@@ -172,8 +172,12 @@ void TData::GetField(const TFieldDesc *field, void *record, bool &isNull, bool n
     if (!target)
         return;
     const quint16 t = field->GetDataType();
-    const bool heldInObject = field->IsComplex && t != dtExtString && t != dtExtWideString
-                           && t != dtExtVarBytes && t != dtVariant;
+    // Whether the record holds the value in an object (a BLOB) that answers even when null:
+    // a question of how the value is stored, not of the type a mapped field shows.
+    const quint16 stored = field->StoredDataType();
+    const bool heldInObject = field->IsComplex && stored != dtExtString
+                           && stored != dtExtWideString && stored != dtExtVarBytes
+                           && stored != dtVariant;
     if (isNull && !heldInObject)
         return;
     const void *value = FieldPtr(record, field);

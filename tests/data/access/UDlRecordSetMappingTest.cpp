@@ -56,13 +56,14 @@ public:
         for (; rows < block->ItemCount && FNext < count; ++rows, ++FNext) {
             char *record = TBlockManager::GetRecordPtr(BlockManager().BlockItem(block, rows));
             const TFieldDesc *field = FFields.Items(0);
+            const bool isNull = !Values.empty() && Values[size_t(FNext)].IsNull();
             if (Values.empty())
                 std::memcpy(FieldPtr(record, field), Rows[FNext].constData(),
                             size_t(Rows[FNext].size()) + 1);
-            else
+            else if (!isNull)
                 PutDataAsVariant(FieldPtr(record, field), DataType, false,
                                  Values[size_t(FNext)], false, 0, Length, field->Size);
-            SetNull(field, record, false);
+            SetNull(field, record, isNull);
         }
         return rows;
     }
@@ -300,4 +301,21 @@ TEST(TDlRecordSetMapping, AMappingErrorShowsTheValueThatFailed)
     stamps->PutField(field, record.data(), false, false, &value);
     EXPECT_EQ(stamps->GetFieldAsVariant(field, record.data()).AsDateTime(),
               EncodeDate(2024, 3, 6));
+}
+
+TEST(TDlRecordSetMapping, ANullTextKeptOutOfTheRecordReadsAsNull)
+{
+    auto recordSet =
+        OpenMapped(dtExtString, {Variant::Null(), Variant(QByteArray("5"))}, AmountRule(dtInt32));
+    const TFieldDesc *field = recordSet->Fields().Items(0);
+    std::vector<char> record(size_t(recordSet->RecordSize()));
+    recordSet->SetToBegin();
+    for (const int expected : {0, 5}) {
+        recordSet->GetNextRecord(record.data());
+        qint32 value = 0;
+        bool isNull = false;
+        recordSet->GetField(field, record.data(), isNull, false, &value);
+        EXPECT_EQ(isNull, expected == 0);
+        EXPECT_EQ(value, expected);
+    }
 }
