@@ -303,14 +303,15 @@ void TData::PutField(TFieldDesc *field, void *record, bool exact, bool native,
     PutExternalValue(field, value, exact, native, source);
     bool isNull = false;
     if (EmptyStrToNull) {
-        switch (field->GetDataType()) {
+        // The value as it is stored: a field a rule maps may show text and store a number.
+        switch (field->StoredDataType()) {
         case dtString: isNull = value[0] == 0; break;
         case dtWideString: isNull = Load<char16_t>(value) == 0; break;
         case dtExtString:
         case dtExtWideString: {
             const auto *heap = static_cast<const char *>(LoadPtr(value));
             isNull = !heap || heap[0] == 0
-                  || (field->GetDataType() == dtExtWideString && Load<char16_t>(heap) == 0);
+                  || (field->StoredDataType() == dtExtWideString && Load<char16_t>(heap) == 0);
             break;
         }
         default: break;

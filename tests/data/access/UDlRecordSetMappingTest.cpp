@@ -260,6 +260,15 @@ TEST(TDlRecordSetMapping, ANumberShownAsTextIsReadWhole)
     AddMapRule(recordSet->DataTypeMap(), rule);
     recordSet->Open();
     EXPECT_EQ(Shown(*recordSet), QStringList({Q("-2147483648"), Q("7")}));
+
+    // Written as text, a zero is a number, not an empty text that turns the field null.
+    recordSet->EmptyStrToNull = true;
+    TFieldDesc *field = recordSet->Fields().Items(0);
+    std::vector<char> record(size_t(recordSet->RecordSize()));
+    recordSet->SetToBegin();
+    recordSet->GetNextRecord(record.data());
+    recordSet->PutField(field, record.data(), false, false, "0");
+    EXPECT_EQ(recordSet->GetFieldAsVariant(field, record.data()).AsString(), Q("0"));
 }
 
 TEST(TDlRecordSetMapping, AMappingErrorShowsTheValueThatFailed)
