@@ -37,12 +37,14 @@ class TDlFieldDesc : public TFieldDesc
 public:
     using TFieldDesc::TFieldDesc;
     void Assign(const TFieldDesc &source) override;
-    // A field a rule maps through a converter shows the converter's type and the mapped length.
+    // A field a rule maps through a converter shows the converter's type and the mapped length
+    // and scale.
     quint16 GetDataType() const override
     {
         return Converter ? Converter->DestDataType : StoredDataType();
     }
     int ShownLength() const override { return Converter ? MapLength : Length; }
+    int ShownScale() const override { return Converter ? MapScale : Scale; }
 
     // The actual name, quoted when it needs quotes (or always); cached per choice.
     QString GetActualNameQuoted(const TSQLInfo &info, bool alwaysQuote) const;

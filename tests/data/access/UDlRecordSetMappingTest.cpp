@@ -261,6 +261,18 @@ TEST(TDlRecordSetMapping, ANumberShownAsTextIsReadWhole)
     recordSet->Open();
     EXPECT_EQ(Shown(*recordSet), QStringList({Q("-2147483648"), Q("7")}));
 
+    // A dataset's field has the mapped length.
+    TMappedDataSet dataSet(std::move(recordSet));
+    dataSet.Open();
+    EXPECT_EQ(dataSet.FieldByName(Q("AMOUNT"))->Size(), 20);
+    EXPECT_EQ(dataSet.FieldByName(Q("AMOUNT"))->AsString(), Q("-2147483648"));
+}
+
+TEST(TDlRecordSetMapping, AZeroWrittenAsTextIntoANumberIsNoEmptyText)
+{
+    TDlMapRule rule = AmountRule(dtString);
+    rule.FieldLength = 20;
+    auto recordSet = OpenMapped(dtInt32, {Variant(7)}, rule);
     // Written as text, a zero is a number, not an empty text that turns the field null.
     recordSet->EmptyStrToNull = true;
     TFieldDesc *field = recordSet->Fields().Items(0);
