@@ -630,6 +630,14 @@ std::unique_ptr<TParam> TDAParams::NewParam(const QString &name, TParamType para
     return std::make_unique<TDAParam>(this, name, paramType);
 }
 
+void TDAParams::Update(TParam *item)
+{
+    if (ChangeMarker == pmArmed)
+        ChangeMarker = pmChanged;
+    if (PropagateUpdates && OnUpdate)
+        OnUpdate(item);
+}
+
 TDAParam *TDAParams::FindParam(const QString &name) const
 {
     return static_cast<TDAParam *>(TParams::FindParam(name));
