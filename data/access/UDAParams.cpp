@@ -7,8 +7,10 @@
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "platform/UDateTime.h"
+#include "platform/UStreamPersist.h"
 #include "platform/dataset/UFields.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <algorithm>
 
@@ -607,6 +609,15 @@ void TDAParam::Assign(const TParam &source)
     National = other.National;
     FieldEncryptor = other.FieldEncryptor;
     Bound = other.Bound;
+}
+
+void TDAParam::Assign(const IStreamPersist &source)
+{
+    const bool binary = DataType == ftBlob || DataType == ftGraphic || DataType == ftOraBlob;
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+    source.SaveToStream(content);
+    LoadFromStream(content, binary ? DataType : ftBlob);
 }
 
 void TDAParam::AssignField(const TField &field)

@@ -19,6 +19,7 @@ class QIODevice;
 
 namespace tolvane {
 
+class IStreamPersist;
 class TBlob;
 class TDAParams;
 class TField;
@@ -113,6 +114,8 @@ public:
     void AssignField(const TField &field);
     // The text of the lines as a memo.
     void Assign(const TStringList &lines) { SetAsMemo(lines.Text()); }
+    // The content an object writes of itself, as a BLOB (a picture stays a picture).
+    void Assign(const IStreamPersist &source);
 
 protected:
     friend class TDAParamValue;
