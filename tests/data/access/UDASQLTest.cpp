@@ -9,6 +9,7 @@
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniSQL.h"
 #include "data/memory/UDataSupport.h"
+#include "data/memory/UDlStartup.h"
 #include "platform/UScopeGuard.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,7 @@ QStringList HostCalls;
 TEST(TCustomDASQL, ABackgroundExecutionHoldsTheConnectionAndKeepsOthersOut)
 {
     TFakeCli fake;
+    InitializeDataLayer(); // its start-up clears the hooks
     ChangeCursorHook() = [](int cursor) { HostCalls << Q("cursor %1").arg(cursor); };
     StartWaitHook() = [] { HostCalls << Q("start wait"); };
     StopWaitHook() = [] { HostCalls << Q("stop wait"); };
