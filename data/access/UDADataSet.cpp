@@ -239,11 +239,13 @@ void TCustomDADataSet::SQLModified()
     FInternalSQL->SQLParamsChanged();
 }
 
-void TCustomDADataSet::HandleDisconnect()
+void TCustomDADataSet::HandleDisconnect(bool abort)
 {
-    Close();
-    UnPrepare();
-    FieldDefs().SetUpdated(false);
+    if (abort) {
+        Close();
+        UnPrepare();
+        FieldDefs().SetUpdated(false);
+    }
     Params().DisconnectObjects();
 }
 
@@ -259,15 +261,15 @@ void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
 {
     if (connection == FConnection)
         return;
-    HandleDisconnect();
+    HandleDisconnect(true);
     if (FConnection)
         FConnection->UnRegisterClient(this);
     FConnection = connection;
     if (FConnection)
         FConnection->RegisterClient(this, [this](bool connecting) {
             // In disconnected mode the connection closes between uses; the rows stay.
-            if (!connecting && !FConnection->Options().DisconnectedMode())
-                HandleDisconnect();
+            if (!connecting)
+                HandleDisconnect(!FConnection->Options().DisconnectedMode());
         });
     SetRecordSet(nullptr);
     // The parameters of a statement set before the connection come from the new provider.

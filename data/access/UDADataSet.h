@@ -289,8 +289,10 @@ public:
     QString GetBaseSQL() const;
 
 protected:
-    // The connection went away, or the dataset must let go of it: closed and unprepared.
-    void HandleDisconnect();
+    // The connection went away, or the dataset must let go of it: with abort closed and
+    // unprepared, without (a connection in disconnected mode closing between uses) the rows
+    // stay. The parameters' server-side objects go in either case.
+    void HandleDisconnect(bool abort);
     // For descendants whose SQL command is of their own layer.
     TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL);
     TCustomDASQL &InternalSQL() const { return *FInternalSQL; }

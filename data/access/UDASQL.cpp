@@ -395,7 +395,7 @@ void TCustomDASQL::ReleaseConnection()
 void TCustomDASQL::HandleDisconnect()
 {
     if (FDataSet) {
-        FDataSet->HandleDisconnect();
+        FDataSet->HandleDisconnect(true);
         return;
     }
     UnPrepare();
