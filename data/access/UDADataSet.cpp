@@ -947,6 +947,15 @@ void TCustomDADataSet::DoBeforeFetch(bool &cancel)
     FFetchCancel = cancel;
 }
 
+void TCustomDADataSet::DoAfterScroll()
+{
+    if (FFetchCancel) {
+        FFetchCancel = false;
+        Resync(0);
+    }
+    TMemDataSet::DoAfterScroll();
+}
+
 void TCustomDADataSet::DoAfterFetch()
 {
     if (AfterFetch && (!FFetchAll || ProviderRecordSet()->IsAllFetched()))

@@ -316,6 +316,8 @@ protected:
     void InternalCancel() override;
     void InternalPost() override;
     void DoAfterOpen() override;
+    // A fetch that BeforeFetch cancelled left the window as it was: it is read again.
+    void DoAfterScroll() override;
     // The current record stays current when it passes the new filter.
     void ChangeFiltered(bool value) override;
     // Refused while SmartFetch fetches by live blocks.

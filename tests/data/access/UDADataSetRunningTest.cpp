@@ -17,6 +17,7 @@
 #include "data/memory/UDataSupport.h"
 #include "data/memory/UDlStartup.h"
 #include "platform/UScopeGuard.h"
+#include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>
@@ -143,6 +144,55 @@ TEST(TCustomDADataSetRunning, ABackgroundOpenRunsOnceUntilItsEndAndAFailedFetchC
     dataSet.Background().Finish(true);
     EXPECT_TRUE(dataSet.ControlsDisabled());
     dataSet.EnableControls();
+}
+
+namespace {
+
+// Counts the times the dataset told its links to read the whole window again.
+class TWindowLink : public TDataLink
+{
+public:
+    int Changes = 0;
+
+protected:
+    void DataSetChanged() override { ++Changes; }
+    void DataSetScrolled(int) override {}
+};
+
+} // namespace
+
+TEST(TCustomDADataSetRunning, AFetchCancelledByBeforeFetchReadsTheWindowAgainOnce)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1\n2\n3");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SQL().SetText(Q("SELECT C1 FROM T"));
+    dataSet.SetFetchRows(1);
+    int fetches = 0;
+    dataSet.BeforeFetch = [&](TCustomDADataSet &, bool &cancel) { cancel = ++fetches == 2; };
+    int scrolls = 0;
+    dataSet.AfterScroll = [&](TDataSet &) { ++scrolls; };
+    TDataSource source(&dataSet);
+    TWindowLink link;
+    link.SetDataSource(&source);
+    dataSet.Open();
+    const int opened = link.Changes;
+    const int scrolled = scrolls;
+
+    dataSet.Next(); // the second fetch is cancelled: no more rows come
+    EXPECT_EQ(link.Changes, opened + 1);
+    EXPECT_EQ(scrolls, scrolled + 1);
+    EXPECT_EQ(dataSet.FieldByName(Q("C1"))->AsInteger(), 1);
+    dataSet.Next();
+    EXPECT_TRUE(dataSet.Eof());
+    EXPECT_EQ(link.Changes, opened + 1); // once only
+    EXPECT_EQ(scrolls, scrolled + 2);
+    EXPECT_EQ(dataSet.RecordCount(), 1);
 }
 
 namespace {
