@@ -1047,7 +1047,9 @@ void TCustomDADataSet::InternalOpen()
     TMemDataSet::InternalOpen();
     CheckDataSetService();
     Service()->InitFieldsAfterOpen();
-    BufferReferences = FUniDirectional;
+    // The record set may reuse the memory of records it fetched: the buffers then hold
+    // references to what they show.
+    BufferReferences = FUniDirectional || (FSmartFetch->Enabled() && FSmartFetch->LiveBlock());
 }
 
 void TCustomDADataSet::CloseCursor()
