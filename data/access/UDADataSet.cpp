@@ -802,7 +802,7 @@ bool TCustomDADataSet::IsFetched() const
     const std::uint8_t state = command->GetCursorState();
     if (state >= csFetched)
         return true;
-    if (!Active())
+    if (IsExecuting() || !Active())
         return false;
     return state == csInactive;
 }
@@ -1026,9 +1026,13 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
             EndBackgroundWork(true);
         throw;
     }
+    // An opened statement has rows affected only where the command says it counts them.
     Variant value;
     TDlCommand &command = *ProviderCommand();
-    FRowsAffected = command.GetProp(prRowsProcessed, value) ? value.AsInteger() : -1;
+    FRowsAffected = command.GetProp(prCommandValue32, value) && value.AsBoolean()
+                            && command.GetProp(prRowsProcessed, value)
+                        ? value.AsInteger()
+                        : -1;
     FParamsProcessed = 0;
     // An unfinished fetch keeps the connection until the last row or the close.
     if (!infoQuery && !ProviderRecordSet()->IsAllFetched()) {
