@@ -202,7 +202,7 @@ void TCustomUniDataSet::SetTransaction(TDATransaction *transaction)
 {
     if (FFixedTransaction && transaction != FFixedTransaction && Connection()
         && Connection()->IsMultipleTransactionsSupported()) {
-        HandleDisconnect();
+        HandleDisconnect(true);
         if (!Prepared() && !(RecordSet() && RecordSet()->Active()))
             FFixedTransaction = nullptr;
     }

@@ -23,6 +23,11 @@ TUniSQL::TUniSQL()
     : TCustomDASQL(std::make_unique<TUniParams>()), FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
 {
     FSpecificOptions.OnChange = [this] { FPendingApply = true; };
+    // A parameter added or removed by hand leaves the map of the descriptors' parameters.
+    FParams->OnUpdate = [this](TParam *) {
+        if (!FMapRebuilding)
+            FDescParamMap.clear();
+    };
     SetAutoCommit(true);
 }
 
@@ -190,6 +195,8 @@ bool TUniSQL::UnknownParamsAreInOut() const
 void TUniSQL::CreateParams()
 {
     // Descriptors of the same name share the parameter made from the first of them.
+    FMapRebuilding = true;
+    TScopeExit rebuilt([this] { FMapRebuilding = false; });
     FParams->Clear();
     FDescParamMap.clear();
     const TParamDescs &descs = FCommand->Params();
@@ -214,7 +221,8 @@ TDAParam *TUniSQL::ParamOfDesc(int index)
 
 void TUniSQL::WriteParams(bool withValues)
 {
-    if (!ParamCheck() || FPositionalWrite) {
+    const TParamsChangeMarker marker = FParams->ChangeMarker;
+    if ((!ParamCheck() || FPositionalWrite) && marker != pmChanged) {
         TCustomDASQL::WriteParams(withValues);
         return;
     }
@@ -222,14 +230,37 @@ void TUniSQL::WriteParams(bool withValues)
     for (int i = 0; i < descs.Count(); ++i) {
         TParamDesc &desc = *descs.Items(i);
         TDAParam *param = ParamOfDesc(i);
-        if (!param) {
+        // A list the user edited keeps to the parameters it holds.
+        if (!param && marker == pmOff) {
             param = FParams->CreateParam(ftUnknown, QString(), ptUnknown);
             AssignParam(*param, desc);
         }
+        if (!param)
+            continue;
         AssignParamDesc(desc, *param);
         if (withValues)
             AssignParamValue(desc, *param);
     }
+    if (marker != pmChanged) {
+        FParams->ChangeMarker = pmOff;
+        return;
+    }
+    // The edited list is written by name once more; the map no longer says which parameter a
+    // marker takes unless the list still matches the descriptors one to one.
+    if (!ParamsMatchDescs())
+        FDescParamMap.clear();
+    TCustomDASQL::WriteParams(withValues);
+}
+
+bool TUniSQL::ParamsMatchDescs() const
+{
+    const TParamDescs &descs = FCommand->Params();
+    if (FParams->Count() != descs.Count())
+        return false;
+    for (int i = 0; i < descs.Count(); ++i)
+        if (FParams->Items(i)->Name != descs.Items(i)->GetName())
+            return false;
+    return true;
 }
 
 void TUniSQL::ReadOutParams()

@@ -93,6 +93,8 @@ private:
     QString NormalizeParamName(const QString &name) const;
     // The parameter of the descriptor at index: through the map, else by name.
     TDAParam *ParamOfDesc(int index);
+    // One parameter per descriptor, of the same names in the same order.
+    bool ParamsMatchDescs() const;
 
     TSpecificOptionsList FSpecificOptions;
     bool FPendingApply = true;
@@ -100,6 +102,8 @@ private:
     bool FPositionalWrite = false;
     // For each descriptor of the command, in order, the parameter it takes its value from.
     std::vector<TDAParam *> FDescParamMap;
+    // Set while CreateParams fills the list and the map together.
+    bool FMapRebuilding = false;
     TDATransaction *FFixedTransaction = nullptr;
     std::uint32_t FMacroGeneration = 0;
 };

@@ -9,6 +9,7 @@
 namespace tolvane {
 
 class TODBCCommand;
+struct TODBCFieldType;
 class TODBCConnection;
 
 class TODBCFieldDesc : public TDlFieldDesc
@@ -79,6 +80,7 @@ protected:
     TODBCConnection &Connection() const;
     void Check(SQLRETURN rc);
     void DescribeColumn(TODBCFieldDesc &field, SQLUSMALLINT column);
+    static void SetColumnType(TODBCFieldDesc &field, const TODBCFieldType &type);
     // Where the driver puts a field's value and indicator for a row of the block.
     struct TBinding
     {

@@ -9,8 +9,10 @@
 #include "data/access/UUniMetaData.h"
 #include "data/access/UUniQuery.h"
 #include "data/access/UUniSQL.h"
+#include "data/memory/UBlob.h"
 #include "data/memory/UDlIOHandler.h"
 #include "data/memory/UDlVio.h"
+#include "platform/UDateTime.h"
 #include "platform/UPrompter.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UFields.h"
@@ -341,6 +343,39 @@ TEST_F(TConnectionRulesRigTest, AConnectionRuleTypesTheDatasetsColumns)
     EXPECT_EQ(dataSet.FieldByName(QStringLiteral("N"))->AsInteger(), 42);
 }
 
+TEST_F(TConnectionRulesRigTest, RuledValuesReachTheDatasetConverted)
+{
+    const struct { const char *Name; TFieldType Type; int Length; const char *Format; } rules[] = {
+        {"I", ftString, 20, ""}, {"D", ftDate, -1, "dd.mm.yyyy"}, {"N", ftInteger, -1, ""}};
+    for (const auto &r : rules) {
+        TDAMapRule rule;
+        rule.FieldName = QString::fromUtf8(r.Name);
+        rule.FieldType = r.Type;
+        rule.FieldLength = r.Length;
+        rule.Format = QString::fromUtf8(r.Format);
+        FConnection.DataTypeMap().Add(rule);
+    }
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&FConnection);
+    dataSet.SQL().SetText(QStringLiteral(
+        "SELECT * FROM (VALUES (CAST(-2147483648 AS INTEGER), CAST('12.03.2024' AS VARCHAR(10)), "
+        "CAST('42' AS VARCHAR(10))), (7, NULL, 'abc')) AS v(i, d, n)"));
+    dataSet.Open();
+    TField *number = dataSet.FieldByName(QStringLiteral("I"));
+    EXPECT_EQ(number->DataType(), ftString);
+    EXPECT_EQ(number->AsString(), QStringLiteral("-2147483648"));
+    EXPECT_EQ(dataSet.FieldByName(QStringLiteral("D"))->AsDateTime(), EncodeDate(2024, 3, 12));
+    EXPECT_EQ(dataSet.FieldByName(QStringLiteral("N"))->AsInteger(), 42);
+    dataSet.Next();
+    EXPECT_TRUE(dataSet.FieldByName(QStringLiteral("D"))->IsNull());
+    try {
+        dataSet.FieldByName(QStringLiteral("N"))->AsInteger();
+        FAIL() << "a text that is no number was read";
+    } catch (const EDataMappingError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Field: N\nabc is an invalid integer value"));
+    }
+}
+
 TEST(TCustomDAConnectionClients, CommandsAndDatasetsForgetATransactionThatGoes)
 {
     TFakeCli fake;
@@ -386,4 +421,44 @@ TEST(TCustomDAConnectionClients, FactoriesMakeUniversalComponentsOfTheConnection
     EXPECT_NE(dynamic_cast<TUniMetaData *>(metaData.get()), nullptr);
     EXPECT_EQ(metaData->Connection(), &connection);
     EXPECT_EQ(connection.SQLClients(), std::vector<TCustomDASQL *>{sql.get()});
+}
+
+namespace {
+
+// A BLOB that counts how often it was told to drop its server-side state.
+class TCountingBlob : public TBlob
+{
+public:
+    int Disconnects = 0;
+    void Disconnect() override { ++Disconnects; }
+};
+
+} // namespace
+
+TEST(TCustomDAConnectionClients, ADisconnectInDisconnectedModeKeepsADatasetsRows)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T WHERE C2 = ?", "1\n2\n3");
+    for (const bool disconnectedMode : {false, true}) {
+        SCOPED_TRACE(disconnectedMode ? "disconnected mode" : "connected mode");
+        TUniConnection connection;
+        SetUpDB2(connection);
+        connection.Options().SetDisconnectedMode(disconnectedMode);
+        TCustomDADataSet dataSet;
+        dataSet.SetConnection(&connection);
+        dataSet.SQL().SetText(QStringLiteral("SELECT C1 FROM T WHERE C2 = :b"));
+        auto *blob = new TCountingBlob;
+        dataSet.ParamByName(QStringLiteral("b"))->SetAsBlobRef(blob);
+        blob->Release(); // the parameter holds it now
+        dataSet.Open();
+        dataSet.Last();
+        // The last row fetched closes a connection in disconnected mode.
+        EXPECT_EQ(connection.Connected(), !disconnectedMode);
+        connection.Disconnect();
+        EXPECT_EQ(dataSet.Active(), disconnectedMode);
+        if (disconnectedMode) {
+            EXPECT_EQ(dataSet.RecordCount(), 3);
+        }
+        EXPECT_GE(blob->Disconnects, 1); // the server-side state goes in both modes
+    }
 }
