@@ -58,7 +58,40 @@ public:
     bool TryDataItem(const QString &path);
 
 private:
-    using TValueList = QHash<QString, QString>; // case-folded name -> value
+    // The values of the record read now, under their case-folded names. Forgetting them for
+    // the next record only moves the stamp: the entries, and the table, stay for the next
+    // record, which mostly has the same names.
+    class TValueList
+    {
+    public:
+        void Clear();
+        void Forget() { ++FStamp; }
+        // An empty value leaves no value under the key.
+        void Store(const QString &key, const QString &value);
+        // The value under the key; nullptr when the record has none.
+        const QString *Find(const QString &key) const;
+
+    private:
+        struct TEntry
+        {
+            QString Value;
+            quint64 Stamp = 0;
+        };
+        QHash<QString, TEntry> FEntries;
+        quint64 FStamp = 1;
+    };
+    // A node name as the document's string table stores it: equal names share their storage
+    // while the document lives, so the place of the text tells the name.
+    struct TNameSpot
+    {
+        const char *Data;
+        size_t Size;
+        bool operator==(const TNameSpot &) const = default;
+        friend size_t qHash(const TNameSpot &spot, size_t seed = 0)
+        {
+            return qHashMulti(seed, quintptr(spot.Data), spot.Size);
+        }
+    };
     struct TColumnList
     {
         QStringList Names;
@@ -115,7 +148,7 @@ private:
     // The case-folded forms of the field names, which the values are stored under.
     QStringList FFieldKeys;
     // Node name as stored → its case-folded form, for the document read now.
-    mutable QHash<QByteArray, QString> FNameKeys;
+    mutable QHash<TNameSpot, QString> FNameKeys;
 };
 
 // The position of a column among the names, without regard to case; a name without "^" is also
