@@ -376,6 +376,7 @@ void TODBCCommand::BindParams()
     const bool array = FArrayBindingUsed;
     Variant maxString;
     connection.GetProp(prMaxStringSize, maxString);
+    const int maxStringSize = maxString.AsInteger();
     FLongDataParams.clear();
     for (int i = 0; i < FParams.Count(); ++i) {
         auto &param = static_cast<TODBCParamDesc &>(*FParams.Items(i));
@@ -385,7 +386,7 @@ void TODBCCommand::BindParams()
                            direction == pdInputOutput;
         if (rows + offset > std::max(param.GetArraySize(), 1))
             throw Exception(QStringLiteral("Invalid batch parameters count"));
-        const int itemSize = param.NeededItemSize(rows, offset, maxString.AsInteger());
+        const int itemSize = param.NeededItemSize(rows, offset, maxStringSize);
         param.AllocBuffers(rows, itemSize);
         TODBCParamDesc::TWriteResult written;
         if (input)
