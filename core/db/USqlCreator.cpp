@@ -294,8 +294,8 @@ bool TSqlCreator::IsNullDateText(const QString &value)
 
 QString TSqlCreator::NormalizeDateValue(const QString &column, const QString &value) const
 {
-    return TableStruct().DateFormatParser().NormalizeValue(
-        value, TableStruct().DateFormats().Values(column));
+    return TableStruct().DateFormatParser().NormalizeValue(value,
+                                                           TableStruct().DateFormatOf(column));
 }
 
 QString TSqlCreator::ParseNumber(int column, const QString &value, const QString &target)
