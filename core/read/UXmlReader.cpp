@@ -199,29 +199,30 @@ int IndexOfColumnForms(const QString &name, TIndexOf &&indexOf)
 
 } // namespace
 
-void TXmlReader::TValueList::Clear()
+int TXmlReader::TValueList::SlotOf(const QString &key)
 {
-    FEntries.clear();
-    FStamp = 1;
+    const auto it = FSlots.constFind(key);
+    if (it != FSlots.constEnd())
+        return *it;
+    FEntries.emplace_back();
+    return *FSlots.insert(key, int(FEntries.size()) - 1);
 }
 
-void TXmlReader::TValueList::Store(const QString &key, const QString &value)
+void TXmlReader::TValueList::Store(int slot, const QString &value)
 {
+    TEntry &entry = FEntries[size_t(slot)];
     if (value.isEmpty()) {
-        const auto it = FEntries.find(key);
-        if (it != FEntries.end())
-            it->Stamp = 0;
+        entry.Stamp = 0;
         return;
     }
-    TEntry &entry = FEntries[key];
     entry.Value = value;
     entry.Stamp = FStamp;
 }
 
-const QString *TXmlReader::TValueList::Find(const QString &key) const
+const QString *TXmlReader::TValueList::Find(int slot) const
 {
-    const auto it = FEntries.constFind(key);
-    return it != FEntries.constEnd() && it->Stamp == FStamp ? &it->Value : nullptr;
+    const TEntry &entry = FEntries[size_t(slot)];
+    return entry.Stamp == FStamp ? &entry.Value : nullptr;
 }
 
 void TXmlReader::TColumnList::Add(const QString &name)
@@ -271,8 +272,10 @@ void TXmlReader::ForgetDocument()
     FSubRecordIndex = FSubRecordCount = 0;
     FRowIndex = FRowCount = 0;
     FPastEnd = false;
-    FValues.Clear();
-    FSubValues.Clear();
+    FValues.Forget();
+    FSubValues.Forget();
+    FValues.ForgetNames();
+    FSubValues.ForgetNames();
     FNameKeys.clear();
     FDocument.reset();
 }
@@ -411,8 +414,8 @@ void TXmlReader::LoadSubRecord()
 
 void TXmlReader::GotoIndex(int rowIndex)
 {
-    FValues.Clear();
-    FSubValues.Clear();
+    FValues.Forget();
+    FSubValues.Forget();
     FRowIndex = 0;
     FRecordIndex = 0;
     FSubRecordIndex = 0;
@@ -450,11 +453,10 @@ QString TXmlReader::GetFileValue(int column)
 {
     if (column < 0 || column >= FFieldNames.size())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(column));
-    const QString &key = FFieldKeys.at(column);
     if (!FRecordOn.isEmpty())
-        if (const QString *value = FSubValues.Find(key))
+        if (const QString *value = FSubValues.Find(FFieldSubSlots.at(size_t(column))))
             return *value;
-    const QString *value = FValues.Find(key);
+    const QString *value = FValues.Find(FFieldSlots.at(size_t(column)));
     return value ? *value : QString();
 }
 
@@ -482,9 +484,12 @@ void TXmlReader::CollectColumns()
     }
     AddLateSelectedColumns();
     FFieldNames = FColumns.Names;
-    FFieldKeys.clear();
-    for (const QString &name : FFieldNames)
-        FFieldKeys.append(Key(name));
+    FFieldSlots.clear();
+    FFieldSubSlots.clear();
+    for (const QString &name : FFieldNames) {
+        FFieldSlots.push_back(FValues.SlotOf(Key(name)));
+        FFieldSubSlots.push_back(FSubValues.SlotOf(Key(name)));
+    }
 }
 
 // The session's selected columns that the sampled records lack are looked for in the rest of
@@ -569,18 +574,19 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
     // Folding case character by character, the key of a dotted name is the prefix's key
     // followed by the name's.
     const QString dottedKey = Key(dotted);
-    const auto keyOf = [&](const TXmlNode *named) {
-        return dottedKey.isEmpty() ? NameKey(named) : dottedKey + NameKey(named);
+    const auto slotOf = [&](const TXmlNode *named) {
+        return dottedKey.isEmpty() ? NameSlot(values, named)
+                                   : values.SlotOf(dottedKey + NameKey(named));
     };
     const TNodeParts parts = SplitNode(node);
     if (parts.Containers.empty())
-        values.Store(keyOf(node), TextOf(node));
+        values.Store(slotOf(node), TextOf(node));
     for (TXmlNode *attribute : parts.Attributes)
-        values.Store(keyOf(attribute), attribute->GetValueWide());
+        values.Store(slotOf(attribute), attribute->GetValueWide());
     WalkContainers(node, parts.Containers, dotted,
                    [&](TXmlNode *container, const auto &fullName) {
                        if (IsLeaf(container))
-                           values.Store(keyOf(container), TextOf(container));
+                           values.Store(slotOf(container), TextOf(container));
                        else if (depth > 1)
                            FetchDataListOnNode(container, fullName(), depth - 1, values);
                    });
@@ -596,6 +602,18 @@ const QString &TXmlReader::NameKey(const TXmlNode *node) const
     if (it == FNameKeys.constEnd())
         it = FNameKeys.insert(spot, Key(NameOf(node)));
     return *it;
+}
+
+int TXmlReader::NameSlot(TValueList &values, const TXmlNode *node) const
+{
+    const std::string_view name = node->NameView();
+    const TNameSpot spot{name.data(), name.size()};
+    int slot = values.SlotOfName(spot);
+    if (slot < 0) {
+        slot = values.SlotOf(NameKey(node));
+        values.RememberName(spot, slot);
+    }
+    return slot;
 }
 
 void TXmlReader::PrepareRecordPath()
