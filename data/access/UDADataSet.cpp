@@ -362,6 +362,7 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
     if (TDlRecordSet *provider = ProviderRecordSet()) {
         PushSettings();
         provider->OnAfterExecFetch = [this](bool result) { AfterExecFetch(result); };
+        provider->OnAfterFetchAll = [this] { AfterFetchAll(); };
         provider->OnBeforeFetch = [this](bool &cancel) { DoBeforeFetch(cancel); };
         provider->OnAfterFetch = [this] { DoAfterFetch(); };
         provider->OnGetDBKeyList = [this](const QString &tableName) {
@@ -945,6 +946,15 @@ void TCustomDADataSet::AfterExecFetch(bool result)
     }
     if (AfterExecute)
         AfterExecute(*this, result);
+}
+
+void TCustomDADataSet::AfterFetchAll()
+{
+    if (!InBackground())
+        return;
+    StopWait();
+    if (!IndexFieldNames().trimmed().isEmpty() && State() != dsInactive)
+        Resync(0);
 }
 
 void TCustomDADataSet::AccountStatement()

@@ -350,6 +350,8 @@ protected:
     // The record set executed and fetched an opened statement; a query's AfterExecute comes
     // from here.
     virtual void AfterExecFetch(bool result);
+    // Every row is fetched: a background fetch of all rows ends its wait here.
+    virtual void AfterFetchAll();
 
 private:
     // The SQL command calls back for what the dataset decides: its record set, the text its

@@ -228,6 +228,8 @@ void TDlRecordSet::FetchAllRows()
 {
     while (Fetch(false)) {
     }
+    if (OnAfterFetchAll)
+        OnAfterFetchAll();
 }
 
 bool TDlRecordSet::IsAllFetched() const

@@ -97,6 +97,8 @@ public:
 
     // Callbacks (each may be unset).
     std::function<void(bool success)> OnAfterExecFetch;
+    // Every row of the statement has been fetched.
+    std::function<void()> OnAfterFetchAll;
     std::function<void()> OnReopen;
     std::function<void(bool &cancel)> OnBeforeFetch;
     std::function<void()> OnAfterFetch;

@@ -54,9 +54,16 @@ public:
 
     void ExecFetch(bool reexecute) override
     {
+        // The real reports come with Finish.
         std::function<void(bool)> notify = std::move(OnAfterExecFetch);
-        OnAfterExecFetch = [](bool) {}; // the real report comes with Finish
-        TScopeExit restore([&] { OnAfterExecFetch = std::move(notify); });
+        std::function<void()> fetchedAll = std::move(OnAfterFetchAll);
+        OnAfterExecFetch = [](bool) {};
+        FFetchedAll = false;
+        OnAfterFetchAll = [this] { FFetchedAll = true; };
+        TScopeExit restore([&] {
+            OnAfterExecFetch = std::move(notify);
+            OnAfterFetchAll = std::move(fetchedAll);
+        });
         TDB2RecordSet::ExecFetch(reexecute);
         Background().Executing = true;
     }
@@ -65,7 +72,12 @@ public:
     {
         Background().Executing = false;
         OnAfterExecFetch(success);
+        if (success && FFetchedAll)
+            OnAfterFetchAll();
     }
+
+private:
+    bool FFetchedAll = false;
 };
 
 class TBackgroundDataSet : public TCustomDADataSet
@@ -144,6 +156,33 @@ TEST(TCustomDADataSetRunning, ABackgroundOpenRunsOnceUntilItsEndAndAFailedFetchC
     dataSet.Background().Finish(true);
     EXPECT_TRUE(dataSet.ControlsDisabled());
     dataSet.EnableControls();
+}
+
+TEST(TCustomDADataSetRunning, ABackgroundFetchOfEveryRowWaitsUntilTheLastRow)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1\n2\n3");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    connection.Connect();
+    InitializeDataLayer();
+    StopWaitHook() = [] { HostCalls << Q("stop wait"); };
+    TScopeExit unhook([] { StopWaitHook() = nullptr; });
+    TBackgroundDataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SQL().SetText(Q("SELECT C1 FROM T"));
+    dataSet.SetNonBlocking(true);
+    dataSet.SetFetchAll(true);
+    HostCalls.clear();
+
+    dataSet.Open();
+    EXPECT_EQ(HostCalls, QStringList{Q("stop wait")}); // the execution's wait
+    dataSet.Background().Finish(true);
+    // The fetch's wait ends with the last row, not with the first block.
+    EXPECT_EQ(HostCalls, (QStringList{Q("stop wait"), Q("stop wait")}));
+    EXPECT_EQ(dataSet.RecordCount(), 3);
 }
 
 namespace {
