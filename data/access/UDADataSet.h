@@ -27,6 +27,7 @@ class TDADataSetService;
 class TDADataSetUpdater;
 class TDATransaction;
 class TDlCommand;
+class TDlCursor;
 class TDlRecordSet;
 
 // How records are locked on the server while they are edited.
@@ -203,6 +204,12 @@ public:
     virtual void QuickOpen(TQuickOpenState &state, bool force);
     // Debug and FetchAll back; with restore also FetchRows and the open state.
     virtual void RestoreQuickOpen(const TQuickOpenState &state, bool restore);
+
+    // The provider cursor the rows come from instead of the statement; none by default.
+    virtual TDlCursor *GetCursor() const;
+    // Another cursor closes and unprepares the dataset and goes to the record set's command,
+    // which then reads its rows.
+    virtual void SetCursor(TDlCursor *cursor);
 
     virtual void Prepare();
     virtual void UnPrepare();

@@ -503,6 +503,11 @@ void TDlCommand::CommandReservedC()
     throw Exception(NotSupported);
 }
 
+void TDlCommand::SetCursor(TDlCursor *)
+{
+    throw Exception(NotSupported);
+}
+
 void TDlCommand::CreateBatchCommand()
 {
     if (FBatchCommand)

@@ -1,10 +1,12 @@
 #include "data/access/UUniQuery.h"
 
+#include "data/access/UDACursorField.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/memory/USqlClauses.h"
 #include "data/access/UUniConnection.h"
+#include "data/access/UUniParamObjects.h"
 #include "data/access/UUniSQL.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -17,6 +19,11 @@ TCustomUniDataSet::TCustomUniDataSet(QString name)
 {
     FSpecificOptions.OnChanging = [this] { CheckInactive(); };
     FSpecificOptions.OnChange = [this] { FPendingApply = true; };
+}
+
+TCustomUniDataSet::~TCustomUniDataSet()
+{
+    ReleaseShared(FCursor);
 }
 
 TUniConnection *TCustomUniDataSet::Connection() const
@@ -207,6 +214,25 @@ void TCustomUniDataSet::SetTransaction(TDATransaction *transaction)
             FFixedTransaction = nullptr;
     }
     TCustomDADataSet::SetTransaction(transaction);
+}
+
+TDlCursor *TCustomUniDataSet::GetCursor() const
+{
+    return FCursor ? FCursor : TCustomDADataSet::GetCursor();
+}
+
+void TCustomUniDataSet::SetCursor(TDlCursor *cursor)
+{
+    auto *universal = dynamic_cast<TUniCursor *>(cursor);
+    TCustomDADataSet::SetCursor(universal ? universal->NativeCursor() : cursor);
+    ReplaceShared(FCursor, cursor);
+}
+
+TFieldClass TCustomUniDataSet::GetFieldClassForType(TFieldType type, quint16 dataType) const
+{
+    if (type == ftCursor)
+        return &NewField<TDACursorField>;
+    return TCustomDADataSet::GetFieldClassForType(type, dataType);
 }
 
 std::unique_ptr<TCustomDADataSet> TCustomUniDataSet::CreateUpdateDataSet() const

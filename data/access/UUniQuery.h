@@ -16,6 +16,7 @@ class TCustomUniDataSet : public TCustomDADataSet
 {
 public:
     explicit TCustomUniDataSet(QString name = {});
+    ~TCustomUniDataSet() override;
 
     TUniConnection *Connection() const;
     void SetConnection(TUniConnection *connection);
@@ -45,6 +46,11 @@ public:
     void PSStartTransaction() override;
     // Another transaction closes a dataset whose statement runs in a fixed one.
     void SetTransaction(TDATransaction *transaction) override;
+    // The cursor the dataset was given, else the record set command's.
+    TDlCursor *GetCursor() const override;
+    // The dataset holds a reference to the cursor; the record set's command receives the
+    // provider's own cursor of a universal one.
+    void SetCursor(TDlCursor *cursor) override;
     // Copies the dataset's statement and settings as the base does, and the option lines.
     void AssignTo(TCustomUniDataSet &dest) const;
 
@@ -59,6 +65,8 @@ protected:
     std::unique_ptr<TDataSetService> CreateDataSetService() override;
     void OpenCursor(bool infoQuery) override;
     void CloseCursor() override;
+    // A cursor column is a cursor field.
+    TFieldClass GetFieldClassForType(TFieldType type, quint16 dataType) const override;
 
 private:
     TUniSQL &UniSQL() const;
@@ -73,6 +81,8 @@ private:
     bool FPendingApply = true;
     bool FFetchAllPinned = false;
     TDATransaction *FFixedTransaction = nullptr;
+    // One reference held.
+    TDlCursor *FCursor = nullptr;
 };
 
 // The universal query: what the import runs its statements with.

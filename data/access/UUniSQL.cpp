@@ -9,18 +9,8 @@
 
 namespace tolvane {
 
-bool TUniParam::IsBlobDataType(TFieldType type) const
-{
-    return TDAParam::IsBlobDataType(type) || type == ftOraBlob || type == ftOraClob;
-}
-
-std::unique_ptr<TParam> TUniParams::NewParam(const QString &name, TParamType paramType)
-{
-    return std::make_unique<TUniParam>(this, name, paramType);
-}
-
 TUniSQL::TUniSQL()
-    : TCustomDASQL(std::make_unique<TUniParams>()), FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
+    : TCustomDASQL(std::make_unique<TUniParams>(this)), FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
 {
     FSpecificOptions.OnChange = [this] { FPendingApply = true; };
     SetAutoCommit(true);
@@ -80,6 +70,14 @@ TDAParam *TUniSQL::FindResultParam()
     if (result && result->GetDataType() == ftUnknown)
         result->SetDataType(ftInteger);
     return result;
+}
+
+const TFieldTypeMap &TUniSQL::GetFieldTypeMapClass() const
+{
+    TUniProvider *provider =
+        UsedUniConnection() ? UniProviders().GetProvider(UsedUniConnection()->ProviderName())
+                            : nullptr;
+    return provider ? provider->GetFieldTypeMapClass() : TCustomDASQL::GetFieldTypeMapClass();
 }
 
 void TUniSQL::SetCommand(TDlCommand *command)
@@ -230,6 +228,22 @@ void TUniSQL::WriteParams(bool withValues)
         if (withValues)
             AssignParamValue(desc, *param);
     }
+}
+
+void TUniSQL::AssignParamValue(TParamDesc &desc, TDAParam &param)
+{
+    if (param.GetValueCount() < 2 || !param.IsObjectDataType()) {
+        TCustomDASQL::AssignParamValue(desc, param);
+        return;
+    }
+    const Variant elements = param.GetValue();
+    Variant natives = Variant::CreateArray(0, param.GetValueCount() - 1);
+    for (int i = 0; i < param.GetValueCount(); ++i) {
+        const Variant element = elements.GetElement(i);
+        TSharedObject *object = TSharedObject::FromVariant(element);
+        natives.PutElement(i, object ? param.ConvertParamObject(object)->ToVariant() : element);
+    }
+    desc.SetValue(natives);
 }
 
 void TUniSQL::ReadOutParams()
