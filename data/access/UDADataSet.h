@@ -294,8 +294,12 @@ public:
 protected:
     // The connection went away, or the dataset must let go of it: closed and unprepared.
     void HandleDisconnect();
-    // For descendants whose SQL command is of their own layer.
-    TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL);
+    // What makes the option objects; a descendant layer hands in its own classes.
+    using TOptionsClass = std::unique_ptr<TDADataSetOptions> (*)(IDataSetOptionsOwner &);
+    using TEncryptionClass = std::unique_ptr<TDAEncryption> (*)(IDataSetOptionsOwner &);
+    // For descendants whose SQL command and option objects are of their own layer.
+    TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL,
+                     TOptionsClass optionsClass, TEncryptionClass encryptionClass);
     TCustomDASQL &InternalSQL() const { return *FInternalSQL; }
 
     // Raises "Connection is not defined" or "Connection is not connected"; connects (counted

@@ -14,7 +14,14 @@
 namespace tolvane {
 
 TCustomUniDataSet::TCustomUniDataSet(QString name)
-    : TCustomDADataSet(std::move(name), std::make_unique<TUniSQL>()),
+    : TCustomDADataSet(
+          std::move(name), std::make_unique<TUniSQL>(),
+          [](IDataSetOptionsOwner &owner) -> std::unique_ptr<TDADataSetOptions> {
+              return std::make_unique<TUniDataSetOptions>(owner);
+          },
+          [](IDataSetOptionsOwner &owner) -> std::unique_ptr<TDAEncryption> {
+              return std::make_unique<TUniEncryption>(owner);
+          }),
       FSpecificOptions(okDataSet, [this]() -> TUniProvider & { return GetProvider(); })
 {
     FSpecificOptions.OnChanging = [this] { CheckInactive(); };
@@ -24,6 +31,16 @@ TCustomUniDataSet::TCustomUniDataSet(QString name)
 TCustomUniDataSet::~TCustomUniDataSet()
 {
     ReleaseShared(FCursor);
+}
+
+TUniDataSetOptions &TCustomUniDataSet::Options()
+{
+    return static_cast<TUniDataSetOptions &>(TCustomDADataSet::Options());
+}
+
+TUniEncryption &TCustomUniDataSet::Encryption()
+{
+    return static_cast<TUniEncryption &>(TCustomDADataSet::Encryption());
 }
 
 TUniConnection *TCustomUniDataSet::Connection() const

@@ -6,6 +6,7 @@
 #include "data/access/UDADataSet.h"
 #include "data/access/UDAUpdateSQL.h"
 #include "data/access/UOptionLines.h"
+#include "data/access/UUniDataSetOptions.h"
 
 namespace tolvane {
 
@@ -21,6 +22,8 @@ public:
     TUniConnection *Connection() const;
     void SetConnection(TUniConnection *connection);
     TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    TUniDataSetOptions &Options();
+    TUniEncryption &Encryption();
     // The dataset's transaction, else the connection's default one.
     TDATransaction *GetTransaction() const override;
 

@@ -4,6 +4,7 @@
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnection.h"
+#include "data/memory/UDlParser.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
@@ -178,6 +179,47 @@ QString TUniSQL::FinalSQL()
         FMacroGeneration = connection->MacroGeneration();
     }
     return text;
+}
+
+void TUniSQL::SQLParamsChanged()
+{
+    if (UsedConnection()) {
+        TCustomDASQL::SQLParamsChanged();
+        return;
+    }
+    if (!ParamCheck())
+        return;
+    TDAParams kept;
+    kept.Assign(*FParams);
+    FParams->Clear();
+    ParseSQLParams(DataSet() ? DataSet()->GetFinalSQL() : FinalSQL(), *FParams);
+    FParams->AssignValues(kept);
+}
+
+void TUniSQL::ParseSQLParams(const QString &text, TDAParams &params)
+{
+    auto parser = CreateSQLParser(text);
+    // Blanks are tokens, so a name must touch its colon.
+    parser->SkipBlanks = false;
+    parser->SkipComments = true;
+    for (int code = parser->GetNextCode(); code != lcEnd; code = parser->GetNextCode()) {
+        if (code != lxColon)
+            continue;
+        int next = parser->GetNextCode();
+        QString name;
+        if (next == lxAt) {
+            name = QStringLiteral("@");
+            next = parser->GetNextCode();
+        }
+        if (next != lcIdent && next != lcNumber && next < 100)
+            continue;
+        QString token = parser->Token();
+        if (token.size() >= 2 && token.front() == u'"' && token.back() == u'"')
+            token = token.mid(1, token.size() - 2);
+        name += token;
+        if (!params.FindParam(name))
+            params.CreateParam(ftUnknown, name, ptUnknown);
+    }
 }
 
 bool TUniSQL::UnknownParamsAreInOut() const

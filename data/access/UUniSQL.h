@@ -70,6 +70,9 @@ protected:
     void InternalPrepare() override;
     void InternalExecute(int iterations, int offset) override;
     QString FinalSQL() override;
+    // Without a connection the parameters still come from the text, as the standard lexer
+    // reads it.
+    void SQLParamsChanged() override;
     void CreateParams() override;
     void WriteParams(bool withValues) override;
     // The elements of a DML array of objects go as the provider's own objects.
@@ -81,6 +84,9 @@ private:
     TUniProvider &GetProvider() const;
     // The name as the provider writes parameter names, when there is a provider.
     QString NormalizeParamName(const QString &name) const;
+    // Adds a parameter for each name the text writes after ":" (or ":@"), once per name; a
+    // colon in a string or comment, or before a symbol, is no marker.
+    static void ParseSQLParams(const QString &text, TDAParams &params);
     // The parameter of the descriptor at index: through the map, else by name.
     TDAParam *ParamOfDesc(int index);
 
