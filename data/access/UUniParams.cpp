@@ -20,12 +20,6 @@ bool IsServerObjectType(TFieldType type)
     return type == ftADT || type == ftArray || type == ftReference || type == ftObject;
 }
 
-// The provider the connection names, none when it names none that is registered.
-TUniProvider *RegisteredProvider(const TUniConnection *connection)
-{
-    return connection ? UniProviders().GetProvider(connection->ProviderName()) : nullptr;
-}
-
 // Keeps the object the provider made in the wrapper's slot; the wrapper holds the only
 // reference then.
 template <typename Native, typename Wrapper>
@@ -73,7 +67,7 @@ TSharedObject *TUniParam::CreateObject()
     if (DataType == ftCursor)
         return new TUniCursor;
     TUniConnection *connection = UsedConnection();
-    TUniProvider *provider = RegisteredProvider(connection);
+    TUniProvider *provider = connection ? connection->Provider() : nullptr;
     if (IsBlobDataType())
         return new TUniBlob(provider ? provider->IsParamBlobUnicode(DataType) : IsBlobUnicode());
     if (IsServerObjectType(DataType) && provider && connection->GetIConnection()) {

@@ -205,7 +205,8 @@ QString TCustomUniDataSet::SQLAddWhere(const QString &sql, const QString &condit
     if (!connection)
         return TCustomDADataSet::SQLAddWhere(sql, condition);
     QString expanded = condition;
-    connection->ExpandMacros(expanded);
+    if (UniSQL().ExpandStatements)
+        connection->ExpandMacros(expanded);
     const TDlCommand *command = ProviderCommand();
     return AddSqlWhereCondition(sql, expanded,
                                 command ? command->GetParserClass() : CreateSQLParser);
@@ -243,6 +244,12 @@ void TCustomUniDataSet::SetCursor(TDlCursor *cursor)
     auto *universal = dynamic_cast<TUniCursor *>(cursor);
     TCustomDADataSet::SetCursor(universal ? universal->NativeCursor() : cursor);
     ReplaceShared(FCursor, cursor);
+}
+
+const TFieldTypeMap &TCustomUniDataSet::GetFieldTypeMapClass() const
+{
+    TUniProvider *provider = Connection() ? Connection()->Provider() : nullptr;
+    return provider ? provider->GetFieldTypeMapClass() : TCustomDADataSet::GetFieldTypeMapClass();
 }
 
 TFieldClass TCustomUniDataSet::GetFieldClassForType(TFieldType type, quint16 dataType) const

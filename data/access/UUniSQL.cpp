@@ -75,9 +75,7 @@ TDAParam *TUniSQL::FindResultParam()
 
 const TFieldTypeMap &TUniSQL::GetFieldTypeMapClass() const
 {
-    TUniProvider *provider =
-        UsedUniConnection() ? UniProviders().GetProvider(UsedUniConnection()->ProviderName())
-                            : nullptr;
+    TUniProvider *provider = UsedUniConnection() ? UsedUniConnection()->Provider() : nullptr;
     return provider ? provider->GetFieldTypeMapClass() : TCustomDASQL::GetFieldTypeMapClass();
 }
 
