@@ -3,6 +3,7 @@
 #include "data/access/UDAConnection.h"
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDADataSetUpdater.h"
+#include "data/access/UDAMapRules.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDAUpdateSQL.h"
@@ -10,6 +11,7 @@
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/access/USQLInfo.h"
+#include "data/memory/UDataSupport.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UMemData.h"
 #include "data/memory/USqlClauses.h"
@@ -242,11 +244,13 @@ void TCustomDADataSet::SQLModified()
     FInternalSQL->SQLParamsChanged();
 }
 
-void TCustomDADataSet::HandleDisconnect()
+void TCustomDADataSet::HandleDisconnect(bool abort)
 {
-    Close();
-    UnPrepare();
-    FieldDefs().SetUpdated(false);
+    if (abort) {
+        Close();
+        UnPrepare();
+        FieldDefs().SetUpdated(false);
+    }
     Params().DisconnectObjects();
 }
 
@@ -262,15 +266,15 @@ void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
 {
     if (connection == FConnection)
         return;
-    HandleDisconnect();
+    HandleDisconnect(true);
     if (FConnection)
         FConnection->UnRegisterClient(this);
     FConnection = connection;
     if (FConnection)
         FConnection->RegisterClient(this, [this](bool connecting) {
             // In disconnected mode the connection closes between uses; the rows stay.
-            if (!connecting && !FConnection->Options().DisconnectedMode())
-                HandleDisconnect();
+            if (!connecting)
+                HandleDisconnect(!FConnection->Options().DisconnectedMode());
         });
     SetRecordSet(nullptr);
     // The parameters of a statement set before the connection come from the new provider.
@@ -362,6 +366,7 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
     TMemDataSet::SetRecordSet(std::move(recordSet));
     if (TDlRecordSet *provider = ProviderRecordSet()) {
         PushSettings();
+        provider->OnAfterExecFetch = [this](bool result) { AfterExecFetch(result); };
         provider->OnBeforeFetch = [this](bool &cancel) { DoBeforeFetch(cancel); };
         provider->OnAfterFetch = [this] { DoAfterFetch(); };
         provider->OnGetDBKeyList = [this](const QString &tableName) {
@@ -479,6 +484,20 @@ void TCustomDADataSet::SetDMLRefresh(bool value)
         service->SQLGenerator().DMLRefresh = value;
 }
 
+TDADataSetMapRules &TCustomDADataSet::DataTypeMap()
+{
+    if (!FDataTypeMap)
+        FDataTypeMap = std::make_unique<TDADataSetMapRules>(TDAFieldTypeMap::Instance(),
+                                                            [this] { Close(); });
+    return *FDataTypeMap;
+}
+
+void TCustomDADataSet::ApplyDataTypeMap()
+{
+    if (TDlRecordSet *provider = ProviderRecordSet())
+        DataTypeMap().WriteToDlMapRules(provider->DataTypeMap());
+}
+
 void TCustomDADataSet::SetRecordSetProp(int prop, const Variant &value)
 {
     if (TDlRecordSet *provider = ProviderRecordSet())
@@ -537,7 +556,38 @@ void TCustomDADataSet::SetNonBlocking(bool value)
 
 bool TCustomDADataSet::IsExecuting() const
 {
-    return Service() && Service()->GetExecuting();
+    if (Service() && Service()->GetExecuting())
+        return true;
+    const TDlCommand *command = ProviderCommand();
+    return command && command->GetExecuting();
+}
+
+bool TCustomDADataSet::InBackground() const
+{
+    TDlCommand *command = ProviderCommand();
+    Variant value;
+    return GetNonBlocking() && command && command->GetProp(prNonBlocking, value)
+           && value.AsBoolean();
+}
+
+void TCustomDADataSet::DisableControlsInBackground()
+{
+    ChangeCursor(crSQLBackground);
+    if (FBackgroundControls)
+        return;
+    DisableControls();
+    FBackgroundControls = true;
+}
+
+void TCustomDADataSet::EndBackgroundWork(bool stopWait)
+{
+    if (stopWait)
+        StopWait();
+    // Only what this dataset disabled is enabled again.
+    if (FBackgroundControls) {
+        FBackgroundControls = false;
+        EnableControls();
+    }
 }
 
 void TCustomDADataSet::BreakExec()
@@ -637,6 +687,8 @@ void TCustomDADataSet::AssignTo(TCustomDADataSet &dest) const
     dest.FSmartFetch->Assign(*FSmartFetch);
     dest.FEncryption->Assign(*FEncryption);
     dest.FConditions->Assign(*FConditions);
+    if (FDataTypeMap)
+        FDataTypeMap->AssignTo(dest.DataTypeMap());
     dest.FInternalSQL->FStoredProcName = FInternalSQL->FStoredProcName;
     dest.FInternalSQL->FStoredProcIsQuery = FInternalSQL->FStoredProcIsQuery;
 }
@@ -719,6 +771,7 @@ void TCustomDADataSet::Prepare()
     try {
         SetServerMasterParams();
         WriteParams(false);
+        ApplyDataTypeMap();
         TMemDataSet::Prepare();
         Variant described;
         if (ProviderCommand()->GetProp(prIsParamsDescribed, described) && described.AsBoolean())
@@ -773,29 +826,43 @@ void TCustomDADataSet::ExecuteOnce(int iters, int offset)
 {
     AcquireConnection(true);
     // From the execution on the command's end-of-execution report lets the connection go; a
-    // command that refuses the execution before it starts sends none.
+    // command that refuses the execution before it starts sends none, and one that goes on in
+    // the background sends it later.
     FExecuteUse = true;
     TScopeExit release([this] {
-        if (FExecuteUse) {
-            FExecuteUse = false;
-            ReleaseConnection();
-        }
+        if (!IsExecuting())
+            ReleaseExecuteUse();
     });
     if (Active())
         Close();
-    if (FOptions->AutoPrepare())
-        Prepare();
-    FInternalSQL->AssembleIfModified();
-    if (IsQuery()) {
-        Open();
-        return;
+    const bool background = InBackground();
+    if (!background)
+        StartWait();
+    try {
+        if (FOptions->AutoPrepare())
+            Prepare();
+        FInternalSQL->AssembleIfModified();
+        if (IsQuery()) {
+            Open();
+            return;
+        }
+        DoBeforeExecute();
+        SetServerMasterParams();
+        if (background)
+            ChangeCursor(crSQLBackground);
+        WriteParams(true);
+        {
+            FRunningExecute = true;
+            TScopeExit done([this] { FRunningExecute = false; });
+            InternalExecute(iters, offset);
+        }
+        if (IsQuery())
+            Open();
+    } catch (...) {
+        if (background)
+            StopWait();
+        throw;
     }
-    DoBeforeExecute();
-    SetServerMasterParams();
-    WriteParams(true);
-    InternalExecute(iters, offset);
-    if (IsQuery())
-        Open();
 }
 
 void TCustomDADataSet::InternalExecute(int iters, int offset)
@@ -823,15 +890,59 @@ void TCustomDADataSet::DoAfterExecute(bool result)
             && !value.IsEmpty())
             FLastInsertId = value.AsInt64();
     }
-    if (!query && FConnection && FConnection->IsMultipleTransactionsSupported())
-        if (TDATransaction *transaction = ResolveTransaction())
-            transaction->AccountStatement(FConnection->AutoCommit() && FAutoCommit);
-    if (FExecuteUse && (!result || !query)) {
-        FExecuteUse = false;
-        ReleaseConnection();
+    if (InBackground())
+        EndBackgroundWork(true);
+    if (!query)
+        AccountStatement();
+    if (!result || !query)
+        ReleaseExecuteUse();
+    // An opened statement reports its end, failed or not, once fetched, through
+    // AfterExecFetch; so does an executed one that returned rows, as it is opened next.
+    if (!ProviderRecordSet()->OnAfterExecFetch || (FRunningExecute && (!result || !query)))
+        if (AfterExecute)
+            AfterExecute(*this, result);
+}
+
+void TCustomDADataSet::AfterExecFetch(bool result)
+{
+    if (result)
+        FInternalSQL->ReadOutParams();
+    if (InBackground()) {
+        if (!result)
+            Close();
+        else if (State() != dsInactive)
+            Resync(0);
+        // With FetchAll the wait goes on until every row is there.
+        EndBackgroundWork(!(result && GetFetchAll()));
+    }
+    if (!result) {
+        ReleaseExecuteUse();
+        if (!IsQuery() && FConnection && FConnection->IsMultipleTransactionsSupported())
+            AccountStatement();
     }
     if (AfterExecute)
         AfterExecute(*this, result);
+}
+
+void TCustomDADataSet::AccountStatement()
+{
+    if (!FConnection)
+        return;
+    const bool commit = FConnection->AutoCommit() && FAutoCommit;
+    // In disconnected mode the connection closes between uses only outside a transaction.
+    if (FConnection->Options().DisconnectedMode() && FConnection->Connected())
+        FConnection->DetectInTransaction(false);
+    if (FConnection->IsMultipleTransactionsSupported())
+        if (TDATransaction *transaction = ResolveTransaction())
+            transaction->AccountStatement(commit);
+}
+
+void TCustomDADataSet::ReleaseExecuteUse()
+{
+    if (!FExecuteUse)
+        return;
+    FExecuteUse = false;
+    ReleaseConnection();
 }
 
 void TCustomDADataSet::DoBeforeFetch(bool &cancel)
@@ -839,6 +950,15 @@ void TCustomDADataSet::DoBeforeFetch(bool &cancel)
     if (BeforeFetch)
         BeforeFetch(*this, cancel);
     FFetchCancel = cancel;
+}
+
+void TCustomDADataSet::DoAfterScroll()
+{
+    if (FFetchCancel) {
+        FFetchCancel = false;
+        Resync(0);
+    }
+    TMemDataSet::DoAfterScroll();
 }
 
 void TCustomDADataSet::DoAfterFetch()
@@ -892,13 +1012,25 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
     });
     SetServerMasterParams();
     QueryRecordCount();
-    if (!Prepared())
-        DoBeforeExecute();
-    if (FSmartFetch->Enabled()) {
-        CheckDataSetService();
-        BindSQLGenerator();
+    const bool background = InBackground();
+    if (!background)
+        StartWait();
+    else if (!infoQuery)
+        DisableControlsInBackground();
+    try {
+        if (!Prepared())
+            DoBeforeExecute();
+        if (FSmartFetch->Enabled()) {
+            CheckDataSetService();
+            BindSQLGenerator();
+        }
+        ApplyDataTypeMap();
+        TMemDataSet::OpenCursor(infoQuery);
+    } catch (...) {
+        if (background)
+            EndBackgroundWork(true);
+        throw;
     }
-    TMemDataSet::OpenCursor(infoQuery);
     Variant value;
     TDlCommand &command = *ProviderCommand();
     FRowsAffected = command.GetProp(prRowsProcessed, value) ? value.AsInteger() : -1;

@@ -23,6 +23,7 @@ namespace tolvane {
 class TCustomDAConnection;
 class TCustomDASQL;
 class TCustomDAUpdateSQL;
+class TDADataSetMapRules;
 class TDADataSetService;
 class TDADataSetUpdater;
 class TDATransaction;
@@ -96,6 +97,9 @@ public:
     TSmartFetchOptions &SmartFetch() { return *FSmartFetch; }
     TDAEncryption &Encryption() { return *FEncryption; }
     TDAConditions &Conditions() { return *FConditions; }
+    // The dataset's own data type rules, looked up before the connection's; a change closes
+    // the dataset, so that they apply at the next open.
+    TDADataSetMapRules &DataTypeMap();
 
     int FetchRows() const { return FFetchRows; }
     // Raises "FetchRows must be 1..65535" outside that range; needs an inactive dataset.
@@ -292,8 +296,10 @@ public:
     QString GetBaseSQL() const;
 
 protected:
-    // The connection went away, or the dataset must let go of it: closed and unprepared.
-    void HandleDisconnect();
+    // The connection went away, or the dataset must let go of it: with abort closed and
+    // unprepared, without (a connection in disconnected mode closing between uses) the rows
+    // stay. The parameters' server-side objects go in either case.
+    void HandleDisconnect(bool abort);
     // What makes the option objects; a descendant layer hands in its own classes.
     using TOptionsClass = std::unique_ptr<TDADataSetOptions> (*)(IDataSetOptionsOwner &);
     using TEncryptionClass = std::unique_ptr<TDAEncryption> (*)(IDataSetOptionsOwner &);
@@ -321,6 +327,8 @@ protected:
     void InternalCancel() override;
     void InternalPost() override;
     void DoAfterOpen() override;
+    // A fetch that BeforeFetch cancelled left the window as it was: it is read again.
+    void DoAfterScroll() override;
     // The current record stays current when it passes the new filter.
     void ChangeFiltered(bool value) override;
     // Refused while SmartFetch fetches by live blocks.
@@ -349,6 +357,9 @@ protected:
     virtual void DoAfterExecute(bool result);
     virtual void DoBeforeFetch(bool &cancel);
     virtual void DoAfterFetch();
+    // The record set executed and fetched an opened statement; a query's AfterExecute comes
+    // from here.
+    virtual void AfterExecFetch(bool result);
 
 private:
     // The SQL command calls back for what the dataset decides: its record set, the text its
@@ -367,6 +378,18 @@ private:
     void SQLListChanged();
     // The connection held for an edit is let go.
     void ReleaseEditConnection();
+    // Whether the provider command takes the statement to the background: NonBlocking is on
+    // and the command says it does so.
+    bool InBackground() const;
+    // A background open disables the controls until the execution reports its end.
+    void DisableControlsInBackground();
+    void EndBackgroundWork(bool stopWait);
+    // The connection held for an execution is let go.
+    void ReleaseExecuteUse();
+    // A statement that returns no rows ended: the transaction counts or commits it.
+    void AccountStatement();
+    // The dataset's rules into the record set's.
+    void ApplyDataTypeMap();
     // Every record edited and posted again in the update transaction.
     void EncryptAllRecords(bool commitAfter);
     // Runs an operation on the connection's stack of operations; after a failover of the
@@ -419,6 +442,7 @@ private:
     std::unique_ptr<TSmartFetchOptions> FSmartFetch;
     std::unique_ptr<TDAEncryption> FEncryption;
     std::unique_ptr<TDAConditions> FConditions;
+    std::unique_ptr<TDADataSetMapRules> FDataTypeMap;
     int FFetchRows = 25;
     bool FUniDirectional = false;
     bool FFetchAll = false;
@@ -440,6 +464,10 @@ private:
     bool FFetchUse = false;
     bool FExecuteUse = false;
     bool FFetchCancel = false;
+    // Set while Execute runs a statement itself, not through an open.
+    bool FRunningExecute = false;
+    // Controls this dataset disabled for a background execution.
+    bool FBackgroundControls = false;
 };
 
 } // namespace tolvane

@@ -7,8 +7,10 @@
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "platform/UDateTime.h"
+#include "platform/UStreamPersist.h"
 #include "platform/dataset/UFields.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <algorithm>
 
@@ -612,6 +614,15 @@ void TDAParam::Assign(const TParam &source)
     Bound = other.Bound;
 }
 
+void TDAParam::Assign(const IStreamPersist &source)
+{
+    const bool binary = DataType == ftBlob || DataType == ftGraphic || DataType == ftOraBlob;
+    QBuffer content;
+    content.open(QIODevice::ReadWrite);
+    source.SaveToStream(content);
+    LoadFromStream(content, binary ? DataType : ftBlob);
+}
+
 void TDAParam::AssignField(const TField &field)
 {
     AssignFieldValue(field, field.Value());
@@ -631,6 +642,14 @@ void TDAParam::AssignField(const TField &field)
 std::unique_ptr<TParam> TDAParams::NewParam(const QString &name, TParamType paramType)
 {
     return std::make_unique<TDAParam>(this, name, paramType);
+}
+
+void TDAParams::Update(TParam *item)
+{
+    if (ChangeMarker == pmArmed)
+        ChangeMarker = pmChanged;
+    if (PropagateUpdates && OnUpdate)
+        OnUpdate(item);
 }
 
 TDAParam *TDAParams::FindParam(const QString &name) const

@@ -19,6 +19,7 @@ class QIODevice;
 
 namespace tolvane {
 
+class IStreamPersist;
 class TBlob;
 class TDAParams;
 class TField;
@@ -113,6 +114,8 @@ public:
     void AssignField(const TField &field);
     // The text of the lines as a memo.
     void Assign(const TStringList &lines) { SetAsMemo(lines.Text()); }
+    // The content an object writes of itself, as a BLOB (a picture stays a picture).
+    void Assign(const IStreamPersist &source);
 
 protected:
     friend class TDAParamValue;
@@ -141,12 +144,22 @@ private:
     std::unique_ptr<TDAParamValue> FParamValue;
 };
 
+// Whether the next transfer of the parameters to the command's descriptors pairs them by name:
+// off; armed, so that the next change of the list asks for it; changed, asked for.
+enum TParamsChangeMarker { pmOff = 0, pmChanged = 1, pmArmed = 2 };
+
 // The parameters of one command or dataset. The owner answers which types a DML array may
 // hold under its connection; without an owner hook every type is allowed.
 class TDAParams : public TParams
 {
 public:
     TDAParams() = default;
+
+    TParamsChangeMarker ChangeMarker = pmOff;
+    // Whether the owner hears of changes of the list (OnUpdate).
+    bool PropagateUpdates = true;
+    // The owner's view of a change: an item added (item), or items gone (null).
+    std::function<void(TParam *item)> OnUpdate;
 
     TDAParam *Items(int index) const { return static_cast<TDAParam *>((*this)[index]); }
     TDAParam *FindParam(const QString &name) const;
@@ -165,6 +178,8 @@ public:
 
 protected:
     std::unique_ptr<TParam> NewParam(const QString &name, TParamType paramType) override;
+    // An armed change marker becomes changed; the owner hears of it while updates propagate.
+    void Update(TParam *item) override;
 };
 
 } // namespace tolvane

@@ -7,6 +7,7 @@
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/memory/UBlob.h"
+#include "data/memory/UDataSupport.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
@@ -54,6 +55,18 @@ QString TrimBlanks(const QString &text)
 }
 
 } // namespace
+
+TChangeCursorHook &ChangeCursorHook()
+{
+    static TChangeCursorHook hook = nullptr;
+    return hook;
+}
+
+void ChangeCursor(int cursor)
+{
+    if (TChangeCursorHook hook = ChangeCursorHook())
+        hook(cursor);
+}
 
 TCustomDASQL::TCustomDASQL() : TCustomDASQL(std::make_unique<TDAParams>())
 {
@@ -163,6 +176,11 @@ void TCustomDASQL::SetPrepared(bool value)
         Prepare();
     else
         UnPrepare();
+}
+
+bool TCustomDASQL::Executing() const
+{
+    return FCommand && FCommand->GetExecuting();
 }
 
 int TCustomDASQL::RowsAffected() const
@@ -377,7 +395,7 @@ void TCustomDASQL::ReleaseConnection()
 void TCustomDASQL::HandleDisconnect()
 {
     if (FDataSet) {
-        FDataSet->HandleDisconnect();
+        FDataSet->HandleDisconnect(true);
         return;
     }
     UnPrepare();
@@ -429,8 +447,16 @@ void TCustomDASQL::InternalUnPrepare()
 
 void TCustomDASQL::ExecuteBatch(int iterations, int offset)
 {
+    if (Executing())
+        return;
     AcquireConnection(true);
     try {
+        // A blocking execution's wait ends when the host goes idle again; a background one
+        // ends its wait when the command reports the end.
+        if (FNonBlocking)
+            ChangeCursor(crSQLBackground);
+        else
+            StartWait();
         if (BeforeExecute)
             BeforeExecute(*this);
         AssembleIfModified();
@@ -493,6 +519,8 @@ void TCustomDASQL::DoAfterExecute(bool result)
             !id.IsEmpty())
             FLastInsertId = id.AsInt64();
     }
+    if (FNonBlocking)
+        StopWait();
     if (connection) {
         const bool commit = connection->AutoCommit() && FAutoCommit;
         if (connection->Options().DisconnectedMode() && connection->Connected())
@@ -511,15 +539,29 @@ void TCustomDASQL::DoAfterExecute(bool result)
 void TCustomDASQL::WriteParams(bool withValues)
 {
     TParamDescs &descs = FCommand->Params();
+    // A list changed by hand since it was armed is paired by name; otherwise by position.
+    const bool byName = FParams->ChangeMarker == pmChanged;
     for (int i = 0; i < FParams->Count(); ++i) {
         TDAParam &param = *FParams->Items(i);
-        TParamDesc *desc = i < descs.Count() ? descs.Items(i) : FCommand->AddParam();
+        TParamDesc *desc = nullptr;
+        if (byName && !param.Name.isEmpty())
+            desc = descs.FindParam(param.Name);
+        else if (i < descs.Count())
+            desc = descs.Items(i);
+        if (!desc)
+            desc = FCommand->AddParam();
         AssignParamDesc(*desc, param);
         if (withValues)
             AssignParamValue(*desc, param);
     }
     // Surplus descriptors at the end go.
-    descs.Truncate(FParams->Count());
+    if (!byName)
+        descs.Truncate(FParams->Count());
+    FParams->ChangeMarker = pmOff;
+    // Markers whose descriptor was not known when the text was parsed find it by name now.
+    for (TDAParamInfo &info : FCommand->ParamsInfo())
+        if (!info.ParamRef && !info.ParamName.isEmpty())
+            info.ParamRef = descs.FindParam(info.ParamName);
 }
 
 void TCustomDASQL::AssignParamDesc(TParamDesc &desc, TDAParam &param)

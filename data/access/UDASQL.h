@@ -24,6 +24,15 @@ class TFieldTypeMap;
 class TParamDesc;
 class TParamDescs;
 
+// The cursor a visual host shows while a statement runs in the background.
+constexpr int crSQLBackground = -30;
+// The component layer's hook that a visual host installs to show a cursor; none is installed
+// here.
+using TChangeCursorHook = void (*)(int cursor);
+TChangeCursorHook &ChangeCursorHook();
+// Calls the hook, when one is installed.
+void ChangeCursor(int cursor);
+
 class TCustomDASQL : public TObject
 {
 public:
@@ -69,8 +78,10 @@ public:
     virtual void UnPrepare();
     void Execute() { ExecuteBatch(1, 0); }
     // Runs the statement once for each of `iterations` rows of the parameters' DML arrays,
-    // starting at `offset`.
+    // starting at `offset`. While a background execution still runs it does nothing.
     virtual void ExecuteBatch(int iterations, int offset);
+    // Whether the command still runs an execution in the background.
+    bool Executing() const;
     int RowsAffected() const;
     std::int64_t LastInsertId() const { return FLastInsertId; }
     TDlCommand *Command() const { return FCommand; }

@@ -231,6 +231,9 @@ public:
     virtual TDlTransaction *GetTransaction() const { return nullptr; }
     virtual std::uint8_t GetCursorState() const = 0;
     virtual void SetCursorState(std::uint8_t state) = 0;
+    // Whether an execution started in the background still runs; a provider that executes
+    // only on the caller's thread never has one.
+    virtual bool GetExecuting() const { return false; }
     virtual void SetSQL(const QString &sql);
     // The text with parameters replaced; with params, their descriptors are made or found.
     virtual QString ParseSQL(const QString &sql, TParamDescs *params,

@@ -227,7 +227,7 @@ void TCustomUniDataSet::SetTransaction(TDATransaction *transaction)
 {
     if (FFixedTransaction && transaction != FFixedTransaction && Connection()
         && Connection()->IsMultipleTransactionsSupported()) {
-        HandleDisconnect();
+        HandleDisconnect(true);
         if (!Prepared() && !(RecordSet() && RecordSet()->Active()))
             FFixedTransaction = nullptr;
     }

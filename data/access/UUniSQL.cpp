@@ -14,6 +14,11 @@ TUniSQL::TUniSQL()
     : TCustomDASQL(std::make_unique<TUniParams>(this)), FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
 {
     FSpecificOptions.OnChange = [this] { FPendingApply = true; };
+    // A parameter added or removed by hand leaves the map of the descriptors' parameters.
+    FParams->OnUpdate = [this](TParam *) {
+        if (!FMapRebuilding)
+            FDescParamMap.clear();
+    };
     SetAutoCommit(true);
 }
 
@@ -228,6 +233,8 @@ bool TUniSQL::UnknownParamsAreInOut() const
 void TUniSQL::CreateParams()
 {
     // Descriptors of the same name share the parameter made from the first of them.
+    FMapRebuilding = true;
+    TScopeExit rebuilt([this] { FMapRebuilding = false; });
     FParams->Clear();
     FDescParamMap.clear();
     const TParamDescs &descs = FCommand->Params();
@@ -252,7 +259,8 @@ TDAParam *TUniSQL::ParamOfDesc(int index)
 
 void TUniSQL::WriteParams(bool withValues)
 {
-    if (!ParamCheck() || FPositionalWrite) {
+    const TParamsChangeMarker marker = FParams->ChangeMarker;
+    if ((!ParamCheck() || FPositionalWrite) && marker != pmChanged) {
         TCustomDASQL::WriteParams(withValues);
         return;
     }
@@ -260,14 +268,37 @@ void TUniSQL::WriteParams(bool withValues)
     for (int i = 0; i < descs.Count(); ++i) {
         TParamDesc &desc = *descs.Items(i);
         TDAParam *param = ParamOfDesc(i);
-        if (!param) {
+        // A list the user edited keeps to the parameters it holds.
+        if (!param && marker == pmOff) {
             param = FParams->CreateParam(ftUnknown, QString(), ptUnknown);
             AssignParam(*param, desc);
         }
+        if (!param)
+            continue;
         AssignParamDesc(desc, *param);
         if (withValues)
             AssignParamValue(desc, *param);
     }
+    if (marker != pmChanged) {
+        FParams->ChangeMarker = pmOff;
+        return;
+    }
+    // The edited list is written by name once more; the map no longer says which parameter a
+    // marker takes unless the list still matches the descriptors one to one.
+    if (!ParamsMatchDescs())
+        FDescParamMap.clear();
+    TCustomDASQL::WriteParams(withValues);
+}
+
+bool TUniSQL::ParamsMatchDescs() const
+{
+    const TParamDescs &descs = FCommand->Params();
+    if (FParams->Count() != descs.Count())
+        return false;
+    for (int i = 0; i < descs.Count(); ++i)
+        if (FParams->Items(i)->Name != descs.Items(i)->GetName())
+            return false;
+    return true;
 }
 
 void TUniSQL::AssignParamValue(TParamDesc &desc, TDAParam &param)

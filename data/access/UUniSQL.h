@@ -89,6 +89,8 @@ private:
     static void ParseSQLParams(const QString &text, TDAParams &params);
     // The parameter of the descriptor at index: through the map, else by name.
     TDAParam *ParamOfDesc(int index);
+    // One parameter per descriptor, of the same names in the same order.
+    bool ParamsMatchDescs() const;
 
     TSpecificOptionsList FSpecificOptions;
     bool FPendingApply = true;
@@ -96,6 +98,8 @@ private:
     bool FPositionalWrite = false;
     // For each descriptor of the command, in order, the parameter it takes its value from.
     std::vector<TDAParam *> FDescParamMap;
+    // Set while CreateParams fills the list and the map together.
+    bool FMapRebuilding = false;
     TDATransaction *FFixedTransaction = nullptr;
     std::uint32_t FMacroGeneration = 0;
 };

@@ -289,7 +289,7 @@ protected:
     char *Buffer(int index) const { return FBuffers[size_t(index)]; }
     int BufferListSize() const { return int(FBuffers.size()); }
     void DoBeforeScroll();
-    void DoAfterScroll();
+    virtual void DoAfterScroll();
     void Notify(const TDataSetNotifyEvent &event) { if (event) event(*this); }
     void SetFound(bool value) { FFound = value; }
     bool InternalCalcFields() const { return FInternalCalcFields; }

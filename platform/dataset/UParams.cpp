@@ -93,6 +93,7 @@ TParams::~TParams() = default;
 TParam *TParams::Add(std::unique_ptr<TParam> param)
 {
     FItems.push_back(std::move(param));
+    Update(FItems.back().get());
     return FItems.back().get();
 }
 
@@ -111,6 +112,13 @@ TParam *TParams::CreateParam(TFieldType dataType, const QString &name, TParamTyp
 void TParams::Remove(TParam *param)
 {
     std::erase_if(FItems, [&](const auto &item) { return item.get() == param; });
+    Update(nullptr);
+}
+
+void TParams::Clear()
+{
+    FItems.clear();
+    Update(nullptr);
 }
 
 TParam *TParams::FindParam(const QString &name) const
@@ -138,7 +146,7 @@ void TParams::AssignValues(const TParams &source)
 
 void TParams::Assign(const TParams &source)
 {
-    FItems.clear();
+    Clear();
     for (const auto &from : source.FItems) {
         TParam *to = Add(NewParam(QString(), ptUnknown));
         to->Assign(*from);

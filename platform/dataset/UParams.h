@@ -82,7 +82,7 @@ public:
     TParam *Add(std::unique_ptr<TParam> param);
     TParam *CreateParam(TFieldType dataType, const QString &name, TParamType paramType);
     void Remove(TParam *param);
-    void Clear() { FItems.clear(); }
+    void Clear();
     // Case-insensitive; null when absent.
     TParam *FindParam(const QString &name) const;
     // Raises "Parameter '%s' not found".
@@ -96,6 +96,8 @@ public:
 protected:
     // Makes an item of the list's own class; CreateParam and Assign add items through it.
     virtual std::unique_ptr<TParam> NewParam(const QString &name, TParamType paramType);
+    // The list changed: an item was added (item), or items went (null).
+    virtual void Update(TParam * /*item*/) {}
 
 private:
     std::vector<std::unique_ptr<TParam>> FItems;

@@ -9,6 +9,7 @@
 #include "data/access/UUniMetaData.h"
 #include "data/access/UUniQuery.h"
 #include "data/access/UUniSQL.h"
+#include "data/memory/UBlob.h"
 #include "data/memory/UDlIOHandler.h"
 #include "data/memory/UDlVio.h"
 #include "platform/UPrompter.h"
@@ -386,4 +387,44 @@ TEST(TCustomDAConnectionClients, FactoriesMakeUniversalComponentsOfTheConnection
     EXPECT_NE(dynamic_cast<TUniMetaData *>(metaData.get()), nullptr);
     EXPECT_EQ(metaData->Connection(), &connection);
     EXPECT_EQ(connection.SQLClients(), std::vector<TCustomDASQL *>{sql.get()});
+}
+
+namespace {
+
+// A BLOB that counts how often it was told to drop its server-side state.
+class TCountingBlob : public TBlob
+{
+public:
+    int Disconnects = 0;
+    void Disconnect() override { ++Disconnects; }
+};
+
+} // namespace
+
+TEST(TCustomDAConnectionClients, ADisconnectInDisconnectedModeKeepsADatasetsRows)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T WHERE C2 = ?", "1\n2\n3");
+    for (const bool disconnectedMode : {false, true}) {
+        SCOPED_TRACE(disconnectedMode ? "disconnected mode" : "connected mode");
+        TUniConnection connection;
+        SetUpDB2(connection);
+        connection.Options().SetDisconnectedMode(disconnectedMode);
+        TCustomDADataSet dataSet;
+        dataSet.SetConnection(&connection);
+        dataSet.SQL().SetText(QStringLiteral("SELECT C1 FROM T WHERE C2 = :b"));
+        auto *blob = new TCountingBlob;
+        dataSet.ParamByName(QStringLiteral("b"))->SetAsBlobRef(blob);
+        blob->Release(); // the parameter holds it now
+        dataSet.Open();
+        dataSet.Last();
+        // The last row fetched closes a connection in disconnected mode.
+        EXPECT_EQ(connection.Connected(), !disconnectedMode);
+        connection.Disconnect();
+        EXPECT_EQ(dataSet.Active(), disconnectedMode);
+        if (disconnectedMode) {
+            EXPECT_EQ(dataSet.RecordCount(), 3);
+        }
+        EXPECT_GE(blob->Disconnects, 1); // the server-side state goes in both modes
+    }
 }

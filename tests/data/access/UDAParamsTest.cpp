@@ -3,6 +3,7 @@
 #include "data/access/UDlCommand.h"
 #include "data/memory/UBlob.h"
 #include "platform/UDateTime.h"
+#include "platform/UStreamPersist.h"
 #include "platform/dataset/UFields.h"
 
 #include <QBuffer>
@@ -302,6 +303,36 @@ TEST_F(TDAParamTest, LinesBecomeAMemo)
     param.Assign(lines);
     EXPECT_EQ(param.GetDataType(), ftMemo);
     EXPECT_EQ(param.GetAsString(), lines.Text());
+}
+
+// A picture as an object that writes itself to a stream.
+class TPicture : public IStreamPersist
+{
+public:
+    explicit TPicture(QByteArray content) : FContent(std::move(content)) {}
+    void LoadFromStream(QIODevice &stream) override { FContent = stream.readAll(); }
+    void SaveToStream(QIODevice &stream) const override { stream.write(FContent); }
+
+private:
+    QByteArray FContent;
+};
+
+TEST_F(TDAParamTest, AnObjectThatWritesItselfBecomesABlob)
+{
+    const QByteArray content("\x89PNG\0\r\n", 7);
+    const TPicture picture(content);
+    const struct
+    {
+        TFieldType Before, After;
+    } cases[] = {{ftUnknown, ftBlob}, {ftString, ftBlob}, {ftMemo, ftBlob}, {ftGraphic, ftGraphic}};
+    for (const auto &c : cases) {
+        TDAParam &param = Param(c.Before);
+        param.SetValueCount(2); // a DML array becomes the one value
+        param.Assign(picture);
+        EXPECT_EQ(param.GetDataType(), c.After);
+        EXPECT_EQ(param.GetValueCount(), 1);
+        EXPECT_EQ(param.GetAsBytes(), content);
+    }
 }
 
 TEST_F(TDAParamTest, OwnerMayRefuseATypeForDmlArrays)

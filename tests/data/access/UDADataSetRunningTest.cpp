@@ -1,0 +1,281 @@
+// How the SQL dataset hears the end of its statements: an opened statement reports its end once,
+// after the fetch; a statement that goes on in the background is not run again until its end
+// arrives, a fetch that failed there closes the dataset, and only the controls the dataset
+// disabled for it are enabled again.
+// The dataset's own data type rules type its columns. On the recording fake and on the rig.
+#include "CliTestSupport.h"
+#include "ErrorMessage.h"
+#include "Utf8Text.h"
+
+#include "data/access/UDADataSet.h"
+#include "data/access/UDAMapRules.h"
+#include "data/access/UDASQL.h"
+#include "data/access/UDlProps.h"
+#include "data/access/UUniConnection.h"
+#include "data/access/providers/UODBCCommand.h"
+#include "data/access/providers/UODBCRecordSet.h"
+#include "data/memory/UDataSupport.h"
+#include "data/memory/UDlStartup.h"
+#include "platform/UScopeGuard.h"
+#include "platform/dataset/UDataSource.h"
+#include "platform/dataset/UFields.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+// A DB2 command that says it runs its statements in the background.
+class TBackgroundCommand : public TDB2Command
+{
+public:
+    bool Executing = false;
+    bool GetExecuting() const override { return Executing; }
+    bool GetProp(int prop, Variant &value) override
+    {
+        if (prop != prNonBlocking)
+            return TDB2Command::GetProp(prop, value);
+        value = true;
+        return true;
+    }
+};
+
+// A record set whose execute-and-fetch goes on in the background: the rows arrive as usual,
+// the end is reported when the test says the background work ended.
+class TBackgroundRecordSet : public TDB2RecordSet
+{
+public:
+    void CreateCommand() override { SetCommand(std::make_unique<TBackgroundCommand>()); }
+    TBackgroundCommand &Background() { return static_cast<TBackgroundCommand &>(*GetCommand()); }
+
+    void ExecFetch(bool reexecute) override
+    {
+        std::function<void(bool)> notify = std::move(OnAfterExecFetch);
+        OnAfterExecFetch = [](bool) {}; // the real report comes with Finish
+        TScopeExit restore([&] { OnAfterExecFetch = std::move(notify); });
+        TDB2RecordSet::ExecFetch(reexecute);
+        Background().Executing = true;
+    }
+
+    void Finish(bool success)
+    {
+        Background().Executing = false;
+        OnAfterExecFetch(success);
+    }
+};
+
+class TBackgroundDataSet : public TCustomDADataSet
+{
+public:
+    TBackgroundRecordSet &Background()
+    {
+        return static_cast<TBackgroundRecordSet &>(*ProviderRecordSet());
+    }
+
+protected:
+    void CreateRecordSet() override
+    {
+        auto recordSet = TDlRecordSet::Make<TBackgroundRecordSet>();
+        recordSet->SetConnection(Connection()->GetIConnection());
+        SetRecordSet(std::move(recordSet));
+    }
+};
+
+QStringList HostCalls;
+
+} // namespace
+
+TEST(TCustomDADataSetRunning, ABackgroundOpenRunsOnceUntilItsEndAndAFailedFetchCloses)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1\n2\n3");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    connection.Connect();
+    InitializeDataLayer(); // its start-up clears the hooks
+    ChangeCursorHook() = [](int cursor) { HostCalls << Q("cursor %1").arg(cursor); };
+    StopWaitHook() = [] { HostCalls << Q("stop wait"); };
+    TScopeExit unhook([] {
+        ChangeCursorHook() = nullptr;
+        StopWaitHook() = nullptr;
+    });
+    TBackgroundDataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SQL().SetText(Q("SELECT C1 FROM T"));
+    dataSet.SetNonBlocking(true);
+    QList<bool> results;
+    dataSet.AfterExecute = [&](TCustomDADataSet &, bool result) { results << result; };
+    const int idle = connection.ConnectCount();
+
+    for (const bool success : {true, false}) {
+        SCOPED_TRACE(success ? "ends well" : "fetch fails");
+        HostCalls.clear();
+        results.clear();
+        dataSet.Open();
+        // The execution ended (its wait with it); the fetch goes on.
+        EXPECT_EQ(HostCalls, (QStringList{Q("cursor -30"), Q("stop wait")}));
+        EXPECT_FALSE(dataSet.ControlsDisabled());
+        EXPECT_TRUE(dataSet.IsExecuting());
+        EXPECT_TRUE(results.isEmpty());
+        dataSet.Execute(); // a running statement is not run again
+        EXPECT_TRUE(dataSet.Active());
+
+        dataSet.Background().Finish(success);
+        EXPECT_FALSE(dataSet.IsExecuting());
+        EXPECT_EQ(results, QList<bool>{success});
+        EXPECT_EQ(HostCalls, (QStringList{Q("cursor -30"), Q("stop wait"), Q("stop wait")}));
+        EXPECT_EQ(dataSet.Active(), success); // a failed fetch closes the dataset
+        if (success) {
+            EXPECT_EQ(dataSet.FieldByName(Q("C1"))->AsInteger(), 1);
+        }
+        dataSet.Close();
+        EXPECT_EQ(connection.ConnectCount(), idle);
+    }
+
+    // Controls disabled by the application stay disabled.
+    dataSet.DisableControls();
+    dataSet.Open();
+    dataSet.Background().Finish(true);
+    EXPECT_TRUE(dataSet.ControlsDisabled());
+    dataSet.EnableControls();
+}
+
+namespace {
+
+// Counts the times the dataset told its links to read the whole window again.
+class TWindowLink : public TDataLink
+{
+public:
+    int Changes = 0;
+
+protected:
+    void DataSetChanged() override { ++Changes; }
+    void DataSetScrolled(int) override {}
+};
+
+} // namespace
+
+TEST(TCustomDADataSetRunning, AFetchCancelledByBeforeFetchReadsTheWindowAgainOnce)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1\n2\n3");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SQL().SetText(Q("SELECT C1 FROM T"));
+    dataSet.SetFetchRows(1);
+    int fetches = 0;
+    dataSet.BeforeFetch = [&](TCustomDADataSet &, bool &cancel) { cancel = ++fetches == 2; };
+    int scrolls = 0;
+    dataSet.AfterScroll = [&](TDataSet &) { ++scrolls; };
+    TDataSource source(&dataSet);
+    TWindowLink link;
+    link.SetDataSource(&source);
+    dataSet.Open();
+    const int opened = link.Changes;
+    const int scrolled = scrolls;
+
+    dataSet.Next(); // the second fetch is cancelled: no more rows come
+    EXPECT_EQ(link.Changes, opened + 1);
+    EXPECT_EQ(scrolls, scrolled + 1);
+    EXPECT_EQ(dataSet.FieldByName(Q("C1"))->AsInteger(), 1);
+    dataSet.Next();
+    EXPECT_TRUE(dataSet.Eof());
+    EXPECT_EQ(link.Changes, opened + 1); // once only
+    EXPECT_EQ(scrolls, scrolled + 2);
+    EXPECT_EQ(dataSet.RecordCount(), 1);
+}
+
+namespace {
+
+class TCustomDADataSetRunningRigTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TRigLogon logon;
+        if (!RigLogon(logon))
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        FConnection.LoginPrompt = false;
+        FConnection.SetProviderName(Q("DB2"));
+        FConnection.SetServer(logon.Server);
+        FConnection.SetPort(logon.Port);
+        FConnection.SetDatabase(logon.Database);
+        FConnection.SetUsername(logon.User);
+        FConnection.SetPassword(logon.Password);
+        FConnection.Connect();
+        FBaseCount = FConnection.ConnectCount();
+    }
+
+    std::unique_ptr<TCustomDADataSet> NewDataSet(const QString &sql)
+    {
+        auto dataSet = std::make_unique<TCustomDADataSet>();
+        dataSet->SetConnection(&FConnection);
+        dataSet->SQL().SetText(sql);
+        return dataSet;
+    }
+
+    TUniConnection FConnection;
+    int FBaseCount = 0;
+};
+
+} // namespace
+
+TEST_F(TCustomDADataSetRunningRigTest, AnOpenedStatementReportsItsEndOnceAfterTheFetch)
+{
+    auto dataSet = NewDataSet(Q("SELECT 1 AS N UNION ALL SELECT 2"));
+    int fetchedAtEnd = -1;
+    QList<bool> results;
+    dataSet->AfterExecute = [&](TCustomDADataSet &sender, bool result) {
+        results << result;
+        fetchedAtEnd = sender.RecordSet()->GetRecordCount();
+    };
+    dataSet->Open();
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_EQ(fetchedAtEnd, 2);
+    dataSet->Close();
+
+    results.clear();
+    auto broken = NewDataSet(Q("SELECT N FROM no_such_table_of_the_rig"));
+    broken->AfterExecute = dataSet->AfterExecute;
+    EXPECT_THROW(broken->Open(), Exception);
+    EXPECT_EQ(results, QList<bool>{false});
+    EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
+}
+
+TEST_F(TCustomDADataSetRunningRigTest, TheDataSetsOwnRulesTypeItsColumns)
+{
+    auto dataSet = NewDataSet(
+        Q("SELECT CAST('42' AS VARCHAR(10)) AS n, CAST('x' AS CHAR(1)) AS c"));
+    TDAMapRule rule;
+    rule.FieldName = Q("N");
+    rule.FieldType = ftInteger;
+    dataSet->DataTypeMap().Add(rule);
+    dataSet->Open();
+    EXPECT_EQ(dataSet->FieldByName(Q("N"))->DataType(), ftInteger);
+    EXPECT_EQ(dataSet->FieldByName(Q("N"))->AsInteger(), 42);
+    EXPECT_NE(dataSet->FieldByName(Q("C"))->DataType(), ftInteger);
+    // The connection's rules see none of them.
+    EXPECT_EQ(FConnection.GetIConnection()->DataTypeMap().Count(), 0);
+
+    // A new rule closes the dataset; the next open takes it.
+    rule.FieldName = Q("C");
+    rule.FieldType = ftWideString;
+    dataSet->DataTypeMap().Add(rule);
+    EXPECT_FALSE(dataSet->Active());
+
+    TCustomDADataSet copy;
+    dataSet->AssignTo(copy);
+    copy.Open();
+    EXPECT_EQ(copy.FieldByName(Q("N"))->DataType(), ftInteger);
+    EXPECT_EQ(copy.FieldByName(Q("C"))->DataType(), ftWideString);
+}

@@ -1,0 +1,174 @@
+// The SQL command component on the recording fake: an execution that runs in the background
+// holds the connection until its end is reported and keeps further executions out meanwhile;
+// a parameter list edited by hand after it was armed is written to the command by name.
+#include "data/access/UDASQL.h"
+
+#include "CliTestSupport.h"
+#include "Utf8Text.h"
+#include "data/access/UDlCommand.h"
+#include "data/access/UUniConnection.h"
+#include "data/access/UUniSQL.h"
+#include "data/memory/UDataSupport.h"
+#include "data/memory/UDlStartup.h"
+#include "platform/UScopeGuard.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+void SetUpDB2(TUniConnection &connection)
+{
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+}
+
+// A provider command whose executions run on in the background until the test ends them.
+class TBackgroundCommand : public TDlCommand
+{
+public:
+    int Executions = 0;
+
+    bool GetPrepared() const override { return false; }
+    void Execute() override
+    {
+        ++Executions;
+        FExecuting = true;
+    }
+    std::uint8_t GetCursorState() const override { return FState; }
+    void SetCursorState(std::uint8_t state) override { FState = state; }
+    QString CreateProcCall(const QString &, bool) override { return {}; }
+    TSQLParserClass GetParserClass() const override { return CreateSQLParser; }
+    bool GetExecuting() const override { return FExecuting; }
+
+    // The background work ends and reports it, as a provider does from its worker.
+    void Finish(bool success)
+    {
+        FExecuting = false;
+        NotifyAfterExecute(success);
+    }
+
+private:
+    bool FExecuting = false;
+    std::uint8_t FState = 0;
+};
+
+class TBackgroundSQL : public TCustomDASQL
+{
+public:
+    ~TBackgroundSQL() override { SetCommand(nullptr); } // the command goes before the base
+    TBackgroundCommand &Background() { return *FBackground; }
+
+protected:
+    void CreateCommand() override
+    {
+        FBackground = std::make_unique<TBackgroundCommand>();
+        SetCommand(FBackground.get());
+    }
+
+private:
+    std::unique_ptr<TBackgroundCommand> FBackground;
+};
+
+// What the hooks of a visual host were told, in order.
+QStringList HostCalls;
+
+} // namespace
+
+TEST(TCustomDASQL, ABackgroundExecutionHoldsTheConnectionAndKeepsOthersOut)
+{
+    TFakeCli fake;
+    InitializeDataLayer(); // its start-up clears the hooks
+    ChangeCursorHook() = [](int cursor) { HostCalls << Q("cursor %1").arg(cursor); };
+    StartWaitHook() = [] { HostCalls << Q("start wait"); };
+    StopWaitHook() = [] { HostCalls << Q("stop wait"); };
+    TScopeExit unhook([] {
+        ChangeCursorHook() = nullptr;
+        StartWaitHook() = nullptr;
+        StopWaitHook() = nullptr;
+    });
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TBackgroundSQL sql;
+    sql.SetConnection(&connection);
+    sql.SetSQL(Q("UPDATE T SET C1 = 1"));
+    sql.SetNonBlocking(true);
+    QList<bool> results;
+    sql.AfterExecute = [&](TCustomDASQL &, bool result) { results << result; };
+    const int idle = connection.ConnectCount();
+    HostCalls.clear();
+
+    sql.Execute();
+    EXPECT_TRUE(sql.Executing());
+    EXPECT_EQ(connection.ConnectCount(), idle + 1); // held while the work runs
+    sql.Execute(); // still running: nothing happens
+    EXPECT_EQ(sql.Background().Executions, 1);
+    EXPECT_TRUE(results.isEmpty());
+
+    sql.Background().Finish(true);
+    EXPECT_FALSE(sql.Executing());
+    EXPECT_EQ(connection.ConnectCount(), idle);
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_EQ(HostCalls, (QStringList{Q("cursor -30"), Q("stop wait")}));
+
+    // Once it ended the next one runs; a failed end lets the connection go as well.
+    sql.Execute();
+    EXPECT_EQ(sql.Background().Executions, 2);
+    sql.Background().Finish(false);
+    EXPECT_EQ(connection.ConnectCount(), idle);
+    EXPECT_EQ(results, (QList<bool>{true, false}));
+
+    // A blocking execution starts the host's wait instead of the background cursor.
+    HostCalls.clear();
+    sql.SetNonBlocking(false);
+    sql.Execute();
+    sql.Background().Finish(true);
+    EXPECT_EQ(HostCalls, QStringList{Q("start wait")});
+}
+
+TEST(TCustomDASQL, AListEditedAfterArmingIsWrittenByName)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TCustomDASQL plain;
+    TUniSQL universal;
+    for (TCustomDASQL *sql : {&plain, static_cast<TCustomDASQL *>(&universal)}) {
+        SCOPED_TRACE(sql == &plain ? "plain" : "universal");
+        sql->SetConnection(&connection);
+        sql->SetSQL(Q("UPDATE T SET C1 = :a WHERE C2 = :b"));
+        sql->Params().ChangeMarker = pmArmed;
+        // "a" goes and comes back behind "b".
+        sql->Params().Remove(sql->ParamByName(Q("a")));
+        EXPECT_EQ(sql->Params().ChangeMarker, pmChanged);
+        sql->Params().CreateParam(ftInteger, Q("a"), ptInput)->SetAsInteger(1);
+        sql->ParamByName(Q("b"))->SetAsInteger(2);
+        sql->Execute();
+        EXPECT_EQ(fake.Sent(0, 1), Q("1"));
+        EXPECT_EQ(fake.Sent(0, 2), Q("2"));
+        EXPECT_EQ(sql->Params().ChangeMarker, pmOff); // one write by name only
+    }
+}
+
+TEST(TUniSQL, AParameterReplacedByHandIsWrittenInItsPlace)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TUniSQL sql;
+    sql.SetConnection(&connection);
+    sql.SetSQL(Q("INSERT INTO T VALUES (:a, :b, :a)"));
+    sql.ParamByName(Q("b"))->SetAsInteger(2);
+    sql.Params().Remove(sql.ParamByName(Q("a")));
+    sql.Params().CreateParam(ftInteger, Q("a"), ptInput)->SetAsInteger(1);
+    sql.Execute();
+    EXPECT_EQ(fake.Sent(0, 1), Q("1"));
+    EXPECT_EQ(fake.Sent(0, 2), Q("2"));
+    EXPECT_EQ(fake.Sent(0, 3), Q("1"));
+}
