@@ -6,7 +6,9 @@
 
 namespace tolvane {
 
+class TUniBlob;
 class TUniConnection;
+class TUniCursor;
 class TUniProvider;
 class TUniSQL;
 
@@ -27,14 +29,13 @@ public:
     // The provider's object for a BLOB or cursor wrapper, made when the wrapper has none of
     // the provider's class; other objects pass unchanged.
     TSharedObject *ConvertParamObject(TSharedObject *object) override;
-    TSharedObject *GetNativeBlob() { return ConvertParamObject(GetParamObject()); }
 
 private:
     // The connection of the command that owns the list, if any.
     TUniConnection *UsedConnection() const;
     TUniProvider &NeededProvider() const;
-    TSharedObject *NativeBlob(class TUniBlob &blob, TUniProvider &provider);
-    TSharedObject *NativeCursor(class TUniCursor &cursor, TUniProvider &provider);
+    TSharedObject *NativeBlob(TUniBlob &blob, TUniProvider &provider);
+    TSharedObject *NativeCursor(TUniCursor &cursor, TUniProvider &provider);
 };
 
 class TUniParams : public TDAParams
