@@ -120,6 +120,33 @@ TEST(TUniParamObjects, ParametersMakeWrappersForTheirObjectTypes)
     }
 }
 
+TEST(TUniParamObjects, AnUpdateParameterOfALargeObjectStaysAMemo)
+{
+    TUniQuery query;
+    const struct
+    {
+        quint16 Type, SubType;
+        int DBLength;
+        TFieldType Expected;
+    } cases[] = {
+        {dtWideMemo, 101 /* the CLI's CLOB */, 1 << 30, ftWideMemo},
+        {dtMemo, 100 /* the CLI's BLOB-like LOB */, 1048576, ftMemo},
+        {dtWideMemo, dtWideString, 300, ftWideString}, // a long VARCHAR kept as a memo
+        {dtWideMemo, dtWideMemo, 300, ftWideString},   // long text of a declared length
+        {dtWideMemo, dtWideMemo, 200, ftWideMemo},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.SubType);
+        TDlFieldDesc desc;
+        desc.SetDataType(c.Type);
+        desc.SetSubDataType(c.SubType);
+        desc.DBLength = c.DBLength;
+        TUniParam param;
+        query.AssignFieldType(param, desc);
+        EXPECT_EQ(param.GetDataType(), c.Expected);
+    }
+}
+
 TEST_F(TUniParamObjectsFakeTest, ABlobReachesTheStatementThroughTheProvidersBlobEachTime)
 {
     FSQL.SetSQL(Q("INSERT INTO T (ID, C) VALUES (:id, :c)"));
@@ -287,4 +314,28 @@ TEST_F(TUniParamObjectsRigTest, EachRowStoresItsOwnLargeValues)
                             .replace(Q("%2"), QString::number(row))),
                   LengthAndMd5(texts[row]).section(u' ', 1));
     }
+}
+
+TEST_F(TUniParamObjectsRigTest, AnEditedLargeFieldIsWrittenBackWhole)
+{
+    Run(Q("INSERT INTO %1 (id, b, c) VALUES (1, NULL, 'old'), (2, NULL, 'other')"));
+    TUniQuery query;
+    query.SetConnection(FConnection.get());
+    query.SQL().SetText(Q("SELECT id, b, c FROM %1 ORDER BY id").arg(FTable));
+    query.SetKeyFields(Q("ID"));
+    query.Options().SetSetFieldsReadOnly(false);
+    query.Open();
+    // Below the 8190 characters the rig's driver gives a CLOB column as its length.
+    const QString text = SampleTexts().at(SampleTexts().size() - 3).repeated(20);
+    ASSERT_GT(text.size(), 255);
+    ASSERT_LT(text.size(), 8190);
+    query.Edit();
+    query.FieldByName(Q("C"))->SetAsString(text);
+    query.FieldByName(Q("B"))->SetAsBytes(text.toUtf8());
+    query.Post();
+    query.Close();
+    EXPECT_EQ(Value(Q("SELECT length(c) || ' ' || md5(c) FROM %1 WHERE id = 1")),
+              LengthAndMd5(text));
+    EXPECT_EQ(Value(Q("SELECT md5(b) FROM %1 WHERE id = 1")), LengthAndMd5(text).section(u' ', 1));
+    EXPECT_EQ(Value(Q("SELECT c FROM %1 WHERE id = 2")), Q("other"));
 }
