@@ -744,18 +744,46 @@ void TCustomDADataSet::SetDefaultExpressionValues()
 {
     FSettingDefaults = true;
     TScopeExit done([&] { FSettingDefaults = false; });
+    CheckDataSetService();
+    TDADataSetUpdater &updater = *Updater();
+    std::vector<TField *> waiting;
+    QStringList expressions;
     for (const auto &field : Fields()) {
-        if (field->DefaultExpression.isEmpty())
+        const QString &expression = field->DefaultExpression;
+        if (expression.isEmpty())
             continue;
         const bool numeric = IsNumericField(*field);
-        QString value;
-        if (!ParseDefaultExpression(field->DefaultExpression, numeric, value))
-            continue;
-        if (numeric)
-            field->SetAsString(value);
-        else
-            field->SetValue(Variant(value));
+        QString constant;
+        Variant computed;
+        if (ParseDefaultExpression(expression, numeric, constant)) {
+            if (numeric)
+                field->SetAsString(constant);
+            else
+                field->SetValue(Variant(constant));
+        } else if (updater.EvaluateDefaultExpression(*field, expression, computed)) {
+            field->SetValue(computed);
+        } else {
+            waiting.push_back(field.get());
+            expressions << expression;
+        }
     }
+    if (!waiting.empty())
+        RunDefaultValuesQuery(
+            Service()->SQLGenerator().GenerateSelectValues(expressions.join(QStringLiteral(", "))),
+            waiting);
+}
+
+void TCustomDADataSet::RunDefaultValuesQuery(const QString &sql,
+                                             const std::vector<TField *> &fields)
+{
+    Updater()->RunCustomQuery(
+        QStringLiteral("Select default values"), sql, nullptr, [&fields](TCustomDADataSet &command) {
+            if (!command.Active() || command.Eof())
+                return;
+            const int count = std::min(int(fields.size()), command.Fields().Count());
+            for (int i = 0; i < count; ++i)
+                fields[size_t(i)]->SetValue(command.Fields()[i]->Value());
+        });
 }
 
 // --- prepare and execute ----------------------------------------------------------------------
@@ -807,7 +835,7 @@ bool TCustomDADataSet::IsFetched() const
     const std::uint8_t state = command->GetCursorState();
     if (state >= csFetched)
         return true;
-    if (!Active())
+    if (IsExecuting() || !Active())
         return false;
     return state == csInactive;
 }
@@ -1031,9 +1059,13 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
             EndBackgroundWork(true);
         throw;
     }
+    // An opened statement has rows affected only where the command says it counts them.
     Variant value;
     TDlCommand &command = *ProviderCommand();
-    FRowsAffected = command.GetProp(prRowsProcessed, value) ? value.AsInteger() : -1;
+    FRowsAffected = command.GetProp(prCommandValue32, value) && value.AsBoolean()
+                            && command.GetProp(prRowsProcessed, value)
+                        ? value.AsInteger()
+                        : -1;
     FParamsProcessed = 0;
     // An unfinished fetch keeps the connection until the last row or the close.
     if (!infoQuery && !ProviderRecordSet()->IsAllFetched()) {
@@ -1052,7 +1084,9 @@ void TCustomDADataSet::InternalOpen()
     TMemDataSet::InternalOpen();
     CheckDataSetService();
     Service()->InitFieldsAfterOpen();
-    BufferReferences = FUniDirectional;
+    // The record set may reuse the memory of records it fetched: the buffers then hold
+    // references to what they show.
+    BufferReferences = FUniDirectional || (FSmartFetch->Enabled() && FSmartFetch->LiveBlock());
 }
 
 void TCustomDADataSet::CloseCursor()

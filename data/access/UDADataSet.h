@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tolvane {
 
@@ -31,8 +32,6 @@ class TDlCommand;
 class TDlCursor;
 class TDlRecordSet;
 
-// How records are locked on the server while they are edited.
-enum TLockMode { lmNone = 0, lmPessimistic = 1, lmOptimistic = 2 };
 // What a lock statement that finds the record changed does.
 enum TCheckMode { cmNone = 0, cmException = 1, cmRefresh = 2 };
 // When a record is read again from the server: a set of these bits.
@@ -349,9 +348,11 @@ protected:
     void InternalRefresh() override;
     // A failed re-execution closes the dataset; records of another size open it again.
     void RefreshRecordSet() override;
-    // Constant default expressions are assigned; the others are left to the server, which
-    // applies its column defaults to the columns an insert does not name.
+    // Constant default expressions are assigned as they are, those the updater computes by
+    // their value; the others are computed by the server in one statement.
     void SetDefaultExpressionValues() override;
+    // Runs the statement of the default expressions: its values go to the fields in order.
+    void RunDefaultValuesQuery(const QString &sql, const std::vector<TField *> &fields);
 
     virtual void DoBeforeExecute();
     virtual void DoAfterExecute(bool result);
@@ -402,6 +403,9 @@ private:
     QString MasterDetailCondition() const;
     // The master's values, when linked on the server to an active master.
     void SetServerMasterParams();
+    // The master's field for each parameter: the field of its name, else the field that shows
+    // the master's column of that name; none where neither exists.
+    std::vector<TField *> MasterParamFields(const TDAParams &params, TDataSet &master) const;
     // A posted record whose link fields no longer match the master leaves the detail.
     void CheckDetailAfterPost();
     // The number of records the server holds, asked of the service with QueryRecCount.

@@ -56,6 +56,37 @@ QString TCustomDADataSet::MasterDetailCondition() const
     return pairs.join(QStringLiteral(" AND "));
 }
 
+std::vector<TField *> TCustomDADataSet::MasterParamFields(const TDAParams &params,
+                                                          TDataSet &master) const
+{
+    const TSQLInfo &info = SQLInfoOf(ProviderCommand());
+    auto *sqlMaster = dynamic_cast<TCustomDADataSet *>(&master);
+    const TDlRecordSet *masterRecords = sqlMaster ? sqlMaster->ProviderRecordSet() : nullptr;
+    std::vector<TField *> fields(size_t(params.Count()), nullptr);
+    std::vector<bool> byName(fields.size(), false);
+    for (int i = 0; i < params.Count(); ++i) {
+        const QString &name = params.Items(i)->Name;
+        TField *field = master.FindField(info.NormalizeName(name));
+        if (!field)
+            field = master.FindField(name);
+        byName[size_t(i)] = field != nullptr;
+        // A column the master reads without a field of that name is found by its descriptor.
+        if (!field && masterRecords)
+            if (const TFieldDesc *desc = masterRecords->FindField(info.NormalizeName(name)))
+                for (const auto &candidate : master.Fields())
+                    if (sqlMaster->GetFieldDesc(candidate.get()) == desc)
+                        field = candidate.get();
+        fields[size_t(i)] = field;
+    }
+    // A field found by its descriptor that another parameter names serves that one only.
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i] && !byName[i])
+            for (size_t j = 0; j < fields.size(); ++j)
+                if (byName[j] && fields[j] == fields[i])
+                    fields[i] = nullptr;
+    return fields;
+}
+
 bool TCustomDADataSet::SetMasterParams(TDAParams &params)
 {
     if (UseLocalMasterDetail())
@@ -63,19 +94,22 @@ bool TCustomDADataSet::SetMasterParams(TDAParams &params)
     TDataSet *master = MasterSource() ? MasterSource()->DataSet() : nullptr;
     if (!master || !master->Active())
         return false;
-    const TSQLInfo &info = SQLInfoOf(ProviderCommand());
+    auto *memoryMaster = dynamic_cast<TMemDataSet *>(master);
+    const std::vector<TField *> fields = MasterParamFields(params, *master);
     bool changed = false;
     for (int i = 0; i < params.Count(); ++i) {
         TDAParam &param = *params.Items(i);
-        TField *field = master->FindField(info.NormalizeName(param.Name));
-        if (!field)
-            field = master->FindField(param.Name);
-        if (field) {
+        if (TField *field = fields[size_t(i)]) {
             const Variant value = field->GetAsVariant();
             // A value the parameter holds already is no change.
             const bool same = param.IsNull() ? value.IsNull() || value.IsEmpty()
                                              : param.Value() == value;
-            if (!Active() || !same) {
+            if (param.IsBlobDataType(field->DataType()) && memoryMaster) {
+                // A large value is shared with the master rather than copied.
+                param.SetDataType(field->DataType());
+                param.SetParamObject(memoryMaster->GetBlobByField(field));
+                changed = true;
+            } else if (!Active() || !same) {
                 param.AssignFieldValue(*field, value);
                 changed = true;
             }

@@ -11,6 +11,8 @@
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
+#include <utility>
+
 namespace tolvane {
 
 // The generator's view of the dataset's provider record set, taken anew at every question:
@@ -77,6 +79,7 @@ public:
     void *GetOldRecBuf() override { return FDataSet.GetOldRecBuf(); }
     void *GetNewRecBuf() override { return FDataSet.GetNewRecBuf(); }
     bool ParamExists(const QString &name) override { return FDataSet.FindParam(name); }
+    TLockMode LockMode() override { return FDataSet.LockMode; }
     QString GetBaseSQL() override { return FDataSet.GetBaseSQL(); }
     QString GetFinalSQL() override { return FDataSet.GetFinalSQL(); }
     QString GetFilterSQL() override { return FDataSet.FilterSQL(); }
@@ -170,10 +173,29 @@ void TDADataSetService::InitKeySequenceField()
     }
     recordSet->DetectKeyGeneratorField();
     // The sequence gives the value, so the user need not.
-    if (TFieldDesc *desc = recordSet->KeyGeneratorField())
-        for (const auto &field : FDataSet.Fields())
-            if (FDataSet.GetFieldDesc(field.get()) == desc)
-                field->Required = false;
+    if (TField *field = FieldOf(recordSet->KeyGeneratorField()))
+        field->Required = false;
+}
+
+TField *TDADataSetService::FieldOf(const TFieldDesc *desc) const
+{
+    if (!desc)
+        return nullptr;
+    for (const auto &field : FDataSet.Fields())
+        if (FDataSet.GetFieldDesc(field.get()) == desc)
+            return field.get();
+    return nullptr;
+}
+
+void TDADataSetService::SetKeySequenceValue(const Variant &value)
+{
+    TField *field = FieldOf(GetKeySequenceField());
+    if (!field)
+        return;
+    // The sequence fills the key also where the user may not write it.
+    const bool readOnly = std::exchange(field->ReadOnly, false);
+    TScopeExit restore([&] { field->ReadOnly = readOnly; });
+    field->SetNewValue(value);
 }
 
 TFieldDesc *TDADataSetService::GetIdentityField() const
@@ -243,6 +265,9 @@ void TDADataSetService::SetFieldOrigin(TField &field, const TDlFieldDesc &desc)
 
 void TDADataSetService::FillDefaultExpressions()
 {
+    // The server's defaults come with the record set's extended field information.
+    if (TDlRecordSet *recordSet = FDataSet.ProviderRecordSet())
+        recordSet->InitExtFieldsInfo();
     for (const auto &field : FDataSet.Fields()) {
         if (field->FieldKind != fkData)
             continue;
@@ -272,8 +297,9 @@ bool TDADataSetService::CanModify() const
            || FDataSet.UpdateObject();
 }
 
-QString TDADataSetService::GetKeyFieldsFromIndex(const QString &tableName,
-                                                 const QString &indexName)
+void TDADataSetService::ReadTableMetaData(const QString &kind, const QString &tableName,
+                                          const QStringList &restrictions,
+                                          const std::function<void(TDAMetaData &)> &read)
 {
     FDataSet.AcquireConnection(true);
     TScopeExit release([this] { FDataSet.ReleaseConnection(); });
@@ -282,35 +308,47 @@ QString TDADataSetService::GetKeyFieldsFromIndex(const QString &tableName,
     const QString schema = parts[1].isEmpty() ? GetCurrentSchema() : parts[1];
     const std::unique_ptr<TDAMetaData> metaData = connection.CreateMetaData();
     metaData->SetTransaction(FDataSet.ResolveTransaction());
-    metaData->SetMetaDataKind(QStringLiteral("indexcolumns"));
-    TStringList &restrictions = metaData->Restrictions();
-    restrictions.Add(QStringLiteral("table_catalog=") + parts[2]);
-    restrictions.Add(QStringLiteral("table_schema=") + schema);
-    restrictions.Add(QStringLiteral("table_name=") + parts[0]);
-    restrictions.Add(QStringLiteral("index_name=") + indexName);
-    restrictions.Add(QStringLiteral("unique=1"));
+    metaData->SetMetaDataKind(kind);
+    TStringList &all = metaData->Restrictions();
+    all.Add(QStringLiteral("table_catalog=") + parts[2]);
+    all.Add(QStringLiteral("table_schema=") + schema);
+    all.Add(QStringLiteral("table_name=") + parts[0]);
+    for (const QString &restriction : restrictions)
+        all.Add(restriction);
     metaData->Open();
-    const TField *column = metaData->FieldByName(QStringLiteral("COLUMN_NAME"));
-    const TField *index = metaData->FieldByName(QStringLiteral("INDEX_NAME"));
-    const TField *indexSchema = metaData->FieldByName(QStringLiteral("INDEX_SCHEMA"));
-    // Only the first index counts: the rows of the next one end the list.
-    QStringList columns;
-    QString firstIndex, firstSchema;
-    for (metaData->First(); !metaData->Eof(); metaData->Next()) {
-        if (columns.isEmpty()) {
-            firstIndex = index->AsString();
-            firstSchema = indexSchema->AsString();
-        } else if (index->AsString() != firstIndex || indexSchema->AsString() != firstSchema) {
-            break;
-        }
-        columns << column->AsString();
-    }
+    read(*metaData);
     metaData->Close();
     metaData->SetTransaction(nullptr);
+}
+
+QString TDADataSetService::GetKeyFieldsFromIndex(const QString &tableName,
+                                                 const QString &indexName)
+{
+    QStringList columns;
+    ReadTableMetaData(
+        QStringLiteral("indexcolumns"), tableName,
+        {QStringLiteral("index_name=") + indexName, QStringLiteral("unique=1")},
+        [&columns](TDAMetaData &metaData) {
+            const TField *column = metaData.FieldByName(QStringLiteral("COLUMN_NAME"));
+            const TField *index = metaData.FieldByName(QStringLiteral("INDEX_NAME"));
+            const TField *indexSchema = metaData.FieldByName(QStringLiteral("INDEX_SCHEMA"));
+            // Only the first index counts: the rows of the next one end the list.
+            QString firstIndex, firstSchema;
+            for (metaData.First(); !metaData.Eof(); metaData.Next()) {
+                if (columns.isEmpty()) {
+                    firstIndex = index->AsString();
+                    firstSchema = indexSchema->AsString();
+                } else if (index->AsString() != firstIndex
+                           || indexSchema->AsString() != firstSchema) {
+                    break;
+                }
+                columns << column->AsString();
+            }
+        });
     return columns.join(QLatin1Char(';'));
 }
 
-void TDADataSetService::OpenNext()
+bool TDADataSetService::OpenNext()
 {
     throw Exception(QStringLiteral("Operation is not supported by the database"));
 }

@@ -6,6 +6,8 @@
 #include "data/access/UDASQLGenerator.h"
 #include "data/memory/UDataSetService.h"
 
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,7 @@ namespace tolvane {
 
 class TCustomDADataSet;
 class TDADataSetUpdater;
+class TDAMetaData;
 class TDlFieldDesc;
 class TField;
 
@@ -44,6 +47,8 @@ public:
     // record set.
     TFieldDesc *GetIdentityField() const;
     TFieldDesc *GetKeySequenceField() const;
+    // The field the key sequence fills takes the value as its new value.
+    void SetKeySequenceValue(const Variant &value);
     // Not read-only, not unidirectional, and written somewhere: locally, by the update-record
     // handler of cached updates, or by an update object.
     virtual bool CanModify() const;
@@ -56,10 +61,17 @@ public:
     // ";"-separated, read through a metadata component; a table name without schema is looked
     // up in GetCurrentSchema.
     virtual QString GetKeyFieldsFromIndex(const QString &tableName, const QString &indexName);
+    // Opens a metadata component of the kind on the dataset's connection for the table (in
+    // GetCurrentSchema when its name has no schema), with further restrictions, and hands it to
+    // read; the connection is held meanwhile.
+    void ReadTableMetaData(const QString &kind, const QString &tableName,
+                           const QStringList &restrictions,
+                           const std::function<void(TDAMetaData &)> &read);
     // The schema of unqualified table names; empty in the base.
     virtual QString GetCurrentSchema() const { return {}; }
-    // Raises "Operation is not supported by the database".
-    virtual void OpenNext();
+    // Shows the next result set of the statement; false when there is none. The base raises
+    // "Operation is not supported by the database".
+    virtual bool OpenNext();
     // A provider column also names its base table in the rowset XML document.
     void WriteFieldXmlAttributes(TField *field, const TFieldDesc *desc, TXmlWriterState &writer,
                                  const QString &xmlName) override;
@@ -77,6 +89,8 @@ protected:
     // Fields of the provider's own that a dataset with default fields shows neither nor writes;
     // none in the base.
     virtual std::vector<TField *> GetHiddenFields() { return {}; }
+    // The dataset's field that shows the descriptor; none when no field does.
+    TField *FieldOf(const TFieldDesc *desc) const;
     // Whether at least one data field can be written after opening.
     bool AnyFieldModifiable() const { return FAnyFieldModifiable; }
 

@@ -6,6 +6,7 @@
 #include "data/access/UDATransaction.h"
 #include "data/access/UDAUpdateSQL.h"
 #include "data/access/UDlRecordSet.h"
+#include "data/memory/UDlAssert.h"
 #include "data/memory/UMemData.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDataSource.h"
@@ -151,6 +152,7 @@ void TDADataSetUpdater::CheckUpdateQuery(TStatementType kind)
         slot = FDataSet.CreateUpdateDataSet();
     TCustomDADataSet &command = *slot;
     command.SetConnection(FDataSet.Connection());
+    command.CheckRecordSet();
     command.Close();
     command.SetTransaction(UpdateTransaction(kind));
     command.SetReadOnly(true);
@@ -165,7 +167,13 @@ void TDADataSetUpdater::CheckUpdateQuery(TStatementType kind)
     own.SetEnableFMTBCD(options.EnableFMTBCD());
     if (kind == stRefresh || kind == stRefreshQuick || kind == stRefreshCheckDeleted)
         own.SetLongStrings(options.LongStrings());
+    // A batch carries the markers of every statement in it: its values come from the batch.
+    if (kind == stBatchUpdate) {
+        command.SetParamCheck(false);
+        command.Params().Clear();
+    }
     FCommand = {&command, nullptr};
+    SetUpdateQueryOptions(kind);
 }
 
 TCustomDADataSet &TDADataSetUpdater::CustomCommand()
@@ -174,17 +182,31 @@ TCustomDADataSet &TDADataSetUpdater::CustomCommand()
     return *FCommand.DataSet;
 }
 
-Variant TDADataSetUpdater::GetSQLValue(const QString &, const QString &sqlText)
+void TDADataSetUpdater::RunCustomQuery(const QString &, const QString &sqlText,
+                                       const TDAParams *values,
+                                       const std::function<void(TCustomDADataSet &)> &read)
 {
     TCustomDADataSet &command = CustomCommand();
     command.SQL().SetText(sqlText);
+    if (values)
+        command.Params().AssignValues(*values);
     FDataSet.AcquireConnection(true);
     TScopeExit release([&] {
         Quietly([&command] { command.Close(); });
         FDataSet.ReleaseConnection();
     });
     command.Execute();
-    return command.Active() && !command.Eof() ? command.Fields()[0]->Value() : Variant::Null();
+    read(command);
+}
+
+Variant TDADataSetUpdater::GetSQLValue(const QString &label, const QString &sqlText)
+{
+    Variant value = Variant::Null();
+    RunCustomQuery(label, sqlText, nullptr, [&value](TCustomDADataSet &command) {
+        if (command.Active() && !command.Eof())
+            value = command.Fields()[0]->Value();
+    });
+    return value;
 }
 
 bool TDADataSetUpdater::TakeUserObject(TStatementType kind)
@@ -206,6 +228,7 @@ void TDADataSetUpdater::CheckUpdateSQL(const QString &sqlText, TStatementTypes t
 {
     FParamsInfo.clear();
     FRefreshByFieldIndex = false;
+    FInBatch = false;
     const TStatementType kind = KindOf(types);
     // A user's object runs as it is.
     if (TakeUserObject(kind))
@@ -216,7 +239,10 @@ void TDADataSetUpdater::CheckUpdateSQL(const QString &sqlText, TStatementTypes t
                         || Has(types, stBatchUpdate);
     command.SetAutoCommit(writes && FDataSet.AutoCommit());
 
+    const bool batch = IsBatchUpdate();
     QString text = sqlText;
+    if (text.isEmpty() && kind == stBatchUpdate)
+        text = GetBatchSQL(FBatchSQL);
     if (text.isEmpty() && FDataSet.UpdateObject())
         text = FDataSet.UpdateObject()->SQL(kind);
     if (text.isEmpty()) {
@@ -228,20 +254,76 @@ void TDADataSetUpdater::CheckUpdateSQL(const QString &sqlText, TStatementTypes t
     if (text.trimmed().isEmpty() && generate) {
         TDASQLGenerator &generator = FService.SQLGenerator();
         const bool modifiedOnly = !FDataSet.Options().UpdateAllFields;
-        text = generator.GenerateSQL(FParamsInfo, kind, -1, modifiedOnly);
+        text = generator.GenerateSQL(FParamsInfo, kind, batch ? FBatchCount : -1, modifiedOnly);
         FRefreshByFieldIndex = generator.RefreshByFieldIndex();
         generated = true;
     }
     // A generated statement marks its parameters by position and names them after the
-    // fields it records; a user's statement names them itself.
-    command.SetParamCheck(!generated);
+    // fields it records; a user's statement names them itself. A batch's markers are set.
+    if (kind != stBatchUpdate)
+        command.SetParamCheck(!generated);
     command.FInternalSQL->SetSQL(text);
-    if (!generated)
+    if (generated) {
+        TDAParams &params = command.Params();
+        params.Clear();
+        for (const TDAParamInfo &info : FParamsInfo)
+            params.CreateParam(ftUnknown, info.ParamName, ptInput);
+    }
+    FInBatch = batch && kind != stBatchUpdate && kind != stLock && kind != stRefresh;
+    if (FInBatch)
+        AddToBatch(text, generated);
+    // A statement the next record runs again stays prepared; the statements of a batch and
+    // of disconnected mode are sent once.
+    command.Options().SetAutoPrepare(FDataSet.Options().PrepareUpdateSQL && !batch
+                                     && !FDataSet.Connection()->Options().DisconnectedMode());
+}
+
+void TDADataSetUpdater::AddToBatch(const QString &text, bool generated)
+{
+    // The generator names the markers of a batch's statements itself; a user's statement
+    // gets the names of its place in the batch, so that equal names of two statements differ.
+    FBatchParamPrefix = generated ? QString() : QStringLiteral("P_%1_").arg(FBatchCount);
+    QString statement = text.trimmed();
+    if (!generated) {
+        // Parsing for the batch must not change what the command knows of its own markers.
+        TDlCommand &command = *FCommand.DataSet->ProviderCommand();
+        const TDAParamsInfo markers = command.ParamsInfo();
+        statement = command.ParseSQL(statement, nullptr, u':' + FBatchParamPrefix);
+        command.ParamsInfo() = markers;
+    }
+    if (!FBatchSQL.isEmpty())
+        FBatchSQL += QStringLiteral("\r\n");
+    FBatchSQL += statement + GetBatchSeparator();
+    ++FBatchCount;
+}
+
+bool TDADataSetUpdater::IsBatchUpdate()
+{
+    const TData *data = FDataSet.RecordSet();
+    return SupportsBatch() && data && data->InCacheProcessing()
+           && FDataSet.Options().UpdateBatchSize > 1 && !FDataSet.UpdateObject();
+}
+
+bool TDADataSetUpdater::CanFlushBatch()
+{
+    return IsBatchUpdate() && FBatchCount > 0
+           && FBatchCount >= FDataSet.Options().UpdateBatchSize;
+}
+
+void TDADataSetUpdater::FlushBatch()
+{
+    if (FBatchCount == 0)
         return;
-    TDAParams &params = command.Params();
-    params.Clear();
-    for (const TDAParamInfo &info : FParamsInfo)
-        params.CreateParam(ftUnknown, info.ParamName, ptInput);
+    TScopeExit clear([this] { ClearBatch(); });
+    PerformSQL({}, StatementTypeBit(stBatchUpdate));
+}
+
+void TDADataSetUpdater::ClearBatch()
+{
+    FBatchSQL.clear();
+    if (FBatchParams)
+        FBatchParams->Clear();
+    FBatchCount = 0;
 }
 
 TField *TDADataSetUpdater::FindParamField(const QString &name, bool &old, bool &master) const
@@ -267,6 +349,33 @@ TField *TDADataSetUpdater::FindParamField(const QString &name, bool &old, bool &
     if (number && fieldNo >= 1 && fieldNo <= FDataSet.Fields().Count())
         return FDataSet.Fields()[fieldNo - 1];
     return FDataSet.FindField(rest);
+}
+
+void TDADataSetUpdater::AddBatchParams()
+{
+    if (!FBatchParams)
+        FBatchParams = std::make_unique<TDAParams>();
+    const TDAParams &own = FCommand.Params();
+    // The batch binds its values by position: a user's statement that uses a name at several
+    // markers gets the value once for each, under the name of the statement's place.
+    std::vector<const TDAParam *> markers;
+    if (FBatchParamPrefix.isEmpty()) {
+        for (int i = 0; i < own.Count(); ++i)
+            markers.push_back(own.Items(i));
+    } else {
+        const TParamDescs &descs = FCommand.DataSet->ProviderCommand()->Params();
+        for (int i = 0; i < descs.Count(); ++i) {
+            const TDAParam *param = own.FindParam(descs.Items(i)->GetName());
+            if (!param)
+                throw EAssertionFailed(QStringLiteral("Assertion failure (DBAccess)"));
+            markers.push_back(param);
+        }
+    }
+    for (const TDAParam *source : markers) {
+        TDAParam *param = FBatchParams->CreateParam(ftUnknown, QString(), ptUnknown);
+        param->Assign(*source);
+        param->Name = FBatchParamPrefix + source->Name;
+    }
 }
 
 void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
@@ -314,6 +423,12 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
 {
     FDataSet.AcquireConnection(true);
     TScopeExit release([this] { FDataSet.ReleaseConnection(); });
+    // A failed apply leaves its records pending: the next one collects their statements
+    // again, so none collected so far may stay behind.
+    TScopeFail discard([this] {
+        if (IsBatchUpdate())
+            ClearBatch();
+    });
     CheckUpdateSQL(sqlText, types, true);
     const TUpdateCommand command = FCommand;
     if (command.Text().trimmed().isEmpty())
@@ -324,24 +439,36 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
         for (int i = 0; i < params.Count(); ++i)
             params.Items(i)->Clear();
     });
-    SetUpdateParams(types);
-    if (FDataSet.BeforeUpdateExecute) {
-        FDataSet.BeforeUpdateExecute(FDataSet, types, command.Params());
-        TDAParams &params = command.Params();
-        for (int i = 0; i < params.Count(); ++i) {
-            const TDAParam &param = *params.Items(i);
-            if (param.GetDataType() == ftUnknown && param.ParamType != ptResult)
-                DatabaseError(QStringLiteral("Unknown data type of parameter %1").arg(param.Name),
-                              FDataSet.Name);
+    const bool batchRun = Has(types, stBatchUpdate);
+    if (batchRun && FBatchParams)
+        command.Params().Assign(*FBatchParams);
+    else
+        SetUpdateParams(types);
+    if (FInBatch)
+        AddBatchParams();
+    // In a batch the statements of the records are only collected; the batch runs them.
+    const bool execute = batchRun || !IsBatchUpdate();
+    if (execute) {
+        if (FDataSet.BeforeUpdateExecute) {
+            FDataSet.BeforeUpdateExecute(FDataSet, types, command.Params());
+            TDAParams &params = command.Params();
+            for (int i = 0; i < params.Count(); ++i) {
+                const TDAParam &param = *params.Items(i);
+                if (param.GetDataType() == ftUnknown && param.ParamType != ptResult)
+                    DatabaseError(
+                        QStringLiteral("Unknown data type of parameter %1").arg(param.Name),
+                        FDataSet.Name);
+            }
         }
+        UpdateExecute(types);
+        if (!IsBatchUpdate())
+            CheckRowsAffected(types);
     }
-    UpdateExecute(types);
-    CheckRowsAffected(types);
     if (auto *recordSet = FDataSet.ProviderRecordSet();
         recordSet && FDataSet.Options().InsertAllSetFields())
         for (const auto &desc : recordSet->Fields())
             recordSet->SetChanged(desc.get(), FDataSet.GetNewRecBuf(), false);
-    if (FDataSet.AfterUpdateExecute)
+    if (execute && FDataSet.AfterUpdateExecute)
         FDataSet.AfterUpdateExecute(FDataSet, types, command.Params());
     return true;
 }

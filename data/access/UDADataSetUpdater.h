@@ -9,6 +9,7 @@
 #include "data/memory/UMemDS.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace tolvane {
@@ -31,6 +32,12 @@ public:
     bool CacheChanged() override;
     bool CacheApplied() override;
     bool CacheCanceled() override;
+    // Statements are collected into batches of UpdateBatchSize while the cache is applied,
+    // unless an update object writes the changes.
+    bool IsBatchUpdate() override;
+    bool CanFlushBatch() override;
+    // Runs the statements collected so far as one, and starts a new batch even when it fails.
+    void FlushBatch() override;
 
     // Called by the dataset around an edit.
     virtual bool NeedConnectionForInsert() const { return false; }
@@ -59,13 +66,32 @@ public:
     // The update query for statements of the dataset's own: bound to the connection and the
     // update transaction.
     TCustomDADataSet &CustomCommand();
-    // Runs a statement on the custom update command, in the update transaction, and answers
-    // the first value of its first row (Null without a row). The label names it for tracing.
+    // Runs a statement on the custom update command, in the update transaction, with the
+    // values of the parameters of the same names when given, and hands the command to read
+    // while its result is open. The label names it for tracing.
+    void RunCustomQuery(const QString &label, const QString &sqlText, const TDAParams *values,
+                        const std::function<void(TCustomDADataSet &)> &read);
+    // The first value of the first row a statement answers on the custom update command; Null
+    // without a row.
     Variant GetSQLValue(const QString &label, const QString &sqlText);
+    // A default expression the client computes itself; none in the base.
+    virtual bool EvaluateDefaultExpression(const TField &, const QString &, Variant &)
+    {
+        return false;
+    }
     // Equal record values; times that differ by less than a millisecond are equal.
     static bool CompareValues(const Variant &a, const Variant &b);
 
 protected:
+    virtual bool SupportsBatch() const { return true; }
+    virtual QString GetBatchSeparator() const { return QStringLiteral(";"); }
+    // The text a batch sends for the statements collected.
+    virtual QString GetBatchSQL(const QString &collected) const { return collected; }
+    // Settings of the provider's own for the update query of the kind, which is the current
+    // one; none in the base.
+    virtual void SetUpdateQueryOptions(TStatementType) {}
+    TCustomDADataSet &UpdateQuery() const { return *FCommand.DataSet; }
+    TCustomDADataSet &SQLDataSet() const { return FDataSet; }
     virtual bool SupportsSavepoints() const { return true; }
     virtual bool SupportsRefreshLock() const { return true; }
     // The identity value the server gave the inserted record; none in the base.
@@ -115,6 +141,12 @@ private:
     // Output parameters of the statement go into the fields of their names.
     void CopyReturnedParams();
     void CheckRowsAffected(TStatementTypes types);
+    // Adds the statement of the current update command to the batch, its markers renamed
+    // to those of its place in the batch.
+    void AddToBatch(const QString &text, bool generated);
+    // The values of the statement just added to the batch join the batch's own.
+    void AddBatchParams();
+    void ClearBatch();
     // The rows of a quick refresh go into the records of their keys, or become new records.
     void RefreshQuickMerge();
     // Records whose keys the key-only statement did not answer leave the record store.
@@ -144,6 +176,14 @@ private:
     // lock, 3 a cached-updates lock inside a savepoint of a running transaction.
     int FLockState = 0;
     bool FRefreshInUpdate = false;
+    // The batch: the statements collected, the values of all their markers and their number.
+    QString FBatchSQL;
+    std::unique_ptr<TDAParams> FBatchParams;
+    int FBatchCount = 0;
+    // What the markers of the current user statement are called in the batch: "P_n_".
+    QString FBatchParamPrefix;
+    // Whether the current statement was added to the batch.
+    bool FInBatch = false;
 };
 
 } // namespace tolvane

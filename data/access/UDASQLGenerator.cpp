@@ -374,7 +374,7 @@ QString TDASQLGenerator::GenerateSQL(TDAParamsInfo &paramsInfo, TStatementType t
     case stInsert: GenerateInsertSQL(paramsInfo, index, modifiedFieldsOnly); break;
     case stUpdate: GenerateUpdateSQL(paramsInfo, index, modifiedFieldsOnly); break;
     case stDelete: GenerateDeleteSQL(paramsInfo, index); break;
-    case stLock: break; // the providers write their own lock statements
+    case stLock: GenerateLockSQL(paramsInfo, index); break;
     case stRefresh: GenerateRefreshSQL(paramsInfo); break;
     case stRefreshQuick: GenerateRefreshQuickSQL(paramsInfo); break;
     case stRefreshCheckDeleted: GenerateRefreshCheckDeletedSQL(); break;

@@ -61,6 +61,8 @@ public:
     virtual bool IsBlobFieldModified(const TFieldDesc &) { return false; }
     // Whether the dataset has a parameter of its own with the name.
     virtual bool ParamExists(const QString &) { return false; }
+    // How the dataset locks the record a lock statement is written for.
+    virtual TLockMode LockMode() { return lmNone; }
     virtual QString GetBaseSQL() = 0;
     virtual QString GetFinalSQL() = 0;
     virtual QString GetFilterSQL() = 0;
@@ -137,6 +139,8 @@ protected:
     virtual void GenerateInsertSQL(TDAParamsInfo &paramsInfo, int index, bool modifiedFieldsOnly);
     virtual void GenerateUpdateSQL(TDAParamsInfo &paramsInfo, int index, bool modifiedFieldsOnly);
     virtual void GenerateDeleteSQL(TDAParamsInfo &paramsInfo, int index);
+    // A statement that locks the record; none in the base, as each server locks its own way.
+    virtual void GenerateLockSQL(TDAParamsInfo &, int) {}
     virtual void GenerateRefreshSQL(TDAParamsInfo &paramsInfo);
     virtual void GenerateRefreshQuickSQL(TDAParamsInfo &paramsInfo);
     virtual void GenerateRefreshCheckDeletedSQL();

@@ -1,6 +1,6 @@
 #pragma once
-// The kinds of statement an SQL dataset runs for a record, and the map from the update kinds
-// of cached updates onto them.
+// The kinds of statement an SQL dataset runs for a record, the map from the update kinds of
+// cached updates onto them, and how a record is locked while it is edited.
 #include "platform/dataset/UDataSetTypes.h"
 
 #include <cstdint>
@@ -28,6 +28,9 @@ constexpr TStatementTypes StatementTypeBit(TStatementType type)
 {
     return TStatementTypes(1u << type);
 }
+
+// How records are locked on the server while they are edited.
+enum TLockMode { lmNone = 0, lmPessimistic = 1, lmOptimistic = 2 };
 
 // ukModify, ukInsert and ukDelete run an UPDATE, an INSERT and a DELETE.
 TStatementType UpdateKindToStatementType(TUpdateKind kind);

@@ -624,8 +624,8 @@ void TDlRecordSet::BindEncryptedFields()
         field.Encryptor = nullptr;
         field.Decryptor = nullptr;
         field.EncryptionState = -1;
-        if (!names.contains(SQLInfo().NormalizeName(field.Name, false, true))
-            && !names.contains(SQLInfo().NormalizeName(field.ActualName, false, true)))
+        if (!IsListedForEncryption(names, field.Name)
+            && !IsListedForEncryption(names, field.ActualName))
             continue;
         if (field.FieldDescKind != TFieldDesc::fkData || field.HasParent
             || !IsEncryptableDataType(field.GetDataType())) {
@@ -638,6 +638,11 @@ void TDlRecordSet::BindEncryptedFields()
         field.EncryptionState = (1 << (FEncryptedCount % 8)) | ((FEncryptedCount / 8) << 8);
         ++FEncryptedCount;
     }
+}
+
+bool TDlRecordSet::IsListedForEncryption(const QStringList &names, const QString &name) const
+{
+    return !names.isEmpty() && names.contains(SQLInfo().NormalizeName(name, false, true));
 }
 
 void TDlRecordSet::SetEncryptionBit(const TDlFieldDesc &field, void *record, bool value) const
@@ -820,7 +825,7 @@ const TDlMapRule *TDlRecordSet::GetColumnRule(const QString &name, std::uint16_t
     if (!own && !connection)
         return nullptr;
     if (!FEncryptedFields.isEmpty()
-        && SQLInfo().TextToNames(FEncryptedFields, true).contains(name))
+        && IsListedForEncryption(SQLInfo().TextToNames(FEncryptedFields, true), name))
         return nullptr;
     if (own)
         if (const TDlMapRule *rule = FDataTypeMap->FindByName(name, dbType, length, scale))

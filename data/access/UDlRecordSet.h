@@ -37,11 +37,14 @@ class TDlFieldDesc : public TFieldDesc
 public:
     using TFieldDesc::TFieldDesc;
     void Assign(const TFieldDesc &source) override;
-    // A field a rule maps through a converter shows the converter's type.
+    // A field a rule maps through a converter shows the converter's type and the mapped length
+    // and scale.
     quint16 GetDataType() const override
     {
         return Converter ? Converter->DestDataType : StoredDataType();
     }
+    int ShownLength() const override { return Converter ? MapLength : Length; }
+    int ShownScale() const override { return Converter ? MapScale : Scale; }
 
     // The actual name, quoted when it needs quotes (or always); cached per choice.
     QString GetActualNameQuoted(const TSQLInfo &info, bool alwaysQuote) const;
@@ -128,6 +131,9 @@ public:
     void RebuildFieldDescs() override;
     void GetExternalValue(const TFieldDesc *field, const void *value, bool native,
                           void *target) override;
+    void PutFieldAsVariant(TFieldDesc *field, void *record, const Variant &value,
+                           bool exact = false) override;
+    int CompareRecordFields(const TFieldDesc *field, void *a, void *b, int options) override;
     void PutExternalValue(const TFieldDesc *field, void *value, bool exact, bool native,
                           const void *source) override;
     const void *GetFieldBuf(void *record, const TFieldDesc *field, bool &isNull,
@@ -195,9 +201,16 @@ public:
     virtual bool IsEncryptableDataType(std::uint16_t dataType) const;
     virtual std::uint16_t GetEncryptionDataType(std::uint16_t dataType) const { return dataType; }
     // The user rule that maps a column, looked up in this record set's rules, then the
-    // connection's: by name first, then by database type, length and scale.
+    // connection's: by name first, then by database type, length and scale. Encrypted fields
+    // keep their own type: they are decrypted in the form they are stored in.
     virtual const TDlMapRule *GetColumnRule(const QString &name, std::uint16_t dbType,
                                             int length, int scale) const;
+    // The converter that shows a column (described with its own data type, length and scale)
+    // as its rule asks, and that rule. Both none without a rule or when the rule asks for the
+    // column's own type and size; a rule with no converter for the pair comes without one, and
+    // a provider then fetches the column in the rule's type.
+    const TOnDemandConverter *GetColumnConverter(const TDlFieldDesc &column,
+                                                 const TDlMapRule *&rule) const;
 
     TDlCommand *GetCommand() const { return FCommand.get(); }
     TDlConnection *GetConnection() const { return FConnection; }
@@ -253,13 +266,20 @@ protected:
     // Removes every item: the records of a unidirectional record set that a new block replaces.
     void RemoveAllItems();
     void BindEncryptedFields();
+    // Whether a field name is among the encrypted field list's names (as SQL info splits and
+    // normalises them).
+    bool IsListedForEncryption(const QStringList &names, const QString &name) const;
     // Gives each field the rule that maps it and, when the rule asks for another type, the
     // converter of the pair with the mapped length and scale.
     void MapFields();
+    bool HasMapRules() const;
     // Converts a value between a field's stored form and its mapped form; a problem the rule
     // does not ignore raises the converter's message naming the field.
     void ConvertMappedValue(const TDlFieldDesc &field, bool forward, const void *source,
                             void *target);
+    // A stored or mapped value of the field as the text of a mapping error.
+    QString MappedValueText(const TDlFieldDesc &field, const void *value, quint16 dataType,
+                            int length);
     std::unique_ptr<TFieldDesc> MappedView(const TDlFieldDesc &field) const;
     void DecryptRecord(void *record);
     void DecryptField(TDlFieldDesc &field, void *record);

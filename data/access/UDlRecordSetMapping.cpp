@@ -5,6 +5,8 @@
 
 #include "data/access/UDlMappedValue.h"
 
+#include "data/memory/UDataValues.h"
+#include "data/memory/URecordSlot.h"
 #include "data/memory/converters/UConverterManager.h"
 
 #include <algorithm>
@@ -54,13 +56,33 @@ int NativeKind(quint16 dataType)
 
 } // namespace
 
-void TDlRecordSet::MapFields()
+bool TDlRecordSet::HasMapRules() const
 {
     const bool own = FDataTypeMap && FDataTypeMap->Enabled && FDataTypeMap->Count() > 0;
     const bool connection = FConnectionMapRules && FConnectionMapRules->Count() > 0;
-    if (!FDataTypeMap || !FDataTypeMap->Enabled || (!own && !connection))
-        return;
+    return FDataTypeMap && FDataTypeMap->Enabled && (own || connection);
+}
+
+const TOnDemandConverter *TDlRecordSet::GetColumnConverter(const TDlFieldDesc &column,
+                                                           const TDlMapRule *&rule) const
+{
+    rule = nullptr;
+    if (!HasMapRules())
+        return nullptr;
+    const TDlMapRule *found =
+        GetColumnRule(column.Name, column.DBType, column.DBLength, column.DBScale);
+    if (!found || RuleKeepsField(*found, column))
+        return nullptr;
+    rule = found;
     const TConverterManager *manager = FDataTypeMap->GetConverterManager();
+    return manager ? manager->GetOnDemandConverter(column.StoredDataType(), found->DataType)
+                   : nullptr;
+}
+
+void TDlRecordSet::MapFields()
+{
+    if (!HasMapRules())
+        return;
     for (const auto &item : FFields) {
         auto &field = static_cast<TDlFieldDesc &>(*item);
         if (field.FieldDescKind != TFieldDesc::fkData || field.HasParent)
@@ -68,27 +90,24 @@ void TDlRecordSet::MapFields()
         field.Converter = nullptr;
         field.MapLength = -1;
         field.MapScale = -1;
-        field.MapRule = GetColumnRule(field.Name, field.DBType, field.DBLength, field.DBScale);
-        const TDlMapRule *rule = field.MapRule;
-        if (!rule || !manager || RuleKeepsField(*rule, field))
-            continue;
         // A rule without a converter for the pair stays on the field and converts nothing.
-        field.Converter = manager->GetOnDemandConverter(field.StoredDataType(), rule->DataType);
-        if (!field.Converter)
+        const TOnDemandConverter *converter = GetColumnConverter(field, field.MapRule);
+        if (!converter)
             continue;
-        const TOnDemandConverter &converter = *field.Converter;
-        if (rule->FieldLength >= 0)
-            field.MapLength = rule->FieldLength;
-        else if (converter.CalcLength)
-            field.MapLength = converter.CalcLength(field.Length);
+        const TDlMapRule &rule = *field.MapRule;
+        if (rule.FieldLength >= 0)
+            field.MapLength = rule.FieldLength;
+        else if (converter->CalcLength)
+            field.MapLength = converter->CalcLength(field.Length);
         else
-            field.MapLength = IsSizedType(rule->DataType) ? 20 : field.Length;
-        if (rule->FieldScale >= 0)
-            field.MapScale = rule->FieldScale;
-        else if (converter.CalcScale)
-            field.MapScale = converter.CalcScale(field.Scale);
+            field.MapLength = IsSizedType(rule.DataType) ? 20 : field.Length;
+        if (rule.FieldScale >= 0)
+            field.MapScale = rule.FieldScale;
+        else if (converter->CalcScale)
+            field.MapScale = converter->CalcScale(field.Scale);
         else
             field.MapScale = field.Scale;
+        field.Converter = converter;
     }
 }
 
@@ -104,38 +123,45 @@ std::unique_ptr<TFieldDesc> TDlRecordSet::MappedView(const TDlFieldDesc &field) 
     return view;
 }
 
+QString TDlRecordSet::MappedValueText(const TDlFieldDesc &field, const void *value,
+                                     quint16 dataType, int length)
+{
+    try {
+        // A timestamp reads as the rule writes it.
+        if (dataType == dtSQLTimeStamp && field.MapRule)
+            return SqlTimeStampToStr(field.MapRule->Format, Load<TSQLTimeStamp>(value));
+        return GetDataAsVariant(value, dataType, false, field.Fixed, false, length,
+                                field.SubDataType())
+            .AsString();
+    } catch (const Exception &) {
+        return {}; // the message names the field even when its value has no text
+    }
+}
+
 void TDlRecordSet::ConvertMappedValue(const TDlFieldDesc &field, bool forward,
                                       const void *source, void *target)
 {
     const quint16 stored = field.StoredDataType(), mapped = field.Converter->DestDataType;
     const quint16 sourceType = forward ? stored : mapped, targetType = forward ? mapped : stored;
+    const int sourceLength = forward ? field.Length : field.MapLength;
     const TDlMapRule *rule = field.MapRule;
     auto mappingError = [&](ConverterStatus status) {
-        QString valueText;
-        try {
-            valueText = GetDataAsVariant(source, sourceType, false, field.Fixed, false,
-                                         forward ? field.Length : field.MapLength,
-                                         field.SubDataType())
-                            .AsString();
-        } catch (const Exception &) {
-            // The message names the field even when its value has no text.
-        }
-        return EDataMappingError(QStringLiteral("Field: ") + field.Name + u'\n'
-                                 + ConverterStatusMessage(status, valueText));
+        return EDataMappingError(
+            QStringLiteral("Field: ") + field.Name + u'\n'
+            + ConverterStatusMessage(status,
+                                     MappedValueText(field, source, sourceType, sourceLength)));
     };
     const TDataConverter routine = forward ? field.Converter->GetDataConverter
                                            : field.Converter->PutDataConverter;
     if (!routine)
         throw mappingError(csCannotConvert);
     alignas(8) char sourceDate[8] = {}, targetDate[8] = {};
-    if (IsNativeDate(sourceType)) {
+    if (IsNativeDate(sourceType))
         DateTimeToNative(source, sourceDate, NativeKind(sourceType));
-        source = sourceDate;
-    }
     TConvertInfo info;
     info.TextHeap = &StringHeap();
-    info.SrcBuf = source;
-    info.SrcSize = forward ? field.Length : field.MapLength;
+    info.SrcBuf = IsNativeDate(sourceType) ? static_cast<const void *>(sourceDate) : source;
+    info.SrcSize = sourceLength;
     info.SrcDecimals = forward ? field.Scale : field.MapScale;
     info.DstBuf = IsNativeDate(targetType) ? static_cast<void *>(targetDate) : target;
     info.DstSize = forward ? field.MapLength : field.Length;
@@ -189,6 +215,36 @@ const void *TDlRecordSet::GetFieldBuf(void *record, const TFieldDesc *field, boo
     ConvertMappedValue(mapped, true, value, FMappedValue->Slot());
     dataType = mapped.Converter->DestDataType;
     return FMappedValue->Slot();
+}
+
+void TDlRecordSet::PutFieldAsVariant(TFieldDesc *field, void *record, const Variant &value,
+                                     bool exact)
+{
+    const auto &mapped = static_cast<const TDlFieldDesc &>(*field);
+    if (!mapped.Converter || value.IsNull() || value.IsEmpty()) {
+        TMemData::PutFieldAsVariant(field, record, value, exact);
+        return;
+    }
+    // The value takes the form the field shows, and the converter writes it back in the stored
+    // one.
+    const std::unique_ptr<TFieldDesc> view = MappedView(mapped);
+    TMappedValue converted(*this, view->GetDataType(), view->Length);
+    PutDataAsVariant(converted.Slot(), view->GetDataType(), exact, value, false, view->Scale,
+                     view->Length, view->Size);
+    ConvertMappedValue(mapped, false, converted.Slot(), FieldPtr(record, field));
+    WriteNullFlag(record, field, false);
+    SetChanged(field, record, true);
+}
+
+int TDlRecordSet::CompareRecordFields(const TFieldDesc *field, void *a, void *b, int options)
+{
+    const auto &mapped = static_cast<const TDlFieldDesc &>(*field);
+    if (!mapped.Converter)
+        return TMemData::CompareRecordFields(field, a, b, options);
+    // Records compare by the values they show; the one of b is converted by GetFieldBuf.
+    TMappedValue value(*this, mapped.Converter->DestDataType, mapped.MapLength);
+    ConvertMappedValue(mapped, true, FieldPtr(a, field), value.Slot());
+    return CompareFieldWithValue(value.Slot(), mapped.Converter->DestDataType, options, b, field);
 }
 
 } // namespace tolvane

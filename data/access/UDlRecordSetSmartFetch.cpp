@@ -24,7 +24,7 @@ const QString FieldsDoNotCorrespond =
 bool SameDescription(const TDlFieldDesc &result, const TDlFieldDesc &field, bool caseSensitive)
 {
     return result.DBType == field.DBType && result.DBLength == field.DBLength
-        && result.DBScale == field.DBScale && result.GetDataType() == field.GetDataType()
+        && result.DBScale == field.DBScale && result.StoredDataType() == field.StoredDataType()
         && result.ActualName.compare(field.ActualName,
                                      caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive)
                == 0;

@@ -158,6 +158,8 @@ public:
 
     int CompareFieldWithValue(const void *value, quint16 valueType, int options,
                               const void *record, const TFieldDesc *field);
+    // Compares the values of a field in two records as the field shows them.
+    virtual int CompareRecordFields(const TFieldDesc *field, void *a, void *b, int options);
     void SetCachedUpdates(bool value);
     QString GetFilterText() const;
     bool CheckFieldConstraint(TFieldDesc *field, void *record, TFieldConstraint *constraint,

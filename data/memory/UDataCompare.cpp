@@ -127,7 +127,12 @@ int TData::CompareFieldWithValue(const void *value, quint16 valueType, int optio
     quint16 dataType = 0;
     const void *stored = GetFieldBuf(const_cast<void *>(record), field, isNull, dataType);
     return CompareFieldValue(value, valueType, options, field->Fixed, field->HasParent,
-                             field->Length, dataType, stored);
+                             field->ShownLength(), dataType, stored);
+}
+
+int TData::CompareRecordFields(const TFieldDesc *field, void *a, void *b, int options)
+{
+    return CompareFieldWithValue(FieldPtr(a, field), field->GetDataType(), options, b, field);
 }
 
 int TData::CompareFieldValue(const void *valueA, quint16 typeA, int options, bool fixed,

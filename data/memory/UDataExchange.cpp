@@ -172,8 +172,12 @@ void TData::GetField(const TFieldDesc *field, void *record, bool &isNull, bool n
     if (!target)
         return;
     const quint16 t = field->GetDataType();
-    const bool heldInObject = field->IsComplex && t != dtExtString && t != dtExtWideString
-                           && t != dtExtVarBytes && t != dtVariant;
+    // Whether the record holds the value in an object (a BLOB) that answers even when null:
+    // a question of how the value is stored, not of the type a mapped field shows.
+    const quint16 stored = field->StoredDataType();
+    const bool heldInObject = field->IsComplex && stored != dtExtString
+                           && stored != dtExtWideString && stored != dtExtVarBytes
+                           && stored != dtVariant;
     if (isNull && !heldInObject)
         return;
     const void *value = FieldPtr(record, field);
@@ -299,14 +303,15 @@ void TData::PutField(TFieldDesc *field, void *record, bool exact, bool native,
     PutExternalValue(field, value, exact, native, source);
     bool isNull = false;
     if (EmptyStrToNull) {
-        switch (field->GetDataType()) {
+        // The value as it is stored: a field a rule maps may show text and store a number.
+        switch (field->StoredDataType()) {
         case dtString: isNull = value[0] == 0; break;
         case dtWideString: isNull = Load<char16_t>(value) == 0; break;
         case dtExtString:
         case dtExtWideString: {
             const auto *heap = static_cast<const char *>(LoadPtr(value));
             isNull = !heap || heap[0] == 0
-                  || (field->GetDataType() == dtExtWideString && Load<char16_t>(heap) == 0);
+                  || (field->StoredDataType() == dtExtWideString && Load<char16_t>(heap) == 0);
             break;
         }
         default: break;
@@ -592,7 +597,7 @@ Variant TData::GetMappedFieldAsVariant(const TFieldDesc *field, void *record, bo
                                 field->SubDataType());
     }
     return GetDataAsVariant(value, dataType, oldValue, field->Fixed, field->HasParent,
-                            field->Length, field->SubDataType());
+                            field->ShownLength(), field->SubDataType());
 }
 
 void TData::PutDataAsVariant(void *value, quint16 dataType, bool exact, const Variant &v, bool,

@@ -70,7 +70,7 @@ void TFieldDesc::Assign(const TFieldDesc &source)
 {
     Name = source.Name;
     ActualName = source.ActualName;
-    SetDataType(source.GetDataType());
+    SetDataType(source.StoredDataType());
     SetSubDataType(source.SubDataType());
     Length = source.Length;
     Scale = source.Scale;

@@ -88,6 +88,10 @@ public:
     // The type the record holds the value in; a field that a mapping rule converts shows
     // another one through GetDataType.
     quint16 StoredDataType() const { return FDataType; }
+    // The length and scale of the value as the field shows it: its own, or the mapped ones of
+    // a field that a rule converts.
+    virtual int ShownLength() const { return Length; }
+    virtual int ShownScale() const { return Scale; }
     virtual void SetDataType(quint16 dataType);
     virtual void SetSubDataType(quint16 subType) { FSubDataType = subType; }
     virtual void Assign(const TFieldDesc &source);

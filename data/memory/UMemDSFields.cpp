@@ -57,9 +57,9 @@ TFieldType TMemDataSet::GetFieldTypeInfo(const TFieldDesc *desc, int &size, int 
                                          int &length) const
 {
     const TFieldType type = GetFieldType(desc->GetDataType());
-    size = GetFieldDefSize(type, desc->Length);
-    scale = desc->Scale;
-    length = desc->Length;
+    size = GetFieldDefSize(type, desc->ShownLength());
+    scale = desc->ShownScale();
+    length = desc->ShownLength();
     return type;
 }
 

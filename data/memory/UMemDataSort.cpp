@@ -141,8 +141,7 @@ int TMemData::CompareRecords(void *a, void *b)
         else if (nullB)
             result = options & coNullsLast ? -1 : 1;
         else
-            result = CompareFieldWithValue(FieldPtr(x, field), field->GetDataType(), options, y,
-                                           field);
+            result = CompareRecordFields(field, x, y, options);
         if (result != 0)
             return column->Descending ? -result : result;
     }
@@ -280,8 +279,7 @@ int CompareEntries(TMemData &data, const std::vector<TSortKey> &keys, size_t fir
                                             field->Fixed, false, field->Length, key.DataType,
                                             b.Value[column]);
         else
-            result = data.CompareFieldWithValue(TData::FieldPtr(x, field), key.DataType,
-                                                key.Options, y, field);
+            result = data.CompareRecordFields(field, x, y, key.Options);
         if (result != 0)
             return key.Descending ? -result : result;
     }
@@ -295,8 +293,10 @@ std::vector<TItemHeader *> TMemData::SortedByKeptValues()
     std::vector<TSortKey> keys;
     for (const auto &column : FIndexFields) {
         const TFieldDesc *field = column->Field;
+        // A field that a rule converts compares by the values it shows, not by its stored bytes.
         const bool keeps = keys.size() < size_t(KeptColumns) && !field->HasParent
-                        && field->Size > 0 && field->Size <= KeptValueSize;
+                        && field->GetDataType() == field->StoredDataType() && field->Size > 0
+                        && field->Size <= KeptValueSize;
         keys.push_back({field, field->GetDataType(), GetSortOptions(*column), column->Descending,
                         keeps});
     }

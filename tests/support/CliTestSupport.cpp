@@ -131,6 +131,12 @@ void TFakeCli::RefuseRowArrays()
     Control<void (*)()>(FLibrary, "fakecli_refuse_row_arrays")();
 }
 
+void TFakeCli::TypedResult(const char *sql, const char *columns, const char *rows)
+{
+    Control<void (*)(const char *, const char *, const char *)>(
+        FLibrary, "fakecli_typed_result")(sql, columns, rows);
+}
+
 void TFakeCli::CatalogResult(const char *function, const char *columns, const char *rows)
 {
     Control<void (*)(const char *, const char *, const char *)>(

@@ -55,6 +55,9 @@ public:
     void InfoText(int type, const char *text);
     void InfoNumber(int type, unsigned value);
     void Result(const char *sql, const char *rows);
+    // What a statement text returns: columns "NAME:sqltype[:size[:digits]],..." and rows of
+    // cells separated by "|", one row per line ("<null>" for NULL).
+    void TypedResult(const char *sql, const char *columns, const char *rows);
     // The data source names the driver manager lists, separated by "\n".
     void DataSources(const char *names);
     // What the last execution sent for a parameter (from 1) of a row (from 0): texts as they

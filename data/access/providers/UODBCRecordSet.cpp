@@ -147,6 +147,9 @@ void TODBCRecordSet::InternalClose()
 void TODBCRecordSet::ExecCommand(int iterations, int offset)
 {
     TODBCCommand &command = Command();
+    // The next result of a statement that its dataset reopens is there already.
+    if (FReopenInProgress && command.GetCursorState() == csExecuted)
+        return;
     const bool wasPrepared = command.GetPrepared();
     command.SetExecutedByRecordSet(true);
     FMoreResultsPending = false;
@@ -325,25 +328,26 @@ void TODBCRecordSet::DescribeColumn(TODBCFieldDesc &field, SQLUSMALLINT column)
     field.DBType = manager ? manager->GetDBType(sqlType, isUnsigned) : 0;
     field.DBLength = int(std::min<SQLULEN>(dbLength, SQLULEN(std::numeric_limits<int>::max())));
     field.DBScale = digits;
-    field.MapRule = GetColumnRule(field.Name, field.DBType, field.DBLength, field.DBScale);
 
     TODBCDescribeOptions options;
     options.UnknownAsString = FUnknownAsString;
     options.FieldsAsString = FFieldsAsString;
     options.FlatBuffers = FFlatBuffers;
     options.LongStrings = FLongStrings;
-    options.RuleDataType = field.MapRule ? field.MapRule->DataType : 0;
-    const TODBCFieldType type =
-        Command().DescribeFieldType(sqlType, dbLength, digits, isUnsigned, options);
-    field.SetDataType(type.DataType);
-    field.SetSubDataType(type.SubDataType);
-    field.Length = quint16(std::clamp(type.Length, 0, 65535));
-    field.Scale = quint16(std::max(type.Scale, 0));
-    if (field.MapRule && field.MapRule->FieldLength >= 0)
-        field.Length = quint16(field.MapRule->FieldLength);
-    if (field.MapRule && field.MapRule->FieldScale >= 0)
-        field.Scale = quint16(field.MapRule->FieldScale);
-    field.Fixed = type.Fixed;
+    SetColumnType(field, Command().DescribeFieldType(sqlType, dbLength, digits, isUnsigned,
+                                                     options));
+    // A ruled column is fetched in its own type and converted on demand; only when no converter
+    // joins the two types does the driver hand it over in the rule's type.
+    const TDlMapRule *rule = nullptr;
+    if (!GetColumnConverter(field, rule) && rule) {
+        options.RuleDataType = rule->DataType;
+        SetColumnType(field, Command().DescribeFieldType(sqlType, dbLength, digits, isUnsigned,
+                                                         options));
+        if (rule->FieldLength >= 0)
+            field.Length = quint16(rule->FieldLength);
+        if (rule->FieldScale >= 0)
+            field.Scale = quint16(rule->FieldScale);
+    }
     switch (sqlType) {
     case -1: case -4: case -10: case -98: case -99: case -152: case -350: case -370:
         field.LongColumn = true;
@@ -351,9 +355,18 @@ void TODBCRecordSet::DescribeColumn(TODBCFieldDesc &field, SQLUSMALLINT column)
     default:
         break;
     }
-    field.Size = GetBufferSize(field.GetDataType(), field.Length);
+    field.Size = GetBufferSize(field.StoredDataType(), field.Length);
     field.BindSize = GetFieldBindSize(field);
     field.BufferLength = GetFieldBufferLength(field);
+}
+
+void TODBCRecordSet::SetColumnType(TODBCFieldDesc &field, const TODBCFieldType &type)
+{
+    field.SetDataType(type.DataType);
+    field.SetSubDataType(type.SubDataType);
+    field.Length = quint16(std::clamp(type.Length, 0, 65535));
+    field.Scale = quint16(std::max(type.Scale, 0));
+    field.Fixed = type.Fixed;
 }
 
 int TODBCRecordSet::GetFieldBindSize(const TODBCFieldDesc &field) const
@@ -362,7 +375,7 @@ int TODBCRecordSet::GetFieldBindSize(const TODBCFieldDesc &field) const
     if (field.LongColumn && field.IsBlob)
         return 0;
     int size;
-    switch (field.GetDataType()) {
+    switch (field.StoredDataType()) {
     case dtString: case dtExtString: case 5: size = length + 1; break;
     case dtWideString: case dtExtWideString: case 6: size = 2 * length + 2; break;
     case dtBCD: case dtFMTBCD: size = 256; break;
@@ -382,7 +395,7 @@ SQLLEN TODBCRecordSet::GetFieldBufferLength(const TODBCFieldDesc &field) const
     const int length = field.Length;
     if (field.LongColumn && field.IsBlob)
         return -1;
-    switch (field.GetDataType()) {
+    switch (field.StoredDataType()) {
     case dtString: case dtExtString: case 5: return length + 1;
     case dtWideString: case dtExtWideString: case 6: return 2 * length + 2;
     case dtBCD: case dtFMTBCD: return 256;
@@ -520,7 +533,7 @@ void TODBCRecordSet::BindColumns(char *firstRecord)
         if (FColumnWise && !FRowByRow && length > 0)
             length += length % 2;
         Check(cli.SQLBindCol(handle, SQLUSMALLINT(field.ActualFieldNo),
-                             Command().GetCDataType(field.GetDataType()), value, length,
+                             Command().GetCDataType(field.StoredDataType()), value, length,
                              reinterpret_cast<SQLLEN *>(indicator)));
     }
 }
@@ -692,7 +705,7 @@ bool TODBCRecordSet::ReadFetchedValue(TODBCFieldDesc &field, const char *source,
                                       SQLLEN indicator, void *record)
 {
     char *target = FieldPtr(record, &field);
-    const quint16 type = field.GetDataType();
+    const quint16 type = field.StoredDataType();
     if (field.BufferLength != -1)
         CheckWhole(field, indicator);
     const qsizetype bytes = BufferedBytes(indicator, field.BindSize, field.Terminator);
@@ -791,7 +804,7 @@ bool TODBCRecordSet::ReadFetchedValue(TODBCFieldDesc &field, const char *source,
         }
         if (field.BufferLength == -1)
             return Command().ReadBlob(*blob, SQLUSMALLINT(field.ActualFieldNo),
-                                      Command().GetCDataType(field.GetDataType()));
+                                      Command().GetCDataType(field.StoredDataType()));
         if (bytes > 0) {
             TBlobPiece *piece = TBlob::AllocPiece(bytes);
             std::memcpy(PieceData(piece), source, size_t(bytes));
@@ -823,7 +836,11 @@ bool TODBCRecordSet::OpenNext()
     TODBCCommand &command = Command();
     auto closeWithout = [this] {
         FReopenInProgress = false;
-        Close();
+        // Closed by its dataset already, the record set still holds the statement's cursor.
+        if (Active())
+            Close();
+        else
+            InternalClose();
         return false;
     };
     if (!command.Handle())
@@ -841,6 +858,9 @@ bool TODBCRecordSet::OpenNext()
     if (command.CommandType() != ctCursor)
         return closeWithout();
     command.SetCursorState(csExecuted);
+    // Reopened by its dataset, the record set describes and fetches the result as it opens.
+    if (FReopenInProgress)
+        return true;
     // The new result has columns of its own.
     FreeData();
     InitData();

@@ -9,6 +9,7 @@
 namespace tolvane {
 
 class TODBCCommand;
+struct TODBCFieldType;
 class TODBCConnection;
 
 class TODBCFieldDesc : public TDlFieldDesc
@@ -69,7 +70,8 @@ public:
     virtual bool ReadFetchedValue(TODBCFieldDesc &field, const char *source, SQLLEN indicator,
                                   void *record);
 
-    // Moves to the next result set of the statement; false when there is none.
+    // Moves to the next result set of the statement; false when there is none. While its
+    // dataset reopens it, the result is described and fetched by the open that follows.
     bool OpenNext();
     TODBCCommand &Command() const;
     bool RowByRow() const { return FRowByRow; }
@@ -78,6 +80,7 @@ protected:
     TODBCConnection &Connection() const;
     void Check(SQLRETURN rc);
     void DescribeColumn(TODBCFieldDesc &field, SQLUSMALLINT column);
+    static void SetColumnType(TODBCFieldDesc &field, const TODBCFieldType &type);
     // Where the driver puts a field's value and indicator for a row of the block.
     struct TBinding
     {

@@ -2,10 +2,14 @@
 
 #include "data/access/UDAConnection.h"
 #include "data/access/UDADataSet.h"
+#include "data/access/UDAMetaData.h"
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCClasses.h"
+#include "data/access/providers/UODBCRecordSet.h"
+#include "data/memory/UDlAssert.h"
 #include "data/memory/USqlClauses.h"
+#include "platform/UScopeGuard.h"
 #include "platform/dataset/UFields.h"
 
 namespace tolvane {
@@ -23,24 +27,37 @@ void TCustomODBCSQLGenerator::GenerateInsertSQL(TDAParamsInfo &paramsInfo, int i
     }
 }
 
+void TCustomODBCSQLGenerator::GenerateLockSQL(TDAParamsInfo &paramsInfo, int index)
+{
+    if (FDataFields.size() < 2)
+        return;
+    const TLockMode lockMode = FService->LockMode();
+    if (lockMode != lmPessimistic && lockMode != lmOptimistic)
+        throw EAssertionFailed(QStringLiteral("Invalid lock mode"));
+    const TFieldDesc &first = *FDataFields.front();
+    FHeader = QStringLiteral("UPDATE ") + NormalizedTableName(FTable->TableName())
+              + QStringLiteral("\rSET\r  ");
+    FFld = ColumnName(first, false) + QStringLiteral(" = ");
+    AddParam(paramsInfo, FFld, lockMode == lmOptimistic, index, stLock, first);
+    FMiddle = QStringLiteral("\rWHERE\r  ");
+    // The condition compares the data fields (the key fields at design time), not the keys.
+    const std::vector<TFieldDesc *> keys = std::exchange(FKeyFields, {});
+    const std::vector<TFieldDesc *> data = FDataFields;
+    if (DesignMode)
+        FDataFields = keys;
+    TScopeExit restore([&] {
+        FKeyFields = keys;
+        FDataFields = data;
+    });
+    GenerateConditions(paramsInfo, FCond, index, stLock);
+}
+
 QString TCustomDB2SQLGenerator::GenerateSelectValues(const QString &expression)
 {
     return QStringLiteral("VALUES (") + expression + QLatin1Char(')');
 }
 
 // --- dataset services and updaters ------------------------------------------------------------
-
-Variant GetSQLValue(TCustomDADataSet &dataSet, const QString &sql)
-{
-    TCustomDAConnection *connection = dataSet.Connection();
-    if (!connection)
-        DatabaseError(QStringLiteral("Connection is not defined"));
-    const std::unique_ptr<TCustomDADataSet> query = connection->CreateDataSet();
-    query->SQL().SetText(sql);
-    query->Params().AssignValues(dataSet.Params());
-    query->Open();
-    return query->Eof() ? Variant::Null() : query->Fields()[0]->Value();
-}
 
 TCustomODBCDataSetService::TCustomODBCDataSetService(TCustomDADataSet *dataSet)
     : TCustomODBCDataSetService(dataSet, [](std::unique_ptr<TSQLGeneratorService> service) {
@@ -69,9 +86,63 @@ bool TCustomODBCDataSetService::CanModify() const
 int TCustomODBCDataSetService::GetRecCount()
 {
     const QString sql = SetSqlOrderBy(DataSet().GetFinalSQL(), QString(), CreateSQLParser);
-    const Variant count = GetSQLValue(
-        DataSet(), QStringLiteral("SELECT count(*) FROM (\r") + sql + QStringLiteral("\r) t"));
-    return count.IsNull() ? 0 : count.AsInteger();
+    int count = 0;
+    Updater()->RunCustomQuery(QStringLiteral("Get RecordCount"),
+                              QStringLiteral("SELECT count(*) FROM (\r") + sql
+                                  + QStringLiteral("\r) t"),
+                              &DataSet().Params(), [&count](TCustomDADataSet &query) {
+                                  if (query.Active() && !query.Eof())
+                                      count = query.Fields()[0]->AsInteger();
+                              });
+    return count;
+}
+
+void TCustomODBCDataSetUpdater::SetUpdateQueryOptions(TStatementType)
+{
+    TDlRecordSet *own = UpdateQuery().ProviderRecordSet();
+    TDlRecordSet *dataSets = SQLDataSet().ProviderRecordSet();
+    if (!own || !dataSets)
+        return;
+    Variant timeout;
+    dataSets->GetProp(prCommandTimeout, timeout);
+    own->SetProp(prCommandTimeout, timeout);
+    own->SetProp(prExtendedFieldsInfo, Variant(false));
+}
+
+QString TCustomODBCDataSetService::GetKeyFieldsFromIndex(const QString &tableName,
+                                                         const QString &indexName)
+{
+    if (!KeysFromSpecialColumns())
+        return TDADataSetService::GetKeyFieldsFromIndex(tableName, indexName);
+    QStringList columns;
+    ReadTableMetaData(QStringLiteral("specialcolumns"), tableName,
+                      {QStringLiteral("scope=SESSION"), QStringLiteral("nullable=1")},
+                      [&columns](TDAMetaData &metaData) {
+                          const TField *column =
+                              metaData.FieldByName(QStringLiteral("COLUMN_NAME"));
+                          for (metaData.First(); !metaData.Eof(); metaData.Next())
+                              columns << column->AsString();
+                      });
+    return columns.join(QLatin1Char(';'));
+}
+
+bool TCustomODBCDataSetService::OpenNext()
+{
+    TCustomDADataSet &dataSet = DataSet();
+    if (!dataSet.Active()) {
+        dataSet.Open();
+        return true;
+    }
+    TDlRecordSet &recordSet = *dataSet.ProviderRecordSet();
+    // The dataset closes around the next result: its statement stays open under the flag.
+    recordSet.SetProp(prReopenInProgress, Variant(true));
+    TScopeExit clear([&recordSet] { recordSet.SetProp(prReopenInProgress, Variant(false)); });
+    dataSet.Close();
+    if (!static_cast<TODBCRecordSet &>(recordSet).OpenNext())
+        return false;
+    dataSet.FieldDefs().SetUpdated(false);
+    dataSet.Open();
+    return true;
 }
 
 TCustomDB2DataSetService::TCustomDB2DataSetService(TCustomDADataSet *dataSet)
@@ -113,8 +184,39 @@ QString TCustomDB2DataSetService::GetCurrentSchema() const
 }
 
 TCustomDB2DataSetUpdater::TCustomDB2DataSetUpdater(TCustomDB2DataSetService *service)
-    : TCustomODBCDataSetUpdater(service)
+    : TCustomODBCDataSetUpdater(service), FDB2Service(*service)
 {
+}
+
+bool TCustomDB2DataSetUpdater::NeedConnectionForInsert() const
+{
+    return FDB2Service.SequenceMode() == smInsert;
+}
+
+bool TCustomDB2DataSetUpdater::SequenceFills(TDB2SequenceMode mode) const
+{
+    return FDB2Service.SequenceMode() == mode && FDB2Service.GetKeySequenceField();
+}
+
+void TCustomDB2DataSetUpdater::PrepareAppend()
+{
+    if (SequenceFills(smInsert))
+        FetchSequenceValue();
+}
+
+bool TCustomDB2DataSetUpdater::PerformAppend()
+{
+    if (SequenceFills(smPost))
+        FetchSequenceValue();
+    return TCustomODBCDataSetUpdater::PerformAppend();
+}
+
+void TCustomDB2DataSetUpdater::FetchSequenceValue()
+{
+    const QString sequence = FDB2Service.SQLGenerator().KeySequence;
+    FDB2Service.SetKeySequenceValue(
+        GetSQLValue(QStringLiteral("Get sequence value"),
+                    QStringLiteral("VALUES (NEXT VALUE FOR ") + sequence + QLatin1Char(')')));
 }
 
 bool TCustomDB2DataSetUpdater::GetIdentityFieldValue(Variant &value)

@@ -32,6 +32,9 @@ protected:
     QString IndexParamPrefix() const override { return QStringLiteral("F_"); }
     void GenerateInsertSQL(TDAParamsInfo &paramsInfo, int index,
                            bool modifiedFieldsOnly) override;
+    // Locks the record by setting its first data field to the value it has, on the condition
+    // that every data field still holds the value read: a record changed since is not found.
+    void GenerateLockSQL(TDAParamsInfo &paramsInfo, int index) override;
 };
 
 // DB2 computes an expression with VALUES; parameters by position are "F__" and the number.
@@ -50,7 +53,8 @@ protected:
     QString IndexParamPrefix() const override { return QStringLiteral("F__"); }
 };
 
-// The CLI cannot refresh a record under a lock or set savepoints for a record lock.
+// The CLI cannot refresh a record under a lock, set savepoints for a record lock or send the
+// statements of several records as one.
 class TCustomODBCDataSetUpdater : public TDADataSetUpdater
 {
 public:
@@ -59,6 +63,10 @@ public:
 protected:
     bool SupportsSavepoints() const override { return false; }
     bool SupportsRefreshLock() const override { return false; }
+    bool SupportsBatch() const override { return false; }
+    // The update query waits as long as the dataset's statements and describes its results
+    // without asking the catalog.
+    void SetUpdateQueryOptions(TStatementType kind) override;
 };
 
 class TCustomODBCDataSetService : public TDADataSetService
@@ -70,8 +78,16 @@ public:
     // Counts the statement's records on the server: the statement without its ORDER BY in
     // "SELECT count(*) FROM (...) t", with the dataset's parameters.
     int GetRecCount() override;
+    // A closed dataset opens on its first result; an open one shows the next, with its own
+    // fields, and closes after the last.
+    bool OpenNext() override;
+    // The first unique index's columns, or with KeysFromSpecialColumns the table's best row
+    // identifier for the session, nullable columns included.
+    QString GetKeyFieldsFromIndex(const QString &tableName, const QString &indexName) override;
 
 protected:
+    // Whether keys are the best row identifier rather than an index; off for the CLI providers.
+    virtual bool KeysFromSpecialColumns() const { return false; }
     TCustomODBCDataSetService(TCustomDADataSet *dataSet, TSQLGeneratorClass generatorClass);
 };
 
@@ -91,19 +107,28 @@ private:
     TDB2SequenceMode FSequenceMode = smPost;
 };
 
-// Reads the identity value DB2 gave an inserted record.
+// Reads the identity value DB2 gave an inserted record, and fills the key field of a new
+// record from the key sequence: when the record is started (smInsert) or just before it is
+// inserted (smPost).
 class TCustomDB2DataSetUpdater : public TCustomODBCDataSetUpdater
 {
 public:
-    TCustomDB2DataSetUpdater(TCustomDB2DataSetService *service);
+    explicit TCustomDB2DataSetUpdater(TCustomDB2DataSetService *service);
+    // A record started with smInsert holds the connection until it is posted or cancelled.
+    bool NeedConnectionForInsert() const override;
+    void PrepareAppend() override;
+    bool PerformAppend() override;
 
 protected:
     bool GetIdentityFieldValue(Variant &value) override;
-};
 
-// The first value of the first row a statement answers on the dataset's connection; Null
-// without a row.
-Variant GetSQLValue(TCustomDADataSet &dataSet, const QString &sql);
+private:
+    // Whether the key sequence fills a field of the record set in the mode.
+    bool SequenceFills(TDB2SequenceMode mode) const;
+    void FetchSequenceValue();
+
+    TCustomDB2DataSetService &FDB2Service;
+};
 
 // Lists the data source names the driver manager knows. It holds the generic CLI environment
 // from its first list on, so the driver manager stays loaded while it lives.

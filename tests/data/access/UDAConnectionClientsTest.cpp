@@ -12,6 +12,7 @@
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlIOHandler.h"
 #include "data/memory/UDlVio.h"
+#include "platform/UDateTime.h"
 #include "platform/UPrompter.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UFields.h"
@@ -340,6 +341,39 @@ TEST_F(TConnectionRulesRigTest, AConnectionRuleTypesTheDatasetsColumns)
     EXPECT_EQ(dataSet.FieldByName(QStringLiteral("N"))->DataType(), ftInteger);
     EXPECT_NE(dataSet.FieldByName(QStringLiteral("C"))->DataType(), ftInteger);
     EXPECT_EQ(dataSet.FieldByName(QStringLiteral("N"))->AsInteger(), 42);
+}
+
+TEST_F(TConnectionRulesRigTest, RuledValuesReachTheDatasetConverted)
+{
+    const struct { const char *Name; TFieldType Type; int Length; const char *Format; } rules[] = {
+        {"I", ftString, 20, ""}, {"D", ftDate, -1, "dd.mm.yyyy"}, {"N", ftInteger, -1, ""}};
+    for (const auto &r : rules) {
+        TDAMapRule rule;
+        rule.FieldName = QString::fromUtf8(r.Name);
+        rule.FieldType = r.Type;
+        rule.FieldLength = r.Length;
+        rule.Format = QString::fromUtf8(r.Format);
+        FConnection.DataTypeMap().Add(rule);
+    }
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&FConnection);
+    dataSet.SQL().SetText(QStringLiteral(
+        "SELECT * FROM (VALUES (CAST(-2147483648 AS INTEGER), CAST('12.03.2024' AS VARCHAR(10)), "
+        "CAST('42' AS VARCHAR(10))), (7, NULL, 'abc')) AS v(i, d, n)"));
+    dataSet.Open();
+    TField *number = dataSet.FieldByName(QStringLiteral("I"));
+    EXPECT_EQ(number->DataType(), ftString);
+    EXPECT_EQ(number->AsString(), QStringLiteral("-2147483648"));
+    EXPECT_EQ(dataSet.FieldByName(QStringLiteral("D"))->AsDateTime(), EncodeDate(2024, 3, 12));
+    EXPECT_EQ(dataSet.FieldByName(QStringLiteral("N"))->AsInteger(), 42);
+    dataSet.Next();
+    EXPECT_TRUE(dataSet.FieldByName(QStringLiteral("D"))->IsNull());
+    try {
+        dataSet.FieldByName(QStringLiteral("N"))->AsInteger();
+        FAIL() << "a text that is no number was read";
+    } catch (const EDataMappingError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Field: N\nabc is an invalid integer value"));
+    }
 }
 
 TEST(TCustomDAConnectionClients, CommandsAndDatasetsForgetATransactionThatGoes)

@@ -242,6 +242,7 @@ TEST_F(TCustomDADataSetRunningRigTest, AnOpenedStatementReportsItsEndOnceAfterTh
     dataSet->Open();
     EXPECT_EQ(results, QList<bool>{true});
     EXPECT_EQ(fetchedAtEnd, 2);
+    EXPECT_EQ(dataSet->GetRowsAffected(), -1); // the CLI command counts no rows of a query
     dataSet->Close();
 
     results.clear();

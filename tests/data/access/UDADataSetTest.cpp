@@ -359,7 +359,7 @@ TEST_F(TCustomDADataSetRigTest, RefreshReadsTheRowsAgain)
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
 }
 
-TEST_F(TCustomDADataSetRigTest, ANewRecordTakesConstantDefaultsOnly)
+TEST_F(TCustomDADataSetRigTest, ANewRecordTakesConstantDefaultsAndTheServerComputesTheOthers)
 {
     auto dataSet = NewDataSet(QStringLiteral("SELECT * FROM %1 WHERE 1=0"));
     dataSet->SetLocalUpdate(true);
@@ -370,6 +370,6 @@ TEST_F(TCustomDADataSetRigTest, ANewRecordTakesConstantDefaultsOnly)
     dataSet->Insert();
     EXPECT_EQ(dataSet->FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
     EXPECT_EQ(dataSet->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("abc"));
-    EXPECT_TRUE(dataSet->FieldByName(QStringLiteral("AMOUNT"))->IsNull());
+    EXPECT_EQ(dataSet->FieldByName(QStringLiteral("AMOUNT"))->AsInteger(), 6);
     dataSet->Cancel();
 }

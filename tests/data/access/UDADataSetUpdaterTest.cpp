@@ -2,6 +2,7 @@
 // and deletes posted into the cache and applied with generated statements in a transaction,
 // the user's statement lists, and the rows-affected checks.
 #include "data/access/UDADataSetService.h"
+#include "data/access/UDADataSetUpdater.h"
 #include "data/access/UUniQuery.h"
 #include "data/access/UUniSQL.h"
 
@@ -612,4 +613,24 @@ TEST_F(TDADataSetUpdaterRigTest, AProviderUpdateTakesTheDeltasValuesOrFindsTheKe
     EXPECT_TRUE(query->PSUpdateRecord(ukModify, delta.get()));
     EXPECT_EQ(Rows(), Q("1:one 2:deux"));
     delta->Cancel();
+}
+
+TEST_F(TDADataSetUpdaterRigTest, BatchesOfCachedChangesReachTheServer)
+{
+    auto query = OpenForEditing();
+    // The base updater batches; the CLI providers' own send statement by statement.
+    query->Service()->ReplaceUpdater(std::make_unique<TDADataSetUpdater>(query->Service()));
+    query->Options().UpdateBatchSize = 2;
+    query->Edit();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("uno"));
+    query->Post();
+    for (int id = 3; id <= 5; ++id) {
+        query->Append();
+        query->FieldByName(Q("ID"))->SetAsInteger(id);
+        query->FieldByName(Q("NAME"))->SetAsString(Q("n%1").arg(id));
+        query->Post();
+    }
+    query->ApplyUpdates();
+    query->CommitUpdates();
+    EXPECT_EQ(Rows(), Q("1:uno 2:two 3:n3 4:n4 5:n5"));
 }

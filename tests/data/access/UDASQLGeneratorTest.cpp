@@ -1,6 +1,8 @@
 #include "data/access/UDASQLGenerator.h"
 
 #include "data/access/USQLInfo.h"
+#include "data/access/providers/UODBCServices.h"
+#include "data/memory/UDlAssert.h"
 #include "tests/data/memory/TestRecordSet.h"
 
 #include "QStringPrinter.h"
@@ -64,6 +66,7 @@ public:
     void *New = nullptr;
     QString Base = QStringLiteral("SELECT * FROM T");
     QStringList OwnParams;
+    TLockMode Lock = lmNone;
 
     std::unique_ptr<TSQLGeneratorService> Clone() const override
     {
@@ -72,6 +75,7 @@ public:
     void *GetOldRecBuf() override { return Old; }
     void *GetNewRecBuf() override { return New; }
     bool ParamExists(const QString &name) override { return OwnParams.contains(name); }
+    TLockMode LockMode() override { return Lock; }
     QString GetBaseSQL() override { return Base; }
     QString GetFinalSQL() override { return Base; }
     QString GetFilterSQL() override { return {}; }
@@ -316,4 +320,39 @@ TEST_F(TDASQLGeneratorTest, SmartFetchByKeySplitsTheStatementAroundTheKeyConditi
     } catch (const ESmartFetchError &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Only SELECT statement is allowed"));
     }
+}
+
+TEST_F(TDASQLGeneratorTest, TheCliLockStatementSetsAFieldToItselfWhereTheRecordIsUnchanged)
+{
+    auto service = std::make_unique<TTestService>(*FService);
+    FService = service.get();
+    FGenerator = std::make_unique<TCustomODBCSQLGenerator>(std::move(service));
+    FGenerator->SetRecordSet(&FRecordSet);
+
+    // The pessimistic lock writes the current value, the optimistic one the value read; both
+    // find the record only while every data field holds what was read.
+    const QString lock = QStringLiteral("UPDATE T\rSET\r  A = ?\rWHERE\r  A = ? AND B = ?");
+    FService->Lock = lmPessimistic;
+    EXPECT_EQ(Generate(stLock), lock);
+    EXPECT_EQ(Names(), QStringList({"A", "old:Old_A", "old:Old_B"}));
+    FService->Lock = lmOptimistic;
+    EXPECT_EQ(Generate(stLock, 2), lock);
+    EXPECT_EQ(Names(), QStringList({"old:P_2_Old_A", "old:P_2_Old_A", "old:P_2_Old_B"}));
+    FGenerator->DesignMode = true; // the key fields stand for the record
+    EXPECT_EQ(Generate(stLock), QStringLiteral("UPDATE T\rSET\r  A = ?\rWHERE\r  K = ?"));
+    FGenerator->DesignMode = false;
+    // A null value is looked for as such.
+    SetRecords({1, Variant::Null(), 3}, {1, 5, 3});
+    EXPECT_EQ(Generate(stLock), QStringLiteral("UPDATE T\rSET\r  A = ?\rWHERE\r  A IS NULL AND B = ?"));
+
+    FService->Lock = lmNone;
+    try {
+        Generate(stLock);
+        ADD_FAILURE() << "no error";
+    } catch (const EAssertionFailed &error) {
+        EXPECT_STREQ(error.what(), "Invalid lock mode");
+    }
+    // With one data field there is no lock statement.
+    FRecordSet.KeyNames << QStringLiteral("B");
+    EXPECT_TRUE(Generate(stLock).isEmpty());
 }

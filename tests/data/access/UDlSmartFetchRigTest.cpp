@@ -258,3 +258,20 @@ TEST_F(TSmartFetchRigTest, AKeyResultThatDoesNotMatchTheDatasetIsRefused)
         EXPECT_EQ(recordSet->GetCommand()->UserSQL(), Q("SELECT id, name, n FROM ") + FTable);
     }
 }
+
+TEST_F(TSmartFetchRigTest, AMappedFieldIsFetchedByKeyAndShownAsItsRuleSays)
+{
+    auto recordSet = SmartRecordSet();
+    TDlMapRule rule;
+    rule.FieldName = Q("N");
+    rule.DataType = dtString;
+    rule.FieldLength = 20;
+    AddMapRule(recordSet->DataTypeMap(), rule);
+    recordSet->Open();
+    EXPECT_EQ(recordSet->FieldByName(Q("N"))->GetDataType(), dtString);
+    // The rows fetched by key have the column's own type, as the dataset's field stores it.
+    EXPECT_EQ(NameOf(*recordSet, Items(*recordSet).at(33)), Q("name 34"));
+    EXPECT_EQ(recordSet->GetFieldAsVariant(recordSet->FieldByName(Q("N")),
+                                           TBlockManager::GetRecordPtr(Items(*recordSet)[33])),
+              Variant(QByteArray("340")));
+}

@@ -266,6 +266,48 @@ TEST_F(TODBCRecordSetRigTest, AConnectionRuleTypesTheColumnsItNames)
     EXPECT_EQ(Rows(*recordSet).at(0).at(0).AsInteger(), 42);
 }
 
+TEST_F(TODBCRecordSetRigTest, RuledColumnsAreFetchedInTheirOwnTypesAndConvertedOnDemand)
+{
+    auto recordSet = TDlRecordSet::Make<TDB2RecordSet>();
+    recordSet->SetConnection(FConnection.get());
+    recordSet->SetSQL(Q("SELECT * FROM (VALUES (CAST('42' AS VARCHAR(10)), "
+                        "CAST(-2147483648 AS INTEGER), CAST('12.03.2024' AS VARCHAR(10)), "
+                        "TIMESTAMP '2024-03-05 14:30:15.25', CAST(1234567.89 AS DECIMAL(9,2))), "
+                        "('abc', 7, NULL, NULL, NULL)) AS v(n, i, d, s, m)"));
+    // By name: the rig's driver reports texts as wide types the DB2 catalogue does not name.
+    const struct { const char *Name; quint16 DataType; const char *Format; int Length; } rules[] = {
+        {"N", dtInt32, "", -1},                  // text to number
+        {"I", dtString, "", 20},                 // number to text
+        {"D", dtDate, "dd.mm.yyyy", -1},         // text to date by the rule's format
+        {"S", dtString, "yyyy-mm-dd hh:nn", 16}, // timestamp to text by the rule's format
+        {"M", dtString, "", 20}};                // decimal to text
+    for (const auto &r : rules) {
+        TDlMapRule rule;
+        rule.FieldName = Q(r.Name);
+        rule.DataType = r.DataType;
+        rule.Format = Q(r.Format);
+        rule.FieldLength = r.Length;
+        AddMapRule(recordSet->DataTypeMap(), rule);
+    }
+    recordSet->Open();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(recordSet->Fields()[i]->StoredDataType(), recordSet->Fields()[i]->GetDataType())
+            << i;
+    EXPECT_EQ(FieldText(*recordSet, 0, 0), Q("42"));
+    EXPECT_EQ(FieldText(*recordSet, 0, 1), Q("-2147483648"));
+    EXPECT_EQ(FieldText(*recordSet, 0, 2),
+              Variant::FromDateTime(EncodeDate(2024, 3, 12)).AsString());
+    EXPECT_EQ(FieldText(*recordSet, 0, 3), Q("2024-03-05 14:30"));
+    EXPECT_EQ(FieldText(*recordSet, 0, 4).replace(u',', u'.'), Q("1234567.89"));
+    EXPECT_EQ(FieldText(*recordSet, 1, 1), Q("7"));
+    try {
+        FieldText(*recordSet, 1, 0);
+        FAIL() << "a text that is no number was read";
+    } catch (const EDataMappingError &e) {
+        EXPECT_EQ(e.Message(), Q("Field: N\nabc is an invalid integer value"));
+    }
+}
+
 TEST_F(TODBCRecordSetRigTest, BlocksAndRowByRowFetchTheSameRows)
 {
     FConnection->ExecuteSQL(Sql("CREATE TABLE rs_a_%1 (id INTEGER, name VARCHAR(20), "

@@ -10,6 +10,7 @@
 #include "data/access/UDlLoader.h"
 #include "data/access/providers/UODBCMetaData.h"
 #include "data/memory/UMemData.h"
+#include "platform/UDateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,56 @@ TEST_F(TODBCRecordSetTest, AFetchErrorLeavesNoHalfBlock)
     EXPECT_THROW(recordSet->FetchAllRows(), Exception);
     EXPECT_EQ(recordSet->GetRecordCount(), 2);
     EXPECT_EQ(recordSet->BlockManager().BlockCount(), 1);
+}
+
+TEST_F(TODBCRecordSetTest, ARuledColumnIsFetchedInItsOwnTypeAndConvertedOnDemand)
+{
+    FFake.TypedResult("SELECT N, I, D, S FROM T", "N:12:10,I:4:10,D:12:10,S:93:26:6",
+                      "42|-2147483648|12.03.2024|2024-03-05 14:30:15.250\n"
+                      "abc|7|<null>|<null>");
+    auto recordSet = RecordSet(25);
+    recordSet->SetSQL(Q("SELECT N, I, D, S FROM T"));
+    auto rule = [&](const char *name, quint16 dataType, const char *format, int length) {
+        TDlMapRule r;
+        r.FieldName = Q(name);
+        r.DataType = dataType;
+        r.Format = Q(format);
+        r.FieldLength = length;
+        AddMapRule(recordSet->DataTypeMap(), r);
+    };
+    rule("N", dtInt32, "", -1);                      // text to number
+    rule("I", dtString, "", 20);                     // number to text
+    rule("D", dtDate, "dd.mm.yyyy", -1);             // text to date by the rule's format
+    rule("S", dtString, "yyyy-mm-dd hh:nn", 16);     // timestamp to text by the rule's format
+    recordSet->Open();
+
+    const struct { quint16 Stored, Shown; const char *Bind; } fields[] = {
+        {dtString, dtInt32, "SQLBindCol(S1, 1, 1, 11)"},
+        {dtInt32, dtString, "SQLBindCol(S1, 2, -16, 0)"},
+        {dtString, dtDate, "SQLBindCol(S1, 3, 1, 11)"},
+        {dtDateTime, dtString, "SQLBindCol(S1, 4, 93, 0)"}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const TFieldDesc *field = recordSet->Fields()[i];
+        EXPECT_EQ(field->StoredDataType(), fields[i].Stored);
+        EXPECT_EQ(field->GetDataType(), fields[i].Shown);
+        EXPECT_TRUE(FFake.Calls(Q("SQLBindCol")).contains(Q(fields[i].Bind)));
+    }
+    EXPECT_EQ(FieldText(*recordSet, 0, 0), Q("42"));
+    EXPECT_EQ(FieldText(*recordSet, 0, 1), Q("-2147483648"));
+    TDataHelper row(*recordSet);
+    recordSet->SetToBegin();
+    ASSERT_TRUE(row.NextRecord());
+    EXPECT_EQ(row.GetFieldValue(3).AsDateTime(), EncodeDate(2024, 3, 12));
+    EXPECT_EQ(FieldText(*recordSet, 0, 3), Q("2024-03-05 14:30"));
+    EXPECT_EQ(FieldText(*recordSet, 1, 1), Q("7"));
+    EXPECT_EQ(FieldText(*recordSet, 1, 2), Q("<null>"));
+    try {
+        FieldText(*recordSet, 1, 0);
+        FAIL() << "a text that is no number was read";
+    } catch (const EDataMappingError &e) {
+        EXPECT_EQ(e.Message(), Q("Field: N\nabc is an invalid integer value"));
+    }
 }
 
 TEST_F(TODBCRecordSetTest, UpdatingTableAndKeyFieldsMustName)

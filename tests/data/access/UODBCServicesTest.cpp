@@ -10,6 +10,7 @@
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniQuery.h"
 #include "data/access/providers/UODBCRecordSet.h"
+#include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>
@@ -175,4 +176,223 @@ TEST_F(TDB2ServiceRigTest, TheConnectionAppliesAQuerysCachedEdits)
     EXPECT_FALSE(query->UpdatesPending());
     EXPECT_FALSE(FConnection.GetInTransaction());
     EXPECT_EQ(Names(), Q("uno,two"));
+}
+
+namespace {
+
+// A query with the generic CLI provider's service, whose generator writes lock statements.
+class TODBCServiceQuery : public TUniQuery
+{
+protected:
+    std::unique_ptr<TDataSetService> CreateDataSetService() override
+    {
+        return std::make_unique<TCustomODBCDataSetService>(this);
+    }
+};
+
+} // namespace
+
+TEST_F(TDB2ServiceRigTest, APessimisticLockRefusesARecordChangedSinceItWasRead)
+{
+    // Without an identity column the lock statement finds the record by all its data fields.
+    Run(Q("DROP TABLE %1"));
+    Run(Q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+    Run(Q("INSERT INTO %1 VALUES (1, 'one'), (2, 'two'), (3, 'three')"));
+    auto query = std::make_unique<TODBCServiceQuery>();
+    query->SetConnection(&FConnection);
+    query->SQL().SetText(Q("SELECT * FROM %1 ORDER BY ID").arg(FTable));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->LockMode = lmPessimistic;
+    query->Open();
+    query->Edit(); // the record is locked in a transaction of its own
+    EXPECT_TRUE(FConnection.GetInTransaction());
+    query->FieldByName(Q("NAME"))->SetAsString(Q("uno"));
+    query->Post();
+    EXPECT_FALSE(FConnection.GetInTransaction());
+    EXPECT_EQ(Names(), Q("uno,two,three"));
+
+    Run(Q("UPDATE %1 SET NAME = 'zwei' WHERE ID = 2"));
+    query->Next();
+    try {
+        query->Edit();
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_STREQ(error.what(), "Record was changed by another user");
+    }
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_FALSE(FConnection.GetInTransaction());
+    EXPECT_EQ(Names(), Q("uno,zwei,three"));
+}
+
+TEST(TODBCUpdater, TheUpdateQueryTakesTheCommandTimeoutAndSkipsTheCatalog)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    TUniQuery query;
+    query.SetConnection(&connection);
+    query.SQL().SetText(Q("SELECT C1 FROM T"));
+    query.SpecificOptions().SetValue(Q("CommandTimeout"), Q("7"));
+    query.Open();
+    TDlRecordSet *updateQuery = query.Updater()->CustomCommand().ProviderRecordSet();
+    ASSERT_NE(updateQuery, nullptr);
+    Variant value;
+    updateQuery->GetProp(prCommandTimeout, value);
+    EXPECT_EQ(value.AsInteger(), 7);
+    updateQuery->GetProp(prExtendedFieldsInfo, value);
+    EXPECT_FALSE(value.AsBoolean());
+}
+
+TEST_F(TDB2ServiceRigTest, TheKeySequenceFillsTheKeyOfANewRecord)
+{
+    Run(Q("DROP TABLE %1"));
+    Run(Q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+    Run(Q("DROP SEQUENCE IF EXISTS %1_SEQ"));
+    Run(Q("CREATE SEQUENCE %1_SEQ START WITH 100"));
+    const struct
+    {
+        const char *Mode;
+        bool AtStart, Cached;
+    } cases[] = {{"smInsert", true, false}, {"smPost", false, false}, {"smPost", false, true}};
+    int expected = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Mode);
+        auto query = NewQuery(Q("SELECT * FROM %1 ORDER BY ID"));
+        query->Options().SetSetFieldsReadOnly(false);
+        query->SetKeyFields(Q("ID"));
+        query->SpecificOptions().SetValue(Q("KeySequence"), FTable + Q("_SEQ"));
+        query->SpecificOptions().SetValue(Q("SequenceMode"), Q(c.Mode));
+        query->SetCachedUpdates(c.Cached);
+        query->Open();
+        EXPECT_FALSE(query->FieldByName(Q("ID"))->Required); // the sequence gives it
+        query->Append();
+        // smInsert takes the value when the record is started, smPost when it is posted.
+        EXPECT_EQ(query->FieldByName(Q("ID"))->IsNull(), !c.AtStart);
+        query->FieldByName(Q("NAME"))->SetAsString(Q(c.Mode));
+        query->Post();
+        if (c.Cached) // the value is taken as the cached record is written
+            query->ApplyUpdates();
+        EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), expected);
+        ++expected;
+    }
+    auto rows = OpenAsText(*FConnection.GetIConnection(),
+                           Q("SELECT string_agg(ID || ':' || NAME, ',' ORDER BY ID) FROM %1")
+                               .arg(FTable));
+    EXPECT_EQ(FieldText(*rows, 0, 0), Q("100:smInsert,101:smPost,102:smPost"));
+    Run(Q("DROP TABLE %1"));
+    Run(Q("DROP SEQUENCE %1_SEQ"));
+}
+
+TEST_F(TDB2ServiceRigTest, OpenNextShowsEachResultWithItsOwnFields)
+{
+    auto query = NewQuery(Q("SELECT ID, NAME FROM %1 ORDER BY ID; SELECT 'second' AS C"));
+    query->Open();
+    query->Close();
+    ASSERT_TRUE(query->Service()->OpenNext()); // a closed dataset opens on the first result
+    EXPECT_EQ(query->Fields().Count(), 2);
+    EXPECT_EQ(query->RecordCount(), 3);
+
+    ASSERT_TRUE(query->Service()->OpenNext());
+    ASSERT_EQ(query->Fields().Count(), 1);
+    EXPECT_EQ(query->Fields()[0]->FieldName.toUpper(), Q("C"));
+    EXPECT_EQ(query->Fields()[0]->AsString(), Q("second"));
+    EXPECT_EQ(query->RecordCount(), 1);
+
+    EXPECT_FALSE(query->Service()->OpenNext());
+    EXPECT_FALSE(query->Active());
+    // The statement runs again from its first result.
+    query->Open();
+    EXPECT_EQ(query->Fields().Count(), 2);
+    EXPECT_EQ(query->FieldByName(Q("NAME"))->AsString(), Q("one"));
+}
+
+namespace {
+
+// A service that takes a table's keys from its best row identifier, as no CLI service does.
+class TSpecialColumnsService : public TCustomDB2DataSetService
+{
+public:
+    using TCustomDB2DataSetService::TCustomDB2DataSetService;
+
+protected:
+    bool KeysFromSpecialColumns() const override { return true; }
+};
+
+class TSpecialColumnsQuery : public TUniQuery
+{
+protected:
+    std::unique_ptr<TDataSetService> CreateDataSetService() override
+    {
+        return std::make_unique<TSpecialColumnsService>(this);
+    }
+};
+
+} // namespace
+
+TEST(TODBCService, KeysCanComeFromTheBestRowIdentifierOfTheSession)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1");
+    fake.CatalogResult("SQLSpecialColumnsW", "SCOPE:5,COLUMN_NAME:-9,DATA_TYPE:5",
+                       "2|ID|4\n2|PART|4");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    const struct
+    {
+        bool Special;
+        const char *Keys;
+    } cases[] = {{true, "ID;PART"}, {false, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Special);
+        std::unique_ptr<TUniQuery> query = c.Special ? std::make_unique<TSpecialColumnsQuery>()
+                                                     : std::make_unique<TUniQuery>();
+        query->SetConnection(&connection);
+        query->SQL().SetText(Q("SELECT C1 FROM T"));
+        query->Open();
+        fake.ClearLog();
+        EXPECT_EQ(query->Service()->GetKeyFieldsFromIndex(Q("S.ORDERS"), QString()), Q(c.Keys));
+        // The best row identifier for the session, nullable columns included.
+        const QStringList calls = fake.Calls(Q("SQLSpecialColumnsW"));
+        if (c.Special) {
+            ASSERT_EQ(calls.size(), 1);
+            EXPECT_TRUE(calls[0].endsWith(Q(", 1, null, \"S\", \"ORDERS\", 2, 1)")))
+                << calls[0].toStdString();
+        } else {
+            EXPECT_TRUE(calls.isEmpty());
+            EXPECT_EQ(fake.Calls(Q("SQLStatisticsW")).size(), 1);
+        }
+    }
+}
+
+TEST_F(TDB2ServiceRigTest, TheServerComputesTheDefaultsOfANewRecordThatAreNoConstants)
+{
+    Run(Q("DROP TABLE %1"));
+    Run(Q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, QTY INTEGER DEFAULT 5, "
+          "TOTAL INTEGER DEFAULT (2 + 3) * 10, LABEL VARCHAR(20) DEFAULT 'x' || 'y', "
+          "CODE VARCHAR(20) DEFAULT upper('abc'), NOTE VARCHAR(20))"));
+    auto query = NewQuery(Q("SELECT * FROM %1"));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->Options().SetDefaultValues(true);
+    query->SetKeyFields(Q("ID"));
+    query->Open();
+    query->Append();
+    EXPECT_EQ(query->FieldByName(Q("QTY"))->AsInteger(), 5);
+    EXPECT_EQ(query->FieldByName(Q("TOTAL"))->AsInteger(), 50);
+    EXPECT_EQ(query->FieldByName(Q("LABEL"))->AsString(), Q("xy"));
+    EXPECT_EQ(query->FieldByName(Q("CODE"))->AsString(), Q("ABC"));
+    EXPECT_TRUE(query->FieldByName(Q("NOTE"))->IsNull());
+    query->FieldByName(Q("ID"))->SetAsInteger(1);
+    query->FieldByName(Q("LABEL"))->SetAsString(Q("own"));
+    query->Post();
+    auto rows = OpenAsText(*FConnection.GetIConnection(),
+                           Q("SELECT ID || ':' || QTY || ':' || TOTAL || ':' || LABEL || ':' || "
+                             "CODE FROM %1")
+                               .arg(FTable));
+    EXPECT_EQ(FieldText(*rows, 0, 0), Q("1:5:50:own:ABC"));
 }

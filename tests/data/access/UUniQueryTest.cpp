@@ -632,3 +632,31 @@ TEST_F(TUniQueryRigTest, TheDefaultOrderComesFromTheOrderByList)
     query->SQL().SetText(Q("SELECT \"ID\" FROM %1").arg(FTable));
     EXPECT_FALSE(query->PSGetDefaultOrder().has_value());
 }
+
+TEST_F(TUniQueryRigTest, ADetailParameterSharesTheMastersLargeValue)
+{
+    Run(Q("INSERT INTO %1 (\"ID\", \"C\") VALUES (1, 'first ' || repeat('x', 5000)), "
+          "(2, 'second'), (3, 'first ' || repeat('x', 5000))"));
+    auto master = NewQuery(Q("SELECT \"ID\" AS \"MASTER_ID\", \"C\" FROM %1 ORDER BY \"ID\""));
+    master->SetUniDirectional(false);
+    TDataSource source(master.get());
+    auto detail = NewQuery(Q("SELECT \"ID\" FROM %1 WHERE \"C\" = :C ORDER BY \"ID\""));
+    detail->SetUniDirectional(false);
+    detail->SetMasterSource(&source);
+    master->Open();
+    detail->Open();
+    auto ids = [&] {
+        QStringList list;
+        for (detail->First(); !detail->Eof(); detail->Next())
+            list << detail->Fields()[0]->AsString();
+        return list.join(u',');
+    };
+    EXPECT_EQ(ids(), Q("1,3"));
+    // The parameter holds the master's value itself, not a copy of it.
+    EXPECT_EQ(detail->ParamByName(Q("C"))->GetParamObject(),
+              master->GetBlobByField(master->FieldByName(Q("C"))));
+    master->Next();
+    EXPECT_EQ(ids(), Q("2"));
+    EXPECT_EQ(detail->ParamByName(Q("C"))->GetParamObject(),
+              master->GetBlobByField(master->FieldByName(Q("C"))));
+}

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -32,6 +33,18 @@ struct TBoundParam
     SQLLEN BufferLength = 0;
     SQLLEN *Indicator = nullptr;
 };
+
+// A column of a scripted result of several columns: its name, SQL type, size and digits.
+struct TResultColumn
+{
+    std::string Name;
+    int Type = 0;
+    SQLULEN Size = 0;
+    SQLSMALLINT Digits = 0;
+};
+
+// A scripted result of several columns: the columns and the rows of cells.
+using TTable = std::pair<std::vector<TResultColumn>, std::vector<std::vector<std::string>>>;
 
 // A result column as the caller bound it.
 struct TBoundColumn
@@ -62,8 +75,8 @@ struct THandle
     // Block fetch: the bound columns, rows per fetch, bind type (0 by column, else the row
     // stride) and where the count of rows fetched goes.
     std::map<int, TBoundColumn> Columns;
-    // A catalog result of several columns: names with SQL types, and rows of cells.
-    std::vector<std::pair<std::string, int>> ResultColumns;
+    // A result of several columns: its columns, and rows of cells.
+    std::vector<TResultColumn> ResultColumns;
     std::vector<std::vector<std::string>> Cells;
     SQLULEN RowArraySize = 1;
     SQLLEN RowBindType = 0;
@@ -93,10 +106,9 @@ struct TState
     std::map<int, std::string> InfoTexts;
     std::map<int, unsigned> InfoNumbers;
     std::map<std::string, std::vector<std::string>> Results;
-    // Catalog results by function: the columns (name, SQL type) and the rows of cells.
-    std::map<std::string, std::pair<std::vector<std::pair<std::string, int>>,
-                                    std::vector<std::vector<std::string>>>>
-        CatalogResults;
+    // Results of several columns: of catalog functions by function, of statements by text.
+    std::map<std::string, TTable> CatalogResults;
+    std::map<std::string, TTable> TypedResults;
     std::vector<TDiag> EnvDiags;
     // What the last execution sent: per row, per parameter number, the value as text.
     std::map<std::pair<int, int>, std::string> Sent;
@@ -284,8 +296,7 @@ SQLRETURN CatalogCall(const char *function, const std::string &arguments, SQLHST
     h->Row = -1;
     h->Rows.clear();
     h->HasResult = result != State().CatalogResults.end();
-    h->ResultColumns = h->HasResult ? result->second.first
-                                    : std::vector<std::pair<std::string, int>>();
+    h->ResultColumns = h->HasResult ? result->second.first : std::vector<TResultColumn>();
     h->Cells = h->HasResult ? result->second.second : std::vector<std::vector<std::string>>();
     return rc;
 }
@@ -394,6 +405,61 @@ std::vector<std::string> SplitLines(const std::string &text)
     return list;
 }
 
+// Columns "NAME:sqltype[:size[:digits]],..." (a size of 128 for wide texts and 10 for the
+// others unless given) and rows of cells separated by "|", one row per line.
+TTable ParseTable(const std::string &columns, const std::string &rows)
+{
+    TTable table;
+    size_t start = 0;
+    while (start < columns.size()) {
+        size_t end = columns.find(',', start);
+        if (end == std::string::npos)
+            end = columns.size();
+        const std::string item = columns.substr(start, end - start);
+        TResultColumn column;
+        column.Name = item.substr(0, item.find(':'));
+        long size = -1, digits = 0;
+        std::sscanf(item.c_str() + std::min(item.size(), column.Name.size() + 1), "%d:%ld:%ld",
+                    &column.Type, &size, &digits);
+        column.Size = size >= 0 ? SQLULEN(size) : column.Type == SQL_WVARCHAR ? 128 : 10;
+        column.Digits = SQLSMALLINT(digits);
+        table.first.push_back(column);
+        start = end + 1;
+    }
+    for (start = 0; start < rows.size();) {
+        size_t end = rows.find('\n', start);
+        if (end == std::string::npos)
+            end = rows.size();
+        const std::string line = rows.substr(start, end - start);
+        start = end + 1;
+        std::vector<std::string> row;
+        size_t at = 0;
+        for (;;) {
+            const size_t bar = line.find('|', at);
+            row.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+            if (bar == std::string::npos)
+                break;
+            at = bar + 1;
+        }
+        table.second.push_back(row);
+    }
+    return table;
+}
+
+// A cell "yyyy-mm-dd[ hh:mm:ss[.fraction]]" as the driver's timestamp (fraction in
+// nanoseconds).
+SQL_TIMESTAMP_STRUCT TimeStamp(const std::string &text)
+{
+    SQL_TIMESTAMP_STRUCT stamp{};
+    char fraction[10] = {};
+    std::sscanf(text.c_str(), "%hd-%hu-%hu %hu:%hu:%hu.%9[0-9]", &stamp.year, &stamp.month,
+                &stamp.day, &stamp.hour, &stamp.minute, &stamp.second, fraction);
+    std::string digits = fraction;
+    digits.resize(9, '0');
+    stamp.fraction = SQLUINTEGER(std::strtoul(digits.c_str(), nullptr, 10));
+    return stamp;
+}
+
 // The statement's text and the scripted rows it will return.
 void TakeStatement(SQLHSTMT stmt, const std::string &sql)
 {
@@ -405,6 +471,11 @@ void TakeStatement(SQLHSTMT stmt, const std::string &sql)
         h->ResultColumns.clear();
         h->Cells.clear();
         h->Row = -1;
+        if (auto typed = State().TypedResults.find(h->Sql); typed != State().TypedResults.end()) {
+            h->HasResult = true;
+            h->ResultColumns = typed->second.first;
+            h->Cells = typed->second.second;
+        }
     }
 }
 
@@ -734,6 +805,23 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
                 const int number32 = std::atoi(text.c_str());
                 std::memcpy(value, &number32, sizeof number32);
                 *indicator = sizeof number32;
+            } else if (column.CType == SQL_C_SBIGINT) {
+                const long long number64 = std::atoll(text.c_str());
+                std::memcpy(value, &number64, sizeof number64);
+                *indicator = sizeof number64;
+            } else if (column.CType == SQL_C_DOUBLE) {
+                const double real = std::strtod(text.c_str(), nullptr);
+                std::memcpy(value, &real, sizeof real);
+                *indicator = sizeof real;
+            } else if (column.CType == SQL_C_TYPE_DATE) {
+                const SQL_TIMESTAMP_STRUCT stamp = TimeStamp(text);
+                const SQL_DATE_STRUCT date{stamp.year, stamp.month, stamp.day};
+                std::memcpy(value, &date, sizeof date);
+                *indicator = sizeof date;
+            } else if (column.CType == SQL_C_TYPE_TIMESTAMP) {
+                const SQL_TIMESTAMP_STRUCT stamp = TimeStamp(text);
+                std::memcpy(value, &stamp, sizeof stamp);
+                *indicator = sizeof stamp;
             } else {
                 const size_t n = std::min<size_t>(text.size(), size_t(column.BufferLength - 1));
                 std::memcpy(value, text.data(), n);
@@ -889,16 +977,16 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT stmt, SQLUSMALLINT column, SQLWCHAR *
         for (const std::string &row : h->Rows)
             isLong = isLong || row.size() > 254;
     if (h && column >= 1 && size_t(column) <= h->ResultColumns.size()) {
-        const auto &[columnName, columnType] = h->ResultColumns[size_t(column) - 1];
-        PutWide(columnName, name, nameMax);
+        const TResultColumn &described = h->ResultColumns[size_t(column) - 1];
+        PutWide(described.Name, name, nameMax);
         if (nameLength)
-            *nameLength = SQLSMALLINT(columnName.size());
+            *nameLength = SQLSMALLINT(described.Name.size());
         if (type)
-            *type = SQLSMALLINT(columnType);
+            *type = SQLSMALLINT(described.Type);
         if (size)
-            *size = columnType == SQL_WVARCHAR ? 128 : 10;
+            *size = described.Size;
         if (digits)
-            *digits = 0;
+            *digits = described.Digits;
         if (nullable)
             *nullable = SQL_NULLABLE;
         return Call("SQLDescribeColW", Name(stmt) + ", " + Num(column), stmt);
@@ -917,8 +1005,9 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT stmt, SQLUSMALLINT column, SQLWCHAR *
 SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field,
                                    SQLPOINTER, SQLSMALLINT, SQLSMALLINT *, SQLLEN *number)
 {
+    // Whether a column can be written is not known, as DB2 answers for most result columns.
     if (number)
-        *number = 0;
+        *number = field == SQL_DESC_UPDATABLE ? SQL_ATTR_READWRITE_UNKNOWN : 0;
     return Call("SQLColAttributeW", Name(stmt) + ", " + Num(column) + ", " + Num(field), stmt);
 }
 
@@ -1018,10 +1107,10 @@ SQLRETURN SQL_API SQLSpecialColumnsW(SQLHSTMT stmt, SQLUSMALLINT type, SQLWCHAR 
                                      SQLSMALLINT al, SQLWCHAR *b, SQLSMALLINT bl, SQLWCHAR *c,
                                      SQLSMALLINT cl, SQLUSMALLINT scope, SQLUSMALLINT nullable)
 {
-    return Call("SQLSpecialColumnsW",
-                Name(stmt) + ", " + Num(type) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) + ", " +
-                    Utf8(c, cl) + ", " + Num(scope) + ", " + Num(nullable),
-                stmt);
+    return CatalogCall("SQLSpecialColumnsW",
+                       Name(stmt) + ", " + Num(type) + ", " + Utf8(a, al) + ", " + Utf8(b, bl) +
+                           ", " + Utf8(c, cl) + ", " + Num(scope) + ", " + Num(nullable),
+                       stmt);
 }
 
 SQLRETURN SQL_API SQLStatisticsW(SQLHSTMT stmt, SQLWCHAR *a, SQLSMALLINT al, SQLWCHAR *b,
@@ -1057,6 +1146,7 @@ void fakecli_reset()
     s.Counters.clear();
     s.Results.clear();
     s.CatalogResults.clear();
+    s.TypedResults.clear();
     s.EnvDiags.clear();
     Defaults(s);
 }
@@ -1141,39 +1231,14 @@ void fakecli_row_count(long long rows)
 // "|", one row per line ("<null>" for NULL).
 void fakecli_catalog_result(const char *function, const char *columns, const char *rows)
 {
-    std::vector<std::pair<std::string, int>> list;
-    std::string text = columns;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(',', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string item = text.substr(start, end - start);
-        const size_t colon = item.find(':');
-        list.emplace_back(item.substr(0, colon), std::atoi(item.c_str() + colon + 1));
-        start = end + 1;
-    }
-    std::vector<std::vector<std::string>> cells;
-    std::string lines = rows;
-    start = 0;
-    while (start < lines.size()) {
-        size_t end = lines.find('\n', start);
-        if (end == std::string::npos)
-            end = lines.size();
-        std::vector<std::string> row;
-        const std::string line = lines.substr(start, end - start);
-        size_t at = 0;
-        for (;;) {
-            const size_t bar = line.find('|', at);
-            row.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
-            if (bar == std::string::npos)
-                break;
-            at = bar + 1;
-        }
-        cells.push_back(row);
-        start = end + 1;
-    }
-    State().CatalogResults[function] = {list, cells};
+    State().CatalogResults[function] = ParseTable(columns, rows);
+}
+
+// What a statement text returns: columns "NAME:sqltype[:size[:digits]],..." and rows of cells
+// as for a catalog function.
+void fakecli_typed_result(const char *sql, const char *columns, const char *rows)
+{
+    State().TypedResults[sql] = ParseTable(columns, rows);
 }
 
 // The driver keeps to one row per fetch: a larger row array size answers "with information".

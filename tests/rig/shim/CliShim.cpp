@@ -1,8 +1,8 @@
 // The CLI library of the database test rig: every entry point forwards to the unixODBC driver
 // manager, which reaches PostgreSQL through the psqlodbc driver registered under the DB2
 // driver's name. Only what PostgreSQL refuses is rewritten here: the DB2 connection keywords,
-// SET SCHEMA, SET PATH, VALUES (CURRENT SCHEMA), the savepoint suffix and BLOB columns. It
-// answers the identifier case "upper", as DB2 does.
+// SET SCHEMA, SET PATH, VALUES (CURRENT SCHEMA), NEXT VALUE FOR, the savepoint suffix and BLOB
+// columns. It answers the identifier case "upper", as DB2 does.
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -173,6 +173,15 @@ QString RewriteStatement(const QString &sql)
         QStringLiteral("\\(\\s*VALUES\\s+([^(),\\s]+)\\s*\\)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(bareValuesRow, QStringLiteral("(VALUES (\\1))"));
+    // DB2's sequence expression; PostgreSQL folds the name in nextval's text as in a statement.
+    static const QRegularExpression nextValue(
+        QStringLiteral("\\bNEXT\\s+VALUE\\s+FOR\\s+(\"(?:[^\"]|\"\")*\"|[\\w.$#@]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (QRegularExpressionMatch next = nextValue.match(text); next.hasMatch();
+         next = nextValue.match(text, next.capturedStart() + 1)) {
+        const QString call = QStringLiteral("nextval(") + Quoted(next.captured(1)) + u')';
+        text.replace(next.capturedStart(), next.capturedLength(), call);
+    }
     // DB2's special registers are written with a blank: "current time".
     static const QRegularExpression currentRegister(
         QStringLiteral("\\bCURRENT\\s+(TIMESTAMP|TIME|DATE)\\b"),
