@@ -19,6 +19,15 @@ namespace tolvane {
 
 namespace {
 
+// Whether a column's own type (a descriptor's sub type) is text of a declared length: the
+// store's string and long text types, or the fixed-length texts of the CLI providers (5 and
+// 6). A large object has a type of the provider's own.
+bool IsCharacterDataType(std::uint16_t subType)
+{
+    return (subType >= dtString && subType <= dtExtWideString) || subType == 5 || subType == 6
+           || subType == dtMemo || subType == dtWideMemo;
+}
+
 // The parameter side of an encrypted field: the value goes to the encryptor in the form the
 // record keeps it (8-bit text, UTF-16 text or bytes), and its result is what the parameter
 // sends. Other values pass unchanged.
@@ -314,17 +323,20 @@ void TCustomDADataSet::EncryptAllRecords(bool commitAfter)
 
 void TCustomDADataSet::AssignFieldType(TDAParam &param, const TFieldDesc &desc) const
 {
-    // A memo's store keeps no length: the column's is the provider descriptor's.
+    // A memo's store keeps no length: the column's is the provider descriptor's. Only a text
+    // column kept as a memo for its length goes as a string; a large object stays a memo,
+    // however long the driver says it may be.
     const auto *provider = dynamic_cast<const TDlFieldDesc *>(&desc);
     const int length = desc.Length == 0 && provider ? provider->DBLength : desc.Length;
+    const bool characterColumn = IsCharacterDataType(desc.SubDataType());
     auto type = TFieldType(GetFieldTypeMapClass().GetFieldType(desc.GetDataType()));
     if (type == ftString && desc.Fixed)
         type = ftFixedChar;
     else if (type == ftWideString && desc.Fixed)
         type = ftFixedWideChar;
-    else if (type == ftMemo && length > 255)
+    else if (type == ftMemo && length > 255 && characterColumn)
         type = ftString;
-    else if (type == ftWideMemo && length > 255)
+    else if (type == ftWideMemo && length > 255 && characterColumn)
         type = ftWideString;
     if (param.GetDataType() != type)
         param.SetDataType(type);
