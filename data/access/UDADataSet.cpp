@@ -100,16 +100,21 @@ private:
 };
 
 TCustomDADataSet::TCustomDADataSet(QString name)
-    : TCustomDADataSet(std::move(name), std::make_unique<TCustomDASQL>())
+    : TCustomDADataSet(
+          std::move(name), std::make_unique<TCustomDASQL>(),
+          [](IDataSetOptionsOwner &owner) { return std::make_unique<TDADataSetOptions>(owner); },
+          [](IDataSetOptionsOwner &owner) { return std::make_unique<TDAEncryption>(owner); })
 {
 }
 
-TCustomDADataSet::TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL)
+TCustomDADataSet::TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL,
+                                   TOptionsClass optionsClass,
+                                   TEncryptionClass encryptionClass)
     : TMemDataSet(std::move(name)), FInternalSQL(std::move(internalSQL)),
       FOptionsLink(std::make_unique<TOptionsLink>(*this)),
-      FOptions(std::make_unique<TDADataSetOptions>(*FOptionsLink)),
+      FOptions(optionsClass(*FOptionsLink)),
       FSmartFetch(std::make_unique<TSmartFetchOptions>(*FOptionsLink)),
-      FEncryption(std::make_unique<TDAEncryption>(*FOptionsLink)),
+      FEncryption(encryptionClass(*FOptionsLink)),
       FConditions(std::make_unique<TDAConditions>(*FOptionsLink))
 {
     FInternalSQL->ServeDataSet(*this);

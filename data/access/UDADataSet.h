@@ -29,6 +29,7 @@ class TDADataSetService;
 class TDADataSetUpdater;
 class TDATransaction;
 class TDlCommand;
+class TDlCursor;
 class TDlRecordSet;
 
 // What a lock statement that finds the record changed does.
@@ -207,6 +208,12 @@ public:
     // Debug and FetchAll back; with restore also FetchRows and the open state.
     virtual void RestoreQuickOpen(const TQuickOpenState &state, bool restore);
 
+    // The provider cursor the rows come from instead of the statement; none by default.
+    virtual TDlCursor *GetCursor() const;
+    // Another cursor closes and unprepares the dataset and goes to the record set's command,
+    // which then reads its rows.
+    virtual void SetCursor(TDlCursor *cursor);
+
     virtual void Prepare();
     virtual void UnPrepare();
     // Runs a statement that returns no rows; one that returns rows is opened instead.
@@ -292,8 +299,12 @@ protected:
     // unprepared, without (a connection in disconnected mode closing between uses) the rows
     // stay. The parameters' server-side objects go in either case.
     void HandleDisconnect(bool abort);
-    // For descendants whose SQL command is of their own layer.
-    TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL);
+    // What makes the option objects; a descendant layer hands in its own classes.
+    using TOptionsClass = std::unique_ptr<TDADataSetOptions> (*)(IDataSetOptionsOwner &);
+    using TEncryptionClass = std::unique_ptr<TDAEncryption> (*)(IDataSetOptionsOwner &);
+    // For descendants whose SQL command and option objects are of their own layer.
+    TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL,
+                     TOptionsClass optionsClass, TEncryptionClass encryptionClass);
     TCustomDASQL &InternalSQL() const { return *FInternalSQL; }
 
     // Raises "Connection is not defined" or "Connection is not connected"; connects (counted

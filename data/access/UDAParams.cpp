@@ -140,6 +140,9 @@ void TDAParam::FreeObject()
 
 TSharedObject *TDAParam::GetNativeParamObject()
 {
+    // A cursor or a server object is no BLOB: its own object goes.
+    if (IsObjectDataType() && !IsBlobDataType())
+        return ConvertParamObject(GetParamObject());
     return ConvertParamObject(GetAsBlobRef());
 }
 

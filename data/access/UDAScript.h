@@ -123,7 +123,7 @@ public:
         OnError;
 
     // Takes the text, the macros and the delimiter of another script.
-    void Assign(const TDAScript &source);
+    virtual void Assign(const TDAScript &source);
     // Runs every statement of the text.
     virtual void Execute();
     // Runs the next statement; false when none is left.

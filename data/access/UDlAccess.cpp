@@ -278,6 +278,11 @@ void TDlConnection::NotSupportedOperation() const
     throw Exception(NotSupported);
 }
 
+TSharedObject *TDlConnection::CreateObject(std::uint16_t, TDlTransaction *)
+{
+    NotSupportedOperation();
+}
+
 void TDlConnection::Connect(const QString &)
 {
     FConnectTime = TickCount();

@@ -77,6 +77,7 @@ class TDlIOHandler;
 class TDlMapRules;
 class TDlRecordSet;
 class TDlMetaData;
+class TSharedObject;
 class TSQLInfo;
 
 // A provider connection class: makes a new, unconnected object of it.
@@ -191,6 +192,9 @@ public:
     virtual void Enlist(TDlTransaction *transaction);
     virtual void UnEnlist(TDlTransaction *transaction);
     [[noreturn]] void NotSupportedOperation() const;
+    // A server-side object of an object data type (a structure, array or reference) for a
+    // parameter, in the transaction; a provider without such types refuses.
+    virtual TSharedObject *CreateObject(std::uint16_t dataType, TDlTransaction *transaction);
     virtual void Connect(const QString &connectString);
     virtual void Disconnect() = 0;
     virtual void CheckIsValid() = 0;

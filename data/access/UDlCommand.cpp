@@ -406,7 +406,7 @@ QString TDlCommand::ParseSQL(const QString &sql, TParamDescs *params, const QStr
         previous = code;
         int next = parser->GetNextCode();
         QString name;
-        if (next == 22 /* "@" */ && parser->TokenStart() == colonStart + 1) {
+        if (next == lxAt && parser->TokenStart() == colonStart + 1) {
             name = QStringLiteral("@");
             next = parser->GetNextCode();
         }
@@ -499,6 +499,11 @@ bool TDlCommand::IsValidBatchSQL()
 }
 
 void TDlCommand::CommandReservedC()
+{
+    throw Exception(NotSupported);
+}
+
+void TDlCommand::SetCursor(TDlCursor *)
 {
     throw Exception(NotSupported);
 }

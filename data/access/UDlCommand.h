@@ -15,6 +15,7 @@
 
 namespace tolvane {
 
+class TDlCursor;
 class TSharedObject;
 class TDlCommand;
 
@@ -221,6 +222,10 @@ public:
     virtual void Execute() = 0;
     virtual void ExecuteBatch(int iterations, int offset);
     virtual void Close() {}
+    // A cursor whose rows the command reads instead of running its text. A provider without
+    // cursors has none and refuses one with "Operation is not supported by the database".
+    virtual TDlCursor *GetCursor() const { return nullptr; }
+    virtual void SetCursor(TDlCursor *cursor);
     virtual void SetConnection(TDlConnection *connection) { FConnection = connection; }
     virtual void SetTransaction(TDlTransaction *) {}
     virtual TDlTransaction *GetTransaction() const { return nullptr; }

@@ -142,6 +142,8 @@ public:
 
     // The registered provider; raises when ProviderName names none.
     TUniProvider &EnsureProvider();
+    // The registered provider, none when ProviderName names none.
+    TUniProvider *Provider() const { return FProvider; }
     // The server's product name and version; "Connection is not connected" when closed.
     QString GetServerNameAndVersion();
     QString GetCurrentSchema() override;

@@ -33,6 +33,12 @@ bool IsParamBlobType(std::uint16_t dataType)
     }
 }
 
+void CheckParamBlobType(std::uint16_t dataType)
+{
+    if (!IsParamBlobType(dataType))
+        throw Exception(QStringLiteral("Unknown data type"));
+}
+
 } // namespace
 
 // --- TConnectDialogService and TDlDummyAlerter -----------------------------------------------
@@ -95,10 +101,15 @@ bool TUniProvider::IsParamBlobUnicode(std::uint16_t dataType) const
     return dataType == ftWideMemo;
 }
 
+const std::type_info &TUniProvider::GetParamObjectClass(std::uint16_t dataType) const
+{
+    CheckParamBlobType(dataType);
+    return typeid(TCompressedBlob);
+}
+
 TSharedObject *TUniProvider::CreateParamObject(std::uint16_t dataType, bool isUnicode) const
 {
-    if (!IsParamBlobType(dataType))
-        throw Exception(QStringLiteral("Unknown data type"));
+    CheckParamBlobType(dataType);
     auto *blob = new TCompressedBlob();
     if (isUnicode)
         blob->SetIsUnicode(true);

@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <memory>
+#include <typeinfo>
 #include <mutex>
 #include <vector>
 
@@ -119,6 +120,8 @@ public:
     virtual std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const = 0;
     // A BLOB object for a parameter of a BLOB or memo type; "Unknown data type" for others.
     virtual TSharedObject *CreateParamObject(std::uint16_t dataType, bool isUnicode) const;
+    // The class of the objects CreateParamObject makes for the type.
+    virtual const std::type_info &GetParamObjectClass(std::uint16_t dataType) const;
     virtual QString NormalizeParamName(const QString &name) const { return name; }
     virtual QString DefaultSchemaName() const { return QString(); }
     virtual QString GetCurrentSchema() const { return QString(); }

@@ -1,10 +1,12 @@
 #include "data/access/UUniQuery.h"
 
+#include "data/access/UDACursorField.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/memory/USqlClauses.h"
 #include "data/access/UUniConnection.h"
+#include "data/access/UUniParamObjects.h"
 #include "data/access/UUniSQL.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
@@ -12,11 +14,33 @@
 namespace tolvane {
 
 TCustomUniDataSet::TCustomUniDataSet(QString name)
-    : TCustomDADataSet(std::move(name), std::make_unique<TUniSQL>()),
+    : TCustomDADataSet(
+          std::move(name), std::make_unique<TUniSQL>(),
+          [](IDataSetOptionsOwner &owner) -> std::unique_ptr<TDADataSetOptions> {
+              return std::make_unique<TUniDataSetOptions>(owner);
+          },
+          [](IDataSetOptionsOwner &owner) -> std::unique_ptr<TDAEncryption> {
+              return std::make_unique<TUniEncryption>(owner);
+          }),
       FSpecificOptions(okDataSet, [this]() -> TUniProvider & { return GetProvider(); })
 {
     FSpecificOptions.OnChanging = [this] { CheckInactive(); };
     FSpecificOptions.OnChange = [this] { FPendingApply = true; };
+}
+
+TCustomUniDataSet::~TCustomUniDataSet()
+{
+    ReleaseShared(FCursor);
+}
+
+TUniDataSetOptions &TCustomUniDataSet::Options()
+{
+    return static_cast<TUniDataSetOptions &>(TCustomDADataSet::Options());
+}
+
+TUniEncryption &TCustomUniDataSet::Encryption()
+{
+    return static_cast<TUniEncryption &>(TCustomDADataSet::Encryption());
 }
 
 TUniConnection *TCustomUniDataSet::Connection() const
@@ -181,7 +205,8 @@ QString TCustomUniDataSet::SQLAddWhere(const QString &sql, const QString &condit
     if (!connection)
         return TCustomDADataSet::SQLAddWhere(sql, condition);
     QString expanded = condition;
-    connection->ExpandMacros(expanded);
+    if (UniSQL().ExpandStatements)
+        connection->ExpandMacros(expanded);
     const TDlCommand *command = ProviderCommand();
     return AddSqlWhereCondition(sql, expanded,
                                 command ? command->GetParserClass() : CreateSQLParser);
@@ -207,6 +232,31 @@ void TCustomUniDataSet::SetTransaction(TDATransaction *transaction)
             FFixedTransaction = nullptr;
     }
     TCustomDADataSet::SetTransaction(transaction);
+}
+
+TDlCursor *TCustomUniDataSet::GetCursor() const
+{
+    return FCursor ? FCursor : TCustomDADataSet::GetCursor();
+}
+
+void TCustomUniDataSet::SetCursor(TDlCursor *cursor)
+{
+    auto *universal = dynamic_cast<TUniCursor *>(cursor);
+    TCustomDADataSet::SetCursor(universal ? universal->NativeCursor() : cursor);
+    ReplaceShared(FCursor, cursor);
+}
+
+const TFieldTypeMap &TCustomUniDataSet::GetFieldTypeMapClass() const
+{
+    TUniProvider *provider = Connection() ? Connection()->Provider() : nullptr;
+    return provider ? provider->GetFieldTypeMapClass() : TCustomDADataSet::GetFieldTypeMapClass();
+}
+
+TFieldClass TCustomUniDataSet::GetFieldClassForType(TFieldType type, quint16 dataType) const
+{
+    if (type == ftCursor)
+        return &NewField<TDACursorField>;
+    return TCustomDADataSet::GetFieldClassForType(type, dataType);
 }
 
 std::unique_ptr<TCustomDADataSet> TCustomUniDataSet::CreateUpdateDataSet() const

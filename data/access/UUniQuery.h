@@ -6,6 +6,7 @@
 #include "data/access/UDADataSet.h"
 #include "data/access/UDAUpdateSQL.h"
 #include "data/access/UOptionLines.h"
+#include "data/access/UUniDataSetOptions.h"
 
 namespace tolvane {
 
@@ -16,10 +17,13 @@ class TCustomUniDataSet : public TCustomDADataSet
 {
 public:
     explicit TCustomUniDataSet(QString name = {});
+    ~TCustomUniDataSet() override;
 
     TUniConnection *Connection() const;
     void SetConnection(TUniConnection *connection);
     TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    TUniDataSetOptions &Options();
+    TUniEncryption &Encryption();
     // The dataset's transaction, else the connection's default one.
     TDATransaction *GetTransaction() const override;
 
@@ -45,6 +49,13 @@ public:
     void PSStartTransaction() override;
     // Another transaction closes a dataset whose statement runs in a fixed one.
     void SetTransaction(TDATransaction *transaction) override;
+    // The provider's map, when the connection names one.
+    const TFieldTypeMap &GetFieldTypeMapClass() const override;
+    // The cursor the dataset was given, else the record set command's.
+    TDlCursor *GetCursor() const override;
+    // The dataset holds a reference to the cursor; the record set's command receives the
+    // provider's own cursor of a universal one.
+    void SetCursor(TDlCursor *cursor) override;
     // Copies the dataset's statement and settings as the base does, and the option lines.
     void AssignTo(TCustomUniDataSet &dest) const;
 
@@ -59,6 +70,8 @@ protected:
     std::unique_ptr<TDataSetService> CreateDataSetService() override;
     void OpenCursor(bool infoQuery) override;
     void CloseCursor() override;
+    // A cursor column is a cursor field.
+    TFieldClass GetFieldClassForType(TFieldType type, quint16 dataType) const override;
 
 private:
     TUniSQL &UniSQL() const;
@@ -73,6 +86,8 @@ private:
     bool FPendingApply = true;
     bool FFetchAllPinned = false;
     TDATransaction *FFixedTransaction = nullptr;
+    // One reference held.
+    TDlCursor *FCursor = nullptr;
 };
 
 // The universal query: what the import runs its statements with.

@@ -4,23 +4,14 @@
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UUniConnection.h"
+#include "data/memory/UDlParser.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UDatabaseError.h"
 
 namespace tolvane {
 
-bool TUniParam::IsBlobDataType(TFieldType type) const
-{
-    return TDAParam::IsBlobDataType(type) || type == ftOraBlob || type == ftOraClob;
-}
-
-std::unique_ptr<TParam> TUniParams::NewParam(const QString &name, TParamType paramType)
-{
-    return std::make_unique<TUniParam>(this, name, paramType);
-}
-
 TUniSQL::TUniSQL()
-    : TCustomDASQL(std::make_unique<TUniParams>()), FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
+    : TCustomDASQL(std::make_unique<TUniParams>(this)), FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
 {
     FSpecificOptions.OnChange = [this] { FPendingApply = true; };
     // A parameter added or removed by hand leaves the map of the descriptors' parameters.
@@ -85,6 +76,12 @@ TDAParam *TUniSQL::FindResultParam()
     if (result && result->GetDataType() == ftUnknown)
         result->SetDataType(ftInteger);
     return result;
+}
+
+const TFieldTypeMap &TUniSQL::GetFieldTypeMapClass() const
+{
+    TUniProvider *provider = UsedUniConnection() ? UsedUniConnection()->Provider() : nullptr;
+    return provider ? provider->GetFieldTypeMapClass() : TCustomDASQL::GetFieldTypeMapClass();
 }
 
 void TUniSQL::SetCommand(TDlCommand *command)
@@ -187,6 +184,47 @@ QString TUniSQL::FinalSQL()
     return text;
 }
 
+void TUniSQL::SQLParamsChanged()
+{
+    if (UsedConnection()) {
+        TCustomDASQL::SQLParamsChanged();
+        return;
+    }
+    if (!ParamCheck())
+        return;
+    TDAParams kept;
+    kept.Assign(*FParams);
+    FParams->Clear();
+    ParseSQLParams(DataSet() ? DataSet()->GetFinalSQL() : FinalSQL(), *FParams);
+    FParams->AssignValues(kept);
+}
+
+void TUniSQL::ParseSQLParams(const QString &text, TDAParams &params)
+{
+    auto parser = CreateSQLParser(text);
+    // Blanks are tokens, so a name must touch its colon.
+    parser->SkipBlanks = false;
+    parser->SkipComments = true;
+    for (int code = parser->GetNextCode(); code != lcEnd; code = parser->GetNextCode()) {
+        if (code != lxColon)
+            continue;
+        int next = parser->GetNextCode();
+        QString name;
+        if (next == lxAt) {
+            name = QStringLiteral("@");
+            next = parser->GetNextCode();
+        }
+        if (next != lcIdent && next != lcNumber && next < 100)
+            continue;
+        QString token = parser->Token();
+        if (token.size() >= 2 && token.front() == u'"' && token.back() == u'"')
+            token = token.mid(1, token.size() - 2);
+        name += token;
+        if (!params.FindParam(name))
+            params.CreateParam(ftUnknown, name, ptUnknown);
+    }
+}
+
 bool TUniSQL::UnknownParamsAreInOut() const
 {
     return UsedConnection() ? GetProvider().UnknownParamsAreInOut() : true;
@@ -261,6 +299,22 @@ bool TUniSQL::ParamsMatchDescs() const
         if (FParams->Items(i)->Name != descs.Items(i)->GetName())
             return false;
     return true;
+}
+
+void TUniSQL::AssignParamValue(TParamDesc &desc, TDAParam &param)
+{
+    if (param.GetValueCount() < 2 || !param.IsObjectDataType()) {
+        TCustomDASQL::AssignParamValue(desc, param);
+        return;
+    }
+    const Variant elements = param.GetValue();
+    Variant natives = Variant::CreateArray(0, param.GetValueCount() - 1);
+    for (int i = 0; i < param.GetValueCount(); ++i) {
+        const Variant element = elements.GetElement(i);
+        TSharedObject *object = TSharedObject::FromVariant(element);
+        natives.PutElement(i, object ? param.ConvertParamObject(object)->ToVariant() : element);
+    }
+    desc.SetValue(natives);
 }
 
 void TUniSQL::ReadOutParams()

@@ -5,6 +5,7 @@
 #include "data/access/UDASQL.h"
 #include "data/access/UOptionLines.h"
 #include "data/access/UUniConnection.h"
+#include "data/access/UUniParams.h"
 
 #include <vector>
 
@@ -28,21 +29,6 @@ void RunWithUniErrors(Operation operation)
         throw EUniError(std::current_exception());
     }
 }
-
-// A parameter of the universal components: the large-object types of the providers count as
-// BLOBs too.
-class TUniParam : public TDAParam
-{
-public:
-    using TDAParam::TDAParam;
-    bool IsBlobDataType(TFieldType type) const override;
-};
-
-class TUniParams : public TDAParams
-{
-protected:
-    std::unique_ptr<TParam> NewParam(const QString &name, TParamType paramType) override;
-};
 
 class TUniSQL : public TCustomDASQL
 {
@@ -75,6 +61,8 @@ public:
     void CheckMacroGeneration();
 
 protected:
+    // The provider's map, when the connection names one.
+    const TFieldTypeMap &GetFieldTypeMapClass() const override;
     void SetCommand(TDlCommand *command) override;
     void AcquireConnection(bool counted) override;
     void ReleaseConnection() override;
@@ -82,8 +70,13 @@ protected:
     void InternalPrepare() override;
     void InternalExecute(int iterations, int offset) override;
     QString FinalSQL() override;
+    // Without a connection the parameters still come from the text, as the standard lexer
+    // reads it.
+    void SQLParamsChanged() override;
     void CreateParams() override;
     void WriteParams(bool withValues) override;
+    // The elements of a DML array of objects go as the provider's own objects.
+    void AssignParamValue(TParamDesc &desc, TDAParam &param) override;
     void ReadOutParams() override;
 
 private:
@@ -91,6 +84,9 @@ private:
     TUniProvider &GetProvider() const;
     // The name as the provider writes parameter names, when there is a provider.
     QString NormalizeParamName(const QString &name) const;
+    // Adds a parameter for each name the text writes after ":" (or ":@"), once per name; a
+    // colon in a string or comment, or before a symbol, is no marker.
+    static void ParseSQLParams(const QString &text, TDAParams &params);
     // The parameter of the descriptor at index: through the map, else by name.
     TDAParam *ParamOfDesc(int index);
     // One parameter per descriptor, of the same names in the same order.

@@ -11,6 +11,15 @@ TUniScript::TUniScript()
     FCommand.SetAutoCommit(false);
 }
 
+void TUniScript::Assign(const TDAScript &source)
+{
+    TDAScript::Assign(source);
+    if (const auto *universal = dynamic_cast<const TUniScript *>(&source)) {
+        SetConnection(universal->Connection());
+        SpecificOptions.Assign(universal->SpecificOptions);
+    }
+}
+
 TUniConnection *TUniScript::UsedUniConnection() const
 {
     if (TCustomDADataSet *dataSet = DataSet())

@@ -23,6 +23,8 @@ public:
     // when it is made, and are checked there.
     TStringList SpecificOptions;
     TUniSQL &Command() { return FCommand; }
+    // Of a universal script also the connection and the option lines.
+    void Assign(const TDAScript &source) override;
 
 protected:
     std::unique_ptr<TDAScriptProcessor> CreateProcessor() override;

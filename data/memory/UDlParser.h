@@ -30,6 +30,7 @@ constexpr int lxPoint = 14;
 constexpr int lxColon = 16;
 constexpr int lxSemicolon = 17;
 constexpr int lxEqual = 19;
+constexpr int lxAt = 22;
 
 // SQL keyword codes.
 constexpr int lxALL = 100, lxAND = 101, lxAS = 102, lxBEGIN = 103, lxBY = 104, lxCASE = 105,

@@ -243,7 +243,7 @@ void TDataLink::DataEvent(TDataEvent event, std::intptr_t info)
 bool TDataLink::Edit()
 {
     TDataSet *dataSet = DataSet();
-    if (FDataSource && FDataSource->State() == dsBrowse && dataSet)
+    if (FDataSource && FDataSource->AutoEdit && FDataSource->State() == dsBrowse && dataSet)
         dataSet->Edit();
     return FEditing;
 }

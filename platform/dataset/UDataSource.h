@@ -22,6 +22,8 @@ public:
     void SetDataSet(TDataSet *dataSet);
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool value);
+    // Whether a data link that asks to edit puts a browsed dataset in edit mode.
+    bool AutoEdit = true;
     TDataSetState State() const { return FState; }
     bool IsLinkedTo(TDataSet *dataSet) const;
     std::function<void(TDataSource &)> OnStateChange;

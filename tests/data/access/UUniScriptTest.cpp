@@ -91,3 +91,21 @@ TEST(TUniScript, AnAttachedDatasetRunsTheStatementsAndKeepsTheLastResult)
     EXPECT_EQ(script.DataSet(), nullptr);
     EXPECT_THROW(script.Execute(), Exception);
 }
+
+TEST(TUniScript, ACopyRunsOnTheSameConnectionWithTheSameOptionLines)
+{
+    TFakeCli fake;
+    auto connection = NewUnicodeConnection(TRigLogon{QString(), Q("SAMPLE"), Q("u"), Q("p"), 0});
+    TUniScript source;
+    source.SetConnection(connection.get());
+    source.SpecificOptions.Add(Q("DB2.Unknown=1"));
+    source.SetSQL(Q("DELETE FROM T1;\nDELETE FROM T2"));
+    TUniScript copy;
+    copy.Assign(source);
+    EXPECT_EQ(copy.Connection(), connection.get());
+    EXPECT_EQ(copy.SpecificOptions.Text(), source.SpecificOptions.Text());
+    copy.Execute();
+    const QString log = fake.Log().join(u'\n');
+    EXPECT_TRUE(log.contains(Q("DELETE FROM T1"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(Q("DELETE FROM T2"))) << log.toStdString();
+}
