@@ -288,13 +288,14 @@ bool TSqlCreator::IsNullDateText(const QString &value)
         QStringLiteral("1900-01-01"), QStringLiteral("1900-01-01 00:00:00"),
         QStringLiteral("0000-00-00 00:00:00.0"), QStringLiteral("00-00-0000"),
         QStringLiteral("0/0/0 0:0:0.0")};
-    return texts.contains(value) || value.toUpper() == QLatin1String("N/A");
+    // Asked for every date value: "N/A" in any case is compared without an upper-case copy.
+    return texts.contains(value) || value.compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0;
 }
 
 QString TSqlCreator::NormalizeDateValue(const QString &column, const QString &value) const
 {
-    return TableStruct().DateFormatParser().NormalizeValue(
-        value, TableStruct().DateFormats().Values(column));
+    return TableStruct().DateFormatParser().NormalizeValue(value,
+                                                           TableStruct().DateFormatOf(column));
 }
 
 QString TSqlCreator::ParseNumber(int column, const QString &value, const QString &target)

@@ -32,22 +32,27 @@ QByteArray BomOf(const QByteArray &head)
 
 } // namespace
 
+TLineSpan NextLineSpan(const QString &text, qsizetype start)
+{
+    const qsizetype size = text.size();
+    for (qsizetype at = start; at < size; ++at) {
+        const QChar ch = text.at(at);
+        if (ch == u'\n')
+            return {at, at + 1};
+        if (ch == u'\r')
+            return {at, at + 1 < size && text.at(at + 1) == u'\n' ? at + 2 : at + 1};
+    }
+    return {size, size};
+}
+
 QStringList SplitTextLines(const QString &text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype at = 0; at < size; ++at) {
-        const QChar ch = text.at(at);
-        if (ch != u'\n' && ch != u'\r')
-            continue;
-        lines.append(text.mid(start, at - start));
-        if (ch == u'\r' && at + 1 < size && text.at(at + 1) == u'\n')
-            ++at;
-        start = at + 1;
+    for (qsizetype start = 0; start < text.size();) {
+        const TLineSpan line = NextLineSpan(text, start);
+        lines.append(text.mid(start, line.End - start));
+        start = line.Next;
     }
-    if (start < size)
-        lines.append(text.mid(start));
     return lines;
 }
 
@@ -76,8 +81,8 @@ void TBlockTextReader::Open(const QString &fileName)
         FFile.close();
     }
     FPosition = 0;
-    FLines.clear();
-    FNextLine = 0;
+    FBlockText.clear();
+    FLineStart = 0;
     FLinesRead = 0;
     FCurrentLine.clear();
 }
@@ -100,20 +105,26 @@ void TBlockTextReader::SetEncoding(const QString &name)
 void TBlockTextReader::SetPosition(qint64 offset)
 {
     FPosition = qBound<qint64>(0, offset, FSize);
-    FLines.clear();
-    FNextLine = 0;
+    FBlockText.clear();
+    FLineStart = 0;
 }
 
 bool TBlockTextReader::HasMoreLines() const
 {
-    return FNextLine < FLines.size() || FPosition < FSize;
+    return FLineStart < FBlockText.size() || FPosition < FSize;
 }
 
 void TBlockTextReader::ReadLine()
 {
-    while (FNextLine >= FLines.size() && FPosition < FSize)
+    while (FLineStart >= FBlockText.size() && FPosition < FSize)
         LoadNextBlock();
-    FCurrentLine = FNextLine < FLines.size() ? FLines.at(FNextLine++) : QString();
+    if (FLineStart < FBlockText.size()) {
+        const TLineSpan line = NextLineSpan(FBlockText, FLineStart);
+        FCurrentLine = FBlockText.mid(FLineStart, line.End - FLineStart);
+        FLineStart = line.Next;
+    } else {
+        FCurrentLine.clear();
+    }
     ++FLinesRead;
 }
 
@@ -187,8 +198,9 @@ void TBlockTextReader::LoadNextBlock()
     FPosition = start + bytes.size();
     if (start == 0 && !FBom.isEmpty() && bytes.startsWith(FBom))
         bytes.remove(0, FBom.size());
-    FLines = SplitTextLines(Decode(bytes));
-    FNextLine = 0;
+    // Only the lines asked for are cut out: a preview reads a few lines of a large block.
+    FBlockText = Decode(bytes);
+    FLineStart = 0;
 }
 
 QString TBlockTextReader::Decode(const QByteArray &bytes) const

@@ -48,13 +48,23 @@ private:
     bool FInMemory = true;
     qint64 FSize = 0;
     qint64 FPosition = 0;
-    QStringList FLines;
-    qsizetype FNextLine = 0;
+    // The decoded block; its lines are cut out as they are read, from FLineStart on.
+    QString FBlockText;
+    qsizetype FLineStart = 0;
     qint64 FLinesRead = 0;
     QString FCurrentLine;
 };
 
 // Splits a text at CR LF, LF and CR; a line break at the very end adds no empty line.
 QStringList SplitTextLines(const QString &text);
+
+// Where the line of text that starts at start ends (before its line break) and where the next
+// line starts (after it); both are the text's size for a last line without a break.
+struct TLineSpan
+{
+    qsizetype End;
+    qsizetype Next;
+};
+TLineSpan NextLineSpan(const QString &text, qsizetype start);
 
 } // namespace tolvane

@@ -64,9 +64,28 @@ void TDateFormatParser::Setup()
             FPatterns.insert(format, TDatePattern(format, FDetector.Regex(i)));
         Q_ASSERT(IsExcelFormat(format) || FPatterns.constFind(format)->IsUsable());
     }
-    // Two formats with the same database text share the first one's line, holding the later one.
-    for (int i = 0; i < FDetector.Count(); ++i)
-        FDBFormatToFormat.SetValue(ToDBFormat(FDetector.Format(i)), FDetector.Format(i));
+    // Two formats with the same database text share the first one's line, holding the later
+    // one (as SetValue would leave it). The lines are gathered first and added at once: each
+    // SetValue on the hashed list would make its name table anew.
+    // A text that is empty or holds the separator names no line, so it never meets another.
+    const QChar separator = FDBFormatToFormat.NameValueSeparator();
+    QStringList lines;
+    QHash<QString, qsizetype> lineOfName; // case-folded database text -> its line
+    for (int i = 0; i < FDetector.Count(); ++i) {
+        const QString dbFormat = ToDBFormat(FDetector.Format(i));
+        const QString line = dbFormat + separator + FDetector.Format(i);
+        const bool named = !dbFormat.isEmpty() && !dbFormat.contains(separator);
+        const QString key = named ? dbFormat.toCaseFolded() : QString();
+        const auto known = named ? lineOfName.constFind(key) : lineOfName.constEnd();
+        if (known != lineOfName.constEnd()) {
+            lines[*known] = line;
+            continue;
+        }
+        if (named)
+            lineOfName.insert(key, lines.size());
+        lines.append(line);
+    }
+    FDBFormatToFormat.AddStrings(lines);
     InitFormats();
     FFormatCatalogue.append(AutoDetectFormat);
     for (int i = 0; i < FDBFormatToFormat.Count(); ++i)

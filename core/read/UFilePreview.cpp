@@ -91,6 +91,29 @@ QString CutLines(const QString &text)
     return cut;
 }
 
+// Where the last count lines of the text start, as SplitTextLines cuts them; -1 when the text
+// holds no more than count lines. Found from the end: a tail of a MiB is not cut into lines to
+// keep a few of them.
+qsizetype LastLinesStart(const QString &text, int count)
+{
+    // A last line without a break counts as one; a break at the very end starts no line.
+    const bool openLastLine =
+        !text.isEmpty() && text.back() != u'\n' && text.back() != u'\r';
+    const int breaksToPass = openLastLine ? count : count + 1;
+    int breaks = 0;
+    for (qsizetype at = text.size() - 1; at >= 0; --at) {
+        const QChar ch = text.at(at);
+        if (ch != u'\n' && ch != u'\r')
+            continue;
+        const qsizetype next = at + 1;
+        if (ch == u'\n' && at > 0 && text.at(at - 1) == u'\r')
+            --at; // CR LF is one break
+        if (++breaks == breaksToPass)
+            return next;
+    }
+    return -1;
+}
+
 QString FormatFixed(const char *format, double value)
 {
     QString text = QString::asprintf(format, value);
@@ -153,10 +176,8 @@ QString ReadFileTail(const QString &fileName, qint64 byteCount)
 QString ReadLastLines(const QString &fileName, int lineCount)
 {
     const QString tail = ReadFileTail(fileName, TailSize);
-    const QStringList lines = SplitTextLines(tail);
-    if (lineCount > 0 && lines.size() > lineCount)
-        return JoinLines(lines.mid(lines.size() - lineCount));
-    return tail;
+    const qsizetype start = lineCount > 0 ? LastLinesStart(tail, lineCount) : -1;
+    return start < 0 ? tail : JoinLines(SplitTextLines(tail.mid(start)));
 }
 
 QString GetFilePreviewText(const QString &fileName, qint64 lineCount)

@@ -53,6 +53,15 @@ TFieldType TColumnFieldTypes::Get(const QString &name) const
 
 TTableStruct::TTableStruct() : FDateFormatParser(TDateFormatParser::Create())
 {
+    FDateFormats.OnChange = [this] { FDateFormatOf.clear(); };
+}
+
+const QString &TTableStruct::DateFormatOf(const QString &column) const
+{
+    auto it = FDateFormatOf.constFind(column);
+    if (it == FDateFormatOf.constEnd())
+        it = FDateFormatOf.insert(column, FDateFormats.Values(column));
+    return *it;
 }
 
 TTableStruct::~TTableStruct() = default;

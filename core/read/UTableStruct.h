@@ -65,6 +65,9 @@ public:
     // name=format lines; the format "auto detect" asks for detection from the sample.
     THashedStringList &DateFormats() { return FDateFormats; }
     const THashedStringList &DateFormats() const { return FDateFormats; }
+    // DateFormats().Values(column), asked for every date value: kept for each column name
+    // while the list stays as it is.
+    const QString &DateFormatOf(const QString &column) const;
     THashedStringList &NullIfs() { return FNullIfs; }
     THashedStringList &NumericColumns() { return FNumericColumns; }
     const THashedStringList &NumericColumns() const { return FNumericColumns; }
@@ -107,6 +110,8 @@ private:
 
     QString FDBType;
     THashedStringList FDateFormats;
+    // Column name as asked -> its format; emptied by every change of FDateFormats.
+    mutable QHash<QString, QString> FDateFormatOf;
     THashedStringList FNullIfs;
     THashedStringList FNumericColumns;
     THashedStringList FFieldNames;

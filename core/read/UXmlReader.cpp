@@ -10,8 +10,11 @@
 #include "platform/UFileIO.h"
 #include "platform/UScopeGuard.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <climits>
+#include <span>
 
 namespace tolvane {
 
@@ -34,11 +37,14 @@ QString NameOf(const TXmlNode *node)
     return QString::fromUtf8(name.data(), qsizetype(name.size()));
 }
 
-// A node's attributes and its container sub-nodes (child elements), in document order.
+// A node's attributes and its container sub-nodes (child elements), in document order. Split
+// for every record: the usual few parts stay out of the heap.
+using TNodeList = QVarLengthArray<TXmlNode *, 32>;
+using TNodeSpan = std::span<TXmlNode *const>;
 struct TNodeParts
 {
-    std::vector<TXmlNode *> Attributes;
-    std::vector<TXmlNode *> Containers;
+    TNodeList Attributes;
+    TNodeList Containers;
 };
 
 TNodeParts SplitNode(const TXmlNode *node)
@@ -59,7 +65,7 @@ TNodeParts SplitNode(const TXmlNode *node)
 
 // The starts of the runs of equal names among many containers: from a run's start the next
 // one lies as many places on as the node has sub-nodes of that name.
-std::vector<TXmlNode *> RunStarts(const TXmlNode *node, const std::vector<TXmlNode *> &containers)
+std::vector<TXmlNode *> RunStarts(const TXmlNode *node, TNodeSpan containers)
 {
     QHash<QString, int> counts;
     for (TXmlNode *sub = node->GetNodes(0); sub; sub = sub->Next())
@@ -73,35 +79,58 @@ std::vector<TXmlNode *> RunStarts(const TXmlNode *node, const std::vector<TXmlNo
     return starts;
 }
 
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// Whether the container's full name (the dotted prefix and its name) is the last container's
+// name. At the top of a record the stored names tell it without decoding them, unless they
+// differ only in bytes that may decode alike.
+bool IsNamedLikeLast(const QString &dotted, const TXmlNode *container, const TXmlNode *last)
+{
+    if (dotted.isEmpty()) {
+        const std::string_view name = container->NameView();
+        const std::string_view lastName = last->NameView();
+        if (name == lastName)
+            return true;
+        if (IsAscii(name) && IsAscii(lastName))
+            return false;
+    }
+    return dotted + NameOf(container) == NameOf(last);
+}
+
 // The one walk over a node's containers, for column names, values and the names below a record
-// path: visit(container, fullName) for each container reached, fullName being the dotted prefix
-// and the container's name. Many containers are visited at their run starts. Fewer are visited
-// in order, up to and including the first whose full name is the last container's name: at the
-// top of a record (no prefix) a run of repeated elements gives its columns once, from its first
-// element, while below the top every container is visited.
+// path: visit(container, fullName) for each container reached, fullName() giving the dotted
+// prefix and the container's name (made only for a visit that needs it). Many containers are
+// visited at their run starts. Fewer are visited in order, up to and including the first whose
+// full name is the last container's name: at the top of a record (no prefix) a run of repeated
+// elements gives its columns once, from its first element, while below the top every container
+// is visited.
 template <typename TVisit>
-void WalkContainers(const TXmlNode *node, const std::vector<TXmlNode *> &containers,
+void WalkContainers(const TXmlNode *node, TNodeSpan containers,
                     const QString &dotted, TVisit &&visit)
 {
     if (containers.empty())
         return;
+    const auto visitOne = [&](TXmlNode *container) {
+        visit(container, [&] { return dotted + NameOf(container); });
+    };
     if (containers.size() >= size_t(ManyContainers)) {
         for (TXmlNode *start : RunStarts(node, containers))
-            visit(start, dotted + NameOf(start));
+            visitOne(start);
         return;
     }
-    const QString lastName = NameOf(containers.back());
     for (TXmlNode *container : containers) {
-        const QString fullName = dotted + NameOf(container);
-        visit(container, fullName);
-        if (fullName == lastName)
+        visitOne(container);
+        if (IsNamedLikeLast(dotted, container, containers.back()))
             break;
     }
 }
 
 // Whether the containers begin with a repeated element, a candidate for sub-records: among
 // many the first two share a name, among fewer the first is named like the last.
-bool StartsWithRepeat(const std::vector<TXmlNode *> &containers)
+bool StartsWithRepeat(TNodeSpan containers)
 {
     if (containers.size() < 2)
         return false;
@@ -156,13 +185,6 @@ QString BracketedName(const QString &part)
     return close < 0 ? QString() : part.mid(open + 1, close - open - 1);
 }
 
-QString ValueOf(const QHash<QString, QString> &values, const QString &key, bool *found)
-{
-    const auto it = values.constFind(key);
-    *found = it != values.constEnd();
-    return *found ? *it : QString();
-}
-
 // The column a name stands for, found by indexOf(form) among the name's forms: the name, then
 // a plain name's first numbered form (x as x^1) or a numbered name's plain form (x^2 as x).
 template <typename TIndexOf>
@@ -175,22 +197,33 @@ int IndexOfColumnForms(const QString &name, TIndexOf &&indexOf)
     return caret < 0 ? indexOf(name + QStringLiteral("^1")) : indexOf(name.left(caret));
 }
 
-// Empties the values of the last record for the next one; unlike clear(), keeps the table's
-// storage, which each record would otherwise make anew.
-void ForgetValues(QHash<QString, QString> &values)
-{
-    values.removeIf([](const auto &) { return true; });
-}
-
-void StoreValue(QHash<QString, QString> &values, const QString &key, const QString &value)
-{
-    if (value.isEmpty())
-        values.remove(key); // an empty value leaves no entry
-    else
-        values.insert(key, value);
-}
-
 } // namespace
+
+int TXmlReader::TValueList::SlotOf(const QString &key)
+{
+    const auto it = FSlots.constFind(key);
+    if (it != FSlots.constEnd())
+        return *it;
+    FEntries.emplace_back();
+    return *FSlots.insert(key, int(FEntries.size()) - 1);
+}
+
+void TXmlReader::TValueList::Store(int slot, const QString &value)
+{
+    TEntry &entry = FEntries[size_t(slot)];
+    if (value.isEmpty()) {
+        entry.Stamp = 0;
+        return;
+    }
+    entry.Value = value;
+    entry.Stamp = FStamp;
+}
+
+const QString *TXmlReader::TValueList::Find(int slot) const
+{
+    const TEntry &entry = FEntries[size_t(slot)];
+    return entry.Stamp == FStamp ? &entry.Value : nullptr;
+}
 
 void TXmlReader::TColumnList::Add(const QString &name)
 {
@@ -239,8 +272,10 @@ void TXmlReader::ForgetDocument()
     FSubRecordIndex = FSubRecordCount = 0;
     FRowIndex = FRowCount = 0;
     FPastEnd = false;
-    FValues.clear();
-    FSubValues.clear();
+    FValues.Forget();
+    FSubValues.Forget();
+    FValues.ForgetNames();
+    FSubValues.ForgetNames();
     FNameKeys.clear();
     FDocument.reset();
 }
@@ -355,7 +390,7 @@ bool TXmlReader::CanLoadRow() const
 
 void TXmlReader::LoadRecord()
 {
-    ForgetValues(FValues);
+    FValues.Forget();
     FCurrentRecord = RecordAt(FRecordIndex);
     FetchDataListOnNode(FCurrentRecord, QString(), FSublevel, FValues);
     ++FRecordIndex;
@@ -370,7 +405,7 @@ void TXmlReader::LoadRecord()
 void TXmlReader::LoadSubRecord()
 {
     // Cleared for every sub-record: a value missing from this one must not show the last one's.
-    ForgetValues(FSubValues);
+    FSubValues.Forget();
     if (FSubRecordIndex < int(FSubRecords.size()))
         FetchDataListOnNode(FSubRecords.at(size_t(FSubRecordIndex)), FRecordOn, FSublevel,
                             FSubValues);
@@ -379,8 +414,8 @@ void TXmlReader::LoadSubRecord()
 
 void TXmlReader::GotoIndex(int rowIndex)
 {
-    FValues.clear();
-    FSubValues.clear();
+    FValues.Forget();
+    FSubValues.Forget();
     FRowIndex = 0;
     FRecordIndex = 0;
     FSubRecordIndex = 0;
@@ -418,14 +453,11 @@ QString TXmlReader::GetFileValue(int column)
 {
     if (column < 0 || column >= FFieldNames.size())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(column));
-    const QString &key = FFieldKeys.at(column);
-    bool found = false;
-    if (!FRecordOn.isEmpty()) {
-        const QString value = ValueOf(FSubValues, key, &found);
-        if (found)
-            return value;
-    }
-    return ValueOf(FValues, key, &found);
+    if (!FRecordOn.isEmpty())
+        if (const QString *value = FSubValues.Find(FFieldSubSlots.at(size_t(column))))
+            return *value;
+    const QString *value = FValues.Find(FFieldSlots.at(size_t(column)));
+    return value ? *value : QString();
 }
 
 void TXmlReader::CollectColumns()
@@ -452,9 +484,12 @@ void TXmlReader::CollectColumns()
     }
     AddLateSelectedColumns();
     FFieldNames = FColumns.Names;
-    FFieldKeys.clear();
-    for (const QString &name : FFieldNames)
-        FFieldKeys.append(Key(name));
+    FFieldSlots.clear();
+    FFieldSubSlots.clear();
+    for (const QString &name : FFieldNames) {
+        FFieldSlots.push_back(FValues.SlotOf(Key(name)));
+        FFieldSubSlots.push_back(FSubValues.SlotOf(Key(name)));
+    }
 }
 
 // The session's selected columns that the sampled records lack are looked for in the rest of
@@ -523,11 +558,11 @@ void TXmlReader::FetchColumnNamesOnNode(TXmlNode *node, const QString &prefix, i
             repeatedNames->append(name);
     }
     WalkContainers(node, parts.Containers, dotted,
-                   [&](TXmlNode *container, const QString &fullName) {
+                   [&](TXmlNode *container, const auto &fullName) {
                        if (IsLeaf(container))
-                           columns.Add(fullName);
+                           columns.Add(fullName());
                        else if (depth > 1)
-                           FetchColumnNamesOnNode(container, fullName, depth - 1, columns,
+                           FetchColumnNamesOnNode(container, fullName(), depth - 1, columns,
                                                   repeatedNames);
                    });
 }
@@ -539,31 +574,46 @@ void TXmlReader::FetchDataListOnNode(TXmlNode *node, const QString &prefix, int 
     // Folding case character by character, the key of a dotted name is the prefix's key
     // followed by the name's.
     const QString dottedKey = Key(dotted);
-    const auto keyOf = [&](const TXmlNode *named) {
-        return dottedKey.isEmpty() ? NameKey(named) : dottedKey + NameKey(named);
+    const auto slotOf = [&](const TXmlNode *named) {
+        return dottedKey.isEmpty() ? NameSlot(values, named)
+                                   : values.SlotOf(dottedKey + NameKey(named));
     };
     const TNodeParts parts = SplitNode(node);
     if (parts.Containers.empty())
-        StoreValue(values, keyOf(node), TextOf(node));
+        values.Store(slotOf(node), TextOf(node));
     for (TXmlNode *attribute : parts.Attributes)
-        StoreValue(values, keyOf(attribute), attribute->GetValueWide());
+        values.Store(slotOf(attribute), attribute->GetValueWide());
     WalkContainers(node, parts.Containers, dotted,
-                   [&](TXmlNode *container, const QString &fullName) {
+                   [&](TXmlNode *container, const auto &fullName) {
                        if (IsLeaf(container))
-                           StoreValue(values, keyOf(container), TextOf(container));
+                           values.Store(slotOf(container), TextOf(container));
                        else if (depth > 1)
-                           FetchDataListOnNode(container, fullName, depth - 1, values);
+                           FetchDataListOnNode(container, fullName(), depth - 1, values);
                    });
 }
 
 const QString &TXmlReader::NameKey(const TXmlNode *node) const
 {
     const std::string_view name = node->NameView();
-    // Looked up without copying the name; a name met the first time is kept.
-    auto it = FNameKeys.constFind(QByteArray::fromRawData(name.data(), qsizetype(name.size())));
+    // Looked up by where the name is stored, without reading it; a name met the first time is
+    // kept.
+    const TNameSpot spot{name.data(), name.size()};
+    auto it = FNameKeys.constFind(spot);
     if (it == FNameKeys.constEnd())
-        it = FNameKeys.insert(QByteArray(name.data(), qsizetype(name.size())), Key(NameOf(node)));
+        it = FNameKeys.insert(spot, Key(NameOf(node)));
     return *it;
+}
+
+int TXmlReader::NameSlot(TValueList &values, const TXmlNode *node) const
+{
+    const std::string_view name = node->NameView();
+    const TNameSpot spot{name.data(), name.size()};
+    int slot = values.SlotOfName(spot);
+    if (slot < 0) {
+        slot = values.SlotOf(NameKey(node));
+        values.RememberName(spot, slot);
+    }
+    return slot;
 }
 
 void TXmlReader::PrepareRecordPath()
@@ -582,7 +632,8 @@ void TXmlReader::CollectRecordNodes()
     FChildNames.clear();
     // Each name once: a name may start more than one run, or recur before the last name.
     WalkContainers(FContainer, SplitNode(FContainer).Containers, QString(),
-                   [this](TXmlNode *, const QString &name) {
+                   [this](TXmlNode *, const auto &fullName) {
+                       const QString name = fullName();
                        if (!FChildNames.contains(name))
                            FChildNames.append(name);
                    });

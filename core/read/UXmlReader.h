@@ -58,7 +58,48 @@ public:
     bool TryDataItem(const QString &path);
 
 private:
-    using TValueList = QHash<QString, QString>; // case-folded name -> value
+    // A node name as the document's string table stores it: equal names share their storage
+    // while the document lives, so the place of the text tells the name.
+    struct TNameSpot
+    {
+        const char *Data;
+        size_t Size;
+        bool operator==(const TNameSpot &) const = default;
+        friend size_t qHash(const TNameSpot &spot, size_t seed = 0)
+        {
+            return qHashMulti(seed, quintptr(spot.Data), spot.Size);
+        }
+    };
+    // The values of the record read now, each in the slot of its case-folded name. A name keeps
+    // its slot while the list lives, so columns and names found once are not looked up again;
+    // forgetting the values for the next record only moves the stamp.
+    class TValueList
+    {
+    public:
+        void Forget() { ++FStamp; }
+        // The slot of the key, made when the key is new.
+        int SlotOf(const QString &key);
+        // The slot of a name of the document read now; -1 when not remembered.
+        int SlotOfName(const TNameSpot &name) const { return FNameSlots.value(name, -1); }
+        void RememberName(const TNameSpot &name, int slot) { FNameSlots.insert(name, slot); }
+        // For the next document, whose names are stored elsewhere.
+        void ForgetNames() { FNameSlots.clear(); }
+        // An empty value leaves no value in the slot.
+        void Store(int slot, const QString &value);
+        // The value in the slot; nullptr when the record has none.
+        const QString *Find(int slot) const;
+
+    private:
+        struct TEntry
+        {
+            QString Value;
+            quint64 Stamp = 0;
+        };
+        QHash<QString, int> FSlots;
+        QHash<TNameSpot, int> FNameSlots;
+        std::vector<TEntry> FEntries;
+        quint64 FStamp = 1;
+    };
     struct TColumnList
     {
         QStringList Names;
@@ -85,6 +126,8 @@ private:
                              TValueList &values) const;
     // The case-folded form of the node's name, which values are stored under.
     const QString &NameKey(const TXmlNode *node) const;
+    // The slot of the value of a node at the top of a record.
+    int NameSlot(TValueList &values, const TXmlNode *node) const;
 
     QString FDataItem;
     int FSublevel = 1;
@@ -112,10 +155,11 @@ private:
     int FRowCount = 0;
     bool FPastEnd = false;
     TColumnList FColumns;
-    // The case-folded forms of the field names, which the values are stored under.
-    QStringList FFieldKeys;
+    // The slots of the field names' values in FValues and FSubValues.
+    std::vector<int> FFieldSlots;
+    std::vector<int> FFieldSubSlots;
     // Node name as stored → its case-folded form, for the document read now.
-    mutable QHash<QByteArray, QString> FNameKeys;
+    mutable QHash<TNameSpot, QString> FNameKeys;
 };
 
 // The position of a column among the names, without regard to case; a name without "^" is also

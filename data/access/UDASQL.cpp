@@ -42,6 +42,16 @@ bool IsLargeObjectParamType(TFieldType type)
     return IsMemoParamType(type) || type == ftBlob || type == ftGraphic || type == ftOraBlob;
 }
 
+// The text's length in the local 8-bit encoding. Asked for each text value at each execution:
+// ASCII text, the usual value, is counted without the conversion.
+qsizetype Local8BitLength(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return text.toLocal8Bit().size();
+    return text.size();
+}
+
 // Text with blanks (characters below 33) cut from both ends.
 QString TrimBlanks(const QString &text)
 {
@@ -576,15 +586,19 @@ void TCustomDASQL::AssignParamDesc(TParamDesc &desc, TDAParam &param)
     desc.SetArraySize(param.GetValueCount());
     desc.SetPrecision(param.Precision);
     int size = param.GetSize();
-    const bool input = param.ParamType == ptInput ||
-                       (param.ParamType == ptUnknown && !UnknownParamsAreInOut());
-    if (size == 0 && IsStringParamType(param.GetDataType()) && input &&
-        param.GetValueCount() <= 1) {
+    // Whether the parameter is input only is asked last: for a parameter of unknown direction
+    // it takes the provider's word.
+    const auto input = [&] {
+        return param.ParamType == ptInput ||
+               (param.ParamType == ptUnknown && !UnknownParamsAreInOut());
+    };
+    if (size == 0 && IsStringParamType(param.GetDataType()) && param.GetValueCount() <= 1 &&
+        input()) {
         const Variant value = param.Value();
         if (value.IsByteArray())
             size = value.ArrayHighBound() - value.ArrayLowBound() + 1;
         else if (!value.IsNull() && !value.IsEmpty())
-            size = std::max<int>(1, int(value.AsString().toLocal8Bit().size()));
+            size = std::max<int>(1, int(Local8BitLength(value.AsString())));
     }
     desc.SetSize(size);
 }

@@ -15,6 +15,29 @@
 
 namespace tolvane {
 
+namespace {
+
+// Whether the text is one INSERT, UPDATE, DELETE or MERGE: its first word says so, and no ";"
+// comes before its end. Such a statement gives a result set only when it has result columns
+// (a change read back is a SELECT); a CALL, several statements or a text that starts with a
+// comment may give one at any run.
+bool IsSingleRowChange(const QString &sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    qsizetype end = 0;
+    while (end < text.size() && text[end].isLetter())
+        ++end;
+    const QStringView word = text.left(end);
+    const bool change = word.compare(QLatin1String("INSERT"), Qt::CaseInsensitive) == 0
+        || word.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) == 0
+        || word.compare(QLatin1String("DELETE"), Qt::CaseInsensitive) == 0
+        || word.compare(QLatin1String("MERGE"), Qt::CaseInsensitive) == 0;
+    const qsizetype semicolon = text.indexOf(u';');
+    return change && (semicolon < 0 || semicolon == text.size() - 1);
+}
+
+} // namespace
+
 // --- TODBCSQLInfo -------------------------------------------------------------------------
 
 int TODBCSQLInfo::IdentCase() const
@@ -92,6 +115,7 @@ void TODBCCommand::Prepare()
     const TScopeFail unprepare([this] { Unprepare(); });
     InternalPrepare();
     FTextPrepared = true;
+    FKnownWithoutResults = false;
 }
 
 void TODBCCommand::AllocStatement()
@@ -155,6 +179,7 @@ void TODBCCommand::Unprepare()
             connection->Cli().SQLFreeHandle(SQL_HANDLE_STMT, statement);
     }
     FTextPrepared = false;
+    FKnownWithoutResults = false;
     FCursorState = csInactive;
     TDlCommand::Unprepare();
 }
@@ -305,13 +330,25 @@ void TODBCCommand::InternalExecute()
             FBatchRowsProcessed = 0;
         }
     }
-    if (!connection.DetectFieldsOnPrepare() || FCommandType != ctCursor) {
-        DetectCommandType();
-        if (FCommandType != ctCursor && cli.SQLMoreResults(FStatement) == SQL_SUCCESS)
-            DetectCommandType();
-    }
+    if (!connection.DetectFieldsOnPrepare() || FCommandType != ctCursor)
+        DetectResults();
     if (!FExecutingRowByRow)
         ReadOutParams(FBatchIters, FBatchOffset);
+}
+
+void TODBCCommand::DetectResults()
+{
+    if (FKnownWithoutResults)
+        return;
+    DetectCommandType();
+    bool more = false;
+    if (FCommandType != ctCursor) {
+        more = Connection().Cli().SQLMoreResults(FStatement) == SQL_SUCCESS;
+        if (more)
+            DetectCommandType();
+    }
+    FKnownWithoutResults =
+        FTextPrepared && !more && FCommandType == ctStatement && IsSingleRowChange(FSQL);
 }
 
 SQLRETURN TODBCCommand::ExecuteText()
@@ -339,6 +376,7 @@ void TODBCCommand::BindParams()
     const bool array = FArrayBindingUsed;
     Variant maxString;
     connection.GetProp(prMaxStringSize, maxString);
+    const int maxStringSize = maxString.AsInteger();
     FLongDataParams.clear();
     for (int i = 0; i < FParams.Count(); ++i) {
         auto &param = static_cast<TODBCParamDesc &>(*FParams.Items(i));
@@ -348,7 +386,7 @@ void TODBCCommand::BindParams()
                            direction == pdInputOutput;
         if (rows + offset > std::max(param.GetArraySize(), 1))
             throw Exception(QStringLiteral("Invalid batch parameters count"));
-        const int itemSize = param.NeededItemSize(rows, offset, maxString.AsInteger());
+        const int itemSize = param.NeededItemSize(rows, offset, maxStringSize);
         param.AllocBuffers(rows, itemSize);
         TODBCParamDesc::TWriteResult written;
         if (input)

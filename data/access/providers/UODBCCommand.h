@@ -191,12 +191,18 @@ protected:
     void ReadOutParams(int rows, int offset);
     void ExecuteRowByRow();
     bool HasLongDataParams() const;
+    // After a run: whether it left a result set to read, unless the prepared statement is
+    // known to leave none.
+    void DetectResults();
     // Takes the parameters of a procedure from the catalog.
     void DescribeProcParams(const QString &name);
 
     SQLHSTMT FStatement = nullptr;
     // The text was prepared on the statement; else each execution sends it.
     bool FTextPrepared = false;
+    // The prepared text is one change of rows whose first run gave no result set: its later
+    // runs give none either, and are not asked.
+    bool FKnownWithoutResults = false;
     std::uint64_t FHandleSerial = 0;
     std::uint8_t FCursorState = csInactive;
     int FRowsAffected = 0;

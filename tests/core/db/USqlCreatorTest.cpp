@@ -142,6 +142,22 @@ TEST_F(TSqlCreatorTest, LiteralsOfDateAndTextColumns)
     }
 }
 
+TEST(SqlCreatorDates, TextsThatStandForAMissingDate)
+{
+    const struct { const char *text; bool missing; } cases[] = {
+        {"", true}, {"-", true}, {"--", true}, {"null", true}, {"1899-12-31", true},
+        {"1900-01-01 00:00:00", true}, {"0000-00-00 00:00:00.0", true}, {"0/0/0 0:0:0.0", true},
+        {"N/A", true}, {"n/a", true}, {"n/A", true},
+        // Only these texts as they are: no other case of "null", nothing around them.
+        {"NULL", false}, {"N/A ", false}, {"NA", false}, {"N/AA", false}, {"2020-06-05", false},
+        {"1900-01-02", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TSqlCreator::IsNullDateText(QString::fromUtf8(c.text)), c.missing);
+    }
+}
+
 // Numbers go into a script exactly as the file has them, and bare only when they are numbers.
 TEST_F(TSqlCreatorTest, NumberLiteralsAreExactAndNeverCarrySql)
 {

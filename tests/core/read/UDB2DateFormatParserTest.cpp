@@ -101,6 +101,19 @@ TEST_F(TDB2DateFormatParserTest, CatalogueListsDB2Texts)
     EXPECT_EQ(FParser->GetDefaultDBFormat(), QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
 }
 
+// The catalogue follows the table, and formats that translate to one DB2 text would share its
+// first place.
+TEST_F(TDB2DateFormatParserTest, CatalogueHoldsEachDB2TextOnceInOrderOfFirstUse)
+{
+    QStringList expected{QStringLiteral("Auto Detect")};
+    for (int i = 0; i < FParser->Detector().Count(); ++i) {
+        const QString text = FParser->ToDBFormat(FParser->Detector().Format(i));
+        if (!expected.contains(text, Qt::CaseInsensitive))
+            expected.append(text);
+    }
+    EXPECT_EQ(FParser->FormatCatalogue(), expected);
+}
+
 TEST_F(TDB2DateFormatParserTest, ValuesAreCleanedLikeTheirFormats)
 {
     const struct { const char *value, *format, *expected; } cases[] = {

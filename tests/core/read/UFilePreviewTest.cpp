@@ -54,6 +54,26 @@ TEST_F(TFilePreviewTest, TailsAndLastLines)
     EXPECT_EQ(ReadFileTail(TempPath("missing.txt"), 100), QString());
 }
 
+TEST_F(TFilePreviewTest, LastLinesAreCutAtEveryKindOfLineBreak)
+{
+    const struct { const char *text; int count; const char *expected; } cases[] = {
+        {"a\r\nb\rc\nd", 3, "b\r\nc\r\nd\r\n"},
+        {"a\r\nb\rc\nd\r\n", 3, "b\r\nc\r\nd\r\n"},
+        {"a\nb\r", 1, "b\r\n"},
+        {"a\r\r\nb", 2, "\r\nb\r\n"}, // an empty line between a CR and a CR LF
+        {"a\n\n\n", 2, "\r\n\r\n"},
+        // No more lines than asked for: the tail as it is.
+        {"a\nb\n", 2, "a\nb\n"},
+        {"a\r\nb", 2, "a\r\nb"},
+        {"\n", 1, "\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString path = WriteFile("lines.txt", c.text);
+        EXPECT_EQ(ReadLastLines(path, c.count), QString::fromLatin1(c.expected));
+    }
+}
+
 TEST_F(TFilePreviewTest, FileInfoTextNamesTheSizeInItsUnit)
 {
     const struct { qint64 size; const char *text; } cases[] = {

@@ -4,6 +4,7 @@
 #include "core/read/UDB2DateFormatParser.h"
 #include "platform/UFormatSettings.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -130,6 +131,41 @@ TEST_F(TTableStructTest, AutoDetectFormatsAreResolvedFromTheSample)
     EXPECT_EQ(FTable.DateFormats().Values(QStringLiteral("left")), QStringLiteral("DD.MM.YYYY"));
     EXPECT_EQ(FTable.DateFormats().Values(QStringLiteral("gone")), QStringLiteral("YYYY-MM-DD HH24:MI:SS"));
     EXPECT_FALSE(FTable.HasAutoDetectFormat());
+}
+
+// A column's format is asked for every value; each kind of change of the list shows at once.
+TEST_F(TTableStructTest, DateFormatOfFollowsEveryChangeOfTheList)
+{
+    THashedStringList &formats = FTable.DateFormats();
+    const QString born = QStringLiteral("born");
+    const struct {
+        const char *step;
+        std::function<void()> change;
+        const char *expected;
+    } steps[] = {
+        {"added", [&] { formats.Add(QStringLiteral("BORN=YYYY-MM-DD")); }, "YYYY-MM-DD"},
+        {"set", [&] { formats.SetValue(born, QStringLiteral("DD.MM.YYYY")); }, "DD.MM.YYYY"},
+        {"set by index", [&] { formats.SetValueFromIndex(0, QStringLiteral("YYYY")); }, "YYYY"},
+        {"removed", [&] { formats.SetValue(born, QString()); }, ""},
+        {"assigned", [&] {
+             THashedStringList other;
+             other.Add(QStringLiteral("born=MM/DD/YYYY"));
+             formats.Assign(other);
+         }, "MM/DD/YYYY"},
+        {"cleared", [&] { formats.Clear(); }, ""},
+        {"cleared with the table", [&] {
+             formats.Add(QStringLiteral("born=YY"));
+             ASSERT_EQ(FTable.DateFormatOf(born), QStringLiteral("YY"));
+             FTable.Clear();
+         }, ""},
+    };
+    EXPECT_EQ(FTable.DateFormatOf(born), QString());
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        step.change();
+        EXPECT_EQ(FTable.DateFormatOf(born), QString::fromUtf8(step.expected));
+        EXPECT_EQ(FTable.DateFormatOf(QStringLiteral("Born")), QString::fromUtf8(step.expected));
+    }
 }
 
 // A column's format is the one that reads all of its sampled values: the first value of

@@ -217,6 +217,51 @@ TEST_F(TODBCCommandTest, ChangeOfNoRowsIsNoError)
     EXPECT_TRUE(FFake.Calls("SQLRowCount").isEmpty());
 }
 
+TEST_F(TODBCCommandTest, APreparedChangeOfRowsIsAskedForResultsOnlyOnItsFirstRun)
+{
+    const struct {
+        const char *sql;
+        bool prepared;
+        int asked; // SQLMoreResults calls over three runs
+    } cases[] = {
+        {"INSERT INTO t VALUES (:v)", true, 1},
+        {"  update t set a = :v", true, 1},
+        {"MERGE INTO t USING (VALUES (:v)) s (a) ON t.a = s.a WHEN NOT MATCHED THEN INSERT "
+         "VALUES (s.a);",
+         true, 1},
+        {"DELETE FROM t WHERE a = :v", false, 3},
+        {"CALL p(:v)", true, 3},
+        {"INSERT INTO t VALUES (:v); SELECT a FROM t", true, 3},
+        {"/* first */ INSERT INTO t VALUES (:v)", true, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        FCommand->SetSQL(Q(c.sql));
+        Param(0, dtInt32, Variant(1));
+        if (c.prepared)
+            FCommand->Prepare();
+        FFake.ClearLog();
+        for (int run = 0; run < 3; ++run)
+            FCommand->Execute();
+        EXPECT_EQ(FFake.Calls("SQLExecute").size() + FFake.Calls("SQLExecDirectW").size(), 3);
+        EXPECT_EQ(FFake.Calls("SQLMoreResults").size(), c.asked);
+        FCommand->Unprepare();
+    }
+
+    // A new text is a new statement: its first run is asked again.
+    FCommand->SetSQL(Q("INSERT INTO t VALUES (:v)"));
+    Param(0, dtInt32, Variant(1));
+    FCommand->Prepare();
+    FCommand->Execute();
+    FCommand->SetSQL(Q("INSERT INTO u VALUES (:v)"));
+    Param(0, dtInt32, Variant(1));
+    FCommand->Prepare();
+    FFake.ClearLog();
+    FCommand->Execute();
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLMoreResults").size(), 1);
+}
+
 TEST_F(TODBCCommandTest, ParameterArrayRunsInOneExecution)
 {
     FFake.InfoNumber(SQL_PARAM_ARRAY_ROW_COUNTS, SQL_PARC_NO_BATCH);
