@@ -566,9 +566,10 @@ void TCustomDASQL::WriteParams(bool withValues)
     }
     // Surplus descriptors at the end go.
     if (!byName)
-        descs.Truncate(FParams->Count());
+        FCommand->TruncateParams(FParams->Count());
     FParams->ChangeMarker = pmOff;
-    // Markers whose descriptor was not known when the text was parsed find it by name now.
+    // Markers whose descriptor was not known when the text was parsed, or went just now, find
+    // it by name.
     for (TDAParamInfo &info : FCommand->ParamsInfo())
         if (!info.ParamRef && !info.ParamName.isEmpty())
             info.ParamRef = descs.FindParam(info.ParamName);
