@@ -313,6 +313,8 @@ protected:
     virtual void ReleaseConnection();
     void CheckConnection() { AcquireConnection(false); }
     virtual TDATransaction *ResolveTransaction() const;
+    // The transaction is going away: the dataset lets go of every reference to it.
+    virtual void DetachTransaction(const TDATransaction &transaction);
     // UpdateTransaction when the connection runs several, else ResolveTransaction.
     TDATransaction *ResolveUpdateTransaction() const;
     // Runs the statement on the record set's command.

@@ -368,6 +368,12 @@ TDATransaction *TCustomDASQL::ResolveTransaction()
     return transaction ? transaction : connection->UsedTransaction();
 }
 
+void TCustomDASQL::DetachTransaction(const TDATransaction &transaction)
+{
+    if (FTransaction == &transaction)
+        FTransaction = nullptr;
+}
+
 void TCustomDASQL::AcquireConnection(bool counted)
 {
     TCustomDAConnection *connection = UsedConnection();
