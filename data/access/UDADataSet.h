@@ -165,7 +165,7 @@ public:
     std::unique_ptr<TStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
     // A descriptor under a mapping rule takes the rule's type, length and scale; a rule
     // without a type is refused (EUnsupportedDataTypeMapping) unless the map ignores invalid
-    // rules.
+    // rules, and one that no converter serves leaves the descriptor's own.
     TFieldType GetFieldTypeInfo(const TFieldDesc *desc, int &size, int &scale,
                                 int &length) const override;
     // With QueryRecCount, until every row is fetched: the server's count adjusted by the
