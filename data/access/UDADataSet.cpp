@@ -335,6 +335,14 @@ TDATransaction *TCustomDADataSet::ResolveTransaction() const
     return FConnection->UsedTransaction();
 }
 
+void TCustomDADataSet::DetachTransaction(const TDATransaction &transaction)
+{
+    if (FTransaction == &transaction)
+        SetTransaction(nullptr);
+    if (FUpdateTransaction == &transaction)
+        FUpdateTransaction = nullptr;
+}
+
 void TCustomDADataSet::CheckRecordSet()
 {
     if (!FConnection)

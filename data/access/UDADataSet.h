@@ -165,7 +165,7 @@ public:
     std::unique_ptr<TStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
     // A descriptor under a mapping rule takes the rule's type, length and scale; a rule
     // without a type is refused (EUnsupportedDataTypeMapping) unless the map ignores invalid
-    // rules.
+    // rules, and one that no converter serves leaves the descriptor's own.
     TFieldType GetFieldTypeInfo(const TFieldDesc *desc, int &size, int &scale,
                                 int &length) const override;
     // With QueryRecCount, until every row is fetched: the server's count adjusted by the
@@ -313,6 +313,8 @@ protected:
     virtual void ReleaseConnection();
     void CheckConnection() { AcquireConnection(false); }
     virtual TDATransaction *ResolveTransaction() const;
+    // The transaction is going away: the dataset lets go of every reference to it.
+    virtual void DetachTransaction(const TDATransaction &transaction);
     // UpdateTransaction when the connection runs several, else ResolveTransaction.
     TDATransaction *ResolveUpdateTransaction() const;
     // Runs the statement on the record set's command.

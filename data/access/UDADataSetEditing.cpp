@@ -252,6 +252,10 @@ TFieldType TCustomDADataSet::GetFieldTypeInfo(const TFieldDesc *desc, int &size,
                                     std::max(rule.FieldLength, 0),
                                     std::max(rule.FieldScale, 0))));
     }
+    // A rule that no converter serves leaves the field as it is stored, and so its type and
+    // length agree.
+    if (!provider->Converter)
+        return TMemDataSet::GetFieldTypeInfo(desc, size, scale, length);
     const TFieldType type = GetFieldType(rule.DataType);
     length = provider->MapLength;
     scale = provider->MapScale;

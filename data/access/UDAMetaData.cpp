@@ -90,6 +90,12 @@ TDATransaction *TDAMetaData::ResolveTransaction() const
     return FConnection->UsedTransaction();
 }
 
+void TDAMetaData::DetachTransaction(const TDATransaction &transaction)
+{
+    if (FTransaction == &transaction)
+        SetTransaction(nullptr);
+}
+
 void TDAMetaData::AcquireConnection()
 {
     if (!FConnection)

@@ -38,6 +38,8 @@ protected:
     friend class TDATransaction; // closes the catalog results read in it
     // The transaction the catalog questions run in.
     virtual TDATransaction *ResolveTransaction() const;
+    // The transaction is going away: the component lets go of every reference to it.
+    virtual void DetachTransaction(const TDATransaction &transaction);
     // Connects for the duration of an open; "Connection is not defined" without a connection.
     virtual void AcquireConnection();
     virtual void ReleaseConnection();

@@ -368,6 +368,12 @@ TDATransaction *TCustomDASQL::ResolveTransaction()
     return transaction ? transaction : connection->UsedTransaction();
 }
 
+void TCustomDASQL::DetachTransaction(const TDATransaction &transaction)
+{
+    if (FTransaction == &transaction)
+        FTransaction = nullptr;
+}
+
 void TCustomDASQL::AcquireConnection(bool counted)
 {
     TCustomDAConnection *connection = UsedConnection();
@@ -566,9 +572,10 @@ void TCustomDASQL::WriteParams(bool withValues)
     }
     // Surplus descriptors at the end go.
     if (!byName)
-        descs.Truncate(FParams->Count());
+        FCommand->TruncateParams(FParams->Count());
     FParams->ChangeMarker = pmOff;
-    // Markers whose descriptor was not known when the text was parsed find it by name now.
+    // Markers whose descriptor was not known when the text was parsed, or went just now, find
+    // it by name.
     for (TDAParamInfo &info : FCommand->ParamsInfo())
         if (!info.ParamRef && !info.ParamName.isEmpty())
             info.ParamRef = descs.FindParam(info.ParamName);

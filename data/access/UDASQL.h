@@ -111,6 +111,8 @@ protected:
     virtual void ReleaseConnection();
     void CheckConnection() { AcquireConnection(false); }
     virtual TDATransaction *ResolveTransaction();
+    // The transaction is going away: the command lets go of every reference to it.
+    virtual void DetachTransaction(const TDATransaction &transaction);
     virtual void InternalPrepare();
     virtual void InternalUnPrepare();
     virtual void InternalExecute(int iterations, int offset);

@@ -36,17 +36,13 @@ void TDATransaction::DetachDependents()
 {
     for (TCustomDAConnection *connection : FConnections) {
         for (TCustomDASQL *sql : connection->SQLClients())
-            if (sql->TCustomDASQL::GetTransaction() == this)
-                sql->SetTransaction(nullptr);
-        for (TDataSet *client : connection->DataSets()) {
-            auto *dataSet = dynamic_cast<TCustomDADataSet *>(client);
-            if (dataSet && dataSet->TCustomDADataSet::GetTransaction() == this)
-                dataSet->SetTransaction(nullptr);
-        }
+            sql->DetachTransaction(*this);
+        for (TDataSet *client : connection->DataSets())
+            if (auto *dataSet = dynamic_cast<TCustomDADataSet *>(client))
+                dataSet->DetachTransaction(*this);
         for (TObject *client : connection->Clients()) {
-            auto *metaData = dynamic_cast<TDAMetaData *>(client);
-            if (metaData && metaData->TDAMetaData::GetTransaction() == this)
-                metaData->SetTransaction(nullptr);
+            if (auto *metaData = dynamic_cast<TDAMetaData *>(client))
+                metaData->DetachTransaction(*this);
             auto *loader = dynamic_cast<TDALoader *>(client);
             if (loader && loader->TDALoader::GetTransaction() == this)
                 loader->SetTransaction(nullptr);

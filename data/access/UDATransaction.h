@@ -94,8 +94,8 @@ protected:
     void HandleProviderError(EDAError &error, bool &fail);
 
 private:
-    // The SQL commands, datasets and metadata components that name this transaction forget
-    // it, and the connections leave it.
+    // The SQL commands, datasets and metadata components that name this transaction, or keep
+    // to it while prepared or open, forget it, and the connections leave it.
     void DetachDependents();
     // Where a connection runs several transactions, the datasets, catalog results and commands
     // of this one are closed as for a disconnect before it ends.

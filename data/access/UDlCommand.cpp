@@ -335,6 +335,15 @@ void TDlCommand::AddParamInfo(const QString &name, int start, TParamDesc *param,
     FParamsInfo.push_back(info);
 }
 
+void TDlCommand::TruncateParams(int count)
+{
+    for (int i = count; i < FParams.Count(); ++i)
+        for (TDAParamInfo &info : FParamsInfo)
+            if (info.ParamRef == FParams.Items(i))
+                info.ParamRef = nullptr;
+    FParams.Truncate(count);
+}
+
 void TDlCommand::ReparseSQL()
 {
     FSQL = ParseSQL(FUserSQL, &FParams);

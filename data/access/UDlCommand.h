@@ -264,6 +264,9 @@ public:
     void SetSentSQL(const QString &sql) { FSQL = sql; }
     const QString &UserSQL() const { return FUserSQL; }
     TParamDescs &Params() { return FParams; }
+    // Drops the descriptors from position count on; a marker that was paired with one of them
+    // is paired with none.
+    void TruncateParams(int count);
     const TDAParamsInfo &ParamsInfo() const { return FParamsInfo; }
     TDAParamsInfo &ParamsInfo() { return FParamsInfo; }
     TParsedSQLType ParsedSQLType() const { return FParsedSQLType; }

@@ -118,7 +118,7 @@ void TDlRecordSet::RemoveAddedParams()
                     break;
                 }
     }
-    params.Truncate(FKeptParamCount);
+    FCommand->TruncateParams(FKeptParamCount);
     if (FSmartFetchInfo)
         FSmartFetchInfo->GeneratedSmartFetchByKey = false;
 }

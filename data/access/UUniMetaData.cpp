@@ -35,6 +35,13 @@ TDATransaction *TUniMetaData::ResolveTransaction() const
     return FFixedTransaction ? FFixedTransaction : TDAMetaData::ResolveTransaction();
 }
 
+void TUniMetaData::DetachTransaction(const TDATransaction &transaction)
+{
+    TDAMetaData::DetachTransaction(transaction);
+    if (FFixedTransaction == &transaction)
+        FFixedTransaction = nullptr;
+}
+
 void TUniMetaData::AcquireConnection()
 {
     TDAMetaData::AcquireConnection();

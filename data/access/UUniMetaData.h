@@ -20,6 +20,8 @@ public:
 
 protected:
     TDATransaction *ResolveTransaction() const override;
+    // Rows open in the transaction stay, and later questions run in the one resolved next.
+    void DetachTransaction(const TDATransaction &transaction) override;
     void AcquireConnection() override;
     void ReleaseConnection() override;
     void CloseCursor() override;

@@ -169,6 +169,13 @@ TDATransaction *TCustomUniDataSet::ResolveTransaction() const
     return FFixedTransaction ? FFixedTransaction : TCustomDADataSet::ResolveTransaction();
 }
 
+void TCustomUniDataSet::DetachTransaction(const TDATransaction &transaction)
+{
+    TCustomDADataSet::DetachTransaction(transaction);
+    if (FFixedTransaction == &transaction)
+        FFixedTransaction = nullptr;
+}
+
 void TCustomUniDataSet::Prepare()
 {
     UniSQL().CheckMacroGeneration();

@@ -64,6 +64,8 @@ protected:
     void AcquireConnection(bool implicit) override;
     void ReleaseConnection() override;
     TDATransaction *ResolveTransaction() const override;
+    // A statement prepared or open in the transaction runs on in the one resolved next.
+    void DetachTransaction(const TDATransaction &transaction) override;
     void InternalExecute(int iters, int offset) override;
     std::unique_ptr<TCustomDADataSet> CreateUpdateDataSet() const override;
     // The service of the connection's provider, with the option lines that name it.

@@ -116,6 +116,13 @@ TDATransaction *TUniSQL::ResolveTransaction()
     return FFixedTransaction ? FFixedTransaction : TCustomDASQL::ResolveTransaction();
 }
 
+void TUniSQL::DetachTransaction(const TDATransaction &transaction)
+{
+    TCustomDASQL::DetachTransaction(transaction);
+    if (FFixedTransaction == &transaction)
+        FFixedTransaction = nullptr;
+}
+
 TDATransaction *TUniSQL::GetTransaction() const
 {
     TDATransaction *transaction = TCustomDASQL::GetTransaction();

@@ -67,6 +67,8 @@ protected:
     void AcquireConnection(bool counted) override;
     void ReleaseConnection() override;
     TDATransaction *ResolveTransaction() override;
+    // A statement prepared in the transaction runs on in the one resolved next.
+    void DetachTransaction(const TDATransaction &transaction) override;
     void InternalPrepare() override;
     void InternalExecute(int iterations, int offset) override;
     QString FinalSQL() override;

@@ -132,9 +132,15 @@ void TDataSetService::WriteFieldXmlDataType(TField *field, const TFieldDesc *des
     auto rs = [&](const char *name, const QString &value) {
         WriteXmlAttributeString(writer, QStringLiteral("rs"), QString::fromLatin1(name), value);
     };
-    const QString size = QString::number(desc->Size);
-    const QString length = QString::number(desc->Length);
-    const QString scale = QString::number(desc->Scale);
+    const quint16 dataType = desc->GetDataType();
+    // A field that a rule shows as another type is described as it is shown.
+    const int shownLength = desc->ShownLength();
+    const int shownSize = dataType == desc->StoredDataType()
+                              ? desc->Size
+                              : FDataSet->RecordSet()->GetBufferSize(dataType, shownLength);
+    const QString size = QString::number(shownSize);
+    const QString length = QString::number(shownLength);
+    const QString scale = QString::number(desc->ShownScale());
     auto isLong = [&] {
         if (field->IsBlob() && !desc->Fixed)
             rs("long", QStringLiteral("true"));
@@ -152,7 +158,6 @@ void TDataSetService::WriteFieldXmlDataType(TField *field, const TFieldDesc *des
         rs("scale", scale);
         rs("precision", length);
     };
-    const quint16 dataType = desc->GetDataType();
     switch (dataType) {
     case dtUnknown: case dtVariant:
         dt("type", QStringLiteral("string"));
@@ -177,7 +182,7 @@ void TDataSetService::WriteFieldXmlDataType(TField *field, const TFieldDesc *des
     case dtUInt32: typeSizeLength("ui4", length); break;
     case dtUInt64: typeSizeLength("ui8", QStringLiteral("19")); break;
     case dtSingle: case dtFloat: case dtExtended:
-        if (desc->Length > 7 || desc->Size > 4) {
+        if (shownLength > 7 || shownSize > 4) {
             typeSizeLength("float", length);
         } else {
             dt("type", QStringLiteral("r4"));

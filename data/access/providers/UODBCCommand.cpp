@@ -727,7 +727,7 @@ void TODBCCommand::DescribeProcParams(const QString &name)
     catalog->SetConnection(&connection);
     catalog->SetCatalogCall(mkProcedureColumns, args);
     catalog->Open();
-    FParams.Clear();
+    TruncateParams(0);
     TDataHelper row(*catalog);
     while (row.NextRecord()) {
         TParamDirection direction;

@@ -402,6 +402,65 @@ TEST(TCustomDAConnectionClients, CommandsAndDatasetsForgetATransactionThatGoes)
               2);
 }
 
+namespace {
+
+// Universal components that show the transaction their statements run in.
+class TResolvingUniSQL : public TUniSQL
+{
+public:
+    TDATransaction *Resolved() { return ResolveTransaction(); }
+};
+
+class TResolvingUniQuery : public TUniQuery
+{
+public:
+    TDATransaction *Resolved() const { return ResolveTransaction(); }
+};
+
+class TResolvingUniMetaData : public TUniMetaData
+{
+public:
+    TDATransaction *Resolved() const { return ResolveTransaction(); }
+};
+
+} // namespace
+
+TEST(TCustomDAConnectionClients, ComponentsInUseForgetATransactionThatGoes)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T", "1\n2\n3");
+    TUniConnection connection;
+    SetUpDB2(connection);
+    TResolvingUniSQL sql;
+    TResolvingUniQuery query;
+    TResolvingUniMetaData metaData;
+    {
+        // The connection's default transaction: a prepared command, an open query and open
+        // catalog rows keep to it while they stay so, and the query updates in it.
+        TUniTransaction transaction;
+        connection.SetDefaultTransaction(&transaction);
+        UseConnection(connection, sql, query);
+        query.SetUpdateTransaction(&transaction);
+        metaData.SetConnection(&connection);
+        metaData.SetMetaDataKind(QStringLiteral("Tables"));
+        metaData.Open();
+        ASSERT_EQ(sql.Resolved(), &transaction);
+        ASSERT_EQ(query.Resolved(), &transaction);
+        ASSERT_EQ(metaData.Resolved(), &transaction);
+    }
+    // They run on in the connection's own transaction.
+    TDATransaction *own = connection.GetDefaultTransaction();
+    EXPECT_EQ(sql.Resolved(), own);
+    EXPECT_EQ(query.Resolved(), own);
+    EXPECT_EQ(metaData.Resolved(), own);
+    EXPECT_EQ(query.UpdateTransaction(), nullptr);
+    EXPECT_FALSE(query.PSInTransaction());
+    ASSERT_TRUE(sql.GetPrepared());
+    sql.Execute();
+    query.Refresh();
+    EXPECT_EQ(query.RecordCount(), 3);
+}
+
 TEST(TCustomDAConnectionClients, FactoriesMakeUniversalComponentsOfTheConnection)
 {
     TUniConnection connection;

@@ -7,6 +7,7 @@
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
 #include "data/memory/UFieldDesc.h"
+#include "data/memory/URowsetXml.h"
 #include "platform/UFormatSettings.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
@@ -372,4 +373,36 @@ TEST_F(TCustomDADataSetRigTest, ANewRecordTakesConstantDefaultsAndTheServerCompu
     EXPECT_EQ(dataSet->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("abc"));
     EXPECT_EQ(dataSet->FieldByName(QStringLiteral("AMOUNT"))->AsInteger(), 6);
     dataSet->Cancel();
+}
+
+TEST(TCustomDADataSet, RowsetXmlDescribesMappedColumnsAsTheyAreShown)
+{
+    TFakeCli fake;
+    fake.TypedResult("SELECT N, I, D FROM T", "N:12:10,I:4:10,D:3:9:2", "42|7|1.25");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    connection.SetDatabase(QStringLiteral("SAMPLE"));
+    const struct { const char *name; TFieldType type; int length, scale; } rules[] = {
+        {"N", ftInteger, -1, -1}, {"I", ftString, 20, -1}, {"D", ftFMTBcd, 12, 4}};
+    for (const auto &r : rules) {
+        TDAMapRule rule;
+        rule.FieldName = QString::fromUtf8(r.name);
+        rule.FieldType = r.type;
+        rule.FieldLength = r.length;
+        rule.FieldScale = r.scale;
+        connection.DataTypeMap().Add(rule);
+    }
+    TCustomDADataSet dataSet;
+    dataSet.SetConnection(&connection);
+    dataSet.SQL().SetText(QStringLiteral("SELECT N, I, D FROM T"));
+    dataSet.Open();
+    const QString xml = QString::fromUtf8(WriteRowsetXml(dataSet));
+    for (const char *expected :
+         {R"(<s:datatype dt:type="int" dt:maxLength="4" rs:precision="10"/>)",
+          R"(<s:datatype dt:type="string" dt:maxLength="20" rs:dbtype="str"/>)",
+          R"(<s:datatype dt:type="number" rs:dbtype="numeric" dt:maxLength="34" rs:scale="4" )"
+          R"(rs:precision="12"/>)"})
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << xml.toStdString();
 }

@@ -172,3 +172,34 @@ TEST(TUniSQL, AParameterReplacedByHandIsWrittenInItsPlace)
     EXPECT_EQ(fake.Sent(0, 2), Q("2"));
     EXPECT_EQ(fake.Sent(0, 3), Q("1"));
 }
+
+TEST(TCustomDASQL, MarkersNeverKeepADescriptorDroppedFromAShorterList)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TCustomDASQL plain;
+    TUniSQL universal;
+    for (TCustomDASQL *sql : {&plain, static_cast<TCustomDASQL *>(&universal)}) {
+        SCOPED_TRACE(sql == &plain ? "plain" : "universal");
+        // Parameters made by hand are written by position.
+        sql->SetParamCheck(false);
+        sql->SetConnection(&connection);
+        sql->SetSQL(Q("UPDATE T SET C1 = :a WHERE C2 = :b"));
+        sql->Params().CreateParam(ftInteger, Q("a"), ptInput)->SetAsInteger(1);
+        sql->Params().CreateParam(ftInteger, Q("b"), ptInput)->SetAsInteger(2);
+        sql->Execute();
+        // The new text's marker is paired with the second descriptor by name, and the list
+        // that follows is one shorter: that descriptor goes.
+        sql->SetSQL(Q("UPDATE T SET C1 = :b"));
+        sql->Params().Clear();
+        sql->Params().CreateParam(ftInteger, Q("b"), ptInput)->SetAsInteger(3);
+        sql->Execute();
+        TDlCommand &command = *sql->Command();
+        ASSERT_EQ(command.Params().Count(), 1);
+        ASSERT_EQ(command.ParamsInfo().size(), 1u);
+        EXPECT_EQ(command.ParamsInfo()[0].ParamRef, command.Params().Items(0));
+        EXPECT_EQ(fake.Sent(0, 1), Q("3"));
+    }
+}

@@ -4,6 +4,7 @@
 #include "data/access/UDlRecordSet.h"
 
 #include "Utf8Text.h"
+#include "data/access/UDADataSet.h"
 #include "data/access/providers/UODBCCommand.h"
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/UMemDS.h"
@@ -164,6 +165,26 @@ TEST(TDlRecordSetMapping, ARuleForTheFieldsOwnTypeConvertsNothing)
     auto recordSet = OpenMapped({"12"}, dtString);
     EXPECT_EQ(recordSet->Fields().Items(0)->GetDataType(), dtString);
     EXPECT_EQ(ValueOfRow(*recordSet, 0).AsString(), QStringLiteral("12"));
+}
+
+TEST(TDlRecordSetMapping, ARuleWithoutAConverterLeavesTheDatasetFieldAsItIsStored)
+{
+    // No converter joins a text and a memo: the column stays a text of its own length, and so
+    // does the dataset's field.
+    auto mapped = OpenMapped({"12"}, dtMemo);
+    auto plain = TDlRecordSet::Make<TTextRecordSet>();
+    plain->Rows = {"12"};
+    plain->Open();
+    ASSERT_EQ(mapped->Fields().Items(0)->GetDataType(), dtString);
+    const TCustomDADataSet dataSet;
+    int size = 0, scale = 0, length = 0;
+    EXPECT_EQ(dataSet.GetFieldTypeInfo(mapped->Fields().Items(0), size, scale, length), ftString);
+    int plainSize = 0, plainScale = 0, plainLength = 0;
+    dataSet.GetFieldTypeInfo(plain->Fields().Items(0), plainSize, plainScale, plainLength);
+    EXPECT_EQ(length, plainLength);
+    EXPECT_EQ(length, 10);
+    EXPECT_EQ(size, plainSize);
+    EXPECT_EQ(scale, plainScale);
 }
 
 } // namespace

@@ -241,7 +241,7 @@ TEST_F(TSmartFetchRigTest, AKeyResultThatDoesNotMatchTheDatasetIsRefused)
     {
         const char *keySQL, *message;
     } cases[] = {
-        {"SELECT 1 AS other", "Key fields not found"},
+        {"SELECT 1 AS other FROM %1", "Key fields not found"},
         {"SELECT CAST(id AS VARCHAR(10)) AS id FROM %1",
          "Fields of received result set do not correspond to fields of source dataset"},
     };

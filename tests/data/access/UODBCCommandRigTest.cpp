@@ -62,7 +62,7 @@ protected:
         param->SetValue(value);
     }
 
-    // The first column of the first row of a query, as text.
+    // The first column of the first row of a query whose "%1" is the table, as text.
     QString Value(const QString &sql)
     {
         // Every column as the server writes it as text.
@@ -159,15 +159,15 @@ TEST_F(TODBCCommandRigTest, EveryBindableTypeIsWrittenAndReadBack)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expression);
-        EXPECT_EQ(Value(Q("SELECT %2 FROM %1 WHERE id = 1").arg(FTable, Q(c.expression))),
+        EXPECT_EQ(Value(Q("SELECT ") + Q(c.expression) + Q(" FROM %1 WHERE id = 1")),
                   Q(c.expected));
     }
     EXPECT_EQ(Value(Q("SELECT w FROM %1 WHERE id = 1")), wide);
     for (const char *column : {"s", "w", "i", "b", "d", "n", "c", "dt", "tm", "ts", "bo", "bl",
                                "cl", "vb", "r", "m", "cu", "u", "t"}) {
         SCOPED_TRACE(column);
-        EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE id = 2 AND %2 IS NULL")
-                            .arg(FTable, Q(column))),
+        EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE id = 2 AND ") + Q(column) +
+                        Q(" IS NULL")),
                   Q("1"));
     }
 }

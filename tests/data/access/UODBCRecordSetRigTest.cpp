@@ -179,7 +179,7 @@ TEST_F(TODBCRecordSetRigTest, EncryptedFieldsAreDecryptedAsTheyAreFetched)
         Sql("CREATE TABLE rs_v_%1 (id INTEGER, secret VARCHAR(200), data BYTEA)"));
     FConnection->ExecuteSQL(Sql("INSERT INTO rs_v_%1 VALUES (1, '") + cipher.AsString()
                             + Q("', decode('") + QString::fromLatin1(cipherBytes.Bytes().toHex())
-                            + Sql("', 'hex')), (2, 'kept as it is', 'x'), (3, NULL, NULL)"));
+                            + Q("', 'hex')), (2, 'kept as it is', 'x'), (3, NULL, NULL)"));
 
     auto recordSet = TDlRecordSet::Make<TDB2RecordSet>();
     recordSet->SetConnection(FConnection.get());

@@ -335,6 +335,25 @@ TEST_F(TODBCRecordSetTest, ProcedureCallsAreDescribedFromTheCatalog)
     EXPECT_EQ(rows, QStringList({Q("RET 1 OUT"), Q("@AMOUNT 2 IN"), Q("NAME 3 OUT")}));
 }
 
+TEST_F(TODBCRecordSetTest, ADescribedProcedureCallLeavesNoMarkerOnAGoneParameter)
+{
+    FFake.CatalogResult(
+        "SQLProcedureColumnsW",
+        "PROCEDURE_CAT:-9,PROCEDURE_SCHEM:-9,PROCEDURE_NAME:-9,COLUMN_NAME:-9,COLUMN_TYPE:5,"
+        "DATA_TYPE:5,TYPE_NAME:-9,COLUMN_SIZE:4,BUFFER_LENGTH:4,DECIMAL_DIGITS:5",
+        "|S|P|AMOUNT|1|3|DECIMAL|9|11|2");
+    TDB2Command command;
+    command.SetConnection(FConnection.get());
+    command.SetSQL(Q("UPDATE T SET C1 = :a WHERE C2 = :b"));
+    ASSERT_EQ(command.ParamsInfo().size(), 2u);
+    // The catalog's parameters replace those of the text before.
+    command.CreateProcCall(Q("S.P"), true);
+    ASSERT_EQ(command.Params().Count(), 1);
+    for (const TDAParamInfo &info : command.ParamsInfo())
+        EXPECT_TRUE(info.ParamRef == nullptr || info.ParamRef == command.Params().Items(0))
+            << info.ParamName.toStdString();
+}
+
 // --- Simple loader -------------------------------------------------------------------------
 
 namespace {

@@ -14,6 +14,7 @@
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCDataTypes.h"
 #include "data/memory/UBlob.h"
+#include "data/memory/converters/UConverterManager.h"
 #include "platform/dataset/UDataSource.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
@@ -553,9 +554,13 @@ TEST(TUniQuery, AMappedColumnTakesItsRulesTypeAndAnUntypedRuleIsRefused)
     EXPECT_EQ(query.GetFieldTypeInfo(&desc, size, scale, length), ftString);
     EXPECT_EQ(length, 20);
 
+    // Mapped as the record set maps it: the rule, its converter and the shown length.
     TDlMapRule wide;
     wide.DataType = dtWideString;
+    const TConverterManager converters;
     desc.MapRule = &wide;
+    desc.Converter = converters.GetOnDemandConverter(dtString, dtWideString);
+    ASSERT_NE(desc.Converter, nullptr);
     desc.MapLength = 40;
     desc.MapScale = 0;
     EXPECT_EQ(query.GetFieldTypeInfo(&desc, size, scale, length), ftWideString);
@@ -564,6 +569,7 @@ TEST(TUniQuery, AMappedColumnTakesItsRulesTypeAndAnUntypedRuleIsRefused)
 
     TDlMapRule untyped;
     desc.MapRule = &untyped;
+    desc.Converter = nullptr;
     const struct
     {
         std::uint16_t DBType;

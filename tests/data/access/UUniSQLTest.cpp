@@ -320,7 +320,7 @@ TEST_F(TUniSQLRigTest, AStoredProcedureCallWithTheParametersGiven)
     // A text of the user's is no call any more.
     call.SetSQL(Q("SELECT 1 FROM %1").arg(FTable));
     EXPECT_TRUE(call.StoredProcName().isEmpty());
-    Run(Q("DROP FUNCTION %2").replace(Q("%2"), procedure));
+    FConnection->GetIConnection()->ExecuteSQL(Q("DROP FUNCTION ") + procedure);
 }
 
 namespace {
