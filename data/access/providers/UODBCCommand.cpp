@@ -378,6 +378,11 @@ void TODBCCommand::BindParams()
     connection.GetProp(prMaxStringSize, maxString);
     const int maxStringSize = maxString.AsInteger();
     FLongDataParams.clear();
+    // Bindings of dropped descriptors point at freed buffers: the driver lets go of them all.
+    if (FBindings.size() > static_cast<size_t>(FParams.Count())) {
+        Check(connection.Cli().SQLFreeStmt(FStatement, SQL_RESET_PARAMS));
+        FBindings.clear();
+    }
     for (int i = 0; i < FParams.Count(); ++i) {
         auto &param = static_cast<TODBCParamDesc &>(*FParams.Items(i));
         const std::uint16_t type = param.GetDataType();

@@ -181,6 +181,14 @@ TEST_F(TODBCCommandTest, APreparedStatementIsBoundAgainOnlyWhenTheBindingChanges
     FCommand->Execute();
     EXPECT_EQ(binds().size(), 2);
     EXPECT_EQ(Sent(0, 1), Q("abcdefgh"));
+
+    // A dropped descriptor's buffer is gone: the driver must not keep its binding.
+    FCommand->TruncateParams(1);
+    FFake.ClearLog();
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLFreeStmt").size(), 1);
+    EXPECT_TRUE(FFake.Calls("SQLFreeStmt").value(0).endsWith(Q(", 3)")));
+    EXPECT_EQ(binds(), QStringList{Q("1, 1, 1, 12, 8, 0, 9)")});
 }
 
 TEST_F(TODBCCommandTest, ValuesThatDoNotFitRaiseAMappingErrorNamingTheParameter)

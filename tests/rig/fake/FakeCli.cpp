@@ -957,8 +957,12 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT stmt)
 SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT stmt, SQLUSMALLINT option)
 {
     const SQLRETURN rc = Call("SQLFreeStmt", Name(stmt) + ", " + Num(option), stmt);
-    if (THandle *h = Find(stmt); h && rc == SQL_SUCCESS && option == 2) // unbind
-        h->Columns.clear();
+    if (THandle *h = Find(stmt); h && rc == SQL_SUCCESS) {
+        if (option == SQL_UNBIND)
+            h->Columns.clear();
+        else if (option == SQL_RESET_PARAMS)
+            h->Params.clear();
+    }
     return rc;
 }
 
