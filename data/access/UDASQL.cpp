@@ -341,7 +341,8 @@ void TCustomDASQL::CheckProcCall(int iterations)
         return;
     const QString before = FCommand->SQL();
     const bool wasPrepared = GetPrepared();
-    const QString text = FCommand->CreateProcCall(FStoredProcName, FSQL.Text().trimmed().isEmpty());
+    const QString text =
+        FCommand->CreateProcCall(FStoredProcName, FSQL.Text().trimmed().isEmpty());
     if (FCommand->SQL() == before)
         return;
     if (FDataSet)

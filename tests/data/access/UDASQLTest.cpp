@@ -213,9 +213,11 @@ TEST(TCustomDASQL, AProcedureCallIsBuiltAgainBeforeAnExecutionWhenTheProviderAsk
         const QStringList prepares = fake.Calls(Q("SQLPrepareW"));
         ASSERT_EQ(prepares.size(), c.Prepares);
         if (c.Prepares > 0) {
-            EXPECT_TRUE(prepares.last().contains(Q("{call P(?, ?)}"))) << qPrintable(prepares.last());
+            EXPECT_TRUE(prepares.last().contains(Q("{call P(?, ?)}")))
+                << qPrintable(prepares.last());
         }
         EXPECT_EQ(fake.Sent(0, 1), Q("1"));
+        EXPECT_EQ(fake.Sent(0, 2), Q("2"));
         sql.UnPrepare();
     }
 }

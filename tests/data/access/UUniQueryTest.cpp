@@ -429,7 +429,8 @@ TEST(TUniQuery, ClauseEditsExpandTheConnectionsMacrosOnlyWithAProvider)
     TUniQuery query;
     query.SetConnection(connection.get());
     const QString sql = Q("SELECT * FROM t");
-    EXPECT_EQ(query.SQLSetOrderBy(sql, Q("{KEY};name")), Q("SELECT * FROM t ORDER BY id DESC,name"));
+    EXPECT_EQ(query.SQLSetOrderBy(sql, Q("{KEY};name")),
+              Q("SELECT * FROM t ORDER BY id DESC,name"));
     EXPECT_EQ(query.SQLAddWhere(sql, Q("id > {LOW}")), Q("SELECT * FROM t\nWHERE id > 5 "));
     EXPECT_EQ(query.GetParserClass(), connection->Provider()->GetParserClass());
     EXPECT_FALSE(query.UseArrayElementPaths());
