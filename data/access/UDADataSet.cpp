@@ -228,14 +228,44 @@ void TCustomDADataSet::AddWhere(const QString &condition)
     SetSQLKeepBase(SQLAddWhere(SQL().Text().trimmed(), condition));
 }
 
+TSQLParserClass TCustomDADataSet::GetParserClass() const
+{
+    return CreateSQLParser;
+}
+
+QString TCustomDADataSet::SQLGetFrom(const QString &sql) const
+{
+    return ExtractSqlFrom(sql, GetParserClass(), false, MacroChar);
+}
+
+QString TCustomDADataSet::SQLGetWhere(const QString &sql) const
+{
+    return ExtractSqlWhere(sql, GetParserClass(), false, MacroChar);
+}
+
+QString TCustomDADataSet::SQLGetOrderBy(const QString &sql) const
+{
+    return ExtractSqlOrderBy(sql, GetParserClass());
+}
+
 QString TCustomDADataSet::SQLAddWhere(const QString &sql, const QString &condition) const
 {
-    return AddSqlWhereCondition(sql, condition);
+    return AddSqlWhereCondition(sql, condition, GetParserClass(), MacroChar);
+}
+
+QString TCustomDADataSet::SQLDeleteWhere(const QString &sql) const
+{
+    return SetSqlWhere(sql, QString(), GetParserClass());
+}
+
+QString TCustomDADataSet::SQLSetOrderBy(const QString &sql, const QString &fields) const
+{
+    return SetSqlOrderBy(sql, fields, GetParserClass());
 }
 
 QString TCustomDADataSet::GetOrderBy() const
 {
-    return ExtractSqlOrderBy(SQL().Text().trimmed());
+    return SQLGetOrderBy(SQL().Text().trimmed());
 }
 
 void TCustomDADataSet::SQLModified()

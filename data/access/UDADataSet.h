@@ -187,8 +187,22 @@ public:
     // Adds a condition to the statement's WHERE clause; the statement before such changes
     // stays the base statement.
     void AddWhere(const QString &condition);
-    // The text with the condition added to its WHERE clause.
+    // The lexer of the statement's dialect, which the clause routines below read a text with
+    // (a keyword right after the macro character names a macro, not a clause).
+    virtual TSQLParserClass GetParserClass() const;
+    // The FROM clause, the WHERE condition and the ORDER BY list of a SELECT text; empty when
+    // it has none.
+    QString SQLGetFrom(const QString &sql) const;
+    QString SQLGetWhere(const QString &sql) const;
+    QString SQLGetOrderBy(const QString &sql) const;
+    // The text with the condition added to its WHERE clause (an existing condition is wrapped
+    // and joined with AND).
     virtual QString SQLAddWhere(const QString &sql, const QString &condition) const;
+    // The text without its WHERE clause.
+    QString SQLDeleteWhere(const QString &sql) const;
+    // The text with its ORDER BY list replaced by the fields (";" or "," between them); no
+    // fields remove the clause.
+    virtual QString SQLSetOrderBy(const QString &sql, const QString &fields) const;
     // The ORDER BY list of the statement.
     QString GetOrderBy() const;
     // Replaces the statement and keeps the base statement it had.

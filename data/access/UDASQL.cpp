@@ -301,6 +301,7 @@ void TCustomDASQL::SQLChanged()
     FSQLModified = true;
     SQLParamsChanged();
     FStoredProcName.clear();
+    FCallBuilt = false;
 }
 
 void TCustomDASQL::CreateProcCall(const QString &name, bool describe, bool isQuery)
@@ -308,6 +309,7 @@ void TCustomDASQL::CreateProcCall(const QString &name, bool describe, bool isQue
     if (name.isEmpty())
         DatabaseError(QStringLiteral("StoredProcName must be defined"));
     FStoredProcName = name;
+    FCallBuilt = false;
     AcquireConnection(true);
     TScopeExit release([this] { ReleaseConnection(); });
     FCommand->SetProp(prIsStoredProc, true);
@@ -319,11 +321,42 @@ void TCustomDASQL::CreateProcCall(const QString &name, bool describe, bool isQue
         WriteParams(false);
         text = FCommand->CreateProcCall(name, false);
     }
+    SetSQLAsBuilt(text);
+    FStoredProcIsQuery = isQuery;
+    FCallBuilt = true;
+}
+
+void TCustomDASQL::SetSQLAsBuilt(const QString &text)
+{
     // The command holds the call as the driver reads it; the text shows it with names.
     FLockAssemble = true;
     TScopeExit unlock([this] { FLockAssemble = false; });
     SetSQL(text);
-    FStoredProcIsQuery = isQuery;
+}
+
+void TCustomDASQL::CheckProcCall(int iterations)
+{
+    AssembleIfModified();
+    if (iterations != 1 || FStoredProcName.isEmpty() || !NeedRecreateProcCall())
+        return;
+    const QString before = FCommand->SQL();
+    const bool wasPrepared = GetPrepared();
+    const QString text =
+        FCommand->CreateProcCall(FStoredProcName, FSQL.Text().trimmed().isEmpty());
+    if (FCommand->SQL() == before)
+        return;
+    if (FDataSet)
+        FDataSet->UnPrepare();
+    else
+        UnPrepare();
+    if (!text.isEmpty())
+        SetSQLAsBuilt(text);
+    if (!wasPrepared)
+        return;
+    if (FDataSet)
+        FDataSet->Prepare();
+    else
+        Prepare();
 }
 
 void TCustomDASQL::MacroChanged(TMacro *macro)
@@ -416,6 +449,8 @@ void TCustomDASQL::HandleDisconnect()
     }
     UnPrepare();
     FParams->DisconnectObjects();
+    if (UsedConnection() && UsedConnection()->Options().DisconnectedMode())
+        FCallBuilt = false;
 }
 
 // --- prepare and execute ----------------------------------------------------------------------
@@ -477,6 +512,7 @@ void TCustomDASQL::ExecuteBatch(int iterations, int offset)
             BeforeExecute(*this);
         AssembleIfModified();
         WriteParams(true);
+        CheckProcCall(iterations);
     } catch (...) {
         ReleaseConnection();
         throw;

@@ -91,9 +91,15 @@ public:
     virtual void CreateProcCall(const QString &name, bool describe, bool isQuery);
     const QString &StoredProcName() const { return FStoredProcName; }
     bool StoredProcIsQuery() const { return FStoredProcIsQuery; }
+    // Whether the SQL text is the call CreateProcCall built: a new text, and a disconnect in
+    // disconnected mode, make it stale.
+    bool CallBuilt() const { return FCallBuilt; }
     void AssignTo(TCustomDASQL &dest) const;
     // Whether parameters without a direction are taken as in/out.
     virtual bool UnknownParamsAreInOut() const { return true; }
+    // Whether a procedure call is built again before each single execution; the provider's
+    // question, no in this class.
+    virtual bool NeedRecreateProcCall() const { return false; }
 
 protected:
     // The dataset served runs the statement through the parameter transfer below.
@@ -118,6 +124,9 @@ protected:
     virtual void InternalExecute(int iterations, int offset);
     virtual void DoAfterExecute(bool result);
     virtual QString FinalSQL();
+    // Before an execution: the text to the command, and a procedure call built again when
+    // the provider asks so, the statement unprepared and prepared again around a new text.
+    virtual void CheckProcCall(int iterations);
     virtual void SQLChanged();
     virtual void SQLParamsChanged();
     void AssembleSQL();
@@ -141,6 +150,8 @@ protected:
     bool FSQLModified = false;
 
 private:
+    // Puts a call the command built into the SQL text without giving it to the command again.
+    void SetSQLAsBuilt(const QString &text);
     // A macro changed: the statement is assembled again without rescanning the macros.
     void MacroChanged(TMacro *macro);
 
@@ -152,6 +163,7 @@ private:
     bool FLockAssemble = false;
     QString FStoredProcName;
     bool FStoredProcIsQuery = false;
+    bool FCallBuilt = false;
     TStringList FSQL;
     TMacros FMacros;
     bool FParamCheck = true;

@@ -90,6 +90,19 @@ TSharedObject *TUniParam::ConvertParamObject(TSharedObject *object)
     return TDAParam::ConvertParamObject(object);
 }
 
+TBlob *TUniParam::GetNativeBlob()
+{
+    return dynamic_cast<TBlob *>(ConvertParamObject(GetParamObject()));
+}
+
+bool TUniParam::ValueIsNull()
+{
+    auto *blob = IsObjectDataType() ? dynamic_cast<TBlob *>(GetParamObject()) : nullptr;
+    if (blob && !dynamic_cast<TUniBlob *>(blob))
+        return blob->IsNull();
+    return GetIsNull();
+}
+
 TSharedObject *TUniParam::NativeBlob(TUniBlob &blob, TUniProvider &provider)
 {
     TBlob *native = blob.NativeBlob();

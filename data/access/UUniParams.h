@@ -6,6 +6,7 @@
 
 namespace tolvane {
 
+class TBlob;
 class TUniBlob;
 class TUniConnection;
 class TUniCursor;
@@ -29,6 +30,12 @@ public:
     // The provider's object for a BLOB or cursor wrapper, made when the wrapper has none of
     // the provider's class; other objects pass unchanged.
     TSharedObject *ConvertParamObject(TSharedObject *object) override;
+    // The provider's BLOB for the parameter's own value; none for a parameter that holds no
+    // BLOB.
+    TBlob *GetNativeBlob();
+    // The null state of an object the provider made, when the parameter holds one instead of
+    // a wrapper; else the base's.
+    bool ValueIsNull();
 
 private:
     // The connection of the command that owns the list, if any.

@@ -206,17 +206,39 @@ void TCustomUniDataSet::CloseCursor()
         FFixedTransaction = nullptr;
 }
 
+TUniProvider *TCustomUniDataSet::ConnectionProvider() const
+{
+    return Connection() ? Connection()->Provider() : nullptr;
+}
+
+TSQLParserClass TCustomUniDataSet::GetParserClass() const
+{
+    TUniProvider *provider = ConnectionProvider();
+    return provider ? provider->GetParserClass() : TCustomDADataSet::GetParserClass();
+}
+
+bool TCustomUniDataSet::UseArrayElementPaths() const
+{
+    TUniProvider *provider = ConnectionProvider();
+    return provider ? provider->UseArrayElementPaths() : TCustomDADataSet::UseArrayElementPaths();
+}
+
+QString TCustomUniDataSet::ExpandedByConnection(const QString &text) const
+{
+    QString expanded = text;
+    if (ConnectionProvider() && UniSQL().ExpandStatements)
+        Connection()->ExpandMacros(expanded);
+    return expanded;
+}
+
 QString TCustomUniDataSet::SQLAddWhere(const QString &sql, const QString &condition) const
 {
-    TUniConnection *connection = Connection();
-    if (!connection)
-        return TCustomDADataSet::SQLAddWhere(sql, condition);
-    QString expanded = condition;
-    if (UniSQL().ExpandStatements)
-        connection->ExpandMacros(expanded);
-    const TDlCommand *command = ProviderCommand();
-    return AddSqlWhereCondition(sql, expanded,
-                                command ? command->GetParserClass() : CreateSQLParser);
+    return TCustomDADataSet::SQLAddWhere(sql, ExpandedByConnection(condition));
+}
+
+QString TCustomUniDataSet::SQLSetOrderBy(const QString &sql, const QString &fields) const
+{
+    return TCustomDADataSet::SQLSetOrderBy(sql, ExpandedByConnection(fields));
 }
 
 void TCustomUniDataSet::PSStartTransaction()
@@ -255,7 +277,7 @@ void TCustomUniDataSet::SetCursor(TDlCursor *cursor)
 
 const TFieldTypeMap &TCustomUniDataSet::GetFieldTypeMapClass() const
 {
-    TUniProvider *provider = Connection() ? Connection()->Provider() : nullptr;
+    TUniProvider *provider = ConnectionProvider();
     return provider ? provider->GetFieldTypeMapClass() : TCustomDADataSet::GetFieldTypeMapClass();
 }
 

@@ -41,9 +41,12 @@ public:
 
     void Prepare() override;
     void UnPrepare() override;
-    // The condition passes through the connection's macros, and the provider's lexer reads
-    // the text.
+    // The provider's answers when the connection names one.
+    TSQLParserClass GetParserClass() const override;
+    bool UseArrayElementPaths() const override;
+    // The condition, or the field list, passes through the connection's macros first.
     QString SQLAddWhere(const QString &sql, const QString &condition) const override;
+    QString SQLSetOrderBy(const QString &sql, const QString &fields) const override;
     // Starts the update transaction, or the connection's default one in place of its internal
     // one.
     void PSStartTransaction() override;
@@ -78,6 +81,10 @@ protected:
 private:
     TUniSQL &UniSQL() const;
     TUniProvider &GetProvider() const;
+    // The provider of the connection's name; none without a connection or a name.
+    TUniProvider *ConnectionProvider() const;
+    // The text with the connection's macros expanded, when the statement expands them.
+    QString ExpandedByConnection(const QString &text) const;
     // The option lines to the record set's command and to the record set.
     void ApplyOptionLines();
     // Runs the operation with FetchAll pinned or not, and puts the pin back after it.

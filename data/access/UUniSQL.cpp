@@ -237,6 +237,12 @@ bool TUniSQL::UnknownParamsAreInOut() const
     return UsedConnection() ? GetProvider().UnknownParamsAreInOut() : true;
 }
 
+bool TUniSQL::NeedRecreateProcCall() const
+{
+    TUniProvider *provider = UsedUniConnection() ? UsedUniConnection()->Provider() : nullptr;
+    return provider ? provider->NeedRecreateProcCall() : TCustomDASQL::NeedRecreateProcCall();
+}
+
 void TUniSQL::CreateParams()
 {
     // Descriptors of the same name share the parameter made from the first of them.

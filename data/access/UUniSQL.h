@@ -54,6 +54,8 @@ public:
     void UnPrepare() override;
     void ExecuteBatch(int iterations, int offset) override;
     bool UnknownParamsAreInOut() const override;
+    // The provider's answer, when the connection names one.
+    bool NeedRecreateProcCall() const override;
     // The component's transaction, else the served dataset's, else the connection's default
     // one.
     TDATransaction *GetTransaction() const override;

@@ -197,6 +197,9 @@ public:
 
     // The field type map this dataset uses.
     virtual const TFieldTypeMap &GetFieldTypeMapClass() const { return TFieldTypeMap::Instance(); }
+    // Whether the elements of an array column are named by their path ("ADDR.LINES[2]")
+    // rather than by their index alone; no provider of this program names them so.
+    virtual bool UseArrayElementPaths() const { return false; }
 
 protected:
     // Introduced operations.

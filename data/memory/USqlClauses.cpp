@@ -177,7 +177,7 @@ QString AddSqlWhereCondition(const QString &sql, const QString &condition,
 }
 
 QString SetSqlWhere(const QString &sql, const QString &condition, TSQLParserClass parserClass,
-                    bool skipComments)
+                    QChar macroChar, bool skipComments)
 {
     auto parser = parserClass(sql);
     parser->SkipComments = skipComments;
@@ -187,8 +187,9 @@ QString SetSqlWhere(const QString &sql, const QString &condition, TSQLParserClas
     int depth = 0, previousCode = 0;
     qsizetype blankStart = -1, lastTokenEnd = -1;
     qsizetype deleteStart = -1, deleteEnd = -1;
-    for (;;) {
-        const int code = parser->GetNextCode();
+    QString text, previous;
+    for (;; previous = text) {
+        const int code = parser->GetNext(text);
         if (code == lcEnd) {
             deleteEnd = lastTokenEnd >= 0 ? lastTokenEnd : sql.size();
             break;
@@ -197,13 +198,16 @@ QString SetSqlWhere(const QString &sql, const QString &condition, TSQLParserClas
             if (previousCode != lcBlank)
                 blankStart = parser->TokenStart();
             previousCode = code;
+            text = previous; // a blank keeps the macro character in front of the next token
             continue;
         }
         if (code == lxLeftBracket)
             ++depth;
         else if (code == lxRightBracket)
             --depth;
-        if (depth == 0 && code == lxWHERE && deleteStart < 0) {
+        const bool clauseLevel =
+            depth == 0 && !(previous.size() == 1 && previous[0] == macroChar);
+        if (clauseLevel && code == lxWHERE && deleteStart < 0) {
             if (!condition.isEmpty()) {
                 if (parser->GetNextCode() != lcBlank)
                     parser->Back();
@@ -211,7 +215,7 @@ QString SetSqlWhere(const QString &sql, const QString &condition, TSQLParserClas
             } else {
                 deleteStart = previousCode == lcBlank ? blankStart : parser->TokenStart();
             }
-        } else if (depth == 0 && code != lxWHERE && parser->IsClauseLexem(code)) {
+        } else if (clauseLevel && code != lxWHERE && parser->IsClauseLexem(code)) {
             deleteEnd = previousCode == lcBlank ? blankStart : parser->TokenStart();
             break;
         }

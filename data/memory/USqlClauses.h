@@ -27,7 +27,8 @@ QString AddSqlWhereCondition(const QString &sql, const QString &condition,
                              QChar macroChar = u'&', bool skipComments = false);
 // Replaces the WHERE clause; an empty condition removes it.
 QString SetSqlWhere(const QString &sql, const QString &condition,
-                    TSQLParserClass parserClass = CreateSQLParser, bool skipComments = true);
+                    TSQLParserClass parserClass = CreateSQLParser, QChar macroChar = u'&',
+                    bool skipComments = true);
 // Replaces the ORDER BY list; an empty list removes the clause. ";" in the list becomes ",".
 QString SetSqlOrderBy(const QString &sql, const QString &orderList,
                       TSQLParserClass parserClass = CreateSQLParser);

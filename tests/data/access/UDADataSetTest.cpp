@@ -117,6 +117,41 @@ TEST(TCustomDADataSet, AddedConditionsKeepTheBaseStatement)
     EXPECT_EQ(dataSet.GetBaseSQL(), QStringLiteral("SELECT * FROM U"));
 }
 
+TEST(TCustomDADataSet, ClauseRoutinesReadAndEditTheStatementsClauses)
+{
+    // A keyword right after the macro character names a macro: it is no clause.
+    const struct
+    {
+        const char *Sql, *From, *Where, *OrderBy, *Deleted, *Ordered;
+    } cases[] = {
+        {"SELECT A FROM T, U WHERE A = 1 ORDER BY A", "T, U", "A = 1", "A",
+         "SELECT A FROM T, U ORDER BY A", "SELECT A FROM T, U WHERE A = 1 ORDER BY B,C DESC"},
+        {"SELECT A FROM T", "T", "", "", "SELECT A FROM T", "SELECT A FROM T ORDER BY B,C DESC"},
+        {"SELECT A FROM T &WHERE", "T &WHERE", "", "", "SELECT A FROM T &WHERE",
+         "SELECT A FROM T &WHERE ORDER BY B,C DESC"},
+        {"SELECT A FROM (SELECT B FROM V WHERE B > 0 ORDER BY B) X WHERE A < 2",
+         "(SELECT B FROM V WHERE B > 0 ORDER BY B) X", "A < 2", "",
+         "SELECT A FROM (SELECT B FROM V WHERE B > 0 ORDER BY B) X",
+         "SELECT A FROM (SELECT B FROM V WHERE B > 0 ORDER BY B) X WHERE A < 2 ORDER BY B,C DESC"},
+    };
+    TCustomDADataSet dataSet;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Sql);
+        const QString sql = QString::fromUtf8(c.Sql);
+        EXPECT_EQ(dataSet.SQLGetFrom(sql).trimmed(), QString::fromUtf8(c.From));
+        EXPECT_EQ(dataSet.SQLGetWhere(sql).trimmed(), QString::fromUtf8(c.Where));
+        EXPECT_EQ(dataSet.SQLGetOrderBy(sql), QString::fromUtf8(c.OrderBy));
+        EXPECT_EQ(dataSet.SQLDeleteWhere(sql), QString::fromUtf8(c.Deleted));
+        EXPECT_EQ(dataSet.SQLSetOrderBy(sql, QStringLiteral("B;C DESC")),
+                  QString::fromUtf8(c.Ordered));
+    }
+    EXPECT_EQ(dataSet.SQLAddWhere(QStringLiteral("SELECT A FROM T &WHERE"),
+                                  QStringLiteral("A = 1")),
+              QStringLiteral("SELECT A FROM T &WHERE\nWHERE A = 1 "));
+    EXPECT_EQ(dataSet.SQLSetOrderBy(QStringLiteral("SELECT A FROM T ORDER BY A"), QString()),
+              QStringLiteral("SELECT A FROM T"));
+}
+
 TEST(TCustomDADataSet, ConstantDefaultExpressions)
 {
     const struct

@@ -73,6 +73,14 @@ private:
     std::unique_ptr<TBackgroundCommand> FBackground;
 };
 
+// A command component whose provider wants a procedure call built again before each
+// execution.
+class TRecreatingSQL : public TCustomDASQL
+{
+public:
+    bool NeedRecreateProcCall() const override { return true; }
+};
+
 // What the hooks of a visual host were told, in order.
 QStringList HostCalls;
 
@@ -173,13 +181,18 @@ TEST(TUniSQL, AParameterReplacedByHandIsWrittenInItsPlace)
     EXPECT_EQ(fake.Sent(0, 3), Q("1"));
 }
 
+<<<<<<< HEAD
 TEST(TCustomDASQL, MarkersNeverKeepADescriptorDroppedFromAShorterList)
+=======
+TEST(TCustomDASQL, AProcedureCallIsBuiltAgainBeforeAnExecutionWhenTheProviderAsks)
+>>>>>>> q5d
 {
     TFakeCli fake;
     TUniConnection connection;
     SetUpDB2(connection);
     connection.Connect();
     TCustomDASQL plain;
+<<<<<<< HEAD
     TUniSQL universal;
     for (TCustomDASQL *sql : {&plain, static_cast<TCustomDASQL *>(&universal)}) {
         SCOPED_TRACE(sql == &plain ? "plain" : "universal");
@@ -203,3 +216,61 @@ TEST(TCustomDASQL, MarkersNeverKeepADescriptorDroppedFromAShorterList)
         EXPECT_EQ(fake.Sent(0, 1), Q("3"));
     }
 }
+=======
+    TRecreatingSQL recreating;
+    const struct
+    {
+        TCustomDASQL *Sql;
+        const char *Text;
+        int Prepares; // while executing
+    } cases[] = {{&plain, "{call P(:a)}", 0}, {&recreating, "{call P(:a, :b)}", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        TCustomDASQL &sql = *c.Sql;
+        sql.SetConnection(&connection);
+        sql.Params().CreateParam(ftInteger, Q("a"), ptInput)->SetAsInteger(1);
+        sql.CreateProcCall(Q("P"), false, false);
+        EXPECT_TRUE(sql.CallBuilt());
+        sql.Prepare();
+        // A parameter added after the call was built.
+        sql.Params().CreateParam(ftInteger, Q("b"), ptInput)->SetAsInteger(2);
+        fake.ClearLog();
+        sql.Execute();
+        EXPECT_EQ(sql.SQL().Text().trimmed(), Q(c.Text));
+        EXPECT_EQ(sql.StoredProcName(), Q("P"));
+        EXPECT_TRUE(sql.GetPrepared());
+        const QStringList prepares = fake.Calls(Q("SQLPrepareW"));
+        ASSERT_EQ(prepares.size(), c.Prepares);
+        if (c.Prepares > 0) {
+            EXPECT_TRUE(prepares.last().contains(Q("{call P(?, ?)}")))
+                << qPrintable(prepares.last());
+        }
+        EXPECT_EQ(fake.Sent(0, 1), Q("1"));
+        EXPECT_EQ(fake.Sent(0, 2), Q("2"));
+        sql.UnPrepare();
+    }
+}
+
+TEST(TCustomDASQL, ABuiltCallGoesStaleWithANewTextOrADisconnectInDisconnectedMode)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    TCustomDASQL sql;
+    sql.SetConnection(&connection);
+    sql.CreateProcCall(Q("P"), false, false);
+    EXPECT_TRUE(sql.CallBuilt());
+    sql.SetSQL(Q("UPDATE T SET C1 = 1"));
+    EXPECT_FALSE(sql.CallBuilt());
+
+    connection.Connect();
+    sql.CreateProcCall(Q("P"), false, false);
+    connection.Disconnect(); // outside disconnected mode the call stays as built
+    EXPECT_TRUE(sql.CallBuilt());
+    connection.Options().SetDisconnectedMode(true);
+    connection.Connect();
+    connection.Disconnect();
+    EXPECT_FALSE(sql.CallBuilt());
+    EXPECT_EQ(sql.StoredProcName(), Q("P"));
+}
+>>>>>>> q5d

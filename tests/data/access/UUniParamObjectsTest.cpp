@@ -174,6 +174,39 @@ TEST_F(TUniParamObjectsFakeTest, ABlobReachesTheStatementThroughTheProvidersBlob
     EXPECT_EQ(wrapper->NativeBlob(), native);
 }
 
+TEST_F(TUniParamObjectsFakeTest, TheNativeBlobOfAParameterCarriesItsValue)
+{
+    FSQL.SetSQL(Q("INSERT INTO T (C, S) VALUES (:c, :s)"));
+    auto *clob = static_cast<TUniParam *>(FSQL.ParamByName(Q("c")));
+    clob->SetAsMemo(Q("kept æ"));
+    TBlob *native = clob->GetNativeBlob();
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(typeid(*native), typeid(TCompressedBlob));
+    EXPECT_EQ(native->GetAsWideString(), Q("kept æ"));
+    EXPECT_EQ(clob->GetNativeBlob(), native); // made once
+    EXPECT_FALSE(clob->ValueIsNull());
+    clob->SetIsNull(true);
+    EXPECT_TRUE(clob->ValueIsNull());
+    auto *text = static_cast<TUniParam *>(FSQL.ParamByName(Q("s")));
+    text->SetAsString(Q("plain"));
+    EXPECT_EQ(text->GetNativeBlob(), nullptr);
+
+    // A provider's own BLOB given to the parameter answers for itself.
+    auto *own = new TCompressedBlob(false);
+    own->SetAsAnsiString("raw");
+    clob->SetAsBlobRef(own);
+    own->Release();
+    EXPECT_FALSE(clob->ValueIsNull());
+    EXPECT_EQ(clob->GetNativeBlob(), own);
+    own->Clear();
+    EXPECT_TRUE(clob->ValueIsNull());
+
+    // Without a connection no provider makes the native BLOB.
+    TUniSQL bare;
+    auto *param = static_cast<TUniParam *>(bare.Params().CreateParam(ftBlob, Q("b"), ptInput));
+    EXPECT_EQ(MessageOf([&] { param->GetNativeBlob(); }), Q("Connection is not defined"));
+}
+
 TEST_F(TUniParamObjectsFakeTest, EachElementOfABlobArrayGoesAsTheProvidersBlob)
 {
     FSQL.SetSQL(Q("INSERT INTO T (C) VALUES (:c)"));

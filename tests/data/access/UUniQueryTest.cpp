@@ -422,6 +422,27 @@ TEST(TUniQuery, ConditionsPassThroughTheConnectionsMacros)
     EXPECT_EQ(query.GetFinalSQL(), Q("SELECT * FROM t\nWHERE id > 5 "));
 }
 
+TEST(TUniQuery, ClauseEditsExpandTheConnectionsMacrosOnlyWithAProvider)
+{
+    auto connection = NewUnicodeConnection(TRigLogon{});
+    connection->Macros().Add(Q("KEY"), Q("id DESC"));
+    connection->Macros().Add(Q("LOW"), Q("5"));
+    TUniQuery query;
+    query.SetConnection(connection.get());
+    const QString sql = Q("SELECT * FROM t");
+    EXPECT_EQ(query.SQLSetOrderBy(sql, Q("{KEY};name")),
+              Q("SELECT * FROM t ORDER BY id DESC,name"));
+    EXPECT_EQ(query.SQLAddWhere(sql, Q("id > {LOW}")), Q("SELECT * FROM t\nWHERE id > 5 "));
+    EXPECT_EQ(query.GetParserClass(), connection->Provider()->GetParserClass());
+    EXPECT_FALSE(query.UseArrayElementPaths());
+
+    // A connection that names no provider has no macros to expand: the texts go as written.
+    TUniConnection bare;
+    bare.Macros().Add(Q("KEY"), Q("id DESC"));
+    query.SetConnection(&bare);
+    EXPECT_EQ(query.SQLSetOrderBy(sql, Q("{KEY}")), Q("SELECT * FROM t ORDER BY {KEY}"));
+}
+
 TEST_F(TUniQueryRigTest, AChangedConnectionMacroReachesAPreparedStatement)
 {
     FConnection->Macros().Add(Q("TAG"), Q("'first'"));
