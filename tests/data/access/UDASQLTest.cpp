@@ -181,18 +181,13 @@ TEST(TUniSQL, AParameterReplacedByHandIsWrittenInItsPlace)
     EXPECT_EQ(fake.Sent(0, 3), Q("1"));
 }
 
-<<<<<<< HEAD
 TEST(TCustomDASQL, MarkersNeverKeepADescriptorDroppedFromAShorterList)
-=======
-TEST(TCustomDASQL, AProcedureCallIsBuiltAgainBeforeAnExecutionWhenTheProviderAsks)
->>>>>>> q5d
 {
     TFakeCli fake;
     TUniConnection connection;
     SetUpDB2(connection);
     connection.Connect();
     TCustomDASQL plain;
-<<<<<<< HEAD
     TUniSQL universal;
     for (TCustomDASQL *sql : {&plain, static_cast<TCustomDASQL *>(&universal)}) {
         SCOPED_TRACE(sql == &plain ? "plain" : "universal");
@@ -216,7 +211,14 @@ TEST(TCustomDASQL, AProcedureCallIsBuiltAgainBeforeAnExecutionWhenTheProviderAsk
         EXPECT_EQ(fake.Sent(0, 1), Q("3"));
     }
 }
-=======
+
+TEST(TCustomDASQL, AProcedureCallIsBuiltAgainBeforeAnExecutionWhenTheProviderAsks)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TCustomDASQL plain;
     TRecreatingSQL recreating;
     const struct
     {
@@ -273,4 +275,3 @@ TEST(TCustomDASQL, ABuiltCallGoesStaleWithANewTextOrADisconnectInDisconnectedMod
     EXPECT_FALSE(sql.CallBuilt());
     EXPECT_EQ(sql.StoredProcName(), Q("P"));
 }
->>>>>>> q5d
