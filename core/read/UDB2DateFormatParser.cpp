@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace tolvane {
@@ -127,16 +128,23 @@ void TDB2DateFormatParser::KeepClass()
 
 QString TDB2DateFormatParser::ToDBFormat(const QString &format) const
 {
-    // Longer runs first, so "ffffff" becomes FF6 and not six FF1.
-    static const std::array<QRegularExpression, 12> runs = [] {
-        std::array<QRegularExpression, 12> result;
-        for (int n = 12; n >= 1; --n)
-            result[size_t(12 - n)] = QRegularExpression(QStringLiteral("(f{%1})").arg(n));
-        return result;
-    }();
-    QString result = format;
-    for (int n = 12; n >= 1; --n)
-        result.replace(runs[size_t(12 - n)], QStringLiteral("FF%1").arg(n));
+    // A run of "f" becomes FF1 to FF12; a longer run is several, twelve digits each from the
+    // left and the rest last ("f" * 14 is FF12FF2).
+    constexpr qsizetype MaxFraction = 12;
+    QString result;
+    result.reserve(format.size() + 8);
+    for (qsizetype i = 0; i < format.size();) {
+        if (format.at(i) != u'f') {
+            result += format.at(i++);
+            continue;
+        }
+        qsizetype run = 0;
+        while (i + run < format.size() && format.at(i + run) == u'f')
+            ++run;
+        i += run;
+        for (; run > 0; run -= std::min(run, MaxFraction))
+            result += QStringLiteral("FF") + QString::number(std::min(run, MaxFraction));
+    }
     return result.toUpper();
 }
 
