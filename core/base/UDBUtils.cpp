@@ -223,7 +223,7 @@ bool IsNullText(const QString &text)
 bool IsEmptyValueText(const QString &text)
 {
     return text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("--")
-           || text.toUpper() == QLatin1String("N/A");
+           || (text.size() == 3 && text.compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0);
 }
 
 QString GetConnectionDescriptor(const TConnectionFacts &connection)
