@@ -175,6 +175,23 @@ bool FitsNumber(const TDateElement &element, QStringView digits)
     }
 }
 
+// The number a group captured, as QStringView::toInt reads it (0 for no number). Runs of a few
+// ASCII digits, what nearly every value holds, are added up here: this is asked for each part
+// of every date value read.
+int NumberOf(QStringView text)
+{
+    constexpr qsizetype MaxPlainDigits = 9; // fits an int whatever the digits
+    if (text.isEmpty() || text.size() > MaxPlainDigits)
+        return text.toInt();
+    int number = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return text.toInt();
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
+}
+
 // The value inside an ISODate wrapper, as detection prepares it: ISODATE("...").
 const QRegularExpression &IsoDateExpression()
 {
@@ -263,14 +280,14 @@ std::optional<TDateReading> TDatePattern::Read(const QString &value,
     }
     // Views into text or into the match: a value's parts are read without copies.
     TGroupViews groups;
-    QRegularExpressionMatch match;
+    std::optional<QRegularExpressionMatch> match; // made only where the expression reads
     if (!FDirect || !ReadDirect(text, groups)) {
         match = FExpression.match(text);
-        if (!match.hasMatch())
+        if (!match->hasMatch())
             return std::nullopt;
         groups.clear();
-        for (int group = 1; group <= match.lastCapturedIndex(); ++group)
-            groups.append(match.capturedView(group));
+        for (int group = 1; group <= match->lastCapturedIndex(); ++group)
+            groups.append(match->capturedView(group));
     }
     return Interpret(groups, translator);
 }
@@ -320,31 +337,31 @@ std::optional<TDateReading> TDatePattern::Interpret(const TGroupViews &groups,
         case dkYear:
             reading.Year =
                 element.Groups == 2
-                    ? (captured.toString() + groupView(group + 1).toString()).toInt()
-                    : captured.toInt();
+                    ? NumberOf(captured.toString() + groupView(group + 1).toString())
+                    : NumberOf(captured);
             break;
         case dkShortYear:
-            reading.Year = 2000 + captured.toInt();
+            reading.Year = 2000 + NumberOf(captured);
             break;
         case dkMonth:
-            reading.Month = captured.toInt();
+            reading.Month = NumberOf(captured);
             break;
         case dkMonthName:
             reading.Month = translator.MonthNumber(captured.toString());
             break;
         case dkDay:
-            reading.Day = captured.toInt();
+            reading.Day = NumberOf(captured);
             hasDay = true;
             break;
         case dkHour:
         case dkHour12:
-            reading.Hour = captured.toInt();
+            reading.Hour = NumberOf(captured);
             break;
         case dkMinute:
-            reading.Minute = captured.toInt();
+            reading.Minute = NumberOf(captured);
             break;
         case dkSecond:
-            reading.Second = captured.toInt();
+            reading.Second = NumberOf(captured);
             break;
         case dkFraction:
             reading.Fraction = captured.toString().leftJustified(element.Digits, u'0');
