@@ -57,12 +57,12 @@ QString DB2Layout(const TDatePattern &pattern, const TDateReading *reading)
     for (size_t i = 0; i < elements.size(); ++i) {
         const TDateElement &element = elements[i];
         switch (element.Kind) {
-        case dkLiteral:
-            if (element.Text == QLatin1String("_"))
-                result += u'-';
-            else
-                result += element.Text;
+        case dkLiteral: {
+            // A literal is one character.
+            const QChar literal = element.Text.at(0);
+            result += literal == u'_' ? QChar(u'-') : literal;
             break;
+        }
         case dkYear:
             put("YYYY", [&] { AppendDigits(result, reading->Year, 4); });
             break;
