@@ -1,5 +1,6 @@
 #include "core/read/UDateFormatPattern.h"
 
+#include "core/base/UDBUtils.h"
 #include "core/read/UDateFormatDetector.h"
 #include "platform/UDateTime.h"
 
@@ -175,21 +176,11 @@ bool FitsNumber(const TDateElement &element, QStringView digits)
     }
 }
 
-// The number a group captured, as QStringView::toInt reads it (0 for no number). Runs of a few
-// ASCII digits, what nearly every value holds, are added up here: this is asked for each part
-// of every date value read.
+// The number a group captured, as QStringView::toInt reads it (0 for no number).
 int NumberOf(QStringView text)
 {
-    constexpr qsizetype MaxPlainDigits = 9; // fits an int whatever the digits
-    if (text.isEmpty() || text.size() > MaxPlainDigits)
-        return text.toInt();
     int number = 0;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return text.toInt();
-        number = number * 10 + (c.unicode() - u'0');
-    }
-    return number;
+    return TryReadDigits(text, number) ? number : text.toInt();
 }
 
 // The value inside an ISODate wrapper, as detection prepares it: ISODATE("...").
