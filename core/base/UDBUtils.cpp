@@ -223,7 +223,22 @@ bool IsNullText(const QString &text)
 bool IsEmptyValueText(const QString &text)
 {
     return text.isEmpty() || text == QLatin1String("-") || text == QLatin1String("--")
-           || text.toUpper() == QLatin1String("N/A");
+           || (text.size() == 3 && text.compare(QLatin1String("N/A"), Qt::CaseInsensitive) == 0);
+}
+
+bool TryReadDigits(QStringView text, int &value)
+{
+    constexpr qsizetype MaxDigits = 9; // any nine digits fit an int
+    if (text.isEmpty() || text.size() > MaxDigits)
+        return false;
+    int number = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    value = number;
+    return true;
 }
 
 QString GetConnectionDescriptor(const TConnectionFacts &connection)

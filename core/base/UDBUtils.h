@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 
 class QObject;
 
@@ -63,6 +64,10 @@ QString FieldToDateText(const TFieldDateValue &field);
 
 bool IsNullText(const QString &text);
 bool IsEmptyValueText(const QString &text);
+// The number a text of one to nine ASCII digits stands for, read as QString::toInt reads it;
+// false for any other text. Asked first where nearly every value is such a run, before the
+// general conversion.
+bool TryReadDigits(QStringView text, int &value);
 
 // The parts of a connection that name a logon.
 struct TConnectionFacts

@@ -76,9 +76,12 @@ void SetNumber(TTarget &target, TFieldType fieldType, const QString &number)
             target.SetAsString(number);
             return;
         }
-        const int value = number.toInt(&ok);
-        if (!ok)
-            RaiseNotANumber(number, "integer");
+        int value = 0;
+        if (!TryReadDigits(number, value)) {
+            value = number.toInt(&ok);
+            if (!ok)
+                RaiseNotANumber(number, "integer");
+        }
         target.SetAsInteger(value);
     } else if (fieldType == ftLargeint) {
         const qlonglong value = number.toLongLong(&ok);

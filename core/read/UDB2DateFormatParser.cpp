@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 
 namespace tolvane {
@@ -56,12 +57,12 @@ QString DB2Layout(const TDatePattern &pattern, const TDateReading *reading)
     for (size_t i = 0; i < elements.size(); ++i) {
         const TDateElement &element = elements[i];
         switch (element.Kind) {
-        case dkLiteral:
-            if (element.Text == QLatin1String("_"))
-                result += u'-';
-            else
-                result += element.Text;
+        case dkLiteral: {
+            // A literal is one character.
+            const QChar literal = element.Text.at(0);
+            result += literal == u'_' ? QChar(u'-') : literal;
             break;
+        }
         case dkYear:
             put("YYYY", [&] { AppendDigits(result, reading->Year, 4); });
             break;
@@ -127,16 +128,23 @@ void TDB2DateFormatParser::KeepClass()
 
 QString TDB2DateFormatParser::ToDBFormat(const QString &format) const
 {
-    // Longer runs first, so "ffffff" becomes FF6 and not six FF1.
-    static const std::array<QRegularExpression, 12> runs = [] {
-        std::array<QRegularExpression, 12> result;
-        for (int n = 12; n >= 1; --n)
-            result[size_t(12 - n)] = QRegularExpression(QStringLiteral("(f{%1})").arg(n));
-        return result;
-    }();
-    QString result = format;
-    for (int n = 12; n >= 1; --n)
-        result.replace(runs[size_t(12 - n)], QStringLiteral("FF%1").arg(n));
+    // A run of "f" becomes FF1 to FF12; a longer run is several, twelve digits each from the
+    // left and the rest last ("f" * 14 is FF12FF2).
+    constexpr qsizetype MaxFraction = 12;
+    QString result;
+    result.reserve(format.size() + 8);
+    for (qsizetype i = 0; i < format.size();) {
+        if (format.at(i) != u'f') {
+            result += format.at(i++);
+            continue;
+        }
+        qsizetype run = 0;
+        while (i + run < format.size() && format.at(i + run) == u'f')
+            ++run;
+        i += run;
+        for (; run > 0; run -= std::min(run, MaxFraction))
+            result += QStringLiteral("FF") + QString::number(std::min(run, MaxFraction));
+    }
     return result.toUpper();
 }
 

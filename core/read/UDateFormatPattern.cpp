@@ -1,5 +1,6 @@
 #include "core/read/UDateFormatPattern.h"
 
+#include "core/base/UDBUtils.h"
 #include "core/read/UDateFormatDetector.h"
 #include "platform/UDateTime.h"
 
@@ -86,6 +87,102 @@ int GroupsOf(const TDateElement &element, const QStringList &groupTexts, int nex
     }
 }
 
+// The expression the table gives a format made only of numbers (years, months, days, hours of the
+// 24-hour clock, minutes, seconds, fractions) and of separators that are no digits between them,
+// or an empty text for any other format. A pattern whose expression is exactly this can read its
+// values directly: each number is the whole run of digits between two separators.
+QString PlainExpression(const std::vector<TDateElement> &elements)
+{
+    QString expression = QStringLiteral("^");
+    bool lastWasNumber = false;
+    for (const TDateElement &element : elements) {
+        QString part;
+        const bool number = element.Kind != dkLiteral && element.Kind != dkDateTimeSeparator;
+        switch (element.Kind) {
+        case dkYear:
+            part = element.Groups == 1 ? QStringLiteral(R"re((\d{4}))re") : QString();
+            break;
+        case dkShortYear:
+            part = QStringLiteral(R"re((\d{2}))re");
+            break;
+        case dkMonth:
+            part = QStringLiteral("(1[0-2]|0?[0-9])");
+            break;
+        case dkDay:
+            part = QStringLiteral("([1|2][0-9]|3[0-1]|0?[0-9])");
+            break;
+        case dkHour:
+            part = QStringLiteral("(2[0-4]|1[0-9]|0?[0-9])");
+            break;
+        case dkMinute:
+            part = QStringLiteral("([0-5]?[0-9])");
+            break;
+        case dkSecond:
+            part = QStringLiteral("(0?[0-9]|[1-5][0-9])");
+            break;
+        case dkFraction:
+            part = element.Digits == 1 ? QStringLiteral(R"re((\d))re")
+                                       : QStringLiteral(R"re((\d{%1}))re").arg(element.Digits);
+            break;
+        case dkDateTimeSeparator:
+            part = QStringLiteral("T");
+            break;
+        case dkLiteral:
+            if (element.Text == QLatin1String(" "))
+                part = QStringLiteral(R"re(\s+)re");
+            else if (element.Text == QLatin1String("."))
+                part = QStringLiteral(R"re(\.)re");
+            else if (element.Text.size() == 1 && QStringView(u"-/:").contains(element.Text[0]))
+                part = element.Text;
+            break;
+        default:
+            break;
+        }
+        // Two numbers in a row would need the expression to split a run of digits.
+        if (part.isEmpty() || (number && lastWasNumber))
+            return QString();
+        lastWasNumber = number;
+        expression += part;
+    }
+    return expression + u'$';
+}
+
+// A run of digits is the whole text of one number of a plain format: the same texts that the
+// number's part of the plain expression takes.
+bool FitsNumber(const TDateElement &element, QStringView digits)
+{
+    const qsizetype size = digits.size();
+    const char16_t first = size ? digits[0].unicode() : 0;
+    const char16_t second = size > 1 ? digits[1].unicode() : 0;
+    switch (element.Kind) {
+    case dkYear:
+        return size == 4;
+    case dkShortYear:
+        return size == 2;
+    case dkFraction:
+        return size == element.Digits;
+    case dkMonth:
+        return size == 1 || (size == 2 && (first == u'0' || (first == u'1' && second <= u'2')));
+    case dkDay:
+        return size == 1
+               || (size == 2 && (first <= u'2' || (first == u'3' && second <= u'1')));
+    case dkHour:
+        return size == 1 || (size == 2 && (first <= u'1' || (first == u'2' && second <= u'4')));
+    case dkMinute:
+    case dkSecond:
+        return size == 1 || (size == 2 && first <= u'5');
+    default:
+        return false;
+    }
+}
+
+// The number a group captured, as QStringView::toInt reads it (0 for no number).
+int NumberOf(QStringView text)
+{
+    int number = 0;
+    return TryReadDigits(text, number) ? number : text.toInt();
+}
+
 // The value inside an ISODate wrapper, as detection prepares it: ISODATE("...").
 const QRegularExpression &IsoDateExpression()
 {
@@ -107,7 +204,11 @@ TDatePattern::TDatePattern(const QString &format, const QRegularExpression &expr
         element.Groups = GroupsOf(element, groupTexts, groups);
         groups += element.Groups;
     }
-    FUsable = FExpression.isValid() && groups == FExpression.captureCount();
+    // Counted from the text, not asked of the expression: asking would compile it, and a parser
+    // sets up patterns for the whole table while a run reads by one or two of them. An
+    // expression that does not compile matches nothing when it is first used.
+    FUsable = groups == groupTexts.size();
+    FDirect = FUsable && expression.pattern() == PlainExpression(FElements);
 }
 
 TDatePattern TDatePattern::IsoDate()
@@ -168,47 +269,90 @@ std::optional<TDateReading> TDatePattern::Read(const QString &value,
             return std::nullopt;
         text = text.mid(opening.size(), text.size() - opening.size() - closing.size());
     }
-    const QRegularExpressionMatch match = FExpression.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
+    // Views into text or into the match: a value's parts are read without copies.
+    TGroupViews groups;
+    std::optional<QRegularExpressionMatch> match; // made only where the expression reads
+    if (!FDirect || !ReadDirect(text, groups)) {
+        match = FExpression.match(text);
+        if (!match->hasMatch())
+            return std::nullopt;
+        groups.clear();
+        for (int group = 1; group <= match->lastCapturedIndex(); ++group)
+            groups.append(match->capturedView(group));
+    }
+    return Interpret(groups, translator);
+}
 
+bool TDatePattern::ReadDirect(QStringView text, TGroupViews &groups) const
+{
+    qsizetype at = 0;
+    const auto isDigit = [&text](qsizetype i) {
+        return i < text.size() && text[i] >= u'0' && text[i] <= u'9';
+    };
+    for (const TDateElement &element : FElements) {
+        if (element.Kind == dkDateTimeSeparator || element.Kind == dkLiteral) {
+            const QChar separator = element.Kind == dkLiteral ? element.Text[0] : QChar(u'T');
+            if (at >= text.size() || text[at] != separator)
+                return false;
+            ++at;
+            // A blank stands for a run of blanks; other white space is left to the expression.
+            while (separator == u' ' && at < text.size() && text[at] == u' ')
+                ++at;
+            continue;
+        }
+        const qsizetype start = at;
+        while (isDigit(at))
+            ++at;
+        const QStringView digits = text.sliced(start, at - start);
+        if (!FitsNumber(element, digits))
+            return false;
+        groups.append(digits);
+    }
+    return at == text.size();
+}
+
+std::optional<TDateReading> TDatePattern::Interpret(const TGroupViews &groups,
+                                                    const TDateLocaleTranslator &translator) const
+{
+    // A group the expression did not set (an optional part) reads as an empty text.
+    const auto groupView = [&groups](int group) {
+        return group >= 1 && group <= groups.size() ? groups[group - 1] : QStringView();
+    };
     TDateReading reading;
     bool real = true, hasDay = false, hasMeridian = false;
     QStringView meridian;
     int group = 1;
     for (const TDateElement &element : FElements) {
-        // Views into the match: a value's parts are read without copies.
-        const QStringView captured =
-            element.Groups ? match.capturedView(group).trimmed() : QStringView();
+        const QStringView captured = element.Groups ? groupView(group).trimmed() : QStringView();
         switch (element.Kind) {
         case dkYear:
             reading.Year =
                 element.Groups == 2
-                    ? (captured.toString() + match.capturedView(group + 1).toString()).toInt()
-                    : captured.toInt();
+                    ? NumberOf(captured.toString() + groupView(group + 1).toString())
+                    : NumberOf(captured);
             break;
         case dkShortYear:
-            reading.Year = 2000 + captured.toInt();
+            reading.Year = 2000 + NumberOf(captured);
             break;
         case dkMonth:
-            reading.Month = captured.toInt();
+            reading.Month = NumberOf(captured);
             break;
         case dkMonthName:
             reading.Month = translator.MonthNumber(captured.toString());
             break;
         case dkDay:
-            reading.Day = captured.toInt();
+            reading.Day = NumberOf(captured);
             hasDay = true;
             break;
         case dkHour:
         case dkHour12:
-            reading.Hour = captured.toInt();
+            reading.Hour = NumberOf(captured);
             break;
         case dkMinute:
-            reading.Minute = captured.toInt();
+            reading.Minute = NumberOf(captured);
             break;
         case dkSecond:
-            reading.Second = captured.toInt();
+            reading.Second = NumberOf(captured);
             break;
         case dkFraction:
             reading.Fraction = captured.toString().leftJustified(element.Digits, u'0');

@@ -1,5 +1,7 @@
 #pragma once
 #include <QRegularExpression>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <QString>
 
 #include <optional>
@@ -65,6 +67,9 @@ public:
     const QString &Format() const { return FFormat; }
     const std::vector<TDateElement> &Elements() const { return FElements; }
     bool IsUsable() const { return FUsable; }
+    // Values of the format are read without matching the expression where they have its plain
+    // shape: numbers between separators, as in yyyy-mm-dd or dd.mm.yyyy hh24:mi:ss.
+    bool ReadsDirectly() const { return FDirect; }
 
     // The reading of a value prepared as detection prepares it (trimmed, unquoted, upper case),
     // or nothing when the expression does not match it.
@@ -75,11 +80,22 @@ public:
     static std::vector<TDateElement> ElementsOf(const QString &format);
 
 private:
+    // The texts of the expression's groups, in the order of their numbers.
+    using TGroupViews = QVarLengthArray<QStringView, 16>;
+
+    // Reads a value of a plain format (numbers between separators) without the expression: the
+    // texts its groups would capture. False where the value is not of that plain shape, and
+    // the expression decides.
+    bool ReadDirect(QStringView text, TGroupViews &groups) const;
+    std::optional<TDateReading> Interpret(const TGroupViews &groups,
+                                          const TDateLocaleTranslator &translator) const;
+
     QString FFormat;
     QRegularExpression FExpression;
     std::vector<TDateElement> FElements;
     bool FUsable = false;
     bool FWrapped = false; // the value sits in an ISODate("...") wrapper
+    bool FDirect = false;  // the format is plain: ReadDirect reads its values
 };
 
 } // namespace tolvane

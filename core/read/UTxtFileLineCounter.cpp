@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -34,7 +35,12 @@ qint64 CountLineFeeds(const QByteArray &block, TLineUnit unit)
     qint64 count = 0;
     switch (unit) {
     case TLineUnit::Byte:
-        return block.count('\n');
+        // memchr skips many bytes at a time between line feeds: files are counted whole.
+        for (const char *at = data, *end = data + size;
+             (at = static_cast<const char *>(std::memchr(at, '\n', size_t(end - at))));
+             ++at)
+            ++count;
+        break;
     case TLineUnit::Utf16Le:
         for (qsizetype at = 0; at + 1 < size; at += 2)
             count += data[at] == '\n' && data[at + 1] == 0;

@@ -95,3 +95,43 @@ TEST(TXmlNodeValues, BinaryValues)
     EXPECT_THROW(hex->BufferRead(two, 1, 1), Exception);
     EXPECT_THROW(hex->BufferLength(), Exception);
 }
+
+namespace {
+
+// Every node below node, attributes and text nodes included, depth first.
+void CollectNodes(const TXmlNode *node, std::vector<const TXmlNode *> &nodes)
+{
+    nodes.push_back(node);
+    for (const TXmlNode *sub = node->GetNodes(0); sub; sub = sub->Next())
+        CollectNodes(sub, nodes);
+}
+
+} // namespace
+
+// The wide value read straight from the document equals the decoded GetValue under every
+// setting that changes values: references, CDATA, blanks around text, line breaks.
+TEST(TXmlNodeValues, WideValuesEqualTheDecodedValues)
+{
+    const char *text =
+        "<r a=\"plain\" b=\"x &amp; y\" c=\"\" d=\" blank \" e=\"&#233;t&#xE9;\">"
+        "<p>plain</p><q>  padded \n text  </q><s>a &lt; b</s><t><![CDATA[ raw & <x> ]]></t>"
+        "<u></u><v/><w>caf\xC3\xA9 \xE2\x82\xAC</w><x>line\none</x><y>  </y>"
+        "<z>mixed<!-- note -->parts</z><m><n k=\"1\">deep</n></m></r>";
+    for (const bool keepWhiteSpace : {false, true})
+        for (const int lineBreakStyle : {0, 1})
+            for (const bool rawLineBreaks : {false, true}) {
+                SCOPED_TRACE(testing::Message() << keepWhiteSpace << lineBreakStyle
+                                                << rawLineBreaks);
+                TXmlTree doc;
+                doc.KeepWhiteSpace = keepWhiteSpace;
+                doc.LineBreakStyle = lineBreakStyle;
+                doc.RawLineBreaks = rawLineBreaks;
+                doc.LoadFromText(text);
+                std::vector<const TXmlNode *> nodes;
+                CollectNodes(doc.GetRoot(), nodes);
+                ASSERT_GT(nodes.size(), 25u);
+                for (const TXmlNode *node : nodes)
+                    EXPECT_EQ(node->GetValueWide(), QString::fromUtf8(node->GetValue()))
+                        << node->GetName().toStdString();
+            }
+}

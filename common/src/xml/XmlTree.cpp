@@ -632,6 +632,15 @@ void TXmlNode::GetNodesByName(const TXmlNode *node, const QByteArray &name,
             list->push_back(n);
 }
 
+QString TXmlNode::GetValueWide() const
+{
+    // Straight from the document where that is the value: one copy instead of two.
+    std::string_view plain;
+    if (PlainValue(plain))
+        return plain.empty() ? QString() : QString::fromUtf8(plain.data(), qsizetype(plain.size()));
+    return QString::fromUtf8(GetValue());
+}
+
 TXmlNode *TXmlNode::FindChild(const QByteArray &name) const
 {
     for (TXmlNode *n = GetNodes(0); n; n = n->FNext)
@@ -664,6 +673,12 @@ std::string_view TxdCharData::NameView() const
 QByteArray TxdCharData::GetValue() const
 {
     return ReplaceEntities(StoredView());
+}
+
+bool TxdCharData::PlainValue(std::string_view &value) const
+{
+    value = StoredView();
+    return value.find('&') == std::string_view::npos;
 }
 
 void TxdCharData::SetName(const QByteArray &name)
@@ -719,6 +734,12 @@ std::string_view TxdAttribute::StoredValue() const
 QByteArray TxdAttribute::GetValue() const
 {
     return ReplaceEntities(StoredValue());
+}
+
+bool TxdAttribute::PlainValue(std::string_view &value) const
+{
+    value = StoredValue();
+    return value.find('&') == std::string_view::npos;
 }
 
 void TxdAttribute::SetValue(const QByteArray &value)
@@ -948,6 +969,22 @@ QByteArray TxdElement::GetValue() const
     if (!doc->RawLineBreaks && doc->LineBreakStyle == 1 && value.contains('\n'))
         value.replace("\n", "\r\n");
     return value;
+}
+
+bool TxdElement::PlainValue(std::string_view &value) const
+{
+    const TXmlNode *valueNode = ValueNode();
+    if (!valueNode) {
+        value = {};
+        return true;
+    }
+    if (!valueNode->PlainValue(value))
+        return false;
+    const TXmlTree *doc = Owner();
+    if (!doc->KeepWhiteSpace)
+        value = TrimView(value);
+    return doc->RawLineBreaks || doc->LineBreakStyle != 1
+           || value.find('\n') == std::string_view::npos;
 }
 
 void TxdElement::SetValue(const QByteArray &value)

@@ -100,6 +100,9 @@ public:
     QByteArray GetName() const { return QByteArray(NameView().data(), qsizetype(NameView().size())); }
     QString GetNameWide() const { return QString::fromUtf8(GetName()); }
     virtual QByteArray GetValue() const { return {}; }
+    // The value as GetValue gives it, as a view into the document where the stored text is the
+    // value already (no reference to replace, no line break to rewrite); false otherwise.
+    virtual bool PlainValue(std::string_view &) const { return false; }
     virtual void SetName(const QByteArray &name);
     void SetNameWide(const QString &name) { SetName(name.toUtf8()); }
     virtual void SetValue(const QByteArray &value);
@@ -152,7 +155,7 @@ public:
     TXmlNode *GetAttributeByName(const QByteArray &name) const;
     QByteArray GetAttributeValueByName(const QByteArray &name) const;
     void SetAttributeValueByName(const QByteArray &name, const QByteArray &value);
-    QString GetValueWide() const { return QString::fromUtf8(GetValue()); }
+    QString GetValueWide() const;
     static void GetNodesByName(const TXmlNode *node, const QByteArray &name,
                                std::vector<TXmlNode *> *list);
     TXmlNode *FindChild(const QByteArray &name) const;
@@ -267,6 +270,7 @@ public:
     explicit TxdCharData(TXmlTree *owner) : TXmlNode(owner) {}
     std::string_view NameView() const override;
     QByteArray GetValue() const override;
+    bool PlainValue(std::string_view &value) const override;
     void SetName(const QByteArray &name) override;
     void SetValue(const QByteArray &value) override;
     void CopyFrom(const TXmlNode *node) override;
@@ -315,6 +319,7 @@ public:
     // Equal names have equal ids in a document.
     int NameId() const { return FNameId; }
     QByteArray GetValue() const override;
+    bool PlainValue(std::string_view &value) const override;
     void SetName(const QByteArray &name) override { FNameId = AddId(std::string_view(name.constData(), size_t(name.size()))); }
     void SetValue(const QByteArray &value) override;
     void CopyFrom(const TXmlNode *node) override;
@@ -353,6 +358,11 @@ class TxdCData : public TxdComment
 public:
     explicit TxdCData(TXmlTree *owner) : TxdComment(owner) {}
     QByteArray GetValue() const override { return GetStoredText(); }
+    bool PlainValue(std::string_view &value) const override
+    {
+        value = StoredView();
+        return true;
+    }
     void SetValue(const QByteArray &value) override { SetStoredText(std::string_view(value.constData(), size_t(value.size()))); }
     TXmlNode *Parse(TxdXmlParser &parser) override;
     void WriteTo(TxdStream &stream) const override;
@@ -445,6 +455,7 @@ public:
     explicit TxdElement(TXmlTree *owner) : TxdContainerNode(owner) {}
     std::string_view NameView() const override { return IdView(FNameId); }
     QByteArray GetValue() const override;
+    bool PlainValue(std::string_view &value) const override;
     void SetName(const QByteArray &name) override { FNameId = AddId(std::string_view(name.constData(), size_t(name.size()))); }
     void SetValue(const QByteArray &value) override;
     void CopyFrom(const TXmlNode *node) override;

@@ -162,6 +162,30 @@ TEST(ValueTexts, NullAndEmptyMarkers)
     }
 }
 
+// Read as QString::toInt reads them where taken; every other text is left to toInt.
+TEST(ValueTexts, RunsOfDigitsReadAsToIntReadsThem)
+{
+    const struct { const char16_t *text; bool taken; } cases[] = {
+        {u"0", true},          {u"7", true},          {u"007", true},
+        {u"2024", true},       {u"123456789", true},  {u"999999999", true},
+        {u"000000000", true},  {u"1234567890", false}, {u"", false},
+        {u"-5", false},        {u"+5", false},         {u" 5", false},
+        {u"5 ", false},        {u"12a", false},        {u"1.5", false},
+        {u"\u0661\u0662", false}, // digits of another script
+        {u"\uFF15", false},    // a full-width digit
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        int value = -1;
+        EXPECT_EQ(TryReadDigits(text, value), c.taken);
+        if (c.taken)
+            EXPECT_EQ(value, text.toInt());
+        else
+            EXPECT_EQ(value, -1);
+    }
+}
+
 TEST(Connections, DescriptorLeavesOutEmptyParts)
 {
     const struct { TConnectionFacts facts; const char *expected; } cases[] = {

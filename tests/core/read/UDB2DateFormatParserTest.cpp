@@ -29,6 +29,7 @@ TEST_F(TDB2DateFormatParserTest, FormatsTranslateToDB2Texts)
         {"ss.fffffffff", "SS.FF9"},
         {"ss.ffffffffffff", "SS.FF12"},
         {"ss.fffffffffffff", "SS.FF12FF1"}, // past twelve digits
+        {"ffffffffffffffffffffffffff:f", "FF12FF12FF2:FF1"},
         {"yyyy-mm-dd", "YYYY-MM-DD"},
         {"yyyy-mm-ddThh24:mi:ss", "YYYY-MM-DDTHH24:MI:SS"},
         {"Excel Date", "EXCEL DATE"},

@@ -74,7 +74,8 @@ TEST_F(TTxtFileLineCounterTest, UnreadableFilesRaise)
 TEST_F(TTxtFileLineCounterTest, BlockBoundariesDoNotChangeTheCount)
 {
     const struct { QByteArray content; qint64 lines; } cases[] = {
-        {"abc\nabcd", 2}, {"abc\nabc\n", 2}, {"ab\ncd\nef", 3}, {"abcdefghij", 1}};
+        {"abc\nabcd", 2}, {"abc\nabc\n", 2}, {"ab\ncd\nef", 3}, {"abcdefghij", 1},
+        {"\n\n\n\n\n", 5}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.content.toStdString());
         const QString path = WriteFile("blocks.txt", c.content);
