@@ -194,16 +194,21 @@ std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QSt
     return connection;
 }
 
+void SetRigLogon(TUniConnection &connection, const TRigLogon &logon)
+{
+    connection.LoginPrompt = false;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    connection.SetServer(logon.Server);
+    connection.SetPort(logon.Port);
+    connection.SetDatabase(logon.Database);
+    connection.SetUsername(logon.User);
+    connection.SetPassword(logon.Password);
+}
+
 std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
 {
     auto connection = std::make_unique<TUniConnection>();
-    connection->LoginPrompt = false;
-    connection->SetProviderName(QStringLiteral("DB2"));
-    connection->SetServer(logon.Server);
-    connection->SetPort(logon.Port);
-    connection->SetDatabase(logon.Database);
-    connection->SetUsername(logon.User);
-    connection->SetPassword(logon.Password);
+    SetRigLogon(*connection, logon);
     return connection;
 }
 

@@ -99,6 +99,8 @@ bool RigLogon(TRigLogon &logon);
 std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QString &server,
                                               int port, const QString &user,
                                               const QString &password);
+// Gives a universal connection the logon values for DB2, without a login prompt.
+void SetRigLogon(TUniConnection &connection, const TRigLogon &logon);
 // A universal DB2 connection with the logon values, not yet connected and without a login
 // prompt.
 std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon);

@@ -312,13 +312,7 @@ protected:
     {
         if (!RigLogon(FLogon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection.LoginPrompt = false;
-        FConnection.SetProviderName(QStringLiteral("DB2"));
-        FConnection.SetServer(FLogon.Server);
-        FConnection.SetPort(FLogon.Port);
-        FConnection.SetDatabase(FLogon.Database);
-        FConnection.SetUsername(FLogon.User);
-        FConnection.SetPassword(FLogon.Password);
+        SetRigLogon(FConnection, FLogon);
     }
 
     TRigLogon FLogon;

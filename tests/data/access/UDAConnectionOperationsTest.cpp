@@ -24,13 +24,7 @@ protected:
         TRigLogon logon;
         if (!RigLogon(logon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection.LoginPrompt = false;
-        FConnection.SetProviderName(QStringLiteral("DB2"));
-        FConnection.SetServer(logon.Server);
-        FConnection.SetPort(logon.Port);
-        FConnection.SetDatabase(logon.Database);
-        FConnection.SetUsername(logon.User);
-        FConnection.SetPassword(logon.Password);
+        SetRigLogon(FConnection, logon);
         FConnection.Connect();
         Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(FKeyed));
         Execute(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(FLoose));

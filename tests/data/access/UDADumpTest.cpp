@@ -69,13 +69,7 @@ protected:
         TRigLogon logon;
         if (!RigLogon(logon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection.LoginPrompt = false;
-        FConnection.SetProviderName(Q("DB2"));
-        FConnection.SetServer(logon.Server);
-        FConnection.SetPort(logon.Port);
-        FConnection.SetDatabase(logon.Database);
-        FConnection.SetUsername(logon.User);
-        FConnection.SetPassword(logon.Password);
+        SetRigLogon(FConnection, logon);
         FConnection.SpecificOptions().SetValue(Q("UseUnicode"), Q("True"));
         FConnection.Connect();
         FTable = Q("rig_dump_%1").arg(QCoreApplication::applicationPid());

@@ -54,13 +54,7 @@ protected:
     std::unique_ptr<TRoutedConnection> NewPooledConnection()
     {
         auto connection = std::make_unique<TRoutedConnection>();
-        connection->LoginPrompt = false;
-        connection->SetProviderName(QStringLiteral("DB2"));
-        connection->SetServer(FLogon.Server);
-        connection->SetPort(FLogon.Port);
-        connection->SetDatabase(FLogon.Database);
-        connection->SetUsername(FLogon.User);
-        connection->SetPassword(FLogon.Password);
+        SetRigLogon(*connection, FLogon);
         connection->SetPooling(true);
         return connection;
     }

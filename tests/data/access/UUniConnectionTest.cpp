@@ -294,13 +294,7 @@ protected:
     std::unique_ptr<TUniConnection> NewUniConnection()
     {
         auto connection = std::make_unique<TUniConnection>();
-        connection->LoginPrompt = false;
-        connection->SetProviderName(QStringLiteral("DB2"));
-        connection->SetServer(FLogon.Server);
-        connection->SetPort(FLogon.Port);
-        connection->SetDatabase(FLogon.Database);
-        connection->SetUsername(FLogon.User);
-        connection->SetPassword(FLogon.Password);
+        SetRigLogon(*connection, FLogon);
         connection->SpecificOptions().SetValue(QStringLiteral("UseUnicode"),
                                                QStringLiteral("True"));
         return connection;

@@ -28,13 +28,7 @@ protected:
         if (!RigLogon(logon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
         FConnection = std::make_unique<TUniConnection>();
-        FConnection->LoginPrompt = false;
-        FConnection->SetProviderName(Q("DB2"));
-        FConnection->SetServer(logon.Server);
-        FConnection->SetPort(logon.Port);
-        FConnection->SetDatabase(logon.Database);
-        FConnection->SetUsername(logon.User);
-        FConnection->SetPassword(logon.Password);
+        SetRigLogon(*FConnection, logon);
         FConnection->Connect();
         FTable = Q("rig_unisf_%1").arg(QCoreApplication::applicationPid());
         Run(Q("DROP TABLE IF EXISTS %1"));

@@ -29,13 +29,7 @@ protected:
         else if (!RigLogon(logon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
         FConnection = std::make_unique<TUniConnection>();
-        FConnection->LoginPrompt = false;
-        FConnection->SetProviderName(Q("DB2"));
-        FConnection->SetServer(logon.Server);
-        FConnection->SetPort(logon.Port);
-        FConnection->SetDatabase(logon.Database);
-        FConnection->SetUsername(logon.User);
-        FConnection->SetPassword(logon.Password);
+        SetRigLogon(*FConnection, logon);
         FConnection->SpecificOptions().SetValue(Q("UseUnicode"), Q("False"));
         FConnection->Connect();
         FTable = Q("rig_text_%1").arg(QCoreApplication::applicationPid());

@@ -28,13 +28,7 @@ TEST(TUniScript, RunsEachStatementOnTheRigAndGoesOnAfterAnErrorWhenTold)
     if (!RigLogon(logon))
         GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetServer(logon.Server);
-    connection.SetPort(logon.Port);
-    connection.SetDatabase(logon.Database);
-    connection.SetUsername(logon.User);
-    connection.SetPassword(logon.Password);
+    SetRigLogon(connection, logon);
     const QString table = Q("rig_uniscript_%1").arg(QCoreApplication::applicationPid());
 
     TUniScript script;
