@@ -1,5 +1,7 @@
 #include "CliTestSupport.h"
 
+#include <QCoreApplication>
+
 #include "data/access/UDataHelper.h"
 
 #include <QCryptographicHash>
@@ -217,6 +219,37 @@ std::unique_ptr<TUniConnection> NewUnicodeConnection(const TRigLogon &logon)
     auto connection = NewUniConnection(logon);
     connection->SpecificOptions().SetValue(QStringLiteral("UseUnicode"), QStringLiteral("True"));
     return connection;
+}
+
+void TRigTableTest::OpenRigTable(const QString &prefix, const QString &create)
+{
+    TRigLogon logon;
+    if (!RigLogon(logon))
+        GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+    FConnection = NewUnicodeConnection(logon);
+    FConnection->Connect();
+    FTable = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
+    Run(QStringLiteral("DROP TABLE IF EXISTS %1"));
+    Run(create);
+}
+
+void TRigTableTest::TearDown()
+{
+    if (FConnection)
+        Run(QStringLiteral("DROP TABLE IF EXISTS %1"));
+}
+
+void TRigTableTest::Run(const QString &text)
+{
+    FConnection->GetIConnection()->ExecuteSQL(text.arg(FTable));
+}
+
+QString TRigTableTest::Value(const QString &text)
+{
+    auto recordSet = OpenAsText(*FConnection->GetIConnection(), text.arg(FTable));
+    if (!recordSet || RecordCount(*recordSet) == 0)
+        return QStringLiteral("<no row>");
+    return FieldText(*recordSet, 0, 0);
 }
 
 QStringList SampleTexts()

@@ -107,6 +107,22 @@ std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon);
 // The same, sending texts as Unicode.
 std::unique_ptr<TUniConnection> NewUnicodeConnection(const TRigLogon &logon);
 
+// A test on the rig with a table of its own: the table's name (prefix and process id) takes
+// the place of %1 in the statements of Run and Value; the table is made anew before each test
+// and dropped after it. Skips the test when the rig is not running.
+class TRigTableTest : public ::testing::Test
+{
+protected:
+    void OpenRigTable(const QString &prefix, const QString &create);
+    void TearDown() override;
+    void Run(const QString &text);
+    // The first value of the first row the statement gives, as text; "<no row>" for none.
+    QString Value(const QString &text);
+
+    std::unique_ptr<TUniConnection> FConnection;
+    QString FTable;
+};
+
 // Texts of 1, 3, 4, 255 and 10,000 characters, each once in ASCII and once beginning with "æ"
 // and ending with "€" (two and three bytes in UTF-8): the lengths the text buffers treat apart.
 QStringList SampleTexts();

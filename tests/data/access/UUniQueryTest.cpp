@@ -89,40 +89,15 @@ TEST(TUniQuery, WithoutConnectionNothingRuns)
 
 namespace {
 
-class TUniQueryRigTest : public ::testing::Test
+class TUniQueryRigTest : public TRigTableTest
 {
 protected:
     void SetUp() override
     {
-        TRigLogon logon;
-        if (!RigLogon(logon))
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection = NewUnicodeConnection(logon);
-        FConnection->Connect();
-        FTable = Q("rig_uniquery_%1").arg(QCoreApplication::applicationPid());
-        Run(Q("DROP TABLE IF EXISTS %1"));
         // Quoted upper-case names, as the import writes them.
-        Run(Q("CREATE TABLE %1 (\"ID\" INTEGER NOT NULL PRIMARY KEY, \"A\" VARCHAR(50), "
-              "\"B\" VARCHAR(50), \"W\" VARCHAR(20000), \"C\" CLOB)"));
-    }
-
-    void TearDown() override
-    {
-        if (FConnection)
-            Run(Q("DROP TABLE IF EXISTS %1"));
-    }
-
-    void Run(const QString &text)
-    {
-        FConnection->GetIConnection()->ExecuteSQL(text.arg(FTable));
-    }
-
-    QString Value(const QString &text)
-    {
-        auto recordSet = OpenAsText(*FConnection->GetIConnection(), text.arg(FTable));
-        if (!recordSet || RecordCount(*recordSet) == 0)
-            return Q("<no row>");
-        return FieldText(*recordSet, 0, 0);
+        OpenRigTable(Q("rig_uniquery"),
+                     Q("CREATE TABLE %1 (\"ID\" INTEGER NOT NULL PRIMARY KEY, \"A\" VARCHAR(50), "
+                       "\"B\" VARCHAR(50), \"W\" VARCHAR(20000), \"C\" CLOB)"));
     }
 
     // A query set up as the import sets up its statements.
@@ -137,9 +112,6 @@ protected:
         query->Options().SetAutoPrepare(true);
         return query;
     }
-
-    std::unique_ptr<TUniConnection> FConnection;
-    QString FTable;
 };
 
 } // namespace

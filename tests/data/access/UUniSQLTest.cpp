@@ -113,43 +113,15 @@ TEST(TUniSQL, WithoutConnectionExecutionFails)
 
 namespace {
 
-class TUniSQLRigTest : public ::testing::Test
+class TUniSQLRigTest : public TRigTableTest
 {
 protected:
     void SetUp() override
     {
-        TRigLogon logon;
-        if (!RigLogon(logon))
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection = NewUnicodeConnection(logon);
-        FConnection->Connect();
-        FTable = Q("rig_unisql_%1").arg(QCoreApplication::applicationPid());
-        Run(Q("DROP TABLE IF EXISTS %1"));
-        Run(Q("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, a VARCHAR(50), "
-              "b VARCHAR(50), w VARCHAR(20000), c CLOB)"));
+        OpenRigTable(Q("rig_unisql"),
+                     Q("CREATE TABLE %1 (id INTEGER NOT NULL PRIMARY KEY, a VARCHAR(50), "
+                       "b VARCHAR(50), w VARCHAR(20000), c CLOB)"));
     }
-
-    void TearDown() override
-    {
-        if (FConnection)
-            Run(Q("DROP TABLE IF EXISTS %1"));
-    }
-
-    void Run(const QString &text)
-    {
-        FConnection->GetIConnection()->ExecuteSQL(text.arg(FTable));
-    }
-
-    QString Value(const QString &text)
-    {
-        auto recordSet = OpenAsText(*FConnection->GetIConnection(), text.arg(FTable));
-        if (!recordSet || RecordCount(*recordSet) == 0)
-            return Q("<no row>");
-        return FieldText(*recordSet, 0, 0);
-    }
-
-    std::unique_ptr<TUniConnection> FConnection;
-    QString FTable;
 };
 
 } // namespace
