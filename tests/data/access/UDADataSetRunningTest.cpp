@@ -99,90 +99,89 @@ protected:
 
 QStringList HostCalls;
 
-} // namespace
-
-TEST(TCustomDADataSetRunning, ABackgroundOpenRunsOnceUntilItsEndAndAFailedFetchCloses)
+// A dataset on the recording fake whose statements run in the background; the host's cursor
+// changes and stopped waits are noted in HostCalls.
+class TCustomDADataSetBackground : public ::testing::Test
 {
-    TFakeCli fake;
-    fake.Result("SELECT C1 FROM T", "1\n2\n3");
-    TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetDatabase(Q("SAMPLE"));
-    connection.Connect();
-    InitializeDataLayer(); // its start-up clears the hooks
-    ChangeCursorHook() = [](int cursor) { HostCalls << Q("cursor %1").arg(cursor); };
-    StopWaitHook() = [] { HostCalls << Q("stop wait"); };
-    TScopeExit unhook([] {
+protected:
+    void SetUp() override
+    {
+        FFake.Result("SELECT C1 FROM T", "1\n2\n3");
+        FConnection.LoginPrompt = false;
+        FConnection.SetProviderName(Q("DB2"));
+        FConnection.SetDatabase(Q("SAMPLE"));
+        FConnection.Connect();
+        InitializeDataLayer(); // its start-up clears the hooks
+        ChangeCursorHook() = [](int cursor) { HostCalls << Q("cursor %1").arg(cursor); };
+        StopWaitHook() = [] { HostCalls << Q("stop wait"); };
+        FDataSet.SetConnection(&FConnection);
+        FDataSet.SQL().SetText(Q("SELECT C1 FROM T"));
+        FDataSet.SetNonBlocking(true);
+        HostCalls.clear();
+    }
+
+    void TearDown() override
+    {
         ChangeCursorHook() = nullptr;
         StopWaitHook() = nullptr;
-    });
-    TBackgroundDataSet dataSet;
-    dataSet.SetConnection(&connection);
-    dataSet.SQL().SetText(Q("SELECT C1 FROM T"));
-    dataSet.SetNonBlocking(true);
+    }
+
+    TFakeCli FFake;
+    TUniConnection FConnection;
+    TBackgroundDataSet FDataSet;
+};
+
+} // namespace
+
+TEST_F(TCustomDADataSetBackground, ABackgroundOpenRunsOnceUntilItsEndAndAFailedFetchCloses)
+{
     QList<bool> results;
-    dataSet.AfterExecute = [&](TCustomDADataSet &, bool result) { results << result; };
-    const int idle = connection.ConnectCount();
+    FDataSet.AfterExecute = [&](TCustomDADataSet &, bool result) { results << result; };
+    const int idle = FConnection.ConnectCount();
 
     for (const bool success : {true, false}) {
         SCOPED_TRACE(success ? "ends well" : "fetch fails");
         HostCalls.clear();
         results.clear();
-        dataSet.Open();
+        FDataSet.Open();
         // The execution ended (its wait with it); the fetch goes on.
         EXPECT_EQ(HostCalls, (QStringList{Q("cursor -30"), Q("stop wait")}));
-        EXPECT_FALSE(dataSet.ControlsDisabled());
-        EXPECT_TRUE(dataSet.IsExecuting());
+        EXPECT_FALSE(FDataSet.ControlsDisabled());
+        EXPECT_TRUE(FDataSet.IsExecuting());
         EXPECT_TRUE(results.isEmpty());
-        dataSet.Execute(); // a running statement is not run again
-        EXPECT_TRUE(dataSet.Active());
+        FDataSet.Execute(); // a running statement is not run again
+        EXPECT_TRUE(FDataSet.Active());
 
-        dataSet.Background().Finish(success);
-        EXPECT_FALSE(dataSet.IsExecuting());
+        FDataSet.Background().Finish(success);
+        EXPECT_FALSE(FDataSet.IsExecuting());
         EXPECT_EQ(results, QList<bool>{success});
         EXPECT_EQ(HostCalls, (QStringList{Q("cursor -30"), Q("stop wait"), Q("stop wait")}));
-        EXPECT_EQ(dataSet.Active(), success); // a failed fetch closes the dataset
+        EXPECT_EQ(FDataSet.Active(), success); // a failed fetch closes the dataset
         if (success) {
-            EXPECT_EQ(dataSet.FieldByName(Q("C1"))->AsInteger(), 1);
+            EXPECT_EQ(FDataSet.FieldByName(Q("C1"))->AsInteger(), 1);
         }
-        dataSet.Close();
-        EXPECT_EQ(connection.ConnectCount(), idle);
+        FDataSet.Close();
+        EXPECT_EQ(FConnection.ConnectCount(), idle);
     }
 
     // Controls disabled by the application stay disabled.
-    dataSet.DisableControls();
-    dataSet.Open();
-    dataSet.Background().Finish(true);
-    EXPECT_TRUE(dataSet.ControlsDisabled());
-    dataSet.EnableControls();
+    FDataSet.DisableControls();
+    FDataSet.Open();
+    FDataSet.Background().Finish(true);
+    EXPECT_TRUE(FDataSet.ControlsDisabled());
+    FDataSet.EnableControls();
 }
 
-TEST(TCustomDADataSetRunning, ABackgroundFetchOfEveryRowWaitsUntilTheLastRow)
+TEST_F(TCustomDADataSetBackground, ABackgroundFetchOfEveryRowWaitsUntilTheLastRow)
 {
-    TFakeCli fake;
-    fake.Result("SELECT C1 FROM T", "1\n2\n3");
-    TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetDatabase(Q("SAMPLE"));
-    connection.Connect();
-    InitializeDataLayer();
-    StopWaitHook() = [] { HostCalls << Q("stop wait"); };
-    TScopeExit unhook([] { StopWaitHook() = nullptr; });
-    TBackgroundDataSet dataSet;
-    dataSet.SetConnection(&connection);
-    dataSet.SQL().SetText(Q("SELECT C1 FROM T"));
-    dataSet.SetNonBlocking(true);
-    dataSet.SetFetchAll(true);
-    HostCalls.clear();
+    FDataSet.SetFetchAll(true);
 
-    dataSet.Open();
-    EXPECT_EQ(HostCalls, QStringList{Q("stop wait")}); // the execution's wait
-    dataSet.Background().Finish(true);
+    FDataSet.Open();
+    EXPECT_EQ(HostCalls, (QStringList{Q("cursor -30"), Q("stop wait")})); // the execution's wait
+    FDataSet.Background().Finish(true);
     // The fetch's wait ends with the last row, not with the first block.
-    EXPECT_EQ(HostCalls, (QStringList{Q("stop wait"), Q("stop wait")}));
-    EXPECT_EQ(dataSet.RecordCount(), 3);
+    EXPECT_EQ(HostCalls, (QStringList{Q("cursor -30"), Q("stop wait"), Q("stop wait")}));
+    EXPECT_EQ(FDataSet.RecordCount(), 3);
 }
 
 namespace {
