@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 
 namespace tolvane {
@@ -150,7 +151,7 @@ public:
     // False when the name was there already.
     bool Add(int nameId)
     {
-        if (FMany.empty()) {
+        if (!FMany) {
             const auto end = FFew.begin() + FCount;
             if (std::find(FFew.begin(), end, nameId) != end)
                 return false;
@@ -158,16 +159,18 @@ public:
                 FFew[FCount++] = nameId;
                 return true;
             }
-            FMany.insert(FFew.begin(), FFew.end());
+            FMany = std::make_unique<std::unordered_set<int>>(FFew.begin(), FFew.end());
         }
-        return FMany.insert(nameId).second;
+        return FMany->insert(nameId).second;
     }
 
 private:
     // Kept without an allocation: every start tag with attributes has one of these.
     std::array<int, 16> FFew;
     size_t FCount = 0;
-    std::unordered_set<int> FMany;
+    // Made only for a tag with many: an empty set still costs every tag its set-up and
+    // clearing.
+    std::unique_ptr<std::unordered_set<int>> FMany;
 };
 
 struct TDepthGuard

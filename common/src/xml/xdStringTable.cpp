@@ -238,8 +238,12 @@ void TxdStringTable::Enqueue(std::string_view text, int *target)
     if (FPendingCount > PendingDepth / 2) {
         const TPending &half = FPending[(FPendingHead + FPendingCount - 1 - PendingDepth / 2) & (PendingDepth - 1)];
         const uint64_t slot = FSlots[size_t(half.Hash >> FShift) & FMask];
-        if (uint32_t(slot >> 32) == (uint32_t(half.Hash) | 1))
-            __builtin_prefetch(Entry(uint32_t(slot)));
+        if (uint32_t(slot >> 32) == (uint32_t(half.Hash) | 1)) {
+            // The whole entry, which a long text may spread over two lines.
+            const char *entry = Entry(uint32_t(slot));
+            __builtin_prefetch(entry);
+            __builtin_prefetch(entry + EntryHeader + half.Length - 1);
+        }
     }
 }
 
