@@ -748,9 +748,10 @@ void TCustomDASQL::UpdateParamsFromCommand()
 
 bool TCustomDASQL::NeedsReadOut(const TDAParam &param, const TParamDesc &desc) const
 {
-    if (param.ParamType == ptInput || (param.ParamType == ptUnknown && !UnknownParamsAreInOut()))
+    // The mark is asked first: the provider's word on unknown directions costs more.
+    if (desc.HoldsWrittenValue() || param.ParamType == ptInput)
         return false;
-    return !desc.HoldsWrittenValue();
+    return param.ParamType != ptUnknown || UnknownParamsAreInOut();
 }
 
 void TCustomDASQL::ReadOutParams()
