@@ -72,6 +72,9 @@ void TParamDesc::HoldObject(int index, TSharedObject *object)
 
 void TParamDesc::ReleaseObjects()
 {
+    // Asked at each value written: most descriptors hold no object.
+    if (FObjects.empty())
+        return;
     auto objects = std::move(FObjects);
     FObjects.clear();
     for (auto &[index, object] : objects)
