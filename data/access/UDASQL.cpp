@@ -675,19 +675,26 @@ void TCustomDASQL::AssignParamValue(TParamDesc &desc, TDAParam &param)
     }
     desc.SetConvertEOL(UsedConnection() && UsedConnection()->ConvertEOL());
     Variant value = param.Value();
+    bool converted = false;
     if (incoming && !value.IsNull() && !value.IsEmpty()) {
         if (type == ftDate) {
             const double days = value.IsStr()
                                     ? Variant::FromDateTime(value.AsDateTime()).AsDouble()
                                     : value.AsDouble();
             value = Variant(std::trunc(days));
+            converted = true;
         } else if ((desc.GetDataType() == 27 || desc.GetDataType() == 28) &&
                    (value.IsStr())) {
             value = Variant::FromBytes(value.AsString().toLocal8Bit());
+            converted = true;
         }
     }
     desc.ClearValue();
     desc.SetValue(value);
+    // Reading such a value back would give the parameter nothing new: an empty value would
+    // come back as NULL, and a parameter without a type or not yet bound would take both.
+    if (!converted && !value.IsEmpty() && param.Bound && type != ftUnknown)
+        desc.MarkWrittenValue();
 }
 
 void TCustomDASQL::AssignParam(TDAParam &param, const TParamDesc &desc)
@@ -739,18 +746,23 @@ void TCustomDASQL::UpdateParamsFromCommand()
         FParams->Remove(FParams->Items(FParams->Count() - 1));
 }
 
+bool TCustomDASQL::NeedsReadOut(const TDAParam &param, const TParamDesc &desc) const
+{
+    // The mark is asked first: the provider's word on unknown directions costs more.
+    if (desc.HoldsWrittenValue() || param.ParamType == ptInput)
+        return false;
+    return param.ParamType != ptUnknown || UnknownParamsAreInOut();
+}
+
 void TCustomDASQL::ReadOutParams()
 {
     Variant pending;
     if (!FCommand->GetProp(prOutParamsPending, pending) || !pending.AsBoolean())
         return;
     const TParamDescs &descs = FCommand->Params();
-    for (int i = 0; i < FParams->Count() && i < descs.Count(); ++i) {
-        TDAParam &param = *FParams->Items(i);
-        if (param.ParamType == ptInput || (param.ParamType == ptUnknown && !UnknownParamsAreInOut()))
-            continue;
-        AssignParamDescValue(param, *descs.Items(i));
-    }
+    for (int i = 0; i < FParams->Count() && i < descs.Count(); ++i)
+        if (NeedsReadOut(*FParams->Items(i), *descs.Items(i)))
+            AssignParamDescValue(*FParams->Items(i), *descs.Items(i));
     FCommand->SetProp(prOutParamsPending, false);
 }
 

@@ -141,6 +141,10 @@ protected:
     void CreateParamsFromDescs(TDAParams &list, const TParamDescs &descs);
     virtual void WriteParams(bool withValues);
     virtual void ReadOutParams();
+    // Whether the execution may have given the parameter a value through its descriptor: not
+    // for one the provider takes as input only, nor while the descriptor holds the value the
+    // parameter wrote.
+    bool NeedsReadOut(const TDAParam &param, const TParamDesc &desc) const;
     void UpdateParamsFromCommand();
     // The connection went away: the prepared statement and server-side objects go with it.
     void HandleDisconnect();

@@ -72,6 +72,9 @@ void TParamDesc::HoldObject(int index, TSharedObject *object)
 
 void TParamDesc::ReleaseObjects()
 {
+    // Asked at each value written: most descriptors hold no object.
+    if (FObjects.empty())
+        return;
     auto objects = std::move(FObjects);
     FObjects.clear();
     for (auto &[index, object] : objects)
@@ -93,6 +96,7 @@ bool TParamDesc::GetItemNull(int index) const
 
 void TParamDesc::SetItemNull(int index, bool value)
 {
+    FHoldsWrittenValue = false;
     if (!value)
         return;
     if (FArraySize < 2) {
@@ -115,6 +119,7 @@ TSharedObject *TParamDesc::GetItemObject(int index) const
 
 void TParamDesc::SetItemObject(int index, TSharedObject *object)
 {
+    FHoldsWrittenValue = false;
     CheckIndex(index);
     if (FArraySize < 2) {
         SetObject(object);
@@ -134,6 +139,7 @@ Variant TParamDesc::GetItemValue(int index) const
 
 void TParamDesc::SetItemValue(int index, const Variant &value)
 {
+    FHoldsWrittenValue = false;
     CheckIndex(index);
     if (FArraySize < 2) {
         HoldObject(-1, nullptr);
@@ -160,6 +166,7 @@ void TParamDesc::Assign(const TParamDesc &source)
 
 void TParamDesc::ClearValue()
 {
+    FHoldsWrittenValue = false;
     if (FArraySize > 1) {
         FArraySize = 1;
         ReleaseObjects();
@@ -188,6 +195,7 @@ void TParamDesc::SetDataType(std::uint16_t dataType)
 
 void TParamDesc::SetArraySize(int count)
 {
+    FHoldsWrittenValue = false;
     if (count == FArraySize)
         return;
     FreeBuffer();
@@ -205,6 +213,7 @@ void TParamDesc::SetSize(int size)
 
 void TParamDesc::SetValue(const Variant &value)
 {
+    FHoldsWrittenValue = false;
     ReleaseObjects();
     if (IsVariantArray(value)) {
         // One value per row; the array's own bounds give the row count.
@@ -243,6 +252,7 @@ TSharedObject *TParamDesc::GetObject() const
 
 void TParamDesc::SetObject(TSharedObject *object)
 {
+    FHoldsWrittenValue = false;
     if (FArraySize > 1) {
         FreeBuffer();
         FArraySize = 1;
@@ -255,6 +265,7 @@ void TParamDesc::SetObject(TSharedObject *object)
 
 void TParamDesc::SetNull(bool value)
 {
+    FHoldsWrittenValue = false;
     FIsNull = value;
     // A byte array is one value; only an array of rows is left alone.
     if (FArraySize == 1 && !IsVariantArray(FValue)) {

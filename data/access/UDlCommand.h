@@ -100,6 +100,11 @@ public:
     virtual void SetIsBound(bool value) { FIsBound = value; }
     virtual bool GetNational() const { return FNational; }
     virtual void SetNational(bool value) { FNational = value; }
+    // Whether the single value is the one its component parameter holds, as the component wrote
+    // it: the component marks it after writing, and any other change of the value unmarks it.
+    bool HoldsWrittenValue() const { return FHoldsWrittenValue; }
+    // An encrypted value is no longer the parameter's own.
+    void MarkWrittenValue() { FHoldsWrittenValue = FArraySize == 1 && !FEncryptor; }
 
     const QString &GetName() const { return FName; }
     void SetName(const QString &name) { FName = name; }
@@ -143,6 +148,7 @@ protected:
     bool FNational = false;
     int FArraySize = 1;
     std::function<Variant(const Variant &, std::uint16_t)> FEncryptor;
+    bool FHoldsWrittenValue = false;
 
 private:
     std::map<int, TSharedObject *> FObjects;

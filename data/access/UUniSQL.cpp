@@ -342,10 +342,8 @@ void TUniSQL::ReadOutParams()
     const TParamDescs &descs = FCommand->Params();
     for (int i = 0; i < descs.Count(); ++i) {
         TDAParam *param = ParamOfDesc(i);
-        if (!param || param->ParamType == ptInput ||
-            (param->ParamType == ptUnknown && !UnknownParamsAreInOut()))
-            continue;
-        AssignParamDescValue(*param, *descs.Items(i));
+        if (param && NeedsReadOut(*param, *descs.Items(i)))
+            AssignParamDescValue(*param, *descs.Items(i));
     }
     FCommand->SetProp(prOutParamsPending, false);
 }

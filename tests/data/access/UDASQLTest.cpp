@@ -163,6 +163,38 @@ TEST(TCustomDASQL, AListEditedAfterArmingIsWrittenByName)
     }
 }
 
+// Parameters of unknown direction may be given a value by the execution: each comes back as
+// the descriptor holds it, a date as whole days and an empty value as NULL, whether or not
+// the value is read back.
+TEST(TCustomDASQL, ParametersOfUnknownDirectionComeBackAsTheDescriptorHoldsThem)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    connection.Connect();
+    TCustomDASQL plain;
+    TUniSQL universal;
+    for (TCustomDASQL *sql : {&plain, static_cast<TCustomDASQL *>(&universal)}) {
+        SCOPED_TRACE(sql == &plain ? "plain" : "universal");
+        sql->SetConnection(&connection);
+        sql->SetSQL(Q("INSERT INTO T VALUES (:i, :d, :e)"));
+        TDAParam &number = *sql->ParamByName(Q("i"));
+        TDAParam &date = *sql->ParamByName(Q("d"));
+        TDAParam &empty = *sql->ParamByName(Q("e"));
+        ASSERT_EQ(number.ParamType, ptUnknown);
+        for (int run = 0; run < 2; ++run) {
+            number.SetAsInteger(7 + run);
+            date.SetAsDate(45000.75 + run);
+            empty.SetDataType(ftInteger); // never given a value
+            sql->Execute();
+            EXPECT_EQ(number.GetDataType(), ftInteger);
+            EXPECT_EQ(number.Value().AsInteger(), 7 + run);
+            EXPECT_EQ(date.Value().AsDouble(), 45000.0 + run);
+            EXPECT_TRUE(empty.Value().IsNull());
+        }
+    }
+}
+
 TEST(TUniSQL, AParameterReplacedByHandIsWrittenInItsPlace)
 {
     TFakeCli fake;

@@ -10,6 +10,7 @@
 #include "data/memory/UDlAssert.h"
 
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -144,6 +145,45 @@ TEST(ParamDesc, HoldsOneValueOrOnePerRow)
     param.SetValue(Variant::FromBytes(QByteArray("\x01", 1)));
     param.SetNull(true);
     EXPECT_TRUE(param.GetValue().IsNull());
+}
+
+// The mark lets a component skip reading the value back after an execution: a change that
+// leaves it standing would hide what the provider put there.
+TEST(ParamDesc, AnyChangeOfTheValueTakesAwayTheWrittenMark)
+{
+    const struct
+    {
+        const char *change;
+        std::function<void(TParamDesc &)> apply;
+    } changes[] = {
+        {"SetValue", [](TParamDesc &desc) { desc.SetValue(Variant(2)); }},
+        {"SetItemValue", [](TParamDesc &desc) { desc.SetItemValue(0, Variant(2)); }},
+        {"SetNull", [](TParamDesc &desc) { desc.SetNull(true); }},
+        {"SetItemNull", [](TParamDesc &desc) { desc.SetItemNull(0, true); }},
+        {"SetObject", [](TParamDesc &desc) { desc.SetObject(nullptr); }},
+        {"SetItemObject", [](TParamDesc &desc) { desc.SetItemObject(0, nullptr); }},
+        {"ClearValue", [](TParamDesc &desc) { desc.ClearValue(); }},
+        {"SetArraySize", [](TParamDesc &desc) { desc.SetArraySize(3); }},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.change);
+        TODBCParamDesc desc;
+        desc.SetValue(Variant(1));
+        desc.MarkWrittenValue();
+        ASSERT_TRUE(desc.HoldsWrittenValue());
+        change.apply(desc);
+        EXPECT_FALSE(desc.HoldsWrittenValue());
+    }
+    // An encrypted value or rows of values are not the parameter's own value.
+    TODBCParamDesc encrypted;
+    encrypted.SetEncryptor([](const Variant &value, std::uint16_t) { return value; });
+    encrypted.SetValue(Variant(1));
+    encrypted.MarkWrittenValue();
+    EXPECT_FALSE(encrypted.HoldsWrittenValue());
+    TODBCParamDesc rows;
+    rows.SetValue(Variant::ArrayOf({Variant(1), Variant(2)}));
+    rows.MarkWrittenValue();
+    EXPECT_FALSE(rows.HoldsWrittenValue());
 }
 
 TEST(ParamDesc, KeepsItsOwnReferenceToABlob)
