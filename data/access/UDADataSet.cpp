@@ -310,6 +310,7 @@ void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
     // The parameters of a statement set before the connection come from the new provider.
     if (FConnection && SQL().Count() > 0)
         SQLModified();
+    DataEvent(dePropertyChange, 0);
 }
 
 void TCustomDADataSet::AcquireConnection(bool implicit)

@@ -186,6 +186,38 @@ TEST_F(TCustomDADataSetBackground, ABackgroundFetchOfEveryRowWaitsUntilTheLastRo
 
 namespace {
 
+// Notes the property changes the dataset announces.
+class TPropertyWatchedDataSet : public TCustomDADataSet
+{
+public:
+    int PropertyChanges = 0;
+
+protected:
+    void HandleDataEvent(TDataEvent event, std::intptr_t info) override
+    {
+        PropertyChanges += event == dePropertyChange;
+        TCustomDADataSet::HandleDataEvent(event, info);
+    }
+};
+
+} // namespace
+
+TEST(TCustomDADataSetRunning, ANewConnectionIsAnnouncedAsAPropertyChange)
+{
+    TUniConnection first;
+    TUniConnection second;
+    TPropertyWatchedDataSet dataSet;
+    dataSet.SetConnection(&first);
+    EXPECT_EQ(dataSet.PropertyChanges, 1);
+    dataSet.SetConnection(&first); // the same one: nothing changes
+    EXPECT_EQ(dataSet.PropertyChanges, 1);
+    dataSet.SetConnection(&second);
+    dataSet.SetConnection(nullptr);
+    EXPECT_EQ(dataSet.PropertyChanges, 3);
+}
+
+namespace {
+
 // Counts the times the dataset told its links to read the whole window again.
 class TWindowLink : public TDataLink
 {
