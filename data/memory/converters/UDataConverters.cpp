@@ -16,24 +16,16 @@ namespace tolvane {
 
 TDataConverter DataConverter(std::uint16_t source, std::uint16_t dest)
 {
-    if (TDataConverter converter = NumberConverter(source, dest))
-        return converter;
-    if (TDataConverter converter = DecimalConverter(source, dest))
-        return converter;
-    if (TDataConverter converter = ValueWriterConverter(source, dest))
-        return converter;
-    if (TDataConverter converter = NumberTextConverter(source, dest))
-        return converter;
-    if (TDataConverter converter = TextNumberConverter(source, dest))
-        return converter;
-    if (TDataConverter converter = DateTimeConverter(source, dest))
-        return converter;
-    if (TDataConverter converter = TextConverter(source, dest))
-        return converter;
-    if (TDataConverter converter = ByteConverter(source, dest))
-        return converter;
-    if (TDataConverter converter = BlobConverter(source, dest))
-        return converter;
+    // The first family that converts the pair gives its routine; variants come last.
+    using TFamily = TDataConverter (*)(std::uint16_t, std::uint16_t);
+    static constexpr TFamily Families[] = {
+        NumberConverter,     DecimalConverter,    ValueWriterConverter,
+        NumberTextConverter, TextNumberConverter, DateTimeConverter,
+        TextConverter,       ByteConverter,       BlobConverter,
+    };
+    for (const TFamily family : Families)
+        if (TDataConverter converter = family(source, dest))
+            return converter;
     return VariantConverter(source, dest);
 }
 

@@ -306,20 +306,25 @@ ConverterStatus ConvertDate(TConvertInfo &info, std::uint16_t source, std::uint1
     return DateToDate(info, source, dest);
 }
 
+// Reads the text with the converter's own settings, or, given a format, with the parse settings
+// whose field holds that format.
+bool TryParseText(const QString &text, const QString &format, QString TFormatSettings::*field,
+                  TDateTime &value)
+{
+    if (format.isEmpty())
+        return TryStrToDateTime(text.trimmed(), value, ConverterFormatSettings());
+    ParseSettings().*field = format;
+    UseFormatSeparators(format);
+    return TryStrToDateTime(text.trimmed(), value, ParseSettings());
+}
+
 } // namespace
 
 ConverterStatus ParseTextDate(const QString &text, const QString &format, bool ignore,
                               qint32 &day)
 {
     TDateTime value = 0;
-    bool parsed;
-    if (format.isEmpty()) {
-        parsed = TryStrToDateTime(text.trimmed(), value, ConverterFormatSettings());
-    } else {
-        ParseSettings().ShortDateFormat = format;
-        UseFormatSeparators(format);
-        parsed = TryStrToDateTime(text.trimmed(), value, ParseSettings());
-    }
+    const bool parsed = TryParseText(text, format, &TFormatSettings::ShortDateFormat, value);
     if (!parsed) {
         if (!ignore)
             return csInvalidDateTimeValue;
@@ -336,14 +341,7 @@ ConverterStatus ParseTextTime(const QString &text, const QString &format, bool i
                               qint32 &msecs)
 {
     TDateTime value = 0;
-    bool parsed;
-    if (format.isEmpty()) {
-        parsed = TryStrToDateTime(text.trimmed(), value, ConverterFormatSettings());
-    } else {
-        ParseSettings().LongTimeFormat = format;
-        UseFormatSeparators(format);
-        parsed = TryStrToDateTime(text.trimmed(), value, ParseSettings());
-    }
+    const bool parsed = TryParseText(text, format, &TFormatSettings::LongTimeFormat, value);
     if (!parsed) {
         if (!ignore)
             return csInvalidDateTimeValue;
