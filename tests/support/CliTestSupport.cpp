@@ -252,6 +252,30 @@ QString TRigTableTest::Value(const QString &text)
     return FieldText(*recordSet, 0, 0);
 }
 
+void TSixtyRowsRigTest::OpenSixtyRows(const QString &prefix)
+{
+    TRigLogon logon;
+    if (!RigLogon(logon))
+        GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+    FConnection =
+        NewConnection(logon.Database, logon.Server, logon.Port, logon.User, logon.Password);
+    FConnection->Connect(QString());
+    FTable = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
+    FConnection->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS ") + FTable);
+    FConnection->ExecuteSQL(QStringLiteral("CREATE TABLE ") + FTable
+                            + QStringLiteral(" (id INTEGER PRIMARY KEY, name VARCHAR(20), "
+                                             "n INTEGER)"));
+    FConnection->ExecuteSQL(QStringLiteral("INSERT INTO ") + FTable
+                            + QStringLiteral(" SELECT g, 'name ' || g, g * 10 FROM "
+                                             "generate_series(1, 60) g"));
+}
+
+void TSixtyRowsRigTest::TearDown()
+{
+    if (FConnection)
+        FConnection->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS ") + FTable);
+}
+
 QStringList SampleTexts()
 {
     QStringList texts;

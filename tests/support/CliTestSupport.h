@@ -123,6 +123,19 @@ protected:
     QString FTable;
 };
 
+// A test on the rig with a table of sixty rows (ID 1 to 60, NAME "name <ID>", N = ID * 10) on a
+// provider connection; the table's name is the prefix and the process id. Made before each test
+// and dropped after it; skips the test when the rig is not running.
+class TSixtyRowsRigTest : public ::testing::Test
+{
+protected:
+    void OpenSixtyRows(const QString &prefix);
+    void TearDown() override;
+
+    std::unique_ptr<TDB2Connection> FConnection;
+    QString FTable;
+};
+
 // Texts of 1, 3, 4, 255 and 10,000 characters, each once in ASCII and once beginning with "æ"
 // and ending with "€" (two and three bytes in UTF-8): the lengths the text buffers treat apart.
 QStringList SampleTexts();

@@ -68,31 +68,10 @@ public:
     QString GetFilterSQL() override { return {}; }
 };
 
-class TGeneratorSmartFetchRigTest : public ::testing::Test
+class TGeneratorSmartFetchRigTest : public TSixtyRowsRigTest
 {
 protected:
-    void SetUp() override
-    {
-        TRigLogon logon;
-        if (!RigLogon(logon))
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection =
-            NewConnection(logon.Database, logon.Server, logon.Port, logon.User, logon.Password);
-        FConnection->Connect(QString());
-        FTable = Q("sfg_%1").arg(QCoreApplication::applicationPid());
-        FConnection->ExecuteSQL(Q("DROP TABLE IF EXISTS ") + FTable);
-        FConnection->ExecuteSQL(Q("CREATE TABLE ") + FTable
-                                + Q(" (id INTEGER PRIMARY KEY, name VARCHAR(20), n INTEGER)"));
-        FConnection->ExecuteSQL(Q("INSERT INTO ") + FTable
-                                + Q(" SELECT g, 'name ' || g, g * 10 FROM "
-                                    "generate_series(1, 60) g"));
-    }
-
-    void TearDown() override
-    {
-        if (FConnection)
-            FConnection->ExecuteSQL(Q("DROP TABLE IF EXISTS ") + FTable);
-    }
+    void SetUp() override { OpenSixtyRows(Q("sfg")); }
 
     std::unique_ptr<TDB2RecordSet> SmartRecordSet(const QString &sql)
     {
@@ -123,8 +102,6 @@ protected:
         return value.AsString();
     }
 
-    std::unique_ptr<TDB2Connection> FConnection;
-    QString FTable;
     TDASQLGenerator FGenerator{std::make_unique<TBareService>()};
     std::unique_ptr<TBareRecordSet> FView;
 };
