@@ -12,6 +12,7 @@
 #include "data/memory/UDlStartup.h"
 #include "platform/UScopeGuard.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -25,6 +26,24 @@ void SetUpDB2(TUniConnection &connection)
     connection.SetProviderName(Q("DB2"));
     connection.SetDatabase(Q("SAMPLE"));
 }
+
+// Both command classes on a connection to the recording fake.
+class TCustomDASQLBothClasses : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetUpDB2(FConnection);
+        FConnection.Connect();
+    }
+
+    std::array<TCustomDASQL *, 2> Commands() { return {&FPlain, &FUniversal}; }
+
+    TFakeCli FFake;
+    TUniConnection FConnection;
+    TCustomDASQL FPlain;
+    TUniSQL FUniversal;
+};
 
 // A provider command whose executions run on in the background until the test ends them.
 class TBackgroundCommand : public TDlCommand
@@ -138,17 +157,11 @@ TEST(TCustomDASQL, ABackgroundExecutionHoldsTheConnectionAndKeepsOthersOut)
     EXPECT_EQ(HostCalls, QStringList{Q("start wait")});
 }
 
-TEST(TCustomDASQL, AListEditedAfterArmingIsWrittenByName)
+TEST_F(TCustomDASQLBothClasses, AListEditedAfterArmingIsWrittenByName)
 {
-    TFakeCli fake;
-    TUniConnection connection;
-    SetUpDB2(connection);
-    connection.Connect();
-    TCustomDASQL plain;
-    TUniSQL universal;
-    for (TCustomDASQL *sql : {&plain, static_cast<TCustomDASQL *>(&universal)}) {
-        SCOPED_TRACE(sql == &plain ? "plain" : "universal");
-        sql->SetConnection(&connection);
+    for (TCustomDASQL *sql : Commands()) {
+        SCOPED_TRACE(sql == &FPlain ? "plain" : "universal");
+        sql->SetConnection(&FConnection);
         sql->SetSQL(Q("UPDATE T SET C1 = :a WHERE C2 = :b"));
         sql->Params().ChangeMarker = pmArmed;
         // "a" goes and comes back behind "b".
@@ -157,8 +170,8 @@ TEST(TCustomDASQL, AListEditedAfterArmingIsWrittenByName)
         sql->Params().CreateParam(ftInteger, Q("a"), ptInput)->SetAsInteger(1);
         sql->ParamByName(Q("b"))->SetAsInteger(2);
         sql->Execute();
-        EXPECT_EQ(fake.Sent(0, 1), Q("1"));
-        EXPECT_EQ(fake.Sent(0, 2), Q("2"));
+        EXPECT_EQ(FFake.Sent(0, 1), Q("1"));
+        EXPECT_EQ(FFake.Sent(0, 2), Q("2"));
         EXPECT_EQ(sql->Params().ChangeMarker, pmOff); // one write by name only
     }
 }
@@ -166,17 +179,11 @@ TEST(TCustomDASQL, AListEditedAfterArmingIsWrittenByName)
 // Parameters of unknown direction may be given a value by the execution: each comes back as
 // the descriptor holds it, a date as whole days and an empty value as NULL, whether or not
 // the value is read back.
-TEST(TCustomDASQL, ParametersOfUnknownDirectionComeBackAsTheDescriptorHoldsThem)
+TEST_F(TCustomDASQLBothClasses, ParametersOfUnknownDirectionComeBackAsTheDescriptorHoldsThem)
 {
-    TFakeCli fake;
-    TUniConnection connection;
-    SetUpDB2(connection);
-    connection.Connect();
-    TCustomDASQL plain;
-    TUniSQL universal;
-    for (TCustomDASQL *sql : {&plain, static_cast<TCustomDASQL *>(&universal)}) {
-        SCOPED_TRACE(sql == &plain ? "plain" : "universal");
-        sql->SetConnection(&connection);
+    for (TCustomDASQL *sql : Commands()) {
+        SCOPED_TRACE(sql == &FPlain ? "plain" : "universal");
+        sql->SetConnection(&FConnection);
         sql->SetSQL(Q("INSERT INTO T VALUES (:i, :d, :e)"));
         TDAParam &number = *sql->ParamByName(Q("i"));
         TDAParam &date = *sql->ParamByName(Q("d"));
@@ -213,19 +220,13 @@ TEST(TUniSQL, AParameterReplacedByHandIsWrittenInItsPlace)
     EXPECT_EQ(fake.Sent(0, 3), Q("1"));
 }
 
-TEST(TCustomDASQL, MarkersNeverKeepADescriptorDroppedFromAShorterList)
+TEST_F(TCustomDASQLBothClasses, MarkersNeverKeepADescriptorDroppedFromAShorterList)
 {
-    TFakeCli fake;
-    TUniConnection connection;
-    SetUpDB2(connection);
-    connection.Connect();
-    TCustomDASQL plain;
-    TUniSQL universal;
-    for (TCustomDASQL *sql : {&plain, static_cast<TCustomDASQL *>(&universal)}) {
-        SCOPED_TRACE(sql == &plain ? "plain" : "universal");
+    for (TCustomDASQL *sql : Commands()) {
+        SCOPED_TRACE(sql == &FPlain ? "plain" : "universal");
         // Parameters made by hand are written by position.
         sql->SetParamCheck(false);
-        sql->SetConnection(&connection);
+        sql->SetConnection(&FConnection);
         sql->SetSQL(Q("UPDATE T SET C1 = :a WHERE C2 = :b"));
         sql->Params().CreateParam(ftInteger, Q("a"), ptInput)->SetAsInteger(1);
         sql->Params().CreateParam(ftInteger, Q("b"), ptInput)->SetAsInteger(2);
@@ -240,7 +241,7 @@ TEST(TCustomDASQL, MarkersNeverKeepADescriptorDroppedFromAShorterList)
         ASSERT_EQ(command.Params().Count(), 1);
         ASSERT_EQ(command.ParamsInfo().size(), 1u);
         EXPECT_EQ(command.ParamsInfo()[0].ParamRef, command.Params().Items(0));
-        EXPECT_EQ(fake.Sent(0, 1), Q("3"));
+        EXPECT_EQ(FFake.Sent(0, 1), Q("3"));
     }
 }
 
