@@ -118,7 +118,10 @@ TCustomDADataSet::TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> i
       FConditions(std::make_unique<TDAConditions>(*FOptionsLink))
 {
     FInternalSQL->ServeDataSet(*this);
-    for (TStatementType type : {stInsert, stUpdate, stDelete, stLock, stRefresh, stRecCount}) {
+    const TStatementTypes supported = GetSupportedStatementTypes();
+    for (int type = 0; type < StatementTypeCount; ++type) {
+        if (!(supported & StatementTypeBit(TStatementType(type))))
+            continue;
         FStatementSQL[type] = std::make_unique<TStringList>();
         FStatementSQL[type]->OnChange = [this] { SQLListChanged(); };
     }
@@ -196,6 +199,13 @@ QString TCustomDADataSet::MacroScanText() const
     return text;
 }
 
+TStatementTypes TCustomDADataSet::GetSupportedStatementTypes() const
+{
+    return StatementTypeBit(stInsert) | StatementTypeBit(stUpdate) | StatementTypeBit(stDelete)
+           | StatementTypeBit(stLock) | StatementTypeBit(stRefresh)
+           | StatementTypeBit(stRecCount);
+}
+
 TStringList *TCustomDADataSet::FindStatementSQL(TStatementType type) const
 {
     return FStatementSQL[type].get();
@@ -225,6 +235,7 @@ void TCustomDADataSet::SetSQLKeepBase(const QString &text)
 
 void TCustomDADataSet::AddWhere(const QString &condition)
 {
+    BeforeSQLChange();
     SetSQLKeepBase(SQLAddWhere(SQL().Text().trimmed(), condition));
 }
 
@@ -265,6 +276,7 @@ QString TCustomDADataSet::SQLSetOrderBy(const QString &sql, const QString &field
 
 QString TCustomDADataSet::GetOrderBy() const
 {
+    BeforeSQLChange();
     return SQLGetOrderBy(SQL().Text().trimmed());
 }
 
@@ -306,7 +318,7 @@ void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
             if (!connecting)
                 HandleDisconnect(!FConnection->Options().DisconnectedMode());
         });
-    SetRecordSet(nullptr);
+    FreeRecordSet();
     // The parameters of a statement set before the connection come from the new provider.
     if (FConnection && SQL().Count() > 0)
         SQLModified();
@@ -396,6 +408,11 @@ TDlCommand *TCustomDADataSet::ProviderCommand() const
 void TCustomDADataSet::CreateRecordSet()
 {
     SetRecordSet(FConnection ? FConnection->CreateIRecordSet() : nullptr);
+}
+
+void TCustomDADataSet::FreeRecordSet()
+{
+    SetRecordSet(nullptr);
 }
 
 void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
@@ -1087,6 +1104,7 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
         if (held)
             ReleaseConnection();
     });
+    BeforeOpenCursor(infoQuery);
     SetServerMasterParams();
     QueryRecordCount();
     const bool background = InBackground();
@@ -1116,6 +1134,7 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
                         ? value.AsInteger()
                         : -1;
     FParamsProcessed = 0;
+    AfterOpenCursor(infoQuery);
     // An unfinished fetch keeps the connection until the last row or the close.
     if (!infoQuery && !ProviderRecordSet()->IsAllFetched()) {
         FFetchUse = true;

@@ -138,6 +138,8 @@ public:
     TStringList &SQLRecCount() { return StatementSQL(stRecCount); }
     // Null for a type without a statement list.
     TStringList *FindStatementSQL(TStatementType type) const;
+    // The statement types that have a list of their own.
+    TStatementTypes GetSupportedStatementTypes() const;
     // User statements that take precedence over the lists; not owned. Its object slots are
     // checked against this dataset, and it is linked to this dataset alone.
     TCustomDAUpdateSQL *UpdateObject() const { return FUpdateObject; }
@@ -160,7 +162,7 @@ public:
     // Writes the cached changes of the given update kinds (bits 1, 2, 4: modify, insert,
     // delete) inside the update transaction.
     void ApplyUpdatesKinds(int kinds) override;
-    bool CanModify() const override;
+    bool GetCanModify() const override;
     // With the connection's ConvertEOL, a memo read through the stream has CR LF line ends.
     std::unique_ptr<TStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
     // A descriptor under a mapping rule takes the rule's type, length and scale; a rule
@@ -184,6 +186,9 @@ public:
     // Gives the parameters the values of the master's fields of their names; answers whether
     // one changed. With LocalMasterDetail the local links are built again instead.
     bool SetMasterParams(TDAParams &params);
+    // A detail linked by MasterFields and DetailFields to a master that is not active hands
+    // its parameters to the service's master/detail hook.
+    void SetDetailParams();
     // Adds a condition to the statement's WHERE clause; the statement before such changes
     // stays the base statement.
     void AddWhere(const QString &condition);
@@ -305,6 +310,20 @@ public:
     TBlob *GetBlobFromBuffer(const TFieldDesc &desc, const char *buffer) const;
     TBlob *GetFieldBlob(const TField &field);
     void AssignFieldType(TDAParam &param, const TFieldDesc &desc) const;
+    // The parameter shares the BLOB, or gets a fresh one when none is given; answers whether
+    // its BLOB changed.
+    bool AssignParamBlob(TDAParam &param, TBlob *blob);
+    // Whether the updater may write a value a statement returned into the field.
+    virtual bool AcceptsReturnedValue(const TField &) const { return true; }
+    // A dataset that runs without a statement text of its own (a stored procedure, say) still
+    // serves as an update object's statement.
+    virtual bool NoSQLRequired() const { return false; }
+    // Around each statement the updater runs for a record: the events, and whether a handler
+    // is set.
+    virtual bool HasBeforeUpdateExecute() const { return bool(BeforeUpdateExecute); }
+    virtual bool HasAfterUpdateExecute() const { return bool(AfterUpdateExecute); }
+    virtual void DoBeforeUpdateExecute(TStatementTypes types, TDAParams &params);
+    virtual void DoAfterUpdateExecute(TStatementTypes types, TDAParams &params);
     // The statement text before the conditions the dataset adds, with macros expanded.
     QString GetBaseSQL() const;
 
@@ -356,6 +375,8 @@ protected:
     void MDPropertiesChanged() override;
 
     void CreateRecordSet() override;
+    // The record set goes and none is bound.
+    void FreeRecordSet();
     void SetRecordSet(std::unique_ptr<TData> recordSet) override;
     void OpenCursor(bool infoQuery) override;
     void CloseCursor() override;
@@ -370,6 +391,11 @@ protected:
     // Runs the statement of the default expressions: its values go to the fields in order.
     void RunDefaultValuesQuery(const QString &sql, const std::vector<TField *> &fields);
 
+    // Around each open of the statement; nothing in this class.
+    virtual void BeforeOpenCursor(bool /*infoQuery*/) {}
+    virtual void AfterOpenCursor(bool /*infoQuery*/) {}
+    // Before the clause routines read the statement; nothing in this class.
+    virtual void BeforeSQLChange() const {}
     virtual void DoBeforeExecute();
     virtual void DoAfterExecute(bool result);
     virtual void DoBeforeFetch(bool &cancel);
@@ -419,7 +445,8 @@ private:
     void OpenCursorOnce(bool infoQuery);
     // "detail = :master" for each pair of fields; empty unless linked on the server.
     QString MasterDetailCondition() const;
-    // The master's values, when linked on the server to an active master.
+    // The master's values, when linked on the server to an active master; a detail whose
+    // master is not active hands its parameters to the service (SetDetailParams).
     void SetServerMasterParams();
     // The master's field for each parameter: the field of its name, else the field that shows
     // the master's column of that name; none where neither exists.

@@ -91,7 +91,7 @@ TDADataSetUpdater *TCustomDADataSet::Updater() const
     return Service() ? Service()->Updater() : nullptr;
 }
 
-bool TCustomDADataSet::CanModify() const
+bool TCustomDADataSet::GetCanModify() const
 {
     return Active() && Service() && Service()->CanModify();
 }
@@ -356,8 +356,7 @@ void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, b
     AssignFieldType(param, desc);
     char *buffer = old ? GetOldRecBuf() : GetNewRecBuf();
     if (param.IsBlobDataType() && desc.IsBlob) {
-        TBlob *blob = buffer ? GetBlobFromBuffer(desc, buffer) : nullptr;
-        param.SetParamObject(blob);
+        AssignParamBlob(param, buffer ? GetBlobFromBuffer(desc, buffer) : nullptr);
         return;
     }
     const Variant value = buffer ? RecordSet()->GetFieldAsVariant(&desc, buffer) : Variant::Null();
@@ -365,6 +364,31 @@ void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, b
         param.Clear();
     else
         param.SetValue(value);
+}
+
+bool TCustomDADataSet::AssignParamBlob(TDAParam &param, TBlob *blob)
+{
+    if (!blob) {
+        auto *fresh = new TBlob(param.IsBlobUnicode());
+        param.SetParamObject(fresh);
+        fresh->Release(); // the parameter holds the only reference
+        return true;
+    }
+    const bool changed = param.GetParamObject() != blob;
+    param.SetParamObject(blob);
+    return changed;
+}
+
+void TCustomDADataSet::DoBeforeUpdateExecute(TStatementTypes types, TDAParams &params)
+{
+    if (BeforeUpdateExecute)
+        BeforeUpdateExecute(*this, types, params);
+}
+
+void TCustomDADataSet::DoAfterUpdateExecute(TStatementTypes types, TDAParams &params)
+{
+    if (AfterUpdateExecute)
+        AfterUpdateExecute(*this, types, params);
 }
 
 TBlob *TCustomDADataSet::GetBlobFromBuffer(const TFieldDesc &desc, const char *buffer) const

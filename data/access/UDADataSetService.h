@@ -14,6 +14,7 @@
 namespace tolvane {
 
 class TCustomDADataSet;
+class TDAParams;
 class TDADataSetUpdater;
 class TDAMetaData;
 class TDlFieldDesc;
@@ -57,6 +58,8 @@ public:
     // A background execution of the provider's; none in the base.
     virtual bool GetExecuting() const { return false; }
     virtual void BreakExec() {}
+    // The parameters of a detail whose master is not active; nothing in the base.
+    virtual void SetDetailParams(TDAParams &) {}
     // The columns of the table's first unique index (the named one, when a name is given),
     // ";"-separated, read through a metadata component; a table name without schema is looked
     // up in GetCurrentSchema.

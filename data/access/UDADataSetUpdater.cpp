@@ -216,6 +216,8 @@ bool TDADataSetUpdater::TakeUserObject(TStatementType kind)
     if (!object)
         return false;
     FCommand = {dynamic_cast<TCustomDADataSet *>(object), dynamic_cast<TCustomDASQL *>(object)};
+    if (FCommand.DataSet && FCommand.DataSet->NoSQLRequired())
+        return true;
     if (FCommand.Text().trimmed().isEmpty())
         DatabaseError(QStringLiteral("SQL property of InsertObject, ModifyObject, DeleteObject "
                                      "or RefreshObject cannot be empty"),
@@ -400,7 +402,7 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
                     FDataSet.AssignFieldValue(param, *field, old && !inserting);
             } else if (TDAParam *own = FDataSet.FindParam(name); own && (types & RefreshTypes)) {
                 param.Assign(*own);
-            } else if (!FDataSet.BeforeUpdateExecute && param.ParamType != ptOutput
+            } else if (!FDataSet.HasBeforeUpdateExecute() && param.ParamType != ptOutput
                        && param.ParamType != ptResult) {
                 DatabaseError(QStringLiteral("Not found field corresponding parameter %1")
                                   .arg(param.Name),
@@ -449,8 +451,8 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
     // In a batch the statements of the records are only collected; the batch runs them.
     const bool execute = batchRun || !IsBatchUpdate();
     if (execute) {
-        if (FDataSet.BeforeUpdateExecute) {
-            FDataSet.BeforeUpdateExecute(FDataSet, types, command.Params());
+        if (FDataSet.HasBeforeUpdateExecute()) {
+            FDataSet.DoBeforeUpdateExecute(types, command.Params());
             TDAParams &params = command.Params();
             for (int i = 0; i < params.Count(); ++i) {
                 const TDAParam &param = *params.Items(i);
@@ -468,8 +470,8 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
         recordSet && FDataSet.Options().InsertAllSetFields())
         for (const auto &desc : recordSet->Fields())
             recordSet->SetChanged(desc.get(), FDataSet.GetNewRecBuf(), false);
-    if (execute && FDataSet.AfterUpdateExecute)
-        FDataSet.AfterUpdateExecute(FDataSet, types, command.Params());
+    if (execute)
+        FDataSet.DoAfterUpdateExecute(types, command.Params());
     return true;
 }
 
@@ -520,7 +522,9 @@ void TDADataSetUpdater::CopyReturnedParams()
         bool old = false;
         bool master = false;
         TField *field = FindParamField(param.Name, old, master);
-        TFieldDesc *desc = field && !old && !master ? FDataSet.GetFieldDesc(field) : nullptr;
+        TFieldDesc *desc = field && !old && !master && FDataSet.AcceptsReturnedValue(*field)
+                               ? FDataSet.GetFieldDesc(field)
+                               : nullptr;
         if (desc)
             data.PutFieldAsVariant(desc, FDataSet.GetNewRecBuf(), param.Value());
     }

@@ -142,7 +142,7 @@ TEST_F(TDB2ServiceRigTest, AnInsertedRecordTakesItsIdentityValue)
     query->Options().SetSetFieldsReadOnly(false);
     query->SetKeyFields(Q("ID"));
     query->Open();
-    ASSERT_TRUE(query->CanModify());
+    ASSERT_TRUE(query->GetCanModify());
     query->Append();
     query->FieldByName(Q("NAME"))->SetAsString(Q("four"));
     query->Post();

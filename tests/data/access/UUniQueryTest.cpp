@@ -654,6 +654,8 @@ TEST_F(TUniQueryRigTest, ADetailParameterSharesTheMastersLargeValue)
     // The parameter holds the master's value itself, not a copy of it.
     EXPECT_EQ(detail->ParamByName(Q("C"))->GetParamObject(),
               master->GetBlobByField(master->FieldByName(Q("C"))));
+    // Sharing the value it shares already is no change.
+    EXPECT_FALSE(detail->SetMasterParams(detail->Params()));
     master->Next();
     EXPECT_EQ(ids(), Q("2"));
     EXPECT_EQ(detail->ParamByName(Q("C"))->GetParamObject(),
