@@ -1181,7 +1181,13 @@ void TCustomDADataSet::InternalClose()
 
 void TCustomDADataSet::InternalRefresh()
 {
+    std::vector<TFieldDesc *> keyFields;
+    Variant key;
+    GetCurrentKey(keyFields, key);
     RunWithFailOver(clRefresh, true, false, [this] { RefreshOnce(); });
+    // The record shown before stays current where the server still has it.
+    if (keyFields.empty() || !LocateByKey(keyFields, key))
+        First();
 }
 
 void TCustomDADataSet::RefreshOnce()
@@ -1208,19 +1214,29 @@ bool TCustomDADataSet::LocateByKey(const std::vector<TFieldDesc *> &fields, cons
     return found;
 }
 
+void TCustomDADataSet::GetCurrentKey(std::vector<TFieldDesc *> &keyFields, Variant &values)
+{
+    keyFields.clear();
+    values = Variant();
+    TDlRecordSet *recordSet = ProviderRecordSet();
+    if (!Active() || !recordSet || IsEmpty())
+        return;
+    keyFields = recordSet->GetKeyFields();
+    std::vector<Variant> current;
+    for (TFieldDesc *key : keyFields)
+        current.push_back(recordSet->GetFieldAsVariant(key, ActiveBuffer()));
+    values = current.size() == 1 ? current.front() : Variant::ArrayOf(current);
+}
+
 void TCustomDADataSet::ChangeFiltered(bool value)
 {
-    TFieldDescArray keys;
-    std::vector<Variant> current;
-    if (Active() && ProviderRecordSet() && !IsEmpty()) {
-        keys = ProviderRecordSet()->GetKeyFields();
-        for (TFieldDesc *key : keys)
-            current.push_back(RecordSet()->GetFieldAsVariant(key, ActiveBuffer()));
-    }
+    std::vector<TFieldDesc *> keyFields;
+    Variant key;
+    GetCurrentKey(keyFields, key);
     TMemDataSet::ChangeFiltered(value);
-    if (keys.empty() || RecNo() > RecordCount())
+    if (keyFields.empty() || RecNo() > RecordCount())
         return;
-    LocateByKey(keys, keys.size() == 1 ? current.front() : Variant::ArrayOf(current));
+    LocateByKey(keyFields, key);
 }
 
 void TCustomDADataSet::ChangeIndexFieldNames(const QString &value)

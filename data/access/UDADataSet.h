@@ -159,6 +159,9 @@ public:
     void RefreshQuick(bool checkDeleted);
     // Moves to the record with the values (one, or an array for several fields).
     bool LocateByKey(const std::vector<TFieldDesc *> &fields, const Variant &values);
+    // The record set's key fields and the values the current record holds in them, as
+    // LocateByKey takes them; no fields without a current record.
+    void GetCurrentKey(std::vector<TFieldDesc *> &keyFields, Variant &values);
     // Writes the cached changes of the given update kinds (bits 1, 2, 4: modify, insert,
     // delete) inside the update transaction.
     void ApplyUpdatesKinds(int kinds) override;

@@ -628,11 +628,10 @@ void TDADataSetUpdater::RefreshQuick(bool checkDeleted)
     });
     FDataSet.SetFiltered(false);
     options.StrictUpdate = false;
-    std::vector<Variant> current;
-    for (TFieldDesc *key : keys)
-        current.push_back(recordSet.GetFieldAsVariant(key, FDataSet.ActiveBuffer()));
+    TFieldDescArray currentKeyFields;
+    Variant currentKey;
+    FDataSet.GetCurrentKey(currentKeyFields, currentKey);
     FDataSet.FRowsAffected = 0;
-    const Variant currentKey = keys.size() == 1 ? current.front() : Variant::ArrayOf(current);
     if (checkDeleted && FDataSet.RecNo() < FDataSet.RecordCount()) {
         PerformSQL({}, StatementTypeBit(stRefreshCheckDeleted));
         // The quick refresh reads the record it stands on: the one the caller was on.
