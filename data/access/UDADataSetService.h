@@ -20,19 +20,42 @@ class TDAMetaData;
 class TDlFieldDesc;
 class TField;
 
+// The SQL generator's view of the dataset: its record buffers, texts and parameters.
+class TDASQLGeneratorService : public TSQLGeneratorService
+{
+public:
+    explicit TDASQLGeneratorService(TCustomDADataSet &dataSet) : FDataSet(dataSet) {}
+
+    std::unique_ptr<TSQLGeneratorService> Clone() const override;
+    [[noreturn]] void RaiseError(const QString &message) override;
+    void *GetOldRecBuf() override;
+    void *GetNewRecBuf() override;
+    bool ParamExists(const QString &name) override;
+    TLockMode LockMode() override;
+    QString GetBaseSQL() override;
+    QString GetFinalSQL() override;
+    QString GetFilterSQL() override;
+
+private:
+    TCustomDADataSet &FDataSet;
+};
+
 class TDADataSetService : public TDataSetService
 {
 public:
-    // Makes a provider's SQL generator around the service through which it asks the dataset.
-    using TSQLGeneratorClass =
-        std::unique_ptr<TDASQLGenerator> (*)(std::unique_ptr<TSQLGeneratorService> service);
-
     explicit TDADataSetService(TCustomDADataSet *dataSet);
     ~TDADataSetService() override;
 
     TCustomDADataSet &DataSet() const { return FDataSet; }
     TDADataSetUpdater *Updater() const;
-    TDASQLGenerator &SQLGenerator() const { return *FSQLGenerator; }
+    // Made by CreateSQLGenerator on first use.
+    TDASQLGenerator &SQLGenerator();
+    // The generator of the provider's dialect around a TDASQLGeneratorService, handed to
+    // SetSQLGenerator.
+    virtual void CreateSQLGenerator();
+    // The generator replaces the previous one, bound to the dataset's record set and with the
+    // dataset's design mode and DMLRefresh.
+    void SetSQLGenerator(std::unique_ptr<TDASQLGenerator> generator);
 
     void CreateDefaultUpdater() override;
     // The updater takes the dataset's CheckMode.
@@ -83,7 +106,6 @@ public:
     void UpdatingTableChanged();
 
 protected:
-    TDADataSetService(TCustomDADataSet *dataSet, TSQLGeneratorClass generatorClass);
     virtual void InitUpdatingTable();
     // The key sequence's field, looked up when there is a sequence, is not required.
     void InitKeySequenceField();
@@ -99,7 +121,6 @@ protected:
 
 private:
     class TGeneratorRecordSet;
-    class TGeneratorService;
 
     TCustomDADataSet &FDataSet;
     std::unique_ptr<TGeneratorRecordSet> FGeneratorRecordSet;

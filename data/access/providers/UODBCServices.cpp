@@ -59,18 +59,10 @@ QString TCustomDB2SQLGenerator::GenerateSelectValues(const QString &expression)
 
 // --- dataset services and updaters ------------------------------------------------------------
 
-TCustomODBCDataSetService::TCustomODBCDataSetService(TCustomDADataSet *dataSet)
-    : TCustomODBCDataSetService(dataSet, [](std::unique_ptr<TSQLGeneratorService> service) {
-          return std::unique_ptr<TDASQLGenerator>(
-              std::make_unique<TCustomODBCSQLGenerator>(std::move(service)));
-      })
+void TCustomODBCDataSetService::CreateSQLGenerator()
 {
-}
-
-TCustomODBCDataSetService::TCustomODBCDataSetService(TCustomDADataSet *dataSet,
-                                                     TSQLGeneratorClass generatorClass)
-    : TDADataSetService(dataSet, generatorClass)
-{
+    SetSQLGenerator(std::make_unique<TCustomODBCSQLGenerator>(
+        std::make_unique<TDASQLGeneratorService>(DataSet())));
 }
 
 void TCustomODBCDataSetService::CreateDefaultUpdater()
@@ -145,12 +137,10 @@ bool TCustomODBCDataSetService::OpenNext()
     return true;
 }
 
-TCustomDB2DataSetService::TCustomDB2DataSetService(TCustomDADataSet *dataSet)
-    : TCustomODBCDataSetService(dataSet, [](std::unique_ptr<TSQLGeneratorService> service) {
-          return std::unique_ptr<TDASQLGenerator>(
-              std::make_unique<TCustomDB2SQLGenerator>(std::move(service)));
-      })
+void TCustomDB2DataSetService::CreateSQLGenerator()
 {
+    SetSQLGenerator(std::make_unique<TCustomDB2SQLGenerator>(
+        std::make_unique<TDASQLGeneratorService>(DataSet())));
 }
 
 void TCustomDB2DataSetService::CreateDefaultUpdater()
