@@ -424,7 +424,7 @@ private:
     TStringList &StatementSQL(TStatementType type) { return *FindStatementSQL(type); }
     // A statement list changed: the macros are scanned again over every text.
     void SQLListChanged();
-    // The connection held for an edit is let go.
+    // The connection held for the edit in progress is let go.
     void ReleaseEditConnection();
     // Whether the provider command takes the statement to the background: NonBlocking is on
     // and the command says it does so.
@@ -485,7 +485,6 @@ private:
     TRefreshOptions FRefreshOptions = 0;
     TCheckMode FCheckMode = cmException;
     bool FDMLRefresh = false;
-    bool FEditUse = false;
     QString FBaseSQL;
     // The table name learned when the statement was last opened.
     QString FTableName;

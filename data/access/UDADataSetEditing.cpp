@@ -108,21 +108,21 @@ std::unique_ptr<TStream> TCustomDADataSet::CreateBlobStream(TField *field, TBlob
 
 void TCustomDADataSet::ReleaseEditConnection()
 {
-    if (FEditUse) {
-        FEditUse = false;
+    if (TDADataSetUpdater *updater = Updater(); updater && updater->EditHoldsConnection())
         ReleaseConnection();
-    }
 }
 
 void TCustomDADataSet::InternalEdit()
 {
     CheckDataSetService();
     TDADataSetUpdater &updater = *Updater();
-    if (updater.NeedConnectionForEdit()) {
+    const bool hold = updater.NeedConnectionForEdit();
+    if (hold)
         AcquireConnection(true);
-        FEditUse = true;
-    }
-    TScopeFail release([this] { ReleaseEditConnection(); });
+    TScopeFail release([&] {
+        if (hold)
+            ReleaseConnection();
+    });
     updater.PrepareUpdate();
     TMemDataSet::InternalEdit();
 }
@@ -131,11 +131,13 @@ void TCustomDADataSet::InternalInsert()
 {
     CheckDataSetService();
     TDADataSetUpdater &updater = *Updater();
-    if (updater.NeedConnectionForInsert()) {
+    const bool hold = updater.NeedConnectionForInsert();
+    if (hold)
         AcquireConnection(true);
-        FEditUse = true;
-    }
-    TScopeFail release([this] { ReleaseEditConnection(); });
+    TScopeFail release([&] {
+        if (hold)
+            ReleaseConnection();
+    });
     updater.PrepareAppend();
     TMemDataSet::InternalInsert();
 }
@@ -159,9 +161,10 @@ void TCustomDADataSet::InternalPost()
 {
     if (State() == dsBrowse)
         return;
-    TScopeExit release([this] { ReleaseEditConnection(); });
     TMemDataSet::InternalPost();
     CheckDetailAfterPost();
+    // A post that failed leaves the edit open, and its connection held until the edit ends.
+    ReleaseEditConnection();
 }
 
 void TCustomDADataSet::Lock()

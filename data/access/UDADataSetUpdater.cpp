@@ -118,6 +118,21 @@ bool TDADataSetUpdater::CanRefreshAfterInsert() const
     return !FDataSet.DMLRefresh() || FDataSet.Options().FullRefresh();
 }
 
+bool TDADataSetUpdater::EditHoldsConnection() const
+{
+    return (FDataSet.State() == dsEdit && NeedConnectionForEdit())
+           || (FDataSet.State() == dsInsert && NeedConnectionForInsert());
+}
+
+bool TDADataSetUpdater::CanLockWithRefresh() const
+{
+    const QString lock = GetUserSQL(stLock).trimmed();
+    return SupportsRefreshLock()
+           && (lock.isEmpty() || BeginsWithWord(lock, QLatin1String("FOR")))
+           && !((FDataSet.RefreshOptions() & roBeforeEdit)
+                && (!GetUserSQL(stRefresh).isEmpty() || FDataSet.Options().FullRefresh()));
+}
+
 // --- statements -------------------------------------------------------------------------------
 
 QString TDADataSetUpdater::GetUserSQL(TStatementType kind) const
@@ -396,7 +411,12 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
             bool master = false;
             const QString name = info.UnQuote(param.Name);
             if (TField *field = FindParamField(name, old, master)) {
-                if (master)
+                if (IsReturnParam(param)
+                    && (param.ParamType == ptOutput || param.ParamType == ptResult)) {
+                    // Only its type goes: the statement gives the value.
+                    param.SetDataType(field->DataType());
+                    param.Clear();
+                } else if (master)
                     param.AssignFieldValue(*field, field->Value());
                 else
                     FDataSet.AssignFieldValue(param, *field, old && !inserting);
@@ -507,7 +527,11 @@ void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
         DatabaseError(QStringLiteral("Update failed. Found %1 records").arg(count),
                       FDataSet.Name);
     }
-    if (NeedReturnParams() || Has(types, stRefresh))
+    if (!NeedReturnParams() && !Has(types, stRefresh))
+        return;
+    if (UsesReturnedResultSet())
+        RefreshFromUpdateCommand(types);
+    else
         CopyReturnedParams();
 }
 
@@ -517,7 +541,7 @@ void TDADataSetUpdater::CopyReturnedParams()
     const TDAParams &params = FCommand.Params();
     for (int i = 0; i < params.Count(); ++i) {
         const TDAParam &param = *params.Items(i);
-        if (param.ParamType == ptInput || param.ParamType == ptUnknown)
+        if ((param.ParamType == ptInput || param.ParamType == ptUnknown) && !IsReturnParam(param))
             continue;
         bool old = false;
         bool master = false;
@@ -530,11 +554,12 @@ void TDADataSetUpdater::CopyReturnedParams()
     }
 }
 
-void TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
+bool TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
 {
     TCustomDADataSet &command = *FCommand.DataSet;
     if (command.Eof())
-        return;
+        return false;
+    bool changed = false;
     TData &data = *FDataSet.RecordSet();
     char *buffer = FDataSet.GetNewRecBuf();
     // A lock checked with cmException compares instead of copying.
@@ -562,6 +587,9 @@ void TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
                               FDataSet.Name);
             continue;
         }
+        if (IsRefreshQuickField(*target)
+            && !CompareValues(value, data.GetFieldAsVariant(target, buffer)))
+            changed = true;
         data.PutFieldAsVariant(target, buffer, value);
     }
     // A record read again outside an edit is as the server holds it: unmodified.
@@ -569,6 +597,7 @@ void TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
         && FDataSet.State() == dsBrowse)
         if (auto *memData = dynamic_cast<TMemData *>(&data))
             memData->PutRecordUnchanged(buffer);
+    return changed;
 }
 
 // --- provider updates -------------------------------------------------------------------------
@@ -664,19 +693,30 @@ void TDADataSetUpdater::RefreshQuickMerge()
         std::vector<Variant> values;
         for (TFieldDesc *key : keys)
             values.push_back(command.FieldByName(key->Name)->Value());
+        for (const auto &source : command.Fields())
+            if (TFieldDesc *field = data.FindField(source->FieldName);
+                field && IsRefreshQuickField(*field))
+                SaveRefreshQuickValue(source->Value());
         if (FDataSet.LocateByKey(keys, keys.size() == 1 ? values.front()
                                                          : Variant::ArrayOf(values))) {
-            RefreshFromUpdateCommand(StatementTypeBit(stRefreshQuick));
+            if (RefreshFromUpdateCommand(StatementTypeBit(stRefreshQuick)))
+                ++FDataSet.FRowsAffected;
             continue;
         }
         // A row the dataset does not hold yet becomes a record of its own.
         void *record = data.AllocRecBuf();
         TScopeExit free([&] { data.FreeRecBuf(record); });
         data.InitRecord(record);
+        bool changed = false;
         for (const auto &source : command.Fields())
-            if (TFieldDesc *target = data.FindField(source->FieldName); target && !target->ParentField)
+            if (TFieldDesc *target = data.FindField(source->FieldName);
+                target && !target->ParentField) {
                 data.PutFieldAsVariant(target, record, source->Value());
+                changed = changed || IsRefreshQuickField(*target);
+            }
         data.AppendRecord(record);
+        if (changed)
+            ++FDataSet.FRowsAffected;
     }
     FDataSet.Resync(0);
 }
@@ -887,19 +927,29 @@ bool TDADataSetUpdater::CacheChanged()
     return true;
 }
 
-bool TDADataSetUpdater::CacheApplied()
+void TDADataSetUpdater::ResetCachedLock()
 {
     if (CachedLockWanted(false)) {
         FLockTransaction = nullptr;
         FLockState = 0;
     }
+}
+
+void TDADataSetUpdater::EndCachedLockIfChanged()
+{
+    if (CachedLockWanted(true))
+        EndLockTransaction(true);
+}
+
+bool TDADataSetUpdater::CacheApplied()
+{
+    ResetCachedLock();
     return true;
 }
 
 bool TDADataSetUpdater::CacheCanceled()
 {
-    if (CachedLockWanted(true))
-        EndLockTransaction(true);
+    EndCachedLockIfChanged();
     return true;
 }
 
@@ -911,11 +961,7 @@ void TDADataSetUpdater::PrepareUpdate()
     TStatementTypes types = 0;
     if ((FDataSet.RefreshOptions() & roBeforeEdit)
         && !(pending && FDataSet.UpdateStatus() == usInserted)) {
-        const QString lock = GetUserSQL(stLock).trimmed();
-        const bool lockWithRefresh =
-            SupportsRefreshLock() && (lock.isEmpty() || BeginsWithWord(lock, QLatin1String("FOR")))
-            && !(!GetUserSQL(stRefresh).isEmpty() || FDataSet.Options().FullRefresh());
-        if (lockWithRefresh)
+        if (CanLockWithRefresh())
             types |= StatementTypeBit(stRefresh);
         else
             PerformRefreshRecord();

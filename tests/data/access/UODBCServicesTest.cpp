@@ -281,6 +281,38 @@ TEST_F(TDB2ServiceRigTest, TheKeySequenceFillsTheKeyOfANewRecord)
     Run(Q("DROP SEQUENCE %1_SEQ"));
 }
 
+TEST_F(TDB2ServiceRigTest, ARecordStartedWithTheSequenceHoldsTheConnectionUntilItsEditEnds)
+{
+    Run(Q("DROP TABLE %1"));
+    Run(Q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+    Run(Q("DROP SEQUENCE IF EXISTS %1_SEQ"));
+    Run(Q("CREATE SEQUENCE %1_SEQ START WITH 100"));
+    Run(Q("INSERT INTO %1 (ID, NAME) VALUES (100, 'taken')"));
+    auto query = NewQuery(Q("SELECT * FROM %1 ORDER BY ID"));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->SpecificOptions().SetValue(Q("KeySequence"), FTable + Q("_SEQ"));
+    query->SpecificOptions().SetValue(Q("SequenceMode"), Q("smInsert"));
+    query->Open();
+    const int base = FConnection.ConnectCount();
+    query->Append();
+    EXPECT_EQ(FConnection.ConnectCount(), base + 1);
+    // A post the server refuses (the key 100 is taken) leaves the edit open with its
+    // connection.
+    query->FieldByName(Q("NAME"))->SetAsString(Q("refused"));
+    EXPECT_THROW(query->Post(), Exception);
+    EXPECT_EQ(FConnection.ConnectCount(), base + 1);
+    query->Cancel();
+    EXPECT_EQ(FConnection.ConnectCount(), base);
+    query->Append();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("short"));
+    query->Post();
+    EXPECT_EQ(FConnection.ConnectCount(), base);
+    query->Close();
+    Run(Q("DROP TABLE %1"));
+    Run(Q("DROP SEQUENCE %1_SEQ"));
+}
+
 TEST_F(TDB2ServiceRigTest, OpenNextShowsEachResultWithItsOwnFields)
 {
     auto query = NewQuery(Q("SELECT ID, NAME FROM %1 ORDER BY ID; SELECT 'second' AS C"));
