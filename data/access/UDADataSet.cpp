@@ -855,7 +855,8 @@ void TCustomDADataSet::Prepare()
     AcquireConnection(true);
     try {
         SetServerMasterParams();
-        WriteParams(false);
+        CheckDataSetService();
+        WriteParams(Service()->NeedParamValuesOnPrepare());
         ApplyDataTypeMap();
         TMemDataSet::Prepare();
         Variant described;
@@ -1175,6 +1176,8 @@ void TCustomDADataSet::InternalClose()
     TScopeExit clear([&] {
         if (TDlRecordSet *provider = ProviderRecordSet())
             provider->TablesInfo().Clear();
+        if (TDADataSetService *service = Service())
+            service->AfterDataSetClose();
     });
     TMemDataSet::InternalClose();
 }

@@ -83,6 +83,11 @@ public:
     virtual void BreakExec() {}
     // The parameters of a detail whose master is not active; nothing in the base.
     virtual void SetDetailParams(TDAParams &) {}
+    // The dataset closed; nothing in the base.
+    virtual void AfterDataSetClose() {}
+    // Whether a prepare sends the parameters' values along with their descriptions; not in
+    // the base.
+    virtual bool NeedParamValuesOnPrepare() const { return false; }
     // The columns of the table's first unique index (the named one, when a name is given),
     // ";"-separated, read through a metadata component; a table name without schema is looked
     // up in GetCurrentSchema.
