@@ -74,7 +74,7 @@ public:
     {
         FDataSet.Close();
         FDataSet.UnPrepare();
-        if (TDlRecordSet *provider = FDataSet.ProviderRecordSet())
+        if (TDlRecordSet *provider = FDataSet.GetIRecordSet())
             provider->SetEncryptor(encryptor);
     }
     QString Name() const override { return FDataSet.Name; }
@@ -342,7 +342,7 @@ void TCustomDADataSet::AcquireConnection(bool implicit)
             if (!transaction)
                 DatabaseError(QStringLiteral("Transaction not assigned"));
             transaction->AcquireForUse();
-            ProviderRecordSet()->SetTransaction(transaction->ProviderTransaction());
+            GetIRecordSet()->SetTransaction(transaction->ProviderTransaction());
         }
     } catch (...) {
         if (implicit)
@@ -390,19 +390,19 @@ void TCustomDADataSet::CheckRecordSet()
 {
     if (!FConnection)
         return;
-    if (!ProviderRecordSet())
+    if (!GetIRecordSet())
         CreateRecordSet();
-    ProviderRecordSet()->SetConnection(FConnection->GetIConnection());
+    GetIRecordSet()->SetConnection(FConnection->GetIConnection());
 }
 
-TDlRecordSet *TCustomDADataSet::ProviderRecordSet() const
+TDlRecordSet *TCustomDADataSet::GetIRecordSet() const
 {
     return static_cast<TDlRecordSet *>(RecordSet());
 }
 
 TDlCommand *TCustomDADataSet::ProviderCommand() const
 {
-    return ProviderRecordSet() ? ProviderRecordSet()->GetCommand() : nullptr;
+    return GetIRecordSet() ? GetIRecordSet()->GetCommand() : nullptr;
 }
 
 void TCustomDADataSet::CreateRecordSet()
@@ -420,7 +420,7 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
     if (recordSet && !dynamic_cast<TDlRecordSet *>(recordSet.get()))
         throw EAssertionFailed(QStringLiteral("Assertion failure (DBAccess)"));
     TMemDataSet::SetRecordSet(std::move(recordSet));
-    if (TDlRecordSet *provider = ProviderRecordSet()) {
+    if (TDlRecordSet *provider = GetIRecordSet()) {
         PushSettings();
         provider->OnAfterExecFetch = [this](bool result) { AfterExecFetch(result); };
         provider->OnAfterFetchAll = [this] { AfterFetchAll(); };
@@ -442,7 +442,7 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
 // The record set writes its smart-fetch statements with the service's generator.
 void TCustomDADataSet::BindSQLGenerator()
 {
-    TDlRecordSet *provider = ProviderRecordSet();
+    TDlRecordSet *provider = GetIRecordSet();
     if (provider && Service())
         provider->SetSQLGenerator(&Service()->SQLGenerator());
 }
@@ -486,7 +486,7 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
     SetCommandProp(prNonBlocking, Variant(FNonBlocking));
     SetRecordSetProp(prEncryptedFields, Variant(FEncryption->Fields()));
-    if (TDlRecordSet *provider = ProviderRecordSet())
+    if (TDlRecordSet *provider = GetIRecordSet())
         provider->SetEncryptor(FEncryption->Encryptor());
     PushSmartFetchEnabled();
     SetRecordSetProp(prPrefetchedFields, Variant(FSmartFetch->PrefetchedFields()));
@@ -495,7 +495,7 @@ void TCustomDADataSet::PushSettings()
 
 void TCustomDADataSet::PushSmartFetchEnabled()
 {
-    if (TDlRecordSet *provider = ProviderRecordSet())
+    if (TDlRecordSet *provider = GetIRecordSet())
         provider->SetSmartFetchState(FSmartFetch->Enabled() ? sfMetaInfo : sfNone);
 }
 
@@ -551,13 +551,13 @@ TDADataSetMapRules &TCustomDADataSet::DataTypeMap()
 
 void TCustomDADataSet::ApplyDataTypeMap()
 {
-    if (TDlRecordSet *provider = ProviderRecordSet())
+    if (TDlRecordSet *provider = GetIRecordSet())
         DataTypeMap().WriteToDlMapRules(provider->DataTypeMap());
 }
 
 void TCustomDADataSet::SetRecordSetProp(int prop, const Variant &value)
 {
-    if (TDlRecordSet *provider = ProviderRecordSet())
+    if (TDlRecordSet *provider = GetIRecordSet())
         provider->SetProp(prop, value);
 }
 
@@ -600,7 +600,7 @@ void TCustomDADataSet::SetFetchAll(bool value)
     FFetchAll = value;
     SetRecordSetProp(prFetchAll, Variant(value));
     if (value && Active()) {
-        ProviderRecordSet()->FetchAllRows();
+        GetIRecordSet()->FetchAllRows();
         Resync(0);
     }
 }
@@ -651,7 +651,7 @@ void TCustomDADataSet::BreakExec()
 {
     if (TDADataSetService *service = Service())
         service->BreakExec();
-    if (TDlRecordSet *recordSet = ProviderRecordSet())
+    if (TDlRecordSet *recordSet = GetIRecordSet())
         recordSet->BreakFetch();
 }
 
@@ -882,7 +882,7 @@ void TCustomDADataSet::UnPrepare()
 
 bool TCustomDADataSet::IsQuery() const
 {
-    return ProviderRecordSet() && ProviderRecordSet()->IsQuery();
+    return GetIRecordSet() && GetIRecordSet()->IsQuery();
 }
 
 bool TCustomDADataSet::IsFetched() const
@@ -953,7 +953,7 @@ void TCustomDADataSet::ExecuteOnce(int iters, int offset)
 
 void TCustomDADataSet::InternalExecute(int iters, int offset)
 {
-    ProviderRecordSet()->ExecCommand(iters, offset);
+    GetIRecordSet()->ExecCommand(iters, offset);
 }
 
 void TCustomDADataSet::DoBeforeExecute()
@@ -984,7 +984,7 @@ void TCustomDADataSet::DoAfterExecute(bool result)
         ReleaseExecuteUse();
     // An opened statement reports its end, failed or not, once fetched, through
     // AfterExecFetch; so does an executed one that returned rows, as it is opened next.
-    if (!ProviderRecordSet()->OnAfterExecFetch || (FRunningExecute && (!result || !query)))
+    if (!GetIRecordSet()->OnAfterExecFetch || (FRunningExecute && (!result || !query)))
         if (AfterExecute)
             AfterExecute(*this, result);
 }
@@ -1058,9 +1058,9 @@ void TCustomDADataSet::DoAfterScroll()
 
 void TCustomDADataSet::DoAfterFetch()
 {
-    if (AfterFetch && (!FFetchAll || ProviderRecordSet()->IsAllFetched()))
+    if (AfterFetch && (!FFetchAll || GetIRecordSet()->IsAllFetched()))
         AfterFetch(*this);
-    if (FFetchUse && ProviderRecordSet()->IsAllFetched()) {
+    if (FFetchUse && GetIRecordSet()->IsAllFetched()) {
         FFetchUse = false;
         ReleaseConnection();
     }
@@ -1137,7 +1137,7 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
     FParamsProcessed = 0;
     AfterOpenCursor(infoQuery);
     // An unfinished fetch keeps the connection until the last row or the close.
-    if (!infoQuery && !ProviderRecordSet()->IsAllFetched()) {
+    if (!infoQuery && !GetIRecordSet()->IsAllFetched()) {
         FFetchUse = true;
         held = false;
     }
@@ -1174,7 +1174,7 @@ void TCustomDADataSet::CloseCursor()
 void TCustomDADataSet::InternalClose()
 {
     TScopeExit clear([&] {
-        if (TDlRecordSet *provider = ProviderRecordSet())
+        if (TDlRecordSet *provider = GetIRecordSet())
             provider->TablesInfo().Clear();
         if (TDADataSetService *service = Service())
             service->AfterDataSetClose();
@@ -1221,7 +1221,7 @@ void TCustomDADataSet::GetCurrentKey(std::vector<TFieldDesc *> &keyFields, Varia
 {
     keyFields.clear();
     values = Variant();
-    TDlRecordSet *recordSet = ProviderRecordSet();
+    TDlRecordSet *recordSet = GetIRecordSet();
     if (!Active() || !recordSet || IsEmpty())
         return;
     keyFields = recordSet->GetKeyFields();

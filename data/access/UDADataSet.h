@@ -297,7 +297,7 @@ public:
     void DiscoverProviderKeyFields(TDataSet &delta);
     const QString &ProviderKeyFields() const { return FProviderKeyFields; }
 
-    TDlRecordSet *ProviderRecordSet() const;
+    TDlRecordSet *GetIRecordSet() const;
     TDlCommand *ProviderCommand() const;
     TDADataSetService *Service() const;
     TDADataSetUpdater *Updater() const;

@@ -241,7 +241,7 @@ TFieldType TCustomDADataSet::GetFieldTypeInfo(const TFieldDesc *desc, int &size,
         return TMemDataSet::GetFieldTypeInfo(desc, size, scale, length);
     const TDlMapRule &rule = *provider->MapRule;
     if (rule.DataType == dtUnknown) {
-        const TDlRecordSet *recordSet = ProviderRecordSet();
+        const TDlRecordSet *recordSet = GetIRecordSet();
         if (recordSet && recordSet->DataTypeMap().IgnoreInvalidRules)
             return TMemDataSet::GetFieldTypeInfo(desc, size, scale, length);
         const TDBTypeInfo *dbType = TDBTypeInfos::Instance().FindTypeInfo(provider->DBType);

@@ -62,7 +62,7 @@ std::vector<TField *> TCustomDADataSet::MasterParamFields(const TDAParams &param
 {
     const TSQLInfo &info = SQLInfoOf(ProviderCommand());
     auto *sqlMaster = dynamic_cast<TCustomDADataSet *>(&master);
-    const TDlRecordSet *masterRecords = sqlMaster ? sqlMaster->ProviderRecordSet() : nullptr;
+    const TDlRecordSet *masterRecords = sqlMaster ? sqlMaster->GetIRecordSet() : nullptr;
     std::vector<TField *> fields(size_t(params.Count()), nullptr);
     std::vector<bool> byName(fields.size(), false);
     for (int i = 0; i < params.Count(); ++i) {

@@ -57,7 +57,7 @@ public:
     bool IsEncryptedField(const TFieldDesc &) const override { return false; }
 
 private:
-    TDlRecordSet &RecordSet() const { return *FDataSet.ProviderRecordSet(); }
+    TDlRecordSet &RecordSet() const { return *FDataSet.GetIRecordSet(); }
 
     TCustomDADataSet &FDataSet;
 };
@@ -133,7 +133,7 @@ void TDADataSetService::SetSQLGenerator(std::unique_ptr<TDASQLGenerator> generat
     FSQLGenerator = std::move(generator);
     FSQLGenerator->SetRecordSet(FGeneratorRecordSet.get());
     FSQLGenerator->DMLRefresh = FDataSet.DMLRefresh();
-    if (TDlRecordSet *recordSet = FDataSet.ProviderRecordSet())
+    if (TDlRecordSet *recordSet = FDataSet.GetIRecordSet())
         recordSet->SetSQLGenerator(FSQLGenerator.get());
 }
 
@@ -195,7 +195,7 @@ void TDADataSetService::InitFieldsAfterOpen()
 
 void TDADataSetService::InitKeySequenceField()
 {
-    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    TDlRecordSet *recordSet = FDataSet.GetIRecordSet();
     if (!recordSet)
         return;
     if (SQLGenerator().KeySequence.trimmed().isEmpty()) {
@@ -231,13 +231,13 @@ void TDADataSetService::SetKeySequenceValue(const Variant &value)
 
 TFieldDesc *TDADataSetService::GetIdentityField() const
 {
-    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    TDlRecordSet *recordSet = FDataSet.GetIRecordSet();
     return recordSet ? recordSet->IdentityField() : nullptr;
 }
 
 TFieldDesc *TDADataSetService::GetKeySequenceField() const
 {
-    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    TDlRecordSet *recordSet = FDataSet.GetIRecordSet();
     return recordSet ? recordSet->KeyGeneratorField() : nullptr;
 }
 
@@ -254,7 +254,7 @@ void TDADataSetService::InitUpdatingTable()
 
 void TDADataSetService::SetFieldsReadOnly()
 {
-    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    TDlRecordSet *recordSet = FDataSet.GetIRecordSet();
     if (FDataSet.ReadOnly() || !FDataSet.Options().SetFieldsReadOnly() || !recordSet)
         return;
     const TFieldDescArray updatable = recordSet->GetCachedDataFields(false);
@@ -297,7 +297,7 @@ void TDADataSetService::SetFieldOrigin(TField &field, const TDlFieldDesc &desc)
 void TDADataSetService::FillDefaultExpressions()
 {
     // The server's defaults come with the record set's extended field information.
-    if (TDlRecordSet *recordSet = FDataSet.ProviderRecordSet())
+    if (TDlRecordSet *recordSet = FDataSet.GetIRecordSet())
         recordSet->InitExtFieldsInfo();
     for (const auto &field : FDataSet.Fields()) {
         if (field->FieldKind != fkData)

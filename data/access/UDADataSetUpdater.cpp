@@ -3,6 +3,7 @@
 #include "data/access/UDAConnection.h"
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDASQL.h"
+#include "data/access/UDASQLMonitor.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDAUpdateSQL.h"
 #include "data/access/UDlRecordSet.h"
@@ -197,7 +198,7 @@ TCustomDADataSet &TDADataSetUpdater::CustomCommand()
     return *FCommand.DataSet;
 }
 
-void TDADataSetUpdater::RunCustomQuery(const QString &, const QString &sqlText,
+void TDADataSetUpdater::RunCustomQuery(const QString &label, const QString &sqlText,
                                        const TDAParams *values,
                                        const std::function<void(TCustomDADataSet &)> &read)
 {
@@ -210,7 +211,16 @@ void TDADataSetUpdater::RunCustomQuery(const QString &, const QString &sqlText,
         Quietly([&command] { command.Close(); });
         FDataSet.ReleaseConnection();
     });
+    // The command itself is internal: the statement is traced as the dataset's, by its label.
+    const bool trace = TCustomDASQLMonitor::IsMonitorActive() || FDataSet.Debug;
+    std::int32_t messageId = 0;
+    if (trace)
+        TCustomDASQLMonitor::TraceExecute(&FDataSet, sqlText, &command.Params(), messageId, true,
+                                          label);
     command.Execute();
+    if (trace)
+        TCustomDASQLMonitor::TraceExecute(&FDataSet, sqlText, &command.Params(), messageId,
+                                          false, label);
     read(command);
 }
 
@@ -486,7 +496,7 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
         if (!IsBatchUpdate())
             CheckRowsAffected(types);
     }
-    if (auto *recordSet = FDataSet.ProviderRecordSet();
+    if (auto *recordSet = FDataSet.GetIRecordSet();
         recordSet && FDataSet.Options().InsertAllSetFields())
         for (const auto &desc : recordSet->Fields())
             recordSet->SetChanged(desc.get(), FDataSet.GetNewRecBuf(), false);
@@ -639,7 +649,7 @@ void TDADataSetUpdater::RefreshQuick(bool checkDeleted)
 {
     FDataSet.AcquireConnection(true);
     TScopeExit release([this] { FDataSet.ReleaseConnection(); });
-    TDlRecordSet &recordSet = *FDataSet.ProviderRecordSet();
+    TDlRecordSet &recordSet = *FDataSet.GetIRecordSet();
     const TFieldDescArray keys = recordSet.GetKeyFields();
     if (keys.empty())
         DatabaseError(QStringLiteral("Unique key fields required"), FDataSet.Name);
@@ -688,7 +698,7 @@ void TDADataSetUpdater::RefreshQuickMerge()
     if (!command.Active() || command.IsEmpty())
         return;
     TData &data = *FDataSet.RecordSet();
-    const TFieldDescArray keys = FDataSet.ProviderRecordSet()->GetKeyFields();
+    const TFieldDescArray keys = FDataSet.GetIRecordSet()->GetKeyFields();
     for (command.First(); !command.Eof(); command.Next()) {
         std::vector<Variant> values;
         for (TFieldDesc *key : keys)
@@ -724,7 +734,7 @@ void TDADataSetUpdater::RefreshQuickMerge()
 void TDADataSetUpdater::RefreshCheckDeleted()
 {
     TCustomDADataSet &command = *FCommand.DataSet;
-    const TFieldDescArray keys = FDataSet.ProviderRecordSet()->GetKeyFields();
+    const TFieldDescArray keys = FDataSet.GetIRecordSet()->GetKeyFields();
     QSet<QString> present;
     if (command.Active())
         for (command.First(); !command.Eof(); command.Next())
@@ -764,7 +774,7 @@ bool TDADataSetUpdater::PerformAppend()
                           FDataSet.Name);
         return false;
     }
-    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    TDlRecordSet *recordSet = FDataSet.GetIRecordSet();
     Variant identity;
     if (TDlFieldDesc *field = recordSet ? recordSet->IdentityField() : nullptr;
         field && GetIdentityFieldValue(identity))

@@ -76,7 +76,7 @@ TDATransaction *TCustomUniDataSet::GetTransaction() const
 void TCustomUniDataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
 {
     TCustomDADataSet::SetRecordSet(std::move(recordSet));
-    if (TDlRecordSet *provider = ProviderRecordSet()) {
+    if (TDlRecordSet *provider = GetIRecordSet()) {
         provider->SetProp(prLockFetchAll, Variant(FFetchAllPinned));
         ApplyOptionLines();
     }
@@ -85,7 +85,7 @@ void TCustomUniDataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
 void TCustomUniDataSet::SetFetchAllPinned(bool value)
 {
     FFetchAllPinned = value;
-    if (TDlRecordSet *recordSet = ProviderRecordSet())
+    if (TDlRecordSet *recordSet = GetIRecordSet())
         recordSet->SetProp(prLockFetchAll, Variant(value));
 }
 
@@ -101,7 +101,7 @@ void TCustomUniDataSet::WithFetchAllPinned(bool pinned, Operation operation)
 bool TCustomUniDataSet::GetFetchAll() const
 {
     Variant value;
-    TDlRecordSet *recordSet = ProviderRecordSet();
+    TDlRecordSet *recordSet = GetIRecordSet();
     return recordSet && recordSet->GetProp(prFetchAll, value) && value.AsBoolean();
 }
 
@@ -132,7 +132,7 @@ void TCustomUniDataSet::ApplyOptionLines()
     TUniProvider &provider = GetProvider();
     if (TDlCommand *command = ProviderCommand())
         provider.SetObjectProps(*command, FSpecificOptions.Lines());
-    provider.SetObjectProps(*ProviderRecordSet(), FSpecificOptions.Lines());
+    provider.SetObjectProps(*GetIRecordSet(), FSpecificOptions.Lines());
     if (TDADataSetService *service = Service())
         provider.SetObjectProps(*service, FSpecificOptions.Lines());
     FPendingApply = false;
@@ -151,7 +151,7 @@ std::unique_ptr<TDataSetService> TCustomUniDataSet::CreateDataSetService()
 void TCustomUniDataSet::AcquireConnection(bool implicit)
 {
     TCustomDADataSet::AcquireConnection(implicit);
-    if (FPendingApply && ProviderRecordSet())
+    if (FPendingApply && GetIRecordSet())
         ApplyOptionLines();
     if (!FFixedTransaction)
         FFixedTransaction = TCustomDADataSet::ResolveTransaction();

@@ -91,8 +91,8 @@ int TCustomODBCDataSetService::GetRecCount()
 
 void TCustomODBCDataSetUpdater::SetUpdateQueryOptions(TStatementType)
 {
-    TDlRecordSet *own = UpdateQuery().ProviderRecordSet();
-    TDlRecordSet *dataSets = SQLDataSet().ProviderRecordSet();
+    TDlRecordSet *own = UpdateQuery().GetIRecordSet();
+    TDlRecordSet *dataSets = SQLDataSet().GetIRecordSet();
     if (!own || !dataSets)
         return;
     Variant timeout;
@@ -125,7 +125,7 @@ bool TCustomODBCDataSetService::OpenNext()
         dataSet.Open();
         return true;
     }
-    TDlRecordSet &recordSet = *dataSet.ProviderRecordSet();
+    TDlRecordSet &recordSet = *dataSet.GetIRecordSet();
     // The dataset closes around the next result: its statement stays open under the flag.
     recordSet.SetProp(prReopenInProgress, Variant(true));
     TScopeExit clear([&recordSet] { recordSet.SetProp(prReopenInProgress, Variant(false)); });

@@ -86,7 +86,7 @@ class TBackgroundDataSet : public TCustomDADataSet
 public:
     TBackgroundRecordSet &Background()
     {
-        return static_cast<TBackgroundRecordSet &>(*ProviderRecordSet());
+        return static_cast<TBackgroundRecordSet &>(*GetIRecordSet());
     }
 
 protected:

@@ -54,7 +54,7 @@ TEST(TDB2Provider, DatasetOptionsReachTheDB2RecordSetAndService)
     query.SpecificOptions().SetValue(Q("CommandTimeout"), Q("7"));
     query.SpecificOptions().SetValue(Q("SequenceMode"), Q("smInsert"));
     query.Open();
-    auto *recordSet = dynamic_cast<TDB2RecordSet *>(query.ProviderRecordSet());
+    auto *recordSet = dynamic_cast<TDB2RecordSet *>(query.GetIRecordSet());
     ASSERT_NE(recordSet, nullptr);
     Variant value;
     recordSet->GetProp(prCommandTimeout, value);
@@ -148,7 +148,7 @@ TEST_F(TDB2ServiceRigTest, AnInsertedRecordTakesItsIdentityValue)
     query->Post();
     EXPECT_EQ(Names(), Q("one,two,three,four"));
     // The identity value is read back as DB2 gives it, a DECIMAL(31,0).
-    ASSERT_NE(query->ProviderRecordSet()->IdentityField(), nullptr);
+    ASSERT_NE(query->GetIRecordSet()->IdentityField(), nullptr);
     EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 4);
 }
 
@@ -232,7 +232,7 @@ TEST(TODBCUpdater, TheUpdateQueryTakesTheCommandTimeoutAndSkipsTheCatalog)
     query.SQL().SetText(Q("SELECT C1 FROM T"));
     query.SpecificOptions().SetValue(Q("CommandTimeout"), Q("7"));
     query.Open();
-    TDlRecordSet *updateQuery = query.Updater()->CustomCommand().ProviderRecordSet();
+    TDlRecordSet *updateQuery = query.Updater()->CustomCommand().GetIRecordSet();
     ASSERT_NE(updateQuery, nullptr);
     Variant value;
     updateQuery->GetProp(prCommandTimeout, value);

@@ -301,13 +301,13 @@ TEST(TUniQuery, SetFetchAllReachesAPinnedRecordSet)
     EXPECT_FALSE(query.GetFetchAll()); // no record set yet
     query.SetConnection(connection.get());
     query.SQL().SetText(Q("SELECT * FROM t"));
-    ASSERT_NE(query.ProviderRecordSet(), nullptr);
+    ASSERT_NE(query.GetIRecordSet(), nullptr);
     query.SetFetchAllPinned(true);
     query.SetFetchAll(true);
     EXPECT_TRUE(query.GetFetchAll());
     EXPECT_TRUE(query.FetchAllPinned());
     // Pinned, the record set keeps its FetchAll when the dataset pushes another.
-    query.ProviderRecordSet()->SetProp(prFetchAll, Variant(false));
+    query.GetIRecordSet()->SetProp(prFetchAll, Variant(false));
     EXPECT_TRUE(query.GetFetchAll());
 }
 
