@@ -54,7 +54,7 @@ public:
     // SetSQLGenerator.
     virtual void CreateSQLGenerator();
     // The generator replaces the previous one, bound to the dataset's record set and with the
-    // dataset's design mode and DMLRefresh.
+    // dataset's DMLRefresh.
     void SetSQLGenerator(std::unique_ptr<TDASQLGenerator> generator);
 
     void CreateDefaultUpdater() override;
