@@ -318,8 +318,8 @@ public:
     bool AssignParamBlob(TDAParam &param, TBlob *blob);
     // Whether the updater may write a value a statement returned into the field.
     virtual bool AcceptsReturnedValue(const TField &) const { return true; }
-    // A dataset that runs without a statement text of its own (a stored procedure, say) still
-    // serves as an update object's statement.
+    // Whether the dataset serves as an update object's statement even without SQL text; not
+    // in this class.
     virtual bool NoSQLRequired() const { return false; }
     // Around each statement the updater runs for a record: the events, and whether a handler
     // is set.
