@@ -61,8 +61,8 @@ TDlRecordSet::~TDlRecordSet()
 void TDlRecordSet::Setup()
 {
     CreateCommand();
-    FTablesInfo = std::make_unique<TDlTablesInfo>();
-    FDataTypeMap = FCommand->CreateMapRules();
+    FTablesInfo = std::make_unique<TDlTablesInfo>(FCommand->GetTableInfoClass());
+    FDataTypeMap = FCommand->GetMapRulesClass()();
 }
 
 void TDlRecordSet::SetCommand(std::unique_ptr<TDlCommand> command)

@@ -126,7 +126,10 @@ public:
     bool UseGenericReopen() const override { return FSmartFetchState != sfNone; }
     void Reopen() override;
     bool NeedConvertEOL() const override;
-    TFieldDesc *NewFieldDesc() const override { return new TDlFieldDesc(*this); }
+    TFieldDescClass GetFieldDescClass() const override
+    {
+        return &NewInstance<TDlFieldDesc, TFieldDesc, const TRecordSetClass &>;
+    }
     void ClearFields() override;
     bool GetNull(const TFieldDesc *field, void *record) override;
     void SetNull(const TFieldDesc *field, void *record, bool isNull) override;
@@ -207,12 +210,26 @@ public:
     // keep their own type: they are decrypted in the form they are stored in.
     virtual const TDlMapRule *GetColumnRule(const QString &name, std::uint16_t dbType,
                                             int length, int scale) const;
-    // The converter that shows a column (described with its own data type, length and scale)
-    // as its rule asks, and that rule. Both none without a rule or when the rule asks for the
-    // column's own type and size; a rule with no converter for the pair comes without one, and
-    // a provider then fetches the column in the rule's type.
+    // The converter that shows a column (described with its name, its own data type, length
+    // and scale, and its database type, length and scale) as its rule asks, and that rule.
+    // Both none without a rule or when the rule asks for the column's own type and size; a
+    // rule with no converter for the pair comes without one, and a provider then fetches the
+    // column in the rule's type.
+    virtual const TOnDemandConverter *GetConverter(const TDlFieldDesc &column,
+                                                   const TDlMapRule *&rule) const;
+    // The converter and rule of a described field, as the fields are mapped.
+    virtual const TOnDemandConverter *GetFieldConverter(const TDlFieldDesc &field,
+                                                        const TDlMapRule *&rule) const
+    {
+        return GetConverter(field, rule);
+    }
+    // The converter and rule of a column the provider is describing, before the fields are
+    // mapped: it may fetch the column in the rule's type instead.
     const TOnDemandConverter *GetColumnConverter(const TDlFieldDesc &column,
-                                                 const TDlMapRule *&rule) const;
+                                                 const TDlMapRule *&rule) const
+    {
+        return GetConverter(column, rule);
+    }
 
     TDlCommand *GetCommand() const { return FCommand.get(); }
     TDlConnection *GetConnection() const { return FConnection; }

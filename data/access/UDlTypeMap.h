@@ -82,6 +82,9 @@ public:
     const TDlMapRule *FindByType(std::uint16_t dbType, int length, int scale) const;
 };
 
+// A map rules class: makes a new, empty collection of it.
+using TDlMapRulesClass = std::unique_ptr<TDlMapRules> (*)();
+
 // Adds a rule after checking its database side: an invalid rule raises, or is dropped (answer
 // false) when the collection ignores invalid rules.
 bool AddMapRule(TDlMapRules &rules, const TDlMapRule &rule);

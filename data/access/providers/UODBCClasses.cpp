@@ -480,9 +480,9 @@ bool TODBCConnection::GetProp(int prop, Variant &value)
     }
 }
 
-std::unique_ptr<TDlCommand> TODBCConnection::NewCommand()
+TDlCommandClass TODBCConnection::GetCommandClass() const
 {
-    return std::make_unique<TODBCCommand>();
+    return &NewInstance<TODBCCommand, TDlCommand>;
 }
 
 std::unique_ptr<TDlRecordSet> TODBCConnection::NewRecordSet()
@@ -508,12 +508,6 @@ TDlMetaDataClass TODBCConnection::GetMetaDataClass() const
 {
     // The DB2 connection reads its catalog the same way.
     return &NewODBCMetaData;
-}
-
-std::unique_ptr<TSQLInfo> TODBCConnection::CreateSQLInfo()
-{
-    // Names fold as this connection's driver says, read when it connects.
-    return std::make_unique<TODBCSQLInfo>(CreateSQLParser, this);
 }
 
 std::unique_ptr<TDlTransaction> TODBCConnection::NewTransaction()

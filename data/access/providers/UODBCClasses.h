@@ -51,6 +51,7 @@ public:
     QString GetClientVersion() override;
     bool SetProp(int prop, const Variant &value) override;
     bool GetProp(int prop, Variant &value) override;
+    TDlCommandClass GetCommandClass() const override;
     TDlMetaDataClass GetMetaDataClass() const override;
     TDlLoaderClass GetLoaderClass() const override;
 
@@ -90,10 +91,8 @@ public:
     QString SearchPatternEscape();
 
 protected:
-    std::unique_ptr<TDlCommand> NewCommand() override;
     std::unique_ptr<TDlRecordSet> NewRecordSet() override;
     std::unique_ptr<TDlTransaction> NewTransaction() override;
-    std::unique_ptr<TSQLInfo> CreateSQLInfo() override;
     QString GetInfoText(SQLUSMALLINT infoType);
     // A new connection handle connected by the driver; freed again when any step fails.
     SQLHDBC DriverConnect(const QString &connectString);
