@@ -788,7 +788,7 @@ bool TDlRecordSet::SetProp(int prop, const Variant &value)
     case prEncryptedFields: FEncryptedFields = value.AsString(); return true;
     case prKeyFields:
         FKeyFields = value.AsString();
-        FKeyFieldsCached = false;
+        ClearCachedKeyFields();
         return true;
     case prUpdatingTable:
         FUpdatingTable = value.AsString();

@@ -160,6 +160,9 @@ public:
     virtual void CreateCommand() = 0;
     virtual void SetCommand(std::unique_ptr<TDlCommand> command);
     virtual bool SkipSQLFieldAnalysis() const { return true; }
+    // Whether the key fields of refresh statements are a list of their own; otherwise they
+    // are the key fields of every other use.
+    virtual bool UseRefreshKeyFields() const { return false; }
     virtual bool IsIdentityFieldUpdatable() const { return false; }
     virtual TFieldDescArray GetKeyFieldsFromDB();
     virtual TFieldDescArray GetDataFields(bool allTables);
@@ -232,6 +235,8 @@ public:
     }
 
     TDlCommand *GetCommand() const { return FCommand.get(); }
+    // The component on whose behalf the command runs; it is named by the command's errors.
+    void *GetComponent() const { return FCommand->OwnerComponent(); }
     TDlConnection *GetConnection() const { return FConnection; }
     TDlTablesInfo &TablesInfo() const { return *FTablesInfo; }
     TDlMapRules &DataTypeMap() const { return *FDataTypeMap; }
@@ -259,7 +264,7 @@ public:
     bool NoCountData() const { return FNoCountData; }
 
     // Key fields, data fields, the updating table and the fields' tables of origin.
-    TFieldDescArray GetKeyFields();
+    TFieldDescArray GetKeyFields(bool forRefresh = false);
     TFieldDescArray GetCachedDataFields(bool allTables);
     TDlTableInfo *GetUpdatingTableInfo() const;
     int UpdatingTableIndex() const { return FUpdatingTableIndex; }
@@ -267,11 +272,12 @@ public:
     TDlFieldDesc *IdentityField() const { return FIdentityField; }
     TFieldDesc *KeyGeneratorField() const { return FKeyGeneratorField; }
     // Without a key sequence no field takes its values.
-    void ForgetKeyGeneratorField() { FKeyGeneratorField = nullptr; }
+    void ClearKeyGeneratorField() { FKeyGeneratorField = nullptr; }
     void ResolveUpdatingTable();
     void InitExtFieldsInfo();
     void AnalyseFields();
     void ApplySetFieldsReadOnly();
+    void ClearCachedKeyFields();
     void ClearCachedFields();
     TFieldDescArray FieldsByNames(const QString &names, bool mustExist) const;
 
@@ -367,8 +373,9 @@ protected:
     bool FLiveBlock = true;
     bool FInsertAllSetFields = false;
 
-    bool FKeyFieldsCached = false;
-    TFieldDescArray FCachedKeyFields;
+    // The key fields of every use and those of refresh statements.
+    bool FKeyFieldsCached[2] = {false, false};
+    TFieldDescArray FCachedKeyFields[2];
     bool FDataFieldsCached[2] = {false, false};
     TFieldDescArray FCachedDataFields[2];
     int FUpdatingTableIndex = -1;
