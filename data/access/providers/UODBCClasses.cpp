@@ -499,6 +499,14 @@ std::unique_ptr<TDlMetaData> NewODBCMetaData()
 
 } // namespace
 
+std::unique_ptr<TODBCMetaDataRecordSet> TODBCConnection::CreateMetaDataRecordSet()
+{
+    auto recordSet = TDlRecordSet::Make<TODBCMetaDataRecordSet>();
+    recordSet->DataTypeMap().Enabled = false;
+    recordSet->SetConnection(this);
+    return recordSet;
+}
+
 TDlLoaderClass TODBCConnection::GetLoaderClass() const
 {
     return &NewODBCLoader;

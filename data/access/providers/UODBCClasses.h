@@ -33,6 +33,8 @@ void SetCliTraceHook(std::function<void(const QString &)> hook);
 // Hands a line to the trace hook, when one is set.
 void CliTrace(const QString &text);
 
+class TODBCMetaDataRecordSet;
+
 class TODBCConnection : public TDlConnection
 {
 public:
@@ -56,6 +58,9 @@ public:
     TDlLoaderClass GetLoaderClass() const override;
 
     virtual std::shared_ptr<TODBCEnvironment> GetEnvironment();
+    // A record set over catalog results, bound to this connection, that reads the catalog's
+    // columns as the driver describes them.
+    virtual std::unique_ptr<TODBCMetaDataRecordSet> CreateMetaDataRecordSet();
     virtual QString BuildConnectionString();
     virtual void AfterConnect() {}
     virtual bool IsCommentAllowed() const { return true; }

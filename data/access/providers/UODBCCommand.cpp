@@ -742,9 +742,7 @@ void TODBCCommand::DescribeProcParams(const QString &name)
     if (args.CatalogName.isEmpty())
         args.CatalogName = connection.GetCachedCatalog();
     args.ColumnName = QStringLiteral("%");
-    auto catalog = TDlRecordSet::Make<TODBCMetaDataRecordSet>();
-    catalog->DataTypeMap().Enabled = false;
-    catalog->SetConnection(&connection);
+    const auto catalog = connection.CreateMetaDataRecordSet();
     catalog->SetCatalogCall(mkProcedureColumns, args);
     catalog->Open();
     TruncateParams(0);
