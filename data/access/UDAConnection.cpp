@@ -539,7 +539,7 @@ std::unique_ptr<TDlCommand> TCustomDAConnection::CreateICommand()
 std::unique_ptr<TDlRecordSet> TCustomDAConnection::CreateIRecordSet()
 {
     CreateIConnection();
-    std::unique_ptr<TDlRecordSet> recordSet = FIConnection->CreateRecordSet();
+    std::unique_ptr<TDlRecordSet> recordSet = FIConnection->GetRecordSetClass()();
     recordSet->SetConnection(FIConnection.get());
     recordSet->SetConnectionMapRules(&FIConnection->DataTypeMap());
     return recordSet;

@@ -554,7 +554,7 @@ TDlMapRules &TDlConnection::DataTypeMap()
 {
     // The rules are of the provider's command class, which knows the provider's type names.
     if (!FDataTypeMap)
-        FDataTypeMap = CreateCommand()->GetMapRulesClass()();
+        FDataTypeMap = GetMapRulesClass()();
     return *FDataTypeMap;
 }
 
@@ -564,10 +564,15 @@ std::unique_ptr<TSQLInfo> TDlConnection::CreateSQLInfo()
     return command->GetSQLInfoClass()(command->GetParserClass(), this);
 }
 
+TDlMapRulesClass TDlConnection::GetMapRulesClass() const
+{
+    return GetCommandClass()()->GetMapRulesClass();
+}
+
 TDlTransaction *TDlConnection::GetInternalTransaction()
 {
     if (!FInternalTransaction) {
-        FInternalTransaction = NewTransaction();
+        FInternalTransaction = GetTransactionClass()();
         FInternalTransaction->AddConnection(this);
     }
     return FInternalTransaction.get();
@@ -604,14 +609,9 @@ void TDlConnection::SetupInternalRecordSet(TDlRecordSet &recordSet)
     recordSet.SetProp(prFetchAll, true);
 }
 
-std::unique_ptr<TDlRecordSet> TDlConnection::CreateRecordSet()
-{
-    return NewRecordSet();
-}
-
 std::unique_ptr<TDlRecordSet> TDlConnection::CreateInternalRecordSet()
 {
-    auto recordSet = NewRecordSet();
+    auto recordSet = GetRecordSetClass()();
     recordSet->SetConnection(this);
     SetupInternalRecordSet(*recordSet);
     return recordSet;

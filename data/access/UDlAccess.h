@@ -3,6 +3,7 @@
 // database provider implements, the errors they share, and the reconnect loop that hands a
 // failed call to the owning component before it is raised.
 #include "data/access/UDlProps.h"
+#include "data/access/UDlTypeMap.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UDlTransportOptions.h"
 #include "platform/UException.h"
@@ -74,14 +75,19 @@ class TDlConnection;
 class TDlConnectionPool;
 class TDlCommand;
 class TDlIOHandler;
-class TDlMapRules;
 class TDlRecordSet;
 class TDlMetaData;
+class TDlTransaction;
 class TSharedObject;
 class TSQLInfo;
 
 // A provider command class: makes a new command of it, not bound to a connection.
 using TDlCommandClass = std::unique_ptr<TDlCommand> (*)();
+
+// A provider record set class and transaction class: each makes a new object of it, not bound
+// to a connection.
+using TDlRecordSetClass = std::unique_ptr<TDlRecordSet> (*)();
+using TDlTransactionClass = std::unique_ptr<TDlTransaction> (*)();
 
 // A provider connection class: makes a new, unconnected object of it.
 using TDlConnectionClass = std::unique_ptr<TDlConnection> (*)();
@@ -240,9 +246,11 @@ public:
     virtual TDlCommandClass GetCommandClass() const = 0;
     // A new command of the provider, not bound to this connection yet.
     std::unique_ptr<TDlCommand> CreateCommand();
-    // A new record set and a new transaction of the provider, not bound to this connection.
-    std::unique_ptr<TDlRecordSet> CreateRecordSet();
-    std::unique_ptr<TDlTransaction> CreateTransaction() { return NewTransaction(); }
+    // The classes of the provider's record sets and transactions.
+    virtual TDlRecordSetClass GetRecordSetClass() const = 0;
+    virtual TDlTransactionClass GetTransactionClass() const = 0;
+    // The class of the provider's data type rules: its command class's.
+    TDlMapRulesClass GetMapRulesClass() const;
     // The class of the provider's catalog reader.
     virtual TDlMetaDataClass GetMetaDataClass() const = 0;
     // The class of the provider's bulk loader.
@@ -292,8 +300,6 @@ public:
     const TConnectionFactory &ConnectionFactory() const { return FConnectionFactory; }
 
 protected:
-    virtual std::unique_ptr<TDlRecordSet> NewRecordSet() = 0;
-    virtual std::unique_ptr<TDlTransaction> NewTransaction() = 0;
     virtual std::unique_ptr<TSQLInfo> CreateSQLInfo();
     virtual bool CanReuseCommand(TDlCommand &) { return true; }
     virtual void SetupInternalCommand(TDlCommand &) {}

@@ -98,7 +98,7 @@ void TDlLoader::CreateColumnsFromTable()
     FColumns.Clear();
     if (!FConnection)
         throw Exception(QStringLiteral("Connection is not defined"));
-    auto recordSet = FConnection->CreateRecordSet();
+    auto recordSet = FConnection->GetRecordSetClass()();
     recordSet->SetConnection(FConnection);
     recordSet->SetTransaction(FTransaction);
     recordSet->SetProp(prFetchAll, Variant(true));

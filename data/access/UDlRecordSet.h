@@ -87,8 +87,8 @@ public:
 
     // Made by MakeRecordSet: the command and what depends on its classes come after
     // construction, from the provider's overrides.
-    template<class T>
-    static std::unique_ptr<T> Make()
+    template<class T, class Result = T>
+    static std::unique_ptr<Result> Make()
     {
         auto recordSet = std::make_unique<T>();
         recordSet->Setup();

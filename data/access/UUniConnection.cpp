@@ -273,7 +273,7 @@ std::unique_ptr<TDlTransaction> TUniConnection::GetITransactionClass()
 {
     EnsureProvider();
     CreateIConnection();
-    return FIConnection->CreateTransaction();
+    return FIConnection->GetTransactionClass()();
 }
 
 void TUniConnection::CreateIConnection()

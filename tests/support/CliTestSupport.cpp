@@ -159,7 +159,7 @@ QString FieldText(TDlRecordSet &recordSet, int record, int field)
 
 std::unique_ptr<TDlRecordSet> OpenAsText(TDlConnection &connection, const QString &sql)
 {
-    auto recordSet = connection.CreateRecordSet();
+    auto recordSet = connection.GetRecordSetClass()();
     recordSet->SetConnection(&connection);
     recordSet->SetProp(prFieldsAsString, Variant(true));
     recordSet->SetSQL(sql);

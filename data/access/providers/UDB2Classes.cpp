@@ -100,14 +100,14 @@ TDlCommandClass TDB2Connection::GetCommandClass() const
     return &NewInstance<TDB2Command, TDlCommand>;
 }
 
-std::unique_ptr<TDlRecordSet> TDB2Connection::NewRecordSet()
+TDlRecordSetClass TDB2Connection::GetRecordSetClass() const
 {
-    return TDlRecordSet::Make<TDB2RecordSet>();
+    return &TDlRecordSet::Make<TDB2RecordSet, TDlRecordSet>;
 }
 
-std::unique_ptr<TDlTransaction> TDB2Connection::NewTransaction()
+TDlTransactionClass TDB2Connection::GetTransactionClass() const
 {
-    return std::make_unique<TDB2Transaction>();
+    return &NewInstance<TDB2Transaction, TDlTransaction>;
 }
 
 void TDB2Connection::Assign(const TDlConnection &source)

@@ -32,8 +32,8 @@ public:
     void SetFunctionPath(const QString &path);
 
 protected:
-    std::unique_ptr<TDlRecordSet> NewRecordSet() override;
-    std::unique_ptr<TDlTransaction> NewTransaction() override;
+    TDlRecordSetClass GetRecordSetClass() const override;
+    TDlTransactionClass GetTransactionClass() const override;
 
 private:
     void CheckConnected() const;

@@ -485,9 +485,9 @@ TDlCommandClass TODBCConnection::GetCommandClass() const
     return &NewInstance<TODBCCommand, TDlCommand>;
 }
 
-std::unique_ptr<TDlRecordSet> TODBCConnection::NewRecordSet()
+TDlRecordSetClass TODBCConnection::GetRecordSetClass() const
 {
-    return TDlRecordSet::Make<TODBCRecordSet>();
+    return &TDlRecordSet::Make<TODBCRecordSet, TDlRecordSet>;
 }
 
 namespace {
@@ -518,9 +518,9 @@ TDlMetaDataClass TODBCConnection::GetMetaDataClass() const
     return &NewODBCMetaData;
 }
 
-std::unique_ptr<TDlTransaction> TODBCConnection::NewTransaction()
+TDlTransactionClass TODBCConnection::GetTransactionClass() const
 {
-    return std::make_unique<TODBCTransaction>();
+    return &NewInstance<TODBCTransaction, TDlTransaction>;
 }
 
 // --- TODBCTransaction ---------------------------------------------------------------------

@@ -96,8 +96,8 @@ public:
     QString SearchPatternEscape();
 
 protected:
-    std::unique_ptr<TDlRecordSet> NewRecordSet() override;
-    std::unique_ptr<TDlTransaction> NewTransaction() override;
+    TDlRecordSetClass GetRecordSetClass() const override;
+    TDlTransactionClass GetTransactionClass() const override;
     QString GetInfoText(SQLUSMALLINT infoType);
     // A new connection handle connected by the driver; freed again when any step fails.
     SQLHDBC DriverConnect(const QString &connectString);

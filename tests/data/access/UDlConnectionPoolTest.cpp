@@ -74,8 +74,8 @@ public:
 
 protected:
     TDlCommandClass GetCommandClass() const override { return nullptr; }
-    std::unique_ptr<TDlRecordSet> NewRecordSet() override { return nullptr; }
-    std::unique_ptr<TDlTransaction> NewTransaction() override { return nullptr; }
+    TDlRecordSetClass GetRecordSetClass() const override { return nullptr; }
+    TDlTransactionClass GetTransactionClass() const override { return nullptr; }
 };
 
 class TFakePool : public TDlLocalConnectionPool
