@@ -63,6 +63,8 @@ public:
     void CheckMacroGeneration();
 
 protected:
+    // Universal parameters, owned by this command.
+    std::unique_ptr<TDAParams> CreateParamsObject() override;
     // The provider's map, when the connection names one.
     const TFieldTypeMap &GetFieldTypeMapClass() const override;
     void SetCommand(TDlCommand *command) override;
@@ -94,7 +96,7 @@ private:
     // The parameter of the descriptor at index: through the map, else by name.
     TDAParam *ParamOfDesc(int index);
     // One parameter per descriptor, of the same names in the same order.
-    bool ParamsMatchDescs() const;
+    bool ParamsMatchDescs();
 
     TSpecificOptionsList FSpecificOptions;
     bool FPendingApply = true;

@@ -202,6 +202,22 @@ TEST_F(TCustomDASQLBothClasses, ParametersOfUnknownDirectionComeBackAsTheDescrip
     }
 }
 
+// The connection's ConvertEOL sends a memo with LF line ends; a BLOB's bytes go as they are.
+TEST_F(TCustomDASQLBothClasses, ConvertEOLTurnsTheLineEndsOfMemosButNotOfBlobs)
+{
+    FConnection.SetConvertEOL(true);
+    for (TCustomDASQL *sql : Commands()) {
+        SCOPED_TRACE(sql == &FPlain ? "plain" : "universal");
+        sql->SetConnection(&FConnection);
+        sql->SetSQL(Q("INSERT INTO T VALUES (:m, :b)"));
+        sql->ParamByName(Q("m"))->SetAsMemo(Q("a\r\nb"));
+        sql->ParamByName(Q("b"))->SetAsBlob(QByteArray("a\r\nb"));
+        sql->Execute();
+        EXPECT_EQ(FFake.Sent(0, 1), Q("a\nb"));
+        EXPECT_EQ(FFake.Sent(0, 2), Q("610D0A62"));
+    }
+}
+
 TEST(TUniSQL, AParameterReplacedByHandIsWrittenInItsPlace)
 {
     TFakeCli fake;
