@@ -489,10 +489,10 @@ void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL *updateObject)
     if (updateObject)
         for (TStatementType type : {stUpdate, stInsert, stDelete, stRefresh})
             updateObject->CheckObject(updateObject->StatementObject(type), this);
-    if (FUpdateObject && FUpdateObject->DataSet() == this)
+    if (FUpdateObject && FUpdateObject->GetDataSet() == this)
         FUpdateObject->SetDataSet(nullptr);
-    if (updateObject && updateObject->DataSet() && updateObject->DataSet() != this)
-        updateObject->DataSet()->SetUpdateObject(nullptr);
+    if (updateObject && updateObject->GetDataSet() && updateObject->GetDataSet() != this)
+        updateObject->GetDataSet()->SetUpdateObject(nullptr);
     FUpdateObject = updateObject;
     if (FUpdateObject)
         FUpdateObject->SetDataSet(this);

@@ -299,14 +299,14 @@ void TCustomUniDataSet::AssignTo(TCustomUniDataSet &dest) const
     dest.FSpecificOptions.Assign(FSpecificOptions);
 }
 
-bool TUniUpdateSQL::IsDataSetClass(const TObject &object) const
+TUpdateObjectClass TUniUpdateSQL::DataSetClass() const
 {
-    return dynamic_cast<const TCustomUniDataSet *>(&object);
+    return UpdateObjectClassOf<TCustomUniDataSet>(QStringLiteral("TCustomUniDataSet"));
 }
 
-bool TUniUpdateSQL::IsSQLClass(const TObject &object) const
+TUpdateObjectClass TUniUpdateSQL::SQLClass() const
 {
-    return dynamic_cast<const TUniSQL *>(&object);
+    return UpdateObjectClassOf<TUniSQL>(QStringLiteral("TUniSQL"));
 }
 
 } // namespace tolvane

@@ -110,10 +110,8 @@ public:
 class TUniUpdateSQL : public TCustomDAUpdateSQL
 {
 protected:
-    bool IsDataSetClass(const TObject &object) const override;
-    bool IsSQLClass(const TObject &object) const override;
-    QString DataSetClassName() const override { return QStringLiteral("TCustomUniDataSet"); }
-    QString SQLClassName() const override { return QStringLiteral("TUniSQL"); }
+    TUpdateObjectClass DataSetClass() const override;
+    TUpdateObjectClass SQLClass() const override;
 };
 
 } // namespace tolvane
