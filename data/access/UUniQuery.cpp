@@ -15,17 +15,25 @@ namespace tolvane {
 
 TCustomUniDataSet::TCustomUniDataSet(QString name)
     : TCustomDADataSet(
-          std::move(name), std::make_unique<TUniSQL>(),
+          std::move(name), &CreateInternalSQL,
           [](IDataSetOptionsOwner &owner) -> std::unique_ptr<TDADataSetOptions> {
               return std::make_unique<TUniDataSetOptions>(owner);
           },
-          [](IDataSetOptionsOwner &owner) -> std::unique_ptr<TDAEncryption> {
-              return std::make_unique<TUniEncryption>(owner);
-          }),
+          &CreateEncryption),
       FSpecificOptions(okDataSet, [this]() -> TUniProvider & { return GetProvider(); })
 {
     FSpecificOptions.OnChanging = [this] { CheckInactive(); };
     FSpecificOptions.OnChange = [this] { FPendingApply = true; };
+}
+
+std::unique_ptr<TCustomDASQL> TCustomUniDataSet::CreateInternalSQL()
+{
+    return std::make_unique<TUniSQL>();
+}
+
+std::unique_ptr<TDAEncryption> TCustomUniDataSet::CreateEncryption(IDataSetOptionsOwner &owner)
+{
+    return std::make_unique<TUniEncryption>(owner);
 }
 
 TCustomUniDataSet::~TCustomUniDataSet()

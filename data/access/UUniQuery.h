@@ -63,6 +63,9 @@ public:
     void AssignTo(TCustomUniDataSet &dest) const;
 
 protected:
+    // A universal SQL command, whose parameters and macros are the dataset's.
+    static std::unique_ptr<TCustomDASQL> CreateInternalSQL();
+    static std::unique_ptr<TDAEncryption> CreateEncryption(IDataSetOptionsOwner &owner);
     void SetRecordSet(std::unique_ptr<TData> recordSet) override;
     void AcquireConnection(bool implicit) override;
     void ReleaseConnection() override;
