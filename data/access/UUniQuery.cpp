@@ -20,10 +20,8 @@ TCustomUniDataSet::TCustomUniDataSet(QString name)
               return std::make_unique<TUniDataSetOptions>(owner);
           },
           &CreateEncryption),
-      FSpecificOptions(okDataSet, [this]() -> TUniProvider & { return GetProvider(); })
+      FSpecificOptions(*this, [this]() -> TUniProvider & { return GetProvider(); })
 {
-    FSpecificOptions.OnChanging = [this] { CheckInactive(); };
-    FSpecificOptions.OnChange = [this] { FPendingApply = true; };
 }
 
 std::unique_ptr<TCustomDASQL> TCustomUniDataSet::CreateInternalSQL()
@@ -139,11 +137,11 @@ void TCustomUniDataSet::ApplyOptionLines()
 {
     TUniProvider &provider = GetProvider();
     if (TDlCommand *command = ProviderCommand())
-        provider.SetObjectProps(*command, FSpecificOptions.Lines());
-    provider.SetObjectProps(*ProviderRecordSet(), FSpecificOptions.Lines());
+        provider.SetObjectProps(*command, SpecificOptions().Lines());
+    provider.SetObjectProps(*ProviderRecordSet(), SpecificOptions().Lines());
     if (TDADataSetService *service = Service())
-        provider.SetObjectProps(*service, FSpecificOptions.Lines());
-    FPendingApply = false;
+        provider.SetObjectProps(*service, SpecificOptions().Lines());
+    FSpecificOptions.PendingApply = false;
 }
 
 std::unique_ptr<TDataSetService> TCustomUniDataSet::CreateDataSetService()
@@ -152,14 +150,14 @@ std::unique_ptr<TDataSetService> TCustomUniDataSet::CreateDataSetService()
         return TCustomDADataSet::CreateDataSetService();
     TUniProvider &provider = GetProvider();
     std::unique_ptr<TDADataSetService> service = provider.GetDataSetServiceClass()(this);
-    provider.SetObjectProps(*service, FSpecificOptions.Lines());
+    provider.SetObjectProps(*service, SpecificOptions().Lines());
     return service;
 }
 
 void TCustomUniDataSet::AcquireConnection(bool implicit)
 {
     TCustomDADataSet::AcquireConnection(implicit);
-    if (FPendingApply && ProviderRecordSet())
+    if (FSpecificOptions.PendingApply && ProviderRecordSet())
         ApplyOptionLines();
     if (!FFixedTransaction)
         FFixedTransaction = TCustomDADataSet::ResolveTransaction();
@@ -304,7 +302,7 @@ std::unique_ptr<TCustomDADataSet> TCustomUniDataSet::CreateUpdateDataSet() const
 void TCustomUniDataSet::AssignTo(TCustomUniDataSet &dest) const
 {
     TCustomDADataSet::AssignTo(dest);
-    dest.FSpecificOptions.Assign(FSpecificOptions);
+    dest.FSpecificOptions.Lines().Assign(FSpecificOptions.Lines());
 }
 
 TUpdateObjectClass TUniUpdateSQL::DataSetClass() const

@@ -21,7 +21,7 @@ public:
 
     TUniConnection *Connection() const;
     void SetConnection(TUniConnection *connection);
-    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions.Lines(); }
     TUniDataSetOptions &Options();
     TUniEncryption &Encryption();
     // The dataset's transaction, else the connection's default one.
@@ -94,8 +94,7 @@ private:
     template <typename Operation>
     void WithFetchAllPinned(bool pinned, Operation operation);
 
-    TSpecificOptionsList FSpecificOptions;
-    bool FPendingApply = true;
+    TUniDataSetSpecificOptions FSpecificOptions;
     bool FFetchAllPinned = false;
     TDATransaction *FFixedTransaction = nullptr;
     // One reference held.

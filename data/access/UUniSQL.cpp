@@ -13,7 +13,6 @@ namespace tolvane {
 TUniSQL::TUniSQL()
     : FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
 {
-    FSpecificOptions.OnChange = [this] { FPendingApply = true; };
     SetAutoCommit(true);
 }
 
@@ -94,17 +93,17 @@ void TUniSQL::SetCommand(TDlCommand *command)
 {
     TCustomDASQL::SetCommand(command);
     if (FCommand) {
-        GetProvider().SetObjectProps(*FCommand, FSpecificOptions.Lines());
-        FPendingApply = false;
+        GetProvider().SetObjectProps(*FCommand, SpecificOptions().Lines());
+        FSpecificOptions.PendingApply = false;
     }
 }
 
 void TUniSQL::AcquireConnection(bool counted)
 {
     TCustomDASQL::AcquireConnection(counted);
-    if (FPendingApply && FCommand) {
-        GetProvider().SetObjectProps(*FCommand, FSpecificOptions.Lines());
-        FPendingApply = false;
+    if (FSpecificOptions.PendingApply && FCommand) {
+        GetProvider().SetObjectProps(*FCommand, SpecificOptions().Lines());
+        FSpecificOptions.PendingApply = false;
     }
     if (!FFixedTransaction)
         FFixedTransaction = TCustomDASQL::ResolveTransaction();

@@ -38,7 +38,7 @@ public:
 
     TUniConnection *Connection() const;
     void SetConnection(TUniConnection *connection);
-    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions.Lines(); }
     // Whether the text passes through the connection's macro and escape expansion; a built
     // stored-procedure call switches it off.
     bool ExpandStatements = UniSQLEnabled;
@@ -98,8 +98,7 @@ private:
     // One parameter per descriptor, of the same names in the same order.
     bool ParamsMatchDescs();
 
-    TSpecificOptionsList FSpecificOptions;
-    bool FPendingApply = true;
+    TSpecificOptionsHolder FSpecificOptions;
     // Parameters are written by position, all of them.
     bool FPositionalWrite = false;
     // For each descriptor of the command, in order, the parameter it takes its value from.
