@@ -20,7 +20,7 @@ public:
     const TDlConnectionPoolManagerClass &GetConnectionPoolingManagerClass() const override;
     TSQLParserClass GetParserClass() const override { return CreateSQLParser; }
     TSqlFormatterClass GetSqlFormatterClass() const override;
-    std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const override;
+    TDAScriptProcessorClass GetScriptProcessorClass() const override;
     TServerEnumeratorClass GetServerEnumeratorClass() const override;
     TConnectDialogServiceClass GetConnectDialogServiceClass() const override;
     TDataSetServiceClass GetDataSetServiceClass() const override;
