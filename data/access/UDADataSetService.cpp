@@ -38,7 +38,7 @@ public:
     void GetKeyAndDataFields(std::vector<TFieldDesc *> &keyFields,
                              std::vector<TFieldDesc *> &dataFields, bool forRefresh) override
     {
-        keyFields = RecordSet().GetKeyFields();
+        keyFields = RecordSet().GetKeyFields(forRefresh);
         dataFields = RecordSet().GetCachedDataFields(forRefresh);
     }
     TFieldDesc *IdentityField() override { return RecordSet().IdentityField(); }
@@ -168,7 +168,7 @@ void TDADataSetService::InitKeySequenceField()
     if (!recordSet)
         return;
     if (FSQLGenerator->KeySequence.trimmed().isEmpty()) {
-        recordSet->ForgetKeyGeneratorField();
+        recordSet->ClearKeyGeneratorField();
         return;
     }
     recordSet->DetectKeyGeneratorField();

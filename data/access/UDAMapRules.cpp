@@ -78,17 +78,8 @@ void TDAMapRules::WriteToDlMapRules(TDlMapRules &rules) const
     rules.IgnoreInvalidRules = IgnoreInvalidRules;
     for (const TDAMapRule &rule : FRules) {
         TDlMapRule target;
-        target.FieldName = rule.FieldName;
-        target.DBType = rule.DBType;
-        target.DBLengthMin = rule.DBLengthMin;
-        target.DBLengthMax = rule.DBLengthMax;
-        target.DBScaleMin = rule.DBScaleMin;
-        target.DBScaleMax = rule.DBScaleMax;
+        static_cast<TMapRule &>(target) = rule;
         target.DataType = GetDataType(rule.FieldType);
-        target.FieldLength = rule.FieldLength;
-        target.FieldScale = rule.FieldScale;
-        target.IgnoreErrors = rule.IgnoreErrors;
-        target.Format = rule.Format;
         AddMapRule(rules, target);
     }
 }

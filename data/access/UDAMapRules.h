@@ -45,15 +45,10 @@ private:
     std::vector<TFieldTypeInfo> FInfos;
 };
 
-struct TDAMapRule
+// One component rule: the columns it maps become a field type.
+struct TDAMapRule : TMapRule
 {
-    QString FieldName;
-    std::uint16_t DBType = 0;
-    int DBLengthMin = -1, DBLengthMax = -1, DBScaleMin = -1, DBScaleMax = -1;
     TFieldType FieldType = ftUnknown;
-    int FieldLength = -1, FieldScale = -1;
-    bool IgnoreErrors = false;
-    QString Format;
 };
 
 // The rules of one component. Every change tells the owner (Changed), which disconnects a

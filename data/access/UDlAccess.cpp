@@ -540,7 +540,7 @@ void TDlConnection::HandleError(EDAError &error, bool &fail)
 
 std::unique_ptr<TDlCommand> TDlConnection::CreateCommand()
 {
-    return NewCommand();
+    return GetCommandClass()();
 }
 
 const TSQLInfo &TDlConnection::GetSQLInfo()
@@ -554,13 +554,14 @@ TDlMapRules &TDlConnection::DataTypeMap()
 {
     // The rules are of the provider's command class, which knows the provider's type names.
     if (!FDataTypeMap)
-        FDataTypeMap = NewCommand()->CreateMapRules();
+        FDataTypeMap = CreateCommand()->GetMapRulesClass()();
     return *FDataTypeMap;
 }
 
 std::unique_ptr<TSQLInfo> TDlConnection::CreateSQLInfo()
 {
-    return NewCommand()->CreateSQLInfo();
+    const auto command = CreateCommand();
+    return command->GetSQLInfoClass()(command->GetParserClass(), this);
 }
 
 TDlTransaction *TDlConnection::GetInternalTransaction()
@@ -574,7 +575,7 @@ TDlTransaction *TDlConnection::GetInternalTransaction()
 
 std::unique_ptr<TDlCommand> TDlConnection::CreateInternalCommand()
 {
-    auto command = NewCommand();
+    auto command = CreateCommand();
     command->SetConnection(this);
     command->SetOwnerComponent(FOwnerComponent);
     // The connection's own statements go as written: a ":" in a name is no parameter.

@@ -80,6 +80,9 @@ class TDlMetaData;
 class TSharedObject;
 class TSQLInfo;
 
+// A provider command class: makes a new command of it, not bound to a connection.
+using TDlCommandClass = std::unique_ptr<TDlCommand> (*)();
+
 // A provider connection class: makes a new, unconnected object of it.
 using TDlConnectionClass = std::unique_ptr<TDlConnection> (*)();
 
@@ -89,6 +92,9 @@ using TDlMetaDataClass = std::unique_ptr<TDlMetaData> (*)();
 class TDlLoader;
 // A provider loader class: makes a new loader of it, set up and not bound to a connection.
 using TDlLoaderClass = std::unique_ptr<TDlLoader> (*)();
+
+// A list of provider connections, such as those of one transaction; it owns none of them.
+using TDlConnections = std::vector<TDlConnection *>;
 
 // The transaction of one or more provider connections.
 class TDlTransaction
@@ -123,7 +129,7 @@ public:
     void Unlock() { FLock.unlock(); }
     void CheckInactive() const;
     void CheckActive() const;
-    const std::vector<TDlConnection *> &Connections() const { return FConnections; }
+    const TDlConnections &Connections() const { return FConnections; }
     bool IsNative() const { return FNative; }
     TDlIsolationLevel IsolationLevel() const { return FIsolationLevel; }
     bool ReadOnly() const { return FReadOnly; }
@@ -143,7 +149,7 @@ protected:
     bool FActive = false;
     // False after AssignConnect from an active transaction: the transaction is another's.
     bool FNative = true;
-    std::vector<TDlConnection *> FConnections;
+    TDlConnections FConnections;
     TDlIsolationLevel FIsolationLevel = ilReadCommitted;
     bool FReadOnly = false;
 
@@ -230,6 +236,8 @@ public:
     // The transport handler of a tunnelled connection; none for a direct one. Not owned.
     TDlIOHandler *IOHandler() const { return FIOHandler; }
     void SetIOHandler(TDlIOHandler *handler) { FIOHandler = handler; }
+    // The class of the provider's commands.
+    virtual TDlCommandClass GetCommandClass() const = 0;
     // A new command of the provider, not bound to this connection yet.
     std::unique_ptr<TDlCommand> CreateCommand();
     // A new record set and a new transaction of the provider, not bound to this connection.
@@ -284,7 +292,6 @@ public:
     const TConnectionFactory &ConnectionFactory() const { return FConnectionFactory; }
 
 protected:
-    virtual std::unique_ptr<TDlCommand> NewCommand() = 0;
     virtual std::unique_ptr<TDlRecordSet> NewRecordSet() = 0;
     virtual std::unique_ptr<TDlTransaction> NewTransaction() = 0;
     virtual std::unique_ptr<TSQLInfo> CreateSQLInfo();

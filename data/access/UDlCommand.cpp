@@ -300,12 +300,26 @@ TDlCommand::~TDlCommand() = default;
 
 std::unique_ptr<TSQLInfo> TDlCommand::CreateSQLInfo() const
 {
-    return std::make_unique<TSQLInfo>(GetParserClass());
+    return GetSQLInfoClass()(GetParserClass(), FConnection);
 }
 
-std::unique_ptr<TDlTableInfo> TDlCommand::CreateTableInfo(TDlTablesInfo *owner) const
+TDlTableInfoClass TDlCommand::GetTableInfoClass() const
 {
-    return std::make_unique<TDlTableInfo>(owner);
+    return &NewInstance<TDlTableInfo, TDlTableInfo, TDlTablesInfo *>;
+}
+
+namespace {
+
+std::unique_ptr<TSQLInfo> NewSQLInfo(TSQLParserClass parserClass, const TDlConnection *)
+{
+    return std::make_unique<TSQLInfo>(parserClass);
+}
+
+} // namespace
+
+TSQLInfoClass TDlCommand::GetSQLInfoClass() const
+{
+    return &NewSQLInfo;
 }
 
 TSQLParserClass TDlCommand::GetParserClass() const
@@ -313,9 +327,14 @@ TSQLParserClass TDlCommand::GetParserClass() const
     throw EAssertionFailed(QStringLiteral("Must be overrided"));
 }
 
-std::unique_ptr<TParamDesc> TDlCommand::CreateParamDesc() const
+TParamDescClass TDlCommand::GetParamDescClass() const
 {
-    return std::make_unique<TParamDesc>();
+    return &NewInstance<TParamDesc, TParamDesc>;
+}
+
+TDlMapRulesClass TDlCommand::GetMapRulesClass() const
+{
+    return &NewInstance<TDlMapRules, TDlMapRules>;
 }
 
 const TSQLInfo &TDlCommand::GetSQLInfo()
@@ -329,7 +348,7 @@ const TSQLInfo &TDlCommand::GetSQLInfo()
 
 TParamDesc *TDlCommand::AddParam()
 {
-    auto param = CreateParamDesc();
+    auto param = GetParamDescClass()();
     param->FCommand = this;
     TParamDesc *result = param.get();
     FParams.Add(std::move(param));

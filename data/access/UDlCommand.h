@@ -154,6 +154,9 @@ private:
     std::map<int, TSharedObject *> FObjects;
 };
 
+// A parameter descriptor class: makes a new descriptor of it.
+using TParamDescClass = std::unique_ptr<TParamDesc> (*)();
+
 // The parameter descriptors of a command; they own their items.
 class TParamDescs
 {
@@ -213,13 +216,11 @@ public:
     virtual bool NeedBatchTransaction() const { return true; }
     virtual bool NeedBatchSavepoint() const { return false; }
     virtual void InternalExecuteBatch(int iterations, int offset);
-    virtual std::unique_ptr<TDlTableInfo> CreateTableInfo(TDlTablesInfo *owner) const;
+    virtual TDlTableInfoClass GetTableInfoClass() const;
+    virtual TSQLInfoClass GetSQLInfoClass() const;
     virtual TSQLParserClass GetParserClass() const;
-    virtual std::unique_ptr<TParamDesc> CreateParamDesc() const;
-    virtual std::unique_ptr<TDlMapRules> CreateMapRules() const
-    {
-        return std::make_unique<TDlMapRules>();
-    }
+    virtual TParamDescClass GetParamDescClass() const;
+    virtual TDlMapRulesClass GetMapRulesClass() const;
     virtual void Prepare() { SetCursorState(csPrepared); }
     virtual void Unprepare();
     virtual bool GetPrepared() const = 0;

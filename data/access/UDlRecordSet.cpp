@@ -61,8 +61,8 @@ TDlRecordSet::~TDlRecordSet()
 void TDlRecordSet::Setup()
 {
     CreateCommand();
-    FTablesInfo = std::make_unique<TDlTablesInfo>();
-    FDataTypeMap = FCommand->CreateMapRules();
+    FTablesInfo = std::make_unique<TDlTablesInfo>(FCommand->GetTableInfoClass());
+    FDataTypeMap = FCommand->GetMapRulesClass()();
 }
 
 void TDlRecordSet::SetCommand(std::unique_ptr<TDlCommand> command)
@@ -788,7 +788,7 @@ bool TDlRecordSet::SetProp(int prop, const Variant &value)
     case prEncryptedFields: FEncryptedFields = value.AsString(); return true;
     case prKeyFields:
         FKeyFields = value.AsString();
-        FKeyFieldsCached = false;
+        ClearCachedKeyFields();
         return true;
     case prUpdatingTable:
         FUpdatingTable = value.AsString();

@@ -126,7 +126,10 @@ public:
     bool UseGenericReopen() const override { return FSmartFetchState != sfNone; }
     void Reopen() override;
     bool NeedConvertEOL() const override;
-    TFieldDesc *NewFieldDesc() const override { return new TDlFieldDesc(*this); }
+    TFieldDescClass GetFieldDescClass() const override
+    {
+        return &NewInstance<TDlFieldDesc, TFieldDesc, const TRecordSetClass &>;
+    }
     void ClearFields() override;
     bool GetNull(const TFieldDesc *field, void *record) override;
     void SetNull(const TFieldDesc *field, void *record, bool isNull) override;
@@ -157,6 +160,9 @@ public:
     virtual void CreateCommand() = 0;
     virtual void SetCommand(std::unique_ptr<TDlCommand> command);
     virtual bool SkipSQLFieldAnalysis() const { return true; }
+    // Whether the key fields of refresh statements are a list of their own; otherwise they
+    // are the key fields of every other use.
+    virtual bool UseRefreshKeyFields() const { return false; }
     virtual bool IsIdentityFieldUpdatable() const { return false; }
     virtual TFieldDescArray GetKeyFieldsFromDB();
     virtual TFieldDescArray GetDataFields(bool allTables);
@@ -207,14 +213,30 @@ public:
     // keep their own type: they are decrypted in the form they are stored in.
     virtual const TDlMapRule *GetColumnRule(const QString &name, std::uint16_t dbType,
                                             int length, int scale) const;
-    // The converter that shows a column (described with its own data type, length and scale)
-    // as its rule asks, and that rule. Both none without a rule or when the rule asks for the
-    // column's own type and size; a rule with no converter for the pair comes without one, and
-    // a provider then fetches the column in the rule's type.
+    // The converter that shows a column (described with its name, its own data type, length
+    // and scale, and its database type, length and scale) as its rule asks, and that rule.
+    // Both none without a rule or when the rule asks for the column's own type and size; a
+    // rule with no converter for the pair comes without one, and a provider then fetches the
+    // column in the rule's type.
+    virtual const TOnDemandConverter *GetConverter(const TDlFieldDesc &column,
+                                                   const TDlMapRule *&rule) const;
+    // The converter and rule of a described field, as the fields are mapped.
+    virtual const TOnDemandConverter *GetFieldConverter(const TDlFieldDesc &field,
+                                                        const TDlMapRule *&rule) const
+    {
+        return GetConverter(field, rule);
+    }
+    // The converter and rule of a column the provider is describing, before the fields are
+    // mapped: it may fetch the column in the rule's type instead.
     const TOnDemandConverter *GetColumnConverter(const TDlFieldDesc &column,
-                                                 const TDlMapRule *&rule) const;
+                                                 const TDlMapRule *&rule) const
+    {
+        return GetConverter(column, rule);
+    }
 
     TDlCommand *GetCommand() const { return FCommand.get(); }
+    // The component on whose behalf the command runs; it is named by the command's errors.
+    void *GetComponent() const { return FCommand->OwnerComponent(); }
     TDlConnection *GetConnection() const { return FConnection; }
     TDlTablesInfo &TablesInfo() const { return *FTablesInfo; }
     TDlMapRules &DataTypeMap() const { return *FDataTypeMap; }
@@ -242,7 +264,7 @@ public:
     bool NoCountData() const { return FNoCountData; }
 
     // Key fields, data fields, the updating table and the fields' tables of origin.
-    TFieldDescArray GetKeyFields();
+    TFieldDescArray GetKeyFields(bool forRefresh = false);
     TFieldDescArray GetCachedDataFields(bool allTables);
     TDlTableInfo *GetUpdatingTableInfo() const;
     int UpdatingTableIndex() const { return FUpdatingTableIndex; }
@@ -250,11 +272,12 @@ public:
     TDlFieldDesc *IdentityField() const { return FIdentityField; }
     TFieldDesc *KeyGeneratorField() const { return FKeyGeneratorField; }
     // Without a key sequence no field takes its values.
-    void ForgetKeyGeneratorField() { FKeyGeneratorField = nullptr; }
+    void ClearKeyGeneratorField() { FKeyGeneratorField = nullptr; }
     void ResolveUpdatingTable();
     void InitExtFieldsInfo();
     void AnalyseFields();
     void ApplySetFieldsReadOnly();
+    void ClearCachedKeyFields();
     void ClearCachedFields();
     TFieldDescArray FieldsByNames(const QString &names, bool mustExist) const;
 
@@ -350,8 +373,9 @@ protected:
     bool FLiveBlock = true;
     bool FInsertAllSetFields = false;
 
-    bool FKeyFieldsCached = false;
-    TFieldDescArray FCachedKeyFields;
+    // The key fields of every use and those of refresh statements.
+    bool FKeyFieldsCached[2] = {false, false};
+    TFieldDescArray FCachedKeyFields[2];
     bool FDataFieldsCached[2] = {false, false};
     TFieldDescArray FCachedDataFields[2];
     int FUpdatingTableIndex = -1;

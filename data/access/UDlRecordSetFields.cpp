@@ -35,15 +35,21 @@ TFieldDescArray TDlRecordSet::FieldsByNames(const QString &names, bool mustExist
     return fields;
 }
 
+void TDlRecordSet::ClearCachedKeyFields()
+{
+    FKeyFieldsCached[0] = FKeyFieldsCached[1] = false;
+    FCachedKeyFields[0].clear();
+    FCachedKeyFields[1].clear();
+}
+
 void TDlRecordSet::ClearCachedFields()
 {
-    FKeyFieldsCached = false;
-    FCachedKeyFields.clear();
+    ClearCachedKeyFields();
     FDataFieldsCached[0] = FDataFieldsCached[1] = false;
     FCachedDataFields[0].clear();
     FCachedDataFields[1].clear();
     FIdentityField = nullptr;
-    FKeyGeneratorField = nullptr;
+    ClearKeyGeneratorField();
     FExtFieldsInfoDone = false;
 }
 
@@ -117,19 +123,21 @@ void TDlRecordSet::InitExtFieldsInfo()
     FExtFieldsInfoDone = true;
 }
 
-TFieldDescArray TDlRecordSet::GetKeyFields()
+TFieldDescArray TDlRecordSet::GetKeyFields(bool forRefresh)
 {
     InitExtFieldsInfo();
-    if (FKeyFieldsCached)
-        return FCachedKeyFields;
+    const int variant = forRefresh && UseRefreshKeyFields() ? 1 : 0;
+    TFieldDescArray &fields = FCachedKeyFields[variant];
+    if (FKeyFieldsCached[variant])
+        return fields;
     if (!FKeyFields.trimmed().isEmpty())
-        FCachedKeyFields = FieldsByNames(FKeyFields, true);
+        fields = FieldsByNames(FKeyFields, true);
     else if (!FIdentityField)
-        FCachedKeyFields = GetKeyFieldsFromDB();
+        fields = GetKeyFieldsFromDB();
     else
-        FCachedKeyFields = {FIdentityField};
-    FKeyFieldsCached = true;
-    return FCachedKeyFields;
+        fields = {FIdentityField};
+    FKeyFieldsCached[variant] = true;
+    return fields;
 }
 
 TFieldDescArray TDlRecordSet::GetKeyFieldsFromDB()

@@ -63,8 +63,8 @@ bool TDlRecordSet::HasMapRules() const
     return FDataTypeMap && FDataTypeMap->Enabled && (own || connection);
 }
 
-const TOnDemandConverter *TDlRecordSet::GetColumnConverter(const TDlFieldDesc &column,
-                                                           const TDlMapRule *&rule) const
+const TOnDemandConverter *TDlRecordSet::GetConverter(const TDlFieldDesc &column,
+                                                     const TDlMapRule *&rule) const
 {
     rule = nullptr;
     if (!HasMapRules())
@@ -91,7 +91,7 @@ void TDlRecordSet::MapFields()
         field.MapLength = -1;
         field.MapScale = -1;
         // A rule without a converter for the pair stays on the field and converts nothing.
-        const TOnDemandConverter *converter = GetColumnConverter(field, field.MapRule);
+        const TOnDemandConverter *converter = GetFieldConverter(field, field.MapRule);
         if (!converter)
             continue;
         const TDlMapRule &rule = *field.MapRule;
@@ -113,7 +113,7 @@ void TDlRecordSet::MapFields()
 
 std::unique_ptr<TFieldDesc> TDlRecordSet::MappedView(const TDlFieldDesc &field) const
 {
-    std::unique_ptr<TFieldDesc> view(NewFieldDesc());
+    std::unique_ptr<TFieldDesc> view(CreateFieldDesc());
     view->Assign(field);
     static_cast<TDlFieldDesc &>(*view).Converter = nullptr;
     view->SetDataType(field.Converter->DestDataType);

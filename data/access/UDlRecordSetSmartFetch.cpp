@@ -78,7 +78,7 @@ void TDlRecordSet::SetCommandSQL(const QString &sql)
     TParamDescs &params = FCommand->Params();
     std::vector<std::unique_ptr<TParamDesc>> values;
     for (int i = 0; i < params.Count(); ++i) {
-        values.push_back(FCommand->CreateParamDesc());
+        values.push_back(FCommand->GetParamDescClass()());
         CopyParam(*values.back(), *params.Items(i));
     }
     FCommand->SetProp(prParamCheck, Variant(false));

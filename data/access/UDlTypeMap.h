@@ -49,16 +49,23 @@ private:
     std::map<std::uint16_t, std::unique_ptr<TDBTypeInfo>> FInfos;
 };
 
-// One provider-side rule: a column, or a database type within bounds, becomes a data type.
-struct TDlMapRule
+// What every mapping rule says: which columns it maps (one by name, or those of a database type
+// within the length and scale bounds; -1: no bound) and the length and scale they get (-1: not
+// given), how their values are formatted, and whether conversion errors are ignored.
+struct TMapRule
 {
     QString FieldName;
     std::uint16_t DBType = 0;
     int DBLengthMin = -1, DBLengthMax = -1, DBScaleMin = -1, DBScaleMax = -1;
-    std::uint16_t DataType = 0;
     int FieldLength = -1, FieldScale = -1;
     bool IgnoreErrors = false;
     QString Format;
+};
+
+// One provider-side rule: the columns it maps become a data type.
+struct TDlMapRule : TMapRule
+{
+    std::uint16_t DataType = 0;
 };
 
 class TDlMapRules
@@ -81,6 +88,9 @@ public:
     // not; or none.
     const TDlMapRule *FindByType(std::uint16_t dbType, int length, int scale) const;
 };
+
+// A map rules class: makes a new, empty collection of it.
+using TDlMapRulesClass = std::unique_ptr<TDlMapRules> (*)();
 
 // Adds a rule after checking its database side: an invalid rule raises, or is dropped (answer
 // false) when the collection ignores invalid rules.

@@ -70,7 +70,9 @@ void TDlTableInfo::SetTableAlias(const QString &alias)
 
 // --- TDlTablesInfo ------------------------------------------------------------------------
 
-TDlTablesInfo::TDlTablesInfo(TDlTableInfoFactory factory) : FFactory(factory) {}
+TDlTablesInfo::TDlTablesInfo(TDlTableInfoClass tableInfoClass) : FTableInfoClass(tableInfoClass)
+{
+}
 
 void TDlTablesInfo::EndUpdate()
 {
@@ -89,8 +91,7 @@ int TDlTablesInfo::Add(std::unique_ptr<TDlTableInfo> info)
 
 TDlTableInfo *TDlTablesInfo::AddNew()
 {
-    std::unique_ptr<TDlTableInfo> info =
-        FFactory ? FFactory(this) : std::make_unique<TDlTableInfo>(this);
+    std::unique_ptr<TDlTableInfo> info = FTableInfoClass(this);
     TDlTableInfo *result = info.get();
     Add(std::move(info));
     return result;

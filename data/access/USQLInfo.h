@@ -2,6 +2,7 @@
 // What the provider layer knows of the SQL dialect's names: the quote characters, how unquoted
 // names are folded, when a name needs quotes, how dotted names split, and which tables and
 // select-list columns a SELECT names.
+#include "data/memory/UDlClasses.h"
 #include "data/memory/UDlParser.h"
 
 #include <QString>
@@ -15,6 +16,7 @@ namespace tolvane {
 
 class TSQLInfo;
 class TDlTablesInfo;
+class TDlConnection;
 
 // The case in which the server stores names written without quotes.
 enum TSQLIdentCase : int { sicUpper = 0, sicLower = 1, sicMixed = 2 };
@@ -46,13 +48,15 @@ private:
     int FIndex = -1;
 };
 
-using TDlTableInfoFactory = std::unique_ptr<TDlTableInfo> (*)(TDlTablesInfo *owner);
+// A table info class: makes a new table info of it for the owner.
+using TDlTableInfoClass = std::unique_ptr<TDlTableInfo> (*)(TDlTablesInfo *owner);
 
 // The tables of one statement, found by name or by alias.
 class TDlTablesInfo
 {
 public:
-    explicit TDlTablesInfo(TDlTableInfoFactory factory = nullptr);
+    explicit TDlTablesInfo(
+        TDlTableInfoClass tableInfoClass = &NewInstance<TDlTableInfo, TDlTableInfo, TDlTablesInfo *>);
     virtual ~TDlTablesInfo() = default;
     TDlTablesInfo(const TDlTablesInfo &) = delete;
     TDlTablesInfo &operator=(const TDlTablesInfo &) = delete;
@@ -82,7 +86,7 @@ private:
 
     bool FCaseSensitive = false;
     int FUpdateCount = 0;
-    TDlTableInfoFactory FFactory;
+    TDlTableInfoClass FTableInfoClass;
     std::vector<std::unique_ptr<TDlTableInfo>> FItems;
     TIndex FNameIndex;
     TIndex FAliasIndex;
@@ -154,6 +158,11 @@ private:
     void ParseFromList(TSQLParser &parser, TDlTablesInfo &tablesInfo) const;
     TSQLParserClass FParserClass;
 };
+
+// A SQL info class: makes a new SQL info of it that reads statements with the parser class and,
+// where the class asks, answers as the connection does (none: as without a connection).
+using TSQLInfoClass = std::unique_ptr<TSQLInfo> (*)(TSQLParserClass parserClass,
+                                                    const TDlConnection *connection);
 
 // The instance for code that has no command yet; it reads no statements.
 const TSQLInfo &DefaultSQLInfo();

@@ -96,7 +96,7 @@ void TData::Reopen()
     Open();
 }
 
-TFieldDesc *TData::CreateFieldDesc() const { return NewFieldDesc(); }
+TFieldDesc *TData::CreateFieldDesc() const { return GetFieldDescClass()(*this).release(); }
 
 void *TData::AllocRecBuf() const
 {

@@ -242,7 +242,10 @@ public:
     {
         return DataTypeBufferSize(dataType, length);
     }
-    virtual TFieldDesc *NewFieldDesc() const { return new TFieldDesc(*this); }
+    virtual TFieldDescClass GetFieldDescClass() const
+    {
+        return &NewInstance<TFieldDesc, TFieldDesc, const TRecordSetClass &>;
+    }
     virtual void InitFields();
     virtual void ExplicitInitFields() { InitFields(); }
     virtual void ClearFields();

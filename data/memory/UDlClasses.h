@@ -18,6 +18,14 @@ public:
 // Raises EListError unless 0 <= index < count.
 void CheckListIndex(qsizetype index, qsizetype count);
 
+// A class getter answers a function that makes a new object of the class: this one makes a T
+// where objects of Base are asked for.
+template<typename T, typename Base, typename... Args>
+std::unique_ptr<Base> NewInstance(Args... args)
+{
+    return std::make_unique<T>(args...);
+}
+
 // An ordered list that owns its objects: deleting, replacing, clearing and destroying the list
 // free them; Extract hands an object back to the caller.
 template<typename T>

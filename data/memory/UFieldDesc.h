@@ -135,6 +135,9 @@ private:
     quint16 FSubDataType = 0;
 };
 
+// A field descriptor class: makes a new descriptor of it for a record store of that class.
+using TFieldDescClass = std::unique_ptr<TFieldDesc> (*)(const TRecordSetClass &recordSetClass);
+
 // The descriptors of a record store in field order; owns them.
 class TFieldDescs : public TDlObjectList<TFieldDesc>
 {

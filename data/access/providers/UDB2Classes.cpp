@@ -95,9 +95,9 @@ TDlLoaderClass TDB2Connection::GetLoaderClass() const
     return &NewDB2Loader;
 }
 
-std::unique_ptr<TDlCommand> TDB2Connection::NewCommand()
+TDlCommandClass TDB2Connection::GetCommandClass() const
 {
-    return std::make_unique<TDB2Command>();
+    return &NewInstance<TDB2Command, TDlCommand>;
 }
 
 std::unique_ptr<TDlRecordSet> TDB2Connection::NewRecordSet()

@@ -25,13 +25,13 @@ public:
     void AfterConnect() override;
     QString GetCurrentSchema() override;
     QString GetCachedSchema() override;
+    TDlCommandClass GetCommandClass() const override;
     TDlLoaderClass GetLoaderClass() const override;
 
     void SetSchema(const QString &name);
     void SetFunctionPath(const QString &path);
 
 protected:
-    std::unique_ptr<TDlCommand> NewCommand() override;
     std::unique_ptr<TDlRecordSet> NewRecordSet() override;
     std::unique_ptr<TDlTransaction> NewTransaction() override;
 

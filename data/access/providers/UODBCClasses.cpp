@@ -480,9 +480,9 @@ bool TODBCConnection::GetProp(int prop, Variant &value)
     }
 }
 
-std::unique_ptr<TDlCommand> TODBCConnection::NewCommand()
+TDlCommandClass TODBCConnection::GetCommandClass() const
 {
-    return std::make_unique<TODBCCommand>();
+    return &NewInstance<TODBCCommand, TDlCommand>;
 }
 
 std::unique_ptr<TDlRecordSet> TODBCConnection::NewRecordSet()
@@ -499,6 +499,14 @@ std::unique_ptr<TDlMetaData> NewODBCMetaData()
 
 } // namespace
 
+std::unique_ptr<TODBCMetaDataRecordSet> TODBCConnection::CreateMetaDataRecordSet()
+{
+    auto recordSet = TDlRecordSet::Make<TODBCMetaDataRecordSet>();
+    recordSet->DataTypeMap().Enabled = false;
+    recordSet->SetConnection(this);
+    return recordSet;
+}
+
 TDlLoaderClass TODBCConnection::GetLoaderClass() const
 {
     return &NewODBCLoader;
@@ -508,12 +516,6 @@ TDlMetaDataClass TODBCConnection::GetMetaDataClass() const
 {
     // The DB2 connection reads its catalog the same way.
     return &NewODBCMetaData;
-}
-
-std::unique_ptr<TSQLInfo> TODBCConnection::CreateSQLInfo()
-{
-    // Names fold as this connection's driver says, read when it connects.
-    return std::make_unique<TODBCSQLInfo>(CreateSQLParser, this);
 }
 
 std::unique_ptr<TDlTransaction> TODBCConnection::NewTransaction()

@@ -33,6 +33,8 @@ void SetCliTraceHook(std::function<void(const QString &)> hook);
 // Hands a line to the trace hook, when one is set.
 void CliTrace(const QString &text);
 
+class TODBCMetaDataRecordSet;
+
 class TODBCConnection : public TDlConnection
 {
 public:
@@ -51,10 +53,14 @@ public:
     QString GetClientVersion() override;
     bool SetProp(int prop, const Variant &value) override;
     bool GetProp(int prop, Variant &value) override;
+    TDlCommandClass GetCommandClass() const override;
     TDlMetaDataClass GetMetaDataClass() const override;
     TDlLoaderClass GetLoaderClass() const override;
 
     virtual std::shared_ptr<TODBCEnvironment> GetEnvironment();
+    // A record set over catalog results, bound to this connection, that reads the catalog's
+    // columns as the driver describes them.
+    virtual std::unique_ptr<TODBCMetaDataRecordSet> CreateMetaDataRecordSet();
     virtual QString BuildConnectionString();
     virtual void AfterConnect() {}
     virtual bool IsCommentAllowed() const { return true; }
@@ -90,10 +96,8 @@ public:
     QString SearchPatternEscape();
 
 protected:
-    std::unique_ptr<TDlCommand> NewCommand() override;
     std::unique_ptr<TDlRecordSet> NewRecordSet() override;
     std::unique_ptr<TDlTransaction> NewTransaction() override;
-    std::unique_ptr<TSQLInfo> CreateSQLInfo() override;
     QString GetInfoText(SQLUSMALLINT infoType);
     // A new connection handle connected by the driver; freed again when any step fails.
     SQLHDBC DriverConnect(const QString &connectString);

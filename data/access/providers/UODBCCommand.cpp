@@ -3,6 +3,7 @@
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCClasses.h"
 #include "data/access/providers/UODBCMetaData.h"
+#include "data/access/providers/UODBCParser.h"
 #include "data/access/UDataHelper.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
@@ -39,6 +40,11 @@ bool IsSingleRowChange(const QString &sql)
 } // namespace
 
 // --- TODBCSQLInfo -------------------------------------------------------------------------
+
+TODBCSQLInfo::TODBCSQLInfo(TSQLParserClass parserClass, const TDlConnection *connection)
+    : TSQLInfo(parserClass), FConnection(static_cast<const TODBCConnection *>(connection))
+{
+}
 
 int TODBCSQLInfo::IdentCase() const
 {
@@ -91,20 +97,29 @@ void TODBCCommand::Check(SQLRETURN rc)
     Connection().Check(rc, SQL_HANDLE_STMT, FStatement, FOwnerComponent);
 }
 
-std::unique_ptr<TSQLInfo> TODBCCommand::CreateSQLInfo() const
+TSQLInfoClass TODBCCommand::GetSQLInfoClass() const
 {
-    return std::make_unique<TODBCSQLInfo>(GetParserClass(),
-                                          static_cast<const TODBCConnection *>(FConnection));
+    return &NewInstance<TODBCSQLInfo, TSQLInfo, TSQLParserClass, const TDlConnection *>;
 }
 
 TSQLParserClass TODBCCommand::GetParserClass() const
 {
-    return CreateSQLParser;
+    return &CreateODBCParser;
 }
 
-std::unique_ptr<TParamDesc> TODBCCommand::CreateParamDesc() const
+TParamDescClass TODBCCommand::GetParamDescClass() const
 {
-    return std::make_unique<TODBCParamDesc>();
+    return &NewInstance<TODBCParamDesc, TParamDesc>;
+}
+
+TDlMapRulesClass TODBCCommand::GetMapRulesClass() const
+{
+    return &NewInstance<TODBCMapRules, TDlMapRules>;
+}
+
+TDlMapRulesClass TDB2Command::GetMapRulesClass() const
+{
+    return &NewInstance<TDB2MapRules, TDlMapRules>;
 }
 
 void TODBCCommand::Prepare()
@@ -727,9 +742,7 @@ void TODBCCommand::DescribeProcParams(const QString &name)
     if (args.CatalogName.isEmpty())
         args.CatalogName = connection.GetCachedCatalog();
     args.ColumnName = QStringLiteral("%");
-    auto catalog = TDlRecordSet::Make<TODBCMetaDataRecordSet>();
-    catalog->DataTypeMap().Enabled = false;
-    catalog->SetConnection(&connection);
+    const auto catalog = connection.CreateMetaDataRecordSet();
     catalog->SetCatalogCall(mkProcedureColumns, args);
     catalog->Open();
     TruncateParams(0);

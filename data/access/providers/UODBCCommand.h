@@ -76,10 +76,8 @@ private:
 class TODBCSQLInfo : public TSQLInfo
 {
 public:
-    TODBCSQLInfo(TSQLParserClass parserClass, const TODBCConnection *connection)
-        : TSQLInfo(parserClass), FConnection(connection)
-    {
-    }
+    // The connection, when there is one, is a CLI connection.
+    TODBCSQLInfo(TSQLParserClass parserClass, const TDlConnection *connection);
     int IdentCase() const override;
 
 private:
@@ -116,13 +114,10 @@ public:
     void CreateBatchCommand() override {}
     bool NeedBatchTransaction() const override { return false; }
     void InternalExecuteBatch(int rows, int offset) override;
-    std::unique_ptr<TSQLInfo> CreateSQLInfo() const override;
+    TSQLInfoClass GetSQLInfoClass() const override;
     TSQLParserClass GetParserClass() const override;
-    std::unique_ptr<TParamDesc> CreateParamDesc() const override;
-    std::unique_ptr<TDlMapRules> CreateMapRules() const override
-    {
-        return std::make_unique<TODBCMapRules>();
-    }
+    TParamDescClass GetParamDescClass() const override;
+    TDlMapRulesClass GetMapRulesClass() const override;
     void Prepare() override;
     // Makes the statement handle without preparing the text: the one execution that follows
     // sends the text with it (SQLExecDirectW), which spares the driver a prepared form of a
@@ -222,10 +217,7 @@ protected:
 class TDB2Command : public TODBCCommand
 {
 public:
-    std::unique_ptr<TDlMapRules> CreateMapRules() const override
-    {
-        return std::make_unique<TDB2MapRules>();
-    }
+    TDlMapRulesClass GetMapRulesClass() const override;
 };
 
 } // namespace tolvane

@@ -272,10 +272,7 @@ TMemData &TODBCMetaData::GetTables(const QStringList &restrictions)
     CreateTablesFields();
     OpenResult();
     if (OpenCatalog(mkTables, args))
-        CopyRows([&](int) {
-            CopyRecord({1, 2, 3, 4}, {1, 2, 3, 4});
-            return true;
-        });
+        CopyTablesData();
     FinishResult();
     return *FMemData;
 }
@@ -290,18 +287,8 @@ TMemData &TODBCMetaData::GetColumns(const QStringList &restrictions)
         args.ColumnName = QStringLiteral("%");
     CreateColumnsFields();
     OpenResult();
-    if (OpenCatalog(mkColumns, args)) {
-        const bool hasPosition = FRecordSet->Fields().Count() > 16;
-        CopyRows([&](int row) {
-            CopyRecord({1, 2, 3, 4, 6, 7, 7, 9, 11}, {1, 2, 3, 4, 6, 7, 8, 9, 10});
-            if (hasPosition) {
-                CopyRecord({17, 13}, {5, 11});
-            } else {
-                FMemDataHelper->SetFieldValue(5, Variant(row));
-            }
-            return true;
-        });
-    }
+    if (OpenCatalog(mkColumns, args))
+        CopyColumnsData();
     FinishResult();
     return *FMemData;
 }
@@ -315,13 +302,7 @@ TMemData &TODBCMetaData::GetProcedures(const QStringList &restrictions)
     CreateProceduresFields();
     OpenResult();
     if (OpenCatalog(mkProcedures, args))
-        CopyRows([&](int) {
-            CopyRecord({1, 2, 3}, {1, 2, 3});
-            const bool function = FRecordSetHelper->GetFieldValue(8).AsInteger() == 2;
-            FMemDataHelper->SetFieldValue(
-                4, Variant(function ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE")));
-            return true;
-        });
+        CopyProceduresData();
     FinishResult();
     return *FMemData;
 }
@@ -339,30 +320,8 @@ TMemData &TODBCMetaData::GetProcedureParameters(const QStringList &restrictions)
         args.ColumnName = QStringLiteral("%");
     CreateProcedureParametersFields();
     OpenResult();
-    if (OpenCatalog(mkProcedureColumns, args)) {
-        const bool hasPosition = FRecordSet->Fields().Count() >= 18;
-        int position = 0;
-        CopyRows([&](int) {
-            const int columnType = FRecordSetHelper->GetFieldValue(5).AsInteger();
-            if (columnType == 3)
-                return false; // a column of a result set, not a parameter
-            CopyRecord({1, 2, 3, 4, 7, 8, 8, 10}, {1, 2, 3, 4, 7, 8, 9, 10});
-            QString direction;
-            switch (columnType) {
-            case 1: direction = QStringLiteral("IN"); break;
-            case 2: direction = QStringLiteral("IN/OUT"); break;
-            case 4: case 5: direction = QStringLiteral("OUT"); break;
-            default: direction = QStringLiteral("UNKNOWN"); break;
-            }
-            FMemDataHelper->SetFieldValue(6, Variant(direction));
-            ++position;
-            if (hasPosition)
-                CopyRecord({18}, {5});
-            else
-                FMemDataHelper->SetFieldValue(5, Variant(position));
-            return true;
-        });
-    }
+    if (OpenCatalog(mkProcedureColumns, args))
+        CopyProcedureParametersData();
     FinishResult();
     return *FMemData;
 }
@@ -374,23 +333,8 @@ TMemData &TODBCMetaData::GetIndexes(const QStringList &restrictions)
     args.Param2 = 0;
     CreateIndexesFields();
     OpenResult();
-    if (OpenCatalog(mkStatistics, args)) {
-        QString lastName;
-        bool taken = false;
-        CopyRows([&](int) {
-            if (FRecordSetHelper->GetFieldValue(7).AsInteger() == 0)
-                return false; // the table's statistics, not an index
-            const QString name = FRecordSetHelper->GetFieldValue(6).AsString();
-            if (taken && name == lastName)
-                return false; // a further column of the index taken last
-            lastName = name;
-            taken = true;
-            CopyRecord({1, 2, 3, 1, 2, 6}, {1, 2, 3, 4, 5, 6});
-            const bool unique = FRecordSetHelper->GetFieldValue(4).AsInteger() == 0;
-            FMemDataHelper->SetFieldValue(7, Variant(unique ? 1 : 0));
-            return true;
-        });
-    }
+    if (OpenCatalog(mkStatistics, args))
+        CopyIndexesData();
     FinishResult();
     return *FMemData;
 }
@@ -405,21 +349,104 @@ TMemData &TODBCMetaData::GetIndexColumns(const QStringList &restrictions)
     CreateIndexColumnsFields();
     OpenResult();
     if (OpenCatalog(mkStatistics, args))
-        CopyRows([&](int) {
-            if (FRecordSetHelper->GetFieldValue(7).AsInteger() == 0)
-                return false;
-            CopyRecord({1, 2, 3, 1, 2, 6, 9, 8}, {1, 2, 3, 4, 5, 6, 7, 8});
-            const Variant order = FRecordSetHelper->GetFieldValue(10);
-            if (order.IsNull())
-                FMemDataHelper->SetFieldValue(9, Variant::Null());
-            else
-                FMemDataHelper->SetFieldValue(
-                    9, Variant(order.AsString() == QLatin1String("D") ? QStringLiteral("DESC")
-                                                                      : QStringLiteral("ASC")));
-            return true;
-        });
+        CopyIndexColumnsData();
     FinishResult();
     return *FMemData;
+}
+
+void TODBCMetaData::CopyTablesData()
+{
+    CopyRows([&](int) {
+        CopyRecord({1, 2, 3, 4}, {1, 2, 3, 4});
+        return true;
+    });
+}
+
+void TODBCMetaData::CopyColumnsData()
+{
+    const bool hasPosition = FRecordSet->Fields().Count() > 16;
+    CopyRows([&](int row) {
+        CopyRecord({1, 2, 3, 4, 6, 7, 7, 9, 11}, {1, 2, 3, 4, 6, 7, 8, 9, 10});
+        if (hasPosition) {
+            CopyRecord({17, 13}, {5, 11});
+        } else {
+            FMemDataHelper->SetFieldValue(5, Variant(row));
+        }
+        return true;
+    });
+}
+
+void TODBCMetaData::CopyProceduresData()
+{
+    CopyRows([&](int) {
+        CopyRecord({1, 2, 3}, {1, 2, 3});
+        const bool function = FRecordSetHelper->GetFieldValue(8).AsInteger() == 2;
+        FMemDataHelper->SetFieldValue(
+            4, Variant(function ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE")));
+        return true;
+    });
+}
+
+void TODBCMetaData::CopyProcedureParametersData()
+{
+    const bool hasPosition = FRecordSet->Fields().Count() >= 18;
+    int position = 0;
+    CopyRows([&](int) {
+        const int columnType = FRecordSetHelper->GetFieldValue(5).AsInteger();
+        if (columnType == 3)
+            return false; // a column of a result set, not a parameter
+        CopyRecord({1, 2, 3, 4, 7, 8, 8, 10}, {1, 2, 3, 4, 7, 8, 9, 10});
+        QString direction;
+        switch (columnType) {
+        case 1: direction = QStringLiteral("IN"); break;
+        case 2: direction = QStringLiteral("IN/OUT"); break;
+        case 4: case 5: direction = QStringLiteral("OUT"); break;
+        default: direction = QStringLiteral("UNKNOWN"); break;
+        }
+        FMemDataHelper->SetFieldValue(6, Variant(direction));
+        ++position;
+        if (hasPosition)
+            CopyRecord({18}, {5});
+        else
+            FMemDataHelper->SetFieldValue(5, Variant(position));
+        return true;
+    });
+}
+
+void TODBCMetaData::CopyIndexesData()
+{
+    QString lastName;
+    bool taken = false;
+    CopyRows([&](int) {
+        if (FRecordSetHelper->GetFieldValue(7).AsInteger() == 0)
+            return false; // the table's statistics, not an index
+        const QString name = FRecordSetHelper->GetFieldValue(6).AsString();
+        if (taken && name == lastName)
+            return false; // a further column of the index taken last
+        lastName = name;
+        taken = true;
+        CopyRecord({1, 2, 3, 1, 2, 6}, {1, 2, 3, 4, 5, 6});
+        const bool unique = FRecordSetHelper->GetFieldValue(4).AsInteger() == 0;
+        FMemDataHelper->SetFieldValue(7, Variant(unique ? 1 : 0));
+        return true;
+    });
+}
+
+void TODBCMetaData::CopyIndexColumnsData()
+{
+    CopyRows([&](int) {
+        if (FRecordSetHelper->GetFieldValue(7).AsInteger() == 0)
+            return false;
+        CopyRecord({1, 2, 3, 1, 2, 6, 9, 8}, {1, 2, 3, 4, 5, 6, 7, 8});
+        const Variant order = FRecordSetHelper->GetFieldValue(10);
+        if (order.IsNull())
+            FMemDataHelper->SetFieldValue(9, Variant::Null());
+        else
+            FMemDataHelper->SetFieldValue(
+                9, Variant(order.AsString() == QLatin1String("D") ? QStringLiteral("DESC")
+                                                                  : QStringLiteral("ASC")));
+        return true;
+    });
 }
 
 void TODBCMetaData::CreateConstraintsFields()
@@ -578,10 +605,8 @@ void TODBCRecordSet::FillExtFieldsInfo(const std::vector<std::array<QString, 4>>
     auto sameName = [&](const QString &a, const QString &b) {
         return a.compare(b, mixedCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
     };
-    auto metaData = TDlRecordSet::Make<TODBCMetaDataRecordSet>();
-    metaData->DataTypeMap().Enabled = false;
+    const auto metaData = Connection().CreateMetaDataRecordSet();
     metaData->SetProp(prFlatBuffers, Variant(false));
-    metaData->SetConnection(FConnection);
     TDataHelper row(*metaData);
     for (int t = 0; t < int(tables.size()); ++t) {
         TDlTableInfo *table = FTablesInfo->GetItem(t);

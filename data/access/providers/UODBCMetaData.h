@@ -79,6 +79,15 @@ public:
     virtual TMemData &GetTypeInfo(const QStringList &restrictions);
 
 protected:
+    // Copy the rows of the open catalog result of a kind into its layout, with the columns
+    // computed from them.
+    virtual void CopyTablesData();
+    virtual void CopyColumnsData();
+    virtual void CopyProceduresData();
+    virtual void CopyProcedureParametersData();
+    virtual void CopyIndexesData();
+    virtual void CopyIndexColumnsData();
+
     TODBCMetaDataRecordSet &RecordSet() const;
     TODBCConnection &Connection() const;
     // Normalised name of a restriction, for the catalog.

@@ -108,7 +108,7 @@ TODBCConnection &TODBCRecordSet::Connection() const
 void TODBCRecordSet::Check(SQLRETURN rc)
 {
     if (IsCliError(rc))
-        Connection().ProcessError(SQL_HANDLE_STMT, Command().Handle(), Command().OwnerComponent(),
+        Connection().ProcessError(SQL_HANDLE_STMT, Command().Handle(), GetComponent(),
                                   rc);
 }
 

@@ -47,7 +47,10 @@ public:
     void InitRecordSize() override;
     int GetIndicatorItemSize() const override { return int(sizeof(SQLLEN)); }
     int GetBufferSize(quint16 dataType, int length) const override;
-    TFieldDesc *NewFieldDesc() const override { return new TODBCFieldDesc(*this); }
+    TFieldDescClass GetFieldDescClass() const override
+    {
+        return &NewInstance<TODBCFieldDesc, TFieldDesc, const TRecordSetClass &>;
+    }
     bool ReadNullFlag(void *record, const TFieldDesc *field) const override;
     void WriteNullFlag(void *record, const TFieldDesc *field, bool isNull) const override;
     void SetToEnd() override;

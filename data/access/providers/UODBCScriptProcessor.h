@@ -2,6 +2,7 @@
 // The statement splitters of the CLI providers. DB2's splitter keeps a compound statement
 // (BEGIN ... END) together: the delimiter inside it does not end the statement.
 #include "data/access/UDAScript.h"
+#include "data/access/providers/UODBCParser.h"
 
 namespace tolvane {
 
@@ -9,7 +10,7 @@ class TODBCScriptProcessor : public TDAScriptProcessor
 {
 public:
     using TDAScriptProcessor::TDAScriptProcessor;
-    TSQLParserClass GetParserClass() const override { return CreateSQLParser; }
+    TSQLParserClass GetParserClass() const override { return &CreateODBCParser; }
 };
 
 class TDB2ScriptProcessor : public TODBCScriptProcessor

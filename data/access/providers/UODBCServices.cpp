@@ -6,6 +6,7 @@
 #include "data/access/UDlProps.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCClasses.h"
+#include "data/access/providers/UODBCParser.h"
 #include "data/access/providers/UODBCRecordSet.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/USqlClauses.h"
@@ -85,7 +86,7 @@ bool TCustomODBCDataSetService::CanModify() const
 
 int TCustomODBCDataSetService::GetRecCount()
 {
-    const QString sql = SetSqlOrderBy(DataSet().GetFinalSQL(), QString(), CreateSQLParser);
+    const QString sql = SetSqlOrderBy(DataSet().GetFinalSQL(), QString(), &CreateODBCParser);
     int count = 0;
     Updater()->RunCustomQuery(QStringLiteral("Get RecordCount"),
                               QStringLiteral("SELECT count(*) FROM (\r") + sql

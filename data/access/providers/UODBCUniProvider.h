@@ -3,6 +3,7 @@
 // lists, connection-string keys, SQL function map and predefined macros.
 #include "data/access/UUniProvider.h"
 #include "data/access/UUniSqlFormatter.h"
+#include "data/access/providers/UODBCParser.h"
 #include "data/memory/UConnectionStringBuilder.h"
 
 namespace tolvane {
@@ -18,7 +19,7 @@ public:
     TConnectionClass GetConnectionClass() const override;
     TDlConnectionParametersClass GetConnectionParametersClass() const override;
     const TDlConnectionPoolManagerClass &GetConnectionPoolingManagerClass() const override;
-    TSQLParserClass GetParserClass() const override { return CreateSQLParser; }
+    TSQLParserClass GetParserClass() const override { return &CreateODBCParser; }
     TSqlFormatterClass GetSqlFormatterClass() const override;
     TDAScriptProcessorClass GetScriptProcessorClass() const override;
     TServerEnumeratorClass GetServerEnumeratorClass() const override;

@@ -73,7 +73,7 @@ public:
     TDlLoaderClass GetLoaderClass() const override { return nullptr; }
 
 protected:
-    std::unique_ptr<TDlCommand> NewCommand() override { return nullptr; }
+    TDlCommandClass GetCommandClass() const override { return nullptr; }
     std::unique_ptr<TDlRecordSet> NewRecordSet() override { return nullptr; }
     std::unique_ptr<TDlTransaction> NewTransaction() override { return nullptr; }
 };
