@@ -236,15 +236,20 @@ const TFieldTypeMap &TCustomDASQL::GetFieldTypeMapClass() const
 
 void TCustomDASQL::CheckCommand()
 {
-    if (FDataSet)
+    if (FDataSet) {
         FDataSet->CheckRecordSet();
-    else if (!FCommand)
+        return;
+    }
+    // Another provider of the connection brings another command class.
+    TCustomDAConnection *connection = UsedConnection();
+    if (!connection || !FCommand || FCommandClass != connection->GetICommandClass())
         CreateCommand();
 }
 
 void TCustomDASQL::CreateCommand()
 {
     TCustomDAConnection *connection = UsedConnection();
+    FCommandClass = connection ? connection->GetICommandClass() : nullptr;
     FOwnCommand = connection ? connection->CreateICommand() : nullptr;
     SetCommand(FOwnCommand.get());
 }

@@ -5,6 +5,7 @@
 // dataset owns one that serves it: its text, parameters and macros are the dataset's, and its
 // provider command is the one of the dataset's record set.
 #include "data/access/UDAParams.h"
+#include "data/access/UDlAccess.h"
 #include "data/access/UMacros.h"
 #include "platform/UObject.h"
 #include "platform/UStringList.h"
@@ -169,6 +170,8 @@ private:
     void MacroChanged(TMacro *macro);
 
     std::unique_ptr<TDlCommand> FOwnCommand;
+    // The connection's command class when CreateCommand made the command.
+    TDlCommandClass FCommandClass = nullptr;
     TCustomDADataSet *FDataSet = nullptr;
     bool FLockMacroScan = false;
     // While the component writes its own text (a procedure call), the text is not given to
