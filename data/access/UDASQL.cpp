@@ -134,9 +134,10 @@ TDAParam *TCustomDASQL::ParamByName(const QString &name)
 
 TDAParam *TCustomDASQL::FindResultParam()
 {
-    for (int i = Params().Count() - 1; i >= 0; --i)
-        if (Params().Items(i)->ParamType == ptResult)
-            return Params().Items(i);
+    TDAParams &params = Params();
+    for (int i = params.Count() - 1; i >= 0; --i)
+        if (params.Items(i)->ParamType == ptResult)
+            return params.Items(i);
     return nullptr;
 }
 
@@ -617,9 +618,10 @@ void TCustomDASQL::WriteParams(bool withValues)
 {
     TParamDescs &descs = FCommand->Params();
     // A list changed by hand since it was armed is paired by name; otherwise by position.
-    const bool byName = Params().ChangeMarker == pmChanged;
-    for (int i = 0; i < Params().Count(); ++i) {
-        TDAParam &param = *Params().Items(i);
+    TDAParams &params = Params();
+    const bool byName = params.ChangeMarker == pmChanged;
+    for (int i = 0; i < params.Count(); ++i) {
+        TDAParam &param = *params.Items(i);
         TParamDesc *desc = nullptr;
         if (byName && !param.Name.isEmpty())
             desc = descs.FindParam(param.Name);
@@ -633,8 +635,8 @@ void TCustomDASQL::WriteParams(bool withValues)
     }
     // Surplus descriptors at the end go.
     if (!byName)
-        FCommand->TruncateParams(Params().Count());
-    Params().ChangeMarker = pmOff;
+        FCommand->TruncateParams(params.Count());
+    params.ChangeMarker = pmOff;
     // Markers whose descriptor was not known when the text was parsed, or went just now, find
     // it by name.
     for (TDAParamInfo &info : FCommand->ParamsInfo())
@@ -762,14 +764,15 @@ void TCustomDASQL::CreateParams()
 void TCustomDASQL::UpdateParamsFromCommand()
 {
     const TParamDescs &descs = FCommand->Params();
+    TDAParams &params = Params();
     for (int i = 0; i < descs.Count(); ++i) {
-        TDAParam *param = i < Params().Count()
-                              ? Params().Items(i)
-                              : Params().CreateParam(ftUnknown, QString(), ptUnknown);
+        TDAParam *param = i < params.Count()
+                              ? params.Items(i)
+                              : params.CreateParam(ftUnknown, QString(), ptUnknown);
         AssignParam(*param, *descs.Items(i));
     }
-    while (Params().Count() > descs.Count())
-        Params().Remove(Params().Items(Params().Count() - 1));
+    while (params.Count() > descs.Count())
+        params.Remove(params.Items(params.Count() - 1));
 }
 
 bool TCustomDASQL::NeedsReadOut(const TDAParam &param, const TParamDesc &desc) const
@@ -786,9 +789,10 @@ void TCustomDASQL::ReadOutParams()
     if (!FCommand->GetProp(prOutParamsPending, pending) || !pending.AsBoolean())
         return;
     const TParamDescs &descs = FCommand->Params();
-    for (int i = 0; i < Params().Count() && i < descs.Count(); ++i)
-        if (NeedsReadOut(*Params().Items(i), *descs.Items(i)))
-            AssignParamDescValue(*Params().Items(i), *descs.Items(i));
+    TDAParams &params = Params();
+    for (int i = 0; i < params.Count() && i < descs.Count(); ++i)
+        if (NeedsReadOut(*params.Items(i), *descs.Items(i)))
+            AssignParamDescValue(*params.Items(i), *descs.Items(i));
     FCommand->SetProp(prOutParamsPending, false);
 }
 

@@ -253,14 +253,15 @@ void TUniSQL::CreateParams()
     // Descriptors of the same name share the parameter made from the first of them.
     FMapRebuilding = true;
     TScopeExit rebuilt([this] { FMapRebuilding = false; });
-    Params().Clear();
+    TDAParams &params = Params();
+    params.Clear();
     FDescParamMap.clear();
     const TParamDescs &descs = FCommand->Params();
     for (int i = 0; i < descs.Count(); ++i) {
         const TParamDesc &desc = *descs.Items(i);
-        TDAParam *param = desc.GetName().isEmpty() ? nullptr : Params().FindParam(desc.GetName());
+        TDAParam *param = desc.GetName().isEmpty() ? nullptr : params.FindParam(desc.GetName());
         if (!param) {
-            param = Params().CreateParam(ftUnknown, QString(), ptUnknown);
+            param = params.CreateParam(ftUnknown, QString(), ptUnknown);
             AssignParam(*param, desc);
         }
         FDescParamMap.push_back(param);
@@ -311,10 +312,11 @@ void TUniSQL::WriteParams(bool withValues)
 bool TUniSQL::ParamsMatchDescs()
 {
     const TParamDescs &descs = FCommand->Params();
-    if (Params().Count() != descs.Count())
+    const TDAParams &params = Params();
+    if (params.Count() != descs.Count())
         return false;
     for (int i = 0; i < descs.Count(); ++i)
-        if (Params().Items(i)->Name != descs.Items(i)->GetName())
+        if (params.Items(i)->Name != descs.Items(i)->GetName())
             return false;
     return true;
 }
