@@ -5,7 +5,6 @@
 #include "data/memory/UDlAssert.h"
 #include "platform/dataset/UDataSet.h"
 
-
 namespace tolvane {
 
 namespace {
