@@ -195,7 +195,7 @@ void TCustomDAConnection::RepointClients(TDlConnection *connection)
             command->SetConnection(connection);
     for (TObject *client : Clients()) {
         auto *dataSet = dynamic_cast<TCustomDADataSet *>(client);
-        if (TDlRecordSet *recordSet = dataSet ? dataSet->ProviderRecordSet() : nullptr) {
+        if (TDlRecordSet *recordSet = dataSet ? dataSet->GetIRecordSet() : nullptr) {
             recordSet->SetConnection(connection);
             recordSet->SetConnectionMapRules(connection ? &connection->DataTypeMap() : nullptr);
         }

@@ -74,7 +74,7 @@ public:
     {
         FDataSet.Close();
         FDataSet.UnPrepare();
-        if (TDlRecordSet *provider = FDataSet.ProviderRecordSet())
+        if (TDlRecordSet *provider = FDataSet.GetIRecordSet())
             provider->SetEncryptor(encryptor);
     }
     QString Name() const override { return FDataSet.Name; }
@@ -118,7 +118,10 @@ TCustomDADataSet::TCustomDADataSet(QString name, TInternalSQLClass internalSQLCl
       FConditions(std::make_unique<TDAConditions>(*FOptionsLink))
 {
     FInternalSQL->ServeDataSet(*this);
-    for (TStatementType type : {stInsert, stUpdate, stDelete, stLock, stRefresh, stRecCount}) {
+    const TStatementTypes supported = GetSupportedStatementTypes();
+    for (int type = 0; type < StatementTypeCount; ++type) {
+        if (!(supported & StatementTypeBit(TStatementType(type))))
+            continue;
         FStatementSQL[type] = std::make_unique<TStringList>();
         FStatementSQL[type]->OnChange = [this] { SQLListChanged(); };
     }
@@ -206,6 +209,13 @@ QString TCustomDADataSet::MacroScanText() const
     return text;
 }
 
+TStatementTypes TCustomDADataSet::GetSupportedStatementTypes() const
+{
+    return StatementTypeBit(stInsert) | StatementTypeBit(stUpdate) | StatementTypeBit(stDelete)
+           | StatementTypeBit(stLock) | StatementTypeBit(stRefresh)
+           | StatementTypeBit(stRecCount);
+}
+
 TStringList *TCustomDADataSet::FindStatementSQL(TStatementType type) const
 {
     return FStatementSQL[type].get();
@@ -235,6 +245,7 @@ void TCustomDADataSet::SetSQLKeepBase(const QString &text)
 
 void TCustomDADataSet::AddWhere(const QString &condition)
 {
+    BeforeSQLChange();
     SetSQLKeepBase(SQLAddWhere(SQL().Text().trimmed(), condition));
 }
 
@@ -275,6 +286,7 @@ QString TCustomDADataSet::SQLSetOrderBy(const QString &sql, const QString &field
 
 QString TCustomDADataSet::GetOrderBy() const
 {
+    BeforeSQLChange();
     return SQLGetOrderBy(SQL().Text().trimmed());
 }
 
@@ -316,7 +328,7 @@ void TCustomDADataSet::SetConnection(TCustomDAConnection *connection)
             if (!connecting)
                 HandleDisconnect(!FConnection->Options().DisconnectedMode());
         });
-    SetRecordSet(nullptr);
+    FreeRecordSet();
     // The parameters of a statement set before the connection come from the new provider.
     if (FConnection && SQL().Count() > 0)
         SQLModified();
@@ -340,7 +352,7 @@ void TCustomDADataSet::AcquireConnection(bool implicit)
             if (!transaction)
                 DatabaseError(QStringLiteral("Transaction not assigned"));
             transaction->AcquireForUse();
-            ProviderRecordSet()->SetTransaction(transaction->ProviderTransaction());
+            GetIRecordSet()->SetTransaction(transaction->ProviderTransaction());
         }
     } catch (...) {
         if (implicit)
@@ -388,19 +400,19 @@ void TCustomDADataSet::CheckRecordSet()
 {
     if (!FConnection)
         return;
-    if (!ProviderRecordSet())
+    if (!GetIRecordSet())
         CreateRecordSet();
-    ProviderRecordSet()->SetConnection(FConnection->GetIConnection());
+    GetIRecordSet()->SetConnection(FConnection->GetIConnection());
 }
 
-TDlRecordSet *TCustomDADataSet::ProviderRecordSet() const
+TDlRecordSet *TCustomDADataSet::GetIRecordSet() const
 {
     return static_cast<TDlRecordSet *>(RecordSet());
 }
 
 TDlCommand *TCustomDADataSet::ProviderCommand() const
 {
-    return ProviderRecordSet() ? ProviderRecordSet()->GetCommand() : nullptr;
+    return GetIRecordSet() ? GetIRecordSet()->GetCommand() : nullptr;
 }
 
 void TCustomDADataSet::CreateRecordSet()
@@ -408,12 +420,17 @@ void TCustomDADataSet::CreateRecordSet()
     SetRecordSet(FConnection ? FConnection->CreateIRecordSet() : nullptr);
 }
 
+void TCustomDADataSet::FreeRecordSet()
+{
+    SetRecordSet(nullptr);
+}
+
 void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
 {
     if (recordSet && !dynamic_cast<TDlRecordSet *>(recordSet.get()))
         throw EAssertionFailed(QStringLiteral("Assertion failure (DBAccess)"));
     TMemDataSet::SetRecordSet(std::move(recordSet));
-    if (TDlRecordSet *provider = ProviderRecordSet()) {
+    if (TDlRecordSet *provider = GetIRecordSet()) {
         PushSettings();
         provider->OnAfterExecFetch = [this](bool result) { AfterExecFetch(result); };
         provider->OnAfterFetchAll = [this] { AfterFetchAll(); };
@@ -435,7 +452,7 @@ void TCustomDADataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
 // The record set writes its smart-fetch statements with the service's generator.
 void TCustomDADataSet::BindSQLGenerator()
 {
-    TDlRecordSet *provider = ProviderRecordSet();
+    TDlRecordSet *provider = GetIRecordSet();
     if (provider && Service())
         provider->SetSQLGenerator(&Service()->SQLGenerator());
 }
@@ -479,7 +496,7 @@ void TCustomDADataSet::PushSettings()
     SetCommandProp(prAutoCommit, Variant(FAutoCommit));
     SetCommandProp(prNonBlocking, Variant(FNonBlocking));
     SetRecordSetProp(prEncryptedFields, Variant(FEncryption->Fields()));
-    if (TDlRecordSet *provider = ProviderRecordSet())
+    if (TDlRecordSet *provider = GetIRecordSet())
         provider->SetEncryptor(FEncryption->Encryptor());
     PushSmartFetchEnabled();
     SetRecordSetProp(prPrefetchedFields, Variant(FSmartFetch->PrefetchedFields()));
@@ -488,7 +505,7 @@ void TCustomDADataSet::PushSettings()
 
 void TCustomDADataSet::PushSmartFetchEnabled()
 {
-    if (TDlRecordSet *provider = ProviderRecordSet())
+    if (TDlRecordSet *provider = GetIRecordSet())
         provider->SetSmartFetchState(FSmartFetch->Enabled() ? sfMetaInfo : sfNone);
 }
 
@@ -544,13 +561,13 @@ TDADataSetMapRules &TCustomDADataSet::DataTypeMap()
 
 void TCustomDADataSet::ApplyDataTypeMap()
 {
-    if (TDlRecordSet *provider = ProviderRecordSet())
+    if (TDlRecordSet *provider = GetIRecordSet())
         DataTypeMap().WriteToDlMapRules(provider->DataTypeMap());
 }
 
 void TCustomDADataSet::SetRecordSetProp(int prop, const Variant &value)
 {
-    if (TDlRecordSet *provider = ProviderRecordSet())
+    if (TDlRecordSet *provider = GetIRecordSet())
         provider->SetProp(prop, value);
 }
 
@@ -593,7 +610,7 @@ void TCustomDADataSet::SetFetchAll(bool value)
     FFetchAll = value;
     SetRecordSetProp(prFetchAll, Variant(value));
     if (value && Active()) {
-        ProviderRecordSet()->FetchAllRows();
+        GetIRecordSet()->FetchAllRows();
         Resync(0);
     }
 }
@@ -644,7 +661,7 @@ void TCustomDADataSet::BreakExec()
 {
     if (TDADataSetService *service = Service())
         service->BreakExec();
-    if (TDlRecordSet *recordSet = ProviderRecordSet())
+    if (TDlRecordSet *recordSet = GetIRecordSet())
         recordSet->BreakFetch();
 }
 
@@ -848,7 +865,8 @@ void TCustomDADataSet::Prepare()
     AcquireConnection(true);
     try {
         SetServerMasterParams();
-        WriteParams(false);
+        CheckDataSetService();
+        WriteParams(Service()->NeedParamValuesOnPrepare());
         ApplyDataTypeMap();
         TMemDataSet::Prepare();
         Variant described;
@@ -874,7 +892,7 @@ void TCustomDADataSet::UnPrepare()
 
 bool TCustomDADataSet::IsQuery() const
 {
-    return ProviderRecordSet() && ProviderRecordSet()->IsQuery();
+    return GetIRecordSet() && GetIRecordSet()->IsQuery();
 }
 
 bool TCustomDADataSet::IsFetched() const
@@ -945,7 +963,7 @@ void TCustomDADataSet::ExecuteOnce(int iters, int offset)
 
 void TCustomDADataSet::InternalExecute(int iters, int offset)
 {
-    ProviderRecordSet()->ExecCommand(iters, offset);
+    GetIRecordSet()->ExecCommand(iters, offset);
 }
 
 void TCustomDADataSet::DoBeforeExecute()
@@ -976,7 +994,7 @@ void TCustomDADataSet::DoAfterExecute(bool result)
         ReleaseExecuteUse();
     // An opened statement reports its end, failed or not, once fetched, through
     // AfterExecFetch; so does an executed one that returned rows, as it is opened next.
-    if (!ProviderRecordSet()->OnAfterExecFetch || (FRunningExecute && (!result || !query)))
+    if (!GetIRecordSet()->OnAfterExecFetch || (FRunningExecute && (!result || !query)))
         if (AfterExecute)
             AfterExecute(*this, result);
 }
@@ -1050,9 +1068,9 @@ void TCustomDADataSet::DoAfterScroll()
 
 void TCustomDADataSet::DoAfterFetch()
 {
-    if (AfterFetch && (!FFetchAll || ProviderRecordSet()->IsAllFetched()))
+    if (AfterFetch && (!FFetchAll || GetIRecordSet()->IsAllFetched()))
         AfterFetch(*this);
-    if (FFetchUse && ProviderRecordSet()->IsAllFetched()) {
+    if (FFetchUse && GetIRecordSet()->IsAllFetched()) {
         FFetchUse = false;
         ReleaseConnection();
     }
@@ -1097,6 +1115,7 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
         if (held)
             ReleaseConnection();
     });
+    BeforeOpenCursor(infoQuery);
     SetServerMasterParams();
     QueryRecordCount();
     const bool background = InBackground();
@@ -1126,8 +1145,9 @@ void TCustomDADataSet::OpenCursorOnce(bool infoQuery)
                         ? value.AsInteger()
                         : -1;
     FParamsProcessed = 0;
+    AfterOpenCursor(infoQuery);
     // An unfinished fetch keeps the connection until the last row or the close.
-    if (!infoQuery && !ProviderRecordSet()->IsAllFetched()) {
+    if (!infoQuery && !GetIRecordSet()->IsAllFetched()) {
         FFetchUse = true;
         held = false;
     }
@@ -1164,15 +1184,23 @@ void TCustomDADataSet::CloseCursor()
 void TCustomDADataSet::InternalClose()
 {
     TScopeExit clear([&] {
-        if (TDlRecordSet *provider = ProviderRecordSet())
+        if (TDlRecordSet *provider = GetIRecordSet())
             provider->TablesInfo().Clear();
+        if (TDADataSetService *service = Service())
+            service->AfterDataSetClose();
     });
     TMemDataSet::InternalClose();
 }
 
 void TCustomDADataSet::InternalRefresh()
 {
+    std::vector<TFieldDesc *> keyFields;
+    Variant key;
+    GetCurrentKey(keyFields, key);
     RunWithFailOver(clRefresh, true, false, [this] { RefreshOnce(); });
+    // The record shown before stays current where the server still has it.
+    if (keyFields.empty() || !LocateByKey(keyFields, key))
+        First();
 }
 
 void TCustomDADataSet::RefreshOnce()
@@ -1199,19 +1227,29 @@ bool TCustomDADataSet::LocateByKey(const std::vector<TFieldDesc *> &fields, cons
     return found;
 }
 
+void TCustomDADataSet::GetCurrentKey(std::vector<TFieldDesc *> &keyFields, Variant &values)
+{
+    keyFields.clear();
+    values = Variant();
+    TDlRecordSet *recordSet = GetIRecordSet();
+    if (!Active() || !recordSet || IsEmpty())
+        return;
+    keyFields = recordSet->GetKeyFields();
+    std::vector<Variant> current;
+    for (TFieldDesc *key : keyFields)
+        current.push_back(recordSet->GetFieldAsVariant(key, ActiveBuffer()));
+    values = current.size() == 1 ? current.front() : Variant::ArrayOf(current);
+}
+
 void TCustomDADataSet::ChangeFiltered(bool value)
 {
-    TFieldDescArray keys;
-    std::vector<Variant> current;
-    if (Active() && ProviderRecordSet() && !IsEmpty()) {
-        keys = ProviderRecordSet()->GetKeyFields();
-        for (TFieldDesc *key : keys)
-            current.push_back(RecordSet()->GetFieldAsVariant(key, ActiveBuffer()));
-    }
+    std::vector<TFieldDesc *> keyFields;
+    Variant key;
+    GetCurrentKey(keyFields, key);
     TMemDataSet::ChangeFiltered(value);
-    if (keys.empty() || RecNo() > RecordCount())
+    if (keyFields.empty() || RecNo() > RecordCount())
         return;
-    LocateByKey(keys, keys.size() == 1 ? current.front() : Variant::ArrayOf(current));
+    LocateByKey(keyFields, key);
 }
 
 void TCustomDADataSet::ChangeIndexFieldNames(const QString &value)

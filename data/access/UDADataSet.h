@@ -138,6 +138,8 @@ public:
     TStringList &SQLRecCount() { return StatementSQL(stRecCount); }
     // Null for a type without a statement list.
     TStringList *FindStatementSQL(TStatementType type) const;
+    // The statement types that have a list of their own.
+    TStatementTypes GetSupportedStatementTypes() const;
     // User statements that take precedence over the lists; not owned. Its object slots are
     // checked against this dataset, and it is linked to this dataset alone.
     TCustomDAUpdateSQL *UpdateObject() const { return FUpdateObject; }
@@ -157,10 +159,13 @@ public:
     void RefreshQuick(bool checkDeleted);
     // Moves to the record with the values (one, or an array for several fields).
     bool LocateByKey(const std::vector<TFieldDesc *> &fields, const Variant &values);
+    // The record set's key fields and the values the current record holds in them, as
+    // LocateByKey takes them; no fields without a current record.
+    void GetCurrentKey(std::vector<TFieldDesc *> &keyFields, Variant &values);
     // Writes the cached changes of the given update kinds (bits 1, 2, 4: modify, insert,
     // delete) inside the update transaction.
     void ApplyUpdatesKinds(int kinds) override;
-    bool CanModify() const override;
+    bool GetCanModify() const override;
     // With the connection's ConvertEOL, a memo read through the stream has CR LF line ends.
     std::unique_ptr<TStream> CreateBlobStream(TField *field, TBlobStreamMode mode) override;
     // A descriptor under a mapping rule takes the rule's type, length and scale; a rule
@@ -184,6 +189,9 @@ public:
     // Gives the parameters the values of the master's fields of their names; answers whether
     // one changed. With LocalMasterDetail the local links are built again instead.
     bool SetMasterParams(TDAParams &params);
+    // A detail linked by MasterFields and DetailFields to a master that is not active hands
+    // its parameters to the service's master/detail hook.
+    void SetDetailParams();
     // Adds a condition to the statement's WHERE clause; the statement before such changes
     // stays the base statement.
     void AddWhere(const QString &condition);
@@ -289,7 +297,7 @@ public:
     void DiscoverProviderKeyFields(TDataSet &delta);
     const QString &ProviderKeyFields() const { return FProviderKeyFields; }
 
-    TDlRecordSet *ProviderRecordSet() const;
+    TDlRecordSet *GetIRecordSet() const;
     TDlCommand *ProviderCommand() const;
     TDADataSetService *Service() const;
     TDADataSetUpdater *Updater() const;
@@ -305,6 +313,20 @@ public:
     TBlob *GetBlobFromBuffer(const TFieldDesc &desc, const char *buffer) const;
     TBlob *GetFieldBlob(const TField &field);
     void AssignFieldType(TDAParam &param, const TFieldDesc &desc) const;
+    // The parameter shares the BLOB, or gets a fresh one when none is given; answers whether
+    // its BLOB changed.
+    bool AssignParamBlob(TDAParam &param, TBlob *blob);
+    // Whether the updater may write a value a statement returned into the field.
+    virtual bool AcceptsReturnedValue(const TField &) const { return true; }
+    // Whether the dataset serves as an update object's statement even without SQL text; not
+    // in this class.
+    virtual bool NoSQLRequired() const { return false; }
+    // Around each statement the updater runs for a record: the events, and whether a handler
+    // is set.
+    virtual bool HasBeforeUpdateExecute() const { return bool(BeforeUpdateExecute); }
+    virtual bool HasAfterUpdateExecute() const { return bool(AfterUpdateExecute); }
+    virtual void DoBeforeUpdateExecute(TStatementTypes types, TDAParams &params);
+    virtual void DoAfterUpdateExecute(TStatementTypes types, TDAParams &params);
     // The statement text before the conditions the dataset adds, with macros expanded.
     QString GetBaseSQL() const;
 
@@ -361,6 +383,8 @@ protected:
     void MDPropertiesChanged() override;
 
     void CreateRecordSet() override;
+    // The record set goes and none is bound.
+    void FreeRecordSet();
     void SetRecordSet(std::unique_ptr<TData> recordSet) override;
     void OpenCursor(bool infoQuery) override;
     void CloseCursor() override;
@@ -375,6 +399,11 @@ protected:
     // Runs the statement of the default expressions: its values go to the fields in order.
     void RunDefaultValuesQuery(const QString &sql, const std::vector<TField *> &fields);
 
+    // Around each open of the statement; nothing in this class.
+    virtual void BeforeOpenCursor(bool /*infoQuery*/) {}
+    virtual void AfterOpenCursor(bool /*infoQuery*/) {}
+    // Before the clause routines read the statement; nothing in this class.
+    virtual void BeforeSQLChange() const {}
     virtual void DoBeforeExecute();
     virtual void DoAfterExecute(bool result);
     virtual void DoBeforeFetch(bool &cancel);
@@ -400,7 +429,7 @@ private:
     TStringList &StatementSQL(TStatementType type) { return *FindStatementSQL(type); }
     // A statement list changed: the macros are scanned again over every text.
     void SQLListChanged();
-    // The connection held for an edit is let go.
+    // The connection held for the edit in progress is let go.
     void ReleaseEditConnection();
     // Whether the provider command takes the statement to the background: NonBlocking is on
     // and the command says it does so.
@@ -424,7 +453,8 @@ private:
     void OpenCursorOnce(bool infoQuery);
     // "detail = :master" for each pair of fields; empty unless linked on the server.
     QString MasterDetailCondition() const;
-    // The master's values, when linked on the server to an active master.
+    // The master's values, when linked on the server to an active master; a detail whose
+    // master is not active hands its parameters to the service (SetDetailParams).
     void SetServerMasterParams();
     // The master's field for each parameter: the field of its name, else the field that shows
     // the master's column of that name; none where neither exists.
@@ -460,7 +490,6 @@ private:
     TRefreshOptions FRefreshOptions = 0;
     TCheckMode FCheckMode = cmException;
     bool FDMLRefresh = false;
-    bool FEditUse = false;
     QString FBaseSQL;
     // The table name learned when the statement was last opened.
     QString FTableName;

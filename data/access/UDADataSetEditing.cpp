@@ -91,7 +91,7 @@ TDADataSetUpdater *TCustomDADataSet::Updater() const
     return Service() ? Service()->Updater() : nullptr;
 }
 
-bool TCustomDADataSet::CanModify() const
+bool TCustomDADataSet::GetCanModify() const
 {
     return Active() && Service() && Service()->CanModify();
 }
@@ -108,21 +108,21 @@ std::unique_ptr<TStream> TCustomDADataSet::CreateBlobStream(TField *field, TBlob
 
 void TCustomDADataSet::ReleaseEditConnection()
 {
-    if (FEditUse) {
-        FEditUse = false;
+    if (TDADataSetUpdater *updater = Updater(); updater && updater->EditHoldsConnection())
         ReleaseConnection();
-    }
 }
 
 void TCustomDADataSet::InternalEdit()
 {
     CheckDataSetService();
     TDADataSetUpdater &updater = *Updater();
-    if (updater.NeedConnectionForEdit()) {
+    const bool hold = updater.NeedConnectionForEdit();
+    if (hold)
         AcquireConnection(true);
-        FEditUse = true;
-    }
-    TScopeFail release([this] { ReleaseEditConnection(); });
+    TScopeFail release([&] {
+        if (hold)
+            ReleaseConnection();
+    });
     updater.PrepareUpdate();
     TMemDataSet::InternalEdit();
 }
@@ -131,11 +131,13 @@ void TCustomDADataSet::InternalInsert()
 {
     CheckDataSetService();
     TDADataSetUpdater &updater = *Updater();
-    if (updater.NeedConnectionForInsert()) {
+    const bool hold = updater.NeedConnectionForInsert();
+    if (hold)
         AcquireConnection(true);
-        FEditUse = true;
-    }
-    TScopeFail release([this] { ReleaseEditConnection(); });
+    TScopeFail release([&] {
+        if (hold)
+            ReleaseConnection();
+    });
     updater.PrepareAppend();
     TMemDataSet::InternalInsert();
 }
@@ -159,9 +161,10 @@ void TCustomDADataSet::InternalPost()
 {
     if (State() == dsBrowse)
         return;
-    TScopeExit release([this] { ReleaseEditConnection(); });
     TMemDataSet::InternalPost();
     CheckDetailAfterPost();
+    // A post that failed leaves the edit open, and its connection held until the edit ends.
+    ReleaseEditConnection();
 }
 
 void TCustomDADataSet::Lock()
@@ -238,7 +241,7 @@ TFieldType TCustomDADataSet::GetFieldTypeInfo(const TFieldDesc *desc, int &size,
         return TMemDataSet::GetFieldTypeInfo(desc, size, scale, length);
     const TDlMapRule &rule = *provider->MapRule;
     if (rule.DataType == dtUnknown) {
-        const TDlRecordSet *recordSet = ProviderRecordSet();
+        const TDlRecordSet *recordSet = GetIRecordSet();
         if (recordSet && recordSet->DataTypeMap().IgnoreInvalidRules)
             return TMemDataSet::GetFieldTypeInfo(desc, size, scale, length);
         const TDBTypeInfo *dbType = TDBTypeInfos::Instance().FindTypeInfo(provider->DBType);
@@ -356,8 +359,7 @@ void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, b
     AssignFieldType(param, desc);
     char *buffer = old ? GetOldRecBuf() : GetNewRecBuf();
     if (param.IsBlobDataType() && desc.IsBlob) {
-        TBlob *blob = buffer ? GetBlobFromBuffer(desc, buffer) : nullptr;
-        param.SetParamObject(blob);
+        AssignParamBlob(param, buffer ? GetBlobFromBuffer(desc, buffer) : nullptr);
         return;
     }
     const Variant value = buffer ? RecordSet()->GetFieldAsVariant(&desc, buffer) : Variant::Null();
@@ -365,6 +367,31 @@ void TCustomDADataSet::AssignFieldDescValue(TDAParam &param, TFieldDesc &desc, b
         param.Clear();
     else
         param.SetValue(value);
+}
+
+bool TCustomDADataSet::AssignParamBlob(TDAParam &param, TBlob *blob)
+{
+    if (!blob) {
+        auto *fresh = new TBlob(param.IsBlobUnicode());
+        param.SetParamObject(fresh);
+        fresh->Release(); // the parameter holds the only reference
+        return true;
+    }
+    const bool changed = param.GetParamObject() != blob;
+    param.SetParamObject(blob);
+    return changed;
+}
+
+void TCustomDADataSet::DoBeforeUpdateExecute(TStatementTypes types, TDAParams &params)
+{
+    if (BeforeUpdateExecute)
+        BeforeUpdateExecute(*this, types, params);
+}
+
+void TCustomDADataSet::DoAfterUpdateExecute(TStatementTypes types, TDAParams &params)
+{
+    if (AfterUpdateExecute)
+        AfterUpdateExecute(*this, types, params);
 }
 
 TBlob *TCustomDADataSet::GetBlobFromBuffer(const TFieldDesc &desc, const char *buffer) const

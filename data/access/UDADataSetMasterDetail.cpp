@@ -3,6 +3,7 @@
 #include "data/access/UDADataSet.h"
 
 #include "data/access/UDAConnection.h"
+#include "data/access/UDADataSetService.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/memory/UDlAssert.h"
 #include "platform/UScopeGuard.h"
@@ -61,7 +62,7 @@ std::vector<TField *> TCustomDADataSet::MasterParamFields(const TDAParams &param
 {
     const TSQLInfo &info = SQLInfoOf(ProviderCommand());
     auto *sqlMaster = dynamic_cast<TCustomDADataSet *>(&master);
-    const TDlRecordSet *masterRecords = sqlMaster ? sqlMaster->ProviderRecordSet() : nullptr;
+    const TDlRecordSet *masterRecords = sqlMaster ? sqlMaster->GetIRecordSet() : nullptr;
     std::vector<TField *> fields(size_t(params.Count()), nullptr);
     std::vector<bool> byName(fields.size(), false);
     for (int i = 0; i < params.Count(); ++i) {
@@ -107,8 +108,7 @@ bool TCustomDADataSet::SetMasterParams(TDAParams &params)
             if (param.IsBlobDataType(field->DataType()) && memoryMaster) {
                 // A large value is shared with the master rather than copied.
                 param.SetDataType(field->DataType());
-                param.SetParamObject(memoryMaster->GetBlobByField(field));
-                changed = true;
+                changed = AssignParamBlob(param, memoryMaster->GetBlobByField(field)) || changed;
             } else if (!Active() || !same) {
                 param.AssignFieldValue(*field, value);
                 changed = true;
@@ -122,8 +122,18 @@ bool TCustomDADataSet::SetMasterParams(TDAParams &params)
 
 void TCustomDADataSet::SetServerMasterParams()
 {
-    if (!UseLocalMasterDetail() && IsMasterActive())
+    if (UseLocalMasterDetail())
+        return;
+    if (IsMasterActive())
         SetMasterParams(Params());
+    else if (!MasterFields().isEmpty() && !DetailFields().isEmpty())
+        SetDetailParams();
+}
+
+void TCustomDADataSet::SetDetailParams()
+{
+    CheckDataSetService();
+    Service()->SetDetailParams(Params());
 }
 
 bool TCustomDADataSet::RefreshLocalMDLinks(TField *changedField)

@@ -159,7 +159,7 @@ void TCustomDADataSet::DoAfterOpen()
 
 QString TCustomDADataSet::PSGetTableName() const
 {
-    TDlRecordSet *recordSet = ProviderRecordSet();
+    TDlRecordSet *recordSet = GetIRecordSet();
     const TSQLInfo *info = recordSet ? &recordSet->GetCommand()->GetSQLInfo() : nullptr;
     auto normalized = [info](const QString &name) {
         return info ? info->NormalizeName(name) : name;
@@ -239,7 +239,7 @@ bool TCustomDADataSet::PSUpdateRecord(TUpdateKind kind, TDataSet *delta)
 
 void TCustomDADataSet::DiscoverProviderKeyFields(TDataSet &delta)
 {
-    TDlRecordSet *recordSet = ProviderRecordSet();
+    TDlRecordSet *recordSet = GetIRecordSet();
     const bool quickOpen = !Active() && FConnection && recordSet && recordSet->Fields().Count() == 0;
     TQuickOpenState state;
     if (quickOpen)
@@ -248,7 +248,7 @@ void TCustomDADataSet::DiscoverProviderKeyFields(TDataSet &delta)
         if (quickOpen)
             RestoreQuickOpen(state, true);
     });
-    if (!(recordSet = ProviderRecordSet()))
+    if (!(recordSet = GetIRecordSet()))
         return;
     for (TFieldDesc *key : recordSet->GetKeyFields())
         if (TField *field = delta.FindField(key->Name)) {

@@ -57,54 +57,85 @@ public:
     bool IsEncryptedField(const TFieldDesc &) const override { return false; }
 
 private:
-    TDlRecordSet &RecordSet() const { return *FDataSet.ProviderRecordSet(); }
+    TDlRecordSet &RecordSet() const { return *FDataSet.GetIRecordSet(); }
 
     TCustomDADataSet &FDataSet;
 };
 
-// The generator's view of the dataset: record buffers, texts and parameters.
-class TDADataSetService::TGeneratorService : public TSQLGeneratorService
+std::unique_ptr<TSQLGeneratorService> TDASQLGeneratorService::Clone() const
 {
-public:
-    explicit TGeneratorService(TCustomDADataSet &dataSet) : FDataSet(dataSet) {}
-
-    std::unique_ptr<TSQLGeneratorService> Clone() const override
-    {
-        return std::make_unique<TGeneratorService>(FDataSet);
-    }
-    [[noreturn]] void RaiseError(const QString &message) override
-    {
-        DatabaseError(message, FDataSet.Name);
-    }
-    void *GetOldRecBuf() override { return FDataSet.GetOldRecBuf(); }
-    void *GetNewRecBuf() override { return FDataSet.GetNewRecBuf(); }
-    bool ParamExists(const QString &name) override { return FDataSet.FindParam(name); }
-    TLockMode LockMode() override { return FDataSet.LockMode; }
-    QString GetBaseSQL() override { return FDataSet.GetBaseSQL(); }
-    QString GetFinalSQL() override { return FDataSet.GetFinalSQL(); }
-    QString GetFilterSQL() override { return FDataSet.FilterSQL(); }
-
-private:
-    TCustomDADataSet &FDataSet;
-};
-
-TDADataSetService::TDADataSetService(TCustomDADataSet *dataSet)
-    : TDADataSetService(dataSet, [](std::unique_ptr<TSQLGeneratorService> service) {
-          return std::make_unique<TDASQLGenerator>(std::move(service));
-      })
-{
+    return std::make_unique<TDASQLGeneratorService>(FDataSet);
 }
 
-TDADataSetService::TDADataSetService(TCustomDADataSet *dataSet, TSQLGeneratorClass generatorClass)
-    : TDataSetService(dataSet), FDataSet(*dataSet),
-      FGeneratorRecordSet(std::make_unique<TGeneratorRecordSet>(*dataSet)),
-      FSQLGenerator(generatorClass(std::make_unique<TGeneratorService>(*dataSet)))
+void TDASQLGeneratorService::RaiseError(const QString &message)
 {
-    FSQLGenerator->SetRecordSet(FGeneratorRecordSet.get());
-    FSQLGenerator->DMLRefresh = dataSet->DMLRefresh();
+    DatabaseError(message, FDataSet.Name);
+}
+
+void *TDASQLGeneratorService::GetOldRecBuf()
+{
+    return FDataSet.GetOldRecBuf();
+}
+
+void *TDASQLGeneratorService::GetNewRecBuf()
+{
+    return FDataSet.GetNewRecBuf();
+}
+
+bool TDASQLGeneratorService::ParamExists(const QString &name)
+{
+    return FDataSet.FindParam(name);
+}
+
+TLockMode TDASQLGeneratorService::LockMode()
+{
+    return FDataSet.LockMode;
+}
+
+QString TDASQLGeneratorService::GetBaseSQL()
+{
+    return FDataSet.GetBaseSQL();
+}
+
+QString TDASQLGeneratorService::GetFinalSQL()
+{
+    return FDataSet.GetFinalSQL();
+}
+
+QString TDASQLGeneratorService::GetFilterSQL()
+{
+    return FDataSet.FilterSQL();
+}
+
+TDADataSetService::TDADataSetService(TCustomDADataSet *dataSet)
+    : TDataSetService(dataSet), FDataSet(*dataSet),
+      FGeneratorRecordSet(std::make_unique<TGeneratorRecordSet>(*dataSet))
+{
 }
 
 TDADataSetService::~TDADataSetService() = default;
+
+TDASQLGenerator &TDADataSetService::SQLGenerator()
+{
+    if (!FSQLGenerator)
+        CreateSQLGenerator();
+    return *FSQLGenerator;
+}
+
+void TDADataSetService::CreateSQLGenerator()
+{
+    SetSQLGenerator(
+        std::make_unique<TDASQLGenerator>(std::make_unique<TDASQLGeneratorService>(FDataSet)));
+}
+
+void TDADataSetService::SetSQLGenerator(std::unique_ptr<TDASQLGenerator> generator)
+{
+    FSQLGenerator = std::move(generator);
+    FSQLGenerator->SetRecordSet(FGeneratorRecordSet.get());
+    FSQLGenerator->DMLRefresh = FDataSet.DMLRefresh();
+    if (TDlRecordSet *recordSet = FDataSet.GetIRecordSet())
+        recordSet->SetSQLGenerator(FSQLGenerator.get());
+}
 
 TDADataSetUpdater *TDADataSetService::Updater() const
 {
@@ -126,7 +157,7 @@ void TDADataSetService::ReplaceUpdater(std::unique_ptr<TDataSetUpdater> updater)
 void TDADataSetService::SetProp(int prop, const Variant &value)
 {
     if (prop == prKeySequence)
-        FSQLGenerator->KeySequence = value.AsString();
+        SQLGenerator().KeySequence = value.AsString();
     else
         TDataSetService::SetProp(prop, value);
 }
@@ -134,7 +165,7 @@ void TDADataSetService::SetProp(int prop, const Variant &value)
 void TDADataSetService::GetProp(int prop, Variant &value)
 {
     if (prop == prKeySequence)
-        value = Variant(FSQLGenerator->KeySequence);
+        value = Variant(SQLGenerator().KeySequence);
     else
         TDataSetService::GetProp(prop, value);
 }
@@ -164,10 +195,10 @@ void TDADataSetService::InitFieldsAfterOpen()
 
 void TDADataSetService::InitKeySequenceField()
 {
-    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    TDlRecordSet *recordSet = FDataSet.GetIRecordSet();
     if (!recordSet)
         return;
-    if (FSQLGenerator->KeySequence.trimmed().isEmpty()) {
+    if (SQLGenerator().KeySequence.trimmed().isEmpty()) {
         recordSet->ClearKeyGeneratorField();
         return;
     }
@@ -200,13 +231,13 @@ void TDADataSetService::SetKeySequenceValue(const Variant &value)
 
 TFieldDesc *TDADataSetService::GetIdentityField() const
 {
-    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    TDlRecordSet *recordSet = FDataSet.GetIRecordSet();
     return recordSet ? recordSet->IdentityField() : nullptr;
 }
 
 TFieldDesc *TDADataSetService::GetKeySequenceField() const
 {
-    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    TDlRecordSet *recordSet = FDataSet.GetIRecordSet();
     return recordSet ? recordSet->KeyGeneratorField() : nullptr;
 }
 
@@ -223,7 +254,7 @@ void TDADataSetService::InitUpdatingTable()
 
 void TDADataSetService::SetFieldsReadOnly()
 {
-    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    TDlRecordSet *recordSet = FDataSet.GetIRecordSet();
     if (FDataSet.ReadOnly() || !FDataSet.Options().SetFieldsReadOnly() || !recordSet)
         return;
     const TFieldDescArray updatable = recordSet->GetCachedDataFields(false);
@@ -266,7 +297,7 @@ void TDADataSetService::SetFieldOrigin(TField &field, const TDlFieldDesc &desc)
 void TDADataSetService::FillDefaultExpressions()
 {
     // The server's defaults come with the record set's extended field information.
-    if (TDlRecordSet *recordSet = FDataSet.ProviderRecordSet())
+    if (TDlRecordSet *recordSet = FDataSet.GetIRecordSet())
         recordSet->InitExtFieldsInfo();
     for (const auto &field : FDataSet.Fields()) {
         if (field->FieldKind != fkData)

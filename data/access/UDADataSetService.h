@@ -14,24 +14,48 @@
 namespace tolvane {
 
 class TCustomDADataSet;
+class TDAParams;
 class TDADataSetUpdater;
 class TDAMetaData;
 class TDlFieldDesc;
 class TField;
 
+// The SQL generator's view of the dataset: its record buffers, texts and parameters.
+class TDASQLGeneratorService : public TSQLGeneratorService
+{
+public:
+    explicit TDASQLGeneratorService(TCustomDADataSet &dataSet) : FDataSet(dataSet) {}
+
+    std::unique_ptr<TSQLGeneratorService> Clone() const override;
+    [[noreturn]] void RaiseError(const QString &message) override;
+    void *GetOldRecBuf() override;
+    void *GetNewRecBuf() override;
+    bool ParamExists(const QString &name) override;
+    TLockMode LockMode() override;
+    QString GetBaseSQL() override;
+    QString GetFinalSQL() override;
+    QString GetFilterSQL() override;
+
+private:
+    TCustomDADataSet &FDataSet;
+};
+
 class TDADataSetService : public TDataSetService
 {
 public:
-    // Makes a provider's SQL generator around the service through which it asks the dataset.
-    using TSQLGeneratorClass =
-        std::unique_ptr<TDASQLGenerator> (*)(std::unique_ptr<TSQLGeneratorService> service);
-
     explicit TDADataSetService(TCustomDADataSet *dataSet);
     ~TDADataSetService() override;
 
     TCustomDADataSet &DataSet() const { return FDataSet; }
     TDADataSetUpdater *Updater() const;
-    TDASQLGenerator &SQLGenerator() const { return *FSQLGenerator; }
+    // Made by CreateSQLGenerator on first use.
+    TDASQLGenerator &SQLGenerator();
+    // The generator of the provider's dialect around a TDASQLGeneratorService, handed to
+    // SetSQLGenerator.
+    virtual void CreateSQLGenerator();
+    // The generator replaces the previous one, bound to the dataset's record set and with the
+    // dataset's DMLRefresh.
+    void SetSQLGenerator(std::unique_ptr<TDASQLGenerator> generator);
 
     void CreateDefaultUpdater() override;
     // The updater takes the dataset's CheckMode.
@@ -57,6 +81,13 @@ public:
     // A background execution of the provider's; none in the base.
     virtual bool GetExecuting() const { return false; }
     virtual void BreakExec() {}
+    // The parameters of a detail whose master is not active; nothing in the base.
+    virtual void SetDetailParams(TDAParams &) {}
+    // The dataset closed; nothing in the base.
+    virtual void AfterDataSetClose() {}
+    // Whether a prepare sends the parameters' values along with their descriptions; not in
+    // the base.
+    virtual bool NeedParamValuesOnPrepare() const { return false; }
     // The columns of the table's first unique index (the named one, when a name is given),
     // ";"-separated, read through a metadata component; a table name without schema is looked
     // up in GetCurrentSchema.
@@ -80,7 +111,6 @@ public:
     void UpdatingTableChanged();
 
 protected:
-    TDADataSetService(TCustomDADataSet *dataSet, TSQLGeneratorClass generatorClass);
     virtual void InitUpdatingTable();
     // The key sequence's field, looked up when there is a sequence, is not required.
     void InitKeySequenceField();
@@ -96,7 +126,6 @@ protected:
 
 private:
     class TGeneratorRecordSet;
-    class TGeneratorService;
 
     TCustomDADataSet &FDataSet;
     std::unique_ptr<TGeneratorRecordSet> FGeneratorRecordSet;

@@ -3,6 +3,7 @@
 #include "data/access/UDAConnection.h"
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDASQL.h"
+#include "data/access/UDASQLMonitor.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDAUpdateSQL.h"
 #include "data/access/UDlRecordSet.h"
@@ -118,6 +119,21 @@ bool TDADataSetUpdater::CanRefreshAfterInsert() const
     return !FDataSet.DMLRefresh() || FDataSet.Options().FullRefresh();
 }
 
+bool TDADataSetUpdater::EditHoldsConnection() const
+{
+    return (FDataSet.State() == dsEdit && NeedConnectionForEdit())
+           || (FDataSet.State() == dsInsert && NeedConnectionForInsert());
+}
+
+bool TDADataSetUpdater::CanLockWithRefresh() const
+{
+    const QString lock = GetUserSQL(stLock).trimmed();
+    return SupportsRefreshLock()
+           && (lock.isEmpty() || BeginsWithWord(lock, QLatin1String("FOR")))
+           && !((FDataSet.RefreshOptions() & roBeforeEdit)
+                && (!GetUserSQL(stRefresh).isEmpty() || FDataSet.Options().FullRefresh()));
+}
+
 // --- statements -------------------------------------------------------------------------------
 
 QString TDADataSetUpdater::GetUserSQL(TStatementType kind) const
@@ -182,7 +198,7 @@ TCustomDADataSet &TDADataSetUpdater::CustomCommand()
     return *FCommand.DataSet;
 }
 
-void TDADataSetUpdater::RunCustomQuery(const QString &, const QString &sqlText,
+void TDADataSetUpdater::RunCustomQuery(const QString &label, const QString &sqlText,
                                        const TDAParams *values,
                                        const std::function<void(TCustomDADataSet &)> &read)
 {
@@ -195,7 +211,16 @@ void TDADataSetUpdater::RunCustomQuery(const QString &, const QString &sqlText,
         Quietly([&command] { command.Close(); });
         FDataSet.ReleaseConnection();
     });
+    // The command itself is internal: the statement is traced as the dataset's, by its label.
+    const bool trace = TCustomDASQLMonitor::IsMonitorActive() || FDataSet.Debug;
+    std::int32_t messageId = 0;
+    if (trace)
+        TCustomDASQLMonitor::TraceExecute(&FDataSet, sqlText, &command.Params(), messageId, true,
+                                          label);
     command.Execute();
+    if (trace)
+        TCustomDASQLMonitor::TraceExecute(&FDataSet, sqlText, &command.Params(), messageId,
+                                          false, label);
     read(command);
 }
 
@@ -216,6 +241,8 @@ bool TDADataSetUpdater::TakeUserObject(TStatementType kind)
     if (!object)
         return false;
     FCommand = {dynamic_cast<TCustomDADataSet *>(object), dynamic_cast<TCustomDASQL *>(object)};
+    if (FCommand.DataSet && FCommand.DataSet->NoSQLRequired())
+        return true;
     if (FCommand.Text().trimmed().isEmpty())
         DatabaseError(QStringLiteral("SQL property of InsertObject, ModifyObject, DeleteObject "
                                      "or RefreshObject cannot be empty"),
@@ -394,13 +421,18 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
             bool master = false;
             const QString name = info.UnQuote(param.Name);
             if (TField *field = FindParamField(name, old, master)) {
-                if (master)
+                if (IsReturnParam(param)
+                    && (param.ParamType == ptOutput || param.ParamType == ptResult)) {
+                    // Only its type goes: the statement gives the value.
+                    param.SetDataType(field->DataType());
+                    param.Clear();
+                } else if (master)
                     param.AssignFieldValue(*field, field->Value());
                 else
                     FDataSet.AssignFieldValue(param, *field, old && !inserting);
             } else if (TDAParam *own = FDataSet.FindParam(name); own && (types & RefreshTypes)) {
                 param.Assign(*own);
-            } else if (!FDataSet.BeforeUpdateExecute && param.ParamType != ptOutput
+            } else if (!FDataSet.HasBeforeUpdateExecute() && param.ParamType != ptOutput
                        && param.ParamType != ptResult) {
                 DatabaseError(QStringLiteral("Not found field corresponding parameter %1")
                                   .arg(param.Name),
@@ -449,8 +481,8 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
     // In a batch the statements of the records are only collected; the batch runs them.
     const bool execute = batchRun || !IsBatchUpdate();
     if (execute) {
-        if (FDataSet.BeforeUpdateExecute) {
-            FDataSet.BeforeUpdateExecute(FDataSet, types, command.Params());
+        if (FDataSet.HasBeforeUpdateExecute()) {
+            FDataSet.DoBeforeUpdateExecute(types, command.Params());
             TDAParams &params = command.Params();
             for (int i = 0; i < params.Count(); ++i) {
                 const TDAParam &param = *params.Items(i);
@@ -464,12 +496,12 @@ bool TDADataSetUpdater::PerformSQL(const QString &sqlText, TStatementTypes types
         if (!IsBatchUpdate())
             CheckRowsAffected(types);
     }
-    if (auto *recordSet = FDataSet.ProviderRecordSet();
+    if (auto *recordSet = FDataSet.GetIRecordSet();
         recordSet && FDataSet.Options().InsertAllSetFields())
         for (const auto &desc : recordSet->Fields())
             recordSet->SetChanged(desc.get(), FDataSet.GetNewRecBuf(), false);
-    if (execute && FDataSet.AfterUpdateExecute)
-        FDataSet.AfterUpdateExecute(FDataSet, types, command.Params());
+    if (execute)
+        FDataSet.DoAfterUpdateExecute(types, command.Params());
     return true;
 }
 
@@ -505,7 +537,11 @@ void TDADataSetUpdater::CheckRowsAffected(TStatementTypes types)
         DatabaseError(QStringLiteral("Update failed. Found %1 records").arg(count),
                       FDataSet.Name);
     }
-    if (NeedReturnParams() || Has(types, stRefresh))
+    if (!NeedReturnParams() && !Has(types, stRefresh))
+        return;
+    if (UsesReturnedResultSet())
+        RefreshFromUpdateCommand(types);
+    else
         CopyReturnedParams();
 }
 
@@ -515,22 +551,25 @@ void TDADataSetUpdater::CopyReturnedParams()
     const TDAParams &params = FCommand.Params();
     for (int i = 0; i < params.Count(); ++i) {
         const TDAParam &param = *params.Items(i);
-        if (param.ParamType == ptInput || param.ParamType == ptUnknown)
+        if ((param.ParamType == ptInput || param.ParamType == ptUnknown) && !IsReturnParam(param))
             continue;
         bool old = false;
         bool master = false;
         TField *field = FindParamField(param.Name, old, master);
-        TFieldDesc *desc = field && !old && !master ? FDataSet.GetFieldDesc(field) : nullptr;
+        TFieldDesc *desc = field && !old && !master && FDataSet.AcceptsReturnedValue(*field)
+                               ? FDataSet.GetFieldDesc(field)
+                               : nullptr;
         if (desc)
             data.PutFieldAsVariant(desc, FDataSet.GetNewRecBuf(), param.Value());
     }
 }
 
-void TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
+bool TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
 {
     TCustomDADataSet &command = *FCommand.DataSet;
     if (command.Eof())
-        return;
+        return false;
+    bool changed = false;
     TData &data = *FDataSet.RecordSet();
     char *buffer = FDataSet.GetNewRecBuf();
     // A lock checked with cmException compares instead of copying.
@@ -558,6 +597,9 @@ void TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
                               FDataSet.Name);
             continue;
         }
+        if (IsRefreshQuickField(*target)
+            && !CompareValues(value, data.GetFieldAsVariant(target, buffer)))
+            changed = true;
         data.PutFieldAsVariant(target, buffer, value);
     }
     // A record read again outside an edit is as the server holds it: unmodified.
@@ -565,6 +607,7 @@ void TDADataSetUpdater::RefreshFromUpdateCommand(TStatementTypes types)
         && FDataSet.State() == dsBrowse)
         if (auto *memData = dynamic_cast<TMemData *>(&data))
             memData->PutRecordUnchanged(buffer);
+    return changed;
 }
 
 // --- provider updates -------------------------------------------------------------------------
@@ -606,7 +649,7 @@ void TDADataSetUpdater::RefreshQuick(bool checkDeleted)
 {
     FDataSet.AcquireConnection(true);
     TScopeExit release([this] { FDataSet.ReleaseConnection(); });
-    TDlRecordSet &recordSet = *FDataSet.ProviderRecordSet();
+    TDlRecordSet &recordSet = *FDataSet.GetIRecordSet();
     const TFieldDescArray keys = recordSet.GetKeyFields();
     if (keys.empty())
         DatabaseError(QStringLiteral("Unique key fields required"), FDataSet.Name);
@@ -624,11 +667,10 @@ void TDADataSetUpdater::RefreshQuick(bool checkDeleted)
     });
     FDataSet.SetFiltered(false);
     options.StrictUpdate = false;
-    std::vector<Variant> current;
-    for (TFieldDesc *key : keys)
-        current.push_back(recordSet.GetFieldAsVariant(key, FDataSet.ActiveBuffer()));
+    TFieldDescArray currentKeyFields;
+    Variant currentKey;
+    FDataSet.GetCurrentKey(currentKeyFields, currentKey);
     FDataSet.FRowsAffected = 0;
-    const Variant currentKey = keys.size() == 1 ? current.front() : Variant::ArrayOf(current);
     if (checkDeleted && FDataSet.RecNo() < FDataSet.RecordCount()) {
         PerformSQL({}, StatementTypeBit(stRefreshCheckDeleted));
         // The quick refresh reads the record it stands on: the one the caller was on.
@@ -656,24 +698,35 @@ void TDADataSetUpdater::RefreshQuickMerge()
     if (!command.Active() || command.IsEmpty())
         return;
     TData &data = *FDataSet.RecordSet();
-    const TFieldDescArray keys = FDataSet.ProviderRecordSet()->GetKeyFields();
+    const TFieldDescArray keys = FDataSet.GetIRecordSet()->GetKeyFields();
     for (command.First(); !command.Eof(); command.Next()) {
         std::vector<Variant> values;
         for (TFieldDesc *key : keys)
             values.push_back(command.FieldByName(key->Name)->Value());
+        for (const auto &source : command.Fields())
+            if (TFieldDesc *field = data.FindField(source->FieldName);
+                field && IsRefreshQuickField(*field))
+                SaveRefreshQuickValue(source->Value());
         if (FDataSet.LocateByKey(keys, keys.size() == 1 ? values.front()
                                                          : Variant::ArrayOf(values))) {
-            RefreshFromUpdateCommand(StatementTypeBit(stRefreshQuick));
+            if (RefreshFromUpdateCommand(StatementTypeBit(stRefreshQuick)))
+                ++FDataSet.FRowsAffected;
             continue;
         }
         // A row the dataset does not hold yet becomes a record of its own.
         void *record = data.AllocRecBuf();
         TScopeExit free([&] { data.FreeRecBuf(record); });
         data.InitRecord(record);
+        bool changed = false;
         for (const auto &source : command.Fields())
-            if (TFieldDesc *target = data.FindField(source->FieldName); target && !target->ParentField)
+            if (TFieldDesc *target = data.FindField(source->FieldName);
+                target && !target->ParentField) {
                 data.PutFieldAsVariant(target, record, source->Value());
+                changed = changed || IsRefreshQuickField(*target);
+            }
         data.AppendRecord(record);
+        if (changed)
+            ++FDataSet.FRowsAffected;
     }
     FDataSet.Resync(0);
 }
@@ -681,7 +734,7 @@ void TDADataSetUpdater::RefreshQuickMerge()
 void TDADataSetUpdater::RefreshCheckDeleted()
 {
     TCustomDADataSet &command = *FCommand.DataSet;
-    const TFieldDescArray keys = FDataSet.ProviderRecordSet()->GetKeyFields();
+    const TFieldDescArray keys = FDataSet.GetIRecordSet()->GetKeyFields();
     QSet<QString> present;
     if (command.Active())
         for (command.First(); !command.Eof(); command.Next())
@@ -721,7 +774,7 @@ bool TDADataSetUpdater::PerformAppend()
                           FDataSet.Name);
         return false;
     }
-    TDlRecordSet *recordSet = FDataSet.ProviderRecordSet();
+    TDlRecordSet *recordSet = FDataSet.GetIRecordSet();
     Variant identity;
     if (TDlFieldDesc *field = recordSet ? recordSet->IdentityField() : nullptr;
         field && GetIdentityFieldValue(identity))
@@ -884,19 +937,29 @@ bool TDADataSetUpdater::CacheChanged()
     return true;
 }
 
-bool TDADataSetUpdater::CacheApplied()
+void TDADataSetUpdater::ResetCachedLock()
 {
     if (CachedLockWanted(false)) {
         FLockTransaction = nullptr;
         FLockState = 0;
     }
+}
+
+void TDADataSetUpdater::EndCachedLockIfChanged()
+{
+    if (CachedLockWanted(true))
+        EndLockTransaction(true);
+}
+
+bool TDADataSetUpdater::CacheApplied()
+{
+    ResetCachedLock();
     return true;
 }
 
 bool TDADataSetUpdater::CacheCanceled()
 {
-    if (CachedLockWanted(true))
-        EndLockTransaction(true);
+    EndCachedLockIfChanged();
     return true;
 }
 
@@ -908,11 +971,7 @@ void TDADataSetUpdater::PrepareUpdate()
     TStatementTypes types = 0;
     if ((FDataSet.RefreshOptions() & roBeforeEdit)
         && !(pending && FDataSet.UpdateStatus() == usInserted)) {
-        const QString lock = GetUserSQL(stLock).trimmed();
-        const bool lockWithRefresh =
-            SupportsRefreshLock() && (lock.isEmpty() || BeginsWithWord(lock, QLatin1String("FOR")))
-            && !(!GetUserSQL(stRefresh).isEmpty() || FDataSet.Options().FullRefresh());
-        if (lockWithRefresh)
+        if (CanLockWithRefresh())
             types |= StatementTypeBit(stRefresh);
         else
             PerformRefreshRecord();

@@ -42,6 +42,8 @@ public:
     // Called by the dataset around an edit.
     virtual bool NeedConnectionForInsert() const { return false; }
     virtual bool NeedConnectionForEdit() const { return false; }
+    // Whether the edit in progress holds a connection: it needed one when it began.
+    virtual bool EditHoldsConnection() const;
     virtual void PrepareAppend() {}
     // Reads the record again before the edit (roBeforeEdit) and locks it (lmPessimistic).
     virtual void PrepareUpdate();
@@ -97,7 +99,19 @@ protected:
     // The identity value the server gave the inserted record; none in the base.
     virtual bool GetIdentityFieldValue(Variant &) { return false; }
     virtual bool NeedReturnParams() const;
+    // A parameter the statement returns a value in although it is declared as input; none in
+    // the base.
+    virtual bool IsReturnParam(const TDAParam &) const { return false; }
+    // Whether the statement hands its returned values back as a result set rather than in
+    // output parameters; not in the base.
+    virtual bool UsesReturnedResultSet() const { return false; }
+    // A field whose value a quick refresh reads back for the provider's own use, and where
+    // that value goes; none in the base.
+    virtual bool IsRefreshQuickField(const TFieldDesc &) const { return false; }
+    virtual void SaveRefreshQuickValue(const Variant &) {}
     bool CanRefreshAfterInsert() const;
+    // Whether the refresh before an edit can travel with the lock statement.
+    bool CanLockWithRefresh() const;
     // The user's statement of a kind: an update object's, else the dataset's list.
     QString GetUserSQL(TStatementType kind) const;
     // The update command of a kind, made on first use and bound to the dataset's connection.
@@ -136,8 +150,9 @@ private:
     bool TakeUserObject(TStatementType kind);
     // The dataset's update transaction for the statement kind.
     TDATransaction *UpdateTransaction(TStatementType kind) const;
-    // The record refreshed by the current update command goes into the record.
-    void RefreshFromUpdateCommand(TStatementTypes types);
+    // The record refreshed by the current update command goes into the record; answers
+    // whether a refresh-quick field changed its value.
+    bool RefreshFromUpdateCommand(TStatementTypes types);
     // Output parameters of the statement go into the fields of their names.
     void CopyReturnedParams();
     void CheckRowsAffected(TStatementTypes types);
@@ -160,7 +175,11 @@ private:
     bool CachedLockWanted(bool pendingChange) const;
     bool RecordChangePending() const;
     void BeginCachedLock();
+    // The lock of cached updates is forgotten: they were applied, which ended its transaction.
+    void ResetCachedLock();
     void EndCachedLock();
+    // The lock of cached updates ends when a change is still pending.
+    void EndCachedLockIfChanged();
     // Runs cleanup that must not hide the error being handled.
     template <typename Cleanup>
     static void Quietly(Cleanup cleanup);

@@ -100,7 +100,7 @@ std::unique_ptr<TCustomDADataSet> TDADumpProcessor::CreateQuery()
 {
     std::unique_ptr<TCustomDADataSet> query = FOwner.Connection().CreateDataSet();
     query->CheckConnection();
-    if (TDlRecordSet *recordSet = query->ProviderRecordSet())
+    if (TDlRecordSet *recordSet = query->GetIRecordSet())
         recordSet->SetProp(prExtendedFieldsInfo, Variant(false));
     return query;
 }
@@ -166,7 +166,7 @@ void TDADumpProcessor::BackupTable(QString tableName, const QString &query, int 
                                            : query);
     dataSet->Open();
     if (tableName.isEmpty()) {
-        TDlRecordSet *recordSet = dataSet->ProviderRecordSet();
+        TDlRecordSet *recordSet = dataSet->GetIRecordSet();
         if (!recordSet || recordSet->TablesInfo().Count() != 1)
             throw Exception(QStringLiteral("Query must contain one table"));
         tableName = GetSQLInfo().NormalizeName(recordSet->TablesInfo().GetItem(0)->TableName(),

@@ -638,7 +638,7 @@ void TDAParam::AssignField(const TField &field)
     Name = field.FieldName;
     // A field of an SQL dataset names the parameter as the dataset's statements write it.
     auto *dataSet = dynamic_cast<TCustomDADataSet *>(field.DataSet());
-    TDlRecordSet *recordSet = dataSet ? dataSet->ProviderRecordSet() : nullptr;
+    TDlRecordSet *recordSet = dataSet ? dataSet->GetIRecordSet() : nullptr;
     if (!recordSet || !recordSet->GetCommand())
         return;
     const TSQLInfo &info = recordSet->GetCommand()->GetSQLInfo();

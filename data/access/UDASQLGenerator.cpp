@@ -191,7 +191,7 @@ void TDASQLGenerator::AddParam(TDAParamsInfo &paramsInfo, QString &builder, bool
 {
     const TSQLInfo &info = SQLInfo();
     QString name = field.Name;
-    if (!info.IsQuoteSupported() && !PositionalMarkers)
+    if (!info.IsQuoteSupported() && !IsSubstituteParamName())
         name.replace(u' ', u'_');
     QString prefix = old ? QStringLiteral("Old_") : QString();
     if (type == stRefresh && FService->ParamExists(name))
@@ -211,7 +211,7 @@ void TDASQLGenerator::AddParam(TDAParamsInfo &paramsInfo, QString &builder, bool
     item.ParamType = pdInput;
     item.SB = &builder;
     item.StartPosition = int(builder.size()) + 1;
-    builder += PositionalMarkers ? SubstitutedParamName() : ParamPrefix() + name;
+    builder += IsSubstituteParamName() ? SubstitutedParamName() : ParamPrefix() + name;
     item.EndPosition = int(builder.size()) + 1;
     paramsInfo.push_back(item);
 }
@@ -252,6 +252,15 @@ void TDASQLGenerator::GenerateConditions(TDAParamsInfo &paramsInfo, QString &bui
         FService->RaiseError(QStringLiteral("Key fields not found"));
 }
 
+void TDASQLGenerator::AddFieldToInsertSQL(TDAParamsInfo &paramsInfo, const TFieldDesc &field,
+                                          int index)
+{
+    AppendItem(FFld, ColumnName(field, false), QStringLiteral(", "));
+    if (!FFldParam.isEmpty())
+        FFldParam += QStringLiteral(", ");
+    AddParam(paramsInfo, FFldParam, false, index, stInsert, field);
+}
+
 void TDASQLGenerator::GenerateInsertSQL(TDAParamsInfo &paramsInfo, int index,
                                         bool modifiedFieldsOnly)
 {
@@ -260,10 +269,7 @@ void TDASQLGenerator::GenerateInsertSQL(TDAParamsInfo &paramsInfo, int index,
         if (modifiedFieldsOnly && FieldIsNull(*field, false)
             && !data.GetChanged(field, FService->GetNewRecBuf()))
             continue;
-        AppendItem(FFld, ColumnName(*field, false), QStringLiteral(", "));
-        if (!FFldParam.isEmpty())
-            FFldParam += QStringLiteral(", ");
-        AddParam(paramsInfo, FFldParam, false, index, stInsert, *field);
+        AddFieldToInsertSQL(paramsInfo, *field, index);
     }
     FHeader = QStringLiteral("INSERT INTO ") + NormalizedTableName(FTable->TableName()) + CrLf
               + QStringLiteral("  (");
@@ -271,16 +277,19 @@ void TDASQLGenerator::GenerateInsertSQL(TDAParamsInfo &paramsInfo, int index,
     FFooter = QStringLiteral(")");
 }
 
+void TDASQLGenerator::AddFieldToUpdateSQL(TDAParamsInfo &paramsInfo, const TFieldDesc &field,
+                                          int index)
+{
+    AppendItem(FFld, ColumnName(field, false) + QStringLiteral(" = "), QStringLiteral(", "));
+    AddParam(paramsInfo, FFld, false, index, stUpdate, field);
+}
+
 void TDASQLGenerator::GenerateUpdateSQL(TDAParamsInfo &paramsInfo, int index,
                                         bool modifiedFieldsOnly)
 {
-    for (const TFieldDesc *field : FDataFields) {
-        if (modifiedFieldsOnly && !FieldModified(*field))
-            continue;
-        AppendItem(FFld, ColumnName(*field, false) + QStringLiteral(" = "),
-                   QStringLiteral(", "));
-        AddParam(paramsInfo, FFld, false, index, stUpdate, *field);
-    }
+    for (const TFieldDesc *field : FDataFields)
+        if (!modifiedFieldsOnly || FieldModified(*field))
+            AddFieldToUpdateSQL(paramsInfo, *field, index);
     if (FFld.isEmpty())
         return; // nothing to write: no statement
     FHeader = QStringLiteral("UPDATE ") + NormalizedTableName(FTable->TableName()) + CrLf
@@ -307,21 +316,34 @@ void TDASQLGenerator::GenerateRefreshSQL(TDAParamsInfo &paramsInfo)
         FCond.clear();
         return;
     }
-    const TData &data = FRecordSet->Data();
-    const std::vector<TFieldDesc *> &fields = FDataFields.empty() ? FKeyFields : FDataFields;
-    QString list;
-    for (const TFieldDesc *field : fields) {
-        QString column = ColumnName(*field, false);
-        if (!DesignMode) {
-            const QString alias = IndexToParamName(int(data.Fields().IndexOf(field)));
-            column += QStringLiteral(" AS ") + alias;
-            if (FRecordSet->IsEncryptedField(*field))
-                FRefreshedEncryptedFields += u';' + alias;
-        }
-        AppendItem(list, column, QStringLiteral(", "));
+    GenerateRefreshSQLSelectPart();
+    GenerateRefreshSQLFromPart();
+}
+
+void TDASQLGenerator::AddFieldToRefreshSQL(QString &selectList, const TFieldDesc &field)
+{
+    QString column = ColumnName(field, false);
+    if (!DesignMode) {
+        // Aliased by position: a refreshed column finds its field whatever its name.
+        const QString alias = IndexToParamName(int(FRecordSet->Data().Fields().IndexOf(&field)));
+        column += QStringLiteral(" AS ") + alias;
+        if (FRecordSet->IsEncryptedField(field))
+            FRefreshedEncryptedFields += u';' + alias;
     }
+    AppendItem(selectList, column, QStringLiteral(", "));
+}
+
+void TDASQLGenerator::GenerateRefreshSQLSelectPart()
+{
+    QString selectList;
+    for (const TFieldDesc *field : FDataFields.empty() ? FKeyFields : FDataFields)
+        AddFieldToRefreshSQL(selectList, *field);
     FRefreshByFieldIndex = true;
-    FHeader = QStringLiteral("SELECT ") + list;
+    FHeader = QStringLiteral("SELECT ") + selectList;
+}
+
+void TDASQLGenerator::GenerateRefreshSQLFromPart()
+{
     FMiddle = QStringLiteral(" FROM ") + NormalizedTableName(FTable->TableName());
     if (!FTable->TableAlias().isEmpty())
         FMiddle += u' ' + NormalizedTableName(FTable->TableAlias());

@@ -122,6 +122,8 @@ protected:
     virtual QString IndexParamPrefix() const { return QStringLiteral("_"); }
     virtual int MaxIdentLength() const { return INT_MAX; }
     virtual QString ParamPrefix() const { return QStringLiteral(":"); }
+    // Whether markers are written as SubstitutedParamName rather than by name.
+    virtual bool IsSubstituteParamName() const { return PositionalMarkers; }
     virtual QString SubstitutedParamName() const { return QStringLiteral("?"); }
 
     bool FieldIsNull(const TFieldDesc &field, bool old);
@@ -132,6 +134,13 @@ protected:
     QString NormalizedTableName(const QString &name);
     virtual void AddParam(TDAParamsInfo &paramsInfo, QString &builder, bool old, int index,
                           TStatementType type, const TFieldDesc &field);
+    // A field's column and marker in an INSERT, its assignment in an UPDATE, and its column in
+    // the select list of a refresh.
+    virtual void AddFieldToInsertSQL(TDAParamsInfo &paramsInfo, const TFieldDesc &field,
+                                     int index);
+    virtual void AddFieldToUpdateSQL(TDAParamsInfo &paramsInfo, const TFieldDesc &field,
+                                     int index);
+    virtual void AddFieldToRefreshSQL(QString &selectList, const TFieldDesc &field);
     virtual void AddFieldToCondition(TDAParamsInfo &paramsInfo, QString &builder, int index,
                                      TStatementType type, const TFieldDesc &field);
     virtual void GenerateConditions(TDAParamsInfo &paramsInfo, QString &builder, int index,
@@ -141,6 +150,9 @@ protected:
     virtual void GenerateDeleteSQL(TDAParamsInfo &paramsInfo, int index);
     // A statement that locks the record; none in the base, as each server locks its own way.
     virtual void GenerateLockSQL(TDAParamsInfo &, int) {}
+    // The select list of a refresh, and the table it reads up to its WHERE.
+    virtual void GenerateRefreshSQLSelectPart();
+    virtual void GenerateRefreshSQLFromPart();
     virtual void GenerateRefreshSQL(TDAParamsInfo &paramsInfo);
     virtual void GenerateRefreshQuickSQL(TDAParamsInfo &paramsInfo);
     virtual void GenerateRefreshCheckDeletedSQL();

@@ -8,6 +8,7 @@
 namespace tolvane {
 
 class EDAError;
+class TDAParams;
 
 class TCustomDASQLMonitor
 {
@@ -24,6 +25,11 @@ public:
     static void TraceSavepoint(const void *, const QString &, std::int32_t &, bool) {}
     static void TraceRollbackToSavepoint(const void *, const QString &, std::int32_t &, bool) {}
     static void TraceReleaseSavepoint(const void *, const QString &, std::int32_t &, bool) {}
+    // A statement a component runs for itself; the kind names it ("Execute" when empty).
+    static void TraceExecute(const void *, const QString &, const TDAParams *, std::int32_t &,
+                             bool, const QString & = {})
+    {
+    }
     static void TraceError(const EDAError &) {}
     static void TraceObjectDestroyed(const void *) {}
     // A notice of a connection pool about itself or one of its connections.

@@ -55,8 +55,8 @@ using TDlTableInfoClass = std::unique_ptr<TDlTableInfo> (*)(TDlTablesInfo *owner
 class TDlTablesInfo
 {
 public:
-    explicit TDlTablesInfo(
-        TDlTableInfoClass tableInfoClass = &NewInstance<TDlTableInfo, TDlTableInfo, TDlTablesInfo *>);
+    explicit TDlTablesInfo(TDlTableInfoClass tableInfoClass =
+                               &NewInstance<TDlTableInfo, TDlTableInfo, TDlTablesInfo *>);
     virtual ~TDlTablesInfo() = default;
     TDlTablesInfo(const TDlTablesInfo &) = delete;
     TDlTablesInfo &operator=(const TDlTablesInfo &) = delete;

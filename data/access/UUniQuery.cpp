@@ -82,7 +82,7 @@ TDATransaction *TCustomUniDataSet::GetTransaction() const
 void TCustomUniDataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
 {
     TCustomDADataSet::SetRecordSet(std::move(recordSet));
-    if (TDlRecordSet *provider = ProviderRecordSet()) {
+    if (TDlRecordSet *provider = GetIRecordSet()) {
         provider->SetProp(prLockFetchAll, Variant(FFetchAllPinned));
         ApplyOptionLines();
     }
@@ -91,7 +91,7 @@ void TCustomUniDataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
 void TCustomUniDataSet::SetFetchAllPinned(bool value)
 {
     FFetchAllPinned = value;
-    if (TDlRecordSet *recordSet = ProviderRecordSet())
+    if (TDlRecordSet *recordSet = GetIRecordSet())
         recordSet->SetProp(prLockFetchAll, Variant(value));
 }
 
@@ -107,7 +107,7 @@ void TCustomUniDataSet::WithFetchAllPinned(bool pinned, Operation operation)
 bool TCustomUniDataSet::GetFetchAll() const
 {
     Variant value;
-    TDlRecordSet *recordSet = ProviderRecordSet();
+    TDlRecordSet *recordSet = GetIRecordSet();
     return recordSet && recordSet->GetProp(prFetchAll, value) && value.AsBoolean();
 }
 
@@ -138,7 +138,7 @@ void TCustomUniDataSet::ApplyOptionLines()
     TUniProvider &provider = GetProvider();
     if (TDlCommand *command = ProviderCommand())
         provider.SetObjectProps(*command, SpecificOptions().Lines());
-    provider.SetObjectProps(*ProviderRecordSet(), SpecificOptions().Lines());
+    provider.SetObjectProps(*GetIRecordSet(), SpecificOptions().Lines());
     if (TDADataSetService *service = Service())
         provider.SetObjectProps(*service, SpecificOptions().Lines());
     FSpecificOptions.PendingApply = false;
@@ -157,7 +157,7 @@ std::unique_ptr<TDataSetService> TCustomUniDataSet::CreateDataSetService()
 void TCustomUniDataSet::AcquireConnection(bool implicit)
 {
     TCustomDADataSet::AcquireConnection(implicit);
-    if (FSpecificOptions.PendingApply && ProviderRecordSet())
+    if (FSpecificOptions.PendingApply && GetIRecordSet())
         ApplyOptionLines();
     if (!FFixedTransaction)
         FFixedTransaction = TCustomDADataSet::ResolveTransaction();

@@ -652,7 +652,7 @@ void TMemDataSet::InternalEdit()
 
 void TMemDataSet::InternalDelete()
 {
-    if (!CanModify())
+    if (!GetCanModify())
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
     ReleaseReference(ActiveBuffer());
     FIRecordSet->DeleteRecord();

@@ -89,7 +89,7 @@ public:
     std::function<void(TVirtualTable &, int percent)> OnProgress;
     static bool IsSupportedFieldType(TFieldType type);
 
-    bool CanModify() const override { return Active() && !ReadOnly; }
+    bool GetCanModify() const override { return Active() && !ReadOnly; }
     TFieldClass FieldClassOfType(TFieldType type) const override;
     TFieldClass FieldClassOfDef(const TFieldDef &def) const override;
     void SetFieldData(TField *field, const void *buffer) override;

@@ -494,7 +494,7 @@ int TDataSet::CompareBookmarks(const TBookmark &, const TBookmark &) const
 void TDataSet::BeginInsertAppend()
 {
     CheckBrowseMode();
-    if (!CanModify())
+    if (!GetCanModify())
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
     Notify(BeforeInsert);
     DoBeforeScroll();
@@ -566,7 +566,7 @@ void TDataSet::Edit()
         return;
     }
     CheckBrowseMode();
-    if (!CanModify())
+    if (!GetCanModify())
         DatabaseError(QStringLiteral("Cannot modify a read-only dataset"), Name);
     Notify(BeforeEdit);
     UpdateCursorPos();

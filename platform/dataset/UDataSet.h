@@ -68,7 +68,7 @@ public:
     bool Eof() const { return FEOF; }
     bool Modified() const { return FModified; }
     bool IsEmpty() const;
-    virtual bool CanModify() const { return !ReadOnly; }
+    virtual bool GetCanModify() const { return !ReadOnly; }
     bool ReadOnly = false;
     bool DefaultFields() const { return FDefaultFields; }
     void CheckActive() const;

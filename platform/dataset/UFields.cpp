@@ -56,7 +56,7 @@ int TField::Index() const
 
 bool TField::CanModify() const
 {
-    return !ReadOnly && FieldKind != fkLookup && FDataSet && FDataSet->CanModify();
+    return !ReadOnly && FieldKind != fkLookup && FDataSet && FDataSet->GetCanModify();
 }
 
 bool TField::GetData(void *buffer, bool nativeFormat) const

@@ -60,18 +60,10 @@ QString TCustomDB2SQLGenerator::GenerateSelectValues(const QString &expression)
 
 // --- dataset services and updaters ------------------------------------------------------------
 
-TCustomODBCDataSetService::TCustomODBCDataSetService(TCustomDADataSet *dataSet)
-    : TCustomODBCDataSetService(dataSet, [](std::unique_ptr<TSQLGeneratorService> service) {
-          return std::unique_ptr<TDASQLGenerator>(
-              std::make_unique<TCustomODBCSQLGenerator>(std::move(service)));
-      })
+void TCustomODBCDataSetService::CreateSQLGenerator()
 {
-}
-
-TCustomODBCDataSetService::TCustomODBCDataSetService(TCustomDADataSet *dataSet,
-                                                     TSQLGeneratorClass generatorClass)
-    : TDADataSetService(dataSet, generatorClass)
-{
+    SetSQLGenerator(std::make_unique<TCustomODBCSQLGenerator>(
+        std::make_unique<TDASQLGeneratorService>(DataSet())));
 }
 
 void TCustomODBCDataSetService::CreateDefaultUpdater()
@@ -100,8 +92,8 @@ int TCustomODBCDataSetService::GetRecCount()
 
 void TCustomODBCDataSetUpdater::SetUpdateQueryOptions(TStatementType)
 {
-    TDlRecordSet *own = UpdateQuery().ProviderRecordSet();
-    TDlRecordSet *dataSets = SQLDataSet().ProviderRecordSet();
+    TDlRecordSet *own = UpdateQuery().GetIRecordSet();
+    TDlRecordSet *dataSets = SQLDataSet().GetIRecordSet();
     if (!own || !dataSets)
         return;
     Variant timeout;
@@ -134,7 +126,7 @@ bool TCustomODBCDataSetService::OpenNext()
         dataSet.Open();
         return true;
     }
-    TDlRecordSet &recordSet = *dataSet.ProviderRecordSet();
+    TDlRecordSet &recordSet = *dataSet.GetIRecordSet();
     // The dataset closes around the next result: its statement stays open under the flag.
     recordSet.SetProp(prReopenInProgress, Variant(true));
     TScopeExit clear([&recordSet] { recordSet.SetProp(prReopenInProgress, Variant(false)); });
@@ -146,12 +138,10 @@ bool TCustomODBCDataSetService::OpenNext()
     return true;
 }
 
-TCustomDB2DataSetService::TCustomDB2DataSetService(TCustomDADataSet *dataSet)
-    : TCustomODBCDataSetService(dataSet, [](std::unique_ptr<TSQLGeneratorService> service) {
-          return std::unique_ptr<TDASQLGenerator>(
-              std::make_unique<TCustomDB2SQLGenerator>(std::move(service)));
-      })
+void TCustomDB2DataSetService::CreateSQLGenerator()
 {
+    SetSQLGenerator(std::make_unique<TCustomDB2SQLGenerator>(
+        std::make_unique<TDASQLGeneratorService>(DataSet())));
 }
 
 void TCustomDB2DataSetService::CreateDefaultUpdater()

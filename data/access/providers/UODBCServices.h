@@ -72,8 +72,9 @@ protected:
 class TCustomODBCDataSetService : public TDADataSetService
 {
 public:
-    explicit TCustomODBCDataSetService(TCustomDADataSet *dataSet);
+    using TDADataSetService::TDADataSetService;
     void CreateDefaultUpdater() override;
+    void CreateSQLGenerator() override;
     bool CanModify() const override;
     // Counts the statement's records on the server: the statement without its ORDER BY in
     // "SELECT count(*) FROM (...) t", with the dataset's parameters.
@@ -88,14 +89,14 @@ public:
 protected:
     // Whether keys are the best row identifier rather than an index; off for the CLI providers.
     virtual bool KeysFromSpecialColumns() const { return false; }
-    TCustomODBCDataSetService(TCustomDADataSet *dataSet, TSQLGeneratorClass generatorClass);
 };
 
 class TCustomDB2DataSetService : public TCustomODBCDataSetService
 {
 public:
-    explicit TCustomDB2DataSetService(TCustomDADataSet *dataSet);
+    using TCustomODBCDataSetService::TCustomODBCDataSetService;
     void CreateDefaultUpdater() override;
+    void CreateSQLGenerator() override;
     // Property code 101 is the sequence mode; others go to the base.
     void SetProp(int prop, const Variant &value) override;
     void GetProp(int prop, Variant &value) override;

@@ -93,7 +93,7 @@ TEST(TCustomDAConnectionClients, HearOfDisconnectsAndFollowTheProviderConnection
     UseConnection(connection, sql, dataSet);
     TDlConnection *first = connection.GetIConnection();
     EXPECT_EQ(sql.Command()->GetConnection(), first);
-    EXPECT_EQ(dataSet.ProviderRecordSet()->GetConnection(), first);
+    EXPECT_EQ(dataSet.GetIRecordSet()->GetConnection(), first);
 
     connection.Disconnect();
     EXPECT_FALSE(sql.GetPrepared());
@@ -104,12 +104,12 @@ TEST(TCustomDAConnectionClients, HearOfDisconnectsAndFollowTheProviderConnection
     connection.SetProviderName(QStringLiteral("ODBC"));
     EXPECT_EQ(connection.GetIConnection(), nullptr);
     EXPECT_EQ(sql.Command()->GetConnection(), nullptr);
-    EXPECT_EQ(dataSet.ProviderRecordSet()->GetConnection(), nullptr);
+    EXPECT_EQ(dataSet.GetIRecordSet()->GetConnection(), nullptr);
 
     connection.SetProviderName(QStringLiteral("DB2"));
     connection.Connect();
     EXPECT_EQ(sql.Command()->GetConnection(), connection.GetIConnection());
-    EXPECT_EQ(dataSet.ProviderRecordSet()->GetConnection(), connection.GetIConnection());
+    EXPECT_EQ(dataSet.GetIRecordSet()->GetConnection(), connection.GetIConnection());
     dataSet.Open();
     EXPECT_EQ(dataSet.RecordCount(), 3);
 }

@@ -8,6 +8,7 @@
 #include "Utf8Text.h"
 
 #include "data/access/UDADataSet.h"
+#include "data/access/UDADataSetService.h"
 #include "data/access/UDAMapRules.h"
 #include "data/access/UDASQL.h"
 #include "data/access/UDlProps.h"
@@ -85,7 +86,7 @@ class TBackgroundDataSet : public TCustomDADataSet
 public:
     TBackgroundRecordSet &Background()
     {
-        return static_cast<TBackgroundRecordSet &>(*ProviderRecordSet());
+        return static_cast<TBackgroundRecordSet &>(*GetIRecordSet());
     }
 
 protected:
@@ -263,6 +264,65 @@ TEST(TCustomDADataSetRunning, AFetchCancelledByBeforeFetchReadsTheWindowAgainOnc
     EXPECT_EQ(link.Changes, opened + 1); // once only
     EXPECT_EQ(scrolls, scrolled + 2);
     EXPECT_EQ(dataSet.RecordCount(), 1);
+}
+
+namespace {
+
+QStringList OpenSteps;
+
+// Notes the parameters a detail of an inactive master hands to its service.
+class TDetailParamsService : public TDADataSetService
+{
+public:
+    using TDADataSetService::TDADataSetService;
+    void SetDetailParams(TDAParams &params) override
+    {
+        OpenSteps << Q("detail params %1").arg(params.Items(0)->Name);
+    }
+};
+
+// Notes the steps of an open around the execution.
+class TOpenStepsDataSet : public TCustomDADataSet
+{
+protected:
+    std::unique_ptr<TDataSetService> CreateDataSetService() override
+    {
+        return std::make_unique<TDetailParamsService>(this);
+    }
+    void BeforeOpenCursor(bool) override { OpenSteps << Q("before open"); }
+    void AfterOpenCursor(bool) override { OpenSteps << Q("after open"); }
+};
+
+} // namespace
+
+TEST(TCustomDADataSetRunning, AnOpenOfADetailWhoseMasterIsClosedHandsItsParametersToTheService)
+{
+    TFakeCli fake;
+    fake.Result("SELECT C1 FROM T\nWHERE C1 = ? ", "1\n2");
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    TCustomDADataSet master;
+    TDataSource source(&master);
+    TOpenStepsDataSet detail;
+    detail.SetConnection(&connection);
+    detail.SQL().SetText(Q("SELECT C1 FROM T"));
+    detail.SetMasterSource(&source);
+    detail.SetMasterFields(Q("ID"));
+    detail.SetDetailFields(Q("C1"));
+    detail.BeforeExecute = [](TCustomDADataSet &) { OpenSteps << Q("execute"); };
+    OpenSteps.clear();
+    detail.Open();
+    EXPECT_EQ(OpenSteps,
+              (QStringList{Q("before open"), Q("detail params ID"), Q("execute"), Q("after open")}));
+    // Without the link fields nothing goes to the service.
+    detail.Close();
+    detail.SetMasterFields(QString());
+    OpenSteps.clear();
+    fake.Result("SELECT C1 FROM T", "1");
+    detail.Open();
+    EXPECT_EQ(OpenSteps, (QStringList{Q("before open"), Q("execute"), Q("after open")}));
 }
 
 namespace {

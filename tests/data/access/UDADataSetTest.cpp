@@ -389,6 +389,22 @@ TEST_F(TCustomDADataSetRigTest, RefreshReadsTheRowsAgain)
     EXPECT_EQ(FConnection.ConnectCount(), FBaseCount);
 }
 
+TEST_F(TCustomDADataSetRigTest, RefreshStaysOnTheRecordOfTheSameKey)
+{
+    Run(QStringLiteral("INSERT INTO %1 (ID) VALUES (2), (4)").arg(FTable));
+    auto select = NewDataSet(QStringLiteral("SELECT ID FROM %1 ORDER BY ID"));
+    select->SetKeyFields(QStringLiteral("ID"));
+    select->Open();
+    select->Last();
+    Run(QStringLiteral("INSERT INTO %1 (ID) VALUES (1), (3)").arg(FTable));
+    select->Refresh();
+    EXPECT_EQ(select->FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
+    // A record the server no longer has leaves the dataset on its first record.
+    Run(QStringLiteral("DELETE FROM %1 WHERE ID = 4").arg(FTable));
+    select->Refresh();
+    EXPECT_EQ(select->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+}
+
 TEST_F(TCustomDADataSetRigTest, ANewRecordTakesConstantDefaultsAndTheServerComputesTheOthers)
 {
     auto dataSet = NewDataSet(QStringLiteral("SELECT * FROM %1 WHERE 1=0"));

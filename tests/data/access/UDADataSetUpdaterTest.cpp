@@ -115,7 +115,7 @@ protected:
 TEST_F(TDADataSetUpdaterRigTest, CachedEditsAreAppliedAndCommitted)
 {
     auto query = OpenForEditing();
-    ASSERT_TRUE(query->CanModify());
+    ASSERT_TRUE(query->GetCanModify());
     query->Edit();
     query->FieldByName(Q("NAME"))->SetAsString(Q("uno"));
     query->Post();

@@ -54,7 +54,7 @@ TEST(TDB2Provider, DatasetOptionsReachTheDB2RecordSetAndService)
     query.SpecificOptions().SetValue(Q("CommandTimeout"), Q("7"));
     query.SpecificOptions().SetValue(Q("SequenceMode"), Q("smInsert"));
     query.Open();
-    auto *recordSet = dynamic_cast<TDB2RecordSet *>(query.ProviderRecordSet());
+    auto *recordSet = dynamic_cast<TDB2RecordSet *>(query.GetIRecordSet());
     ASSERT_NE(recordSet, nullptr);
     Variant value;
     recordSet->GetProp(prCommandTimeout, value);
@@ -142,13 +142,13 @@ TEST_F(TDB2ServiceRigTest, AnInsertedRecordTakesItsIdentityValue)
     query->Options().SetSetFieldsReadOnly(false);
     query->SetKeyFields(Q("ID"));
     query->Open();
-    ASSERT_TRUE(query->CanModify());
+    ASSERT_TRUE(query->GetCanModify());
     query->Append();
     query->FieldByName(Q("NAME"))->SetAsString(Q("four"));
     query->Post();
     EXPECT_EQ(Names(), Q("one,two,three,four"));
     // The identity value is read back as DB2 gives it, a DECIMAL(31,0).
-    ASSERT_NE(query->ProviderRecordSet()->IdentityField(), nullptr);
+    ASSERT_NE(query->GetIRecordSet()->IdentityField(), nullptr);
     EXPECT_EQ(query->FieldByName(Q("ID"))->AsInteger(), 4);
 }
 
@@ -232,7 +232,7 @@ TEST(TODBCUpdater, TheUpdateQueryTakesTheCommandTimeoutAndSkipsTheCatalog)
     query.SQL().SetText(Q("SELECT C1 FROM T"));
     query.SpecificOptions().SetValue(Q("CommandTimeout"), Q("7"));
     query.Open();
-    TDlRecordSet *updateQuery = query.Updater()->CustomCommand().ProviderRecordSet();
+    TDlRecordSet *updateQuery = query.Updater()->CustomCommand().GetIRecordSet();
     ASSERT_NE(updateQuery, nullptr);
     Variant value;
     updateQuery->GetProp(prCommandTimeout, value);
@@ -277,6 +277,38 @@ TEST_F(TDB2ServiceRigTest, TheKeySequenceFillsTheKeyOfANewRecord)
                            Q("SELECT string_agg(ID || ':' || NAME, ',' ORDER BY ID) FROM %1")
                                .arg(FTable));
     EXPECT_EQ(FieldText(*rows, 0, 0), Q("100:smInsert,101:smPost,102:smPost"));
+    Run(Q("DROP TABLE %1"));
+    Run(Q("DROP SEQUENCE %1_SEQ"));
+}
+
+TEST_F(TDB2ServiceRigTest, ARecordStartedWithTheSequenceHoldsTheConnectionUntilItsEditEnds)
+{
+    Run(Q("DROP TABLE %1"));
+    Run(Q("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))"));
+    Run(Q("DROP SEQUENCE IF EXISTS %1_SEQ"));
+    Run(Q("CREATE SEQUENCE %1_SEQ START WITH 100"));
+    Run(Q("INSERT INTO %1 (ID, NAME) VALUES (100, 'taken')"));
+    auto query = NewQuery(Q("SELECT * FROM %1 ORDER BY ID"));
+    query->Options().SetSetFieldsReadOnly(false);
+    query->SetKeyFields(Q("ID"));
+    query->SpecificOptions().SetValue(Q("KeySequence"), FTable + Q("_SEQ"));
+    query->SpecificOptions().SetValue(Q("SequenceMode"), Q("smInsert"));
+    query->Open();
+    const int base = FConnection.ConnectCount();
+    query->Append();
+    EXPECT_EQ(FConnection.ConnectCount(), base + 1);
+    // A post the server refuses (the key 100 is taken) leaves the edit open with its
+    // connection.
+    query->FieldByName(Q("NAME"))->SetAsString(Q("refused"));
+    EXPECT_THROW(query->Post(), Exception);
+    EXPECT_EQ(FConnection.ConnectCount(), base + 1);
+    query->Cancel();
+    EXPECT_EQ(FConnection.ConnectCount(), base);
+    query->Append();
+    query->FieldByName(Q("NAME"))->SetAsString(Q("short"));
+    query->Post();
+    EXPECT_EQ(FConnection.ConnectCount(), base);
+    query->Close();
     Run(Q("DROP TABLE %1"));
     Run(Q("DROP SEQUENCE %1_SEQ"));
 }

@@ -302,13 +302,13 @@ TEST(TUniQuery, SetFetchAllReachesAPinnedRecordSet)
     EXPECT_FALSE(query.GetFetchAll()); // no record set yet
     query.SetConnection(connection.get());
     query.SQL().SetText(Q("SELECT * FROM t"));
-    ASSERT_NE(query.ProviderRecordSet(), nullptr);
+    ASSERT_NE(query.GetIRecordSet(), nullptr);
     query.SetFetchAllPinned(true);
     query.SetFetchAll(true);
     EXPECT_TRUE(query.GetFetchAll());
     EXPECT_TRUE(query.FetchAllPinned());
     // Pinned, the record set keeps its FetchAll when the dataset pushes another.
-    query.ProviderRecordSet()->SetProp(prFetchAll, Variant(false));
+    query.GetIRecordSet()->SetProp(prFetchAll, Variant(false));
     EXPECT_TRUE(query.GetFetchAll());
 }
 
@@ -327,7 +327,7 @@ TEST_F(TUniQueryRigTest, OptionLinesChangeOnlyWhileClosedAndReachTheRecordSetAtT
     query->SpecificOptions().SetValue(Q("CommandTimeout"), Q("7"));
     query->Open();
     Variant timeout;
-    ASSERT_TRUE(query->ProviderRecordSet()->GetProp(prCommandTimeout, timeout));
+    ASSERT_TRUE(query->GetIRecordSet()->GetProp(prCommandTimeout, timeout));
     EXPECT_EQ(timeout.AsInteger(), 7);
 }
 
@@ -674,6 +674,8 @@ TEST_F(TUniQueryRigTest, ADetailParameterSharesTheMastersLargeValue)
     // The parameter holds the master's value itself, not a copy of it.
     EXPECT_EQ(detail->ParamByName(Q("C"))->GetParamObject(),
               master->GetBlobByField(master->FieldByName(Q("C"))));
+    // Sharing the value it shares already is no change.
+    EXPECT_FALSE(detail->SetMasterParams(detail->Params()));
     master->Next();
     EXPECT_EQ(ids(), Q("2"));
     EXPECT_EQ(detail->ParamByName(Q("C"))->GetParamObject(),
