@@ -23,11 +23,11 @@ public:
     }
 
 protected:
-    std::unique_ptr<TDAScriptProcessor> CreateProcessor() override
+    TDAScriptProcessorClass GetProcessorClass() override
     {
         if (FDb2)
-            return std::make_unique<TDB2ScriptProcessor>(*this);
-        return std::make_unique<TODBCScriptProcessor>(*this);
+            return &NewScriptProcessor<TDB2ScriptProcessor>;
+        return &NewScriptProcessor<TODBCScriptProcessor>;
     }
     int RunStatement(const QString &) override
     {

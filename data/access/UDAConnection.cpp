@@ -530,10 +530,21 @@ void TCustomDAConnection::DropIConnection()
     previous = SetIConnection(nullptr);
 }
 
-std::unique_ptr<TDlCommand> TCustomDAConnection::CreateICommand()
+TDlCommandClass TCustomDAConnection::GetICommandClass()
 {
     CreateIConnection();
-    return FIConnection->CreateCommand();
+    return FIConnection->GetCommandClass();
+}
+
+TDlMetaDataClass TCustomDAConnection::GetIMetaDataClass()
+{
+    CreateIConnection();
+    return FIConnection->GetMetaDataClass();
+}
+
+std::unique_ptr<TDlCommand> TCustomDAConnection::CreateICommand()
+{
+    return GetICommandClass()();
 }
 
 std::unique_ptr<TDlRecordSet> TCustomDAConnection::CreateIRecordSet()

@@ -226,6 +226,10 @@ public:
     TDlConnection *GetIConnection() const { return FIConnection.get(); }
     virtual void CreateIConnection();
     void ReleaseIConnection();
+    // The provider's command and catalog reader classes; they make the provider connection
+    // when there is none.
+    TDlCommandClass GetICommandClass();
+    TDlMetaDataClass GetIMetaDataClass();
     std::unique_ptr<TDlCommand> CreateICommand();
     std::unique_ptr<TDlRecordSet> CreateIRecordSet();
     virtual void AssignConnect(TCustomDAConnection &source);

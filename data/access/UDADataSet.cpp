@@ -101,16 +101,16 @@ private:
 
 TCustomDADataSet::TCustomDADataSet(QString name)
     : TCustomDADataSet(
-          std::move(name), std::make_unique<TCustomDASQL>(),
+          std::move(name), &CreateInternalSQL,
           [](IDataSetOptionsOwner &owner) { return std::make_unique<TDADataSetOptions>(owner); },
-          [](IDataSetOptionsOwner &owner) { return std::make_unique<TDAEncryption>(owner); })
+          &CreateEncryption)
 {
 }
 
-TCustomDADataSet::TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL,
+TCustomDADataSet::TCustomDADataSet(QString name, TInternalSQLClass internalSQLClass,
                                    TOptionsClass optionsClass,
                                    TEncryptionClass encryptionClass)
-    : TMemDataSet(std::move(name)), FInternalSQL(std::move(internalSQL)),
+    : TMemDataSet(std::move(name)), FInternalSQL(internalSQLClass()),
       FOptionsLink(std::make_unique<TOptionsLink>(*this)),
       FOptions(optionsClass(*FOptionsLink)),
       FSmartFetch(std::make_unique<TSmartFetchOptions>(*FOptionsLink)),
@@ -125,6 +125,16 @@ TCustomDADataSet::TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> i
         FStatementSQL[type] = std::make_unique<TStringList>();
         FStatementSQL[type]->OnChange = [this] { SQLListChanged(); };
     }
+}
+
+std::unique_ptr<TCustomDASQL> TCustomDADataSet::CreateInternalSQL()
+{
+    return std::make_unique<TCustomDASQL>();
+}
+
+std::unique_ptr<TDAEncryption> TCustomDADataSet::CreateEncryption(IDataSetOptionsOwner &owner)
+{
+    return std::make_unique<TDAEncryption>(owner);
 }
 
 TCustomDADataSet::~TCustomDADataSet()
@@ -506,10 +516,10 @@ void TCustomDADataSet::SetUpdateObject(TCustomDAUpdateSQL *updateObject)
     if (updateObject)
         for (TStatementType type : {stUpdate, stInsert, stDelete, stRefresh})
             updateObject->CheckObject(updateObject->StatementObject(type), this);
-    if (FUpdateObject && FUpdateObject->DataSet() == this)
+    if (FUpdateObject && FUpdateObject->GetDataSet() == this)
         FUpdateObject->SetDataSet(nullptr);
-    if (updateObject && updateObject->DataSet() && updateObject->DataSet() != this)
-        updateObject->DataSet()->SetUpdateObject(nullptr);
+    if (updateObject && updateObject->GetDataSet() && updateObject->GetDataSet() != this)
+        updateObject->GetDataSet()->SetUpdateObject(nullptr);
     FUpdateObject = updateObject;
     if (FUpdateObject)
         FUpdateObject->SetDataSet(this);

@@ -335,12 +335,17 @@ protected:
     // unprepared, without (a connection in disconnected mode closing between uses) the rows
     // stay. The parameters' server-side objects go in either case.
     void HandleDisconnect(bool abort);
-    // What makes the option objects; a descendant layer hands in its own classes.
+    // What makes the inner SQL command and the option objects; a descendant layer hands in
+    // its own, since the constructor that runs them cannot reach an override.
+    using TInternalSQLClass = std::unique_ptr<TCustomDASQL> (*)();
     using TOptionsClass = std::unique_ptr<TDADataSetOptions> (*)(IDataSetOptionsOwner &);
     using TEncryptionClass = std::unique_ptr<TDAEncryption> (*)(IDataSetOptionsOwner &);
     // For descendants whose SQL command and option objects are of their own layer.
-    TCustomDADataSet(QString name, std::unique_ptr<TCustomDASQL> internalSQL,
+    TCustomDADataSet(QString name, TInternalSQLClass internalSQLClass,
                      TOptionsClass optionsClass, TEncryptionClass encryptionClass);
+    // This layer's inner SQL command and encryption settings.
+    static std::unique_ptr<TCustomDASQL> CreateInternalSQL();
+    static std::unique_ptr<TDAEncryption> CreateEncryption(IDataSetOptionsOwner &owner);
     TCustomDASQL &InternalSQL() const { return *FInternalSQL; }
 
     // Raises "Connection is not defined" or "Connection is not connected"; connects (counted

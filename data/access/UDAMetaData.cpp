@@ -145,9 +145,7 @@ TDlMetaData &TDAMetaData::CheckMetaDataObject()
 {
     if (!FConnection)
         AssertionFailed();
-    if (!FConnection->GetIConnection())
-        FConnection->CreateIConnection();
-    const TDlMetaDataClass metaDataClass = FConnection->GetIConnection()->GetMetaDataClass();
+    const TDlMetaDataClass metaDataClass = FConnection->GetIMetaDataClass();
     if (!FIMetaData || FIMetaDataClass != metaDataClass) {
         FIMetaData = metaDataClass();
         FIMetaDataClass = metaDataClass;

@@ -493,14 +493,23 @@ TDAParamValue *TDAParam::GetParamValue(int index)
     if (index < 0 || index >= FValueCount)
         throw ERangeError(QStringLiteral("Array index out of range"));
     if (!FParamValue)
-        FParamValue = CreateParamValue();
+        FParamValue = GetParamValueClass()(*this);
     FParamValue->FIndex = index;
     return FParamValue.get();
 }
 
-std::unique_ptr<TDAParamValue> TDAParam::CreateParamValue()
+namespace {
+
+std::unique_ptr<TDAParamValue> NewDAParamValue(TDAParam &param)
 {
-    return std::make_unique<TDAParamValue>(*this);
+    return std::make_unique<TDAParamValue>(param);
+}
+
+} // namespace
+
+TDAParamValueClass TDAParam::GetParamValueClass() const
+{
+    return &NewDAParamValue;
 }
 
 void TDAParam::CheckArrayType(TFieldType type)

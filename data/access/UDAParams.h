@@ -25,6 +25,9 @@ class TDAParams;
 class TField;
 class TSharedObject;
 
+// Makes the element accessor of a parameter.
+using TDAParamValueClass = std::unique_ptr<TDAParamValue> (*)(TDAParam &param);
+
 // The field type a Variant kind stands for when it sets a parameter's type.
 TFieldType FieldTypeOfVarType(TVarType type);
 
@@ -120,7 +123,8 @@ public:
 protected:
     friend class TDAParamValue;
     friend class TDAParams;
-    virtual std::unique_ptr<TDAParamValue> CreateParamValue();
+    // The class of the element accessor.
+    virtual TDAParamValueClass GetParamValueClass() const;
     // Whether the connection in use lets a DML array hold the type.
     void CheckArrayType(TFieldType type);
     // Releases the object of every element of a DML array of an object type.

@@ -78,11 +78,7 @@ void ChangeCursor(int cursor)
         hook(cursor);
 }
 
-TCustomDASQL::TCustomDASQL() : TCustomDASQL(std::make_unique<TDAParams>())
-{
-}
-
-TCustomDASQL::TCustomDASQL(std::unique_ptr<TDAParams> params) : FParams(std::move(params))
+TCustomDASQL::TCustomDASQL()
 {
     FSQL.OnChange = [this] { SQLChanged(); };
     FMacros.OnChanged = [this](TMacro *macro) { MacroChanged(macro); };
@@ -109,6 +105,20 @@ TCustomDAConnection *TCustomDASQL::UsedConnection() const
     return FDataSet ? FDataSet->Connection() : nullptr;
 }
 
+TDAParams &TCustomDASQL::Params()
+{
+    // Made on first use: the list is of the most derived class, which a constructor cannot
+    // ask for.
+    if (!FParams)
+        FParams = CreateParamsObject();
+    return *FParams;
+}
+
+std::unique_ptr<TDAParams> TCustomDASQL::CreateParamsObject()
+{
+    return std::make_unique<TDAParams>();
+}
+
 void TCustomDASQL::SetSQL(const QString &text)
 {
     TStringList lines;
@@ -119,14 +129,15 @@ void TCustomDASQL::SetSQL(const QString &text)
 
 TDAParam *TCustomDASQL::ParamByName(const QString &name)
 {
-    return FParams->ParamByName(name);
+    return Params().ParamByName(name);
 }
 
 TDAParam *TCustomDASQL::FindResultParam()
 {
-    for (int i = FParams->Count() - 1; i >= 0; --i)
-        if (FParams->Items(i)->ParamType == ptResult)
-            return FParams->Items(i);
+    TDAParams &params = Params();
+    for (int i = params.Count() - 1; i >= 0; --i)
+        if (params.Items(i)->ParamType == ptResult)
+            return params.Items(i);
     return nullptr;
 }
 
@@ -207,12 +218,13 @@ void TCustomDASQL::AssignTo(TCustomDASQL &dest) const
     dest.SetConnection(FConnection);
     dest.SetParamCheck(FParamCheck);
     dest.SetSQL(FSQL.Text());
-    dest.FMacros.Assign(FMacros);
-    dest.FParams->AssignValues(*FParams);
+    dest.SetMacros(FMacros);
+    if (FParams)
+        dest.SetParams(*FParams);
     dest.Debug = Debug;
     dest.SetAutoCommit(FAutoCommit);
     dest.SetNonBlocking(FNonBlocking);
-    dest.FStoredProcName = FStoredProcName;
+    dest.SetStoredProcName(FStoredProcName);
     dest.FStoredProcIsQuery = FStoredProcIsQuery;
 }
 
@@ -225,15 +237,20 @@ const TFieldTypeMap &TCustomDASQL::GetFieldTypeMapClass() const
 
 void TCustomDASQL::CheckCommand()
 {
-    if (FDataSet)
+    if (FDataSet) {
         FDataSet->CheckRecordSet();
-    else if (!FCommand)
+        return;
+    }
+    // Another provider of the connection brings another command class.
+    TCustomDAConnection *connection = UsedConnection();
+    if (!connection || !FCommand || FCommandClass != connection->GetICommandClass())
         CreateCommand();
 }
 
 void TCustomDASQL::CreateCommand()
 {
     TCustomDAConnection *connection = UsedConnection();
+    FCommandClass = connection ? connection->GetICommandClass() : nullptr;
     FOwnCommand = connection ? connection->CreateICommand() : nullptr;
     SetCommand(FOwnCommand.get());
 }
@@ -290,29 +307,30 @@ void TCustomDASQL::SQLChanged()
         FDataSet->StatementChanged();
     else
         UnPrepare();
-    if (!FLockMacroScan) {
-        // The change the scan reports is this one.
-        FLockMacroScan = true;
-        TScopeExit unlock([this] { FLockMacroScan = false; });
-        FMacros.Scan(FDataSet ? FDataSet->MacroScanText() : FSQL.Text());
-    }
+    if (!FLockMacroScan)
+        ScanMacros();
     if (FLockAssemble)
         return;
     FSQLModified = true;
     SQLParamsChanged();
-    FStoredProcName.clear();
-    FCallBuilt = false;
+    SetStoredProcName(QString());
+}
+
+void TCustomDASQL::ScanMacros()
+{
+    // The change the scan reports is this one.
+    FLockMacroScan = true;
+    TScopeExit unlock([this] { FLockMacroScan = false; });
+    FMacros.Scan(FDataSet ? FDataSet->MacroScanText() : FSQL.Text());
 }
 
 void TCustomDASQL::CreateProcCall(const QString &name, bool describe, bool isQuery)
 {
     if (name.isEmpty())
         DatabaseError(QStringLiteral("StoredProcName must be defined"));
-    FStoredProcName = name;
-    FCallBuilt = false;
+    SetStoredProcName(name);
     AcquireConnection(true);
     TScopeExit release([this] { ReleaseConnection(); });
-    FCommand->SetProp(prIsStoredProc, true);
     QString text;
     if (describe) {
         text = FCommand->CreateProcCall(name, true);
@@ -324,6 +342,14 @@ void TCustomDASQL::CreateProcCall(const QString &name, bool describe, bool isQue
     SetSQLAsBuilt(text);
     FStoredProcIsQuery = isQuery;
     FCallBuilt = true;
+}
+
+void TCustomDASQL::SetStoredProcName(const QString &name)
+{
+    FStoredProcName = name;
+    if (FCommand)
+        FCommand->SetProp(prIsStoredProc, !name.isEmpty());
+    FCallBuilt = false;
 }
 
 void TCustomDASQL::SetSQLAsBuilt(const QString &text)
@@ -384,9 +410,9 @@ void TCustomDASQL::SQLParamsChanged()
     if (!FParamCheck || !FCommand)
         return;
     TDAParams kept;
-    kept.Assign(*FParams);
+    kept.Assign(Params());
     CreateParams();
-    FParams->AssignValues(kept);
+    Params().AssignValues(kept);
 }
 
 // --- connection and transaction ---------------------------------------------------------------
@@ -448,7 +474,7 @@ void TCustomDASQL::HandleDisconnect()
         return;
     }
     UnPrepare();
-    FParams->DisconnectObjects();
+    Params().DisconnectObjects();
     if (UsedConnection() && UsedConnection()->Options().DisconnectedMode())
         FCallBuilt = false;
 }
@@ -542,7 +568,7 @@ void TCustomDASQL::InternalExecute(int iterations, int offset)
         try {
             const bool single =
                 iterations == 1 && offset == 0 &&
-                (FParams->Count() == 0 || FParams->GetValueCount() < 2);
+                (Params().Count() == 0 || Params().GetValueCount() < 2);
             if (single) {
                 FCommand->SetProp(prBatchIters, 1);
                 FCommand->SetProp(prBatchOffset, 0);
@@ -592,9 +618,10 @@ void TCustomDASQL::WriteParams(bool withValues)
 {
     TParamDescs &descs = FCommand->Params();
     // A list changed by hand since it was armed is paired by name; otherwise by position.
-    const bool byName = FParams->ChangeMarker == pmChanged;
-    for (int i = 0; i < FParams->Count(); ++i) {
-        TDAParam &param = *FParams->Items(i);
+    TDAParams &params = Params();
+    const bool byName = params.ChangeMarker == pmChanged;
+    for (int i = 0; i < params.Count(); ++i) {
+        TDAParam &param = *params.Items(i);
         TParamDesc *desc = nullptr;
         if (byName && !param.Name.isEmpty())
             desc = descs.FindParam(param.Name);
@@ -608,8 +635,8 @@ void TCustomDASQL::WriteParams(bool withValues)
     }
     // Surplus descriptors at the end go.
     if (!byName)
-        FCommand->TruncateParams(FParams->Count());
-    FParams->ChangeMarker = pmOff;
+        FCommand->TruncateParams(params.Count());
+    params.ChangeMarker = pmOff;
     // Markers whose descriptor was not known when the text was parsed, or went just now, find
     // it by name.
     for (TDAParamInfo &info : FCommand->ParamsInfo())
@@ -662,8 +689,9 @@ void TCustomDASQL::AssignParamValue(TParamDesc &desc, TDAParam &param)
         if ((param.ParamType == ptOutput || param.ParamType == ptResult) && blob &&
             IsLargeObjectParamType(type)) {
             blob->Clear();
-        } else if (incoming && blob && IsMemoParamType(type) && UsedConnection() &&
-                   UsedConnection()->ConvertEOL()) {
+        } else if (incoming && blob &&
+                   (IsMemoParamType(type) || (type == ftBlob && BlobParamsAreText())) &&
+                   UsedConnection() && UsedConnection()->ConvertEOL()) {
             blob->RemoveCR();
         }
         // The descriptor lets go of its object when marked null.
@@ -730,20 +758,21 @@ void TCustomDASQL::CreateParamsFromDescs(TDAParams &list, const TParamDescs &des
 
 void TCustomDASQL::CreateParams()
 {
-    CreateParamsFromDescs(*FParams, FCommand->Params());
+    CreateParamsFromDescs(Params(), FCommand->Params());
 }
 
 void TCustomDASQL::UpdateParamsFromCommand()
 {
     const TParamDescs &descs = FCommand->Params();
+    TDAParams &params = Params();
     for (int i = 0; i < descs.Count(); ++i) {
-        TDAParam *param = i < FParams->Count()
-                              ? FParams->Items(i)
-                              : FParams->CreateParam(ftUnknown, QString(), ptUnknown);
+        TDAParam *param = i < params.Count()
+                              ? params.Items(i)
+                              : params.CreateParam(ftUnknown, QString(), ptUnknown);
         AssignParam(*param, *descs.Items(i));
     }
-    while (FParams->Count() > descs.Count())
-        FParams->Remove(FParams->Items(FParams->Count() - 1));
+    while (params.Count() > descs.Count())
+        params.Remove(params.Items(params.Count() - 1));
 }
 
 bool TCustomDASQL::NeedsReadOut(const TDAParam &param, const TParamDesc &desc) const
@@ -760,9 +789,10 @@ void TCustomDASQL::ReadOutParams()
     if (!FCommand->GetProp(prOutParamsPending, pending) || !pending.AsBoolean())
         return;
     const TParamDescs &descs = FCommand->Params();
-    for (int i = 0; i < FParams->Count() && i < descs.Count(); ++i)
-        if (NeedsReadOut(*FParams->Items(i), *descs.Items(i)))
-            AssignParamDescValue(*FParams->Items(i), *descs.Items(i));
+    TDAParams &params = Params();
+    for (int i = 0; i < params.Count() && i < descs.Count(); ++i)
+        if (NeedsReadOut(*params.Items(i), *descs.Items(i)))
+            AssignParamDescValue(*params.Items(i), *descs.Items(i));
     FCommand->SetProp(prOutParamsPending, false);
 }
 

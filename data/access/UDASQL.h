@@ -5,6 +5,7 @@
 // dataset owns one that serves it: its text, parameters and macros are the dataset's, and its
 // provider command is the one of the dataset's record set.
 #include "data/access/UDAParams.h"
+#include "data/access/UDlAccess.h"
 #include "data/access/UMacros.h"
 #include "platform/UObject.h"
 #include "platform/UStringList.h"
@@ -47,10 +48,13 @@ public:
     TStringList &SQL() { return FSQL; }
     // Replaces the text when it differs (one change).
     void SetSQL(const QString &text);
-    TDAParams &Params() { return *FParams; }
+    TDAParams &Params();
     TMacros &Macros() { return FMacros; }
+    void SetMacros(const TMacros &macros) { FMacros.Assign(macros); }
+    // Copies the values of the parameters of the same names.
+    void SetParams(const TDAParams &params) { Params().AssignValues(params); }
     virtual TDAParam *ParamByName(const QString &name);
-    int ParamCount() const { return FParams->Count(); }
+    int ParamCount() const { return FParams ? FParams->Count() : 0; }
     // The last parameter of direction ptResult, or null.
     virtual TDAParam *FindResultParam();
 
@@ -90,6 +94,8 @@ public:
     // later is no call any more.
     virtual void CreateProcCall(const QString &name, bool describe, bool isQuery);
     const QString &StoredProcName() const { return FStoredProcName; }
+    // The call of a new name is not built yet.
+    void SetStoredProcName(const QString &name);
     bool StoredProcIsQuery() const { return FStoredProcIsQuery; }
     // Whether the SQL text is the call CreateProcCall built: a new text, and a disconnect in
     // disconnected mode, make it stale.
@@ -100,14 +106,16 @@ public:
     // Whether a procedure call is built again before each single execution; the provider's
     // question, no in this class.
     virtual bool NeedRecreateProcCall() const { return false; }
+    // Whether BLOB parameters hold text, whose line ends the connection's ConvertEOL turns
+    // like a memo's; no in this class.
+    virtual bool BlobParamsAreText() const { return false; }
 
 protected:
     // The dataset served runs the statement through the parameter transfer below.
     friend class TCustomDADataSet;
     friend class TDATransaction; // closes the commands whose statements run in it
-    // For descendants whose parameters are of their own layer.
-    explicit TCustomDASQL(std::unique_ptr<TDAParams> params);
-
+    // The parameter list of the command's layer.
+    virtual std::unique_ptr<TDAParams> CreateParamsObject();
     virtual const TFieldTypeMap &GetFieldTypeMapClass() const;
     virtual void CreateCommand();
     // The provider command to use: an own one, or the record set's of the dataset served.
@@ -128,6 +136,8 @@ protected:
     // the provider asks so, the statement unprepared and prepared again around a new text.
     virtual void CheckProcCall(int iterations);
     virtual void SQLChanged();
+    // The macros from the text: the SQL's, or all the texts of the dataset served.
+    void ScanMacros();
     virtual void SQLParamsChanged();
     void AssembleSQL();
     // Gives the command the text again when it changed since.
@@ -150,16 +160,18 @@ protected:
     void HandleDisconnect();
 
     TDlCommand *FCommand = nullptr;
-    std::unique_ptr<TDAParams> FParams;
     bool FSQLModified = false;
 
 private:
+    std::unique_ptr<TDAParams> FParams;
     // Puts a call the command built into the SQL text without giving it to the command again.
     void SetSQLAsBuilt(const QString &text);
     // A macro changed: the statement is assembled again without rescanning the macros.
     void MacroChanged(TMacro *macro);
 
     std::unique_ptr<TDlCommand> FOwnCommand;
+    // The connection's command class when CreateCommand made the command.
+    TDlCommandClass FCommandClass = nullptr;
     TCustomDADataSet *FDataSet = nullptr;
     bool FLockMacroScan = false;
     // While the component writes its own text (a procedure call), the text is not given to

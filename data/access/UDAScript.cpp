@@ -5,8 +5,6 @@
 #include "data/memory/UDlAssert.h"
 #include "platform/dataset/UDataSet.h"
 
-#include <typeinfo>
-
 namespace tolvane {
 
 namespace {
@@ -210,7 +208,7 @@ void TDAScript::SetSQL(const QString &sql)
     BreakExec();
 }
 
-TCustomDADataSet *TDAScript::DataSet() const
+TCustomDADataSet *TDAScript::GetDataSet() const
 {
     return static_cast<TCustomDADataSet *>(FDataSource.DataSet());
 }
@@ -230,35 +228,40 @@ void TDAScript::SetDelimiter(const QString &value)
 void TDAScript::Assign(const TDAScript &source)
 {
     SetSQL(source.FSQL);
-    FMacros.Assign(source.FMacros);
+    SetMacros(source.FMacros);
     SetDelimiter(source.FDelimiter);
 }
 
-std::unique_ptr<TDAScriptProcessor> TDAScript::CreateProcessor()
+TDAScriptProcessorClass TDAScript::GetProcessorClass()
 {
     throw EAssertionFailed(QStringLiteral("Assertion failure (DAScript)"));
 }
 
-TDAScriptProcessor &TDAScript::Processor()
+void TDAScript::SetProcessor(std::unique_ptr<TDAScriptProcessor> processor)
+{
+    FProcessor = std::move(processor);
+    if (FProcessor)
+        FMacros.SetParserClass(FProcessor->GetParserClass());
+}
+
+void TDAScript::CheckProcessor()
 {
     // A provider change brings another splitter class.
-    auto candidate = CreateProcessor();
-    const TDAScriptProcessor *current = FProcessor.get();
-    const TDAScriptProcessor &fresh = *candidate;
-    if (!current || typeid(*current) != typeid(fresh)) {
-        FProcessor = std::move(candidate);
-        FMacros.SetParserClass(FProcessor->GetParserClass());
-    }
-    return *FProcessor;
+    const TDAScriptProcessorClass processorClass = GetProcessorClass();
+    if (FProcessor && processorClass == FProcessorClass)
+        return;
+    SetProcessor(processorClass(*this));
+    FProcessorClass = processorClass;
 }
 
 void TDAScript::Execute()
 {
     FStopRequested = false;
-    TDAScriptProcessor &processor = Processor();
+    CheckProcessor();
+    TDAScriptProcessor &processor = *FProcessor;
     if (!NoPreconnect)
         InternalConnect();
-    TCustomDADataSet *dataSet = DataSet();
+    TCustomDADataSet *dataSet = GetDataSet();
     if (dataSet)
         dataSet->DisableControls();
     FAffectedTotal = 0;
@@ -266,7 +269,7 @@ void TDAScript::Execute()
     const auto finish = [&] {
         std::lock_guard lock(FBreakLock);
         processor.Reset();
-        if (dataSet && DataSet() == dataSet)
+        if (dataSet && GetDataSet() == dataSet)
             dataSet->EnableControls();
         if (!NoPreconnect)
             InternalDisconnect();
@@ -283,7 +286,8 @@ void TDAScript::Execute()
 
 bool TDAScript::ExecuteNext()
 {
-    return Processor().ExecuteNext();
+    CheckProcessor();
+    return FProcessor->ExecuteNext();
 }
 
 void TDAScript::BreakExec()

@@ -79,6 +79,15 @@ private:
     QString FActiveDelimiter;
 };
 
+// Makes a splitter of a class for a script.
+using TDAScriptProcessorClass = std::unique_ptr<TDAScriptProcessor> (*)(TDAScript &script);
+
+template <typename T>
+std::unique_ptr<TDAScriptProcessor> NewScriptProcessor(TDAScript &script)
+{
+    return std::make_unique<T>(script);
+}
+
 // The position of the statement in progress, counted from 0 in the script's text.
 struct TScriptPositions
 {
@@ -107,9 +116,10 @@ public:
     const QString &Delimiter() const { return FDelimiter; }
     void SetDelimiter(const QString &value);
     TMacros &Macros() { return FMacros; }
+    void SetMacros(const TMacros &macros) { FMacros.Assign(macros); }
     // The dataset that runs the statements instead of the script's command, so that a query
     // opens it; none when it goes away.
-    TCustomDADataSet *DataSet() const;
+    TCustomDADataSet *GetDataSet() const;
     void SetDataSet(TCustomDADataSet *dataSet);
     // Without a preconnect each statement connects on its own.
     bool NoPreconnect = false;
@@ -133,13 +143,15 @@ public:
 
     int AffectedTotal() const { return FAffectedTotal; }
     const TScriptPositions &Positions() const { return FPositions; }
-    // The splitter in use, made on first need.
-    TDAScriptProcessor &Processor();
 
 protected:
     friend class TDAScriptProcessor;
-    // The splitter of the connection's provider.
-    virtual std::unique_ptr<TDAScriptProcessor> CreateProcessor();
+    // The splitter class of the connection's provider.
+    virtual TDAScriptProcessorClass GetProcessorClass();
+    // Takes the splitter; the macros read the text with its lexer.
+    virtual void SetProcessor(std::unique_ptr<TDAScriptProcessor> processor);
+    // Makes a splitter of GetProcessorClass when the one in use is of another class.
+    void CheckProcessor();
     // Runs one statement and answers the rows affected to count (-1 for none).
     virtual int RunStatement(const QString &sql) = 0;
     // A counted connect for the run, and its release.
@@ -157,6 +169,7 @@ private:
     TMacros FMacros;
     TDataSource FDataSource;
     std::unique_ptr<TDAScriptProcessor> FProcessor;
+    TDAScriptProcessorClass FProcessorClass = nullptr;
     TScriptPositions FPositions;
     int FAffectedTotal = 0;
     std::atomic<bool> FStopRequested = false;

@@ -45,23 +45,25 @@ TObject *TCustomDAUpdateSQL::StatementObject(TStatementType type) const
     return HasSQL(type) ? FObjects[type] : nullptr;
 }
 
-bool TCustomDAUpdateSQL::IsDataSetClass(const TObject &object) const
+TUpdateObjectClass TCustomDAUpdateSQL::DataSetClass() const
 {
-    return dynamic_cast<const TCustomDADataSet *>(&object);
+    return UpdateObjectClassOf<TCustomDADataSet>(QStringLiteral("TCustomDADataSet"));
 }
 
-bool TCustomDAUpdateSQL::IsSQLClass(const TObject &object) const
+TUpdateObjectClass TCustomDAUpdateSQL::SQLClass() const
 {
-    return dynamic_cast<const TCustomDASQL *>(&object);
+    return UpdateObjectClassOf<TCustomDASQL>(QStringLiteral("TCustomDASQL"));
 }
 
 void TCustomDAUpdateSQL::CheckObject(TObject *object, const TCustomDADataSet *dataSet) const
 {
     if (!object)
         return;
-    if (!IsDataSetClass(*object) && !IsSQLClass(*object))
+    const TUpdateObjectClass dataSetClass = DataSetClass();
+    const TUpdateObjectClass sqlClass = SQLClass();
+    if (!dataSetClass.IsInstance(*object) && !sqlClass.IsInstance(*object))
         throw Exception(QStringLiteral("Only %1 and %2 objects are allowed in update properties")
-                            .arg(DataSetClassName(), SQLClassName()));
+                            .arg(dataSetClass.Name, sqlClass.Name));
     if (dataSet && object == static_cast<const TObject *>(dataSet))
         throw Exception(QStringLiteral("Circular references are not allowed between "
                                        "TCustomDADataset and TCustomDAUpdateSQL objects"));

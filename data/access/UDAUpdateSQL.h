@@ -12,6 +12,21 @@ namespace tolvane {
 
 class TCustomDADataSet;
 
+// A class of the components the object slots take: its name, for the message, and whether an
+// object is of it.
+struct TUpdateObjectClass
+{
+    QString Name;
+    bool (*IsInstance)(const TObject &object);
+};
+
+template <typename T>
+TUpdateObjectClass UpdateObjectClassOf(QString name)
+{
+    return {std::move(name),
+            [](const TObject &object) { return dynamic_cast<const T *>(&object) != nullptr; }};
+}
+
 class TCustomDAUpdateSQL
 {
 public:
@@ -21,7 +36,7 @@ public:
     TCustomDAUpdateSQL(const TCustomDAUpdateSQL &) = delete;
     TCustomDAUpdateSQL &operator=(const TCustomDAUpdateSQL &) = delete;
 
-    TCustomDADataSet *DataSet() const { return FDataSet; }
+    TCustomDADataSet *GetDataSet() const { return FDataSet; }
     // Only the link; the dataset's SetUpdateObject makes both ends.
     void SetDataSet(TCustomDADataSet *dataSet) { FDataSet = dataSet; }
     // The SQL dataset or SQL command that runs the statement of a type instead; not owned.
@@ -52,11 +67,9 @@ public:
     void AssignTo(TCustomDAUpdateSQL &target) const;
 
 protected:
-    // The classes allowed in the object slots, by name for the message.
-    virtual bool IsDataSetClass(const TObject &object) const;
-    virtual bool IsSQLClass(const TObject &object) const;
-    virtual QString DataSetClassName() const { return QStringLiteral("TCustomDADataSet"); }
-    virtual QString SQLClassName() const { return QStringLiteral("TCustomDASQL"); }
+    // The classes allowed in the object slots.
+    virtual TUpdateObjectClass DataSetClass() const;
+    virtual TUpdateObjectClass SQLClass() const;
 
 private:
     std::array<QString, StatementTypeCount> FSQL;

@@ -19,7 +19,7 @@ void TMacro::SetValue(const QString &value)
         return;
     FValue = value;
     if (FCollection)
-        FCollection->Changed(this);
+        FCollection->NotifyOwner(this);
 }
 
 void TMacro::SetActive(bool value)
@@ -28,7 +28,7 @@ void TMacro::SetActive(bool value)
         return;
     FActive = value;
     if (FCollection)
-        FCollection->Changed(this);
+        FCollection->NotifyOwner(this);
 }
 
 void TMacro::Assign(const TMacro &source)
@@ -54,7 +54,7 @@ void TMacros::Clear()
     if (FItems.empty())
         return;
     FItems.clear();
-    Changed(nullptr);
+    NotifyOwner(nullptr);
 }
 
 TMacro *TMacros::FindMacro(const QString &name) const
@@ -99,10 +99,10 @@ bool TMacros::IsEqual(const TMacros &other) const
 void TMacros::EndUpdate()
 {
     if (--FUpdateCount == 0)
-        Changed(nullptr);
+        NotifyOwner(nullptr);
 }
 
-void TMacros::Changed(TMacro *item)
+void TMacros::NotifyOwner(TMacro *item)
 {
     if (FUpdateCount == 0 && OnChanged)
         OnChanged(item);
@@ -169,7 +169,7 @@ void TMacros::Scan(const QString &sql)
     if (same)
         return;
     FItems = std::move(found);
-    Changed(nullptr);
+    NotifyOwner(nullptr);
 }
 
 QString TMacros::Expand(const QString &sql) const

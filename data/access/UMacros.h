@@ -85,7 +85,8 @@ protected:
 
 private:
     friend class TMacro;
-    void Changed(TMacro *item);
+    // Tells the owner of a change, outside an update bracket.
+    void NotifyOwner(TMacro *item);
     // Reads the name after a macro character; empty when what follows is no name.
     static QString ReadMacroName(TSQLParser &parser, QString &skipped);
     std::unique_ptr<TSQLParser> CreateParser(const QString &sql, bool keepQuotes) const;

@@ -9,6 +9,14 @@ TSpecificOptionsList::TSpecificOptionsList(TOptionsKind kind, TProviderGetter pr
 {
 }
 
+TSpecificOptionsHolder::TSpecificOptionsHolder(TOptionsKind kind,
+                                               TSpecificOptionsList::TProviderGetter providerGetter)
+    : FLines(kind, std::move(providerGetter))
+{
+    FLines.OnChanging = [this] { ValuesChanging(); };
+    FLines.OnChange = [this] { ValuesChanged(); };
+}
+
 TUniProvider &TSpecificOptionsList::ProviderOf(const QString &prefix) const
 {
     if (prefix.isEmpty())

@@ -60,4 +60,29 @@ private:
     TStringList FLines;
 };
 
+// A component's option lines with the mark that they changed since the component last applied
+// them to its provider objects. A component of its own kind decides in ValuesChanging whether
+// the lines may change now.
+class TSpecificOptionsHolder
+{
+public:
+    TSpecificOptionsHolder(TOptionsKind kind, TSpecificOptionsList::TProviderGetter providerGetter);
+    virtual ~TSpecificOptionsHolder() = default;
+    TSpecificOptionsHolder(const TSpecificOptionsHolder &) = delete;
+    TSpecificOptionsHolder &operator=(const TSpecificOptionsHolder &) = delete;
+
+    TSpecificOptionsList &Lines() { return FLines; }
+    const TSpecificOptionsList &Lines() const { return FLines; }
+    // Cleared by the component when it has applied the lines.
+    bool PendingApply = true;
+
+protected:
+    // Before a change of the lines; raising leaves them as they were.
+    virtual void ValuesChanging() {}
+    virtual void ValuesChanged() { PendingApply = true; }
+
+private:
+    TSpecificOptionsList FLines;
+};
+
 } // namespace tolvane

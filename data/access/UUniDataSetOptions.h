@@ -1,10 +1,28 @@
 #pragma once
-// The option objects of the universal query: its options, its encryption settings and the
-// universal encryptor.
+// The option objects of the universal query: its provider's option lines, its options, its
+// encryption settings and the universal encryptor.
 #include "data/access/UDADataSetOptions.h"
+#include "data/access/UOptionLines.h"
 #include "data/memory/crypto/UDlEncryption.h"
 
 namespace tolvane {
+
+class TDataSet;
+
+// The option lines of a universal query, which change only while it is closed.
+class TUniDataSetSpecificOptions : public TSpecificOptionsHolder
+{
+public:
+    TUniDataSetSpecificOptions(const TDataSet &dataSet,
+                               TSpecificOptionsList::TProviderGetter providerGetter);
+
+protected:
+    // "Cannot perform this operation on an open dataset"
+    void ValuesChanging() override;
+
+private:
+    const TDataSet &FDataSet;
+};
 
 class TUniDataSetOptions : public TDADataSetOptions
 {

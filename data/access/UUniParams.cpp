@@ -83,6 +83,11 @@ TSharedObject *TUniParam::CreateObject()
 
 TSharedObject *TUniParam::ConvertParamObject(TSharedObject *object)
 {
+    return GetNativeObject(object);
+}
+
+TSharedObject *TUniParam::GetNativeObject(TSharedObject *object)
+{
     if (auto *blob = dynamic_cast<TUniBlob *>(object))
         return NativeBlob(*blob, NeededProvider());
     if (auto *cursor = dynamic_cast<TUniCursor *>(object))
@@ -92,7 +97,7 @@ TSharedObject *TUniParam::ConvertParamObject(TSharedObject *object)
 
 TBlob *TUniParam::GetNativeBlob()
 {
-    return dynamic_cast<TBlob *>(ConvertParamObject(GetParamObject()));
+    return dynamic_cast<TBlob *>(GetNativeObject(GetParamObject()));
 }
 
 bool TUniParam::ValueIsNull()

@@ -29,6 +29,8 @@ public:
     TSharedObject *CreateObject() override;
     // The provider's object for a BLOB or cursor wrapper, made when the wrapper has none of
     // the provider's class; other objects pass unchanged.
+    TSharedObject *GetNativeObject(TSharedObject *object);
+    // A statement takes the provider's own objects.
     TSharedObject *ConvertParamObject(TSharedObject *object) override;
     // The provider's BLOB for the parameter's own value; none for a parameter that holds no
     // BLOB.

@@ -4,6 +4,7 @@
 // the registry finds it by the name a connection's ProviderName gives.
 #include "data/access/UDAConnection.h"
 #include "data/access/UDADump.h"
+#include "data/access/UDAScript.h"
 #include "data/access/UDlConnectionPool.h"
 #include "data/access/UDlAccess.h"
 #include "data/access/UDlLoader.h"
@@ -24,8 +25,6 @@ class TConverterManager;
 class TCustomDADataSet;
 class TDADataSetService;
 class TDAFieldTypeMap;
-class TDAScript;
-class TDAScriptProcessor;
 class TDlCommand;
 class TDlConnectionParameters;
 class TDlRecordSet;
@@ -116,8 +115,8 @@ public:
     // The map between field types and data types of the provider's parameters.
     virtual const TDAFieldTypeMap &GetFieldTypeMapClass() const = 0;
     virtual const TConverterManager &GetConverterManagerClass() const = 0;
-    // The statement splitter of the provider's dialect for a script.
-    virtual std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const = 0;
+    // The statement splitter of the provider's dialect.
+    virtual TDAScriptProcessorClass GetScriptProcessorClass() const = 0;
     // A BLOB object for a parameter of a BLOB or memo type; "Unknown data type" for others.
     virtual TSharedObject *CreateParamObject(std::uint16_t dataType, bool isUnicode) const;
     // The class of the objects CreateParamObject makes for the type.

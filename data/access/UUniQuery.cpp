@@ -15,17 +15,23 @@ namespace tolvane {
 
 TCustomUniDataSet::TCustomUniDataSet(QString name)
     : TCustomDADataSet(
-          std::move(name), std::make_unique<TUniSQL>(),
+          std::move(name), &CreateInternalSQL,
           [](IDataSetOptionsOwner &owner) -> std::unique_ptr<TDADataSetOptions> {
               return std::make_unique<TUniDataSetOptions>(owner);
           },
-          [](IDataSetOptionsOwner &owner) -> std::unique_ptr<TDAEncryption> {
-              return std::make_unique<TUniEncryption>(owner);
-          }),
-      FSpecificOptions(okDataSet, [this]() -> TUniProvider & { return GetProvider(); })
+          &CreateEncryption),
+      FSpecificOptions(*this, [this]() -> TUniProvider & { return GetProvider(); })
 {
-    FSpecificOptions.OnChanging = [this] { CheckInactive(); };
-    FSpecificOptions.OnChange = [this] { FPendingApply = true; };
+}
+
+std::unique_ptr<TCustomDASQL> TCustomUniDataSet::CreateInternalSQL()
+{
+    return std::make_unique<TUniSQL>();
+}
+
+std::unique_ptr<TDAEncryption> TCustomUniDataSet::CreateEncryption(IDataSetOptionsOwner &owner)
+{
+    return std::make_unique<TUniEncryption>(owner);
 }
 
 TCustomUniDataSet::~TCustomUniDataSet()
@@ -131,11 +137,11 @@ void TCustomUniDataSet::ApplyOptionLines()
 {
     TUniProvider &provider = GetProvider();
     if (TDlCommand *command = ProviderCommand())
-        provider.SetObjectProps(*command, FSpecificOptions.Lines());
-    provider.SetObjectProps(*GetIRecordSet(), FSpecificOptions.Lines());
+        provider.SetObjectProps(*command, SpecificOptions().Lines());
+    provider.SetObjectProps(*GetIRecordSet(), SpecificOptions().Lines());
     if (TDADataSetService *service = Service())
-        provider.SetObjectProps(*service, FSpecificOptions.Lines());
-    FPendingApply = false;
+        provider.SetObjectProps(*service, SpecificOptions().Lines());
+    FSpecificOptions.PendingApply = false;
 }
 
 std::unique_ptr<TDataSetService> TCustomUniDataSet::CreateDataSetService()
@@ -144,14 +150,14 @@ std::unique_ptr<TDataSetService> TCustomUniDataSet::CreateDataSetService()
         return TCustomDADataSet::CreateDataSetService();
     TUniProvider &provider = GetProvider();
     std::unique_ptr<TDADataSetService> service = provider.GetDataSetServiceClass()(this);
-    provider.SetObjectProps(*service, FSpecificOptions.Lines());
+    provider.SetObjectProps(*service, SpecificOptions().Lines());
     return service;
 }
 
 void TCustomUniDataSet::AcquireConnection(bool implicit)
 {
     TCustomDADataSet::AcquireConnection(implicit);
-    if (FPendingApply && GetIRecordSet())
+    if (FSpecificOptions.PendingApply && GetIRecordSet())
         ApplyOptionLines();
     if (!FFixedTransaction)
         FFixedTransaction = TCustomDADataSet::ResolveTransaction();
@@ -296,17 +302,17 @@ std::unique_ptr<TCustomDADataSet> TCustomUniDataSet::CreateUpdateDataSet() const
 void TCustomUniDataSet::AssignTo(TCustomUniDataSet &dest) const
 {
     TCustomDADataSet::AssignTo(dest);
-    dest.FSpecificOptions.Assign(FSpecificOptions);
+    dest.FSpecificOptions.Lines().Assign(FSpecificOptions.Lines());
 }
 
-bool TUniUpdateSQL::IsDataSetClass(const TObject &object) const
+TUpdateObjectClass TUniUpdateSQL::DataSetClass() const
 {
-    return dynamic_cast<const TCustomUniDataSet *>(&object);
+    return UpdateObjectClassOf<TCustomUniDataSet>(QStringLiteral("TCustomUniDataSet"));
 }
 
-bool TUniUpdateSQL::IsSQLClass(const TObject &object) const
+TUpdateObjectClass TUniUpdateSQL::SQLClass() const
 {
-    return dynamic_cast<const TUniSQL *>(&object);
+    return UpdateObjectClassOf<TUniSQL>(QStringLiteral("TUniSQL"));
 }
 
 } // namespace tolvane

@@ -21,7 +21,7 @@ public:
 
     TUniConnection *Connection() const;
     void SetConnection(TUniConnection *connection);
-    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions.Lines(); }
     TUniDataSetOptions &Options();
     TUniEncryption &Encryption();
     // The dataset's transaction, else the connection's default one.
@@ -63,6 +63,9 @@ public:
     void AssignTo(TCustomUniDataSet &dest) const;
 
 protected:
+    // A universal SQL command, whose parameters and macros are the dataset's.
+    static std::unique_ptr<TCustomDASQL> CreateInternalSQL();
+    static std::unique_ptr<TDAEncryption> CreateEncryption(IDataSetOptionsOwner &owner);
     void SetRecordSet(std::unique_ptr<TData> recordSet) override;
     void AcquireConnection(bool implicit) override;
     void ReleaseConnection() override;
@@ -91,8 +94,7 @@ private:
     template <typename Operation>
     void WithFetchAllPinned(bool pinned, Operation operation);
 
-    TSpecificOptionsList FSpecificOptions;
-    bool FPendingApply = true;
+    TUniDataSetSpecificOptions FSpecificOptions;
     bool FFetchAllPinned = false;
     TDATransaction *FFixedTransaction = nullptr;
     // One reference held.
@@ -110,10 +112,8 @@ public:
 class TUniUpdateSQL : public TCustomDAUpdateSQL
 {
 protected:
-    bool IsDataSetClass(const TObject &object) const override;
-    bool IsSQLClass(const TObject &object) const override;
-    QString DataSetClassName() const override { return QStringLiteral("TCustomUniDataSet"); }
-    QString SQLClassName() const override { return QStringLiteral("TUniSQL"); }
+    TUpdateObjectClass DataSetClass() const override;
+    TUpdateObjectClass SQLClass() const override;
 };
 
 } // namespace tolvane

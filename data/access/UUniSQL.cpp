@@ -11,14 +11,8 @@
 namespace tolvane {
 
 TUniSQL::TUniSQL()
-    : TCustomDASQL(std::make_unique<TUniParams>(this)), FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
+    : FSpecificOptions(okSQL, [this]() -> TUniProvider & { return GetProvider(); })
 {
-    FSpecificOptions.OnChange = [this] { FPendingApply = true; };
-    // A parameter added or removed by hand leaves the map of the descriptors' parameters.
-    FParams->OnUpdate = [this](TParam *) {
-        if (!FMapRebuilding)
-            FDescParamMap.clear();
-    };
     SetAutoCommit(true);
 }
 
@@ -29,6 +23,17 @@ TUniSQL::~TUniSQL()
     } catch (...) {
         // Going away regardless.
     }
+}
+
+std::unique_ptr<TDAParams> TUniSQL::CreateParamsObject()
+{
+    auto params = std::make_unique<TUniParams>(this);
+    // A parameter added or removed by hand leaves the map of the descriptors' parameters.
+    params->OnUpdate = [this](TParam *) {
+        if (!FMapRebuilding)
+            FDescParamMap.clear();
+    };
+    return params;
 }
 
 TUniConnection *TUniSQL::Connection() const
@@ -60,12 +65,12 @@ QString TUniSQL::NormalizeParamName(const QString &name) const
 
 TDAParam *TUniSQL::FindParam(const QString &name)
 {
-    return FParams->FindParam(NormalizeParamName(name));
+    return Params().FindParam(NormalizeParamName(name));
 }
 
 TDAParam *TUniSQL::ParamByName(const QString &name)
 {
-    return FParams->ParamByName(NormalizeParamName(name));
+    return Params().ParamByName(NormalizeParamName(name));
 }
 
 TDAParam *TUniSQL::FindResultParam()
@@ -88,17 +93,17 @@ void TUniSQL::SetCommand(TDlCommand *command)
 {
     TCustomDASQL::SetCommand(command);
     if (FCommand) {
-        GetProvider().SetObjectProps(*FCommand, FSpecificOptions.Lines());
-        FPendingApply = false;
+        GetProvider().SetObjectProps(*FCommand, SpecificOptions().Lines());
+        FSpecificOptions.PendingApply = false;
     }
 }
 
 void TUniSQL::AcquireConnection(bool counted)
 {
     TCustomDASQL::AcquireConnection(counted);
-    if (FPendingApply && FCommand) {
-        GetProvider().SetObjectProps(*FCommand, FSpecificOptions.Lines());
-        FPendingApply = false;
+    if (FSpecificOptions.PendingApply && FCommand) {
+        GetProvider().SetObjectProps(*FCommand, SpecificOptions().Lines());
+        FSpecificOptions.PendingApply = false;
     }
     if (!FFixedTransaction)
         FFixedTransaction = TCustomDASQL::ResolveTransaction();
@@ -200,10 +205,10 @@ void TUniSQL::SQLParamsChanged()
     if (!ParamCheck())
         return;
     TDAParams kept;
-    kept.Assign(*FParams);
-    FParams->Clear();
-    ParseSQLParams(DataSet() ? DataSet()->GetFinalSQL() : FinalSQL(), *FParams);
-    FParams->AssignValues(kept);
+    kept.Assign(Params());
+    Params().Clear();
+    ParseSQLParams(DataSet() ? DataSet()->GetFinalSQL() : FinalSQL(), Params());
+    Params().AssignValues(kept);
 }
 
 void TUniSQL::ParseSQLParams(const QString &text, TDAParams &params)
@@ -248,14 +253,15 @@ void TUniSQL::CreateParams()
     // Descriptors of the same name share the parameter made from the first of them.
     FMapRebuilding = true;
     TScopeExit rebuilt([this] { FMapRebuilding = false; });
-    FParams->Clear();
+    TDAParams &params = Params();
+    params.Clear();
     FDescParamMap.clear();
     const TParamDescs &descs = FCommand->Params();
     for (int i = 0; i < descs.Count(); ++i) {
         const TParamDesc &desc = *descs.Items(i);
-        TDAParam *param = desc.GetName().isEmpty() ? nullptr : FParams->FindParam(desc.GetName());
+        TDAParam *param = desc.GetName().isEmpty() ? nullptr : params.FindParam(desc.GetName());
         if (!param) {
-            param = FParams->CreateParam(ftUnknown, QString(), ptUnknown);
+            param = params.CreateParam(ftUnknown, QString(), ptUnknown);
             AssignParam(*param, desc);
         }
         FDescParamMap.push_back(param);
@@ -272,7 +278,7 @@ TDAParam *TUniSQL::ParamOfDesc(int index)
 
 void TUniSQL::WriteParams(bool withValues)
 {
-    const TParamsChangeMarker marker = FParams->ChangeMarker;
+    const TParamsChangeMarker marker = Params().ChangeMarker;
     if ((!ParamCheck() || FPositionalWrite) && marker != pmChanged) {
         TCustomDASQL::WriteParams(withValues);
         return;
@@ -283,7 +289,7 @@ void TUniSQL::WriteParams(bool withValues)
         TDAParam *param = ParamOfDesc(i);
         // A list the user edited keeps to the parameters it holds.
         if (!param && marker == pmOff) {
-            param = FParams->CreateParam(ftUnknown, QString(), ptUnknown);
+            param = Params().CreateParam(ftUnknown, QString(), ptUnknown);
             AssignParam(*param, desc);
         }
         if (!param)
@@ -293,7 +299,7 @@ void TUniSQL::WriteParams(bool withValues)
             AssignParamValue(desc, *param);
     }
     if (marker != pmChanged) {
-        FParams->ChangeMarker = pmOff;
+        Params().ChangeMarker = pmOff;
         return;
     }
     // The edited list is written by name once more; the map no longer says which parameter a
@@ -303,13 +309,14 @@ void TUniSQL::WriteParams(bool withValues)
     TCustomDASQL::WriteParams(withValues);
 }
 
-bool TUniSQL::ParamsMatchDescs() const
+bool TUniSQL::ParamsMatchDescs()
 {
     const TParamDescs &descs = FCommand->Params();
-    if (FParams->Count() != descs.Count())
+    const TDAParams &params = Params();
+    if (params.Count() != descs.Count())
         return false;
     for (int i = 0; i < descs.Count(); ++i)
-        if (FParams->Items(i)->Name != descs.Items(i)->GetName())
+        if (params.Items(i)->Name != descs.Items(i)->GetName())
             return false;
     return true;
 }

@@ -38,7 +38,7 @@ public:
 
     TUniConnection *Connection() const;
     void SetConnection(TUniConnection *connection);
-    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions.Lines(); }
     // Whether the text passes through the connection's macro and escape expansion; a built
     // stored-procedure call switches it off.
     bool ExpandStatements = UniSQLEnabled;
@@ -63,6 +63,8 @@ public:
     void CheckMacroGeneration();
 
 protected:
+    // Universal parameters, owned by this command.
+    std::unique_ptr<TDAParams> CreateParamsObject() override;
     // The provider's map, when the connection names one.
     const TFieldTypeMap &GetFieldTypeMapClass() const override;
     void SetCommand(TDlCommand *command) override;
@@ -94,10 +96,9 @@ private:
     // The parameter of the descriptor at index: through the map, else by name.
     TDAParam *ParamOfDesc(int index);
     // One parameter per descriptor, of the same names in the same order.
-    bool ParamsMatchDescs() const;
+    bool ParamsMatchDescs();
 
-    TSpecificOptionsList FSpecificOptions;
-    bool FPendingApply = true;
+    TSpecificOptionsHolder FSpecificOptions;
     // Parameters are written by position, all of them.
     bool FPositionalWrite = false;
     // For each descriptor of the command, in order, the parameter it takes its value from.

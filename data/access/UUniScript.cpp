@@ -22,7 +22,7 @@ void TUniScript::Assign(const TDAScript &source)
 
 TUniConnection *TUniScript::UsedUniConnection() const
 {
-    if (TCustomDADataSet *dataSet = DataSet())
+    if (TCustomDADataSet *dataSet = GetDataSet())
         return dynamic_cast<TUniConnection *>(dataSet->Connection());
     return Connection();
 }
@@ -34,19 +34,24 @@ TCustomDAConnection &TUniScript::UsedConnection()
     return *UsedUniConnection();
 }
 
-std::unique_ptr<TDAScriptProcessor> TUniScript::CreateProcessor()
+TDAScriptProcessorClass TUniScript::GetProcessorClass()
 {
     if (!UsedUniConnection())
         throw Exception(QStringLiteral("Connection is not defined"));
-    TUniProvider &provider = UsedUniConnection()->EnsureProvider();
-    std::unique_ptr<TDAScriptProcessor> processor = provider.CreateScriptProcessor(*this);
-    provider.SetObjectProps(*processor, SpecificOptions);
-    return processor;
+    return UsedUniConnection()->EnsureProvider().GetScriptProcessorClass();
+}
+
+void TUniScript::SetProcessor(std::unique_ptr<TDAScriptProcessor> processor)
+{
+    TDAScriptProcessor *installed = processor.get();
+    TDAScript::SetProcessor(std::move(processor));
+    if (installed)
+        UsedUniConnection()->EnsureProvider().SetObjectProps(*installed, SpecificOptions);
 }
 
 int TUniScript::RunStatement(const QString &sql)
 {
-    if (TCustomDADataSet *dataSet = DataSet()) {
+    if (TCustomDADataSet *dataSet = GetDataSet()) {
         dataSet->SetParamCheck(ScanParams);
         dataSet->SQL().SetText(sql);
         dataSet->Execute();

@@ -20,14 +20,17 @@ public:
     // Parameters are scanned from each statement text.
     bool ScanParams = true;
     // The provider's script options as lines "[Provider.]Name=Value"; they reach the splitter
-    // when it is made, and are checked there.
+    // when it is installed, and are checked there.
     TStringList SpecificOptions;
     TUniSQL &Command() { return FCommand; }
     // Of a universal script also the connection and the option lines.
     void Assign(const TDAScript &source) override;
 
 protected:
-    std::unique_ptr<TDAScriptProcessor> CreateProcessor() override;
+    // "Connection is not defined" without a connection.
+    TDAScriptProcessorClass GetProcessorClass() override;
+    // The splitter takes the provider's script options of the option lines.
+    void SetProcessor(std::unique_ptr<TDAScriptProcessor> processor) override;
     int RunStatement(const QString &sql) override;
     void InternalConnect() override;
     void InternalDisconnect() override;

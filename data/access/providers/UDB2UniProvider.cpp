@@ -183,9 +183,9 @@ void TDB2ConnectionStringBuilder::InitParams()
              prFunctionPath);
 }
 
-std::unique_ptr<TDAScriptProcessor> TDB2UniProvider::CreateScriptProcessor(TDAScript &script) const
+TDAScriptProcessorClass TDB2UniProvider::GetScriptProcessorClass() const
 {
-    return std::make_unique<TDB2ScriptProcessor>(script);
+    return &NewScriptProcessor<TDB2ScriptProcessor>;
 }
 
 } // namespace tolvane

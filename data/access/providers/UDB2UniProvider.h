@@ -18,7 +18,7 @@ public:
     TDlConnectionParametersClass GetConnectionParametersClass() const override;
     const TDlConnectionPoolManagerClass &GetConnectionPoolingManagerClass() const override;
     TSqlFormatterClass GetSqlFormatterClass() const override;
-    std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const override;
+    TDAScriptProcessorClass GetScriptProcessorClass() const override;
     TServerEnumeratorClass GetServerEnumeratorClass() const override;
     TDataSetServiceClass GetDataSetServiceClass() const override;
     const TConverterManager &GetConverterManagerClass() const override;

@@ -259,9 +259,9 @@ void TODBCConnectionStringBuilder::InitParams()
              prLongVarBinaryAsBlob);
 }
 
-std::unique_ptr<TDAScriptProcessor> TODBCUniProvider::CreateScriptProcessor(TDAScript &script) const
+TDAScriptProcessorClass TODBCUniProvider::GetScriptProcessorClass() const
 {
-    return std::make_unique<TODBCScriptProcessor>(script);
+    return &NewScriptProcessor<TODBCScriptProcessor>;
 }
 
 } // namespace tolvane

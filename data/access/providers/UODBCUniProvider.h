@@ -21,7 +21,7 @@ public:
     const TDlConnectionPoolManagerClass &GetConnectionPoolingManagerClass() const override;
     TSQLParserClass GetParserClass() const override { return &CreateODBCParser; }
     TSqlFormatterClass GetSqlFormatterClass() const override;
-    std::unique_ptr<TDAScriptProcessor> CreateScriptProcessor(TDAScript &script) const override;
+    TDAScriptProcessorClass GetScriptProcessorClass() const override;
     TServerEnumeratorClass GetServerEnumeratorClass() const override;
     TConnectDialogServiceClass GetConnectDialogServiceClass() const override;
     TDataSetServiceClass GetDataSetServiceClass() const override;

@@ -257,7 +257,7 @@ TEST(TUniUpdateSQL, SlotsTakeUniversalComponentsOfAnotherDataSetOnly)
     update->SetObject(stUpdate, &other);
     update->SetObject(stDelete, &command);
     served.SetUpdateObject(update.get());
-    EXPECT_EQ(update->DataSet(), &served);
+    EXPECT_EQ(update->GetDataSet(), &served);
     const struct
     {
         TObject *Object;

@@ -8,11 +8,13 @@
 #include "data/access/UDlCommand.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniSQL.h"
+#include "data/access/providers/UODBCCommand.h"
 #include "data/memory/UDataSupport.h"
 #include "data/memory/UDlStartup.h"
 #include "platform/UScopeGuard.h"
 
 #include <array>
+#include <typeinfo>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -84,6 +86,9 @@ public:
 protected:
     void CreateCommand() override
     {
+        // The base takes the connection's command class, so the command stays in use; the
+        // background command stands in for the one it made.
+        TCustomDASQL::CreateCommand();
         FBackground = std::make_unique<TBackgroundCommand>();
         SetCommand(FBackground.get());
     }
@@ -202,6 +207,22 @@ TEST_F(TCustomDASQLBothClasses, ParametersOfUnknownDirectionComeBackAsTheDescrip
     }
 }
 
+// The connection's ConvertEOL sends a memo with LF line ends; a BLOB's bytes go as they are.
+TEST_F(TCustomDASQLBothClasses, ConvertEOLTurnsTheLineEndsOfMemosButNotOfBlobs)
+{
+    FConnection.SetConvertEOL(true);
+    for (TCustomDASQL *sql : Commands()) {
+        SCOPED_TRACE(sql == &FPlain ? "plain" : "universal");
+        sql->SetConnection(&FConnection);
+        sql->SetSQL(Q("INSERT INTO T VALUES (:m, :b)"));
+        sql->ParamByName(Q("m"))->SetAsMemo(Q("a\r\nb"));
+        sql->ParamByName(Q("b"))->SetAsBlob(QByteArray("a\r\nb"));
+        sql->Execute();
+        EXPECT_EQ(FFake.Sent(0, 1), Q("a\nb"));
+        EXPECT_EQ(FFake.Sent(0, 2), Q("610D0A62"));
+    }
+}
+
 TEST(TUniSQL, AParameterReplacedByHandIsWrittenInItsPlace)
 {
     TFakeCli fake;
@@ -243,6 +264,28 @@ TEST_F(TCustomDASQLBothClasses, MarkersNeverKeepADescriptorDroppedFromAShorterLi
         EXPECT_EQ(command.ParamsInfo()[0].ParamRef, command.Params().Items(0));
         EXPECT_EQ(FFake.Sent(0, 1), Q("3"));
     }
+}
+
+// A command made for one provider gives way to one of the other's class when the connection
+// names another provider.
+TEST(TCustomDASQL, AnotherProviderOfTheConnectionBringsACommandOfItsClass)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetUpDB2(connection);
+    TCustomDASQL sql;
+    sql.SetConnection(&connection);
+    sql.SetSQL(Q("UPDATE T SET C1 = 1"));
+    const TDlCommand &first = *sql.Command();
+    EXPECT_EQ(typeid(first), typeid(TDB2Command));
+
+    connection.SetProviderName(Q("ODBC"));
+    connection.SpecificOptions().SetValue(Q("DriverManager"), Q(TOLVANE_FAKE_CLI));
+    sql.Execute();
+    const TDlCommand &second = *sql.Command();
+    EXPECT_EQ(typeid(second), typeid(TODBCCommand));
+    EXPECT_EQ(second.GetConnection(), connection.GetIConnection());
+    EXPECT_EQ(second.SQL(), Q("UPDATE T SET C1 = 1"));
 }
 
 TEST(TCustomDASQL, AProcedureCallIsBuiltAgainBeforeAnExecutionWhenTheProviderAsks)

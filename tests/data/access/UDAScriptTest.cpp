@@ -22,11 +22,11 @@ public:
     int Disconnects = 0;
 
 protected:
-    std::unique_ptr<TDAScriptProcessor> CreateProcessor() override
+    TDAScriptProcessorClass GetProcessorClass() override
     {
         if (FDb2)
-            return std::make_unique<TDB2ScriptProcessor>(*this);
-        return std::make_unique<TODBCScriptProcessor>(*this);
+            return &NewScriptProcessor<TDB2ScriptProcessor>;
+        return &NewScriptProcessor<TODBCScriptProcessor>;
     }
     int RunStatement(const QString &sql) override
     {

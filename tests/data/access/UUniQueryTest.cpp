@@ -5,6 +5,7 @@
 #include "data/access/UUniQuery.h"
 
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 #include "Utf8Text.h"
 #include "data/access/UDADataSetService.h"
 #include "data/access/UDlCommand.h"
@@ -309,6 +310,25 @@ TEST(TUniQuery, SetFetchAllReachesAPinnedRecordSet)
     // Pinned, the record set keeps its FetchAll when the dataset pushes another.
     query.GetIRecordSet()->SetProp(prFetchAll, Variant(false));
     EXPECT_TRUE(query.GetFetchAll());
+}
+
+// Option lines change only on a closed query; a line set between two opens reaches the record
+// set at the next.
+TEST_F(TUniQueryRigTest, OptionLinesChangeOnlyWhileClosedAndReachTheRecordSetAtTheNextOpen)
+{
+    auto query = NewQuery(Q("SELECT \"ID\" FROM %1"));
+    query->Open();
+    EXPECT_EQ(MessageOf([&] {
+                  query->SpecificOptions().SetValue(Q("CommandTimeout"), Q("7"));
+              }),
+              Q("Cannot perform this operation on an open dataset"));
+    EXPECT_EQ(query->SpecificOptions().Count(), 0);
+    query->Close();
+    query->SpecificOptions().SetValue(Q("CommandTimeout"), Q("7"));
+    query->Open();
+    Variant timeout;
+    ASSERT_TRUE(query->GetIRecordSet()->GetProp(prCommandTimeout, timeout));
+    EXPECT_EQ(timeout.AsInteger(), 7);
 }
 
 TEST_F(TUniQueryRigTest, QuickOpenLearnsTheFieldsAndRestoreCloses)

@@ -4,6 +4,7 @@
 #include "data/access/UUniScript.h"
 
 #include "CliTestSupport.h"
+#include "ErrorMessage.h"
 #include "Utf8Text.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniQuery.h"
@@ -19,7 +20,33 @@ TEST(TUniScript, WithoutConnectionItFails)
 {
     TUniScript script;
     script.SetSQL(Q("DELETE FROM t;"));
-    EXPECT_THROW(script.Execute(), Exception);
+    EXPECT_EQ(MessageOf([&] { script.Execute(); }), Q("Connection is not defined"));
+}
+
+// The splitter is the one of the connection's provider, and another provider brings its own:
+// DB2's keeps a BEGIN block whole, the plain ODBC one cuts it at each delimiter.
+TEST(TUniScript, TheSplitterFollowsTheProviderOfTheConnection)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    connection.LoginPrompt = false;
+    connection.SetProviderName(Q("DB2"));
+    connection.SetDatabase(Q("SAMPLE"));
+    TUniScript script;
+    script.SetConnection(&connection);
+    QStringList sent;
+    script.AfterExecute = [&](TDAScript &, const QString &sql) { sent << sql.trimmed(); };
+    script.SetSQL(Q("BEGIN ATOMIC\n  DELETE FROM T1;\n  DELETE FROM T2;\nEND"));
+    script.Execute();
+    EXPECT_EQ(sent.size(), 1) << sent.join(Q(" | ")).toStdString();
+
+    connection.Disconnect();
+    connection.SetProviderName(Q("ODBC"));
+    connection.SpecificOptions().SetValue(Q("DriverManager"), Q(TOLVANE_FAKE_CLI));
+    sent.clear();
+    script.Execute();
+    EXPECT_EQ(sent, (QStringList{Q("BEGIN ATOMIC\n  DELETE FROM T1"), Q("DELETE FROM T2"),
+                                 Q("END")}));
 }
 
 TEST(TUniScript, RunsEachStatementOnTheRigAndGoesOnAfterAnErrorWhenTold)
@@ -82,7 +109,7 @@ TEST(TUniScript, AnAttachedDatasetRunsTheStatementsAndKeepsTheLastResult)
                       fake.Calls(Q("SQLExecDirectW")).filter(Q("UPDATE T SET C1 = 2")).size(),
                   1);
     }
-    EXPECT_EQ(script.DataSet(), nullptr);
+    EXPECT_EQ(script.GetDataSet(), nullptr);
     EXPECT_THROW(script.Execute(), Exception);
 }
 
