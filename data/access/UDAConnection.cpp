@@ -536,10 +536,22 @@ TDlCommandClass TCustomDAConnection::GetICommandClass()
     return FIConnection->GetCommandClass();
 }
 
+TDlRecordSetClass TCustomDAConnection::GetIRecordSetClass()
+{
+    CreateIConnection();
+    return FIConnection->GetRecordSetClass();
+}
+
 TDlMetaDataClass TCustomDAConnection::GetIMetaDataClass()
 {
     CreateIConnection();
     return FIConnection->GetMetaDataClass();
+}
+
+TDlTransactionClass TCustomDAConnection::GetITransactionClass()
+{
+    CreateIConnection();
+    return FIConnection->GetTransactionClass();
 }
 
 std::unique_ptr<TDlCommand> TCustomDAConnection::CreateICommand()
@@ -549,8 +561,7 @@ std::unique_ptr<TDlCommand> TCustomDAConnection::CreateICommand()
 
 std::unique_ptr<TDlRecordSet> TCustomDAConnection::CreateIRecordSet()
 {
-    CreateIConnection();
-    std::unique_ptr<TDlRecordSet> recordSet = FIConnection->GetRecordSetClass()();
+    std::unique_ptr<TDlRecordSet> recordSet = GetIRecordSetClass()();
     recordSet->SetConnection(FIConnection.get());
     recordSet->SetConnectionMapRules(&FIConnection->DataTypeMap());
     return recordSet;

@@ -226,10 +226,12 @@ public:
     TDlConnection *GetIConnection() const { return FIConnection.get(); }
     virtual void CreateIConnection();
     void ReleaseIConnection();
-    // The provider's command and catalog reader classes; they make the provider connection
-    // when there is none.
+    // The provider's command, record set, catalog reader and transaction classes; they make
+    // the provider connection when there is none.
     TDlCommandClass GetICommandClass();
+    TDlRecordSetClass GetIRecordSetClass();
     TDlMetaDataClass GetIMetaDataClass();
+    TDlTransactionClass GetITransactionClass();
     std::unique_ptr<TDlCommand> CreateICommand();
     std::unique_ptr<TDlRecordSet> CreateIRecordSet();
     virtual void AssignConnect(TCustomDAConnection &source);

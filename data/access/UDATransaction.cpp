@@ -150,10 +150,10 @@ void TDATransaction::RemoveConnection(TCustomDAConnection *connection)
 
 // --- the provider transaction -----------------------------------------------------------------
 
-std::unique_ptr<TDlTransaction> TDATransaction::GetProviderTransactionClass()
+TDlTransactionClass TDATransaction::GetProviderTransactionClass()
 {
     if (FTransactionType == ttMTS)
-        return std::make_unique<TMTSTransaction>();
+        return &NewInstance<TMTSTransaction, TDlTransaction>;
     throw EAssertionFailed(QStringLiteral("Must be overrided"));
 }
 
@@ -192,12 +192,13 @@ void TDATransaction::CheckProviderTransaction()
         return;
     }
     // A connection that changed its provider needs a transaction of another class.
-    std::unique_ptr<TDlTransaction> wanted = GetProviderTransactionClass();
-    const TDlTransaction &wantedRef = *wanted;
-    if (FProviderTransaction && typeid(*FProviderTransaction) == typeid(wantedRef))
+    const TDlTransactionClass wanted = GetProviderTransactionClass();
+    if (FOwnedProviderTransaction && FProviderTransaction == FOwnedProviderTransaction.get() &&
+        FOwnedProviderTransactionClass == wanted)
         return;
     FreeProviderTransaction();
-    FOwnedProviderTransaction = std::move(wanted);
+    FOwnedProviderTransaction = wanted();
+    FOwnedProviderTransactionClass = wanted;
     FProviderTransaction = FOwnedProviderTransaction.get();
     SetProviderTransaction(*FProviderTransaction);
 }

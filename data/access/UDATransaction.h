@@ -87,7 +87,7 @@ public:
 
 protected:
     // A new provider transaction of the class this transaction needs.
-    virtual std::unique_ptr<TDlTransaction> GetProviderTransactionClass();
+    virtual TDlTransactionClass GetProviderTransactionClass();
     virtual void SetProviderTransaction(TDlTransaction &transaction);
     // The provider transaction's error callback: the OnError event, and a fatal error closes
     // the transaction.
@@ -119,6 +119,7 @@ private:
     std::vector<TCustomDAConnection *> FConnections;
     TDlTransaction *FProviderTransaction = nullptr;
     std::unique_ptr<TDlTransaction> FOwnedProviderTransaction;
+    TDlTransactionClass FOwnedProviderTransactionClass = nullptr;
     bool FShared = false;
     int FUseCount = 0;
     bool FExplicitlyStarted = false;

@@ -269,13 +269,6 @@ TDlConnectionClass TUniConnection::GetIConnectionClass()
     return EnsureProvider().GetConnectionClass();
 }
 
-std::unique_ptr<TDlTransaction> TUniConnection::GetITransactionClass()
-{
-    EnsureProvider();
-    CreateIConnection();
-    return FIConnection->GetTransactionClass()();
-}
-
 void TUniConnection::CreateIConnection()
 {
     TUniProvider &provider = EnsureProvider();
@@ -616,7 +609,7 @@ void TUniTransaction::AssignTo(TUniTransaction &dest) const
     dest.FSpecificOptions.Assign(FSpecificOptions);
 }
 
-std::unique_ptr<TDlTransaction> TUniTransaction::GetProviderTransactionClass()
+TDlTransactionClass TUniTransaction::GetProviderTransactionClass()
 {
     if (TransactionType() == ttMTS)
         return TDATransaction::GetProviderTransactionClass();

@@ -105,7 +105,7 @@ public:
     void RollbackToSavepoint(const QString &name) override;
 
 protected:
-    std::unique_ptr<TDlTransaction> GetProviderTransactionClass() override;
+    TDlTransactionClass GetProviderTransactionClass() override;
     void SetProviderTransaction(TDlTransaction &transaction) override;
 
 private:
@@ -151,8 +151,6 @@ public:
     void ExpandMacros(QString &sql);
     TUniTransaction *GetTransaction(int index);
     void SetDefaultTransaction(TUniTransaction *transaction);
-    // A new provider transaction of the provider connection's class.
-    std::unique_ptr<TDlTransaction> GetITransactionClass();
 
     // The procedure calls leave the internal command expanding statements again.
     Variant ExecProc(const QString &name, const std::vector<Variant> &params = {}) override;

@@ -73,9 +73,9 @@ public:
 class TLosingUniTransaction : public TUniTransaction
 {
 protected:
-    std::unique_ptr<TDlTransaction> GetProviderTransactionClass() override
+    TDlTransactionClass GetProviderTransactionClass() override
     {
-        return std::make_unique<TLosingTransaction>();
+        return &NewInstance<TLosingTransaction, TDlTransaction>;
     }
 };
 
