@@ -87,6 +87,12 @@ bool TDASQLGeneratorService::ParamExists(const QString &name)
     return FDataSet.FindParam(name);
 }
 
+bool TDASQLGeneratorService::IsBlobFieldModified(const TFieldDesc &desc)
+{
+    const TField *field = FDataSet.Service()->FieldOf(&desc);
+    return field && field->IsBlob() && field->Modified;
+}
+
 TLockMode TDASQLGeneratorService::LockMode()
 {
     return FDataSet.LockMode;

@@ -31,6 +31,8 @@ public:
     void *GetOldRecBuf() override;
     void *GetNewRecBuf() override;
     bool ParamExists(const QString &name) override;
+    // Whether the dataset's field for the descriptor is a BLOB field written in this edit.
+    bool IsBlobFieldModified(const TFieldDesc &desc) override;
     TLockMode LockMode() override;
     QString GetBaseSQL() override;
     QString GetFinalSQL() override;
@@ -47,6 +49,8 @@ public:
     ~TDADataSetService() override;
 
     TCustomDADataSet &DataSet() const { return FDataSet; }
+    // The dataset's field that shows the descriptor; none when no field does.
+    TField *FieldOf(const TFieldDesc *desc) const;
     TDADataSetUpdater *Updater() const;
     // Made by CreateSQLGenerator on first use.
     TDASQLGenerator &SQLGenerator();
@@ -119,8 +123,6 @@ protected:
     // Fields of the provider's own that a dataset with default fields shows neither nor writes;
     // none in the base.
     virtual std::vector<TField *> GetHiddenFields() { return {}; }
-    // The dataset's field that shows the descriptor; none when no field does.
-    TField *FieldOf(const TFieldDesc *desc) const;
     // Whether at least one data field can be written after opening.
     bool AnyFieldModifiable() const { return FAnyFieldModifiable; }
 

@@ -157,15 +157,30 @@ TEST_F(TSSHConnectionTest, ChangedHostKeyIsRefusedWithBothFingerprints)
 
 TEST_F(TSSHConnectionTest, TakenPortsAreSkipped)
 {
-    Socket first;
-    Socket second;
-    first.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), TSSHConnection::FirstLocalPort));
-    second.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), TSSHConnection::FirstLocalPort + 1));
-    first.Listen(1);
-    second.Listen(1);
+    // Two adjacent ports of our own below the ephemeral range, away from the ports the tunnels
+    // of tests running beside this one take from FirstLocalPort on.
+    const auto localhost = IPAddress::Parse("127.0.0.1");
+    std::unique_ptr<Socket> first;
+    std::unique_ptr<Socket> second;
+    int base = 21000;
+    for (;; base += 3) {
+        ASSERT_LT(base, 32000) << "no two adjacent free ports";
+        try {
+            first = std::make_unique<Socket>();
+            first->Bind(IPEndPoint(localhost, base));
+            second = std::make_unique<Socket>();
+            second->Bind(IPEndPoint(localhost, base + 1));
+            break;
+        } catch (const Exception &) {
+            // taken by somebody else: try further on
+        }
+    }
+    first->Listen(1);
+    second->Listen(1);
     auto tunnel = Tunnel();
+    tunnel->LocalPort = base;
     tunnel->Connect();
-    EXPECT_EQ(tunnel->LocalPort, TSSHConnection::FirstLocalPort + 2);
+    EXPECT_EQ(tunnel->LocalPort, base + 2);
     EXPECT_EQ(EchoThrough(tunnel->LocalPort, "skip"), "skip");
 }
 

@@ -681,3 +681,27 @@ TEST_F(TUniQueryRigTest, ADetailParameterSharesTheMastersLargeValue)
     EXPECT_EQ(detail->ParamByName(Q("C"))->GetParamObject(),
               master->GetBlobByField(master->FieldByName(Q("C"))));
 }
+
+TEST_F(TUniQueryRigTest, AnEditedMemoReachesTheServer)
+{
+    Run(Q("INSERT INTO %1 (\"ID\", \"A\", \"C\") VALUES (1, 'a', 'old')"));
+    auto query = std::make_unique<TUniQuery>();
+    query->SetConnection(FConnection.get());
+    query->SQL().SetText(Q("SELECT \"ID\", \"A\", \"C\" FROM \"%1\"").arg(FTable));
+    query->SetKeyFields(Q("ID"));
+    query->Options().SetQuoteNames(true); // the columns' names are upper case
+    query->Open();
+    query->Edit();
+    query->FieldByName(Q("C"))->SetAsString(Q("new text"));
+    query->Post();
+    EXPECT_EQ(Value(Q("SELECT \"C\" FROM %1 WHERE \"ID\" = 1")), Q("new text"));
+    query->Edit();
+    {
+        const std::unique_ptr<TStream> stream =
+            query->CreateBlobStream(query->FieldByName(Q("C")), bmWrite);
+        const QString text = Q("from a stream"); // a wide memo's stream carries UTF-16
+        stream->Write(text.utf16(), text.size() * 2);
+    }
+    query->Post();
+    EXPECT_EQ(Value(Q("SELECT \"C\" FROM %1 WHERE \"ID\" = 1")), Q("from a stream"));
+}
