@@ -207,6 +207,13 @@ void SetRigLogon(TUniConnection &connection, const TRigLogon &logon)
     connection.SetPassword(logon.Password);
 }
 
+void SetFakeLogon(TUniConnection &connection)
+{
+    connection.LoginPrompt = false;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    connection.SetDatabase(QStringLiteral("SAMPLE"));
+}
+
 std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
 {
     auto connection = std::make_unique<TUniConnection>();

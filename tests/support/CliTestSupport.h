@@ -101,6 +101,9 @@ std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QSt
                                               const QString &password);
 // Gives a universal connection the logon values for DB2, without a login prompt.
 void SetRigLogon(TUniConnection &connection, const TRigLogon &logon);
+// Makes a universal connection a DB2 one of database SAMPLE, without a login prompt: the
+// recording fake answers it while the caller holds a TFakeCli.
+void SetFakeLogon(TUniConnection &connection);
 // A universal DB2 connection with the logon values, not yet connected and without a login
 // prompt.
 std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon);

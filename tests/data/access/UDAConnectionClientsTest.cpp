@@ -26,9 +26,7 @@ namespace {
 
 void SetUpDB2(TUniConnection &connection)
 {
-    connection.LoginPrompt = false;
-    connection.SetProviderName(QStringLiteral("DB2"));
-    connection.SetDatabase(QStringLiteral("SAMPLE"));
+    SetFakeLogon(connection);
 }
 
 // A prepared command and an open dataset on the connection.

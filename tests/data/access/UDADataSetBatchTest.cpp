@@ -28,9 +28,7 @@ protected:
     void SetUp() override
     {
         FFake.Result("SELECT T.C1 FROM T", "1\n2");
-        FConnection.LoginPrompt = false;
-        FConnection.SetProviderName(Q("DB2"));
-        FConnection.SetDatabase(Q("SAMPLE"));
+        SetFakeLogon(FConnection);
         FConnection.Connect();
         FQuery.SetConnection(&FConnection);
         FQuery.SQL().SetText(Q("SELECT T.C1 FROM T"));

@@ -108,9 +108,7 @@ protected:
     void SetUp() override
     {
         FFake.Result("SELECT C1 FROM T", "1\n2\n3");
-        FConnection.LoginPrompt = false;
-        FConnection.SetProviderName(Q("DB2"));
-        FConnection.SetDatabase(Q("SAMPLE"));
+        SetFakeLogon(FConnection);
         FConnection.Connect();
         InitializeDataLayer(); // its start-up clears the hooks
         ChangeCursorHook() = [](int cursor) { HostCalls << Q("cursor %1").arg(cursor); };
@@ -237,9 +235,7 @@ TEST(TCustomDADataSetRunning, AFetchCancelledByBeforeFetchReadsTheWindowAgainOnc
     TFakeCli fake;
     fake.Result("SELECT C1 FROM T", "1\n2\n3");
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetDatabase(Q("SAMPLE"));
+    SetFakeLogon(connection);
     TCustomDADataSet dataSet;
     dataSet.SetConnection(&connection);
     dataSet.SQL().SetText(Q("SELECT C1 FROM T"));
@@ -300,9 +296,7 @@ TEST(TCustomDADataSetRunning, AnOpenOfADetailWhoseMasterIsClosedHandsItsParamete
     TFakeCli fake;
     fake.Result("SELECT C1 FROM T\nWHERE C1 = ? ", "1\n2");
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetDatabase(Q("SAMPLE"));
+    SetFakeLogon(connection);
     TCustomDADataSet master;
     TDataSource source(&master);
     TOpenStepsDataSet detail;

@@ -425,9 +425,7 @@ TEST(TCustomDADataSet, RowsetXmlDescribesMappedColumnsAsTheyAreShown)
     TFakeCli fake;
     fake.TypedResult("SELECT N, I, D FROM T", "N:12:10,I:4:10,D:3:9:2", "42|7|1.25");
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(QStringLiteral("DB2"));
-    connection.SetDatabase(QStringLiteral("SAMPLE"));
+    SetFakeLogon(connection);
     const struct { const char *name; TFieldType type; int length, scale; } rules[] = {
         {"N", ftInteger, -1, -1}, {"I", ftString, 20, -1}, {"D", ftFMTBcd, 12, 4}};
     for (const auto &r : rules) {

@@ -24,9 +24,7 @@ namespace {
 
 void SetUpDB2(TUniConnection &connection)
 {
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetDatabase(Q("SAMPLE"));
+    SetFakeLogon(connection);
 }
 
 // Both command classes on a connection to the recording fake.

@@ -45,9 +45,7 @@ TEST(TDB2Provider, DatasetOptionsReachTheDB2RecordSetAndService)
     TFakeCli fake;
     fake.Result("SELECT C1 FROM T", "1");
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetDatabase(Q("SAMPLE"));
+    SetFakeLogon(connection);
     TUniQuery query;
     query.SetConnection(&connection);
     query.SQL().SetText(Q("SELECT C1 FROM T"));
@@ -224,9 +222,7 @@ TEST(TODBCUpdater, TheUpdateQueryTakesTheCommandTimeoutAndSkipsTheCatalog)
     TFakeCli fake;
     fake.Result("SELECT C1 FROM T", "1");
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetDatabase(Q("SAMPLE"));
+    SetFakeLogon(connection);
     TUniQuery query;
     query.SetConnection(&connection);
     query.SQL().SetText(Q("SELECT C1 FROM T"));
@@ -366,9 +362,7 @@ TEST(TODBCService, KeysCanComeFromTheBestRowIdentifierOfTheSession)
     fake.CatalogResult("SQLSpecialColumnsW", "SCOPE:5,COLUMN_NAME:-9,DATA_TYPE:5",
                        "2|ID|4\n2|PART|4");
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetDatabase(Q("SAMPLE"));
+    SetFakeLogon(connection);
     const struct
     {
         bool Special;

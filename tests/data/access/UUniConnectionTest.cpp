@@ -153,9 +153,7 @@ TEST(TUniConnection, ImplicitConnectsCloseADisconnectedModeConnectionAtTheLastRe
 {
     TFakeCli fake;
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(QStringLiteral("DB2"));
-    connection.SetDatabase(QStringLiteral("SAMPLE"));
+    SetFakeLogon(connection);
     EXPECT_EQ(connection.PushOperation(clExecute, true), 0); // no local failover: no stack
     EXPECT_EQ(connection.PopOperation(), clUnknown);
     connection.Options().SetDisconnectedMode(true);
@@ -173,9 +171,7 @@ TEST(TDATransaction, StatementsUseTheTransactionImplicitly)
 {
     TFakeCli fake;
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(QStringLiteral("DB2"));
-    connection.SetDatabase(QStringLiteral("SAMPLE"));
+    SetFakeLogon(connection);
     connection.Connect();
     TUniTransaction transaction;
     transaction.SetDefaultConnection(&connection);
@@ -199,9 +195,7 @@ TEST(TDATransaction, StatementsUseTheTransactionImplicitly)
 
     // Adding a second connection to the running transaction rolls it back first.
     TUniConnection second;
-    second.LoginPrompt = false;
-    second.SetProviderName(QStringLiteral("DB2"));
-    second.SetDatabase(QStringLiteral("SAMPLE"));
+    SetFakeLogon(second);
     second.Connect();
     fake.ClearLog();
     transaction.AddConnection(&second);
@@ -217,9 +211,7 @@ TEST(TUniConnection, ConnectionOptionsReachTheProviderConnectionByCode)
 {
     TFakeCli fake;
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(QStringLiteral("DB2"));
-    connection.SetDatabase(QStringLiteral("SAMPLE"));
+    SetFakeLogon(connection);
     connection.SpecificOptions().Add(QStringLiteral("Schema=APP"));
     connection.SpecificOptions().Add(QStringLiteral("DB2.ConnectionTimeout=9"));
     connection.Connect();
@@ -238,9 +230,7 @@ TEST(TUniConnection, TransactionListAndLifetimes)
     auto transaction = std::make_unique<TUniTransaction>();
     {
         TUniConnection connection;
-        connection.LoginPrompt = false;
-        connection.SetProviderName(QStringLiteral("DB2"));
-        connection.SetDatabase(QStringLiteral("SAMPLE"));
+        SetFakeLogon(connection);
         connection.SetDefaultTransaction(transaction.get());
         connection.AddTransaction(transaction.get());
         EXPECT_EQ(connection.GetTransactionCount(), 2);

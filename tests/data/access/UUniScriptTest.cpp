@@ -29,9 +29,7 @@ TEST(TUniScript, TheSplitterFollowsTheProviderOfTheConnection)
 {
     TFakeCli fake;
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetDatabase(Q("SAMPLE"));
+    SetFakeLogon(connection);
     TUniScript script;
     script.SetConnection(&connection);
     QStringList sent;
@@ -92,9 +90,7 @@ TEST(TUniScript, AnAttachedDatasetRunsTheStatementsAndKeepsTheLastResult)
     TFakeCli fake;
     fake.Result("SELECT C1 FROM T", "1\n2");
     TUniConnection connection;
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetDatabase(Q("SAMPLE"));
+    SetFakeLogon(connection);
     TUniScript script; // no connection of its own: the dataset's serves
     {
         TUniQuery query;
