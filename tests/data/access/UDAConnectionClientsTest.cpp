@@ -24,11 +24,6 @@ using namespace tolvane::test;
 
 namespace {
 
-void SetUpDB2(TUniConnection &connection)
-{
-    SetFakeLogon(connection);
-}
-
 // A prepared command and an open dataset on the connection.
 void UseConnection(TUniConnection &connection, TUniSQL &sql, TCustomDADataSet &dataSet)
 {
@@ -51,7 +46,7 @@ TEST(TCustomDAConnectionClients, AreDetachedWhenTheConnectionGoes)
     TUniMetaData metaData;
     {
         TUniConnection connection;
-        SetUpDB2(connection);
+        SetFakeLogon(connection);
         UseConnection(connection, sql, dataSet);
         metaData.SetConnection(&connection);
         ASSERT_TRUE(sql.GetPrepared());
@@ -68,7 +63,7 @@ TEST(TCustomDAConnectionClients, AreDetachedWhenTheConnectionGoes)
 
     // A client that goes first leaves the connection's lists.
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     {
         TUniSQL local;
         local.SetConnection(&connection);
@@ -85,7 +80,7 @@ TEST(TCustomDAConnectionClients, HearOfDisconnectsAndFollowTheProviderConnection
     TFakeCli fake;
     fake.Result("SELECT C1 FROM T", "1\n2\n3");
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     TUniSQL sql;
     TCustomDADataSet dataSet;
     UseConnection(connection, sql, dataSet);
@@ -116,7 +111,7 @@ TEST(TCustomDAConnectionClients, DataTypeRulesReachTheProviderConnectionAtConnec
 {
     TFakeCli fake;
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     connection.Connect();
     EXPECT_EQ(connection.GetIConnection()->DataTypeMap().Count(), 0);
     TDAMapRule rule;
@@ -149,7 +144,7 @@ TEST(TCustomDAConnectionClients, TheTransportHandlerKnowsItsConnections)
     TNoTransport first, second;
     {
         TUniConnection connection;
-        SetUpDB2(connection);
+        SetFakeLogon(connection);
         connection.SetIOHandler(&first);
         connection.Connect();
         EXPECT_EQ(connection.GetIConnection()->IOHandler(), &first);
@@ -170,7 +165,7 @@ TEST(TCustomDAConnectionClients, TheTransportHandlerKnowsItsConnections)
 
     // A handler that goes first leaves no connection pointing at it.
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     {
         TNoTransport passing;
         connection.SetIOHandler(&passing);
@@ -372,7 +367,7 @@ TEST(TCustomDAConnectionClients, CommandsAndDatasetsForgetATransactionThatGoes)
 {
     TFakeCli fake;
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     TUniSQL sql;
     sql.SetConnection(&connection);
     sql.SetSQL(QStringLiteral("UPDATE T SET C1 = 1"));
@@ -422,7 +417,7 @@ TEST(TCustomDAConnectionClients, ComponentsInUseForgetATransactionThatGoes)
     TFakeCli fake;
     fake.Result("SELECT C1 FROM T", "1\n2\n3");
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     TResolvingUniSQL sql;
     TResolvingUniQuery query;
     TResolvingUniMetaData metaData;
@@ -456,7 +451,7 @@ TEST(TCustomDAConnectionClients, ComponentsInUseForgetATransactionThatGoes)
 TEST(TCustomDAConnectionClients, FactoriesMakeUniversalComponentsOfTheConnection)
 {
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     const std::unique_ptr<TDATransaction> transaction = connection.CreateTransaction();
     EXPECT_NE(dynamic_cast<TUniTransaction *>(transaction.get()), nullptr);
     EXPECT_EQ(transaction->DefaultConnection(), &connection);
@@ -493,7 +488,7 @@ TEST(TCustomDAConnectionClients, ADisconnectInDisconnectedModeKeepsADatasetsRows
     for (const bool disconnectedMode : {false, true}) {
         SCOPED_TRACE(disconnectedMode ? "disconnected mode" : "connected mode");
         TUniConnection connection;
-        SetUpDB2(connection);
+        SetFakeLogon(connection);
         connection.Options().SetDisconnectedMode(disconnectedMode);
         TCustomDADataSet dataSet;
         dataSet.SetConnection(&connection);

@@ -22,18 +22,13 @@ using namespace tolvane::test;
 
 namespace {
 
-void SetUpDB2(TUniConnection &connection)
-{
-    SetFakeLogon(connection);
-}
-
 // Both command classes on a connection to the recording fake.
 class TCustomDASQLBothClasses : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        SetUpDB2(FConnection);
+        SetFakeLogon(FConnection);
         FConnection.Connect();
     }
 
@@ -121,7 +116,7 @@ TEST(TCustomDASQL, ABackgroundExecutionHoldsTheConnectionAndKeepsOthersOut)
         StopWaitHook() = nullptr;
     });
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     connection.Connect();
     TBackgroundSQL sql;
     sql.SetConnection(&connection);
@@ -225,7 +220,7 @@ TEST(TUniSQL, AParameterReplacedByHandIsWrittenInItsPlace)
 {
     TFakeCli fake;
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     connection.Connect();
     TUniSQL sql;
     sql.SetConnection(&connection);
@@ -270,7 +265,7 @@ TEST(TCustomDASQL, AnotherProviderOfTheConnectionBringsACommandOfItsClass)
 {
     TFakeCli fake;
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     TCustomDASQL sql;
     sql.SetConnection(&connection);
     sql.SetSQL(Q("UPDATE T SET C1 = 1"));
@@ -290,7 +285,7 @@ TEST(TCustomDASQL, AProcedureCallIsBuiltAgainBeforeAnExecutionWhenTheProviderAsk
 {
     TFakeCli fake;
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     connection.Connect();
     TCustomDASQL plain;
     TRecreatingSQL recreating;
@@ -331,7 +326,7 @@ TEST(TCustomDASQL, ABuiltCallGoesStaleWithANewTextOrADisconnectInDisconnectedMod
 {
     TFakeCli fake;
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeLogon(connection);
     TCustomDASQL sql;
     sql.SetConnection(&connection);
     sql.CreateProcCall(Q("P"), false, false);
