@@ -10,6 +10,7 @@
 #include "data/access/UDlAccess.h"
 #include "data/access/UMacros.h"
 #include "data/memory/UMemDS.h"
+#include "platform/UFreeNotifier.h"
 #include "platform/UStringList.h"
 
 #include <array>
@@ -45,7 +46,7 @@ public:
     using Exception::Exception;
 };
 
-class TCustomDADataSet : public TMemDataSet
+class TCustomDADataSet : public TMemDataSet, public TFreeNotifier
 {
 public:
     explicit TCustomDADataSet(QString name = {});

@@ -7,6 +7,7 @@
 #include "data/access/UDAParams.h"
 #include "data/access/UDlAccess.h"
 #include "data/access/UMacros.h"
+#include "platform/UFreeNotifier.h"
 #include "platform/UObject.h"
 #include "platform/UStringList.h"
 
@@ -34,7 +35,7 @@ TChangeCursorHook &ChangeCursorHook();
 // Calls the hook, when one is installed.
 void ChangeCursor(int cursor);
 
-class TCustomDASQL : public TObject
+class TCustomDASQL : public TObject, public TFreeNotifier
 {
 public:
     TCustomDASQL();

@@ -4,6 +4,10 @@
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDASQL.h"
 #include "data/memory/UDlAssert.h"
+#include "platform/UFreeNotifier.h"
+
+#include <algorithm>
+#include <utility>
 
 namespace tolvane {
 
@@ -38,6 +42,8 @@ TCustomDAUpdateSQL::~TCustomDAUpdateSQL()
 {
     if (FDataSet && FDataSet->UpdateObject() == this)
         FDataSet->SetUpdateObject(nullptr);
+    for (TStatementType type : {stInsert, stUpdate, stDelete, stLock, stRefresh})
+        PutObject(type, nullptr);
 }
 
 TObject *TCustomDAUpdateSQL::StatementObject(TStatementType type) const
@@ -74,7 +80,34 @@ void TCustomDAUpdateSQL::SetObject(TStatementType type, TObject *object)
     if (!HasSQL(type))
         throw EAssertionFailed(QStringLiteral("Assertion failure (DBAccess)"));
     CheckObject(object, FDataSet);
-    FObjects[type] = object;
+    PutObject(type, object);
+}
+
+namespace {
+
+TFreeNotifier *NotifierOf(TObject *object)
+{
+    return dynamic_cast<TFreeNotifier *>(object);
+}
+
+} // namespace
+
+void TCustomDAUpdateSQL::PutObject(TStatementType type, TObject *object)
+{
+    TObject *previous = std::exchange(FObjects[type], object);
+    if (previous == object)
+        return;
+    if (TFreeNotifier *notifier = NotifierOf(object))
+        notifier->FreeNotification(this, [this, object] { ForgetObject(object); });
+    if (TFreeNotifier *notifier = NotifierOf(previous);
+        notifier && std::find(FObjects.begin(), FObjects.end(), previous) == FObjects.end())
+        notifier->RemoveFreeNotification(this);
+}
+
+void TCustomDAUpdateSQL::ForgetObject(const TObject *object)
+{
+    std::replace(FObjects.begin(), FObjects.end(), const_cast<TObject *>(object),
+                 static_cast<TObject *>(nullptr));
 }
 
 void TCustomDAUpdateSQL::ExecSQL(TUpdateKind kind)
@@ -92,7 +125,7 @@ void TCustomDAUpdateSQL::AssignTo(TCustomDAUpdateSQL &target) const
         target.FSQL[type] = FSQL[type];
     target.FDataSet = FDataSet;
     for (TStatementType type : {stRefresh, stUpdate, stInsert, stDelete})
-        target.FObjects[type] = FObjects[type];
+        target.PutObject(type, FObjects[type]);
 }
 
 } // namespace tolvane

@@ -41,7 +41,8 @@ public:
     void SetDataSet(TCustomDADataSet *dataSet) { FDataSet = dataSet; }
     // The SQL dataset or SQL command that runs the statement of a type instead; not owned.
     TObject *StatementObject(TStatementType type) const;
-    // Refuses any other object, and the dataset served ("Circular references ...").
+    // Refuses any other object, and the dataset served ("Circular references ..."). An
+    // object that is destroyed leaves every slot it is in.
     void SetObject(TStatementType type, TObject *object);
     // Checks an object for a slot of an update object serving the dataset.
     void CheckObject(TObject *object, const TCustomDADataSet *dataSet) const;
@@ -72,6 +73,9 @@ protected:
     virtual TUpdateObjectClass SQLClass() const;
 
 private:
+    void PutObject(TStatementType type, TObject *object);
+    void ForgetObject(const TObject *object);
+
     std::array<QString, StatementTypeCount> FSQL;
     std::array<TObject *, StatementTypeCount> FObjects{};
     TCustomDADataSet *FDataSet = nullptr;

@@ -295,6 +295,32 @@ TEST(TUniUpdateSQL, SlotsTakeUniversalComponentsOfAnotherDataSetOnly)
     }
 }
 
+// A command or dataset in the slots of update objects may go first: it leaves every slot, also
+// those of a copy, and an update object that goes first stops listening.
+TEST(TUniUpdateSQL, AnObjectThatIsDestroyedLeavesEverySlot)
+{
+    TUniUpdateSQL first, copy;
+    auto command = std::make_unique<TUniSQL>();
+    auto query = std::make_unique<TUniQuery>();
+    first.SetObject(stInsert, command.get());
+    first.SetObject(stUpdate, command.get());
+    first.SetObject(stDelete, query.get());
+    first.AssignTo(copy);
+    {
+        TUniUpdateSQL goesFirst;
+        goesFirst.SetObject(stRefresh, query.get());
+    }
+    command.reset();
+    for (TUniUpdateSQL *update : {&first, &copy}) {
+        EXPECT_EQ(update->StatementObject(stInsert), nullptr);
+        EXPECT_EQ(update->StatementObject(stUpdate), nullptr);
+        EXPECT_EQ(update->StatementObject(stDelete), query.get());
+    }
+    first.SetObject(stDelete, nullptr); // no longer listening: the copy still is
+    query.reset();
+    EXPECT_EQ(copy.StatementObject(stDelete), nullptr);
+}
+
 TEST_F(TDADataSetUpdaterRigTest, AnUpdateObjectsStatementsAndCommandsWriteTheCache)
 {
     TUniSQL deleteCommand;
