@@ -148,12 +148,23 @@ void TUniConnectionOptions::SetConvertEOL(bool value)
 
 // --- TUniConnection: provider and settings ----------------------------------------------------
 
-TUniConnection::TUniConnection()
-    : FSpecificOptions(okConnection, [this]() -> TUniProvider & { return EnsureProvider(); }),
-      FMacros([this] { MacrosModified(); })
+TUniConnectionSpecificOptions::TUniConnectionSpecificOptions(TUniConnection &connection)
+    : TSpecificOptionsHolder(okConnection,
+                             [&connection]() -> TUniProvider & {
+                                 return connection.EnsureProvider();
+                             }),
+      FConnection(connection)
 {
-    FSpecificOptions.OnChanging = [this] { Disconnect(); };
-    FSpecificOptions.OnChange = [this] { FPendingApply = true; };
+    PendingApply = false; // a new connection applies every line as it is made
+}
+
+void TUniConnectionSpecificOptions::ValuesChanging()
+{
+    FConnection.Disconnect();
+}
+
+TUniConnection::TUniConnection() : FMacros([this] { MacrosModified(); })
+{
 }
 
 TUniConnection::~TUniConnection()
@@ -272,9 +283,9 @@ TDlConnectionClass TUniConnection::GetIConnectionClass()
 void TUniConnection::CreateIConnection()
 {
     TUniProvider &provider = EnsureProvider();
-    if (FIConnection && FPendingApply) {
-        provider.SetObjectProps(*FIConnection, FSpecificOptions.Lines());
-        FPendingApply = false;
+    if (FIConnection && FSpecificOptions.PendingApply) {
+        provider.SetObjectProps(*FIConnection, FSpecificOptions.Lines().Lines());
+        FSpecificOptions.PendingApply = false;
     }
     TCustomDAConnection::CreateIConnection();
 }
@@ -292,8 +303,8 @@ void TUniConnection::SetConnectionProps(TDlConnection &connection)
 {
     TCustomDAConnection::SetConnectionProps(connection);
     connection.SetProp(prDefaultSortType, Options().DefaultSortType());
-    FProvider->SetObjectProps(connection, FSpecificOptions.Lines());
-    FPendingApply = false;
+    FProvider->SetObjectProps(connection, FSpecificOptions.Lines().Lines());
+    FSpecificOptions.PendingApply = false;
 }
 
 std::unique_ptr<TDlConnection>
@@ -324,7 +335,7 @@ void TUniConnection::FillConnectionParameters(TDlConnectionParameters &parameter
         parameters.SetProp(prDatabase, FDatabase);
     if (FProvider->IsPortSupported())
         parameters.SetProp(prPort, FPort);
-    FProvider->SetObjectProps(parameters, FSpecificOptions.Lines());
+    FProvider->SetObjectProps(parameters, FSpecificOptions.Lines().Lines());
 }
 
 bool TUniConnection::IsMultipleTransactionsSupported()
@@ -418,9 +429,9 @@ void TUniConnection::AssignConnect(TCustomDAConnection &source)
     SetProviderName(other->FProviderName);
     SetDatabase(other->FDatabase);
     SetPort(other->FPort);
-    FSpecificOptions.Clear();
-    for (int i = 0; i < other->FSpecificOptions.Count(); ++i)
-        FSpecificOptions.Add(other->FSpecificOptions[i]);
+    FSpecificOptions.Lines().Clear();
+    for (int i = 0; i < other->FSpecificOptions.Lines().Count(); ++i)
+        FSpecificOptions.Lines().Add(other->FSpecificOptions.Lines()[i]);
 }
 
 void TUniConnection::AssignTo(TCustomDAConnection &dest) const
@@ -434,7 +445,7 @@ void TUniConnection::AssignTo(TCustomDAConnection &dest) const
     other->SetPort(FPort);
     other->FMacros.Assign(FMacros);
     other->SetIOHandler(IOHandler());
-    other->FSpecificOptions.Assign(FSpecificOptions);
+    other->FSpecificOptions.Lines().Assign(FSpecificOptions.Lines());
 }
 
 // --- TUniConnection: connection text ----------------------------------------------------------
@@ -471,7 +482,7 @@ Variant TUniConnection::GetConnectionStringParam(int code)
         break;
     }
     if (const TOption *option = ConnectionOption(code)) {
-        const QString text = FSpecificOptions.GetValue(option->OptName());
+        const QString text = FSpecificOptions.Lines().GetValue(option->OptName());
         return text.isEmpty() ? option->GetDefaultValue() : option->StringToValue(text);
     }
     return TCustomDAConnection::GetConnectionStringParam(code);
@@ -502,7 +513,7 @@ void TUniConnection::SetConnectionStringParam(int code, const Variant &value)
         break;
     }
     if (const TOption *option = ConnectionOption(code)) {
-        FSpecificOptions.SetValue(option->OptName(), option->ValueToString(value));
+        FSpecificOptions.Lines().SetValue(option->OptName(), option->ValueToString(value));
         return;
     }
     TCustomDAConnection::SetConnectionStringParam(code, value);
@@ -579,19 +590,34 @@ void TUniConnection::ExpandMacros(QString &sql)
 
 // --- TUniTransaction --------------------------------------------------------------------------
 
-TUniTransaction::TUniTransaction()
-    : FSpecificOptions(okTransaction,
-                       [this]() -> TUniProvider & { return UsedUniConnection().EnsureProvider(); })
+TUniTransactionSpecificOptions::TUniTransactionSpecificOptions(TUniTransaction &transaction)
+    : TSpecificOptionsHolder(okTransaction,
+                             [&transaction]() -> TUniProvider & {
+                                 return transaction.UsedUniConnection().EnsureProvider();
+                             }),
+      FTransaction(transaction)
 {
-    FSpecificOptions.OnChanging = [this] { CheckInactive(); };
-    FSpecificOptions.OnChange = [this] {
-        FPendingApply = true;
-        if (ProviderTransaction() && UsedConnection()) {
-            UsedUniConnection().EnsureProvider().SetObjectProps(*ProviderTransaction(),
-                                                                FSpecificOptions.Lines());
-            FPendingApply = false;
-        }
-    };
+    PendingApply = false; // a new provider transaction takes every line as it is made
+}
+
+void TUniTransactionSpecificOptions::ValuesChanging()
+{
+    FTransaction.CheckInactive();
+}
+
+void TUniTransactionSpecificOptions::ValuesChanged()
+{
+    TSpecificOptionsHolder::ValuesChanged();
+    if (FTransaction.ProviderTransaction() && FTransaction.UsedConnection())
+        FTransaction.ApplySpecificOptions(*FTransaction.ProviderTransaction());
+}
+
+TUniTransaction::TUniTransaction() = default;
+
+void TUniTransaction::ApplySpecificOptions(TDlTransaction &transaction)
+{
+    UsedUniConnection().EnsureProvider().SetObjectProps(transaction, FSpecificOptions.Lines().Lines());
+    FSpecificOptions.PendingApply = false;
 }
 
 TUniConnection &TUniTransaction::UsedUniConnection() const
@@ -606,7 +632,7 @@ void TUniTransaction::AssignTo(TUniTransaction &dest) const
 {
     dest.SetDefaultConnection(DefaultConnection());
     dest.SetIsolationLevel(IsolationLevel());
-    dest.FSpecificOptions.Assign(FSpecificOptions);
+    dest.FSpecificOptions.Lines().Assign(FSpecificOptions.Lines());
 }
 
 TDlTransactionClass TUniTransaction::GetProviderTransactionClass()
@@ -619,10 +645,8 @@ TDlTransactionClass TUniTransaction::GetProviderTransactionClass()
 void TUniTransaction::SetProviderTransaction(TDlTransaction &transaction)
 {
     TDATransaction::SetProviderTransaction(transaction);
-    if (auto *connection = dynamic_cast<TUniConnection *>(UsedConnection())) {
-        connection->EnsureProvider().SetObjectProps(transaction, FSpecificOptions.Lines());
-        FPendingApply = false;
-    }
+    if (dynamic_cast<TUniConnection *>(UsedConnection()))
+        ApplySpecificOptions(transaction);
 }
 
 void TUniTransaction::CheckActiveWhenMultiple()

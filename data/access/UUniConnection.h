@@ -90,12 +90,43 @@ public:
     void SetConvertEOL(bool value);
 };
 
+class TUniTransaction;
+
+// The option lines of a universal connection: a change closes the connection first.
+class TUniConnectionSpecificOptions : public TSpecificOptionsHolder
+{
+public:
+    explicit TUniConnectionSpecificOptions(TUniConnection &connection);
+
+protected:
+    void ValuesChanging() override;
+
+private:
+    TUniConnection &FConnection;
+};
+
+// The option lines of a universal transaction: they change only while it is inactive, and
+// reach its provider transaction at once when it has one.
+class TUniTransactionSpecificOptions : public TSpecificOptionsHolder
+{
+public:
+    explicit TUniTransactionSpecificOptions(TUniTransaction &transaction);
+
+protected:
+    // "Can't perform operation on active transaction"
+    void ValuesChanging() override;
+    void ValuesChanged() override;
+
+private:
+    TUniTransaction &FTransaction;
+};
+
 class TUniTransaction : public TDATransaction
 {
 public:
     TUniTransaction();
 
-    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions.Lines(); }
     void AssignTo(TUniTransaction &dest) const;
 
     void Commit() override;
@@ -109,12 +140,15 @@ protected:
     void SetProviderTransaction(TDlTransaction &transaction) override;
 
 private:
+    friend class TUniTransactionSpecificOptions;
+
     TUniConnection &UsedUniConnection() const;
     // Connections that run several transactions check here what the server would refuse.
     void CheckActiveWhenMultiple();
+    // The lines reach the provider transaction.
+    void ApplySpecificOptions(TDlTransaction &transaction);
 
-    TSpecificOptionsList FSpecificOptions;
-    bool FPendingApply = false;
+    TUniTransactionSpecificOptions FSpecificOptions{*this};
 };
 
 // The logon dialog class of the universal connections: none until a host installs one, so a
@@ -135,7 +169,7 @@ public:
     void SetDatabase(const QString &value);
     int Port() const { return FPort; }
     void SetPort(int value);
-    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions.Lines(); }
     TUniMacros &Macros() { return FMacros; }
     std::uint32_t MacroGeneration() const { return FMacroGeneration; }
     TUniConnectionOptions &Options();
@@ -199,8 +233,7 @@ private:
     TUniProvider *FProvider = nullptr;
     int FPort = 0;
     QString FDatabase;
-    TSpecificOptionsList FSpecificOptions;
-    bool FPendingApply = false;
+    TUniConnectionSpecificOptions FSpecificOptions{*this};
     TUniMacros FMacros;
     QStringList FMacroNames;
     QStringList FMacroValues;

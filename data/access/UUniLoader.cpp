@@ -35,7 +35,7 @@ TUniLoader::TUniLoader()
     : FSpecificOptions(okLoader, [this]() -> TUniProvider & { return GetProvider(); })
 {
     Init();
-    FSpecificOptions.OnChange = [this] { FPendingApply = true; };
+    FSpecificOptions.PendingApply = false; // a new provider loader takes every line as it is made
 }
 
 TUniConnection *TUniLoader::UniConnection() const
@@ -65,16 +65,16 @@ void TUniLoader::SetLoader(std::unique_ptr<TDlLoader> loader)
 {
     TDALoader::SetLoader(std::move(loader));
     if (UniConnection())
-        GetProvider().SetObjectProps(Loader(), FSpecificOptions.Lines());
-    FPendingApply = false;
+        GetProvider().SetObjectProps(Loader(), FSpecificOptions.Lines().Lines());
+    FSpecificOptions.PendingApply = false;
 }
 
 void TUniLoader::BeginConnection()
 {
     TDALoader::BeginConnection();
-    if (FPendingApply) {
-        GetProvider().SetObjectProps(Loader(), FSpecificOptions.Lines());
-        FPendingApply = false;
+    if (FSpecificOptions.PendingApply) {
+        GetProvider().SetObjectProps(Loader(), FSpecificOptions.Lines().Lines());
+        FSpecificOptions.PendingApply = false;
     }
 }
 
@@ -112,7 +112,7 @@ void TUniLoader::AssignTo(TDALoader &dest) const
 {
     TDALoader::AssignTo(dest);
     if (auto *uniLoader = dynamic_cast<TUniLoader *>(&dest))
-        uniLoader->FSpecificOptions.Assign(FSpecificOptions);
+        uniLoader->FSpecificOptions.Lines().Assign(FSpecificOptions.Lines());
 }
 
 } // namespace tolvane

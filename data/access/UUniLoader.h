@@ -25,7 +25,7 @@ class TUniLoader : public TDALoader
 public:
     TUniLoader();
 
-    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions; }
+    TSpecificOptionsList &SpecificOptions() { return FSpecificOptions.Lines(); }
     bool UseBlankValues() const { return Options().UseBlankValues(); }
     void SetUseBlankValues(bool value) { Options().SetUseBlankValues(value); }
     void AssignTo(TDALoader &dest) const override;
@@ -44,8 +44,7 @@ private:
     TUniConnection *UniConnection() const;
     TUniProvider &GetProvider() const;
 
-    TSpecificOptionsList FSpecificOptions;
-    bool FPendingApply = false;
+    TSpecificOptionsHolder FSpecificOptions;
 };
 
 } // namespace tolvane

@@ -167,6 +167,29 @@ TEST(TUniConnection, ImplicitConnectsCloseADisconnectedModeConnectionAtTheLastRe
     EXPECT_EQ(connection.ConnectCount(), 0);
 }
 
+// A connection's option lines close it before they change; a transaction's change only while
+// it is inactive.
+TEST(TUniConnection, OptionLinesChangeOnlyWhereTheirComponentAllowsIt)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    connection.Connect();
+    connection.SpecificOptions().SetValue(QStringLiteral("UseUnicode"), QStringLiteral("True"));
+    EXPECT_FALSE(connection.Connected());
+
+    connection.Connect();
+    TUniTransaction transaction;
+    transaction.SetDefaultConnection(&connection);
+    transaction.StartTransaction();
+    EXPECT_EQ(MessageOf([&] { transaction.SpecificOptions().Add(QString()); }),
+              QStringLiteral("Can't perform operation on active transaction"));
+    EXPECT_EQ(transaction.SpecificOptions().Count(), 0);
+    transaction.Commit();
+    transaction.SpecificOptions().Add(QString());
+    EXPECT_EQ(transaction.SpecificOptions().Count(), 1);
+}
+
 TEST(TDATransaction, StatementsUseTheTransactionImplicitly)
 {
     TFakeCli fake;
