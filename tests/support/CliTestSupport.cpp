@@ -196,6 +196,11 @@ std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QSt
     return connection;
 }
 
+std::unique_ptr<TDB2Connection> NewConnection(const TRigLogon &logon)
+{
+    return NewConnection(logon.Database, logon.Server, logon.Port, logon.User, logon.Password);
+}
+
 void SetRigLogon(TUniConnection &connection, const TRigLogon &logon)
 {
     connection.LoginPrompt = false;
@@ -264,8 +269,7 @@ void TSixtyRowsRigTest::OpenSixtyRows(const QString &prefix)
     TRigLogon logon;
     if (!RigLogon(logon))
         GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-    FConnection =
-        NewConnection(logon.Database, logon.Server, logon.Port, logon.User, logon.Password);
+    FConnection = NewConnection(logon);
     FConnection->Connect(QString());
     FTable = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
     FConnection->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS ") + FTable);

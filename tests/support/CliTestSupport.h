@@ -99,6 +99,8 @@ bool RigLogon(TRigLogon &logon);
 std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QString &server,
                                               int port, const QString &user,
                                               const QString &password);
+// The same with the rig's logon values.
+std::unique_ptr<TDB2Connection> NewConnection(const TRigLogon &logon);
 // Gives a universal connection the logon values for DB2, without a login prompt.
 void SetRigLogon(TUniConnection &connection, const TRigLogon &logon);
 // Makes a universal connection a DB2 one of database SAMPLE, without a login prompt: the

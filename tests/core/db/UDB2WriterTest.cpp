@@ -46,11 +46,7 @@ protected:
         else if (!RigLogon(logon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
         FConnection = TDBObjectFactory::CreateConnection(Q("DB2"));
-        FConnection->SetServer(logon.Server);
-        FConnection->SetPort(logon.Port);
-        FConnection->SetDatabase(logon.Database);
-        FConnection->SetUsername(logon.User);
-        FConnection->SetPassword(logon.Password);
+        SetRigLogon(*FConnection, logon);
         FConnection->SpecificOptions().SetValue(Q("UseUnicode"), Q("True"));
         FConnection->Connect();
 

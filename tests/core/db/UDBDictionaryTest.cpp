@@ -26,11 +26,7 @@ protected:
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
         TDBObjectFactory::KeepDB2Classes();
         FConnection = TDBObjectFactory::CreateConnection(Q("DB2"));
-        FConnection->SetServer(logon.Server);
-        FConnection->SetPort(logon.Port);
-        FConnection->SetDatabase(logon.Database);
-        FConnection->SetUsername(logon.User);
-        FConnection->SetPassword(logon.Password);
+        SetRigLogon(*FConnection, logon);
         FConnection->Connect();
         FDictionary = TDBObjectFactory::CreateDictionary(*FConnection);
         FSuffix = QString::number(QCoreApplication::applicationPid());

@@ -225,11 +225,7 @@ protected:
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
         TDBObjectFactory::KeepDB2Classes();
         FConnection = TDBObjectFactory::CreateConnection(Q("DB2"));
-        FConnection->SetServer(logon.Server);
-        FConnection->SetPort(logon.Port);
-        FConnection->SetDatabase(logon.Database);
-        FConnection->SetUsername(logon.User);
-        FConnection->SetPassword(logon.Password);
+        SetRigLogon(*FConnection, logon);
         FConnection->Connect();
         FTable = Q("RD_%1").arg(QCoreApplication::applicationPid());
         Run(Q("CREATE TABLE \"%1\" (\"ID\" INTEGER NOT NULL, \"BIG\" BIGINT, "

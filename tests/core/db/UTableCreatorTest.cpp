@@ -302,11 +302,7 @@ TEST(TDB2TableCreator, CreatesATableOnTheRigThatTheDictionaryReadsBack)
         GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
     TDBObjectFactory factory(Q("DB2"));
     TUniConnection &connection = factory.GetConnection();
-    connection.SetServer(logon.Server);
-    connection.SetPort(logon.Port);
-    connection.SetDatabase(logon.Database);
-    connection.SetUsername(logon.User);
-    connection.SetPassword(logon.Password);
+    SetRigLogon(connection, logon);
     connection.Connect();
 
     // The rig's catalog takes a name in upper case for the cluster's lower-case one, and its

@@ -25,8 +25,7 @@ protected:
         TRigLogon logon;
         if (!RigLogon(logon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection =
-            NewConnection(logon.Database, logon.Server, logon.Port, logon.User, logon.Password);
+        FConnection = NewConnection(logon);
         FConnection->Connect(QString());
         FTable = Q("rig_cmd_%1").arg(QCoreApplication::applicationPid());
         FConnection->ExecuteSQL(Q("DROP TABLE IF EXISTS %1").arg(FTable));

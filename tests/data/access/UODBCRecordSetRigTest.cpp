@@ -31,8 +31,7 @@ protected:
         TRigLogon logon;
         if (!RigLogon(logon))
             GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        FConnection =
-            NewConnection(logon.Database, logon.Server, logon.Port, logon.User, logon.Password);
+        FConnection = NewConnection(logon);
         FConnection->Connect(QString());
         FSuffix = QString::number(QCoreApplication::applicationPid());
         DropTables();

@@ -101,6 +101,15 @@ protected:
                        "\"B\" VARCHAR(50), \"W\" VARCHAR(20000), \"C\" CLOB)"));
     }
 
+    // The first column of every row, from the first, joined by commas.
+    static QString FirstColumn(TDataSet &dataSet)
+    {
+        QStringList values;
+        for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+            values << dataSet.Fields()[0]->AsString();
+        return values.join(u',');
+    }
+
     // A query set up as the import sets up its statements.
     std::unique_ptr<TUniQuery> NewQuery(const QString &text)
     {
@@ -391,15 +400,9 @@ TEST_F(TUniQueryRigTest, AMasterMoveRunsTheDetailAgain)
     detail->SetDetailFields(Q("A"));
     master->Open();
     detail->Open();
-    auto ids = [&] {
-        QStringList list;
-        for (detail->First(); !detail->Eof(); detail->Next())
-            list << detail->Fields()[0]->AsString();
-        return list.join(u',');
-    };
-    EXPECT_EQ(ids(), Q("1,3"));
+    EXPECT_EQ(FirstColumn(*detail), Q("1,3"));
     master->Next();
-    EXPECT_EQ(ids(), Q("2"));
+    EXPECT_EQ(FirstColumn(*detail), Q("2"));
     EXPECT_EQ(detail->ParamByName(Q("A"))->AsString(), Q("b"));
 }
 
@@ -664,20 +667,14 @@ TEST_F(TUniQueryRigTest, ADetailParameterSharesTheMastersLargeValue)
     detail->SetMasterSource(&source);
     master->Open();
     detail->Open();
-    auto ids = [&] {
-        QStringList list;
-        for (detail->First(); !detail->Eof(); detail->Next())
-            list << detail->Fields()[0]->AsString();
-        return list.join(u',');
-    };
-    EXPECT_EQ(ids(), Q("1,3"));
+    EXPECT_EQ(FirstColumn(*detail), Q("1,3"));
     // The parameter holds the master's value itself, not a copy of it.
     EXPECT_EQ(detail->ParamByName(Q("C"))->GetParamObject(),
               master->GetBlobByField(master->FieldByName(Q("C"))));
     // Sharing the value it shares already is no change.
     EXPECT_FALSE(detail->SetMasterParams(detail->Params()));
     master->Next();
-    EXPECT_EQ(ids(), Q("2"));
+    EXPECT_EQ(FirstColumn(*detail), Q("2"));
     EXPECT_EQ(detail->ParamByName(Q("C"))->GetParamObject(),
               master->GetBlobByField(master->FieldByName(Q("C"))));
 }
