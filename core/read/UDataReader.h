@@ -43,10 +43,10 @@ public:
     // Warnings about the source that belong in the item's own log, such as a selected column
     // that no record has and that is therefore imported empty. The run takes them right after
     // it opens the reader and outputs each as a line of the item's log (the command line's log
-    // file and the run page alike). The run takes a list instead of setting a hook because the
-    // reader belongs to the source options, is reached through decorators, and is also opened
-    // by previews and layout checks that have no item log. A reader starts a new list when it
-    // opens; taking empties it.
+    // file and stderr, and the run page alike). The run takes a list instead of setting a hook
+    // because the reader belongs to the source options, is reached through decorators, and is
+    // also opened by previews and layout checks that have no item log. A reader starts a new
+    // list when it opens; taking empties it.
     virtual QStringList TakeWarnings();
 
 protected:

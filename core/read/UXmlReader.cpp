@@ -323,8 +323,8 @@ void TXmlReader::Close()
 
 void TXmlReader::LocateDataItemContainer()
 {
-    TLogger &log = TLog::GetGlobalLogger();
-    log.Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + FDataItem);
+    TLog::GetGlobalLogger().Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ")
+                                  + FDataItem);
     FRecords.clear();
     TXmlNode *root = FDocument->GetRoot();
     FContainer = root;
@@ -340,13 +340,12 @@ void TXmlReader::LocateDataItemContainer()
         for (qsizetype i = 1; i < end; ++i) {
             const QString name = BracketedName(parts.at(i));
             TXmlNode *next = name.isEmpty() ? nullptr : node->FindChild(name.toUtf8());
-            if (!next) {
-                const QString message =
+            if (!next)
+                FailRecordPath(
                     QStringLiteral("Element \"%1\" of the record path not found below \"%2\"")
-                        .arg(name.isEmpty() ? parts.at(i) : name, NameOf(node));
-                log.Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + message);
-                throw Exception(message);
-            }
+                        .arg(name.isEmpty() ? parts.at(i) : name, NameOf(node)));
+            if (!FChildWalk)
+                WarnPassedOver(node, name);
             node = next;
         }
         FContainer = node;
@@ -358,22 +357,63 @@ void TXmlReader::LocateDataItemContainer()
     } else {
         FRecordLabel = FDataItem;
     }
-    if (!FRecordName.isEmpty())
-        TXmlNode::GetNodesByName(FContainer, FRecordName.toUtf8(), &FRecords);
+    if (FRecordName.isEmpty())
+        return;
+    TXmlNode::GetNodesByName(FContainer, FRecordName.toUtf8(), &FRecords);
+    // Read as the one record, the container would import a row that is no record of the file.
+    if (FRecords.empty())
+        FailRecordPath(
+            QStringLiteral("The record path \"%1\" matches no element \"%2\" below \"%3\".")
+                .arg(FDataItem, FRecordName, NameOf(FContainer)));
+}
+
+void TXmlReader::FailRecordPath(const QString &message) const
+{
+    TLog::GetGlobalLogger().Debug(QStringLiteral("XmlReader.LocateDataItemContainer: ") + message);
+    throw Exception(message);
+}
+
+// A middle part of the path leads into the first element of its name (saved sessions rely on
+// that), so the records below the others of that name are not read: the item's log says so.
+void TXmlReader::WarnPassedOver(const TXmlNode *parent, const QString &name)
+{
+    std::vector<TXmlNode *> sameNamed;
+    TXmlNode::GetNodesByName(parent, name.toUtf8(), &sameNamed);
+    if (sameNamed.size() < 2)
+        return;
+    // A line feed in the file's name or the path would end the line and start a forged one.
+    const QString text =
+        QStringLiteral("the record path \"%1\" follows the first of %2 elements \"%3\" below "
+                       "\"%4\" in \"%5\"; the records below the other %6 are not imported.")
+            .arg(EscapeControlChars(FDataItem))
+            .arg(sameNamed.size())
+            .arg(name, NameOf(parent), EscapeControlChars(FFileName))
+            .arg(sameNamed.size() - 1);
+    TLog::GetGlobalLogger().Log(llWarn, QStringLiteral("XmlReader: ") + text);
+    AddWarning(QStringLiteral("Warning: ") + text);
 }
 
 std::vector<TXmlNode *> TXmlReader::LocateRecordOnContainer(TXmlNode *record) const
 {
-    std::vector<TXmlNode *> subRecords;
-    TXmlNode *container = record;
+    // Each part is looked for below every element the part before matched, so that sub-records
+    // spread over several lists are all found, in document order. A part that matches nothing
+    // leaves the next one to be looked for where it was looked for. The matches of the last part
+    // are the sub-records, a single one too.
+    std::vector<TXmlNode *> containers{record};
+    std::vector<TXmlNode *> found;
+    std::vector<TXmlNode *> matches;
     const QStringList parts = FRecordOn.split(u'.');
     for (qsizetype i = 0; i < parts.size(); ++i) {
-        TXmlNode::GetNodesByName(container, parts.at(i).toUtf8(), &subRecords);
-        // A single match of the last part is the one sub-record, not a node to look into.
-        if (subRecords.size() == 1 && i < parts.size() - 1)
-            container = subRecords.front();
+        const QByteArray name = parts.at(i).toUtf8();
+        found.clear();
+        for (const TXmlNode *container : containers) {
+            TXmlNode::GetNodesByName(container, name, &matches);
+            found.insert(found.end(), matches.begin(), matches.end());
+        }
+        if (i < parts.size() - 1 && !found.empty())
+            containers = found;
     }
-    return subRecords;
+    return found;
 }
 
 TXmlNode *TXmlReader::RecordAt(int index) const
@@ -453,10 +493,8 @@ QString TXmlReader::GetFileValue(int column)
 {
     if (column < 0 || column >= FFieldNames.size())
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(column));
-    if (!FRecordOn.isEmpty())
-        if (const QString *value = FSubValues.Find(FFieldSubSlots.at(size_t(column))))
-            return *value;
-    const QString *value = FValues.Find(FFieldSlots.at(size_t(column)));
+    const TFieldSlot &field = FFieldSlots.at(size_t(column));
+    const QString *value = (field.InSubRecord ? FSubValues : FValues).Find(field.Slot);
     return value ? *value : QString();
 }
 
@@ -484,11 +522,14 @@ void TXmlReader::CollectColumns()
     }
     AddLateSelectedColumns();
     FFieldNames = FColumns.Names;
+    // A column under the sub-record path is the sub-record's alone: the record's own walk may
+    // have met the name in another of its sub-records.
+    const QString subRecordKey = FRecordOn.isEmpty() ? QString() : Key(FRecordOn + u'.');
     FFieldSlots.clear();
-    FFieldSubSlots.clear();
     for (const QString &name : FFieldNames) {
-        FFieldSlots.push_back(FValues.SlotOf(Key(name)));
-        FFieldSubSlots.push_back(FSubValues.SlotOf(Key(name)));
+        const QString key = Key(name);
+        const bool inSubRecord = !subRecordKey.isEmpty() && key.startsWith(subRecordKey);
+        FFieldSlots.push_back({inSubRecord, (inSubRecord ? FSubValues : FValues).SlotOf(key)});
     }
 }
 

@@ -113,6 +113,8 @@ private:
     TXmlTree &LoadDocument();
     void ForgetDocument();
     void LocateDataItemContainer();
+    [[noreturn]] void FailRecordPath(const QString &message) const;
+    void WarnPassedOver(const TXmlNode *parent, const QString &name);
     std::vector<TXmlNode *> LocateRecordOnContainer(TXmlNode *record) const;
     TXmlNode *RecordAt(int index) const;
     bool CanLoadRow() const;
@@ -155,9 +157,14 @@ private:
     int FRowCount = 0;
     bool FPastEnd = false;
     TColumnList FColumns;
-    // The slots of the field names' values in FValues and FSubValues.
-    std::vector<int> FFieldSlots;
-    std::vector<int> FFieldSubSlots;
+    // Where each field's value is: its slot in FSubValues for a column under the sub-record
+    // path, else in FValues.
+    struct TFieldSlot
+    {
+        bool InSubRecord;
+        int Slot;
+    };
+    std::vector<TFieldSlot> FFieldSlots;
     // Node name as stored → its case-folded form, for the document read now.
     mutable QHash<TNameSpot, QString> FNameKeys;
 };

@@ -20,8 +20,9 @@ public:
     virtual void BindEvents() = 0;
     virtual void Reset();
     virtual void Output(const QString &text);
-    // A line that reports a failure: output like any other line. Outputers whose run nobody
-    // watches also pass it on where a person or a scheduler sees it.
+    // A line that reports a failure, or a warning that rows are left out or imported empty:
+    // output like any other line. Outputers whose run nobody watches also pass it on where a
+    // person or a scheduler sees it.
     virtual void OutputError(const QString &text);
 
 private:
@@ -47,8 +48,9 @@ private:
     TConvertStatus *FStatus = nullptr;
 };
 
-// The command line's outputer: errors, the error-limit text and each item's summary go to the
-// log file. Failures also go to the error sink, when one is set (the command line's stderr).
+// The command line's outputer: errors, warnings, the error-limit text and each item's summary
+// go to the log file. Failures and warnings also go to the error sink, when one is set (the
+// command line's stderr).
 class TLogConvertOutputer : public TConvertOutputer
 {
 public:

@@ -29,7 +29,12 @@ void TSessionExecutor::SetSession(TTaskSession *session)
 TConvertSessionExecutor::TConvertSessionExecutor()
     : FConverter(std::make_unique<TGridDataConverter>())
 {
-    FConverter->OnWarning = [this](const QString &text) { OutputLine(text); };
+    // Rows left out or imported empty: like a failure, a scheduler that reads only stderr must
+    // learn of it.
+    FConverter->OnWarning = [this](const QString &text) {
+        FOutputer->OutputError(text);
+        TLog::GetGlobalLogger().Debug(text);
+    };
 }
 
 TConvertSessionExecutor::~TConvertSessionExecutor() = default;

@@ -227,6 +227,13 @@ TEST_F(ImportRigTest, RunsThatCannotImportFailWithTheReason)
              return QStringList{QStringLiteral("session=") + WriteSession(QStringLiteral("b.xif"), xml)};
          },
          "stream terminated prematurely"},
+        {"record path that matches nothing",
+         [&] {
+             const QString xml = WriteFile(QStringLiteral("rows.xml"),
+                                           "<?xml version=\"1.0\"?>\n<r><row id=\"1\"/></r>");
+             return QStringList{QStringLiteral("session=") + WriteSession(QStringLiteral("p.xif"), xml)};
+         },
+         "The record path \"<r>|<rec>\" matches no element \"rec\" below \"r\"."},
         {"missing session",
          [&] {
              return QStringList{QStringLiteral("session=") + WriteSession(QStringLiteral("m.xif"), good),

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QStringPrinter.h>
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,6 @@ TEST_F(TXmlReaderTest, RecordPathSublevelAndSubRecordsGiveTheirRows)
           "lines.line.qty"},
          {"1|new|Ann|Oslo|2024-01-02|A1|2", "1|new|Ann|Oslo|2024-01-02|B2|1",
           "2||Bob||2024-01-03|C3|5", "2||Bob||2024-01-03|D4|3"}},
-        // No element item: the one row is the root, whose elements all hold containers.
-        {"<orders>|<item>", 1, "", {}, {""}},
         {"", 1, "", {}, {""}},
         // The form an old record tag setting is turned into.
         {"|order", 1, "", {"id", "status", "date"}, {"1|new|2024-01-02", "2||2024-01-03"}},
@@ -311,6 +310,69 @@ TEST_F(TXmlReaderTest, SubRecordCountsAndValues)
     EXPECT_EQ(Rows(Reader), QStringList({"1|a|1", "1|b|", "1|c|3", "2|d|4", "3||"}));
 }
 
+// A column under the sub-record path is read from the sub-record of its row only: a sub-record
+// without the value reads empty, not another sub-record's value that the record's own walk
+// met. The other columns are the record's.
+TEST_F(TXmlReaderTest, SubRecordColumnsReadOnlyTheirSubRecord)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        QStringList rows;
+    } cases[] = {
+        {"second lacks",
+         "<r><op><name>O</name><ps><p><name>A</name><gsm><apn>a.net</apn></gsm></p>"
+         "<p><name>B</name></p></ps></op></r>",
+         {"O|A|a.net", "O|B|"}},
+        {"first lacks",
+         "<r><op><name>O</name><ps><p><name>A</name></p>"
+         "<p><name>B</name><gsm><apn>b.net</apn></gsm></p></ps></op></r>",
+         {"O|A|", "O|B|b.net"}},
+        {"record without sub-records",
+         "<r><op><name>O</name><ps><p><name>A</name><gsm><apn>a.net</apn></gsm></p></ps></op>"
+         "<op><name>Q</name></op></r>",
+         {"O|A|a.net", "Q||"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenReader(WriteFile(QString::fromUtf8(c.name) + ".xml", c.xml),
+                   QStringLiteral("<r>|<op>"), 4, QStringLiteral("ps.p"));
+        EXPECT_EQ(Columns(Reader), QStringList({"name", "ps.p.name", "ps.p.gsm.apn"}));
+        EXPECT_EQ(Rows(Reader), c.rows);
+    }
+}
+
+// A part of the sub-record path that matches several elements is followed into each of them:
+// the sub-records of all are the record's, in document order.
+TEST_F(TXmlReaderTest, SubRecordsAreGatheredBelowEveryMatchOfAPart)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        const char *recordOn;
+        QStringList rows;
+    } cases[] = {
+        {"two lists",
+         "<r><o n=\"1\"><ls><l s=\"a\"/><l s=\"b\"/></ls><x/><ls><l s=\"c\"/></ls></o>"
+         "<o n=\"2\"><ls><l s=\"d\"/></ls></o></r>",
+         "ls.l", {"1|a", "1|b", "1|c", "2|d"}},
+        {"two levels",
+         "<r><o n=\"1\"><g><ls><l s=\"a\"/></ls><ls><l s=\"b\"/><l s=\"c\"/></ls></g>"
+         "<g><ls><l s=\"d\"/></ls></g><g/></o></r>",
+         "g.ls.l", {"1|a", "1|b", "1|c", "1|d"}},
+        {"lists without lines", "<r><o n=\"1\"><ls/><ls/></o></r>", "ls.l", {"1|"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenReader(WriteFile(QString::fromUtf8(c.name) + ".xml", c.xml), QStringLiteral("<r>|<o>"),
+                   1, QString::fromUtf8(c.recordOn));
+        EXPECT_EQ(Reader.GetRowCount(), c.rows.size());
+        EXPECT_EQ(Rows(Reader), c.rows);
+    }
+}
+
 TEST_F(TXmlReaderTest, SubRecordColumnsComeFromLaterRecordsWhenTheFirstHasNone)
 {
     const QString file =
@@ -381,12 +443,76 @@ TEST_F(TXmlReaderTest, DocumentTypeWithContentModelsIsRead)
     EXPECT_EQ(Rows(Reader), QStringList({"1|x", "2|y"}));
 }
 
+// A path that leads nowhere is refused: read as the one row of its container, it imported the
+// container as a record.
 TEST_F(TXmlReaderTest, RecordPathThatLeadsNowhereRaises)
 {
-    EXPECT_THROW(OpenReader(DataFile("orders.xml"), QStringLiteral("<orders>|<nothing>|<order>")),
-                 Exception);
-    EXPECT_THROW(OpenReader(DataFile("orders.xml"), QStringLiteral("<orders>|order|<line>")),
-                 Exception);
+    const struct
+    {
+        const char *dataItem;
+        const char *message;
+    } cases[] = {
+        {"<orders>|<nothing>|<order>", "Element \"nothing\" of the record path not found below "
+                                       "\"orders\""},
+        {"<orders>|order|<line>", "Element \"order\" of the record path not found below "
+                                  "\"orders\""},
+        {"<orders>|<item>", "The record path \"<orders>|<item>\" matches no element \"item\" "
+                            "below \"orders\"."},
+        {"|item", "The record path \"|item\" matches no element \"item\" below \"orders\"."},
+        {"<orders>|<order>|<line>", "The record path \"<orders>|<order>|<line>\" matches no "
+                                    "element \"line\" below \"order\"."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dataItem);
+        try {
+            OpenReader(DataFile("orders.xml"), QString::fromUtf8(c.dataItem));
+            ADD_FAILURE() << "opened with " << Reader.GetRowCount() << " rows";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(Reader.GetRowCount(), 0);
+    }
+}
+
+// A middle part of the path follows the first element of its name; the records below the
+// others of that name are left out, which the item's log and the process log are told once.
+TEST_F(TXmlReaderTest, PassedOverElementsOfTheRecordPathAreWarned)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray xml;
+        const char *dataItem;
+        QStringList rows;
+        const char *warning; // empty: none
+    } cases[] = {
+        {"three batches",
+         "<r><batch><rec a=\"1\"/><rec a=\"2\"/></batch><batch><rec a=\"3\"/></batch>"
+         "<other/><Batch><rec a=\"4\"/></Batch></r>",
+         "<r>|<batch>|<rec>", {"1", "2"},
+         "Warning: the record path \"<r>|<batch>|<rec>\" follows the first of 3 elements "
+         "\"batch\" below \"r\" in \"%1\"; the records below the other 2 are not imported."},
+        {"one batch", "<r><batch><rec a=\"1\"/><rec a=\"2\"/></batch><other/></r>",
+         "<r>|<batch>|<rec>", {"1", "2"}, ""},
+        {"records repeat", "<r><rec a=\"1\"/><rec a=\"2\"/></r>", "<r>|<rec>", {"1", "2"}, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteFile(QString::fromUtf8(c.name) + ".xml", c.xml);
+        TMemoryLogAppender log;
+        TLog::GetGlobalLogger().AddAppender(&log);
+        const auto detach = qScopeGuard([&] { TLog::GetGlobalLogger().RemoveAppender(&log); });
+        OpenReader(file, QString::fromUtf8(c.dataItem));
+        EXPECT_EQ(Rows(Reader), c.rows);
+        const QStringList expected =
+            *c.warning ? QStringList(QString::fromUtf8(c.warning).arg(file)) : QStringList();
+        EXPECT_EQ(Reader.TakeWarnings(), expected);
+        const QStringList warned = log.GetText().split(u'\n').filter(QStringLiteral("\t[warn]\t"));
+        ASSERT_EQ(warned.size(), expected.size()) << log.GetText().toStdString();
+        if (!expected.isEmpty()) {
+            EXPECT_TRUE(warned.first().contains(QStringLiteral("XmlReader: the record path")));
+        }
+    }
 }
 
 TEST_F(TXmlReaderTest, ChildNamesAndTryDataItem)

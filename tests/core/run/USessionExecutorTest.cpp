@@ -49,7 +49,12 @@ QByteArray RecordsXml(int count)
 class SessionExecutorTest : public testing::Test
 {
 protected:
-    void SetUp() override { TDebugHelper::ClearLog(); }
+    void SetUp() override
+    {
+        TDebugHelper::ClearLog();
+        // Where the command line sends the lines a scheduler must see: stderr.
+        FOutputer.OnErrorLine = [this](const QString &text) { FStderr.append(text); };
+    }
 
     QString WriteXml(const QString &name, const QByteArray &content)
     {
@@ -110,6 +115,7 @@ protected:
     TRunFactory FFactory;
     TRecordingSink FSink;
     TLinesOutputer FOutputer;
+    QStringList FStderr;
     TConvertSessionExecutor FExecutor;
 };
 
@@ -283,10 +289,17 @@ TEST_F(SessionExecutorTest, ItemsThatCannotRunAreRefusedWithNothingWritten)
          "SourceOptions.OriginColumnCount: 3. "},
         {"table cannot be emptied", RecordsXml(2),
          [](TConvertSession &s) { Writer(s).FailBeforeWork = true; }, "table cannot be emptied"},
+        {"record path matches nothing", RecordsXml(2),
+         [](TConvertSession &s) {
+             dynamic_cast<TXmlSourceOptions &>(s.SourceSetOptions().SourceOptions())
+                 .SetDataItem(QStringLiteral("<r>|<row>"));
+         },
+         "The record path \"<r>|<row>\" matches no element \"row\" below \"r\"."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         FOutputer.Errors.clear();
+        FStderr.clear();
         FSink.Noted.clear();
         auto session = NewSession(c.xml);
         c.arrange(*session);
@@ -298,8 +311,30 @@ TEST_F(SessionExecutorTest, ItemsThatCannotRunAreRefusedWithNothingWritten)
         EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("Convert Failed")));
         if (c.error) {
             EXPECT_TRUE(FOutputer.Errors.contains(QString::fromUtf8(c.error)));
+            EXPECT_TRUE(FStderr.contains(QString::fromUtf8(c.error)));
         }
     }
+}
+
+// The records below the elements a record path passes over are not imported: the item still
+// imports what the path reaches, and its log and stderr say once what was left out.
+TEST_F(SessionExecutorTest, RecordsPassedOverByThePathAreWarnedInTheLogAndOnStderr)
+{
+    auto session = NewSession("<r><g><rec><a>1</a><b>x1</b><c>y1</c></rec></g>"
+                              "<g><rec><a>2</a><b>x2</b><c>y2</c></rec></g>"
+                              "<g><rec><a>3</a><b>x3</b><c>y3</c></rec></g></r>");
+    dynamic_cast<TXmlSourceOptions &>(session->SourceSetOptions().SourceOptions())
+        .SetDataItem(QStringLiteral("<r>|<g>|<rec>"));
+    EXPECT_TRUE(Run(*session));
+    EXPECT_EQ(Writer(*session).Committed, QStringList({"1|x1|y1"}));
+    const QString warning =
+        QStringLiteral("Warning: the record path \"<r>|<g>|<rec>\" follows the first of 3 elements "
+                       "\"g\" below \"r\" in \"%1\"; the records below the other 2 are not "
+                       "imported.")
+            .arg(FDir.filePath(QStringLiteral("in.xml")));
+    EXPECT_EQ(FOutputer.Lines.count(warning), 1) << FOutputer.Lines.join(u'\n').toStdString();
+    EXPECT_EQ(FStderr, QStringList{warning});
+    EXPECT_EQ(FSink.Worst(), ecSuccess);
 }
 
 TEST_F(SessionExecutorTest, AStructureOnlyDestinationTakesNoRows)
