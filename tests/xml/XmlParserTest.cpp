@@ -514,6 +514,20 @@ TEST(TxdXmlParser, SingleByteCodePagesAreReadByteForByte)
     }
 }
 
+TEST(TxdXmlParser, ThaiFilesReadTheBytesOfTheWindowsCodePage)
+{
+    // Thai text from Windows holds the euro sign and typographic quotes of code page 874,
+    // which the standard the file names leaves out.
+    for (const char *name : {"TIS-620", "tis620", "TIS620-0"}) {
+        SCOPED_TRACE(name);
+        TRecordedDocument d;
+        d.Doc.LoadFromText(QByteArray("<?xml version=\"1.0\" encoding=\"") + name
+                           + "\"?><r>\x80 \x93\xA1\x94\x85</r>");
+        EXPECT_TRUE(d.Doc.Refusal().isEmpty()) << d.Doc.Refusal().constData();
+        EXPECT_EQ(RootValue(d.Doc), QString::fromUtf16(u"\u20AC \u201C\u0E01\u201D\u2026"));
+    }
+}
+
 TEST(TxdXmlParser, DecodingErrorsGiveTheBadBytesPosition)
 {
     const QByteArray sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";        // 42 bytes

@@ -250,7 +250,7 @@ void TxdXmlParser::DeclareEncoding(const QByteArray &name)
         if (codePage != 0) {
             converter = ConverterOfCodePage(codePage);
         } else if (!name.isEmpty()) {
-            converter = name; // not in the table: the converter may still know it
+            converter = ConverterOfName(view); // not in the table: the converter may know it
         }
         if (codePage == 1200 || codePage == 1201 || codePage == 65001 || converter.isEmpty()) {
             // UTF-16 named in text that was readable as 8-bit is a wrong declaration.
