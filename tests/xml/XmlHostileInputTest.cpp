@@ -102,3 +102,146 @@ TEST(TxdXmlHostileInput, UnresolvedReferencesAreRefusedWhereAsked)
         EXPECT_TRUE(lenient.Refusal().isEmpty()) << lenient.Refusal().constData();
     }
 }
+
+// Broken documents as the import loads them. Each must be refused, and the refusal must say
+// where, so that the file can be mended; the place is where the message's position stands.
+TEST(TxdXmlHostileInput, BrokenDocumentsAreRefusedWithTheirLineAndColumn)
+{
+    const struct
+    {
+        const char *label;
+        QByteArray text;
+        const char *refusal, *place;
+    } cases[] = {
+        // No root element: there is nothing to read, which is not an empty table.
+        {"only a declaration", "<?xml version=\"1.0\"?>\n",
+         "document ends before its root element at pos 22", "(line 2, column 1)"},
+        {"declaration, document type and comments",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE r>\n<!-- c -->",
+         "document ends before its root element at pos 45", "(line 3, column 11)"},
+        {"only a comment", "<!-- nothing -->", "document ends before its root element",
+         "(line 1, column 17)"},
+        {"only white space", "  \n\t \n ", "document ends before its root element at pos 7",
+         "(line 3, column 2)"},
+        {"only an instruction", "<?pi x?>\n", "document ends before its root element",
+         "(line 2, column 1)"},
+        // The declaration.
+        {"declaration's ?> broken", "<?xml version=\"1.0\"? >\n<r/>", "illegal end tag",
+         "(line 1, column 22)"},
+        {"declaration's ?> missing", "<?xml version=\"1.0\"\n<r/>", "illegal",
+         "(line 2, column 1)"},
+        {"declaration's > missing", "<?xml version=\"1.0\"?\n<r/>", "illegal end tag",
+         "(line 2, column 1)"},
+        {"declaration without version", "<?xml encoding=\"UTF-8\"?><r/>",
+         "illegal declaration", "(line 1, column 7)"},
+        {"declaration with a broken version", "<?xml version=\"one\"?><r/>",
+         "illegal declaration", "(line 1, column 7)"},
+        {"declaration with an empty encoding", "<?xml version=\"1.0\" encoding=\"\"?><r/>",
+         "illegal declaration", "(line 1, column 21)"},
+        {"declaration with a broken encoding", "<?xml version=\"1.0\" encoding=\"UTF 8\"?><r/>",
+         "illegal declaration", "(line 1, column 21)"},
+        {"declaration with a broken standalone",
+         "<?xml version=\"1.0\" standalone=\"maybe\"?><r/>", "illegal declaration",
+         "(line 1, column 21)"},
+        {"declaration with an unknown part", "<?xml version=\"1.0\" lang=\"en\"?><r/>",
+         "illegal declaration", "(line 1, column 21)"},
+        {"declaration parts out of order",
+         "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><r/>",
+         "illegal declaration", "(line 1, column 38)"},
+        // Start and end tags.
+        {"empty-element tag without >", "<r><a/<b/></r>", "illegal end tag", "(line 1, column 8)"},
+        {"start tag without > before the next tag", "<r><a<b/></r>", "illegal element name",
+         "(line 1, column 5)"},
+        {"start tag with a quote in its name", "<r><a\"b\"/></r>", "illegal element name",
+         "(line 1, column 5)"},
+        {"element without a name", "<r><>x</></r>", "illegal element name", "(line 1, column 5)"},
+        {"element whose name is cut by white space", "<r>< a=\"1\"/></r>",
+         "illegal element name", "(line 1, column 5)"},
+        {"end tag without >", "<r><a>x</a\n<b/></r>", "begin and end tag mismatch",
+         "(line 2, column 5)"},
+        {"end tag cut", "<r>x</r", "stream terminated prematurely", "(line 1, column 8)"},
+        {"stray end tag", "<r/></r>", "unsupported tag", "(line 1, column 7)"},
+        // Attributes.
+        {"attribute without value", "<r a/>", "illegal attribute name", "(line 1, column 4)"},
+        {"attribute with = but no value", "<r a=/>", "attribute value without quotes",
+         "(line 1, column 7)"},
+        {"attribute without quotes", "<r a=1>x</r>", "attribute value without quotes",
+         "(line 1, column 7)"},
+        {"attribute without closing quote", "<r a=\"1>x</r>", "stream terminated prematurely",
+         "(line 1, column 14)"},
+        {"attribute without name", "<r =\"1\"/>", "illegal attribute name", "(line 1, column 4)"},
+        {"attributes without white space between", "<r a=\"1\"b=\"2\"/>",
+         "white space missing before attribute", "(line 1, column 9)"},
+        {"< in an attribute value", "<r a=\"x<y\"/>", "illegal \"<\" in attribute value",
+         "(line 1, column 8)"},
+        // References to what is no character.
+        {"reference to a control character", "<r>&#1;</r>", "unresolved reference",
+         "(line 1, column 4)"},
+        {"reference to U+FFFE", "<r a=\"&#xFFFE;\"/>", "unresolved reference",
+         "(line 1, column 7)"},
+        // Instructions, comments, CDATA sections and document types.
+        {"instruction without target", "<?" "?><r/>", "instruction without target",
+         "(line 1, column 3)"},
+        {"instruction with white space for target", "<? pi?><r/>", "instruction without target",
+         "(line 1, column 3)"},
+        {"instruction cut after the root", "<r/><?pi x", "stream terminated prematurely",
+         "(line 1, column 11)"},
+        {"comment cut before the root", "<!-- c -><r/>", "stream terminated prematurely",
+         "(line 1, column 14)"},
+        {"comment opener broken", "<!- c --><r/>", "illegal tag", "(line 1, column 5)"},
+        {"CDATA section before the root", "<![CDATA[x]]><r/>", "misplaced tag (\"CData\")",
+         "(line 1, column 10)"},
+        {"CDATA section after the root", "<r/><![CDATA[x]]>", "misplaced tag (\"CData\")",
+         "(line 1, column 14)"},
+        {"CDATA section cut", "<r><![CDATA[x</r>", "stream terminated prematurely",
+         "(line 1, column 18)"},
+        {"document type after the root", "<r/><!DOCTYPE r>", "misplaced tag (\"DocType\")",
+         "(line 1, column 14)"},
+        {"second document type", "<!DOCTYPE r><!DOCTYPE r><r/>", "misplaced tag (\"DocType\")",
+         "(line 1, column 22)"},
+        {"document type without name", "<!DOCTYPE><r/>", "document type without name",
+         "(line 1, column 11)"},
+        {"document type literal without quotes", "<!DOCTYPE r SYSTEM r.dtd><r/>",
+         "quote char expected", "(line 1, column 21)"},
+        {"document type subset not closed", "<!DOCTYPE r [<!ELEMENT r ANY>\n<r/>", "illegal tag",
+         "(line 2, column 2)"},
+        {"document type cut", "<!DOCTYPE r", "stream terminated prematurely",
+         "(line 1, column 12)"},
+        {"markup declaration outside a document type", "<!ELEMENT r ANY><r/>",
+         "misplaced tag (\"DtdElement\")", "(line 1, column 10)"},
+        // Lines and columns counted over text the parser has already let go of.
+        {"far along one long line",
+         "<r>" + QByteArray("<a/>").repeated(1000) + "<b =\"1\"/></r>", "illegal attribute name",
+         "(line 1, column 4007)"},
+        {"after many lines", "<r>\n" + QByteArray("<a/>\n").repeated(1000) + "<b =\"1\"/></r>",
+         "illegal attribute name", "(line 1002, column 4)"},
+        // Content outside the root.
+        {"text after the root", "<r/>x", "text after the root element", "(line 1, column 5)"},
+        {"second element after the root", "<r/>\n<r/>", "element after the root element",
+         "(line 2, column 2)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        TXmlTree doc;
+        doc.StopOnRefusal = true;
+        doc.RefuseUnresolvedReferences = true;
+        try {
+            doc.LoadFromText(c.text);
+        } catch (const Exception &error) {
+            ADD_FAILURE() << "raised " << error.Message().toStdString();
+            continue;
+        }
+        const QByteArray &refusal = doc.Refusal();
+        EXPECT_TRUE(refusal.startsWith(c.refusal)) << refusal.constData();
+        EXPECT_TRUE(refusal.endsWith(c.place)) << refusal.constData();
+    }
+    // A declaration of the document type that is cut short raises, and says where too.
+    TXmlTree cut;
+    try {
+        cut.LoadFromText("<!DOCTYPE r [\n<!ELEMENT r (a)");
+        ADD_FAILURE() << "read";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.Message().endsWith(QStringLiteral("(line 2, column 16)")))
+            << error.Message().toStdString();
+    }
+}

@@ -206,6 +206,12 @@ TEST(TxdXmlParser, OddButWellFormedMarkupIsReadWhole)
         {"style sheet", "<?xml-stylesheet href=\"s.xsl\"?><d/>", "d"},
         {"markup characters inside values", "<d a = \"x>y\" b='say \"hi\"' c=\"a/b\"/>", "d"},
         {"lenient names", "<1d:x-\xC3\xA4 b.c=\"1\" _=\"2\"/>", "1d:x-\xC3\xA4"},
+        {"declaration with every part",
+         "<?xml version='1.1' encoding = 'ISO-8859-1' standalone='no' ?>\n<d/>", "d"},
+        {"public document type, instructions and comments around the root",
+         "<?xml version=\"1.0\"?><!-- a --><!DOCTYPE d PUBLIC \"-//x//y\" \"d.dtd\"><?pi a?>"
+         "<d>&#9;&#xA;</d><?pi b?><!-- c -->\n",
+         "d"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -508,6 +514,20 @@ TEST(TxdXmlParser, SingleByteCodePagesAreReadByteForByte)
     }
 }
 
+TEST(TxdXmlParser, ThaiFilesReadTheBytesOfTheWindowsCodePage)
+{
+    // Thai text from Windows holds the euro sign and typographic quotes of code page 874,
+    // which the standard the file names leaves out.
+    for (const char *name : {"TIS-620", "tis620", "TIS620-0"}) {
+        SCOPED_TRACE(name);
+        TRecordedDocument d;
+        d.Doc.LoadFromText(QByteArray("<?xml version=\"1.0\" encoding=\"") + name
+                           + "\"?><r>\x80 \x93\xA1\x94\x85</r>");
+        EXPECT_TRUE(d.Doc.Refusal().isEmpty()) << d.Doc.Refusal().constData();
+        EXPECT_EQ(RootValue(d.Doc), QString::fromUtf16(u"\u20AC \u201C\u0E01\u201D\u2026"));
+    }
+}
+
 TEST(TxdXmlParser, DecodingErrorsGiveTheBadBytesPosition)
 {
     const QByteArray sjis = "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>";        // 42 bytes
@@ -519,17 +539,18 @@ TEST(TxdXmlParser, DecodingErrorsGiveTheBadBytesPosition)
         QByteArray bytes;
         const char *refusal;
     } cases[] = {
-        // A CR LF before the byte counts as one, as everywhere in the text.
+        // A CR LF before the byte counts as one, as everywhere in the text; lines and columns
+        // count from 1.
         {"Shift_JIS lead byte without its second", sjis + "\r\n<r>\x81</r>",
-         "invalid byte sequence for encoding \"CP932\" at pos 46"},
+         "invalid byte sequence for encoding \"CP932\" at pos 46 (line 2, column 4)"},
         {"byte windows-1255 lacks", hebrew + "\r\n<r>ab\xFF</r>",
-         "invalid byte sequence for encoding \"CP1255\" at pos 51"},
+         "invalid byte sequence for encoding \"CP1255\" at pos 51 (line 2, column 6)"},
         {"in a later chunk", hebrew + "<r>" + far + "\xFF</r>",
-         "invalid byte sequence for encoding \"CP1255\" at pos 100048"},
+         "invalid byte sequence for encoding \"CP1255\" at pos 100048 (line 1, column 100049)"},
         {"unpaired surrogate",
          "\xFF\xFE" + Encode("<r>\r\nab", "UTF-16LE") + QByteArray("\x00\xD8", 2)
              + Encode("x</r>", "UTF-16LE"),
-         "invalid byte sequence for encoding \"UTF-16LE\" at pos 6"},
+         "invalid byte sequence for encoding \"UTF-16LE\" at pos 6 (line 2, column 3)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);

@@ -104,7 +104,8 @@ const char *PredefinedEntity(std::string_view ref)
 }
 
 // The character of a numeric character reference ("&#65;", "&#x41;"); -1 when the reference
-// is not one or stands for no character a text may hold (0, a surrogate, beyond Unicode).
+// is not one or stands for no character a text may hold (0 and the other control characters
+// but tab and line breaks, a surrogate, U+FFFE and U+FFFF, beyond Unicode).
 int32_t ReferencedCharacter(std::string_view ref)
 {
     if (ref.size() <= 3 || ref[1] != '#')
@@ -130,7 +131,8 @@ int32_t ReferencedCharacter(std::string_view ref)
         if (code > 0x10FFFF)
             return -1;
     }
-    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
+    if ((code < 0x20 && code != 0x9 && code != 0xA && code != 0xD)
+        || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
         return -1;
     return int32_t(code);
 }

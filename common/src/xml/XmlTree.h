@@ -614,7 +614,8 @@ public:
     // The first message of the last load after which the tree is not the whole document (data
     // cut short, markup that cannot be read, bytes not of the encoding); empty when the
     // document was read whole. The parser sets it by the kind of the problem, so a reader
-    // that refuses such a document never depends on how a message is worded.
+    // that refuses such a document never depends on how a message is worded. It ends with
+    // the line and column where the problem stands: " (line 3, column 14)", both from 1.
     const QByteArray &Refusal() const { return FRefusal; }
     // Parsing ends at the first refusal: nothing read after it is used.
     bool StopOnRefusal = false;

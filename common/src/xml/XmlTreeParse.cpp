@@ -53,8 +53,9 @@ QByteArray Excerpt(std::string_view text)
 }
 
 // Reads a quoted text: white space, the quote (double or single) and the text up to the same
-// quote. Without a quote the text stays empty and the quote is 0. closed tells whether the
-// closing quote was found before the data ended.
+// quote. Without a quote the text stays empty and the quote is 0; the caller says how bad
+// that is, with QuoteExpected. closed tells whether the closing quote was found before the
+// data ended.
 std::string_view ReadQuoted(TxdXmlParser &parser, char &quote, bool *closed = nullptr)
 {
     const int q = parser.ReadWhiteSpace();
@@ -62,9 +63,88 @@ std::string_view ReadQuoted(TxdXmlParser &parser, char &quote, bool *closed = nu
         quote = char(q);
         return parser.ReadUntilByte(quote, closed);
     }
-    parser.Report(dlWarn, FormatMessage("quote char expected at pos %lld", (long long)parser.Position()));
     quote = 0;
     return {};
+}
+
+QByteArray QuoteExpected(const TxdXmlParser &parser)
+{
+    return FormatMessage("quote char expected at pos %lld", (long long)parser.Position());
+}
+
+// Bytes that no element name holds: met in one, they show that the markup around it was lost
+// (a ">" missing before the next tag, a name cut off by a blank).
+inline constexpr auto ElementNameRefusedBytes = ByteSet("<&\"'=");
+
+bool IsElementName(std::string_view name)
+{
+    return !name.empty()
+           && std::none_of(name.begin(), name.end(), [](char c) {
+                  return ElementNameRefusedBytes[static_cast<unsigned char>(c)];
+              });
+}
+
+// The parts of a declaration in the only order they may come, each with the check of its
+// value: a declaration that does not say what it means cannot tell how the file was written.
+bool IsVersionNumber(const QByteArray &value)
+{
+    return value.size() > 2 && value.startsWith("1.")
+           && std::all_of(value.begin() + 2, value.end(),
+                          [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool IsEncodingName(const QByteArray &value)
+{
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    return !value.isEmpty() && letter(value[0])
+           && std::all_of(value.begin() + 1, value.end(), [&](char c) {
+                  return letter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+              });
+}
+
+bool IsStandaloneValue(const QByteArray &value)
+{
+    return value == "yes" || value == "no";
+}
+
+constexpr struct
+{
+    const char *Name;
+    bool (*Valid)(const QByteArray &value);
+    bool Required;
+} DeclarationParts[] = {
+    {"version", IsVersionNumber, true},
+    {"encoding", IsEncodingName, false},
+    {"standalone", IsStandaloneValue, false},
+};
+
+// Refuses a declaration whose parts are missing, unknown, out of order or of a wrong value.
+// position is where the declaration begins, for a part that is missing.
+void CheckDeclaration(TxdXmlParser &parser, const TXmlNode &declaration, int64_t position)
+{
+    const int count = declaration.GetAttributeCount();
+    int index = 0;
+    const char *wrong = nullptr;
+    for (const auto &part : DeclarationParts) {
+        const bool given = index < count && declaration.GetAttributeName(index) == part.Name;
+        if (given && part.Valid(declaration.GetAttributes(index)->GetValue())) {
+            ++index;
+        } else if (given || part.Required) {
+            wrong = part.Name;
+            break;
+        }
+    }
+    if (!wrong && index == count)
+        return;
+    QByteArray name = wrong;
+    if (index < count) { // the part at hand is there, with a wrong value, unknown or misplaced
+        const TXmlNode *attribute = declaration.GetAttributes(index);
+        name = attribute->GetName();
+        position = attribute->SourcePos();
+    }
+    parser.Refuse(dlFail, FormatMessage("illegal declaration (\"%s\") at pos %lld",
+                                        name.constData(), (long long)position),
+                  position);
 }
 
 // Reads the white space between the parts of a tag and returns the byte after it. Anything
@@ -136,10 +216,12 @@ void CheckReferences(TxdXmlParser &parser, std::string_view text, int64_t positi
         || !std::memchr(text.data(), '&', text.size()))
         return;
     const std::string_view ref = FindUnresolvedReference(text);
-    if (!ref.empty())
+    if (!ref.empty()) {
+        const int64_t at = position + (ref.data() - text.data());
         parser.Refuse(dlFail, FormatMessage("unresolved reference (\"%s\") at pos %lld",
-                                            Excerpt(ref).constData(),
-                                            (long long)(position + (ref.data() - text.data()))));
+                                            Excerpt(ref).constData(), (long long)at),
+                      at);
+    }
 }
 
 // The names of a start tag's attributes, to refuse one given twice: which of its values a
@@ -189,6 +271,9 @@ TXmlNode *TxdQuotedText::Parse(TxdXmlParser &parser)
     if (quote) {
         SetStoredText(text);
         FQuote = quote;
+    } else {
+        // A literal of a document type without its quotes: the rest of it is read as markup.
+        parser.Refuse(dlWarn, QuoteExpected(parser));
     }
     return this;
 }
@@ -203,11 +288,13 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
         parser.ReportPrematureEnd();
         return this;
     }
-    if (stopped != '=' || std::any_of(name.begin(), name.end(), IsWhite)) {
+    if (stopped != '=' || name.empty() || std::any_of(name.begin(), name.end(), IsWhite)) {
         // A quote or ">" was lost before this: read on to the next "=", the name would
         // swallow the markup between, and the elements in it would be lost.
-        parser.Refuse(dlFail, FormatMessage("illegal attribute name (\"%s\") at pos %lld",
-                                            Excerpt(name).constData(), (long long)FSourcePos));
+        parser.Refuse(dlFail,
+                      FormatMessage("illegal attribute name (\"%s\") at pos %lld",
+                                    Excerpt(name).constData(), (long long)FSourcePos),
+                      FSourcePos);
         if (stopped == '>')
             parser.MoveBack(); // the start tag ends here
         return this;
@@ -236,11 +323,13 @@ TXmlNode *TxdAttribute::Parse(TxdXmlParser &parser)
                 parser.Position() - 1 - int64_t(value.size()) + (less - value.data());
             parser.Refuse(dlFail,
                           FormatMessage("illegal \"<\" in attribute value (\"%s\") at pos %lld",
-                                        Excerpt(name).constData(), (long long)at));
+                                        Excerpt(name).constData(), (long long)at),
+                          at);
         }
     } else {
         // The value's first character is gone and the rest is read as further names: the
-        // element has lost a value, so this is a failure, unlike a bare word in a DTD literal.
+        // element has lost a value.
+        parser.Report(dlWarn, QuoteExpected(parser));
         parser.Refuse(dlFail, FormatMessage("attribute value without quotes (\"%s\") at pos %lld",
                                             GetName().constData(),
                                             (long long)parser.Position()));
@@ -262,6 +351,15 @@ TXmlNode *TxdCData::Parse(TxdXmlParser &parser)
 
 TXmlNode *TxdInstruction::Parse(TxdXmlParser &parser)
 {
+    // The target follows the "<?" right away; without one, no reader knows what the
+    // instruction is for.
+    const int first = parser.NextByte();
+    if (first != TxdXmlParser::EndOfData) {
+        parser.MoveBack();
+        if (first == '?' || IsWhite(first))
+            parser.Refuse(dlFail, FormatMessage("instruction without target at pos %lld",
+                                                (long long)parser.Position()));
+    }
     SetStoredText(parser.ReadUntilText("?>"));
     return this;
 }
@@ -289,6 +387,10 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
         if (IsTagEnd(c))
             return char(c);
         parser.MoveBack();
+        if (white.empty())
+            // Two parts run together: a quote or a blank was lost, or the name went on.
+            parser.Refuse(dlFail, FormatMessage("white space missing before attribute at pos %lld",
+                                                (long long)parser.Position()));
         auto *attribute = Create<TxdAttribute>(doc);
         if (int(FLeadingCount) == FNodes.Count()) {
             AppendParsed(attribute); // the usual case: the attributes of a new start tag
@@ -299,9 +401,11 @@ char TxdContainerNode::ParseAttributes(TxdXmlParser &parser)
         attribute->NodeCreated();
         attribute->TxdAttribute::Parse(parser);
         if (!names.Add(attribute->NameId()))
-            parser.Refuse(dlFail, FormatMessage("attribute \"%s\" given twice at pos %lld",
-                                                attribute->GetName().constData(),
-                                                (long long)attribute->SourcePos()));
+            parser.Refuse(dlFail,
+                          FormatMessage("attribute \"%s\" given twice at pos %lld",
+                                        attribute->GetName().constData(),
+                                        (long long)attribute->SourcePos()),
+                          attribute->SourcePos());
         attribute->NodeLoaded();
     }
 }
@@ -346,7 +450,12 @@ TXmlNode *TxdElement::Parse(TxdXmlParser &parser)
         Owner()->Stop = true;
         return this;
     }
-    FNameId = AddId(TrimView(parser.ReadName()));
+    const std::string_view name = TrimView(parser.ReadName());
+    if (!IsElementName(name))
+        parser.Refuse(dlFail, FormatMessage("illegal element name (\"%s\") at pos %lld",
+                                            Excerpt(name).constData(), (long long)FSourcePos),
+                      FSourcePos);
+    FNameId = AddId(name);
     NodeCreated();
     const char c = ParseAttributes(parser);
     FLeadingCount = uint32_t(FNodes.Count());
@@ -555,6 +664,10 @@ TXmlNode *TxdDocType::Parse(TxdXmlParser &parser)
     QByteArray name;
     int c = ReadDeclaredName(parser, name);
     SetName(name);
+    if (name.isEmpty())
+        // The root element it names is what the document type is about.
+        parser.Refuse(dlFail, FormatMessage("document type without name at pos %lld",
+                                            (long long)parser.Position()));
     if (c != '>' && c != '[' && c != TxdXmlParser::EndOfData) {
         parser.MoveBack();
         if (parser.CheckText("SYSTEM")) {
@@ -594,7 +707,8 @@ TXmlNode *TxdDtdElement::Parse(TxdXmlParser &parser)
         throw Exception(QString::fromUtf8(
             FormatMessage("illegal end tag (\"%s\") at line %lld (streampos %lld)",
                           ByteText(end ? end : TxdXmlParser::EndOfData).constData(),
-                          (long long)parser.Line(), (long long)parser.Position())));
+                          (long long)parser.Line(), (long long)parser.Position())
+            + parser.PlaceOf(parser.Position())));
     return this;
 }
 
@@ -604,6 +718,7 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
     FRefusal.clear();
     parser.DetectEncoding();
     bool rootRead = false;
+    bool docTypeRead = false;
     bool textRead = false; // text outside the root, which no reader sees
     bool atStart = true;   // nothing but white space read so far
     while (!Stop) {
@@ -615,7 +730,8 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
         textRead = textRead || !blank;
         if (rootRead && !blank)
             parser.Refuse(dlFail, FormatMessage("text after the root element at pos %lld",
-                                                (long long)position));
+                                                (long long)position),
+                          position);
         if (!KeepWhiteSpace)
             text = TrimView(text);
         if (!text.empty()) {
@@ -647,6 +763,15 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
         if (kind == xeDeclaration && !atStart)
             parser.Refuse(dlFail, FormatMessage("misplaced declaration at pos %lld",
                                                 (long long)parser.Position()));
+        // Content belongs in the root and declarations in the one document type before it.
+        const bool misplaced = kind == xeCData
+                               || (kind >= xeDtdElement && kind <= xeDtdNotation)
+                               || (kind == xeDocType && (rootRead || docTypeRead));
+        if (misplaced)
+            parser.Refuse(dlFail, FormatMessage("misplaced tag (\"%s\") at pos %lld",
+                                                NodeKindName(kind), (long long)parser.Position()));
+        docTypeRead = docTypeRead || kind == xeDocType;
+        const int64_t tagPosition = parser.Position();
         atStart = false;
         if (Stop)
             break;
@@ -665,6 +790,7 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
         node->NodeLoaded();
         if (declaresEncoding) {
             FStrings.Flush();
+            CheckDeclaration(parser, *node, tagPosition);
             parser.DeclareEncoding(node->GetAttributeValueByName("encoding"));
         }
         if (kind == xeComment && DropCommentsOnParse) {
@@ -675,6 +801,10 @@ void TXmlTree::ParseDocument(TxdXmlParser &parser)
     }
     FStrings.Flush();
     parser.FinishDecoding();
+    if (!rootRead && !Stop && FRefusal.isEmpty())
+        // Nothing to read is not an empty table: the file was cut, or is not the one meant.
+        parser.Refuse(dlFail, FormatMessage("document ends before its root element at pos %lld",
+                                            (long long)parser.Position()));
 }
 
 } // namespace tolvane

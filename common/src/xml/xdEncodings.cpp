@@ -108,6 +108,30 @@ const char *ConverterOfCodePage(int codePage)
     return "";
 }
 
+namespace {
+
+// Names outside the table of an encoding that a Windows code page extends: Windows reads such
+// a file through that code page, where the bytes the standard leaves out (the euro sign,
+// typographic quotes) are characters, so they are read the same way here.
+constexpr struct
+{
+    const char *Name;
+    const char *Converter;
+} ExtendedByCodePage[] = {
+    {"TIS-620", "CP874"}, {"TIS620", "CP874"}, {"TIS620-0", "CP874"},
+    {"TIS620.2529-1", "CP874"}, {"TIS620.2533-0", "CP874"}, {"ISO-IR-166", "CP874"},
+};
+
+} // namespace
+
+QByteArray ConverterOfName(std::string_view name)
+{
+    for (const auto &row : ExtendedByCodePage)
+        if (SameTextAscii(name, row.Name))
+            return row.Converter;
+    return QByteArray(name.data(), qsizetype(name.size()));
+}
+
 void AppendUtf8(QByteArray &out, uint32_t c)
 {
     char b[4];

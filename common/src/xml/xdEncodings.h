@@ -22,6 +22,9 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 int CodePageOfName(std::string_view name);
 // The converter name for a code page of the table, empty when none.
 const char *ConverterOfCodePage(int codePage);
+// The converter for a declared name that is not in the table: the name itself, unless a
+// Windows code page extends the encoding it names.
+QByteArray ConverterOfName(std::string_view name);
 
 // Turns bytes of one encoding into UTF-8 chunk by chunk; a character split between two chunks
 // is kept until the next one arrives. Undecodable bytes become U+FFFD and are counted.

@@ -79,6 +79,15 @@ int64_t CountLineFeeds(const char *p, size_t n)
     return count;
 }
 
+// The UTF-8 characters in a text: every byte but the continuation bytes begins one.
+int64_t CountCharacters(const char *p, size_t n)
+{
+    int64_t count = 0;
+    for (const char *end = p + n; p < end; ++p)
+        count += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    return count;
+}
+
 } // namespace
 
 std::string_view TrimEnds(std::string_view text)
@@ -159,16 +168,19 @@ void TxdXmlParser::SetKind(TxdEncodingKind kind, int codePage, const QByteArray 
 
 void TxdXmlParser::NoteInvalidUtf8(size_t from, size_t offset)
 {
-    if (offset != TxdUtf8Check::Valid && FInvalidUtf8 < 0)
+    if (offset != TxdUtf8Check::Valid && FInvalidUtf8 < 0) {
         FInvalidUtf8 = FBase + int64_t(from + offset);
+        FInvalidUtf8Place = PlaceOf(FInvalidUtf8);
+    }
 }
 
 void TxdXmlParser::FinishDecoding()
 {
     if (FInvalidUtf8 >= 0 && !FDecodeReported) {
         FDecodeReported = true;
-        Refuse(dlFail, FormatMessage("invalid byte sequence for encoding \"UTF-8\" at pos %lld",
-                                     (long long)FInvalidUtf8));
+        const QByteArray text = FormatMessage(
+            "invalid byte sequence for encoding \"UTF-8\" at pos %lld", (long long)FInvalidUtf8);
+        RefusePlaced(dlFail, text, text + FInvalidUtf8Place);
     }
 }
 
@@ -176,7 +188,8 @@ void TxdXmlParser::DetectEncoding()
 {
     TXmlTree &doc = *FDocument;
     if (FRaw.size() <= 4) {
-        Refuse(dlWarn, FormatMessage("stream terminated prematurely at pos %d", int(FRaw.size())));
+        Refuse(dlWarn, FormatMessage("stream terminated prematurely at pos %d", int(FRaw.size())),
+               FRaw.size());
         FEof = true;
         return;
     }
@@ -237,7 +250,7 @@ void TxdXmlParser::DeclareEncoding(const QByteArray &name)
         if (codePage != 0) {
             converter = ConverterOfCodePage(codePage);
         } else if (!name.isEmpty()) {
-            converter = name; // not in the table: the converter may still know it
+            converter = ConverterOfName(view); // not in the table: the converter may know it
         }
         if (codePage == 1200 || codePage == 1201 || codePage == 65001 || converter.isEmpty()) {
             // UTF-16 named in text that was readable as 8-bit is a wrong declaration.
@@ -339,8 +352,8 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
         const auto *nul = static_cast<const char *>(std::memchr(FText + start, 0, FEnd - start));
         if (nul) {
             FNulReported = true;
-            Refuse(dlFail, FormatMessage("illegal character (NUL) at pos %lld",
-                                         (long long)(FBase + (nul - FText))));
+            const int64_t at = FBase + (nul - FText);
+            Refuse(dlFail, FormatMessage("illegal character (NUL) at pos %lld", (long long)at), at);
         }
     }
     if (FCheckUtf8 && FInvalidUtf8 < 0) {
@@ -350,9 +363,10 @@ void TxdXmlParser::Convert(const char *bytes, size_t count, bool final)
     }
     if (errors > 0 && !FDecodeReported) {
         FDecodeReported = true;
+        const int64_t at = FBase + int64_t(badAt);
         Refuse(dlFail, FormatMessage("invalid byte sequence for encoding \"%s\" at pos %lld",
-                                     FConverterName.constData(),
-                                     (long long)(FBase + int64_t(badAt))));
+                                     FConverterName.constData(), (long long)at),
+               at);
     }
 }
 
@@ -526,12 +540,40 @@ int TxdXmlParser::ReadWhiteSpaceOn(size_t start, std::string_view *white)
 
 void TxdXmlParser::Refuse(TxdDebugLevel level, const QByteArray &text)
 {
+    Refuse(level, text, Position());
+}
+
+void TxdXmlParser::Refuse(TxdDebugLevel level, const QByteArray &text, int64_t position)
+{
+    RefusePlaced(level, text,
+                 FDocument->FRefusal.isEmpty() ? text + PlaceOf(position) : QByteArray());
+}
+
+void TxdXmlParser::RefusePlaced(TxdDebugLevel level, const QByteArray &text,
+                                const QByteArray &placed)
+{
     if (FDocument->FRefusal.isEmpty()) {
-        FDocument->FRefusal = text;
+        FDocument->FRefusal = placed;
         if (FDocument->StopOnRefusal)
             FDocument->Stop = true;
     }
     Report(level, text);
+}
+
+QByteArray TxdXmlParser::PlaceOf(int64_t position) const
+{
+    // Bytes past the text at hand (a stream too short to be converted) count as characters
+    // of the line it ends on.
+    const auto at = size_t(std::clamp<int64_t>(position - FBase, 0, int64_t(FEnd)));
+    const int64_t beyond = position - FBase - int64_t(at);
+    const char *lineStart = FText + at;
+    while (lineStart > FText && lineStart[-1] != '\n')
+        --lineStart;
+    const int64_t line = FLineBase + CountLineFeeds(FText, size_t(lineStart - FText));
+    const int64_t column = CountCharacters(lineStart, size_t(FText + at - lineStart)) + beyond
+                           + (lineStart == FText ? FColumnBase : 0);
+    return FormatMessage(" (line %lld, column %lld)", (long long)(line + 1),
+                         (long long)(column + 1));
 }
 
 void TxdXmlParser::ReportPrematureEnd(TxdDebugLevel level)
@@ -607,6 +649,10 @@ void TxdXmlParser::DiscardChunks()
     const size_t drop = FChunkStart;
     FDocument->FStrings.Flush(); // values waiting for their ids point into the text
     FLineBase += CountLineFeeds(FText, drop);
+    const auto *lastFeed = static_cast<const char *>(memrchr(FText, '\n', drop));
+    const char *lineStart = lastFeed ? lastFeed + 1 : FText;
+    FColumnBase = (lastFeed ? 0 : FColumnBase)
+                  + CountCharacters(lineStart, size_t(FText + drop - lineStart));
     FBase += int64_t(drop);
     std::memmove(FText, FText + drop, FEnd - drop);
     FPos -= drop;

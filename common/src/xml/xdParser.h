@@ -216,8 +216,13 @@ public:
     TXmlTree *Document() const { return FDocument; }
     void Report(TxdDebugLevel level, const QByteArray &text) { DebugMessage(this, level, text); }
     // Reports a problem after which the tree is not the whole document: the document keeps
-    // the first such message as its refusal, whatever the level and the wording.
+    // the first such message as its refusal, whatever the level and the wording, with the
+    // line and column of the position given (the current one when none is).
     void Refuse(TxdDebugLevel level, const QByteArray &text);
+    void Refuse(TxdDebugLevel level, const QByteArray &text, int64_t position);
+    // The line and column of a position in the text at hand as a refusal ends with them:
+    // " (line 3, column 14)", both counted from 1, columns in characters.
+    QByteArray PlaceOf(int64_t position) const;
     // The data ended inside a construct: the document is cut short.
     void ReportPrematureEnd(TxdDebugLevel level = dlWarn);
 
@@ -245,6 +250,7 @@ private:
     void Reserve(size_t needed);
     void Terminate();
     void NoteInvalidUtf8(size_t from, size_t offset);
+    void RefusePlaced(TxdDebugLevel level, const QByteArray &text, const QByteArray &placed);
     void SetKind(TxdEncodingKind kind, int codePage, const QByteArray &converter,
                  TxdDecoder::TMethod method);
 
@@ -261,6 +267,7 @@ private:
     size_t FChunkStart = 0;  // where the current chunk's text begins
     int64_t FBase = 0;       // text dropped before FText
     int64_t FLineBase = 0;   // line feeds in the dropped text
+    int64_t FColumnBase = 0; // characters of the dropped text on the line the text begins on
     // The last line computed and where: messages in a row count only the text between them.
     mutable size_t FLinePos = 0;
     mutable int64_t FLineAtPos = 0;
@@ -270,6 +277,7 @@ private:
     bool FNulReported = false;
     bool FCheckUtf8 = false;     // the text is copied as UTF-8: check that it is
     int64_t FInvalidUtf8 = -1;   // where the first byte that is not UTF-8 stands
+    QByteArray FInvalidUtf8Place; // its line and column, taken while its line is at hand
     TxdUtf8Check FUtf8;
     TxdEncodingKind FKind = seAnsi;
     int FCodePage = 0;
