@@ -401,9 +401,9 @@ TEST_F(TXmlReaderTest, BrokenFilesAreRefused)
          "unsupported encoding"},
         {"badutf8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><rec><a>\xC3\x28</a></rec></r>",
          "UTF-8"},
-        {"noroot", "just text, no element", "maybe not a valid XML file. It holds no element."},
+        {"noroot", "just text, no element", "document ends before its root element"},
         {"comment only", "<?xml version=\"1.0\"?>\n<!-- nothing here -->",
-         "maybe not a valid XML file. It holds no element."},
+         "document ends before its root element"},
         {"unquoted", "<r><rec id=7 a=\"1\"/></r>", "attribute value without quotes (\"id\")"},
         // Each of these read as a good file that had lost records.
         {"lostquote", "<r><rec a=\"x\" one</rec><rec a=\"y\">two</rec></r>",
