@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -409,6 +410,26 @@ QString CheckFileCreatable(const QString &name)
         return error.Message();
     }
     return QString();
+}
+
+bool RenameInFolder(const QString &folder, const QString &name, const QString &newName)
+{
+    const auto fail = [&](int error) {
+        return EFCreateError(QStringLiteral("Cannot rename \"%1\" to \"%2\" in \"%3\". %4")
+                                 .arg(EscapeControlChars(name), EscapeControlChars(newName),
+                                      EscapeControlChars(folder), SystemErrorText(error)));
+    };
+    const TFileHandle dir(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.IsOpen())
+        throw fail(errno);
+    if (::renameat(dir.Get(), QFile::encodeName(name).constData(), dir.Get(),
+                   QFile::encodeName(newName).constData())
+        == 0)
+        return true;
+    if (errno == ENOENT)
+        return false;
+    throw fail(errno);
 }
 
 std::int64_t GetFileSizeByName(const QString &name)

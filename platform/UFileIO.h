@@ -152,6 +152,13 @@ void TestFileCreatable(const QString &fileName);
 // TestFileCreatable). An empty name is fine: nothing is written to it.
 QString CheckFileCreatable(const QString &name);
 
+// Gives the file name of a folder a new name in the same folder, by renameat on a descriptor
+// of the folder. A file that has the new name is replaced in one step; a symbolic link under
+// either name is moved or replaced itself, never followed, and nothing is ever copied. Answers
+// false when there is no file of that name; raises EFCreateError with both names and the reason
+// when the rename fails.
+bool RenameInFolder(const QString &folder, const QString &name, const QString &newName);
+
 // Raises EFOpenError when the file cannot be opened for reading.
 std::int64_t GetFileSizeByName(const QString &name);
 // Local last-write time; 0 when the file cannot be read.

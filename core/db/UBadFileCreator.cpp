@@ -12,9 +12,17 @@
 
 namespace tolvane {
 
+namespace {
+
+// Private like the run's log: the rejected rows are the user's data.
+constexpr int BadFileMode = 0600;
+
+} // namespace
+
 TBadFileCreator::TBadFileCreator()
 {
     FWriter.SetEncoding(QStringLiteral("UTF-8 + BOM"));
+    FWriter.SetCreateMode(BadFileMode);
 }
 
 TBadFileCreator::~TBadFileCreator()
@@ -48,14 +56,21 @@ void TBadFileCreator::StartCreate()
     FErrorText.clear();
 }
 
-void TBadFileCreator::ReportFailure(const QString &text)
+void TBadFileCreator::ReportFailure(const QString &step, const Exception &error)
 {
-    TLogger &log = TLog::GetGlobalLogger();
-    if (FErrorText.isEmpty())
-        log.Error(text);
+    QString reason = error.Message();
+    // "I/O error 36" alone does not tell the user what to change.
+    if (const auto *ioError = dynamic_cast<const EInOutError *>(&error))
+        reason += QStringLiteral(" (") + SystemErrorText(ioError->ErrorCode()) + u')';
+    TLog::GetGlobalLogger().Debug(step + reason);
+    if (!FErrorText.isEmpty())
+        return;
+    FErrorText = QStringLiteral("Cannot write the bad file ") + EscapeControlChars(FBadFileName)
+                 + QStringLiteral(": ") + reason;
+    if (OnFailure)
+        OnFailure(FErrorText);
     else
-        log.Debug(text);
-    FErrorText = text;
+        TLog::GetGlobalLogger().Error(FErrorText);
 }
 
 void TBadFileCreator::Open()
@@ -79,7 +94,7 @@ void TBadFileCreator::WriteRow()
         try {
             Open();
         } catch (const Exception &error) {
-            ReportFailure(QStringLiteral("Create bad file error: ") + error.Message());
+            ReportFailure(QStringLiteral("Create bad file error: "), error);
         }
     }
     try {
@@ -94,7 +109,7 @@ void TBadFileCreator::WriteRow()
         FWriter.Flush();
         FHasRows = true;
     } catch (const Exception &error) {
-        ReportFailure(QStringLiteral("Write bad file error: ") + error.Message());
+        ReportFailure(QStringLiteral("Write bad file error: "), error);
     }
 }
 
@@ -102,8 +117,13 @@ void TBadFileCreator::WriteText(const QString &text)
 {
     if (FBadFileName.isEmpty())
         return;
-    WriteFileBytes(FBadFileName, (text + QStringLiteral("\r\n")).toUtf8(), TFileWrite::Append);
-    FHasRows = true;
+    try {
+        WriteFileBytes(FBadFileName, (text + QStringLiteral("\r\n")).toUtf8(), TFileWrite::Append,
+                       BadFileMode);
+        FHasRows = true;
+    } catch (const Exception &error) {
+        ReportFailure(QStringLiteral("Write bad file error: "), error);
+    }
 }
 
 void TBadFileCreator::Finish()
@@ -120,7 +140,7 @@ void TBadFileCreator::Close()
     try {
         FWriter.AfterWork();
     } catch (const Exception &error) {
-        ReportFailure(QStringLiteral("Close bad file error: ") + error.Message());
+        ReportFailure(QStringLiteral("Close bad file error: "), error);
     }
 }
 

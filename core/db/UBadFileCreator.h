@@ -3,8 +3,11 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace tolvane {
 
+class Exception;
 class TDataReader;
 
 // Writes the rows an item rejects to a bad file beside the source, as comma-separated quoted
@@ -13,9 +16,9 @@ class TDataReader;
 // documents folder's "Tolvane2" folder when it cannot be created beside the source, and deleted
 // when the item ends without a rejected row.
 //
-// A bad file that cannot be written never stops the run; the first failure of an item is logged
-// at error level on "Global", every failure at debug level, and the last one is kept for the
-// item's report.
+// A bad file that cannot be written never stops the run, but its rejected rows are lost: the
+// first failure of an item goes to OnFailure (at error level on "Global" without one), with the
+// file's name and the reason; every failure is logged at debug level.
 class TBadFileCreator
 {
 public:
@@ -38,12 +41,15 @@ public:
     void DeleteIfEmpty();
 
     const QString &BadFileName() const { return FBadFileName; }
-    // The failure to write the file met in this item; empty when there was none.
+    // The first failure to write the file met in this item; empty when there was none.
     const QString &ErrorText() const { return FErrorText; }
+
+    // The first failure of an item: "Cannot write the bad file " + name + ": " + reason.
+    std::function<void(const QString &text)> OnFailure;
 
 private:
     void Open();
-    void ReportFailure(const QString &text);
+    void ReportFailure(const QString &step, const Exception &error);
 
     QString FBadFileName;
     bool FHasRows = false;

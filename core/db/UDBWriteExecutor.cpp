@@ -6,6 +6,7 @@
 #include "core/db/UDBHelper.h"
 #include "core/db/UDBObjectFactory.h"
 #include "core/db/USqlCreator.h"
+#include "core/read/UDataWriter.h"
 #include "data/access/UDADataSet.h"
 #include "data/access/UDAParamValue.h"
 #include "data/access/UDATransaction.h"
@@ -300,15 +301,29 @@ void TOneByOneExecutor::PostRow(int row)
             FCommittedRows = row + 1;
         }
     } catch (const Exception &error) {
-        FConnectionLost = FConnectionLost || IsConnectionLoss(error);
         if (FRow <= LoggedDateRows && !FDateLog.isEmpty()) {
             TLog::GetGlobalLogger().Error(QStringLiteral("In TUniDBWriter.Write, All Date: ")
                                           + FDateLog);
             FDateLog.clear();
         }
-        throw Exception(StatementErrorText(FDataSet->SQL(), error.Message()));
+        const QString text = StatementErrorText(FDataSet->SQL(), error.Message());
+        if (IsConnectionLoss(error))
+            RaiseConnectionLost(row, text);
+        throw Exception(text);
     }
     FDateLog.clear();
+}
+
+void TOneByOneExecutor::RaiseConnectionLost(int row, const QString &text)
+{
+    FConnectionLost = true;
+    // Without a transaction of the writer's every row written before is in the table.
+    const int committed = UsesTransaction() ? FCommittedRows : row;
+    throw EConnectionLost(QStringLiteral("The connection to the database was lost: %1 rows were "
+                                         "committed, the rows written after them were not.")
+                                  .arg(committed)
+                              + CrLf + text,
+                          row - committed);
 }
 
 // SQLSTATE class 08 (connection exception) and 40003 (statement completion unknown: the
@@ -333,17 +348,15 @@ void TOneByOneExecutor::CommitAndContinue()
 
 void TOneByOneExecutor::Finish()
 {
-    // A driver may answer a commit on a connection that went away with success: the rows
-    // written since the last commit point are gone all the same.
-    if (UsesTransaction() && FConnectionLost)
-        throw Exception(QStringLiteral("The connection to the database was lost: %1 rows were "
-                                       "committed, the rows written after them were not.")
-                            .arg(FCommittedRows));
+    FDateLog.clear();
+    // The row that met the loss told it. Nothing is committed on a connection that went away:
+    // a driver may answer that commit with success though the rows since the last one are gone.
+    if (FConnectionLost)
+        return;
     if (UsesTransaction())
         UniConnectionOf(*FDataSet).Commit();
     if (!FSqlCreator->HasLobColumns())
         FDataSet->UnPrepare();
-    FDateLog.clear();
 }
 
 // --- Arrays of 1000 rows ---------------------------------------------------------------------

@@ -62,10 +62,10 @@ public:
     // Rolls back a transaction left active on the connection, prepares the statement (unless
     // it has large-object columns), starts a transaction and looks up each column's parameter.
     void Prepare() override;
-    // The final commit. Raises when a row failed because the connection went away, naming the
-    // rows committed at the commit points before: the rows written since are not in the
-    // table, whatever the driver answers a commit then.
+    // The final commit; nothing after a row met the loss of the connection.
     void Finish() override;
+    // Raises EConnectionLost when the connection went away, naming the rows committed at the
+    // commit points before: the rows written since are not in the table.
     void PostRow(int row) override;
     // Raises "TOneByOneExecutor.SetValue " + column + CR LF + the reason for a value the
     // column's type cannot take; the row is then not written.
@@ -77,6 +77,7 @@ private:
     void SetLobValue(TDAParam &param, TFieldType fieldType, const QString &text);
     void SetTypedNull(TDAParam &param, TFieldType fieldType);
     void CommitAndContinue();
+    [[noreturn]] void RaiseConnectionLost(int row, const QString &text);
     static bool IsConnectionLoss(const Exception &error);
     bool UsesTransaction() const;
 

@@ -6,7 +6,6 @@
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
 
@@ -73,17 +72,11 @@ void TFlatFileWriter::Open()
     FWritten = 0;
     const QFileInfo info(FEffectiveFileName);
     ForceFolders(info.absolutePath());
-    if (info.exists() || info.isSymLink()) {
-        // The previous file is kept whole as the copy before the new one is created: the
-        // rename never empties it.
-        const QString backup = FEffectiveFileName + QStringLiteral(".bak");
-        if ((QFileInfo::exists(backup) || QFileInfo(backup).isSymLink()) && !QFile::remove(backup))
-            throw EFCreateError(QStringLiteral("Cannot remove ") + backup);
-        if (!QFile::rename(FEffectiveFileName, backup))
-            throw EFCreateError(QStringLiteral("Cannot rename ") + FEffectiveFileName
-                                + QStringLiteral(" to ") + backup);
-    }
-    WriteFileBytes(FEffectiveFileName, EmptyLine, TFileWrite::Replace);
+    // The previous file is kept whole as the copy before the new one is created. The folder may
+    // be writable by others: the rename replaces an older copy in one step and never copies, so
+    // a link planted as the copy's name is replaced, not written through.
+    RenameInFolder(info.absolutePath(), info.fileName(), info.fileName() + QStringLiteral(".bak"));
+    WriteFileBytes(FEffectiveFileName, EmptyLine, TFileWrite::Replace, FCreateMode);
     FOpen = true;
     FPending = ByteOrderMark(FEncoding);
 }
@@ -106,9 +99,9 @@ void TFlatFileWriter::Flush()
         QByteArray content = FPending;
         if (content.size() < EmptyLine.size())
             content += EmptyLine.mid(content.size());
-        WriteFileBytes(FEffectiveFileName, content, TFileWrite::Replace);
+        WriteFileBytes(FEffectiveFileName, content, TFileWrite::Replace, FCreateMode);
     } else {
-        WriteFileBytes(FEffectiveFileName, FPending, TFileWrite::Append);
+        WriteFileBytes(FEffectiveFileName, FPending, TFileWrite::Append, FCreateMode);
     }
     FWritten += FPending.size();
     FPending.clear();

@@ -63,6 +63,8 @@ public:
     void Flush();
     void Close();
     bool IsOpen() const { return FOpen; }
+    // The mode the file is created with, less the umask.
+    void SetCreateMode(int mode) { FCreateMode = mode; }
 
     static QByteArray ByteOrderMark(const QString &encoding);
     static QByteArray EncodeText(const QString &text, const QString &encoding);
@@ -71,6 +73,7 @@ private:
     static constexpr qsizetype FlushSize = 64 * 1024;
 
     bool FOpen = false;
+    int FCreateMode = 0666;
     // The bytes the file holds from its creation: the empty line the first text replaces.
     qsizetype FWritten = 0;
     QByteArray FPending;

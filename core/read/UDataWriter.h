@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/UException.h"
 #include "platform/UObject.h"
 
 #include <QString>
@@ -11,6 +12,21 @@ class TTableStruct;
 
 // The first rows of a source: one list of value texts per row, in reader column order.
 using TSampleRows = QList<QStringList>;
+
+// The destination went away while a row was written. No later row can reach it, so the run
+// ends the item at once instead of rejecting every row that is left. LostRows: rows written
+// without error since the destination's last commit, which it does not hold.
+class EConnectionLost : public Exception
+{
+public:
+    EConnectionLost(const QString &message, int lostRows) : Exception(message), FLostRows(lostRows)
+    {
+    }
+    int LostRows() const { return FLostRows; }
+
+private:
+    int FLostRows;
+};
 
 // A row sink of the conversion run. The run calls BeforeWork once, then for every row
 // BeginRecord, SetValue for each column in order and Write, and AfterWork at the end.

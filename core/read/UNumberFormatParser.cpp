@@ -188,7 +188,9 @@ QString TNumberFormatParser::SqlNumber(const QString &text, TNumberFormat format
         const qulonglong bits = value.toULongLong(&ok, 16);
         if (!ok)
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
-        value = QString::number(static_cast<qint64>(bits));
+        // Written as the unsigned value the digits hold: the column's type decides whether it
+        // fits, and a row whose number does not is refused.
+        value = QString::number(bits);
         break;
     }
     case nfDollar:

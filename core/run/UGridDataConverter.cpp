@@ -7,6 +7,8 @@
 #include "core/read/UDataWriter.h"
 #include "platform/UException.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -18,7 +20,11 @@ void Step(const QString &text)
 
 } // namespace
 
-TGridDataConverter::TGridDataConverter() = default;
+TGridDataConverter::TGridDataConverter()
+{
+    // The rows rejected from then on are lost: the item's report says so at once.
+    FBadFileCreator.OnFailure = [this](const QString &text) { ReportError(text); };
+}
 
 TGridDataConverter::~TGridDataConverter() = default;
 
@@ -190,6 +196,11 @@ void TGridDataConverter::ConvertOneRecord()
     }
     try {
         FWriter->Write();
+    } catch (const EConnectionLost &error) {
+        // Not a rejected row: every row left would fail the same way. The item ends here, and
+        // the rows the destination lost with its connection are not counted as imported.
+        FStatus.ProcessedRows = std::max<std::int64_t>(0, FStatus.ProcessedRows - error.LostRows());
+        throw;
     } catch (const std::exception &error) {
         const QString message = ErrorMessage(error);
         if (FStatus.ErrorCount < LoggedWriteErrors)

@@ -13,7 +13,9 @@ class TDataReader;
 class TDataWriter;
 
 // Moves the rows of a session's item from its reader to its writer, column by column. Rows
-// whose values cannot be set or written go to the bad file. The writer, once started, is
+// whose values cannot be set or written go to the bad file; a destination that goes away ends
+// the item at once. A bad file that cannot be written is reported as the item's error, with
+// its name and the reason. The writer, once started, is
 // always finished: at the item's end, or in the cleanup of an item that failed, so that the
 // rows written so far are committed.
 class TGridDataConverter : public TIterativeConverter

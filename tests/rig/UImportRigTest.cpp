@@ -313,8 +313,9 @@ TEST_F(ImportRigTest, AnSqlScriptRunsOnTheTargetDatabase)
         QStringLiteral("can not execute sql file, check your parameter sql/source_sql/dest_sql.")));
 }
 
-// The connection dies at the 1200th row: the rows committed before stay, the item fails, and
-// the exit code says so.
+// The connection dies at the 1200th row: the rows committed before stay, the item fails at once
+// (no row after it is tried, none goes to the bad file), only the committed rows are counted,
+// and the exit code says so.
 TEST_F(ImportRigTest, ADatabaseThatGoesAwayFailsTheItem)
 {
     Execute(QStringLiteral(
@@ -325,17 +326,21 @@ TEST_F(ImportRigTest, ADatabaseThatGoesAwayFailsTheItem)
                            "FOR EACH ROW EXECUTE FUNCTION import_rows_vanish()"));
     const QString session = WriteSession(QStringLiteral("gone.xif"),
                                          WriteFile(QStringLiteral("gone.xml"), RecordsXml(1, 1500)),
-                                         "ErrorsToAllow=3\n");
+                                         "ErrorsToAllow=0\n");
     const TRun run = RunSession(session);
     EXPECT_EQ(run.ExitCode, 1) << run.Stderr.toStdString();
     EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), MAX(\"ID\") FROM \"IMPORT_ROWS\"")),
               QStringList({"1000|1000"}));
     const QStringList lines = LogLines();
     EXPECT_TRUE(lines.contains(QStringLiteral("Convert Failed")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Maxinum error count (3) exceeded. ")));
-    EXPECT_TRUE(run.Stderr.contains(QStringLiteral("The connection to the database was lost: 1000 "
-                                                   "rows were committed")))
+    EXPECT_TRUE(lines.contains(QStringLiteral("Total Convert Records: 1000")))
+        << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("gone_bad.txt"))));
+    EXPECT_EQ(run.Stderr.count(QStringLiteral("The connection to the database was lost: 1000 "
+                                              "rows were committed")),
+              1)
         << run.Stderr.right(600).toStdString();
+    EXPECT_LT(run.Stderr.size(), 4000);
     Execute(QStringLiteral("DROP FUNCTION import_rows_vanish() CASCADE"));
 }
 

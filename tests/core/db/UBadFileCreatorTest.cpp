@@ -5,10 +5,12 @@
 #include "platform/UFileIO.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStringPrinter.h>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace tolvane;
 
@@ -100,6 +102,73 @@ TEST_F(TBadFileCreatorTest, PreviousFileBecomesTheBackupCopy)
     EXPECT_EQ(ReadFileBytes(name), QByteArray("\xEF\xBB\xBF\"1\"\r\n"));
 }
 
+// Others may write the source's folder: a link planted as the bad file or as its copy is moved
+// or replaced, never written through, and whatever it points to stays as it was.
+TEST_F(TBadFileCreatorTest, PlantedLinksAreNeverWrittenThrough)
+{
+    const QString name = Path(QStringLiteral("e_bad.txt"));
+    const QString backup = name + QStringLiteral(".bak");
+    const QString profile = Path(QStringLiteral("home/.profile"));
+    QDir().mkpath(Path(QStringLiteral("home")));
+    const struct
+    {
+        const char *what;
+        QString link;
+        bool profileExists;
+    } cases[] = {{"copy's name, target present", backup, true},
+                 {"copy's name, target missing", backup, false},
+                 {"file's name, target missing", name, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(name);
+        QFile::remove(backup);
+        QFile::remove(profile);
+        if (c.profileExists)
+            WriteFile(profile, "PATH=/usr/bin\n");
+        if (c.link == backup)
+            WriteFile(name, "previous rows\r\n");
+        ASSERT_TRUE(QFile::link(profile, c.link));
+        TRowsReader reader({QStringLiteral("ID")}, {{QStringLiteral("$(id)")}}, name, false);
+        TBadFileCreator creator;
+        RejectAll(creator, reader);
+        EXPECT_TRUE(creator.ErrorText().isEmpty()) << creator.ErrorText().toStdString();
+        EXPECT_EQ(ReadFileBytes(name), QByteArray("\xEF\xBB\xBF\"$(id)\"\r\n"));
+        EXPECT_FALSE(QFileInfo(name).isSymLink());
+        if (c.profileExists)
+            EXPECT_EQ(ReadFileBytes(profile), QByteArray("PATH=/usr/bin\n"));
+        else
+            EXPECT_FALSE(QFileInfo::exists(profile));
+        if (c.link == backup) {
+            EXPECT_FALSE(QFileInfo(backup).isSymLink());
+            EXPECT_EQ(ReadFileBytes(backup), QByteArray("previous rows\r\n"));
+        } else {
+            EXPECT_TRUE(QFileInfo(backup).isSymLink()); // moved aside, as it was
+        }
+    }
+}
+
+// The rejected rows are the user's data: the file is private whatever the umask, also when a
+// batch text creates it.
+TEST_F(TBadFileCreatorTest, TheFileIsCreatedPrivate)
+{
+    const mode_t previous = ::umask(022);
+    TRowsReader reader({QStringLiteral("ID")}, {{QStringLiteral("1")}},
+                       Path(QStringLiteral("f_bad.txt")), false);
+    TBadFileCreator creator;
+    RejectAll(creator, reader);
+    TRowsReader batch({QStringLiteral("ID")}, {}, Path(QStringLiteral("g_bad.txt")), false);
+    creator.Bind(batch);
+    creator.StartCreate();
+    creator.WriteText(QStringLiteral("insert into T values (1)"));
+    ::umask(previous);
+    for (const char *file : {"f_bad.txt", "g_bad.txt"}) {
+        SCOPED_TRACE(file);
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(Path(QString::fromLatin1(file))).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+}
+
 TEST_F(TBadFileCreatorTest, ItemWithoutRejectedRowsLeavesNoFile)
 {
     const QString name = Path(QStringLiteral("b_bad.xml"));
@@ -139,7 +208,8 @@ TEST_F(TBadFileCreatorTest, WriteFailureIsReportedOncePerItemAtErrorLevel)
         TDebugHelper::ClearLog();
         RejectAll(creator, reader);
         const QString log = TDebugHelper::GetLogText();
-        EXPECT_EQ(log.count(QStringLiteral("[error]\tCreate bad file error: ")), 1) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("[error]\tCannot write the bad file ")), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("[debug]\tCreate bad file error: ")));
         EXPECT_EQ(log.count(QStringLiteral("[error]")), 1) << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("[debug]\tWrite bad file error: ")));
         EXPECT_FALSE(creator.ErrorText().isEmpty());

@@ -309,6 +309,24 @@ TEST_P(TDB2WriterTest, ARefusedRowIsCountedAndTheNextRowsGoOn)
     EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("1198"));
 }
 
+// A hexadecimal number is the unsigned value of its digits: one beyond the column's type refuses
+// its row instead of wrapping to a negative number.
+TEST_P(TDB2WriterTest, AHexNumberBeyondItsColumnRefusesTheRow)
+{
+    QList<TRow> rows = Rows(2, Q("x"));
+    rows[0][2] = Q("7FFFFFFFFFFFFFFF");
+    rows[1][2] = Q("FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(WriteRows(Q("Append"), rows), 1);
+    if (FFake) {
+        EXPECT_EQ(FFake->Calls(Q("SQLExecute")).size(), 1);
+        EXPECT_EQ(FFake->Sent(0, 3), std::optional<QString>(Q("9223372036854775807")));
+        return;
+    }
+    FWriter->AfterWork();
+    EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\"")), Q("1"));
+    EXPECT_EQ(Value(Q("SELECT \"BIG\" FROM \"%1\"")), Q("9223372036854775807"));
+}
+
 TEST_P(TDB2WriterTest, ABooleanThatReadsAsNoTruthValueRefusesTheRow)
 {
     FTable.SetFieldNames({Q("ID"), Q("FLAG")});
@@ -398,6 +416,42 @@ TEST_P(TDB2WriterFakeTest, ErrorsCarryTheStatementAndEarlyRowsTheirDates)
     const QString line =
         Q("[error]\tIn TUniDBWriter.Write, All Date: BORN=>\"05/06/2020 07:08\"    ");
     EXPECT_EQ(log.count(line), 1) << log.toStdString();
+}
+
+// The driver reports a lost connection at the 1200th row: that row raises the loss, naming the
+// 1000 rows committed and the 199 written since, and the end of the work commits nothing more.
+TEST_P(TDB2WriterFakeTest, ALostConnectionIsToldByTheRowThatMeetsIt)
+{
+    for (const char *state : {"08S01", "08003", "40003"}) {
+        SCOPED_TRACE(state);
+        FFake->Reset();
+        FFake->Script("SQLExecute", 1200, -1, state, -30081, "communication error");
+        FTable.LoadType = Q("Append");
+        FWriter->BeforeWork();
+        int written = 0;
+        std::optional<EConnectionLost> lost;
+        for (const TRow &row : Rows(1500, Q("x"))) {
+            try {
+                for (int i = 0; i < row.size(); ++i)
+                    FWriter->SetValue(i, row[i]);
+                FWriter->Write();
+                ++written;
+            } catch (const EConnectionLost &error) {
+                lost = error;
+                break;
+            }
+        }
+        ASSERT_TRUE(lost);
+        EXPECT_EQ(written, 1199);
+        EXPECT_EQ(lost->LostRows(), 199);
+        EXPECT_TRUE(lost->Message().startsWith(
+            Q("The connection to the database was lost: 1000 rows were committed, the rows "
+              "written after them were not.\r\ninsert into")))
+            << lost->Message().toStdString();
+        EXPECT_TRUE(lost->Message().contains(Q("communication error")));
+        EXPECT_NO_THROW(FWriter->AfterWork());
+        EXPECT_EQ(ExecutionsAtCommits(), (QList<int>{1000}));
+    }
 }
 
 TEST_P(TDB2WriterFakeTest, TextsBindWideWithUnicodeAndNumbersByTheirType)

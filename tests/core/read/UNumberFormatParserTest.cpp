@@ -54,7 +54,10 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalPoint)
         {"-", nfNethedland, "-", "-"}, // a minus without digits is a trailing one
         {"1E5", nfNormal, "1E5", "1E5"}, // exponent form, not hexadecimal
         {"1F", nfHex, "31", "31"},
-        {"FFFFFFFFFFFFFFFF", nfHex, "-1", "-1"},
+        // Every 64-bit pattern is the unsigned number it holds; the column's type decides
+        // whether it fits.
+        {"7FFFFFFFFFFFFFFF", nfHex, "9223372036854775807", "9223372036854775807"},
+        {"FFFFFFFFFFFFFFFF", nfHex, "18446744073709551615", "18446744073709551615"},
         {"Yes", nfBoolean, "1", "1"},
         {"是", nfBoolean, "1", "1"},
         {"No", nfBoolean, "0", "0"},

@@ -36,6 +36,8 @@ public:
     void AfterWork() override
     {
         Calls.append(QStringLiteral("AfterWork"));
+        if (ConnectionLost)
+            return;
         if (FailAfterWork)
             throw Exception(QStringLiteral("commit failed: connection lost"));
         Committed += Pending;
@@ -56,10 +58,20 @@ public:
     }
     void Write() override
     {
+        if (RowsBegun == LoseConnectionAt) {
+            ConnectionLost = true;
+            throw EConnectionLost(QStringLiteral("connection gone"), int(Pending.size()));
+        }
         if (FailWrite || FailingRows.count(RowsBegun))
             throw Exception(QStringLiteral("row refused"));
         Pending.append(Row.join(u'|'));
+        if (Pending.size() == CommitEvery) {
+            Committed += Pending;
+            Pending.clear();
+        }
     }
+    bool IsBatchMode() override { return BatchMode; }
+    QString GetBatchSql() override { return QStringLiteral("batch of rows"); }
     QString GetDescription() override { return QStringLiteral("To Test: rows"); }
     bool NeedsReadSourceSample() override { return true; }
     void ReadSourceSample(const TSampleRows &rows) override { SampleReads.append(int(rows.size())); }
@@ -75,6 +87,12 @@ public:
     bool FailAfterWork = false;
     bool FailWrite = false;
     std::set<int> FailingRows;
+    bool BatchMode = false;
+    // The row whose write finds the destination gone; the rows since the last commit go too.
+    int LoseConnectionAt = 0;
+    bool ConnectionLost = false;
+    // Rows are committed in groups of this size as well as at the end.
+    int CommitEvery = 0;
     QString FailingValue = QStringLiteral("\x01");
     std::function<void(int row)> OnBeginRecord;
 };

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 using namespace tolvane;
@@ -60,15 +61,17 @@ protected:
     {
         const QString path = FDir.filePath(name);
         QDir().mkpath(QFileInfo(path).path());
-        WriteFileAtomic(path, content);
+        // Written in place: a temporary name beside it would not fit beside a long name.
+        WriteFileBytes(path, content, TFileWrite::Replace);
         return path;
     }
     // One file into the recording destination.
-    std::unique_ptr<TConvertSession> NewSession(const QByteArray &xml)
+    std::unique_ptr<TConvertSession> NewSession(const QByteArray &xml,
+                                                const QString &fileName = QStringLiteral("in.xml"))
     {
         auto session = NewSessionOf(QStringLiteral("XmlToTable"));
         auto &source = dynamic_cast<TXmlSourceOptions &>(session->SourceSetOptions().SourceOptions());
-        source.SetSourceFile(WriteXml(QStringLiteral("in.xml"), xml));
+        source.SetSourceFile(WriteXml(fileName, xml));
         source.SetDataItem(QStringLiteral("<r>|<rec>"));
         return session;
     }
@@ -233,6 +236,55 @@ TEST_F(SessionExecutorTest, AFailingCommitOrAnEscapedErrorFailsTheItem)
         EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("Convert Failed")));
         EXPECT_TRUE(FOutputer.Errors.contains(QString::fromUtf8(c.message)));
         EXPECT_TRUE(HasLineStartingWith(QString::fromUtf8(c.summary) + QStringLiteral("    Elapsed")));
+    }
+}
+
+// The destination goes away at the 7th row, after a rejected 2nd row and with a commit every 4
+// written rows: the item ends there and fails, the bad file holds only the rejected row, and
+// only the 4 committed rows are counted.
+TEST_F(SessionExecutorTest, ALostConnectionEndsTheItemAtOnce)
+{
+    auto session = NewSession(RecordsXml(50));
+    TRecordingWriter &writer = Writer(*session);
+    writer.FailingRows = {2};
+    writer.CommitEvery = 4;
+    writer.LoseConnectionAt = 7;
+    EXPECT_TRUE(Run(*session));
+    EXPECT_EQ(writer.RowsBegun, 7);
+    EXPECT_EQ(writer.Committed, QStringList({"1|x1|y1", "3|x3|y3", "4|x4|y4", "5|x5|y5"}));
+    EXPECT_EQ(FSink.Worst(), ecFailed);
+    EXPECT_EQ(FExecutor.Converter().Status().ErrorCount, 1);
+    EXPECT_EQ(FOutputer.Errors.count(QStringLiteral("connection gone")), 1);
+    EXPECT_TRUE(HasLineStartingWith(QStringLiteral("4 records    Elapsed: ")));
+    EXPECT_TRUE(HasLine(QStringLiteral("Total Convert Records: 4")));
+    const QString bad = DecodeText(ReadFileBytes(FDir.filePath(QStringLiteral("in_bad.txt"))));
+    EXPECT_EQ(bad.count(u'\n'), 2); // the header and the rejected row
+}
+
+// Rejected rows whose bad file can be written nowhere (its name is too long for the file
+// system, beside the source and in the documents folder alike) are lost: the item ends Partly
+// and its report says so once, with the file's name and the reason, whether the rows go as
+// values or as the writer's batch text.
+TEST_F(SessionExecutorTest, ABadFileThatCannotBeWrittenIsReported)
+{
+    const QString stem(250, u'n');
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch);
+        FOutputer.Lines.clear();
+        FOutputer.Errors.clear();
+        FSink.Noted.clear();
+        auto session = NewSession(RecordsXml(3), stem + QStringLiteral(".xml"));
+        Writer(*session).FailWrite = true;
+        Writer(*session).BatchMode = batch;
+        EXPECT_TRUE(Run(*session));
+        EXPECT_EQ(FSink.Worst(), ecPartly);
+        const QStringList reports = FOutputer.Errors.filter(QStringLiteral("Cannot write the bad file "));
+        ASSERT_EQ(reports.size(), 1) << FOutputer.Errors.join(u'\n').toStdString();
+        EXPECT_TRUE(reports[0].startsWith(QStringLiteral("On record index 1, Cannot write the bad "
+                                                         "file ")));
+        EXPECT_TRUE(reports[0].contains(stem + QStringLiteral("_bad.txt: "))) << reports[0].toStdString();
+        EXPECT_TRUE(reports[0].contains(SystemErrorText(ENAMETOOLONG))) << reports[0].toStdString();
+        EXPECT_TRUE(FOutputer.Errors.filter(QStringLiteral("Please see the Bad File")).isEmpty());
     }
 }
 
