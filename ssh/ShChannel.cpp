@@ -127,6 +127,19 @@ bool TSshConnection::IsClosed() const
     return !FStream || FClosed || FStream->IsClosed();
 }
 
+QString TSshConnection::CloseReason() const
+{
+    const std::lock_guard lock(FReasonLock);
+    return FCloseReason;
+}
+
+void TSshConnection::SetCloseReason(const QString &reason)
+{
+    const std::lock_guard lock(FReasonLock);
+    if (FCloseReason.isEmpty())
+        FCloseReason = reason;
+}
+
 int TSshConnection::RegisterChannel(TSshChannel &channel)
 {
     const std::lock_guard lock(FTableLock);
@@ -194,17 +207,21 @@ int TSshConnection::ChannelCount()
 QByteArray TSshConnection::ParseServerVersion(const QByteArray &line, bool ssh2)
 {
     const QByteArray text = line.trimmed();
+    const auto invalid = [&] {
+        const QByteArray shown = ShownServerText(QString::fromLatin1(text)).toUtf8();
+        return EShError(ShFormat(SInvalidServerVersion, shown.constData()));
+    };
     const int first = text.indexOf('-');
     const int second = first < 0 ? -1 : text.indexOf('-', first + 1);
     const int dot = first < 0 ? -1 : text.indexOf('.', first + 1);
     if (first < 0 || second < 0 || dot < 0 || dot > second)
-        throw EShError(ShFormat(SInvalidServerVersion, text.constData()));
+        throw invalid();
     bool majorOk = false;
     bool minorOk = false;
     const int major = text.mid(first + 1, dot - first - 1).toInt(&majorOk);
     const int minor = text.mid(dot + 1, second - dot - 1).toInt(&minorOk);
     if (!majorOk || !minorOk)
-        throw EShError(ShFormat(SInvalidServerVersion, text.constData()));
+        throw invalid();
     const bool accepted = ssh2 ? major == 2 || (major == 1 && minor == 99) : major == 1;
     if (!accepted)
         throw EShError(ShFormat(SIncompatibleProtocol, ssh2 ? 2 : 1));

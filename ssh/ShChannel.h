@@ -227,6 +227,11 @@ public:
     void ResumeChannels();
     int ChannelCount();
 
+    // Why the connection ended (a socket error, the server's disconnect text), empty when it
+    // was closed on this side or is open; the first cause given is kept.
+    QString CloseReason() const;
+    void SetCloseReason(const QString &reason);
+
     const TSshConnectionParameter &Parameter() const { return FParameter; }
     ISSHConnectionEventReceiver &EventReceiver() const { return *FEventReceiver; }
 
@@ -245,6 +250,10 @@ protected:
     std::shared_ptr<ISSHConnectionEventReceiver> FEventReceiver;
     std::unique_ptr<TPlainSocket> FStream;
     std::atomic<bool> FClosed{true};
+
+private:
+    mutable std::mutex FReasonLock;
+    QString FCloseReason;
 };
 
 } // namespace tolvane

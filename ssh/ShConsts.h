@@ -154,6 +154,10 @@ inline constexpr char SDirectModeRequired[] = "Direct mode must be set";
 inline constexpr char SCannotSendData[] = "Cannot send data to server";
 inline constexpr char SCannotListenForwardedPort[] = "Cannot listen forwarded port";
 inline constexpr char SUnsupportedSessionType[] = "Unsupported session type: %s";
+inline constexpr char SDataBeyondWindow[] =
+    "The server sent %d bytes of channel data with room for %d; the channel is closed";
+// An open that the connection ended before the server answered, when no cause is known.
+inline constexpr char SChannelOpenAborted[] = "The channel was closed before the server opened it";
 
 // Protocol names, sent on the wire or compared with what the server sends
 inline constexpr char SSshUserAuth[] = "ssh-userauth";

@@ -174,11 +174,25 @@ void TSsh2Channel::TopUpWindow()
 
 void TSsh2Channel::Close()
 {
+    Close(QString());
+}
+
+void TSsh2Channel::Close(const QString &openFailure)
+{
     {
         const std::lock_guard lock(FLock);
         if (FClosed)
             return;
         FClosed = true;
+        // A thread that waits for the server's answer to the open learns at once why it
+        // will not come.
+        if (FOpening && FHandler) {
+            QString text = openFailure;
+            if (text.isEmpty() && FConnection)
+                text = FConnection->CloseReason();
+            FHandler->OnOpenFailed(text.isEmpty() ? QString::fromLatin1(SChannelOpenAborted)
+                                                  : text);
+        }
         try {
             if (FConnection && !FConnection->IsClosed() && !FOpening) {
                 TSSH2DataStream stream;
@@ -217,10 +231,19 @@ bool TSsh2Channel::HandleMessage(std::uint8_t type, TSSH2DataReader &reader)
         const std::uint32_t code = type == MsgExtendedData ? reader.ReadInt32() : 0;
         int length = 0;
         const std::uint8_t *data = reader.ReadStringInPlace(length);
+        std::int64_t room;
         {
             // Only the data counts against the window, as the server counts it.
             const std::lock_guard lock(FWindowLock);
-            FLocalWindow -= length;
+            room = FLocalWindow;
+            if (length <= room)
+                FLocalWindow -= length;
+        }
+        // A server that ignores the window would fill memory without end: the data is
+        // dropped and the channel ends.
+        if (length > room) {
+            Close();
+            throw EShError(ShFormat(SDataBeyondWindow, length, int(room)));
         }
         if (type == MsgData)
             FHandler->OnData(data, length);
@@ -271,9 +294,7 @@ void TSsh2Channel::HandleOpenAnswer(std::uint8_t type, TSSH2DataReader &reader)
     } else {
         text = ShFormat(SOpeningChannelFailedType, type);
     }
-    // Closed first: the thread that waits for the answer finds the channel closed once woken.
-    Close();
-    FHandler->OnOpenFailed(text);
+    Close(text);
 }
 
 void TSsh2Channel::HandleRequest(TSSH2DataReader &reader)

@@ -38,6 +38,9 @@ public:
     bool IsOpening() const { return FOpening.load(); }
 
 private:
+    // Closes; a channel still opening reports the failure (or the connection's close reason)
+    // to the thread that waits for the open.
+    void Close(const QString &openFailure);
     void SendMessage(const TBytes &payload);
     // One data message of count bytes, laid out in the reused send buffer.
     void SendDataMessage(const std::uint8_t *data, int count);

@@ -44,12 +44,14 @@ void TCallbackSsh2PacketHandler::PacketReceived(std::unique_ptr<TSsh2Packet> &pa
 
 void TCallbackSsh2PacketHandler::OnClosed()
 {
+    FConnection.SetCloseReason(QString::fromLatin1(SSocketClosed));
     FConnection.MarkClosed();
     FConnection.EventReceiver().OnConnectionClosed();
 }
 
 void TCallbackSsh2PacketHandler::OnError(const QString &text)
 {
+    FConnection.SetCloseReason(text);
     FConnection.EventReceiver().OnError(FConnection, EShError(text));
 }
 
@@ -86,12 +88,7 @@ void TSsh2Connection::ExchangeVersions()
 void TSsh2Connection::Connect(Socket &socket)
 {
     try {
-        FSocket = &socket;
-        FStream = std::make_unique<TPlainSocket>(socket, FDataHandler);
-        FStream->OnError = [this](TPlainSocket &, const std::exception &error) {
-            if (!FClosed)
-                FEventReceiver->OnError(*this, error);
-        };
+        OpenTransport(socket);
         ExchangeVersions();
         {
             TKeyExchanger exchanger(*this, TBytes());
@@ -120,10 +117,22 @@ void TSsh2Connection::Connect(Socket &socket)
     }
 }
 
+void TSsh2Connection::OpenTransport(Socket &socket)
+{
+    FSocket = &socket;
+    FStream = std::make_unique<TPlainSocket>(socket, FDataHandler);
+    FStream->OnError = [this](TPlainSocket &, const std::exception &error) {
+        SetCloseReason(QString::fromUtf8(error.what()));
+        if (!FClosed)
+            FEventReceiver->OnError(*this, error);
+    };
+}
+
 void TSsh2Connection::Disconnect(const QString &message)
 {
     if (IsClosed())
         return;
+    SetCloseReason(message);
     MarkClosed();
     TSSH2DataStream stream;
     stream.WriteMessageType(MsgDisconnect);
@@ -350,7 +359,14 @@ void TSsh2Connection::Dispatch(TSsh2Packet &packet)
         if (type == MsgDisconnect) {
             TSSH2DataReader reader(packet.PayloadBytes());
             reader.ReadByte();
-            reader.ReadInt32();
+            QString text;
+            try {
+                reader.ReadInt32();
+                text = ShownServerText(reader.ReadWString());
+            } catch (const Exception &) {
+                // a short message still ends the connection
+            }
+            SetCloseReason(text.isEmpty() ? QString::fromLatin1(SSocketClosed) : text);
             MarkClosed();
         } else if ((type == MsgRequestSuccess || type == MsgRequestFailure)
                    && FGlobalRequestPending.exchange(false)) {
@@ -420,7 +436,16 @@ void TSsh2Connection::DispatchToChannel(TSsh2Packet &packet)
     if (!channel)
         return;
     auto *channel2 = static_cast<TSsh2Channel *>(channel);
-    if (channel2->HandleMessage(type, reader))
+    bool leaves;
+    try {
+        leaves = channel2->HandleMessage(type, reader);
+    } catch (const Exception &) {
+        // A channel that a fault of the server closed takes no more of its messages.
+        if (channel2->IsClosed())
+            RemoveChannel(number, false);
+        throw;
+    }
+    if (leaves)
         RemoveChannel(number, false);
 }
 

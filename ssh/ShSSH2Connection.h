@@ -47,6 +47,8 @@ public:
     void ExchangeVersions();
     // Identification, first key exchange and login over the connected socket (not owned).
     void Connect(Socket &socket);
+    // The transport over the connected socket (not owned): the first step of Connect.
+    void OpenTransport(Socket &socket);
     void Disconnect(const QString &message) override;
     void Close() override;
 

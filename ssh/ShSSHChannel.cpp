@@ -247,9 +247,14 @@ void TShSSHCustomChannel::OpenChannel(const QString &host, int port)
     if (!forwarder)
         throw EShError(QString::fromLatin1(SConnectionNotDefined));
     DoDisconnect();
-    FChannel.reset();
-    FChannel.reset(host.isEmpty() && port == -1 ? forwarder->OpenSessionChannel()
-                                                : forwarder->OpenDirectChannel(host, port));
+    {
+        const std::lock_guard lock(FOpenLock);
+        FChannel.reset();
+        if (FOpenAborted)
+            throw EShError(QString::fromLatin1(SChannelOpenAborted));
+        FChannel.reset(host.isEmpty() && port == -1 ? forwarder->OpenSessionChannel()
+                                                    : forwarder->OpenDirectChannel(host, port));
+    }
     FChannel->OnRemoved = [this](TSshChannel &) { ChannelRemoved(); };
     FChannel->SetTimeout(ChannelTimeout());
     const auto handler = FChannel->Handler();
@@ -266,6 +271,14 @@ void TShSSHCustomChannel::OpenChannel(const QString &host, int port)
     }
     if (FNonBlocking)
         StartAsync();
+}
+
+void TShSSHCustomChannel::AbortOpen()
+{
+    const std::lock_guard lock(FOpenLock);
+    FOpenAborted = true;
+    if (FChannel && FChannel->IsOpening())
+        FChannel->Close();
 }
 
 bool TShSSHCustomChannel::WaitForData(int count, int milliseconds)
@@ -626,6 +639,18 @@ public:
     }
     Socket &ListeningSocket() { return *FSocket; }
     TListRWFlows &Flows() { return FFlows; }
+    // Told from the owner's disconnect: a connection whose channel waits for the server to
+    // open it is given up at once, and the listening socket is closed (ending a waiting accept).
+    void Stop()
+    {
+        Terminate();
+        {
+            const std::lock_guard lock(FPendingLock);
+            if (FPending)
+                FPending->AbortOpen();
+        }
+        FSocket->Close();
+    }
 
 protected:
     void InternalExecute() override
@@ -665,7 +690,9 @@ private:
             channel->SetTimeout(FOwner.Timeout());
             channel->SetClient(FOwner.Client());
             channel->ChannelError = FOwner.ChannelError;
+            SetPending(channel.get());
             channel->Connect();
+            SetPending(nullptr);
             TShSSHChannel *owner = &FOwner;
             channel->OnSocketDisconnect = [owner](TShSSHChannel &, const sockaddr_in &peer) {
                 if (owner->OnSocketDisconnect)
@@ -673,18 +700,32 @@ private:
             };
             FFlows.AddFlow(std::move(channel), std::move(accepted));
         } catch (const Exception &error) {
+            SetPending(nullptr);
             if (FOwner.OnSocketDisconnect)
                 FOwner.OnSocketDisconnect(FOwner, address);
             channel.reset();
             accepted.reset();
-            if (FOwner.OnError)
+            // An open given up by the owner's disconnect is no error of the forwarding.
+            if (FOwner.OnError && !Terminated())
                 FOwner.OnError(FOwner, error);
         }
+    }
+
+    // A channel set as pending after Stop() is aborted at once: Stop() terminates first and
+    // then looks, under the same lock.
+    void SetPending(TShSSHChannel *channel)
+    {
+        const std::lock_guard lock(FPendingLock);
+        FPending = channel;
+        if (channel && Terminated())
+            channel->AbortOpen();
     }
 
     TShSSHChannel &FOwner;
     TListRWFlows FFlows;
     std::unique_ptr<Socket> FSocket;
+    std::mutex FPendingLock;
+    TShSSHChannel *FPending = nullptr; // the connection whose channel is being opened
 };
 
 TListenLocalPort &Listener(TDlThreadWrapper &wrapper)
@@ -897,8 +938,7 @@ void TShSSHChannel::DoDisconnect()
     }
     if (!FListener)
         return;
-    FListener->Thread().Terminate();
-    Listener(*FListener).ListeningSocket().Close();
+    Listener(*FListener).Stop();
     FListener.reset(); // waits for the listener, which stops every pump first
     if (OnDisconnect)
         OnDisconnect(*this);

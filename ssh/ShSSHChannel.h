@@ -93,6 +93,10 @@ public:
     int Read(void *buffer, std::uint32_t count, std::uint32_t *countRead) override;
     int Write(const void *buffer, std::uint32_t count, std::uint32_t *countWritten) override;
 
+    // Ends, from another thread, an open that waits for the server's answer: the connect that
+    // waits raises at once, and a later one raises without opening.
+    void AbortOpen();
+
     TSsh2Channel *SshChannel() const { return FChannel.get(); }
     // Closed by the server (or never opened) with nothing left to read.
     bool IsDrained();
@@ -120,6 +124,8 @@ private:
     void FreeAsync();
 
     bool FNonBlocking = false;
+    std::mutex FOpenLock; // FChannel while it is replaced, and FOpenAborted
+    bool FOpenAborted = false;
     std::unique_ptr<TReceiveBuffer> FSendBuffer;
     TDlThreadWrapperPtr FAsyncRead;
     TDlThreadWrapperPtr FAsyncWrite;

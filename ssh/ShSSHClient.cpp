@@ -158,6 +158,8 @@ TShSSHClient::~TShSSHClient()
             channel->SetClient(nullptr);
         }
         DoDisconnect();
+        if (FKeyStorage)
+            FKeyStorage->RemoveFreeNotification(this);
     } catch (...) {
         LogCleanupFailure(QStringLiteral("Closing an SSH client"));
     }
@@ -395,10 +397,16 @@ void TShSSHClient::SetOptions(const TShSSHClientOptions &value)
 
 void TShSSHClient::SetKeyStorage(TShStorage *value)
 {
-    if (value != FKeyStorage) {
-        Disconnect();
-        FKeyStorage = value;
-    }
+    if (value == FKeyStorage)
+        return;
+    Disconnect();
+    if (FKeyStorage)
+        FKeyStorage->RemoveFreeNotification(this);
+    FKeyStorage = value;
+    // A storage freed before the client leaves no dangling pointer: a later connect then
+    // fails as one without storage.
+    if (FKeyStorage)
+        FKeyStorage->FreeNotification(this, [this] { FKeyStorage = nullptr; });
 }
 
 void TShSSHClient::SetPrivateKeyName(const QString &value)

@@ -2,6 +2,8 @@
 
 #include "ssh/ShConsts.h"
 
+#include "platform/UFileIO.h"
+
 #include <cstdarg>
 
 namespace tolvane {
@@ -13,6 +15,15 @@ QString ShFormat(const char *format, ...)
     QString text = QString::vasprintf(format, args);
     va_end(args);
     return text;
+}
+
+QString ShownServerText(const QString &text)
+{
+    constexpr int MaxShown = 80;
+    QString shown = text.left(MaxShown);
+    if (text.size() > MaxShown)
+        shown += QStringLiteral("...");
+    return EscapeControlChars(shown);
 }
 
 QString TSshUtil::ClientVersion(bool ssh2)

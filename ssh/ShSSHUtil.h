@@ -37,6 +37,10 @@ QString ShFormat(const char *format, ...)
 #endif
     ;
 
+// A text from the server as an error message shows it: a hostile server's text may be long and
+// hold any bytes, so only its start is shown, with control characters escaped.
+QString ShownServerText(const QString &text);
+
 // Identification texts and the big-endian byte order of the SSH wire format.
 class TSshUtil
 {

@@ -1,5 +1,8 @@
 #pragma once
 #include "ssh/ShCore.h"
+
+#include "platform/UFreeNotifier.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -88,8 +91,8 @@ public:
 
 // Keeps named keys, users and certificates and hands them out as lists read lazily. It defines
 // the stored form of one object ("SBP2"/"SBE2" tag, Base64 of payload and SHA-1 check value);
-// where the objects live is the subclass's business.
-class TShStorage
+// where the objects live is the subclass's business. A client that uses it hears when it goes.
+class TShStorage : public TFreeNotifier
 {
 public:
     TShStorage();

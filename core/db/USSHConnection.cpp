@@ -9,6 +9,8 @@
 #include "ssh/ShSSHClient.h"
 #include "ssh/ShStorage.h"
 
+#include <QFile>
+
 namespace tolvane {
 
 namespace {
@@ -75,9 +77,10 @@ void TSSHConnection::Disconnect()
     FClient->Disconnect();
 }
 
+// The listener alone does not forward: once the SSH connection is gone it has nowhere to go.
 bool TSSHConnection::IsForwarding() const
 {
-    return FChannel->GetConnected();
+    return FClient->GetConnected() && FChannel->GetConnected();
 }
 
 // A port counts as free when we can bind it ourselves; the search goes on from the port found
@@ -123,6 +126,10 @@ void TSSHConnection::ValidateServerKey(TShKey &key, bool &accept)
         FKeyStore->GetKeys()->Remove(stored);
         delete stored;
     }
+    // The folder of known host keys is private, also when it was made before with a wider mode.
+    const QString folder = FKeyStore->FullPath();
+    ForceFolders(folder, 0700);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     FAcceptedKey = std::make_unique<TShKey>();
     FAcceptedKey->Assign(key);
     FAcceptedKey->SetKeyName(name);

@@ -4,7 +4,11 @@
 
 #include "core/db/USSHConnection.h"
 #include "platform/UPrompter.h"
+#include "ssh/ShClient.h"
+#include "ssh/ShSSH2Connection.h"
+#include "ssh/ShSSHClient.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,5 +53,32 @@ TEST(TTunnelRigTest, QueryThroughTheTunnelReachesTheDatabase)
     recordSet.reset();
     connection->Disconnect();
     tunnel.Disconnect();
+    EXPECT_FALSE(tunnel.IsForwarding());
+}
+
+TEST(TTunnelRigTest, ATunnelWhoseServerIsGoneNoLongerForwards)
+{
+    if (qEnvironmentVariable("TOLVANE_SSH_RIG_USER").isEmpty())
+        GTEST_SKIP() << "the SSH rig must run (tests/rig/sshd.sh)";
+    auto previous = SetPrompter(std::make_unique<TAcceptingPrompter>());
+    QTemporaryDir keys;
+    // A folder made before with the usual mode becomes private once a key is kept in it.
+    QFile::setPermissions(keys.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                           | QFile::ReadGroup | QFile::ExeGroup
+                                           | QFile::ReadOther | QFile::ExeOther);
+    TSSHConnection tunnel(keys.path());
+    tunnel.Host = QStringLiteral("127.0.0.1");
+    tunnel.Port = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
+    tunnel.User = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
+    tunnel.Password = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
+    tunnel.DestinationPort = tunnel.Port + 4; // the rig's echo server
+    tunnel.Connect();
+    SetPrompter(std::move(previous));
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                        | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_FALSE(QFile::permissions(keys.path()) & others);
+    ASSERT_TRUE(tunnel.IsForwarding());
+    // The transport ends under the tunnel, as when the server goes away.
+    TShClientUtils::Forwarder(tunnel.Client())->Connection()->Disconnect(QStringLiteral("gone"));
     EXPECT_FALSE(tunnel.IsForwarding());
 }

@@ -56,6 +56,20 @@ TEST(TShSSHClientTest, ConnectChecksComeBeforeAnySocket)
     EXPECT_TRUE(client.CiphersClient().AsString().startsWith(QStringLiteral("aes128-ctr,")));
 }
 
+TEST(TShSSHClientTest, AStorageFreedFirstLeavesTheClientWithoutStorage)
+{
+    TShSSHClient client;
+    client.SetUser(QStringLiteral("someone"));
+    auto storage = std::make_unique<TShFileStorage>();
+    client.SetKeyStorage(storage.get());
+    TShFileStorage other;
+    client.SetKeyStorage(&other); // the first storage no longer speaks to the client
+    client.SetKeyStorage(storage.get());
+    storage.reset();
+    EXPECT_EQ(client.KeyStorage(), nullptr);
+    EXPECT_EQ(ErrorOf([&] { client.Connect(); }), SStorageNotSet);
+}
+
 TEST(TShSSHChannelTest, OnlyADirectChannelReadsAndWrites)
 {
     TShSSHChannel channel;

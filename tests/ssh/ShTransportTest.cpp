@@ -28,11 +28,16 @@ TEST(TSshConnectionTest, ServerVersionsOfSsh2AndCompatibleOnesAreAccepted)
         {"SSH-2.0", "Format of server version is invalid (SSH-2.0)"},
         {"SSH-x.0-Name", "Format of server version is invalid (SSH-x.0-Name)"},
         {"HTTP/1.1 400", "Format of server version is invalid (HTTP/1.1 400)"},
+        {"BAD\x1b[2J\x07line", "Format of server version is invalid (BAD\\x1B[2J\\x07line)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(ErrorOf([&] { TSshConnection::ParseServerVersion(c.line, true); }), c.error);
     }
+    // A long line without the marks is shown by its start only.
+    const QByteArray banner = QByteArray(36000, 'x');
+    const std::string message = ErrorOf([&] { TSshConnection::ParseServerVersion(banner, true); });
+    EXPECT_EQ(message, "Format of server version is invalid (" + std::string(80, 'x') + "...)");
 }
 
 TEST(TKeyExchangerTest, NegotiationTakesTheClientsFirstNameTheServerKnows)

@@ -1,0 +1,171 @@
+// Channels of a connection fed server messages directly, as the receive thread dispatches them:
+// what a hostile or failing server can do to a channel, without a socket.
+#include "ShTestUtil.h"
+
+#include "ssh/ShConsts.h"
+#include "ssh/ShReaderWriter.h"
+#include "ssh/ShSSH2Channel.h"
+#include "ssh/ShSSH2Connection.h"
+#include "ssh/ShSSH2Packet.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tolvane {
+
+using namespace test;
+
+namespace {
+
+class TRecordingReceiver : public ISSHConnectionEventReceiver
+{
+public:
+    void OnError(TSshConnection &, const std::exception &error) override
+    {
+        Errors << QString::fromUtf8(error.what());
+    }
+    QStringList Errors;
+};
+
+// A connection past its login, with no socket under it: what it sends goes nowhere.
+class TFedConnection : public TSsh2Connection
+{
+public:
+    TFedConnection(const TSshConnectionParameter &parameter,
+                   std::shared_ptr<ISSHConnectionEventReceiver> receiver)
+        : TSsh2Connection(parameter, std::move(receiver))
+    {
+        FClosed = false;
+    }
+    // One message from the server.
+    void Receive(const std::function<void(TSSH2DataStream &)> &write)
+    {
+        TSSH2DataStream stream;
+        write(stream);
+        TSsh2Packet wire;
+        const TBytes payload = stream.ToBytes();
+        wire.Build(payload, 0, int(payload.size()), nullptr, nullptr, 0, 8);
+        TSsh2Packet packet;
+        packet.Parse(wire.Bytes(), 4, wire.PacketLength());
+        Dispatch(packet);
+    }
+};
+
+class TChannelProtocolTest : public ::testing::Test
+{
+protected:
+    TChannelProtocolTest()
+    {
+        Parameter.WindowSize = Window;
+        Connection = std::make_unique<TFedConnection>(Parameter, Receiver);
+        Handler = std::make_shared<TStreamEventHandler>();
+        Channel.reset(Connection->OpenDirectTcpip(Handler, QStringLiteral("db"), 50000,
+                                                  QStringLiteral("localhost"), 4000));
+    }
+    void Confirm()
+    {
+        Connection->Receive([&](TSSH2DataStream &s) {
+            s.WriteMessageType(91);
+            s.WriteInt32(std::uint32_t(Channel->LocalNumber()));
+            s.WriteInt32(7);
+            s.WriteInt32(1 << 20);
+            s.WriteInt32(32768);
+        });
+    }
+    void SendData(int count)
+    {
+        Connection->Receive([&](TSSH2DataStream &s) {
+            s.WriteMessageType(94);
+            s.WriteInt32(std::uint32_t(Channel->LocalNumber()));
+            s.WriteString(TBytes(std::size_t(count), 0x5A));
+        });
+    }
+
+    static constexpr int Window = 65536;
+    TSshConnectionParameter Parameter;
+    std::shared_ptr<TRecordingReceiver> Receiver = std::make_shared<TRecordingReceiver>();
+    std::unique_ptr<TFedConnection> Connection;
+    std::shared_ptr<TStreamEventHandler> Handler;
+    std::unique_ptr<TSsh2Channel> Channel;
+};
+
+} // namespace
+
+TEST_F(TChannelProtocolTest, DataBeyondTheReceiveWindowClosesTheChannelWithAnError)
+{
+    Confirm();
+    ASSERT_TRUE(Handler->IsOpened());
+    for (int i = 0; i < 2; ++i)
+        SendData(Window / 2); // the whole window, never read
+    EXPECT_TRUE(Receiver->Errors.isEmpty());
+    // A server that goes on pushing is stopped at the window, however much it sends.
+    for (int i = 0; i < 64; ++i)
+        SendData(32768);
+    EXPECT_EQ(Handler->ReceiveBuffer()->Available(), Window);
+    EXPECT_TRUE(Channel->IsClosed());
+    EXPECT_EQ(Connection->ChannelCount(), 0);
+    ASSERT_EQ(Receiver->Errors.size(), 1);
+    EXPECT_EQ(Receiver->Errors[0].toStdString(),
+              ShFormat(SDataBeyondWindow, 32768, 0).toStdString());
+}
+
+TEST_F(TChannelProtocolTest, AnOpenEndedByTheConnectionWakesItsWaiterWithTheCause)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TFedConnection &)> end;
+        std::string cause;
+    } cases[] = {
+        {"socket error",
+         [](TFedConnection &c) {
+             TCallbackSsh2PacketHandler handler(c);
+             handler.OnError(QStringLiteral("Connection reset by peer"));
+             handler.OnClosed();
+         },
+         "Connection reset by peer"},
+        {"socket closed", [](TFedConnection &c) { TCallbackSsh2PacketHandler(c).OnClosed(); },
+         SSocketClosed},
+        {"server disconnect",
+         [](TFedConnection &c) {
+             c.Receive([](TSSH2DataStream &s) {
+                 s.WriteMessageType(1);
+                 s.WriteInt32(11);
+                 s.WriteWString(QStringLiteral("shutting down\x1b[2J"));
+                 s.WriteAString(QByteArray());
+             });
+         },
+         "shutting down\\x1B[2J"},
+        {"closed here", [](TFedConnection &c) { c.Close(); }, SChannelOpenAborted},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        Connection = std::make_unique<TFedConnection>(Parameter, Receiver);
+        Handler = std::make_shared<TStreamEventHandler>();
+        Channel.reset(Connection->OpenDirectTcpip(Handler, QStringLiteral("db"), 50000,
+                                                  QStringLiteral("localhost"), 4000));
+        c.end(*Connection);
+        // Answered at once: the wait does not run into its time-out.
+        ASSERT_TRUE(Handler->WaitForOpen(20000));
+        EXPECT_FALSE(Handler->IsOpened());
+        EXPECT_EQ(Handler->ErrorText().toStdString(), c.cause);
+    }
+}
+
+TEST_F(TChannelProtocolTest, ARefusedOpenKeepsTheServersReason)
+{
+    Connection->Receive([&](TSSH2DataStream &s) {
+        s.WriteMessageType(92);
+        s.WriteInt32(std::uint32_t(Channel->LocalNumber()));
+        s.WriteInt32(2);
+        s.WriteWString(QString());
+        s.WriteAString(QByteArray());
+    });
+    ASSERT_TRUE(Handler->WaitForOpen(0));
+    EXPECT_EQ(Handler->ErrorText(), ShFormat(SOpeningChannelFailedCode, 2));
+    EXPECT_TRUE(Channel->IsClosed());
+}
+
+} // namespace tolvane
