@@ -63,7 +63,7 @@ bool NamesItsEncoding(const QString &encoding)
 bool IsUtf8(const QString &fileName)
 {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    decoder.decode(ReadFileBytes(fileName));
+    const QString text = decoder.decode(ReadFileBytes(fileName));
     return !decoder.hasError();
 }
 
