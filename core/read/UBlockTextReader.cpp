@@ -20,6 +20,11 @@ bool IsUtf16Be(const QString &encoding)
     return encoding == QLatin1String("Unicode Big Endian");
 }
 
+bool IsUtf8(const QString &encoding)
+{
+    return encoding == QLatin1String("UTF-8");
+}
+
 // The byte-order mark the bytes start with, or none.
 QByteArray BomOf(const QByteArray &head)
 {
@@ -203,12 +208,19 @@ void TBlockTextReader::LoadNextBlock()
     FLineStart = 0;
 }
 
+// A named encoding decodes every block the same way, so the lines never depend on where the
+// blocks end: a bad byte in a UTF-8 file becomes a replacement character, and a mark at the start
+// of a block is a character of its line (the file's own mark is removed before).
 QString TBlockTextReader::Decode(const QByteArray &bytes) const
 {
+    constexpr auto flags =
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
     if (IsUtf16Le(FEncodingName))
-        return QStringDecoder(QStringConverter::Utf16LE)(bytes);
+        return QStringDecoder(QStringConverter::Utf16LE, flags)(bytes);
     if (IsUtf16Be(FEncodingName))
-        return QStringDecoder(QStringConverter::Utf16BE)(bytes);
+        return QStringDecoder(QStringConverter::Utf16BE, flags)(bytes);
+    if (IsUtf8(FEncodingName))
+        return QStringDecoder(QStringConverter::Utf8, flags)(bytes);
     return DecodeText(bytes);
 }
 

@@ -69,6 +69,22 @@ TEST_F(TBlockTextReaderTest, LinesSurviveEveryBlockBoundary)
     }
 }
 
+// A file that names its encoding is decoded by it in every block: a stray byte neither turns
+// the whole file into 8-bit text nor only the block it falls in.
+TEST_F(TBlockTextReaderTest, ABadByteOfAUtf8FileSpoilsOnlyItself)
+{
+    const QString path = WriteFile("bad.txt", "\xEF\xBB\xBFz\xC3\xA9ro\r\n\xE2\x82\xFE" "a\r\nK\xC3\xB6ln");
+    const QStringList expected = {QStringLiteral("zéro"), QStringLiteral("\uFFFD\uFFFD\uFFFDa"),
+                                  QStringLiteral("Köln")};
+    for (const qint64 blockSize : {qint64(2), qint64(8), TBlockTextReader::DefaultBlockSize}) {
+        SCOPED_TRACE(blockSize);
+        TBlockTextReader reader(blockSize);
+        reader.Open(path);
+        reader.SetEncoding(QString());
+        EXPECT_EQ(ReadAllLines(reader), expected);
+    }
+}
+
 TEST_F(TBlockTextReaderTest, EightBitTextAndTheEndOfTheFile)
 {
     // Windows-1252 bytes that are not UTF-8.
