@@ -201,11 +201,26 @@ void TBlockTextReader::LoadNextBlock()
             bytes.truncate(cut);
     }
     FPosition = start + bytes.size();
-    if (start == 0 && !FBom.isEmpty() && bytes.startsWith(FBom))
+    if (start == 0 && MarkBelongsToEncoding() && bytes.startsWith(FBom))
         bytes.remove(0, FBom.size());
     // Only the lines asked for are cut out: a preview reads a few lines of a large block.
     FBlockText = Decode(bytes);
     FLineStart = 0;
+}
+
+// The file's mark is dropped only when it is the mark of the encoding the file is read in: a
+// UTF-16 file read whole from its first byte stays aligned when a stray UTF-8 mark heads it.
+bool TBlockTextReader::MarkBelongsToEncoding() const
+{
+    if (FBom.isEmpty())
+        return false;
+    if (IsUtf16Le(FEncodingName))
+        return FBom == "\xFF\xFE";
+    if (IsUtf16Be(FEncodingName))
+        return FBom == "\xFE\xFF";
+    if (IsUtf8(FEncodingName))
+        return FBom == "\xEF\xBB\xBF";
+    return true;
 }
 
 // A named encoding decodes every block the same way, so the lines never depend on where the

@@ -36,6 +36,7 @@ private:
     void LoadNextBlock();
     QByteArray ReadBytes(qint64 offset, qint64 count);
     qsizetype LineBreakEnd(const QByteArray &bytes, qsizetype from, qint64 fileOffset) const;
+    bool MarkBelongsToEncoding() const;
     QString Decode(const QByteArray &bytes) const;
 
     qint64 FBlockSize;

@@ -85,6 +85,26 @@ TEST_F(TBlockTextReaderTest, ABadByteOfAUtf8FileSpoilsOnlyItself)
     }
 }
 
+// A UTF-16 file headed by a UTF-8 mark keeps the mark as text: dropping its three bytes would
+// shift every code unit against the line breaks found at even offsets of the file.
+TEST_F(TBlockTextReaderTest, AMarkOfAnotherEncodingIsKeptAsText)
+{
+    const QString path = WriteFile("mark.txt", QByteArray("\xEF\xBB\xBF\x00" "a\x00\r\x00\n\x00" "b\x00", 12));
+    QStringList whole;
+    for (const qint64 blockSize : {TBlockTextReader::DefaultBlockSize, qint64(2), qint64(4), qint64(6)}) {
+        SCOPED_TRACE(blockSize);
+        TBlockTextReader reader(blockSize);
+        reader.Open(path);
+        reader.SetEncoding(QStringLiteral("Unicode"));
+        const QStringList lines = ReadAllLines(reader);
+        if (whole.isEmpty())
+            whole = lines;
+        EXPECT_EQ(lines, whole);
+    }
+    EXPECT_EQ(whole.size(), 2);
+    EXPECT_EQ(whole.value(1), QStringLiteral("b"));
+}
+
 TEST_F(TBlockTextReaderTest, EightBitTextAndTheEndOfTheFile)
 {
     // Windows-1252 bytes that are not UTF-8.
