@@ -27,6 +27,10 @@ void TSourceSetOptions::AfterConvert(const QStringList &)
 {
 }
 
+void TSourceSetOptions::FetchSource()
+{
+}
+
 // ---- T1ItemSourceSetOptions
 
 void T1ItemSourceSetOptions::SaveToFile(TIniFile &ini, const QString &section)
@@ -49,6 +53,11 @@ bool T1ItemSourceSetOptions::SameAs(const TDataConvertModel &other) const
 
 void T1ItemSourceSetOptions::ConfigOne(int)
 {
+}
+
+void T1ItemSourceSetOptions::FetchSource()
+{
+    FSourceOptions->FetchSource();
 }
 
 int T1ItemSourceSetOptions::GetItemCount() const
