@@ -379,6 +379,7 @@ void TFileSourceOptions::ConfigDataReader()
     auto *reader = TRttiUtil::CastTo<TFileReader>(FDataReader.get());
     reader->SetAddFileNameColumn(FFileNameAsColumn);
     reader->SetFileNameWithoutExt(FWithoutExt);
+    reader->SetListedFile(FListedFile);
 }
 
 void TFileSourceOptions::CheckSelectedColumns()
@@ -410,6 +411,7 @@ void TFileSourceOptions::SetSourceName(const QString &name)
 void TFileSourceOptions::SetSourceFile(const QString &path)
 {
     FSourceFile = path;
+    FListedFile = TFileIdentity();
     FSourceBaseName = ExtractFileBaseName(path);
     FProposedDestName = FSourceBaseName;
 }

@@ -2,6 +2,7 @@
 #include "core/model/UDataConvertModel.h"
 #include "core/read/UDataReader.h"
 #include "core/read/UTableStruct.h"
+#include "platform/UFileIO.h"
 
 #include <QString>
 #include <QStringList>
@@ -156,8 +157,12 @@ public:
     QString GetParam(const QString &name) const override;
 
     const QString &GetSourceFile() const { return FSourceFile; }
-    // Also gives the base name and the proposed destination name.
+    // Also gives the base name and the proposed destination name, and forgets the listed file.
     void SetSourceFile(const QString &path);
+    // The file a folder scan listed under SourceFile: the reader reads that file only. Set per
+    // item of a folder source, after its name; never stored.
+    const TFileIdentity &ListedFile() const { return FListedFile; }
+    void SetListedFile(const TFileIdentity &identity) { FListedFile = identity; }
     const QString &SourceUrl() const { return FSourceUrl; }
     void SetSourceUrl(const QString &url) { FSourceUrl = url; }
     // The file reader adds a "FileName" column, with or without the file's extension; set per
@@ -181,6 +186,7 @@ protected:
     QString FSourceUrl;
     bool FFileNameAsColumn = false;
     bool FWithoutExt = false;
+    TFileIdentity FListedFile;
 };
 
 } // namespace tolvane
