@@ -1,6 +1,7 @@
 #include "platform/UFileIO.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -10,6 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,19 +52,59 @@ int WriteAll(int fd, const QByteArray &bytes)
     return 0;
 }
 
+struct TPinRegistry
+{
+    std::mutex Lock;
+    std::multimap<QString, TFileIdentity> Pins;
+};
+
+TPinRegistry &PinRegistry()
+{
+    static TPinRegistry registry;
+    return registry;
+}
+
+QString PinKey(const QString &fileName)
+{
+    return QDir::cleanPath(QFileInfo(fileName).absoluteFilePath());
+}
+
+// The identities the name is pinned to; none for a name without a pin.
+std::vector<TFileIdentity> PinsOf(const QString &fileName)
+{
+    TPinRegistry &registry = PinRegistry();
+    const std::lock_guard<std::mutex> guard(registry.Lock);
+    std::vector<TFileIdentity> pins;
+    if (registry.Pins.empty())
+        return pins;
+    const auto range = registry.Pins.equal_range(PinKey(fileName));
+    for (auto it = range.first; it != range.second; ++it)
+        pins.push_back(it->second);
+    return pins;
+}
+
 // A regular file opened for reading. Without O_NONBLOCK, opening a named pipe waits until
 // something writes to it; the check comes after the open, on what was opened.
 TFileHandle OpenRegularForReading(const QString &fileName)
 {
-    TFileHandle file(
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const std::vector<TFileIdentity> pins = PinsOf(fileName);
+    const bool followLink = std::all_of(pins.begin(), pins.end(),
+                                        [](const TFileIdentity &pin) { return pin.ViaLink; });
+    const QString notListed = QStringLiteral("It is no longer the file that was listed.");
+    TFileHandle file(::open(QFile::encodeName(fileName).constData(),
+                            O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW)));
     if (!file.IsOpen())
-        throw EFOpenError(OpenErrorMessage(fileName, SystemErrorText(errno)));
+        throw EFOpenError(OpenErrorMessage(
+            fileName, errno == ELOOP && !followLink ? notListed : SystemErrorText(errno)));
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0)
         throw EFOpenError(OpenErrorMessage(fileName, SystemErrorText(errno)));
     if (!S_ISREG(info.st_mode))
         throw EFOpenError(OpenErrorMessage(fileName, QStringLiteral("It is not a regular file.")));
+    const TFileIdentity opened = HandleIdentity(file.Get());
+    if (std::any_of(pins.begin(), pins.end(),
+                    [&](const TFileIdentity &pin) { return !pin.SameFile(opened); }))
+        throw EFOpenError(OpenErrorMessage(fileName, notListed));
     const int flags = ::fcntl(file.Get(), F_GETFL);
     if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         throw EFOpenError(OpenErrorMessage(fileName, SystemErrorText(errno)));
@@ -157,6 +201,36 @@ void TestNewFileBeside(const QString &fileName)
 }
 
 } // namespace
+
+TFileIdentity HandleIdentity(int handle)
+{
+    struct stat info {};
+    if (::fstat(handle, &info) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+TFilePin::TFilePin(const QString &fileName, const TFileIdentity &identity)
+    : FKey(PinKey(fileName)), FIdentity(identity)
+{
+    TPinRegistry &registry = PinRegistry();
+    const std::lock_guard<std::mutex> guard(registry.Lock);
+    registry.Pins.emplace(FKey, identity);
+}
+
+TFilePin::~TFilePin()
+{
+    TPinRegistry &registry = PinRegistry();
+    const std::lock_guard<std::mutex> guard(registry.Lock);
+    // Pins of one name to one file stand for each other.
+    const auto range = registry.Pins.equal_range(FKey);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.SameFile(FIdentity) && it->second.ViaLink == FIdentity.ViaLink) {
+            registry.Pins.erase(it);
+            return;
+        }
+    }
+}
 
 QString SystemErrorText(int error)
 {

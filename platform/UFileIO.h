@@ -55,6 +55,43 @@ private:
     int FHandle = -1;
 };
 
+// A file as a scan saw it: its device and inode, and whether its name was a symbolic link that
+// the scan followed (to a file inside the scanned folder).
+struct TFileIdentity
+{
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    bool ViaLink = false;
+
+    bool IsSet() const { return Device != 0 || Inode != 0; }
+    bool SameFile(const TFileIdentity &other) const
+    {
+        return Device == other.Device && Inode == other.Inode;
+    }
+};
+
+// The device and inode of an open file; unset when they cannot be read.
+TFileIdentity HandleIdentity(int handle);
+
+// Holds a name to the file a scan listed under it. While a pin lives, every open for reading of
+// that name (OpenForReading, OpenHandleForReading and what is built on them: previews, line
+// counts, the XML parser) follows no symbolic link at the name, unless the scan followed one
+// there, and fails unless it opened that very file. A name in a folder that others can write may
+// be swapped for a link to another user's file between the scan and the read. Names are compared
+// as absolute, cleaned paths. Pins of the same name add up.
+class TFilePin
+{
+public:
+    TFilePin(const QString &fileName, const TFileIdentity &identity);
+    ~TFilePin();
+    TFilePin(const TFilePin &) = delete;
+    TFilePin &operator=(const TFilePin &) = delete;
+
+private:
+    QString FKey;
+    TFileIdentity FIdentity;
+};
+
 // Decodes the bytes of a text file: a byte-order mark decides when there is one (UTF-8,
 // UTF-16 LE or BE), else valid UTF-8, else Windows-1252.
 QString DecodeText(const QByteArray &bytes);
@@ -63,7 +100,7 @@ QString DecodeText(const QByteArray &bytes);
 QString DecodeWindows1252(const QByteArray &bytes);
 
 // Opens the file for reading; raises EFOpenError with its name and the reason when it cannot,
-// and when it is not a regular file. The open does not block: a named pipe put where a file was
+// when it is not a regular file, and when it is not the file a pin holds the name to. The open does not block: a named pipe put where a file was
 // expected is refused instead of waiting for a writer.
 void OpenForReading(QFile &file);
 // The same for code that reads through the descriptor; the descriptor blocks again, as an

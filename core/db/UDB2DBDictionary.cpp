@@ -62,10 +62,10 @@ void TDB2DBDictionary::GetConstraints(const QString &schema, const QString &tabl
     QStringList lines{
         QStringLiteral("SELECT COLNAME, KEYSEQ, GENERATED FROM syscat.COLUMNS WHERE ")};
     if (!schema.isEmpty())
-        lines << QStringLiteral("tabschema='") + DBHelper().EscapeString(schema)
-                     + QStringLiteral("' and ");
-    lines << QStringLiteral("tabname='") + DBHelper().EscapeString(table)
-                 + QStringLiteral("' ORDER BY COLNO");
+        lines << QStringLiteral("tabschema=") + DBHelper().QuoteString(schema)
+                     + QStringLiteral(" and ");
+    lines << QStringLiteral("tabname=") + DBHelper().QuoteString(table)
+                 + QStringLiteral(" ORDER BY COLNO");
     const auto query = OpenQuery(lines.join(QStringLiteral("\r\n")));
     for (; !query->Eof(); query->Next()) {
         const QString column = query->FieldByName(QStringLiteral("COLNAME"))->AsString();

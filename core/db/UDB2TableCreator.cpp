@@ -42,7 +42,7 @@ QString TDB2TableCreator::GetDefaultClause() const
         return QStringLiteral(" DEFAULT CURRENT_TIMESTAMP ");
     // The default is the user's text: it goes into the statement as a literal only, never as
     // SQL of its own.
-    const QString quoted = u'\'' + DBHelper().EscapeString(value) + u'\'';
+    const QString quoted = DBHelper().QuoteString(value);
     if (type != QLatin1String("smallint"))
         return QStringLiteral(" DEFAULT ") + quoted + u' ';
     if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)

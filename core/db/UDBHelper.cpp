@@ -17,6 +17,11 @@ QString TDBHelper::EscapeString(const QString &text) const
     return result.replace(u'\'', QLatin1String("''"));
 }
 
+QString TDBHelper::QuoteString(const QString &text) const
+{
+    return u'\'' + EscapeString(text) + u'\'';
+}
+
 bool TDBHelper::UsesTransaction() const
 {
     return true;

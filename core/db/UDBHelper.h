@@ -28,6 +28,9 @@ public:
     virtual QString QuoteIdentifier(const QString &name) const;
     // Every single quote doubled, for a text placed between single quotes.
     virtual QString EscapeString(const QString &text) const;
+    // The text as a string literal: between single quotes, escaped. Every literal made of text
+    // from a session or a source goes through here, so no quote in it can end the literal.
+    QString QuoteString(const QString &text) const;
     virtual bool UsesTransaction() const;
     // Rows written between two commits.
     virtual int GetCommitCount() const;

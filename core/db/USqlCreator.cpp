@@ -179,19 +179,20 @@ QString TSqlCreator::GetDateValueExpr(int column) const
         return GetPlainValueExpr(column);
     const TTableStruct &table = TableStruct();
     const TFieldType fieldType = table.FieldTypes().IsEmpty() ? ftDateTime : GetFieldType(column);
-    const QString format = table.DateFormatParser().GetSqlDateFormat(
-        table.DateFormats().Values(ColumnName(column)), fieldType);
-    const QString trimmed = format.trimmed();
-    if (trimmed.isEmpty() || format.toLower() == QLatin1String("auto detect"))
-        return GetPlainValueExpr(column);
+    const QString given = table.DateFormats().Values(ColumnName(column));
     const QString reference = u':' + GetParamName(column);
-    if (format.contains(QLatin1String("ParamName"))) {
-        // The format is a whole expression of its own, with a place for the parameter.
-        QString expression = format;
-        return expression.replace(expression.indexOf(QLatin1String("ParamName")), 9, reference);
+    // A whole expression of its own, with a place for the parameter. Taken as written: the
+    // translation to the database's format language would upper-case it, the place too.
+    const QString place = QStringLiteral("ParamName");
+    if (given.contains(place)) {
+        QString expression = given;
+        return expression.replace(expression.indexOf(place), place.size(), reference);
     }
-    return DBHelper().GetStringToDateFunction(fieldType) + u'(' + reference + QStringLiteral(",'")
-           + format + QStringLiteral("')");
+    const QString format = table.DateFormatParser().GetSqlDateFormat(given, fieldType);
+    if (format.trimmed().isEmpty() || format.toLower() == QLatin1String("auto detect"))
+        return GetPlainValueExpr(column);
+    return DBHelper().GetStringToDateFunction(fieldType) + u'(' + reference + u','
+           + DBHelper().QuoteString(format) + u')';
 }
 
 QString TSqlCreator::BuildWriteSql()
@@ -379,8 +380,7 @@ TSqlLiteral TSqlCreator::GetLiteral(int column, const QString &value)
             result.Reference = GetDateValueExpr(column);
         } else if (lower != DBHelper().GetDateKeyword()) {
             // Escaped after the clean-up, so nothing the clean-up does can end the literal.
-            result.Literal =
-                u'\'' + DBHelper().EscapeString(NormalizeDateValue(name, text)) + u'\'';
+            result.Literal = DBHelper().QuoteString(NormalizeDateValue(name, text));
         } else {
             result.Reference = GetDateValueExpr(column);
             result.Literal = lower;
@@ -408,12 +408,12 @@ TSqlLiteral TSqlCreator::GetLiteral(int column, const QString &value)
         // no number can never add SQL of its own.
         result.Literal = IsNumericLiteral(number)
                              ? number
-                             : u'\'' + DBHelper().EscapeString(text) + u'\'';
+                             : DBHelper().QuoteString(text);
         return result;
     }
 
     if (v != NullLiteral)
-        result.Literal = u'\'' + DBHelper().EscapeString(UnescapeAmpersand(v)) + u'\'';
+        result.Literal = DBHelper().QuoteString(UnescapeAmpersand(v));
     return result;
 }
 

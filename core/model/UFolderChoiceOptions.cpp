@@ -133,6 +133,8 @@ void TFolderChoiceOptions::ConfigItem(TSourceOptions &options, int index)
     fileOptions->SetFileNameAsColumn(FFileNameAsColumn);
     fileOptions->SetWithoutExt(FWithoutExt);
     fileOptions->SetSourceName(MakeFullName(files.at(index)));
+    // The file is read as the scan saw it, or not at all: the folder may be shared.
+    fileOptions->SetListedFile(FScanner->ListedFile(index));
 }
 
 int TFolderChoiceOptions::IndexOfItem(const QString &name) const

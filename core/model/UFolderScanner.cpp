@@ -236,8 +236,10 @@ void TFolderScanner::ScanFolder(int folder, const QString &relative, const QStri
             continue;
         ++FFileCount;
         FFiles.append(path);
-        FListedFiles.push_back(TListedFile{folderIndex, name, Device(entry), Inode(entry),
-                                           static_cast<unsigned>(entry.st_mode & S_IFMT)});
+        FListedFiles.push_back(TListedFile{
+            folderIndex, name, Device(entry), Inode(entry),
+            static_cast<unsigned>(entry.st_mode & S_IFMT),
+            TFileIdentity{Device(file), Inode(file), S_ISLNK(entry.st_mode)}});
         // An empty file is an item, but its sample cannot stand for the others.
         if (FFirstFile.isEmpty() && file.st_size != 0)
             FFirstFile = path;
@@ -261,6 +263,12 @@ void TFolderScanner::ScanFolder(int folder, const QString &relative, const QStri
             continue;
         ScanFolder(sub.Get(), relative + name + u'/', extension, scanned);
     }
+}
+
+TFileIdentity TFolderScanner::ListedFile(int index) const
+{
+    Q_ASSERT(index >= 0 && index < int(FListedFiles.size()));
+    return FListedFiles[static_cast<size_t>(index)].File;
 }
 
 TFileHandle TFolderScanner::OpenListedFolder(const TListedFolder &listed) const

@@ -45,6 +45,9 @@ public:
     const QString &FirstFile() const { return FFirstFile; }
     // Full paths: the folder as set, then the path below it.
     const QStringList &Files() const { return FFiles; }
+    // The regular file the scan saw as file index (a link is followed, inside the folder): the
+    // readers of the file check that they open this one and no other (TFilePin).
+    TFileIdentity ListedFile(int index) const;
 
     // Moves the listed file (one of Files()) into the target folder under its own name. The file
     // is taken from the folder it was listed in, reached from the folder the scan opened; a
@@ -76,6 +79,7 @@ private:
         std::uint64_t Device = 0;
         std::uint64_t Inode = 0;
         unsigned Type = 0;
+        TFileIdentity File; // the regular file itself, the link's target for a link
     };
 
     using TIdentity = std::pair<std::uint64_t, std::uint64_t>; // device, inode

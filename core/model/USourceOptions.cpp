@@ -112,11 +112,16 @@ bool TSourceOptions::SameAs(const TDataConvertModel &other) const
            && FMapColumns == options.FMapColumns;
 }
 
-void TSourceOptions::Refresh()
+void TSourceOptions::ClearSample()
 {
     FOriginColumnNames.clear();
     FSampleRows.clear();
     FTableStruct->Clear();
+}
+
+void TSourceOptions::Refresh()
+{
+    ClearSample();
     ConfigSampleReader();
     TDataReader &reader = *FDataReader;
     reader.OpenFirst(SampleRowCount);
@@ -139,6 +144,10 @@ void TSourceOptions::Refresh()
         }
     }
     reader.Close();
+}
+
+void TSourceOptions::FetchSource()
+{
 }
 
 QString TSourceOptions::GetDescription() const
@@ -305,8 +314,20 @@ void TFileSourceOptions::LoadFromFile(const TMyIniFile &ini, const QString &sect
     if (FSourceFile.isEmpty())
         SetSourceFile(ini.ReadString(section, OldSourceFileKey));
     FSourceUrl = ini.ReadString(section, SourceUrlKey);
-    // A command-line run always fetches afresh; the wizard reuses a file that is there.
-    if (!FSourceUrl.isEmpty() && (!SessionContext().GUI || !QFileInfo::exists(FSourceFile)))
+}
+
+void TFileSourceOptions::Refresh()
+{
+    if (!FSourceUrl.isEmpty() && !QFileInfo::exists(FSourceFile)) {
+        ClearSample();
+        return;
+    }
+    TSourceOptions::Refresh();
+}
+
+void TFileSourceOptions::FetchSource()
+{
+    if (!FSourceUrl.isEmpty())
         DownloadSourceFile();
 }
 
@@ -358,6 +379,7 @@ void TFileSourceOptions::ConfigDataReader()
     auto *reader = TRttiUtil::CastTo<TFileReader>(FDataReader.get());
     reader->SetAddFileNameColumn(FFileNameAsColumn);
     reader->SetFileNameWithoutExt(FWithoutExt);
+    reader->SetListedFile(FListedFile);
 }
 
 void TFileSourceOptions::CheckSelectedColumns()
@@ -389,6 +411,7 @@ void TFileSourceOptions::SetSourceName(const QString &name)
 void TFileSourceOptions::SetSourceFile(const QString &path)
 {
     FSourceFile = path;
+    FListedFile = TFileIdentity();
     FSourceBaseName = ExtractFileBaseName(path);
     FProposedDestName = FSourceBaseName;
 }

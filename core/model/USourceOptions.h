@@ -2,6 +2,7 @@
 #include "core/model/UDataConvertModel.h"
 #include "core/read/UDataReader.h"
 #include "core/read/UTableStruct.h"
+#include "platform/UFileIO.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,9 @@ public:
     // Reads the source's column names and its first rows into the sample.
     void Refresh() override;
     QString GetDescription() const override;
+    // Called when a run of this one source starts: fetches the source when it is not a local
+    // file yet. Nothing to do in the base.
+    virtual void FetchSource();
 
     virtual std::unique_ptr<TTableStruct> CreateTableStruct();
     // The reader the run reads: the source's own reader when every column is taken in reader
@@ -106,6 +110,8 @@ protected:
     TSourceOptions();
     // The set-up Create runs once the object is complete.
     void AfterConstruction();
+    // No column names, no sample, an empty table structure.
+    void ClearSample();
 
     QString FSetType;
     QString FSourceBaseName;
@@ -120,18 +126,21 @@ protected:
     std::unique_ptr<TPartColumnDataReaderAdapter> FColumnReaderAdapter;
 };
 
-// A source read from a local file, which may have been downloaded from a URL when the
-// session was loaded.
+// A source read from a local file, which may be downloaded from a URL when a run starts.
 class TFileSourceOptions : public TSourceOptions
 {
 public:
     ~TFileSourceOptions() override;
 
     void SaveToFile(TIniFile &ini, const QString &section) override;
-    // Reads the keys, then downloads the URL's file: always in a command-line run, in the
-    // window only when the file is not there yet.
+    // Reads the keys and nothing else: loading a session (to run it, to show it, to compare it)
+    // never downloads, so a session file alone cannot have a file written.
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
+    // A URL source whose file is not there yet has no sample until a run fetches it.
+    void Refresh() override;
+    // Downloads the URL's file, when there is a URL.
+    void FetchSource() override;
 
     // The reader must be a file reader; it receives the file-name column flags.
     void ConfigDataReader() override;
@@ -148,8 +157,12 @@ public:
     QString GetParam(const QString &name) const override;
 
     const QString &GetSourceFile() const { return FSourceFile; }
-    // Also gives the base name and the proposed destination name.
+    // Also gives the base name and the proposed destination name, and forgets the listed file.
     void SetSourceFile(const QString &path);
+    // The file a folder scan listed under SourceFile: the reader reads that file only. Set per
+    // item of a folder source, after its name; never stored.
+    const TFileIdentity &ListedFile() const { return FListedFile; }
+    void SetListedFile(const TFileIdentity &identity) { FListedFile = identity; }
     const QString &SourceUrl() const { return FSourceUrl; }
     void SetSourceUrl(const QString &url) { FSourceUrl = url; }
     // The file reader adds a "FileName" column, with or without the file's extension; set per
@@ -159,7 +172,9 @@ public:
     bool WithoutExt() const { return FWithoutExt; }
     void SetWithoutExt(bool value) { FWithoutExt = value; }
 
-    // Fetches SourceUrl into SourceFile; raises "Download exception: " and the reason.
+    // Fetches SourceUrl into SourceFile (a new file beside it that takes its name when the
+    // whole body arrived; a link of that name is replaced, never followed); raises
+    // "Download exception: " and the reason.
     void DownloadSourceFile();
 
 protected:
@@ -171,6 +186,7 @@ protected:
     QString FSourceUrl;
     bool FFileNameAsColumn = false;
     bool FWithoutExt = false;
+    TFileIdentity FListedFile;
 };
 
 } // namespace tolvane

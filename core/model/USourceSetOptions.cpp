@@ -27,6 +27,10 @@ void TSourceSetOptions::AfterConvert(const QStringList &)
 {
 }
 
+void TSourceSetOptions::FetchSource()
+{
+}
+
 // ---- T1ItemSourceSetOptions
 
 void T1ItemSourceSetOptions::SaveToFile(TIniFile &ini, const QString &section)
@@ -49,6 +53,11 @@ bool T1ItemSourceSetOptions::SameAs(const TDataConvertModel &other) const
 
 void T1ItemSourceSetOptions::ConfigOne(int)
 {
+}
+
+void T1ItemSourceSetOptions::FetchSource()
+{
+    FSourceOptions->FetchSource();
 }
 
 int T1ItemSourceSetOptions::GetItemCount() const
@@ -94,11 +103,15 @@ void TNItemSourceSetOptions::LoadFromFile(const TMyIniFile &ini, const QString &
         || ini.TextContains(QStringLiteral("MapColumns=")))
         FSourceOptions->LoadFromFile(ini, section);
     const QString firstFile = FChoiceOptions->GetFirstFile();
-    FSourceOptions->SetSourceName(firstFile);
     // A folder without files (all moved away by the last run) has no sample to read; the
     // session loads and runs no item.
-    if (!firstFile.isEmpty())
-        FSourceOptions->Refresh();
+    if (firstFile.isEmpty()) {
+        FSourceOptions->SetSourceName(firstFile);
+        return;
+    }
+    // Set up as its item is, so that the sample comes from the file the scan listed.
+    FChoiceOptions->ConfigItem(*FSourceOptions, FChoiceOptions->IndexOfItem(firstFile));
+    FSourceOptions->Refresh();
 }
 
 bool TNItemSourceSetOptions::SameAs(const TDataConvertModel &other) const

@@ -28,6 +28,9 @@ public:
     void SetSessionContext(const TSessionContext &context) override;
     // Called after the run with the items that converted successfully.
     virtual void AfterConvert(const QStringList &succeededItems);
+    // Called when a run starts, before its first item: fetches what the run reads when it is
+    // not a local file yet. Nothing to do in the base.
+    virtual void FetchSource();
     // Prepares the source options for item index.
     virtual void ConfigOne(int index) = 0;
     virtual int GetItemCount() const = 0;
@@ -55,6 +58,8 @@ public:
     void ConfigOne(int index) override;
     int GetItemCount() const override;
     QString GetSourceName(int index) const override;
+    // The source options fetch their source.
+    void FetchSource() override;
 };
 
 class TSourceSetChoiceOptions;

@@ -74,6 +74,20 @@ QString Stalled(int milliseconds)
         .arg(QString::number(milliseconds / 1000.0), SettingsHint);
 }
 
+QString Overdue(int milliseconds)
+{
+    return QStringLiteral("The download did not finish within %1 seconds (DeadlineMinutes %2).")
+        .arg(QString::number(milliseconds / 1000.0), SettingsHint);
+}
+
+// A setting of config.ini in milliseconds; missing or not above 0 keeps the value given.
+void ReadDuration(const TIniFile &config, const QString &key, qint64 unit, int &milliseconds)
+{
+    const int count = config.ReadInteger(QStringLiteral("Download"), key, 0);
+    if (count > 0)
+        milliseconds = int(qMin<qint64>(qint64(count) * unit, INT_MAX));
+}
+
 // Qt names the URL in its messages as it was asked for; the password in it must not reach an
 // error message, a log or stderr. The URLs the transfer met are replaced by their forms without
 // password, and whatever else looks like a URL with a password loses it too.
@@ -95,7 +109,7 @@ QString HidePasswords(QString text, const QString &asGiven, const QList<QUrl> &u
 // The limits of config.ini; any value that is missing or not above 0 keeps the default. A
 // config.ini that others could have written is ignored, as for the CLI library: it could lift
 // the limits that protect this user's disk.
-void ReadLimits(qint64 &maxSize, int &stallTimeout)
+void ReadLimits(qint64 &maxSize, int &stallTimeout, int &deadline)
 {
     try {
         const QString fileName = AppDataFolder() + QStringLiteral("/config.ini");
@@ -106,9 +120,8 @@ void ReadLimits(qint64 &maxSize, int &stallTimeout)
         const int megaBytes = config.ReadInteger(section, QStringLiteral("MaxSizeMB"), 0);
         if (megaBytes > 0)
             maxSize = qint64(megaBytes) * MegaByte;
-        const int seconds = config.ReadInteger(section, QStringLiteral("StallSeconds"), 0);
-        if (seconds > 0)
-            stallTimeout = int(qMin<qint64>(qint64(seconds) * 1000, INT_MAX));
+        ReadDuration(config, QStringLiteral("StallSeconds"), 1000, stallTimeout);
+        ReadDuration(config, QStringLiteral("DeadlineMinutes"), 60000, deadline);
     } catch (const Exception &) {
         // No data folder: the defaults serve.
     }
@@ -129,7 +142,7 @@ TFileDownloader::TFileDownloader()
       FTls(QSslConfiguration::defaultConfiguration())
 {
     FTls.setProtocol(QSsl::TlsV1_2OrLater);
-    ReadLimits(FMaxSize, FStallTimeout);
+    ReadLimits(FMaxSize, FStallTimeout, FDeadline);
 }
 
 TFileDownloader::~TFileDownloader()
@@ -192,6 +205,7 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     // Taken now: the downloader may be freed during the transfer.
     const qint64 maxSize = FMaxSize;
     const int stallTimeout = FStallTimeout;
+    const int deadline = FDeadline;
     // The body goes into a new file beside the target, which replaces the target only when the
     // whole body arrived; it has the target's mode before the first byte is written, so a
     // private file's content is never readable by others on the way.
@@ -221,6 +235,7 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     QList<QUrl> urls{target};
     bool begun = false;
     bool stalled = false;
+    bool overdue = false;
     qint64 received = 0;
     QByteArray block(CopyBlockSize, Qt::Uninitialized);
     std::exception_ptr failure;
@@ -273,6 +288,14 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
         reply->abort();
     });
     const auto alive = [&] { stall.start(); };
+    // Nothing restarts it: a trickle of bytes keeps the stall timer quiet, not this one.
+    QTimer deadlineTimer;
+    deadlineTimer.setSingleShot(true);
+    deadlineTimer.setInterval(deadline);
+    QObject::connect(&deadlineTimer, &QTimer::timeout, reply.get(), [&] {
+        overdue = true;
+        reply->abort();
+    });
 
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::encrypted, &loop, alive);
@@ -307,9 +330,11 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     alive();
+    deadlineTimer.start();
     if (!reply->isFinished())
         loop.exec();
     stall.stop();
+    deadlineTimer.stop();
     if (transfer.Orphaned)
         throw EAbort();
     // The loop also ends when the program quits (its last window closed) during the transfer,
@@ -327,6 +352,8 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     }
     if (stalled)
         throw Exception(Stalled(stallTimeout));
+    if (overdue)
+        throw Exception(Overdue(deadline));
     if (reply->error() != QNetworkReply::NoError)
         throw Exception(HidePasswords(reply->errorString(), url.trimmed(), urls));
     checkLength();

@@ -17,16 +17,18 @@ namespace tolvane {
 // file beside the target, which replaces the target only when the whole body arrived; a failed
 // or stopped download removes it and leaves the target as it was.
 //
-// Two limits keep a server from filling the disk or hanging a scheduled run: a body larger
+// Three limits keep a server from filling the disk or hanging a scheduled run: a body larger
 // than the size limit (announced or received) fails the download, and so does a transfer that
-// receives nothing for the stall time. Both are settings of config.ini in the program's data
-// folder: section [Download], MaxSizeMB (default 1024) and StallSeconds (default 60). Error
-// messages never show the password of a URL.
+// receives nothing for the stall time, or that has not finished by its deadline (a server that
+// sends a byte now and then never stalls). All are settings of config.ini in the program's data
+// folder: section [Download], MaxSizeMB (default 1024), StallSeconds (default 60) and
+// DeadlineMinutes (default 10). Error messages never show the password of a URL.
 class TFileDownloader
 {
 public:
     static constexpr int DefaultMaxSizeMB = 1024;
     static constexpr int DefaultStallSeconds = 60;
+    static constexpr int DefaultDeadlineMinutes = 10;
 
     // Reads the limits from config.ini; a missing, unreadable or non-positive value takes the
     // default, and so does every value of a config.ini that others could have written.
@@ -49,6 +51,8 @@ public:
     void SetMaxSize(qint64 bytes) { FMaxSize = bytes; }
     int StallTimeout() const { return FStallTimeout; }
     void SetStallTimeout(int milliseconds) { FStallTimeout = milliseconds; }
+    int Deadline() const { return FDeadline; }
+    void SetDeadline(int milliseconds) { FDeadline = milliseconds; }
 
     // Transfer events, fed by the network reply. Public so that their arithmetic can be
     // exercised without a server.
@@ -74,6 +78,7 @@ private:
     int FPseudoProgress = 0;
     qint64 FMaxSize = qint64(DefaultMaxSizeMB) * 1048576;
     int FStallTimeout = DefaultStallSeconds * 1000;
+    int FDeadline = DefaultDeadlineMinutes * 60000;
 };
 
 } // namespace tolvane

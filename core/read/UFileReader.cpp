@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -21,16 +22,29 @@ TFileReader::~TFileReader() = default;
 
 void TFileReader::SetFileName(const QString &fileName)
 {
+    FPin.reset();
     // Only a regular file is a source: a folder has no content. The file is opened without
     // blocking and looked at through what was opened: a check by name before a blocking open
-    // lets a named pipe swapped in between hold the run until something writes to it.
+    // lets a named pipe swapped in between hold the run until something writes to it. A listed
+    // file is opened without following a link the scan did not follow.
+    const bool listed = FListedFile.IsSet();
+    const int noFollow = listed && !FListedFile.ViaLink ? O_NOFOLLOW : 0;
     const TFileHandle file(::open(QFile::encodeName(fileName).constData(),
-                                  O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+                                  O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
+    const int openError = errno;
     struct stat info {};
-    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+    const bool regular =
+        file.IsOpen() && ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode);
+    if (listed && ((!file.IsOpen() && openError == ELOOP)
+                   || (regular && !FListedFile.SameFile(HandleIdentity(file.Get())))))
+        throw Exception(QStringLiteral("The file has changed since the folder was scanned: ")
+                        + EscapeControlChars(fileName));
+    if (!regular)
         throw Exception(QStringLiteral("Can not find file: ") + EscapeControlChars(fileName));
     if (info.st_size == 0)
         throw Exception(QStringLiteral("The file is empty: ") + EscapeControlChars(fileName));
+    if (listed)
+        FPin = std::make_unique<TFilePin>(fileName, FListedFile);
     FFileName = fileName;
     if (UsesLineCount())
         FLineCount = TFileLineCountCache::GetLineCount(fileName);

@@ -1,8 +1,11 @@
 #pragma once
 #include "core/read/UDataReader.h"
+#include "platform/UFileIO.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace tolvane {
 
@@ -16,8 +19,13 @@ public:
 
     // Raises "Can not find file: " or "The file is empty: " with the name (its control
     // characters escaped) when it is not a regular file with content. Never waits on a named
-    // pipe.
+    // pipe. With a listed file set, raises "The file has changed since the folder was
+    // scanned: " unless the name leads to that file, and pins the name to it until the next
+    // SetFileName, so that every later read of it checks the same.
     void SetFileName(const QString &fileName);
+    // The file a folder scan listed under the name SetFileName gets next; unset for a file the
+    // user named.
+    void SetListedFile(const TFileIdentity &identity) { FListedFile = identity; }
     const QString &FileName() const { return FFileName; }
     qint64 LineCount() const { return FLineCount; }
     void SetAddFileNameColumn(bool on) { FAddFileNameColumn = on; }
@@ -46,6 +54,10 @@ protected:
     qint64 FLineCount = 0;
     QString FFileName;
     QStringList FFieldNames;
+
+private:
+    TFileIdentity FListedFile;
+    std::unique_ptr<TFilePin> FPin;
 };
 
 } // namespace tolvane

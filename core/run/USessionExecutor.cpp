@@ -61,6 +61,9 @@ bool TConvertSessionExecutor::Execute()
             FBatchOutputer->SetItemCount(FItemCount);
         }
         BindOutputer();
+        // A source given by URL is downloaded now, once per run, and never when a session is
+        // only loaded; a failed download fails the run before any item.
+        FConvertSession->SourceSetOptions().FetchSource();
         Convert();
     } catch (const std::exception &error) {
         const QString message = ErrorMessage(error);

@@ -114,6 +114,29 @@ TEST_F(TSqlCreatorTest, DateColumnsReadTheirTextThroughTheDateFunction)
                            QStringLiteral(":p_AUTO_0"), QStringLiteral(":p_NOFORMAT_0")}));
 }
 
+// The date format comes from the session: a quote in it stays inside the format's literal, in
+// the statement and in each literal row. A format holding "ParamName" is an expression of its
+// own and is used as written, with the column's parameter in that place.
+TEST_F(TSqlCreatorTest, DateFormatsFromTheSessionStayInTheirPlace)
+{
+    const struct { const char *format, *expression, *literal; } cases[] = {
+        {"yyyy-mm-dd' || (values 1) || '",
+         "TIMESTAMP_FORMAT(:p_D_0,'YYYY-MM-DD'' || (VALUES 1) || ''')",
+         "TIMESTAMP_FORMAT('2020-06-05','YYYY-MM-DD'' || (VALUES 1) || ''')"},
+        {"to_date(ParamName, 'yyyymmdd')", "to_date(:p_D_0, 'yyyymmdd')",
+         "to_date('2020-06-05', 'yyyymmdd')"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        SetColumns({QStringLiteral("D")}, {ftDate});
+        FTable.DateFormats().SetValue(QStringLiteral("D"), QString::fromUtf8(c.format));
+        const QString sql = WriteSql(QStringLiteral("Append"));
+        EXPECT_EQ(FCreator.ValueExprs(), QStringList{QString::fromUtf8(c.expression)});
+        const QString literal = FCreator.SetLiteralValue(sql, 0, QStringLiteral("2020-06-05"));
+        EXPECT_EQ(literal.mid(literal.indexOf(QLatin1String("values (")) + 8).chopped(2),
+                  QString::fromUtf8(c.literal));
+    }
+}
+
 TEST_F(TSqlCreatorTest, LiteralsOfDateAndTextColumns)
 {
     SetColumns({QStringLiteral("D"), QStringLiteral("NAME")}, {ftDate, ftString});

@@ -317,7 +317,7 @@ protected:
     }
     void TearDown() override { TLog::GetLogger(QStringLiteral("cmdline")).RemoveAppender(&FLog); }
 
-    // Loads the session; the stand-in network writes a one-row source.
+    // Loads the session; the stand-in network writes a one-row source when asked.
     std::unique_ptr<TLinesSourceOptions> Load(const TSessionContext &context = TSessionContext())
     {
         auto options = NewOptions();
@@ -333,13 +333,32 @@ protected:
     TMemoryLogAppender FLog;
 };
 
-TEST_F(SourceDownloadTest, CommandLineRunDownloadsEvenWhenTheFileIsThere)
+// A session file that another user could write replaced a file of this user (a shell profile)
+// just by being opened: loading, in either mode, with the file there or not, never downloads.
+// The file comes when a run fetches the source, afresh every time.
+TEST_F(SourceDownloadTest, OnlyAFetchDownloadsNeverALoad)
 {
+    for (const TSessionContext &context : {TSessionContext{false, nullptr},
+                                           TSessionContext{true, nullptr}}) {
+        SCOPED_TRACE(context.GUI ? "window" : "command line");
+        QFile::remove(FLocal);
+        auto options = Load(context);
+        EXPECT_TRUE(options->Downloads.isEmpty());
+        EXPECT_FALSE(QFile::exists(FLocal));
+        // Nothing to read yet: no sample, no failure.
+        EXPECT_TRUE(options->OriginColumnNames().isEmpty());
+        WriteFileAtomic(FLocal, "OLD\nx\n");
+        options = Load(context);
+        EXPECT_TRUE(options->Downloads.isEmpty());
+        EXPECT_EQ(ReadFileBytes(FLocal), "OLD\nx\n");
+    }
+    FLog.Clear();
     auto options = Load();
+    options->FetchSource();
+    options->FetchSource();
     EXPECT_EQ(options->Downloads,
-              QStringList{QStringLiteral("https://example.org/orders.csv -> ") + FLocal});
-    EXPECT_TRUE(QFile::exists(FLocal));
-    Load();
+              QStringList(2, QStringLiteral("https://example.org/orders.csv -> ") + FLocal));
+    EXPECT_EQ(ReadFileBytes(FLocal), "ID\n1\n");
     const QString log = FLog.GetText();
     EXPECT_EQ(log.count(QStringLiteral("Start download")), 2);
     EXPECT_TRUE(log.contains(QStringLiteral("From https://example.org/orders.csv")));
@@ -352,7 +371,7 @@ TEST_F(SourceDownloadTest, TheLogShowsTheUrlWithoutItsPassword)
 {
     WriteSession(("SourceFile=" + FLocal
                   + "\nSourceUrl=https://ann:s3cret@example.org/orders.csv\n").toUtf8());
-    Load();
+    Load()->FetchSource();
     const QString log = FLog.GetText();
     EXPECT_TRUE(log.contains(QStringLiteral("From https://ann@example.org/orders.csv")))
         << log.toStdString();
@@ -377,13 +396,6 @@ TEST_F(SourceDownloadTest, ANameWithALineFeedStaysOnItsLogLine)
     EXPECT_TRUE(lines.at(2).endsWith(
         QStringLiteral("To ") + FDir.filePath(QStringLiteral("b\\x0D\\x0A[error] forged.csv"))))
         << lines.at(2).toStdString();
-}
-
-TEST_F(SourceDownloadTest, WindowReusesAFileThatIsThere)
-{
-    const TSessionContext window{true, nullptr};
-    EXPECT_EQ(Load(window)->Downloads.size(), 1);
-    EXPECT_TRUE(Load(window)->Downloads.isEmpty());
 }
 
 // Sessions of one file source over the lines source; the other models keep no settings.
@@ -438,16 +450,16 @@ public:
 };
 
 // What the session is handed decides, for every model it makes: no application object is
-// asked.
+// asked. Neither loading it nor loading it again to look for changes downloads, in either mode.
 TEST_F(SourceDownloadTest, SessionHandsItsRunModeToItsModels)
 {
     TSettingsStore::SetDefault(
         std::make_unique<TSettingsStore>(FDir.filePath(QStringLiteral("registry.ini"))));
     const auto restore = qScopeGuard([] { TSettingsStore::SetDefault(nullptr); });
     WriteFileAtomic(FLocal, "ID\n1\n");
-    const struct { const char *mode; TSessionContext context; int downloads; } cases[] = {
-        {"command line", TSessionContext{false, nullptr}, 1},
-        {"window", TSessionContext{true, nullptr}, 0}};
+    const struct { const char *mode; TSessionContext context; } cases[] = {
+        {"command line", TSessionContext{false, nullptr}},
+        {"window", TSessionContext{true, nullptr}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
         TDownloadSessionFactory factory;
@@ -456,21 +468,24 @@ TEST_F(SourceDownloadTest, SessionHandsItsRunModeToItsModels)
         session.SetFileSetting({QStringLiteral("SessionList"), QString(), QStringLiteral("xif"),
                                 QStringLiteral("Load")});
         session.LoadFromFile(SessionFile());
-        EXPECT_EQ(factory.Downloads, c.downloads);
-        // The session loaded to look for changes runs as this one does.
+        EXPECT_EQ(session.SourceSetOptions().SourceOptions().SessionContext().GUI,
+                  c.context.GUI);
         EXPECT_FALSE(session.IsChanged());
-        EXPECT_EQ(factory.Downloads, 2 * c.downloads);
+        EXPECT_EQ(factory.Downloads, 0);
+        session.SourceSetOptions().FetchSource();
+        EXPECT_EQ(factory.Downloads, 1);
     }
 }
 
-TEST_F(SourceDownloadTest, FailedDownloadFailsTheLoad)
+TEST_F(SourceDownloadTest, FailedDownloadFailsTheFetch)
 {
     auto options = NewOptions();
     options->OnDownload = [](const QString &, const QString &) {
         throw Exception(QStringLiteral("Host not found"));
     };
+    options->LoadFromFile(TMyIniFile(SessionFile()), Section);
     try {
-        options->LoadFromFile(TMyIniFile(SessionFile()), Section);
+        options->FetchSource();
         FAIL() << "the failed download was not raised";
     } catch (const Exception &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Download exception: Host not found"));

@@ -166,6 +166,52 @@ TEST_F(SourceSetTest, AFolderLinkedFromOutsideIsNeitherImportedNorMoved)
     EXPECT_FALSE(QFile::exists(FDone + QStringLiteral("/payroll.xml")));
 }
 
+// An import folder may be shared: a name swapped after the scan (for a link to another user's
+// file, or for another file) is not read, at the item's start nor at any later read of it. A
+// link inside the folder that the scan followed is read as long as it leads to the same file.
+TEST_F(SourceSetTest, AFileSwappedAfterTheScanIsNeverRead)
+{
+    QTemporaryDir outside;
+    const QString secret =
+        WriteTestFile(outside.path(), QStringLiteral("private.xml"), "ID,Name\n9,secret\n");
+    Source("a.xml", "ID,Name\n1,one\n");
+    Source("b.xml", "ID,Name\n2,two\n");
+    Source("c.dat", "ID,Name\n3,three\n");
+    Source("d.dat", "ID,Name\n4,four\n");
+    ASSERT_TRUE(QFile::link(QStringLiteral("c.dat"), FIn + QStringLiteral("/c.xml")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("d.dat"), FIn + QStringLiteral("/d.xml")));
+    WriteSession("Filter=*.xml\n");
+    auto set = LoadSet();
+    ASSERT_EQ(set->GetItemNames(), QStringList({"a.xml", "b.xml", "c.xml", "d.xml"}));
+    const auto swapForLink = [&](const char *name) {
+        const QString path = FIn + u'/' + QLatin1String(name);
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::link(secret, path));
+    };
+    swapForLink("a.xml");
+    Source("b.xml", "ID,Name\n2,planted\n"); // a new file renamed over the listed one
+    swapForLink("c.xml");
+    for (int item = 0; item < 3; ++item) {
+        SCOPED_TRACE(item);
+        try {
+            set->ConfigOne(item);
+            ADD_FAILURE() << "read " << Lines(*set).SampleRows().value(0).join(u',').toStdString();
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(),
+                      QStringLiteral("The file has changed since the folder was scanned: ")
+                          + FIn + u'/' + set->GetItemNames().at(item));
+        }
+    }
+
+    set->ConfigOne(3);
+    EXPECT_EQ(Lines(*set).SampleRows(),
+              TSampleRows{QStringList({QStringLiteral("4"), QStringLiteral("four")})});
+    // The run reads the file again after the item started: that read is held to it too.
+    swapForLink("d.xml");
+    EXPECT_THROW(Lines(*set).Reader().Open(), EFOpenError);
+    EXPECT_FALSE(Lines(*set).Reader().IsOpen);
+}
+
 TEST_F(SourceSetTest, MovingWithoutAMoveToFolderIsReported)
 {
     const QString a = Source("a.xml");

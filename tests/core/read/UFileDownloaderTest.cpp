@@ -566,6 +566,25 @@ TEST_F(TFileDownloaderTest, ATransferWithoutProgressFailsAfterTheStallTime)
     }
 }
 
+// A server that sends a byte now and then never stalls, and kept a run going for ever: the
+// transfer fails when its deadline passes, however lively it is.
+TEST_F(TFileDownloaderTest, ATricklingTransferFailsAtItsDeadline)
+{
+    // A byte every 15 ms: six seconds for the whole body.
+    FServer.Route("/trickle", TLoopbackHttpServer::Fixed(QByteArray(400, 't'), 400));
+    FDownloader.SetStallTimeout(5000);
+    FDownloader.SetDeadline(500);
+    const QString target = WriteFile("orders.xml", "old content");
+
+    EXPECT_EQ(FailureOf(FDownloader, FServer.Url("/trickle"), target),
+              "The download did not finish within 0.5 seconds (DeadlineMinutes in the section "
+              "[Download] of config.ini).");
+
+    EXPECT_EQ(ReadFile(target), "old content");
+    EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files), QStringList({"orders.xml"}));
+    EXPECT_EQ(FMonitor.Calls.last(), "SetMessage Download Failed.");
+}
+
 // Error messages go to the user, stderr and exception.log.
 TEST_F(TFileDownloaderTest, APasswordInTheUrlIsNeverShown)
 {
@@ -595,17 +614,27 @@ TEST(FileDownloader, LimitsAreReadFromConfigIni)
     const auto removeConfig = qScopeGuard([&] { QFile::remove(config); });
     const qint64 defaultSize = qint64(TFileDownloader::DefaultMaxSizeMB) * 1048576;
     const int defaultStall = TFileDownloader::DefaultStallSeconds * 1000;
-    const struct { const char *name; QByteArray content; qint64 size; int stall; } cases[] = {
-        {"set", "[Download]\nMaxSizeMB=3\nStallSeconds=5\n", 3 * 1048576, 5000},
-        {"not above 0", "[Download]\nMaxSizeMB=0\nStallSeconds=-5\n", defaultSize, defaultStall},
-        {"not numbers", "[Download]\nMaxSizeMB=lots\nStallSeconds=\n", defaultSize, defaultStall},
-        {"no section", "[DB2]\nCliLibrary=x\n", defaultSize, defaultStall}};
+    const int defaultDeadline = TFileDownloader::DefaultDeadlineMinutes * 60000;
+    const struct {
+        const char *name;
+        QByteArray content;
+        qint64 size;
+        int stall, deadline;
+    } cases[] = {
+        {"set", "[Download]\nMaxSizeMB=3\nStallSeconds=5\nDeadlineMinutes=2\n", 3 * 1048576,
+         5000, 120000},
+        {"not above 0", "[Download]\nMaxSizeMB=0\nStallSeconds=-5\nDeadlineMinutes=0\n",
+         defaultSize, defaultStall, defaultDeadline},
+        {"not numbers", "[Download]\nMaxSizeMB=lots\nStallSeconds=\nDeadlineMinutes=x\n",
+         defaultSize, defaultStall, defaultDeadline},
+        {"no section", "[DB2]\nCliLibrary=x\n", defaultSize, defaultStall, defaultDeadline}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         WriteFileAtomic(config, c.content);
         TFileDownloader downloader;
         EXPECT_EQ(downloader.MaxSize(), c.size);
         EXPECT_EQ(downloader.StallTimeout(), c.stall);
+        EXPECT_EQ(downloader.Deadline(), c.deadline);
     }
     QFile::remove(config);
     EXPECT_EQ(TFileDownloader().MaxSize(), defaultSize);

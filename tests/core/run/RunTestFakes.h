@@ -118,6 +118,22 @@ protected:
     TRecordingDestOptions() = default;
 };
 
+// An XML source whose network is a stand-in: a download calls OnDownload with the URL and the
+// local file.
+class TStandInXmlSourceOptions : public TXmlSourceOptions
+{
+public:
+    TStandInXmlSourceOptions() = default;
+    std::function<void(const QString &url, const QString &fileName)> OnDownload;
+
+protected:
+    void Download(const QString &url, const QString &fileName) override
+    {
+        if (OnDownload)
+            OnDownload(url, fileName);
+    }
+};
+
 // XML sources, the folder choice and the recording destination, for both session kinds.
 class TRunFactory : public ISessionModelFactory
 {
@@ -154,7 +170,7 @@ public:
     QString GetConvertTypeOfExt(const QString &) const override { return QString(); }
     std::unique_ptr<TSourceOptions> NewSourceOptions(const QString &) override
     {
-        return TSourceOptions::Create<TXmlSourceOptions>();
+        return TSourceOptions::Create<TStandInXmlSourceOptions>();
     }
     std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const QString &) override
     {

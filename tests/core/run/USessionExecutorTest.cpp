@@ -141,6 +141,39 @@ TEST_F(SessionExecutorTest, AnItemMovesEveryRowAndReportsItsTotals)
     EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("in_bad.txt"))));
 }
 
+// A source given by URL is downloaded when the run starts, not before: the run reads what the
+// download brought. A failed download fails the run before any row is written.
+TEST_F(SessionExecutorTest, ARunDownloadsItsUrlSourceFirst)
+{
+    auto session = NewSession(RecordsXml(1));
+    auto &source =
+        dynamic_cast<TStandInXmlSourceOptions &>(session->SourceSetOptions().SourceOptions());
+    source.SetSourceUrl(QStringLiteral("https://example.org/in.xml"));
+    QStringList downloads;
+    source.OnDownload = [&](const QString &url, const QString &fileName) {
+        downloads << url + QStringLiteral(" -> ") + fileName;
+        WriteFileAtomic(fileName, RecordsXml(2));
+    };
+    EXPECT_TRUE(Run(*session));
+    EXPECT_EQ(downloads, QStringList{QStringLiteral("https://example.org/in.xml -> ")
+                                     + source.GetSourceFile()});
+    EXPECT_EQ(Writer(*session).Committed, QStringList({"1|x1|y1", "2|x2|y2"}));
+
+    auto failing = NewSession(RecordsXml(1));
+    auto &failingSource =
+        dynamic_cast<TStandInXmlSourceOptions &>(failing->SourceSetOptions().SourceOptions());
+    failingSource.SetSourceUrl(QStringLiteral("https://example.org/in.xml"));
+    failingSource.OnDownload = [](const QString &, const QString &) {
+        throw Exception(QStringLiteral("Host not found"));
+    };
+    FOutputer.Errors.clear();
+    EXPECT_FALSE(Run(*failing));
+    EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("Download exception: Host not found")))
+        << FOutputer.Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(Writer(*failing).Committed.isEmpty());
+    EXPECT_EQ(FSink.Worst(), ecFailed);
+}
+
 // Every row fails its write: with no limit all rows are tried; with a limit of 3 the fourth
 // failure is the last row tried. The rows go to the bad file, the item ends "Partly".
 TEST_F(SessionExecutorTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
