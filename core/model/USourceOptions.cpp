@@ -14,6 +14,7 @@
 #include "platform/UScopeGuard.h"
 #include "platform/UStringList.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -114,9 +115,25 @@ bool TSourceOptions::SameAs(const TDataConvertModel &other) const
 
 void TSourceOptions::Refresh()
 {
+    FTableStruct->Clear();
+    // Taken before reading: a change while the sample is read shows at the next Refresh.
+    const QStringList key = SampleKey();
+    if (!key.isEmpty() && key == FSampleKey)
+        return;
+    FSampleKey.clear();
+    ReadSample();
+    FSampleKey = key;
+}
+
+QStringList TSourceOptions::SampleKey() const
+{
+    return {};
+}
+
+void TSourceOptions::ReadSample()
+{
     FOriginColumnNames.clear();
     FSampleRows.clear();
-    FTableStruct->Clear();
     ConfigSampleReader();
     TDataReader &reader = *FDataReader;
     reader.OpenFirst(SampleRowCount);
@@ -358,6 +375,17 @@ void TFileSourceOptions::ConfigDataReader()
     auto *reader = TRttiUtil::CastTo<TFileReader>(FDataReader.get());
     reader->SetAddFileNameColumn(FFileNameAsColumn);
     reader->SetFileNameWithoutExt(FWithoutExt);
+}
+
+QStringList TFileSourceOptions::SampleKey() const
+{
+    // The stamp the document cache goes by: a file it would not parse again reads the same.
+    const QFileInfo info(FSourceFile);
+    if (!info.exists())
+        return {};
+    return {FSourceFile, QString::number(info.lastModified().toMSecsSinceEpoch()),
+            QString::number(info.size()), FSetType, QString::number(FFileNameAsColumn),
+            QString::number(FWithoutExt)};
 }
 
 void TFileSourceOptions::CheckSelectedColumns()

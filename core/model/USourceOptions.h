@@ -35,7 +35,8 @@ public:
     void SaveToFile(TIniFile &ini, const QString &section) override;
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
-    // Reads the source's column names and its first rows into the sample.
+    // Reads the source's column names and its first rows into the sample. A sample read from
+    // the same source with the same settings (SampleKey) is kept instead of read again.
     void Refresh() override;
     QString GetDescription() const override;
 
@@ -66,7 +67,7 @@ public:
     virtual void SetParam(const QString &name, const QString &value) = 0;
     virtual QString GetParam(const QString &name) const = 0;
 
-    // Run before every conversion: reads the sample again, selects every column when none is
+    // Run before every conversion: refreshes the sample, selects every column when none is
     // selected, and configures the reader.
     void PrepareConvert();
     bool AllColumnsSelected() const;
@@ -106,6 +107,10 @@ protected:
     TSourceOptions();
     // The set-up Create runs once the object is complete.
     void AfterConstruction();
+    // What a sample read now would be read from and with which settings; a sample held for an
+    // equal key is still valid. Empty (the base) when the source cannot tell: every Refresh
+    // reads.
+    virtual QStringList SampleKey() const;
 
     QString FSetType;
     QString FSourceBaseName;
@@ -118,6 +123,11 @@ protected:
     std::unique_ptr<TDataReader> FDataReader;
     std::unique_ptr<TTableStruct> FTableStruct;
     std::unique_ptr<TPartColumnDataReaderAdapter> FColumnReaderAdapter;
+
+private:
+    void ReadSample();
+
+    QStringList FSampleKey; // of the sample held; empty when none is known to be valid
 };
 
 // A source read from a local file, which may have been downloaded from a URL when the
@@ -164,6 +174,8 @@ public:
 
 protected:
     TFileSourceOptions();
+    // The file's path, modification time and size, and the file-name column flags.
+    QStringList SampleKey() const override;
     // The transfer itself, apart so that tests can stand in for the network.
     virtual void Download(const QString &url, const QString &fileName);
 

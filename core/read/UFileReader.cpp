@@ -15,6 +15,18 @@
 
 namespace tolvane {
 
+namespace {
+
+// The same regular file (device and inode) with the same size and modification time.
+bool SameFileStamp(const struct stat &a, const struct stat &b)
+{
+    return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino
+           && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+           && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+} // namespace
+
 TFileReader::TFileReader() = default;
 
 TFileReader::~TFileReader() = default;
@@ -24,16 +36,22 @@ void TFileReader::SetFileName(const QString &fileName)
     // Only a regular file is a source: a folder has no content. The file is opened without
     // blocking and looked at through what was opened: a check by name before a blocking open
     // lets a named pipe swapped in between hold the run until something writes to it.
-    const TFileHandle file(::open(QFile::encodeName(fileName).constData(),
-                                  O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const QByteArray encodedName = QFile::encodeName(fileName);
+    // The same file, unchanged since it was checked, passes again without being opened: the
+    // sample read and the run's set-up each set the name. A stat by name does not wait on a pipe.
     struct stat info {};
+    if (fileName == FFileName && ::stat(encodedName.constData(), &info) == 0
+        && SameFileStamp(info, FCheckedStamp))
+        return;
+    const TFileHandle file(::open(encodedName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw Exception(QStringLiteral("Can not find file: ") + EscapeControlChars(fileName));
     if (info.st_size == 0)
         throw Exception(QStringLiteral("The file is empty: ") + EscapeControlChars(fileName));
-    FFileName = fileName;
     if (UsesLineCount())
         FLineCount = TFileLineCountCache::GetLineCount(fileName);
+    FFileName = fileName;
+    FCheckedStamp = info;
 }
 
 bool TFileReader::IsFileNameColumn(int column) const

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 namespace tolvane {
 
 // Base of the readers of file sources: checks the file, knows its line count, adds the optional
@@ -16,7 +18,7 @@ public:
 
     // Raises "Can not find file: " or "The file is empty: " with the name (its control
     // characters escaped) when it is not a regular file with content. Never waits on a named
-    // pipe.
+    // pipe. Setting the name already set again, with the file unchanged, does not open it.
     void SetFileName(const QString &fileName);
     const QString &FileName() const { return FFileName; }
     qint64 LineCount() const { return FLineCount; }
@@ -46,6 +48,9 @@ protected:
     qint64 FLineCount = 0;
     QString FFileName;
     QStringList FFieldNames;
+
+private:
+    struct stat FCheckedStamp {}; // of FFileName when it was checked
 };
 
 } // namespace tolvane
