@@ -34,8 +34,13 @@ bool TDestOptions::WritesData() const
 
 void TDestOptions::PrepareConvert()
 {
-    Refresh();
+    RefreshForConvert();
     PrepareDataWriter();
+}
+
+void TDestOptions::RefreshForConvert()
+{
+    Refresh();
 }
 
 void TDestOptions::AddItem(const TDestItemInfo &info)

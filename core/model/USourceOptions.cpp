@@ -14,6 +14,7 @@
 #include "platform/UScopeGuard.h"
 #include "platform/UStringList.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -117,11 +118,28 @@ void TSourceOptions::ClearSample()
     FOriginColumnNames.clear();
     FSampleRows.clear();
     FTableStruct->Clear();
+    FSampleKey.clear();
 }
 
 void TSourceOptions::Refresh()
 {
+    FTableStruct->Clear();
+    // Taken before reading: a change while the sample is read shows at the next Refresh.
+    const QStringList key = SampleKey();
+    if (!key.isEmpty() && key == FSampleKey)
+        return;
     ClearSample();
+    ReadSample();
+    FSampleKey = key;
+}
+
+QStringList TSourceOptions::SampleKey() const
+{
+    return {};
+}
+
+void TSourceOptions::ReadSample()
+{
     ConfigSampleReader();
     TDataReader &reader = *FDataReader;
     reader.OpenFirst(SampleRowCount);
@@ -380,6 +398,17 @@ void TFileSourceOptions::ConfigDataReader()
     reader->SetAddFileNameColumn(FFileNameAsColumn);
     reader->SetFileNameWithoutExt(FWithoutExt);
     reader->SetListedFile(FListedFile);
+}
+
+QStringList TFileSourceOptions::SampleKey() const
+{
+    // The stamp the document cache goes by: a file it would not parse again reads the same.
+    const QFileInfo info(FSourceFile);
+    if (!info.exists())
+        return {};
+    return {FSourceFile, QString::number(info.lastModified().toMSecsSinceEpoch()),
+            QString::number(info.size()), FSetType, QString::number(FFileNameAsColumn),
+            QString::number(FWithoutExt)};
 }
 
 void TFileSourceOptions::CheckSelectedColumns()

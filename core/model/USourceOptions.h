@@ -36,7 +36,8 @@ public:
     void SaveToFile(TIniFile &ini, const QString &section) override;
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
-    // Reads the source's column names and its first rows into the sample.
+    // Reads the source's column names and its first rows into the sample. A sample read from
+    // the same source with the same settings (SampleKey) is kept instead of read again.
     void Refresh() override;
     QString GetDescription() const override;
     // Called when a run of this one source starts: fetches the source when it is not a local
@@ -70,7 +71,7 @@ public:
     virtual void SetParam(const QString &name, const QString &value) = 0;
     virtual QString GetParam(const QString &name) const = 0;
 
-    // Run before every conversion: reads the sample again, selects every column when none is
+    // Run before every conversion: refreshes the sample, selects every column when none is
     // selected, and configures the reader.
     void PrepareConvert();
     bool AllColumnsSelected() const;
@@ -112,6 +113,10 @@ protected:
     void AfterConstruction();
     // No column names, no sample, an empty table structure.
     void ClearSample();
+    // What a sample read now would be read from and with which settings; a sample held for an
+    // equal key is still valid. Empty (the base) when the source cannot tell: every Refresh
+    // reads.
+    virtual QStringList SampleKey() const;
 
     QString FSetType;
     QString FSourceBaseName;
@@ -124,6 +129,11 @@ protected:
     std::unique_ptr<TDataReader> FDataReader;
     std::unique_ptr<TTableStruct> FTableStruct;
     std::unique_ptr<TPartColumnDataReaderAdapter> FColumnReaderAdapter;
+
+private:
+    void ReadSample();
+
+    QStringList FSampleKey; // of the sample held; empty when none is known to be valid
 };
 
 // A source read from a local file, which may be downloaded from a URL when a run starts.
@@ -179,6 +189,8 @@ public:
 
 protected:
     TFileSourceOptions();
+    // The file's path, modification time and size, and the file-name column flags.
+    QStringList SampleKey() const override;
     // The transfer itself, apart so that tests can stand in for the network.
     virtual void Download(const QString &url, const QString &fileName);
 

@@ -109,6 +109,15 @@ void TXmlSourceOptions::ConfigDataReader()
         FProposedDestName = GetContainerName(reader.DataItem());
 }
 
+QStringList TXmlSourceOptions::SampleKey() const
+{
+    QStringList key = TFileSourceOptions::SampleKey();
+    if (!key.isEmpty())
+        key << FDataItem << QString::number(FSublevel) << FRecordOn
+            << FSelectedColumnNames.join(u'\n');
+    return key;
+}
+
 int TXmlSourceOptions::IndexOfColumn(const QString &name) const
 {
     return IndexOfXmlColumn(FOriginColumnNames, name);

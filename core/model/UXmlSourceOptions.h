@@ -44,6 +44,9 @@ public:
 
 protected:
     TXmlSourceOptions();
+    // The file's key and the record path, depth, sub-record path and selected columns, which
+    // all decide the columns and rows read.
+    QStringList SampleKey() const override;
 
 private:
     QString FDataItem;

@@ -16,12 +16,32 @@
 
 namespace tolvane {
 
+namespace {
+
+// The same regular file (device and inode) with the same size and modification time.
+bool SameFileStamp(const struct stat &a, const struct stat &b)
+{
+    return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino
+           && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+           && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+} // namespace
+
 TFileReader::TFileReader() = default;
 
 TFileReader::~TFileReader() = default;
 
 void TFileReader::SetFileName(const QString &fileName)
 {
+    const QByteArray encodedName = QFile::encodeName(fileName);
+    // The same file, unchanged since it was checked, passes again without being opened: the
+    // sample read and the run's set-up each set the name. A stat by name does not wait on a pipe.
+    // A file a scan listed is always checked again, through what is opened.
+    struct stat info {};
+    if (!FListedFile.IsSet() && fileName == FFileName
+        && ::stat(encodedName.constData(), &info) == 0 && SameFileStamp(info, FCheckedStamp))
+        return;
     FPin.reset();
     // Only a regular file is a source: a folder has no content. The file is opened without
     // blocking and looked at through what was opened: a check by name before a blocking open
@@ -29,10 +49,9 @@ void TFileReader::SetFileName(const QString &fileName)
     // file is opened without following a link the scan did not follow.
     const bool listed = FListedFile.IsSet();
     const int noFollow = listed && !FListedFile.ViaLink ? O_NOFOLLOW : 0;
-    const TFileHandle file(::open(QFile::encodeName(fileName).constData(),
-                                  O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
+    const TFileHandle file(
+        ::open(encodedName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow));
     const int openError = errno;
-    struct stat info {};
     const bool regular =
         file.IsOpen() && ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode);
     if (listed && ((!file.IsOpen() && openError == ELOOP)
@@ -45,9 +64,10 @@ void TFileReader::SetFileName(const QString &fileName)
         throw Exception(QStringLiteral("The file is empty: ") + EscapeControlChars(fileName));
     if (listed)
         FPin = std::make_unique<TFilePin>(fileName, FListedFile);
-    FFileName = fileName;
     if (UsesLineCount())
         FLineCount = TFileLineCountCache::GetLineCount(fileName);
+    FFileName = fileName;
+    FCheckedStamp = info;
 }
 
 bool TFileReader::IsFileNameColumn(int column) const

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace tolvane {
 
 // Base of the readers of file sources: checks the file, knows its line count, adds the optional
@@ -21,7 +23,8 @@ public:
     // characters escaped) when it is not a regular file with content. Never waits on a named
     // pipe. With a listed file set, raises "The file has changed since the folder was
     // scanned: " unless the name leads to that file, and pins the name to it until the next
-    // SetFileName, so that every later read of it checks the same.
+    // SetFileName, so that every later read of it checks the same. Setting the name of a file
+    // the user named again, with the file unchanged, does not open it.
     void SetFileName(const QString &fileName);
     // The file a folder scan listed under the name SetFileName gets next; unset for a file the
     // user named.
@@ -58,6 +61,7 @@ protected:
 private:
     TFileIdentity FListedFile;
     std::unique_ptr<TFilePin> FPin;
+    struct stat FCheckedStamp {}; // of FFileName when it was checked
 };
 
 } // namespace tolvane

@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 using namespace tolvane;
 
 namespace {
@@ -41,6 +44,7 @@ public:
     QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
     TStringList GetDBFieldTypes(const QString &, const QString &) override
     {
+        ++DBFieldTypeCalls;
         TStringList types;
         types.AddStrings(QStringList{QStringLiteral("ID=INTEGER"), QStringLiteral("NAME=VARCHAR(20)"),
                                      QStringLiteral("BORN=DATE")});
@@ -59,6 +63,7 @@ public:
                 {QStringLiteral("BORN"), ftDate}};
     }
     mutable QStringList Statements;
+    int DBFieldTypeCalls = 0;
 };
 
 // The session kind of one table destination; the source set is left out.
@@ -294,6 +299,46 @@ TEST_F(TTableDestOptionsTest, DatabaseWriterUnlessAScriptFileIsSet)
     dest->PrepareConvert();
     EXPECT_EQ(dest->DataWriter(), &dest->SqlWriter());
     EXPECT_FALSE(dest->SqlWriter().EffectiveFileName().contains(QLatin1String("#yyyy#")));
+}
+
+// The structure a session's load reads serves the run that follows; a later run, or a run after
+// the table or the field map changed, reads it again.
+TEST_F(TTableDestOptionsTest, TableIsAskedForItsColumnsOncePerRun)
+{
+    TFakeTargetFactory &target = FFactory.Target;
+    const auto asked = [&] {
+        return std::pair(target.DBFieldTypeCalls,
+                         int(target.Statements.filter(QStringLiteral("where 1=0")).size()));
+    };
+    auto session = NewSession();
+    session->LoadFromFile(SessionFile("DestFields=ID*INTEGER**|NAME*VARCHAR(20)**\n"));
+    TTableDestOptions &dest = Dest(*session);
+    dest.PrepareConvert();
+    EXPECT_EQ(asked(), std::pair(1, 1));
+    EXPECT_EQ(dest.DBWriter().GetFieldNames(), QStringList({"ID", "NAME"}));
+
+    dest.PrepareConvert();
+    EXPECT_EQ(asked(), std::pair(2, 2));
+
+    const struct
+    {
+        const char *change;
+        std::function<void(TTableDestOptions &)> apply;
+    } changes[] = {
+        {"table", [](TTableDestOptions &d) { d.TableOptions().DestTable = QStringLiteral("P2"); }},
+        {"schema", [](TTableDestOptions &d) { d.SchemaOptions().DestSchema = QStringLiteral("S"); }},
+        {"load type", [](TTableDestOptions &d) { d.TableOptions().LoadType = QStringLiteral("Update"); }},
+        {"field map", [](TTableDestOptions &d) { d.ClearItems(); }},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.change);
+        dest.Refresh();
+        const auto before = asked();
+        c.apply(dest);
+        dest.PrepareConvert();
+        EXPECT_EQ(asked(), std::pair(before.first + 1, before.second + 1));
+    }
+    EXPECT_EQ(dest.DBWriter().GetFieldNames(), QStringList({"ID", "NAME", "BORN"}));
 }
 
 // One script per encoding: the DELETE for Replace first, then a statement per row.

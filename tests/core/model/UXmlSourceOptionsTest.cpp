@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <limits>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,57 @@ public:
 
 protected:
     TTestXmlSourceOptions() = default;
+};
+
+// Counts the samples read, each being one OpenFirst of the options' reader.
+class TCountingXmlSourceOptions : public TXmlSourceOptions
+{
+    friend class TSourceOptions;
+
+public:
+    class TReader : public TXmlReader
+    {
+    public:
+        void OpenFirst(int rowCount) override
+        {
+            ++SampleReads;
+            TXmlReader::OpenFirst(rowCount);
+        }
+        int SampleReads = 0;
+    };
+    std::unique_ptr<TDataReader> CreateDataReader() override { return std::make_unique<TReader>(); }
+    int SampleReads() const { return static_cast<TReader &>(DataReader()).SampleReads; }
+
+protected:
+    TCountingXmlSourceOptions() = default;
+};
+
+// Counts the times a file is opened, by anyone, from construction on.
+class TOpenCounter
+{
+public:
+    explicit TOpenCounter(const QString &path)
+        : FFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(FFd, 0);
+        EXPECT_GE(inotify_add_watch(FFd, QFile::encodeName(path).constData(), IN_OPEN), 0);
+    }
+    ~TOpenCounter() { close(FFd); }
+    int Opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(FFd, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                FOpens += (event->mask & IN_OPEN) != 0;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        return FOpens;
+    }
+
+private:
+    int FFd;
+    int FOpens = 0;
 };
 
 class XmlSourceOptionsTest : public testing::Test
@@ -257,4 +312,62 @@ TEST_F(XmlSourceOptionsTest, FileOfASetOfOwnLayoutsGetsItsPathFromItsRoot)
     options->SetSetType(QStringLiteral("SetType1To1"));
     options->ConfigDataReader();
     EXPECT_EQ(options->XmlReader().DataItem(), QStringLiteral("<catalog>|<item>"));
+}
+
+// A session's load reads the sample; the run's preparation right after it neither reads it
+// again nor opens the file.
+TEST_F(XmlSourceOptionsTest, PreparingALoadedSourceReadsItsSampleOnce)
+{
+    auto options = TSourceOptions::Create<TCountingXmlSourceOptions>();
+    const QString file = WriteFile(QStringLiteral("once.xml"), OrdersXml);
+    options->SetSourceFile(file);
+    options->SetDataItem(QStringLiteral("<orders>|<order>"));
+    options->SetSublevel(2);
+    options->SetRecordOn(QStringLiteral("lines.line"));
+    options->Refresh();
+    TOpenCounter counter(file);
+    options->PrepareConvert();
+    EXPECT_EQ(options->SampleReads(), 1);
+    EXPECT_EQ(counter.Opens(), 0);
+    EXPECT_EQ(options->SampleRows().size(), 3);
+    EXPECT_EQ(ReadRows(*options),
+              QStringList({"1|new|Ann|A1|2", "1|new|Ann|B2|1", "2||Bob|C3|5"}));
+}
+
+// The window refreshes its previews after each change: a change of the file or of a setting
+// that decides what is read reads the sample again.
+TEST_F(XmlSourceOptionsTest, ChangedFileOrSettingsReadTheSampleAgain)
+{
+    const QString other = WriteFile(QStringLiteral("other.xml"), "<orders><order id=\"9\"/></orders>");
+    const struct
+    {
+        const char *change;
+        std::function<void(TXmlSourceOptions &)> apply;
+        int sampleRows;
+    } changes[] = {
+        {"content", [&](TXmlSourceOptions &) {
+             QByteArray more = OrdersXml;
+             more.replace("</orders>", "<order id=\"3\"><lines><line sku=\"D4\"/></lines></order></orders>");
+             WriteFile(QStringLiteral("orders.xml"), more);
+         }, 4},
+        {"file", [&](TXmlSourceOptions &o) { o.SetSourceFile(other); }, 1},
+        {"DataItem", [](TXmlSourceOptions &o) { o.SetDataItem(QStringLiteral("<orders>")); }, 1},
+        {"Sublevel", [](TXmlSourceOptions &o) { o.SetSublevel(1); }, 3},
+        {"RecordOn", [](TXmlSourceOptions &o) { o.SetRecordOn({}); }, 2},
+        {"file name column", [](TXmlSourceOptions &o) { o.SetFileNameAsColumn(true); }, 3},
+        {"selected columns", [](TXmlSourceOptions &o) { o.AddSelectedColumn(0, QStringLiteral("id")); }, 3},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.change);
+        auto options = TSourceOptions::Create<TCountingXmlSourceOptions>();
+        options->SetSourceFile(WriteFile(QStringLiteral("orders.xml"), OrdersXml));
+        options->SetDataItem(QStringLiteral("<orders>|<order>"));
+        options->SetSublevel(2);
+        options->SetRecordOn(QStringLiteral("lines.line"));
+        options->Refresh();
+        c.apply(*options);
+        options->Refresh();
+        EXPECT_EQ(options->SampleReads(), 2);
+        EXPECT_EQ(options->SampleRows().size(), c.sampleRows);
+    }
 }
