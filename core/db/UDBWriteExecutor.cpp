@@ -187,8 +187,9 @@ void TOneByOneExecutor::Prepare()
     FDataSet->Options().SetAutoPrepare(false);
     FDataSet->SQL().SetText(FSqlCreator->BuildWriteSql());
     try {
-        if (!FSqlCreator->HasLobColumns())
-            FDataSet->Prepare();
+        // Prepared once for all rows, large-object columns too: their values still go in
+        // pieces at each execution.
+        FDataSet->Prepare();
         if (UsesTransaction())
             connection.StartTransaction();
         FParams.clear();
@@ -341,8 +342,7 @@ void TOneByOneExecutor::Finish()
                             .arg(FCommittedRows));
     if (UsesTransaction())
         UniConnectionOf(*FDataSet).Commit();
-    if (!FSqlCreator->HasLobColumns())
-        FDataSet->UnPrepare();
+    FDataSet->UnPrepare();
     FDateLog.clear();
 }
 

@@ -59,8 +59,8 @@ public:
     ~TOneByOneExecutor() override;
 
     void SetDataSet(TCustomDADataSet &dataSet) override;
-    // Rolls back a transaction left active on the connection, prepares the statement (unless
-    // it has large-object columns), starts a transaction and looks up each column's parameter.
+    // Rolls back a transaction left active on the connection, prepares the statement, starts a
+    // transaction and looks up each column's parameter.
     void Prepare() override;
     // The final commit. Raises when a row failed because the connection went away, naming the
     // rows committed at the commit points before: the rows written since are not in the
