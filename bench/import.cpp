@@ -1,5 +1,7 @@
 // Import benchmark driver, run by import.sh against the database rig.
-//   import gen <rows> <file>   writes the XML file of <rows> order lines and creates the table
+//   import gen <rows> <file> [<name type>]
+//                              writes the XML file of <rows> order lines and creates the table,
+//                              its NAME column of the type given (default VARCHAR(40))
 //   import truncate            empties the table
 //   import raw <rows>          inserts the same rows through a plain ODBC loop: the INSERT the
 //                              session prepares (the date through TIMESTAMP_FORMAT, as the
@@ -99,7 +101,7 @@ QDate Ordered(int i)
     return QDate(2024, 1, 1).addDays(i % 365);
 }
 
-int Generate(int rows, const char *fileName)
+int Generate(int rows, const char *fileName, const char *nameType)
 {
     QFile file(QString::fromLocal8Bit(fileName));
     if (!file.open(QIODevice::WriteOnly))
@@ -113,9 +115,10 @@ int Generate(int rows, const char *fileName)
     file.write("</orders>\n");
     TConnection connection;
     connection.Execute("DROP TABLE IF EXISTS \"BENCH_IMPORT\"");
-    connection.Execute("CREATE TABLE \"BENCH_IMPORT\" (\"ID\" INTEGER PRIMARY KEY, "
-                       "\"NAME\" VARCHAR(40), \"QTY\" INTEGER, \"PRICE_CENTS\" INTEGER, "
-                       "\"ORDERED\" DATE)");
+    const QByteArray create = "CREATE TABLE \"BENCH_IMPORT\" (\"ID\" INTEGER PRIMARY KEY, "
+                              "\"NAME\" " + QByteArray(nameType) + ", \"QTY\" INTEGER, "
+                              "\"PRICE_CENTS\" INTEGER, \"ORDERED\" DATE)";
+    connection.Execute(create.constData());
     return 0;
 }
 
@@ -181,8 +184,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "gen" && argc == 4)
-        return Generate(std::atoi(argv[2]), argv[3]);
+    if (mode == "gen" && (argc == 4 || argc == 5))
+        return Generate(std::atoi(argv[2]), argv[3], argc == 5 ? argv[4] : "VARCHAR(40)");
     if (mode == "truncate") {
         TConnection connection;
         connection.Execute("TRUNCATE TABLE \"BENCH_IMPORT\"");
@@ -192,6 +195,6 @@ int main(int argc, char **argv)
         return Raw(std::atoi(argv[2]));
     if (mode == "count")
         return Count();
-    std::fprintf(stderr, "usage: import gen <rows> <file>|truncate|raw <rows>|count\n");
+    std::fprintf(stderr, "usage: import gen <rows> <file> [<name type>]|truncate|raw <rows>|count\n");
     return 2;
 }

@@ -8,6 +8,9 @@
 # medians of wall time and CPU time (user + system) of each and the ratio raw/ours of the wall
 # times: 1 means the import runs as fast as the raw loop.
 #
+# NAME_TYPE sets the type of the table's NAME column (default VARCHAR(40)); VARCHAR(300) makes it a
+# long-text column, whose values the program sends in pieces while the statement runs.
+#
 # Builds a Release tree of tolvane2 and the rig's shim from a clean clone of the repository in
 # bench/.cache/import, and starts its own rig there on TOLVANE_RIG_PORT (default 50000), which it
 # stops again at the end.
@@ -17,6 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 cache="$here/.cache/import"
 rounds=${ROUNDS:-3}
 rows=${ROWS:-50000}
+name_type=${NAME_TYPE:-VARCHAR(40)}
 
 clean_clone "$cache"
 cmake -S "$cache/src" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -31,7 +35,7 @@ c++ -std=c++20 -O2 -fPIC $(pkg-config --cflags Qt6Core odbc) "$cache/src/bench/i
 "$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null
 trap '"$cache/src/tests/rig/postgres.sh" stop "$b" >/dev/null 2>&1 || true' EXIT
 eval "$("$cache/src/tests/rig/postgres.sh" env "$b")"
-"$cache/import" gen "$rows" "$cache/orders.xml"
+"$cache/import" gen "$rows" "$cache/orders.xml" "$name_type"
 
 cat >"$cache/import.xif" <<SESSION
 [Load]
@@ -43,7 +47,7 @@ DataItem=<orders>|<line>
 DestSchema=
 DestTable=BENCH_IMPORT
 LoadType=0
-DestFields=ID*INTEGER**|QTY*INTEGER**|PRICE_CENTS*INTEGER**|NAME*VARCHAR(40)**|ORDERED*DATE*yyyy-mm-dd*
+DestFields=ID*INTEGER**|QTY*INTEGER**|PRICE_CENTS*INTEGER**|NAME*$name_type**|ORDERED*DATE*yyyy-mm-dd*
 ErrorsToAllow=0
 SESSION
 

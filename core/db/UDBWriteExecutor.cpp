@@ -188,8 +188,9 @@ void TOneByOneExecutor::Prepare()
     FDataSet->Options().SetAutoPrepare(false);
     FDataSet->SQL().SetText(FSqlCreator->BuildWriteSql());
     try {
-        if (!FSqlCreator->HasLobColumns())
-            FDataSet->Prepare();
+        // Prepared once for all rows, large-object columns too: their values still go in
+        // pieces at each execution.
+        FDataSet->Prepare();
         if (UsesTransaction())
             connection.StartTransaction();
         FParams.clear();
@@ -355,8 +356,7 @@ void TOneByOneExecutor::Finish()
         return;
     if (UsesTransaction())
         UniConnectionOf(*FDataSet).Commit();
-    if (!FSqlCreator->HasLobColumns())
-        FDataSet->UnPrepare();
+    FDataSet->UnPrepare();
 }
 
 // --- Arrays of 1000 rows ---------------------------------------------------------------------

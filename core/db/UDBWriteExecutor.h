@@ -59,8 +59,8 @@ public:
     ~TOneByOneExecutor() override;
 
     void SetDataSet(TCustomDADataSet &dataSet) override;
-    // Rolls back a transaction left active on the connection, prepares the statement (unless
-    // it has large-object columns), starts a transaction and looks up each column's parameter.
+    // Rolls back a transaction left active on the connection, prepares the statement, starts a
+    // transaction and looks up each column's parameter.
     void Prepare() override;
     // The final commit; nothing after a row met the loss of the connection.
     void Finish() override;

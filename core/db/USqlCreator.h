@@ -81,7 +81,6 @@ public:
     bool IsDateColumn(const QString &name) const { return FDateColumns.IndexOf(name) >= 0; }
     bool IsNumberColumn(const QString &name) const { return FNumberColumns.IndexOf(name) >= 0; }
     bool IsLobColumn(const QString &name) const { return FLobColumns.IndexOf(name) >= 0; }
-    bool HasLobColumns() const { return !FLobColumns.IsEmpty(); }
     bool HasBinaryLob() const { return FBinaryLob; }
     const QStringList &ValueExprs() const { return FValueExprs; }
     const QStringList &ParamNames() const { return FParamNames; }

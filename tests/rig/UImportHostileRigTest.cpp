@@ -17,14 +17,20 @@ using namespace tolvane::test;
 
 namespace {
 
-// The table's columns, and the session's mapping of the record's attributes onto them.
-constexpr const char *TableColumns =
-    "\"ID\" INTEGER, \"TXT\" VARCHAR(100), \"SMALL\" SMALLINT, \"BIG\" BIGINT, "
-    "\"AMOUNT\" DECIMAL(31,2)";
-constexpr const char *SessionColumns =
-    "Columns=1|2|3|4|5\nSelectedColumnNames=id|txt|small|big|amount\n"
-    "DestFields=ID*INTEGER**|TXT*VARCHAR(100)**|SMALL*SMALLINT**|BIG*BIGINT**|"
-    "AMOUNT*DECIMAL(31,2)**\n";
+// The table's columns with the type of TXT, and the session's mapping of the record's
+// attributes onto them.
+QString TableColumns(const QByteArray &textType)
+{
+    return QStringLiteral("\"ID\" INTEGER, \"TXT\" %1, \"SMALL\" SMALLINT, \"BIG\" BIGINT, "
+                          "\"AMOUNT\" DECIMAL(31,2)")
+        .arg(QLatin1String(textType));
+}
+QByteArray SessionColumns(const QByteArray &textType)
+{
+    return "Columns=1|2|3|4|5\nSelectedColumnNames=id|txt|small|big|amount\n"
+           "DestFields=ID*INTEGER**|TXT*" + textType + "**|SMALL*SMALLINT**|BIG*BIGINT**|"
+           "AMOUNT*DECIMAL(31,2)**\n";
+}
 
 struct TRun
 {
@@ -43,8 +49,8 @@ protected:
             NewConnection(FRig.Database, FRig.Server, FRig.Port, FRig.User, FRig.Password);
         FConnection->Connect(QString());
         FConnection->ExecuteSQL(QStringLiteral("DROP TABLE IF EXISTS \"HOSTILE_ROWS\""));
-        FConnection->ExecuteSQL(QStringLiteral("CREATE TABLE \"HOSTILE_ROWS\" (%1)")
-                                    .arg(QLatin1String(TableColumns)));
+        FConnection->ExecuteSQL(
+            QStringLiteral("CREATE TABLE \"HOSTILE_ROWS\" (%1)").arg(TableColumns(FTextType)));
     }
     void TearDown() override
     {
@@ -61,7 +67,7 @@ protected:
         const QByteArray session =
             "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\nSourceFile="
             + xmlFile.toUtf8() + "\nDataItem=<r>|<rec>\nDestSchema=\nDestTable=HOSTILE_ROWS\n"
-            "LoadType=0\n" + SessionColumns
+            "LoadType=0\n" + SessionColumns(FTextType)
             + "[TargetDB]\nDBType=DB2\nProtocol=TCPIP\nHostname=" + FRig.Server.toUtf8()
             + "\nPort=" + QByteArray::number(FRig.Port) + "\nDatabase=" + FRig.Database.toUtf8()
             + "\nUsername=" + FRig.User.toUtf8()
@@ -100,10 +106,28 @@ protected:
         return rows;
     }
 
+    // The type of the TXT column.
+    QByteArray FTextType = "VARCHAR(100)";
     TRigLogon FRig;
     QTemporaryDir FDir;
     std::unique_ptr<TDB2Connection> FConnection;
 };
+
+// The same imports with a TXT column short enough to go in a buffer, and with one long enough
+// that its values go in pieces while the statement runs.
+class ImportHostileValuesRigTest : public ImportHostileRigTest,
+                                   public testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        FTextType = GetParam();
+        ImportHostileRigTest::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(TextColumns, ImportHostileValuesRigTest,
+                         testing::Values("VARCHAR(100)", "VARCHAR(1000)"));
 
 // Two good records, then what breaks the file: not one of the records may be imported.
 TEST_F(ImportHostileRigTest, ABrokenFileIsRefusedWhole)
@@ -147,7 +171,7 @@ TEST_F(ImportHostileRigTest, ABrokenFileIsRefusedWhole)
     }
 }
 
-TEST_F(ImportHostileRigTest, ValuesArriveAsTheFileHasThem)
+TEST_P(ImportHostileValuesRigTest, ValuesArriveAsTheFileHasThem)
 {
     const TRun run = Import(
         "<r>"
@@ -171,14 +195,15 @@ TEST_F(ImportHostileRigTest, ValuesArriveAsTheFileHasThem)
 
 // A value beyond its column's type rejects its row, which goes to the bad file; the other
 // rows are imported and the exit code tells of the rejection.
-TEST_F(ImportHostileRigTest, AValueItsColumnCannotHoldRejectsItsRow)
+TEST_P(ImportHostileValuesRigTest, AValueItsColumnCannotHoldRejectsItsRow)
 {
-    const TRun run = Import("<r><rec id=\"1\" small=\"32768\"/>"
-                            "<rec id=\"2\" big=\"9223372036854775808\"/>"
-                            "<rec id=\"3\" amount=\"100000000000000000000000000000.00\"/>"
-                            "<rec id=\"4\" small=\"1\"/></r>");
+    const TRun run = Import("<r><rec id=\"1\" txt=\"a\" small=\"32768\"/>"
+                            "<rec id=\"2\" txt=\"b\" big=\"9223372036854775808\"/>"
+                            "<rec id=\"3\" txt=\"c\" amount=\"100000000000000000000000000000.00\"/>"
+                            "<rec id=\"4\" small=\"1\"/><rec id=\"5\" txt=\"e\"/></r>");
     EXPECT_EQ(run.ExitCode, 2) << run.Stderr.toStdString();
-    EXPECT_EQ(Rows(), QStringList({"4||1|<null>|<null>"})); // a missing text is empty
+    // A missing text is empty, also after texts that went to the same column.
+    EXPECT_EQ(Rows(), QStringList({"4||1|<null>|<null>", "5|e|<null>|<null>|<null>"}));
 }
 
 } // namespace

@@ -46,7 +46,8 @@ protected:
         FConnection->Connect(QString());
         Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_ROWS\""));
         Execute(QStringLiteral("CREATE TABLE \"IMPORT_ROWS\" (\"ID\" INTEGER PRIMARY KEY, "
-                               "\"NAME\" VARCHAR(40))"));
+                               "\"NAME\" %1)")
+                    .arg(QLatin1String(FNameType)));
     }
     void TearDown() override
     {
@@ -77,7 +78,7 @@ protected:
         QByteArray text = "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\n"
                           "SourceFile=" + xmlFile.toUtf8() + "\nDataItem=<r>|<rec>\n"
                           "DestSchema=\nDestTable=IMPORT_ROWS\nLoadType=0\n"
-                          "DestFields=ID*INTEGER**|NAME*VARCHAR(40)**\n" + keys;
+                          "DestFields=ID*INTEGER**|NAME*" + FNameType + "**\n" + keys;
         if (withLogon)
             text += LogonSection();
         return WriteFile(name, text);
@@ -142,12 +143,29 @@ protected:
         return Rows(QStringLiteral("SELECT \"ID\", \"NAME\" FROM \"IMPORT_ROWS\" ORDER BY \"ID\""));
     }
 
+    // The type of IMPORT_ROWS's NAME column.
+    QByteArray FNameType = "VARCHAR(40)";
     TRigLogon FRig;
     QTemporaryDir FDir;
     std::unique_ptr<TDB2Connection> FConnection;
 };
 
-TEST_F(ImportRigTest, ASessionImportsItsFileAndLogsTheRun)
+// The same runs with a NAME column short enough to go in a buffer, and with one long enough
+// that its values go in pieces while the statement runs.
+class ImportRowsRigTest : public ImportRigTest, public testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        FNameType = GetParam();
+        ImportRigTest::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(NameColumns, ImportRowsRigTest,
+                         testing::Values("VARCHAR(40)", "VARCHAR(300)"));
+
+TEST_P(ImportRowsRigTest, ASessionImportsItsFileAndLogsTheRun)
 {
     const QString session = WriteSession(QStringLiteral("rows.xif"),
                                          WriteFile(QStringLiteral("rows.xml"), RecordsXml(1, 3)));
@@ -171,7 +189,7 @@ TEST_F(ImportRigTest, ASessionImportsItsFileAndLogsTheRun)
 }
 
 // Rejected rows end the run with 2 and go to the bad file; with a limit, the run stops after it.
-TEST_F(ImportRigTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
+TEST_P(ImportRowsRigTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
 {
     Execute(QStringLiteral("INSERT INTO \"IMPORT_ROWS\" VALUES (2, 'old'), (3, 'old'), (4, 'old'), "
                            "(5, 'old')"));
@@ -275,7 +293,7 @@ TEST_F(ImportRigTest, RunsThatCannotImportFailWithTheReason)
 }
 
 // One session of a workspace that fails does not keep the others from running.
-TEST_F(ImportRigTest, AWorkspaceRunsEverySession)
+TEST_P(ImportRowsRigTest, AWorkspaceRunsEverySession)
 {
     const QString first = WriteSession(QStringLiteral("s1.xif"),
                                        WriteFile(QStringLiteral("a.xml"), RecordsXml(1, 2)));
@@ -316,7 +334,7 @@ TEST_F(ImportRigTest, AnSqlScriptRunsOnTheTargetDatabase)
 // The connection dies at the 1200th row: the rows committed before stay, the item fails at once
 // (no row after it is tried, none goes to the bad file), only the committed rows are counted,
 // and the exit code says so.
-TEST_F(ImportRigTest, ADatabaseThatGoesAwayFailsTheItem)
+TEST_P(ImportRowsRigTest, ADatabaseThatGoesAwayFailsTheItem)
 {
     Execute(QStringLiteral(
         "CREATE OR REPLACE FUNCTION import_rows_vanish() RETURNS trigger LANGUAGE plpgsql AS "
@@ -344,18 +362,37 @@ TEST_F(ImportRigTest, ADatabaseThatGoesAwayFailsTheItem)
     Execute(QStringLiteral("DROP FUNCTION import_rows_vanish() CASCADE"));
 }
 
+// One row the database refuses among many costs only that row: the transaction the others
+// were written in goes on, and its commit keeps them.
+TEST_P(ImportRowsRigTest, ARefusedRowAmongManyKeepsTheOthers)
+{
+    Execute(QStringLiteral("INSERT INTO \"IMPORT_ROWS\" VALUES (250, 'old')"));
+    const QString session = WriteSession(QStringLiteral("many.xif"),
+                                         WriteFile(QStringLiteral("many.xml"), RecordsXml(1, 500)),
+                                         "ErrorsToAllow=0\n");
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 2) << run.Stderr.right(600).toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("SELECT COUNT(*), COUNT(*) FILTER (WHERE \"NAME\" = 'old') "
+                                  "FROM \"IMPORT_ROWS\"")),
+              QStringList({"500|1"}));
+    EXPECT_TRUE(LogLines().contains(QStringLiteral("Total Convert Records: 499")))
+        << LogLines().join(u'\n').toStdString();
+}
+
 // Without UseUnicode, texts of every length the buffers treat apart arrive as the file holds
-// them, in a VARCHAR and in a VARCHAR long enough to go as a memo.
+// them, in a VARCHAR and in a VARCHAR long enough to go as a memo; an empty text after long
+// ones stays the empty text.
 TEST_F(ImportRigTest, TextsArriveExactWithoutUnicode)
 {
     Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_TEXTS\""));
     Execute(QStringLiteral("CREATE TABLE \"IMPORT_TEXTS\" (\"ID\" INTEGER, \"SHORT\" "
                            "VARCHAR(300), \"LONG\" VARCHAR(20000))"));
     const QStringList texts = SampleTexts();
+    const auto shortText = [&](int id) { return texts[id].size() <= 300 ? texts[id] : QString(); };
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n";
     for (int id = 0; id < texts.size(); ++id)
         xml += "<rec id=\"" + QByteArray::number(id) + "\" short=\""
-               + (texts[id].size() <= 300 ? texts[id].toUtf8() : QByteArray()) + "\" long=\""
+               + shortText(id).toUtf8() + "\" long=\""
                + texts[id].toUtf8() + "\"/>\n";
     QByteArray logon = LogonSection();
     logon.replace("UseUnicode=1", "UseUnicode=0");
@@ -373,10 +410,10 @@ TEST_F(ImportRigTest, TextsArriveExactWithoutUnicode)
     for (int id = 0; id < texts.size(); ++id)
         expected << QStringLiteral("%1|%2|%3")
                         .arg(id)
-                        .arg(texts[id].size() <= 300 ? LengthAndMd5(texts[id]) : QString())
+                        .arg(LengthAndMd5(shortText(id)))
                         .arg(LengthAndMd5(texts[id]));
     EXPECT_EQ(Rows(QStringLiteral(
-                  "SELECT \"ID\", COALESCE(length(\"SHORT\") || ' ' || md5(\"SHORT\"), ''), "
+                  "SELECT \"ID\", length(\"SHORT\") || ' ' || md5(\"SHORT\"), "
                   "length(\"LONG\") || ' ' || md5(\"LONG\") FROM \"IMPORT_TEXTS\" ORDER BY 1")),
               expected);
     Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_TEXTS\""));

@@ -262,11 +262,17 @@ void TODBCParamDesc::WriteValue(int row, const Variant &value, bool allowEmptySt
         auto *blob = dynamic_cast<TBlob *>(object);
         if (object && !blob)
             throw Exception(QStringLiteral("Cannot convert type"));
-        const bool empty = blob ? blob->GetSize() == 0
-                                : value.IsEmpty() || value.IsNull() ||
-                                      ValueBytes(value).isEmpty();
+        // A BLOB that holds no value goes as NULL; an empty text or BLOB is a value.
+        const bool isNull = blob ? blob->IsNull() : value.IsEmpty() || value.IsNull();
+        const bool empty = isNull || (blob ? blob->GetSize() == 0 : ValueBytes(value).isEmpty());
+        if (isNull || (empty && !allowEmptyStrings)) {
+            indicator = SQL_NULL_DATA;
+            return;
+        }
         if (empty) {
-            indicator = SQL_NULL_DATA; // an empty BLOB goes as NULL
+            // Nothing to send at execution: the empty value goes in the buffer.
+            std::memset(FBuffer.data() + static_cast<size_t>(row) * FItemSize, 0, FItemSize);
+            indicator = 0;
             return;
         }
         if (!longDataAtExec) {

@@ -293,6 +293,34 @@ TEST_P(TDB2WriterTest, TextsArriveExactWithoutUnicode)
     }
 }
 
+// An empty text is written as the empty text in a column of any text type, also once a long
+// text went to the same column.
+TEST_P(TDB2WriterTest, EmptyTextsStayEmptyAfterLongOnes)
+{
+    Run(Q("ALTER TABLE \"%1\" ADD COLUMN \"NOTE\" VARCHAR(20000)"));
+    FTable.SetFieldNames({Q("ID"), Q("NOTE")});
+    FTable.LoadType = Q("Replace");
+    const QString texts[] = {QString(300, u'l'), QString(), Q("x"), QString()};
+    for (const TFieldType type : {ftString, ftWideString, ftMemo, ftWideMemo}) {
+        SCOPED_TRACE(testing::Message() << "field type " << int(type));
+        FTable.FieldTypes().Add(Q("NOTE"), type);
+        FWriter->BeforeWork();
+        for (int id = 0; id < int(std::size(texts)); ++id) {
+            FWriter->SetValue(0, QString::number(id));
+            FWriter->SetValue(1, texts[id]);
+            FWriter->Write();
+            if (FFake) {
+                EXPECT_EQ(FFake->Sent(0, 2), texts[id]) << "row " << id;
+            }
+        }
+        FWriter->AfterWork();
+        if (!FFake) {
+            EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NOTE\" = ''")), Q("2"));
+            EXPECT_EQ(Value(Q("SELECT COUNT(*) FROM \"%1\" WHERE \"NOTE\" IS NULL")), Q("0"));
+        }
+    }
+}
+
 TEST_P(TDB2WriterTest, ARefusedRowIsCountedAndTheNextRowsGoOn)
 {
     QList<TRow> rows = Rows(1200, Q("x"));
@@ -452,6 +480,30 @@ TEST_P(TDB2WriterFakeTest, ALostConnectionIsToldByTheRowThatMeetsIt)
         EXPECT_NO_THROW(FWriter->AfterWork());
         EXPECT_EQ(ExecutionsAtCommits(), (QList<int>{1000}));
     }
+}
+
+// A table with a long-text column: one statement prepared for every row, each row executed
+// with its long value sent in pieces, and parameters bound again only when their binding
+// changes.
+TEST_P(TDB2WriterFakeTest, ALongTextColumnIsPreparedOnceAndExecutedPerRow)
+{
+    FTable.SetFieldNames({Q("ID"), Q("NOTE")});
+    FTable.FieldTypes().Add(Q("NOTE"), ftMemo);
+    FTable.LoadType = Q("Append");
+    FWriter->BeforeWork();
+    constexpr int RowCount = 5;
+    for (int id = 1; id <= RowCount; ++id) {
+        FWriter->SetValue(0, QString::number(id));
+        FWriter->SetValue(1, QString(300, QLatin1Char('a' + id)));
+        FWriter->Write();
+        EXPECT_EQ(FFake->Sent(0, 2), QString(300, QLatin1Char('a' + id)));
+    }
+    FWriter->AfterWork();
+    EXPECT_EQ(Prepared("insert into").size(), 1);
+    EXPECT_TRUE(FFake->Calls(Q("SQLExecDirectW")).filter(Q("insert into")).isEmpty());
+    EXPECT_EQ(FFake->Calls(Q("SQLExecute")).size(), RowCount);
+    EXPECT_EQ(FFake->Calls(Q("SQLPutData")).size(), RowCount);
+    EXPECT_EQ(FFake->Calls(Q("SQLBindParameter")).size(), 2);
 }
 
 TEST_P(TDB2WriterFakeTest, TextsBindWideWithUnicodeAndNumbersByTheirType)

@@ -206,7 +206,8 @@ TEST_F(TODBCCommandRigTest, PreparedStatementRunsRowAfterRowWithGrowingValues)
     }
     EXPECT_TRUE(insert->GetPrepared());
     EXPECT_EQ(Value(Q("SELECT length(w) FROM %1 WHERE id = 1")), Q("5000"));
-    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE id = 2 AND w IS NULL AND cl IS NULL")),
+    // The empty text after a long one is the empty text, not NULL.
+    EXPECT_EQ(Value(Q("SELECT count(*) FROM %1 WHERE id = 2 AND w IS NULL AND cl = ''")),
               Q("1"));
     EXPECT_EQ(Value(Q("SELECT w || cl FROM %1 WHERE id = 3")), Q("cdcdcd"));
 }

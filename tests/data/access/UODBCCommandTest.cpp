@@ -348,11 +348,66 @@ TEST_F(TODBCCommandTest, LongValuesGoToTheParameterTheDriverAsksFor)
         EXPECT_EQ(Sent(0, 1), Q("7"));
         EXPECT_EQ(Sent(0, 2), Q("plain text"));
         EXPECT_EQ(Sent(0, 3), Q("wide memo \u00e9"));
-        EXPECT_EQ(Sent(0, 4), Q("<null>")); // an empty BLOB goes as NULL
+        EXPECT_EQ(Sent(0, 4), Q("<null>")); // a BLOB that holds no value goes as NULL
         EXPECT_EQ(Sent(0, 5), Q("000102"));
     }
     memo->Release();
     empty->Release();
+}
+
+// A prepared statement whose long parameters carried a value: an empty text or BLOB of a
+// later run is sent as the empty value, and only a value that is none as NULL.
+TEST_F(TODBCCommandTest, EmptyLongValuesAfterLongOnesAreSentEmpty)
+{
+    const auto blobOf = [](bool unicode, const char *text) {
+        auto *blob = new TBlob(unicode);
+        if (text)
+            blob->SetAsWideString(Q(text));
+        return blob;
+    };
+    const struct {
+        const char *label;
+        std::uint16_t dataType;
+        bool unicode;
+        const char *text; // a BLOB's content; nullptr: a BLOB that holds no value
+        bool asBlob;
+        QString sent;
+    } cases[] = {
+        {"memo text", dtMemo, false, "", false, QString()},
+        {"memo BLOB", dtMemo, false, "", true, QString()},
+        {"wide memo text", dtWideMemo, true, "", false, QString()},
+        {"wide memo BLOB", dtWideMemo, true, "", true, QString()},
+        {"binary BLOB", dtBlob, false, "", true, QString()},
+        {"memo BLOB without a value", dtMemo, false, nullptr, true, Q("<null>")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        FCommand->Unprepare();
+        FCommand->SetSQL(Q("INSERT INTO t VALUES (:id, :doc)"));
+        Param(0, dtInt32, Variant(1));
+        TBlob *longValue = blobOf(c.unicode, "a long text sent in pieces");
+        TParamDesc &doc = *FCommand->Params().Items(1);
+        doc.SetDataType(c.dataType);
+        doc.SetParamType(pdInput);
+        doc.SetObject(longValue);
+        longValue->Release();
+        FCommand->Prepare();
+        FFake.ClearLog();
+        FCommand->Execute();
+        EXPECT_EQ(FFake.Calls("SQLPutData").size(), 1);
+
+        FFake.ClearLog();
+        if (c.asBlob) {
+            TBlob *emptyValue = blobOf(c.unicode, c.text);
+            doc.SetObject(emptyValue);
+            emptyValue->Release();
+        } else {
+            doc.SetValue(Variant(Q(c.text)));
+        }
+        FCommand->Execute();
+        EXPECT_TRUE(FFake.Calls("SQLPutData").isEmpty());
+        EXPECT_EQ(Sent(0, 2), c.sent);
+    }
 }
 
 TEST_F(TODBCCommandTest, DriverAskingForAValueNotSentAtExecutionIsRefused)

@@ -202,6 +202,9 @@ struct TSessions
     // list holds markers without types, where DB2 takes them from their use: the shim answers
     // that a MERGE returns no rows, and runs it directly, typed by the parameters bound.
     std::map<SQLHSTMT, std::u16string> Merge;
+    // Statements that wait for values sent at execution, with the connection whose statement
+    // savepoint they hold until the driver has run them.
+    std::map<SQLHSTMT, SQLHDBC> AwaitingData;
 };
 
 bool IsMerge(const QString &sql)
@@ -252,9 +255,32 @@ void RunOwn(SQLHDBC dbc, const char16_t *sql)
     freeHandle(SQL_HANDLE_STMT, stmt);
 }
 
+// Ends the statement savepoint: a statement that failed, or never ran, is undone.
+void EndSavepoint(SQLHDBC dbc, bool undo)
+{
+    if (undo)
+        RunOwn(dbc, u"ROLLBACK TO SAVEPOINT tolvane_rig_statement");
+    RunOwn(dbc, u"RELEASE SAVEPOINT tolvane_rig_statement");
+}
+
+// The savepoint a statement that waited for values sent at execution held; none when it held
+// none.
+SQLHDBC TakeAwaitingData(SQLHSTMT stmt)
+{
+    std::lock_guard<std::mutex> guard(Sessions().Lock);
+    const auto at = Sessions().AwaitingData.find(stmt);
+    if (at == Sessions().AwaitingData.end())
+        return nullptr;
+    const SQLHDBC dbc = at->second;
+    Sessions().AwaitingData.erase(at);
+    return dbc;
+}
+
 // Inside a transaction, DB2 undoes only the failed statement; PostgreSQL would abort the
 // whole transaction. Each statement runs under a savepoint of its own that is released as
-// soon as the statement has run, before the program can set savepoints of its own.
+// soon as the statement has run, before the program can set savepoints of its own. A
+// statement whose long values go at execution runs only when the last of them is sent: its
+// savepoint is ended then (SQLParamData below).
 template <typename F>
 SQLRETURN Execute(SQLHSTMT stmt, bool transactionControl, F run)
 {
@@ -263,9 +289,12 @@ SQLRETURN Execute(SQLHSTMT stmt, bool transactionControl, F run)
         return run();
     RunOwn(dbc, u"SAVEPOINT tolvane_rig_statement");
     const SQLRETURN rc = run();
-    if (rc == SQL_ERROR)
-        RunOwn(dbc, u"ROLLBACK TO SAVEPOINT tolvane_rig_statement");
-    RunOwn(dbc, u"RELEASE SAVEPOINT tolvane_rig_statement");
+    if (rc == SQL_NEED_DATA) {
+        std::lock_guard<std::mutex> guard(Sessions().Lock);
+        Sessions().AwaitingData[stmt] = dbc;
+        return rc;
+    }
+    EndSavepoint(dbc, rc == SQL_ERROR);
     return rc;
 }
 
@@ -430,7 +459,6 @@ SHIM_FORWARD(SQLBindParameter,
              (SQLHSTMT a, SQLUSMALLINT b, SQLSMALLINT c, SQLSMALLINT d, SQLSMALLINT e, SQLULEN f,
               SQLSMALLINT g, SQLPOINTER h, SQLLEN i, SQLLEN *j),
              (a, b, c, d, e, f, g, h, i, j))
-SHIM_FORWARD(SQLParamData, (SQLHSTMT a, SQLPOINTER *b), (a, b))
 SHIM_FORWARD(SQLPutData, (SQLHSTMT a, SQLPOINTER b, SQLLEN c), (a, b, c))
 SHIM_FORWARD(SQLRowCount, (SQLHSTMT a, SQLLEN *b), (a, b))
 SHIM_FORWARD(SQLMoreResults, (SQLHSTMT a), (a))
@@ -483,6 +511,8 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
         std::lock_guard<std::mutex> guard(Statements().Lock);
         Statements().States.erase(handle);
     }
+    // A statement let go while it waited for its long values never ran.
+    const SQLHDBC awaiting = type == SQL_HANDLE_STMT ? TakeAwaitingData(handle) : nullptr;
     {
         std::lock_guard<std::mutex> guard(Sessions().Lock);
         if (type == SQL_HANDLE_STMT) {
@@ -496,6 +526,7 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
                 if (it->second == handle) {
                     Sessions().TransactionControl.erase(it->first);
                     Sessions().Merge.erase(it->first);
+                    Sessions().AwaitingData.erase(it->first);
                     it = Sessions().Owner.erase(it);
                 } else {
                     ++it;
@@ -503,7 +534,10 @@ SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handle)
             }
         }
     }
-    return target(type, handle);
+    const SQLRETURN rc = target(type, handle);
+    if (awaiting)
+        EndSavepoint(awaiting, true);
+    return rc;
 }
 
 SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC dbc, SQLINTEGER attribute, SQLPOINTER value,
@@ -549,6 +583,20 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT stmt)
                               static_cast<SQLINTEGER>(merge.size()));
         });
     return Execute(stmt, control, [&] { return target(stmt); });
+}
+
+// The last value a statement sends at execution runs it: its savepoint ends with that run.
+SQLRETURN SQL_API SQLParamData(SQLHSTMT stmt, SQLPOINTER *token)
+{
+    static auto target = reinterpret_cast<decltype(&::SQLParamData)>(Target("SQLParamData"));
+    if (!target)
+        return SQL_ERROR;
+    const SQLRETURN rc = target(stmt, token);
+    if (rc == SQL_NEED_DATA)
+        return rc;
+    if (const SQLHDBC dbc = TakeAwaitingData(stmt))
+        EndSavepoint(dbc, rc == SQL_ERROR);
+    return rc;
 }
 
 SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC dbc, SQLHWND window, SQLWCHAR *in,
