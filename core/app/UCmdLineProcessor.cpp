@@ -289,26 +289,8 @@ bool TDBConvertCmdLineProcessor::DoExecute()
     // a log file that is one of them is refused before a line is written to it.
     if (!FSessionFileName.isEmpty() && !CheckInputFile(QStringLiteral("session"), FSessionFileName))
         return false;
-    if (!workspace.isEmpty()) {
-        if (!CheckInputFile(QStringLiteral("workspace"), workspace))
-            return false;
-        QStringList sessions;
-        for (const QString &session : WorkspaceSessions(workspace))
-            // One session that cannot be read must not keep the others from running.
-            if (CheckInputFile(QStringLiteral("session"), session))
-                sessions.append(session);
-        if (!CheckLogFileIsNoneOf({workspace}, QStringLiteral("the workspace"))
-            || !CheckLogFileIsNoneOf(sessions << FSessionFileName,
-                                     QStringLiteral("the session file")))
-            return false;
-        sessions.removeLast();
-        if (sessions.isEmpty())
-            return true; // each failure is reported
-        if (!Logon())
-            return false;
-        RunWorkspace(workspace, sessions);
-        return true;
-    }
+    if (!workspace.isEmpty())
+        return RunWorkspace(workspace);
     if (!CheckLogFileIsNoneOf({FSessionFileName}, QStringLiteral("the session file")))
         return false;
     if (!FSessionFileName.isEmpty()) {
@@ -447,9 +429,23 @@ bool TDBConvertCmdLineProcessor::SessionHasSection(const QString &section) const
     return TMyIniFile(QFileInfo(FSessionFileName).absoluteFilePath()).SectionExists(section);
 }
 
-void TDBConvertCmdLineProcessor::RunWorkspace(const QString &workspace,
-                                              const QStringList &sessions)
+bool TDBConvertCmdLineProcessor::RunWorkspace(const QString &workspace)
 {
+    if (!CheckInputFile(QStringLiteral("workspace"), workspace))
+        return false;
+    QStringList sessions;
+    for (const QString &session : WorkspaceSessions(workspace))
+        // One session that cannot be read must not keep the others from running.
+        if (CheckInputFile(QStringLiteral("session"), session))
+            sessions.append(session);
+    if (!CheckLogFileIsNoneOf({workspace}, QStringLiteral("the workspace"))
+        || !CheckLogFileIsNoneOf(sessions + QStringList{FSessionFileName},
+                                 QStringLiteral("the session file")))
+        return false;
+    if (sessions.isEmpty())
+        return true; // each failure is reported
+    if (!Logon())
+        return false;
     Info(workspace);
     for (const QString &session : sessions) {
         FSessionFileName = session;
@@ -460,6 +456,7 @@ void TDBConvertCmdLineProcessor::RunWorkspace(const QString &workspace,
             Fail(ErrorMessage(error));
         }
     }
+    return true;
 }
 
 void TDBConvertCmdLineProcessor::RunSession()

@@ -96,7 +96,9 @@ private:
     bool LogonSide(TDBObjectFactory &factory, bool fromParams, const QStringList &sections,
                    const QString &missing);
     bool SessionHasSection(const QString &section) const;
-    void RunWorkspace(const QString &workspace, const QStringList &sessions);
+    // Checks the workspace and its sessions, logs on and runs them; false when it could not
+    // start.
+    bool RunWorkspace(const QString &workspace);
     void RunSession();
     void RunSqlFile(const QString &fileName, const QString &targetWord);
 
