@@ -97,7 +97,8 @@ struct TNumberText
 bool ScanNumberText(const QString &text, const TFormatSettings &settings, bool allowExponent,
                     TNumberText &result);
 
-// "'text' is not a valid " + kind: the message of a text that does not convert.
+// "'text' is not a valid " + kind: the message of a text that does not convert. A CR or LF in
+// the text shows as "\r" or "\n", so the message stays one line.
 QString InvalidTextMessage(const QString &text, const char *kind);
 
 // As the Try forms; raise EConvertError naming the text.

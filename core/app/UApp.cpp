@@ -41,14 +41,45 @@ void LogOrReport(TLogger &logger, TLogLevel level, const QString &text)
 
 } // namespace
 
-void WriteToStderr(const QString &text)
+namespace {
+
+void WriteLine(const QString &text, std::FILE *stream)
 {
     const QByteArray bytes = (text + u'\n').toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
 }
 
-TApp::TApp() : FAppName(AppNameFromPath(ExecutablePath()))
+} // namespace
+
+bool HasGraphicalSession(const QProcessEnvironment &environment)
+{
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!environment.value(QLatin1String(name)).isEmpty())
+            return true;
+    return false;
+}
+
+QString NoGraphicalSessionMessage()
+{
+    return QStringLiteral("The Tolvane2 workbench needs a graphical session, and none was found "
+                          "(neither DISPLAY nor WAYLAND_DISPLAY is set). To run a saved import "
+                          "without a window, see: tolvane2 --help");
+}
+
+void WriteToStderr(const QString &text)
+{
+    WriteLine(text, stderr);
+}
+
+void WriteToStdout(const QString &text)
+{
+    WriteLine(text, stdout);
+}
+
+TApp::TApp()
+    : FAppName(AppNameFromPath(ExecutablePath())),
+      FArguments(QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList())
 {
     // The layers below the engine cannot reach the program's log; what their destructors and
     // scope guards swallow is routed to it from here on.
@@ -105,7 +136,7 @@ QString TApp::AppNameFromPath(const QString &executablePath)
 
 bool TApp::HasCommandLine() const
 {
-    return QCoreApplication::instance() && QCoreApplication::arguments().size() > 1;
+    return FArguments.size() > 1;
 }
 
 int TApp::Run()

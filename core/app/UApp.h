@@ -3,7 +3,9 @@
 #include "platform/UCleanupLog.h"
 #include "platform/UException.h"
 
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -40,6 +42,9 @@ public:
     static QString AppNameFromPath(const QString &executablePath);
     const QString &AppName() const { return FAppName; }
 
+    // The process's arguments as they were when the object was made (the program's path first):
+    // the argument memory is overwritten afterwards where it holds a password.
+    const QStringList &Arguments() const { return FArguments; }
     virtual bool HasCommandLine() const;
     // Runs the command line or the window and answers the process's exit code.
     virtual int Run();
@@ -88,6 +93,7 @@ private:
     void FreeLogs();
 
     QString FAppName;
+    QStringList FArguments;
     TCleanupLogSink FPreviousCleanupLogSink;
     bool FGUI = false;
     int FExitCode = ecSuccess;
@@ -102,7 +108,14 @@ void Guarded(const std::function<void()> &action);
 // failure while the object is created has been reported by then and ends with ecFailed.
 int RunApplication(const std::function<TApp &()> &createApp);
 
-// Writes a text and a line feed to stderr.
+// True when the environment names a window system for the workbench (Qt's platform, an X11 or a
+// Wayland display). Without one, Qt would abort the process.
+bool HasGraphicalSession(const QProcessEnvironment &environment);
+// What the program says, started without parameters, when there is none.
+QString NoGraphicalSessionMessage();
+
+// Write a text and a line feed to stderr or stdout.
 void WriteToStderr(const QString &text);
+void WriteToStdout(const QString &text);
 
 } // namespace tolvane

@@ -5,13 +5,21 @@
 #include "core/db/UDBLogon.h"
 #include "core/db/UDBObjectFactory.h"
 #include "core/db/USqlExecutor.h"
-#include "core/model/UTaskSession.h"
+#include "core/model/UConvertSession.h"
 #include "core/run/UOutputer.h"
 #include "core/run/USessionExecutor.h"
+#include "platform/UFileIO.h"
 #include "platform/UIniFile.h"
+#include "platform/UScopeGuard.h"
 #include "platform/UTextFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cstring>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace tolvane {
 
@@ -20,11 +28,111 @@ namespace {
 const QString TargetDB = QStringLiteral("TargetDB");
 const QString SourceDB = QStringLiteral("SourceDB");
 
+// The reason a file cannot be written, as the user reads it; empty when it can.
+QString WriteProblem(const QString &fileName)
+{
+    try {
+        TestFileCreatable(fileName);
+    } catch (const EInOutError &error) {
+        return SystemErrorText(error.ErrorCode());
+    } catch (const Exception &error) {
+        return error.Message();
+    }
+    return QString();
+}
+
+QString LogFileMessage(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("Can not write the log file \"") + EscapeControlChars(fileName)
+           + QStringLiteral("\": ") + reason;
+}
+
+// The same file, also by another name (a link, another path to it).
+bool SameFile(const QString &first, const QString &second)
+{
+    struct stat a {};
+    struct stat b {};
+    if (::stat(QFile::encodeName(first).constData(), &a) == 0
+        && ::stat(QFile::encodeName(second).constData(), &b) == 0)
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return QFileInfo(first).absoluteFilePath() == QFileInfo(second).absoluteFilePath();
+}
+
 } // namespace
+
+// The file appender of the run's log. Its lines wait until the run has made sure that the log
+// file is none of the files it reads (appended to, a source would be damaged). A file that
+// cannot be written is reported once, and then left alone: the error lines still reach stderr.
+class TRunLogAppender : public TLogAppender
+{
+public:
+    TRunLogAppender(QString fileName, std::function<void(const QString &)> onFailure)
+        : FFileName(std::move(fileName)), FOnFailure(std::move(onFailure))
+    {
+        SetInfoLevel();
+    }
+    void Append(const QString &text) override
+    {
+        if (FState == sHolding)
+            FHeld.append(text);
+        else if (FState == sWriting)
+            Write(text);
+    }
+    void Release()
+    {
+        if (FState != sHolding)
+            return;
+        FState = sWriting;
+        const QStringList held = std::exchange(FHeld, {});
+        for (const QString &line : held)
+            Write(line);
+    }
+    void Drop()
+    {
+        FState = sOff;
+        FHeld.clear();
+    }
+
+private:
+    enum TState { sHolding, sWriting, sOff };
+
+    void Write(const QString &text)
+    {
+        if (FState != sWriting)
+            return;
+        try {
+            // Private: the log names the user's files, tables and servers.
+            WriteLogLine(FFileName, text, 0600);
+        } catch (const EInOutError &error) {
+            FState = sOff;
+            FOnFailure(LogFileMessage(FFileName, SystemErrorText(error.ErrorCode())));
+        } catch (const Exception &error) {
+            FState = sOff;
+            FOnFailure(LogFileMessage(FFileName, error.Message()));
+        }
+    }
+
+    QString FFileName;
+    std::function<void(const QString &)> FOnFailure;
+    QStringList FHeld;
+    TState FState = sHolding;
+};
 
 void TStderrLogAppender::Append(const QString &text)
 {
     WriteToStderr(text);
+}
+
+void HideArgumentPasswords(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        char *equals = std::strchr(argv[i], '=');
+        if (!equals)
+            continue;
+        const QByteArray name = QByteArray(argv[i], equals - argv[i]).toLower();
+        if (name.contains("password"))
+            std::memset(equals + 1, 'x', std::strlen(equals + 1));
+    }
 }
 
 TCmdLineProcessor::TCmdLineProcessor(const QStringList &arguments,
@@ -50,34 +158,88 @@ void TCmdLineProcessor::AddAppender(std::unique_ptr<TLogAppender> appender)
 
 bool TCmdLineProcessor::Execute()
 {
-    if (!ParseParams())
+    if (FParams.Count() == 0)
         return false;
+    if (AsksForHelp()) {
+        WriteToStdout(Usage());
+        return true;
+    }
+    if (!ParamsAreNamed() || !OpenLogs())
+        return false;
+    // Whatever ends the run, the lines still held belong in the log.
+    const TScopeExit release([this] { ReleaseLog(); });
     try {
         return DoExecute();
     } catch (const std::exception &error) {
-        try {
-            Fail(ErrorMessage(error));
-        } catch (const std::exception &logError) {
-            // The error itself reached stderr before the log file refused it.
-            FResultSink->NoteRunResult(ecFailed);
-            WriteToStderr(ErrorMessage(logError));
-        }
+        Fail(ErrorMessage(error));
         return false;
     }
 }
 
-bool TCmdLineProcessor::ParseParams()
+bool TCmdLineProcessor::AsksForHelp() const
 {
-    if (FParams.Count() == 0)
+    for (int i = 0; i < FParams.Count(); ++i)
+        if (FParams[i] == QLatin1String("--help") || FParams[i] == QLatin1String("-h"))
+            return true;
+    return false;
+}
+
+bool TCmdLineProcessor::ParamsAreNamed()
+{
+    for (int i = 0; i < FParams.Count(); ++i) {
+        if (FParams[i].indexOf(u'=') > 0)
+            continue;
+        FResultSink->NoteRunResult(ecFailed);
+        WriteToStderr(QStringLiteral("Unknown parameter: ") + EscapeControlChars(FParams[i])
+                      + QStringLiteral("\n") + Usage());
         return false;
-    FLogFileName = ParamValue(QStringLiteral("logfile"));
+    }
+    return true;
+}
+
+bool TCmdLineProcessor::OpenLogs()
+{
     // Errors reach stderr first: a log file that cannot be written must not swallow them.
     AddAppender(std::make_unique<TStderrLogAppender>());
-    // Private: the log names the user's files, tables and servers.
-    auto fileLog = std::make_unique<TFileLogAppender>(FLogFileName, 0600);
-    fileLog->SetInfoLevel();
-    AddAppender(std::move(fileLog));
+    FLogFileName = ParamValue(QStringLiteral("logfile"));
+    if (FLogFileName.isEmpty())
+        return true;
+    if (const QString problem = WriteProblem(FLogFileName); !problem.isEmpty()) {
+        Fail(LogFileMessage(FLogFileName, problem));
+        return false;
+    }
+    auto runLog = std::make_unique<TRunLogAppender>(FLogFileName, [this](const QString &text) {
+        FResultSink->NoteRunResult(ecFailed);
+        WriteToStderr(text);
+    });
+    FRunLog = runLog.get();
+    AddAppender(std::move(runLog));
     return true;
+}
+
+bool TCmdLineProcessor::CheckLogFileIsNoneOf(const QStringList &fileNames, const QString &what)
+{
+    if (FLogFileName.isEmpty())
+        return true;
+    for (const QString &fileName : fileNames) {
+        if (fileName.isEmpty() || !SameFile(FLogFileName, fileName))
+            continue;
+        if (FRunLog)
+            FRunLog->Drop();
+        Fail(QStringLiteral("The log file \"") + EscapeControlChars(FLogFileName)
+             + QStringLiteral("\" is ") + what + QStringLiteral(" \"")
+             + EscapeControlChars(fileName)
+             + QStringLiteral("\": the run would write into a file it reads. Name another log "
+                              "file."));
+        return false;
+    }
+    return true;
+}
+
+void TCmdLineProcessor::ReleaseLog()
+{
+    if (FRunLog)
+        FRunLog->Release();
 }
 
 QString TCmdLineProcessor::ParamValue(const QString &name) const
@@ -95,6 +257,11 @@ QString TCmdLineProcessor::ParamValue(const QString &name) const
 bool TCmdLineProcessor::DoExecute()
 {
     return false;
+}
+
+QString TCmdLineProcessor::Usage() const
+{
+    return QStringLiteral("Parameters: name=value ...");
 }
 
 void TCmdLineProcessor::Fail(const QString &text)
@@ -117,14 +284,18 @@ void TDBConvertCmdLineProcessor::SetDBFactories(TDBObjectFactory *source, TDBObj
 bool TDBConvertCmdLineProcessor::DoExecute()
 {
     FSessionFileName = ParamValue(QStringLiteral("session"));
-    if (!Logon())
-        return false;
     const QString workspace = ParamValue(QStringLiteral("workspace"));
-    if (!workspace.isEmpty()) {
-        RunWorkspace();
-        return true;
-    }
+    // The files are checked before the logon: a run that cannot start needs no database, and
+    // a log file that is one of them is refused before a line is written to it.
+    if (!FSessionFileName.isEmpty() && !CheckInputFile(QStringLiteral("session"), FSessionFileName))
+        return false;
+    if (!workspace.isEmpty())
+        return RunWorkspace(workspace);
+    if (!CheckLogFileIsNoneOf({FSessionFileName}, QStringLiteral("the session file")))
+        return false;
     if (!FSessionFileName.isEmpty()) {
+        if (!Logon())
+            return false;
         RunSession();
         return true;
     }
@@ -132,10 +303,77 @@ bool TDBConvertCmdLineProcessor::DoExecute()
         const QString name = word == QLatin1String("check") ? QStringLiteral("sql")
                                                             : QLatin1String(word) + QStringLiteral("_sql");
         const QString fileName = ParamValue(name);
-        if (!fileName.isEmpty()) {
-            RunSqlFile(fileName, QLatin1String(word));
-            break;
-        }
+        if (fileName.isEmpty())
+            continue;
+        if (!CheckInputFile(QStringLiteral("sql"), fileName)
+            || !CheckLogFileIsNoneOf({fileName}, QStringLiteral("the SQL file")))
+            return false;
+        ReleaseLog();
+        if (!Logon())
+            return false;
+        RunSqlFile(fileName, QLatin1String(word));
+        return true;
+    }
+    ReleaseLog();
+    return Logon();
+}
+
+QString TDBConvertCmdLineProcessor::Usage() const
+{
+    return QStringLiteral(
+        "Usage: tolvane2 session=<file>.xif [logfile=<file>] [logon]\n"
+        "       tolvane2 workspace=<file> [session=<file>.xif] [logfile=<file>] [logon]\n"
+        "       tolvane2 sql=<file> [logfile=<file>] [logon]\n"
+        "Replays a saved import session, each session file listed (one a line) in a workspace\n"
+        "file, or an SQL script on the target database. The logon comes from the session file's\n"
+        "logon, else from the parameters\n"
+        "  db2_server=<database> db2_hostname=<host> db2_port=<port> db2_username=<user>\n"
+        "  db2_password=<password>\n"
+        "(any local account can see parameters while the program runs: the session file, which\n"
+        "only you can read, is the safer place for the password).\n"
+        "logfile= receives the run's log; every error is also printed on stderr, and rejected\n"
+        "rows go to the bad file beside the source.\n"
+        "Exit code: 0 success, 2 completed with rejected rows, 1 failed.\n"
+        "Without parameters the workbench window opens.");
+}
+
+QStringList TDBConvertCmdLineProcessor::WorkspaceSessions(const QString &workspace)
+{
+    TStringList lines;
+    lines.SetText(LoadTextFile(workspace));
+    QStringList sessions;
+    for (int i = 0; i < lines.Count(); ++i)
+        if (!lines[i].trimmed().isEmpty()) // a blank line names no session
+            sessions.append(lines[i]);
+    return sessions;
+}
+
+bool TDBConvertCmdLineProcessor::CheckInputFile(const QString &kind, const QString &fileName)
+{
+    const QString name = kind + QStringLiteral(" file: ") + EscapeControlChars(fileName);
+    // The system would read the name only up to the NUL, which names another file.
+    if (fileName.contains(QChar(u'\0'))) {
+        Fail(name + QStringLiteral(" can not be read: the name holds a NUL character."));
+        return false;
+    }
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        Fail(name + QStringLiteral(" not exists."));
+        return false;
+    }
+    QFile file(fileName);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        Fail(name + QStringLiteral(" can not be read: ")
+             + (info.isFile() ? file.errorString() : QStringLiteral("it is not a regular file.")));
+        return false;
+    }
+    // What a session or workspace file says runs as this user (its logon, the files it writes):
+    // one that another account could have changed is refused, like such a configuration file.
+    if (kind != QLatin1String("sql") && !IsTrustedFile(fileName)) {
+        Fail(name + QStringLiteral(" is refused: other accounts can change it. It must be a "
+                                   "file (not a link) of your own that only you can write, in "
+                                   "a folder only you can write."));
+        return false;
     }
     return true;
 }
@@ -191,21 +429,26 @@ bool TDBConvertCmdLineProcessor::SessionHasSection(const QString &section) const
     return TMyIniFile(QFileInfo(FSessionFileName).absoluteFilePath()).SectionExists(section);
 }
 
-void TDBConvertCmdLineProcessor::RunWorkspace()
+bool TDBConvertCmdLineProcessor::RunWorkspace(const QString &workspace)
 {
-    const QString workspace = ParamValue(QStringLiteral("workspace"));
-    if (!QFileInfo(workspace).isFile()) {
-        Fail(QStringLiteral("workspace file: ") + workspace + QStringLiteral(" not exists."));
-        return;
-    }
+    if (!CheckInputFile(QStringLiteral("workspace"), workspace))
+        return false;
+    QStringList sessions;
+    for (const QString &session : WorkspaceSessions(workspace))
+        // One session that cannot be read must not keep the others from running.
+        if (CheckInputFile(QStringLiteral("session"), session))
+            sessions.append(session);
+    if (!CheckLogFileIsNoneOf({workspace}, QStringLiteral("the workspace"))
+        || !CheckLogFileIsNoneOf(sessions + QStringList{FSessionFileName},
+                                 QStringLiteral("the session file")))
+        return false;
+    if (sessions.isEmpty())
+        return true; // each failure is reported
+    if (!Logon())
+        return false;
     Info(workspace);
-    TStringList lines;
-    lines.SetText(LoadTextFile(workspace));
-    for (int i = 0; i < lines.Count(); ++i) {
-        // A blank line names no session.
-        if (lines[i].trimmed().isEmpty())
-            continue;
-        FSessionFileName = lines[i];
+    for (const QString &session : sessions) {
+        FSessionFileName = session;
         // One session that cannot be built must not keep the others from running.
         try {
             RunSession();
@@ -213,20 +456,26 @@ void TDBConvertCmdLineProcessor::RunWorkspace()
             Fail(ErrorMessage(error));
         }
     }
+    return true;
 }
 
 void TDBConvertCmdLineProcessor::RunSession()
 {
-    if (!QFileInfo(FSessionFileName).isFile()) {
-        Fail(QStringLiteral("session file: ") + FSessionFileName + QStringLiteral(" not exists."));
-        return;
-    }
     Info(FSessionFileName);
     if (!FSessionObjectFactory || !FSessionObjectFactory->IsSessionFile(FSessionFileName)) {
         Fail(QStringLiteral("invalid session file: ") + FSessionFileName);
         return;
     }
-    TConvertSessionCmdHandler(*FSessionObjectFactory).Run(FSessionFileName, LogFileName());
+    const std::unique_ptr<TTaskSession> session =
+        FSessionObjectFactory->NewSession(FSessionFileName);
+    const auto *convertSession = dynamic_cast<const TConvertSession *>(session.get());
+    if (convertSession
+        && !CheckLogFileIsNoneOf(convertSession->SourceFileNames(),
+                                 QStringLiteral("the source file")))
+        return;
+    ReleaseLog();
+    TConvertSessionCmdHandler(*FSessionObjectFactory)
+        .Run(*session, FSessionFileName, LogFileName());
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile(const QString &fileName, const QString &targetWord)
@@ -254,14 +503,14 @@ void TDBConvertCmdLineProcessor::RunSqlFile(const QString &fileName, const QStri
     Info(QStringLiteral("end execute sql."));
 }
 
-void TConvertSessionCmdHandler::Run(const QString &sessionFileName, const QString &logFileName)
+void TConvertSessionCmdHandler::Run(TTaskSession &session, const QString &sessionFileName,
+                                    const QString &logFileName)
 {
-    auto session = FFactory.NewSession(sessionFileName);
     auto outputer = FFactory.NewOutputer(sessionFileName, logFileName);
     if (auto *logOutputer = dynamic_cast<TLogConvertOutputer *>(outputer.get()))
         logOutputer->OnErrorLine = [](const QString &text) { WriteToStderr(text); };
     auto executor = FFactory.NewExecutor(sessionFileName);
-    executor->SetSession(session.get());
+    executor->SetSession(&session);
     executor->SetOutputer(outputer.get());
     executor->Execute();
 }

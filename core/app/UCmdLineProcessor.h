@@ -12,12 +12,16 @@
 namespace tolvane {
 
 class TDBObjectFactory;
+class TRunLogAppender;
 class TSessionObjectFactory;
+class TTaskSession;
 
 // The command line of a run without window: name=value parameters, the log file named by
 // "logfile" that receives the lines of the logger "cmdline" (info and above), and the action
 // the parameters ask for. Every error line also goes to stderr, so that a run that fails says
 // why even before its log file exists, and each failure is noted as the run's result.
+// "--help" or "-h" prints the usage on stdout; a parameter that is not name=value fails the run
+// with the usage on stderr. A log file that cannot be written fails the run before it starts.
 class TCmdLineProcessor
 {
 public:
@@ -27,8 +31,8 @@ public:
     TCmdLineProcessor(const TCmdLineProcessor &) = delete;
     TCmdLineProcessor &operator=(const TCmdLineProcessor &) = delete;
 
-    // True when the action ran; false without parameters, when the logon failed or an error
-    // was caught.
+    // True when the action ran (or the usage was asked for); false without parameters, for a
+    // parameter that is not name=value, when the logon failed or an error was caught.
     bool Execute();
 
     // The trimmed value of the first parameter of that name (without regard to case).
@@ -38,21 +42,34 @@ public:
 
 protected:
     virtual bool DoExecute();
+    // What "--help" prints.
+    virtual QString Usage() const;
     // An error line on "cmdline", and the run fails.
     void Fail(const QString &text);
     void Info(const QString &text);
+    // The log file's lines are held back until the run knows that the log file is none of the
+    // files it reads: false, with the run failed and the log file dropped, when it is one of
+    // them. Without files left to check, ReleaseLog writes the held lines.
+    bool CheckLogFileIsNoneOf(const QStringList &fileNames, const QString &what);
+    void ReleaseLog();
 
     TSessionObjectFactory *FSessionObjectFactory;
     IRunResultSink *FResultSink;
 
 private:
-    bool ParseParams();
+    // False, with the reason on stderr, for a parameter that is not name=value.
+    bool ParamsAreNamed();
+    bool AsksForHelp() const;
+    // Attaches stderr and the log file (holding its lines); false when the log file cannot be
+    // written.
+    bool OpenLogs();
     void AddAppender(std::unique_ptr<TLogAppender> appender);
 
     TStringList FParams;
     QString FLogFileName;
     TLogger &FLogger;
     std::vector<std::unique_ptr<TLogAppender>> FAppenders;
+    TRunLogAppender *FRunLog = nullptr;
 };
 
 // The command line of a conversion between databases: logs on to the databases, then runs a
@@ -67,13 +84,21 @@ public:
 
 protected:
     bool DoExecute() override;
+    QString Usage() const override;
 
 private:
+    // The session files a workspace lists, without blank lines.
+    static QStringList WorkspaceSessions(const QString &workspace);
+    // False, with the reason as an error line, when the file is missing, cannot be read or, for
+    // a session or workspace, can be changed by other accounts.
+    bool CheckInputFile(const QString &kind, const QString &fileName);
     bool Logon();
     bool LogonSide(TDBObjectFactory &factory, bool fromParams, const QStringList &sections,
                    const QString &missing);
     bool SessionHasSection(const QString &section) const;
-    void RunWorkspace();
+    // Checks the workspace and its sessions, logs on and runs them; false when it could not
+    // start.
+    bool RunWorkspace(const QString &workspace);
     void RunSession();
     void RunSqlFile(const QString &fileName, const QString &targetWord);
 
@@ -82,12 +107,12 @@ private:
     TDBObjectFactory *FTargetDBObjectFactory = nullptr;
 };
 
-// Runs one session file without window, its lines appended to the log file.
+// Runs one session without window, its lines appended to the log file.
 class TConvertSessionCmdHandler
 {
 public:
     explicit TConvertSessionCmdHandler(TSessionObjectFactory &factory) : FFactory(factory) {}
-    void Run(const QString &sessionFileName, const QString &logFileName);
+    void Run(TTaskSession &session, const QString &sessionFileName, const QString &logFileName);
 
 private:
     TSessionObjectFactory &FFactory;
@@ -100,5 +125,10 @@ public:
     TStderrLogAppender() { SetErrorLevel(); }
     void Append(const QString &text) override;
 };
+
+// Overwrites, in the process's own argument memory, the value of every name=value argument
+// whose name holds "password" (in any case) with "x" characters: any local account can read a
+// process's arguments (ps, /proc) for as long as it runs. Called once the arguments are read.
+void HideArgumentPasswords(int argc, char **argv);
 
 } // namespace tolvane

@@ -10,8 +10,6 @@
 #include "data/access/providers/UODBCClasses.h"
 #include "platform/USettingsStore.h"
 
-#include <QCoreApplication>
-
 namespace tolvane {
 
 TDBConvertApp::TDBConvertApp() = default;
@@ -83,7 +81,7 @@ const QString CliDriverFolderName = QStringLiteral("CLIDriverFolder");
 
 bool TDBConvertApp::RunCommandLine()
 {
-    TDBConvertCmdLineProcessor processor(QCoreApplication::arguments().mid(1),
+    TDBConvertCmdLineProcessor processor(Arguments().mid(1),
                                          SessionObjectFactory(), this);
     processor.SetDBFactories(SourceDBFactory(), TargetDBFactory());
     return processor.Execute();

@@ -11,7 +11,9 @@
 #include "core/model/USessionModelFactory.h"
 #include "core/model/USourceOptions.h"
 #include "core/model/USourceSetOptions.h"
+#include "platform/UFileIO.h"
 #include "platform/UIniFile.h"
+#include "platform/UStringList.h"
 
 #include <QFileInfo>
 
@@ -31,6 +33,21 @@ QString FileExtension(const QString &fileName)
 QString SessionFilePath(const QString &fileName)
 {
     return QFileInfo(fileName).absoluteFilePath();
+}
+
+// No setting can mean a NUL character, and a file name holding one would be cut there by the
+// system and name another file: the whole session is refused instead.
+void RefuseNulCharacters(const TMyIniFile &ini, const QString &section)
+{
+    TStringList lines;
+    ini.ReadSectionValues(section, lines);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString &line = lines[i];
+        if (line.contains(QChar(u'\0')))
+            throw Exception(QStringLiteral("Invalid ") + EscapeControlChars(line.section(u'=', 0, 0))
+                            + QStringLiteral(" in the session file: the value holds a NUL "
+                                             "character."));
+    }
 }
 
 } // namespace
@@ -122,6 +139,19 @@ void TConvertSession::AfterConvertOne(int)
     ItemMapOptions().AfterConvertOne();
 }
 
+QStringList TConvertSession::SourceFileNames() const
+{
+    const TSourceSetOptions &sourceSet = SourceSetOptions();
+    if (const auto *folderSet = dynamic_cast<const TNItemSourceSetOptions *>(&sourceSet)) {
+        QStringList names;
+        for (const QString &name : folderSet->GetItemNames())
+            names.append(folderSet->ChoiceOptions().MakeFullName(name));
+        return names;
+    }
+    const auto *fileSource = dynamic_cast<const TFileSourceOptions *>(&sourceSet.SourceOptions());
+    return fileSource ? QStringList{fileSource->GetSourceFile()} : QStringList();
+}
+
 QString TConvertSession::GetItemSourceName() const
 {
     return SourceSetOptions().SourceOptions().GetShortName();
@@ -166,6 +196,7 @@ void TConvertSession::LoadFromFile(const QString &fileName)
     // Read once for all the models (and so all from the same content); nothing is written.
     TMyIniFile ini(SessionFilePath(fileName));
     ini.BeginUpdate();
+    RefuseNulCharacters(ini, section);
     for (const auto &model : FModels) {
         model->LoadFromFile(ini, section);
         model->Refresh();

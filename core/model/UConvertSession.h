@@ -2,6 +2,8 @@
 #include "core/model/UConvertTypeOptions.h"
 #include "core/model/UTaskSession.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <vector>
 
@@ -52,6 +54,9 @@ public:
     // False for a destination that only takes the table's structure.
     bool NeedsConvert() const;
     void AfterConvertOne(int index);
+    // The files the session reads its rows from: the source file, or each file of a folder
+    // set; none for a source that is not a file.
+    QStringList SourceFileNames() const;
     // The current item's source file without folder, and its destination's name.
     QString GetItemSourceName() const;
     QString GetItemDestName() const;

@@ -1,6 +1,7 @@
 #include "core/model/UDestTableOptions.h"
 
 #include "core/base/URttiUtil.h"
+#include "platform/UFormatSettings.h"
 #include "platform/UIniFile.h"
 
 #include <array>
@@ -72,14 +73,28 @@ void TDestTableOptions::SaveToFile(TIniFile &ini, const QString &section)
     ini.WriteString(section, SqlToSqlEncodingKey, SqlToSqlEncoding);
 }
 
+// A number the program never writes is refused: run as a default, "Replace" or 7 would load in
+// another way than the one the session's author chose (Append empties nothing, Replace does).
+QString TDestTableOptions::ReadLoadType(const TMyIniFile &ini, const QString &section)
+{
+    const QString text = ini.ReadString(section, LoadTypeKey).trimmed();
+    if (text.isEmpty())
+        return LoadTypes[0];
+    int32_t number = -1;
+    const QString loadType = TryStrToInt(text, number) ? LoadTypeOfNumber(number) : QString();
+    if (loadType.isEmpty())
+        throw Exception(QStringLiteral("Invalid LoadType in the session file: ")
+                        + InvalidTextMessage(text, "load type")
+                        + QStringLiteral(" (0 Append, 1 Replace, 2 Update, 3 Upsert)."));
+    return loadType;
+}
+
 void TDestTableOptions::LoadFromFile(const TMyIniFile &ini, const QString &section)
 {
     DestTable = ini.ReadString(section, DestTableKey);
     if (DestTable.isEmpty())
         DestTable = ini.ReadString(section, OldTableKey);
-    const QString loadType = LoadTypeOfNumber(ini.ReadInteger(section, LoadTypeKey, 0));
-    if (!loadType.isEmpty())
-        LoadType = loadType;
+    LoadType = ReadLoadType(ini, section);
     UpdateKey = ini.ReadString(section, UpdateKeyKey);
     SaveToSqlFile = ini.ReadString(section, SaveToSqlFileKey);
     SqlToSqlEncoding = ini.ReadString(section, SqlToSqlEncodingKey);

@@ -26,6 +26,8 @@ public:
     // An empty load type is saved, and taken, as "Append": the safe choice, which never empties
     // the table. "LoadType" is written as its number; the key only for Update and Upsert.
     void SaveToFile(TIniFile &ini, const QString &section) override;
+    // A missing or empty "LoadType" is Append; any other value than 0 to 3 raises, naming the
+    // key.
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
 
@@ -41,6 +43,9 @@ public:
     QString UpdateKey;
     QString SaveToSqlFile;
     QString SqlToSqlEncoding;
+
+private:
+    static QString ReadLoadType(const TMyIniFile &ini, const QString &section);
 };
 
 } // namespace tolvane

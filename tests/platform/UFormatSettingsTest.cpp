@@ -104,6 +104,29 @@ TEST(FormatSettings, Int32TextsRejectValuesBeyondTheRange)
     }
 }
 
+// The text comes from a file: a line break in it must not start a line of the log or of stderr
+// that the program did not write.
+TEST(FormatSettings, AnInvalidTextIsQuotedOnOneLine)
+{
+    const struct
+    {
+        const char *text, *message;
+    } cases[] = {
+        {"12\n[2024-01-01 00:00:00:000] [info]\tdone", "'12\\n[2024-01-01 00:00:00:000] [info]\tdone' is not a valid integer value"},
+        {"1\r\n2", "'1\\r\\n2' is not a valid integer value"},
+        {"1\r2", "'1\\r2' is not a valid integer value"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            StrToInt(QString::fromUtf8(c.text));
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError &error) {
+            EXPECT_EQ(error.Message(), QString::fromUtf8(c.message));
+        }
+    }
+}
+
 TEST(FormatSettings, FloatTextsFollowTheDecimalSeparator)
 {
     const struct { const char *text; bool german; bool ok; double value; } cases[] = {

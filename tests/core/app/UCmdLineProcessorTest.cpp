@@ -5,10 +5,15 @@
 #include "core/app/UTolvaneSessionObjectFactory.h"
 #include "platform/UFileIO.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace tolvane;
 
@@ -39,6 +44,19 @@ protected:
         WriteFileAtomic(path, content);
         return path;
     }
+    // A session of the product over an XML file of one record.
+    QString WriteSession(const char *name, const QByteArray &extraKeys = QByteArray())
+    {
+        const QString xml = Write("orders.xml", "<orders><order id=\"1\"/></orders>");
+        return Write(name, "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\n"
+                           "DataItem=<orders>|<order>\nSourceFile="
+                               + xml.toUtf8() + "\n" + extraKeys);
+    }
+    static QByteArray Read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     QTemporaryDir FDir;
     TMemoryLogAppender FLog;
@@ -64,6 +82,7 @@ TEST_F(CmdLineProcessorTest, ParametersAreFoundByNameFirstOneWins)
 TEST_F(CmdLineProcessorTest, ActionsThatCannotRunFailTheRun)
 {
     const QString upper = Write("upper.XIF", "[Load]\n");
+    const QString script = Write("s.sql", "SELECT 1 FROM SYSIBM.SYSDUMMY1;\n");
     const struct
     {
         const char *name;
@@ -74,22 +93,190 @@ TEST_F(CmdLineProcessorTest, ActionsThatCannotRunFailTheRun)
          QStringLiteral("session file: /none/a.xif not exists.")},
         {"session of another kind", {QStringLiteral("session=") + upper},
          QStringLiteral("invalid session file: ") + upper},
-        {"missing workspace",
-         {QStringLiteral("workspace=/none/w.txt"), QStringLiteral("session=/none/a.xif")},
+        {"missing workspace", {QStringLiteral("workspace=/none/w.txt")},
          QStringLiteral("workspace file: /none/w.txt not exists.")},
-        {"no source database", {QStringLiteral("source_sql=/none/s.sql")},
+        {"no source database", {QStringLiteral("source_sql=") + script},
          QStringLiteral("can not execute sql file, check your parameter sql/source_sql/dest_sql.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         FLog.Clear();
         FSink.Noted.clear();
-        EXPECT_TRUE(Execute(c.arguments));
+        Execute(c.arguments);
         EXPECT_TRUE(FLog.GetText().contains(QStringLiteral("[error]\t") + c.error))
             << FLog.GetText().toStdString();
         EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
     }
     EXPECT_FALSE(Execute({}));
+}
+
+// The usage is asked for, or the parameters are not name=value: nothing else happens (not even
+// the logon, whose failure once answered every such call).
+TEST_F(CmdLineProcessorTest, HelpAndUnknownParametersEndTheRunBeforeItStarts)
+{
+    const struct
+    {
+        QStringList arguments;
+        bool ran;
+    } cases[] = {
+        {{QStringLiteral("--help")}, true},
+        {{QStringLiteral("session=/none/a.xif"), QStringLiteral("-h")}, true},
+        {{QStringLiteral("--version")}, false},
+        {{QStringLiteral("session=/none/a.xif"), QStringLiteral("orders.xif")}, false},
+        {{QStringLiteral("=orders.xif")}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        FLog.Clear();
+        FSink.Noted.clear();
+        EXPECT_EQ(Execute(c.arguments), c.ran);
+        EXPECT_EQ(FSink.Noted.empty(), c.ran);
+        EXPECT_TRUE(FLog.GetText().isEmpty()) << FLog.GetText().toStdString();
+    }
+}
+
+// Each file the run reads is checked before the logon; the message names the file.
+TEST_F(CmdLineProcessorTest, FilesThatCannotBeReadAreNamedBeforeTheLogon)
+{
+    const QString folder = FDir.filePath(QStringLiteral("folder.xif"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString shared = WriteSession("shared.xif");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0666), 0); // anyone may change it
+    const QString sharedWorkspace = Write("shared.txt", shared.toUtf8() + "\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(sharedWorkspace).constData(), 0620), 0);
+    const QString nulWorkspace = Write("nul.txt", QByteArray("/tmp/a.xif\0.txt\n", 16));
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {"a folder", {QStringLiteral("session=") + folder},
+         QStringLiteral("session file: ") + folder
+             + QStringLiteral(" can not be read: it is not a regular file.")},
+        {"a session others can write", {QStringLiteral("session=") + shared},
+         QStringLiteral("session file: ") + shared + QStringLiteral(" is refused: other accounts")},
+        {"a workspace others can write", {QStringLiteral("workspace=") + sharedWorkspace},
+         QStringLiteral("workspace file: ") + sharedWorkspace
+             + QStringLiteral(" is refused: other accounts")},
+        {"a session name holding NUL", {QStringLiteral("workspace=") + nulWorkspace},
+         QStringLiteral("session file: /tmp/a.xif\\x00.txt can not be read: the name holds a "
+                        "NUL character.")},
+        {"a missing SQL file", {QStringLiteral("sql=/none/s.sql")},
+         QStringLiteral("sql file: /none/s.sql not exists.")},
+        {"the logon's session with a workspace",
+         {QStringLiteral("workspace=") + sharedWorkspace, QStringLiteral("session=/none/a.xif")},
+         QStringLiteral("session file: /none/a.xif not exists.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FLog.Clear();
+        FSink.Noted.clear();
+        Execute(c.arguments);
+        EXPECT_TRUE(FLog.GetText().contains(QStringLiteral("[error]\t") + c.error))
+            << FLog.GetText().toStdString();
+        EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
+    }
+}
+
+// Named once, with the reason; the run does not start.
+TEST_F(CmdLineProcessorTest, ALogFileThatCannotBeWrittenIsNamedOnce)
+{
+    Write("blocker", ""); // a file where the log's folder should be
+    const QString log = FDir.filePath(QStringLiteral("blocker/run.log"));
+    const QString session = WriteSession("a.xif");
+    EXPECT_FALSE(Execute({QStringLiteral("session=") + session, QStringLiteral("logfile=") + log}));
+    EXPECT_EQ(FLog.GetText().count(QStringLiteral("[error]")), 1) << FLog.GetText().toStdString();
+    EXPECT_TRUE(FLog.GetText().contains(QStringLiteral("Can not write the log file \"") + log
+                                        + QStringLiteral("\": Not a directory")))
+        << FLog.GetText().toStdString();
+    EXPECT_FALSE(FLog.GetText().contains(session)); // nothing ran
+    EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
+}
+
+// A log file that is one of the files the run reads would be appended to: refused before a
+// single line is written into it, whichever name it is given by.
+TEST_F(CmdLineProcessorTest, ALogFileThatTheRunReadsIsRefusedUntouched)
+{
+    const QString session = WriteSession("a.xif");
+    const QString xml = FDir.filePath(QStringLiteral("orders.xml"));
+    const QString sql = Write("s.sql", "SELECT 1 FROM SYSIBM.SYSDUMMY1;\n");
+    const QString workspace = Write("w.txt", session.toUtf8() + "\n");
+    const QString link = FDir.filePath(QStringLiteral("link.xml"));
+    ASSERT_TRUE(QFile::link(xml, link));
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString log;
+    } cases[] = {
+        {"the source file", {QStringLiteral("session=") + session}, xml},
+        {"the source file by a link", {QStringLiteral("session=") + session}, link},
+        {"the session file", {QStringLiteral("session=") + session}, session},
+        {"a session of the workspace", {QStringLiteral("workspace=") + workspace}, session},
+        {"a source of the workspace", {QStringLiteral("workspace=") + workspace}, xml},
+        {"the workspace", {QStringLiteral("workspace=") + workspace}, workspace},
+        {"the SQL file", {QStringLiteral("sql=") + sql}, sql},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FLog.Clear();
+        FSink.Noted.clear();
+        const QByteArray before = Read(c.log);
+        Execute(c.arguments + QStringList{QStringLiteral("logfile=") + c.log});
+        EXPECT_EQ(Read(c.log), before);
+        EXPECT_TRUE(FLog.GetText().contains(QStringLiteral("[error]\tThe log file \"") + c.log))
+            << FLog.GetText().toStdString();
+        EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
+    }
+}
+
+// What a session file cannot mean is refused with its key, before anything runs.
+TEST_F(CmdLineProcessorTest, SessionValuesThatMeanNothingAreRefusedByKey)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray keys;
+        QString error;
+    } cases[] = {
+        {"a NUL in a file name", QByteArray("SaveToSqlFile=/tmp/out.sql\0.txt\n", 31),
+         QStringLiteral("Invalid SaveToSqlFile in the session file: the value holds a NUL "
+                        "character.")},
+        {"errors to allow below 0", "ErrorsToAllow=-1\n",
+         QStringLiteral("Invalid ErrorsToAllow in the session file: '-1' is not a valid count")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FLog.Clear();
+        FSink.Noted.clear();
+        const QString session = WriteSession("values.xif", c.keys);
+        Execute({QStringLiteral("session=") + session});
+        EXPECT_TRUE(FLog.GetText().contains(QStringLiteral("[error]\t") + c.error))
+            << FLog.GetText().toStdString();
+        EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
+    }
+}
+
+TEST(HideArgumentPasswords, OnlyPasswordValuesAreOverwrittenInPlace)
+{
+    const struct
+    {
+        const char *argument, *expected;
+    } cases[] = {
+        {"db2_password=s3cret", "db2_password=xxxxxx"}, {"DB2_Password= a b", "DB2_Password=xxxx"},
+        {"ssh_password=", "ssh_password="},            {"session=password.xif", "session=password.xif"},
+        {"password", "password"},                      {"db2_username=ann", "db2_username=ann"},
+    };
+    std::vector<std::string> memory{"tolvane2"};
+    for (const auto &c : cases)
+        memory.emplace_back(c.argument);
+    std::vector<char *> argv;
+    for (std::string &argument : memory)
+        argv.push_back(argument.data());
+    HideArgumentPasswords(int(argv.size()), argv.data());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_STREQ(argv[i + 1], cases[i].expected);
 }
 
 // A workspace goes on after a session that cannot even be read; blank lines name nothing.

@@ -59,6 +59,60 @@ TEST_F(AppStartupTest, AnyParameterRunsWithoutADisplay)
     EXPECT_TRUE(run.Stdout.isEmpty());
 }
 
+TEST_F(AppStartupTest, HelpAndUnknownParametersAnswerWithTheUsage)
+{
+    TRun run = Start({QStringLiteral("--help")}, {});
+    EXPECT_EQ(run.Status, QProcess::NormalExit);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.Stdout.startsWith(QStringLiteral("Usage: tolvane2 session=<file>.xif")))
+        << run.Stdout.toStdString();
+    EXPECT_TRUE(run.Stdout.contains(QStringLiteral("db2_password=")));
+    EXPECT_TRUE(run.Stderr.isEmpty()) << run.Stderr.toStdString();
+
+    run = Start({QStringLiteral("orders.xif")}, {});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Stderr.startsWith(QStringLiteral("Unknown parameter: orders.xif\nUsage: ")))
+        << run.Stderr.toStdString();
+    EXPECT_FALSE(run.Stderr.contains(QStringLiteral("Can not logon")));
+    EXPECT_TRUE(run.Stdout.isEmpty());
+}
+
+// Each said once, in its own words, before any logon is tried.
+TEST_F(AppStartupTest, FilesThatCannotBeUsedAreNamedOnce)
+{
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        QString error;
+    } cases[] = {
+        {"missing session", {QStringLiteral("session=/none/a.xif")},
+         QStringLiteral("[error]\tsession file: /none/a.xif not exists.\n")},
+        {"log file in no folder",
+         {QStringLiteral("session=/none/a.xif"), QStringLiteral("logfile=/none/run.log")},
+         QStringLiteral("[error]\tCan not write the log file \"/none/run.log\": No such file or "
+                        "directory\n")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRun run = Start(c.arguments, {});
+        EXPECT_EQ(run.Status, QProcess::NormalExit);
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_EQ(run.Stderr, c.error);
+    }
+}
+
+TEST_F(AppStartupTest, WithoutParametersAndDisplayTheWorkbenchSaysWhatItNeeds)
+{
+    const TRun run = Start({}, {});
+    EXPECT_EQ(run.Status, QProcess::NormalExit);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_TRUE(run.Stderr.startsWith(
+        QStringLiteral("The Tolvane2 workbench needs a graphical session")))
+        << run.Stderr.toStdString();
+    EXPECT_TRUE(run.Stderr.contains(QStringLiteral("tolvane2 --help")));
+}
+
 TEST_F(AppStartupTest, WithoutParametersTheMainWindowOpens)
 {
     const TRun run = Start({}, {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
