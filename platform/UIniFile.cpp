@@ -279,7 +279,7 @@ const TIniFile::TText &TIniFile::LoadLines(bool forWrite) const
     return text;
 }
 
-const TIniFile::TText &TIniFile::DecodeFile(bool &readable) const
+const TIniFile::TText &TIniFile::DecodeFile(bool &readable, bool mustRead) const
 {
     readable = true;
     // Decoding a large session file for each of its keys cost seconds; it is decoded again
@@ -293,12 +293,14 @@ const TIniFile::TText &TIniFile::DecodeFile(bool &readable) const
         return FDecoded;
     FDecodedValid = false;
     FDecoded = TText();
-    if (!QFile::exists(FFileName))
+    if (!mustRead && !QFile::exists(FFileName))
         return FDecoded;
     QByteArray bytes;
     try {
         bytes = ReadFileBytes(FFileName);
     } catch (const EFOpenError &) {
+        if (mustRead)
+            throw;
         readable = false; // reads like a missing file
         return FDecoded;
     }
@@ -467,19 +469,29 @@ bool TIniFile::ValueExists(const QString &section, const QString &ident) const
     return keys.IndexOf(ident) >= 0;
 }
 
-bool TIniFile::TextContains(const QString &text) const
+bool TIniFile::TextContains(const QString &text, Qt::CaseSensitivity cs) const
 {
     for (const TLine &line : LoadLines().Lines)
-        if (line.Text.contains(text))
+        if (line.Text.contains(text, cs))
             return true;
     return false;
 }
 
 void TIniFile::BeginUpdate()
 {
+    StartUpdate(false);
+}
+
+void TIniFile::BeginRead()
+{
+    StartUpdate(true);
+}
+
+void TIniFile::StartUpdate(bool mustRead)
+{
     if (FUpdateCount == 0) {
         bool readable = true;
-        FPendingLines = DecodeFile(readable);
+        FPendingLines = DecodeFile(readable, mustRead);
         FPendingUnreadable = !readable;
         FPendingChanged = false;
     }

@@ -63,9 +63,9 @@ public:
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &ident) const;
 
-    // True when a line of the file holds the text, with regard to case: for the few settings
-    // that go by the file's text rather than by a key.
-    bool TextContains(const QString &text) const;
+    // True when a line of the file holds the text, with regard to case unless told otherwise:
+    // for the few settings that go by the file's text rather than by a key.
+    bool TextContains(const QString &text, Qt::CaseSensitivity cs = Qt::CaseSensitive) const;
 
     // Between BeginUpdate and EndUpdate the writes change the lines in memory, where reads see
     // them, and EndUpdate replaces the file once: a caller that writes many keys pays for one
@@ -76,6 +76,9 @@ public:
     // outside an update, and the first write raises instead of losing its content. An object
     // destroyed before its EndUpdate (an error on the way) leaves the file as it was.
     void BeginUpdate();
+    // BeginUpdate for a caller that must not take a missing or unreadable file for an empty
+    // one: it then raises EFOpenError, as ReadFileBytes does, and no update has begun.
+    void BeginRead();
     void EndUpdate();
 
     // The files that INI objects of this process decoded, for tests that a read reuses the
@@ -114,7 +117,9 @@ private:
     const TText &LoadLines(bool forWrite = false) const;
     // The file as it is on disk, decoded again only when it changed; readable is false for a
     // file that exists but cannot be read (it then reads as empty).
-    const TText &DecodeFile(bool &readable) const;
+    // With mustRead, a missing or unreadable file raises EFOpenError instead.
+    const TText &DecodeFile(bool &readable, bool mustRead = false) const;
+    void StartUpdate(bool mustRead);
     void SaveLines(TText text);
     void WriteLines(const TText &text);
     // Clears strings and adds item(key, line) for each key line of the section.

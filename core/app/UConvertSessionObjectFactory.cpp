@@ -12,6 +12,7 @@
 #include "core/model/USourceSetOptions.h"
 #include "core/run/UOutputer.h"
 #include "core/run/USessionExecutor.h"
+#include "platform/UIniFile.h"
 
 #include <QFileInfo>
 
@@ -83,16 +84,29 @@ TSessionFileSetting TConvertSessionObjectFactory::GetSessionFileSetting(const QS
 
 std::unique_ptr<TTaskSession> TConvertSessionObjectFactory::NewSession(const QString &fileName)
 {
-    auto options = TConvertTypeOptions::CreateFromSessionFile(fileName);
+    // One read of the file serves the session's kind and all its models.
+    TMyIniFile ini(QFileInfo(fileName).absoluteFilePath());
+    ini.BeginRead();
+    auto options = TConvertTypeOptions::CreateFromSessionFile(ini);
+    bool asRead = options != nullptr;
     if (!options)
         options = TConvertTypeOptions::CreateFromType(GetConvertTypeOfExt(ExtensionOf(fileName)));
-    if (options->DestType() == QLatin1String("SelectFile"))
-        options->SetDestType(TConvertTypeOptions::ReadSelectedFileType(fileName));
-    else if (options->DestType() == QLatin1String("SelectFileSet"))
-        options->SetDestType(TConvertTypeOptions::ReadSelectedFileType(fileName)
-                             + QStringLiteral("Set"));
+    if (options->DestType() == QLatin1String("SelectFile")) {
+        options->SetDestType(TConvertTypeOptions::ReadSelectedFileType(ini));
+        asRead = false;
+    } else if (options->DestType() == QLatin1String("SelectFileSet")) {
+        options->SetDestType(TConvertTypeOptions::ReadSelectedFileType(ini) + QStringLiteral("Set"));
+        asRead = false;
+    }
     auto session = NewSessionByType(std::move(options));
-    session->LoadFromFile(fileName);
+    // The session loads its models from its own section; options found in another one (or
+    // changed since) load again from there, as every model does.
+    const bool loaded =
+        asRead && GetSessionSectionName(ini).compare(session->Section(), Qt::CaseInsensitive) == 0;
+    session->LoadFromFile(fileName, ini,
+                          loaded ? TConvertSession::TTypeOptions::AlreadyLoaded
+                                 : TConvertSession::TTypeOptions::Load);
+    ini.EndUpdate();
     return session;
 }
 

@@ -191,17 +191,25 @@ void TConvertSession::WriteToFile(const QString &fileName)
 
 void TConvertSession::LoadFromFile(const QString &fileName)
 {
-    TTaskSession::LoadFromFile(fileName);
-    const QString section = Section();
     // Read once for all the models (and so all from the same content); nothing is written.
     TMyIniFile ini(SessionFilePath(fileName));
     ini.BeginUpdate();
+    LoadFromFile(fileName, ini, TTypeOptions::Load);
+    ini.EndUpdate();
+}
+
+void TConvertSession::LoadFromFile(const QString &fileName, const TMyIniFile &ini,
+                                   TTypeOptions typeOptions)
+{
+    TTaskSession::LoadFromFile(fileName);
+    const QString section = Section();
     RefuseNulCharacters(ini, section);
     for (const auto &model : FModels) {
+        if (model.get() == FConvertTypeOptions && typeOptions == TTypeOptions::AlreadyLoaded)
+            continue; // loaded from this very section, nothing can have changed
         model->LoadFromFile(ini, section);
         model->Refresh();
     }
-    ini.EndUpdate();
     if (FConvertTypeOptions->ConvertType().isEmpty())
         FConvertTypeOptions->SetConvertType(FFactory.GetConvertTypeOfExt(FileExtension(fileName)));
 }

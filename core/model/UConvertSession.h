@@ -37,6 +37,10 @@ public:
     // Every model loads its keys and refreshes; a file without a convert type takes the one
     // registered for its extension.
     void LoadFromFile(const QString &fileName) override;
+    // The same from the file already read into ini; the convert-type options are left as they
+    // are when they were just loaded from the ini's section of this session.
+    enum class TTypeOptions { Load, AlreadyLoaded };
+    void LoadFromFile(const QString &fileName, const TMyIniFile &ini, TTypeOptions typeOptions);
     // The same number of models, each the same as its counterpart.
     bool SameAs(const TTaskSession &other) const override;
     void WriteToFile(const QString &fileName) override;

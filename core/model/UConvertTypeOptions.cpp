@@ -1,7 +1,8 @@
 #include "core/model/UConvertTypeOptions.h"
 
-#include "platform/UFileIO.h"
 #include "platform/UIniFile.h"
+
+#include <utility>
 
 namespace tolvane {
 
@@ -22,6 +23,16 @@ QString TextAfter(const QString &text, const QString &sub)
 {
     const int pos = text.indexOf(sub);
     return pos < 0 ? QString() : text.mid(pos + sub.size());
+}
+
+// What read gives from the file, read once; a missing or unreadable file raises EFOpenError.
+template <class F> auto ReadWhole(const QString &fileName, F read)
+{
+    TMyIniFile ini(fileName);
+    ini.BeginRead();
+    auto result = read(std::as_const(ini));
+    ini.EndUpdate();
+    return result;
 }
 
 } // namespace
@@ -45,9 +56,8 @@ QString GetSetItemNoun(const QString &typeText)
     return QStringLiteral("files");
 }
 
-QString GetSessionSectionName(const QString &fileName)
+QString GetSessionSectionName(const TIniFile &ini)
 {
-    const QString text = DecodeText(ReadFileBytes(fileName)).toLower();
     // The order of these tests decides, not the order of the sections in the file.
     static const char *const sections[][2] = {{"[load]", "Load"},
                                               {"[unload]", "Unload"},
@@ -55,9 +65,14 @@ QString GetSessionSectionName(const QString &fileName)
                                               {"[export]", "Export"},
                                               {"[convert]", "Convert"}};
     for (const auto &section : sections)
-        if (text.contains(QLatin1String(section[0])))
+        if (ini.TextContains(QLatin1String(section[0]), Qt::CaseInsensitive))
             return QLatin1String(section[1]);
     return QString();
+}
+
+QString GetSessionSectionName(const QString &fileName)
+{
+    return ReadWhole(fileName, [](const TMyIniFile &ini) { return GetSessionSectionName(ini); });
 }
 
 std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::CreateFromType(const QString &convertType)
@@ -72,11 +87,17 @@ std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::CreateFromType(const Q
 std::unique_ptr<TConvertTypeOptions>
 TConvertTypeOptions::CreateFromSessionFile(const QString &fileName)
 {
-    const QString section = GetSessionSectionName(fileName);
+    return ReadWhole(fileName, [](const TMyIniFile &ini) { return CreateFromSessionFile(ini); });
+}
+
+std::unique_ptr<TConvertTypeOptions>
+TConvertTypeOptions::CreateFromSessionFile(const TMyIniFile &ini)
+{
+    const QString section = GetSessionSectionName(ini);
     if (section.isEmpty())
         return nullptr;
     auto options = std::make_unique<TConvertTypeOptions>();
-    options->LoadFromFile(TMyIniFile(fileName), section);
+    options->LoadFromFile(ini, section);
     if (options->FSourceType.isEmpty() || options->FDestType.isEmpty())
         return nullptr;
     return options;
@@ -97,7 +118,11 @@ std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::Clone() const
 
 QString TConvertTypeOptions::ReadSelectedFileType(const QString &fileName)
 {
-    const TMyIniFile ini(fileName);
+    return ReadSelectedFileType(TMyIniFile(fileName));
+}
+
+QString TConvertTypeOptions::ReadSelectedFileType(const TMyIniFile &ini)
+{
     const QString unload = QStringLiteral("Unload");
     QString type = ini.ReadString(unload, DestTypeKey);
     if (type.isEmpty() || type == QStringLiteral("SelectFile"))

@@ -17,6 +17,8 @@ QString GetSetItemNoun(const QString &typeText);
 // "[unload]", "[import]", "[export]" and "[convert]" that the file's text holds in any case;
 // empty when it holds none. Raises EFOpenError when the file cannot be read.
 QString GetSessionSectionName(const QString &fileName);
+// The same for a file already read.
+QString GetSessionSectionName(const TIniFile &ini);
 
 // The kind of a session: its convert type ("XmlToTable", "XmlSetToTable"), the source and
 // destination types it splits into, and how the source file is obtained ("Url" for a
@@ -31,10 +33,12 @@ public:
     // The options stored in the file's session section; none when the file has no such
     // section or the stored source or destination type is empty.
     static std::unique_ptr<TConvertTypeOptions> CreateFromSessionFile(const QString &fileName);
+    static std::unique_ptr<TConvertTypeOptions> CreateFromSessionFile(const TMyIniFile &ini);
     // A copy whose empty source or destination type is filled from the convert type.
     std::unique_ptr<TConvertTypeOptions> Clone() const;
     // The file type chosen for a "SelectFile" destination, from the file's "Unload" section.
     static QString ReadSelectedFileType(const QString &fileName);
+    static QString ReadSelectedFileType(const TMyIniFile &ini);
     // Reads SourceStoreType from the file's session section.
     void LoadSourceStoreType(const QString &fileName);
 

@@ -1,5 +1,6 @@
 #include "core/app/UTolvaneSessionObjectFactory.h"
 
+#include "OpenCounter.h"
 #include "QStringPrinter.h"
 #include "core/base/URttiUtil.h"
 #include "core/model/UConvertSession.h"
@@ -12,6 +13,8 @@
 #include "platform/UFileIO.h"
 #include "platform/USettingsStore.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -143,6 +146,55 @@ TEST_F(TolvaneSessionObjectFactoryTest, SessionsAreBuiltFromTheFileOrItsExtensio
     auto &setConvert = dynamic_cast<TConvertSession &>(*setSession);
     EXPECT_EQ(setConvert.ConvertTypeOptions().ConvertType(), QStringLiteral("XmlSetToTable"));
     EXPECT_NE(dynamic_cast<TNItemSourceSetOptions *>(&setConvert.SourceSetOptions()), nullptr);
+}
+
+TEST_F(TolvaneSessionObjectFactoryTest, ASessionFileIsReadOnceAndLoadsAsItIs)
+{
+    ASSERT_TRUE(QDir(FDir.path()).mkdir(QStringLiteral("xml")));
+    const QString xml = WriteSession("xml/orders.xml", "<orders><order id=\"1\"/></orders>");
+    const QByteArray folder = QFileInfo(xml).path().toUtf8();
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        const char *convertType, *sourceType, *storeType;
+    } cases[] = {
+        {"one.xif",
+         "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\nSourceStoreType=File\n"
+         "DataItem=<orders>|<order>\nSourceFile=" + xml.toUtf8() + "\nLogFile=one.log\n",
+         "XmlToTable", "Xml", "File"},
+        {"set.xin",
+         "[Load]\nConvertType=XmlSetToTable\nSourceType=XmlSet\nDestType=Table\n"
+         "DataFolder=" + folder + "\nLogFile=set.log\n",
+         "XmlSetToTable", "XmlSet", ""},
+        // The kind is found in another section, but the session loads from its own, where the
+        // type texts are missing: the convert type then comes from the extension.
+        {"other.xin",
+         "[Convert]\nConvertType=XmlSetToTable\nSourceType=XmlSet\nDestType=Table\n"
+         "SourceStoreType=File\n",
+         "XmlSetToTable", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteSession(c.name, c.content);
+        test::TOpenCounter counter(file);
+        auto session = FFactory->NewSession(file);
+        EXPECT_EQ(counter.Opens(), 1);
+        auto &loaded = dynamic_cast<TConvertSession &>(*session);
+        const TConvertTypeOptions &type = loaded.ConvertTypeOptions();
+        EXPECT_EQ(type.ConvertType(), QString::fromUtf8(c.convertType));
+        EXPECT_EQ(type.SourceType(), QString::fromUtf8(c.sourceType));
+        EXPECT_EQ(type.SourceStoreType(), QString::fromUtf8(c.storeType));
+        // Every model as a session of the same kind loads it on its own.
+        auto alone = FFactory->NewSessionByType(type.Clone());
+        alone->LoadFromFile(file);
+        EXPECT_TRUE(loaded.SameAs(*alone));
+        EXPECT_FALSE(loaded.IsChanged());
+        // A changed session kind is a change like any other, in the section the session reads.
+        WriteSession(c.name, QByteArray(c.content).replace("\nSourceType=", "\nSourceType=Csv"));
+        EXPECT_EQ(loaded.IsChanged(), c.sourceType[0] != 0);
+    }
+    EXPECT_THROW(FFactory->NewSession(FDir.filePath(QStringLiteral("none.xif"))), EFOpenError);
 }
 
 TEST_F(TolvaneSessionObjectFactoryTest, AKindOfNoSessionIsRefused)

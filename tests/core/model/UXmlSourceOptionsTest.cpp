@@ -1,5 +1,6 @@
 #include "core/model/UXmlSourceOptions.h"
 
+#include "OpenCounter.h"
 #include "QStringPrinter.h"
 #include "core/model/USourceSetOptions.h"
 #include "core/read/UXmlDocCache.h"
@@ -11,9 +12,6 @@
 
 #include <functional>
 #include <limits>
-
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -63,34 +61,6 @@ public:
 
 protected:
     TCountingXmlSourceOptions() = default;
-};
-
-// Counts the times a file is opened, by anyone, from construction on.
-class TOpenCounter
-{
-public:
-    explicit TOpenCounter(const QString &path)
-        : FFd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        EXPECT_GE(FFd, 0);
-        EXPECT_GE(inotify_add_watch(FFd, QFile::encodeName(path).constData(), IN_OPEN), 0);
-    }
-    ~TOpenCounter() { close(FFd); }
-    int Opens()
-    {
-        alignas(inotify_event) char buffer[4096];
-        for (ssize_t n; (n = read(FFd, buffer, sizeof buffer)) > 0;)
-            for (ssize_t at = 0; at < n;) {
-                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
-                FOpens += (event->mask & IN_OPEN) != 0;
-                at += ssize_t(sizeof(inotify_event)) + event->len;
-            }
-        return FOpens;
-    }
-
-private:
-    int FFd;
-    int FOpens = 0;
 };
 
 class XmlSourceOptionsTest : public testing::Test
@@ -325,7 +295,7 @@ TEST_F(XmlSourceOptionsTest, PreparingALoadedSourceReadsItsSampleOnce)
     options->SetSublevel(2);
     options->SetRecordOn(QStringLiteral("lines.line"));
     options->Refresh();
-    TOpenCounter counter(file);
+    test::TOpenCounter counter(file);
     options->PrepareConvert();
     EXPECT_EQ(options->SampleReads(), 1);
     EXPECT_EQ(counter.Opens(), 0);
