@@ -9,6 +9,7 @@
 #include "data/memory/converters/UTextNumberConverters.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 
 namespace tolvane {
@@ -398,6 +399,13 @@ ConverterStatus CheckSqlTimeStampOffset(const TSQLTimeStampOffset &value,
 
 ConverterStatus SplitDateTimeMSecs(double value, qint32 &day, qint32 &msecs)
 {
+    // More days than a day number holds (or no number at all) would wrap into some other date.
+    constexpr double DayLimit = double(std::numeric_limits<qint32>::max()) + 1.0;
+    if (!(std::fabs(value) < DayLimit * double(MSecsPerDay))) {
+        day = DateDelta;
+        msecs = 0;
+        return csInvalidDateTimeValue;
+    }
     const qint64 total = std::llround(value);
     day = qint32(total / MSecsPerDay);
     msecs = qint32(total % MSecsPerDay);
