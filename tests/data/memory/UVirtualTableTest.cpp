@@ -212,6 +212,23 @@ TEST_F(TVirtualTableTest, ASavedTableLoadsBackWithItsDefinitionsAndRecords)
               Q("Stream read error"));
 }
 
+TEST_F(TVirtualTableTest, ARecordWithoutARequiredValueStopsTheLoad)
+{
+    FTable.First();
+    FTable.Edit();
+    FTable.FieldByName(Q("AMOUNT"))->Clear();
+    FTable.Post();
+    TVirtualTable target;
+    target.AddField(Q("NAME"), ftWideString, 10);
+    target.AddField(Q("BIG"), ftLargeint);
+    target.AddField(Q("AMOUNT"), ftFMTBcd, 2, true);
+    target.AddField(Q("BORN"), ftDateTime);
+    EXPECT_EQ(ErrorOf([&] { Load(target, Saved(FTable, false), false); }),
+              Q("Field 'AMOUNT' must have a value"));
+    EXPECT_EQ(target.State(), dsBrowse);
+    EXPECT_EQ(target.RecordCount(), 0);
+}
+
 TEST(TVirtualTableStreamTest, PersistentFieldsTravelWithTheirSettings)
 {
     TVirtualTable table;
