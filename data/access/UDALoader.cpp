@@ -11,6 +11,7 @@
 #include "platform/dataset/UDataSet.h"
 
 #include <cmath>
+#include <vector>
 
 namespace tolvane {
 
@@ -347,9 +348,12 @@ void TDALoader::PutData()
     const int columns = FColumns->Count();
     if (!OnGetColumnData || columns == 0)
         return;
-    Variant value;
+    // Without blank values a column the handler leaves alone keeps its own value of the row
+    // before, never the value of the column before it.
+    std::vector<Variant> values(static_cast<size_t>(columns));
     for (int row = 1;; ++row) {
         for (int column = 0; column < columns; ++column) {
+            Variant &value = values[size_t(column)];
             if (FOptions->UseBlankValues())
                 value = Variant();
             bool isEOF = false;

@@ -34,6 +34,21 @@ bool IsOrdinal(const Variant &value)
     }
 }
 
+// Just after the apostrophe that closes the one at start ("''" stands for one inside), or
+// start when none closes it.
+qsizetype ApostropheQuotedEnd(const QString &text, qsizetype start)
+{
+    for (qsizetype i = start + 1; i < text.size(); ++i) {
+        if (text[i] != u'\'')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == u'\'')
+            ++i;
+        else
+            return i + 1;
+    }
+    return start;
+}
+
 // The value after "=" up to the ";" that ends it; position is left on that ";" or at the end.
 QString ReadValue(const QString &text, qsizetype &position, const QString &name)
 {
@@ -69,6 +84,10 @@ QString ReadValue(const QString &text, qsizetype &position, const QString &name)
         }
         // Text after the closing quote: the value is everything as written.
         i = after;
+    } else if (i < n && text[i] == u'\'') {
+        // A value in apostrophes keeps them, but a ";" inside does not end it; without a
+        // closing apostrophe the value is plain text.
+        i = ApostropheQuotedEnd(text, i);
     }
     while (i < n && text[i] != u';')
         ++i;

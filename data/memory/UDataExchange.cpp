@@ -21,25 +21,6 @@ bool IsTextType(quint16 t) { return t >= dtString && t <= dtExtWideString; }
 // The native form of a date, time or date-and-time field in the dataset's buffers.
 int DateKind(quint16 t) { return t == dtDate ? dkDate : t == dtTime ? dkTime : dkDateTime; }
 
-// The bytes of a UTF-8 text of length bytes that a field of maximum bytes keeps: a text that is
-// too long is cut before the character that would not fit whole, so the field never ends in
-// half a character.
-qsizetype FitUtf8(const char *text, qsizetype length, qsizetype maximum)
-{
-    if (length <= maximum)
-        return length;
-    return maximum - Utf8IncompleteTail(text, maximum);
-}
-
-// The same for UTF-16 code units: a surrogate pair is kept whole or not at all.
-qsizetype FitUtf16(const char16_t *text, qsizetype length, qsizetype maximum)
-{
-    if (length <= maximum)
-        return length;
-    return maximum > 0 && QChar::isHighSurrogate(Load<char16_t>(text + maximum - 1)) ? maximum - 1
-                                                                                   : maximum;
-}
-
 // Code units of a zero-terminated UTF-16 text, counting no further than limit.
 qsizetype WideLength(const char16_t *text, qsizetype limit)
 {

@@ -1,6 +1,7 @@
 #include "data/memory/UMemUtils.h"
 
 #include "data/memory/UDlStartup.h"
+#include "data/memory/URecordSlot.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -112,6 +113,22 @@ bool TryParseInt64(const QString &text, qint64 &value)
         return false;
     value = parsed;
     return true;
+}
+
+qsizetype FitUtf8(const char *text, qsizetype length, qsizetype maximum)
+{
+    if (length <= maximum)
+        return length;
+    return maximum - Utf8IncompleteTail(text, maximum);
+}
+
+// The text may sit unaligned in a record buffer.
+qsizetype FitUtf16(const char16_t *text, qsizetype length, qsizetype maximum)
+{
+    if (length <= maximum)
+        return length;
+    return maximum > 0 && QChar::isHighSurrogate(Load<char16_t>(text + maximum - 1)) ? maximum - 1
+                                                                                   : maximum;
 }
 
 qint64 ParseInt64(const QString &text)

@@ -59,6 +59,11 @@ QByteArray AnsiToUtf8(const QByteArray &text);
 QByteArray Utf8ToAnsi(const QByteArray &text);
 // Bytes at the end of a buffer that start a UTF-8 sequence without completing it.
 int Utf8IncompleteTail(const char *bytes, qsizetype count);
+// How much of a UTF-8 text of length bytes a room of maximum bytes keeps: a text that is too
+// long is cut before the character that would not fit whole, never in half a character.
+qsizetype FitUtf8(const char *text, qsizetype length, qsizetype maximum);
+// The same for UTF-16 code units: a surrogate pair is kept whole or not at all.
+qsizetype FitUtf16(const char16_t *text, qsizetype length, qsizetype maximum);
 
 qint64 ParseInt64(const QString &text);
 bool TryParseInt64(const QString &text, qint64 &value);

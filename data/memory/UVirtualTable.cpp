@@ -64,9 +64,12 @@ bool TVirtualTableData::AddDescriptor(const QString &name, TFieldType type, int 
         }
         break;
     case ftLargeint: case ftLongWord:
+        // A signed column stays 64-bit whatever its precision: ten digits need more than 32
+        // bits, and an unsigned slot would turn a negative value into a large positive one.
         if (precision >= 1 && precision <= 10) {
             length = precision;
-            dataType = dtUInt32;
+            if (type == ftLongWord)
+                dataType = dtUInt32;
         }
         break;
     case ftBCD: case ftFMTBcd:

@@ -424,12 +424,25 @@ void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<QStri
         fields.push_back(FindField(name));
     if (OnProgress)
         OnProgress(*this, 0);
+    // A record the table refuses (a required column without a value) is cancelled rather than
+    // left in insert state, and the error passes on.
+    const auto post = [this] {
+        try {
+            Post();
+        } catch (...) {
+            Cancel();
+            throw;
+        }
+    };
     for (int i = 0; i < count; ++i) {
         Append();
-        // The record keeps the values set before a failing one.
-        TScopeExit post([&] { Post(); });
-        for (TField *field : fields)
-            ReadValue(stream, field, wideLengths);
+        {
+            // The record keeps the values set before a failing one.
+            TScopeFail postFilled(post);
+            for (TField *field : fields)
+                ReadValue(stream, field, wideLengths);
+        }
+        post();
         if (OnProgress)
             OnProgress(*this, int(std::lround(i * 100.0 / count)));
     }

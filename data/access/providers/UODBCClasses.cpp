@@ -63,22 +63,21 @@ int VersionPart(const QString &text)
 QString ConnectionStringValue(const QString &keyword, const QString &value)
 {
     if (value.contains(QChar(0)))
-        throw Exception(QStringLiteral("Connection string value contains a NUL character"));
-    // Inside braces, a "}" is written doubled by one reading of the rules, and ends the value
-    // by another; a driver that reads it the other way would take the rest as keywords of
-    // its own. Until the driver's rule is known, such a value is not sent at all.
-    if (value.contains(QLatin1Char('}')))
-        throw Exception(QStringLiteral("The value of \"%1\" contains \"}\", which cannot be "
-                                       "passed in a connection string")
+        throw Exception(QStringLiteral("The value of \"%1\" contains a NUL character, which "
+                                       "cannot be passed in a connection string")
                             .arg(keyword));
+    // A value that could end early or add keywords goes in braces, where a "}" is doubled.
     const bool needsBraces = value.contains(QLatin1Char(';')) ||
                              value.contains(QLatin1Char('{')) ||
+                             value.contains(QLatin1Char('}')) ||
                              value.contains(QLatin1Char('=')) ||
                              (!value.isEmpty() && (value.front().isSpace() ||
                                                    value.back().isSpace()));
     if (!needsBraces)
         return value;
-    return QLatin1Char('{') + value + QLatin1Char('}');
+    QString escaped = value;
+    escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + escaped + QLatin1Char('}');
 }
 
 QString MaskConnectionStringPassword(const QString &connectionString)

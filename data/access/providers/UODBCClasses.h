@@ -19,9 +19,9 @@ enum TDSNType { ntAuto = 0, ntName = 1, ntFile = 2, ntConnectionString = 3 };
 enum TIdentCase { icUpper = 0, icLower = 1, icMixed = 2, icSensitive = 3 };
 
 // A value for a "keyword=value" pair of a driver connection string: as written when plain; in
-// braces when it holds ";", "{", "=" or blanks at either end, so it cannot add or change
-// keywords. A NUL raises, and so does a "}" (drivers differ in how they read one inside braces),
-// with a message that names the keyword, never the value.
+// braces, with each "}" doubled, when it holds ";", "{", "}", "=" or blanks at either end, so it
+// cannot add or change keywords. A NUL raises with a message that names the keyword, never the
+// value.
 QString ConnectionStringValue(const QString &keyword, const QString &value);
 // The connection string with every password value replaced, for logs: the values of "PWD",
 // "NEWPWD" and of every keyword that contains "PASSWORD", in any case.

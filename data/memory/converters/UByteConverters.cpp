@@ -111,44 +111,52 @@ ConverterStatus BytesToGuid(TConvertInfo &info, const QByteArray &bytes)
     return status != csSuccess ? status : written;
 }
 
-QByteArray GuidBytes(const void *buf)
+// The 16 bytes of a GUID's text, braces optional; false when the text is no GUID.
+bool GuidBytes(const void *buf, QByteArray &bytes)
 {
-    QByteArray text(static_cast<const char *>(buf));
-    if (text.startsWith('{'))
-        text = text.mid(1, 36);
-    return QByteArray::fromHex(text.replace('-', QByteArray()));
+    QString text = QString::fromLatin1(static_cast<const char *>(buf));
+    if (!text.startsWith(u'{'))
+        text = u'{' + text + u'}';
+    QUuid guid;
+    if (!TryParseGuid(text, guid))
+        return false;
+    bytes = guid.toRfc4122();
+    return true;
 }
 
+// A destination smaller than 16 bytes gets the GUID's first bytes when clipping is allowed;
+// the loss is reported either way. Text that is no GUID is refused, or stored as zeros when
+// clipping is allowed.
 ConverterStatus GuidToBytes(TConvertInfo &info, std::uint16_t dest)
 {
-    const QByteArray bytes = GuidBytes(info.SrcBuf);
+    QByteArray bytes;
+    ConverterStatus status = csSuccess;
+    if (!GuidBytes(info.SrcBuf, bytes)) {
+        status = csInvalidGUIDValue;
+        if (!info.AllowClip)
+            return status;
+        bytes = QByteArray(16, '\0');
+    }
     info.SrcSize = 16;
     const int room = info.DstSize;
-    if (dest == dtExtVarBytes) {
-        const int count = std::clamp(room, 0, 16);
-        if (room < 16 && !info.AllowClip)
+    if (room < 16) {
+        if (!info.AllowClip)
             return csBinaryTruncated;
+        if (status == csSuccess)
+            status = csBinaryTruncated;
+    }
+    const int count = std::clamp(room, 0, 16);
+    if (dest == dtExtVarBytes) {
         int srcLength = count, dstLength = count;
         StoreHeapVarBytes(Required(info.TextHeap), bytes.constData(), false, dstLength, 0,
                           info.DstBuf, srcLength, 0);
         info.DstSize = dstLength;
-        return room < 16 ? csBinaryTruncated : csSuccess;
+        return status;
     }
     char *target = static_cast<char *>(info.DstBuf) + (dest == dtVarBytes ? 2 : 0);
-    ConverterStatus status = csSuccess;
-    quint16 written = 16;
-    if (room >= 16) {
-        std::memcpy(target, bytes.constData(), 16);
-    } else if (info.AllowClip) {
-        // Too small to hold the GUID: the room is cleared instead.
-        std::memset(target, 0, size_t(std::max(room, 0)));
-        written = quint16(std::max(room, 0));
-    } else {
-        status = csBinaryTruncated;
-        written = 0;
-    }
+    std::memcpy(target, bytes.constData(), size_t(count));
     if (dest == dtVarBytes)
-        Store(info.DstBuf, written);
+        Store(info.DstBuf, quint16(count));
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include "data/memory/UBlockManager.h"
 #include "data/memory/UDlEncoding.h"
 #include "data/memory/UFieldDesc.h"
+#include "data/memory/UMemUtils.h"
 #include "data/memory/URecordSlot.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/converters/UConverterTable.h"
@@ -51,13 +52,29 @@ TFit Fit(int sourceLength, int available, bool limited, bool allowClip, int &dst
     return {sourceLength, csSuccess};
 }
 
+// A clipped text ends on a whole character: the cut never splits a UTF-8 sequence or a
+// surrogate pair.
+template <class TChar>
+TFit FitTextTo(const TChar *text, int sourceLength, int available, bool allowClip,
+               int &dstLength)
+{
+    TFit fit = Fit(sourceLength, available, true, allowClip, dstLength, csStringTruncated);
+    if (fit.Status != csSuccess && fit.Count > 0) {
+        if constexpr (sizeof(TChar) == 1)
+            fit.Count = int(FitUtf8(text, sourceLength, fit.Count));
+        else
+            fit.Count = int(FitUtf16(text, sourceLength, fit.Count));
+    }
+    return fit;
+}
+
 template <class TChar>
 ConverterStatus StoreInlineText(const TChar *source, int sourceOffset, bool allowClip,
                                 int &dstLength, int dstOffset, void *dest, int &sourceLength)
 {
     sourceLength = TextLength(source) - sourceOffset;
-    const TFit fit = Fit(sourceLength, dstLength - dstOffset, true, allowClip, dstLength,
-                         csStringTruncated);
+    const TFit fit = FitTextTo(source + sourceOffset, sourceLength, dstLength - dstOffset,
+                               allowClip, dstLength);
     if (fit.Count < 0)
         return fit.Status;
     TChar *target = static_cast<TChar *>(dest) + dstOffset;
@@ -75,8 +92,8 @@ ConverterStatus StoreHeapText(TStringHeap &heap, const TChar *source, bool allow
                               int sourceOffset)
 {
     sourceLength = TextLength(source) - sourceOffset;
-    const TFit fit = Fit(sourceLength, dstLength - dstOffset, true, allowClip, dstLength,
-                         csStringTruncated);
+    const TFit fit = FitTextTo(source + sourceOffset, sourceLength, dstLength - dstOffset,
+                               allowClip, dstLength);
     if (fit.Count < 0)
         return fit.Status;
     auto *block = reinterpret_cast<TChar *>(

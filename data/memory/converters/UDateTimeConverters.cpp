@@ -9,7 +9,9 @@
 #include "data/memory/converters/UTextNumberConverters.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdlib>
+#include <mutex>
 
 namespace tolvane {
 
@@ -39,10 +41,19 @@ TFormatSettings &ParseSettings()
     return settings;
 }
 
-void UseFormatSeparators(const QString &format)
+// Conversions run on many threads: the change a format makes to the shared parse settings and
+// the parse that reads them happen under one lock, so no parse sees another one's format.
+template <class TChange>
+bool ParseWithFormat(const QString &text, const QString &format, TChange change,
+                     TDateTime &value)
 {
-    ParseSettings().DateSeparator = format.contains(u'-') ? u'-' : u'.';
-    ParseSettings().DecimalSeparator = u'.';
+    static std::mutex lock;
+    const std::lock_guard guard(lock);
+    TFormatSettings &settings = ParseSettings();
+    change(settings);
+    settings.DateSeparator = format.contains(u'-') ? u'-' : u'.';
+    settings.DecimalSeparator = u'.';
+    return TryStrToDateTime(text.trimmed(), value, settings);
 }
 
 TSQLTimeStamp BaseTimeStamp()
@@ -313,9 +324,8 @@ bool TryParseText(const QString &text, const QString &format, QString TFormatSet
 {
     if (format.isEmpty())
         return TryStrToDateTime(text.trimmed(), value, ConverterFormatSettings());
-    ParseSettings().*field = format;
-    UseFormatSeparators(format);
-    return TryStrToDateTime(text.trimmed(), value, ParseSettings());
+    return ParseWithFormat(text, format,
+                           [&](TFormatSettings &settings) { settings.*field = format; }, value);
 }
 
 } // namespace
@@ -357,10 +367,10 @@ bool ParseTextDateTime(const QString &text, const QString &format, TDateTime &va
     if (format.isEmpty())
         return TryStrToDateTime(text.trimmed(), value, ConverterFormatSettings());
     const qsizetype blank = format.indexOf(u' ');
-    ParseSettings().ShortDateFormat = blank < 0 ? format : format.left(blank);
-    ParseSettings().LongTimeFormat = blank < 0 ? QString() : format.mid(blank + 1);
-    UseFormatSeparators(format);
-    return TryStrToDateTime(text.trimmed(), value, ParseSettings());
+    return ParseWithFormat(text, format, [&](TFormatSettings &settings) {
+        settings.ShortDateFormat = blank < 0 ? format : format.left(blank);
+        settings.LongTimeFormat = blank < 0 ? QString() : format.mid(blank + 1);
+    }, value);
 }
 
 void AddLocalOffset(const TSQLTimeStamp &value, TSQLTimeStampOffset &result)
@@ -398,6 +408,13 @@ ConverterStatus CheckSqlTimeStampOffset(const TSQLTimeStampOffset &value,
 
 ConverterStatus SplitDateTimeMSecs(double value, qint32 &day, qint32 &msecs)
 {
+    // More days than a day number holds (or no number at all) would wrap into some other date.
+    constexpr double DayLimit = double(std::numeric_limits<qint32>::max()) + 1.0;
+    if (!(std::fabs(value) < DayLimit * double(MSecsPerDay))) {
+        day = DateDelta;
+        msecs = 0;
+        return csInvalidDateTimeValue;
+    }
     const qint64 total = std::llround(value);
     day = qint32(total / MSecsPerDay);
     msecs = qint32(total % MSecsPerDay);

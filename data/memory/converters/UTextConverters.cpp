@@ -80,6 +80,11 @@ ConverterStatus TextToBlob(TConvertInfo &info, std::uint16_t source, std::uint16
         status = csStringTruncated;
         if (!info.AllowClip)
             return status;
+        // Clipped on a whole character, as text fields are.
+        const char *from = content.constData() + qsizetype(srcPos) * width;
+        info.DstSize = wide ? int(FitUtf16(reinterpret_cast<const char16_t *>(from),
+                                           info.SrcSize, info.DstSize))
+                            : int(FitUtf8(from, info.SrcSize, info.DstSize));
     } else {
         info.DstSize = info.SrcSize;
     }

@@ -51,6 +51,12 @@ TEST(DB2ConnectionString, IsBuiltFromTheLogonValues)
              "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;uid=u;pwd={a;b=c}"},
             {"SAMPLE", "", 0, " u", "{x",
              "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;uid={ u};pwd={{x}"},
+            // A "}" is doubled inside the braces, so it can neither end the value nor be lost.
+            {"SAMPLE", "", 0, "u", "se}cret;hostname=evil",
+             "driver={IBM DB2 ODBC DRIVER};database=SAMPLE;uid=u;pwd={se}}cret;hostname=evil}"},
+            {"SAM}PLE", "db}host", 0, "u}", "}",
+             "driver={IBM DB2 ODBC DRIVER};database={SAM}}PLE};hostname={db}}host};port=50000;"
+             "protocol=TCPIP;uid={u}}};pwd={}}}"},
         };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected);
@@ -78,36 +84,6 @@ TEST(DB2ConnectionString, RefusesAMissingDatabaseAndANul)
     EXPECT_THROW(connection->BuildConnectionString(), Exception);
 }
 
-TEST(DB2ConnectionString, RefusesAClosingBraceInAnyValueWithoutShowingIt)
-{
-    // Drivers differ on a "}" inside braces; the one that ends the value there would read the
-    // rest as keywords of its own.
-    const struct { const char *database, *server, *user, *password, *keyword; } cases[] = {
-        {"SAMPLE", "", "u", "se}cret;hostname=evil", "pwd"},
-        {"SAMPLE", "", "u}", "p", "uid"},
-        {"SAM}PLE", "", "u", "p", "database"},
-        {"SAMPLE", "db}host", "u", "p", "hostname"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.keyword);
-        auto connection = NewConnection(QString::fromUtf8(c.database), QString::fromUtf8(c.server),
-                                        0, QString::fromUtf8(c.user), QString::fromUtf8(c.password));
-        try {
-            connection->BuildConnectionString();
-            FAIL() << "built with a \"}\"";
-        } catch (const Exception &error) {
-            EXPECT_EQ(error.Message(),
-                      QStringLiteral("The value of \"%1\" contains \"}\", which cannot be passed "
-                                     "in a connection string")
-                          .arg(QString::fromUtf8(c.keyword)));
-        }
-    }
-    TODBCConnection generic;
-    generic.SetProp(prServer, "MYDSN");
-    generic.SetProp(prPassword, "p}w");
-    EXPECT_THROW(generic.BuildConnectionString(), Exception);
-}
-
 TEST(ODBCConnectionString, FollowsTheKindOfServerText)
 {
     const struct { const char *server, *user, *password; int kind; const char *expected; } cases[] = {
@@ -118,6 +94,7 @@ TEST(ODBCConnectionString, FollowsTheKindOfServerText)
         {"DRIVER=x", "", "", ntAuto, "DRIVER=x"},
         {"MY.DSN", "u", "p", ntAuto, "DSN=MY.DSN;UID=u;PWD=p"}, // ".dsn" is case-sensitive
         {"a.dsn", "u", "p", ntName, "DSN=a.dsn;UID=u;PWD=p"},
+        {"MYDSN", "u", "p}w", ntAuto, "DSN=MYDSN;UID=u;PWD={p}}w}"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expected);

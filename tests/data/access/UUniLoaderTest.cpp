@@ -110,13 +110,25 @@ TEST_F(TUniLoaderTest, TheEndOfTheDataInsideARowDropsThatRow)
     EXPECT_EQ(FFake.Sent(0, 1), Q("2"));
 }
 
-TEST_F(TUniLoaderTest, WithoutBlankValuesAColumnNotGivenTakesThePreviousValue)
+TEST_F(TUniLoaderTest, WithoutBlankValuesAColumnNotGivenKeepsItsValueOfTheRowBefore)
 {
     AddColumn("A", ftInteger);
     AddColumn("B", ftInteger);
     FLoader.SetUseBlankValues(false);
-    LoadRows(1, 0);
-    EXPECT_EQ(FFake.Sent(0, 2), Q("1"));
+    // B is given in the first row only; the second row keeps it, not the value of A.
+    FLoader.OnGetColumnData = [](TDALoader &, TDAColumn &column, int row, Variant &value,
+                                 bool &isEOF) {
+        if (row > 2)
+            isEOF = true;
+        else if (column.Name == Q("A"))
+            value = Variant(row);
+        else if (row == 1)
+            value = Variant(10);
+    };
+    FLoader.Load();
+    ASSERT_EQ(Executions(), 2);
+    EXPECT_EQ(FFake.Sent(0, 1), Q("2")); // the last execution
+    EXPECT_EQ(FFake.Sent(0, 2), Q("10"));
 }
 
 TEST_F(TUniLoaderTest, ATableNameWhileDisconnectedReadsNoColumns)

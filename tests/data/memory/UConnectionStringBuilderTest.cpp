@@ -124,6 +124,9 @@ TEST(ConnectionStringBuilder, SplitsNamesAndValues)
         {" a = 1 ;b=two words; ;;c=", "a=1|b=two words|c="},
         {"a=x=y;b=\"p;q=r\";c=\" kept \"", "a=x=y|b=p;q=r|c= kept "},
         {"a=\"say \"\"hi\"\"\";b='single;c=3", "a=say \"hi\"|b='single|c=3"},
+        // A value in apostrophes is not cut at a ";" inside and keeps its apostrophes.
+        {"a='x;y';b=1", "a='x;y'|b=1"},
+        {"a= 'it''s;here' ;b='p;q'r;c=2", "a='it''s;here'|b='p;q'r|c=2"},
         // Text after the closing quote: the value stays as written.
         {"a=\"x\"y;b=1", "a=\"x\"y|b=1"},
         {"a=it's /* no comment */ // either", "a=it's /* no comment */ // either"},

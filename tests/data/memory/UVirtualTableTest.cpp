@@ -212,6 +212,44 @@ TEST_F(TVirtualTableTest, ASavedTableLoadsBackWithItsDefinitionsAndRecords)
               Q("Stream read error"));
 }
 
+TEST_F(TVirtualTableTest, ARecordWithoutARequiredValueStopsTheLoad)
+{
+    FTable.First();
+    FTable.Edit();
+    FTable.FieldByName(Q("AMOUNT"))->Clear();
+    FTable.Post();
+    TVirtualTable target;
+    target.AddField(Q("NAME"), ftWideString, 10);
+    target.AddField(Q("BIG"), ftLargeint);
+    target.AddField(Q("AMOUNT"), ftFMTBcd, 2, true);
+    target.AddField(Q("BORN"), ftDateTime);
+    EXPECT_EQ(ErrorOf([&] { Load(target, Saved(FTable, false), false); }),
+              Q("Field 'AMOUNT' must have a value"));
+    EXPECT_EQ(target.State(), dsBrowse);
+    EXPECT_EQ(target.RecordCount(), 0);
+}
+
+TEST(TVirtualTableColumnTest, ALargeIntegerOfAnyPrecisionKeepsItsSign)
+{
+    const qint64 values[] = {-5, -2147483649LL, 9999999999LL, 0};
+    for (const int precision : {0, 1, 5, 10, 19}) {
+        SCOPED_TRACE(precision);
+        TVirtualTable table;
+        table.FieldDefs().Add(Q("N"), ftLargeint)->Precision = precision;
+        table.Open();
+        for (const qint64 value : values) {
+            table.Append();
+            table.FieldByName(Q("N"))->SetAsLargeInt(value);
+            table.Post();
+        }
+        table.First();
+        for (const qint64 value : values) {
+            EXPECT_EQ(table.FieldByName(Q("N"))->AsLargeInt(), value);
+            table.Next();
+        }
+    }
+}
+
 TEST(TVirtualTableStreamTest, PersistentFieldsTravelWithTheirSettings)
 {
     TVirtualTable table;

@@ -132,14 +132,47 @@ TEST(ByteConverters, BytesToTextBytesAndGuids)
     info.DstSize = 10;
     EXPECT_EQ(ByteConverter(dtGuid, dtBytes)(info), csBinaryTruncated);
     EXPECT_EQ(QByteArray(ten, 10), QByteArray(10, 'x'));
+    // Clipped, the GUID keeps its first bytes and the loss is still reported.
     info.AllowClip = true;
-    EXPECT_EQ(ByteConverter(dtGuid, dtBytes)(info), csSuccess);
-    EXPECT_EQ(QByteArray(ten, 10), QByteArray(10, '\0'));
+    EXPECT_EQ(ByteConverter(dtGuid, dtBytes)(info), csBinaryTruncated);
+    EXPECT_EQ(QByteArray(ten, 10), sixteen.left(10));
 
     info.AllowClip = false;
     info.SrcBuf = sixteen.constData();
     info.SrcSize = 15;
     EXPECT_EQ(ByteConverter(dtBytes, dtGuid)(info), csInvalidGUIDValue);
+}
+
+TEST(ByteConverters, GuidTextThatIsNoGuidIsRefused)
+{
+    const char *const texts[] = {"", "{1234}", "0123", "{0001020-0405-0607-0809-0A0B0C0D0E0F}",
+                                 "{0001020G-0405-0607-0809-0A0B0C0D0E0F}",
+                                 "00010203-0405-0607-0809-0A0B0C0D0E0"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        for (const std::uint16_t dest : {dtBytes, dtVarBytes}) {
+            char target[18];
+            std::memset(target, 'x', sizeof target);
+            TConvertInfo info;
+            info.SrcBuf = text;
+            info.DstBuf = target;
+            info.DstSize = 16;
+            EXPECT_EQ(ByteConverter(dtGuid, dest)(info), csInvalidGUIDValue);
+            EXPECT_EQ(QByteArray(target, 18), QByteArray(18, 'x'));
+            info.AllowClip = true;
+            EXPECT_EQ(ByteConverter(dtGuid, dest)(info), csInvalidGUIDValue);
+            const int start = dest == dtVarBytes ? 2 : 0;
+            EXPECT_EQ(QByteArray(target + start, 16), QByteArray(16, '\0'));
+        }
+    }
+    // Without braces the text is read as well.
+    char back[16] = {};
+    TConvertInfo info;
+    info.SrcBuf = "00010203-0405-0607-0809-0A0B0C0D0E0F";
+    info.DstBuf = back;
+    info.DstSize = 16;
+    EXPECT_EQ(ByteConverter(dtGuid, dtBytes)(info), csSuccess);
+    EXPECT_EQ(QByteArray(back, 16), QByteArray::fromHex("000102030405060708090A0B0C0D0E0F"));
 }
 
 TEST(ByteConverters, VarBytesHeapValuesAndBlobs)

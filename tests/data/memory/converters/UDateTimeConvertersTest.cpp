@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace tolvane {
 namespace {
@@ -62,6 +65,11 @@ TEST(DateTimeConverters, BetweenTheDateKinds)
          Form(HalfPastTen), Form(HalfPastTen)},
         {"2 January 2020 10:30 to time", dtDateTime, Form(dayMSecs + HalfPastTen), dtTime,
          csDateTimeTruncated, {}, Form(HalfPastTen)},
+        {"date-time of more days than a day number holds to date", dtDateTime,
+         Form(double((qint64(1) << 32) + day) * double(MSecsPerDay)), dtDate,
+         csInvalidDateTimeValue, {}, Form(DateDelta)},
+        {"date-time far out of range to timestamp", dtDateTime, Form(-1e300), dtSQLTimeStamp,
+         csInvalidDateTimeValue, {}, Form(base)},
         {"time to date-time", dtTime, Form(HalfPastTen), dtDateTime, csSuccess,
          Form(double(qint64(DateDelta) * MSecsPerDay + HalfPastTen)),
          Form(double(qint64(DateDelta) * MSecsPerDay + HalfPastTen))},
@@ -228,6 +236,30 @@ TEST(DateTimeConverters, FormatsChangeTheParseSettingsForLaterCalls)
     EXPECT_EQ(ParseTextTime(QStringLiteral("10:30"), QStringLiteral("hh:nn"), false, msecs),
               csSuccess);
     EXPECT_EQ(msecs, HalfPastTen);
+}
+
+TEST(DateTimeConverters, ParsesWithFormatsOnManyThreadsKeepTheirOwnFormat)
+{
+    // Each thread parses with its own format; a format of another thread in between would
+    // read the day and month the wrong way round or not at all.
+    const struct { const char *text, *format; } formats[] = {
+        {"2020-01-03", "yyyy-mm-dd"}, {"03.01.2020", "dd.mm.yyyy"},
+        {"01.03.2020", "mm.dd.yyyy"}, {"3-1-2020", "d-m-yyyy"}};
+    const qint32 expected = DayOf(2020, 1, 3);
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (const auto &f : formats)
+        threads.emplace_back([&wrong, f, expected] {
+            for (int i = 0; i < 2000; ++i) {
+                qint32 day = 0;
+                if (ParseTextDate(QString::fromLatin1(f.text), QString::fromLatin1(f.format),
+                                  false, day) != csSuccess || day != expected)
+                    ++wrong;
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

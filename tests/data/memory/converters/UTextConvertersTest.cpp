@@ -54,6 +54,53 @@ TEST(TextConverters, TextThatDoesNotFitIsRefusedOrCutInEveryPair)
             }
 }
 
+TEST(TextConverters, ClippedTextEndsOnAWholeCharacter)
+{
+    const struct { const char *name; std::uint16_t dest; int room; const char *text, *kept; }
+        cases[] = {
+            {"two-byte character", dtString, 5, "abcd\xC3\xA9", "abcd"},
+            {"three-byte character", dtExtString, 4, "ab\xE2\x82\xAC", "ab"},
+            {"four-byte character", dtString, 3, "a\xF0\x9F\x98\x80", "a"},
+            {"cut after a whole character", dtExtString, 4, "\xC3\xA9\xC3\xA9\xC3\xA9",
+             "\xC3\xA9\xC3\xA9"},
+            {"surrogate pair", dtWideString, 3, "ab\xF0\x9F\x98\x80", "ab"},
+            {"surrogate pair on the heap", dtExtWideString, 2, "a\xF0\x9F\x98\x80" "c", "a"},
+            {"memo", dtMemo, 5, "abcd\xC3\xA9", "abcd"},
+            {"wide memo", dtWideMemo, 3, "ab\xF0\x9F\x98\x80", "ab"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool wide = c.dest == dtWideString || c.dest == dtExtWideString
+            || c.dest == dtWideMemo;
+        const QString text = QString::fromUtf8(c.text);
+        TStringHeap heap;
+        char inline_[16] = {};
+        void *slot = nullptr;
+        auto *blob = c.dest >= dtBlob ? new TBlob(wide) : nullptr;
+        if (blob)
+            slot = blob;
+        TConvertInfo info;
+        info.TextHeap = &heap;
+        info.SrcBuf = wide ? static_cast<const void *>(text.utf16()) : c.text;
+        info.DstBuf = c.dest == dtString || c.dest == dtWideString ? static_cast<void *>(inline_)
+                                                                   : &slot;
+        info.DstSize = c.room;
+        info.AllowClip = true;
+        EXPECT_EQ(TextConverter(wide ? dtWideString : dtString, c.dest)(info),
+                  csStringTruncated);
+        QString stored;
+        if (blob) {
+            stored = blob->GetAsWideString();
+            blob->Release();
+        } else {
+            const void *at = info.DstBuf == inline_ ? inline_ : slot;
+            stored = wide ? QString::fromUtf16(static_cast<const char16_t *>(at))
+                          : QString::fromUtf8(static_cast<const char *>(at));
+        }
+        EXPECT_EQ(stored, QString::fromUtf8(c.kept));
+        EXPECT_EQ(info.DstSize, wide ? QString::fromUtf8(c.kept).size() : qsizetype(strlen(c.kept)));
+    }
+}
+
 TEST(TextConverters, PositionsKeepTheDestinationsFront)
 {
     TStringHeap heap;
