@@ -331,13 +331,17 @@ bool ScanNumberText(const QString &text, const TFormatSettings &settings, bool a
     return i == end;
 }
 
-QString InvalidTextMessage(const QString &text, const char *kind)
+QString ShowLineBreaks(const QString &text)
 {
-    // The text comes from a file (an XML value, a session key): a raw line break would start a
-    // line of the run's log or of stderr that the program did not write.
     QString shown = text;
     shown.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
-    return QStringLiteral("'%1' is not a valid %2").arg(shown, QLatin1String(kind));
+    return shown;
+}
+
+QString InvalidTextMessage(const QString &text, const char *kind)
+{
+    // The text comes from a file (an XML value, a session key).
+    return QStringLiteral("'%1' is not a valid %2").arg(ShowLineBreaks(text), QLatin1String(kind));
 }
 
 bool TryStrToInt64(const QString &text, int64_t &value)

@@ -49,7 +49,7 @@ bool IsWideNumberType(TFieldType type)
 
 [[noreturn]] void RaiseNotANumber(const QString &text, const char *kind)
 {
-    throw EConvertError(QStringLiteral("'") + text + QStringLiteral("' is not a valid ")
+    throw EConvertError(QStringLiteral("'") + ShowLineBreaks(text) + QStringLiteral("' is not a valid ")
                         + QLatin1String(kind) + QStringLiteral(" value"));
 }
 

@@ -273,12 +273,13 @@ void TDateFormatParser::NormalizeExcelValue()
     point.DecimalSeparator = u'.';
     double serial = 0;
     if (!TryStrToFloat(FValue, serial, point) && !TryStrToFloat(FValue, serial, locale))
-        throw EConvertError(QStringLiteral("'%1' is not a valid Excel serial date").arg(FValue));
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid Excel serial date").arg(ShowLineBreaks(FValue)));
     // A negative serial would be read as a time of day and lose its date.
     if (serial < 0)
         throw EConvertError(QStringLiteral("'%1' is not a valid Excel serial date: serials count "
                                            "days from 1899-12-30 and are never negative")
-                                .arg(FValue));
+                                .arg(ShowLineBreaks(FValue)));
     // The text has the shape of the format's database text, so the two agree: a date for
     // "Excel Date" (serial 0 is 1899-12-30), a date and time for "Excel DateTime", a time for
     // "Excel Time".

@@ -187,7 +187,7 @@ QString TNumberFormatParser::SqlNumber(const QString &text, TNumberFormat format
         bool ok = false;
         const qulonglong bits = value.toULongLong(&ok, 16);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(value));
+            throw EConvertError(InvalidTextMessage(value, "integer value"));
         // Written as the unsigned value the digits hold: the column's type decides whether it
         // fits, and a row whose number does not is refused.
         value = QString::number(bits);

@@ -6,6 +6,7 @@
 #include "core/read/UDataReader.h"
 #include "core/read/UDataWriter.h"
 #include "platform/UException.h"
+#include "platform/UFormatSettings.h"
 
 #include <algorithm>
 
@@ -224,7 +225,7 @@ void TGridDataConverter::HandleSetValueError(int column, const QString &value,
     ++FStatus.ErrorCount;
     const QString text = QStringLiteral("Set Value Error, at ") + FReader->GetPositionText()
                          + QStringLiteral(", Col: ") + QString::number(column) + QStringLiteral(" [")
-                         + FReader->GetFieldName(column) + QStringLiteral("], Value: ") + value;
+                         + FReader->GetFieldName(column) + QStringLiteral("], Value: ") + ShowLineBreaks(value);
     FBadFileCreator.WriteRow();
     ReportRowError(text, message);
 }
@@ -246,7 +247,7 @@ QString TGridDataConverter::RowValuesText()
     QString text;
     for (int i = 0; i < FFieldCount; ++i) {
         const QString value = FReader->GetValue(i).trimmed();
-        text += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + value
+        text += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + ShowLineBreaks(value)
                 + QStringLiteral("  Length: ") + QString::number(value.size())
                 + QStringLiteral("\r\n");
     }

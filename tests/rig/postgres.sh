@@ -22,7 +22,7 @@ rig=$build/rig
 port=${TOLVANE_RIG_PORT:-50000}
 database=tolvane
 user=tolvane
-password='rig;pw={1' # braced in the connection string; a "}" is refused there
+password='rig;pw={1' # braced in the connection string
 pgbin=/usr/lib/postgresql/15/bin
 
 # The server runs as postgres when we are root (as in CI), else as ourselves. It starts from

@@ -234,6 +234,20 @@ TEST_F(SessionExecutorTest, AValueTheWriterRefusesNamesItsColumn)
     EXPECT_EQ(FSink.Worst(), ecPartly);
 }
 
+// A line break inside a refused value is shown as \n: the value cannot start a line of the
+// run's log or of stderr that looks like the program's own.
+TEST_F(SessionExecutorTest, ALineBreakInARefusedValueStaysInsideItsLine)
+{
+    auto session = NewSession("<?xml version=\"1.0\"?>\n<r><rec><a>1</a><b>x&#10;forged</b>"
+                              "<c>y</c></rec><rec><a>2</a><b>z</b><c>y</c></rec></r>\n");
+    Writer(*session).FailingValue = QStringLiteral("x\nforged");
+    Run(*session);
+    EXPECT_TRUE(FOutputer.Errors.contains(
+        QStringLiteral("Set Value Error, at  Row 1, Col: 1 [b], Value: x\\nforged\r\nbad value "
+                       "x\nforged")))
+        << FOutputer.Errors.join(u'|').toStdString();
+}
+
 // However the item ends, what was written is committed and the item fails.
 TEST_F(SessionExecutorTest, AFailingCommitOrAnEscapedErrorFailsTheItem)
 {
