@@ -38,6 +38,16 @@ protected:
         TDBConvertCmdLineProcessor processor(arguments, FFactory.get(), &FSink);
         return processor.Execute();
     }
+    // Runs the arguments and expects the run to fail with the error on "cmdline".
+    void ExpectFailedRun(const QStringList &arguments, const QString &error)
+    {
+        FLog.Clear();
+        FSink.Noted.clear();
+        Execute(arguments);
+        EXPECT_TRUE(FLog.GetText().contains(QStringLiteral("[error]\t") + error))
+            << FLog.GetText().toStdString();
+        EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
+    }
     QString Write(const char *name, const QByteArray &content)
     {
         const QString path = FDir.filePath(QString::fromUtf8(name));
@@ -100,12 +110,7 @@ TEST_F(CmdLineProcessorTest, ActionsThatCannotRunFailTheRun)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        FLog.Clear();
-        FSink.Noted.clear();
-        Execute(c.arguments);
-        EXPECT_TRUE(FLog.GetText().contains(QStringLiteral("[error]\t") + c.error))
-            << FLog.GetText().toStdString();
-        EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
+        ExpectFailedRun(c.arguments, c.error);
     }
     EXPECT_FALSE(Execute({}));
 }
@@ -170,12 +175,7 @@ TEST_F(CmdLineProcessorTest, FilesThatCannotBeReadAreNamedBeforeTheLogon)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        FLog.Clear();
-        FSink.Noted.clear();
-        Execute(c.arguments);
-        EXPECT_TRUE(FLog.GetText().contains(QStringLiteral("[error]\t") + c.error))
-            << FLog.GetText().toStdString();
-        EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
+        ExpectFailedRun(c.arguments, c.error);
     }
 }
 
@@ -248,13 +248,7 @@ TEST_F(CmdLineProcessorTest, SessionValuesThatMeanNothingAreRefusedByKey)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        FLog.Clear();
-        FSink.Noted.clear();
-        const QString session = WriteSession("values.xif", c.keys);
-        Execute({QStringLiteral("session=") + session});
-        EXPECT_TRUE(FLog.GetText().contains(QStringLiteral("[error]\t") + c.error))
-            << FLog.GetText().toStdString();
-        EXPECT_EQ(FSink.Noted, std::vector<TExitCode>{ecFailed});
+        ExpectFailedRun({QStringLiteral("session=") + WriteSession("values.xif", c.keys)}, c.error);
     }
 }
 
