@@ -238,11 +238,11 @@ TEST_F(TTableDestOptionsTest, LoadTypeIsStoredAsItsNumber)
         EXPECT_EQ(Key(file, "LoadType"), QString::fromUtf8(c.number));
         EXPECT_EQ(Key(file, "UpdateKey"), QString::fromUtf8(c.key));
     }
+    // A number that is no load type is refused, not run as another load type.
     TDestTableOptions options;
     options.LoadType = QStringLiteral("Update");
     const QString file = SessionFile("LoadType=7\n");
-    options.LoadFromFile(TMyIniFile(file), QStringLiteral("Load"));
-    EXPECT_EQ(options.LoadType, QStringLiteral("Update"));
+    EXPECT_THROW(options.LoadFromFile(TMyIniFile(file), QStringLiteral("Load")), Exception);
     options.LoadFromFile(TMyIniFile(SessionFile("")), QStringLiteral("Load"));
     EXPECT_EQ(options.LoadType, QStringLiteral("Append"));
 }
