@@ -1,6 +1,7 @@
 #include "core/app/UConvertApp.h"
 
 #include "core/app/UBatchFileCreator.h"
+#include "core/app/USessionManager.h"
 
 namespace tolvane {
 
@@ -52,12 +53,15 @@ void TConvertApp::Wire()
     GStandardDateTimeText = UseStandardDateTimeText();
     FBatchFileCreator = std::make_unique<TLogonBatchFileCreator>(GetSourceLogonOption(),
                                                                  GetTargetLogonOption());
+    FSessionManager = std::make_unique<TSessionManager>();
+    FSessionManager->SetBatchFileCreator(FBatchFileCreator.get());
 }
 
 void TConvertApp::BeforeDestruction()
 {
     FSessionObjectFactory.reset();
     FreeDBFactories();
+    FSessionManager.reset();
     FBatchFileCreator.reset();
     TApp::BeforeDestruction();
 }

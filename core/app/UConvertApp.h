@@ -10,6 +10,7 @@ namespace tolvane {
 
 class TDBLogonOption;
 class TLogonBatchFileCreator;
+class TSessionManager;
 
 // The application object of a conversion program: it owns the session object factory and
 // the database side for the whole run. Create builds and wires it in two steps, since wiring
@@ -28,6 +29,8 @@ public:
     TSessionObjectFactory *SessionObjectFactory() const { return FSessionObjectFactory.get(); }
     // Writes batch files with the logons of both database sides.
     TLogonBatchFileCreator &BatchFileCreator() const { return *FBatchFileCreator; }
+    // Made at start-up in both modes, with the batch-file creator.
+    TSessionManager &SessionManager() const { return *FSessionManager; }
     // What the sessions made now hand their models: whether the window runs, and this object
     // as the sink of the run's result.
     TSessionContext SessionContext();
@@ -56,7 +59,8 @@ protected:
     // The logon option of each database side; none for a side without a database.
     virtual TDBLogonOption *GetSourceLogonOption() const = 0;
     virtual TDBLogonOption *GetTargetLogonOption() const = 0;
-    // Frees the session object factory first, then the database side.
+    // Frees the session object factory first, then the database side, the session manager
+    // and the batch-file creator.
     void BeforeDestruction() override;
 
 private:
@@ -65,6 +69,7 @@ private:
 
     std::unique_ptr<TSessionObjectFactory> FSessionObjectFactory;
     std::unique_ptr<TLogonBatchFileCreator> FBatchFileCreator;
+    std::unique_ptr<TSessionManager> FSessionManager;
 };
 
 } // namespace tolvane

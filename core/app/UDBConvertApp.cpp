@@ -65,9 +65,14 @@ TDBLogonOption *LogonOptionOf(const TDBObjectFactory *factory)
     return factory ? &factory->GetLogon().GetLogonOption() : nullptr;
 }
 
+bool IsConnected(const TDBObjectFactory *factory)
+{
+    return factory && factory->GetConnection().Connected();
+}
+
 QString DBInfoOf(const TDBObjectFactory *factory)
 {
-    if (!factory || !factory->GetConnection().Connected())
+    if (!IsConnected(factory))
         return QString();
     return QStringLiteral("DB Type: ") + factory->GetDBTypeName() + QStringLiteral("\r\nVersion: ")
            + factory->GetConnection().GetServerNameAndVersion();
@@ -95,6 +100,18 @@ QString TDBConvertApp::GetSourceDBInfo() const
 QString TDBConvertApp::GetTargetDBInfo() const
 {
     return DBInfoOf(TargetDBFactory());
+}
+
+QString TDBConvertApp::GetSystemInfo() const
+{
+    QString info = TConvertApp::GetSystemInfo();
+    const struct { const TDBObjectFactory *factory; const char *label; } sides[] = {
+        {SourceDBFactory(), "\r\nSource DB Version: "}, {TargetDBFactory(), "\r\nDest DB Version: "}};
+    for (const auto &side : sides) {
+        if (IsConnected(side.factory))
+            info += QLatin1String(side.label) + side.factory->GetConnection().GetServerNameAndVersion();
+    }
+    return info;
 }
 
 void TDBConvertApp::CreateDBFactories()

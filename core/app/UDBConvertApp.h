@@ -31,6 +31,9 @@ public:
     // side is connected; else empty.
     QString GetSourceDBInfo() const;
     QString GetTargetDBInfo() const;
+    // The base lines, then "Source DB Version: " and "Dest DB Version: " with the server's name
+    // and version for each side that is connected.
+    QString GetSystemInfo() const override;
 
 protected:
     // Out of line: the factories are only declared here.

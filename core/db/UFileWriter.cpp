@@ -1,6 +1,7 @@
 #include "core/db/UFileWriter.h"
 
 #include "core/base/UDBUtils.h"
+#include "core/model/USourceOptions.h"
 #include "core/read/UTableStruct.h"
 #include "platform/UCleanupLog.h"
 #include "platform/UFileIO.h"
@@ -38,6 +39,12 @@ void TFileWriter::InitBySourceTableStruct(TTableStruct &tableStruct)
     for (const QString &name : names)
         if (!name.isEmpty() && tableStruct.FieldTypes().Contains(name))
             FFieldTypes.insert(name, tableStruct.FieldTypes().Get(name));
+}
+
+void TFileWriter::SetSourceColumns(TSourceOptions *options)
+{
+    FSourceOptions = options;
+    FColumnNames = options ? options->GetSelectedColumnNames() : QStringList();
 }
 
 void TFileWriter::SetFileName(const QString &fileName)

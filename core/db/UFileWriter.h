@@ -9,6 +9,8 @@
 
 namespace tolvane {
 
+class TSourceOptions;
+
 // A row sink that writes a file: its columns, the field types of the source columns, the
 // encoding and the file name, whose date macros ("#yyyy#" and the like) are expanded when set.
 class TFileWriter : public TDataWriter
@@ -21,6 +23,9 @@ public:
     void InitBySourceTableStruct(TTableStruct &tableStruct) override;
 
     void SetColumns(const QStringList &columns) { FColumnNames = columns; }
+    // Keeps the source options (not owned) and takes their selected columns.
+    void SetSourceColumns(TSourceOptions *options);
+    TSourceOptions *SourceOptions() const { return FSourceOptions; }
     void SetEncoding(const QString &encoding) { FEncoding = encoding; }
     void SetFileName(const QString &fileName);
     const QString &FileName() const { return FFileName; }
@@ -37,6 +42,7 @@ protected:
     QString FEffectiveFileName;
     QStringList FColumnNames;
     QStringList FSourceColumnNames;
+    TSourceOptions *FSourceOptions = nullptr;
 };
 
 // A file writer that creates its file and writes text in one of the encodings by name:

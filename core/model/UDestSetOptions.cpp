@@ -19,6 +19,10 @@ void TDestSetOptions::SetSessionContext(const TSessionContext &context)
     FDestOptions->SetSessionContext(context);
 }
 
+void TDestSetOptions::SetItemRefs(const TDestItemRefs &)
+{
+}
+
 void T1ItemDestSetOptions::SaveToFile(TIniFile &ini, const QString &section)
 {
     FDestOptions->SaveToFile(ini, section);

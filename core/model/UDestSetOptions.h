@@ -9,6 +9,7 @@ namespace tolvane {
 
 class ISessionModelFactory;
 class TDestOptions;
+struct TDestItemRefs;
 
 // Wraps the destination options of the session's destination kind ("Table"); the options come
 // from the session object factory.
@@ -20,6 +21,8 @@ public:
 
     // Passes the context on to the destination options.
     void SetSessionContext(const TSessionContext &context) override;
+    // The item about to run in a map of N sources to N destinations; nothing here.
+    virtual void SetItemRefs(const TDestItemRefs &refs);
 
     const QString &DestType() const { return FDestType; }
     TDestOptions &DestOptions() const { return *FDestOptions; }

@@ -1,8 +1,13 @@
 #pragma once
 #include "core/model/UDataConvertModel.h"
+#include "core/model/UItemMapColumnOptions.h"
+
+#include <memory>
 
 namespace tolvane {
 
+class ISessionModelFactory;
+class TConvertTypeOptions;
 class TDestSetOptions;
 class TSourceSetOptions;
 
@@ -45,6 +50,44 @@ public:
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
     void ConfigOne(int index) override;
+};
+
+// N sources to N destinations: each selected map item names a source item of the set and the
+// destination it goes to. The two sides of the map come from the session object factory for
+// the session's source and destination types.
+class TNToNItemMapOptions : public TItemMapOptions
+{
+public:
+    TNToNItemMapOptions(ISessionModelFactory &factory, const TConvertTypeOptions &options);
+    ~TNToNItemMapOptions() override;
+
+    // The sides' keys, in the same section.
+    void SaveToFile(TIniFile &ini, const QString &section) override;
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
+    bool SameAs(const TDataConvertModel &other) const override;
+
+    // The source set goes to both sides, the destination set to the destination side.
+    void SetSourceSetOptions(TSourceSetOptions *options) override;
+    void SetDestSetOptions(TDestSetOptions *options) override;
+    // The number of selected map items.
+    int GetItemCount() const override;
+    // Prepares the source item of the index-th selected map item and tells the destination
+    // set which destination it goes to; "To Be Created" stands for the source's base name.
+    void ConfigOne(int index) override;
+    void AfterConvertOne() override;
+
+    // The position in MapItems of the index-th selected item.
+    int GetOriginIndex(int index) const;
+    void SetItemDestName(int index, const QString &name);
+
+    TItemMapItems &MapItems() { return FMapItems; }
+    TItemMapColumnOptions &SourceColumnOptions() const { return *FSourceColumnOptions; }
+    TItemMapColumnOptions &DestColumnOptions() const { return *FDestColumnOptions; }
+
+private:
+    TItemMapItems FMapItems;
+    std::unique_ptr<TItemMapColumnOptions> FSourceColumnOptions;
+    std::unique_ptr<TItemMapColumnOptions> FDestColumnOptions;
 };
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "core/model/USessionModelFactory.h"
 
 #include "core/model/UDestOptions.h"
+#include "core/model/UItemMapColumnOptions.h"
 #include "core/model/USourceOptions.h"
 #include "core/model/USourceSetOptions.h"
 #include "platform/UException.h"
@@ -34,6 +35,18 @@ ISessionModelFactory::NewSourceSetChoiceOptions(const QString &sourceType)
 std::unique_ptr<TDestOptions> ISessionModelFactory::NewDestOptions(const QString &destType)
 {
     RaiseNoClass(destType, "DestOptions", "destination");
+}
+
+std::unique_ptr<TItemMapColumnOptions>
+ISessionModelFactory::NewItemMapSourceColumnOptions(const QString &sourceType)
+{
+    RaiseNoClass(sourceType, "ItemMapSourceColumnOptions");
+}
+
+std::unique_ptr<TItemMapColumnOptions>
+ISessionModelFactory::NewItemMapDestColumnOptions(const QString &destType)
+{
+    RaiseNoClass(destType, "ItemMapDestColumnOptions", "destination");
 }
 
 } // namespace tolvane

@@ -9,6 +9,7 @@ class TConvertSession;
 class TConvertTypeOptions;
 class TDataConvertModel;
 class TDestOptions;
+class TItemMapColumnOptions;
 class TSourceOptions;
 class TSourceSetChoiceOptions;
 
@@ -41,6 +42,12 @@ public:
     // The destination options registered for a destination type ("Table"); the destination
     // sets build theirs here. A factory without destination types raises.
     virtual std::unique_ptr<TDestOptions> NewDestOptions(const QString &destType);
+    // The source and destination sides of a map of N sources to N destinations. A factory
+    // that builds no such sessions raises.
+    virtual std::unique_ptr<TItemMapColumnOptions>
+    NewItemMapSourceColumnOptions(const QString &sourceType);
+    virtual std::unique_ptr<TItemMapColumnOptions>
+    NewItemMapDestColumnOptions(const QString &destType);
 };
 
 } // namespace tolvane

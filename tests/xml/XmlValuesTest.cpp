@@ -135,3 +135,37 @@ TEST(TXmlNodeValues, WideValuesEqualTheDecodedValues)
                         << node->GetName().toStdString();
             }
 }
+
+// A pen and a brush are stored as child elements; missing parts (or a missing child) read as
+// a solid black pen of width 1 in copy mode and a solid white brush.
+TEST(TXmlNodeValues, PensAndBrushesInChildElements)
+{
+    TXmlTree doc;
+    doc.LoadFromText("<r><p><Color>$000000FF</Color><Width>3</Width></p><b><Style>2</Style></b>"
+                     "<bad><Mode>x</Mode></bad></r>");
+    const TXmlNode *r = doc.GetRoot();
+    EXPECT_EQ(r->ReadPen("p"), (TxdPen{0xFF, 4, 0, 3}));
+    EXPECT_EQ(r->ReadPen("missing"), TxdPen());
+    EXPECT_EQ(r->ReadPen("bad"), TxdPen()) << "an unreadable part keeps its default";
+    EXPECT_EQ(r->ReadBrush("b"), (TxdBrush{0xFFFFFF, 2}));
+    EXPECT_EQ(r->ReadBrush("missing"), (TxdBrush{0xFFFFFF, 0}));
+
+    const struct { bool writeDefaults; const char *expected; } cases[] = {
+        {true, "<w><p><Color>$00FF0000</Color><Mode>4</Mode><Style>1</Style><Width>1</Width></p>"
+               "<b><Color>$00FFFFFF</Color><Style>0</Style></b></w>"},
+        {false, "<w><p><Color>$00FF0000</Color><Style>1</Style></p><b/></w>"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.writeDefaults);
+        TXmlTree out;
+        out.WriteDefaults = c.writeDefaults;
+        TXmlNode *w = TXmlNode::Create<TxdElement>(&out, "w");
+        const TxdPen pen{0xFF0000, 4, 1, 1};
+        w->WritePen("p", pen);
+        w->WriteBrush("b", TxdBrush());
+        TxdStringStream text;
+        w->WriteTo(text);
+        EXPECT_EQ(text.DataString(), c.expected);
+        EXPECT_EQ(w->ReadPen("p"), pen);
+        EXPECT_EQ(w->ReadBrush("b"), TxdBrush());
+    }
+}

@@ -72,6 +72,23 @@ private:
     int FCount = 0;
 };
 
+// A pen and a brush as stored in child elements "Color", "Mode", "Style", "Width"; the
+// defaults are a solid black line of width 1 drawn in copy mode and a solid white fill.
+struct TxdPen
+{
+    int Color = 0;
+    int Mode = 4;
+    int Style = 0;
+    int Width = 1;
+    bool operator==(const TxdPen &) const = default;
+};
+struct TxdBrush
+{
+    int Color = 0xFFFFFF;
+    int Style = 0;
+    bool operator==(const TxdBrush &) const = default;
+};
+
 // Base of every node of a parsed document. Names and texts are ids in the document's string
 // table; all texts taken and returned are UTF-8 unless a method says Wide.
 class TXmlNode : public TxdDebugPersistent
@@ -203,6 +220,8 @@ public:
 
     bool ReadBool(const QByteArray &name, bool defaultValue = false) const;
     int ReadColor(const QByteArray &name, int defaultValue = 0) const;
+    TxdPen ReadPen(const QByteArray &name) const;
+    TxdBrush ReadBrush(const QByteArray &name) const;
     double ReadDateTime(const QByteArray &name, double defaultValue = 0) const;
     double ReadFloat(const QByteArray &name, double defaultValue = 0) const;
     int ReadInteger(const QByteArray &name, int defaultValue = 0) const;
@@ -212,6 +231,9 @@ public:
     QByteArray ReadAnsiString(const QByteArray &name, const QByteArray &defaultValue = {}) const;
     void WriteBool(const QByteArray &name, bool value, bool defaultValue = false);
     void WriteColor(const QByteArray &name, int value, int defaultValue = 0);
+    // The child is always there; its parts follow the rule of WriteDefaults.
+    void WritePen(const QByteArray &name, const TxdPen &pen);
+    void WriteBrush(const QByteArray &name, const TxdBrush &brush);
     void WriteDateTime(const QByteArray &name, double value, double defaultValue = 0);
     void WriteFloat(const QByteArray &name, double value, double defaultValue = 0);
     void WriteHex(const QByteArray &name, uint32_t value, int digits, uint32_t defaultValue = 0);

@@ -465,6 +465,27 @@ int TXmlNode::ReadColor(const QByteArray &name, int defaultValue) const
     return ReadInteger(name, defaultValue);
 }
 
+TxdPen TXmlNode::ReadPen(const QByteArray &name) const
+{
+    const TxdPen defaults;
+    const TXmlNode *child = FindChild(name);
+    if (!child)
+        return defaults;
+    return TxdPen{child->ReadColor("Color", defaults.Color), child->ReadInteger("Mode", defaults.Mode),
+                  child->ReadInteger("Style", defaults.Style),
+                  child->ReadInteger("Width", defaults.Width)};
+}
+
+TxdBrush TXmlNode::ReadBrush(const QByteArray &name) const
+{
+    const TxdBrush defaults;
+    const TXmlNode *child = FindChild(name);
+    if (!child)
+        return defaults;
+    return TxdBrush{child->ReadColor("Color", defaults.Color),
+                    child->ReadInteger("Style", defaults.Style)};
+}
+
 double TXmlNode::ReadDateTime(const QByteArray &name, double defaultValue) const
 {
     const TXmlNode *child = FindChild(name);
@@ -515,6 +536,24 @@ void TXmlNode::WriteBool(const QByteArray &name, bool value, bool defaultValue)
 void TXmlNode::WriteColor(const QByteArray &name, int value, int defaultValue)
 {
     WriteHex(name, uint32_t(value), 8, uint32_t(defaultValue));
+}
+
+void TXmlNode::WritePen(const QByteArray &name, const TxdPen &pen)
+{
+    const TxdPen defaults;
+    TXmlNode *child = FindOrAddChild(name);
+    child->WriteColor("Color", pen.Color, defaults.Color);
+    child->WriteInteger("Mode", pen.Mode, defaults.Mode);
+    child->WriteInteger("Style", pen.Style, defaults.Style);
+    child->WriteInteger("Width", pen.Width, defaults.Width);
+}
+
+void TXmlNode::WriteBrush(const QByteArray &name, const TxdBrush &brush)
+{
+    const TxdBrush defaults;
+    TXmlNode *child = FindOrAddChild(name);
+    child->WriteColor("Color", brush.Color, defaults.Color);
+    child->WriteInteger("Style", brush.Style, defaults.Style);
 }
 
 void TXmlNode::WriteDateTime(const QByteArray &name, double value, double defaultValue)

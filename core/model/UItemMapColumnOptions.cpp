@@ -1,0 +1,9 @@
+#include "core/model/UItemMapColumnOptions.h"
+
+namespace tolvane {
+
+void TItemMapColumnOptions::AfterConvertOne()
+{
+}
+
+} // namespace tolvane
