@@ -47,6 +47,15 @@ void TConnEventHandler::OnGlobalRequestFailed(std::uint8_t, const TBytes &)
     AnswerFirstWaiting(false);
 }
 
+// Passed on to the client: an error after the login otherwise leaves no trace.
+void TConnEventHandler::OnError(TSshConnection &, const std::exception &error)
+{
+    if (!FParameter.OnError)
+        return;
+    const auto *own = dynamic_cast<const Exception *>(&error);
+    FParameter.OnError(own ? own->Message() : QString::fromUtf8(error.what()));
+}
+
 void TConnEventHandler::OnAuthenticationPrompt(const QString &name, const QString &instruction,
                                                const QStringList &prompts, QStringList &responses)
 {

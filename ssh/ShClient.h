@@ -46,6 +46,7 @@ public:
 
     void OnGlobalRequestSucceeded(std::uint8_t type, const TBytes &data) override;
     void OnGlobalRequestFailed(std::uint8_t type, const TBytes &data) override;
+    void OnError(TSshConnection &connection, const std::exception &error) override;
     void OnAuthenticationPrompt(const QString &name, const QString &instruction,
                                 const QStringList &prompts, QStringList &responses) override;
     std::unique_ptr<TPortForwardingCheckResult>

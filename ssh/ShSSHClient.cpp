@@ -268,6 +268,10 @@ void TShSSHClient::DoConnect()
         if (OnAuthenticationPrompt)
             OnAuthenticationPrompt(*this, name, instruction, prompts, responses);
     };
+    parameter.OnError = [this](const QString &message) {
+        if (OnError)
+            OnError(*this, message);
+    };
     parameter.Info = &FInfo;
     parameter.Timeout = int(std::min<std::int64_t>(std::int64_t(FTimeout) * 1000, INT_MAX));
     // A receive window as large as OpenSSH's keeps a fast link busy; the buffer behind it

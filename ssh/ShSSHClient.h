@@ -77,6 +77,7 @@ public:
     // What a bound channel hears of the client: true after a connect, false before a
     // disconnect.
     using TChannelNotify = std::function<void(bool connected)>;
+    using TErrorEvent = std::function<void(TShSSHClient &sender, const QString &message)>;
 
     TShSSHClient();
     virtual ~TShSSHClient();
@@ -128,6 +129,8 @@ public:
     TBannerEvent OnBanner;
     TServerKeyValidate OnServerKeyValidate;
     TAuthenticationPromptEvent OnAuthenticationPrompt;
+    // An error of the connection after the login; it fires on the receive thread.
+    TErrorEvent OnError;
 
 protected:
     virtual void DoConnect();

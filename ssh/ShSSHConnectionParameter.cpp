@@ -51,6 +51,7 @@ void TSshConnectionParameter::Assign(const TSshConnectionParameter &source)
     OnDisconnect = source.OnDisconnect;
     Info = source.Info;
     OnAuthenticationPrompt = source.OnAuthenticationPrompt;
+    OnError = source.OnError;
     MsgIgnoreRate = source.MsgIgnoreRate;
     FCiphers->Assign(*source.FCiphers);
 }

@@ -22,6 +22,7 @@ public:
     using TBannerEvent = std::function<void(const QString &banner)>;
     using TServerKeyValidate = std::function<void(TShKey &key, bool &accept)>;
     using TNotifyEvent = std::function<void()>;
+    using TErrorEvent = std::function<void(const QString &message)>;
     using TAuthenticationPrompt =
         std::function<void(const QString &name, const QString &instruction,
                            const QStringList &prompts, QStringList &responses)>;
@@ -68,6 +69,9 @@ public:
     TNotifyEvent OnDisconnect;
     TShSSHClientInfo *Info = nullptr;
     TAuthenticationPrompt OnAuthenticationPrompt;
+    // An error of the established connection (the socket, a packet); called on the receive
+    // thread.
+    TErrorEvent OnError;
     int MsgIgnoreRate = 0;
 
     TShSSHCiphers &Ciphers() { return *FCiphers; }

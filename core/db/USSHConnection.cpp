@@ -1,5 +1,6 @@
 #include "core/db/USSHConnection.h"
 
+#include "core/base/ULog.h"
 #include "platform/UCleanupLog.h"
 #include "platform/UFolders.h"
 #include "platform/UPrompter.h"
@@ -33,6 +34,9 @@ TSSHConnection::TSSHConnection(const QString &keyFolder)
     FClient->OnServerKeyValidate = [this](TShSSHClient &, TShKey &key, bool &accept) {
         ValidateServerKey(key, accept);
     };
+    FClient->OnError = [this](TShSSHClient &, const QString &message) {
+        ConnectionFailed(message);
+    };
     FChannel->SetClient(FClient.get());
     // The local port is the program's own: it listens on the loopback address only.
     FChannel->SetGatewayPorts(false);
@@ -63,6 +67,7 @@ void TSSHConnection::ConfigureClient()
 
 void TSSHConnection::Connect()
 {
+    FFailed = false;
     FClient->Connect();
     FindFreeLocalPort();
     FChannel->SetSourcePort(LocalPort);
@@ -80,7 +85,16 @@ void TSSHConnection::Disconnect()
 // The listener alone does not forward: once the SSH connection is gone it has nowhere to go.
 bool TSSHConnection::IsForwarding() const
 {
-    return FClient->GetConnected() && FChannel->GetConnected();
+    return !FFailed && FClient->GetConnected() && FChannel->GetConnected();
+}
+
+// A connection that failed under the tunnel forwards nothing more, also while its socket has
+// not closed yet; the reason goes to the log, since no call of the user's is waiting for it.
+void TSSHConnection::ConnectionFailed(const QString &message)
+{
+    FFailed = true;
+    TLog::GetGlobalLogger().Error(
+        QStringLiteral("SSH tunnel to %1 failed: %2").arg(Host, message));
 }
 
 // A port counts as free when we can bind it ourselves; the search goes on from the port found

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 // The SSH tunnel of a database logon: an SSH connection to the database's host, and a local
@@ -32,6 +33,7 @@ public:
     void Connect();
     // The channel first, then the client; harmless on a closed tunnel.
     void Disconnect();
+    // False once the SSH connection has failed or closed since the last Connect.
     bool IsForwarding() const;
 
     QString Host;
@@ -50,11 +52,13 @@ private:
     void ConfigureClient();
     void ValidateServerKey(TShKey &key, bool &accept);
     void FindFreeLocalPort();
+    void ConnectionFailed(const QString &message);
 
     std::unique_ptr<TShFileStorage> FKeyStore;
     std::unique_ptr<TShSSHClient> FClient;
     std::unique_ptr<TShSSHChannel> FChannel;
     std::unique_ptr<TShKey> FAcceptedKey;
+    std::atomic<bool> FFailed = false; // set on the client's receive thread
 };
 
 } // namespace tolvane

@@ -192,8 +192,8 @@ QByteArray TDAParam::GetAsAnsiString()
         return {};
     if (IsBlobDataType())
         return Blob()->GetAsAnsiString();
-    if (DataType == ftDate || DataType == ftDateTime)
-        return DateToStr(Value().AsDateTime()).toUtf8(); // the time part is not written
+    if (IsDateType(DataType))
+        return DateText(DataType, Value()).toUtf8();
     return Value().AsAnsiString();
 }
 

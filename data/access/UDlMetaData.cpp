@@ -251,7 +251,8 @@ TMemData &TDlMetaData::GetRestrictions(const QStringList &restrictions)
 {
     CreateRestrictionsFields();
     OpenResult();
-    const QString wanted = RestrictionValue(restrictions, QStringLiteral("METAINFO_NAME")).toLower();
+    const QString wanted =
+        RestrictionValue(restrictions, QStringLiteral("METADATA_NAME")).toLower();
     QStringList kinds;
     if (wanted.isEmpty())
         GetMetaDataKindsList(kinds);

@@ -389,10 +389,9 @@ void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool deco
             continue;
         field->FieldName = name;
         field->FieldKind = kind;
-        if (type == ftString || type == ftBytes || type == ftVarBytes)
+        // The stored size is the field's own, in characters for a wide string.
+        if (type == ftString || type == ftWideString || type == ftBytes || type == ftVarBytes)
             field->SetSize(size);
-        else if (type == ftWideString)
-            field->SetSize(2 * size);
         Fields().Add(std::move(field));
     }
     const qint32 count = reader.Number<qint32>();

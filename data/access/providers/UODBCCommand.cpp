@@ -358,9 +358,13 @@ void TODBCCommand::DetectResults()
     DetectCommandType();
     bool more = false;
     if (FCommandType != ctCursor) {
-        more = Connection().Cli().SQLMoreResults(FStatement) == SQL_SUCCESS;
-        if (more)
+        // A further result may come with a warning; a later statement's failure is its error.
+        const SQLRETURN rc = Connection().Cli().SQLMoreResults(FStatement);
+        more = rc != SQL_NO_DATA;
+        if (more) {
+            Check(rc);
             DetectCommandType();
+        }
     }
     FKnownWithoutResults =
         FTextPrepared && !more && FCommandType == ctStatement && IsSingleRowChange(FSQL);

@@ -207,12 +207,25 @@ TEST_F(TDAParamTest, TypedSingleValuesAndDateTexts)
     EXPECT_EQ(param.GetDataType(), ftFloat);
     EXPECT_DOUBLE_EQ(param.GetAsFloat(), 2.5);
 
-    TDAParam &date = Param(ftDateTime);
+    // Read as ANSI or wide text, a date parameter gives its date, a time parameter its time
+    // and a date-time parameter both.
     const TDateTime moment = EncodeDateTime(2024, 3, 1, 13, 45, 0, 0);
-    date.SetValue(Variant::FromDateTime(moment));
-    EXPECT_EQ(date.GetAsAnsiString(), DateToStr(moment).toUtf8()); // no time part
-    EXPECT_EQ(date.GetAsWideString(), DateTimeToStr(moment));
+    const struct {
+        TFieldType type;
+        QString text;
+    } cases[] = {{ftDate, DateToStr(moment)},
+                 {ftTime, TimeToStr(moment)},
+                 {ftDateTime, DateTimeToStr(moment)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        TDAParam &param = Param(c.type);
+        param.SetValue(Variant::FromDateTime(moment));
+        EXPECT_EQ(param.GetAsAnsiString(), c.text.toUtf8());
+        EXPECT_EQ(param.GetAsWideString(), c.text);
+    }
 
+    TDAParam &date = Param(ftDateTime);
+    date.SetValue(Variant::FromDateTime(moment));
     date.SetValueCount(2);
     date.GetParamValue(1)->SetAsDate(moment);
     EXPECT_EQ(date.GetParamValue(1)->GetAsString(), DateTimeToStr(moment));

@@ -270,6 +270,33 @@ TEST_F(TODBCCommandTest, APreparedChangeOfRowsIsAskedForResultsOnlyOnItsFirstRun
     EXPECT_EQ(FFake.Calls("SQLMoreResults").size(), 1);
 }
 
+TEST_F(TODBCCommandTest, AFurtherResultIsSeenThroughItsWarningAndItsErrorRaises)
+{
+    // A further result that comes with a warning is a further result: the command describes
+    // it, and a prepared change that had one is asked again on its next run.
+    FCommand->SetSQL(Q("INSERT INTO t VALUES (:v)"));
+    Param(0, dtInt32, Variant(1));
+    FCommand->Prepare();
+    FFake.ClearLog();
+    FFake.Script("SQLMoreResults", 1, SQL_SUCCESS_WITH_INFO, "01000", 0, "result with warning");
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLNumResultCols").size(), 2);
+    FCommand->Execute();
+    EXPECT_EQ(FFake.Calls("SQLMoreResults").size(), 2);
+    FCommand->Unprepare();
+
+    // A later statement of the text that fails raises its own error.
+    FFake.Script("SQLMoreResults", 0, SQL_ERROR, "42704", -204, "T2 is an undefined name");
+    FCommand->SetSQL(Q("INSERT INTO t VALUES (1); INSERT INTO t2 VALUES (2)"));
+    try {
+        FCommand->Execute();
+        ADD_FAILURE() << "the failing statement passed";
+    } catch (const EODBCError &error) {
+        EXPECT_EQ(error.State(), Q("42704"));
+        EXPECT_TRUE(error.Message().contains(Q("T2 is an undefined name")));
+    }
+}
+
 TEST_F(TODBCCommandTest, ParameterArrayRunsInOneExecution)
 {
     FFake.InfoNumber(SQL_PARAM_ARRAY_ROW_COUNTS, SQL_PARC_NO_BATCH);

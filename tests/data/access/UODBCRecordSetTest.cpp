@@ -258,8 +258,12 @@ TEST_F(TODBCRecordSetTest, MetaDataKindsAndRestrictions)
                            Q("IndexColumns"), Q("Indexes"), Q("MetaDataKinds"),
                            Q("ProcedureParameters"), Q("Procedures"), Q("Restrictions"),
                            Q("SpecialColumns"), Q("Tables"), Q("TypeInfo")}));
+    // The restriction that picks one kind is the one the kind Restrictions advertises.
+    const QStringList advertised = column(metaData->GetMetaData(
+        FConnection.get(), nullptr, Q("restrictions"), {Q("METADATA_NAME=Restrictions")}));
+    ASSERT_EQ(advertised, QStringList({Q("METADATA_NAME")}));
     EXPECT_EQ(column(metaData->GetMetaData(FConnection.get(), nullptr, Q("restrictions"),
-                                           {Q("METAINFO_NAME=Columns")})),
+                                           {advertised[0] + Q("=Columns")})),
               QStringList({Q("TABLE_CATALOG"), Q("TABLE_SCHEMA"), Q("TABLE_NAME"),
                            Q("COLUMN_NAME")}));
     const QStringList all =

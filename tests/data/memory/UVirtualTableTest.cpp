@@ -264,22 +264,20 @@ TEST(TVirtualTableStreamTest, PersistentFieldsTravelWithTheirSettings)
         table.FieldByName(Q("NAME"))->SetAsString(Q("x"));
         table.Post();
     }
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    table.SaveToStream(buffer, true, true);
+    const QByteArray saved = Saved(table, true);
     TVirtualTable copy;
-    QByteArray bytes = buffer.data();
-    QBuffer input(&bytes);
-    input.open(QIODevice::ReadOnly);
-    copy.LoadFromStream(input, true, true);
+    Load(copy, saved, true);
     copy.Open();
     auto *copyId = dynamic_cast<TVirtualAutoIncField *>(copy.FieldByName(Q("ID")));
     ASSERT_NE(copyId, nullptr);
     EXPECT_EQ(copyId->Increment, 5);
     EXPECT_EQ(copyId->Counter, 11);
-    EXPECT_EQ(copy.FieldByName(Q("NAME"))->Size(), 20);
+    EXPECT_EQ(copy.FieldByName(Q("NAME"))->Size(), 10);
     copy.Last();
     EXPECT_EQ(copyId->AsInteger(), 6);
+
+    // Saved again, the copy gives the same stream: no size grows from one round to the next.
+    EXPECT_EQ(Saved(copy, true), saved);
 }
 
 TEST(TVirtualTableStreamTest, AVersionOneStreamStillLoads)
