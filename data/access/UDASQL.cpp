@@ -109,9 +109,19 @@ TDAParams &TCustomDASQL::Params()
 {
     // Made on first use: the list is of the most derived class, which a constructor cannot
     // ask for.
-    if (!FParams)
+    if (!FParams) {
         FParams = CreateParamsObject();
+        FParams->ArrayTypeAllowed = [this](TFieldType type) { return ArrayTypeAllowed(type); };
+    }
     return *FParams;
+}
+
+bool TCustomDASQL::ArrayTypeAllowed(TFieldType type)
+{
+    if (!UsedConnection())
+        return true;
+    CheckCommand();
+    return !FCommand || FCommand->IsAllowedArrayType(GetFieldTypeMapClass().GetDataType(type, 0));
 }
 
 std::unique_ptr<TDAParams> TCustomDASQL::CreateParamsObject()

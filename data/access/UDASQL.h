@@ -118,6 +118,9 @@ protected:
     // The parameter list of the command's layer.
     virtual std::unique_ptr<TDAParams> CreateParamsObject();
     virtual const TFieldTypeMap &GetFieldTypeMapClass() const;
+    // Whether the provider command of the used connection lets a DML array hold the type;
+    // without a connection every type is allowed.
+    bool ArrayTypeAllowed(TFieldType type);
     virtual void CreateCommand();
     // The provider command to use: an own one, or the record set's of the dataset served.
     virtual void SetCommand(TDlCommand *command);

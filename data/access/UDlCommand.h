@@ -221,6 +221,9 @@ public:
     virtual TSQLParserClass GetParserClass() const;
     virtual TParamDescClass GetParamDescClass() const;
     virtual TDlMapRulesClass GetMapRulesClass() const;
+    // Whether a parameter of the data type code may hold a DML array; the CLI command binds
+    // any type as an array, or runs row by row where it cannot.
+    virtual bool IsAllowedArrayType(quint16 /*dataType*/) const { return true; }
     virtual void Prepare() { SetCursorState(csPrepared); }
     virtual void Unprepare();
     virtual bool GetPrepared() const = 0;

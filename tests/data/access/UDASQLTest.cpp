@@ -90,6 +90,33 @@ private:
     std::unique_ptr<TBackgroundCommand> FBackground;
 };
 
+// A provider command that takes no large object in a DML array.
+class TNoBlobArrayCommand : public TBackgroundCommand
+{
+public:
+    bool IsAllowedArrayType(quint16 dataType) const override
+    {
+        return dataType != TDAFieldTypeMap::Instance().GetDataType(ftBlob, 0);
+    }
+};
+
+class TNoBlobArraySQL : public TCustomDASQL
+{
+public:
+    ~TNoBlobArraySQL() override { SetCommand(nullptr); } // the command goes before the base
+
+protected:
+    void CreateCommand() override
+    {
+        TCustomDASQL::CreateCommand();
+        FNoBlobArrays = std::make_unique<TNoBlobArrayCommand>();
+        SetCommand(FNoBlobArrays.get());
+    }
+
+private:
+    std::unique_ptr<TNoBlobArrayCommand> FNoBlobArrays;
+};
+
 // A command component whose provider wants a procedure call built again before each
 // execution.
 class TRecreatingSQL : public TCustomDASQL
@@ -153,6 +180,55 @@ TEST(TCustomDASQL, ABackgroundExecutionHoldsTheConnectionAndKeepsOthersOut)
     sql.Execute();
     sql.Background().Finish(true);
     EXPECT_EQ(HostCalls, QStringList{Q("start wait")});
+}
+
+TEST(TCustomDASQL, ADMLArrayHoldsOnlyTypesTheProviderCommandTakes)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeLogon(connection);
+    connection.Connect();
+    const QString refused = Q("Data type is not allowed for a DML array");
+    const struct
+    {
+        TFieldType type;
+        bool connected, allowed;
+    } cases[] = {
+        {ftInteger, true, true},
+        {ftString, true, true},
+        {ftBlob, true, false},
+        {ftBlob, false, true}, // without a connection nothing is asked
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.connected ? " connected" : ""));
+        TNoBlobArraySQL sql;
+        if (c.connected)
+            sql.SetConnection(&connection);
+        TDAParam *param = sql.Params().CreateParam(c.type, Q("P"), ptInput);
+        try {
+            param->SetValueCount(3);
+            EXPECT_TRUE(c.allowed);
+        } catch (const Exception &error) {
+            EXPECT_FALSE(c.allowed);
+            EXPECT_EQ(error.Message(), refused);
+        }
+        EXPECT_EQ(param->GetValueCount(), c.allowed ? 3 : 1);
+    }
+
+    // A DML array keeps its type when the new one is refused.
+    TNoBlobArraySQL sql;
+    sql.SetConnection(&connection);
+    TDAParam *param = sql.Params().CreateParam(ftInteger, Q("P"), ptInput);
+    param->SetValueCount(2);
+    param->GetParamValue(1)->SetAsInteger(7);
+    try {
+        param->SetDataType(ftBlob);
+        ADD_FAILURE() << "a BLOB array was taken";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), refused);
+    }
+    EXPECT_EQ(param->GetDataType(), ftInteger);
+    EXPECT_EQ(param->GetParamValue(1)->GetAsInteger(), 7);
 }
 
 TEST_F(TCustomDASQLBothClasses, AListEditedAfterArmingIsWrittenByName)
