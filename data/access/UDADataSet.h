@@ -40,10 +40,10 @@ enum TRefreshOption { roAfterInsert = 1, roAfterUpdate = 2, roBeforeEdit = 4 };
 using TRefreshOptions = int;
 
 // A mapping rule that names no type a column can be read as.
-class EUnsupportedDataTypeMapping : public Exception
+class EUnsupportedDataTypeMapping : public EDataTypeMappingError
 {
 public:
-    using Exception::Exception;
+    using EDataTypeMappingError::EDataTypeMappingError;
 };
 
 class TCustomDADataSet : public TMemDataSet, public TFreeNotifier

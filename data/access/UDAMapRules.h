@@ -13,10 +13,10 @@
 namespace tolvane {
 
 // A rule that names a field type, length or scale that cannot be mapped to.
-class EInvalidFieldTypeMapping : public Exception
+class EInvalidFieldTypeMapping : public EDataTypeMappingError
 {
 public:
-    using Exception::Exception;
+    using EDataTypeMappingError::EDataTypeMappingError;
 };
 
 struct TFieldTypeInfo

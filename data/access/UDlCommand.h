@@ -27,10 +27,10 @@ public:
 };
 
 // A value that does not fit where it goes: out of range, not convertible, or cut.
-class EDataMappingError : public Exception
+class EDataMappingError : public EDataTypeMappingError
 {
 public:
-    using Exception::Exception;
+    using EDataTypeMappingError::EDataTypeMappingError;
 };
 
 enum TParamDirection : std::uint8_t {

@@ -74,9 +74,8 @@ const TOnDemandConverter *TDlRecordSet::GetConverter(const TDlFieldDesc &column,
     if (!found || RuleKeepsField(*found, column))
         return nullptr;
     rule = found;
-    const TConverterManager *manager = FDataTypeMap->GetConverterManager();
-    return manager ? manager->GetOnDemandConverter(column.StoredDataType(), found->DataType)
-                   : nullptr;
+    return FDataTypeMap->GetConverterManager()->GetOnDemandConverter(column.StoredDataType(),
+                                                                     found->DataType);
 }
 
 void TDlRecordSet::MapFields()

@@ -1,5 +1,6 @@
 #include "data/access/UDlTypeMap.h"
 
+#include "data/memory/UDlAssert.h"
 #include "data/memory/UFieldDesc.h"
 
 namespace tolvane {
@@ -58,19 +59,23 @@ TDBTypeInfos::CheckRule(std::uint16_t dbType, int lengthMin, int lengthMax, int 
     return nullptr;
 }
 
+const TConverterManager *TDlMapRules::GetConverterManager() const
+{
+    throw EAssertionFailed(QStringLiteral("Assertion failure"));
+}
+
 namespace {
 
 // A date or time rule without a format takes the provider's default for its kind.
 QString DefaultRuleFormat(const TDlMapRules &rules, const TDlMapRule &rule)
 {
-    const TConverterManager *manager = rules.GetConverterManager();
-    if (!rule.Format.isEmpty() || !manager)
+    if (!rule.Format.isEmpty())
         return rule.Format;
     switch (rule.DataType) {
-    case dtDate: return manager->GetDefaultDateFormat();
-    case dtTime: return manager->GetDefaultTimeFormat();
+    case dtDate: return rules.GetConverterManager()->GetDefaultDateFormat();
+    case dtTime: return rules.GetConverterManager()->GetDefaultTimeFormat();
     case dtDateTime: case dtSQLTimeStamp: case dtSQLTimeStampOffset:
-        return manager->GetDefaultDateTimeFormat();
+        return rules.GetConverterManager()->GetDefaultDateTimeFormat();
     default: return rule.Format;
     }
 }
@@ -87,8 +92,10 @@ bool AddMapRule(TDlMapRules &rules, const TDlMapRule &rule)
             return false;
         throw *problem;
     }
-    rules.Rules.push_back(rule);
-    rules.Rules.back().Format = DefaultRuleFormat(rules, rule);
+    // The format first: a collection that cannot give the default takes no rule.
+    TDlMapRule added = rule;
+    added.Format = DefaultRuleFormat(rules, rule);
+    rules.Rules.push_back(std::move(added));
     return true;
 }
 

@@ -72,7 +72,9 @@ class TDlMapRules
 {
 public:
     virtual ~TDlMapRules() = default;
-    virtual const TConverterManager *GetConverterManager() const { return nullptr; }
+    // The converter manager of the provider. Each provider's rules answer its own; this class
+    // has none and raises EAssertionFailed.
+    virtual const TConverterManager *GetConverterManager() const;
 
     bool IgnoreInvalidRules = false;
     bool Enabled = true;

@@ -2,6 +2,7 @@
 
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/UMemUtils.h"
+#include "data/memory/UObjectType.h"
 #include "platform/UException.h"
 
 namespace tolvane {
@@ -50,6 +51,17 @@ int CompareFieldDescsByName(TFieldDesc *a, TFieldDesc *b)
     a->HasDuplicateName = true;
     b->HasDuplicateName = true;
     return int(a->FieldNo) - int(b->FieldNo);
+}
+
+const TAttribute &GetObjectTypeAttribute(const TObjectType &objectType, int index)
+{
+    Q_ASSERT(index >= 0 && index < GetObjectTypeAttributeCount(objectType));
+    return objectType.Attributes()[size_t(index)];
+}
+
+int GetObjectTypeAttributeCount(const TObjectType &objectType)
+{
+    return int(objectType.Attributes().size());
 }
 
 } // namespace tolvane

@@ -1,11 +1,18 @@
 #include "data/memory/UDlEncoding.h"
 
+#include "common/src/xml/xdEncodings.h"
 #include "data/memory/UDlStartup.h"
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
+#include "platform/UScopeGuard.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iconv.h>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace tolvane {
 
@@ -50,7 +57,10 @@ void CLRClassesInitialization()
     Encoding::Unicode();
     Encoding::BigEndianUnicode();
     Encoding::UTF8();
+    CodePageEncoding::ClearCache();
 }
+
+void CLRClassesFinalization() { CodePageEncoding::ClearCache(); }
 
 const Encoding &Encoding::Default()
 {
@@ -190,6 +200,118 @@ QString UTF8Encoding::GetWideString(const QByteArray &bytes, qsizetype index,
                                     qsizetype count) const
 {
     return QString::fromUtf8(ByteRange(bytes, index, count));
+}
+
+// Code pages -----------------------------------------------------------------------------------
+
+namespace {
+
+std::mutex &CodePageLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<int, std::unique_ptr<CodePageEncoding>> &CodePageCache()
+{
+    static std::map<int, std::unique_ptr<CodePageEncoding>> cache;
+    return cache;
+}
+
+Exception SystemError(int error)
+{
+    return Exception(QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Converts the whole input in one go; the converter is opened per call, so encodings shared
+// between threads hold no conversion state.
+QByteArray Convert(const char *to, const char *from, const QByteArray &input)
+{
+    const iconv_t converter = iconv_open(to, from);
+    if (converter == iconv_t(-1))
+        throw SystemError(errno);
+    const TScopeExit close([&] { iconv_close(converter); });
+    // Four bytes per input byte hold every result between UTF-16 and a code page.
+    QByteArray output(input.size() * 4 + 4, Qt::Uninitialized);
+    char *in = const_cast<char *>(input.constData());
+    size_t inLeft = size_t(input.size());
+    char *out = output.data();
+    size_t outLeft = size_t(output.size());
+    if (iconv(converter, &in, &inLeft, &out, &outLeft) == size_t(-1)
+        || iconv(converter, nullptr, nullptr, &out, &outLeft) == size_t(-1))
+        throw SystemError(errno);
+    output.truncate(out - output.data());
+    return output;
+}
+
+QByteArray Utf16Bytes(const QString &text)
+{
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+} // namespace
+
+const CodePageEncoding &CodePageEncoding::Get(int codePage)
+{
+    const std::lock_guard<std::mutex> guard(CodePageLock());
+    auto &entry = CodePageCache()[codePage];
+    if (!entry)
+        entry = std::make_unique<CodePageEncoding>(codePage);
+    return *entry;
+}
+
+void CodePageEncoding::ClearCache()
+{
+    const std::lock_guard<std::mutex> guard(CodePageLock());
+    CodePageCache().clear();
+}
+
+// The converter's name for the code page; a number the table does not know is tried as the
+// converter's "CPnnn".
+QByteArray CodePageEncoding::ConverterName() const
+{
+    const char *name = ConverterOfCodePage(FCodePage);
+    return *name ? QByteArray(name) : "CP" + QByteArray::number(FCodePage);
+}
+
+QByteArray CodePageEncoding::GetBytes(const QByteArray &ansi) const
+{
+    return GetBytes(QString::fromUtf8(ansi));
+}
+
+qsizetype CodePageEncoding::GetBytes(const QByteArray &ansi, qsizetype index, qsizetype count,
+                                     QByteArray &bytes, qsizetype byteIndex) const
+{
+    return GetBytes(QString::fromUtf8(ansi), index, count, bytes, byteIndex);
+}
+
+QByteArray CodePageEncoding::GetBytes(const QString &text) const
+{
+    if (text.isEmpty())
+        return {};
+    return Convert(ConverterName().constData(), "UTF-16LE", Utf16Bytes(text));
+}
+
+qsizetype CodePageEncoding::GetBytes(const QString &text, qsizetype index, qsizetype count,
+                                     QByteArray &bytes, qsizetype byteIndex) const
+{
+    return PutBytes(GetBytes(text.mid(index - 1, count)), bytes, byteIndex);
+}
+
+QByteArray CodePageEncoding::GetAnsiString(const QByteArray &bytes, qsizetype index,
+                                           qsizetype count) const
+{
+    return GetWideString(bytes, index, count).toUtf8();
+}
+
+QString CodePageEncoding::GetWideString(const QByteArray &bytes, qsizetype index,
+                                        qsizetype count) const
+{
+    const QByteArray range = ByteRange(bytes, index, count);
+    if (range.isEmpty())
+        return {};
+    const QByteArray units = Convert("UTF-16LE", ConverterName().constData(), range);
+    return QString(reinterpret_cast<const QChar *>(units.constData()), units.size() / 2);
 }
 
 // Builder --------------------------------------------------------------------------------------

@@ -110,6 +110,41 @@ public:
     qsizetype GetMaxCharCount(qsizetype n) const override { return n; }
 };
 
+// Text in a numbered code page (1252, 866, 932 ...), converted by the system's converters. A
+// text that the code page cannot hold, or bytes that are not text of it, raise the system's
+// error rather than being replaced.
+class CodePageEncoding : public Encoding
+{
+public:
+    explicit CodePageEncoding(int codePage) : FCodePage(codePage) {}
+    int CodePage() const { return FCodePage; }
+
+    // The shared encoding of a code page, made on first use and kept until the data layer is
+    // finalised; any thread may ask.
+    static const CodePageEncoding &Get(int codePage);
+    // Frees the shared encodings (the data layer's finalisation).
+    static void ClearCache();
+
+    using Encoding::GetAnsiString;
+    using Encoding::GetWideString;
+    QByteArray GetBytes(const QByteArray &ansi) const override;
+    qsizetype GetBytes(const QByteArray &ansi, qsizetype index, qsizetype count, QByteArray &bytes,
+                       qsizetype byteIndex) const override;
+    QByteArray GetBytes(const QString &text) const override;
+    qsizetype GetBytes(const QString &text, qsizetype index, qsizetype count, QByteArray &bytes,
+                       qsizetype byteIndex) const override;
+    QByteArray GetAnsiString(const QByteArray &bytes, qsizetype index,
+                             qsizetype count) const override;
+    QString GetWideString(const QByteArray &bytes, qsizetype index,
+                          qsizetype count) const override;
+    qsizetype GetMaxByteCount(qsizetype n) const override { return n; }
+    qsizetype GetMaxCharCount(qsizetype n) const override { return n; }
+
+private:
+    QByteArray ConverterName() const;
+    int FCodePage;
+};
+
 // A growable UTF-16 buffer that grows by half its capacity plus what is needed.
 class WideStringBuilder
 {

@@ -38,7 +38,7 @@ const std::vector<TDlUnit> &DataLayerUnits()
 {
     static const std::vector<TDlUnit> units{
         {"DlTypes", DlTypesInitialization, Nothing},
-        {"CLRClasses", CLRClassesInitialization, Nothing},
+        {"CLRClasses", CLRClassesInitialization, CLRClassesFinalization},
         {"DlParser", DlParserInitialization, DlParserFinalization},
         {"MTSCall", MTSCallInitialization, MTSCallFinalization},
         {"MemUtils", MemUtilsInitialization, Nothing},

@@ -28,7 +28,8 @@ void InitializeDataLayer();
 void FinalizeDataLayer();
 
 // Start-up routines of units that live in other sources of the layer.
-void CLRClassesInitialization();   // the text-encoding singletons
+void CLRClassesInitialization();   // the text-encoding singletons and code-page cache
+void CLRClassesFinalization();
 void DlParserInitialization();     // the lexeme lists and clause list of the lexers
 void DlParserFinalization();
 void MTSCallInitialization();      // the distributed-transaction loader state

@@ -14,6 +14,7 @@ namespace tolvane {
 class TMemDataSet;
 class TMemData;
 class TDataSetService;
+class TObjectType;
 
 // The hook object through which a memory dataset's record store reaches the code that writes
 // changes to their source. The base writes nothing and answers true.
@@ -200,6 +201,10 @@ public:
     // Whether the elements of an array column are named by their path ("ADDR.LINES[2]")
     // rather than by their index alone; no provider of this program names them so.
     virtual bool UseArrayElementPaths() const { return false; }
+    // The name of element index of an array definition of that type: the index alone, or with
+    // element paths the definition's path from its nearest array parent ("ADDR.LINES[2]").
+    virtual QString GetArrayElementName(const TFieldDef &def, int index,
+                                        const TObjectType &objectType) const;
 
 protected:
     // Introduced operations.
@@ -212,6 +217,9 @@ protected:
     virtual void RefreshRecordSet();
     virtual bool FieldDefsNeedUpdate() const;
     virtual TFieldDef *CreateFieldDef(TFieldDesc *desc);
+    // The child definitions of an object or array definition from the descriptors that follow
+    // its own, the first at position fieldNo; answers the position after the last one used.
+    int CreateChildFieldDefs(const TObjectType &objectType, TFieldDef &parent, int fieldNo);
     virtual bool CreateFieldDefs();
     virtual int GetFieldDefSize(TFieldType type, int length) const;
     virtual TFieldType GetFieldType(quint16 dataType) const;
@@ -300,6 +308,9 @@ protected:
     bool FInResync = false;
 
 private:
+    // Precision and size of a definition by its type, or the children of an object or array
+    // definition numbered from fieldNo; answers the next free number.
+    int SetPrecision(TFieldDef &def, const TFieldDesc *desc, int length, int scale, int fieldNo);
     friend class TDADetailDataLink;
     friend class TDataSetService; // checks fields against their definitions
     void SetDataSetService(std::unique_ptr<TDataSetService> service);

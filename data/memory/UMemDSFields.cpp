@@ -4,7 +4,9 @@
 
 #include "data/memory/UBlobStream.h"
 #include "data/memory/UDataSetService.h"
+#include "data/memory/UDataSupport.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/UObjectType.h"
 #include "platform/UBcd.h"
 #include "platform/UScopeGuard.h"
 
@@ -30,6 +32,18 @@ bool HasPrecision(TFieldType type)
     default:
         return false;
     }
+}
+
+// Definitions of more elements than this make no usable form; the rest are left out.
+constexpr int MaxArrayElementDefs = 100;
+
+// A child name that a top-level definition already takes as "parent.name" gets "_1", "_2" ...
+QString UniqueChildName(const TFieldDefs &defs, const TFieldDef &parent, const QString &name)
+{
+    QString unique = name;
+    for (int i = 1; defs.IndexOf(parent.Name + QLatin1Char('.') + unique) >= 0; ++i)
+        unique = name + QLatin1Char('_') + QString::number(i);
+    return unique;
 }
 
 } // namespace
@@ -102,17 +116,68 @@ TFieldDef *TMemDataSet::CreateFieldDef(TFieldDesc *desc)
                                      desc->FieldNo);
     if (desc->ReadOnly)
         def->Attributes |= faReadonly;
-    if (HasPrecision(type)) {
-        def->Precision = length;
-    } else if (type == ftBCD || type == ftFMTBcd) {
-        def->Precision = length;
-        def->Size = scale;
-    }
+    SetPrecision(*def, desc, length, scale, desc->FieldNo + 1);
     if (desc->Hidden)
         def->Attributes |= faHiddenCol;
     if (desc->Fixed)
         def->Attributes |= faFixed;
     return def;
+}
+
+int TMemDataSet::SetPrecision(TFieldDef &def, const TFieldDesc *desc, int length, int scale,
+                              int fieldNo)
+{
+    if (HasPrecision(def.DataType)) {
+        def.Precision = length;
+    } else if (def.DataType == ftBCD || def.DataType == ftFMTBcd) {
+        def.Precision = length;
+        def.Size = scale;
+    } else if (def.DataType == ftADT || def.DataType == ftArray) {
+        // A provider that does not describe the type leaves the column without children.
+        if (const auto *objectType = dynamic_cast<const TObjectType *>(desc->ObjectType))
+            return CreateChildFieldDefs(*objectType, def, fieldNo);
+    }
+    return fieldNo;
+}
+
+int TMemDataSet::CreateChildFieldDefs(const TObjectType &objectType, TFieldDef &parent,
+                                      int fieldNo)
+{
+    const bool isArray = objectType.DataType == dtArray;
+    const int elements =
+        isArray && !SparseArrays ? std::clamp(objectType.Size, 0, MaxArrayElementDefs) : 1;
+    for (int a = 0; a < GetObjectTypeAttributeCount(objectType); ++a) {
+        const TAttribute &attribute = GetObjectTypeAttribute(objectType, a);
+        for (int e = 0; e < elements; ++e) {
+            TFieldDesc *desc = GetFieldDescByNo(fieldNo);
+            if (!desc)
+                throw EAssertionFailed(
+                    QStringLiteral("No field descriptor for attribute \"%1\" of \"%2\"")
+                        .arg(attribute.Name, parent.Name));
+            int size = 0, scale = 0, length = 0;
+            const TFieldType type = GetFieldTypeInfo(desc, size, scale, length);
+            const QString name = isArray ? GetArrayElementName(parent, e, objectType)
+                                         : attribute.Name;
+            TFieldDef *child =
+                parent.AddChild(UniqueChildName(FieldDefs(), parent, name), type, size, false,
+                                parent.FieldNo + a * elements + e + 1);
+            child->Attributes |= parent.Attributes & faReadonly;
+            fieldNo = SetPrecision(*child, desc, length, scale, fieldNo + 1);
+        }
+    }
+    return fieldNo;
+}
+
+QString TMemDataSet::GetArrayElementName(const TFieldDef &def, int index,
+                                         const TObjectType &objectType) const
+{
+    if (!UseArrayElementPaths() || objectType.DataType != dtArray)
+        return QString::number(index);
+    QString path = def.Name;
+    for (const TFieldDef *parent = def.Parent(); parent && parent->DataType != ftArray;
+         parent = parent->Parent())
+        path = parent->Name + QLatin1Char('.') + path;
+    return path + QLatin1Char('[') + QString::number(index) + QLatin1Char(']');
 }
 
 void TMemDataSet::CheckFieldCompatibility(TField *field, const TFieldDef &def)

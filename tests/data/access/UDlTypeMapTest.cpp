@@ -1,5 +1,10 @@
 #include "data/access/UDlTypeMap.h"
 
+#include "data/access/UDADataSet.h"
+#include "data/access/UDAMapRules.h"
+#include "data/access/UDlCommand.h"
+#include "data/memory/UDlAssert.h"
+
 #include <gtest/gtest.h>
 
 namespace tolvane {
@@ -91,6 +96,48 @@ TEST(TDlMapRules, DateRulesWithoutFormatTakeTheProvidersDefault)
         ASSERT_TRUE(AddMapRule(rules, rule));
         EXPECT_EQ(rules.Rules.back().Format, QString::fromLatin1(c.expected)) << c.dataType;
     }
+}
+
+} // namespace
+} // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// A caller that catches the family's base catches every error of type mapping.
+TEST(TDlMapRules, MappingErrorsShareTheFamilyBase)
+{
+    const auto raise = [](int kind) {
+        const QString text = QStringLiteral("bad");
+        switch (kind) {
+        case 0: throw EDataMappingError(text);
+        case 1: throw EUnsupportedDataTypeMapping(text);
+        case 2: throw EInvalidFieldTypeMapping(text);
+        default: throw EInvalidDBTypeMapping(text);
+        }
+    };
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        EXPECT_THROW(raise(kind), EDataTypeMappingError);
+    }
+}
+
+// The base collection has no provider behind it: a date rule without a format, which needs the
+// provider's default, is refused and not added; rules that need no default still go in.
+TEST(TDlMapRules, BaseRulesWithoutConverterManagerRaise)
+{
+    TDBTypeInfos::Instance().Add(61001, QStringLiteral("Test"), false, false);
+    TDlMapRules rules;
+    try {
+        rules.GetConverterManager();
+        ADD_FAILURE() << "no error";
+    } catch (const EAssertionFailed &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Assertion failure"));
+    }
+    EXPECT_THROW(AddMapRule(rules, Rule("", 61001, -1, -1, 21)), EAssertionFailed);
+    EXPECT_EQ(rules.Count(), 0);
+    EXPECT_TRUE(AddMapRule(rules, Rule("", 61001, -1, -1, 9)));
+    EXPECT_EQ(rules.Count(), 1);
 }
 
 } // namespace

@@ -66,3 +66,54 @@ TEST(WideStringBuilder, ReplaceDoesNotSearchInsertedText)
     builder.Replace(QStringLiteral("a"), QStringLiteral("aa"));
     EXPECT_EQ(builder.ToString(), QStringLiteral("aaXaa"));
 }
+
+TEST(CodePageEncoding, ConvertsBetweenTextAndTheCodePagesBytes)
+{
+    const struct { int codePage; const char16_t *text; QByteArray bytes; } cases[] = {
+        {1252, u"\u20AC caf\u00E9", QByteArray("\x80 caf\xE9")},
+        {1251, u"\u0416\u0438", QByteArray("\xC6\xE8")},
+        {866, u"\u0416", QByteArray("\x86")},
+        {932, u"\u65E5", QByteArray("\x93\xFA")},
+        {65001, u"\u00E9", QByteArray("\xC3\xA9")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.codePage);
+        const CodePageEncoding &encoding = CodePageEncoding::Get(c.codePage);
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(encoding.GetBytes(text), c.bytes);
+        EXPECT_EQ(encoding.GetString(c.bytes), text);
+        // ANSI strings (UTF-8 here) go through wide text.
+        EXPECT_EQ(encoding.GetBytes(text.toUtf8()), c.bytes);
+        EXPECT_EQ(encoding.GetAnsiString(c.bytes), text.toUtf8());
+    }
+}
+
+TEST(CodePageEncoding, RangesAndCounts)
+{
+    const CodePageEncoding &encoding = CodePageEncoding::Get(1252);
+    EXPECT_EQ(encoding.GetStringRange(QByteArray("ab\xE9xy"), 1, 2), QStringLiteral("b\u00E9"));
+    EXPECT_TRUE(encoding.GetStringRange(QByteArray("abc"), 1, 0).isEmpty());
+    QByteArray bytes(4, '.');
+    EXPECT_EQ(encoding.GetBytes(QStringLiteral("x\u00E9z"), 2, 2, bytes, 1), 2);
+    EXPECT_EQ(bytes, QByteArray(".\xE9z."));
+    EXPECT_EQ(encoding.GetMaxByteCount(7), 7);
+    EXPECT_EQ(encoding.GetMaxCharCount(7), 7);
+}
+
+TEST(CodePageEncoding, CacheKeepsOneEncodingPerCodePage)
+{
+    const CodePageEncoding &first = CodePageEncoding::Get(1250);
+    EXPECT_EQ(&CodePageEncoding::Get(1250), &first);
+    EXPECT_NE(&CodePageEncoding::Get(1251), &first);
+    EXPECT_EQ(first.CodePage(), 1250);
+}
+
+// Nothing is replaced: text the code page has no character for, bytes that are not text of
+// it and an unknown code page all raise.
+TEST(CodePageEncoding, FailedConversionsRaise)
+{
+    EXPECT_THROW(CodePageEncoding::Get(1252).GetBytes(QStringLiteral("\u0416")), Exception);
+    EXPECT_THROW(CodePageEncoding::Get(65001).GetString(QByteArray("\xC3")), Exception);
+    EXPECT_THROW(CodePageEncoding::Get(932).GetString(QByteArray("\x93")), Exception);
+    EXPECT_THROW(CodePageEncoding(4711).GetString(QByteArray("a")), Exception);
+}

@@ -1,10 +1,14 @@
 #include "TestMemDataSet.h"
 #include "TestTimerHost.h"
 #include "data/memory/UDataSetService.h"
+#include "data/memory/UDlAssert.h"
+#include "data/memory/UObjectType.h"
 
 #include "platform/UFormatSettings.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -1303,4 +1307,143 @@ TEST(TMemDataSet, BatchingUpdaterCollectsUntilTheLastEntry)
     EXPECT_EQ(f.Updater->Calls,
               (std::vector<std::string>{"update one", "delete", "append", "flush", "flush"}));
     EXPECT_FALSE(f.Ds->UpdatesPending());
+}
+
+namespace {
+
+struct TTypeReleaser
+{
+    void operator()(TObjectType *type) const { type->Release(); }
+};
+using TTypeRef = std::unique_ptr<TObjectType, TTypeReleaser>;
+
+// Descriptors of structured columns: a descriptor may be an attribute of another (its parent,
+// by field number) and be of a described type.
+class TStructDataSet : public TTestMemDataSet
+{
+public:
+    TStructDataSet(std::vector<TColumn> columns, std::map<int, int> parents,
+                   std::map<int, TObjectType *> types)
+        : TTestMemDataSet(std::move(columns)), FParents(std::move(parents)),
+          FTypes(std::move(types))
+    {
+        Data->OnDescribe = [this](TFieldDesc &desc) { Describe(desc); };
+    }
+
+    bool ElementPaths = false;
+    bool UseArrayElementPaths() const override { return ElementPaths; }
+
+private:
+    void Describe(TFieldDesc &desc)
+    {
+        desc.Required = true;
+        desc.ReadOnly = desc.Name == QStringLiteral("TAGS");
+        if (const auto parent = FParents.find(desc.FieldNo); parent != FParents.end()) {
+            desc.ParentField = Data->Fields()[parent->second - 1];
+            desc.HasParent = true;
+        }
+        if (const auto type = FTypes.find(desc.FieldNo); type != FTypes.end()) {
+            type->second->AddRef();
+            desc.ObjectType = type->second;
+        }
+    }
+
+    std::map<int, int> FParents;
+    std::map<int, TObjectType *> FTypes;
+};
+
+} // namespace
+
+// An object column gets a definition per attribute, an array column one per element, and both
+// number them after their own; a child never is required and carries the parent's read-only
+// mark; a name that a top-level definition "parent.name" takes gets a suffix.
+TEST(TMemDataSet, ChildDefinitionsOfObjectAndArrayColumns)
+{
+    TTypeRef geo(new TObjectType(QStringLiteral("GEO_T"), dtObject));
+    geo->AddAttribute(QStringLiteral("LAT"), dtFloat);
+    TTypeRef addr(new TObjectType(QStringLiteral("ADDR_T"), dtObject));
+    addr->AddAttribute(QStringLiteral("STREET"), dtString);
+    addr->AddAttribute(QStringLiteral("GEO"), dtObject, geo.get());
+    TTypeRef tags(new TObjectType(QStringLiteral("TAGS_T"), dtArray, 3));
+    tags->AddAttribute(QStringLiteral("ELEMENT"), dtString);
+    TStructDataSet ds({{"ADDR.STREET", dtInt32}, {"ADDR", dtObject}, {"STREET", dtString, 20},
+                       {"GEO", dtObject}, {"LAT", dtFloat, 15}, {"TAGS", dtArray},
+                       {"E", dtString, 10}, {"E", dtString, 10}, {"E", dtString, 10}},
+                      {{3, 2}, {4, 2}, {5, 4}, {7, 6}, {8, 6}, {9, 6}},
+                      {{2, addr.get()}, {4, geo.get()}, {6, tags.get()}});
+    ds.UpdateFieldDefs();
+
+    ASSERT_EQ(ds.FieldDefs().Count(), 3);
+    const TFieldDef *addrDef = ds.FieldDefs().Find(QStringLiteral("ADDR"));
+    const TFieldDef *tagsDef = ds.FieldDefs().Find(QStringLiteral("TAGS"));
+    ASSERT_TRUE(addrDef && tagsDef);
+    EXPECT_TRUE(addrDef->Required);
+    TFieldDef *geoDef = const_cast<TFieldDef *>(addrDef)->ChildDefs()[1];
+    const struct { const TFieldDef *def; const char *name; TFieldType type; int size, precision,
+                   fieldNo, attributes; } cases[] = {
+        {const_cast<TFieldDef *>(addrDef)->ChildDefs()[0], "STREET_1", ftString, 20, 0, 3, 0},
+        {geoDef, "GEO", ftADT, 0, 0, 4, 0},
+        {geoDef->ChildDefs()[0], "LAT", ftFloat, 0, 15, 5, 0},
+        {const_cast<TFieldDef *>(tagsDef)->ChildDefs()[0], "0", ftString, 10, 0, 7, faReadonly},
+        {const_cast<TFieldDef *>(tagsDef)->ChildDefs()[2], "2", ftString, 10, 0, 9, faReadonly}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.def->Name, QString::fromUtf8(c.name));
+        EXPECT_EQ(c.def->DataType, c.type);
+        EXPECT_EQ(c.def->Size, c.size);
+        EXPECT_EQ(c.def->Precision, c.precision);
+        EXPECT_EQ(c.def->FieldNo, c.fieldNo);
+        EXPECT_EQ(c.def->Attributes, c.attributes);
+        EXPECT_FALSE(c.def->Required);
+    }
+    EXPECT_EQ(const_cast<TFieldDef *>(addrDef)->ChildDefs().Count(), 2);
+    EXPECT_EQ(const_cast<TFieldDef *>(tagsDef)->ChildDefs().Count(), 3);
+}
+
+// An array gets at most 100 element definitions, one with sparse arrays; its elements are named
+// by index, or by their path from the nearest array parent when the dataset asks for paths.
+TEST(TMemDataSet, ArrayElementDefinitionsCapAndNames)
+{
+    const struct { int size; bool sparse, paths; int count; const char *first, *last; } cases[] = {
+        {150, false, false, 100, "0", "99"},
+        {150, true, false, 1, "0", "0"},
+        {3, false, true, 3, "DOC.TAGS[0]", "DOC.TAGS[2]"},
+        {0, false, false, 0, "", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        TTypeRef tags(new TObjectType(QStringLiteral("TAGS_T"), dtArray, c.size));
+        tags->AddAttribute(QStringLiteral("ELEMENT"), dtInt32);
+        TTypeRef doc(new TObjectType(QStringLiteral("DOC_T"), dtObject));
+        doc->AddAttribute(QStringLiteral("TAGS"), dtArray, tags.get());
+        std::vector<TColumn> columns{{"DOC", dtObject}, {"TAGS", dtArray}};
+        std::map<int, int> parents{{2, 1}};
+        for (int e = 0; e < 150; ++e) {
+            columns.push_back({"E", dtInt32});
+            parents[3 + e] = 2;
+        }
+        TStructDataSet ds(columns, parents, {{1, doc.get()}, {2, tags.get()}});
+        ds.SparseArrays = c.sparse;
+        ds.ElementPaths = c.paths;
+        ds.UpdateFieldDefs();
+
+        TFieldDefs &elements = ds.FieldDefs()[0]->ChildDefs()[0]->ChildDefs();
+        ASSERT_EQ(elements.Count(), c.count);
+        if (c.count == 0)
+            continue;
+        EXPECT_EQ(elements[0]->Name, QString::fromUtf8(c.first));
+        EXPECT_EQ(elements[c.count - 1]->Name, QString::fromUtf8(c.last));
+        EXPECT_EQ(elements[c.count - 1]->FieldNo, 2 + c.count);
+    }
+}
+
+// A type that names more attributes than the descriptors that follow is refused, not read past
+// the descriptor list.
+TEST(TMemDataSet, ObjectTypeWithoutItsDescriptorsRaises)
+{
+    TTypeRef addr(new TObjectType(QStringLiteral("ADDR_T"), dtObject));
+    addr->AddAttribute(QStringLiteral("STREET"), dtString);
+    addr->AddAttribute(QStringLiteral("CITY"), dtString);
+    TStructDataSet ds({{"ADDR", dtObject}, {"STREET", dtString, 20}}, {{2, 1}},
+                      {{1, addr.get()}});
+    EXPECT_THROW(ds.UpdateFieldDefs(), EAssertionFailed);
 }
