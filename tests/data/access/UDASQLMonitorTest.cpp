@@ -9,6 +9,7 @@
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniSQL.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <future>
@@ -32,12 +33,15 @@ QString Q(const char *text)
 class TRecordingMonitor : public TUniSQLMonitor
 {
 public:
-    explicit TRecordingMonitor(bool loading = false) : TUniSQLMonitor(loading)
+    // Set up as loaded from a form, so the options are in place before it becomes active.
+    explicit TRecordingMonitor(bool loading = false) : TUniSQLMonitor(true)
     {
         SetOptions(Options() & ~OptionBit(moDBMonitor));
         OnSQL = [this](const TObject *, const QString &text, TDATraceFlag flag) {
             Events << QStringLiteral("%1|%2").arg(int(flag)).arg(text);
         };
+        if (!loading)
+            Loaded();
     }
     QStringList Events;
 };
@@ -273,4 +277,123 @@ TEST(TDBMonitor, AFinishMessageIsNeverTheReasonForAConnection)
     pollfd entry{listener, POLLIN, 0};
     EXPECT_EQ(poll(&entry, 1, 0), 0);
     close(listener);
+}
+
+namespace {
+
+// A listening socket on the loopback address; port 0 takes a free one unless one is given.
+int Listen(int &port)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    const int on = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    if (bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0
+        || listen(listener, 1) != 0) {
+        close(listener);
+        return -1;
+    }
+    socklen_t size = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+} // namespace
+
+TEST(TSocketMessagePacker, AFailedConnectWaitsBeforeTheNextAttempt)
+{
+    int port = 0;
+    close(Listen(port)); // a port where nobody listens
+    TSocketMessagePacker packer;
+    packer.MonitorHost = Q("127.0.0.1");
+    packer.MonitorPort = port;
+    EXPECT_FALSE(packer.Connect());
+    const int listener = Listen(port);
+    ASSERT_NE(listener, -1);
+    EXPECT_FALSE(packer.Connect()); // within the 5 s: no attempt
+    pollfd entry{listener, POLLIN, 0};
+    EXPECT_EQ(poll(&entry, 1, 0), 0);
+    packer.ReconnectMs = 0;
+    EXPECT_TRUE(packer.Connect());
+    close(listener);
+}
+
+TEST(TSocketMessagePacker, AMessageLargerThanTheBufferGoesOutWhole)
+{
+    int port = 0;
+    const int listener = Listen(port);
+    std::promise<QByteArray> received;
+    std::thread server([&] {
+        const int peer = accept(listener, nullptr, nullptr);
+        QByteArray bytes;
+        char buffer[8192];
+        for (ssize_t n; (n = recv(peer, buffer, sizeof(buffer), 0)) > 0;)
+            bytes.append(buffer, n);
+        close(peer);
+        received.set_value(bytes);
+    });
+    {
+        TSocketMessagePacker packer;
+        packer.MonitorHost = Q("127.0.0.1");
+        packer.MonitorPort = port;
+        ASSERT_TRUE(packer.Connect());
+        TEventMessage message;
+        message.ProcessNo = 7;
+        message.EventKind = 10;
+        message.Summary = QString(40000, u'x');
+        packer.SendMessage(message);
+        packer.Disconnect();
+    }
+    const QByteArray bytes = received.get_future().get();
+    server.join();
+    close(listener);
+    ASSERT_EQ(bytes.size(), 16 + 40000);
+    EXPECT_EQ(bytes.left(16).toHex(' '),
+              QByteArray("00 00 00 01 00 00 00 07 00 00 00 0a 00 00 9c 40"));
+    EXPECT_EQ(bytes.mid(16), QByteArray(40000, 'x'));
+}
+
+TEST(TCustomDASQLMonitor, TheMonitorProgramGetsHandledTextsBetweenStartAndFinish)
+{
+    int port = 0;
+    const int listener = Listen(port);
+    std::promise<QByteArray> received;
+    std::thread server([&] {
+        const int peer = accept(listener, nullptr, nullptr);
+        QByteArray bytes;
+        char buffer[4096];
+        for (ssize_t n; (n = recv(peer, buffer, sizeof(buffer), 0)) > 0;)
+            bytes.append(buffer, n);
+        close(peer);
+        received.set_value(bytes);
+    });
+    {
+        TUniSQLMonitor monitor(true);
+        monitor.SetOptions(monitor.Options() | OptionBit(moHandled));
+        monitor.DBMonitorOptions.Host = Q("127.0.0.1");
+        monitor.DBMonitorOptions.Port = port;
+        monitor.Loaded();
+        TFakeCli fake;
+        TUniConnection connection;
+        SetUpDB2(connection);
+        connection.Name = Q("Conn");
+        connection.Connect();
+        TUniSQL sql;
+        sql.SetConnection(&connection);
+        sql.SetSQL(Q("VALUES 1"));
+        sql.Prepare();
+        monitor.SetActive(false); // queues the finish, after which the channel closes
+    }
+    const QString bytes = QString::fromUtf8(received.get_future().get());
+    server.join();
+    close(listener);
+    const QRegularExpression prepare(
+        Q("SQL Prepare \\[\\$[0-9A-F]{8}; Conn\\$[0-9A-F]{8}\\] : VALUES 1"));
+    EXPECT_TRUE(bytes.contains(prepare)) << bytes.toStdString();
+    EXPECT_LT(bytes.indexOf(Q("Vessik monitoring is started")), bytes.indexOf(prepare));
+    EXPECT_LT(bytes.indexOf(prepare), bytes.indexOf(Q("Vessik monitoring is finished")));
 }
