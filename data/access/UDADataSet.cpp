@@ -5,6 +5,7 @@
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDAMapRules.h"
 #include "data/access/UDASQL.h"
+#include "data/access/UDASQLMonitor.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDAUpdateSQL.h"
 #include "data/access/UDlCommand.h"
@@ -863,8 +864,12 @@ void TCustomDADataSet::Prepare()
     if (Prepared() || Active())
         return;
     AcquireConnection(true);
+    const bool trace = Traced();
+    std::int32_t messageId = 0;
     try {
         SetServerMasterParams();
+        if (trace)
+            TCustomDASQLMonitor::TracePrepare(this, GetFinalSQL(), &Params(), messageId, true);
         CheckDataSetService();
         WriteParams(Service()->NeedParamValuesOnPrepare());
         ApplyDataTypeMap();
@@ -877,17 +882,32 @@ void TCustomDADataSet::Prepare()
         throw;
     }
     FPreparedUse = true;
+    if (trace)
+        TCustomDASQLMonitor::TracePrepare(this, GetFinalSQL(), &Params(), messageId, false);
+}
+
+bool TCustomDADataSet::Traced() const
+{
+    return !FRunningExecute && (TCustomDASQLMonitor::IsMonitorActive() || Debug);
 }
 
 void TCustomDADataSet::UnPrepare()
 {
-    TScopeExit release([this] {
-        if (FPreparedUse) {
-            FPreparedUse = false;
-            ReleaseConnection();
-        }
-    });
-    TMemDataSet::UnPrepare();
+    const bool trace = Prepared() && Connection() && Connection()->Connected() && Traced();
+    std::int32_t messageId = 0;
+    if (trace)
+        TCustomDASQLMonitor::TraceUnprepare(this, GetFinalSQL(), &Params(), messageId, true);
+    {
+        TScopeExit release([this] {
+            if (FPreparedUse) {
+                FPreparedUse = false;
+                ReleaseConnection();
+            }
+        });
+        TMemDataSet::UnPrepare();
+    }
+    if (trace)
+        TCustomDASQLMonitor::TraceUnprepare(this, GetFinalSQL(), &Params(), messageId, false);
 }
 
 bool TCustomDADataSet::IsQuery() const
@@ -947,11 +967,17 @@ void TCustomDADataSet::ExecuteOnce(int iters, int offset)
         if (background)
             ChangeCursor(crSQLBackground);
         WriteParams(true);
+        const bool trace = Traced();
+        std::int32_t messageId = 0;
+        if (trace)
+            TCustomDASQLMonitor::TraceExecute(this, GetFinalSQL(), &Params(), messageId, true);
         {
             FRunningExecute = true;
             TScopeExit done([this] { FRunningExecute = false; });
             InternalExecute(iters, offset);
         }
+        if (trace)
+            TCustomDASQLMonitor::TraceExecute(this, GetFinalSQL(), &Params(), messageId, false);
         if (IsQuery())
             Open();
     } catch (...) {

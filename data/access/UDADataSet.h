@@ -187,6 +187,8 @@ public:
     // and the condition that links a detail to its master on the server added to the WHERE
     // clause.
     QString GetFinalSQL() const;
+    // Whether prepares and executions are reported to the SQL monitor.
+    bool Traced() const;
     // Gives the parameters the values of the master's fields of their names; answers whether
     // one changed. With LocalMasterDetail the local links are built again instead.
     bool SetMasterParams(TDAParams &params);

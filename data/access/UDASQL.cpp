@@ -3,6 +3,7 @@
 #include "data/access/UDAConnection.h"
 #include "data/access/UDADataSet.h"
 #include "data/access/UDAMapRules.h"
+#include "data/access/UDASQLMonitor.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
@@ -496,7 +497,11 @@ void TCustomDASQL::Prepare()
     if (GetPrepared())
         return;
     AcquireConnection(true);
+    const bool trace = Traced();
+    std::int32_t messageId = 0;
     try {
+        if (trace)
+            TCustomDASQLMonitor::TracePrepare(this, FinalSQL(), &Params(), messageId, true);
         InternalPrepare();
         Variant described;
         if (FCommand->GetProp(prIsParamsDescribed, described) && described.AsBoolean())
@@ -505,6 +510,13 @@ void TCustomDASQL::Prepare()
         ReleaseConnection();
         throw;
     }
+    if (trace)
+        TCustomDASQLMonitor::TracePrepare(this, FinalSQL(), &Params(), messageId, false);
+}
+
+bool TCustomDASQL::Traced() const
+{
+    return TCustomDASQLMonitor::IsMonitorActive() || Debug;
 }
 
 void TCustomDASQL::InternalPrepare()
@@ -537,7 +549,11 @@ void TCustomDASQL::ExecuteBatch(int iterations, int offset)
     if (Executing())
         return;
     AcquireConnection(true);
+    const bool trace = Traced();
+    std::int32_t messageId = 0;
     try {
+        if (trace)
+            TCustomDASQLMonitor::TraceExecute(this, FinalSQL(), &Params(), messageId, true);
         // A blocking execution's wait ends when the host goes idle again; a background one
         // ends its wait when the command reports the end.
         if (FNonBlocking)
@@ -563,6 +579,8 @@ void TCustomDASQL::ExecuteBatch(int iterations, int offset)
             DoAfterExecute(false);
         throw;
     }
+    if (trace)
+        TCustomDASQLMonitor::TraceExecute(this, FinalSQL(), &Params(), messageId, false);
 }
 
 void TCustomDASQL::InternalExecute(int iterations, int offset)

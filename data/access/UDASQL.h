@@ -136,6 +136,8 @@ protected:
     virtual void InternalExecute(int iterations, int offset);
     virtual void DoAfterExecute(bool result);
     virtual QString FinalSQL();
+    // Whether prepares and executions are reported to the SQL monitor.
+    bool Traced() const;
     // Before an execution: the text to the command, and a procedure call built again when
     // the provider asks so, the statement unprepared and prepared again around a new text.
     virtual void CheckProcCall(int iterations);

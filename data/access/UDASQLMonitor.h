@@ -1,44 +1,155 @@
 #pragma once
-// Where the connection and transaction components report connects, disconnects, transaction
-// operations, errors and destroyed objects for tracing. No monitor exists in this program, so
-// every report is a call that does nothing.
+// The SQL monitor: traces what the data-access components do (statements prepared, unprepared
+// and executed with their parameters, connects, transactions, savepoints, errors, destroyed
+// objects, pool notices) to its outputs: the trace-dialog hook, the monitor program over TCP
+// and its OnSQL event. The components report through the class-level operations, which
+// forward to the registered monitor and do almost nothing when there is none.
+#include "platform/UObject.h"
+
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace tolvane {
 
 class EDAError;
+class TDAParam;
 class TDAParams;
+class TDBMonitor;
 
-class TCustomDASQLMonitor
+enum TDATraceFlag : int {
+    tfQPrepare, tfQExecute, tfQFetch, tfError, tfStmt, tfConnect, tfTransact, tfBlob, tfService,
+    tfMisc, tfParams, tfObjDestroy, tfPool
+};
+using TDATraceFlags = std::uint16_t;
+constexpr TDATraceFlags TraceBit(TDATraceFlag flag) { return TDATraceFlags(1u << flag); }
+
+enum TMonitorOption : int { moDialog, moSQLMonitor, moDBMonitor, moCustom, moHandled };
+using TMonitorOptions = std::uint8_t;
+constexpr TMonitorOptions OptionBit(TMonitorOption option)
 {
-public:
-    // Operations that report twice carry a message id that the report before the operation
-    // fills and the report after it reads.
-    static void TraceConnect(const void *, std::int32_t &, bool) {}
-    static void TraceDisconnect(const void *, std::int32_t &, bool) {}
-    static void TraceTransactionStart(const void *, std::int32_t &, bool) {}
-    static void TraceCommit(const void *, std::int32_t &, bool) {}
-    static void TraceRollback(const void *, std::int32_t &, bool) {}
-    static void TraceCommitRetaining(const void *, std::int32_t &, bool) {}
-    static void TraceRollbackRetaining(const void *, std::int32_t &, bool) {}
-    static void TraceSavepoint(const void *, const QString &, std::int32_t &, bool) {}
-    static void TraceRollbackToSavepoint(const void *, const QString &, std::int32_t &, bool) {}
-    static void TraceReleaseSavepoint(const void *, const QString &, std::int32_t &, bool) {}
-    // A statement a component runs for itself; the kind names it ("Execute" when empty).
-    static void TraceExecute(const void *, const QString &, const TDAParams *, std::int32_t &,
-                             bool, const QString & = {})
-    {
-    }
-    static void TraceError(const EDAError &) {}
-    static void TraceObjectDestroyed(const void *) {}
-    // A notice of a connection pool about itself or one of its connections.
-    static void TracePoolMessage(const void *, const QString &) {}
-    static bool IsMonitorActive() { return false; }
+    return TMonitorOptions(1u << option);
+}
+
+// Where the TCP output goes; time-outs in milliseconds.
+struct TDBMonitorOptions
+{
+    QString Host;
+    int Port = 1000;
+    int ReconnectTimeout = 5000;
+    int SendTimeout = 1000;
 };
 
+class TCustomDASQLMonitor : public TObject
+{
+public:
+    using TOnSQLEvent =
+        std::function<void(const TObject *sender, const QString &text, TDATraceFlag flag)>;
+    // The trace dialog of a development tool: monitor, component, SQL, operation, parameters.
+    using TTraceDialogProc = std::function<void(const TCustomDASQLMonitor *, const TObject *,
+                                                const QString &, const QString &,
+                                                const TDAParams *)>;
+
+    static constexpr TMonitorOptions DefaultOptions =
+        OptionBit(moDialog) | OptionBit(moSQLMonitor) | OptionBit(moDBMonitor)
+        | OptionBit(moCustom);
+    static constexpr TDATraceFlags DefaultTraceFlags =
+        TraceBit(tfQPrepare) | TraceBit(tfQExecute) | TraceBit(tfError) | TraceBit(tfConnect)
+        | TraceBit(tfTransact) | TraceBit(tfMisc) | TraceBit(tfParams);
+
+    ~TCustomDASQLMonitor() override;
+
+    // Changes take effect through a pending value: at once, or at Loaded while loading.
+    bool Active() const { return FActive; }
+    void SetActive(bool value);
+    TMonitorOptions Options() const { return FOptions; }
+    void SetOptions(TMonitorOptions value);
+    void Loaded();
+    virtual QString ProductCaption() const;
+
+    QString Name;
+    TDATraceFlags TraceFlags = DefaultTraceFlags;
+    TDBMonitorOptions DBMonitorOptions;
+    TOnSQLEvent OnSQL;
+
+    static TTraceDialogProc TraceDialogProc;
+
+    // Operations that report twice carry a message id that the report before the operation
+    // fills and the report after it reads.
+    static void TracePrepare(const TObject *component, const QString &sql,
+                             const TDAParams *params, std::int32_t &messageId, bool beforeEvent);
+    static void TraceUnprepare(const TObject *component, const QString &sql,
+                               const TDAParams *params, std::int32_t &messageId,
+                               bool beforeEvent);
+    // A statement run; the kind names it ("Execute" when empty).
+    static void TraceExecute(const TObject *component, const QString &sql,
+                             const TDAParams *params, std::int32_t &messageId, bool beforeEvent,
+                             const QString &kind = {});
+    static void TraceConnect(const TObject *connection, std::int32_t &messageId,
+                             bool beforeEvent);
+    static void TraceDisconnect(const TObject *connection, std::int32_t &messageId,
+                                bool beforeEvent);
+    static void TraceTransactionStart(const TObject *component, std::int32_t &messageId,
+                                      bool beforeEvent);
+    static void TraceCommit(const TObject *component, std::int32_t &messageId, bool beforeEvent);
+    static void TraceRollback(const TObject *component, std::int32_t &messageId,
+                              bool beforeEvent);
+    static void TraceCommitRetaining(const TObject *transaction, std::int32_t &messageId,
+                                     bool beforeEvent);
+    static void TraceRollbackRetaining(const TObject *transaction, std::int32_t &messageId,
+                                       bool beforeEvent);
+    static void TraceSavepoint(const TObject *transaction, const QString &name,
+                               std::int32_t &messageId, bool beforeEvent);
+    static void TraceRollbackToSavepoint(const TObject *transaction, const QString &name,
+                                         std::int32_t &messageId, bool beforeEvent);
+    static void TraceReleaseSavepoint(const TObject *transaction, const QString &name,
+                                      std::int32_t &messageId, bool beforeEvent);
+    static void TraceError(const EDAError &error);
+    static void TraceObjectDestroyed(const TObject *component);
+    // A notice of a connection pool; a count of 0 or more is added to the text.
+    static void TracePoolEvent(const TObject *pool, const QString &text, int connectionCount = -1);
+    static bool IsMonitorActive();
+
+    // The parts of one parameter's entry in the parameter text.
+    static QString ParamTypeText(TDAParam &param);
+    static QString ParamDirText(TDAParam &param);
+    static QString ParamValueText(TDAParam &param);
+
+protected:
+    // loading: read from a stored form, so it becomes active at Loaded; otherwise at once.
+    explicit TCustomDASQLMonitor(bool loading);
+
+private:
+    struct TTraceEvent;
+    static TCustomDASQLMonitor *ActiveMonitor();
+    static void Forward(TTraceEvent &event);
+    static void TraceStatement(TDATraceFlag flag, int kind, const QString &operation,
+                               const QString &monitorText, const TObject *component,
+                               const QString &sql, const TDAParams *params,
+                               std::int32_t &messageId, bool beforeEvent);
+    static void TraceTransactionEvent(int kind, const QString &text, const TObject *component,
+                                      std::int32_t &messageId, bool beforeEvent,
+                                      bool everyCall);
+    void Trace(TTraceEvent &event);
+    void ApplyPendingActive();
+    void QueueMonitorEvent(const TTraceEvent &event);
+    QString HandleText(const TObject *component) const;
+
+    bool FActive = false;
+    bool FPendingActive = true;
+    bool FLoading = false;
+    TMonitorOptions FOptions = DefaultOptions;
+    TDBMonitor *FDBMonitor = nullptr; // while the TCP output is on
+};
+
+// The monitor of the universal components; the first one made is the active one.
 class TUniSQLMonitor : public TCustomDASQLMonitor
 {
+public:
+    // loading: read from a stored form, so it becomes active at Loaded.
+    explicit TUniSQLMonitor(bool loading = false);
+    ~TUniSQLMonitor() override;
+    QString ProductCaption() const override;
 };
 
 } // namespace tolvane

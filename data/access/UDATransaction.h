@@ -107,7 +107,7 @@ private:
     void EndTransaction(bool commit);
     void EndRetaining(bool commit);
     using TSavepointOperation = void (TDlTransaction::*)(const QString &);
-    using TSavepointTrace = void (*)(const void *, const QString &, std::int32_t &, bool);
+    using TSavepointTrace = void (*)(const TObject *, const QString &, std::int32_t &, bool);
     // The savepoint operations need every connection connected, but connect none.
     void SavepointOperation(const QString &name, TSavepointOperation operation,
                             TSavepointTrace trace);

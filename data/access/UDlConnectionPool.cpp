@@ -165,7 +165,7 @@ bool TDlConnectionPool::PutConnection(std::unique_ptr<TDlConnection> connection)
 
 void TDlConnectionPool::Notice(const QString &text) const
 {
-    TCustomDASQLMonitor::TracePoolMessage(this, text);
+    TCustomDASQLMonitor::TracePoolEvent(nullptr, text);
 }
 
 // --- TDlLocalConnectionPool -------------------------------------------------------------------

@@ -74,7 +74,7 @@ void TAsyncThread::JoinOrDetach()
 void TAsyncThread::Start()
 {
     std::lock_guard<std::mutex> guard(FJoinLock);
-    FThread = std::thread([this] { Run(); });
+    FThread = std::thread([self = shared_from_this()] { self->Run(); });
 }
 
 void TAsyncThread::Run()
@@ -155,14 +155,18 @@ void TAsyncReceiveThread::Execute()
                 break;
             if (FVio.WaitForData(-1)) {
                 std::lock_guard<std::recursive_mutex> guard(FLock);
-                if (FCallback)
-                    FCallback();
+                // Called through a copy: the callback's EndReadAsync clears the request, which
+                // would otherwise destroy the callback while it runs.
+                if (TCallback callback = FCallback)
+                    callback();
             }
         }
     } catch (...) {
         // The error ends the reads; closing below tells the transport's owner through its
         // on-close handler. Nobody waits on this thread for the error itself.
     }
+    if (FOrphaned)
+        return; // a callback freed the transport
     try {
         FVio.CloseOpening(&FOpening);
     } catch (...) {
@@ -182,6 +186,8 @@ TDlVio::~TDlVio()
         std::lock_guard<std::mutex> guard(FThreadLock);
         thread = std::move(FReceiveThread);
     }
+    if (thread)
+        thread->Orphan();
 }
 
 int TDlVio::GetTimeout()

@@ -48,7 +48,7 @@ class TDlVio;
 // when data arrives, and the buffer, offset and size the data goes to. Storing a request
 // signals the event the worker waits on; the event stays signalled until the request is
 // taken, so the worker calls the callback each time data arrives until then.
-class TAsyncThread
+class TAsyncThread : public std::enable_shared_from_this<TAsyncThread>
 {
 public:
     using TCallback = std::function<void()>;
@@ -58,7 +58,12 @@ public:
     TAsyncThread(const TAsyncThread &) = delete;
     TAsyncThread &operator=(const TAsyncThread &) = delete;
 
+    // Made by std::make_shared: the running thread holds a reference of its own, so a callback
+    // that frees the transport (and with it the transport's reference) does not free the
+    // thread under itself.
     void Start();
+    // The transport is being destroyed: the thread must not touch it again.
+    void Orphan() { FOrphaned = true; }
     // Asks the body to end at its next test; also wakes it when it waits for a request.
     void Terminate();
     bool Terminated() const { return FTerminated; }
@@ -87,6 +92,7 @@ protected:
     int FCount = 0;
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FFinished{false};
+    std::atomic<bool> FOrphaned{false};
 
     // Waits for the thread to end, or lets it go when the caller is the thread itself. A
     // subclass calls it in its destructor, before the part that Execute runs in is gone.
@@ -162,6 +168,8 @@ public:
     virtual int EndReadAsync();
 
     bool Closing() const { return FClosing; }
+    // Who talks through the transport; an HTTP proxy sees it as the user agent.
+    QString ProviderName;
     void SetOnClose(TOnClose handler);
     const QString &LastError() const { return FLastError; }
     std::int32_t LastErrorCode() const { return FLastErrorCode; }

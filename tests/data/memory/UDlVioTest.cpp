@@ -3,6 +3,7 @@
 #include "data/memory/UDlVio.h"
 
 #include <gtest/gtest.h>
+#include <array>
 #include <deque>
 #include <future>
 #include <latch>
@@ -404,4 +405,31 @@ TEST(DlVio, CloseFromTheCallbackDoesNotWaitForItself)
     EXPECT_EQ(read.get_future().get(), 2);
     // The old thread closed the opening it served, not this one.
     EXPECT_TRUE(vio.GetConnected());
+}
+
+TEST(DlVio, ACallbackOutlivesTheReadItTakes)
+{
+    // Captures past the small-object buffer of std::function live on the heap; taking the
+    // request must not free them while the callback still uses them.
+    const struct { const char *name; bool freeTransport; } cases[] = {
+        {"the callback reads its captures after EndReadAsync", false},
+        {"the callback frees its transport", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vio = std::make_unique<TScriptedVio>();
+        vio->Connect();
+        std::promise<QString> outcome;
+        char buffer[8] = {};
+        const QString label = QStringLiteral("read into the buffer");
+        const std::array<int, 8> padding{};
+        vio->BeginReadAsync(buffer, 0, 8, [&, label, padding, c] {
+            const int n = vio->EndReadAsync();
+            if (c.freeTransport)
+                vio.reset();
+            outcome.set_value(QStringLiteral("%1: %2").arg(label).arg(n + padding[7]));
+        });
+        vio->Deliver("abc");
+        EXPECT_EQ(outcome.get_future().get(), QStringLiteral("read into the buffer: 3"));
+        EXPECT_EQ(vio == nullptr, c.freeTransport);
+    }
 }

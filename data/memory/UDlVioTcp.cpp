@@ -1,0 +1,479 @@
+#include "data/memory/UDlVioTcp.h"
+
+#include "data/memory/UDlBase64.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace tolvane {
+
+namespace {
+
+constexpr int ProxyBufferSize = 1024;
+constexpr int HttpHeaderLimit = 1020;
+const QByteArray HeaderEnd("\r\n\r\n");
+
+struct TAddrInfoFree
+{
+    void operator()(addrinfo *list) const { freeaddrinfo(list); }
+};
+using TAddrInfo = std::unique_ptr<addrinfo, TAddrInfoFree>;
+
+QString UnknownHost(const QString &host, int code)
+{
+    return QStringLiteral("Unknown host '%1'.\r\nSocket Error Code: %2($%3)")
+        .arg(host)
+        .arg(code)
+        .arg(QString::number(quint32(code), 16).toUpper());
+}
+
+// A host text that can only be an IPv6 address: digits, Latin letters, "%", "/" and ":", with
+// at least one ":".
+bool LooksLikeIPv6(const QString &host)
+{
+    for (const QChar ch : host) {
+        const bool allowed = (ch >= u'0' && ch <= u'9') || (ch >= u'a' && ch <= u'z')
+                             || (ch >= u'A' && ch <= u'Z') || ch == u'%' || ch == u'/'
+                             || ch == u':';
+        if (!allowed)
+            return false;
+    }
+    return host.contains(u':');
+}
+
+void AppendPort(QByteArray &bytes, int port)
+{
+    bytes.append(char((port >> 8) & 0xFF));
+    bytes.append(char(port & 0xFF));
+}
+
+QByteArray Socks5Text(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return char(bytes.size()) + bytes;
+}
+
+} // namespace
+
+int TDlVioTcp::AddressFamily(const QString &host) const
+{
+    switch (IPVersionCode()) {
+    case 0:
+        return AF_INET;
+    case 1:
+        return LooksLikeIPv6(host) ? AF_INET6 : AF_UNSPEC;
+    default:
+        return AF_UNSPEC;
+    }
+}
+
+int TDlVioTcp::DataAvailable()
+{
+    if (FSocketHandle == -1)
+        throw SocketException(QStringLiteral("Socket not connected"), 0);
+    int count = 0;
+    if (ioctl(FSocketHandle, FIONREAD, &count) != 0) {
+        const int code = errno;
+        throw SocketException(
+            SocketErrorText(QStringLiteral("Error on retrieving socket options"), code), code);
+    }
+    return count;
+}
+
+void TDlVioTcp::CloseSocket()
+{
+    std::lock_guard<std::recursive_mutex> guard(FHandleLock);
+    TDlVioSocket::CloseSocket();
+    FPeerAddress.reset();
+}
+
+bool TDlVioTcp::TryConnect()
+{
+    TDlVio::TryConnect();
+    {
+        std::lock_guard<std::recursive_mutex> guard(FHandleLock);
+        FAbortRequested = false;
+        FPeerAddress.reset();
+    }
+    ClearLastError();
+    const QString target = TargetHost().isEmpty() ? QStringLiteral("localhost") : TargetHost();
+    QString host = LocalAddress;
+    int port = TargetPort();
+    if (ConnectNotBind) {
+        host = Proxy.Hostname.isEmpty() ? target : Proxy.Hostname;
+        port = Proxy.Hostname.isEmpty() ? TargetPort() : Proxy.Port;
+    }
+    bool connected = ConnectTo(host, port);
+    if (connected) {
+        try {
+            if (ConnectNotBind) {
+                // Small requests go out at once instead of waiting to be coalesced.
+                const int on = 1;
+                SetOption(IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+            }
+            ApplySettings();
+        } catch (...) {
+            CloseSocket();
+            throw;
+        }
+    }
+    if (!connected)
+        CloseSocket();
+    return connected;
+}
+
+bool TDlVioTcp::CreateSocket(int family)
+{
+    std::lock_guard<std::recursive_mutex> guard(FHandleLock);
+    if (FSocketHandle != -1)
+        return true;
+    if (FAbortRequested) {
+        SetLastError(QStringLiteral("Socket was aborted"), 0);
+        return false;
+    }
+    const int handle = socket(family, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (handle == -1) {
+        const int code = errno;
+        SetLastError(SocketErrorText(QStringLiteral("Cannot create TCP/IP socket"), code), code);
+        return false;
+    }
+    FSocketHandle = handle;
+    // Keep-alive probes after 15 s of silence, then every second, so a dead peer is noticed.
+    const int on = 1;
+    const int idle = 15;
+    const int interval = 1;
+    setsockopt(handle, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof(on));
+    setsockopt(handle, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof(idle));
+    setsockopt(handle, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof(interval));
+    return true;
+}
+
+// A thread blocked in connect cannot be stopped, so a time limit is kept by a non-blocking
+// connect and a wait for the socket to become writable.
+int TDlVioTcp::ConnectSocket(const sockaddr *address, socklen_t length)
+{
+    const int handle = FSocketHandle;
+    const int limitSec = GetConnectionTimeout();
+    if (limitSec <= 0)
+        return connect(handle, address, length) == 0 ? 0 : errno;
+    const int flags = fcntl(handle, F_GETFL);
+    fcntl(handle, F_SETFL, flags | O_NONBLOCK);
+    int code = connect(handle, address, length) == 0 ? 0 : errno;
+    if (code == EINPROGRESS) {
+        pollfd entry{handle, POLLOUT, 0};
+        const int limitMs = limitSec > INT_MAX / 1000 ? INT_MAX : limitSec * 1000;
+        const int ready = poll(&entry, 1, limitMs);
+        if (ready == 0)
+            return ETIMEDOUT;
+        socklen_t size = sizeof(code);
+        code = ready < 0 ? errno : 0;
+        if (ready > 0)
+            getsockopt(handle, SOL_SOCKET, SO_ERROR, &code, &size);
+    }
+    fcntl(handle, F_SETFL, flags);
+    return code;
+}
+
+bool TDlVioTcp::ConnectTo(const QString &host, int port)
+{
+    addrinfo hints{};
+    hints.ai_family = AddressFamily(host);
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo *found = nullptr;
+    const int resolved = getaddrinfo(host.toLocal8Bit().constData(), nullptr, &hints, &found);
+    const TAddrInfo list(found);
+    if (resolved != 0 || !found) {
+        SetLastError(UnknownHost(host, resolved), resolved);
+        return false;
+    }
+    if (!CreateSocket(found->ai_family))
+        return false;
+    sockaddr_storage address{};
+    std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+    if (address.ss_family == AF_INET6)
+        reinterpret_cast<sockaddr_in6 &>(address).sin6_port = htons(quint16(port));
+    else
+        reinterpret_cast<sockaddr_in &>(address).sin_port = htons(quint16(port));
+    const auto *target = reinterpret_cast<const sockaddr *>(&address);
+    if (ConnectNotBind) {
+        const int code = ConnectSocket(target, found->ai_addrlen);
+        if (code != 0) {
+            SetLastError(code == ETIMEDOUT && GetConnectionTimeout() > 0
+                             ? QStringLiteral("Cannot connect to server on host '%1': "
+                                              "Connection timed out").arg(host)
+                             : SocketErrorText(
+                                   QStringLiteral("Cannot connect to server on host '%1'")
+                                       .arg(host), code),
+                         code);
+            CloseSocket();
+            return false;
+        }
+    } else {
+        const int on = 1;
+        setsockopt(FSocketHandle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        if (bind(FSocketHandle, target, found->ai_addrlen) != 0) {
+            const int code = errno;
+            SetLastError(SocketErrorText(QStringLiteral("Cannot bind to address '%1'").arg(host),
+                                         code),
+                         code);
+            return false;
+        }
+    }
+    FPeerAddress = address;
+    return true;
+}
+
+void TDlVioTcp::RaiseLastError()
+{
+    throw SocketException(LastError().isEmpty() ? QStringLiteral("Unknown socket error")
+                                                : LastError(),
+                          LastErrorCode());
+}
+
+void TDlVioTcp::Connect()
+{
+    ConnectNotBind = true;
+    if (!TryConnect())
+        RaiseLastError();
+    if (Proxy.Hostname.isEmpty())
+        return;
+    try {
+        switch (Proxy.SocksVersion) {
+        case svSocks4:
+            Socks4Connect();
+            break;
+        case svSocks5:
+            Socks5Connect();
+            break;
+        default:
+            HttpConnect();
+        }
+    } catch (...) {
+        CloseSocket();
+        throw;
+    }
+}
+
+int TDlVioTcp::RawRead(char *buffer, int offset, int count)
+{
+    const int handle = FSocketHandle;
+    if (handle == -1)
+        throw SocketException(QStringLiteral("Socket not connected"), 0);
+    ClearLastError();
+    const auto n = recv(handle, buffer + offset, size_t(count), 0);
+    if (n >= 0)
+        return int(n);
+    const int code = errno;
+    SetLastError(SocketErrorText(QStringLiteral("Error on data reading from the connection"),
+                                 code),
+                 code);
+    return 0;
+}
+
+int TDlVioTcp::RawWrite(const char *buffer, int offset, int count)
+{
+    const int handle = FSocketHandle;
+    if (handle == -1)
+        throw SocketException(QStringLiteral("Socket not connected"), 0);
+    ClearLastError();
+    // MSG_NOSIGNAL: a peer that went away is an error here, not a signal that ends the program.
+    const auto n = send(handle, buffer + offset, size_t(count), MSG_NOSIGNAL);
+    if (n >= 0)
+        return int(n);
+    const int code = errno;
+    SetLastError(SocketErrorText(QStringLiteral("Error on data writing to the connection"),
+                                 code),
+                 code);
+    return 0;
+}
+
+int TDlVioTcp::Write(const char *buffer, int offset, int count)
+{
+    if (FSocketHandle == -1) {
+        SetLastError(QStringLiteral("Error on data writing to the connection: Invalid socket"),
+                     0);
+        return 0;
+    }
+    return TDlVio::Write(buffer, offset, count);
+}
+
+void TDlVioTcp::Send(const QByteArray &bytes)
+{
+    if (Write(bytes.constData(), 0, int(bytes.size())) < bytes.size())
+        RaiseLastError();
+}
+
+// The handshake reads the socket directly: nothing has gone through the read-ahead buffer yet,
+// and a proxy's reply must not be waited for past its end.
+int TDlVioTcp::Receive(char *buffer, int offset, int count)
+{
+    const int n = RawRead(buffer, offset, count);
+    if (n <= 0)
+        RaiseLastError();
+    return n;
+}
+
+void TDlVioTcp::ReceiveAll(char *buffer, int offset, int count)
+{
+    for (int done = 0; done < count;)
+        done += Receive(buffer, offset + done, count - done);
+}
+
+void TDlVioTcp::HttpConnect()
+{
+    const QString agent = ProviderName.trimmed().isEmpty()
+                              ? QString()
+                              : QStringLiteral("\r\nUser-Agent: ") + ProviderName;
+    const QString target = TargetHost().isEmpty() ? QStringLiteral("localhost") : TargetHost();
+    QString request;
+    if (Proxy.Username.isEmpty()) {
+        request = QStringLiteral("CONNECT %1:%2 HTTP/1.0%3\r\n\r\n")
+                      .arg(target).arg(TargetPort()).arg(agent);
+    } else {
+        const QByteArray credentials =
+            TBase64::Encode((Proxy.Username + u':' + Proxy.Password).toUtf8());
+        request = QStringLiteral("CONNECT %1:%2 HTTP/1.1%3\r\nProxy-Authorization: Basic %4\r\n\r\n")
+                      .arg(target).arg(TargetPort()).arg(agent, QString::fromLatin1(credentials));
+    }
+    Send(request.toLocal8Bit());
+
+    char buffer[ProxyBufferSize];
+    int length = Receive(buffer, 0, 16);
+    for (;;) {
+        const QByteArrayView header(buffer, length);
+        if (header.indexOf(HeaderEnd) >= 0)
+            break;
+        // Only what completes CR LF CR LF is read, so nothing after the header is taken.
+        int matched = 3;
+        while (matched > 0 && !header.endsWith(QByteArrayView(HeaderEnd).first(matched)))
+            --matched;
+        const int wanted = 4 - matched;
+        if (length + wanted >= HttpHeaderLimit)
+            throw SocketException(QStringLiteral("HTTP response is too large"), 0);
+        length += Receive(buffer, length, wanted);
+    }
+    const QByteArrayView received(buffer, length);
+    const QString header = QString::fromLocal8Bit(received.first(received.indexOf(HeaderEnd)));
+    if (!header.startsWith(QStringLiteral("HTTP/1.1 ")) && !header.startsWith(QStringLiteral("HTTP/1.0 ")))
+        throw SocketException(QStringLiteral("Unknown HTTP version: ") + header.left(9), 0);
+    if (header.mid(9, 3) != QStringLiteral("200"))
+        throw SocketException(QStringLiteral("HTTP error: ") + header.mid(9), 0);
+}
+
+QByteArray TDlVioTcp::TargetIPv4()
+{
+    const QByteArray host = TargetHost().toLocal8Bit();
+    in_addr address{};
+    if (inet_pton(AF_INET, host.constData(), &address) != 1) {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *found = nullptr;
+        const int resolved = getaddrinfo(host.constData(), nullptr, &hints, &found);
+        const TAddrInfo list(found);
+        if (resolved != 0 || !found)
+            throw SocketException(UnknownHost(TargetHost(), resolved), resolved);
+        address = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr;
+    }
+    return QByteArray(reinterpret_cast<const char *>(&address), 4);
+}
+
+void TDlVioTcp::Socks4Connect()
+{
+    QByteArray request("\x04\x01", 2);
+    AppendPort(request, TargetPort());
+    request += TargetIPv4();
+    request += Proxy.Username.toUtf8();
+    request.append('\0');
+    Send(request);
+    char reply[8];
+    ReceiveAll(reply, 0, 8);
+    if (reply[1] != 0x5A)
+        throw SocketException(QStringLiteral("Socks access denided"), 0);
+}
+
+void TDlVioTcp::Socks5Connect()
+{
+    const bool withUser = !Proxy.Username.isEmpty();
+    Send(withUser ? QByteArray("\x05\x02\x00\x02", 4) : QByteArray("\x05\x01\x00", 3));
+    char reply[ProxyBufferSize];
+    ReceiveAll(reply, 0, 2);
+    if (reply[0] != 0x05 || quint8(reply[1]) == 0xFF)
+        throw SocketException(QStringLiteral("Socks access denided"), 0);
+    if (reply[1] == 0x02) {
+        Send('\x01' + Socks5Text(Proxy.Username) + Socks5Text(Proxy.Password));
+        ReceiveAll(reply, 0, 2);
+        if (reply[1] != 0)
+            throw SocketException(QStringLiteral("Socks access denided"), 0);
+    }
+
+    QByteArray request("\x05\x01\x00", 3);
+    const QByteArray host = TargetHost().toLocal8Bit();
+    in_addr dotted{};
+    if (inet_pton(AF_INET, host.constData(), &dotted) == 1) {
+        request += '\x01' + QByteArray(reinterpret_cast<const char *>(&dotted), 4);
+    } else if (Proxy.ResolveDNS) {
+        addrinfo hints{};
+        hints.ai_family = AddressFamily(TargetHost());
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *found = nullptr;
+        const int resolved = getaddrinfo(host.constData(), nullptr, &hints, &found);
+        const TAddrInfo list(found);
+        if (resolved != 0 || !found)
+            throw SocketException(UnknownHost(TargetHost(), resolved), resolved);
+        if (found->ai_family == AF_INET6) {
+            const auto &a6 = reinterpret_cast<const sockaddr_in6 *>(found->ai_addr)->sin6_addr;
+            request += '\x04' + QByteArray(reinterpret_cast<const char *>(&a6), 16);
+        } else {
+            const auto &a4 = reinterpret_cast<const sockaddr_in *>(found->ai_addr)->sin_addr;
+            request += '\x01' + QByteArray(reinterpret_cast<const char *>(&a4), 4);
+        }
+    } else {
+        request += '\x03' + (char(host.size()) + host);
+    }
+    AppendPort(request, TargetPort());
+    Send(request);
+
+    int length = Receive(reply, 0, ProxyBufferSize);
+    if (length < 7) {
+        ReceiveAll(reply, length, 7 - length);
+        length = 7;
+    }
+    if (reply[1] != 0)
+        throw SocketException(
+            QStringLiteral("Socks access denided [%1]").arg(quint8(reply[1])), 0);
+    int expected = 0;
+    switch (reply[3]) {
+    case 1:
+        expected = 10;
+        break;
+    case 3:
+        expected = 7 + quint8(reply[4]);
+        break;
+    case 4:
+        expected = 22;
+        break;
+    default:
+        throw SocketException(
+            QStringLiteral("Unknown Socks address type [%1]").arg(quint8(reply[3])), 0);
+    }
+    if (length < expected) {
+        ReceiveAll(reply, length, expected - length);
+        length = expected;
+    }
+    if (length > expected)
+        throw SocketException(QStringLiteral("Socks response is too large"), 0);
+}
+
+} // namespace tolvane

@@ -1,0 +1,56 @@
+#pragma once
+// The TCP transport: resolves the host, connects (within a time limit when one is set), sets
+// the socket options and, through a configured proxy, performs the HTTP CONNECT, SOCKS4 or
+// SOCKS5 handshake.
+#include "data/memory/UDlTransportOptions.h"
+#include "data/memory/UDlVioSocket.h"
+
+#include <optional>
+#include <sys/socket.h>
+
+namespace tolvane {
+
+class TDlVioTcp : public TDlVioSocket
+{
+public:
+    using TDlVioSocket::TDlVioSocket;
+
+    int DataAvailable() override;
+    // Answers whether the socket is connected; the last error tells why not.
+    bool TryConnect() override;
+    // Connects to the target (through the proxy when one is set) or raises SocketException.
+    void Connect() override;
+    int RawRead(char *buffer, int offset, int count) override;
+    int RawWrite(const char *buffer, int offset, int count) override;
+    int Write(const char *buffer, int offset, int count) override;
+
+    TProxyOptions Proxy;
+    // False: TryConnect binds to LocalAddress instead; every Connect sets it true again.
+    bool ConnectNotBind = true;
+
+protected:
+    void CloseSocket() override;
+
+private:
+    bool ConnectTo(const QString &host, int port);
+    // Creates the socket of the given family unless one exists; false with the last error set.
+    bool CreateSocket(int family);
+    // connect, within ConnectTimeoutSec when that is positive; answers the error code (0).
+    int ConnectSocket(const sockaddr *address, socklen_t length);
+    int AddressFamily(const QString &host) const;
+    [[noreturn]] void RaiseLastError();
+
+    void HttpConnect();
+    void Socks4Connect();
+    void Socks5Connect();
+    void Send(const QByteArray &bytes);
+    // One read of up to count bytes into buffer at offset; nothing read raises the last error.
+    int Receive(char *buffer, int offset, int count);
+    void ReceiveAll(char *buffer, int offset, int count);
+    // The IPv4 address of the target host, dotted or resolved, in network byte order.
+    QByteArray TargetIPv4();
+
+    std::optional<sockaddr_storage> FPeerAddress;
+};
+
+} // namespace tolvane
