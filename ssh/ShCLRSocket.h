@@ -66,6 +66,10 @@ private:
 
 class Socket;
 
+// The SSH library shares this class name with the data layer: its own inline namespace keeps
+// the two classes apart for the linker.
+inline namespace ssh_runtime {
+
 // The receive worker of a socket: waits for a receive to be asked for, then for the socket to
 // become readable, then completes the receive through the callback.
 class TAsyncReceiveThread : public TDlThread
@@ -78,12 +82,14 @@ protected:
     void InternalExecute() override;
 
 private:
-    friend class Socket;
+    friend class tolvane::Socket;
     ManualResetEvent FEvent;
     bool FBegunHere = false; // only touched on this thread
     Socket *FSocket = nullptr;
     std::function<void()> FCallback;
 };
+
+} // namespace ssh_runtime
 
 class Socket
 {
@@ -136,7 +142,7 @@ public:
     bool IsReceiveWorker() const;
 
 private:
-    friend class TAsyncReceiveThread;
+    friend class ssh_runtime::TAsyncReceiveThread;
     explicit Socket(int family, int type, int protocol, int handle);
     [[noreturn]] void RaiseError(const char *format, int code, bool withSystemText,
                                  bool closeHandle);

@@ -16,6 +16,10 @@ public:
     explicit EShError(QString message) : Exception(std::move(message)) {}
 };
 
+// The SSH library shares this class name with the data layer: its own inline namespace keeps
+// the two classes apart for the linker.
+inline namespace ssh_runtime {
+
 // A socket failure with the system's error code (0 when there is none).
 class SocketException : public Exception
 {
@@ -29,6 +33,8 @@ public:
 private:
     std::int32_t FErrorCode;
 };
+
+} // namespace ssh_runtime
 
 // A text of the message catalogue (ShConsts.h) filled in printf style; "%s" takes UTF-8 text.
 QString ShFormat(const char *format, ...)
