@@ -287,7 +287,9 @@ void TCustomConnectDialog::GetServerList(QStringList &list)
 {
     if (!UseServerHistory) {
         std::unique_ptr<TDlServerEnumerator> fresh = GetServerEnumeratorClass()();
-        if (!FServerEnumerator || typeid(*FServerEnumerator) != typeid(*fresh))
+        const TDlServerEnumerator &made = *fresh;
+        const TDlServerEnumerator *current = FServerEnumerator.get();
+        if (!current || typeid(*current) != typeid(made))
             SetServerEnumerator(std::move(fresh));
         FServerEnumerator->GetServerList(list);
         if (!list.isEmpty())
