@@ -265,37 +265,39 @@ void TDlVioTcp::Connect()
     }
 }
 
+// The socket of a transport that reads or writes; not connected is a fault of the caller.
+int TDlVioTcp::ConnectedHandle() const
+{
+    if (FSocketHandle == -1)
+        throw SocketException(QStringLiteral("Socket not connected"), 0);
+    return FSocketHandle;
+}
+
+// The bytes a recv or send moved, or 0 with the system's reason kept as the last error.
+int TDlVioTcp::TransferResult(ssize_t moved, const QString &failure)
+{
+    if (moved >= 0)
+        return int(moved);
+    const int code = errno;
+    SetLastError(SocketErrorText(failure, code), code);
+    return 0;
+}
+
 int TDlVioTcp::RawRead(char *buffer, int offset, int count)
 {
-    const int handle = FSocketHandle;
-    if (handle == -1)
-        throw SocketException(QStringLiteral("Socket not connected"), 0);
+    const int handle = ConnectedHandle();
     ClearLastError();
-    const auto n = recv(handle, buffer + offset, size_t(count), 0);
-    if (n >= 0)
-        return int(n);
-    const int code = errno;
-    SetLastError(SocketErrorText(QStringLiteral("Error on data reading from the connection"),
-                                 code),
-                 code);
-    return 0;
+    return TransferResult(recv(handle, buffer + offset, size_t(count), 0),
+                          QStringLiteral("Error on data reading from the connection"));
 }
 
 int TDlVioTcp::RawWrite(const char *buffer, int offset, int count)
 {
-    const int handle = FSocketHandle;
-    if (handle == -1)
-        throw SocketException(QStringLiteral("Socket not connected"), 0);
+    const int handle = ConnectedHandle();
     ClearLastError();
     // MSG_NOSIGNAL: a peer that went away is an error here, not a signal that ends the program.
-    const auto n = send(handle, buffer + offset, size_t(count), MSG_NOSIGNAL);
-    if (n >= 0)
-        return int(n);
-    const int code = errno;
-    SetLastError(SocketErrorText(QStringLiteral("Error on data writing to the connection"),
-                                 code),
-                 code);
-    return 0;
+    return TransferResult(send(handle, buffer + offset, size_t(count), MSG_NOSIGNAL),
+                          QStringLiteral("Error on data writing to the connection"));
 }
 
 int TDlVioTcp::Write(const char *buffer, int offset, int count)

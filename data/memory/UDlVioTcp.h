@@ -39,6 +39,8 @@ private:
     int ConnectSocket(const sockaddr *address, socklen_t length);
     int AddressFamily(const QString &host) const;
     [[noreturn]] void RaiseLastError();
+    int ConnectedHandle() const;
+    int TransferResult(ssize_t moved, const QString &failure);
 
     void HttpConnect();
     void Socks4Connect();
