@@ -219,6 +219,14 @@ void SetFakeLogon(TUniConnection &connection)
     connection.SetDatabase(QStringLiteral("SAMPLE"));
 }
 
+void SetFakeUserLogon(TUniConnection &connection)
+{
+    SetFakeLogon(connection);
+    connection.SetServer(QStringLiteral("dbhost"));
+    connection.SetUsername(QStringLiteral("db2inst1"));
+    connection.SetPassword(QStringLiteral("secret"));
+}
+
 std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon)
 {
     auto connection = std::make_unique<TUniConnection>();

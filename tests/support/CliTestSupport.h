@@ -106,6 +106,8 @@ void SetRigLogon(TUniConnection &connection, const TRigLogon &logon);
 // Makes a universal connection a DB2 one of database SAMPLE, without a login prompt: the
 // recording fake answers it while the caller holds a TFakeCli.
 void SetFakeLogon(TUniConnection &connection);
+// The same with server "dbhost", user "db2inst1" and a password, for tests that show them.
+void SetFakeUserLogon(TUniConnection &connection);
 // A universal DB2 connection with the logon values, not yet connected and without a login
 // prompt.
 std::unique_ptr<TUniConnection> NewUniConnection(const TRigLogon &logon);

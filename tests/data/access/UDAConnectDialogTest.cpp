@@ -2,6 +2,7 @@
 // it keeps in the settings store, and the showing through the prompter.
 #include "data/access/UDAConnectDialog.h"
 
+#include "ScriptedLogonPrompter.h"
 #include "Utf8Text.h"
 #include "data/access/UUniConnection.h"
 #include "data/memory/UDataSupport.h"
@@ -20,27 +21,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-// Answers the logon dialog as scripted and keeps what it was shown.
-class TScriptedLogonPrompter : public IPrompter
-{
-public:
-    int MessageDlg(const QString &, TMsgDlgType, TMsgDlgButtons) override { return mrCancel; }
-    int ShowModal(QDialog &) override { return mrCancel; }
-    bool PromptLogon(TLogonValues &values) override
-    {
-        ++Asked;
-        Shown = values;
-        if (!Answer)
-            return false;
-        values = *Answer;
-        return true;
-    }
-
-    int Asked = 0;
-    TLogonValues Shown;
-    std::optional<TLogonValues> Answer;
-};
 
 // Enumerators that find a fixed list of servers.
 class TTwoServers : public TDlServerEnumerator

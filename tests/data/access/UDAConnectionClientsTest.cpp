@@ -3,6 +3,7 @@
 // detached when the connection goes; its data type rules; its transport handler; its logon
 // dialog. On the recording fake, and on the PostgreSQL rig where the server's types matter.
 #include "CliTestSupport.h"
+#include "ScriptedLogonPrompter.h"
 
 #include "data/access/UDADataSet.h"
 #include "data/access/UUniConnection.h"
@@ -178,33 +179,12 @@ TEST(TCustomDAConnectionClients, TheTransportHandlerKnowsItsConnections)
 
 namespace {
 
-// Answers the logon question with the values it is given, or refuses.
-class TLogonPrompter : public IPrompter
-{
-public:
-    int MessageDlg(const QString &, TMsgDlgType, TMsgDlgButtons) override { return mrCancel; }
-    int ShowModal(QDialog &) override { return mrCancel; }
-    bool PromptLogon(TLogonValues &values) override
-    {
-        ++Asked;
-        Shown = values;
-        if (!Answer)
-            return false;
-        values = *Answer;
-        return true;
-    }
-
-    int Asked = 0;
-    TLogonValues Shown;
-    std::optional<TLogonValues> Answer;
-};
-
 class TConnectDialogTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        auto prompter = std::make_unique<TLogonPrompter>();
+        auto prompter = std::make_unique<TScriptedLogonPrompter>();
         FPrompter = prompter.get();
         FPrevious = SetPrompter(std::move(prompter));
         FConnection.SetProviderName(QStringLiteral("DB2"));
@@ -219,7 +199,7 @@ protected:
     }
 
     TFakeCli FFake;
-    TLogonPrompter *FPrompter = nullptr;
+    TScriptedLogonPrompter *FPrompter = nullptr;
     std::unique_ptr<IPrompter> FPrevious;
     TUniConnection FConnection;
 };

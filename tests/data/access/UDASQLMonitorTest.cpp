@@ -46,16 +46,6 @@ public:
     QStringList Events;
 };
 
-void SetUpDB2(TUniConnection &connection)
-{
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetServer(Q("dbhost"));
-    connection.SetDatabase(Q("SAMPLE"));
-    connection.SetUsername(Q("db2inst1"));
-    connection.SetPassword(Q("secret"));
-}
-
 // Collects the bytes written by messages.
 class TBytePacker : public TMessagePacker
 {
@@ -82,7 +72,7 @@ TEST(TCustomDASQLMonitor, AStatementPreparedExecutedAndCommittedShowsItsEventsIn
     TRecordingMonitor monitor;
     TFakeCli fake;
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeUserLogon(connection);
     connection.Connect();
     TUniSQL sql;
     sql.SetConnection(&connection);
@@ -123,7 +113,7 @@ TEST(TCustomDASQLMonitor, TraceFlagsAndOptionsShapeTheTexts)
         monitor.SetOptions(monitor.Options() | c.add);
         TFakeCli fake;
         TUniConnection connection;
-        SetUpDB2(connection);
+        SetFakeUserLogon(connection);
         connection.Name = Q("Conn");
         connection.Connect();
         TUniSQL sql;
@@ -379,7 +369,7 @@ TEST(TCustomDASQLMonitor, TheMonitorProgramGetsHandledTextsBetweenStartAndFinish
         monitor.Loaded();
         TFakeCli fake;
         TUniConnection connection;
-        SetUpDB2(connection);
+        SetFakeUserLogon(connection);
         connection.Name = Q("Conn");
         connection.Connect();
         TUniSQL sql;

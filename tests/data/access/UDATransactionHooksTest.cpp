@@ -21,16 +21,6 @@ QString Q(const char *text)
     return QString::fromUtf8(text);
 }
 
-void SetUpDB2(TUniConnection &connection)
-{
-    connection.LoginPrompt = false;
-    connection.SetProviderName(Q("DB2"));
-    connection.SetServer(Q("dbhost"));
-    connection.SetDatabase(Q("SAMPLE"));
-    connection.SetUsername(Q("db2inst1"));
-    connection.SetPassword(Q("secret"));
-}
-
 // A connection that takes part in several transactions at a time, as the CLI providers do not.
 class TMultiTransactionConnection : public TUniConnection
 {
@@ -85,7 +75,7 @@ TEST(TDATransactionHooks, AFatalProviderErrorClosesTheTransaction)
 {
     TFakeCli fake;
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeUserLogon(connection);
     connection.Connect();
     TLosingUniTransaction transaction;
     transaction.SetDefaultConnection(&connection);
@@ -107,7 +97,7 @@ TEST(TDATransactionHooks, ProviderErrorsReachOnErrorAndASilencedOneStillStops)
 {
     TFakeCli fake;
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeUserLogon(connection);
     connection.Connect();
     TUniTransaction transaction;
     transaction.SetDefaultConnection(&connection);
@@ -141,7 +131,7 @@ TEST(TDATransactionHooks, EndingATransactionClosesOnlyItsOwnDatasets)
     TFakeCli fake;
     fake.Result("SELECT C1 FROM T", "1\n2\n3");
     TMultiTransactionConnection connection;
-    SetUpDB2(connection);
+    SetFakeUserLogon(connection);
     connection.Connect();
     TUniTransaction first;
     first.SetDefaultConnection(&connection);
@@ -180,7 +170,7 @@ TEST(TDATransactionHooks, SingleTransactionConnectionsKeepTheirDatasetsOpen)
     TFakeCli fake;
     fake.Result("SELECT C1 FROM T", "1\n2\n3");
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeUserLogon(connection);
     connection.Connect();
     TUniTransaction transaction;
     transaction.SetDefaultConnection(&connection);
@@ -198,7 +188,7 @@ TEST(TDATransactionHooks, TheFactoryYieldsAConnectionConfiguredLikeTheComponents
 {
     TFakeCli fake;
     TUniConnection connection;
-    SetUpDB2(connection);
+    SetFakeUserLogon(connection);
     connection.Connect();
     TDlConnection *own = connection.GetIConnection();
     ASSERT_TRUE(own->ConnectionFactory());
