@@ -99,7 +99,7 @@ void TFileDestOptions::PrepareDataWriter()
     tableStruct.SetFieldNames(FItemNames.ToQStringList());
     tableStruct.DateFormats().Assign(FItemDataFormats);
     tableStruct.NullIfs().Assign(FItemNullIfs);
-    // The key columns are the ones the format writes as numbers.
+    // The format receives the key names as the numeric-column list.
     tableStruct.NumericColumns().Assign(FKeyItemNames);
     FExportOptions->Configured = ItemConfigured;
     FExportOptions->ConfigWriter();
