@@ -9,6 +9,7 @@ namespace tolvane {
 
 class ISessionModelFactory;
 class TDestOptions;
+class TDestSetContainOptions;
 struct TDestItemRefs;
 
 // Wraps the destination options of the session's destination kind ("Table"); the options come
@@ -43,6 +44,32 @@ public:
     void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
     bool SameAs(const TDataConvertModel &other) const override;
     QString GetDestDescription() const;
+};
+
+// The destinations of a map of N sources to N destinations: one destination options object,
+// pointed by the container (from the session object factory for the destination kind) at the
+// destination of each item before it runs. Its keys are the container's.
+class TNItemDestSetOptions : public TDestSetOptions
+{
+public:
+    TNItemDestSetOptions(ISessionModelFactory &factory, const QString &destType);
+    ~TNItemDestSetOptions() override;
+
+    void SaveToFile(TIniFile &ini, const QString &section) override;
+    void LoadFromFile(const TMyIniFile &ini, const QString &section) override;
+    bool SameAs(const TDataConvertModel &other) const override;
+    // Refreshes the container.
+    void Refresh() override;
+    void SetSessionContext(const TSessionContext &context) override;
+    // The container configures the destination options for the item, which then refresh.
+    void SetItemRefs(const TDestItemRefs &refs) override;
+    // The container's destination folder.
+    QString GetDestDescription() const;
+
+    TDestSetContainOptions &ContainOptions() const { return *FContainOptions; }
+
+private:
+    std::unique_ptr<TDestSetContainOptions> FContainOptions;
 };
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "core/model/USessionModelFactory.h"
 
 #include "core/model/UDestOptions.h"
+#include "core/model/UDestSetContainOptions.h"
 #include "core/model/UItemMapColumnOptions.h"
 #include "core/model/USourceOptions.h"
 #include "core/model/USourceSetOptions.h"
@@ -35,6 +36,18 @@ ISessionModelFactory::NewSourceSetChoiceOptions(const QString &sourceType)
 std::unique_ptr<TDestOptions> ISessionModelFactory::NewDestOptions(const QString &destType)
 {
     RaiseNoClass(destType, "DestOptions", "destination");
+}
+
+std::unique_ptr<TFileExportOptions>
+ISessionModelFactory::NewFileExportOptions(const QString &fileType)
+{
+    RaiseNoClass(fileType, "FileExportOptions", "destination");
+}
+
+std::unique_ptr<TDestSetContainOptions>
+ISessionModelFactory::NewDestSetContainOptions(const QString &destType)
+{
+    RaiseNoClass(destType, "DestSetContainOptions", "destination");
 }
 
 std::unique_ptr<TItemMapColumnOptions>

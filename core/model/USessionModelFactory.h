@@ -9,6 +9,8 @@ class TConvertSession;
 class TConvertTypeOptions;
 class TDataConvertModel;
 class TDestOptions;
+class TDestSetContainOptions;
+class TFileExportOptions;
 class TItemMapColumnOptions;
 class TSourceOptions;
 class TSourceSetChoiceOptions;
@@ -42,6 +44,11 @@ public:
     // The destination options registered for a destination type ("Table"); the destination
     // sets build theirs here. A factory without destination types raises.
     virtual std::unique_ptr<TDestOptions> NewDestOptions(const QString &destType);
+    // The file-format model registered for a file kind, and the container of the destinations
+    // of a map of N sources to N destinations. A factory without them raises.
+    virtual std::unique_ptr<TFileExportOptions> NewFileExportOptions(const QString &fileType);
+    virtual std::unique_ptr<TDestSetContainOptions>
+    NewDestSetContainOptions(const QString &destType);
     // The source and destination sides of a map of N sources to N destinations. A factory
     // that builds no such sessions raises.
     virtual std::unique_ptr<TItemMapColumnOptions>
