@@ -1,6 +1,9 @@
 #include "core/app/UConvertSessionObjectFactory.h"
 
 #include "core/base/URttiUtil.h"
+#include "core/db/UFileDestOptions.h"
+#include "core/db/UFileExportOptions.h"
+#include "core/db/UFolderContainOptions.h"
 #include "core/model/UConvertMiscOptions.h"
 #include "core/model/UConvertRowsSelectOptions.h"
 #include "core/model/UConvertSession.h"
@@ -151,10 +154,10 @@ TConvertSessionObjectFactory::NewSourceSetOptions(const TConvertTypeOptions &opt
 std::unique_ptr<TDataConvertModel>
 TConvertSessionObjectFactory::NewDestSetOptions(const TConvertTypeOptions &options)
 {
-    // Sets of destinations belong to sessions of N sources into N destinations, which no
-    // product of this family makes.
     if (options.Is1To1() || options.IsNTo1())
         return std::make_unique<T1ItemDestSetOptions>(*this, options.DestType());
+    if (options.IsNToN())
+        return std::make_unique<TNItemDestSetOptions>(*this, GetSetItemType(options.DestType()));
     RaiseKindError("NewDestSetOptions", options);
 }
 
@@ -165,6 +168,8 @@ TConvertSessionObjectFactory::NewItemMapOptions(const TConvertTypeOptions &optio
         return std::make_unique<T1To1ItemMapOptions>();
     if (options.IsNTo1())
         return std::make_unique<TNTo1ItemMapOptions>();
+    if (options.IsNToN())
+        return std::make_unique<TNToNItemMapOptions>(*this, options);
     RaiseKindError("NewItemMapOptions", options);
 }
 
@@ -193,8 +198,26 @@ TConvertSessionObjectFactory::NewSourceSetChoiceOptions(const QString &sourceTyp
 
 std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(const QString &destType)
 {
-    return TRttiUtil::CreateTyped<TDestOptions>(
-        GetQualifiedClassName(GetDestTypeClass(destType, QStringLiteral("DestOptions"))));
+    const QString className = GetDestTypeClass(destType, QStringLiteral("DestOptions"));
+    if (className == QLatin1String("FileDestOptions"))
+        return TDestOptions::Create<TFileDestOptions>(*this, destType);
+    return TRttiUtil::CreateTyped<TDestOptions>(GetQualifiedClassName(className));
+}
+
+std::unique_ptr<TFileExportOptions>
+TConvertSessionObjectFactory::NewFileExportOptions(const QString &fileType)
+{
+    return TRttiUtil::CreateTyped<TFileExportOptions>(
+        GetQualifiedClassName(GetDestTypeClass(fileType, QStringLiteral("FileExportOptions"))));
+}
+
+std::unique_ptr<TDestSetContainOptions>
+TConvertSessionObjectFactory::NewDestSetContainOptions(const QString &destType)
+{
+    const QString className = GetDestTypeClass(destType, QStringLiteral("DestSetContainOptions"));
+    if (className == QLatin1String("FolderContainOptions"))
+        return std::make_unique<TFolderContainOptions>(*this, destType);
+    return TRttiUtil::CreateTyped<TDestSetContainOptions>(GetQualifiedClassName(className));
 }
 
 void TConvertSessionObjectFactory::RegisterTypeClass(TTypeRegistry &registry, const QString &type,

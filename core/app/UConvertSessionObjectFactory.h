@@ -57,7 +57,11 @@ public:
     std::unique_ptr<TSourceOptions> NewSourceOptions(const QString &sourceType) override;
     std::unique_ptr<TSourceSetChoiceOptions>
     NewSourceSetChoiceOptions(const QString &sourceType) override;
+    // "FileDestOptions" and "FolderContainOptions" name built-in classes of the given type.
     std::unique_ptr<TDestOptions> NewDestOptions(const QString &destType) override;
+    std::unique_ptr<TFileExportOptions> NewFileExportOptions(const QString &fileType) override;
+    std::unique_ptr<TDestSetContainOptions>
+    NewDestSetContainOptions(const QString &destType) override;
 
     // Sets type = class name in the category's list (an existing entry is replaced).
     void RegisterSourceTypeClass(const QString &type, const QString &category,

@@ -3,6 +3,11 @@
 #include "OpenCounter.h"
 #include "QStringPrinter.h"
 #include "core/base/URttiUtil.h"
+#include "core/db/UFileDestOptions.h"
+#include "core/db/UFileExportOptions.h"
+#include "core/db/UFolderContainOptions.h"
+#include "core/db/UTxtWriter.h"
+#include "core/model/UConvertTypeOptions.h"
 #include "core/model/UConvertSession.h"
 #include "core/model/UDestOptions.h"
 #include "core/model/UDestSetOptions.h"
@@ -204,6 +209,49 @@ TEST_F(TolvaneSessionObjectFactoryTest, AKindOfNoSessionIsRefused)
               QStringLiteral("TConvertSessionObjectFactory.NewSourceSetOptions Error "
                              "ConvertTypeOptions: ConvertType: XmlToTableSet, SourceType: Xml, "
                              "DestType: TableSet, SourceStoreType: "));
+}
+
+// A file format as a product that writes files would register one.
+class TTestExportOptions : public TFileExportOptions
+{
+public:
+    void SaveToFile(TIniFile &, const QString &) override {}
+    void LoadFromFile(const TMyIniFile &, const QString &) override {}
+    bool SameAs(const TDataConvertModel &) const override { return true; }
+    void AssignFrom(const TFileExportOptions &) override {}
+    std::unique_ptr<TFileWriter> CreateWriter() override { return std::make_unique<TTxtWriter>(); }
+    void ConfigWriter() override {}
+    QString GetFileExt() const override { return QStringLiteral("txt"); }
+};
+
+TEST_F(TolvaneSessionObjectFactoryTest, FileAndFolderDestinationsAreBuiltIn)
+{
+    TRttiUtil::KeepClass<TTestExportOptions>(QStringLiteral("UTestExportOptions.TTestExportOptions"));
+    const QString txt = QStringLiteral("Txt");
+    FFactory->RegisterDestTypeClass(txt, QStringLiteral("DestOptions"), QStringLiteral("FileDestOptions"));
+    FFactory->RegisterDestTypeClass(txt, QStringLiteral("FileExportOptions"),
+                                    QStringLiteral("TestExportOptions"));
+    FFactory->RegisterDestTypeClass(txt, QStringLiteral("DestSetContainOptions"),
+                                    QStringLiteral("FolderContainOptions"));
+
+    auto dest = FFactory->NewDestOptions(txt);
+    auto *file = dynamic_cast<TFileDestOptions *>(dest.get());
+    ASSERT_NE(file, nullptr);
+    EXPECT_NE(dynamic_cast<TTestExportOptions *>(&file->ExportOptions()), nullptr);
+    EXPECT_NE(dynamic_cast<TFolderContainOptions *>(FFactory->NewDestSetContainOptions(txt).get()),
+              nullptr);
+
+    // N sources into N files: one file destination a source, kept in a folder.
+    auto set = FFactory->NewDestSetOptions(
+        *TConvertTypeOptions::CreateFromType(QStringLiteral("XmlSetToTxtSet")));
+    auto *items = dynamic_cast<TNItemDestSetOptions *>(set.get());
+    ASSERT_NE(items, nullptr);
+    EXPECT_NE(dynamic_cast<TFolderContainOptions *>(&items->ContainOptions()), nullptr);
+    EXPECT_NE(dynamic_cast<TFileDestOptions *>(&items->DestOptions()), nullptr);
+
+    // A format nobody registered is named in the error.
+    FFactory->RegisterDestTypeClass(txt, QStringLiteral("FileExportOptions"), QStringLiteral("None"));
+    EXPECT_THROW(FFactory->NewDestOptions(txt), Exception);
 }
 
 TEST_F(TolvaneSessionObjectFactoryTest, TheCommandLineRunsWithALogOutputer)
