@@ -75,6 +75,12 @@ void PutLogon(TCustomDAConnection &connection, const TLogonValues &logon)
 
 } // namespace
 
+TConnectDialogHook &FmxConnectDialogHook()
+{
+    static TConnectDialogHook hook = nullptr;
+    return hook;
+}
+
 // --- TConnectDialogOption ----------------------------------------------------------------------
 
 TConnectDialogOption::TConnectDialogOption(TCustomConnectDialog &dialog,
@@ -105,10 +111,11 @@ void TConnectDialogOption::Assign(const TConnectDialogOption &source)
 
 // --- TCustomConnectDialog ----------------------------------------------------------------------
 
-TCustomConnectDialog::TCustomConnectDialog()
+TCustomConnectDialog::TCustomConnectDialog(bool loading)
     : FServerOption(std::make_unique<TConnectDialogOption>(*this, okServer, 0)),
       FUserNameOption(std::make_unique<TConnectDialogOption>(*this, okUserName, 1)),
-      FPasswordOption(std::make_unique<TConnectDialogOption>(*this, okPassword, 2))
+      FPasswordOption(std::make_unique<TConnectDialogOption>(*this, okPassword, 2)),
+      FLoading(loading)
 {
 }
 
@@ -131,6 +138,24 @@ void TCustomConnectDialog::SetConnection(TCustomDAConnection *connection)
         FConnection->RegisterClient(this);
 }
 
+QString TCustomConnectDialog::ClassName() const
+{
+    return QStringLiteral("TCustomConnectDialog");
+}
+
+bool TCustomConnectDialog::ReadLegacyProperty(const QString &name, const Variant &value)
+{
+    if (name == u"ServerLabel")
+        FServerOption->SetCaption(value.AsString());
+    else if (name == u"UsernameLabel")
+        FUserNameOption->SetCaption(value.AsString());
+    else if (name == u"PasswordLabel")
+        FPasswordOption->SetCaption(value.AsString());
+    else if (name != u"SavePassword") // the older flag meant nothing any more
+        return false;
+    return true;
+}
+
 void TCustomConnectDialog::ApplyLabelSet(int value)
 {
     FApplyingLabelSet = true;
@@ -149,7 +174,7 @@ void TCustomConnectDialog::ApplyLabelSet(int value)
 
 void TCustomConnectDialog::OptionCaptionChanged()
 {
-    if (!FApplyingLabelSet)
+    if (!FLoading && !FApplyingLabelSet)
         FLabelSet = 0;
 }
 
@@ -261,7 +286,7 @@ bool TCustomConnectDialog::Execute()
         }
     }
     TLogonValues values{connection.Server(), connection.Username(), connection.Password()};
-    if (!Prompter().PromptLogon(values)) {
+    if (!ShowDialog(values, designHost)) {
         PutLogon(connection, before);
         return false;
     }
@@ -281,6 +306,17 @@ bool TCustomConnectDialog::Execute()
         SaveInfoToRegistry(store, key);
     }
     return true;
+}
+
+bool TCustomConnectDialog::ShowDialog(TLogonValues &values, bool designHost)
+{
+    if (designHost && ClassName().toLower().endsWith(u"fmx")) {
+        const TConnectDialogHook hook = FmxConnectDialogHook();
+        return hook && hook(*this, values);
+    }
+    // The prompter stands in for the default dialog hook; one without a logon dialog answers
+    // false as a missing hook does.
+    return Prompter().PromptLogon(values);
 }
 
 void TCustomConnectDialog::GetServerList(QStringList &list)

@@ -3,6 +3,7 @@
 // inputs, the servers and logon values it remembers in the settings store, and the showing of
 // the dialog through the prompter, which connects with the values given when the user confirms.
 #include "platform/UObject.h"
+#include "platform/UVariant.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ class TCustomConnectDialog;
 class TCustomDAConnection;
 class TDlServerEnumerator;
 class TSettingsStore;
+struct TLogonValues;
 
 enum TConnectDialogOptionKind { okServer, okUserName, okPassword };
 
@@ -52,7 +54,9 @@ using TDlServerEnumeratorClass = std::unique_ptr<TDlServerEnumerator> (*)();
 class TCustomConnectDialog : public TObject
 {
 public:
-    TCustomConnectDialog();
+    // loading: read from stored component data, so captions read before Loaded keep the label
+    // set that was read with them.
+    explicit TCustomConnectDialog(bool loading = false);
     // Leaves its connection: a connection that uses this dialog forgets it.
     ~TCustomConnectDialog() override;
     TCustomConnectDialog(const TCustomConnectDialog &) = delete;
@@ -62,6 +66,15 @@ public:
     // a connection that goes away clears this.
     TCustomDAConnection *Connection() const { return FConnection; }
     void SetConnection(TCustomDAConnection *connection);
+
+    virtual QString ClassName() const;
+    bool Loading() const { return FLoading; }
+    // The stored data is read: captions set from now on end the label set.
+    void Loaded() { FLoading = false; }
+    // Reads one of the properties that older stored data kept on the dialog: "ServerLabel",
+    // "UsernameLabel" and "PasswordLabel" (the captions of the three options) and
+    // "SavePassword" (ignored). Answers whether the name is one of them; never written back.
+    bool ReadLegacyProperty(const QString &name, const Variant &value);
 
     TConnectDialogOption &ServerOption() { return *FServerOption; }
     TConnectDialogOption &UserNameOption() { return *FUserNameOption; }
@@ -88,6 +101,10 @@ public:
     virtual void ApplyLabelSet(int value);
     // Told by an option whose caption changed by hand.
     void OptionCaptionChanged();
+
+    // The name of the form class that shows the dialog, for the hook that makes it; empty: the
+    // hook's own form.
+    virtual QString GetDialogClass() const { return QString(); }
 
     TDlServerEnumerator *ServerEnumerator() const { return FServerEnumerator.get(); }
     virtual void SetServerEnumerator(std::unique_ptr<TDlServerEnumerator> enumerator);
@@ -123,6 +140,9 @@ public:
     static bool IsDesignHost(const QString &applicationName);
 
 private:
+    // Asks the user through the hook of the dialog's form library; false without one.
+    bool ShowDialog(TLogonValues &values, bool designHost);
+
     TCustomDAConnection *FConnection = nullptr;
     std::unique_ptr<TConnectDialogOption> FServerOption;
     std::unique_ptr<TConnectDialogOption> FUserNameOption;
@@ -130,7 +150,15 @@ private:
     std::unique_ptr<TDlServerEnumerator> FServerEnumerator;
     int FLabelSet = 0;
     bool FApplyingLabelSet = false;
+    bool FLoading;
 };
+
+// Shows a logon dialog of a form library other than the prompter's and lets the user edit the
+// values; true when they confirmed.
+using TConnectDialogHook = bool (*)(TCustomConnectDialog &dialog, TLogonValues &values);
+// The hook of the second form library: a design host shows a dialog whose class name ends in
+// "fmx" through it, never through the prompter. Nothing in this program installs one.
+TConnectDialogHook &FmxConnectDialogHook();
 
 // Makes a new dialog of a connection's dialog class.
 using TConnectDialogClass = std::unique_ptr<TCustomConnectDialog> (*)();

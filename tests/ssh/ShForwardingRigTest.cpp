@@ -5,17 +5,25 @@
 #include "ShTestUtil.h"
 
 #include "ssh/ShCLRSocket.h"
+#include "ssh/ShClient.h"
 #include "ssh/ShConsts.h"
+#include "ssh/ShSSH2Connection.h"
 #include "ssh/ShSSHChannel.h"
 #include "ssh/ShSSHClient.h"
 #include "ssh/ShSSHSocket.h"
 #include "ssh/ShStorage.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace tolvane {
@@ -25,6 +33,42 @@ using namespace test;
 namespace {
 
 constexpr int Patience = 15000;
+
+// A destination that never takes a connection: a listener whose accept queue is full drops
+// further attempts, so the server's connect to it, and with it the channel's open, hangs.
+class TFullListener
+{
+public:
+    TFullListener()
+    {
+        FListener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(FListener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+            listen(FListener, 0) != 0 ||
+            getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            ADD_FAILURE() << "no listener";
+        FPort = ntohs(address.sin_port);
+        for (int &filler : FFillers) {
+            filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        }
+    }
+    ~TFullListener()
+    {
+        for (int filler : FFillers)
+            close(filler);
+        close(FListener);
+    }
+    int Port() const { return FPort; }
+
+private:
+    int FListener = -1;
+    int FFillers[3] = {-1, -1, -1};
+    int FPort = 0;
+};
 
 class TShForwardingRigTest : public ::testing::Test
 {
@@ -198,6 +242,48 @@ TEST_F(TShForwardingRigTest, DisconnectWithRunningPumpsLeavesNoThreadOrSocket)
         }
         EXPECT_EQ(back, "");
     }
+}
+
+// Logging off while a forwarded connection waits for the server to open its channel: the open
+// is given up at once, not after the channel's time-out, and it is no error of the forwarding.
+TEST_F(TShForwardingRigTest, LogoffDuringAWaitingChannelOpenReturnsAtOnce)
+{
+    TFullListener destination;
+    FChannel.SetDestPort(destination.Port());
+    FChannel.SetTimeout(30);
+    QStringList errors;
+    std::mutex errorsLock;
+    FChannel.OnError = [&](TShSSHChannel &, const std::exception &error) {
+        const std::lock_guard lock(errorsLock);
+        errors << ErrorMessage(error);
+    };
+    FClient.Connect();
+    FChannel.Connect();
+    auto local = Dial();
+    TSsh2Connection *connection = TShClientUtils::Forwarder(FClient)->Connection();
+    for (int i = 0; i < 600 && connection->ChannelCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_EQ(connection->ChannelCount(), 1); // the open is under way and unanswered
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(connection->ChannelCount(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    FChannel.Disconnect(); // the tunnel's logoff: the forwarding first, then the client
+    FClient.Disconnect();
+    EXPECT_LT(clock.elapsed(), 10000); // the open waits up to 30 seconds
+    EXPECT_FALSE(FChannel.GetConnected());
+    EXPECT_FALSE(FClient.GetConnected());
+    const std::lock_guard lock(errorsLock);
+    EXPECT_FALSE(errors.contains(QString::fromLatin1(SConnectionTimeout)));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    // The local end of the given-up connection is closed.
+    QByteArray back;
+    try {
+        back = Echo(*local, "after");
+    } catch (const SocketException &) {
+    }
+    EXPECT_EQ(back, "");
 }
 
 } // namespace tolvane

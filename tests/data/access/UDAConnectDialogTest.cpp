@@ -343,3 +343,116 @@ TEST_F(TConnectDialogOptionsTest, ADesignHostKeepsTheUserNameItWasGiven)
     EXPECT_EQ(FPrompter->Shown.Username, Q("stored-user"));
     EXPECT_EQ(FPrompter->Shown.Server, Q("stored-host"));
 }
+
+TEST(TConnectDialogOption, OlderStoredPropertiesGiveTheCaptionsAndKeepTheSetWhileLoading)
+{
+    const struct
+    {
+        const char *name;
+        bool read;
+        const char *server, *user, *password;
+    } cases[] = {
+        {"ServerLabel", true, "Rechner", "Benutzername", "Kennwort"},
+        {"UsernameLabel", true, "Host-Zeichenfolge", "Rechner", "Kennwort"},
+        {"PasswordLabel", true, "Host-Zeichenfolge", "Benutzername", "Rechner"},
+        {"SavePassword", true, "Host-Zeichenfolge", "Benutzername", "Kennwort"},
+        {"Caption", false, "Host-Zeichenfolge", "Benutzername", "Kennwort"},
+        {"serverlabel", false, "Host-Zeichenfolge", "Benutzername", "Kennwort"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TCustomConnectDialog dialog(true);
+        dialog.ApplyLabelSet(3);
+        const Variant value = c.name == std::string("SavePassword") ? Variant(true)
+                                                                    : Variant(Q("Rechner"));
+        EXPECT_EQ(dialog.ReadLegacyProperty(Q(c.name), value), c.read);
+        EXPECT_EQ(dialog.ServerOption().Caption(), Q(c.server));
+        EXPECT_EQ(dialog.UserNameOption().Caption(), Q(c.user));
+        EXPECT_EQ(dialog.PasswordOption().Caption(), Q(c.password));
+        EXPECT_FALSE(dialog.SavePassword); // the older flag is not the dialog's own
+        // Captions stored beside the label set do not end it while the dialog is loaded.
+        EXPECT_EQ(dialog.LabelSet(), 3);
+
+        dialog.Loaded();
+        dialog.ReadLegacyProperty(Q("ServerLabel"), Variant(Q("Datenbank")));
+        EXPECT_EQ(dialog.LabelSet(), 0);
+    }
+}
+
+namespace {
+
+// A dialog of the second form library, as a design tool would show it.
+class TFmxDialog : public TProviderDialog
+{
+public:
+    QString ClassName() const override { return Q("TUniConnectDialogFMX"); }
+    QString GetDialogClass() const override { return Q("TUniConnectFormFmx"); }
+};
+
+struct TFmxHookRecord
+{
+    int Asked = 0;
+    QString FormClass;
+    TLogonValues Shown;
+};
+
+TFmxHookRecord &FmxHookRecord()
+{
+    static TFmxHookRecord record;
+    return record;
+}
+
+bool RecordingFmxHook(TCustomConnectDialog &dialog, TLogonValues &values)
+{
+    TFmxHookRecord &record = FmxHookRecord();
+    ++record.Asked;
+    record.FormClass = dialog.GetDialogClass();
+    record.Shown = values;
+    values.Username = Q("from-fmx");
+    return true;
+}
+
+} // namespace
+
+TEST_F(TConnectDialogOptionsTest, ADesignHostShowsAnFmxDialogOnlyThroughItsOwnHook)
+{
+    const struct
+    {
+        const char *name, *application;
+        bool fmxDialog, hookInstalled;
+        bool answer;
+        int hookAsked, prompterAsked;
+    } cases[] = {
+        {"fmx dialog in a design host", "designer", true, true, true, 1, 0},
+        {"no fmx hook", "designer", true, false, false, 0, 0},
+        {"fmx dialog in a program", "importer", true, true, false, 0, 1},
+        {"other dialog in a design host", "designer", false, true, false, 0, 1},
+    };
+    const TConnectDialogHook previousHook = FmxConnectDialogHook();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FmxHookRecord() = {};
+        FPrompter->Asked = 0;
+        static QString application;
+        application = Q(c.application);
+        AppNameHook() = [] { return application; };
+        FmxConnectDialogHook() = c.hookInstalled ? RecordingFmxHook : nullptr;
+        TFmxDialog fmx;
+        TCustomConnectDialog &dialog = c.fmxDialog ? fmx : FDialog;
+        dialog.ConnectOnConfirm = false;
+        dialog.SetConnection(&FConnection);
+        SetLogon("host", "user", "secret");
+
+        EXPECT_EQ(dialog.Execute(), c.answer);
+        EXPECT_EQ(FmxHookRecord().Asked, c.hookAsked);
+        EXPECT_EQ(FPrompter->Asked, c.prompterAsked);
+        if (c.hookAsked) {
+            EXPECT_EQ(FmxHookRecord().FormClass, Q("TUniConnectFormFmx"));
+            EXPECT_EQ(FmxHookRecord().Shown.Username, Q("user"));
+            EXPECT_EQ(FConnection.Username(), Q("from-fmx"));
+        } else {
+            EXPECT_EQ(FConnection.Username(), Q("user"));
+        }
+    }
+    FmxConnectDialogHook() = previousHook;
+}
