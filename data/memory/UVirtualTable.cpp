@@ -119,6 +119,9 @@ std::unique_ptr<TField> NewVirtualAutoIncField()
 
 TVirtualTable::TVirtualTable(QString name) : TMemDataSet(std::move(name))
 {
+    // Calculated values stay in the dataset's buffers: the record store holds only the columns
+    // the table saves and loads.
+    CalcFieldsInRecordSet = false;
     SetRecordSet(std::make_unique<TVirtualTableData>(*this));
 }
 
@@ -214,6 +217,8 @@ void TVirtualTable::DefineFieldsOf(TDataSet &source)
             def->Attributes |= faReadonly;
         if (const TFieldDef *sourceDef = source.FieldDefs().Find(field->FieldName))
             def->Attributes |= sourceDef->Attributes & faFixed;
+        if (dynamic_cast<const TBCDField *>(field.get()))
+            def->Precision = field->Precision;
     }
 }
 

@@ -127,6 +127,14 @@ TEST_F(TVirtualTableTest, TakesTheColumnsAndRecordsOfAnotherDataSet)
     EXPECT_TRUE(copy.FieldByName(Q("NAME"))->IsNull());
     EXPECT_EQ(source.FieldByName(Q("ID"))->AsInteger(), 2); // the source stays where it was
 
+    // A BCD column keeps its digits.
+    TVirtualTable money;
+    money.FieldDefs().Add(Q("PRICE"), ftBCD, 2)->Precision = 12;
+    money.Open();
+    copy.LoadFromDataSet(money);
+    EXPECT_EQ(copy.FieldDefs().FieldDefByName(Q("PRICE")).Precision, 12);
+    EXPECT_EQ(copy.FieldDefs().FieldDefByName(Q("PRICE")).Size, 2);
+
     copy.SetOptions(copy.Options() & ~voSkipUnSupportedFieldTypes);
     EXPECT_TRUE(ErrorOf([&] { copy.LoadFromDataSet(source); })
                     .startsWith(Q("Field type is not supported by TVirtualTable.")));
@@ -456,4 +464,26 @@ TEST_F(TVirtualTableOfFieldsTest, AFieldAddedToTheListKeepsTheRecords)
     FTable.FieldByName(Q("EXTRA"))->SetAsInteger(7);
     FTable.Post();
     EXPECT_EQ(FTable.FieldByName(Q("EXTRA"))->AsInteger(), 7);
+}
+
+TEST(TVirtualTableCalcTest, ACalculatedFieldFollowsItsRecord)
+{
+    TVirtualTable table;
+    table.AddField(Q("ID"), ftInteger);
+    table.TDataSet::AddField<TIntegerField>(Q("ID"));
+    table.TDataSet::AddField<TIntegerField>(Q("TWICE"), 0, fkCalculated);
+    table.OnCalcFields = [](TDataSet &dataSet) {
+        dataSet.FieldByName(Q("TWICE"))->SetAsInteger(dataSet.FieldByName(Q("ID"))->AsInteger() * 2);
+    };
+    table.Open();
+    for (int id : {1, 2, 3}) {
+        table.Append();
+        table.FieldByName(Q("ID"))->SetAsInteger(id);
+        table.Post();
+    }
+    table.AddField(Q("NAME"), ftString, 5);
+    std::vector<QString> values;
+    for (table.First(); !table.Eof(); table.Next())
+        values.push_back(table.FieldByName(Q("TWICE"))->AsString());
+    EXPECT_EQ(values, Texts({"2", "4", "6"}));
 }
