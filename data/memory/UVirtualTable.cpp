@@ -19,12 +19,10 @@ const QString UnsupportedFieldType = QStringLiteral(
 
 void TVirtualTableData::DescribeFields()
 {
-    // The definitions describe the columns unless persistent fields say more.
-    int dataFields = 0;
-    for (const auto &field : FTable.Fields())
-        if (field->FieldKind == fkData)
-            ++dataFields;
-    if (FTable.Fields().Count() == 0 || FTable.FieldDefs().Count() >= dataFields) {
+    // The definitions describe the columns unless persistent fields say more, or the
+    // definitions were only made from those fields.
+    if (FTable.Fields().Count() == 0
+        || (FTable.FieldDefs().Count() >= FTable.DataFieldCount() && !FTable.FDefsFromFields)) {
         for (const auto &def : FTable.FieldDefs())
             AddDescriptor(def->Name, def->DataType, def->Size, def->Precision,
                           (def->Attributes & faRequired) != 0 || def->Required,
@@ -34,7 +32,10 @@ void TVirtualTableData::DescribeFields()
     for (const auto &field : FTable.Fields()) {
         if (field->FieldKind != fkData)
             continue;
-        AddDescriptor(field->FieldName, field->DataType(), field->Size(), 0, false, false);
+        const TFieldType type = field->DataType();
+        const bool floating = type == ftFloat || type == ftExtended || type == ftSingle;
+        AddDescriptor(field->FieldName, type, field->Size(), floating ? field->Precision : 0,
+                      false, false);
     }
 }
 
@@ -118,6 +119,9 @@ std::unique_ptr<TField> NewVirtualAutoIncField()
 
 TVirtualTable::TVirtualTable(QString name) : TMemDataSet(std::move(name))
 {
+    // Calculated values stay in the dataset's buffers: the record store holds only the columns
+    // the table saves and loads.
+    CalcFieldsInRecordSet = false;
     SetRecordSet(std::make_unique<TVirtualTableData>(*this));
 }
 
@@ -157,8 +161,6 @@ void TVirtualTable::AddField(const QString &name, TFieldType type, int size, boo
     if (!IsSupportedFieldType(type))
         DatabaseError(UnsupportedFieldType);
     FieldDefs().Add(name, type, size, required);
-    if (Active())
-        RebuildKeepingData();
 }
 
 void TVirtualTable::Clear()
@@ -193,6 +195,9 @@ void TVirtualTable::LoadFromDataSet(TDataSet &source)
 
 void TVirtualTable::DefineFieldsOf(TDataSet &source)
 {
+    // The table lays itself out once, for all the definitions.
+    FieldDefs().BeginUpdate();
+    TScopeExit endUpdate([this] { FieldDefs().EndUpdate(); });
     for (const auto &field : source.Fields()) {
         TFieldType type = field->DataType();
         if (type == ftOraBlob)
@@ -212,6 +217,8 @@ void TVirtualTable::DefineFieldsOf(TDataSet &source)
             def->Attributes |= faReadonly;
         if (const TFieldDef *sourceDef = source.FieldDefs().Find(field->FieldName))
             def->Attributes |= sourceDef->Attributes & faFixed;
+        if (dynamic_cast<const TBCDField *>(field.get()))
+            def->Precision = field->Precision;
     }
 }
 
@@ -299,12 +306,39 @@ void TVirtualTable::SetFieldData(TField *field, const void *buffer)
         autoInc->Counter += autoInc->Increment;
 }
 
+int TVirtualTable::DataFieldCount() const
+{
+    int count = 0;
+    for (const auto &field : Fields())
+        if (field->FieldKind == fkData)
+            ++count;
+    return count;
+}
+
 bool TVirtualTable::CreateFieldDefs()
 {
-    // Default fields come from the program's own definitions, which stay as they were given.
+    // Definitions the program gave stay as they were given; they are made from the descriptors
+    // only when the persistent fields describe the columns.
     if (DefaultFields())
         return true;
-    return TMemDataSet::CreateFieldDefs();
+    const int dataFields = DataFieldCount();
+    const int defsBefore = FieldDefs().Count();
+    if (defsBefore >= dataFields && !FDefsFromFields)
+        return FieldDefs().Updated();
+    bool updated = false;
+    {
+        TNested nested(*this);
+        updated = TMemDataSet::CreateFieldDefs();
+    }
+    const int defsAfter = FieldDefs().Count();
+    FDefsFromFields = FDefsFromFields ? dataFields == defsAfter : defsBefore == 0 && defsAfter > 0;
+    return updated;
+}
+
+void TVirtualTable::OpenCursor(bool infoQuery)
+{
+    TNested nested(*this);
+    TMemDataSet::OpenCursor(infoQuery);
 }
 
 void TVirtualTable::InternalOpen()
@@ -315,6 +349,7 @@ void TVirtualTable::InternalOpen()
 
 void TVirtualTable::InternalClose()
 {
+    TNested nested(*this);
     FActive = false;
     if (!(FOptions & voPersistentData)) {
         TMemDataSet::InternalClose();
@@ -326,6 +361,35 @@ void TVirtualTable::InternalClose()
         DestroyFields();
     RecordSet()->SetToBegin();
     DeactivateFilters();
+}
+
+void TVirtualTable::FieldDefsChanged()
+{
+    // Definitions changed on an open table are the program's own: they describe the columns
+    // from now on, not the persistent fields.
+    if (Active())
+        FDefsFromFields = false;
+    // Changed in place, which tells nothing more.
+    for (const auto &def : FieldDefs()) {
+        if (def->DataType == ftUnknown) {
+            def->DataType = ftString;
+            def->Size = 20;
+        } else if (def->DataType == ftGuid) {
+            def->Size = 38;
+        }
+    }
+    if (FNesting == 0)
+        RebuildKeepingData();
+}
+
+void TVirtualTable::HandleDataEvent(TDataEvent event, std::intptr_t info)
+{
+    if (event == deFieldListChange && FDefsFromFields && FNesting == 0) {
+        FieldDefs().SetUpdated(false);
+        if (RecordSet()->Active())
+            RebuildKeepingData();
+    }
+    TMemDataSet::HandleDataEvent(event, info);
 }
 
 } // namespace tolvane

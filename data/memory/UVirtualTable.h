@@ -65,8 +65,8 @@ public:
     void SetOptions(int options);
     TSortType DefaultSortType = stCaseSensitive;
 
-    // Raises for a type the table cannot hold. An open table takes the new column at once and
-    // keeps its records.
+    // Raises for a type the table cannot hold. The table takes the new column at once and keeps
+    // its records.
     void AddField(const QString &name, TFieldType type, int size = 0, bool required = false);
     // Drops every record; an open table stays open and empty.
     void Clear();
@@ -97,12 +97,31 @@ public:
 
 protected:
     bool CreateFieldDefs() override;
+    void OpenCursor(bool infoQuery) override;
     void InternalOpen() override;
     void InternalClose() override;
     bool IsCursorOpen() const override { return FActive; }
     void DoOnNewRecord() override;
+    void HandleDataEvent(TDataEvent event, std::intptr_t info) override;
+    void FieldDefsChanged() override;
 
 private:
+    // Raised while the table opens, closes, rebuilds or saves itself: the definitions it
+    // changes then are its own doing and call for no rebuild.
+    class TNested
+    {
+    public:
+        explicit TNested(TVirtualTable &table) : FTable(table) { ++FTable.FNesting; }
+        ~TNested() { --FTable.FNesting; }
+        TNested(const TNested &) = delete;
+        TNested &operator=(const TNested &) = delete;
+
+    private:
+        TVirtualTable &FTable;
+    };
+
+    friend class TVirtualTableData;
+    int DataFieldCount() const;
     void DefineFieldsOf(TDataSet &source);
     // Lays the records out anew after the definitions changed: through the binary form.
     void RebuildKeepingData();
@@ -117,6 +136,9 @@ private:
     bool FActive = false;
     // Records being loaded keep the values they bring: no auto-increment values then.
     bool FLoading = false;
+    int FNesting = 0;
+    // The definitions were made from the persistent fields, which then describe the columns.
+    bool FDefsFromFields = false;
 };
 
 } // namespace tolvane

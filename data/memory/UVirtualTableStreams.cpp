@@ -159,6 +159,7 @@ Variant VariantOf(const QByteArray &bytes, quint16 type)
 
 void TVirtualTable::SaveToStream(QIODevice &stream, bool withFields, bool saveAll)
 {
+    TNested nested(*this);
     TBinaryWriter writer(stream);
     writer.Number(StreamVersion);
     writer.Number(quint16(FieldDefs().Count()));
@@ -301,31 +302,52 @@ void TVirtualTable::Assign(TDataSet &source)
     table->SaveToStream(buffer, true, false);
     buffer.seek(0);
     LoadFromStream(buffer, true, true);
+    FDefsFromFields = table->FDefsFromFields;
 }
 
 void TVirtualTable::RebuildKeepingData()
 {
+    TNested nested(*this);
     const bool wasActive = Active();
-    if (IsEmpty()) {
+    // Records a closed table keeps, or a filter hides, count as well.
+    if (!static_cast<TMemData *>(RecordSet())->FirstItem()) { // the store is a TVirtualTableData
         Close();
         Clear();
         SetActive(wasActive);
         return;
     }
     DisableControls();
-    TScopeExit enable([this] { EnableControls(); });
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
-    SaveToStream(buffer, false, true);
-    buffer.seek(0);
-    LoadFromStream(buffer, false, true);
-    SetActive(wasActive);
+    bool saved = false;
+    // Once the records are saved they come back even when emptying the table fails; a save
+    // that fails leaves them where they are.
+    const auto restore = [&] {
+        TScopeExit enable([this] { EnableControls(); });
+        if (saved) {
+            buffer.seek(0);
+            LoadFromStream(buffer, false, true);
+        }
+        SetActive(wasActive);
+    };
+    {
+        TScopeFail restoreOnFailure(restore);
+        SaveToStream(buffer, false, true);
+        saved = true;
+        Close();
+        Clear();
+    }
+    restore();
 }
 
 // --- Loading -----------------------------------------------------------------------------------
 
 void TVirtualTable::LoadFromStream(QIODevice &stream, bool withFields, bool decodeNamedEntities)
 {
+    TNested nested(*this);
+    // Records being read keep their values: no auto-increment values for them, XML rows too.
+    FLoading = true;
+    TScopeExit loaded([this] { FLoading = false; });
     const bool wasActive = Active();
     Close();
     Clear();
@@ -411,9 +433,7 @@ void TVirtualTable::ReadBinaryRecords(QIODevice &stream, const std::vector<QStri
     DisableControls();
     const bool autoCalc = AutoCalcFields;
     AutoCalcFields = false;
-    FLoading = true;
     TScopeExit done([&] {
-        FLoading = false;
         AutoCalcFields = autoCalc;
         First();
         EnableControls();

@@ -25,7 +25,10 @@ bool IsWriteState(TDataSetState state)
 
 } // namespace
 
-TDataSet::TDataSet(QString name) : Name(std::move(name)), FFields(this), FFieldDefs(this) {}
+TDataSet::TDataSet(QString name) : Name(std::move(name)), FFields(this), FFieldDefs(this)
+{
+    FFieldDefs.OnChange = [this] { FieldDefsChanged(); };
+}
 
 TDataSet::~TDataSet()
 {

@@ -249,6 +249,8 @@ protected:
     virtual void DoOnNewRecord();
     virtual void DoAfterOpen();
     virtual void HandleDataEvent(TDataEvent event, std::intptr_t info);
+    // The field definitions were added to, cleared or changed (once per update bracket).
+    virtual void FieldDefsChanged() {}
     virtual void CheckFieldCompatibility(TField *field, const TFieldDef &def);
     virtual void ChangeFiltered(bool value) { FFiltered = value; }
     virtual void ChangeFilterText(const QString &text) { FFilterText = text; }

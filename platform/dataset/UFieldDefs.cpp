@@ -57,7 +57,7 @@ TFieldDef *TFieldDefs::Add(QString name, TFieldType dataType, int size, bool req
         fieldNo = Count() + 1;
     FItems.push_back(
         std::make_unique<TFieldDef>(*this, std::move(name), dataType, size, required, fieldNo));
-    FUpdated = false;
+    Changed();
     return FItems.back().get();
 }
 
@@ -65,7 +65,29 @@ void TFieldDefs::Clear()
 {
     FItems.clear();
     FFlatList.clear();
+    Changed();
+}
+
+void TFieldDefs::Changed()
+{
     FUpdated = false;
+    if (FUpdateCount > 0) {
+        FChangedInUpdate = true;
+        return;
+    }
+    if (FParentDef)
+        FParentDef->Collection().Changed();
+    else if (OnChange)
+        OnChange();
+}
+
+void TFieldDefs::EndUpdate()
+{
+    Q_ASSERT(FUpdateCount > 0);
+    if (--FUpdateCount > 0 || !FChangedInUpdate)
+        return;
+    FChangedInUpdate = false;
+    Changed();
 }
 
 int TFieldDefs::IndexOf(const QString &name) const

@@ -4,6 +4,7 @@
 #include "platform/dataset/UDataSetTypes.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -70,10 +71,18 @@ public:
     // Whether the definitions describe the dataset's current columns.
     bool Updated() const;
     void SetUpdated(bool value);
-    // An update bracket; nested brackets count.
+    // An update bracket; nested brackets count. Changes inside it are told once, when the
+    // outermost bracket ends.
     void BeginUpdate() { ++FUpdateCount; }
-    void EndUpdate() { --FUpdateCount; }
+    void EndUpdate();
     bool Updating() const { return FUpdateCount > 0; }
+
+    // Told after definitions were added or cleared, or Changed() was called; a child list
+    // tells its parent's list instead. The dataset installs it on its own definitions.
+    std::function<void()> OnChange;
+    // For a caller that changed a definition in place: the definitions no longer describe the
+    // columns, and OnChange is told.
+    void Changed();
 
     // Every definition at any depth, parents before their children, with full names. Rebuilt
     // by the dataset; FlatList() answers the last build.
@@ -89,6 +98,8 @@ private:
     std::vector<TFieldDef *> FFlatList;
     bool FUpdated = false;
     int FUpdateCount = 0;
+    // A change inside an update bracket, told when it ends.
+    bool FChangedInUpdate = false;
 };
 
 } // namespace tolvane

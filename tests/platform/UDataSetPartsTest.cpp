@@ -42,6 +42,34 @@ TEST(TFieldDefs, ChildDefinitionsHaveFullNamesInTheFlatList)
     EXPECT_FALSE(defs.Updated()); // a new definition makes the list stale
 }
 
+TEST(TFieldDefs, ChangesAreToldOnceAnUpdateEnds)
+{
+    TFieldDefs defs(nullptr);
+    int told = 0;
+    defs.OnChange = [&] { ++told; };
+    TFieldDef *address = defs.Add(QStringLiteral("ADDRESS"), ftADT);
+    EXPECT_EQ(told, 1);
+    address->AddChild(QStringLiteral("CITY"), ftString, 20, false, 2); // told by the parent list
+    EXPECT_EQ(told, 2);
+    defs.SetUpdated(true);
+    address->DataType = ftUnknown;
+    defs.Changed();
+    EXPECT_EQ(told, 3);
+    EXPECT_FALSE(defs.Updated());
+
+    defs.BeginUpdate();
+    defs.BeginUpdate();
+    defs.Clear();
+    defs.Add(QStringLiteral("ID"), ftInteger);
+    defs.EndUpdate();
+    EXPECT_EQ(told, 3); // not before the outermost bracket ends
+    defs.EndUpdate();
+    EXPECT_EQ(told, 4);
+    defs.BeginUpdate();
+    defs.EndUpdate();
+    EXPECT_EQ(told, 4); // a bracket without a change tells nothing
+}
+
 TEST(TParams, ValuesTypesAndLookups)
 {
     TParams params;

@@ -19,7 +19,9 @@ namespace {
 class TVirtualTableTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { Fill(); }
+
+    void Fill()
     {
         FTable.AddField(Q("NAME"), ftWideString, 10);
         FTable.AddField(Q("BIG"), ftLargeint);
@@ -124,6 +126,14 @@ TEST_F(TVirtualTableTest, TakesTheColumnsAndRecordsOfAnotherDataSet)
     EXPECT_EQ(copy.FieldByName(Q("ID"))->AsInteger(), 2);
     EXPECT_TRUE(copy.FieldByName(Q("NAME"))->IsNull());
     EXPECT_EQ(source.FieldByName(Q("ID"))->AsInteger(), 2); // the source stays where it was
+
+    // A BCD column keeps its digits.
+    TVirtualTable money;
+    money.FieldDefs().Add(Q("PRICE"), ftBCD, 2)->Precision = 12;
+    money.Open();
+    copy.LoadFromDataSet(money);
+    EXPECT_EQ(copy.FieldDefs().FieldDefByName(Q("PRICE")).Precision, 12);
+    EXPECT_EQ(copy.FieldDefs().FieldDefByName(Q("PRICE")).Size, 2);
 
     copy.SetOptions(copy.Options() & ~voSkipUnSupportedFieldTypes);
     EXPECT_TRUE(ErrorOf([&] { copy.LoadFromDataSet(source); })
@@ -339,4 +349,141 @@ TEST_F(TVirtualTableTest, AColumnAddedToAnOpenTableKeepsTheRecords)
     FTable.First();
     EXPECT_TRUE(FTable.FieldByName(Q("EXTRA"))->IsNull());
     EXPECT_EQ(FTable.FieldByName(Q("BIG"))->AsString(), Q("9223372036854775807"));
+}
+
+TEST_F(TVirtualTableTest, ADefinitionAddedLaysTheTableOutAnewKeepingItsRecords)
+{
+    const struct
+    {
+        TFieldType type;
+        int size;
+        bool open;
+        TFieldType expectedType;
+        int expectedSize;
+        const char *value;
+    } cases[] = {
+        {ftInteger, 0, true, ftInteger, 0, "7"},
+        {ftUnknown, 0, true, ftString, 20, "some text"}, // a column of no type holds text
+        {ftGuid, 0, true, ftGuid, 38, "{00000000-0000-0000-0000-000000000001}"},
+        {ftWideString, 5, false, ftWideString, 5, "Zoë"}, // a closed table keeps its records
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " open " << c.open);
+        FTable.DeleteFields();
+        Fill();
+        FTable.SetActive(c.open);
+        FTable.FieldDefs().Add(Q("EXTRA"), c.type, c.size);
+        EXPECT_EQ(FTable.Active(), c.open);
+        const TFieldDef &def = FTable.FieldDefs().FieldDefByName(Q("EXTRA"));
+        EXPECT_EQ(def.DataType, c.expectedType);
+        EXPECT_EQ(def.Size, c.expectedSize);
+        FTable.Open();
+        EXPECT_EQ(Column("NAME"), Texts({"Zoë", "b"}));
+        for (FTable.First(); !FTable.Eof(); FTable.Next())
+            EXPECT_TRUE(FTable.FieldByName(Q("EXTRA"))->IsNull());
+        EXPECT_EQ(FTable.FieldByName(Q("EXTRA"))->DataType(), c.expectedType);
+        FTable.Last();
+        FTable.Edit();
+        FTable.FieldByName(Q("EXTRA"))->SetAsString(Q(c.value));
+        FTable.Post();
+        EXPECT_EQ(FTable.FieldByName(Q("EXTRA"))->AsString(), Q(c.value));
+        EXPECT_EQ(FTable.FieldByName(Q("BIG"))->AsString(), Q("-1"));
+    }
+}
+
+TEST(TVirtualTableRebuildTest, AnEmptyTableStaysEmptyInItsActiveState)
+{
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        TVirtualTable table;
+        int progress = 0;
+        table.OnProgress = [&](TVirtualTable &, int) { ++progress; };
+        table.AddField(Q("ID"), ftInteger);
+        table.SetActive(open);
+        table.FieldDefs().Add(Q("NAME"), ftString, 10);
+        EXPECT_EQ(table.Active(), open);
+        EXPECT_EQ(progress, 0); // nothing to save and load back
+        table.Open();
+        EXPECT_EQ(table.RecordCount(), 0);
+        ASSERT_NE(table.FindField(Q("NAME")), nullptr);
+        EXPECT_EQ(table.FieldByName(Q("NAME"))->Size(), 10);
+    }
+}
+
+namespace {
+
+// A table whose columns only its persistent fields describe, with two records.
+class TVirtualTableOfFieldsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FTable.TDataSet::AddField<TIntegerField>(Q("ID"));
+        FTable.TDataSet::AddField<TStringField>(Q("NAME"), 10);
+        FTable.Open();
+        for (int id : {1, 2}) {
+            FTable.Append();
+            FTable.FieldByName(Q("ID"))->SetAsInteger(id);
+            FTable.FieldByName(Q("NAME"))->SetAsString(QString::number(id * 10));
+            FTable.Post();
+        }
+        FTable.OnProgress = [&](TVirtualTable &, int) { ++FProgress; };
+    }
+
+    TVirtualTable FTable;
+    int FProgress = 0;
+};
+
+} // namespace
+
+TEST_F(TVirtualTableOfFieldsTest, OpeningAndClosingLayNothingOutAnew)
+{
+    // Opening makes the definitions from the fields again; that change is the table's own.
+    FTable.Close();
+    FTable.Open();
+    EXPECT_EQ(FProgress, 0);
+    EXPECT_EQ(FTable.FieldDefs().Count(), 2);
+    EXPECT_EQ(FTable.RecordCount(), 2);
+    FTable.Last();
+    EXPECT_EQ(FTable.FieldByName(Q("NAME"))->AsString(), Q("20"));
+}
+
+TEST_F(TVirtualTableOfFieldsTest, AFieldAddedToTheListKeepsTheRecords)
+{
+    FTable.TDataSet::AddField<TIntegerField>(Q("EXTRA"));
+    FTable.DataEvent(deFieldListChange, 0);
+    EXPECT_GT(FProgress, 0); // saved and loaded back
+    EXPECT_TRUE(FTable.Active());
+    EXPECT_EQ(FTable.FieldDefs().Count(), 3);
+    EXPECT_EQ(FTable.RecordCount(), 2);
+    FTable.Last();
+    EXPECT_EQ(FTable.FieldByName(Q("ID"))->AsInteger(), 2);
+    EXPECT_EQ(FTable.FieldByName(Q("NAME"))->AsString(), Q("20"));
+    EXPECT_TRUE(FTable.FieldByName(Q("EXTRA"))->IsNull());
+    FTable.Edit();
+    FTable.FieldByName(Q("EXTRA"))->SetAsInteger(7);
+    FTable.Post();
+    EXPECT_EQ(FTable.FieldByName(Q("EXTRA"))->AsInteger(), 7);
+}
+
+TEST(TVirtualTableCalcTest, ACalculatedFieldFollowsItsRecord)
+{
+    TVirtualTable table;
+    table.AddField(Q("ID"), ftInteger);
+    table.TDataSet::AddField<TIntegerField>(Q("ID"));
+    table.TDataSet::AddField<TIntegerField>(Q("TWICE"), 0, fkCalculated);
+    table.OnCalcFields = [](TDataSet &dataSet) {
+        dataSet.FieldByName(Q("TWICE"))->SetAsInteger(dataSet.FieldByName(Q("ID"))->AsInteger() * 2);
+    };
+    table.Open();
+    for (int id : {1, 2, 3}) {
+        table.Append();
+        table.FieldByName(Q("ID"))->SetAsInteger(id);
+        table.Post();
+    }
+    table.AddField(Q("NAME"), ftString, 5);
+    std::vector<QString> values;
+    for (table.First(); !table.Eof(); table.Next())
+        values.push_back(table.FieldByName(Q("TWICE"))->AsString());
+    EXPECT_EQ(values, Texts({"2", "4", "6"}));
 }
