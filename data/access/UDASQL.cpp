@@ -516,7 +516,7 @@ void TCustomDASQL::Prepare()
 
 bool TCustomDASQL::Traced() const
 {
-    return TCustomDASQLMonitor::IsMonitorActive() || Debug;
+    return !FLockMonitor && (TCustomDASQLMonitor::IsMonitorActive() || Debug);
 }
 
 void TCustomDASQL::InternalPrepare()

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace tolvane {
 
@@ -73,6 +74,10 @@ public:
     TOnSQLEvent OnSQL;
 
     static TTraceDialogProc TraceDialogProc;
+    // Fills the call-stack texts of an event for the monitor program; unset, the stack is
+    // empty.
+    using TCallStackProc = std::function<void(std::vector<QString> &stack)>;
+    static TCallStackProc CallStackProc;
 
     // Operations that report twice carry a message id that the report before the operation
     // fills and the report after it reads.
@@ -133,6 +138,7 @@ private:
     void Trace(TTraceEvent &event);
     void ApplyPendingActive();
     void QueueMonitorEvent(const TTraceEvent &event);
+    void QueueTransactionIdNote(const TObject *transaction);
     QString HandleText(const TObject *component) const;
 
     bool FActive = false;
