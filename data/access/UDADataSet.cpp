@@ -147,8 +147,16 @@ TCustomDADataSet::~TCustomDADataSet()
         // Closing while destroyed reports nothing.
     }
     SetUpdateObject(nullptr);
-    if (FConnection)
-        FConnection->UnRegisterClient(this);
+    if (!FConnection)
+        return;
+    FConnection->UnRegisterClient(this);
+    if (FInternal)
+        return;
+    try {
+        TCustomDASQLMonitor::TraceObjectDestroyed(this);
+    } catch (...) {
+        // A monitor's failure must not stop the component from going away.
+    }
 }
 
 // --- statement and parameters -----------------------------------------------------------------

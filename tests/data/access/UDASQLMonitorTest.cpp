@@ -765,3 +765,25 @@ TEST(TCustomDASQLMonitor, DataSetAndCommandNoticesFollowTheMonitorItsFlagsAndThe
         TCustomDASQLMonitor::TraceDialogProc = nullptr;
     }
 }
+
+TEST(TCustomDASQLMonitor, CommandsAndDataSetsWithAConnectionReportThatTheyAreGone)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeUserLogon(connection);
+    TRecordingMonitor monitor;
+    monitor.TraceFlags |= TraceBit(tfObjDestroy);
+    {
+        TUniQuery query;
+        query.Name = Q("Orders");
+        query.SetConnection(&connection);
+        TUniSQL sql;
+        sql.SetConnection(&connection);
+        TUniSQL unbound; // without a connection there is no monitor to tell
+    }
+    ASSERT_EQ(monitor.Events.size(), 2);
+    EXPECT_TRUE(monitor.Events[0].contains(
+        QRegularExpression(Q("^11\\|Object destroyed: TCustomDASQL \\(\\$[0-9A-F]{8}\\)$"))))
+        << monitor.Events[0].toStdString();
+    EXPECT_EQ(monitor.Events[1], Q("11|Object destroyed: Orders"));
+}
