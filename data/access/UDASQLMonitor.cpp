@@ -645,10 +645,15 @@ QString TCustomDASQLMonitor::ParamValueText(TDAParam &param)
 
 TUniSQLMonitor::TUniSQLMonitor(bool loading) : TCustomDASQLMonitor(loading)
 {
+    RegisterActive();
+    if (ActivatesOnCreate())
+        SetActive(true);
+}
+
+void TUniSQLMonitor::RegisterActive()
+{
     if (!RegisteredMonitor)
         RegisteredMonitor = this;
-    if (!loading)
-        SetActive(true);
 }
 
 TUniSQLMonitor::~TUniSQLMonitor()

@@ -123,6 +123,7 @@ public:
 protected:
     // loading: read from a stored form, so it becomes active at Loaded; otherwise at once.
     explicit TCustomDASQLMonitor(bool loading);
+    bool ActivatesOnCreate() const { return !FLoading; }
 
 private:
     struct TTraceEvent;
@@ -156,6 +157,10 @@ public:
     explicit TUniSQLMonitor(bool loading = false);
     ~TUniSQLMonitor() override;
     QString ProductCaption() const override;
+
+private:
+    // Becomes the active monitor unless there is one already.
+    void RegisterActive();
 };
 
 } // namespace tolvane
