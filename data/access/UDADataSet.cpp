@@ -147,8 +147,16 @@ TCustomDADataSet::~TCustomDADataSet()
         // Closing while destroyed reports nothing.
     }
     SetUpdateObject(nullptr);
-    if (FConnection)
-        FConnection->UnRegisterClient(this);
+    if (!FConnection)
+        return;
+    FConnection->UnRegisterClient(this);
+    if (FInternal)
+        return;
+    try {
+        TCustomDASQLMonitor::TraceObjectDestroyed(this);
+    } catch (...) {
+        // A monitor's failure must not stop the component from going away.
+    }
 }
 
 // --- statement and parameters -----------------------------------------------------------------
@@ -888,7 +896,8 @@ void TCustomDADataSet::Prepare()
 
 bool TCustomDADataSet::Traced() const
 {
-    return !FRunningExecute && (TCustomDASQLMonitor::IsMonitorActive() || Debug);
+    return !FRunningExecute && !FInternal && !FLockMonitor
+           && (TCustomDASQLMonitor::IsMonitorActive() || Debug);
 }
 
 void TCustomDADataSet::UnPrepare()
@@ -1183,12 +1192,20 @@ void TCustomDADataSet::InternalOpen()
 {
     if (FOptions->AutoPrepare())
         Prepare();
-    AcquireConnection(true);
-    TScopeExit release([&] { ReleaseConnection(); });
-    WriteParams(true);
-    TMemDataSet::InternalOpen();
-    CheckDataSetService();
-    Service()->InitFieldsAfterOpen();
+    const bool trace = Traced();
+    std::int32_t messageId = 0;
+    if (trace)
+        TCustomDASQLMonitor::TraceExecute(this, GetFinalSQL(), &Params(), messageId, true);
+    {
+        AcquireConnection(true);
+        TScopeExit release([&] { ReleaseConnection(); });
+        WriteParams(true);
+        TMemDataSet::InternalOpen();
+        CheckDataSetService();
+        Service()->InitFieldsAfterOpen();
+    }
+    if (trace)
+        TCustomDASQLMonitor::TraceExecute(this, GetFinalSQL(), &Params(), messageId, false);
     // The record set may reuse the memory of records it fetched: the buffers then hold
     // references to what they show.
     BufferReferences = FUniDirectional || (FSmartFetch->Enabled() && FSmartFetch->LiveBlock());
@@ -1235,10 +1252,20 @@ void TCustomDADataSet::RefreshOnce()
     TScopeExit release([&] { ReleaseConnection(); });
     SetServerMasterParams();
     QueryRecordCount();
+    std::int32_t messageId = 0;
+    TraceRefresh(messageId, true);
     DoBeforeExecute();
     WriteParams(true);
     TMemDataSet::InternalRefresh();
+    TraceRefresh(messageId, false);
     FRowsAffected = -1;
+}
+
+void TCustomDADataSet::TraceRefresh(std::int32_t &messageId, bool beforeEvent)
+{
+    if (Traced())
+        TCustomDASQLMonitor::TraceExecute(this, GetFinalSQL(), &Params(), messageId, beforeEvent,
+                                          QStringLiteral("Refresh"));
 }
 
 bool TCustomDADataSet::LocateByKey(const std::vector<TFieldDesc *> &fields, const Variant &values)

@@ -112,6 +112,8 @@ public:
     virtual void SetFetchAll(bool value);
     // Notices to the SQL monitor even when none is active.
     bool Debug = false;
+    // While set, the dataset sends no notices to the SQL monitor.
+    void SetMonitorLock(bool value) { FLockMonitor = value; }
     // Whether the statement executes and fetches in the background, where the provider can.
     virtual bool GetNonBlocking() const { return FNonBlocking; }
     virtual void SetNonBlocking(bool value);
@@ -400,6 +402,8 @@ protected:
     // their value; the others are computed by the server in one statement.
     void SetDefaultExpressionValues() override;
     // Runs the statement of the default expressions: its values go to the fields in order.
+    // A "Refresh" notice to the SQL monitor, before or after the statement runs again.
+    void TraceRefresh(std::int32_t &messageId, bool beforeEvent);
     void RunDefaultValuesQuery(const QString &sql, const std::vector<TField *> &fields);
 
     // Around each open of the statement; nothing in this class.
@@ -525,6 +529,9 @@ private:
     bool FFetchCancel = false;
     // Set while Execute runs a statement itself, not through an open.
     bool FRunningExecute = false;
+    bool FLockMonitor = false;
+    // An update command that the updater made: it sends no SQL monitor notices of its own.
+    bool FInternal = false;
     // Controls this dataset disabled for a background execution.
     bool FBackgroundControls = false;
 };

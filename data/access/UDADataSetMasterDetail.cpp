@@ -148,9 +148,11 @@ void TCustomDADataSet::RefreshDetail()
     TMemDataSet::RefreshDetail();
     if (UseLocalMasterDetail() || !Active())
         return;
-    RunWithFailOver(clRefresh, true, false, [this] {
+    std::int32_t messageId = 0;
+    RunWithFailOver(clRefresh, true, false, [this, &messageId] {
         AcquireConnection(true);
         TScopeExit release([this] { ReleaseConnection(); });
+        TraceRefresh(messageId, true);
         DoBeforeExecute();
         WriteParams(true);
         CheckBrowseMode();
@@ -166,6 +168,7 @@ void TCustomDADataSet::RefreshDetail()
         Resync(0);
         First();
     });
+    TraceRefresh(messageId, false);
     QueryRecordCount();
     FRowsAffected = -1;
 }

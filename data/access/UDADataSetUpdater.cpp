@@ -164,8 +164,11 @@ TDATransaction *TDADataSetUpdater::UpdateTransaction(TStatementType kind) const
 void TDADataSetUpdater::CheckUpdateQuery(TStatementType kind)
 {
     std::unique_ptr<TCustomDADataSet> &slot = FUpdateQuery[kind];
-    if (!slot)
+    if (!slot) {
         slot = FDataSet.CreateUpdateDataSet();
+        // Its statements are traced as the dataset's, under the dataset's name.
+        slot->FInternal = true;
+    }
     TCustomDADataSet &command = *slot;
     command.SetConnection(FDataSet.Connection());
     command.CheckRecordSet();
@@ -212,7 +215,7 @@ void TDADataSetUpdater::RunCustomQuery(const QString &label, const QString &sqlT
         FDataSet.ReleaseConnection();
     });
     // The command itself is internal: the statement is traced as the dataset's, by its label.
-    const bool trace = TCustomDASQLMonitor::IsMonitorActive() || FDataSet.Debug;
+    const bool trace = FDataSet.Traced();
     std::int32_t messageId = 0;
     if (trace)
         TCustomDASQLMonitor::TraceExecute(&FDataSet, sqlText, &command.Params(), messageId, true,
@@ -444,9 +447,35 @@ void TDADataSetUpdater::SetUpdateParams(TStatementTypes types)
     }
 }
 
-void TDADataSetUpdater::UpdateExecute(TStatementTypes)
+namespace {
+
+// The statement types of a set by name, such as "Lock,Refresh".
+QString StatementTypesLabel(TStatementTypes types)
 {
+    static const char *const Names[StatementTypeCount] = {
+        "Query", "Insert", "Update", "Delete", "Lock", "Refresh", "Custom", "RefreshQuick",
+        "RefreshCheckDeleted", "BatchUpdate", "RecCount"};
+    QStringList names;
+    for (int type = 0; type < StatementTypeCount; ++type)
+        if (types & StatementTypeBit(TStatementType(type)))
+            names << QString::fromLatin1(Names[type]);
+    return names.join(u',');
+}
+
+} // namespace
+
+void TDADataSetUpdater::UpdateExecute(TStatementTypes types)
+{
+    const bool trace = FDataSet.Traced();
+    const QString label = trace ? StatementTypesLabel(types) : QString();
+    std::int32_t messageId = 0;
+    if (trace)
+        TCustomDASQLMonitor::TraceExecute(&FDataSet, FCommand.Text(), &FCommand.Params(),
+                                          messageId, true, label);
     FCommand.Execute();
+    if (trace)
+        TCustomDASQLMonitor::TraceExecute(&FDataSet, FCommand.Text(), &FCommand.Params(),
+                                          messageId, false, label);
 }
 
 // --- running a statement ----------------------------------------------------------------------

@@ -95,8 +95,14 @@ TCustomDASQL::~TCustomDASQL()
     } catch (...) {
         // A failing unprepare must not stop the component from going away.
     }
-    if (FConnection)
-        FConnection->UnRegisterClient(this);
+    if (!FConnection)
+        return;
+    FConnection->UnRegisterClient(this);
+    try {
+        TCustomDASQLMonitor::TraceObjectDestroyed(this);
+    } catch (...) {
+        // A monitor's failure must not stop the component from going away.
+    }
 }
 
 TCustomDAConnection *TCustomDASQL::UsedConnection() const
@@ -516,7 +522,7 @@ void TCustomDASQL::Prepare()
 
 bool TCustomDASQL::Traced() const
 {
-    return TCustomDASQLMonitor::IsMonitorActive() || Debug;
+    return !FLockMonitor && (TCustomDASQLMonitor::IsMonitorActive() || Debug);
 }
 
 void TCustomDASQL::InternalPrepare()

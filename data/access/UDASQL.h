@@ -67,6 +67,8 @@ public:
     bool NonBlocking() const { return FNonBlocking; }
     void SetNonBlocking(bool value);
     bool Debug = false;
+    // While set, the command sends no notices to the SQL monitor.
+    void SetMonitorLock(bool value) { FLockMonitor = value; }
     std::function<void(TCustomDASQL &)> BeforeExecute;
     std::function<void(TCustomDASQL &, bool result)> AfterExecute;
 
@@ -183,6 +185,7 @@ private:
     // While the component writes its own text (a procedure call), the text is not given to
     // the command again.
     bool FLockAssemble = false;
+    bool FLockMonitor = false;
     QString FStoredProcName;
     bool FStoredProcIsQuery = false;
     bool FCallBuilt = false;

@@ -116,6 +116,30 @@ QString LogonText(const TObject *object)
     return connection->Username() + u'@' + connection->Server();
 }
 
+// The identifier the provider reports for the active transaction of a transaction component
+// with a default connection; 0 when there is none.
+std::int64_t TransactionIdOf(const TObject *object)
+{
+    const auto *transaction = dynamic_cast<const TDATransaction *>(object);
+    if (!transaction || !transaction->DefaultConnection())
+        return 0;
+    TDlTransaction *provider = transaction->ProviderTransaction();
+    return provider && provider->GetInTransaction() ? provider->TransactionReservedA() : 0;
+}
+
+bool HasTransactionId(const TObject *object)
+{
+    return TransactionIdOf(object) != 0;
+}
+
+// "Transaction ID = <id> " when the transaction has one, else empty.
+QString TransactionIdText(const TObject *object)
+{
+    if (!HasTransactionId(object))
+        return {};
+    return QStringLiteral("Transaction ID = %1 ").arg(TransactionIdOf(object));
+}
+
 QString ParamText(const TDAParams *params)
 {
     QString text;
@@ -174,6 +198,7 @@ struct TCustomDASQLMonitor::TTraceEvent
 };
 
 TCustomDASQLMonitor::TTraceDialogProc TCustomDASQLMonitor::TraceDialogProc;
+TCustomDASQLMonitor::TCallStackProc TCustomDASQLMonitor::CallStackProc;
 
 TCustomDASQLMonitor::TCustomDASQLMonitor(bool loading) : FLoading(loading) {}
 
@@ -301,12 +326,26 @@ void TCustomDASQLMonitor::Trace(TTraceEvent &event)
         }
         if (event.MessageId && queued.MessageId)
             *event.MessageId = *queued.MessageId;
+        if (event.Kind == ekStart && !event.BeforeEvent && HasTransactionId(event.Component))
+            QueueTransactionIdNote(event.Component);
     }
     if (OnSQL && (event.BeforeEvent || event.EveryCall)) {
         QString text = event.OnSQLText;
         if (event.Statement && !params.isEmpty())
             text += QStringLiteral("\r\n") + params;
         OnSQL(event.Error ? nullptr : event.Component, text, event.Flag);
+    }
+}
+
+// The monitor program learns the id of a transaction that just started from a commit-kind
+// start and end of its own.
+void TCustomDASQLMonitor::QueueTransactionIdNote(const TObject *transaction)
+{
+    TTraceEvent note{tfTransact, ekCommit, transaction, TransactionIdText(transaction)};
+    note.StartAndEnd = true;
+    try {
+        QueueMonitorEvent(note);
+    } catch (const EAbort &) {
     }
 }
 
@@ -331,6 +370,8 @@ void TCustomDASQLMonitor::QueueMonitorEvent(const TTraceEvent &event)
             out.OwnerClass = ClassNameOf(owner);
         }
     }
+    if (CallStackProc && (event.BeforeEvent || event.StartAndEnd) && !event.Error)
+        CallStackProc(out.Stack);
     if (event.Error) {
         out.Failure = true;
         out.FailureText = event.Error->Message();
@@ -447,29 +488,35 @@ void TCustomDASQLMonitor::TraceTransactionStart(const TObject *component,
 void TCustomDASQLMonitor::TraceCommit(const TObject *component, std::int32_t &messageId,
                                       bool beforeEvent)
 {
-    TraceTransactionEvent(ekCommit, QStringLiteral("Commit: ") + LogonText(component),
+    TraceTransactionEvent(ekCommit,
+                          QStringLiteral("Commit: ") + LogonText(component)
+                              + TransactionIdText(component),
                           component, messageId, beforeEvent, false);
 }
 
 void TCustomDASQLMonitor::TraceRollback(const TObject *component, std::int32_t &messageId,
                                         bool beforeEvent)
 {
-    TraceTransactionEvent(ekRollback, QStringLiteral("Rollback: ") + LogonText(component),
+    TraceTransactionEvent(ekRollback,
+                          QStringLiteral("Rollback: ") + LogonText(component)
+                              + TransactionIdText(component),
                           component, messageId, beforeEvent, false);
 }
 
 void TCustomDASQLMonitor::TraceCommitRetaining(const TObject *transaction,
                                                std::int32_t &messageId, bool beforeEvent)
 {
-    TraceTransactionEvent(ekCommit, QStringLiteral("CommitRetaining: "), transaction, messageId,
-                          beforeEvent, false);
+    TraceTransactionEvent(ekCommit,
+                          QStringLiteral("CommitRetaining: ") + TransactionIdText(transaction),
+                          transaction, messageId, beforeEvent, false);
 }
 
 void TCustomDASQLMonitor::TraceRollbackRetaining(const TObject *transaction,
                                                  std::int32_t &messageId, bool beforeEvent)
 {
-    TraceTransactionEvent(ekRollback, QStringLiteral("RollbackRetaining: "), transaction,
-                          messageId, beforeEvent, false);
+    TraceTransactionEvent(ekRollback,
+                          QStringLiteral("RollbackRetaining: ") + TransactionIdText(transaction),
+                          transaction, messageId, beforeEvent, false);
 }
 
 void TCustomDASQLMonitor::TraceSavepoint(const TObject *transaction, const QString &name,
@@ -598,10 +645,15 @@ QString TCustomDASQLMonitor::ParamValueText(TDAParam &param)
 
 TUniSQLMonitor::TUniSQLMonitor(bool loading) : TCustomDASQLMonitor(loading)
 {
+    RegisterActive();
+    if (ActivatesOnCreate())
+        SetActive(true);
+}
+
+void TUniSQLMonitor::RegisterActive()
+{
     if (!RegisteredMonitor)
         RegisteredMonitor = this;
-    if (!loading)
-        SetActive(true);
 }
 
 TUniSQLMonitor::~TUniSQLMonitor()

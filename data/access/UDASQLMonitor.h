@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace tolvane {
 
@@ -73,6 +74,10 @@ public:
     TOnSQLEvent OnSQL;
 
     static TTraceDialogProc TraceDialogProc;
+    // Fills the call-stack texts of an event for the monitor program; unset, the stack is
+    // empty.
+    using TCallStackProc = std::function<void(std::vector<QString> &stack)>;
+    static TCallStackProc CallStackProc;
 
     // Operations that report twice carry a message id that the report before the operation
     // fills and the report after it reads.
@@ -118,6 +123,7 @@ public:
 protected:
     // loading: read from a stored form, so it becomes active at Loaded; otherwise at once.
     explicit TCustomDASQLMonitor(bool loading);
+    bool ActivatesOnCreate() const { return !FLoading; }
 
 private:
     struct TTraceEvent;
@@ -133,6 +139,7 @@ private:
     void Trace(TTraceEvent &event);
     void ApplyPendingActive();
     void QueueMonitorEvent(const TTraceEvent &event);
+    void QueueTransactionIdNote(const TObject *transaction);
     QString HandleText(const TObject *component) const;
 
     bool FActive = false;
@@ -150,6 +157,10 @@ public:
     explicit TUniSQLMonitor(bool loading = false);
     ~TUniSQLMonitor() override;
     QString ProductCaption() const override;
+
+private:
+    // Becomes the active monitor unless there is one already.
+    void RegisterActive();
 };
 
 } // namespace tolvane

@@ -1,5 +1,7 @@
 #include "data/access/UDASQLMonitorMessages.h"
 
+#include "platform/UException.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -19,7 +21,64 @@ void WriteParams(TMessagePacker &packer, const TMsgSQLParams &params)
     }
 }
 
+// A list's count, checked against what is left so that a broken one cannot ask for memory
+// beyond the message: every item takes at least four bytes.
+int ReadCount(TMessageReader &reader)
+{
+    const int count = reader.ReadInt();
+    if (count < 0 || count > reader.Remaining() / 4)
+        throw Exception(QStringLiteral("The monitor message holds a list of %1 items where at "
+                                       "most %2 fit")
+                            .arg(count)
+                            .arg(reader.Remaining() / 4));
+    return count;
+}
+
+TMsgSQLParams ReadParams(TMessageReader &reader)
+{
+    TMsgSQLParams params(size_t(ReadCount(reader)));
+    for (auto &param : params) {
+        param.Name = reader.ReadText();
+        param.DataType = reader.ReadText();
+        param.ParamType = reader.ReadText();
+        param.Value = reader.ReadText();
+    }
+    return params;
+}
+
 } // namespace
+
+// --- TMessageReader -----------------------------------------------------------------------
+
+const char *TMessageReader::Take(int count)
+{
+    if (count < 0 || count > Remaining())
+        throw Exception(QStringLiteral("The monitor message ends at byte %1 where %2 more bytes "
+                                       "were expected")
+                            .arg(FBytes.size())
+                            .arg(count));
+    const char *bytes = FBytes.constData() + FPosition;
+    FPosition += count;
+    return bytes;
+}
+
+std::uint8_t TMessageReader::ReadByte()
+{
+    return std::uint8_t(*Take(1));
+}
+
+std::int32_t TMessageReader::ReadInt()
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(Take(4));
+    return std::int32_t(std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16
+                        | std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]));
+}
+
+QString TMessageReader::ReadText()
+{
+    const int length = ReadInt();
+    return QString::fromUtf8(Take(length), length);
+}
 
 std::uint32_t MonitorTickCount()
 {
@@ -75,6 +134,55 @@ void TEventEndMessage::Write(TMessagePacker &packer) const
     packer.WriteText(FailureText);
     WriteParams(packer, ParamList);
     packer.WriteInt(RowCount);
+}
+
+void TMonitorMessage::Read(TMessageReader &reader)
+{
+    ProcessNo = reader.ReadInt();
+}
+
+void TEventMessage::Read(TMessageReader &reader)
+{
+    TMonitorMessage::Read(reader);
+    EventKind = reader.ReadInt();
+    Summary = reader.ReadText();
+}
+
+void TStartupMessage::Read(TMessageReader &reader)
+{
+    TEventMessage::Read(reader);
+    ExeName = reader.ReadText();
+}
+
+void TEventStartMessage::Read(TMessageReader &reader)
+{
+    TEventMessage::Read(reader);
+    EventNo = reader.ReadInt();
+    StartTick = std::uint32_t(reader.ReadInt());
+    ObjectHash = std::uint32_t(reader.ReadInt());
+    ObjectLabel = reader.ReadText();
+    ObjectKind = reader.ReadInt();
+    ObjectClass = reader.ReadText();
+    OwnerHash = std::uint32_t(reader.ReadInt());
+    OwnerLabel = reader.ReadText();
+    OwnerKind = reader.ReadInt();
+    OwnerClass = reader.ReadText();
+    SQLText = reader.ReadText();
+    ParamList = ReadParams(reader);
+    Stack.resize(size_t(ReadCount(reader)));
+    for (auto &line : Stack)
+        line = reader.ReadText();
+}
+
+void TEventEndMessage::Read(TMessageReader &reader)
+{
+    TEventMessage::Read(reader);
+    EventNo = reader.ReadInt();
+    EndTick = std::uint32_t(reader.ReadInt());
+    Failure = reader.ReadInt() != 0;
+    FailureText = reader.ReadText();
+    ParamList = ReadParams(reader);
+    RowCount = reader.ReadInt();
 }
 
 // --- TSocketMessagePacker -----------------------------------------------------------------

@@ -4,6 +4,7 @@
 // UTF-8 bytes, each message its type code followed by its fields from the base class down.
 #include "data/memory/UDlVioTcp.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -17,6 +18,25 @@ public:
     virtual void WriteByte(std::uint8_t value) = 0;
     virtual void WriteInt(std::int32_t value) = 0;
     virtual void WriteText(const QString &text) = 0;
+};
+
+// Takes the fields of a message back from its bytes, in the order they were written; a field
+// that runs past the end raises.
+class TMessageReader
+{
+public:
+    explicit TMessageReader(QByteArray bytes) : FBytes(std::move(bytes)) {}
+    std::uint8_t ReadByte();
+    std::int32_t ReadInt();
+    QString ReadText();
+    // Bytes not read yet.
+    int Remaining() const { return int(FBytes.size()) - FPosition; }
+
+private:
+    const char *Take(int count);
+
+    QByteArray FBytes;
+    int FPosition = 0;
 };
 
 struct TMsgSQLParam
@@ -34,6 +54,7 @@ public:
     virtual ~TMonitorMessage() = default;
     virtual std::int32_t TypeCode() const = 0;
     virtual void Write(TMessagePacker &packer) const;
+    virtual void Read(TMessageReader &reader);
 
     std::int32_t ProcessNo = 0;
 };
@@ -43,6 +64,7 @@ class TEventMessage : public TMonitorMessage
 public:
     std::int32_t TypeCode() const override { return 1; }
     void Write(TMessagePacker &packer) const override;
+    void Read(TMessageReader &reader) override;
 
     std::int32_t EventKind = 0;
     QString Summary;
@@ -53,6 +75,7 @@ class TStartupMessage : public TEventMessage
 public:
     std::int32_t TypeCode() const override { return 2; }
     void Write(TMessagePacker &packer) const override;
+    void Read(TMessageReader &reader) override;
 
     QString ExeName;
 };
@@ -62,6 +85,7 @@ class TEventStartMessage : public TEventMessage
 public:
     std::int32_t TypeCode() const override { return 4; }
     void Write(TMessagePacker &packer) const override;
+    void Read(TMessageReader &reader) override;
 
     std::int32_t EventNo = 0;
     std::uint32_t StartTick = 0;
@@ -83,6 +107,7 @@ class TEventEndMessage : public TEventMessage
 public:
     std::int32_t TypeCode() const override { return 5; }
     void Write(TMessagePacker &packer) const override;
+    void Read(TMessageReader &reader) override;
 
     std::int32_t EventNo = 0;
     std::uint32_t EndTick = 0;

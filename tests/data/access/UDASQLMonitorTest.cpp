@@ -6,13 +6,17 @@
 #include "CliTestSupport.h"
 #include "data/access/UDASQLMonitorClient.h"
 #include "data/access/UDAParams.h"
+#include "data/access/UDlAccess.h"
 #include "data/access/UUniConnection.h"
+#include "data/access/UUniQuery.h"
 #include "data/access/UUniSQL.h"
+#include "platform/UException.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
 #include <future>
+#include <set>
 #include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -292,6 +296,92 @@ int Listen(int &port)
     return listener;
 }
 
+// A monitor program on a free local port: takes one connection and keeps what arrives until
+// the sender closes it.
+class TMonitorProgram
+{
+public:
+    TMonitorProgram() : FListener(Listen(Port))
+    {
+        FServer = std::thread([this] {
+            const int peer = accept(FListener, nullptr, nullptr);
+            QByteArray bytes;
+            char buffer[8192];
+            for (ssize_t n; (n = recv(peer, buffer, sizeof(buffer), 0)) > 0;)
+                bytes.append(buffer, n);
+            close(peer);
+            FReceived.set_value(bytes);
+        });
+    }
+    ~TMonitorProgram()
+    {
+        if (FServer.joinable())
+            FServer.join();
+        close(FListener);
+    }
+    // Waits for the sender to close the connection.
+    QByteArray Received()
+    {
+        const QByteArray bytes = FReceived.get_future().get();
+        FServer.join();
+        return bytes;
+    }
+
+    int Port = 0;
+
+private:
+    int FListener;
+    std::promise<QByteArray> FReceived;
+    std::thread FServer;
+};
+
+// The messages in received bytes, one line each: "startup", "finish", or "start" / "end"
+// with the event number, kind and summary.
+QStringList ReadMessages(const QByteArray &bytes)
+{
+    QStringList lines;
+    std::int32_t firstEventNo = 0;
+    // Event numbers go on counting over the process: shown from 1 at the first start here.
+    const auto number = [&firstEventNo](std::int32_t eventNo) {
+        if (!firstEventNo)
+            firstEventNo = eventNo;
+        return eventNo - firstEventNo + 1;
+    };
+    TMessageReader reader(bytes);
+    while (reader.Remaining() > 0) {
+        const std::int32_t type = reader.ReadInt();
+        if (type == ConnectionCheckCode)
+            continue;
+        if (type == TStartupMessage().TypeCode()) {
+            TStartupMessage startup;
+            startup.Read(reader);
+            lines << Q("startup");
+        } else if (type == TEventMessage().TypeCode()) {
+            TEventMessage finish;
+            finish.Read(reader);
+            lines << Q("finish");
+        } else if (type == TEventStartMessage().TypeCode()) {
+            TEventStartMessage start;
+            start.Read(reader);
+            lines << QStringLiteral("start %1 %2|%3").arg(number(start.EventNo))
+                         .arg(start.EventKind).arg(start.Summary)
+                         + (start.Stack.empty() ? QString()
+                                                : u'@' + QStringList(start.Stack.begin(),
+                                                                     start.Stack.end())
+                                                             .join(u','));
+        } else if (type == TEventEndMessage().TypeCode()) {
+            TEventEndMessage end;
+            end.Read(reader);
+            lines << QStringLiteral("end %1 %2|%3").arg(number(end.EventNo))
+                         .arg(end.EventKind).arg(end.Summary);
+        } else {
+            ADD_FAILURE() << "message type " << type;
+            break;
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 TEST(TSocketMessagePacker, AFailedConnectWaitsBeforeTheNextAttempt)
@@ -386,4 +476,314 @@ TEST(TCustomDASQLMonitor, TheMonitorProgramGetsHandledTextsBetweenStartAndFinish
     EXPECT_TRUE(bytes.contains(prepare)) << bytes.toStdString();
     EXPECT_LT(bytes.indexOf(Q("Vessik monitoring is started")), bytes.indexOf(prepare));
     EXPECT_LT(bytes.indexOf(prepare), bytes.indexOf(Q("Vessik monitoring is finished")));
+}
+
+TEST(TDBMonitorMessages, WrittenMessagesReadBackEqual)
+{
+    TEventMessage finish;
+    finish.EventKind = 1;
+    finish.Summary = Q("Vessik monitoring is finished");
+    TStartupMessage startup;
+    startup.Summary = Q("Vessik monitoring is started");
+    startup.ExeName = Q("/opt/tolvane2/bin/tolvane2");
+    TEventStartMessage start;
+    start.EventKind = 10;
+    start.Summary = Q("SQL Execute: INSERT INTO T VALUES (:ID, :NAME)");
+    start.EventNo = 17;
+    start.StartTick = 0xFFFFFFF0u;
+    start.ObjectHash = 0x89ABCDEFu;
+    start.ObjectLabel = Q("InsertSQL");
+    start.ObjectKind = 3;
+    start.ObjectClass = Q("TUniSQL");
+    start.OwnerHash = 0x01020304u;
+    start.OwnerLabel = Q("TUniConnection ($01020304)");
+    start.OwnerKind = 1;
+    start.OwnerClass = Q("TUniConnection");
+    start.SQLText = Q("INSERT INTO T VALUES (:ID, :NAME)");
+    start.ParamList = {{Q("ID"), Q("Integer"), Q("IN"), Q("5")},
+                       {Q("NAME"), Q("WideString[4]"), Q("IN"), Q("'Jörg'")}};
+    start.Stack = {Q("Import"), Q("WriteRow")};
+    TEventEndMessage end;
+    end.EventKind = 16;
+    end.Summary = Q("Error: table not found");
+    end.EventNo = 17;
+    end.EndTick = 12;
+    end.Failure = true;
+    end.FailureText = Q("table not found");
+    end.ParamList = start.ParamList;
+    end.RowCount = -1;
+    const struct
+    {
+        const char *name;
+        TMonitorMessage &written;
+        std::function<std::unique_ptr<TMonitorMessage>()> blank;
+    } cases[] = {
+        {"finish", finish, [] { return std::make_unique<TEventMessage>(); }},
+        {"startup", startup, [] { return std::make_unique<TStartupMessage>(); }},
+        {"start", start, [] { return std::make_unique<TEventStartMessage>(); }},
+        {"end", end, [] { return std::make_unique<TEventEndMessage>(); }}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.written.ProcessNo = 4321;
+        TBytePacker bytes;
+        c.written.Write(bytes);
+        // Read back and written again, the message gives the same bytes.
+        auto read = c.blank();
+        TMessageReader reader(bytes.Bytes);
+        read->Read(reader);
+        EXPECT_EQ(reader.Remaining(), 0);
+        TBytePacker again;
+        read->Write(again);
+        EXPECT_EQ(again.Bytes.toHex(' '), bytes.Bytes.toHex(' '));
+        // A message cut short anywhere raises instead of giving made-up fields.
+        for (qsizetype cut : {qsizetype(1), qsizetype(5), bytes.Bytes.size() - 1}) {
+            TMessageReader truncated(bytes.Bytes.left(cut));
+            EXPECT_THROW(c.blank()->Read(truncated), Exception) << cut;
+        }
+    }
+    // A list count beyond what the message holds is refused before anything is made of it.
+    TBytePacker huge;
+    for (std::int32_t value : {4321, 16})
+        huge.WriteInt(value);
+    huge.WriteText(QString());
+    for (std::int32_t value : {17, 12, 1})
+        huge.WriteInt(value);
+    huge.WriteText(QString());
+    huge.WriteInt(0x7FFFFFFF); // parameters
+    TMessageReader reader(huge.Bytes);
+    EXPECT_THROW(TEventEndMessage().Read(reader), Exception);
+}
+
+TEST(TDBMonitor, TwoThreadsQueueingAtOnceLoseNoMessageAndShareNoNumber)
+{
+    TMonitorProgram program;
+    constexpr int PerThread = 400;
+    std::vector<std::int32_t> numbers[2];
+    {
+        TDBMonitor monitor;
+        monitor.MonitorHost = Q("127.0.0.1");
+        monitor.MonitorPort = program.Port;
+        monitor.ProductCaption = Q("Vessik");
+        monitor.SendStartup();
+        const auto queue = [&monitor](std::vector<std::int32_t> &taken, const QString &sql) {
+            for (int i = 0; i < PerThread; ++i) {
+                TMonitorEvent event;
+                event.EventKind = 10;
+                event.Summary = sql;
+                monitor.QueueEventStart(event);
+                taken.push_back(event.EventNo);
+            }
+        };
+        std::thread first(queue, std::ref(numbers[0]), Q("SQL Execute: first"));
+        std::thread second(queue, std::ref(numbers[1]), Q("SQL Execute: second"));
+        first.join();
+        second.join();
+        monitor.SendFinish();
+    }
+    const QStringList lines = ReadMessages(program.Received());
+    ASSERT_EQ(lines.size(), 2 * PerThread + 2);
+    EXPECT_EQ(lines.front(), Q("startup"));
+    EXPECT_EQ(lines.back(), Q("finish"));
+    EXPECT_EQ(lines.filter(Q("|SQL Execute: first")).size(), PerThread);
+    EXPECT_EQ(lines.filter(Q("|SQL Execute: second")).size(), PerThread);
+    std::set<std::int32_t> distinct(numbers[0].begin(), numbers[0].end());
+    distinct.insert(numbers[1].begin(), numbers[1].end());
+    EXPECT_EQ(distinct.size(), size_t(2 * PerThread));
+}
+
+namespace {
+
+// A provider transaction that reports the identifier it is given.
+class TIdentifiedTransaction : public TDlTransaction
+{
+public:
+    void StartTransaction() override { FActive = true; }
+    void Commit() override { FActive = false; }
+    void Rollback() override { FActive = false; }
+    void CommitRetaining() override {}
+    std::int64_t TransactionReservedA() override { return Id; }
+    static inline std::int64_t Id = 0;
+};
+
+class TIdentifiedUniTransaction : public TUniTransaction
+{
+protected:
+    TDlTransactionClass GetProviderTransactionClass() override
+    {
+        return &NewInstance<TIdentifiedTransaction, TDlTransaction>;
+    }
+};
+
+} // namespace
+
+TEST(TCustomDASQLMonitor, TransactionIdsReachTheTextsAndTheMonitorProgram)
+{
+    const struct
+    {
+        const char *name;
+        std::int64_t id;
+        QStringList onSQL, messages;
+    } cases[] = {
+        {"without an id", 0,
+         {Q("6|Start: "), Q("6|CommitRetaining: "), Q("6|Commit: ")},
+         {Q("startup"), Q("start 1 4|Start: @Run,Commit"), Q("end 1 4|Start: "),
+          Q("start 2 5|CommitRetaining: @Run,Commit"), Q("end 2 5|CommitRetaining: "),
+          Q("start 3 5|Commit: @Run,Commit"), Q("end 3 5|Commit: "), Q("finish")}},
+        // 64 bits: the id does not fit in 32.
+        {"with an id", 0x1234567890,
+         {Q("6|Start: "), Q("6|CommitRetaining: Transaction ID = 78187493520 "),
+          Q("6|Commit: Transaction ID = 78187493520 ")},
+         {Q("startup"), Q("start 1 4|Start: @Run,Commit"), Q("end 1 4|Start: "),
+          Q("start 2 5|Transaction ID = 78187493520 @Run,Commit"),
+          Q("end 2 5|Transaction ID = 78187493520 "),
+          Q("start 3 5|CommitRetaining: Transaction ID = 78187493520 @Run,Commit"),
+          Q("end 3 5|CommitRetaining: Transaction ID = 78187493520 "),
+          // Once committed, the transaction has no id any more.
+          Q("start 4 5|Commit: Transaction ID = 78187493520 @Run,Commit"),
+          Q("end 4 5|Commit: "), Q("finish")}}};
+    TCustomDASQLMonitor::CallStackProc = [](std::vector<QString> &stack) {
+        stack = {Q("Run"), Q("Commit")};
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TIdentifiedTransaction::Id = c.id;
+        TMonitorProgram program;
+        TFakeCli fake;
+        TUniConnection connection;
+        SetFakeUserLogon(connection);
+        connection.Connect();
+        TIdentifiedUniTransaction transaction;
+        transaction.SetDefaultConnection(&connection);
+        QStringList onSQL;
+        {
+            TUniSQLMonitor monitor(true);
+            monitor.DBMonitorOptions.Host = Q("127.0.0.1");
+            monitor.DBMonitorOptions.Port = program.Port;
+            monitor.OnSQL = [&onSQL](const TObject *, const QString &text, TDATraceFlag flag) {
+                onSQL << QStringLiteral("%1|%2").arg(int(flag)).arg(text);
+            };
+            monitor.Loaded();
+            transaction.StartTransaction();
+            transaction.CommitRetaining();
+            transaction.Commit();
+            monitor.SetActive(false);
+        }
+        EXPECT_EQ(onSQL, c.onSQL);
+        EXPECT_EQ(ReadMessages(program.Received()), c.messages);
+    }
+    TCustomDASQLMonitor::CallStackProc = nullptr;
+}
+
+TEST(TCustomDASQLMonitor, DataSetAndCommandNoticesFollowTheMonitorItsFlagsAndTheLock)
+{
+    const QString select = Q("SELECT ID FROM T");
+    struct TFixture
+    {
+        TFakeCli &fake;
+        TRecordingMonitor &monitor;
+        TUniQuery &query;
+        TUniSQL &sql;
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(TFixture &)> setUp, run;
+        QStringList events, dialog;
+    } cases[] = {
+        {"open", {}, [](TFixture &f) { f.query.Open(); }, {Q("1|SELECT ID FROM T")},
+         {Q("Execute|SELECT ID FROM T")}},
+        {"refresh", [](TFixture &f) { f.query.Open(); }, [](TFixture &f) { f.query.Refresh(); },
+         {Q("1|SELECT ID FROM T")}, {Q("Refresh|SELECT ID FROM T")}},
+        {"default values",
+         [](TFixture &f) {
+             f.query.SetLocalUpdate(true);
+             f.query.Open();
+             f.query.FieldByName(Q("ID"))->DefaultExpression = Q("5 + 1");
+         },
+         [](TFixture &f) { f.query.Insert(); },
+         {Q("1|VALUES (5 + 1)")}, {Q("Select default values|VALUES (5 + 1)")}},
+        {"post",
+         [](TFixture &f) {
+             f.query.Options().SetSetFieldsReadOnly(false);
+             f.query.SQLUpdate().SetText(Q("UPDATE T SET ID = :ID"));
+             f.query.Open();
+             f.fake.RowCount(1);
+         },
+         [](TFixture &f) {
+             f.query.Edit();
+             f.query.FieldByName(Q("ID"))->SetAsInteger(3);
+             f.query.Post();
+         },
+         // The statement is the command's SQL lines, each ended by a line break.
+         {Q("1|UPDATE T SET ID = :ID\n\r\n:ID(Integer,IN)=3")},
+         {Q("Update|UPDATE T SET ID = :ID\n")}},
+        {"command", {}, [](TFixture &f) { f.sql.Execute(); },
+         {Q("1|DELETE FROM T")}, {Q("Execute|DELETE FROM T")}},
+        {"dataset locked",
+         [](TFixture &f) {
+             f.query.Open();
+             f.query.SetMonitorLock(true);
+         },
+         [](TFixture &f) { f.query.Refresh(); }, {}, {}},
+        {"command locked", [](TFixture &f) { f.sql.SetMonitorLock(true); },
+         [](TFixture &f) { f.sql.Execute(); }, {}, {}},
+        {"executions not traced",
+         [](TFixture &f) { f.monitor.TraceFlags &= TDATraceFlags(~TraceBit(tfQExecute)); },
+         [](TFixture &f) { f.query.Open(); }, {}, {}},
+        {"inactive", [](TFixture &f) { f.monitor.SetActive(false); },
+         [](TFixture &f) { f.query.Open(); }, {}, {}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeCli fake;
+        fake.TypedResult("SELECT ID FROM T", "ID:4:10", "1\n2");
+        TRecordingMonitor monitor;
+        // The dialog hook hears of every statement, not only of those with Debug set.
+        monitor.SetOptions(monitor.Options() & ~OptionBit(moCustom));
+        QStringList dialog;
+        TCustomDASQLMonitor::TraceDialogProc =
+            [&dialog](const TCustomDASQLMonitor *, const TObject *, const QString &sqlText,
+                      const QString &operation, const TDAParams *) {
+                dialog << operation + u'|' + sqlText;
+            };
+        TUniConnection connection;
+        SetFakeUserLogon(connection);
+        connection.Connect();
+        TUniQuery query;
+        query.SetConnection(&connection);
+        query.SQL().SetText(select);
+        TUniSQL sql;
+        sql.SetConnection(&connection);
+        sql.SetSQL(Q("DELETE FROM T"));
+        TFixture fixture{fake, monitor, query, sql};
+        if (c.setUp)
+            c.setUp(fixture);
+        monitor.Events.clear();
+        dialog.clear();
+        c.run(fixture);
+        EXPECT_EQ(monitor.Events, c.events) << monitor.Events.join(u'|').toStdString();
+        EXPECT_EQ(dialog, c.dialog) << dialog.join(u'|').toStdString();
+        TCustomDASQLMonitor::TraceDialogProc = nullptr;
+    }
+}
+
+TEST(TCustomDASQLMonitor, CommandsAndDataSetsWithAConnectionReportThatTheyAreGone)
+{
+    TFakeCli fake;
+    TUniConnection connection;
+    SetFakeUserLogon(connection);
+    TRecordingMonitor monitor;
+    monitor.TraceFlags |= TraceBit(tfObjDestroy);
+    {
+        TUniQuery query;
+        query.Name = Q("Orders");
+        query.SetConnection(&connection);
+        TUniSQL sql;
+        sql.SetConnection(&connection);
+        TUniSQL unbound; // without a connection there is no monitor to tell
+    }
+    ASSERT_EQ(monitor.Events.size(), 2);
+    EXPECT_TRUE(monitor.Events[0].contains(
+        QRegularExpression(Q("^11\\|Object destroyed: TCustomDASQL \\(\\$[0-9A-F]{8}\\)$"))))
+        << monitor.Events[0].toStdString();
+    EXPECT_EQ(monitor.Events[1], Q("11|Object destroyed: Orders"));
 }
