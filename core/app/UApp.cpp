@@ -39,6 +39,18 @@ void LogOrReport(TLogger &logger, TLogLevel level, const QString &text)
     }
 }
 
+// The handler of errors that escape a guarded event handler: the application object's while it
+// is published, else the program's log and stderr.
+void HandleEscapedError(const std::exception &error)
+{
+    if (TApp::HasInstance()) {
+        TApp::Instance().HandleException(error);
+    } else {
+        LogOrReport(TLog::GetGlobalLogger(), llError, ErrorMessage(error));
+        WriteToStderr(ErrorMessage(error));
+    }
+}
+
 } // namespace
 
 namespace {
@@ -85,11 +97,13 @@ TApp::TApp()
     // scope guards swallow is routed to it from here on.
     FPreviousCleanupLogSink = SetCleanupLogSink(
         [](const QString &line) { LogOrReport(TLog::GetGlobalLogger(), llError, line); });
+    FPreviousExceptionHandler = SetExceptionHandler(HandleEscapedError);
 }
 
 TApp::~TApp()
 {
     FreeLogs();
+    SetExceptionHandler(std::move(FPreviousExceptionHandler));
     SetCleanupLogSink(std::move(FPreviousCleanupLogSink));
 }
 
@@ -251,21 +265,6 @@ void TApp::NoteRunResult(TExitCode code)
 {
     if (code == ecFailed || (code == ecPartly && FExitCode == ecSuccess))
         FExitCode = code;
-}
-
-void Guarded(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EAbort &) {
-    } catch (const std::exception &error) {
-        if (TApp::HasInstance()) {
-            TApp::Instance().HandleException(error);
-        } else {
-            LogOrReport(TLog::GetGlobalLogger(), llError, ErrorMessage(error));
-            WriteToStderr(ErrorMessage(error));
-        }
-    }
 }
 
 int RunApplication(const std::function<TApp &()> &createApp)

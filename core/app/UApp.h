@@ -2,6 +2,7 @@
 #include "core/base/URunResult.h"
 #include "platform/UCleanupLog.h"
 #include "platform/UException.h"
+#include "platform/UGuard.h"
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -18,7 +19,7 @@ class TFileLogAppender;
 // The application object: the one instance that drives the program. It knows the
 // application's name, chooses between command-line mode (any parameter) and the window,
 // keeps the window's error logs and is the global handler of errors that escape an event
-// handler. While it exists, the failures that cleanup paths swallow go to the "Global" log at
+// handler (it installs itself into Guarded's hook while it exists). While it exists, the failures that cleanup paths swallow go to the "Global" log at
 // error level. The getters reach it from everywhere while it exists. It is the sink of the run's
 // result.
 class TApp : public IRunResultSink
@@ -95,14 +96,11 @@ private:
     QString FAppName;
     QStringList FArguments;
     TCleanupLogSink FPreviousCleanupLogSink;
+    TExceptionHandler FPreviousExceptionHandler;
     bool FGUI = false;
     int FExitCode = ecSuccess;
     std::unique_ptr<TFileLogAppender> FExceptionLog;
 };
-
-// Runs an action of an event handler or slot: an error that escapes it goes to the global
-// handler, and the silent abort ends it quietly.
-void Guarded(const std::function<void()> &action);
 
 // The main block: creates the application object, runs it and answers the exit code. A
 // failure while the object is created has been reported by then and ends with ecFailed.

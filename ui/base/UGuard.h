@@ -1,9 +1,9 @@
 #pragma once
 // No exception crosses Qt's event dispatch. Event handlers and slots run their work inside
-// Guarded (from the application object: the error goes to the global handler, the silent abort
-// ends the action quietly); the application's notify catches whatever a handler let through,
-// as a backstop, and hands it to the same place.
-#include "core/app/UApp.h"
+// Guarded (platform/UGuard.h: the error goes to the handler the program installed, the silent
+// abort ends the action quietly); the application's notify catches whatever a handler let
+// through, as a backstop, and hands it to the same place.
+#include "platform/UGuard.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "ui/grid/GrButtonEdit.h"
 
-#include "core/app/UApp.h"
+#include "platform/UGuard.h"
 #include "ui/grid/GrSharedCommon.h"
 #include "ui/grid/GrThemes.h"
 

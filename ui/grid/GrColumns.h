@@ -6,8 +6,8 @@
 #include "platform/UException.h"
 #include "ui/base/UColors.h"
 #include "ui/base/UCursors.h"
-#include "ui/grid/GrClasses.h"
-#include "ui/grid/GrTextLayoutCache.h"
+#include "ui/grid/data/GrClasses.h"
+#include "ui/grid/data/GrTextLayoutCache.h"
 
 #include <QFlags>
 #include <QFont>

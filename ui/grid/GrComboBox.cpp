@@ -1,6 +1,6 @@
 #include "ui/grid/GrComboBox.h"
 
-#include "core/app/UApp.h"
+#include "platform/UGuard.h"
 #include "ui/grid/GrPopupControl.h"
 #include "ui/grid/GrSharedCommon.h"
 

@@ -1,6 +1,6 @@
 #include "ui/grid/GrCustomGrid.h"
 
-#include "core/app/UApp.h"
+#include "platform/UGuard.h"
 #include "ui/grid/GrEdit.h"
 
 #include <QGestureEvent>

@@ -3,7 +3,7 @@
 // indicator column, input-row cells, sort arrows and the empty strips) in one of seven looks.
 // The grid hands the painter and the themed flag over before each painting pass.
 #include "ui/base/UColors.h"
-#include "ui/grid/GrClasses.h"
+#include "ui/grid/data/GrClasses.h"
 #include "ui/grid/GrColumns.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "ui/grid/GrEdit.h"
 
-#include "core/app/UApp.h"
 #include "platform/UFormatSettings.h"
+#include "platform/UGuard.h"
 #include "ui/base/UCursors.h"
 #include "ui/grid/GrSharedDraw.h"
 #include "ui/grid/GrThemes.h"

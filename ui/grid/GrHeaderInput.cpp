@@ -3,10 +3,10 @@
 // box and its arrows, the hot header and the header hints.
 #include "ui/base/UCursors.h"
 #include "ui/base/UGuard.h"
-#include "ui/grid/GrClasses.h"
 #include "ui/grid/GrColumnDragBox.h"
 #include "ui/grid/GrCustomGridControl.h"
 #include "ui/grid/GrDisplays.h"
+#include "ui/grid/GrHints.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -7,7 +7,7 @@
 // base) has one self-drawn vertical bar with auto-repeat.
 #include "ui/base/UKeys.h"
 #include "ui/base/UColors.h"
-#include "ui/grid/GrClasses.h"
+#include "ui/grid/data/GrClasses.h"
 
 #include <QAbstractScrollArea>
 

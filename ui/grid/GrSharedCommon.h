@@ -2,7 +2,7 @@
 // The providers of the grid library: classes of class-level functions only (never
 // instantiated) for rectangle arithmetic, colour blending and the drawing of faces, focus
 // frames and text; plus rotated text and the drag threshold.
-#include "ui/grid/GrClasses.h"
+#include "ui/grid/data/GrClasses.h"
 #include "ui/grid/GrSharedDraw.h"
 
 #include <QPoint>

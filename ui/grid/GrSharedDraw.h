@@ -4,7 +4,7 @@
 // are first turned into the application palette's colour, as the platform's table of system
 // colours would give them.
 #include "ui/base/UColors.h"
-#include "ui/grid/GrClasses.h"
+#include "ui/grid/data/GrClasses.h"
 
 #include <QColor>
 #include <QRgb>

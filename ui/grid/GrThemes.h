@@ -4,7 +4,7 @@
 // it is off every caller takes its classic path (explicit lines in palette colours). Callers
 // ask IsThemed at each paint, so switching takes effect with the next repaint.
 #include "ui/base/UColors.h"
-#include "ui/grid/GrClasses.h"
+#include "ui/grid/data/GrClasses.h"
 
 class QPainter;
 class QWidget;

@@ -1,3 +1,5 @@
+#include "platform/UException.h"
+#include "platform/UGuard.h"
 #include "ui/base/UColors.h"
 #include "ui/base/UCursors.h"
 #include "ui/base/UFonts.h"
@@ -143,6 +145,23 @@ TEST(Guard, AnErrorThatEscapesAnEventHandlerStopsAtTheApplication)
         ++after;
     });
     EXPECT_EQ(after, 0);
+}
+
+TEST(Guard, AnEscapedErrorReachesTheInstalledHandlerUntilThePreviousOneIsBack)
+{
+    QStringList handled;
+    auto previous = SetExceptionHandler(
+        [&](const std::exception &error) { handled.append(ErrorMessage(error)); });
+    Guarded([] { throw Exception(QStringLiteral("clicked wrong")); });
+    Guarded([] { Abort(); });
+    TThrowingWidget widget;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&widget, &event); // the application's backstop
+    EXPECT_EQ(handled, QStringList({"clicked wrong", "handler failed"}));
+
+    SetExceptionHandler(std::move(previous));
+    Guarded([] { throw Exception(QStringLiteral("after")); });
+    EXPECT_EQ(handled.size(), 2);
 }
 
 TEST(Prompter, InstalledStandInsAnswerAndTheQtOnesComeBack)

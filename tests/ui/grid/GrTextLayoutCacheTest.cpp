@@ -1,4 +1,4 @@
-#include "ui/grid/GrTextLayoutCache.h"
+#include "ui/grid/data/GrTextLayoutCache.h"
 
 #include <QFont>
 #include <QImage>

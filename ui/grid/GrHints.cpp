@@ -1,4 +1,4 @@
-#include "ui/grid/GrClasses.h"
+#include "ui/grid/GrHints.h"
 
 #include <QToolTip>
 #include <QWidget>
@@ -6,26 +6,6 @@
 #include <algorithm>
 
 namespace tolvane {
-
-QSize GetTextExtent(const QFontMetrics &metrics, const QString &text)
-{
-    return QSize(metrics.horizontalAdvance(text), metrics.height());
-}
-
-int TextWidthW(const QFontMetrics &metrics, const QString &text)
-{
-    return GetTextExtent(metrics, text).width();
-}
-
-int TextHeightW(const QFontMetrics &metrics, const QString &text)
-{
-    return GetTextExtent(metrics, text).height();
-}
-
-int TextWidthByDrawText(const QFontMetrics &metrics, const QString &text)
-{
-    return metrics.boundingRect(QRect(), Qt::TextExpandTabs, text).width();
-}
 
 void ShowHintAt(QWidget *control, const TRect &rect, const QString &text)
 {
@@ -52,21 +32,6 @@ void ReleaseHint()
 bool IsParentFormActive(const QWidget *control)
 {
     return control && control->window() && control->window()->isActiveWindow();
-}
-
-QString ItemName(const QString &line)
-{
-    const qsizetype equals = line.indexOf(u'=');
-    return equals < 0 ? line : line.left(equals);
-}
-
-QString ItemValue(const TStringList &list, int index)
-{
-    if (index < 0 || index >= list.Count())
-        return {};
-    const QString &line = list[index];
-    const qsizetype equals = line.indexOf(u'=');
-    return equals < 0 ? QString() : line.mid(equals + 1);
 }
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #pragma once
 // What the whole grid library shares: rectangles in the controls' convention (right and bottom
-// exclusive), the enumerations, text measuring, hints and a few small tests.
+// exclusive), the enumerations, text measuring and a few small tests. No widgets: the hints
+// the grid shows are in GrHints.h.
 #include "platform/UStringList.h"
 
 #include <QFontMetrics>
@@ -9,7 +10,6 @@
 #include <QString>
 
 class QPainter;
-class QWidget;
 
 namespace tolvane {
 
@@ -54,15 +54,6 @@ int TextHeightW(const QFontMetrics &metrics, const QString &text);
 // The width the text takes when drawn: the widest of its lines.
 int TextWidthByDrawText(const QFontMetrics &metrics, const QString &text);
 
-// The grid's hints (header, footer, cell and text-fit hints) are tool tips of the control.
-// ShowHintAt shows the text over the rectangle (control coordinates); ReleaseHint hides it.
-void ShowHintAt(QWidget *control, const TRect &rect, const QString &text);
-// The size a hint with the text takes, at most maxWidth wide before it wraps.
-TRect CalcHintRectFor(int maxWidth, const QString &text);
-void ReleaseHint();
-
-// The control's window is the active window.
-bool IsParentFormActive(const QWidget *control);
 // A cell coordinate (column, row) that names no cell.
 inline bool IsNoCell(QPoint cell)
 {
