@@ -6,11 +6,11 @@
 // session, and checks that each statement closes every quote it opens: a quote left open would
 // swallow the rest of the statement, or let a value of the file write SQL of its own.
 #include "FuzzInputFile.h"
-#include "core/db/UDB2DBLogonOption.h"
-#include "core/db/UDBObjectFactory.h"
-#include "core/db/UDBTableStruct.h"
-#include "core/db/USqlCreator.h"
-#include "core/db/UTableDestOptions.h"
+#include "core/db/logon/UDB2DBLogonOption.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/UDBTableStruct.h"
+#include "core/db/sql/USqlCreator.h"
+#include "core/db/sql/UTableDestOptions.h"
 #include "core/model/UConvertTypeOptions.h"
 #include "data/access/UUniConnection.h"
 #include "platform/UException.h"

@@ -1,6 +1,6 @@
 #include "core/app/UBatchOptions.h"
 
-#include "core/db/UDBLogonOption.h"
+#include "core/db/logon/UDBLogonOption.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/app/UApp.h"
 #include "core/app/USessionObjectFactory.h"
-#include "core/db/UDBLogon.h"
-#include "core/db/UDBObjectFactory.h"
-#include "core/db/USqlExecutor.h"
+#include "core/db/logon/UDBLogon.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/USqlExecutor.h"
 #include "core/model/UConvertSession.h"
 #include "core/run/UOutputer.h"
 #include "core/run/USessionExecutor.h"

@@ -1,9 +1,9 @@
 #include "core/app/UConvertSessionObjectFactory.h"
 
 #include "core/base/URttiUtil.h"
-#include "core/db/UFileDestOptions.h"
-#include "core/db/UFileExportOptions.h"
-#include "core/db/UFolderContainOptions.h"
+#include "core/model/UFileDestOptions.h"
+#include "core/model/UFileExportOptions.h"
+#include "core/model/UFolderContainOptions.h"
 #include "core/model/UConvertMiscOptions.h"
 #include "core/model/UConvertRowsSelectOptions.h"
 #include "core/model/UConvertSession.h"

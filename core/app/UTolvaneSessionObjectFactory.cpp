@@ -2,7 +2,7 @@
 
 #include "core/app/UDBConvertApp.h"
 #include "core/base/URttiUtil.h"
-#include "core/db/UTableDestOptions.h"
+#include "core/db/sql/UTableDestOptions.h"
 #include "core/model/UFolderChoiceOptions.h"
 #include "core/model/UXmlSourceOptions.h"
 

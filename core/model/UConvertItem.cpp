@@ -6,7 +6,7 @@
 #include "core/model/UDestOptions.h"
 #include "core/model/USourceOptions.h"
 #include "core/read/UDataReader.h"
-#include "core/read/UDataWriter.h"
+#include "core/write/UDataWriter.h"
 #include "platform/UException.h"
 
 namespace tolvane {

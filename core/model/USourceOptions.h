@@ -2,6 +2,7 @@
 #include "core/model/UDataConvertModel.h"
 #include "core/read/UDataReader.h"
 #include "core/read/UTableStruct.h"
+#include "core/write/UDataWriter.h"
 #include "platform/UFileIO.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ namespace tolvane {
 // Built by Create: the constructor's set-up makes the table structure and the reader through
 // the overridable CreateTableStruct and CreateDataReader, so a subclass's overrides must apply.
 // Concrete subclasses keep their constructors protected and befriend TSourceOptions.
-class TSourceOptions : public TDataConvertModel
+class TSourceOptions : public TDataConvertModel, public ISourceColumns
 {
 public:
     // The number of first rows kept as the sample.
@@ -53,7 +54,7 @@ public:
     virtual void ConfigSampleReader();
     virtual void ApplyColumnsToTableStruct();
     // The origin name of each selected index, in selection order.
-    virtual QStringList GetSelectedColumnNames() const;
+    QStringList GetSelectedColumnNames() const override;
     // Forgets the selected indexes (not the names) when one lies beyond the source's columns.
     virtual void CheckSelectedColumns();
     virtual bool MatchColumnsByName() const;

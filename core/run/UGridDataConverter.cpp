@@ -4,7 +4,7 @@
 #include "core/model/UConvertItem.h"
 #include "core/model/UConvertMiscOptions.h"
 #include "core/read/UDataReader.h"
-#include "core/read/UDataWriter.h"
+#include "core/write/UDataWriter.h"
 #include "platform/UException.h"
 #include "platform/UFormatSettings.h"
 

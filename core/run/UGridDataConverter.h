@@ -1,5 +1,5 @@
 #pragma once
-#include "core/db/UBadFileCreator.h"
+#include "core/write/UBadFileCreator.h"
 #include "core/run/UIterativeConverter.h"
 
 #include <QString>

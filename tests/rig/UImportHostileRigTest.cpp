@@ -3,7 +3,7 @@
 // value its column cannot hold rejects its row. Skips without the rig's environment.
 #include "CliTestSupport.h"
 
-#include "core/db/UPasswordCipher.h"
+#include "core/db/logon/UPasswordCipher.h"
 #include "platform/UFileIO.h"
 
 #include <QProcess>

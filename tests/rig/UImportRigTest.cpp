@@ -2,7 +2,7 @@
 // would, with their log, bad file and exit code. Skips without the rig's environment.
 #include "CliTestSupport.h"
 
-#include "core/db/UPasswordCipher.h"
+#include "core/db/logon/UPasswordCipher.h"
 #include "platform/UFileIO.h"
 
 #include <QFile>

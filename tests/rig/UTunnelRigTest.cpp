@@ -3,7 +3,7 @@
 #include "CliTestSupport.h"
 
 #include "core/base/ULog.h"
-#include "core/db/USSHConnection.h"
+#include "core/db/logon/USSHConnection.h"
 #include "platform/UPrompter.h"
 #include "ssh/ShClient.h"
 #include "ssh/ShSSH2Connection.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A DB2 connection from the conversion factory, for tests of the database layer.
-#include "core/db/UDBObjectFactory.h"
+#include "core/db/dialect/UDBObjectFactory.h"
 #include "data/access/UUniConnection.h"
 
 #include <QString>

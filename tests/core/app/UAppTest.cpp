@@ -2,7 +2,7 @@
 
 #include "QStringPrinter.h"
 #include "core/base/ULog.h"
-#include "core/db/UDBObjectFactory.h"
+#include "core/db/dialect/UDBObjectFactory.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"

@@ -4,7 +4,7 @@
 
 #include "core/app/UBatchFileCreator.h"
 #include "core/base/URttiUtil.h"
-#include "core/db/UDB2DBLogonOption.h"
+#include "core/db/logon/UDB2DBLogonOption.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"

@@ -5,7 +5,7 @@
 #include "core/app/USessionManager.h"
 #include "core/app/UTolvane2.h"
 #include "core/base/USystemInfo.h"
-#include "core/db/UDBObjectFactory.h"
+#include "core/db/dialect/UDBObjectFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The DB2 logon option between its stores: the settings store, session-file sections,
 // command-line parameters and the connection component.
-#include "core/db/UDB2DBLogonOption.h"
+#include "core/db/logon/UDB2DBLogonOption.h"
 
 #include "ErrorMessage.h"
-#include "core/db/UPasswordCipher.h"
-#include "core/db/USSHConnection.h"
+#include "core/db/logon/UPasswordCipher.h"
+#include "core/db/logon/USSHConnection.h"
 #include "data/access/UUniConnection.h"
 #include "platform/UFileIO.h"
 #include "platform/UIniFile.h"

@@ -3,14 +3,14 @@
 // rows of Append, Replace (twice), Update and Upsert, exact numbers and dates with formats. The
 // write modes that DB2's writer never takes (multi-row VALUES, update else insert, arrays, the
 // bulk loader) run through a writer that names them. The rig's cases skip without its environment.
-#include "core/db/UDB2Writer.h"
+#include "core/db/sql/UDB2Writer.h"
 
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 #include "Utf8Text.h"
 #include "core/base/ULog.h"
-#include "core/db/UDBObjectFactory.h"
-#include "core/db/USqlCreator.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/USqlCreator.h"
 #include "core/read/UTableStruct.h"
 #include "data/access/UUniConnection.h"
 

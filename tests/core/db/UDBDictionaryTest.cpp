@@ -1,11 +1,11 @@
 // The DB2 dictionary on the database rig: the description of a table with keys, identities,
 // defaults and indexes, the candidate update keys, the column types, the table and view lists,
 // the schemas, and names that hold a quote. Skips without the rig's environment.
-#include "core/db/UDB2DBDictionary.h"
+#include "core/db/dialect/UDB2DBDictionary.h"
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
-#include "core/db/UDBObjectFactory.h"
+#include "core/db/dialect/UDBObjectFactory.h"
 #include "data/access/UUniConnection.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "core/db/UDB2DBHelper.h"
+#include "core/db/dialect/UDB2DBHelper.h"
 
 #include <QStringPrinter.h>
 #include <gtest/gtest.h>

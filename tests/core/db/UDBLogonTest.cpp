@@ -1,14 +1,14 @@
 // The logon of a database side without a database: what the factory builds, the logon form
 // through its interface, and the errors of failed logons. The logons that reach a database are
 // tested on the rig (tests/rig/ULogonRigTest.cpp).
-#include "core/db/UDBLogon.h"
+#include "core/db/logon/UDBLogon.h"
 
 #include "ErrorMessage.h"
 #include "core/base/URttiUtil.h"
-#include "core/db/UDB2DBLogonOption.h"
-#include "core/db/UDBLogonForm.h"
-#include "core/db/UDBObjectFactory.h"
-#include "core/db/USSHConnection.h"
+#include "core/db/logon/UDB2DBLogonOption.h"
+#include "core/db/logon/UDBLogonForm.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/logon/USSHConnection.h"
 #include "data/access/UUniConnection.h"
 #include "platform/UFileIO.h"
 #include "platform/UPrompter.h"

@@ -2,16 +2,16 @@
 // rows at a time as the read-buffer setting says (on the recording fake, where the driver's row
 // array size shows), counting rows, the large-object options; and a DB2 table read as a row
 // source on the database rig.
-#include "core/db/UDB2Reader.h"
+#include "core/db/sql/UDB2Reader.h"
 
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 #include "FakeConnection.h"
 #include "Utf8Text.h"
 #include "core/base/URttiUtil.h"
-#include "core/db/UDBHelper.h"
-#include "core/db/ULobConvertOptions.h"
-#include "core/db/UDBObjectFactory.h"
+#include "core/db/dialect/UDBHelper.h"
+#include "core/db/sql/ULobConvertOptions.h"
+#include "core/db/dialect/UDBObjectFactory.h"
 #include "data/access/UUniConnection.h"
 #include "data/access/UUniProvider.h"
 #include "platform/UFileIO.h"

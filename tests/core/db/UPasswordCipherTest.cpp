@@ -1,4 +1,4 @@
-#include "core/db/UPasswordCipher.h"
+#include "core/db/logon/UPasswordCipher.h"
 
 #include "ErrorMessage.h"
 

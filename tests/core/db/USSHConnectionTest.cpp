@@ -1,6 +1,6 @@
 // The SSH tunnel against the rig of tests/rig/sshd.sh: host-key questions, a changed key, the
 // free-port search, and data through the tunnel to the echo server.
-#include "core/db/USSHConnection.h"
+#include "core/db/logon/USSHConnection.h"
 
 #include "platform/UPrompter.h"
 #include "ssh/ShCLRSocket.h"

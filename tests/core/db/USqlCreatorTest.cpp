@@ -1,6 +1,6 @@
-#include "core/db/USqlCreator.h"
+#include "core/db/sql/USqlCreator.h"
 
-#include "core/db/UDBObjectFactory.h"
+#include "core/db/dialect/UDBObjectFactory.h"
 #include "core/read/UTableStruct.h"
 #include "platform/UFormatSettings.h"
 

@@ -1,13 +1,13 @@
 // The DB2 table creator: the exact CREATE TABLE and CREATE INDEX texts of table descriptions,
 // name cleaning and checks, the order of execution, and a table created on the database rig
 // through the factory's SQL executor and read back through the dictionary.
-#include "core/db/UDB2TableCreator.h"
+#include "core/db/sql/UDB2TableCreator.h"
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
-#include "core/db/UDBDictionary.h"
-#include "core/db/UDBObjectFactory.h"
-#include "core/db/USqlExecutor.h"
+#include "core/db/dialect/UDBDictionary.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/USqlExecutor.h"
 #include "data/access/UUniConnection.h"
 #include "platform/UFolders.h"
 

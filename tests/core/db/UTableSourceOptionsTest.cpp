@@ -1,9 +1,9 @@
-#include "core/db/UTableSourceOptions.h"
+#include "core/db/sql/UTableSourceOptions.h"
 
-#include "core/db/UDBDictionary.h"
-#include "core/db/UDBObjectFactory.h"
-#include "core/db/UDBReader.h"
-#include "core/db/UDBTableStruct.h"
+#include "core/db/dialect/UDBDictionary.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/UDBReader.h"
+#include "core/db/sql/UDBTableStruct.h"
 #include "platform/UFileIO.h"
 #include "platform/UIniFile.h"
 

@@ -11,7 +11,7 @@
 #include "core/model/USessionModelFactory.h"
 #include "core/model/USourceSetOptions.h"
 #include "core/model/UXmlSourceOptions.h"
-#include "core/read/UDataWriter.h"
+#include "core/write/UDataWriter.h"
 #include "core/run/UOutputer.h"
 #include "platform/UException.h"
 

@@ -3,8 +3,8 @@
 #include "core/run/USessionExecutor.h"
 
 #include "RunTestFakes.h"
-#include "core/db/UDBObjectFactory.h"
-#include "core/db/UTableDestOptions.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/UTableDestOptions.h"
 #include "platform/UFileIO.h"
 
 #include <QStringPrinter.h>

@@ -1,0 +1,93 @@
+#include "core/db/dialect/UDB2DBHelper.h"
+
+#include "core/base/URttiUtil.h"
+#include "core/db/dialect/UDB2RecordCounter.h"
+
+namespace tolvane {
+
+void TDB2DBHelper::KeepClass()
+{
+    TRttiUtil::KeepClass<TDB2DBHelper>(QualifiedName);
+}
+
+bool TDB2DBHelper::IsQuotedIdentifier(const QString &name)
+{
+    if (name.size() < 2 || !name.startsWith(u'"') || !name.endsWith(u'"'))
+        return false;
+    const qsizetype last = name.size() - 1;
+    for (qsizetype i = 1; i < last; ++i) {
+        if (name.at(i) != u'"')
+            continue;
+        if (i + 1 >= last || name.at(i + 1) != u'"')
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+QString TDB2DBHelper::QuoteIdentifier(const QString &name) const
+{
+    if (IsQuotedIdentifier(name))
+        return name;
+    QString inner = name;
+    inner.replace(u'"', QLatin1String("\"\""));
+    return u'"' + inner + u'"';
+}
+
+QString TDB2DBHelper::GetUpsertSql(const QString &schema, const QString &table,
+                                   const QStringList &valueExprs, const QStringList &columns,
+                                   const QString &key) const
+{
+    QStringList columnList, sourceList, updateList;
+    for (const QString &column : columns) {
+        const QString quoted = QuoteIdentifier(column);
+        columnList.append(quoted);
+        sourceList.append(QStringLiteral("merge.") + quoted);
+        updateList.append(QStringLiteral("tab.") + quoted + QStringLiteral("=merge.") + quoted);
+    }
+    const QString quotedKey = QuoteIdentifier(key);
+    const QString columnText = columnList.join(u',');
+    const QStringList lines = {
+        QStringLiteral("MERGE INTO ") + QualifyName(schema, table) + QStringLiteral(" AS tab"),
+        QStringLiteral("USING (VALUES"),
+        QStringLiteral("\t(") + valueExprs.join(u',') + u')',
+        QStringLiteral(") AS merge (") + columnText + u')',
+        QStringLiteral("ON tab.") + quotedKey + QStringLiteral(" = merge.") + quotedKey,
+        QStringLiteral("WHEN MATCHED THEN"),
+        QStringLiteral("\tUPDATE SET ") + updateList.join(u','),
+        QStringLiteral("WHEN NOT MATCHED THEN"),
+        QStringLiteral("\tINSERT (") + columnText + u')',
+        QStringLiteral("\tVALUES (") + sourceList.join(u',') + u')',
+    };
+    return lines.join(QLatin1String("\r\n"));
+}
+
+bool TDB2DBHelper::NeedsStringToDateFunction() const
+{
+    return true;
+}
+
+QString TDB2DBHelper::GetStringToDateFunction(TFieldType) const
+{
+    return QStringLiteral("TIMESTAMP_FORMAT");
+}
+
+QString TDB2DBHelper::GetTestSql() const
+{
+    return QStringLiteral("select current time from (values 1) as test");
+}
+
+bool TDB2DBHelper::CanUseRecordCount(TUniConnection &connection, const QString &) const
+{
+    TDB2RecordCounter counter;
+    counter.SetConnection(&connection);
+    return !counter.IsVersion6();
+}
+
+QString TDB2DBHelper::GetFirstRowsSql(const QString &statement, int rowCount) const
+{
+    return statement + QStringLiteral(" fetch first ") + QString::number(rowCount)
+           + QStringLiteral(" rows only");
+}
+
+} // namespace tolvane

@@ -1,0 +1,39 @@
+#include "core/db/dialect/UUniDBDictionary.h"
+
+#include "core/base/UDBUtils.h"
+#include "data/access/UUniConnection.h"
+#include "data/access/UUniMetaData.h"
+#include "platform/dataset/UFields.h"
+
+namespace tolvane {
+
+QString TUniDBDictionary::GetConnectionName() const
+{
+    const TUniConnection &connection = Connection();
+    return GetConnectionDescriptor(
+        {connection.Username(), connection.Server(), connection.Port(), connection.Database()});
+}
+
+QStringList TUniDBDictionary::GetTables(const QString &schema)
+{
+    return GetTablesOfType(schema, QStringLiteral("TABLE"));
+}
+
+QStringList TUniDBDictionary::GetViews(const QString &schema)
+{
+    return GetTablesOfType(schema, QStringLiteral("VIEW"));
+}
+
+QStringList TUniDBDictionary::GetTablesOfType(const QString &schema, const QString &tableType)
+{
+    const auto rows = OpenMetaData(QStringLiteral("Tables"),
+                                   {QStringLiteral("TABLE_CATALOG=") + GetDatabaseName(),
+                                    QStringLiteral("TABLE_SCHEMA=") + GetMetaDataName(schema),
+                                    QStringLiteral("TABLE_TYPE=") + tableType});
+    QStringList names;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        names << rows->FieldByName(QStringLiteral("TABLE_NAME"))->AsString();
+    return names;
+}
+
+} // namespace tolvane

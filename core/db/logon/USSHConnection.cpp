@@ -1,0 +1,154 @@
+#include "core/db/logon/USSHConnection.h"
+
+#include "core/base/ULog.h"
+#include "platform/UCleanupLog.h"
+#include "platform/UFolders.h"
+#include "platform/UPrompter.h"
+#include "ssh/ShAlgorithmSupport.h"
+#include "ssh/ShCLRSocket.h"
+#include "ssh/ShSSHChannel.h"
+#include "ssh/ShSSHClient.h"
+#include "ssh/ShStorage.h"
+
+#include <QFile>
+
+namespace tolvane {
+
+namespace {
+
+const char SNoListenPort[] = "Can not use SSH tunneling: bing listen port error.";
+
+} // namespace
+
+TSSHConnection::TSSHConnection() : TSSHConnection(AppDataFolder())
+{
+}
+
+TSSHConnection::TSSHConnection(const QString &keyFolder)
+    : FKeyStore(std::make_unique<TShFileStorage>()), FClient(std::make_unique<TShSSHClient>()),
+      FChannel(std::make_unique<TShSSHChannel>())
+{
+    FKeyStore->SetPath(keyFolder);
+    FClient->SetKeyStorage(FKeyStore.get());
+    FClient->BeforeConnect = [this](TShSSHClient &) { ConfigureClient(); };
+    FClient->OnServerKeyValidate = [this](TShSSHClient &, TShKey &key, bool &accept) {
+        ValidateServerKey(key, accept);
+    };
+    FClient->OnError = [this](TShSSHClient &, const QString &message) {
+        ConnectionFailed(message);
+    };
+    FChannel->SetClient(FClient.get());
+    // The local port is the program's own: it listens on the loopback address only.
+    FChannel->SetGatewayPorts(false);
+    FChannel->SetTimeout(15);
+}
+
+TSSHConnection::~TSSHConnection()
+{
+    try {
+        Disconnect();
+    } catch (...) {
+        LogCleanupFailure(QStringLiteral("Closing the SSH tunnel"));
+    }
+    FChannel.reset();
+    FClient.reset();
+}
+
+void TSSHConnection::ConfigureClient()
+{
+    Disconnect();
+    FClient->SetAuthentication(AuthenticationKind == QLatin1String("Password") ? atPassword
+                                                                                : atPublicKey);
+    FClient->SetHostName(Host);
+    FClient->SetPort(Port);
+    FClient->SetUser(User);
+    FClient->SetPassword(Password);
+}
+
+void TSSHConnection::Connect()
+{
+    FFailed = false;
+    FClient->Connect();
+    FindFreeLocalPort();
+    FChannel->SetSourcePort(LocalPort);
+    FChannel->SetDestPort(DestinationPort);
+    FChannel->SetDestHost(Host);
+    FChannel->Connect();
+}
+
+void TSSHConnection::Disconnect()
+{
+    FChannel->Disconnect();
+    FClient->Disconnect();
+}
+
+// The listener alone does not forward: once the SSH connection is gone it has nowhere to go.
+bool TSSHConnection::IsForwarding() const
+{
+    return !FFailed && FClient->GetConnected() && FChannel->GetConnected();
+}
+
+// A connection that failed under the tunnel forwards nothing more, also while its socket has
+// not closed yet; the reason goes to the log, since no call of the user's is waiting for it.
+void TSSHConnection::ConnectionFailed(const QString &message)
+{
+    FFailed = true;
+    TLog::GetGlobalLogger().Error(
+        QStringLiteral("SSH tunnel to %1 failed: %2").arg(Host, message));
+}
+
+// A port counts as free when we can bind it ourselves; the search goes on from the port found
+// last time.
+void TSSHConnection::FindFreeLocalPort()
+{
+    for (int tried = 0; tried < PortsTried; ++tried, ++LocalPort) {
+        try {
+            Socket probe;
+            probe.Bind(IPEndPoint(IPAddress::Parse("127.0.0.1"), LocalPort));
+            return;
+        } catch (const Exception &) {
+            // taken: try the next one
+        }
+    }
+    --LocalPort;
+    throw Exception(QString::fromLatin1(SNoListenPort));
+}
+
+void TSSHConnection::ValidateServerKey(TShKey &key, bool &accept)
+{
+    const QString name = FClient->HostKeyName().isEmpty() ? FClient->HostName()
+                                                          : FClient->HostKeyName();
+    TShKey *stored = FKeyStore->GetKeys()->FindKey(name);
+    if (stored && stored->Ready()) {
+        // The server shows another key than the one met before: refused, never asked.
+        throw Exception(QStringLiteral("The host key of the SSH server %1 has changed: the "
+                                       "stored key has the fingerprint %2, the server sent %3. "
+                                       "The connection is refused.")
+                            .arg(name, stored->GetFingerprint(hashMD5), key.GetFingerprint(hashMD5)));
+    }
+    const QString text =
+        QStringLiteral("The authenticity of server can not be verified.\r\n"
+                       "Fingerprint for the key received from server: %1.\r\n"
+                       "Key length: %2 bits.\r\n"
+                       "Are you sure you want to continue connecting?")
+            .arg(key.GetFingerprint(hashMD5))
+            .arg(key.GetBitCount());
+    if (!Confirm(text))
+        return;
+    if (stored) {
+        // An unreadable file under the name gives way to the accepted key.
+        FKeyStore->GetKeys()->Remove(stored);
+        delete stored;
+    }
+    // The folder of known host keys is private, also when it was made before with a wider mode.
+    const QString folder = FKeyStore->FullPath();
+    ForceFolders(folder, 0700);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    FAcceptedKey = std::make_unique<TShKey>();
+    FAcceptedKey->Assign(key);
+    FAcceptedKey->SetKeyName(name);
+    FKeyStore->GetKeys()->Add(FAcceptedKey.get());
+    accept = true;
+}
+
+} // namespace tolvane
