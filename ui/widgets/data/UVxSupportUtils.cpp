@@ -1,0 +1,531 @@
+#include "ui/widgets/data/UVxSupportUtils.h"
+
+#include "platform/UFormatSettings.h"
+#include "ui/widgets/data/USuBase.h"
+#include "ui/widgets/data/UVxLibException.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tolvane {
+
+namespace {
+
+// The character at a 1-based position; NUL beyond either end, as after a text's terminator.
+QChar At(const QString &text, int position)
+{
+    return position >= 1 && position <= text.size() ? text.at(position - 1) : QChar(u'\0');
+}
+
+bool IsSeparatorAt(const QString &text, int position)
+{
+    return IsWordSeparator(At(text, position));
+}
+
+bool InRange(const QString &text, int position)
+{
+    return position >= 1 && position <= text.size();
+}
+
+// Keeps the characters for which keep answers true.
+template <class F> QString KeepChars(const QString &text, F keep)
+{
+    QString result;
+    for (QChar c : text)
+        if (keep(c))
+            result += c;
+    return result;
+}
+
+} // namespace
+
+bool IsWordSeparator(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x00: case 0x0A: case 0x0D: case u' ': case u'"': case u'#': case u'%':
+    case u'[': case u'\\': case u']': case u'{': case u'}':
+        return true;
+    default:
+        return (c >= u'\'' && c <= u'/') || (c >= u':' && c <= u'>');
+    }
+}
+
+QString ExtractWordAt(const QString &text, int position)
+{
+    if (!InRange(text, position))
+        return QString();
+    int first = position;
+    while (first >= 1 && !IsSeparatorAt(text, first))
+        --first;
+    ++first;
+    int last = position;
+    while (last <= text.size() && !IsSeparatorAt(text, last))
+        ++last;
+    --last;
+    if (last < first)
+        return text.mid(position - 1, 1);
+    return text.mid(first - 1, last - first + 1);
+}
+
+QString ExtractWordBoundsAt(const QString &text, int position, int &first, int &end)
+{
+    if (!InRange(text, position))
+        return QString();
+    int start = position;
+    if (position > 1 && IsSeparatorAt(text, position))
+        start = IsSeparatorAt(text, position - 1) ? position + 1 : position - 1;
+    while (start >= 1 && !IsSeparatorAt(text, start))
+        --start;
+    ++start;
+    int stop = position;
+    while (stop <= text.size() && !IsSeparatorAt(text, stop))
+        ++stop;
+    first = start;
+    end = stop;
+    if (end > first)
+        return text.mid(first - 1, end - first);
+    return text.mid(position - 1, 1);
+}
+
+QString ExtractNextWordAt(const QString &text, int position, int &first, int &last)
+{
+    if (!InRange(text, position))
+        return QString();
+    if (IsSeparatorAt(text, position) && (position == 1 || IsSeparatorAt(text, position - 1)))
+        ++position;
+    int start = position;
+    while (start >= 1 && !IsSeparatorAt(text, start))
+        --start;
+    ++start;
+    int stop = start;
+    while (stop <= text.size() && !IsSeparatorAt(text, stop))
+        ++stop;
+    first = start;
+    last = stop - 1;
+    return last >= first ? text.mid(first - 1, last - first + 1) : QString();
+}
+
+void CaretAfterText(const QString &text, int caretColumn, int caretLine, int &column, int &line)
+{
+    const auto lineFeeds = text.count(u'\n');
+    line = caretLine + static_cast<int>(lineFeeds);
+    if (lineFeeds == 0)
+        column = caretColumn + static_cast<int>(text.size()) - 1;
+    else
+        column = static_cast<int>(text.size() - text.lastIndexOf(u'\n') - 1) - 1;
+}
+
+void PositionToColumnLine(const QString &text, int position, int &column, int &line)
+{
+    if (position < 0 || position > text.size()) {
+        column = line = -1;
+        return;
+    }
+    const QString head = text.left(position);
+    line = static_cast<int>(head.count(u'\n'));
+    const auto lastLineFeed = head.lastIndexOf(u'\n'); // 0-based, so +1 is the 1-based index
+    column = lastLineFeed < 0 ? position : position - static_cast<int>(lastLineFeed + 2);
+}
+
+int FindSubstringFrom(const QString &substring, const QString &text, int start)
+{
+    start = std::max(start, 1);
+    if (substring.isEmpty() || text.isEmpty() || text.size() - start + 1 < substring.size())
+        return 0;
+    return static_cast<int>(text.indexOf(substring, start - 1)) + 1;
+}
+
+QString ExtractSeparatedPart(const QString &text, int index, const QString &separator, int start)
+{
+    start = std::max(start, 1);
+    if (text.isEmpty() || separator.isEmpty() || start > text.size() || index < 0 ||
+        (index == 0 && text.at(start - 1) == separator.at(0)))
+        return QString();
+    int position = start;
+    for (int i = 0; i < index; ++i) {
+        const int found = FindSubstringFrom(separator, text, position);
+        if (found == 0)
+            return QString();
+        position = found + static_cast<int>(separator.size());
+        if (position > text.size())
+            return QString();
+    }
+    const int next = FindSubstringFrom(separator, text, position);
+    return next == 0 ? text.mid(position - 1) : text.mid(position - 1, next - position);
+}
+
+QString ReplaceAllSubstrings(const QString &text, const QString &searched,
+                             const QString &replacement, int start)
+{
+    if (searched.isEmpty())
+        return text;
+    QString result = text;
+    qsizetype from = std::max(start, 1) - 1;
+    while (from <= result.size()) {
+        const qsizetype found = result.indexOf(searched, from);
+        if (found < 0)
+            break;
+        result.replace(found, searched.size(), replacement);
+        from = found + replacement.size();
+    }
+    return result;
+}
+
+bool SubstringMatchesAt(const QString &text, int position, const QString &substring)
+{
+    if (text.isEmpty())
+        return substring.isEmpty();
+    position = std::clamp(position, 1, static_cast<int>(text.size()));
+    return QStringView(text).mid(position - 1).startsWith(substring);
+}
+
+int FirstNonBlankPos(const QString &text)
+{
+    int position = 1;
+    while (position <= text.size() && text.at(position - 1) == u' ')
+        ++position;
+    return position;
+}
+
+QString InvertLetterCase(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result)
+        c = c == c.toUpper() ? c.toLower() : c.toUpper();
+    return result;
+}
+
+bool ContainsChar(QChar character, const QString &text)
+{
+    return text.contains(character);
+}
+
+bool ContainsAnyChar(const QString &characters, const QString &text)
+{
+    return std::any_of(characters.begin(), characters.end(),
+                       [&](QChar c) { return text.contains(c); });
+}
+
+QString FillWithChar(int count, QChar character)
+{
+    return count > 0 ? QString(count, character) : QString();
+}
+
+QString MakeSpaces(int count)
+{
+    return FillWithChar(count, u' ');
+}
+
+QString CharRun(int count, QChar character)
+{
+    return FillWithChar(count, character);
+}
+
+QString PadLeftWithChar(const QString &text, int length, QChar character)
+{
+    return FillWithChar(length - static_cast<int>(text.size()), character) + text;
+}
+
+QString StripLeadingBlanks(const QString &text)
+{
+    return text.mid(FirstNonBlankPos(text) - 1);
+}
+
+QString StripTrailingBlanks(const QString &text)
+{
+    qsizetype length = text.size();
+    while (length > 0 && text.at(length - 1) == u' ')
+        --length;
+    return text.left(length);
+}
+
+QString StripOuterBlanks(const QString &text)
+{
+    return StripLeadingBlanks(StripTrailingBlanks(text));
+}
+
+QString RemoveChar(const QString &text, QChar character)
+{
+    return QString(text).remove(character);
+}
+
+QString SubstituteText(const QString &text, const QString &searched, const QString &replacement)
+{
+    return ReplaceAllSubstrings(text, searched, replacement, 1);
+}
+
+QString NextDelimitedToken(const QString &text, int &position, const QString &delimiters)
+{
+    const int start = position;
+    while (position <= text.size() && !delimiters.contains(text.at(position - 1)))
+        ++position;
+    const QString token = text.mid(start - 1, position - start);
+    if (position <= text.size())
+        ++position; // past the delimiter
+    return token;
+}
+
+QString IntegerToBaseText(int64_t value, int base, int digits)
+{
+    QString result;
+    if (value == 0) {
+        result = QStringLiteral("0");
+    } else {
+        auto rest = static_cast<uint32_t>(value);
+        while (rest != 0) {
+            const auto digit = static_cast<int>(rest % uint32_t(base));
+            result.prepend(QChar(digit < 10 ? u'0' + digit : u'A' + digit - 10));
+            rest /= uint32_t(base);
+        }
+    }
+    return result.isEmpty() ? result : PadLeftWithChar(result, digits, u'0');
+}
+
+int64_t BaseTextToInteger(const QString &text, int base)
+{
+    const QString upper = text.toUpper();
+    uint64_t result = 0, place = 1; // unsigned: overlong texts wrap instead of overflowing
+    for (qsizetype i = upper.size() - 1; i >= 0; --i) {
+        const int code = upper.at(i).unicode();
+        const int digit = code <= 0x40 ? code - 48 : code - 55;
+        result += static_cast<uint64_t>(static_cast<int64_t>(digit)) * place;
+        place *= static_cast<uint64_t>(base);
+    }
+    return static_cast<int64_t>(result);
+}
+
+Currency TextToCurrencyDef(const QString &text, Currency defaultValue)
+{
+    if (text.isNull())
+        return defaultValue;
+    const QChar decimal = FormatSettings().DecimalSeparator;
+    const QString kept = KeepChars(text, [&](QChar c) {
+        return c == u'+' || c == u'-' || (c >= u'0' && c <= u'9') || c == decimal;
+    });
+    Currency value;
+    try {
+        if (TryStrToCurr(kept, value))
+            return value;
+    } catch (const Exception &) {
+    }
+    return defaultValue;
+}
+
+bool TryTextToFloatLoose(const QString &text, QChar decimalSeparator, double &value)
+{
+    if (text.isNull())
+        return false;
+    TFormatSettings settings = FormatSettings();
+    if (settings.DecimalSeparator.isNull())
+        settings.DecimalSeparator = u'.';
+    if (settings.ThousandSeparator.isNull())
+        settings.ThousandSeparator = u'.';
+    if (decimalSeparator != u' ')
+        settings.DecimalSeparator = decimalSeparator;
+    if (text.contains(u'.') && !text.contains(settings.DecimalSeparator))
+        settings.DecimalSeparator = u'.';
+    const QChar decimal = settings.DecimalSeparator;
+    QString kept = KeepChars(text, [&](QChar c) {
+        return c == u'+' || c == u'-' || (c >= u'0' && c <= u'9') || c == u'E' || c == u'e' ||
+               c == decimal;
+    });
+    if (kept.isEmpty())
+        return false;
+    if (kept.endsWith(u'-') || kept.endsWith(decimal))
+        kept += u'0';
+    return TryStrToFloat(kept, value, settings);
+}
+
+double TextToFloatLooseDef(const QString &text, QChar decimalSeparator, double defaultValue)
+{
+    double value;
+    return TryTextToFloatLoose(text, decimalSeparator, value) ? value : defaultValue;
+}
+
+QString NormalizeNumberText(const QString &text, QChar decimalSeparator, QChar thousandSeparator)
+{
+    QString result = StripOuterBlanks(text);
+    if (decimalSeparator != thousandSeparator)
+        result.remove(thousandSeparator);
+    for (QChar mark : {QChar(u'.'), QChar(u',')})
+        if (decimalSeparator != mark && thousandSeparator != mark)
+            result.replace(mark, decimalSeparator);
+    result = KeepChars(result, [&](QChar c) {
+        return c == u'+' || c == u'-' || (c >= u'0' && c <= u'9') || c == decimalSeparator ||
+               c == thousandSeparator;
+    });
+    if (result.isEmpty())
+        return QStringLiteral("0");
+    if (result == u"-")
+        return QStringLiteral("-0");
+    return result;
+}
+
+int MakeYear4Digit(int year, int pivot)
+{
+    if (pivot < 0)
+        throw EVxLibException(QStringLiteral("VxSupportUtils.MakeYear4Digit: Pivot < 0"));
+    if (year == 100)
+        year = 0;
+    if (pivot == 100)
+        pivot = 0;
+    if (pivot < 100)
+        pivot += 1900;
+    if (year < 0 || year > 99)
+        return year;
+    year += pivot / 100 * 100;
+    if (year < pivot)
+        year += 100;
+    return year;
+}
+
+bool IsValidFileName(const QString &name)
+{
+    return !name.isEmpty() && !ContainsAnyChar(QStringLiteral("/<>\"?*|"), name);
+}
+
+QString ToLongFileName(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.fileName() : QString();
+}
+
+QString ToShortFileName(const QString &path)
+{
+    return ToLongFileName(path);
+}
+
+QString ToLongPath(const QString &path)
+{
+    QString result;
+    qsizetype slash = path.lastIndexOf(u'/');
+    QString rest = path;
+    while (slash >= 0) {
+        result.prepend(u'/' + ToLongFileName(rest));
+        rest = rest.left(slash);
+        slash = rest.lastIndexOf(u'/');
+    }
+    return rest + result;
+}
+
+QString ToShortPath(const QString &path)
+{
+    return ToLongPath(path);
+}
+
+void SplitCommandLine(const QString &commandLine, QString &program, QString &parameters)
+{
+    const qsizetype length = commandLine.size();
+    qsizetype i = 0;
+    if (length > 0 && commandLine.at(0) == u'"') {
+        const qsizetype closing = commandLine.indexOf(u'"', 1);
+        i = closing < 0 ? length : closing;
+        program = commandLine.mid(1, i - 1);
+        if (i < length)
+            ++i;
+    } else {
+        while (i < length && commandLine.at(i) > u' ') {
+            if (commandLine.at(i) == u'"') {
+                const qsizetype closing = commandLine.indexOf(u'"', i + 1);
+                i = closing < 0 ? length : closing;
+            }
+            if (i < length)
+                ++i;
+        }
+        program = commandLine.left(i);
+    }
+    while (i < length && commandLine.at(i) <= u' ')
+        ++i;
+    parameters = commandLine.mid(i);
+}
+
+uint32_t ModuleFileVersionHigh(const QString &)
+{
+    return 0;
+}
+
+uint32_t ShellDllVersion()
+{
+    static const uint32_t version = ModuleFileVersionHigh(QStringLiteral("shell32.dll"));
+    return version;
+}
+
+QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(path) <= width)
+        return path;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString tail = slash < 0 ? path : path.mid(slash);
+    const QString head = slash < 0 ? QString() : path.left(slash);
+    for (qsizetype keep = head.size(); keep >= 0; --keep) {
+        const QString candidate = head.left(keep) + QStringLiteral("...") + tail;
+        if (metrics.horizontalAdvance(candidate) <= width)
+            return candidate;
+    }
+    return QStringLiteral("...") + tail;
+}
+
+QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QString result = text;
+    qsizetype keep = text.size() - 2;
+    while (metrics.horizontalAdvance(result) > width && result != u"...") {
+        result = text.left(std::max<qsizetype>(keep, 0)) + QStringLiteral("...");
+        --keep;
+    }
+    return result;
+}
+
+void DrawTextOnCanvas(QPainter &painter, const QString &text, int length, const QRect &rect,
+                      int flags)
+{
+    painter.drawText(rect, flags, length < 0 ? text : text.left(length));
+}
+
+void BlitCanvasRect(QPainter &destination, int x, int y, int width, int height,
+                    const QImage &source, int sourceX, int sourceY,
+                    QPainter::CompositionMode mode)
+{
+    const QPainter::CompositionMode previous = destination.compositionMode();
+    destination.setCompositionMode(mode);
+    destination.drawImage(QRect(x, y, width, height), source,
+                          QRect(sourceX, sourceY, width, height));
+    destination.setCompositionMode(previous);
+}
+
+int RectAbsWidth(const QRect &rect)
+{
+    return std::abs(rect.width());
+}
+
+int RectAbsHeight(const QRect &rect)
+{
+    return std::abs(rect.height());
+}
+
+bool SendMessageWithRect(QObject *receiver, QEvent::Type type, QRect &rect)
+{
+    TRectMessageEvent event(type, rect);
+    return QCoreApplication::sendEvent(receiver, &event);
+}
+
+bool CheckOSResult(bool value)
+{
+    if (!value)
+        throw ESuWin32Error(QString());
+    return value;
+}
+
+void DiscardPendingMessage(QObject *receiver, QEvent::Type type)
+{
+    QCoreApplication::removePostedEvents(receiver, type);
+    if (type == QEvent::Quit)
+        QCoreApplication::postEvent(receiver, new QEvent(QEvent::Quit));
+}
+
+} // namespace tolvane

@@ -1,0 +1,131 @@
+#pragma once
+#include "platform/UCurrency.h"
+
+#include <QChar>
+#include <QEvent>
+#include <QPainter>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+
+class QFontMetrics;
+class QImage;
+class QObject;
+
+namespace tolvane {
+
+// Free text, number and file-name routines that the widgets and the second editor share.
+// Positions are 1-based character indexes; a blank is U+0020 only.
+
+// The characters that end a word: NUL, line feed, carriage return, blank and
+// " # % ' ( ) * + , - . / : ; < = > [ \ ] { }
+bool IsWordSeparator(QChar c);
+
+// The word around the position; the separator itself when the position is on one; empty
+// outside the text.
+QString ExtractWordAt(const QString &text, int position);
+// The word around the position, or the word just before it when the position is on the
+// separator that follows a word; first and end (one past the last character) tell where it is.
+// Outside the text: empty, first and end untouched.
+QString ExtractWordBoundsAt(const QString &text, int position, int &first, int &end);
+// The word at the position or, on a separator, the next one; first and last are its first and
+// final positions.
+QString ExtractNextWordAt(const QString &text, int position, int &first, int &last);
+// Column and line (0-based) of the last character of the text inserted at the caret.
+void CaretAfterText(const QString &text, int caretColumn, int caretLine, int &column,
+                    int &line);
+// Column and line (0-based) of a position; both -1 outside 0..length.
+void PositionToColumnLine(const QString &text, int position, int &column, int &line);
+// Case-sensitive position of the substring at or after start; 0 when not found.
+int FindSubstringFrom(const QString &substring, const QString &text, int start);
+// The 0-based index-th part of the text from start on, parts split by the separator.
+QString ExtractSeparatedPart(const QString &text, int index, const QString &separator,
+                             int start = 1);
+// Replaces each occurrence at or after start, left to right; inserted text is not searched.
+QString ReplaceAllSubstrings(const QString &text, const QString &searched,
+                             const QString &replacement, int start = 1);
+// The text at the position (clamped into the text) begins with the substring.
+bool SubstringMatchesAt(const QString &text, int position, const QString &substring);
+// Position of the first non-blank; length + 1 when there is none.
+int FirstNonBlankPos(const QString &text);
+QString InvertLetterCase(const QString &text);
+bool ContainsChar(QChar character, const QString &text);
+bool ContainsAnyChar(const QString &characters, const QString &text);
+
+QString FillWithChar(int count, QChar character);
+QString MakeSpaces(int count);
+QString CharRun(int count, QChar character);
+// The text prefixed with the character up to the length; a longer text is returned unchanged.
+QString PadLeftWithChar(const QString &text, int length, QChar character);
+QString StripLeadingBlanks(const QString &text);
+QString StripTrailingBlanks(const QString &text);
+QString StripOuterBlanks(const QString &text);
+QString RemoveChar(const QString &text, QChar character);
+QString SubstituteText(const QString &text, const QString &searched, const QString &replacement);
+// The characters from the position up to the next one of the delimiters (or the end); the
+// position then stands after that delimiter.
+QString NextDelimitedToken(const QString &text, int &position, const QString &delimiters);
+
+// Digits 0-9 then A-Z of the value's low 32 bits (unsigned), padded with "0" to the digit
+// count; "0" for 0 and empty when the low 32 bits are zero.
+QString IntegerToBaseText(int64_t value, int base, int digits);
+// Reads the digits without checking them.
+int64_t BaseTextToInteger(const QString &text, int base);
+// Reads the sign, digits and decimal separator of the text as money; the default when it
+// cannot.
+Currency TextToCurrencyDef(const QString &text, Currency defaultValue);
+// Reads a number loosely, ignoring all but signs, digits, exponent letters and the decimal
+// separator; a blank separator means the user's.
+bool TryTextToFloatLoose(const QString &text, QChar decimalSeparator, double &value);
+double TextToFloatLooseDef(const QString &text, QChar decimalSeparator, double defaultValue);
+// An edited number made readable: thousand separators dropped, points and commas made the
+// decimal separator, other characters dropped; "0" or "-0" for nothing left.
+QString NormalizeNumberText(const QString &text, QChar decimalSeparator,
+                            QChar thousandSeparator);
+// A two-digit year moved into the century window that starts at the pivot.
+int MakeYear4Digit(int year, int pivot);
+
+// Not empty and none of / < > " ? * |.
+bool IsValidFileName(const QString &name);
+// The name of the path's last component as the file system holds it; empty when missing.
+// Files here have one name only, so the short and long forms agree.
+QString ToLongFileName(const QString &path);
+QString ToShortFileName(const QString &path);
+// Every component of the path as the file system holds it; a missing one is left empty.
+QString ToLongPath(const QString &path);
+QString ToShortPath(const QString &path);
+void SplitCommandLine(const QString &commandLine, QString &program, QString &parameters);
+// High 32 bits of a file's version resource (major in the high word). Files here carry no
+// version resource, so both give 0.
+uint32_t ModuleFileVersionHigh(const QString &fileName);
+uint32_t ShellDllVersion();
+
+// The path with folders in its middle replaced by "..." until it fits the width.
+QString ShortenPathToWidth(const QString &path, const QFontMetrics &metrics, int width);
+// The text cut at the end and "..." appended until it fits the width; never less than "...".
+QString ShortenTextToWidth(const QString &text, const QFontMetrics &metrics, int width);
+// Draws the first length characters into the rectangle with Qt alignment and text flags.
+void DrawTextOnCanvas(QPainter &painter, const QString &text, int length, const QRect &rect,
+                      int flags);
+void BlitCanvasRect(QPainter &destination, int x, int y, int width, int height,
+                    const QImage &source, int sourceX, int sourceY,
+                    QPainter::CompositionMode mode);
+int RectAbsWidth(const QRect &rect);
+int RectAbsHeight(const QRect &rect);
+
+// An event that carries the address of a rectangle for its receiver to read or fill.
+class TRectMessageEvent : public QEvent
+{
+public:
+    TRectMessageEvent(QEvent::Type type, QRect &rect) : QEvent(type), Rect(rect) {}
+    QRect &Rect;
+};
+// Sends the event at once; answers whether the receiver took it.
+bool SendMessageWithRect(QObject *receiver, QEvent::Type type, QRect &rect);
+// The value when true; raises the system's last error otherwise.
+bool CheckOSResult(bool value);
+// Drops the pending events of one type posted to the receiver; a quit request is posted again.
+void DiscardPendingMessage(QObject *receiver, QEvent::Type type);
+
+} // namespace tolvane
