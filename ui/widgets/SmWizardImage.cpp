@@ -1,6 +1,7 @@
 #include "ui/widgets/SmWizardImage.h"
 
 #include "ui/base/UGuard.h"
+#include "ui/widgets/SmPaintRatio.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -128,12 +129,13 @@ QSize TSmWizardImage::minimumSizeHint() const
 
 void TSmWizardImage::paintEvent(QPaintEvent *)
 {
-    const qreal ratio = devicePixelRatioF();
+    QPainter painter(this);
+    const qreal ratio = PaintRatio(painter);
     if (!FValid || FBitmap.devicePixelRatio() != ratio) {
         Rebuild(ratio);
         FValid = true;
     }
-    QPainter(this).drawImage(QPoint(), FBitmap);
+    painter.drawImage(QPoint(), FBitmap);
 }
 
 void TSmWizardImage::resizeEvent(QResizeEvent *event)

@@ -260,6 +260,8 @@ QFont TSmAAMask::ScaledFont() const
         font.setPointSizeF(font.pointSizeF() * FScale);
     // The smoothing is ours: the supersampled text is drawn with hard edges.
     font.setStyleStrategy(QFont::NoAntialias);
+    // Fully specified: a painter would fill what the font leaves open from its device's font.
+    font.setResolveMask(QFont::AllPropertiesResolved);
     return font;
 }
 
