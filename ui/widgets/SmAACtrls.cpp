@@ -51,18 +51,22 @@ void DrawPicture(QPainter &painter, const QImage &picture, SmAAFont::TBackGround
 
 bool TSmParentEffect::ParentColor() const { return !FControl.testAttribute(Qt::WA_SetPalette); }
 
+// A palette or font with nothing resolved is taken from the parent; one with everything
+// resolved keeps every value it has now.
 void TSmParentEffect::SetParentColor(bool value)
 {
-    FControl.setPalette(value ? QPalette() : FControl.palette());
-    FControl.setAttribute(Qt::WA_SetPalette, !value);
+    QPalette palette = value ? QPalette() : FControl.palette();
+    palette.setResolveMask(value ? 0 : ~QPalette::ResolveMask(0));
+    FControl.setPalette(palette);
 }
 
 bool TSmParentEffect::ParentFont() const { return !FControl.testAttribute(Qt::WA_SetFont); }
 
 void TSmParentEffect::SetParentFont(bool value)
 {
-    FControl.setFont(value ? QFont() : FControl.font());
-    FControl.setAttribute(Qt::WA_SetFont, !value);
+    QFont font = value ? QFont() : FControl.font();
+    font.setResolveMask(value ? 0 : QFont::AllPropertiesResolved);
+    FControl.setFont(font);
 }
 
 // --- graphic control ---

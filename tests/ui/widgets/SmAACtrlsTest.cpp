@@ -280,3 +280,26 @@ TEST(SmAALabel, TransparentLabelsShowTheParentAndOpaqueOnesTheirColour)
     label.Effect().SetTransparent(true);
     EXPECT_EQ(Paint(label, 1).pixel(0, 0), qRgb(200, 30, 30));
 }
+
+TEST(SmAALabel, ParentEffectDecidesWhetherColourAndFontFollowTheParent)
+{
+    QWidget parent;
+    TSmAALabel label(&parent);
+    EXPECT_TRUE(label.ParentEffect().ParentColor());
+    EXPECT_TRUE(label.ParentEffect().ParentFont());
+    label.ParentEffect().SetParentFont(false);
+    label.ParentEffect().SetParentColor(false);
+    QFont big = parent.font();
+    big.setPointSize(20);
+    parent.setFont(big);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, QColor(1, 2, 3));
+    parent.setPalette(palette);
+    EXPECT_NE(label.font().pointSize(), 20);
+    EXPECT_NE(label.palette().color(QPalette::Window), QColor(1, 2, 3));
+    label.ParentEffect().SetParentFont(true);
+    label.ParentEffect().SetParentColor(true);
+    EXPECT_TRUE(label.ParentEffect().ParentFont());
+    EXPECT_EQ(label.font().pointSize(), 20);
+    EXPECT_EQ(label.palette().color(QPalette::Window), QColor(1, 2, 3));
+}
