@@ -267,8 +267,11 @@ QImage TSmAALabel::Render(const TLook &look, qreal ratio)
 
 void TSmAALabel::RebuildImage()
 {
-    if (!FEffect.Transparent())
-        FImage = Render(NormalLook(), Ratio() > 0 ? Ratio() : devicePixelRatioF());
+    if (!FEffect.Transparent()) {
+        if (FRatio == 0)
+            FRatio = devicePixelRatioF(); // not painted yet: the screen's
+        FImage = Render(NormalLook(), FRatio);
+    }
     update();
 }
 
