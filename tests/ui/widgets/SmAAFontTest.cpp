@@ -262,3 +262,20 @@ TEST(SmAAFont, SettingsRoundTripAndOutOfRangeStylesFallBack)
     EXPECT_EQ(read.Gradual().Style(), gsLeftToRight);
     EXPECT_EQ(read.Texture().Mode(), tmTiled);
 }
+
+TEST(SmAAFont, AnAngleTurnsTheDrawnText)
+{
+    TCanvasFixture f;
+    f.Canvas.Image = QImage(120, 200, QImage::Format_RGB32);
+    f.Canvas.Image.fill(Qt::white);
+    f.Font.Effect().SetAngle(90);
+    f.Font.DrawTextWithEffects(0, 0, QStringLiteral("Wave"));
+    QRect ink;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (qGray(f.Canvas.Image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GT(ink.height(), 2 * ink.width()); // upright text
+    EXPECT_EQ(f.Canvas.Escapement, 0);        // the canvas's own rotation is put back
+}
