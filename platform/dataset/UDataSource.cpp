@@ -66,6 +66,9 @@ void TDataSource::DataEvent(TDataEvent event, std::intptr_t info)
 {
     if (event == deUpdateState) {
         TDataSetState state = FEnabled && FDataSet ? FDataSet->State() : dsInactive;
+        // An opening dataset has no records yet: its links become active once it browses.
+        if (state == dsOpening)
+            state = dsInactive;
         if (state != FState) {
             FState = state;
             NotifyLinks(deUpdateState, 0);
