@@ -1,6 +1,6 @@
 #include "ui/grid/GrColumnDragBox.h"
 
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 #include "ui/base/UGuard.h"
 #include "ui/grid/GrColumns.h"
 #include "ui/grid/GrDisplays.h"

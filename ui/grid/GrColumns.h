@@ -4,8 +4,8 @@
 // the bases of the per-column objects that paint a cell and react to clicks in it.
 #include "platform/UDateTime.h"
 #include "platform/UException.h"
-#include "ui/base/UColors.h"
-#include "ui/base/UCursors.h"
+#include "ui/base/data/UColors.h"
+#include "ui/base/data/UCursors.h"
 #include "ui/grid/data/GrClasses.h"
 #include "ui/grid/data/GrTextLayoutCache.h"
 

@@ -1,7 +1,7 @@
 // The grid's header actions: clicks that press a header and toggle its column's sorting,
 // resizing a column at its header grip, moving a column by dragging its header with the drag
 // box and its arrows, the hot header and the header hints.
-#include "ui/base/UCursors.h"
+#include "ui/base/data/UCursors.h"
 #include "ui/base/UGuard.h"
 #include "ui/grid/GrColumnDragBox.h"
 #include "ui/grid/GrCustomGridControl.h"
