@@ -56,11 +56,6 @@ void TGrTextColumn::SetTextBefore(const QString &value)
     Changed(gcAppearance);
 }
 
-int TGrTextColumn::ContentWidth(const QString &text)
-{
-    return QFontMetrics(Font()).horizontalAdvance(text) + 5;
-}
-
 QString TGrTextColumn::CellDrawText(const TCellInfo &info) const
 {
     const QString text = FTextBefore + TGrCustomColumn::CellDrawText(info) + FTextAfter;
@@ -71,7 +66,7 @@ QString TGrTextColumn::CellDrawText(const TCellInfo &info) const
 
 void TGrTextColumn::PrepareEditor()
 {
-    TGrCustomColumn::PrepareEditor();
+    TGrViewColumn::PrepareEditor();
     TGrCustomEdit *editor = DefaultEditor();
     if (!editor)
         return;

@@ -2,7 +2,7 @@
 
 #include "ui/base/data/UColors.h"
 #include "ui/base/UGuard.h"
-#include "ui/grid/GrColumns.h"
+#include "ui/grid/data/GrColumns.h"
 #include "ui/grid/GrDisplays.h"
 
 #include <QMouseEvent>

@@ -3,8 +3,8 @@
 // body, footer, indicator), the geometry of rows and cells, vertical scrolling by visible rows
 // and horizontal scrolling by pixels, and the marking of areas for repainting. Rows are known
 // only through the virtual row operations that the concrete grid implements on its row store.
-#include "ui/grid/GrColumns.h"
 #include "ui/base/UKeys.h"
+#include "ui/grid/GrColumnViews.h"
 #include "ui/grid/GrScrollControl.h"
 
 #include <QFlags>

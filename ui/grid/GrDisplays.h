@@ -4,7 +4,7 @@
 // The grid hands the painter and the themed flag over before each painting pass.
 #include "ui/base/data/UColors.h"
 #include "ui/grid/data/GrClasses.h"
-#include "ui/grid/GrColumns.h"
+#include "ui/grid/data/GrColumns.h"
 
 #include <functional>
 

@@ -2,9 +2,9 @@
 
 #include "data/memory/UDlClasses.h"
 #include "platform/UFormatSettings.h"
-#include "ui/grid/GrCellClasses.h"
+#include "ui/grid/data/GrCellClasses.h"
 #include "ui/grid/GrColumnClasses.h"
-#include "ui/grid/GrVirtualColumn.h"
+#include "ui/grid/data/GrVirtualColumn.h"
 
 #include <gtest/gtest.h>
 

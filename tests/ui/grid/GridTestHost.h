@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in for the grid that the column and cell tests hang their columns on: a report grid
 // of a given client width with the indicator, recording what the columns report to it.
-#include "ui/grid/GrCells.h"
-#include "ui/grid/GrColumns.h"
+#include "ui/grid/data/GrCells.h"
+#include "ui/grid/data/GrColumns.h"
 
 #include <QFont>
 

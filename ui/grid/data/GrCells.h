@@ -3,7 +3,7 @@
 // objects, kept in step, with the sort by one column.
 #include "platform/UDateTime.h"
 #include "ui/base/data/UColors.h"
-#include "ui/grid/GrColumns.h"
+#include "ui/grid/data/GrColumns.h"
 
 #include <QFlags>
 #include <QString>
