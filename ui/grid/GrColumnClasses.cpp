@@ -2,8 +2,6 @@
 
 #include "platform/UFormatSettings.h"
 
-#include <QFontMetrics>
-
 namespace tolvane {
 
 // ---- text ----
