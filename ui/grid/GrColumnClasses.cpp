@@ -2,8 +2,6 @@
 
 #include "platform/UFormatSettings.h"
 
-#include <QFontMetrics>
-
 namespace tolvane {
 
 // ---- text ----
@@ -56,11 +54,6 @@ void TGrTextColumn::SetTextBefore(const QString &value)
     Changed(gcAppearance);
 }
 
-int TGrTextColumn::ContentWidth(const QString &text)
-{
-    return QFontMetrics(Font()).horizontalAdvance(text) + 5;
-}
-
 QString TGrTextColumn::CellDrawText(const TCellInfo &info) const
 {
     const QString text = FTextBefore + TGrCustomColumn::CellDrawText(info) + FTextAfter;
@@ -71,7 +64,7 @@ QString TGrTextColumn::CellDrawText(const TCellInfo &info) const
 
 void TGrTextColumn::PrepareEditor()
 {
-    TGrCustomColumn::PrepareEditor();
+    TGrViewColumn::PrepareEditor();
     TGrCustomEdit *editor = DefaultEditor();
     if (!editor)
         return;

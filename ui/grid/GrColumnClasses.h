@@ -3,14 +3,14 @@
 // play object that reacts to clicks, its data kind, and how a value becomes text and back.
 #include "platform/UStringList.h"
 #include "ui/grid/GrColumnDisplays.h"
-#include "ui/grid/GrColumns.h"
+#include "ui/grid/GrColumnViews.h"
 #include "ui/grid/GrComboBox.h"
 
 #include <functional>
 
 namespace tolvane {
 
-class TGrTextColumn : public TGrCustomColumn
+class TGrTextColumn : public TGrViewColumn
 {
 public:
     TGrTextColumn();
@@ -29,7 +29,6 @@ public:
     void SetTextBefore(const QString &value);
 
     int BehaviourFlags() const override { return cbEditsValues | cbGripFit | cbTextLike; }
-    int ContentWidth(const QString &text) override;
     bool TextStyle() const override { return FMultiLine; }
     QString CellDrawText(const TCellInfo &info) const override;
     // Any printable character but the space starts an edit.
@@ -81,7 +80,7 @@ private:
     bool FShowButton = true;
 };
 
-class TGrCheckBoxColumn : public TGrCustomColumn
+class TGrCheckBoxColumn : public TGrViewColumn
 {
 public:
     TGrCheckBoxColumn();

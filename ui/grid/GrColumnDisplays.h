@@ -1,7 +1,7 @@
 #pragma once
 // The column displays that paint one cell for a column kind (a text, a check box, an item of a
 // drop-down list with its image) and the play object that toggles a check-box cell.
-#include "ui/grid/GrColumns.h"
+#include "ui/grid/GrColumnViews.h"
 
 #include <QColor>
 #include <QImage>

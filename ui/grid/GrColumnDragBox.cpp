@@ -1,8 +1,8 @@
 #include "ui/grid/GrColumnDragBox.h"
 
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 #include "ui/base/UGuard.h"
-#include "ui/grid/GrColumns.h"
+#include "ui/grid/data/GrColumns.h"
 #include "ui/grid/GrDisplays.h"
 
 #include <QMouseEvent>

@@ -9,16 +9,6 @@
 
 namespace tolvane {
 
-namespace {
-
-// An area holds a point when the point lies inside it short of its last column and row.
-bool AreaHolds(const TRect &rect, QPoint point)
-{
-    return TRect{rect.Left, rect.Top, rect.Right - 1, rect.Bottom - 1}.Contains(point);
-}
-
-} // namespace
-
 TGrCustomGrid::TGrCustomGrid(QWidget *parent) : TGrCustomGridControl(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -33,45 +23,14 @@ TGrCustomGrid::TGrCustomGrid(QWidget *parent) : TGrCustomGridControl(parent)
     });
 }
 
-TGrCustomGrid::THitArea TGrCustomGrid::AreaAt(QPoint point) const
+TGridHitArea TGrCustomGrid::AreaAt(QPoint point) const
 {
-    if (Options().testFlag(goHeader) && AreaHolds(GetHeaderRect(), point))
-        return haHeader;
-    if (GridStyle() == gsSlides)
-        return haCells;
-    if (Options().testFlag(goInput) && AreaHolds(GetInputRect(), point))
-        return haInput;
-    if (AreaHolds(GetBodyRect(), point))
-        return haCells;
-    if (Options().testFlag(goFooter) && AreaHolds(GetFooterRect(), point))
-        return haFooter;
-    if (Options().testFlag(goIndicator) && AreaHolds(GetIndicatorRect(), point))
-        return haIndicator;
-    return haNone;
+    return Geometry().AreaAt(point);
 }
 
-TGrCustomGrid::TCellPos TGrCustomGrid::CellAt(QPoint point) const
+TGridCellPos TGrCustomGrid::CellAt(QPoint point) const
 {
-    TCellPos cell;
-    for (int pos = 0; pos < Columns().Count(); ++pos) {
-        const TGrCustomColumn &column = Columns().PositionItem(pos);
-        const int left = column.ScreenLeft();
-        if (column.Visible() && left <= point.x() && point.x() <= left + column.Width()) {
-            cell.Col = Columns().IndexOf(column);
-            break;
-        }
-    }
-    if (point.y() < GetBodyRect().Top)
-        return cell;
-    for (int row = FFirstRow; row < GetRowCount(); ++row) {
-        if (!GetRowVisible(row))
-            continue;
-        if (point.y() < GetRowTop(row) + GetRowHeight(row) + GridSpace(lpBottom)) {
-            cell.Row = row;
-            break;
-        }
-    }
-    return cell;
+    return Geometry().CellAt(point);
 }
 
 bool TGrCustomGrid::CanPlay(const TGrCustomColumn &column, int row) const
@@ -123,7 +82,7 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
     });
 }
 
-void TGrCustomGrid::CellPress(const TCellPos &pressed, const QMouseEvent &event)
+void TGrCustomGrid::CellPress(const TGridCellPos &pressed, const QMouseEvent &event)
 {
     if (IsEditing() || IsInputEditing()) {
         const bool input = IsInputEditing();
@@ -163,7 +122,7 @@ void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     TGrCustomGridControl::mouseReleaseEvent(event);
     Guarded([&] {
-        const TCellPos pressed = FPressCell;
+        const TGridCellPos pressed = FPressCell;
         FPressCell = {};
         FinishRowMove();
         if (event->button() != Qt::LeftButton) {
@@ -171,7 +130,7 @@ void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
             return;
         }
         const QPoint point = event->position().toPoint();
-        const THitArea area = AreaAt(point);
+        const TGridHitArea area = AreaAt(point);
         if (area == haCells)
             CellClick(pressed, *event);
         else if (area == haInput && Columns().IsValidIndex(CellAt(point).Col))
@@ -179,10 +138,10 @@ void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
     });
 }
 
-void TGrCustomGrid::CellClick(const TCellPos &pressed, const QMouseEvent &event)
+void TGrCustomGrid::CellClick(const TGridCellPos &pressed, const QMouseEvent &event)
 {
     const QPoint point = event.position().toPoint();
-    const TCellPos released = CellAt(point);
+    const TGridCellPos released = CellAt(point);
     const bool same = released == pressed;
     if (same && IsValidRow(released.Row) && FOnCellClick)
         FOnCellClick(*this, released.Col, released.Row);
@@ -201,7 +160,7 @@ void TGrCustomGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     TGrCustomGridControl::mouseDoubleClickEvent(event);
     Guarded([&] {
-        const TCellPos cell = CellAt(event->position().toPoint());
+        const TGridCellPos cell = CellAt(event->position().toPoint());
         if (IsValidCell(cell.Col, cell.Row) && FOnCellDblClick)
             FOnCellDblClick(*this, cell.Col, cell.Row);
         FPressCell = {};
@@ -213,10 +172,10 @@ void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
     // Before the base, so leaving the cells for the header does not undo its hint or cursor.
     Guarded([&] {
         const QPoint point = event->position().toPoint();
-        const TCellPos cell = CellAt(point);
+        const TGridCellPos cell = CellAt(point);
         const bool inCells = AreaAt(point) == haCells && !IsResizingColumn() && !IsResizingRow();
         if (Columns().Count() > 0 && !Rolling())
-            PlayHover(inCells ? cell : TCellPos{}, point);
+            PlayHover(inCells ? cell : TGridCellPos{}, point);
         if (RowMoveMouseMove(point, event->buttons()))
             return;
         if (event->buttons() == Qt::NoButton && inCells && IsValidCell(cell.Col, cell.Row)) {
@@ -253,7 +212,7 @@ void TGrCustomGrid::LeaveCells()
     }
 }
 
-void TGrCustomGrid::PlayHover(const TCellPos &cell, QPoint point)
+void TGrCustomGrid::PlayHover(const TGridCellPos &cell, QPoint point)
 {
     if (!(cell == FHotCell)) {
         if (IsValidCell(FHotCell.Col, FHotCell.Row))

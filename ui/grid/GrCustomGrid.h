@@ -20,17 +20,9 @@ class TGrCustomGrid : public TGrCustomGridControl
 public:
     explicit TGrCustomGrid(QWidget *parent = nullptr);
 
-    // The areas a point of the client can lie in.
-    enum THitArea { haNone, haHeader, haInput, haCells, haFooter, haIndicator };
-    THitArea AreaAt(QPoint point) const;
-    // The cell under a point of the body; -1 for a column or row where there is none.
-    struct TCellPos
-    {
-        int Col = -1;
-        int Row = -1;
-        bool operator==(const TCellPos &) const = default;
-    };
-    TCellPos CellAt(QPoint point) const;
+    TGridHitArea AreaAt(QPoint point) const;
+    // The cell under a point of the body.
+    TGridCellPos CellAt(QPoint point) const;
 
     bool WantReturns() const { return FWantReturns; }
     void SetWantReturns(bool value) { FWantReturns = value; }
@@ -81,14 +73,14 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    void CellPress(const TCellPos &cell, const QMouseEvent &event);
-    void CellClick(const TCellPos &cell, const QMouseEvent &event);
+    void CellPress(const TGridCellPos &cell, const QMouseEvent &event);
+    void CellClick(const TGridCellPos &cell, const QMouseEvent &event);
     // Whether a press of the button on a row ends a multi-selection.
     bool ResetsSelection(Qt::MouseButton button, int row) const;
     void LeaveCells();
     // The play of the cell under the mouse (none: {-1, -1}) follows the mouse; the play of the
     // hot cell before it is told that the mouse left.
-    void PlayHover(const TCellPos &cell, QPoint point);
+    void PlayHover(const TGridCellPos &cell, QPoint point);
     bool CanPlay(const TGrCustomColumn &column, int row) const;
     void WheelScroll(bool down, TShiftState shift);
     // Moves both bars against the distance the pan travelled since its last step.
@@ -107,10 +99,10 @@ private:
     QString FSearchText;
     // Clears the search text after a pause in typing.
     TTimer FSearchTimer;
-    TCellPos FPressCell;
+    TGridCellPos FPressCell;
     bool FHoveringCell = false;
     // The cell whose play last had the mouse.
-    TCellPos FHotCell;
+    TGridCellPos FHotCell;
     bool FSecondClick = false;
     TCellEvent FOnCellClick;
     TCellEvent FOnCellDblClick;

@@ -320,14 +320,29 @@ void TGrCustomGridControl::SetRowCount(int value)
         DeleteRow(GetRowCount() - 1);
 }
 
-int TGrCustomGridControl::LayoutHeight(int index) const
-{
-    if (index >= GetRowCount())
-        return FRowSize;
-    return GetRowVisible(index) ? GetRowHeight(index) : 0;
-}
-
 // ---- areas ----
+
+TGridLayout TGrCustomGridControl::Layout() const
+{
+    TGridLayout layout;
+    layout.Style = FGridStyle;
+    layout.Header = FOptions.testFlag(goHeader);
+    layout.Input = FOptions.testFlag(goInput);
+    layout.Footer = FOptions.testFlag(goFooter);
+    layout.Indicator = HasIndicator();
+    layout.RowResizing = FOptions.testFlag(goRowResizing);
+    layout.HeaderSize = FHeaderSize;
+    layout.InputSize = FInputSize;
+    layout.FooterSize = FFooterSize;
+    layout.RowSize = FRowSize;
+    layout.SlideSize = FSlideSize;
+    layout.GridSpace = FGridSpace;
+    layout.ClientWidth = ClientWidth();
+    layout.ClientHeight = ClientHeight();
+    layout.HorzScrollPos = HorzScrollPos();
+    layout.FirstRow = FFirstRow;
+    return layout;
+}
 
 int TGrCustomGridControl::ClientWidth() const
 {
@@ -346,49 +361,27 @@ int TGrCustomGridControl::HorzScrollPos() const
 
 TRect TGrCustomGridControl::GetBodyRect() const
 {
-    const int indicator = HasIndicator() ? IndicatorWidth : 0;
-    if (FGridStyle == gsSlides) {
-        return {0, FOptions.testFlag(goHeader) ? FHeaderSize : 0, ClientWidth(), ClientHeight()};
-    }
-    TRect body;
-    body.Left = indicator;
-    body.Top = FOptions.testFlag(goHeader) ? FHeaderSize : 0;
-    if (FOptions.testFlag(goInput))
-        body.Top += FInputSize + 6 + FGridSpace[lpBottom];
-    body.Right = std::min(body.Left + FColumns->VisibleWidth() - HorzScrollPos(), ClientWidth());
-    body.Bottom = ClientHeight();
-    if (FOptions.testFlag(goFooter))
-        body.Bottom -= FFooterSize + 4 + FGridSpace[lpBottom];
-    return body;
+    return Geometry().BodyRect();
 }
 
 TRect TGrCustomGridControl::GetHeaderRect() const
 {
-    const int indicator = HasIndicator() ? IndicatorWidth : 0;
-    return {indicator, 0, indicator + FColumns->VisibleWidth() - HorzScrollPos(), FHeaderSize};
+    return Geometry().HeaderRect();
 }
 
 TRect TGrCustomGridControl::GetInputRect() const
 {
-    TRect input = GetHeaderRect();
-    input.Top = FOptions.testFlag(goHeader) ? FHeaderSize : 0;
-    input.Bottom = input.Top + FInputSize + 6 + FGridSpace[lpBottom];
-    return input;
+    return Geometry().InputRect();
 }
 
 TRect TGrCustomGridControl::GetFooterRect() const
 {
-    if (FGridStyle == gsSlides)
-        return {};
-    TRect footer = GetHeaderRect();
-    footer.Top = ClientHeight() - FFooterSize - 4 - FGridSpace[lpBottom];
-    footer.Bottom = ClientHeight();
-    return footer;
+    return Geometry().FooterRect();
 }
 
 TRect TGrCustomGridControl::GetIndicatorRect() const
 {
-    return {0, 0, IndicatorWidth, ClientHeight()};
+    return Geometry().IndicatorRect();
 }
 
 int TGrCustomGridControl::GetFixedWidth() const
@@ -398,60 +391,34 @@ int TGrCustomGridControl::GetFixedWidth() const
 
 TRect TGrCustomGridControl::GetScrollableRect() const
 {
-    const int indicator = HasIndicator() ? IndicatorWidth : 0;
-    return {GetFixedWidth() + indicator, 0, ClientWidth(), ClientHeight()};
+    return Geometry().ScrollableRect();
 }
 
 // ---- rows and cells ----
 
 int TGrCustomGridControl::GetRowTop(int index) const
 {
-    int top = GetBodyRect().Top + FGridSpace[lpTop];
-    for (int row = FFirstRow; row < index; ++row) {
-        const int height = LayoutHeight(row);
-        if (height > 0 || row >= GetRowCount())
-            top += height + FGridSpace[lpTopBottom];
-    }
-    return top;
+    return Geometry().RowTop(index);
 }
 
 TRect TGrCustomGridControl::GetRowRect(int index) const
 {
-    const int top = GetRowTop(index);
-    const int height = index >= GetRowCount() ? FRowSize : GetRowHeight(index);
-    return {0, top, GetBodyRect().Right, top + height + FGridSpace[lpBottom]};
+    return Geometry().RowRect(index);
 }
 
 int TGrCustomGridControl::GetSlideTop(int index) const
 {
-    int top = GetBodyRect().Top;
-    for (int row = FFirstRow; row < index; ++row) {
-        if (row >= GetRowCount() || GetRowVisible(row))
-            top += FSlideSize + FGridSpace[lpTopBottom];
-    }
-    return top;
+    return Geometry().SlideTop(index);
 }
 
 TRect TGrCustomGridControl::GetSlideRect(int index) const
 {
-    const int top = GetSlideTop(index) + FGridSpace[lpTop];
-    return {0, top, ClientWidth(), top + FSlideSize};
+    return Geometry().SlideRect(index);
 }
 
 TRect TGrCustomGridControl::GetCellRect(int column, int row) const
 {
-    if (!FColumns->IsValidIndex(column))
-        return {};
-    const TGrCustomColumn &item = FColumns->Item(column);
-    if (FGridStyle == gsSlides) {
-        const TGrSlideBounds &bounds = item.SlideBounds();
-        const int top = GetSlideTop(row) + bounds.Top();
-        return {bounds.Left(), top, bounds.Left() + bounds.Width(), top + bounds.Height()};
-    }
-    const int left = item.ScreenLeft();
-    const int top = GetRowTop(row);
-    const int height = row >= GetRowCount() ? FRowSize : GetRowHeight(row);
-    return {left, top, left + item.Width(), top + height};
+    return Geometry().CellRect(column, row);
 }
 
 TRect TGrCustomGridControl::GetInputCellRect(int column) const
@@ -463,107 +430,37 @@ TRect TGrCustomGridControl::GetInputCellRect(int column) const
 
 int TGrCustomGridControl::FirstVisibleRowFrom(int index) const
 {
-    for (int row = std::max(index, 0); row < GetRowCount(); ++row) {
-        if (GetRowVisible(row))
-            return row;
-    }
-    return index;
+    return Geometry().FirstVisibleRowFrom(index);
 }
 
 int TGrCustomGridControl::LastVisibleRowAtOrBefore(int index) const
 {
-    for (int row = std::min(index, GetRowCount() - 1); row >= 0; --row) {
-        if (GetRowVisible(row))
-            return row;
-    }
-    return index;
+    return Geometry().LastVisibleRowAtOrBefore(index);
 }
 
 int TGrCustomGridControl::LastFullyVisibleRow() const
 {
-    const TRect body = GetBodyRect();
-    int bottom = body.Top;
-    int last = FFirstRow;
-    for (int row = FFirstRow; row < GetRowCount(); ++row) {
-        if (!GetRowVisible(row))
-            continue;
-        bottom += GetRowHeight(row) + FGridSpace[lpTopBottom];
-        if (bottom > body.Bottom)
-            break;
-        last = row;
-    }
-    return last;
+    return Geometry().LastFullyVisibleRow();
 }
 
 int TGrCustomGridControl::LastFullyVisibleRowInBody() const
 {
-    const int space = GetBodyRect().Height();
-    int used = 0;
-    int last = FFirstRow;
-    for (int row = FFirstRow; row < GetRowCount(); ++row) {
-        if (!GetRowVisible(row))
-            continue;
-        used += GetRowHeight(row) + FGridSpace[lpTopBottom];
-        if (used > space)
-            break;
-        last = row;
-    }
-    return last;
+    return Geometry().LastFullyVisibleRowInBody();
 }
 
 int TGrCustomGridControl::CountRowsInView(bool includeAbove) const
 {
-    const int space = GetBodyRect().Height();
-    int used = 0;
-    int count = 0;
-    int row = FFirstRow;
-    for (; row < GetRowCount(); ++row) {
-        if (!GetRowVisible(row))
-            continue;
-        const int height = GetRowHeight(row) + FGridSpace[lpTopBottom];
-        if (used + height > space)
-            return count;
-        used += height;
-        ++count;
-    }
-    if (includeAbove) {
-        for (row = FFirstRow - 1; row >= 0; --row) {
-            if (!GetRowVisible(row))
-                continue;
-            const int height = GetRowHeight(row) + FGridSpace[lpTopBottom];
-            if (used + height > space)
-                break;
-            used += height;
-            ++count;
-        }
-    }
-    return count;
+    return Geometry().CountRowsInView(includeAbove);
 }
 
 int TGrCustomGridControl::RowBelowFirst(int count) const
 {
-    if (count <= 0)
-        return FFirstRow;
-    int row = FFirstRow;
-    int passed = 0;
-    while (row < GetRowCount() - 1 && passed < count - 1) {
-        ++row;
-        if (GetRowVisible(row))
-            ++passed;
-    }
-    return row;
+    return Geometry().RowBelowFirst(count);
 }
 
 int TGrCustomGridControl::VisibleRowsBetween(int from, int to) const
 {
-    if (from > to)
-        std::swap(from, to);
-    int count = 0;
-    for (int row = std::max(from, 0); row < to && row < GetRowCount(); ++row) {
-        if (GetRowVisible(row))
-            ++count;
-    }
-    return count;
+    return Geometry().VisibleRowsBetween(from, to);
 }
 
 // ---- scrolling ----
@@ -645,9 +542,7 @@ int TGrCustomGridControl::VertScrollOffset(int oldPos, int newPos)
 
 int TGrCustomGridControl::HorizontalOverflow() const
 {
-    const int overflow = FColumns->VisibleWidth() + (HasIndicator() ? IndicatorWidth : 0) -
-                         ClientWidth();
-    return std::max(overflow, 0);
+    return Geometry().HorizontalOverflow();
 }
 
 void TGrCustomGridControl::ScrollToRow(int index)

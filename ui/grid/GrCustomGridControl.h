@@ -3,9 +3,10 @@
 // body, footer, indicator), the geometry of rows and cells, vertical scrolling by visible rows
 // and horizontal scrolling by pixels, and the marking of areas for repainting. Rows are known
 // only through the virtual row operations that the concrete grid implements on its row store.
-#include "ui/grid/GrColumns.h"
 #include "ui/base/UKeys.h"
+#include "ui/grid/GrColumnViews.h"
 #include "ui/grid/GrScrollControl.h"
+#include "ui/grid/data/GrGridGeometry.h"
 
 #include <QFlags>
 #include <QPointer>
@@ -16,7 +17,6 @@
 
 namespace tolvane {
 
-enum TGridStyle { gsReport, gsSlides };
 enum TGridLinesStyle {
     lsNormal,
     lsActiveHorzOnly,
@@ -25,7 +25,6 @@ enum TGridLinesStyle {
     lsHorizontalOnly,
     lsVerticalOnly
 };
-enum TGridLinePosition { lpLeft, lpTop, lpRight, lpBottom, lpTopBottom };
 enum TSortedStyle { soDefault, soDarker, soWhite };
 
 enum TDataChange {
@@ -86,7 +85,6 @@ Q_DECLARE_FLAGS(TAppearanceOptions, TAppearanceOption)
 // The areas RefreshArea and RefreshColumn mark for repainting.
 enum TGridArea { gaClient = 0, gaBody = 1, gaFooter = 2, gaHeader = 3, gaIndicator = 4, gaInput = 5 };
 
-constexpr int IndicatorWidth = 12;
 
 enum TBorderStyle { bsNone, bsSingle };
 enum THeaderStyle {
@@ -107,7 +105,7 @@ enum TSelectionMoveKey { mkUndefined, mkArrows, mkEnter, mkTab };
 class TColumnDragBox;
 class TDragArrow;
 
-class TGrCustomGridControl : public TGrScrollControl, public TGrColumnsHost
+class TGrCustomGridControl : public TGrScrollControl, public TGrColumnsHost, public TGrGridRows
 {
     Q_OBJECT
 
@@ -249,11 +247,11 @@ public:
     void SetOnPostDraw(TNotifyEvent value) { FOnPostDraw = std::move(value); }
 
     // Rows, as the concrete grid keeps them.
-    virtual int GetRowCount() const = 0;
-    virtual int GetRowHeight(int index) const;
+    int GetRowCount() const override = 0;
+    int GetRowHeight(int index) const override;
     // The concrete grid stores the height; the base tells OnChangeRowHeight.
     virtual void SetRowHeight(int index, int height);
-    virtual bool GetRowVisible(int index) const;
+    bool GetRowVisible(int index) const override;
     virtual void SetRowVisible(int index, bool visible);
     // The row's level in the tree of rows; 0 here.
     virtual int GetRowLevel(int index) const
@@ -293,6 +291,9 @@ public:
     int LastRowInView() const { return FLastRowInView; }
     int SelectedColumn() const { return FSelectedColumn; }
     int SelectedRow() const { return FSelectedRow; }
+
+    // The geometry of the grid as it is now: areas, rows, cells and hit testing.
+    TGrGridGeometry Geometry() const { return {Layout(), *FColumns, *this}; }
 
     // Areas, in client coordinates.
     TRect GetBodyRect() const;
@@ -613,8 +614,8 @@ private:
     TRect PaintRect(const TGrCustomColumn &column, const TRect &cellRect) const;
     void ClipCell(QPainter &painter, const TRect &rect) const;
     bool IsBehindFixedColumns(const TGrCustomColumn &column) const;
-    // The height a row takes in the layout: 0 hidden, RowSize beyond the last row.
-    int LayoutHeight(int index) const;
+    // The settings and state the geometry depends on.
+    TGridLayout Layout() const;
     void InvalidateRect(const TRect &rect);
 
     std::unique_ptr<TGrColumns> FColumns;

@@ -2,9 +2,9 @@
 // The style displays: they paint the grid's frame parts (column headers, footer cells, the
 // indicator column, input-row cells, sort arrows and the empty strips) in one of seven looks.
 // The grid hands the painter and the themed flag over before each painting pass.
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 #include "ui/grid/data/GrClasses.h"
-#include "ui/grid/GrColumns.h"
+#include "ui/grid/data/GrColumns.h"
 
 #include <functional>
 

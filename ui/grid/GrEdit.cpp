@@ -2,7 +2,7 @@
 
 #include "platform/UFormatSettings.h"
 #include "platform/UGuard.h"
-#include "ui/base/UCursors.h"
+#include "ui/base/data/UCursors.h"
 #include "ui/grid/GrSharedDraw.h"
 #include "ui/grid/GrThemes.h"
 

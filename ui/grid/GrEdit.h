@@ -3,7 +3,7 @@
 // at the left edge with an optional glyph and preview box, extra text margins, and typed value
 // access through the text, which the grid uses to move values between cells and editor.
 #include "platform/UDateTime.h"
-#include "ui/grid/GrColumns.h"
+#include "ui/grid/data/GrColumns.h"
 
 #include <QImage>
 #include <QLineEdit>

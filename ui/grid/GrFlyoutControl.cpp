@@ -1,6 +1,6 @@
 #include "ui/grid/GrFlyoutControl.h"
 
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 #include "ui/base/UGuard.h"
 
 #include <QPainter>

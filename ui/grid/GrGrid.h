@@ -1,7 +1,7 @@
 #pragma once
 // The report grid that forms place: the grid control on one row store of typed cells, with
 // the row operations that keep the view and the selection in step with the store.
-#include "ui/grid/GrCells.h"
+#include "ui/grid/data/GrCells.h"
 #include "ui/grid/GrCustomGrid.h"
 
 namespace tolvane {

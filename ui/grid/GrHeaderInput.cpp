@@ -1,7 +1,7 @@
 // The grid's header actions: clicks that press a header and toggle its column's sorting,
 // resizing a column at its header grip, moving a column by dragging its header with the drag
 // box and its arrows, the hot header and the header hints.
-#include "ui/base/UCursors.h"
+#include "ui/base/data/UCursors.h"
 #include "ui/base/UGuard.h"
 #include "ui/grid/GrColumnDragBox.h"
 #include "ui/grid/GrCustomGridControl.h"
@@ -48,32 +48,12 @@ void TGrCustomGridControl::CreateHeaderTools()
 
 int TGrCustomGridControl::ColumnResizeGripAt(int x) const
 {
-    const int fixedRight = (HasIndicator() ? IndicatorWidth : 0) + GetFixedWidth();
-    for (int pos = 0; pos < FColumns->Count(); ++pos) {
-        const TGrCustomColumn &column = FColumns->PositionItem(pos);
-        if (!column.Visible() || column.Options().testFlag(coFixedSize))
-            continue;
-        const int right = column.ScreenLeft() + column.Width();
-        if (pos >= FixedCols() && right < fixedRight)
-            continue;
-        if (right >= x - 3 && right <= x + 2)
-            return column.Index();
-    }
-    return -1;
+    return Geometry().ColumnResizeGripAt(x);
 }
 
 int TGrCustomGridControl::HeaderColumnAt(int x) const
 {
-    const int fixedRight = (HasIndicator() ? IndicatorWidth : 0) + GetFixedWidth();
-    for (int pos = 0; pos < FColumns->Count(); ++pos) {
-        const TGrCustomColumn &column = FColumns->PositionItem(pos);
-        if (!column.Visible() || (pos >= FixedCols() && x < fixedRight))
-            continue;
-        const int left = column.ScreenLeft();
-        if (x >= left && x < left + column.Width())
-            return column.Index();
-    }
-    return -1;
+    return Geometry().HeaderColumnAt(x);
 }
 
 int TGrCustomGridControl::DropPosition(int x) const
@@ -278,19 +258,7 @@ void TGrCustomGridControl::SetPressedColumn(int column)
 
 int TGrCustomGridControl::RowResizeEdgeAt(QPoint point) const
 {
-    const TRect body = GetBodyRect();
-    if (!FOptions.testFlag(goRowResizing) || point.x() > IndicatorWidth || point.y() <= body.Top)
-        return -1;
-    for (int row = FFirstRow; row < GetRowCount(); ++row) {
-        if (!GetRowVisible(row))
-            continue;
-        const TRect rect = GetRowRect(row);
-        if (rect.Top > body.Bottom)
-            break;
-        if (rect.Bottom - 3 < point.y() && point.y() < rect.Bottom + 1)
-            return row;
-    }
-    return -1;
+    return Geometry().RowResizeEdgeAt(point);
 }
 
 void TGrCustomGridControl::IndicatorMouseDown(QPoint point)

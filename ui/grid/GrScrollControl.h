@@ -6,7 +6,7 @@
 // two native bars, the mouse wheel and middle-button roll scrolling; TGrControl (the popups'
 // base) has one self-drawn vertical bar with auto-repeat.
 #include "ui/base/UKeys.h"
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 #include "ui/grid/data/GrClasses.h"
 
 #include <QAbstractScrollArea>

@@ -3,7 +3,7 @@
 // vertical gradients, 32-bit pictures with alpha, clipping. System colours (negative values)
 // are first turned into the application palette's colour, as the platform's table of system
 // colours would give them.
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 #include "ui/grid/data/GrClasses.h"
 
 #include <QColor>

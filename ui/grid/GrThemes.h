@@ -3,7 +3,7 @@
 // the parts named by theme class, part and state below are drawn by the widget's QStyle; while
 // it is off every caller takes its classic path (explicit lines in palette colours). Callers
 // ask IsThemed at each paint, so switching takes effect with the next repaint.
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 #include "ui/grid/data/GrClasses.h"
 
 class QPainter;

@@ -1,4 +1,4 @@
-#include "GridTestHost.h"
+#include "data/GridTestHost.h"
 
 #include "platform/UFormatSettings.h"
 #include "ui/grid/GrColumnClasses.h"

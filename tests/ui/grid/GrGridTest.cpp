@@ -1,7 +1,7 @@
 #include "ui/grid/GrGrid.h"
 
 #include "data/memory/UDlClasses.h"
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 #include "ui/grid/GrColumnClasses.h"
 #include "ui/grid/GrComboBox.h"
 #include "ui/grid/GrEdit.h"

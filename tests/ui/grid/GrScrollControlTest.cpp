@@ -1,6 +1,6 @@
 #include "ui/grid/GrScrollControl.h"
 
-#include "ui/base/UCursors.h"
+#include "ui/base/data/UCursors.h"
 #include "ui/base/UTimer.h"
 #include "ui/grid/GrFlyoutControl.h"
 #include "ui/grid/GrThemes.h"

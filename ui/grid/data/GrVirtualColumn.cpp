@@ -1,4 +1,4 @@
-#include "ui/grid/GrVirtualColumn.h"
+#include "ui/grid/data/GrVirtualColumn.h"
 
 #include "platform/UFormatSettings.h"
 

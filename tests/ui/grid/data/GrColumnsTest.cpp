@@ -1,13 +1,14 @@
 #include "GridTestHost.h"
 
 #include "data/memory/UDlClasses.h"
-#include "ui/grid/GrColumnClasses.h"
 
 #include <gtest/gtest.h>
 
 namespace tolvane {
 namespace {
 
+using test::TBooleanColumn;
+using test::TTestColumn;
 using test::TTestGrid;
 
 std::vector<int> Lefts(const TGrColumns &columns)
@@ -21,7 +22,7 @@ std::vector<int> Lefts(const TGrColumns &columns)
 TEST(GrColumns, WidthIsRaisedToMinWidthAndReportsTheChange)
 {
     TTestGrid grid;
-    TGrTextColumn &column = grid.Add<TGrTextColumn>(80);
+    TTestColumn &column = grid.Add<TTestColumn>(80);
     grid.Changes.clear();
     column.SetWidth(3);
     EXPECT_EQ(column.Width(), 8);
@@ -33,9 +34,9 @@ TEST(GrColumns, WidthIsRaisedToMinWidthAndReportsTheChange)
 TEST(GrColumns, LayoutFollowsWidthVisibilityAndIndicator)
 {
     TTestGrid grid;
-    grid.Add<TGrTextColumn>(80);
-    TGrTextColumn &middle = grid.Add<TGrTextColumn>(50);
-    TGrTextColumn &last = grid.Add<TGrTextColumn>(30);
+    grid.Add<TTestColumn>(80);
+    TTestColumn &middle = grid.Add<TTestColumn>(50);
+    TTestColumn &last = grid.Add<TTestColumn>(30);
     EXPECT_EQ(Lefts(grid.Columns), (std::vector<int>{12, 92, 142}));
 
     middle.SetVisible(false);
@@ -54,8 +55,8 @@ TEST(GrColumns, AutoSizeSpreadsFreeWidthAndCarriesFractions)
 {
     TTestGrid grid;
     grid.Host.Width = 313; // 301 pixels right of the indicator
-    TGrTextColumn &first = grid.Add<TGrTextColumn>(100);
-    TGrTextColumn &second = grid.Add<TGrTextColumn>(100);
+    TTestColumn &first = grid.Add<TTestColumn>(100);
+    TTestColumn &second = grid.Add<TTestColumn>(100);
     grid.Host.Reading = true;
     first.SetOptions(first.Options() | coAutoSize);
     second.SetOptions(second.Options() | coAutoSize);
@@ -70,8 +71,8 @@ TEST(GrColumns, AutoSizeAfterAColumnAdjustsOnlyTheColumnsRightOfIt)
 {
     TTestGrid grid;
     grid.Host.Width = 312; // 300 pixels for the columns
-    TGrTextColumn &fixed = grid.Add<TGrTextColumn>(100);
-    TGrTextColumn &spread = grid.Add<TGrTextColumn>(100);
+    TTestColumn &fixed = grid.Add<TTestColumn>(100);
+    TTestColumn &spread = grid.Add<TTestColumn>(100);
     spread.SetOptions(spread.Options() | coAutoSize);
     EXPECT_EQ(spread.Width(), 200);
     fixed.SetWidth(60);
@@ -82,8 +83,8 @@ TEST(GrColumns, AutoSizeAfterAColumnAdjustsOnlyTheColumnsRightOfIt)
 TEST(GrColumns, SearchColumnAndSortedColumnAreUnique)
 {
     TTestGrid grid;
-    TGrTextColumn &a = grid.Add<TGrTextColumn>();
-    TGrTextColumn &b = grid.Add<TGrTextColumn>();
+    TTestColumn &a = grid.Add<TTestColumn>();
+    TTestColumn &b = grid.Add<TTestColumn>();
     a.SetOptions(a.Options() | coSearchColumn);
     b.SetOptions(b.Options() | coSearchColumn);
     EXPECT_FALSE(a.Options().testFlag(coSearchColumn));
@@ -100,9 +101,9 @@ TEST(GrColumns, SearchColumnAndSortedColumnAreUnique)
 TEST(GrColumns, MovingAColumnRenumbersPositionsAndReportsTheOldOne)
 {
     TTestGrid grid;
-    TGrTextColumn &a = grid.Add<TGrTextColumn>(10);
-    TGrTextColumn &b = grid.Add<TGrTextColumn>(20);
-    TGrTextColumn &c = grid.Add<TGrTextColumn>(30);
+    TTestColumn &a = grid.Add<TTestColumn>(10);
+    TTestColumn &b = grid.Add<TTestColumn>(20);
+    TTestColumn &c = grid.Add<TTestColumn>(30);
     grid.Changes.clear();
 
     c.SetPosition(0);
@@ -130,7 +131,7 @@ TEST(GrColumns, ColumnsReadFromAFormTakeTheirPositions)
     grid.Host.Reading = true;
     const struct { const char *name; int position; } read[] = {{"colB", 1}, {"colA", 0}, {"colC", 2}};
     for (const auto &r : read) {
-        auto column = std::make_unique<TGrTextColumn>();
+        auto column = std::make_unique<TTestColumn>();
         column->SetName(QString::fromUtf8(r.name));
         column->SetPosition(r.position);
         grid.Columns.ReadColumn(std::move(column));
@@ -143,7 +144,7 @@ TEST(GrColumns, ColumnsReadFromAFormTakeTheirPositions)
     EXPECT_EQ(grid.Columns.Item(0).Name(), "colB");
 
     // A second column of a known name hands over its settings and does not stay.
-    auto again = std::make_unique<TGrTextColumn>();
+    auto again = std::make_unique<TTestColumn>();
     again->SetName(QStringLiteral("colB"));
     again->Header().SetCaption(QStringLiteral("Name"));
     grid.Columns.ReadColumn(std::move(again));
@@ -156,9 +157,9 @@ TEST(GrColumns, TheColumnBeyondTheStoreIsRefused)
 {
     TTestGrid grid;
     for (int i = 0; i < MaxGridColumns; ++i)
-        grid.Columns.Add(std::make_unique<TGrTextColumn>());
+        grid.Columns.Add(std::make_unique<TTestColumn>());
     try {
-        grid.Columns.Add(std::make_unique<TGrTextColumn>());
+        grid.Columns.Add(std::make_unique<TTestColumn>());
         FAIL() << "the 1026th column was accepted";
     } catch (const EListError &error) {
         EXPECT_EQ(error.Message(), "List index out of bounds (1025)");
@@ -170,8 +171,8 @@ TEST(GrColumns, TheColumnBeyondTheStoreIsRefused)
 TEST(GrColumns, DeletingAColumnTakesItsCellsAlong)
 {
     TTestGrid grid;
-    TGrCheckBoxColumn &check = grid.Add<TGrCheckBoxColumn>();
-    TGrTextColumn &text = grid.Add<TGrTextColumn>();
+    TBooleanColumn &check = grid.Add<TBooleanColumn>();
+    TTestColumn &text = grid.Add<TTestColumn>();
     grid.Store.AddRows(2);
     grid.Store.GetCell(1, 1).SetAsString(QStringLiteral("kept"));
     grid.Columns.Delete(check);
@@ -186,7 +187,7 @@ TEST(GrColumns, SettersReportTheirChangeOrRepaintTheirArea)
     const struct
     {
         const char *what;
-        std::function<void(TGrTextColumn &)> set;
+        std::function<void(TTestColumn &)> set;
         int code;     // reported change, 0 for none
         int area;     // repainted area, -1 for none
     } cases[] = {
@@ -215,7 +216,7 @@ TEST(GrColumns, SettersReportTheirChangeOrRepaintTheirArea)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TTestGrid grid;
-        TGrTextColumn &column = grid.Add<TGrTextColumn>();
+        TTestColumn &column = grid.Add<TTestColumn>();
         grid.Changes.clear();
         c.set(column);
         if (c.code)
@@ -233,7 +234,7 @@ TEST(GrColumns, AColumnFontOfItsOwnStopsFollowingTheGrid)
 {
     TTestGrid grid;
     grid.Host.Font = QFont(QStringLiteral("DejaVu Sans"), 9);
-    TGrTextColumn &column = grid.Add<TGrTextColumn>();
+    TTestColumn &column = grid.Add<TTestColumn>();
     EXPECT_EQ(column.Font().pointSize(), 9);
     grid.Host.Font.setPointSize(11);
     grid.Columns.GridFontChanged();
@@ -247,7 +248,7 @@ TEST(GrColumns, AColumnFontOfItsOwnStopsFollowingTheGrid)
 TEST(GrColumns, EditingFlagsNeedAnEnabledEditingKind)
 {
     TTestGrid grid;
-    TGrTextColumn &text = grid.Add<TGrTextColumn>();
+    TTestColumn &text = grid.Add<TTestColumn>();
     EXPECT_EQ(text.EditingFlags(), ceInput); // coCanInput by default, coEditing not
     text.SetOptions(text.Options() | coEditing);
     EXPECT_EQ(text.EditingFlags(), ceCells | ceInput);
@@ -258,10 +259,10 @@ TEST(GrColumns, EditingFlagsNeedAnEnabledEditingKind)
 TEST(GrColumns, SelectableColumnsSkipHiddenAndDisabledOnes)
 {
     TTestGrid grid;
-    TGrTextColumn &a = grid.Add<TGrTextColumn>();
-    TGrTextColumn &b = grid.Add<TGrTextColumn>();
-    TGrTextColumn &c = grid.Add<TGrTextColumn>();
-    TGrTextColumn &d = grid.Add<TGrTextColumn>();
+    TTestColumn &a = grid.Add<TTestColumn>();
+    TTestColumn &b = grid.Add<TTestColumn>();
+    TTestColumn &c = grid.Add<TTestColumn>();
+    TTestColumn &d = grid.Add<TTestColumn>();
     b.SetVisible(false);
     d.SetEnabled(false);
     EXPECT_EQ(a.NextSelectable(), &c);
@@ -277,9 +278,9 @@ TEST(GrColumns, SelectableColumnsSkipHiddenAndDisabledOnes)
 TEST(GrColumns, FixedColumnsStayPutWhileTheOthersScroll)
 {
     TTestGrid grid;
-    TGrTextColumn &fixed = grid.Add<TGrTextColumn>(50);
-    TGrTextColumn &hidden = grid.Add<TGrTextColumn>(20);
-    TGrTextColumn &moving = grid.Add<TGrTextColumn>(60);
+    TTestColumn &fixed = grid.Add<TTestColumn>(50);
+    TTestColumn &hidden = grid.Add<TTestColumn>(20);
+    TTestColumn &moving = grid.Add<TTestColumn>(60);
     hidden.SetVisible(false);
     grid.Columns.SetFixedCols(2);
     EXPECT_EQ(grid.Columns.FixedWidth(), 50);
@@ -294,9 +295,9 @@ TEST(GrColumns, FixedColumnsStayPutWhileTheOthersScroll)
 TEST(GrColumns, RightAnchoredSlidesFollowTheClientWidth)
 {
     TTestGrid grid;
-    TGrTextColumn &widens = grid.Add<TGrTextColumn>();
-    TGrTextColumn &moves = grid.Add<TGrTextColumn>();
-    TGrTextColumn &stays = grid.Add<TGrTextColumn>();
+    TTestColumn &widens = grid.Add<TTestColumn>();
+    TTestColumn &moves = grid.Add<TTestColumn>();
+    TTestColumn &stays = grid.Add<TTestColumn>();
     widens.SetSlideAnchors(TAnchors(akLeft | akTop | akRight));
     moves.SetSlideAnchors(TAnchors(akTop | akRight));
     grid.Columns.ResizeSlides(200, 230);

@@ -2,8 +2,8 @@
 // The row store of the report grid: one list of typed cells per column and one list of row
 // objects, kept in step, with the sort by one column.
 #include "platform/UDateTime.h"
-#include "ui/base/UColors.h"
-#include "ui/grid/GrColumns.h"
+#include "ui/base/data/UColors.h"
+#include "ui/grid/data/GrColumns.h"
 
 #include <QFlags>
 #include <QString>

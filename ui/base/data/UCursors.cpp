@@ -1,4 +1,4 @@
-#include "ui/base/UCursors.h"
+#include "ui/base/data/UCursors.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

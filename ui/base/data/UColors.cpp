@@ -1,4 +1,4 @@
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 
 namespace tolvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The cell classes of the row store, one per kind of value. Conversions that fail raise
 // EConvertError and leave the cell as it was.
-#include "ui/grid/GrCells.h"
+#include "ui/grid/data/GrCells.h"
 
 namespace tolvane {
 

@@ -1,4 +1,4 @@
-#include "ui/grid/GrCellClasses.h"
+#include "ui/grid/data/GrCellClasses.h"
 
 #include "platform/UFormatSettings.h"
 

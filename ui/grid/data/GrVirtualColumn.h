@@ -1,7 +1,7 @@
 #pragma once
 // Cells whose value is not a plain number or text of their own: a GUID made for the cell, and a
 // text that the cell's column supplies.
-#include "ui/grid/GrCellClasses.h"
+#include "ui/grid/data/GrCellClasses.h"
 
 #include <QUuid>
 

@@ -1,8 +1,9 @@
 #pragma once
 // A stand-in for the grid that the column and cell tests hang their columns on: a report grid
-// of a given client width with the indicator, recording what the columns report to it.
-#include "ui/grid/GrCells.h"
-#include "ui/grid/GrColumns.h"
+// of a given client width with the indicator, recording what the columns report to it; and a
+// column of the data side alone.
+#include "ui/grid/data/GrCells.h"
+#include "ui/grid/data/GrColumns.h"
 
 #include <QFont>
 
@@ -11,6 +12,27 @@
 #include <vector>
 
 namespace tolvane::test {
+
+// A column of a given data kind that edits its values as the text kind does. It has no views:
+// nothing of the data side asks for them.
+class TTestColumn : public TGrCustomColumn
+{
+public:
+    explicit TTestColumn(int kind = dkText) { SetDataKind(kind); }
+    int BehaviourFlags() const override { return Behaviour; }
+
+    int Behaviour = cbEditsValues;
+
+protected:
+    std::unique_ptr<TGrColumnViews> CreateViews() override { return nullptr; }
+};
+
+// The boolean kind, as the check box column is.
+class TBooleanColumn : public TTestColumn
+{
+public:
+    TBooleanColumn() : TTestColumn(dkBoolean) {}
+};
 
 class TTestGridHost : public TGrColumnsHost
 {

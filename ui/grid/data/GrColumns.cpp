@@ -1,12 +1,7 @@
-#include "ui/grid/GrColumns.h"
+#include "ui/grid/data/GrColumns.h"
 
 #include "data/memory/UDlClasses.h"
-#include "ui/grid/GrEdit.h"
-#include "ui/grid/GrSharedCommon.h"
 
-#include <QFontMetrics>
-#include <QPainter>
-#include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
@@ -238,13 +233,6 @@ void TGrSlideBounds::Assign(const TGrSlideBounds &source)
     FHeight = source.FHeight;
 }
 
-// ---- cell displays and plays ----
-
-TRect TColumnDisplay::ContentRect() const
-{
-    return TCalcProvider::ResizeRect(CellRect, 2, 0, -2, 0);
-}
-
 Qt::Alignment HorizontalAlignment(TAlignment alignment)
 {
     switch (alignment) {
@@ -255,101 +243,6 @@ Qt::Alignment HorizontalAlignment(TAlignment alignment)
     default:
         return Qt::AlignLeft;
     }
-}
-
-void TColumnDisplay::DrawText(QPainter &painter, TRect rect, const QString &text) const
-{
-    const TGrCustomColumn &column = Column();
-    const bool wrap = column.WrapKind() == wkWordWrap;
-    const bool multiLine = wrap || column.TextStyle();
-    Qt::Alignment alignment = HorizontalAlignment(column.Alignment());
-    const QFontMetrics metrics(painter.font());
-    if (!multiLine) {
-        switch (column.VerticalAlignment()) {
-        case taAlignBottom:
-            alignment |= Qt::AlignBottom;
-            break;
-        case taVerticalCenter:
-            alignment |= Qt::AlignVCenter;
-            break;
-        default:
-            alignment |= Qt::AlignTop;
-        }
-    } else {
-        alignment |= Qt::AlignTop;
-        if (column.VerticalAlignment() != taAlignTop) {
-            const int flags = int(alignment) | (wrap ? Qt::TextWordWrap : 0);
-            const int spare = rect.Height() - metrics.boundingRect(rect.ToQRect(), flags, text).height();
-            rect.Top += column.VerticalAlignment() == taAlignBottom
-                            ? spare
-                            : int(std::lround(spare / 2.0));
-        }
-    }
-    const Qt::LayoutDirection direction = painter.layoutDirection();
-    if (column.BiDiMode() != bdLeftToRight)
-        painter.setLayoutDirection(Qt::RightToLeft);
-    // A single line that fits needs no ellipsis and is drawn from the layout kept for it.
-    if (multiLine) {
-        painter.drawText(rect.ToQRect(), int(alignment) | (wrap ? Qt::TextWordWrap : 0), text);
-    } else if (!FTextCache.Draw(painter, rect.ToQRect(), alignment, text)) {
-        QString shown = text;
-        if (column.WrapKind() == wkEllipsis)
-            shown = metrics.elidedText(text, Qt::ElideRight, rect.Width());
-        else if (column.WrapKind() == wkPathEllipsis)
-            shown = metrics.elidedText(text, Qt::ElideMiddle, rect.Width());
-        painter.drawText(rect.ToQRect(), int(alignment) | Qt::TextSingleLine, shown);
-    }
-    painter.setLayoutDirection(direction);
-}
-
-QRect TColumnDisplay::TextBounds(const QString &text) const
-{
-    const TGrCustomColumn &column = Column();
-    int flags = int(HorizontalAlignment(column.Alignment()));
-    if (column.WrapKind() == wkWordWrap)
-        flags |= Qt::TextWordWrap;
-    else if (!column.TextStyle())
-        flags |= Qt::TextSingleLine;
-    return QFontMetrics(column.Font()).boundingRect(ContentRect().ToQRect(), flags, text);
-}
-
-int TColumnDisplay::TextWidth(const QString &text) const
-{
-    return TextBounds(text).width();
-}
-
-int TColumnDisplay::TextHeight(const QString &text) const
-{
-    return TextBounds(text).height();
-}
-
-void TColumnDisplay::DrawHintMark(QPainter &painter, const TRect &rect)
-{
-    const QPolygon triangle({QPoint(rect.Right - 5, rect.Top), QPoint(rect.Right - 1, rect.Top),
-                             QPoint(rect.Right - 1, rect.Top + 4)});
-    painter.save();
-    painter.setPen(SysQColor(clRed));
-    painter.setBrush(SysQColor(clRed));
-    painter.drawPolygon(triangle);
-    painter.restore();
-}
-
-void TColumnDisplay::FillBackground(QPainter &painter, const TRect &rect, TColor color)
-{
-    painter.fillRect(rect.ToQRect(), SysQColor(color));
-}
-
-void TColumnPlay::Apply()
-{
-    if (OnValueChanged)
-        OnValueChanged(*this);
-}
-
-void TColumnPlay::Paint(QPainter &painter)
-{
-    TColumnDisplay &display = Column().Display();
-    BoolValue = display.Value.AsBoolean;
-    display.Paint(painter);
 }
 
 // ---- column ----
@@ -363,10 +256,7 @@ TGrCustomColumn::TGrCustomColumn()
     FSlideBounds.OnChange = [this] { Changed(gcSlide); };
 }
 
-TGrCustomColumn::~TGrCustomColumn()
-{
-    delete FDefaultEditor.data();
-}
+TGrCustomColumn::~TGrCustomColumn() = default;
 
 int TGrCustomColumn::Index() const
 {
@@ -485,25 +375,11 @@ void TGrCustomColumn::CopyGridFont(const QFont &font)
         FFont = font;
 }
 
-TGrCustomEdit *TGrCustomColumn::InplaceEdit() const
+TGrColumnViews &TGrCustomColumn::Views()
 {
-    return FInplaceEdit.data();
-}
-
-void TGrCustomColumn::SetInplaceEdit(TGrCustomEdit *value)
-{
-    FInplaceEdit = value;
-}
-
-TGrCustomEdit *TGrCustomColumn::DefaultEditor()
-{
-    if (!FEditorMade) {
-        FEditorMade = true;
-        FDefaultEditor = CreateInplaceEdit();
-        if (FDefaultEditor)
-            FDefaultEditor->hide();
-    }
-    return FDefaultEditor.data();
+    if (!FViews)
+        FViews = CreateViews();
+    return *FViews;
 }
 
 TGrCustomEdit *TGrCustomColumn::Editor()
@@ -511,22 +387,6 @@ TGrCustomEdit *TGrCustomColumn::Editor()
     if (TGrCustomEdit *edit = InplaceEdit())
         return edit;
     return DefaultEditor();
-}
-
-TColumnDisplay &TGrCustomColumn::Display()
-{
-    if (!FDisplay)
-        FDisplay = CreateDisplay();
-    return *FDisplay;
-}
-
-TColumnPlay *TGrCustomColumn::Play()
-{
-    if (!FPlayMade) {
-        FPlayMade = true;
-        FPlay = CreatePlay();
-    }
-    return FPlay.get();
 }
 
 void TGrCustomColumn::SetInputCaption(const QString &value)
@@ -678,23 +538,6 @@ int TGrCustomColumn::EditingFlags() const
     if (FOptions.testFlag(coCanInput))
         flags |= ceInput;
     return flags;
-}
-
-int TGrCustomColumn::ContentWidth(const QString &text)
-{
-    return std::max(Display().TextWidth(text) + 6, 8);
-}
-
-void TGrCustomColumn::PrepareEditor()
-{
-    TGrCustomEdit *editor = DefaultEditor();
-    if (!editor)
-        return;
-    editor->Tag = 1;
-    editor->SetAlignment(FAlignment);
-    editor->setFrame(false);
-    editor->SetBorderWidth(0);
-    editor->EditMargins().SetLeft(1);
 }
 
 QString TGrCustomColumn::VirtualText(int, int) const

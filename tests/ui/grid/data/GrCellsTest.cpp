@@ -2,29 +2,23 @@
 
 #include "data/memory/UDlClasses.h"
 #include "platform/UFormatSettings.h"
-#include "ui/grid/GrCellClasses.h"
-#include "ui/grid/GrColumnClasses.h"
-#include "ui/grid/GrVirtualColumn.h"
+#include "ui/grid/data/GrCellClasses.h"
+#include "ui/grid/data/GrVirtualColumn.h"
 
 #include <gtest/gtest.h>
 
 namespace tolvane {
 namespace {
 
+using test::TBooleanColumn;
+using test::TTestColumn;
 using test::TTestGrid;
-
-// A text column with another data kind, so that the store makes the matching cells.
-class TKindColumn : public TGrTextColumn
-{
-public:
-    explicit TKindColumn(int kind = dkText) { SetDataKind(kind); }
-};
 
 struct TStoreTest : ::testing::Test
 {
-    TKindColumn &AddColumn(int kind)
+    TTestColumn &AddColumn(int kind)
     {
-        auto column = std::make_unique<TKindColumn>(kind);
+        auto column = std::make_unique<TTestColumn>(kind);
         return grid.Columns.Add(std::move(column));
     }
     QStringList Texts(int col)
@@ -179,12 +173,12 @@ TEST_F(TStoreTest, NewColumnsGiveExistingRowsCellsOfTheirKind)
 {
     AddColumn(dkText);
     grid.Store.AddRows(3);
-    grid.Columns.Add(std::make_unique<TGrCheckBoxColumn>());
+    grid.Columns.Add(std::make_unique<TBooleanColumn>());
     ASSERT_EQ(grid.Store.ColumnCount(), 2);
     for (int row = 0; row < 3; ++row)
         EXPECT_NE(dynamic_cast<TBooleanCell *>(&grid.Store.GetCell(1, row)), nullptr);
     // Cells take the column's colour and font style.
-    TGrTextColumn &styled = grid.Columns.Add(std::make_unique<TGrTextColumn>());
+    TTestColumn &styled = grid.Columns.Add(std::make_unique<TTestColumn>());
     styled.SetColor(clYellow);
     QFont bold = styled.Font();
     bold.setBold(true);

@@ -1,9 +1,9 @@
-#include "ui/grid/GrCells.h"
+#include "ui/grid/data/GrCells.h"
 
 #include "data/memory/UDlClasses.h"
 #include "platform/UFormatSettings.h"
-#include "ui/grid/GrCellClasses.h"
-#include "ui/grid/GrVirtualColumn.h"
+#include "ui/grid/data/GrCellClasses.h"
+#include "ui/grid/data/GrVirtualColumn.h"
 
 #include <QRandomGenerator>
 

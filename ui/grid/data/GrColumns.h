@@ -1,31 +1,31 @@
 #pragma once
-// The column side of the grid: the abstract column with its header, footer and slide parts, the
-// collection that keeps the columns in index order and in position order and lays them out, and
-// the bases of the per-column objects that paint a cell and react to clicks in it.
+// The column side of the grid: the abstract column with its header, footer and slide parts, and
+// the collection that keeps the columns in index order and in position order and lays them out.
+// What paints a column's cells, reacts in them and edits them is the widget side's
+// (ui/grid/GrColumnViews.h); the column reaches it through TGrColumnViews.
 #include "platform/UDateTime.h"
 #include "platform/UException.h"
-#include "ui/base/UColors.h"
-#include "ui/base/UCursors.h"
+#include "ui/base/data/UColors.h"
+#include "ui/base/data/UCursors.h"
 #include "ui/grid/data/GrClasses.h"
-#include "ui/grid/data/GrTextLayoutCache.h"
 
 #include <QFlags>
 #include <QFont>
 #include <QImage>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
-
-class QPainter;
 
 namespace tolvane {
 
 class TGrColumns;
 class TGrCustomColumn;
+// The widget side's display, play object and editor of a column (ui/grid/GrColumnViews.h,
+// ui/grid/GrEdit.h).
+class TColumnDisplay;
+class TColumnPlay;
 class TGrCustomEdit;
 
 // The row store holds at most this many columns; the collection refuses one more.
@@ -299,93 +299,19 @@ private:
     int FHeight = 16;
 };
 
-// Base of the objects that act on the cells of one column.
-class TVirtualColElement
+// What the widget side keeps for a column: the display that paints its cells, the play object
+// that reacts in them and its editors. A column makes it on first use through CreateViews and
+// owns it.
+class TGrColumnViews
 {
 public:
-    explicit TVirtualColElement(TGrCustomColumn &column) : FColumn(column) {}
-    virtual ~TVirtualColElement() = default;
-    TGrCustomColumn &Column() const { return FColumn; }
-
-private:
-    TGrCustomColumn &FColumn;
-};
-
-// Paints the content of one cell of its column. The grid fills it before each cell with the
-// painter, the cell rectangle, the cell's value and its state, then asks it to paint.
-class TColumnDisplay : public TVirtualColElement
-{
-public:
-    using TVirtualColElement::TVirtualColElement;
-
-    TRect CellRect;
-    TCellInfo Value;
-    int ImageIndex = -1;
-    TColor HighlightTextColor = clHighlightText;
-    // The colour the grid filled the cell with before the display paints; none when it did
-    // not fill it.
-    std::optional<QColor> Background;
-    bool Selected = false;
-    bool Focused = false;
-
-    // The display rectangle less 2 pixels at the left and at the right.
-    TRect ContentRect() const;
-    // Draws a text with the column's alignment, wrapping, ellipsis and reading order, with a
-    // transparent background in the painter's pen.
-    void DrawText(QPainter &painter, TRect rect, const QString &text) const;
-    // The width the text needs in the content rectangle with the column's text format.
-    int TextWidth(const QString &text) const;
-    // The height it needs there: one line, or the wrapped lines of a wrapping column.
-    int TextHeight(const QString &text) const;
-    // The small red triangle in the top-right corner of a cell with a hint.
-    static void DrawHintMark(QPainter &painter, const TRect &rect);
-    static void FillBackground(QPainter &painter, const TRect &rect, TColor color);
-
-    // Moves the text rectangle as the kind needs it (images in front of the text).
-    virtual TRect AdjustTextRect(const TRect &rect) const { return rect; }
-    virtual int ContentWidth(const QString &text) const { return TextWidth(text); }
-    virtual int ContentHeight(const QString &text) const { return TextHeight(text); }
-    virtual void Paint(QPainter &painter) = 0;
-
-private:
-    // The text's bounds in the content rectangle with the column's text format.
-    QRect TextBounds(const QString &text) const;
-
-    mutable TTextLayoutCache FTextCache;
-};
-
-// Lets a cell react to the mouse and to keys without an editor.
-class TColumnPlay : public TVirtualColElement
-{
-public:
-    using TVirtualColElement::TVirtualColElement;
-
-    int Col = -1;
-    int Row = -1;
-    // The row's level in the tree of rows.
-    int Level = 0;
-    bool BoolValue = false;
-    QString Text;
-
-    // Bound by the grid: the play's value is to be stored in its cell; a row's expand toggle.
-    std::function<void(TColumnPlay &)> OnValueChanged;
-    std::function<void(TColumnPlay &)> OnExpandToggle;
-
-    virtual void KeyPress(QChar key) { (void)key; }
-    virtual void MouseDown(const QPoint &point) { (void)point; }
-    // The point in cell coordinates: the cell's top-left corner is (0, 0).
-    virtual void MouseUp(const QPoint &point, const TRect &cellRect)
-    {
-        (void)point;
-        (void)cellRect;
-    }
-    // The mouse moved over the play's cell (cell coordinates), or left the cell it was over.
-    virtual void MouseMove(const QPoint &point) { (void)point; }
-    virtual void MouseLeave() {}
-    // Hands the value to the grid.
-    virtual void Apply();
-    // Takes the current value from the column's display and lets the display paint.
-    virtual void Paint(QPainter &painter);
+    virtual ~TGrColumnViews() = default;
+    virtual TColumnDisplay &Display() = 0;
+    // None for a kind without one.
+    virtual TColumnPlay *Play() = 0;
+    virtual TGrCustomEdit *DefaultEditor() = 0;
+    virtual TGrCustomEdit *InplaceEdit() const = 0;
+    virtual void SetInplaceEdit(TGrCustomEdit *value) = 0;
 };
 
 // The abstract column. A column kind decides its editor, display, play object, data kind and
@@ -434,8 +360,8 @@ public:
     const TColumnHeader &Header() const { return FHeader; }
     // A user editor used instead of the default one; the column does not own it and forgets
     // it when it is destroyed.
-    TGrCustomEdit *InplaceEdit() const;
-    void SetInplaceEdit(TGrCustomEdit *value);
+    TGrCustomEdit *InplaceEdit() const { return FViews ? FViews->InplaceEdit() : nullptr; }
+    void SetInplaceEdit(TGrCustomEdit *value) { Views().SetInplaceEdit(value); }
     const QString &InputCaption() const { return FInputCaption; }
     void SetInputCaption(const QString &value);
     const QString &InputValue() const { return FInputValue; }
@@ -492,10 +418,10 @@ public:
     int VisibleIndex() const { return FVisibleIndex; }
 
     // Made on first use from the classes the kind names and owned by the column.
-    TColumnDisplay &Display();
-    TColumnPlay *Play();
+    TColumnDisplay &Display() { return Views().Display(); }
+    TColumnPlay *Play() { return Views().Play(); }
     // The column's own editor, hidden between edits (none for a kind without one).
-    TGrCustomEdit *DefaultEditor();
+    TGrCustomEdit *DefaultEditor() { return Views().DefaultEditor(); }
     // The editor the grid edits with: the user's one, else the default one.
     TGrCustomEdit *Editor();
 
@@ -522,7 +448,6 @@ public:
     int EditingFlags() const;
     virtual int BehaviourFlags() const { return 0; }
     virtual void SetDataKind(int kind) { FDataKind = kind; }
-    virtual int ContentWidth(const QString &text);
     virtual bool TextStyle() const { return false; }
     virtual QString CellDrawText(const TCellInfo &info) const { return info.Text; }
     virtual QString CellEditText(const TCellInfo &info) const { return CellDrawText(info); }
@@ -539,7 +464,8 @@ public:
         (void)rect;
     }
     virtual void EditorValueToText(QString &text) const { (void)text; }
-    virtual void PrepareEditor();
+    // Sets the default editor up for an edit; the widget side's columns do.
+    virtual void PrepareEditor() {}
     virtual void EditorTextLoaded() {}
     // The text of a cell of a column that supplies its cells' texts itself; the base has none.
     virtual QString VirtualText(int col, int row) const;
@@ -555,10 +481,8 @@ public:
     void ClampWidth(int value);
 
 protected:
-    virtual std::unique_ptr<TColumnDisplay> CreateDisplay() = 0;
-    virtual std::unique_ptr<TColumnPlay> CreatePlay() { return nullptr; }
-    // The default editor, made hidden and without a parent.
-    virtual TGrCustomEdit *CreateInplaceEdit() { return nullptr; }
+    // The widget side's objects of the column, made once.
+    virtual std::unique_ptr<TGrColumnViews> CreateViews() = 0;
     // Reports a change to the grid (TColumnChange).
     void Changed(int code, int value = 0);
     void Refresh(int area);
@@ -566,6 +490,8 @@ protected:
     TGrColumnsHost *Host() const;
 
 private:
+    TGrColumnViews &Views();
+
     TGrColumns *FColumns = nullptr;
     QString FName;
     TAlignment FAlignment = taLeftJustify;
@@ -609,14 +535,7 @@ private:
     int FLeft = 0;
     int FVisibleIndex = -1;
     bool FInputEditing = false;
-    std::unique_ptr<TColumnDisplay> FDisplay;
-    std::unique_ptr<TColumnPlay> FPlay;
-    bool FPlayMade = false;
-    // Editors are widgets: the grid they are shown in may become their parent and free them
-    // first, so the column holds them through guarded pointers.
-    QPointer<TGrCustomEdit> FDefaultEditor;
-    bool FEditorMade = false;
-    QPointer<TGrCustomEdit> FInplaceEdit;
+    std::unique_ptr<TGrColumnViews> FViews;
 };
 
 // The grid's columns, in index order (creation and attachment order) and in position order
