@@ -6,13 +6,12 @@
 #include "data/access/UDASQL.h"
 #include "data/access/UDASQLMonitorClient.h"
 #include "data/access/UDATransaction.h"
+#include "data/access/UDBAccessUtils.h"
 #include "data/access/UDlAccess.h"
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
 
-#include <cxxabi.h>
 #include <memory>
-#include <typeinfo>
 
 namespace tolvane {
 
@@ -26,15 +25,6 @@ enum TEventKind : int {
     ekConnect = 2, ekDisconnect = 3, ekStart = 4, ekCommit = 5, ekRollback = 6, ekSavepoint = 7,
     ekPrepare = 8, ekUnprepare = 9, ekExecute = 10, ekObjDestroy = 14, ekPool = 15, ekError = 16
 };
-
-QString ClassNameOf(const TObject *object)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void *)> name(
-        abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status), std::free);
-    QString text = QString::fromLatin1(status == 0 ? name.get() : typeid(*object).name());
-    return text.mid(text.lastIndexOf(u':') + 1);
-}
 
 QString NameOf(const TObject *object)
 {
@@ -123,8 +113,7 @@ std::int64_t TransactionIdOf(const TObject *object)
     const auto *transaction = dynamic_cast<const TDATransaction *>(object);
     if (!transaction || !transaction->DefaultConnection())
         return 0;
-    TDlTransaction *provider = transaction->ProviderTransaction();
-    return provider && provider->GetInTransaction() ? provider->TransactionReservedA() : 0;
+    return TDBAccessUtils::GetTransactionID(transaction);
 }
 
 bool HasTransactionId(const TObject *object)

@@ -41,6 +41,11 @@ struct TDBMonitorOptions
     int SendTimeout = 1000;
 };
 
+class TCustomDASQLMonitor;
+// A monitor class, known by its class-level operation that answers the monitor instance the
+// components of that class report to.
+using TSQLMonitorClass = TCustomDASQLMonitor *(*)();
+
 class TCustomDASQLMonitor : public TObject
 {
 public:
@@ -114,6 +119,8 @@ public:
     // A notice of a connection pool; a count of 0 or more is added to the text.
     static void TracePoolEvent(const TObject *pool, const QString &text, int connectionCount = -1);
     static bool IsMonitorActive();
+    // The monitor the components report to; none when no monitor is registered.
+    static TCustomDASQLMonitor *ActiveMonitor();
 
     // The parts of one parameter's entry in the parameter text.
     static QString ParamTypeText(TDAParam &param);
@@ -127,7 +134,6 @@ protected:
 
 private:
     struct TTraceEvent;
-    static TCustomDASQLMonitor *ActiveMonitor();
     static void Forward(TTraceEvent &event);
     static void TraceStatement(TDATraceFlag flag, int kind, const QString &operation,
                                const QString &monitorText, const TObject *component,
