@@ -8,6 +8,7 @@
 #include "data/access/UDATransaction.h"
 #include "data/access/UDBAccessUtils.h"
 #include "data/access/UDlAccess.h"
+#include "data/access/UDlConnectionPool.h"
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
 
@@ -67,11 +68,13 @@ QString LabelOf(const TObject *object)
 const TObject *OwnerOf(const TObject *object)
 {
     if (const auto *transaction = dynamic_cast<const TDATransaction *>(object))
-        return transaction->DefaultConnection();
+        return transaction->ConnectionsCount() > 0 ? transaction->GetConnection(0) : nullptr;
     if (const auto *sql = dynamic_cast<const TCustomDASQL *>(object))
         return sql->Connection();
     if (const auto *dataSet = dynamic_cast<const TCustomDADataSet *>(object))
         return dataSet->Connection();
+    if (const auto *pool = dynamic_cast<const TDlConnectionPool *>(object))
+        return &pool->Manager();
     return nullptr;
 }
 
@@ -85,6 +88,9 @@ int ObjectKindOf(const TObject *object)
         return 3;
     if (dynamic_cast<const TCustomDADataSet *>(object))
         return 4;
+    if (dynamic_cast<const TDlConnectionPool *>(object)
+        || dynamic_cast<const TDlConnectionPoolManager *>(object))
+        return 5;
     return 0;
 }
 
@@ -292,6 +298,8 @@ void TCustomDASQLMonitor::Trace(TTraceEvent &event)
     ApplyPendingActive();
     if (!FActive || !(TraceFlags & TraceBit(event.Flag)))
         return;
+    if (event.BeforeEvent)
+        CallHook(event);
     const bool withParams = event.Statement && (TraceFlags & TraceBit(tfParams));
     const QString params = withParams ? ParamText(event.Params) : QString();
     if (event.Statement && event.BeforeEvent && (FOptions & OptionBit(moDialog))
@@ -323,6 +331,17 @@ void TCustomDASQLMonitor::Trace(TTraceEvent &event)
         if (event.Statement && !params.isEmpty())
             text += QStringLiteral("\r\n") + params;
         OnSQL(event.Error ? nullptr : event.Component, text, event.Flag);
+    }
+}
+
+void TCustomDASQLMonitor::CallHook(const TTraceEvent &event)
+{
+    switch (event.Kind) {
+    case ekExecute: DoExecute(event.Component, event.SQLText); break;
+    case ekStart: DoTransactionStart(event.Component); break;
+    case ekCommit: DoCommit(event.Component); break;
+    case ekRollback: DoRollback(event.Component); break;
+    default: break;
     }
 }
 
@@ -553,17 +572,19 @@ void TCustomDASQLMonitor::TraceObjectDestroyed(const TObject *component)
     monitor->Trace(event);
 }
 
-void TCustomDASQLMonitor::TracePoolEvent(const TObject *pool, const QString &text,
-                                         int connectionCount)
+void TCustomDASQLMonitor::TracePoolEvent(TDlConnectionPool &pool, const QString &text,
+                                         bool withParams, bool withCount)
 {
     auto *monitor = ActiveMonitor();
     if (!monitor)
         return;
     QString full = text;
-    if (connectionCount >= 0)
-        full += QStringLiteral(". Pool has %1 connection(s)").arg(connectionCount);
-    TTraceEvent event{tfPool, ekPool, pool, full};
-    event.OnSQLText = full + monitor->HandleText(pool);
+    if (withCount)
+        full += QStringLiteral(". Pool has %1 connection(s)").arg(pool.GetTotalConnectionsCount());
+    TTraceEvent event{tfPool, ekPool, &pool, full};
+    event.OnSQLText = full + monitor->HandleText(&pool);
+    if (withParams)
+        event.SQLText = pool.ConnectionParameters().AsString();
     event.EveryCall = true;
     event.StartAndEnd = true;
     monitor->Trace(event);
