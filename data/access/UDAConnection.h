@@ -4,6 +4,7 @@
 // and disconnect roads with their events, and the routing of provider errors.
 #include "data/access/UDAConnectDialog.h"
 #include "data/access/UDAMapRules.h"
+#include "data/access/UDASQLMonitor.h"
 #include "data/access/UDlAccess.h"
 #include "data/access/UDlConnectionPool.h"
 #include "data/memory/UConnectionStringBuilder.h"
@@ -245,6 +246,9 @@ public:
 
 protected:
     friend class TCustomConnectDialog;
+    friend class TDBAccessUtils;
+    // The monitor class this connection's components report to.
+    virtual TSQLMonitorClass SQLMonitorClass() const { return &TCustomDASQLMonitor::ActiveMonitor; }
     bool GetConnected() const override;
     void DoConnect() override;
     void DoDisconnect() override;

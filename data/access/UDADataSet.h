@@ -430,7 +430,7 @@ private:
     // The updater reports the rows its statements affected.
     friend class TDADataSetUpdater;
     friend class TDADataSetService;
-    friend class TDADumpProcessor; // verifies the connection of the query it dumps from
+    friend class TDBAccessUtils;
     friend class TDATransaction;   // closes the datasets whose statements run in it
     class TOptionsLink;
     TStringList &StatementSQL(TStatementType type) { return *FindStatementSQL(type); }

@@ -2,6 +2,7 @@
 
 #include "data/access/UDAConnection.h"
 #include "data/access/UDADataSet.h"
+#include "data/access/UDBAccessUtils.h"
 #include "data/access/UDlCommand.h"
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
@@ -99,7 +100,7 @@ void TDADumpProcessor::Backup(const QString &query)
 std::unique_ptr<TCustomDADataSet> TDADumpProcessor::CreateQuery()
 {
     std::unique_ptr<TCustomDADataSet> query = FOwner.Connection().CreateDataSet();
-    query->CheckConnection();
+    TDBAccessUtils::CheckConnection(query.get());
     if (TDlRecordSet *recordSet = query->GetIRecordSet())
         recordSet->SetProp(prExtendedFieldsInfo, Variant(false));
     return query;

@@ -424,7 +424,7 @@ void TCustomDASQL::SQLParamsChanged()
     CheckCommand();
     if (FCommand == before && FCommand)
         AssembleSQL();
-    if (!FParamCheck || !FCommand)
+    if (!FParamCheck || FLockScanParams || !FCommand)
         return;
     TDAParams kept;
     kept.Assign(Params());

@@ -117,6 +117,7 @@ protected:
     // The dataset served runs the statement through the parameter transfer below.
     friend class TCustomDADataSet;
     friend class TDATransaction; // closes the commands whose statements run in it
+    friend class TDBAccessUtils;
     // The parameter list of the command's layer.
     virtual std::unique_ptr<TDAParams> CreateParamsObject();
     virtual const TFieldTypeMap &GetFieldTypeMapClass() const;
@@ -147,6 +148,8 @@ protected:
     // The macros from the text: the SQL's, or all the texts of the dataset served.
     void ScanMacros();
     virtual void SQLParamsChanged();
+    // While set, a new text leaves the parameters as they are.
+    bool ParamScanLocked() const { return FLockScanParams; }
     void AssembleSQL();
     // Gives the command the text again when it changed since.
     void AssembleIfModified();
@@ -182,6 +185,7 @@ private:
     TDlCommandClass FCommandClass = nullptr;
     TCustomDADataSet *FDataSet = nullptr;
     bool FLockMacroScan = false;
+    bool FLockScanParams = false;
     // While the component writes its own text (a procedure call), the text is not given to
     // the command again.
     bool FLockAssemble = false;

@@ -6,13 +6,13 @@
 #include "data/access/UDASQL.h"
 #include "data/access/UDASQLMonitorClient.h"
 #include "data/access/UDATransaction.h"
+#include "data/access/UDBAccessUtils.h"
 #include "data/access/UDlAccess.h"
+#include "data/access/UDlConnectionPool.h"
 #include "data/memory/UMemUtils.h"
 #include "platform/UException.h"
 
-#include <cxxabi.h>
 #include <memory>
-#include <typeinfo>
 
 namespace tolvane {
 
@@ -26,15 +26,6 @@ enum TEventKind : int {
     ekConnect = 2, ekDisconnect = 3, ekStart = 4, ekCommit = 5, ekRollback = 6, ekSavepoint = 7,
     ekPrepare = 8, ekUnprepare = 9, ekExecute = 10, ekObjDestroy = 14, ekPool = 15, ekError = 16
 };
-
-QString ClassNameOf(const TObject *object)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void *)> name(
-        abi::__cxa_demangle(typeid(*object).name(), nullptr, nullptr, &status), std::free);
-    QString text = QString::fromLatin1(status == 0 ? name.get() : typeid(*object).name());
-    return text.mid(text.lastIndexOf(u':') + 1);
-}
 
 QString NameOf(const TObject *object)
 {
@@ -77,11 +68,13 @@ QString LabelOf(const TObject *object)
 const TObject *OwnerOf(const TObject *object)
 {
     if (const auto *transaction = dynamic_cast<const TDATransaction *>(object))
-        return transaction->DefaultConnection();
+        return transaction->ConnectionsCount() > 0 ? transaction->GetConnection(0) : nullptr;
     if (const auto *sql = dynamic_cast<const TCustomDASQL *>(object))
         return sql->Connection();
     if (const auto *dataSet = dynamic_cast<const TCustomDADataSet *>(object))
         return dataSet->Connection();
+    if (const auto *pool = dynamic_cast<const TDlConnectionPool *>(object))
+        return &pool->Manager();
     return nullptr;
 }
 
@@ -95,6 +88,9 @@ int ObjectKindOf(const TObject *object)
         return 3;
     if (dynamic_cast<const TCustomDADataSet *>(object))
         return 4;
+    if (dynamic_cast<const TDlConnectionPool *>(object)
+        || dynamic_cast<const TDlConnectionPoolManager *>(object))
+        return 5;
     return 0;
 }
 
@@ -123,8 +119,7 @@ std::int64_t TransactionIdOf(const TObject *object)
     const auto *transaction = dynamic_cast<const TDATransaction *>(object);
     if (!transaction || !transaction->DefaultConnection())
         return 0;
-    TDlTransaction *provider = transaction->ProviderTransaction();
-    return provider && provider->GetInTransaction() ? provider->TransactionReservedA() : 0;
+    return TDBAccessUtils::GetTransactionID(transaction);
 }
 
 bool HasTransactionId(const TObject *object)
@@ -303,6 +298,8 @@ void TCustomDASQLMonitor::Trace(TTraceEvent &event)
     ApplyPendingActive();
     if (!FActive || !(TraceFlags & TraceBit(event.Flag)))
         return;
+    if (event.BeforeEvent)
+        CallHook(event);
     const bool withParams = event.Statement && (TraceFlags & TraceBit(tfParams));
     const QString params = withParams ? ParamText(event.Params) : QString();
     if (event.Statement && event.BeforeEvent && (FOptions & OptionBit(moDialog))
@@ -334,6 +331,17 @@ void TCustomDASQLMonitor::Trace(TTraceEvent &event)
         if (event.Statement && !params.isEmpty())
             text += QStringLiteral("\r\n") + params;
         OnSQL(event.Error ? nullptr : event.Component, text, event.Flag);
+    }
+}
+
+void TCustomDASQLMonitor::CallHook(const TTraceEvent &event)
+{
+    switch (event.Kind) {
+    case ekExecute: DoExecute(event.Component, event.SQLText); break;
+    case ekStart: DoTransactionStart(event.Component); break;
+    case ekCommit: DoCommit(event.Component); break;
+    case ekRollback: DoRollback(event.Component); break;
+    default: break;
     }
 }
 
@@ -564,17 +572,19 @@ void TCustomDASQLMonitor::TraceObjectDestroyed(const TObject *component)
     monitor->Trace(event);
 }
 
-void TCustomDASQLMonitor::TracePoolEvent(const TObject *pool, const QString &text,
-                                         int connectionCount)
+void TCustomDASQLMonitor::TracePoolEvent(TDlConnectionPool &pool, const QString &text,
+                                         bool withParams, bool withCount)
 {
     auto *monitor = ActiveMonitor();
     if (!monitor)
         return;
     QString full = text;
-    if (connectionCount >= 0)
-        full += QStringLiteral(". Pool has %1 connection(s)").arg(connectionCount);
-    TTraceEvent event{tfPool, ekPool, pool, full};
-    event.OnSQLText = full + monitor->HandleText(pool);
+    if (withCount)
+        full += QStringLiteral(". Pool has %1 connection(s)").arg(pool.GetTotalConnectionsCount());
+    TTraceEvent event{tfPool, ekPool, &pool, full};
+    event.OnSQLText = full + monitor->HandleText(&pool);
+    if (withParams)
+        event.SQLText = pool.ConnectionParameters().AsString();
     event.EveryCall = true;
     event.StartAndEnd = true;
     monitor->Trace(event);

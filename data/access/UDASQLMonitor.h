@@ -17,6 +17,7 @@ class EDAError;
 class TDAParam;
 class TDAParams;
 class TDBMonitor;
+class TDlConnectionPool;
 
 enum TDATraceFlag : int {
     tfQPrepare, tfQExecute, tfQFetch, tfError, tfStmt, tfConnect, tfTransact, tfBlob, tfService,
@@ -40,6 +41,11 @@ struct TDBMonitorOptions
     int ReconnectTimeout = 5000;
     int SendTimeout = 1000;
 };
+
+class TCustomDASQLMonitor;
+// A monitor class, known by its class-level operation that answers the monitor instance the
+// components of that class report to.
+using TSQLMonitorClass = TCustomDASQLMonitor *(*)();
 
 class TCustomDASQLMonitor : public TObject
 {
@@ -111,9 +117,13 @@ public:
                                       std::int32_t &messageId, bool beforeEvent);
     static void TraceError(const EDAError &error);
     static void TraceObjectDestroyed(const TObject *component);
-    // A notice of a connection pool; a count of 0 or more is added to the text.
-    static void TracePoolEvent(const TObject *pool, const QString &text, int connectionCount = -1);
+    // A notice of a connection pool: with withParams the pool's connection parameters go to
+    // the monitor program, with withCount its number of connections is added to the text.
+    static void TracePoolEvent(TDlConnectionPool &pool, const QString &text, bool withParams,
+                               bool withCount);
     static bool IsMonitorActive();
+    // The monitor the components report to; none when no monitor is registered.
+    static TCustomDASQLMonitor *ActiveMonitor();
 
     // The parts of one parameter's entry in the parameter text.
     static QString ParamTypeText(TDAParam &param);
@@ -124,10 +134,15 @@ protected:
     // loading: read from a stored form, so it becomes active at Loaded; otherwise at once.
     explicit TCustomDASQLMonitor(bool loading);
     bool ActivatesOnCreate() const { return !FLoading; }
+    // Hooks of descendants, called where the execute, transaction start, commit and rollback
+    // notices go out; nothing in this class.
+    virtual void DoExecute(const TObject * /*component*/, const QString & /*sql*/) {}
+    virtual void DoTransactionStart(const TObject * /*component*/) {}
+    virtual void DoCommit(const TObject * /*component*/) {}
+    virtual void DoRollback(const TObject * /*component*/) {}
 
 private:
     struct TTraceEvent;
-    static TCustomDASQLMonitor *ActiveMonitor();
     static void Forward(TTraceEvent &event);
     static void TraceStatement(TDATraceFlag flag, int kind, const QString &operation,
                                const QString &monitorText, const TObject *component,
@@ -137,6 +152,8 @@ private:
                                       std::int32_t &messageId, bool beforeEvent,
                                       bool everyCall);
     void Trace(TTraceEvent &event);
+    // The descendant's hook of the event, if it has one.
+    void CallHook(const TTraceEvent &event);
     void ApplyPendingActive();
     void QueueMonitorEvent(const TTraceEvent &event);
     void QueueTransactionIdNote(const TObject *transaction);

@@ -24,9 +24,36 @@ QString ProgramPath()
 
 } // namespace
 
+// --- TEventSendThread ------------------------------------------------------------------------
+
+TEventSendThread::TEventSendThread(TDBMonitor &monitor)
+    : FMonitor(monitor), FThread([this] { Execute(); })
+{
+}
+
+TEventSendThread::~TEventSendThread()
+{
+    FThread.join();
+}
+
+void TEventSendThread::Execute()
+{
+    FMonitor.SenderLoop(*this);
+    ConnectSignal.Set();
+    EndSignal.Set();
+}
+
+// --- TDBMonitor -------------------------------------------------------------------------------
+
 TDBMonitor::TDBMonitor() = default;
 
 TDBMonitor::~TDBMonitor()
+{
+    StopSender();
+    FSenderThread.reset();
+}
+
+void TDBMonitor::StopSender()
 {
     {
         std::lock_guard<std::mutex> guard(FRingLock);
@@ -34,8 +61,6 @@ TDBMonitor::~TDBMonitor()
         FNewMessage = true;
     }
     FNewMessageSignal.notify_all();
-    if (FSenderThread.joinable())
-        FSenderThread.join();
 }
 
 std::shared_ptr<const TStartupMessage> TDBMonitor::CachedStartup()
@@ -119,8 +144,8 @@ void TDBMonitor::Enqueue(TMessage message)
         FEventRing[size_t(FRingTail)] = std::move(message);
         FRingTail = (FRingTail + 1) % RingSize;
         FNewMessage = true;
-        if (!FSenderThread.joinable())
-            FSenderThread = std::thread([this] { SenderLoop(); });
+        if (!FSenderThread)
+            FSenderThread = std::make_unique<TEventSendThread>(*this);
     }
     FNewMessageSignal.notify_one();
 }
@@ -142,7 +167,7 @@ bool TDBMonitor::EnsureConnected()
     }
 }
 
-void TDBMonitor::SenderLoop()
+void TDBMonitor::SenderLoop(TEventSendThread &thread)
 {
     for (;;) {
         bool stopping = false;
@@ -152,13 +177,13 @@ void TDBMonitor::SenderLoop()
             FNewMessage = false;
             stopping = FStopping;
         }
-        SendPending();
+        SendPending(thread);
         if (stopping)
             return;
     }
 }
 
-void TDBMonitor::SendPending()
+void TDBMonitor::SendPending(TEventSendThread &thread)
 {
     int tail = 0;
     {
@@ -173,6 +198,7 @@ void TDBMonitor::SendPending()
         const bool finish = event && event->TypeCode() == 1 && event->EventKind == FinishEventKind;
         // A finish message is never the reason for a new connection.
         const bool sendIt = connected || (!finish && EnsureConnected());
+        thread.ConnectSignal.Set();
         if (sendIt) {
             // The monitor program learns who talks from the startup message, so a new
             // connection begins with it.

@@ -3,6 +3,7 @@
 // 1001 slots (at most 1000 wait; more are dropped), and one background thread connects to the
 // monitor program lazily and sends them. Network failures never reach the traced operation.
 #include "data/access/UDASQLMonitorMessages.h"
+#include "data/access/UDlConnectionPool.h"
 
 #include <array>
 #include <atomic>
@@ -35,6 +36,31 @@ struct TMonitorEvent
     std::vector<QString> Stack;
 };
 
+class TDBMonitor;
+
+// The sender thread of a monitor: it sends what the monitor queues until it is told to stop.
+// ConnectSignal is set after each decision to connect or not, EndSignal when the thread
+// leaves (ConnectSignal then too). A loadable library's creator and destroyer wait on them;
+// a program needs no such wait.
+class TEventSendThread
+{
+public:
+    explicit TEventSendThread(TDBMonitor &monitor);
+    // Joins the thread, which must have been told to stop.
+    ~TEventSendThread();
+    TEventSendThread(const TEventSendThread &) = delete;
+    TEventSendThread &operator=(const TEventSendThread &) = delete;
+
+    TDlManualResetEvent ConnectSignal{false};
+    TDlManualResetEvent EndSignal{false};
+
+private:
+    void Execute();
+
+    TDBMonitor &FMonitor;
+    std::thread FThread;
+};
+
 class TDBMonitor
 {
 public:
@@ -53,6 +79,10 @@ public:
     void QueueEventEnd(const TMonitorEvent &event);
     // Messages that wait to be sent.
     int QueuedCount();
+    // Null until the first message is queued.
+    TEventSendThread *SenderThread() const { return FSenderThread.get(); }
+    // Tells the sender thread to stop after the messages it finds when it wakes.
+    void StopSender();
 
     QString MonitorHost;
     int MonitorPort = 1000;
@@ -62,13 +92,14 @@ public:
     bool InDesigner = false;
 
 private:
+    friend class TEventSendThread;
     using TMessage = std::shared_ptr<const TMonitorMessage>;
 
     std::shared_ptr<const TStartupMessage> CachedStartup();
     void Enqueue(TMessage message);
     bool EnsureConnected();
-    void SenderLoop();
-    void SendPending();
+    void SenderLoop(TEventSendThread &thread);
+    void SendPending(TEventSendThread &thread);
 
     std::array<TMessage, RingSize> FEventRing;
     std::atomic<int> FRingHead{0};
@@ -78,7 +109,7 @@ private:
     std::condition_variable FNewMessageSignal;
     bool FNewMessage = false;
     bool FStopping = false;
-    std::thread FSenderThread;
+    std::unique_ptr<TEventSendThread> FSenderThread;
     std::unique_ptr<TSocketMessagePacker> FChannel; // used by the sender thread only
     std::mutex FStartupLock;
     std::shared_ptr<const TStartupMessage> FCachedStartup;

@@ -163,9 +163,10 @@ bool TDlConnectionPool::PutConnection(std::unique_ptr<TDlConnection> connection)
     return InternalPutConnection(FManager.MapConnection(std::move(connection)));
 }
 
-void TDlConnectionPool::Notice(const QString &text) const
+// Every notice carries the pool's key, so the monitor program tells the pools apart.
+void TDlConnectionPool::Notice(const QString &text)
 {
-    TCustomDASQLMonitor::TracePoolEvent(nullptr, text);
+    TCustomDASQLMonitor::TracePoolEvent(*this, text, true, false);
 }
 
 // --- TDlLocalConnectionPool -------------------------------------------------------------------

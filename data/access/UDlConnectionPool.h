@@ -7,6 +7,8 @@
 #include "data/access/UDlAccess.h"
 #include "data/memory/UDlTransportOptions.h"
 
+#include "platform/UObject.h"
+
 #include <QString>
 #include <QThread>
 #include <array>
@@ -83,7 +85,7 @@ private:
 };
 
 // One pool of connections with equal parameters. Pool notices go to the SQL monitor.
-class TDlConnectionPool
+class TDlConnectionPool : public TObject
 {
 public:
     TDlConnectionPool(TDlConnectionPoolManager &manager,
@@ -116,7 +118,7 @@ public:
 protected:
     virtual bool InternalPutConnection(std::unique_ptr<TDlConnection> connection) = 0;
     // Sends a pool notice with this pool to the SQL monitor.
-    void Notice(const QString &text) const;
+    void Notice(const QString &text);
 
     std::unique_ptr<TDlConnectionParameters> FParameters;
     TDlConnectionPoolManager &FManager;
@@ -233,7 +235,7 @@ struct TDlConnectionPoolManagerClass
 };
 
 // The pools of one provider kind and their validation thread.
-class TDlConnectionPoolManager
+class TDlConnectionPoolManager : public TObject
 {
 public:
     explicit TDlConnectionPoolManager(const TDlConnectionPoolManagerClass &managerClass);

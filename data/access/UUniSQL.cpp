@@ -202,7 +202,7 @@ void TUniSQL::SQLParamsChanged()
         TCustomDASQL::SQLParamsChanged();
         return;
     }
-    if (!ParamCheck())
+    if (!ParamCheck() || ParamScanLocked())
         return;
     TDAParams kept;
     kept.Assign(Params());

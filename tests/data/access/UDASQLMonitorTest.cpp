@@ -5,6 +5,7 @@
 
 #include "CliTestSupport.h"
 #include "data/access/UDASQLMonitorClient.h"
+#include "data/access/UDlConnectionPool.h"
 #include "data/access/UDAParams.h"
 #include "data/access/UDlAccess.h"
 #include "data/access/UUniConnection.h"
@@ -786,4 +787,71 @@ TEST(TCustomDASQLMonitor, CommandsAndDataSetsWithAConnectionReportThatTheyAreGon
         QRegularExpression(Q("^11\\|Object destroyed: TCustomDASQL \\(\\$[0-9A-F]{8}\\)$"))))
         << monitor.Events[0].toStdString();
     EXPECT_EQ(monitor.Events[1], Q("11|Object destroyed: Orders"));
+}
+
+TEST(TCustomDASQLMonitor, PoolNoticesNameThePoolItsManagerAndItsParameters)
+{
+    TMonitorProgram program;
+    TFakeCli fake;
+    QStringList onSQL;
+    {
+        TUniSQLMonitor monitor(true);
+        monitor.TraceFlags |= TraceBit(tfPool);
+        monitor.DBMonitorOptions.Host = Q("127.0.0.1");
+        monitor.DBMonitorOptions.Port = program.Port;
+        monitor.OnSQL = [&onSQL](const TObject *sender, const QString &text, TDATraceFlag) {
+            if (dynamic_cast<const TDlConnectionPool *>(sender))
+                onSQL << text;
+        };
+        monitor.Loaded();
+        TUniConnection connection;
+        SetFakeUserLogon(connection);
+        connection.SetPooling(true);
+        connection.Connect();
+        connection.Disconnect();
+        monitor.SetActive(false);
+    }
+    FreeConnectionPoolManagers();
+    EXPECT_EQ(onSQL.value(0), Q("Connection pool created"));
+    TMessageReader reader(program.Received());
+    bool found = false;
+    while (reader.Remaining() > 0 && !found) {
+        const std::int32_t type = reader.ReadInt();
+        if (type == TStartupMessage().TypeCode()) {
+            TStartupMessage().Read(reader);
+        } else if (type == TEventStartMessage().TypeCode()) {
+            TEventStartMessage start;
+            start.Read(reader);
+            if (start.Summary != Q("Connection pool created"))
+                continue;
+            found = true;
+            EXPECT_EQ(start.EventKind, 15);
+            EXPECT_EQ(start.ObjectKind, 5);
+            EXPECT_TRUE(start.ObjectClass.endsWith(Q("ConnectionPool"))) << start.ObjectClass.toStdString();
+            EXPECT_EQ(start.OwnerKind, 5);
+            EXPECT_TRUE(start.OwnerClass.endsWith(Q("ConnectionPoolManager")))
+                << start.OwnerClass.toStdString();
+            EXPECT_TRUE(start.SQLText.startsWith(Q("Username=db2inst1\r"))) << start.SQLText.toStdString();
+        } else if (type == TEventEndMessage().TypeCode()) {
+            TEventEndMessage().Read(reader);
+        } else if (type != ConnectionCheckCode) {
+            break;
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(TEventSendThread, SetsItsConnectSignalAfterAnAttemptAndBothWhenItEnds)
+{
+    TDBMonitor monitor;
+    monitor.MonitorHost = Q("127.0.0.1");
+    monitor.MonitorPort = 1; // nothing listens: the attempt fails
+    EXPECT_EQ(monitor.SenderThread(), nullptr);
+    monitor.SendStartup();
+    TEventSendThread *thread = monitor.SenderThread();
+    ASSERT_NE(thread, nullptr);
+    EXPECT_TRUE(thread->ConnectSignal.WaitFor(5000));
+    EXPECT_FALSE(thread->EndSignal.WaitFor(0));
+    monitor.StopSender();
+    EXPECT_TRUE(thread->EndSignal.WaitFor(5000));
 }
