@@ -1,10 +1,10 @@
 #include "data/access/UDADataSet.h"
 
 #include "data/access/UDAConnection.h"
-#include "data/access/UDADataSetService.h"
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDAMapRules.h"
 #include "data/access/UDASQL.h"
+#include "data/access/UDASQLGenerator.h"
 #include "data/access/UDASQLMonitor.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDAUpdateSQL.h"
@@ -12,6 +12,7 @@
 #include "data/access/UDlProps.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/access/USQLInfo.h"
+#include "data/memory/UDataSetService.h"
 #include "data/memory/UDataSupport.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UMemData.h"
@@ -556,7 +557,7 @@ void TCustomDADataSet::SetCheckMode(TCheckMode value)
 void TCustomDADataSet::SetDMLRefresh(bool value)
 {
     FDMLRefresh = value;
-    if (TDADataSetService *service = Service())
+    if (IDADataSetService *service = Service())
         service->SQLGenerator().DMLRefresh = value;
 }
 
@@ -668,7 +669,7 @@ void TCustomDADataSet::EndBackgroundWork(bool stopWait)
 
 void TCustomDADataSet::BreakExec()
 {
-    if (TDADataSetService *service = Service())
+    if (IDADataSetService *service = Service())
         service->BreakExec();
     if (TDlRecordSet *recordSet = GetIRecordSet())
         recordSet->BreakFetch();
@@ -1229,7 +1230,7 @@ void TCustomDADataSet::InternalClose()
     TScopeExit clear([&] {
         if (TDlRecordSet *provider = GetIRecordSet())
             provider->TablesInfo().Clear();
-        if (TDADataSetService *service = Service())
+        if (IDADataSetService *service = Service())
             service->AfterDataSetClose();
     });
     TMemDataSet::InternalClose();
@@ -1329,7 +1330,7 @@ void TCustomDADataSet::RefreshRecordSet()
         Close();
         Open();
     } else if (RecordSet()->UseGenericReopen()) {
-        Service()->SetFieldsUpdateable();
+        DataSetService()->SetFieldsUpdateable();
     }
 }
 

@@ -26,12 +26,36 @@ class TCustomDAConnection;
 class TCustomDASQL;
 class TCustomDAUpdateSQL;
 class TDADataSetMapRules;
-class TDADataSetService;
 class TDADataSetUpdater;
+class TDASQLGenerator;
+class TDAParams;
 class TDATransaction;
 class TDlCommand;
 class TDlCursor;
 class TDlRecordSet;
+
+// What an SQL dataset asks of its service. TDADataSetService (UDADataSetService.h) answers it;
+// the dataset knows its service only through this, so the service builds on the dataset and
+// the dataset not on the service.
+class IDADataSetService
+{
+public:
+    virtual ~IDADataSetService() = default;
+
+    virtual TDASQLGenerator &SQLGenerator() = 0;
+    virtual TDADataSetUpdater *Updater() const = 0;
+    virtual void InitFieldsAfterOpen() = 0;
+    virtual bool CanModify() const = 0;
+    virtual int GetRecCount() = 0;
+    virtual bool GetExecuting() const = 0;
+    virtual void BreakExec() = 0;
+    virtual void SetDetailParams(TDAParams &params) = 0;
+    virtual void AfterDataSetClose() = 0;
+    virtual bool NeedParamValuesOnPrepare() const = 0;
+    virtual QString GetKeyFieldsFromIndex(const QString &tableName, const QString &indexName) = 0;
+    virtual void UpdatingTableChanged() = 0;
+    virtual TField *FieldOf(const TFieldDesc *desc) const = 0;
+};
 
 // What a lock statement that finds the record changed does.
 enum TCheckMode { cmNone = 0, cmException = 1, cmRefresh = 2 };
@@ -304,7 +328,8 @@ public:
 
     TDlRecordSet *GetIRecordSet() const;
     TDlCommand *ProviderCommand() const;
-    TDADataSetService *Service() const;
+    // The service the dataset made on first use; none before.
+    IDADataSetService *Service() const;
     TDADataSetUpdater *Updater() const;
 
     // Record values into the parameters of an update statement: a field's old or new value,

@@ -3,12 +3,12 @@
 #include "data/access/UDADataSet.h"
 
 #include "data/access/UDAConnection.h"
-#include "data/access/UDADataSetService.h"
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDATransaction.h"
 #include "data/access/UDAMapRules.h"
 #include "data/access/UDlTypeMap.h"
 #include "data/access/UDlRecordSet.h"
+#include "data/memory/UDataSetService.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "platform/UScopeGuard.h"
@@ -71,19 +71,14 @@ std::function<Variant(const Variant &, std::uint16_t)> ParamEncryptor(TDlEncrypt
 
 // --- editing ----------------------------------------------------------------------------------
 
-std::unique_ptr<TDataSetService> TCustomDADataSet::CreateDataSetService()
-{
-    return std::make_unique<TDADataSetService>(this);
-}
-
 std::unique_ptr<TCustomDADataSet> TCustomDADataSet::CreateUpdateDataSet() const
 {
     return std::make_unique<TCustomDADataSet>();
 }
 
-TDADataSetService *TCustomDADataSet::Service() const
+IDADataSetService *TCustomDADataSet::Service() const
 {
-    return static_cast<TDADataSetService *>(DataSetService());
+    return dynamic_cast<IDADataSetService *>(DataSetService());
 }
 
 TDADataSetUpdater *TCustomDADataSet::Updater() const

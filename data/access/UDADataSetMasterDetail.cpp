@@ -3,7 +3,6 @@
 #include "data/access/UDADataSet.h"
 
 #include "data/access/UDAConnection.h"
-#include "data/access/UDADataSetService.h"
 #include "data/access/UDlRecordSet.h"
 #include "data/memory/UDlAssert.h"
 #include "platform/UScopeGuard.h"

@@ -1,7 +1,6 @@
 #include "data/access/UDADataSetService.h"
 
 #include "data/access/UDAConnection.h"
-#include "data/access/UDADataSet.h"
 #include "data/access/UDADataSetUpdater.h"
 #include "data/access/UDAMetaData.h"
 #include "data/access/UDlProps.h"
@@ -14,6 +13,18 @@
 #include <utility>
 
 namespace tolvane {
+
+// The dataset's own service when no provider gives one. It is made here, where the service is
+// known, since the dataset's units know it only through IDADataSetService.
+std::unique_ptr<TDataSetService> TCustomDADataSet::CreateDataSetService()
+{
+    return std::make_unique<TDADataSetService>(this);
+}
+
+TDADataSetService *ServiceOf(const TCustomDADataSet &dataSet)
+{
+    return static_cast<TDADataSetService *>(dataSet.DataSetService());
+}
 
 // The generator's view of the dataset's provider record set, taken anew at every question:
 // the dataset binds another record set when its connection changes.

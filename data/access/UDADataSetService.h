@@ -3,6 +3,7 @@
 // that follows opening a statement: the updating table and its key fields, which fields stay
 // writable, their origins and server defaults, and whether the dataset can be modified.
 // Providers derive their own.
+#include "data/access/UDADataSet.h"
 #include "data/access/UDASQLGenerator.h"
 #include "data/memory/UDataSetService.h"
 
@@ -42,7 +43,7 @@ private:
     TCustomDADataSet &FDataSet;
 };
 
-class TDADataSetService : public TDataSetService
+class TDADataSetService : public TDataSetService, public IDADataSetService
 {
 public:
     explicit TDADataSetService(TCustomDADataSet *dataSet);
@@ -50,10 +51,10 @@ public:
 
     TCustomDADataSet &DataSet() const { return FDataSet; }
     // The dataset's field that shows the descriptor; none when no field does.
-    TField *FieldOf(const TFieldDesc *desc) const;
-    TDADataSetUpdater *Updater() const;
+    TField *FieldOf(const TFieldDesc *desc) const override;
+    TDADataSetUpdater *Updater() const override;
     // Made by CreateSQLGenerator on first use.
-    TDASQLGenerator &SQLGenerator();
+    TDASQLGenerator &SQLGenerator() override;
     // The generator of the provider's dialect around a TDASQLGeneratorService, handed to
     // SetSQLGenerator.
     virtual void CreateSQLGenerator();
@@ -70,7 +71,7 @@ public:
 
     // After the statement opened: the updating table, the field origins, auto-incremented
     // fields, hidden fields and the field the key sequence fills.
-    virtual void InitFieldsAfterOpen();
+    void InitFieldsAfterOpen() override;
     // The record set's identity field and the field the key sequence fills; none without a
     // record set.
     TFieldDesc *GetIdentityField() const;
@@ -79,23 +80,23 @@ public:
     void SetKeySequenceValue(const Variant &value);
     // Not read-only, not unidirectional, and written somewhere: locally, by the update-record
     // handler of cached updates, or by an update object.
-    virtual bool CanModify() const;
+    bool CanModify() const override;
     // The number of records the server holds for the statement; 0 when unknown.
-    virtual int GetRecCount() { return 0; }
+    int GetRecCount() override { return 0; }
     // A background execution of the provider's; none in the base.
-    virtual bool GetExecuting() const { return false; }
-    virtual void BreakExec() {}
+    bool GetExecuting() const override { return false; }
+    void BreakExec() override {}
     // The parameters of a detail whose master is not active; nothing in the base.
-    virtual void SetDetailParams(TDAParams &) {}
+    void SetDetailParams(TDAParams &) override {}
     // The dataset closed; nothing in the base.
-    virtual void AfterDataSetClose() {}
+    void AfterDataSetClose() override {}
     // Whether a prepare sends the parameters' values along with their descriptions; not in
     // the base.
-    virtual bool NeedParamValuesOnPrepare() const { return false; }
+    bool NeedParamValuesOnPrepare() const override { return false; }
     // The columns of the table's first unique index (the named one, when a name is given),
     // ";"-separated, read through a metadata component; a table name without schema is looked
     // up in GetCurrentSchema.
-    virtual QString GetKeyFieldsFromIndex(const QString &tableName, const QString &indexName);
+    QString GetKeyFieldsFromIndex(const QString &tableName, const QString &indexName) override;
     // Opens a metadata component of the kind on the dataset's connection for the table (in
     // GetCurrentSchema when its name has no schema), with further restrictions, and hands it to
     // read; the connection is held meanwhile.
@@ -112,7 +113,7 @@ public:
                                  const QString &xmlName) override;
     // Read-only unless the field shows a column of the updating table.
     void SetFieldsReadOnly();
-    void UpdatingTableChanged();
+    void UpdatingTableChanged() override;
 
 protected:
     virtual void InitUpdatingTable();
@@ -134,5 +135,9 @@ private:
     std::unique_ptr<TDASQLGenerator> FSQLGenerator;
     bool FAnyFieldModifiable = false;
 };
+
+// The dataset's service as the class that makes every SQL dataset's service; none before the
+// dataset made one.
+TDADataSetService *ServiceOf(const TCustomDADataSet &dataSet);
 
 } // namespace tolvane

@@ -139,7 +139,7 @@ void TCustomUniDataSet::ApplyOptionLines()
     if (TDlCommand *command = ProviderCommand())
         provider.SetObjectProps(*command, SpecificOptions().Lines());
     provider.SetObjectProps(*GetIRecordSet(), SpecificOptions().Lines());
-    if (TDADataSetService *service = Service())
+    if (TDADataSetService *service = ServiceOf(*this))
         provider.SetObjectProps(*service, SpecificOptions().Lines());
     FSpecificOptions.PendingApply = false;
 }

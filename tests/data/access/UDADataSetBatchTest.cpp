@@ -52,8 +52,8 @@ protected:
         FQuery.SetCachedUpdates(cached);
         FQuery.Open();
         if (batching)
-            FQuery.Service()->ReplaceUpdater(
-                std::make_unique<TDADataSetUpdater>(FQuery.Service()));
+            ServiceOf(FQuery)->ReplaceUpdater(
+                std::make_unique<TDADataSetUpdater>(ServiceOf(FQuery)));
         FQuery.Options().UpdateBatchSize = batchSize;
     }
 

@@ -639,7 +639,7 @@ TEST_F(TDADataSetUpdaterRigTest, BatchesOfCachedChangesReachTheServer)
 {
     auto query = OpenForEditing();
     // The base updater batches; the CLI providers' own send statement by statement.
-    query->Service()->ReplaceUpdater(std::make_unique<TDADataSetUpdater>(query->Service()));
+    ServiceOf(*query)->ReplaceUpdater(std::make_unique<TDADataSetUpdater>(ServiceOf(*query)));
     query->Options().UpdateBatchSize = 2;
     query->Edit();
     query->FieldByName(Q("NAME"))->SetAsString(Q("uno"));

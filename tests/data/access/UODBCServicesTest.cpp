@@ -314,17 +314,17 @@ TEST_F(TDB2ServiceRigTest, OpenNextShowsEachResultWithItsOwnFields)
     auto query = NewQuery(Q("SELECT ID, NAME FROM %1 ORDER BY ID; SELECT 'second' AS C"));
     query->Open();
     query->Close();
-    ASSERT_TRUE(query->Service()->OpenNext()); // a closed dataset opens on the first result
+    ASSERT_TRUE(ServiceOf(*query)->OpenNext()); // a closed dataset opens on the first result
     EXPECT_EQ(query->Fields().Count(), 2);
     EXPECT_EQ(query->RecordCount(), 3);
 
-    ASSERT_TRUE(query->Service()->OpenNext());
+    ASSERT_TRUE(ServiceOf(*query)->OpenNext());
     ASSERT_EQ(query->Fields().Count(), 1);
     EXPECT_EQ(query->Fields()[0]->FieldName.toUpper(), Q("C"));
     EXPECT_EQ(query->Fields()[0]->AsString(), Q("second"));
     EXPECT_EQ(query->RecordCount(), 1);
 
-    EXPECT_FALSE(query->Service()->OpenNext());
+    EXPECT_FALSE(ServiceOf(*query)->OpenNext());
     EXPECT_FALSE(query->Active());
     // The statement runs again from its first result.
     query->Open();

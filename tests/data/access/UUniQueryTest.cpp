@@ -539,7 +539,7 @@ TEST_F(TUniQueryRigTest, AfterOpeningFieldsKnowWhatTheServerFills)
         query->Open();
         // The first key field is the one the sequence fills: then nobody need give it.
         EXPECT_EQ(query->FieldByName(Q("ID"))->Required, sequence.isEmpty());
-        EXPECT_EQ(query->Service()->GetKeySequenceField() != nullptr, !sequence.isEmpty());
+        EXPECT_EQ(ServiceOf(*query)->GetKeySequenceField() != nullptr, !sequence.isEmpty());
         EXPECT_EQ(query->FieldByName(Q("N"))->AutoGenerateValue, arAutoInc);
         EXPECT_EQ(query->FieldByName(Q("NAME"))->AutoGenerateValue, arNone);
     }
