@@ -2,7 +2,7 @@
 // The node tree a link label's markup turns into: text runs, style, colour and link areas,
 // breaks, dynamic areas the application fills, and tags the label does not know. The layout
 // records where each text run was drawn, so the tree also answers which area lies under a point.
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 #include "ui/widgets/data/VxLinkLabelTools.h"
 
 #include "platform/UObject.h"
