@@ -5,7 +5,7 @@
 //   fetch raw-prepared <rowset>  the same loop with the statement prepared, then executed, as
 //                             the record set runs it
 // Each fetch prints "rows=<n> seconds=<wall seconds of the fetch>".
-#include "data/access/UDataHelper.h"
+#include "data/access/provider/UDataHelper.h"
 #include "data/access/providers/UDB2Classes.h"
 #include "data/access/providers/UODBCRecordSet.h"
 

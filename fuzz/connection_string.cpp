@@ -3,7 +3,7 @@
 // from the text. What a builder writes must read back: split, each value comes back from its
 // quoted form, and the text a connection gives for its settings, applied to a new connection,
 // gives the same text again.
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "data/memory/UConnectionStringBuilder.h"
 #include "platform/UException.h"
 

@@ -1,7 +1,7 @@
 // Feeds bytes as a script through the generic and the DB2 statement splitter with several
 // delimiters, and through the macro scan and expansion. Any error is fine; a crash or a hang is
 // not.
-#include "data/access/UDAScript.h"
+#include "data/access/components/UDAScript.h"
 #include "data/access/providers/UODBCScriptProcessor.h"
 #include "platform/UException.h"
 

@@ -12,7 +12,7 @@
 #include "core/db/sql/USqlCreator.h"
 #include "core/db/sql/UTableDestOptions.h"
 #include "core/model/UConvertTypeOptions.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
 #include "platform/USettingsStore.h"

@@ -4,7 +4,7 @@
 // macros, under the standard and the CLI lexer, and the template filler gets the statement as
 // its template. Any error is fine; a crash or a hang is not, and a failed expansion leaves the
 // text as it was.
-#include "data/access/UUniSqlFormatter.h"
+#include "data/access/universal/UUniSqlFormatter.h"
 #include "data/access/providers/UDB2UniProvider.h"
 #include "data/access/providers/UODBCParser.h"
 #include "data/access/providers/UODBCUniProvider.h"

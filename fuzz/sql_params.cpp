@@ -3,7 +3,7 @@
 // renaming into a prefix as the batch updater does), and the universal command's, which lists
 // the parameters before there is a connection. Besides crashes and hangs it checks that each
 // marker's recorded position holds its "?".
-#include "data/access/UUniSQL.h"
+#include "data/access/universal/UUniSQL.h"
 #include "data/access/providers/UODBCCommand.h"
 #include "platform/UException.h"
 

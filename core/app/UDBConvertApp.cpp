@@ -5,7 +5,7 @@
 #include "core/base/ULog.h"
 #include "core/db/logon/UDBLogon.h"
 #include "core/db/dialect/UDBObjectFactory.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCClasses.h"
 #include "platform/USettingsStore.h"

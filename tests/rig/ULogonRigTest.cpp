@@ -8,7 +8,7 @@
 #include "core/db/logon/UDBLogon.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/logon/USSHConnection.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "platform/UPrompter.h"
 #include "platform/UStringList.h"
 

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "data/access/UDataHelper.h"
+#include "data/access/provider/UDataHelper.h"
 
 #include <QCryptographicHash>
 #include <dlfcn.h>

@@ -1,8 +1,8 @@
 #pragma once
 // Loading the recording fake CLI library and the database test rig in tests.
 #include "data/access/providers/UDB2Classes.h"
-#include "data/access/UDlRecordSet.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/provider/UDlRecordSet.h"
+#include "data/access/universal/UUniConnection.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // A DB2 connection from the conversion factory, for tests of the database layer.
 #include "core/db/dialect/UDBObjectFactory.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 
 #include <QString>
 #include <memory>

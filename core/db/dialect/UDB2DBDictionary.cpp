@@ -3,7 +3,7 @@
 #include "core/base/ULog.h"
 #include "core/base/URttiUtil.h"
 #include "core/db/dialect/UDBHelper.h"
-#include "data/access/UUniQuery.h"
+#include "data/access/universal/UUniQuery.h"
 #include "platform/dataset/UFields.h"
 
 namespace tolvane {

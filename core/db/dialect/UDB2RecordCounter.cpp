@@ -1,7 +1,7 @@
 #include "core/db/dialect/UDB2RecordCounter.h"
 
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniQuery.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniQuery.h"
 #include "platform/UScopeGuard.h"
 #include "platform/dataset/UFields.h"
 

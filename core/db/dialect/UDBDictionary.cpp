@@ -3,9 +3,9 @@
 #include "core/base/ULog.h"
 #include "core/db/dialect/UDBHelper.h"
 #include "core/db/dialect/UDBObjectFactory.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniMetaData.h"
-#include "data/access/UUniQuery.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniMetaData.h"
+#include "data/access/universal/UUniQuery.h"
 #include "platform/dataset/UFields.h"
 
 namespace tolvane {

@@ -1,8 +1,8 @@
 #include "core/db/dialect/UUniDBDictionary.h"
 
 #include "core/base/UDBUtils.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniMetaData.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniMetaData.h"
 #include "platform/dataset/UFields.h"
 
 namespace tolvane {

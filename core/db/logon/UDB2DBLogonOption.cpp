@@ -1,7 +1,7 @@
 #include "core/db/logon/UDB2DBLogonOption.h"
 
 #include "core/base/URttiUtil.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "platform/UFormatSettings.h"
 #include "platform/UIniFile.h"
 #include "platform/USettingsStore.h"

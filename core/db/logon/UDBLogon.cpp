@@ -7,8 +7,8 @@
 #include "core/db/logon/UDBLogonOption.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/logon/USSHConnection.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniSQL.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniSQL.h"
 #include "platform/UCleanupLog.h"
 #include "platform/UPrompter.h"
 

@@ -3,7 +3,7 @@
 #include "core/base/UDBUtils.h"
 #include "core/db/logon/UPasswordCipher.h"
 #include "core/db/logon/USSHConnection.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "platform/UIniFile.h"
 #include "platform/USettingsStore.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/base/URttiUtil.h"
 #include "core/db/dialect/UDB2RecordCounter.h"
-#include "data/access/UUniQuery.h"
+#include "data/access/universal/UUniQuery.h"
 
 namespace tolvane {
 

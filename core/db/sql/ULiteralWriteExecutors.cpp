@@ -1,8 +1,8 @@
 #include "core/db/sql/ULiteralWriteExecutors.h"
 
 #include "core/db/sql/USqlCreator.h"
-#include "data/access/UDADataSet.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/components/UDADataSet.h"
+#include "data/access/universal/UUniConnection.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/db/sql/UDBReader.h"
-#include "data/access/UDAScript.h"
+#include "data/access/components/UDAScript.h"
 
 #include <exception>
 #include <memory>

@@ -3,8 +3,8 @@
 #include "core/db/sql/UDBWriteExecutor.h"
 #include "core/db/sql/ULiteralWriteExecutors.h"
 #include "core/db/sql/USqlCreator.h"
-#include "data/access/UUniQuery.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniQuery.h"
+#include "data/access/universal/UUniConnection.h"
 
 namespace tolvane {
 

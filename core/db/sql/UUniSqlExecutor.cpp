@@ -2,8 +2,8 @@
 
 #include "core/base/UDBUtils.h"
 #include "core/base/ULog.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniScript.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniScript.h"
 
 namespace tolvane {
 

@@ -1,6 +1,6 @@
 #include "data/access/providers/UDB2Classes.h"
 
-#include "data/access/UDataHelper.h"
+#include "data/access/provider/UDataHelper.h"
 #include "data/access/providers/UODBCLoader.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "data/access/providers/UDB2UniProvider.h"
 
-#include "data/access/UDlProps.h"
+#include "data/access/provider/UDlProps.h"
 #include "data/access/providers/UDB2Classes.h"
 #include "data/access/providers/UDB2ConnectionPool.h"
 #include "data/access/providers/UODBCCommand.h"

@@ -2,7 +2,7 @@
 // The binding to the CLI library: the table of entry points bound by name at load time, the
 // process-wide CLI environment of each kind (the generic driver manager and the DB2 driver),
 // and the error that a failed CLI call becomes.
-#include "data/access/UDlAccess.h"
+#include "data/access/provider/UDlAccess.h"
 #include "data/access/providers/UCliTypes.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // The provider connection and transaction of the CLI provider: one CLI connection handle,
 // the driver connection string, the driver facts read after connecting, and the rule that
 // turns a failed call into an error through the reconnect loop.
-#include "data/access/UDlAccess.h"
+#include "data/access/provider/UDlAccess.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCCommand.h"
 #include "data/access/providers/UODBCRecordSet.h"

@@ -1,10 +1,10 @@
 #include "data/access/providers/UODBCCommand.h"
 
-#include "data/access/UDlProps.h"
+#include "data/access/provider/UDlProps.h"
 #include "data/access/providers/UODBCClasses.h"
 #include "data/access/providers/UODBCMetaData.h"
 #include "data/access/providers/UODBCParser.h"
-#include "data/access/UDataHelper.h"
+#include "data/access/provider/UDataHelper.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UFieldDesc.h"

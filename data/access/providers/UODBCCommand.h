@@ -2,7 +2,7 @@
 // The command of the CLI provider: one statement handle, prepared text, parameters bound to
 // buffers of its own, single and array execution, long values sent at execution, rows affected
 // and output parameters read back; and the rules that type the columns the driver describes.
-#include "data/access/UDlCommand.h"
+#include "data/access/provider/UDlCommand.h"
 #include "data/access/providers/UCliTypes.h"
 #include "data/access/providers/UODBCDataTypes.h"
 

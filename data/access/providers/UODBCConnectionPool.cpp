@@ -1,6 +1,6 @@
 #include "data/access/providers/UODBCConnectionPool.h"
 
-#include "data/access/UDlProps.h"
+#include "data/access/provider/UDlProps.h"
 
 namespace tolvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The connection pool classes of the generic CLI provider: the pool key with the DSN type and
 // the connection time-out, the pool that makes CLI connections, and its manager.
-#include "data/access/UDlConnectionPool.h"
+#include "data/access/provider/UDlConnectionPool.h"
 #include "data/access/providers/UODBCClasses.h"
 
 namespace tolvane {

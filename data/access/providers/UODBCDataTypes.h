@@ -1,7 +1,7 @@
 #pragma once
 // The database types of the CLI providers: their codes and names in the type catalogue, the
 // code of a column the driver reports by its SQL type, and the mapping rules that use them.
-#include "data/access/UDlTypeMap.h"
+#include "data/access/provider/UDlTypeMap.h"
 #include "data/access/providers/UCliTypes.h"
 
 namespace tolvane {

@@ -1,7 +1,7 @@
 #pragma once
 // The bulk loaders of the CLI providers: the simple loader's one INSERT per row, prepared and
 // executed through the provider's own command class.
-#include "data/access/UDlLoader.h"
+#include "data/access/provider/UDlLoader.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "data/access/providers/UODBCMetaData.h"
 
-#include "data/access/UDataHelper.h"
+#include "data/access/provider/UDataHelper.h"
 #include "data/access/providers/UODBCClasses.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UMemData.h"

@@ -2,7 +2,7 @@
 // The catalog of a CLI connection: a command that calls one catalog function instead of running
 // a statement, the record set over its result, and the metadata reader that copies those
 // results into the fixed layouts.
-#include "data/access/UDlMetaData.h"
+#include "data/access/provider/UDlMetaData.h"
 #include "data/access/providers/UODBCCommand.h"
 #include "data/access/providers/UODBCRecordSet.h"
 

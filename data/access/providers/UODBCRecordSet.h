@@ -3,7 +3,7 @@
 // driver, binds them straight into the record store's blocks (or into a fetch buffer when a
 // column needs converting), fetches blocks of rows, reads long columns in pieces, and moves to
 // further result sets.
-#include "data/access/UDlRecordSet.h"
+#include "data/access/provider/UDlRecordSet.h"
 #include "data/access/providers/UCliTypes.h"
 
 namespace tolvane {

@@ -1,7 +1,7 @@
 #pragma once
 // The statement splitters of the CLI providers. DB2's splitter keeps a compound statement
 // (BEGIN ... END) together: the delimiter inside it does not end the statement.
-#include "data/access/UDAScript.h"
+#include "data/access/components/UDAScript.h"
 #include "data/access/providers/UODBCParser.h"
 
 namespace tolvane {

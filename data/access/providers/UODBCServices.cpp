@@ -1,9 +1,9 @@
 #include "data/access/providers/UODBCServices.h"
 
-#include "data/access/UDAConnection.h"
-#include "data/access/UDADataSet.h"
-#include "data/access/UDAMetaData.h"
-#include "data/access/UDlProps.h"
+#include "data/access/components/UDAConnection.h"
+#include "data/access/components/UDADataSet.h"
+#include "data/access/components/UDAMetaData.h"
+#include "data/access/provider/UDlProps.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCClasses.h"
 #include "data/access/providers/UODBCParser.h"

@@ -3,10 +3,10 @@
 // services and updaters of their datasets (DB2's with its identity and sequence values), the
 // server enumerators (the data source names of the driver manager; none for DB2), the field type
 // map of their parameters and the connect dialog's service.
-#include "data/access/UDADataSetService.h"
-#include "data/access/UDADataSetUpdater.h"
-#include "data/access/UDAMapRules.h"
-#include "data/access/UUniProvider.h"
+#include "data/access/components/UDADataSetService.h"
+#include "data/access/components/UDADataSetUpdater.h"
+#include "data/access/components/UDAMapRules.h"
+#include "data/access/universal/UUniProvider.h"
 #include "data/access/providers/UDB2UniProvider.h"
 #include "data/memory/UDlServerEnumerator.h"
 

@@ -1,6 +1,6 @@
 #include "data/access/providers/UODBCUniProvider.h"
 
-#include "data/access/UDlProps.h"
+#include "data/access/provider/UDlProps.h"
 #include "data/access/providers/UODBCClasses.h"
 #include "data/access/providers/UODBCConnectionPool.h"
 #include "data/access/providers/UODBCCommand.h"

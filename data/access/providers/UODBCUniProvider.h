@@ -1,8 +1,8 @@
 #pragma once
 // The provider "ODBC": the generic CLI provider through a driver manager, with its option
 // lists, connection-string keys, SQL function map and predefined macros.
-#include "data/access/UUniProvider.h"
-#include "data/access/UUniSqlFormatter.h"
+#include "data/access/universal/UUniProvider.h"
+#include "data/access/universal/UUniSqlFormatter.h"
 #include "data/access/providers/UODBCParser.h"
 #include "data/memory/UConnectionStringBuilder.h"
 

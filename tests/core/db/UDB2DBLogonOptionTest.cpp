@@ -5,7 +5,7 @@
 #include "ErrorMessage.h"
 #include "core/db/logon/UPasswordCipher.h"
 #include "core/db/logon/USSHConnection.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "platform/UFileIO.h"
 #include "platform/UIniFile.h"
 #include "platform/USettingsStore.h"

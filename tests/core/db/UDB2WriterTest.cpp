@@ -12,7 +12,7 @@
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlCreator.h"
 #include "core/read/UTableStruct.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
 #include "core/db/dialect/UDBObjectFactory.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "core/db/logon/UDBLogonForm.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/logon/USSHConnection.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "platform/UFileIO.h"
 #include "platform/UPrompter.h"
 #include "platform/UStringList.h"

@@ -11,7 +11,7 @@
 #include "core/db/sql/UDB2Writer.h"
 #include "core/db/sql/UUniSqlExecutor.h"
 #include "core/read/UDateFormatParser.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "platform/UFileIO.h"
 
 #include <QTemporaryDir>

@@ -8,7 +8,7 @@
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlExecutor.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "platform/UFolders.h"
 
 #include <QCoreApplication>

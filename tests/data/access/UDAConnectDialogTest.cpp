@@ -1,10 +1,10 @@
 // The logon dialog's options: label sets, the order of its inputs, the servers and logon values
 // it keeps in the settings store, and the showing through the prompter.
-#include "data/access/UDAConnectDialog.h"
+#include "data/access/components/UDAConnectDialog.h"
 
 #include "ScriptedLogonPrompter.h"
 #include "Utf8Text.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "data/memory/UDataSupport.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UDlServerEnumerator.h"

@@ -1,14 +1,14 @@
 // The updater's batches on the recording fake: while the cache is applied the statements of
 // UpdateBatchSize records go to the server as one, with the markers of each statement named
 // after its place in the batch; and an update statement kept prepared from record to record.
-#include "data/access/UDADataSetUpdater.h"
+#include "data/access/components/UDADataSetUpdater.h"
 
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 #include "Utf8Text.h"
-#include "data/access/UDADataSetService.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniQuery.h"
+#include "data/access/components/UDADataSetService.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniQuery.h"
 #include "platform/dataset/UFields.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "data/access/UDADataSetOptions.h"
+#include "data/access/components/UDADataSetOptions.h"
 
-#include "data/access/UDAParams.h"
-#include "data/access/UDlProps.h"
+#include "data/access/components/UDAParams.h"
+#include "data/access/provider/UDlProps.h"
 #include "platform/dataset/UDatabaseError.h"
 
 #include "QStringPrinter.h"

@@ -4,8 +4,8 @@
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 
-#include "data/access/UDADataSet.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/components/UDADataSet.h"
+#include "data/access/universal/UUniConnection.h"
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/URowsetXml.h"
 #include "platform/UFormatSettings.h"

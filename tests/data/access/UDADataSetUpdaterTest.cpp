@@ -1,14 +1,14 @@
 // The writing side of the SQL dataset on the rig, as the SQL window uses it: edits, inserts
 // and deletes posted into the cache and applied with generated statements in a transaction,
 // the user's statement lists, and the rows-affected checks.
-#include "data/access/UDADataSetService.h"
-#include "data/access/UDADataSetUpdater.h"
-#include "data/access/UUniQuery.h"
-#include "data/access/UUniSQL.h"
+#include "data/access/components/UDADataSetService.h"
+#include "data/access/components/UDADataSetUpdater.h"
+#include "data/access/universal/UUniQuery.h"
+#include "data/access/universal/UUniSQL.h"
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/URowsetXml.h"
 #include "data/memory/crypto/UDlEncryption.h"

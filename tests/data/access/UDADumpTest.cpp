@@ -1,12 +1,12 @@
 // The dump processor on the PostgreSQL rig: a table dumped and its script run back gives the
 // same rows (NULLs, decimals, dates, timestamps, texts with quotes and line breaks), the SQL of
 // one query carries its column list, and the provider hands out the processor and its options.
-#include "data/access/UDADump.h"
+#include "data/access/components/UDADump.h"
 
 #include "CliTestSupport.h"
-#include "data/access/UDlProps.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniProvider.h"
+#include "data/access/provider/UDlProps.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniProvider.h"
 #include "data/access/providers/UODBCServices.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UVirtualTable.h"

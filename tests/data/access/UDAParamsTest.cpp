@@ -1,6 +1,6 @@
-#include "data/access/UDAParams.h"
+#include "data/access/components/UDAParams.h"
 
-#include "data/access/UDlCommand.h"
+#include "data/access/provider/UDlCommand.h"
 #include "data/memory/UBlob.h"
 #include "platform/UDateTime.h"
 #include "platform/UStreamPersist.h"

@@ -2,7 +2,7 @@
 // key values only and reads the other values by key, the dataset's own parameters before and
 // behind the key condition keep their values. The tests skip when the rig's environment is
 // absent.
-#include "data/access/UDASQLGenerator.h"
+#include "data/access/components/UDASQLGenerator.h"
 #include "data/access/providers/UODBCRecordSet.h"
 
 #include "CliTestSupport.h"

@@ -1,6 +1,6 @@
-#include "data/access/UDASQLGenerator.h"
+#include "data/access/components/UDASQLGenerator.h"
 
-#include "data/access/USQLInfo.h"
+#include "data/access/provider/USQLInfo.h"
 #include "data/access/providers/UODBCServices.h"
 #include "data/memory/UDlAssert.h"
 #include "tests/data/memory/TestRecordSet.h"

@@ -1,16 +1,16 @@
 // The SQL monitor: the texts its OnSQL event gets from a connection, a statement and a
 // transaction on the fake CLI library, the parameter texts, the trace flags, which monitor is
 // the active one, and the bytes of the messages for the monitor program over a local socket.
-#include "data/access/UDASQLMonitor.h"
+#include "data/access/components/UDASQLMonitor.h"
 
 #include "CliTestSupport.h"
-#include "data/access/UDASQLMonitorClient.h"
-#include "data/access/UDlConnectionPool.h"
-#include "data/access/UDAParams.h"
-#include "data/access/UDlAccess.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniQuery.h"
-#include "data/access/UUniSQL.h"
+#include "data/access/components/UDASQLMonitorClient.h"
+#include "data/access/provider/UDlConnectionPool.h"
+#include "data/access/components/UDAParams.h"
+#include "data/access/provider/UDlAccess.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniQuery.h"
+#include "data/access/universal/UUniSQL.h"
 #include "platform/UException.h"
 
 #include <QRegularExpression>

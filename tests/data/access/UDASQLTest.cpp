@@ -1,13 +1,13 @@
 // The SQL command component on the recording fake: an execution that runs in the background
 // holds the connection until its end is reported and keeps further executions out meanwhile;
 // a parameter list edited by hand after it was armed is written to the command by name.
-#include "data/access/UDASQL.h"
+#include "data/access/components/UDASQL.h"
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
-#include "data/access/UDlCommand.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniSQL.h"
+#include "data/access/provider/UDlCommand.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniSQL.h"
 #include "data/access/providers/UODBCCommand.h"
 #include "data/memory/UDataSupport.h"
 #include "data/memory/UDlStartup.h"

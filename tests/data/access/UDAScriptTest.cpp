@@ -1,4 +1,4 @@
-#include "data/access/UDAScript.h"
+#include "data/access/components/UDAScript.h"
 
 #include "data/access/providers/UODBCScriptProcessor.h"
 #include "platform/dataset/UDataSet.h"

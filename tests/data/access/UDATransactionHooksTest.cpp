@@ -1,12 +1,12 @@
 // What the components install on their provider objects: the transaction's error callback on
 // its provider transaction, the closing of a transaction's dependents where a connection runs
 // several transactions, and the connection factory hook of a provider connection.
-#include "data/access/UDATransaction.h"
+#include "data/access/components/UDATransaction.h"
 
 #include "CliTestSupport.h"
-#include "data/access/UDADataSet.h"
-#include "data/access/UDlAccess.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/components/UDADataSet.h"
+#include "data/access/provider/UDlAccess.h"
+#include "data/access/universal/UUniConnection.h"
 #include "data/access/providers/UCliTypes.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 // The access utilities: each operation on an SQL command and on a dataset of the fake CLI
 // library, the assertions for an object of the wrong class and for none, and the two locks of
 // SetSQLText cleared when the assignment fails.
-#include "data/access/UDBAccessUtils.h"
+#include "data/access/components/UDBAccessUtils.h"
 
 #include "CliTestSupport.h"
-#include "data/access/UDAParams.h"
-#include "data/access/UDlRecordSet.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniQuery.h"
-#include "data/access/UUniSQL.h"
+#include "data/access/components/UDAParams.h"
+#include "data/access/provider/UDlRecordSet.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniQuery.h"
+#include "data/access/universal/UUniSQL.h"
 #include "data/memory/UDlAssert.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The provider command contract: named parameters turned into markers, the parsed kind of a
 // statement, parameter descriptors with one value or one per row, and batch runs with their
 // savepoints.
-#include "data/access/UDlCommand.h"
+#include "data/access/provider/UDlCommand.h"
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"

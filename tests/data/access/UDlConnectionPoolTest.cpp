@@ -1,10 +1,10 @@
 // The connection pool on connections of a small fake provider: the pool key, reuse and closing
 // of returned connections, the per-pool limit, and the validation passes, which the tests
 // drive through the timer host instead of waiting 30 seconds.
-#include "data/access/UDlConnectionPool.h"
+#include "data/access/provider/UDlConnectionPool.h"
 
-#include "data/access/UDlProps.h"
-#include "data/access/UUniProvider.h"
+#include "data/access/provider/UDlProps.h"
+#include "data/access/universal/UUniProvider.h"
 #include "data/access/providers/UDB2ConnectionPool.h"
 #include "data/memory/UDlIOHandler.h"
 #include "data/memory/UDlTimer.h"

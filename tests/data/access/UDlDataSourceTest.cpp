@@ -1,5 +1,5 @@
 // The data sources of the components.
-#include "data/access/UDlDataSource.h"
+#include "data/access/components/UDlDataSource.h"
 
 #include "Utf8Text.h"
 #include "data/memory/UVirtualTable.h"

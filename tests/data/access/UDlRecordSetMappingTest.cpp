@@ -1,10 +1,10 @@
 // A column that a rule maps to another data type reaches the record set's users converted by
 // the converter of the pair, and written values go back into the column's own form; a value
 // the converter refuses raises its message naming the field.
-#include "data/access/UDlRecordSet.h"
+#include "data/access/provider/UDlRecordSet.h"
 
 #include "Utf8Text.h"
-#include "data/access/UDADataSet.h"
+#include "data/access/components/UDADataSet.h"
 #include "data/access/providers/UODBCCommand.h"
 #include "data/memory/UFieldDesc.h"
 #include "data/memory/UMemDS.h"

@@ -1,7 +1,7 @@
 // The provider record set's own navigation over a cursor that scrolls both ways: rows read
 // backwards come before the first record in their order, and a unidirectional record set deletes
 // its current record without losing the block that follows.
-#include "data/access/UDlRecordSet.h"
+#include "data/access/provider/UDlRecordSet.h"
 
 #include "data/access/providers/UODBCCommand.h"
 #include "data/memory/UFieldDesc.h"

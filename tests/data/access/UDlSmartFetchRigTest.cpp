@@ -6,7 +6,7 @@
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
-#include "data/access/UDataHelper.h"
+#include "data/access/provider/UDataHelper.h"
 #include "data/memory/UMemData.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "data/access/UDlTypeMap.h"
+#include "data/access/provider/UDlTypeMap.h"
 
-#include "data/access/UDADataSet.h"
-#include "data/access/UDAMapRules.h"
-#include "data/access/UDlCommand.h"
+#include "data/access/components/UDADataSet.h"
+#include "data/access/components/UDAMapRules.h"
+#include "data/access/provider/UDlCommand.h"
 #include "data/memory/UDlAssert.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "data/access/UMacros.h"
+#include "data/access/components/UMacros.h"
 
-#include "data/access/UDAUpdateSQL.h"
+#include "data/access/components/UDAUpdateSQL.h"
 #include "platform/dataset/UDatabaseError.h"
 
 #include <QList>

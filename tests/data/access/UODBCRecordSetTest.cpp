@@ -6,8 +6,8 @@
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
-#include "data/access/UDataHelper.h"
-#include "data/access/UDlLoader.h"
+#include "data/access/provider/UDataHelper.h"
+#include "data/access/provider/UDlLoader.h"
 #include "data/access/providers/UODBCMetaData.h"
 #include "data/memory/UMemData.h"
 #include "platform/UDateTime.h"

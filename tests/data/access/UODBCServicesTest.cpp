@@ -6,9 +6,9 @@
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
-#include "data/access/UDlProps.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniQuery.h"
+#include "data/access/provider/UDlProps.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniQuery.h"
 #include "data/access/providers/UODBCRecordSet.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"

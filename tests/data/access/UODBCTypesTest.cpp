@@ -1,6 +1,6 @@
 // Typing of what the driver describes: the record store's data type of a column, the database
 // type codes of the CLI providers with their catalogue, and the checks of user mapping rules.
-#include "data/access/UDAMapRules.h"
+#include "data/access/components/UDAMapRules.h"
 #include "data/access/providers/UODBCCommand.h"
 #include "data/access/providers/UODBCDataTypes.h"
 

@@ -1,6 +1,6 @@
 // The dialect's naming rules: quoting with doubled quotes, folding, splitting dotted names, and
 // the tables and columns a SELECT names.
-#include "data/access/USQLInfo.h"
+#include "data/access/provider/USQLInfo.h"
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"

@@ -1,9 +1,9 @@
 // Connection components with pooling on, on the recording fake and on the PostgreSQL rig: which
 // components share a physical connection, the per-pool limit, the return at disconnect, a
 // cleared pool and a connection that the server lost while it waited in the pool.
-#include "data/access/UDlConnectionPool.h"
-#include "data/access/UDlProps.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/provider/UDlConnectionPool.h"
+#include "data/access/provider/UDlProps.h"
+#include "data/access/universal/UUniConnection.h"
 #include "data/access/providers/UDB2Classes.h"
 #include "data/access/providers/UDB2ConnectionPool.h"
 

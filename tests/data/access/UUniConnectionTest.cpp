@@ -4,8 +4,8 @@
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniConnectionString.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniConnectionString.h"
 #include "data/access/providers/UDB2Classes.h"
 #include "platform/dataset/UDatabaseError.h"
 

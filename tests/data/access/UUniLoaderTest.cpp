@@ -1,12 +1,12 @@
 // The loader component on a universal DB2 connection: on the recording fake the statements it
 // prepares and executes, the rows it sends from a handler or a dataset, its errors; on the rig
 // the rows of a table loaded from an in-memory table.
-#include "data/access/UUniLoader.h"
+#include "data/access/universal/UUniLoader.h"
 
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 #include "Utf8Text.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "data/memory/UVirtualTable.h"
 
 #include <QCoreApplication>

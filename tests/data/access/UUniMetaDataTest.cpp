@@ -1,11 +1,11 @@
 // The metadata component on a universal DB2 connection: what closes it, how often it asks the
 // catalog, its errors, and on the rig the columns of one table.
-#include "data/access/UUniMetaData.h"
+#include "data/access/universal/UUniMetaData.h"
 
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 #include "Utf8Text.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 #include "platform/dataset/UDatabaseError.h"
 #include "platform/dataset/UFields.h"
 

@@ -1,16 +1,16 @@
 // The objects parameters of the universal components hold: BLOB wrappers whose content reaches
 // the statement through the provider's own BLOB, cursor wrappers, server objects, and the
 // universal query opened on a cursor. On the recording fake, and a BLOB road on the rig.
-#include "data/access/UUniParamObjects.h"
+#include "data/access/universal/UUniParamObjects.h"
 
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 #include "Utf8Text.h"
-#include "data/access/UDACursorField.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniParams.h"
-#include "data/access/UUniQuery.h"
-#include "data/access/UUniSQL.h"
+#include "data/access/components/UDACursorField.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniParams.h"
+#include "data/access/universal/UUniQuery.h"
+#include "data/access/universal/UUniSQL.h"
 #include "platform/dataset/UDatabaseError.h"
 
 #include <QBuffer>

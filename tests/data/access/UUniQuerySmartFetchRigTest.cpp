@@ -2,13 +2,13 @@
 // only and reads the other values block by block as the records are visited, with the
 // statements of its own SQL generator or the key statement the user gives. The tests skip when
 // the rig's environment is absent.
-#include "data/access/UUniQuery.h"
+#include "data/access/universal/UUniQuery.h"
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
-#include "data/access/UDADataSetOptions.h"
-#include "data/access/UDlRecordSet.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/components/UDADataSetOptions.h"
+#include "data/access/provider/UDlRecordSet.h"
+#include "data/access/universal/UUniConnection.h"
 #include "platform/dataset/UFields.h"
 
 #include <QCoreApplication>

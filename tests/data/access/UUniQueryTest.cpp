@@ -2,16 +2,16 @@
 // query's SQL command. On the rig: the statements the import writes (INSERT, UPDATE and the
 // DB2 MERGE) prepared once and run for many rows in the connection's transaction, NULLs, long
 // values, a CLOB from a stream, a key violation, and the fields of an empty result.
-#include "data/access/UUniQuery.h"
+#include "data/access/universal/UUniQuery.h"
 
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 #include "Utf8Text.h"
-#include "data/access/UDADataSetService.h"
-#include "data/access/UDlCommand.h"
-#include "data/access/UDlProps.h"
-#include "data/access/UDlRecordSet.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/components/UDADataSetService.h"
+#include "data/access/provider/UDlCommand.h"
+#include "data/access/provider/UDlProps.h"
+#include "data/access/provider/UDlRecordSet.h"
+#include "data/access/universal/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCDataTypes.h"
 #include "data/memory/UBlob.h"

@@ -1,11 +1,11 @@
 // Texts through the universal query on a connection without UseUnicode: narrow strings, memos
 // and wide memos of every length the buffers treat apart, with and without characters beyond
 // ASCII, arrive as they were given on the recording fake and on the database rig.
-#include "data/access/UUniQuery.h"
+#include "data/access/universal/UUniQuery.h"
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/universal/UUniConnection.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The universal SQL command's parameters: collected from the text before any connection, and
 // described to the driver in the provider's types.
-#include "data/access/UUniSQL.h"
+#include "data/access/universal/UUniSQL.h"
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
-#include "data/access/UDlCommand.h"
-#include "data/access/UUniQuery.h"
+#include "data/access/provider/UDlCommand.h"
+#include "data/access/universal/UUniQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The SQL command on a universal DB2 connection. Without the rig: parameters collected from
 // the statement text. On the rig: one prepared INSERT and UPDATE run for many rows, shared
 // parameter names, NULLs, long values, a CLOB from a stream and a key violation.
-#include "data/access/UUniSQL.h"
+#include "data/access/universal/UUniSQL.h"
 
 #include "CliTestSupport.h"
 #include "Utf8Text.h"
-#include "data/access/UDlCommand.h"
-#include "data/access/UUniConnection.h"
+#include "data/access/provider/UDlCommand.h"
+#include "data/access/universal/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
 #include "platform/dataset/UDatabaseError.h"
 

@@ -1,13 +1,13 @@
 // The script on a universal DB2 connection, on the rig: statements cut at the delimiter run
 // one after the other, a statement of only comments is not sent, and a failing statement goes
 // through the error event.
-#include "data/access/UUniScript.h"
+#include "data/access/universal/UUniScript.h"
 
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 #include "Utf8Text.h"
-#include "data/access/UUniConnection.h"
-#include "data/access/UUniQuery.h"
+#include "data/access/universal/UUniConnection.h"
+#include "data/access/universal/UUniQuery.h"
 #include "platform/dataset/UDatabaseError.h"
 
 #include <QCoreApplication>

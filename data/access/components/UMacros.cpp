@@ -1,0 +1,200 @@
+#include "data/access/components/UMacros.h"
+
+#include "platform/dataset/UDatabaseError.h"
+
+namespace tolvane {
+
+namespace {
+
+bool IsNameCode(int code)
+{
+    return code == lcIdent || code >= 100; // an identifier or a keyword
+}
+
+} // namespace
+
+void TMacro::SetValue(const QString &value)
+{
+    if (value == FValue)
+        return;
+    FValue = value;
+    if (FCollection)
+        FCollection->NotifyOwner(this);
+}
+
+void TMacro::SetActive(bool value)
+{
+    if (value == FActive)
+        return;
+    FActive = value;
+    if (FCollection)
+        FCollection->NotifyOwner(this);
+}
+
+void TMacro::Assign(const TMacro &source)
+{
+    Name = source.Name;
+    SetValue(source.FValue);
+    SetActive(source.FActive);
+}
+
+bool TMacro::IsEqual(const TMacro &other) const
+{
+    return Name == other.Name && FValue == other.FValue && FActive == other.FActive;
+}
+
+TMacro *TMacros::Add(const QString &name)
+{
+    FItems.push_back(std::make_unique<TMacro>(this, name));
+    return FItems.back().get();
+}
+
+void TMacros::Clear()
+{
+    if (FItems.empty())
+        return;
+    FItems.clear();
+    NotifyOwner(nullptr);
+}
+
+TMacro *TMacros::FindMacro(const QString &name) const
+{
+    for (const auto &macro : FItems)
+        if (macro->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return macro.get();
+    return nullptr;
+}
+
+TMacro *TMacros::MacroByName(const QString &name) const
+{
+    TMacro *macro = FindMacro(name);
+    if (!macro)
+        DatabaseError(QStringLiteral("Macro %1 not found").arg(name));
+    return macro;
+}
+
+void TMacros::Assign(const TMacros &source)
+{
+    if (&source == this)
+        return;
+    BeginUpdate();
+    FItems.clear();
+    for (const auto &from : source.FItems)
+        Add(from->Name)->Assign(*from);
+    EndUpdate();
+}
+
+bool TMacros::IsEqual(const TMacros &other) const
+{
+    if (&other == this)
+        return true;
+    if (Count() != other.Count())
+        return false;
+    for (int i = 0; i < Count(); ++i)
+        if (!FItems[size_t(i)]->IsEqual(*other.FItems[size_t(i)]))
+            return false;
+    return true;
+}
+
+void TMacros::EndUpdate()
+{
+    if (--FUpdateCount == 0)
+        NotifyOwner(nullptr);
+}
+
+void TMacros::NotifyOwner(TMacro *item)
+{
+    if (FUpdateCount == 0 && OnChanged)
+        OnChanged(item);
+}
+
+std::unique_ptr<TSQLParser> TMacros::CreateParser(const QString &sql, bool keepQuotes) const
+{
+    auto parser = FParserClass(sql);
+    parser->SkipBlanks = false;
+    parser->UpperCaseKeywords = false;
+    parser->KeepQuotes = keepQuotes;
+    return parser;
+}
+
+QString TMacros::ReadMacroName(TSQLParser &parser, QString &skipped)
+{
+    QString token;
+    const int code = parser.GetNext(token);
+    skipped.clear();
+    if (IsNameCode(code))
+        return token;
+    if (code == lcNumber && parser.MacroMayStartWithNumber()) {
+        QString rest;
+        if (IsNameCode(parser.GetNext(rest)))
+            return token + rest;
+        parser.Back(); // may be the next macro character
+        return token;
+    }
+    skipped = token;
+    return {};
+}
+
+void TMacros::Scan(const QString &sql)
+{
+    if (!sql.contains(MacroChar)) {
+        Clear();
+        return;
+    }
+    std::vector<std::unique_ptr<TMacro>> found;
+    auto parser = CreateParser(sql, false);
+    QString token;
+    for (int code = parser->GetNext(token); code != lcEnd; code = parser->GetNext(token)) {
+        if (token != MacroChar || !parser->IsMacroAllowed(code))
+            continue;
+        QString skipped;
+        const QString name = ReadMacroName(*parser, skipped);
+        if (name.isEmpty())
+            continue;
+        const bool known = std::any_of(found.begin(), found.end(), [&](const auto &macro) {
+            return macro->Name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (known)
+            continue;
+        auto macro = std::make_unique<TMacro>(this, name);
+        if (const TMacro *existing = FindMacro(name)) {
+            macro->FValue = existing->FValue;
+            macro->FActive = existing->FActive;
+        }
+        found.push_back(std::move(macro));
+    }
+    const bool same = found.size() == FItems.size()
+                      && std::equal(found.begin(), found.end(), FItems.begin(),
+                                    [](const auto &a, const auto &b) { return a->IsEqual(*b); });
+    if (same)
+        return;
+    FItems = std::move(found);
+    NotifyOwner(nullptr);
+}
+
+QString TMacros::Expand(const QString &sql) const
+{
+    if (!sql.contains(MacroChar))
+        return sql;
+    auto parser = CreateParser(sql, true);
+    QString result;
+    result.reserve(sql.size());
+    QString token;
+    for (int code = parser->GetNext(token); code != lcEnd; code = parser->GetNext(token)) {
+        if (token != MacroChar || !parser->IsMacroAllowed(code)) {
+            result += token;
+            continue;
+        }
+        QString skipped;
+        const QString name = ReadMacroName(*parser, skipped);
+        if (name.isEmpty()) {
+            result += token;
+            result += skipped;
+        } else if (const TMacro *macro = FindMacro(name)) {
+            result += GetMacroText(*macro);
+        }
+    }
+    return result;
+}
+
+} // namespace tolvane
