@@ -276,7 +276,7 @@ void CopyParentImage(QWidget *control, QPainter &canvas)
         if (child == control)
             break;
         auto *sibling = qobject_cast<QWidget *>(child);
-        if (!sibling || sibling->isWindow() || !sibling->isVisible()
+        if (!sibling || sibling->isWindow() || sibling->isHidden()
             || !sibling->geometry().intersects(control->geometry()))
             continue;
         const TPaintCopyMark siblingMark(sibling);
