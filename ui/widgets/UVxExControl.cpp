@@ -63,21 +63,28 @@ bool ClipboardCommandOfKey(const QKeyEvent &event, TVxClipboardCommand &command)
 
 void PopupClipboardMenu(QLineEdit &edit, TVxClipboardCommands allowed, const QPoint &globalPos)
 {
+    // The entries by object name where Qt gives one, else by their (translated) caption.
     static constexpr struct {
         const char *Name;
+        const char *Caption;
         TVxClipboardCommand Command;
-    } entries[] = {{"edit-undo", caUndo},
-                   {"edit-cut", caCut},
-                   {"edit-copy", caCopy},
-                   {"edit-paste", caPaste},
-                   {"edit-delete", caClear}};
+    } entries[] = {{"edit-undo", "&Undo", caUndo},
+                   {"edit-cut", "Cu&t", caCut},
+                   {"edit-copy", "&Copy", caCopy},
+                   {"edit-paste", "&Paste", caPaste},
+                   {"edit-delete", "Delete", caClear}};
     QMenu *menu = edit.createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (QAction *action : menu->actions())
-        for (const auto &e : entries)
-            if (action->objectName() == QLatin1String(e.Name)
-                && !(allowed & ClipboardCommandBit(e.Command)))
+    for (QAction *action : menu->actions()) {
+        const QString caption = action->text().section(u'\t', 0, 0);
+        for (const auto &e : entries) {
+            const bool match = action->objectName().isEmpty()
+                                   ? caption == QCoreApplication::translate("QLineEdit", e.Caption)
+                                   : action->objectName() == QLatin1String(e.Name);
+            if (match && !(allowed & ClipboardCommandBit(e.Command)))
                 action->setEnabled(false);
+        }
+    }
     menu->popup(globalPos);
 }
 

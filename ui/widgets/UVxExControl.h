@@ -198,13 +198,15 @@ protected:
     virtual void HandleParentColorChanged() { emit Self()->OnParentColorChange(); }
     // Qt has no switch for showing hints: nothing calls these but a derived control.
     virtual void HandleParentShowHintChanged() {}
-    // The hint is about to be shown; true to show none.
+    // The hint is about to be shown; true to show none. The base resolves the hint colour and
+    // puts HintWindowClass in.
     virtual bool HandleHintShow(TVxHintInfo &info)
     {
         ResolveHintColor(info);
         if (FHintWindowClass)
             info.HintWindowClass = FHintWindowClass;
-        return InheritMsg(CurrentMessage());
+        return false; // Qt has no handling of its own to pass this on to
+
     }
     virtual void HandleMouseEnter(QWidget *)
     {

@@ -303,7 +303,7 @@ TEST(VxGraphicUtils, HelperWindowHandsEventsToItsMethod)
     // Without a method it answers as any object.
     auto plain = AllocateHelperWindow(QStringLiteral("TBalloonHelper"), {});
     EXPECT_EQ(plain->ClassName(), QStringLiteral("TBalloonHelper"));
-    QEvent user(QEvent::User);
+    QEvent user(QEvent::Enter); // no plain object handles it
     EXPECT_FALSE(QCoreApplication::sendEvent(plain.get(), &user));
 
     auto stub = MakeMethodWndProc([](QEvent &) { return true; });
