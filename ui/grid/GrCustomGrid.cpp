@@ -3,6 +3,7 @@
 #include "platform/UGuard.h"
 #include "ui/grid/GrEdit.h"
 
+#include <QApplication>
 #include <QGestureEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -60,6 +61,8 @@ void TGrCustomGrid::mousePressEvent(QMouseEvent *event)
     Guarded([&] {
         const QPoint point = event->position().toPoint();
         FPressCell = CellAt(point);
+        FCellPressPoint = point;
+        FDragPending = false;
         if (isVisible() && isEnabled())
             setFocus(Qt::MouseFocusReason);
         if (Columns().Count() == 0 || event->button() == Qt::MiddleButton)
@@ -103,19 +106,37 @@ void TGrCustomGrid::CellPress(const TGridCellPos &pressed, const QMouseEvent &ev
     const TRect cellRect = GetCellRect(col, pressed.Row);
     if (CanPlay(column, pressed.Row) && PreparePlay(col, pressed.Row, true))
         column.Play()->MouseDown(point - QPoint(cellRect.Left, cellRect.Top));
-    SelectCell(col, pressed.Row, column.AutoEdit(), ResetsSelection(event.button(), pressed.Row),
-               ShiftStateFromQt(event.modifiers(), event.buttons()));
+    const TShiftState shift = ShiftStateFromQt(event.modifiers(), event.buttons());
+    SelectCell(col, pressed.Row, column.AutoEdit(),
+               PressResetsSelection(event.button(), pressed.Row, shift), shift);
     if (GridStyle() == gsReport && GetBodyRect().Bottom < cellRect.Bottom)
         ScrollToRow(pressed.Row);
 }
 
-bool TGrCustomGrid::ResetsSelection(Qt::MouseButton button, int row) const
+bool TGrCustomGrid::PressResetsSelection(Qt::MouseButton button, int row, TShiftState shift)
 {
-    // In a multi-selection of rows the right button starts afresh only off the marked rows,
-    // so a menu can act on the rows marked.
-    if (button == Qt::RightButton && IsMultiSelecting())
-        return !GetSelected(row);
+    if (!IsMultiSelecting())
+        return button == Qt::LeftButton;
+    // The right button starts afresh only off the marked rows, so a menu can act on the rows
+    // marked. A plain left press on a marked row keeps the marks, which may yet be dragged;
+    // Ctrl and Shift presses mark rows and never drag.
+    if (button == Qt::RightButton) {
+        FDragPending = !GetSelected(row);
+        return FDragPending;
+    }
+    if (button == Qt::LeftButton && GetSelected(row) && !(shift & (ssShift | ssCtrl))) {
+        FDragPending = true;
+        return false;
+    }
     return button == Qt::LeftButton;
+}
+
+void TGrCustomGrid::DragCanceled()
+{
+    if (!FDragPending)
+        return;
+    FDragPending = false;
+    SelectCell(SelectedColumn(), SelectedRow(), false, true, 0);
 }
 
 void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
@@ -124,6 +145,7 @@ void TGrCustomGrid::mouseReleaseEvent(QMouseEvent *event)
     Guarded([&] {
         const TGridCellPos pressed = FPressCell;
         FPressCell = {};
+        DragCanceled();
         FinishRowMove();
         if (event->button() != Qt::LeftButton) {
             EndEditing();
@@ -173,6 +195,9 @@ void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
     Guarded([&] {
         const QPoint point = event->position().toPoint();
         const TGridCellPos cell = CellAt(point);
+        if (FDragPending && (event->buttons() & Qt::LeftButton) &&
+            (point - FCellPressPoint).manhattanLength() >= QApplication::startDragDistance())
+            FDragPending = false; // the drag begins: the marked rows stay marked
         const bool inCells = AreaAt(point) == haCells && !IsResizingColumn() && !IsResizingRow();
         if (Columns().Count() > 0 && !Rolling())
             PlayHover(inCells ? cell : TGridCellPos{}, point);
@@ -188,12 +213,19 @@ void TGrCustomGrid::mouseMoveEvent(QMouseEvent *event)
     TGrCustomGridControl::mouseMoveEvent(event);
 }
 
+void TGrCustomGrid::enterEvent(QEnterEvent *event)
+{
+    TGrCustomGridControl::enterEvent(event);
+    Guarded([this] { emit OnMouseEnter(); });
+}
+
 void TGrCustomGrid::leaveEvent(QEvent *event)
 {
     TGrCustomGridControl::leaveEvent(event);
     Guarded([this] {
         LeaveCells();
         PlayHover({}, {});
+        emit OnMouseLeave();
     });
 }
 

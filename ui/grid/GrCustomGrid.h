@@ -64,9 +64,14 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    // Moves over the cells show their hints; leaving the cells hides them.
+    // Moves over the cells show their hints; leaving the cells hides them. A pending drag
+    // becomes a drag once the mouse travels the platform's start-drag distance.
     void mouseMoveEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // A pending drag was given up (the button came up before the mouse travelled far enough):
+    // the press that kept the marked rows selects its cell afresh after all.
+    virtual void DragCanceled();
     // Also forgets the pressed cell.
     void Deactivated() override;
     // Tab stays in the grid only when it wants tabs and has something to walk through.
@@ -75,8 +80,9 @@ protected:
 private:
     void CellPress(const TGridCellPos &cell, const QMouseEvent &event);
     void CellClick(const TGridCellPos &cell, const QMouseEvent &event);
-    // Whether a press of the button on a row ends a multi-selection.
-    bool ResetsSelection(Qt::MouseButton button, int row) const;
+    // Whether a press of the button on a row ends a multi-selection; notes a pending drag
+    // where the press may start dragging rows instead.
+    bool PressResetsSelection(Qt::MouseButton button, int row, TShiftState shift);
     void LeaveCells();
     // The play of the cell under the mouse (none: {-1, -1}) follows the mouse; the play of the
     // hot cell before it is told that the mouse left.
@@ -104,6 +110,9 @@ private:
     // The cell whose play last had the mouse.
     TGridCellPos FHotCell;
     bool FSecondClick = false;
+    // A press in a multi-selection that becomes a drag only when the mouse moves far enough.
+    bool FDragPending = false;
+    QPoint FCellPressPoint;
     TCellEvent FOnCellClick;
     TCellEvent FOnCellDblClick;
 };

@@ -44,6 +44,8 @@ TGrCustomGridControl::TGrCustomGridControl(QWidget *parent)
     }
     UpdateGridSpace();
     CreateHeaderTools();
+    FColumns->GridFontChanged();
+    FitSizesToFont();
 }
 
 TGrCustomGridControl::~TGrCustomGridControl()
@@ -233,6 +235,27 @@ void TGrCustomGridControl::SetRowSize(int value)
     FRowSize = value;
     viewport()->update();
     UpdateEditorPosition();
+}
+
+void TGrCustomGridControl::FitSizesToFont()
+{
+    const int line = fontMetrics().height();
+    SetRowSize(std::max(16, line + 2));
+    SetInputSize(std::max(16, line + 2));
+    SetHeaderSize(std::max(18, line + 4));
+    SetFooterSize(std::max(18, line + 4));
+}
+
+void TGrCustomGridControl::changeEvent(QEvent *event)
+{
+    TGrScrollControl::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    Guarded([this] {
+        FColumns->GridFontChanged();
+        FitSizesToFont();
+        UpdateVertScrollBar();
+    });
 }
 
 void TGrCustomGridControl::SetSlideSize(int value)
@@ -710,7 +733,6 @@ void TGrCustomGridControl::ColumnChanged(TGrCustomColumn &column, int code, int 
     case gcSortOn:
     case gcSortKind:
         if (column.Sorted()) {
-            FSortedColumn = &column;
             RefreshColumn(column, gaHeader);
             SortColumn(column, column.SortKind() == skAscending);
         }
@@ -767,8 +789,15 @@ void TGrCustomGridControl::ColumnsDataChange(int kind, int index)
     FOnDataChange(*this, change, index);
 }
 
-void TGrCustomGridControl::SortColumn(TGrCustomColumn &, bool)
+void TGrCustomGridControl::SortColumn(TGrCustomColumn &column, bool)
 {
+    if (!column.Options().testFlag(coCanSort))
+        return;
+    EndEditing();
+    FSortedColumn = &column;
+    // Told the column's own order, whatever the caller passed.
+    if (FOnSortColumn)
+        FOnSortColumn(*this, column.Index(), column.SortKind() == skAscending);
 }
 
 QString TGrCustomGridControl::GetCellHint(int column, int row)
@@ -881,6 +910,11 @@ void TGrCustomGridControl::resizeEvent(QResizeEvent *event)
             ScrollRowsIntoSpaceBelow();
         if (event->size().width() != old.width())
             FColumns->AutoSizeColumns(nullptr, false);
+        // Both the frame and the viewport report their resizes: the client width is compared
+        // with the one last seen, so the slides move once.
+        if (FSlidesWidth >= 0 && ClientWidth() != FSlidesWidth)
+            FColumns->ResizeSlides(FSlidesWidth, ClientWidth());
+        FSlidesWidth = ClientWidth();
         UpdateHorzScrollBar();
         UpdateVertScrollBar();
     });

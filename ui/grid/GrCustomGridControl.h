@@ -245,6 +245,9 @@ public:
     }
     void SetOnCustomDrawCell(TCustomDrawCellEvent value) { FOnCustomDrawCell = std::move(value); }
     void SetOnPostDraw(TNotifyEvent value) { FOnPostDraw = std::move(value); }
+    using TSortColumnEvent =
+        std::function<void(TGrCustomGridControl &sender, int col, bool ascending)>;
+    void SetOnSortColumn(TSortColumnEvent value) { FOnSortColumn = std::move(value); }
 
     // Rows, as the concrete grid keeps them.
     int GetRowCount() const override = 0;
@@ -496,6 +499,13 @@ public:
     // whole text over a cut cell of a coShowTextFitHint column, else the cell's hint.
     void CellHover(int column, int row);
 
+signals:
+    // The mouse came over the grid, or left it (after the grid forgot its hover state).
+    void OnMouseEnter();
+    void OnMouseLeave();
+    // Loading rows reached a cell; for handlers of a grid that loads its rows in steps.
+    void OnLoadProgress(int col, int row);
+
 protected:
     // Rows changed under the selection; the concrete grid keeps the selected cell itself.
     void SetSelectedCellDirect(int column, int row)
@@ -569,11 +579,14 @@ protected:
     virtual void ColumnChanged(TGrCustomColumn &column, int code, int value);
     virtual void ColumnsChanged(int kind);
     virtual void ColumnsDataChange(int kind, int index);
-    // Sorts the rows by the column; the concrete grid's row store does it.
+    // A coCanSort column becomes the sorted column and OnSortColumn is told; the concrete
+    // grid's row store then sorts the rows.
     virtual void SortColumn(TGrCustomColumn &column, bool ascending);
     // A grown grid scrolls rows in from above while they fit below the last row; a new width
     // redistributes the auto-sized columns.
     void resizeEvent(QResizeEvent *event) override;
+    // A new font reaches the columns that follow the grid's and resizes the text bands.
+    void changeEvent(QEvent *event) override;
     // The body's height left below the last row; 0 when the rows reach the body's bottom.
     int SpaceBelowRows() const;
     // Scrolls rows in from above, one line at a time, while each fits below the last row.
@@ -606,6 +619,9 @@ protected:
 
 private:
     void UpdateGridSpace();
+    // Rows and the input row take the font's text line and 2 pixels, header and footer (with
+    // their frames) the line and 4, never less than their defaults.
+    void FitSizesToFont();
     // The cell's grid lines, each where its space is above 0.
     void DrawGridLines(QPainter &painter, const TRect &rect, TColor gridColor, bool lastRow,
                        bool lastColumn) const;
@@ -640,6 +656,8 @@ private:
     TSortedStyle FSortedStyle = soDefault;
     std::array<int, 5> FGridSpace{};
     int FUpdateCount = 0;
+    // The client width the slides were last anchored to; -1 before the first resize.
+    int FSlidesWidth = -1;
     bool FDestroying = false;
     TCellColoringEvent FOnCellColoring;
     TDrawCellBackgroundEvent FOnDrawCellBackground;
@@ -667,6 +685,7 @@ private:
     TColumnEvent FOnSlideChange;
     TDataChangeEvent FOnDataChange;
     TGrCustomColumn *FSortedColumn = nullptr;
+    TSortColumnEvent FOnSortColumn;
     bool FTabLeaveControl = true;
     // Rows are marked by Ctrl and Shift; the anchor is where a Shift range starts.
     bool FMultiSelecting = false;

@@ -349,10 +349,9 @@ void TGrReportGrid::ScrollRowsBelow(int index, bool shown)
 
 void TGrReportGrid::SortColumn(TGrCustomColumn &column, bool ascending)
 {
+    TGrCustomGrid::SortColumn(column, ascending);
     if (!column.Options().testFlag(coCanSort))
         return;
-    EndEditing();
-    TGrCustomGrid::SortColumn(column, ascending);
     const TRow *selected = IsValidRow(SelectedRow()) ? &FCellStore->GetRow(SelectedRow()) : nullptr;
     const int col = Columns().IndexOf(column);
     FCellStore->Sort(col, column.SortType(), column.Options().testFlag(coFullResort), !ascending);

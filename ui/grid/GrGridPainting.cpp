@@ -380,7 +380,14 @@ void TGrCustomGridControl::RepaintSelection()
 void TGrCustomGridControl::focusInEvent(QFocusEvent *event)
 {
     TGrScrollControl::focusInEvent(event);
-    Guarded([this] { RepaintSelection(); });
+    Guarded([this] {
+        // With no rows to select, the input row takes the selection, so typing goes there.
+        if (GetRowCount() == 0 && FOptions.testFlag(goInput)) {
+            SetInputSelected(true);
+            RefreshArea(gaInput);
+        }
+        RepaintSelection();
+    });
 }
 
 void TGrCustomGridControl::focusOutEvent(QFocusEvent *event)

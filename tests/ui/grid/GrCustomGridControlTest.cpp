@@ -1,6 +1,10 @@
 #include "RowListGrid.h"
 
 #include "ui/grid/GrDisplays.h"
+#include "ui/grid/GrGrid.h"
+
+#include <QDir>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -188,4 +192,114 @@ TEST(GridColumns, FittingAColumnTakesItsWidestCellOrHeader)
     column.Header().SetCaption(QStringLiteral("A header caption wider than every cell text"));
     grid.FitColumnToContent(column, TGrCustomGridControl::fkHeaderAndRows, false);
     EXPECT_EQ(column.Width(), 2 * column.Padding() + grid.StyleDisplay().HeaderWidth(column) + 5);
+}
+
+TEST(GridSlides, AResizeMovesOrWidensTheSlidesAnchoredRight)
+{
+    TRowListGrid grid(2);
+    grid.resize(300, 150);
+    TGrCustomColumn &widens = grid.Columns().Item(0);
+    TGrCustomColumn &moves = grid.Columns().Item(1);
+    widens.SetSlideAnchors(TAnchors(akLeft | akTop | akRight));
+    moves.SetSlideAnchors(TAnchors(akTop | akRight));
+    const int left0 = widens.SlideBounds().Left(), width0 = widens.SlideBounds().Width();
+    const int left1 = moves.SlideBounds().Left(), width1 = moves.SlideBounds().Width();
+    const int client = grid.viewport()->width();
+    // Both the frame and its viewport are resized: the slides still move once.
+    for (const int change : {50, -20}) {
+        SCOPED_TRACE(change);
+        grid.resize(grid.width() + change, 150);
+        const int moved = grid.viewport()->width() - client;
+        EXPECT_EQ(widens.SlideBounds().Left(), left0);
+        EXPECT_EQ(widens.SlideBounds().Width(), width0 + moved);
+        EXPECT_EQ(moves.SlideBounds().Left(), left1 + moved);
+        EXPECT_EQ(moves.SlideBounds().Width(), width1);
+    }
+}
+
+TEST(GridFont, TheTextBandsAndTheColumnsFollowTheFont)
+{
+    TRowListGrid grid(2);
+    // The standard font fits the default sizes.
+    EXPECT_EQ(grid.RowSize(), 16);
+    EXPECT_EQ(grid.HeaderSize(), 18);
+    QFont large = grid.font();
+    large.setPointSize(20);
+    grid.setFont(large);
+    const int line = QFontMetrics(large).height();
+    EXPECT_GE(grid.RowSize(), line);
+    EXPECT_GE(grid.InputSize(), line);
+    EXPECT_GE(grid.HeaderSize(), line);
+    EXPECT_GE(grid.FooterSize(), line);
+    EXPECT_EQ(grid.GetRowRect(5).Bottom - grid.GetRowRect(5).Top, grid.RowSize() + 1);
+    EXPECT_EQ(grid.Columns().Item(0).Font().pointSize(), 20);
+    grid.setFont(QFont());
+    EXPECT_EQ(grid.RowSize(), 16);
+    EXPECT_EQ(grid.HeaderSize(), 18);
+    EXPECT_EQ(grid.Columns().Item(1).Font().pointSize(), 9);
+}
+
+TEST(GridFont, AGridMadeInsideALargeFontGetsRowsOfThatFont)
+{
+    QWidget form;
+    QFont large = form.font();
+    large.setPointSize(16);
+    form.setFont(large);
+    TGrReportGrid grid(&form);
+    grid.Columns().Add(std::make_unique<TGrTextColumn>());
+    grid.SetRowCount(2);
+    EXPECT_GE(grid.RowSize(), QFontMetrics(large).height());
+    EXPECT_EQ(grid.GetRowHeight(1), grid.RowSize());
+    EXPECT_EQ(grid.Columns().Item(0).Font().pointSize(), 16);
+}
+
+// A report grid in a large font, painted at 1 and 2 device pixels per pixel: every band holds
+// its text line. The screenshots are for people to look at.
+TEST(GridFont, SmokeALargeFontAtScaleOneAndTwo)
+{
+    QWidget form;
+    QFont large = form.font();
+    large.setPointSize(18);
+    form.setFont(large);
+    auto *grid = new TGrReportGrid(&form);
+    grid->SetOptions(TGridOptions(goGrid) | goHeader | goIndicator);
+    grid->SetGridLinesStyle(lsActiveRows);
+    grid->setAccessibleName(QStringLiteral("Columns"));
+    const char *captions[] = {"Name", "Type"};
+    for (const char *caption : captions) {
+        auto &column = grid->Columns().Add(std::make_unique<TGrTextColumn>());
+        column.Header().SetCaption(QString::fromLatin1(caption));
+        column.SetWidth(170);
+    }
+    grid->SetRowCount(3);
+    const char *texts[] = {"Gypsum", "Jagged query", "Typology"};
+    for (int row = 0; row < 3; ++row) {
+        grid->SetCells(0, row, QString::fromLatin1(texts[row]));
+        grid->SetCells(1, row, QStringLiteral("VARCHAR(%1)").arg(row + 8));
+    }
+    grid->setGeometry(0, 0, 380, 200);
+    form.resize(380, 200);
+    form.show();
+    grid->SetSelectedRow(1);
+    grid->setFocus();
+
+    const int line = grid->fontMetrics().height();
+    EXPECT_GE(grid->GetHeaderRect().Bottom - grid->GetHeaderRect().Top, line);
+    for (int row = 0; row < 3; ++row) {
+        const TRect cell = grid->GetCellRect(0, row);
+        EXPECT_GE(cell.Bottom - cell.Top, line) << row;
+        EXPECT_GE(cell.Bottom - cell.Top,
+                  QFontMetrics(grid->Columns().Item(0).Font()).height()) << row;
+    }
+    for (const int ratio : {1, 2}) {
+        QImage image(form.size() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::magenta);
+        form.render(&image);
+        const QString path = QStringLiteral(TOLVANE_ARTIFACT_DIR) +
+                             QStringLiteral("/grid-large-font-x%1.png").arg(ratio);
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+        EXPECT_NE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::magenta));
+    }
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGestureEvent>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -226,6 +227,37 @@ TEST_F(GridFixture, SortingKeepsTheSelectedRowSelected)
     column.SetOptions(column.Options() & ~TColumnOptions(coCanSort));
     column.SetSorted(true);
     EXPECT_EQ(sorted, -1);
+}
+
+TEST_F(GridFixture, SortingTellsOnSortColumnAfterClosingTheEditor)
+{
+    Fill(3);
+    const char *texts[] = {"b", "c", "a"};
+    for (int row = 0; row < 3; ++row)
+        grid->Cell(2, row).SetAsString(QString::fromLatin1(texts[row]));
+    std::vector<std::pair<int, bool>> told;
+    bool editingWhenTold = true;
+    grid->SetOnSortColumn([&](auto &, int col, bool ascending) {
+        told.emplace_back(col, ascending);
+        editingWhenTold = grid->IsEditing();
+    });
+    grid->EditCell(2, 0, QString());
+    ASSERT_TRUE(grid->IsEditing());
+    auto &column = grid->Columns().Item(2);
+    column.SetSorted(true);
+    EXPECT_FALSE(editingWhenTold);
+    column.SetSortKind(skDescending);
+    EXPECT_EQ(told, (std::vector<std::pair<int, bool>>{{2, true}, {2, false}}));
+    EXPECT_EQ(grid->GetCells(2, 0), QStringLiteral("c"));
+
+    // Without coCanSort: neither told nor sorted.
+    told.clear();
+    column.SetSorted(false);
+    column.SetOptions(column.Options() & ~TColumnOptions(coCanSort));
+    column.SetSortKind(skAscending);
+    column.SetSorted(true);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(grid->GetCells(2, 0), QStringLiteral("c"));
 }
 
 TEST_F(GridFixture, ScrollToRowBringsALowRowIntoView)
@@ -814,6 +846,93 @@ TEST_F(GridFixture, ThePlayOfTheHotCellFollowsTheMouseAndHearsItLeave)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(grid, &leave);
     EXPECT_EQ(trace, (std::vector<QString>{"move 3,0 at 5,3", "leave"}));
+}
+
+TEST_F(GridFixture, TheMouseComingAndGoingIsSignalled)
+{
+    QSignalSpy entered(grid, &TGrCustomGridControl::OnMouseEnter);
+    QSignalSpy left(grid, &TGrCustomGridControl::OnMouseLeave);
+    QSignalSpy progress(grid, &TGrCustomGridControl::OnLoadProgress);
+    ASSERT_TRUE(progress.isValid()); // for grids that load in steps; this one never does
+    QEnterEvent enter(QPointF(5, 5), grid->mapToGlobal(QPointF(5, 5)),
+                      grid->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(grid, &enter);
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(left.count(), 0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid, &leave);
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(progress.count(), 0);
+}
+
+// Rows 1 and 3 of five are marked in a multi-selection.
+struct MultiSelectFixture : GridFixture
+{
+    MultiSelectFixture()
+    {
+        grid->SetOptions(grid->Options() | goMultiSelect | goSelectFullRow);
+        Fill(5);
+        Click(2, 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          CellCentre(2, 3));
+    }
+    void Send(QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, point, grid->viewport()->mapToGlobal(point), button, held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(grid->viewport(), &event);
+    }
+    std::vector<int> Marked() const
+    {
+        std::vector<int> rows;
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            if (grid->GetSelected(row))
+                rows.push_back(row);
+        return rows;
+    }
+};
+
+TEST_F(MultiSelectFixture, APressOnAMarkedRowDragsThemOrSelectsItAlone)
+{
+    ASSERT_EQ(Marked(), (std::vector<int>{1, 3}));
+    const int distance = QApplication::startDragDistance();
+    const struct { int travel; std::vector<int> marked; } cases[] = {
+        {distance - 1, {1}},   // given up: the press selects its row alone after all
+        {distance + 1, {1, 3}}, // dragged: the marks stay
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.travel);
+        const QPoint press = CellCentre(2, 1);
+        Send(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+        EXPECT_EQ(Marked(), (std::vector<int>{1, 3})); // kept while the drag is pending
+        Send(QEvent::MouseMove, press + QPoint(c.travel, 0), Qt::NoButton, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, press + QPoint(c.travel, 0), Qt::LeftButton,
+             Qt::NoButton);
+        EXPECT_EQ(Marked(), c.marked);
+        EXPECT_EQ(grid->SelectedRow(), 1);
+        if (!grid->GetSelected(3))
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              CellCentre(2, 3));
+    }
+    // A Ctrl press on a marked row unmarks it and leaves the others.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCentre(2, 3));
+    EXPECT_EQ(Marked(), (std::vector<int>{1}));
+}
+
+TEST_F(GridFixture, FocusGivesTheInputRowTheSelectionOfAnEmptyGrid)
+{
+    const struct { int rows; bool input; bool selected; } cases[] = {
+        {0, true, true}, {0, false, false}, {2, true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rows * 10 + c.input);
+        grid->SetRowCount(c.rows);
+        grid->SetInputSelected(false);
+        grid->SetOptions(c.input ? grid->Options() | goInput : grid->Options() & ~goInput);
+        next->setFocus();
+        grid->setFocus();
+        ASSERT_TRUE(grid->hasFocus());
+        EXPECT_EQ(grid->InputSelected(), c.selected);
+    }
 }
 
 TEST_F(GridFixture, ACustomSortOrdersByOnCompare)
