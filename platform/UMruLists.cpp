@@ -218,7 +218,8 @@ int EnumMruString(TMruList *list, int position, char16_t *buffer, int size)
     QString text;
     if (!list || list->Binary || !StoredItem(list, position, text))
         return -1;
-    return CopyItem(reinterpret_cast<const char16_t *>(text.constData()), static_cast<int>(text.size()), buffer, size, true);
+    return CopyItem(reinterpret_cast<const char16_t *>(text.constData()),
+                    static_cast<int>(text.size()), buffer, size, true);
 }
 
 int EnumMruStringLocal8Bit(TMruList *list, int position, char *buffer, int size)

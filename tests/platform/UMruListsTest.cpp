@@ -122,7 +122,8 @@ TEST_F(MruListsTest, ListsWithoutKeyOrRootAreNotCreated)
 
 TEST_F(MruListsTest, EnumerationCopiesWhatFitsAndAnswersTheWholeLength)
 {
-    const QString longName = QStringLiteral("/") + QString(300, u'n') + QStringLiteral(" = ; [x].xif");
+    const QString longName =
+        QStringLiteral("/") + QString(300, u'n') + QStringLiteral(" = ; [x].xif");
     const QString accented = QStringLiteral("/s/\u00e9t\u00e9.xif"); // 10 characters, 12 bytes
     TMruListPtr list = Open();
     AddMruString(list.get(), longName);
@@ -223,7 +224,8 @@ TEST_F(MruListsTest, AStoreThatCannotBeWrittenRefusesTheList)
 {
     TMruListPtr list = Open();
     WriteFileAtomic(FDir.filePath(QStringLiteral("blocker")), QByteArray());
-    UseStore(FDir.filePath(QStringLiteral("blocker/registry.ini"))); // a file where the folder should be
+    // A file where the store's folder should be.
+    UseStore(FDir.filePath(QStringLiteral("blocker/registry.ini")));
     EXPECT_EQ(CreateMruList({10, 0, HKeyCurrentUser, ListKey}), nullptr);
     EXPECT_EQ(AddMruString(list.get(), QStringLiteral("/a.xif")), -1);
 }
@@ -241,11 +243,12 @@ TEST_F(MruListsTest, ListsOfEarlierVersionsReadAndAreWrittenInTheSameForm)
     EXPECT_EQ(Entries(), QStringList({"/s/b.xif", "/s/a = 1;[x].xif", "/s/%c.xif"}));
 
     AddMruString(Open().get(), QStringLiteral("/s/a = 1;[x].xif"));
-    EXPECT_EQ(ReadFileBytes(StorePath()), QByteArray("[Software\\Brenvoll\\Tolvane2\\SessionList]\n"
-                                                     "Item1=S:/s/a = 1;[x].xif\n"
-                                                     "item2=S:/s/b.xif\n"
-                                                     "Item3=S:/s/%25c.xif\n"
-                                                     "Item5=S:/s/lost.xif\n"
-                                                     "[Software\\Brenvoll\\Tolvane2\\NTo1SessionList]\n"
-                                                     "Item1=S:/s/set.xin\n"));
+    EXPECT_EQ(ReadFileBytes(StorePath()),
+              QByteArray("[Software\\Brenvoll\\Tolvane2\\SessionList]\n"
+                         "Item1=S:/s/a = 1;[x].xif\n"
+                         "item2=S:/s/b.xif\n"
+                         "Item3=S:/s/%25c.xif\n"
+                         "Item5=S:/s/lost.xif\n"
+                         "[Software\\Brenvoll\\Tolvane2\\NTo1SessionList]\n"
+                         "Item1=S:/s/set.xin\n"));
 }
