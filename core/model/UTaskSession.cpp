@@ -16,13 +16,24 @@ void TTaskSession::SetFileSetting(const TSessionFileSetting &setting)
     FFilter = setting.Filter;
     FDefaultExt = setting.DefaultExt;
     FSection = setting.Section;
-    try {
-        FRecentList.SetSubKey(QLatin1String(RecentListKeyPrefix) + setting.RecentListName);
-    } catch (const Exception &error) {
+    const QString subKey = QLatin1String(RecentListKeyPrefix) + setting.RecentListName;
+    if (subKey == FRecentListInfo.SubKey)
+        return;
+    FRecentListInfo.SubKey = subKey;
+    FRecentList.reset();
+    OpenRecentList();
+}
+
+bool TTaskSession::OpenRecentList()
+{
+    if (!FRecentList && !FRecentListInfo.SubKey.isEmpty()) {
+        FRecentList.reset(CreateMruList(FRecentListInfo));
         // The recent list is a convenience; a settings store that cannot hold it must not
-        // stop a session from being used.
-        TLog::GetGlobalLogger().Debug(error.Message());
+        // stop a session from being used, nor a scheduled run.
+        if (!FRecentList)
+            TLog::GetGlobalLogger().Debug(QStringLiteral("Unable to create MRU"));
     }
+    return FRecentList != nullptr;
 }
 
 const QString &TTaskSession::Section()
@@ -34,14 +45,8 @@ const QString &TTaskSession::Section()
 
 void TTaskSession::AddToRecentList(const QString &fileName)
 {
-    try {
-        FRecentList.SetActive(true);
-        FRecentList.AddString(fileName);
-    } catch (const Exception &error) {
-        // Same as above: a scheduled run must not fail because the recent list cannot be
-        // kept.
-        TLog::GetGlobalLogger().Debug(error.Message());
-    }
+    if (OpenRecentList())
+        AddMruString(FRecentList.get(), fileName);
 }
 
 void TTaskSession::SaveToFile(const QString &fileName)

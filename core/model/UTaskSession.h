@@ -1,5 +1,5 @@
 #pragma once
-#include "core/model/UVxMruList.h"
+#include "platform/UMruLists.h"
 
 #include <QString>
 
@@ -57,13 +57,16 @@ public:
     const QString &DefaultExt() const { return FDefaultExt; }
     // The section of the setting; "Convert" when the setting names none.
     const QString &Section();
-    TVxMruList &RecentList() { return FRecentList; }
 
 protected:
     void AddToRecentList(const QString &fileName);
 
 private:
-    TVxMruList FRecentList;
+    // Opens the recent list when it is not open; logs why it cannot be.
+    bool OpenRecentList();
+
+    TMruListInfo FRecentListInfo; // the sub-key is empty until a file setting names the list
+    TMruListPtr FRecentList;
     QString FFilter;
     QString FDefaultExt;
     QString FSection;

@@ -6,6 +6,7 @@
 #include "core/model/USourceSetOptions.h"
 #include "platform/UFileIO.h"
 #include "platform/UIniFile.h"
+#include "platform/UMruLists.h"
 #include "platform/USettingsStore.h"
 #include "platform/UStringList.h"
 
@@ -189,11 +190,13 @@ protected:
     }
     static QStringList RecentSessions(const QString &listName)
     {
-        TVxMruList list;
+        TMruListPtr list(CreateMruList(
+            {.SubKey = QLatin1String(TTaskSession::RecentListKeyPrefix) + listName}));
         QStringList entries;
-        list.OnEnumText = [&](TVxMruList &, const QString &value, int) { entries.append(value); };
-        list.SetSubKey(QLatin1String(TTaskSession::RecentListKeyPrefix) + listName);
-        list.EnumItems();
+        char16_t buffer[1024];
+        for (int length; (length = EnumMruString(list.get(), static_cast<int>(entries.size()),
+                                                 buffer, 1024)) >= 0;)
+            entries.append(QString::fromUtf16(buffer, length));
         return entries;
     }
     QString Path(const char *name) const { return FDir.filePath(QString::fromUtf8(name)); }
