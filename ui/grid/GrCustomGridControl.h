@@ -335,6 +335,7 @@ public:
     virtual void UpdateHorzScrollBar();
     int HorzScrollOffset(int oldPos, int newPos) override;
     int VertScrollOffset(int oldPos, int newPos) override;
+    void AfterScroll(int kind) override;
     // How far the columns reach past the client's right edge; 0 when they fit.
     int HorizontalOverflow() const;
 
@@ -432,6 +433,10 @@ public:
     // False when OnEndEditing kept the editor open.
     bool EndEditing();
     void UpdateEditorPosition();
+    // After the layout changed or the view scrolled: the editor follows its cell while the cell
+    // is in view; otherwise the edit is written back and ends, so no editor stays over another
+    // cell.
+    void MoveEditor();
     // The input row: it holds the selection instead of a row; its editor writes the column's
     // InputValue, and AddInputRow appends a row from the input values.
     bool InputSelected() const { return FInputSelected; }
@@ -606,6 +611,8 @@ protected:
 
 private:
     void UpdateGridSpace();
+    // Whether some of the edited cell shows in the body.
+    bool EditedCellInView() const;
     // The cell's grid lines, each where its space is above 0.
     void DrawGridLines(QPainter &painter, const TRect &rect, TColor gridColor, bool lastRow,
                        bool lastColumn) const;
