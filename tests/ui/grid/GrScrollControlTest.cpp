@@ -8,6 +8,7 @@
 #include "UiTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -353,10 +354,15 @@ TEST(SelfDrawnBar, PaintsItsFrameTrackThumbAndButtonsInBothLooks)
         control.VertBar().SetMax(10);
         control.VertBar().SetPosition(5);
         control.show();
-        const QImage image = control.grab().toImage();
+        // The control paints its whole surface: a filled picture shows whatever it missed.
+        QImage image(control.size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        control.render(&image);
         SetThemed(true);
-        test::SaveArtifact(control, themed ? QStringLiteral("scrollbar-themed")
-                                           : QStringLiteral("scrollbar-classic"));
+        const QString folder = QStringLiteral(TOLVANE_ARTIFACT_DIR);
+        QDir().mkpath(folder);
+        image.save(folder + (themed ? QStringLiteral("/scrollbar-themed.png")
+                                    : QStringLiteral("/scrollbar-classic.png")));
         EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));
         EXPECT_EQ(image.pixelColor(1, 1), ToQColor(clWindow, control.palette()));
         const TRect thumb = control.VertBar().ThumbRect();
