@@ -29,6 +29,8 @@ public:
     void BeginDrag(int screenX, int screenY, bool hidden, TGrCustomColumn *column);
     TGrCustomColumn *Column() const { return FColumn; }
     QPoint PressPoint() const { return FPressPoint; }
+    // The display that paints the copy of the header; the grid gives it its own look.
+    TDefaultStyleDisplay &Display() { return *FDisplay; }
 
     void DoMove(int x, int y);
     void DoDrop(int x, int y);

@@ -305,6 +305,20 @@ bool TGrCustomGrid::DoMouseWheelUp(TShiftState shift, QPoint point)
     return handled;
 }
 
+int TGrCustomGrid::WheelLineHeight() const
+{
+    return RowSize() + GridSpace(lpTopBottom);
+}
+
+void TGrCustomGrid::ScrollMessage(int kind, TScrollCode code)
+{
+    if (IsEditing() || IsInputEditing()) {
+        ApplyEditing();
+        EndEditing();
+    }
+    TGrCustomGridControl::ScrollMessage(kind, code);
+}
+
 void TGrCustomGrid::WheelScroll(bool down, TShiftState shift)
 {
     TGrScrollBar &vert = VertScrollBar();

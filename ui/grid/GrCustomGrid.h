@@ -58,6 +58,9 @@ protected:
     // cannot move; not while a cell is edited.
     bool DoMouseWheelDown(TShiftState shift, QPoint point) override;
     bool DoMouseWheelUp(TShiftState shift, QPoint point) override;
+    int WheelLineHeight() const override;
+    // A user action on a bar ends an edit, written back as leaving the cell does.
+    void ScrollMessage(int kind, TScrollCode code) override;
     void keyPressEvent(QKeyEvent *event) override;
     // Pan gestures scroll the grid.
     bool event(QEvent *event) override;

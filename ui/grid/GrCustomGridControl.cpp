@@ -167,7 +167,13 @@ void TGrCustomGridControl::SetGridStyle(TGridStyle value)
     if (value == FGridStyle)
         return;
     FGridStyle = value;
+    // Slides have no in-place editing.
+    if (value == gsSlides && (FEditing || FInputEditing)) {
+        ApplyEditing();
+        EndEditing();
+    }
     viewport()->update();
+    MoveEditor();
     UpdateHorzScrollBar();
     UpdateVertScrollBar();
 }
@@ -225,6 +231,7 @@ void TGrCustomGridControl::SetOptions(TGridOptions value)
         FColumns->IndicatorChanged();
     UpdateGridSpace();
     viewport()->update();
+    MoveEditor();
     UpdateHorzScrollBar();
 }
 
@@ -563,6 +570,11 @@ int TGrCustomGridControl::VertScrollOffset(int oldPos, int newPos)
     return distance;
 }
 
+void TGrCustomGridControl::AfterScroll(int)
+{
+    MoveEditor();
+}
+
 int TGrCustomGridControl::HorizontalOverflow() const
 {
     return Geometry().HorizontalOverflow();
@@ -771,15 +783,25 @@ void TGrCustomGridControl::ColumnChanged(TGrCustomColumn &column, int code, int 
     default:
         break;
     }
+    if (code == gcPosition || code == gcSortOn || code == gcSortKind || code == gcVisibility ||
+        code == gcWidth)
+        MoveEditor();
 }
 
-void TGrCustomGridControl::ColumnsChanged(int)
+void TGrCustomGridControl::ColumnsChanged(int kind)
 {
+    if (kind != cdClearColumns)
+        MoveEditor();
     viewport()->update();
 }
 
 void TGrCustomGridControl::ColumnsDataChange(int kind, int index)
 {
+    // The edited column may be the one gone, and the indexes have moved: the edit cannot be
+    // written back, and no editor of a freed column may stay.
+    if ((kind == cdDeleteColumn || kind == cdClearColumns) && (FEditing || FInputEditing) &&
+        !EndEditing())
+        ReleaseEditor();
     UpdateHorzScrollBar();
     if (index < 0 || !FOnDataChange)
         return;

@@ -338,6 +338,7 @@ public:
     virtual void UpdateHorzScrollBar();
     int HorzScrollOffset(int oldPos, int newPos) override;
     int VertScrollOffset(int oldPos, int newPos) override;
+    void AfterScroll(int kind) override;
     // How far the columns reach past the client's right edge; 0 when they fit.
     int HorizontalOverflow() const;
 
@@ -435,6 +436,10 @@ public:
     // False when OnEndEditing kept the editor open.
     bool EndEditing();
     void UpdateEditorPosition();
+    // After the layout changed or the view scrolled: the editor follows its cell while the cell
+    // is in view; otherwise the edit is written back and ends, so no editor stays over another
+    // cell.
+    void MoveEditor();
     // The input row: it holds the selection instead of a row; its editor writes the column's
     // InputValue, and AddInputRow appends a row from the input values.
     bool InputSelected() const { return FInputSelected; }
@@ -622,6 +627,8 @@ private:
     // Rows and the input row take the font's text line and 2 pixels, header and footer (with
     // their frames) the line and 4, never less than their defaults.
     void FitSizesToFont();
+    // Whether some of the edited cell shows in the body.
+    bool EditedCellInView() const;
     // The cell's grid lines, each where its space is above 0.
     void DrawGridLines(QPainter &painter, const TRect &rect, TColor gridColor, bool lastRow,
                        bool lastColumn) const;

@@ -623,6 +623,29 @@ void TGrCustomGridControl::UpdateEditorPosition()
     FActiveEditor->setFocus(Qt::OtherFocusReason);
 }
 
+void TGrCustomGridControl::MoveEditor()
+{
+    if (!FEditing || !FActiveEditor)
+        return;
+    if (EditedCellInView()) {
+        UpdateEditorPosition();
+        return;
+    }
+    ApplyEditing();
+    if (!EndEditing())
+        UpdateEditorPosition();
+}
+
+bool TGrCustomGridControl::EditedCellInView() const
+{
+    if (!IsValidCell(FEditCol, FEditRow) || !FColumns->Item(FEditCol).Visible() ||
+        !GetRowVisible(FEditRow) || FEditRow < FFirstRow)
+        return false;
+    const TRect cell = GetCellRect(FEditCol, FEditRow);
+    const TRect body = GetBodyRect();
+    return cell.Top < body.Bottom && cell.Left < body.Right && cell.Right > body.Left;
+}
+
 bool TGrCustomGridControl::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != FActiveEditor || !(FEditing || FInputEditing))

@@ -147,6 +147,8 @@ void TGrCustomGridControl::HeaderMouseMove(QPoint point, Qt::MouseButtons button
         FDraggingColumn = true;
         ReleaseHint();
         FDragBox->setFont(font());
+        // The copy shows the header in the look the grid paints it in.
+        FDragBox->Display().Themed = Themed();
         FDragBox->setGeometry(QRect(viewport()->mapToGlobal(QPoint(column.Left(), 0)),
                                     QSize(column.Width(), FHeaderSize)));
         const QPoint screen = viewport()->mapToGlobal(point);

@@ -519,17 +519,35 @@ bool TGrScrollControl::DoMouseWheelUp(TShiftState shift, QPoint point)
     return handled;
 }
 
+int TGrScrollControl::WheelLineHeight() const
+{
+    return fontMetrics().height();
+}
+
 void TGrScrollControl::wheelEvent(QWheelEvent *event)
 {
     Guarded([&] {
-        const int delta = event->angleDelta().y();
         const TShiftState shift = ShiftStateFromQt(event->modifiers(), event->buttons());
         const QPoint point = event->position().toPoint();
-        bool handled = false;
-        if (delta < 0)
-            handled = DoMouseWheelDown(shift, point);
-        else if (delta > 0)
-            handled = DoMouseWheelUp(shift, point);
+        const bool pages = shift & ssCtrl;
+        double lines = 0;
+        if (!event->pixelDelta().isNull() && !pages)
+            lines = double(event->pixelDelta().y()) / std::max(WheelLineHeight(), 1);
+        else
+            lines = event->angleDelta().y() / double(QWheelEvent::DefaultDeltasPerStep) *
+                    (pages ? 1 : QApplication::wheelScrollLines());
+        // A turn the other way starts afresh.
+        if (FWheelLines * lines < 0)
+            FWheelLines = 0;
+        FWheelLines += lines;
+        const int whole = int(FWheelLines);
+        FWheelLines -= whole;
+        bool handled = whole == 0 && FMouseWheelEnabled;
+        for (int step = 0; step < std::abs(whole); ++step) {
+            handled = whole < 0 ? DoMouseWheelDown(shift, point) : DoMouseWheelUp(shift, point);
+            if (!handled)
+                break;
+        }
         event->setAccepted(handled);
     });
 }

@@ -264,7 +264,12 @@ protected:
     // wheel events decide. Answers whether the wheel was handled.
     virtual bool DoMouseWheelDown(TShiftState shift, QPoint point);
     virtual bool DoMouseWheelUp(TShiftState shift, QPoint point);
+    // The pixels of one wheel line, which turn a touchpad's pixel delta into lines.
+    virtual int WheelLineHeight() const;
 
+    // Each wheel line calls DoMouseWheelDown or DoMouseWheelUp once: a notch is the platform's
+    // wheelScrollLines() lines (one page step with Ctrl); a pixel delta counts
+    // WheelLineHeight() pixels a line. Parts of a line carry over to the next event.
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -284,6 +289,7 @@ private:
     std::unique_ptr<TGrScrollBar> FHorzScrollBar;
     std::unique_ptr<TGrScrollBar> FVertScrollBar;
     bool FMouseWheelEnabled = true;
+    double FWheelLines = 0; // lines turned but not yet scrolled; negative: down
     TScrollEvent FOnHorizontalScroll;
     TScrollEvent FOnVerticalScroll;
     TMouseWheelUpDownEvent FOnMouseWheelDown;

@@ -521,6 +521,21 @@ TEST_F(TStyleDisplayTest, ScreenshotOfTheSevenLooks)
     const QString folder = QStringLiteral(TOLVANE_ARTIFACT_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + QStringLiteral("/grid-header-looks.png")));
+    // Every look paints its headers and the space beside them: the second header's face and
+    // the space's middle are not left as the white canvas in any band.
+    for (int look = 0; look < 7; ++look)
+        for (int themed = 0; themed < 2; ++themed) {
+            SCOPED_TRACE(look * 2 + themed);
+            const int x = themed * 200;
+            const int y = look * 20;
+            const int painted = [&] {
+                int count = 0;
+                for (int px = x; px < x + 196; ++px)
+                    count += image.pixelColor(px, y + 1) != QColor(Qt::white);
+                return count;
+            }();
+            EXPECT_GT(painted, 0);
+        }
 }
 
 TEST_F(TStyleDisplayTest, IndicatorMarksTheSelectedRow)

@@ -10,11 +10,14 @@
 #include <QApplication>
 #include <QGestureEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -473,25 +476,32 @@ TEST_F(GridFixture, CellFormatingColoursTheText)
     EXPECT_FALSE(hasInk(1, red));
 }
 
-TEST_F(GridFixture, TheWheelScrollsALineOrAPageButNotWhileEditing)
+TEST_F(GridFixture, TheWheelScrollsThePlatformsLinesOrAPageButNotWhileEditing)
 {
     Fill(60);
+    const int savedLines = QApplication::wheelScrollLines();
+    QApplication::setWheelScrollLines(3);
     const QPoint point = CellCentre(1, 1);
-    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers = {}) {
-        QWheelEvent event(point, grid->viewport()->mapToGlobal(point), {}, {0, delta},
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers = {}, QPoint pixels = {}) {
+        QWheelEvent event(point, grid->viewport()->mapToGlobal(point), pixels, {0, delta},
                           Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid->viewport(), &event);
     };
     wheel(-120);
-    EXPECT_EQ(grid->FirstRow(), 1);
+    EXPECT_EQ(grid->FirstRow(), 3);
+    // A touchpad's pixels: two rows' worth scroll two rows, whatever its angle says.
+    const int row = grid->RowSize() + grid->GridSpace(lpTopBottom);
+    wheel(-120, {}, {0, -2 * row});
+    EXPECT_EQ(grid->FirstRow(), 5);
     wheel(-120, Qt::ControlModifier);
-    EXPECT_GT(grid->FirstRow(), 5);
+    EXPECT_GT(grid->FirstRow(), 9);
     wheel(120, Qt::ControlModifier);
-    EXPECT_EQ(grid->FirstRow(), 1);
-    Click(1, 2);
+    EXPECT_EQ(grid->FirstRow(), 5);
+    Click(1, 6);
     ASSERT_TRUE(grid->IsEditing());
     wheel(-120);
-    EXPECT_EQ(grid->FirstRow(), 1);
+    EXPECT_EQ(grid->FirstRow(), 5);
+    QApplication::setWheelScrollLines(savedLines);
 }
 
 TEST_F(GridFixture, TypingSearchesTheSearchColumnUntilAPause)
@@ -1122,6 +1132,109 @@ TEST_F(GridFixture, AnOpenEditorFollowsTheHeaderSize)
     grid->SetHeaderSize(30);
     EXPECT_EQ(grid->ActiveEditor()->geometry().top(), top + 12);
     EXPECT_EQ(grid->ActiveEditor()->geometry().top(), grid->GetCellRect(1, 1).Top + 1);
+}
+
+// The editor's rectangle on its cell, inside the cell's frame and not left of the body.
+static QRect EditorPlace(const TGrReportGrid &grid, int col, int row)
+{
+    const TRect cell = grid.GetCellRect(col, row);
+    const int left = std::max(cell.Left, grid.GetBodyRect().Left) + 1;
+    return QRect(QPoint(left, cell.Top + 1), QPoint(cell.Right - 3, cell.Bottom - 2));
+}
+
+TEST_F(GridFixture, ScrollingKeepsTheEditorOnItsCellOrEndsTheEdit)
+{
+    grid->Columns().Item(2).SetWidth(250); // room to scroll sideways
+    const struct
+    {
+        const char *name;
+        std::function<void()> scroll;
+        bool editing;
+    } cases[] = {
+        {"arrow of the vertical bar",
+         [&] { grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); },
+         false},
+        {"arrow of the horizontal bar",
+         [&] { grid->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); },
+         false},
+        {"program scroll keeping the cell in view", [&] { grid->VertScrollBar().SetPosition(1); },
+         true},
+        {"program scroll past the cell", [&] { grid->VertScrollBar().SetPosition(5); }, false},
+        // The edited column is left partly in view.
+        {"column scrolled into view", [&] { grid->ScrollColumnIntoView(grid->Columns().Item(2)); },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill(60);
+        grid->VertScrollBar().SetPosition(0);
+        grid->HorzScrollBar().SetPosition(0);
+        Click(1, 2);
+        ASSERT_TRUE(grid->IsEditing());
+        Type(QStringLiteral("x"));
+        c.scroll();
+        EXPECT_EQ(grid->IsEditing(), c.editing);
+        if (c.editing) {
+            EXPECT_EQ(grid->ActiveEditor()->geometry(), EditorPlace(*grid, 1, 2));
+            grid->EndEditing();
+        } else {
+            // Ended as leaving the cell ends it: what was typed is written.
+            EXPECT_EQ(grid->GetCells(1, 2), "t2x");
+        }
+    }
+}
+
+TEST_F(GridFixture, LayoutChangesKeepTheEditorOnItsCellOrEndTheEdit)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        bool editing;
+    } cases[] = {
+        {"a column to the left widens", [&] { check->SetWidth(60); }, true},
+        {"the indicator goes", [&] { grid->SetOptions(grid->Options() & ~TGridOptions(goIndicator)); },
+         true},
+        {"the input row comes", [&] { grid->SetOptions(grid->Options() | goInput); }, true},
+        {"columns swap places", [&] { grid->Columns().MoveColumn(1, 0); }, true},
+        {"a column to the left hides", [&] { check->SetVisible(false); }, true},
+        {"the edited column hides", [&] { grid->Columns().Item(1).SetVisible(false); }, false},
+        {"slides", [&] { grid->SetGridStyle(gsSlides); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetGridStyle(gsReport);
+        grid->SetOptions(TGridOptions(goGrid) | goHeader | goIndicator);
+        for (int i = 0; i < grid->Columns().Count(); ++i)
+            grid->Columns().Item(i).SetVisible(true);
+        grid->Columns().MoveColumn(check->Position(), 0);
+        check->SetWidth(40);
+        Fill(3);
+        Click(1, 1);
+        ASSERT_TRUE(grid->IsEditing());
+        Type(QStringLiteral("x"));
+        c.change();
+        EXPECT_EQ(grid->IsEditing(), c.editing);
+        if (c.editing) {
+            EXPECT_EQ(grid->ActiveEditor()->geometry(), EditorPlace(*grid, 1, 1));
+            grid->EndEditing();
+        } else {
+            EXPECT_EQ(grid->GetCells(1, 1), "t1x");
+        }
+    }
+}
+
+TEST_F(GridFixture, DeletingAColumnEndsTheEdit)
+{
+    for (const int deleted : {2, 1}) {
+        SCOPED_TRACE(deleted);
+        Fill(3);
+        Click(1, 1);
+        ASSERT_TRUE(grid->IsEditing());
+        grid->Columns().Delete(grid->Columns().Item(deleted));
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(grid->ActiveEditor(), nullptr);
+    }
 }
 
 TEST_F(GridFixture, CellsAndColumnsByName)

@@ -1,6 +1,8 @@
 #include "RowListGrid.h"
 
 #include "ui/grid/GrColumnDragBox.h"
+#include "ui/grid/GrDisplays.h"
+#include "ui/grid/GrThemes.h"
 
 #include <QApplication>
 #include <QImage>
@@ -281,6 +283,30 @@ TEST(GridDragBox, PaintsTheHeaderWithoutSortArrowAndAFrameLine)
         for (int y = 4; y < 14; ++y)
             EXPECT_NE(box.pixelColor(x, y), QColor(Qt::black)) << x << "," << y;
     DropAt(grid, {50, 5});
+}
+
+TEST(GridDragBox, ShowsTheHeaderAsTheGridPaintsIt)
+{
+    for (const bool themed : {false, true}) {
+        SCOPED_TRACE(themed);
+        SetThemed(themed);
+        THeaderGrid grid;
+        grid.show();
+        const TGrCustomColumn &column = grid.Columns().Item(1);
+        const QRect header(column.ScreenLeft(), 0, column.Width(), grid.HeaderSize());
+        StartDrag(grid, 1);
+        // As the grid paints the header while it is dragged.
+        const QImage painted = grid.viewport()->grab(header).toImage();
+        const QImage box = grid.DragBox().grab().toImage();
+        DropAt(grid, {150, 5});
+        ASSERT_EQ(box.size(), painted.size());
+        // The box's own frame line runs along its bottom and right edges; inside it is the
+        // header.
+        for (int y = 0; y < box.height() - 1; ++y)
+            for (int x = 0; x < box.width() - 1; ++x)
+                ASSERT_EQ(box.pixelColor(x, y), painted.pixelColor(x, y)) << x << "," << y;
+    }
+    SetThemed(true);
 }
 
 TEST(GridDragBox, ArrowsAreRedAndShapedByOrientation)

@@ -7,6 +7,8 @@
 
 #include "UiTestSupport.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -161,7 +163,63 @@ TEST(ScrollControl, TheWheelIsHandledOnlyWhenEnabledOrByAHandler)
     });
     EXPECT_TRUE(wheel(-120));
     EXPECT_FALSE(wheel(120));
-    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(downs, QApplication::wheelScrollLines());
+}
+
+TEST(ScrollControl, TheWheelTurnsThePlatformsLinesAndTouchpadPixels)
+{
+    TRecordingScrollControl control;
+    control.show();
+    control.SetMouseWheelEnabled(false);
+    int lines = 0; // down counts below 0
+    control.SetOnMouseWheelDown([&](TGrScrollControl &, TShiftState, QPoint, bool &handled) {
+        --lines;
+        handled = true;
+    });
+    control.SetOnMouseWheelUp([&](TGrScrollControl &, TShiftState, QPoint, bool &handled) {
+        ++lines;
+        handled = true;
+    });
+    const int savedLines = QApplication::wheelScrollLines();
+    QApplication::setWheelScrollLines(3);
+    const int h = control.fontMetrics().height();
+    struct TTurn
+    {
+        int angle;
+        int pixels;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<TTurn> turns;
+        Qt::KeyboardModifiers modifiers;
+        int lines;
+    } cases[] = {
+        {"a notch down", {{-120, 0}}, {}, -3},
+        {"a notch up with Ctrl: one page step", {{120, 0}}, Qt::ControlModifier, 1},
+        {"thirds of a notch add up", {{-40, 0}, {-40, 0}, {-40, 0}}, {}, -3},
+        {"pixels count over the angle", {{-240, -2 * h}}, {}, -2},
+        {"parts of a line carry over", {{-8, -h / 2 - 1}, {-8, -h / 2 - 1}}, {}, -1},
+        {"a turn back drops the part left", {{-60, 0}, {120, 0}}, {}, -1 + 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lines = 0;
+        for (const TTurn &turn : c.turns) {
+            QWheelEvent event(QPointF(10, 10), control.mapToGlobal(QPointF(10, 10)),
+                              QPoint(0, turn.pixels), QPoint(0, turn.angle), Qt::NoButton,
+                              c.modifiers, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(control.viewport(), &event);
+        }
+        EXPECT_EQ(lines, c.lines);
+        // Each case starts without a part left over: turn back and forth by whole lines.
+        for (const int angle : {120, -120}) {
+            QWheelEvent event(QPointF(10, 10), control.mapToGlobal(QPointF(10, 10)), QPoint(),
+                              QPoint(0, angle), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(control.viewport(), &event);
+        }
+    }
+    QApplication::setWheelScrollLines(savedLines);
 }
 
 TEST(ScrollControl, MiddleButtonRollsFasterFartherFromThePressPoint)
@@ -296,10 +354,15 @@ TEST(SelfDrawnBar, PaintsItsFrameTrackThumbAndButtonsInBothLooks)
         control.VertBar().SetMax(10);
         control.VertBar().SetPosition(5);
         control.show();
-        const QImage image = control.grab().toImage();
+        // The control paints its whole surface: a filled picture shows whatever it missed.
+        QImage image(control.size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        control.render(&image);
         SetThemed(true);
-        test::SaveArtifact(control, themed ? QStringLiteral("scrollbar-themed")
-                                           : QStringLiteral("scrollbar-classic"));
+        const QString folder = QStringLiteral(TOLVANE_ARTIFACT_DIR);
+        QDir().mkpath(folder);
+        image.save(folder + (themed ? QStringLiteral("/scrollbar-themed.png")
+                                    : QStringLiteral("/scrollbar-classic.png")));
         EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black));
         EXPECT_EQ(image.pixelColor(1, 1), ToQColor(clWindow, control.palette()));
         const TRect thumb = control.VertBar().ThumbRect();

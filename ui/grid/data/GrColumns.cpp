@@ -499,11 +499,12 @@ void TGrCustomColumn::SetVisible(bool value)
     if (FVisible == value)
         return;
     FVisible = value;
+    if (FColumns && !IsLoading()) {
+        FColumns->RecomputePositions(false);
+        FColumns->AutoSizeColumns(nullptr, false);
+    }
+    // Told once the lefts have moved, so that the grid places its editor on them.
     Changed(gcVisibility);
-    if (!FColumns || IsLoading())
-        return;
-    FColumns->RecomputePositions(false);
-    FColumns->AutoSizeColumns(nullptr, false);
 }
 
 void TGrCustomColumn::ClampWidth(int value)
