@@ -83,6 +83,25 @@ bool TMemDataSet::FieldDefsNeedUpdate() const
         || FIRecordSet->IsFieldDescsChanged();
 }
 
+namespace {
+
+// Turns every array definition at any depth into an unnamed object of size 0, or back.
+void MarkArraysUnNamed(TFieldDefs &defs, bool unNamed)
+{
+    for (const auto &def : defs) {
+        if (def->DataType == (unNamed ? ftArray : ftADT)
+            && (unNamed || (def->Attributes & faUnNamed) != 0)) {
+            def->DataType = unNamed ? ftADT : ftArray;
+            def->Size = 0;
+            def->Attributes = unNamed ? def->Attributes | faUnNamed : def->Attributes & ~faUnNamed;
+        }
+        if (def->HasChildDefs())
+            MarkArraysUnNamed(def->ChildDefs(), unNamed);
+    }
+}
+
+} // namespace
+
 bool TMemDataSet::CreateFieldDefs()
 {
     Check(FIRecordSet != nullptr, "MemDS");
@@ -101,7 +120,15 @@ bool TMemDataSet::CreateFieldDefs()
             CreateFieldDef(desc.get());
         }
     }
-    defs.RebuildFlatList();
+    // Array elements named by their paths are listed under those names alone: for the build
+    // each array passes as an unnamed object.
+    if (UseArrayElementPaths()) {
+        MarkArraysUnNamed(defs, true);
+        TScopeExit restore([&] { MarkArraysUnNamed(defs, false); });
+        defs.RebuildFlatList();
+    } else {
+        defs.RebuildFlatList();
+    }
     defs.SetUpdated(FIRecordSet->Fields().Count() > 0);
     return defs.Updated();
 }

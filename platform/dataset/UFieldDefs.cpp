@@ -34,7 +34,9 @@ TFieldDefs &TFieldDef::ChildDefs()
 QString TFieldDef::FullName() const
 {
     const TFieldDef *parent = Parent();
-    return parent ? parent->FullName() + QLatin1Char('.') + Name : Name;
+    if (!parent || (parent->Attributes & faUnNamed) != 0)
+        return Name;
+    return parent->FullName() + QLatin1Char('.') + Name;
 }
 
 TFieldDef *TFieldDef::AddChild(QString name, TFieldType dataType, int size, bool required,
@@ -136,13 +138,17 @@ void TFieldDefs::RebuildFlatList()
 {
     FFlatList.clear();
     AddFlat(*this, FFlatList);
+    FFlatNames.clear();
+    FFlatNames.reserve(FFlatList.size());
+    for (const TFieldDef *def : FFlatList)
+        FFlatNames.push_back(def->FullName());
 }
 
 TFieldDef *TFieldDefs::FindFlat(const QString &fullName) const
 {
-    for (TFieldDef *def : FFlatList)
-        if (def->FullName().compare(fullName, Qt::CaseInsensitive) == 0)
-            return def;
+    for (size_t i = 0; i < FFlatList.size(); ++i)
+        if (FFlatNames[i].compare(fullName, Qt::CaseInsensitive) == 0)
+            return FFlatList[i];
     return nullptr;
 }
 

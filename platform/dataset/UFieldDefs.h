@@ -35,7 +35,8 @@ public:
     TFieldDef *Parent() const;
     bool HasChildDefs() const;
     TFieldDefs &ChildDefs();
-    // "Parent.Child" for a child definition.
+    // "Parent.Child" for a child definition; the child of an unnamed parent (faUnNamed), whose
+    // name already holds its path, is named by its own name alone.
     QString FullName() const;
     TFieldDef *AddChild(QString name, TFieldType dataType, int size, bool required, int fieldNo);
 
@@ -84,11 +85,12 @@ public:
     // columns, and OnChange is told.
     void Changed();
 
-    // Every definition at any depth, parents before their children, with full names. Rebuilt
-    // by the dataset; FlatList() answers the last build.
+    // Every definition at any depth, parents before their children, with the full names they
+    // had at the build. Rebuilt by the dataset; FlatList() and FlatNames() answer the last build.
     void RebuildFlatList();
     const std::vector<TFieldDef *> &FlatList() const { return FFlatList; }
-    // By full name in the flat list, case-insensitive; null when absent.
+    const std::vector<QString> &FlatNames() const { return FFlatNames; }
+    // By full name as of the last build, case-insensitive; null when absent.
     TFieldDef *FindFlat(const QString &fullName) const;
 
 private:
@@ -96,6 +98,7 @@ private:
     TFieldDef *FParentDef;
     std::vector<std::unique_ptr<TFieldDef>> FItems;
     std::vector<TFieldDef *> FFlatList;
+    std::vector<QString> FFlatNames;
     bool FUpdated = false;
     int FUpdateCount = 0;
     // A change inside an update bracket, told when it ends.

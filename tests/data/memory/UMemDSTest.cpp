@@ -1433,6 +1433,14 @@ TEST(TMemDataSet, ArrayElementDefinitionsCapAndNames)
         EXPECT_EQ(elements[0]->Name, QString::fromUtf8(c.first));
         EXPECT_EQ(elements[c.count - 1]->Name, QString::fromUtf8(c.last));
         EXPECT_EQ(elements[c.count - 1]->FieldNo, 2 + c.count);
+
+        // An element named by its path is found by that path alone, and the array stays one.
+        const QString flatFirst = c.paths ? QString::fromUtf8(c.first)
+                                          : QStringLiteral("DOC.TAGS.") + QString::fromUtf8(c.first);
+        EXPECT_EQ(ds.FieldDefs().FindFlat(flatFirst), elements[0]);
+        const TFieldDef &array = *ds.FieldDefs()[0]->ChildDefs()[0];
+        EXPECT_EQ(array.DataType, ftArray);
+        EXPECT_EQ(array.Attributes & faUnNamed, 0);
     }
 }
 
