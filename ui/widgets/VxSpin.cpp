@@ -58,18 +58,25 @@ void DrawBevel(QPainter &painter, const QRect &rect, TPartState state)
     QApplication::style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, nullptr);
 }
 
-void DrawArrow(QPainter &painter, const QRect &box, bool up, bool enabled)
+// A filled arrow, as wide as the box and half as high, centred in it.
+void DrawArrow(QPainter &painter, const QRectF &box, bool up, bool enabled)
 {
-    QStyleOption option;
-    option.rect = box;
-    option.palette = QApplication::palette();
-    if (enabled)
-        option.state = QStyle::State_Enabled;
-    else
-        option.palette.setCurrentColorGroup(QPalette::Disabled);
-    QApplication::style()->drawPrimitive(up ? QStyle::PE_IndicatorArrowUp
-                                            : QStyle::PE_IndicatorArrowDown,
-                                         &option, &painter, nullptr);
+    const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
+    const qreal half = box.width() / 2;
+    const qreal top = box.center().y() - half / 2;
+    const qreal bottom = top + half;
+    const QPolygonF arrow = up ? QPolygonF({QPointF(box.left(), bottom),
+                                            QPointF(box.center().x(), top),
+                                            QPointF(box.right(), bottom)})
+                               : QPolygonF({QPointF(box.left(), top),
+                                            QPointF(box.center().x(), bottom),
+                                            QPointF(box.right(), top)});
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QApplication::palette().color(group, QPalette::ButtonText));
+    painter.drawPolygon(arrow);
+    painter.restore();
 }
 
 // The arrows on the faces: 6 x 6 on the diagonal faces, 7 x 4 on the stacked ones.
@@ -887,9 +894,12 @@ void TVxCustomSpinEdit::RecreateButton()
 void TVxCustomSpinEdit::PlaceButtons()
 {
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    // The buttons sit in the client area, inside the edit's two-pixel frame.
+    const int frame = hasFrame() ? 2 : 0;
     if (FUpDown) {
         const int w = DefaultWidth();
-        FUpDown->setGeometry(rightToLeft ? 0 : width() - w, 0, w, height());
+        FUpDown->setGeometry(rightToLeft ? frame : width() - frame - w, frame, w,
+                             height() - 2 * frame);
     }
     if (!FBtnWindow)
         return;
@@ -910,7 +920,6 @@ void TVxCustomSpinEdit::PlaceButtons()
         area.setLeft(left);
         area.setRight(right - 1);
     }
-    const int frame = framed ? 2 : 0;
     FBtnWindow->setGeometry(area.translated(frame, frame));
     FButton->setGeometry(1, 1, area.width() - 1, area.height() - 1);
 }
