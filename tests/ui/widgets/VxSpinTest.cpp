@@ -228,6 +228,13 @@ TEST(VxSpinButton, PressDragAndReleaseShowTheHalfThatWasPressed)
     QSignalSpy top(button, &TVxSpinButton::OnTopClick);
     QSignalSpy bottom(button, &TVxSpinButton::OnBottomClick);
 
+    // Not pressed, the hot half follows the mouse by the same diagonal.
+    QTest::mouseMove(button, QPoint(14, 3));
+    EXPECT_TRUE(button->MouseInBottomBtn());
+    QTest::mouseMove(button, QPoint(1, 3));
+    EXPECT_TRUE(button->MouseInTopBtn());
+    EXPECT_FALSE(button->MouseInBottomBtn());
+
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(14, 3));
     EXPECT_EQ(bottom.count(), 1);
     EXPECT_EQ(button->Down(), sbBottomDown);
@@ -293,7 +300,7 @@ TEST(VxSpinButton, FacesAreSharedBySizeAndFreedWithTheirLastButton)
     EXPECT_EQ(TSpinButtonBitmapsManager::Instance(), nullptr);
 }
 
-TEST(VxSpinButton, FacesShowTheStateAndTheHotHalf)
+TEST(VxSpinButton, FacesShowTheState)
 {
     TVxSpinButton button;
     button.resize(20, 20);
