@@ -1,0 +1,490 @@
+#include "ui/widgets/VxSpin.h"
+
+#include "tests/support/UiTestSupport.h"
+#include "platform/UGuard.h"
+#include "ui/base/UTimer.h"
+
+#include <QClipboard>
+#include <QDir>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tolvane;
+
+namespace {
+
+TFormatSettings Settings(QChar decimal = u'.', QChar thousand = u',')
+{
+    TFormatSettings settings;
+    settings.DecimalSeparator = decimal;
+    settings.ThousandSeparator = thousand;
+    return settings;
+}
+
+QImage Paint(QWidget &widget, qreal ratio)
+{
+    QImage image(widget.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+// A shown window with a spin edit set as the summary pages set theirs, and an edit after it.
+struct TSpinEditFixture : testing::Test
+{
+    TSpinEditFixture() : format(Settings())
+    {
+        window.resize(200, 80);
+        edit = new TVxSpinEdit(&window);
+        edit->setGeometry(10, 10, 120, 24);
+        edit->SetLoading(true);
+        edit->SetCheckMinValue(true);
+        edit->Loaded();
+        other = new QLineEdit(&window);
+        other->setGeometry(10, 44, 120, 24);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+    }
+    // Replaces the text as a user typing it would.
+    void Type(const QString &keys)
+    {
+        edit->selectAll();
+        QTest::keyClicks(edit, keys);
+    }
+    TFormatSettingsOverride format;
+    QWidget window;
+    TVxSpinEdit *edit;
+    QLineEdit *other;
+};
+
+} // namespace
+
+TEST(VxSpinRules, TextToValueFallsBackToTheRoundedMinimum)
+{
+    const TFormatSettings settings = Settings();
+    const struct { const char *text; TValueType type; double min; double expected; } cases[] = {
+        {"", vtInteger, 0, 0},
+        {"", vtInteger, 2.5, 2}, // halves to even
+        {"", vtInteger, 3.5, 4},
+        {"-", vtInteger, 0, 0},
+        {"-0", vtInteger, 0, 0},
+        {"+12", vtInteger, 0, 12},
+        {"-12", vtInteger, 0, -12},
+        {"1,234", vtInteger, 0, 1234},
+        {"007", vtInteger, 0, 7},
+        {"2147483647", vtInteger, 0, 2147483647.0},
+        {"2147483648", vtInteger, 0, 0}, // beyond 32 bits
+        {"-2147483649", vtInteger, 5, 5},
+        {"12a", vtInteger, 1, 1},
+        {"ff", vtHex, 0, 255},
+        {"FF", vtHex, 0, 255},
+        {"g", vtHex, 7.5, 8},
+        {"1,234.5", vtFloat, 0, 1234.5},
+        {"1.5E2", vtFloat, 0, 150},
+        {"abc", vtFloat, 2.5, 2.5}, // floats keep the minimum as it is
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TVxSpinFormat format;
+        format.ValueType = c.type;
+        EXPECT_EQ(SpinTextToValue(QString::fromUtf8(c.text), format, c.min, settings), c.expected);
+    }
+}
+
+TEST(VxSpinRules, ValueToTextByKind)
+{
+    const TFormatSettings settings = Settings(u',', u'.');
+    const struct { double value; TValueType type; bool thousands; int decimal; const char *display; const char *expected; } cases[] = {
+        {7, vtInteger, false, 2, "", "7"},
+        {1234567, vtInteger, true, 2, "", "1.234.567"},
+        {-5, vtInteger, false, 2, "", "-5"},
+        {255, vtHex, false, 2, "", "FF"},
+        {1234.5, vtFloat, true, 2, "", "1.234,50"},
+        {1234.5, vtFloat, false, 0, "", "1235"},
+        {1234.5, vtFloat, false, 2, ",0.##", "1.234,5"},
+        {0.5, vtFloat, false, 2, "#.00", ",50"},
+        {-0.001, vtFloat, false, 2, "0.##", "0"},
+        {3, vtFloat, false, 2, "0.0 m", "3,0 m"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        const TVxSpinFormat format{c.type, QString::fromUtf8(c.display), c.thousands, c.decimal};
+        EXPECT_EQ(SpinValueToText(c.value, format, settings), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(VxSpinRules, ClampingAndTheRangeMessage)
+{
+    TVxSpinRange range;
+    EXPECT_EQ(range.ClampValue(-5), -5); // no checks, no limits
+    range.SetMinValue(1);
+    range.SetMaxValue(10);
+    const struct { double value, expected; } cases[] = {{0, 1}, {1, 1}, {5.5, 5.5}, {10, 10}, {11, 10}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(range.ClampValue(c.value), c.expected);
+        EXPECT_EQ(range.ClampOrRaise(false, c.value), c.expected);
+    }
+    try {
+        range.ClampOrRaise(true, 11);
+        ADD_FAILURE() << "no range error";
+    } catch (const EVxRangeError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Value must be between 1 and 10"));
+    }
+    EXPECT_EQ(range.ClampOrRaise(true, 4), 4);
+}
+
+TEST(VxSpinRules, CheckFlagsFollowTheLimits)
+{
+    TVxSpinRange range;
+    range.SetMinValue(10);
+    EXPECT_TRUE(range.CheckMinValue());
+    EXPECT_TRUE(range.CheckMaxValue());
+    range.SetMinValue(0);
+    EXPECT_FALSE(range.CheckMinValue());
+    EXPECT_FALSE(range.CheckMaxValue());
+
+    range.SetMinValue(5);
+    range.SetCheckMinValue(false, false);
+    EXPECT_TRUE(range.CheckMinValue()); // a non-zero limit is always checked
+
+    // A flag set by a form stops following its limit until loading ends.
+    TVxSpinRange loaded;
+    loaded.SetCheckMinValue(true, true);
+    loaded.SetMaxValue(3);
+    loaded.SetMaxValue(0);
+    EXPECT_TRUE(loaded.CheckMinValue());
+}
+
+TEST(VxSpinRules, AcceptedCharacters)
+{
+    const TFormatSettings settings = Settings(u',', u'.');
+    const struct { char16_t key; const char *text; TValueType type; bool thousands; bool enabled; bool accepted; } cases[] = {
+        {u'5', "", vtInteger, false, true, true},
+        {u'-', "", vtInteger, false, true, true},
+        {u'a', "", vtInteger, false, true, false},
+        {u',', "", vtInteger, false, true, false},
+        {u'a', "", vtHex, false, true, true},
+        {u'G', "", vtHex, false, true, false},
+        {u',', "1", vtFloat, false, true, true},
+        {u',', "1,5", vtFloat, false, true, false}, // one decimal separator only
+        {u'.', "1", vtFloat, false, true, true},
+        {u'.', "1", vtFloat, true, true, false}, // "." groups thousands here
+        {u'e', "1", vtFloat, false, true, true},
+        {u'E', "1e5", vtFloat, false, true, false},
+        {u'\b', "1", vtInteger, false, true, true},
+        {u'5', "", vtInteger, false, false, false},
+        {u'\b', "1", vtInteger, false, false, false},
+        {u'\x16', "1", vtInteger, false, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.key) << " in " << c.text);
+        EXPECT_EQ(SpinAcceptsChar(QChar(c.key), QString::fromUtf8(c.text), c.type, c.thousands,
+                                  c.enabled, settings),
+                  c.accepted);
+    }
+}
+
+TEST(VxSpinRules, HalvesAndFaceKeys)
+{
+    const struct { TVxSpinButtonStyle style; QSize size; QPointF point; TSpinButtonState half; } cases[] = {
+        {sbsDefault, {15, 18}, {14, 3}, sbBottomDown}, // 3 > 18 - 18/15 * 14 = 1.2
+        {sbsDefault, {15, 18}, {1, 3}, sbTopDown},
+        {sbsDefault, {20, 20}, {10, 10}, sbTopDown}, // on the diagonal: top
+        {sbsClassic, {15, 18}, {14, 3}, sbTopDown},
+        {sbsClassic, {15, 18}, {1, 10}, sbBottomDown},
+        {sbsClassic, {15, 18}, {1, 9}, sbTopDown},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x() << "," << c.point.y());
+        EXPECT_EQ(SpinHalfAt(c.style, c.size, c.point), c.half);
+    }
+    const TSpinFaceKey a{20, 20, sbsDefault, false, 1};
+    EXPECT_LT(a.Compare({21, 10, sbsDefault, false, 1}), 0);
+    EXPECT_LT(a.Compare({20, 21, sbsDefault, false, 1}), 0);
+    EXPECT_LT(a.Compare({20, 20, sbsClassic, false, 1}), 0);
+    EXPECT_LT(a.Compare({20, 20, sbsDefault, true, 1}), 0);
+    EXPECT_LT(a.Compare({20, 20, sbsDefault, false, 2}), 0);
+    EXPECT_EQ(a.Compare(a), 0);
+    EXPECT_EQ(SpinIncrementFor(vtInteger, 0.4), 1);
+    EXPECT_EQ(SpinIncrementFor(vtHex, 2.6), 3);
+    EXPECT_EQ(SpinIncrementFor(vtFloat, 0.4), 0.4);
+}
+
+TEST(VxSpinButton, PressDragAndReleaseShowTheHalfThatWasPressed)
+{
+    QWidget window;
+    auto *button = new TVxSpinButton(&window);
+    button->setGeometry(0, 0, 15, 18);
+    window.show();
+    QSignalSpy top(button, &TVxSpinButton::OnTopClick);
+    QSignalSpy bottom(button, &TVxSpinButton::OnBottomClick);
+
+    // Not pressed, the hot half follows the mouse by the same diagonal.
+    QTest::mouseMove(button, QPoint(14, 3));
+    EXPECT_TRUE(button->MouseInBottomBtn());
+    QTest::mouseMove(button, QPoint(1, 3));
+    EXPECT_TRUE(button->MouseInTopBtn());
+    EXPECT_FALSE(button->MouseInBottomBtn());
+
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(14, 3));
+    EXPECT_EQ(bottom.count(), 1);
+    EXPECT_EQ(button->Down(), sbBottomDown);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(14, 3));
+    EXPECT_EQ(button->Down(), sbNotDown);
+
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(top.count(), 1);
+    QTest::mouseMove(button, QPoint(13, 16)); // lower half
+    EXPECT_EQ(button->Down(), sbNotDown);
+    QTest::mouseMove(button, QPoint(3, 3)); // back
+    EXPECT_EQ(button->Down(), sbTopDown);
+    QTest::mouseMove(button, QPoint(40, 40)); // outside
+    EXPECT_EQ(button->Down(), sbNotDown);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(button->Down(), sbNotDown);
+    EXPECT_EQ(top.count(), 1);
+}
+
+TEST(VxSpinButton, HoldingRepeatsAfterTheInitialPauseThenEveryPause)
+{
+    QWidget window;
+    auto *button = new TVxSpinButton(&window);
+    window.show();
+    QSignalSpy top(button, &TVxSpinButton::OnTopClick);
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(2, 2));
+    const struct { int advance; int clicks; } steps[] = {{399, 1}, {1, 2}, {99, 2}, {1, 3}, {300, 6}};
+    for (const auto &s : steps) {
+        TTimer::AdvanceManualClock(s.advance);
+        EXPECT_EQ(top.count(), s.clicks);
+    }
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(2, 2));
+    TTimer::AdvanceManualClock(1000);
+    EXPECT_EQ(top.count(), 6); // the timer runs on but its ticks do nothing
+}
+
+TEST(VxSpinButton, FacesAreSharedBySizeAndFreedWithTheirLastButton)
+{
+    ASSERT_EQ(TSpinButtonBitmapsManager::Instance(), nullptr);
+    auto first = std::make_unique<TVxSpinButton>();
+    auto second = std::make_unique<TVxSpinButton>();
+    auto other = std::make_unique<TVxSpinButton>();
+    other->SetButtonStyle(sbsClassic);
+    for (auto *button : {first.get(), second.get(), other.get()})
+        Paint(*button, 1);
+    ASSERT_NE(first->ButtonBitmaps(), nullptr);
+    EXPECT_EQ(first->ButtonBitmaps(), second->ButtonBitmaps());
+    EXPECT_NE(first->ButtonBitmaps(), other->ButtonBitmaps());
+    TSpinButtonBitmapsManager *manager = TSpinButtonBitmapsManager::Instance();
+    EXPECT_EQ(manager->Count(), 2);
+
+    TSpinButtonBitmaps *shared = first->ButtonBitmaps();
+    first.reset();
+    EXPECT_EQ(second->ButtonBitmaps(), shared);
+    EXPECT_EQ(shared->ClientCount(), 1);
+    Paint(*second, 1);
+    second.reset();
+    EXPECT_EQ(manager->Count(), 1); // the shared faces went with their last button
+    Paint(*other, 2);
+    EXPECT_EQ(other->ButtonBitmaps()->Key().Ratio, 2); // faces per pixel ratio
+    EXPECT_EQ(manager->Count(), 1);
+    other.reset();
+    EXPECT_EQ(TSpinButtonBitmapsManager::Instance(), nullptr);
+}
+
+TEST(VxSpinButton, FacesShowTheState)
+{
+    TVxSpinButton button;
+    button.resize(20, 20);
+    const QImage normal = Paint(button, 1);
+    button.SetDown(sbTopDown);
+    const QImage topDown = Paint(button, 1);
+    button.SetDown(sbNotDown);
+    button.setEnabled(false);
+    const QImage disabled = Paint(button, 1);
+    EXPECT_NE(normal, topDown);
+    EXPECT_NE(normal, disabled);
+    // The lower-right corner belongs to the bottom half: the same in normal and top-down faces.
+    EXPECT_EQ(normal.pixel(17, 17), topDown.pixel(17, 17));
+}
+
+TEST_F(TSpinEditFixture, TypedTextIsHeldWithinTheRange)
+{
+    QSignalSpy changes(edit, &TVxCustomSpinEdit::OnChange);
+    const struct { const char *keys; const char *text; double value; } cases[] = {
+        {"-5", "-0", 0},
+        {"007", "7", 7},
+        {"2147483647", "2147483647", 2147483647.0},
+        {"21474836479", "0", 0}, // beyond 32 bits
+        {"12x", "12", 12}, // refused character
+        {"", "0", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        Type(QString::fromUtf8(c.keys));
+        if (!*c.keys)
+            edit->del(); // empty text
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(edit->Value(), c.value);
+    }
+    EXPECT_GT(changes.count(), 0);
+    edit->setText(QString());
+    EXPECT_EQ(edit->text(), QStringLiteral("0")); // an empty text reads as the minimum
+}
+
+TEST_F(TSpinEditFixture, KeysAndWheelStep)
+{
+    edit->SetValue(2);
+    QSignalSpy tops(edit, &TVxCustomSpinEdit::OnTopClick);
+    const struct { std::function<void()> act; double value; } cases[] = {
+        {[&] { QTest::keyClick(edit, Qt::Key_Up); }, 3},
+        {[&] { QTest::keyClick(edit, Qt::Key_Down); }, 2},
+        {[&] { QTest::keyClick(edit, Qt::Key_PageUp); }, 2}, // not a step key
+        {[&] { QTest::keyClick(edit, Qt::Key_PageDown); }, 2},
+        {[&] { QWheelEvent w(QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+               QApplication::sendEvent(edit, &w); }, 3},
+        {[&] { QWheelEvent w(QPointF(5, 5), edit->mapToGlobal(QPointF(5, 5)), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+               QApplication::sendEvent(edit, &w); }, 2},
+        {[&] { QTest::keyClick(edit, Qt::Key_Down); QTest::keyClick(edit, Qt::Key_Down); QTest::keyClick(edit, Qt::Key_Down); }, 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        cases[i].act();
+        EXPECT_EQ(edit->Value(), cases[i].value);
+    }
+    EXPECT_EQ(tops.count(), 2);
+    EXPECT_EQ(edit->text(), QStringLiteral("0")); // stops at the minimum
+    edit->SetArrowKeys(false);
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->Value(), 0);
+}
+
+TEST_F(TSpinEditFixture, TheButtonStepsAndRepeats)
+{
+    ASSERT_NE(edit->Button(), nullptr);
+    other->setFocus();
+    TVxSpinButton *button = edit->Button();
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_TRUE(edit->hasFocus()); // the button gives the edit the focus
+    EXPECT_EQ(edit->Value(), 1);
+    TTimer::AdvanceManualClock(500);
+    EXPECT_EQ(edit->Value(), 3);
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(2, 2));
+    const QPoint lower(button->width() - 2, button->height() - 2);
+    QTest::mouseClick(button, Qt::LeftButton, {}, lower);
+    EXPECT_EQ(edit->Value(), 2);
+}
+
+TEST_F(TSpinEditFixture, WithoutEditorOnlyStepsChangeTheValue)
+{
+    edit->SetEditorEnabled(false);
+    edit->SetBeepOnError(false);
+    edit->SetValue(4);
+    edit->setCursorPosition(1);
+    QTest::keyClicks(edit, QStringLiteral("9"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QStringLiteral("4"));
+    QApplication::clipboard()->setText(QStringLiteral("77"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    TVxClipboardEvent paste(caPaste);
+    QApplication::sendEvent(edit, &paste);
+    EXPECT_EQ(edit->text(), QStringLiteral("4"));
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(edit->Value(), 5);
+}
+
+TEST_F(TSpinEditFixture, ValueKinds)
+{
+    TFormatSettingsOverride comma(Settings(u',', u'.'));
+    edit->SetValueType(vtFloat);
+    edit->SetThousands(true);
+    edit->SetValue(1234.5);
+    EXPECT_EQ(edit->text(), QStringLiteral("1.234,50"));
+    edit->setCursorPosition(2);
+    QTest::keyClicks(edit, QStringLiteral(","));
+    EXPECT_EQ(edit->text(), QStringLiteral("1.234,50")); // only the caret moves
+    EXPECT_EQ(edit->cursorPosition(), 6);
+
+    edit->SetValueType(vtHex);
+    EXPECT_EQ(edit->text(), QStringLiteral("4D2")); // 1234
+    edit->SetValue(255);
+    EXPECT_EQ(edit->text(), QStringLiteral("FF"));
+    edit->setText(QStringLiteral("ff"));
+    EXPECT_EQ(edit->Value(), 255);
+    edit->SetThousands(true);
+    EXPECT_FALSE(edit->Thousands());
+
+    edit->SetValueType(vtFloat);
+    edit->SetIncrement(0.4);
+    edit->SetValueType(vtInteger);
+    EXPECT_EQ(edit->Increment(), 1);
+}
+
+TEST_F(TSpinEditFixture, LeavingOutOfRangeWithoutCroppingKeepsTheFocus)
+{
+    edit->SetMaxValue(10);
+    edit->SetCheckOptions(CheckOptionBit(coCheckOnExit));
+    edit->setText(QStringLiteral("50"));
+    QStringList errors;
+    const TExceptionHandler previous = SetExceptionHandler([&](const std::exception &error) {
+        errors.append(QString::fromUtf8(error.what()));
+    });
+    other->setFocus();
+    QCoreApplication::processEvents();
+    SetExceptionHandler(previous);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Value must be between 0 and 10")});
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("50"));
+
+    edit->SetCheckOptions(AllCheckOptions); // cropping
+    other->setFocus();
+    EXPECT_EQ(edit->text(), QStringLiteral("10"));
+}
+
+TEST(VxSpinEdit, SmokeAtScaleOneAndTwo)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QWidget window;
+        window.resize(320, 110);
+        QLineEdit before(&window);
+        before.setGeometry(10, 10, 140, 24);
+        TVxSpinEdit diagonal(&window);
+        diagonal.setGeometry(10, 44, 140, 24);
+        diagonal.setAccessibleName(QStringLiteral("Rows to skip"));
+        TVxSpinEdit classic(&window);
+        classic.SetButtonKind(bkClassic);
+        classic.setGeometry(170, 44, 140, 24);
+        classic.setAccessibleName(QStringLiteral("Errors to allow"));
+        TVxSpinEdit standard(&window);
+        standard.SetButtonKind(bkStandard);
+        standard.setGeometry(170, 78, 140, 24);
+        diagonal.SetValue(1234);
+        classic.SetValue(12);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        before.setFocus();
+        QTest::keyClick(&before, Qt::Key_Tab);
+        EXPECT_TRUE(diagonal.hasFocus());
+        QTest::keyClick(&diagonal, Qt::Key_Tab);
+        EXPECT_TRUE(classic.hasFocus());
+        // The button lies inside the edit, right of the text.
+        const QRect button(diagonal.ButtonWindow()->geometry());
+        EXPECT_TRUE(diagonal.rect().contains(button));
+        EXPECT_GE(diagonal.width() - diagonal.textMargins().right(), button.left() - 2);
+        EXPECT_EQ(diagonal.accessibleName(), QStringLiteral("Rows to skip"));
+        const QImage image = Paint(window, ratio);
+        EXPECT_EQ(image.size(), window.size() * ratio);
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        image.save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/VxSpinEdit-%1x.png").arg(int(ratio)));
+    }
+}
