@@ -9,7 +9,7 @@
 //
 // The layers are templates over the Qt class they extend and over the concrete class that
 // declares the signals (OnMouseEnter, OnMouseLeave, OnParentColorChange).
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 #include "ui/widgets/data/UVxTypes.h"
 
 #include <QApplication>

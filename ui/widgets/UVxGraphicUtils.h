@@ -6,7 +6,7 @@
 // references to components that clear themselves when the component is freed, and the widget
 // set's cursors. Colours are colour values (system colours through the application palette);
 // bitmaps are images, canvases painters.
-#include "ui/base/UColors.h"
+#include "ui/base/data/UColors.h"
 #include "ui/widgets/data/UVxTypes.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "ui/widgets/UVxGraphicUtils.h"
 
-#include "ui/base/UCursors.h"
+#include "ui/base/data/UCursors.h"
 
 #include <QApplication>
 #include <QPainter>
