@@ -275,10 +275,9 @@ QRect TVxRadioGroup::ButtonArea() const
 {
     const int textHeight = fontMetrics().height();
     QRect area = rect();
-    if (FCaptionVisible && !title().isEmpty())
-        area.setTop(textHeight);
-    else if (FEdgeBorders & EdgeBorderBit(ebTop))
-        area.setTop(textHeight / 2 + 2);
+    // Below the caption and the frame's top line the style draws under it.
+    if ((FCaptionVisible && !title().isEmpty()) || (FEdgeBorders & EdgeBorderBit(ebTop)))
+        area.setTop(textHeight + 4);
     area.adjust(FEdgeBorders & EdgeBorderBit(ebLeft) ? 8 : 0, 0,
                 FEdgeBorders & EdgeBorderBit(ebRight) ? -4 : 0,
                 FEdgeBorders & EdgeBorderBit(ebBottom) ? -4 : 0);
