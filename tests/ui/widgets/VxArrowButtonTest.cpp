@@ -261,16 +261,17 @@ TEST(VxArrowButton, SmokeAtScaleOneAndTwo)
         EXPECT_GE(button->width(), button->sizeHint().width());
     for (const qreal ratio : {1.0, 2.0}) {
         const QImage shot = Paint(form, ratio);
-        // The arrow of the plain button is drawn whole and crisp: dark pixels inside the frame
-        // of its arrow part.
+        // The arrow of the plain button is drawn whole and crisp: dark pixels in the box of its
+        // rows. The styled arrow part is one pixel wider (14), so the rows are 8, 6, 4 and 2
+        // long from y 11 (the button is 25 high).
+        ASSERT_EQ(plain->height(), 25);
         const QImage arrow = Paint(*plain, ratio).copy(
-            QRect(QPoint((plain->width() - 10) * ratio, 3 * ratio),
-                  QSize(7, plain->height() - 6) * ratio));
+            QRect(QPoint((plain->width() - 11) * ratio, 11 * ratio), QSize(8, 4) * ratio));
         int dark = 0;
         for (int y = 0; y < arrow.height(); ++y)
             for (int x = 0; x < arrow.width(); ++x)
                 dark += qGray(arrow.pixel(x, y)) < 60;
-        EXPECT_EQ(dark, 16 * ratio * ratio); // 7 + 5 + 3 + 1 pixels, each ratio x ratio
+        EXPECT_EQ(dark, 20 * ratio * ratio); // each pixel ratio x ratio
         QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
         EXPECT_TRUE(shot.save(
             QStringLiteral(TOLVANE_ARTIFACT_DIR "/vx-arrow-button-x%1.png").arg(int(ratio))));
