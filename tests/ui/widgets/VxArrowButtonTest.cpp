@@ -1,0 +1,279 @@
+#include "ui/widgets/UVxArrowButton.h"
+
+#include "tests/support/UiTestSupport.h"
+#include "ui/widgets/data/UVxLibException.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <QHBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+QImage Paint(QWidget &widget, qreal ratio)
+{
+    QImage image(widget.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+// The start dialog's button: 42 x 25, caption "...", a menu of recent sessions.
+struct TRecentButton
+{
+    TRecentButton()
+    {
+        Button.SetCaption(QStringLiteral("..."));
+        Button.resize(42, 25);
+        Recent = Menu.addAction(QStringLiteral("nightly.ximp"));
+        Menu.addAction(QStringLiteral("weekly.ximp"));
+        Button.SetDropDown(&Menu);
+        // Picks the recent entry as soon as the menu runs, from within its own loop.
+        QObject::connect(&Menu, &QMenu::aboutToShow, &Menu, [this] {
+            ++Shown;
+            QMetaObject::invokeMethod(&Menu, [this] {
+                EXPECT_TRUE(Button.ArrowClick());
+                Recent->trigger();
+                Menu.close();
+            }, Qt::QueuedConnection);
+        });
+    }
+    QMenu Menu;
+    QAction *Recent;
+    int Shown = 0;
+    TVxArrowButton Button;
+};
+
+} // namespace
+
+TEST(VxArrowButtonLayout, PressesOnTheArrowPartDropAndReleasesOnTheButtonPartClick)
+{
+    struct Case
+    {
+        int X, Y;
+        bool DropOnButtonClick, Drops, Clicks;
+    };
+    const QSize size(42, 25);
+    const Case cases[] = {
+        {28, 10, false, false, true}, {29, 10, false, true, true}, // the shared column
+        {30, 10, false, true, false}, {42, 25, false, true, false},
+        {0, 0, false, false, true},   {43, 10, false, false, false},
+        {10, 26, false, false, false}, {-1, 10, false, false, false},
+        {10, 10, true, true, false},  {35, 10, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << ',' << c.Y << " drop " << c.DropOnButtonClick);
+        EXPECT_EQ(IsArrowPress(QPoint(c.X, c.Y), size, 13, c.DropOnButtonClick), c.Drops);
+        EXPECT_EQ(IsButtonClick(QPoint(c.X, c.Y), size, 13, c.DropOnButtonClick), c.Clicks);
+    }
+}
+
+TEST(VxArrowButtonLayout, GlyphCountAndPlacement)
+{
+    EXPECT_EQ(GlyphCountOf(QSize(64, 16)), 4);
+    EXPECT_EQ(GlyphCountOf(QSize(80, 16)), 1);
+    EXPECT_EQ(GlyphCountOf(QSize(32, 16)), 2);
+    EXPECT_EQ(GlyphCountOf(QSize(30, 16)), 0);
+
+    struct Case
+    {
+        TButtonLayout Layout;
+        TAlignment Alignment;
+        QPoint Glyph, Text;
+    };
+    // A 16 x 16 glyph and a 20 x 10 caption on a 100 x 40 face at (2, 2), spacing 4.
+    const Case cases[] = {
+        {blGlyphLeft, taCenter, QPoint(32, 14), QPoint(52, 17)},
+        {blGlyphRight, taCenter, QPoint(56, 14), QPoint(32, 17)},
+        {blGlyphTop, taCenter, QPoint(44, 7), QPoint(42, 27)},
+        {blGlyphLeft, taLeftJustify, QPoint(2, 14), QPoint(22, 17)},
+        {blGlyphLeft, taRightJustify, QPoint(62, 14), QPoint(82, 17)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Layout << ' ' << c.Alignment);
+        const TVxGlyphPlacement place =
+            PlaceGlyphAndCaption(QRect(2, 2, 100, 40), QSize(16, 16), QSize(20, 10), 4, -1,
+                                 c.Layout, c.Alignment, taVerticalCenter, QPoint(0, 0));
+        EXPECT_EQ(place.GlyphPos, c.Glyph);
+        EXPECT_EQ(place.TextBounds.topLeft(), c.Text);
+    }
+}
+
+TEST(VxArrowButtonLayout, ArrowRowsNarrowToAPoint)
+{
+    const std::vector<QRect> rows = ArrowRows(QRect(29, 0, 13, 25), QPoint(0, 0), false);
+    const std::vector<QRect> expected{QRect(32, 11, 7, 1), QRect(33, 12, 5, 1),
+                                      QRect(34, 13, 3, 1), QRect(35, 14, 1, 1)};
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(ArrowRows(QRect(29, 0, 13, 25), QPoint(1, 1), true).front(), QRect(33, 12, 6, 1));
+}
+
+TEST(VxArrowButton, TheArrowPartDropsTheMenuAndTheButtonPartClicks)
+{
+    TRecentButton form;
+    TVxArrowButton &button = form.Button;
+    QSignalSpy clicks(&button, &TVxArrowButton::OnClick);
+    QSignalSpy drops(&button, &TVxArrowButton::OnDrop);
+    QSignalSpy chosen(form.Recent, &QAction::triggered);
+    bool closedBeforeDrop = false;
+    QObject::connect(&button, &TVxArrowButton::OnDrop,
+                     [&] { closedBeforeDrop = !form.Menu.isVisible(); });
+
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(29, 12));
+    EXPECT_EQ(form.Shown, 1);
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_EQ(drops.count(), 1);
+    EXPECT_TRUE(closedBeforeDrop);
+    EXPECT_EQ(clicks.count(), 0); // the release after the drop is no click
+    EXPECT_EQ(button.State(), bsUp);
+    EXPECT_FALSE(button.ArrowClick());
+
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(28, 12));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(form.Shown, 1);
+    // A press on the button part released on the arrow part is no click.
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10, 12));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(35, 12));
+    EXPECT_EQ(clicks.count(), 1);
+
+    // The keyboard: Space clicks, Alt+Down and F4 drop.
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 2);
+    QTest::keyClick(&button, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(&button, Qt::Key_F4);
+    EXPECT_EQ(form.Shown, 3);
+    EXPECT_EQ(chosen.count(), 3);
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST(VxArrowButton, DropOnButtonClickAndNoMenu)
+{
+    TRecentButton form;
+    TVxArrowButton &button = form.Button;
+    button.SetDropOnButtonClick(true);
+    QSignalSpy clicks(&button, &TVxArrowButton::OnClick);
+    QSignalSpy drops(&button, &TVxArrowButton::OnDrop);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 12));
+    EXPECT_EQ(form.Shown, 1);
+    EXPECT_EQ(drops.count(), 1);
+    EXPECT_EQ(clicks.count(), 0);
+
+    TVxArrowButton bare;
+    bare.resize(42, 25);
+    QSignalSpy bareDrops(&bare, &TVxArrowButton::OnDrop);
+    QTest::mouseClick(&bare, Qt::LeftButton, {}, QPoint(35, 12));
+    EXPECT_EQ(bareDrops.count(), 1);
+}
+
+TEST(VxArrowButton, GroupMembersReleaseEachOther)
+{
+    QWidget parent;
+    TVxArrowButton first(&parent), second(&parent);
+    first.SetGroupIndex(1);
+    second.SetGroupIndex(1);
+    first.SetDown(true);
+    EXPECT_TRUE(first.Down());
+    QTest::mouseClick(&second, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(second.Down());
+    EXPECT_FALSE(first.Down());
+    second.SetDown(false); // without AllowAllUp a down button stays down
+    EXPECT_TRUE(second.Down());
+    second.SetAllowAllUp(true);
+    EXPECT_TRUE(first.AllowAllUp());
+    second.SetDown(false);
+    EXPECT_FALSE(second.Down());
+
+    TVxArrowButton alone;
+    alone.SetDown(true); // not in a group
+    EXPECT_FALSE(alone.Down());
+}
+
+TEST(VxArrowButton, RefusedAndClampedValues)
+{
+    TVxArrowButton button;
+    EXPECT_THROW(button.SetMargin(-2), EVxLibException);
+    EXPECT_EQ(button.Margin(), -1);
+    button.SetNumGlyphs(7);
+    EXPECT_EQ(button.NumGlyphs(), 4);
+    QImage four(64, 16, QImage::Format_RGB32);
+    four.fill(Qt::red);
+    button.SetGlyph(four);
+    EXPECT_EQ(button.NumGlyphs(), 4);
+    button.SetGlyph(QImage(80, 16, QImage::Format_RGB32));
+    EXPECT_EQ(button.NumGlyphs(), 1);
+}
+
+TEST(VxArrowButton, ButtonsShareOneImageListPerSize)
+{
+    QImage glyph(16, 16, QImage::Format_RGB32);
+    glyph.fill(Qt::blue);
+    {
+        TVxArrowButton first, second;
+        first.SetGlyph(glyph);
+        second.SetGlyph(glyph);
+        Paint(first, 1);
+        Paint(second, 1);
+        EXPECT_FALSE(TButtonGlyph::Cache()->Empty());
+        TGlyphList *list = TButtonGlyph::Cache()->GetList(16, 16);
+        EXPECT_EQ(list->Count(), 2); // one up image each, in one list
+        TButtonGlyph::Cache()->ReturnList(list);
+    }
+}
+
+TEST(VxArrowButton, SmokeAtScaleOneAndTwo)
+{
+    QWidget form;
+    auto *layout = new QHBoxLayout(&form);
+    QMenu menu;
+    menu.addAction(QStringLiteral("nightly.ximp"));
+    auto *plain = new TVxArrowButton(&form);
+    plain->SetCaption(QStringLiteral("..."));
+    plain->SetDropDown(&menu);
+    plain->setAccessibleName(QStringLiteral("Open session"));
+    auto *flat = new TVxArrowButton(&form);
+    flat->SetCaption(QStringLiteral("&Recent"));
+    flat->SetFlat(true);
+    QImage glyph(16, 16, QImage::Format_RGB32);
+    glyph.fill(QColor(0x80, 0x80, 0x00));
+    for (int i = 3; i < 13; ++i)
+        for (int j = 3; j < 13; ++j)
+            glyph.setPixelColor(i, j, Qt::darkBlue);
+    flat->SetGlyph(glyph);
+    auto *disabled = new TVxArrowButton(&form);
+    disabled->SetCaption(QStringLiteral("Off"));
+    disabled->SetGlyph(glyph);
+    disabled->setEnabled(false);
+    layout->addWidget(plain);
+    layout->addWidget(flat);
+    layout->addWidget(disabled);
+    form.adjustSize();
+    form.show();
+    EXPECT_EQ(plain->accessibleName(), QStringLiteral("Open session"));
+    EXPECT_EQ(flat->accessibleName(), QStringLiteral("Recent"));
+    EXPECT_EQ(plain->nextInFocusChain(), flat);
+    for (TVxArrowButton *button : {plain, flat, disabled})
+        EXPECT_GE(button->width(), button->sizeHint().width());
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage shot = Paint(form, ratio);
+        // The arrow of the plain button is drawn whole and crisp: dark pixels in the box of its
+        // rows. The styled arrow part is one pixel wider (14), so the rows are 8, 6, 4 and 2
+        // long from y 11 (the button is 25 high).
+        ASSERT_EQ(plain->height(), 25);
+        const QImage arrow = Paint(*plain, ratio).copy(
+            QRect(QPoint((plain->width() - 11) * ratio, 11 * ratio), QSize(8, 4) * ratio));
+        int dark = 0;
+        for (int y = 0; y < arrow.height(); ++y)
+            for (int x = 0; x < arrow.width(); ++x)
+                dark += qGray(arrow.pixel(x, y)) < 60;
+        EXPECT_EQ(dark, 20 * ratio * ratio); // each pixel ratio x ratio
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        EXPECT_TRUE(shot.save(
+            QStringLiteral(TOLVANE_ARTIFACT_DIR "/vx-arrow-button-x%1.png").arg(int(ratio))));
+    }
+}

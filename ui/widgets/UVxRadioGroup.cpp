@@ -1,0 +1,349 @@
+#include "ui/widgets/UVxRadioGroup.h"
+
+#include "ui/widgets/UVxThemedDrawing.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace tolvane {
+
+namespace {
+
+// Edge kinds and side flags of the classic edge drawing.
+constexpr unsigned BDR_RAISEDOUTER = 0x1;
+constexpr unsigned BDR_SUNKENOUTER = 0x2;
+constexpr unsigned BDR_RAISEDINNER = 0x4;
+constexpr unsigned BDR_SUNKENINNER = 0x8;
+
+unsigned OuterEdge(TEdgeStyle style)
+{
+    return style == esRaised ? BDR_RAISEDOUTER : style == esLowered ? BDR_SUNKENOUTER : 0;
+}
+
+unsigned InnerEdge(TEdgeStyle style)
+{
+    return style == esRaised ? BDR_RAISEDINNER : style == esLowered ? BDR_SUNKENINNER : 0;
+}
+
+// One ring of a classic edge on the sides given: the top-left colour on the left and top, the
+// bottom-right colour on the right and bottom. The rectangle shrinks by the ring.
+void DrawEdgeRing(QPainter &painter, QRect &rect, TEdgeBorders sides, const QColor &topLeft,
+                  const QColor &bottomRight)
+{
+    if (sides & EdgeBorderBit(ebLeft))
+        painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), topLeft);
+    if (sides & EdgeBorderBit(ebTop))
+        painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), topLeft);
+    if (sides & EdgeBorderBit(ebRight))
+        painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), bottomRight);
+    if (sides & EdgeBorderBit(ebBottom))
+        painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), bottomRight);
+    rect.adjust(sides & EdgeBorderBit(ebLeft) ? 1 : 0, sides & EdgeBorderBit(ebTop) ? 1 : 0,
+                sides & EdgeBorderBit(ebRight) ? -1 : 0, sides & EdgeBorderBit(ebBottom) ? -1 : 0);
+}
+
+// The classic two-ring edge (outer ring, then inner ring) in the palette's bevel colours.
+void DrawEdge(QPainter &painter, QRect rect, unsigned edge, TEdgeBorders sides,
+              const QPalette &palette)
+{
+    const QColor light = palette.color(QPalette::Light);
+    const QColor midlight = palette.color(QPalette::Midlight);
+    const QColor shadow = palette.color(QPalette::Mid);
+    const QColor dark = palette.color(QPalette::Shadow);
+    if (edge & BDR_RAISEDOUTER)
+        DrawEdgeRing(painter, rect, sides, light, dark);
+    else if (edge & BDR_SUNKENOUTER)
+        DrawEdgeRing(painter, rect, sides, shadow, light);
+    if (edge & BDR_RAISEDINNER)
+        DrawEdgeRing(painter, rect, sides, midlight, shadow);
+    else if (edge & BDR_SUNKENINNER)
+        DrawEdgeRing(painter, rect, sides, dark, midlight);
+}
+
+} // namespace
+
+TVxRadioGroup::TVxRadioGroup(QWidget *parent) : TVxExRadioGroup(parent)
+{
+    setFocusPolicy(Qt::NoFocus); // the buttons take the focus
+}
+
+TVxRadioGroup::~TVxRadioGroup() = default;
+
+void TVxRadioGroup::SetCaption(const QString &value)
+{
+    setTitle(value);
+    update();
+}
+
+void TVxRadioGroup::SetItems(const QStringList &value)
+{
+    FItems = value;
+    if (FItemIndex >= FItems.size())
+        FItemIndex = -1;
+    RebuildButtons();
+}
+
+void TVxRadioGroup::SetItemIndex(int value)
+{
+    if (value < -1 || value >= FItems.size())
+        value = -1;
+    FItemIndex = value;
+    ShowItemIndex();
+}
+
+void TVxRadioGroup::SetColumns(int value)
+{
+    value = std::clamp(value, 1, 16);
+    if (value == FColumns)
+        return;
+    FColumns = value;
+    ArrangeButtons();
+    updateGeometry();
+}
+
+void TVxRadioGroup::SetEdgeBorders(TEdgeBorders value)
+{
+    value &= AllEdgeBorders;
+    if (value == FEdgeBorders)
+        return;
+    FEdgeBorders = value;
+    ArrangeButtons();
+    update();
+}
+
+void TVxRadioGroup::SetEdgeInner(TEdgeStyle value)
+{
+    if (value == FEdgeInner)
+        return;
+    FEdgeInner = value;
+    update();
+}
+
+void TVxRadioGroup::SetEdgeOuter(TEdgeStyle value)
+{
+    if (value == FEdgeOuter)
+        return;
+    FEdgeOuter = value;
+    update();
+}
+
+void TVxRadioGroup::SetCaptionVisible(bool value)
+{
+    if (value == FCaptionVisible)
+        return;
+    FCaptionVisible = value;
+    ArrangeButtons();
+    update();
+}
+
+QRadioButton *TVxRadioGroup::Button(int index) const
+{
+    return index >= 0 && index < int(FButtons.size()) ? FButtons[index] : nullptr;
+}
+
+QSize TVxRadioGroup::sizeHint() const
+{
+    QSize cell(0, 0);
+    for (const QRadioButton *button : FButtons)
+        cell = cell.expandedTo(button->sizeHint());
+    const int rows = std::max(RadioRows(int(FItems.size()), FColumns), 1);
+    const QRect area = ButtonArea();
+    const QSize margins = size() - area.size();
+    return QSize(cell.width() * FColumns, cell.height() * rows) + margins;
+}
+
+QSize TVxRadioGroup::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void TVxRadioGroup::DoItemHint(int index, QString &hint)
+{
+    emit OnItemHint(index, hint);
+}
+
+bool TVxRadioGroup::HandleHintShow(TVxHintInfo &info)
+{
+    info.HintStr = toolTip();
+    const TVxRadioHit hit = RadioItemAt(int(FItems.size()), FColumns, size(),
+                                        mapFromGlobal(info.HintPos));
+    if (hit.Index >= 0)
+        DoItemHint(hit.Index, info.HintStr);
+    // The tip goes when the mouse leaves the cell, so the next item is asked for its own.
+    info.HintWindowClass = [this, cell = hit.Cell](const TVxHintInfo &shown) {
+        QToolTip::showText(shown.HintPos, shown.HintStr, this, cell);
+    };
+    return false;
+}
+
+void TVxRadioGroup::HandleBoundsChanged()
+{
+    ArrangeButtons();
+}
+
+void TVxRadioGroup::HandleFontChanged()
+{
+    TVxExRadioGroup::HandleFontChanged();
+    ArrangeButtons();
+    updateGeometry();
+}
+
+bool TVxRadioGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TVxExRadioGroup::eventFilter(watched, event);
+    const auto found = std::find(FButtons.begin(), FButtons.end(), watched);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool forward = key == Qt::Key_Down || key == Qt::Key_Right;
+    const bool backward = key == Qt::Key_Up || key == Qt::Key_Left;
+    if (found == FButtons.end() || !(forward || backward))
+        return TVxExRadioGroup::eventFilter(watched, event);
+    // Arrow keys go round the items in order, each one selecting the item it lands on.
+    const int count = int(FButtons.size());
+    const int index = (int(found - FButtons.begin()) + (forward ? 1 : count - 1)) % count;
+    FButtons[index]->setFocus(Qt::TabFocusReason);
+    Choose(index);
+    return true;
+}
+
+void TVxRadioGroup::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (Themed())
+        PaintThemed(painter);
+    else
+        PaintClassic(painter);
+}
+
+void TVxRadioGroup::RebuildButtons()
+{
+    for (QRadioButton *button : FButtons)
+        delete button;
+    FButtons.clear();
+    for (int i = 0; i < FItems.size(); ++i) {
+        auto *button = new QRadioButton(FItems[i], this);
+        button->setAutoExclusive(false); // the group keeps the selection, so it can refuse one
+        button->installEventFilter(this);
+        connect(button, &QRadioButton::clicked, this, [this, i] { Choose(i); });
+        button->show();
+        FButtons.push_back(button);
+    }
+    ShowItemIndex();
+    ArrangeButtons();
+    updateGeometry();
+}
+
+void TVxRadioGroup::ArrangeButtons()
+{
+    const QRect area = ButtonArea();
+    const int count = int(FButtons.size());
+    for (int i = 0; i < count; ++i) {
+        const QRect cell = RadioItemCell(i, count, FColumns, area);
+        const int height = std::min(FButtons[i]->sizeHint().height(), cell.height());
+        FButtons[i]->setGeometry(cell.left(), cell.top() + (cell.height() - height) / 2,
+                                 cell.width(), height);
+    }
+}
+
+void TVxRadioGroup::ShowItemIndex()
+{
+    for (int i = 0; i < int(FButtons.size()); ++i)
+        FButtons[i]->setChecked(i == FItemIndex);
+    // Tab enters the group at the selected item.
+    const int focusItem = FItemIndex >= 0 ? FItemIndex : 0;
+    for (int i = 0; i < int(FButtons.size()); ++i)
+        FButtons[i]->setFocusPolicy(i == focusItem ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TVxRadioGroup::Choose(int index)
+{
+    const bool changed = index != FItemIndex && CanModify();
+    if (changed)
+        FItemIndex = index;
+    ShowItemIndex(); // also undoes the button's own toggle when refused
+    if (changed)
+        emit OnClick();
+}
+
+QRect TVxRadioGroup::ButtonArea() const
+{
+    const int textHeight = fontMetrics().height();
+    QRect area = rect();
+    // Below the caption and the frame's top line the style draws under it.
+    if ((FCaptionVisible && !title().isEmpty()) || (FEdgeBorders & EdgeBorderBit(ebTop)))
+        area.setTop(textHeight + 4);
+    area.adjust(FEdgeBorders & EdgeBorderBit(ebLeft) ? 8 : 0, 0,
+                FEdgeBorders & EdgeBorderBit(ebRight) ? -4 : 0,
+                FEdgeBorders & EdgeBorderBit(ebBottom) ? -4 : 0);
+    return area;
+}
+
+// The classic (untextured, bevel-edged) style draws the system edge; every other style its own
+// group-box frame.
+bool TVxRadioGroup::Themed() const
+{
+    return style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0;
+}
+
+void TVxRadioGroup::PaintThemed(QPainter &painter)
+{
+    const QFontMetrics metrics(font());
+    QRect frame = rect();
+    frame.setTop(metrics.height() / 2);
+    if (FEdgeBorders) {
+        // A missing side is cut off where the style draws it, so it stays invisible.
+        const QRect clip = frame.adjusted(FEdgeBorders & EdgeBorderBit(ebLeft) ? 0 : 3,
+                                          FEdgeBorders & EdgeBorderBit(ebTop) ? 0 : 3,
+                                          FEdgeBorders & EdgeBorderBit(ebRight) ? 0 : -3,
+                                          FEdgeBorders & EdgeBorderBit(ebBottom) ? 0 : -3);
+        QStyleOptionFrame option;
+        option.initFrom(this);
+        option.rect = frame;
+        option.features = QStyleOptionFrame::None;
+        option.lineWidth = 1;
+        painter.save();
+        painter.setClipRect(clip);
+        style()->drawPrimitive(QStyle::PE_FrameGroupBox, &option, &painter, this);
+        painter.restore();
+    }
+    if (!FCaptionVisible || title().isEmpty())
+        return;
+    const QRect caption(QPoint(8, 0), QPoint(std::min(metrics.horizontalAdvance(title()) + 8,
+                                                      width() - 8) - 1,
+                                             metrics.height() - 1));
+    QWidget *parent = parentWidget();
+    if (!autoFillBackground() && parent)
+        DrawThemedBackground(this, painter, caption,
+                             parent->palette().color(parent->backgroundRole()), true);
+    else
+        DrawThemedBackground(this, painter, caption, palette().color(backgroundRole()), false);
+    painter.setFont(font());
+    style()->drawItemText(&painter, caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                          palette(), isEnabled(), title(), QPalette::WindowText);
+}
+
+void TVxRadioGroup::PaintClassic(QPainter &painter)
+{
+    painter.setFont(font());
+    const QFontMetrics metrics(font());
+    const int textHeight = metrics.height();
+    if (FEdgeBorders)
+        DrawEdge(painter, QRect(0, textHeight / 2 - 1, width(), height() - textHeight / 2 + 1),
+                 OuterEdge(FEdgeOuter) | InnerEdge(FEdgeInner), FEdgeBorders, palette());
+    if (!FCaptionVisible || title().isEmpty())
+        return;
+    const int textWidth = metrics.horizontalAdvance(title());
+    const int left = layoutDirection() == Qt::RightToLeft ? width() - textWidth - 8 : 8;
+    const QRect caption(left, 0, textWidth, textHeight);
+    painter.fillRect(caption, palette().color(backgroundRole()));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(caption, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title());
+}
+
+} // namespace tolvane
