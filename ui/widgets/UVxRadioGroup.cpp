@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
 #include <QToolTip>
 
 #include <algorithm>
@@ -273,6 +274,16 @@ void TVxRadioGroup::Choose(int index)
 
 QRect TVxRadioGroup::ButtonArea() const
 {
+    // A style's group frame keeps the buttons inside where the style itself would.
+    if (Themed() && FEdgeBorders) {
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        if (!FCaptionVisible)
+            option.text.clear();
+        return style()
+            ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this)
+            .adjusted(6, 0, -4, -2);
+    }
     const int textHeight = fontMetrics().height();
     QRect area = rect();
     // Below the caption and the frame's top line the style draws under it.
@@ -294,8 +305,8 @@ bool TVxRadioGroup::Themed() const
 void TVxRadioGroup::PaintThemed(QPainter &painter)
 {
     const QFontMetrics metrics(font());
-    QRect frame = rect();
-    frame.setTop(metrics.height() / 2);
+    // The style places its frame line below or through the caption, as its own group boxes.
+    const QRect frame = rect();
     if (FEdgeBorders) {
         // A missing side is cut off where the style draws it, so it stays invisible.
         const QRect clip = frame.adjusted(FEdgeBorders & EdgeBorderBit(ebLeft) ? 0 : 3,
