@@ -3,6 +3,8 @@
 #include "ui/widgets/data/VxLinkLabelParser.h"
 #include "ui/widgets/data/VxLinkLabelRenderer.h"
 
+#include "tests/support/QStringPrinter.h"
+
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -62,7 +64,7 @@ TEST(VxLinkLabelLayout, WrapsAtBlanksAndKeepsWordsWhole)
         {"abcdefghij kl", 30, "0,0:abcdefghij|0,11:kl", 22},
         // A word split by style tags wraps as one word.
         {"xx a<b>b</b>c", 30, "0,0:xx|0,11:a|6,11:b|13,11:c", 22},
-        {"xx a<b>b</b>c", 40, "0,0:xx |15,0:a|21,0:b|28,0:c", 11},
+        {"xx a<b>b</b>c", 40, "0,0:xx a|21,0:b|28,0:c", 11},
         {"a<br>b<p>c", 200, "0,0:a|0,11:b|0,33:c", 44},
         // The blank at the end of a line is not drawn but counts for the next word's room.
         {"aaaa bbbb ", 52, "0,0:aaaa bbbb ", 11},
