@@ -235,22 +235,28 @@ void TVxCustomLinkLabel::HandleTextChanged()
     update();
 }
 
-QSize TVxCustomLinkLabel::InnerSize() const
+QSize TVxCustomLinkLabel::InnerSize(const QSize &size) const
 {
-    return {std::max(1, width() - 2 * FMarginWidth + 1),
-            std::max(1, height() - 2 * FMarginHeight + 1)};
+    return {std::max(1, size.width() - 2 * FMarginWidth + 1),
+            std::max(1, size.height() - 2 * FMarginHeight + 1)};
 }
 
 int TVxCustomLinkLabel::RenderInto(QImage &image)
 {
+    return RenderInto(image, size());
+}
+
+int TVxCustomLinkLabel::RenderInto(QImage &image, const QSize &size)
+{
     const qreal ratio = devicePixelRatioF();
-    image = QImage(InnerSize() * ratio, QImage::Format_ARGB32_Premultiplied);
+    const QSize inner = InnerSize(size);
+    image = QImage(inner * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     TPainterCanvas canvas(painter, font(), palette());
     FNodeTree->Root().SetStartingPoint(QPoint());
-    FRenderer->RenderTree(canvas, QRect(QPoint(), InnerSize() - QSize(1, 1)), *FNodeTree);
+    FRenderer->RenderTree(canvas, QRect(QPoint(), inner - QSize(1, 1)), *FNodeTree);
     const int textHeight = FRenderer->GetTextHeight();
     // Hit testing and repaints work relative to where the text is shown.
     FNodeTree->Root().SetStartingPoint(TextOrigin(textHeight));
@@ -271,10 +277,25 @@ QPoint TVxCustomLinkLabel::TextOrigin(int textHeight) const
 
 int TVxCustomLinkLabel::NeededHeight()
 {
+    return heightForWidth(width());
+}
+
+int TVxCustomLinkLabel::heightForWidth(int width) const
+{
     if (!FNodeTree)
         return height();
+    // Laying out records rectangles in the tree; a layout at another width is put back after.
+    auto *self = const_cast<TVxCustomLinkLabel *>(this);
     QImage image;
-    return RenderInto(image) + 2 * FMarginHeight;
+    const int needed = self->RenderInto(image, QSize(width, height())) + 2 * FMarginHeight;
+    if (width != this->width())
+        self->RenderInto(image);
+    return needed;
+}
+
+QSize TVxCustomLinkLabel::sizeHint() const
+{
+    return {160, FAutoHeight ? heightForWidth(width()) : 17};
 }
 
 void TVxCustomLinkLabel::AdjustHeight()
@@ -284,6 +305,7 @@ void TVxCustomLinkLabel::AdjustHeight()
     const int needed = NeededHeight();
     if (needed != height())
         resize(width(), needed);
+    updateGeometry();
 }
 
 void TVxCustomLinkLabel::resizeEvent(QResizeEvent *event)

@@ -58,6 +58,9 @@ public:
     LinkLabel::TLinkNode *LinkAt(const QPoint &point) const;
     // Lays the text out at the current width; the client height it needs.
     int NeededHeight();
+    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return FAutoHeight; }
+    QSize sizeHint() const override;
 
     QString SupplyDynamicSource(LinkLabel::TDynamicNode &node) override;
 
@@ -94,7 +97,8 @@ protected:
 private:
     // Renders the tree at (0, 0) into the image; answers the text height.
     int RenderInto(QImage &image);
-    QSize InnerSize() const;
+    int RenderInto(QImage &image, const QSize &size);
+    QSize InnerSize(const QSize &size) const;
     QPoint TextOrigin(int textHeight) const;
     void AdjustHeight();
     void ActivateLink(LinkLabel::TLinkNode *link, LinkLabel::TLinkState state);
