@@ -1,0 +1,227 @@
+// The markup link label control: clicks and keys on links, link states, height and placement.
+#include "ui/widgets/VxLinkLabel.h"
+
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/UiTestSupport.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+using namespace LinkLabel;
+
+struct TOpenerFixture
+{
+    TOpenerFixture()
+    {
+        auto opener = std::make_unique<test::TRecordingOpener>();
+        Recorder = opener.get();
+        Previous = SetOpener(std::move(opener));
+    }
+    ~TOpenerFixture() { SetOpener(std::move(Previous)); }
+    test::TRecordingOpener *Recorder;
+    std::unique_ptr<IOpener> Previous;
+};
+
+QImage Paint(QWidget &widget, qreal ratio)
+{
+    QImage image(widget.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+// Pixels close to the colour (text edges are smoothed).
+int CountColor(const QImage &image, QColor color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += std::abs(pixel.red() - color.red()) < 60
+                     && std::abs(pixel.green() - color.green()) < 60
+                     && std::abs(pixel.blue() - color.blue()) < 60;
+        }
+    return count;
+}
+
+// A point inside the n-th link's first rectangle, in client coordinates.
+QPoint LinkPoint(TVxLinkLabel &label, int number)
+{
+    const auto links = label.NodeTree()->GetTopLevelNodeEnumerator(TNodeClass::Of<TLinkNode>());
+    TNode *node = nullptr;
+    for (int i = 0; i <= number; ++i)
+        node = links->GetNext();
+    const QRect rect = static_cast<TLinkNode *>(node)->GetRectEnumerator()->GetNext();
+    return rect.center() + label.NodeTree()->Root().StartingPoint();
+}
+
+TEST(VxLinkLabel, ClickOnLinkFiresLinkClickAndPlainTextOnlyClick)
+{
+    TVxLinkLabel label;
+    label.resize(300, 17);
+    label.SetCaption(QStringLiteral("Read <link=https://example.org/a>the guide</link> now"));
+    QSignalSpy clicks(&label, &TVxCustomLinkLabel::OnClick);
+    QSignalSpy links(&label, &TVxCustomLinkLabel::OnLinkClick);
+
+    QTest::mouseClick(&label, Qt::LeftButton, {}, LinkPoint(label, 0));
+    ASSERT_EQ(links.size(), 1);
+    EXPECT_EQ(links[0][0].toInt(), 0);
+    EXPECT_EQ(links[0][1].toString(), QStringLiteral("the guide"));
+    EXPECT_EQ(links[0][2].toString(), QStringLiteral("https://example.org/a"));
+    EXPECT_EQ(clicks.size(), 1);
+
+    QTest::mouseClick(&label, Qt::LeftButton, {}, QPoint(3, 5));
+    EXPECT_EQ(links.size(), 1);
+    EXPECT_EQ(clicks.size(), 2);
+}
+
+TEST(VxLinkLabel, UnhandledLinkOpensItsAddressByClickAndKeyboard)
+{
+    TOpenerFixture opener;
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *edit = new QLineEdit(&form);
+    auto *label = new TVxLinkLabel(&form);
+    auto *after = new QLineEdit(&form);
+    layout->addWidget(edit);
+    layout->addWidget(label);
+    layout->addWidget(after);
+    label->SetCaption(QStringLiteral("See <link=https://a.example>one</link> or "
+                                     "<link=https://b.example>two</link>."));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+
+    QTest::mouseClick(label, Qt::LeftButton, {}, LinkPoint(*label, 1));
+    EXPECT_EQ(opener.Recorder->Opened, QStringList{QStringLiteral("https://b.example")});
+    opener.Recorder->Opened.clear();
+
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_TRUE(label->hasFocus());
+    QTest::keyClick(label, Qt::Key_Return);
+    QTest::keyClick(label, Qt::Key_Tab);
+    ASSERT_TRUE(label->hasFocus()); // on the second link
+    QTest::keyClick(label, Qt::Key_Space);
+    QTest::keyClick(label, Qt::Key_Tab);
+    EXPECT_TRUE(after->hasFocus());
+    EXPECT_EQ(opener.Recorder->Opened,
+              (QStringList{QStringLiteral("https://a.example"), QStringLiteral("https://b.example")}));
+
+    QTest::keyClick(after, Qt::Key_Backtab);
+    ASSERT_TRUE(label->hasFocus()); // back on the last link
+    QTest::keyClick(label, Qt::Key_Enter);
+    EXPECT_EQ(opener.Recorder->Opened.last(), QStringLiteral("https://b.example"));
+    EXPECT_EQ(label->accessibleName(), QStringLiteral("See one or two."));
+}
+
+TEST(VxLinkLabel, LinkStatesFollowTheMouse)
+{
+    for (const bool hotLinks : {false, true}) {
+        SCOPED_TRACE(hotLinks);
+        TVxLinkLabel label;
+        label.resize(300, 17);
+        label.SetCaption(QStringLiteral("plain <link=x>link text</link>"));
+        label.SetHotLinks(hotLinks);
+        label.SetLinkColorHot(clLime);
+        label.show();
+        auto *link = static_cast<TLinkNode *>(
+            label.NodeTree()->Root().GetFirstNodeOfClass(TNodeClass::Of<TLinkNode>()));
+        const QPoint onLink = LinkPoint(label, 0);
+
+        QTest::mouseMove(&label, onLink);
+        EXPECT_EQ(link->State(), hotLinks ? lsHot : lsNormal);
+        EXPECT_EQ(label.cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(CountColor(Paint(label, 1), QColor(0, 255, 0)) > 0, hotLinks);
+
+        QTest::mouseMove(&label, QPoint(2, 5));
+        EXPECT_EQ(link->State(), lsNormal);
+        EXPECT_NE(label.cursor().shape(), Qt::PointingHandCursor);
+
+        QTest::mousePress(&label, Qt::LeftButton, {}, onLink);
+        EXPECT_EQ(link->State(), lsClicked);
+        QTest::mouseMove(&label, QPoint(2, 5)); // a clicked link stays clicked
+        EXPECT_EQ(link->State(), lsClicked);
+        QTest::mouseRelease(&label, Qt::LeftButton, {}, QPoint(2, 5));
+        EXPECT_EQ(link->State(), lsNormal);
+    }
+}
+
+TEST(VxLinkLabel, HeightFollowsTheTextAndLayoutPlacesIt)
+{
+    TVxLinkLabel label;
+    label.show();
+    label.SetMarginWidth(2);
+    label.SetMarginHeight(2);
+    const int lineHeight = label.fontMetrics().size(Qt::TextSingleLine, QStringLiteral("Yy")).height();
+    label.SetCaption(QStringLiteral("Configure DB2 CLI Driver"));
+    EXPECT_EQ(label.height(), lineHeight + 4);
+    label.resize(label.fontMetrics().horizontalAdvance(QStringLiteral("Configure DB2")) + 8,
+                 label.height());
+    EXPECT_EQ(label.height(), 2 * lineHeight + 4); // wrapped onto two lines
+
+    label.SetAutoHeight(false);
+    label.resize(label.width(), lineHeight); // shorter than the text
+    const struct
+    {
+        TTextLayout layout;
+        int top;
+    } cases[] = {{tlTop, 2}, {tlCenter, 2}, {tlBottom, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.layout);
+        label.SetLayout(c.layout);
+        label.NeededHeight();
+        EXPECT_EQ(label.NodeTree()->Root().StartingPoint(), QPoint(2, c.top));
+    }
+    label.resize(label.width(), 2 * lineHeight + 24);
+    label.SetLayout(tlBottom);
+    label.NeededHeight();
+    EXPECT_EQ(label.NodeTree()->Root().StartingPoint().y(), 22); // inner bottom less the text
+}
+
+TEST(VxLinkLabel, SmokeAtScaleOneAndTwo)
+{
+    TOpenerFixture opener;
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *edit = new QLineEdit(&form);
+    edit->setAccessibleName(QStringLiteral("User"));
+    auto *label = new TVxLinkLabel(&form);
+    label->SetCaption(QStringLiteral("Configure DB2 CLI Driver"));
+    label->SetLinkStyle(fsUnderline);
+    auto *markup = new TVxLinkLabel(&form);
+    markup->setFixedWidth(220);
+    markup->SetCaption(QStringLiteral("Some <b>bold</b>, <i>italic</i> and <color=clRed>red</color> "
+                                      "text with <link=https://example.org>a link</link> that "
+                                      "wraps.<p>A new paragraph."));
+    layout->addWidget(edit);
+    layout->addWidget(label);
+    layout->addWidget(markup);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_TRUE(label->hasFocus());
+    QTest::keyClick(label, Qt::Key_Tab);
+    EXPECT_TRUE(markup->hasFocus());
+    EXPECT_EQ(label->accessibleName(), QStringLiteral("Configure DB2 CLI Driver"));
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        EXPECT_GE(markup->height(), markup->NeededHeight());
+        const QImage shot = Paint(form, ratio);
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        ASSERT_TRUE(shot.save(
+            QStringLiteral(TOLVANE_ARTIFACT_DIR "/link-label-x%1.png").arg(int(ratio))));
+        EXPECT_GT(CountColor(shot, QColor(0, 0, 255)), 10); // the link in blue
+    }
+}
+
+} // namespace
+} // namespace tolvane
