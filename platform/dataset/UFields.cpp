@@ -1062,7 +1062,9 @@ TField *TFields::Add(std::unique_ptr<TField> field)
 {
     field->FDataSet = FDataSet;
     FItems.push_back(std::move(field));
-    return FItems.back().get();
+    TField *added = FItems.back().get();
+    Changed();
+    return added;
 }
 
 std::unique_ptr<TField> TFields::Remove(TField *field)
@@ -1072,10 +1074,17 @@ std::unique_ptr<TField> TFields::Remove(TField *field)
             std::unique_ptr<TField> result = std::move(*it);
             FItems.erase(it);
             result->FDataSet = nullptr;
+            Changed();
             return result;
         }
     }
     return {};
+}
+
+void TFields::Changed()
+{
+    if (FDataSet)
+        FDataSet->DataEvent(deFieldListChange, 0);
 }
 
 int TFields::IndexOf(const TField *field) const

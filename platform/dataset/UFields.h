@@ -560,6 +560,8 @@ public:
     TField *operator[](int index) const { return FItems[size_t(index)].get(); }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
+    // Adding or removing a field tells the dataset (deFieldListChange); clearing, which the
+    // dataset does as it lets its fields go, tells nobody.
     TField *Add(std::unique_ptr<TField> field);
     std::unique_ptr<TField> Remove(TField *field);
     void Clear() { FItems.clear(); }
@@ -572,6 +574,8 @@ public:
     TField *FieldByNumber(int fieldNo) const;
 
 private:
+    void Changed();
+
     TDataSet *FDataSet;
     std::vector<std::unique_ptr<TField>> FItems;
 };

@@ -451,7 +451,6 @@ TEST_F(TVirtualTableOfFieldsTest, OpeningAndClosingLayNothingOutAnew)
 TEST_F(TVirtualTableOfFieldsTest, AFieldAddedToTheListKeepsTheRecords)
 {
     FTable.TDataSet::AddField<TIntegerField>(Q("EXTRA"));
-    FTable.DataEvent(deFieldListChange, 0);
     EXPECT_GT(FProgress, 0); // saved and loaded back
     EXPECT_TRUE(FTable.Active());
     EXPECT_EQ(FTable.FieldDefs().Count(), 3);
