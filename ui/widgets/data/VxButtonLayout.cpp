@@ -68,7 +68,8 @@ void ResolveMarginAndSpacing(const TVxGlyphLayoutParams &params, QSize client, Q
 
 int CaptionTextFlags(Qt::Alignment alignment, bool wordWrap)
 {
-    return int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter
+    // The caption's accelerator is shown underlined.
+    return int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextShowMnemonic
            | (wordWrap ? Qt::TextWordWrap : 0);
 }
 
