@@ -8,11 +8,11 @@
 #include "ui/widgets/data/UCustomImageList.h"
 #include "ui/widgets/data/VxHotTrackPersistent.h"
 
+#include <QMenu>
 #include <QPointer>
 
 #include <memory>
 
-class QMenu;
 
 namespace tolvane {
 
