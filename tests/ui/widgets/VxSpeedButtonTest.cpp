@@ -1,8 +1,10 @@
 #include "ui/widgets/VxSpeedButton.h"
 
 #include "tests/support/UiTestSupport.h"
+#include "platform/UGuard.h"
 #include "ui/base/UTimer.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -14,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace tolvane;
 
@@ -300,4 +304,87 @@ TEST(VxSpeedButton, SmokeAtScaleOneAndTwo)
         const QImage glyph = Paint(*plain, ratio);
         EXPECT_EQ(CountColour(glyph, QColor(Qt::darkGreen)), int((16 * 16 - 1) * ratio * ratio));
     }
+}
+
+TEST(VxSpeedButton, FailingRepeatedClickStopsTheRepeat)
+{
+    QStringList errors;
+    const TExceptionHandler previous = SetExceptionHandler(
+        [&](const std::exception &error) { errors.append(QString::fromUtf8(error.what())); });
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    button.SetAllowTimer(true);
+    int clicks = 0;
+    QObject::connect(&button, &TVxCustomSpeedButton::OnClick, [&] {
+        ++clicks;
+        throw std::runtime_error("Step failed");
+    });
+    QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+    TTimer::AdvanceManualClock(500);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Step failed")});
+    TTimer::AdvanceManualClock(1000); // no more ticks
+    EXPECT_EQ(clicks, 1);
+    SetExceptionHandler(previous);
+    QObject::disconnect(&button, &TVxCustomSpeedButton::OnClick, nullptr, nullptr);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+}
+
+TEST(VxSpeedButton, HotTrackFontFollowsTheButtonFont)
+{
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    QFont bigBold = button.font();
+    bigBold.setPointSize(20);
+    bigBold.setBold(true);
+    bigBold.setFamily(QStringLiteral("DejaVu Serif"));
+    button.setFont(bigBold);
+    // By default the size and the name follow, the style is kept.
+    EXPECT_EQ(button.HotTrackFont().pointSize(), 20);
+    EXPECT_EQ(button.HotTrackFont().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_FALSE(button.HotTrackFont().bold());
+
+    TVxImageSpeedButton other(&parent);
+    other.SetHotTrack(true);
+    other.HotTrackOptions().SetColor(clRed);
+    button.Assign(other);
+    EXPECT_TRUE(button.HotTrack());
+    EXPECT_EQ(button.HotTrackOptions().Color(), clRed);
+}
+
+TEST(VxHotTrackOptions, SettersAnnounceTheirPropertyAndAssignIsOneChange)
+{
+    TVxHotTrackOptions options(nullptr);
+    QStringList changed;
+    int changes = 0;
+    options.OnChangedProperty = [&](TVxPersistentProperty &, const QString &name) {
+        changed.append(name);
+    };
+    options.OnChanged = [&](TVxPersistentProperty &) { ++changes; };
+    options.SetEnabled(true);
+    options.SetEnabled(true); // unchanged: nothing
+    EXPECT_EQ(changed, QStringList{QStringLiteral("Enabled")});
+    EXPECT_EQ(changes, 1);
+
+    TVxHotTrackOptions source(nullptr);
+    source.SetColor(clRed);
+    source.SetFrameVisible(true);
+    source.SetFrameColor(clBlue);
+    changed.clear();
+    options.Assign(source);
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("Enabled"), QStringLiteral("Color"),
+                                    QStringLiteral("FrameVisible"), QStringLiteral("FrameColor")}));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(options.FrameColor(), clBlue);
+}
+
+TEST(VxSpeedButton, ClickGivesTheDialogItsModalResult)
+{
+    QDialog dialog;
+    TVxImageSpeedButton button(&dialog);
+    button.SetModalResult(QDialog::Accepted);
+    dialog.show();
+    QTest::mouseClick(&button, Qt::LeftButton, {}, Inside);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
 }
