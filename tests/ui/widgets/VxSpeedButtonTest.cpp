@@ -304,6 +304,15 @@ TEST(VxSpeedButton, SmokeAtScaleOneAndTwo)
         const QImage glyph = Paint(*plain, ratio);
         EXPECT_EQ(CountColour(glyph, QColor(Qt::darkGreen)), int((16 * 16 - 1) * ratio * ratio));
     }
+
+    // In a dark palette the captions are drawn in its light button text.
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    form.setPalette(dark);
+    const QImage shot = Paint(form);
+    EXPECT_TRUE(shot.save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/speed-buttons-dark.png")));
+    EXPECT_GT(CountColour(Paint(*flat), Qt::white), 10);
 }
 
 TEST(VxSpeedButton, FailingRepeatedClickStopsTheRepeat)
