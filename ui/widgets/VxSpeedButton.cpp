@@ -34,6 +34,18 @@ public:
     TVxCustomSpeedButton *const Sender;
 };
 
+// The pattern of a hot-tracked button that is down, kept while its colour stays.
+QImage HotDownBrushBitmap(TColor color)
+{
+    static TColor cachedColor = clNone;
+    static QImage pattern;
+    if (pattern.isNull() || color != cachedColor) {
+        pattern = CreateTwoColorPattern(color, clWindow);
+        cachedColor = color;
+    }
+    return pattern;
+}
+
 QString PlainCaption(QString caption)
 {
     return caption.replace(QStringLiteral("&&"), QStringLiteral("\x01"))
@@ -149,8 +161,7 @@ void TVxCustomSpeedButton::SetLayout(TButtonLayout value)
 
 void TVxCustomSpeedButton::SetMargin(int value)
 {
-    if (value >= -1)
-        Store(FMargin, value);
+    Store(FMargin, value);
 }
 
 void TVxCustomSpeedButton::SetSpacing(int value)
@@ -368,6 +379,13 @@ void TVxCustomSpeedButton::HandleFontChanged()
 {
     TVxExGraphicControl::HandleFontChanged();
     FollowFont();
+}
+
+void TVxCustomSpeedButton::HandleColorChanged()
+{
+    FGlyph->Invalidate(); // the derived looks carry the old button colours
+    TVxExGraphicControl::HandleColorChanged();
+    update();
 }
 
 void TVxCustomSpeedButton::HandleMouseEnter(QWidget *control)
@@ -608,7 +626,7 @@ void TVxCustomSpeedButton::PaintHotTrack(QPainter &canvas)
     const QColor color = ToQColor(options.Color(), palette());
     QBrush brush(color);
     if (FDown)
-        brush.setTextureImage(CreateTwoColorPattern(FromQColor(color), clWindow));
+        brush.setTextureImage(HotDownBrushBitmap(FromQColor(color)));
     if (options.FrameVisible()) {
         canvas.setBrush(brush);
         canvas.setPen(ToQColor(options.FrameColor(), palette()));
@@ -635,7 +653,7 @@ void TVxCustomSpeedButton::PaintClassic(QPainter &canvas)
         PaintFrame(canvas, client, pressed);
     else if (FFlat)
         client.adjust(2, 2, -2, -2);
-    if (FState == rbsExclusive && !FTransparent && !(FFlat && painted == rbsInactive)) {
+    if (FState == rbsExclusive && !FTransparent && !FFlat && painted != rbsInactive) {
         QBrush pattern;
         pattern.setTextureImage(CreateTwoColorPattern(FromQColor(face), clBtnHighlight));
         canvas.fillRect(client.adjusted(-1, -1, 1, 1), pattern);

@@ -115,6 +115,7 @@ protected:
     void HandleEnabledChanged() override;
     void HandleVisibleChanged() override;
     void HandleFontChanged() override;
+    void HandleColorChanged() override;
     void HandleMouseEnter(QWidget *control) override;
     void HandleMouseLeave(QWidget *control) override;
 
