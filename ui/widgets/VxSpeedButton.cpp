@@ -749,3 +749,117 @@ void TVxImageSpeedButton::DrawFace(QPainter &canvas, const QRect &rect, bool pai
 }
 
 } // namespace tolvane
+
+namespace tolvane {
+
+TVxImageSpeedButtonActionLink::TVxImageSpeedButtonActionLink(TVxImageSpeedButton *client)
+    : FClient(client)
+{
+}
+
+TVxImageSpeedButtonActionLink::~TVxImageSpeedButtonActionLink()
+{
+    SetAction(nullptr);
+}
+
+void TVxImageSpeedButtonActionLink::SetAction(QAction *action)
+{
+    if (action == FAction)
+        return;
+    if (FAction) {
+        QObject::disconnect(FAction, nullptr, FClient, nullptr);
+        if (TCustomAction *custom = CustomAction())
+            custom->UnRegisterLink(this);
+    }
+    FAction = action;
+    if (!action)
+        return;
+    if (TCustomAction *custom = CustomAction())
+        custom->RegisterLink(this);
+    QObject::connect(action, &QAction::toggled, FClient, [this](bool checked) { SetChecked(checked); });
+    QObject::connect(action, &QAction::destroyed, FClient, [this] { FAction = nullptr; });
+}
+
+bool TVxImageSpeedButtonActionLink::IsCheckedLinked(bool actionChecked) const
+{
+    return FAction && FAction->isCheckable() && FClient->GroupIndex() != 0
+           && FClient->AllowAllUp() && actionChecked == FClient->Down();
+}
+
+bool TVxImageSpeedButtonActionLink::IsGroupIndexLinked() const
+{
+    const TCustomAction *custom = CustomAction();
+    return custom && custom->GroupIndex() == FClient->GroupIndex();
+}
+
+bool TVxImageSpeedButtonActionLink::IsImageIndexLinked() const
+{
+    const TCustomAction *custom = CustomAction();
+    return custom && custom->ImageIndex() == FClient->ImageIndex();
+}
+
+void TVxImageSpeedButtonActionLink::SetChecked(bool value)
+{
+    if (IsCheckedLinked(!value)) // the action showed the other state until now
+        FClient->SetDown(value);
+}
+
+void TVxImageSpeedButtonActionLink::SetGroupIndex(int value)
+{
+    if (IsGroupIndexLinked())
+        FClient->SetGroupIndex(value);
+}
+
+void TVxImageSpeedButtonActionLink::SetImageIndex(int value)
+{
+    if (IsImageIndexLinked())
+        FClient->SetImageIndex(value);
+}
+
+void TVxImageSpeedButton::SetAction(QAction *value)
+{
+    if (value == FActionLink.Action())
+        return;
+    if (QAction *old = FActionLink.Action())
+        disconnect(old, &QAction::changed, this, nullptr);
+    FActionLink.SetAction(value);
+    if (!value)
+        return;
+    // Pictures and groups come through the link; the rest follows every change.
+    connect(value, &QAction::changed, this, [this, value] { TakeActionState(value, false); });
+    ActionChange(value, true);
+}
+
+void TVxImageSpeedButton::ActionChange(QAction *sender, bool checkDefaults)
+{
+    TakeActionState(sender, checkDefaults);
+    auto *custom = dynamic_cast<TCustomAction *>(sender);
+    if (!custom)
+        return;
+    if (!checkDefaults || !FImages)
+        SetImages(custom->Images());
+    if (!checkDefaults || FImageIndex == -1)
+        SetImageIndex(custom->ImageIndex());
+}
+
+void TVxImageSpeedButton::TakeActionState(QAction *sender, bool checkDefaults)
+{
+    if (!checkDefaults || Caption().isEmpty())
+        SetCaption(sender->text());
+    if (!checkDefaults || isEnabled())
+        setEnabled(sender->isEnabled());
+    if (!checkDefaults || toolTip().isEmpty())
+        setToolTip(sender->toolTip());
+    // A button without a parent would show as a window of its own.
+    if ((!checkDefaults || !isHidden()) && parentWidget())
+        setVisible(sender->isVisible());
+}
+
+void TVxImageSpeedButton::Click()
+{
+    TVxCustomSpeedButton::Click();
+    if (QAction *action = FActionLink.Action())
+        action->trigger();
+}
+
+} // namespace tolvane

@@ -5,6 +5,7 @@
 // glyph painter; the disabled and grey looks come from its cache.
 #include "ui/widgets/UVxExGraphicControl.h"
 #include "ui/widgets/VxButtonGlyph.h"
+#include "ui/widgets/data/UCustomAction.h"
 #include "ui/widgets/data/UCustomImageList.h"
 #include "ui/widgets/data/VxHotTrackPersistent.h"
 
@@ -174,6 +175,34 @@ private:
     int FShortcutId = 0;
 };
 
+class TVxImageSpeedButton;
+
+// Ties a button to an action: the checked state, group index and image index of the action
+// are passed on while the button shows the action's (old) value.
+class TVxImageSpeedButtonActionLink : public TCustomActionLink
+{
+public:
+    explicit TVxImageSpeedButtonActionLink(TVxImageSpeedButton *client);
+    ~TVxImageSpeedButtonActionLink() override;
+
+    QAction *Action() const { return FAction; }
+    void SetAction(QAction *action);
+    // Whether the button follows the action's check state while the action shows checked.
+    bool IsCheckedLinked(bool actionChecked) const;
+    bool IsGroupIndexLinked() const;
+    bool IsImageIndexLinked() const;
+    // The action's check state became the value.
+    void SetChecked(bool value);
+    void SetGroupIndex(int value) override;
+    void SetImageIndex(int value) override;
+
+private:
+    TCustomAction *CustomAction() const { return dynamic_cast<TCustomAction *>(FAction.data()); }
+
+    TVxImageSpeedButton *FClient;
+    QPointer<QAction> FAction;
+};
+
 class TVxImageSpeedButton : public TVxCustomSpeedButton
 {
     Q_OBJECT
@@ -192,12 +221,21 @@ public:
     void SetImageIndex(int value);
     int HotTrackImageIndex() const { return FHotTrackImageIndex; }
     void SetHotTrackImageIndex(int value);
+    QAction *Action() const { return FActionLink.Action(); }
+    // Takes caption, state and picture of the action; a click triggers it.
+    void SetAction(QAction *value);
+
+    void Click() override;
 
 protected:
     void DrawFace(QPainter &canvas, const QRect &rect, bool paintOnGlass, bool markDropDown,
                   TVxButtonState state, QPoint offset) override;
+    // Takes what the action shows; with checkDefaults only into settings still at default.
+    virtual void ActionChange(QAction *sender, bool checkDefaults);
 
 private:
+    // Caption, enabled state, hint and visibility of the action.
+    void TakeActionState(QAction *sender, bool checkDefaults);
     // The image shown now: the hot-track one while hot.
     int ShownImageIndex() const;
 
@@ -205,6 +243,7 @@ private:
     int FImageIndex = -1;
     TCustomImageList *FImages = nullptr;
     int FHotTrackImageIndex = -1;
+    TVxImageSpeedButtonActionLink FActionLink{this};
 };
 
 } // namespace tolvane

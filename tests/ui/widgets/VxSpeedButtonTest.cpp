@@ -397,3 +397,40 @@ TEST(VxSpeedButton, ClickGivesTheDialogItsModalResult)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(dialog.isVisible());
 }
+
+TEST(VxImageSpeedButton, ActionLinkPassesOnWhatTheButtonStillFollows)
+{
+    QWidget parent;
+    TCustomImageList images(16, 16);
+    TCustomAction action(QStringLiteral("&Open"));
+    action.SetImages(&images);
+    action.SetImageIndex(2);
+    action.SetGroupIndex(1);
+    action.setCheckable(true);
+    TVxImageSpeedButton button(&parent);
+    button.SetAction(&action);
+    EXPECT_EQ(button.Caption(), QStringLiteral("&Open"));
+    EXPECT_EQ(button.Images(), &images);
+    EXPECT_EQ(button.ImageIndex(), 2);
+
+    action.SetImageIndex(3); // the button showed the action's picture: it follows
+    EXPECT_EQ(button.ImageIndex(), 3);
+    button.SetImageIndex(5);
+    action.SetImageIndex(4); // a picture of its own: it stays
+    EXPECT_EQ(button.ImageIndex(), 5);
+
+    action.SetGroupIndex(7); // the button is in no group: it stays there
+    EXPECT_EQ(button.GroupIndex(), 0);
+    button.SetGroupIndex(7);
+    button.SetAllowAllUp(true);
+    action.setChecked(true);
+    EXPECT_TRUE(button.Down());
+    action.setChecked(false);
+    EXPECT_FALSE(button.Down());
+
+    QSignalSpy triggered(&action, &QAction::triggered);
+    button.Click();
+    EXPECT_EQ(triggered.count(), 1);
+    action.setEnabled(false);
+    EXPECT_FALSE(button.isEnabled());
+}
