@@ -279,6 +279,8 @@ QSize TVxxButtonGlyph::DrawButtonImage(QPainter &canvas, const QPalette &palette
                                        const TCustomImageList &images, int index,
                                        TVxButtonState state)
 {
+    if (!ValidImage(&images, index))
+        return {};
     if (state == rbsDisabled) {
         if (FGrayNewStyle) {
             // The list's own disabled look: the style's disabled rendering of the picture.

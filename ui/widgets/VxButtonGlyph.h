@@ -66,7 +66,8 @@ public:
     // Lays out and draws glyph or image, caption and mark; answers the caption's bounds.
     QRect DrawEx(QPainter &canvas, const QPalette &palette, const TVxGlyphDrawParams &params);
     QRect Draw(QPainter &canvas, const QPalette &palette, TVxGlyphDrawParams params);
-    TVxGlyphLayout ComputeLayout(const QFontMetrics &metrics, const TVxGlyphDrawParams &params) const;
+    TVxGlyphLayout ComputeLayout(const QFontMetrics &metrics,
+                                 const TVxGlyphDrawParams &params) const;
 
     // Draws the state's look at the point; answers the size drawn ((0, 0) for nothing).
     QSize DrawButtonGlyph(QPainter &canvas, QPoint at, TVxButtonState state);

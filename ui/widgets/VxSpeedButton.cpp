@@ -748,9 +748,6 @@ void TVxImageSpeedButton::DrawFace(QPainter &canvas, const QRect &rect, bool pai
     ButtonGlyph().DrawEx(canvas, palette(), params);
 }
 
-} // namespace tolvane
-
-namespace tolvane {
 
 TVxImageSpeedButtonActionLink::TVxImageSpeedButtonActionLink(TVxImageSpeedButton *client)
     : FClient(client)
@@ -776,7 +773,8 @@ void TVxImageSpeedButtonActionLink::SetAction(QAction *action)
         return;
     if (TCustomAction *custom = CustomAction())
         custom->RegisterLink(this);
-    QObject::connect(action, &QAction::toggled, FClient, [this](bool checked) { SetChecked(checked); });
+    QObject::connect(action, &QAction::toggled, FClient,
+                     [this](bool checked) { SetChecked(checked); });
     QObject::connect(action, &QAction::destroyed, FClient, [this] { FAction = nullptr; });
 }
 

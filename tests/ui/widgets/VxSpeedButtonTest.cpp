@@ -218,7 +218,8 @@ TEST(VxSpeedButton, ClassicHotTrackPaintsTheHotColour)
     EXPECT_GT(CountColour(Paint(button), hot), 30 * 20);
     button.HotTrackOptions().SetFrameVisible(true); // a frame in the frame colour
     const QImage framed = Paint(button);
-    EXPECT_EQ(framed.pixelColor(0, 0), ToQColor(TVxHotTrackOptions::DefaultFrameColor, button.palette()));
+    EXPECT_EQ(framed.pixelColor(0, 0),
+              ToQColor(TVxHotTrackOptions::DefaultFrameColor, button.palette()));
     Leave(button);
     EXPECT_EQ(CountColour(Paint(button), hot), 0);
 }
