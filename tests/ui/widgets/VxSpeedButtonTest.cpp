@@ -1,0 +1,437 @@
+#include "ui/widgets/VxSpeedButton.h"
+
+#include "tests/support/UiTestSupport.h"
+#include "platform/UGuard.h"
+#include "ui/base/UTimer.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QEnterEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace tolvane;
+
+namespace {
+
+QImage Paint(QWidget &widget, qreal ratio = 1)
+{
+    QImage image(widget.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+void Enter(QWidget &widget)
+{
+    QEnterEvent event(QPointF(2, 2), widget.mapToGlobal(QPointF(2, 2)),
+                      widget.mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(&widget, &event);
+}
+
+void Leave(QWidget &widget)
+{
+    QEvent event(QEvent::Leave);
+    QApplication::sendEvent(&widget, &event);
+}
+
+int CountColour(const QImage &image, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                ++count;
+    return count;
+}
+
+// A 16 x 16 glyph of one colour whose bottom-left pixel (the transparent colour) is magenta.
+QImage GlyphBitmap(QColor colour)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(colour);
+    image.setPixelColor(0, 15, QColor(Qt::magenta));
+    return image;
+}
+
+const QPoint Inside(5, 5);
+
+} // namespace
+
+TEST(VxSpeedButton, GroupKeepsOneButtonDown)
+{
+    QWidget parent;
+    TVxImageSpeedButton first(&parent), second(&parent), third(&parent), loose(&parent);
+    for (TVxImageSpeedButton *button : {&first, &second, &third})
+        button->SetGroupIndex(1);
+
+    first.SetDown(true);
+    EXPECT_TRUE(first.Down());
+    EXPECT_EQ(first.State(), rbsExclusive);
+    first.SetDown(false); // the last one down stays down without AllowAllUp
+    EXPECT_TRUE(first.Down());
+
+    QSignalSpy clicks(&second, &TVxCustomSpeedButton::OnClick);
+    QTest::mouseClick(&second, Qt::LeftButton, {}, Inside);
+    EXPECT_TRUE(second.Down());
+    EXPECT_FALSE(first.Down());
+    EXPECT_EQ(first.State(), rbsUp);
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::mouseClick(&second, Qt::LeftButton, {}, Inside); // clicking it again keeps it down
+    EXPECT_TRUE(second.Down());
+
+    loose.SetDown(true); // outside a group a button never stays down
+    EXPECT_FALSE(loose.Down());
+
+    // AllowAllUp is one setting of the whole group.
+    third.SetAllowAllUp(true);
+    EXPECT_TRUE(first.AllowAllUp());
+    EXPECT_TRUE(second.AllowAllUp());
+    EXPECT_FALSE(loose.AllowAllUp());
+    QTest::mouseClick(&second, Qt::LeftButton, {}, Inside);
+    EXPECT_FALSE(second.Down());
+}
+
+TEST(VxSpeedButton, ReleasingOutsideGivesNoClick)
+{
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    QSignalSpy clicks(&button, &TVxCustomSpeedButton::OnClick);
+    QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+    EXPECT_EQ(button.State(), rbsDown);
+    QTest::mouseMove(&button, QPoint(40, 40));
+    EXPECT_EQ(button.State(), rbsUp);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(clicks.count(), 0);
+}
+
+TEST(VxSpeedButton, HeldButtonRepeatsItsClick)
+{
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    button.SetAllowTimer(true);
+    QSignalSpy clicks(&button, &TVxCustomSpeedButton::OnClick);
+
+    QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+    EXPECT_EQ(clicks.count(), 0);
+    TTimer::AdvanceManualClock(499);
+    EXPECT_EQ(clicks.count(), 0);
+    TTimer::AdvanceManualClock(1); // the initial pause
+    EXPECT_EQ(clicks.count(), 1);
+    TTimer::AdvanceManualClock(250); // then every repeat interval
+    EXPECT_EQ(clicks.count(), 3);
+
+    QTest::mouseMove(&button, QPoint(40, 40)); // shown up: no repeats
+    TTimer::AdvanceManualClock(300);
+    EXPECT_EQ(clicks.count(), 3);
+    QTest::mouseMove(&button, Inside);
+    TTimer::AdvanceManualClock(100);
+    EXPECT_EQ(clicks.count(), 4);
+
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside); // the release clicks once more
+    EXPECT_EQ(clicks.count(), 5);
+    TTimer::AdvanceManualClock(1000);
+    EXPECT_EQ(clicks.count(), 5);
+}
+
+TEST(VxSpeedButton, PressOpensTheDropDownMenuWithoutClick)
+{
+    QWidget parent;
+    parent.resize(200, 100);
+    TVxImageSpeedButton button(&parent);
+    button.setGeometry(10, 10, 40, 22);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Recent session"));
+    button.SetDropDownMenu(&menu);
+    parent.show();
+    QSignalSpy clicks(&button, &TVxCustomSpeedButton::OnClick);
+
+    EXPECT_EQ(button.DropDownPoint(), QPoint(-1, 22)); // below, left-aligned
+    QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(button.MenuTracking());
+    EXPECT_EQ(button.State(), rbsUp);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+    EXPECT_EQ(clicks.count(), 0);
+
+    menu.hide();
+    EXPECT_FALSE(button.MenuTracking());
+    {
+        QMenu gone;
+        button.SetDropDownMenu(&gone);
+    }
+    EXPECT_EQ(button.DropDownMenu(), nullptr); // a freed menu is dropped
+}
+
+TEST(VxSpeedButton, FlatButtonHotTracksOnEnterAndLeave)
+{
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    button.resize(40, 30);
+    button.SetFlat(true);
+    button.SetGlyph(GlyphBitmap(Qt::red));
+    QSignalSpy entered(&button, &TVxExGraphicControl::OnMouseEnter);
+    QSignalSpy left(&button, &TVxExGraphicControl::OnMouseLeave);
+
+    // Not under the mouse: the glyph is grey, while GrayedInactive is on.
+    EXPECT_EQ(CountColour(Paint(button), Qt::red), 0);
+    Enter(button);
+    EXPECT_TRUE(button.MouseOver());
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(CountColour(Paint(button), Qt::red), 16 * 16 - 1);
+    Leave(button);
+    EXPECT_FALSE(button.MouseOver());
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_EQ(CountColour(Paint(button), Qt::red), 0);
+    button.SetGrayedInactive(false);
+    EXPECT_EQ(CountColour(Paint(button), Qt::red), 16 * 16 - 1);
+
+    button.setEnabled(false); // a disabled button does not track
+    Enter(button);
+    EXPECT_FALSE(button.MouseOver());
+}
+
+TEST(VxSpeedButton, ClassicHotTrackPaintsTheHotColour)
+{
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    std::unique_ptr<QStyle> classic(QStyleFactory::create(QStringLiteral("Windows")));
+    ASSERT_TRUE(classic);
+    button.setStyle(classic.get());
+    button.resize(40, 30);
+    button.SetHotTrack(true);
+    button.HotTrackOptions().SetEnabled(true);
+    const QColor hot = ToQColor(TVxHotTrackOptions::DefaultColor, button.palette());
+
+    EXPECT_EQ(CountColour(Paint(button), hot), 0);
+    Enter(button);
+    EXPECT_GT(CountColour(Paint(button), hot), 30 * 20);
+    button.HotTrackOptions().SetFrameVisible(true); // a frame in the frame colour
+    const QImage framed = Paint(button);
+    EXPECT_EQ(framed.pixelColor(0, 0),
+              ToQColor(TVxHotTrackOptions::DefaultFrameColor, button.palette()));
+    Leave(button);
+    EXPECT_EQ(CountColour(Paint(button), hot), 0);
+}
+
+TEST(VxSpeedButton, AcceleratorWithAltClicks)
+{
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    button.SetCaption(QStringLiteral("&Browse"));
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("Browse"));
+    QSignalSpy clicks(&button, &TVxCustomSpeedButton::OnClick);
+    const auto sendShortcut = [&](Qt::KeyboardModifiers modifiers) {
+        QShortcutEvent event(QKeySequence(QKeyCombination(modifiers, Qt::Key_B)), 0);
+        QApplication::sendEvent(&button, &event);
+    };
+    sendShortcut(Qt::AltModifier);
+    EXPECT_EQ(clicks.count(), 1);
+    button.setEnabled(false);
+    sendShortcut(Qt::AltModifier);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(VxSpeedButton, SmokeAtScaleOneAndTwo)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *edit = new QLineEdit(&form);
+    edit->setAccessibleName(QStringLiteral("File name"));
+    auto *plain = new TVxImageSpeedButton(&form);
+    plain->SetCaption(QStringLiteral("&Browse"));
+    plain->SetLayout(blGlyphLeft);
+    plain->SetGlyph(GlyphBitmap(Qt::darkGreen));
+    auto *flat = new TVxImageSpeedButton(&form);
+    flat->SetFlat(true);
+    flat->SetCaption(QStringLiteral("Recent"));
+    QMenu menu;
+    menu.addAction(QStringLiteral("orders.xml"));
+    flat->SetDropDownMenu(&menu);
+    auto *down = new TVxImageSpeedButton(&form);
+    down->SetCaption(QStringLiteral("Held"));
+    down->SetGroupIndex(3);
+    down->SetDown(true);
+    auto *off = new TVxImageSpeedButton(&form);
+    off->SetCaption(QStringLiteral("Disabled"));
+    off->SetGlyph(GlyphBitmap(Qt::darkGreen));
+    off->setEnabled(false);
+    auto *last = new QLineEdit(&form);
+    last->setAccessibleName(QStringLiteral("Folder"));
+    layout->addWidget(edit);
+    for (QWidget *button : {plain, flat, down, off})
+        layout->addWidget(button, 0, Qt::AlignLeft); // at their own size, to show any clipping
+    layout->addWidget(last);
+    form.adjustSize();
+
+    QWidget *next = edit->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, last); // speed buttons take no focus
+    EXPECT_EQ(flat->accessibleName(), QStringLiteral("Recent"));
+
+    for (TVxImageSpeedButton *button : {plain, flat, down, off}) {
+        SCOPED_TRACE(button->Caption().toStdString());
+        TVxGlyphDrawParams params;
+        params.Client = button->rect().adjusted(4, 4, -4, -4);
+        params.Caption = button->Caption();
+        params.Layout = button->Layout();
+        params.Margin = button->Margin();
+        params.Spacing = button->Spacing();
+        params.PopupMark = button->DropDownMenu() != nullptr;
+        const TVxGlyphLayout placed = button->ButtonGlyph().ComputeLayout(
+            QFontMetrics(button->font()), params);
+        EXPECT_EQ(placed.Caption, button->Caption()); // not cut
+        EXPECT_TRUE(button->rect().contains(placed.TextBounds));
+    }
+
+    QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage shot = Paint(form, ratio);
+        EXPECT_TRUE(shot.save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/speed-buttons-x%1.png")
+                                  .arg(int(ratio))));
+        // Glyphs stay crisp: every glyph pixel is doubled, none blended.
+        const QImage glyph = Paint(*plain, ratio);
+        EXPECT_EQ(CountColour(glyph, QColor(Qt::darkGreen)), int((16 * 16 - 1) * ratio * ratio));
+    }
+
+    // In a dark palette the captions are drawn in its light button text.
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::WindowText, Qt::white);
+    form.setPalette(dark);
+    const QImage shot = Paint(form);
+    EXPECT_TRUE(shot.save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/speed-buttons-dark.png")));
+    EXPECT_GT(CountColour(Paint(*flat), Qt::white), 10);
+}
+
+TEST(VxSpeedButton, FailingRepeatedClickStopsTheRepeat)
+{
+    QStringList errors;
+    const TExceptionHandler previous = SetExceptionHandler(
+        [&](const std::exception &error) { errors.append(QString::fromUtf8(error.what())); });
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    button.SetAllowTimer(true);
+    int clicks = 0;
+    QObject::connect(&button, &TVxCustomSpeedButton::OnClick, [&] {
+        ++clicks;
+        throw std::runtime_error("Step failed");
+    });
+    QTest::mousePress(&button, Qt::LeftButton, {}, Inside);
+    TTimer::AdvanceManualClock(500);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Step failed")});
+    TTimer::AdvanceManualClock(1000); // no more ticks
+    EXPECT_EQ(clicks, 1);
+    SetExceptionHandler(previous);
+    QObject::disconnect(&button, &TVxCustomSpeedButton::OnClick, nullptr, nullptr);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, Inside);
+}
+
+TEST(VxSpeedButton, HotTrackFontFollowsTheButtonFont)
+{
+    QWidget parent;
+    TVxImageSpeedButton button(&parent);
+    QFont bigBold = button.font();
+    bigBold.setPointSize(20);
+    bigBold.setBold(true);
+    bigBold.setFamily(QStringLiteral("DejaVu Serif"));
+    button.setFont(bigBold);
+    // By default the size and the name follow, the style is kept.
+    EXPECT_EQ(button.HotTrackFont().pointSize(), 20);
+    EXPECT_EQ(button.HotTrackFont().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_FALSE(button.HotTrackFont().bold());
+
+    TVxImageSpeedButton other(&parent);
+    other.SetHotTrack(true);
+    other.HotTrackOptions().SetColor(clRed);
+    button.Assign(other);
+    EXPECT_TRUE(button.HotTrack());
+    EXPECT_EQ(button.HotTrackOptions().Color(), clRed);
+}
+
+TEST(VxHotTrackOptions, SettersAnnounceTheirPropertyAndAssignIsOneChange)
+{
+    TVxHotTrackOptions options(nullptr);
+    QStringList changed;
+    int changes = 0;
+    options.OnChangedProperty = [&](TVxPersistentProperty &, const QString &name) {
+        changed.append(name);
+    };
+    options.OnChanged = [&](TVxPersistentProperty &) { ++changes; };
+    options.SetEnabled(true);
+    options.SetEnabled(true); // unchanged: nothing
+    EXPECT_EQ(changed, QStringList{QStringLiteral("Enabled")});
+    EXPECT_EQ(changes, 1);
+
+    TVxHotTrackOptions source(nullptr);
+    source.SetColor(clRed);
+    source.SetFrameVisible(true);
+    source.SetFrameColor(clBlue);
+    changed.clear();
+    options.Assign(source);
+    EXPECT_EQ(changed, (QStringList{QStringLiteral("Enabled"), QStringLiteral("Color"),
+                                    QStringLiteral("FrameVisible"), QStringLiteral("FrameColor")}));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(options.FrameColor(), clBlue);
+}
+
+TEST(VxSpeedButton, ClickGivesTheDialogItsModalResult)
+{
+    QDialog dialog;
+    TVxImageSpeedButton button(&dialog);
+    button.SetModalResult(QDialog::Accepted);
+    dialog.show();
+    QTest::mouseClick(&button, Qt::LeftButton, {}, Inside);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(VxImageSpeedButton, ActionLinkPassesOnWhatTheButtonStillFollows)
+{
+    QWidget parent;
+    TCustomImageList images(16, 16);
+    TCustomAction action(QStringLiteral("&Open"));
+    action.SetImages(&images);
+    action.SetImageIndex(2);
+    action.SetGroupIndex(1);
+    action.setCheckable(true);
+    TVxImageSpeedButton button(&parent);
+    button.SetAction(&action);
+    EXPECT_EQ(button.Caption(), QStringLiteral("&Open"));
+    EXPECT_EQ(button.Images(), &images);
+    EXPECT_EQ(button.ImageIndex(), 2);
+
+    action.SetImageIndex(3); // the button showed the action's picture: it follows
+    EXPECT_EQ(button.ImageIndex(), 3);
+    button.SetImageIndex(5);
+    action.SetImageIndex(4); // a picture of its own: it stays
+    EXPECT_EQ(button.ImageIndex(), 5);
+
+    action.SetGroupIndex(7); // the button is in no group: it stays there
+    EXPECT_EQ(button.GroupIndex(), 0);
+    button.SetGroupIndex(7);
+    button.SetAllowAllUp(true);
+    action.setChecked(true);
+    EXPECT_TRUE(button.Down());
+    action.setChecked(false);
+    EXPECT_FALSE(button.Down());
+
+    QSignalSpy triggered(&action, &QAction::triggered);
+    button.Click();
+    EXPECT_EQ(triggered.count(), 1);
+    action.setEnabled(false);
+    EXPECT_FALSE(button.isEnabled());
+}
