@@ -22,12 +22,17 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace tolvane::gallery {
 
 TGalleryPage::TGalleryPage()
-    : FGrid(new QGridLayout(this))
+    : FGrid(new QGridLayout)
 {
+    // The rows keep their heights at the top however tall the page is.
+    auto *column = new QVBoxLayout(this);
+    column->addLayout(FGrid);
+    column->addStretch(1);
     FGrid->setColumnStretch(2, 1);
 }
 
