@@ -24,9 +24,11 @@ constexpr int CornerSize = 11;
 // How far below the mouse pointer an application hint's stem points, and how far an upward one
 // is lifted: the distance Qt's own tool tips keep from the pointer.
 constexpr int CursorHeight = 16;
-// A balloon that goes with a form: a frameless tool window that never takes the focus.
-constexpr Qt::WindowFlags AnchoredFlags =
+// A balloon just above its form: a frameless tool window that never takes the focus, kept
+// above the form as its transient child. A topmost balloon is a tool tip window, above all.
+constexpr Qt::WindowFlags AboveFormFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+constexpr Qt::WindowFlags TopmostFlags = Qt::ToolTip | Qt::FramelessWindowHint;
 
 TGlobalCtrl *GlobalCtrl = nullptr;
 
@@ -238,7 +240,7 @@ void TVxBalloonWindow::PaintText(QPainter &painter)
 
 TVxBalloonWindowEx::TVxBalloonWindowEx(TVxBalloonHint &ctrl) : FCtrl(ctrl)
 {
-    setWindowFlags(AnchoredFlags);
+    setWindowFlags(AboveFormFlags);
     setMouseTracking(true);
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
@@ -263,7 +265,7 @@ void TVxBalloonWindowEx::SetTopmost(bool topmost)
     const bool visible = isVisible();
     const QRect bounds = geometry();
     QWindow *parentWindow = windowHandle() ? windowHandle()->transientParent() : nullptr;
-    setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+    setWindowFlags(topmost ? TopmostFlags : AboveFormFlags);
     setGeometry(bounds);
     if (parentWindow) {
         winId();
@@ -660,6 +662,7 @@ bool TGlobalCtrl::eventFilter(QObject *watched, QEvent *event)
         if (!widget || widget->toolTip().isEmpty())
             return false;
         ShowApplicationHint(*widget, static_cast<QHelpEvent *>(event)->globalPos());
+        event->accept(); // the parents of the widget are not asked again
         return true;
     }
     case QEvent::Leave:

@@ -139,7 +139,7 @@ public:
     // the anchor form.
     void OrderByFocus();
     void SetTopmost(bool topmost);
-    bool Topmost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+    bool Topmost() const { return windowType() == Qt::ToolTip; }
     // The window goes with its anchor form (none: a free window).
     void SetParentWindow(QWidget *form);
 
