@@ -1,14 +1,18 @@
 #include "ui/widgets/UVxBalloonHint.h"
 
+#include "ui/widgets/UVxGraphicUtils.h"
 #include "ui/widgets/UVxThemedDrawing.h"
 #include "ui/widgets/UVxWndProcHook.h"
 
 #include <QApplication>
+#include <QHelpEvent>
+#include <QWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <QStyle>
+#include <QRegularExpression>
 #include <QToolTip>
 
 namespace tolvane {
@@ -17,6 +21,16 @@ namespace {
 
 constexpr int TextFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
 constexpr int CornerSize = 11;
+// How far below the mouse pointer an application hint's stem points, and how far an upward one
+// is lifted: the distance Qt's own tool tips keep from the pointer.
+constexpr int CursorHeight = 16;
+// A balloon just above its form: a frameless tool window that never takes the focus, kept
+// above the form as its transient child. A topmost balloon is a tool tip window, above all.
+constexpr Qt::WindowFlags AboveFormFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus;
+constexpr Qt::WindowFlags TopmostFlags = Qt::ToolTip | Qt::FramelessWindowHint;
+
+TGlobalCtrl *GlobalCtrl = nullptr;
 
 QSize MeasureText(const QFont &font, int maxWidth, const QString &text)
 {
@@ -29,23 +43,35 @@ QScreen *ScreenAt(const QPoint &point)
     return screen ? screen : QGuiApplication::primaryScreen();
 }
 
-// The standard pictures by icon kind; the application's icon for ikApplication.
-QIcon StandardIcon(TVxIconKind kind)
+// The index of an icon kind's picture among the controller's standard pictures.
+constexpr int DefaultImageIndex[] = {-1, -1, 0, 1, 2, 3, 4};
+// An unusable custom picture draws the information icon.
+constexpr int UnusableCustomImage = 2;
+
+// The standard pictures in the order of DefaultImageIndex; the application's icon first.
+std::vector<QIcon> LoadDefaultImages()
 {
-    switch (kind) {
-    case ikApplication:
-        if (!QApplication::windowIcon().isNull())
-            return QApplication::windowIcon();
-        return QApplication::style()->standardIcon(QStyle::SP_DesktopIcon);
-    case ikError:
-        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
-    case ikQuestion:
-        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion);
-    case ikWarning:
-        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-    default: // ikInformation, and an unusable custom picture
-        return QApplication::style()->standardIcon(QStyle::SP_MessageBoxInformation);
-    }
+    QStyle *style = QApplication::style();
+    const QIcon application = QApplication::windowIcon();
+    return {application.isNull() ? style->standardIcon(QStyle::SP_DesktopIcon) : application,
+            style->standardIcon(QStyle::SP_MessageBoxCritical),
+            style->standardIcon(QStyle::SP_MessageBoxInformation),
+            style->standardIcon(QStyle::SP_MessageBoxQuestion),
+            style->standardIcon(QStyle::SP_MessageBoxWarning)};
+}
+
+bool IsCustomImage(TVxIconKind kind, int imageIndex, const TVxImageList *images)
+{
+    return kind == ikCustom && images && images->HasImage(imageIndex);
+}
+
+// The widest line of a text, lines split at characters 0, 10 and 13.
+int WidestLine(const QFontMetrics &metrics, const QString &text)
+{
+    int widest = 0;
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("[\\x{0}\\n\\r]"))))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
 }
 
 QString DecodeHeader(const QByteArray &utf8)
@@ -65,6 +91,41 @@ TVxBalloonWindow::TVxBalloonWindow(QWidget *parent)
 }
 
 TVxBalloonWindow::~TVxBalloonWindow() = default;
+
+void TVxBalloonWindow::InitFromData(const THintData &)
+{
+    TGlobalCtrl &controller = TGlobalCtrl::Instance();
+    const TVxBalloonHint &main = *controller.MainBalloon();
+    const TVxApplicationHintOptions options = main.ApplicationHintOptions();
+    const TVxIconKind icon = main.DefaultIcon();
+    FShowIcon = options.testFlag(ahShowIconInHint) && icon != ikNone
+                && !(icon == ikCustom && main.DefaultImageIndex() < 0);
+    FShowHeader = options.testFlag(ahShowHeaderInHint) && !main.DefaultHeader().isEmpty();
+    FHeader = main.DefaultHeader();
+    FShowCloseBtn = false;
+    FGeometry.Position = main.DefaultBalloonPosition();
+    FImageSize = controller.HintImageSize();
+    FGeometry.SwitchHeight = CursorHeight;
+}
+
+void TVxBalloonWindow::ActivateHint(QRect rect, const QString &hint)
+{
+    if (isVisible())
+        hide();
+    if (layoutDirection() == Qt::RightToLeft)
+        rect.translate(WidestLine(fontMetrics(), hint) + 5, 0);
+    const QPoint tip = rect.topLeft() - FGeometry.StemOffset(FGeometry.Position, rect.size());
+    rect = FGeometry.FitToWorkArea(rect, ScreenAt(tip)->availableGeometry());
+    setGeometry(rect);
+    ApplyRegion();
+    setAccessibleName(hint);
+    TGlobalCtrl &controller = TGlobalCtrl::Instance();
+    const TVxBalloonHint &main = *controller.MainBalloon();
+    if (main.ApplicationHintOptions().testFlag(ahPlaySound))
+        controller.PlaySound(main.DefaultIcon());
+    show();
+    update();
+}
 
 QRect TVxBalloonWindow::CalcHintRect(int maxWidth, const QString &hint, const THintData &data)
 {
@@ -161,6 +222,13 @@ void TVxBalloonWindow::paintEvent(QPaintEvent *)
 
 void TVxBalloonWindow::PaintContent(QPainter &painter)
 {
+    if (FShowIcon)
+        TGlobalCtrl::Instance().DrawHintImage(painter, FGeometry.IconPos);
+    PaintText(painter);
+}
+
+void TVxBalloonWindow::PaintText(QPainter &painter)
+{
     painter.setPen(palette().color(QPalette::ToolTipText));
     painter.setFont(font());
     painter.drawText(FGeometry.MsgRect, TextFlags, FMsg);
@@ -172,7 +240,45 @@ void TVxBalloonWindow::PaintContent(QPainter &painter)
 
 TVxBalloonWindowEx::TVxBalloonWindowEx(TVxBalloonHint &ctrl) : FCtrl(ctrl)
 {
+    setWindowFlags(AboveFormFlags);
     setMouseTracking(true);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && FIsAnchored && isVisible())
+                    OrderByFocus();
+            });
+}
+
+void TVxBalloonWindowEx::OrderByFocus()
+{
+    const QWidget *form = FCtrl.FData.RAnchorWindow;
+    const QWindow *formWindow = form ? form->windowHandle() : nullptr;
+    const QWindow *focus = QGuiApplication::focusWindow();
+    SetTopmost(formWindow && focus && (focus == formWindow || formWindow->isAncestorOf(focus)));
+}
+
+void TVxBalloonWindowEx::SetTopmost(bool topmost)
+{
+    if (Topmost() == topmost)
+        return;
+    // Changing the window's flags hides it; its place, size and parent window stay.
+    const bool visible = isVisible();
+    const QRect bounds = geometry();
+    QWindow *parentWindow = windowHandle() ? windowHandle()->transientParent() : nullptr;
+    setWindowFlags(topmost ? TopmostFlags : AboveFormFlags);
+    setGeometry(bounds);
+    if (parentWindow) {
+        winId();
+        windowHandle()->setTransientParent(parentWindow);
+    }
+    if (visible)
+        show();
+}
+
+void TVxBalloonWindowEx::SetParentWindow(QWidget *form)
+{
+    winId();
+    windowHandle()->setTransientParent(form ? form->windowHandle() : nullptr);
 }
 
 void TVxBalloonWindowEx::InitFromData(const THintData &data)
@@ -187,7 +293,7 @@ void TVxBalloonWindowEx::InitFromData(const THintData &data)
     FAnimationStyle = data.RAnimationStyle;
     FGeometry.SwitchHeight = data.RSwitchHeight;
     FIsAnchored = data.RAnchorWindow != nullptr;
-    FImageSize = FCtrl.HintImageSize(FIconKind, FImageIndex);
+    FImageSize = TGlobalCtrl::Instance().HintImageSize(FIconKind, FImageIndex, FCtrl.Images());
     FGeometry.Position = FCtrl.DefaultBalloonPosition();
 }
 
@@ -199,21 +305,27 @@ void TVxBalloonWindowEx::ShowAt(QRect &rect)
     rect = FGeometry.FitToWorkArea(rect, screen->availableGeometry());
     if (isVisible())
         hide();
+    QWidget *form = FCtrl.FData.RAnchorWindow;
+    SetParentWindow(FIsAnchored ? form : nullptr);
     rect = KeepInsideRect(rect, screen->virtualGeometry());
     setGeometry(rect);
     ApplyRegion();
-    const QWidget *form = FCtrl.FData.RAnchorWindow;
-    if (FIsAnchored && (!form || !form->isVisible() || form->isMinimized()))
-        return;
+    if (FIsAnchored) {
+        if (!form || !form->isVisible() || form->isMinimized())
+            return;
+        OrderByFocus();
+    } else {
+        SetTopmost(true);
+    }
     show();
-    raise();
     update();
 }
 
 void TVxBalloonWindowEx::PaintContent(QPainter &painter)
 {
     if (FShowIcon)
-        FCtrl.DrawHintImage(painter, FGeometry.IconPos, FIconKind, FImageIndex);
+        TGlobalCtrl::Instance().DrawHintImage(painter, FGeometry.IconPos, FIconKind, FImageIndex,
+                                              FCtrl.Images());
     if (FShowCloseBtn) {
         const QIcon close = style()->standardIcon(QStyle::SP_TitleBarCloseButton, nullptr, this);
         const QIcon::Mode mode = (FCloseState & DFCS_PUSHED) && (FCloseState & DFCS_HOT)
@@ -222,7 +334,7 @@ void TVxBalloonWindowEx::PaintContent(QPainter &painter)
                                                             : QIcon::Normal;
         close.paint(&painter, FGeometry.CloseBtnRect, Qt::AlignCenter, mode);
     }
-    TVxBalloonWindow::PaintContent(painter);
+    PaintText(painter);
 }
 
 void TVxBalloonWindowEx::SetCloseState(unsigned state)
@@ -284,33 +396,32 @@ TVxBalloonHint::TVxBalloonHint(QObject *owner)
     : TVxComponent(owner), FHint(std::make_unique<TVxBalloonWindowEx>(*this))
 {
     FTimer.SetOnTimer([this] { CancelHint(); });
+    FImageChangeLink.OnChange = [this] { FHint->update(); };
+    TGlobalCtrl::Instance().Add(this);
 }
 
 TVxBalloonHint::~TVxBalloonHint()
 {
     CancelHint();
     StopTimer();
+    SetImages(nullptr);
+    if (TGlobalCtrl *controller = TGlobalCtrl::Find())
+        controller->Remove(this);
 }
 
-QSize TVxBalloonHint::HintImageSize(TVxIconKind kind, int imageIndex) const
+void TVxBalloonHint::SetImages(TVxImageList *value)
 {
-    if (kind == ikCustom && FImages && imageIndex >= 0 && imageIndex < int(FImages->size()))
-        return (*FImages)[size_t(imageIndex)].deviceIndependentSize().toSize();
-    if (kind == ikNone)
-        return {};
-    return {16, 16};
+    ReplaceImageListReference(this, value, FImages, &FImageChangeLink);
 }
 
-void TVxBalloonHint::DrawHintImage(QPainter &painter, QPoint position, TVxIconKind kind,
-                                   int imageIndex) const
+bool TVxBalloonHint::UseBalloonAsApplicationHint() const
 {
-    if (kind == ikNone)
-        return;
-    if (kind == ikCustom && FImages && imageIndex >= 0 && imageIndex < int(FImages->size())) {
-        painter.drawPixmap(position, (*FImages)[size_t(imageIndex)]);
-        return;
-    }
-    StandardIcon(kind).paint(&painter, QRect(position, QSize(16, 16)));
+    return TGlobalCtrl::Instance().UseBalloonAsApplicationHint();
+}
+
+void TVxBalloonHint::SetUseBalloonAsApplicationHint(bool value)
+{
+    TGlobalCtrl::Instance().SetUseBalloonAsApplicationHint(value);
 }
 
 void TVxBalloonHint::ActivateHint(QWidget *control, const QString &hint, const QString &header,
@@ -338,10 +449,15 @@ void TVxBalloonHint::ActivateHint(QWidget *control, const QString &hint, const Q
     if (FOptions & boUseDefaultImageIndex)
         FData.RImageIndex = FDefaultImageIndex;
     FData.RShowCloseBtn = FOptions.testFlag(boShowCloseBtn);
-    // No window animation here: only a custom one is recorded.
     if (FOptions & boCustomAnimation) {
         FData.RAnimationStyle = FCustomAnimationStyle;
         FData.RAnimationTime = FCustomAnimationTime;
+    } else {
+        // The desktop's tool-tip effects stand in for the system's tool-tip animation settings.
+        FData.RAnimationStyle = !QApplication::isEffectEnabled(Qt::UI_AnimateTooltip) ? atNone
+                                : QApplication::isEffectEnabled(Qt::UI_FadeTooltip)    ? atBlend
+                                                                                       : atSlide;
+        FData.RAnimationTime = 100;
     }
     FHint->setAccessibleName(hint);
     FActive = true;
@@ -351,6 +467,8 @@ void TVxBalloonHint::ActivateHint(QWidget *control, const QString &hint, const Q
     const QPoint anchor = form->mapToGlobal(FData.RAnchorPosition);
     const int maxWidth = FMaxWidth > 0 ? FMaxWidth : ScreenAt(anchor)->geometry().width();
     QRect rect = FHint->CalcHintRectUTF8(maxWidth, FData.RUTF8Hint, FData).translated(anchor);
+    if (FOptions & boPlaySound)
+        TGlobalCtrl::Instance().PlaySound(FData.RIconKind);
     FHint->ShowAt(rect);
     FData.RAnchorPosition = form->mapFromGlobal(rect.topLeft());
     FData.RStemPointPosition = form->mapFromGlobal(FHint->StemPointPosition());
@@ -368,6 +486,7 @@ void TVxBalloonHint::CancelHint()
     if (QWidget::mouseGrabber() == FHint.get())
         FHint->releaseMouse();
     FHint->hide();
+    FHint->SetParentWindow(nullptr);
     emit OnClose();
 }
 
@@ -409,6 +528,12 @@ bool TVxBalloonHint::AnchorEvent(QEvent &event)
     case QEvent::Close:
         CancelHint();
         break;
+    case QEvent::WindowActivate:
+        FHint->SetTopmost(true);
+        break;
+    case QEvent::WindowDeactivate:
+        FHint->SetTopmost(false); // just above the form
+        break;
     case QEvent::WindowStateChange:
         FHint->setVisible(!form->isMinimized());
         break;
@@ -416,6 +541,161 @@ bool TVxBalloonHint::AnchorEvent(QEvent &event)
         break;
     }
     return false; // the form handles the event as well
+}
+
+TGlobalCtrl &TGlobalCtrl::Instance()
+{
+    if (!GlobalCtrl) {
+        GlobalCtrl = new TGlobalCtrl;
+        // Freed while the application still runs: it owns windows.
+        qAddPostRoutine([] { delete std::exchange(GlobalCtrl, nullptr); });
+    }
+    return *GlobalCtrl;
+}
+
+TGlobalCtrl *TGlobalCtrl::Find()
+{
+    return GlobalCtrl;
+}
+
+TGlobalCtrl::TGlobalCtrl()
+    : FDefaultImages(LoadDefaultImages()),
+      // No sound scheme on this desktop: the bell stands in for every event's sound.
+      FSoundPlayer([](TVxIconKind) { QApplication::beep(); })
+{
+}
+
+TGlobalCtrl::~TGlobalCtrl()
+{
+    SetUseBalloonAsApplicationHint(false);
+}
+
+QSize TGlobalCtrl::HintImageSize()
+{
+    const TVxBalloonHint &main = *MainBalloon();
+    return HintImageSize(main.DefaultIcon(), main.DefaultImageIndex(), main.Images());
+}
+
+QSize TGlobalCtrl::HintImageSize(TVxIconKind kind, int imageIndex,
+                                 const TVxImageList *images) const
+{
+    if (IsCustomImage(kind, imageIndex, images))
+        return images->Image(imageIndex).deviceIndependentSize().toSize();
+    if (kind == ikNone)
+        return {};
+    return {16, 16};
+}
+
+void TGlobalCtrl::DrawHintImage(QPainter &painter, QPoint position)
+{
+    const TVxBalloonHint &main = *MainBalloon();
+    DrawHintImage(painter, position, main.DefaultIcon(), main.DefaultImageIndex(), main.Images());
+}
+
+void TGlobalCtrl::DrawHintImage(QPainter &painter, QPoint position, TVxIconKind kind,
+                                int imageIndex, const TVxImageList *images) const
+{
+    if (kind == ikNone)
+        return;
+    if (IsCustomImage(kind, imageIndex, images)) {
+        painter.drawPixmap(position, images->Image(imageIndex));
+        return;
+    }
+    const int index = kind == ikCustom ? UnusableCustomImage : DefaultImageIndex[kind];
+    FDefaultImages[size_t(index)].paint(&painter, QRect(position, QSize(16, 16)));
+}
+
+void TGlobalCtrl::PlaySound(TVxIconKind kind) const
+{
+    if (FSoundPlayer)
+        FSoundPlayer(kind);
+}
+
+TGlobalCtrl::TSoundPlayer TGlobalCtrl::SetSoundPlayer(TSoundPlayer player)
+{
+    return std::exchange(FSoundPlayer, std::move(player));
+}
+
+void TGlobalCtrl::Add(TVxBalloonHint *balloon)
+{
+    // The controller's own balloon only stands in while the list is empty.
+    if (balloon->parent() != this)
+        FCtrls.push_back(balloon);
+}
+
+void TGlobalCtrl::Remove(TVxBalloonHint *balloon)
+{
+    const bool removed = std::erase(FCtrls, balloon) > 0;
+    if (removed && FCtrls.empty())
+        SetUseBalloonAsApplicationHint(false);
+}
+
+TVxBalloonHint *TGlobalCtrl::MainBalloon()
+{
+    if (!FCtrls.empty())
+        return FCtrls.front();
+    if (!FMainBalloon)
+        FMainBalloon = new TVxBalloonHint(this);
+    return FMainBalloon;
+}
+
+void TGlobalCtrl::SetUseBalloonAsApplicationHint(bool value)
+{
+    if (value == FUseBalloonAsApplicationHint)
+        return;
+    FUseBalloonAsApplicationHint = value;
+    QToolTip::hideText();
+    CancelApplicationHint();
+    // The filter on the application stands in for replacing its hint window class.
+    if (value)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool TGlobalCtrl::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip: {
+        // A widget without a tip passes the request on to its parent.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->toolTip().isEmpty())
+            return false;
+        ShowApplicationHint(*widget, static_cast<QHelpEvent *>(event)->globalPos());
+        event->accept(); // the parents of the widget are not asked again
+        return true;
+    }
+    case QEvent::Leave:
+        if (watched == FApplicationHintWidget)
+            CancelApplicationHint();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+        CancelApplicationHint();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TGlobalCtrl::ShowApplicationHint(QWidget &widget, QPoint cursor)
+{
+    if (!FApplicationHint)
+        FApplicationHint = std::make_unique<TVxBalloonWindow>();
+    const QPoint tip = cursor + QPoint(0, CursorHeight);
+    const QString hint = widget.toolTip();
+    const QRect rect = FApplicationHint->CalcHintRect(ScreenAt(tip)->geometry().width(), hint, {});
+    FApplicationHintWidget = &widget;
+    FApplicationHint->ActivateHint(rect.translated(tip), hint);
+}
+
+void TGlobalCtrl::CancelApplicationHint()
+{
+    FApplicationHintWidget = nullptr;
+    if (FApplicationHint)
+        FApplicationHint->hide();
 }
 
 } // namespace tolvane

@@ -3,17 +3,22 @@
 // control's bottom edge, holding an optional bold header, an optional icon, a word-wrapped
 // message and a close button. It hides after its visible time (on the controls' timer), on its
 // close button, on CancelHint, and when its form closes or shrinks away from the stem; it moves
-// along with its form.
+// along with its form and keeps just above it. The same window can stand in for the application's
+// tool tips. TGlobalCtrl, the process-wide controller, keeps the list of balloon components, the
+// standard icons and the sounds.
 #include "ui/base/UTimer.h"
 #include "ui/widgets/data/UVxBalloonGeometry.h"
 #include "ui/widgets/data/UVxComponent.h"
+#include "ui/widgets/data/UVxImageList.h"
 
 #include <QFlags>
+#include <QIcon>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace tolvane {
@@ -30,6 +35,14 @@ enum TVxBalloonOption {
 };
 Q_DECLARE_FLAGS(TVxBalloonOptions, TVxBalloonOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TVxBalloonOptions)
+
+enum TVxApplicationHintOption {
+    ahShowHeaderInHint = 0x1,
+    ahShowIconInHint = 0x2,
+    ahPlaySound = 0x4,
+};
+Q_DECLARE_FLAGS(TVxApplicationHintOptions, TVxApplicationHintOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TVxApplicationHintOptions)
 
 enum TVxAnimationStyle {
     atNone,
@@ -83,12 +96,17 @@ public:
     // The stem tip of the window's current bounds, on the screen.
     QPoint StemPointPosition() const;
     const TVxBalloonGeometry &Geometry() const { return FGeometry; }
+    // Shows the window as the application's hint at the rectangle CalcHintRect gave, moved to
+    // the stem tip on the screen.
+    void ActivateHint(QRect rect, const QString &hint);
 
 protected:
     virtual QSize MeasureHeader(int maxWidth);
     virtual QSize MeasureMessage(int maxWidth);
-    virtual void InitFromData(const THintData &data) = 0;
+    // The application's hint: the main balloon's defaults.
+    virtual void InitFromData(const THintData &data);
     virtual void PaintContent(QPainter &painter);
+    void PaintText(QPainter &painter);
     void ApplyRegion();
     // The outline of body and stem.
     QPainterPath BalloonPath() const;
@@ -117,6 +135,13 @@ public:
     // where it was placed.
     void ShowAt(QRect &rect);
     unsigned CloseState() const { return FCloseState; }
+    // Topmost while the anchor form or a window of its own has the focus, otherwise just above
+    // the anchor form.
+    void OrderByFocus();
+    void SetTopmost(bool topmost);
+    bool Topmost() const { return windowType() == Qt::ToolTip; }
+    // The window goes with its anchor form (none: a free window).
+    void SetParentWindow(QWidget *form);
 
 protected:
     void InitFromData(const THintData &data) override;
@@ -165,21 +190,26 @@ public:
     void SetDefaultHeader(const QString &value) { FDefaultHeader = value; }
     TVxIconKind DefaultIcon() const { return FDefaultIcon; }
     void SetDefaultIcon(TVxIconKind value) { FDefaultIcon = value; }
-    // The pictures of ikCustom; not owned.
-    const std::vector<QPixmap> *Images() const { return FImages; }
-    void SetImages(const std::vector<QPixmap> *value) { FImages = value; }
+    // The pictures of ikCustom; not owned, none once the list is freed. A change of the list
+    // redraws the balloon.
+    TVxImageList *Images() const { return FImages; }
+    void SetImages(TVxImageList *value);
     TVxBalloonOptions Options() const { return FOptions; }
     void SetOptions(TVxBalloonOptions value) { FOptions = value; }
+    TVxApplicationHintOptions ApplicationHintOptions() const { return FApplicationHintOptions; }
+    void SetApplicationHintOptions(TVxApplicationHintOptions value)
+    {
+        FApplicationHintOptions = value;
+    }
+    // The controller's application-hint mode.
+    bool UseBalloonAsApplicationHint() const;
+    void SetUseBalloonAsApplicationHint(bool value);
     // 0: the screen's width.
     int MaxWidth() const { return FMaxWidth; }
     void SetMaxWidth(int value) { FMaxWidth = value; }
 
     const THintData &Data() const { return FData; }
     TVxBalloonWindowEx &Window() const { return *FHint; }
-
-    // The picture size and drawing of an icon kind (custom pictures from Images).
-    QSize HintImageSize(TVxIconKind kind, int imageIndex) const;
-    void DrawHintImage(QPainter &painter, QPoint position, TVxIconKind kind, int imageIndex) const;
 
 signals:
     void OnBalloonClick();
@@ -201,7 +231,8 @@ private:
     std::unique_ptr<TVxBalloonWindowEx> FHint;
     bool FActive = false;
     TVxBalloonOptions FOptions = boShowCloseBtn;
-    const std::vector<QPixmap> *FImages = nullptr;
+    TVxImageList *FImages = nullptr;
+    TVxChangeLink FImageChangeLink;
     QString FDefaultHeader;
     TVxIconKind FDefaultIcon = ikInformation;
     int FDefaultImageIndex = -1;
@@ -209,10 +240,64 @@ private:
     TVxBalloonPosition FDefaultBalloonPosition = bpAuto;
     unsigned FCustomAnimationTime = 100;
     TVxAnimationStyle FCustomAnimationStyle = atBlend;
+    TVxApplicationHintOptions FApplicationHintOptions = ahShowHeaderInHint | ahShowIconInHint;
     TTimer FTimer;
     bool FTimerActive = false;
     int FMaxWidth = 0;
     QPointer<QWidget> FHookedForm;
+};
+
+// The process-wide controller: created on first use, freed when the application shuts down.
+class TGlobalCtrl : public QObject
+{
+public:
+    // Asked to sound the event of an icon kind.
+    using TSoundPlayer = std::function<void(TVxIconKind kind)>;
+
+    static TGlobalCtrl &Instance();
+    // The controller when it exists (none before first use and after shutdown).
+    static TGlobalCtrl *Find();
+    ~TGlobalCtrl() override;
+
+    // The icon size and drawing of the main balloon's defaults, or of an icon kind and index
+    // (ikCustom pictures from the given list).
+    QSize HintImageSize();
+    QSize HintImageSize(TVxIconKind kind, int imageIndex, const TVxImageList *images) const;
+    void DrawHintImage(QPainter &painter, QPoint position);
+    void DrawHintImage(QPainter &painter, QPoint position, TVxIconKind kind, int imageIndex,
+                       const TVxImageList *images) const;
+    void PlaySound(TVxIconKind kind) const;
+    // Replaces how sounds are played; answers the previous player.
+    TSoundPlayer SetSoundPlayer(TSoundPlayer player);
+
+    void Add(TVxBalloonHint *balloon);
+    void Remove(TVxBalloonHint *balloon);
+    const std::vector<TVxBalloonHint *> &Ctrls() const { return FCtrls; }
+    // The first balloon component, or one of the controller's own when there is none.
+    TVxBalloonHint *MainBalloon();
+
+    // The application's tool tips shown as balloons.
+    bool UseBalloonAsApplicationHint() const { return FUseBalloonAsApplicationHint; }
+    void SetUseBalloonAsApplicationHint(bool value);
+    // The balloon window showing the application's tool tips; none before the first one.
+    TVxBalloonWindow *ApplicationHint() const { return FApplicationHint.get(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TGlobalCtrl();
+    void ShowApplicationHint(QWidget &widget, QPoint cursor);
+    void CancelApplicationHint();
+
+    std::vector<TVxBalloonHint *> FCtrls;
+    // The standard pictures of ikApplication, ikError, ikInformation, ikQuestion, ikWarning.
+    std::vector<QIcon> FDefaultImages;
+    TSoundPlayer FSoundPlayer;
+    bool FUseBalloonAsApplicationHint = false;
+    TVxBalloonHint *FMainBalloon = nullptr; // a child of the controller
+    std::unique_ptr<TVxBalloonWindow> FApplicationHint;
+    QPointer<QWidget> FApplicationHintWidget;
 };
 
 } // namespace tolvane
