@@ -2,6 +2,8 @@
 // The geometry of the arrow button: which part a mouse position hits, where glyph and caption
 // go on the face, the pixel rows of the drop-down arrow, and how many glyphs a glyph bitmap
 // holds.
+#include "ui/widgets/data/VxButtonLayout.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -10,7 +12,6 @@
 
 namespace tolvane {
 
-enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
