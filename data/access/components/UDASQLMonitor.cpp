@@ -221,8 +221,12 @@ void TCustomDASQLMonitor::ApplyPendingActive()
     if (FLoading || FPendingActive == FActive)
         return;
     FActive = FPendingActive;
-    // The SQL Monitor reached through COM has no counterpart on this platform: moSQLMonitor
-    // switches nothing on here.
+    if (FOptions & OptionBit(moSQLMonitor)) {
+        if (FActive)
+            ConnectSMClient();
+        else
+            DisconnectSMClient();
+    }
     if (!(FOptions & OptionBit(moDBMonitor)))
         return;
     try {
@@ -250,6 +254,12 @@ void TCustomDASQLMonitor::SetActive(bool value)
 
 void TCustomDASQLMonitor::SetOptions(TMonitorOptions value)
 {
+    if (FActive && ((value ^ FOptions) & OptionBit(moSQLMonitor))) {
+        if (value & OptionBit(moSQLMonitor))
+            ConnectSMClient();
+        else
+            DisconnectSMClient();
+    }
     if (FActive && ((value ^ FOptions) & OptionBit(moDBMonitor))) {
         // Switched through the active state so the monitor program hears start and finish.
         SetActive(false);

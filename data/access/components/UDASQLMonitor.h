@@ -133,6 +133,11 @@ public:
 protected:
     // loading: read from a stored form, so it becomes active at Loaded; otherwise at once.
     explicit TCustomDASQLMonitor(bool loading);
+    // The client of the SQL Monitor program, which is reached through COM. This platform has
+    // no COM server, so connecting ends where a failed connect would: without a client, and
+    // the moSQLMonitor texts go nowhere.
+    virtual void ConnectSMClient() {}
+    virtual void DisconnectSMClient() {}
     bool ActivatesOnCreate() const { return !FLoading; }
     // Hooks of descendants, called where the execute, transaction start, commit and rollback
     // notices go out; nothing in this class.

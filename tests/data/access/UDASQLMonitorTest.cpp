@@ -186,6 +186,33 @@ TEST(TCustomDASQLMonitor, TheFirstMonitorIsTheActiveOneUntilItIsGone)
     EXPECT_TRUE(TCustomDASQLMonitor::IsMonitorActive());
 }
 
+// The SQL Monitor program's client is connected as the monitor becomes active with the option,
+// and as the option comes on while it is active; it is let go the other way round.
+TEST(TCustomDASQLMonitor, TheSQLMonitorClientFollowsActiveAndItsOption)
+{
+    class TClientCounting : public TRecordingMonitor
+    {
+    public:
+        TClientCounting() : TRecordingMonitor(true) {}
+        QStringList Calls;
+
+    protected:
+        void ConnectSMClient() override { Calls << QStringLiteral("connect"); }
+        void DisconnectSMClient() override { Calls << QStringLiteral("disconnect"); }
+    };
+    TClientCounting monitor;
+    monitor.Loaded();
+    EXPECT_EQ(monitor.Calls, QStringList{QStringLiteral("connect")});
+    monitor.SetOptions(monitor.Options() | OptionBit(moHandled)); // another bit: no change
+    monitor.SetOptions(monitor.Options() & ~OptionBit(moSQLMonitor));
+    monitor.SetOptions(monitor.Options() | OptionBit(moSQLMonitor));
+    monitor.SetActive(false);
+    EXPECT_EQ(monitor.Calls, (QStringList{QStringLiteral("connect"), QStringLiteral("disconnect"),
+                                          QStringLiteral("connect"), QStringLiteral("disconnect")}));
+    monitor.SetOptions(monitor.Options() & ~OptionBit(moSQLMonitor)); // inactive: nothing
+    EXPECT_EQ(monitor.Calls.size(), 4);
+}
+
 TEST(TDBMonitorMessages, WireFormat)
 {
     TBytePacker packer;
