@@ -2,9 +2,14 @@
 
 #include "ui/widgets/UVxGraphicUtils.h"
 
+#include <QCompleter>
 #include <QLineEdit>
+#include <QMetaProperty>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStringListModel>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 
 namespace tolvane {
@@ -57,6 +62,1025 @@ bool PaintEdit(QLineEdit &edit, QPainter &painter, const TEditPaintInfo &info)
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, info.Text);
     painter.restore();
     return true;
+}
+
+// ---- TVxEditButton ----
+
+namespace {
+
+// The classic look belongs to the plain Windows style; every other style is a theme.
+bool IsThemedStyle(const QWidget &widget)
+{
+    return widget.style()->name().compare(QStringLiteral("windows"), Qt::CaseInsensitive) != 0;
+}
+
+// The combo edit a widget belongs to, through the button's container.
+TVxCustomComboEdit *ComboEditOf(const QWidget *widget)
+{
+    for (QObject *up = widget->parent(); up; up = up->parent())
+        if (auto *edit = qobject_cast<TVxCustomComboEdit *>(up))
+            return edit;
+    return nullptr;
+}
+
+} // namespace
+
+TVxEditButton::TVxEditButton(QWidget *parent) : TVxImageSpeedButton(parent)
+{
+    setAccessibleName(tr("Drop down"));
+}
+
+TVxEditButton::~TVxEditButton() = default;
+
+void TVxEditButton::SetNumGlyphs(int value)
+{
+    TVxImageSpeedButton::SetNumGlyphs(std::min(value, 5));
+}
+
+void TVxEditButton::SetDrawThemedDropDownBtn(bool value)
+{
+    FDrawThemedDropDownBtn = value;
+    update();
+}
+
+void TVxEditButton::SetShownKind(TVxImageKind value)
+{
+    FShownKind = value;
+    update();
+}
+
+TVxCustomComboEdit *TVxEditButton::Owner() const
+{
+    return ComboEditOf(this);
+}
+
+void TVxEditButton::Click()
+{
+    if (FNoAction) {
+        FNoAction = false;
+        return;
+    }
+    TVxImageSpeedButton::Click();
+}
+
+void TVxEditButton::mousePressEvent(QMouseEvent *event)
+{
+    TVxImageSpeedButton::mousePressEvent(event);
+    TVxCustomComboEdit *owner = Owner();
+    if (event->button() != Qt::LeftButton || !owner)
+        return;
+    FNoAction = owner->Popup() && owner->PopupVisible();
+    if (FNoAction)
+        owner->ClosePopup(this, FStandard);
+    else if (owner->focusPolicy() & Qt::TabFocus && owner->isEnabled() && !owner->hasFocus())
+        owner->setFocus(Qt::MouseFocusReason);
+}
+
+void TVxEditButton::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept(); // the button has no menu of its own, nor does the edit's show here
+}
+
+QStyle::State TVxEditButton::StyleState() const
+{
+    QStyle::State state = QStyle::State_None;
+    if (isEnabled())
+        state |= QStyle::State_Enabled;
+    if (State() == rbsDown || State() == rbsExclusive)
+        state |= QStyle::State_Sunken;
+    else if (MouseOver() || Dragging())
+        state |= QStyle::State_MouseOver;
+    return state;
+}
+
+void TVxEditButton::paintEvent(QPaintEvent *event)
+{
+    const bool themed = IsThemedStyle(*this);
+    if (themed && FDrawThemedDropDownBtn) {
+        QPainter canvas(this);
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.rect = rect();
+        option.state = StyleState() | QStyle::State_Raised;
+        // The style's panel leaves its corners to the background: the edit's, around the button.
+        canvas.fillRect(rect(), palette().color(QPalette::Base));
+        style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &canvas, this);
+        DrawArrow(canvas, rect());
+        return;
+    }
+    TVxImageSpeedButton::paintEvent(event);
+    if (themed || State() == rbsDown)
+        return;
+    // The classic button is set off from the edit's text by a face and a highlight line.
+    QPainter canvas(this);
+    canvas.setPen(ToQColor(clBtnFace, palette()));
+    canvas.drawLine(0, 0, 0, height() - 1);
+    canvas.setPen(ToQColor(clBtnHighlight, palette()));
+    canvas.drawLine(1, 1, 1, height() - 2);
+}
+
+void TVxEditButton::DrawFace(QPainter &canvas, const QRect &rect, bool paintOnGlass,
+                             bool markDropDown, TVxButtonState state, QPoint offset)
+{
+    switch (FShownKind) {
+    case TVxImageKind::ikDropDown:
+        DrawArrow(canvas, rect.translated(offset));
+        return;
+    case TVxImageKind::ikEllipsis:
+        DrawEllipsis(canvas, rect.translated(offset));
+        return;
+    default:
+        break;
+    }
+    if (!UseGlyph()) {
+        TVxImageSpeedButton::DrawFace(canvas, rect, paintOnGlass, markDropDown, state, offset);
+        return;
+    }
+    TVxGlyphDrawParams params;
+    params.Client = rect;
+    params.Offset = offset;
+    params.Layout = Layout();
+    params.Margin = Margin();
+    params.Spacing = Spacing();
+    params.State = state;
+    params.PaintOnGlass = paintOnGlass;
+    params.Alignment = Qt::AlignHCenter;
+    ButtonGlyph().Draw(canvas, palette(), params);
+}
+
+void TVxEditButton::DrawArrow(QPainter &canvas, const QRect &rect)
+{
+    QStyleOption option;
+    option.initFrom(this);
+    option.state = StyleState();
+    // The style's arrow fills its rectangle: a square in the middle keeps it small and centred.
+    const int side = std::max(4, std::min(rect.width(), rect.height()) / 2);
+    option.rect = QRect(0, 0, side, side);
+    option.rect.moveCenter(rect.center());
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &canvas, this);
+}
+
+void TVxEditButton::DrawEllipsis(QPainter &canvas, const QRect &rect)
+{
+    // Drawn in logical pixels, so the dots stay square and sharp at any device pixel ratio.
+    const int strip = EllipsisWidth(width());
+    const QPoint origin(rect.left() + (rect.width() - strip) / 2,
+                        rect.top() + (rect.height() - 4) / 2);
+    const QColor color =
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    for (const int x : EllipsisDots(strip))
+        canvas.fillRect(QRect(origin.x() + x, origin.y() + 1, 2, 2), color);
+}
+
+// ---- TVxCustomComboEditDataConnector ----
+
+TVxCustomComboEditDataConnector::TVxCustomComboEditDataConnector(TVxCustomComboEdit *edit)
+    : FEdit(edit)
+{
+}
+
+void TVxCustomComboEditDataConnector::RecordChanged()
+{
+    if (Field().IsValid()) {
+        FEdit->SetReadOnly(!Field().CanModify());
+        FEdit->setText(Field().AsString());
+    } else {
+        FEdit->clear();
+        FEdit->SetReadOnly(true);
+    }
+}
+
+void TVxCustomComboEditDataConnector::UpdateData()
+{
+    Field().SetAsString(FEdit->text());
+    FEdit->setText(Field().AsString());
+}
+
+// ---- TVxCustomComboEditActionLink ----
+
+namespace {
+
+TShortCut ShortCutOf(const QAction &action)
+{
+    return action.shortcut().isEmpty() ? 0 : action.shortcut()[0].toCombined();
+}
+
+} // namespace
+
+TVxCustomComboEditActionLink::TVxCustomComboEditActionLink(TVxCustomComboEdit *client)
+    : FClient(client)
+{
+}
+
+TVxCustomComboEditActionLink::~TVxCustomComboEditActionLink()
+{
+    SetAction(nullptr);
+}
+
+void TVxCustomComboEditActionLink::SetAction(QAction *action)
+{
+    if (TCustomAction *custom = CustomAction())
+        custom->UnRegisterLink(this);
+    QObject::disconnect(FChanged);
+    QObject::disconnect(FExecute);
+    FAction = action;
+    if (!action)
+        return;
+    if (TCustomAction *custom = CustomAction())
+        custom->RegisterLink(this);
+    FHint = action->toolTip();
+    FShortCut = ShortCutOf(*action);
+    FChanged = QObject::connect(action, &QAction::changed, FClient, [this] { ActionChanged(); });
+}
+
+bool TVxCustomComboEditActionLink::IsHintLinked() const
+{
+    return FAction && FClient->ButtonHint() == FHint;
+}
+
+bool TVxCustomComboEditActionLink::IsImageIndexLinked() const
+{
+    const TCustomAction *custom = CustomAction();
+    return custom && FClient->ImageIndex() == custom->ImageIndex();
+}
+
+bool TVxCustomComboEditActionLink::IsOnExecuteLinked() const
+{
+    return FAction && static_cast<bool>(FExecute);
+}
+
+bool TVxCustomComboEditActionLink::IsShortCutLinked() const
+{
+    return FAction && FClient->ClickKey() == FShortCut;
+}
+
+void TVxCustomComboEditActionLink::SetHint(const QString &value)
+{
+    if (IsHintLinked())
+        FClient->SetButtonHint(value);
+    FHint = value;
+}
+
+void TVxCustomComboEditActionLink::SetImageIndex(int value)
+{
+    // Called before the action takes the new index, so the test still sees the old one.
+    if (IsImageIndexLinked())
+        FClient->SetImageIndex(value);
+}
+
+void TVxCustomComboEditActionLink::SetOnExecute(QAction *value)
+{
+    QObject::disconnect(FExecute);
+    FExecute = {};
+    if (value)
+        FExecute = QObject::connect(FClient, &TVxCustomComboEdit::OnButtonClick, value,
+                                    [value] { value->trigger(); });
+}
+
+void TVxCustomComboEditActionLink::SetShortCut(TShortCut value)
+{
+    if (IsShortCutLinked())
+        FClient->SetClickKey(value);
+    FShortCut = value;
+}
+
+void TVxCustomComboEditActionLink::ActionChanged()
+{
+    SetHint(FAction->toolTip());
+    SetShortCut(ShortCutOf(*FAction));
+    FClient->setEnabled(FAction->isEnabled());
+    FClient->setVisible(FAction->isVisible());
+}
+
+// ---- TAutoCompleteSource ----
+
+TAutoCompleteSource::TAutoCompleteSource(const TVxCustomComboEdit *comboEdit, int currentIndex)
+    : FComboEdit(comboEdit), FCurrentIndex(currentIndex)
+{
+}
+
+bool TAutoCompleteSource::Next(int count, QStringList &strings, int *fetched)
+{
+    const QStringList &items = FComboEdit->AutoCompleteItems();
+    int delivered = 0;
+    while (delivered < count && FCurrentIndex < items.size()) {
+        strings.append(items[FCurrentIndex++]);
+        ++delivered;
+    }
+    if (fetched)
+        *fetched = delivered;
+    return delivered == count;
+}
+
+bool TAutoCompleteSource::Skip(int count)
+{
+    const int size = static_cast<int>(FComboEdit->AutoCompleteItems().size());
+    FCurrentIndex += count;
+    if (FCurrentIndex <= size)
+        return true;
+    FCurrentIndex = size;
+    return false;
+}
+
+std::unique_ptr<TAutoCompleteSource> TAutoCompleteSource::Clone() const
+{
+    return std::make_unique<TAutoCompleteSource>(FComboEdit, FCurrentIndex);
+}
+
+// ---- TVxCustomComboEdit ----
+
+TVxCustomComboEdit::TVxCustomComboEdit(QWidget *parent)
+    : TVxExCustomMaskEdit(parent), FBtnControl(new QWidget(this)),
+      FButton(new TVxEditButton(FBtnControl))
+{
+    FDataConnector = MakeDataConnector();
+    resize(width(), 21);
+    FBtnControl->setCursor(Qt::ArrowCursor);
+    FBtnControl->setGeometry(0, 0, 21, 17);
+    FButton->setGeometry(0, 0, 21, 17);
+    connect(FButton, &TVxEditButton::OnClick, this, &TVxCustomComboEdit::ButtonClick);
+    connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
+    RefreshLayout();
+}
+
+TVxCustomComboEdit::~TVxCustomComboEdit()
+{
+    try {
+        ClosePopup(this, false);
+    } catch (const std::exception &) {
+        // The popup's own error cannot reach anyone while the edit goes.
+    }
+    disconnect(FButton, nullptr, this, nullptr);
+    StopAutoComplete();
+}
+
+std::unique_ptr<TVxCustomComboEditDataConnector> TVxCustomComboEdit::MakeDataConnector()
+{
+    return std::make_unique<TVxCustomComboEditDataConnector>(this);
+}
+
+TCustomImageList *TVxCustomComboEdit::SharedDefaultImages()
+{
+    static TCustomImageList images(14, 12);
+    return &images;
+}
+
+void TVxCustomComboEdit::SetReadOnly(bool value)
+{
+    if (value == FReadOnly)
+        return;
+    FReadOnly = value;
+    setReadOnly(WindowReadOnly(FReadOnly, FDirectInput));
+}
+
+void TVxCustomComboEdit::SetDirectInput(bool value)
+{
+    setReadOnly(WindowReadOnly(FReadOnly, value));
+    FDirectInput = value;
+}
+
+void TVxCustomComboEdit::SetGroupIndex(int value)
+{
+    FGroupIndex = value;
+    ClearGroup();
+}
+
+void TVxCustomComboEdit::ClearGroup()
+{
+    if (FGroupIndex == -1 || !parentWidget())
+        return;
+    for (TVxCustomComboEdit *other : window()->findChildren<TVxCustomComboEdit *>())
+        if (other != this && other->FGroupIndex == FGroupIndex)
+            other->clear();
+}
+
+void TVxCustomComboEdit::SetDisabledColor(TColor value)
+{
+    FDisabledColor = value;
+    if (!isEnabled())
+        update();
+}
+
+void TVxCustomComboEdit::SetDisabledTextColor(TColor value)
+{
+    FDisabledTextColor = value;
+    if (!isEnabled())
+        update();
+}
+
+void TVxCustomComboEdit::SetImages(TCustomImageList *value)
+{
+    ReplaceComponentReference(this, value, FImages);
+    if (!value)
+        FImageIndex = -1;
+    PassImagesToButton();
+}
+
+void TVxCustomComboEdit::SetImageIndex(int value)
+{
+    FImageIndex = value;
+    PassImagesToButton();
+}
+
+void TVxCustomComboEdit::SetNumGlyphs(int value)
+{
+    FNumGlyphs = value;
+    PassImagesToButton();
+}
+
+void TVxCustomComboEdit::SetGlyph(const QImage &value)
+{
+    FImageKind = TVxImageKind::ikCustom;
+    FButton->SetGlyph(value);
+    FNumGlyphs = FButton->NumGlyphs();
+    PassImagesToButton();
+    RebuildGlyph();
+}
+
+void TVxCustomComboEdit::SetImageKind(TVxImageKind value)
+{
+    if (value == FImageKind)
+        return;
+    FImageKind = value;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (value == TVxImageKind::ikDefault) {
+        const TCustomImageList *images = DefaultImages();
+        if (images && DefaultImageIndex() >= 0)
+            SetButtonWidth(std::max(images->Width() + 6, ButtonWidth()));
+    } else if (value == TVxImageKind::ikDropDown) {
+        if (!FLoading) {
+            SetButtonWidth(scrollBar);
+            FFixedWidth = true;
+        } else if (FStreamedButtonWidth < 0) {
+            FStreamedButtonWidth = scrollBar;
+            FStreamedFixedWidth = true;
+        }
+    }
+    PassImagesToButton();
+    RebuildGlyph();
+}
+
+void TVxCustomComboEdit::PassImagesToButton()
+{
+    switch (FImageKind) {
+    case TVxImageKind::ikCustom:
+        FButton->SetImages(FImages);
+        FButton->SetImageIndex(FImageIndex);
+        FButton->SetNumGlyphs(FNumGlyphs);
+        break;
+    case TVxImageKind::ikDefault:
+        FButton->SetImages(DefaultImages());
+        FButton->SetImageIndex(DefaultImageIndex());
+        break;
+    default:
+        FButton->SetImages(nullptr);
+        FButton->SetImageIndex(-1);
+        break;
+    }
+}
+
+void TVxCustomComboEdit::RebuildGlyph()
+{
+    if (!ShowButton())
+        return;
+    const bool drawn =
+        FImageKind == TVxImageKind::ikDropDown || FImageKind == TVxImageKind::ikEllipsis;
+    FButton->SetShownKind(drawn ? FImageKind : TVxImageKind::ikCustom);
+    if (drawn) {
+        FButton->SetImageIndex(-1);
+        FButton->SetGlyph(QImage());
+        FButton->SetNumGlyphs(1);
+    }
+    FButton->SetDrawThemedDropDownBtn(FImageKind == TVxImageKind::ikDropDown && IsThemedStyle(*this)
+                                      && !FButton->Flat());
+}
+
+int TVxCustomComboEdit::ButtonWidth() const
+{
+    return ShowButton() ? FBtnControl->width() : FSavedButtonWidth;
+}
+
+void TVxCustomComboEdit::SetButtonWidth(int value)
+{
+    if (FLoading) {
+        FStreamedButtonWidth = value;
+        FStreamedFixedWidth = false;
+        return;
+    }
+    if (!ShowButton()) {
+        FSavedButtonWidth = value;
+        return;
+    }
+    if (value == ButtonWidth())
+        return;
+    if (value < 2) {
+        FSavedButtonWidth = ButtonWidth();
+        FBtnControl->hide();
+    } else {
+        if (value >= width())
+            return;
+        FBtnControl->resize(value, FBtnControl->height());
+        FFixedWidth = false;
+    }
+    RebuildGlyph();
+    RefreshLayout();
+}
+
+void TVxCustomComboEdit::SetShowButton(bool value)
+{
+    if (!value) {
+        SetButtonWidth(0);
+        return;
+    }
+    if (ShowButton())
+        return;
+    FBtnControl->resize(FSavedButtonWidth, FBtnControl->height());
+    FBtnControl->show();
+    RebuildGlyph();
+    RefreshLayout();
+}
+
+void TVxCustomComboEdit::SetButtonFlat(bool value)
+{
+    FButton->SetFlat(value);
+    RebuildGlyph();
+}
+
+void TVxCustomComboEdit::SetButtonHint(const QString &value)
+{
+    FButton->setToolTip(value);
+    FButton->setAccessibleName(value.isEmpty() ? TVxEditButton::tr("Drop down") : value);
+}
+
+void TVxCustomComboEdit::SetFlat(bool value)
+{
+    FFlat = value;
+    FParentFlat = false;
+    update();
+}
+
+void TVxCustomComboEdit::SetAlignment(Qt::Alignment value)
+{
+    FAlignment = value;
+    setAlignment(value);
+}
+
+void TVxCustomComboEdit::SetClipboardCommands(TVxClipboardCommands value)
+{
+    TVxExCustomMaskEdit::SetClipboardCommands(AllowedClipboardCommands(value, ReadOnly()));
+}
+
+bool TVxCustomComboEdit::IsButtonWidthStored() const
+{
+    const TCustomImageList *images = DefaultImages();
+    const int defaultWidth = images && DefaultImageIndex() >= 0 ? images->Width() : -1;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return ButtonWidth() != NaturalButtonWidth(FImageKind, defaultWidth, scrollBar);
+}
+
+bool TVxCustomComboEdit::ReadObsoleteProperty(const QString &name, const QString &value)
+{
+    const bool on = value.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+    if (name.compare(QStringLiteral("GlyphKind"), Qt::CaseInsensitive) == 0) {
+        TVxImageKind kind;
+        if (ImageKindFromGlyphKindName(value, kind))
+            SetImageKind(kind);
+        return true;
+    }
+    if (name.compare(QStringLiteral("Ctl3D"), Qt::CaseInsensitive) == 0) {
+        SetFlat(!on);
+        return true;
+    }
+    if (name.compare(QStringLiteral("ParentCtl3D"), Qt::CaseInsensitive) == 0) {
+        SetParentFlat(on);
+        return true;
+    }
+    return false;
+}
+
+void TVxCustomComboEdit::Loaded()
+{
+    FLoading = false;
+    if (FStreamedButtonWidth >= 0) {
+        const bool fixed = FStreamedFixedWidth;
+        SetButtonWidth(FStreamedButtonWidth);
+        FFixedWidth = fixed;
+        FStreamedButtonWidth = -1;
+    }
+    RefreshLayout();
+}
+
+void TVxCustomComboEdit::SetAutoCompleteOptions(TVxAutoCompleteOptions value)
+{
+    if (value == FAutoCompleteOptions)
+        return;
+    FAutoCompleteOptions = value;
+    if (!value) {
+        StopAutoComplete();
+        return;
+    }
+    StartAutoComplete();
+    ApplyAutoCompleteOptions();
+}
+
+std::unique_ptr<TAutoCompleteSource> TVxCustomComboEdit::AutoCompleteSource() const
+{
+    return std::make_unique<TAutoCompleteSource>(this, 0);
+}
+
+void TVxCustomComboEdit::StartAutoComplete()
+{
+    if (!FAutoCompleteOptions || FAutoCompleteIntf)
+        return;
+    FAutoCompleteIntf = new QCompleter(new QStringListModel(this), this);
+    FAutoCompleteIntf->setCaseSensitivity(Qt::CaseInsensitive);
+    setCompleter(FAutoCompleteIntf);
+}
+
+void TVxCustomComboEdit::StopAutoComplete()
+{
+    if (!FAutoCompleteIntf)
+        return;
+    setCompleter(nullptr);
+    delete FAutoCompleteIntf;
+}
+
+void TVxCustomComboEdit::ApplyAutoCompleteOptions()
+{
+    auto *model = FAutoCompleteIntf
+                      ? qobject_cast<QStringListModel *>(FAutoCompleteIntf->model())
+                      : nullptr;
+    if (!model)
+        return;
+    // The completer reads the items anew, so items added since are offered too.
+    QStringList items;
+    AutoCompleteSource()->Next(static_cast<int>(FAutoCompleteItems.size()), items);
+    model->setStringList(items);
+    const bool suggest = FAutoCompleteOptions & AutoCompleteOptionBit(acoAutoSuggest);
+    FAutoCompleteIntf->setCompletionMode(suggest ? QCompleter::PopupCompletion
+                                                 : QCompleter::InlineCompletion);
+    FAutoCompleteIntf->setFilterMode(FAutoCompleteOptions & AutoCompleteOptionBit(acoSearch)
+                                         ? Qt::MatchContains
+                                         : Qt::MatchStartsWith);
+}
+
+void TVxCustomComboEdit::SetAction(QAction *value)
+{
+    FActionLink.SetAction(value);
+    if (value)
+        ActionChange(value, false);
+}
+
+void TVxCustomComboEdit::ActionChange(QAction *sender, bool checkDefaults)
+{
+    auto *custom = dynamic_cast<TCustomAction *>(sender);
+    if (custom && custom->Images() && !(checkDefaults && FImages))
+        SetImages(custom->Images());
+    if (!checkDefaults || isEnabled())
+        setEnabled(sender->isEnabled());
+    if (!checkDefaults || toolTip().isEmpty())
+        SetButtonHint(sender->toolTip());
+    if (custom && (!checkDefaults || FImageIndex == -1))
+        SetImageIndex(custom->ImageIndex());
+    if (!checkDefaults || FClickKey == 0)
+        SetClickKey(ShortCutOf(*sender));
+    if (!checkDefaults || !isHidden())
+        setVisible(sender->isVisible());
+    if (!checkDefaults || !isSignalConnected(QMetaMethod::fromSignal(&TVxCustomComboEdit::OnButtonClick)))
+        FActionLink.SetOnExecute(sender);
+}
+
+void TVxCustomComboEdit::SelectAll()
+{
+    if (FDirectInput)
+        selectAll();
+}
+
+bool TVxCustomComboEdit::ValidateEdit()
+{
+    if (FInCMExit > 0 && !FCheckOnExit)
+        return true;
+    if (hasAcceptableInput())
+        return true;
+    DoBeepOnError();
+    return false;
+}
+
+void TVxCustomComboEdit::ButtonClick()
+{
+    if (ButtonActs(ReadOnly(), FAlwaysEnableButton))
+        RunButtonAction();
+}
+
+void TVxCustomComboEdit::RunButtonAction()
+{
+    emit OnButtonClick();
+    if (FPopupVisible)
+        ClosePopup(this, true);
+    else
+        OpenPopup(true);
+}
+
+void TVxCustomComboEdit::OpenPopup(bool disableEdit)
+{
+    if (!PopupMayOpen(ReadOnly(), FAlwaysShowPopup, FPopupVisible))
+        return;
+    PreparePopup();
+    if (!FPopup)
+        return;
+    const QRect edit(mapToGlobal(QPoint(0, 0)), size());
+    const QPoint origin =
+        PopupOrigin(edit, FPopup->size(), GetMonitorWorkArea(screen()), FPopupAlign);
+    WritePopupValue(text().isEmpty() ? Variant::Null() : Variant(text()));
+    setFocus(Qt::PopupFocusReason);
+    PresentPopup(origin);
+    FPopupVisible = true;
+    if (disableEdit)
+        setReadOnly(true);
+}
+
+void TVxCustomComboEdit::PresentPopup(QPoint origin)
+{
+    // A window of its own that never takes the focus: the edit keeps the keyboard.
+    if (!FPopup->isWindow() || !(FPopup->windowFlags() & Qt::WindowDoesNotAcceptFocus)) {
+        FPopup->setParent(window(), Qt::Tool | Qt::FramelessWindowHint
+                                        | Qt::WindowDoesNotAcceptFocus);
+        FPopup->setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    FPopup->move(origin);
+    FPopup->show();
+    emit OnPopupShown();
+}
+
+void TVxCustomComboEdit::ConcealPopup()
+{
+    FPopup->hide();
+    emit OnPopupHidden();
+}
+
+Variant TVxCustomComboEdit::ReadPopupValue()
+{
+    const QMetaProperty property = FPopup->metaObject()->userProperty();
+    if (!property.isValid())
+        return Variant::Null();
+    const QString value = property.read(FPopup).toString();
+    return value.isEmpty() ? Variant::Null() : Variant(value);
+}
+
+void TVxCustomComboEdit::WritePopupValue(const Variant &value)
+{
+    const QMetaProperty property = FPopup->metaObject()->userProperty();
+    if (property.isValid())
+        property.write(FPopup, VarToStr(value));
+}
+
+void TVxCustomComboEdit::TakePopupValue(const Variant &value)
+{
+    const QString text = VarToStr(value);
+    if (text == this->text())
+        return;
+    setText(text);
+    setModified(true);
+    emit OnPopupValueAccepted();
+}
+
+void TVxCustomComboEdit::ClosePopup(QObject *, bool accept)
+{
+    if (!FPopupVisible || !FPopup)
+        return;
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    Variant value = ReadPopupValue();
+    ConcealPopup();
+    if (window()->isVisible())
+        setFocus(Qt::PopupFocusReason);
+    FPopupVisible = false;
+    SetDirectInput(FDirectInput);
+    update();
+    if (accept && PopupValueAcceptable(value) && EditCanModify()) {
+        TakePopupValue(value);
+        if (hasFocus())
+            selectAll();
+    }
+}
+
+void TVxCustomComboEdit::ClosePopupLater(bool accept)
+{
+    QMetaObject::invokeMethod(this, [this, accept] { ClosePopup(this, accept); },
+                              Qt::QueuedConnection);
+}
+
+void TVxCustomComboEdit::Change()
+{
+    FDataConnector->Modify();
+    if (FPopupVisible)
+        FirePopupChange();
+    else
+        FireChange();
+}
+
+void TVxCustomComboEdit::FireChange()
+{
+    emit OnChange();
+}
+
+void TVxCustomComboEdit::FirePopupChange()
+{
+    emit OnPopupChange();
+}
+
+bool TVxCustomComboEdit::KeyDown(QKeyEvent &event)
+{
+    ClearGroup();
+    emit OnKeyDown(&event);
+    const Qt::KeyboardModifiers shift = event.modifiers() & ~Qt::KeypadModifier;
+    const bool enterOrTab = event.key() == Qt::Key_Tab || event.key() == Qt::Key_Return
+                            || event.key() == Qt::Key_Enter;
+    if (enterOrTab && (shift & Qt::ControlModifier)) {
+        event.ignore(); // the window's key handling gets it
+        return true;
+    }
+    if (QKeyCombination(shift, Qt::Key(event.key())).toCombined() == FClickKey
+        && ButtonWidth() > 0) {
+        ButtonClick();
+        event.accept();
+        return true;
+    }
+    return false;
+}
+
+bool TVxCustomComboEdit::KeyPress(QKeyEvent &event)
+{
+    const int key = event.key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (FPopupVisible && (enter || key == Qt::Key_Escape)) {
+        ClosePopup(this, key != Qt::Key_Escape);
+        event.accept();
+        return true;
+    }
+    if (FPopupVisible && key == Qt::Key_Tab) {
+        event.accept();
+        return true;
+    }
+    if (key == Qt::Key_Escape && FDataConnector->Active() && FDataConnector->Modified()) {
+        FDataConnector->Reset();
+        selectAll();
+        event.accept();
+        return true;
+    }
+    return false;
+}
+
+void TVxCustomComboEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (KeyDown(*event) || KeyPress(*event))
+        return;
+    TVxExCustomMaskEdit::keyPressEvent(event);
+}
+
+void TVxCustomComboEdit::HandleGetDlgCode(TVxDlgCodes &codes)
+{
+    if (FPopupVisible) {
+        codes |= TVxDlgCode::WantTab;
+        codes &= ~TVxDlgCodes(TVxDlgCode::Unchanged);
+    }
+}
+
+bool TVxCustomComboEdit::event(QEvent *event)
+{
+    if (event->type() == TVxClipboardEvent::EventType()) {
+        const TVxClipboardCommand command = static_cast<TVxClipboardEvent *>(event)->Command;
+        const bool writable = !isReadOnly();
+        if (command == caPaste && writable && Allows(caPaste))
+            ClearGroup();
+        if (command == caClear) {
+            if (writable && Allows(caClear))
+                clear();
+            return true;
+        }
+    }
+    return TVxExCustomMaskEdit::event(event);
+}
+
+void TVxCustomComboEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && FPopup && FPopupVisible) {
+        setFocus(Qt::MouseFocusReason);
+        ClosePopup(this, false);
+    }
+    TVxExCustomMaskEdit::mousePressEvent(event);
+}
+
+void TVxCustomComboEdit::focusInEvent(QFocusEvent *event)
+{
+    FFocused = true;
+    TVxExCustomMaskEdit::focusInEvent(event);
+}
+
+void TVxCustomComboEdit::focusOutEvent(QFocusEvent *event)
+{
+    FFocused = false;
+    QWidget *now = QApplication::focusWidget();
+    const bool intoPopup = FPopup && now && (now == FPopup || FPopup->isAncestorOf(now));
+    if (FPopupVisible && now != this && !intoPopup)
+        ClosePopupLater(false);
+    if (event->reason() != Qt::PopupFocusReason)
+        DoExit();
+    TVxExCustomMaskEdit::focusOutEvent(event);
+}
+
+void TVxCustomComboEdit::DoExit()
+{
+    FDataConnector->UpdateRecord();
+    ++FInCMExit;
+    ValidateEdit();
+    --FInCMExit;
+}
+
+void TVxCustomComboEdit::paintEvent(QPaintEvent *event)
+{
+    if (!isEnabled()) {
+        QPainter painter(this);
+        TEditPaintInfo info;
+        info.Alignment = FPopupVisible ? Qt::AlignLeft : FAlignment;
+        info.Text = displayText();
+        info.BackColor = FDisabledColor;
+        info.TextColor = FDisabledTextColor;
+        info.FrameSingleBorder = FFlat && hasFrame();
+        if (PaintEdit(*this, painter, info)) {
+            if (hasFrame() && !FFlat) {
+                QStyleOptionFrame option;
+                initStyleOption(&option);
+                style()->drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, this);
+            }
+            return;
+        }
+    }
+    TVxExCustomMaskEdit::paintEvent(event);
+}
+
+void TVxCustomComboEdit::HandleEnabledChanged()
+{
+    TVxExCustomMaskEdit::HandleEnabledChanged();
+    emit OnEnabledChanged();
+}
+
+int TVxCustomComboEdit::FrameWidth() const
+{
+    if (!hasFrame())
+        return 0;
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    return style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+}
+
+void TVxCustomComboEdit::ReserveButtonSpace(int &, int &right)
+{
+    if (ShowButton())
+        right += FBtnControl->width() + 2;
+}
+
+void TVxCustomComboEdit::AdjustEditRect()
+{
+    if (FLoading)
+        return;
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const int frame = FrameWidth();
+    const TComboEditLayout layout =
+        ComboEditLayout(size(), frame, ShowButton() ? FBtnControl->width() : 0, rightToLeft);
+    if (!layout.Button.isEmpty()) {
+        FBtnControl->setGeometry(layout.Button);
+        FButton->setGeometry(FBtnControl->rect());
+    }
+    int left = 0;
+    int right = 0;
+    ReserveButtonSpace(left, right);
+    if (rightToLeft)
+        std::swap(left, right);
+    setTextMargins(left, 0, right, 0);
+}
+
+void TVxCustomComboEdit::RefreshLayout()
+{
+    AdjustEditRect();
+    PlaceControls();
+}
+
+void TVxCustomComboEdit::HandleBoundsChanged()
+{
+    const int minimum = ComboEditMinHeight(fontMetrics().height(), FrameWidth());
+    if (height() < minimum) {
+        resize(width(), minimum); // comes back here
+        return;
+    }
+    RefreshLayout();
+    TVxExCustomMaskEdit::HandleBoundsChanged();
+}
+
+void TVxCustomComboEdit::HandleFontChanged()
+{
+    TVxExCustomMaskEdit::HandleFontChanged();
+    RefreshLayout();
 }
 
 } // namespace tolvane

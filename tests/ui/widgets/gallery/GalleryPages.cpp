@@ -11,6 +11,7 @@
 #include "ui/widgets/VxBrowseFolder.h"
 #include "ui/widgets/VxLinkLabel.h"
 #include "ui/widgets/VxSpin.h"
+#include "ui/widgets/VxToolEdit.h"
 #include "ui/widgets/data/UVxDataSetSource.h"
 
 #include <QApplication>
@@ -345,6 +346,43 @@ TGalleryPage *BuildDataEditPage()
     return page;
 }
 
+TVxCustomComboEdit *ComboEdit(TVxImageKind kind, const QString &text)
+{
+    auto *edit = new TVxCustomComboEdit;
+    edit->SetImageKind(kind);
+    edit->setText(text);
+    return edit;
+}
+
+TGalleryPage *BuildComboEditPage()
+{
+    auto *page = new TGalleryPage;
+    const QString table = QStringLiteral("ORDERS");
+    page->AddSection(QStringLiteral("Glyph kinds"));
+    page->AddState(QStringLiteral("Drop-down"), ComboEdit(TVxImageKind::ikDropDown, table));
+    page->SetFocused(page->AddState(QStringLiteral("Ellipsis, focused"),
+                                    ComboEdit(TVxImageKind::ikEllipsis, table)));
+    page->AddState(QStringLiteral("Custom glyph"), ComboEdit(TVxImageKind::ikCustom, table))
+        ->SetGlyph(SquareGlyph());
+    page->AddState(QStringLiteral("Flat drop-down button"),
+                   ComboEdit(TVxImageKind::ikDropDown, table))
+        ->SetButtonFlat(true);
+    page->AddSection(QStringLiteral("States"));
+    auto *readOnly = page->AddState(QStringLiteral("Read-only, button enabled"),
+                                    ComboEdit(TVxImageKind::ikEllipsis, table));
+    readOnly->SetReadOnly(true);
+    readOnly->SetAlwaysEnableButton(true);
+    page->AddState(QStringLiteral("No direct input"), ComboEdit(TVxImageKind::ikDropDown, table))
+        ->SetDirectInput(false);
+    page->AddState(QStringLiteral("Disabled"), ComboEdit(TVxImageKind::ikEllipsis, table))
+        ->setEnabled(false);
+    page->AddState(QStringLiteral("Without button"), ComboEdit(TVxImageKind::ikEllipsis, table))
+        ->SetShowButton(false);
+    page->AddState(QStringLiteral("Right-aligned"), ComboEdit(TVxImageKind::ikDropDown, table))
+        ->SetAlignment(Qt::AlignRight);
+    return page;
+}
+
 } // namespace
 
 const std::vector<TGalleryEntry> &GalleryPages()
@@ -359,6 +397,7 @@ const std::vector<TGalleryEntry> &GalleryPages()
         {QStringLiteral("BalloonHint"), BuildBalloonHintPage},
         {QStringLiteral("BrowseFolder"), BuildBrowseFolderPage},
         {QStringLiteral("DataEdit"), BuildDataEditPage},
+        {QStringLiteral("ComboEdit"), BuildComboEditPage},
     };
     return pages;
 }

@@ -1,0 +1,468 @@
+#include "ui/widgets/VxToolEdit.h"
+
+#include <QCompleter>
+#include <QDir>
+#include <QSignalSpy>
+#include <QStyleOptionFrame>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+QImage Paint(QWidget &widget, qreal ratio)
+{
+    QImage image(widget.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+// The rectangle the line edit writes its text in.
+QRect TextArea(const QLineEdit &edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+    return edit.style()
+        ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+        .marginsRemoved(edit.textMargins());
+}
+
+// A shown window with a combo edit whose drop-down is a line edit, and a plain edit after it.
+struct TComboEditFixture : testing::Test
+{
+    TComboEditFixture()
+    {
+        window.resize(260, 120);
+        edit = new TVxCustomComboEdit(&window);
+        edit->setGeometry(10, 10, 160, 24);
+        edit->setAccessibleName(QStringLiteral("Target table"));
+        popup.resize(160, 60);
+        edit->SetPopup(&popup);
+        other = new QLineEdit(&window);
+        other->setGeometry(10, 80, 160, 24);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+    }
+    void ClickButton() { QTest::mouseClick(edit->Button(), Qt::LeftButton); }
+    QWidget window;
+    QLineEdit popup;
+    TVxCustomComboEdit *edit;
+    QLineEdit *other;
+};
+
+} // namespace
+
+TEST(VxToolEditRules, PopupGoesBelowOrAboveAndStaysInTheWorkArea)
+{
+    const QRect work(0, 0, 800, 600);
+    const struct {
+        QRect edit; QSize popup; TPopupAlign align; QPoint expected;
+    } cases[] = {
+        {{100, 100, 120, 24}, {200, 80}, epaRight, {20, 124}},  // right edges line up
+        {{100, 100, 120, 24}, {200, 80}, epaLeft, {100, 124}},  // left edges line up
+        {{10, 100, 120, 24}, {200, 80}, epaRight, {10, 124}},   // would pass the left edge
+        {{700, 100, 90, 24}, {200, 80}, epaLeft, {590, 124}},   // shifted left by 200 - 90
+        {{100, 550, 120, 24}, {200, 80}, epaRight, {20, 470}},  // above: would pass the bottom
+        {{0, 100, 50, 24}, {900, 80}, epaLeft, {0, 124}},       // wider than the work area
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.edit.x() << ',' << c.edit.y() << ' ' << c.align);
+        EXPECT_EQ(PopupOrigin(c.edit, c.popup, work, c.align), c.expected);
+    }
+}
+
+TEST(VxToolEditRules, EllipsisDotsAreSpreadByTheStripWidth)
+{
+    const struct { int button; int strip; std::array<int, 3> dots; } cases[] = {
+        {21, 15, {1, 6, 11}},  // gap 3 (capped)
+        {16, 10, {0, 4, 8}},   // gap 2
+        {14, 8, {0, 3, 6}},    // gap 1
+        {8, 2, {-3, 0, 3}},    // too narrow: gap at least 1
+        {3, 1, {-3, 0, 3}},    // at least one pixel wide
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        EXPECT_EQ(EllipsisWidth(c.button), c.strip);
+        EXPECT_EQ(EllipsisDots(c.strip), c.dots);
+    }
+}
+
+TEST(VxToolEditRules, KindsBringTheirWidthAndOldNamesMapToKinds)
+{
+    EXPECT_EQ(NaturalButtonWidth(TVxImageKind::ikCustom, 30, 16), 21);
+    EXPECT_EQ(NaturalButtonWidth(TVxImageKind::ikEllipsis, 30, 16), 21);
+    EXPECT_EQ(NaturalButtonWidth(TVxImageKind::ikDropDown, 30, 16), 16);
+    EXPECT_EQ(NaturalButtonWidth(TVxImageKind::ikDefault, 14, 16), 21);
+    EXPECT_EQ(NaturalButtonWidth(TVxImageKind::ikDefault, 20, 16), 26);
+    EXPECT_EQ(NaturalButtonWidth(TVxImageKind::ikDefault, -1, 16), 21);
+    const struct { const char *name; bool known; TVxImageKind kind; } cases[] = {
+        {"gkCustom", true, TVxImageKind::ikCustom}, {"GKDEFAULT", true, TVxImageKind::ikDefault},
+        {"gkdropdown", true, TVxImageKind::ikDropDown}, {"gkEllipsis", true, TVxImageKind::ikEllipsis},
+        {"ikEllipsis", false, TVxImageKind::ikCustom}, {"", false, TVxImageKind::ikCustom}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TVxImageKind kind = TVxImageKind::ikCustom;
+        EXPECT_EQ(ImageKindFromGlyphKindName(QString::fromLatin1(c.name), kind), c.known);
+        EXPECT_EQ(kind, c.kind);
+    }
+}
+
+TEST_F(TComboEditFixture, ReadOnlyDirectInputAndAlwaysFlagsDecideTypingButtonAndPopup)
+{
+    const struct {
+        bool readOnly, directInput, alwaysEnableButton, alwaysShowPopup;
+        bool windowReadOnly, buttonRuns, popupOpens;
+    } cases[] = {
+        {false, true, false, false, false, true, true},
+        {false, false, false, false, true, true, true},   // no typing, but the button works
+        {true, true, false, false, true, false, false},   // read-only: nothing
+        {true, true, true, false, true, true, false},     // button runs, popup stays shut
+        {true, true, true, true, true, true, true},
+        {true, false, false, true, true, false, false},   // the popup needs the button to run
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.readOnly << c.directInput << c.alwaysEnableButton
+                                        << c.alwaysShowPopup);
+        edit->SetReadOnly(c.readOnly);
+        edit->SetDirectInput(c.directInput);
+        edit->SetAlwaysEnableButton(c.alwaysEnableButton);
+        edit->SetAlwaysShowPopup(c.alwaysShowPopup);
+        edit->setText(QStringLiteral("abc"));
+        QSignalSpy clicks(edit, &TVxCustomComboEdit::OnButtonClick);
+        EXPECT_EQ(edit->isReadOnly(), c.windowReadOnly);
+        edit->setFocus();
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral("d"));
+        EXPECT_EQ(edit->text(), c.windowReadOnly ? QStringLiteral("abc") : QStringLiteral("abcd"));
+        ClickButton();
+        EXPECT_EQ(clicks.count(), c.buttonRuns ? 1 : 0);
+        EXPECT_EQ(edit->PopupVisible(), c.popupOpens);
+        EXPECT_EQ(popup.isVisible(), c.popupOpens);
+        edit->ClosePopup(edit, false);
+        // Typing rules come back once the popup is gone.
+        EXPECT_EQ(edit->isReadOnly(), c.windowReadOnly);
+    }
+}
+
+TEST_F(TComboEditFixture, ClickKeyAndButtonOpenThePopupBelowTheEdit)
+{
+    QSignalSpy shown(edit, &TVxCustomComboEdit::OnPopupShown);
+    QSignalSpy hidden(edit, &TVxCustomComboEdit::OnPopupHidden);
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(edit->PopupVisible());
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(popup.geometry().top(), edit->mapToGlobal(QPoint(0, edit->height())).y());
+    EXPECT_TRUE(edit->isReadOnly()); // the popup takes the input meanwhile
+    EXPECT_TRUE(edit->hasFocus());
+    ClickButton(); // closes it and swallows the click
+    EXPECT_FALSE(edit->PopupVisible());
+    EXPECT_EQ(hidden.count(), 1);
+    EXPECT_EQ(shown.count(), 1);
+
+    edit->SetClickKey(QKeyCombination(Qt::ControlModifier, Qt::Key_F4).toCombined());
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(edit->PopupVisible());
+    QTest::keyClick(edit, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(edit->PopupVisible());
+}
+
+TEST_F(TComboEditFixture, EnterAcceptsThePopupValueAndEscapeDropsIt)
+{
+    const struct { Qt::Key key; const char *expected; int accepted; } cases[] = {
+        {Qt::Key_Return, "chosen", 1}, {Qt::Key_Enter, "chosen", 1}, {Qt::Key_Escape, "start", 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        edit->setText(QStringLiteral("start"));
+        edit->setModified(false);
+        QSignalSpy accepted(edit, &TVxCustomComboEdit::OnPopupValueAccepted);
+        QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(edit->PopupVisible());
+        EXPECT_EQ(popup.text(), QStringLiteral("start")); // the popup starts at the text
+        popup.setText(QStringLiteral("chosen"));
+        QTest::keyClick(edit, c.key);
+        EXPECT_FALSE(edit->PopupVisible());
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.expected));
+        EXPECT_EQ(edit->isModified(), c.accepted == 1);
+        EXPECT_EQ(accepted.count(), c.accepted);
+    }
+}
+
+TEST_F(TComboEditFixture, LeavingTheEditClosesThePopupWithoutAccepting)
+{
+    edit->setText(QStringLiteral("start"));
+    ClickButton();
+    popup.setText(QStringLiteral("chosen"));
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(edit->PopupVisible());
+    EXPECT_EQ(edit->text(), QStringLiteral("start"));
+}
+
+TEST_F(TComboEditFixture, TypingInAGroupClearsTheOtherEditsOfTheWindow)
+{
+    auto *same = new TVxCustomComboEdit(&window);
+    auto *none = new TVxCustomComboEdit(&window);
+    auto *otherGroup = new TVxCustomComboEdit(&window);
+    for (TVxCustomComboEdit *e : {edit, same, none, otherGroup})
+        e->setText(QStringLiteral("kept"));
+    same->SetGroupIndex(3);
+    otherGroup->SetGroupIndex(4);
+    edit->SetGroupIndex(3); // joining clears the group too
+    EXPECT_EQ(same->text(), QString());
+    same->setText(QStringLiteral("kept"));
+    QTest::keyClicks(edit, QStringLiteral("x"));
+    EXPECT_EQ(same->text(), QString());
+    EXPECT_EQ(none->text(), QStringLiteral("kept"));
+    EXPECT_EQ(otherGroup->text(), QStringLiteral("kept"));
+    EXPECT_EQ(edit->text(), QStringLiteral("keptx"));
+    // Edits without a group clear no one.
+    same->setText(QStringLiteral("kept"));
+    QTest::keyClicks(none, QStringLiteral("y"));
+    EXPECT_EQ(same->text(), QStringLiteral("kept"));
+}
+
+TEST_F(TComboEditFixture, CtrlEnterReachesTheWindowInsteadOfTheEdit)
+{
+    struct TKeyWindow : QWidget
+    {
+        void keyPressEvent(QKeyEvent *event) override { Keys.append(event->key()); }
+        QList<int> Keys;
+    } form;
+    auto *inner = new TVxCustomComboEdit(&form);
+    form.show();
+    inner->setFocus();
+    QSignalSpy returns(inner, &QLineEdit::returnPressed);
+    QTest::keyClick(inner, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(form.Keys.contains(Qt::Key_Return));
+    EXPECT_EQ(returns.count(), 0);
+}
+
+TEST_F(TComboEditFixture, ReadOnlyLeavesOnlyCopyOfTheClipboardCommands)
+{
+    edit->SetReadOnly(true);
+    edit->SetClipboardCommands(AllClipboardCommands);
+    EXPECT_EQ(edit->ClipboardCommands(), ClipboardCommandBit(caCopy));
+    edit->SetReadOnly(false);
+    edit->SetClipboardCommands(AllClipboardCommands);
+    EXPECT_EQ(edit->ClipboardCommands(), AllClipboardCommands);
+    edit->setText(QStringLiteral("abc"));
+    TVxClipboardEvent clear(caClear);
+    QCoreApplication::sendEvent(edit, &clear);
+    EXPECT_EQ(edit->text(), QString()); // clearing empties the whole text
+}
+
+TEST_F(TComboEditFixture, ButtonWidthHidesRestoresAndRefusesTooWide)
+{
+    edit->SetButtonWidth(30);
+    EXPECT_EQ(edit->ButtonWidth(), 30);
+    edit->SetButtonWidth(edit->width()); // no room left for the text: ignored
+    EXPECT_EQ(edit->ButtonWidth(), 30);
+    edit->SetButtonWidth(1);
+    EXPECT_FALSE(edit->ShowButton());
+    EXPECT_EQ(edit->ButtonWidth(), 30);
+    EXPECT_EQ(edit->textMargins().right(), 0); // the text takes the whole width
+    edit->SetShowButton(true);
+    EXPECT_TRUE(edit->BtnControl()->isVisible());
+    EXPECT_EQ(edit->ButtonWidth(), 30);
+    EXPECT_EQ(edit->textMargins().right(), 32);
+}
+
+TEST_F(TComboEditFixture, GlyphKindsSetTheButtonsPicture)
+{
+    const int scrollBar = edit->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, edit);
+    edit->SetImageKind(TVxImageKind::ikDropDown);
+    EXPECT_EQ(edit->ButtonWidth(), scrollBar);
+    EXPECT_FALSE(edit->IsButtonWidthStored());
+    EXPECT_EQ(edit->Button()->ShownKind(), TVxImageKind::ikDropDown);
+    EXPECT_TRUE(edit->Button()->DrawThemedDropDownBtn()); // Fusion is themed
+    edit->SetButtonFlat(true);
+    EXPECT_FALSE(edit->Button()->DrawThemedDropDownBtn());
+
+    edit->SetImageKind(TVxImageKind::ikEllipsis);
+    EXPECT_EQ(edit->Button()->ShownKind(), TVxImageKind::ikEllipsis);
+    EXPECT_TRUE(edit->Button()->UseGlyph());
+
+    QImage glyph(16, 16, QImage::Format_ARGB32);
+    glyph.fill(Qt::red);
+    edit->SetGlyph(glyph); // a glyph of its own makes the kind custom
+    EXPECT_EQ(edit->ImageKind(), TVxImageKind::ikCustom);
+    EXPECT_EQ(edit->Button()->ShownKind(), TVxImageKind::ikCustom);
+    EXPECT_EQ(edit->Button()->Glyph().size(), glyph.size());
+
+    EXPECT_TRUE(edit->ReadObsoleteProperty(QStringLiteral("GlyphKind"),
+                                           QStringLiteral("gkDropDown")));
+    EXPECT_EQ(edit->ImageKind(), TVxImageKind::ikDropDown);
+}
+
+TEST_F(TComboEditFixture, DropDownAndEllipsisArePaintedOnTheButton)
+{
+    for (const TVxImageKind kind : {TVxImageKind::ikDropDown, TVxImageKind::ikEllipsis}) {
+        SCOPED_TRACE(int(kind));
+        edit->SetImageKind(TVxImageKind::ikCustom);
+        edit->SetButtonWidth(21);
+        const QImage plain = Paint(*edit->Button(), 2);
+        edit->SetImageKind(kind);
+        edit->SetButtonWidth(21);
+        const QImage drawn = Paint(*edit->Button(), 2);
+        EXPECT_NE(plain, drawn);
+    }
+}
+
+TEST(VxCustomComboEdit, TextNeverRunsUnderTheButtonAtScaleOneAndTwo)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            SCOPED_TRACE(testing::Message() << ratio << ' ' << direction);
+            QWidget window;
+            window.setLayoutDirection(direction);
+            window.resize(200, 40);
+            TVxCustomComboEdit edit(&window);
+            edit.setGeometry(5, 5, 150, 24);
+            edit.SetImageKind(TVxImageKind::ikEllipsis);
+            window.show();
+            const QRect button = edit.BtnControl()->geometry();
+            EXPECT_TRUE(edit.rect().contains(button));
+            EXPECT_FALSE(TextArea(edit).intersects(button));
+            // What the text paints stays out of the button.
+            edit.setText(QString(60, u'W'));
+            edit.setCursorPosition(direction == Qt::LeftToRight ? 60 : 0);
+            const QImage full = Paint(edit, ratio);
+            edit.clear();
+            const QImage empty = Paint(edit, ratio);
+            const QRect pixels(button.topLeft() * ratio, button.size() * ratio);
+            EXPECT_EQ(full.copy(pixels), empty.copy(pixels));
+            EXPECT_NE(full, empty);
+        }
+    }
+}
+
+TEST(VxCustomComboEdit, DisabledEditPaintsInItsDisabledColours)
+{
+    QWidget window;
+    TVxCustomComboEdit edit(&window);
+    edit.setGeometry(0, 0, 150, 24);
+    edit.setText(QStringLiteral("██████"));
+    edit.SetDisabledColor(clYellow);
+    edit.SetDisabledTextColor(clBlue);
+    edit.setEnabled(false);
+    window.show();
+    const QImage image = Paint(edit, 1);
+    const QRect text = TextArea(edit);
+    EXPECT_EQ(image.pixelColor(text.left() + 40, text.bottom() - 2), QColor(Qt::yellow));
+    bool blue = false;
+    for (int x = text.left(); x < text.left() + 30 && !blue; ++x)
+        blue = image.pixelColor(x, text.center().y()) == QColor(Qt::blue);
+    EXPECT_TRUE(blue);
+}
+
+TEST(VxCustomComboEdit, CompletesFromItsItems)
+{
+    QWidget window;
+    TVxCustomComboEdit edit(&window);
+    edit.AutoCompleteItems() = {QStringLiteral("ORDERS"), QStringLiteral("ORDER_LINES"),
+                                QStringLiteral("CUSTOMERS")};
+    EXPECT_EQ(edit.completer(), nullptr);
+    edit.SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoSuggest));
+    ASSERT_NE(edit.completer(), nullptr);
+    edit.completer()->setCompletionPrefix(QStringLiteral("ord"));
+    EXPECT_EQ(edit.completer()->completionCount(), 2);
+    edit.SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoSuggest)
+                                | AutoCompleteOptionBit(acoSearch));
+    edit.completer()->setCompletionPrefix(QStringLiteral("ERS"));
+    EXPECT_EQ(edit.completer()->completionCount(), 2); // ORDERS, CUSTOMERS
+    edit.SetAutoCompleteOptions(0);
+    EXPECT_EQ(edit.completer(), nullptr);
+}
+
+TEST(VxCustomComboEdit, AutoCompleteSourceHandsOutItemsInTurn)
+{
+    TVxCustomComboEdit edit;
+    edit.AutoCompleteItems() = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    TAutoCompleteSource source(&edit);
+    QStringList got;
+    int fetched = -1;
+    EXPECT_TRUE(source.Next(2, got, &fetched));
+    EXPECT_EQ(fetched, 2);
+    const auto clone = source.Clone();
+    EXPECT_FALSE(source.Next(2, got, &fetched));
+    EXPECT_EQ(fetched, 1);
+    EXPECT_EQ(got, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    QStringList rest;
+    EXPECT_TRUE(clone->Next(1, rest));
+    EXPECT_EQ(rest, QStringList{QStringLiteral("c")});
+    source.Reset();
+    EXPECT_FALSE(source.Skip(5));
+    EXPECT_FALSE(source.Next(1, rest, &fetched));
+    EXPECT_EQ(fetched, 0);
+}
+
+TEST(VxCustomComboEdit, ActionGivesHintClickKeyAndExecution)
+{
+    TVxCustomComboEdit edit;
+    TCustomAction action(QStringLiteral("Choose"));
+    action.setToolTip(QStringLiteral("Choose a table"));
+    action.setShortcut(QKeySequence(Qt::Key_F4));
+    QSignalSpy triggered(&action, &QAction::triggered);
+    edit.SetAction(&action);
+    EXPECT_EQ(edit.ButtonHint(), QStringLiteral("Choose a table"));
+    EXPECT_EQ(edit.ClickKey(), QKeyCombination(Qt::Key_F4).toCombined());
+    edit.ButtonClick();
+    EXPECT_EQ(triggered.count(), 1);
+    action.setToolTip(QStringLiteral("Pick"));
+    EXPECT_EQ(edit.ButtonHint(), QStringLiteral("Pick")); // still linked
+    edit.SetButtonHint(QStringLiteral("Own"));
+    action.setToolTip(QStringLiteral("Other"));
+    EXPECT_EQ(edit.ButtonHint(), QStringLiteral("Own")); // no longer linked
+}
+
+TEST(VxCustomComboEdit, SmokeAtScaleOneAndTwo)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QWidget window;
+        window.resize(340, 110);
+        QLineEdit before(&window);
+        before.setGeometry(10, 10, 150, 24);
+        before.setAccessibleName(QStringLiteral("Source"));
+        TVxCustomComboEdit dropDown(&window);
+        dropDown.setGeometry(10, 44, 150, 24);
+        dropDown.setAccessibleName(QStringLiteral("Target table"));
+        dropDown.SetImageKind(TVxImageKind::ikDropDown);
+        dropDown.setText(QStringLiteral("ORDERS with a long name that runs on"));
+        TVxCustomComboEdit ellipsis(&window);
+        ellipsis.setGeometry(180, 44, 150, 24);
+        ellipsis.setAccessibleName(QStringLiteral("Log file"));
+        ellipsis.SetImageKind(TVxImageKind::ikEllipsis);
+        ellipsis.SetButtonHint(QStringLiteral("Choose the log file"));
+        ellipsis.setText(QStringLiteral("/var/log/tolvane.log"));
+        TVxCustomComboEdit disabled(&window);
+        disabled.setGeometry(180, 78, 150, 24);
+        disabled.setText(QStringLiteral("disabled"));
+        disabled.setEnabled(false);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        before.setFocus();
+        QTest::keyClick(&before, Qt::Key_Tab);
+        EXPECT_TRUE(dropDown.hasFocus());
+        QTest::keyClick(&dropDown, Qt::Key_Tab); // the button takes no focus
+        EXPECT_TRUE(ellipsis.hasFocus());
+        EXPECT_EQ(dropDown.accessibleName(), QStringLiteral("Target table"));
+        EXPECT_EQ(dropDown.Button()->accessibleName(), QStringLiteral("Drop down"));
+        EXPECT_EQ(ellipsis.Button()->accessibleName(), QStringLiteral("Choose the log file"));
+        for (TVxCustomComboEdit *edit : {&dropDown, &ellipsis, &disabled})
+            EXPECT_TRUE(edit->rect().contains(edit->BtnControl()->geometry()));
+        const QImage image = Paint(window, ratio);
+        EXPECT_EQ(image.size(), window.size() * ratio);
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        image.save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/VxCustomComboEdit-%1x.png").arg(int(ratio)));
+    }
+}
