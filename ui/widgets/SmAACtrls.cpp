@@ -325,6 +325,8 @@ void TSmAALinkLabel::PaintContent(QPainter &painter)
     if (hasFocus()) {
         QStyleOptionFocusRect option;
         option.initFrom(this);
+        // The mark is the label's only sign of the focus, so it shows however the focus came.
+        option.state |= QStyle::State_KeyboardFocusChange;
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }

@@ -213,7 +213,7 @@ private:
     bool FDropOnButtonClick = false;
     TVerticalAlignment FVerticalAlignment = taVerticalCenter;
     TAlignment FAlignment = taCenter;
-    TColor FFlatArrowColor = 0;
+    TColor FFlatArrowColor = clBtnText; // the palette's button text, readable in any palette
     TColor FFlatArrowDisabledColor = clBtnShadow;
     bool FSplittedButton = true;
     TButtonState FState = bsUp;

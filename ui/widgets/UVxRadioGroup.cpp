@@ -7,7 +7,9 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QToolTip>
 
 #include <algorithm>
@@ -66,6 +68,25 @@ void DrawEdge(QPainter &painter, QRect rect, unsigned edge, TEdgeBorders sides,
     else if (edge & BDR_SUNKENINNER)
         DrawEdgeRing(painter, rect, sides, dark, midlight);
 }
+
+// A radio button of the group. It shows the style's focus mark whenever it has the focus, as the
+// group's only sign of where the focus is, also when the focus came by a click or from code.
+class TGroupRadioButton : public QRadioButton
+{
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        if (hasFocus())
+            option.state |= QStyle::State_KeyboardFocusChange;
+        painter.drawControl(QStyle::CE_RadioButton, option);
+    }
+};
 
 } // namespace
 
@@ -224,11 +245,12 @@ void TVxRadioGroup::paintEvent(QPaintEvent *)
 
 void TVxRadioGroup::RebuildButtons()
 {
+    setFocusProxy(nullptr);
     for (QRadioButton *button : FButtons)
         delete button;
     FButtons.clear();
     for (int i = 0; i < FItems.size(); ++i) {
-        auto *button = new QRadioButton(FItems[i], this);
+        auto *button = new TGroupRadioButton(FItems[i], this);
         button->setAutoExclusive(false); // the group keeps the selection, so it can refuse one
         button->installEventFilter(this);
         connect(button, &QRadioButton::clicked, this, [this, i] { Choose(i); });
@@ -260,6 +282,8 @@ void TVxRadioGroup::ShowItemIndex()
     const int focusItem = FItemIndex >= 0 ? FItemIndex : 0;
     for (int i = 0; i < int(FButtons.size()); ++i)
         FButtons[i]->setFocusPolicy(i == focusItem ? Qt::StrongFocus : Qt::ClickFocus);
+    // Focusing the group focuses that item, as a tab into it would.
+    setFocusProxy(Button(focusItem));
 }
 
 void TVxRadioGroup::Choose(int index)
@@ -274,12 +298,11 @@ void TVxRadioGroup::Choose(int index)
 
 QRect TVxRadioGroup::ButtonArea() const
 {
-    // A style's group frame keeps the buttons inside where the style itself would.
+    // A style's group frame keeps the buttons inside where the style itself would. The style
+    // places its frame by the group's title, shown or not, so the contents follow the same title.
     if (Themed() && FEdgeBorders) {
         QStyleOptionGroupBox option;
         initStyleOption(&option);
-        if (!FCaptionVisible)
-            option.text.clear();
         return style()
             ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this)
             .adjusted(6, 0, -4, -2);

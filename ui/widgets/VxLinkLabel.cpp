@@ -16,12 +16,13 @@ using namespace LinkLabel;
 
 namespace {
 
-// The layout's canvas over a painter, in the label's font and palette.
+// The layout's canvas over a painter, in the label's font and palette. A disabled label draws
+// all of its text, links too, in the palette's disabled text colour.
 class TPainterCanvas : public ITextCanvas
 {
 public:
-    TPainterCanvas(QPainter &painter, const QFont &font, const QPalette &palette)
-        : FPainter(painter), FFont(font), FPalette(palette)
+    TPainterCanvas(QPainter &painter, const QFont &font, const QPalette &palette, bool enabled)
+        : FPainter(painter), FFont(font), FPalette(palette), FEnabled(enabled)
     {
     }
     void SetFont(TFontStyles styles, TColor color) override
@@ -32,7 +33,8 @@ public:
         font.setUnderline(styles.testFlag(fsUnderline));
         font.setStrikeOut(styles.testFlag(fsStrikeOut));
         FPainter.setFont(font);
-        FPainter.setPen(ToQColor(color, FPalette));
+        FPainter.setPen(FEnabled ? ToQColor(color, FPalette)
+                                 : FPalette.color(QPalette::Disabled, QPalette::WindowText));
     }
     int TextWidth(const QString &text) override
     {
@@ -51,6 +53,7 @@ private:
     QPainter &FPainter;
     QFont FFont;
     const QPalette &FPalette;
+    bool FEnabled;
 };
 
 TFontStyles StylesOf(const QFont &font)
@@ -78,6 +81,9 @@ TVxCustomLinkLabel::TVxCustomLinkLabel(QWidget *parent)
     : TVxExGraphicControl(parent), FParser(MakeParser()), FRenderer(MakeRenderer())
 {
     FParser->SetDynamicNodeHandler(this);
+    // The system's link colour (blue in a light palette) rather than a fixed blue, so links stay
+    // readable in a dark palette.
+    FRenderer->SetLinkColor(clHotLight);
     resize(160, 17);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -254,7 +260,7 @@ int TVxCustomLinkLabel::RenderInto(QImage &image, const QSize &size)
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    TPainterCanvas canvas(painter, font(), palette());
+    TPainterCanvas canvas(painter, font(), palette(), isEnabled());
     FNodeTree->Root().SetStartingPoint(QPoint());
     FRenderer->RenderTree(canvas, QRect(QPoint(), inner - QSize(1, 1)), *FNodeTree);
     const int textHeight = FRenderer->GetTextHeight();
@@ -328,6 +334,8 @@ void TVxCustomLinkLabel::paintEvent(QPaintEvent *)
         return;
     QStyleOptionFocusRect option;
     option.initFrom(this);
+    // The mark is the label's only sign of the focus, so it shows however the focus came.
+    option.state |= QStyle::State_KeyboardFocusChange;
     const auto links = Links();
     option.rect = FFocusLink >= 0 && FFocusLink < int(links.size())
                       ? LinkArea(*links[size_t(FFocusLink)])

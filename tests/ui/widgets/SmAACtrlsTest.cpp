@@ -155,6 +155,24 @@ TEST(SmAALinkLabel, ClickAndKeysOpenTheAddress)
     EXPECT_EQ(link.focusPolicy(), Qt::StrongFocus);
 }
 
+TEST(SmAALinkLabel, AFocusedLabelShowsTheFocusMark)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *edit = new QLineEdit(&form);
+    auto *link = new TSmAALinkLabel(&form);
+    link->SetCaption(QStringLiteral("Download DB2 CLI Driver"));
+    layout->addWidget(edit);
+    layout->addWidget(link);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+    const QImage unfocused = link->grab().toImage();
+    link->setFocus(Qt::OtherFocusReason); // from code: no tab has been pressed in the window
+    ASSERT_TRUE(link->hasFocus());
+    EXPECT_NE(link->grab().toImage(), unfocused);
+}
+
 TEST(SmAALinkLabel, HoverFadesInAndOutOnTheTimer)
 {
     TSmAALinkLabel link;

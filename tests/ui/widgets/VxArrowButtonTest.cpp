@@ -4,6 +4,7 @@
 #include "ui/widgets/data/UVxLibException.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
@@ -223,6 +224,38 @@ TEST(VxArrowButton, ButtonsShareOneImageListPerSize)
         TGlyphList *list = TButtonGlyph::Cache()->GetList(16, 16);
         EXPECT_EQ(list->Count(), 2); // one up image each, in one list
         TButtonGlyph::Cache()->ReturnList(list);
+    }
+}
+
+// The arrow of a flat button follows the palette's button text unless a colour is set.
+TEST(VxArrowButton, FlatArrowTakesThePalettesButtonText)
+{
+    QPalette dark(QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+    const struct {
+        const char *name;
+        TColor set; // 0: left as it is
+        QColor expected;
+    } cases[] = {{"default", 0, QColor(0xe6, 0xe6, 0xe6)}, {"set", clSilver, QColor(0xc0, 0xc0, 0xc0)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TVxArrowButton button;
+        button.setPalette(dark);
+        button.SetFlat(true);
+        if (c.set)
+            button.SetFlatArrowColor(c.set);
+        button.resize(42, 25);
+        QCursor::setPos(5000, 5000); // not hovered
+        const QImage shot = Paint(button, 1);
+        // The arrow's middle column in the arrow part.
+        const int x = 42 - 13 / 2 - 1;
+        int arrow = 0, black = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            arrow += shot.pixelColor(x, y).rgb() == c.expected.rgb();
+            black += shot.pixelColor(x, y).rgb() == QColor(Qt::black).rgb();
+        }
+        EXPECT_GT(arrow, 0);
+        EXPECT_EQ(black, 0);
     }
 }
 

@@ -186,6 +186,72 @@ TEST(VxLinkLabel, HeightFollowsTheTextAndLayoutPlacesIt)
     EXPECT_EQ(label.NodeTree()->Root().StartingPoint().y(), 22); // inner bottom less the text
 }
 
+// Pixels of exactly the colour: the underline of a link is drawn solid in its colour.
+int CountExact(const QImage &image, QColor color)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).rgb() == color.rgb();
+    return count;
+}
+
+QPalette DarkPalette()
+{
+    QPalette palette(QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+    palette.setColor(QPalette::Link, QColor(0x5a, 0xa0, 0xf0));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x7f, 0x7f, 0x7f));
+    return palette;
+}
+
+TEST(VxLinkLabel, LinksAndTextFollowThePaletteAndItsDisabledGroup)
+{
+    const QPalette light = QApplication::palette();
+    const struct {
+        const char *name;
+        QPalette palette;
+        bool enabled;
+    } cases[] = {{"light", light, true}, {"dark", DarkPalette(), true},
+                 {"dark, disabled", DarkPalette(), false}, {"light, disabled", light, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TVxLinkLabel label;
+        label.setPalette(c.palette);
+        label.setFixedWidth(220);
+        label.SetCaption(QStringLiteral("Read <link=help>the help</link> first."));
+        label.setEnabled(c.enabled);
+        const QImage shot = Paint(label, 1);
+        const QColor link = c.palette.color(QPalette::Active, QPalette::Link);
+        const QColor greyed = c.palette.color(QPalette::Disabled, QPalette::WindowText);
+        if (c.enabled) {
+            EXPECT_GT(CountExact(shot, link), 10);
+        } else {
+            EXPECT_EQ(CountExact(shot, link), 0);
+            EXPECT_EQ(CountExact(shot, c.palette.color(QPalette::Active, QPalette::WindowText)), 0);
+            EXPECT_GT(CountExact(shot, greyed), 10);
+        }
+    }
+}
+
+TEST(VxLinkLabel, AFocusedLabelShowsTheFocusMark)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *edit = new QLineEdit(&form);
+    auto *label = new TVxLinkLabel(&form);
+    label->SetCaption(QStringLiteral("Configure DB2 CLI Driver"));
+    layout->addWidget(edit);
+    layout->addWidget(label);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    edit->setFocus();
+    const QImage unfocused = label->grab().toImage();
+    label->setFocus(Qt::OtherFocusReason); // from code: no tab has been pressed in the window
+    ASSERT_TRUE(label->hasFocus());
+    EXPECT_NE(label->grab().toImage(), unfocused);
+}
+
 TEST(VxLinkLabel, SmokeAtScaleOneAndTwo)
 {
     TOpenerFixture opener;

@@ -2,6 +2,9 @@
 
 #include "tests/support/UiTestSupport.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -211,6 +214,62 @@ TEST(VxRadioGroup, ClassicTopEdgeDrawsOnlyTheTopLine)
     EXPECT_EQ(image.pixel(60, top + 1), group.palette().color(QPalette::Midlight).rgb());
     for (const QPoint point : {QPoint(0, 40), QPoint(119, 40), QPoint(60, 59)})
         EXPECT_EQ(image.pixel(point), face) << point.x() << ',' << point.y();
+}
+
+// The group's own painting (its frame and caption), without its buttons, on magenta.
+QImage FrameOnly(TVxRadioGroup &group)
+{
+    QImage image(group.size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    group.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    return image;
+}
+
+TEST(VxRadioGroup, StyledFrameStaysAboveTheFirstButton)
+{
+    for (const bool captionVisible : {true, false}) {
+        SCOPED_TRACE(captionVisible);
+        TVxRadioGroup group;
+        group.SetCaption(QStringLiteral("Format"));
+        group.SetItems({QStringLiteral("XML"), QStringLiteral("CSV")});
+        group.SetCaptionVisible(captionVisible);
+        group.resize(group.sizeHint());
+        const QImage frame = FrameOnly(group);
+        // The frame's top line: the first row, near the right edge (clear of the caption), that
+        // differs from the background above it.
+        const int x = group.width() - 5;
+        const QRgb background = frame.pixel(x, 0);
+        int line = -1;
+        for (int y = 0; y < frame.height() && line < 0; ++y)
+            if (frame.pixel(x, y) != background)
+                line = y;
+        ASSERT_GE(line, 0);
+        EXPECT_GT(group.Button(0)->geometry().top(), line);
+    }
+}
+
+TEST(VxRadioGroup, FocusingTheGroupShowsTheFocusMarkOnItsItem)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *before = new QLineEdit(&form); // takes the focus when the window shows
+    auto *group = new TVxRadioGroup(&form);
+    group->SetCaption(QStringLiteral("Format"));
+    group->SetItems({QStringLiteral("XML"), QStringLiteral("CSV")});
+    group->SetItemIndex(1);
+    layout->addWidget(before);
+    layout->addWidget(group);
+    form.show();
+    form.activateWindow();
+    QApplication::setActiveWindow(&form);
+    QRadioButton *item = group->Button(1);
+    before->setFocus(Qt::OtherFocusReason);
+    const QImage unfocused = item->grab().toImage();
+    group->setFocus(Qt::OtherFocusReason); // from code: no tab has been pressed in the window
+    EXPECT_TRUE(item->hasFocus());
+    EXPECT_TRUE(group->hasFocus());
+    EXPECT_NE(item->grab().toImage(), unfocused);
 }
 
 TEST(VxRadioGroup, SmokeAtScaleOneAndTwo)
