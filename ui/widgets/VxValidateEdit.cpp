@@ -246,8 +246,11 @@ void TVxCustomValidateEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Only keys the line edit would insert as text are judged: with Control held, a key is a
+    // command (paste, select all...) even where the key event carries its letter.
     const QString typed = event->text();
-    if (typed.size() == 1 && typed[0].unicode() >= 32 && typed[0] != QChar(0x7F)) {
+    if (!(event->modifiers() & Qt::ControlModifier) && typed.size() == 1
+        && typed[0].unicode() >= 32 && typed[0] != QChar(0x7F)) {
         QChar key = typed[0];
         if (!IsValidChar(FValue.Clean(text()), key, cursorPosition() + 1)) {
             event->accept();

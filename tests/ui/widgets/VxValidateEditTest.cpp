@@ -96,7 +96,7 @@ TEST_F(TPortFixture, LeavingValidatesAndEscRestores)
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(TPortFixture, DISABLED_PasteKeepsTheValidCharacters)
+TEST_F(TPortFixture, PasteKeepsTheValidCharacters)
 {
     port->clear();
     QApplication::clipboard()->setText(QStringLiteral("5a0-0"));
