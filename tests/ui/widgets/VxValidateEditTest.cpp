@@ -192,7 +192,7 @@ TEST(TVxCaret, SettingsAndChanges)
 }
 
 // The block carets invert the box's white: all of it solid, every other pixel gray.
-TEST(TVxCaret, DISABLED_BlockCaretsArePaintedOverTheText)
+TEST(TVxCaret, BlockCaretsArePaintedOverTheText)
 {
     struct TCase
     {
@@ -212,8 +212,9 @@ TEST(TVxCaret, DISABLED_BlockCaretsArePaintedOverTheText)
         edit.Caret().SetHeight(10);
         edit.Caret().SetGray(c.Gray);
         ASSERT_TRUE(edit.Caret().CaretCreated());
-        const QRect block = edit.Caret().CaretRect(edit.cursorRect());
         const QImage image = edit.grab().toImage();
+        // The line edit places its text (and cursor) when it paints: ask after the grab.
+        const QRect block = edit.Caret().CaretRect(edit.cursorRect());
         int inverted = 0;
         for (int y = block.top(); y <= block.bottom(); ++y)
             for (int x = block.left(); x <= block.right(); ++x)
