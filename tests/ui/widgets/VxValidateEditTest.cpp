@@ -50,6 +50,19 @@ struct TPortFixture : testing::Test
     TVxCustomEdit *other;
 };
 
+// A table whose empty cells are null fields, as a database gives them.
+struct TNullableTable : test::TStringTable
+{
+    using TStringTable::TStringTable;
+    bool GetFieldData(TField *field, void *buffer) override
+    {
+        const char *active = ActiveBuffer();
+        if (active && Rec(active).Values[field->Index()].isEmpty())
+            return false;
+        return TStringTable::GetFieldData(field, buffer);
+    }
+};
+
 // An edit that tells where its text cursor stands.
 struct TProbeEdit : TVxCustomEdit
 {
@@ -105,9 +118,9 @@ TEST_F(TPortFixture, PasteKeepsTheValidCharacters)
     EXPECT_EQ(port->EditText(), QStringLiteral("500"));
 }
 
-TEST_F(TPortFixture, DISABLED_ConnectorWritesTheValueBackAndShowsTheField)
+TEST_F(TPortFixture, ConnectorWritesTheValueBackAndShowsTheField)
 {
-    test::TStringTable table{{"PORT"}, {{"50001"}, {""}}};
+    TNullableTable table{{"PORT"}, {{"50001"}, {""}}};
     table.Open();
     TDataSource dataSource{&table};
     TVxDataSetSource source{&dataSource};
@@ -122,7 +135,9 @@ TEST_F(TPortFixture, DISABLED_ConnectorWritesTheValueBackAndShowsTheField)
     other->setFocus(); // leaving writes the value back
     EXPECT_EQ(table.FieldByName(QStringLiteral("PORT"))->AsString(), QStringLiteral("8080"));
 
-    table.MoveBy(1); // an empty (null) field shows the null value
+    table.MoveBy(1); // a null field empties the edit, or shows the null value
+    EXPECT_TRUE(table.FieldByName(QStringLiteral("PORT"))->IsNull());
+    EXPECT_EQ(port->EditText(), QString());
     connector.SetNullValue(Variant(7));
     EXPECT_EQ(port->text(), QStringLiteral("7"));
 }
