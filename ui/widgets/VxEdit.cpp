@@ -304,6 +304,7 @@ void TVxCustomEdit::UpdateEchoMode()
     StyleOf(*FStyle).PasswordChar = FThemedPassword ? QChar() : FPasswordChar;
     setEchoMode(FThemedPassword || !FPasswordChar.isNull() ? QLineEdit::Password
                                                            : QLineEdit::Normal);
+    RestyleLineEdit();
     update();
 }
 
@@ -416,11 +417,17 @@ void TVxCustomEdit::CaretChanged()
 {
     StyleOf(*FStyle).HideCursor = !FCaret->Bitmap().isNull() || FCaret->Width() != 0
                                   || FCaret->Height() != 0 || FCaret->Gray();
-    // The line edit takes the caret's width from its style when the style changes.
-    QEvent styleChange(QEvent::StyleChange);
-    QApplication::sendEvent(this, &styleChange);
+    RestyleLineEdit();
     FCaret->CreateCaret();
     update();
+}
+
+void TVxCustomEdit::RestyleLineEdit()
+{
+    // The line edit reads the caret's width and the password character from its style only
+    // when the style changes.
+    QEvent styleChange(QEvent::StyleChange);
+    QApplication::sendEvent(this, &styleChange);
 }
 
 void TVxCustomEdit::MaxPixelChanged()

@@ -182,6 +182,8 @@ private:
     void ApplyMaxPixel();
     bool EmptyValueActive() const;
     void UpdateEchoMode();
+    // Makes the line edit take up the edit style's answers again.
+    void RestyleLineEdit();
     bool IsPaste(QEvent *event) const;
     bool IsProtectedCopy(QEvent *event) const;
 

@@ -1,3 +1,4 @@
+#include "ui/widgets/UVxFixedPopup.h"
 #include "ui/widgets/UVxValidateEditDataConnector.h"
 #include "ui/widgets/VxValidateEdit.h"
 #include "ui/widgets/data/UVxDataSetSource.h"
@@ -8,7 +9,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -348,4 +351,135 @@ TEST(TVxValidateEdit, SmokeAtScaleOneAndTwo)
         QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
         image.save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/VxValidateEdit-%1x.png").arg(int(ratio)));
     }
+}
+
+// The automatic hint shows the whole text where it does not fit, never a hidden password.
+TEST(TVxCustomEdit, AutoHintShowsTextWiderThanTheBox)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool AutoHint;
+        const char *Text;
+        QChar PasswordChar;
+        bool Shown;
+    };
+    const QString wide = QStringLiteral("a text far too wide for the box");
+    const TCase cases[] = {{"wide", true, "a text far too wide for the box", QChar(), true},
+                           {"fits", true, "ab", QChar(), false},
+                           {"off", false, "a text far too wide for the box", QChar(), false},
+                           {"password", true, "a text far too wide for the box", u'*', false}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QWidget window;
+        TVxCustomEdit edit(&window);
+        edit.setGeometry(10, 10, 60, 24);
+        edit.setToolTip(QStringLiteral("own tip"));
+        edit.SetAutoHint(c.AutoHint);
+        edit.SetPasswordChar(c.PasswordChar);
+        edit.SetText(QString::fromUtf8(c.Text));
+        TVxHintInfo info;
+        info.HintStr = edit.toolTip();
+        TVxHintShowEvent ask(info);
+        QApplication::sendEvent(&edit, &ask);
+        EXPECT_EQ(info.HintStr, c.Shown ? QString::fromUtf8(c.Text) : QStringLiteral("own tip"));
+        if (c.Shown) {
+            EXPECT_EQ(info.HintPos, edit.mapToGlobal(QPoint(-2, edit.height() - 2)));
+        }
+    }
+}
+
+// Password protection refuses copy and cut, by key and by command, and lets paste through.
+TEST(TVxCustomEdit, ProtectedPasswordIsNeitherCopiedNorCut)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool Protect;
+        TVxClipboardCommand Command;
+        bool ByKey;
+        const char *Clipboard; // afterwards
+        const char *Text;      // afterwards
+    };
+    const TCase cases[] = {
+        {"copy key", true, caCopy, true, "before", "secret"},
+        {"cut key", true, caCut, true, "before", "secret"},
+        {"copy command", true, caCopy, false, "before", "secret"},
+        {"cut command", true, caCut, false, "before", "secret"},
+        {"paste key", true, caPaste, true, "before", "before"},
+        {"unprotected copy", false, caCopy, true, "secret", "secret"},
+        {"unprotected cut", false, caCut, false, "secret", ""},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TVxCustomEdit edit;
+        edit.SetProtectPassword(c.Protect);
+        edit.SetText(QStringLiteral("secret"));
+        edit.selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        if (c.ByKey) {
+            const QKeySequence::StandardKey key = c.Command == caCopy ? QKeySequence::Copy
+                                                  : c.Command == caCut ? QKeySequence::Cut
+                                                                       : QKeySequence::Paste;
+            QTest::keySequence(&edit, key);
+        } else {
+            TVxClipboardEvent command(c.Command);
+            QApplication::sendEvent(&edit, &command);
+        }
+        EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(c.Clipboard));
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.Text));
+    }
+}
+
+// A password character of its own shows in place of each character.
+TEST(TVxCustomEdit, PasswordCharacterHidesTheText)
+{
+    TVxCustomEdit edit;
+    edit.SetText(QStringLiteral("secret"));
+    edit.SetPasswordChar(u'*');
+    EXPECT_EQ(edit.displayText(), QStringLiteral("******"));
+    edit.SetPasswordChar(QChar());
+    EXPECT_EQ(edit.displayText(), QStringLiteral("secret"));
+}
+
+// The shared edit menu answers the right button while UseFixedPopup is on; off, the edit's
+// own menu does.
+TEST(TVxCustomEdit, UseFixedPopupSwitchesTheSharedMenu)
+{
+    QWidget window;
+    window.resize(200, 80);
+    TVxCustomEdit edit(&window), other(&window);
+    edit.setGeometry(10, 10, 120, 24);
+    other.setGeometry(10, 44, 120, 24);
+    window.show();
+    QMenu &shared = THiddenPopupObject::Instance().PopupMenu();
+    const auto askForMenu = [](QWidget &target) {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                  target.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&target, &request);
+    };
+    const auto closeMenus = [] {
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    };
+    EXPECT_TRUE(edit.UseFixedPopup());
+    askForMenu(edit);
+    EXPECT_EQ(THiddenPopupObject::Instance().Edit(), &edit);
+    EXPECT_TRUE(shared.isVisible());
+    closeMenus();
+
+    askForMenu(other); // the menu now belongs to the other edit
+    closeMenus();
+    edit.SetUseFixedPopup(false);
+    askForMenu(edit);
+    EXPECT_EQ(THiddenPopupObject::Instance().Edit(), &other);
+    EXPECT_FALSE(shared.isVisible());
+    QWidget *own = QApplication::activePopupWidget();
+    EXPECT_NE(own, nullptr); // the line edit's standard menu
+    closeMenus();
+
+    edit.SetUseFixedPopup(true);
+    askForMenu(edit);
+    EXPECT_EQ(THiddenPopupObject::Instance().Edit(), &edit);
+    closeMenus();
 }
