@@ -12,6 +12,7 @@
 #include "ui/widgets/VxLinkLabel.h"
 #include "ui/widgets/VxSpin.h"
 #include "ui/widgets/VxToolEdit.h"
+#include "ui/widgets/VxValidateEdit.h"
 #include "ui/widgets/data/UVxDataSetSource.h"
 
 #include <QApplication>
@@ -380,6 +381,36 @@ TGalleryPage *BuildComboEditPage()
         ->SetShowButton(false);
     page->AddState(QStringLiteral("Right-aligned"), ComboEdit(TVxImageKind::ikDropDown, table))
         ->SetAlignment(Qt::AlignRight);
+TGalleryPage *BuildEditPage()
+{
+    auto *page = new TGalleryPage;
+    page->AddSection(QStringLiteral("Edit box"));
+    auto *normal = page->AddState(QStringLiteral("Normal"), new TVxCustomEdit);
+    normal->SetText(QStringLiteral("Some text"));
+    page->SetFocused(normal);
+    page->AddState(QStringLiteral("Placeholder"), new TVxCustomEdit)
+        ->SetEmptyValue(QStringLiteral("(no name)"));
+    auto *disabled = page->AddState(QStringLiteral("Disabled, own colours"), new TVxCustomEdit);
+    disabled->SetText(QStringLiteral("Not now"));
+    disabled->SetDisabledColor(clInfoBk);
+    disabled->SetDisabledTextColor(clMaroon);
+    disabled->setEnabled(false);
+    auto *readOnly = page->AddState(QStringLiteral("Read-only"), new TVxCustomEdit);
+    readOnly->SetText(QStringLiteral("Look, do not touch"));
+    readOnly->setReadOnly(true);
+    auto *password = page->AddState(QStringLiteral("Password"), new TVxCustomEdit);
+    password->SetText(QStringLiteral("secret"));
+    password->SetPasswordChar(u'*');
+    password->SetProtectPassword(true);
+    page->AddSection(QStringLiteral("Validating edit"));
+    page->AddState(QStringLiteral("Port"), new TVxValidateEdit)
+        ->SetEditText(QStringLiteral("50000"));
+    // Past its critical maximum the value shows in the colour above.
+    auto *outOfRange = page->AddState(QStringLiteral("Out of range"), new TVxValidateEdit);
+    outOfRange->CriticalPoints().SetMaxValue(65535);
+    outOfRange->CriticalPoints().SetColorAbove(clRed);
+    outOfRange->CriticalPoints().SetCheckPoints(cpMaxValue);
+    outOfRange->SetEditText(QStringLiteral("70000"));
     return page;
 }
 
@@ -398,6 +429,7 @@ const std::vector<TGalleryEntry> &GalleryPages()
         {QStringLiteral("BrowseFolder"), BuildBrowseFolderPage},
         {QStringLiteral("DataEdit"), BuildDataEditPage},
         {QStringLiteral("ComboEdit"), BuildComboEditPage},
+        {QStringLiteral("Edit"), BuildEditPage},
     };
     return pages;
 }

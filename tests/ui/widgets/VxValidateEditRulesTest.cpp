@@ -1,0 +1,318 @@
+#include "ui/widgets/data/VxValidateEditRules.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+TVxValidateValue ValueOf(TVxValidateEditDisplayFormat format)
+{
+    TVxValidateValue value{TVxValidateLocale()};
+    value.SetDisplayFormat(format);
+    return value;
+}
+
+// Which characters each format takes at a position of a text.
+TEST(TVxValidateValue, AcceptsTheCharactersOfEachFormat)
+{
+    struct TCase
+    {
+        TVxValidateEditDisplayFormat Format;
+        const char *Text;
+        char16_t Key;
+        int Position;
+        bool Accepted;
+    };
+    const TCase cases[] = {
+        {dfAlphabetic, "ab", u'c', 3, true},      {dfAlphabetic, "ab", u'1', 3, false},
+        {dfAlphaNumeric, "a", u'1', 2, true},     {dfAlphaNumeric, "a", u'-', 2, false},
+        {dfBinary, "10", u'1', 3, true},          {dfBinary, "10", u'2', 3, false},
+        {dfCurrency, "12", u'.', 3, true},        {dfCurrency, "1.2", u'.', 4, false},
+        {dfCurrency, "", u'-', 1, true},          {dfCurrency, "-1", u'-', 1, false},
+        {dfCurrency, "1", u'+', 2, false},        {dfCurrency, "1", u'a', 2, false},
+        {dfFloat, "1", u'.', 2, true},            {dfFloat, "1.5", u'.', 4, false},
+        {dfFloat, "", u'-', 1, true},             {dfFloat, "1", u'-', 2, false},
+        {dfFloatGeneral, "1", u'e', 2, false},    {dfPercent, "5", u'%', 2, false},
+        {dfDecimal, "5", u'0', 2, true},          {dfFloatFixed, "5", u'x', 2, false},
+        {dfHex, "F", u'a', 2, true},              {dfHex, "F", u'g', 2, false},
+        {dfInteger, "12", u'3', 3, true},         {dfInteger, "12", u'a', 3, false},
+        {dfInteger, "1", u'-', 2, false},         {dfInteger, "", u'-', 1, true},
+        {dfInteger, "-1", u'-', 1, false},        {dfInteger, "1", u'.', 2, false},
+        {dfNone, "", u'#', 1, true},              {dfOctal, "7", u'8', 2, false},
+        {dfOctal, "7", u'0', 2, true},            {dfScientific, "1.5", u'e', 4, true},
+        {dfScientific, "", u'e', 1, false},       {dfScientific, "1e", u'E', 3, false},
+        {dfScientific, "1e", u'-', 3, true},      {dfScientific, "1e5", u'-', 2, false},
+        {dfScientific, "1e5", u'.', 4, false},    {dfScientific, "1.5e5", u'.', 2, false},
+        {dfScientific, "1e5", u'.', 2, true},     {dfScientific, "1", u'x', 2, false},
+        {dfYear, "19", u'9', 3, true},            {dfYear, "19", u'-', 1, false},
+        {dfIdentifier, "", u'_', 1, true},        {dfIdentifier, "", u'1', 1, false},
+        {dfIdentifier, "a", u'1', 2, true},       {dfIdentifier, "a", u'-', 2, false},
+        {dfAlphabetic, "", u'\t', 1, true},
+    };
+    for (const TCase &c : cases) {
+        const TVxValidateValue value = ValueOf(c.Format);
+        QChar key(c.Key);
+        SCOPED_TRACE(testing::Message() << c.Format << " '" << c.Text << "' + "
+                                        << QString(key).toStdString() << " at " << c.Position);
+        EXPECT_EQ(value.IsValidChar(QString::fromUtf8(c.Text), key, c.Position, false),
+                  c.Accepted);
+    }
+}
+
+TEST(TVxValidateValue, CheckCharFormatsFollowTheirSetAndCustomAsksTheEvent)
+{
+    TVxValidateValue value = ValueOf(dfCheckChars);
+    value.SetCheckChars(QStringLiteral("xy"));
+    QChar x(u'x'), z(u'z');
+    EXPECT_TRUE(value.IsValidChar(QString(), x, 1, false));
+    EXPECT_FALSE(value.IsValidChar(QString(), z, 1, false));
+    value.SetDisplayFormat(dfNonCheckChars);
+    EXPECT_FALSE(value.IsValidChar(QString(), x, 1, false));
+    EXPECT_TRUE(value.IsValidChar(QString(), z, 1, false));
+    value.SetDisplayFormat(dfInteger);
+    value.SetCheckChars(QStringLiteral("ab")); // not the user's characters here
+    EXPECT_EQ(value.CheckChars(), QStringLiteral("0123456789"));
+
+    value.SetDisplayFormat(dfCustom);
+    QChar key(u'q');
+    EXPECT_TRUE(value.IsValidChar(QString(), key, 1, false)); // no event: every key
+    value.OnCustomValidate = [](QChar k, const QString &, int, bool &valid) { valid = k != u'q'; };
+    EXPECT_FALSE(value.IsValidChar(QString(), key, 1, false));
+}
+
+TEST(TVxValidateValue, SignsMayBeTypedAgainOverASelection)
+{
+    const TVxValidateValue value = ValueOf(dfInteger);
+    QChar minus(u'-');
+    EXPECT_FALSE(value.IsValidChar(QStringLiteral("-5"), minus, 1, false));
+    EXPECT_TRUE(value.IsValidChar(QStringLiteral("-5"), minus, 1, true));
+}
+
+TEST(TVxValidateValue, CurrencySignFollowsTheNegativeFormat)
+{
+    struct TCase
+    {
+        int NegCurrFormat;
+        char16_t Key;
+        int Position;
+        bool Accepted;
+    };
+    // Text "123": length 3.
+    const TCase cases[] = {{0, u'(', 1, true},  {0, u'-', 2, false}, {1, u'-', 1, true},
+                           {1, u'(', 1, false}, {2, u'-', 2, true},  {2, u'-', 1, false},
+                           {3, u'-', 3, true},  {6, u'-', 2, true},  {12, u'-', 3, true},
+                           {13, u'-', 1, true}, {5, u'-', 1, true}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.NegCurrFormat);
+        TVxValidateLocale locale;
+        locale.NegCurrFormat = c.NegCurrFormat;
+        TVxValidateValue value(locale);
+        value.SetDisplayFormat(dfCurrency);
+        QChar key(c.Key);
+        EXPECT_EQ(value.IsValidChar(QStringLiteral("123"), key, c.Position, false), c.Accepted);
+        if (c.Accepted) {
+            EXPECT_EQ(key, u'-'); // "(" is the negative sign of the parenthesised formats
+        }
+    }
+}
+
+TEST(TVxValidateValue, MakeValidKeepsWhatTheFormatAccepts)
+{
+    EXPECT_EQ(ValueOf(dfInteger).MakeValid(QStringLiteral("5a0-0")), QStringLiteral("500"));
+    EXPECT_EQ(ValueOf(dfInteger).MakeValid(QStringLiteral("-5-")), QStringLiteral("-5"));
+    EXPECT_EQ(ValueOf(dfFloat).MakeValid(QStringLiteral("1,234.5.6")), QStringLiteral("1234.56"));
+    EXPECT_EQ(ValueOf(dfHex).MakeValid(QStringLiteral("0xFF")), QStringLiteral("0FF"));
+    EXPECT_EQ(ValueOf(dfIdentifier).MakeValid(QStringLiteral("1a-b_")), QStringLiteral("ab_"));
+}
+
+// The value text, its conversions and the display of each format.
+TEST(TVxValidateValue, ConvertsAndShowsTheValueOfEachFormat)
+{
+    struct TCase
+    {
+        TVxValidateEditDisplayFormat Format;
+        unsigned DecimalPlaces;
+        const char *EditText;
+        const char *Display;
+        double Float;
+        int64_t Integer;
+    };
+    const TCase cases[] = {
+        {dfInteger, 0, "50000", "50000", 50000, 50000},
+        {dfInteger, 0, "", "0", 0, 0},
+        {dfBinary, 0, "101", "101", 5, 5},
+        {dfOctal, 0, "17", "17", 15, 15},
+        {dfHex, 0, "ff", "ff", 255, 255},
+        {dfFloat, 2, "1234.5", "1,234.50", 1234.5, 0},
+        {dfFloatFixed, 3, "2.5", "2.500", 2.5, 0},
+        {dfFloatGeneral, 4, "2.25", "2.25", 2.25, 0},
+        {dfPercent, 1, "12.5", "12.5%", 12.5, 0},
+        {dfScientific, 3, "1.5e3", "1.50E+003", 1500, 0},
+        {dfDecimal, 0, "0.125", "0.125", 0.125, 0},
+        {dfCurrency, 2, "-3.5", "($3.50)", -3.5, 0},
+        {dfYear, 0, "1999", "1999", 1999, 1999},
+        {dfYear, 0, "07", "2007", 2007, 2007},
+        {dfAlphabetic, 0, "abc", "abc", 0, 0},
+        {dfIdentifier, 0, "_a1", "_a1", 1, 0}, // the loose conversion reads the digit
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Format << " " << c.EditText);
+        TVxValidateValue value = ValueOf(c.Format);
+        value.SetDecimalPlaces(c.DecimalPlaces);
+        value.SetEditText(QString::fromUtf8(c.EditText));
+        EXPECT_EQ(value.DisplayText(), QString::fromUtf8(c.Display));
+        EXPECT_DOUBLE_EQ(value.AsFloat(), c.Float);
+        if (c.Integer != 0) {
+            EXPECT_EQ(value.AsInteger(), c.Integer);
+        }
+    }
+}
+
+TEST(TVxValidateValue, ValueReadsAndWritesByFormat)
+{
+    TVxValidateValue port = ValueOf(dfInteger);
+    port.SetEditText(QStringLiteral("50000"));
+    EXPECT_EQ(port.Value(port.DisplayText()).VarType(), varInteger);
+    EXPECT_EQ(port.Value(port.DisplayText()).AsInteger(), 50000);
+    port.SetValue(Variant(443));
+    EXPECT_EQ(port.DisplayText(), QStringLiteral("443"));
+    port.SetValue(Variant(QStringLiteral("8080")));
+    EXPECT_EQ(port.EditText(), QStringLiteral("8080"));
+    EXPECT_THROW(port.SetValue(Variant::Null()), EVariantError);
+    port.SetAllowEmpty(true);
+    port.SetValue(Variant::Null());
+    EXPECT_EQ(port.DisplayText(), QString());
+
+    TVxValidateValue hex = ValueOf(dfHex);
+    hex.SetValue(Variant(255));
+    EXPECT_EQ(hex.EditText(), QStringLiteral("FF"));
+    EXPECT_EQ(hex.Value(QString()).AsInteger(), 255);
+
+    TVxValidateValue fixed = ValueOf(dfFloatFixed);
+    fixed.SetDecimalPlaces(2);
+    fixed.SetValue(Variant(1.25));
+    EXPECT_EQ(fixed.Value(QString()).VarType(), varDouble);
+    EXPECT_DOUBLE_EQ(fixed.Value(QString()).AsDouble(), 1.25);
+
+    TVxValidateValue text = ValueOf(dfAlphabetic);
+    text.SetDisplayPrefix(QStringLiteral("<"));
+    text.SetDisplaySuffix(QStringLiteral(">"));
+    text.SetValue(Variant(QStringLiteral("ab1c")));
+    EXPECT_EQ(text.EditText(), QStringLiteral("abc"));
+    EXPECT_EQ(text.DisplayText(), QStringLiteral("<abc>"));
+    EXPECT_EQ(text.Value(QStringLiteral("<abc>")).AsString(), QStringLiteral("abc"));
+}
+
+TEST(TVxValidateValue, LimitsClampTheValue)
+{
+    TVxValidateValue value = ValueOf(dfInteger);
+    value.SetMaxValue(100);
+    value.SetHasMaxValue(true);
+    value.SetValue(Variant(443));
+    EXPECT_EQ(value.DisplayText(), QStringLiteral("100"));
+    value.SetMinValue(10);
+    value.SetHasMinValue(true);
+    value.SetEditText(QStringLiteral("3"));
+    EXPECT_EQ(value.EditText(), QStringLiteral("10"));
+    value.SetMaxValue(5); // the minimum follows
+    EXPECT_EQ(value.MinValue(), 5);
+    EXPECT_EQ(value.EditText(), QStringLiteral("5"));
+
+    TVxValidateValue money = ValueOf(dfFloat);
+    money.SetMaxValue(2.5);
+    money.SetHasMaxValue(true);
+    money.SetAsCurrency(Currency::FromScaled(70000));
+    EXPECT_DOUBLE_EQ(money.AsFloat(), 2.5);
+}
+
+TEST(TVxValidateValue, ZeroEmptyAndTrimDecimalsShapeTheDisplay)
+{
+    TVxValidateValue value = ValueOf(dfInteger);
+    value.SetEditText(QStringLiteral("0"));
+    value.SetZeroEmpty(true);
+    EXPECT_EQ(value.DisplayText(), QString());
+
+    TVxValidateValue fixed = ValueOf(dfFloatFixed);
+    fixed.SetDecimalPlaces(3);
+    fixed.SetTrimDecimals(true);
+    fixed.SetAsFloat(2.5);
+    EXPECT_EQ(fixed.DisplayText(), QStringLiteral("2.5"));
+    fixed.SetAsFloat(2);
+    EXPECT_EQ(fixed.DisplayText(), QStringLiteral("2"));
+
+    TVxValidateValue scientific = ValueOf(dfScientific);
+    scientific.SetDecimalPlaces(4);
+    scientific.SetTrimDecimals(true);
+    scientific.SetEditText(QStringLiteral("1.5e3"));
+    EXPECT_EQ(scientific.DisplayText(), QStringLiteral("1.5E+003"));
+}
+
+TEST(TVxValidateValue, ChangingTheFormatConvertsTheValue)
+{
+    struct TCase
+    {
+        TVxValidateEditDisplayFormat From;
+        const char *Text;
+        TVxValidateEditDisplayFormat To;
+        const char *Expected;
+    };
+    const TCase cases[] = {
+        {dfInteger, "255", dfHex, "FF"},    {dfHex, "FF", dfInteger, "255"},
+        {dfBinary, "101", dfOctal, "5"},    {dfOctal, "17", dfBinary, "1111"},
+        {dfFloat, "9.75", dfBinary, "1001"}, {dfYear, "2001", dfOctal, "3721"},
+        {dfInteger, "12", dfAlphabetic, ""}, {dfAlphabetic, "ab", dfIdentifier, "ab"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.From << " -> " << c.To);
+        TVxValidateValue value = ValueOf(c.From);
+        value.SetEditText(QString::fromUtf8(c.Text));
+        value.SetDisplayFormat(c.To);
+        EXPECT_EQ(value.EditText(), QString::fromUtf8(c.Expected));
+    }
+    TVxValidateValue year = ValueOf(dfYear);
+    EXPECT_EQ(year.MaxLength(), 4);
+    year.SetDisplayFormat(dfCurrency);
+    EXPECT_EQ(year.MaxLength(), 0);
+    EXPECT_EQ(year.DecimalPlaces(), 2u); // the locale's decimals of money
+}
+
+TEST(TVxValidateEditCriticalPoints, ColoursAndValidityBeyondThePoints)
+{
+    struct TCase
+    {
+        TVxValidateEditCriticalPointsCheck Check;
+        bool Included;
+        double Value;
+        TColor Colour;
+        bool Valid;
+    };
+    // Points 10 and 20; standard colour clBlack.
+    const TCase cases[] = {
+        {cpNone, false, 50, clBlack, true},       {cpMaxValue, true, 20, clBlack, true},
+        {cpMaxValue, false, 20, 0xFF0000, false}, {cpMaxValue, true, 21, 0xFF0000, false},
+        {cpMinValue, true, 10, clBlack, true},    {cpMinValue, false, 10, 0x0000FF, false},
+        {cpBoth, true, 5, 0x0000FF, false},       {cpBoth, true, 15, clBlack, true},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Check << " " << c.Value);
+        TVxValidateEditCriticalPoints points;
+        points.SetMinValue(10);
+        points.SetMaxValue(20);
+        points.SetMinValueIncluded(c.Included);
+        points.SetMaxValueIncluded(c.Included);
+        points.SetCheckPoints(c.Check);
+        EXPECT_EQ(points.ColorOf(c.Value, clBlack), c.Colour);
+        EXPECT_EQ(points.Passes(c.Value), c.Valid);
+    }
+    TVxValidateEditCriticalPoints points;
+    int changes = 0;
+    points.OnChange = [&] { ++changes; };
+    points.SetColorAbove(0xFF0000); // unchanged
+    points.SetColorAbove(clGreen);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(points.ColorAboveStored());
+    EXPECT_FALSE(points.CheckPointsStored());
+}
+
+} // namespace
+} // namespace tolvane

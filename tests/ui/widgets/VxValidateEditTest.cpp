@@ -1,0 +1,485 @@
+#include "ui/widgets/UVxFixedPopup.h"
+#include "ui/widgets/UVxValidateEditDataConnector.h"
+#include "ui/widgets/VxValidateEdit.h"
+#include "ui/widgets/data/UVxDataSetSource.h"
+#include "ui/widgets/data/UVxLibException.h"
+
+#include "StringTable.h"
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+QImage Paint(QWidget &widget, qreal ratio)
+{
+    QImage image(widget.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+// A shown window with the port field as the logon form places it, and an edit after it.
+struct TPortFixture : testing::Test
+{
+    TPortFixture()
+    {
+        window.resize(240, 80);
+        port = new TVxValidateEdit(&window);
+        port->setGeometry(10, 10, 120, 24);
+        port->SetEditText(QStringLiteral("50000"));
+        port->CriticalPoints().SetMaxValueIncluded(false);
+        port->CriticalPoints().SetMinValueIncluded(false);
+        other = new TVxCustomEdit(&window);
+        other->setGeometry(10, 44, 120, 24);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        port->setFocus();
+    }
+    QWidget window;
+    TVxValidateEdit *port;
+    TVxCustomEdit *other;
+};
+
+// A table whose empty cells are null fields, as a database gives them.
+struct TNullableTable : test::TStringTable
+{
+    using TStringTable::TStringTable;
+    bool GetFieldData(TField *field, void *buffer) override
+    {
+        const char *active = ActiveBuffer();
+        if (active && Rec(active).Values[field->Index()].isEmpty())
+            return false;
+        return TStringTable::GetFieldData(field, buffer);
+    }
+};
+
+// An edit that tells where its text cursor stands.
+struct TProbeEdit : TVxCustomEdit
+{
+    using TVxCustomEdit::TVxCustomEdit;
+    using QLineEdit::cursorRect;
+};
+
+} // namespace
+
+TEST_F(TPortFixture, PortTakesOnlyAnIntegerAndGivesItAsValue)
+{
+    EXPECT_EQ(port->text(), QStringLiteral("50000"));
+    EXPECT_TRUE(port->alignment() & Qt::AlignRight);
+    EXPECT_EQ(port->Value().VarType(), varInteger);
+    EXPECT_EQ(port->Value().AsInteger(), 50000);
+
+    port->clear();
+    QTest::keyClicks(port, QStringLiteral("4a4-3"));
+    EXPECT_EQ(port->text(), QStringLiteral("443"));
+    port->setCursorPosition(0);
+    QTest::keyClicks(port, QStringLiteral("--"));
+    EXPECT_EQ(port->text(), QStringLiteral("-443"));
+
+    port->SetValue(Variant(443));
+    EXPECT_EQ(port->text(), QStringLiteral("443"));
+    port->SetMaxValue(100);
+    port->SetHasMaxValue(true);
+    EXPECT_EQ(port->text(), QStringLiteral("100"));
+}
+
+TEST_F(TPortFixture, LeavingValidatesAndEscRestores)
+{
+    QSignalSpy changed(port, &TVxCustomValidateEdit::OnValueChanged);
+    port->selectAll();
+    QTest::keyClicks(port, QStringLiteral("12"));
+    QTest::keyClick(port, Qt::Key_Escape);
+    EXPECT_EQ(port->text(), QStringLiteral("50000"));
+    EXPECT_EQ(port->selectedText(), QStringLiteral("50000"));
+    EXPECT_EQ(changed.count(), 0);
+
+    port->clear();
+    other->setFocus();
+    EXPECT_EQ(port->text(), QStringLiteral("0")); // an emptied integer is 0
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(TPortFixture, PasteKeepsTheValidCharacters)
+{
+    port->clear();
+    QApplication::clipboard()->setText(QStringLiteral("5a0-0"));
+    QTest::keySequence(port, QKeySequence::Paste);
+    EXPECT_EQ(port->text(), QStringLiteral("500"));
+    EXPECT_EQ(port->EditText(), QStringLiteral("500"));
+}
+
+TEST_F(TPortFixture, ConnectorWritesTheValueBackAndShowsTheField)
+{
+    TNullableTable table{{"PORT"}, {{"50001"}, {""}}};
+    table.Open();
+    TDataSource dataSource{&table};
+    TVxDataSetSource source{&dataSource};
+    auto &connector = static_cast<TVxValidateEditDataConnector &>(port->DataConnector());
+    connector.SetDataField(QStringLiteral("PORT"));
+    connector.SetDataSource(&source);
+    EXPECT_EQ(port->text(), QStringLiteral("50001"));
+
+    port->selectAll();
+    QTest::keyClicks(port, QStringLiteral("8080"));
+    EXPECT_TRUE(connector.Modified());
+    other->setFocus(); // leaving writes the value back
+    EXPECT_EQ(table.FieldByName(QStringLiteral("PORT"))->AsString(), QStringLiteral("8080"));
+
+    table.MoveBy(1); // a null field empties the edit, or shows the null value
+    EXPECT_TRUE(table.FieldByName(QStringLiteral("PORT"))->IsNull());
+    EXPECT_EQ(port->EditText(), QString());
+    connector.SetNullValue(Variant(7));
+    EXPECT_EQ(port->text(), QStringLiteral("7"));
+}
+
+TEST(TVxCustomEdit, PixelLimitCutsWhatIsTooWide)
+{
+    QWidget window;
+    TVxCustomEdit edit(&window);
+    const QFontMetrics metrics(edit.font());
+    struct TCase
+    {
+        int Length;
+        const char *Typed;
+        const char *Kept;
+    };
+    const int wide = metrics.horizontalAdvance(QStringLiteral("WWW"));
+    const TCase cases[] = {{0, "WWWWWWWW", "WWWWWWWW"}, {wide, "WWW", "WWW"},
+                           {wide, "WWWW", "WWW"}, {1, "W", ""}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Typed);
+        edit.MaxPixel().SetLength(c.Length);
+        edit.clear();
+        QTest::keyClicks(&edit, QString::fromUtf8(c.Typed));
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.Kept));
+    }
+    edit.MaxPixel().SetLength(0);
+    edit.setText(QStringLiteral("WWWWW"));
+    edit.setCursorPosition(5);
+    edit.MaxPixel().SetLength(wide); // a new limit cuts the text at once
+    EXPECT_EQ(edit.text(), QStringLiteral("WWW"));
+    EXPECT_EQ(edit.cursorPosition(), 3);
+}
+
+TEST(TVxCaret, SettingsAndChanges)
+{
+    EXPECT_THROW(
+        {
+            try {
+                TVxCaret caret(nullptr);
+            } catch (const EVxLibException &error) {
+                EXPECT_EQ(error.Message(),
+                          QStringLiteral("TVxCaret: cannot be created without a valid Owner"));
+                throw;
+            }
+        },
+        EVxLibException);
+    QWidget owner;
+    TVxCaret caret(&owner);
+    int changes = 0;
+    caret.OnChanged = [&] { ++changes; };
+    caret.SetWidth(4);
+    caret.SetGray(true);
+    EXPECT_EQ(changes, 2);
+    QPixmap shape(3, 8);
+    shape.fill(Qt::white);
+    caret.SetBitmap(shape);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(caret.Width(), 0);
+    EXPECT_FALSE(caret.Gray());
+    TVxCaret copy(&owner);
+    int copyChanges = 0;
+    copy.OnChanged = [&] { ++copyChanges; };
+    caret.SetHeight(5);
+    copy.Assign(caret);
+    EXPECT_EQ(copyChanges, 1);
+    EXPECT_EQ(copy.Height(), 5);
+}
+
+// The block carets invert the box's white: all of it solid, every other pixel gray.
+TEST(TVxCaret, BlockCaretsArePaintedOverTheText)
+{
+    struct TCase
+    {
+        bool Gray;
+        int Inverted; // of the 4 x 10 block's 40 pixels
+    };
+    for (const TCase c : {TCase{false, 40}, TCase{true, 20}}) {
+        SCOPED_TRACE(c.Gray);
+        QWidget window;
+        window.resize(200, 60);
+        TProbeEdit edit(&window);
+        edit.setGeometry(10, 10, 150, 30);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        edit.setFocus();
+        edit.Caret().SetWidth(4);
+        edit.Caret().SetHeight(10);
+        edit.Caret().SetGray(c.Gray);
+        ASSERT_TRUE(edit.Caret().CaretCreated());
+        const QImage image = edit.grab().toImage();
+        // The line edit places its text (and cursor) when it paints: ask after the grab.
+        const QRect block = edit.Caret().CaretRect(edit.cursorRect());
+        int inverted = 0;
+        for (int y = block.top(); y <= block.bottom(); ++y)
+            for (int x = block.left(); x <= block.right(); ++x)
+                inverted += qGray(image.pixel(x, y)) < 64;
+        EXPECT_EQ(inverted, c.Inverted);
+        edit.Caret().SetGray(false);
+        edit.Caret().SetWidth(0);
+        edit.Caret().SetHeight(0); // the default caret again: the block is gone
+        const QImage plain = edit.grab().toImage();
+        EXPECT_GT(qGray(plain.pixel(block.right(), block.bottom())), 128);
+    }
+}
+
+TEST(TVxCustomEdit, PlaceholderShowsOnlyWhenEmptyAndUnfocused)
+{
+    QWidget window;
+    TVxCustomEdit edit(&window);
+    QLineEdit other(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    other.setFocus();
+    edit.SetEmptyValue(QStringLiteral("(none)"));
+    EXPECT_EQ(edit.text(), QStringLiteral("(none)"));
+    EXPECT_EQ(edit.Text(), QString());
+    EXPECT_TRUE(edit.IsEmptyValue());
+    EXPECT_EQ(edit.FontColor(), clGrayText);
+    edit.setFocus();
+    EXPECT_EQ(edit.text(), QString());
+    EXPECT_EQ(edit.FontColor(), clWindowText);
+    QTest::keyClicks(&edit, QStringLiteral("x"));
+    other.setFocus();
+    EXPECT_EQ(edit.text(), QStringLiteral("x"));
+    EXPECT_FALSE(edit.IsEmptyValue());
+    edit.SetText(QString());
+    EXPECT_EQ(edit.text(), QStringLiteral("(none)"));
+}
+
+TEST(TVxCustomEdit, EditsOfAGroupClearEachOther)
+{
+    QWidget window;
+    TVxCustomEdit first(&window), second(&window), loner(&window);
+    first.SetGroupIndex(3);
+    second.SetGroupIndex(3);
+    second.setText(QStringLiteral("second"));
+    loner.setText(QStringLiteral("loner"));
+    QTest::keyClicks(&first, QStringLiteral("a"));
+    EXPECT_EQ(second.text(), QString());
+    EXPECT_EQ(loner.text(), QStringLiteral("loner"));
+    second.setText(QStringLiteral("again"));
+    QApplication::clipboard()->setText(QStringLiteral("p"));
+    QTest::keySequence(&first, QKeySequence::Paste);
+    EXPECT_EQ(second.text(), QString());
+    QTest::keyClicks(&loner, QStringLiteral("b"));
+    EXPECT_EQ(first.text(), QStringLiteral("ap"));
+}
+
+TEST(TVxCustomEdit, ClipboardCommandsSetReadOnly)
+{
+    TVxCustomEdit edit;
+    edit.SetClipboardCommands(ClipboardCommandBit(caCopy));
+    EXPECT_TRUE(edit.isReadOnly());
+    edit.SetClipboardCommands(AllClipboardCommands);
+    EXPECT_FALSE(edit.isReadOnly());
+}
+
+TEST(TVxCustomEdit, DisabledColoursPaintTheBox)
+{
+    QWidget window;
+    window.resize(160, 40);
+    TVxCustomEdit stock(&window), coloured(&window);
+    stock.setGeometry(0, 0, 80, 24);
+    coloured.setGeometry(80, 0, 80, 24);
+    stock.setEnabled(false);
+    coloured.setEnabled(false);
+    coloured.SetDisabledColor(clYellow);
+    const QImage image = coloured.grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::yellow));
+    const QImage plain = stock.grab().toImage();
+    EXPECT_NE(plain.pixelColor(plain.width() / 2, plain.height() / 2), QColor(Qt::yellow));
+}
+
+TEST(TVxValidateEdit, SmokeAtScaleOneAndTwo)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QWidget window;
+        window.resize(300, 110);
+        QLineEdit before(&window);
+        before.setGeometry(10, 10, 130, 24);
+        TVxValidateEdit port(&window);
+        port.setGeometry(10, 44, 130, 24);
+        port.setAccessibleName(QStringLiteral("Port"));
+        port.SetEditText(QStringLiteral("50000"));
+        TVxValidateEdit money(&window);
+        money.SetDisplayFormat(dfFloatFixed);
+        money.SetDecimalPlaces(2);
+        money.SetAsFloat(1234.5);
+        money.setGeometry(160, 44, 130, 24);
+        money.setAccessibleName(QStringLiteral("Amount"));
+        TVxCustomEdit placeholder(&window);
+        placeholder.setGeometry(10, 78, 130, 24);
+        placeholder.setAccessibleName(QStringLiteral("Name"));
+        placeholder.SetEmptyValue(QStringLiteral("(no name)"));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        before.setFocus();
+        QTest::keyClick(&before, Qt::Key_Tab);
+        EXPECT_TRUE(port.hasFocus());
+        QTest::keyClick(&port, Qt::Key_Tab);
+        EXPECT_TRUE(money.hasFocus());
+        port.Caret().SetWidth(6);
+        EXPECT_EQ(port.accessibleName(), QStringLiteral("Port"));
+        EXPECT_GE(port.width(), port.fontMetrics().horizontalAdvance(port.text()));
+        const QImage image = Paint(window, ratio);
+        EXPECT_EQ(image.size(), window.size() * ratio);
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        image.save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/VxValidateEdit-%1x.png").arg(int(ratio)));
+    }
+}
+
+// The automatic hint shows the whole text where it does not fit, never a hidden password.
+TEST(TVxCustomEdit, AutoHintShowsTextWiderThanTheBox)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool AutoHint;
+        const char *Text;
+        QChar PasswordChar;
+        bool Shown;
+    };
+    const QString wide = QStringLiteral("a text far too wide for the box");
+    const TCase cases[] = {{"wide", true, "a text far too wide for the box", QChar(), true},
+                           {"fits", true, "ab", QChar(), false},
+                           {"off", false, "a text far too wide for the box", QChar(), false},
+                           {"password", true, "a text far too wide for the box", u'*', false}};
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QWidget window;
+        TVxCustomEdit edit(&window);
+        edit.setGeometry(10, 10, 60, 24);
+        edit.setToolTip(QStringLiteral("own tip"));
+        edit.SetAutoHint(c.AutoHint);
+        edit.SetPasswordChar(c.PasswordChar);
+        edit.SetText(QString::fromUtf8(c.Text));
+        TVxHintInfo info;
+        info.HintStr = edit.toolTip();
+        TVxHintShowEvent ask(info);
+        QApplication::sendEvent(&edit, &ask);
+        EXPECT_EQ(info.HintStr, c.Shown ? QString::fromUtf8(c.Text) : QStringLiteral("own tip"));
+        if (c.Shown) {
+            EXPECT_EQ(info.HintPos, edit.mapToGlobal(QPoint(-2, edit.height() - 2)));
+        }
+    }
+}
+
+// Password protection refuses copy and cut, by key and by command, and lets paste through.
+TEST(TVxCustomEdit, ProtectedPasswordIsNeitherCopiedNorCut)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool Protect;
+        TVxClipboardCommand Command;
+        bool ByKey;
+        const char *Clipboard; // afterwards
+        const char *Text;      // afterwards
+    };
+    const TCase cases[] = {
+        {"copy key", true, caCopy, true, "before", "secret"},
+        {"cut key", true, caCut, true, "before", "secret"},
+        {"copy command", true, caCopy, false, "before", "secret"},
+        {"cut command", true, caCut, false, "before", "secret"},
+        {"paste key", true, caPaste, true, "before", "before"},
+        {"unprotected copy", false, caCopy, true, "secret", "secret"},
+        {"unprotected cut", false, caCut, false, "secret", ""},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TVxCustomEdit edit;
+        edit.SetProtectPassword(c.Protect);
+        edit.SetText(QStringLiteral("secret"));
+        edit.selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        if (c.ByKey) {
+            const QKeySequence::StandardKey key = c.Command == caCopy ? QKeySequence::Copy
+                                                  : c.Command == caCut ? QKeySequence::Cut
+                                                                       : QKeySequence::Paste;
+            QTest::keySequence(&edit, key);
+        } else {
+            TVxClipboardEvent command(c.Command);
+            QApplication::sendEvent(&edit, &command);
+        }
+        EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(c.Clipboard));
+        EXPECT_EQ(edit.text(), QString::fromUtf8(c.Text));
+    }
+}
+
+// A password character of its own shows in place of each character.
+TEST(TVxCustomEdit, PasswordCharacterHidesTheText)
+{
+    TVxCustomEdit edit;
+    edit.SetText(QStringLiteral("secret"));
+    edit.SetPasswordChar(u'*');
+    EXPECT_EQ(edit.displayText(), QStringLiteral("******"));
+    edit.SetPasswordChar(QChar());
+    EXPECT_EQ(edit.displayText(), QStringLiteral("secret"));
+}
+
+// The shared edit menu answers the right button while UseFixedPopup is on; off, the edit's
+// own menu does.
+TEST(TVxCustomEdit, UseFixedPopupSwitchesTheSharedMenu)
+{
+    QWidget window;
+    window.resize(200, 80);
+    TVxCustomEdit edit(&window), other(&window);
+    edit.setGeometry(10, 10, 120, 24);
+    other.setGeometry(10, 44, 120, 24);
+    window.show();
+    QMenu &shared = THiddenPopupObject::Instance().PopupMenu();
+    const auto askForMenu = [](QWidget &target) {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                  target.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&target, &request);
+    };
+    const auto closeMenus = [] {
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    };
+    EXPECT_TRUE(edit.UseFixedPopup());
+    askForMenu(edit);
+    EXPECT_EQ(THiddenPopupObject::Instance().Edit(), &edit);
+    EXPECT_TRUE(shared.isVisible());
+    closeMenus();
+
+    askForMenu(other); // the menu now belongs to the other edit
+    closeMenus();
+    edit.SetUseFixedPopup(false);
+    askForMenu(edit);
+    EXPECT_EQ(THiddenPopupObject::Instance().Edit(), &other);
+    EXPECT_FALSE(shared.isVisible());
+    QWidget *own = QApplication::activePopupWidget();
+    EXPECT_NE(own, nullptr); // the line edit's standard menu
+    closeMenus();
+
+    edit.SetUseFixedPopup(true);
+    askForMenu(edit);
+    EXPECT_EQ(THiddenPopupObject::Instance().Edit(), &edit);
+    closeMenus();
+}

@@ -1,0 +1,609 @@
+#include "ui/widgets/VxEdit.h"
+
+#include "ui/widgets/UVxCustomEditDataConnector.h"
+#include "ui/widgets/UVxFixedPopup.h"
+#include "ui/widgets/VxToolEdit.h"
+#include "ui/widgets/data/UVxLibException.h"
+#include "ui/widgets/data/VxEditRules.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+
+namespace tolvane {
+
+namespace {
+
+// The edit's own style answers: no line caret when the edit paints its own, and the edit's
+// password character.
+class TEditStyle : public QProxyStyle
+{
+public:
+    TEditStyle() : QProxyStyle(QApplication::style()->name()) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override
+    {
+        if (metric == PM_TextCursorWidth && HideCursor)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *data) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter && !PasswordChar.isNull())
+            return PasswordChar.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+    bool HideCursor = false;
+    QChar PasswordChar;
+};
+
+TEditStyle &StyleOf(QProxyStyle &style)
+{
+    return static_cast<TEditStyle &>(style);
+}
+
+} // namespace
+
+// The caret.
+
+TVxCaret::TVxCaret(QWidget *owner) : FCaretOwner(owner)
+{
+    if (!owner)
+        throw EVxLibException(
+            QStringLiteral("%1: cannot be created without a valid Owner").arg(u"TVxCaret"));
+}
+
+TVxCaret::~TVxCaret()
+{
+    DestroyCaret();
+}
+
+void TVxCaret::BeginUpdate()
+{
+    ++FUpdateCount;
+}
+
+void TVxCaret::EndUpdate()
+{
+    if (FUpdateCount > 0 && --FUpdateCount == 0 && FModified)
+        Changed();
+}
+
+void TVxCaret::Changed()
+{
+    if (FUpdateCount > 0) {
+        FModified = true;
+        return;
+    }
+    FModified = false;
+    if (OnChanged)
+        OnChanged();
+}
+
+void TVxCaret::SetBitmap(const QPixmap &value)
+{
+    FCaretBitmap = value;
+    FCaretWidth = 0;
+    FCaretHeight = 0;
+    FGrayCaret = false;
+    Changed();
+}
+
+void TVxCaret::SetWidth(int value)
+{
+    if (value == FCaretWidth)
+        return;
+    FCaretWidth = value;
+    Changed();
+}
+
+void TVxCaret::SetHeight(int value)
+{
+    if (value == FCaretHeight)
+        return;
+    FCaretHeight = value;
+    Changed();
+}
+
+void TVxCaret::SetGray(bool value)
+{
+    if (value == FGrayCaret)
+        return;
+    FGrayCaret = value;
+    Changed();
+}
+
+void TVxCaret::Assign(const TVxCaret &source)
+{
+    BeginUpdate();
+    SetBitmap(source.FCaretBitmap);
+    SetWidth(source.FCaretWidth);
+    SetHeight(source.FCaretHeight);
+    SetGray(source.FGrayCaret);
+    EndUpdate();
+}
+
+bool TVxCaret::IsDefault() const
+{
+    return CaretKindOf(FCaretWidth, FCaretHeight, FGrayCaret, FCaretBitmap.isNull())
+           == TVxCaretKind::Default;
+}
+
+void TVxCaret::CreateCaret()
+{
+    if (!FCaretOwner->hasFocus() || IsDefault())
+        return;
+    FCaretCreated = true;
+    FCaretOwner->update();
+}
+
+void TVxCaret::DestroyCaret()
+{
+    if (!FCaretCreated || !FCaretOwner->hasFocus() || IsDefault())
+        return;
+    FCaretCreated = false;
+    FCaretOwner->update();
+}
+
+QRect TVxCaret::CaretRect(const QRect &cursorRect) const
+{
+    const QPoint topLeft(cursorRect.center().x(), cursorRect.top());
+    if (CaretKindOf(FCaretWidth, FCaretHeight, FGrayCaret, FCaretBitmap.isNull())
+        == TVxCaretKind::Bitmap)
+        return QRect(topLeft, FCaretBitmap.deviceIndependentSize().toSize());
+    // A side of 0 takes the line caret's: one pixel wide, the line high.
+    return QRect(topLeft, QSize(FCaretWidth > 0 ? FCaretWidth : 1,
+                                FCaretHeight > 0 ? FCaretHeight : cursorRect.height()));
+}
+
+void TVxCaret::Paint(QPainter &painter, const QRect &cursorRect) const
+{
+    const TVxCaretKind kind =
+        CaretKindOf(FCaretWidth, FCaretHeight, FGrayCaret, FCaretBitmap.isNull());
+    if (!FCaretCreated || kind == TVxCaretKind::Default)
+        return;
+    const QRect rect = CaretRect(cursorRect);
+    painter.save();
+    // The caret inverts what lies under it, so the text stays readable through it.
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    if (kind == TVxCaretKind::Bitmap)
+        painter.drawPixmap(rect.topLeft(), FCaretBitmap);
+    else
+        painter.fillRect(rect, QBrush(Qt::white, kind == TVxCaretKind::Gray ? Qt::Dense4Pattern
+                                                                             : Qt::SolidPattern));
+    painter.restore();
+}
+
+// The pixel limit.
+
+TVxMaxPixel::TVxMaxPixel(QWidget *owner) : FParent(owner) {}
+
+void TVxMaxPixel::Changed()
+{
+    if (OnChanged)
+        OnChanged();
+}
+
+void TVxMaxPixel::SetUseControlFont(bool value)
+{
+    if (value == FUseControlFont)
+        return;
+    FUseControlFont = value;
+    Changed();
+}
+
+void TVxMaxPixel::SetLength(int value)
+{
+    if (value == FLength)
+        return;
+    FLength = value;
+    Changed();
+}
+
+void TVxMaxPixel::SetFont(const QFont &value)
+{
+    FFont = value;
+    Changed();
+}
+
+bool TVxMaxPixel::Test(QString &value, const QFont &parentFont) const
+{
+    if (FLength == 0)
+        return true;
+    return CutTextToPixels(value, QFontMetrics(FUseControlFont ? parentFont : FFont, FParent),
+                           FLength);
+}
+
+// The edit.
+
+TVxCustomEdit::TVxCustomEdit(QWidget *parent)
+    : TVxExCustomEdit(parent),
+      FMaxPixel(std::make_unique<TVxMaxPixel>(this)),
+      FCaret(std::make_unique<TVxCaret>(this)),
+      FStyle(std::make_unique<TEditStyle>())
+{
+    setStyle(FStyle.get());
+    FCaret->OnChanged = [this] { CaretChanged(); };
+    FMaxPixel->OnChanged = [this] { MaxPixelChanged(); };
+    connect(this, &QLineEdit::textChanged, this, [this] { Change(); });
+    UseFixedEditPopup(this);
+    // A control is complete once made: the placeholder's colour comes back to this one.
+    FIsLoaded = true;
+    FOldFontColor = FFontColor;
+}
+
+TVxCustomEdit::~TVxCustomEdit()
+{
+    setStyle(nullptr);
+}
+
+void TVxCustomEdit::SetAlignment(Qt::Alignment value)
+{
+    if (value == FAlignment)
+        return;
+    FAlignment = value;
+    setAlignment(value | Qt::AlignVCenter);
+}
+
+void TVxCustomEdit::SetDisabledColor(TColor value)
+{
+    if (value == FDisabledColor)
+        return;
+    FDisabledColor = value;
+    if (!isEnabled())
+        update();
+}
+
+void TVxCustomEdit::SetDisabledTextColor(TColor value)
+{
+    if (value == FDisabledTextColor)
+        return;
+    FDisabledTextColor = value;
+    if (!isEnabled())
+        update();
+}
+
+void TVxCustomEdit::SetFontColor(TColor value)
+{
+    FFontColor = value;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, ToQColor(value, QApplication::palette()));
+    setPalette(colours);
+}
+
+QChar TVxCustomEdit::PasswordChar() const
+{
+    return FThemedPassword ? QChar() : FPasswordChar;
+}
+
+void TVxCustomEdit::SetPasswordChar(QChar value)
+{
+    FPasswordChar = value;
+    UpdateEchoMode();
+}
+
+void TVxCustomEdit::SetThemedPassword(bool value)
+{
+    if (value == FThemedPassword)
+        return;
+    FThemedPassword = value;
+    if (value) {
+        // The system's font at the height of the edit's own.
+        FThemedFont = QApplication::font();
+        FThemedFont.setPointSizeF(font().pointSizeF());
+        setFont(FThemedFont);
+    }
+    UpdateEchoMode();
+}
+
+void TVxCustomEdit::UpdateEchoMode()
+{
+    StyleOf(*FStyle).PasswordChar = FThemedPassword ? QChar() : FPasswordChar;
+    setEchoMode(FThemedPassword || !FPasswordChar.isNull() ? QLineEdit::Password
+                                                           : QLineEdit::Normal);
+    RestyleLineEdit();
+    update();
+}
+
+void TVxCustomEdit::SetUseFixedPopup(bool value)
+{
+    if (value == FUseFixedPopup)
+        return;
+    FUseFixedPopup = value;
+    if (value)
+        UseFixedEditPopup(this);
+    else
+        removeEventFilter(&THiddenPopupObject::Instance().RequestFilter());
+}
+
+void TVxCustomEdit::SetEmptyValue(const QString &value)
+{
+    FEmptyValue = value;
+    if (!hasFocus())
+        DoEmptyValueExit();
+}
+
+void TVxCustomEdit::SetFlat(bool value)
+{
+    FFlat = value;
+    FParentFlat = false;
+    update();
+}
+
+TVxFieldDataConnector &TVxCustomEdit::DataConnector()
+{
+    if (!FDataConnector)
+        FDataConnector = CreateDataConnector();
+    return *FDataConnector;
+}
+
+void TVxCustomEdit::SetDataConnector(const TVxFieldDataConnector &value)
+{
+    DataConnector().Assign(value);
+}
+
+std::unique_ptr<TVxFieldDataConnector> TVxCustomEdit::CreateDataConnector()
+{
+    return std::make_unique<TVxCustomEditDataConnector>(*this);
+}
+
+bool TVxCustomEdit::EmptyValueActive() const
+{
+    return !FEmptyValue.isEmpty() && FIsLoaded;
+}
+
+QString TVxCustomEdit::Text() const
+{
+    if (EmptyValueActive() && text() == FEmptyValue)
+        return QString();
+    return text();
+}
+
+void TVxCustomEdit::SetText(const QString &value)
+{
+    if (EmptyValueActive() && value.isEmpty() && !hasFocus()) {
+        setText(FEmptyValue);
+        FIsEmptyValue = true;
+        SetFontColor(FEmptyFontColor);
+        return;
+    }
+    setText(value);
+    if (FIsLoaded) {
+        FIsEmptyValue = false;
+        SetFontColor(FOldFontColor);
+    }
+}
+
+void TVxCustomEdit::DoEmptyValueEnter()
+{
+    if (!EmptyValueActive() || text() != FEmptyValue)
+        return;
+    clear();
+    FIsEmptyValue = false;
+    SetFontColor(FOldFontColor);
+}
+
+void TVxCustomEdit::DoEmptyValueExit()
+{
+    if (!EmptyValueActive() || !Text().isEmpty())
+        return;
+    FOldFontColor = FFontColor;
+    setText(FEmptyValue);
+    FIsEmptyValue = true;
+    SetFontColor(FEmptyFontColor);
+}
+
+void TVxCustomEdit::SetClipboardCommands(TVxClipboardCommands value)
+{
+    if (value == ClipboardCommands())
+        return;
+    TVxExCustomEdit::SetClipboardCommands(value);
+    setReadOnly(value == 0 || value == ClipboardCommandBit(caCopy));
+}
+
+void TVxCustomEdit::UpdateGroup()
+{
+    if (FGroupIndex == -1)
+        return;
+    for (TVxCustomEdit *other : window()->findChildren<TVxCustomEdit *>())
+        if (other != this && other->FGroupIndex == FGroupIndex)
+            other->clear();
+}
+
+void TVxCustomEdit::CaretChanged()
+{
+    StyleOf(*FStyle).HideCursor = !FCaret->Bitmap().isNull() || FCaret->Width() != 0
+                                  || FCaret->Height() != 0 || FCaret->Gray();
+    RestyleLineEdit();
+    FCaret->CreateCaret();
+    update();
+}
+
+void TVxCustomEdit::RestyleLineEdit()
+{
+    // The line edit reads the caret's width and the password character from its style only
+    // when the style changes.
+    QEvent styleChange(QEvent::StyleChange);
+    QApplication::sendEvent(this, &styleChange);
+}
+
+void TVxCustomEdit::MaxPixelChanged()
+{
+    ApplyMaxPixel();
+}
+
+void TVxCustomEdit::ApplyMaxPixel()
+{
+    QString cut = text();
+    FMaxPixel->Test(cut, font());
+    if (cut == text())
+        return;
+    const int start = cursorPosition();
+    setText(cut);
+    setCursorPosition(std::min(start, int(cut.size())));
+}
+
+void TVxCustomEdit::Change()
+{
+    emit OnChange();
+    if (!parentWidget())
+        return;
+    ApplyMaxPixel();
+    DataConnector().Modify();
+}
+
+void TVxCustomEdit::AfterPaste()
+{
+    UpdateGroup();
+}
+
+void TVxCustomEdit::DoExit()
+{
+    try {
+        DataConnector().UpdateRecord();
+    } catch (...) {
+        setFocus();
+        throw;
+    }
+}
+
+void TVxCustomEdit::HandleSetFocus(QWidget *previous)
+{
+    TVxExCustomEdit::HandleSetFocus(previous);
+    DoEmptyValueEnter();
+    FCaret->CreateCaret();
+}
+
+void TVxCustomEdit::HandleKillFocus(QWidget *next)
+{
+    FCaret->DestroyCaret();
+    DoExit();
+    TVxExCustomEdit::HandleKillFocus(next);
+    DoEmptyValueExit();
+}
+
+void TVxCustomEdit::HandleEnabledChanged()
+{
+    TVxExCustomEdit::HandleEnabledChanged();
+    update();
+}
+
+bool TVxCustomEdit::HandleEraseBackground(QPainter &painter, int)
+{
+    if (isEnabled())
+        return false;
+    painter.fillRect(rect(), ToQColor(FDisabledColor, palette()));
+    return true;
+}
+
+void TVxCustomEdit::HandleMouseEnter(QWidget *control)
+{
+    if (MouseOver())
+        return;
+    if (FHotTrack) {
+        const int start = selectionStart();
+        const int length = selectionLength();
+        if (start >= 0)
+            setSelection(start, length);
+    }
+    TVxExCustomEdit::HandleMouseEnter(control);
+}
+
+void TVxCustomEdit::HandleMouseLeave(QWidget *control)
+{
+    if (!MouseOver())
+        return;
+    if (FHotTrack) {
+        const int start = selectionStart();
+        const int length = selectionLength();
+        if (start >= 0)
+            setSelection(start, length);
+    }
+    TVxExCustomEdit::HandleMouseLeave(control);
+}
+
+bool TVxCustomEdit::HandleHintShow(TVxHintInfo &info)
+{
+    if (FAutoHint && PasswordChar().isNull() && echoMode() == QLineEdit::Normal
+        && fontMetrics().horizontalAdvance(text()) >= contentsRect().width()) {
+        info.HintStr = text();
+        info.HintPos = mapToGlobal(QPoint(-2, height() - 2));
+        return false;
+    }
+    return TVxExCustomEdit::HandleHintShow(info);
+}
+
+bool TVxCustomEdit::IsPaste(QEvent *event) const
+{
+    if (event->type() == TVxClipboardEvent::EventType())
+        return static_cast<TVxClipboardEvent *>(event)->Command == caPaste;
+    return event->type() == QEvent::KeyPress
+           && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste);
+}
+
+bool TVxCustomEdit::IsProtectedCopy(QEvent *event) const
+{
+    if (!FProtectPassword)
+        return false;
+    if (event->type() == TVxClipboardEvent::EventType()) {
+        const TVxClipboardCommand command = static_cast<TVxClipboardEvent *>(event)->Command;
+        return command == caCopy || command == caCut;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    return key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut);
+}
+
+bool TVxCustomEdit::event(QEvent *event)
+{
+    if (IsProtectedCopy(event)) {
+        event->accept();
+        return true;
+    }
+    const bool paste = IsPaste(event) && !isReadOnly() && Allows(caPaste);
+    const bool result = TVxExCustomEdit::event(event);
+    if (paste)
+        AfterPaste();
+    return result;
+}
+
+void TVxCustomEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && DataConnector().Active()
+        && DataConnector().Field().CanModify()) {
+        DataConnector().Reset();
+        selectAll();
+        event->accept();
+        return;
+    }
+    UpdateGroup();
+    TVxExCustomEdit::keyPressEvent(event);
+}
+
+void TVxCustomEdit::paintEvent(QPaintEvent *event)
+{
+    if (!isEnabled()
+        && (ColorToRGB(FDisabledTextColor, palette()) != ColorToRGB(clGrayText, palette())
+            || ColorToRGB(FDisabledColor, palette()) != ColorToRGB(clWindow, palette()))) {
+        QPainter painter(this);
+        TEditPaintInfo info;
+        info.Alignment = FAlignment;
+        info.Text = echoMode() == QLineEdit::Normal ? text() : QString(text().size(), QChar(style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, this)));
+        info.BackColor = FDisabledColor;
+        info.TextColor = FDisabledTextColor;
+        info.FrameSingleBorder = FFlat && hasFrame();
+        if (PaintEdit(*this, painter, info))
+            return;
+    }
+    TVxExCustomEdit::paintEvent(event);
+    if (hasFocus()) {
+        QPainter painter(this);
+        FCaret->Paint(painter, cursorRect());
+    }
+}
+
+} // namespace tolvane

@@ -1,0 +1,216 @@
+#pragma once
+// The single-line edit box the validating edit is built on: a caret of its own shape, a limit of
+// the text's width in pixels, colours for the disabled state, a hint with text too wide for the
+// box, a placeholder for the empty value, groups of edits that clear each other, password
+// protection, a data connector and the shared edit menu.
+#include "ui/base/data/UColors.h"
+#include "ui/widgets/UVxExCustomEdit.h"
+#include "ui/widgets/data/UVxDataConnector.h"
+
+#include <QFont>
+#include <QPixmap>
+
+#include <functional>
+#include <memory>
+
+class QProxyStyle;
+
+namespace tolvane {
+
+// The caret of an edit: the edit's own line, a bitmap's shape, or a solid or gray block.
+class TVxCaret
+{
+public:
+    // Raises EVxLibException without an owner.
+    explicit TVxCaret(QWidget *owner);
+    ~TVxCaret();
+
+    const QPixmap &Bitmap() const { return FCaretBitmap; }
+    // Takes the bitmap's shape; the block's size and gray go back to 0 and false.
+    void SetBitmap(const QPixmap &value);
+    int Width() const { return FCaretWidth; }
+    void SetWidth(int value);
+    int Height() const { return FCaretHeight; }
+    void SetHeight(int value);
+    bool Gray() const { return FGrayCaret; }
+    void SetGray(bool value);
+    bool CaretCreated() const { return FCaretCreated; }
+
+    void BeginUpdate();
+    void EndUpdate();
+    void Assign(const TVxCaret &source);
+
+    // Puts the caret on the focused owner unless it is the default one.
+    void CreateCaret();
+    void DestroyCaret();
+    // The caret's rectangle in the owner at the text cursor.
+    QRect CaretRect(const QRect &cursorRect) const;
+    // Paints the caret over the owner's text.
+    void Paint(QPainter &painter, const QRect &cursorRect) const;
+
+    std::function<void()> OnChanged;
+
+protected:
+    virtual void Changed();
+
+private:
+    bool IsDefault() const;
+
+    QPixmap FCaretBitmap;
+    int FCaretWidth = 0;
+    int FCaretHeight = 0;
+    bool FGrayCaret = false;
+    QWidget *FCaretOwner;
+    int FUpdateCount = 0;
+    bool FModified = false;
+    bool FCaretCreated = false;
+};
+
+// The widest text, in pixels, that an edit takes.
+class TVxMaxPixel
+{
+public:
+    explicit TVxMaxPixel(QWidget *owner);
+
+    bool UseControlFont() const { return FUseControlFont; }
+    void SetUseControlFont(bool value);
+    // 0 is no limit.
+    int Length() const { return FLength; }
+    void SetLength(int value);
+    const QFont &Font() const { return FFont; }
+    void SetFont(const QFont &value);
+    bool FontStored() const { return !FUseControlFont; }
+
+    // Cuts the text's last characters while it is wider than Length; answers whether it was.
+    bool Test(QString &value, const QFont &parentFont) const;
+
+    std::function<void()> OnChanged;
+
+private:
+    void Changed();
+
+    bool FUseControlFont = true;
+    int FLength = 0;
+    QFont FFont;
+    QWidget *FParent;
+};
+
+class TVxCustomEdit : public TVxExCustomEdit
+{
+    Q_OBJECT
+
+public:
+    explicit TVxCustomEdit(QWidget *parent = nullptr);
+    ~TVxCustomEdit() override;
+
+    TVxMaxPixel &MaxPixel() { return *FMaxPixel; }
+    TVxCaret &Caret() { return *FCaret; }
+    int GroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int value) { FGroupIndex = value; }
+    Qt::Alignment Alignment() const { return FAlignment; }
+    void SetAlignment(Qt::Alignment value);
+    bool HotTrack() const { return FHotTrack; }
+    void SetHotTrack(bool value) { FHotTrack = value; }
+    TColor DisabledColor() const { return FDisabledColor; }
+    virtual void SetDisabledColor(TColor value);
+    TColor DisabledTextColor() const { return FDisabledTextColor; }
+    virtual void SetDisabledTextColor(TColor value);
+    bool ProtectPassword() const { return FProtectPassword; }
+    void SetProtectPassword(bool value) { FProtectPassword = value; }
+    // #0 shows the text; another character hides each character behind it.
+    QChar PasswordChar() const;
+    void SetPasswordChar(QChar value);
+    bool ThemedPassword() const { return FThemedPassword; }
+    void SetThemedPassword(bool value);
+    bool UseFixedPopup() const { return FUseFixedPopup; }
+    void SetUseFixedPopup(bool value);
+    bool AutoHint() const { return FAutoHint; }
+    void SetAutoHint(bool value) { FAutoHint = value; }
+    const QString &EmptyValue() const { return FEmptyValue; }
+    void SetEmptyValue(const QString &value);
+    bool IsEmptyValue() const { return FIsEmptyValue; }
+    TColor EmptyFontColor() const { return FEmptyFontColor; }
+    void SetEmptyFontColor(TColor value) { FEmptyFontColor = value; }
+    bool Flat() const { return FFlat; }
+    virtual void SetFlat(bool value);
+    bool ParentFlat() const { return FParentFlat; }
+    // The colour of the text (the palette's text role).
+    TColor FontColor() const { return FFontColor; }
+    virtual void SetFontColor(TColor value);
+    void SetParentFlat(bool value) { FParentFlat = value; }
+    TVxFieldDataConnector &DataConnector();
+    // Copies the given connector's settings into the edit's own.
+    void SetDataConnector(const TVxFieldDataConnector &value);
+
+    // The text without the placeholder.
+    virtual QString Text() const;
+    // Shows the placeholder for an empty text while the edit is not focused.
+    virtual void SetText(const QString &value);
+    void SetClipboardCommands(TVxClipboardCommands value) override;
+
+signals:
+    void OnChange();
+
+protected:
+    virtual std::unique_ptr<TVxFieldDataConnector> CreateDataConnector();
+    // Clears the other edits of the window with the same group.
+    virtual void UpdateGroup();
+    virtual void DoEmptyValueEnter();
+    virtual void DoEmptyValueExit();
+    virtual void CaretChanged();
+    // The text changed: OnChange, then the pixel limit and the connector.
+    virtual void Change();
+    // A paste reached the edit.
+    virtual void AfterPaste();
+    // Writes the value back, then leaves.
+    virtual void DoExit();
+
+    void HandleSetFocus(QWidget *previous) override;
+    void HandleKillFocus(QWidget *next) override;
+    void HandleEnabledChanged() override;
+    bool HandleEraseBackground(QPainter &painter, int) override;
+    void HandleMouseEnter(QWidget *control) override;
+    void HandleMouseLeave(QWidget *control) override;
+    bool HandleHintShow(TVxHintInfo &info) override;
+
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void MaxPixelChanged();
+    void ApplyMaxPixel();
+    bool EmptyValueActive() const;
+    void UpdateEchoMode();
+    // Makes the line edit take up the edit style's answers again.
+    void RestyleLineEdit();
+    bool IsPaste(QEvent *event) const;
+    bool IsProtectedCopy(QEvent *event) const;
+
+    std::unique_ptr<TVxMaxPixel> FMaxPixel;
+    int FGroupIndex = -1;
+    Qt::Alignment FAlignment = Qt::AlignLeft;
+    std::unique_ptr<TVxCaret> FCaret;
+    bool FHotTrack = false;
+    TColor FDisabledColor = clWindow;
+    TColor FDisabledTextColor = clGrayText;
+    bool FProtectPassword = false;
+    bool FUseFixedPopup = true;
+    bool FAutoHint = false;
+    QString FEmptyValue;
+    bool FIsEmptyValue = false;
+    TColor FEmptyFontColor = clGrayText;
+    TColor FOldFontColor = clWindowText;
+    bool FIsLoaded = false;
+    bool FThemedPassword = false;
+    QFont FThemedFont;
+    QChar FPasswordChar;
+    bool FFlat = false;
+    TColor FFontColor = clWindowText;
+    bool FParentFlat = true;
+    std::unique_ptr<TVxFieldDataConnector> FDataConnector;
+    // Answers the caret's width and the password character for this edit.
+    std::unique_ptr<QProxyStyle> FStyle;
+};
+
+} // namespace tolvane

@@ -1,0 +1,275 @@
+#include "ui/widgets/VxValidateEdit.h"
+
+#include "ui/widgets/UVxValidateEditDataConnector.h"
+
+#include <QKeyEvent>
+
+namespace tolvane {
+
+TVxCustomValidateEdit::TVxCustomValidateEdit(QWidget *parent)
+    : TVxCustomEdit(parent), FStandardFontColor(FontColor())
+{
+    FValue.OnCustomValidate = [this](QChar key, const QString &text, int position, bool &valid) {
+        if (OnCustomValidate)
+            OnCustomValidate(key, text, position, valid);
+    };
+    FValue.OnDecimalRounding = [this](double &rounded, double value) {
+        if (OnDecimalRounding)
+            OnDecimalRounding(rounded, value);
+    };
+    FCriticalPoints.OnChange = [this] { UpdateFontColor(); };
+    SetAlignment(Qt::AlignRight);
+    // The keypad's decimal key types a point here; where the locale's separator is another
+    // character, that key types the separator instead.
+    FForceDecimalSeparatorInput = FValue.Locale().DecimalSeparator != u'.';
+}
+
+TVxCustomValidateEdit::~TVxCustomValidateEdit() = default;
+
+template<class F>
+void TVxCustomValidateEdit::Update(F change)
+{
+    change();
+    ValueSet();
+}
+
+void TVxCustomValidateEdit::SetDisplayFormat(TVxValidateEditDisplayFormat value)
+{
+    if (value == FValue.DisplayFormat())
+        return;
+    Update([&] { FValue.SetDisplayFormat(value); });
+    if (FAutoAlignment)
+        SetAlignment(IsRightAlignedFormat(value) ? Qt::AlignRight : Qt::AlignLeft);
+    setMaxLength(FValue.MaxLength() > 0 ? FValue.MaxLength() : 32767);
+}
+
+void TVxCustomValidateEdit::SetCheckChars(const QString &value)
+{
+    Update([&] { FValue.SetCheckChars(value); });
+}
+
+void TVxCustomValidateEdit::SetDecimalPlaces(unsigned value)
+{
+    Update([&] { FValue.SetDecimalPlaces(value); });
+}
+
+void TVxCustomValidateEdit::SetHasMaxValue(bool value)
+{
+    Update([&] { FValue.SetHasMaxValue(value); });
+}
+
+void TVxCustomValidateEdit::SetHasMinValue(bool value)
+{
+    Update([&] { FValue.SetHasMinValue(value); });
+}
+
+void TVxCustomValidateEdit::SetMaxValue(double value)
+{
+    Update([&] { FValue.SetMaxValue(value); });
+}
+
+void TVxCustomValidateEdit::SetMinValue(double value)
+{
+    Update([&] { FValue.SetMinValue(value); });
+}
+
+void TVxCustomValidateEdit::SetZeroEmpty(bool value)
+{
+    Update([&] { FValue.SetZeroEmpty(value); });
+}
+
+void TVxCustomValidateEdit::SetTrimDecimals(bool value)
+{
+    Update([&] { FValue.SetTrimDecimals(value); });
+}
+
+void TVxCustomValidateEdit::SetDisplayPrefix(const QString &value)
+{
+    FValue.SetDisplayPrefix(value);
+    UpdateDisplay();
+}
+
+void TVxCustomValidateEdit::SetDisplaySuffix(const QString &value)
+{
+    FValue.SetDisplaySuffix(value);
+    UpdateDisplay();
+}
+
+void TVxCustomValidateEdit::SetEditText(const QString &value)
+{
+    Update([&] { FValue.SetEditText(value); });
+}
+
+void TVxCustomValidateEdit::SetText(const QString &value)
+{
+    if (FSelfChange)
+        return;
+    SetEditText(value);
+}
+
+void TVxCustomValidateEdit::SetAsInteger(int64_t value)
+{
+    Update([&] { FValue.SetAsInteger(value); });
+}
+
+void TVxCustomValidateEdit::SetAsFloat(double value)
+{
+    Update([&] { FValue.SetAsFloat(value); });
+}
+
+void TVxCustomValidateEdit::SetAsCurrency(Currency value)
+{
+    Update([&] { FValue.SetAsCurrency(value); });
+}
+
+Variant TVxCustomValidateEdit::Value() const
+{
+    return FValue.Value(text());
+}
+
+void TVxCustomValidateEdit::SetValue(const Variant &value)
+{
+    Update([&] { FValue.SetValue(value); });
+}
+
+bool TVxCustomValidateEdit::IsValidChar(const QString &text, QChar &key, int position)
+{
+    if (FLastDownKeypad && FForceDecimalSeparatorInput)
+        key = FValue.Locale().DecimalSeparator;
+    return FValue.IsValidChar(text, key, position, hasSelectedText());
+}
+
+QString TVxCustomValidateEdit::MakeValid(const QString &text)
+{
+    return FValue.MakeValid(text);
+}
+
+bool TVxCustomValidateEdit::IsValid()
+{
+    bool valid = FCriticalPoints.Passes(AsFloat());
+    if (OnIsValid)
+        OnIsValid(valid);
+    return valid;
+}
+
+void TVxCustomValidateEdit::Assign(const TVxCustomValidateEdit &source)
+{
+    FCriticalPoints.Assign(source.FCriticalPoints);
+    SetDisplayFormat(source.DisplayFormat());
+    SetDecimalPlaces(source.DecimalPlaces());
+    SetMinValue(source.MinValue());
+    SetMaxValue(source.MaxValue());
+    SetHasMinValue(source.HasMinValue());
+    SetHasMaxValue(source.HasMaxValue());
+    SetZeroEmpty(source.ZeroEmpty());
+    SetAllowEmpty(source.AllowEmpty());
+}
+
+void TVxCustomValidateEdit::SetFontColor(TColor value)
+{
+    if (!FColouring)
+        FStandardFontColor = value;
+    TVxCustomEdit::SetFontColor(value);
+}
+
+std::unique_ptr<TVxFieldDataConnector> TVxCustomValidateEdit::CreateDataConnector()
+{
+    return std::make_unique<TVxValidateEditDataConnector>(*this);
+}
+
+void TVxCustomValidateEdit::ValueSet()
+{
+    UpdateDisplay();
+    CheckValueChanged();
+}
+
+void TVxCustomValidateEdit::UpdateDisplay()
+{
+    const QString display = FValue.DisplayText();
+    if (display != text()) {
+        FSelfChange = true;
+        setText(display);
+        FSelfChange = false;
+    }
+    if (IsNumericFormat(DisplayFormat()) && FCriticalPoints.CheckPoints() != cpNone)
+        UpdateFontColor();
+}
+
+void TVxCustomValidateEdit::CheckValueChanged()
+{
+    if (FEnterText != FValue.EditText())
+        emit OnValueChanged();
+    FEnterText = FValue.EditText();
+}
+
+void TVxCustomValidateEdit::UpdateFontColor()
+{
+    const TColor colour = FCriticalPoints.ColorOf(AsFloat(), FStandardFontColor);
+    FColouring = true;
+    TVxCustomEdit::SetFontColor(colour);
+    FColouring = false;
+    update();
+}
+
+void TVxCustomValidateEdit::Change()
+{
+    if (!FSelfChange)
+        FValue.SetRawEditText(FValue.Clean(text()));
+    TVxCustomEdit::Change();
+}
+
+void TVxCustomValidateEdit::AfterPaste()
+{
+    SetEditText(MakeValid(FValue.Clean(text())));
+    TVxCustomEdit::AfterPaste();
+}
+
+void TVxCustomValidateEdit::HandleSetFocus(QWidget *previous)
+{
+    UpdateDisplay();
+    TVxCustomEdit::HandleSetFocus(previous);
+}
+
+void TVxCustomValidateEdit::HandleKillFocus(QWidget *next)
+{
+    SetEditText(FValue.Clean(text()));
+    TVxCustomEdit::HandleKillFocus(next);
+}
+
+void TVxCustomValidateEdit::keyPressEvent(QKeyEvent *event)
+{
+    FLastDownKeypad = (event->modifiers() & Qt::KeypadModifier)
+                      && (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma);
+    if (event->key() == Qt::Key_Escape) {
+        SetEditText(FEnterText);
+        selectAll();
+        event->accept();
+        return;
+    }
+    // Only keys the line edit would insert as text are judged: with Control held, a key is a
+    // command (paste, select all...) even where the key event carries its letter.
+    const QString typed = event->text();
+    if (!(event->modifiers() & Qt::ControlModifier) && typed.size() == 1
+        && typed[0].unicode() >= 32 && typed[0] != QChar(0x7F)) {
+        QChar key = typed[0];
+        if (!IsValidChar(FValue.Clean(text()), key, cursorPosition() + 1)) {
+            event->accept();
+            return;
+        }
+        if (key != typed[0]) {
+            // The format turned the key into another character.
+            QKeyEvent replaced(event->type(), event->key(), event->modifiers(), QString(key));
+            TVxCustomEdit::keyPressEvent(&replaced);
+            return;
+        }
+    }
+    TVxCustomEdit::keyPressEvent(event);
+}
+
+void TVxCustomValidateEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    FLastDownKeypad = false;
+    TVxCustomEdit::keyReleaseEvent(event);
+}
+
+} // namespace tolvane

@@ -1,0 +1,822 @@
+#include "ui/widgets/data/VxValidateEditRules.h"
+
+#include "platform/UFormatSettings.h"
+#include "ui/widgets/data/UVxSupportUtils.h"
+
+#include <QRegularExpression>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvane {
+
+namespace {
+
+const QString Digits = QStringLiteral("0123456789");
+const QString Letters =
+    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+
+bool IsDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool IsSign(QChar c)
+{
+    return c == u'+' || c == u'-';
+}
+
+bool IsExponentMark(QChar c)
+{
+    return c == u'e' || c == u'E';
+}
+
+int BaseOf(TVxValidateEditDisplayFormat format)
+{
+    switch (format) {
+    case dfBinary:
+        return 2;
+    case dfHex:
+        return 16;
+    case dfOctal:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// A sign at the first position: once, or again over a selection.
+bool LeadingSign(const QString &text, QChar key, int position, bool hasSelection)
+{
+    return position == 1 && (!text.contains(key) || hasSelection);
+}
+
+// The position of the negative sign in money, by the negative-currency format.
+int NegativeSignPosition(int negCurrFormat, int length)
+{
+    switch (negCurrFormat) {
+    case 2:
+        return 2;
+    case 3:
+    case 7:
+    case 10:
+    case 11:
+        return length;
+    case 6:
+        return length - 1;
+    case 12:
+        return 3;
+    case 13:
+        return length - 2;
+    default:
+        return 1;
+    }
+}
+
+bool UsesParentheses(int negCurrFormat)
+{
+    return negCurrFormat == 0 || negCurrFormat == 4 || negCurrFormat == 14
+           || negCurrFormat == 15;
+}
+
+QString WithThousands(const QString &digits, QChar separator)
+{
+    QString result;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            result += separator;
+        result += digits[i];
+    }
+    return result;
+}
+
+int32_t Int32Or0(const QString &text)
+{
+    int32_t value = 0;
+    return TryStrToInt(text, value) ? value : 0;
+}
+
+} // namespace
+
+bool IsNumericFormat(TVxValidateEditDisplayFormat format)
+{
+    switch (format) {
+    case dfBinary:
+    case dfCurrency:
+    case dfFloat:
+    case dfFloatGeneral:
+    case dfHex:
+    case dfInteger:
+    case dfOctal:
+    case dfPercent:
+    case dfScientific:
+    case dfYear:
+    case dfDecimal:
+    case dfFloatFixed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsZeroBlankableFormat(TVxValidateEditDisplayFormat format)
+{
+    return IsNumericFormat(format) && format != dfHex;
+}
+
+bool IsFloatKindFormat(TVxValidateEditDisplayFormat format)
+{
+    return format == dfFloat || format == dfFloatGeneral || format == dfPercent
+           || format == dfDecimal || format == dfFloatFixed;
+}
+
+bool IsDecimalPlaceFormat(TVxValidateEditDisplayFormat format)
+{
+    return format == dfCurrency || format == dfFloat || format == dfFloatGeneral
+           || format == dfPercent || format == dfScientific || format == dfFloatFixed;
+}
+
+bool IsRightAlignedFormat(TVxValidateEditDisplayFormat format)
+{
+    return IsNumericFormat(format);
+}
+
+TVxValidateLocale TVxValidateLocale::Current()
+{
+    TVxValidateLocale locale;
+    locale.DecimalSeparator = FormatSettings().DecimalSeparator;
+    locale.ThousandSeparator = FormatSettings().ThousandSeparator;
+    const QString symbol = QLocale::system().currencySymbol();
+    if (!symbol.isEmpty())
+        locale.CurrencyString = symbol;
+    return locale;
+}
+
+QString FormatFixed(double value, int decimals, bool thousands, const TVxValidateLocale &locale)
+{
+    QString text = QString::number(std::fabs(value), 'f', decimals);
+    const qsizetype point = text.indexOf(u'.');
+    QString whole = point < 0 ? text : text.left(point);
+    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    if (thousands && !locale.ThousandSeparator.isNull())
+        whole = WithThousands(whole, locale.ThousandSeparator);
+    QString result = whole;
+    if (!fraction.isEmpty())
+        result += locale.DecimalSeparator + fraction;
+    const bool negative = value < 0 && result.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return negative ? u'-' + result : result;
+}
+
+QString FormatGeneral(double value, int digits, const TVxValidateLocale &locale)
+{
+    TFormatSettings settings = FormatSettings();
+    settings.DecimalSeparator = locale.DecimalSeparator;
+    return FloatToStr(value, settings, digits <= 0 || digits > 15 ? 15 : digits);
+}
+
+QString FormatScientific(double value, int digits, const TVxValidateLocale &locale)
+{
+    const int precision = digits <= 0 || digits > 18 ? 15 : digits;
+    const QString text = QString::number(value, 'e', precision - 1);
+    const qsizetype mark = text.indexOf(u'e');
+    QString mantissa = text.left(mark);
+    mantissa.replace(u'.', locale.DecimalSeparator);
+    const int exponent = text.mid(mark + 1).toInt();
+    return mantissa + QStringLiteral("E") + (exponent < 0 ? u'-' : u'+')
+           + QStringLiteral("%1").arg(std::abs(exponent), 3, 10, QLatin1Char('0'));
+}
+
+QString FormatMoney(double value, int decimals, const TVxValidateLocale &locale)
+{
+    static const char *const positive[] = {"$1", "1$", "$ 1", "1 $"};
+    static const char *const negative[] = {"($1)", "-$1", "$-1", "$1-",  "(1$)",  "-1$",
+                                           "1-$",  "1$-", "-1 $", "-$ 1", "1 $-", "$ 1-",
+                                           "$ -1", "1- $", "($ 1)", "(1 $)"};
+    const QString number = FormatFixed(std::fabs(value), decimals, true, locale);
+    const bool minus = value < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const char *pattern = minus ? negative[std::clamp(locale.NegCurrFormat, 0, 15)]
+                                : positive[std::clamp(locale.CurrencyFormat, 0, 3)];
+    QString result;
+    for (const char *p = pattern; *p; ++p) {
+        if (*p == '$')
+            result += locale.CurrencyString;
+        else if (*p == '1')
+            result += number;
+        else
+            result += QLatin1Char(*p);
+    }
+    return result;
+}
+
+// Critical points.
+
+TVxValidateEditCriticalPoints::TVxValidateEditCriticalPoints()
+{
+    SetDefaults(cpNone, 0xFF0000, 0x0000FF);
+}
+
+template<class T>
+void TVxValidateEditCriticalPoints::Change(T &field, T value)
+{
+    if (field == value)
+        return;
+    field = value;
+    if (OnChange)
+        OnChange();
+}
+
+void TVxValidateEditCriticalPoints::SetCheckPoints(TVxValidateEditCriticalPointsCheck value)
+{
+    Change(FCheckPoints, value);
+}
+void TVxValidateEditCriticalPoints::SetColorAbove(TColor value) { Change(FColorAbove, value); }
+void TVxValidateEditCriticalPoints::SetColorBelow(TColor value) { Change(FColorBelow, value); }
+void TVxValidateEditCriticalPoints::SetMaxValue(double value) { Change(FMaxValue, value); }
+void TVxValidateEditCriticalPoints::SetMinValue(double value) { Change(FMinValue, value); }
+void TVxValidateEditCriticalPoints::SetMaxValueIncluded(bool value)
+{
+    Change(FMaxValueIncluded, value);
+}
+void TVxValidateEditCriticalPoints::SetMinValueIncluded(bool value)
+{
+    Change(FMinValueIncluded, value);
+}
+
+void TVxValidateEditCriticalPoints::SetDefaults(TVxValidateEditCriticalPointsCheck checkPoints,
+                                                TColor colorAbove, TColor colorBelow)
+{
+    FDefCheckPoints = checkPoints;
+    FDefColorAbove = colorAbove;
+    FDefColorBelow = colorBelow;
+    SetCheckPoints(checkPoints);
+    SetColorAbove(colorAbove);
+    SetColorBelow(colorBelow);
+}
+
+void TVxValidateEditCriticalPoints::Assign(const TVxValidateEditCriticalPoints &source)
+{
+    SetCheckPoints(source.FCheckPoints);
+    SetColorAbove(source.FColorAbove);
+    SetColorBelow(source.FColorBelow);
+    SetMaxValue(source.FMaxValue);
+    SetMinValue(source.FMinValue);
+}
+
+bool TVxValidateEditCriticalPoints::Above(double value) const
+{
+    return FMaxValueIncluded ? value > FMaxValue : value >= FMaxValue;
+}
+
+bool TVxValidateEditCriticalPoints::Below(double value) const
+{
+    return FMinValueIncluded ? value < FMinValue : value <= FMinValue;
+}
+
+bool TVxValidateEditCriticalPoints::Passes(double value) const
+{
+    const bool checkMin = FCheckPoints == cpMinValue || FCheckPoints == cpBoth;
+    const bool checkMax = FCheckPoints == cpMaxValue || FCheckPoints == cpBoth;
+    return !(checkMin && Below(value)) && !(checkMax && Above(value));
+}
+
+TColor TVxValidateEditCriticalPoints::ColorOf(double value, TColor standard) const
+{
+    if ((FCheckPoints == cpMaxValue || FCheckPoints == cpBoth) && Above(value))
+        return FColorAbove;
+    if ((FCheckPoints == cpMinValue || FCheckPoints == cpBoth) && Below(value))
+        return FColorBelow;
+    return standard;
+}
+
+// The value.
+
+TVxValidateValue::TVxValidateValue(TVxValidateLocale locale) : FLocale(std::move(locale)) {}
+
+void TVxValidateValue::SetDisplayFormat(TVxValidateEditDisplayFormat value)
+{
+    if (value == FDisplayFormat)
+        return;
+    const TVxValidateEditDisplayFormat old = FDisplayFormat;
+    const QString oldText = FEditText;
+    FDisplayFormat = value;
+    const QString separator(FLocale.DecimalSeparator);
+    switch (value) {
+    case dfAlphabetic:
+        FCheckChars = Letters;
+        break;
+    case dfAlphaNumeric:
+        FCheckChars = Letters + Digits;
+        break;
+    case dfBinary:
+        FCheckChars = QStringLiteral("01");
+        break;
+    case dfCustom:
+    case dfNone:
+        FCheckChars.clear();
+        break;
+    case dfCurrency:
+    case dfFloat:
+    case dfFloatGeneral:
+    case dfPercent:
+    case dfDecimal:
+    case dfFloatFixed:
+        FCheckChars = Digits + separator;
+        break;
+    case dfHex:
+        FCheckChars = Digits + QStringLiteral("ABCDEFabcdef");
+        break;
+    case dfInteger:
+    case dfYear:
+        FCheckChars = Digits;
+        break;
+    case dfOctal:
+        FCheckChars = QStringLiteral("01234567");
+        break;
+    case dfScientific:
+        FCheckChars = Digits + QStringLiteral("Ee") + separator;
+        break;
+    case dfIdentifier:
+        FCheckChars = Letters + Digits + u'_';
+        break;
+    case dfCheckChars:
+    case dfNonCheckChars:
+        break;
+    }
+    if (value == dfCurrency && FDecimalPlaces == 0)
+        FDecimalPlaces = unsigned(FLocale.CurrencyDecimals);
+    FMaxLength = value == dfYear ? 4 : 0;
+
+    const auto into = [value](std::initializer_list<TVxValidateEditDisplayFormat> formats) {
+        return std::find(formats.begin(), formats.end(), value) != formats.end();
+    };
+    const bool base = BaseOf(value) != 0;
+    if (old == dfBinary && IsNumericFormat(value))
+        SetAsInteger(BaseTextToInteger(oldText, 2));
+    else if (into({dfBinary, dfHex, dfOctal})
+             && (old == dfCurrency || IsFloatKindFormat(old)))
+        SetAsFloat(TextToFloatLooseDef(oldText, FLocale.DecimalSeparator, 0));
+    else if (old == dfHex && IsNumericFormat(value))
+        SetAsInteger(BaseTextToInteger(oldText, 16));
+    else if ((old == dfInteger || old == dfYear) && base)
+        SetAsInteger(Int32Or0(oldText));
+    else if (old == dfOctal && IsNumericFormat(value))
+        SetAsInteger(BaseTextToInteger(oldText, 8));
+    else
+        SetEditText(oldText);
+}
+
+void TVxValidateValue::SetCheckChars(const QString &value)
+{
+    if (FDisplayFormat != dfCheckChars && FDisplayFormat != dfNonCheckChars
+        && FDisplayFormat != dfNone)
+        return;
+    if (value == FCheckChars)
+        return;
+    FCheckChars = value;
+    SetEditText(MakeValid(FEditText));
+}
+
+void TVxValidateValue::SetDecimalPlaces(unsigned value)
+{
+    if (IsDecimalPlaceFormat(FDisplayFormat))
+        FDecimalPlaces = value;
+    SetEditText(FEditText);
+}
+
+void TVxValidateValue::SetHasMaxValue(bool value)
+{
+    if (value == FHasMaxValue)
+        return;
+    FHasMaxValue = value;
+    EnforceLimits();
+}
+
+void TVxValidateValue::SetHasMinValue(bool value)
+{
+    if (value == FHasMinValue)
+        return;
+    FHasMinValue = value;
+    EnforceLimits();
+}
+
+void TVxValidateValue::SetMaxValue(double value)
+{
+    if (value == FMaxValue)
+        return;
+    FMaxValue = value;
+    if (FMaxValue < FMinValue)
+        FMinValue = FMaxValue;
+    EnforceLimits();
+}
+
+void TVxValidateValue::SetMinValue(double value)
+{
+    if (value == FMinValue)
+        return;
+    FMinValue = value;
+    if (FMaxValue < FMinValue)
+        FMaxValue = FMinValue;
+    EnforceLimits();
+}
+
+void TVxValidateValue::SetZeroEmpty(bool value)
+{
+    if (value == FZeroEmpty)
+        return;
+    FZeroEmpty = value;
+    SetEditText(FEditText);
+}
+
+void TVxValidateValue::SetTrimDecimals(bool value)
+{
+    if (value == FTrimDecimals)
+        return;
+    FTrimDecimals = value;
+    SetEditText(FEditText);
+}
+
+QString TVxValidateValue::Clean(const QString &text) const
+{
+    QString result = text;
+    if (!FDisplaySuffix.isEmpty() && result.endsWith(FDisplaySuffix))
+        result.chop(FDisplaySuffix.size());
+    if (!FDisplayPrefix.isEmpty() && result.startsWith(FDisplayPrefix))
+        result.remove(0, FDisplayPrefix.size());
+    const QString &currency = FLocale.CurrencyString;
+    if (!currency.isEmpty() && result.endsWith(currency))
+        result.chop(currency.size());
+    if (!currency.isEmpty() && result.startsWith(currency))
+        result.remove(0, currency.size());
+    return result;
+}
+
+void TVxValidateValue::SetEditText(const QString &value)
+{
+    FEditText = MakeValid(Clean(value));
+    if (FDisplayFormat == dfYear
+        && (!FHasMaxValue || FLocale.TwoDigitYearCenturyWindow + 2000 < FMaxValue)
+        && (FMaxLength == 0 || FMaxLength > 3))
+        FEditText = QString::number(
+            MakeYear4Digit(Int32Or0(FEditText), FLocale.TwoDigitYearCenturyWindow));
+    EnforceLimits();
+}
+
+void TVxValidateValue::EnforceLimits()
+{
+    if (!IsNumericFormat(FDisplayFormat) || FEnforcingMinMaxValue)
+        return;
+    const auto enforce = [this](bool on, bool beyond, double limit) {
+        if (!on || !beyond)
+            return;
+        FEnforcingMinMaxValue = true;
+        SetAsFloat(limit);
+        FEnforcingMinMaxValue = false;
+    };
+    enforce(FHasMaxValue, AsFloat() > FMaxValue, FMaxValue);
+    enforce(FHasMinValue, AsFloat() < FMinValue, FMinValue);
+}
+
+bool TVxValidateValue::IsValidChar(const QString &text, QChar &key, int position,
+                                   bool hasSelection) const
+{
+    if (key.unicode() < 32)
+        return true;
+    const QChar separator = FLocale.DecimalSeparator;
+    switch (FDisplayFormat) {
+    case dfAlphabetic:
+        return key.isLetter();
+    case dfAlphaNumeric:
+        return key.isLetterOrNumber();
+    case dfBinary:
+    case dfCheckChars:
+    case dfHex:
+    case dfOctal:
+    case dfYear:
+        return FCheckChars.contains(key);
+    case dfNonCheckChars:
+        return !FCheckChars.contains(key);
+    case dfNone:
+        return true;
+    case dfCustom: {
+        bool valid = true;
+        if (OnCustomValidate)
+            OnCustomValidate(key, text, position, valid);
+        return valid;
+    }
+    case dfInteger:
+        return IsDigit(key) || (IsSign(key) && LeadingSign(text, key, position, hasSelection));
+    case dfFloat:
+    case dfFloatGeneral:
+    case dfPercent:
+    case dfDecimal:
+    case dfFloatFixed:
+        if (key == separator)
+            return !text.contains(separator);
+        return IsDigit(key) || (IsSign(key) && LeadingSign(text, key, position, hasSelection));
+    case dfCurrency: {
+        if (IsDigit(key))
+            return true;
+        if (key == separator)
+            return !text.contains(separator);
+        if (key == u'+')
+            return LeadingSign(text, key, position, hasSelection);
+        const bool parentheses = UsesParentheses(FLocale.NegCurrFormat);
+        if (parentheses && key == u'(' && position == 1)
+            key = u'-';
+        if (key != u'-')
+            return false;
+        const int at = NegativeSignPosition(FLocale.NegCurrFormat, int(text.size()));
+        return position == at && (!text.contains(key) || hasSelection);
+    }
+    case dfScientific: {
+        if (!FCheckChars.contains(key) && !IsSign(key))
+            return false;
+        qsizetype mark = -1;
+        for (qsizetype i = 0; i < text.size() && mark < 0; ++i)
+            if (IsExponentMark(text[i]))
+                mark = i;
+        const int e = int(mark + 1); // 1-based, 0 without a mark
+        if (key == separator) {
+            if (e == 0)
+                return !text.contains(separator);
+            return position <= e && !text.left(e - 1).contains(separator);
+        }
+        if (IsExponentMark(key))
+            return e == 0 && position > 1;
+        if (IsSign(key))
+            return position == 1 || (e > 0 && position == e + 1);
+        return true;
+    }
+    case dfIdentifier:
+        if (position == 1)
+            return key == u'_' || key.isLetter();
+        return FCheckChars.contains(key);
+    }
+    return false;
+}
+
+QString TVxValidateValue::MakeValid(const QString &text) const
+{
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar key = text[i];
+        if (IsValidChar(text.left(i), key, int(i + 1), false))
+            result += key;
+    }
+    return result;
+}
+
+double TVxValidateValue::Clamped(double value) const
+{
+    if (FHasMaxValue && value > FMaxValue)
+        value = FMaxValue;
+    if (FHasMinValue && value < FMinValue)
+        value = FMinValue;
+    return value;
+}
+
+int64_t TVxValidateValue::ClampedInteger(int64_t value) const
+{
+    if (FHasMaxValue && value > int64_t(FMaxValue))
+        value = int64_t(FMaxValue);
+    if (FHasMinValue && value < int64_t(FMinValue))
+        value = int64_t(FMinValue);
+    return value;
+}
+
+Currency TVxValidateValue::ClampedCurrency(Currency value) const
+{
+    const auto scaled = [](double limit) {
+        return Currency::FromScaled(int64_t(std::llround(limit * Currency::Scale)));
+    };
+    if (FHasMaxValue && value > scaled(FMaxValue))
+        value = scaled(FMaxValue);
+    if (FHasMinValue && value < scaled(FMinValue))
+        value = scaled(FMinValue);
+    return value;
+}
+
+int64_t TVxValidateValue::AsInteger() const
+{
+    if (const int base = BaseOf(FDisplayFormat))
+        return BaseTextToInteger(FEditText, base);
+    int64_t value = 0;
+    return TryStrToInt64(FEditText, value) ? value : 0;
+}
+
+void TVxValidateValue::SetAsInteger(int64_t value)
+{
+    if (const int base = BaseOf(FDisplayFormat))
+        SetEditText(IntegerToBaseText(value, base, 0));
+    else if (IsNumericFormat(FDisplayFormat))
+        SetEditText(QString::number(ClampedInteger(value)));
+    else
+        SetEditText(QString::number(value));
+}
+
+double TVxValidateValue::AsFloat() const
+{
+    if (const int base = BaseOf(FDisplayFormat))
+        return double(BaseTextToInteger(FEditText, base));
+    if (FDisplayFormat == dfCurrency)
+        return CurrToDouble(TextToCurrencyDef(FEditText, Currency{}));
+    const QChar separator = FLocale.DecimalSeparator;
+    if (FDisplayFormat == dfScientific) {
+        qsizetype mark = -1;
+        for (qsizetype i = 0; i < FEditText.size() && mark < 0; ++i)
+            if (IsExponentMark(FEditText[i]))
+                mark = i;
+        if (mark < 0)
+            return TextToFloatLooseDef(FEditText, separator, 0);
+        QString exponent = FEditText.mid(mark + 1);
+        exponent.remove(u'e').remove(u'E');
+        return TextToFloatLooseDef(FEditText.left(mark), separator, 0)
+               * std::pow(10.0, TextToFloatLooseDef(exponent, separator, 0));
+    }
+    return TextToFloatLooseDef(FEditText, separator, 0);
+}
+
+QString TVxValidateValue::FloatText(double value, bool scientificDefault) const
+{
+    const int places = int(FDecimalPlaces);
+    switch (FDisplayFormat) {
+    case dfCurrency:
+        return FormatMoney(value, places, FLocale);
+    case dfFloat:
+    case dfPercent:
+        return FormatFixed(value, places, true, FLocale);
+    case dfFloatGeneral:
+        return FormatGeneral(value, places, FLocale);
+    case dfFloatFixed:
+        return FormatFixed(value, places, false, FLocale);
+    case dfScientific:
+        return FormatScientific(value, scientificDefault ? 0 : places, FLocale);
+    default:
+        return FormatGeneral(value, 15, FLocale);
+    }
+}
+
+void TVxValidateValue::SetAsFloat(double value)
+{
+    if (const int base = BaseOf(FDisplayFormat))
+        SetEditText(IntegerToBaseText(int64_t(value), base, 0));
+    else if (FDisplayFormat == dfInteger || FDisplayFormat == dfYear)
+        SetEditText(QString::number(ClampedInteger(int64_t(value))));
+    else if (IsNumericFormat(FDisplayFormat))
+        SetEditText(FloatText(Clamped(value), true));
+    else
+        SetEditText(FormatGeneral(value, 15, FLocale));
+}
+
+Currency TVxValidateValue::AsCurrency() const
+{
+    if (const int base = BaseOf(FDisplayFormat))
+        return Int64ToCurr(BaseTextToInteger(FEditText, base));
+    return TextToCurrencyDef(FEditText, Currency{});
+}
+
+void TVxValidateValue::SetAsCurrency(Currency value)
+{
+    TFormatSettings settings = FormatSettings();
+    settings.DecimalSeparator = FLocale.DecimalSeparator;
+    if (const int base = BaseOf(FDisplayFormat))
+        SetEditText(IntegerToBaseText(value.Value / Currency::Scale, base, 0));
+    else if (IsNumericFormat(FDisplayFormat))
+        SetEditText(CurrToStr(ClampedCurrency(value), settings));
+    else
+        SetEditText(CurrToStr(value, settings));
+}
+
+Variant TVxValidateValue::Value(const QString &windowText) const
+{
+    switch (FDisplayFormat) {
+    case dfCurrency:
+        return Variant(AsCurrency());
+    case dfFloat:
+    case dfFloatGeneral:
+    case dfPercent:
+    case dfDecimal:
+    case dfFloatFixed:
+        return Variant(TextToFloatLooseDef(FEditText, FLocale.DecimalSeparator, 0));
+    case dfScientific:
+        return Variant(AsFloat());
+    case dfHex:
+        return Variant(Int32Or0(u'$' + FEditText));
+    case dfInteger:
+    case dfYear:
+        return Variant(Int32Or0(FEditText));
+    default: {
+        QString text = windowText;
+        if (!FDisplaySuffix.isEmpty() && text.endsWith(FDisplaySuffix))
+            text.chop(FDisplaySuffix.size());
+        if (!FDisplayPrefix.isEmpty() && text.startsWith(FDisplayPrefix))
+            text.remove(0, FDisplayPrefix.size());
+        return Variant(text);
+    }
+    }
+}
+
+void TVxValidateValue::SetValue(const Variant &value)
+{
+    if (FAllowEmpty && (value.IsEmpty() || value.IsNull())) {
+        SetEditText(QString());
+        return;
+    }
+    switch (FDisplayFormat) {
+    case dfBinary:
+    case dfHex:
+    case dfInteger:
+    case dfOctal:
+    case dfYear:
+        SetAsInteger(value.AsInt64());
+        break;
+    case dfCurrency:
+    case dfFloat:
+    case dfFloatGeneral:
+    case dfPercent:
+    case dfScientific:
+    case dfDecimal:
+    case dfFloatFixed:
+        SetAsFloat(value.AsDouble());
+        break;
+    default:
+        SetEditText(value.AsString());
+        break;
+    }
+}
+
+double TVxValidateValue::Rounded() const
+{
+    const double value = AsFloat();
+    double rounded = value;
+    if (OnDecimalRounding)
+        OnDecimalRounding(rounded, value);
+    return rounded;
+}
+
+QString TVxValidateValue::TrimmedDecimals(const QString &text) const
+{
+    if (!FTrimDecimals || !text.contains(FLocale.DecimalSeparator))
+        return text;
+    qsizetype end = text.size();
+    if (FDisplayFormat == dfScientific) {
+        const qsizetype mark = text.indexOf(u'e', 0, Qt::CaseInsensitive);
+        if (mark >= 0)
+            end = mark;
+    }
+    QString head = text.left(end);
+    const QString tail = text.mid(end);
+    const qsizetype separator = head.indexOf(FLocale.DecimalSeparator);
+    if (separator >= 0) {
+        // Only the digits after the separator are trimmed; a suffix such as "%" stays.
+        qsizetype digitsEnd = separator + 1;
+        while (digitsEnd < head.size() && IsDigit(head[digitsEnd]))
+            ++digitsEnd;
+        qsizetype cut = digitsEnd;
+        while (cut > separator + 1 && head[cut - 1] == u'0')
+            --cut;
+        if (cut == separator + 1)
+            cut = separator;
+        head.remove(cut, digitsEnd - cut);
+    }
+    return head + tail;
+}
+
+QString TVxValidateValue::DisplayText() const
+{
+    if ((FAllowEmpty && FEditText.isEmpty())
+        || (IsZeroBlankableFormat(FDisplayFormat) && FZeroEmpty && AsFloat() == 0))
+        return QString();
+    const int places = int(FDecimalPlaces);
+    QString text;
+    switch (FDisplayFormat) {
+    case dfCurrency:
+        text = FormatMoney(CurrToDouble(AsCurrency()), places, FLocale);
+        break;
+    case dfFloat:
+        text = FormatFixed(Rounded(), places, true, FLocale);
+        break;
+    case dfFloatGeneral:
+        text = FormatGeneral(Rounded(), places, FLocale);
+        break;
+    case dfPercent:
+        text = FormatFixed(Rounded(), places, true, FLocale) + u'%';
+        break;
+    case dfScientific:
+        text = FormatScientific(Rounded(), places, FLocale);
+        break;
+    case dfFloatFixed:
+        text = FormatFixed(Rounded(), places, false, FLocale);
+        break;
+    case dfInteger:
+        text = QString::number(AsInteger());
+        break;
+    default:
+        text = FEditText;
+        break;
+    }
+    return FDisplayPrefix + TrimmedDecimals(text) + FDisplaySuffix;
+}
+
+} // namespace tolvane
