@@ -12,6 +12,8 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -58,7 +60,9 @@ bool PaintEdit(QLineEdit &edit, QPainter &painter, const TEditPaintInfo &info)
     painter.save();
     painter.setClipRect(rect);
     painter.setPen(ToQColor(info.TextColor, palette));
-    painter.drawText(QRect(x, rect.top(), width, rect.height()),
+    // The top of the text line: a line edit centres its line in the text rectangle.
+    const int top = rect.top() + std::max(0, (rect.height() - painter.fontMetrics().height()) / 2);
+    painter.drawText(QRect(x, top, width, rect.bottom() + 1 - top),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, info.Text);
     painter.restore();
     return true;

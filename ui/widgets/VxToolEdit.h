@@ -42,7 +42,7 @@ struct TEditPaintInfo
 };
 
 // Paints an edit's text in the shared way: the background filled, the text written transparently
-// at the top of the edit's text rectangle, aligned within it and clipped to it. Declines (false,
+// on the line a line edit gives its text, aligned within its text rectangle and clipped to it. Declines (false,
 // nothing painted) for a focused edit that is not painting a copy of itself, whose own painting
 // then runs.
 bool PaintEdit(QLineEdit &edit, QPainter &painter, const TEditPaintInfo &info);

@@ -381,6 +381,9 @@ TGalleryPage *BuildComboEditPage()
         ->SetShowButton(false);
     page->AddState(QStringLiteral("Right-aligned"), ComboEdit(TVxImageKind::ikDropDown, table))
         ->SetAlignment(Qt::AlignRight);
+    return page;
+}
+
 TGalleryPage *BuildEditPage()
 {
     auto *page = new TGalleryPage;
