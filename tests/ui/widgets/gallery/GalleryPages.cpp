@@ -9,6 +9,7 @@
 #include "ui/widgets/UVxCustomEditDataConnector.h"
 #include "ui/widgets/UVxRadioGroup.h"
 #include "ui/widgets/VxBrowseFolder.h"
+#include "ui/widgets/VxFileDirEdit.h"
 #include "ui/widgets/VxLinkLabel.h"
 #include "ui/widgets/VxSpin.h"
 #include "ui/widgets/VxToolEdit.h"
@@ -417,6 +418,29 @@ TGalleryPage *BuildEditPage()
     return page;
 }
 
+TGalleryPage *BuildFileDirEditPage()
+{
+    auto *page = new TGalleryPage;
+    page->AddSection(QStringLiteral("File name"));
+    auto *file = page->AddState(QStringLiteral("Open XML file"), new TVxFilenameEdit);
+    file->SetFilter(QStringLiteral("XML format files (*.xml;*.rdf;*.owl)|*.xml;*.rdf;*.owl|"
+                                   "All files (*.*)|*.*"));
+    file->SetFileName(QStringLiteral("/data/orders.xml"));
+    page->SetFocused(file);
+    page->AddState(QStringLiteral("Name with a blank, quoted"), new TVxFilenameEdit)
+        ->SetFileName(QStringLiteral("/data/in coming/orders.xml"));
+    auto *disabled = page->AddState(QStringLiteral("Disabled"), new TVxFilenameEdit);
+    disabled->SetFileName(QStringLiteral("/var/log/tolvane.log"));
+    disabled->setEnabled(false);
+    page->AddSection(QStringLiteral("Folder"));
+    page->AddState(QStringLiteral("Data folder"), new TVxDirectoryEdit)
+        ->SetDirectory(QStringLiteral("/data"));
+    auto *several = page->AddState(QStringLiteral("Several folders"), new TVxDirectoryEdit);
+    several->SetMultipleDirs(true);
+    several->SetDirectory(QStringLiteral("/data/in;/data/archive"));
+    return page;
+}
+
 } // namespace
 
 const std::vector<TGalleryEntry> &GalleryPages()
@@ -433,6 +457,7 @@ const std::vector<TGalleryEntry> &GalleryPages()
         {QStringLiteral("DataEdit"), BuildDataEditPage},
         {QStringLiteral("ComboEdit"), BuildComboEditPage},
         {QStringLiteral("Edit"), BuildEditPage},
+        {QStringLiteral("FileDirEdit"), BuildFileDirEditPage},
     };
     return pages;
 }
