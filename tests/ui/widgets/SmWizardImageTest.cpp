@@ -2,12 +2,15 @@
 
 #include "tests/support/UiTestSupport.h"
 
+#include "WidgetTestSupport.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using test::Paint;
 
 namespace {
 
@@ -21,14 +24,6 @@ QStringList Steps(int middle)
 }
 
 // The image as painted at a device pixel ratio.
-QImage Paint(QWidget &widget, qreal ratio)
-{
-    QImage image(widget.size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-}
 
 } // namespace
 

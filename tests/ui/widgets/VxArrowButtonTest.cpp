@@ -3,6 +3,8 @@
 #include "tests/support/UiTestSupport.h"
 #include "ui/widgets/data/UVxLibException.h"
 
+#include "WidgetTestSupport.h"
+
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
@@ -13,17 +15,9 @@
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using test::Paint;
 
 namespace {
-
-QImage Paint(QWidget &widget, qreal ratio)
-{
-    QImage image(widget.size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-}
 
 // The start dialog's button: 42 x 25, caption "...", a menu of recent sessions.
 struct TRecentButton

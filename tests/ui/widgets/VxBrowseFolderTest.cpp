@@ -3,6 +3,8 @@
 #include "platform/UException.h"
 #include "tests/support/UiTestSupport.h"
 
+#include "WidgetTestSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using test::Paint;
 
 namespace {
 
@@ -384,15 +387,6 @@ TEST_F(VxBrowseForFolderDialog, MakeNewFolderCreatesAndSelectsIt)
 }
 
 namespace {
-
-QImage Paint(QWidget &widget, qreal ratio)
-{
-    QImage image(widget.size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-}
 
 } // namespace
 

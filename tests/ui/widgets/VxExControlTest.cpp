@@ -6,6 +6,8 @@
 
 #include "tests/support/UiTestSupport.h"
 
+#include "WidgetTestSupport.h"
+
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -21,6 +23,9 @@
 #include <string>
 
 using namespace tolvane;
+using test::Paint;
+using test::Enter;
+using test::Leave;
 
 namespace {
 
@@ -86,19 +91,6 @@ protected:
     void mousePressEvent(QMouseEvent *) override { Log.push_back("press"); }
 };
 
-void Enter(QWidget &widget)
-{
-    QEnterEvent event(QPointF(2, 2), widget.mapToGlobal(QPointF(2, 2)),
-                      widget.mapToGlobal(QPointF(2, 2)));
-    QApplication::sendEvent(&widget, &event);
-}
-
-void Leave(QWidget &widget)
-{
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(&widget, &event);
-}
-
 // A shown window holding the recorder and a line edit after it.
 struct TControlFixture : testing::Test
 {
@@ -119,15 +111,6 @@ struct TControlFixture : testing::Test
     TRecorder *control;
     QLineEdit *other;
 };
-
-QImage Paint(QWidget &widget, qreal ratio)
-{
-    QImage image(widget.size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-}
 
 } // namespace
 

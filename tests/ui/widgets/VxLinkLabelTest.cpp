@@ -4,6 +4,8 @@
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/UiTestSupport.h"
 
+#include "WidgetTestSupport.h"
+
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,28 +17,8 @@ namespace tolvane {
 namespace {
 
 using namespace LinkLabel;
-
-struct TOpenerFixture
-{
-    TOpenerFixture()
-    {
-        auto opener = std::make_unique<test::TRecordingOpener>();
-        Recorder = opener.get();
-        Previous = SetOpener(std::move(opener));
-    }
-    ~TOpenerFixture() { SetOpener(std::move(Previous)); }
-    test::TRecordingOpener *Recorder;
-    std::unique_ptr<IOpener> Previous;
-};
-
-QImage Paint(QWidget &widget, qreal ratio)
-{
-    QImage image(widget.size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-}
+using test::Paint;
+using test::TOpenerFixture;
 
 // Pixels close to the colour (text edges are smoothed).
 int CountColor(const QImage &image, QColor color)

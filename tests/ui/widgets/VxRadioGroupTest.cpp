@@ -2,6 +2,8 @@
 
 #include "tests/support/UiTestSupport.h"
 
+#include "WidgetTestSupport.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPainter>
@@ -15,17 +17,9 @@
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using test::Paint;
 
 namespace {
-
-QImage Paint(QWidget &widget, qreal ratio)
-{
-    QImage image(widget.size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-}
 
 // The logon form's protocol choice.
 struct TProtocolGroup

@@ -4,6 +4,8 @@
 #include "platform/UGuard.h"
 #include "ui/base/UTimer.h"
 
+#include "WidgetTestSupport.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QEnterEvent>
@@ -20,30 +22,11 @@
 #include <stdexcept>
 
 using namespace tolvane;
+using test::Paint;
+using test::Enter;
+using test::Leave;
 
 namespace {
-
-QImage Paint(QWidget &widget, qreal ratio = 1)
-{
-    QImage image(widget.size() * ratio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::magenta);
-    widget.render(&image);
-    return image;
-}
-
-void Enter(QWidget &widget)
-{
-    QEnterEvent event(QPointF(2, 2), widget.mapToGlobal(QPointF(2, 2)),
-                      widget.mapToGlobal(QPointF(2, 2)));
-    QApplication::sendEvent(&widget, &event);
-}
-
-void Leave(QWidget &widget)
-{
-    QEvent event(QEvent::Leave);
-    QApplication::sendEvent(&widget, &event);
-}
 
 int CountColour(const QImage &image, const QColor &colour)
 {
