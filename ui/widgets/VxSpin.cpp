@@ -53,8 +53,17 @@ void DrawBevel(QPainter &painter, const QRect &rect, TPartState state)
         option.state |= QStyle::State_Enabled;
     else
         option.palette.setCurrentColorGroup(QPalette::Disabled);
-    if (state == TPartState::Hot)
+    if (state == TPartState::Hot) {
+        // A push button's own hover look is too faint to tell the hot half from the other, so
+        // its face also takes a tint of the selection colour (lighter on a dark palette).
+        const QColor face = option.palette.color(QPalette::Button);
+        const QColor tint = option.palette.color(QPalette::Highlight);
+        const auto mix = [](int a, int b) { return (2 * a + b) / 3; };
+        option.palette.setColor(QPalette::Button, QColor(mix(face.red(), tint.red()),
+                                                         mix(face.green(), tint.green()),
+                                                         mix(face.blue(), tint.blue())));
         option.state |= QStyle::State_MouseOver;
+    }
     QApplication::style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, nullptr);
 }
 
@@ -139,9 +148,11 @@ void TSpinButtonBitmaps::DrawDiagonal(QPainter &painter, TFace face) const
     const int w = FKey.Width;
     const int h = FKey.Height;
     const TFaceStates states = StatesOf(face);
-    // The button grown by one pixel: its upper-left triangle shows the top state, the
-    // lower-right one the bottom state.
-    const QRect grown(-1, -1, w + 2, h + 2);
+    // Both faces cover the whole button, so that the style's border shows around it; the
+    // upper-left triangle shows the top state, the lower-right one the bottom state (the
+    // triangles are taken from the rectangle grown by one pixel to cover the edges whole).
+    const QRect whole(0, 0, w, h);
+    const QRect grown = whole.adjusted(-1, -1, 1, 1);
     const QPolygon upperLeft({grown.bottomLeft(), grown.topLeft(), grown.topRight()});
     const QPolygon lowerRight({grown.topRight(), grown.bottomRight(), grown.bottomLeft()});
     for (const auto &[triangle, state] : {std::pair{upperLeft, states.Top},
@@ -150,7 +161,7 @@ void TSpinButtonBitmaps::DrawDiagonal(QPainter &painter, TFace face) const
         QPainterPath clip;
         clip.addPolygon(triangle);
         painter.setClipPath(clip);
-        DrawBevel(painter, grown, state);
+        DrawBevel(painter, whole, state);
         painter.restore();
     }
     // The separator: three lines along the diagonal of the one-pixel inset rectangle, shadow

@@ -167,10 +167,22 @@ TEST(SmAALinkLabel, AFocusedLabelShowsTheFocusMark)
     form.show();
     QApplication::setActiveWindow(&form);
     edit->setFocus();
-    const QImage unfocused = link->grab().toImage();
     link->setFocus(Qt::OtherFocusReason); // from code: no tab has been pressed in the window
     ASSERT_TRUE(link->hasFocus());
-    EXPECT_NE(link->grab().toImage(), unfocused);
+    // The style draws the mark around the caption, above and below it where the text never
+    // reaches: in the middle of the top and bottom rows one of the three outermost pixels
+    // takes the mark's colour.
+    const QImage focused = Paint(*link, 1);
+    const int background = link->palette().color(QPalette::Button).lightness();
+    const QRect box = focused.rect();
+    const auto marked = [&](QPoint at, QPoint inward) {
+        for (int step = 0; step < 3; ++step)
+            if (std::abs(focused.pixelColor(at + step * inward).lightness() - background) > 40)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(marked(QPoint(box.center().x(), box.top()), QPoint(0, 1)));
+    EXPECT_TRUE(marked(QPoint(box.center().x(), box.bottom()), QPoint(0, -1)));
 }
 
 TEST(SmAALinkLabel, HoverFadesInAndOutOnTheTimer)

@@ -5,6 +5,9 @@
 #include "ui/base/UTimer.h"
 
 #include <QClipboard>
+#include <QScopeGuard>
+#include <QEnterEvent>
+#include <QStyle>
 #include <QDir>
 
 #include <QSignalSpy>
@@ -314,6 +317,66 @@ TEST(VxSpinButton, FacesShowTheState)
     EXPECT_NE(normal, disabled);
     // The lower-right corner belongs to the bottom half: the same in normal and top-down faces.
     EXPECT_EQ(normal.pixel(17, 17), topDown.pixel(17, 17));
+}
+
+// How far apart two colours are: the sum of the channel differences.
+int Distance(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+           + std::abs(qBlue(a) - qBlue(b));
+}
+
+QPalette DarkPalette()
+{
+    QPalette palette = QApplication::style()->standardPalette();
+    const QColor face(0x35, 0x35, 0x35);
+    for (const auto role : {QPalette::Window, QPalette::Button})
+        palette.setColor(role, face);
+    for (const auto role : {QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(role, QColor(0xe6, 0xe6, 0xe6));
+    palette.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    palette.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    palette.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    return palette;
+}
+
+// A lone 20 x 30 diagonal button, in the light and in a dark palette: the style's border shows
+// around the face, the hot half is told from the other, and the arrows stand out.
+TEST(VxSpinButton, FacesShowTheBorderTheHotHalfAndTheArrows)
+{
+    const struct { const char *name; QPalette palette; } cases[] = {
+        {"light", QApplication::style()->standardPalette()},
+        {"dark", DarkPalette()},
+    };
+    const QPalette previous = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(previous); });
+    const QPoint top(4, 15), bottom(15, 25), upArrow(5, 8);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setPalette(c.palette);
+        TVxSpinButton button;
+        button.resize(20, 30);
+        const QImage normal = Paint(button, 1);
+        const QPointF over(10, 2); // in the top half
+        QEnterEvent enter(over, button.mapToGlobal(over), button.mapToGlobal(over));
+        QApplication::sendEvent(&button, &enter);
+        QMouseEvent move(QEvent::MouseMove, over, button.mapToGlobal(over), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&button, &move);
+        const QImage topHot = Paint(button, 1);
+
+        for (const auto &[edge, inside] : {std::pair{QPoint(0, 15), top},
+                                           std::pair{QPoint(19, 20), bottom},
+                                           std::pair{QPoint(10, 29), bottom}})
+            EXPECT_GE(Distance(normal.pixel(edge), normal.pixel(inside)), 60)
+                << edge.x() << "," << edge.y();
+        EXPECT_GE(Distance(topHot.pixel(top), normal.pixel(top)), 30);
+        EXPECT_EQ(topHot.pixel(bottom), normal.pixel(bottom));
+        const QColor text = c.palette.color(QPalette::ButtonText);
+        EXPECT_LE(Distance(normal.pixel(upArrow), text.rgb()), 30);
+        EXPECT_GE(Distance(normal.pixel(upArrow), normal.pixel(top)), 300);
+    }
 }
 
 TEST_F(TSpinEditFixture, TypedTextIsHeldWithinTheRange)
