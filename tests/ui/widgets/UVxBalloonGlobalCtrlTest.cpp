@@ -209,6 +209,14 @@ TEST(VxBalloonGlobalCtrl, AChangedImageListRedrawsTheBalloon)
         }
     } counter;
     window.installEventFilter(&counter);
+    // Paints still due from showing the balloon come first; then the window is at rest.
+    for (int round = 0; round < 20; ++round) {
+        counter.paints = 0;
+        QCoreApplication::processEvents();
+        if (counter.paints == 0)
+            break;
+    }
+    ASSERT_EQ(counter.paints, 0);
     QPixmap blue(16, 16);
     blue.fill(Qt::blue);
     images->Replace(0, blue);
