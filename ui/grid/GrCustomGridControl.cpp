@@ -939,6 +939,10 @@ void TGrCustomGridControl::resizeEvent(QResizeEvent *event)
         FSlidesWidth = ClientWidth();
         UpdateHorzScrollBar();
         UpdateVertScrollBar();
+        // A new size ends an open edit without writing it; the first size a shown grid gets
+        // is no resize.
+        if (old.isValid() && (FEditing || FInputEditing))
+            EndEditing();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "ui/base/UTimer.h"
 #include "ui/widgets/SmPaintRatio.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,12 +70,22 @@ void TSmParentEffect::SetParentFont(bool value)
     FControl.setFont(font);
 }
 
+// --- drag ---
+
+TDragKind TSmDrag::DragKind() const { return FControl.DragKind(); }
+void TSmDrag::SetDragKind(TDragKind value) { FControl.SetDragKind(value); }
+TCursor TSmDrag::DragCursor() const { return FControl.DragCursor(); }
+void TSmDrag::SetDragCursor(TCursor value) { FControl.SetDragCursor(value); }
+TDragMode TSmDrag::DragMode() const { return FControl.DragMode(); }
+void TSmDrag::SetDragMode(TDragMode value) { FControl.SetDragMode(value); }
+
 // --- graphic control ---
 
 TSmAAGraphicControl::TSmAAGraphicControl(QWidget *parent)
     : QWidget(parent),
       FAAFont(std::make_unique<TSmAAFontEx>(&FCanvas)),
-      FParentEffect(*this)
+      FParentEffect(*this),
+      FDrag(*this)
 {
     FAAFont->Effect().SetOnChange([this] { RequestRedraw(); });
 }
@@ -141,8 +152,69 @@ void TSmAAGraphicControl::leaveEvent(QEvent *event)
     emit OnMouseLeave();
 }
 
+void TSmAAGraphicControl::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && FDragMode == dmAutomatic) {
+        FPressAt = event->globalPosition();
+        FPlaceAtPress = pos();
+    }
+}
+
+void TSmAAGraphicControl::mouseMoveEvent(QMouseEvent *event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (!FPressAt || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint moved = (event->globalPosition() - *FPressAt).toPoint();
+    if (!FDragging) {
+        if (moved.manhattanLength() < QApplication::startDragDistance())
+            return;
+        FDragging = true;
+        if (testAttribute(Qt::WA_SetCursor))
+            FCursorBeforeDrag = cursor();
+        setCursor(Cursor(FDragCursor));
+        Guarded([this] {
+            if (FDragKind == dkDock)
+                emit OnStartDock();
+            else
+                emit OnStartDrag();
+        });
+    }
+    if (FDragKind == dkDock)
+        move(FPlaceAtPress + moved);
+}
+
+bool TSmAAGraphicControl::FinishDrag(const QMouseEvent &event)
+{
+    if (event.button() != Qt::LeftButton)
+        return false;
+    FPressAt.reset();
+    if (!FDragging)
+        return false;
+    FDragging = false;
+    if (FCursorBeforeDrag)
+        setCursor(*FCursorBeforeDrag);
+    else
+        unsetCursor();
+    FCursorBeforeDrag.reset();
+    const QPoint global = event.globalPosition().toPoint();
+    Guarded([&] {
+        if (FDragKind == dkDock) {
+            emit OnEndDock(x(), y());
+            return;
+        }
+        QWidget *target = QApplication::widgetAt(global);
+        const QPoint at = target ? target->mapFromGlobal(global) : global;
+        emit OnEndDrag(target, at.x(), at.y());
+    });
+    return true;
+}
+
 void TSmAAGraphicControl::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (FinishDrag(*event))
+        return;
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Guarded([this] { emit OnClick(); });
 }
@@ -413,6 +485,8 @@ void TSmAALinkLabel::changeEvent(QEvent *event)
 
 void TSmAALinkLabel::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (FinishDrag(*event))
+        return;
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         Guarded([this] { Click(); });
 }

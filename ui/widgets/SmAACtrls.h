@@ -3,23 +3,56 @@
 // layout, border, automatic size, background picture or the parent showing through), and a link
 // label that takes a hot look while the mouse is over it (cross-faded by the controls' timer or
 // at once) and opens its address through the desktop opener when clicked or activated by key.
+#include "ui/base/data/UCursors.h"
 #include "ui/widgets/data/SmAALabelParams.h"
 
 #include <QImage>
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace tolvane {
 
 class TTimer;
 class TSmAAGraphicControl;
 
-// The control properties a label can take from its parent (all on by default).
-class TSmParentEffect
+// How a pressed control reacts to the mouse moving: not at all (the owner starts a drag), or by
+// starting a drag of its own once the mouse has moved the start distance.
+enum TDragMode { dmManual, dmAutomatic };
+// What the drag does: carry the control to a drop target (reported when the button is
+// released), or move the control itself with the mouse (the stand-in for floating it off to be
+// docked elsewhere).
+enum TDragKind { dkDrag, dkDock };
+
+// A group of the owning control's properties, read and written on the control.
+class TSmPackParam
 {
 public:
-    explicit TSmParentEffect(TSmAAGraphicControl &control) : FControl(control) {}
+    explicit TSmPackParam(TSmAAGraphicControl &control) : FControl(control) {}
+
+protected:
+    TSmAAGraphicControl &FControl;
+};
+
+// The drag properties of the owning control.
+class TSmDrag : public TSmPackParam
+{
+public:
+    using TSmPackParam::TSmPackParam;
+    TDragKind DragKind() const;
+    void SetDragKind(TDragKind value);
+    TCursor DragCursor() const;
+    void SetDragCursor(TCursor value);
+    TDragMode DragMode() const;
+    void SetDragMode(TDragMode value);
+};
+
+// The control properties a label can take from its parent (all on by default).
+class TSmParentEffect : public TSmPackParam
+{
+public:
+    using TSmPackParam::TSmPackParam;
     bool ParentColor() const;
     void SetParentColor(bool value);
     bool ParentFont() const;
@@ -28,7 +61,6 @@ public:
     void SetParentShowHint(bool value) { FParentShowHint = value; }
 
 private:
-    TSmAAGraphicControl &FControl;
     bool FParentShowHint = true;
 };
 
@@ -44,6 +76,15 @@ public:
 
     TSmAAFontEx &AAFont() { return *FAAFont; }
     TSmParentEffect &ParentEffect() { return FParentEffect; }
+    TSmDrag &Drag() { return FDrag; }
+    TDragKind DragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind value) { FDragKind = value; }
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor value) { FDragCursor = value; }
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode value) { FDragMode = value; }
+    // Whether a drag of the control runs (between the start distance and the release).
+    bool Dragging() const { return FDragging; }
     bool AutoUpdate() const { return FAutoUpdate; }
     void SetAutoUpdate(bool value) { FAutoUpdate = value; }
     // Rebuilds the picture when the control has been shown once, updates are on and no lock
@@ -56,6 +97,13 @@ signals:
     void OnClick();
     void OnMouseEnter();
     void OnMouseLeave();
+    // A drag of the kind dkDrag: started, and ended over the target widget (none when the
+    // mouse was over no window of the program) at a point of the target.
+    void OnStartDrag();
+    void OnEndDrag(QWidget *target, int x, int y);
+    // A drag of the kind dkDock: started, and ended with the control moved to its new place.
+    void OnStartDock();
+    void OnEndDock(int x, int y);
 
 protected:
     virtual void PaintContent(QPainter &painter);
@@ -67,13 +115,27 @@ protected:
     void changeEvent(QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Ends a running drag at the release; false when none ran (the release is a click then).
+    bool FinishDrag(const QMouseEvent &event);
 
     TSmCanvas FCanvas;
 
 private:
     std::unique_ptr<TSmAAFontEx> FAAFont;
     TSmParentEffect FParentEffect;
+    TSmDrag FDrag;
+    TDragKind FDragKind = dkDrag;
+    TCursor FDragCursor = crDrag;
+    TDragMode FDragMode = dmManual;
+    // The left press a drag may start from (global), and the control's place then.
+    std::optional<QPointF> FPressAt;
+    QPoint FPlaceAtPress;
+    bool FDragging = false;
+    // The control's own cursor before the drag showed the drag cursor (none: the parent's).
+    std::optional<QCursor> FCursorBeforeDrag;
     bool FLoaded = false;
     bool FAutoUpdate = true;
     int FRedrawLock = 0;

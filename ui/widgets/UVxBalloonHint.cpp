@@ -16,8 +16,9 @@
 #include <QToolTip>
 
 namespace tolvane {
-
 namespace {
+
+constexpr int AnimationFrameInterval = 10; // milliseconds between the frames of an animation
 
 constexpr int TextFlags = Qt::TextWordWrap | Qt::TextExpandTabs;
 constexpr int CornerSize = 11;
@@ -197,20 +198,27 @@ QPainterPath TVxBalloonWindow::BalloonPath() const
 
 void TVxBalloonWindow::ApplyRegion()
 {
+    if (FUseRegion && FGeometry.Position != bpAuto)
+        setMask(BalloonRegion());
+}
+
+QRegion TVxBalloonWindow::BalloonRegion() const
+{
     if (!FUseRegion || FGeometry.Position == bpAuto)
-        return;
+        return QRegion(rect());
     // Widened by a pixel so that the antialiased frame is not cut.
     QPainterPathStroker stroker;
     stroker.setWidth(2);
-    setMask(QRegion(BalloonPath().united(stroker.createStroke(BalloonPath()))
-                        .toFillPolygon()
-                        .toPolygon(),
-                    Qt::WindingFill));
+    return QRegion(BalloonPath().united(stroker.createStroke(BalloonPath()))
+                       .toFillPolygon()
+                       .toPolygon(),
+                   Qt::WindingFill);
 }
 
 void TVxBalloonWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.translate(ContentOffset());
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outline = BalloonPath().translated(0.5, 0.5);
     painter.fillPath(outline, palette().toolTipBase());
@@ -242,6 +250,8 @@ TVxBalloonWindowEx::TVxBalloonWindowEx(TVxBalloonHint &ctrl) : FCtrl(ctrl)
 {
     setWindowFlags(AboveFormFlags);
     setMouseTracking(true);
+    FAnimationTimer.SetInterval(AnimationFrameInterval);
+    FAnimationTimer.SetOnTimer([this] { AnimationStep(); });
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive && FIsAnchored && isVisible())
@@ -317,8 +327,121 @@ void TVxBalloonWindowEx::ShowAt(QRect &rect)
     } else {
         SetTopmost(true);
     }
+    StartAnimation();
     show();
     update();
+}
+
+unsigned TVxBalloonWindowEx::AnimationFlags() const
+{
+    switch (FAnimationStyle) {
+    case atNone:
+        return 0;
+    case atSlide:
+    case atRoll: {
+        const bool down = FGeometry.Position == bpLeftDown || FGeometry.Position == bpRightDown;
+        return (FAnimationStyle == atSlide ? AW_SLIDE : 0u)
+               | (down ? AW_VER_POSITIVE : AW_VER_NEGATIVE);
+    }
+    case atRollHorNeg:
+        return AW_HOR_NEGATIVE;
+    case atRollHorPos:
+        return AW_HOR_POSITIVE;
+    case atRollVerNeg:
+        return AW_VER_NEGATIVE;
+    case atRollVerPos:
+        return AW_VER_POSITIVE;
+    case atSlideHorNeg:
+        return AW_SLIDE | AW_HOR_NEGATIVE;
+    case atSlideHorPos:
+        return AW_SLIDE | AW_HOR_POSITIVE;
+    case atSlideVerNeg:
+        return AW_SLIDE | AW_VER_NEGATIVE;
+    case atSlideVerPos:
+        return AW_SLIDE | AW_VER_POSITIVE;
+    case atCenter:
+        return AW_CENTER;
+    case atBlend:
+        return AW_BLEND;
+    }
+    return 0;
+}
+
+void TVxBalloonWindowEx::StartAnimation()
+{
+    EndAnimation();
+    if (AnimationFlags() == 0 || FAnimationTime == 0)
+        return;
+    FAnimationElapsed = 0;
+    ShowAnimationFrame(0);
+    FAnimationTimer.SetEnabled(true);
+}
+
+void TVxBalloonWindowEx::AnimationStep()
+{
+    FAnimationElapsed += FAnimationTimer.Interval();
+    if (FAnimationElapsed >= static_cast<qint64>(FAnimationTime))
+        EndAnimation();
+    else
+        ShowAnimationFrame(qreal(FAnimationElapsed) / FAnimationTime);
+}
+
+void TVxBalloonWindowEx::ShowAnimationFrame(qreal progress)
+{
+    const unsigned flags = AnimationFlags();
+    if (flags & AW_BLEND) {
+        setWindowOpacity(progress);
+        return;
+    }
+    // The part shown grows from the side the flags name (from the middle for AW_CENTER); a
+    // slide moves the picture along with that edge, a roll uncovers it in place. At least a
+    // pixel shows, as an empty mask would show everything.
+    const int width = this->width();
+    const int height = this->height();
+    const int shownWidth = qMax(1, qRound(width * progress));
+    const int shownHeight = qMax(1, qRound(height * progress));
+    QRect shown = rect();
+    if (flags & AW_CENTER) {
+        shown.setSize({shownWidth, shownHeight});
+        shown.moveCenter(rect().center());
+    }
+    if (flags & AW_HOR_POSITIVE)
+        shown.setWidth(shownWidth);
+    else if (flags & AW_HOR_NEGATIVE)
+        shown.setLeft(width - shownWidth);
+    if (flags & AW_VER_POSITIVE)
+        shown.setHeight(shownHeight);
+    else if (flags & AW_VER_NEGATIVE)
+        shown.setTop(height - shownHeight);
+    FContentOffset = QPoint();
+    if (flags & AW_SLIDE) {
+        if (flags & (AW_HOR_POSITIVE | AW_HOR_NEGATIVE))
+            FContentOffset.setX(flags & AW_HOR_POSITIVE ? shownWidth - width : width - shownWidth);
+        if (flags & (AW_VER_POSITIVE | AW_VER_NEGATIVE))
+            FContentOffset.setY(flags & AW_VER_POSITIVE ? shownHeight - height
+                                                        : height - shownHeight);
+    }
+    setMask(BalloonRegion().translated(FContentOffset) & shown);
+    update();
+}
+
+void TVxBalloonWindowEx::EndAnimation()
+{
+    const bool wasRunning = Animating();
+    FAnimationTimer.SetEnabled(false);
+    if (!wasRunning)
+        return;
+    setWindowOpacity(1);
+    FContentOffset = QPoint();
+    clearMask();
+    ApplyRegion();
+    update();
+}
+
+void TVxBalloonWindowEx::hideEvent(QHideEvent *event)
+{
+    TVxBalloonWindow::hideEvent(event);
+    EndAnimation();
 }
 
 void TVxBalloonWindowEx::PaintContent(QPainter &painter)

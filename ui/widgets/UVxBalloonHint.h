@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -59,6 +60,17 @@ enum TVxAnimationStyle {
     atCenter,
     atBlend
 };
+
+// The window-animation flags a style gives: the direction a roll or slide goes, a slide (the
+// picture moves in) rather than a roll (it is uncovered in place), growing from the middle, a
+// fade.
+constexpr unsigned AW_HOR_POSITIVE = 0x1;
+constexpr unsigned AW_HOR_NEGATIVE = 0x2;
+constexpr unsigned AW_VER_POSITIVE = 0x4;
+constexpr unsigned AW_VER_NEGATIVE = 0x8;
+constexpr unsigned AW_CENTER = 0x10;
+constexpr unsigned AW_SLIDE = 0x40000;
+constexpr unsigned AW_BLEND = 0x80000;
 
 // A request the component fills and the window reads.
 struct THintData
@@ -108,6 +120,10 @@ protected:
     virtual void PaintContent(QPainter &painter);
     void PaintText(QPainter &painter);
     void ApplyRegion();
+    // The window's shape: body and stem, or the whole window when it has no region.
+    QRegion BalloonRegion() const;
+    // Where the balloon's picture is drawn in the window (moved while it slides in).
+    virtual QPoint ContentOffset() const { return {}; }
     // The outline of body and stem.
     QPainterPath BalloonPath() const;
     void paintEvent(QPaintEvent *event) override;
@@ -142,9 +158,15 @@ public:
     bool Topmost() const { return windowType() == Qt::ToolTip; }
     // The window goes with its anchor form (none: a free window).
     void SetParentWindow(QWidget *form);
+    // The window-animation flags (AW_...) of the balloon's animation style and place.
+    unsigned AnimationFlags() const;
+    // Whether the showing animation still runs.
+    bool Animating() const { return FAnimationTimer.Enabled(); }
 
 protected:
     void InitFromData(const THintData &data) override;
+    QPoint ContentOffset() const override { return FContentOffset; }
+    void hideEvent(QHideEvent *event) override;
     void PaintContent(QPainter &painter) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -153,6 +175,13 @@ protected:
 
 private:
     void SetCloseState(unsigned state);
+    // Plays the animation from an invisible balloon to the whole one over the animation time;
+    // without a style or time the balloon shows at once.
+    void StartAnimation();
+    void AnimationStep();
+    // The balloon as far as the animation has come (0 nothing, 1 the whole balloon).
+    void ShowAnimationFrame(qreal progress);
+    void EndAnimation();
 
     TVxBalloonHint &FCtrl;
     unsigned FCloseState = 0;
@@ -161,6 +190,9 @@ private:
     unsigned FAnimationTime = 0;
     TVxAnimationStyle FAnimationStyle = atNone;
     bool FIsAnchored = false;
+    TTimer FAnimationTimer;
+    int FAnimationElapsed = 0;
+    QPoint FContentOffset;
 };
 
 class TVxBalloonHint : public TVxComponent

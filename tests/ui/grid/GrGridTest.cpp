@@ -1385,6 +1385,40 @@ TEST_F(GridFixture, AGrowingGridScrollsRowsInFromAbove)
     EXPECT_EQ(grid->FirstRow(), 0);
 }
 
+TEST_F(GridFixture, ResizingEndsAnOpenEditWithoutWritingIt)
+{
+    Fill(3);
+    grid->SetOptions(grid->Options() | goInput);
+    struct Case
+    {
+        const char *what;
+        bool input;
+        QSize grow;
+    };
+    for (const Case &c : {Case{"cell, wider", false, {30, 0}}, Case{"cell, taller", false, {0, 30}},
+                          Case{"input row, wider", true, {30, 0}}}) {
+        SCOPED_TRACE(c.what);
+        if (c.input)
+            grid->EditInput(grid->Columns().Item(1), QStringLiteral("new"));
+        else
+            grid->EditCell(1, 0, QStringLiteral("new"));
+        ASSERT_TRUE(grid->IsEditing() || grid->IsInputEditing());
+        grid->resize(grid->size() + c.grow);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_FALSE(grid->IsInputEditing());
+        EXPECT_FALSE(grid->ActiveEditor() && grid->ActiveEditor()->isVisible());
+        EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0"));
+        EXPECT_EQ(grid->Columns().Item(1).InputValue(), QString());
+    }
+
+    // A handler that refuses to end the edit keeps the editor open, as anywhere else.
+    grid->SetOnEndEditing([](auto &, int, int, QString &, bool &accept) { accept = false; });
+    grid->EditCell(1, 1, QStringLiteral("kept"));
+    grid->resize(grid->size() + QSize(20, 0));
+    EXPECT_TRUE(grid->IsEditing());
+    EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("t1"));
+}
+
 TEST_F(GridFixture, APanGestureScrollsAgainstItsMovement)
 {
     Fill(40);
