@@ -3,6 +3,7 @@
 #include "platform/UMainThread.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -116,6 +117,61 @@ QString TranslateQtFormat(const QString &qtFormat, QChar separator, QChar placeh
     return result.trimmed();
 }
 
+// A currency text of the locale reduced to its pattern: "$" for the symbol, "1" for the amount,
+// "-" for the minus sign and " " for any space; direction marks are dropped.
+QString CurrencyPattern(const QLocale &locale, double amount, int decimals)
+{
+    static const QRegularExpression marks(QStringLiteral("[\\x{200E}\\x{200F}\\x{061C}]"));
+    static const QRegularExpression spaces(QStringLiteral("\\s"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    QString text = locale.toCurrencyString(amount, QStringLiteral("$"), decimals);
+    text.remove(marks);
+    text.replace(locale.toString(std::fabs(amount), 'f', decimals), QStringLiteral("1"));
+    text.replace(QString(locale.negativeSign()).remove(marks), QStringLiteral("-"));
+    text.replace(spaces, QStringLiteral(" "));
+    return text;
+}
+
+// The index of the pattern in the list; 0 for one the list does not have.
+int PatternIndex(const QString &pattern, std::initializer_list<const char16_t *> patterns)
+{
+    int index = 0;
+    for (const char16_t *candidate : patterns) {
+        if (pattern == QStringView(candidate))
+            return index;
+        ++index;
+    }
+    return 0;
+}
+
+// The digits the locale writes after the decimal separator of an amount of money.
+int LocaleCurrencyDecimals(const QLocale &locale)
+{
+    const QString text = locale.toCurrencyString(1.0, QStringLiteral("$"));
+    const qsizetype point = text.indexOf(locale.decimalPoint());
+    if (point < 0)
+        return 0;
+    int decimals = 0;
+    for (qsizetype i = point + locale.decimalPoint().size(); i < text.size() && text[i].isDigit();
+         ++i)
+        ++decimals;
+    return decimals;
+}
+
+void ReadCurrencyFormats(const QLocale &locale, TFormatSettings &settings)
+{
+    // A locale without a currency of its own keeps the default symbol.
+    if (const QString symbol = locale.currencySymbol(); !symbol.isEmpty())
+        settings.CurrencyString = symbol;
+    settings.CurrencyDecimals = LocaleCurrencyDecimals(locale);
+    settings.CurrencyFormat = PatternIndex(CurrencyPattern(locale, 1, settings.CurrencyDecimals),
+                                           {u"$1", u"1$", u"$ 1", u"1 $"});
+    settings.NegCurrFormat = PatternIndex(
+        CurrencyPattern(locale, -1, settings.CurrencyDecimals),
+        {u"($1)", u"-$1", u"$-1", u"$1-", u"(1$)", u"-1$", u"1-$", u"1$-", u"-1 $", u"-$ 1",
+         u"1 $-", u"$ 1-", u"$ -1", u"1- $", u"($ 1)", u"(1 $)"});
+}
+
 TFormatSettings &CurrentSettings()
 {
     static TFormatSettings settings = TFormatSettings::FromLocale(QLocale::system());
@@ -132,6 +188,8 @@ TFormatSettings TFormatSettings::FromLocale(const QLocale &locale)
     settings.DecimalSeparator = decimal.size() == 1 ? decimal[0] : QChar(u'.');
     settings.ThousandSeparator = group.size() == 1 ? group[0] : QChar();
     settings.ListSeparator = settings.DecimalSeparator == u',' ? QChar(u';') : QChar(u',');
+    ReadCurrencyFormats(locale, settings);
+    // The locale has no window of two-digit years: TwoDigitYearCenturyWindow keeps its default.
 
     const QString shortTime = locale.timeFormat(QLocale::ShortFormat);
     const QString longTime = locale.timeFormat(QLocale::LongFormat);

@@ -40,6 +40,16 @@ struct TFormatSettings
     std::array<QString, 12> LongMonthNames;
     std::array<QString, 7> ShortDayNames;
     std::array<QString, 7> LongDayNames;
+    QString CurrencyString = QStringLiteral("$");
+    // Where the currency text stands by a positive amount: 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $".
+    int CurrencyFormat = 0;
+    // How a negative amount is written: 0 "($1)", 1 "-$1", 2 "$-1", 3 "$1-", 4 "(1$)", 5 "-1$",
+    // 6 "1-$", 7 "1$-", 8 "-1 $", 9 "-$ 1", 10 "1 $-", 11 "$ 1-", 12 "$ -1", 13 "1- $",
+    // 14 "($ 1)", 15 "(1 $)".
+    int NegCurrFormat = 0;
+    int CurrencyDecimals = 2;
+    // A two-digit year lies in the hundred years that start this many years before now.
+    int TwoDigitYearCenturyWindow = 50;
 
     // The settings of a locale, with its formats translated into the format language. The C
     // locale has no national date form; it gets the ISO order "yyyy-mm-dd".

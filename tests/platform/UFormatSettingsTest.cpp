@@ -39,6 +39,34 @@ TEST(FormatSettings, LocalesTranslateIntoTheFormatLanguage)
     EXPECT_EQ(us.LongTimeFormat, QStringLiteral("h:nn:ss ampm"));
 }
 
+TEST(FormatSettings, CurrencyFormatsAreTheLocales)
+{
+    // Spaces of any kind, other minus signs, other digits and direction marks must not hide
+    // the pattern.
+    const struct {
+        const char *locale;
+        const char16_t *symbol;
+        int decimals, format, negativeFormat;
+    } cases[] = {
+        {"C", u"$", 2, 1, 5},           {"en_US", u"$", 2, 0, 0},
+        {"de_DE", u"€", 2, 3, 8},       {"fr_FR", u"€", 2, 3, 15},
+        {"nl_NL", u"€", 2, 2, 14},      {"ja_JP", u"￥", 0, 0, 0},
+        {"sv_SE", u"kr", 2, 3, 8},      {"ar_EG", nullptr, 2, 3, 8},
+        {"fa_IR", nullptr, 0, 2, 14},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QLocale locale(QString::fromLatin1(c.locale));
+        const TFormatSettings settings = TFormatSettings::FromLocale(locale);
+        EXPECT_EQ(settings.CurrencyString,
+                  c.symbol ? QString::fromUtf16(c.symbol) : locale.currencySymbol());
+        EXPECT_EQ(settings.CurrencyDecimals, c.decimals);
+        EXPECT_EQ(settings.CurrencyFormat, c.format);
+        EXPECT_EQ(settings.NegCurrFormat, c.negativeFormat);
+        EXPECT_EQ(settings.TwoDigitYearCenturyWindow, 50);
+    }
+}
+
 TEST(FormatSettings, OverrideReplacesAndRestoresTheProcessSettings)
 {
     const QChar before = FormatSettings().DecimalSeparator;

@@ -82,14 +82,39 @@ bool CloseSharedMemory(void *&address)
     return false;
 }
 
+int SuCurrencyDecimals()
+{
+    return FormatSettings().CurrencyDecimals;
+}
+
+QString SuCurrencyString()
+{
+    return FormatSettings().CurrencyString;
+}
+
+int SuCurrencyFormat()
+{
+    return FormatSettings().CurrencyFormat;
+}
+
 QChar SuDecimalSeparator()
 {
     return FormatSettings().DecimalSeparator;
 }
 
+int SuNegCurrFormat()
+{
+    return FormatSettings().NegCurrFormat;
+}
+
 QChar SuThousandSeparator()
 {
     return FormatSettings().ThousandSeparator;
+}
+
+int SuTwoDigitYearCenturyWindow()
+{
+    return FormatSettings().TwoDigitYearCenturyWindow;
 }
 
 void FreeLibraryHandle(void *&handle)

@@ -23,9 +23,14 @@ uint32_t OpenSharedMemory(void *&address, const QString &name, uint32_t size,
 // variable to null. False when the address is not of a shared block.
 bool CloseSharedMemory(void *&address);
 
-// The process's number format settings.
+// The process's number format settings (see TFormatSettings).
+int SuCurrencyDecimals();
+QString SuCurrencyString();
+int SuCurrencyFormat();
 QChar SuDecimalSeparator();
+int SuNegCurrFormat();
 QChar SuThousandSeparator();
+int SuTwoDigitYearCenturyWindow();
 
 // Closes a library opened with dlopen when the handle is set, and clears the handle.
 void FreeLibraryHandle(void *&handle);

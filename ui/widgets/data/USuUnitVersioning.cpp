@@ -1,7 +1,9 @@
 #include "ui/widgets/data/USuUnitVersioning.h"
 
 #include "ui/widgets/data/USuSynch.h"
+#include "ui/widgets/data/USuSysInfo.h"
 #include "ui/widgets/data/USuSysUtils.h"
+#include "ui/widgets/data/USuUnicode.h"
 
 #include <QString>
 
@@ -176,6 +178,9 @@ constexpr TUnitVersionInfo SupportUnitRecords[] = {
     {"ui/widgets/data/USuFileUtils.cpp", "1.0", "2024-01-01", "ui/widgets/data", "", nullptr},
     {"ui/widgets/data/USuUnitVersioning.cpp", "1.0", "2024-01-01", "ui/widgets/data", "",
      nullptr},
+    {"ui/widgets/data/USuShell.cpp", "1.0", "2024-01-01", "ui/widgets/data", "", nullptr},
+    {"ui/widgets/data/USuSysInfo.cpp", "1.0", "2024-01-01", "ui/widgets/data", "", nullptr},
+    {"ui/widgets/data/USuUnicode.cpp", "1.0", "2024-01-01", "ui/widgets/data", "", nullptr},
 };
 
 int InitCount = 0;
@@ -194,12 +199,15 @@ void InitializeSupportUnits()
         return;
     for (const TUnitVersionInfo &record : SupportUnitRecords)
         RegisterUnitVersionRecord(SupportUnitsModule(), record);
+    InitializeSysInfo();
+    InitializeSuUnicode();
 }
 
 void FinalizeSupportUnits()
 {
     if (InitCount == 0 || --InitCount > 0)
         return;
+    FinalizeSuUnicode();
     UnregisterUnitVersionRecords(SupportUnitsModule());
 }
 

@@ -1,0 +1,11 @@
+#include "ui/widgets/data/USuShell.h"
+
+namespace tolvane {
+
+bool FreeShellItemList(QString &itemList)
+{
+    itemList.clear();
+    return true;
+}
+
+} // namespace tolvane
