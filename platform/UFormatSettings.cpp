@@ -133,7 +133,8 @@ QString CurrencyPattern(const QLocale &locale, double amount, int decimals)
 }
 
 // The index of the pattern in the list; 0 for one the list does not have.
-int PatternIndex(const QString &pattern, std::initializer_list<const char16_t *> patterns)
+template <size_t N>
+int PatternIndex(const QString &pattern, const std::array<const char16_t *, N> &patterns)
 {
     int index = 0;
     for (const char16_t *candidate : patterns) {
@@ -165,11 +166,9 @@ void ReadCurrencyFormats(const QLocale &locale, TFormatSettings &settings)
         settings.CurrencyString = symbol;
     settings.CurrencyDecimals = LocaleCurrencyDecimals(locale);
     settings.CurrencyFormat = PatternIndex(CurrencyPattern(locale, 1, settings.CurrencyDecimals),
-                                           {u"$1", u"1$", u"$ 1", u"1 $"});
-    settings.NegCurrFormat = PatternIndex(
-        CurrencyPattern(locale, -1, settings.CurrencyDecimals),
-        {u"($1)", u"-$1", u"$-1", u"$1-", u"(1$)", u"-1$", u"1-$", u"1$-", u"-1 $", u"-$ 1",
-         u"1 $-", u"$ 1-", u"$ -1", u"1- $", u"($ 1)", u"(1 $)"});
+                                           CurrencyFormatPatterns);
+    settings.NegCurrFormat = PatternIndex(CurrencyPattern(locale, -1, settings.CurrencyDecimals),
+                                          NegCurrFormatPatterns);
 }
 
 TFormatSettings &CurrentSettings()

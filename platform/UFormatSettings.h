@@ -11,6 +11,14 @@ class QLocale;
 
 namespace tolvane {
 
+// How an amount of money is written: "$" stands for the currency text, "1" for the amount
+// without sign, the rest as it stands. Indexed by CurrencyFormat and NegCurrFormat.
+inline constexpr std::array<const char16_t *, 4> CurrencyFormatPatterns{u"$1", u"1$", u"$ 1",
+                                                                        u"1 $"};
+inline constexpr std::array<const char16_t *, 16> NegCurrFormatPatterns{
+    u"($1)", u"-$1", u"$-1", u"$1-", u"(1$)", u"-1$",  u"1-$",  u"1$-",
+    u"-1 $", u"-$ 1", u"1 $-", u"$ 1-", u"$ -1", u"1- $", u"($ 1)", u"(1 $)"};
+
 // A text could not be turned into a number, date or other value, or a value is out of the
 // range of its target.
 class EConvertError : public Exception
@@ -41,11 +49,9 @@ struct TFormatSettings
     std::array<QString, 7> ShortDayNames;
     std::array<QString, 7> LongDayNames;
     QString CurrencyString = QStringLiteral("$");
-    // Where the currency text stands by a positive amount: 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $".
+    // Where the currency text stands by a positive amount: an index of CurrencyFormatPatterns.
     int CurrencyFormat = 0;
-    // How a negative amount is written: 0 "($1)", 1 "-$1", 2 "$-1", 3 "$1-", 4 "(1$)", 5 "-1$",
-    // 6 "1-$", 7 "1$-", 8 "-1 $", 9 "-$ 1", 10 "1 $-", 11 "$ 1-", 12 "$ -1", 13 "1- $",
-    // 14 "($ 1)", 15 "(1 $)".
+    // How a negative amount is written: an index of NegCurrFormatPatterns.
     int NegCurrFormat = 0;
     int CurrencyDecimals = 2;
     // A two-digit year lies in the hundred years that start this many years before now.

@@ -4,7 +4,6 @@
 #include "ui/widgets/data/UVxSupportUtils.h"
 
 #include <QRegularExpression>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -144,12 +143,15 @@ bool IsRightAlignedFormat(TVxValidateEditDisplayFormat format)
 
 TVxValidateLocale TVxValidateLocale::Current()
 {
+    const TFormatSettings &settings = FormatSettings();
     TVxValidateLocale locale;
-    locale.DecimalSeparator = FormatSettings().DecimalSeparator;
-    locale.ThousandSeparator = FormatSettings().ThousandSeparator;
-    const QString symbol = QLocale::system().currencySymbol();
-    if (!symbol.isEmpty())
-        locale.CurrencyString = symbol;
+    locale.DecimalSeparator = settings.DecimalSeparator;
+    locale.ThousandSeparator = settings.ThousandSeparator;
+    locale.CurrencyString = settings.CurrencyString;
+    locale.CurrencyFormat = settings.CurrencyFormat;
+    locale.NegCurrFormat = settings.NegCurrFormat;
+    locale.CurrencyDecimals = settings.CurrencyDecimals;
+    locale.TwoDigitYearCenturyWindow = settings.TwoDigitYearCenturyWindow;
     return locale;
 }
 
@@ -189,22 +191,18 @@ QString FormatScientific(double value, int digits, const TVxValidateLocale &loca
 
 QString FormatMoney(double value, int decimals, const TVxValidateLocale &locale)
 {
-    static const char *const positive[] = {"$1", "1$", "$ 1", "1 $"};
-    static const char *const negative[] = {"($1)", "-$1", "$-1", "$1-",  "(1$)",  "-1$",
-                                           "1-$",  "1$-", "-1 $", "-$ 1", "1 $-", "$ 1-",
-                                           "$ -1", "1- $", "($ 1)", "(1 $)"};
     const QString number = FormatFixed(std::fabs(value), decimals, true, locale);
     const bool minus = value < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
-    const char *pattern = minus ? negative[std::clamp(locale.NegCurrFormat, 0, 15)]
-                                : positive[std::clamp(locale.CurrencyFormat, 0, 3)];
+    const char16_t *pattern = minus ? NegCurrFormatPatterns[std::clamp(locale.NegCurrFormat, 0, 15)]
+                                    : CurrencyFormatPatterns[std::clamp(locale.CurrencyFormat, 0, 3)];
     QString result;
-    for (const char *p = pattern; *p; ++p) {
-        if (*p == '$')
+    for (const char16_t *p = pattern; *p; ++p) {
+        if (*p == u'$')
             result += locale.CurrencyString;
-        else if (*p == '1')
+        else if (*p == u'1')
             result += number;
         else
-            result += QLatin1Char(*p);
+            result += QChar(*p);
     }
     return result;
 }

@@ -49,17 +49,14 @@ struct TVxValidateLocale
     QChar DecimalSeparator = u'.';
     QChar ThousandSeparator = u',';
     QString CurrencyString = QStringLiteral("$");
-    // Where the currency text stands by a positive amount: 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $".
+    // Indexes of CurrencyFormatPatterns and NegCurrFormatPatterns (platform/UFormatSettings.h).
     int CurrencyFormat = 0;
-    // How a negative amount is written: 0 "($1)", 1 "-$1", 2 "$-1", 3 "$1-", 4 "(1$)", 5 "-1$",
-    // 6 "1-$", 7 "1$-", 8 "-1 $", 9 "-$ 1", 10 "1 $-", 11 "$ 1-", 12 "$ -1", 13 "1- $",
-    // 14 "($ 1)", 15 "(1 $)".
     int NegCurrFormat = 0;
     int CurrencyDecimals = 2;
     // Two-digit years lie in the century that starts this many years before now.
     int TwoDigitYearCenturyWindow = 50;
 
-    // The process's number settings with the system locale's currency text.
+    // The process's number and currency settings.
     static TVxValidateLocale Current();
 };
 
