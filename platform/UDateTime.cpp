@@ -577,7 +577,7 @@ public:
                 break;
             }
             if (yearDigits <= 2)
-                year = ExpandTwoDigitYear(year);
+                year = ExpandTwoDigitYear(year, FSettings.TwoDigitYearCenturyWindow);
         }
         return TryEncodeDate(year, month, day, value);
     }
@@ -656,9 +656,10 @@ private:
         return -1;
     }
 
-    static int ExpandTwoDigitYear(int year)
+    // Into the hundred years that start the window's years before this one.
+    static int ExpandTwoDigitYear(int year, int window)
     {
-        const int pivot = QDate::currentDate().year() - 50;
+        const int pivot = QDate::currentDate().year() - window;
         year += pivot - pivot % 100;
         if (year < pivot)
             year += 100;

@@ -92,7 +92,8 @@ QString TimeToStr(TDateTime value, const TFormatSettings &settings = FormatSetti
 
 // Parsing follows the settings: the order of day, month and year is taken from the short date
 // format; fields are numbers separated by the date separator (two numbers: day and month of
-// the current year; two-digit years fall in the 100 years around the current one). Times are
+// the current year; two-digit years fall in the hundred years that start the settings'
+// TwoDigitYearCenturyWindow years before the current one). Times are
 // hour, minute and optional second separated by the time separator, optional fractional
 // seconds after the decimal separator, and an optional AM/PM designator (the settings' or
 // "AM"/"PM"/"A"/"P", any case) before or after. Blanks around the text are ignored. The Try

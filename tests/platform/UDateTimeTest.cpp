@@ -207,6 +207,21 @@ TEST(DateTime, ParsesDatesInTheOrderOfTheShortDateFormat)
                   c.ok);
         EXPECT_EQ(value, c.ok ? c.value : -7);
     }
+    // A two-digit year lies in the hundred years the settings' window opens.
+    const int thisYear = QDate::currentDate().year();
+    for (const int window : {0, 50, 99}) {
+        SCOPED_TRACE(window);
+        TFormatSettings german = GermanSettings();
+        german.TwoDigitYearCenturyWindow = window;
+        for (const int twoDigits : {0, 49, 99}) {
+            const QString text = QStringLiteral("1.1.%1").arg(twoDigits, 2, 10, QChar(u'0'));
+            const TDateTime value = StrToDate(text, german);
+            const int year = QDate(1899, 12, 30).addDays(qint64(value)).year();
+            EXPECT_EQ(year % 100, twoDigits);
+            EXPECT_GE(year, thisYear - window);
+            EXPECT_LT(year, thisYear - window + 100);
+        }
+    }
     TFormatSettings us = TFormatSettings::FromLocaleName(QStringLiteral("en_US"));
     EXPECT_EQ(StrToDate(QStringLiteral("3/5/2024"), us), march5);
     EXPECT_THROW(StrToDate(QStringLiteral("13/5/2024"), us), EConvertError);
