@@ -24,6 +24,24 @@ QEvent::Type TVxClipboardEvent::EventType()
     return type;
 }
 
+QEvent::Type TVxShowHintEvent::ShowHintChanged()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QEvent::Type TVxShowHintEvent::ParentShowHintChanged()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+bool WidgetShowsHints(const QWidget *widget)
+{
+    const QVariant value = widget->property(ShowHintProperty);
+    return !value.isValid() || value.toBool();
+}
+
 QColor ApplicationHintColor()
 {
     return QToolTip::palette().color(QPalette::Inactive, QPalette::ToolTipBase);

@@ -70,6 +70,21 @@ public:
     TVxHintInfo &HintInfo;
 };
 
+// Tells a control that its own ShowHint changed (ShowHintChanged) or its parent's
+// (ParentShowHintChanged).
+class TVxShowHintEvent : public QEvent
+{
+public:
+    explicit TVxShowHintEvent(QEvent::Type type) : QEvent(type) {}
+    static QEvent::Type ShowHintChanged();
+    static QEvent::Type ParentShowHintChanged();
+};
+
+// Whether a widget shows hints: a control base's ShowHint; any other widget shows them.
+bool WidgetShowsHints(const QWidget *widget);
+// The property under which a control base publishes its ShowHint to its children.
+constexpr const char *ShowHintProperty = "ShowHint";
+
 QColor ApplicationHintColor();
 // Shows the hint through its window class when it has one, else as a tool tip in its colour.
 void ShowHintWindow(const TVxHintInfo &info);
@@ -168,6 +183,23 @@ public:
     bool MouseOver() const { return FMouseOver; }
     const THintWindowClass &HintWindowClass() const { return FHintWindowClass; }
     void SetHintWindowClass(THintWindowClass value) { FHintWindowClass = std::move(value); }
+    // Whether the control shows its hint; setting it stops following the parent.
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool value)
+    {
+        FParentShowHint = false;
+        ApplyShowHint(value);
+    }
+    // While on, ShowHint follows the parent's.
+    bool ParentShowHint() const { return FParentShowHint; }
+    void SetParentShowHint(bool value)
+    {
+        if (value == FParentShowHint)
+            return;
+        FParentShowHint = value;
+        if (value && this->parentWidget())
+            ApplyShowHint(WidgetShowsHints(this->parentWidget()));
+    }
 
 protected:
     // The text (window title) changed.
@@ -196,8 +228,12 @@ protected:
     // Qt itself passes the parent's font and palette on to a control that follows its parent.
     virtual void HandleParentFontChanged() {}
     virtual void HandleParentColorChanged() { emit Self()->OnParentColorChange(); }
-    // Qt has no switch for showing hints: nothing calls these but a derived control.
-    virtual void HandleParentShowHintChanged() {}
+    // The parent's ShowHint changed: followed while ParentShowHint is on.
+    virtual void HandleParentShowHintChanged()
+    {
+        if (FParentShowHint && this->parentWidget())
+            ApplyShowHint(WidgetShowsHints(this->parentWidget()));
+    }
     // The hint is about to be shown; true to show none. The base resolves the hint colour and
     // puts HintWindowClass in.
     virtual bool HandleHintShow(TVxHintInfo &info)
@@ -286,11 +322,15 @@ protected:
         case QEvent::Leave:
             return Dispatch(event, [this] { HandleMouseLeave(this); });
         case QEvent::ToolTip:
-            return ShowHint(*static_cast<QHelpEvent *>(event));
+            return ShowHintOf(*static_cast<QHelpEvent *>(event));
         case QEvent::ParentChange:
             FParentWatch.Watch(this->parentWidget());
+            if (FParentShowHint && this->parentWidget())
+                ApplyShowHint(WidgetShowsHints(this->parentWidget()));
             return TQtBase::event(event);
         default:
+            if (event->type() == TVxShowHintEvent::ParentShowHintChanged())
+                return Dispatch(event, [this] { HandleParentShowHintChanged(); });
             if (event->type() == TVxHintShowEvent::EventType())
                 return Answer(event, [&] {
                     return HandleHintShow(static_cast<TVxHintShowEvent *>(event)->HintInfo);
@@ -319,6 +359,17 @@ private:
 
     TDerived *Self() { return static_cast<TDerived *>(this); }
 
+    // Stores the value and, when it changed, tells the control (and so its children).
+    void ApplyShowHint(bool value)
+    {
+        if (value == FShowHint)
+            return;
+        FShowHint = value;
+        this->setProperty(ShowHintProperty, value);
+        TVxShowHintEvent changed(TVxShowHintEvent::ShowHintChanged());
+        QCoreApplication::sendEvent(this, &changed);
+    }
+
     void ResolveHintColor(TVxHintInfo &info)
     {
         if (FHintColor == clNone) {
@@ -336,8 +387,10 @@ private:
         }
     }
 
-    bool ShowHint(QHelpEvent &event)
+    bool ShowHintOf(QHelpEvent &event)
     {
+        if (!FShowHint)
+            return true; // neither this control's hint nor the parent's
         TVxHintInfo info;
         info.HintControl = this;
         info.HintPos = event.globalPos();
@@ -355,6 +408,8 @@ private:
 
     TColor FHintColor = clDefault;
     bool FMouseOver = false;
+    bool FShowHint = true;
+    bool FParentShowHint = true;
     THintWindowClass FHintWindowClass;
     TMessage *FMessage = nullptr;
     TVxParentWatch FParentWatch;
@@ -400,8 +455,14 @@ protected:
     virtual bool HandleEraseBackground(QPainter &, int) { return false; }
     virtual void HandleCursorChanged() { this->InheritMsg(this->CurrentMessage()); }
     virtual void HandleShowingChanged() { this->InheritMsg(this->CurrentMessage()); }
-    // Qt has no switch for showing hints: nothing calls this but a derived control.
-    virtual void HandleShowHintChanged() {}
+    // ShowHint changed: the child controls are told that their parent's did.
+    virtual void HandleShowHintChanged()
+    {
+        for (QWidget *child : this->template findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            TVxShowHintEvent changed(TVxShowHintEvent::ParentShowHintChanged());
+            QCoreApplication::sendEvent(child, &changed);
+        }
+    }
     // Qt tells only after a child control came or went, so Changing runs right before Changed.
     virtual void HandleControlsListChanging(QWidget *, bool) {}
     virtual void HandleControlsListChanged(QWidget *, bool)
@@ -445,6 +506,8 @@ protected:
             }
             return Base::event(event);
         default:
+            if (event->type() == TVxShowHintEvent::ShowHintChanged())
+                return this->Dispatch(event, [this] { HandleShowHintChanged(); });
             return Base::event(event);
         }
     }

@@ -14,6 +14,10 @@ public:
     explicit TVxExRadioGroup(QWidget *parent = nullptr);
     ~TVxExRadioGroup() override;
 
+    // The group box's title setter, so that a changed title reaches HandleTextChanged (a group
+    // box tells nobody when its title changes).
+    void setTitle(const QString &title);
+
 signals:
     void OnMouseEnter();
     void OnMouseLeave();

@@ -1,13 +1,18 @@
 #include "ui/widgets/VxToolEdit.h"
 
 #include "ui/widgets/UVxGraphicUtils.h"
+#include "platform/UGuard.h"
+#include "platform/UScopeGuard.h"
 
 #include <QCompleter>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStringListModel>
+#include <QStandardItemModel>
+#include <QAbstractItemView>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
@@ -86,6 +91,45 @@ TVxCustomComboEdit *ComboEditOf(const QWidget *widget)
             return edit;
     return nullptr;
 }
+
+} // namespace
+
+namespace {
+
+// The item's text as the match key (Qt::UserRole; without a scheme and "www." when prefixes are
+// filtered) and as the text shown and put in the edit (Qt::DisplayRole).
+constexpr int MatchKeyRole = Qt::UserRole;
+
+class TComboEditCompleter : public QCompleter
+{
+public:
+    TComboEditCompleter(QAbstractItemModel *model, QObject *parent) : QCompleter(model, parent)
+    {
+        setCompletionRole(MatchKeyRole);
+    }
+    // Tab takes the highlighted entry, or the first, and keeps the focus in the edit.
+    bool UseTab = false;
+
+    QString pathFromIndex(const QModelIndex &index) const override
+    {
+        return index.data(Qt::DisplayRole).toString();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (UseTab && watched == popup() && event->type() == QEvent::KeyPress
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab && popup()->isVisible()) {
+            const QModelIndex current = popup()->currentIndex();
+            setCurrentRow(current.isValid() ? current.row() : 0);
+            const QString completion = currentCompletion();
+            popup()->hide();
+            emit activated(completion);
+            return true;
+        }
+        return QCompleter::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -696,7 +740,7 @@ void TVxCustomComboEdit::StartAutoComplete()
 {
     if (!FAutoCompleteOptions || FAutoCompleteIntf)
         return;
-    FAutoCompleteIntf = new QCompleter(new QStringListModel(this), this);
+    FAutoCompleteIntf = new TComboEditCompleter(new QStandardItemModel(this), this);
     FAutoCompleteIntf->setCaseSensitivity(Qt::CaseInsensitive);
     setCompleter(FAutoCompleteIntf);
 }
@@ -711,21 +755,29 @@ void TVxCustomComboEdit::StopAutoComplete()
 
 void TVxCustomComboEdit::ApplyAutoCompleteOptions()
 {
-    auto *model = FAutoCompleteIntf
-                      ? qobject_cast<QStringListModel *>(FAutoCompleteIntf->model())
-                      : nullptr;
+    auto *completer = static_cast<TComboEditCompleter *>(FAutoCompleteIntf.data());
+    auto *model = completer ? qobject_cast<QStandardItemModel *>(completer->model()) : nullptr;
     if (!model)
         return;
+    const auto has = [this](TVxAutoCompleteOption option) {
+        return (FAutoCompleteOptions & AutoCompleteOptionBit(option)) != 0;
+    };
     // The completer reads the items anew, so items added since are offered too.
     QStringList items;
     AutoCompleteSource()->Next(static_cast<int>(FAutoCompleteItems.size()), items);
-    model->setStringList(items);
-    const bool suggest = FAutoCompleteOptions & AutoCompleteOptionBit(acoAutoSuggest);
+    model->clear();
+    for (const QString &text : items) {
+        auto *item = new QStandardItem(text);
+        item->setData(AutoCompleteMatchKey(text, has(acoFilterPrefixes)), MatchKeyRole);
+        model->appendRow(item);
+    }
+    completer->UseTab = has(acoUseTab);
+    completer->popup()->setLayoutDirection(has(acoRTLReading) ? Qt::RightToLeft
+                                                              : QGuiApplication::layoutDirection());
+    const bool suggest = has(acoAutoSuggest);
     FAutoCompleteIntf->setCompletionMode(suggest ? QCompleter::PopupCompletion
                                                  : QCompleter::InlineCompletion);
-    FAutoCompleteIntf->setFilterMode(FAutoCompleteOptions & AutoCompleteOptionBit(acoSearch)
-                                         ? Qt::MatchContains
-                                         : Qt::MatchStartsWith);
+    FAutoCompleteIntf->setFilterMode(has(acoSearch) ? Qt::MatchContains : Qt::MatchStartsWith);
 }
 
 void TVxCustomComboEdit::SetAction(QAction *value)
@@ -760,14 +812,12 @@ void TVxCustomComboEdit::SelectAll()
         selectAll();
 }
 
-bool TVxCustomComboEdit::ValidateEdit()
+void TVxCustomComboEdit::ValidateEdit()
 {
-    if (FInCMExit > 0 && !FCheckOnExit)
-        return true;
-    if (hasAcceptableInput())
-        return true;
+    if ((FInCMExit > 0 && !FCheckOnExit) || hasAcceptableInput())
+        return;
     DoBeepOnError();
-    return false;
+    throw EComboEditError(tr("Invalid input value"));
 }
 
 void TVxCustomComboEdit::ButtonClick()
@@ -865,6 +915,8 @@ void TVxCustomComboEdit::ClosePopup(QObject *, bool accept)
         TakePopupValue(value);
         if (hasFocus())
             selectAll();
+    } else {
+        Reset();
     }
 }
 
@@ -910,7 +962,19 @@ bool TVxCustomComboEdit::KeyDown(QKeyEvent &event)
         event.accept();
         return true;
     }
-    return false;
+    return DropCompletionList(event);
+}
+
+bool TVxCustomComboEdit::DropCompletionList(const QKeyEvent &event)
+{
+    const bool upDown = event.key() == Qt::Key_Up || event.key() == Qt::Key_Down;
+    if (!upDown || event.modifiers() != Qt::NoModifier || !FAutoCompleteIntf
+        || !(FAutoCompleteOptions & AutoCompleteOptionBit(acoUpDownKeyDropsList))
+        || FAutoCompleteIntf->completionMode() != QCompleter::PopupCompletion)
+        return false;
+    FAutoCompleteIntf->setCompletionPrefix(text());
+    FAutoCompleteIntf->complete();
+    return true;
 }
 
 bool TVxCustomComboEdit::KeyPress(QKeyEvent &event)
@@ -989,7 +1053,7 @@ void TVxCustomComboEdit::focusOutEvent(QFocusEvent *event)
     if (FPopupVisible && now != this && !intoPopup)
         ClosePopupLater(false);
     if (event->reason() != Qt::PopupFocusReason)
-        DoExit();
+        Guarded([this] { DoExit(); });
     TVxExCustomMaskEdit::focusOutEvent(event);
 }
 
@@ -997,8 +1061,8 @@ void TVxCustomComboEdit::DoExit()
 {
     FDataConnector->UpdateRecord();
     ++FInCMExit;
+    TScopeExit leave([this] { --FInCMExit; });
     ValidateEdit();
-    --FInCMExit;
 }
 
 void TVxCustomComboEdit::paintEvent(QPaintEvent *event)
@@ -1021,6 +1085,25 @@ void TVxCustomComboEdit::paintEvent(QPaintEvent *event)
         }
     }
     TVxExCustomMaskEdit::paintEvent(event);
+    if (FFlat && hasFrame()) {
+        QPainter painter(this);
+        PaintFlatFrame(painter);
+    }
+}
+
+void TVxCustomComboEdit::PaintFlatFrame(QPainter &painter)
+{
+    const QRect outer = rect();
+    // Styles shade one pixel inside their frame too; a line edit keeps at least that pixel free
+    // of text, so covering it hides the style's frame whole.
+    const int frame = FrameWidth() + 1;
+    painter.save();
+    painter.setClipRegion(QRegion(outer).subtracted(outer.adjusted(frame, frame, -frame, -frame)));
+    painter.fillRect(outer, palette().color(backgroundRole()));
+    painter.restore();
+    painter.setPen(ToQColor(clWindowFrame, palette()));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(outer.adjusted(0, 0, -1, -1));
 }
 
 void TVxCustomComboEdit::HandleEnabledChanged()

@@ -215,7 +215,7 @@ public:
     QString ButtonHint() const { return FButton->toolTip(); }
     // The hint also names the button for accessibility.
     void SetButtonHint(const QString &value);
-    // No frame of its own look: Qt draws the style's frame or none, so flat is a frameless edit.
+    // A flat edit with a frame has a single one-pixel line instead of the style's frame.
     bool Flat() const { return FFlat; }
     void SetFlat(bool value);
     bool ParentFlat() const { return FParentFlat; }
@@ -250,9 +250,9 @@ public:
     bool IsButtonWidthStored() const;
 
     void SelectAll();
-    // Whether the text fills the mask; on leaving the edit checked only with CheckOnExit (else
-    // true). A text that does not fit beeps.
-    bool ValidateEdit();
+    // Raises EComboEditError (after a beep) when the text does not fill the mask; on leaving the
+    // edit checked only with CheckOnExit.
+    void ValidateEdit();
     // Runs the button's action unless the edit is read-only and the button not always enabled.
     void ButtonClick();
     void ClosePopup(QObject *sender, bool accept);
@@ -325,6 +325,10 @@ private:
     void RebuildGlyph();
     void PassImagesToButton();
     int FrameWidth() const;
+    // Replaces the style's frame by the flat edit's line.
+    void PaintFlatFrame(QPainter &painter);
+    // Opens the completion list on the text as it stands.
+    bool DropCompletionList(const QKeyEvent &event);
 
     TShortCut FClickKey = DefaultClickKey();
     bool FReadOnly = false;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 using namespace tolvane;
 using test::TStringTable;
 
@@ -180,4 +183,32 @@ TEST_F(TVxDataConnectorTest, AssignTakesSourceAndField)
     EXPECT_EQ(copy.Connector.DataSource(), &Source);
     EXPECT_EQ(copy.Connector.DataField(), QStringLiteral("NAME"));
     EXPECT_EQ(copy.Edit.text(), QStringLiteral("ada"));
+}
+
+TEST_F(TVxDataConnectorTest, FieldListHoldsSeveralFieldsUntilLayoutChangeOrDisconnection)
+{
+    TVxDataConnector &connector = Bound.Connector;
+    EXPECT_EQ(connector.Fields().Count(), 0);
+    connector.AddField(QStringLiteral("NAME"));
+    connector.AddField(QStringLiteral("CODE"));
+    ASSERT_EQ(connector.Fields().Count(), 2);
+    Table.Next();
+    EXPECT_EQ(connector.Fields().Items(0).AsString(), QStringLiteral("bob"));
+    EXPECT_EQ(connector.Fields().Items(1).AsString(), QStringLiteral("2"));
+    EXPECT_THROW(connector.Fields().Items(2), std::out_of_range);
+    connector.ClearFields();
+    EXPECT_EQ(connector.Fields().Count(), 0);
+
+    const struct { const char *name; std::function<void()> act; } cases[] = {
+        {"layout change", [&] { connector.Notify(cmLayoutChanged); }},
+        {"disconnection", [&] { connector.SetDataSource(nullptr); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        connector.AddField(QStringLiteral("NAME"));
+        c.act();
+        EXPECT_EQ(connector.Fields().Count(), 0);
+    }
+    // Without a source a field can be listed but is not valid.
+    EXPECT_FALSE(connector.AddField(QStringLiteral("NAME")).IsValid());
 }

@@ -73,6 +73,12 @@ protected:
         Count("EraseBackground");
         return TVxExCustomControl::HandleEraseBackground(canvas, param);
     }
+    void HandleShowHintChanged() override { Count("ShowHintChanged"); TVxExCustomControl::HandleShowHintChanged(); }
+    void HandleParentShowHintChanged() override
+    {
+        Count("ParentShowHintChanged");
+        TVxExCustomControl::HandleParentShowHintChanged();
+    }
     void HandleCursorChanged() override { Count("CursorChanged"); TVxExCustomControl::HandleCursorChanged(); }
     void HandleShowingChanged() override { Count("ShowingChanged"); TVxExCustomControl::HandleShowingChanged(); }
     void HandleControlsListChanging(QWidget *control, bool inserting) override
@@ -165,6 +171,58 @@ TEST_F(TControlFixture, EachNotificationReachesItsOperationOnce)
         control->setEnabled(true);
         control->show();
     }
+}
+
+TEST_F(TControlFixture, ShowHintIsPassedToChildrenThatFollowTheirParent)
+{
+    auto *follower = new TRecorder(control);
+    auto *own = new TRecorder(control);
+    own->SetShowHint(true); // its own setting from now on
+    EXPECT_FALSE(own->ParentShowHint());
+    EXPECT_TRUE(follower->ParentShowHint());
+    control->Calls.clear();
+
+    control->SetShowHint(false);
+    EXPECT_FALSE(control->ParentShowHint());
+    EXPECT_EQ(control->Calls["ShowHintChanged"], 1);
+    EXPECT_EQ(follower->Calls["ParentShowHintChanged"], 1);
+    EXPECT_FALSE(follower->ShowHint());
+    EXPECT_EQ(own->Calls["ParentShowHintChanged"], 1);
+    EXPECT_TRUE(own->ShowHint());
+
+    control->SetShowHint(false); // no change, no notification
+    EXPECT_EQ(control->Calls["ShowHintChanged"], 1);
+
+    own->SetParentShowHint(true); // follows again at once
+    EXPECT_FALSE(own->ShowHint());
+
+    // A control that shows no hint answers the hint request itself, so no hint comes up.
+    follower->setToolTip(QStringLiteral("tip"));
+    QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), follower->mapToGlobal(QPoint(2, 2)));
+    EXPECT_TRUE(QApplication::sendEvent(follower, &help));
+    EXPECT_EQ(follower->Calls["HintShow"], 0);
+    control->SetShowHint(true);
+    EXPECT_TRUE(follower->ShowHint());
+    QApplication::sendEvent(follower, &help);
+    EXPECT_EQ(follower->Calls["HintShow"], 1);
+}
+
+TEST(VxExControl, RadioGroupTitleChangeReachesTextChanged)
+{
+    struct TGroup : TVxExRadioGroup
+    {
+        int Changes = 0;
+        void HandleTextChanged() override
+        {
+            ++Changes;
+            TVxExRadioGroup::HandleTextChanged();
+        }
+    } group;
+    group.setTitle(QStringLiteral("Protocol"));
+    EXPECT_EQ(group.Changes, 1);
+    EXPECT_EQ(group.title(), QStringLiteral("Protocol"));
+    group.setTitle(QStringLiteral("Protocol"));
+    EXPECT_EQ(group.Changes, 1);
 }
 
 TEST_F(TControlFixture, MouseEnterSignalsBeforeAndLeaveAfterTheInheritedHandling)

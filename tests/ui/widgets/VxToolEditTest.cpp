@@ -1,5 +1,7 @@
 #include "ui/widgets/VxToolEdit.h"
+#include "platform/UGuard.h"
 
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QDir>
 #include <QSignalSpy>
@@ -195,6 +197,60 @@ TEST_F(TComboEditFixture, EnterAcceptsThePopupValueAndEscapeDropsIt)
     }
 }
 
+TEST_F(TComboEditFixture, ClosingThePopupWithoutAcceptingDropsTheTyping)
+{
+    const struct { Qt::Key key; const char *expected; } cases[] = {
+        {Qt::Key_Escape, "start"}, {Qt::Key_Return, "chosen"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        edit->setText(QStringLiteral("start"));
+        edit->end(false);
+        QTest::keyClicks(edit, QStringLiteral("ed"));
+        ASSERT_TRUE(edit->isModified());
+        QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+        EXPECT_EQ(popup.text(), QStringLiteral("started"));
+        popup.setText(QStringLiteral("chosen"));
+        QTest::keyClick(edit, c.key);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.expected));
+    }
+    // Entering the edit anew makes its text the one to go back to.
+    edit->setText(QStringLiteral("start"));
+    QTest::keyClicks(edit, QStringLiteral("ed"));
+    other->setFocus();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), QStringLiteral("started"));
+}
+
+TEST_F(TComboEditFixture, AnUnfilledMaskRaisesOnLeavingOnlyWithCheckOnExit)
+{
+    edit->setInputMask(QStringLiteral("999"));
+    edit->setText(QStringLiteral("1"));
+    try {
+        edit->ValidateEdit();
+        ADD_FAILURE() << "an unfilled mask passed";
+    } catch (const EComboEditError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Invalid input value"));
+    }
+    QStringList reported;
+    const TExceptionHandler previous = SetExceptionHandler([&](const std::exception &error) {
+        reported << QString::fromUtf8(error.what());
+    });
+    for (const bool checkOnExit : {true, false}) {
+        SCOPED_TRACE(checkOnExit);
+        reported.clear();
+        edit->SetCheckOnExit(checkOnExit);
+        edit->setFocus();
+        other->setFocus();
+        EXPECT_EQ(reported.size(), checkOnExit ? 1 : 0);
+        EXPECT_THROW(edit->ValidateEdit(), EComboEditError); // outside leaving, always
+    }
+    edit->setText(QStringLiteral("123"));
+    EXPECT_NO_THROW(edit->ValidateEdit());
+    SetExceptionHandler(previous);
+}
+
 TEST_F(TComboEditFixture, LeavingTheEditClosesThePopupWithoutAccepting)
 {
     edit->setText(QStringLiteral("start"));
@@ -363,6 +419,23 @@ TEST(VxCustomComboEdit, DisabledEditPaintsInItsDisabledColours)
     EXPECT_TRUE(blue);
 }
 
+TEST(VxCustomComboEdit, FlatEditDrawsASingleLineInsteadOfTheStylesFrame)
+{
+    QWidget window;
+    TVxCustomComboEdit edit(&window);
+    edit.setGeometry(0, 0, 150, 24);
+    edit.SetFlat(true);
+    window.show();
+    const QImage image = Paint(edit, 1);
+    const QColor line = edit.palette().color(QPalette::Shadow);
+    const QColor base = edit.palette().color(edit.backgroundRole());
+    const int middle = edit.height() / 2;
+    for (const QPoint outer : {QPoint(0, middle), QPoint(40, 0), QPoint(40, edit.height() - 1)})
+        EXPECT_EQ(image.pixelColor(outer).rgb(), line.rgb()) << outer.x() << "," << outer.y();
+    for (const QPoint inner : {QPoint(1, middle), QPoint(40, 1), QPoint(40, edit.height() - 2)})
+        EXPECT_EQ(image.pixelColor(inner).rgb(), base.rgb()) << inner.x() << "," << inner.y();
+}
+
 TEST(VxCustomComboEdit, CompletesFromItsItems)
 {
     QWidget window;
@@ -380,6 +453,69 @@ TEST(VxCustomComboEdit, CompletesFromItsItems)
     EXPECT_EQ(edit.completer()->completionCount(), 2); // ORDERS, CUSTOMERS
     edit.SetAutoCompleteOptions(0);
     EXPECT_EQ(edit.completer(), nullptr);
+}
+
+TEST(VxCustomComboEdit, FilteredPrefixesAreSkippedWhenMatching)
+{
+    TVxCustomComboEdit edit;
+    edit.AutoCompleteItems() = {QStringLiteral("http://www.example.com"),
+                                QStringLiteral("www.wiki.org"), QStringLiteral("west")};
+    const struct { bool filter; const char *typed; int count; const char *first; } cases[] = {
+        {false, "ww", 1, "www.wiki.org"}, {true, "ww", 0, ""},
+        {false, "ex", 0, ""},             {true, "ex", 1, "http://www.example.com"},
+        {true, "w", 2, "www.wiki.org"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.filter << c.typed);
+        edit.SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoSuggest)
+                                    | (c.filter ? AutoCompleteOptionBit(acoFilterPrefixes) : 0));
+        edit.completer()->setCompletionPrefix(QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit.completer()->completionCount(), c.count);
+        if (c.count > 0) {
+            EXPECT_EQ(edit.completer()->currentCompletion(), QString::fromLatin1(c.first));
+        }
+    }
+}
+
+TEST(VxCustomComboEdit, TabUpDownAndRightToLeftOptionsDriveTheCompletionList)
+{
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        QWidget window;
+        TVxCustomComboEdit edit(&window);
+        edit.setGeometry(0, 0, 150, 24);
+        QLineEdit next(&window);
+        next.setGeometry(0, 40, 150, 24);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        edit.setFocus();
+        edit.AutoCompleteItems() = {QStringLiteral("ORDERS"), QStringLiteral("ORDER_LINES"),
+                                    QStringLiteral("CUSTOMERS")};
+        const auto options = [&](TVxAutoCompleteOption option) {
+            return AutoCompleteOptionBit(acoAutoSuggest) | (on ? AutoCompleteOptionBit(option) : 0);
+        };
+
+        edit.SetAutoCompleteOptions(options(acoRTLReading));
+        EXPECT_EQ(edit.completer()->popup()->layoutDirection() == Qt::RightToLeft, on);
+
+        edit.SetAutoCompleteOptions(options(acoUpDownKeyDropsList));
+        edit.setText(QStringLiteral("ORD"));
+        QTest::keyClick(&edit, Qt::Key_Down);
+        EXPECT_EQ(edit.completer()->popup()->isVisible(), on);
+        edit.completer()->popup()->hide();
+
+        edit.SetAutoCompleteOptions(options(acoUseTab));
+        edit.clear();
+        QTest::keyClicks(&edit, QStringLiteral("ord"));
+        ASSERT_TRUE(edit.completer()->popup()->isVisible());
+        QTest::keyClick(edit.completer()->popup(), Qt::Key_Tab);
+        EXPECT_EQ(edit.text(), on ? QStringLiteral("ORDERS") : QStringLiteral("ord"));
+        EXPECT_FALSE(edit.completer()->popup()->isVisible());
+        if (on) {
+            EXPECT_TRUE(edit.hasFocus());
+        }
+    }
 }
 
 TEST(VxCustomComboEdit, AutoCompleteSourceHandsOutItemsInTurn)
@@ -443,6 +579,11 @@ TEST(VxCustomComboEdit, SmokeAtScaleOneAndTwo)
         ellipsis.SetImageKind(TVxImageKind::ikEllipsis);
         ellipsis.SetButtonHint(QStringLiteral("Choose the log file"));
         ellipsis.setText(QStringLiteral("/var/log/tolvane.log"));
+        TVxCustomComboEdit flat(&window);
+        flat.setGeometry(10, 78, 150, 24);
+        flat.setAccessibleName(QStringLiteral("Schema"));
+        flat.SetFlat(true);
+        flat.setText(QStringLiteral("flat"));
         TVxCustomComboEdit disabled(&window);
         disabled.setGeometry(180, 78, 150, 24);
         disabled.setText(QStringLiteral("disabled"));

@@ -137,6 +137,20 @@ void TVxDataConnector::SetDataSource(IVxDataSource *value)
         std::rethrow_exception(failure);
 }
 
+TVxDataConnectorField &TVxDataConnectorFields::Add(std::unique_ptr<TVxDataConnectorField> field)
+{
+    FItems.push_back(std::move(field));
+    return *FItems.back();
+}
+
+TVxDataConnectorField &TVxDataConnector::AddField(const QString &name)
+{
+    auto field = std::make_unique<TVxDataConnectorField>();
+    field->SetFieldName(name);
+    field->SetDataSource(FDataSource);
+    return FFields.Add(std::move(field));
+}
+
 int TVxDataConnector::FieldCount() const
 {
     return FDataSource ? FDataSource->FieldCount() : 0;
@@ -199,6 +213,7 @@ void TVxDataConnector::HandleUpdateData()
 
 void TVxDataConnector::HandleLayoutChanged()
 {
+    FFields.Clear();
     if (RecordChangeLocked())
         return;
     LayoutChanged();
@@ -217,6 +232,7 @@ void TVxDataConnector::DataSourceDisconnected()
     Notify(cmActiveChanged);
     FActive = false;
     FModified = false;
+    FFields.Clear();
 }
 
 void TVxDataConnector::ActiveChanged()

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace tolvane {
 
@@ -134,6 +135,20 @@ private:
     QString FFieldName;
 };
 
+// The fields a connector of several fields works with, owned. A connector empties it when its
+// source goes or the source's field layout changes, as the source's field objects may be gone.
+class TVxDataConnectorFields
+{
+public:
+    TVxDataConnectorField &Add(std::unique_ptr<TVxDataConnectorField> field);
+    void Clear() { FItems.clear(); }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TVxDataConnectorField &Items(int index) const { return *FItems.at(index); }
+
+private:
+    std::vector<std::unique_ptr<TVxDataConnectorField>> FItems;
+};
+
 class TVxDataConnector : public TObject
 {
 public:
@@ -152,6 +167,10 @@ public:
     void SetMaster(TVxDataConnector *value) { FMaster = value; }
     int FieldCount() const;
     bool DataSetConnected() const;
+    const TVxDataConnectorFields &Fields() const { return FFields; }
+    // Adds a field of the name to Fields, looked up in the current source.
+    TVxDataConnectorField &AddField(const QString &name);
+    void ClearFields() { FFields.Clear(); }
 
     virtual void Assign(const TVxDataConnector &source);
     // Dispatches a notification to this connector's handlers, then to the master.
@@ -188,6 +207,7 @@ private:
     bool FModified = false;
     bool FActive = false;
     TVxDataConnector *FMaster = nullptr;
+    TVxDataConnectorFields FFields;
 };
 
 // A connector of one named field.

@@ -103,4 +103,19 @@ bool ImageKindFromGlyphKindName(const QString &name, TVxImageKind &kind)
     return false;
 }
 
+QString AutoCompleteMatchKey(const QString &item, bool filterPrefixes)
+{
+    if (!filterPrefixes)
+        return item;
+    QString key = item;
+    for (const char *scheme : {"http://", "https://", "ftp://", "file://"})
+        if (key.startsWith(QLatin1String(scheme), Qt::CaseInsensitive)) {
+            key.remove(0, static_cast<int>(qstrlen(scheme)));
+            break;
+        }
+    if (key.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        key.remove(0, 4);
+    return key;
+}
+
 } // namespace tolvane

@@ -35,6 +35,11 @@ constexpr TVxAutoCompleteOptions AutoCompleteOptionBit(TVxAutoCompleteOption opt
     return static_cast<TVxAutoCompleteOptions>(1u << option);
 }
 
+// The part of a completion item that typed text is matched against: with filterPrefixes, the
+// item without a leading scheme ("http://", "https://", "ftp://", "file://") and "www.", so
+// that typing "w" does not offer every web address.
+QString AutoCompleteMatchKey(const QString &item, bool filterPrefixes);
+
 // A key with its modifiers, as QKeyCombination::toCombined() gives it.
 using TShortCut = int;
 // Alt+Down.
