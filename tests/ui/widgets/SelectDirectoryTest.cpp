@@ -62,7 +62,7 @@ TEST_F(SelectDirectoryTest, AMissingFolderIsConfirmedAndMadeAsTheOptionsSay)
         QString Chosen; // relative to the temporary folder
         TSelectDirOpts Options;
         std::optional<int> Answer; // the answer to the question, when one is expected
-        bool Chosen_;              // SelectDirectory's result
+        bool Taken;              // SelectDirectory's result
         bool Exists;               // the folder exists afterwards
         int Messages;              // questions and errors put to the user
     };
@@ -86,11 +86,13 @@ TEST_F(SelectDirectoryTest, AMissingFolderIsConfirmedAndMadeAsTheOptionsSay)
         QString directory = QStringLiteral("/start");
 
         EXPECT_EQ(SelectDirectory(directory, SelectDirOptBit(sdAllowCreate) | c.Options, 0),
-                  c.Chosen_);
+                  c.Taken);
 
-        EXPECT_EQ(directory.toStdString(), (c.Chosen_ ? chosen : QStringLiteral("/start")).toStdString());
+        EXPECT_EQ(directory.toStdString(),
+                  (c.Taken ? chosen : QStringLiteral("/start")).toStdString());
         EXPECT_EQ(QDir(chosen).exists(), c.Exists);
-        EXPECT_EQ(Prompter->Messages.size(), c.Messages) << Prompter->Messages.join('\n').toStdString();
+        EXPECT_EQ(Prompter->Messages.size(), c.Messages)
+            << Prompter->Messages.join(u'\n').toStdString();
         EXPECT_TRUE(Prompter->Answers.empty());
         QDir(Path("new")).removeRecursively();
     }
