@@ -2,6 +2,7 @@
 
 #include "platform/UPrompter.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace tolvane {
@@ -45,6 +46,29 @@ bool TOpenDialog::Execute(QWidget *parentWnd)
     return true;
 }
 
+namespace {
+
+// A chosen folder that does not exist: with sdPrompt the user confirms it first, with
+// sdPerformCreate it is made. False when the user declines or it cannot be made.
+bool MissingFolderAccepted(const QString &folder, TSelectDirOpts options)
+{
+    if (QDir(folder).exists())
+        return true;
+    if ((options & SelectDirOptBit(sdPrompt))
+        && !Confirm(QStringLiteral("The folder \"%1\" does not exist. Create it?")
+                        .arg(QDir::toNativeSeparators(folder))))
+        return false;
+    if ((options & SelectDirOptBit(sdPerformCreate)) && !QDir().mkpath(folder)) {
+        Prompter().MessageDlg(QStringLiteral("Cannot create the folder \"%1\".")
+                                  .arg(QDir::toNativeSeparators(folder)),
+                              mtError, mbOK);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool SelectDirectory(QString &directory, TSelectDirOpts options, int, QWidget *parent)
 {
     QFileDialog dialog(parent);
@@ -54,7 +78,10 @@ bool SelectDirectory(QString &directory, TSelectDirOpts options, int, QWidget *p
     dialog.setDirectory(directory);
     if (Prompter().ShowModal(dialog) != mrOk || dialog.selectedFiles().isEmpty())
         return false;
-    directory = dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    if (!MissingFolderAccepted(chosen, options))
+        return false;
+    directory = chosen;
     return true;
 }
 

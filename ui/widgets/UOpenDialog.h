@@ -68,7 +68,8 @@ public:
 };
 
 // Asks for a folder starting at the directory; true with the chosen one in directory. Without
-// sdAllowCreate no folder can be made in the dialog.
+// sdAllowCreate no folder can be made in the dialog. A chosen folder that does not exist is
+// first confirmed with sdPrompt (declined: false) and made with sdPerformCreate.
 bool SelectDirectory(QString &directory, TSelectDirOpts options, int helpContext,
                      QWidget *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/VxEdit.h"
 
+#include "ui/base/UTimer.h"
 #include "ui/widgets/UVxCustomEditDataConnector.h"
 #include "ui/widgets/UVxFixedPopup.h"
 #include "ui/widgets/VxToolEdit.h"
@@ -54,6 +55,11 @@ TVxCaret::TVxCaret(QWidget *owner) : FCaretOwner(owner)
     if (!owner)
         throw EVxLibException(
             QStringLiteral("%1: cannot be created without a valid Owner").arg(u"TVxCaret"));
+    FBlink = std::make_unique<TTimer>();
+    FBlink->SetOnTimer([this] {
+        FShown = !FShown;
+        FCaretOwner->update();
+    });
 }
 
 TVxCaret::~TVxCaret()
@@ -137,7 +143,7 @@ void TVxCaret::CreateCaret()
     if (!FCaretOwner->hasFocus() || IsDefault())
         return;
     FCaretCreated = true;
-    FCaretOwner->update();
+    ResetBlink();
 }
 
 void TVxCaret::DestroyCaret()
@@ -145,6 +151,20 @@ void TVxCaret::DestroyCaret()
     if (!FCaretCreated || !FCaretOwner->hasFocus() || IsDefault())
         return;
     FCaretCreated = false;
+    FBlink->SetEnabled(false);
+    FCaretOwner->update();
+}
+
+void TVxCaret::ResetBlink()
+{
+    if (!FCaretCreated)
+        return;
+    FShown = true;
+    // The caret is shown for half the flash time and hidden for the other half.
+    const int flashTime = QApplication::cursorFlashTime();
+    if (flashTime > 0)
+        FBlink->SetInterval(flashTime / 2);
+    FBlink->SetEnabled(flashTime > 0);
     FCaretOwner->update();
 }
 
@@ -163,7 +183,7 @@ void TVxCaret::Paint(QPainter &painter, const QRect &cursorRect) const
 {
     const TVxCaretKind kind =
         CaretKindOf(FCaretWidth, FCaretHeight, FGrayCaret, FCaretBitmap.isNull());
-    if (!FCaretCreated || kind == TVxCaretKind::Default)
+    if (!Shown() || kind == TVxCaretKind::Default)
         return;
     const QRect rect = CaretRect(cursorRect);
     painter.save();
@@ -582,6 +602,13 @@ void TVxCustomEdit::keyPressEvent(QKeyEvent *event)
     }
     UpdateGroup();
     TVxExCustomEdit::keyPressEvent(event);
+    FCaret->ResetBlink();
+}
+
+void TVxCustomEdit::mousePressEvent(QMouseEvent *event)
+{
+    TVxExCustomEdit::mousePressEvent(event);
+    FCaret->ResetBlink();
 }
 
 void TVxCustomEdit::paintEvent(QPaintEvent *event)

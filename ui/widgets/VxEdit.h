@@ -17,6 +17,8 @@ class QProxyStyle;
 
 namespace tolvane {
 
+class TTimer;
+
 // The caret of an edit: the edit's own line, a bitmap's shape, or a solid or gray block.
 class TVxCaret
 {
@@ -40,9 +42,14 @@ public:
     void EndUpdate();
     void Assign(const TVxCaret &source);
 
-    // Puts the caret on the focused owner unless it is the default one.
+    // Puts the caret on the focused owner unless it is the default one; it blinks at the
+    // system's cursor flash time (0: it does not blink).
     void CreateCaret();
     void DestroyCaret();
+    // The caret is drawn now: created, and in the shown half of its blink.
+    bool Shown() const { return FCaretCreated && FShown; }
+    // Shows the caret at once and starts its blink over (after a key or a click).
+    void ResetBlink();
     // The caret's rectangle in the owner at the text cursor.
     QRect CaretRect(const QRect &cursorRect) const;
     // Paints the caret over the owner's text.
@@ -64,6 +71,8 @@ private:
     int FUpdateCount = 0;
     bool FModified = false;
     bool FCaretCreated = false;
+    bool FShown = false;
+    std::unique_ptr<TTimer> FBlink;
 };
 
 // The widest text, in pixels, that an edit takes.
@@ -175,6 +184,7 @@ protected:
 
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
