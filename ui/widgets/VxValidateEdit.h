@@ -63,11 +63,11 @@ public:
     void Assign(const TVxCustomValidateEdit &source);
 
     // Decides the keys of dfCustom (key, text, position, accepted).
-    std::function<void(QChar, const QString &, int, bool &)> OnCustomValidate;
+    TVxCustomTextValidateEvent OnCustomValidate;
     // May overturn IsValid.
-    std::function<void(bool &)> OnIsValid;
+    TVxCustomIsValidEvent OnIsValid;
     // Rounds a value before it is shown (rounded, value).
-    std::function<void(double &, double)> OnDecimalRounding;
+    TVxCustomDecimalRoundingEvent OnDecimalRounding;
 
     void SetFontColor(TColor value) override;
 

@@ -291,15 +291,10 @@ TColor TVxValidateEditCriticalPoints::ColorOf(double value, TColor standard) con
 
 TVxValidateValue::TVxValidateValue(TVxValidateLocale locale) : FLocale(std::move(locale)) {}
 
-void TVxValidateValue::SetDisplayFormat(TVxValidateEditDisplayFormat value)
+void TVxValidateValue::RecalcCheckChars()
 {
-    if (value == FDisplayFormat)
-        return;
-    const TVxValidateEditDisplayFormat old = FDisplayFormat;
-    const QString oldText = FEditText;
-    FDisplayFormat = value;
     const QString separator(FLocale.DecimalSeparator);
-    switch (value) {
+    switch (FDisplayFormat) {
     case dfAlphabetic:
         FCheckChars = Letters;
         break;
@@ -341,6 +336,16 @@ void TVxValidateValue::SetDisplayFormat(TVxValidateEditDisplayFormat value)
     case dfNonCheckChars:
         break;
     }
+}
+
+void TVxValidateValue::SetDisplayFormat(TVxValidateEditDisplayFormat value)
+{
+    if (value == FDisplayFormat)
+        return;
+    const TVxValidateEditDisplayFormat old = FDisplayFormat;
+    const QString oldText = FEditText;
+    FDisplayFormat = value;
+    RecalcCheckChars();
     if (value == dfCurrency && FDecimalPlaces == 0)
         FDecimalPlaces = unsigned(FLocale.CurrencyDecimals);
     FMaxLength = value == dfYear ? 4 : 0;

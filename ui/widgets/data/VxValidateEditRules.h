@@ -117,6 +117,12 @@ private:
     TColor FDefColorBelow = 0x0000FF;
 };
 
+// The validating edit's events: a dfCustom key (key, text, position, accepted), the validity
+// (valid), and the rounding of a value before it is shown (rounded, value).
+using TVxCustomTextValidateEvent = std::function<void(QChar, const QString &, int, bool &)>;
+using TVxCustomIsValidEvent = std::function<void(bool &)>;
+using TVxCustomDecimalRoundingEvent = std::function<void(double &, double)>;
+
 // The value of a validating edit: the clean value text (EditText) under a display format, its
 // limits, its conversions and the decorated text on screen.
 class TVxValidateValue
@@ -130,6 +136,8 @@ public:
     // Recomputes the accepted characters, the decimals of money and the year's length, and
     // converts the value into the new format.
     void SetDisplayFormat(TVxValidateEditDisplayFormat value);
+    // The characters the display format lets through; the check-character formats keep theirs.
+    void RecalcCheckChars();
     const QString &CheckChars() const { return FCheckChars; }
     // Honoured only by the formats whose characters are the user's (check characters, non-check
     // characters, none); the value keeps only what the new set allows.
@@ -193,9 +201,9 @@ public:
     QString DisplayText() const;
 
     // Decides the keys of dfCustom (key, text, position, accepted).
-    std::function<void(QChar, const QString &, int, bool &)> OnCustomValidate;
+    TVxCustomTextValidateEvent OnCustomValidate;
     // Rounds a value before it is shown (rounded, value).
-    std::function<void(double &, double)> OnDecimalRounding;
+    TVxCustomDecimalRoundingEvent OnDecimalRounding;
 
 private:
     // The value within the enabled limits.
