@@ -150,7 +150,7 @@ bool TVirtualTable::IsSupportedFieldType(TFieldType type)
     }
 }
 
-void TVirtualTable::SetOptions(int options)
+void TVirtualTable::SetOptions(TVirtualTableOptions options)
 {
     FOptions = options;
     RecordSet()->EmptyStrToNull = (options & voSetEmptyStrToNull) != 0;

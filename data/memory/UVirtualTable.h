@@ -35,6 +35,11 @@ enum TVirtualTableOption {
     voSetEmptyStrToNull = 4,         // the record store turns empty strings into null
     voSkipUnSupportedFieldTypes = 8, // copying a dataset skips columns of other types
 };
+// A set of TVirtualTableOption bits.
+using TVirtualTableOptions = int;
+
+// Told while records are saved and loaded, with the share done in percent.
+using TVirtualTableProgressEvent = std::function<void(TVirtualTable &sender, int percent)>;
 
 // The record store of a virtual table: it describes its columns from the table's field
 // definitions, or from its persistent fields, and keeps its records when refreshed.
@@ -61,8 +66,8 @@ public:
     explicit TVirtualTable(QString name = {});
     ~TVirtualTable() override;
 
-    int Options() const { return FOptions; }
-    void SetOptions(int options);
+    TVirtualTableOptions Options() const { return FOptions; }
+    void SetOptions(TVirtualTableOptions options);
     TSortType DefaultSortType = stCaseSensitive;
 
     // Raises for a type the table cannot hold. The table takes the new column at once and keeps
@@ -86,7 +91,7 @@ public:
     // Takes a binary form or a rowset XML document. With fields the stream's definitions and
     // fields replace the table's; without them its columns fill the fields of the same name.
     void LoadFromStream(QIODevice &stream, bool withFields, bool decodeNamedEntities);
-    std::function<void(TVirtualTable &, int percent)> OnProgress;
+    TVirtualTableProgressEvent OnProgress;
     static bool IsSupportedFieldType(TFieldType type);
 
     bool GetCanModify() const override { return Active() && !ReadOnly; }
@@ -132,7 +137,7 @@ private:
     void ReadValue(QIODevice &stream, TField *field, bool wideLengths);
     void CopyRecordsOf(TDataSet &source);
 
-    int FOptions = voPersistentData | voStored | voSkipUnSupportedFieldTypes;
+    TVirtualTableOptions FOptions = voPersistentData | voStored | voSkipUnSupportedFieldTypes;
     bool FActive = false;
     // Records being loaded keep the values they bring: no auto-increment values then.
     bool FLoading = false;
