@@ -6,7 +6,6 @@
 #include "platform/UBcd.h"
 #include "platform/UScopeGuard.h"
 
-#include <QHash>
 #include <QIODevice>
 #include <climits>
 #include <cmath>
@@ -326,17 +325,18 @@ void SetFieldValue(TMemDataSet &dataSet, TField *field, const QString &text)
 // The field a row attribute names: by a name resolved before, by a field's name, or by the XML
 // name of a column named otherwise.
 TField *ResolveField(TMemDataSet &dataSet, const QString &name, const TRowsetXmlNames &names,
-                     QHash<QString, TField *> &resolved)
+                     TStringListQ &resolved)
 {
-    if (TField *field = resolved.value(name))
-        return field;
+    if (int index = 0; resolved.Find(name, index))
+        return resolved.ObjectAs<TField>(index);
     TField *field = dataSet.FindField(name);
     for (auto pair = names.begin(); !field && pair != names.end(); ++pair)
         if (pair->second == name)
             field = dataSet.FindField(pair->first);
     if (!field)
         InvalidDocument();
-    resolved.insert(name, field);
+    // The list does not own the field: the pointer is held without a count.
+    resolved.AddObject(name, TListObject(TListObject(), field));
     return field;
 }
 
@@ -473,7 +473,7 @@ TRowsetXmlNames ReadRowsetXmlSchema(XmlTextReader &reader, TFieldDefs &defs,
 
 void ReadRowsetXmlRows(XmlTextReader &reader, TMemDataSet &dataSet, const TRowsetXmlNames &names)
 {
-    QHash<QString, TField *> resolved;
+    TStringListQ resolved;
     while (reader.Read()) {
         if (!IsStartTag(reader) || !NameIs(reader, "Z:ROW"))
             continue;

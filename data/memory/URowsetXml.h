@@ -6,6 +6,7 @@
 // matched without regard to letter case. Numbers use "." as decimal separator whatever the
 // locale; dates are "yyyy-mm-dd", times "hh:nn:ss" with an optional fraction.
 #include "platform/UFormatSettings.h"
+#include "platform/UStringList.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,6 +34,18 @@ bool IsRowsetXml(QIODevice &stream);
 // The columns whose values go by another name in the rows than their own: (column name, XML
 // name).
 using TRowsetXmlNames = std::vector<std::pair<QString, QString>>;
+
+// A sorted list that compares its texts by their exact code units: the cache of the field
+// each attribute name of the rows stands for while rows are read.
+class TStringListQ : public TStringList
+{
+public:
+    TStringListQ()
+    {
+        SetCaseSensitive(true);
+        SetSorted(true);
+    }
+};
 
 // Reads the schema into field definitions (types by the map's field type of each data type
 // code) and answers the columns named otherwise in the rows. "Invalid XML document" when the
