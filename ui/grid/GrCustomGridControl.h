@@ -85,8 +85,6 @@ Q_DECLARE_FLAGS(TAppearanceOptions, TAppearanceOption)
 // The areas RefreshArea and RefreshColumn mark for repainting.
 enum TGridArea { gaClient = 0, gaBody = 1, gaFooter = 2, gaHeader = 3, gaIndicator = 4, gaInput = 5 };
 
-
-enum TBorderStyle { bsNone, bsSingle };
 enum THeaderStyle {
     hsAuto,
     hsFlatBorders,

@@ -7,6 +7,7 @@
 // base) has one self-drawn vertical bar with auto-repeat.
 #include "ui/base/UKeys.h"
 #include "ui/base/data/UColors.h"
+#include "ui/base/data/UControlTypes.h"
 #include "ui/grid/data/GrClasses.h"
 
 #include <QAbstractScrollArea>
@@ -23,21 +24,6 @@ class TGrCustomScrollControl;
 class TRollShadow;
 class TTimer;
 
-// What a user action asks of a bar.
-enum TScrollCode {
-    SB_LINEUP = 0,
-    SB_LINEDOWN = 1,
-    SB_PAGEUP = 2,
-    SB_PAGEDOWN = 3,
-    SB_THUMBPOSITION = 4,
-    SB_THUMBTRACK = 5,
-    SB_TOP = 6,
-    SB_BOTTOM = 7,
-    SB_ENDSCROLL = 8,
-};
-
-constexpr int sbHorizontal = 0;
-constexpr int sbVertical = 1;
 
 class TGrCustomScrollBar
 {
