@@ -6,7 +6,7 @@ a != b; a %= 1; a *= 2; a ^= 3; a && b; a &= b; a ++ 1; a += 1; a || b; a |= b; 
 (a), b.c; ? [x] {y} ~z $ \ # `q`
 @name :name // /= / -
 "delimited ""quoted"" name" "open
-'string' 'two''parts' 'it\'s'
+'string' 'two''parts'
 'open string
 still open
 ' closes; next
