@@ -237,7 +237,7 @@ QString TSxSQLSx::KeywordList(int tokenKind) const
 
 bool TSxSQLSx::IsIdentChar(QChar c) const
 {
-    return c.unicode() < 128 && FIdentChars[c.unicode()];
+    return IdentChar(c);
 }
 
 void TSxSQLSx::Assign(const TSxCustomHighlighter &source)
@@ -296,7 +296,7 @@ int TSxSQLSx::HashKey(const QChar *p, int &length) const
 {
     const QChar *start = p;
     unsigned hash = 0;
-    while (IsIdentChar(*p) && !(p[0] == u'-' && p[1] == u'-')) {
+    while (IdentChar(*p) && !(p[0] == u'-' && p[1] == u'-')) {
         hash = 2 * hash + FHashValues[p->unicode()];
         ++p;
     }
@@ -364,12 +364,12 @@ void TSxSQLSx::RebuildKeywords()
         const QChar *p = list.constData();
         const QChar *end = p + list.size();
         while (p < end) {
-            if (!IsIdentChar(*p)) {
+            if (!IdentChar(*p)) {
                 ++p;
                 continue;
             }
             const QChar *start = p;
-            while (p < end && IsIdentChar(*p))
+            while (p < end && IdentChar(*p))
                 ++p;
             AddKeyword(QString(start, p - start), kind);
         }
@@ -640,7 +640,7 @@ void TSxSQLSx::VariableProc()
     }
     FTokenID = tkVariable;
     ++FRun;
-    while (IsIdentChar(FLine[FRun]) && !(FLine[FRun] == u'-' && FLine[FRun + 1] == u'-'))
+    while (IdentChar(FLine[FRun]) && !(FLine[FRun] == u'-' && FLine[FRun + 1] == u'-'))
         ++FRun;
 }
 

@@ -135,6 +135,8 @@ public:
     TSxHighlighterAttributes *VariableAttri;
 
 private:
+    // IsIdentChar without the virtual call, for the scanner's inner loops.
+    bool IdentChar(QChar c) const { return c.unicode() < 128 && FIdentChars[c.unicode()]; }
     // The hash of the word at p and its length (the identifier characters, stopping before
     // "--").
     int HashKey(const QChar *p, int &length) const;
