@@ -1,0 +1,2 @@
+// Nexus line comment
+SELECT a!b, x~y FROM t; :v
