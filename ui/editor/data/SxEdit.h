@@ -707,8 +707,10 @@ private:
     void DoPageMove(int command);
     void DoScrollCommand(bool up);
     void DoToggleBookmark(int number, void *data);
+    void ExecuteOtherCommand(TSxEditorCommand command, QChar aChar, void *data);
     void UndoItem();
     void RedoItem();
+    void UpdateModified();
     // Text-changing steps.
     void DoDeleteLastChar();
     void DoDeleteChar();
@@ -727,6 +729,18 @@ private:
     int LeftSpacesEx(const QString &line, bool wantTabs) const;
     int LeftSpaces(const QString &line) const { return LeftSpacesEx(line, false); }
     QString GetLeftSpacing(int count, bool wantTabs) const;
+    void DeleteSelectionPrimitive(const TBufferCoord &begin, const TBufferCoord &end);
+    // Each inserts the segments of a text at the caret and answers the lines added.
+    int InsertNormal(const QStringList &segments);
+    int InsertColumn(const QStringList &segments, bool addToUndoList);
+    int InsertLines(const QStringList &segments);
+    void TypeOverSelection(const QString &text);
+    void ScrollAfterTyping();
+    void DeleteSelectionRecorded();
+    int NarrowerIndentAbove(int width, bool wantTabs) const;
+    bool TabActsOnBlock() const;
+    int SmartTabStep() const;
+    std::vector<bool> QuotedCharacters(int index) const;
 
     std::unique_ptr<TSxEditStringList> FOrigLines;
     TSxEditStringList *FLines = nullptr;
