@@ -701,6 +701,8 @@ private:
     void SetStateFlag(TSxStateFlag flag, bool on);
     void GrowMaxScrollWidthTo(int line);
     void ScrollHintShow();
+    // Columns the horizontal bar scrolls over.
+    int HorizontalScrollRange() const;
     // Command steps.
     void DoHomeKey(bool selection);
     void DoEndKey(bool selection);
@@ -803,7 +805,7 @@ private:
     TSxSelectionMode FActiveSelectionMode = smNormal;
     bool FWantReturns = true;
     bool FWantTabs = false;
-    bool FCaretAtEndOfRow = false;
+    mutable bool FCaretAtEndOfRow = false; // DisplayXY drops a stale end-of-row mark
     int FTabWidth = 8;
     QRect FInvalidRect;
     quint16 FStateFlags = 0;
