@@ -9,6 +9,7 @@
 #include "ui/base/data/UColorValues.h"
 #include "ui/base/data/UControlTypes.h"
 #include "ui/base/data/UKeyCodes.h"
+#include "ui/editor/data/SxEditMiscClasses.h"
 #include "ui/editor/data/SxEditTypes.h"
 
 #include <QPoint>
@@ -115,18 +116,6 @@ enum TScrollHintFormat : quint8 { shfTopLineOnly, shfTopToBottom };
 enum TTransientType : quint8 { ttBefore, ttAfter };
 enum TSxReplaceAction : quint8 { raCancel, raSkip, raReplace, raReplaceAll };
 
-enum TSxSearchOption : quint8 {
-    ssoMatchCase,
-    ssoWholeWord,
-    ssoBackwards,
-    ssoEntireScope,
-    ssoSelectedOnly,
-    ssoReplace,
-    ssoReplaceAll,
-    ssoPrompt,
-};
-using TSxSearchOptions = quint8;
-constexpr TSxSearchOptions SearchOption(TSxSearchOption option) { return 1u << option; }
 
 // The commands the editor sends itself when it gets and loses the focus (no names).
 constexpr TSxEditorCommand ecGotFocus = 480;
