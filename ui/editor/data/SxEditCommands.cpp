@@ -7,10 +7,9 @@
 #include "ui/editor/data/SxEditClipboard.h"
 #include "ui/editor/data/SxEditKeyCmds.h"
 #include "ui/editor/data/SxEditMiscClasses.h"
+#include "ui/editor/data/SxEditMiscProcs.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxEditUndoList.h"
-
-#include <Qt>
 
 #include <algorithm>
 
@@ -22,33 +21,6 @@ namespace {
 const QString SxCfBlockType = QStringLiteral("Highlight Editor Block Type");
 
 constexpr TKey VK_NUMPAD9 = VK_NUMPAD0 + 9;
-
-// The keystroke table holds Qt keys; the editor gets virtual-key codes. Letters and digits are
-// the same numbers in both; the keypad's digits are the digit keys.
-int QtKeyOf(TKey key)
-{
-    static constexpr std::pair<TKey, int> keys[] = {
-        {VK_BACK, Qt::Key_Backspace}, {VK_TAB, Qt::Key_Tab},       {VK_CLEAR, Qt::Key_Clear},
-        {VK_RETURN, Qt::Key_Return},  {VK_PAUSE, Qt::Key_Pause},   {VK_ESCAPE, Qt::Key_Escape},
-        {VK_SPACE, Qt::Key_Space},    {VK_PRIOR, Qt::Key_PageUp},  {VK_NEXT, Qt::Key_PageDown},
-        {VK_END, Qt::Key_End},        {VK_HOME, Qt::Key_Home},     {VK_LEFT, Qt::Key_Left},
-        {VK_UP, Qt::Key_Up},          {VK_RIGHT, Qt::Key_Right},   {VK_DOWN, Qt::Key_Down},
-        {VK_INSERT, Qt::Key_Insert},  {VK_DELETE, Qt::Key_Delete}, {VK_MULTIPLY, Qt::Key_Asterisk},
-        {VK_ADD, Qt::Key_Plus},       {VK_SUBTRACT, Qt::Key_Minus}, {VK_DECIMAL, Qt::Key_Period},
-        {VK_DIVIDE, Qt::Key_Slash},
-    };
-    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
-        return key;
-    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)
-        return Qt::Key_0 + (key - VK_NUMPAD0);
-    if (key >= VK_F1 && key <= VK_F1 + 23)
-        return Qt::Key_F1 + (key - VK_F1);
-    for (const auto &[vk, qt] : keys) {
-        if (vk == key)
-            return qt;
-    }
-    return 0;
-}
 
 class TPaintLock
 {
@@ -504,9 +476,7 @@ void TCustomSxEdit::UnregisterCommandHandler(void *handlerData)
 
 void TCustomSxEdit::KeyDown(TKey &key, TShiftState shift)
 {
-    int hookedKey = key;
-    FKbdHandler->RunKeyDown(this, hookedKey, shift);
-    key = TKey(hookedKey);
+    FKbdHandler->RunKeyDown(this, key, shift);
     const TSxEditorCommand command = TranslateKeyCode(key, shift);
     if (command != ecNone) {
         key = 0;
@@ -530,9 +500,7 @@ void TCustomSxEdit::KeyUp(TKey &key, TShiftState shift)
             FAltNumpadCharDone = true;
         }
     }
-    int hookedKey = key;
-    FKbdHandler->RunKeyUp(this, hookedKey, shift);
-    key = TKey(hookedKey);
+    FKbdHandler->RunKeyUp(this, key, shift);
 }
 
 void TCustomSxEdit::DoKeyPressW(QChar key)
@@ -560,12 +528,11 @@ void TCustomSxEdit::KeyPressW(QChar &key)
 
 TSxEditorCommand TCustomSxEdit::TranslateKeyCode(TKey code, TShiftState shift)
 {
-    const int qtKey = QtKeyOf(code);
     int index = -1;
     if (FLastKey != 0)
-        index = FKeyStrokes->FindKeyPair(QtKeyOf(FLastKey), FLastShiftState, qtKey, shift);
+        index = FKeyStrokes->FindKeyPair(FLastKey, FLastShiftState, code, shift);
     if (index < 0)
-        index = FKeyStrokes->FindKey(qtKey, shift);
+        index = FKeyStrokes->FindKey(code, shift);
     const TSxEditorCommand command = index >= 0 ? FKeyStrokes->Items(index).Command() : ecNone;
     if (command == ecNone && code >= 30 && code <= 145) {
         FLastKey = code;
@@ -592,10 +559,11 @@ void TCustomSxEdit::CopyToClipboard()
     const TSxEditorOptions options = FOptions;
     if (FActiveSelectionMode == smColumn)
         FOptions &= ~EditorOption(eoTrimTrailingSpaces);
-    TScopeGuard restore([this, options] { FOptions = options; });
-    const QString text = GetSelText();
-    restore.Dismiss();
-    FOptions = options;
+    QString text;
+    {
+        TScopeExit restore([this, options] { FOptions = options; });
+        text = GetSelText();
+    }
     DoCopyToClipboard(text);
 }
 
@@ -644,7 +612,7 @@ void TCustomSxEdit::PasteFromClipboard()
                 mode = TSxSelectionMode(quint8(data.at(0)));
         }
         FUndoList->AddChange(urPasteBegin, GetBlockBegin(), GetBlockEnd(), QString(), smNormal);
-        TScopeGuard pasteEnd([this] {
+        TScopeExit pasteEnd([this] {
             FUndoList->AddChange(urPasteEnd, GetBlockBegin(), GetBlockEnd(), QString(), smNormal);
         });
         TBufferCoord start = CaretXY();
@@ -793,7 +761,7 @@ void TCustomSxEdit::Redo()
     const qint32 number = first->ChangeNumber;
     const bool wasInsideRedo = FUndoList->InsideRedo();
     FUndoList->SetInsideRedo(true);
-    TScopeGuard insideRedo([this, wasInsideRedo] { FUndoList->SetInsideRedo(wasInsideRedo); });
+    TScopeExit insideRedo([this, wasInsideRedo] { FUndoList->SetInsideRedo(wasInsideRedo); });
     {
         // One redo step forms one undo step again.
         TUndoBlock undoBlock(*FUndoList);
@@ -829,7 +797,7 @@ void TCustomSxEdit::UndoItem()
     const bool pastEol = HasOption(eoScrollPastEol);
     if (!pastEol)
         SetOptions(FOptions | EditorOption(eoScrollPastEol));
-    TScopeGuard restore([this, pastEol] {
+    TScopeExit restore([this, pastEol] {
         if (!pastEol)
             SetOptions(FOptions & ~EditorOption(eoScrollPastEol));
     });
@@ -938,11 +906,11 @@ void TCustomSxEdit::RedoItem()
     TPaintLock lock(*this);
     const bool wasInsideRedo = FUndoList->InsideRedo();
     FUndoList->SetInsideRedo(true);
-    TScopeGuard insideRedo([this, wasInsideRedo] { FUndoList->SetInsideRedo(wasInsideRedo); });
+    TScopeExit insideRedo([this, wasInsideRedo] { FUndoList->SetInsideRedo(wasInsideRedo); });
     const bool pastEol = HasOption(eoScrollPastEol);
     if (!pastEol)
         SetOptions(FOptions | EditorOption(eoScrollPastEol));
-    TScopeGuard restore([this, pastEol] {
+    TScopeExit restore([this, pastEol] {
         if (!pastEol)
             SetOptions(FOptions & ~EditorOption(eoScrollPastEol));
     });

@@ -331,7 +331,7 @@ void TCustomSxEdit::SetSelTextPrimitive(TSxSelectionMode mode, const QString &va
 {
     TPaintLock lock(*this);
     FLines->BeginUpdate();
-    TScopeGuard endUpdate([this] { FLines->EndUpdate(); });
+    TScopeExit endUpdate([this] { FLines->EndUpdate(); });
     const TBufferCoord begin = GetBlockBegin();
     const TBufferCoord end = GetBlockEnd();
     if (SelAvail())
@@ -1017,7 +1017,7 @@ void TCustomSxEdit::DoCaseChange(TSxEditorCommand command)
     const TBufferCoord oldEnd = GetBlockEnd();
     const TBufferCoord oldCaret = CaretXY();
     const bool wordCommand = command >= ecUpperCase && command <= ecTitleCase;
-    TScopeGuard restore([&] {
+    TScopeExit restore([&] {
         if (wordCommand)
             SetCaretXY(oldCaret);
         else if (hadSelection)
