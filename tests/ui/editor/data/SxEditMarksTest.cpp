@@ -23,6 +23,12 @@ QString NumberedLines(int count)
     return lines.join(u'\n');
 }
 
+// The text with LF line breaks.
+QString Plain(const TCustomSxEdit &edit)
+{
+    return edit.Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 void Select(TCustomSxEdit &edit, TBufferCoord from, TBufferCoord to)
 {
     edit.SetCaretXY(to);
@@ -279,7 +285,7 @@ TEST_F(SearchFixture, FindSelectsTheFirstOccurrenceInTheRange)
         EXPECT_EQ(Edit.GetBlockBegin(), c.begin);
         EXPECT_EQ(Edit.GetBlockEnd(), c.end);
         EXPECT_EQ(Edit.CaretXY(), c.caret);
-        EXPECT_EQ(Edit.Text(), text);
+        EXPECT_EQ(Plain(Edit), text);
     }
 }
 
@@ -307,9 +313,9 @@ TEST_F(SearchFixture, ReplaceAllIsOneUndoStep)
         EXPECT_EQ(Edit.SearchReplace(QStringLiteral("foo"), QStringLiteral("bazz"),
                                      c.options | SearchOption(ssoReplaceAll)),
                   c.found);
-        EXPECT_EQ(Edit.Text(), QString::fromUtf8(c.result));
+        EXPECT_EQ(Plain(Edit), QString::fromUtf8(c.result));
         Edit.Undo();
-        EXPECT_EQ(Edit.Text(), text);
+        EXPECT_EQ(Plain(Edit), text);
         EXPECT_EQ(Edit.PaintLock(), 0);
     }
 }
@@ -321,7 +327,7 @@ TEST_F(SearchFixture, ReplaceInTheSelectionFollowsItsShrinkingEnd)
     EXPECT_EQ(Edit.SearchReplace(QStringLiteral("foo"), QStringLiteral("X"),
                                  SearchOption(ssoSelectedOnly) | SearchOption(ssoReplaceAll)),
               2);
-    EXPECT_EQ(Edit.Text(), QStringLiteral("X a X foo"));
+    EXPECT_EQ(Plain(Edit), QStringLiteral("X a X foo"));
 }
 
 TEST_F(SearchFixture, ReplaceOnceStopsAfterTheFirst)
@@ -330,7 +336,7 @@ TEST_F(SearchFixture, ReplaceOnceStopsAfterTheFirst)
     EXPECT_EQ(Edit.SearchReplace(QStringLiteral("foo"), QStringLiteral("abcd"),
                                  SearchOption(ssoReplace)),
               1);
-    EXPECT_EQ(Edit.Text(), QStringLiteral("abcd foo"));
+    EXPECT_EQ(Plain(Edit), QStringLiteral("abcd foo"));
     EXPECT_EQ(Edit.CaretXY(), BufferCoord(5, 1));
 }
 
@@ -368,11 +374,11 @@ TEST_F(SearchFixture, PromptActionsDecideEachOccurrence)
         EXPECT_EQ(Edit.SearchReplace(QStringLiteral("foo"), QStringLiteral("X"), promptAll),
                   c.found);
         EXPECT_EQ(int(asked), c.asked);
-        EXPECT_EQ(Edit.Text(), QString::fromUtf8(c.result));
+        EXPECT_EQ(Plain(Edit), QString::fromUtf8(c.result));
         EXPECT_EQ(Edit.PaintLock(), 0);
         while (Edit.CanUndo())
             Edit.Undo();
-        EXPECT_EQ(Edit.Text(), text);
+        EXPECT_EQ(Plain(Edit), text);
     }
 }
 
@@ -385,9 +391,9 @@ TEST_F(SearchFixture, ReplaceAllChosenAtThePromptIsOneUndoStep)
                                  SearchOption(ssoReplace) | SearchOption(ssoPrompt) |
                                      SearchOption(ssoReplaceAll)),
               3);
-    EXPECT_EQ(Edit.Text(), QStringLiteral("X X X"));
+    EXPECT_EQ(Plain(Edit), QStringLiteral("X X X"));
     Edit.Undo();
-    EXPECT_EQ(Edit.Text(), QStringLiteral("foo foo foo"));
+    EXPECT_EQ(Plain(Edit), QStringLiteral("foo foo foo"));
 }
 
 TEST_F(SearchFixture, FindDialogTellsWhenNothingIsFound)
@@ -418,7 +424,7 @@ TEST_F(SearchFixture, FindDialogReplacesFromTheSelection)
     request.ReplaceText = QStringLiteral("1");
     request.Replace = true;
     EXPECT_EQ(Edit.FindDialogFind(request), 1);
-    EXPECT_EQ(Edit.Text(), QStringLiteral("one two 1"));
+    EXPECT_EQ(Plain(Edit), QStringLiteral("one two 1"));
 
     request.Replace = false;
     request.ReplaceText.clear();
@@ -454,13 +460,13 @@ TEST(SxEditDrag, WithinOneEditorCtrlCopiesAndADropOnItselfDoesNothing)
         Select(edit, BufferCoord(1, 1), BufferCoord(4, 1));
         const QPoint at = PixelOf(edit, c.drop);
         edit.DragDrop(&edit, at.x(), at.y(), c.shift);
-        EXPECT_EQ(edit.Text(), QString::fromUtf8(c.result));
+        EXPECT_EQ(Plain(edit), QString::fromUtf8(c.result));
         EXPECT_EQ(edit.GetBlockBegin(), c.selBegin);
         EXPECT_EQ(edit.GetBlockEnd(), c.selEnd);
-        if (edit.Text() != text) {
+        if (Plain(edit) != text) {
             EXPECT_EQ(edit.CaretXY(), c.selBegin); // the caret at the dropped text's start
             edit.Undo();
-            EXPECT_EQ(edit.Text(), text);
+            EXPECT_EQ(Plain(edit), text);
         }
     }
 }
@@ -472,11 +478,8 @@ TEST(SxEditDrag, AMovedBlockLandsWhereThePointerWasBeforeTheRemoval)
     Select(edit, BufferCoord(1, 2), BufferCoord(1, 4)); // lines 2 and 3
     const QPoint at = PixelOf(edit, BufferCoord(1, 7));
     edit.DragDrop(&edit, at.x(), at.y(), 0);
-    EXPECT_EQ(edit.Text(), QStringLiteral("line 1\nline 4\nline 5\nline 6\nline 2\nline 3\n"
-                                          "line 7\nline 8")
-                               .replace(u'\n', edit.Lines().Text().contains(u'\r')
-                                                   ? QStringLiteral("\r\n")
-                                                   : QStringLiteral("\n")));
+    EXPECT_EQ(Plain(edit), QStringLiteral("line 1\nline 4\nline 5\nline 6\nline 2\nline 3\n"
+                                          "line 7\nline 8"));
     EXPECT_EQ(edit.GetSelText(), QStringLiteral("line 2\r\nline 3\r\n"));
     edit.Undo();
     EXPECT_EQ(edit.Lines().Get(1), QStringLiteral("line 2"));
@@ -487,7 +490,7 @@ TEST(SxEditDrag, AMovedBlockLandsWhereThePointerWasBeforeTheRemoval)
     Select(edit, BufferCoord(3, 1), BufferCoord(5, 1));
     const QPoint end = PixelOf(edit, BufferCoord(7, 1));
     edit.DragDrop(&edit, end.x(), end.y(), 0);
-    EXPECT_EQ(edit.Text(), QStringLiteral("li 2ne"));
+    EXPECT_EQ(Plain(edit), QStringLiteral("li 2ne"));
 }
 
 TEST(SxEditDrag, BetweenEditorsShiftMovesAndEachKeepsItsOwnUndo)
@@ -501,16 +504,16 @@ TEST(SxEditDrag, BetweenEditorsShiftMovesAndEachKeepsItsOwnUndo)
         Select(source, BufferCoord(1, 1), BufferCoord(6, 1));
         const QPoint at = PixelOf(target, BufferCoord(2, 1));
         target.DragDrop(&source, at.x(), at.y(), move ? ssShift : 0);
-        EXPECT_EQ(target.Text(), QStringLiteral("ahellobc"));
+        EXPECT_EQ(Plain(target), QStringLiteral("ahellobc"));
         EXPECT_EQ(target.GetSelText(), QStringLiteral("hello"));
         EXPECT_EQ(target.CaretXY(), BufferCoord(2, 1));
         EXPECT_EQ(target.UndoList().PeekItem()->Reason, urInsert);
-        EXPECT_EQ(source.Text(), move ? QStringLiteral(" world") : QStringLiteral("hello world"));
+        EXPECT_EQ(Plain(source), move ? QStringLiteral(" world") : QStringLiteral("hello world"));
         target.Undo();
-        EXPECT_EQ(target.Text(), QStringLiteral("abc"));
+        EXPECT_EQ(Plain(target), QStringLiteral("abc"));
         EXPECT_EQ(source.CanUndo(), move);
         source.Undo();
-        EXPECT_EQ(source.Text(), QStringLiteral("hello world"));
+        EXPECT_EQ(Plain(source), QStringLiteral("hello world"));
     }
 }
 
@@ -535,8 +538,8 @@ TEST(SxEditDrag, ReadOnlyRefusesAndTheCursorShowsCopyOrMove)
     target.DragOver(&source, at.x(), at.y(), false, 0, accept, cursor);
     EXPECT_FALSE(accept);
     target.DragDrop(&source, at.x(), at.y(), ssShift);
-    EXPECT_EQ(target.Text(), QStringLiteral("abc\r\ndef"));
-    EXPECT_EQ(source.Text(), QStringLiteral("hello"));
+    EXPECT_EQ(Plain(target), QStringLiteral("abc\ndef"));
+    EXPECT_EQ(Plain(source), QStringLiteral("hello"));
 }
 
 TEST(SxEditDrag, OwnDragKeepsTheCaretInTheVisibleText)
@@ -585,12 +588,12 @@ TEST(SxEditIme, AComposedStringReplacesTheSelectionInOneUndoStep)
     edit.SetText(QStringLiteral("abcde"));
     Select(edit, BufferCoord(2, 1), BufferCoord(5, 1));
     edit.ImeComposition(QStringLiteral("日本"));
-    EXPECT_EQ(edit.Text(), QStringLiteral("a日本e"));
+    EXPECT_EQ(Plain(edit), QStringLiteral("a日本e"));
     EXPECT_EQ(edit.CaretXY(), BufferCoord(4, 1));
     edit.Undo();
-    EXPECT_EQ(edit.Text(), QStringLiteral("abcde"));
+    EXPECT_EQ(Plain(edit), QStringLiteral("abcde"));
 
     edit.SetReadOnly(true);
     edit.ImeComposition(QStringLiteral("x"));
-    EXPECT_EQ(edit.Text(), QStringLiteral("abcde"));
+    EXPECT_EQ(Plain(edit), QStringLiteral("abcde"));
 }
