@@ -284,9 +284,14 @@ int TCustomSxEdit::InsertColumn(const QStringList &segments, bool addToUndoList)
             ++added;
         } else if (!segment.isEmpty()) {
             QString text = FLines->Get(line - 1);
-            if (text.size() < column - 1)
+            if (text.size() < column - 1) {
+                // The pad is recorded too, so that undo gives the line back as it was.
+                if (addToUndoList)
+                    FUndoList->AddChange(urWhiteSpaceAdd, BufferCoord(column, line),
+                                         BufferCoord(int(text.size()) + 1, line), QString(),
+                                         smNormal);
                 text += RepeatChar(u' ', column - 1 - int(text.size())) + segment;
-            else
+            } else
                 text.insert(column - 1, segment);
             ProperSetLine(line - 1, text);
         }

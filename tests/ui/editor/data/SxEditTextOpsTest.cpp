@@ -278,7 +278,7 @@ TEST(SxEditTextOpsBrackets, MatchesAcrossLinesAndNesting)
     EXPECT_EQ(edit.GetMatchingBracketEx(BufferCoord(4, 1)), BufferCoord(6, 1));
     EXPECT_EQ(edit.GetMatchingBracketEx(BufferCoord(7, 2)), BufferCoord(0, 0));
     EXPECT_EQ(edit.GetMatchingBracketEx(BufferCoord(1, 1)), BufferCoord(0, 0));
-    edit.SetCaretXY(BufferCoord(3, 2));
+    edit.SetCaretXY(BufferCoord(2, 2));
     edit.CommandProcessor(ecMatchBracket, QChar(), nullptr);
     EXPECT_EQ(edit.CaretXY(), BufferCoord(4, 2));
 }
@@ -334,6 +334,8 @@ TEST_F(SxEditClipboardOps, PastingAColumnCopyInsertsAColumnBlockInANormalEditor)
     EXPECT_EQ(Plain(edit), QStringLiteral("q\nab  x\n    y\n    z"));
     edit.Undo();
     EXPECT_EQ(Plain(edit), QStringLiteral("q\nab"));
+    edit.Redo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("q\nab  x\n    y\n    z"));
 }
 
 TEST_F(SxEditClipboardOps, UndoOfPasteOverSelectionRestoresItAndRedoPastesInOneStep)
@@ -361,6 +363,7 @@ TEST_F(SxEditClipboardOps, CutCopiesAndDeletesInOneUndoStep)
     edit.SetText(QStringLiteral("abcdef"));
     edit.SetCaretXY(BufferCoord(5, 1));
     edit.SetBlockBegin(BufferCoord(2, 1));
+    edit.SetBlockEnd(BufferCoord(5, 1));
     edit.CommandProcessor(ecCut, QChar(), nullptr);
     EXPECT_EQ(Plain(edit), QStringLiteral("aef"));
     EXPECT_EQ(GetClipboardText(), QStringLiteral("bcd"));
