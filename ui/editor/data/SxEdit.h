@@ -739,6 +739,8 @@ private:
     int InsertNormal(const QStringList &segments);
     int InsertColumn(const QStringList &segments, bool addToUndoList);
     int InsertLines(const QStringList &segments);
+    QString SelTextRemoved() const;
+    TBufferCoord InsertionStart(const TBufferCoord &at) const;
     void TypeOverSelection(const QString &text);
     void ScrollAfterTyping();
     void DeleteSelectionRecorded();

@@ -615,9 +615,9 @@ void TCustomSxEdit::PasteFromClipboard()
         TScopeExit pasteEnd([this] {
             FUndoList->AddChange(urPasteEnd, GetBlockBegin(), GetBlockEnd(), QString(), smNormal);
         });
-        TBufferCoord start = CaretXY();
+        TBufferCoord start = InsertionStart(CaretXY());
         if (SelAvail()) {
-            FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, GetSelText(),
+            FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(),
                                  FActiveSelectionMode);
             start = GetBlockBegin();
             if (FActiveSelectionMode == smLine)
@@ -806,7 +806,7 @@ void TCustomSxEdit::UndoItem()
     case urPaste:
     case urDragDropInsert: {
         SetCaretAndSelection(start, start, end);
-        const QString kept = GetSelText();
+        const QString kept = SelTextRemoved();
         SetSelTextPrimitive(mode, item->ChangeText, false);
         FRedoList->AddChange(item->Reason, start, end, kept, mode);
         // An overwrite put back what the typing replaced; redo takes it away again before it
@@ -883,7 +883,7 @@ void TCustomSxEdit::UndoItem()
         break;
     case urWhiteSpaceAdd: {
         SetCaretAndSelection(start, start, end);
-        const QString kept = GetSelText();
+        const QString kept = SelTextRemoved();
         SetSelTextPrimitive(mode, item->ChangeText, true);
         FRedoList->AddChange(urWhiteSpaceAdd, start, end, kept, mode);
         SetCaretXY(start);
@@ -930,7 +930,7 @@ void TCustomSxEdit::RedoItem()
     case urDelete:
     case urSilentDelete: {
         SetCaretAndSelection(start, start, end);
-        const QString kept = GetSelText();
+        const QString kept = SelTextRemoved();
         SetSelTextPrimitive(mode, item->ChangeText, false);
         FUndoList->AddChange(item->Reason, start, end, kept, mode);
         const bool afterCaret =

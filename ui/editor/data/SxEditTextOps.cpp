@@ -369,7 +369,7 @@ void TCustomSxEdit::SetSelText(const QString &value)
 {
     TUndoBlock block(*FUndoList);
     if (SelAvail())
-        FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, GetSelText(),
+        FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(),
                              FActiveSelectionMode);
     else
         SetActiveSelectionMode(FSelectionMode);
@@ -377,9 +377,10 @@ void TCustomSxEdit::SetSelText(const QString &value)
     const TBufferCoord end = GetBlockEnd();
     SetBlockBegin(begin);
     SetBlockEnd(end);
+    const TBufferCoord start = InsertionStart(begin);
     SetSelTextPrimitive(FActiveSelectionMode, value, true);
     if (!value.isEmpty() && FActiveSelectionMode != smColumn)
-        FUndoList->AddChange(urInsert, begin, GetBlockEnd(), QString(), FActiveSelectionMode);
+        FUndoList->AddChange(urInsert, start, GetBlockEnd(), QString(), FActiveSelectionMode);
 }
 
 void TCustomSxEdit::InsertBlock(const TBufferCoord &blockBegin, const TBufferCoord &blockEnd,
@@ -391,13 +392,39 @@ void TCustomSxEdit::InsertBlock(const TBufferCoord &blockBegin, const TBufferCoo
     StatusChanged(StatusChange(scSelection));
 }
 
+// The text that deleting the selection removes: in column mode the characters each line has
+// between the two ends, without the padding the selected text gets on short lines, so that
+// undo puts back exactly what was there.
+QString TCustomSxEdit::SelTextRemoved() const
+{
+    if (FActiveSelectionMode != smColumn || !SelAvail())
+        return GetSelText();
+    const TBufferCoord begin = GetBlockBegin();
+    const TBufferCoord end = GetBlockEnd();
+    const int first = std::min(begin.Char, end.Char);
+    const int last = std::max(begin.Char, end.Char);
+    QStringList rows;
+    for (int line = begin.Line; line <= end.Line && line <= FLines->Count(); ++line)
+        rows.append(FLines->Get(line - 1).mid(first - 1, last - first));
+    return rows.join(LineBreakText);
+}
+
+// Where an insertion at a position begins for undo: past the end of its line the text is put
+// after a pad of spaces, and the pad belongs to the insertion, so that undo takes it away too.
+TBufferCoord TCustomSxEdit::InsertionStart(const TBufferCoord &at) const
+{
+    if (at.Line < 1 || at.Line > FLines->Count())
+        return at;
+    return BufferCoord(std::min(at.Char, int(FLines->Get(at.Line - 1).size()) + 1), at.Line);
+}
+
 // ---- Typing ---------------------------------------------------------------------------------
 
 // Replaces the selection with a typed text in one undo block.
 void TCustomSxEdit::TypeOverSelection(const QString &text)
 {
     TUndoBlock block(*FUndoList);
-    FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, GetSelText(), FActiveSelectionMode);
+    FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(), FActiveSelectionMode);
     TBufferCoord start = GetBlockBegin();
     if (FActiveSelectionMode == smLine)
         start.Char = 1;
@@ -483,7 +510,7 @@ void TCustomSxEdit::DoImeStr(const QString &text)
     const QString value = zero < 0 ? text : text.left(zero);
     if (SelAvail()) {
         TUndoBlock block(*FUndoList);
-        FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, GetSelText(), smNormal);
+        FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(), smNormal);
         const TBufferCoord start = GetBlockBegin();
         SetSelTextPrimitive(smNormal, value, true);
         FUndoList->AddChange(urInsert, start, CaretXY(), QString(), smNormal);
@@ -517,7 +544,7 @@ void TCustomSxEdit::DeleteSelectionRecorded()
 {
     const TBufferCoord begin = FBlockBegin;
     const TBufferCoord end = FBlockEnd;
-    const QString text = GetSelText();
+    const QString text = SelTextRemoved();
     const TSxSelectionMode mode = FActiveSelectionMode;
     SetSelTextPrimitive(mode, QString(), true);
     FUndoList->AddChange(IsBefore(begin, end) ? urDelete : urDeleteAfterCaret, begin, end, text,
@@ -706,7 +733,7 @@ void TCustomSxEdit::DoLineBreak(bool moveCaret)
     if (SelAvail()) {
         const TBufferCoord begin = FBlockBegin;
         const TBufferCoord end = FBlockEnd;
-        const QString text = GetSelText();
+        const QString text = SelTextRemoved();
         const TSxSelectionMode mode = FActiveSelectionMode;
         SetSelTextPrimitive(mode, QString(), false);
         FUndoList->AddChange(urDelete, begin, end, text, mode);
@@ -819,7 +846,7 @@ void TCustomSxEdit::DoTabKey()
     int step = SmartTabStep();
     TUndoBlock block(*FUndoList);
     if (SelAvail()) {
-        FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, GetSelText(),
+        FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(),
                              FActiveSelectionMode);
         SetSelTextPrimitive(FActiveSelectionMode, QString(), false);
     }

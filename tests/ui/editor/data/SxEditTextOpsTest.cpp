@@ -373,3 +373,32 @@ TEST_F(SxEditClipboardOps, CutCopiesAndDeletesInOneUndoStep)
     edit.CommandProcessor(ecCut, QChar(), nullptr);
     EXPECT_EQ(Plain(edit), QStringLiteral("abcdef"));
 }
+
+// Undo puts back exactly what a deletion or an insertion changed: a column over a short line
+// removed no padding, and text pasted past a line end brought its own pad.
+TEST_F(SxEditClipboardOps, UndoGivesBackShortLinesOfColumnsAndPadsOfInsertions)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("abc\ndefg\nhi"));
+    edit.SetSelectionMode(smColumn);
+    edit.SetCaretXY(BufferCoord(4, 3));
+    edit.SetBlockBegin(BufferCoord(2, 1));
+    edit.SetBlockEnd(BufferCoord(4, 3));
+    edit.CommandProcessor(ecDeleteChar, QChar(), nullptr);
+    EXPECT_EQ(Plain(edit), QStringLiteral("a\ndg\nh"));
+    edit.Undo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("abc\ndefg\nhi"));
+
+    edit.SetSelectionMode(smNormal);
+    edit.SetOptions(edit.Options() | EditorOption(eoScrollPastEol));
+    SetClipboardText(QStringLiteral("x"));
+    edit.SetCaretXY(BufferCoord(6, 1));
+    edit.PasteFromClipboard();
+    EXPECT_EQ(Plain(edit), QStringLiteral("abc  x\ndefg\nhi"));
+    edit.SetCaretXY(BufferCoord(8, 2));
+    edit.SetSelText(QStringLiteral("y"));
+    EXPECT_EQ(Plain(edit), QStringLiteral("abc  x\ndefg   y\nhi"));
+    while (edit.CanUndo())
+        edit.Undo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("abc\ndefg\nhi"));
+}
