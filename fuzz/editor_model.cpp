@@ -115,7 +115,8 @@ void Step(test::TSxEditTestHost &edit, TSteps &steps)
         const uint8_t b = steps.Next();
         const QString pattern(b % 2 + 1, CharOf(b));
         const TSxSearchOptions options = steps.Next();
-        edit.SearchReplace(pattern, QString(b % 3, CharOf(b / 3)), options & ~SearchOption(ssoPrompt));
+        edit.SearchReplace(pattern, QString(b % 3, CharOf(b / 3)),
+                           options & ~TSxSearchOptions(ssoPrompt));
         break;
     }
     case 8: {
