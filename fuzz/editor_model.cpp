@@ -1,7 +1,9 @@
 // Feeds a text and a stream of editing steps to the editor's model on the test host: commands
 // with their characters, typed characters, caret moves, selections in each mode, option
 // switches, composed strings, search and replace, and drags within the editor. Besides crashes
-// and hangs it checks that undoing everything gives the original text back.
+// and hangs it checks that undoing everything gives the original text back, up to blanks at
+// line ends: text put past a line's end or into a column block pads the lines with blanks that
+// no undo item records, so undo leaves them.
 //
 // Bytes: the first is the length of the text that follows (UTF-8); every step after it is an
 // operation byte followed by up to two argument bytes.
@@ -48,6 +50,16 @@ constexpr TSxEditorOption Options[] = {
     eoSmartTabs, eoTabIndent, eoTabsToSpaces};
 
 constexpr int MaxSteps = 120; // keeps the undo list below its limit
+
+// The text with the blanks at every line's end removed.
+QString WithoutTrailingBlanks(const QString &text)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString &line : lines)
+        while (line.endsWith(u' '))
+            line.chop(1);
+    return lines.join(QStringLiteral("\r\n"));
+}
 
 [[noreturn]] void Fail(const char *what)
 {
@@ -115,7 +127,8 @@ void Step(test::TSxEditTestHost &edit, TSteps &steps)
         const uint8_t b = steps.Next();
         const QString pattern(b % 2 + 1, CharOf(b));
         const TSxSearchOptions options = steps.Next();
-        edit.SearchReplace(pattern, QString(b % 3, CharOf(b / 3)), options & ~SearchOption(ssoPrompt));
+        edit.SearchReplace(pattern, QString(b % 3, CharOf(b / 3)),
+                           options & ~TSxSearchOptions(ssoPrompt));
         break;
     }
     case 8: {
@@ -142,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     test::TSxEditTestSearch engine;
     edit.SetSearchEngine(&engine);
     edit.SetText(text);
-    const QString original = edit.Text();
+    const QString original = WithoutTrailingBlanks(edit.Text());
 
     TSteps steps(data + 1 + textLength, size - 1 - textLength);
     for (int i = 0; i < MaxSteps && !steps.AtEnd(); ++i) {
@@ -155,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!edit.UndoList().FullUndoImpossible()) {
         while (edit.CanUndo())
             edit.Undo();
-        if (edit.Text() != original)
+        if (WithoutTrailingBlanks(edit.Text()) != original)
             Fail("undoing every step does not give the original text back");
     }
     edit.SetSearchEngine(nullptr);

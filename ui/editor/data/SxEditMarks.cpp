@@ -59,7 +59,7 @@ void TSxEditMark::SetImageIndex(qint32 value)
 
 void TSxEditMark::SetLine(qint32 value)
 {
-    if (FVisible && GetEdit()) {
+    if (FVisible && FEdit) {
         if (FLine > 0)
             InvalidateGutterRow(FLine);
         FLine = value;
@@ -84,9 +84,10 @@ void TSxEditMark::SetInternalImage(bool value)
         InvalidateGutterRow(FLine);
 }
 
+// A mark not yet placed in the list still has its editor: it repaints there.
 void TSxEditMark::InvalidateGutterRow(qint32 line)
 {
-    if (GetEdit())
+    if (FEdit)
         FEdit->InvalidateGutterLines(line, line);
 }
 
@@ -295,13 +296,11 @@ int TCustomSxEdit::SearchReplace(const QString &aSearch, const QString &aReplace
         throw ESxEditError(QStringLiteral("No search engine has been assigned"));
     if (aSearch.isEmpty())
         return 0;
-    const auto has = [&options](TSxSearchOption option) {
-        return (options & SearchOption(option)) != 0;
-    };
+    const auto has = [&options](TSxSearchOption option) { return (options & option) != 0; };
 
     // The range searched: the selection, or the text from or up to the caret, or all of it.
     if (!SelAvail())
-        options &= ~SearchOption(ssoSelectedOnly);
+        options &= ~TSxSearchOptions(ssoSelectedOnly);
     const bool backwards = has(ssoBackwards);
     const bool selectedOnly = has(ssoSelectedOnly);
     const bool replace = has(ssoReplace);
@@ -429,17 +428,17 @@ int TCustomSxEdit::FindDialogFind(const TSxFindDialogRequest &request)
 {
     TSxSearchOptions options = 0;
     if (request.ReplaceAll)
-        options |= SearchOption(ssoReplaceAll);
+        options |= ssoReplaceAll;
     if (request.Replace)
-        options |= SearchOption(ssoReplace);
+        options |= ssoReplace;
     if (!request.ReplaceAll && !request.Replace)
-        options |= SearchOption(ssoSelectedOnly);
+        options |= ssoSelectedOnly;
     if (request.MatchCase)
-        options |= SearchOption(ssoMatchCase);
+        options |= ssoMatchCase;
     if (request.WholeWord)
-        options |= SearchOption(ssoWholeWord);
+        options |= ssoWholeWord;
     if (!request.Down)
-        options |= SearchOption(ssoBackwards);
+        options |= ssoBackwards;
 
     const int oldSelStart = SelStart();
     const int oldSelLength = SelLength();
@@ -566,8 +565,8 @@ void TCustomSxEdit::ImeComposition(const QString &result)
 {
     if (result.isEmpty())
         return;
-    QString text = result;
-    CommandProcessor(ecImeStr, QChar(), &text);
+    // The command takes the text as UTF-16 ending in U+0000.
+    CommandProcessor(ecImeStr, QChar(), const_cast<ushort *>(result.utf16()));
 }
 
 } // namespace tolvane

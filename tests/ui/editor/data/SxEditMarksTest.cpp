@@ -257,24 +257,24 @@ TEST_F(SearchFixture, FindSelectsTheFirstOccurrenceInTheRange)
     } cases[] = {
         {"from the caret", {1, 1}, {1, 1}, smNormal, 0, 1, {1, 1}, {4, 1}, {4, 1}},
         {"any case", {2, 1}, {2, 1}, smNormal, 0, 1, {5, 1}, {8, 1}, {8, 1}},
-        {"match case", {2, 1}, {2, 1}, smNormal, SearchOption(ssoMatchCase), 1, {9, 1}, {12, 1},
+        {"match case", {2, 1}, {2, 1}, smNormal, ssoMatchCase, 1, {9, 1}, {12, 1},
          {12, 1}},
         {"whole word", {2, 1}, {2, 1}, smNormal,
-         SearchOption(ssoMatchCase) | SearchOption(ssoWholeWord), 1, {5, 2}, {8, 2}, {8, 2}},
-        {"backwards", {1, 3}, {1, 3}, smNormal, SearchOption(ssoBackwards), 1, {5, 2}, {8, 2},
+         ssoMatchCase | ssoWholeWord, 1, {5, 2}, {8, 2}, {8, 2}},
+        {"backwards", {1, 3}, {1, 3}, smNormal, ssoBackwards, 1, {5, 2}, {8, 2},
          {5, 2}},
-        {"backwards across a line", {1, 2}, {1, 2}, smNormal, SearchOption(ssoBackwards), 1,
+        {"backwards across a line", {1, 2}, {1, 2}, smNormal, ssoBackwards, 1,
          {9, 1}, {12, 1}, {9, 1}},
-        {"entire scope", {5, 3}, {5, 3}, smNormal, SearchOption(ssoEntireScope), 1, {1, 1},
+        {"entire scope", {5, 3}, {5, 3}, smNormal, ssoEntireScope, 1, {1, 1},
          {4, 1}, {4, 1}},
-        {"selected only", {1, 2}, {8, 3}, smNormal, SearchOption(ssoSelectedOnly), 1, {5, 2},
+        {"selected only", {1, 2}, {8, 3}, smNormal, ssoSelectedOnly, 1, {5, 2},
          {8, 2}, {8, 2}},
         {"selected only, start inside a word", {6, 2}, {8, 3}, smNormal,
-         SearchOption(ssoSelectedOnly), 1, {1, 3}, {4, 3}, {4, 3}},
-        {"column", {5, 1}, {8, 3}, smColumn, SearchOption(ssoSelectedOnly), 1, {5, 1}, {8, 1},
+         ssoSelectedOnly, 1, {1, 3}, {4, 3}, {4, 3}},
+        {"column", {5, 1}, {8, 3}, smColumn, ssoSelectedOnly, 1, {5, 1}, {8, 1},
          {8, 1}},
-        {"column, nothing fits", {6, 1}, {9, 3}, smColumn, SearchOption(ssoSelectedOnly), 0,
-         {6, 1}, {9, 3}, {9, 3}},
+        {"column, nothing fits", {6, 1}, {8, 3}, smColumn, ssoSelectedOnly, 0,
+         {6, 1}, {8, 3}, {8, 3}},
         {"nothing after the caret", {6, 3}, {6, 3}, smNormal, 0, 0, {6, 3}, {6, 3}, {6, 3}},
     };
     for (const auto &c : cases) {
@@ -303,8 +303,8 @@ TEST_F(SearchFixture, ReplaceAllIsOneUndoStep)
     } cases[] = {
         {"forwards", 0, {1, 1}, 4, "bazz a bazz\nxbazz bazz\nend"},
         {"from the caret", 0, {2, 1}, 3, "foo a bazz\nxbazz bazz\nend"},
-        {"backwards", SearchOption(ssoBackwards), {1, 3}, 4, "bazz a bazz\nxbazz bazz\nend"},
-        {"backwards from the caret", SearchOption(ssoBackwards), {3, 2}, 3,
+        {"backwards", ssoBackwards, {1, 3}, 4, "bazz a bazz\nxbazz bazz\nend"},
+        {"backwards from the caret", ssoBackwards, {3, 2}, 2,
          "bazz a bazz\nxfoo foo\nend"},
     };
     for (const auto &c : cases) {
@@ -312,7 +312,7 @@ TEST_F(SearchFixture, ReplaceAllIsOneUndoStep)
         Edit.SetText(text);
         Edit.SetCaretXY(c.caret);
         EXPECT_EQ(Edit.SearchReplace(QStringLiteral("foo"), QStringLiteral("bazz"),
-                                     c.options | SearchOption(ssoReplaceAll)),
+                                     c.options | ssoReplaceAll),
                   c.found);
         EXPECT_EQ(Plain(Edit), QString::fromUtf8(c.result));
         Edit.Undo();
@@ -326,7 +326,7 @@ TEST_F(SearchFixture, ReplaceInTheSelectionFollowsItsShrinkingEnd)
     Edit.SetText(QStringLiteral("foo a foo foo"));
     Select(Edit, BufferCoord(1, 1), BufferCoord(10, 1));
     EXPECT_EQ(Edit.SearchReplace(QStringLiteral("foo"), QStringLiteral("X"),
-                                 SearchOption(ssoSelectedOnly) | SearchOption(ssoReplaceAll)),
+                                 ssoSelectedOnly | ssoReplaceAll),
               2);
     EXPECT_EQ(Plain(Edit), QStringLiteral("X a X foo"));
 }
@@ -335,7 +335,7 @@ TEST_F(SearchFixture, ReplaceOnceStopsAfterTheFirst)
 {
     Edit.SetText(QStringLiteral("foo foo"));
     EXPECT_EQ(Edit.SearchReplace(QStringLiteral("foo"), QStringLiteral("abcd"),
-                                 SearchOption(ssoReplace)),
+                                 ssoReplace),
               1);
     EXPECT_EQ(Plain(Edit), QStringLiteral("abcd foo"));
     EXPECT_EQ(Edit.CaretXY(), BufferCoord(5, 1));
@@ -343,8 +343,8 @@ TEST_F(SearchFixture, ReplaceOnceStopsAfterTheFirst)
 
 TEST_F(SearchFixture, PromptActionsDecideEachOccurrence)
 {
-    const TSxSearchOptions promptAll = SearchOption(ssoReplace) | SearchOption(ssoReplaceAll) |
-                                       SearchOption(ssoPrompt);
+    const TSxSearchOptions promptAll = ssoReplace | ssoReplaceAll |
+                                       ssoPrompt;
     const struct
     {
         const char *name;
@@ -389,8 +389,8 @@ TEST_F(SearchFixture, ReplaceAllChosenAtThePromptIsOneUndoStep)
     Edit.OnReplaceText = [](TCustomSxEdit &, const QString &, const QString &, int, int,
                             TSxReplaceAction &action) { action = raReplaceAll; };
     EXPECT_EQ(Edit.SearchReplace(QStringLiteral("foo"), QStringLiteral("X"),
-                                 SearchOption(ssoReplace) | SearchOption(ssoPrompt) |
-                                     SearchOption(ssoReplaceAll)),
+                                 ssoReplace | ssoPrompt |
+                                     ssoReplaceAll),
               3);
     EXPECT_EQ(Plain(Edit), QStringLiteral("X X X"));
     Edit.Undo();
@@ -475,6 +475,7 @@ TEST(SxEditDrag, WithinOneEditorCtrlCopiesAndADropOnItselfDoesNothing)
 TEST(SxEditDrag, AMovedBlockLandsWhereThePointerWasBeforeTheRemoval)
 {
     TSxEditTestHost edit;
+    edit.SetOptions(edit.Options() & ~EditorOption(eoGroupUndo)); // no group break on top
     edit.SetText(NumberedLines(8));
     Select(edit, BufferCoord(1, 2), BufferCoord(1, 4)); // lines 2 and 3
     const QPoint at = PixelOf(edit, BufferCoord(1, 7));
@@ -482,6 +483,7 @@ TEST(SxEditDrag, AMovedBlockLandsWhereThePointerWasBeforeTheRemoval)
     EXPECT_EQ(Plain(edit), QStringLiteral("line 1\nline 4\nline 5\nline 6\nline 2\nline 3\n"
                                           "line 7\nline 8"));
     EXPECT_EQ(edit.GetSelText(), QStringLiteral("line 2\r\nline 3\r\n"));
+    EXPECT_EQ(int(edit.UndoList().PeekItem()->Reason), int(urDragDropInsert));
     edit.Undo();
     EXPECT_EQ(edit.Lines().Get(1), QStringLiteral("line 2"));
     EXPECT_EQ(edit.Lines().Count(), 8);
@@ -502,13 +504,14 @@ TEST(SxEditDrag, BetweenEditorsShiftMovesAndEachKeepsItsOwnUndo)
         TSxEditTestHost target;
         source.SetText(QStringLiteral("hello world"));
         target.SetText(QStringLiteral("abc"));
+        target.SetOptions(target.Options() & ~EditorOption(eoGroupUndo)); // no group break on top
         Select(source, BufferCoord(1, 1), BufferCoord(6, 1));
         const QPoint at = PixelOf(target, BufferCoord(2, 1));
         target.DragDrop(&source, at.x(), at.y(), move ? ssShift : 0);
         EXPECT_EQ(Plain(target), QStringLiteral("ahellobc"));
         EXPECT_EQ(target.GetSelText(), QStringLiteral("hello"));
         EXPECT_EQ(target.CaretXY(), BufferCoord(2, 1));
-        EXPECT_EQ(target.UndoList().PeekItem()->Reason, urInsert);
+        EXPECT_EQ(int(target.UndoList().PeekItem()->Reason), int(urInsert));
         EXPECT_EQ(Plain(source), move ? QStringLiteral(" world") : QStringLiteral("hello world"));
         target.Undo();
         EXPECT_EQ(Plain(target), QStringLiteral("abc"));

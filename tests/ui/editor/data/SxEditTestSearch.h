@@ -22,11 +22,11 @@ public:
         if (FPattern.isEmpty())
             return 0;
         const Qt::CaseSensitivity cs =
-            (FOptions & SearchOption(ssoMatchCase)) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            (FOptions & ssoMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
         int from = 0;
         for (int at = line.indexOf(FPattern, from, cs); at >= 0;
              at = line.indexOf(FPattern, from, cs)) {
-            if ((FOptions & SearchOption(ssoWholeWord)) && !IsWholeWord(line, at)) {
+            if ((FOptions & ssoWholeWord) && !IsWholeWord(line, at)) {
                 from = at + 1;
                 continue;
             }
