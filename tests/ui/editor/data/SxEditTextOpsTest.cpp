@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
 using namespace tolvane;
 using tolvane::test::TSxEditTestHost;
@@ -128,6 +129,11 @@ const TEditCase EditCases[] = {
     {"ToggleCaseBlock", "aBc", {4, 1}, {1, 1}, {4, 1}, 0, 0, ecToggleCaseBlock, 0, "AbC",
      {4, 1}, -1},
 };
+
+void PrintTo(const TEditCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
 
 class SxEditTextOps : public ::testing::TestWithParam<TEditCase>
 {
