@@ -552,6 +552,20 @@ public:
     virtual void GotoBookMark(int bookMark);
     virtual void GotoLineAndCenter(int line);
     int SearchReplace(const QString &aSearch, const QString &aReplace, TSxSearchOptions options);
+    // What the window's find or replace dialog asks for (its options by their dialog names).
+    struct TSxFindDialogRequest
+    {
+        QString FindText;
+        QString ReplaceText;
+        bool Replace = false;
+        bool ReplaceAll = false;
+        bool MatchCase = false;
+        bool WholeWord = false;
+        bool Down = true;
+    };
+    // The dialogs' search: SearchReplace with the dialog's options; when nothing is found the
+    // selection is restored and OnSearchNotFound, or else a notice, says so. Answers the count.
+    int FindDialogFind(const TSxFindDialogRequest &request);
     // The drag protocol: Source is the editor a drag of text started from.
     void DragOver(TCustomSxEdit *source, int x, int y, bool leaving, TShiftState shift,
                   bool &accept, int &dragCursor);
@@ -698,8 +712,10 @@ private:
     void DoPageMove(int command);
     void DoScrollCommand(bool up);
     void DoToggleBookmark(int number, void *data);
+    void ExecuteOtherCommand(TSxEditorCommand command, QChar aChar, void *data);
     void UndoItem();
     void RedoItem();
+    void UpdateModified();
     // Text-changing steps.
     void DoDeleteLastChar();
     void DoDeleteChar();
@@ -718,6 +734,20 @@ private:
     int LeftSpacesEx(const QString &line, bool wantTabs) const;
     int LeftSpaces(const QString &line) const { return LeftSpacesEx(line, false); }
     QString GetLeftSpacing(int count, bool wantTabs) const;
+    void DeleteSelectionPrimitive(const TBufferCoord &begin, const TBufferCoord &end);
+    // Each inserts the segments of a text at the caret and answers the lines added.
+    int InsertNormal(const QStringList &segments);
+    int InsertColumn(const QStringList &segments, bool addToUndoList);
+    int InsertLines(const QStringList &segments);
+    QString SelTextRemoved() const;
+    TBufferCoord InsertionStart(const TBufferCoord &at) const;
+    void TypeOverSelection(const QString &text);
+    void ScrollAfterTyping();
+    void DeleteSelectionRecorded();
+    int NarrowerIndentAbove(int width, bool wantTabs) const;
+    bool TabActsOnBlock() const;
+    int SmartTabStep() const;
+    std::vector<bool> QuotedCharacters(int index) const;
 
     std::unique_ptr<TSxEditStringList> FOrigLines;
     TSxEditStringList *FLines = nullptr;

@@ -1,0 +1,410 @@
+#include "ui/editor/data/SxEdit.h"
+
+#include "tests/support/QStringPrinter.h"
+#include "tests/ui/editor/data/SxEditTestHost.h"
+#include "ui/editor/data/SxEditClipboard.h"
+#include "ui/editor/data/SxEditKeyCmds.h"
+#include "ui/editor/data/SxEditTextBuffer.h"
+#include "ui/editor/data/SxEditUndoList.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+
+using namespace tolvane;
+using tolvane::test::TSxEditTestHost;
+
+namespace {
+
+// The text with LF line breaks.
+QString Plain(const TCustomSxEdit &edit)
+{
+    return edit.Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+class TFakeClipboard : public ISxClipboard
+{
+public:
+    QStringList Formats() const override
+    {
+        QStringList formats;
+        for (const auto &[format, data] : FData)
+            formats << format;
+        return formats;
+    }
+    QByteArray Data(const QString &format) const override
+    {
+        const auto it = FData.find(format);
+        return it == FData.end() ? QByteArray() : it->second;
+    }
+    void SetData(const TSxClipboardFormats &formats) override
+    {
+        FData.clear();
+        for (const auto &[format, data] : formats)
+            FData[format] = data;
+    }
+
+private:
+    std::map<QString, QByteArray> FData;
+};
+
+class TClipboardFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetSxClipboard(&Clipboard); }
+    void TearDown() override { SetSxClipboard(nullptr); }
+    TFakeClipboard Clipboard;
+};
+
+struct TEditCase
+{
+    const char *Name;
+    const char *Text; // LF line breaks
+    TBufferCoord Caret;
+    TBufferCoord SelFrom; // no selection when equal to SelTo
+    TBufferCoord SelTo;
+    TSxEditorOptions Add;
+    TSxEditorOptions Remove;
+    TSxEditorCommand Command;
+    char16_t Char;
+    const char *Expected;
+    TBufferCoord ExpectedCaret;
+    int UndoItems; // -1: not checked
+};
+
+constexpr TSxEditorOptions opt(TSxEditorOption o)
+{
+    return EditorOption(o);
+}
+
+const TEditCase EditCases[] = {
+    {"TypeInside", "abcd", {3, 1}, {}, {}, 0, 0, ecChar, u'x', "abxcd", {4, 1}, 1},
+    {"TypePastLineEndPadsAndRecordsThePad", "abcdefgh", {12, 1}, {}, {}, 0, 0, ecChar, u'x',
+     "abcdefgh   x", {13, 1}, 2},
+    {"TypePastEndOfEmptyLinePadsWithTabs", "", {12, 1}, {}, {}, 0, opt(eoTabsToSpaces), ecChar,
+     u'x', "\t   x", {6, 1}, 2},
+    {"TypeOverSelection", "hello world", {6, 1}, {1, 1}, {6, 1}, 0, 0, ecChar, u'J',
+     "J world", {2, 1}, 2},
+    {"ControlCharacterTypesNothing", "ab", {2, 1}, {}, {}, 0, 0, ecChar, u'\x07', "ab", {2, 1},
+     0},
+    {"BackspaceJoinsLines", "ab\ncd", {1, 2}, {}, {}, 0, 0, ecDeleteLastChar, 0, "abcd",
+     {3, 1}, 1},
+    {"BackspaceSmartTabDeleteGoesBackToIndentAbove", "    x\n        y", {9, 2}, {}, {}, 0, 0,
+     ecDeleteLastChar, 0, "    x\n    y", {5, 2}, 1},
+    {"BackspaceWithoutSmartTabDeleteGoesToPreviousTabStop", "x\n           y", {12, 2}, {},
+     {}, 0, opt(eoSmartTabDelete), ecDeleteLastChar, 0, "x\n        y", {9, 2}, 1},
+    {"BackspaceOnSelection", "abcdef", {5, 1}, {2, 1}, {5, 1}, 0, 0, ecDeleteLastChar, 0, "aef",
+     {2, 1}, 1},
+    {"DeleteJoinsNextLine", "ab\ncd", {3, 1}, {}, {}, 0, 0, ecDeleteChar, 0, "abcd", {3, 1}, 1},
+    {"DeleteOnLastLinePastEndDoesNothing", "ab", {3, 1}, {}, {}, 0, 0, ecDeleteChar, 0, "ab",
+     {3, 1}, 0},
+    {"DeleteWordFromLastCharacterOfWord", "foo   bar", {3, 1}, {}, {}, 0, 0, ecDeleteWord, 0,
+     "fobar", {3, 1}, 1},
+    {"DeleteEol", "abc def", {3, 1}, {}, {}, 0, 0, ecDeleteEOL, 0, "ab", {3, 1}, 1},
+    {"DeleteBol", "abc def", {5, 1}, {}, {}, 0, 0, ecDeleteBOL, 0, "def", {1, 1}, 1},
+    {"DeleteLine", "a\nb\nc", {1, 2}, {}, {}, 0, 0, ecDeleteLine, 0, "a\nc", {1, 2}, 1},
+    {"DeleteLastLineEmptiesIt", "a\nb", {2, 2}, {}, {}, 0, 0, ecDeleteLine, 0, "a\n", {1, 2},
+     1},
+    {"LineBreakIndentsWithSpacesCountingTabs", "\tab", {3, 1}, {}, {}, 0, 0, ecLineBreak, 0,
+     "\ta\n        b", {9, 2}, 1},
+    {"LineBreakAtLineStart", "ab", {1, 1}, {}, {}, 0, 0, ecLineBreak, 0, "\nab", {1, 2}, 1},
+    {"InsertLineKeepsCaret", "abcd", {3, 1}, {}, {}, 0, 0, ecInsertLine, 0, "ab\ncd", {3, 1},
+     1},
+    {"TabToSpacesToNextStop", "ab", {3, 1}, {}, {}, 0, 0, ecTab, 0, "ab      ", {9, 1}, 1},
+    {"TabAsTabCharacter", "ab", {1, 1}, {}, {}, 0, opt(eoTabsToSpaces), ecTab, 0, "\tab",
+     {2, 1}, 1},
+    {"SmartTabReachesWordAbove", "abc def\nx", {1, 2}, {}, {}, 0, 0, ecTab, 0,
+     "abc def\n    x", {5, 2}, 1},
+    {"ShiftTabBackToTabStop", "          ab", {11, 1}, {}, {}, 0, 0, ecShiftTab, 0,
+     "        ab", {9, 1}, 1},
+    {"BlockIndent", "a\nb\nc", {2, 2}, {1, 1}, {2, 2}, 0, 0, ecBlockIndent, 0,
+     "        a\n        b\nc", {10, 2}, -1},
+    {"BlockUnindent", "        a\n  b", {2, 2}, {1, 1}, {2, 2}, 0, 0, ecBlockUnindent, 0,
+     "a\nb", {1, 2}, 1},
+    {"TitleCaseKeepsCaret", "hello world", {2, 1}, {}, {}, 0, 0, ecTitleCase, 0,
+     "Hello world", {2, 1}, -1},
+    {"UpperCaseBlock", "hello world", {6, 1}, {1, 1}, {6, 1}, 0, 0, ecUpperCaseBlock, 0,
+     "HELLO world", {6, 1}, -1},
+    {"ToggleCaseBlock", "aBc", {4, 1}, {1, 1}, {4, 1}, 0, 0, ecToggleCaseBlock, 0, "AbC",
+     {4, 1}, -1},
+};
+
+void PrintTo(const TEditCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class SxEditTextOps : public ::testing::TestWithParam<TEditCase>
+{
+};
+
+void Prepare(TCustomSxEdit &edit, const TEditCase &c)
+{
+    edit.SetOptions((edit.Options() | c.Add) & ~c.Remove);
+    edit.SetText(QString::fromUtf8(c.Text));
+    edit.UndoList().ClearList();
+    {
+        // Placing the caret in the virtual space needs the option for a moment.
+        const TSxEditorOptions options = edit.Options();
+        edit.SetOptions(options | EditorOption(eoScrollPastEol));
+        edit.SetCaretXY(c.Caret);
+        if (!(c.SelFrom == c.SelTo)) {
+            edit.SetBlockBegin(c.SelFrom);
+            edit.SetBlockEnd(c.SelTo);
+        }
+        edit.SetOptions(options);
+    }
+}
+
+} // namespace
+
+TEST_P(SxEditTextOps, CommandChangesTextCaretAndUndoList)
+{
+    const TEditCase &c = GetParam();
+    TSxEditTestHost edit;
+    Prepare(edit, c);
+    edit.CommandProcessor(c.Command, QChar(c.Char), nullptr);
+    EXPECT_EQ(Plain(edit), QString::fromUtf8(c.Expected));
+    EXPECT_EQ(edit.CaretXY(), c.ExpectedCaret);
+    if (c.UndoItems >= 0) {
+        EXPECT_EQ(edit.UndoList().ItemCount(), c.UndoItems);
+    }
+}
+
+TEST_P(SxEditTextOps, UndoOfAllRestoresAndRedoOfAllReapplies)
+{
+    const TEditCase &c = GetParam();
+    TSxEditTestHost edit;
+    Prepare(edit, c);
+    edit.CommandProcessor(c.Command, QChar(c.Char), nullptr);
+    const QString edited = Plain(edit);
+    for (int i = 0; i < 20 && edit.CanUndo(); ++i)
+        edit.Undo();
+    EXPECT_EQ(Plain(edit), QString::fromUtf8(c.Text).replace(u'\r', QString()));
+    for (int i = 0; i < 20 && edit.CanRedo(); ++i)
+        edit.Redo();
+    EXPECT_EQ(Plain(edit), edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SxEditTextOps, ::testing::ValuesIn(EditCases),
+                         [](const auto &info) { return std::string(info.param.Name); });
+
+TEST(SxEditTextOpsUndo, OnePadAndItsCharacterUndoInOneStep)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("abcdefgh"));
+    edit.SetOptions(edit.Options() | EditorOption(eoScrollPastEol));
+    edit.SetCaretXY(BufferCoord(12, 1));
+    edit.CommandProcessor(ecChar, u'x', nullptr);
+    edit.Undo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("abcdefgh"));
+    EXPECT_FALSE(edit.CanUndo());
+}
+
+TEST(SxEditTextOpsUndo, GroupUndoTakesLikeChangesTogetherUntilTheCaretMoves)
+{
+    struct
+    {
+        bool Group;
+        bool MoveBetween;
+        const char *AfterOneUndo;
+    } const cases[] = {
+        {true, false, ""},
+        {false, false, "abcd"},
+        {true, true, "ab"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.AfterOneUndo);
+        TSxEditTestHost edit;
+        TSxEditorOptions options = edit.Options() & ~EditorOption(eoGroupUndo);
+        if (c.Group)
+            options |= EditorOption(eoGroupUndo);
+        edit.SetOptions(options);
+        for (const char16_t ch : u"ab") {
+            if (ch)
+                edit.CommandProcessor(ecChar, QChar(ch), nullptr);
+        }
+        if (c.MoveBetween) {
+            edit.CommandProcessor(ecLeft, QChar(), nullptr);
+            edit.CommandProcessor(ecRight, QChar(), nullptr);
+        }
+        for (const char16_t ch : u"cde") {
+            if (ch)
+                edit.CommandProcessor(ecChar, QChar(ch), nullptr);
+        }
+        edit.Undo();
+        EXPECT_EQ(Plain(edit), QString::fromUtf8(c.AfterOneUndo));
+    }
+}
+
+// Redo of a character typed in overwrite mode replaces the character its undo put back.
+TEST(SxEditTextOpsUndo, RedoOfOverwriteReplacesTheRestoredCharacter)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("abcd"));
+    edit.SetInsertMode(false);
+    edit.SetCaretXY(BufferCoord(2, 1));
+    edit.CommandProcessor(ecChar, u'X', nullptr);
+    edit.CommandProcessor(ecChar, u'Y', nullptr);
+    ASSERT_EQ(Plain(edit), QStringLiteral("aXYd"));
+    while (edit.CanUndo())
+        edit.Undo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("abcd"));
+    while (edit.CanRedo())
+        edit.Redo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("aXYd"));
+    while (edit.CanUndo())
+        edit.Undo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("abcd"));
+}
+
+TEST(SxEditTextOpsMarks, BackspaceAtLineStartMovesLaterBookmarksUp)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("1\n2\n3\n4\n5\n6\n7"));
+    edit.SetBookMark(1, 1, 7);
+    edit.SetBookMark(2, 1, 3);
+    edit.SetCaretXY(BufferCoord(1, 5));
+    edit.CommandProcessor(ecDeleteLastChar, QChar(), nullptr);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(edit.GetBookMark(1, x, y));
+    EXPECT_EQ(y, 6);
+    ASSERT_TRUE(edit.GetBookMark(2, x, y));
+    EXPECT_EQ(y, 3);
+}
+
+TEST(SxEditTextOpsBrackets, MatchesAcrossLinesAndNesting)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("f(a[1],\n (b)) <x"));
+    EXPECT_EQ(edit.GetMatchingBracketEx(BufferCoord(2, 1)), BufferCoord(5, 2));
+    EXPECT_EQ(edit.GetMatchingBracketEx(BufferCoord(5, 2)), BufferCoord(2, 1));
+    EXPECT_EQ(edit.GetMatchingBracketEx(BufferCoord(4, 1)), BufferCoord(6, 1));
+    EXPECT_EQ(edit.GetMatchingBracketEx(BufferCoord(7, 2)), BufferCoord(0, 0));
+    EXPECT_EQ(edit.GetMatchingBracketEx(BufferCoord(1, 1)), BufferCoord(0, 0));
+    edit.SetCaretXY(BufferCoord(2, 2));
+    edit.CommandProcessor(ecMatchBracket, QChar(), nullptr);
+    EXPECT_EQ(edit.CaretXY(), BufferCoord(4, 2));
+}
+
+// ---- Clipboard --------------------------------------------------------------------------------
+
+using SxEditClipboardOps = TClipboardFixture;
+
+TEST_F(SxEditClipboardOps, CopyOfColumnSelectionWritesThePrivateBlock)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("abcd\nefgh"));
+    edit.SetSelectionMode(smColumn);
+    edit.SetCaretXY(BufferCoord(4, 2));
+    edit.SetBlockBegin(BufferCoord(2, 1));
+    edit.SetBlockEnd(BufferCoord(4, 2));
+    edit.CopyToClipboard();
+    const QString text = QStringLiteral("bc\r\nfg");
+    EXPECT_EQ(GetClipboardText(), text);
+    const QByteArray block = Clipboard.Data(QStringLiteral("Highlight Editor Block Type"));
+    QByteArray expected(1, 2);
+    expected += "bc\r\nfg";
+    expected += '\0';
+    EXPECT_EQ(block, expected);
+    EXPECT_EQ(block.size(), text.size() + 2);
+}
+
+TEST_F(SxEditClipboardOps, PrivateBlockIsCutToItsSizeForMultiByteText)
+{
+    TSxEditTestHost edit;
+    edit.DoCopyToClipboard(QStringLiteral("\u00e9\u00e9"));
+    const QByteArray block = Clipboard.Data(QStringLiteral("Highlight Editor Block Type"));
+    ASSERT_EQ(block.size(), 4);
+    EXPECT_EQ(block.at(0), 0);
+    EXPECT_EQ(block.mid(1), QByteArray("\xc3\xa9\xc3"));
+}
+
+TEST_F(SxEditClipboardOps, PastingAColumnCopyInsertsAColumnBlockInANormalEditor)
+{
+    TSxEditTestHost source;
+    source.SetText(QStringLiteral("x1\ny2\nz3"));
+    source.SetSelectionMode(smColumn);
+    source.SetCaretXY(BufferCoord(2, 3));
+    source.SetBlockBegin(BufferCoord(1, 1));
+    source.SetBlockEnd(BufferCoord(2, 3));
+    source.CopyToClipboard();
+
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("q\nab"));
+    edit.SetOptions(edit.Options() | EditorOption(eoScrollPastEol));
+    edit.SetCaretXY(BufferCoord(5, 2));
+    edit.PasteFromClipboard();
+    EXPECT_EQ(Plain(edit), QStringLiteral("q\nab  x\n    y\n    z"));
+    edit.Undo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("q\nab"));
+    edit.Redo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("q\nab  x\n    y\n    z"));
+}
+
+TEST_F(SxEditClipboardOps, UndoOfPasteOverSelectionRestoresItAndRedoPastesInOneStep)
+{
+    TSxEditTestHost edit;
+    SetClipboardText(QStringLiteral("NEW\nTEXT"));
+    edit.SetText(QStringLiteral("one two three"));
+    edit.SetCaretXY(BufferCoord(8, 1));
+    edit.SetBlockBegin(BufferCoord(5, 1));
+    edit.SetBlockEnd(BufferCoord(8, 1));
+    edit.PasteFromClipboard();
+    EXPECT_EQ(Plain(edit), QStringLiteral("one NEW\nTEXT three"));
+    edit.Undo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("one two three"));
+    EXPECT_EQ(edit.GetSelText(), QStringLiteral("two"));
+    EXPECT_FALSE(edit.CanUndo());
+    edit.Redo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("one NEW\nTEXT three"));
+    EXPECT_FALSE(edit.CanRedo());
+}
+
+TEST_F(SxEditClipboardOps, CutCopiesAndDeletesInOneUndoStep)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("abcdef"));
+    edit.SetCaretXY(BufferCoord(5, 1));
+    edit.SetBlockBegin(BufferCoord(2, 1));
+    edit.SetBlockEnd(BufferCoord(5, 1));
+    edit.CommandProcessor(ecCut, QChar(), nullptr);
+    EXPECT_EQ(Plain(edit), QStringLiteral("aef"));
+    EXPECT_EQ(GetClipboardText(), QStringLiteral("bcd"));
+    edit.Undo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("abcdef"));
+    edit.SetReadOnly(true);
+    edit.CommandProcessor(ecCut, QChar(), nullptr);
+    EXPECT_EQ(Plain(edit), QStringLiteral("abcdef"));
+}
+
+// Undo puts back exactly what a deletion or an insertion changed: a column over a short line
+// removed no padding, and text pasted past a line end brought its own pad.
+TEST_F(SxEditClipboardOps, UndoGivesBackShortLinesOfColumnsAndPadsOfInsertions)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("abc\ndefg\nhi"));
+    edit.SetSelectionMode(smColumn);
+    edit.SetCaretXY(BufferCoord(4, 3));
+    edit.SetBlockBegin(BufferCoord(2, 1));
+    edit.SetBlockEnd(BufferCoord(4, 3));
+    edit.CommandProcessor(ecDeleteChar, QChar(), nullptr);
+    EXPECT_EQ(Plain(edit), QStringLiteral("a\ndg\nh"));
+    edit.Undo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("abc\ndefg\nhi"));
+
+    edit.SetSelectionMode(smNormal);
+    edit.SetOptions(edit.Options() | EditorOption(eoScrollPastEol));
+    SetClipboardText(QStringLiteral("x"));
+    edit.SetCaretXY(BufferCoord(6, 1));
+    edit.PasteFromClipboard();
+    EXPECT_EQ(Plain(edit), QStringLiteral("abc  x\ndefg\nhi"));
+    edit.SetCaretXY(BufferCoord(8, 2));
+    edit.SetSelText(QStringLiteral("y"));
+    EXPECT_EQ(Plain(edit), QStringLiteral("abc  x\ndefg   y\nhi"));
+    while (edit.CanUndo())
+        edit.Undo();
+    EXPECT_EQ(Plain(edit), QStringLiteral("abc\ndefg\nhi"));
+}
