@@ -1,0 +1,665 @@
+#include "ui/editor/data/SxEditTextBuffer.h"
+
+#include "data/memory/UDlClasses.h"
+#include "platform/UFileIO.h"
+#include "platform/UStream.h"
+
+#include <QByteArrayView>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace tolvane {
+
+namespace {
+
+constexpr char16_t LineSeparator = 0x2028;
+
+bool IsLineBreakChar(char16_t c)
+{
+    return c <= u'\r' ? (c == u'\r' || c == u'\n') : c == LineSeparator;
+}
+
+// Walks the text by the store's rule: a line ends before CR, LF or U+2028, and one U+2028,
+// then one CR, then one LF are skipped after it; so CR LF and U+2028 CR LF end one line and
+// LF CR ends two. Tells which break characters were seen.
+struct TBreaksSeen
+{
+    bool LineSeparator = false;
+    bool CR = false;
+    bool LF = false;
+};
+
+template <typename F>
+TBreaksSeen SplitLines(const QString &text, F onLine)
+{
+    TBreaksSeen seen;
+    const auto *p = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const char16_t *start = p;
+        while (p < end && !IsLineBreakChar(*p))
+            ++p;
+        onLine(start, p - start);
+        if (p < end && *p == LineSeparator) {
+            ++p;
+            seen.LineSeparator = true;
+        }
+        if (p < end && *p == u'\r') {
+            ++p;
+            seen.CR = true;
+        }
+        if (p < end && *p == u'\n') {
+            ++p;
+            seen.LF = true;
+        }
+    }
+    return seen;
+}
+
+TSxLineBreakStyle StyleOf(const TBreaksSeen &seen)
+{
+    if (seen.LineSeparator)
+        return lbsLineSeparator;
+    if (seen.CR && !seen.LF)
+        return lbsCR;
+    if (seen.LF && !seen.CR)
+        return lbsLF;
+    return lbsCRLF;
+}
+
+// The tab stops of the two expanding converters differ only in how the next stop is found.
+template <typename NextStop>
+QString ExpandTabs(const QString &line, bool &hasTabs, NextStop columnsToStop)
+{
+    const qsizetype firstTab = line.indexOf(u'\t');
+    hasTabs = firstTab >= 0;
+    if (!hasTabs)
+        return line;
+    QString result = line.left(firstTab);
+    result.reserve(line.size() + 16);
+    for (qsizetype i = firstTab; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == u'\t')
+            result.append(QString(columnsToStop(int(result.size())), u'\t'));
+        else
+            result.append(c);
+    }
+    return result;
+}
+
+QByteArrayView MarkOf(TSxTextEncoding encoding)
+{
+    switch (encoding) {
+    case teUtf8Bom:
+        return "\xEF\xBB\xBF";
+    case teUtf16LE:
+        return "\xFF\xFE";
+    case teUtf16BE:
+        return "\xFE\xFF";
+    case teUtf8:
+    case teLatin1:
+        break;
+    }
+    return {};
+}
+
+// Answers false when the bytes are not valid UTF-8; a mark among them is kept as a character.
+bool DecodeUtf8Exactly(QByteArrayView bytes, QString &text)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless
+                                                       | QStringConverter::Flag::ConvertInitialBom);
+    text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// Every code unit is taken as it is, unpaired surrogates too, so that saving writes the same
+// bytes again.
+QString DecodeUtf16(QByteArrayView bytes, bool bigEndian)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    if (bigEndian)
+        qFromBigEndian<char16_t>(bytes.data(), text.size(), text.data());
+    else
+        qFromLittleEndian<char16_t>(bytes.data(), text.size(), text.data());
+    return text;
+}
+
+struct TDecodedText
+{
+    QString Text;
+    TSxTextEncoding Encoding;
+};
+
+TDecodedText DecodeLoadedBytes(const QByteArray &bytes)
+{
+    QString text;
+    const QByteArrayView all(bytes);
+    if (bytes.startsWith(MarkOf(teUtf8Bom)) && DecodeUtf8Exactly(all.sliced(3), text))
+        return {text, teUtf8Bom};
+    // An odd number of bytes after a UTF-16 mark cannot be UTF-16: 8-bit text beginning with
+    // the characters of the mark.
+    for (const TSxTextEncoding utf16 : {teUtf16LE, teUtf16BE}) {
+        if (bytes.startsWith(MarkOf(utf16)) && bytes.size() % 2 == 0)
+            return {DecodeUtf16(all.sliced(2), utf16 == teUtf16BE), utf16};
+    }
+    if (DecodeUtf8Exactly(all, text))
+        return {text, teUtf8};
+    return {QString::fromLatin1(bytes), teLatin1};
+}
+
+[[noreturn]] void CannotEncode(const char *encodingName)
+{
+    throw ESxEditStringList(QStringLiteral("The text holds characters that cannot be saved as %1")
+                                .arg(QLatin1String(encodingName)));
+}
+
+QByteArray EncodeText(const QString &text, TSxTextEncoding encoding)
+{
+    switch (encoding) {
+    case teUtf8:
+    case teUtf8Bom: {
+        QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QByteArray bytes = encoder.encode(text);
+        if (encoder.hasError())
+            CannotEncode("UTF-8");
+        return bytes;
+    }
+    case teUtf16LE:
+    case teUtf16BE: {
+        QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+        if (encoding == teUtf16BE)
+            qToBigEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+        else
+            qToLittleEndian<char16_t>(text.utf16(), text.size(), bytes.data());
+        return bytes;
+    }
+    case teLatin1:
+        break;
+    }
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; }))
+        CannotEncode("ISO 8859-1");
+    return text.toLatin1();
+}
+
+} // namespace
+
+bool EncodingHasMark(TSxTextEncoding encoding)
+{
+    return !MarkOf(encoding).isEmpty();
+}
+
+QString ConvertTabsToSpace(const QString &line, int, bool &hasTabs)
+{
+    hasTabs = line.contains(u'\t');
+    if (!hasTabs)
+        return line;
+    QString result = line;
+    result.replace(u'\t', u' ');
+    return result;
+}
+
+QString ConvertTabsPow2(const QString &line, int tabWidth, bool &hasTabs)
+{
+    const int mask = tabWidth - 1;
+    return ExpandTabs(line, hasTabs, [=](int produced) { return tabWidth - (produced & mask); });
+}
+
+QString ConvertTabsGeneral(const QString &line, int tabWidth, bool &hasTabs)
+{
+    return ExpandTabs(line, hasTabs, [=](int produced) { return tabWidth - produced % tabWidth; });
+}
+
+TSxConvertTabsProc ChooseTabConverter(int tabWidth)
+{
+    if (tabWidth <= 1)
+        return ConvertTabsToSpace;
+    if ((tabWidth & (tabWidth - 1)) == 0)
+        return ConvertTabsPow2;
+    return ConvertTabsGeneral;
+}
+
+TSxEditStringList::TSxEditStringList(TExpandWideGlyphs expandWideGlyphs)
+    : FTabConverter(ChooseTabConverter(FTabWidth)), FExpandWideGlyphs(std::move(expandWideGlyphs))
+{
+}
+
+void TSxEditStringList::ListIndexError(int index)
+{
+    throw ESxEditStringList(QStringLiteral("Invalid stringlist index %1").arg(index));
+}
+
+void TSxEditStringList::CheckIndex(int index) const
+{
+    if (!InRange(index))
+        ListIndexError(index);
+}
+
+void TSxEditStringList::Fire(const TStringListChangeEvent &event, int index, int count)
+{
+    if (event)
+        event(*this, index, count);
+}
+
+void TSxEditStringList::BeginUpdate()
+{
+    // Counted only after OnChanging returns: a handler that raises leaves no bracket open.
+    if (FUpdateCount == 0) {
+        FCharIndexesValid = false;
+        if (OnChanging)
+            OnChanging(*this);
+    }
+    ++FUpdateCount;
+}
+
+void TSxEditStringList::EndUpdate()
+{
+    Q_ASSERT(FUpdateCount > 0);
+    if (FUpdateCount == 0)
+        return;
+    if (--FUpdateCount == 0) {
+        FCharIndexesValid = false;
+        if (OnChange)
+            OnChange(*this);
+    }
+}
+
+void TSxEditStringList::SetCapacity(int value)
+{
+    if (value < Count())
+        throw EListError(QStringLiteral("Stringlist capacity cannot be smaller than count"));
+    if (value == FCapacity)
+        return;
+    std::vector<TSxEditStringRec> records;
+    records.reserve(size_t(value));
+    std::move(FList.begin(), FList.end(), std::back_inserter(records));
+    FList.swap(records);
+    FCapacity = value;
+}
+
+void TSxEditStringList::GrowIfFull()
+{
+    if (Count() == FCapacity)
+        SetCapacity(FCapacity + (FCapacity > 64 ? FCapacity / 4 : 16));
+}
+
+QString TSxEditStringList::Get(int index) const
+{
+    return InRange(index) ? FList[size_t(index)].LineText : QString();
+}
+
+void *TSxEditStringList::GetObject(int index) const
+{
+    return InRange(index) ? FList[size_t(index)].Data : nullptr;
+}
+
+TSxEditRange TSxEditStringList::GetRange(int index) const
+{
+    return InRange(index) ? FList[size_t(index)].Range : 0;
+}
+
+void TSxEditStringList::InsertItem(int index, const QString &text)
+{
+    InBracket([&] {
+        GrowIfFull();
+        FList.insert(FList.begin() + index, TSxEditStringRec{text});
+        FIndexOfLongestLine = -1;
+    });
+}
+
+int TSxEditStringList::Add(const QString &text)
+{
+    const int index = Count();
+    InBracket([&] {
+        InsertItem(index, text);
+        Fire(OnInserted, index, 1);
+    });
+    return index;
+}
+
+void TSxEditStringList::Insert(int index, const QString &text)
+{
+    if (index < 0 || index > Count())
+        ListIndexError(index);
+    InBracket([&] {
+        InsertItem(index, text);
+        Fire(OnInserted, index, 1);
+    });
+}
+
+void TSxEditStringList::AddStrings(const TSxEditStringList &strings)
+{
+    const int added = strings.Count();
+    if (added == 0)
+        return;
+    FIndexOfLongestLine = -1;
+    InBracket([&] {
+        const int first = Count();
+        if (first + added > FCapacity)
+            SetCapacity((first + added + 15) / 16 * 16);
+        // By index and with the room reserved: the source may be this list.
+        for (int i = 0; i < added; ++i) {
+            TSxEditStringRec record{strings.FList[size_t(i)].LineText};
+            record.Data = strings.FList[size_t(i)].Data;
+            FList.push_back(std::move(record));
+        }
+        Fire(OnInserted, first, added);
+    });
+}
+
+void TSxEditStringList::InsertBlankLines(int index, int count)
+{
+    if (index < 0 || index > Count())
+        ListIndexError(index);
+    if (count <= 0)
+        return;
+    InBracket([&] {
+        SetCapacity(Count() + count);
+        FList.insert(FList.begin() + index, size_t(count), TSxEditStringRec{});
+        FIndexOfLongestLine = -1;
+        Fire(OnInserted, index, count);
+    });
+}
+
+void TSxEditStringList::Delete(int index)
+{
+    CheckIndex(index);
+    InBracket([&] {
+        FList.erase(FList.begin() + index);
+        FIndexOfLongestLine = -1;
+        Fire(OnDeleted, index, 1);
+    });
+}
+
+void TSxEditStringList::DeleteLineRange(int index, int count)
+{
+    if (count <= 0)
+        return;
+    if (index < 0 || index > Count())
+        ListIndexError(index);
+    count = std::min(count, Count() - index);
+    // The whole removal runs in the bracket, so that the cached character indexes are dropped
+    // and OnDeleted comes before OnChange also when no line follows the removed ones.
+    InBracket([&] {
+        FList.erase(FList.begin() + index, FList.begin() + index + count);
+        FIndexOfLongestLine = -1;
+        Fire(OnDeleted, index, count);
+    });
+}
+
+void TSxEditStringList::Put(int index, const QString &text)
+{
+    if ((Count() == 0 && index == 0) || index == Count()) {
+        Add(text);
+        return;
+    }
+    if (index < 0 || index > Count())
+        ListIndexError(index);
+    InBracket([&] {
+        FIndexOfLongestLine = -1;
+        TSxEditStringRec &record = FList[size_t(index)];
+        record.Flags = quint8((record.Flags & ~(sfHasTabs | sfHasNoTabs)) | sfExpandedLengthUnknown);
+        record.LineText = text;
+        Fire(OnPutted, index, 1);
+    });
+}
+
+void TSxEditStringList::PutObject(int index, void *object)
+{
+    CheckIndex(index);
+    InBracket([&] { FList[size_t(index)].Data = object; });
+}
+
+void TSxEditStringList::PutRange(int index, TSxEditRange range)
+{
+    CheckIndex(index);
+    InBracket([&] { FList[size_t(index)].Range = range; });
+}
+
+void TSxEditStringList::Exchange(int index1, int index2)
+{
+    CheckIndex(index1);
+    CheckIndex(index2);
+    InBracket([&] {
+        std::swap(FList[size_t(index1)], FList[size_t(index2)]);
+        if (FIndexOfLongestLine == index1)
+            FIndexOfLongestLine = index2;
+        else if (FIndexOfLongestLine == index2)
+            FIndexOfLongestLine = index1;
+    });
+}
+
+void TSxEditStringList::Clear()
+{
+    if (Count() > 0) {
+        InBracket([&] {
+            std::vector<TSxEditStringRec>().swap(FList);
+            FCapacity = 0;
+            if (OnCleared)
+                OnCleared(*this);
+        });
+    }
+    FIndexOfLongestLine = -1;
+}
+
+QString TSxEditStringList::ExpandLine(int index)
+{
+    if (FList[size_t(index)].LineText.isEmpty()) {
+        TSxEditStringRec &record = FList[size_t(index)];
+        record.ExpandedLength = 0;
+        record.Flags = sfHasNoTabs;
+        return {};
+    }
+    bool hasTabs = false;
+    QString result = FTabConverter(FList[size_t(index)].LineText, FTabWidth, hasTabs);
+    const qsizetype length = FExpandWideGlyphs ? FExpandWideGlyphs(result).size() : result.size();
+    TSxEditStringRec &record = FList[size_t(index)];
+    record.ExpandedLength = qint32(length);
+    record.Flags = hasTabs ? sfHasTabs : sfHasNoTabs;
+    return result;
+}
+
+QString TSxEditStringList::GetExpandedString(int index)
+{
+    if (!InRange(index))
+        return {};
+    if (FList[size_t(index)].Flags & sfHasNoTabs)
+        return FList[size_t(index)].LineText;
+    return ExpandLine(index);
+}
+
+int TSxEditStringList::GetExpandedStringLength(int index)
+{
+    if (!InRange(index))
+        return 0;
+    // The display length, wide glyphs included, whether or not it was known before.
+    if (FList[size_t(index)].Flags & sfExpandedLengthUnknown)
+        ExpandLine(index);
+    return FList[size_t(index)].ExpandedLength;
+}
+
+int TSxEditStringList::LengthOfLongestLine()
+{
+    if (FIndexOfLongestLine < 0) {
+        int longest = -1;
+        for (int i = 0; i < Count(); ++i) {
+            if (FList[size_t(i)].Flags & sfExpandedLengthUnknown)
+                ExpandLine(i);
+            if (FList[size_t(i)].ExpandedLength > longest) {
+                longest = FList[size_t(i)].ExpandedLength;
+                FIndexOfLongestLine = i;
+            }
+        }
+    }
+    return FIndexOfLongestLine >= 0 ? FList[size_t(FIndexOfLongestLine)].ExpandedLength : 0;
+}
+
+void TSxEditStringList::SetTabWidth(int value)
+{
+    if (value == FTabWidth)
+        return;
+    FTabWidth = value;
+    FTabConverter = ChooseTabConverter(value);
+    InvalidateExpandedLengths();
+}
+
+void TSxEditStringList::InvalidateExpandedLengths()
+{
+    // The longest line is forgotten too: its cached length is gone.
+    FIndexOfLongestLine = -1;
+    for (TSxEditStringRec &record : FList) {
+        record.ExpandedLength = -1;
+        record.Flags = quint8((record.Flags & ~sfHasNoTabs) | sfExpandedLengthUnknown);
+    }
+}
+
+void TSxEditStringList::ComputeCharIndexes()
+{
+    qint32 index = 0;
+    for (TSxEditStringRec &record : FList) {
+        record.CharIndex = index;
+        index += qint32(record.LineText.size());
+    }
+    FCharIndexesValid = true;
+}
+
+int TSxEditStringList::LineCharIndex(int index)
+{
+    if (!InRange(index))
+        return 0;
+    if (!FCharIndexesValid)
+        ComputeCharIndexes();
+    return FList[size_t(index)].CharIndex;
+}
+
+QString TSxEditStringList::LineBreak() const
+{
+    if (!FStreaming)
+        return QStringLiteral("\r\n");
+    switch (FLineBreakStyle) {
+    case lbsLF:
+        return QStringLiteral("\n");
+    case lbsCR:
+        return QStringLiteral("\r");
+    case lbsLineSeparator:
+        return QString(QChar(LineSeparator));
+    case lbsCRLF:
+        break;
+    }
+    return QStringLiteral("\r\n");
+}
+
+QString TSxEditStringList::Text()
+{
+    const QString separator = LineBreak();
+    const bool finalBreak = FStreaming && FAppendLineBreakAtEnd;
+    const int count = Count();
+    if (count == 0)
+        return finalBreak ? separator : QString();
+    const QString &last = FList.back().LineText;
+    const qsizetype size = qsizetype(LineCharIndex(count - 1)) + last.size()
+                           + separator.size() * (count - 1 + (finalBreak ? 1 : 0));
+    QString result(size, Qt::Uninitialized);
+    QChar *out = result.data();
+    const auto put = [&out](const QString &part) {
+        std::copy(part.cbegin(), part.cend(), out);
+        out += part.size();
+    };
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            put(separator);
+        put(FList[size_t(i)].LineText);
+    }
+    if (finalBreak)
+        put(separator);
+    return result;
+}
+
+void TSxEditStringList::SetText(const QString &text)
+{
+    TBreaksSeen seen;
+    InBracket([&] {
+        Clear();
+        const bool extraLine =
+            !FAppendLineBreakAtEnd && !text.isEmpty() && IsLineBreakChar(text.back().unicode());
+        // One pass to count, so that the array is allocated once, and one to fill it.
+        qsizetype lines = extraLine ? 1 : 0;
+        SplitLines(text, [&lines](const char16_t *, qsizetype) { ++lines; });
+        SetCapacity(int(lines));
+        seen = SplitLines(text, [this](const char16_t *start, qsizetype length) {
+            FList.push_back(TSxEditStringRec{QString(reinterpret_cast<const QChar *>(start), length)});
+        });
+        if (extraLine)
+            FList.push_back(TSxEditStringRec{});
+        if (Count() > 0)
+            Fire(OnInserted, 0, Count());
+    });
+    FLineBreakStyle = StyleOf(seen);
+}
+
+void TSxEditStringList::LoadFromBytes(const QByteArray &bytes)
+{
+    FStreaming = true;
+    TScopeExit done([this] { FStreaming = false; });
+    TDecodedText decoded = DecodeLoadedBytes(bytes);
+    FEncoding = decoded.Encoding;
+    SetText(decoded.Text);
+}
+
+void TSxEditStringList::LoadFromStream(TStream &stream)
+{
+    QByteArray bytes(std::max<qint64>(stream.Size() - stream.Position(), 0), Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < bytes.size()) {
+        const qint64 read = stream.Read(bytes.data() + filled, bytes.size() - filled);
+        if (read <= 0)
+            break;
+        filled += read;
+    }
+    bytes.truncate(filled);
+    LoadFromBytes(bytes);
+}
+
+void TSxEditStringList::LoadFromFile(const QString &fileName)
+{
+    LoadFromBytes(ReadFileBytes(fileName));
+}
+
+QByteArray TSxEditStringList::SavedBytes(TSxTextEncoding encoding)
+{
+    FStreaming = true;
+    TScopeExit done([this] { FStreaming = false; });
+    QByteArray bytes = EncodeText(Text(), encoding);
+    if (FWriteBOM)
+        bytes.prepend(MarkOf(encoding));
+    return bytes;
+}
+
+void TSxEditStringList::SaveToStream(TStream &stream)
+{
+    SaveToStream(stream, FEncoding);
+}
+
+void TSxEditStringList::SaveToStream(TStream &stream, TSxTextEncoding encoding)
+{
+    const QByteArray bytes = SavedBytes(encoding);
+    if (stream.Write(bytes.constData(), bytes.size()) != bytes.size())
+        throw EInOutError(EIO);
+}
+
+void TSxEditStringList::SaveToFile(const QString &fileName)
+{
+    SaveToFile(fileName, FEncoding);
+}
+
+void TSxEditStringList::SaveToFile(const QString &fileName, TSxTextEncoding encoding)
+{
+    // Through a temporary file: a failed save leaves the old file as it was.
+    WriteFileAtomic(fileName, SavedBytes(encoding));
+}
+
+} // namespace tolvane
