@@ -563,6 +563,20 @@ public:
     virtual void GotoBookMark(int bookMark);
     virtual void GotoLineAndCenter(int line);
     int SearchReplace(const QString &aSearch, const QString &aReplace, TSxSearchOptions options);
+    // What the window's find or replace dialog asks for (its options by their dialog names).
+    struct TSxFindDialogRequest
+    {
+        QString FindText;
+        QString ReplaceText;
+        bool Replace = false;
+        bool ReplaceAll = false;
+        bool MatchCase = false;
+        bool WholeWord = false;
+        bool Down = true;
+    };
+    // The dialogs' search: SearchReplace with the dialog's options; when nothing is found the
+    // selection is restored and OnSearchNotFound, or else a notice, says so. Answers the count.
+    int FindDialogFind(const TSxFindDialogRequest &request);
     // The drag protocol: Source is the editor a drag of text started from.
     void DragOver(TCustomSxEdit *source, int x, int y, bool leaving, TShiftState shift,
                   bool &accept, int &dragCursor);

@@ -140,66 +140,69 @@ QString CommandToText(TSxEditorCommand value)
 
 namespace {
 
-// Names of the keys that are not a printable character, in Qt's portable wording.
+// Names of the keys that are not a letter or a digit, in the platform's wording.
 struct TKeyName
 {
-    int Key;
+    TKey Key;
     const char *Name;
 };
 constexpr TKeyName KeyNames[] = {
-    {Qt::Key_Backspace, "Backspace"}, {Qt::Key_Tab, "Tab"},       {Qt::Key_Backtab, "Backtab"},
-    {Qt::Key_Return, "Return"},       {Qt::Key_Enter, "Enter"},   {Qt::Key_Escape, "Esc"},
-    {Qt::Key_Space, "Space"},         {Qt::Key_PageUp, "PgUp"},   {Qt::Key_PageDown, "PgDown"},
-    {Qt::Key_End, "End"},             {Qt::Key_Home, "Home"},     {Qt::Key_Left, "Left"},
-    {Qt::Key_Up, "Up"},               {Qt::Key_Right, "Right"},   {Qt::Key_Down, "Down"},
-    {Qt::Key_Insert, "Ins"},          {Qt::Key_Delete, "Del"},    {Qt::Key_Pause, "Pause"},
-    {Qt::Key_Print, "Print"},         {Qt::Key_Clear, "Clear"},   {Qt::Key_Menu, "Menu"},
+    {VK_BACK, "Backspace"}, {VK_TAB, "Tab"},     {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"},
+    {VK_SPACE, "Space"},    {VK_PRIOR, "PgUp"},  {VK_NEXT, "PgDn"},    {VK_END, "End"},
+    {VK_HOME, "Home"},      {VK_LEFT, "Left"},   {VK_UP, "Up"},        {VK_RIGHT, "Right"},
+    {VK_DOWN, "Down"},      {VK_INSERT, "Ins"},  {VK_DELETE, "Del"},   {VK_PAUSE, "Pause"},
 };
 
-QString KeyText(int key)
+QString KeyText(TKey key)
 {
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-        return u'F' + QString::number(key - Qt::Key_F1 + 1);
+    if (key >= VK_F1 && key < VK_F1 + 24)
+        return u'F' + QString::number(key - VK_F1 + 1);
+    if (key >= VK_NUMPAD0 && key < VK_NUMPAD0 + 10)
+        return QStringLiteral("Num ") + QString::number(key - VK_NUMPAD0);
     for (const auto &entry : KeyNames) {
         if (entry.Key == key)
             return QLatin1StringView(entry.Name);
     }
-    // Below the special keys, a Qt key is the character of the key (letters as capitals).
-    const auto character = static_cast<char32_t>(key);
-    if (key > Qt::Key_Space && key < Qt::Key_Escape && QChar::isPrint(character))
-        return QString::fromUcs4(&character, 1).toUpper();
+    // Letters and digits are their own codes.
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        return QString(QChar(key));
     return {};
 }
 
 } // namespace
 
-TShortCut ShortCut(int key, TShiftState shift)
+// The platform's shortcut: the key code in the low byte, Shift, Ctrl and Alt as flag bits.
+constexpr int scShift = 0x2000;
+constexpr int scCtrl = 0x4000;
+constexpr int scAlt = 0x8000;
+
+TShortCut ShortCut(TKey key, TShiftState shift)
 {
-    int modifiers = 0;
+    int result = key & 0xFF;
     if (shift & ssShift)
-        modifiers |= Qt::ShiftModifier;
+        result |= scShift;
     if (shift & ssCtrl)
-        modifiers |= Qt::ControlModifier;
+        result |= scCtrl;
     if (shift & ssAlt)
-        modifiers |= Qt::AltModifier;
-    return key | modifiers;
+        result |= scAlt;
+    return result;
 }
 
-void ShortCutToKey(TShortCut shortCut, int &key, TShiftState &shift)
+void ShortCutToKey(TShortCut shortCut, TKey &key, TShiftState &shift)
 {
-    key = shortCut & ~static_cast<int>(Qt::KeyboardModifierMask);
+    key = static_cast<TKey>(shortCut & 0xFF);
     shift = 0;
-    if (shortCut & Qt::ShiftModifier)
+    if (shortCut & scShift)
         shift |= ssShift;
-    if (shortCut & Qt::ControlModifier)
+    if (shortCut & scCtrl)
         shift |= ssCtrl;
-    if (shortCut & Qt::AltModifier)
+    if (shortCut & scAlt)
         shift |= ssAlt;
 }
 
 QString ShortCutToText(TShortCut shortCut)
 {
-    int key = 0;
+    TKey key = 0;
     TShiftState shift = 0;
     ShortCutToKey(shortCut, key, shift);
     const QString name = KeyText(key);
@@ -224,7 +227,7 @@ void TSxEditKeyStroke::SetCommand(TSxEditorCommand value)
     FCommand = value;
 }
 
-void TSxEditKeyStroke::SetKey(int value)
+void TSxEditKeyStroke::SetKey(TKey value)
 {
     FKey = value;
 }
@@ -234,7 +237,7 @@ void TSxEditKeyStroke::SetShift(TShiftState value)
     FShift = value;
 }
 
-void TSxEditKeyStroke::SetKey2(int value)
+void TSxEditKeyStroke::SetKey2(TKey value)
 {
     FKey2 = value;
 }
@@ -304,7 +307,7 @@ TSxEditKeyStroke &TSxEditKeyStrokes::Add()
     return *FItems.back();
 }
 
-void TSxEditKeyStrokes::AddKey(TSxEditorCommand command, int key, TShiftState shift)
+void TSxEditKeyStrokes::AddKey(TSxEditorCommand command, TKey key, TShiftState shift)
 {
     auto item = std::make_unique<TSxEditKeyStroke>(this);
     item->SetKey(key);
@@ -322,7 +325,7 @@ void TSxEditKeyStrokes::Assign(const TSxEditKeyStrokes &source)
         Add().Assign(*item);
 }
 
-int TSxEditKeyStrokes::FindKey(int key, TShiftState shift) const
+int TSxEditKeyStrokes::FindKey(TKey key, TShiftState shift) const
 {
     for (size_t i = 0; i < FItems.size(); ++i) {
         const auto &item = *FItems[i];
@@ -332,7 +335,7 @@ int TSxEditKeyStrokes::FindKey(int key, TShiftState shift) const
     return -1;
 }
 
-int TSxEditKeyStrokes::FindKeyPair(int key, TShiftState shift, int key2, TShiftState shift2) const
+int TSxEditKeyStrokes::FindKeyPair(TKey key, TShiftState shift, TKey key2, TShiftState shift2) const
 {
     for (size_t i = 0; i < FItems.size(); ++i) {
         const auto &item = *FItems[i];
@@ -358,83 +361,83 @@ void TSxEditKeyStrokes::LoadDefaults()
     struct TBinding
     {
         TSxEditorCommand Command;
-        int Key;
+        TKey Key;
         TShiftState Shift;
     };
     constexpr TShiftState none = 0;
     constexpr TShiftState shiftCtrl = ssShift | ssCtrl;
     static constexpr TBinding bindings[] = {
-        {ecUp, Qt::Key_Up, none},
-        {ecSelUp, Qt::Key_Up, ssShift},
-        {ecScrollUp, Qt::Key_Up, ssCtrl},
-        {ecDown, Qt::Key_Down, none},
-        {ecSelDown, Qt::Key_Down, ssShift},
-        {ecScrollDown, Qt::Key_Down, ssCtrl},
-        {ecLeft, Qt::Key_Left, none},
-        {ecSelLeft, Qt::Key_Left, ssShift},
-        {ecWordLeft, Qt::Key_Left, ssCtrl},
-        {ecSelWordLeft, Qt::Key_Left, shiftCtrl},
-        {ecRight, Qt::Key_Right, none},
-        {ecSelRight, Qt::Key_Right, ssShift},
-        {ecWordRight, Qt::Key_Right, ssCtrl},
-        {ecSelWordRight, Qt::Key_Right, shiftCtrl},
-        {ecPageDown, Qt::Key_PageDown, none},
-        {ecSelPageDown, Qt::Key_PageDown, ssShift},
-        {ecPageBottom, Qt::Key_PageDown, ssCtrl},
-        {ecSelPageBottom, Qt::Key_PageDown, shiftCtrl},
-        {ecPageUp, Qt::Key_PageUp, none},
-        {ecSelPageUp, Qt::Key_PageUp, ssShift},
-        {ecPageTop, Qt::Key_PageUp, ssCtrl},
-        {ecSelPageTop, Qt::Key_PageUp, shiftCtrl},
-        {ecLineStart, Qt::Key_Home, none},
-        {ecSelLineStart, Qt::Key_Home, ssShift},
-        {ecEditorTop, Qt::Key_Home, ssCtrl},
-        {ecSelEditorTop, Qt::Key_Home, shiftCtrl},
-        {ecLineEnd, Qt::Key_End, none},
-        {ecSelLineEnd, Qt::Key_End, ssShift},
-        {ecEditorBottom, Qt::Key_End, ssCtrl},
-        {ecSelEditorBottom, Qt::Key_End, shiftCtrl},
-        {ecToggleMode, Qt::Key_Insert, none},
-        {ecCopy, Qt::Key_Insert, ssCtrl},
-        {ecCut, Qt::Key_Delete, ssShift},
-        {ecPaste, Qt::Key_Insert, ssShift},
-        {ecDeleteChar, Qt::Key_Delete, none},
-        {ecDeleteLastChar, Qt::Key_Backspace, none},
-        {ecDeleteLastChar, Qt::Key_Backspace, ssShift},
-        {ecDeleteLastWord, Qt::Key_Backspace, ssCtrl},
-        {ecUndo, Qt::Key_Backspace, ssAlt},
-        {ecRedo, Qt::Key_Backspace, ssShift | ssAlt},
-        {ecLineBreak, Qt::Key_Return, none},
-        {ecLineBreak, Qt::Key_Return, ssShift},
-        {ecTab, Qt::Key_Tab, none},
-        {ecShiftTab, Qt::Key_Tab, ssShift},
-        {ecContextHelp, Qt::Key_F1, none},
-        {ecSelectAll, Qt::Key_A, ssCtrl},
-        {ecCopy, Qt::Key_C, ssCtrl},
-        {ecPaste, Qt::Key_V, ssCtrl},
-        {ecCut, Qt::Key_X, ssCtrl},
-        {ecBlockIndent, Qt::Key_I, shiftCtrl},
-        {ecBlockUnindent, Qt::Key_U, shiftCtrl},
-        {ecLineBreak, Qt::Key_M, ssCtrl},
-        {ecInsertLine, Qt::Key_N, ssCtrl},
-        {ecDeleteWord, Qt::Key_T, ssCtrl},
-        {ecDeleteLine, Qt::Key_Y, ssCtrl},
-        {ecDeleteEOL, Qt::Key_Y, shiftCtrl},
-        {ecUndo, Qt::Key_Z, ssCtrl},
-        {ecRedo, Qt::Key_Z, shiftCtrl},
+        {ecUp, VK_UP, none},
+        {ecSelUp, VK_UP, ssShift},
+        {ecScrollUp, VK_UP, ssCtrl},
+        {ecDown, VK_DOWN, none},
+        {ecSelDown, VK_DOWN, ssShift},
+        {ecScrollDown, VK_DOWN, ssCtrl},
+        {ecLeft, VK_LEFT, none},
+        {ecSelLeft, VK_LEFT, ssShift},
+        {ecWordLeft, VK_LEFT, ssCtrl},
+        {ecSelWordLeft, VK_LEFT, shiftCtrl},
+        {ecRight, VK_RIGHT, none},
+        {ecSelRight, VK_RIGHT, ssShift},
+        {ecWordRight, VK_RIGHT, ssCtrl},
+        {ecSelWordRight, VK_RIGHT, shiftCtrl},
+        {ecPageDown, VK_NEXT, none},
+        {ecSelPageDown, VK_NEXT, ssShift},
+        {ecPageBottom, VK_NEXT, ssCtrl},
+        {ecSelPageBottom, VK_NEXT, shiftCtrl},
+        {ecPageUp, VK_PRIOR, none},
+        {ecSelPageUp, VK_PRIOR, ssShift},
+        {ecPageTop, VK_PRIOR, ssCtrl},
+        {ecSelPageTop, VK_PRIOR, shiftCtrl},
+        {ecLineStart, VK_HOME, none},
+        {ecSelLineStart, VK_HOME, ssShift},
+        {ecEditorTop, VK_HOME, ssCtrl},
+        {ecSelEditorTop, VK_HOME, shiftCtrl},
+        {ecLineEnd, VK_END, none},
+        {ecSelLineEnd, VK_END, ssShift},
+        {ecEditorBottom, VK_END, ssCtrl},
+        {ecSelEditorBottom, VK_END, shiftCtrl},
+        {ecToggleMode, VK_INSERT, none},
+        {ecCopy, VK_INSERT, ssCtrl},
+        {ecCut, VK_DELETE, ssShift},
+        {ecPaste, VK_INSERT, ssShift},
+        {ecDeleteChar, VK_DELETE, none},
+        {ecDeleteLastChar, VK_BACK, none},
+        {ecDeleteLastChar, VK_BACK, ssShift},
+        {ecDeleteLastWord, VK_BACK, ssCtrl},
+        {ecUndo, VK_BACK, ssAlt},
+        {ecRedo, VK_BACK, ssShift | ssAlt},
+        {ecLineBreak, VK_RETURN, none},
+        {ecLineBreak, VK_RETURN, ssShift},
+        {ecTab, VK_TAB, none},
+        {ecShiftTab, VK_TAB, ssShift},
+        {ecContextHelp, VK_F1, none},
+        {ecSelectAll, 'A', ssCtrl},
+        {ecCopy, 'C', ssCtrl},
+        {ecPaste, 'V', ssCtrl},
+        {ecCut, 'X', ssCtrl},
+        {ecBlockIndent, 'I', shiftCtrl},
+        {ecBlockUnindent, 'U', shiftCtrl},
+        {ecLineBreak, 'M', ssCtrl},
+        {ecInsertLine, 'N', ssCtrl},
+        {ecDeleteWord, 'T', ssCtrl},
+        {ecDeleteLine, 'Y', ssCtrl},
+        {ecDeleteEOL, 'Y', shiftCtrl},
+        {ecUndo, 'Z', ssCtrl},
+        {ecRedo, 'Z', shiftCtrl},
     };
     Clear();
     for (const auto &binding : bindings)
         AddKey(binding.Command, binding.Key, binding.Shift);
     // The digits of the main keyboard (the keypad is not part of a keystroke).
     for (int digit = 0; digit <= 9; ++digit)
-        AddKey(ecGotoMarker0 + digit, Qt::Key_0 + digit, ssCtrl);
+        AddKey(ecGotoMarker0 + digit, TKey('0' + digit), ssCtrl);
     for (int digit = 0; digit <= 9; ++digit)
-        AddKey(ecSetMarker0 + digit, Qt::Key_0 + digit, shiftCtrl);
-    AddKey(ecNormalSelect, Qt::Key_N, shiftCtrl);
-    AddKey(ecColumnSelect, Qt::Key_C, shiftCtrl);
-    AddKey(ecLineSelect, Qt::Key_L, shiftCtrl);
-    AddKey(ecMatchBracket, Qt::Key_B, shiftCtrl);
+        AddKey(ecSetMarker0 + digit, TKey('0' + digit), shiftCtrl);
+    AddKey(ecNormalSelect, 'N', shiftCtrl);
+    AddKey(ecColumnSelect, 'C', shiftCtrl);
+    AddKey(ecLineSelect, 'L', shiftCtrl);
+    AddKey(ecMatchBracket, 'B', shiftCtrl);
 }
 
 // ---- Keyboard handler
@@ -470,12 +473,12 @@ void Dispatch(bool &running, const TMethodList<TMethod> &list, TDone done, TArgs
 
 } // namespace
 
-void TSxEditKbdHandler::RunKeyDown(TCustomSxEdit *sender, int &key, TShiftState shift)
+void TSxEditKbdHandler::RunKeyDown(TCustomSxEdit *sender, TKey &key, TShiftState shift)
 {
     Dispatch(FInKeyDown, KeyDownHandlers, [&] { return key == 0; }, sender, key, shift);
 }
 
-void TSxEditKbdHandler::RunKeyUp(TCustomSxEdit *sender, int &key, TShiftState shift)
+void TSxEditKbdHandler::RunKeyUp(TCustomSxEdit *sender, TKey &key, TShiftState shift)
 {
     Dispatch(FInKeyUp, KeyUpHandlers, [&] { return key == 0; }, sender, key, shift);
 }

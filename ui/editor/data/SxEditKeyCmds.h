@@ -1,10 +1,11 @@
 #pragma once
 // The editor's command numbers with their names, the keystroke table that maps keys (and two-key
 // chords) to commands, and the keyboard handler through which extensions could see key and mouse
-// events. Keys are Qt key codes; a shortcut is a key with its modifiers combined as
-// QKeyCombination::toCombined() does.
+// events. Keys are the virtual-key codes of UKeyCodes.h (the window translates Qt's keys into
+// them), so the table keeps the platform's meaning of keys, chords and shortcuts.
 #include "platform/UException.h"
-#include "ui/base/UKeys.h"
+#include "ui/base/data/UControlTypes.h"
+#include "ui/base/data/UKeyCodes.h"
 #include "ui/editor/data/SxEditTypes.h"
 
 #include <QChar>
@@ -139,11 +140,12 @@ bool CommandToName(int value, QString &name);
 // The name, or the number in decimal for a value without a name.
 QString CommandToText(TSxEditorCommand value);
 
-// A key with its modifiers, as QKeyCombination::toCombined() gives it (the widgets' meaning).
+// A key code (VK_*) in the low byte with Shift, Ctrl and Alt as flag bits: the platform's
+// 16-bit shortcut.
 using TShortCut = int;
 // The shortcut of a key and its Shift, Ctrl and Alt flags; 0 for no key.
-TShortCut ShortCut(int key, TShiftState shift);
-void ShortCutToKey(TShortCut shortCut, int &key, TShiftState &shift);
+TShortCut ShortCut(TKey key, TShiftState shift);
+void ShortCutToKey(TShortCut shortCut, TKey &key, TShiftState &shift);
 // "Ctrl+A", "Shift+Ctrl+Z", "Alt+Backspace"; empty for no key or a key without a name.
 QString ShortCutToText(TShortCut shortCut);
 
@@ -163,12 +165,12 @@ public:
 
     TSxEditorCommand Command() const { return FCommand; }
     void SetCommand(TSxEditorCommand value);
-    int Key() const { return FKey; }
-    void SetKey(int value);
+    TKey Key() const { return FKey; }
+    void SetKey(TKey value);
     TShiftState Shift() const { return FShift; }
     void SetShift(TShiftState value);
-    int Key2() const { return FKey2; }
-    void SetKey2(int value);
+    TKey Key2() const { return FKey2; }
+    void SetKey2(TKey value);
     TShiftState Shift2() const { return FShift2; }
     void SetShift2(TShiftState value);
 
@@ -186,9 +188,9 @@ private:
 
     TSxEditKeyStrokes *FCollection;
     TSxEditorCommand FCommand = ecNone;
-    int FKey = 0;
+    TKey FKey = 0;
     TShiftState FShift = 0;
-    int FKey2 = 0;
+    TKey FKey2 = 0;
     TShiftState FShift2 = 0;
 };
 
@@ -204,12 +206,12 @@ public:
     int IndexOf(const TSxEditKeyStroke *item) const;
 
     TSxEditKeyStroke &Add();
-    void AddKey(TSxEditorCommand command, int key, TShiftState shift);
+    void AddKey(TSxEditorCommand command, TKey key, TShiftState shift);
     void Clear() { FItems.clear(); }
     void Assign(const TSxEditKeyStrokes &source);
     // Indexes of the first match, -1 when none.
-    int FindKey(int key, TShiftState shift) const;
-    int FindKeyPair(int key, TShiftState shift, int key2, TShiftState shift2) const;
+    int FindKey(TKey key, TShiftState shift) const;
+    int FindKeyPair(TKey key, TShiftState shift, TKey key2, TShiftState shift2) const;
     int FindShortcutPair(TShortCut shortCut, TShortCut shortCut2) const;
     void LoadDefaults();
 
@@ -217,8 +219,6 @@ private:
     TCustomSxEdit *FOwner;
     std::vector<std::unique_ptr<TSxEditKeyStroke>> FItems;
 };
-
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // Handlers kept in the order they were added.
 template <class TMethod>
@@ -233,7 +233,7 @@ private:
     std::vector<TMethod> FItems;
 };
 
-using TSxKeyEvent = std::function<void(TCustomSxEdit *sender, int &key, TShiftState shift)>;
+using TSxKeyEvent = std::function<void(TCustomSxEdit *sender, TKey &key, TShiftState shift)>;
 using TSxKeyPressEvent = std::function<void(TCustomSxEdit *sender, QChar &key)>;
 using TSxMouseEvent = std::function<void(TCustomSxEdit *sender, TMouseButton button,
                                          TShiftState shift, int x, int y)>;
@@ -245,8 +245,8 @@ using TSxMouseCursorEvent =
 class TSxEditKbdHandler
 {
 public:
-    void RunKeyDown(TCustomSxEdit *sender, int &key, TShiftState shift);
-    void RunKeyUp(TCustomSxEdit *sender, int &key, TShiftState shift);
+    void RunKeyDown(TCustomSxEdit *sender, TKey &key, TShiftState shift);
+    void RunKeyUp(TCustomSxEdit *sender, TKey &key, TShiftState shift);
     void RunKeyPress(TCustomSxEdit *sender, QChar &key);
     void RunMouseDown(TCustomSxEdit *sender, TMouseButton button, TShiftState shift, int x, int y);
     void RunMouseUp(TCustomSxEdit *sender, TMouseButton button, TShiftState shift, int x, int y);

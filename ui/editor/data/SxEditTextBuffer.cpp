@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace tolvane {
@@ -402,7 +403,8 @@ void TSxEditStringList::Put(int index, const QString &text)
     InBracket([&] {
         FIndexOfLongestLine = -1;
         TSxEditStringRec &record = FList[size_t(index)];
-        record.Flags = quint8((record.Flags & ~(sfHasTabs | sfHasNoTabs)) | sfExpandedLengthUnknown);
+        record.Flags =
+            quint8((record.Flags & ~(sfHasTabs | sfHasNoTabs)) | sfExpandedLengthUnknown);
         record.LineText = text;
         Fire(OnPutted, index, 1);
     });
@@ -566,7 +568,7 @@ QString TSxEditStringList::Text()
     QString result(size, Qt::Uninitialized);
     QChar *out = result.data();
     const auto put = [&out](const QString &part) {
-        std::copy(part.cbegin(), part.cend(), out);
+        memcpy(out, part.constData(), size_t(part.size()) * sizeof(QChar));
         out += part.size();
     };
     for (int i = 0; i < count; ++i) {
@@ -591,7 +593,8 @@ void TSxEditStringList::SetText(const QString &text)
         SplitLines(text, [&lines](const char16_t *, qsizetype) { ++lines; });
         SetCapacity(int(lines));
         seen = SplitLines(text, [this](const char16_t *start, qsizetype length) {
-            FList.push_back(TSxEditStringRec{QString(reinterpret_cast<const QChar *>(start), length)});
+            const auto *chars = reinterpret_cast<const QChar *>(start);
+            FList.push_back(TSxEditStringRec{QString(chars, length)});
         });
         if (extraLine)
             FList.push_back(TSxEditStringRec{});

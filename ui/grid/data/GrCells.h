@@ -3,6 +3,7 @@
 // objects, kept in step, with the sort by one column.
 #include "platform/UDateTime.h"
 #include "ui/base/data/UColors.h"
+#include "ui/base/data/UFontStyles.h"
 #include "ui/grid/data/GrColumns.h"
 
 #include <QFlags>
@@ -25,9 +26,6 @@ TDottedKey DottedKey(const QString &text);
 int CompareDottedKeys(const TDottedKey &a, const TDottedKey &b);
 
 class TCells;
-
-enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
 
 TFontStyles FontStyles(const QFont &font);
 
@@ -220,4 +218,3 @@ private:
 
 } // namespace tolvane
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(tolvane::TFontStyles)

@@ -2,6 +2,7 @@
 
 #include "platform/UFormatSettings.h"
 #include "platform/UStringList.h"
+#include "ui/base/data/UColorNames.h"
 
 #include <QLocale>
 
@@ -9,75 +10,13 @@ namespace tolvane::LinkLabel {
 
 namespace {
 
-struct TColorName
-{
-    const char *Name;
-    TColor Color;
-};
-
-const TColorName ColorNames[] = {
-    {"clBlack", clBlack},
-    {"clMaroon", clMaroon},
-    {"clGreen", clGreen},
-    {"clOlive", clOlive},
-    {"clNavy", clNavy},
-    {"clPurple", clPurple},
-    {"clTeal", clTeal},
-    {"clGray", clGray},
-    {"clSilver", clSilver},
-    {"clRed", clRed},
-    {"clLime", clLime},
-    {"clYellow", clYellow},
-    {"clBlue", clBlue},
-    {"clFuchsia", clFuchsia},
-    {"clAqua", clAqua},
-    {"clWhite", clWhite},
-    {"clMoneyGreen", clMoneyGreen},
-    {"clSkyBlue", clSkyBlue},
-    {"clCream", clCream},
-    {"clMedGray", clMedGray},
-    {"clActiveBorder", clActiveBorder},
-    {"clActiveCaption", clActiveCaption},
-    {"clAppWorkSpace", clAppWorkSpace},
-    {"clBackground", clBackground},
-    {"clBtnFace", clBtnFace},
-    {"clBtnHighlight", clBtnHighlight},
-    {"clBtnShadow", clBtnShadow},
-    {"clBtnText", clBtnText},
-    {"clCaptionText", clCaptionText},
-    {"clDefault", clDefault},
-    {"clGradientActiveCaption", clGradientActiveCaption},
-    {"clGradientInactiveCaption", clGradientInactiveCaption},
-    {"clGrayText", clGrayText},
-    {"clHighlight", clHighlight},
-    {"clHighlightText", clHighlightText},
-    {"clHotLight", clHotLight},
-    {"clInactiveBorder", clInactiveBorder},
-    {"clInactiveCaption", clInactiveCaption},
-    {"clInactiveCaptionText", clInactiveCaptionText},
-    {"clInfoBk", clInfoBk},
-    {"clInfoText", clInfoText},
-    {"clMenu", clMenu},
-    {"clMenuBar", clMenuBar},
-    {"clMenuHighlight", clMenuHighlight},
-    {"clMenuText", clMenuText},
-    {"clNone", clNone},
-    {"clScrollBar", clScrollBar},
-    {"cl3DDkShadow", cl3DDkShadow},
-    {"cl3DLight", cl3DLight},
-    {"clWindow", clWindow},
-    {"clWindowFrame", clWindowFrame},
-    {"clWindowText", clWindowText},
-};
-
 // A colour name in any case or a number (decimal, or hexadecimal after "$" or "0x"); black for
 // anything else, so a mistyped colour still shows its text.
 TColor ColorFromText(const QString &text)
 {
-    for (const TColorName &entry : ColorNames)
-        if (text.compare(QLatin1String(entry.Name), Qt::CaseInsensitive) == 0)
-            return entry.Color;
     int32_t value = clBlack;
+    if (IdentToColor(text, value))
+        return value;
     return TryStrToInt(text, value) ? value : clBlack;
 }
 

@@ -74,38 +74,38 @@ TEST(SxEditShortCuts, TextNamesModifiersAndKeys)
 {
     const struct
     {
-        int key;
+        TKey key;
         TShiftState shift;
         const char *text;
     } cases[] = {
-        {Qt::Key_A, ssCtrl, "Ctrl+A"},
-        {Qt::Key_Z, shiftCtrl, "Shift+Ctrl+Z"},
-        {Qt::Key_Backspace, ssShift | ssAlt, "Shift+Alt+Backspace"},
-        {Qt::Key_5, ssCtrl, "Ctrl+5"},
-        {Qt::Key_F1, 0, "F1"},
-        {Qt::Key_F12, ssAlt, "Alt+F12"},
-        {Qt::Key_PageDown, shiftCtrl, "Shift+Ctrl+PgDown"},
-        {Qt::Key_Insert, ssShift, "Shift+Ins"},
-        {Qt::Key_Delete, 0, "Del"},
-        {Qt::Key_Return, 0, "Return"},
-        {Qt::Key_Home, ssCtrl | ssAlt, "Ctrl+Alt+Home"},
-        {Qt::Key_Space, ssCtrl, "Ctrl+Space"},
-        {Qt::Key_Comma, ssCtrl, "Ctrl+,"},
+        {'A', ssCtrl, "Ctrl+A"},
+        {'Z', shiftCtrl, "Shift+Ctrl+Z"},
+        {VK_BACK, ssShift | ssAlt, "Shift+Alt+Backspace"},
+        {'5', ssCtrl, "Ctrl+5"},
+        {VK_F1, 0, "F1"},
+        {VK_F12, ssAlt, "Alt+F12"},
+        {VK_NEXT, shiftCtrl, "Shift+Ctrl+PgDn"},
+        {VK_INSERT, ssShift, "Shift+Ins"},
+        {VK_DELETE, 0, "Del"},
+        {VK_RETURN, 0, "Enter"},
+        {VK_HOME, ssCtrl | ssAlt, "Ctrl+Alt+Home"},
+        {VK_SPACE, ssCtrl, "Ctrl+Space"},
+        {VK_NUMPAD0 + 3, ssAlt, "Alt+Num 3"},
         {0, ssCtrl, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         const TShortCut shortCut = ShortCut(c.key, c.shift);
         EXPECT_EQ(ShortCutToText(shortCut), QString::fromLatin1(c.text));
-        int key = -1;
+        TKey key = 0xFFFF;
         TShiftState shift = 0xFF;
         ShortCutToKey(shortCut, key, shift);
         EXPECT_EQ(key, c.key);
         EXPECT_EQ(shift, c.shift);
     }
-    // The widgets' meaning: a shortcut is the combined Qt key and modifiers.
-    EXPECT_EQ(ShortCut(Qt::Key_Down, ssAlt),
-              QKeyCombination(Qt::AltModifier, Qt::Key_Down).toCombined());
+    // The platform's meaning: the key code with Shift 0x2000, Ctrl 0x4000 and Alt 0x8000.
+    EXPECT_EQ(ShortCut(VK_DOWN, ssAlt), VK_DOWN | 0x8000);
+    EXPECT_EQ(ShortCut('Z', ssShift | ssCtrl), 'Z' | 0x6000);
 }
 
 TEST(SxEditKeyStrokes, DefaultsFindTheirCommands)
@@ -118,21 +118,21 @@ TEST(SxEditKeyStrokes, DefaultsFindTheirCommands)
         TShiftState shift;
         TSxEditorCommand command;
     } cases[] = {
-        {Qt::Key_Z, ssCtrl, ecUndo},
-        {Qt::Key_Z, shiftCtrl, ecRedo},
-        {Qt::Key_Backspace, ssAlt, ecUndo},
-        {Qt::Key_Backspace, ssShift | ssAlt, ecRedo},
-        {Qt::Key_Insert, ssCtrl, ecCopy},
-        {Qt::Key_Delete, ssShift, ecCut},
-        {Qt::Key_Up, ssCtrl, ecScrollUp},
-        {Qt::Key_End, shiftCtrl, ecSelEditorBottom},
-        {Qt::Key_Return, ssShift, ecLineBreak},
-        {Qt::Key_M, ssCtrl, ecLineBreak},
-        {Qt::Key_C, shiftCtrl, ecColumnSelect},
-        {Qt::Key_0, ssCtrl, ecGotoMarker0},
-        {Qt::Key_7, ssCtrl, ecGotoMarker7},
-        {Qt::Key_9, shiftCtrl, ecSetMarker9},
-        {Qt::Key_F1, 0, ecContextHelp},
+        {'Z', ssCtrl, ecUndo},
+        {'Z', shiftCtrl, ecRedo},
+        {VK_BACK, ssAlt, ecUndo},
+        {VK_BACK, ssShift | ssAlt, ecRedo},
+        {VK_INSERT, ssCtrl, ecCopy},
+        {VK_DELETE, ssShift, ecCut},
+        {VK_UP, ssCtrl, ecScrollUp},
+        {VK_END, shiftCtrl, ecSelEditorBottom},
+        {VK_RETURN, ssShift, ecLineBreak},
+        {'M', ssCtrl, ecLineBreak},
+        {'C', shiftCtrl, ecColumnSelect},
+        {'0', ssCtrl, ecGotoMarker0},
+        {'7', ssCtrl, ecGotoMarker7},
+        {'9', shiftCtrl, ecSetMarker9},
+        {VK_F1, 0, ecContextHelp},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(CommandToText(c.command).toStdString());
@@ -140,8 +140,8 @@ TEST(SxEditKeyStrokes, DefaultsFindTheirCommands)
         ASSERT_GE(index, 0);
         EXPECT_EQ(strokes.Items(index).Command(), c.command);
     }
-    EXPECT_EQ(strokes.FindKey(Qt::Key_Up, shiftCtrl), -1);
-    EXPECT_EQ(strokes.FindKey(Qt::Key_Delete, ssCtrl), -1);
+    EXPECT_EQ(strokes.FindKey(VK_UP, shiftCtrl), -1);
+    EXPECT_EQ(strokes.FindKey(VK_DELETE, ssCtrl), -1);
 }
 
 TEST(SxEditKeyStrokes, DefaultsComeInTheirOrderWithoutDuplicates)
@@ -153,12 +153,12 @@ TEST(SxEditKeyStrokes, DefaultsComeInTheirOrderWithoutDuplicates)
         int key;
         TShiftState shift;
     } order[] = {
-        {0, Qt::Key_Up, 0},         {2, Qt::Key_Up, ssCtrl},       {29, Qt::Key_End, shiftCtrl},
-        {30, Qt::Key_Insert, 0},    {31, Qt::Key_Insert, ssCtrl},  {32, Qt::Key_Delete, ssShift},
-        {33, Qt::Key_Insert, ssShift}, {34, Qt::Key_Delete, 0},    {39, Qt::Key_Backspace, ssShift | ssAlt},
-        {44, Qt::Key_F1, 0},        {45, Qt::Key_A, ssCtrl},       {57, Qt::Key_Z, shiftCtrl},
-        {58, Qt::Key_0, ssCtrl},    {68, Qt::Key_0, shiftCtrl},    {78, Qt::Key_N, shiftCtrl},
-        {81, Qt::Key_B, shiftCtrl},
+        {0, VK_UP, 0},         {2, VK_UP, ssCtrl},       {29, VK_END, shiftCtrl},
+        {30, VK_INSERT, 0},    {31, VK_INSERT, ssCtrl},  {32, VK_DELETE, ssShift},
+        {33, VK_INSERT, ssShift}, {34, VK_DELETE, 0},    {39, VK_BACK, ssShift | ssAlt},
+        {44, VK_F1, 0},        {45, 'A', ssCtrl},       {57, 'Z', shiftCtrl},
+        {58, '0', ssCtrl},    {68, '0', shiftCtrl},    {78, 'N', shiftCtrl},
+        {81, 'B', shiftCtrl},
     };
     for (const auto &c : order) {
         SCOPED_TRACE(c.index);
@@ -176,47 +176,47 @@ TEST(SxEditKeyStrokes, DefaultsComeInTheirOrderWithoutDuplicates)
 TEST(SxEditKeyStrokes, DuplicateShortcutPairIsRefusedAndLeavesTheKeystroke)
 {
     TSxEditKeyStrokes strokes = Defaults();
-    const int copy = strokes.FindKey(Qt::Key_C, ssCtrl);
-    const TShortCut ctrlC = ShortCut(Qt::Key_C, ssCtrl);
+    const int copy = strokes.FindKey('C', ssCtrl);
+    const TShortCut ctrlC = ShortCut('C', ssCtrl);
     auto &other = strokes.Add();
-    other.SetShortCut(ShortCut(Qt::Key_Q, ssCtrl));
+    other.SetShortCut(ShortCut('Q', ssCtrl));
     try {
         other.SetShortCut(ctrlC);
         FAIL() << "no error";
     } catch (const ESxKeyError &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Shortcut already exists"));
     }
-    EXPECT_EQ(other.GetShortCut(), ShortCut(Qt::Key_Q, ssCtrl));
+    EXPECT_EQ(other.GetShortCut(), ShortCut('Q', ssCtrl));
     // The keystroke that has the pair may set it again.
     EXPECT_NO_THROW(strokes.Items(copy).SetShortCut(ctrlC));
     // A different second key makes a different pair.
-    other.SetShortCut2(ShortCut(Qt::Key_K, ssCtrl));
+    other.SetShortCut2(ShortCut('K', ssCtrl));
     EXPECT_NO_THROW(other.SetShortCut(ctrlC));
-    EXPECT_EQ(strokes.FindShortcutPair(ctrlC, ShortCut(Qt::Key_K, ssCtrl)), strokes.IndexOf(&other));
-    EXPECT_EQ(strokes.FindKeyPair(Qt::Key_C, ssCtrl, Qt::Key_K, ssCtrl), strokes.IndexOf(&other));
+    EXPECT_EQ(strokes.FindShortcutPair(ctrlC, ShortCut('K', ssCtrl)), strokes.IndexOf(&other));
+    EXPECT_EQ(strokes.FindKeyPair('C', ssCtrl, 'K', ssCtrl), strokes.IndexOf(&other));
     // FindKey sees single keys only: the chord does not shadow the Ctrl+C binding.
-    EXPECT_EQ(strokes.FindKey(Qt::Key_C, ssCtrl), copy);
+    EXPECT_EQ(strokes.FindKey('C', ssCtrl), copy);
     // Both halves of a chord are checked.
     auto &third = strokes.Add();
-    third.SetShortCut2(ShortCut(Qt::Key_K, ssCtrl));
+    third.SetShortCut2(ShortCut('K', ssCtrl));
     EXPECT_THROW(third.SetShortCut(ctrlC), ESxKeyError);
     EXPECT_EQ(third.GetShortCut(), 0);
     auto &fourth = strokes.Add();
-    fourth.SetKey(Qt::Key_C); // the key setters do not check
+    fourth.SetKey('C'); // the key setters do not check
     fourth.SetShift(ssCtrl);
-    EXPECT_THROW(fourth.SetShortCut2(ShortCut(Qt::Key_K, ssCtrl)), ESxKeyError);
+    EXPECT_THROW(fourth.SetShortCut2(ShortCut('K', ssCtrl)), ESxKeyError);
     EXPECT_EQ(fourth.GetShortCut2(), 0);
 }
 
 TEST(SxEditKeyStrokes, DisplayNameShowsCommandAndKeys)
 {
     TSxEditKeyStrokes strokes = Defaults();
-    EXPECT_EQ(strokes.Items(strokes.FindKey(Qt::Key_A, ssCtrl)).GetDisplayName(),
+    EXPECT_EQ(strokes.Items(strokes.FindKey('A', ssCtrl)).GetDisplayName(),
               QStringLiteral("ecSelectAll - Ctrl+A"));
     auto &chord = strokes.Add();
     chord.SetCommand(1005);
-    chord.SetShortCut(ShortCut(Qt::Key_K, ssCtrl));
-    chord.SetShortCut2(ShortCut(Qt::Key_B, 0));
+    chord.SetShortCut(ShortCut('K', ssCtrl));
+    chord.SetShortCut2(ShortCut('B', 0));
     EXPECT_EQ(chord.GetDisplayName(), QStringLiteral("1005 - Ctrl+K B"));
 }
 
@@ -224,7 +224,7 @@ TEST(SxEditKeyStrokes, AssignCopiesEveryKeystrokeInOrder)
 {
     const TSxEditKeyStrokes source = Defaults();
     TSxEditKeyStrokes target;
-    target.AddKey(ecUndo, Qt::Key_Q, ssAlt);
+    target.AddKey(ecUndo, 'Q', ssAlt);
     target.Assign(source);
     ASSERT_EQ(target.Count(), source.Count());
     for (int i = 0; i < source.Count(); ++i) {
@@ -233,20 +233,20 @@ TEST(SxEditKeyStrokes, AssignCopiesEveryKeystrokeInOrder)
     }
     // The copies belong to the new table: its duplicate check sees them.
     auto &extra = target.Add();
-    EXPECT_THROW(extra.SetShortCut(ShortCut(Qt::Key_V, ssCtrl)), ESxKeyError);
+    EXPECT_THROW(extra.SetShortCut(ShortCut('V', ssCtrl)), ESxKeyError);
 }
 
 TEST(SxEditKbdHandler, KeyHandlersRunLastFirstUntilTheKeyIsUsed)
 {
     TSxEditKbdHandler handler;
     std::vector<int> calls;
-    handler.KeyDownHandlers.Add([&](TCustomSxEdit *, int &, TShiftState) { calls.push_back(1); });
-    handler.KeyDownHandlers.Add([&](TCustomSxEdit *, int &key, TShiftState) {
+    handler.KeyDownHandlers.Add([&](TCustomSxEdit *, TKey &, TShiftState) { calls.push_back(1); });
+    handler.KeyDownHandlers.Add([&](TCustomSxEdit *, TKey &key, TShiftState) {
         calls.push_back(2);
         key = 0;
     });
-    handler.KeyDownHandlers.Add([&](TCustomSxEdit *, int &, TShiftState) { calls.push_back(3); });
-    int key = Qt::Key_A;
+    handler.KeyDownHandlers.Add([&](TCustomSxEdit *, TKey &, TShiftState) { calls.push_back(3); });
+    TKey key = 'A';
     handler.RunKeyDown(nullptr, key, 0);
     EXPECT_EQ(calls, (std::vector<int>{3, 2}));
     EXPECT_EQ(key, 0);
@@ -277,11 +277,11 @@ TEST(SxEditKbdHandler, MouseHandlersAllRunAndReentryIsIgnored)
     EXPECT_EQ(calls, (std::vector<int>{2, 1}));
 
     // The flag is cleared when a handler raises.
-    handler.KeyUpHandlers.Add([&](TCustomSxEdit *, int &, TShiftState) {
+    handler.KeyUpHandlers.Add([&](TCustomSxEdit *, TKey &, TShiftState) {
         calls.push_back(9);
         throw ESxError(QStringLiteral("boom"));
     });
-    int key = Qt::Key_B;
+    TKey key = 'B';
     EXPECT_THROW(handler.RunKeyUp(nullptr, key, 0), ESxError);
     EXPECT_THROW(handler.RunKeyUp(nullptr, key, 0), ESxError);
 

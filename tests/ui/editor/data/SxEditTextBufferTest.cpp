@@ -175,7 +175,7 @@ TEST(SxEditStringList, LoadAndSaveGiveTheSameBytes)
         EXPECT_EQ(list.Count(), c.lines);
         TBytesStream out;
         list.SaveToStream(out);
-        EXPECT_EQ(out.Bytes.toHex(' '), c.bytes.toHex(' '));
+        EXPECT_EQ(out.Bytes.toHex(' ').toStdString(), c.bytes.toHex(' ').toStdString());
     }
 }
 
@@ -225,7 +225,7 @@ TEST(SxEditStringList, SaveWithAnEncodingAndTheMarkSwitch)
         list.SetWriteBOM(c.writeBOM);
         TBytesStream out;
         list.SaveToStream(out, c.encoding);
-        EXPECT_EQ(out.Bytes.toHex(' '), c.bytes.toHex(' '));
+        EXPECT_EQ(out.Bytes.toHex(' ').toStdString(), c.bytes.toHex(' ').toStdString());
         EXPECT_FALSE(list.Streaming());
     }
 }
@@ -238,7 +238,8 @@ TEST(SxEditStringList, SaveRefusesCharactersTheEncodingCannotHold)
         TSxTextEncoding encoding;
         const char *message;
     } cases[] = {
-        {U("\xE2\x82\xAC"), teLatin1, "The text holds characters that cannot be saved as ISO 8859-1"},
+        {U("\xE2\x82\xAC"), teLatin1,
+         "The text holds characters that cannot be saved as ISO 8859-1"},
         {QString(QChar(0xD800)), teUtf8, "The text holds characters that cannot be saved as UTF-8"},
     };
     for (const auto &c : cases) {
@@ -549,7 +550,8 @@ TEST(SxEditStringList, TheConverterFitsTheTabWidth)
         bool pow2Tabs = false;
         bool generalTabs = false;
         const QString line = QStringLiteral("\tab\tcdefghijklmnopq\t\tr");
-        EXPECT_EQ(ConvertTabsPow2(line, width, pow2Tabs), ConvertTabsGeneral(line, width, generalTabs));
+        EXPECT_EQ(ConvertTabsPow2(line, width, pow2Tabs),
+                  ConvertTabsGeneral(line, width, generalTabs));
         EXPECT_TRUE(pow2Tabs);
         EXPECT_TRUE(generalTabs);
     }

@@ -1,0 +1,163 @@
+// Feeds a text and a stream of editing steps to the editor's model on the test host: commands
+// with their characters, typed characters, caret moves, selections in each mode, option
+// switches, composed strings, search and replace, and drags within the editor. Besides crashes
+// and hangs it checks that undoing everything gives the original text back.
+//
+// Bytes: the first is the length of the text that follows (UTF-8); every step after it is an
+// operation byte followed by up to two argument bytes.
+#include "tests/ui/editor/data/SxEditTestHost.h"
+#include "tests/ui/editor/data/SxEditTestSearch.h"
+#include "ui/editor/data/SxEditKeyCmds.h"
+#include "ui/editor/data/SxEditTextBuffer.h"
+#include "ui/editor/data/SxEditUndoList.h"
+
+#include "platform/UException.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+using namespace tolvane;
+
+namespace {
+
+// The commands that change or move within the text; clipboard commands and ClearAll (which
+// empties the undo list) stay out.
+constexpr TSxEditorCommand Commands[] = {
+    ecLeft, ecRight, ecUp, ecDown, ecWordLeft, ecWordRight, ecLineStart, ecLineEnd, ecPageUp,
+    ecPageDown, ecPageLeft, ecPageRight, ecPageTop, ecPageBottom, ecEditorTop, ecEditorBottom,
+    ecGotoXY, ecSelLeft, ecSelRight, ecSelUp, ecSelDown, ecSelWordLeft, ecSelWordRight,
+    ecSelLineStart, ecSelLineEnd, ecSelPageUp, ecSelPageDown, ecSelEditorTop, ecSelEditorBottom,
+    ecSelGotoXY, ecSelWord, ecSelectAll, ecScrollUp, ecScrollDown, ecScrollLeft, ecScrollRight,
+    ecInsertMode, ecOverwriteMode, ecToggleMode, ecNormalSelect, ecColumnSelect, ecLineSelect,
+    ecMatchBracket, ecGotoMarker0, ecGotoMarker1, ecSetMarker0, ecSetMarker1, ecDeleteLastChar,
+    ecDeleteChar, ecDeleteWord, ecDeleteLastWord, ecDeleteBOL, ecDeleteEOL, ecDeleteLine,
+    ecLineBreak, ecInsertLine, ecChar, ecUndo, ecRedo, ecBlockIndent, ecBlockUnindent, ecTab,
+    ecShiftTab, ecUpperCase, ecLowerCase, ecToggleCase, ecTitleCase, ecUpperCaseBlock,
+    ecLowerCaseBlock, ecToggleCaseBlock};
+
+// Characters typed or composed: letters, blanks, tabs, brackets, a wide glyph, a combining mark.
+constexpr char16_t Chars[] = {u'a', u'B', u' ', u'\t', u'(', u')', u'{', u'}', u'x',
+                              u'9', u'\u65E5', u'\u0301', u'_', u'.', u'"', u'\''};
+
+constexpr TSxEditorOption Options[] = {
+    eoAltSetsColumnMode, eoAutoIndent, eoDragDropEditing, eoEnhanceHomeKey, eoEnhanceEndKey,
+    eoGroupUndo, eoKeepCaretX, eoNoSelection, eoScrollPastEof, eoScrollPastEol, eoSmartTabDelete,
+    eoSmartTabs, eoTabIndent, eoTabsToSpaces};
+
+constexpr int MaxSteps = 120; // keeps the undo list below its limit
+
+[[noreturn]] void Fail(const char *what)
+{
+    std::fprintf(stderr, "editor_model: %s\n", what);
+    std::abort();
+}
+
+class TSteps
+{
+public:
+    TSteps(const uint8_t *data, size_t size) : FData(data), FSize(size) {}
+    bool AtEnd() const { return FPos >= FSize; }
+    uint8_t Next() { return FPos < FSize ? FData[FPos++] : 0; }
+
+private:
+    const uint8_t *FData;
+    size_t FSize;
+    size_t FPos = 0;
+};
+
+TBufferCoord Position(TCustomSxEdit &edit, TSteps &steps)
+{
+    const int x = steps.Next() % 48 + 1;
+    const int y = steps.Next() % (edit.Lines().Count() + 2) + 1;
+    return BufferCoord(x, y);
+}
+
+QChar CharOf(uint8_t b)
+{
+    return QChar(Chars[b % std::size(Chars)]);
+}
+
+void Step(test::TSxEditTestHost &edit, TSteps &steps)
+{
+    switch (steps.Next() % 10) {
+    case 0: {
+        TSxEditorCommand command = Commands[steps.Next() % std::size(Commands)];
+        TBufferCoord target = Position(edit, steps);
+        edit.CommandProcessor(command, CharOf(steps.Next()), &target);
+        break;
+    }
+    case 1:
+        edit.DoKeyPressW(CharOf(steps.Next()));
+        break;
+    case 2:
+        edit.SetCaretXY(Position(edit, steps));
+        break;
+    case 3:
+        edit.SetBlockBegin(Position(edit, steps));
+        edit.SetBlockEnd(Position(edit, steps));
+        break;
+    case 4:
+        edit.SetSelectionMode(TSxSelectionMode(steps.Next() % 3));
+        break;
+    case 5:
+        edit.SetOptions(edit.Options() ^
+                        EditorOption(Options[steps.Next() % std::size(Options)]));
+        break;
+    case 6: {
+        const uint8_t b = steps.Next();
+        edit.ImeComposition(QString(b % 3 + 1, CharOf(b)));
+        break;
+    }
+    case 7: {
+        const uint8_t b = steps.Next();
+        const QString pattern(b % 2 + 1, CharOf(b));
+        const TSxSearchOptions options = steps.Next();
+        edit.SearchReplace(pattern, QString(b % 3, CharOf(b / 3)), options & ~SearchOption(ssoPrompt));
+        break;
+    }
+    case 8: {
+        const QPoint at = edit.RowColumnToPixels(edit.BufferToDisplayPos(Position(edit, steps)));
+        edit.DragDrop(&edit, at.x() + 1, at.y() + 1, steps.Next() % 2 ? ssCtrl : 0);
+        break;
+    }
+    case 9:
+        edit.SetInsertMode(steps.Next() % 2);
+        break;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const size_t textLength = std::min<size_t>(data[0], size - 1);
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1),
+                                           qsizetype(textLength));
+    test::TSxEditTestHost edit;
+    test::TSxEditTestSearch engine;
+    edit.SetSearchEngine(&engine);
+    edit.SetText(text);
+    const QString original = edit.Text();
+
+    TSteps steps(data + 1 + textLength, size - 1 - textLength);
+    for (int i = 0; i < MaxSteps && !steps.AtEnd(); ++i) {
+        try {
+            Step(edit, steps);
+        } catch (const Exception &) {
+            // a refused step is fine; a crash or a broken text is not
+        }
+    }
+    if (!edit.UndoList().FullUndoImpossible()) {
+        while (edit.CanUndo())
+            edit.Undo();
+        if (edit.Text() != original)
+            Fail("undoing every step does not give the original text back");
+    }
+    edit.SetSearchEngine(nullptr);
+    return 0;
+}
