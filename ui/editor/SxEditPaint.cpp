@@ -610,7 +610,8 @@ void TSxEdit::PaintGutter(const QRect &clip, int firstRow, int lastRow)
                     offset = 0;
                 else if (offset == 0)
                     offset = options.Xoffset();
-                images->Draw(canvas, options.LeftMargin() + offset, top, mark->ImageIndex());
+                canvas.drawPixmap(options.LeftMargin() + offset, top,
+                                  images->Images()[size_t(mark->ImageIndex())]);
             }
             offset += options.Xoffset();
         };

@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -17,7 +18,6 @@
 #include <vector>
 
 class QLabel;
-class QMenu;
 
 namespace tolvane {
 
