@@ -9,6 +9,7 @@
 #include "ui/base/data/UColorValues.h"
 #include "ui/base/data/UControlTypes.h"
 #include "ui/base/data/UKeyCodes.h"
+#include "ui/editor/data/SxEditMiscClasses.h"
 #include "ui/editor/data/SxEditTypes.h"
 
 #include <QPoint>
@@ -115,18 +116,6 @@ enum TScrollHintFormat : quint8 { shfTopLineOnly, shfTopToBottom };
 enum TTransientType : quint8 { ttBefore, ttAfter };
 enum TSxReplaceAction : quint8 { raCancel, raSkip, raReplace, raReplaceAll };
 
-enum TSxSearchOption : quint8 {
-    ssoMatchCase,
-    ssoWholeWord,
-    ssoBackwards,
-    ssoEntireScope,
-    ssoSelectedOnly,
-    ssoReplace,
-    ssoReplaceAll,
-    ssoPrompt,
-};
-using TSxSearchOptions = quint8;
-constexpr TSxSearchOptions SearchOption(TSxSearchOption option) { return 1u << option; }
 
 // The commands the editor sends itself when it gets and loses the focus (no names).
 constexpr TSxEditorCommand ecGotFocus = 480;
@@ -715,14 +704,18 @@ private:
     void SetStateFlag(TSxStateFlag flag, bool on);
     void GrowMaxScrollWidthTo(int line);
     void ScrollHintShow();
+    // Columns the horizontal bar scrolls over.
+    int HorizontalScrollRange() const;
     // Command steps.
     void DoHomeKey(bool selection);
     void DoEndKey(bool selection);
     void DoPageMove(int command);
     void DoScrollCommand(bool up);
     void DoToggleBookmark(int number, void *data);
+    void ExecuteOtherCommand(TSxEditorCommand command, QChar aChar, void *data);
     void UndoItem();
     void RedoItem();
+    void UpdateModified();
     // Text-changing steps.
     void DoDeleteLastChar();
     void DoDeleteChar();
@@ -741,6 +734,18 @@ private:
     int LeftSpacesEx(const QString &line, bool wantTabs) const;
     int LeftSpaces(const QString &line) const { return LeftSpacesEx(line, false); }
     QString GetLeftSpacing(int count, bool wantTabs) const;
+    void DeleteSelectionPrimitive(const TBufferCoord &begin, const TBufferCoord &end);
+    // Each inserts the segments of a text at the caret and answers the lines added.
+    int InsertNormal(const QStringList &segments);
+    int InsertColumn(const QStringList &segments, bool addToUndoList);
+    int InsertLines(const QStringList &segments);
+    void TypeOverSelection(const QString &text);
+    void ScrollAfterTyping();
+    void DeleteSelectionRecorded();
+    int NarrowerIndentAbove(int width, bool wantTabs) const;
+    bool TabActsOnBlock() const;
+    int SmartTabStep() const;
+    std::vector<bool> QuotedCharacters(int index) const;
 
     std::unique_ptr<TSxEditStringList> FOrigLines;
     TSxEditStringList *FLines = nullptr;
@@ -803,7 +808,7 @@ private:
     TSxSelectionMode FActiveSelectionMode = smNormal;
     bool FWantReturns = true;
     bool FWantTabs = false;
-    bool FCaretAtEndOfRow = false;
+    mutable bool FCaretAtEndOfRow = false; // DisplayXY drops a stale end-of-row mark
     int FTabWidth = 8;
     QRect FInvalidRect;
     quint16 FStateFlags = 0;

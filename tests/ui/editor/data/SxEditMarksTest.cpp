@@ -158,22 +158,23 @@ TEST(SxEditMarks, GotoBookmarkCollapsesTheSelectionAndCentres)
     TSxEditTestHost edit;
     edit.SetText(NumberedLines(200));
     edit.SetBookMark(7, 4, 150);
-    edit.SetBookMark(8, 1, 3);
-    edit.Lines().DeleteLineRange(2, 198); // bookmark 8 now beyond the text: no move
+    edit.SetText(NumberedLines(5)); // the bookmark stays, beyond the text: no move
     Select(edit, BufferCoord(1, 1), BufferCoord(3, 2));
-    edit.GotoBookMark(8);
+    edit.GotoBookMark(7);
     EXPECT_EQ(edit.CaretXY(), BufferCoord(3, 2));
+    EXPECT_TRUE(edit.SelAvail());
 
     edit.SetText(NumberedLines(200));
+    Select(edit, BufferCoord(1, 1), BufferCoord(3, 2));
     edit.GotoBookMark(7);
     EXPECT_EQ(edit.CaretXY(), BufferCoord(4, 150));
     EXPECT_FALSE(edit.SelAvail());
-    EXPECT_LT(edit.TopLine(), 150);
-    EXPECT_GT(edit.TopLine() + edit.LinesInWindow(), 150 + edit.LinesInWindow() / 2 - 2);
+    EXPECT_NEAR(edit.TopLine(), 150 - edit.LinesInWindow() / 2, 1);
 
     edit.GotoLineAndCenter(20);
     EXPECT_EQ(edit.CaretXY(), BufferCoord(1, 20));
-    EXPECT_LE(edit.TopLine(), 20);
+    EXPECT_FALSE(edit.SelAvail());
+    EXPECT_NEAR(edit.TopLine(), 20 - edit.LinesInWindow() / 2, 1);
 }
 
 TEST(SxEditMarks, GutterClickPicksTheMarkByXoffset)

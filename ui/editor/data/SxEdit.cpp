@@ -1,0 +1,914 @@
+#include "ui/editor/data/SxEdit.h"
+
+#include "ui/editor/data/SxEditHighlighter.h"
+#include "ui/editor/data/SxEditKeyCmds.h"
+#include "ui/editor/data/SxEditMiscClasses.h"
+#include "ui/editor/data/SxEditTextBuffer.h"
+#include "ui/editor/data/SxEditUndoList.h"
+#include "ui/editor/data/SxEditWordWrap.h"
+
+#include <QObject>
+
+#include <algorithm>
+#include <climits>
+
+namespace tolvane {
+
+namespace {
+
+// The highlighter's default attribute for blanks.
+constexpr int WhitespaceAttributeIndex = 4;
+
+} // namespace
+
+TCustomSxEdit::TCustomSxEdit()
+{
+    FOrigLines = std::make_unique<TSxEditStringList>(
+        [this](const QString &line) { return ExpandWideGlyphs(line); });
+    FLines = FOrigLines.get();
+    FLines->OnChange = [this](TSxEditStringList &) { LinesChanged(); };
+    FLines->OnChanging = [this](TSxEditStringList &) { LinesChanging(); };
+    FLines->OnCleared = [this](TSxEditStringList &) { ListCleared(); };
+    FLines->OnDeleted = [this](TSxEditStringList &, int index, int count) {
+        ListDeleted(index, count);
+    };
+    FLines->OnInserted = [this](TSxEditStringList &, int index, int count) {
+        ListInserted(index, count);
+    };
+    FLines->OnPutted = [this](TSxEditStringList &, int index, int count) {
+        ListPutted(index, count);
+    };
+
+    FOrigUndoList = std::make_unique<TSxEditUndoList>();
+    FOrigRedoList = std::make_unique<TSxEditUndoList>();
+    FOrigUndoList->OnAddedUndo = [this](TSxEditUndoList &sender) { UndoRedoAdded(sender); };
+    FOrigRedoList->OnAddedUndo = [this](TSxEditUndoList &sender) { UndoRedoAdded(sender); };
+    FUndoList = FOrigUndoList.get();
+    FRedoList = FOrigRedoList.get();
+
+    FSelectedColor = std::make_unique<TSxSelectedColor>();
+    FSelectedColor->OnChange = [this] { InvalidateSelection(); };
+    FBookMarkOptions = std::make_unique<TSxBookMarkOpt>();
+    FBookMarkOptions->OnChange = [this] { InvalidateGutter(); };
+    FGutter = std::make_unique<TSxGutter>();
+    FGutter->OnChange = [this] { GutterChanged(); };
+    FGutterWidth = FGutter->Width();
+    FTextOffset = FGutterWidth + 2;
+
+    FKbdHandler = std::make_unique<TSxEditKbdHandler>();
+    FKeyStrokes = std::make_unique<TSxEditKeyStrokes>(this);
+    FMarks = std::make_unique<TSxEditMarkList>(this);
+    FMarks->OnChange = [this] { InvalidateGutter(); };
+    ResetDefaultKeystrokes();
+
+    FScrollTimer.setInterval(100);
+    QObject::connect(&FScrollTimer, &QTimer::timeout, [this] { ScrollTimerHandler(); });
+}
+
+TCustomSxEdit::~TCustomSxEdit()
+{
+    // From here on nothing may reach the window: the part of the object that answers for it is
+    // already gone.
+    FDestroying = true;
+    FScrollTimer.stop();
+    SetHighlighter(nullptr);
+    FMarks->OnChange = nullptr;
+    FMarks.reset();
+    FGutter->OnChange = nullptr;
+    FSelectedColor->OnChange = nullptr;
+    FBookMarkOptions->OnChange = nullptr;
+    FLines->OnChange = nullptr;
+    FLines->OnChanging = nullptr;
+    FLines->OnCleared = nullptr;
+    FLines->OnDeleted = nullptr;
+    FLines->OnInserted = nullptr;
+    FLines->OnPutted = nullptr;
+    FOrigUndoList->OnAddedUndo = nullptr;
+    FOrigRedoList->OnAddedUndo = nullptr;
+}
+
+// ---- Text ---------------------------------------------------------------------------------
+
+QString TCustomSxEdit::Text() const
+{
+    return FLines->Text();
+}
+
+void TCustomSxEdit::SetText(const QString &value)
+{
+    FLines->SetText(value);
+}
+
+void TCustomSxEdit::ClearAll()
+{
+    FLines->Clear();
+    FMarks->Clear();
+    FBookmarks.fill(nullptr);
+    FUndoList->ClearList();
+    FRedoList->ClearList();
+    SetModified(false);
+}
+
+void TCustomSxEdit::SetModified(bool value)
+{
+    if (value == FModified)
+        return;
+    FModified = value;
+    if (!value && HasOption(eoGroupUndo) && FUndoList->CanUndo())
+        FUndoList->AddGroupBreak();
+    FUndoList->SetInitialState(!value);
+    StatusChanged(StatusChange(scModified));
+}
+
+void TCustomSxEdit::UndoRedoAdded(TSxEditUndoList &sender)
+{
+    SetModified(!FUndoList->InitialState());
+    const TSxEditUndoItem *newest = FUndoList->PeekItem();
+    // A new change makes what was undone unreachable; replaying a redo does not.
+    if (&sender == FUndoList && !StateFlag(sfInsideRedo) && !FUndoList->InsideRedo() && newest &&
+        newest->Reason != urGroupBreak)
+        FRedoList->ClearList();
+    if (sender.BlockCount() == 0)
+        DoChange();
+}
+
+void TCustomSxEdit::DoChange()
+{
+    if (OnChange)
+        OnChange(*this);
+}
+
+// ---- Properties ---------------------------------------------------------------------------
+
+void TCustomSxEdit::SetActiveLineColor(TColor value)
+{
+    if (value == FActiveLineColor)
+        return;
+    FActiveLineColor = value;
+    InvalidateLine(FCaretY);
+}
+
+void TCustomSxEdit::SetBorderStyle(TBorderStyle value)
+{
+    if (value == FBorderStyle)
+        return;
+    FBorderStyle = value;
+    RecreateWnd();
+}
+
+void TCustomSxEdit::SetColor(TColor value)
+{
+    if (value == FColor)
+        return;
+    FColor = value;
+    Invalidate();
+}
+
+void TCustomSxEdit::SetFontColor(TColor value)
+{
+    if (value == FFontColor)
+        return;
+    FFontColor = value;
+    Invalidate();
+}
+
+void TCustomSxEdit::SetExtraLineSpacing(int value)
+{
+    FExtraLineSpacing = value;
+    FontChanged();
+}
+
+void TCustomSxEdit::SetFontSmoothing(TSxFontSmoothMethod value)
+{
+    if (value == FFontSmoothing)
+        return;
+    FFontSmoothing = value;
+    Invalidate();
+}
+
+void TCustomSxEdit::SetHideSelection(bool value)
+{
+    if (value == FHideSelection)
+        return;
+    FHideSelection = value;
+    InvalidateSelection();
+}
+
+void TCustomSxEdit::SetInsertMode(bool value)
+{
+    if (value == FInsertMode)
+        return;
+    FInsertMode = value;
+    InitializeCaret();
+    StatusChanged(StatusChange(scInsertMode));
+}
+
+void TCustomSxEdit::SetInsertCaret(TSxEditCaretType value)
+{
+    if (value == FInsertCaret)
+        return;
+    FInsertCaret = value;
+    InitializeCaret();
+}
+
+void TCustomSxEdit::SetOverwriteCaret(TSxEditCaretType value)
+{
+    if (value == FOverwriteCaret)
+        return;
+    FOverwriteCaret = value;
+    InitializeCaret();
+}
+
+void TCustomSxEdit::SetKeystrokes(const TSxEditKeyStrokes *value)
+{
+    if (value)
+        FKeyStrokes->Assign(*value);
+    else
+        FKeyStrokes->Clear();
+}
+
+void TCustomSxEdit::ResetDefaultKeystrokes()
+{
+    FKeyStrokes->LoadDefaults();
+}
+
+void TCustomSxEdit::SetMaxScrollWidth(int value)
+{
+    value = std::clamp(value, 1, INT_MAX - 1);
+    if (value == FMaxScrollWidth)
+        return;
+    FMaxScrollWidth = value;
+    if (HasOption(eoScrollPastEol))
+        UpdateScrollBars();
+}
+
+int TCustomSxEdit::MaxUndo() const
+{
+    return FUndoList->MaxUndoActions();
+}
+
+void TCustomSxEdit::SetMaxUndo(int value)
+{
+    if (value < 0)
+        return;
+    FUndoList->SetMaxUndoActions(value);
+    FRedoList->SetMaxUndoActions(value);
+}
+
+void TCustomSxEdit::SetOptions(TSxEditorOptions value)
+{
+    if (value == FOptions)
+        return;
+    const TSxEditorOptions old = FOptions;
+    if (!(old & EditorOption(eoScrollPastEol)))
+        SetLeftChar(FLeftChar);
+    if (!(old & EditorOption(eoScrollPastEof)))
+        SetTopLine(FTopLine);
+    FOptions = value;
+    InternalSetCaretXY(CaretXY());
+    if (HasOption(eoScrollPastEol)) {
+        const TBufferCoord blockBegin = FBlockBegin;
+        const TBufferCoord blockEnd = FBlockEnd;
+        SetBlockBegin(blockBegin);
+        SetBlockEnd(blockEnd);
+    }
+    const TSxEditorOptions changed = old ^ value;
+    if ((changed & EditorOption(eoDropFiles)) && HandleAllocated())
+        DragAcceptFiles(HasOption(eoDropFiles));
+    if (FShowSpecialChars != HasOption(eoShowSpecialChars)) {
+        FShowSpecialChars = HasOption(eoShowSpecialChars);
+        Invalidate();
+    }
+    constexpr TSxEditorOptions scrollOptions =
+        EditorOption(eoDisableScrollArrows) | EditorOption(eoHideShowScrollbars) |
+        EditorOption(eoScrollPastEof) | EditorOption(eoScrollPastEol);
+    if (changed & scrollOptions)
+        UpdateScrollBars();
+}
+
+void TCustomSxEdit::DoSetReadOnly(bool value)
+{
+    if (value == FReadOnly)
+        return;
+    FReadOnly = value;
+    StatusChanged(StatusChange(scReadOnly));
+}
+
+void TCustomSxEdit::SetRightEdge(int value)
+{
+    if (value == FRightEdge)
+        return;
+    FRightEdge = value;
+    Invalidate();
+}
+
+void TCustomSxEdit::SetRightEdgeColor(TColor value)
+{
+    if (value == FRightEdgeColor)
+        return;
+    FRightEdgeColor = value;
+    if (HandleAllocated()) {
+        const int x = FRightEdge * FCharWidth + FTextOffset;
+        InvalidateClientRect(QRect(x - 1, 0, 2, ClientSize().height()));
+    }
+}
+
+void TCustomSxEdit::SetScrollBars(TScrollStyle value)
+{
+    if (value == FScrollBars)
+        return;
+    FScrollBars = value;
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TCustomSxEdit::SetSearchEngine(TSxEditSearchCustom *value)
+{
+    FSearchEngine = value;
+}
+
+void TCustomSxEdit::SetTabWidth(int value)
+{
+    value = std::clamp(value, 1, 256);
+    if (value == FTabWidth)
+        return;
+    FTabWidth = value;
+    FLines->SetTabWidth(value);
+    Invalidate();
+    if (FWordWrapPlugin) {
+        FWordWrapPlugin->Reset();
+        InvalidateGutter();
+    }
+}
+
+void TCustomSxEdit::SetWordWrap(bool value)
+{
+    if (value == WordWrap())
+        return;
+    Invalidate();
+    const bool caretWasInView = CaretInView();
+    const int topLine = RowToLine(FTopLine);
+    if (value) {
+        FWordWrapPlugin = std::make_unique<TSxWordWrapPlugin>(this);
+        SetLeftChar(1);
+    } else {
+        FWordWrapPlugin.reset();
+    }
+    SetTopLine(LineToRow(topLine));
+    UpdateScrollBars();
+    if (HasOption(eoScrollPastEol)) {
+        const TBufferCoord blockBegin = FBlockBegin;
+        const TBufferCoord blockEnd = FBlockEnd;
+        InternalSetCaretXY(CaretXY());
+        SetBlockBegin(blockBegin);
+        SetBlockEnd(blockEnd);
+    }
+    if (caretWasInView)
+        EnsureCursorPosVisible();
+}
+
+void TCustomSxEdit::AddPlugin(TSxEditPlugin *plugin)
+{
+    if (std::find(FPlugins.begin(), FPlugins.end(), plugin) == FPlugins.end())
+        FPlugins.push_back(plugin);
+}
+
+void TCustomSxEdit::RemovePlugin(TSxEditPlugin *plugin)
+{
+    FPlugins.erase(std::remove(FPlugins.begin(), FPlugins.end(), plugin), FPlugins.end());
+}
+
+void TCustomSxEdit::SetStateFlag(TSxStateFlag flag, bool on)
+{
+    if (on)
+        FStateFlags |= quint16(1u << flag);
+    else
+        FStateFlags &= quint16(~(1u << flag));
+}
+
+// ---- Line store reactions -------------------------------------------------------------------
+
+void TCustomSxEdit::LinesChanging()
+{
+    SetStateFlag(sfLinesChanging, true);
+}
+
+void TCustomSxEdit::LinesChanged()
+{
+    SetStateFlag(sfLinesChanging, false);
+    if (!HandleAllocated())
+        return;
+    UpdateScrollBars();
+    const TSxSelectionMode mode = FActiveSelectionMode;
+    SetBlockBegin(CaretXY());
+    SetActiveSelectionMode(mode);
+    if (!FInvalidRect.isEmpty())
+        InvalidateRect(FInvalidRect, false);
+    FInvalidRect = QRect();
+    if (FGutter->ShowLineNumbers() && FGutter->AutoSize())
+        FGutter->UpdateAutoSizeDigits(FLines->Count());
+    if (!HasOption(eoScrollPastEof))
+        SetTopLine(FTopLine);
+}
+
+void TCustomSxEdit::ListCleared()
+{
+    if (FWordWrapPlugin)
+        FWordWrapPlugin->Reset();
+    FUndoList->ClearList();
+    FRedoList->ClearList();
+    FInvalidRect = QRect();
+    Invalidate();
+    SetCaretXY(BufferCoord(1, 1));
+    SetTopLine(1);
+    SetLeftChar(1);
+    FStatusChanges |= StatusChange(scAll);
+}
+
+void TCustomSxEdit::ListDeleted(int index, int count)
+{
+    if (FHighlighter && FLines->Count() > 0)
+        ScanFrom(index);
+    if (FWordWrapPlugin)
+        FWordWrapPlugin->LinesDeleted(index, count);
+    InvalidateLines(index + 1, INT_MAX);
+    InvalidateGutterLines(index + 1, INT_MAX);
+}
+
+void TCustomSxEdit::ListInserted(int index, int count)
+{
+    if (FHighlighter && FLines->Count() > 0) {
+        // The inserted lines have no range yet, so each is scanned once.
+        int line = index;
+        do
+            line = ScanFrom(line) + 1;
+        while (line < index + count);
+    }
+    if (FWordWrapPlugin)
+        FWordWrapPlugin->LinesInserted(index, count);
+    InvalidateLines(index + 1, INT_MAX);
+    InvalidateGutterLines(index + 1, INT_MAX);
+    GrowMaxScrollWidthTo(index);
+}
+
+void TCustomSxEdit::ListPutted(int index, int count)
+{
+    int last = index + 1;
+    if (FWordWrapPlugin && FWordWrapPlugin->LinesPutted(index, count) != 0) {
+        last = INT_MAX;
+        InvalidateGutterLines(index + 1, last);
+    }
+    if (FHighlighter)
+        last = std::max(last, ScanFrom(index) + 1);
+    InvalidateLines(index + 1, last);
+    GrowMaxScrollWidthTo(index);
+}
+
+void TCustomSxEdit::GrowMaxScrollWidthTo(int line)
+{
+    if (!HasOption(eoAutoSizeMaxScrollWidth) || line >= FLines->Count())
+        return;
+    const int length = FLines->GetExpandedStringLength(line);
+    if (length > FMaxScrollWidth)
+        SetMaxScrollWidth(length);
+}
+
+// ---- Highlighter ranges -------------------------------------------------------------------
+
+int TCustomSxEdit::ScanFrom(int index)
+{
+    if (index >= FLines->Count())
+        return index;
+    if (index == 0)
+        FHighlighter->ResetRangeState();
+    else
+        FHighlighter->RestoreRange(FLines->GetRange(index - 1));
+    for (;;) {
+        FHighlighter->SetLineText(FLines->Get(index), index);
+        FHighlighter->SkipToEndOfLine();
+        const TSxEditRange range = TSxEditRange(FHighlighter->CurrentRange());
+        if (range == FLines->GetRange(index))
+            break;
+        FLines->PutRange(index, range);
+        if (index + 1 >= FLines->Count())
+            break;
+        ++index;
+    }
+    return index;
+}
+
+void TCustomSxEdit::ScanRanges()
+{
+    if (!FHighlighter || FLines->Count() == 0)
+        return;
+    FHighlighter->ResetRangeState();
+    for (int i = 0; i < FLines->Count(); ++i) {
+        FHighlighter->SetLineText(FLines->Get(i), i);
+        FHighlighter->SkipToEndOfLine();
+        FLines->PutRange(i, TSxEditRange(FHighlighter->CurrentRange()));
+    }
+}
+
+void TCustomSxEdit::SetHighlighter(TSxCustomHighlighter *value)
+{
+    if (value == FHighlighter)
+        return;
+    const TSxNotifyEvent listener{[this](TObject *sender) {
+                                      HighlighterAttrChanged(
+                                          dynamic_cast<TSxCustomHighlighter *>(sender));
+                                  },
+                                  this, 0};
+    if (FHighlighter)
+        FHighlighter->RemoveChangeListener(listener);
+    if (value)
+        value->AddChangeListener(listener);
+    FHighlighter = value;
+    if (!FDestroying)
+        HighlighterAttrChanged(FHighlighter);
+}
+
+// Sender is the highlighter when its scanning may have changed, none when only a colour or
+// style did.
+void TCustomSxEdit::HighlighterAttrChanged(void *sender)
+{
+    RecalcCharExtent();
+    if (sender) {
+        FLines->BeginUpdate();
+        ScanRanges();
+        FLines->EndUpdate();
+    } else {
+        Invalidate();
+    }
+    SizeOrFontChanged(true);
+}
+
+// ---- Metrics ------------------------------------------------------------------------------
+
+void TCustomSxEdit::RecalcCharExtent()
+{
+    // Which of regular, bold, italic and bold italic (the style's bits 0 and 1) are drawn.
+    std::array<bool, 4> used{};
+    if (FHighlighter && FHighlighter->AttributeCount() > 0) {
+        for (int i = 0; i < FHighlighter->AttributeCount(); ++i)
+            used[FHighlighter->GetAttribute(i)->Style() & 3] = true;
+    } else {
+        used[FontStyle() & 3] = true;
+    }
+    FLineHeight = 0;
+    FCharWidth = 0;
+    for (const quint8 style : {quint8(0), quint8(2), quint8(1), quint8(3)}) {
+        if (!used[style])
+            continue;
+        const QSize cell = MeasureCell(style);
+        FLineHeight = std::max(FLineHeight, cell.height());
+        FCharWidth = std::max(FCharWidth, cell.width());
+    }
+    FLineHeight += FExtraLineSpacing;
+}
+
+void TCustomSxEdit::SizeOrFontChanged(bool fontChanged)
+{
+    if (!HandleAllocated() || FCharWidth == 0)
+        return;
+    const QSize client = ClientSize();
+    FTextOffset = FGutterWidth + 2 - (FLeftChar - 1) * FCharWidth;
+    FCharsInWindow = std::max(0, client.width() - FGutterWidth - 2) / FCharWidth;
+    FLinesInWindow = FLineHeight > 0 ? client.height() / FLineHeight : 0;
+    if (FWordWrapPlugin) {
+        FWordWrapPlugin->DisplayChanged();
+        Invalidate();
+    }
+    if (fontChanged) {
+        if (FGutter->ShowLineNumbers())
+            GutterChanged();
+        else
+            UpdateScrollBars();
+        InitializeCaret();
+        SetStateFlag(sfCaretChanged, false);
+        Invalidate();
+    } else {
+        UpdateScrollBars();
+    }
+    SetStateFlag(sfScrollbarChanged, false);
+    if (!HasOption(eoScrollPastEol))
+        SetLeftChar(FLeftChar);
+    if (!HasOption(eoScrollPastEof))
+        SetTopLine(FTopLine);
+}
+
+void TCustomSxEdit::FontChanged()
+{
+    RecalcCharExtent();
+    SizeOrFontChanged(true);
+}
+
+void TCustomSxEdit::InvalidateExpandedLengths()
+{
+    FLines->InvalidateExpandedLengths();
+}
+
+void TCustomSxEdit::GutterChanged()
+{
+    if (FGutter->ShowLineNumbers() && FGutter->AutoSize())
+        FGutter->UpdateAutoSizeDigits(FLines->Count());
+    const int width =
+        FGutter->RealWidth(FGutter->UseFontStyle() ? GutterCharWidth() : FCharWidth);
+    if (width == FGutterWidth)
+        InvalidateGutter();
+    else
+        SetGutterWidth(width);
+}
+
+void TCustomSxEdit::SetGutterWidth(int value)
+{
+    value = std::max(value, 0);
+    if (value == FGutterWidth)
+        return;
+    FGutterWidth = value;
+    FTextOffset = FGutterWidth + 2 - (FLeftChar - 1) * FCharWidth;
+    if (!HandleAllocated() || FCharWidth == 0)
+        return;
+    FCharsInWindow = std::max(0, ClientSize().width() - FGutterWidth - 2) / FCharWidth;
+    if (FWordWrapPlugin)
+        FWordWrapPlugin->DisplayChanged();
+    UpdateScrollBars();
+    Invalidate();
+}
+
+// ---- Update lock and status ---------------------------------------------------------------
+
+void TCustomSxEdit::IncPaintLock()
+{
+    ++FPaintLock;
+}
+
+void TCustomSxEdit::DecPaintLock()
+{
+    Q_ASSERT(FPaintLock > 0);
+    --FPaintLock;
+    if (FPaintLock > 0 || !HandleAllocated())
+        return;
+    if (StateFlag(sfScrollbarChanged))
+        UpdateScrollBars();
+    constexpr TSxStatusChanges caretMoves = StatusChange(scCaretX) | StatusChange(scCaretY);
+    if (FWordWrapPlugin && (FStatusChanges & caretMoves)) {
+        // A caret beyond the window's right edge stands at the end of its row.
+        TDisplayCoord display = DisplayXY();
+        if (display.Column > FCharsInWindow + 1 && FCharsInWindow > 0) {
+            if (FCaretAtEndOfRow) {
+                FCaretAtEndOfRow = false;
+            } else if (FStatusChanges & StatusChange(scCaretY)) {
+                display.Column = FCharsInWindow + 1;
+                FCaretX = DisplayToBufferPos(display).Char;
+                FStatusChanges |= StatusChange(scCaretX);
+                UpdateLastCaretX();
+            }
+            SetStateFlag(sfCaretChanged, true);
+        }
+    }
+    if (StateFlag(sfCaretChanged))
+        UpdateCaret();
+    if (FStatusChanges != 0)
+        DoOnStatusChange(FStatusChanges);
+}
+
+void TCustomSxEdit::StatusChanged(TSxStatusChanges changes)
+{
+    FStatusChanges |= changes;
+    if (FPaintLock == 0)
+        DoOnStatusChange(FStatusChanges);
+}
+
+void TCustomSxEdit::DoOnStatusChange(TSxStatusChanges)
+{
+    // Without a listener the changes wait for the next report.
+    if (!OnStatusChange)
+        return;
+    OnStatusChange(*this, FStatusChanges);
+    FStatusChanges = 0;
+}
+
+// ---- Caret shape and focus ----------------------------------------------------------------
+
+void TCustomSxEdit::InitializeCaret()
+{
+    switch (FInsertMode ? FInsertCaret : FOverwriteCaret) {
+    case ctHorizontalLine:
+        FCaretSize = QSize(FCharWidth, 2);
+        FCaretOffset = QPoint(0, FLineHeight - 2);
+        break;
+    case ctHalfBlock:
+        FCaretSize = QSize(FCharWidth, (FLineHeight - 2) / 2);
+        FCaretOffset = QPoint(0, FCaretSize.height());
+        break;
+    case ctBlock:
+        FCaretSize = QSize(FCharWidth, FLineHeight - 2);
+        FCaretOffset = QPoint(0, 0);
+        break;
+    case ctVerticalLine:
+        FCaretSize = QSize(2, FLineHeight - 2);
+        FCaretOffset = QPoint(-1, 0);
+        break;
+    }
+    SetStateFlag(sfCaretVisible, false);
+    if (Focused() || FAlwaysShowCaret) {
+        CreateSystemCaret(FCaretSize.width(), FCaretSize.height());
+        UpdateCaret();
+    }
+}
+
+void TCustomSxEdit::HideCaret()
+{
+    if (StateFlag(sfCaretVisible) && HideSystemCaret())
+        SetStateFlag(sfCaretVisible, false);
+}
+
+void TCustomSxEdit::ShowCaret()
+{
+    if (!HasOption(eoNoCaret) && !StateFlag(sfCaretVisible) && ShowSystemCaret())
+        SetStateFlag(sfCaretVisible, true);
+}
+
+void TCustomSxEdit::UpdateCaret()
+{
+    if (FPaintLock > 0 || !(Focused() || FAlwaysShowCaret)) {
+        SetStateFlag(sfCaretChanged, true);
+        return;
+    }
+    SetStateFlag(sfCaretChanged, false);
+    TDisplayCoord display = DisplayXY();
+    if (FWordWrapPlugin)
+        display.Column = std::min(display.Column, FCharsInWindow + 1);
+    const int x = (display.Column - 1) * FCharWidth + FTextOffset + FCaretOffset.x();
+    const int y = (display.Row - FTopLine) * FLineHeight + FCaretOffset.y();
+    SetSystemCaretPos(x, y);
+    const QSize client = ClientSize();
+    if (QRect(FGutterWidth, 0, client.width() - FGutterWidth, client.height()).contains(x, y))
+        ShowCaret();
+    else
+        HideCaret();
+    SetCompositionPos(x, y);
+}
+
+void TCustomSxEdit::FocusIn()
+{
+    CommandProcessor(ecGotFocus, QChar(0), nullptr);
+    InitializeCaret();
+    if (FHideSelection && SelAvail())
+        InvalidateSelection();
+}
+
+void TCustomSxEdit::FocusOut()
+{
+    CommandProcessor(ecLostFocus, QChar(0), nullptr);
+    if (Focused() || FAlwaysShowCaret)
+        return;
+    HideCaret();
+    DestroySystemCaret();
+    SetStateFlag(sfCaretVisible, false);
+    if (FHideSelection && SelAvail())
+        InvalidateSelection();
+}
+
+// ---- Invalidation -------------------------------------------------------------------------
+
+void TCustomSxEdit::InvalidateClientRect(const QRect &rect)
+{
+    if (FDestroying || !HandleAllocated() || !Showing() || rect.isEmpty())
+        return;
+    if (StateFlag(sfLinesChanging))
+        FInvalidRect |= rect;
+    else
+        InvalidateRect(rect, false);
+}
+
+void TCustomSxEdit::Invalidate()
+{
+    if (FDestroying)
+        return;
+    InvalidateClientRect(QRect(QPoint(0, 0), ClientSize()));
+}
+
+// Rows firstRow ... lastRow (lastRow may lie far below the window) as a band from x to right.
+static QRect RowBand(int left, int right, int firstRow, int lastRow, int topLine,
+                     int linesInWindow, int lineHeight)
+{
+    firstRow = std::max(firstRow, topLine);
+    lastRow = std::min(lastRow, topLine + linesInWindow);
+    if (lastRow < firstRow)
+        return {};
+    return QRect(QPoint(left, (firstRow - topLine) * lineHeight),
+                 QPoint(right - 1, (lastRow - topLine + 1) * lineHeight - 1));
+}
+
+void TCustomSxEdit::InvalidateLines(int firstLine, int lastLine)
+{
+    if (FDestroying || !HandleAllocated() || !Showing())
+        return;
+    const QSize client = ClientSize();
+    if (firstLine == -1 && lastLine == -1) {
+        InvalidateClientRect(
+            QRect(FGutterWidth, 0, client.width() - FGutterWidth, client.height()));
+        return;
+    }
+    firstLine = std::max(firstLine, 1);
+    lastLine = std::max(lastLine, 1);
+    if (lastLine < firstLine)
+        std::swap(firstLine, lastLine);
+    const bool toBottom = lastLine >= FLines->Count();
+    if (toBottom)
+        lastLine = INT_MAX;
+    if (FWordWrapPlugin) {
+        firstLine = LineToRow(firstLine);
+        if (!toBottom)
+            lastLine = LineToRow(lastLine + 1) - 1;
+    }
+    InvalidateClientRect(RowBand(FGutterWidth, client.width(), firstLine, lastLine, FTopLine,
+                                 FLinesInWindow, FLineHeight));
+}
+
+void TCustomSxEdit::InvalidateGutterLines(int firstLine, int lastLine)
+{
+    if (FDestroying || !HandleAllocated() || !Showing())
+        return;
+    const QSize client = ClientSize();
+    if (firstLine == -1 && lastLine == -1) {
+        InvalidateClientRect(QRect(0, 0, FGutterWidth, client.height()));
+        return;
+    }
+    if (lastLine < firstLine)
+        std::swap(firstLine, lastLine);
+    if (FWordWrapPlugin) {
+        firstLine = LineToRow(firstLine);
+        lastLine = lastLine > FLines->Count() ? INT_MAX : LineToRow(lastLine);
+    }
+    InvalidateClientRect(
+        RowBand(0, FGutterWidth, firstLine, lastLine, FTopLine, FLinesInWindow, FLineHeight));
+}
+
+void TCustomSxEdit::InvalidateLine(int line)
+{
+    if (FDestroying || !HandleAllocated() || !Showing() || line < 1 || line > FLines->Count())
+        return;
+    if (FWordWrapPlugin) {
+        InvalidateLines(line, line);
+        return;
+    }
+    InvalidateClientRect(RowBand(FGutterWidth, ClientSize().width(), line, line, FTopLine,
+                                 FLinesInWindow, FLineHeight));
+}
+
+void TCustomSxEdit::InvalidateSelection()
+{
+    InvalidateLines(GetBlockBegin().Line, GetBlockEnd().Line);
+}
+
+void TCustomSxEdit::InvalidateGutter()
+{
+    InvalidateGutterLines(-1, -1);
+}
+
+// ---- Painting hooks -----------------------------------------------------------------------
+
+TColor TCustomSxEdit::EditorBackground(int line) const
+{
+    if (FActiveLineColor != clNone && line == FCaretY)
+        return FActiveLineColor;
+    if (FHighlighter) {
+        const TSxHighlighterAttributes *blanks =
+            FHighlighter->DefaultAttribute(WhitespaceAttributeIndex);
+        if (blanks && blanks->Background() != clNone)
+            return blanks->Background();
+    }
+    return FColor;
+}
+
+void TCustomSxEdit::DoOnPaintTransientEx(TTransientType transientType, bool lock)
+{
+    bool paint = FPaintTransientLock == 0;
+    if (lock) {
+        if (transientType == ttBefore) {
+            ++FPaintTransientLock;
+        } else {
+            --FPaintTransientLock;
+            paint = FPaintTransientLock == 0;
+        }
+    }
+    if (paint)
+        PaintTransient(transientType);
+}
+
+void TCustomSxEdit::DoOnPaintTransient(TTransientType transientType)
+{
+    DoOnPaintTransientEx(transientType, false);
+}
+
+bool TCustomSxEdit::DoOnSpecialLineColors(int line, TColor &foreground, TColor &background)
+{
+    bool special = false;
+    if (OnSpecialLineColors)
+        OnSpecialLineColors(*this, line, special, foreground, background);
+    return special;
+}
+
+} // namespace tolvane

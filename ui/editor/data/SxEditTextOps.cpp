@@ -1,0 +1,1143 @@
+// The editor's text-changing operations: replacing the selection in the three selection modes,
+// typing, deleting, line breaks, tabs, block indentation, case changes and bracket matching.
+// Every change is recorded in the undo list; marks and plug-ins follow inserted and deleted
+// lines.
+#include "ui/editor/data/SxEdit.h"
+
+#include "platform/UScopeGuard.h"
+#include "ui/editor/data/SxEditHighlighter.h"
+#include "ui/editor/data/SxEditKeyCmds.h"
+#include "ui/editor/data/SxEditMiscProcs.h"
+#include "ui/editor/data/SxEditTextBuffer.h"
+#include "ui/editor/data/SxEditUndoList.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace tolvane {
+
+namespace {
+
+const QString LineBreakText = QStringLiteral("\r\n");
+
+bool IsBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QString TrimTrailingSpaces(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && IsBlank(text.at(end - 1)))
+        --end;
+    return text.left(end);
+}
+
+bool IsBlankText(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), IsBlank);
+}
+
+// The segments of a text between its line breaks (CR, LF or CR LF); the text ends at its first
+// zero character.
+QStringList SplitLines(const QString &text)
+{
+    QStringList segments;
+    const qsizetype zero = text.indexOf(QChar(0));
+    const qsizetype length = zero < 0 ? text.size() : zero;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        segments.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < length && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    segments.append(text.mid(start, length - start));
+    return segments;
+}
+
+// One undo block around a compound change, closed also when the change fails.
+class TUndoBlock
+{
+public:
+    explicit TUndoBlock(TSxEditUndoList &list) : FList(list) { FList.BeginBlock(); }
+    ~TUndoBlock() { FList.EndBlock(); }
+    TUndoBlock(const TUndoBlock &) = delete;
+    TUndoBlock &operator=(const TUndoBlock &) = delete;
+
+private:
+    TSxEditUndoList &FList;
+};
+
+// One update bracket of the editor.
+class TPaintLock
+{
+public:
+    explicit TPaintLock(TCustomSxEdit &edit) : FEdit(edit) { FEdit.IncPaintLock(); }
+    ~TPaintLock() { FEdit.DecPaintLock(); }
+    TPaintLock(const TPaintLock &) = delete;
+    TPaintLock &operator=(const TPaintLock &) = delete;
+
+private:
+    TCustomSxEdit &FEdit;
+};
+
+// Switches eoScrollPastEol on so the caret can stand in the virtual space right of the text;
+// the option is restored when it was off.
+class TScrollPastEol
+{
+public:
+    explicit TScrollPastEol(TCustomSxEdit &edit)
+        : FEdit(edit), FWasOn(edit.HasOption(eoScrollPastEol))
+    {
+        if (!FWasOn)
+            FEdit.SetOptions(FEdit.Options() | EditorOption(eoScrollPastEol));
+    }
+    ~TScrollPastEol()
+    {
+        if (!FWasOn)
+            FEdit.SetOptions(FEdit.Options() & ~EditorOption(eoScrollPastEol));
+    }
+    TScrollPastEol(const TScrollPastEol &) = delete;
+    TScrollPastEol &operator=(const TScrollPastEol &) = delete;
+
+private:
+    TCustomSxEdit &FEdit;
+    bool FWasOn;
+};
+
+bool IsBefore(const TBufferCoord &a, const TBufferCoord &b)
+{
+    return a.Line < b.Line || (a.Line == b.Line && a.Char < b.Char);
+}
+
+// Selects from..to in normal mode, removes it unrecorded and answers the removed text.
+QString RemoveRange(TCustomSxEdit &edit, const TBufferCoord &from, const TBufferCoord &to,
+                    const QString &replacement = QString())
+{
+    edit.SetActiveSelectionMode(smNormal);
+    edit.SetBlockBegin(from);
+    edit.SetBlockEnd(to);
+    const QString removed = edit.GetSelText();
+    edit.SetSelTextPrimitive(smNormal, replacement, false);
+    return removed;
+}
+
+QString LeadingBlanks(const QString &line)
+{
+    qsizetype n = 0;
+    while (n < line.size() && line.at(n).unicode() <= 32)
+        ++n;
+    return line.left(n);
+}
+
+} // namespace
+
+// ---- Shared routines ----------------------------------------------------------------------
+
+void TCustomSxEdit::ProperSetLine(int index, const QString &text)
+{
+    FLines->Put(index, HasOption(eoTrimTrailingSpaces) ? TrimTrailingSpaces(text) : text);
+}
+
+int TCustomSxEdit::LeftSpacesEx(const QString &line, bool wantTabs) const
+{
+    if (!HasOption(eoAutoIndent))
+        return 0;
+    int result = 0;
+    for (const QChar c : line) {
+        if (c.unicode() > 32)
+            break;
+        result += (c == u'\t' && wantTabs) ? FTabWidth : 1;
+    }
+    return result;
+}
+
+QString TCustomSxEdit::GetLeftSpacing(int count, bool wantTabs) const
+{
+    if (!wantTabs || HasOption(eoTabsToSpaces) || count < FTabWidth)
+        return RepeatChar(u' ', count);
+    return RepeatChar(u'\t', count / FTabWidth) + RepeatChar(u' ', count % FTabWidth);
+}
+
+void TCustomSxEdit::DoLinesDeleted(int firstLine, int count)
+{
+    for (int i = 0; i < FMarks->Count(); ++i) {
+        TSxEditMark *mark = FMarks->GetItem(i);
+        if (mark->Line() >= firstLine + count)
+            mark->SetLine(mark->Line() - count);
+        else if (mark->Line() > firstLine)
+            mark->SetLine(firstLine);
+    }
+    for (TSxEditPlugin *plugin : FPlugins)
+        plugin->LinesDeleted(firstLine, count);
+}
+
+void TCustomSxEdit::DoLinesInserted(int firstLine, int count)
+{
+    for (int i = 0; i < FMarks->Count(); ++i) {
+        TSxEditMark *mark = FMarks->GetItem(i);
+        if (mark->Line() >= firstLine)
+            mark->SetLine(mark->Line() + count);
+    }
+    for (TSxEditPlugin *plugin : FPlugins)
+        plugin->LinesInserted(firstLine, count);
+}
+
+// ---- Replacing the selection --------------------------------------------------------------
+
+void TCustomSxEdit::DeleteSelectionPrimitive(const TBufferCoord &begin, const TBufferCoord &end)
+{
+    switch (FActiveSelectionMode) {
+    case smNormal:
+        if (FLines->Count() > 0) {
+            QString joined = FLines->Get(begin.Line - 1).left(begin.Char - 1) +
+                             FLines->Get(end.Line - 1).mid(end.Char - 1);
+            FLines->DeleteLineRange(begin.Line, end.Line - begin.Line);
+            if (HasOption(eoScrollPastEol) && HasOption(eoTrimTrailingSpaces))
+                joined = TrimTrailingSpaces(joined);
+            FLines->Put(begin.Line - 1, joined);
+        }
+        SetCaretXY(begin);
+        DoLinesDeleted(begin.Char > 1 ? begin.Line + 1 : begin.Line, end.Line - begin.Line);
+        break;
+    case smColumn: {
+        const int first = std::min(begin.Char, end.Char);
+        const int last = std::max(begin.Char, end.Char);
+        for (int line = begin.Line; line <= end.Line && line <= FLines->Count(); ++line) {
+            QString text = FLines->Get(line - 1);
+            text.remove(first - 1, last - first);
+            ProperSetLine(line - 1, text);
+        }
+        SetCaretXY(BufferCoord(first, FBlockEnd.Line));
+        break;
+    }
+    case smLine:
+        if (end.Line >= FLines->Count()) {
+            FLines->Put(end.Line - 1, QString());
+            FLines->DeleteLineRange(begin.Line - 1, end.Line - begin.Line);
+        } else {
+            FLines->DeleteLineRange(begin.Line - 1, end.Line - begin.Line + 1);
+        }
+        SetCaretXY(BufferCoord(1, begin.Line));
+        DoLinesDeleted(begin.Line, end.Line - begin.Line + 1);
+        break;
+    }
+}
+
+int TCustomSxEdit::InsertNormal(const QStringList &segments)
+{
+    const int caretLine = FCaretY;
+    const QString line = CaretLineText();
+    QString left = line.left(FCaretX - 1);
+    if (left.size() < FCaretX - 1)
+        left += RepeatChar(u' ', FCaretX - 1 - int(left.size()));
+    const QString right = line.mid(FCaretX - 1);
+    if (FLines->Count() == 0)
+        FLines->Add(QString());
+    const int added = int(segments.size()) - 1;
+    QString written;
+    if (added == 0) {
+        written = left + segments.first();
+        ProperSetLine(caretLine - 1, written + right);
+    } else {
+        ProperSetLine(caretLine - 1, left + segments.first());
+        FLines->InsertBlankLines(caretLine, added);
+        for (int i = 1; i <= added; ++i) {
+            written = segments.at(i);
+            ProperSetLine(caretLine - 1 + i, i == added ? written + right : written);
+        }
+    }
+    const int lastLine = caretLine + added;
+    const int length = int(FLines->Get(lastLine - 1).size());
+    int caretChar;
+    if (HasOption(eoTrimTrailingSpaces)) {
+        caretChar = right.isEmpty() ? TabExpandedLength(written, FTabWidth) + 1
+                                    : length - int(TrimTrailingSpaces(right).size()) + 1;
+    } else {
+        caretChar = length - int(right.size()) + 1;
+    }
+    SetCaretXY(BufferCoord(caretChar, lastLine));
+    StatusChanged(StatusChange(scCaretX));
+    return added;
+}
+
+int TCustomSxEdit::InsertColumn(const QStringList &segments, bool addToUndoList)
+{
+    const int column = FCaretX;
+    int line = FCaretY;
+    int added = 0;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QString &segment = segments.at(i);
+        if (i > 0)
+            ++line;
+        if (line > FLines->Count()) {
+            if (addToUndoList && line > 1) {
+                const TBufferCoord lineEnd(int(FLines->Get(line - 2).size()) + 1, line - 1);
+                FUndoList->AddChange(urLineBreak, lineEnd, lineEnd, QString(), smNormal);
+            }
+            FLines->Add(QString());
+            ProperSetLine(line - 1, RepeatChar(u' ', column - 1) + segment);
+            ++added;
+        } else if (!segment.isEmpty()) {
+            QString text = FLines->Get(line - 1);
+            if (text.size() < column - 1)
+                text += RepeatChar(u' ', column - 1 - int(text.size())) + segment;
+            else
+                text.insert(column - 1, segment);
+            ProperSetLine(line - 1, text);
+        }
+        if (addToUndoList && !segment.isEmpty())
+            FUndoList->AddChange(urPaste, BufferCoord(column, line),
+                                 BufferCoord(column + int(segment.size()), line), QString(),
+                                 FActiveSelectionMode);
+    }
+    TScrollPastEol pastEol(*this);
+    SetCaretXY(BufferCoord(column + int(segments.last().size()), line));
+    return added;
+}
+
+int TCustomSxEdit::InsertLines(const QStringList &segments)
+{
+    int line = FCaretY;
+    int added = 0;
+    for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
+        if (FInsertMode || line >= FLines->Count()) {
+            FLines->Insert(line - 1, QString());
+            ++added;
+        }
+        FLines->Put(line - 1, segments.at(i));
+        ++line;
+    }
+    QString last = segments.last();
+    if (line > FLines->Count()) {
+        FLines->Add(QString());
+        ++added;
+    } else {
+        last += FLines->Get(line - 1);
+    }
+    if (HasOption(eoTrimTrailingSpaces))
+        last = TrimTrailingSpaces(last);
+    FLines->Put(line - 1, last);
+    SetCaretXY(BufferCoord(int(segments.last().size()) + 1, line));
+    return added;
+}
+
+void TCustomSxEdit::SetSelTextPrimitive(TSxSelectionMode mode, const QString &value,
+                                        bool addToUndoList)
+{
+    TPaintLock lock(*this);
+    FLines->BeginUpdate();
+    TScopeGuard endUpdate([this] { FLines->EndUpdate(); });
+    const TBufferCoord begin = GetBlockBegin();
+    const TBufferCoord end = GetBlockEnd();
+    if (SelAvail())
+        DeleteSelectionPrimitive(begin, end);
+    const QStringList segments = SplitLines(value);
+    if (segments.size() > 1 || !segments.first().isEmpty()) {
+        const TBufferCoord start = CaretXY();
+        int added = 0;
+        switch (mode) {
+        case smNormal:
+            added = InsertNormal(segments);
+            break;
+        case smColumn:
+            added = InsertColumn(segments, addToUndoList);
+            break;
+        case smLine:
+            SetCaretX(1);
+            added = InsertLines(segments);
+            break;
+        }
+        if (added > 0)
+            DoLinesInserted(mode == smNormal && start.Char > 1 ? start.Line + 1 : start.Line,
+                            added);
+    }
+    if (FCaretY < 1)
+        SetCaretY(1);
+}
+
+void TCustomSxEdit::SetSelText(const QString &value)
+{
+    TUndoBlock block(*FUndoList);
+    if (SelAvail())
+        FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, GetSelText(),
+                             FActiveSelectionMode);
+    else
+        SetActiveSelectionMode(FSelectionMode);
+    const TBufferCoord begin = GetBlockBegin();
+    const TBufferCoord end = GetBlockEnd();
+    SetBlockBegin(begin);
+    SetBlockEnd(end);
+    SetSelTextPrimitive(FActiveSelectionMode, value, true);
+    if (!value.isEmpty() && FActiveSelectionMode != smColumn)
+        FUndoList->AddChange(urInsert, begin, GetBlockEnd(), QString(), FActiveSelectionMode);
+}
+
+void TCustomSxEdit::InsertBlock(const TBufferCoord &blockBegin, const TBufferCoord &blockEnd,
+                                const QString &text, bool addToUndoList)
+{
+    SetCaretAndSelection(blockBegin, blockBegin, blockEnd);
+    SetActiveSelectionMode(smColumn);
+    SetSelTextPrimitive(smColumn, text, addToUndoList);
+    StatusChanged(StatusChange(scSelection));
+}
+
+// ---- Typing ---------------------------------------------------------------------------------
+
+// Replaces the selection with a typed text in one undo block.
+void TCustomSxEdit::TypeOverSelection(const QString &text)
+{
+    TUndoBlock block(*FUndoList);
+    FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, GetSelText(), FActiveSelectionMode);
+    TBufferCoord start = GetBlockBegin();
+    if (FActiveSelectionMode == smLine)
+        start.Char = 1;
+    SetSelTextPrimitive(FActiveSelectionMode, text, true);
+    if (FActiveSelectionMode != smColumn)
+        FUndoList->AddChange(urInsert, start, GetBlockEnd(), QString(), smNormal);
+}
+
+// When the caret reaches the right edge of the window, the text scrolls by up to 25 columns.
+void TCustomSxEdit::ScrollAfterTyping()
+{
+    if (FCharsInWindow > 0 && DisplayX() >= FLeftChar + FCharsInWindow)
+        SetLeftChar(FLeftChar + std::min(25, FCharsInWindow - 1));
+}
+
+void TCustomSxEdit::DoTypeChar(QChar ch)
+{
+    if (ReadOnly() || ch.unicode() < 0x20 || ch.unicode() == 0x7F)
+        return;
+    if (SelAvail()) {
+        TypeOverSelection(QString(ch));
+        return;
+    }
+    if (FLines->Count() == 0)
+        FLines->Add(QString());
+    const QString original = CaretLineText();
+    QString line = original;
+    int pad = 0;
+    if (line.size() < FCaretX) {
+        const int width = FCaretX - int(line.size()) - (FInsertMode ? 1 : 0);
+        const QString padding =
+            line.isEmpty() ? GetLeftSpacing(width, true) : RepeatChar(u' ', width);
+        line += padding;
+        pad = int(padding.size());
+    }
+    TScrollPastEol pastEol(*this);
+    const TBufferCoord start = CaretXY();
+    if (FInsertMode) {
+        if (!WordWrap() && !HasOption(eoAutoSizeMaxScrollWidth) && FCaretX > FMaxScrollWidth)
+            return;
+        line.insert(std::min<qsizetype>(FCaretX - 1, line.size()), ch);
+        int caretChar;
+        if (HasOption(eoTrimTrailingSpaces) && IsBlank(ch) && IsBlankText(line))
+            caretChar = TabExpandedLength(line, FTabWidth) + 1;
+        else if (!original.isEmpty())
+            caretChar = FCaretX + 1;
+        else
+            caretChar = int(line.size()) + 1;
+        ProperSetLine(FCaretY - 1, line);
+        SetCaretXY(BufferCoord(caretChar, start.Line));
+        if (pad == 0) {
+            FUndoList->AddChange(urInsert, start, CaretXY(), QString(), smNormal);
+        } else {
+            // The typed character sits just before the caret and the pad just before it (a pad
+            // of tabs is shorter than the columns it fills).
+            const TBufferCoord typed(caretChar - 1, start.Line);
+            TUndoBlock block(*FUndoList);
+            FUndoList->AddChange(urWhiteSpaceAdd, typed, BufferCoord(typed.Char - pad, typed.Line),
+                                 QString(), smNormal);
+            FUndoList->AddChange(urInsert, typed, CaretXY(), QString(), smNormal);
+        }
+    } else {
+        QString replaced;
+        if (FCaretX - 1 < line.size()) {
+            replaced = line.at(FCaretX - 1);
+            line[FCaretX - 1] = ch;
+        } else {
+            line += ch;
+        }
+        ProperSetLine(FCaretY - 1, line);
+        FUndoList->AddChange(urInsert, start, BufferCoord(FCaretX + 1, start.Line), replaced,
+                             smNormal);
+        SetCaretXY(BufferCoord(FCaretX + 1, start.Line));
+    }
+    ScrollAfterTyping();
+}
+
+void TCustomSxEdit::DoImeStr(const QString &text)
+{
+    if (ReadOnly())
+        return;
+    const qsizetype zero = text.indexOf(QChar(0));
+    const QString value = zero < 0 ? text : text.left(zero);
+    if (SelAvail()) {
+        TUndoBlock block(*FUndoList);
+        FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, GetSelText(), smNormal);
+        const TBufferCoord start = GetBlockBegin();
+        SetSelTextPrimitive(smNormal, value, true);
+        FUndoList->AddChange(urInsert, start, CaretXY(), QString(), smNormal);
+        InvalidateGutter();
+        return;
+    }
+    if (FLines->Count() == 0)
+        FLines->Add(QString());
+    QString line = CaretLineText();
+    if (line.size() < FCaretX - 1)
+        line += RepeatChar(u' ', FCaretX - 1 - int(line.size()));
+    TScrollPastEol pastEol(*this);
+    const TBufferCoord start = CaretXY();
+    QString removed;
+    if (!FInsertMode) {
+        removed = line.mid(FCaretX - 1, value.size());
+        line.remove(FCaretX - 1, value.size());
+    }
+    line.insert(FCaretX - 1, value);
+    ProperSetLine(FCaretY - 1, line);
+    SetCaretXY(BufferCoord(FCaretX + int(value.size()), start.Line));
+    FUndoList->AddChange(urInsert, start, CaretXY(), removed, smNormal);
+    ScrollAfterTyping();
+}
+
+// ---- Deleting -------------------------------------------------------------------------------
+
+// Deletes the selection and records it, as after the caret when the selection was made
+// backwards.
+void TCustomSxEdit::DeleteSelectionRecorded()
+{
+    const TBufferCoord begin = FBlockBegin;
+    const TBufferCoord end = FBlockEnd;
+    const QString text = GetSelText();
+    const TSxSelectionMode mode = FActiveSelectionMode;
+    SetSelTextPrimitive(mode, QString(), true);
+    FUndoList->AddChange(IsBefore(begin, end) ? urDelete : urDeleteAfterCaret, begin, end, text,
+                         mode);
+}
+
+// The leading width of the nearest line above the caret line that is narrower than width; 0
+// when none is.
+int TCustomSxEdit::NarrowerIndentAbove(int width, bool wantTabs) const
+{
+    for (int i = FCaretY - 2; i >= 0; --i) {
+        const int indent = LeftSpacesEx(FLines->Get(i), wantTabs);
+        if (indent < width)
+            return indent;
+    }
+    return 0;
+}
+
+void TCustomSxEdit::DoDeleteLastChar()
+{
+    if (ReadOnly())
+        return;
+    if (SelAvail()) {
+        DeleteSelectionRecorded();
+        return;
+    }
+    const TBufferCoord oldCaret = CaretXY();
+    QString line = CaretLineText();
+    const int length = int(line.size());
+    QString removed;
+    TBufferCoord caret = oldCaret;
+    if (FCaretX > length + 1) {
+        if (!HasOption(eoSmartTabDelete))
+            caret.Char = FCaretX - 1;
+        else if (length > 0)
+            caret.Char = length + 1;
+        else
+            caret.Char = NarrowerIndentAbove(FCaretX - 1, HasOption(eoTrimTrailingSpaces)) + 1;
+    } else if (FCaretX == 1) {
+        if (FCaretY == 1)
+            return;
+        const QString previous = FLines->Get(FCaretY - 2);
+        const QString joined = HasOption(eoTrimTrailingSpaces) ? TrimTrailingSpaces(line) : line;
+        caret = BufferCoord(int(previous.size()) + 1, FCaretY - 1);
+        FLines->Delete(FCaretY - 1);
+        DoLinesDeleted(FCaretY, 1);
+        ProperSetLine(caret.Line - 1, previous + joined);
+        removed = LineBreakText;
+    } else {
+        const QChar before = line.at(FCaretX - 2);
+        int from = FCaretX - 2;
+        if (before.unicode() <= 32 && FCaretX - 1 == LeftSpaces(line)) {
+            if (HasOption(eoSmartTabDelete)) {
+                from = NarrowerIndentAbove(FCaretX - 1, false);
+            } else {
+                int distance = (DisplayX() - 1) % FTabWidth;
+                if (distance == 0)
+                    distance = FTabWidth;
+                from = FCaretX - 1;
+                int width = 0;
+                while (from > 0 && width < distance) {
+                    --from;
+                    if (line.at(from) == u'\t')
+                        break;
+                    ++width;
+                }
+            }
+        }
+        removed = line.mid(from, FCaretX - 1 - from);
+        line.remove(from, FCaretX - 1 - from);
+        ProperSetLine(FCaretY - 1, line);
+        caret.Char = from + 1;
+    }
+    if (caret != oldCaret) {
+        TScrollPastEol pastEol(*this);
+        SetCaretXY(caret);
+        FUndoList->AddChange(urSilentDelete, caret, oldCaret, removed, smNormal);
+    }
+    EnsureCursorPosVisible();
+}
+
+void TCustomSxEdit::DoDeleteChar()
+{
+    if (ReadOnly())
+        return;
+    if (SelAvail()) {
+        DeleteSelectionRecorded();
+        return;
+    }
+    const TBufferCoord caret = CaretXY();
+    QString line = CaretLineText();
+    if (FCaretX <= line.size()) {
+        const QString removed = line.mid(FCaretX - 1, 1);
+        line.remove(FCaretX - 1, 1);
+        ProperSetLine(FCaretY - 1, line);
+        FUndoList->AddChange(urSilentDeleteAfterCaret, caret, BufferCoord(FCaretX + 1, FCaretY),
+                             removed, smNormal);
+    } else if (FCaretY < FLines->Count()) {
+        const QString next = FLines->Get(FCaretY);
+        ProperSetLine(FCaretY - 1,
+                      line + RepeatChar(u' ', FCaretX - 1 - int(line.size())) + next);
+        FLines->Delete(FCaretY);
+        DoLinesDeleted(FCaretY + 1, 1);
+        FUndoList->AddChange(urSilentDeleteAfterCaret, caret, BufferCoord(1, FCaretY + 1),
+                             LineBreakText, smNormal);
+    }
+}
+
+void TCustomSxEdit::DoDeleteWordOrEol(bool word)
+{
+    if (ReadOnly())
+        return;
+    const TBufferCoord caret = CaretXY();
+    TBufferCoord target;
+    if (word) {
+        target = WordEndEx(caret);
+        if (IsBefore(target, caret) || (target == caret && caret.Line < FLines->Count())) {
+            const QString text = FLines->Get(target.Line - 1);
+            if (target.Char > text.size()) {
+                if (target.Line < FLines->Count())
+                    target = BufferCoord(1, target.Line + 1);
+            } else if (text.at(target.Char - 1) != u' ') {
+                ++target.Char;
+            }
+        }
+        if (target.Line >= 1 && target.Line <= FLines->Count()) {
+            const QString text = FLines->Get(target.Line - 1);
+            while (target.Char <= text.size() && text.at(target.Char - 1) == u' ')
+                ++target.Char;
+        }
+    } else {
+        target = BufferCoord(int(CaretLineText().size()) + 1, caret.Line);
+    }
+    if (target == caret)
+        return;
+    TScrollPastEol pastEol(*this);
+    const int keep = std::max(0, caret.Char - MinBufferCoord(caret, target).Char);
+    const QString removed = RemoveRange(*this, caret, target, RepeatChar(u' ', keep));
+    FUndoList->AddChange(urSilentDeleteAfterCaret, caret, target, removed, smNormal);
+    SetCaretXY(caret);
+}
+
+void TCustomSxEdit::DoDeleteLastWordOrBol(bool word)
+{
+    if (ReadOnly())
+        return;
+    const TBufferCoord caret = CaretXY();
+    const TBufferCoord target = word ? PrevWordPos() : BufferCoord(1, caret.Line);
+    if (target == caret)
+        return;
+    const QString removed = RemoveRange(*this, caret, target);
+    FUndoList->AddChange(urSilentDelete, target, caret, removed, smNormal);
+    SetCaretXY(target);
+}
+
+void TCustomSxEdit::DoDeleteLine()
+{
+    if (ReadOnly() || FLines->Count() == 0)
+        return;
+    const QString line = CaretLineText();
+    const int caretLine = FCaretY;
+    if (caretLine == FLines->Count() && line.isEmpty())
+        return;
+    if (SelAvail())
+        SetBlockBegin(CaretXY());
+    if (caretLine == FLines->Count()) {
+        FLines->Put(caretLine - 1, QString());
+        FUndoList->AddChange(urSilentDeleteAfterCaret, BufferCoord(1, caretLine),
+                             BufferCoord(int(line.size()) + 1, caretLine), line, smNormal);
+    } else {
+        FLines->Delete(caretLine - 1);
+        FUndoList->AddChange(urSilentDeleteAfterCaret, BufferCoord(1, caretLine),
+                             BufferCoord(1, caretLine + 1), line + LineBreakText, smNormal);
+        DoLinesDeleted(caretLine, 1);
+    }
+    SetCaretXY(BufferCoord(1, caretLine));
+}
+
+// ---- Line breaks ----------------------------------------------------------------------------
+
+void TCustomSxEdit::DoLineBreak(bool moveCaret)
+{
+    if (ReadOnly())
+        return;
+    TUndoBlock block(*FUndoList);
+    if (SelAvail()) {
+        const TBufferCoord begin = FBlockBegin;
+        const TBufferCoord end = FBlockEnd;
+        const QString text = GetSelText();
+        const TSxSelectionMode mode = FActiveSelectionMode;
+        SetSelTextPrimitive(mode, QString(), false);
+        FUndoList->AddChange(urDelete, begin, end, text, mode);
+    }
+    if (FLines->Count() == 0)
+        FLines->Add(QString());
+    const TBufferCoord caret = CaretXY();
+    const QString line = CaretLineText();
+    TBufferCoord newCaret = caret;
+    int insertedAt = caret.Line; // the first line that moved down
+    QString typedIndent;
+    if (line.isEmpty()) {
+        int width = 0;
+        if (HasOption(eoAutoIndent)) {
+            for (int i = caret.Line - 1; i >= 0; --i) {
+                const QString above = FLines->Get(i);
+                if (!above.isEmpty()) {
+                    width = TabExpandedLength(LeadingBlanks(above), FTabWidth);
+                    break;
+                }
+            }
+        }
+        FLines->Insert(caret.Line - 1, QString());
+        FUndoList->AddChange(urLineBreak, caret, caret, QString(), smNormal);
+        newCaret = BufferCoord(width + 1, caret.Line + 1);
+    } else if (caret.Char > line.size()) {
+        if (HasOption(eoAutoIndent))
+            typedIndent = line.left(LeftSpaces(line));
+        FLines->Insert(caret.Line, QString());
+        FUndoList->AddChange(urLineBreak, caret, caret, QString(), smNormal);
+        newCaret = BufferCoord(1, caret.Line + 1);
+        insertedAt = caret.Line + 1;
+    } else if (caret.Char == 1) {
+        FLines->Insert(caret.Line - 1, QString());
+        FUndoList->AddChange(urLineBreak, caret, caret, line, smNormal);
+        newCaret = BufferCoord(1, caret.Line + 1);
+    } else {
+        const QString left = line.left(caret.Char - 1);
+        const QString right = line.mid(caret.Char - 1);
+        const QString indent = GetLeftSpacing(LeftSpacesEx(left, true), true);
+        FLines->Insert(caret.Line, indent + right);
+        ProperSetLine(caret.Line - 1, left);
+        FUndoList->AddChange(urLineBreak, caret, caret, right, smNormal);
+        newCaret = BufferCoord(int(indent.size()) + 1, caret.Line + 1);
+        insertedAt = caret.Line + 1;
+    }
+    DoLinesInserted(insertedAt, 1);
+    {
+        TScrollPastEol pastEol(*this);
+        SetCaretXY(moveCaret ? newCaret : caret);
+    }
+    if (moveCaret) {
+        for (const QChar c : std::as_const(typedIndent))
+            CommandProcessor(c == u'\t' ? ecTab : ecChar, c, nullptr);
+    }
+    EnsureCursorPosVisible();
+    UpdateLastCaretX();
+}
+
+// ---- Tabs and indentation -------------------------------------------------------------------
+
+// Whether Tab and Shift+Tab act on the selected lines as a block.
+bool TCustomSxEdit::TabActsOnBlock() const
+{
+    if (!HasOption(eoTabIndent) || !SelAvail())
+        return false;
+    const TBufferCoord begin = GetBlockBegin();
+    const TBufferCoord end = GetBlockEnd();
+    if (begin.Line != end.Line)
+        return FActiveSelectionMode != smColumn;
+    return begin.Char == 1 && end.Char > CaretLineText().size();
+}
+
+// The columns from the caret's display column to the next word start in the nearest line above
+// that reaches that column; 0 when there is none.
+int TCustomSxEdit::SmartTabStep() const
+{
+    if (!HasOption(eoSmartTabs) || FCaretY <= 1)
+        return 0;
+    const int column = DisplayX();
+    for (int i = FCaretY - 2; i >= 0; --i) {
+        const QString above = FLines->GetExpandedString(i);
+        if (above.size() < column)
+            continue;
+        qsizetype pos = column - 1;
+        while (pos < above.size() && !IsBlank(above.at(pos)))
+            ++pos;
+        while (pos < above.size() && IsBlank(above.at(pos)))
+            ++pos;
+        return int(pos - (column - 1));
+    }
+    return 0;
+}
+
+void TCustomSxEdit::DoTabKey()
+{
+    if (ReadOnly())
+        return;
+    if (TabActsOnBlock()) {
+        const bool singleLine = GetBlockBegin().Line == GetBlockEnd().Line;
+        DoBlockIndent();
+        if (singleLine) {
+            if (IsBefore(FBlockBegin, FBlockEnd) || FBlockBegin == FBlockEnd)
+                SetBlockBegin(BufferCoord(1, FBlockBegin.Line));
+            else
+                SetBlockEnd(BufferCoord(1, FBlockEnd.Line));
+        }
+        return;
+    }
+    int step = SmartTabStep();
+    TUndoBlock block(*FUndoList);
+    if (SelAvail()) {
+        FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, GetSelText(),
+                             FActiveSelectionMode);
+        SetSelTextPrimitive(FActiveSelectionMode, QString(), false);
+    }
+    const TBufferCoord start = CaretXY();
+    const QString line = CaretLineText();
+    const bool smart = step > 0;
+    if (!smart) {
+        step = FTabWidth;
+        if (HasOption(eoTabsToSpaces))
+            step = FTabWidth - (start.Char - 1) % FTabWidth;
+    }
+    QString text;
+    int caretChar;
+    if (HasOption(eoTabsToSpaces)) {
+        text = RepeatChar(u' ', step);
+        caretChar = start.Char + step;
+    } else if (HasOption(eoTrimTrailingSpaces) && start.Char > line.size()) {
+        const int column = DisplayX();
+        const int target = smart ? column + step : (column - 1) / FTabWidth * FTabWidth + FTabWidth + 1;
+        caretChar = start.Char + target - column;
+    } else {
+        const QString before = line.left(start.Char - 1);
+        if (smart && IsBlankText(before)) {
+            const int column = DisplayX();
+            const int target = column + step;
+            int at = column;
+            int nextStop = (at - 1) / FTabWidth * FTabWidth + FTabWidth + 1;
+            while (nextStop <= target) {
+                text += u'\t';
+                at = nextStop;
+                nextStop += FTabWidth;
+            }
+            text += RepeatChar(u' ', target - at);
+        } else {
+            text = QStringLiteral("\t");
+        }
+        caretChar = start.Char + int(text.size());
+        if (HasOption(eoTrimTrailingSpaces) && IsBlankText(line))
+            caretChar = start.Char + TabExpandedLength(before + text, FTabWidth) -
+                        TabExpandedLength(before, FTabWidth);
+    }
+    if (!text.isEmpty()) {
+        SetSelTextPrimitive(smNormal, text, true);
+        if (FActiveSelectionMode != smColumn)
+            FUndoList->AddChange(urInsert, start, BufferCoord(caretChar, start.Line), QString(),
+                                 FActiveSelectionMode);
+    }
+    TScrollPastEol pastEol(*this);
+    SetCaretXY(BufferCoord(caretChar, start.Line));
+    EnsureCursorPosVisible();
+}
+
+void TCustomSxEdit::DoShiftTabKey()
+{
+    if (ReadOnly())
+        return;
+    if (TabActsOnBlock()) {
+        DoBlockUnindent();
+        return;
+    }
+    const TBufferCoord caret = CaretXY();
+    const QString line = CaretLineText();
+    int x = FCaretX;
+    if (HasOption(eoSmartTabs) && FCaretX > 1) {
+        for (int i = FCaretY - 2; i >= 0; --i) {
+            const QString above = FLines->Get(i);
+            if (above.size() < FCaretX - 1)
+                continue;
+            int p = FCaretX - 1;
+            while (p > 1 && above.at(p - 1) == u' ')
+                --p;
+            while (p > 1 && above.at(p - 2) != u' ')
+                --p;
+            x = p;
+            break;
+        }
+    }
+    if (x == FCaretX && FCaretX > 1) {
+        const int stop = FTabWidth * ((FCaretX - 2) / FTabWidth) + 1;
+        if (FCaretX > line.size() + 1)
+            x = stop;
+        else if (x > stop && line.at(FCaretX - 2) == u'\t')
+            --x;
+        else
+            while (x > stop && line.at(x - 2) == u' ')
+                --x;
+    }
+    if (x >= FCaretX)
+        return;
+    const TBufferCoord from(x, caret.Line);
+    const QString removed = RemoveRange(*this, from, caret);
+    FUndoList->AddChange(urSilentDelete, from, caret, removed, smNormal);
+    TScrollPastEol pastEol(*this);
+    SetCaretXY(from);
+}
+
+void TCustomSxEdit::DoBlockIndent()
+{
+    if (!SelAvail())
+        return;
+    const TBufferCoord begin = GetBlockBegin();
+    TBufferCoord end = GetBlockEnd();
+    const int last = end.Char == 1 ? end.Line - 1 : end.Line;
+    const bool spaces = HasOption(eoTabsToSpaces);
+    const QString unit = spaces ? RepeatChar(u' ', FTabWidth) : QStringLiteral("\t");
+    const int unitLength = int(unit.size());
+    QStringList rows;
+    for (int line = begin.Line; line <= last; ++line)
+        rows.append(unit);
+    const TSxSelectionMode oldMode = FActiveSelectionMode;
+    const TBufferCoord caret = CaretXY();
+    {
+        TUndoBlock block(*FUndoList);
+        const int column = oldMode == smColumn ? std::min(begin.Char, end.Char) : 1;
+        const TBufferCoord at(column, begin.Line);
+        InsertBlock(at, at, rows.join(LineBreakText), true);
+        FUndoList->AddChange(urIndent, begin, end, QString(), smColumn);
+        FUndoList->AddChange(urIndent, BufferCoord(begin.Char + unitLength, begin.Line),
+                             BufferCoord(end.Char + unitLength, end.Line), QString(), smColumn);
+    }
+    const int caretChar = end.Char == 1 ? 1 : caret.Char + (spaces ? FTabWidth : 1);
+    if (end.Char > 1)
+        end.Char += unitLength;
+    SetCaretAndSelection(BufferCoord(caretChar, caret.Line),
+                         BufferCoord(begin.Char + unitLength, begin.Line), end);
+    SetActiveSelectionMode(oldMode);
+}
+
+void TCustomSxEdit::DoBlockUnindent()
+{
+    if (!SelAvail())
+        return;
+    TBufferCoord begin = GetBlockBegin();
+    TBufferCoord end = GetBlockEnd();
+    const int last = end.Char == 1 ? end.Line - 1 : end.Line;
+    const TSxSelectionMode oldMode = FActiveSelectionMode;
+    const int column = oldMode == smColumn ? std::min(begin.Char, end.Char) : 1;
+    TBufferCoord caret = CaretXY();
+    std::vector<int> widths;
+    QStringList removed;
+    for (int line = begin.Line; line <= last; ++line) {
+        const QString text = FLines->Get(line - 1);
+        const qsizetype p = column - 1;
+        int width = 0;
+        if (p < text.size() && text.at(p) == u'\t') {
+            width = 1;
+        } else {
+            while (width < FTabWidth && p + width < text.size() && text.at(p + width) == u' ')
+                ++width;
+            if (width < FTabWidth && p + width < text.size() && text.at(p + width) == u'\t')
+                ++width;
+        }
+        widths.push_back(width);
+        removed.append(text.mid(p, width));
+        if (line == caret.Line && caret.Char != 1)
+            caret.Char = std::max(1, caret.Char - width);
+    }
+    if (std::any_of(widths.begin(), widths.end(), [](int w) { return w > 0; })) {
+        for (int line = begin.Line; line <= last; ++line) {
+            QString text = FLines->Get(line - 1);
+            text.remove(column - 1, widths.at(size_t(line - begin.Line)));
+            ProperSetLine(line - 1, text);
+        }
+        FUndoList->AddChange(urUnindent, begin, end, removed.join(LineBreakText), oldMode);
+    }
+    if (oldMode != smColumn && !widths.empty()) {
+        begin.Char = std::max(1, begin.Char - widths.front());
+        if (last == end.Line)
+            end.Char = std::max(1, end.Char - widths.back());
+    }
+    SetCaretAndSelection(caret, begin, end);
+    SetActiveSelectionMode(oldMode);
+}
+
+// ---- Case changes ---------------------------------------------------------------------------
+
+namespace {
+
+QString ToggleCaseText(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result)
+        c = c.isUpper() ? LowerCaseChar(c) : UpperCaseChar(c);
+    return result;
+}
+
+QString TitleCaseText(const QString &text)
+{
+    return UpperCaseText(text.left(1)) + LowerCaseText(text.mid(1));
+}
+
+} // namespace
+
+void TCustomSxEdit::DoCaseChange(TSxEditorCommand command)
+{
+    if (ReadOnly())
+        return;
+    const bool hadSelection = SelAvail();
+    const TBufferCoord oldBegin = GetBlockBegin();
+    const TBufferCoord oldEnd = GetBlockEnd();
+    const TBufferCoord oldCaret = CaretXY();
+    const bool wordCommand = command >= ecUpperCase && command <= ecTitleCase;
+    TScopeGuard restore([&] {
+        if (wordCommand)
+            SetCaretXY(oldCaret);
+        else if (hadSelection)
+            SetCaretAndSelection(oldCaret, oldBegin, oldEnd);
+    });
+    if (wordCommand) {
+        SetWordBlock(CaretXY());
+        for (int tries = 0; tries < 2 && !SelAvail(); ++tries) {
+            SetCaretXY(PrevWordPos());
+            SetWordBlock(CaretXY());
+        }
+    } else if (!hadSelection) {
+        if (FCaretX > CaretLineText().size() && FCaretY < FLines->Count())
+            SetCaretXY(BufferCoord(1, FCaretY + 1));
+        else
+            MoveCaretHorz(1, true);
+    }
+    QString text = GetSelText();
+    if (text.isEmpty())
+        return;
+    switch (command) {
+    case ecUpperCase:
+    case ecUpperCaseBlock:
+        text = UpperCaseText(text);
+        break;
+    case ecLowerCase:
+    case ecLowerCaseBlock:
+        text = LowerCaseText(text);
+        break;
+    case ecToggleCase:
+    case ecToggleCaseBlock:
+        text = ToggleCaseText(text);
+        break;
+    default:
+        text = TitleCaseText(text);
+        break;
+    }
+    TUndoBlock block(*FUndoList);
+    if (hadSelection)
+        FUndoList->AddChange(urSelection, oldBegin, oldEnd, QString(), FActiveSelectionMode);
+    else
+        FUndoList->AddChange(urSelection, oldCaret, oldCaret, QString(), FActiveSelectionMode);
+    FUndoList->AddChange(urCaret, oldCaret, oldCaret, QString(), FActiveSelectionMode);
+    SetSelText(text);
+}
+
+// ---- Bracket matching -----------------------------------------------------------------------
+
+// Per character of a line: whether it lies in a string or comment token of the highlighter.
+std::vector<bool> TCustomSxEdit::QuotedCharacters(int index) const
+{
+    const QString text = FLines->Get(index);
+    std::vector<bool> quoted(size_t(text.size()), false);
+    if (!FHighlighter)
+        return quoted;
+    const TSxHighlighterAttributes *comment = FHighlighter->DefaultAttribute(daComment);
+    const TSxHighlighterAttributes *string = FHighlighter->DefaultAttribute(daString);
+    if (index == 0)
+        FHighlighter->ResetRangeState();
+    else
+        FHighlighter->RestoreRange(FLines->GetRange(index - 1));
+    FHighlighter->SetLineText(text, index);
+    while (!FHighlighter->EndOfLine()) {
+        const TSxHighlighterAttributes *attribute = FHighlighter->TokenAttribute();
+        if (attribute && (attribute == comment || attribute == string)) {
+            const int start = FHighlighter->TokenStart();
+            const int end = std::min<int>(start + int(FHighlighter->TokenText().size()),
+                                          int(text.size()));
+            for (int i = start; i < end; ++i)
+                quoted[size_t(i)] = true;
+        }
+        FHighlighter->NextToken();
+    }
+    return quoted;
+}
+
+TBufferCoord TCustomSxEdit::GetMatchingBracketEx(const TBufferCoord &aPoint)
+{
+    static const QString brackets = QStringLiteral("()[]{}<>");
+    if (aPoint.Line < 1 || aPoint.Line > FLines->Count())
+        return {};
+    const QString start = FLines->Get(aPoint.Line - 1);
+    if (aPoint.Char < 1 || aPoint.Char > start.size())
+        return {};
+    const qsizetype which = brackets.indexOf(start.at(aPoint.Char - 1));
+    if (which < 0)
+        return {};
+    const QChar same = brackets.at(which);
+    const QChar partner = brackets.at(which ^ 1);
+    const bool forward = which % 2 == 0;
+    int level = 1;
+    int line = aPoint.Line;
+    int pos = aPoint.Char - 1; // 0-based index of the bracket itself
+    while (line >= 1 && line <= FLines->Count()) {
+        const QString text = FLines->Get(line - 1);
+        const std::vector<bool> quoted = QuotedCharacters(line - 1);
+        if (pos == INT_MIN)
+            pos = forward ? -1 : int(text.size());
+        for (pos += forward ? 1 : -1; pos >= 0 && pos < text.size(); pos += forward ? 1 : -1) {
+            const QChar c = text.at(pos);
+            if ((c != same && c != partner) || quoted[size_t(pos)])
+                continue;
+            level += c == same ? 1 : -1;
+            if (level == 0)
+                return BufferCoord(pos + 1, line);
+        }
+        line += forward ? 1 : -1;
+        pos = INT_MIN;
+    }
+    return {};
+}
+
+TBufferCoord TCustomSxEdit::GetMatchingBracket()
+{
+    return GetMatchingBracketEx(CaretXY());
+}
+
+void TCustomSxEdit::FindMatchingBracket()
+{
+    InternalSetCaretXY(GetMatchingBracket());
+}
+
+} // namespace tolvane
