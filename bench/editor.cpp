@@ -67,7 +67,7 @@ class TSqlKeywordHighlighter : public QSyntaxHighlighter
 public:
     explicit TSqlKeywordHighlighter(QTextDocument *document) : QSyntaxHighlighter(document)
     {
-        tolvane::TSxSQLSx sql(nullptr);
+        tolvane::TSxSQLSx sql;
         QString words = sql.KeywordList(6); // reserved words
         words.replace(QLatin1Char(','), QLatin1Char('|'));
         FKeywords = QRegularExpression(QStringLiteral("\\b(?:%1)\\b").arg(words),
@@ -105,7 +105,7 @@ void TypeCharacters(QWidget &target, QWidget &painted)
 
 void RunOurs(const QString &path, TTimes times[4])
 {
-    tolvane::TSxSQLSx highlighter(nullptr);
+    tolvane::TSxSQLSx highlighter;
     tolvane::TSxEdit edit;
     edit.resize(kSize);
     edit.SetHighlighter(&highlighter);
