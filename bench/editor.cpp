@@ -1,6 +1,7 @@
 // Editor benchmark driver: one editor per process (so the peak memory is that editor's), our
 // SQL editor or a QPlainTextEdit with a QSyntaxHighlighter that colours the same SQL keywords.
-// Over the given SQL file it loads and shows the text, scrolls to the end, types 1,000
+// Over the given SQL file it loads and shows the text, scrolls to the end and a hundred pages
+// back, types 1,000
 // characters one by one in the middle (each key painted), and undoes them all. One line of
 // wall and CPU seconds per step and the peak resident memory.
 #include "ui/editor/SxEditView.h"
@@ -91,6 +92,18 @@ private:
     QTextCharFormat FBold;
 };
 
+// The user's way to the end of a long script and a look around there: the bar dragged to its end,
+// then a hundred pages back, each shown.
+void ScrollToTheEndAndBack(QScrollBar &bar, QWidget &painted)
+{
+    bar.triggerAction(QAbstractSlider::SliderToMaximum);
+    painted.repaint();
+    for (int i = 0; i < 100; ++i) {
+        bar.triggerAction(QAbstractSlider::SliderPageStepSub);
+        painted.repaint();
+    }
+}
+
 void TypeCharacters(QWidget &target, QWidget &painted)
 {
     for (int i = 0; i < kTyped; ++i) {
@@ -114,18 +127,16 @@ void RunOurs(const QString &path, TTimes times[4])
         edit.show();
         edit.viewport()->repaint();
     });
-    times[1] = Measure([&] {
-        edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
-        edit.viewport()->repaint();
-    });
+    times[1] = Measure([&] { ScrollToTheEndAndBack(*edit.verticalScrollBar(), *edit.viewport()); });
     const int middle = edit.Lines().Count() / 2;
     edit.SetCaretXY(tolvane::BufferCoord(1, middle));
     edit.EnsureCursorPosVisible();
     edit.setFocus();
     times[2] = Measure([&] { TypeCharacters(edit, *edit.viewport()); });
     times[3] = Measure([&] {
-        while (edit.CanUndo()) {
-            edit.Undo();
+        // The model's own undo (the widget's edit-menu undo acts only while it has the focus).
+        while (edit.TCustomSxEdit::CanUndo()) {
+            edit.TCustomSxEdit::Undo();
             edit.viewport()->repaint();
         }
     });
@@ -147,10 +158,7 @@ void RunPeer(const QString &path, TTimes times[4])
         edit.show();
         edit.viewport()->repaint();
     });
-    times[1] = Measure([&] {
-        edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
-        edit.viewport()->repaint();
-    });
+    times[1] = Measure([&] { ScrollToTheEndAndBack(*edit.verticalScrollBar(), *edit.viewport()); });
     QTextCursor cursor(edit.document()->findBlockByNumber(edit.document()->blockCount() / 2));
     edit.setTextCursor(cursor);
     edit.ensureCursorVisible();

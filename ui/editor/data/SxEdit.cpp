@@ -23,6 +23,7 @@ constexpr int WhitespaceAttributeIndex = 4;
 
 TCustomSxEdit::TCustomSxEdit()
 {
+    FCellCounts.fill(0xFF);
     FOrigLines = std::make_unique<TSxEditStringList>(
         [this](const QString &line) { return ExpandWideGlyphs(line); });
     FLines = FOrigLines.get();
@@ -556,6 +557,7 @@ void TCustomSxEdit::RecalcCharExtent()
     }
     FLineHeight = 0;
     FCharWidth = 0;
+    FCellCounts.fill(0xFF);
     for (const quint8 style : {quint8(0), quint8(2), quint8(1), quint8(3)}) {
         if (!used[style])
             continue;

@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -412,7 +414,8 @@ public:
     QString ExpandWideGlyphs(const QString &s) const;
     // Count cells of S from index First (0-based), skipping fillers; the characters copied.
     QString ShrinkWideGlyphs(const QString &s, int first, int &count) const;
-    // Cells of a character: ceil(its drawn width / CharWidth).
+    // Cells of a character: ceil(its drawn width / CharWidth). Remembered per character until
+    // the cell or the font changes, since every caret move converts a line's characters.
     int CharCellCount(QChar c) const;
 
     // ---- Caret ---------------------------------------------------------------------------
@@ -829,6 +832,8 @@ private:
     QString FAltNumpadDigits;
     int FGutterWidth = 0;
     bool FDestroying = false;
+    // Cells of the characters measured since the last font change (0xFF: not measured yet).
+    mutable std::array<quint8, 65536> FCellCounts;
 };
 
 } // namespace tolvane

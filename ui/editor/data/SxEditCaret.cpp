@@ -75,10 +75,15 @@ bool Less(const TBufferCoord &a, const TBufferCoord &b)
 
 int TCustomSxEdit::CharCellCount(QChar c) const
 {
-    const int width = CharPixelWidth(c);
-    if (FCharWidth <= 0)
-        return width > 0 ? 1 : 0;
-    return quint16((width + FCharWidth - 1) / FCharWidth);
+    quint8 &cells = FCellCounts[c.unicode()];
+    if (cells == 0xFF) {
+        const int width = CharPixelWidth(c);
+        if (FCharWidth <= 0)
+            cells = width > 0 ? 1 : 0;
+        else
+            cells = quint8(std::min((width + FCharWidth - 1) / FCharWidth, 0xFE));
+    }
+    return cells;
 }
 
 TDisplayCoord TCustomSxEdit::BufferToDisplayPos(const TBufferCoord &p) const
