@@ -19,6 +19,7 @@
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QWindow>
 
 #include <sys/resource.h>
 
@@ -92,6 +93,14 @@ private:
     QTextCharFormat FBold;
 };
 
+// Shows the editor and waits until its window is exposed: before that a repaint paints nothing.
+void ShowExposed(QWidget &widget)
+{
+    widget.show();
+    for (int i = 0; i < 1000 && !(widget.windowHandle() && widget.windowHandle()->isExposed()); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 // The user's way to the end of a long script and a look around there: the bar dragged to its end,
 // then a hundred pages back, each shown.
 void ScrollToTheEndAndBack(QScrollBar &bar, QWidget &painted)
@@ -124,7 +133,7 @@ void RunOurs(const QString &path, TTimes times[4])
     edit.SetHighlighter(&highlighter);
     times[0] = Measure([&] {
         edit.Lines().LoadFromFile(path);
-        edit.show();
+        ShowExposed(edit);
         edit.viewport()->repaint();
     });
     times[1] = Measure([&] { ScrollToTheEndAndBack(*edit.verticalScrollBar(), *edit.viewport()); });
@@ -155,7 +164,7 @@ void RunPeer(const QString &path, TTimes times[4])
             return;
         QStringDecoder decode(QStringDecoder::Utf8);
         edit.setPlainText(decode(file.readAll()));
-        edit.show();
+        ShowExposed(edit);
         edit.viewport()->repaint();
     });
     times[1] = Measure([&] { ScrollToTheEndAndBack(*edit.verticalScrollBar(), *edit.viewport()); });

@@ -489,7 +489,7 @@ void TheTextDrawer::ExtTextOut(int x, int y, TSxTextOutOptions options, QRect re
     for (int i = 0; i < length;) {
         const int units = CodePointLength(text + i, length - i);
         quint32 glyph = 0;
-        int produced = 0;
+        int produced = 1; // in: room for one glyph; out: the glyphs produced
         font.Raw.glyphIndexesForChars(text + i, units, &glyph, &produced);
         if (produced == 1 && glyph != 0) {
             FGlyphs[static_cast<size_t>(glyphCount)] = glyph;
