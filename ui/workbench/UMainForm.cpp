@@ -1,5 +1,9 @@
 #include "ui/workbench/UMainForm.h"
 
+#include "ui/editor/SxEditQtClipboard.h"
+#include "ui/editor/data/SxEditClipboard.h"
+#include "ui/editor/data/SxHighlighters.h"
+
 #include <QApplication>
 #include <QTimer>
 
@@ -15,6 +19,11 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
 void RunMainForm()
 {
+    // The editors of the window colour with the registered highlighters and exchange text with
+    // the desktop's clipboard.
+    RegisterStandardHighlighters();
+    TSxQtClipboard clipboard;
+    SetSxClipboard(&clipboard);
     TMainForm form;
     form.show();
     if (qEnvironmentVariableIsSet("TOLVANE_CLOSE_WHEN_SHOWN")) {
@@ -26,6 +35,7 @@ void RunMainForm()
         });
     }
     QApplication::exec();
+    SetSxClipboard(nullptr);
 }
 
 } // namespace tolvane
