@@ -28,7 +28,7 @@ namespace tolvane {
 
 class TSxEditStringList;
 class TSxEditUndoList;
-class TSxEditUndoItem;
+struct TSxEditUndoItem;
 class TSxGutter;
 class TSxSelectedColor;
 class TSxBookMarkOpt;

@@ -164,7 +164,7 @@ void TCustomSxEdit::ExecuteCommand(TSxEditorCommand command, QChar aChar, void *
     }
     case ecEditorTop:
     case ecEditorBottom: {
-        TBufferCoord target(1, 1);
+        TBufferCoord target{1, 1};
         if (plain == ecEditorBottom && FLines->Count() > 0)
             target = BufferCoord(int(FLines->Get(FLines->Count() - 1).size()) + 1,
                                  FLines->Count());
@@ -330,7 +330,7 @@ void TCustomSxEdit::DoHomeKey(bool selection)
         if (x >= FCaretX && FCaretX != 1)
             x = 1;
     }
-    TBufferCoord target(x, FCaretY);
+    TBufferCoord target{x, FCaretY};
     if (WordWrap()) {
         const int column = BufferToDisplayPos(target).Column;
         target = DisplayToBufferPos(DisplayCoord(column, DisplayY()));

@@ -276,7 +276,7 @@ int TCustomSxEdit::InsertColumn(const QStringList &segments, bool addToUndoList)
             ++line;
         if (line > FLines->Count()) {
             if (addToUndoList && line > 1) {
-                const TBufferCoord lineEnd(int(FLines->Get(line - 2).size()) + 1, line - 1);
+                const TBufferCoord lineEnd{int(FLines->Get(line - 2).size()) + 1, line - 1};
                 FUndoList->AddChange(urLineBreak, lineEnd, lineEnd, QString(), smNormal);
             }
             FLines->Add(QString());
@@ -480,7 +480,7 @@ void TCustomSxEdit::DoTypeChar(QChar ch)
         } else {
             // The typed character sits just before the caret and the pad just before it (a pad
             // of tabs is shorter than the columns it fills).
-            const TBufferCoord typed(caretChar - 1, start.Line);
+            const TBufferCoord typed{caretChar - 1, start.Line};
             TUndoBlock block(*FUndoList);
             FUndoList->AddChange(urWhiteSpaceAdd, typed, BufferCoord(typed.Char - pad, typed.Line),
                                  QString(), smNormal);
@@ -936,7 +936,7 @@ void TCustomSxEdit::DoShiftTabKey()
     }
     if (x >= FCaretX)
         return;
-    const TBufferCoord from(x, caret.Line);
+    const TBufferCoord from{x, caret.Line};
     const QString removed = RemoveRange(*this, from, caret);
     FUndoList->AddChange(urSilentDelete, from, caret, removed, smNormal);
     TScrollPastEol pastEol(*this);
@@ -961,7 +961,7 @@ void TCustomSxEdit::DoBlockIndent()
     {
         TUndoBlock block(*FUndoList);
         const int column = oldMode == smColumn ? std::min(begin.Char, end.Char) : 1;
-        const TBufferCoord at(column, begin.Line);
+        const TBufferCoord at{column, begin.Line};
         InsertBlock(at, at, rows.join(LineBreakText), true);
         FUndoList->AddChange(urIndent, begin, end, QString(), smColumn);
         FUndoList->AddChange(urIndent, BufferCoord(begin.Char + unitLength, begin.Line),
