@@ -509,11 +509,9 @@ void TCustomSxEdit::DoImeStr(const QString &text)
     const qsizetype zero = text.indexOf(QChar(0));
     const QString value = zero < 0 ? text : text.left(zero);
     if (SelAvail()) {
-        TUndoBlock block(*FUndoList);
-        FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(), smNormal);
-        const TBufferCoord start = GetBlockBegin();
-        SetSelTextPrimitive(smNormal, value, true);
-        FUndoList->AddChange(urInsert, start, CaretXY(), QString(), smNormal);
+        // Recorded in the selection's own mode, as for a typed character: undo must put back
+        // whole lines or a column block as they were.
+        TypeOverSelection(value);
         InvalidateGutter();
         return;
     }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <ostream>
 
@@ -237,6 +238,74 @@ TEST(SxEditTextOpsUndo, GroupUndoTakesLikeChangesTogetherUntilTheCaretMoves)
         EXPECT_EQ(Plain(edit), QString::fromUtf8(c.AfterOneUndo));
     }
 }
+
+// Edits whose undo must give back the text exactly, blanks included, and whose redo must give
+// back the edited text: each case is a rule that a sequence of edits once broke.
+struct TRoundTripCase
+{
+    const char *Name;
+    const char *Text; // LF line breaks
+    std::function<void(TSxEditTestHost &)> Edit;
+};
+
+void Select(TSxEditTestHost &edit, TSxSelectionMode mode, TBufferCoord from, TBufferCoord to)
+{
+    edit.SetSelectionMode(mode);
+    edit.SetBlockBegin(from);
+    edit.SetBlockEnd(to);
+}
+
+const TRoundTripCase RoundTripCases[] = {
+    {"CharOverLineSelectionToTheLastLine", "foo bar foo\nfoof",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smLine, {5, 2}, {8, 1});
+         edit.CommandProcessor(ecChar, u'a', nullptr);
+     }},
+    {"ComposedStringOverLineSelectionToTheLastLine", "foo bar foo\nfoof",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smLine, {5, 2}, {8, 1});
+         edit.ImeComposition(QStringLiteral("a"));
+     }},
+    {"ComposedStringOverLineSelectionInTheMiddle", "one\ntwo\nthree\nfour",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smLine, {2, 2}, {3, 3});
+         edit.ImeComposition(QStringLiteral("xy"));
+     }},
+    {"ComposedStringOverColumnSelection", "abcdef\nab\nabcdef",
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {2, 1}, {5, 3});
+         edit.ImeComposition(QStringLiteral("xy"));
+     }},
+};
+
+void PrintTo(const TRoundTripCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class SxEditRoundTrip : public ::testing::TestWithParam<TRoundTripCase>
+{
+};
+
+TEST_P(SxEditRoundTrip, UndoOfAllGivesTheTextBackExactlyAndRedoOfAllTheEdit)
+{
+    const TRoundTripCase &c = GetParam();
+    TSxEditTestHost edit;
+    edit.SetText(QString::fromUtf8(c.Text));
+    edit.UndoList().ClearList();
+    const QString original = Plain(edit);
+    c.Edit(edit);
+    const QString edited = Plain(edit);
+    while (edit.CanUndo())
+        edit.Undo();
+    EXPECT_EQ(Plain(edit), original);
+    while (edit.CanRedo())
+        edit.Redo();
+    EXPECT_EQ(Plain(edit), edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SxEditRoundTrip, ::testing::ValuesIn(RoundTripCases),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 // Redo of a character typed in overwrite mode replaces the character its undo put back.
 TEST(SxEditTextOpsUndo, RedoOfOverwriteReplacesTheRestoredCharacter)
