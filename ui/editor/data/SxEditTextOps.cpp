@@ -38,13 +38,13 @@ bool IsBlankText(const QString &text)
     return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
-// The segments of a text between its line breaks (CR, LF or CR LF); the text ends at its first
-// zero character.
+// The segments of a text between its line breaks (CR, LF or CR LF). A zero character is kept:
+// lines may hold one, and undo or a case change puts such text back whole. Texts that come
+// zero-terminated (the clipboard, the input method) are cut where they come in.
 QStringList SplitLines(const QString &text)
 {
     QStringList segments;
-    const qsizetype zero = text.indexOf(QChar(0));
-    const qsizetype length = zero < 0 ? text.size() : zero;
+    const qsizetype length = text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < length; ++i) {
         const QChar c = text.at(i);

@@ -12,9 +12,11 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <string_view>
 
 using namespace tolvane;
 using tolvane::test::TSxEditTestHost;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -244,7 +246,7 @@ TEST(SxEditTextOpsUndo, GroupUndoTakesLikeChangesTogetherUntilTheCaretMoves)
 struct TRoundTripCase
 {
     const char *Name;
-    const char *Text; // LF line breaks
+    std::u16string_view Text; // LF line breaks; may hold a zero character
     std::function<void(TSxEditTestHost &)> Edit;
 };
 
@@ -256,25 +258,35 @@ void Select(TSxEditTestHost &edit, TSxSelectionMode mode, TBufferCoord from, TBu
 }
 
 const TRoundTripCase RoundTripCases[] = {
-    {"CharOverLineSelectionToTheLastLine", "foo bar foo\nfoof",
+    {"CharOverLineSelectionToTheLastLine", u"foo bar foo\nfoof"sv,
      [](TSxEditTestHost &edit) {
          Select(edit, smLine, {5, 2}, {8, 1});
          edit.CommandProcessor(ecChar, u'a', nullptr);
      }},
-    {"ComposedStringOverLineSelectionToTheLastLine", "foo bar foo\nfoof",
+    {"ComposedStringOverLineSelectionToTheLastLine", u"foo bar foo\nfoof"sv,
      [](TSxEditTestHost &edit) {
          Select(edit, smLine, {5, 2}, {8, 1});
          edit.ImeComposition(QStringLiteral("a"));
      }},
-    {"ComposedStringOverLineSelectionInTheMiddle", "one\ntwo\nthree\nfour",
+    {"ComposedStringOverLineSelectionInTheMiddle", u"one\ntwo\nthree\nfour"sv,
      [](TSxEditTestHost &edit) {
          Select(edit, smLine, {2, 2}, {3, 3});
          edit.ImeComposition(QStringLiteral("xy"));
      }},
-    {"ComposedStringOverColumnSelection", "abcdef\nab\nabcdef",
+    {"ComposedStringOverColumnSelection", u"abcdef\nab\nabcdef"sv,
      [](TSxEditTestHost &edit) {
          Select(edit, smColumn, {2, 1}, {5, 3});
          edit.ImeComposition(QStringLiteral("xy"));
+     }},
+    {"UpperCaseOfAZeroCharacter", u"a\0b"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({2, 1});
+         edit.CommandProcessor(ecUpperCaseBlock, QChar(), nullptr);
+     }},
+    {"DeleteOfASelectionHoldingAZeroCharacter", u"a\0b\ncd"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {1, 1}, {2, 2});
+         edit.CommandProcessor(ecDeleteChar, QChar(), nullptr);
      }},
 };
 
@@ -291,7 +303,7 @@ TEST_P(SxEditRoundTrip, UndoOfAllGivesTheTextBackExactlyAndRedoOfAllTheEdit)
 {
     const TRoundTripCase &c = GetParam();
     TSxEditTestHost edit;
-    edit.SetText(QString::fromUtf8(c.Text));
+    edit.SetText(QStringView(c.Text).toString());
     edit.UndoList().ClearList();
     const QString original = Plain(edit);
     c.Edit(edit);
