@@ -693,6 +693,30 @@ protected:
 private:
     friend class TSxEditMark;
 
+    // The model's own steps select the ranges they change or put back (undo and redo, word
+    // deletion, case changes) also where the user may not select (eoNoSelection); this lifts
+    // the option for the length of such a step.
+    class TOwnSelection
+    {
+    public:
+        explicit TOwnSelection(TCustomSxEdit &edit)
+            : FEdit(edit), FWasOn(edit.HasOption(eoNoSelection))
+        {
+            FEdit.FOptions &= ~EditorOption(eoNoSelection);
+        }
+        ~TOwnSelection()
+        {
+            if (FWasOn)
+                FEdit.FOptions |= EditorOption(eoNoSelection);
+        }
+        TOwnSelection(const TOwnSelection &) = delete;
+        TOwnSelection &operator=(const TOwnSelection &) = delete;
+
+    private:
+        TCustomSxEdit &FEdit;
+        bool FWasOn;
+    };
+
     // Line store notifications.
     void LinesChanging();
     void ListCleared();
@@ -748,6 +772,8 @@ private:
     bool TabActsOnBlock() const;
     int SmartTabStep() const;
     std::vector<bool> QuotedCharacters(int index) const;
+    QString RemoveRange(const TBufferCoord &from, const TBufferCoord &to,
+                        const QString &replacement = QString());
 
     std::unique_ptr<TSxEditStringList> FOrigLines;
     TSxEditStringList *FLines = nullptr;

@@ -794,6 +794,7 @@ void TCustomSxEdit::UndoItem()
     const TSxSelectionMode mode = item->SelMode;
     SetActiveSelectionMode(mode);
     TPaintLock lock(*this);
+    TOwnSelection own(*this);
     const bool pastEol = HasOption(eoScrollPastEol);
     if (!pastEol)
         SetOptions(FOptions | EditorOption(eoScrollPastEol));
@@ -904,6 +905,7 @@ void TCustomSxEdit::RedoItem()
     const TSxSelectionMode mode = item->SelMode;
     SetActiveSelectionMode(mode);
     TPaintLock lock(*this);
+    TOwnSelection own(*this);
     const bool wasInsideRedo = FUndoList->InsideRedo();
     FUndoList->SetInsideRedo(true);
     TScopeExit insideRedo([this, wasInsideRedo] { FUndoList->SetInsideRedo(wasInsideRedo); });

@@ -114,18 +114,6 @@ bool IsBefore(const TBufferCoord &a, const TBufferCoord &b)
     return a.Line < b.Line || (a.Line == b.Line && a.Char < b.Char);
 }
 
-// Selects from..to in normal mode, removes it unrecorded and answers the removed text.
-QString RemoveRange(TCustomSxEdit &edit, const TBufferCoord &from, const TBufferCoord &to,
-                    const QString &replacement = QString())
-{
-    edit.SetActiveSelectionMode(smNormal);
-    edit.SetBlockBegin(from);
-    edit.SetBlockEnd(to);
-    const QString removed = edit.GetSelText();
-    edit.SetSelTextPrimitive(smNormal, replacement, false);
-    return removed;
-}
-
 QString LeadingBlanks(const QString &line)
 {
     qsizetype n = 0;
@@ -137,6 +125,19 @@ QString LeadingBlanks(const QString &line)
 } // namespace
 
 // ---- Shared routines ----------------------------------------------------------------------
+
+// Selects from..to in normal mode, replaces it unrecorded and answers the removed text.
+QString TCustomSxEdit::RemoveRange(const TBufferCoord &from, const TBufferCoord &to,
+                                   const QString &replacement)
+{
+    TOwnSelection own(*this);
+    SetActiveSelectionMode(smNormal);
+    SetBlockBegin(from);
+    SetBlockEnd(to);
+    const QString removed = GetSelText();
+    SetSelTextPrimitive(smNormal, replacement, false);
+    return removed;
+}
 
 void TCustomSxEdit::ProperSetLine(int index, const QString &text)
 {
@@ -680,7 +681,7 @@ void TCustomSxEdit::DoDeleteWordOrEol(bool word)
         return;
     TScrollPastEol pastEol(*this);
     const int keep = std::max(0, caret.Char - MinBufferCoord(caret, target).Char);
-    const QString removed = RemoveRange(*this, caret, target, RepeatChar(u' ', keep));
+    const QString removed = RemoveRange(caret, target, RepeatChar(u' ', keep));
     FUndoList->AddChange(urSilentDeleteAfterCaret, caret, target, removed, smNormal);
     SetCaretXY(caret);
 }
@@ -693,7 +694,7 @@ void TCustomSxEdit::DoDeleteLastWordOrBol(bool word)
     const TBufferCoord target = word ? PrevWordPos() : BufferCoord(1, caret.Line);
     if (target == caret)
         return;
-    const QString removed = RemoveRange(*this, caret, target);
+    const QString removed = RemoveRange(caret, target);
     FUndoList->AddChange(urSilentDelete, target, caret, removed, smNormal);
     SetCaretXY(target);
 }
@@ -935,7 +936,7 @@ void TCustomSxEdit::DoShiftTabKey()
     if (x >= FCaretX)
         return;
     const TBufferCoord from{x, caret.Line};
-    const QString removed = RemoveRange(*this, from, caret);
+    const QString removed = RemoveRange(from, caret);
     FUndoList->AddChange(urSilentDelete, from, caret, removed, smNormal);
     TScrollPastEol pastEol(*this);
     SetCaretXY(from);
@@ -1047,6 +1048,7 @@ void TCustomSxEdit::DoCaseChange(TSxEditorCommand command)
     const TBufferCoord oldEnd = GetBlockEnd();
     const TBufferCoord oldCaret = CaretXY();
     const bool wordCommand = command >= ecUpperCase && command <= ecTitleCase;
+    TOwnSelection own(*this);
     TScopeExit restore([&] {
         if (wordCommand)
             SetCaretXY(oldCaret);

@@ -104,6 +104,8 @@ const TEditCase EditCases[] = {
      {3, 1}, 0},
     {"DeleteWordFromLastCharacterOfWord", "foo   bar", {3, 1}, {}, {}, 0, 0, ecDeleteWord, 0,
      "fobar", {3, 1}, 1},
+    {"DeleteWordWhereTheUserMayNotSelect", "foo   bar", {3, 1}, {}, {}, opt(eoNoSelection), 0,
+     ecDeleteWord, 0, "fobar", {3, 1}, 1},
     {"DeleteEol", "abc def", {3, 1}, {}, {}, 0, 0, ecDeleteEOL, 0, "ab", {3, 1}, 1},
     {"DeleteBol", "abc def", {5, 1}, {}, {}, 0, 0, ecDeleteBOL, 0, "def", {1, 1}, 1},
     {"DeleteLine", "a\nb\nc", {1, 2}, {}, {}, 0, 0, ecDeleteLine, 0, "a\nc", {1, 2}, 1},
@@ -287,6 +289,14 @@ const TRoundTripCase RoundTripCases[] = {
      [](TSxEditTestHost &edit) {
          Select(edit, smNormal, {1, 1}, {2, 2});
          edit.CommandProcessor(ecDeleteChar, QChar(), nullptr);
+     }},
+    {"TypingWhereTheUserMayNotSelect", u"abc"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetOptions(edit.Options() | EditorOption(eoNoSelection));
+         edit.SetCaretXY({4, 1});
+         edit.CommandProcessor(ecChar, u'x', nullptr);
+         edit.CommandProcessor(ecChar, u'y', nullptr);
+         edit.CommandProcessor(ecUpperCase, QChar(), nullptr);
      }},
 };
 
