@@ -765,7 +765,7 @@ private:
     int InsertLines(const QStringList &segments);
     QString SelTextRemoved() const;
     TBufferCoord InsertionStart(const TBufferCoord &at) const;
-    void TypeOverSelection(const QString &text);
+    void OrderBlock();
     void ScrollAfterTyping();
     void DeleteSelectionRecorded();
     int NarrowerIndentAbove(int width, bool wantTabs) const;

@@ -625,10 +625,7 @@ void TCustomSxEdit::PasteFromClipboard()
         } else {
             SetActiveSelectionMode(FSelectionMode);
         }
-        const TBufferCoord begin = GetBlockBegin();
-        const TBufferCoord end = GetBlockEnd();
-        SetBlockBegin(begin);
-        SetBlockEnd(end);
+        OrderBlock();
         SetSelTextPrimitive(mode, GetClipboardText(), true);
         const TBufferCoord pasted = GetBlockEnd();
         if (mode == smNormal) {

@@ -131,9 +131,9 @@ QString TCustomSxEdit::RemoveRange(const TBufferCoord &from, const TBufferCoord 
                                    const QString &replacement)
 {
     TOwnSelection own(*this);
-    SetActiveSelectionMode(smNormal);
     SetBlockBegin(from);
     SetBlockEnd(to);
+    SetActiveSelectionMode(smNormal); // after the ends: setting the end resets it
     const QString removed = GetSelText();
     SetSelTextPrimitive(smNormal, replacement, false);
     return removed;
@@ -374,14 +374,27 @@ void TCustomSxEdit::SetSelText(const QString &value)
                              FActiveSelectionMode);
     else
         SetActiveSelectionMode(FSelectionMode);
+    OrderBlock();
+    TBufferCoord start = InsertionStart(FBlockBegin);
+    if (FActiveSelectionMode == smLine)
+        start.Char = 1;
+    SetSelTextPrimitive(FActiveSelectionMode, value, true);
+    // Recorded in normal mode also for whole lines: the text went in at the start of a line,
+    // and undo takes away only that text, not the line it went into.
+    if (!value.isEmpty() && FActiveSelectionMode != smColumn)
+        FUndoList->AddChange(urInsert, start, GetBlockEnd(), QString(), smNormal);
+}
+
+// Puts the block ends in text order, keeping the active selection mode that setting the end
+// would reset: the selection is deleted in the mode its undo item records.
+void TCustomSxEdit::OrderBlock()
+{
+    const TSxSelectionMode mode = FActiveSelectionMode;
     const TBufferCoord begin = GetBlockBegin();
     const TBufferCoord end = GetBlockEnd();
     SetBlockBegin(begin);
     SetBlockEnd(end);
-    const TBufferCoord start = InsertionStart(begin);
-    SetSelTextPrimitive(FActiveSelectionMode, value, true);
-    if (!value.isEmpty() && FActiveSelectionMode != smColumn)
-        FUndoList->AddChange(urInsert, start, GetBlockEnd(), QString(), FActiveSelectionMode);
+    SetActiveSelectionMode(mode);
 }
 
 void TCustomSxEdit::InsertBlock(const TBufferCoord &blockBegin, const TBufferCoord &blockEnd,
@@ -421,19 +434,6 @@ TBufferCoord TCustomSxEdit::InsertionStart(const TBufferCoord &at) const
 
 // ---- Typing ---------------------------------------------------------------------------------
 
-// Replaces the selection with a typed text in one undo block.
-void TCustomSxEdit::TypeOverSelection(const QString &text)
-{
-    TUndoBlock block(*FUndoList);
-    FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(), FActiveSelectionMode);
-    TBufferCoord start = GetBlockBegin();
-    if (FActiveSelectionMode == smLine)
-        start.Char = 1;
-    SetSelTextPrimitive(FActiveSelectionMode, text, true);
-    if (FActiveSelectionMode != smColumn)
-        FUndoList->AddChange(urInsert, start, GetBlockEnd(), QString(), smNormal);
-}
-
 // When the caret reaches the right edge of the window, the text scrolls by up to 25 columns.
 void TCustomSxEdit::ScrollAfterTyping()
 {
@@ -446,7 +446,7 @@ void TCustomSxEdit::DoTypeChar(QChar ch)
     if (ReadOnly() || ch.unicode() < 0x20 || ch.unicode() == 0x7F)
         return;
     if (SelAvail()) {
-        TypeOverSelection(QString(ch));
+        SetSelText(QString(ch));
         return;
     }
     if (FLines->Count() == 0)
@@ -512,7 +512,7 @@ void TCustomSxEdit::DoImeStr(const QString &text)
     if (SelAvail()) {
         // Recorded in the selection's own mode, as for a typed character: undo must put back
         // whole lines or a column block as they were.
-        TypeOverSelection(value);
+        SetSelText(value);
         InvalidateGutter();
         return;
     }

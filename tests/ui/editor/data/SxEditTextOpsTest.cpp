@@ -298,6 +298,23 @@ const TRoundTripCase RoundTripCases[] = {
          edit.CommandProcessor(ecChar, u'y', nullptr);
          edit.CommandProcessor(ecUpperCase, QChar(), nullptr);
      }},
+    {"DeleteLastWordFromVirtualSpaceInColumnMode", u"\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smColumn);
+         edit.SetCaretXY({3, 2});
+         edit.CommandProcessor(ecDeleteLastWord, QChar(), nullptr);
+     }},
+    {"SetSelTextOverLineSelection", u"one\ntwo\nthree"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smLine, {3, 1}, {2, 2});
+         edit.SetSelText(QStringLiteral("x\ny"));
+     }},
+    {"SetSelTextKeepsTheActiveModeItRecords", u"one\ntwo\nthree"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {3, 1}, {2, 2});
+         edit.SetActiveSelectionMode(smLine);
+         edit.SetSelText(QStringLiteral("x"));
+     }},
 };
 
 void PrintTo(const TRoundTripCase &c, std::ostream *os)
