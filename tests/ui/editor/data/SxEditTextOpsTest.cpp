@@ -259,6 +259,13 @@ void Select(TSxEditTestHost &edit, TSxSelectionMode mode, TBufferCoord from, TBu
     edit.SetBlockEnd(to);
 }
 
+// Drags the selection within the editor and drops it at a text position.
+void DropAt(TSxEditTestHost &edit, TBufferCoord at, TShiftState shift)
+{
+    const QPoint pixel = edit.RowColumnToPixels(edit.BufferToDisplayPos(at));
+    edit.DragDrop(&edit, pixel.x() + 1, pixel.y() + 1, shift);
+}
+
 const TRoundTripCase RoundTripCases[] = {
     {"CharOverLineSelectionToTheLastLine", u"foo bar foo\nfoof"sv,
      [](TSxEditTestHost &edit) {
@@ -314,6 +321,16 @@ const TRoundTripCase RoundTripCases[] = {
          Select(edit, smNormal, {3, 1}, {2, 2});
          edit.SetActiveSelectionMode(smLine);
          edit.SetSelText(QStringLiteral("x"));
+     }},
+    {"DropOfAColumnBlock", u"a  bc\nefg\n`i0\n\t"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {3, 3}, {13, 4});
+         DropAt(edit, {1, 1}, 0);
+     }},
+    {"CopyDropPastTheLineEnd", u"ab\ncdef"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {1, 2}, {3, 2});
+         DropAt(edit, {6, 1}, ssCtrl);
      }},
 };
 
