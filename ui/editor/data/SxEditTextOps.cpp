@@ -454,8 +454,10 @@ void TCustomSxEdit::DoTypeChar(QChar ch)
     const QString original = CaretLineText();
     QString line = original;
     int pad = 0;
-    if (line.size() < FCaretX) {
-        const int width = FCaretX - int(line.size()) - (FInsertMode ? 1 : 0);
+    if (line.size() < FCaretX - 1) {
+        // Padded up to the caret in both modes: in overwrite mode the character then goes at
+        // the line end, where it replaces nothing that undo would have to put back.
+        const int width = FCaretX - 1 - int(line.size());
         const QString padding =
             line.isEmpty() ? GetLeftSpacing(width, true) : RepeatChar(u' ', width);
         line += padding;
@@ -463,42 +465,41 @@ void TCustomSxEdit::DoTypeChar(QChar ch)
     }
     TScrollPastEol pastEol(*this);
     const TBufferCoord start = CaretXY();
+    // The typed character's index in the line (a pad of tabs is shorter than the columns it
+    // fills), the character it replaced and the caret after it.
+    const int index = int(std::min<qsizetype>(FCaretX - 1, line.size()));
+    QString replaced;
+    int caretChar;
     if (FInsertMode) {
         if (!WordWrap() && !HasOption(eoAutoSizeMaxScrollWidth) && FCaretX > FMaxScrollWidth)
             return;
-        line.insert(std::min<qsizetype>(FCaretX - 1, line.size()), ch);
-        int caretChar;
+        line.insert(index, ch);
         if (HasOption(eoTrimTrailingSpaces) && IsBlank(ch) && IsBlankText(line))
             caretChar = TabExpandedLength(line, FTabWidth) + 1;
         else if (!original.isEmpty())
             caretChar = FCaretX + 1;
         else
             caretChar = int(line.size()) + 1;
-        ProperSetLine(FCaretY - 1, line);
-        SetCaretXY(BufferCoord(caretChar, start.Line));
-        if (pad == 0) {
-            FUndoList->AddChange(urInsert, start, CaretXY(), QString(), smNormal);
-        } else {
-            // The typed character sits just before the caret and the pad just before it (a pad
-            // of tabs is shorter than the columns it fills).
-            const TBufferCoord typed{caretChar - 1, start.Line};
-            TUndoBlock block(*FUndoList);
-            FUndoList->AddChange(urWhiteSpaceAdd, typed, BufferCoord(typed.Char - pad, typed.Line),
-                                 QString(), smNormal);
-            FUndoList->AddChange(urInsert, typed, CaretXY(), QString(), smNormal);
-        }
     } else {
-        QString replaced;
-        if (FCaretX - 1 < line.size()) {
-            replaced = line.at(FCaretX - 1);
-            line[FCaretX - 1] = ch;
+        if (index < line.size()) {
+            replaced = line.at(index);
+            line[index] = ch;
         } else {
             line += ch;
         }
-        ProperSetLine(FCaretY - 1, line);
-        FUndoList->AddChange(urInsert, start, BufferCoord(FCaretX + 1, start.Line), replaced,
-                             smNormal);
-        SetCaretXY(BufferCoord(FCaretX + 1, start.Line));
+        caretChar = FCaretX + 1;
+    }
+    ProperSetLine(FCaretY - 1, line);
+    SetCaretXY(BufferCoord(caretChar, start.Line));
+    if (pad == 0) {
+        FUndoList->AddChange(urInsert, start, CaretXY(), replaced, smNormal);
+    } else {
+        // The pad sits just before the typed character; one undo takes both away.
+        const TBufferCoord typed{index + 1, start.Line};
+        TUndoBlock block(*FUndoList);
+        FUndoList->AddChange(urWhiteSpaceAdd, typed, BufferCoord(typed.Char - pad, typed.Line),
+                             QString(), smNormal);
+        FUndoList->AddChange(urInsert, typed, CaretXY(), replaced, smNormal);
     }
     ScrollAfterTyping();
 }

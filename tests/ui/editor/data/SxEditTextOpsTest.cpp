@@ -332,6 +332,14 @@ const TRoundTripCase RoundTripCases[] = {
          Select(edit, smNormal, {1, 2}, {3, 2});
          DropAt(edit, {6, 1}, ssCtrl);
      }},
+    {"OverwritePastTheLineEnd", u"ab\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetInsertMode(false);
+         edit.SetCaretXY({5, 1});
+         edit.CommandProcessor(ecChar, u'x', nullptr);
+         edit.SetCaretXY({1, 2});
+         edit.CommandProcessor(ecChar, u'y', nullptr);
+     }},
 };
 
 void PrintTo(const TRoundTripCase &c, std::ostream *os)
