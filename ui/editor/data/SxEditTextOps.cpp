@@ -519,6 +519,8 @@ void TCustomSxEdit::DoImeStr(const QString &text)
     }
     if (FLines->Count() == 0)
         FLines->Add(QString());
+    // The pad belongs to the insertion, so that undo takes it away too.
+    const TBufferCoord padStart = InsertionStart(CaretXY());
     QString line = CaretLineText();
     if (line.size() < FCaretX - 1)
         line += RepeatChar(u' ', FCaretX - 1 - int(line.size()));
@@ -532,7 +534,7 @@ void TCustomSxEdit::DoImeStr(const QString &text)
     line.insert(FCaretX - 1, value);
     ProperSetLine(FCaretY - 1, line);
     SetCaretXY(BufferCoord(FCaretX + int(value.size()), start.Line));
-    FUndoList->AddChange(urInsert, start, CaretXY(), removed, smNormal);
+    FUndoList->AddChange(urInsert, padStart, CaretXY(), removed, smNormal);
     ScrollAfterTyping();
 }
 

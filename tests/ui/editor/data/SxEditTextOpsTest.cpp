@@ -340,6 +340,11 @@ const TRoundTripCase RoundTripCases[] = {
          edit.SetCaretXY({1, 2});
          edit.CommandProcessor(ecChar, u'y', nullptr);
      }},
+    {"ComposedStringPastTheLineEnd", u"ab"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({6, 1});
+         edit.ImeComposition(QStringLiteral("xy"));
+     }},
 };
 
 void PrintTo(const TRoundTripCase &c, std::ostream *os)
