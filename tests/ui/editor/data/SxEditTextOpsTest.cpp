@@ -345,6 +345,12 @@ const TRoundTripCase RoundTripCases[] = {
          edit.SetCaretXY({6, 1});
          edit.ImeComposition(QStringLiteral("xy"));
      }},
+    {"TypingInLineModeWithoutScrollPastEol", u"\tb"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smLine);
+         edit.SetOptions(edit.Options() & ~EditorOption(eoScrollPastEol));
+         edit.ImeComposition(QStringLiteral("a"));
+     }},
 };
 
 void PrintTo(const TRoundTripCase &c, std::ostream *os)
