@@ -1,9 +1,8 @@
 // Feeds a text and a stream of editing steps to the editor's model on the test host: commands
 // with their characters, typed characters, caret moves, selections in each mode, option
 // switches, composed strings, search and replace, and drags within the editor. Besides crashes
-// and hangs it checks that undoing everything gives the original text back, up to blanks at
-// line ends: text put past a line's end or into a column block pads the lines with blanks that
-// no undo item records, so undo leaves them.
+// and hangs it checks that undoing everything gives the original text back exactly, blanks
+// included, and that redoing everything then gives the edited text back.
 //
 // Bytes: the first is the length of the text that follows (UTF-8); every step after it is an
 // operation byte followed by up to two argument bytes.
@@ -50,16 +49,6 @@ constexpr TSxEditorOption Options[] = {
     eoSmartTabs, eoTabIndent, eoTabsToSpaces};
 
 constexpr int MaxSteps = 120; // keeps the undo list below its limit
-
-// The text with the blanks at every line's end removed.
-QString WithoutTrailingBlanks(const QString &text)
-{
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString &line : lines)
-        while (line.endsWith(u' '))
-            line.chop(1);
-    return lines.join(QStringLiteral("\r\n"));
-}
 
 [[noreturn]] void Fail(const char *what)
 {
@@ -155,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     test::TSxEditTestSearch engine;
     edit.SetSearchEngine(&engine);
     edit.SetText(text);
-    const QString original = WithoutTrailingBlanks(edit.Text());
+    const QString original = edit.Text();
 
     TSteps steps(data + 1 + textLength, size - 1 - textLength);
     for (int i = 0; i < MaxSteps && !steps.AtEnd(); ++i) {
@@ -166,10 +155,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     if (!edit.UndoList().FullUndoImpossible()) {
-        while (edit.CanUndo())
+        // Steps may undo too: only the undos made here are redone.
+        const QString edited = edit.Text();
+        int undone = 0;
+        for (; edit.CanUndo(); ++undone)
             edit.Undo();
-        if (WithoutTrailingBlanks(edit.Text()) != original)
+        if (edit.Text() != original)
             Fail("undoing every step does not give the original text back");
+        for (int i = 0; i < undone && edit.CanRedo(); ++i)
+            edit.Redo();
+        if (edit.Text() != edited)
+            Fail("redoing every step does not give the edited text back");
     }
     edit.SetSearchEngine(nullptr);
     return 0;

@@ -268,10 +268,14 @@ void TCustomSxEdit::SetOptions(TSxEditorOptions value)
     FOptions = value;
     InternalSetCaretXY(CaretXY());
     if (HasOption(eoScrollPastEol)) {
+        // Re-limiting the ends keeps the active mode: undo switches this option on after
+        // choosing the mode of the item it puts back.
+        const TSxSelectionMode mode = FActiveSelectionMode;
         const TBufferCoord blockBegin = FBlockBegin;
         const TBufferCoord blockEnd = FBlockEnd;
         SetBlockBegin(blockBegin);
         SetBlockEnd(blockEnd);
+        SetActiveSelectionMode(mode);
     }
     const TSxEditorOptions changed = old ^ value;
     if ((changed & EditorOption(eoDropFiles)) && HandleAllocated())

@@ -30,7 +30,7 @@ namespace tolvane {
 
 class TSxEditStringList;
 class TSxEditUndoList;
-class TSxEditUndoItem;
+struct TSxEditUndoItem;
 class TSxGutter;
 class TSxSelectedColor;
 class TSxBookMarkOpt;
@@ -696,6 +696,30 @@ protected:
 private:
     friend class TSxEditMark;
 
+    // The model's own steps select the ranges they change or put back (undo and redo, word
+    // deletion, case changes) also where the user may not select (eoNoSelection); this lifts
+    // the option for the length of such a step.
+    class TOwnSelection
+    {
+    public:
+        explicit TOwnSelection(TCustomSxEdit &edit)
+            : FEdit(edit), FWasOn(edit.HasOption(eoNoSelection))
+        {
+            FEdit.FOptions &= ~EditorOption(eoNoSelection);
+        }
+        ~TOwnSelection()
+        {
+            if (FWasOn)
+                FEdit.FOptions |= EditorOption(eoNoSelection);
+        }
+        TOwnSelection(const TOwnSelection &) = delete;
+        TOwnSelection &operator=(const TOwnSelection &) = delete;
+
+    private:
+        TCustomSxEdit &FEdit;
+        bool FWasOn;
+    };
+
     // Line store notifications.
     void LinesChanging();
     void ListCleared();
@@ -744,13 +768,15 @@ private:
     int InsertLines(const QStringList &segments);
     QString SelTextRemoved() const;
     TBufferCoord InsertionStart(const TBufferCoord &at) const;
-    void TypeOverSelection(const QString &text);
+    void OrderBlock();
     void ScrollAfterTyping();
     void DeleteSelectionRecorded();
     int NarrowerIndentAbove(int width, bool wantTabs) const;
     bool TabActsOnBlock() const;
     int SmartTabStep() const;
     std::vector<bool> QuotedCharacters(int index) const;
+    QString RemoveRange(const TBufferCoord &from, const TBufferCoord &to,
+                        const QString &replacement = QString());
 
     std::unique_ptr<TSxEditStringList> FOrigLines;
     TSxEditStringList *FLines = nullptr;

@@ -164,7 +164,7 @@ void TCustomSxEdit::ExecuteCommand(TSxEditorCommand command, QChar aChar, void *
     }
     case ecEditorTop:
     case ecEditorBottom: {
-        TBufferCoord target(1, 1);
+        TBufferCoord target{1, 1};
         if (plain == ecEditorBottom && FLines->Count() > 0)
             target = BufferCoord(int(FLines->Get(FLines->Count() - 1).size()) + 1,
                                  FLines->Count());
@@ -330,7 +330,7 @@ void TCustomSxEdit::DoHomeKey(bool selection)
         if (x >= FCaretX && FCaretX != 1)
             x = 1;
     }
-    TBufferCoord target(x, FCaretY);
+    TBufferCoord target{x, FCaretY};
     if (WordWrap()) {
         const int column = BufferToDisplayPos(target).Column;
         target = DisplayToBufferPos(DisplayCoord(column, DisplayY()));
@@ -625,10 +625,7 @@ void TCustomSxEdit::PasteFromClipboard()
         } else {
             SetActiveSelectionMode(FSelectionMode);
         }
-        const TBufferCoord begin = GetBlockBegin();
-        const TBufferCoord end = GetBlockEnd();
-        SetBlockBegin(begin);
-        SetBlockEnd(end);
+        OrderBlock();
         SetSelTextPrimitive(mode, GetClipboardText(), true);
         const TBufferCoord pasted = GetBlockEnd();
         if (mode == smNormal) {
@@ -794,6 +791,7 @@ void TCustomSxEdit::UndoItem()
     const TSxSelectionMode mode = item->SelMode;
     SetActiveSelectionMode(mode);
     TPaintLock lock(*this);
+    TOwnSelection own(*this);
     const bool pastEol = HasOption(eoScrollPastEol);
     if (!pastEol)
         SetOptions(FOptions | EditorOption(eoScrollPastEol));
@@ -904,6 +902,7 @@ void TCustomSxEdit::RedoItem()
     const TSxSelectionMode mode = item->SelMode;
     SetActiveSelectionMode(mode);
     TPaintLock lock(*this);
+    TOwnSelection own(*this);
     const bool wasInsideRedo = FUndoList->InsideRedo();
     FUndoList->SetInsideRedo(true);
     TScopeExit insideRedo([this, wasInsideRedo] { FUndoList->SetInsideRedo(wasInsideRedo); });

@@ -534,16 +534,26 @@ void TCustomSxEdit::DragDrop(TCustomSxEdit *source, int x, int y, TShiftState sh
         TScopeExit restoreOptions([&] { FOptions = savedOptions; });
         InternalSetCaretXY(drop);
         SetBlockBegin(drop);
-        FUndoList->Lock();
-        FRedoList->Lock();
-        TScopeExit unlockLists([this] {
-            FRedoList->Unlock();
-            FUndoList->Unlock();
-        });
-        SetSelText(text);
+        if (FSelectionMode == smNormal) {
+            // One item for the dropped text; past the line end it starts at the end, so that its
+            // undo takes the pad away too.
+            const TBufferCoord start = InsertionStart(drop);
+            {
+                FUndoList->Lock();
+                FRedoList->Lock();
+                TScopeExit unlockLists([this] {
+                    FRedoList->Unlock();
+                    FUndoList->Unlock();
+                });
+                SetSelText(text);
+            }
+            FUndoList->AddChange(sameEditor ? urDragDropInsert : urInsert, start, FBlockEnd,
+                                 QString(), smNormal);
+        } else {
+            // Lines and column blocks record their own items: the lines they add and the pads.
+            SetSelText(text);
+        }
     }
-    FUndoList->AddChange(sameEditor ? urDragDropInsert : urInsert, drop, FBlockEnd, QString(),
-                         FActiveSelectionMode);
     SetBlockEnd(CaretXY());
     CommandProcessor(ecSelGotoXY, QChar(), &drop);
 }

@@ -38,13 +38,13 @@ bool IsBlankText(const QString &text)
     return std::all_of(text.begin(), text.end(), IsBlank);
 }
 
-// The segments of a text between its line breaks (CR, LF or CR LF); the text ends at its first
-// zero character.
+// The segments of a text between its line breaks (CR, LF or CR LF). A zero character is kept:
+// lines may hold one, and undo or a case change puts such text back whole. Texts that come
+// zero-terminated (the clipboard, the input method) are cut where they come in.
 QStringList SplitLines(const QString &text)
 {
     QStringList segments;
-    const qsizetype zero = text.indexOf(QChar(0));
-    const qsizetype length = zero < 0 ? text.size() : zero;
+    const qsizetype length = text.size();
     qsizetype start = 0;
     for (qsizetype i = 0; i < length; ++i) {
         const QChar c = text.at(i);
@@ -114,18 +114,6 @@ bool IsBefore(const TBufferCoord &a, const TBufferCoord &b)
     return a.Line < b.Line || (a.Line == b.Line && a.Char < b.Char);
 }
 
-// Selects from..to in normal mode, removes it unrecorded and answers the removed text.
-QString RemoveRange(TCustomSxEdit &edit, const TBufferCoord &from, const TBufferCoord &to,
-                    const QString &replacement = QString())
-{
-    edit.SetActiveSelectionMode(smNormal);
-    edit.SetBlockBegin(from);
-    edit.SetBlockEnd(to);
-    const QString removed = edit.GetSelText();
-    edit.SetSelTextPrimitive(smNormal, replacement, false);
-    return removed;
-}
-
 QString LeadingBlanks(const QString &line)
 {
     qsizetype n = 0;
@@ -137,6 +125,19 @@ QString LeadingBlanks(const QString &line)
 } // namespace
 
 // ---- Shared routines ----------------------------------------------------------------------
+
+// Selects from..to in normal mode, replaces it unrecorded and answers the removed text.
+QString TCustomSxEdit::RemoveRange(const TBufferCoord &from, const TBufferCoord &to,
+                                   const QString &replacement)
+{
+    TOwnSelection own(*this);
+    SetBlockBegin(from);
+    SetBlockEnd(to);
+    SetActiveSelectionMode(smNormal); // after the ends: setting the end resets it
+    const QString removed = GetSelText();
+    SetSelTextPrimitive(smNormal, replacement, false);
+    return removed;
+}
 
 void TCustomSxEdit::ProperSetLine(int index, const QString &text)
 {
@@ -276,7 +277,7 @@ int TCustomSxEdit::InsertColumn(const QStringList &segments, bool addToUndoList)
             ++line;
         if (line > FLines->Count()) {
             if (addToUndoList && line > 1) {
-                const TBufferCoord lineEnd(int(FLines->Get(line - 2).size()) + 1, line - 1);
+                const TBufferCoord lineEnd{int(FLines->Get(line - 2).size()) + 1, line - 1};
                 FUndoList->AddChange(urLineBreak, lineEnd, lineEnd, QString(), smNormal);
             }
             FLines->Add(QString());
@@ -373,14 +374,27 @@ void TCustomSxEdit::SetSelText(const QString &value)
                              FActiveSelectionMode);
     else
         SetActiveSelectionMode(FSelectionMode);
+    OrderBlock();
+    TBufferCoord start = InsertionStart(FBlockBegin);
+    if (FActiveSelectionMode == smLine)
+        start.Char = 1;
+    SetSelTextPrimitive(FActiveSelectionMode, value, true);
+    // Recorded in normal mode also for whole lines: the text went in at the start of a line,
+    // and undo takes away only that text, not the line it went into.
+    if (!value.isEmpty() && FActiveSelectionMode != smColumn)
+        FUndoList->AddChange(urInsert, start, GetBlockEnd(), QString(), smNormal);
+}
+
+// Puts the block ends in text order, keeping the active selection mode that setting the end
+// would reset: the selection is deleted in the mode its undo item records.
+void TCustomSxEdit::OrderBlock()
+{
+    const TSxSelectionMode mode = FActiveSelectionMode;
     const TBufferCoord begin = GetBlockBegin();
     const TBufferCoord end = GetBlockEnd();
     SetBlockBegin(begin);
     SetBlockEnd(end);
-    const TBufferCoord start = InsertionStart(begin);
-    SetSelTextPrimitive(FActiveSelectionMode, value, true);
-    if (!value.isEmpty() && FActiveSelectionMode != smColumn)
-        FUndoList->AddChange(urInsert, start, GetBlockEnd(), QString(), FActiveSelectionMode);
+    SetActiveSelectionMode(mode);
 }
 
 void TCustomSxEdit::InsertBlock(const TBufferCoord &blockBegin, const TBufferCoord &blockEnd,
@@ -420,19 +434,6 @@ TBufferCoord TCustomSxEdit::InsertionStart(const TBufferCoord &at) const
 
 // ---- Typing ---------------------------------------------------------------------------------
 
-// Replaces the selection with a typed text in one undo block.
-void TCustomSxEdit::TypeOverSelection(const QString &text)
-{
-    TUndoBlock block(*FUndoList);
-    FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(), FActiveSelectionMode);
-    TBufferCoord start = GetBlockBegin();
-    if (FActiveSelectionMode == smLine)
-        start.Char = 1;
-    SetSelTextPrimitive(FActiveSelectionMode, text, true);
-    if (FActiveSelectionMode != smColumn)
-        FUndoList->AddChange(urInsert, start, GetBlockEnd(), QString(), smNormal);
-}
-
 // When the caret reaches the right edge of the window, the text scrolls by up to 25 columns.
 void TCustomSxEdit::ScrollAfterTyping()
 {
@@ -445,7 +446,7 @@ void TCustomSxEdit::DoTypeChar(QChar ch)
     if (ReadOnly() || ch.unicode() < 0x20 || ch.unicode() == 0x7F)
         return;
     if (SelAvail()) {
-        TypeOverSelection(QString(ch));
+        SetSelText(QString(ch));
         return;
     }
     if (FLines->Count() == 0)
@@ -453,8 +454,10 @@ void TCustomSxEdit::DoTypeChar(QChar ch)
     const QString original = CaretLineText();
     QString line = original;
     int pad = 0;
-    if (line.size() < FCaretX) {
-        const int width = FCaretX - int(line.size()) - (FInsertMode ? 1 : 0);
+    if (line.size() < FCaretX - 1) {
+        // Padded up to the caret in both modes: in overwrite mode the character then goes at
+        // the line end, where it replaces nothing that undo would have to put back.
+        const int width = FCaretX - 1 - int(line.size());
         const QString padding =
             line.isEmpty() ? GetLeftSpacing(width, true) : RepeatChar(u' ', width);
         line += padding;
@@ -462,42 +465,41 @@ void TCustomSxEdit::DoTypeChar(QChar ch)
     }
     TScrollPastEol pastEol(*this);
     const TBufferCoord start = CaretXY();
+    // The typed character's index in the line (a pad of tabs is shorter than the columns it
+    // fills), the character it replaced and the caret after it.
+    const int index = int(std::min<qsizetype>(FCaretX - 1, line.size()));
+    QString replaced;
+    int caretChar;
     if (FInsertMode) {
         if (!WordWrap() && !HasOption(eoAutoSizeMaxScrollWidth) && FCaretX > FMaxScrollWidth)
             return;
-        line.insert(std::min<qsizetype>(FCaretX - 1, line.size()), ch);
-        int caretChar;
+        line.insert(index, ch);
         if (HasOption(eoTrimTrailingSpaces) && IsBlank(ch) && IsBlankText(line))
             caretChar = TabExpandedLength(line, FTabWidth) + 1;
         else if (!original.isEmpty())
             caretChar = FCaretX + 1;
         else
             caretChar = int(line.size()) + 1;
-        ProperSetLine(FCaretY - 1, line);
-        SetCaretXY(BufferCoord(caretChar, start.Line));
-        if (pad == 0) {
-            FUndoList->AddChange(urInsert, start, CaretXY(), QString(), smNormal);
-        } else {
-            // The typed character sits just before the caret and the pad just before it (a pad
-            // of tabs is shorter than the columns it fills).
-            const TBufferCoord typed(caretChar - 1, start.Line);
-            TUndoBlock block(*FUndoList);
-            FUndoList->AddChange(urWhiteSpaceAdd, typed, BufferCoord(typed.Char - pad, typed.Line),
-                                 QString(), smNormal);
-            FUndoList->AddChange(urInsert, typed, CaretXY(), QString(), smNormal);
-        }
     } else {
-        QString replaced;
-        if (FCaretX - 1 < line.size()) {
-            replaced = line.at(FCaretX - 1);
-            line[FCaretX - 1] = ch;
+        if (index < line.size()) {
+            replaced = line.at(index);
+            line[index] = ch;
         } else {
             line += ch;
         }
-        ProperSetLine(FCaretY - 1, line);
-        FUndoList->AddChange(urInsert, start, BufferCoord(FCaretX + 1, start.Line), replaced,
-                             smNormal);
-        SetCaretXY(BufferCoord(FCaretX + 1, start.Line));
+        caretChar = FCaretX + 1;
+    }
+    ProperSetLine(FCaretY - 1, line);
+    SetCaretXY(BufferCoord(caretChar, start.Line));
+    if (pad == 0) {
+        FUndoList->AddChange(urInsert, start, CaretXY(), replaced, smNormal);
+    } else {
+        // The pad sits just before the typed character; one undo takes both away.
+        const TBufferCoord typed{index + 1, start.Line};
+        TUndoBlock block(*FUndoList);
+        FUndoList->AddChange(urWhiteSpaceAdd, typed, BufferCoord(typed.Char - pad, typed.Line),
+                             QString(), smNormal);
+        FUndoList->AddChange(urInsert, typed, CaretXY(), replaced, smNormal);
     }
     ScrollAfterTyping();
 }
@@ -509,16 +511,16 @@ void TCustomSxEdit::DoImeStr(const QString &text)
     const qsizetype zero = text.indexOf(QChar(0));
     const QString value = zero < 0 ? text : text.left(zero);
     if (SelAvail()) {
-        TUndoBlock block(*FUndoList);
-        FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(), smNormal);
-        const TBufferCoord start = GetBlockBegin();
-        SetSelTextPrimitive(smNormal, value, true);
-        FUndoList->AddChange(urInsert, start, CaretXY(), QString(), smNormal);
+        // Recorded in the selection's own mode, as for a typed character: undo must put back
+        // whole lines or a column block as they were.
+        SetSelText(value);
         InvalidateGutter();
         return;
     }
     if (FLines->Count() == 0)
         FLines->Add(QString());
+    // The pad belongs to the insertion, so that undo takes it away too.
+    const TBufferCoord padStart = InsertionStart(CaretXY());
     QString line = CaretLineText();
     if (line.size() < FCaretX - 1)
         line += RepeatChar(u' ', FCaretX - 1 - int(line.size()));
@@ -532,7 +534,7 @@ void TCustomSxEdit::DoImeStr(const QString &text)
     line.insert(FCaretX - 1, value);
     ProperSetLine(FCaretY - 1, line);
     SetCaretXY(BufferCoord(FCaretX + int(value.size()), start.Line));
-    FUndoList->AddChange(urInsert, start, CaretXY(), removed, smNormal);
+    FUndoList->AddChange(urInsert, padStart, CaretXY(), removed, smNormal);
     ScrollAfterTyping();
 }
 
@@ -682,7 +684,7 @@ void TCustomSxEdit::DoDeleteWordOrEol(bool word)
         return;
     TScrollPastEol pastEol(*this);
     const int keep = std::max(0, caret.Char - MinBufferCoord(caret, target).Char);
-    const QString removed = RemoveRange(*this, caret, target, RepeatChar(u' ', keep));
+    const QString removed = RemoveRange(caret, target, RepeatChar(u' ', keep));
     FUndoList->AddChange(urSilentDeleteAfterCaret, caret, target, removed, smNormal);
     SetCaretXY(caret);
 }
@@ -695,7 +697,7 @@ void TCustomSxEdit::DoDeleteLastWordOrBol(bool word)
     const TBufferCoord target = word ? PrevWordPos() : BufferCoord(1, caret.Line);
     if (target == caret)
         return;
-    const QString removed = RemoveRange(*this, caret, target);
+    const QString removed = RemoveRange(caret, target);
     FUndoList->AddChange(urSilentDelete, target, caret, removed, smNormal);
     SetCaretXY(target);
 }
@@ -936,8 +938,8 @@ void TCustomSxEdit::DoShiftTabKey()
     }
     if (x >= FCaretX)
         return;
-    const TBufferCoord from(x, caret.Line);
-    const QString removed = RemoveRange(*this, from, caret);
+    const TBufferCoord from{x, caret.Line};
+    const QString removed = RemoveRange(from, caret);
     FUndoList->AddChange(urSilentDelete, from, caret, removed, smNormal);
     TScrollPastEol pastEol(*this);
     SetCaretXY(from);
@@ -961,7 +963,7 @@ void TCustomSxEdit::DoBlockIndent()
     {
         TUndoBlock block(*FUndoList);
         const int column = oldMode == smColumn ? std::min(begin.Char, end.Char) : 1;
-        const TBufferCoord at(column, begin.Line);
+        const TBufferCoord at{column, begin.Line};
         InsertBlock(at, at, rows.join(LineBreakText), true);
         FUndoList->AddChange(urIndent, begin, end, QString(), smColumn);
         FUndoList->AddChange(urIndent, BufferCoord(begin.Char + unitLength, begin.Line),
@@ -1049,6 +1051,7 @@ void TCustomSxEdit::DoCaseChange(TSxEditorCommand command)
     const TBufferCoord oldEnd = GetBlockEnd();
     const TBufferCoord oldCaret = CaretXY();
     const bool wordCommand = command >= ecUpperCase && command <= ecTitleCase;
+    TOwnSelection own(*this);
     TScopeExit restore([&] {
         if (wordCommand)
             SetCaretXY(oldCaret);

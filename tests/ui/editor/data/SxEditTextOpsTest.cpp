@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <ostream>
+#include <string_view>
 
 using namespace tolvane;
 using tolvane::test::TSxEditTestHost;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -101,6 +104,8 @@ const TEditCase EditCases[] = {
      {3, 1}, 0},
     {"DeleteWordFromLastCharacterOfWord", "foo   bar", {3, 1}, {}, {}, 0, 0, ecDeleteWord, 0,
      "fobar", {3, 1}, 1},
+    {"DeleteWordWhereTheUserMayNotSelect", "foo   bar", {3, 1}, {}, {}, opt(eoNoSelection), 0,
+     ecDeleteWord, 0, "fobar", {3, 1}, 1},
     {"DeleteEol", "abc def", {3, 1}, {}, {}, 0, 0, ecDeleteEOL, 0, "ab", {3, 1}, 1},
     {"DeleteBol", "abc def", {5, 1}, {}, {}, 0, 0, ecDeleteBOL, 0, "def", {1, 1}, 1},
     {"DeleteLine", "a\nb\nc", {1, 2}, {}, {}, 0, 0, ecDeleteLine, 0, "a\nc", {1, 2}, 1},
@@ -237,6 +242,145 @@ TEST(SxEditTextOpsUndo, GroupUndoTakesLikeChangesTogetherUntilTheCaretMoves)
         EXPECT_EQ(Plain(edit), QString::fromUtf8(c.AfterOneUndo));
     }
 }
+
+// Edits whose undo must give back the text exactly, blanks included, and whose redo must give
+// back the edited text: each case is a rule that a sequence of edits once broke.
+struct TRoundTripCase
+{
+    const char *Name;
+    std::u16string_view Text; // LF line breaks; may hold a zero character
+    std::function<void(TSxEditTestHost &)> Edit;
+};
+
+void Select(TSxEditTestHost &edit, TSxSelectionMode mode, TBufferCoord from, TBufferCoord to)
+{
+    edit.SetSelectionMode(mode);
+    edit.SetBlockBegin(from);
+    edit.SetBlockEnd(to);
+}
+
+// Drags the selection within the editor and drops it at a text position.
+void DropAt(TSxEditTestHost &edit, TBufferCoord at, TShiftState shift)
+{
+    const QPoint pixel = edit.RowColumnToPixels(edit.BufferToDisplayPos(at));
+    edit.DragDrop(&edit, pixel.x() + 1, pixel.y() + 1, shift);
+}
+
+const TRoundTripCase RoundTripCases[] = {
+    {"CharOverLineSelectionToTheLastLine", u"foo bar foo\nfoof"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smLine, {5, 2}, {8, 1});
+         edit.CommandProcessor(ecChar, u'a', nullptr);
+     }},
+    {"ComposedStringOverLineSelectionToTheLastLine", u"foo bar foo\nfoof"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smLine, {5, 2}, {8, 1});
+         edit.ImeComposition(QStringLiteral("a"));
+     }},
+    {"ComposedStringOverLineSelectionInTheMiddle", u"one\ntwo\nthree\nfour"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smLine, {2, 2}, {3, 3});
+         edit.ImeComposition(QStringLiteral("xy"));
+     }},
+    {"ComposedStringOverColumnSelection", u"abcdef\nab\nabcdef"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {2, 1}, {5, 3});
+         edit.ImeComposition(QStringLiteral("xy"));
+     }},
+    {"UpperCaseOfAZeroCharacter", u"a\0b"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({2, 1});
+         edit.CommandProcessor(ecUpperCaseBlock, QChar(), nullptr);
+     }},
+    {"DeleteOfASelectionHoldingAZeroCharacter", u"a\0b\ncd"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {1, 1}, {2, 2});
+         edit.CommandProcessor(ecDeleteChar, QChar(), nullptr);
+     }},
+    {"TypingWhereTheUserMayNotSelect", u"abc"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetOptions(edit.Options() | EditorOption(eoNoSelection));
+         edit.SetCaretXY({4, 1});
+         edit.CommandProcessor(ecChar, u'x', nullptr);
+         edit.CommandProcessor(ecChar, u'y', nullptr);
+         edit.CommandProcessor(ecUpperCase, QChar(), nullptr);
+     }},
+    {"DeleteLastWordFromVirtualSpaceInColumnMode", u"\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smColumn);
+         edit.SetCaretXY({3, 2});
+         edit.CommandProcessor(ecDeleteLastWord, QChar(), nullptr);
+     }},
+    {"SetSelTextOverLineSelection", u"one\ntwo\nthree"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smLine, {3, 1}, {2, 2});
+         edit.SetSelText(QStringLiteral("x\ny"));
+     }},
+    {"SetSelTextKeepsTheActiveModeItRecords", u"one\ntwo\nthree"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {3, 1}, {2, 2});
+         edit.SetActiveSelectionMode(smLine);
+         edit.SetSelText(QStringLiteral("x"));
+     }},
+    {"DropOfAColumnBlock", u"a  bc\nefg\n`i0\n\t"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {3, 3}, {13, 4});
+         DropAt(edit, {1, 1}, 0);
+     }},
+    {"CopyDropPastTheLineEnd", u"ab\ncdef"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smNormal, {1, 2}, {3, 2});
+         DropAt(edit, {6, 1}, ssCtrl);
+     }},
+    {"OverwritePastTheLineEnd", u"ab\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetInsertMode(false);
+         edit.SetCaretXY({5, 1});
+         edit.CommandProcessor(ecChar, u'x', nullptr);
+         edit.SetCaretXY({1, 2});
+         edit.CommandProcessor(ecChar, u'y', nullptr);
+     }},
+    {"ComposedStringPastTheLineEnd", u"ab"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({6, 1});
+         edit.ImeComposition(QStringLiteral("xy"));
+     }},
+    {"TypingInLineModeWithoutScrollPastEol", u"\tb"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smLine);
+         edit.SetOptions(edit.Options() & ~EditorOption(eoScrollPastEol));
+         edit.ImeComposition(QStringLiteral("a"));
+     }},
+};
+
+void PrintTo(const TRoundTripCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class SxEditRoundTrip : public ::testing::TestWithParam<TRoundTripCase>
+{
+};
+
+TEST_P(SxEditRoundTrip, UndoOfAllGivesTheTextBackExactlyAndRedoOfAllTheEdit)
+{
+    const TRoundTripCase &c = GetParam();
+    TSxEditTestHost edit;
+    edit.SetText(QStringView(c.Text).toString());
+    edit.UndoList().ClearList();
+    const QString original = Plain(edit);
+    c.Edit(edit);
+    const QString edited = Plain(edit);
+    while (edit.CanUndo())
+        edit.Undo();
+    EXPECT_EQ(Plain(edit), original);
+    while (edit.CanRedo())
+        edit.Redo();
+    EXPECT_EQ(Plain(edit), edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SxEditRoundTrip, ::testing::ValuesIn(RoundTripCases),
+                         [](const auto &info) { return std::string(info.param.Name); });
 
 // Redo of a character typed in overwrite mode replaces the character its undo put back.
 TEST(SxEditTextOpsUndo, RedoOfOverwriteReplacesTheRestoredCharacter)
