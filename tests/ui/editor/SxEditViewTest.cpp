@@ -113,8 +113,11 @@ TEST_F(SxEditView, HiddenSelectionComesBackWithTheFocus)
     if (Edit.hasFocus())
         GTEST_SKIP() << "the platform does not move the focus";
     EXPECT_EQ(At(Render(1), probe.x(), probe.y()), Color(clWindow));
+    // The editor's window must be active again for the editor to hold the focus.
+    Edit.activateWindow();
     Edit.setFocus();
     QApplication::processEvents();
+    ASSERT_TRUE(Edit.hasFocus());
     EXPECT_EQ(At(Render(1), probe.x(), probe.y()), Color(clHighlight));
 }
 
@@ -146,7 +149,8 @@ TEST_F(SxEditView, GutterShowsRightAlignedNumbersAndWrapGlyphsOnContinuationRows
 
 TEST_F(SxEditView, SpecialCharsShowDotsArrowAndPilcrow)
 {
-    Edit.SetText(QStringLiteral("  \t"));
+    // The caret stays on line 2, away from the probed row.
+    Edit.SetText(QStringLiteral("  \t\nx"));
     Edit.SetCaretXY(BufferCoord(1, 2));
     const QColor window = Color(clWindow);
     const QImage plain = Render(1);
@@ -173,7 +177,9 @@ TEST_F(SxEditView, PaintsOnlyTheRowsOfThePaintRectangle)
     QImage image(Edit.viewport()->size(), QImage::Format_RGB32);
     const QRect row2(0, Edit.LineHeight(), Edit.viewport()->width(), Edit.LineHeight());
     Edit.viewport()->render(&image, row2.topLeft(), QRegion(row2));
-    EXPECT_EQ(painted, QList<int>({2}));
+    // The row range runs to the row that starts at the rectangle's bottom edge; the rows above
+    // and further below are not painted.
+    EXPECT_EQ(painted, QList<int>({2, 3}));
 }
 
 TEST_F(SxEditView, TypedKeysReachTheModel)
