@@ -29,6 +29,16 @@ bool OnlySpaces(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
 }
 
+// The right margin line from top to bottom. The pen is given back: the text drawer keeps the text
+// colour in it between its outputs.
+void DrawMarginLine(QPainter &canvas, const QColor &color, int x, int top, int bottom)
+{
+    const QPen pen = canvas.pen();
+    canvas.setPen(color);
+    canvas.drawLine(x, top, x, bottom);
+    canvas.setPen(pen);
+}
+
 } // namespace
 
 // One PaintTextLines: the working state of the rows being painted.
@@ -138,10 +148,9 @@ void TSxTextLinesPainter::PaintLines(int firstLine, int lastLine, int firstRow, 
         for (int row = std::max(lineFirstRow, firstRow); row <= std::min(lineLastRow, lastRow);
              ++row) {
             PaintRow(line, row, text, FWordWrap);
-            if (rightEdgeX >= 0) {
-                FCanvas.setPen(FEdit.ToColor(FEdit.RightEdgeColor()));
-                FCanvas.drawLine(rightEdgeX, FRowRect.top(), rightEdgeX, FRowRect.bottom() + 1);
-            }
+            if (rightEdgeX >= 0)
+                DrawMarginLine(FCanvas, FEdit.ToColor(FEdit.RightEdgeColor()), rightEdgeX,
+                               FRowRect.top(), FRowRect.bottom() + 1);
         }
     }
 }
@@ -669,10 +678,9 @@ void TSxEdit::PaintTextLines(QRect clip, int firstRow, int lastRow, int firstCol
     if (below <= clip.bottom()) {
         canvas.fillRect(QRect(clip.left(), below, clip.width(), clip.bottom() + 1 - below),
                         ToColor(EditorBackground(-1)));
-        if (rightEdgeX >= 0) {
-            canvas.setPen(ToColor(RightEdgeColor()));
-            canvas.drawLine(rightEdgeX, below, rightEdgeX, clip.bottom() + 1);
-        }
+        if (rightEdgeX >= 0)
+            DrawMarginLine(canvas, ToColor(RightEdgeColor()), rightEdgeX, below,
+                           clip.bottom() + 1);
     }
 }
 

@@ -100,6 +100,33 @@ TEST_F(SxEditView, PaintsActiveLineSelectionAndRightEdgeAtEveryPixelRatio)
     }
 }
 
+// The darkest grey level inside a rectangle of viewport coordinates.
+int DarkestGray(const QImage &image, const QRect &rect)
+{
+    const int ratio = int(image.devicePixelRatio());
+    int darkest = 255;
+    for (int y = rect.top() * ratio; y < (rect.bottom() + 1) * ratio; ++y)
+        for (int x = rect.left() * ratio; x < (rect.right() + 1) * ratio; ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(SxEditView, TextBelowTheFirstRowKeepsItsColourNextToTheRightEdge)
+{
+    // Drawing the margin line of one row must not leave its colour to the next row's text.
+    Edit.SetText(QStringLiteral("hello\nhello\nhello\nx"));
+    Edit.SetCaretXY(BufferCoord(1, 4));
+    Edit.SetRightEdge(20);
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = Render(ratio);
+        const int first = DarkestGray(image, Cell(1, 1).united(Cell(5, 1)));
+        EXPECT_LT(first, 100);
+        EXPECT_EQ(DarkestGray(image, Cell(1, 2).united(Cell(5, 2))), first);
+        EXPECT_EQ(DarkestGray(image, Cell(1, 3).united(Cell(5, 3))), first);
+    }
+}
+
 TEST_F(SxEditView, HiddenSelectionComesBackWithTheFocus)
 {
     QLineEdit other;
