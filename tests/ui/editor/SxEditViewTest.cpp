@@ -3,6 +3,7 @@
 #include "ui/base/data/UColors.h"
 #include "ui/editor/data/SxEditMiscClasses.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
+#include "ui/editor/data/SxHighlighterSQL.h"
 
 #include "UiTestSupport.h"
 
@@ -303,28 +304,129 @@ TEST_F(SxEditView, ScrollBarsFollowTheModelAndDriveIt)
     EXPECT_EQ(scrolls, 2);
 }
 
-TEST_F(SxEditView, SmokeAtScaleOneAndTwo)
+// A realistic script in the SQL highlighter with numbers, a selection, the active line, the right
+// edge and a wrapped line; saved at ratio 1 and 2 under a name.
+class SxEditViewScreenshot : public SxEditView
 {
-    Edit.Gutter().SetShowLineNumbers(true);
-    Edit.SetText(QStringLiteral("select *\n  from t\t-- all\nwhere a = 1;"));
-    Edit.SetCaretAndSelection(BufferCoord(3, 2), BufferCoord(3, 1), BufferCoord(3, 2));
+protected:
+    void SetUp() override
+    {
+        SxEditView::SetUp();
+        Edit.SetHighlighter(&Sql);
+        Edit.Gutter().SetShowLineNumbers(true);
+        Edit.SetActiveLineColor(clInfoBk);
+        Edit.SetRightEdge(60);
+        Edit.SetText(QStringLiteral(
+            "-- Nightly load of the order summary\n"
+            "/* Rebuilds the table after the import; run as the loader user, who owns the "
+            "summary and may truncate it. */\n"
+            "CREATE TABLE orders_summary (\n"
+            "    customer_id  INTEGER NOT NULL,\n"
+            "    total_amount DECIMAL(12, 2)\n"
+            ");\n"
+            "INSERT INTO orders_summary\n"
+            "SELECT o.customer_id, SUM(o.amount)\n"
+            "  FROM orders o\n"
+            " WHERE o.status <> 'CANCELLED'   -- open and shipped\n"
+            " GROUP BY o.customer_id;\n"
+            "COMMIT;"));
+        Edit.SetWordWrap(true);
+        Edit.SetCaretAndSelection(BufferCoord(8, 9), BufferCoord(8, 8), BufferCoord(8, 9));
+    }
+    void TearDown() override { Edit.SetHighlighter(nullptr); }
+
+    void Save(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        for (const int ratio : {1, 2}) {
+            QImage image(Edit.size() * ratio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::magenta);
+            Edit.render(&image);
+            const QString path = QStringLiteral(TOLVANE_ARTIFACT_DIR) +
+                                 QStringLiteral("/%1-x%2.png").arg(name).arg(ratio);
+            EXPECT_TRUE(image.save(path)) << path.toStdString();
+            // Every pixel is painted.
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ASSERT_NE(image.pixelColor(x, y), QColor(Qt::magenta)) << x << ',' << y;
+        }
+    }
+
+    // Whether the text of a screen row stands out from the row's background: its darkest and
+    // lightest pixels differ by at least half the grey range.
+    static bool Readable(const QImage &image, const QRect &rect)
+    {
+        const int ratio = int(image.devicePixelRatio());
+        int low = 255;
+        int high = 0;
+        for (int y = rect.top() * ratio; y < (rect.bottom() + 1) * ratio; ++y)
+            for (int x = rect.left() * ratio; x < (rect.right() + 1) * ratio; ++x) {
+                low = std::min(low, qGray(image.pixel(x, y)));
+                high = std::max(high, qGray(image.pixel(x, y)));
+            }
+        return high - low >= 128;
+    }
+
+    // Text, gutter numbers, selected text and the active line are readable.
+    void ExpectReadable()
+    {
+        for (const int ratio : {1, 2}) {
+            SCOPED_TRACE(ratio);
+            const QImage image = Render(ratio);
+            const int gutter = Edit.GutterWidth();
+            const int h = Edit.LineHeight();
+            const int row8 = Edit.LineToRow(8) - 1;
+            const int row9 = Edit.LineToRow(9) - 1;
+            EXPECT_TRUE(Readable(image, QRect(0, 0, gutter - 2, h)));            // a number
+            EXPECT_TRUE(Readable(image, Cell(1, 1).united(Cell(10, 1))));         // a comment
+            EXPECT_TRUE(Readable(image, Cell(8, row8 + 1).united(Cell(20, row8 + 1)))); // selected
+            EXPECT_TRUE(Readable(image, Cell(1, row9 + 1).united(Cell(6, row9 + 1)))); // active
+            EXPECT_EQ(At(image, Cell(40, row9 + 1).center().x(), Cell(40, row9 + 1).center().y()),
+                      Color(clInfoBk));
+        }
+    }
+
+    TSxSQLSx Sql;
+};
+
+TEST_F(SxEditViewScreenshot, SmokeAtScaleOneAndTwo)
+{
     EXPECT_FALSE(Edit.accessibleName().isEmpty());
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&Edit);
     ASSERT_NE(accessible, nullptr);
     ASSERT_NE(accessible->textInterface(), nullptr);
     EXPECT_EQ(accessible->textInterface()->selectionCount(), 1);
     EXPECT_EQ(accessible->textInterface()->cursorPosition(), Edit.RowColToCharIndex(Edit.CaretXY()));
-    for (const int ratio : {1, 2}) {
-        QImage image(Edit.size() * ratio, QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::magenta);
-        Edit.render(&image);
-        const QString path = QStringLiteral(TOLVANE_ARTIFACT_DIR) +
-                             QStringLiteral("/editor-x%1.png").arg(ratio);
-        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
-        EXPECT_TRUE(image.save(path)) << path.toStdString();
-        EXPECT_NE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::magenta));
-    }
+    ExpectReadable();
+    Save(QStringLiteral("editor"));
+}
+
+TEST_F(SxEditViewScreenshot, DarkPaletteKeepsEverythingReadable)
+{
+    QPalette dark;
+    for (const auto &[role, color] :
+         std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
+             {QPalette::Window, QColor(0x35, 0x35, 0x35)},
+             {QPalette::WindowText, QColor(0xee, 0xee, 0xee)},
+             {QPalette::Base, QColor(0x1e, 0x1e, 0x1e)},
+             {QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a)},
+             {QPalette::Text, QColor(0xe8, 0xe8, 0xe8)},
+             {QPalette::Button, QColor(0x35, 0x35, 0x35)},
+             {QPalette::ButtonText, QColor(0xee, 0xee, 0xee)},
+             {QPalette::Highlight, QColor(0x2a, 0x82, 0xda)},
+             {QPalette::HighlightedText, QColor(0xff, 0xff, 0xff)},
+             {QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x2a)},
+             {QPalette::ToolTipText, QColor(0xee, 0xee, 0xee)},
+             {QPalette::Light, QColor(0x50, 0x50, 0x50)},
+             {QPalette::Midlight, QColor(0x45, 0x45, 0x45)},
+             {QPalette::Mid, QColor(0x2a, 0x2a, 0x2a)},
+             {QPalette::Dark, QColor(0x20, 0x20, 0x20)},
+             {QPalette::Shadow, QColor(0x10, 0x10, 0x10)}})
+        dark.setColor(role, color);
+    Edit.setPalette(dark);
+    ExpectReadable();
+    Save(QStringLiteral("editor-dark"));
 }
 
 } // namespace
