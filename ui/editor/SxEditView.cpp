@@ -80,6 +80,27 @@ TMouseButton ButtonOf(Qt::MouseButton button)
     }
 }
 
+// The key as the keystroke table names it. With Shift, a Linux keyboard reports the symbol of a
+// digit key ("!" for 1); its key code (the X key code, 10 ... 19 for the digit row 1 ... 0) still
+// names the key.
+TKey KeyOf(const QKeyEvent &event)
+{
+    if (const TKey key = VirtualKey(event))
+        return key;
+    const quint32 code = event.nativeScanCode();
+    if (code >= 10 && code <= 19)
+        return TKey(code == 19 ? '0' : '1' + (code - 10));
+    return 0;
+}
+
+// Text typed with Ctrl (alone or with Shift) is a command key, never text.
+bool TypesText(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return modifiers != Qt::ControlModifier &&
+           modifiers != (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
 bool IsEditorButton(Qt::MouseButton button)
 {
     return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
@@ -857,7 +878,7 @@ bool TSxEdit::event(QEvent *event)
     if (event->type() == QEvent::ShortcutOverride) {
         // Keys the editor binds are its own, not the window's shortcuts.
         auto *keyEvent = static_cast<QKeyEvent *>(event);
-        const TKey key = VirtualKey(*keyEvent);
+        const TKey key = KeyOf(*keyEvent);
         if (key != 0 && TranslateKeyCode(key, ShiftStateFromQt(keyEvent->modifiers())) != ecNone) {
             event->accept();
             return true;
@@ -880,7 +901,7 @@ void TSxEdit::showEvent(QShowEvent *event)
 
 void TSxEdit::keyPressEvent(QKeyEvent *event)
 {
-    TKey key = VirtualKey(*event);
+    TKey key = KeyOf(*event);
     const TShiftState shift = ShiftStateFromQt(event->modifiers());
     if (!WantReturns() && (key == VK_RETURN)) {
         event->ignore();
@@ -888,7 +909,8 @@ void TSxEdit::keyPressEvent(QKeyEvent *event)
     }
     if (key != 0)
         KeyDown(key, shift);
-    if (key != 0 || VirtualKey(*event) == 0) {
+    // A key the editor consumed (cleared) types nothing.
+    if (TypesText(*event) && (key != 0 || KeyOf(*event) == 0)) {
         for (const QChar c : event->text())
             DoKeyPressW(c);
     }
@@ -897,7 +919,7 @@ void TSxEdit::keyPressEvent(QKeyEvent *event)
 
 void TSxEdit::keyReleaseEvent(QKeyEvent *event)
 {
-    TKey key = VirtualKey(*event);
+    TKey key = KeyOf(*event);
     if (key != 0)
         KeyUp(key, ShiftStateFromQt(event->modifiers()));
     event->accept();

@@ -223,6 +223,29 @@ TEST_F(SxEditView, TypedKeysReachTheModel)
     EXPECT_EQ(Edit.Lines().Get(1), QStringLiteral("1"));
 }
 
+TEST_F(SxEditView, ShiftedDigitKeysSetBookmarksAndControlKeysTypeNothing)
+{
+    Edit.SetText(QStringLiteral("one\ntwo\nthree"));
+    Edit.SetCaretXY(BufferCoord(2, 3));
+    // Ctrl+Shift+1 as a Linux keyboard reports it: the shifted symbol, the key's code 10.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier,
+                    10, 0x21, 0, QStringLiteral("!"));
+    QApplication::sendEvent(&Edit, &press);
+    int x = 0;
+    int y = 0;
+    EXPECT_TRUE(Edit.GetBookMark(1, x, y));
+    EXPECT_EQ(y, 3);
+    // Ctrl with a symbol that no command binds types nothing either.
+    QKeyEvent symbol(QEvent::KeyPress, Qt::Key_Slash, Qt::ControlModifier, 61, 0x2f, 0,
+                     QStringLiteral("/"));
+    QApplication::sendEvent(&Edit, &symbol);
+    EXPECT_EQ(Edit.Lines().Get(2), QStringLiteral("three"));
+    // Back on line 1, Ctrl+1 goes to the bookmark.
+    Edit.SetCaretXY(BufferCoord(1, 1));
+    QTest::keyClick(&Edit, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(Edit.CaretY(), 3);
+}
+
 TEST_F(SxEditView, InputMethodCommitIsInsertedOncePreeditOnlyShown)
 {
     Edit.SetText(QStringLiteral("ab"));
