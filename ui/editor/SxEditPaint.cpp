@@ -320,13 +320,14 @@ void TSxTextLinesPainter::Flush(bool fillToEnd)
     const int c1 = std::max(FFirstCol, FTokenColsBefore + 1);
     const int c2 = std::min(FLastCol, FTokenColsBefore + int(FToken.size()) + 1);
     bool selected = FFullySelected;
-    bool split = false;
+    bool before = false;
+    bool after = false;
     if (FComplex) {
-        const bool before = c1 < FRowSelStart;
+        before = c1 < FRowSelStart;
         selected = c1 < FRowSelEnd && c2 >= FRowSelStart;
-        const bool after = c2 >= FRowSelEnd;
-        split = selected && (before || after);
+        after = c2 >= FRowSelEnd;
     }
+    const bool split = selected && (before || after);
     const TColor lineFg = FFg;
     const TColor lineBg = FBg;
     if (!FToken.isEmpty()) {
@@ -338,16 +339,22 @@ void TSxTextLinesPainter::Flush(bool fillToEnd)
         }
         FDrawer.SetStyle(FTokenStyle);
         if (split) {
-            SetColors(false);
-            FTokenRect.setRight(ColumnToX(FRowSelStart) - 1);
-            PaintPiece(FToken, FTokenColsBefore, c1, FRowSelStart - 1);
+            // Only the parts the token has: a part it lacks would move the rectangle back over
+            // what is painted already.
+            if (before) {
+                SetColors(false);
+                FTokenRect.setRight(ColumnToX(FRowSelStart) - 1);
+                PaintPiece(FToken, FTokenColsBefore, c1, FRowSelStart - 1);
+            }
             SetColors(true);
             FTokenRect.setRight(ColumnToX(std::min(FRowSelEnd, c2)) - 1);
             PaintPiece(FToken, FTokenColsBefore, std::max(FRowSelStart, c1),
                        std::min(FRowSelEnd, c2) - 1);
-            SetColors(false);
-            FTokenRect.setRight(ColumnToX(c2) - 1);
-            PaintPiece(FToken, FTokenColsBefore, FRowSelEnd, c2 - 1);
+            if (after) {
+                SetColors(false);
+                FTokenRect.setRight(ColumnToX(c2) - 1);
+                PaintPiece(FToken, FTokenColsBefore, FRowSelEnd, c2 - 1);
+            }
         } else {
             SetColors(selected);
             FTokenRect.setRight(ColumnToX(c2) - 1);

@@ -128,6 +128,31 @@ TEST_F(SxEditView, TextBelowTheFirstRowKeepsItsColourNextToTheRightEdge)
     }
 }
 
+TEST_F(SxEditView, ASelectionEndingInsideATokenKeepsTheTokensBeforeIt)
+{
+    // "CREATE TABLE " is one bold run, "orders (" a plain one that the selection's end cuts.
+    TSxSQLSx sql;
+    Edit.SetHighlighter(&sql);
+    Edit.SetText(QStringLiteral("CREATE TABLE orders (\nx"));
+    struct TCase
+    {
+        int SelStart;
+        int SelEnd;
+    };
+    for (const TCase &c : {TCase{1, 17}, TCase{3, 17}, TCase{1, 22}}) {
+        SCOPED_TRACE(c.SelStart * 100 + c.SelEnd);
+        Edit.SetCaretAndSelection(BufferCoord(c.SelEnd, 1), BufferCoord(c.SelStart, 1),
+                                  BufferCoord(c.SelEnd, 1));
+        for (const int ratio : {1, 2}) {
+            const QImage image = Render(ratio);
+            for (int col = c.SelStart; col <= 6; ++col)
+                EXPECT_TRUE(HasInk(image, Cell(col, 1), Color(clHighlight))) << col;
+            EXPECT_TRUE(HasInk(image, Cell(14, 1), Color(clHighlight)));
+        }
+    }
+    Edit.SetHighlighter(nullptr);
+}
+
 TEST_F(SxEditView, HiddenSelectionComesBackWithTheFocus)
 {
     QLineEdit other;
