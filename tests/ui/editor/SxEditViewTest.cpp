@@ -290,6 +290,43 @@ TEST_F(SxEditView, InputMethodCommitIsInsertedOncePreeditOnlyShown)
     EXPECT_EQ(Edit.inputMethodQuery(Qt::ImSurroundingText).toString(), Edit.Lines().Get(0));
 }
 
+TEST_F(SxEditView, AssistiveToolsReadAndSetTextCaretAndSelection)
+{
+    Edit.SetText(QStringLiteral("select 1\nfrom dual"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&Edit);
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface *text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), Edit.accessibleName());
+    EXPECT_EQ(accessible->text(QAccessible::Value), Edit.Text());
+    EXPECT_TRUE(accessible->state().multiLine);
+    EXPECT_TRUE(accessible->state().editable);
+    EXPECT_EQ(text->characterCount(), int(Edit.Text().size()));
+    EXPECT_EQ(text->text(0, 6), QStringLiteral("select"));
+
+    // The caret and selection the keys make.
+    Edit.SetCaretXY(BufferCoord(1, 1));
+    QTest::keyClick(&Edit, Qt::Key_Down);
+    QTest::keyClick(&Edit, Qt::Key_End, Qt::ShiftModifier);
+    const int lineTwo = Edit.RowColToCharIndex(BufferCoord(1, 2));
+    EXPECT_EQ(text->cursorPosition(), lineTwo + 9);
+    ASSERT_EQ(text->selectionCount(), 1);
+    int start = 0;
+    int end = 0;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(text->text(start, end), QStringLiteral("from dual"));
+
+    // The tool moves the caret and selects through the same interface.
+    text->setCursorPosition(3);
+    EXPECT_EQ(Edit.CaretXY(), BufferCoord(4, 1));
+    text->setSelection(0, 0, 6);
+    EXPECT_EQ(Edit.GetSelText(), QStringLiteral("select"));
+    Edit.SetReadOnly(true);
+    EXPECT_TRUE(accessible->state().readOnly);
+    EXPECT_FALSE(accessible->state().editable);
+}
+
 TEST_F(SxEditView, TabEntersTheTextOnlyWithWantTabs)
 {
     QWidget form;
