@@ -792,7 +792,12 @@ void TSxEdit::wheelEvent(QWheelEvent *event)
 void TSxEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = FPopupMenu ? FPopupMenu.data() : GetFixedEditPopupMenu(this, true);
-    menu->popup(event->globalPos());
+    // From the keyboard the menu opens below the caret, not wherever the mouse rests.
+    const QPoint at =
+        event->reason() == QContextMenuEvent::Keyboard
+            ? viewport()->mapToGlobal(RowColumnToPixels(DisplayXY()) + QPoint(0, LineHeight()))
+            : event->globalPos();
+    menu->popup(at);
     event->accept();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/editor/SxEditView.h"
 
+#include "ui/editor/SxEditQtClipboard.h"
+
 #include "ui/base/data/UColors.h"
 #include "ui/editor/data/SxEditMiscClasses.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
@@ -13,6 +15,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -269,6 +272,91 @@ TEST_F(SxEditView, ShiftedDigitKeysSetBookmarksAndControlKeysTypeNothing)
     Edit.SetCaretXY(BufferCoord(1, 1));
     QTest::keyClick(&Edit, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(Edit.CaretY(), 3);
+}
+
+TEST_F(SxEditView, EditingFunctionsAreReachableByKeys)
+{
+    TSxQtClipboard clipboard;
+    SetSxClipboard(&clipboard);
+    struct TKeyPress
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    };
+    struct TCase
+    {
+        const char *Name;
+        QString Text;
+        TBufferCoord Caret;
+        std::vector<TKeyPress> Keys;
+        QString Expected;
+        TBufferCoord ExpectedCaret;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const TCase cases[] = {
+        {"select all, cut", "abc\ndef", BufferCoord(1, 1),
+         {{Qt::Key_A, ctrl}, {Qt::Key_X, ctrl}}, "", BufferCoord(1, 1)},
+        {"copy, paste", "abc", BufferCoord(1, 1),
+         {{Qt::Key_End, shift}, {Qt::Key_C, ctrl}, {Qt::Key_End, none}, {Qt::Key_V, ctrl}},
+         "abcabc", BufferCoord(7, 1)},
+        {"copy, paste with Insert", "abc", BufferCoord(1, 1),
+         {{Qt::Key_Right, shift}, {Qt::Key_Insert, ctrl}, {Qt::Key_End, none},
+          {Qt::Key_Insert, shift}},
+         "abca", BufferCoord(5, 1)},
+        {"cut with Shift+Delete", "abc", BufferCoord(1, 1),
+         {{Qt::Key_Right, shift}, {Qt::Key_Delete, shift}}, "bc", BufferCoord(1, 1)},
+        {"undo, redo", "abc", BufferCoord(4, 1),
+         {{Qt::Key_X, none}, {Qt::Key_Z, ctrl}, {Qt::Key_Z, ctrl | shift}}, "abcx",
+         BufferCoord(5, 1)},
+        {"undo with Alt+Backspace", "abc", BufferCoord(4, 1),
+         {{Qt::Key_X, none}, {Qt::Key_Backspace, Qt::AltModifier}}, "abc", BufferCoord(4, 1)},
+        {"overwrite mode", "abc", BufferCoord(1, 1),
+         {{Qt::Key_Insert, none}, {Qt::Key_X, none}}, "xbc", BufferCoord(2, 1)},
+        {"delete word, line", "one two\nthree", BufferCoord(1, 1),
+         {{Qt::Key_T, ctrl}, {Qt::Key_Down, none}, {Qt::Key_Y, ctrl}}, "two\n", BufferCoord(1, 2)},
+        {"word and document moves", "one two\nthree", BufferCoord(1, 1),
+         {{Qt::Key_Right, ctrl}, {Qt::Key_End, ctrl}}, "one two\nthree", BufferCoord(6, 2)},
+        {"indent block", "a\nb", BufferCoord(1, 1),
+         {{Qt::Key_Down, shift}, {Qt::Key_End, shift}, {Qt::Key_I, ctrl | shift}},
+         "        a\n        b", BufferCoord(10, 2)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Edit.SetInsertMode(true);
+        Edit.SetText(c.Text);
+        Edit.SetCaretXY(c.Caret);
+        for (const TKeyPress &press : c.Keys)
+            QTest::keyClick(&Edit, press.Key, press.Modifiers);
+        EXPECT_EQ(Edit.Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                  c.Expected);
+        EXPECT_EQ(Edit.CaretXY(), c.ExpectedCaret);
+    }
+    SetSxClipboard(nullptr);
+}
+
+TEST_F(SxEditView, TheMenuKeyOpensTheMenuAtTheCaret)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Run"));
+    Edit.SetPopupMenu(&menu);
+    Edit.SetText(QStringLiteral("select 1\nfrom dual"));
+    Edit.SetCaretXY(BufferCoord(5, 2));
+    const QPoint caret = Edit.viewport()->mapToGlobal(Edit.RowColumnToPixels(Edit.DisplayXY()));
+    // The key's event carries the mouse position, far from the caret.
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(600, 200),
+                            Edit.viewport()->mapToGlobal(QPoint(600, 200)));
+    QApplication::sendEvent(Edit.viewport(), &event);
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.pos(), caret + QPoint(0, Edit.LineHeight()));
+    menu.hide();
+    // The mouse opens it where it clicks.
+    const QPoint click = Edit.viewport()->mapToGlobal(QPoint(300, 100));
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(300, 100), click);
+    QApplication::sendEvent(Edit.viewport(), &mouse);
+    EXPECT_EQ(menu.pos(), click);
+    menu.hide();
 }
 
 TEST_F(SxEditView, InputMethodCommitIsInsertedOncePreeditOnlyShown)
