@@ -914,8 +914,18 @@ void TSxEdit::keyPressEvent(QKeyEvent *event)
     }
     if (key != 0)
         KeyDown(key, shift);
-    // A key the editor consumed (cleared) types nothing.
-    if (TypesText(*event) && (key != 0 || KeyOf(*event) == 0)) {
+    // A key the editor consumed (cleared) does nothing more.
+    const bool consumed = key == 0 && KeyOf(*event) != 0;
+    // The menu key and Shift+F10 ask for the context menu unless the editor bound them.
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && shift == ssShift);
+    if (!consumed && menuKey) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(),
+                                    QCursor::pos(), event->modifiers());
+        contextMenuEvent(&menuEvent);
+        return;
+    }
+    if (!consumed && TypesText(*event)) {
         for (const QChar c : event->text())
             DoKeyPressW(c);
     }

@@ -351,6 +351,15 @@ TEST_F(SxEditView, TheMenuKeyOpensTheMenuAtTheCaret)
     ASSERT_TRUE(menu.isVisible());
     EXPECT_EQ(menu.pos(), caret + QPoint(0, Edit.LineHeight()));
     menu.hide();
+    // The menu key itself and Shift+F10 ask for the same.
+    for (const auto &[key, modifiers] : {std::pair(Qt::Key_Menu, Qt::KeyboardModifiers()),
+                                         std::pair(Qt::Key_F10, Qt::KeyboardModifiers(
+                                                                    Qt::ShiftModifier))}) {
+        QTest::keyClick(&Edit, key, modifiers);
+        EXPECT_TRUE(menu.isVisible()) << key;
+        EXPECT_EQ(menu.pos(), caret + QPoint(0, Edit.LineHeight()));
+        menu.hide();
+    }
     // The mouse opens it where it clicks.
     const QPoint click = Edit.viewport()->mapToGlobal(QPoint(300, 100));
     QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(300, 100), click);
