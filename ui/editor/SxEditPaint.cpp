@@ -29,14 +29,11 @@ bool OnlySpaces(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
 }
 
-// The right margin line from top to bottom. The pen is given back: the text drawer keeps the text
-// colour in it between its outputs.
-void DrawMarginLine(QPainter &canvas, const QColor &color, int x, int top, int bottom)
+// A one-pixel vertical line from top to bottom (both included). Filled, not stroked: a pen would
+// straddle two device pixels at ratio 2, and the text drawer keeps the text colour in the pen.
+void VerticalLine(QPainter &canvas, const QColor &color, int x, int top, int bottom)
 {
-    const QPen pen = canvas.pen();
-    canvas.setPen(color);
-    canvas.drawLine(x, top, x, bottom);
-    canvas.setPen(pen);
+    canvas.fillRect(QRect(x, top, 1, bottom - top + 1), color);
 }
 
 } // namespace
@@ -149,7 +146,7 @@ void TSxTextLinesPainter::PaintLines(int firstLine, int lastLine, int firstRow, 
              ++row) {
             PaintRow(line, row, text, FWordWrap);
             if (rightEdgeX >= 0)
-                DrawMarginLine(FCanvas, FEdit.ToColor(FEdit.RightEdgeColor()), rightEdgeX,
+                VerticalLine(FCanvas, FEdit.ToColor(FEdit.RightEdgeColor()), rightEdgeX,
                                FRowRect.top(), FRowRect.bottom() + 1);
         }
     }
@@ -594,12 +591,13 @@ void TSxEdit::PaintGutter(const QRect &clip, int firstRow, int lastRow)
     }
 
     if (gutter.BorderStyle() != gbsNone && clip.right() + 1 >= gutterWidth - 2) {
-        canvas.setPen(ToColor(gutter.BorderColor()));
+        const QColor border = ToColor(gutter.BorderColor());
         if (gutter.BorderStyle() == gbsMiddle) {
-            canvas.drawLine(gutterWidth - 2, clip.top(), gutterWidth - 2, clip.bottom());
-            canvas.setPen(gutterColor);
+            VerticalLine(canvas, border, gutterWidth - 2, clip.top(), clip.bottom());
+            VerticalLine(canvas, gutterColor, gutterWidth - 1, clip.top(), clip.bottom());
+        } else {
+            VerticalLine(canvas, border, gutterWidth - 1, clip.top(), clip.bottom());
         }
-        canvas.drawLine(gutterWidth - 1, clip.top(), gutterWidth - 1, clip.bottom());
     }
 
     // Marks: bookmarks and the other kind in two passes, one offset per painted row.
@@ -686,7 +684,7 @@ void TSxEdit::PaintTextLines(QRect clip, int firstRow, int lastRow, int firstCol
         canvas.fillRect(QRect(clip.left(), below, clip.width(), clip.bottom() + 1 - below),
                         ToColor(EditorBackground(-1)));
         if (rightEdgeX >= 0)
-            DrawMarginLine(canvas, ToColor(RightEdgeColor()), rightEdgeX, below,
+            VerticalLine(canvas, ToColor(RightEdgeColor()), rightEdgeX, below,
                            clip.bottom() + 1);
     }
 }

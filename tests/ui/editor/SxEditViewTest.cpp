@@ -99,6 +99,11 @@ TEST_F(SxEditView, PaintsActiveLineSelectionAndRightEdgeAtEveryPixelRatio)
         const int edgeX = 40 * Edit.CharWidth() + Edit.TextOffset();
         EXPECT_EQ(At(image, edgeX, Cell(1, 1).center().y()), Color(clSilver));
         EXPECT_EQ(At(image, edgeX, Cell(1, 8).center().y()), Color(clSilver));
+        // It fills exactly its own pixel column, whatever the ratio.
+        const int deviceY = Cell(1, 1).center().y() * ratio;
+        EXPECT_EQ(image.pixelColor(edgeX * ratio - 1, deviceY), Color(clWindow));
+        EXPECT_EQ(image.pixelColor(edgeX * ratio + ratio - 1, deviceY), Color(clSilver));
+        EXPECT_EQ(image.pixelColor(edgeX * ratio + ratio, deviceY), Color(clWindow));
         // The two-pixel strip left of column 1 keeps the window colour on the caret line.
         EXPECT_EQ(At(image, Edit.GutterWidth(), Cell(1, 2).center().y()), Color(clWindow));
     }
