@@ -29,6 +29,13 @@ bool OnlySpaces(QStringView text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
 }
 
+// A one-pixel vertical line from top to bottom (both included). Filled, not stroked: a pen would
+// straddle two device pixels at ratio 2, and the text drawer keeps the text colour in the pen.
+void VerticalLine(QPainter &canvas, const QColor &color, int x, int top, int bottom)
+{
+    canvas.fillRect(QRect(x, top, 1, bottom - top + 1), color);
+}
+
 } // namespace
 
 // One PaintTextLines: the working state of the rows being painted.
@@ -138,10 +145,9 @@ void TSxTextLinesPainter::PaintLines(int firstLine, int lastLine, int firstRow, 
         for (int row = std::max(lineFirstRow, firstRow); row <= std::min(lineLastRow, lastRow);
              ++row) {
             PaintRow(line, row, text, FWordWrap);
-            if (rightEdgeX >= 0) {
-                FCanvas.setPen(FEdit.ToColor(FEdit.RightEdgeColor()));
-                FCanvas.drawLine(rightEdgeX, FRowRect.top(), rightEdgeX, FRowRect.bottom() + 1);
-            }
+            if (rightEdgeX >= 0)
+                VerticalLine(FCanvas, FEdit.ToColor(FEdit.RightEdgeColor()), rightEdgeX,
+                               FRowRect.top(), FRowRect.bottom() + 1);
         }
     }
 }
@@ -311,13 +317,14 @@ void TSxTextLinesPainter::Flush(bool fillToEnd)
     const int c1 = std::max(FFirstCol, FTokenColsBefore + 1);
     const int c2 = std::min(FLastCol, FTokenColsBefore + int(FToken.size()) + 1);
     bool selected = FFullySelected;
-    bool split = false;
+    bool before = false;
+    bool after = false;
     if (FComplex) {
-        const bool before = c1 < FRowSelStart;
+        before = c1 < FRowSelStart;
         selected = c1 < FRowSelEnd && c2 >= FRowSelStart;
-        const bool after = c2 >= FRowSelEnd;
-        split = selected && (before || after);
+        after = c2 >= FRowSelEnd;
     }
+    const bool split = selected && (before || after);
     const TColor lineFg = FFg;
     const TColor lineBg = FBg;
     if (!FToken.isEmpty()) {
@@ -329,16 +336,22 @@ void TSxTextLinesPainter::Flush(bool fillToEnd)
         }
         FDrawer.SetStyle(FTokenStyle);
         if (split) {
-            SetColors(false);
-            FTokenRect.setRight(ColumnToX(FRowSelStart) - 1);
-            PaintPiece(FToken, FTokenColsBefore, c1, FRowSelStart - 1);
+            // Only the parts the token has: a part it lacks would move the rectangle back over
+            // what is painted already.
+            if (before) {
+                SetColors(false);
+                FTokenRect.setRight(ColumnToX(FRowSelStart) - 1);
+                PaintPiece(FToken, FTokenColsBefore, c1, FRowSelStart - 1);
+            }
             SetColors(true);
             FTokenRect.setRight(ColumnToX(std::min(FRowSelEnd, c2)) - 1);
             PaintPiece(FToken, FTokenColsBefore, std::max(FRowSelStart, c1),
                        std::min(FRowSelEnd, c2) - 1);
-            SetColors(false);
-            FTokenRect.setRight(ColumnToX(c2) - 1);
-            PaintPiece(FToken, FTokenColsBefore, FRowSelEnd, c2 - 1);
+            if (after) {
+                SetColors(false);
+                FTokenRect.setRight(ColumnToX(c2) - 1);
+                PaintPiece(FToken, FTokenColsBefore, FRowSelEnd, c2 - 1);
+            }
         } else {
             SetColors(selected);
             FTokenRect.setRight(ColumnToX(c2) - 1);
@@ -578,12 +591,13 @@ void TSxEdit::PaintGutter(const QRect &clip, int firstRow, int lastRow)
     }
 
     if (gutter.BorderStyle() != gbsNone && clip.right() + 1 >= gutterWidth - 2) {
-        canvas.setPen(ToColor(gutter.BorderColor()));
+        const QColor border = ToColor(gutter.BorderColor());
         if (gutter.BorderStyle() == gbsMiddle) {
-            canvas.drawLine(gutterWidth - 2, clip.top(), gutterWidth - 2, clip.bottom());
-            canvas.setPen(gutterColor);
+            VerticalLine(canvas, border, gutterWidth - 2, clip.top(), clip.bottom());
+            VerticalLine(canvas, gutterColor, gutterWidth - 1, clip.top(), clip.bottom());
+        } else {
+            VerticalLine(canvas, border, gutterWidth - 1, clip.top(), clip.bottom());
         }
-        canvas.drawLine(gutterWidth - 1, clip.top(), gutterWidth - 1, clip.bottom());
     }
 
     // Marks: bookmarks and the other kind in two passes, one offset per painted row.
@@ -669,10 +683,9 @@ void TSxEdit::PaintTextLines(QRect clip, int firstRow, int lastRow, int firstCol
     if (below <= clip.bottom()) {
         canvas.fillRect(QRect(clip.left(), below, clip.width(), clip.bottom() + 1 - below),
                         ToColor(EditorBackground(-1)));
-        if (rightEdgeX >= 0) {
-            canvas.setPen(ToColor(RightEdgeColor()));
-            canvas.drawLine(rightEdgeX, below, rightEdgeX, clip.bottom() + 1);
-        }
+        if (rightEdgeX >= 0)
+            VerticalLine(canvas, ToColor(RightEdgeColor()), rightEdgeX, below,
+                           clip.bottom() + 1);
     }
 }
 

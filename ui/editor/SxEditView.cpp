@@ -80,6 +80,27 @@ TMouseButton ButtonOf(Qt::MouseButton button)
     }
 }
 
+// The key as the keystroke table names it. With Shift, a Linux keyboard reports the symbol of a
+// digit key ("!" for 1); its key code (the X key code, 10 ... 19 for the digit row 1 ... 0) still
+// names the key.
+TKey KeyOf(const QKeyEvent &event)
+{
+    if (const TKey key = VirtualKey(event))
+        return key;
+    const quint32 code = event.nativeScanCode();
+    if (code >= 10 && code <= 19)
+        return TKey(code == 19 ? '0' : '1' + (code - 10));
+    return 0;
+}
+
+// Text typed with Ctrl (alone or with Shift) is a command key, never text.
+bool TypesText(const QKeyEvent &event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return modifiers != Qt::ControlModifier &&
+           modifiers != (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
 bool IsEditorButton(Qt::MouseButton button)
 {
     return button == Qt::LeftButton || button == Qt::RightButton || button == Qt::MiddleButton;
@@ -771,7 +792,12 @@ void TSxEdit::wheelEvent(QWheelEvent *event)
 void TSxEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = FPopupMenu ? FPopupMenu.data() : GetFixedEditPopupMenu(this, true);
-    menu->popup(event->globalPos());
+    // From the keyboard the menu opens below the caret, not wherever the mouse rests.
+    const QPoint at =
+        event->reason() == QContextMenuEvent::Keyboard
+            ? viewport()->mapToGlobal(RowColumnToPixels(DisplayXY()) + QPoint(0, LineHeight()))
+            : event->globalPos();
+    menu->popup(at);
     event->accept();
 }
 
@@ -857,7 +883,7 @@ bool TSxEdit::event(QEvent *event)
     if (event->type() == QEvent::ShortcutOverride) {
         // Keys the editor binds are its own, not the window's shortcuts.
         auto *keyEvent = static_cast<QKeyEvent *>(event);
-        const TKey key = VirtualKey(*keyEvent);
+        const TKey key = KeyOf(*keyEvent);
         if (key != 0 && TranslateKeyCode(key, ShiftStateFromQt(keyEvent->modifiers())) != ecNone) {
             event->accept();
             return true;
@@ -880,7 +906,7 @@ void TSxEdit::showEvent(QShowEvent *event)
 
 void TSxEdit::keyPressEvent(QKeyEvent *event)
 {
-    TKey key = VirtualKey(*event);
+    TKey key = KeyOf(*event);
     const TShiftState shift = ShiftStateFromQt(event->modifiers());
     if (!WantReturns() && (key == VK_RETURN)) {
         event->ignore();
@@ -888,7 +914,18 @@ void TSxEdit::keyPressEvent(QKeyEvent *event)
     }
     if (key != 0)
         KeyDown(key, shift);
-    if (key != 0 || VirtualKey(*event) == 0) {
+    // A key the editor consumed (cleared) does nothing more.
+    const bool consumed = key == 0 && KeyOf(*event) != 0;
+    // The menu key and Shift+F10 ask for the context menu unless the editor bound them.
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && shift == ssShift);
+    if (!consumed && menuKey) {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, QPoint(),
+                                    QCursor::pos(), event->modifiers());
+        contextMenuEvent(&menuEvent);
+        return;
+    }
+    if (!consumed && TypesText(*event)) {
         for (const QChar c : event->text())
             DoKeyPressW(c);
     }
@@ -897,7 +934,7 @@ void TSxEdit::keyPressEvent(QKeyEvent *event)
 
 void TSxEdit::keyReleaseEvent(QKeyEvent *event)
 {
-    TKey key = VirtualKey(*event);
+    TKey key = KeyOf(*event);
     if (key != 0)
         KeyUp(key, ShiftStateFromQt(event->modifiers()));
     event->accept();

@@ -1,8 +1,11 @@
 #include "ui/editor/SxEditView.h"
 
+#include "ui/editor/SxEditQtClipboard.h"
+
 #include "ui/base/data/UColors.h"
 #include "ui/editor/data/SxEditMiscClasses.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
+#include "ui/editor/data/SxHighlighterSQL.h"
 
 #include "UiTestSupport.h"
 
@@ -12,6 +15,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -95,9 +99,66 @@ TEST_F(SxEditView, PaintsActiveLineSelectionAndRightEdgeAtEveryPixelRatio)
         const int edgeX = 40 * Edit.CharWidth() + Edit.TextOffset();
         EXPECT_EQ(At(image, edgeX, Cell(1, 1).center().y()), Color(clSilver));
         EXPECT_EQ(At(image, edgeX, Cell(1, 8).center().y()), Color(clSilver));
+        // It fills exactly its own pixel column, whatever the ratio.
+        const int deviceY = Cell(1, 1).center().y() * ratio;
+        EXPECT_EQ(image.pixelColor(edgeX * ratio - 1, deviceY), Color(clWindow));
+        EXPECT_EQ(image.pixelColor(edgeX * ratio + ratio - 1, deviceY), Color(clSilver));
+        EXPECT_EQ(image.pixelColor(edgeX * ratio + ratio, deviceY), Color(clWindow));
         // The two-pixel strip left of column 1 keeps the window colour on the caret line.
         EXPECT_EQ(At(image, Edit.GutterWidth(), Cell(1, 2).center().y()), Color(clWindow));
     }
+}
+
+// The darkest grey level inside a rectangle of viewport coordinates.
+int DarkestGray(const QImage &image, const QRect &rect)
+{
+    const int ratio = int(image.devicePixelRatio());
+    int darkest = 255;
+    for (int y = rect.top() * ratio; y < (rect.bottom() + 1) * ratio; ++y)
+        for (int x = rect.left() * ratio; x < (rect.right() + 1) * ratio; ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(SxEditView, TextBelowTheFirstRowKeepsItsColourNextToTheRightEdge)
+{
+    // Drawing the margin line of one row must not leave its colour to the next row's text.
+    Edit.SetText(QStringLiteral("hello\nhello\nhello\nx"));
+    Edit.SetCaretXY(BufferCoord(1, 4));
+    Edit.SetRightEdge(20);
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = Render(ratio);
+        const int first = DarkestGray(image, Cell(1, 1).united(Cell(5, 1)));
+        EXPECT_LT(first, 100);
+        EXPECT_EQ(DarkestGray(image, Cell(1, 2).united(Cell(5, 2))), first);
+        EXPECT_EQ(DarkestGray(image, Cell(1, 3).united(Cell(5, 3))), first);
+    }
+}
+
+TEST_F(SxEditView, ASelectionEndingInsideATokenKeepsTheTokensBeforeIt)
+{
+    // "CREATE TABLE " is one bold run, "orders (" a plain one that the selection's end cuts.
+    TSxSQLSx sql;
+    Edit.SetHighlighter(&sql);
+    Edit.SetText(QStringLiteral("CREATE TABLE orders (\nx"));
+    struct TCase
+    {
+        int SelStart;
+        int SelEnd;
+    };
+    for (const TCase &c : {TCase{1, 17}, TCase{3, 17}, TCase{1, 22}}) {
+        SCOPED_TRACE(c.SelStart * 100 + c.SelEnd);
+        Edit.SetCaretAndSelection(BufferCoord(c.SelEnd, 1), BufferCoord(c.SelStart, 1),
+                                  BufferCoord(c.SelEnd, 1));
+        for (const int ratio : {1, 2}) {
+            const QImage image = Render(ratio);
+            for (int col = c.SelStart; col <= 6; ++col)
+                EXPECT_TRUE(HasInk(image, Cell(col, 1), Color(clHighlight))) << col;
+            EXPECT_TRUE(HasInk(image, Cell(14, 1), Color(clHighlight)));
+        }
+    }
+    Edit.SetHighlighter(nullptr);
 }
 
 TEST_F(SxEditView, HiddenSelectionComesBackWithTheFocus)
@@ -113,8 +174,11 @@ TEST_F(SxEditView, HiddenSelectionComesBackWithTheFocus)
     if (Edit.hasFocus())
         GTEST_SKIP() << "the platform does not move the focus";
     EXPECT_EQ(At(Render(1), probe.x(), probe.y()), Color(clWindow));
+    // The editor's window must be active again for the editor to hold the focus.
+    Edit.activateWindow();
     Edit.setFocus();
     QApplication::processEvents();
+    ASSERT_TRUE(Edit.hasFocus());
     EXPECT_EQ(At(Render(1), probe.x(), probe.y()), Color(clHighlight));
 }
 
@@ -146,7 +210,8 @@ TEST_F(SxEditView, GutterShowsRightAlignedNumbersAndWrapGlyphsOnContinuationRows
 
 TEST_F(SxEditView, SpecialCharsShowDotsArrowAndPilcrow)
 {
-    Edit.SetText(QStringLiteral("  \t"));
+    // The caret stays on line 2, away from the probed row.
+    Edit.SetText(QStringLiteral("  \t\nx"));
     Edit.SetCaretXY(BufferCoord(1, 2));
     const QColor window = Color(clWindow);
     const QImage plain = Render(1);
@@ -173,7 +238,9 @@ TEST_F(SxEditView, PaintsOnlyTheRowsOfThePaintRectangle)
     QImage image(Edit.viewport()->size(), QImage::Format_RGB32);
     const QRect row2(0, Edit.LineHeight(), Edit.viewport()->width(), Edit.LineHeight());
     Edit.viewport()->render(&image, row2.topLeft(), QRegion(row2));
-    EXPECT_EQ(painted, QList<int>({2}));
+    // The row range runs to the row that starts at the rectangle's bottom edge; the rows above
+    // and further below are not painted.
+    EXPECT_EQ(painted, QList<int>({2, 3}));
 }
 
 TEST_F(SxEditView, TypedKeysReachTheModel)
@@ -187,6 +254,123 @@ TEST_F(SxEditView, TypedKeysReachTheModel)
     // A bound key does not also type its character.
     QTest::keyClick(&Edit, Qt::Key_Backspace);
     EXPECT_EQ(Edit.Lines().Get(1), QStringLiteral("1"));
+}
+
+TEST_F(SxEditView, ShiftedDigitKeysSetBookmarksAndControlKeysTypeNothing)
+{
+    Edit.SetText(QStringLiteral("one\ntwo\nthree"));
+    Edit.SetCaretXY(BufferCoord(2, 3));
+    // Ctrl+Shift+1 as a Linux keyboard reports it: the shifted symbol, the key's code 10.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier,
+                    10, 0x21, 0, QStringLiteral("!"));
+    QApplication::sendEvent(&Edit, &press);
+    int x = 0;
+    int y = 0;
+    EXPECT_TRUE(Edit.GetBookMark(1, x, y));
+    EXPECT_EQ(y, 3);
+    // Ctrl with a symbol that no command binds types nothing either.
+    QKeyEvent symbol(QEvent::KeyPress, Qt::Key_Slash, Qt::ControlModifier, 61, 0x2f, 0,
+                     QStringLiteral("/"));
+    QApplication::sendEvent(&Edit, &symbol);
+    EXPECT_EQ(Edit.Lines().Get(2), QStringLiteral("three"));
+    // Back on line 1, Ctrl+1 goes to the bookmark.
+    Edit.SetCaretXY(BufferCoord(1, 1));
+    QTest::keyClick(&Edit, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(Edit.CaretY(), 3);
+}
+
+TEST_F(SxEditView, EditingFunctionsAreReachableByKeys)
+{
+    TSxQtClipboard clipboard;
+    SetSxClipboard(&clipboard);
+    struct TKeyPress
+    {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+    };
+    struct TCase
+    {
+        const char *Name;
+        QString Text;
+        TBufferCoord Caret;
+        std::vector<TKeyPress> Keys;
+        QString Expected;
+        TBufferCoord ExpectedCaret;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    const TCase cases[] = {
+        {"select all, cut", "abc\ndef", BufferCoord(1, 1),
+         {{Qt::Key_A, ctrl}, {Qt::Key_X, ctrl}}, "", BufferCoord(1, 1)},
+        {"copy, paste", "abc", BufferCoord(1, 1),
+         {{Qt::Key_End, shift}, {Qt::Key_C, ctrl}, {Qt::Key_End, none}, {Qt::Key_V, ctrl}},
+         "abcabc", BufferCoord(7, 1)},
+        {"copy, paste with Insert", "abc", BufferCoord(1, 1),
+         {{Qt::Key_Right, shift}, {Qt::Key_Insert, ctrl}, {Qt::Key_End, none},
+          {Qt::Key_Insert, shift}},
+         "abca", BufferCoord(5, 1)},
+        {"cut with Shift+Delete", "abc", BufferCoord(1, 1),
+         {{Qt::Key_Right, shift}, {Qt::Key_Delete, shift}}, "bc", BufferCoord(1, 1)},
+        {"undo, redo", "abc", BufferCoord(4, 1),
+         {{Qt::Key_X, none}, {Qt::Key_Z, ctrl}, {Qt::Key_Z, ctrl | shift}}, "abcx",
+         BufferCoord(5, 1)},
+        {"undo with Alt+Backspace", "abc", BufferCoord(4, 1),
+         {{Qt::Key_X, none}, {Qt::Key_Backspace, Qt::AltModifier}}, "abc", BufferCoord(4, 1)},
+        {"overwrite mode", "abc", BufferCoord(1, 1),
+         {{Qt::Key_Insert, none}, {Qt::Key_X, none}}, "xbc", BufferCoord(2, 1)},
+        {"delete word, line", "one two\nthree", BufferCoord(1, 1),
+         {{Qt::Key_T, ctrl}, {Qt::Key_Down, none}, {Qt::Key_Y, ctrl}}, "two\n", BufferCoord(1, 2)},
+        {"word and document moves", "one two\nthree", BufferCoord(1, 1),
+         {{Qt::Key_Right, ctrl}, {Qt::Key_End, ctrl}}, "one two\nthree", BufferCoord(6, 2)},
+        {"indent block", "a\nb", BufferCoord(1, 1),
+         {{Qt::Key_Down, shift}, {Qt::Key_End, shift}, {Qt::Key_I, ctrl | shift}},
+         "        a\n        b", BufferCoord(10, 2)},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Edit.SetInsertMode(true);
+        Edit.SetText(c.Text);
+        Edit.SetCaretXY(c.Caret);
+        for (const TKeyPress &press : c.Keys)
+            QTest::keyClick(&Edit, press.Key, press.Modifiers);
+        EXPECT_EQ(Edit.Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                  c.Expected);
+        EXPECT_EQ(Edit.CaretXY(), c.ExpectedCaret);
+    }
+    SetSxClipboard(nullptr);
+}
+
+TEST_F(SxEditView, TheMenuKeyOpensTheMenuAtTheCaret)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Run"));
+    Edit.SetPopupMenu(&menu);
+    Edit.SetText(QStringLiteral("select 1\nfrom dual"));
+    Edit.SetCaretXY(BufferCoord(5, 2));
+    const QPoint caret = Edit.viewport()->mapToGlobal(Edit.RowColumnToPixels(Edit.DisplayXY()));
+    // The key's event carries the mouse position, far from the caret.
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(600, 200),
+                            Edit.viewport()->mapToGlobal(QPoint(600, 200)));
+    QApplication::sendEvent(Edit.viewport(), &event);
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.pos(), caret + QPoint(0, Edit.LineHeight()));
+    menu.hide();
+    // The menu key itself and Shift+F10 ask for the same.
+    for (const auto &[key, modifiers] : {std::pair(Qt::Key_Menu, Qt::KeyboardModifiers()),
+                                         std::pair(Qt::Key_F10, Qt::KeyboardModifiers(
+                                                                    Qt::ShiftModifier))}) {
+        QTest::keyClick(&Edit, key, modifiers);
+        EXPECT_TRUE(menu.isVisible()) << key;
+        EXPECT_EQ(menu.pos(), caret + QPoint(0, Edit.LineHeight()));
+        menu.hide();
+    }
+    // The mouse opens it where it clicks.
+    const QPoint click = Edit.viewport()->mapToGlobal(QPoint(300, 100));
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(300, 100), click);
+    QApplication::sendEvent(Edit.viewport(), &mouse);
+    EXPECT_EQ(menu.pos(), click);
+    menu.hide();
 }
 
 TEST_F(SxEditView, InputMethodCommitIsInsertedOncePreeditOnlyShown)
@@ -206,6 +390,43 @@ TEST_F(SxEditView, InputMethodCommitIsInsertedOncePreeditOnlyShown)
     const QPoint caret = Edit.viewport()->mapTo(&Edit, Edit.RowColumnToPixels(Edit.DisplayXY()));
     EXPECT_EQ(cursor.topLeft(), caret);
     EXPECT_EQ(Edit.inputMethodQuery(Qt::ImSurroundingText).toString(), Edit.Lines().Get(0));
+}
+
+TEST_F(SxEditView, AssistiveToolsReadAndSetTextCaretAndSelection)
+{
+    Edit.SetText(QStringLiteral("select 1\nfrom dual"));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&Edit);
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface *text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), Edit.accessibleName());
+    EXPECT_EQ(accessible->text(QAccessible::Value), Edit.Text());
+    EXPECT_TRUE(accessible->state().multiLine);
+    EXPECT_TRUE(accessible->state().editable);
+    EXPECT_EQ(text->characterCount(), int(Edit.Text().size()));
+    EXPECT_EQ(text->text(0, 6), QStringLiteral("select"));
+
+    // The caret and selection the keys make.
+    Edit.SetCaretXY(BufferCoord(1, 1));
+    QTest::keyClick(&Edit, Qt::Key_Down);
+    QTest::keyClick(&Edit, Qt::Key_End, Qt::ShiftModifier);
+    const int lineTwo = Edit.RowColToCharIndex(BufferCoord(1, 2));
+    EXPECT_EQ(text->cursorPosition(), lineTwo + 9);
+    ASSERT_EQ(text->selectionCount(), 1);
+    int start = 0;
+    int end = 0;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(text->text(start, end), QStringLiteral("from dual"));
+
+    // The tool moves the caret and selects through the same interface.
+    text->setCursorPosition(3);
+    EXPECT_EQ(Edit.CaretXY(), BufferCoord(4, 1));
+    text->setSelection(0, 0, 6);
+    EXPECT_EQ(Edit.GetSelText(), QStringLiteral("select"));
+    Edit.SetReadOnly(true);
+    EXPECT_TRUE(accessible->state().readOnly);
+    EXPECT_FALSE(accessible->state().editable);
 }
 
 TEST_F(SxEditView, TabEntersTheTextOnlyWithWantTabs)
@@ -270,28 +491,129 @@ TEST_F(SxEditView, ScrollBarsFollowTheModelAndDriveIt)
     EXPECT_EQ(scrolls, 2);
 }
 
-TEST_F(SxEditView, SmokeAtScaleOneAndTwo)
+// A realistic script in the SQL highlighter with numbers, a selection, the active line, the right
+// edge and a wrapped line; saved at ratio 1 and 2 under a name.
+class SxEditViewScreenshot : public SxEditView
 {
-    Edit.Gutter().SetShowLineNumbers(true);
-    Edit.SetText(QStringLiteral("select *\n  from t\t-- all\nwhere a = 1;"));
-    Edit.SetCaretAndSelection(BufferCoord(3, 2), BufferCoord(3, 1), BufferCoord(3, 2));
+protected:
+    void SetUp() override
+    {
+        SxEditView::SetUp();
+        Edit.SetHighlighter(&Sql);
+        Edit.Gutter().SetShowLineNumbers(true);
+        Edit.SetActiveLineColor(clInfoBk);
+        Edit.SetRightEdge(60);
+        Edit.SetText(QStringLiteral(
+            "-- Nightly load of the order summary\n"
+            "/* Rebuilds the table after the import; run as the loader user, who owns the "
+            "summary and may truncate it. */\n"
+            "CREATE TABLE orders_summary (\n"
+            "    customer_id  INTEGER NOT NULL,\n"
+            "    total_amount DECIMAL(12, 2)\n"
+            ");\n"
+            "INSERT INTO orders_summary\n"
+            "SELECT o.customer_id, SUM(o.amount)\n"
+            "  FROM orders o\n"
+            " WHERE o.status <> 'CANCELLED'   -- open and shipped\n"
+            " GROUP BY o.customer_id;\n"
+            "COMMIT;"));
+        Edit.SetWordWrap(true);
+        Edit.SetCaretAndSelection(BufferCoord(8, 9), BufferCoord(8, 8), BufferCoord(8, 9));
+    }
+    void TearDown() override { Edit.SetHighlighter(nullptr); }
+
+    void Save(const QString &name)
+    {
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        for (const int ratio : {1, 2}) {
+            QImage image(Edit.size() * ratio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::magenta);
+            Edit.render(&image);
+            const QString path = QStringLiteral(TOLVANE_ARTIFACT_DIR) +
+                                 QStringLiteral("/%1-x%2.png").arg(name).arg(ratio);
+            EXPECT_TRUE(image.save(path)) << path.toStdString();
+            // Every pixel is painted.
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    ASSERT_NE(image.pixelColor(x, y), QColor(Qt::magenta)) << x << ',' << y;
+        }
+    }
+
+    // Whether the text of a screen row stands out from the row's background: its darkest and
+    // lightest pixels differ by at least half the grey range.
+    static bool Readable(const QImage &image, const QRect &rect)
+    {
+        const int ratio = int(image.devicePixelRatio());
+        int low = 255;
+        int high = 0;
+        for (int y = rect.top() * ratio; y < (rect.bottom() + 1) * ratio; ++y)
+            for (int x = rect.left() * ratio; x < (rect.right() + 1) * ratio; ++x) {
+                low = std::min(low, qGray(image.pixel(x, y)));
+                high = std::max(high, qGray(image.pixel(x, y)));
+            }
+        return high - low >= 128;
+    }
+
+    // Text, gutter numbers, selected text and the active line are readable.
+    void ExpectReadable()
+    {
+        for (const int ratio : {1, 2}) {
+            SCOPED_TRACE(ratio);
+            const QImage image = Render(ratio);
+            const int gutter = Edit.GutterWidth();
+            const int h = Edit.LineHeight();
+            const int row8 = Edit.LineToRow(8) - 1;
+            const int row9 = Edit.LineToRow(9) - 1;
+            EXPECT_TRUE(Readable(image, QRect(0, 0, gutter - 2, h)));            // a number
+            EXPECT_TRUE(Readable(image, Cell(1, 1).united(Cell(10, 1))));         // a comment
+            EXPECT_TRUE(Readable(image, Cell(8, row8 + 1).united(Cell(20, row8 + 1)))); // selected
+            EXPECT_TRUE(Readable(image, Cell(1, row9 + 1).united(Cell(6, row9 + 1)))); // active
+            EXPECT_EQ(At(image, Cell(40, row9 + 1).center().x(), Cell(40, row9 + 1).center().y()),
+                      Color(clInfoBk));
+        }
+    }
+
+    TSxSQLSx Sql;
+};
+
+TEST_F(SxEditViewScreenshot, SmokeAtScaleOneAndTwo)
+{
     EXPECT_FALSE(Edit.accessibleName().isEmpty());
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&Edit);
     ASSERT_NE(accessible, nullptr);
     ASSERT_NE(accessible->textInterface(), nullptr);
     EXPECT_EQ(accessible->textInterface()->selectionCount(), 1);
     EXPECT_EQ(accessible->textInterface()->cursorPosition(), Edit.RowColToCharIndex(Edit.CaretXY()));
-    for (const int ratio : {1, 2}) {
-        QImage image(Edit.size() * ratio, QImage::Format_RGB32);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::magenta);
-        Edit.render(&image);
-        const QString path = QStringLiteral(TOLVANE_ARTIFACT_DIR) +
-                             QStringLiteral("/editor-x%1.png").arg(ratio);
-        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
-        EXPECT_TRUE(image.save(path)) << path.toStdString();
-        EXPECT_NE(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::magenta));
-    }
+    ExpectReadable();
+    Save(QStringLiteral("editor"));
+}
+
+TEST_F(SxEditViewScreenshot, DarkPaletteKeepsEverythingReadable)
+{
+    QPalette dark;
+    for (const auto &[role, color] :
+         std::initializer_list<std::pair<QPalette::ColorRole, QColor>>{
+             {QPalette::Window, QColor(0x35, 0x35, 0x35)},
+             {QPalette::WindowText, QColor(0xee, 0xee, 0xee)},
+             {QPalette::Base, QColor(0x1e, 0x1e, 0x1e)},
+             {QPalette::AlternateBase, QColor(0x2a, 0x2a, 0x2a)},
+             {QPalette::Text, QColor(0xe8, 0xe8, 0xe8)},
+             {QPalette::Button, QColor(0x35, 0x35, 0x35)},
+             {QPalette::ButtonText, QColor(0xee, 0xee, 0xee)},
+             {QPalette::Highlight, QColor(0x2a, 0x82, 0xda)},
+             {QPalette::HighlightedText, QColor(0xff, 0xff, 0xff)},
+             {QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x2a)},
+             {QPalette::ToolTipText, QColor(0xee, 0xee, 0xee)},
+             {QPalette::Light, QColor(0x50, 0x50, 0x50)},
+             {QPalette::Midlight, QColor(0x45, 0x45, 0x45)},
+             {QPalette::Mid, QColor(0x2a, 0x2a, 0x2a)},
+             {QPalette::Dark, QColor(0x20, 0x20, 0x20)},
+             {QPalette::Shadow, QColor(0x10, 0x10, 0x10)}})
+        dark.setColor(role, color);
+    Edit.setPalette(dark);
+    ExpectReadable();
+    Save(QStringLiteral("editor-dark"));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // editor_demo FILE: the file in an editor with the highlighter its extension calls for, a
 // word-wrap toggle and Ctrl+S to save it back.
 #include "platform/UException.h"
+#include "ui/editor/SxEditQtClipboard.h"
 #include "ui/editor/SxEditView.h"
+#include "ui/editor/data/SxEditClipboard.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxHighlighterBat.h"
 #include "ui/editor/data/SxHighlighterIni.h"
@@ -50,6 +52,9 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString fileName = QString::fromLocal8Bit(argv[1]);
+    // Cut, copy and paste go through the desktop clipboard.
+    TSxQtClipboard clipboard;
+    SetSxClipboard(&clipboard);
 
     QMainWindow window;
     auto *edit = new TSxEdit(&window);
@@ -87,5 +92,6 @@ int main(int argc, char **argv)
     edit->SetFocus();
     const int result = app.exec();
     edit->SetHighlighter(nullptr);
+    SetSxClipboard(nullptr);
     return result;
 }
