@@ -264,7 +264,7 @@ public:
                                                        bool &special, TColor &fg, TColor &bg)>;
     using TStatusChangeEvent =
         std::function<void(TCustomSxEdit &sender, TSxStatusChanges changes)>;
-    using TSearchNotFoundEvent =
+    using TCustomSxEditSearchNotFoundEvent =
         std::function<void(TCustomSxEdit &sender, const QString &findText)>;
     // A hooked command handler: (sender, afterProcessing, handled, command, aChar, data,
     // handlerData).
@@ -612,7 +612,7 @@ public:
     TScrollEvent OnScroll;
     TSpecialLineColorsEvent OnSpecialLineColors;
     TStatusChangeEvent OnStatusChange;
-    TSearchNotFoundEvent OnSearchNotFound;
+    TCustomSxEditSearchNotFoundEvent OnSearchNotFound;
 
     // ---- Hooks the painter and the window call ---------------------------------------------
     virtual bool DoOnSpecialLineColors(int line, TColor &foreground, TColor &background);

@@ -259,14 +259,14 @@ void TSxEditKeyStroke::CheckPairIsFree(TShortCut shortCut, TShortCut shortCut2) 
 void TSxEditKeyStroke::SetShortCut(TShortCut value)
 {
     if (value != 0)
-        CheckPairIsFree(value, GetShortCut2());
+        CheckPairIsFree(value, ShortCut2());
     ShortCutToKey(value, FKey, FShift);
 }
 
 void TSxEditKeyStroke::SetShortCut2(TShortCut value)
 {
     if (value != 0)
-        CheckPairIsFree(GetShortCut(), value);
+        CheckPairIsFree(ShortCut(), value);
     ShortCutToKey(value, FKey2, FShift2);
 }
 
@@ -282,9 +282,9 @@ void TSxEditKeyStroke::Assign(const TSxEditKeyStroke &source)
 QString TSxEditKeyStroke::GetDisplayName() const
 {
     QString name = CommandToText(FCommand) + QLatin1StringView(" - ") +
-                   ShortCutToText(GetShortCut());
-    if (GetShortCut2() != 0)
-        name += u' ' + ShortCutToText(GetShortCut2());
+                   ShortCutToText(ShortCut());
+    if (ShortCut2() != 0)
+        name += u' ' + ShortCutToText(ShortCut2());
     return name;
 }
 
@@ -350,7 +350,7 @@ int TSxEditKeyStrokes::FindShortcutPair(TShortCut shortCut, TShortCut shortCut2)
 {
     for (size_t i = 0; i < FItems.size(); ++i) {
         const auto &item = *FItems[i];
-        if (item.GetShortCut() == shortCut && item.GetShortCut2() == shortCut2)
+        if (item.ShortCut() == shortCut && item.ShortCut2() == shortCut2)
             return static_cast<int>(i);
     }
     return -1;

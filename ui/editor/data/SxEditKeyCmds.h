@@ -174,10 +174,10 @@ public:
     TShiftState Shift2() const { return FShift2; }
     void SetShift2(TShiftState value);
 
-    TShortCut GetShortCut() const { return tolvane::ShortCut(FKey, FShift); }
+    TShortCut ShortCut() const { return tolvane::ShortCut(FKey, FShift); }
     // Raises ESxKeyError when another keystroke of the table has the resulting pair.
     void SetShortCut(TShortCut value);
-    TShortCut GetShortCut2() const { return tolvane::ShortCut(FKey2, FShift2); }
+    TShortCut ShortCut2() const { return tolvane::ShortCut(FKey2, FShift2); }
     void SetShortCut2(TShortCut value);
 
     void Assign(const TSxEditKeyStroke &source);

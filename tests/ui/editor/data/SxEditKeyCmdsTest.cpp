@@ -168,7 +168,7 @@ TEST(SxEditKeyStrokes, DefaultsComeInTheirOrderWithoutDuplicates)
     QSet<TShortCut> seen;
     for (int i = 0; i < strokes.Count(); ++i) {
         EXPECT_EQ(strokes.Items(i).Key2(), 0);
-        seen.insert(strokes.Items(i).GetShortCut());
+        seen.insert(strokes.Items(i).ShortCut());
     }
     EXPECT_EQ(seen.size(), strokes.Count());
 }
@@ -186,7 +186,7 @@ TEST(SxEditKeyStrokes, DuplicateShortcutPairIsRefusedAndLeavesTheKeystroke)
     } catch (const ESxKeyError &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Shortcut already exists"));
     }
-    EXPECT_EQ(other.GetShortCut(), ShortCut('Q', ssCtrl));
+    EXPECT_EQ(other.ShortCut(), ShortCut('Q', ssCtrl));
     // The keystroke that has the pair may set it again.
     EXPECT_NO_THROW(strokes.Items(copy).SetShortCut(ctrlC));
     // A different second key makes a different pair.
@@ -200,12 +200,12 @@ TEST(SxEditKeyStrokes, DuplicateShortcutPairIsRefusedAndLeavesTheKeystroke)
     auto &third = strokes.Add();
     third.SetShortCut2(ShortCut('K', ssCtrl));
     EXPECT_THROW(third.SetShortCut(ctrlC), ESxKeyError);
-    EXPECT_EQ(third.GetShortCut(), 0);
+    EXPECT_EQ(third.ShortCut(), 0);
     auto &fourth = strokes.Add();
     fourth.SetKey('C'); // the key setters do not check
     fourth.SetShift(ssCtrl);
     EXPECT_THROW(fourth.SetShortCut2(ShortCut('K', ssCtrl)), ESxKeyError);
-    EXPECT_EQ(fourth.GetShortCut2(), 0);
+    EXPECT_EQ(fourth.ShortCut2(), 0);
 }
 
 TEST(SxEditKeyStrokes, DisplayNameShowsCommandAndKeys)
