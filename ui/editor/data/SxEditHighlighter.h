@@ -8,6 +8,7 @@
 // TokenStart, TokenKind, TokenAttribute, then NextToken(); CurrentRange() is the state to store
 // for the line. A highlighter's NextToken sets FTokenPos, advances FRun past one token and then
 // calls the base NextToken, which keeps the expanded position in step.
+#include "platform/UFreeNotifier.h"
 #include "platform/UObject.h"
 #include "platform/UStringList.h"
 #include "ui/base/data/UColorValues.h"
@@ -117,7 +118,8 @@ struct TSxEditHighlighterOptions
     void AssignTo(TSxEditHighlighterOptions &destination) const { destination = *this; }
 };
 
-class TSxCustomHighlighter : public TObject
+// Editors referring to a highlighter hook its free notification and drop it when it goes.
+class TSxCustomHighlighter : public TObject, public TFreeNotifier
 {
 public:
     TSxCustomHighlighter();

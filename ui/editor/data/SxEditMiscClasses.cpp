@@ -213,7 +213,7 @@ void TSxBookMarkOpt::SetBookmarkImages(TCustomImageList *value)
     if (FBookmarkImages == value)
         return;
     FBookmarkImages = value;
-    if (value && RequestFreeNotification)
+    if (RequestFreeNotification)
         RequestFreeNotification(value);
     Notify(OnChange);
 }
