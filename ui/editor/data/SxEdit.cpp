@@ -349,6 +349,22 @@ void TCustomSxEdit::SetKeystrokes(const TSxEditKeyStrokes *value)
         FKeyStrokes->Clear();
 }
 
+std::unique_ptr<TSxEditKeyStrokes>
+TCustomSxEdit::KeystrokesReference(const TCustomSxEdit *ancestor) const
+{
+    auto reference = std::make_unique<TSxEditKeyStrokes>(FKeyStrokes->Owner());
+    if (ancestor)
+        reference->Assign(ancestor->Keystrokes());
+    else
+        reference->LoadDefaults();
+    return reference;
+}
+
+bool TCustomSxEdit::KeystrokesStored(const TCustomSxEdit *ancestor) const
+{
+    return !FKeyStrokes->SameAs(*KeystrokesReference(ancestor));
+}
+
 void TCustomSxEdit::ResetDefaultKeystrokes()
 {
     FKeyStrokes->LoadDefaults();

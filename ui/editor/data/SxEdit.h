@@ -328,6 +328,10 @@ public:
     TSxEditKeyStrokes &Keystrokes() const { return *FKeyStrokes; }
     // None clears the table; otherwise the table is copied.
     void SetKeystrokes(const TSxEditKeyStrokes *value);
+    // The table a stored form compares the keystrokes with: the ancestor's, or without one a
+    // freshly reset default table. The differences are written only when the tables differ.
+    std::unique_ptr<TSxEditKeyStrokes> KeystrokesReference(const TCustomSxEdit *ancestor) const;
+    bool KeystrokesStored(const TCustomSxEdit *ancestor) const;
     TSxEditKbdHandler &KbdHandler() const { return *FKbdHandler; }
     int MaxScrollWidth() const { return FMaxScrollWidth; }
     void SetMaxScrollWidth(int value);

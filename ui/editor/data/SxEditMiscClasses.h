@@ -60,6 +60,9 @@ public:
     // A font description (QFont::toString form).
     const QString &Font() const { return FFont; }
     void SetFont(const QString &value);
+    // The colour of the line numbers drawn with the gutter font (the description has none).
+    TColor FontColor() const { return FFontColor; }
+    void SetFontColor(TColor value);
     bool LeadingZeros() const { return FLeadingZeros; }
     void SetLeadingZeros(bool value);
     int LeftOffset() const { return FLeftOffset; }
@@ -111,6 +114,7 @@ private:
     int FCursor = 0;
     int FDigitCount = 4;
     QString FFont = DefaultFont();
+    TColor FFontColor = clWindowText;
     bool FLeadingZeros = false;
     int FLeftOffset = 16;
     int FRightOffset = 2;
