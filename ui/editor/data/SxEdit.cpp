@@ -6,6 +6,7 @@
 #include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxEditUndoList.h"
 #include "ui/editor/data/SxEditWordWrap.h"
+#include "platform/UFreeNotifier.h"
 
 #include <QObject>
 
@@ -21,36 +22,43 @@ constexpr int WhitespaceAttributeIndex = 4;
 
 } // namespace
 
+class TCustomSxEdit::TOwnFreeNotifier : public TFreeNotifier
+{
+};
+
+// The handlers a shared store and its lists had before this editor hooked them.
+struct TCustomSxEdit::TSavedStoreHandlers
+{
+    TSxEditStringList::TNotifyEvent OnChange;
+    TSxEditStringList::TNotifyEvent OnChanging;
+    TSxEditStringList::TNotifyEvent OnCleared;
+    TSxEditStringList::TStringListChangeEvent OnDeleted;
+    TSxEditStringList::TStringListChangeEvent OnInserted;
+    TSxEditStringList::TStringListChangeEvent OnPutted;
+    TSxEditUndoList::TNotifyEvent OnAddedUndo;
+    TSxEditUndoList::TNotifyEvent OnAddedRedo;
+};
+
 TCustomSxEdit::TCustomSxEdit()
 {
     FCellCounts.fill(0xFF);
+    FFreeNotifier = std::make_unique<TOwnFreeNotifier>();
     FOrigLines = std::make_unique<TSxEditStringList>(
         [this](const QString &line) { return ExpandWideGlyphs(line); });
     FLines = FOrigLines.get();
-    FLines->OnChange = [this](TSxEditStringList &) { LinesChanged(); };
-    FLines->OnChanging = [this](TSxEditStringList &) { LinesChanging(); };
-    FLines->OnCleared = [this](TSxEditStringList &) { ListCleared(); };
-    FLines->OnDeleted = [this](TSxEditStringList &, int index, int count) {
-        ListDeleted(index, count);
-    };
-    FLines->OnInserted = [this](TSxEditStringList &, int index, int count) {
-        ListInserted(index, count);
-    };
-    FLines->OnPutted = [this](TSxEditStringList &, int index, int count) {
-        ListPutted(index, count);
-    };
-
     FOrigUndoList = std::make_unique<TSxEditUndoList>();
     FOrigRedoList = std::make_unique<TSxEditUndoList>();
-    FOrigUndoList->OnAddedUndo = [this](TSxEditUndoList &sender) { UndoRedoAdded(sender); };
-    FOrigRedoList->OnAddedUndo = [this](TSxEditUndoList &sender) { UndoRedoAdded(sender); };
     FUndoList = FOrigUndoList.get();
     FRedoList = FOrigRedoList.get();
+    HookTextStore();
 
     FSelectedColor = std::make_unique<TSxSelectedColor>();
     FSelectedColor->OnChange = [this] { InvalidateSelection(); };
     FBookMarkOptions = std::make_unique<TSxBookMarkOpt>();
     FBookMarkOptions->OnChange = [this] { InvalidateGutter(); };
+    FBookMarkOptions->RequestFreeNotification = [this](TCustomImageList *list) {
+        WatchBookmarkImages(list);
+    };
     FGutter = std::make_unique<TSxGutter>();
     FGutter->OnChange = [this] { GutterChanged(); };
     FGutterWidth = FGutter->Width();
@@ -72,7 +80,11 @@ TCustomSxEdit::~TCustomSxEdit()
     // already gone.
     FDestroying = true;
     FScrollTimer.stop();
+    FFreeNotifier.reset(); // editors sharing our store release it while it still exists
     SetHighlighter(nullptr);
+    SetSearchEngine(nullptr);
+    WatchBookmarkImages(nullptr);
+    ReleaseSharedLines();
     FMarks->OnChange = nullptr;
     FMarks.reset();
     FGutter->OnChange = nullptr;
@@ -86,6 +98,115 @@ TCustomSxEdit::~TCustomSxEdit()
     FLines->OnPutted = nullptr;
     FOrigUndoList->OnAddedUndo = nullptr;
     FOrigRedoList->OnAddedUndo = nullptr;
+}
+
+// ---- Line store in use ----------------------------------------------------------------------
+
+void TCustomSxEdit::HookTextStore()
+{
+    const TSavedStoreHandlers saved = FSavedHandlers ? *FSavedHandlers : TSavedStoreHandlers{};
+    FLines->OnChange = [this, saved](TSxEditStringList &sender) {
+        if (saved.OnChange)
+            saved.OnChange(sender);
+        LinesChanged();
+    };
+    FLines->OnChanging = [this, saved](TSxEditStringList &sender) {
+        if (saved.OnChanging)
+            saved.OnChanging(sender);
+        LinesChanging();
+    };
+    FLines->OnCleared = [this, saved](TSxEditStringList &sender) {
+        if (saved.OnCleared)
+            saved.OnCleared(sender);
+        ListCleared();
+    };
+    FLines->OnDeleted = [this, saved](TSxEditStringList &sender, int index, int count) {
+        if (saved.OnDeleted)
+            saved.OnDeleted(sender, index, count);
+        ListDeleted(index, count);
+    };
+    FLines->OnInserted = [this, saved](TSxEditStringList &sender, int index, int count) {
+        if (saved.OnInserted)
+            saved.OnInserted(sender, index, count);
+        ListInserted(index, count);
+    };
+    FLines->OnPutted = [this, saved](TSxEditStringList &sender, int index, int count) {
+        if (saved.OnPutted)
+            saved.OnPutted(sender, index, count);
+        ListPutted(index, count);
+    };
+    FUndoList->OnAddedUndo = [this, saved](TSxEditUndoList &sender) {
+        if (saved.OnAddedUndo)
+            saved.OnAddedUndo(sender);
+        UndoRedoAdded(sender);
+    };
+    FRedoList->OnAddedUndo = [this, saved](TSxEditUndoList &sender) {
+        if (saved.OnAddedRedo)
+            saved.OnAddedRedo(sender);
+        UndoRedoAdded(sender);
+    };
+}
+
+void TCustomSxEdit::ShareLinesWith(TCustomSxEdit &other)
+{
+    if (&other == this || other.FLines == FLines)
+        return;
+    ReleaseSharedLines();
+    const bool wordWrap = WordWrap();
+    SetWordWrap(false);
+    FSavedHandlers = std::make_unique<TSavedStoreHandlers>(TSavedStoreHandlers{
+        other.FLines->OnChange, other.FLines->OnChanging, other.FLines->OnCleared,
+        other.FLines->OnDeleted, other.FLines->OnInserted, other.FLines->OnPutted,
+        other.FUndoList->OnAddedUndo, other.FRedoList->OnAddedUndo});
+    FLines = other.FLines;
+    FUndoList = other.FUndoList;
+    FRedoList = other.FRedoList;
+    HookTextStore();
+    FChainedEditor = &other;
+    other.FFreeNotifier->FreeNotification(this, [this] {
+        FChainedEditor = nullptr;
+        UnhookTextStore();
+    });
+    Invalidate();
+    if (HasOption(eoAutoSizeMaxScrollWidth))
+        SetMaxScrollWidth(std::max(FMaxScrollWidth, FLines->LengthOfLongestLine()));
+    UpdateScrollBars();
+    SetWordWrap(wordWrap);
+}
+
+void TCustomSxEdit::ReleaseSharedLines()
+{
+    if (FChainedEditor) {
+        FChainedEditor->FFreeNotifier->RemoveFreeNotification(this);
+        FChainedEditor = nullptr;
+    }
+    UnhookTextStore();
+}
+
+void TCustomSxEdit::UnhookTextStore()
+{
+    Q_ASSERT(!FChainedEditor);
+    if (FLines == FOrigLines.get())
+        return;
+    const bool wordWrap = WordWrap();
+    SetWordWrap(false);
+    FLines->OnChange = FSavedHandlers->OnChange;
+    FLines->OnChanging = FSavedHandlers->OnChanging;
+    FLines->OnCleared = FSavedHandlers->OnCleared;
+    FLines->OnDeleted = FSavedHandlers->OnDeleted;
+    FLines->OnInserted = FSavedHandlers->OnInserted;
+    FLines->OnPutted = FSavedHandlers->OnPutted;
+    FUndoList->OnAddedUndo = FSavedHandlers->OnAddedUndo;
+    FRedoList->OnAddedUndo = FSavedHandlers->OnAddedRedo;
+    FSavedHandlers.reset();
+    FLines = FOrigLines.get();
+    FUndoList = FOrigUndoList.get();
+    FRedoList = FOrigRedoList.get();
+    Invalidate();
+    if (HasOption(eoAutoSizeMaxScrollWidth))
+        SetMaxScrollWidth(std::max(FMaxScrollWidth, FLines->LengthOfLongestLine()));
+    UpdateScrollBars();
+    SetWordWrap(wordWrap);
 }
 
 // ---- Text ---------------------------------------------------------------------------------
@@ -228,6 +349,22 @@ void TCustomSxEdit::SetKeystrokes(const TSxEditKeyStrokes *value)
         FKeyStrokes->Clear();
 }
 
+std::unique_ptr<TSxEditKeyStrokes>
+TCustomSxEdit::KeystrokesReference(const TCustomSxEdit *ancestor) const
+{
+    auto reference = std::make_unique<TSxEditKeyStrokes>(FKeyStrokes->Owner());
+    if (ancestor)
+        reference->Assign(ancestor->Keystrokes());
+    else
+        reference->LoadDefaults();
+    return reference;
+}
+
+bool TCustomSxEdit::KeystrokesStored(const TCustomSxEdit *ancestor) const
+{
+    return !FKeyStrokes->SameAs(*KeystrokesReference(ancestor));
+}
+
 void TCustomSxEdit::ResetDefaultKeystrokes()
 {
     FKeyStrokes->LoadDefaults();
@@ -329,7 +466,31 @@ void TCustomSxEdit::SetScrollBars(TScrollStyle value)
 
 void TCustomSxEdit::SetSearchEngine(TSxEditSearchCustom *value)
 {
+    if (value == FSearchEngine)
+        return;
+    if (FSearchEngine)
+        FSearchEngine->RemoveFreeNotification(this);
     FSearchEngine = value;
+    if (value)
+        value->FreeNotification(this, [this] { FSearchEngine = nullptr; });
+}
+
+TFreeNotifier *TCustomSxEdit::ImageListNotifier(TCustomImageList *) const
+{
+    return nullptr;
+}
+
+void TCustomSxEdit::WatchBookmarkImages(TCustomImageList *list)
+{
+    if (FWatchedImages)
+        FWatchedImages->RemoveFreeNotification(this);
+    FWatchedImages = list ? ImageListNotifier(list) : nullptr;
+    if (FWatchedImages) {
+        FWatchedImages->FreeNotification(this, [this] {
+            FWatchedImages = nullptr;
+            FBookMarkOptions->SetBookmarkImages(nullptr); // its OnChange invalidates the gutter
+        });
+    }
 }
 
 void TCustomSxEdit::SetTabWidth(int value)
@@ -463,8 +624,11 @@ void TCustomSxEdit::ListPutted(int index, int count)
         last = INT_MAX;
         InvalidateGutterLines(index + 1, last);
     }
-    if (FHighlighter)
-        last = std::max(last, ScanFrom(index) + 1);
+    if (FHighlighter) {
+        const int scanned = ScanFrom(index) + 1;
+        // Another editor's highlighter may have left other ranges in a shared store.
+        last = FLines != FOrigLines.get() ? INT_MAX : std::max(last, scanned);
+    }
     InvalidateLines(index + 1, last);
     GrowMaxScrollWidthTo(index);
 }
@@ -523,13 +687,24 @@ void TCustomSxEdit::SetHighlighter(TSxCustomHighlighter *value)
                                           dynamic_cast<TSxCustomHighlighter *>(sender));
                                   },
                                   this, 0};
-    if (FHighlighter)
+    if (FHighlighter) {
         FHighlighter->RemoveChangeListener(listener);
-    if (value)
+        FHighlighter->RemoveFreeNotification(this);
+    }
+    if (value) {
         value->AddChangeListener(listener);
+        value->FreeNotification(this, [this] { HighlighterFreed(); });
+    }
     FHighlighter = value;
     if (!FDestroying)
         HighlighterAttrChanged(FHighlighter);
+}
+
+// The highlighter is being destroyed: its listeners went with it, so it is only dropped.
+void TCustomSxEdit::HighlighterFreed()
+{
+    FHighlighter = nullptr;
+    HighlighterAttrChanged(nullptr);
 }
 
 // Sender is the highlighter when its scanning may have changed, none when only a colour or

@@ -39,6 +39,8 @@ class TSxEditKbdHandler;
 class TSxCustomHighlighter;
 class TSxEditSearchCustom;
 class TCustomSxEdit;
+class TCustomImageList;
+class TFreeNotifier;
 
 using TSxEditorCommand = quint16;
 
@@ -264,7 +266,7 @@ public:
                                                        bool &special, TColor &fg, TColor &bg)>;
     using TStatusChangeEvent =
         std::function<void(TCustomSxEdit &sender, TSxStatusChanges changes)>;
-    using TSearchNotFoundEvent =
+    using TCustomSxEditSearchNotFoundEvent =
         std::function<void(TCustomSxEdit &sender, const QString &findText)>;
     // A hooked command handler: (sender, afterProcessing, handled, command, aChar, data,
     // handlerData).
@@ -287,6 +289,14 @@ public:
     void ClearAll();
     TSxEditUndoList &UndoList() const { return *FUndoList; }
     TSxEditUndoList &RedoList() const { return *FRedoList; }
+    // Sharing: this editor uses Other's line store and undo lists, and both follow every change
+    // (Other's notification handlers are saved and still called). Nothing in the program shares.
+    void ShareLinesWith(TCustomSxEdit &other);
+    // Back to the own store and lists, restoring the shared ones' saved handlers; nothing when
+    // not sharing. Also done when the other editor goes away and on destruction.
+    void ReleaseSharedLines();
+    // The editor whose store is in use, none when the own one is.
+    TCustomSxEdit *ChainedEditor() const { return FChainedEditor; }
     bool Modified() const { return FModified; }
     void SetModified(bool value);
     bool ReadOnly() const { return GetReadOnly(); }
@@ -318,6 +328,10 @@ public:
     TSxEditKeyStrokes &Keystrokes() const { return *FKeyStrokes; }
     // None clears the table; otherwise the table is copied.
     void SetKeystrokes(const TSxEditKeyStrokes *value);
+    // The table a stored form compares the keystrokes with: the ancestor's, or without one a
+    // freshly reset default table. The differences are written only when the tables differ.
+    std::unique_ptr<TSxEditKeyStrokes> KeystrokesReference(const TCustomSxEdit *ancestor) const;
+    bool KeystrokesStored(const TCustomSxEdit *ancestor) const;
     TSxEditKbdHandler &KbdHandler() const { return *FKbdHandler; }
     int MaxScrollWidth() const { return FMaxScrollWidth; }
     void SetMaxScrollWidth(int value);
@@ -569,6 +583,11 @@ public:
     // The dialogs' search: SearchReplace with the dialog's options; when nothing is found the
     // selection is restored and OnSearchNotFound, or else a notice, says so. Answers the count.
     int FindDialogFind(const TSxFindDialogRequest &request);
+    // The find dialog opens: the selection is remembered for its first search.
+    void FindDialogOpened();
+    // The dialog's first search: from the top when the selection is unchanged since the dialog
+    // opened, and with that selection back when nothing is found.
+    int FindDialogFindFirst(const TSxFindDialogRequest &request);
     // The drag protocol: Source is the editor a drag of text started from.
     void DragOver(TCustomSxEdit *source, int x, int y, bool leaving, TShiftState shift,
                   bool &accept, int &dragCursor);
@@ -612,7 +631,7 @@ public:
     TScrollEvent OnScroll;
     TSpecialLineColorsEvent OnSpecialLineColors;
     TStatusChangeEvent OnStatusChange;
-    TSearchNotFoundEvent OnSearchNotFound;
+    TCustomSxEditSearchNotFoundEvent OnSearchNotFound;
 
     // ---- Hooks the painter and the window call ---------------------------------------------
     virtual bool DoOnSpecialLineColors(int line, TColor &foreground, TColor &background);
@@ -677,6 +696,9 @@ protected:
     virtual void PaintTransient(TTransientType transientType) = 0;
     // The window's own border and style changed.
     virtual void RecreateWnd() = 0;
+    // The free notifier of a bookmark image list (the window knows the list's class); the
+    // editor hooks it to drop the list when it goes. None leaves the reference unwatched.
+    virtual TFreeNotifier *ImageListNotifier(TCustomImageList *list) const;
 
     // ---- Overridable steps -------------------------------------------------------------------
     virtual void DoChange();
@@ -695,6 +717,15 @@ protected:
 
 private:
     friend class TSxEditMark;
+    class TOwnFreeNotifier;
+    struct TSavedStoreHandlers;
+
+    // Our reactions on the store and lists in use, after the saved handlers of a shared one.
+    void HookTextStore();
+    // Sharing's release proper: the chained editor is dropped already.
+    void UnhookTextStore();
+    void HighlighterFreed();
+    void WatchBookmarkImages(TCustomImageList *list);
 
     // The model's own steps select the ranges they change or put back (undo and redo, word
     // deletion, case changes) also where the user may not select (eoNoSelection); this lifts
@@ -796,6 +827,13 @@ private:
     std::vector<std::pair<THookedCommandEvent, void *>> FHookedCommandHandlers;
     TSxCustomHighlighter *FHighlighter = nullptr;
     TSxEditSearchCustom *FSearchEngine = nullptr;
+    TFreeNotifier *FWatchedImages = nullptr;
+    TCustomSxEdit *FChainedEditor = nullptr;
+    std::unique_ptr<TSavedStoreHandlers> FSavedHandlers; // of a shared store
+    // Tells the editors sharing our store that we go, while we are still whole.
+    std::unique_ptr<TOwnFreeNotifier> FFreeNotifier;
+    int FSelStartBeforeSearch = 0;
+    int FSelLengthBeforeSearch = 0;
     QTimer FScrollTimer;
 
     bool FAlwaysShowCaret = false;

@@ -482,7 +482,7 @@ void TSxCustomHighlighter::Loaded()
 
 // ---- TSxHighlighterList
 
-int TSxHighlighterList::IndexOf(const TSxHighlighterClass &highlighterClass) const
+int TSxHighlighterList::IndexOf(const TSxCustomHighlighterClass &highlighterClass) const
 {
     for (int i = 0; i < Count(); ++i)
         if (FClasses[static_cast<size_t>(i)] == highlighterClass)
@@ -496,7 +496,7 @@ TSxHighlighterList &HighlighterList()
     return list;
 }
 
-void RegisterHighlighter(const TSxHighlighterClass &highlighterClass)
+void RegisterHighlighter(const TSxCustomHighlighterClass &highlighterClass)
 {
     if (HighlighterList().IndexOf(highlighterClass) < 0)
         HighlighterList().Add(highlighterClass);

@@ -8,6 +8,7 @@
 // TokenStart, TokenKind, TokenAttribute, then NextToken(); CurrentRange() is the state to store
 // for the line. A highlighter's NextToken sets FTokenPos, advances FRun past one token and then
 // calls the base NextToken, which keeps the expanded position in step.
+#include "platform/UFreeNotifier.h"
 #include "platform/UObject.h"
 #include "platform/UStringList.h"
 #include "ui/base/data/UColorValues.h"
@@ -117,7 +118,8 @@ struct TSxEditHighlighterOptions
     void AssignTo(TSxEditHighlighterOptions &destination) const { destination = *this; }
 };
 
-class TSxCustomHighlighter : public TObject
+// Editors referring to a highlighter hook its free notification and drop it when it goes.
+class TSxCustomHighlighter : public TObject, public TFreeNotifier
 {
 public:
     TSxCustomHighlighter();
@@ -251,19 +253,19 @@ private:
 };
 
 // A highlighter class: its class-level descriptions and how to make one.
-struct TSxHighlighterClass
+struct TSxCustomHighlighterClass
 {
     QString (*LanguageName)() = nullptr;
     QString (*FriendlyLanguageName)() = nullptr;
     std::unique_ptr<TSxCustomHighlighter> (*Create)() = nullptr;
 
-    friend bool operator==(const TSxHighlighterClass &a, const TSxHighlighterClass &b)
+    friend bool operator==(const TSxCustomHighlighterClass &a, const TSxCustomHighlighterClass &b)
     {
         return a.Create == b.Create;
     }
 };
 
-template <class T> TSxHighlighterClass SxHighlighterClassOf()
+template <class T> TSxCustomHighlighterClass SxHighlighterClassOf()
 {
     return {&T::GetLanguageName, &T::GetFriendlyLanguageName,
             []() -> std::unique_ptr<TSxCustomHighlighter> { return std::make_unique<T>(); }};
@@ -274,17 +276,17 @@ class TSxHighlighterList
 {
 public:
     int Count() const { return static_cast<int>(FClasses.size()); }
-    const TSxHighlighterClass &operator[](int index) const { return FClasses.at(index); }
-    int IndexOf(const TSxHighlighterClass &highlighterClass) const;
-    void Add(const TSxHighlighterClass &highlighterClass) { FClasses.push_back(highlighterClass); }
+    const TSxCustomHighlighterClass &operator[](int index) const { return FClasses.at(index); }
+    int IndexOf(const TSxCustomHighlighterClass &highlighterClass) const;
+    void Add(const TSxCustomHighlighterClass &highlighterClass) { FClasses.push_back(highlighterClass); }
 
 private:
-    std::vector<TSxHighlighterClass> FClasses;
+    std::vector<TSxCustomHighlighterClass> FClasses;
 };
 
 // The process's list, made on first use.
 TSxHighlighterList &HighlighterList();
 // Adds the class unless it is there already.
-void RegisterHighlighter(const TSxHighlighterClass &highlighterClass);
+void RegisterHighlighter(const TSxCustomHighlighterClass &highlighterClass);
 
 } // namespace tolvane

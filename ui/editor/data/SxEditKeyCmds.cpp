@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include <algorithm>
+
 namespace tolvane {
 
 const std::array<TSxCommandName, 101> SxEditorCommandNames = {{
@@ -259,14 +261,14 @@ void TSxEditKeyStroke::CheckPairIsFree(TShortCut shortCut, TShortCut shortCut2) 
 void TSxEditKeyStroke::SetShortCut(TShortCut value)
 {
     if (value != 0)
-        CheckPairIsFree(value, GetShortCut2());
+        CheckPairIsFree(value, ShortCut2());
     ShortCutToKey(value, FKey, FShift);
 }
 
 void TSxEditKeyStroke::SetShortCut2(TShortCut value)
 {
     if (value != 0)
-        CheckPairIsFree(GetShortCut(), value);
+        CheckPairIsFree(ShortCut(), value);
     ShortCutToKey(value, FKey2, FShift2);
 }
 
@@ -282,9 +284,9 @@ void TSxEditKeyStroke::Assign(const TSxEditKeyStroke &source)
 QString TSxEditKeyStroke::GetDisplayName() const
 {
     QString name = CommandToText(FCommand) + QLatin1StringView(" - ") +
-                   ShortCutToText(GetShortCut());
-    if (GetShortCut2() != 0)
-        name += u' ' + ShortCutToText(GetShortCut2());
+                   ShortCutToText(ShortCut());
+    if (ShortCut2() != 0)
+        name += u' ' + ShortCutToText(ShortCut2());
     return name;
 }
 
@@ -350,10 +352,73 @@ int TSxEditKeyStrokes::FindShortcutPair(TShortCut shortCut, TShortCut shortCut2)
 {
     for (size_t i = 0; i < FItems.size(); ++i) {
         const auto &item = *FItems[i];
-        if (item.GetShortCut() == shortCut && item.GetShortCut2() == shortCut2)
+        if (item.ShortCut() == shortCut && item.ShortCut2() == shortCut2)
             return static_cast<int>(i);
     }
     return -1;
+}
+
+bool TSxEditKeyStrokes::SameAs(const TSxEditKeyStrokes &other) const
+{
+    return std::equal(FItems.begin(), FItems.end(), other.FItems.begin(), other.FItems.end(),
+                      [](const auto &a, const auto &b) {
+                          return a->Command() == b->Command() && a->ShortCut() == b->ShortCut() &&
+                                 a->ShortCut2() == b->ShortCut2();
+                      });
+}
+
+namespace {
+
+// The binding of Item's pair in Table, none when the pair is unbound there.
+const TSxEditKeyStroke *SamePair(const TSxEditKeyStrokes &table, const TSxEditKeyStroke &item)
+{
+    const int index = table.FindShortcutPair(item.ShortCut(), item.ShortCut2());
+    return index >= 0 ? &table.Items(index) : nullptr;
+}
+
+bool BoundAlike(const TSxEditKeyStrokes &table, const TSxEditKeyStroke &item)
+{
+    const TSxEditKeyStroke *found = SamePair(table, item);
+    return found && found->Command() == item.Command();
+}
+
+} // namespace
+
+std::unique_ptr<TSxEditKeyStrokes>
+TSxEditKeyStrokes::AddedKeystrokes(const TSxEditKeyStrokes &reference) const
+{
+    auto added = std::make_unique<TSxEditKeyStrokes>(FOwner);
+    for (const auto &item : FItems) {
+        if (!BoundAlike(reference, *item))
+            added->Add().Assign(*item);
+    }
+    return added;
+}
+
+std::unique_ptr<TSxEditKeyStrokes>
+TSxEditKeyStrokes::RemovedKeystrokes(const TSxEditKeyStrokes &reference) const
+{
+    auto removed = std::make_unique<TSxEditKeyStrokes>(FOwner);
+    for (int i = 0; i < reference.Count(); ++i) {
+        if (!BoundAlike(*this, reference.Items(i)))
+            removed->Add().Assign(reference.Items(i));
+    }
+    return removed;
+}
+
+void TSxEditKeyStrokes::ReadAddedKeystrokes(const TSxEditKeyStrokes &added)
+{
+    for (const auto &item : added.FItems)
+        Add().Assign(*item);
+}
+
+void TSxEditKeyStrokes::ReadRemovedKeystrokes(const TSxEditKeyStrokes &removed)
+{
+    for (const auto &item : removed.FItems) {
+        const TSxEditKeyStroke *found = SamePair(*this, *item);
+        if (found && found->Command() == item->Command())
+            FItems.erase(FItems.begin() + IndexOf(found));
+    }
 }
 
 void TSxEditKeyStrokes::LoadDefaults()

@@ -174,10 +174,10 @@ public:
     TShiftState Shift2() const { return FShift2; }
     void SetShift2(TShiftState value);
 
-    TShortCut GetShortCut() const { return tolvane::ShortCut(FKey, FShift); }
+    TShortCut ShortCut() const { return tolvane::ShortCut(FKey, FShift); }
     // Raises ESxKeyError when another keystroke of the table has the resulting pair.
     void SetShortCut(TShortCut value);
-    TShortCut GetShortCut2() const { return tolvane::ShortCut(FKey2, FShift2); }
+    TShortCut ShortCut2() const { return tolvane::ShortCut(FKey2, FShift2); }
     void SetShortCut2(TShortCut value);
 
     void Assign(const TSxEditKeyStroke &source);
@@ -214,6 +214,18 @@ public:
     int FindKeyPair(TKey key, TShiftState shift, TKey key2, TShiftState shift2) const;
     int FindShortcutPair(TShortCut shortCut, TShortCut shortCut2) const;
     void LoadDefaults();
+    // The same bindings in the same order.
+    bool SameAs(const TSxEditKeyStrokes &other) const;
+
+    // What a stored form keeps of the table against a reference table (the ancestor's, or the
+    // defaults): "AddedKeystrokes" are the bindings whose pair the reference lacks or binds to
+    // another command; "RemovedKeystrokes" are the reference's bindings this table lacks.
+    std::unique_ptr<TSxEditKeyStrokes> AddedKeystrokes(const TSxEditKeyStrokes &reference) const;
+    std::unique_ptr<TSxEditKeyStrokes> RemovedKeystrokes(const TSxEditKeyStrokes &reference) const;
+    // Reading them back: added bindings are appended; each removed one frees the binding of
+    // the same pair when it has the same command.
+    void ReadAddedKeystrokes(const TSxEditKeyStrokes &added);
+    void ReadRemovedKeystrokes(const TSxEditKeyStrokes &removed);
 
 private:
     TCustomSxEdit *FOwner;

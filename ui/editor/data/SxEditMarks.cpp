@@ -463,6 +463,26 @@ int TCustomSxEdit::FindDialogFind(const TSxFindDialogRequest &request)
     return found;
 }
 
+void TCustomSxEdit::FindDialogOpened()
+{
+    FSelStartBeforeSearch = SelStart();
+    FSelLengthBeforeSearch = SelLength();
+}
+
+int TCustomSxEdit::FindDialogFindFirst(const TSxFindDialogRequest &request)
+{
+    if (SelStart() == FSelStartBeforeSearch && SelLength() == FSelLengthBeforeSearch) {
+        SetSelStart(0);
+        SetSelLength(0);
+    }
+    const int found = FindDialogFind(request);
+    if (found == 0) {
+        SetSelStart(FSelStartBeforeSearch);
+        SetSelLength(FSelLengthBeforeSearch);
+    }
+    return found;
+}
+
 // ---- Drag and drop --------------------------------------------------------------------------
 
 void TCustomSxEdit::DragOver(TCustomSxEdit *source, int x, int y, bool leaving,

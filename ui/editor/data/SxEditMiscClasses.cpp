@@ -87,6 +87,11 @@ void TSxGutter::SetFont(const QString &value)
     Store(FFont, value, OnChange);
 }
 
+void TSxGutter::SetFontColor(TColor value)
+{
+    Store(FFontColor, value, OnChange);
+}
+
 void TSxGutter::SetLeadingZeros(bool value)
 {
     Store(FLeadingZeros, value, OnChange);
@@ -213,7 +218,7 @@ void TSxBookMarkOpt::SetBookmarkImages(TCustomImageList *value)
     if (FBookmarkImages == value)
         return;
     FBookmarkImages = value;
-    if (value && RequestFreeNotification)
+    if (RequestFreeNotification)
         RequestFreeNotification(value);
     Notify(OnChange);
 }

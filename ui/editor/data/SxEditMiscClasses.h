@@ -4,6 +4,7 @@
 // the base of search engines. Each settings object reports every effective change through its
 // OnChange, which the editor hooks to repaint or re-measure.
 #include "platform/UException.h"
+#include "platform/UFreeNotifier.h"
 #include "platform/UObject.h"
 #include "ui/base/data/UColorValues.h"
 
@@ -59,6 +60,9 @@ public:
     // A font description (QFont::toString form).
     const QString &Font() const { return FFont; }
     void SetFont(const QString &value);
+    // The colour of the line numbers drawn with the gutter font (the description has none).
+    TColor FontColor() const { return FFontColor; }
+    void SetFontColor(TColor value);
     bool LeadingZeros() const { return FLeadingZeros; }
     void SetLeadingZeros(bool value);
     int LeftOffset() const { return FLeftOffset; }
@@ -110,6 +114,7 @@ private:
     int FCursor = 0;
     int FDigitCount = 4;
     QString FFont = DefaultFont();
+    TColor FFontColor = clWindowText;
     bool FLeadingZeros = false;
     int FLeftOffset = 16;
     int FRightOffset = 2;
@@ -131,8 +136,8 @@ class TSxBookMarkOpt
 public:
     // Referenced, not owned.
     TCustomImageList *BookmarkImages() const { return FBookmarkImages; }
-    // A list that is set is handed to RequestFreeNotification, so that the owning editor drops
-    // it when the list goes away.
+    // The new list (none included) is handed to RequestFreeNotification, so that the owning
+    // editor stops watching the old one and drops the new one when it goes away.
     void SetBookmarkImages(TCustomImageList *value);
     bool DrawBookmarksFirst() const { return FDrawBookmarksFirst; }
     void SetDrawBookmarksFirst(bool value);
@@ -241,8 +246,9 @@ enum TSxSearchOption {
 using TSxSearchOptions = unsigned;
 
 // The base of search engines: the editor sets options and pattern, finds the occurrences in a
-// line and asks for each one's position and length.
-class TSxEditSearchCustom : public TObject
+// line and asks for each one's position and length. An editor referring to an engine drops
+// it when the engine goes.
+class TSxEditSearchCustom : public TObject, public TFreeNotifier
 {
 public:
     virtual QString Pattern() const = 0;

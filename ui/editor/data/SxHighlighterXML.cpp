@@ -134,13 +134,15 @@ bool TSxXMLSx::LineStartsWith(int position, const char16_t *text) const
 
 void TSxXMLSx::NextToken()
 {
-    // A handler that only changed the range leaves an empty token; at the start of a line
-    // (or anywhere, when scanning for painting) the scan goes on from the same position, so
-    // that the empty token is not reported.
-    do {
+    FTokenPos = FRun;
+    ScanToken();
+    // A handler that only changed the range leaves an empty token; at the start of a line (or
+    // anywhere, when scanning for painting) the scan runs once more from the same position, so
+    // that such a token is not reported. A second empty one is reported as it is.
+    if (FRun == FOldRun && !AtLineEnd(FRun)) {
         FTokenPos = FRun;
         ScanToken();
-    } while (FRun == FOldRun && !AtLineEnd(FRun));
+    }
     TSxCustomHighlighter::NextToken();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A list of equal-sized images drawn by index, with change links that tell their owners when
 // the list changed. Each image keeps its mask as alpha, so it draws transparently anywhere.
+#include "platform/UFreeNotifier.h"
 #include "ui/base/data/UColors.h"
 
 #include <QImage>
@@ -19,7 +20,8 @@ public:
     std::function<void()> OnChange;
 };
 
-class TCustomImageList : public QObject
+// Controls that refer to a list without owning it hook its free notification.
+class TCustomImageList : public QObject, public TFreeNotifier
 {
 public:
     TCustomImageList(int width, int height, QObject *parent = nullptr);

@@ -1,42 +1,16 @@
 #include "ui/editor/data/SxEditClipboard.h"
 
+#include "SxEditTestClipboard.h"
+
 #include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 using namespace tolvane;
 
 namespace {
 
-// A clipboard in memory that counts how often its content was replaced.
-class TFakeClipboard : public ISxClipboard
-{
-public:
-    QStringList Formats() const override
-    {
-        QStringList formats;
-        for (const auto &entry : Content)
-            formats << entry.first;
-        return formats;
-    }
-    QByteArray Data(const QString &format) const override
-    {
-        const auto found = Content.find(format);
-        return found == Content.end() ? QByteArray() : found->second;
-    }
-    void SetData(const TSxClipboardFormats &formats) override
-    {
-        ++Writes;
-        Content.clear();
-        for (const auto &[format, bytes] : formats)
-            Content[format] = bytes;
-    }
-
-    std::map<QString, QByteArray> Content;
-    int Writes = 0;
-};
+using test::TFakeClipboard;
 
 class TSxEditClipboardTest : public testing::Test
 {

@@ -1,9 +1,13 @@
 // The editor core without a window: defaults, status reports, change events, the text as a
 // whole, caret moves and selections, words, scrolling and the mouse.
+#include "SxEditTestClipboard.h"
 #include "SxEditTestHost.h"
+#include "SxEditTestSearch.h"
 
+#include "ui/editor/data/SxEditKeyCmds.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxEditUndoList.h"
+#include "ui/editor/data/SxHighlighterSQL.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +104,126 @@ TEST(SxEditCore, OnChangeFiresOncePerChangeOrBlock)
     edit.UndoList().AddChange(urInsert, BufferCoord(1, 2), BufferCoord(1, 3), QString(), smNormal);
     edit.UndoList().EndBlock();
     EXPECT_EQ(changes, 3);
+}
+
+TEST(SxEditCore, OnChangeFiresPerTypedCharacterAndOncePerPaste)
+{
+    TFakeClipboard clipboard;
+    SetSxClipboard(&clipboard);
+    TSxEditTestHost edit;
+    int changes = 0;
+    edit.OnChange = [&](TCustomSxEdit &) { ++changes; };
+    edit.CommandProcessor(ecChar, u'a', nullptr);
+    edit.CommandProcessor(ecChar, u'b', nullptr);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(edit.Text(), QStringLiteral("ab"));
+
+    changes = 0;
+    clipboard.Content[SxCfUnicodeText] = "one\ntwo\nthree";
+    edit.PasteFromClipboard();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(edit.Lines().Count(), 3);
+    SetSxClipboard(nullptr);
+}
+
+TEST(SxEditCore, ReferencedHighlighterAndSearchEngineAreDroppedWhenDestroyed)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("select 1 from t"));
+    auto highlighter = std::make_unique<TSxSQLSx>();
+    auto engine = std::make_unique<TSxEditTestSearch>();
+    edit.SetHighlighter(highlighter.get());
+    edit.SetSearchEngine(engine.get());
+    highlighter.reset();
+    engine.reset();
+    EXPECT_EQ(edit.Highlighter(), nullptr);
+    EXPECT_EQ(edit.SearchEngine(), nullptr);
+    edit.SetText(QStringLiteral("select 2\nfrom t")); // would scan with the freed highlighter
+
+    // Replaced ones are unhooked: destroying them later leaves the new ones in place.
+    TSxSQLSx first, second;
+    TSxEditTestSearch firstEngine, secondEngine;
+    {
+        TSxEditTestHost other;
+        other.SetHighlighter(&first);
+        other.SetHighlighter(&second);
+        other.SetSearchEngine(&firstEngine);
+        other.SetSearchEngine(&secondEngine);
+        EXPECT_EQ(other.Highlighter(), &second);
+        EXPECT_EQ(other.SearchEngine(), &secondEngine);
+    } // the editor goes first: the highlighter and the engine must not call it afterwards
+}
+
+TEST(SxEditCore, ReplacedHighlighterGoingAwayLeavesTheNewOne)
+{
+    TSxEditTestHost edit;
+    TSxSQLSx kept;
+    {
+        TSxSQLSx replaced;
+        edit.SetHighlighter(&replaced);
+        edit.SetHighlighter(&kept);
+    }
+    EXPECT_EQ(edit.Highlighter(), &kept);
+}
+
+// An editor using another's line store and undo lists: both follow every change, and the
+// release gives each its own again.
+TEST(SxEditCore, SharedLineStoreIsReleasedWithTheSavedHandlers)
+{
+    TSxEditTestHost owner;
+    owner.SetText(QStringLiteral("owner"));
+    int ownerChanges = 0;
+    owner.OnChange = [&](TCustomSxEdit &) { ++ownerChanges; };
+    auto user = std::make_unique<TSxEditTestHost>();
+    user->SetText(QStringLiteral("own text"));
+    int userChanges = 0;
+    user->OnChange = [&](TCustomSxEdit &) { ++userChanges; };
+
+    user->ShareLinesWith(owner);
+    EXPECT_EQ(user->ChainedEditor(), &owner);
+    EXPECT_EQ(&user->Lines(), &owner.Lines());
+    EXPECT_EQ(&user->UndoList(), &owner.UndoList());
+    EXPECT_EQ(&user->RedoList(), &owner.RedoList());
+    user->CommandProcessor(ecChar, u'x', nullptr);
+    EXPECT_EQ(owner.Text(), QStringLiteral("xowner"));
+    EXPECT_EQ(userChanges, 1);
+    EXPECT_EQ(ownerChanges, 1); // the owner's saved handler still runs
+    owner.SetCaretXY(BufferCoord(5, 1));
+    owner.SetText(QStringLiteral("a\nb"));
+    EXPECT_EQ(owner.CaretXY(), BufferCoord(1, 1)); // the owner still reacts to its store
+    EXPECT_EQ(user->CaretXY(), BufferCoord(1, 1));
+
+    user->ReleaseSharedLines();
+    EXPECT_EQ(user->ChainedEditor(), nullptr);
+    EXPECT_EQ(user->Text(), QStringLiteral("own text"));
+    EXPECT_NE(&user->UndoList(), &owner.UndoList());
+    userChanges = ownerChanges = 0;
+    owner.CommandProcessor(ecChar, u'y', nullptr);
+    EXPECT_EQ(ownerChanges, 1);
+    EXPECT_EQ(userChanges, 0);
+
+    // Destroying the user while it shares restores the owner's handlers.
+    user->ShareLinesWith(owner);
+    user.reset();
+    owner.CommandProcessor(ecChar, u'z', nullptr);
+    EXPECT_EQ(ownerChanges, 2);
+}
+
+TEST(SxEditCore, SharingEndsWhenTheOwnerGoes)
+{
+    TSxEditTestHost user;
+    user.SetText(QStringLiteral("mine"));
+    {
+        TSxEditTestHost owner;
+        owner.SetText(QStringLiteral("theirs"));
+        user.ShareLinesWith(owner);
+        EXPECT_EQ(user.Text(), QStringLiteral("theirs"));
+    }
+    EXPECT_EQ(user.ChainedEditor(), nullptr);
+    EXPECT_EQ(user.Text(), QStringLiteral("mine"));
+    user.CommandProcessor(ecChar, u'x', nullptr);
+    EXPECT_EQ(user.Text(), QStringLiteral("xmine"));
+    EXPECT_TRUE(user.UndoList().CanUndo());
 }
 
 TEST(SxEditCore, SetTextResetsCaretAndUndoButClearAllAlsoResetsModified)

@@ -371,7 +371,7 @@ TEST(SxEditHighlighter, ClassLevelDescriptionsAndRegistration)
     RegisterHighlighter(SxHighlighterClassOf<TTinyHighlighter>());
     RegisterHighlighter(SxHighlighterClassOf<TTinyHighlighter>());
     ASSERT_EQ(HighlighterList().Count(), before + 1);
-    const TSxHighlighterClass &registered = HighlighterList()[before];
+    const TSxCustomHighlighterClass &registered = HighlighterList()[before];
     EXPECT_EQ(registered.LanguageName(), u"Tiny");
     EXPECT_EQ(registered.Create()->LanguageName(), u"Tiny");
 }

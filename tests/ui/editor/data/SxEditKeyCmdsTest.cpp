@@ -1,9 +1,13 @@
 #include "ui/editor/data/SxEditKeyCmds.h"
 
+#include "SxEditTestHost.h"
+
 #include <QSet>
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
 #include <vector>
 
 using namespace tolvane;
@@ -168,7 +172,7 @@ TEST(SxEditKeyStrokes, DefaultsComeInTheirOrderWithoutDuplicates)
     QSet<TShortCut> seen;
     for (int i = 0; i < strokes.Count(); ++i) {
         EXPECT_EQ(strokes.Items(i).Key2(), 0);
-        seen.insert(strokes.Items(i).GetShortCut());
+        seen.insert(strokes.Items(i).ShortCut());
     }
     EXPECT_EQ(seen.size(), strokes.Count());
 }
@@ -186,7 +190,7 @@ TEST(SxEditKeyStrokes, DuplicateShortcutPairIsRefusedAndLeavesTheKeystroke)
     } catch (const ESxKeyError &error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Shortcut already exists"));
     }
-    EXPECT_EQ(other.GetShortCut(), ShortCut('Q', ssCtrl));
+    EXPECT_EQ(other.ShortCut(), ShortCut('Q', ssCtrl));
     // The keystroke that has the pair may set it again.
     EXPECT_NO_THROW(strokes.Items(copy).SetShortCut(ctrlC));
     // A different second key makes a different pair.
@@ -200,12 +204,12 @@ TEST(SxEditKeyStrokes, DuplicateShortcutPairIsRefusedAndLeavesTheKeystroke)
     auto &third = strokes.Add();
     third.SetShortCut2(ShortCut('K', ssCtrl));
     EXPECT_THROW(third.SetShortCut(ctrlC), ESxKeyError);
-    EXPECT_EQ(third.GetShortCut(), 0);
+    EXPECT_EQ(third.ShortCut(), 0);
     auto &fourth = strokes.Add();
     fourth.SetKey('C'); // the key setters do not check
     fourth.SetShift(ssCtrl);
     EXPECT_THROW(fourth.SetShortCut2(ShortCut('K', ssCtrl)), ESxKeyError);
-    EXPECT_EQ(fourth.GetShortCut2(), 0);
+    EXPECT_EQ(fourth.ShortCut2(), 0);
 }
 
 TEST(SxEditKeyStrokes, DisplayNameShowsCommandAndKeys)
@@ -234,6 +238,111 @@ TEST(SxEditKeyStrokes, AssignCopiesEveryKeystrokeInOrder)
     // The copies belong to the new table: its duplicate check sees them.
     auto &extra = target.Add();
     EXPECT_THROW(extra.SetShortCut(ShortCut('V', ssCtrl)), ESxKeyError);
+}
+
+namespace {
+
+using TBinding = std::tuple<TSxEditorCommand, TShortCut, TShortCut>;
+
+std::set<TBinding> Bindings(const TSxEditKeyStrokes &table)
+{
+    std::set<TBinding> bindings;
+    for (int i = 0; i < table.Count(); ++i) {
+        const TSxEditKeyStroke &item = table.Items(i);
+        bindings.insert({item.Command(), item.ShortCut(), item.ShortCut2()});
+    }
+    return bindings;
+}
+
+TSxEditKeyStroke &Bound(TSxEditKeyStrokes &table, TShortCut shortCut)
+{
+    return table.Items(table.FindShortcutPair(shortCut, 0));
+}
+
+} // namespace
+
+// A stored form keeps only the differences from the reference and reads them back into it.
+TEST(SxEditKeyStrokes, StoredDifferencesRebuildTheTable)
+{
+    const TShortCut ctrlA = ShortCut('A', ssCtrl), ctrlC = ShortCut('C', ssCtrl);
+    const TShortCut ctrlQ = ShortCut('Q', ssCtrl), ctrlW = ShortCut('W', ssCtrl);
+    const struct
+    {
+        const char *name;
+        std::function<void(TSxEditKeyStrokes &)> edit;
+        std::set<TBinding> added, removed;
+    } cases[] = {
+        {"unchanged", [](TSxEditKeyStrokes &) {}, {}, {}},
+        {"a binding removed",
+         [&](TSxEditKeyStrokes &t) {
+             TSxEditKeyStrokes rest;
+             for (int i = 0; i < t.Count(); ++i) {
+                 if (t.Items(i).ShortCut() != ctrlA)
+                     rest.Add().Assign(t.Items(i));
+             }
+             t.Assign(rest);
+         },
+         {},
+         {{ecSelectAll, ctrlA, 0}}},
+        {"a key bound to another command",
+         [&](TSxEditKeyStrokes &t) { Bound(t, ctrlC).SetCommand(ecUndo); },
+         {{ecUndo, ctrlC, 0}},
+         {{ecCopy, ctrlC, 0}}},
+        {"a two-key binding added",
+         [&](TSxEditKeyStrokes &t) {
+             TSxEditKeyStroke &item = t.Add();
+             item.SetCommand(ecSelectAll);
+             item.SetShortCut(ctrlQ);
+             item.SetShortCut2(ctrlW);
+         },
+         {{ecSelectAll, ctrlQ, ctrlW}},
+         {}},
+    };
+    const TSxEditKeyStrokes reference = Defaults();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSxEditKeyStrokes table = Defaults();
+        c.edit(table);
+        const auto added = table.AddedKeystrokes(reference);
+        const auto removed = table.RemovedKeystrokes(reference);
+        EXPECT_EQ(Bindings(*added), c.added);
+        EXPECT_EQ(Bindings(*removed), c.removed);
+
+        TSxEditKeyStrokes read = Defaults();
+        read.ReadRemovedKeystrokes(*removed);
+        read.ReadAddedKeystrokes(*added);
+        EXPECT_EQ(Bindings(read), Bindings(table));
+        EXPECT_EQ(read.Count(), table.Count());
+    }
+}
+
+TEST(SxEditKeyStrokes, ReadRemovedFreesOnlyABindingWithTheSameCommand)
+{
+    TSxEditKeyStrokes removed;
+    removed.AddKey(ecUndo, 'C', ssCtrl); // Ctrl+C is bound to ecCopy
+    removed.AddKey(ecSelectAll, 'A', ssCtrl);
+    removed.AddKey(ecCopy, 'J', ssCtrl); // unbound
+    TSxEditKeyStrokes table = Defaults();
+    const int before = table.Count();
+    table.ReadRemovedKeystrokes(removed);
+    EXPECT_EQ(table.Count(), before - 1);
+    EXPECT_GE(table.FindKey('C', ssCtrl), 0);
+    EXPECT_LT(table.FindKey('A', ssCtrl), 0);
+}
+
+TEST(SxEditKeyStrokes, EditorStoresKeystrokesOnlyWhenTheyDifferFromTheReference)
+{
+    test::TSxEditTestHost edit;
+    EXPECT_FALSE(edit.KeystrokesStored(nullptr));
+    edit.Keystrokes().AddKey(ecSelectAll, 'Q', ssCtrl);
+    EXPECT_TRUE(edit.KeystrokesStored(nullptr));
+    EXPECT_EQ(edit.Keystrokes().AddedKeystrokes(*edit.KeystrokesReference(nullptr))->Count(), 1);
+
+    test::TSxEditTestHost ancestor;
+    ancestor.SetKeystrokes(&edit.Keystrokes());
+    EXPECT_FALSE(edit.KeystrokesStored(&ancestor));
+    ancestor.ResetDefaultKeystrokes();
+    EXPECT_TRUE(edit.KeystrokesStored(&ancestor));
 }
 
 TEST(SxEditKbdHandler, KeyHandlersRunLastFirstUntilTheKeyIsUsed)

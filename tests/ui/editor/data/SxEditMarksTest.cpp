@@ -435,6 +435,34 @@ TEST_F(SearchFixture, FindDialogReplacesFromTheSelection)
     EXPECT_EQ(Edit.GetSelText(), QStringLiteral("two"));
 }
 
+TEST_F(SearchFixture, FindDialogFirstSearchRestartsFromTheTopOnlyForAnUnchangedSelection)
+{
+    Edit.SetText(QStringLiteral("one two one two"));
+    TCustomSxEdit::TSxFindDialogRequest request;
+    request.FindText = QStringLiteral("one");
+
+    // The caret sits after the first "one": unchanged, the search starts at the top.
+    Edit.SetCaretXY(BufferCoord(4, 1));
+    Edit.FindDialogOpened();
+    EXPECT_EQ(Edit.FindDialogFindFirst(request), 1);
+    EXPECT_EQ(Edit.BlockBegin(), BufferCoord(1, 1));
+
+    // Moved since the dialog opened: the search goes on from the caret.
+    Edit.SetCaretXY(BufferCoord(1, 1));
+    Edit.FindDialogOpened();
+    Edit.SetCaretXY(BufferCoord(4, 1));
+    EXPECT_EQ(Edit.FindDialogFindFirst(request), 1);
+    EXPECT_EQ(Edit.BlockBegin(), BufferCoord(9, 1));
+
+    // Nothing found: the selection of the opening is back.
+    Select(Edit, BufferCoord(5, 1), BufferCoord(8, 1));
+    Edit.FindDialogOpened();
+    request.FindText = QStringLiteral("zzz");
+    EXPECT_EQ(Edit.FindDialogFindFirst(request), 0);
+    EXPECT_EQ(Edit.GetSelText(), QStringLiteral("two"));
+    EXPECT_EQ(Edit.SelStart(), 4);
+}
+
 // ---- Drag and drop --------------------------------------------------------------------------
 
 TEST(SxEditDrag, WithinOneEditorCtrlCopiesAndADropOnItselfDoesNothing)

@@ -47,6 +47,10 @@ TEST(SxEditGutter, SettersClampAndFireOnlyOnChange)
          [](const TSxGutter &g) { return g.GradientSteps(); }, 1, 2, 1},
         {"LineNumberStart -3", [](TSxGutter &g, int v) { g.SetLineNumberStart(v); },
          [](const TSxGutter &g) { return g.LineNumberStart(); }, -3, 0, 1},
+        {"FontColor clRed", [](TSxGutter &g, int v) { g.SetFontColor(TColor(v)); },
+         [](const TSxGutter &g) { return int(g.FontColor()); }, clRed, clRed, 1},
+        {"FontColor unchanged", [](TSxGutter &g, int v) { g.SetFontColor(TColor(v)); },
+         [](const TSxGutter &g) { return int(g.FontColor()); }, clWindowText, clWindowText, 0},
         {"BorderStyle unchanged", [](TSxGutter &g, int v) { g.SetBorderStyle(TSxGutterBorderStyle(v)); },
          [](const TSxGutter &g) { return int(g.BorderStyle()); }, gbsMiddle, gbsMiddle, 1},
         {"Color unchanged", [](TSxGutter &g, int v) { g.SetColor(v); },
@@ -142,6 +146,7 @@ TEST(SxEditGutter, AssignCopiesAllButTheCursorAndFiresOnce)
     TSxGutter source;
     source.SetFont(QStringLiteral("Mono,10,-1,5,700,0,0,0,0,0"));
     source.SetCursor(-4);
+    source.SetFontColor(clNavy);
     source.SetShowLineNumbers(true);
     source.SetAutoSize(true);
     source.UpdateAutoSizeDigits(123456);
@@ -149,6 +154,7 @@ TEST(SxEditGutter, AssignCopiesAllButTheCursorAndFiresOnce)
     counted.Gutter.Assign(source);
     EXPECT_EQ(counted.Changes, 1);
     EXPECT_EQ(counted.Gutter.Font(), source.Font());
+    EXPECT_EQ(counted.Gutter.FontColor(), clNavy);
     EXPECT_EQ(counted.Gutter.AutoSizeDigitCount(), 6);
     EXPECT_EQ(counted.Gutter.Cursor(), 0);
     counted.Gutter.SetShowLineNumbers(false); // its own OnChange still fires

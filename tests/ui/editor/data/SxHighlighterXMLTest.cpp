@@ -58,6 +58,9 @@ TEST(TSxXMLSx, LinesGiveTheirTokensAndRanges)
          {{"b ?>", K::tkProcessingInstruction}, {" c", K::tkText}}},
         // An entity at the start of a line: the empty text token is not reported.
         {"&e; x", K::rsText, K::rsText, {{"&e;", K::tkEntityRef}, {" x", K::tkText}}},
+        // Two range changes without a character: the scan runs once more only, so the second
+        // empty token is reported.
+        {"=x", K::rsElement, K::rsEqual, {{"", K::tkAttribute}, {"=x", K::tkEqual}}},
     };
     TSxXMLSx xml;
     for (const auto &c : cases) {
