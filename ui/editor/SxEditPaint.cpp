@@ -549,7 +549,7 @@ void TSxEdit::PaintGutter(const QRect &clip, int firstRow, int lastRow)
         canvas.setFont(numberFont);
         FTextDrawer->BeginDrawing(&canvas);
         FTextDrawer->SetStyle(gutter.UseFontStyle() ? StyleBitsOf(numberFont) : 0);
-        FTextDrawer->SetForeColor(FontColor());
+        FTextDrawer->SetForeColor(gutter.UseFontStyle() ? gutter.FontColor() : FontColor());
         FTextDrawer->SetBackColor(gutter.Color());
         const int right = std::max(clip.right() + 1, gutterWidth - 2);
         const TSxTextOutOptions opaque = gradient ? 0 : ETO_OPAQUE;

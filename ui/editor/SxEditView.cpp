@@ -6,6 +6,7 @@
 #include "ui/base/data/UCursors.h"
 #include "ui/editor/data/SxEditKeyCmds.h"
 #include "ui/editor/data/SxEditMiscClasses.h"
+#include "ui/widgets/data/UCustomImageList.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>
@@ -578,6 +579,11 @@ int TSxEdit::CharPixelWidth(QChar c) const
 }
 
 // ---- Mouse, cursor, drag -----------------------------------------------------------------------
+
+TFreeNotifier *TSxEdit::ImageListNotifier(TCustomImageList *list) const
+{
+    return list;
+}
 
 void TSxEdit::SetMouseCapture(bool capture)
 {

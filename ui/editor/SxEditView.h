@@ -84,6 +84,8 @@ signals:
     void OnPaintTransient(QPainter *painter, TTransientType transientType);
 
 protected:
+    // The bookmark image list tells the editor when it goes (the model cannot see its type).
+    TFreeNotifier *ImageListNotifier(TCustomImageList *list) const override;
     virtual void PaintGutter(const QRect &clip, int firstRow, int lastRow);
     virtual void PaintTextLines(QRect clip, int firstRow, int lastRow, int firstCol,
                                 int lastCol);

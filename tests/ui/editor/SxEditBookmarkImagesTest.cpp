@@ -1,5 +1,6 @@
 // The bookmark image list the editor refers to: dropped when the list is destroyed.
 #include "data/SxEditTestHost.h"
+#include "ui/editor/SxEditView.h"
 
 #include "ui/widgets/data/UCustomImageList.h"
 
@@ -39,6 +40,16 @@ TEST(SxEditBookmarkImages, ReplacedListOrGoneEditorIsNotCalledLater)
         first.reset(); // no longer watched
         EXPECT_EQ(edit.BookMarkOptions().BookmarkImages(), &second);
     } // the editor goes first: the list must not call it when it goes
+}
+
+// The widget watches the list itself.
+TEST(SxEditBookmarkImages, TheWidgetDropsADestroyedList)
+{
+    TSxEdit edit;
+    auto images = std::make_unique<TCustomImageList>(12, 12);
+    edit.BookMarkOptions().SetBookmarkImages(images.get());
+    images.reset();
+    EXPECT_EQ(edit.BookMarkOptions().BookmarkImages(), nullptr);
 }
 
 } // namespace

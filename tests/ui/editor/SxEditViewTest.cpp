@@ -208,6 +208,29 @@ TEST_F(SxEditView, GutterShowsRightAlignedNumbersAndWrapGlyphsOnContinuationRows
     }
 }
 
+// Line numbers take the gutter font's colour while the gutter uses its own font style, else the
+// editor font's colour.
+TEST_F(SxEditView, GutterNumbersTakeTheGutterFontColourWithItsStyle)
+{
+    Edit.Gutter().SetShowLineNumbers(true);
+    Edit.Gutter().SetFontColor(clRed);
+    Edit.SetText(QStringLiteral("x"));
+    const int gutter = Edit.GutterWidth();
+    const QRect number(gutter / 2, 0, gutter / 2 - 4, Edit.LineHeight());
+    const auto hasRed = [&](const QImage &image) {
+        for (int y = number.top(); y <= number.bottom(); ++y)
+            for (int x = number.left(); x <= number.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 100 && c.blue() < 100)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(hasRed(Render(1)));
+    Edit.Gutter().SetUseFontStyle(false);
+    EXPECT_FALSE(hasRed(Render(1)));
+}
+
 TEST_F(SxEditView, SpecialCharsShowDotsArrowAndPilcrow)
 {
     // The caret stays on line 2, away from the probed row.
