@@ -143,9 +143,8 @@ void RunOurs(const QString &path, TTimes times[4])
     edit.setFocus();
     times[2] = Measure([&] { TypeCharacters(edit, *edit.viewport()); });
     times[3] = Measure([&] {
-        // The model's own undo (the widget's edit-menu undo acts only while it has the focus).
-        while (edit.TCustomSxEdit::CanUndo()) {
-            edit.TCustomSxEdit::Undo();
+        while (edit.CanUndo()) {
+            edit.Undo();
             edit.viewport()->repaint();
         }
     });

@@ -1027,10 +1027,13 @@ void TSxEdit::DrawPreedit(QPainter &painter)
 }
 
 // ---- The shared edit menu ----------------------------------------------------------------------
+// The menu opens on this editor only, so each entry is the editor's own operation (through the
+// command pipeline where a command exists, so that command hooks see it); a caller that reaches
+// these names on the widget gets the same as from the model.
 
 bool TSxEdit::CanUndo()
 {
-    return EditActionEnabled(eaUndo);
+    return TCustomSxEdit::CanUndo();
 }
 
 bool TSxEdit::CanRedo()
@@ -1040,62 +1043,65 @@ bool TSxEdit::CanRedo()
 
 bool TSxEdit::CanCut()
 {
-    return EditActionEnabled(eaCut);
+    return SelAvail() && !ReadOnly();
 }
 
 bool TSxEdit::CanCopy()
 {
-    return EditActionEnabled(eaCopy);
+    return SelAvail();
 }
 
 bool TSxEdit::CanPaste()
 {
-    return EditActionEnabled(eaPaste);
+    return TCustomSxEdit::CanPaste();
 }
 
 bool TSxEdit::CanSelectAll()
 {
-    return EditActionEnabled(eaSelectAll);
+    return true;
 }
 
 bool TSxEdit::HasSelection()
 {
-    return EditActionEnabled(eaDelete);
+    return SelAvail();
 }
 
 void TSxEdit::Undo()
 {
-    ExecuteEditAction(eaUndo);
+    CommandProcessor(ecUndo, u' ', nullptr);
 }
 
 void TSxEdit::Redo()
 {
-    TCustomSxEdit::Redo();
+    CommandProcessor(ecRedo, u' ', nullptr);
 }
 
 void TSxEdit::ClipboardCut()
 {
-    ExecuteEditAction(eaCut);
+    CommandProcessor(ecCut, u' ', nullptr);
 }
 
 void TSxEdit::ClipboardCopy()
 {
-    ExecuteEditAction(eaCopy);
+    CommandProcessor(ecCopy, u' ', nullptr);
 }
 
 void TSxEdit::ClipboardPaste()
 {
-    ExecuteEditAction(eaPaste);
+    CommandProcessor(ecPaste, u' ', nullptr);
 }
 
 void TSxEdit::DeleteSelected()
 {
-    ExecuteEditAction(eaDelete);
+    if (SelAvail())
+        ClearSelection();
+    else
+        CommandProcessor(ecDeleteChar, u' ', nullptr);
 }
 
 void TSxEdit::SelectAll()
 {
-    ExecuteEditAction(eaSelectAll);
+    CommandProcessor(ecSelectAll, u' ', nullptr);
 }
 
 } // namespace tolvane

@@ -56,7 +56,11 @@ public:
     // The caret as the widget draws it, in viewport pixels (empty while hidden).
     QRect CaretRect() const;
 
-    // IFixedPopupIntf: the shared edit menu acts through the six edit actions.
+    // IFixedPopupIntf: the shared edit menu's entries, each the editor's own operation. The
+    // model's const queries of the same names stay reachable on the widget.
+    using TCustomSxEdit::CanPaste;
+    using TCustomSxEdit::CanRedo;
+    using TCustomSxEdit::CanUndo;
     bool CanUndo() override;
     bool CanRedo() override;
     bool CanCut() override;

@@ -3,6 +3,7 @@
 #include "ui/editor/SxEditQtClipboard.h"
 
 #include "ui/base/data/UColors.h"
+#include "ui/editor/data/SxEditKeyCmds.h"
 #include "ui/editor/data/SxEditMiscClasses.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxHighlighterSQL.h"
@@ -264,6 +265,24 @@ TEST_F(SxEditView, PaintsOnlyTheRowsOfThePaintRectangle)
     // The row range runs to the row that starts at the rectangle's bottom edge; the rows above
     // and further below are not painted.
     EXPECT_EQ(painted, QList<int>({2, 3}));
+}
+
+// A window that calls the editor's undo, select all and their queries (the SQL window's menu)
+// gets them whether or not the editor has the focus.
+TEST_F(SxEditView, EditOperationsOnTheWidgetNeedNoFocus)
+{
+    Edit.clearFocus();
+    Edit.SetText(QStringLiteral("ab"));
+    Edit.SetCaretXY(BufferCoord(3, 1));
+    Edit.CommandProcessor(ecChar, u'c', nullptr);
+    ASSERT_FALSE(Edit.hasFocus());
+    EXPECT_TRUE(Edit.CanUndo());
+    Edit.Undo();
+    EXPECT_EQ(Edit.Lines().Get(0), QStringLiteral("ab"));
+    Edit.SelectAll();
+    EXPECT_EQ(Edit.GetSelText(), QStringLiteral("ab"));
+    const TSxEdit &view = Edit;
+    EXPECT_TRUE(view.CanRedo());
 }
 
 TEST_F(SxEditView, TypedKeysReachTheModel)
