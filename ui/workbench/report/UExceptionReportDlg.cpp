@@ -58,7 +58,7 @@ void TExceptionReportDlg::ShowScreenshot()
     const QPixmap picture(FReport.ScreenshotFile());
     const bool shown = !FReport.ScreenshotFile().isEmpty() && !picture.isNull();
     if (shown)
-        FUi->imgScreenshot->setPixmap(picture.scaled(FUi->imgScreenshot->minimumSize() * 2,
+        FUi->imgScreenshot->setPixmap(picture.scaled(FUi->imgScreenshot->minimumSize(),
                                                      Qt::KeepAspectRatio,
                                                      Qt::SmoothTransformation));
     FUi->chkScreenshot->setChecked(shown);
