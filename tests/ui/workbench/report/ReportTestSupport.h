@@ -114,7 +114,6 @@ struct TPrompterFixture
 inline void SmokeTest(QWidget &dialog, const QString &name, const QStringList &tabOrder)
 {
     dialog.show();
-    dialog.adjustSize();
     for (QWidget *control : dialog.findChildren<QWidget *>()) {
         if (!control->isVisible() || !(qobject_cast<QLabel *>(control)
                                        || qobject_cast<QAbstractButton *>(control)))
