@@ -1,0 +1,294 @@
+#include "ui/workbench/report/UExceptionReport.h"
+
+#include "ReportTestSupport.h"
+#include "core/base/ULog.h"
+#include "ui/workbench/report/UExceptionReportDlg.h"
+#include "ui/workbench/report/UWebBrowserForm.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+// A picture for the screenshot, saved as the report saves it.
+QString WriteScreenshot(const QTemporaryDir &folder)
+{
+    QWidget window;
+    window.resize(120, 80);
+    const QString file = folder.filePath(QStringLiteral("screenshot.jpg"));
+    CaptureScreenToJpeg(window, file);
+    return file;
+}
+
+// The names of the parts of a posted multipart form, in order.
+QStringList PartNames(const QByteArray &request)
+{
+    QStringList names;
+    qsizetype at = 0;
+    while ((at = request.indexOf("form-data; name=\"", at)) >= 0) {
+        at += 17;
+        names.append(QString::fromUtf8(request.mid(at, request.indexOf('"', at) - at)));
+    }
+    return names;
+}
+
+// Clears the debug log around the test, which adds lines of its own.
+struct TDebugLogFixture
+{
+    TDebugLogFixture() { TDebugHelper::ClearLog(); }
+    ~TDebugLogFixture() { TDebugHelper::ClearLog(); }
+};
+
+} // namespace
+
+TEST(ExceptionReport, PasswordsNeverReachTheTexts)
+{
+    const struct { const char *text, *masked; } cases[] = {
+        {"Connect: DATABASE=sample;UID=ann;PWD=s3cret;HOSTNAME=db",
+         "Connect: DATABASE=sample;UID=ann;PWD=******;HOSTNAME=db"},
+        {"db2_user=ann db2_password=s3cret db2_server=db",
+         "db2_user=ann db2_password=****** db2_server=db"},
+        {"-logon user=\"ann\" password=\"s 3cret\" database=\"sample\"",
+         "-logon user=\"ann\" password=\"******\" database=\"sample\""},
+        {"Password: s3cret", "Password: ******"},
+        {"fetch https://ann:s3cret@host/a.xml failed", "fetch https://ann@host/a.xml failed"},
+        {"pwdfile=keep;NEWPWD=n3w", "pwdfile=keep;NEWPWD=******"},
+        {"nothing secret here", "nothing secret here"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(MaskPasswords(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked));
+    }
+
+    TDebugLogFixture log;
+    TLog::GetGlobalLogger().Debug(QStringLiteral("Logon: UID=ann;PWD=s3cret"));
+    const TExceptionReport report(QString(), QStringLiteral("Failed: PWD=s3cret;UID=ann"),
+                                  QString(), QStringLiteral("Dest DB Version: password=s3cret"));
+    for (const auto &[name, value] : report.Fields()) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(value.contains(QLatin1String("s3cret")));
+    }
+    EXPECT_FALSE(report.Message().contains(QLatin1String("s3cret")));
+    EXPECT_FALSE(report.LogText().contains(QLatin1String("s3cret")));
+    EXPECT_TRUE(report.LogText().contains(QLatin1String("PWD=******")));
+}
+
+TEST(ExceptionReport, HeadlineNamesTheKnownKinds)
+{
+    const struct { const char *message, *headline; } cases[] = {
+        {"Assertion failure (x.cpp, line 3)", "Assertion failure"},
+        {"Access violation at address 0", "Memory Error"},
+        {"access violation at address 0", "access violation at address 0"},
+        {"[Vessik][CLI] SQL0204N", "Database Error"},
+        {"File not found", "File not found"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TExceptionReport::Headline(QLatin1String(c.message)), QLatin1String(c.headline));
+}
+
+TEST(ExceptionReport, FieldsInOrderWithoutEmptyOnes)
+{
+    TDebugLogFixture log;
+    const QString message = QStringLiteral("Access violation at address 0");
+    TExceptionReport report(QString(), message, QString(), QStringLiteral("Linux"));
+    QStringList names;
+    for (const auto &field : report.Fields())
+        names.append(field.first);
+    QStringList expected = {"app_name", "os_version", "app_version", "user_name",
+                            "access_version", "excel_version", "info", "msg"};
+    if (qEnvironmentVariable("USER").isEmpty())
+        expected.removeOne(QStringLiteral("user_name"));
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(report.Field(QStringLiteral("msg")), message);
+    EXPECT_EQ(report.Field(QStringLiteral("info")),
+              QStringLiteral("Exception: ") + message + QStringLiteral("\r\n\r\nSystem Info: Linux"));
+    report.SetField(QStringLiteral("msg"), QString());
+    EXPECT_EQ(report.Field(QStringLiteral("msg")), QString());
+    EXPECT_EQ(report.Fields().size(), expected.size() - 1);
+}
+
+TEST(ExceptionReport, OfficeSolutionForKnownEngineProblems)
+{
+    const struct {
+        const char *name, *message, *arch, *version, *program; bool found; const char *keyword;
+    } cases[] = {
+        {"accdb with a 64-bit engine", "Cannot open C:\\a.accdb", "x64", "v14.0", "x86", true,
+         "office_engine"},
+        {"accdb with an old 32-bit engine", "Cannot open a.accdb", "x86", "v11.0", "x86", true,
+         "office_engine"},
+        {"accdb with a new 32-bit engine", "Cannot open a.accdb", "x86", "v12.0", "x86", false, ""},
+        {"mdb on x86 never", "Cannot open a.mdb", "x64", "v14.0", "x86", false, ""},
+        {"nothing known", "Cannot open a.xml", "x64", "", "x86", false, ""},
+        {"x64 program without engine", "Cannot create ODBC alias", "", "", "x64", true, "arch"},
+        {"x64 program, accdb, 32-bit engine", "a.accdb", "x86", "v15.0", "x64", true,
+         "office_engine"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TOfficeVersionSolution solution(
+            {QLatin1String(c.arch), QLatin1String(c.version), QString(), QString()},
+            QLatin1String(c.program));
+        EXPECT_EQ(solution.Check(QLatin1String(c.message)), c.found);
+        EXPECT_EQ(solution.Keyword(), QLatin1String(c.keyword));
+    }
+    TOfficeVersionSolution reinstall({}, QStringLiteral("x64"));
+    ASSERT_TRUE(reinstall.Check(QStringLiteral("a.mdb")));
+    EXPECT_EQ(reinstall.Solution(), QStringLiteral("Please reinstall Tolvane2 x64 version. "));
+
+    TDebugLogFixture log;
+    const TExceptionReport report(QString(), QStringLiteral("Cannot open a.accdb"), QString(),
+                                  QString(), {QStringLiteral("x64"), QStringLiteral("v14.0"), QString(), QString()});
+    EXPECT_EQ(report.Field(QStringLiteral("keyword")), QStringLiteral("office_engine"));
+    EXPECT_TRUE(report.Solution().startsWith(QLatin1String("If you can not open Office 2007")));
+}
+
+TEST(ExceptionReport, PostsTheFieldsAndTheScreenshot)
+{
+    TDebugLogFixture log;
+    QTemporaryDir folder;
+    const QString screenshot = WriteScreenshot(folder);
+    const struct { const char *name; bool screenshot, log; } cases[] = {
+        {"both", true, true}, {"neither", false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLog::GetGlobalLogger().Debug(QStringLiteral("the run's line"));
+        TLocalWebSite site;
+        site.Body = "<html><body>Thanks</body></html>";
+        TExceptionReport report(site.Url(), QStringLiteral("Failed"), screenshot, QString());
+        report.Send(c.screenshot, c.log);
+        ASSERT_EQ(site.Requests.size(), 1);
+        const QByteArray &request = site.Requests[0];
+        EXPECT_TRUE(request.startsWith("POST /report_exception.php HTTP/1.1\r\n"));
+        QStringList names = PartNames(request);
+        EXPECT_EQ(names.contains(QStringLiteral("screenshot")), c.screenshot);
+        EXPECT_EQ(names.contains(QStringLiteral("log")), c.log);
+        EXPECT_EQ(names.mid(0, 3), (QStringList{"app_name", "os_version", "app_version"}));
+        EXPECT_TRUE(request.contains("name=\"msg\"\r\n\r\nFailed\r\n")
+                    || request.contains("\r\n\r\nFailed\r\n"));
+        EXPECT_TRUE(request.contains("Content-Transfer-Encoding: 8bit"));
+        if (c.screenshot) {
+            EXPECT_TRUE(request.contains("Content-Type: mime/jpeg"));
+            QFile file(screenshot);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(request.contains(file.readAll()));
+        }
+        EXPECT_EQ(request.contains("the run's line"), c.log);
+        // Sending the log clears it; keeping it back leaves it.
+        EXPECT_EQ(TDebugHelper::GetLogText().contains(QLatin1String("the run's line")), !c.log);
+        EXPECT_EQ(report.Answer(), QStringLiteral("<html><body>Thanks</body></html>"));
+        TDebugHelper::ClearLog();
+    }
+}
+
+TEST(ExceptionReport, AFailedPostIsShownAndAnswersNothing)
+{
+    TPrompterFixture prompter;
+    TLocalWebSite site;
+    site.Status = 500;
+    site.Body = "broken";
+    TExceptionReport report(site.Url(), QStringLiteral("Failed"), QString(), QString());
+    report.Send(false, false);
+    EXPECT_EQ(report.Answer(), QString());
+    ASSERT_EQ(prompter.Script->Messages.size(), 1);
+
+    site.Status = 200;
+    site.Silent = true;
+    report.TimeoutMs = 100;
+    report.Send(false, false);
+    EXPECT_EQ(report.Answer(), QString());
+    EXPECT_EQ(prompter.Script->Messages.size(), 2);
+}
+
+TEST(ExceptionReport, NothingIsSentWithoutAnAddress)
+{
+    TPrompterFixture prompter;
+    TExceptionReport report(QString(), QStringLiteral("Failed"), QString(), QString());
+    EXPECT_FALSE(report.CanSend());
+    report.Send(true, true);
+    EXPECT_EQ(report.Answer(), QString());
+    EXPECT_TRUE(prompter.Script->Messages.isEmpty());
+    TExceptionReportDlg dialog(report);
+    EXPECT_FALSE(dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"))->isEnabled());
+}
+
+TEST(ExceptionReport, ScreenshotIsAJpegOfQuality70)
+{
+    QTemporaryDir folder;
+    QWidget window;
+    window.resize(120, 80);
+    const QString file = folder.filePath(QStringLiteral("shot.jpg"));
+    CaptureScreenToJpeg(window, file);
+    QImageReader reader(file);
+    EXPECT_EQ(reader.format(), QByteArray("jpeg"));
+    EXPECT_EQ(reader.size(), QSize(120, 80));
+    // The same picture written at quality 70 gives the same bytes.
+    QBuffer expected;
+    expected.open(QIODevice::WriteOnly);
+    QImageWriter writer(&expected, "jpeg");
+    writer.setQuality(70);
+    ASSERT_TRUE(writer.write(window.grab().toImage()));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), expected.data());
+    EXPECT_THROW(CaptureScreenToJpeg(window, folder.filePath(QStringLiteral("no/such/shot.jpg"))),
+                 Exception);
+}
+
+TEST(ExceptionReport, BrowserTextBeginsWithHtml)
+{
+    EXPECT_EQ(PrepareHtmlText(QStringLiteral("  <b>Fixed</b>\n")), QStringLiteral("<html><b>Fixed</b>"));
+    EXPECT_EQ(PrepareHtmlText(QStringLiteral("<html><b>Fixed</b></html>")),
+              QStringLiteral("<html><b>Fixed</b></html>"));
+}
+
+TEST(ExceptionReportDlg, SmokeAndSending)
+{
+    TDebugLogFixture log;
+    TOpenerFixture opener;
+    QTemporaryDir folder;
+    TLog::GetGlobalLogger().Debug(QStringLiteral("Connect: UID=ann;PWD=s3cret"));
+    TLocalWebSite site;
+    site.Body = "answer";
+    TExceptionReport report(site.Url(), QStringLiteral("Access violation at address 0 in a.accdb, PWD=s3cret"),
+                            WriteScreenshot(folder), QString(),
+                            {QStringLiteral("x64"), QStringLiteral("v14.0"), QString(), QString()});
+    TExceptionReportDlg dialog(report);
+    SmokeTest(dialog, QStringLiteral("ExceptionReportDlg"),
+              {"lblNotify", "chkScreenshot", "chkLog", "memLog", "OKBtn", "CancelBtn"});
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Error Message"));
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("lblMessage"))->text(),
+              QStringLiteral("Memory Error"));
+    auto *memLog = dialog.findChild<QPlainTextEdit *>(QStringLiteral("memLog"));
+    EXPECT_TRUE(memLog->toPlainText().contains(QLatin1String("PWD=******")));
+    EXPECT_FALSE(memLog->toPlainText().contains(QLatin1String("s3cret")));
+    auto *image = dialog.findChild<QLabel *>(QStringLiteral("imgScreenshot"));
+    EXPECT_TRUE(dialog.findChild<QCheckBox *>(QStringLiteral("chkScreenshot"))->isChecked());
+    QTest::mouseClick(image, Qt::LeftButton);
+    EXPECT_EQ(opener.Recorder->Opened, QStringList{report.ScreenshotFile()});
+    QTest::mouseClick(dialog.findChild<QCheckBox *>(QStringLiteral("chkLog")), Qt::LeftButton);
+    EXPECT_FALSE(memLog->isVisible());
+
+    QTest::mouseClick(dialog.findChild<QLabel *>(QStringLiteral("lblNotify")), Qt::LeftButton);
+    ASSERT_EQ(site.Requests.size(), 1);
+    EXPECT_FALSE(PartNames(site.Requests[0]).contains(QStringLiteral("log")));
+    EXPECT_TRUE(site.Requests[0].contains("office_engine"));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(report.Answer(), QStringLiteral("answer"));
+}
+
+TEST(WebBrowserForm, Smoke)
+{
+    TWebBrowserForm form;
+    LoadHtmlText(form.WebBrowser(), QStringLiteral("<h3>Solution</h3><p>Install the driver.</p>"));
+    SmokeTest(form, QStringLiteral("WebBrowserForm"), {"WebBrowser"});
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Web Browser"));
+}

@@ -1,0 +1,194 @@
+#include "ui/workbench/report/UUpdateCheck.h"
+
+#include "ReportTestSupport.h"
+#include "core/app/UWebSite.h"
+#include "platform/UPrompter.h"
+#include "ui/workbench/report/UHyperLink.h"
+#include "ui/workbench/report/UNotifyUpdateDlg.h"
+#include "ui/workbench/report/UWebRoutines.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QTest>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+const QDateTime Noon(QDate(2024, 5, 10), QTime(12, 0));
+
+QString Stored(const QString &name)
+{
+    return TSettingsStore::Default().ReadString(TUpdateCheck::RegKey, name);
+}
+
+void Store(const QString &name, const QString &value)
+{
+    TSettingsStore::Default().WriteString(TUpdateCheck::RegKey, name, value);
+}
+
+} // namespace
+
+TEST(UpdateCheck, UserCheckAsksTheWebSiteAndReadsItsAnswer)
+{
+    const QString current = TUpdateCheck::CurrentVersion();
+    const struct {
+        const char *name; int status; QByteArray body; bool silent; bool update;
+    } cases[] = {
+        {"newer version", 200, "99.1", false, true},
+        {"lower version is still another one", 200, "0.5", false, true},
+        {"the current version", 200, current.toUtf8(), false, false},
+        {"a page of HTML", 200, "<html><body>Not found</body></html>", false, false},
+        {"server error", 500, "99.1", false, false},
+        {"no answer in time", 200, "", true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSettingsFixture settings;
+        TLocalWebSite site;
+        site.Status = c.status;
+        site.Body = c.body;
+        site.Silent = c.silent;
+        TUpdateCheck check(site.Url(), QStringLiteral("ann"));
+        check.TimeoutMs = 200;
+        const TUpdateTexts texts = check.RunUserRequested(Noon);
+        ASSERT_EQ(site.Requests.size(), 1);
+        EXPECT_TRUE(site.Requests[0].startsWith(
+            "GET /versioncheck.php?product=Tolvane2&version="
+            + TUpdateCheck::FullVersion().toUtf8() + "&username=ann HTTP/1.1\r\n"));
+        EXPECT_EQ(texts.Caption, QStringLiteral("Check Update"));
+        if (c.update) {
+            EXPECT_EQ(texts.Header, QStringLiteral("Updates are available for Tolvane2, version ")
+                                        + QString::fromUtf8(c.body));
+            EXPECT_EQ(texts.Notify, QStringLiteral("Please download and install latest version from "));
+            EXPECT_EQ(texts.Link, site.Url() + QStringLiteral("/tolvane2/"));
+        } else {
+            EXPECT_EQ(texts.Header, QStringLiteral("This is the latest version (") + current
+                                        + QStringLiteral(") of Tolvane2"));
+            EXPECT_EQ(texts.Notify, QStringLiteral("You can see update news on this page: "));
+            EXPECT_EQ(texts.Link, site.Url() + QStringLiteral("/update_news.php?product=Tolvane2"));
+        }
+        EXPECT_EQ(Stored(TUpdateCheck::CheckUpdateDateValue), QStringLiteral("20240510"));
+    }
+}
+
+TEST(UpdateCheck, HttpGetTextRaisesWhenNoServerAnswers)
+{
+    TLocalWebSite site;
+    site.Silent = true;
+    EXPECT_THROW(HttpGetText(site.Url() + QStringLiteral("/x"), 100), Exception);
+    site.Silent = false;
+    site.Status = 404;
+    EXPECT_EQ(HttpGetText(site.Url() + QStringLiteral("/x"), 1000), QString());
+}
+
+TEST(UpdateCheck, AutomaticCheckRunsOnceADayUnlessTurnedOff)
+{
+    const struct {
+        const char *name; const char *notNotify; const char *date; QDateTime now;
+        int requests; bool shown; const char *notNotifyAfter; const char *dateAfter;
+    } cases[] = {
+        {"first start", nullptr, nullptr, Noon, 1, true, "False", "20240510"},
+        {"turned off by the box", "-1", "20240101", Noon, 0, false, "-1", "20240101"},
+        {"checked today", "False", "20240510", Noon, 0, false, "False", "20240510"},
+        {"checked yesterday, at midnight", "0", "20240509",
+         QDateTime(QDate(2024, 5, 10), QTime(0, 0)), 0, false, "0", "20240509"},
+        {"checked yesterday, after midnight", "0", "20240509",
+         QDateTime(QDate(2024, 5, 10), QTime(0, 0, 1)), 1, true, "0", "20240510"},
+        {"no date yet", "False", nullptr, Noon, 0, false, "False", "20240510"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TSettingsFixture settings;
+        if (c.notNotify)
+            Store(TUpdateCheck::NotNotifyUpdateValue, QLatin1String(c.notNotify));
+        if (c.date)
+            Store(TUpdateCheck::CheckUpdateDateValue, QLatin1String(c.date));
+        TLocalWebSite site;
+        site.Body = "99.1";
+        const std::optional<TUpdateTexts> texts = TUpdateCheck(site.Url()).RunAutomatic(c.now);
+        EXPECT_EQ(site.Requests.size(), c.requests);
+        EXPECT_EQ(texts.has_value(), c.shown);
+        if (texts) {
+            EXPECT_EQ(texts->Caption, QStringLiteral("Upgrade Notify"));
+        }
+        EXPECT_EQ(Stored(TUpdateCheck::NotNotifyUpdateValue), QLatin1String(c.notNotifyAfter));
+        EXPECT_EQ(Stored(TUpdateCheck::CheckUpdateDateValue), QLatin1String(c.dateAfter));
+    }
+}
+
+TEST(UpdateCheck, AutomaticCheckShowsNothingWithoutAnotherVersion)
+{
+    TSettingsFixture settings;
+    TLocalWebSite site;
+    site.Body = TUpdateCheck::CurrentVersion().toUtf8();
+    EXPECT_FALSE(TUpdateCheck(site.Url()).RunAutomatic(Noon));
+    EXPECT_EQ(site.Requests.size(), 1);
+}
+
+TEST(UpdateCheck, NothingIsAskedWithoutAnAddress)
+{
+    TSettingsFixture settings;
+    const TUpdateCheck check{QString()};
+    EXPECT_EQ(check.GetLatestVersion(), TUpdateCheck::CurrentVersion());
+    EXPECT_EQ(TUpdateCheck::MenuText(QString()),
+              QStringLiteral("Check Update (no web site address in config.ini)"));
+    EXPECT_EQ(TUpdateCheck::MenuText(QStringLiteral("http://example.test")),
+              QStringLiteral("Check Update"));
+
+    QTemporaryDir folder;
+    const QString config = folder.filePath(QStringLiteral("config.ini"));
+    EXPECT_EQ(TWebSiteSettings::BaseUrlFrom(config), QString()); // no file: no address
+    QFile file(config);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[WebSite]\nBaseUrl = http://example.test/ \n");
+    file.close();
+    EXPECT_EQ(TWebSiteSettings::BaseUrlFrom(config), QStringLiteral("http://example.test"));
+}
+
+TEST(UpdateCheck, AnUpdateIsAnotherNumberComparedAsText)
+{
+    const struct { const char *latest, *current; bool update; } cases[] = {
+        {"2.1", "2.0", true}, {"1.9", "2.0", true}, {"2.0", "2.0", false},
+        {"2.00", "2.0", true}, {"0", "2.0", false}, {"abc", "2.0", false},
+        {"", "2.0", false}, {"2.1.3", "2.0", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.latest);
+        EXPECT_EQ(TUpdateCheck::IsUpdateAvailable(QLatin1String(c.latest), QLatin1String(c.current)),
+                  c.update);
+    }
+}
+
+TEST(UpdateCheck, ExtractUrlFileNameTakesTheTextAfterTheLastSlash)
+{
+    const struct { const char *url, *name; } cases[] = {
+        {"http://host/a/b/file.xml", "file.xml"}, {"http://host/a/", ""}, {"file.xml", "file.xml"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExtractUrlFileName(QLatin1String(c.url)), QLatin1String(c.name));
+}
+
+TEST(NotifyUpdateDlg, ShowsTheTextsAndKeepsTheBoxInTheSettings)
+{
+    TSettingsFixture settings;
+    TOpenerFixture opener;
+    const TUpdateTexts texts{QStringLiteral("Upgrade Notify"),
+                             QStringLiteral("Updates are available for Tolvane2, version 2.1"),
+                             QStringLiteral("Please download and install latest version from "),
+                             QStringLiteral("http://example.test/tolvane2/")};
+    TNotifyUpdateDlg dialog(texts);
+    SmokeTest(dialog, QStringLiteral("NotifyUpdateDlg"), {"lblLink", "chkNotShow", "btnClose"});
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Upgrade Notify"));
+    auto *link = dialog.findChild<THyperLink *>(QStringLiteral("lblLink"));
+    EXPECT_EQ(link->text(), texts.Link);
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_EQ(opener.Recorder->Opened, QStringList{texts.Link});
+
+    auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("chkNotShow"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(Stored(TUpdateCheck::NotNotifyUpdateValue), QStringLiteral("-1"));
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(Stored(TUpdateCheck::NotNotifyUpdateValue), QStringLiteral("0"));
+}
