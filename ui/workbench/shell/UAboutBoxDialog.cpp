@@ -4,6 +4,7 @@
 #include "platform/UGuard.h"
 #include "ui/base/UPrompter.h"
 #include "ui/workbench/shell/UHyperLink.h"
+#include "ui/workbench/shell/UIconPixmap.h"
 #include "ui_UAboutBoxDialog.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ void TAboutBox::Show(const TAboutBoxController &texts)
     if (icon.isNull())
         icon = style()->standardIcon(QStyle::SP_ComputerIcon);
     const int size = FUi->ProgramIcon->minimumWidth();
-    FUi->ProgramIcon->setPixmap(icon.pixmap(QSize(size, size), devicePixelRatioF()));
+    FUi->ProgramIcon->setPixmap(IconPixmap(icon, size, devicePixelRatioF()));
 }
 
 void TAboutBox::HyperLink1Click()

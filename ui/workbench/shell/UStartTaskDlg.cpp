@@ -4,6 +4,7 @@
 #include "ui/base/UPrompter.h"
 #include "ui/base/data/UColors.h"
 #include "ui/workbench/shell/UDesignProperties.h"
+#include "ui/workbench/shell/UIconPixmap.h"
 #include "ui_UStartTaskDlg.h"
 
 #include <QApplication>
@@ -116,7 +117,7 @@ void TStartTaskDlg::ShowPictures()
     for (const auto &p : pictures) {
         const QIcon icon = QIcon::fromTheme(QString::fromLatin1(p.ThemeName),
                                             style()->standardIcon(p.Fallback));
-        p.Picture->setPixmap(icon.pixmap(QSize(size, size), devicePixelRatioF()));
+        p.Picture->setPixmap(IconPixmap(icon, size, devicePixelRatioF()));
         p.Picture->setCursor(Qt::PointingHandCursor);
         p.Picture->installEventFilter(this);
     }
