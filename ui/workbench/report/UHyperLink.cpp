@@ -59,12 +59,14 @@ void THyperLink::keyPressEvent(QKeyEvent *event)
     QLabel::keyPressEvent(event);
 }
 
+// A link with a target opens it; every click is reported, so an owner that decides the target
+// itself (the about box) acts on OnClick.
 void THyperLink::Click()
 {
-    if (FUrl.isEmpty())
-        return;
-    OpenUrl(FUrl);
-    SetColour(QColor(0x80, 0x00, 0x80));
+    if (!FUrl.isEmpty()) {
+        OpenUrl(FUrl);
+        SetColour(QColor(0x80, 0x00, 0x80));
+    }
     emit OnClick();
 }
 

@@ -5,7 +5,7 @@ namespace tolvane {
 
 // A label that opens its target in the desktop's browser when clicked (or, with the focus on
 // it, when Space or Enter is pressed): blue and underlined with a hand cursor, purple once
-// visited. Without a target a click does nothing.
+// visited. Every click is reported through OnClick, also without a target.
 class THyperLink : public QLabel
 {
     Q_OBJECT

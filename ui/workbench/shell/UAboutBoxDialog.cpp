@@ -3,7 +3,7 @@
 #include "platform/UFolders.h"
 #include "platform/UGuard.h"
 #include "ui/base/UPrompter.h"
-#include "ui/workbench/shell/UHyperLink.h"
+#include "ui/workbench/report/UHyperLink.h"
 #include "ui/workbench/shell/UIconPixmap.h"
 #include "ui_UAboutBoxDialog.h"
 

@@ -3,7 +3,7 @@
 #include "core/base/USystemInfo.h"
 #include "platform/UFolders.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
-#include "ui/workbench/shell/UHyperLink.h"
+#include "ui/workbench/report/UHyperLink.h"
 #include "ui/workbench/shell/UVersionLabel.h"
 
 #include <QLabel>
@@ -136,7 +136,7 @@ TEST(AboutBox, ASupportLinkOpensAMailAndAFailureIsReported)
     auto failing = SetOpener(std::make_unique<TFailingOpener>());
     about.Execute();
     SetOpener(std::move(failing));
-    EXPECT_EQ(desktop.Prompter->Messages, QStringList({"Unable to open \"mailto:help@example.org\"."}));
+    EXPECT_EQ(desktop.Prompter->Messages, QStringList({THyperLink::OpenFailedMessage()}));
 }
 
 TEST(AboutBox, SmokeAtScaleOneAndTwo)
