@@ -1,9 +1,13 @@
 #pragma once
 #include "ui/workbench/logon/UConfigCliController.h"
 
-#include "ui_UConfigCliDlg.h"
-
 #include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TConfigCliDlg;
+}
 
 namespace tolvane {
 
@@ -14,6 +18,7 @@ class TConfigCliDlg : public QDialog
 
 public:
     explicit TConfigCliDlg(QWidget *parent = nullptr);
+    ~TConfigCliDlg() override;
 
     TConfigCliController &Controller() { return FController; }
     // Shows the stored folder modally; answers whether a folder was saved.
@@ -23,7 +28,7 @@ private:
     void btnSaveClick();
     void btnCancelClick();
 
-    Ui::TConfigCliDlg FUi;
+    std::unique_ptr<Ui::TConfigCliDlg> FUi;
     TConfigCliController FController;
 };
 

@@ -1,7 +1,9 @@
 #pragma once
 #include "ui/workbench/logon/UDBLogonForm.h"
 
-#include "ui_UDB2LogonForm.h"
+namespace Ui {
+class TDB2LogonForm;
+}
 
 namespace tolvane {
 
@@ -36,7 +38,7 @@ private:
     void ShowProtocolFields();
     void VxLinkLabel1Click();
 
-    Ui::TDB2LogonForm FUi;
+    std::unique_ptr<Ui::TDB2LogonForm> FUi;
     TConfigCliDlg *FConfigCliDlg;
     // Set while the values are shown, so that showing them is not taken for input.
     bool FShowing = false;
