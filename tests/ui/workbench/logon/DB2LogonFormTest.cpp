@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -304,6 +305,7 @@ QStringList TabWalk(QWidget *first)
 
 TEST_F(TDB2LogonFormTest, SmokeAtScaleOneAndTwo)
 {
+    QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
     for (const qreal ratio : {1.0, 2.0}) {
         SCOPED_TRACE(ratio);
         TDB2LogonForm form;
