@@ -1,0 +1,330 @@
+// The DB2 logon dialog offscreen: opened by the engine's logon through its name, connecting
+// to the database rig directly and through the SSH rig, a refused password, the protocol, help
+// and the CLI driver dialog, and a smoke test at scale 1 and 2 of both dialogs.
+#include "LogonTestSupport.h"
+
+#include "../../widgets/WidgetTestSupport.h"
+
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/logon/UDB2DBLogonOption.h"
+#include "core/db/logon/UDBLogon.h"
+#include "core/db/logon/USSHConnection.h"
+#include "data/access/universal/UUniConnection.h"
+#include "platform/UGuard.h"
+#include "ui/workbench/logon/UConfigCliDlg.h"
+#include "ui/workbench/logon/UDB2LogonController.h"
+#include "ui/workbench/logon/UDB2LogonForm.h"
+#include "ui/widgets/UVxRadioGroup.h"
+#include "ui/widgets/VxEdit.h"
+#include "ui/widgets/VxFileDirEdit.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+class TDB2LogonFormTest : public TLogonFixture
+{
+protected:
+    void SetUp() override
+    {
+        TLogonFixture::SetUp();
+        TDBObjectFactory::KeepDB2Classes();
+        TDB2LogonForm::KeepClass();
+        FPreviousHandler = SetExceptionHandler(
+            [this](const std::exception &error) { FErrors.append(ErrorMessage(error)); });
+    }
+    void TearDown() override
+    {
+        SetExceptionHandler(FPreviousHandler);
+        TLogonFixture::TearDown();
+    }
+
+    template <class T> static T *Control(QWidget &form, const char *name)
+    {
+        T *control = form.findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(control) << name;
+        return control;
+    }
+
+    static void Type(QWidget &form, const char *name, const QString &text)
+    {
+        QWidget *edit = Control<QWidget>(form, name);
+        if (auto *combo = qobject_cast<QComboBox *>(edit))
+            edit = combo->lineEdit();
+        auto *line = qobject_cast<QLineEdit *>(edit);
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+        QTest::keyClicks(line, text);
+    }
+
+    // Types the rig's logon into the form.
+    void EnterRigLogon(QWidget &form, const QString &password)
+    {
+        Type(form, "edtServer", FRig.Database);
+        Type(form, "edtHostname", FRig.Server);
+        Type(form, "edtPort", FRig.Port);
+        Type(form, "edtUsername", FRig.User);
+        Type(form, "edtPassword", password);
+    }
+
+    QString RigLogonName() const
+    {
+        return FRig.User + u'@' + FRig.Server + u':' + FRig.Port + u':' + FRig.Database;
+    }
+
+    TRigValues FRig;
+    QStringList FErrors;
+    TExceptionHandler FPreviousHandler;
+};
+
+} // namespace
+
+TEST_F(TDB2LogonFormTest, TheEngineOpensTheFormByNameAndLogsOn)
+{
+    TDBLogon logon(QStringLiteral("DB2"));
+    int shown = 0;
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        ++shown;
+        auto *form = dynamic_cast<TDB2LogonForm *>(&dialog);
+        EXPECT_TRUE(form);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Logon - Tolvane2"));
+        EXPECT_EQ(Control<QLabel>(dialog, "lblConnect")->text(), QStringLiteral("Not Connected."));
+        EXPECT_EQ(Control<QComboBox>(dialog, "edtServer")->currentText(), QStringLiteral("sample"));
+        if (!FRig.Running())
+            return mrCancel;
+        dialog.show();
+        EnterRigLogon(dialog, FRig.Password);
+        QTest::mouseClick(Control<QPushButton>(dialog, "btnConnect"), Qt::LeftButton);
+        EXPECT_EQ(Control<QLabel>(dialog, "lblConnect")->text(), QStringLiteral("Connected."));
+        EXPECT_EQ(Control<QLabel>(dialog, "lblConnect")->palette().color(QPalette::WindowText),
+                  QColor(0, 0x80, 0));
+        return dialog.result();
+    };
+    EXPECT_EQ(logon.LogonByForm(), FRig.Running());
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u'\n').toStdString();
+    if (!FRig.Running())
+        GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+    // Remembered under its connection name as the last logon.
+    TDB2DBLogonOption stored;
+    EXPECT_EQ(stored.GetSavedLogonNames(), QStringList{RigLogonName()});
+    EXPECT_EQ(stored.GetLastServer(QString()), RigLogonName());
+    EXPECT_EQ(logon.GetConnectionName(), RigLogonName());
+    logon.Logoff();
+}
+
+TEST_F(TDB2LogonFormTest, AWrongPasswordKeepsTheFormAndItsValues)
+{
+    if (!FRig.Running())
+        GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+    TDBLogon logon(QStringLiteral("DB2"));
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        dialog.show();
+        EnterRigLogon(dialog, QStringLiteral("wrong-pw"));
+        QTest::mouseClick(Control<QPushButton>(dialog, "btnConnect"), Qt::LeftButton);
+        EXPECT_EQ(Control<QLabel>(dialog, "lblConnect")->text(), QStringLiteral("Cannot Connect."));
+        EXPECT_EQ(Control<QLabel>(dialog, "lblConnect")->palette().color(QPalette::WindowText),
+                  QColor(0xff, 0, 0));
+        // Everything typed is still there for another try.
+        EXPECT_EQ(Control<QLineEdit>(dialog, "edtUsername")->text(), FRig.User);
+        EXPECT_EQ(Control<QComboBox>(dialog, "edtServer")->currentText(), FRig.Database);
+        EXPECT_EQ(Control<QLineEdit>(dialog, "edtHostname")->text(), FRig.Server);
+        EXPECT_EQ(Control<QLineEdit>(dialog, "edtPort")->text(), FRig.Port);
+        EXPECT_EQ(Control<TVxCustomEdit>(dialog, "edtPassword")->Text(), QStringLiteral("wrong-pw"));
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog.cursor().shape() == Qt::WaitCursor);
+        return dialog.result();
+    };
+    EXPECT_FALSE(logon.LogonByForm());
+    // The database's own message reached the error handler; nothing was remembered.
+    ASSERT_EQ(FErrors.size(), 1);
+    EXPECT_GT(FErrors[0].size(), 10);
+    EXPECT_FALSE(FErrors[0].contains(QStringLiteral("wrong-pw")));
+    EXPECT_TRUE(TDB2DBLogonOption().GetSavedLogonNames().isEmpty());
+    EXPECT_TRUE(FPrompter->Messages.isEmpty());
+}
+
+TEST_F(TDB2LogonFormTest, ARememberedLogonConnectsThroughItsSSHTunnel)
+{
+    const QString sshUser = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
+    if (!FRig.Running() || sshUser.isEmpty())
+        GTEST_SKIP() << "the database and SSH rigs are not running (tests/rig/postgres.sh, sshd.sh)";
+    // The form has no SSH fields: the tunnel comes with a remembered logon.
+    TDB2DBLogonOption remembered;
+    remembered.Username = FRig.User;
+    remembered.Password = FRig.Password;
+    remembered.SavePassword = true;
+    remembered.Database = FRig.Database;
+    remembered.Protocol = QStringLiteral("TCPIP");
+    remembered.Hostname = FRig.Server;
+    remembered.Port = FRig.Port;
+    remembered.UseUnicode = QStringLiteral("True");
+    remembered.UseSSH = true;
+    remembered.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
+    remembered.SSHOption.SSHPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
+    remembered.SSHOption.SSHUserName = sshUser;
+    remembered.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
+    remembered.SSHOption.SSHSavePassword = true;
+    remembered.SaveToRegistry(RigLogonName());
+    // Host keys are kept in a data folder of the test's own, where the rig's key is new; its
+    // question is answered yes.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", FDir.filePath(QStringLiteral("data")).toUtf8());
+    FPrompter->Answers = {mrYes};
+
+    TDBLogon logon(QStringLiteral("DB2"));
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        dialog.show();
+        EXPECT_EQ(Control<QComboBox>(dialog, "cbbRecentDatabases")->currentText(), RigLogonName());
+        EXPECT_EQ(Control<TVxCustomEdit>(dialog, "edtPassword")->Text(), FRig.Password);
+        QTest::mouseClick(Control<QPushButton>(dialog, "btnConnect"), Qt::LeftButton);
+        return dialog.result();
+    };
+    EXPECT_TRUE(logon.LogonByForm()) << FErrors.join(u'\n').toStdString();
+    const TSSHConnection &tunnel = logon.GetSSHConnection();
+    EXPECT_TRUE(tunnel.IsForwarding());
+    EXPECT_EQ(logon.GetConnection().Server(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(logon.GetConnection().Port(), tunnel.LocalPort);
+    EXPECT_TRUE(logon.EnsureConnected());
+    EXPECT_EQ(FPrompter->Messages.size(), 1); // the host key's question
+    logon.Logoff();
+    qputenv("XDG_DATA_HOME", dataHome);
+}
+
+TEST_F(TDB2LogonFormTest, StandardHidesHostAndPort)
+{
+    TDB2LogonForm form;
+    form.show();
+    const auto visible = [&](const char *name) { return Control<QWidget>(form, name)->isVisible(); };
+    for (const char *name : {"edtHostname", "lblHostname", "edtPort", "lblPort"})
+        EXPECT_TRUE(visible(name));
+    QTest::mouseClick(Control<TVxRadioGroup>(form, "rgProtocol")->Button(1), Qt::LeftButton);
+    EXPECT_EQ(form.DB2Controller().Protocol(), QStringLiteral("Standard"));
+    for (const char *name : {"edtHostname", "lblHostname", "edtPort", "lblPort"})
+        EXPECT_FALSE(visible(name));
+    QTest::mouseClick(Control<TVxRadioGroup>(form, "rgProtocol")->Button(0), Qt::LeftButton);
+    EXPECT_TRUE(visible("edtPort"));
+}
+
+TEST_F(TDB2LogonFormTest, HelpOpensTheLogonPage)
+{
+    TOpenerFixture opener;
+    TUniConnection connection;
+    connection.SetProviderName(QStringLiteral("DB2"));
+    TDB2LogonForm form;
+    form.SetConnection(&connection);
+    form.SetFormUseMode(fumSingleLogon);
+    QTest::mouseClick(Control<QPushButton>(form, "btnHelp"), Qt::LeftButton);
+    ASSERT_EQ(opener.Recorder->Opened.size(), 1);
+    const QString page = opener.Recorder->Opened[0];
+    EXPECT_TRUE(page.endsWith(QStringLiteral("/logon/db2_logon.html"))) << page.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(page)) << page.toStdString();
+}
+
+TEST_F(TDB2LogonFormTest, TheLinkOpensTheCliDriverDialog)
+{
+    SetCLIDriverFolder(QStringLiteral("/opt/old"));
+    TDB2LogonForm form;
+    form.show();
+    QString shownFolder;
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        EXPECT_EQ(&dialog, &form.ConfigCliDlg());
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Configure DB2 CLI Driver"));
+        auto *folder = Control<TVxDirectoryEdit>(dialog, "edtFolder");
+        shownFolder = folder->Directory();
+        folder->SetDirectory(QStringLiteral("/opt/ibm/clidriver"));
+        QTest::mouseClick(Control<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
+        return dialog.result();
+    };
+    auto *link = Control<QWidget>(form, "VxLinkLabel1");
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, link->height() / 2));
+    EXPECT_EQ(shownFolder, QStringLiteral("/opt/old"));
+    EXPECT_EQ(GetCLIDriverFolder(), QStringLiteral("/opt/ibm/clidriver"));
+    EXPECT_TRUE(form.ConfigCliDlg().Controller().OK);
+}
+
+namespace {
+
+// Every visible control lies inside the window and has room for what it shows; every control
+// that takes the focus has an accessible name.
+void CheckLayout(QWidget &window)
+{
+    for (QWidget *child : window.findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QLabel *>(child) || qobject_cast<QAbstractButton *>(child)
+                             || qobject_cast<QLineEdit *>(child) || qobject_cast<QComboBox *>(child)
+                             || child->inherits("tolvane::TVxCustomLinkLabel");
+        if (!child->isVisible() || !control)
+            continue;
+        SCOPED_TRACE(child->objectName().toStdString());
+        const QRect inWindow(child->mapTo(&window, QPoint()), child->size());
+        EXPECT_TRUE(window.rect().contains(inWindow));
+        if (qobject_cast<QLabel *>(child) || qobject_cast<QAbstractButton *>(child)) {
+            EXPECT_GE(child->width(), child->sizeHint().width());
+            EXPECT_GE(child->height(), child->minimumSizeHint().height());
+        }
+        if (child->focusPolicy() & Qt::TabFocus) {
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(child);
+            ASSERT_TRUE(accessible);
+            EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+        }
+    }
+}
+
+// The names of the controls the Tab key walks through from the first, once round.
+QStringList TabWalk(QWidget *first)
+{
+    QStringList names;
+    first->setFocus();
+    QWidget *focus = first;
+    do {
+        QWidget *named = focus;
+        while (named && named->objectName().isEmpty())
+            named = named->parentWidget();
+        names.append(named ? named->objectName() : QString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+    } while (focus && focus != first && names.size() < 30);
+    return names;
+}
+
+} // namespace
+
+TEST_F(TDB2LogonFormTest, SmokeAtScaleOneAndTwo)
+{
+    QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        TDB2LogonForm form;
+        form.SetFormUseMode(fumSingleLogon);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        CheckLayout(form);
+        const QStringList walk = TabWalk(Control<QWidget>(form, "cbbRecentDatabases"));
+        EXPECT_EQ(walk, (QStringList{"cbbRecentDatabases", "edtServer", "rgProtocol", "edtHostname",
+                                     "edtPort", "edtUsername", "edtPassword", "chkSavePassword",
+                                     "chkUseUnicode", "VxLinkLabel1", "btnHelp", "btnConnect"}));
+        Paint(form, ratio).save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/DB2LogonForm-%1x.png").arg(int(ratio)));
+
+        TConfigCliDlg &dialog = form.ConfigCliDlg();
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        CheckLayout(dialog);
+        EXPECT_EQ(TabWalk(Control<QWidget>(dialog, "edtFolder")),
+                  (QStringList{"edtFolder", "lblConfigCLI", "btnSave", "btnCancel"}));
+        Paint(dialog, ratio).save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/ConfigCliDlg-%1x.png").arg(int(ratio)));
+    }
+}

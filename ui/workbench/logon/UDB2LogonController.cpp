@@ -1,0 +1,76 @@
+#include "ui/workbench/logon/UDB2LogonController.h"
+
+#include "core/db/logon/UDB2DBLogonOption.h"
+#include "platform/UFormatSettings.h"
+
+namespace tolvane {
+
+const QStringList &TDB2LogonController::Protocols()
+{
+    static const QStringList protocols{QStringLiteral("TCPIP"), QStringLiteral("Standard")};
+    return protocols;
+}
+
+QString TDB2LogonController::Protocol() const
+{
+    return Values.ProtocolIndex >= 0 && Values.ProtocolIndex < Protocols().size()
+               ? Protocols()[Values.ProtocolIndex]
+               : QString();
+}
+
+bool TDB2LogonController::HostFieldsVisible() const
+{
+    return Protocol().contains(QStringLiteral("TCP"));
+}
+
+bool TDB2LogonController::ValidateInput()
+{
+    const bool tcp = HostFieldsVisible();
+    if (tcp && Values.Hostname.trimmed().isEmpty())
+        return Refuse(QStringLiteral("Please input Hostname."), QStringLiteral("edtHostname"));
+    if (tcp && Values.Port.trimmed().isEmpty())
+        return Refuse(QStringLiteral("Please input Port."), QStringLiteral("edtPort"));
+    if (Values.Database.trimmed().isEmpty())
+        return Refuse(QStringLiteral("Please input Database."), QStringLiteral("edtServer"));
+    if (Values.Username.trimmed().isEmpty())
+        return Refuse(QStringLiteral("Please input Username."), QStringLiteral("edtUsername"));
+    if (Values.Password.trimmed().isEmpty())
+        return Refuse(QStringLiteral("Please input edtPassword."), QStringLiteral("edtPassword"));
+    return true;
+}
+
+void TDB2LogonController::OptionToForm(const TDBLogonOption &option)
+{
+    const auto &db2 = dynamic_cast<const TDB2DBLogonOption &>(option);
+    Values.Username = db2.Username;
+    Values.Password = db2.Password;
+    Values.SavePassword = db2.SavePassword;
+    Values.Database = db2.Database;
+    Values.ProtocolIndex = Protocols().indexOf(db2.Protocol);
+    Values.Hostname = db2.Hostname;
+    // A logon without a port shows none; one that is not a whole number raises.
+    Values.Port = db2.Port.trimmed().isEmpty() ? QString() : QString::number(StrToInt(db2.Port));
+    Values.UseUnicode = ReadTruthText(db2.UseUnicode);
+}
+
+void TDB2LogonController::FormToOption(TDBLogonOption &option) const
+{
+    auto &db2 = dynamic_cast<TDB2DBLogonOption &>(option);
+    db2.Username = Values.Username.trimmed();
+    db2.Password = Values.Password.trimmed();
+    db2.Database = Values.Database.trimmed();
+    db2.Hostname = Values.Hostname.trimmed();
+    db2.SavePassword = Values.SavePassword;
+    db2.Protocol = Protocol();
+    db2.Port = QString::number(Values.Port.trimmed().toLongLong());
+    db2.UseUnicode = TruthText(Values.UseUnicode);
+}
+
+void TDB2LogonController::UpdateControls()
+{
+    if (DBLogonOption())
+        LoadRecentLogons();
+    ValuesChanged();
+}
+
+} // namespace tolvane
