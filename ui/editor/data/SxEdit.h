@@ -771,6 +771,7 @@ private:
     void OrderBlock();
     void ScrollAfterTyping();
     void DeleteSelectionRecorded();
+    void PadToCaretRecorded();
     int NarrowerIndentAbove(int width, bool wantTabs) const;
     bool TabActsOnBlock() const;
     int SmartTabStep() const;

@@ -937,10 +937,21 @@ void TCustomSxEdit::RedoItem()
         SetCaretXY(afterCaret ? end : start);
         break;
     }
-    case urLineBreak:
-        SetCaretAndSelection(start, start, start);
-        CommandProcessor(ecLineBreak, u'\r', nullptr);
+    case urLineBreak: {
+        // The break alone, without running the command again: an indentation that came with
+        // it was recorded on its own and is redone from its own items.
+        if (FLines->Count() == 0)
+            FLines->Add(QString());
+        const int line = Clamp(start.Line, 1, FLines->Count());
+        const QString text = FLines->Get(line - 1);
+        const int at = std::clamp(start.Char - 1, 0, int(text.size()));
+        FLines->Put(line - 1, text.left(at));
+        FLines->Insert(line, text.mid(at));
+        DoLinesInserted(at > 0 ? line + 1 : line, 1);
+        FUndoList->AddChange(urLineBreak, start, end, text.mid(at), mode);
+        SetCaretXY(BufferCoord(1, line + 1));
         break;
+    }
     case urIndent:
         SetCaretAndSelection(end, start, end);
         FUndoList->AddChange(urIndent, start, end, item->ChangeText, mode);

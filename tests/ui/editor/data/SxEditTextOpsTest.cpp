@@ -112,7 +112,7 @@ const TEditCase EditCases[] = {
     {"DeleteLastLineEmptiesIt", "a\nb", {2, 2}, {}, {}, 0, 0, ecDeleteLine, 0, "a\n", {1, 2},
      1},
     {"LineBreakIndentsWithSpacesCountingTabs", "\tab", {3, 1}, {}, {}, 0, 0, ecLineBreak, 0,
-     "\ta\n        b", {9, 2}, 1},
+     "\ta\n        b", {9, 2}, 2},
     {"LineBreakAtLineStart", "ab", {1, 1}, {}, {}, 0, 0, ecLineBreak, 0, "\nab", {1, 2}, 1},
     {"InsertLineKeepsCaret", "abcd", {3, 1}, {}, {}, 0, 0, ecInsertLine, 0, "ab\ncd", {3, 1},
      1},
@@ -350,6 +350,77 @@ const TRoundTripCase RoundTripCases[] = {
          edit.SetSelectionMode(smLine);
          edit.SetOptions(edit.Options() & ~EditorOption(eoScrollPastEol));
          edit.ImeComposition(QStringLiteral("a"));
+     }},
+    {"LineBreakPastTheEndOfAnIndentedLine", u"  x"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({4, 1});
+         edit.CommandProcessor(ecLineBreak, QChar(), nullptr);
+     }},
+    {"InsertLinePastTheEndOfAnIndentedLine", u"  x"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({5, 1});
+         edit.CommandProcessor(ecInsertLine, QChar(), nullptr);
+     }},
+    {"LineBreakInAnIndentedLineThenAutoIndentOff", u"  ab"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({4, 1});
+         edit.CommandProcessor(ecLineBreak, QChar(), nullptr);
+         edit.SetOptions(edit.Options() & ~EditorOption(eoAutoIndent));
+     }},
+    {"ColumnInsertBelowAnIndentedLastLine", u"\tx"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smColumn);
+         edit.SetCaretXY({3, 1});
+         edit.SetSelText(QStringLiteral("ab\ncd"));
+     }},
+    {"DeleteCharPastTheLineEndJoinsTheNextLine", u"\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({5, 1});
+         edit.CommandProcessor(ecDeleteChar, QChar(), nullptr);
+     }},
+    {"DeleteToTheLineEndFromPastIt", u"ab"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({6, 1});
+         edit.CommandProcessor(ecDeleteEOL, QChar(), nullptr);
+     }},
+    {"DeleteWordFromPastTheEndOfTheLastLine", u" "sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({6, 1});
+         edit.CommandProcessor(ecDeleteWord, QChar(), nullptr);
+     }},
+    {"DeleteWordFromPastTheLineEndJoinsTheNextLine", u"ab\ncd"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({5, 1});
+         edit.CommandProcessor(ecDeleteWord, QChar(), nullptr);
+     }},
+    {"TabPastTheLineEnd", u""sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({5, 1});
+         edit.CommandProcessor(ecTab, QChar(), nullptr);
+     }},
+    {"TabInColumnMode", u"ab"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smColumn);
+         edit.SetCaretXY({2, 1});
+         edit.CommandProcessor(ecTab, QChar(), nullptr);
+     }},
+    {"TabInLineMode", u"ab\ncd"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smLine);
+         edit.SetCaretXY({2, 1});
+         edit.CommandProcessor(ecTab, QChar(), nullptr);
+     }},
+    {"WordCaseChangeInLineMode", u"c\n\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetInsertMode(false);
+         edit.SetSelectionMode(smLine);
+         edit.CommandProcessor(ecLowerCase, QChar(), nullptr);
+     }},
+    {"TypingOverANormalSelectionLeftFromAColumnSelection", u"\n"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {1, 2}, {22, 1});
+         edit.SetSelectionMode(smNormal);
+         edit.CommandProcessor(ecChar, u'x', nullptr);
      }},
 };
 
