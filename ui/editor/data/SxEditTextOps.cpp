@@ -268,6 +268,10 @@ int TCustomSxEdit::InsertNormal(const QStringList &segments)
 
 int TCustomSxEdit::InsertColumn(const QStringList &segments, bool addToUndoList)
 {
+    // An empty text gets its first line first: its pad is then recorded as on any short line,
+    // where no line break before it could take it away.
+    if (FLines->Count() == 0)
+        FLines->Add(QString());
     const int column = FCaretX;
     int line = FCaretY;
     int added = 0;

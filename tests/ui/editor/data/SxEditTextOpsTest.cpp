@@ -410,6 +410,11 @@ const TRoundTripCase RoundTripCases[] = {
          edit.SetCaretXY({2, 1});
          edit.CommandProcessor(ecTab, QChar(), nullptr);
      }},
+    {"ColumnTypingIntoAnEmptyText", u""sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {14, 1}, {16, 1});
+         edit.CommandProcessor(ecChar, u'a', nullptr);
+     }},
     {"WordCaseChangeInLineMode", u"c\n\n"sv,
      [](TSxEditTestHost &edit) {
          edit.SetInsertMode(false);
