@@ -792,6 +792,7 @@ void TCustomSxEdit::UndoItem()
     SetActiveSelectionMode(mode);
     TPaintLock lock(*this);
     TOwnSelection own(*this);
+    TReplayModes modes(*this, mode);
     const bool pastEol = HasOption(eoScrollPastEol);
     if (!pastEol)
         SetOptions(FOptions | EditorOption(eoScrollPastEol));
@@ -903,6 +904,7 @@ void TCustomSxEdit::RedoItem()
     SetActiveSelectionMode(mode);
     TPaintLock lock(*this);
     TOwnSelection own(*this);
+    TReplayModes modes(*this, mode);
     const bool wasInsideRedo = FUndoList->InsideRedo();
     FUndoList->SetInsideRedo(true);
     TScopeExit insideRedo([this, wasInsideRedo] { FUndoList->SetInsideRedo(wasInsideRedo); });

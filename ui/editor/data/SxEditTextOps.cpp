@@ -390,9 +390,11 @@ void TCustomSxEdit::SetSelText(const QString &value)
 }
 
 // Puts the block ends in text order, keeping the active selection mode that setting the end
-// would reset: the selection is deleted in the mode its undo item records.
+// would reset (the selection is deleted in the mode its undo item records) and the selection
+// also where the user may not select.
 void TCustomSxEdit::OrderBlock()
 {
+    TOwnSelection own(*this);
     const TSxSelectionMode mode = FActiveSelectionMode;
     const TBufferCoord begin = GetBlockBegin();
     const TBufferCoord end = GetBlockEnd();

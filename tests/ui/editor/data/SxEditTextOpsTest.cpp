@@ -415,6 +415,25 @@ const TRoundTripCase RoundTripCases[] = {
          Select(edit, smColumn, {14, 1}, {16, 1});
          edit.CommandProcessor(ecChar, u'a', nullptr);
      }},
+    {"LineSelectionReplacedThenNormalMode", u")"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smLine, {11, 1}, {21, 1});
+         edit.CommandProcessor(ecChar, u'.', nullptr);
+         edit.SetSelectionMode(smNormal);
+     }},
+    {"LineSelectionReplacedInOverwriteMode", u"\n\n\n\n\n\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetInsertMode(false);
+         Select(edit, smLine, {1, 4}, {1, 1});
+         edit.ImeComposition(QStringLiteral("a"));
+     }},
+    {"ComposedStringOverASelectionWhereTheUserMayNotSelect", u"\t"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetOptions(edit.Options() & ~EditorOption(eoScrollPastEol));
+         Select(edit, smNormal, {2, 1}, {1, 1});
+         edit.SetOptions(edit.Options() | EditorOption(eoNoSelection));
+         edit.ImeComposition(QStringLiteral("9"));
+     }},
     {"WordCaseChangeInLineMode", u"c\n\n"sv,
      [](TSxEditTestHost &edit) {
          edit.SetInsertMode(false);
