@@ -314,12 +314,11 @@ int TCustomSxEdit::InsertLines(const QStringList &segments)
 {
     int line = FCaretY;
     int added = 0;
+    // Whole lines go in before the caret line also in overwrite mode: written over existing
+    // lines they would take text with them that no undo item records.
     for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
-        if (FInsertMode || line >= FLines->Count()) {
-            FLines->Insert(line - 1, QString());
-            ++added;
-        }
-        FLines->Put(line - 1, segments.at(i));
+        FLines->Insert(line - 1, segments.at(i));
+        ++added;
         ++line;
     }
     QString last = segments.last();

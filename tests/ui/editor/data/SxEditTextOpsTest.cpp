@@ -2,6 +2,7 @@
 
 #include "tests/support/QStringPrinter.h"
 #include "tests/ui/editor/data/SxEditTestHost.h"
+#include "tests/ui/editor/data/SxEditTestSearch.h"
 #include "ui/editor/data/SxEditClipboard.h"
 #include "ui/editor/data/SxEditKeyCmds.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
@@ -433,6 +434,21 @@ const TRoundTripCase RoundTripCases[] = {
          Select(edit, smNormal, {2, 1}, {1, 1});
          edit.SetOptions(edit.Options() | EditorOption(eoNoSelection));
          edit.ImeComposition(QStringLiteral("9"));
+     }},
+    {"BlockCaseChangeOfALineSelectionInOverwriteMode", u"\n\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetInsertMode(false);
+         Select(edit, smLine, {1, 1}, {16, 1});
+         edit.CommandProcessor(ecUpperCaseBlock, QChar(), nullptr);
+     }},
+    {"ReplaceWhereTheUserMayNotSelect", u"a b"sv,
+     [](TSxEditTestHost &edit) {
+         test::TSxEditTestSearch engine;
+         edit.SetSearchEngine(&engine);
+         edit.SetOptions(edit.Options() | EditorOption(eoNoSelection));
+         edit.SearchReplace(QStringLiteral("b"), QStringLiteral("x"),
+                            TSxSearchOptions(ssoReplace | ssoEntireScope));
+         edit.SetSearchEngine(nullptr);
      }},
     {"WordCaseChangeInLineMode", u"c\n\n"sv,
      [](TSxEditTestHost &edit) {
