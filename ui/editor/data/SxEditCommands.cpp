@@ -762,13 +762,14 @@ void TCustomSxEdit::Redo()
     {
         // One redo step forms one undo step again.
         TUndoBlock undoBlock(*FUndoList);
+        // Every undo step left its redo items under one change number, so a redo gives back
+        // exactly one undo step: grouping like reasons here would take in part of an older step.
         TSxUndoReason previous = opening;
         for (;;) {
             previous = FRedoList->PeekItem()->Reason;
             RedoItem();
             const TSxEditUndoItem *next = FRedoList->PeekItem();
-            if (!next || !ContinueReplay(opening, number, previous, *next,
-                                         HasOption(eoGroupUndo)))
+            if (!next || !ContinueReplay(opening, number, previous, *next, false))
                 break;
         }
         if (IsBeginMarker(opening) && FRedoList->LastChangeReason() == MatchingMarker(opening)) {

@@ -287,6 +287,10 @@ int TCustomSxEdit::InsertColumn(const QStringList &segments, bool addToUndoList)
             FLines->Add(QString());
             ProperSetLine(line - 1, RepeatChar(u' ', column - 1) + segment);
             ++added;
+            // No item of the segment covers the pad of an empty one.
+            if (addToUndoList && segment.isEmpty() && column > 1)
+                FUndoList->AddChange(urWhiteSpaceAdd, BufferCoord(column, line),
+                                     BufferCoord(1, line), QString(), smNormal);
         } else if (!segment.isEmpty()) {
             QString text = FLines->Get(line - 1);
             if (text.size() < column - 1) {

@@ -450,6 +450,12 @@ const TRoundTripCase RoundTripCases[] = {
                             TSxSearchOptions(ssoReplace | ssoEntireScope));
          edit.SetSearchEngine(nullptr);
      }},
+    {"ColumnInsertWithAnEmptyRowBelowTheLastLine", u"x"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smColumn);
+         edit.SetCaretXY({4, 1});
+         edit.SetSelText(QStringLiteral("ab\n"));
+     }},
     {"WordCaseChangeInLineMode", u"c\n\n"sv,
      [](TSxEditTestHost &edit) {
          edit.SetInsertMode(false);
@@ -512,6 +518,22 @@ TEST(SxEditTextOpsUndo, RedoOfOverwriteReplacesTheRestoredCharacter)
     while (edit.CanUndo())
         edit.Undo();
     EXPECT_EQ(Plain(edit), QStringLiteral("abcd"));
+}
+
+// A redo gives back one undo step, not also part of an older one whose items it resembles.
+TEST(SxEditTextOpsUndo, RedoGivesBackExactlyOneUndoStep)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("lxyz abc"));
+    edit.CommandProcessor(ecDeleteWord, QChar(), nullptr);
+    edit.SetInsertMode(false);
+    edit.ImeComposition(QStringLiteral("."));
+    edit.Undo();
+    const QString edited = Plain(edit);
+    ASSERT_EQ(edited, QStringLiteral("abc"));
+    edit.Undo();
+    edit.Redo();
+    EXPECT_EQ(Plain(edit), edited);
 }
 
 TEST(SxEditTextOpsMarks, BackspaceAtLineStartMovesLaterBookmarksUp)
