@@ -751,6 +751,31 @@ private:
         bool FWasOn;
     };
 
+    // While an undo item is replayed, the selection mode is the item's and typing inserts: a
+    // mode set since must not change what the replay selects or writes.
+    class TReplayModes
+    {
+    public:
+        TReplayModes(TCustomSxEdit &edit, TSxSelectionMode mode)
+            : FEdit(edit), FSelectionMode(edit.FSelectionMode), FInsertMode(edit.FInsertMode)
+        {
+            FEdit.FSelectionMode = mode;
+            FEdit.FInsertMode = true;
+        }
+        ~TReplayModes()
+        {
+            FEdit.FSelectionMode = FSelectionMode;
+            FEdit.FInsertMode = FInsertMode;
+        }
+        TReplayModes(const TReplayModes &) = delete;
+        TReplayModes &operator=(const TReplayModes &) = delete;
+
+    private:
+        TCustomSxEdit &FEdit;
+        TSxSelectionMode FSelectionMode;
+        bool FInsertMode;
+    };
+
     // Line store notifications.
     void LinesChanging();
     void ListCleared();
@@ -802,6 +827,7 @@ private:
     void OrderBlock();
     void ScrollAfterTyping();
     void DeleteSelectionRecorded();
+    void PadToCaretRecorded();
     int NarrowerIndentAbove(int width, bool wantTabs) const;
     bool TabActsOnBlock() const;
     int SmartTabStep() const;

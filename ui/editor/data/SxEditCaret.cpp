@@ -494,18 +494,6 @@ void TCustomSxEdit::SetSelectionMode(TSxSelectionMode value)
     SetActiveSelectionMode(value);
 }
 
-void TCustomSxEdit::SetActiveSelectionMode(TSxSelectionMode value)
-{
-    if (value == FActiveSelectionMode)
-        return;
-    if (SelAvail())
-        InvalidateSelection();
-    FActiveSelectionMode = value;
-    if (SelAvail())
-        InvalidateSelection();
-    StatusChanged(StatusChange(scSelection));
-}
-
 // A block end limited to the text: characters past the line end only where the caret may go.
 static TBufferCoord LimitBlockPoint(TBufferCoord p, int maxChar, int lineCount,
                                     const TSxEditStringList &lines, bool normalMode)
@@ -517,6 +505,24 @@ static TBufferCoord LimitBlockPoint(TBufferCoord p, int maxChar, int lineCount,
         p.Char = std::min(p.Char, length + 1);
     }
     return p;
+}
+
+void TCustomSxEdit::SetActiveSelectionMode(TSxSelectionMode value)
+{
+    if (value == FActiveSelectionMode)
+        return;
+    if (SelAvail())
+        InvalidateSelection();
+    FActiveSelectionMode = value;
+    if (value == smNormal) {
+        // Ends that a column or line selection left past a line end would be deleted and put
+        // back by undo with blanks the text never had: a run of characters ends in the text.
+        FBlockBegin = LimitBlockPoint(FBlockBegin, INT_MAX, FLines->Count(), *FLines, true);
+        FBlockEnd = LimitBlockPoint(FBlockEnd, INT_MAX, FLines->Count(), *FLines, true);
+    }
+    if (SelAvail())
+        InvalidateSelection();
+    StatusChanged(StatusChange(scSelection));
 }
 
 void TCustomSxEdit::SetBlockBegin(TBufferCoord value)

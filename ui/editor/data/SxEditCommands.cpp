@@ -762,13 +762,14 @@ void TCustomSxEdit::Redo()
     {
         // One redo step forms one undo step again.
         TUndoBlock undoBlock(*FUndoList);
+        // Every undo step left its redo items under one change number, so a redo gives back
+        // exactly one undo step: grouping like reasons here would take in part of an older step.
         TSxUndoReason previous = opening;
         for (;;) {
             previous = FRedoList->PeekItem()->Reason;
             RedoItem();
             const TSxEditUndoItem *next = FRedoList->PeekItem();
-            if (!next || !ContinueReplay(opening, number, previous, *next,
-                                         HasOption(eoGroupUndo)))
+            if (!next || !ContinueReplay(opening, number, previous, *next, false))
                 break;
         }
         if (IsBeginMarker(opening) && FRedoList->LastChangeReason() == MatchingMarker(opening)) {
@@ -792,6 +793,7 @@ void TCustomSxEdit::UndoItem()
     SetActiveSelectionMode(mode);
     TPaintLock lock(*this);
     TOwnSelection own(*this);
+    TReplayModes modes(*this, mode);
     const bool pastEol = HasOption(eoScrollPastEol);
     if (!pastEol)
         SetOptions(FOptions | EditorOption(eoScrollPastEol));
@@ -903,6 +905,7 @@ void TCustomSxEdit::RedoItem()
     SetActiveSelectionMode(mode);
     TPaintLock lock(*this);
     TOwnSelection own(*this);
+    TReplayModes modes(*this, mode);
     const bool wasInsideRedo = FUndoList->InsideRedo();
     FUndoList->SetInsideRedo(true);
     TScopeExit insideRedo([this, wasInsideRedo] { FUndoList->SetInsideRedo(wasInsideRedo); });
@@ -937,10 +940,21 @@ void TCustomSxEdit::RedoItem()
         SetCaretXY(afterCaret ? end : start);
         break;
     }
-    case urLineBreak:
-        SetCaretAndSelection(start, start, start);
-        CommandProcessor(ecLineBreak, u'\r', nullptr);
+    case urLineBreak: {
+        // The break alone, without running the command again: an indentation that came with
+        // it was recorded on its own and is redone from its own items.
+        if (FLines->Count() == 0)
+            FLines->Add(QString());
+        const int line = Clamp(start.Line, 1, FLines->Count());
+        const QString text = FLines->Get(line - 1);
+        const int at = std::clamp(start.Char - 1, 0, int(text.size()));
+        FLines->Put(line - 1, text.left(at));
+        FLines->Insert(line, text.mid(at));
+        DoLinesInserted(at > 0 ? line + 1 : line, 1);
+        FUndoList->AddChange(urLineBreak, start, end, text.mid(at), mode);
+        SetCaretXY(BufferCoord(1, line + 1));
         break;
+    }
     case urIndent:
         SetCaretAndSelection(end, start, end);
         FUndoList->AddChange(urIndent, start, end, item->ChangeText, mode);

@@ -9,6 +9,7 @@
 #include "ui/editor/data/SxEditUndoList.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace tolvane {
@@ -306,6 +307,10 @@ int TCustomSxEdit::SearchReplace(const QString &aSearch, const QString &aReplace
     const bool replace = has(ssoReplace);
     bool replaceAll = has(ssoReplaceAll);
     bool prompt = has(ssoPrompt);
+    // A replacement takes the occurrence selected, also where the user may not select.
+    std::optional<TOwnSelection> own;
+    if (replace || replaceAll)
+        own.emplace(*this);
     TBufferCoord start;
     TBufferCoord end;
     if (selectedOnly) {

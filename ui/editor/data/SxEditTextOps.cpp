@@ -268,6 +268,10 @@ int TCustomSxEdit::InsertNormal(const QStringList &segments)
 
 int TCustomSxEdit::InsertColumn(const QStringList &segments, bool addToUndoList)
 {
+    // An empty text gets its first line first: its pad is then recorded as on any short line,
+    // where no line break before it could take it away.
+    if (FLines->Count() == 0)
+        FLines->Add(QString());
     const int column = FCaretX;
     int line = FCaretY;
     int added = 0;
@@ -283,6 +287,10 @@ int TCustomSxEdit::InsertColumn(const QStringList &segments, bool addToUndoList)
             FLines->Add(QString());
             ProperSetLine(line - 1, RepeatChar(u' ', column - 1) + segment);
             ++added;
+            // No item of the segment covers the pad of an empty one.
+            if (addToUndoList && segment.isEmpty() && column > 1)
+                FUndoList->AddChange(urWhiteSpaceAdd, BufferCoord(column, line),
+                                     BufferCoord(1, line), QString(), smNormal);
         } else if (!segment.isEmpty()) {
             QString text = FLines->Get(line - 1);
             if (text.size() < column - 1) {
@@ -310,12 +318,11 @@ int TCustomSxEdit::InsertLines(const QStringList &segments)
 {
     int line = FCaretY;
     int added = 0;
+    // Whole lines go in before the caret line also in overwrite mode: written over existing
+    // lines they would take text with them that no undo item records.
     for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
-        if (FInsertMode || line >= FLines->Count()) {
-            FLines->Insert(line - 1, QString());
-            ++added;
-        }
-        FLines->Put(line - 1, segments.at(i));
+        FLines->Insert(line - 1, segments.at(i));
+        ++added;
         ++line;
     }
     QString last = segments.last();
@@ -386,9 +393,11 @@ void TCustomSxEdit::SetSelText(const QString &value)
 }
 
 // Puts the block ends in text order, keeping the active selection mode that setting the end
-// would reset: the selection is deleted in the mode its undo item records.
+// would reset (the selection is deleted in the mode its undo item records) and the selection
+// also where the user may not select.
 void TCustomSxEdit::OrderBlock()
 {
+    TOwnSelection own(*this);
     const TSxSelectionMode mode = FActiveSelectionMode;
     const TBufferCoord begin = GetBlockBegin();
     const TBufferCoord end = GetBlockEnd();
@@ -645,9 +654,11 @@ void TCustomSxEdit::DoDeleteChar()
         FUndoList->AddChange(urSilentDeleteAfterCaret, caret, BufferCoord(FCaretX + 1, FCaretY),
                              removed, smNormal);
     } else if (FCaretY < FLines->Count()) {
+        // The next line's text goes to the caret, after spaces that undo takes away again.
+        TUndoBlock block(*FUndoList);
+        PadToCaretRecorded();
         const QString next = FLines->Get(FCaretY);
-        ProperSetLine(FCaretY - 1,
-                      line + RepeatChar(u' ', FCaretX - 1 - int(line.size())) + next);
+        ProperSetLine(FCaretY - 1, CaretLineText() + next);
         FLines->Delete(FCaretY);
         DoLinesDeleted(FCaretY + 1, 1);
         FUndoList->AddChange(urSilentDeleteAfterCaret, caret, BufferCoord(1, FCaretY + 1),
@@ -655,15 +666,34 @@ void TCustomSxEdit::DoDeleteChar()
     }
 }
 
+// Pads the caret line with spaces up to a caret past its end and records the pad, so that
+// undo takes it away again.
+void TCustomSxEdit::PadToCaretRecorded()
+{
+    if (FCaretY > FLines->Count())
+        return;
+    const QString line = CaretLineText();
+    const int width = FCaretX - 1 - int(line.size());
+    if (width <= 0)
+        return;
+    FLines->Put(FCaretY - 1, line + RepeatChar(u' ', width));
+    FUndoList->AddChange(urWhiteSpaceAdd, CaretXY(), BufferCoord(int(line.size()) + 1, FCaretY),
+                         QString(), smNormal);
+}
+
 void TCustomSxEdit::DoDeleteWordOrEol(bool word)
 {
     if (ReadOnly())
         return;
+    // From past the line end the deletion keeps the caret where it stands: the line is padded
+    // up to it, recorded, and the deletion starts there.
+    TUndoBlock block(*FUndoList);
+    PadToCaretRecorded();
     const TBufferCoord caret = CaretXY();
     TBufferCoord target;
     if (word) {
         target = WordEndEx(caret);
-        if (IsBefore(target, caret) || (target == caret && caret.Line < FLines->Count())) {
+        if (target == caret && caret.Line < FLines->Count()) {
             const QString text = FLines->Get(target.Line - 1);
             if (target.Char > text.size()) {
                 if (target.Line < FLines->Count())
@@ -682,9 +712,7 @@ void TCustomSxEdit::DoDeleteWordOrEol(bool word)
     }
     if (target == caret)
         return;
-    TScrollPastEol pastEol(*this);
-    const int keep = std::max(0, caret.Char - MinBufferCoord(caret, target).Char);
-    const QString removed = RemoveRange(caret, target, RepeatChar(u' ', keep));
+    const QString removed = RemoveRange(caret, target);
     FUndoList->AddChange(urSilentDeleteAfterCaret, caret, target, removed, smNormal);
     SetCaretXY(caret);
 }
@@ -780,6 +808,11 @@ void TCustomSxEdit::DoLineBreak(bool moveCaret)
         ProperSetLine(caret.Line - 1, left);
         FUndoList->AddChange(urLineBreak, caret, caret, right, smNormal);
         newCaret = BufferCoord(int(indent.size()) + 1, caret.Line + 1);
+        // The indentation is an insertion of its own, so that redo puts back the same blanks
+        // whatever the options are by then.
+        if (!indent.isEmpty())
+            FUndoList->AddChange(urInsert, BufferCoord(1, newCaret.Line), newCaret, QString(),
+                                 smNormal);
         insertedAt = caret.Line + 1;
     }
     DoLinesInserted(insertedAt, 1);
@@ -852,7 +885,11 @@ void TCustomSxEdit::DoTabKey()
                              FActiveSelectionMode);
         SetSelTextPrimitive(FActiveSelectionMode, QString(), false);
     }
+    if (FLines->Count() == 0)
+        FLines->Add(QString());
     const TBufferCoord start = CaretXY();
+    // Past the line end the text goes in after a pad that belongs to the insertion.
+    const TBufferCoord insertedFrom = InsertionStart(start);
     const QString line = CaretLineText();
     const bool smart = step > 0;
     if (!smart) {
@@ -891,10 +928,15 @@ void TCustomSxEdit::DoTabKey()
                         TabExpandedLength(before, FTabWidth);
     }
     if (!text.isEmpty()) {
-        SetSelTextPrimitive(smNormal, text, true);
-        if (FActiveSelectionMode != smColumn)
-            FUndoList->AddChange(urInsert, start, BufferCoord(caretChar, start.Line), QString(),
-                                 FActiveSelectionMode);
+        // In column mode the insertion records itself; otherwise it is a run of characters on
+        // the caret line, also in line mode.
+        if (FActiveSelectionMode == smColumn) {
+            SetSelTextPrimitive(smColumn, text, true);
+        } else {
+            SetSelTextPrimitive(smNormal, text, true);
+            FUndoList->AddChange(urInsert, insertedFrom, BufferCoord(caretChar, start.Line),
+                                 QString(), smNormal);
+        }
     }
     TScrollPastEol pastEol(*this);
     SetCaretXY(BufferCoord(caretChar, start.Line));
@@ -1070,6 +1112,10 @@ void TCustomSxEdit::DoCaseChange(TSxEditorCommand command)
         else
             MoveCaretHorz(1, true);
     }
+    // A word or a character is a run of characters whatever the selection mode: in line mode
+    // its replacement would take the whole line with it.
+    if (wordCommand || !hadSelection)
+        SetActiveSelectionMode(smNormal);
     QString text = GetSelText();
     if (text.isEmpty())
         return;

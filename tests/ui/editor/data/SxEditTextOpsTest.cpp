@@ -2,6 +2,7 @@
 
 #include "tests/support/QStringPrinter.h"
 #include "tests/ui/editor/data/SxEditTestHost.h"
+#include "tests/ui/editor/data/SxEditTestSearch.h"
 #include "ui/editor/data/SxEditClipboard.h"
 #include "ui/editor/data/SxEditKeyCmds.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
@@ -112,7 +113,7 @@ const TEditCase EditCases[] = {
     {"DeleteLastLineEmptiesIt", "a\nb", {2, 2}, {}, {}, 0, 0, ecDeleteLine, 0, "a\n", {1, 2},
      1},
     {"LineBreakIndentsWithSpacesCountingTabs", "\tab", {3, 1}, {}, {}, 0, 0, ecLineBreak, 0,
-     "\ta\n        b", {9, 2}, 1},
+     "\ta\n        b", {9, 2}, 2},
     {"LineBreakAtLineStart", "ab", {1, 1}, {}, {}, 0, 0, ecLineBreak, 0, "\nab", {1, 2}, 1},
     {"InsertLineKeepsCaret", "abcd", {3, 1}, {}, {}, 0, 0, ecInsertLine, 0, "ab\ncd", {3, 1},
      1},
@@ -351,6 +352,122 @@ const TRoundTripCase RoundTripCases[] = {
          edit.SetOptions(edit.Options() & ~EditorOption(eoScrollPastEol));
          edit.ImeComposition(QStringLiteral("a"));
      }},
+    {"LineBreakPastTheEndOfAnIndentedLine", u"  x"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({4, 1});
+         edit.CommandProcessor(ecLineBreak, QChar(), nullptr);
+     }},
+    {"InsertLinePastTheEndOfAnIndentedLine", u"  x"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({5, 1});
+         edit.CommandProcessor(ecInsertLine, QChar(), nullptr);
+     }},
+    {"LineBreakInAnIndentedLineThenAutoIndentOff", u"  ab"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({4, 1});
+         edit.CommandProcessor(ecLineBreak, QChar(), nullptr);
+         edit.SetOptions(edit.Options() & ~EditorOption(eoAutoIndent));
+     }},
+    {"ColumnInsertBelowAnIndentedLastLine", u"\tx"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smColumn);
+         edit.SetCaretXY({3, 1});
+         edit.SetSelText(QStringLiteral("ab\ncd"));
+     }},
+    {"DeleteCharPastTheLineEndJoinsTheNextLine", u"\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({5, 1});
+         edit.CommandProcessor(ecDeleteChar, QChar(), nullptr);
+     }},
+    {"DeleteToTheLineEndFromPastIt", u"ab"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({6, 1});
+         edit.CommandProcessor(ecDeleteEOL, QChar(), nullptr);
+     }},
+    {"DeleteWordFromPastTheEndOfTheLastLine", u" "sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({6, 1});
+         edit.CommandProcessor(ecDeleteWord, QChar(), nullptr);
+     }},
+    {"DeleteWordFromPastTheLineEndJoinsTheNextLine", u"ab\ncd"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({5, 1});
+         edit.CommandProcessor(ecDeleteWord, QChar(), nullptr);
+     }},
+    {"TabPastTheLineEnd", u""sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetCaretXY({5, 1});
+         edit.CommandProcessor(ecTab, QChar(), nullptr);
+     }},
+    {"TabInColumnMode", u"ab"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smColumn);
+         edit.SetCaretXY({2, 1});
+         edit.CommandProcessor(ecTab, QChar(), nullptr);
+     }},
+    {"TabInLineMode", u"ab\ncd"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smLine);
+         edit.SetCaretXY({2, 1});
+         edit.CommandProcessor(ecTab, QChar(), nullptr);
+     }},
+    {"ColumnTypingIntoAnEmptyText", u""sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {14, 1}, {16, 1});
+         edit.CommandProcessor(ecChar, u'a', nullptr);
+     }},
+    {"LineSelectionReplacedThenNormalMode", u")"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smLine, {11, 1}, {21, 1});
+         edit.CommandProcessor(ecChar, u'.', nullptr);
+         edit.SetSelectionMode(smNormal);
+     }},
+    {"LineSelectionReplacedInOverwriteMode", u"\n\n\n\n\n\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetInsertMode(false);
+         Select(edit, smLine, {1, 4}, {1, 1});
+         edit.ImeComposition(QStringLiteral("a"));
+     }},
+    {"ComposedStringOverASelectionWhereTheUserMayNotSelect", u"\t"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetOptions(edit.Options() & ~EditorOption(eoScrollPastEol));
+         Select(edit, smNormal, {2, 1}, {1, 1});
+         edit.SetOptions(edit.Options() | EditorOption(eoNoSelection));
+         edit.ImeComposition(QStringLiteral("9"));
+     }},
+    {"BlockCaseChangeOfALineSelectionInOverwriteMode", u"\n\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetInsertMode(false);
+         Select(edit, smLine, {1, 1}, {16, 1});
+         edit.CommandProcessor(ecUpperCaseBlock, QChar(), nullptr);
+     }},
+    {"ReplaceWhereTheUserMayNotSelect", u"a b"sv,
+     [](TSxEditTestHost &edit) {
+         test::TSxEditTestSearch engine;
+         edit.SetSearchEngine(&engine);
+         edit.SetOptions(edit.Options() | EditorOption(eoNoSelection));
+         edit.SearchReplace(QStringLiteral("b"), QStringLiteral("x"),
+                            TSxSearchOptions(ssoReplace | ssoEntireScope));
+         edit.SetSearchEngine(nullptr);
+     }},
+    {"ColumnInsertWithAnEmptyRowBelowTheLastLine", u"x"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetSelectionMode(smColumn);
+         edit.SetCaretXY({4, 1});
+         edit.SetSelText(QStringLiteral("ab\n"));
+     }},
+    {"WordCaseChangeInLineMode", u"c\n\n"sv,
+     [](TSxEditTestHost &edit) {
+         edit.SetInsertMode(false);
+         edit.SetSelectionMode(smLine);
+         edit.CommandProcessor(ecLowerCase, QChar(), nullptr);
+     }},
+    {"TypingOverANormalSelectionLeftFromAColumnSelection", u"\n"sv,
+     [](TSxEditTestHost &edit) {
+         Select(edit, smColumn, {1, 2}, {22, 1});
+         edit.SetSelectionMode(smNormal);
+         edit.CommandProcessor(ecChar, u'x', nullptr);
+     }},
 };
 
 void PrintTo(const TRoundTripCase &c, std::ostream *os)
@@ -401,6 +518,22 @@ TEST(SxEditTextOpsUndo, RedoOfOverwriteReplacesTheRestoredCharacter)
     while (edit.CanUndo())
         edit.Undo();
     EXPECT_EQ(Plain(edit), QStringLiteral("abcd"));
+}
+
+// A redo gives back one undo step, not also part of an older one whose items it resembles.
+TEST(SxEditTextOpsUndo, RedoGivesBackExactlyOneUndoStep)
+{
+    TSxEditTestHost edit;
+    edit.SetText(QStringLiteral("lxyz abc"));
+    edit.CommandProcessor(ecDeleteWord, QChar(), nullptr);
+    edit.SetInsertMode(false);
+    edit.ImeComposition(QStringLiteral("."));
+    edit.Undo();
+    const QString edited = Plain(edit);
+    ASSERT_EQ(edited, QStringLiteral("abc"));
+    edit.Undo();
+    edit.Redo();
+    EXPECT_EQ(Plain(edit), edited);
 }
 
 TEST(SxEditTextOpsMarks, BackspaceAtLineStartMovesLaterBookmarksUp)
