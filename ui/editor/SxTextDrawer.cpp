@@ -321,12 +321,17 @@ void TheTextDrawer::ReselectFont()
 {
     if (!FPainter || !FCurrentFontData || !FCurrentFontData->Handle)
         return;
-    if (FCharExtra == 0) {
-        FPainter->setFont(*FCurrentFontData->Handle);
+    FPainter->setFont(*FCurrentFontData->Handle);
+    ApplyCharExtra(FCharExtra);
+}
+
+// The extra pixels between characters, on the font of the paint in progress.
+void TheTextDrawer::ApplyCharExtra(int value)
+{
+    if (!FPainter || (value == 0 && FPainter->font().letterSpacing() == 0))
         return;
-    }
-    QFont font = *FCurrentFontData->Handle;
-    font.setLetterSpacing(QFont::AbsoluteSpacing, FCharExtra);
+    QFont font = FPainter->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, value);
     FPainter->setFont(font);
 }
 
@@ -367,7 +372,7 @@ void TheTextDrawer::SetCharExtra(int value)
     if (value == FCharExtra)
         return;
     FCharExtra = value;
-    ReselectFont();
+    ApplyCharExtra(value);
 }
 
 void TheTextDrawer::ReleaseTemporaryResources()

@@ -168,6 +168,7 @@ public:
 private:
     const TSxStyleFont &CurrentData();
     void ReselectFont();
+    void ApplyCharExtra(int value);
     void ApplyColors();
     void ClearCaches();
     void ReleaseSpacing();
