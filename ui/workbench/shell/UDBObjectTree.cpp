@@ -35,6 +35,9 @@ TDBObjectTree::TDBObjectTree(TDBObjectView &controller, QTreeView &tree, QLabel 
     if (FTree.accessibleName().isEmpty())
         FTree.setAccessibleName(QStringLiteral("Database objects"));
     FSchemaLabel.setBuddy(&FSchemaChooser);
+    // A combo box would otherwise be read out by its current item.
+    if (FSchemaChooser.accessibleName().isEmpty())
+        FSchemaChooser.setAccessibleName(FSchemaLabel.text().remove(u'&'));
     CreateActions();
     Connect();
     ShowState();
@@ -94,7 +97,7 @@ void TDBObjectTree::ShowState()
     }
     FSchemaLabel.setVisible(FController.SchemasShown());
     FSchemaChooser.setVisible(FController.SchemasShown());
-    FSchemaChooser.setEnabled(FController.SchemasShown());
+    FSchemaChooser.setEnabled(FController.SchemaChooserEnabled());
     for (int i = 0; i < TDBObjectView::CommandCount; ++i)
         FActions[i]->setEnabled(FController.IsEnabled(TDBObjectView::TCommand(i)));
 }

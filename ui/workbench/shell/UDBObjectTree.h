@@ -33,7 +33,8 @@ private:
     void Connect();
     // Controller -> controls: the chooser's items, visibility and choice; the actions' states.
     void ShowState();
-    // After the controller reloaded the tree: everything open, from the top.
+    // After the controller reloaded the tree: everything open, from the top. The groups ask
+    // for their names when the tree lays out its open nodes, before it paints.
     void ShowRefreshed();
     void SetBusy(bool busy);
 

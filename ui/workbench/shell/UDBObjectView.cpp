@@ -79,7 +79,6 @@ void TDBObjectView::Clear()
     FFactory = nullptr;
     FDictionary = nullptr;
     FSqlExecutor->SetConnection(nullptr);
-    FSchemasShown = false;
     FSchemas.clear();
     FSchema.clear();
     FSelected = QPersistentModelIndex();

@@ -38,8 +38,10 @@ public:
     // Loads the tables and views of the chosen schema again.
     void Refresh();
 
-    // The chooser: shown only for a database kind with schemas.
+    // The chooser: shown only for a database kind with schemas (as of the last logon), and
+    // enabled while bound.
     bool SchemasShown() const { return FSchemasShown; }
+    bool SchemaChooserEnabled() const { return FDictionary && FSchemasShown; }
     const QStringList &Schemas() const { return FSchemas; }
     // The chooser's text, empty when nothing is chosen.
     QString GetSchemaName() const { return FSchema; }

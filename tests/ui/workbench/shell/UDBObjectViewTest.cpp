@@ -202,7 +202,7 @@ TEST_F(DBObjectView, TheSelectionDecidesTheTableCommands)
 
     FView.Clear();
     EXPECT_EQ(Enabled(), std::vector<bool>(5, false));
-    EXPECT_FALSE(FView.SchemasShown());
+    EXPECT_FALSE(FView.SchemaChooserEnabled());
     EXPECT_TRUE(FView.Schemas().isEmpty());
     FView.OnViewTableData = nullptr;
     FView.Bind(FFactory);
