@@ -4,16 +4,22 @@
 #include "platform/UGuard.h"
 #include "platform/UPrompter.h"
 #include "ui/workbench/shell/UDBInfoText.h"
+#include "ui_UDBInfoDlg.h"
 
 namespace tolvane {
 
 TDBInfoDlg::TDBInfoDlg(const QString &sourceInfo, const QString &targetInfo, QWidget *parent)
-    : QDialog(parent), FSourceInfo(sourceInfo), FTargetInfo(targetInfo)
+    : QDialog(parent),
+      FUi(std::make_unique<Ui::TDBInfoDlg>()),
+      FSourceInfo(sourceInfo),
+      FTargetInfo(targetInfo)
 {
-    FUi.setupUi(this);
-    connect(FUi.btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
-    connect(FUi.btnCopy, &QPushButton::clicked, this, [this] { Guarded([&] { btnCopyClick(); }); });
+    FUi->setupUi(this);
+    connect(FUi->btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
+    connect(FUi->btnCopy, &QPushButton::clicked, this, [this] { Guarded([&] { btnCopyClick(); }); });
 }
+
+TDBInfoDlg::~TDBInfoDlg() = default;
 
 void TDBInfoDlg::Execute(QWidget *parent)
 {
@@ -30,7 +36,7 @@ void TDBInfoDlg::showEvent(QShowEvent *event)
 
 void TDBInfoDlg::FormShow()
 {
-    FUi.memInfo->setPlainText(TDBInfoText::MemoText(FSourceInfo, FTargetInfo));
+    FUi->memInfo->setPlainText(TDBInfoText::MemoText(FSourceInfo, FTargetInfo));
 }
 
 void TDBInfoDlg::btnCloseClick()
@@ -40,9 +46,9 @@ void TDBInfoDlg::btnCloseClick()
 
 void TDBInfoDlg::btnCopyClick()
 {
-    FUi.memHide->setPlainText(TDBInfoText::CopyText(FUi.memInfo->toPlainText()));
-    FUi.memHide->selectAll();
-    FUi.memHide->copy();
+    FUi->memHide->setPlainText(TDBInfoText::CopyText(FUi->memInfo->toPlainText()));
+    FUi->memHide->selectAll();
+    FUi->memHide->copy();
 }
 
 } // namespace tolvane

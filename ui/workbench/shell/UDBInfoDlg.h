@@ -1,8 +1,12 @@
 #pragma once
-#include "ui_UDBInfoDlg.h"
-
 #include <QDialog>
 #include <QString>
+
+#include <memory>
+
+namespace Ui {
+class TDBInfoDlg;
+}
 
 namespace tolvane {
 
@@ -15,6 +19,7 @@ class TDBInfoDlg : public QDialog
 public:
     // The sides' texts as the application gives them (empty for a side not connected).
     TDBInfoDlg(const QString &sourceInfo, const QString &targetInfo, QWidget *parent = nullptr);
+    ~TDBInfoDlg() override; // out of line: the form's class is only declared here
 
     // The main window's "Database" -> "Database Information": the application's texts, shown
     // modally through the prompter; the dialog is made for this one use.
@@ -29,7 +34,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    Ui::TDBInfoDlg FUi;
+    std::unique_ptr<Ui::TDBInfoDlg> FUi;
     QString FSourceInfo;
     QString FTargetInfo;
 };
