@@ -16,7 +16,8 @@ TDBInfoDlg::TDBInfoDlg(const QString &sourceInfo, const QString &targetInfo, QWi
 {
     FUi->setupUi(this);
     connect(FUi->btnClose, &QPushButton::clicked, this, [this] { btnCloseClick(); });
-    connect(FUi->btnCopy, &QPushButton::clicked, this, [this] { Guarded([&] { btnCopyClick(); }); });
+    connect(FUi->btnCopy, &QPushButton::clicked, this,
+            [this] { Guarded([&] { btnCopyClick(); }); });
 }
 
 TDBInfoDlg::~TDBInfoDlg() = default;

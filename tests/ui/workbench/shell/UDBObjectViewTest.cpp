@@ -92,7 +92,8 @@ TEST_F(DBObjectView, BindChoosesTheCurrentSchemaWhenTheDatabaseHasIt)
 
 TEST_F(DBObjectView, TheTreeAsksForAGroupsNamesOnlyWhenItOpens)
 {
-    QAbstractItemModelTester tester(&Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(&Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     // The tester would fetch from inside its own reset handler, before it counts the reset as
     // done, and then take the insertion for one nested in the reset: the test fetches instead.
     tester.setUseFetchMore(false);
@@ -104,7 +105,13 @@ TEST_F(DBObjectView, TheTreeAsksForAGroupsNamesOnlyWhenItOpens)
     ASSERT_EQ(Model().rowCount(), 1);
     EXPECT_EQ(root.data().toString(), QStringLiteral("SAMPLE"));
     EXPECT_EQ(Model().rowCount(root), 2);
-    const struct { TKind kind; const char *text; int image, childImage; QStringList names; } groups[] = {
+    const struct
+    {
+        TKind kind;
+        const char *text;
+        int image, childImage;
+        QStringList names;
+    } groups[] = {
         {TDBObjectTreeModel::nkTables, "Tables", 1, 3,
          {QStringLiteral("ORDERS"), QStringLiteral("Views"), QStringLiteral("Tables")}},
         {TDBObjectTreeModel::nkViews, "Views", 2, 4, {QStringLiteral("OPEN_ORDERS")}}};
@@ -231,6 +238,8 @@ TEST_F(DBObjectView, DropTableWantsATableAndAConfirmation)
 TEST_F(DBObjectView, TheBusyStateEndsAlsoWhenTheCatalogFails)
 {
     FView.Bind(FFactory);
+    const QStringList onQueryOff = {QStringLiteral("on"), QStringLiteral("query"),
+                                    QStringLiteral("off")};
     QStringList busy;
     Model().OnBusy = [&](bool on) { busy << (on ? QStringLiteral("on") : QStringLiteral("off")); };
     FFactory.Dictionary.DuringQuery = [&] { busy << QStringLiteral("query"); };
@@ -240,12 +249,12 @@ TEST_F(DBObjectView, TheBusyStateEndsAlsoWhenTheCatalogFails)
 
     FFactory.Dictionary.Failure = QStringLiteral("SQL0204N  \"ADMIN.X\" is an undefined name.");
     Model().fetchMore(Group(TDBObjectTreeModel::nkTables));
-    EXPECT_EQ(busy, QStringList({QStringLiteral("on"), QStringLiteral("query"), QStringLiteral("off")}));
+    EXPECT_EQ(busy, onQueryOff);
     EXPECT_EQ(errors, QStringList{QStringLiteral("SQL0204N  \"ADMIN.X\" is an undefined name.")});
     // Still unasked: opening it again asks once more.
     EXPECT_TRUE(Model().canFetchMore(Group(TDBObjectTreeModel::nkTables)));
     busy.clear();
     EXPECT_EQ(Names(TDBObjectTreeModel::nkTables), QStringList{QStringLiteral("USERS")});
-    EXPECT_EQ(busy, QStringList({QStringLiteral("on"), QStringLiteral("query"), QStringLiteral("off")}));
+    EXPECT_EQ(busy, onQueryOff);
     SetExceptionHandler(previous);
 }
