@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTreeView>
 
@@ -43,12 +44,6 @@ TDBObjectTree::TDBObjectTree(TDBObjectView &controller, QTreeView &tree, QLabel 
     ShowState();
 }
 
-TDBObjectTree::~TDBObjectTree()
-{
-    FController.OnChange = nullptr;
-    FController.OnRefreshed = nullptr;
-    FController.Model().OnBusy = nullptr;
-}
 
 void TDBObjectTree::CreateActions()
 {
@@ -68,9 +63,22 @@ void TDBObjectTree::CreateActions()
 
 void TDBObjectTree::Connect()
 {
-    FController.OnChange = [this] { ShowState(); };
-    FController.OnRefreshed = [this] { ShowRefreshed(); };
-    FController.Model().OnBusy = [this](bool busy) { SetBusy(busy); };
+    // The window may free the controller before or after this object: the controller's
+    // notifications reach it only while it lives, and it never touches the controller as it
+    // goes.
+    const QPointer<TDBObjectTree> self(this);
+    FController.OnChange = [self] {
+        if (self)
+            self->ShowState();
+    };
+    FController.OnRefreshed = [self] {
+        if (self)
+            self->ShowRefreshed();
+    };
+    FController.Model().OnBusy = [self](bool busy) {
+        if (self)
+            self->SetBusy(busy);
+    };
     connect(&FSchemaChooser, &QComboBox::currentTextChanged, this,
             [this](const QString &text) { Guarded([&] { FController.SchemaChanged(text); }); });
     connect(FTree.selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -24,7 +24,6 @@ class TDBObjectTree : public QObject
 public:
     TDBObjectTree(TDBObjectView &controller, QTreeView &tree, QLabel &schemaLabel,
                   QComboBox &schemaChooser, QMenu &popup, QObject *parent = nullptr);
-    ~TDBObjectTree() override;
 
     QAction &Action(TDBObjectView::TCommand command) const { return *FActions[command]; }
 

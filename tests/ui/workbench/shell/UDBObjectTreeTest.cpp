@@ -204,3 +204,27 @@ TEST_F(DBObjectTree, SmokeAtScaleOneAndTwo)
             QStringLiteral(TOLVANE_ARTIFACT_DIR "/DBObjectTree-%1x.png").arg(int(ratio))));
     }
 }
+
+TEST(DBObjectTreeLifetime, EitherTheControllerOrTheControlsGoFirst)
+{
+    TFakeFactory factory;
+    factory.Dictionary.Tables[QString()] = {QStringLiteral("T")};
+    TDBObjectView view;
+    {
+        TDBObjectPanel panel(view);
+        view.Bind(factory);
+    }
+    // The window's controls are gone; a logoff and a logon still work.
+    view.Clear();
+    view.Bind(factory);
+    EXPECT_EQ(view.Model().rowCount(), 1);
+
+    // The window frees its controller before its controls, which then show nothing.
+    auto controller = std::make_unique<TDBObjectView>();
+    TDBObjectPanel panel(*controller);
+    controller->Bind(factory);
+    controller.reset();
+    panel.show();
+    panel.tvDB.doItemsLayout();
+    EXPECT_EQ(panel.tvDB.model(), nullptr);
+}
