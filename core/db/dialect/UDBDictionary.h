@@ -79,6 +79,11 @@ public:
     virtual QStringList GetKeyColumns(const QString &schema, const QString &table);
     virtual QString GetDropTableSql(const QString &schema, const QString &table) const;
 
+    // What the window's object tree shows chosen, for the table dialogs that follow it: the
+    // schema of the chooser and the selected table (empty when no table is selected).
+    QString SelectedSchema;
+    QString SelectedTable;
+
 protected:
     // A metadata component of the kind on the connection, open; restrictions are name=value.
     std::unique_ptr<TUniMetaData> OpenMetaData(const QString &kind,

@@ -1,0 +1,76 @@
+#!/bin/sh
+# Object tree benchmark: a schema of 10,000 tables and 1,000 views on the database rig. Ours
+# logs on, binds the object tree, picks the schema and runs until the tree has painted with its
+# tables and views open; the peer asks the driver alone the same catalog questions (the
+# schema's tables, then its views) after its own connect. Alternates the two over several
+# rounds and prints the medians of the time from logon to names, ours' time to the first paint,
+# and the wall and CPU time (user + system) of each process, with the ratios ours/raw.
+#
+# Builds a Release tree from a clean clone of the repository in bench/.cache/tree and starts
+# its own rig there on TOLVANE_RIG_PORT (default 50000), which it stops again at the end.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
+cache="$here/.cache/tree"
+rounds=${ROUNDS:-5}
+tables=${TABLES:-10000}
+views=${VIEWS:-1000}
+
+clean_clone "$cache"
+# A project of its own around the tree, so the driver links the workbench with everything it
+# needs; the rig's shim comes from the same tree.
+mkdir -p "$cache/project"
+cat > "$cache/project/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(TreeBench LANGUAGES C CXX)
+set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
+set(CMAKE_CXX_STANDARD 20)
+add_subdirectory("$cache/src" tolvane)
+find_library(ODBC_LIBRARY odbc REQUIRED)
+add_executable(tree_bench "$cache/src/bench/tree.cpp")
+target_link_libraries(tree_bench PRIVATE tolvane_ui_workbench \${ODBC_LIBRARY})
+CMAKE
+cmake -S "$cache/project" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$cache/build" --target tree_bench tolvane_cli_shim -j3 >/dev/null
+b="$cache/build/tolvane"
+
+"$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null
+trap '"$cache/src/tests/rig/postgres.sh" stop "$b" >/dev/null 2>&1 || true' EXIT
+eval "$("$cache/src/tests/rig/postgres.sh" env "$b")"
+export QT_QPA_PLATFORM=offscreen
+"$cache/build/tree_bench" gen "$tables" "$views"
+
+# One run: "<seconds to names> <first paint ms> <wall seconds> <user+system seconds>".
+measure() {
+    /usr/bin/time -f '%e %U %S' -o "$cache/time.out" "$cache/build/tree_bench" "$1" \
+        >"$cache/run.out"
+    got=$(sed -n 's/.*tables=\([0-9]*\) views=\([0-9]*\).*/\1 \2/p' "$cache/run.out")
+    [ "$got" = "$tables $views" ] || { echo "tree.sh: $1 listed $got" >&2; exit 1; }
+    names=$(sed -n 's/^seconds=\([0-9.]*\).*/\1/p' "$cache/run.out")
+    paint=$(sed -n 's/.*first-paint-ms=\([0-9.]*\).*/\1/p' "$cache/run.out")
+    awk -v n="$names" -v p="$paint" '{ printf "%s %s %s %.2f\n", n, p, $1, $2 + $3 }' \
+        "$cache/time.out"
+}
+
+: >"$cache/ours.txt"; : >"$cache/raw.txt"
+i=0
+while [ "$i" -lt "$rounds" ]; do
+    if [ $((i % 2)) -eq 0 ]; then
+        measure ours >>"$cache/ours.txt"; measure raw >>"$cache/raw.txt"
+    else
+        measure raw >>"$cache/raw.txt"; measure ours >>"$cache/ours.txt"
+    fi
+    i=$((i + 1))
+done
+for who in ours raw; do
+    eval "${who}_names=\$(cut -d' ' -f1 \"\$cache/\$who.txt\" | median)"
+    eval "${who}_paint=\$(cut -d' ' -f2 \"\$cache/\$who.txt\" | median)"
+    eval "${who}_wall=\$(cut -d' ' -f3 \"\$cache/\$who.txt\" | median)"
+    eval "${who}_cpu=\$(cut -d' ' -f4 \"\$cache/\$who.txt\" | median)"
+done
+echo "ours: names ${ours_names}s first paint ${ours_paint} ms wall ${ours_wall}s cpu ${ours_cpu}s" >&2
+echo "raw:  names ${raw_names}s wall ${raw_wall}s cpu ${raw_cpu}s" >&2
+awk -v on="$ours_names" -v rn="$raw_names" -v op="$ours_paint" -v ow="$ours_wall" \
+    -v rw="$raw_wall" -v oc="$ours_cpu" -v rc="$raw_cpu" 'BEGIN {
+    printf "RESULT tree vs-raw-odbc=%.2f first-paint-ms=%.0f wall-s=%.2f raw-wall-s=%.2f cpu-s=%.2f raw-cpu-s=%.2f\n",
+        on / rn, op, ow, rw, oc, rc }'

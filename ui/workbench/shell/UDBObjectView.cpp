@@ -1,0 +1,188 @@
+#include "ui/workbench/shell/UDBObjectView.h"
+
+#include "core/db/dialect/UDBDictionary.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/UUniSqlExecutor.h"
+#include "platform/UPrompter.h"
+#include "ui/workbench/shell/UDBObjectTreeModel.h"
+
+namespace tolvane {
+
+namespace {
+
+struct TCommandText
+{
+    const char *Caption;
+    const char *Hint;
+};
+
+constexpr TCommandText CommandTexts[TDBObjectView::CommandCount] = {
+    {"Refresh", "Refresh Object Tree"},
+    {"Create Table", "Create New Table"},
+    {"Drop Table", "Drop Table"},
+    {"View Table Struct", "View Table Struct"},
+    {"View Table Data", "View Table Data"},
+};
+
+} // namespace
+
+QString TDBObjectView::Caption(TCommand command)
+{
+    return QString::fromLatin1(CommandTexts[command].Caption);
+}
+
+QString TDBObjectView::Hint(TCommand command)
+{
+    return QString::fromLatin1(CommandTexts[command].Hint);
+}
+
+TDBObjectView::TDBObjectView()
+    : FModel(std::make_unique<TDBObjectTreeModel>()),
+      FSqlExecutor(std::make_unique<TUniSqlExecutor>())
+{
+}
+
+TDBObjectView::~TDBObjectView() = default;
+
+void TDBObjectView::Bind(TDBObjectFactory &factory)
+{
+    FFactory = &factory;
+    FDictionary = &factory.GetDictionary();
+    FSqlExecutor->SetConnection(&factory.GetConnection());
+    FSelected = QPersistentModelIndex();
+    LoadSchemas();
+    FModel->Load(*FDictionary, FDictionary->GetDatabaseName(), FSchema);
+    Refresh();
+    // Until the user picks a node the table commands stay on; they answer "Please select a
+    // table." then.
+    FTableCommandsOn = true;
+    Changed();
+}
+
+void TDBObjectView::LoadSchemas()
+{
+    FSchemas.clear();
+    FSchema.clear();
+    FSchemasShown = FDictionary->HasSchemas();
+    if (FSchemasShown) {
+        FSchemas = FDictionary->GetSchemas();
+        const QString current = FDictionary->GetCurrentSchema();
+        if (FSchemas.contains(current))
+            FSchema = current;
+        FDictionary->SelectedSchema = FSchema;
+    }
+    Changed();
+}
+
+void TDBObjectView::Clear()
+{
+    FFactory = nullptr;
+    FDictionary = nullptr;
+    FSqlExecutor->SetConnection(nullptr);
+    FSchemas.clear();
+    FSchema.clear();
+    FSelected = QPersistentModelIndex();
+    FTableCommandsOn = false;
+    FModel->Clear();
+    Changed();
+}
+
+void TDBObjectView::Refresh()
+{
+    if (!FDictionary)
+        return;
+    const bool objectSelected = !GetSelectedObjectName().isEmpty();
+    FModel->SetSchema(FSchema);
+    FModel->Refresh();
+    // The selected table or view went with the old names.
+    if (objectSelected)
+        SelectionChanged(QModelIndex());
+    if (OnRefreshed)
+        OnRefreshed();
+}
+
+void TDBObjectView::SchemaChanged(const QString &schema)
+{
+    if (!FDictionary || schema == FSchema)
+        return;
+    FSchema = schema;
+    FModel->SetRootText(schema);
+    Refresh();
+    FDictionary->SelectedSchema = schema;
+}
+
+void TDBObjectView::SelectionChanged(const QModelIndex &current)
+{
+    FSelected = current;
+    FTableCommandsOn = !GetSelectedTableName().isEmpty();
+    if (FDictionary)
+        FDictionary->SelectedTable = GetSelectedTableName();
+    Changed();
+}
+
+QString TDBObjectView::GetSelectedTableName() const
+{
+    return FModel->Kind(FSelected) == TDBObjectTreeModel::nkTable ? FModel->ObjectName(FSelected)
+                                                                   : QString();
+}
+
+QString TDBObjectView::GetSelectedObjectName() const
+{
+    return FModel->ObjectName(FSelected);
+}
+
+bool TDBObjectView::IsEnabled(TCommand command) const
+{
+    if (!FDictionary)
+        return false;
+    switch (command) {
+    case cmRefresh: return true;
+    case cmDropTable: return FTableCommandsOn;
+    case cmViewTableData: return bool(OnViewTableData);
+    // Both open the create-table dialog, which this program does not have yet.
+    case cmCreateTable:
+    case cmViewTableStruct: return false;
+    }
+    return false;
+}
+
+void TDBObjectView::Execute(TCommand command)
+{
+    if (!IsEnabled(command))
+        return;
+    switch (command) {
+    case cmRefresh: Refresh(); break;
+    case cmDropTable: DropTable(); break;
+    case cmViewTableData: OnViewTableData(); break;
+    case cmCreateTable:
+    case cmViewTableStruct: break;
+    }
+}
+
+bool TDBObjectView::CheckTableSelected() const
+{
+    if (!GetSelectedTableName().isEmpty())
+        return true;
+    Prompter().MessageDlg(QStringLiteral("Please select a table."), mtInformation, mbOK);
+    return false;
+}
+
+void TDBObjectView::DropTable()
+{
+    if (!CheckTableSelected())
+        return;
+    const QString table = GetSelectedTableName();
+    if (Prompter().MessageDlg(QStringLiteral("Drop table ") + table + u'?', mtConfirmation,
+                              mbOK | mbCancel) != mrOk)
+        return;
+    FSqlExecutor->ExecuteSql(FDictionary->GetDropTableSql(FSchema, table));
+    Refresh();
+}
+
+void TDBObjectView::Changed() const
+{
+    if (OnChange)
+        OnChange();
+}
+
+} // namespace tolvane
