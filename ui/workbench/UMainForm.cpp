@@ -212,6 +212,8 @@ void TMainForm::CreateToolBar()
         button->setIcon(icon);
         button->setMenu(menu);
         button->setPopupMode(QToolButton::InstantPopup);
+        // Like the tool bar's other buttons, out of the tab chain: the menus reach every command.
+        button->setFocusPolicy(Qt::NoFocus);
         bar->addWidget(button);
     };
     dropDown(u"btnImport"_qs, u"Import 1 File To 1 Table"_qs, FImportMenu,
@@ -321,8 +323,9 @@ void TMainForm::actLogoffExecute()
         return;
     DisableDBActions();
     // The object tree controller is cleared here.
-    setWindowTitle(TMainFormRules::LoggedOffCaption());
+    // The caption last: a maximised child puts back the caption it found when it closes.
     FFormManager->CloseAll();
+    setWindowTitle(TMainFormRules::LoggedOffCaption());
 }
 
 void TMainForm::mniSettingsClick()
