@@ -177,7 +177,6 @@ void TMainForm::CreateClient()
     FMdiArea->setObjectName(u"mdiClient"_qs);
     FMdiArea->setAccessibleName(u"Windows"_qs);
     rightLayout->addWidget(FMdiArea, 1);
-    connect(FMdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateWindowActions);
 
     splitter->addWidget(FBg);
     splitter->addWidget(right);
@@ -266,6 +265,7 @@ void TMainForm::CreateMenus()
 
 void TMainForm::FillWindowMenu()
 {
+    UpdateWindowActions();
     // The fixed commands first, then one checkable item per child window.
     const QList<QAction *> items = FWindowMenu->actions();
     for (QAction *item : items) {
@@ -274,10 +274,12 @@ void TMainForm::FillWindowMenu()
             item->deleteLater();
         }
     }
-    const QList<QMdiSubWindow *> children = FMdiArea->subWindowList();
-    if (!children.isEmpty())
+    // The strip's tabs are the open children (a closed one may still await deletion).
+    const TMDIPager &pager = FFormManager->Pager();
+    if (pager.PageCount() > 0)
         FWindowMenu->addSeparator();
-    for (QMdiSubWindow *child : children) {
+    for (int i = 0; i < pager.PageCount(); ++i) {
+        TMDIChild *child = pager.ChildOfPage(i);
         QAction *item = FWindowMenu->addAction(child->windowTitle());
         item->setCheckable(true);
         item->setChecked(child == FMdiArea->activeSubWindow());
@@ -288,15 +290,17 @@ void TMainForm::FillWindowMenu()
 
 void TMainForm::UpdateWindowActions()
 {
-    const bool any = !FMdiArea->subWindowList().isEmpty();
+    const bool any = FFormManager->FormCount() > 0;
     for (QAction *action : FWindowActions)
         action->setEnabled(any);
 }
 
 void TMainForm::UpdateActions(bool connected)
 {
-    for (const TMainAction &row : TMainFormRules::Actions())
-        Action(QLatin1String(row.Name))->setEnabled(TMainFormRules::Enabled(QLatin1String(row.Name), connected));
+    for (const TMainAction &row : TMainFormRules::Actions()) {
+        const QString name = QLatin1String(row.Name);
+        Action(name)->setEnabled(TMainFormRules::Enabled(name, connected));
+    }
 }
 
 void TMainForm::FormShow()

@@ -4,7 +4,8 @@
 
 namespace tolvane {
 
-TTabRenameDlg::TTabRenameDlg(QWidget *parent) : QDialog(parent), FUi(std::make_unique<Ui::TTabRenameDlg>())
+TTabRenameDlg::TTabRenameDlg(QWidget *parent)
+    : QDialog(parent), FUi(std::make_unique<Ui::TTabRenameDlg>())
 {
     FUi->setupUi(this);
     connect(FUi->OKBtn, &QPushButton::clicked, this, &TTabRenameDlg::OKBtnClick);

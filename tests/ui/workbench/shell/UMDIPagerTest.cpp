@@ -45,7 +45,11 @@ TEST(MDIPagerRules, RenameNeedsConfirmationAndANonBlankName)
         bool Expected;
     };
     const Case cases[] = {
-        {true, "  Sales  ", true}, {true, "   ", false}, {true, "", false}, {false, "Sales", false}};
+        {true, "  Sales  ", true},
+        {true, "   ", false},
+        {true, "", false},
+        {false, "Sales", false},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(RenameAccepted(c.Confirmed, QString::fromLatin1(c.Name)), c.Expected);

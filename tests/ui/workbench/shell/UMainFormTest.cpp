@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QDialog>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 
 #include <deque>
@@ -181,6 +183,35 @@ TEST_F(MainForm, AFailedLogonKeepsTheEarlierState)
     EXPECT_FALSE(Facade->Connected);
     EXPECT_EQ(Form.windowTitle(), u"Tolvane2"_qs);
     EXPECT_TRUE(Enabled("actLogoff"));
+}
+
+TEST_F(MainForm, TheWindowMenuListsTheOpenWindows)
+{
+    QMenu *menu = nullptr;
+    for (QAction *item : Form.menuBar()->actions()) {
+        if (item->text() == u"&Window"_qs)
+            menu = item->menu();
+    }
+    ASSERT_NE(menu, nullptr);
+    const auto items = [menu] {
+        emit menu->aboutToShow();
+        QStringList texts;
+        for (QAction *item : menu->actions()) {
+            const QString state = item->isEnabled() ? QString() : u" (off)"_qs;
+            texts << (item->isSeparator() ? u"-"_qs : item->text() + state);
+        }
+        return texts;
+    };
+    const QStringList fixed{u"&Arrange"_qs, u"&Cascade"_qs, u"C&lose"_qs, u"&Minimize All"_qs,
+                            u"Tile &Horizontally"_qs, u"&Tile Vertically"_qs};
+    QStringList off;
+    for (const QString &text : fixed)
+        off << text + u" (off)"_qs;
+    EXPECT_EQ(items(), off);
+    OpenWindows(2);
+    EXPECT_EQ(items(), fixed + QStringList({u"-"_qs, u" Query"_qs, u" Query"_qs}));
+    Form.FormManager().CloseAll();
+    EXPECT_EQ(items(), off);
 }
 
 TEST_F(MainForm, HelpCommandsGoThroughTheOpener)
