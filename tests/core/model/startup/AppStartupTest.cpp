@@ -119,5 +119,5 @@ TEST_F(AppStartupTest, WithoutParametersTheMainWindowOpens)
                                 QStringLiteral("TOLVANE_CLOSE_WHEN_SHOWN=1")});
     EXPECT_EQ(run.Status, QProcess::NormalExit);
     EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
-    EXPECT_EQ(run.Stdout, QStringLiteral("Tolvane2 -- Not Logged On\n"));
+    EXPECT_EQ(run.Stdout, QStringLiteral("Tolvane2\n"));
 }

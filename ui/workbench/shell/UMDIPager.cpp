@@ -1,0 +1,152 @@
+#include "ui/workbench/shell/UMDIPager.h"
+
+#include "ui/base/UPrompter.h"
+#include "ui/workbench/shell/UMDIPagerRules.h"
+#include "ui/workbench/shell/UTabRenameDlg.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QTabBar>
+
+#include <exception>
+
+namespace tolvane {
+
+void TMDIChild::closeEvent(QCloseEvent *event)
+{
+    QMdiSubWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit Closed(this);
+}
+
+TMDIPager::TMDIPager(QMdiArea &owner, QTabBar &pages)
+    : FOwner(owner), FPages(pages), FPopupMenu(new QMenu(&owner)),
+      FRenameDlg(std::make_unique<TTabRenameDlg>())
+{
+    FPages.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&FPages, &QTabBar::currentChanged, this, &TMDIPager::SyncActiveForm);
+    connect(&FPages, &QTabBar::customContextMenuRequested, this, &TMDIPager::TabContextPopup);
+    FCloseItem = FPopupMenu->addAction(QStringLiteral("Close"), this, &TMDIPager::CloseClick);
+    FRenameItem = FPopupMenu->addAction(QStringLiteral("Rename"), this, &TMDIPager::RenameClick);
+}
+
+TMDIPager::~TMDIPager() = default;
+
+TMDIChild *TMDIPager::AddForm(const std::function<QWidget *()> &create, const QString &caption)
+{
+    QWidget *form = nullptr;
+    try {
+        form = create();
+    } catch (const std::exception &) {
+        form = nullptr;
+    }
+    if (!form) {
+        Prompter().MessageDlg(FormCreateErrorText(), mtError, mbOK);
+        return nullptr;
+    }
+    auto *child = new TMDIChild;
+    child->setWidget(form);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->setWindowTitle(caption);
+    connect(child, &TMDIChild::Closed, this, &TMDIPager::ChildClosed);
+    FOwner.addSubWindow(child);
+    child->showMaximized();
+    const int page = FPages.addTab(caption);
+    FPages.setTabData(page, QVariant::fromValue(static_cast<QObject *>(child)));
+    FPages.setCurrentIndex(page);
+    SyncActiveForm();
+    FPages.show();
+    return child;
+}
+
+void TMDIPager::ActivatePage(int index)
+{
+    FPages.setCurrentIndex(index);
+    SyncActiveForm();
+}
+
+void TMDIPager::SyncActiveForm()
+{
+    if (TMDIChild *child = ChildOfPage(FPages.currentIndex()))
+        FOwner.setActiveSubWindow(child);
+}
+
+void TMDIPager::CloseAll()
+{
+    const QList<QMdiSubWindow *> children = FOwner.subWindowList();
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        (*it)->close();
+}
+
+int TMDIPager::PageCount() const
+{
+    return FPages.count();
+}
+
+TMDIChild *TMDIPager::ChildOfPage(int index) const
+{
+    if (index < 0 || index >= FPages.count())
+        return nullptr;
+    return qobject_cast<TMDIChild *>(FPages.tabData(index).value<QObject *>());
+}
+
+int TMDIPager::PageOf(const TMDIChild *child) const
+{
+    for (int i = 0; i < FPages.count(); ++i) {
+        if (ChildOfPage(i) == child)
+            return i;
+    }
+    return -1;
+}
+
+void TMDIPager::ChildClosed(TMDIChild *child)
+{
+    const int page = PageOf(child);
+    if (page >= 0) {
+        {
+            // The strip would pick its own next tab; the pager's rule picks it below.
+            const QSignalBlocker blocker(FPages);
+            FPages.removeTab(page);
+        }
+        const int next = TabAfterClose(page, FPages.count());
+        if (next >= 0) {
+            const QSignalBlocker blocker(FPages);
+            FPages.setCurrentIndex(next);
+        }
+        SyncActiveForm();
+    }
+    if (FPages.count() == 0)
+        FPages.hide();
+}
+
+void TMDIPager::TabContextPopup(const QPoint &pos)
+{
+    FPopupIndex = FPages.tabAt(pos);
+    if (FPopupIndex >= 0)
+        ActivatePage(FPopupIndex);
+    FPopupMenu->popup(FPages.mapToGlobal(pos));
+}
+
+void TMDIPager::CloseClick()
+{
+    if (TMDIChild *child = ChildOfPage(FPopupIndex))
+        child->close();
+}
+
+void TMDIPager::RenameClick()
+{
+    TMDIChild *child = ChildOfPage(FPopupIndex);
+    if (!child)
+        return;
+    FRenameDlg->Prepare(FPages.tabText(FPopupIndex));
+    Prompter().ShowModal(*FRenameDlg);
+    const QString name = FRenameDlg->NewName();
+    if (!RenameAccepted(FRenameDlg->Confirmed(), name))
+        return;
+    FPages.setTabText(FPopupIndex, name);
+    child->setWindowTitle(name);
+}
+
+} // namespace tolvane
