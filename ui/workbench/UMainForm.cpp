@@ -9,6 +9,8 @@
 #include "ui/workbench/logon/UDB2LogonForm.h"
 #include "ui/workbench/report/UNotifyUpdateDlg.h"
 #include "ui/workbench/shell/UDBFacade.h"
+#include "ui/workbench/shell/UDBInfoDlg.h"
+#include "ui/workbench/shell/UDBObjectTree.h"
 #include "ui/workbench/shell/UDialogFactory.h"
 #include "ui/workbench/shell/ULoadOptionDlg.h"
 #include "ui/workbench/shell/UMDIFormManager.h"
@@ -30,7 +32,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -65,8 +67,9 @@ TMainForm::TMainForm(std::unique_ptr<IDBFacade> facade, QWidget *parent)
     FFormManager = std::make_unique<TMDIFormManager>(*FMdiArea, *FPages);
     CreateToolBar();
     CreateMenus();
-    // The object tree controller binds to tvDB, lblSchema, cbbSchema and pmTree here, with
-    // the view-table-data command as its callback.
+    // The object tree's controller works on tvDB, lblSchema, cbbSchema and pmTree; the binding
+    // belongs to the window, which frees it with its children.
+    new TDBObjectTree(FDBObjectView, *FTree, *FSchemaLabel, *FSchema, *FTreeMenu, this);
     UpdateActions(false);
     UpdateWindowActions();
     setWindowTitle(TMainFormRules::LoggedOnCaption());
@@ -104,6 +107,8 @@ void TMainForm::CreateActions()
     connect(Action(u"actLogoff"_qs), &QAction::triggered, this, &TMainForm::actLogoffExecute);
     connect(Action(u"actExit"_qs), &QAction::triggered, this, &TMainForm::actExitExecute);
     connect(Action(u"btnTaskList"_qs), &QAction::triggered, this, &TMainForm::btnTaskListClick);
+    connect(Action(u"DatabaseInformation1"_qs), &QAction::triggered, this,
+            [this] { TDBInfoDlg::Execute(this); });
     connect(Action(u"SupportEmail1"_qs), &QAction::triggered, this,
             &TMainForm::SupportEmail1Click);
     connect(MakeAction(u"mniSettings"_qs, u"Settings"_qs), &QAction::triggered, this,
@@ -150,7 +155,7 @@ void TMainForm::CreateClient()
     schemaLayout->addWidget(FSchema, 1);
     bgLayout->addWidget(schemaPanel);
     // The database object tree; its controller fills it at logon and clears it at logoff.
-    FTree = new QTreeWidget(FBg);
+    FTree = new QTreeView(FBg);
     FTree->setObjectName(u"tvDB"_qs);
     FTree->setAccessibleName(u"Database objects"_qs);
     FTree->setHeaderHidden(true);
@@ -317,7 +322,8 @@ void TMainForm::actLogonExecute()
     if (!FFacade->Logon())
         return;
     EnableDBActions();
-    // The object tree controller loads the connected database here.
+    if (TDBObjectFactory *factory = FFacade->Factory())
+        FDBObjectView.Bind(*factory);
     setWindowTitle(TMainFormRules::LoggedOnCaption());
 }
 
@@ -326,7 +332,7 @@ void TMainForm::actLogoffExecute()
     if (!FFacade->Logoff())
         return;
     DisableDBActions();
-    // The object tree controller is cleared here.
+    FDBObjectView.Clear();
     // The caption last: a maximised child puts back the caption it found when it closes.
     FFormManager->CloseAll();
     setWindowTitle(TMainFormRules::LoggedOffCaption());

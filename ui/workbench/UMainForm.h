@@ -3,6 +3,7 @@
 // database object tree under its schema chooser, on the right the child windows with a tab
 // strip above them. Every command that needs the database follows the logon state.
 #include "ui/workbench/shell/UDBFacade.h"
+#include "ui/workbench/shell/UDBObjectView.h"
 #include "ui/workbench/shell/UStartTaskController.h"
 
 #include <QMainWindow>
@@ -16,7 +17,7 @@ class QMdiArea;
 class QMenu;
 class QTabBar;
 class QToolBar;
-class QTreeWidget;
+class QTreeView;
 
 namespace tolvane {
 
@@ -79,10 +80,11 @@ private:
     QAction *MakeAction(const QString &name, const QString &caption, const QString &hint = {});
 
     std::unique_ptr<IDBFacade> FFacade;
+    TDBObjectView FDBObjectView;
     QWidget *FBg = nullptr;
     QLabel *FSchemaLabel = nullptr;
     QComboBox *FSchema = nullptr;
-    QTreeWidget *FTree = nullptr;
+    QTreeView *FTree = nullptr;
     QTabBar *FPages = nullptr;
     QMdiArea *FMdiArea = nullptr;
     QMenu *FWindowMenu = nullptr;

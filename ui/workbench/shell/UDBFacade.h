@@ -15,6 +15,8 @@ public:
     // True when the connection is closed afterwards.
     virtual bool Logoff() = 0;
     virtual bool IsConnected() const = 0;
+    // The database's object factory, whose dictionary the object tree shows; none without one.
+    virtual TDBObjectFactory *Factory() const { return nullptr; }
 };
 
 class TDBFacade : public IDBFacade
@@ -25,6 +27,7 @@ public:
     bool Logon() override;
     bool Logoff() override;
     bool IsConnected() const override;
+    TDBObjectFactory *Factory() const override { return FFactory; }
 
 private:
     TDBObjectFactory *FFactory = nullptr;

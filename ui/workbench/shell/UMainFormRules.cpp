@@ -23,7 +23,7 @@ constexpr std::array<TMainAction, 17> kActions{{
     {"actViewTableData", "View Table Data", "View Table Data", false, false, false},
     {"btnTaskList", "Select Task", "Select Task", false, true, true},
     // The menu items without an action of their own.
-    {"DatabaseInformation1", "Database Information", "", true, true, false},
+    {"DatabaseInformation1", "Database Information", "", true, true, true},
     {"ScheduledTasks1", "Scheduled Tasks", "", true, true, false},
     {"ShowLog1", "Show Log", "", true, true, false},
     {"Home1", "Homepage", "", true, true, false},

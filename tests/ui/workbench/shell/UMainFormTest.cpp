@@ -89,8 +89,8 @@ TEST_F(MainForm, CommandsFollowTheLogonState)
         const char *Name;
         bool AtStart, WhileConnected;
     };
-    // The wizards, SQL windows, batch files, task list, log viewer and information dialog are
-    // not part of the program yet and stay disabled.
+    // The wizards, SQL windows, batch files, task list and log viewer are not part of the
+    // program yet and stay disabled.
     const Case cases[] = {
         {"actLogon", true, false},      {"actLogoff", false, true},
         {"btnTaskList", false, true},   {"actExit", true, true},
@@ -98,7 +98,7 @@ TEST_F(MainForm, CommandsFollowTheLogonState)
         {"act1To1", false, false},      {"actNTo1", false, false},
         {"actOpen1To1Session", false, false}, {"actOpenNTo1Session", false, false},
         {"actCreateBatchFile", false, false}, {"actViewTableData", false, false},
-        {"DatabaseInformation1", false, false}, {"ScheduledTasks1", false, false},
+        {"DatabaseInformation1", true, true},  {"ScheduledTasks1", false, false},
         {"ShowLog1", false, false},     {"SupportEmail1", true, true},
     };
     for (bool connected : {false, true, false}) {
