@@ -5,6 +5,7 @@
 #include "ui/editor/data/SxEditKeyCmds.h"
 #include "ui/editor/data/SxEditMiscClasses.h"
 #include "ui/editor/data/SxEditMiscProcs.h"
+#include "ui/editor/data/SxEditScopes.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxEditUndoList.h"
 
@@ -37,20 +38,6 @@ bool DefaultWordBreakChar(QChar c)
     return u <= 0x2F || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x5E) || u == 0x60 ||
            (u >= 0x7B && u <= 0x7E) || u == 0xA7 || u == 0xB0 || u == 0xB4;
 }
-
-// Brackets a compound change so that the caret, the scroll bars and the status are brought up
-// to date once.
-class TPaintLockScope
-{
-public:
-    explicit TPaintLockScope(TCustomSxEdit &edit) : FEdit(edit) { FEdit.IncPaintLock(); }
-    ~TPaintLockScope() { FEdit.DecPaintLock(); }
-    TPaintLockScope(const TPaintLockScope &) = delete;
-    TPaintLockScope &operator=(const TPaintLockScope &) = delete;
-
-private:
-    TCustomSxEdit &FEdit;
-};
 
 // Both arrows off when the bar can move neither way; else the arrow towards an end is off.
 void SetArrows(TSxScrollBarInfo &info, bool atStart, bool cannotMove, bool atEnd)
@@ -218,7 +205,7 @@ void TCustomSxEdit::InternalSetCaretXY(const TBufferCoord &value)
 
 void TCustomSxEdit::SetCaretXY(const TBufferCoord &value)
 {
-    TPaintLockScope lock(*this);
+    TPaintLock lock(*this);
     StatusChanged(StatusChange(scSelection));
     SetCaretXYEx(true, value);
     if (SelAvail())
@@ -247,7 +234,7 @@ void TCustomSxEdit::SetCaretXYEx(bool ensureVisible, TBufferCoord value)
     if (value == CaretXY()) {
         UpdateLastCaretX();
     } else {
-        TPaintLockScope lock(*this);
+        TPaintLock lock(*this);
         if (value.Char != FCaretX) {
             FCaretX = value.Char;
             StatusChanged(StatusChange(scCaretX));
@@ -302,7 +289,7 @@ void TCustomSxEdit::UpdateLastCaretX()
 void TCustomSxEdit::SetInternalDisplayXY(const TDisplayCoord &p)
 {
     {
-        TPaintLockScope lock(*this);
+        TPaintLock lock(*this);
         InternalSetCaretXY(DisplayToBufferPos(p));
         FCaretAtEndOfRow = FWordWrapPlugin && p.Row >= 1 && p.Row <= FWordWrapPlugin->RowCount() &&
                            p.Column > FWordWrapPlugin->GetRowLength(p.Row) && DisplayY() != p.Row;
@@ -340,7 +327,7 @@ void TCustomSxEdit::EnsureCursorPosVisible()
 
 void TCustomSxEdit::EnsureCursorPosVisibleEx(bool forceToMiddle, bool evenIfVisible)
 {
-    TPaintLockScope lock(*this);
+    TPaintLock lock(*this);
     const int x = DisplayX();
     if (x < FLeftChar)
         SetLeftChar(x);
@@ -372,7 +359,7 @@ void TCustomSxEdit::MoveCaretAndSelection(const TBufferCoord &before, const TBuf
 {
     if (HasOption(eoGroupUndo) && FUndoList->CanUndo())
         FUndoList->AddGroupBreak();
-    TPaintLockScope lock(*this);
+    TPaintLock lock(*this);
     if (select) {
         if (!SelAvail())
             SetBlockBegin(before);
@@ -387,7 +374,7 @@ void TCustomSxEdit::SetCaretAndSelection(const TBufferCoord &caret, const TBuffe
                                          const TBufferCoord &after)
 {
     const TSxSelectionMode mode = FActiveSelectionMode;
-    TPaintLockScope lock(*this);
+    TPaintLock lock(*this);
     InternalSetCaretXY(caret);
     SetBlockBegin(before);
     SetBlockEnd(after);
@@ -405,7 +392,7 @@ void TCustomSxEdit::MoveCaretHorz(int dx, bool select)
             if (DisplayX() > FCharsInWindow + 1) {
                 SetInternalDisplayXY(DisplayCoord(FCharsInWindow + 1, DisplayY()));
             } else {
-                TPaintLockScope lock(*this);
+                TPaintLock lock(*this);
                 SetStateFlag(sfCaretChanged, true);
             }
             return;
@@ -413,7 +400,7 @@ void TCustomSxEdit::MoveCaretHorz(int dx, bool select)
         if (dx > 0 && FCaretAtEndOfRow) {
             FCaretAtEndOfRow = false;
             UpdateLastCaretX();
-            TPaintLockScope lock(*this);
+            TPaintLock lock(*this);
             SetStateFlag(sfCaretChanged, true);
             return;
         }
@@ -458,7 +445,7 @@ void TCustomSxEdit::MoveCaretVert(int dy, bool select)
     target.Row = row;
     const TBufferCoord destination = DisplayToBufferPos(target);
     {
-        TPaintLockScope lock(*this);
+        TPaintLock lock(*this);
         MoveCaretAndSelection(FBlockBegin, destination, select);
         if (FWordWrapPlugin) {
             const TDisplayCoord reached = BufferToDisplayPos(destination);
@@ -1223,7 +1210,7 @@ void TCustomSxEdit::ScrollTimerHandler()
     }
     const TBufferCoord point = DisplayToBufferPos(p);
     if (!(point == CaretXY())) {
-        TPaintLockScope lock(*this);
+        TPaintLock lock(*this);
         InternalSetCaretXY(point);
         if (MouseCapture())
             SetBlockEnd(CaretXY());

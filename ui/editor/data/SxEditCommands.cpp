@@ -8,6 +8,7 @@
 #include "ui/editor/data/SxEditKeyCmds.h"
 #include "ui/editor/data/SxEditMiscClasses.h"
 #include "ui/editor/data/SxEditMiscProcs.h"
+#include "ui/editor/data/SxEditScopes.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxEditUndoList.h"
 
@@ -21,30 +22,6 @@ namespace {
 const QString SxCfBlockType = QStringLiteral("Highlight Editor Block Type");
 
 constexpr TKey VK_NUMPAD9 = VK_NUMPAD0 + 9;
-
-class TPaintLock
-{
-public:
-    explicit TPaintLock(TCustomSxEdit &edit) : FEdit(edit) { FEdit.IncPaintLock(); }
-    ~TPaintLock() { FEdit.DecPaintLock(); }
-    TPaintLock(const TPaintLock &) = delete;
-    TPaintLock &operator=(const TPaintLock &) = delete;
-
-private:
-    TCustomSxEdit &FEdit;
-};
-
-class TUndoBlock
-{
-public:
-    explicit TUndoBlock(TSxEditUndoList &list) : FList(list) { FList.BeginBlock(); }
-    ~TUndoBlock() { FList.EndBlock(); }
-    TUndoBlock(const TUndoBlock &) = delete;
-    TUndoBlock &operator=(const TUndoBlock &) = delete;
-
-private:
-    TSxEditUndoList &FList;
-};
 
 bool IsSelectingCommand(TSxEditorCommand command)
 {
@@ -794,13 +771,7 @@ void TCustomSxEdit::UndoItem()
     TPaintLock lock(*this);
     TOwnSelection own(*this);
     TReplayModes modes(*this, mode);
-    const bool pastEol = HasOption(eoScrollPastEol);
-    if (!pastEol)
-        SetOptions(FOptions | EditorOption(eoScrollPastEol));
-    TScopeExit restore([this, pastEol] {
-        if (!pastEol)
-            SetOptions(FOptions & ~EditorOption(eoScrollPastEol));
-    });
+    TScrollPastEol pastEol(*this);
     switch (item->Reason) {
     case urInsert:
     case urPaste:
@@ -909,13 +880,7 @@ void TCustomSxEdit::RedoItem()
     const bool wasInsideRedo = FUndoList->InsideRedo();
     FUndoList->SetInsideRedo(true);
     TScopeExit insideRedo([this, wasInsideRedo] { FUndoList->SetInsideRedo(wasInsideRedo); });
-    const bool pastEol = HasOption(eoScrollPastEol);
-    if (!pastEol)
-        SetOptions(FOptions | EditorOption(eoScrollPastEol));
-    TScopeExit restore([this, pastEol] {
-        if (!pastEol)
-            SetOptions(FOptions & ~EditorOption(eoScrollPastEol));
-    });
+    TScrollPastEol pastEol(*this);
     switch (item->Reason) {
     case urInsert:
     case urPaste:

@@ -502,4 +502,10 @@ void RegisterHighlighter(const TSxCustomHighlighterClass &highlighterClass)
         HighlighterList().Add(highlighterClass);
 }
 
+TSxHighlighterAttributes *TSxCustomHighlighter::DefaultAttributeOf(
+    const TSxDefaultAttributes &table, int index)
+{
+    return index >= 0 && index < int(table.size()) ? table[size_t(index)] : nullptr;
+}
+
 } // namespace tolvane

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,10 @@ constexpr char16_t SxGlyphFiller = 0xE000;
 
 // The indexes of DefaultAttribute.
 enum TSxDefaultAttribute { daComment, daIdentifier, daKeyword, daString, daWhitespace, daSymbol };
+class TSxHighlighterAttributes;
+// A highlighter's attributes for the six default indexes, in their order (none where it has
+// no such attribute).
+using TSxDefaultAttributes = std::array<TSxHighlighterAttributes *, 6>;
 
 enum TSxHighlighterCapability { hcRegistry = 1 };
 using TSxHighlighterCapabilities = unsigned;
@@ -206,6 +211,9 @@ public:
     virtual void Loaded();
 
 protected:
+    // The entry of Index in a highlighter's table of default attributes; none outside it.
+    static TSxHighlighterAttributes *DefaultAttributeOf(const TSxDefaultAttributes &table,
+                                                        int index);
     // Takes the attribute over; raises the string list's duplicate error for a storage name
     // that is already there.
     TSxHighlighterAttributes *AddAttribute(std::unique_ptr<TSxHighlighterAttributes> attribute);

@@ -8,6 +8,7 @@
 #include "ui/editor/data/SxEditHighlighter.h"
 #include "ui/editor/data/SxEditKeyCmds.h"
 #include "ui/editor/data/SxEditMiscProcs.h"
+#include "ui/editor/data/SxEditScopes.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxEditUndoList.h"
 
@@ -58,56 +59,6 @@ QStringList SplitLines(const QString &text)
     segments.append(text.mid(start, length - start));
     return segments;
 }
-
-// One undo block around a compound change, closed also when the change fails.
-class TUndoBlock
-{
-public:
-    explicit TUndoBlock(TSxEditUndoList &list) : FList(list) { FList.BeginBlock(); }
-    ~TUndoBlock() { FList.EndBlock(); }
-    TUndoBlock(const TUndoBlock &) = delete;
-    TUndoBlock &operator=(const TUndoBlock &) = delete;
-
-private:
-    TSxEditUndoList &FList;
-};
-
-// One update bracket of the editor.
-class TPaintLock
-{
-public:
-    explicit TPaintLock(TCustomSxEdit &edit) : FEdit(edit) { FEdit.IncPaintLock(); }
-    ~TPaintLock() { FEdit.DecPaintLock(); }
-    TPaintLock(const TPaintLock &) = delete;
-    TPaintLock &operator=(const TPaintLock &) = delete;
-
-private:
-    TCustomSxEdit &FEdit;
-};
-
-// Switches eoScrollPastEol on so the caret can stand in the virtual space right of the text;
-// the option is restored when it was off.
-class TScrollPastEol
-{
-public:
-    explicit TScrollPastEol(TCustomSxEdit &edit)
-        : FEdit(edit), FWasOn(edit.HasOption(eoScrollPastEol))
-    {
-        if (!FWasOn)
-            FEdit.SetOptions(FEdit.Options() | EditorOption(eoScrollPastEol));
-    }
-    ~TScrollPastEol()
-    {
-        if (!FWasOn)
-            FEdit.SetOptions(FEdit.Options() & ~EditorOption(eoScrollPastEol));
-    }
-    TScrollPastEol(const TScrollPastEol &) = delete;
-    TScrollPastEol &operator=(const TScrollPastEol &) = delete;
-
-private:
-    TCustomSxEdit &FEdit;
-    bool FWasOn;
-};
 
 bool IsBefore(const TBufferCoord &a, const TBufferCoord &b)
 {

@@ -55,18 +55,8 @@ QString TSxBatSx::GetFriendlyLanguageName()
 
 TSxHighlighterAttributes *TSxBatSx::DefaultAttribute(int index) const
 {
-    switch (index) {
-    case daComment:
-        return CommentAttri;
-    case daIdentifier:
-        return IdentifierAttri;
-    case daKeyword:
-        return KeyAttri;
-    case daWhitespace:
-        return SpaceAttri;
-    default:
-        return nullptr;
-    }
+    return DefaultAttributeOf(
+        {CommentAttri, IdentifierAttri, KeyAttri, nullptr, SpaceAttri, nullptr}, index);
 }
 
 bool TSxBatSx::DefaultFilterStored() const

@@ -50,20 +50,8 @@ QString TSxIniSx::GetFriendlyLanguageName()
 
 TSxHighlighterAttributes *TSxIniSx::DefaultAttribute(int index) const
 {
-    switch (index) {
-    case daComment:
-        return CommentAttri;
-    case daKeyword:
-        return KeyAttri;
-    case daString:
-        return StringAttri;
-    case daWhitespace:
-        return SpaceAttri;
-    case daSymbol:
-        return SymbolAttri;
-    default:
-        return nullptr;
-    }
+    return DefaultAttributeOf(
+        {CommentAttri, nullptr, KeyAttri, StringAttri, SpaceAttri, SymbolAttri}, index);
 }
 
 bool TSxIniSx::DefaultFilterStored() const

@@ -256,22 +256,8 @@ QString TSxJScriptSx::GetFriendlyLanguageName()
 
 TSxHighlighterAttributes *TSxJScriptSx::DefaultAttribute(int index) const
 {
-    switch (index) {
-    case daComment:
-        return CommentAttri;
-    case daIdentifier:
-        return IdentifierAttri;
-    case daKeyword:
-        return KeyAttri;
-    case daString:
-        return StringAttri;
-    case daWhitespace:
-        return SpaceAttri;
-    case daSymbol:
-        return SymbolAttri;
-    default:
-        return nullptr;
-    }
+    return DefaultAttributeOf(
+        {CommentAttri, IdentifierAttri, KeyAttri, StringAttri, SpaceAttri, SymbolAttri}, index);
 }
 
 bool TSxJScriptSx::DefaultFilterStored() const

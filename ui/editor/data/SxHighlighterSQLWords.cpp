@@ -268,7 +268,7 @@ constexpr char OracleReserved[] =
     "rebuild,recover,recoverable,recovery,references,referencing,refresh,rename,resetlogs,resize,"
     "resource,restricted,return,reuse,reverse,revoke,right,role,roles,rollback,rollup,row,rownum,"
     "rows,sample,savepoint,schema,scn,second,segment,select,sequence,serializable,session,set,"
-    "sets,share,shared,shrink,size,skip,snapshot,some,sort,specification,split,standby,start,"
+    "sets,share,shared,shrink,size,skip,snapshot,some,sort,split,standby,start,"
     "statement,statistics,stop,storage,store,structure,successful,switch,synonym,sysdba,sysoper,"
     "system,table,tables,tablespace,temporary,then,through,time,to,trace,transaction,trigger,"
     "triggers,true,truncate,type,uncommitted,under,union,unique,unlimited,unlock,unrecoverable,"

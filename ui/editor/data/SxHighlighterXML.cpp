@@ -80,20 +80,8 @@ QString TSxXMLSx::GetFriendlyLanguageName()
 
 TSxHighlighterAttributes *TSxXMLSx::DefaultAttribute(int index) const
 {
-    switch (index) {
-    case daComment:
-        return CommentAttri;
-    case daIdentifier:
-        return AttributeAttri;
-    case daKeyword:
-        return ElementAttri;
-    case daWhitespace:
-        return SpaceAttri;
-    case daSymbol:
-        return SymbolAttri;
-    default:
-        return nullptr;
-    }
+    return DefaultAttributeOf(
+        {CommentAttri, AttributeAttri, ElementAttri, nullptr, SpaceAttri, SymbolAttri}, index);
 }
 
 bool TSxXMLSx::DefaultFilterStored() const
