@@ -12,6 +12,7 @@ class TConvertSession;
 class TDestOptions;
 class TSourceOptions;
 class TSourceSetOptions;
+class TPartUIPackage;
 
 // A part created by name for a type: the source or destination type ("Xml", "Table") and, for
 // the parts of a set, the set type ("SetTypeNTo1"); called once, before SetModel.
@@ -59,14 +60,14 @@ public:
     virtual void SetDestOptions(TDestOptions *options) = 0;
 };
 
-class IFieldMapControllerRole : public IWrappedOptionsRole
+class IFieldMapControllerRole : public virtual IWrappedOptionsRole
 {
 public:
     virtual void SourceSetChanged() = 0;
     virtual void DestSetChanged() = 0;
 };
 
-class IPreviewControllerRole : public IWrappedOptionsRole
+class IPreviewControllerRole : public virtual IWrappedOptionsRole
 {
 public:
     virtual void SourceSetChanged() = 0;
@@ -80,6 +81,17 @@ public:
     virtual void SetSession(TConvertSession &session) = 0;
     virtual void Run() = 0;
     virtual void Stop() = 0;
+};
+
+// The source area of a set: the choice of its items (a folder) and, for a file type, the part
+// that shows its first item; the N to 1 wizard binds them to two pages.
+class ISourceSetUIPackageRole
+{
+public:
+    virtual ~ISourceSetUIPackageRole() = default;
+    virtual TPartUIPackage &ChoicePart() = 0;
+    // None for an item type that is not a file type.
+    virtual TPartUIPackage *SourcePart() = 0;
 };
 
 } // namespace tolvane

@@ -68,8 +68,6 @@ bool IsCollectionSet(const QString &destType)
     return destType == QLatin1String("MongoCollectionSet") || destType == QLatin1String("TableSet");
 }
 
-const QString SetTypeNTo1 = QStringLiteral("SetTypeNTo1");
-const QString SetTypeNToN = QStringLiteral("SetTypeNToN");
 
 } // namespace
 
@@ -121,9 +119,9 @@ TSessionWindowFactory::NewSourceAreaUIPackage(const TConvertTypeOptions &options
     case sk1To1:
         return NewSourceUIPackage(options.SourceType());
     case skNTo1:
-        return CreatePart<TPartUIPackage>(QStringLiteral("NItemSourceSetUIPackage"), itemType, SetTypeNTo1);
+        return CreatePart<TPartUIPackage>(QStringLiteral("NItemSourceSetUIPackage"), itemType, QString::fromLatin1(SetTypeNTo1));
     case skNToN:
-        return CreatePart<TPartUIPackage>(QStringLiteral("NItemSourceSetUIPackage"), itemType, SetTypeNToN);
+        return CreatePart<TPartUIPackage>(QStringLiteral("NItemSourceSetUIPackage"), itemType, QString::fromLatin1(SetTypeNToN));
     case skNone:
         break;
     }
@@ -186,10 +184,10 @@ TSessionWindowFactory::NewSourceSetController(const TConvertTypeOptions &options
                                                   options.SourceType());
     case skNTo1:
         return CreatePart<TDataConvertController>(QStringLiteral("NItemSourceSetController"),
-                                                  itemType, SetTypeNTo1);
+                                                  itemType, QString::fromLatin1(SetTypeNTo1));
     case skNToN:
         return CreatePart<TDataConvertController>(QStringLiteral("NItemSourceSetController"),
-                                                  itemType, SetTypeNToN);
+                                                  itemType, QString::fromLatin1(SetTypeNToN));
     case skNone:
         break;
     }

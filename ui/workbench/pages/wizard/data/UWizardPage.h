@@ -35,13 +35,13 @@ public:
     virtual void HideBackButton() = 0;
 };
 
-class ISummaryPage : public IWizardPage
+class ISummaryPage : public virtual IWizardPage
 {
 public:
     virtual void ShowSummary(TConvertSession &session) = 0;
 };
 
-class IRunPage : public IWizardPage
+class IRunPage : public virtual IWizardPage
 {
 public:
     std::function<void(IWizardPage &sender)> OnStop;
@@ -53,7 +53,7 @@ public:
     virtual void SetFinishedState() = 0;
 };
 
-class IUrlPage : public IWizardPage
+class IUrlPage : public virtual IWizardPage
 {
 public:
     // The URL page's checks (URL, save-to name, the download); each failure told the user.
