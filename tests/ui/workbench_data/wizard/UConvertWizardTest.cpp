@@ -85,15 +85,24 @@ private:
 };
 
 // A package that records the form it is bound to.
-class TFakePackage : public TPartUIPackage, public ITypedPart
+class TFakePackage : public TPartUIPackage, public ITypedPart, public ISourceSetUIPackageRole
 {
 public:
+    TPartUIPackage &ChoicePart() override { return Part(FChoice, "FolderChoiceUIPackage"); }
+    TPartUIPackage *SourcePart() override { return &Part(FSource, "XmlSourceUIPackage"); }
     explicit TFakePackage(QString name) : FName(std::move(name)) {}
     void SetPartTypes(const QString &, const QString &) override {}
     void Bind(QObject *owner) override { Log << FName + QStringLiteral(" on ") + owner->objectName(); }
 
 private:
+    static TFakePackage &Part(std::unique_ptr<TFakePackage> &part, const char *name)
+    {
+        if (!part)
+            part = std::make_unique<TFakePackage>(QLatin1String(name));
+        return *part;
+    }
     QString FName;
+    std::unique_ptr<TFakePackage> FChoice, FSource;
 };
 
 class TFakePage : public IRunPage, public ISummaryPage, public IUrlPage
