@@ -1,0 +1,372 @@
+#include "ui/workbench/pages/wizard/data/UConvertWizard.h"
+
+#include "core/app/UTolvaneSessionObjectFactory.h"
+#include "core/base/URttiUtil.h"
+#include "core/model/UConvertSession.h"
+#include "core/model/UConvertTypeOptions.h"
+#include "core/model/UDestOptions.h"
+#include "core/model/UDestSetOptions.h"
+#include "ui/workbench/pages/data/UDataConvertController.h"
+#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/wizard/data/U1To1Wizard.h"
+#include "ui/workbench/pages/wizard/data/UNTo1Wizard.h"
+#include "ui/workbench/pages/wizard/data/UConvertSessionViewConfiguration.h"
+#include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
+#include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
+#include "ui/workbench/pages/wizard/data/UWizardPage.h"
+#include "ui/workbench/pages/wizard/data/UWizardPageClasses.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+// What the fakes did, in order.
+QStringList Log;
+
+// Stands in for the table destination, which needs a logged-on target database.
+class TNoTableDestOptions : public TDestOptions
+{
+    friend class TDestOptions;
+
+public:
+    void SaveToFile(TIniFile &, const QString &) override {}
+    void LoadFromFile(const TMyIniFile &, const QString &) override {}
+    void CreateWriters() override {}
+    void PrepareDataWriter() override {}
+    QString GetDestDescription() const override { return QString(); }
+    QString GetDestName() const override { return QString(); }
+    void InitDefaultItems() override {}
+};
+
+// Every controller of a session: records the calls of its roles under its class name.
+class TFakeController : public TDataConvertController,
+                        public ITypedPart,
+                        public ISourceSetControllerRole,
+                        public IDestSetControllerRole,
+                        public IItemMapControllerRole,
+                        public IFieldMapControllerRole,
+                        public IPreviewControllerRole,
+                        public IExecuteControllerRole
+{
+public:
+    explicit TFakeController(QString name) : FName(std::move(name)) {}
+    static inline QString FailingCheck;
+
+    void SetPartTypes(const QString &type, const QString &setType) override
+    {
+        Note(QStringLiteral("types ") + type + u' ' + setType);
+    }
+    bool Validate() override
+    {
+        Note(QStringLiteral("Validate"));
+        return FName != FailingCheck;
+    }
+    void SetSourceDataFile(const QString &file) override { Note(QStringLiteral("SetSourceDataFile ") + file); }
+    void SaveFolderAndNotify() override { Note(QStringLiteral("SaveFolderAndNotify")); }
+    void SetSourceSetOptions(TSourceSetOptions &) override { Note(QStringLiteral("SetSourceSetOptions")); }
+    void SourceSetChanged() override { Note(QStringLiteral("SourceSetChanged")); }
+    void ShowResult() override { Note(QStringLiteral("ShowResult")); }
+    void DestSetChanged() override { Note(QStringLiteral("DestSetChanged")); }
+    void AfterRun() override { Note(QStringLiteral("AfterRun")); }
+    void SetSourceOptions(TSourceOptions *) override {}
+    void SetDestOptions(TDestOptions *) override {}
+    void FieldMapChanged() override { Note(QStringLiteral("FieldMapChanged")); }
+    void SetSession(TConvertSession &) override {}
+    void Run() override { Note(QStringLiteral("Run")); }
+    void Stop() override { Note(QStringLiteral("Stop")); }
+
+    void Note(const QString &what) { Log << FName + u' ' + what; }
+
+private:
+    QString FName;
+};
+
+// A package that records the form it is bound to.
+class TFakePackage : public TPartUIPackage, public ITypedPart, public ISourceSetUIPackageRole
+{
+public:
+    TPartUIPackage &ChoicePart() override { return Part(FChoice, "FolderChoiceUIPackage"); }
+    TPartUIPackage *SourcePart() override { return &Part(FSource, "XmlSourceUIPackage"); }
+    explicit TFakePackage(QString name) : FName(std::move(name)) {}
+    void SetPartTypes(const QString &, const QString &) override {}
+    void Bind(QObject *owner) override { Log << FName + QStringLiteral(" on ") + owner->objectName(); }
+
+private:
+    static TFakePackage &Part(std::unique_ptr<TFakePackage> &part, const char *name)
+    {
+        if (!part)
+            part = std::make_unique<TFakePackage>(QLatin1String(name));
+        return *part;
+    }
+    QString FName;
+    std::unique_ptr<TFakePackage> FChoice, FSource;
+};
+
+class TFakePage : public IRunPage, public ISummaryPage, public IUrlPage
+{
+public:
+    explicit TFakePage(QString role) { FForm.setObjectName(role); }
+    QString Role() const { return FForm.objectName(); }
+    QObject *Form() override { return &FForm; }
+    void Show() override { Visible = true; }
+    void Hide() override { Visible = false; }
+    void BringToFront() override {}
+    void Close() override
+    {
+        ++Closed;
+        Visible = false;
+        if (OnClose)
+            OnClose(*this);
+    }
+    void ShowModal() override { Log << Role() + QStringLiteral(" modal"); }
+    void ShowSteps(const QStringList &steps, int index) override
+    {
+        Steps = steps;
+        Index = index;
+    }
+    void HideBackButton() override { BackHidden = true; }
+    void ShowSummary(TConvertSession &) override { Log << Role() + QStringLiteral(" ShowSummary"); }
+    void SetRunningState() override { Log << QStringLiteral("running"); }
+    void SetFinishedState() override { Log << QStringLiteral("finished"); }
+    bool CheckNext() override { return true; }
+    QString Url() const override { return FUrl; }
+    QString SaveToFile() const override { return FSaveTo; }
+    void SetUrl(const QString &url) override { FUrl = url; }
+    void SetSaveToFile(const QString &file) override { FSaveTo = file; }
+
+    bool Visible = false;
+    bool BackHidden = false;
+    int Closed = 0;
+    int Index = -1;
+    QStringList Steps;
+
+private:
+    QObject FForm;
+    QString FUrl, FSaveTo;
+};
+
+class TFakePageFactory : public IWizardPageFactory
+{
+public:
+    std::unique_ptr<IWizardPage> NewWizardDlg(const QString &itemType, const QString &role) override
+    {
+        WizardPageClass(itemType, role); // raises for a pair without a page
+        return std::make_unique<TFakePage>(role);
+    }
+    std::unique_ptr<IUrlPage> NewUrlPage(const QString &) override
+    {
+        return std::make_unique<TFakePage>(QStringLiteral("Url"));
+    }
+};
+
+void KeepFakeClasses()
+{
+    const char *controllers[] = {"1ItemSourceSetController", "NItemSourceSetController",
+                                 "1ItemDestSetController", "NullItemMapController",
+                                 "TableFieldMapController", "GridPreviewController",
+                                 "ConvertRowsSelectController", "ConvertSessionExecuteController",
+                                 "NItemConvertSessionExecuteController", "ConvertMiscController"};
+    for (const char *name : controllers)
+        TRttiUtil::KeepObjectClass(TConvertSessionObjectFactory::GetQualifiedClassName(QLatin1String(name)),
+                                   [name]() -> std::unique_ptr<TObject> {
+                                       return std::make_unique<TFakeController>(QLatin1String(name));
+                                   });
+    const char *packages[] = {"XmlSourceUIPackage", "NItemSourceSetUIPackage", "TableDestUIPackage",
+                              "NullItemMapUIPackage", "FieldMapUIPackage", "GridPreviewUIPackage",
+                              "ConvertRowsSelectUIPackage", "ConvertExecuteUIPackage",
+                              "NItemConvertExecuteUIPackage", "ConvertMiscUIPackage"};
+    for (const char *name : packages)
+        TRttiUtil::KeepObjectClass(TConvertSessionObjectFactory::GetQualifiedClassName(QLatin1String(name)),
+                                   [name]() -> std::unique_ptr<TObject> {
+                                       return std::make_unique<TFakePackage>(QLatin1String(name));
+                                   });
+    TRttiUtil::KeepObjectClass(QStringLiteral("UTableDestOptions.TTableDestOptions"),
+                               []() -> std::unique_ptr<TObject> {
+                                   return TDestOptions::Create<TNoTableDestOptions>();
+                               });
+}
+
+class ConvertWizardTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KeepFakeClasses();
+        FFactory = TConvertSessionObjectFactory::Create<TTolvaneSessionObjectFactory>();
+        FWindowFactory = std::make_unique<TSessionWindowFactory>(*FFactory);
+        Log.clear();
+        TFakeController::FailingCheck.clear();
+    }
+    template <class T> std::unique_ptr<T> NewWizard(const char *convertType, const char *store = "")
+    {
+        auto options = TConvertTypeOptions::CreateFromType(QLatin1String(convertType));
+        options->SetSourceStoreType(QLatin1String(store));
+        return TConvertWizard::Create<T>(FPages, *FWindowFactory, std::move(options));
+    }
+    static TFakePage &Page(const TConvertWizard &wizard, int index)
+    {
+        return dynamic_cast<TFakePage &>(*wizard.Pages()[index]);
+    }
+    static QStringList Roles(const TConvertWizard &wizard)
+    {
+        QStringList roles;
+        for (const auto &page : wizard.Pages())
+            roles << dynamic_cast<TFakePage &>(*page).Role();
+        return roles;
+    }
+
+    // Made after the fakes: the first class made known under a name stays.
+    std::unique_ptr<TTolvaneSessionObjectFactory> FFactory;
+    std::unique_ptr<TSessionWindowFactory> FWindowFactory;
+    TFakePageFactory FPages;
+};
+
+} // namespace
+
+TEST_F(ConvertWizardTest, PagesAndStepsFollowTheSessionKind)
+{
+    const auto file = NewWizard<T1To1Wizard>("XmlToTable");
+    const auto url = NewWizard<T1To1Wizard>("XmlToTable", "Url");
+    const auto folder = NewWizard<TNTo1Wizard>("XmlSetToTable");
+    const struct
+    {
+        const TConvertWizard *wizard;
+        QStringList roles, steps;
+        QList<bool> backHidden;
+    } cases[] = {
+        {file.get(),
+         {"Source", "Dest", "Summary", "Convert"},
+         {"Source=Open Source", "Target=Set Target", "Summary=Summary", "Convert=Convert Data"},
+         {true, false, false, false}},
+        {url.get(),
+         {"Url", "Source", "Dest", "Summary", "Convert"},
+         {"Url=Open Url", "Source=Config Source", "Target=Set Target", "Summary=Summary",
+          "Convert=Convert Data"},
+         {true, false, false, false, false}},
+        {folder.get(),
+         {"SourceSet", "SourceFirst", "Dest", "Summary", "Convert"},
+         {"Open Source=Open Source Set", "Source Config=Config Source", "Target=Set Target",
+          "Summary=Summary", "Convert=Convert Data"},
+         {false, false, false, false, false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.roles.join(u' ').toStdString());
+        EXPECT_EQ(Roles(*c.wizard), c.roles);
+        EXPECT_EQ(c.wizard->Steps(), c.steps);
+        for (int i = 0; i < c.roles.size(); ++i) {
+            EXPECT_EQ(Page(*c.wizard, i).Index, i);
+            EXPECT_EQ(Page(*c.wizard, i).Steps, c.steps);
+            EXPECT_EQ(Page(*c.wizard, i).BackHidden, c.backHidden[i]);
+        }
+    }
+    EXPECT_TRUE(folder->Session().DestSetOptions().DestOptions().MultiItem);
+    EXPECT_FALSE(file->Session().DestSetOptions().DestOptions().MultiItem);
+}
+
+TEST_F(ConvertWizardTest, EachPartIsBoundToThePageThatShowsIt)
+{
+    const auto file = NewWizard<T1To1Wizard>("XmlToTable");
+    EXPECT_EQ(Log.filter(QStringLiteral(" on ")),
+              (QStringList{"XmlSourceUIPackage on Source", "TableDestUIPackage on Dest",
+                           "FieldMapUIPackage on Dest", "ConvertRowsSelectUIPackage on Summary",
+                           "ConvertMiscUIPackage on Summary", "GridPreviewUIPackage on Summary",
+                           "ConvertExecuteUIPackage on Convert"}));
+}
+
+TEST_F(ConvertWizardTest, BackShowsThePreviousPageAndCloseClosesAllOnce)
+{
+    const auto wizard = NewWizard<T1To1Wizard>("XmlToTable");
+    TFakePage &dest = Page(*wizard, 1);
+    dest.Show();
+    dest.OnBack(dest);
+    EXPECT_TRUE(Page(*wizard, 0).Visible);
+    EXPECT_FALSE(dest.Visible);
+
+    Page(*wizard, 2).Close(); // the summary page's close box
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Page(*wizard, i).Closed, 1) << i;
+}
+
+TEST_F(ConvertWizardTest, ChangesFanOutInTheirOrder)
+{
+    const auto wizard = NewWizard<T1To1Wizard>("XmlToTable");
+    TConvertSessionViewConfiguration &views = wizard->ViewConfiguration();
+    const struct
+    {
+        TDataConvertController *source;
+        QStringList calls;
+    } cases[] = {
+        {&views.SourceSetController(),
+         {"1ItemDestSetController SourceSetChanged", "NullItemMapController SourceSetChanged",
+          "TableFieldMapController SourceSetChanged", "GridPreviewController SourceSetChanged"}},
+        {&views.DestSetController(),
+         {"NullItemMapController DestSetChanged", "TableFieldMapController DestSetChanged"}},
+        {&views.FieldMapController(), {"GridPreviewController FieldMapChanged"}},
+        {&views.PreviewController(), {}},
+    };
+    for (const auto &c : cases) {
+        Log.clear();
+        c.source->NotifyChange(nullptr);
+        EXPECT_EQ(Log, c.calls);
+    }
+}
+
+TEST_F(ConvertWizardTest, DestNextStopsAtTheFirstFailingCheck)
+{
+    const auto wizard = NewWizard<T1To1Wizard>("XmlToTable");
+    TFakePage &dest = Page(*wizard, 1);
+    dest.Show();
+    TFakeController::FailingCheck = QStringLiteral("1ItemDestSetController");
+    Log.clear();
+    dest.OnNext(dest);
+    EXPECT_EQ(Log, QStringList{"1ItemDestSetController Validate"});
+    EXPECT_TRUE(dest.Visible);
+
+    TFakeController::FailingCheck.clear();
+    Log.clear();
+    dest.OnNext(dest);
+    EXPECT_FALSE(dest.Visible);
+    EXPECT_TRUE(Page(*wizard, 2).Visible);
+    EXPECT_TRUE(Log.contains(QStringLiteral("Summary ShowSummary")));
+}
+
+TEST_F(ConvertWizardTest, SummaryNextRunsBetweenTheRunningAndFinishedStates)
+{
+    const auto wizard = NewWizard<T1To1Wizard>("XmlToTable");
+    TFakePage &summary = Page(*wizard, 2);
+    Log.clear();
+    summary.OnNext(summary);
+    EXPECT_TRUE(Page(*wizard, 3).Visible);
+    EXPECT_EQ(Log.mid(Log.indexOf(QStringLiteral("running"))),
+              (QStringList{"running", "ConvertSessionExecuteController Run", "finished",
+                           "NullItemMapController AfterRun"}));
+}
+
+TEST(WizardPageClass, RolesGiveTheirFormsAndOtherPairsRaise)
+{
+    const struct
+    {
+        const char *itemType, *role, *className;
+    } cases[] = {{"Xml", "Source", "UOpenXmlDlg.TOpenXmlDlg"},
+                 {"XmlSet", "SourceFirst", "UOpenXmlDlg.TOpenXmlDlg"},
+                 {"XmlSet", "SourceSet", "UOpenFolderDlg.TOpenFolderDlg"},
+                 {"Table", "Dest", "USetTableDlg.TSetTableDlg"},
+                 {"Table", "Summary", "UPreviewSummaryDlg.TPreviewSummaryDlg"},
+                 {"Xml", "Summary", "USimpleSummaryDlg.TSimpleSummaryDlg"},
+                 {"Table", "Convert", "UOutputDlg.TOutputDlg"},
+                 {"XmlSet", "Convert", "UOutputAllDlg.TOutputAllDlg"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(WizardPageClass(QLatin1String(c.itemType), QLatin1String(c.role)).ClassName,
+                  QLatin1String(c.className));
+    EXPECT_EQ(WizardPageClass(QStringLiteral("XmlSet"), QStringLiteral("SourceSet")).FilterList,
+              QStringLiteral("*.xml;*.*"));
+    try {
+        WizardPageClass(QStringLiteral("Xml"), QStringLiteral("Dest"));
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Error ItemType/DlgType: Xml/Dest"));
+    }
+}

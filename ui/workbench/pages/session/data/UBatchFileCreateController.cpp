@@ -1,0 +1,88 @@
+#include "ui/workbench/pages/session/data/UBatchFileCreateController.h"
+
+#include "platform/UFileNames.h"
+#include "platform/UPrompter.h"
+
+namespace tolvane {
+
+namespace {
+
+QString WithKind(const QString &kind, const char *side)
+{
+    return kind.isEmpty() ? QString() : kind + QLatin1String(side);
+}
+
+} // namespace
+
+void TBatchFileCreateController::SetBatchKind(const QString &kind)
+{
+    if (kind.toLower() != QLatin1String("task"))
+        return;
+    SessionFileLabel = QStringLiteral("Task File");
+    FOptions.Kind = QStringLiteral("task");
+}
+
+void TBatchFileCreateController::SetSessionFile(const QString &fileName)
+{
+    SessionFile = fileName;
+    DeriveFileNames();
+}
+
+void TBatchFileCreateController::DeriveFileNames()
+{
+    const QString base = RemoveFileExt(SessionFile);
+    LogFile = base + QStringLiteral(".log");
+    BatchFile = base + QStringLiteral(".bat");
+}
+
+QString TBatchFileCreateController::SourceDBType() const
+{
+    return WithKind(FOptions.GetSourceDBKind(), " (Source DB)");
+}
+
+QString TBatchFileCreateController::DestDBType() const
+{
+    return WithKind(FOptions.GetTargetDBKind(), " (Target DB)");
+}
+
+bool TBatchFileCreateController::SaveBatch()
+{
+    FOptions.SessionFileName = SessionFile;
+    FOptions.LogFileName = LogFile;
+    FOptions.BatchFileName = BatchFile;
+    if (!FOptions.Validate()) {
+        Prompter().MessageDlg(FOptions.Message, mtInformation, mbOK);
+        return false;
+    }
+    FOptions.SaveBatchFile();
+    return true;
+}
+
+bool TBatchFileCreateController::btnOKClick()
+{
+    if (!SaveBatch())
+        return false;
+    Prompter().MessageDlg(QStringLiteral("File ") + BatchFile + QStringLiteral(" Created."),
+                          mtInformation, mbOK);
+    Confirmed = true;
+    if (OpenBatchFile)
+        OpenBatchFile(BatchFile);
+    return true;
+}
+
+bool TBatchFileCreateController::btnScheduleTaskClick()
+{
+    if (!SaveBatch())
+        return false;
+    if (ScheduleTask)
+        ScheduleTask(BatchFile);
+    Confirmed = true;
+    return true;
+}
+
+void TBatchFileCreateController::btnCancelClick()
+{
+    Confirmed = false;
+}
+
+} // namespace tolvane

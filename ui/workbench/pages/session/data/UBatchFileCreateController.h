@@ -1,0 +1,55 @@
+#pragma once
+// The rules of the "Create Batch File" dialog: the kind of file it names, the log and batch
+// file names proposed from the session file, the texts that show the two logons, and saving
+// the batch file with its checks and messages.
+#include "core/app/UBatchOptions.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tolvane {
+
+class TBatchFileCreateController
+{
+public:
+    // The texts of the three file edits and of the session file's label.
+    QString SessionFileLabel = QStringLiteral("Session File");
+    QString SessionFile;
+    QString LogFile;
+    QString BatchFile;
+    // The user made the batch file (OK or Create && Schedule Task).
+    bool Confirmed = false;
+    // Opens the new batch file for reading, and hands it to the task scheduler; the dialog
+    // sets them.
+    std::function<void(const QString &batchFile)> OpenBatchFile;
+    std::function<void(const QString &batchFile)> ScheduleTask;
+
+    TLogonBatchOptions &BatchOptions() { return FOptions; }
+
+    // "task" in any case names a task file; other kinds change nothing.
+    void SetBatchKind(const QString &kind);
+    // The session file, and the log and batch files proposed beside it.
+    void SetSessionFile(const QString &fileName);
+    void DeriveFileNames();
+
+    // The logons as the dialog shows them: the kind + " (Source DB)" / " (Target DB)", and the
+    // parameters with the password hidden; empty without that logon.
+    QString SourceDBType() const;
+    QString DestDBType() const;
+    QString SourceDBOptionString() const { return FOptions.GetSourceParamsText(); }
+    QString DestDBOptionString() const { return FOptions.GetTargetParamsText(); }
+
+    // The three names into the options; when they pass their checks the batch file is written,
+    // else their message is shown. Errors while writing propagate.
+    bool SaveBatch();
+    // Each answers whether the dialog closes.
+    bool btnOKClick();
+    bool btnScheduleTaskClick();
+    void btnCancelClick();
+
+private:
+    TLogonBatchOptions FOptions;
+};
+
+} // namespace tolvane

@@ -1,0 +1,38 @@
+#pragma once
+// Saving and loading the session of a wizard: the views are saved into the models (or filled
+// from them) around the session manager's save and the session's load.
+#include <QString>
+
+namespace tolvane {
+
+class TConvertSession;
+class TConvertSessionFormMapper;
+class TSessionManager;
+
+class TConvertSessionSaveLoadAgent
+{
+public:
+    // Neither is owned; the manager is the application's unless one is set.
+    explicit TConvertSessionSaveLoadAgent(TConvertSessionFormMapper &formMapper)
+        : FFormMapper(formMapper)
+    {
+    }
+
+    TConvertSession *Session = nullptr;
+    TSessionManager *Manager = nullptr;
+
+    // Whether the run page may close: an unchanged or blank session closes at once, a changed
+    // one after the user answered; it stays open only when the pages' checks fail. Errors are
+    // swallowed.
+    bool QuerySaveOnClose();
+    // True when the session file exists after the save; false when a check failed.
+    bool SaveSession();
+    void LoadSession(const QString &fileName);
+
+private:
+    TSessionManager &SessionManager() const;
+
+    TConvertSessionFormMapper &FFormMapper;
+};
+
+} // namespace tolvane

@@ -1,0 +1,40 @@
+#pragma once
+// The rules of the "Save Session" dialog: the file name the user typed made complete (a bare
+// name goes to the documents folder's "Tolvane2", blanks as "_", the default extension added)
+// and checked before anything is written; the buttons' results.
+#include <QString>
+
+#include <functional>
+
+namespace tolvane {
+
+class TSessionSaveController
+{
+public:
+    // What the dialog's file edit shows and the user edits.
+    QString FileName;
+    QString Filter;
+    QString DefaultExt;
+    // The text of lblSessionDesc.
+    QString Description;
+    bool Saved = false;
+    bool MakeBatch = false;
+    // Puts the focus on the file edit after a check failed; the dialog sets it.
+    std::function<void()> FocusFileEdit;
+
+    // "Save Session (" + the caption, its line breaks as two blanks, + ")".
+    void SetCaption(const QString &sessionCaption);
+    // Completes FileName; false, after the message and with the focus on the edit, when the
+    // name is empty or no file can be created under it.
+    bool ValidateFileName();
+
+    // Each answers whether the dialog closes.
+    bool btnSaveClick();
+    bool btnBatchClick();
+    void btnCancelClick();
+
+private:
+    bool Refuse(const QString &message);
+};
+
+} // namespace tolvane
