@@ -2,9 +2,21 @@
 
 #include "core/model/UFolderScanner.h"
 
+#include "platform/UPrompter.h"
+
 #include <QDir>
 
 namespace tolvane {
+
+namespace {
+
+// A message that points at no control.
+void Inform(const QString &text)
+{
+    Prompter().MessageDlg(text, mtWarning, mbOK);
+}
+
+} // namespace
 
 TFolderChoiceView::TFolderChoiceView(const TFolderChoiceControls &controls)
     : FControls(controls), FScanner(std::make_unique<TFolderScanner>())
@@ -74,7 +86,7 @@ void TFolderChoiceView::PreviewClick(QObject *sender)
     if (FScanner->FileCount() > 0)
         DoChange(sender);
     else
-        ShowMessage(QStringLiteral("No ") + FilterText() + QStringLiteral(" file in this folder."));
+        Inform(QStringLiteral("No ") + FilterText() + QStringLiteral(" file in this folder."));
 }
 
 bool TFolderChoiceView::Validate()

@@ -8,6 +8,7 @@
 #include "ui/workbench/pages/source/data/UNItemSourceSetUIPackage.h"
 #include "ui/workbench/pages/source/data/USourceController.h"
 #include "ui/workbench/pages/source/data/USourcePartCreator.h"
+#include "ui/workbench/pages/source/data/USourceUIPackage.h"
 
 namespace tolvane {
 

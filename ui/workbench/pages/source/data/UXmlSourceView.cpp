@@ -14,7 +14,13 @@ namespace tolvane {
 
 namespace {
 
-const QString OnChange = QStringLiteral("OnChange");
+const QString ChangeEvent = QStringLiteral("OnChange");
+
+// A message that points at no control.
+void Inform(const QString &text)
+{
+    Prompter().MessageDlg(text, mtWarning, mbOK);
+}
 
 QString Quoted(const QString &text)
 {
@@ -26,14 +32,14 @@ QString Quoted(const QString &text)
 TXmlSourceView::TXmlSourceView(const TXmlSourceControls &controls)
     : FControls(controls), FReader(std::make_unique<TXmlReader>())
 {
-    SetEvent(FControls.DataFile, OnChange, [this](QObject *) { DataFileChanged(); });
-    SetEvent(FControls.ShowAs, OnChange, [this](QObject *) { ShowAsChanged(); });
-    SetEvent(FControls.Nodes, OnChange, [this](QObject *) { NodeSelected(); });
-    SetEvent(FControls.Sublevel, OnChange, [this](QObject *) { SublevelChanged(); });
-    SetEvent(FControls.RecordOn, OnChange, [this](QObject *) { RecordOnChanged(); });
+    SetEvent(FControls.DataFile, ChangeEvent, [this](QObject *) { DataFileChanged(); });
+    SetEvent(FControls.ShowAs, ChangeEvent, [this](QObject *) { ShowAsChanged(); });
+    SetEvent(FControls.Nodes, ChangeEvent, [this](QObject *) { NodeSelected(); });
+    SetEvent(FControls.Sublevel, ChangeEvent, [this](QObject *) { SublevelChanged(); });
+    SetEvent(FControls.RecordOn, ChangeEvent, [this](QObject *) { RecordOnChanged(); });
     for (QObject *control :
          {FControls.DataFile, FControls.Nodes, FControls.Sublevel, FControls.RecordOn})
-        RegisterEvent(control, OnChange);
+        RegisterEvent(control, ChangeEvent);
     FNodes.SetChildFetcher([this](const QString &path) { return ChildNamesOf(path); });
 }
 
@@ -68,7 +74,7 @@ void TXmlSourceView::LoadFile()
         if (CanFocusDataFile())
             ShowProblem(FControls.DataFile, text);
         else
-            ShowMessage(text);
+            Inform(text);
         return;
     }
     Busy([&] {
@@ -193,7 +199,7 @@ void TXmlSourceView::SelectPath()
             part = u'<' + part + u'>';
         const QModelIndex child = FNodes.ChildByText(node, part);
         if (!child.isValid()) {
-            ShowMessage(QStringLiteral("Node: ") + Quoted(part) + QStringLiteral(" not exists."));
+            Inform(QStringLiteral("Node: ") + Quoted(part) + QStringLiteral(" not exists."));
             return;
         }
         ExpandNode(child);
@@ -206,14 +212,14 @@ void TXmlSourceView::SetSublevel(int levels)
 {
     const QString text = QString::number(levels);
     if (!SelectSublevel(text))
-        ShowMessage(QStringLiteral("Can not set SubLevel to ") + Quoted(text) + u'.');
+        Inform(QStringLiteral("Can not set SubLevel to ") + Quoted(text) + u'.');
     FillRecordOn();
 }
 
 void TXmlSourceView::SetRecordOn(const QString &name)
 {
     if (!SelectRecordOn(name))
-        ShowMessage(QStringLiteral("Can not set Record On ") + Quoted(name) + u'.');
+        Inform(QStringLiteral("Can not set Record On ") + Quoted(name) + u'.');
     ShowPreview();
 }
 
