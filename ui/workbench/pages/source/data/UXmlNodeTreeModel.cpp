@@ -1,6 +1,7 @@
 #include "ui/workbench/pages/source/data/UXmlNodeTreeModel.h"
 
 #include "platform/UGuard.h"
+#include "platform/UScopeGuard.h"
 
 namespace tolvane {
 
@@ -41,6 +42,8 @@ void TXmlNodeTreeModel::Clear()
 QModelIndex TXmlNodeTreeModel::AddRoot(const QString &name)
 {
     const int row = int(FTop->Children.size());
+    const TScopeExit done([this] { FInserting = false; });
+    FInserting = true;
     beginInsertRows({}, row, row);
     FTop->Add(u'<' + name + u'>');
     endInsertRows();
@@ -58,17 +61,12 @@ void TXmlNodeTreeModel::ExpandNode(const QModelIndex &index)
     if (!node || node->Fetched)
         return;
     node->Fetched = true;
-    QStringList names;
-    try {
-        names = FFetcher ? FFetcher(PathOf(index)) : QStringList();
-    } catch (...) {
-        emit dataChanged(index, index); // the expand mark goes
-        throw;
-    }
-    if (names.isEmpty()) {
-        emit dataChanged(index, index);
+    // A failed read leaves the node read, without children (the tree asks hasChildren again).
+    const QStringList names = FFetcher ? FFetcher(PathOf(index)) : QStringList();
+    if (names.isEmpty())
         return;
-    }
+    const TScopeExit done([this] { FInserting = false; });
+    FInserting = true;
     beginInsertRows(index, 0, int(names.size()) - 1);
     for (const QString &name : names)
         node->Add(u'<' + name + u'>');
@@ -153,12 +151,14 @@ bool TXmlNodeTreeModel::hasChildren(const QModelIndex &parent) const
 bool TXmlNodeTreeModel::canFetchMore(const QModelIndex &parent) const
 {
     const TNode *node = NodeOf(parent);
-    return node && !node->Fetched;
+    return node && !node->Fetched && !FInserting;
 }
 
 void TXmlNodeTreeModel::fetchMore(const QModelIndex &parent)
 {
-    Guarded([&] { ExpandNode(parent); });
+    // Views look at new rows while they are announced; a read then would nest two changes.
+    if (!FInserting)
+        Guarded([&] { ExpandNode(parent); });
 }
 
 TXmlNodeTreeModel::TNode *TXmlNodeTreeModel::NodeOf(const QModelIndex &index) const

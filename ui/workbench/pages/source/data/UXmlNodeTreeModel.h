@@ -55,6 +55,7 @@ private:
 
     std::unique_ptr<TNode> FTop; // invisible; its children are the top nodes
     TChildFetcher FFetcher;
+    bool FInserting = false;
 };
 
 } // namespace tolvane
