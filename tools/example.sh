@@ -6,7 +6,12 @@
 #
 # The session's logon points at the rig on its default port 50000; with TOLVANE_RIG_PORT set to
 # another port, a copy of the session with that port is run instead.
+#
+# With --keep the rig keeps running afterwards, and the script says how to start the workbench
+# against it and which logon values to type.
 set -euo pipefail
+keep=no
+[ "${1:-}" = --keep ] && keep=yes
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOLVANE_BUILD:-$top/build}
 port=${TOLVANE_RIG_PORT:-50000}
@@ -19,7 +24,7 @@ cmake --build "$build" -j3 --target tolvane2 tolvane_cli_shim
 
 export TOLVANE_RIG_PORT=$port
 "$top/tests/rig/postgres.sh" start "$build"
-trap '"$top/tests/rig/postgres.sh" stop "$build"' EXIT
+[ "$keep" = yes ] || trap '"$top/tests/rig/postgres.sh" stop "$build"' EXIT
 eval "$("$top/tests/rig/postgres.sh" env "$build")"
 
 tolvane2=$build/app/tolvane2
@@ -56,3 +61,14 @@ done
 echo "== the imported rows"
 PGPASSWORD=$TOLVANE_RIG_PASSWORD psql -h "$TOLVANE_RIG_SERVER" -p "$port" -U "$TOLVANE_RIG_USER" \
     -d "$TOLVANE_RIG_DATABASE" -X -c 'SELECT * FROM "ORDER_LINES" ORDER BY "LINE_ID"'
+
+if [ "$keep" = yes ]; then
+    cat <<EOF
+
+The test database keeps running. Start the workbench against it with
+    eval "\$(tests/rig/postgres.sh env $build)"; $tolvane2
+and log on with Server $TOLVANE_RIG_SERVER, Port $port, Database $TOLVANE_RIG_DATABASE,
+User $TOLVANE_RIG_USER, Password $TOLVANE_RIG_PASSWORD. Stop the database with
+    tests/rig/postgres.sh stop $build
+EOF
+fi
