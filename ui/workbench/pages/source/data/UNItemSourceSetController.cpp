@@ -1,0 +1,61 @@
+#include "ui/workbench/pages/source/data/UNItemSourceSetController.h"
+
+#include "core/app/UConvertSessionObjectFactory.h"
+#include "core/base/URttiUtil.h"
+#include "core/model/USourceOptions.h"
+#include "core/model/USourceSetOptions.h"
+#include "platform/UException.h"
+#include "ui/workbench/pages/source/data/UNItemSourceSetUIPackage.h"
+#include "ui/workbench/pages/source/data/USourceController.h"
+#include "ui/workbench/pages/source/data/USourcePartCreator.h"
+#include "ui/workbench/pages/source/data/USourceUIPackage.h"
+
+namespace tolvane {
+
+TNItemSourceSetController::TNItemSourceSetController(const TConvertSessionObjectFactory &factory,
+                                                     const QString &itemType,
+                                                     const QString &setType)
+    : TSourceSetController(factory, itemType), FItemType(itemType), FSetType(setType)
+{
+    FFolderController = NewSourceSetChoiceController(factory, itemType);
+    AddSubController(FFolderController.get());
+    FFolderController->OnChange = [this](QObject *sender) { ViewChanged(sender); };
+    if (TConvertSessionObjectFactory::IsFileSourceType(itemType)) {
+        FFolderController->OnChange = [this](QObject *) { FolderChanged(); };
+        AddSourceController(itemType);
+        SourceController()->SetSetType(setType);
+    }
+}
+
+TNItemSourceSetController::~TNItemSourceSetController() = default;
+
+void TNItemSourceSetController::SetModel(TDataConvertModel *model)
+{
+    TSourceSetController::SetModel(model);
+    FItemSetOptions = dynamic_cast<TNItemSourceSetOptions *>(model);
+    if (!FItemSetOptions)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+    FFolderController->SetModel(&FItemSetOptions->ChoiceOptions());
+    if (SourceController())
+        SourceController()->SetModel(&FItemSetOptions->SourceOptions());
+}
+
+void TNItemSourceSetController::InitUIForSubControllers()
+{
+    auto *package = TRttiUtil::Cast<TNItemSourceSetUIPackage>(UIPackage());
+    FFolderController->Init(package->ChoicePart());
+    if (SourceController())
+        SourceController()->Init(package->SourcePart());
+}
+
+void TNItemSourceSetController::SaveFolderAndNotify()
+{
+    FFolderController->SaveAllAndNotify();
+}
+
+void TNItemSourceSetController::FolderChanged()
+{
+    SourceController()->SetDataFile(FItemSetOptions->ChoiceOptions().GetFirstFile());
+}
+
+} // namespace tolvane

@@ -1,0 +1,43 @@
+#pragma once
+#include "ui/workbench/pages/data/UDataConvertController.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace tolvane {
+
+class TConvertSessionObjectFactory;
+class TSourceController;
+class TSourceSetOptions;
+
+// The controller of a session's source side: it owns the source page's controller (and, for a
+// set, the choice of the items) and hands them their parts of the models and controls.
+class TSourceSetController : public TDataConvertController
+{
+public:
+    ~TSourceSetController() override;
+
+    void SetModel(TDataConvertModel *model) override;
+    // The source page takes the file (a download, for a URL session).
+    void SetSourceDataFile(const QString &fileName);
+
+    const QString &SourceTypeText() const { return FSourceTypeText; }
+    TSourceSetOptions *SourceSetOptions() const { return FSourceSetOptions; }
+    TSourceController *SourceController() const { return FSourceController.get(); }
+
+protected:
+    TSourceSetController(const TConvertSessionObjectFactory &factory, const QString &sourceType);
+    // Makes the source controller of the type and appends it as a sub-controller reporting its
+    // changes to this controller.
+    void AddSourceController(const QString &sourceType);
+
+    const TConvertSessionObjectFactory &FFactory;
+
+private:
+    QString FSourceTypeText;
+    TSourceSetOptions *FSourceSetOptions = nullptr;
+    std::unique_ptr<TSourceController> FSourceController;
+};
+
+} // namespace tolvane
