@@ -116,8 +116,9 @@ TEST(FillPreviewGrid, FillsHeaderAndRowsUpToTheMaximum)
         EXPECT_EQ(grid.Rows, c.gridRows);
         EXPECT_EQ(reader.NextCalls, c.nextCalls);
         EXPECT_EQ(grid.Cells[std::pair(2, 0)], QStringLiteral("description"));
-        if (c.rows > 0)
+        if (c.rows > 0) {
             EXPECT_EQ(grid.Cells[std::pair(0, 1)], QStringLiteral("1"));
+        }
     }
 }
 
