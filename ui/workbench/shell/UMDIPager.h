@@ -56,6 +56,7 @@ public:
     void CloseClick();
     void RenameClick();
 
+    QMdiArea &Owner() const { return FOwner; }
     QMenu &PopupMenu() const { return *FPopupMenu; }
     TTabRenameDlg &RenameDlg() const { return *FRenameDlg; }
 
