@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QVBoxLayout>
 
 #include <deque>
 #include <optional>
@@ -489,6 +490,42 @@ TEST_F(MainForm, TheTabStripSpansTheClientRightOfTheTreeAtAnySize)
         EXPECT_GE(Form.pgcChild()->mapTo(&Form, QPoint(0, 0)).x(),
                   Form.pnlBg()->mapTo(&Form, QPoint(Form.pnlBg()->width(), 0)).x());
     }
+}
+
+TEST_F(MainForm, TabReachesTheControlsOfAChildWindow)
+{
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    Form.FormManager().Pager().AddForm(
+        [] {
+            auto *page = new QWidget;
+            auto *layout = new QVBoxLayout(page);
+            for (const QString &name : {u"edtFirst"_qs, u"edtSecond"_qs}) {
+                auto *edit = new QLineEdit(page);
+                edit->setObjectName(name);
+                layout->addWidget(edit);
+            }
+            return page;
+        },
+        u" Query"_qs);
+    QApplication::processEvents();
+    // Round the window and back: the child's controls are one stretch of the window's tab order.
+    Form.findChild<QWidget *>(u"tvDB"_qs)->setFocus();
+    const auto walk = [](Qt::KeyboardModifiers modifiers) {
+        QStringList walked;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                   : u"none"_qs);
+        }
+        return walked;
+    };
+    EXPECT_EQ(walk(Qt::NoModifier),
+              QStringList({u"pgcChild"_qs, u"edtFirst"_qs, u"edtSecond"_qs, u"tvDB"_qs}));
+    EXPECT_EQ(walk(Qt::ShiftModifier),
+              QStringList({u"edtSecond"_qs, u"edtFirst"_qs, u"pgcChild"_qs, u"tvDB"_qs}));
 }
 
 TEST_F(MainForm, Smoke)
