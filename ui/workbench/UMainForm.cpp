@@ -119,6 +119,11 @@ QAction *TMainForm::Action(const QString &name) const
     return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
 }
 
+QAction *TMainForm::MenuItem(const QString &name) const
+{
+    return FMenuItems.value(name);
+}
+
 void TMainForm::CreateActions()
 {
     for (const TMainAction &row : TMainFormRules::Actions()) {
@@ -265,8 +270,12 @@ void TMainForm::CreateToolBar()
     QToolBar *bar = addToolBar(u"Main"_qs);
     bar->setObjectName(u"tlbMain"_qs);
     bar->setMovable(false);
-    bar->addAction(Action(u"actLogon"_qs));
-    bar->addAction(Action(u"actLogoff"_qs));
+    const auto button = [bar, this](const QString &name, const QString &command) {
+        bar->addAction(Action(command));
+        bar->widgetForAction(Action(command))->setObjectName(name);
+    };
+    button(u"btnLogon"_qs, u"actLogon"_qs);
+    button(u"btnLogoff"_qs, u"actLogoff"_qs);
 
     FImportMenu = new QMenu(this);
     FImportMenu->setObjectName(u"pmImport"_qs);
@@ -292,29 +301,43 @@ void TMainForm::CreateToolBar()
     };
     dropDown(u"btnImport"_qs, u"Import 1 File To 1 Table"_qs, FImportMenu,
              Icon("document-import", QStyle::SP_ArrowDown));
-    bar->addAction(Action(u"actQuery"_qs));
+    button(u"btnQuery"_qs, u"actQuery"_qs);
     dropDown(u"btnOpenSession"_qs, u"Open 1 To 1 Session"_qs, FSessionMenu,
              Icon("document-open", QStyle::SP_DialogOpenButton));
-    bar->addAction(Action(u"btnTaskList"_qs));
+    button(u"btnTaskList"_qs, u"btnTaskList"_qs);
 }
 
 void TMainForm::CreateMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(u"mmMain"_qs);
-    const auto fill = [this](QMenu *menu, std::initializer_list<const char *> names) {
-        for (const char *name : names) {
-            if (*name)
-                menu->addAction(Action(QLatin1String(name)));
-            else
+    // Each menu item by its name and the command it shows (a separator has neither).
+    struct TItem
+    {
+        const char *Name;
+        const char *Command;
+    };
+    const auto fill = [this](QMenu *menu, std::initializer_list<TItem> items) {
+        for (const TItem &item : items) {
+            if (!*item.Name) {
                 menu->addSeparator();
+                continue;
+            }
+            QAction *command = Action(QLatin1String(item.Command));
+            menu->addAction(command);
+            FMenuItems.insert(QLatin1String(item.Name), command);
         }
     };
-    fill(bar->addMenu(u"&File"_qs), {"act1To1", "actNTo1", "actQuery", "actOpenSql",
-                                     "actOpen1To1Session", "actOpenNTo1Session", "actExit"});
-    fill(bar->addMenu(u"&Database"_qs), {"actLogon", "actLogoff", "DatabaseInformation1"});
-    fill(bar->addMenu(u"&Tools"_qs), {"actCreateBatchFile", "ScheduledTasks1"});
-    fill(bar->addMenu(u"&Options"_qs), {"mniSettings"});
+    fill(bar->addMenu(u"&File"_qs),
+         {{"Import1", "act1To1"}, {"ImportNFilesTo1Table1", "actNTo1"}, {"Query1", "actQuery"},
+          {"mniOpenSql", "actOpenSql"}, {"mniOpenXlsLoad", "actOpen1To1Session"},
+          {"Open1To1Session1", "actOpenNTo1Session"}, {"Exit1", "actExit"}});
+    fill(bar->addMenu(u"&Database"_qs),
+         {{"Logon1", "actLogon"}, {"Logoff1", "actLogoff"},
+          {"DatabaseInformation1", "DatabaseInformation1"}});
+    fill(bar->addMenu(u"&Tools"_qs),
+         {{"mniCreateBatchFile", "actCreateBatchFile"}, {"ScheduledTasks1", "ScheduledTasks1"}});
+    fill(bar->addMenu(u"&Options"_qs), {{"mniSettings", "mniSettings"}});
 
     FWindowMenu = bar->addMenu(u"&Window"_qs);
     const auto windowAction = [this](const QString &caption, auto slot) {
@@ -334,8 +357,11 @@ void TMainForm::CreateMenus()
     windowAction(u"&Tile Vertically"_qs, &QMdiArea::tileSubWindows);
     connect(FWindowMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);
 
-    fill(bar->addMenu(u"&Help"_qs), {"Content1", "", "ShowLog1", "OpenExceptionFile1", "",
-                                     "Home1", "SupportEmail1", "", "mniCheckUpdate1", "About1"});
+    fill(bar->addMenu(u"&Help"_qs),
+         {{"Content1", "Content1"}, {"", ""}, {"ShowLog1", "ShowLog1"},
+          {"OpenExceptionFile1", "OpenExceptionFile1"}, {"", ""}, {"Home1", "Home1"},
+          {"SupportEmail1", "SupportEmail1"}, {"", ""}, {"mniCheckUpdate1", "mniCheckUpdate1"},
+          {"About1", "About1"}});
 }
 
 void TMainForm::FillWindowMenu()

@@ -6,6 +6,7 @@
 #include "ui/workbench/shell/UDBObjectView.h"
 #include "ui/workbench/shell/UStartTaskController.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <memory>
@@ -81,6 +82,8 @@ public:
 
     // A command by its name ("actLogon", "btnTaskList", "About1", "EditCopy1"...).
     QAction *Action(const QString &name) const;
+    // The command a menu item shows, by the item's name ("Import1", "Logon1"...).
+    QAction *MenuItem(const QString &name) const;
     TDBConvertFormManager &FormManager() const { return *FFormManager; }
     TSelectSourceFileTypeDlg &ConvertTypeDlg() const { return *FConvertTypeDlg; }
     TOpenDialog &dlgOpenForm() const { return *FOpenDialog; }
@@ -118,6 +121,7 @@ private:
     QMenu *FSessionMenu = nullptr;
     QMenu *FTreeMenu = nullptr;
     QList<QAction *> FWindowActions;
+    QHash<QString, QAction *> FMenuItems;
     std::unique_ptr<TDialogFactory> FDialogFactory;
     std::unique_ptr<TDBConvertFormManager> FFormManager;
     std::unique_ptr<TSelectSourceFileTypeDlg> FConvertTypeDlg;

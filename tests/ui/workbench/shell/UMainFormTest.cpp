@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <deque>
@@ -436,6 +438,44 @@ TEST_F(MainForm, AFailedLogonKeepsTheEarlierState)
     EXPECT_FALSE(Facade->Connected);
     EXPECT_EQ(Form.windowTitle(), u"Tolvane2"_qs);
     EXPECT_TRUE(Enabled("actLogoff"));
+}
+
+TEST_F(MainForm, MenusAndToolBarShowTheCommandsInOrder)
+{
+    QStringList menus;
+    for (QAction *menu : Form.menuBar()->actions()) {
+        QStringList items;
+        for (QAction *item : menu->menu()->actions())
+            items << (item->isSeparator() ? u"-"_qs : item->text());
+        menus << menu->text() + u": "_qs + items.join(u", "_qs);
+    }
+    EXPECT_EQ(menus.join(u'\n').toStdString(), QStringList({
+        u"&File: Import 1 File To 1 Table, Import N Files To 1 Table, Sql Query, Open Sql File, "
+        "Open 1 To 1 Session, Open N To 1 Session, Exit"_qs,
+        u"&Database: Logon, Logoff, Database Information"_qs,
+        u"&Tools: Create Batch File, Scheduled Tasks"_qs,
+        u"&Options: Settings"_qs,
+        u"&Window: &Arrange, &Cascade, C&lose, &Minimize All, Tile &Horizontally, &Tile Vertically"_qs,
+        u"&Help: Content, -, Show Log, Open Exception File, -, Homepage, Support Email, -, "
+        "Check Update (no web site address in config.ini), About Tolvane2"_qs}).join(u'\n').toStdString());
+    const char *const items[][2] = {
+        {"Import1", "act1To1"}, {"ImportNFilesTo1Table1", "actNTo1"}, {"Query1", "actQuery"},
+        {"mniOpenSql", "actOpenSql"}, {"mniOpenXlsLoad", "actOpen1To1Session"},
+        {"Open1To1Session1", "actOpenNTo1Session"}, {"Exit1", "actExit"},
+        {"Logon1", "actLogon"}, {"Logoff1", "actLogoff"},
+        {"mniCreateBatchFile", "actCreateBatchFile"}, {"mniSettings", "mniSettings"}};
+    for (const auto &item : items)
+        EXPECT_EQ(Form.MenuItem(QLatin1String(item[0])), Form.Action(QLatin1String(item[1])))
+            << item[0];
+    QStringList buttons;
+    for (QWidget *button : Form.findChild<QToolBar *>(u"tlbMain"_qs)->findChildren<QToolButton *>(
+             Qt::FindDirectChildrenOnly))
+        if (!button->objectName().startsWith(u"qt_"_qs))
+            buttons << button->objectName() + u' ' + button->toolTip();
+    EXPECT_EQ(buttons.join(u'|').toStdString(), QStringList({u"btnLogon Logon"_qs, u"btnLogoff Logoff"_qs,
+                                    u"btnImport Import 1 File To 1 Table"_qs, u"btnQuery Sql Query"_qs,
+                                    u"btnOpenSession Open 1 To 1 Session"_qs,
+                                    u"btnTaskList Select Task"_qs}).join(u'|').toStdString());
 }
 
 TEST_F(MainForm, TheWindowMenuListsTheOpenWindows)
