@@ -38,7 +38,9 @@ void TConvertFormManager::ShowTaskList()
 void TConvertFormManager::ShowLog()
 {
     ShowDialog<ILogViewer>(TWorkbenchClasses::LogViewerForm, OwnerForm(),
-                           [](ILogViewer &viewer) { viewer.SetLogText(TDebugHelper::GetLogText()); });
+                           [](ILogViewer &viewer) {
+                               viewer.SetLogText(TDebugHelper::GetLogText());
+                           });
 }
 
 } // namespace tolvane

@@ -42,7 +42,8 @@ TMDIChild *TDBConvertFormManager::AddSqlForm(const QString &caption,
     ISqlForm *sqlForm = nullptr;
     TMDIChild *child = Pager().AddForm(
         [&]() -> QWidget * {
-            std::unique_ptr<QWidget> form(TWorkbenchClasses::CreateForm(TWorkbenchClasses::SqlForm));
+            std::unique_ptr<QWidget> form(
+                TWorkbenchClasses::CreateForm(TWorkbenchClasses::SqlForm));
             sqlForm = TRttiUtil::CastTo<ISqlForm>(form.get());
             sqlForm->SetDBObjectFactory(SqlFactory());
             return form.release();

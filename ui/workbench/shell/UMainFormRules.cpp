@@ -56,8 +56,10 @@ std::span<const TMainAction> TMainFormRules::Actions()
 bool TMainFormRules::Enabled(const QString &name, bool connected)
 {
     for (const TMainAction &action : kActions) {
-        if (name == QLatin1String(action.Name))
-            return (!action.Available || action.Available()) && (connected ? action.WhileConnected : action.AtStart);
+        if (name != QLatin1String(action.Name))
+            continue;
+        const bool available = !action.Available || action.Available();
+        return available && (connected ? action.WhileConnected : action.AtStart);
     }
     return false;
 }

@@ -70,8 +70,8 @@ public:
     static bool IsKnown(const QString &name);
 
     // Raise "Can not find class type: " + the name for a name that is not known.
-    static std::unique_ptr<IConvertWizard> CreateWizard(const QString &name,
-                                                        std::unique_ptr<TConvertTypeOptions> options);
+    static std::unique_ptr<IConvertWizard>
+    CreateWizard(const QString &name, std::unique_ptr<TConvertTypeOptions> options);
     static QWidget *CreateForm(const QString &name, QWidget *parent = nullptr);
 };
 

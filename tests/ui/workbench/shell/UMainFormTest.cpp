@@ -238,7 +238,8 @@ TEST_F(MainForm, TheImportCommandsRunTheirWizardsAndDoNothingWhileDisabled)
     QStringList filters;
     Prompter->OnShowModal = [&](QDialog &dialog) {
         if (auto *convertType = qobject_cast<TSelectSourceFileTypeDlg *>(&dialog)) {
-            EXPECT_FALSE(convertType->findChild<QWidget *>(u"rgSourceFormat"_qs)->isVisibleTo(convertType));
+            const auto *format = convertType->findChild<QWidget *>(u"rgSourceFormat"_qs);
+            EXPECT_FALSE(format->isVisibleTo(convertType));
             for (auto *button : convertType->findChildren<QRadioButton *>()) {
                 if (button->text() == from)
                     button->click();
@@ -281,7 +282,7 @@ TEST_F(MainForm, TheImportCommandsRunTheirWizardsAndDoNothingWhileDisabled)
         Form.Action(QLatin1String(c.Command))->trigger();
         EXPECT_EQ(Calls(), c.Call ? QStringList{QLatin1String(c.Call)} : QStringList());
     }
-    EXPECT_TRUE(filters.contains(u"1 To 1 Xml Import Session (*.xif) xif"_qs)) << filters.join(u'|').toStdString();
+    EXPECT_TRUE(filters.contains(u"1 To 1 Xml Import Session (*.xif) xif"_qs));
     EXPECT_TRUE(filters.contains(u"N To 1 Xml Import Session (*.xin) xin"_qs));
 }
 
@@ -331,7 +332,8 @@ TEST_F(MainForm, TheTaskListLogViewerAndOptionsAreShownModally)
     Form.Action(u"ShowLog1"_qs)->trigger();
     Form.Action(u"mniSettings"_qs)->trigger();
     TTolvane::SetOptionsDialogCreator(nullptr);
-    EXPECT_EQ(Shown, QStringList({u"Task Scheduler/QDialog"_qs, u"/QDialog"_qs, u"Options/QDialog"_qs}));
+    EXPECT_EQ(Shown, QStringList({u"Task Scheduler/QDialog"_qs, u"/QDialog"_qs,
+                                  u"Options/QDialog"_qs}));
     EXPECT_EQ(Calls(), QStringList{u"log "_qs + TDebugHelper::GetLogText()});
 }
 
@@ -455,9 +457,12 @@ TEST_F(MainForm, MenusAndToolBarShowTheCommandsInOrder)
         u"&Database: Logon, Logoff, Database Information"_qs,
         u"&Tools: Create Batch File, Scheduled Tasks"_qs,
         u"&Options: Settings"_qs,
-        u"&Window: &Arrange, &Cascade, C&lose, &Minimize All, Tile &Horizontally, &Tile Vertically"_qs,
+        u"&Window: &Arrange, &Cascade, C&lose, &Minimize All, Tile &Horizontally, "
+        "&Tile Vertically"_qs,
         u"&Help: Content, -, Show Log, Open Exception File, -, Homepage, Support Email, -, "
-        "Check Update (no web site address in config.ini), About Tolvane2"_qs}).join(u'\n').toStdString());
+        "Check Update (no web site address in config.ini), About Tolvane2"_qs})
+                  .join(u'\n')
+                  .toStdString());
     const char *const items[][2] = {
         {"Import1", "act1To1"}, {"ImportNFilesTo1Table1", "actNTo1"}, {"Query1", "actQuery"},
         {"mniOpenSql", "actOpenSql"}, {"mniOpenXlsLoad", "actOpen1To1Session"},
@@ -468,14 +473,14 @@ TEST_F(MainForm, MenusAndToolBarShowTheCommandsInOrder)
         EXPECT_EQ(Form.MenuItem(QLatin1String(item[0])), Form.Action(QLatin1String(item[1])))
             << item[0];
     QStringList buttons;
-    for (QWidget *button : Form.findChild<QToolBar *>(u"tlbMain"_qs)->findChildren<QToolButton *>(
-             Qt::FindDirectChildrenOnly))
+    const auto *bar = Form.findChild<QToolBar *>(u"tlbMain"_qs);
+    for (QWidget *button : bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
         if (!button->objectName().startsWith(u"qt_"_qs))
             buttons << button->objectName() + u' ' + button->toolTip();
-    EXPECT_EQ(buttons.join(u'|').toStdString(), QStringList({u"btnLogon Logon"_qs, u"btnLogoff Logoff"_qs,
-                                    u"btnImport Import 1 File To 1 Table"_qs, u"btnQuery Sql Query"_qs,
-                                    u"btnOpenSession Open 1 To 1 Session"_qs,
-                                    u"btnTaskList Select Task"_qs}).join(u'|').toStdString());
+    }
+    EXPECT_EQ(buttons.join(u'|').toStdString(),
+              "btnLogon Logon|btnLogoff Logoff|btnImport Import 1 File To 1 Table|"
+              "btnQuery Sql Query|btnOpenSession Open 1 To 1 Session|btnTaskList Select Task");
 }
 
 TEST_F(MainForm, TheWindowMenuListsTheOpenWindows)
