@@ -288,6 +288,14 @@ TEST_F(MainForm, TheImportCommandsRunTheirWizardsAndDoNothingWhileDisabled)
 
 TEST_F(MainForm, TheSqlCommandsOpenQueryWindows)
 {
+    // The destination-table page may ask for a statement's window before the SQL window is
+    // part of the program: the user is told, and no window or tab is left.
+    Form.OpenSqlStatement(u"select 1"_qs);
+    ASSERT_EQ(Prompter->Messages.size(), 1);
+    EXPECT_TRUE(Prompter->Messages[0].startsWith(u"Form create error"_qs));
+    EXPECT_EQ(Form.FormManager().FormCount(), 0);
+    Prompter->Messages.clear();
+
     const TKnownWindows windows;
     Facade->Results = {true};
     Form.Action(u"actLogon"_qs)->trigger();
