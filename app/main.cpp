@@ -19,6 +19,7 @@ int main(int argc, char **argv)
         qtApp = std::make_unique<QCoreApplication>(argc, argv);
     } else if (HasGraphicalSession(QProcessEnvironment::systemEnvironment())) {
         qtApp = std::make_unique<TGuardedApplication>(argc, argv);
+        InstallGUIHooks();
     } else {
         WriteToStderr(NoGraphicalSessionMessage());
         return ecFailed;

@@ -28,6 +28,12 @@ std::function<void(const QString &)> &ReportHandler()
     return handler;
 }
 
+std::function<void()> &UpdateCheckStarter()
+{
+    static std::function<void()> starter;
+    return starter;
+}
+
 // Logs a line, or reports on stderr when the log itself cannot be written (a log file on a
 // full disk must not hide the error it was asked to record).
 void LogOrReport(TLogger &logger, TLogLevel level, const QString &text)
@@ -183,6 +189,7 @@ void TApp::RunCommandLineMode()
 
 void TApp::RunWindowMode()
 {
+    StartUpdateCheck();
     FGUI = true;
     InitLogs();
     const TScopeExit freeLogs([this] { FreeLogs(); });
@@ -259,6 +266,17 @@ void TApp::ShowExceptionReport(const QString &message)
 void TApp::SetReportHandler(std::function<void(const QString &message)> handler)
 {
     ReportHandler() = std::move(handler);
+}
+
+void TApp::SetUpdateCheckStarter(std::function<void()> starter)
+{
+    UpdateCheckStarter() = std::move(starter);
+}
+
+void TApp::StartUpdateCheck()
+{
+    if (UpdateCheckStarter())
+        UpdateCheckStarter()();
 }
 
 void TApp::NoteRunResult(TExitCode code)

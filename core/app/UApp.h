@@ -61,6 +61,9 @@ public:
     // The same, but a report that fails goes to stderr with the message instead of raising.
     void TryShowExceptionReport(const QString &message);
     static void SetReportHandler(std::function<void(const QString &message)> handler);
+    // Installs what starts the automatic update check of the window's start (it runs on a
+    // thread of its own); none starts nothing. The engine knows no network client or window.
+    static void SetUpdateCheckStarter(std::function<void()> starter);
 
     // Records the outcome of a part of a command-line run; the run ends with the worst one:
     // failed over partly over success.
@@ -86,6 +89,9 @@ protected:
     virtual void RunGUI() = 0;
     // Frees what the object holds while every override is still in place.
     virtual void BeforeDestruction();
+
+    // Begins the automatic update check through the installed starter.
+    void StartUpdateCheck();
 
 private:
     void RunCommandLineMode();

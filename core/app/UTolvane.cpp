@@ -15,9 +15,27 @@ std::function<void()> &MainFormRunner()
     return runner;
 }
 
+TTolvane::TOptionsDialogCreator &OptionsDialogCreator()
+{
+    static TTolvane::TOptionsDialogCreator creator;
+    return creator;
+}
+
 } // namespace
 
 TTolvane::TTolvane() = default;
+
+void TTolvane::SetOptionsDialogCreator(TOptionsDialogCreator creator)
+{
+    OptionsDialogCreator() = std::move(creator);
+}
+
+std::unique_ptr<QObject> TTolvane::CreateOptionsDialog(QObject *parent)
+{
+    if (!OptionsDialogCreator())
+        throw Exception(QStringLiteral("No options dialog."));
+    return OptionsDialogCreator()(parent);
+}
 
 void TTolvane::SetMainFormRunner(std::function<void()> runner)
 {

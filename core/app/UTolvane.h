@@ -1,7 +1,10 @@
 #pragma once
 #include "core/app/UDBConvertApp.h"
 
+#include <QObject>
+
 #include <functional>
+#include <memory>
 
 namespace tolvane {
 
@@ -15,6 +18,12 @@ public:
     TTolvane();
     // Creates the main window and runs the event loop until it closes.
     static void SetMainFormRunner(std::function<void()> runner);
+
+    // The options dialog, made by the creator the program installs (a dialog of the window,
+    // which this library cannot make); the caller owns it. Raises when none is installed.
+    using TOptionsDialogCreator = std::function<std::unique_ptr<QObject>(QObject *parent)>;
+    static void SetOptionsDialogCreator(TOptionsDialogCreator creator);
+    static std::unique_ptr<QObject> CreateOptionsDialog(QObject *parent);
 
 protected:
     QString ConvertCode() const override;

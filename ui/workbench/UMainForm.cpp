@@ -1,26 +1,37 @@
 #include "ui/workbench/UMainForm.h"
 
-#include "core/app/UDBConvertApp.h"
+#include "core/app/UBatchFileCreator.h"
+#include "core/app/UTolvane.h"
+#include "core/app/UWebSite.h"
+#include "core/base/ULog.h"
+#include "core/base/URttiUtil.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/model/UConvertTypeOptions.h"
 #include "platform/UFolders.h"
 #include "ui/base/UPrompter.h"
 #include "ui/editor/SxEditQtClipboard.h"
 #include "ui/editor/data/SxEditClipboard.h"
 #include "ui/editor/data/SxHighlighters.h"
+#include "ui/widgets/UOpenDialog.h"
 #include "ui/workbench/logon/UDB2LogonForm.h"
+#include "ui/workbench/report/UExceptionReportDlg.h"
 #include "ui/workbench/report/UNotifyUpdateDlg.h"
 #include "ui/workbench/shell/UDBFacade.h"
 #include "ui/workbench/shell/UDBInfoDlg.h"
 #include "ui/workbench/shell/UDBObjectTree.h"
 #include "ui/workbench/shell/UDialogFactory.h"
 #include "ui/workbench/shell/ULoadOptionDlg.h"
-#include "ui/workbench/shell/UMDIFormManager.h"
+#include "ui/workbench/shell/UDBConvertFormManager.h"
 #include "ui/workbench/shell/UMDIPagerRules.h"
 #include "ui/workbench/shell/UMainFormRules.h"
+#include "ui/workbench/shell/USelectSourceFileTypeDlg.h"
+#include "ui/workbench/shell/UWorkbenchClasses.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -64,12 +75,17 @@ TMainForm::TMainForm(std::unique_ptr<IDBFacade> facade, QWidget *parent)
     FDialogFactory = std::make_unique<TDialogFactory>(*this, this);
     CreateActions();
     CreateClient();
-    FFormManager = std::make_unique<TMDIFormManager>(*FMdiArea, *FPages);
+    FFormManager = std::make_unique<TDBConvertFormManager>(*FMdiArea, *FPages);
     CreateToolBar();
     CreateMenus();
+    FDBObjectView.OnViewTableData = [this] { actViewTableDataExecute(); };
     // The object tree's controller works on tvDB, lblSchema, cbbSchema and pmTree; the binding
     // belongs to the window, which frees it with its children.
     new TDBObjectTree(FDBObjectView, *FTree, *FSchemaLabel, *FSchema, *FTreeMenu, this);
+    FOpenDialog = new TOpenDialog(this);
+    FOpenDialog->setObjectName(u"dlgOpenForm"_qs);
+    // Made once and reused; no owner, so it is centred on the screen.
+    FConvertTypeDlg = std::make_unique<TSelectSourceFileTypeDlg>();
     UpdateActions(false);
     UpdateWindowActions();
     setWindowTitle(TMainFormRules::LoggedOnCaption());
@@ -82,6 +98,11 @@ TMainForm::~TMainForm()
 {
     // The children go before the manager that keeps their tabs.
     FMdiArea->closeAllSubWindows();
+}
+
+bool TMainForm::CommandEnabled(const QString &name) const
+{
+    return Action(name)->isEnabled();
 }
 
 QAction *TMainForm::MakeAction(const QString &name, const QString &caption, const QString &hint)
@@ -98,19 +119,36 @@ QAction *TMainForm::Action(const QString &name) const
     return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
 }
 
+QAction *TMainForm::MenuItem(const QString &name) const
+{
+    return FMenuItems.value(name);
+}
+
 void TMainForm::CreateActions()
 {
     for (const TMainAction &row : TMainFormRules::Actions()) {
         MakeAction(QLatin1String(row.Name), QLatin1String(row.Caption), QLatin1String(row.Hint));
     }
-    connect(Action(u"actLogon"_qs), &QAction::triggered, this, &TMainForm::actLogonExecute);
-    connect(Action(u"actLogoff"_qs), &QAction::triggered, this, &TMainForm::actLogoffExecute);
-    connect(Action(u"actExit"_qs), &QAction::triggered, this, &TMainForm::actExitExecute);
-    connect(Action(u"btnTaskList"_qs), &QAction::triggered, this, &TMainForm::btnTaskListClick);
-    connect(Action(u"DatabaseInformation1"_qs), &QAction::triggered, this,
-            [this] { TDBInfoDlg::Execute(this); });
-    connect(Action(u"SupportEmail1"_qs), &QAction::triggered, this,
-            &TMainForm::SupportEmail1Click);
+    const auto bind = [this](const char *name, void (TMainForm::*handler)()) {
+        connect(Action(QLatin1String(name)), &QAction::triggered, this, handler);
+    };
+    bind("actLogon", &TMainForm::actLogonExecute);
+    bind("actLogoff", &TMainForm::actLogoffExecute);
+    bind("actQuery", &TMainForm::actQueryExecute);
+    bind("actOpenSql", &TMainForm::actOpenSqlExecute);
+    bind("act1To1", &TMainForm::act1To1Execute);
+    bind("actNTo1", &TMainForm::actNTo1Execute);
+    bind("actOpen1To1Session", &TMainForm::actOpen1To1SessionExecute);
+    bind("actOpenNTo1Session", &TMainForm::actOpenNTo1SessionExecute);
+    bind("actCreateBatchFile", &TMainForm::actCreateBatchFileExecute);
+    bind("actExit", &TMainForm::actExitExecute);
+    bind("actViewTableData", &TMainForm::actViewTableDataExecute);
+    bind("btnTaskList", &TMainForm::btnTaskListClick);
+    bind("DatabaseInformation1", &TMainForm::DatabaseInformation1Click);
+    bind("ScheduledTasks1", &TMainForm::ScheduledTasks1Click);
+    bind("ShowLog1", &TMainForm::ShowLog1Click);
+    bind("Home1", &TMainForm::Home1Click);
+    bind("SupportEmail1", &TMainForm::SupportEmail1Click);
     connect(MakeAction(u"mniSettings"_qs, u"Settings"_qs), &QAction::triggered, this,
             &TMainForm::mniSettingsClick);
     connect(MakeAction(u"Content1"_qs, u"Content"_qs), &QAction::triggered, this,
@@ -127,6 +165,43 @@ void TMainForm::CreateActions()
     Action(u"actLogoff"_qs)->setIcon(Icon("network-disconnect", QStyle::SP_DialogNoButton));
     Action(u"actQuery"_qs)->setIcon(Icon("document-new", QStyle::SP_FileIcon));
     Action(u"btnTaskList"_qs)->setIcon(Icon("view-list-details", QStyle::SP_FileDialogListView));
+    CreateEditActions();
+}
+
+void TMainForm::CreateEditActions()
+{
+    // The standard edit commands work on the focused control: each gives it the key it
+    // understands. A control that takes the key itself never lets the shortcut through; the
+    // key goes to it directly, so it cannot come back here.
+    const struct
+    {
+        const char *Name;
+        const char *Caption;
+        QKeySequence::StandardKey Key;
+    } edits[] = {
+        {"EditCut1", "Cu&t", QKeySequence::Cut},
+        {"EditCopy1", "&Copy", QKeySequence::Copy},
+        {"EditPaste1", "&Paste", QKeySequence::Paste},
+        {"EditSelectAll1", "Select &All", QKeySequence::SelectAll},
+        {"EditUndo1", "&Undo", QKeySequence::Undo},
+        {"EditDelete1", "&Delete", QKeySequence::Delete},
+    };
+    for (const auto &edit : edits) {
+        QAction *action = MakeAction(QLatin1String(edit.Name), QLatin1String(edit.Caption));
+        action->setShortcut(edit.Key);
+        addAction(action);
+        connect(action, &QAction::triggered, this, [key = edit.Key] {
+            QWidget *focus = QApplication::focusWidget();
+            const QKeyCombination combination = QKeySequence(key)[0];
+            if (!focus || combination.key() == Qt::Key_unknown)
+                return;
+            QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+            QKeyEvent release(QEvent::KeyRelease, combination.key(),
+                              combination.keyboardModifiers());
+            QApplication::sendEvent(focus, &press);
+            QApplication::sendEvent(focus, &release);
+        });
+    }
 }
 
 void TMainForm::CreateClient()
@@ -195,8 +270,12 @@ void TMainForm::CreateToolBar()
     QToolBar *bar = addToolBar(u"Main"_qs);
     bar->setObjectName(u"tlbMain"_qs);
     bar->setMovable(false);
-    bar->addAction(Action(u"actLogon"_qs));
-    bar->addAction(Action(u"actLogoff"_qs));
+    const auto button = [bar, this](const QString &name, const QString &command) {
+        bar->addAction(Action(command));
+        bar->widgetForAction(Action(command))->setObjectName(name);
+    };
+    button(u"btnLogon"_qs, u"actLogon"_qs);
+    button(u"btnLogoff"_qs, u"actLogoff"_qs);
 
     FImportMenu = new QMenu(this);
     FImportMenu->setObjectName(u"pmImport"_qs);
@@ -222,29 +301,43 @@ void TMainForm::CreateToolBar()
     };
     dropDown(u"btnImport"_qs, u"Import 1 File To 1 Table"_qs, FImportMenu,
              Icon("document-import", QStyle::SP_ArrowDown));
-    bar->addAction(Action(u"actQuery"_qs));
+    button(u"btnQuery"_qs, u"actQuery"_qs);
     dropDown(u"btnOpenSession"_qs, u"Open 1 To 1 Session"_qs, FSessionMenu,
              Icon("document-open", QStyle::SP_DialogOpenButton));
-    bar->addAction(Action(u"btnTaskList"_qs));
+    button(u"btnTaskList"_qs, u"btnTaskList"_qs);
 }
 
 void TMainForm::CreateMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(u"mmMain"_qs);
-    const auto fill = [this](QMenu *menu, std::initializer_list<const char *> names) {
-        for (const char *name : names) {
-            if (*name)
-                menu->addAction(Action(QLatin1String(name)));
-            else
+    // Each menu item by its name and the command it shows (a separator has neither).
+    struct TItem
+    {
+        const char *Name;
+        const char *Command;
+    };
+    const auto fill = [this](QMenu *menu, std::initializer_list<TItem> items) {
+        for (const TItem &item : items) {
+            if (!*item.Name) {
                 menu->addSeparator();
+                continue;
+            }
+            QAction *command = Action(QLatin1String(item.Command));
+            menu->addAction(command);
+            FMenuItems.insert(QLatin1String(item.Name), command);
         }
     };
-    fill(bar->addMenu(u"&File"_qs), {"act1To1", "actNTo1", "actQuery", "actOpenSql",
-                                     "actOpen1To1Session", "actOpenNTo1Session", "actExit"});
-    fill(bar->addMenu(u"&Database"_qs), {"actLogon", "actLogoff", "DatabaseInformation1"});
-    fill(bar->addMenu(u"&Tools"_qs), {"actCreateBatchFile", "ScheduledTasks1"});
-    fill(bar->addMenu(u"&Options"_qs), {"mniSettings"});
+    fill(bar->addMenu(u"&File"_qs),
+         {{"Import1", "act1To1"}, {"ImportNFilesTo1Table1", "actNTo1"}, {"Query1", "actQuery"},
+          {"mniOpenSql", "actOpenSql"}, {"mniOpenXlsLoad", "actOpen1To1Session"},
+          {"Open1To1Session1", "actOpenNTo1Session"}, {"Exit1", "actExit"}});
+    fill(bar->addMenu(u"&Database"_qs),
+         {{"Logon1", "actLogon"}, {"Logoff1", "actLogoff"},
+          {"DatabaseInformation1", "DatabaseInformation1"}});
+    fill(bar->addMenu(u"&Tools"_qs),
+         {{"mniCreateBatchFile", "actCreateBatchFile"}, {"ScheduledTasks1", "ScheduledTasks1"}});
+    fill(bar->addMenu(u"&Options"_qs), {{"mniSettings", "mniSettings"}});
 
     FWindowMenu = bar->addMenu(u"&Window"_qs);
     const auto windowAction = [this](const QString &caption, auto slot) {
@@ -264,8 +357,11 @@ void TMainForm::CreateMenus()
     windowAction(u"&Tile Vertically"_qs, &QMdiArea::tileSubWindows);
     connect(FWindowMenu, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);
 
-    fill(bar->addMenu(u"&Help"_qs), {"Content1", "", "ShowLog1", "OpenExceptionFile1", "",
-                                     "Home1", "SupportEmail1", "", "mniCheckUpdate1", "About1"});
+    fill(bar->addMenu(u"&Help"_qs),
+         {{"Content1", "Content1"}, {"", ""}, {"ShowLog1", "ShowLog1"},
+          {"OpenExceptionFile1", "OpenExceptionFile1"}, {"", ""}, {"Home1", "Home1"},
+          {"SupportEmail1", "SupportEmail1"}, {"", ""}, {"mniCheckUpdate1", "mniCheckUpdate1"},
+          {"About1", "About1"}});
 }
 
 void TMainForm::FillWindowMenu()
@@ -338,10 +434,140 @@ void TMainForm::actLogoffExecute()
     setWindowTitle(TMainFormRules::LoggedOffCaption());
 }
 
+void TMainForm::actQueryExecute()
+{
+    FFormManager->NewQuery();
+}
+
+QString TMainForm::PickFile(const QString &defaultExt, const QString &filter)
+{
+    FOpenDialog->DefaultExt = defaultExt;
+    FOpenDialog->Filter = filter;
+    return FOpenDialog->Execute(this) ? FOpenDialog->FileName : QString();
+}
+
+void TMainForm::actOpenSqlExecute()
+{
+    if (const QString file = PickFile(u"sql"_qs, u"Sql File (*.sql)|*.sql"_qs); !file.isEmpty())
+        OpenSqlFile(file);
+}
+
+void TMainForm::OpenSqlFile(const QString &fileName)
+{
+    FFormManager->OpenSqlFile(fileName);
+}
+
+void TMainForm::OpenSqlStatement(const QString &sql)
+{
+    FFormManager->OpenSqlStatement(sql);
+}
+
+void TMainForm::RunWizard(const QString &wizardClass, std::unique_ptr<TConvertTypeOptions> options,
+                          const QString &sessionFile)
+{
+    const std::unique_ptr<IConvertWizard> wizard =
+        TWorkbenchClasses::CreateWizard(wizardClass, std::move(options));
+    if (sessionFile.isEmpty())
+        wizard->ShowModal();
+    else
+        wizard->LoadSessionFile(sessionFile);
+    activateWindow();
+    raise();
+}
+
+void TMainForm::act1To1Execute()
+{
+    if (!CommandEnabled(u"act1To1"_qs))
+        return;
+    auto options = TConvertTypeOptions::CreateFromType(u"XmlToTable"_qs);
+    FConvertTypeDlg->ResetConfirmed();
+    FConvertTypeDlg->HideFormat();
+    Prompter().ShowModal(*FConvertTypeDlg);
+    if (!FConvertTypeDlg->Confirmed())
+        return;
+    QString sourceFrom;
+    FConvertTypeDlg->GetSourceFrom(sourceFrom);
+    options->SetSourceStoreType(sourceFrom);
+    RunWizard(TWorkbenchClasses::OneToOneWizard, std::move(options));
+}
+
+void TMainForm::actNTo1Execute()
+{
+    if (CommandEnabled(u"actNTo1"_qs))
+        RunWizard(TWorkbenchClasses::NToOneWizard,
+                  TConvertTypeOptions::CreateFromType(u"XmlSetToTable"_qs));
+}
+
+void TMainForm::actOpen1To1SessionExecute()
+{
+    if (!CommandEnabled(u"actOpen1To1Session"_qs))
+        return;
+    const QString file = PickFile(u"xif"_qs, u"1 To 1 Xml Import Session (*.xif)|*.xif"_qs);
+    if (!file.isEmpty())
+        Open1To1Session(file);
+}
+
+void TMainForm::actOpenNTo1SessionExecute()
+{
+    if (!CommandEnabled(u"actOpenNTo1Session"_qs))
+        return;
+    const QString file = PickFile(u"xin"_qs, u"N To 1 Xml Import Session (*.xin)|*.xin"_qs);
+    if (!file.isEmpty())
+        OpenNTo1Session(file);
+}
+
+void TMainForm::Open1To1Session(const QString &fileName)
+{
+    if (!CommandEnabled(u"actOpen1To1Session"_qs))
+        return;
+    auto options = TConvertTypeOptions::CreateFromType(u"XmlToTable"_qs);
+    // A session saved with a downloaded source opens on the address page.
+    options->LoadSourceStoreType(fileName);
+    RunWizard(TWorkbenchClasses::OneToOneWizard, std::move(options), fileName);
+}
+
+void TMainForm::OpenNTo1Session(const QString &fileName)
+{
+    if (CommandEnabled(u"actOpenNTo1Session"_qs))
+        RunWizard(TWorkbenchClasses::NToOneWizard,
+                  TConvertTypeOptions::CreateFromType(u"XmlSetToTable"_qs), fileName);
+}
+
+void TMainForm::actCreateBatchFileExecute()
+{
+    TConvertApp::GetConvertApp().BatchFileCreator().Execute();
+}
+
+void TMainForm::actViewTableDataExecute()
+{
+    const QString name = FDBObjectView.GetSelectedObjectName();
+    TDBObjectFactory *factory = FFacade->Factory();
+    if (name.isEmpty() || !factory) {
+        Prompter().MessageDlg(u"Please select a table or view."_qs, mtInformation, mbOK);
+        return;
+    }
+    OpenSqlStatement(factory->GetSelectAllSql(FSchema->currentText(), name));
+}
+
+void TMainForm::DatabaseInformation1Click()
+{
+    TDBInfoDlg::Execute(this);
+}
+
+void TMainForm::ScheduledTasks1Click()
+{
+    FFormManager->ShowTaskList();
+}
+
+void TMainForm::ShowLog1Click()
+{
+    FFormManager->ShowLog();
+}
+
 void TMainForm::mniSettingsClick()
 {
-    const std::unique_ptr<TLoadOptionDlg> dialog = TLoadOptionDlg::CreateOptionsDialog(this);
-    Prompter().ShowModal(*dialog);
+    const std::unique_ptr<QObject> dialog = TTolvane::CreateOptionsDialog(this);
+    Prompter().ShowModal(*TRttiUtil::CastTo<QDialog>(dialog.get()));
 }
 
 void TMainForm::OpenExceptionFile1Click()
@@ -352,6 +578,11 @@ void TMainForm::OpenExceptionFile1Click()
 void TMainForm::Content1Click()
 {
     Opener().Open(QStringLiteral(TOLVANE_HELP_DIR "/index.html"));
+}
+
+void TMainForm::Home1Click()
+{
+    Opener().Open(TWebSiteSettings::BaseUrl());
 }
 
 void TMainForm::SupportEmail1Click()
@@ -377,6 +608,16 @@ void TMainForm::btnTaskListClick()
 void TMainForm::actExitExecute()
 {
     close();
+}
+
+void InstallGUIHooks()
+{
+    TApp::SetReportHandler(ShowExceptionReport);
+    TExceptionStat::SetReportHandler(ShowExceptionReport);
+    TApp::SetUpdateCheckStarter(TNotifyUpdateDlg::NotifyUpdate);
+    TTolvane::SetOptionsDialogCreator([](QObject *parent) -> std::unique_ptr<QObject> {
+        return TLoadOptionDlg::CreateOptionsDialog(qobject_cast<QWidget *>(parent));
+    });
 }
 
 void RunMainForm()

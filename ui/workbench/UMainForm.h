@@ -6,6 +6,7 @@
 #include "ui/workbench/shell/UDBObjectView.h"
 #include "ui/workbench/shell/UStartTaskController.h"
 
+#include <QHash>
 #include <QMainWindow>
 
 #include <memory>
@@ -21,8 +22,11 @@ class QTreeView;
 
 namespace tolvane {
 
+class TConvertTypeOptions;
+class TDBConvertFormManager;
 class TDialogFactory;
-class TMDIFormManager;
+class TOpenDialog;
+class TSelectSourceFileTypeDlg;
 
 class TMainForm : public QMainWindow, public IStartTaskHost
 {
@@ -45,33 +49,58 @@ public:
 
     void actLogonExecute();
     void actLogoffExecute();
+    void actQueryExecute();
+    void actOpenSqlExecute();
+    void actCreateBatchFileExecute();
+    void actExitExecute();
+    void actViewTableDataExecute();
+    void DatabaseInformation1Click();
+    void ScheduledTasks1Click();
     void mniSettingsClick();
+    void ShowLog1Click();
     void OpenExceptionFile1Click();
     void Content1Click();
+    void Home1Click();
     void SupportEmail1Click();
     void mniCheckUpdate1Click();
     void About1Click();
     void btnTaskListClick();
-    void actExitExecute();
 
-    // The start-task dialog's links: the wizards are not part of the program yet, so their
-    // commands stay disabled and these do nothing.
-    void act1To1Execute() override {}
-    void actNTo1Execute() override {}
-    void actOpen1To1SessionExecute() override {}
-    void actOpenNTo1SessionExecute() override {}
-    void Open1To1Session(const QString &) override {}
-    void OpenNTo1Session(const QString &) override {}
+    // The import commands; the start-task dialog calls them too. Each does nothing while its
+    // command is disabled (its wizard is not part of the program, or no database is logged on).
+    void act1To1Execute() override;
+    void actNTo1Execute() override;
+    void actOpen1To1SessionExecute() override;
+    void actOpenNTo1SessionExecute() override;
+    void Open1To1Session(const QString &fileName) override;
+    void OpenNTo1Session(const QString &fileName) override;
 
-    // A command by its name ("actLogon", "btnTaskList", "About1"...).
+    // A query window that shows and runs the statement.
+    void OpenSqlStatement(const QString &sql);
+    // A query window loaded from the file.
+    void OpenSqlFile(const QString &fileName);
+
+    // A command by its name ("actLogon", "btnTaskList", "About1", "EditCopy1"...).
     QAction *Action(const QString &name) const;
-    TMDIFormManager &FormManager() const { return *FFormManager; }
+    // The command a menu item shows, by the item's name ("Import1", "Logon1"...).
+    QAction *MenuItem(const QString &name) const;
+    TDBConvertFormManager &FormManager() const { return *FFormManager; }
+    TSelectSourceFileTypeDlg &ConvertTypeDlg() const { return *FConvertTypeDlg; }
+    TOpenDialog &dlgOpenForm() const { return *FOpenDialog; }
     QTabBar *pgcChild() const { return FPages; }
     QWidget *pnlBg() const { return FBg; }
     QMdiArea *MdiArea() const { return FMdiArea; }
 
 private:
     void CreateActions();
+    void CreateEditActions();
+    // The file chosen in dlgOpenForm for the extension and filter; empty when cancelled.
+    QString PickFile(const QString &defaultExt, const QString &filter);
+    // Runs the wizard of the convert type on its options, from the start or on a session file,
+    // then brings the window to the front.
+    void RunWizard(const QString &wizardClass, std::unique_ptr<TConvertTypeOptions> options,
+                   const QString &sessionFile = {});
+    bool CommandEnabled(const QString &name) const;
     void CreateToolBar();
     void CreateMenus();
     void CreateClient();
@@ -92,9 +121,16 @@ private:
     QMenu *FSessionMenu = nullptr;
     QMenu *FTreeMenu = nullptr;
     QList<QAction *> FWindowActions;
+    QHash<QString, QAction *> FMenuItems;
     std::unique_ptr<TDialogFactory> FDialogFactory;
-    std::unique_ptr<TMDIFormManager> FFormManager;
+    std::unique_ptr<TDBConvertFormManager> FFormManager;
+    std::unique_ptr<TSelectSourceFileTypeDlg> FConvertTypeDlg;
+    TOpenDialog *FOpenDialog = nullptr;
 };
+
+// The window's side of the program's start, before the application object runs: the exception
+// report for both report hooks, the automatic update check, and the options dialog.
+void InstallGUIHooks();
 
 // Shows the main window and runs the event loop until it closes. With the environment
 // variable TOLVANE_CLOSE_WHEN_SHOWN set, the window prints its caption to stdout and closes

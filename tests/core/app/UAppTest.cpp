@@ -75,6 +75,7 @@ protected:
     {
         TApp::FreeInstance();
         TApp::SetReportHandler(nullptr);
+        TApp::SetUpdateCheckStarter(nullptr);
         qputenv("XDG_DATA_HOME", FOldDataHome);
         Script = TTestAppScript();
     }
@@ -296,6 +297,20 @@ TEST_F(AppTest, TheWindowRunsWithTheErrorLogsAndHandlesEscapedErrors)
                                    + TApp::AppNameFromPath(ExecutablePath())
                                    + QStringLiteral("/exception.log")));
     EXPECT_TRUE(TDebugHelper::GetLogText().contains(QStringLiteral("\t[debug]\tStart ")));
+}
+
+TEST_F(AppTest, TheUpdateCheckStartsWithTheWindowOnlyBeforeItRuns)
+{
+    for (const bool commandLine : {false, true}) {
+        SCOPED_TRACE(commandLine ? "command line" : "window");
+        Script.CommandLine = commandLine;
+        QStringList steps;
+        TApp::SetUpdateCheckStarter(
+            [&] { steps << (TApp::IsGUI() ? u"check in window"_qs : u"check"_qs); });
+        Script.RunGUI = [&](TApp &) { steps << u"window"_qs; };
+        RunMain();
+        EXPECT_EQ(steps, commandLine ? QStringList() : QStringList({u"check"_qs, u"window"_qs}));
+    }
 }
 
 TEST_F(AppTest, TheProductHasATargetDatabaseOnly)

@@ -21,6 +21,23 @@ void TMDIChild::closeEvent(QCloseEvent *event)
         emit Closed(this);
 }
 
+bool TMDIChild::focusNextPrevChild(bool next)
+{
+    // The first control along the window's focus chain that Tab can reach; the child's own
+    // controls form one stretch of that chain.
+    QWidget *from = focusWidget() ? focusWidget() : this;
+    for (QWidget *w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w != from;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled())
+            continue;
+        if (w == this || isAncestorOf(w))
+            break;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QMdiSubWindow::focusNextPrevChild(next);
+}
+
 TMDIPager::TMDIPager(QMdiArea &owner, QTabBar &pages)
     : FOwner(owner), FPages(pages), FPopupMenu(new QMenu(&owner)),
       FRenameDlg(std::make_unique<TTabRenameDlg>())

@@ -17,7 +17,9 @@ namespace tolvane {
 
 class TTabRenameDlg;
 
-// A child window that tells its pager when it has closed (its close was not refused).
+// A child window that tells its pager when it has closed (its close was not refused). Tab from
+// its last control (Shift+Tab from its first) goes on to the main window's next control instead
+// of going round inside the child, so the tree and the tab strip stay reachable by keyboard.
 class TMDIChild : public QMdiSubWindow
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 };
 
 class TMDIPager : public QObject
@@ -56,6 +59,7 @@ public:
     void CloseClick();
     void RenameClick();
 
+    QMdiArea &Owner() const { return FOwner; }
     QMenu &PopupMenu() const { return *FPopupMenu; }
     TTabRenameDlg &RenameDlg() const { return *FRenameDlg; }
 

@@ -15,8 +15,8 @@ struct TMainAction
     const char *Hint;
     bool AtStart;
     bool WhileConnected;
-    // False while the window it opens is not part of the program yet: then it stays disabled.
-    bool Built;
+    // Whether what the command needs is there (the window it opens is known); none: always.
+    bool (*Available)();
 };
 
 class TMainFormRules
@@ -24,7 +24,7 @@ class TMainFormRules
 public:
     static std::span<const TMainAction> Actions();
     // The enabled state of the command (by its name) in the logon state; false for an unknown
-    // name.
+    // name, and while what it needs is missing.
     static bool Enabled(const QString &name, bool connected);
 
     static QString LoggedOnCaption();  // "Tolvane2"

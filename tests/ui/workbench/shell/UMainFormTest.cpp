@@ -3,17 +3,31 @@
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/workbench/UMainForm.h"
 #include "ui/workbench/shell/UAppSettings.h"
-#include "ui/workbench/shell/UMDIFormManager.h"
+#include "ui/workbench/shell/UDBConvertFormManager.h"
 #include "ui/workbench/shell/UMainFormRules.h"
+#include "ui/workbench/shell/USelectSourceFileTypeDlg.h"
+#include "ui/workbench/shell/UWorkbenchClasses.h"
+#include "core/app/UTolvane.h"
+#include "core/base/ULog.h"
+#include "core/model/UConvertTypeOptions.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <deque>
+#include <optional>
 
 namespace tolvane {
 namespace {
@@ -44,6 +58,83 @@ public:
     bool Connected = false;
     bool RefuseLogoff = false;
     int Logons = 0;
+};
+
+// What the stand-in windows were asked to do, in order.
+QStringList &Calls()
+{
+    static QStringList calls;
+    return calls;
+}
+
+class TFakeWizard : public IConvertWizard
+{
+public:
+    explicit TFakeWizard(std::unique_ptr<TConvertTypeOptions> options)
+        : FWhat(options->ConvertType() + u'/' + options->SourceStoreType())
+    {
+    }
+    void ShowModal() override { Calls() << u"wizard "_qs + FWhat; }
+    void LoadSessionFile(const QString &fileName) override
+    {
+        Calls() << u"wizard "_qs + FWhat + u" on "_qs + QFileInfo(fileName).fileName();
+    }
+
+private:
+    QString FWhat;
+};
+
+class TFakeSqlForm : public QLineEdit, public ISqlForm
+{
+public:
+    void SetDBObjectFactory(TDBObjectFactory *) override {}
+    void LoadSqlFile(const QString &fileName) override
+    {
+        Calls() << u"load "_qs + QFileInfo(fileName).fileName();
+    }
+    void RunSqlStatement(const QString &sql) override { Calls() << u"run "_qs + sql; }
+};
+
+class TFakeLogViewer : public QDialog, public ILogViewer
+{
+public:
+    using QDialog::QDialog;
+    void SetLogText(const QString &text) override { Calls() << u"log "_qs + text; }
+};
+
+// The windows of the later parts, made known for the test's life.
+class TKnownWindows
+{
+public:
+    TKnownWindows()
+    {
+        Calls().clear();
+        for (const QLatin1String &wizard :
+             {TWorkbenchClasses::OneToOneWizard, TWorkbenchClasses::NToOneWizard}) {
+            TWorkbenchClasses::KeepWizard(wizard, [](std::unique_ptr<TConvertTypeOptions> options) {
+                return std::make_unique<TFakeWizard>(std::move(options));
+            });
+        }
+        TWorkbenchClasses::KeepForm(TWorkbenchClasses::SqlForm,
+                                    [](QWidget *) { return new TFakeSqlForm; });
+        TWorkbenchClasses::KeepForm(TWorkbenchClasses::LogViewerForm,
+                                    [](QWidget *parent) { return new TFakeLogViewer(parent); });
+        TWorkbenchClasses::KeepForm(TWorkbenchClasses::TaskListForm, [](QWidget *parent) {
+            auto *form = new QDialog(parent);
+            form->setWindowTitle(u"Task Scheduler"_qs);
+            return form;
+        });
+        TWorkbenchClasses::KeepForm(TWorkbenchClasses::BatchFileDialog,
+                                    [](QWidget *parent) { return new QDialog(parent); });
+    }
+    ~TKnownWindows()
+    {
+        for (const QLatin1String &name :
+             {TWorkbenchClasses::OneToOneWizard, TWorkbenchClasses::NToOneWizard,
+              TWorkbenchClasses::SqlForm, TWorkbenchClasses::LogViewerForm,
+              TWorkbenchClasses::TaskListForm, TWorkbenchClasses::BatchFileDialog})
+            TWorkbenchClasses::Forget(name);
+    }
 };
 
 class MainForm : public testing::Test
@@ -82,34 +173,208 @@ protected:
     TMainForm Form{std::unique_ptr<IDBFacade>(Facade)};
 };
 
-TEST_F(MainForm, CommandsFollowTheLogonState)
+TEST_F(MainForm, CommandsFollowTheLogonStateAndTheirWindows)
 {
     struct Case
     {
         const char *Name;
         bool AtStart, WhileConnected;
+        bool NeedsWindow;
     };
-    // The wizards, SQL windows, batch files, task list and log viewer are not part of the
-    // program yet and stay disabled.
+    // A command whose window (wizard, SQL window, batch-file dialog, task list, log viewer) is
+    // not known stays disabled; the homepage needs the web site's address, which is not set.
     const Case cases[] = {
-        {"actLogon", true, false},      {"actLogoff", false, true},
-        {"btnTaskList", false, true},   {"actExit", true, true},
-        {"actQuery", false, false},     {"actOpenSql", false, false},
-        {"act1To1", false, false},      {"actNTo1", false, false},
-        {"actOpen1To1Session", false, false}, {"actOpenNTo1Session", false, false},
-        {"actCreateBatchFile", false, false}, {"actViewTableData", false, false},
-        {"DatabaseInformation1", true, true},  {"ScheduledTasks1", false, false},
-        {"ShowLog1", false, false},     {"SupportEmail1", true, true},
+        {"actLogon", true, false, false},      {"actLogoff", false, true, false},
+        {"btnTaskList", false, true, false},   {"actExit", true, true, false},
+        {"actQuery", false, true, true},       {"actOpenSql", false, true, true},
+        {"act1To1", false, true, true},        {"actNTo1", false, true, true},
+        {"actOpen1To1Session", false, true, true}, {"actOpenNTo1Session", false, true, true},
+        {"actCreateBatchFile", false, true, true}, {"actViewTableData", false, false, false},
+        {"DatabaseInformation1", true, true, false}, {"ScheduledTasks1", true, true, true},
+        {"ShowLog1", true, true, true},        {"SupportEmail1", true, true, false},
+        {"Home1", false, false, false},
     };
-    for (bool connected : {false, true, false}) {
-        Form.UpdateActions(connected);
-        for (const Case &c : cases) {
-            SCOPED_TRACE(testing::Message() << c.Name << (connected ? " connected" : ""));
-            EXPECT_EQ(Enabled(c.Name), connected ? c.WhileConnected : c.AtStart);
+    for (const bool known : {false, true}) {
+        std::optional<TKnownWindows> windows;
+        if (known)
+            windows.emplace();
+        for (const bool connected : {false, true, false}) {
+            Form.UpdateActions(connected);
+            for (const Case &c : cases) {
+                SCOPED_TRACE(testing::Message() << c.Name << (connected ? " connected" : "")
+                                                << (known ? " known" : ""));
+                const bool state = connected ? c.WhileConnected : c.AtStart;
+                EXPECT_EQ(Enabled(c.Name), state && (known || !c.NeedsWindow));
+            }
         }
     }
     EXPECT_EQ(Form.Action(u"actOpen1To1Session"_qs)->toolTip(), u"Open 1 To 1 Session"_qs);
     EXPECT_EQ(Form.Action(u"About1"_qs)->text(), u"About Tolvane2"_qs);
+}
+
+TEST_F(MainForm, TheImportCommandsRunTheirWizardsAndDoNothingWhileDisabled)
+{
+    // Without the wizards, the start-task dialog's calls do nothing.
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    Form.act1To1Execute();
+    Form.actNTo1Execute();
+    Form.Open1To1Session(u"a.xif"_qs);
+    EXPECT_TRUE(Shown.isEmpty());
+
+    const TKnownWindows windows;
+    Form.UpdateActions(true);
+    QTemporaryDir folder;
+    const QString urlSession = folder.filePath(u"url.xif"_qs);
+    QFile file(urlSession);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Load]\nSourceStoreType=Url\n");
+    file.close();
+    // The convert-type dialog: the chosen source, then OK or its close box; the file dialog:
+    // the file, or cancelled when none.
+    QString from;
+    bool confirm = false;
+    QString pick;
+    QStringList filters;
+    Prompter->OnShowModal = [&](QDialog &dialog) {
+        if (auto *convertType = qobject_cast<TSelectSourceFileTypeDlg *>(&dialog)) {
+            const auto *format = convertType->findChild<QWidget *>(u"rgSourceFormat"_qs);
+            EXPECT_FALSE(format->isVisibleTo(convertType));
+            for (auto *button : convertType->findChildren<QRadioButton *>()) {
+                if (button->text() == from)
+                    button->click();
+            }
+            if (confirm)
+                convertType->btnNextClick();
+            return confirm ? mrOk : mrCancel;
+        }
+        auto &files = dynamic_cast<QFileDialog &>(dialog);
+        filters << files.nameFilters().join(u';') + u' ' + files.defaultSuffix();
+        if (pick.isEmpty())
+            return mrCancel;
+        files.selectFile(pick);
+        return mrOk;
+    };
+    struct Case
+    {
+        const char *Command;
+        const char *From;
+        bool Confirm;
+        QString Pick;
+        const char *Call; // nullptr: no wizard runs
+    };
+    const Case cases[] = {
+        {"act1To1", "File", true, {}, "wizard XmlToTable/File"},
+        {"act1To1", "Url", true, {}, "wizard XmlToTable/Url"},
+        {"act1To1", "Url", false, {}, nullptr},
+        {"actNTo1", "", false, {}, "wizard XmlSetToTable/"},
+        {"actOpen1To1Session", "", false, urlSession, "wizard XmlToTable/Url on url.xif"},
+        {"actOpen1To1Session", "", false, {}, nullptr},
+        // N-to-1 sessions never read the source's store type.
+        {"actOpenNTo1Session", "", false, urlSession, "wizard XmlSetToTable/ on url.xif"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Command << ' ' << c.From << ' ' << c.Confirm);
+        Calls().clear();
+        from = QLatin1String(c.From);
+        confirm = c.Confirm;
+        pick = c.Pick;
+        Form.Action(QLatin1String(c.Command))->trigger();
+        EXPECT_EQ(Calls(), c.Call ? QStringList{QLatin1String(c.Call)} : QStringList());
+    }
+    EXPECT_TRUE(filters.contains(u"1 To 1 Xml Import Session (*.xif) xif"_qs));
+    EXPECT_TRUE(filters.contains(u"N To 1 Xml Import Session (*.xin) xin"_qs));
+}
+
+TEST_F(MainForm, TheSqlCommandsOpenQueryWindows)
+{
+    // The destination-table page may ask for a statement's window before the SQL window is
+    // part of the program: the user is told, and no window or tab is left.
+    Form.OpenSqlStatement(u"select 1"_qs);
+    ASSERT_EQ(Prompter->Messages.size(), 1);
+    EXPECT_TRUE(Prompter->Messages[0].startsWith(u"Form create error"_qs));
+    EXPECT_EQ(Form.FormManager().FormCount(), 0);
+    Prompter->Messages.clear();
+
+    const TKnownWindows windows;
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    Prompter->OnShowModal = [](QDialog &dialog) {
+        auto &files = dynamic_cast<QFileDialog &>(dialog);
+        EXPECT_EQ(files.nameFilters(), QStringList{u"Sql File (*.sql)"_qs});
+        files.selectFile(u"/tmp/sales report.sql"_qs);
+        return mrOk;
+    };
+    Form.Action(u"actQuery"_qs)->trigger();
+    Form.Action(u"actOpenSql"_qs)->trigger();
+    Form.OpenSqlStatement(u"select * from \"S\".\"T\""_qs);
+    QStringList tabs;
+    for (int i = 0; i < Form.pgcChild()->count(); ++i)
+        tabs << Form.pgcChild()->tabText(i);
+    EXPECT_EQ(tabs, QStringList({u" Query"_qs, u" sales report.sql"_qs,
+                                 u" select * from \"S\".\"T\""_qs}));
+    EXPECT_EQ(Calls(), QStringList({u"load sales report.sql"_qs,
+                                    u"run select * from \"S\".\"T\""_qs}));
+
+    // Viewing a table's data with nothing selected in the tree.
+    Form.actViewTableDataExecute();
+    EXPECT_EQ(Prompter->Messages, QStringList{u"Please select a table or view."_qs});
+    EXPECT_EQ(Form.FormManager().FormCount(), 3);
+}
+
+TEST_F(MainForm, TheTaskListLogViewerAndOptionsAreShownModally)
+{
+    const TKnownWindows windows;
+    TTolvane::SetOptionsDialogCreator([](QObject *parent) {
+        auto dialog = std::make_unique<QDialog>(qobject_cast<QWidget *>(parent));
+        dialog->setWindowTitle(u"Options"_qs);
+        return dialog;
+    });
+    Prompter->OnShowModal = [this](QDialog &dialog) {
+        Shown << dialog.windowTitle() + u'/' + QLatin1String(dialog.metaObject()->className());
+        EXPECT_EQ(dialog.parentWidget(), &Form);
+        return mrOk;
+    };
+    Form.UpdateActions(true);
+    Form.Action(u"ScheduledTasks1"_qs)->trigger();
+    Form.Action(u"ShowLog1"_qs)->trigger();
+    Form.Action(u"mniSettings"_qs)->trigger();
+    TTolvane::SetOptionsDialogCreator(nullptr);
+    EXPECT_EQ(Shown, QStringList({u"Task Scheduler/QDialog"_qs, u"/QDialog"_qs,
+                                  u"Options/QDialog"_qs}));
+    EXPECT_EQ(Calls(), QStringList{u"log "_qs + TDebugHelper::GetLogText()});
+}
+
+TEST_F(MainForm, TheEditCommandsWorkOnTheFocusedControlOfAChildWindow)
+{
+    const TKnownWindows windows;
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    Form.Action(u"actQuery"_qs)->trigger();
+    auto *editor = qobject_cast<QLineEdit *>(Form.FormManager().Pager().ChildOfPage(0)->widget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(u"select 1"_qs);
+    editor->setFocus();
+    QApplication::clipboard()->clear();
+    const auto run = [this](const char *name) { Form.Action(QLatin1String(name))->trigger(); };
+    run("EditSelectAll1");
+    run("EditCut1");
+    EXPECT_EQ(editor->text(), QString());
+    EXPECT_EQ(QApplication::clipboard()->text(), u"select 1"_qs);
+    run("EditPaste1");
+    run("EditPaste1");
+    EXPECT_EQ(editor->text(), u"select 1select 1"_qs);
+    run("EditUndo1");
+    EXPECT_EQ(editor->text(), u"select 1"_qs);
+    editor->setCursorPosition(0);
+    run("EditDelete1");
+    run("EditSelectAll1");
+    run("EditCopy1");
+    EXPECT_EQ(QApplication::clipboard()->text(), u"elect 1"_qs);
+    for (const char *name : {"EditCut1", "EditCopy1", "EditPaste1", "EditSelectAll1", "EditUndo1"})
+        EXPECT_FALSE(Form.Action(QLatin1String(name))->shortcut().isEmpty()) << name;
 }
 
 TEST_F(MainForm, ACancelledFirstLogonLeavesTheWindowLoggedOffWithoutTheStartDialog)
@@ -185,6 +450,47 @@ TEST_F(MainForm, AFailedLogonKeepsTheEarlierState)
     EXPECT_TRUE(Enabled("actLogoff"));
 }
 
+TEST_F(MainForm, MenusAndToolBarShowTheCommandsInOrder)
+{
+    QStringList menus;
+    for (QAction *menu : Form.menuBar()->actions()) {
+        QStringList items;
+        for (QAction *item : menu->menu()->actions())
+            items << (item->isSeparator() ? u"-"_qs : item->text());
+        menus << menu->text() + u": "_qs + items.join(u", "_qs);
+    }
+    EXPECT_EQ(menus.join(u'\n').toStdString(), QStringList({
+        u"&File: Import 1 File To 1 Table, Import N Files To 1 Table, Sql Query, Open Sql File, "
+        "Open 1 To 1 Session, Open N To 1 Session, Exit"_qs,
+        u"&Database: Logon, Logoff, Database Information"_qs,
+        u"&Tools: Create Batch File, Scheduled Tasks"_qs,
+        u"&Options: Settings"_qs,
+        u"&Window: &Arrange, &Cascade, C&lose, &Minimize All, Tile &Horizontally, "
+        "&Tile Vertically"_qs,
+        u"&Help: Content, -, Show Log, Open Exception File, -, Homepage, Support Email, -, "
+        "Check Update (no web site address in config.ini), About Tolvane2"_qs})
+                  .join(u'\n')
+                  .toStdString());
+    const char *const items[][2] = {
+        {"Import1", "act1To1"}, {"ImportNFilesTo1Table1", "actNTo1"}, {"Query1", "actQuery"},
+        {"mniOpenSql", "actOpenSql"}, {"mniOpenXlsLoad", "actOpen1To1Session"},
+        {"Open1To1Session1", "actOpenNTo1Session"}, {"Exit1", "actExit"},
+        {"Logon1", "actLogon"}, {"Logoff1", "actLogoff"},
+        {"mniCreateBatchFile", "actCreateBatchFile"}, {"mniSettings", "mniSettings"}};
+    for (const auto &item : items)
+        EXPECT_EQ(Form.MenuItem(QLatin1String(item[0])), Form.Action(QLatin1String(item[1])))
+            << item[0];
+    QStringList buttons;
+    const auto *bar = Form.findChild<QToolBar *>(u"tlbMain"_qs);
+    for (QWidget *button : bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        if (!button->objectName().startsWith(u"qt_"_qs))
+            buttons << button->objectName() + u' ' + button->toolTip();
+    }
+    EXPECT_EQ(buttons.join(u'|').toStdString(),
+              "btnLogon Logon|btnLogoff Logoff|btnImport Import 1 File To 1 Table|"
+              "btnQuery Sql Query|btnOpenSession Open 1 To 1 Session|btnTaskList Select Task");
+}
+
 TEST_F(MainForm, TheWindowMenuListsTheOpenWindows)
 {
     QMenu *menu = nullptr;
@@ -237,6 +543,42 @@ TEST_F(MainForm, TheTabStripSpansTheClientRightOfTheTreeAtAnySize)
         EXPECT_GE(Form.pgcChild()->mapTo(&Form, QPoint(0, 0)).x(),
                   Form.pnlBg()->mapTo(&Form, QPoint(Form.pnlBg()->width(), 0)).x());
     }
+}
+
+TEST_F(MainForm, TabReachesTheControlsOfAChildWindow)
+{
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    Form.FormManager().Pager().AddForm(
+        [] {
+            auto *page = new QWidget;
+            auto *layout = new QVBoxLayout(page);
+            for (const QString &name : {u"edtFirst"_qs, u"edtSecond"_qs}) {
+                auto *edit = new QLineEdit(page);
+                edit->setObjectName(name);
+                layout->addWidget(edit);
+            }
+            return page;
+        },
+        u" Query"_qs);
+    QApplication::processEvents();
+    // Round the window and back: the child's controls are one stretch of the window's tab order.
+    Form.findChild<QWidget *>(u"tvDB"_qs)->setFocus();
+    const auto walk = [](Qt::KeyboardModifiers modifiers) {
+        QStringList walked;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+            walked << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                   : u"none"_qs);
+        }
+        return walked;
+    };
+    EXPECT_EQ(walk(Qt::NoModifier),
+              QStringList({u"pgcChild"_qs, u"edtFirst"_qs, u"edtSecond"_qs, u"tvDB"_qs}));
+    EXPECT_EQ(walk(Qt::ShiftModifier),
+              QStringList({u"edtSecond"_qs, u"edtFirst"_qs, u"pgcChild"_qs, u"tvDB"_qs}));
 }
 
 TEST_F(MainForm, Smoke)

@@ -1,0 +1,59 @@
+#include "ui/workbench/shell/UDBConvertFormManager.h"
+
+#include "core/app/UDBConvertApp.h"
+#include "core/base/URttiUtil.h"
+#include "ui/workbench/shell/UWorkbenchClasses.h"
+
+#include <QFileInfo>
+
+namespace tolvane {
+
+namespace {
+
+TDBObjectFactory *SqlFactory()
+{
+    if (!TApp::HasInstance())
+        return nullptr;
+    const TDBConvertApp &app = TDBConvertApp::GetDBConvertApp();
+    return app.SourceDBFactory() ? app.SourceDBFactory() : app.TargetDBFactory();
+}
+
+} // namespace
+
+TMDIChild *TDBConvertFormManager::NewQuery(const QString &prefix)
+{
+    return AddSqlForm(prefix + QStringLiteral(" Query"), {});
+}
+
+TMDIChild *TDBConvertFormManager::OpenSqlFile(const QString &fileName, const QString &prefix)
+{
+    return AddSqlForm(prefix + u' ' + QFileInfo(fileName).fileName(),
+                      [&](ISqlForm &form) { form.LoadSqlFile(fileName); });
+}
+
+TMDIChild *TDBConvertFormManager::OpenSqlStatement(const QString &sql, const QString &prefix)
+{
+    return AddSqlForm(prefix + u' ' + sql, [&](ISqlForm &form) { form.RunSqlStatement(sql); });
+}
+
+TMDIChild *TDBConvertFormManager::AddSqlForm(const QString &caption,
+                                             const std::function<void(ISqlForm &)> &fill)
+{
+    ISqlForm *sqlForm = nullptr;
+    TMDIChild *child = Pager().AddForm(
+        [&]() -> QWidget * {
+            std::unique_ptr<QWidget> form(
+                TWorkbenchClasses::CreateForm(TWorkbenchClasses::SqlForm));
+            sqlForm = TRttiUtil::CastTo<ISqlForm>(form.get());
+            sqlForm->SetDBObjectFactory(SqlFactory());
+            return form.release();
+        },
+        caption);
+    // Loading and running belong to the window once it is there: their errors are its own, not
+    // a failure to make it.
+    if (child && fill)
+        fill(*sqlForm);
+    return child;
+}
+
+} // namespace tolvane
