@@ -563,10 +563,10 @@ bool TVxCustomEditorState::EditCommand(TEditCommand command, int &x, bool &caret
             }
         }
         return false;
-    case edcBackspace: Backspace(x, y); return false;
-    case edcDelete: DeleteChar(x, y); return false;
+    case edcBackspace: Backspace(x, y, caretUndo); return false;
+    case edcDelete: DeleteChar(x, y, caretUndo); return false;
     case edcTab:
-    case edcBackTab: Tab(command, x, y); return false;
+    case edcBackTab: Tab(command, x, y, caretUndo); return false;
     case edcDeleteLine: return DeleteLine(x);
     case edcUpperCase:
     case edcLowerCase:
@@ -661,14 +661,14 @@ void TVxCustomEditorState::WordRight(TEditCommand command, int &x, int &y, bool 
     }
 }
 
-void TVxCustomEditorState::Backspace(int &x, int &y)
+void TVxCustomEditorState::Backspace(int &x, int &y, bool &caretUndo)
 {
     if (ReadOnly())
         return;
     const bool active = Selection().IsSelected && !PersistentBlocks;
     if (x == 0 && y == 0) {
         if (active)
-            DeleteChar(x, y);
+            DeleteChar(x, y, caretUndo);
         return;
     }
     if (x == 0 && Selection().IsSelected) {
@@ -688,6 +688,7 @@ void TVxCustomEditorState::Backspace(int &x, int &y)
                 return;
             }
             x = GetLineLength(y - 1);
+            caretUndo = false;
             UndoBuffer().Add(std::make_unique<TVxBackspaceUndo>(*this, x + 1, y - 1, QStringLiteral("\n")));
             const int deltas[2] = {x, y - 1};
             AdjustSelectionAfterEdit(0, y, deltas, 3);
@@ -712,6 +713,7 @@ void TVxCustomEditorState::Backspace(int &x, int &y)
     ReLine();
     const int stop = BackSpaceUnindents ? BackspaceStop(x, y) : x - 1;
     const QString removed = FLines[y].mid(stop, x - stop);
+    caretUndo = false;
     if (removed.size() == 1)
         UndoBuffer().Add(std::make_unique<TVxBackspaceUndo>(*this, x, y, removed));
     else
@@ -725,7 +727,7 @@ void TVxCustomEditorState::Backspace(int &x, int &y)
     Changed();
 }
 
-void TVxCustomEditorState::DeleteChar(int &x, int &y)
+void TVxCustomEditorState::DeleteChar(int &x, int &y, bool &caretUndo)
 {
     if (ReadOnly())
         return;
@@ -739,6 +741,7 @@ void TVxCustomEditorState::DeleteChar(int &x, int &y)
     }
     if (y >= FLines.Count())
         return;
+    caretUndo = false;
     if (x < GetLineLength(y)) {
         UndoBuffer().Add(std::make_unique<TVxDeleteUndo>(*this, x, y, QString(FLines[y][x])));
         const int deltas[2] = {1, 0};
@@ -762,7 +765,7 @@ void TVxCustomEditorState::DeleteChar(int &x, int &y)
     }
 }
 
-void TVxCustomEditorState::Tab(TEditCommand command, int &x, int &y)
+void TVxCustomEditorState::Tab(TEditCommand command, int &x, int &y, bool &caretUndo)
 {
     const bool forward = command == edcTab;
     x = SmartTabStop(CaretX(), CaretY(), forward);
@@ -775,6 +778,7 @@ void TVxCustomEditorState::Tab(TEditCommand command, int &x, int &y)
     if (!forward || !InsertMode())
         return;
     const int caretX = CaretX();
+    caretUndo = false;
     const QString blanks(std::max(x - caretX, 0), u' ');
     UndoBuffer().Add(std::make_unique<TVxInsertTabUndo>(*this, caretX, y, blanks));
     FLines.InsertText(caretX, y, blanks);

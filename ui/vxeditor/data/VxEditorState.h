@@ -97,9 +97,9 @@ public:
 
 private:
     void NewLine();
-    void Backspace(int &x, int &y);
-    void DeleteChar(int &x, int &y);
-    void Tab(TEditCommand command, int &x, int &y);
+    void Backspace(int &x, int &y, bool &caretUndo);
+    void DeleteChar(int &x, int &y, bool &caretUndo);
+    void Tab(TEditCommand command, int &x, int &y, bool &caretUndo);
     bool DeleteLine(int &x);
     void WordLeft(TEditCommand command, int &x, int &y, bool &caretUndo);
     void WordRight(TEditCommand command, int &x, int &y, bool &caretUndo);

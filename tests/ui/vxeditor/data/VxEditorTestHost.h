@@ -57,7 +57,7 @@ public:
     // Lines set as a whole (the undo buffer is cleared), caret at (0, 0).
     void SetText(const QStringList &lines)
     {
-        Editor.Lines().SetText(lines.join(QStringLiteral("\r\n")));
+        Editor.Lines().Assign(lines);
         Editor.MoveCaret(0, 0);
         Editor.UndoBuffer().Clear();
     }
