@@ -942,13 +942,23 @@ void TVxCustomEditorBaseState::PlayMacro()
 void TVxCustomEditorBaseState::BeginCompound()
 {
     ++FCompound;
-    FUndoBuffer->Add(std::make_unique<TVxBeginCompoundUndo>(*this));
+    BeginCompoundMarker();
 }
 
 void TVxCustomEditorBaseState::EndCompound()
 {
-    FUndoBuffer->Add(std::make_unique<TVxEndCompoundUndo>(*this));
+    EndCompoundMarker();
     --FCompound;
+}
+
+void TVxCustomEditorBaseState::BeginCompoundMarker()
+{
+    FUndoBuffer->Add(std::make_unique<TVxBeginCompoundUndo>(*this));
+}
+
+void TVxCustomEditorBaseState::EndCompoundMarker()
+{
+    FUndoBuffer->Add(std::make_unique<TVxEndCompoundUndo>(*this));
 }
 
 void TVxCustomEditorBaseState::SetBookmark(int index)

@@ -362,6 +362,9 @@ public:
     virtual void Command(TEditCommand command);
     void BeginCompound();
     void EndCompound();
+    // The group markers alone, without the count (a mouse press and its release).
+    void BeginCompoundMarker();
+    void EndCompoundMarker();
     int Compound() const { return FCompound; }
     TVxUndoBuffer &UndoBuffer() { return *FUndoBuffer; }
     void SetBookmark(int index);
