@@ -1,0 +1,557 @@
+#include "VxEditorTestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane::test {
+namespace {
+
+using enum TVxSelBlockFormat;
+
+class VxEditorStateTest : public ::testing::Test
+{
+protected:
+    TVxTestEditor Host;
+    TVxCustomEditorState &Ed = Host.Editor;
+};
+
+// ---- line store
+
+TEST_F(VxEditorStateTest, SettingTextReplacesTabsAndSplitsAtEveryBreak)
+{
+    Ed.Lines().SetText(QStringLiteral("a\tb\r\nc\rd\ne"));
+    EXPECT_EQ(Host.Lines(), QStringList({"a  b", "c", "d", "e"}));
+}
+
+TEST_F(VxEditorStateTest, ListTabStopsFollowTheListThenItsLastInterval)
+{
+    struct Case
+    {
+        const char *stops;
+        int x;
+        bool forward;
+        int expected;
+    };
+    const Case cases[] = {
+        {"3 5", 0, true, 2},  {"3 5", 2, true, 4},  {"3 5", 4, true, 6},  {"3 5", 7, true, 8},
+        {"3 5", 6, false, 4}, {"3 5", 3, false, 2}, {"3 5", 2, false, 0}, {"", 5, true, 6},
+        {"5", 0, true, 4},    {"5", 6, true, 7},
+    };
+    for (const Case &c : cases) {
+        Ed.SetTabStops(QString::fromLatin1(c.stops));
+        EXPECT_EQ(Ed.ListTabStop(c.x, c.forward), c.expected)
+            << "stops '" << c.stops << "' x " << c.x << (c.forward ? " forward" : " backward");
+    }
+}
+
+TEST_F(VxEditorStateTest, StoreInsertsAndDeletesTextAcrossLines)
+{
+    struct Case
+    {
+        QStringList before;
+        int x1, y1, x2, y2;
+        QString inserted; // empty: delete (x1, y1)..(x2, y2)
+        QStringList after;
+    };
+    const Case cases[] = {
+        {{"ab", "cd"}, 1, 0, -1, 1, {}, {"acd"}},
+        {{"abc"}, 1, 0, 1, 0, {}, {"ac"}},
+        {{"abc", "def"}, 1, 0, 0, 1, {}, {"aef"}},
+        {{"ab"}, 1, 0, 0, 0, "x\r\ny", {"ax", "yb"}},
+        {{"ab"}, 2, 0, 0, 0, "\r\n", {"ab", ""}},
+        {{"ab"}, 4, 0, 0, 0, "x", {"ab  x"}},
+        {{"ab"}, 0, 2, 0, 0, "z", {"ab", "", "z"}},
+        {{"ab"}, 0, 0, 0, 0, QStringLiteral("q\nr\rs"), {"q", "r", "sab"}},
+    };
+    for (const Case &c : cases) {
+        Host.SetText(c.before);
+        if (c.inserted.isEmpty())
+            Ed.Lines().DeleteText(c.x1, c.y1, c.x2, c.y2);
+        else
+            Ed.Lines().InsertText(c.x1, c.y1, c.inserted);
+        EXPECT_EQ(Host.Lines(), c.after) << c.before.join(u'|').toStdString();
+    }
+}
+
+TEST_F(VxEditorStateTest, ColumnTextGoesInAndOutByRow)
+{
+    Host.SetText({"abcd", "ef"});
+    Ed.Lines().InsertColumnText(3, 0, QStringLiteral("X\r\nY\r\nZ"));
+    EXPECT_EQ(Host.Lines(), QStringList({"abcXd", "ef Y", "   Z"}));
+    Ed.Lines().DeleteColumnText(3, 0, 3, 2);
+    EXPECT_EQ(Host.Lines(), QStringList({"abcd", "ef", ""}));
+}
+
+// ---- typing, line breaks, tabs
+
+TEST_F(VxEditorStateTest, TrailingBlankIsTrimmedUntilFollowedByText)
+{
+    Host.SetText({"ab"});
+    Ed.MoveCaret(2, 0);
+    Host.Type(QStringLiteral(" "));
+    EXPECT_EQ(Host.Lines(), QStringList({"ab"}));
+    EXPECT_EQ(Ed.CaretX(), 3);
+    Host.Type(QStringLiteral("x"));
+    EXPECT_EQ(Host.Lines(), QStringList({"ab x"}));
+}
+
+TEST_F(VxEditorStateTest, EnterSplitsTheLineAndIndentsLikeTheLineAbove)
+{
+    struct Case
+    {
+        QStringList before;
+        int x, y;
+        QStringList after;
+        int caretX, caretY;
+    };
+    const Case cases[] = {
+        {{"  abc"}, 3, 0, {"  a", "  bc"}, 2, 1},
+        {{"  abc"}, 5, 0, {"  abc", "  "}, 2, 1},
+        {{"abc"}, 1, 0, {"a", "bc"}, 0, 1},
+        {{"abc"}, 0, 0, {"", "abc"}, 0, 1},
+    };
+    for (const Case &c : cases) {
+        Host.SetText(c.before);
+        Ed.MoveCaret(c.x, c.y);
+        Ed.Command(edcNewLine);
+        EXPECT_EQ(Host.Lines(), c.after) << c.before.join(u'|').toStdString() << " at " << c.x;
+        EXPECT_EQ(Ed.CaretX(), c.caretX);
+        EXPECT_EQ(Ed.CaretY(), c.caretY);
+    }
+}
+
+TEST_F(VxEditorStateTest, TypingBelowTheTextFirstAddsTheLinesBetween)
+{
+    Ed.CursorBeyondEOF = true;
+    Host.SetText({"ab"});
+    Ed.MoveCaret(3, 2);
+    Host.Type(QStringLiteral("x"));
+    EXPECT_EQ(Host.Lines(), QStringList({"ab", "", "   x"}));
+    Ed.Command(edcUndo);
+    EXPECT_EQ(Host.Lines().first(), QStringLiteral("ab"));
+}
+
+TEST_F(VxEditorStateTest, TabAlignsWithWordStartsAboveThenWithTheList)
+{
+    Host.SetText({"select  name,", ""});
+    Ed.MoveCaret(0, 1);
+    Ed.Command(edcTab);
+    EXPECT_EQ(Ed.CaretX(), 1) << "the scan of a line starts at its second column";
+    Ed.Command(edcTab);
+    EXPECT_EQ(Ed.CaretX(), 8);
+    Ed.Command(edcTab);
+    EXPECT_EQ(Ed.CaretX(), 13) << "just after the end of the line above";
+    Ed.Command(edcTab);
+    EXPECT_EQ(Ed.CaretX(), 14);
+    Ed.SmartTab = false;
+    Ed.MoveCaret(0, 1);
+    Ed.Command(edcTab);
+    EXPECT_EQ(Ed.CaretX(), 2);
+}
+
+TEST_F(VxEditorStateTest, BackspaceUnindentsToTheIndentOfLinesAbove)
+{
+    Host.SetText({"ab", "  cd", "    x"});
+    Ed.MoveCaret(4, 2);
+    Ed.Command(edcBackspace);
+    EXPECT_EQ(Ed.CaretX(), 2);
+    EXPECT_EQ(Host.Lines()[2], QStringLiteral("  x"));
+    Ed.Command(edcBackspace);
+    EXPECT_EQ(Ed.CaretX(), 0);
+    EXPECT_EQ(Host.Lines()[2], QStringLiteral("x"));
+}
+
+TEST_F(VxEditorStateTest, BackspaceAndDeleteJoinLines)
+{
+    Host.SetText({"ab", "cd"});
+    Ed.MoveCaret(0, 1);
+    Ed.Command(edcBackspace);
+    EXPECT_EQ(Host.Lines(), QStringList({"abcd"}));
+    EXPECT_EQ(Ed.CaretX(), 2);
+    Ed.Command(edcNewLine);
+    Ed.MoveCaret(2, 0);
+    Ed.Command(edcDelete);
+    EXPECT_EQ(Host.Lines(), QStringList({"abcd"}));
+    Ed.MoveCaret(4, 0);
+    Ed.Command(edcDelete);
+    EXPECT_EQ(Host.Lines(), QStringList({"abcd"})) << "delete at the end of the last line";
+}
+
+TEST_F(VxEditorStateTest, WordCommands)
+{
+    Host.SetText({"select foo"});
+    Ed.MoveCaret(10, 0);
+    Ed.Command(edcDeleteWordLeft);
+    EXPECT_EQ(Host.Lines(), QStringList({"select "}));
+    Ed.MoveCaret(0, 0);
+    Ed.Command(edcDeleteWordLeft);
+    EXPECT_EQ(Host.Lines(), QStringList({"select "}));
+    Host.SetText({"abc def", "  ghi"});
+    Ed.Command(edcWordRight);
+    EXPECT_EQ(Ed.CaretX(), 4);
+    Ed.Command(edcWordRight);
+    EXPECT_EQ(Ed.CaretX(), 7);
+    Ed.Command(edcWordRight);
+    EXPECT_EQ(std::pair(Ed.CaretX(), Ed.CaretY()), std::pair(2, 1));
+    Ed.Command(edcWordLeft);
+    EXPECT_EQ(std::pair(Ed.CaretX(), Ed.CaretY()), std::pair(7, 0));
+}
+
+TEST_F(VxEditorStateTest, DeleteLineRemovesOrEmptiesTheLastAndUndoes)
+{
+    Host.SetText({"a", "b"});
+    Ed.MoveCaret(0, 1);
+    Ed.Command(edcDeleteLine);
+    EXPECT_EQ(Host.Lines(), QStringList({"a", ""}));
+    Ed.MoveCaret(0, 0);
+    Ed.Command(edcDeleteLine);
+    EXPECT_EQ(Host.Lines(), QStringList({""}));
+    Ed.Command(edcUndo);
+    EXPECT_EQ(Host.Lines(), QStringList({"a", "b"})) << "both deletions are one run";
+}
+
+TEST_F(VxEditorStateTest, CaseCommandsActOnTheSelectionOnly)
+{
+    Host.SetText({"abc Def"});
+    Ed.Command(edcUpperCase);
+    EXPECT_EQ(Host.Lines(), QStringList({"abc Def"}));
+    Ed.SelectRange(2, 0, 6, 0);
+    Ed.Command(edcInvertCase);
+    EXPECT_EQ(Host.Lines(), QStringList({"abC dEf"}));
+}
+
+// ---- clipboard and selected text
+
+TEST_F(VxEditorStateTest, CopyWritesTheBlockFormatAndPasteUsesIt)
+{
+    Host.SetText({"one", "two", "three"});
+    Ed.SetSelBlockFormat(bfLine);
+    Ed.ExtendSelection(1, 0);
+    Ed.ExtendSelection(1, 1);
+    Ed.Command(edcCopy);
+    EXPECT_EQ(Host.Clipboard.Format, uint8_t(bfLine));
+    EXPECT_EQ(Host.Clipboard.Text_, QStringLiteral("one\r\ntwo"));
+    Ed.Deselect();
+    Ed.MoveCaret(3, 2);
+    Ed.Command(edcPaste);
+    EXPECT_EQ(Host.Lines(), QStringList({"one", "two", "one", "two", "three"}));
+    EXPECT_EQ(std::pair(Ed.CaretX(), Ed.CaretY()), std::pair(0, 4));
+}
+
+TEST_F(VxEditorStateTest, ColumnCopyAndPaste)
+{
+    Host.SetText({"abcd", "efgh", "ij"});
+    Ed.SetSelBlockFormat(bfColumn);
+    Ed.ExtendSelection(1, 0);
+    Ed.ExtendSelection(2, 2);
+    EXPECT_EQ(Ed.GetSelText(), QStringLiteral("bc\r\nfg\r\nj"));
+    Ed.Command(edcCopy);
+    Ed.Command(edcDeleteSelection);
+    EXPECT_EQ(Host.Lines(), QStringList({"ad", "eh", "i"}));
+    Ed.MoveCaret(0, 0);
+    Ed.Command(edcPaste);
+    EXPECT_EQ(Host.Lines(), QStringList({"bcad", "fgeh", "ji"}));
+    EXPECT_EQ(Ed.CaretY(), 2);
+}
+
+TEST_F(VxEditorStateTest, PasteWithoutFormatIsAStreamReplacingTheSelection)
+{
+    Host.SetText({"abcdef"});
+    Host.Clipboard.Text_ = QStringLiteral("X\nY");
+    Ed.SelectRange(1, 0, 3, 0);
+    Ed.Command(edcPaste);
+    EXPECT_EQ(Host.Lines(), QStringList({"aX", "Ydef"}));
+    EXPECT_EQ(std::pair(Ed.CaretX(), Ed.CaretY()), std::pair(1, 1));
+    Ed.Command(edcUndo);
+    EXPECT_EQ(Host.Lines(), QStringList({"abcdef"}));
+}
+
+// ---- selection formats
+
+TEST_F(VxEditorStateTest, SelectionLengthAndTextPerFormat)
+{
+    struct Case
+    {
+        TVxSelBlockFormat format;
+        int x1, y1, x2, y2;
+        int length;
+        const char *text;
+    };
+    const Case cases[] = {
+        {bfNonInclusive, 2, 0, 5, 0, 3, "cde"},
+        {bfInclusive, 2, 0, 5, 0, 4, "cdef"},
+        {bfNonInclusive, 4, 0, 1, 1, 5, "ef\r\nx"},
+        {bfInclusive, 4, 0, 1, 1, 6, "ef\r\nxy"},
+        {bfLine, 3, 0, 1, 1, 11, "abcdef\r\nxyz"},
+        {bfColumn, 1, 0, 2, 1, 6, "bc\r\nyz"},
+    };
+    for (const Case &c : cases) {
+        Host.SetText({"abcdef", "xyz"});
+        Ed.SetSelBlockFormat(c.format);
+        Ed.MoveCaret(c.x1, c.y1);
+        Ed.ExtendSelection(c.x1, c.y1);
+        Ed.ExtendSelection(c.x2, c.y2);
+        EXPECT_EQ(Ed.GetSelLength(), c.length) << int(c.format);
+        EXPECT_EQ(Ed.GetSelText(), QString::fromLatin1(c.text)) << int(c.format);
+        Ed.Deselect();
+        Ed.SetSelBlockFormat(bfNonInclusive);
+    }
+}
+
+TEST_F(VxEditorStateTest, ColumnSelectionIsNormalisedWhateverTheDragDirection)
+{
+    Host.SetText({"abcdefgh", "abcdefgh", "abcdefgh", "abcdefgh"});
+    Ed.SetSelBlockFormat(bfColumn);
+    Ed.ExtendSelection(5, 1);
+    Ed.ExtendSelection(2, 3);
+    const TVxSelectionRec &s = Ed.Selection();
+    EXPECT_EQ(s.SelBegX, 2);
+    EXPECT_EQ(s.SelEndX, 5);
+    EXPECT_EQ(s.SelBegY, 1);
+    EXPECT_EQ(s.SelEndY, 3);
+}
+
+TEST_F(VxEditorStateTest, LineModeKeepsTheRealColumns)
+{
+    Host.SetText({"abcdef", "cde"});
+    Ed.SelectRange(0, 0, 3, 0);
+    Ed.SetSelBlockFormat(bfLine);
+    EXPECT_EQ(Ed.Selection().SelEndX, VxMaxCols);
+    EXPECT_EQ(Ed.Selection().SelLineOrgEndX, 3);
+    Ed.SetSelBlockFormat(bfNonInclusive);
+    EXPECT_EQ(Ed.Selection().SelBegX, 0);
+    EXPECT_EQ(Ed.Selection().SelEndX, 3);
+    Host.SetText({"ab", "cde"});
+    Ed.SetSelBlockFormat(bfLine);
+    Ed.ExtendSelection(0, 0);
+    Ed.ExtendSelection(1, 1);
+    EXPECT_EQ(Ed.GetSelLength(), 7);
+}
+
+TEST_F(VxEditorStateTest, SelectRangeOutsideTheTextSelectsNothing)
+{
+    Host.SetText({"abcdef"});
+    Ed.SelectRange(0, 3, 2, 4);
+    EXPECT_FALSE(Ed.Selection().IsSelected);
+    Ed.SelectRange(2, 0, 2, 0);
+    EXPECT_TRUE(Ed.Selection().IsSelected);
+    EXPECT_FALSE(Ed.HasSelection());
+}
+
+TEST_F(VxEditorStateTest, PersistentSelectionFollowsEdits)
+{
+    Ed.PersistentBlocks = true;
+    Host.SetText({"abcdef", "ghi"});
+    Ed.SelectRange(2, 0, 4, 0);
+    Ed.MoveCaret(0, 0);
+    Host.Type(QStringLiteral("xy"));
+    EXPECT_EQ(Ed.Selection().SelBegX, 4);
+    EXPECT_EQ(Ed.Selection().SelEndX, 6);
+    EXPECT_EQ(Ed.GetSelText(), QStringLiteral("cd"));
+    Ed.MoveCaret(0, 0);
+    Ed.Command(edcNewLine);
+    EXPECT_EQ(Ed.Selection().SelBegY, 1);
+    EXPECT_EQ(Ed.GetSelText(), QStringLiteral("cd"));
+}
+
+// ---- caret and positions
+
+TEST_F(VxEditorStateTest, PositionsCountTwoCharactersPerLineBreak)
+{
+    Host.SetText({"ab", "cd"});
+    int x = 0;
+    int y = 0;
+    Ed.CaretFromPos(4, x, y);
+    EXPECT_EQ(std::pair(x, y), std::pair(0, 1));
+    Ed.CaretFromPos(9, x, y);
+    EXPECT_EQ(std::pair(x, y), std::pair(-1, -1));
+    EXPECT_EQ(Ed.PosFromCaret(9, 0), 2);
+    EXPECT_EQ(Ed.PosFromCaret(0, 5), -1);
+    EXPECT_EQ(Ed.GetTextLen(), 8);
+}
+
+TEST_F(VxEditorStateTest, CaretIsClampedAndScrolledIntoView)
+{
+    QStringList lines;
+    for (int i = 0; i < 20; ++i)
+        lines.append(QString::number(i));
+    Host.SetText(lines);
+    Ed.MoveCaret(0, 30);
+    EXPECT_EQ(Ed.CaretY(), 19);
+    EXPECT_EQ(Ed.TopRow(), 15);
+    Ed.MoveCaret(2000, 3);
+    EXPECT_EQ(Ed.CaretX(), VxMaxCols);
+    EXPECT_EQ(Ed.LeftCol(), VxMaxCols - 9);
+    EXPECT_EQ(Ed.TopRow(), 3);
+    Ed.CursorBeyondEOL = false;
+    Ed.MoveCaret(50, 2);
+    EXPECT_EQ(Ed.CaretX(), 1);
+    Ed.CursorBeyondEOF = true;
+    Ed.MoveCaret(0, 40);
+    EXPECT_EQ(Ed.CaretY(), 40);
+}
+
+TEST_F(VxEditorStateTest, MouseCellRoundsToTheNearestColumn)
+{
+    Host.SetText({"abcdef", "xy"});
+    int x = 0;
+    int y = 0;
+    Ed.Mouse2Caret(2 + 11, 20, 2, x, y);
+    EXPECT_EQ(std::pair(x, y), std::pair(1, 1));
+    Ed.Mouse2Caret(2 + 13, 70, 2, x, y);
+    EXPECT_EQ(std::pair(x, y), std::pair(2, 1));
+}
+
+TEST_F(VxEditorStateTest, ScrollBarCodesMoveTheViewAndBadRangesRaise)
+{
+    QStringList lines;
+    for (int i = 0; i < 50; ++i)
+        lines.append(QString::number(i));
+    Host.SetText(lines);
+    TVxControlScrollBar95 &bar = Ed.ScrollBarVert();
+    EXPECT_EQ(bar.Max(), 50 + 5 - 2);
+    bar.DoScroll(SB_PAGEDOWN, 0);
+    EXPECT_EQ(Ed.TopRow(), 5);
+    bar.DoScroll(SB_THUMBTRACK, 30);
+    EXPECT_EQ(Ed.TopRow(), 30);
+    bar.DoScroll(SB_TOP, 0);
+    EXPECT_EQ(bar.Position(), 0);
+    EXPECT_EQ(Ed.TopRow(), 30) << "only the bar moves for SB_TOP";
+    try {
+        bar.SetMax(-1);
+        FAIL();
+    } catch (const EInvalidOperation &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Scrollbar property out of range"));
+    }
+}
+
+// ---- base: messages, bookmarks, macros, locking
+
+TEST_F(VxEditorStateTest, NewModelHasTheDefaults)
+{
+    EXPECT_TRUE(Ed.InsertMode());
+    EXPECT_EQ(Ed.SelBlockFormat(), bfNonInclusive);
+    EXPECT_EQ(Ed.TabStops(), QStringLiteral("3 5"));
+    EXPECT_EQ(Ed.CurrentLineHighlight(), TColor(0x1FFFFFFF));
+    EXPECT_TRUE(Ed.GroupUndo);
+    EXPECT_FALSE(Ed.KeepTrailingBlanks());
+    Ed.CursorBeyondEOL = false;
+    EXPECT_TRUE(Ed.KeepTrailingBlanks());
+}
+
+TEST_F(VxEditorStateTest, SelectionMessages)
+{
+    Host.SetText({"0123456789", "abc"});
+    Ed.HandleMessage(VX_EM_SETSEL, 5, 3);
+    EXPECT_EQ(Ed.GetSelText(), QStringLiteral("567"));
+    int32_t start = 0;
+    int32_t end = 0;
+    const intptr_t result = Ed.HandleMessage(VX_EM_GETSEL, reinterpret_cast<intptr_t>(&start),
+                                             reinterpret_cast<intptr_t>(&end));
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 8);
+    EXPECT_EQ(result, (8 << 16) | 5);
+    Ed.HandleMessage(VX_EM_SETSEL, 0, -1);
+    EXPECT_EQ(Ed.GetSelText(), QStringLiteral("0123456789\r\nabc"));
+
+    QStringList big(7000, QStringLiteral("0123456789"));
+    Ed.Lines().SetText(big.join(QStringLiteral("\r\n")));
+    Ed.HandleMessage(VX_EM_SETSEL, 0, -1);
+    EXPECT_EQ(Ed.HandleMessage(VX_EM_GETSEL, reinterpret_cast<intptr_t>(&start),
+                               reinterpret_cast<intptr_t>(&end)),
+              -1);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 7000 * 12 - 2);
+}
+
+TEST_F(VxEditorStateTest, TextAndClipboardMessages)
+{
+    Host.SetText({"ab", "c"});
+    EXPECT_EQ(Ed.HandleMessage(VX_WM_GETTEXTLENGTH, 0, 0), 7);
+    char16_t buffer[4] = {};
+    EXPECT_EQ(Ed.HandleMessage(VX_WM_GETTEXT, 4, reinterpret_cast<intptr_t>(buffer)), 4);
+    EXPECT_EQ(QString::fromUtf16(buffer, 4), QStringLiteral("ab\r\n"));
+    Ed.SelectRange(0, 0, 1, 0);
+    Ed.SetReadOnly(true);
+    EXPECT_EQ(Ed.HandleMessage(VX_WM_CLEAR, 0, 0), 1);
+    EXPECT_EQ(Ed.HandleMessage(VX_WM_CUT, 0, 0), 1);
+    EXPECT_EQ(Host.Lines(), QStringList({"ab", "c"}));
+    EXPECT_TRUE(Host.View.Posted.isEmpty());
+    Ed.HandleMessage(VX_EM_SETREADONLY, 0, 0);
+    EXPECT_FALSE(Ed.ReadOnly());
+    Ed.HandleMessage(VX_WM_CUT, 0, 0);
+    Ed.HandleMessage(VX_WM_COPY, 0, 0);
+    EXPECT_EQ(Host.View.Posted, QList<TEditCommand>({edcCut, edcCopy}));
+    EXPECT_EQ(Ed.HandleMessage(VX_WM_CLEAR, 0, 0), 0);
+    EXPECT_EQ(Host.Lines(), QStringList({"b", "c"}));
+    Ed.SetDestroying();
+    EXPECT_EQ(Ed.HandleMessage(VX_WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+TEST_F(VxEditorStateTest, BookmarksToggleOnTheSameRowAndMoveOnAnother)
+{
+    Host.SetText({"a", "b", "c"});
+    Ed.MoveCaret(0, 1);
+    Ed.Command(edcSetBookmark0 + 3);
+    EXPECT_TRUE(Ed.Bookmark(3).Valid);
+    Ed.Command(edcSetBookmark0 + 3);
+    EXPECT_FALSE(Ed.Bookmark(3).Valid);
+    Ed.Command(edcSetBookmark0 + 3);
+    Ed.MoveCaret(1, 2);
+    Ed.Command(edcSetBookmark0 + 3);
+    EXPECT_TRUE(Ed.Bookmark(3).Valid);
+    EXPECT_EQ(Ed.Bookmark(3).Y, 2);
+    Ed.MoveCaret(0, 0);
+    Ed.Command(edcGotoBookmark0 + 3);
+    EXPECT_EQ(std::pair(Ed.CaretX(), Ed.CaretY()), std::pair(1, 2));
+}
+
+TEST_F(VxEditorStateTest, MacroReplaysAsOneUndoGroupAndNeverItself)
+{
+    Host.SetText({""});
+    Ed.Command(edcRecordMacro);
+    EXPECT_TRUE(Ed.Recording());
+    Ed.Command(u'a');
+    Ed.Command(edcNewLine);
+    Ed.Command(u'b');
+    Ed.Command(edcPlayMacro);
+    Ed.Command(edcRecordMacro);
+    EXPECT_EQ(Ed.DefMacro().size(), 6);
+    EXPECT_EQ(Host.Lines(), QStringList({"a", "b"}));
+    Ed.Command(edcPlayMacro);
+    EXPECT_EQ(Host.Lines(), QStringList({"a", "ba", "b"}));
+    Ed.Command(edcUndo);
+    EXPECT_EQ(Host.Lines(), QStringList({"a", "b"}));
+}
+
+TEST_F(VxEditorStateTest, EndUpdateWithoutBeginFailsAnAssertion)
+{
+    try {
+        Ed.EndUpdate();
+        FAIL();
+    } catch (const EVxAssertionFailed &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Assertion failure"));
+    }
+    Ed.BeginUpdate();
+    Ed.BeginUpdate();
+    Ed.EndUpdate();
+    const int before = Host.View.Invalidations;
+    Ed.EndUpdate();
+    EXPECT_GT(Host.View.Invalidations, before);
+}
+
+TEST_F(VxEditorStateTest, CanSelectAllComparesTheRecordWithTheWholeText)
+{
+    Host.SetText({"ab", "cde"});
+    EXPECT_TRUE(Ed.CanSelectAll());
+    Ed.SelectAll();
+    EXPECT_FALSE(Ed.CanSelectAll());
+    EXPECT_TRUE(Ed.CanCopy());
+    Host.Clipboard.Text_ = QStringLiteral("x");
+    EXPECT_TRUE(Ed.CanPaste());
+    Ed.CursorBeyondEOF = true;
+    Ed.MoveCaret(0, 5);
+    EXPECT_FALSE(Ed.CanPaste());
+}
+
+} // namespace
+} // namespace tolvane::test

@@ -1,0 +1,204 @@
+#include "VxEditorTestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane::test {
+namespace {
+
+class VxEditorUndoTest : public ::testing::Test
+{
+protected:
+    std::pair<int, int> Caret() const { return {Ed.CaretX(), Ed.CaretY()}; }
+    void Undo() { Ed.Command(edcUndo); }
+
+    TVxTestEditor Host;
+    TVxCustomEditorState &Ed = Host.Editor;
+};
+
+TEST_F(VxEditorUndoTest, TypedRunUndoesInOneStepOrOneByOne)
+{
+    for (const bool group : {true, false}) {
+        Ed.GroupUndo = group;
+        Host.SetText({""});
+        Host.Type(QStringLiteral("abc"));
+        Undo();
+        EXPECT_EQ(Host.Lines().first(), group ? QString() : QStringLiteral("ab")) << group;
+    }
+}
+
+TEST_F(VxEditorUndoTest, CaretMovesAreTheirOwnStep)
+{
+    Host.SetText({""});
+    Host.Type(QStringLiteral("ab"));
+    Ed.SetCaret(0, 0);
+    Ed.SetCaret(1, 0);
+    Host.Type(QStringLiteral("c"));
+    EXPECT_EQ(Host.Lines().first(), QStringLiteral("acb"));
+    Undo();
+    EXPECT_EQ(Host.Lines().first(), QStringLiteral("ab"));
+    Undo();
+    EXPECT_EQ(Caret(), std::pair(2, 0));
+    Undo();
+    EXPECT_EQ(Host.Lines().first(), QString());
+}
+
+TEST_F(VxEditorUndoTest, BackspacesRestoreTextAndCaret)
+{
+    Host.SetText({""});
+    Host.Type(QStringLiteral("abc"));
+    for (int i = 0; i < 3; ++i)
+        Ed.Command(edcBackspace);
+    EXPECT_EQ(Host.Lines().first(), QString());
+    Undo();
+    EXPECT_EQ(Host.Lines().first(), QStringLiteral("abc"));
+    EXPECT_EQ(Caret(), std::pair(3, 0));
+}
+
+TEST_F(VxEditorUndoTest, BackspaceRunTakesInTheUnindentBeforeIt)
+{
+    Host.SetText({"ab", "    x"});
+    Ed.MoveCaret(4, 1);
+    Ed.Command(edcBackspace);
+    EXPECT_EQ(Host.Lines()[1], QStringLiteral("x"));
+    EXPECT_EQ(Ed.UndoBuffer().Current()->Kind(), TVxUndoKind::BackspaceUnindent);
+    Ed.Command(edcBackspace);
+    EXPECT_EQ(Host.Lines(), QStringList({"abx"}));
+    Undo();
+    EXPECT_EQ(Host.Lines(), QStringList({"ab", "    x"}));
+    EXPECT_EQ(Caret(), std::pair(4, 1));
+}
+
+TEST_F(VxEditorUndoTest, CompoundGroupUndoesInOneStepAndNests)
+{
+    Host.SetText({"abc"});
+    Ed.HandleMessage(VX_COMPOUND, 0, 0);
+    Ed.ExtendSelection(0, 0);
+    Ed.ExtendSelection(2, 0);
+    Ed.SetCaret(2, 0);
+    Ed.BeginCompound();
+    Host.Type(QStringLiteral("x"));
+    Ed.EndCompound();
+    Ed.HandleMessage(VX_COMPOUND, 1, 0);
+    EXPECT_EQ(Host.Lines().first(), QStringLiteral("xc"));
+    Undo();
+    EXPECT_EQ(Host.Lines().first(), QStringLiteral("abc"));
+    EXPECT_FALSE(Ed.Selection().IsSelected);
+    EXPECT_EQ(Caret(), std::pair(0, 0));
+    EXPECT_FALSE(Ed.CanUndo());
+}
+
+TEST_F(VxEditorUndoTest, EnterWithIndentUndoesInOneStep)
+{
+    Host.SetText({"  ab"});
+    Ed.MoveCaret(4, 0);
+    Ed.Command(edcNewLine);
+    EXPECT_EQ(Host.Lines(), QStringList({"  ab", "  "}));
+    Undo();
+    EXPECT_EQ(Host.Lines(), QStringList({"  ab"}));
+    EXPECT_EQ(Caret(), std::pair(4, 0));
+}
+
+TEST_F(VxEditorUndoTest, UndoReturnsToUnmodifiedWithoutAChangeEvent)
+{
+    Host.SetText({"abc"});
+    Ed.SetModified(false);
+    Ed.MoveCaret(3, 0);
+    Host.Type(QStringLiteral("de"));
+    EXPECT_TRUE(Ed.Modified());
+    int changes = 0;
+    Ed.OnChange = [&changes] { ++changes; };
+    Undo();
+    EXPECT_EQ(Host.Lines().first(), QStringLiteral("abc"));
+    EXPECT_FALSE(Ed.Modified());
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(VxEditorUndoTest, CanRedoFreesTheUndoneRecords)
+{
+    Host.SetText({""});
+    Host.Type(QStringLiteral("ab"));
+    Ed.SetCaret(0, 0);
+    Ed.SetCaret(2, 0);
+    Host.Type(QStringLiteral("c"));
+    const int before = Ed.UndoBuffer().Count();
+    Undo();
+    EXPECT_EQ(Ed.UndoBuffer().Count(), before);
+    EXPECT_FALSE(Ed.CanRedo());
+    EXPECT_LT(Ed.UndoBuffer().Count(), before);
+    Undo();
+    EXPECT_EQ(Host.Lines(), QStringList({"ab"}));
+    Undo();
+    EXPECT_EQ(Host.Lines(), QStringList({""}));
+}
+
+TEST_F(VxEditorUndoTest, TextEditsUndoToTheTextBefore)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList before;
+        int x, y;
+        std::function<void(TVxCustomEditorState &)> edit;
+    };
+    const Case cases[] = {
+        {"delete", {"abc"}, 1, 0, [](auto &e) { e.Command(edcDelete); }},
+        {"join", {"ab", "cd"}, 2, 0, [](auto &e) { e.Command(edcDelete); }},
+        {"backspace join", {"ab", "cd"}, 0, 1, [](auto &e) { e.Command(edcBackspace); }},
+        {"tab", {"ab"}, 0, 0, [](auto &e) { e.Command(edcTab); }},
+        {"overwrite",
+         {"abc"},
+         1,
+         0,
+         [](auto &e) {
+             e.SetInsertMode(false);
+             e.Command(u'x');
+             e.Command(u'y');
+             e.Command(u'z');
+         }},
+        {"delete selection",
+         {"abc", "def"},
+         1,
+         0,
+         [](auto &e) {
+             e.SelectRange(1, 0, 2, 1);
+             e.Command(edcDeleteSelection);
+         }},
+        {"delete column",
+         {"abc", "def"},
+         1,
+         0,
+         [](auto &e) {
+             e.SetSelBlockFormat(TVxSelBlockFormat::bfColumn);
+             e.SelectRange(1, 0, 1, 1);
+             e.Command(edcDeleteSelection);
+         }},
+        {"insert text", {"abc"}, 1, 0, [](auto &e) { e.InsertText(QStringLiteral("x\r\ny")); }},
+        {"indent columns", {"abc", "def"}, 0, 0, [](auto &e) { e.IndentColumns(1, 0, 1); }},
+        {"unindent columns", {"a  b", "c d"}, 0, 0, [](auto &e) { e.UnIndentColumns(1, 0, 1); }},
+    };
+    for (const Case &c : cases) {
+        Host.SetText(c.before);
+        Ed.SetInsertMode(true);
+        Ed.SetSelBlockFormat(TVxSelBlockFormat::bfNonInclusive);
+        Ed.MoveCaret(c.x, c.y);
+        c.edit(Ed);
+        EXPECT_NE(Host.Lines(), c.before) << c.name;
+        Undo();
+        EXPECT_EQ(Host.Lines(), c.before) << c.name;
+    }
+}
+
+TEST_F(VxEditorUndoTest, RedoOfARecordIsNotImplemented)
+{
+    Host.SetText({""});
+    Host.Type(QStringLiteral("a"));
+    try {
+        Ed.UndoBuffer().Current()->Redo();
+        FAIL();
+    } catch (const EVxEditorError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Redo not yet implemented"));
+    }
+}
+
+} // namespace
+} // namespace tolvane::test

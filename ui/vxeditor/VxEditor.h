@@ -1,0 +1,30 @@
+#pragma once
+// The memo editor control over its line store, and its published face.
+#include "ui/vxeditor/VxEditorCommon.h"
+#include "ui/vxeditor/data/VxEditorState.h"
+
+namespace tolvane {
+
+class TVxCustomEditor : public TVxCustomEditorBase
+{
+    Q_OBJECT
+
+public:
+    explicit TVxCustomEditor(QWidget *parent = nullptr);
+
+    TVxCustomEditorState &Editor() { return static_cast<TVxCustomEditorState &>(State()); }
+    TVxEditorStrings &Lines() { return Editor().Lines(); }
+
+protected:
+    QString RowText(int row) const override;
+};
+
+class TVxEditor : public TVxCustomEditor
+{
+    Q_OBJECT
+
+public:
+    using TVxCustomEditor::TVxCustomEditor;
+};
+
+} // namespace tolvane

@@ -1,0 +1,491 @@
+#include "ui/vxeditor/VxEditorCommon.h"
+
+#include "ui/base/data/UColors.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace tolvane {
+
+namespace {
+
+// A command posted to the control runs later from the event loop.
+class TVxCommandEvent : public QEvent
+{
+public:
+    explicit TVxCommandEvent(TEditCommand command) : QEvent(Type()), Command(command) {}
+    static QEvent::Type Type()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    TEditCommand Command;
+};
+
+} // namespace
+
+TVxCustomEditorBase::TVxCustomEditorBase(std::unique_ptr<TVxCustomEditorBaseState> state,
+                                         QWidget *parent)
+    : TVxExCustomControl(parent), FState(std::move(state))
+{
+    FHorzBar = new QScrollBar(Qt::Horizontal, this);
+    FVertBar = new QScrollBar(Qt::Vertical, this);
+    FState->SetView(this);
+    FState->SetClipboard(this);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAccessibleName(QStringLiteral("Editor"));
+    QFont font(QStringLiteral("Courier New"), 10);
+    font.setStyleHint(QFont::Monospace);
+    setFont(font);
+    resize(150, 100);
+    BindScrollBar(FHorzBar, FState->ScrollBarHorz());
+    BindScrollBar(FVertBar, FState->ScrollBarVert());
+    FTimerScroll.setInterval(100);
+    connect(&FTimerScroll, &QTimer::timeout, this, &TVxCustomEditorBase::ScrollTimerTick);
+    FState->AllRepaint = true;
+    RecalcCellLayout();
+}
+
+TVxCustomEditorBase::~TVxCustomEditorBase()
+{
+    FState->SetDestroying();
+    FState->ScrollBarHorz().SetHandle({});
+    FState->ScrollBarVert().SetHandle({});
+    FState->SetView(nullptr);
+}
+
+void TVxCustomEditorBase::BindScrollBar(QScrollBar *bar, TVxControlScrollBar95 &wrapper)
+{
+    wrapper.SetHandle([bar](const TVxControlScrollBar95 &w) {
+        const QSignalBlocker block(bar);
+        bar->setRange(w.Min(), w.Max());
+        bar->setPageStep(std::max(w.Page(), 1));
+        bar->setSingleStep(w.SmallChange);
+        bar->setValue(w.Position());
+    });
+    connect(bar, &QScrollBar::actionTriggered, this, [bar, &wrapper](int action) {
+        int code = SB_ENDSCROLL;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+        case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+        case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+        default: return;
+        }
+        wrapper.DoScroll(code, bar->sliderPosition());
+    });
+}
+
+int TVxCustomEditorBase::TextAreaLeft() const
+{
+    return FState->GutterWidth() + 2;
+}
+
+int TVxCustomEditorBase::ClientHeight() const
+{
+    const bool horz = FState->ScrollBars == TVxScrollStyle::ssBoth ||
+                      FState->ScrollBars == TVxScrollStyle::ssHorizontal;
+    return height() - (horz ? FHorzBar->sizeHint().height() : 0);
+}
+
+QRect TVxCustomEditorBase::CalcCellRect(int x, int y) const
+{
+    const TCellRect cell = FState->CellRect();
+    return QRect(TextAreaLeft() + x * cell.Width + 1, y * cell.Height, cell.Width, cell.Height);
+}
+
+void TVxCustomEditorBase::RecalcCellLayout()
+{
+    const bool horz = FState->ScrollBars == TVxScrollStyle::ssBoth ||
+                      FState->ScrollBars == TVxScrollStyle::ssHorizontal;
+    const bool vert = FState->ScrollBars == TVxScrollStyle::ssBoth ||
+                      FState->ScrollBars == TVxScrollStyle::ssVertical;
+    const int barH = horz ? FHorzBar->sizeHint().height() : 0;
+    const int barW = vert ? FVertBar->sizeHint().width() : 0;
+    FHorzBar->setVisible(horz);
+    FVertBar->setVisible(vert);
+    FHorzBar->setGeometry(0, height() - barH, width() - barW, barH);
+    FVertBar->setGeometry(width() - barW, 0, barW, height() - barH);
+    const QFontMetrics metrics(font());
+    const TCellRect cell{metrics.horizontalAdvance(QStringLiteral("WW")) / 2,
+                         metrics.height() + 1};
+    const int areaWidth = std::max(width() - barW - TextAreaLeft(), 0);
+    FState->SetCellLayout(cell, areaWidth, height() - barH);
+    InvalidateGutter();
+}
+
+void TVxCustomEditorBase::InvalidateRows(int begRow, int endRow)
+{
+    const int top = std::max(begRow - FState->TopRow(), 0);
+    const int bottom = std::min(endRow - FState->TopRow(), FState->VisibleRowCount() + 1);
+    if (bottom < top)
+        return;
+    const int h = FState->CellRect().Height;
+    update(0, top * h, width(), (bottom - top + 1) * h);
+}
+
+void TVxCustomEditorBase::InvalidateGutter()
+{
+    update(0, 0, TextAreaLeft(), height());
+}
+
+void TVxCustomEditorBase::ScrollView(bool, int, int)
+{
+    // Repainting the whole area shows the same as moving pixels.
+    update();
+}
+
+void TVxCustomEditorBase::PaintCaret(bool show)
+{
+    const bool visible = show && hasFocus() && !FState->HideCaret;
+    if (visible == FCaretVisible && !visible)
+        return;
+    FCaretVisible = visible;
+    update(CalcCellRect(FState->CaretX() - FState->LeftCol(), FState->CaretY() - FState->TopRow())
+               .adjusted(-2, 0, 2, 0));
+}
+
+void TVxCustomEditorBase::Beep()
+{
+    QApplication::beep();
+}
+
+void TVxCustomEditorBase::PostCommand(TEditCommand command)
+{
+    QCoreApplication::postEvent(this, new TVxCommandEvent(command));
+}
+
+intptr_t TVxCustomEditorBase::Perform(unsigned message, intptr_t wParam, intptr_t lParam)
+{
+    return FState->HandleMessage(message, wParam, lParam);
+}
+
+bool TVxCustomEditorBase::event(QEvent *event)
+{
+    if (event->type() == TVxCommandEvent::Type()) {
+        FState->HandleMessage(VX_COMMAND, static_cast<TVxCommandEvent *>(event)->Command, 0);
+        return true;
+    }
+    return TVxExCustomControl::event(event);
+}
+
+void TVxCustomEditorBase::HandleGetDlgCode(TVxDlgCodes &codes)
+{
+    codes = DlgCodesOf(0x87);
+}
+
+// ---- clipboard
+
+bool TVxCustomEditorBase::HasText()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    return data && data->hasText() && !data->text().isEmpty();
+}
+
+QString TVxCustomEditorBase::Text()
+{
+    return QApplication::clipboard()->text();
+}
+
+std::optional<uint8_t> TVxCustomEditorBase::BlockFormat()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasFormat(ClassicEditorBlockTypeFormat()))
+        return std::nullopt;
+    const QByteArray bytes = data->data(ClassicEditorBlockTypeFormat());
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return static_cast<uint8_t>(bytes[0]);
+}
+
+void TVxCustomEditorBase::SetTextAndFormat(const QString &text, uint8_t blockFormat)
+{
+    auto *data = new QMimeData;
+    data->setText(text);
+    data->setData(ClassicEditorBlockTypeFormat(), QByteArray(1, static_cast<char>(blockFormat)));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+// ---- painting
+
+bool TVxCustomEditorBase::SelectedCell(int x, int y) const
+{
+    using enum TVxSelBlockFormat;
+    const TVxSelectionRec &s = FState->Selection();
+    if (!s.IsSelected || y < s.SelBegY || y > s.SelEndY)
+        return false;
+    switch (s.SelBlockFormat) {
+    case bfColumn: return x >= s.SelBegX && x <= s.SelEndX;
+    case bfLine: return true;
+    case bfInclusive:
+        return (y > s.SelBegY || x >= s.SelBegX) && (y < s.SelEndY || x <= s.SelEndX);
+    case bfNonInclusive:
+        return (y > s.SelBegY || x >= s.SelBegX) && (y < s.SelEndY || x < s.SelEndX);
+    }
+    return false;
+}
+
+void TVxCustomEditorBase::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const QPalette &pal = palette();
+    const TVxCustomEditorBaseState &st = *FState;
+    const TCellRect cell = st.CellRect();
+    painter.fillRect(rect(), ToQColor(st.Color, pal));
+    if (st.GutterWidth() > 0)
+        painter.fillRect(0, 0, st.GutterWidth(), height(), ToQColor(st.GutterColor, pal));
+    if (cell.Width <= 0 || cell.Height <= 0)
+        return;
+    painter.setFont(font());
+    const QFontMetrics metrics(font());
+    const QColor text = pal.color(QPalette::Text);
+    const QColor selBack = ToQColor(st.SelBackColor(), pal);
+    const QColor selFore = ToQColor(st.SelForeColor(), pal);
+    painter.setClipRect(TextAreaLeft(), 0, width() - TextAreaLeft(), ClientHeight());
+    for (int row = 0; row <= st.VisibleRowCount(); ++row) {
+        const int y = st.TopRow() + row;
+        const QString line = RowText(y);
+        for (int col = 0; col <= st.VisibleColCount(); ++col) {
+            const int x = st.LeftCol() + col;
+            const QRect r = CalcCellRect(col, row);
+            const bool selected = y < st.GetLineCount() && SelectedCell(x, y);
+            if (selected)
+                painter.fillRect(r, selBack);
+            if (x < line.size()) {
+                painter.setPen(selected ? selFore : text);
+                painter.drawText(r.left(), r.top() + metrics.ascent(), QString(line[x]));
+            }
+        }
+    }
+    if (st.RightMarginVisible) {
+        const int mx = CalcCellRect(st.RightMargin - st.LeftCol(), 0).left();
+        painter.setPen(ToQColor(st.RightMarginColor, pal));
+        painter.drawLine(mx, 0, mx, ClientHeight());
+    }
+    if (FCaretVisible) {
+        const QRect r = CalcCellRect(st.CaretX() - st.LeftCol(), st.CaretY() - st.TopRow());
+        if (r.left() >= TextAreaLeft())
+            painter.fillRect(r.left() - 1, r.top() + 1, 2, cell.Height - 2, text);
+    }
+}
+
+void TVxCustomEditorBase::resizeEvent(QResizeEvent *event)
+{
+    TVxExCustomControl::resizeEvent(event);
+    RecalcCellLayout();
+}
+
+void TVxCustomEditorBase::changeEvent(QEvent *event)
+{
+    TVxExCustomControl::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        RecalcCellLayout();
+}
+
+// ---- focus and cursor
+
+void TVxCustomEditorBase::focusInEvent(QFocusEvent *event)
+{
+    TVxExCustomControl::focusInEvent(event);
+    PaintCaret(true);
+}
+
+void TVxCustomEditorBase::focusOutEvent(QFocusEvent *event)
+{
+    TVxExCustomControl::focusOutEvent(event);
+    PaintCaret(false);
+}
+
+void TVxCustomEditorBase::UpdateCursorShape(int pixelX)
+{
+    setCursor(pixelX < FState->GutterWidth() ? Qt::ArrowCursor : Qt::IBeamCursor);
+}
+
+void TVxCustomEditorBase::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!FState->UseFixedPopup)
+        return TVxExCustomControl::contextMenuEvent(event);
+    if (QMenu *menu = GetFixedEditPopupMenu(this, true))
+        menu->popup(event->globalPos());
+}
+
+// ---- mouse
+
+void TVxCustomEditorBase::mousePressEvent(QMouseEvent *event)
+{
+    if (FDoubleClick) {
+        FDoubleClick = false;
+        return;
+    }
+    TVxCustomEditorBaseState &st = *FState;
+    TVxSelectionRec &s = st.SelectionRef();
+    s.Selecting = false;
+    int x = 0;
+    int y = 0;
+    st.Mouse2Caret(event->position().toPoint().x(), event->position().toPoint().y(), TextAreaLeft(), x, y);
+    PaintCaret(false);
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    if (event->button() == Qt::LeftButton && !shift) {
+        s.SelBlockFormat = event->modifiers().testFlag(Qt::AltModifier) ? TVxSelBlockFormat::bfColumn
+                                                                         : TVxSelBlockFormat::bfNonInclusive;
+        st.Deselect();
+    }
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() == Qt::LeftButton) {
+        st.BeginCompoundMarker();
+        if (shift) {
+            if (s.IsSelected) {
+                const int ax = s.SelStartX;
+                const int ay = s.SelStartY;
+                st.Deselect();
+                st.ExtendSelection(ax, ay);
+            } else {
+                st.ExtendSelection(st.CaretX(), st.CaretY());
+            }
+            st.ExtendSelection(x, y);
+        }
+        st.SetCaret(x, y);
+    } else if (event->button() == Qt::RightButton) {
+        st.SetCaret(x, y);
+    }
+    PaintCaret(true);
+    FMouseDown = true;
+    TVxExCustomControl::mousePressEvent(event);
+}
+
+void TVxCustomEditorBase::mouseMoveEvent(QMouseEvent *event)
+{
+    UpdateCursorShape(event->position().toPoint().x());
+    if (FMouseDown && event->buttons().testFlag(Qt::LeftButton)) {
+        TVxCustomEditorBaseState &st = *FState;
+        MouseMoveY = event->position().toPoint().y();
+        st.Mouse2Caret(event->position().toPoint().x(), MouseMoveY, TextAreaLeft(), MouseMoveXX, MouseMoveYY);
+        if (MouseMoveYY <= st.LastVisibleRow()) {
+            if (st.SelectionNeedsAnchor() && !st.Selection().Selecting)
+                st.ExtendSelection(st.CaretX(), st.CaretY());
+            st.ExtendSelection(MouseMoveXX, MouseMoveYY);
+            st.SetCaret(MouseMoveXX, MouseMoveYY);
+        }
+        if (MouseMoveY < 0 || MouseMoveY > ClientHeight())
+            FTimerScroll.start();
+        else
+            FTimerScroll.stop();
+    }
+    TVxExCustomControl::mouseMoveEvent(event);
+}
+
+void TVxCustomEditorBase::ScrollTimerTick()
+{
+    TVxCustomEditorBaseState &st = *FState;
+    const int h = ClientHeight();
+    if (MouseMoveY >= 0 && MouseMoveY <= h)
+        return;
+    if (MouseMoveY < -20)
+        MouseMoveYY -= st.VisibleRowCount();
+    else if (MouseMoveY < 0)
+        MouseMoveYY -= 1;
+    else if (MouseMoveY > h + 20)
+        MouseMoveYY += st.VisibleRowCount();
+    else
+        MouseMoveYY += 1;
+    st.ExtendSelection(MouseMoveXX, MouseMoveYY);
+    st.SetCaret(MouseMoveXX, MouseMoveYY);
+}
+
+void TVxCustomEditorBase::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (FMouseDown && event->button() == Qt::LeftButton)
+        FState->EndCompoundMarker();
+    FTimerScroll.stop();
+    FMouseDown = false;
+    TVxExCustomControl::mouseReleaseEvent(event);
+    const QPoint p = event->position().toPoint();
+    if (p.x() >= 0 && p.x() < FState->GutterWidth() && FState->CellRect().Height > 0)
+        emit OnGutterClick(FState->TopRow() + p.y() / FState->CellRect().Height);
+}
+
+void TVxCustomEditorBase::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    FDoubleClick = true;
+    emit OnDblClick();
+    TVxCustomEditorBaseState &st = *FState;
+    const QPoint p = event->position().toPoint();
+    if (p.x() < st.GutterWidth()) {
+        if (st.CellRect().Height > 0)
+            emit OnGutterDblClick(st.TopRow() + p.y() / st.CellRect().Height);
+        return;
+    }
+    if (st.DoubleClickLine) {
+        const int row = st.CaretY();
+        st.ExtendSelection(0, row);
+        if (row >= st.GetLineCount() - 1) {
+            const int end = st.GetLineCount() > 0 ? st.GetLineLength(row) : 0;
+            st.ExtendSelection(end, row);
+            st.SetCaret(end, row);
+        } else {
+            st.ExtendSelection(0, row + 1);
+            st.SetCaret(0, row + 1);
+        }
+    } else if (st.GetLineCount() > 0) {
+        st.SelectWordOnCaret();
+    }
+}
+
+void TVxCustomEditorBase::wheelEvent(QWheelEvent *event)
+{
+    TVxCustomEditorBaseState &st = *FState;
+    const int delta = event->angleDelta().y();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    event->accept();
+    if (mods.testFlag(Qt::ShiftModifier)) {
+        st.Command(delta > 0 ? 0x10002 : 0x10004);
+        return;
+    }
+    TVxControlScrollBar95 &bar = st.ScrollBarVert();
+    if (mods.testFlag(Qt::ControlModifier))
+        bar.SetPosition(bar.Position() + (delta < 0 ? bar.LargeChange : -bar.LargeChange));
+    else if (mods != Qt::NoModifier || event->buttons() != Qt::NoButton)
+        return;
+    else
+        bar.SetPosition(bar.Position() - delta / 40);
+    st.Scroll(true, bar.Position());
+}
+
+void TVxCustomEditorBase::keyPressEvent(QKeyEvent *event)
+{
+    // The key map attaches here; until then typed characters, Enter, Tab and the editing keys
+    // run their commands.
+    TVxCustomEditorBaseState &st = *FState;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: st.Command(edcNewLine); return;
+    case Qt::Key_Backspace: st.Command(edcBackspace); return;
+    case Qt::Key_Delete: st.Command(edcDelete); return;
+    case Qt::Key_Tab: st.Command(edcTab); return;
+    case Qt::Key_Backtab: st.Command(edcBackTab); return;
+    default: break;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && !st.ReadOnly() && text[0].isPrint()) {
+        for (QChar c : text)
+            st.Command(c.unicode());
+        return;
+    }
+    TVxExCustomControl::keyPressEvent(event);
+}
+
+} // namespace tolvane

@@ -1,0 +1,113 @@
+#pragma once
+// The second editor family's base control: a grid of equal character cells with a gutter at the
+// left, drawn on the model of VxEditorCommonState. It turns Qt's events into the model's
+// operations: paint, mouse selection with auto-scroll, the wheel, focus, its own scroll bars,
+// posted commands and the clipboard with the block-format byte.
+#include "ui/vxeditor/data/VxEditorCommonState.h"
+#include "ui/widgets/UVxExCustomControl.h"
+#include "ui/widgets/UVxFixedPopup.h"
+
+#include <QTimer>
+
+#include <memory>
+
+class QScrollBar;
+
+namespace tolvane {
+
+class TVxCustomEditorBase : public TVxExCustomControl,
+                            public IVxEditorView,
+                            public IVxEditorClipboard,
+                            public IFixedPopupIntf
+{
+    Q_OBJECT
+
+public:
+    ~TVxCustomEditorBase() override;
+
+    TVxCustomEditorBaseState &State() { return *FState; }
+    const TVxCustomEditorBaseState &State() const { return *FState; }
+    // Text-area geometry: left of the text, right of the gutter.
+    int TextAreaLeft() const;
+    QRect CalcCellRect(int x, int y) const;
+    void PostCommand(TEditCommand command) override;
+    // Any of the private or window messages the model answers.
+    intptr_t Perform(unsigned message, intptr_t wParam, intptr_t lParam);
+    QTimer &TimerScroll() { return FTimerScroll; }
+
+    // IFixedPopupIntf
+    bool CanUndo() override { return FState->CanUndo(); }
+    bool CanRedo() override { return FState->CanRedo(); }
+    bool CanCut() override { return FState->CanCut(); }
+    bool CanCopy() override { return FState->CanCopy(); }
+    bool CanPaste() override { return FState->CanPaste(); }
+    bool CanSelectAll() override { return FState->CanSelectAll(); }
+    bool HasSelection() override { return FState->HasSelection(); }
+    void Undo() override { FState->Undo(); }
+    void Redo() override { FState->Redo(); }
+    void ClipboardCut() override { FState->ClipboardCut(); }
+    void ClipboardCopy() override { FState->ClipboardCopy(); }
+    void ClipboardPaste() override { FState->ClipboardPaste(); }
+    void DeleteSelected() override { FState->DeleteSelected(); }
+    void SelectAll() override { FState->SelectAll(); }
+
+    // IVxEditorView
+    void RecalcCellLayout() override;
+    void Invalidate() override { update(); }
+    void InvalidateRows(int begRow, int endRow) override;
+    void InvalidateGutter() override;
+    void ScrollView(bool vertical, int oldPos, int newPos) override;
+    void PaintCaret(bool show) override;
+    bool Focused() const override { return hasFocus(); }
+    void Beep() override;
+    int ClientHeight() const override;
+
+    // IVxEditorClipboard over the application clipboard.
+    bool HasText() override;
+    QString Text() override;
+    std::optional<uint8_t> BlockFormat() override;
+    void SetTextAndFormat(const QString &text, uint8_t blockFormat) override;
+
+signals:
+    void OnDblClick();
+    void OnGutterClick(int line);
+    void OnGutterDblClick(int line);
+
+protected:
+    TVxCustomEditorBase(std::unique_ptr<TVxCustomEditorBaseState> state, QWidget *parent);
+
+    // The text of one row from the column on, as the painting draws it; the memo editor answers.
+    virtual QString RowText(int row) const = 0;
+
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void HandleGetDlgCode(TVxDlgCodes &codes) override;
+
+private:
+    void ScrollTimerTick();
+    void BindScrollBar(QScrollBar *bar, TVxControlScrollBar95 &wrapper);
+    void UpdateCursorShape(int pixelX);
+    bool SelectedCell(int x, int y) const;
+
+    std::unique_ptr<TVxCustomEditorBaseState> FState;
+    QScrollBar *FHorzBar = nullptr;
+    QScrollBar *FVertBar = nullptr;
+    QTimer FTimerScroll;
+    int MouseMoveY = 0, MouseMoveXX = 0, MouseMoveYY = 0;
+    bool FDoubleClick = false;
+    bool FMouseDown = false;
+    bool FCaretVisible = false;
+};
+
+} // namespace tolvane

@@ -1,0 +1,1112 @@
+#include "ui/vxeditor/data/VxEditorCommonState.h"
+
+#include "ui/vxeditor/data/VxEditorCommonUndo.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace tolvane {
+
+namespace {
+
+bool IsLineHighlightColor(TColor color)
+{
+    return color != 0x1FFFFFFF && color != 0x20000000;
+}
+
+} // namespace
+
+void TVxSelectionRec::ToggleLineModeColumns(bool restore)
+{
+    if (restore) {
+        SelBegX = SelLineOrgBegX;
+        SelEndX = SelLineOrgEndX;
+    } else {
+        SelLineOrgBegX = SelBegX;
+        SelLineOrgEndX = SelEndX;
+        SelBegX = 0;
+        SelEndX = VxMaxCols;
+    }
+}
+
+EVxAssertionFailed::EVxAssertionFailed() : Exception(QStringLiteral("Assertion failure")) {}
+
+void TVxSymbolColor::SetColor(TColor foreColor, TColor backColor, uint8_t style)
+{
+    ForeColor = foreColor;
+    BackColor = backColor;
+    Style = style;
+}
+
+TVxColors::TVxColors()
+{
+    Preproc.ForeColor = clGreen;
+    Comment.SetColor(clOlive, clWindow, fsItalic);
+    Number.ForeColor = clNavy;
+    Strings.ForeColor = clPurple;
+    Symbol.ForeColor = 0xFF0000;
+    Reserved.Style = fsBold;
+    Statement.Style = fsBold;
+}
+
+// ---- scroll bar
+
+void TVxControlScrollBar95::SetParams(int min, int max, int page, int position)
+{
+    if (max < min)
+        throw EInvalidOperation(QStringLiteral("Scrollbar property out of range"));
+    FMin = min;
+    FMax = max;
+    FPage = page;
+    FPosition = std::clamp(position, min, max);
+    if (FApply)
+        FApply(*this);
+}
+
+void TVxControlScrollBar95::SetHandle(TApply apply)
+{
+    FApply = std::move(apply);
+    if (FApply)
+        FApply(*this);
+}
+
+void TVxControlScrollBar95::DoScroll(int scrollCode, int trackPosition)
+{
+    int pos = FPosition;
+    switch (scrollCode) {
+    case SB_LINEUP: pos -= SmallChange; break;
+    case SB_LINEDOWN: pos += SmallChange; break;
+    case SB_PAGEUP: pos -= LargeChange; break;
+    case SB_PAGEDOWN: pos += LargeChange; break;
+    case SB_TOP: pos = FMin; break;
+    case SB_BOTTOM: pos = FMax; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: pos = trackPosition; break;
+    default: break;
+    }
+    pos = std::clamp(pos, FMin, FMax);
+    if (OnScroll)
+        OnScroll(*this, scrollCode, pos);
+    SetPosition(pos);
+}
+
+QString ClassicEditorBlockTypeFormat()
+{
+    return QStringLiteral("Classic Editor Block Type");
+}
+
+int RegisteredBlockTypeFormat()
+{
+    // Private formats are numbered from 0xC000 like registered clipboard formats; the number
+    // only has to stay the same for the process.
+    static const int format = 0xC000 + static_cast<int>(qHash(ClassicEditorBlockTypeFormat()) % 0x3FFF);
+    return format;
+}
+
+// ---- construction
+
+TVxCustomEditorBaseState::TVxCustomEditorBaseState()
+    : FUndoBuffer(std::make_unique<TVxUndoBuffer>(*this))
+{
+    const auto handler = [this](TVxControlScrollBar95 &sender, int code, int &pos) {
+        ScrollBarScrolled(sender, code, pos);
+    };
+    FScrollBarHorz.OnScroll = handler;
+    FScrollBarVert.OnScroll = handler;
+    RegisteredBlockTypeFormat();
+}
+
+TVxCustomEditorBaseState::~TVxCustomEditorBaseState() = default;
+
+// ---- layout
+
+int TVxCustomEditorBaseState::ListTabStop(int x, bool next) const
+{
+    QList<int> stops;
+    for (const QString &entry : FTabStops.split(u' ', Qt::SkipEmptyParts))
+        stops.append(entry.trimmed().toInt() - 1);
+    if (stops.isEmpty())
+        return next ? x + 1 : std::max(x - 1, 0);
+    int previous = 0;
+    int current = next ? 1 : 0;
+    for (int stop : stops) {
+        previous = current;
+        current = stop;
+        if (next && stop > x)
+            return stop;
+        if (!next && stop >= x)
+            return previous;
+    }
+    const int last = current;
+    const int interval = last - previous;
+    // A list that gives no interval past its end: every column is a stop there.
+    if (interval <= 0)
+        return next ? x + 1 : std::max(x - 1, 0);
+    if (next)
+        return x + interval - ((x - last) % interval);
+    return x - (interval - ((x - last) % interval));
+}
+
+void TVxCustomEditorBaseState::SetCellLayout(TCellRect cell, int textAreaWidth, int textAreaHeight)
+{
+    FCellRect = cell;
+    FVisibleColCount = cell.Width > 0 ? textAreaWidth / cell.Width : 0;
+    FVisibleRowCount = cell.Height > 0 ? textAreaHeight / cell.Height : 0;
+    FLastVisibleCol = FLeftCol + FVisibleColCount - 1;
+    FLastVisibleRow = FTopRow + FVisibleRowCount - 1;
+    FRows = std::max(GetLineCount(), 1);
+    FCols = VxMaxCols;
+    FScrollBarHorz.LargeChange = static_cast<uint16_t>(std::max(FVisibleColCount, 1));
+    FScrollBarVert.LargeChange = static_cast<uint16_t>(std::max(FVisibleRowCount, 1));
+    FScrollBarHorz.SetParams(0, FCols - 1, FVisibleColCount, FScrollBarHorz.Position());
+    FScrollBarVert.SetParams(0, std::max(1, FRows + FVisibleRowCount - 2), FVisibleRowCount,
+                             FScrollBarVert.Position());
+}
+
+void TVxCustomEditorBaseState::RecalcAndRepaint()
+{
+    if (!FView)
+        return;
+    FView->RecalcCellLayout();
+    if (FUpdateLock == 0)
+        FView->Invalidate();
+}
+
+void TVxCustomEditorBaseState::SetLeftTop(int leftCol, int topRow)
+{
+    leftCol = std::max(leftCol, 0);
+    topRow = std::max(topRow, 0);
+    if (leftCol != FLeftCol) {
+        FScrollBarHorz.SetPosition(leftCol);
+        Scroll(false, leftCol);
+    }
+    if (topRow != FTopRow) {
+        FScrollBarVert.SetPosition(topRow);
+        Scroll(true, topRow);
+    }
+}
+
+void TVxCustomEditorBaseState::Scroll(bool vertical, int position)
+{
+    if (FUpdateLock > 0) {
+        if (vertical)
+            FTopRow = position;
+        else
+            FLeftCol = std::min(position, VxMaxCols - 1);
+    } else {
+        if (FView)
+            FView->PaintCaret(false);
+        const int old = vertical ? FTopRow : FLeftCol;
+        if (vertical)
+            FTopRow = position;
+        else
+            FLeftCol = std::min(position, VxMaxCols - 1);
+        if (FView)
+            FView->ScrollView(vertical, old, vertical ? FTopRow : FLeftCol);
+    }
+    FLastVisibleRow = FTopRow + FVisibleRowCount - 1;
+    FLastVisibleCol = FLeftCol + FVisibleColCount - 1;
+    if (FUpdateLock == 0 && FView)
+        FView->PaintCaret(true);
+    if (OnScroll)
+        OnScroll();
+}
+
+void TVxCustomEditorBaseState::ScrollBarScrolled(TVxControlScrollBar95 &sender, int scrollCode,
+                                                 int &scrollPos)
+{
+    switch (scrollCode) {
+    case SB_LINEUP:
+    case SB_LINEDOWN:
+    case SB_PAGEUP:
+    case SB_PAGEDOWN:
+    case SB_THUMBTRACK:
+        Scroll(sender.Kind() == TVxScrollBarKind::sbVertical, scrollPos);
+        break;
+    default: break;
+    }
+}
+
+void TVxCustomEditorBaseState::MakeRowVisible(int row)
+{
+    if (row < FTopRow || row > FLastVisibleRow)
+        SetLeftTop(FLeftCol, std::max(row - FVisibleRowCount / 2, 0));
+}
+
+// ---- update locking and notifications
+
+void TVxCustomEditorBaseState::BeginUpdate()
+{
+    ++FUpdateLock;
+}
+
+void TVxCustomEditorBaseState::EndUpdate()
+{
+    if (FUpdateLock <= 0)
+        throw EVxAssertionFailed();
+    if (--FUpdateLock > 0)
+        return;
+    AllRepaint = true;
+    if (FView)
+        FView->RecalcCellLayout();
+    StatusChanged();
+    if (FView)
+        FView->Invalidate();
+}
+
+void TVxCustomEditorBaseState::LinesChanged()
+{
+    if (FUpdateLock == 0 && FView)
+        FView->Invalidate();
+    const int count = GetLineCount();
+    if (FCaretY >= count)
+        FCaretY = std::max(count - 1, 0);
+    FRows = std::max(count, 1);
+    Changed();
+}
+
+void TVxCustomEditorBaseState::ResetView(bool unselect)
+{
+    if (unselect) {
+        FSelection.IsSelected = false;
+        FSelection.Selecting = false;
+    }
+    UpdateBracketHighlighting(FCaretX, FCaretY, false);
+}
+
+void TVxCustomEditorBaseState::Changed()
+{
+    FModified = true;
+    if (OnChange)
+        OnChange();
+    StatusChanged();
+}
+
+void TVxCustomEditorBaseState::StatusChanged()
+{
+    UpdateBracketHighlighting(FCaretX, FCaretY, false);
+    if (OnChangeStatus)
+        OnChangeStatus();
+}
+
+void TVxCustomEditorBaseState::BookmarkChanged(int)
+{
+    if (FView)
+        FView->InvalidateGutter();
+}
+
+void TVxCustomEditorBaseState::LineDeleted(int y)
+{
+    if (OnLineDeleted)
+        OnLineDeleted(y);
+}
+
+void TVxCustomEditorBaseState::LineInserted(int y)
+{
+    if (OnLineInserted)
+        OnLineInserted(y);
+}
+
+void TVxCustomEditorBaseState::CaretChanged(int lastCaretX, int lastCaretY)
+{
+    if (OnCaretChanged)
+        OnCaretChanged(lastCaretX, lastCaretY);
+}
+
+void TVxCustomEditorBaseState::RepaintRows(int begY, int endY)
+{
+    if (FView && begY <= endY)
+        FView->InvalidateRows(begY, endY);
+}
+
+// ---- caret
+
+void TVxCustomEditorBaseState::SetCaret(int x, int y)
+{
+    if (x == FCaretX && y == FCaretY)
+        return;
+    FUndoBuffer->Add(std::make_unique<TVxCaretUndo>(*this, FCaretX, FCaretY));
+    MoveCaret(x, y);
+    if (FUpdateLock == 0)
+        StatusChanged();
+}
+
+void TVxCustomEditorBaseState::SetCaretX(int value)
+{
+    SetCaret(value, FCaretY);
+    const TVxSelectionRec &s = FSelection;
+    if (s.IsSelected && ((FCaretX < s.SelBegX && FCaretY <= s.SelBegY) ||
+                         (FCaretX >= s.SelEndX && FCaretY >= s.SelEndY)))
+        PersistentBlocksCaretChanged = true;
+}
+
+void TVxCustomEditorBaseState::SetCaretY(int value)
+{
+    const int oldX = FCaretX;
+    SetCaret(oldX, value);
+    const TVxSelectionRec &s = FSelection;
+    if (s.IsSelected && ((FCaretX < s.SelBegX && FCaretY <= s.SelBegY) ||
+                         (FCaretX >= s.SelEndX && FCaretY >= s.SelEndY)))
+        PersistentBlocksCaretChanged = true;
+}
+
+void TVxCustomEditorBaseState::MoveCaret(int x, int y)
+{
+    if (x == FCaretX && y == FCaretY)
+        return;
+    if (!CursorBeyondEOF)
+        y = std::min(y, GetLineCount() - 1);
+    y = std::max(y, 0);
+    x = std::max(std::min(x, VxMaxCols), 0);
+    ClampToLineEnd(x, y);
+    if (y < FTopRow)
+        SetLeftTop(FLeftCol, y);
+    else if (y > std::max(FLastVisibleRow, 0))
+        SetLeftTop(FLeftCol, y - FVisibleRowCount + 1);
+    if (x < FLeftCol)
+        SetLeftTop(x, FTopRow);
+    else if (x > FLastVisibleCol)
+        SetLeftTop(x - FVisibleColCount + 1, FTopRow);
+    if (x == FCaretX && y == FCaretY)
+        return;
+    const int oldX = FCaretX;
+    const int oldY = FCaretY;
+    FCaretX = x;
+    FCaretY = y;
+    if (FView && FView->Focused())
+        FView->PaintCaret(true);
+    if (IsLineHighlightColor(FCurrentLineHighlight)) {
+        RepaintRows(oldY, oldY);
+        RepaintRows(y, y);
+    }
+    StatusChanged();
+    CaretChanged(oldX, oldY);
+}
+
+void TVxCustomEditorBaseState::ClampToLineEnd(int &x, int y) const
+{
+    if (CursorBeyondEOL)
+        return;
+    x = (y < 0 || y >= GetLineCount()) ? 0 : std::min(x, GetLineLength(y));
+}
+
+void TVxCustomEditorBaseState::Mouse2Caret(int pixelX, int pixelY, int textAreaLeft, int &x,
+                                           int &y) const
+{
+    const int w = std::max(FCellRect.Width, 1);
+    const int h = std::max(FCellRect.Height, 1);
+    x = std::max(static_cast<int>(std::nearbyint(double(pixelX - textAreaLeft) / w)), 0) + FLeftCol;
+    y = std::max(pixelY / h, 0) + FTopRow;
+    x = std::min(x, FLastVisibleCol);
+    if (!CursorBeyondEOF)
+        y = std::min(y, GetLineCount() - 1);
+    ClampToLineEnd(x, y);
+}
+
+void TVxCustomEditorBaseState::CaretFromPos(int pos, int &x, int &y) const
+{
+    x = y = -1;
+    if (pos < 0)
+        return;
+    int sum = 0;
+    for (int line = 0; line < GetLineCount(); ++line) {
+        const int length = GetLineLength(line);
+        if (sum + length >= pos) {
+            y = line;
+            x = pos - sum;
+            return;
+        }
+        sum += length + 2;
+    }
+}
+
+int TVxCustomEditorBaseState::PosFromCaret(int x, int y) const
+{
+    if (y < 0 || y >= GetLineCount())
+        return -1;
+    int sum = 0;
+    for (int line = 0; line < y; ++line)
+        sum += GetLineLength(line) + 2;
+    return sum + std::min(x, GetLineLength(y));
+}
+
+// ---- selection
+
+void TVxCustomEditorBaseState::SetSelBlockFormat(TVxSelBlockFormat format)
+{
+    Command(edcBlockInclusive + static_cast<TEditCommand>(format));
+}
+
+void TVxCustomEditorBaseState::ExtendSelection(int x, int y)
+{
+    using enum TVxSelBlockFormat;
+    TVxSelectionRec &s = FSelection;
+    FUndoBuffer->Add(std::make_unique<TVxSelectUndo>(*this, FCaretX, FCaretY));
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    const bool stream = s.SelBlockFormat == bfInclusive || s.SelBlockFormat == bfNonInclusive;
+    const int count = GetLineCount();
+    if (y >= count) {
+        y = std::max(count - 1, 0);
+        if (stream)
+            x = count > 0 ? GetLineLength(y) : 0;
+    }
+    if (stream && y < count)
+        x = std::min(x, GetLineLength(y));
+    if (PersistentBlocks) {
+        if (PersistentBlocksCaretChanged) {
+            s.IsSelected = false;
+            s.Selecting = false;
+        }
+        PersistentBlocksCaretChanged = false;
+    }
+    const int oldBegY = s.SelBegY;
+    const int oldEndY = s.SelEndY;
+    if (!s.Selecting) {
+        s.SelStartX = s.SelBegX = s.SelEndX = x;
+        s.SelStartY = s.SelBegY = s.SelEndY = y;
+        s.IsSelected = false;
+        s.Selecting = true;
+        if (s.SelBlockFormat == bfLine)
+            s.ToggleLineModeColumns(false);
+    } else {
+        if (s.SelBlockFormat == bfLine)
+            s.ToggleLineModeColumns(true);
+        FUpdateSelBegY = s.SelBegY;
+        FUpdateSelEndY = s.SelEndY;
+        if (y <= s.SelStartY) {
+            s.SelBegY = y;
+            s.SelEndY = s.SelStartY;
+        } else {
+            s.SelBegY = s.SelStartY;
+            s.SelEndY = y;
+        }
+        const bool column = s.SelBlockFormat == bfColumn;
+        if (y < s.SelStartY || (y == s.SelStartY && x <= s.SelStartX)) {
+            if (column && x > s.SelStartX) {
+                s.SelBegX = s.SelStartX;
+                s.SelEndX = x;
+            } else {
+                s.SelBegX = x;
+                s.SelEndX = s.SelStartX;
+            }
+        } else if (column && x < s.SelStartX) {
+            s.SelBegX = x;
+            s.SelEndX = s.SelStartX;
+        } else {
+            s.SelBegX = s.SelStartX;
+            s.SelEndX = x;
+        }
+        if (s.SelBlockFormat == bfLine)
+            s.ToggleLineModeColumns(false);
+        s.IsSelected = s.SelBegY < s.SelEndY || (s.SelBegY == s.SelEndY && s.SelBegX < s.SelEndX);
+    }
+    if (FCompound == 0) {
+        if (s.SelBlockFormat == bfColumn) {
+            RepaintRows(std::min(oldBegY, s.SelBegY), std::max(oldBegY, s.SelBegY));
+            RepaintRows(s.SelBegY, s.SelEndY);
+            RepaintRows(std::min(oldEndY, s.SelEndY), std::max(oldEndY, s.SelEndY));
+        } else {
+            RepaintRows(std::min(oldBegY, s.SelBegY), std::max(oldBegY, s.SelBegY));
+            RepaintRows(std::min(oldEndY, s.SelEndY), std::max(oldEndY, s.SelEndY));
+        }
+        SelectionChanged();
+        if (OnSelectionChange)
+            OnSelectionChange();
+    }
+    WidenSelectionRepaint(s.SelBegY, s.SelEndY);
+}
+
+void TVxCustomEditorBaseState::SelectRange(int begX, int begY, int endX, int endY)
+{
+    TVxSelectionRec &s = FSelection;
+    FUndoBuffer->Add(std::make_unique<TVxSelectUndo>(*this, FCaretX, FCaretY));
+    s.IsSelected = false;
+    s.Selecting = false;
+    begX = std::max(begX, 0);
+    begY = std::max(begY, 0);
+    endX = std::min(endX, VxMaxCols);
+    if (endY < begY || begY >= GetLineCount())
+        return;
+    endY = std::min(endY, GetLineCount() - 1);
+    if (endY < 0)
+        return;
+    s.SelBegX = begX;
+    s.SelBegY = begY;
+    s.SelEndX = endX;
+    s.SelEndY = endY;
+    s.SelLineOrgBegX = begX;
+    s.SelLineOrgEndX = endX;
+    s.IsSelected = true;
+    WidenSelectionRepaint(begY, endY);
+    if (FCompound == 0)
+        RepaintSelectionRows();
+}
+
+void TVxCustomEditorBaseState::SelectAll()
+{
+    SelectRange(0, 0, VxMaxCols, INT_MAX);
+}
+
+void TVxCustomEditorBaseState::Deselect()
+{
+    if (!FSelection.IsSelected)
+        return;
+    FSelection.IsSelected = false;
+    FSelection.Selecting = false;
+    FUndoBuffer->Add(std::make_unique<TVxUnselectUndo>(*this, FCaretX, FCaretY));
+    RepaintSelectionRows();
+}
+
+void TVxCustomEditorBaseState::ReleaseSelection()
+{
+    PersistentBlocksCaretChanged = true;
+    if (!PersistentBlocks)
+        Deselect();
+}
+
+void TVxCustomEditorBaseState::PrepareSelectionForInput()
+{
+    if (!FSelection.IsSelected || PersistentBlocks)
+        return;
+    if (BlockOverwrite)
+        DeleteSelected();
+    else
+        Deselect();
+}
+
+bool TVxCustomEditorBaseState::SelectionNeedsAnchor() const
+{
+    if (!PersistentBlocks)
+        return !FSelection.IsSelected;
+    return !FSelection.IsSelected || PersistentBlocksCaretChanged;
+}
+
+bool TVxCustomEditorBaseState::IsEmptySelection() const
+{
+    const TVxSelectionRec &s = FSelection;
+    return s.IsSelected && s.SelBegX == s.SelEndX && s.SelBegY == s.SelEndY;
+}
+
+int TVxCustomEditorBaseState::SelStart() const
+{
+    if (FSelection.IsSelected)
+        return PosFromCaret(FSelection.SelBegX, FSelection.SelBegY);
+    return PosFromCaret(FCaretX, FCaretY);
+}
+
+void TVxCustomEditorBaseState::SetSelStart(int value)
+{
+    FSelection.IsSelected = false;
+    FSelection.Selecting = false;
+    CaretFromPos(value, FSelection.SelBegX, FSelection.SelBegY);
+    MoveCaret(FSelection.SelBegX, FSelection.SelBegY);
+    SetSelLength(0);
+    MakeRowVisible(FSelection.SelBegY);
+}
+
+void TVxCustomEditorBaseState::SetSelLength(int value)
+{
+    // The start is read before the selection becomes active: it is the begin just set.
+    const int start = SelStart();
+    FSelection.IsSelected = value > 0;
+    FSelection.Selecting = false;
+    CaretFromPos(value + start, FSelection.SelEndX, FSelection.SelEndY);
+    WidenSelectionRepaint(FSelection.SelBegY, FSelection.SelEndY);
+    MoveCaret(FSelection.SelEndX, FSelection.SelEndY);
+    if (FView)
+        FView->Invalidate();
+}
+
+int TVxCustomEditorBaseState::GetSelLength() const
+{
+    using enum TVxSelBlockFormat;
+    const TVxSelectionRec &s = FSelection;
+    if (!s.IsSelected)
+        return 0;
+    const int count = GetLineCount();
+    if (s.SelBegY < 0 || s.SelBegY >= count || s.SelEndY < 0 || s.SelEndY >= count) {
+        if (BeepOnError && FView)
+            FView->Beep();
+        return 0;
+    }
+    const int inclusive = s.SelBlockFormat == bfInclusive ? 1 : 0;
+    if (s.SelBlockFormat == bfColumn) {
+        int total = 0;
+        for (int y = s.SelBegY; y <= s.SelEndY; ++y)
+            total += std::min(std::max(GetLineLength(y) - s.SelBegX, 0), s.SelEndX - s.SelBegX + 1) + 2;
+        return total > 0 ? total - 2 : total;
+    }
+    if (s.SelBegY == s.SelEndY) {
+        int n = s.SelEndX - s.SelBegX + inclusive;
+        if (GetLineLength(s.SelBegY) < s.SelBegX + n)
+            n = GetLineLength(s.SelBegY) - s.SelBegX;
+        return std::max(n, 0);
+    }
+    int total = std::max(GetLineLength(s.SelBegY) - s.SelBegX, 0) + 2;
+    for (int y = s.SelBegY + 1; y < s.SelEndY; ++y)
+        total += GetLineLength(y) + 2;
+    return total + std::min(s.SelEndX + inclusive, GetLineLength(s.SelEndY));
+}
+
+void TVxCustomEditorBaseState::RepaintSelectionRows()
+{
+    RepaintRows(FUpdateSelBegY, FUpdateSelEndY);
+}
+
+void TVxCustomEditorBaseState::WidenSelectionRepaint(int begY, int endY)
+{
+    FUpdateSelBegY = std::min(FUpdateSelBegY, begY);
+    FUpdateSelEndY = std::max(FUpdateSelEndY, endY);
+}
+
+void TVxCustomEditorBaseState::AdjustSelectionAfterEdit(int x, int y, const int *deltas, int action)
+{
+    TVxSelectionRec &s = FSelection;
+    if (!PersistentBlocks || !s.IsSelected)
+        return;
+    const bool column = s.SelBlockFormat == TVxSelBlockFormat::bfColumn;
+    if (column && action < 2)
+        return;
+    const bool oneRow = s.SelBegY == s.SelEndY;
+    switch (action) {
+    case 0:
+        if (y == s.SelBegY && x <= s.SelBegX)
+            s.SelBegX += deltas[0];
+        if (y == s.SelEndY && x < s.SelEndX)
+            s.SelEndX += deltas[0];
+        break;
+    case 1:
+        if (y == s.SelBegY && x <= s.SelBegX)
+            s.SelBegX -= deltas[0];
+        if (y == s.SelEndY && x <= s.SelEndX)
+            s.SelEndX -= deltas[0];
+        break;
+    case 2:
+        if (oneRow && s.SelBegY == y) {
+            s.IsSelected = false;
+            s.Selecting = false;
+            return;
+        }
+        if (s.SelBegY > y)
+            --s.SelBegY;
+        if (s.SelEndY > y)
+            --s.SelEndY;
+        break;
+    case 3:
+        if (s.SelBegY > y) {
+            --s.SelBegY;
+            --s.SelEndY;
+        } else if (s.SelBegY == y) {
+            s.SelBegX += deltas[0];
+            if (oneRow && !column)
+                s.SelEndX += deltas[0];
+            --s.SelBegY;
+            --s.SelEndY;
+        } else if (s.SelEndY > y) {
+            --s.SelEndY;
+        } else if (s.SelEndY == y) {
+            if (!column)
+                s.SelEndX += GetLineLength(deltas[1]);
+            --s.SelEndY;
+        }
+        break;
+    case 4:
+        if (s.SelBegY > y) {
+            ++s.SelBegY;
+            ++s.SelEndY;
+        } else if (s.SelBegY == y && x <= s.SelBegX) {
+            s.SelBegX -= x;
+            if (oneRow && !column)
+                s.SelEndX -= x;
+            ++s.SelBegY;
+            ++s.SelEndY;
+        } else if (s.SelEndY > y) {
+            ++s.SelEndY;
+        } else if (s.SelEndY == y && x < s.SelEndX) {
+            if (!column)
+                s.SelEndX -= x;
+            ++s.SelEndY;
+        }
+        break;
+    default: break;
+    }
+    s.SelBegY = std::max(s.SelBegY, 0);
+    if (s.SelBegY > s.SelEndY || s.SelBegY >= GetLineCount() ||
+        (s.SelBegY == s.SelEndY && s.SelEndX < s.SelBegX)) {
+        Deselect();
+        return;
+    }
+    s.SelBegX = std::max(s.SelBegX, 0);
+    s.SelEndX = std::min(s.SelEndX, VxMaxCols);
+    WidenSelectionRepaint(s.SelBegY, s.SelEndY);
+}
+
+// ---- edit actions
+
+bool TVxCustomEditorBaseState::CanUndo() const
+{
+    return FUndoBuffer->CanUndo();
+}
+
+bool TVxCustomEditorBaseState::CanRedo()
+{
+    return FUndoBuffer->CanRedo();
+}
+
+bool TVxCustomEditorBaseState::CanPaste() const
+{
+    const int count = GetLineCount();
+    if (count > 0 && FCaretY >= count)
+        return false;
+    try {
+        return FClipboard && FClipboard->HasText();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TVxCustomEditorBaseState::CanSelectAll() const
+{
+    const TVxSelectionRec &s = FSelection;
+    const int last = std::max(GetLineCount() - 1, 0);
+    const int lastLength = GetLineCount() > 0 ? GetLineLength(last) : 0;
+    return s.SelBegX > 0 || s.SelBegY > 0 || s.SelEndX < lastLength || s.SelEndY < last;
+}
+
+void TVxCustomEditorBaseState::Undo()
+{
+    FUndoBuffer->Undo();
+}
+
+void TVxCustomEditorBaseState::Redo()
+{
+    FUndoBuffer->Redo();
+}
+
+int TVxCustomEditorBaseState::GetTextLen() const
+{
+    int total = 0;
+    for (int y = 0; y < GetLineCount(); ++y)
+        total += GetLineLength(y) + 2;
+    return total;
+}
+
+void TVxCustomEditorBaseState::ClipboardCut()
+{
+    ClipboardCopy();
+    DeleteSelected();
+}
+
+// ---- commands
+
+void TVxCustomEditorBaseState::Command(TEditCommand command)
+{
+    if (FRecording && command != edcRecordMacro && command != edcBeginCompound &&
+        command != edcPlayMacro && FCompound == 0) {
+        FMacro.append(QChar(static_cast<char16_t>(command & 0xFFFF)));
+        FMacro.append(QChar(static_cast<char16_t>(command >> 16)));
+    }
+    if (FView)
+        FView->PaintCaret(false);
+    int x = FCaretX;
+    int y = FCaretY;
+    bool caretUndo = true;
+    bool placed = false;
+    if (command < 0x10000) {
+        if (!FReadOnly)
+            InsertChar(QChar(static_cast<char16_t>(command)));
+        placed = true;
+    } else if (command >= edcSetBookmark0 && command < edcSetBookmark0 + 10) {
+        SetBookmark(static_cast<int>(command - edcSetBookmark0));
+    } else if (command >= edcGotoBookmark0 && command < edcGotoBookmark0 + 10) {
+        GotoBookmark(static_cast<int>(command - edcGotoBookmark0));
+        x = FCaretX;
+        y = FCaretY;
+    } else if (command >= edcBlockInclusive && command <= edcBlockInclusive + 3) {
+        using enum TVxSelBlockFormat;
+        const auto format = static_cast<TVxSelBlockFormat>(command - edcBlockInclusive);
+        TVxSelectionRec &s = FSelection;
+        if (format != s.SelBlockFormat) {
+            if (s.IsSelected && format == bfLine)
+                s.ToggleLineModeColumns(false);
+            else if (s.IsSelected && s.SelBlockFormat == bfLine)
+                s.ToggleLineModeColumns(true);
+            s.SelBlockFormat = format;
+            RepaintSelectionRows();
+            StatusChanged();
+        }
+    } else {
+        switch (command) {
+        case edcSelectAll:
+            SelectAll();
+            placed = true;
+            break;
+        case edcNewLine:
+            if (!FReadOnly) {
+                InsertChar(QChar(13));
+                placed = true;
+            } else if (y + 1 < GetLineCount()) {
+                ++y;
+                if (GetLineLength(y) > 0)
+                    x = std::min(x, FirstNonBlankInLine(y) - 1);
+            }
+            break;
+        case edcToggleInsertMode: SetInsertMode(!FInsertMode); break;
+        case edcDeleteSelection:
+            if (!FReadOnly && FSelection.IsSelected) {
+                DeleteSelected();
+                x = FCaretX;
+                y = FCaretY;
+                caretUndo = false;
+            }
+            break;
+        case edcCopy: ClipboardCopy(); break;
+        case edcCut:
+        case edcPaste:
+            if (!FReadOnly) {
+                if (command == edcCut)
+                    ClipboardCut();
+                else
+                    ClipboardPaste();
+                x = FCaretX;
+                y = FCaretY;
+                caretUndo = false;
+            }
+            break;
+        case edcUndo:
+        case edcRedo:
+            if (!FReadOnly) {
+                if (command == edcUndo)
+                    Undo();
+                else
+                    Redo();
+            }
+            placed = true;
+            break;
+        case edcBeginCompound: BeginCompound(); break;
+        case edcEndCompound: EndCompound(); break;
+        case edcBeginUpdate: BeginUpdate(); break;
+        case edcEndUpdate: EndUpdate(); break;
+        case edcRecordMacro:
+            FRecording = !FRecording;
+            if (FRecording)
+                FMacro.clear();
+            else
+                FDefMacro = FMacro;
+            StatusChanged();
+            break;
+        case edcPlayMacro:
+            PlayMacro();
+            placed = true;
+            break;
+        default: placed = EditCommand(command, x, caretUndo, y); break;
+        }
+    }
+    if (!placed) {
+        if (caretUndo)
+            SetCaret(x, y);
+        else
+            MoveCaret(x, y);
+    }
+    if (FView)
+        FView->PaintCaret(true);
+}
+
+void TVxCustomEditorBaseState::PlayMacro()
+{
+    // A play command met while a macro plays is ignored, so a macro never starts itself.
+    if (FPlaying)
+        return;
+    FPlaying = true;
+    BeginUpdate();
+    BeginCompound();
+    const QString macro = FDefMacro;
+    try {
+        for (int i = 0; i + 1 < macro.size(); i += 2)
+            Command(TEditCommand(macro[i + 1].unicode()) * 65536u + macro[i].unicode());
+    } catch (...) {
+        EndCompound();
+        EndUpdate();
+        FPlaying = false;
+        throw;
+    }
+    EndCompound();
+    EndUpdate();
+    FPlaying = false;
+}
+
+void TVxCustomEditorBaseState::BeginCompound()
+{
+    ++FCompound;
+    BeginCompoundMarker();
+}
+
+void TVxCustomEditorBaseState::EndCompound()
+{
+    EndCompoundMarker();
+    --FCompound;
+}
+
+void TVxCustomEditorBaseState::BeginCompoundMarker()
+{
+    FUndoBuffer->Add(std::make_unique<TVxBeginCompoundUndo>(*this));
+}
+
+void TVxCustomEditorBaseState::EndCompoundMarker()
+{
+    FUndoBuffer->Add(std::make_unique<TVxEndCompoundUndo>(*this));
+}
+
+void TVxCustomEditorBaseState::SetBookmark(int index)
+{
+    TBookmark &b = FBookmarks.at(static_cast<size_t>(index));
+    if (b.Valid && b.Y == FCaretY)
+        b.Valid = false;
+    else
+        b = TBookmark{FCaretX, FCaretY, true};
+    BookmarkChanged(index);
+}
+
+void TVxCustomEditorBaseState::GotoBookmark(int index)
+{
+    const TBookmark &b = FBookmarks.at(static_cast<size_t>(index));
+    if (!b.Valid)
+        return;
+    int top = FTopRow;
+    int left = FLeftCol;
+    if (b.Y < FTopRow || b.Y > FLastVisibleRow)
+        top = b.Y - FVisibleRowCount / 2;
+    if (b.X < FLeftCol || b.X > FLastVisibleCol)
+        left = b.X - FVisibleColCount / 2;
+    SetLeftTop(left, top);
+    SetCaret(b.X, b.Y);
+    BookmarkChanged(index);
+}
+
+intptr_t TVxCustomEditorBaseState::HandleMessage(unsigned message, intptr_t wParam, intptr_t lParam)
+{
+    switch (message) {
+    case VX_COMMAND: Command(static_cast<TEditCommand>(wParam)); return 1;
+    case VX_COMPOUND:
+        if (wParam != 0)
+            EndCompound();
+        else
+            BeginCompound();
+        return 1;
+    case VX_WM_CUT:
+    case VX_WM_PASTE:
+        if (!FReadOnly && FView)
+            FView->PostCommand(message == VX_WM_CUT ? edcCut : edcPaste);
+        return 1;
+    case VX_WM_COPY:
+        if (FView)
+            FView->PostCommand(edcCopy);
+        return 1;
+    case VX_WM_CLEAR:
+        if (FReadOnly)
+            return 1;
+        DeleteSelected();
+        return 0;
+    case VX_WM_UNDO: Undo(); return 1;
+    case VX_EM_GETSEL: {
+        const int start = SelStart();
+        const int end = start + GetSelLength();
+        if (wParam)
+            *reinterpret_cast<int32_t *>(wParam) = start;
+        if (lParam)
+            *reinterpret_cast<int32_t *>(lParam) = end;
+        if (start > 0xFFFF || end > 0xFFFF)
+            return -1;
+        return static_cast<intptr_t>((static_cast<uint32_t>(end) << 16) | static_cast<uint32_t>(start));
+    }
+    case VX_EM_SETSEL:
+        if (wParam == 0 && lParam == -1) {
+            SelectAll();
+        } else {
+            SetSelStart(static_cast<int>(wParam));
+            SetSelLength(static_cast<int>(lParam));
+        }
+        return 1;
+    case VX_EM_CANUNDO: return CanUndo() ? 1 : 0;
+    case VX_EM_SETREADONLY: SetReadOnly(wParam == 1); return 1;
+    case VX_WM_GETTEXT: {
+        // lParam is a buffer of wParam UTF-16 units.
+        if (lParam == 0 || FDestroying)
+            return 0;
+        const QString text = GetText();
+        const int n = std::min(static_cast<int>(wParam), static_cast<int>(text.size()));
+        std::copy_n(text.utf16(), n, reinterpret_cast<char16_t *>(lParam));
+        return n;
+    }
+    case VX_WM_GETTEXTLENGTH: return FDestroying ? 0 : GetTextLen();
+    default: return 0;
+    }
+}
+
+void TVxCustomEditorBaseState::Assign(const TVxCustomEditorBaseState &source)
+{
+    BeginUpdate();
+    FSelForeColor = source.FSelForeColor;
+    FSelBackColor = source.FSelBackColor;
+    Color = source.Color;
+    RightMarginColor = source.RightMarginColor;
+    EndUpdate();
+}
+
+// ---- options
+
+void TVxCustomEditorBaseState::SetInsertMode(bool value)
+{
+    if (value == FInsertMode)
+        return;
+    FInsertMode = value;
+    StatusChanged();
+}
+
+void TVxCustomEditorBaseState::SetReadOnly(bool value)
+{
+    if (value == FReadOnly)
+        return;
+    FReadOnly = value;
+    StatusChanged();
+}
+
+void TVxCustomEditorBaseState::SetGutterWidth(int value)
+{
+    if (value == FGutterWidth)
+        return;
+    FGutterWidth = value;
+    RecalcAndRepaint();
+}
+
+void TVxCustomEditorBaseState::SetCurrentLineHighlight(TColor value)
+{
+    if (value == FCurrentLineHighlight)
+        return;
+    FCurrentLineHighlight = value;
+    RepaintRows(FCaretY, FCaretY);
+}
+
+void TVxCustomEditorBaseState::SetSelForeColor(TColor value)
+{
+    if (value == FSelForeColor)
+        return;
+    FSelForeColor = value;
+    if (HasSelection() && FView)
+        FView->Invalidate();
+}
+
+void TVxCustomEditorBaseState::SetSelBackColor(TColor value)
+{
+    if (value == FSelBackColor)
+        return;
+    FSelBackColor = value;
+    if (HasSelection() && FView)
+        FView->Invalidate();
+}
+
+} // namespace tolvane
