@@ -2,6 +2,7 @@
 
 #include "platform/UPrompter.h"
 #include "ui/editor/SxEditView.h"
+#include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxHighlighterBat.h"
 #include "ui/editor/data/SxHighlighterIni.h"
 #include "ui/editor/data/SxHighlighterJScript.h"

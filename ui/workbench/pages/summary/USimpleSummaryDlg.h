@@ -1,6 +1,11 @@
 #pragma once
 #include "ui/workbench/pages/UWizardDlg.h"
-#include "ui/workbench/pages/summary/USummaryWorkArea.h"
+
+#include <memory>
+
+namespace Ui {
+class TSummaryWorkArea;
+}
 
 namespace tolvane {
 
@@ -12,10 +17,11 @@ class TSimpleSummaryDlg : public TSummaryDlg
 
 public:
     explicit TSimpleSummaryDlg(QWidget *parent = nullptr);
+    ~TSimpleSummaryDlg() override;
     void ShowSummary(TConvertSession &session) override;
 
 private:
-    Ui::TSummaryWorkArea FUi;
+    std::unique_ptr<Ui::TSummaryWorkArea> FUi;
 };
 
 } // namespace tolvane

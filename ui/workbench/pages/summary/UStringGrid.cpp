@@ -15,6 +15,8 @@ TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setWordWrap(false);
+    // Tab leaves the grid for the page's next control.
+    setTabKeyNavigation(false);
     setColumnCount(2);
     setRowCount(2);
     ShowAll();
