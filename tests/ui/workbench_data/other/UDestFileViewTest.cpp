@@ -4,6 +4,7 @@
 #include "platform/UFolders.h"
 #include "platform/UPrompter.h"
 #include "ErrorMessage.h"
+#include "QStringPrinter.h"
 #include "ui/workbench/pages/other/data/UDestFileController.h"
 #include "ui/workbench/pages/other/data/UDestFileUIPackage.h"
 

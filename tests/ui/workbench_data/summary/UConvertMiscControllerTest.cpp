@@ -1,5 +1,6 @@
 #include "ui/workbench/pages/summary/data/UConvertMiscController.h"
 
+#include "QStringPrinter.h"
 #include "core/model/UConvertMiscOptions.h"
 #include "platform/UFolders.h"
 #include "platform/UPrompter.h"
@@ -19,13 +20,7 @@ namespace {
 class TFakeMiscPackage : public TConvertMiscUIPackage
 {
 public:
-    TFakeMiscPackage()
-    {
-        Errors.setObjectName(QStringLiteral("edtErrorsToAllow"));
-        LogFile.setObjectName(QStringLiteral("edtLogFile"));
-    }
-    QObject *ErrorsEdit() const override { return const_cast<QObject *>(&Errors); }
-    QObject *LogFileEdit() const override { return const_cast<QObject *>(&LogFile); }
+    TFakeMiscPackage() { LogFile.setObjectName(QStringLiteral("edtLogFile")); }
     double ErrorsValue() const override { return Value; }
     void SetErrorsValue(double value) override { Value = value; }
     QString LogFileName() const override { return Name; }
@@ -39,7 +34,7 @@ public:
     }
     void SetLogFileDirectInput(bool value) override { DirectInput = value; }
 
-    QObject Errors, LogFile;
+    QObject LogFile;
     double Value = 0;
     QString Name;
     bool DirectInput = true;

@@ -4,6 +4,7 @@
 #include "core/model/UXmlSourceOptions.h"
 #include "core/read/UXmlDocCache.h"
 #include "ErrorMessage.h"
+#include "QStringPrinter.h"
 #include "FakeStringGrid.h"
 #include "ui/workbench/pages/summary/data/UGridPreviewUIPackage.h"
 

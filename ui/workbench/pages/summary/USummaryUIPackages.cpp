@@ -108,16 +108,6 @@ void TQtConvertMiscUIPackage::Bind(QObject *owner)
     });
 }
 
-QObject *TQtConvertMiscUIPackage::ErrorsEdit() const
-{
-    return FErrors;
-}
-
-QObject *TQtConvertMiscUIPackage::LogFileEdit() const
-{
-    return FLogFile;
-}
-
 double TQtConvertMiscUIPackage::ErrorsValue() const
 {
     return FErrors->Value();

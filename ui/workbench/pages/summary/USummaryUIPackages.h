@@ -55,8 +55,6 @@ class TQtConvertMiscUIPackage : public TConvertMiscUIPackage
 {
 public:
     void Bind(QObject *owner) override;
-    QObject *ErrorsEdit() const override;
-    QObject *LogFileEdit() const override;
     double ErrorsValue() const override;
     void SetErrorsValue(double value) override;
     QString LogFileName() const override;

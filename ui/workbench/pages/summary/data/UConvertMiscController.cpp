@@ -18,16 +18,6 @@ void TConvertMiscController::SetModel(TDataConvertModel *model)
     FMiscOptions = TRttiUtil::CastTo<TConvertMiscOptions>(model);
 }
 
-QObject *TConvertMiscController::ErrorsEdit() const
-{
-    return FPackage ? FPackage->ErrorsEdit() : nullptr;
-}
-
-QObject *TConvertMiscController::LogFileEdit() const
-{
-    return FPackage ? FPackage->LogFileEdit() : nullptr;
-}
-
 QString TConvertMiscController::DefaultLogFileName()
 {
     return GetAppDataSubFolder(QStringLiteral("Tolvane2"))

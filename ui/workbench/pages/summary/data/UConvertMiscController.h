@@ -25,8 +25,6 @@ public:
     static QString DefaultLogFileName();
 
     TConvertMiscOptions *MiscOptions() const { return FMiscOptions; }
-    QObject *ErrorsEdit() const;
-    QObject *LogFileEdit() const;
 
 private:
     TConvertMiscOptions *FMiscOptions = nullptr;

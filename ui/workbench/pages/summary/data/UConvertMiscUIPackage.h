@@ -11,9 +11,6 @@ namespace tolvane {
 class TConvertMiscUIPackage : public TPartUIPackage
 {
 public:
-    virtual QObject *ErrorsEdit() const = 0;
-    virtual QObject *LogFileEdit() const = 0;
-
     virtual double ErrorsValue() const = 0;
     virtual void SetErrorsValue(double value) = 0;
     virtual QString LogFileName() const = 0;
