@@ -135,6 +135,16 @@ TEST_F(GridPreviewControllerTest, EveryColumnMappedNamesEveryHeader)
         EXPECT_GT(Grid().ColWidth(c), 0) << c;
 }
 
+TEST_F(GridPreviewControllerTest, AsManyFieldsAsColumnsButNotAllImportedLeavesTheOthersUnnamed)
+{
+    OpenSample();
+    MapColumns({"ID", "", "NOTE"});
+    Dest->SetFields({"ID", "NOTE", "SPARE"});
+    Controller.LoadAllSessionOptions();
+    EXPECT_EQ(Grid().Row(0), QStringList({"", "ID", "", "NOTE"}));
+    EXPECT_EQ(Grid().ColWidth(2), 0);
+}
+
 TEST_F(GridPreviewControllerTest, AFieldMapChangeRenamesAndHidesAndASourceChangeKeepsTheHeaders)
 {
     OpenSample();
