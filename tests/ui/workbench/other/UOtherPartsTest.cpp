@@ -27,7 +27,10 @@ namespace {
 class TModalPrompter : public IPrompter
 {
 public:
-    explicit TModalPrompter(std::function<void(QDialog &)> handler) : FHandler(std::move(handler)) {}
+    explicit TModalPrompter(std::function<void(QDialog &)> handler)
+        : FHandler(std::move(handler))
+    {
+    }
     int MessageDlg(const QString &, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
     int ShowModal(QDialog &dialog) override
     {
@@ -75,7 +78,8 @@ TEST(FileViewerForm, ShowFileShowsTheFileModallyUnderItsName)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = WriteFile(dir, QStringLiteral("export.xml"),
-                                   "<rows>\n  <row id=\"1\">Alpha</row>\n  <row id=\"2\">Beta</row>\n</rows>");
+                                   "<rows>\n  <row id=\"1\">Alpha</row>\n"
+                                   "  <row id=\"2\">Beta</row>\n</rows>");
     bool shown = false;
     auto old = SetPrompter(std::make_unique<TModalPrompter>([&](QDialog &dialog) {
         shown = true;
@@ -134,7 +138,8 @@ TEST(OtherParts, PackagesFindTheirControlsByName)
     EXPECT_TRUE(folderView->Folder().endsWith(QStringLiteral("/export_tables")));
 
     // The item map binds its grid and buttons; the null one binds nothing at all.
-    auto itemMap = TRttiUtil::CreateTyped<TItemMapUIPackage>(QStringLiteral("UItemMapUIPackage.TItemMapUIPackage"));
+    auto itemMap = TRttiUtil::CreateTyped<TItemMapUIPackage>(
+        QStringLiteral("UItemMapUIPackage.TItemMapUIPackage"));
     EXPECT_THROW(itemMap->Bind(&form), Exception);
     auto *tables = new TGrReportGrid(&form);
     tables->setObjectName(QStringLiteral("grdTables"));

@@ -54,7 +54,8 @@ template <class TForm> std::unique_ptr<TForm> NewPage(const char *qualifiedName)
     return std::unique_ptr<TForm>(TRttiUtil::CastTo<TForm>(page));
 }
 
-template <class TPackage> std::unique_ptr<TPackage> NewPackage(const char *qualifiedName, QObject &form)
+template <class TPackage>
+std::unique_ptr<TPackage> NewPackage(const char *qualifiedName, QObject &form)
 {
     auto package = TRttiUtil::CreateTyped<TPackage>(QString::fromLatin1(qualifiedName));
     package->Bind(&form);
@@ -79,8 +80,10 @@ public:
         Preview.SetSourceOptions(Source.get());
         RowsPackage = NewPackage<TConvertRowsSelectUIPackage>(
             "UConvertRowsSelectUIPackage.TConvertRowsSelectUIPackage", *Page);
-        MiscPackage = NewPackage<TConvertMiscUIPackage>("UConvertMiscUIPackage.TConvertMiscUIPackage", *Page);
-        PreviewPackage = NewPackage<TGridPreviewUIPackage>("UGridPreviewUIPackage.TGridPreviewUIPackage", *Page);
+        MiscPackage =
+            NewPackage<TConvertMiscUIPackage>("UConvertMiscUIPackage.TConvertMiscUIPackage", *Page);
+        PreviewPackage =
+            NewPackage<TGridPreviewUIPackage>("UGridPreviewUIPackage.TGridPreviewUIPackage", *Page);
         Rows.Init(RowsPackage.get());
         Misc.Init(MiscPackage.get());
         Preview.Init(PreviewPackage.get());
@@ -95,7 +98,8 @@ public:
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<r><rec><id>1</id><name>Alpha</name></rec><rec><id>2</id><name>Beta</name></rec></r>");
+        file.write("<r><rec><id>1</id><name>Alpha</name></rec>"
+                   "<rec><id>2</id><name>Beta</name></rec></r>");
         file.close();
         Source->SetSourceFile(path);
         Source->SetDataItem(QStringLiteral("<r>|<rec>"));
@@ -135,11 +139,13 @@ TEST(SummaryPages, AreMadeByNameWithTheirControls)
     EXPECT_EQ(FindComponentByName(simple.get(), QStringLiteral("grdPreview")), nullptr);
     EXPECT_EQ(FindComponentByName(simple.get(), QStringLiteral("Label2")), nullptr);
 
-    auto *combo = qobject_cast<QComboBox *>(FindRequiredComponent(simple.get(), QStringLiteral("cbbConvertRows")));
+    auto *combo = qobject_cast<QComboBox *>(
+        FindRequiredComponent(simple.get(), QStringLiteral("cbbConvertRows")));
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentText(), QStringLiteral("All"));
-    auto *grid = qobject_cast<TStringGrid *>(FindRequiredComponent(preview.get(), QStringLiteral("grdPreview")));
+    auto *grid = qobject_cast<TStringGrid *>(
+        FindRequiredComponent(preview.get(), QStringLiteral("grdPreview")));
     EXPECT_EQ(grid->ColCount(), 2);
     EXPECT_EQ(grid->RowCount(), 2);
     // A package bound to the simple page misses its grid.
@@ -198,13 +204,16 @@ TEST(SummaryPages, SmokeAtScaleOneAndTwo)
     bound.Control<QPlainTextEdit>("memSummary")
         ->setPlainText(QStringLiteral("From : orders.xml\r\nTo : SHOP.ORDERS"));
     bound.Control<QComboBox>("cbbConvertRows")->setCurrentIndex(1);
-    bound.Page->ShowSteps({QStringLiteral("Source=Open Source"), QStringLiteral("Target=Set Target"),
-                           QStringLiteral("Summary=Summary"), QStringLiteral("Convert=Convert Data")},
+    bound.Page->ShowSteps({QStringLiteral("Source=Open Source"),
+                           QStringLiteral("Target=Set Target"), QStringLiteral("Summary=Summary"),
+                           QStringLiteral("Convert=Convert Data")},
                           2);
-    EXPECT_EQ(bound.Control<TStringGrid>("grdPreview")->Cell(2, 0), QStringLiteral("CUSTOMER_NAME"));
+    EXPECT_EQ(bound.Control<TStringGrid>("grdPreview")->Cell(2, 0),
+              QStringLiteral("CUSTOMER_NAME"));
     test::SmokeForm(*bound.Page,
-                    {"memSummary", "grdPreview", "cbbConvertRows", "edtConvertRows", "edtSkipRows",
-                     "edtErrorsToAllow", "edtLogFile", "btnBack", "btnNext", "btnCancel", "memSummary"},
+                    {"memSummary", "grdPreview", "cbbConvertRows", "edtConvertRows",
+                     "edtSkipRows", "edtErrorsToAllow", "edtLogFile", "btnBack", "btnNext",
+                     "btnCancel", "memSummary"},
                     QStringLiteral("PreviewSummaryDlg"));
 
     auto simple = NewPage<TSimpleSummaryDlg>("USimpleSummaryDlg.TSimpleSummaryDlg");

@@ -32,7 +32,8 @@ class TFakeDestFileView : public TDestFileView
 {
 public:
     TFakeDestFileView(TFileControls &controls, bool withFileEdit)
-        : TDestFileView(withFileEdit ? &controls.DataFile : nullptr, &controls.Encoding), C(controls)
+        : TDestFileView(withFileEdit ? &controls.DataFile : nullptr, &controls.Encoding),
+          C(controls)
     {
     }
     QString FileName() const override { return C.Name; }
@@ -41,7 +42,10 @@ public:
     void SetDefaultExt(const QString &ext) override { C.Ext = ext; }
     void SetFilter(const QString &filter) override { C.Filter = filter; }
     QString EncodingText() const override { return C.EncodingText; }
-    void SetEncodingText(const QString &text) override { Set(C.EncodingText, text, EncodingCombo()); }
+    void SetEncodingText(const QString &text) override
+    {
+        Set(C.EncodingText, text, EncodingCombo());
+    }
 
 private:
     void Set(QString &field, const QString &value, QObject *control)
@@ -102,7 +106,8 @@ TEST_F(DestFileViewTest, AFileTypeSetsExtensionAndFilterAndRenamesAnExtension)
     } cases[] = {
         {"xlsx (excel 2007)", "/out/report.txt", "/out/report.xlsx", "xlsx",
          "Excel 2007 file (*.xlsx)|*.xlsx"},
-        {"XLSX (Excel 2007)", "/out/report", "/out/report", "xlsx", "Excel 2007 file (*.xlsx)|*.xlsx"},
+        {"XLSX (Excel 2007)", "/out/report", "/out/report", "xlsx",
+         "Excel 2007 file (*.xlsx)|*.xlsx"},
         {"txt", "/out/a.b.csv", "/out/a.b.txt", "txt", "Text file (*.txt)|*.txt"},
         {"CSV", "/out/r.txt", "/out/r.csv", "csv", "CSV file (*.csv)|*.csv"},
         {"tsv", "", "", "tsv", "TSV file (*.tsv)|*.tsv"},
@@ -162,7 +167,8 @@ TEST_F(DestFileViewTest, ValidateWantsAnExistingOrCreatableFile)
         {QString(), false, QStringLiteral("Please input data file name.")},
         {existing, true, QString()},
         {dir.filePath(QStringLiteral("new.csv")), true, QString()},
-        {uncreatable, false, QStringLiteral("Can not create data file \"") + uncreatable + QStringLiteral("\" : ")},
+        {uncreatable, false,
+         QStringLiteral("Can not create data file \"") + uncreatable + QStringLiteral("\" : ")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());

@@ -125,7 +125,8 @@ TEST_F(ConvertMiscControllerTest, AnUncreatableLogFileIsNamedAndCleared)
     const QString name = dir.filePath(QStringLiteral("missing/run.log"));
     Package.SetLogFileName(name);
     ASSERT_EQ(Messages.size(), 1);
-    const QString prefix = QStringLiteral("Can not create log file \"") + name + QStringLiteral("\": ");
+    const QString prefix =
+        QStringLiteral("Can not create log file \"") + name + QStringLiteral("\": ");
     EXPECT_TRUE(Messages[0].startsWith(prefix)) << Messages[0].toStdString();
     EXPECT_TRUE(Messages[0].endsWith(QStringLiteral(", please select another file.")));
     EXPECT_GT(Messages[0].size(), prefix.size() + 30); // the reason stands between

@@ -188,7 +188,8 @@ TEST(GridPreviewController, RefusesAPackageWithoutAGrid)
 {
     TGridPreviewController controller;
     TPartUIPackage bare;
-    EXPECT_TRUE(test::MessageOf([&] { controller.Init(&bare); }).startsWith(QStringLiteral("Cast Error: ")));
+    EXPECT_TRUE(test::MessageOf([&] { controller.Init(&bare); })
+                    .startsWith(QStringLiteral("Cast Error: ")));
 }
 
 TEST(StringGrid, FitColumnWidensUpToTheTextAndBringsWideColumnsBackTo200)

@@ -30,8 +30,9 @@ template <class TForm> void KeepForm(const QString &qualifiedName)
 // The window's subclass, made under the name of the class it stands for.
 template <class TConcrete> void KeepAs(const QString &qualifiedName)
 {
-    TRttiUtil::KeepObjectClass(qualifiedName,
-                               []() -> std::unique_ptr<TObject> { return std::make_unique<TConcrete>(); });
+    TRttiUtil::KeepObjectClass(qualifiedName, []() -> std::unique_ptr<TObject> {
+        return std::make_unique<TConcrete>();
+    });
 }
 
 } // namespace
@@ -61,7 +62,8 @@ void KeepSummaryPageClasses()
     KeepAs<TQtItemMapUIPackage>(QStringLiteral("UItemMapUIPackage.TItemMapUIPackage"));
     KeepAs<TQtDestFileUIPackage>(QStringLiteral("UDestFileUIPackage.TDestFileUIPackage"));
     KeepAs<TQtDestFolderUIPackage>(QStringLiteral("UDestFolderUIPackage.TDestFolderUIPackage"));
-    TRttiUtil::KeepClass<TDestFileController>(QStringLiteral("UDestFileController.TDestFileController"));
+    TRttiUtil::KeepClass<TDestFileController>(
+        QStringLiteral("UDestFileController.TDestFileController"));
     TRttiUtil::KeepClass<TFileExportController>(
         QStringLiteral("UFileExportController.TFileExportController"));
     TRttiUtil::KeepClass<TDestSetContainController>(

@@ -15,7 +15,8 @@ void TDestFileController::SetModel(TDataConvertModel *model)
 
 void TDestFileController::CreateView()
 {
-    std::unique_ptr<TDestFileView> view = TRttiUtil::Cast<TDestFileUIPackage>(UIPackage())->NewView();
+    std::unique_ptr<TDestFileView> view =
+        TRttiUtil::Cast<TDestFileUIPackage>(UIPackage())->NewView();
     FFileView = view.get();
     SetView(std::move(view));
     if (FFileOptions->DestFile.isEmpty())

@@ -40,8 +40,9 @@ void TConvertMiscController::LogFileChanged(QObject *)
     const QString error = CheckFileCreatable(name);
     if (error.isEmpty())
         return;
-    Prompter().MessageDlg(QStringLiteral("Can not create log file \"") + name + QStringLiteral("\": ")
-                              + error + QStringLiteral(", please select another file."),
+    Prompter().MessageDlg(QStringLiteral("Can not create log file \"") + name
+                              + QStringLiteral("\": ") + error
+                              + QStringLiteral(", please select another file."),
                           mtWarning, mbOK);
     FPackage->SetLogFileName(QString());
 }

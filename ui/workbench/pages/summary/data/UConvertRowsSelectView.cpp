@@ -11,7 +11,8 @@ TConvertRowsSelectView::TConvertRowsSelectView(QObject *convertRowsCombo, QObjec
     : FConvertRowsCombo(convertRowsCombo), FRowsEdit(rowsEdit), FSkipRowsEdit(skipRowsEdit),
       FSkipRowsLabel(skipRowsLabel)
 {
-    SetEvent(FConvertRowsCombo, OnChangeEvent, [this](QObject *sender) { ConvertRowsChanged(sender); });
+    SetEvent(FConvertRowsCombo, OnChangeEvent,
+             [this](QObject *sender) { ConvertRowsChanged(sender); });
     const TNotifyEvent change = [this](QObject *sender) { DoChange(sender); };
     SetEvent(FRowsEdit, OnChangeEvent, change);
     SetEvent(FSkipRowsEdit, OnChangeEvent, change);
