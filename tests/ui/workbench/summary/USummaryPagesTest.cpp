@@ -62,6 +62,9 @@ std::unique_ptr<TPackage> NewPackage(const char *qualifiedName, QObject &form)
     return package;
 }
 
+const QStringList Steps = {"Source=Open Source", "Target=Set Target", "Summary=Summary",
+                           "Convert=Convert Data"};
+
 const QStringList CommonControls = {"lbl1", "memSummary", "lbl2", "cbbConvertRows",
                                     "edtConvertRows", "lblSkipRows", "edtSkipRows",
                                     "lblErrorsToAllow", "edtErrorsToAllow", "Label1", "edtLogFile"};
@@ -204,10 +207,7 @@ TEST(SummaryPages, SmokeAtScaleOneAndTwo)
     bound.Control<QPlainTextEdit>("memSummary")
         ->setPlainText(QStringLiteral("From : orders.xml\r\nTo : SHOP.ORDERS"));
     bound.Control<QComboBox>("cbbConvertRows")->setCurrentIndex(1);
-    bound.Page->ShowSteps({QStringLiteral("Source=Open Source"),
-                           QStringLiteral("Target=Set Target"), QStringLiteral("Summary=Summary"),
-                           QStringLiteral("Convert=Convert Data")},
-                          2);
+    bound.Page->ShowSteps(Steps, 2);
     EXPECT_EQ(bound.Control<TStringGrid>("grdPreview")->Cell(2, 0),
               QStringLiteral("CUSTOMER_NAME"));
     test::SmokeForm(*bound.Page,
@@ -217,7 +217,7 @@ TEST(SummaryPages, SmokeAtScaleOneAndTwo)
                     QStringLiteral("PreviewSummaryDlg"));
 
     auto simple = NewPage<TSimpleSummaryDlg>("USimpleSummaryDlg.TSimpleSummaryDlg");
-    simple->ShowSteps({QStringLiteral("Summary=Summary")}, 0);
+    simple->ShowSteps(Steps, 2);
     test::SmokeForm(*simple,
                     {"memSummary", "cbbConvertRows", "edtErrorsToAllow", "edtLogFile", "btnBack",
                      "btnNext", "btnCancel", "memSummary"},
