@@ -1,0 +1,22 @@
+#pragma once
+#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/other/data/UItemMapColumnConfig.h"
+
+#include <memory>
+
+namespace tolvane {
+
+// The item map of a session of N sources into N destinations: the grid of items (grdTables) with
+// the select-all and select-none buttons, and the column positions the run's result grid shares.
+// The window's subclass binds the controls.
+class TItemMapUIPackage : public TPartUIPackage
+{
+public:
+    TItemMapUIPackage() : FColumnConfig(std::make_unique<TItemMapColumnConfig>()) {}
+    TItemMapColumnConfig &ColumnConfig() const { return *FColumnConfig; }
+
+private:
+    std::unique_ptr<TItemMapColumnConfig> FColumnConfig;
+};
+
+} // namespace tolvane

@@ -1,0 +1,115 @@
+#include "ui/workbench/pages/summary/UStringGrid.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+
+namespace tolvane {
+
+TStringGrid::TStringGrid(QWidget *parent) : QTableWidget(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setMinimumSectionSize(0);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setWordWrap(false);
+    // Tab leaves the grid for the page's next control.
+    setTabKeyNavigation(false);
+    setColumnCount(2);
+    setRowCount(2);
+    ShowAll();
+}
+
+void TStringGrid::SetDefaultColWidth(int width)
+{
+    FDefaultColWidth = width;
+    horizontalHeader()->setDefaultSectionSize(width);
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnWidth(c, width);
+}
+
+void TStringGrid::SetDefaultRowHeight(int height)
+{
+    verticalHeader()->setDefaultSectionSize(height);
+    for (int r = 0; r < rowCount(); ++r)
+        setRowHeight(r, height);
+}
+
+void TStringGrid::SetColCount(int count)
+{
+    const int old = columnCount();
+    setColumnCount(count);
+    for (int c = old; c < count; ++c)
+        setColumnWidth(c, FDefaultColWidth);
+    ShowAll();
+}
+
+void TStringGrid::SetRowCount(int count)
+{
+    setRowCount(count);
+    ShowAll();
+}
+
+void TStringGrid::SetColWidth(int column, int width)
+{
+    setColumnWidth(column, width);
+}
+
+QString TStringGrid::Cell(int column, int row) const
+{
+    return FCells.value({column, row});
+}
+
+void TStringGrid::SetCell(int column, int row, const QString &text)
+{
+    FCells.insert({column, row}, text);
+    ShowCell(column, row);
+}
+
+int TStringGrid::FontSize() const
+{
+    const int points = font().pointSize();
+    return points > 0 ? points : font().pixelSize();
+}
+
+int TStringGrid::ClientWidth() const
+{
+    return viewport()->width();
+}
+
+void TStringGrid::SelectColumn(int column)
+{
+    selectColumn(column);
+}
+
+void TStringGrid::SetLeftCol(int column)
+{
+    horizontalScrollBar()->setValue(columnViewportPosition(column) + horizontalOffset());
+}
+
+void TStringGrid::ShowCell(int column, int row)
+{
+    if (column >= columnCount() || row >= rowCount())
+        return;
+    QTableWidgetItem *cell = item(row, column);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        if (row == 0 || column == 0) {
+            cell->setBackground(palette().button());
+            cell->setForeground(palette().buttonText());
+        }
+        setItem(row, column, cell);
+    }
+    cell->setText(FCells.value({column, row}));
+}
+
+void TStringGrid::ShowAll()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            ShowCell(c, r);
+}
+
+} // namespace tolvane

@@ -1,0 +1,38 @@
+#pragma once
+#include "ui/workbench/pages/data/UDataConvertController.h"
+
+namespace tolvane {
+
+class TDestOptions;
+class TSourceOptions;
+
+// The preview of the summary page: the first source rows under the destination's field names.
+// The view configuration hands it the session's source and destination options and tells it
+// when the source set or the field map changed.
+class TPreviewController : public TDataConvertController
+{
+public:
+    virtual void SelectPreviewColumn(int column) = 0;
+    virtual void SourceSetChanged() = 0;
+    virtual void FieldMapChanged() = 0;
+
+    TDestOptions *DestOptions() const { return FDestOptions; }
+    void SetDestOptions(TDestOptions *options) { FDestOptions = options; }
+    TSourceOptions *SourceOptions() const { return FSourceOptions; }
+    void SetSourceOptions(TSourceOptions *options) { FSourceOptions = options; }
+
+private:
+    TDestOptions *FDestOptions = nullptr;
+    TSourceOptions *FSourceOptions = nullptr;
+};
+
+// The preview of a destination type that shows none.
+class TNullPreviewController : public TPreviewController
+{
+public:
+    void SelectPreviewColumn(int) override {}
+    void SourceSetChanged() override {}
+    void FieldMapChanged() override {}
+};
+
+} // namespace tolvane
