@@ -32,7 +32,7 @@ void LoggedStep(const TDataConvertController &controller, const char *operation,
 
 TDataConvertController::~TDataConvertController() = default;
 
-void TDataConvertController::Init(TUIPackage *package)
+void TDataConvertController::Init(TPartUIPackage *package)
 {
     FUIPackage = package;
     CreateView();

@@ -9,7 +9,7 @@
 namespace tolvane {
 
 class TDataConvertModel;
-class TUIPackage;
+class TPartUIPackage;
 
 // Copies values between the controls of one page part and one option model of the session,
 // checks the page and reports changes. Controllers nest: the load, save and check operations
@@ -28,7 +28,7 @@ public:
 
     // Once per controller: keeps the package, makes the view and hands the sub-controllers
     // their parts of the package.
-    void Init(TUIPackage *package);
+    void Init(TPartUIPackage *package);
     // The view's change handler: saves the view into the model and tells the listener.
     void ViewChanged(QObject *sender);
     // Only with a listener: the model rebuilds what it derives, then the listener hears.
@@ -51,7 +51,8 @@ public:
     virtual bool Validate();
     virtual void SetModel(TDataConvertModel *model);
 
-    TUIPackage *UIPackage() const { return FUIPackage; }
+    // The declared type through which a controller receives its part of the page.
+    TPartUIPackage *UIPackage() const { return FUIPackage; }
     TDataConvertModel *Model() const { return FModel; }
     TDataConvertView *View() const { return FView.get(); }
 
@@ -61,7 +62,7 @@ protected:
     const QList<TDataConvertController *> &SubControllers() const { return FSubControllers; }
 
 private:
-    TUIPackage *FUIPackage = nullptr;
+    TPartUIPackage *FUIPackage = nullptr;
     TDataConvertModel *FModel = nullptr;
     std::unique_ptr<TDataConvertView> FView;
     QList<TDataConvertController *> FSubControllers;
