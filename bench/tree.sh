@@ -4,7 +4,11 @@
 # tables and views open; the peer asks the driver alone the same catalog questions (the
 # schema's tables, then its views) after its own connect. Alternates the two over several
 # rounds and prints the medians of the time from logon to names, ours' time to the first paint,
-# and the wall and CPU time (user + system) of each process, with the ratios ours/raw.
+# and the wall and CPU time (user + system) of each process.
+#
+# The figures are raw/ours: vs-raw-odbc= is the peer's time to names divided by ours, so 1.0
+# means as fast as the driver alone and higher is better; the summary on stderr gives the wall
+# and CPU ratios the same way round.
 #
 # Builds a Release tree from a clean clone of the repository in bench/.cache/tree and starts
 # its own rig there on TOLVANE_RIG_PORT (default 50000), which it stops again at the end.
@@ -70,7 +74,9 @@ for who in ours raw; do
 done
 echo "ours: names ${ours_names}s first paint ${ours_paint} ms wall ${ours_wall}s cpu ${ours_cpu}s" >&2
 echo "raw:  names ${raw_names}s wall ${raw_wall}s cpu ${raw_cpu}s" >&2
+awk -v ow="$ours_wall" -v rw="$raw_wall" -v oc="$ours_cpu" -v rc="$raw_cpu" 'BEGIN {
+    printf "raw/ours: wall %.2f cpu %.2f\n", rw / ow, rc / oc }' >&2
 awk -v on="$ours_names" -v rn="$raw_names" -v op="$ours_paint" -v ow="$ours_wall" \
     -v rw="$raw_wall" -v oc="$ours_cpu" -v rc="$raw_cpu" 'BEGIN {
     printf "RESULT tree vs-raw-odbc=%.2f first-paint-ms=%.0f wall-s=%.2f raw-wall-s=%.2f cpu-s=%.2f raw-cpu-s=%.2f\n",
-        on / rn, op, ow, rw, oc, rc }'
+        rn / on, op, ow, rw, oc, rc }'
