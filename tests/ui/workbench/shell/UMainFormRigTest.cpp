@@ -9,6 +9,8 @@
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/logon/UDB2DBLogonOption.h"
+#include "core/db/logon/UDBLogon.h"
+#include "core/db/logon/USSHConnection.h"
 #include "core/db/sql/USqlExecutor.h"
 #include "data/access/universal/UUniConnection.h"
 #include "platform/UGuard.h"
@@ -341,10 +343,14 @@ TEST_F(MainFormRig, ARememberedLogonThroughTheSSHTunnelFillsTheTree)
     ASSERT_TRUE(Enabled("actLogoff")) << Errors.join(u'\n').toStdString();
     TDBObjectFactory &target = *TTolvane2::Instance().TargetDBFactory();
     EXPECT_EQ(target.GetConnection().Server(), u"127.0.0.1"_qs);
+    EXPECT_TRUE(target.GetLogon().GetSSHConnection().IsForwarding());
     Pick(Schema);
     EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+    // The logoff closes the tunnel with the connection.
     Form->Action(u"actLogoff"_qs)->trigger();
     EXPECT_FALSE(target.GetConnection().Connected());
+    EXPECT_FALSE(target.GetLogon().GetSSHConnection().IsForwarding());
+    EXPECT_EQ(Model().rowCount(), 0);
 }
 
 } // namespace
