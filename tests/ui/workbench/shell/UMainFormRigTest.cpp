@@ -226,6 +226,9 @@ TEST_F(MainFormRig, AWrongPasswordShowsTheErrorAndStaysLoggedOff)
     EXPECT_EQ(Model().rowCount(), 0);
     EXPECT_EQ(Chooser().count(), 0);
     EXPECT_FALSE(Chooser().isEnabled());
+    // Nothing connected to tell of: the copy is an empty line.
+    Form->Action(u"DatabaseInformation1"_qs)->trigger();
+    EXPECT_EQ(Copied, u"\n"_qs);
 }
 
 TEST_F(MainFormRig, TheTreeListsTheSchemasTablesAndViewsAndFollowsTheChooser)
@@ -271,6 +274,17 @@ TEST_F(MainFormRig, DropTableOnlyWhenConfirmed)
     EXPECT_EQ(RigTables(), QStringList{u"ORDERS"_qs});
     EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList{u"ORDERS"_qs});
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+
+    // A view depends on ORDERS: the database's refusal reaches the error handler and the
+    // table stays, in the database and in the tree.
+    SelectTable(u"ORDERS"_qs);
+    Prompter->Answers = {mrOk};
+    drop.trigger();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains(u"OPEN_ORDERS"_qs, Qt::CaseInsensitive)) << Errors[0].toStdString();
+    EXPECT_EQ(RigTables(), QStringList{u"ORDERS"_qs});
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList{u"ORDERS"_qs});
+    EXPECT_EQ(Tree().currentIndex().data().toString(), u"ORDERS"_qs);
 }
 
 TEST_F(MainFormRig, TheInformationDialogCopiesTheTargetsVersion)
