@@ -231,6 +231,21 @@ TEST_F(MainFormRig, AWrongPasswordShowsTheErrorAndStaysLoggedOff)
     EXPECT_EQ(Copied, u"\n"_qs);
 }
 
+TEST_F(MainFormRig, AFailedSecondLogonKeepsTheTreeAndTheCommands)
+{
+    LogOnAndPickTheSchema();
+    // The tree as the window has painted it.
+    ASSERT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+    Password = QStringLiteral("wrong-pw");
+    // The logon form logs off first; the start dialog's host may log on while connected.
+    Form->actLogonExecute();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_FALSE(TTolvane2::Instance().TargetDBFactory()->GetConnection().Connected());
+    EXPECT_TRUE(Enabled("actLogoff"));
+    EXPECT_EQ(Model().RootIndex().data().toString(), Schema);
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+}
+
 TEST_F(MainFormRig, TheTreeListsTheSchemasTablesAndViewsAndFollowsTheChooser)
 {
     Form->FormShow();
