@@ -3,7 +3,7 @@
 //   tree ours                   logs on, fills the tree, opens the tables and views
 //   tree raw                    the same catalog questions through the driver alone
 // Each run prints "seconds=<logon to names> first-paint-ms=<logon to the tree's first paint>
-// tables=<n> views=<m>".
+// tables=<n> views=<m> longest-block-ms=<the longest catalog read in the window's thread>".
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "data/access/universal/UUniConnection.h"
 #include "ui/workbench/shell/UDBObjectTree.h"
@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,7 +136,8 @@ int Raw()
     SQLHDBC dbc = RawConnect(env);
     const int tables = RawNames(dbc, "TABLE");
     const int views = RawNames(dbc, "VIEW");
-    std::printf("seconds=%.4f first-paint-ms=0 tables=%d views=%d\n", clock.nsecsElapsed() / 1e9,
+    std::printf("seconds=%.4f first-paint-ms=0 tables=%d views=%d longest-block-ms=0\n",
+                clock.nsecsElapsed() / 1e9,
                 tables, views);
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -176,6 +178,18 @@ int Ours(int argc, char **argv)
     panel.resize(233, 600);
     TDBObjectView view;
     TDBObjectTree binding(view, *tree, *label, *chooser, popup);
+    // The window answers no input while a group reads its names: the longest such read.
+    double longestBlock = 0;
+    QElapsedTimer block;
+    TDBObjectTreeModel &treeModel = view.Model();
+    treeModel.OnBusy = [busy = treeModel.OnBusy, &block, &longestBlock](bool on) {
+        if (busy)
+            busy(on);
+        if (on)
+            block.start();
+        else
+            longestBlock = std::max(longestBlock, block.nsecsElapsed() / 1e6);
+    };
 
     QElapsedTimer clock;
     clock.start();
@@ -193,14 +207,14 @@ int Ours(int argc, char **argv)
     view.Bind(factory);
     chooser->setCurrentText(QString::fromLatin1(Schema).toUpper());
     panel.show();
-    const TDBObjectTreeModel &model = view.Model();
     while (firstPaint.Milliseconds < 0)
         QApplication::processEvents();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    std::printf("seconds=%.4f first-paint-ms=%.1f tables=%d views=%d\n", seconds,
-                firstPaint.Milliseconds,
-                model.rowCount(model.GroupIndex(TDBObjectTreeModel::nkTables)),
-                model.rowCount(model.GroupIndex(TDBObjectTreeModel::nkViews)));
+    std::printf("seconds=%.4f first-paint-ms=%.1f tables=%d views=%d longest-block-ms=%.1f\n",
+                seconds, firstPaint.Milliseconds,
+                treeModel.rowCount(treeModel.GroupIndex(TDBObjectTreeModel::nkTables)),
+                treeModel.rowCount(treeModel.GroupIndex(TDBObjectTreeModel::nkViews)),
+                longestBlock);
     return 0;
 }
 

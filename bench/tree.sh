@@ -4,7 +4,12 @@
 # tables and views open; the peer asks the driver alone the same catalog questions (the
 # schema's tables, then its views) after its own connect. Alternates the two over several
 # rounds and prints the medians of the time from logon to names, ours' time to the first paint,
-# and the wall and CPU time (user + system) of each process, with the ratios ours/raw.
+# the wall and CPU time (user + system) of each process, and ours' longest catalog read in the
+# window's thread (the longest time the window answers no input).
+#
+# The figures are raw/ours: vs-raw-odbc= is the peer's time to names divided by ours, so 1.0
+# means as fast as the driver alone and higher is better; the summary on stderr gives the wall
+# and CPU ratios the same way round.
 #
 # Builds a Release tree from a clean clone of the repository in bench/.cache/tree and starts
 # its own rig there on TOLVANE_RIG_PORT (default 50000), which it stops again at the end.
@@ -40,7 +45,8 @@ eval "$("$cache/src/tests/rig/postgres.sh" env "$b")"
 export QT_QPA_PLATFORM=offscreen
 "$cache/build/tree_bench" gen "$tables" "$views"
 
-# One run: "<seconds to names> <first paint ms> <wall seconds> <user+system seconds>".
+# One run: "<seconds to names> <first paint ms> <wall seconds> <user+system seconds> <longest
+# catalog read in the window's thread, ms>".
 measure() {
     /usr/bin/time -f '%e %U %S' -o "$cache/time.out" "$cache/build/tree_bench" "$1" \
         >"$cache/run.out"
@@ -48,8 +54,9 @@ measure() {
     [ "$got" = "$tables $views" ] || { echo "tree.sh: $1 listed $got" >&2; exit 1; }
     names=$(sed -n 's/^seconds=\([0-9.]*\).*/\1/p' "$cache/run.out")
     paint=$(sed -n 's/.*first-paint-ms=\([0-9.]*\).*/\1/p' "$cache/run.out")
-    awk -v n="$names" -v p="$paint" '{ printf "%s %s %s %.2f\n", n, p, $1, $2 + $3 }' \
-        "$cache/time.out"
+    block=$(sed -n 's/.*longest-block-ms=\([0-9.]*\).*/\1/p' "$cache/run.out")
+    awk -v n="$names" -v p="$paint" -v b="$block" \
+        '{ printf "%s %s %s %.2f %s\n", n, p, $1, $2 + $3, b }' "$cache/time.out"
 }
 
 : >"$cache/ours.txt"; : >"$cache/raw.txt"
@@ -67,10 +74,13 @@ for who in ours raw; do
     eval "${who}_paint=\$(cut -d' ' -f2 \"\$cache/\$who.txt\" | median)"
     eval "${who}_wall=\$(cut -d' ' -f3 \"\$cache/\$who.txt\" | median)"
     eval "${who}_cpu=\$(cut -d' ' -f4 \"\$cache/\$who.txt\" | median)"
+    eval "${who}_block=\$(cut -d' ' -f5 \"\$cache/\$who.txt\" | median)"
 done
-echo "ours: names ${ours_names}s first paint ${ours_paint} ms wall ${ours_wall}s cpu ${ours_cpu}s" >&2
+echo "ours: names ${ours_names}s first paint ${ours_paint} ms wall ${ours_wall}s cpu ${ours_cpu}s longest block ${ours_block} ms" >&2
 echo "raw:  names ${raw_names}s wall ${raw_wall}s cpu ${raw_cpu}s" >&2
+awk -v ow="$ours_wall" -v rw="$raw_wall" -v oc="$ours_cpu" -v rc="$raw_cpu" 'BEGIN {
+    printf "raw/ours: wall %.2f cpu %.2f\n", rw / ow, rc / oc }' >&2
 awk -v on="$ours_names" -v rn="$raw_names" -v op="$ours_paint" -v ow="$ours_wall" \
     -v rw="$raw_wall" -v oc="$ours_cpu" -v rc="$raw_cpu" 'BEGIN {
     printf "RESULT tree vs-raw-odbc=%.2f first-paint-ms=%.0f wall-s=%.2f raw-wall-s=%.2f cpu-s=%.2f raw-cpu-s=%.2f\n",
-        on / rn, op, ow, rw, oc, rc }'
+        rn / on, op, ow, rw, oc, rc }'

@@ -30,9 +30,12 @@ QStringList TUniDBDictionary::GetTablesOfType(const QString &schema, const QStri
                                    {QStringLiteral("TABLE_CATALOG=") + GetDatabaseName(),
                                     QStringLiteral("TABLE_SCHEMA=") + GetMetaDataName(schema),
                                     QStringLiteral("TABLE_TYPE=") + tableType});
+    // The field once, not by its name on every row: a schema may hold many thousand tables.
+    const TField &name = *rows->FieldByName(QStringLiteral("TABLE_NAME"));
     QStringList names;
+    names.reserve(rows->RecordCount());
     for (rows->First(); !rows->Eof(); rows->Next())
-        names << rows->FieldByName(QStringLiteral("TABLE_NAME"))->AsString();
+        names << name.AsString();
     return names;
 }
 

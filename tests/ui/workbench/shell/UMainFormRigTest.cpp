@@ -1,0 +1,386 @@
+// The main window on the database rig with the program's own DB2 side: the logon through the
+// DB2 logon form (a wrong password, directly and through the SSH tunnel of a remembered
+// logon), the object tree of the rig's schemas, tables and views following the chooser, Drop
+// Table confirmed and cancelled, the information dialog's copy, and the logoff. Skips without
+// the rig's environment.
+#include "tests/ui/workbench/shell/ShellTestSupport.h"
+
+#include "core/app/UTolvane2.h"
+#include "core/db/dialect/UDBDictionary.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/logon/UDB2DBLogonOption.h"
+#include "core/db/logon/UDBLogon.h"
+#include "core/db/logon/USSHConnection.h"
+#include "core/db/sql/USqlExecutor.h"
+#include "data/access/universal/UUniConnection.h"
+#include "platform/UGuard.h"
+#include "ui/workbench/UMainForm.h"
+#include "ui/workbench/logon/UDB2LogonForm.h"
+#include "ui/workbench/shell/UAppSettings.h"
+#include "ui/workbench/shell/UDBInfoDlg.h"
+#include "ui/workbench/shell/UDBObjectTreeModel.h"
+#include "ui/workbench/shell/UMDIFormManager.h"
+#include "ui/workbench/shell/UMDIPager.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeView>
+
+namespace tolvane {
+namespace {
+
+struct TRig
+{
+    QString Database = qEnvironmentVariable("TOLVANE_RIG_DATABASE");
+    QString Server = qEnvironmentVariable("TOLVANE_RIG_SERVER");
+    QString User = qEnvironmentVariable("TOLVANE_RIG_USER");
+    QString Password = qEnvironmentVariable("TOLVANE_RIG_PASSWORD");
+    QString Port = qEnvironmentVariable("TOLVANE_RIG_PORT");
+};
+
+// The program's application object with its DB2 side, a schema of the test's own on the rig
+// (two tables and a view, made through a connection of the test's own) and a window whose
+// dialogs the scripted prompter answers: the logon form gets the rig's logon with Password.
+class MainFormRig : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (Rig.Database.isEmpty() || qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty())
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        TUniConnection &connection = Setup.GetConnection();
+        connection.LoginPrompt = false;
+        connection.SetServer(Rig.Server);
+        connection.SetPort(Rig.Port.toInt());
+        connection.SetDatabase(Rig.Database);
+        connection.SetUsername(Rig.User);
+        connection.SetPassword(Rig.Password);
+        connection.Connect();
+        // The objects in upper case and a schema name without letters, so that the catalog (in
+        // DB2's upper case) and the program's quoted statements find the same names.
+        Schema = QStringLiteral("_%1_").arg(QCoreApplication::applicationPid());
+        Run(QStringLiteral("drop schema if exists \"%1\" cascade").arg(Schema));
+        Run(QStringLiteral("create schema \"%1\"").arg(Schema));
+        Run(QStringLiteral("create table \"%1\".\"ORDERS\" (ID integer)").arg(Schema));
+        Run(QStringLiteral("create table \"%1\".\"CUSTOMERS\" (ID integer)").arg(Schema));
+        Run(QStringLiteral("create view \"%1\".\"OPEN_ORDERS\" as select ID from \"%1\".\"ORDERS\"")
+                .arg(Schema));
+
+        TAppSettings::SetShowLaunch(false);
+        Previous = SetPrompter(std::unique_ptr<IPrompter>(Prompter));
+        Prompter->OnShowModal = [this](QDialog &dialog) { return Answer(dialog); };
+        TTolvane2::Instance();
+        // After the application's own handler: what would be shown to the user lands here.
+        PreviousHandler = SetExceptionHandler(
+            [this](const std::exception &error) { Errors << ErrorMessage(error); });
+        Form = std::make_unique<TMainForm>();
+        Form->show();
+    }
+    void TearDown() override
+    {
+        if (!Form)
+            return;
+        Form.reset();
+        // The application's handler goes back first; freeing the application restores the one
+        // it found.
+        SetExceptionHandler(PreviousHandler);
+        TApp::FreeInstance();
+        SetPrompter(std::move(Previous));
+        Run(QStringLiteral("drop schema if exists \"%1\" cascade").arg(Schema));
+    }
+
+    void Run(const QString &sql) { Setup.GetSqlExecutor().ExecuteSql(sql); }
+
+    int Answer(QDialog &dialog)
+    {
+        Shown << QString::fromLatin1(dialog.metaObject()->className());
+        dialog.show();
+        if (qobject_cast<TDB2LogonForm *>(&dialog)) {
+            if (!LogonTyped)
+                TypeLogon(dialog);
+            QTest::mouseClick(Find<QPushButton>(dialog, "btnConnect"), Qt::LeftButton);
+        } else if (qobject_cast<TDBInfoDlg *>(&dialog)) {
+            QApplication::clipboard()->clear();
+            QTest::mouseClick(Find<QPushButton>(dialog, "btnCopy"), Qt::LeftButton);
+            Copied = QApplication::clipboard()->text();
+        }
+        return dialog.result();
+    }
+    void TypeLogon(QWidget &form)
+    {
+        const auto type = [&](const char *name, const QString &text) {
+            QWidget *edit = Find<QWidget>(form, name);
+            if (auto *combo = qobject_cast<QComboBox *>(edit))
+                edit = combo->lineEdit();
+            auto *line = qobject_cast<QLineEdit *>(edit);
+            ASSERT_NE(line, nullptr) << name;
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Delete);
+            QTest::keyClicks(line, text);
+        };
+        type("edtServer", Rig.Database);
+        type("edtHostname", Rig.Server);
+        type("edtPort", Rig.Port);
+        type("edtUsername", Rig.User);
+        type("edtPassword", Password);
+    }
+    template <class T> static T *Find(const QObject &parent, const char *name)
+    {
+        T *found = parent.findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    bool Enabled(const char *name) const { return Form->Action(QLatin1String(name))->isEnabled(); }
+    QTreeView &Tree() const { return *Find<QTreeView>(*Form, "tvDB"); }
+    QComboBox &Chooser() const { return *Find<QComboBox>(*Form, "cbbSchema"); }
+    const TDBObjectTreeModel &Model() const
+    {
+        return *static_cast<const TDBObjectTreeModel *>(Tree().model());
+    }
+    QStringList ChooserItems() const
+    {
+        QStringList items;
+        for (int i = 0; i < Chooser().count(); ++i)
+            items << Chooser().itemText(i);
+        return items;
+    }
+    // The names the tree shows below a group once it has laid out its open nodes.
+    QStringList Listed(TDBObjectTreeModel::TNodeKind group) const
+    {
+        Tree().doItemsLayout();
+        const QModelIndex parent = Model().GroupIndex(group);
+        QStringList names;
+        for (int row = 0; row < Model().rowCount(parent); ++row)
+            names << Model().index(row, 0, parent).data().toString();
+        names.sort();
+        return names;
+    }
+    // Picks the schema in the chooser as the user does.
+    void Pick(const QString &schema)
+    {
+        const int index = Chooser().findText(schema);
+        ASSERT_GE(index, 0) << schema.toStdString();
+        Chooser().setCurrentIndex(index);
+    }
+    void LogOnAndPickTheSchema()
+    {
+        Form->Action(u"actLogon"_qs)->trigger();
+        ASSERT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+        ASSERT_TRUE(Enabled("actLogoff"));
+        Pick(Schema);
+    }
+    QAction &TreeCommand(const char *caption) const
+    {
+        for (QAction *action : Find<QMenu>(*Form, "pmTree")->actions()) {
+            if (action->text() == QLatin1String(caption))
+                return *action;
+        }
+        ADD_FAILURE() << caption;
+        return *Form->Action(u"actExit"_qs);
+    }
+    void SelectTable(const QString &name)
+    {
+        const QModelIndex tables = Model().GroupIndex(TDBObjectTreeModel::nkTables);
+        Listed(TDBObjectTreeModel::nkTables);
+        for (int row = 0; row < Model().rowCount(tables); ++row) {
+            if (Model().index(row, 0, tables).data() == name)
+                Tree().setCurrentIndex(Model().index(row, 0, tables));
+        }
+        ASSERT_EQ(Tree().currentIndex().data().toString(), name);
+    }
+    QStringList RigTables() { return Setup.GetDictionary().GetTables(Schema); }
+
+    test::TPrivateStore Store;
+    TRig Rig;
+    TDBObjectFactory Setup{QStringLiteral("DB2")};
+    QString Schema;
+    QString Password = Rig.Password;
+    bool LogonTyped = false;
+    test::TScriptedPrompter *Prompter = new test::TScriptedPrompter;
+    std::unique_ptr<IPrompter> Previous;
+    TExceptionHandler PreviousHandler;
+    QStringList Errors;
+    QStringList Shown;
+    QString Copied;
+    std::unique_ptr<TMainForm> Form;
+};
+
+TEST_F(MainFormRig, AWrongPasswordShowsTheErrorAndStaysLoggedOff)
+{
+    Password = QStringLiteral("wrong-pw");
+    Form->FormShow();
+    EXPECT_EQ(Shown, QStringList{u"tolvane::TDB2LogonForm"_qs});
+    // The database's own message, without the password.
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_GT(Errors[0].size(), 10);
+    EXPECT_FALSE(Errors[0].contains(Password));
+    EXPECT_EQ(Form->windowTitle(), u"Tolvane2"_qs);
+    EXPECT_TRUE(Enabled("actLogon"));
+    EXPECT_FALSE(Enabled("actLogoff"));
+    EXPECT_EQ(Model().rowCount(), 0);
+    EXPECT_EQ(Chooser().count(), 0);
+    EXPECT_FALSE(Chooser().isEnabled());
+    // Nothing connected to tell of: the copy is an empty line.
+    Form->Action(u"DatabaseInformation1"_qs)->trigger();
+    EXPECT_EQ(Copied, u"\n"_qs);
+}
+
+TEST_F(MainFormRig, AFailedSecondLogonKeepsTheTreeAndTheCommands)
+{
+    LogOnAndPickTheSchema();
+    // The tree as the window has painted it.
+    ASSERT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+    Password = QStringLiteral("wrong-pw");
+    // The logon form logs off first; the start dialog's host may log on while connected.
+    Form->actLogonExecute();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_FALSE(TTolvane2::Instance().TargetDBFactory()->GetConnection().Connected());
+    EXPECT_TRUE(Enabled("actLogoff"));
+    EXPECT_EQ(Model().RootIndex().data().toString(), Schema);
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+}
+
+TEST_F(MainFormRig, TheTreeListsTheSchemasTablesAndViewsAndFollowsTheChooser)
+{
+    Form->FormShow();
+    ASSERT_TRUE(Enabled("actLogoff")) << Errors.join(u'\n').toStdString();
+    EXPECT_TRUE(ChooserItems().contains(Schema));
+    EXPECT_TRUE(ChooserItems().contains(Rig.User.toUpper()));
+    EXPECT_TRUE(Chooser().isEnabled());
+    // The root is the database until a schema is picked.
+    EXPECT_EQ(Model().RootIndex().data().toString(), Rig.Database);
+
+    Pick(Schema);
+    EXPECT_EQ(Model().RootIndex().data().toString(), Schema);
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkViews), QStringList{u"OPEN_ORDERS"_qs});
+    EXPECT_TRUE(Tree().isExpanded(Model().GroupIndex(TDBObjectTreeModel::nkTables)));
+
+    Pick(Rig.User.toUpper());
+    EXPECT_EQ(Model().RootIndex().data().toString(), Rig.User.toUpper());
+    EXPECT_FALSE(Listed(TDBObjectTreeModel::nkTables).contains(u"CUSTOMERS"_qs));
+    EXPECT_FALSE(Listed(TDBObjectTreeModel::nkViews).contains(u"OPEN_ORDERS"_qs));
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+}
+
+TEST_F(MainFormRig, DropTableOnlyWhenConfirmed)
+{
+    LogOnAndPickTheSchema();
+    SelectTable(u"CUSTOMERS"_qs);
+    QAction &drop = TreeCommand("Drop Table");
+    ASSERT_TRUE(drop.isEnabled());
+
+    Prompter->Answers = {mrCancel};
+    drop.trigger();
+    EXPECT_EQ(Prompter->Messages, QStringList{u"Drop table CUSTOMERS?"_qs});
+    EXPECT_EQ(RigTables().size(), 2);
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+
+    Prompter->Messages.clear();
+    Prompter->Answers = {mrOk};
+    drop.trigger();
+    EXPECT_EQ(Prompter->Messages, QStringList{u"Drop table CUSTOMERS?"_qs});
+    EXPECT_EQ(RigTables(), QStringList{u"ORDERS"_qs});
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList{u"ORDERS"_qs});
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+
+    // A view depends on ORDERS: the database's refusal reaches the error handler and the
+    // table stays, in the database and in the tree.
+    SelectTable(u"ORDERS"_qs);
+    Prompter->Answers = {mrOk};
+    drop.trigger();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].contains(u"OPEN_ORDERS"_qs, Qt::CaseInsensitive)) << Errors[0].toStdString();
+    EXPECT_EQ(RigTables(), QStringList{u"ORDERS"_qs});
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList{u"ORDERS"_qs});
+    EXPECT_EQ(Tree().currentIndex().data().toString(), u"ORDERS"_qs);
+}
+
+TEST_F(MainFormRig, TheInformationDialogCopiesTheTargetsVersion)
+{
+    LogOnAndPickTheSchema();
+    Form->Action(u"DatabaseInformation1"_qs)->trigger();
+    EXPECT_EQ(Shown.last(), u"tolvane::TDBInfoDlg"_qs);
+    const QString version = Setup.GetConnection().GetServerNameAndVersion();
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_EQ(Copied, u"[Target DB]\nDB Type: DB2\nVersion: "_qs + version + u"\n\n\n"_qs);
+}
+
+TEST_F(MainFormRig, LogoffClosesEveryChildAndClearsTheTree)
+{
+    LogOnAndPickTheSchema();
+    for (int i = 0; i < 2; ++i)
+        Form->FormManager().Pager().AddForm([] { return new QWidget; }, u" Query"_qs);
+    ASSERT_EQ(Form->FormManager().FormCount(), 2);
+
+    Form->Action(u"actLogoff"_qs)->trigger();
+    EXPECT_EQ(Form->windowTitle(), u"Tolvane2 -- Not Logged On"_qs);
+    EXPECT_EQ(Form->FormManager().FormCount(), 0);
+    EXPECT_EQ(Model().rowCount(), 0);
+    EXPECT_EQ(Chooser().count(), 0);
+    EXPECT_FALSE(Chooser().isEnabled());
+    EXPECT_FALSE(TreeCommand("Drop Table").isEnabled());
+    EXPECT_TRUE(Enabled("actLogon"));
+    EXPECT_FALSE(Enabled("actLogoff"));
+
+    // Logging on again shows the tree anew, at the database.
+    Form->Action(u"actLogon"_qs)->trigger();
+    EXPECT_EQ(Model().RootIndex().data().toString(), Rig.Database);
+    EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+}
+
+// The logon form offers the tunnel with a remembered logon that asks for one.
+TEST_F(MainFormRig, ARememberedLogonThroughTheSSHTunnelFillsTheTree)
+{
+    const QString sshUser = qEnvironmentVariable("TOLVANE_SSH_RIG_USER");
+    if (sshUser.isEmpty())
+        GTEST_SKIP() << "the SSH rig is not running (tests/rig/sshd.sh)";
+    TDB2DBLogonOption remembered;
+    remembered.Username = Rig.User;
+    remembered.Password = Rig.Password;
+    remembered.SavePassword = true;
+    remembered.Database = Rig.Database;
+    remembered.Protocol = QStringLiteral("TCPIP");
+    remembered.Hostname = Rig.Server;
+    remembered.Port = Rig.Port;
+    remembered.UseUnicode = QStringLiteral("True");
+    remembered.UseSSH = true;
+    remembered.SSHOption.SSHHost = QStringLiteral("127.0.0.1");
+    remembered.SSHOption.SSHPort = qEnvironmentVariable("TOLVANE_SSH_RIG_PORT").toInt();
+    remembered.SSHOption.SSHUserName = sshUser;
+    remembered.SSHOption.SSHPassword = qEnvironmentVariable("TOLVANE_SSH_RIG_PASSWORD");
+    remembered.SSHOption.SSHSavePassword = true;
+    const QString name = Rig.User + u'@' + Rig.Server + u':' + Rig.Port + u':' + Rig.Database;
+    remembered.SaveToRegistry(name);
+    remembered.SetLastServer(name, QString());
+    // Host keys go to a data folder of the test's own, where the rig's key is new: its question
+    // is answered yes.
+    QTemporaryDir data;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    Prompter->Answers = {mrYes};
+    LogonTyped = true;
+
+    Form->Action(u"actLogon"_qs)->trigger();
+    qputenv("XDG_DATA_HOME", dataHome);
+    ASSERT_TRUE(Enabled("actLogoff")) << Errors.join(u'\n').toStdString();
+    TDBObjectFactory &target = *TTolvane2::Instance().TargetDBFactory();
+    EXPECT_EQ(target.GetConnection().Server(), u"127.0.0.1"_qs);
+    EXPECT_TRUE(target.GetLogon().GetSSHConnection().IsForwarding());
+    Pick(Schema);
+    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+    // The logoff closes the tunnel with the connection.
+    Form->Action(u"actLogoff"_qs)->trigger();
+    EXPECT_FALSE(target.GetConnection().Connected());
+    EXPECT_FALSE(target.GetLogon().GetSSHConnection().IsForwarding());
+    EXPECT_EQ(Model().rowCount(), 0);
+}
+
+} // namespace
+} // namespace tolvane
