@@ -1,6 +1,7 @@
 #include "ui/workbench/UMainForm.h"
 
 #include "core/app/UBatchFileCreator.h"
+#include "platform/UGuard.h"
 #include "core/app/UTolvane.h"
 #include "core/app/UWebSite.h"
 #include "core/base/ULog.h"
@@ -130,7 +131,8 @@ void TMainForm::CreateActions()
         MakeAction(QLatin1String(row.Name), QLatin1String(row.Caption), QLatin1String(row.Hint));
     }
     const auto bind = [this](const char *name, void (TMainForm::*handler)()) {
-        connect(Action(QLatin1String(name)), &QAction::triggered, this, handler);
+        connect(Action(QLatin1String(name)), &QAction::triggered, this,
+                [this, handler] { Guarded([&] { (this->*handler)(); }); });
     };
     bind("actLogon", &TMainForm::actLogonExecute);
     bind("actLogoff", &TMainForm::actLogoffExecute);

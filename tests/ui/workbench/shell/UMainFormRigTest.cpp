@@ -17,6 +17,7 @@
 #include "ui/workbench/UMainForm.h"
 #include "ui/workbench/logon/UDB2LogonForm.h"
 #include "ui/workbench/shell/UAppSettings.h"
+#include "ui/workbench/shell/UDBConvertFormManager.h"
 #include "ui/workbench/shell/UDBInfoDlg.h"
 #include "ui/workbench/shell/UDBObjectTreeModel.h"
 #include "ui/workbench/shell/UMDIFormManager.h"
