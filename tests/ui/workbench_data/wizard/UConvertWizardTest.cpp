@@ -16,7 +16,12 @@
 #include "ui/workbench/pages/wizard/data/UWizardPage.h"
 #include "ui/workbench/pages/wizard/data/UWizardPageClasses.h"
 
+#include "core/model/USourceOptions.h"
+#include "core/model/USourceSetOptions.h"
+#include "platform/USettingsStore.h"
+
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -153,13 +158,16 @@ class TFakePageFactory : public IWizardPageFactory
 public:
     std::unique_ptr<IWizardPage> NewWizardDlg(const QString &itemType, const QString &role) override
     {
-        WizardPageClass(itemType, role); // raises for a pair without a page
+        if (CheckPairs)
+            WizardPageClass(itemType, role); // raises for a pair without a page
         return std::make_unique<TFakePage>(role);
     }
     std::unique_ptr<IUrlPage> NewUrlPage(const QString &) override
     {
         return std::make_unique<TFakePage>(QStringLiteral("Url"));
     }
+    // Off for a source type whose pages this product does not have.
+    bool CheckPairs = true;
 };
 
 void KeepFakeClasses()
@@ -343,6 +351,60 @@ TEST_F(ConvertWizardTest, SummaryNextRunsBetweenTheRunningAndFinishedStates)
     EXPECT_EQ(Log.mid(Log.indexOf(QStringLiteral("running"))),
               (QStringList{"running", "ConvertSessionExecuteController Run", "finished",
                            "NullItemMapController AfterRun"}));
+}
+
+TEST_F(ConvertWizardTest, ALoadedUrlSessionOpensAtTheUrlPagePrefilled)
+{
+    QTemporaryDir dir;
+    TSettingsStore::SetDefault(std::make_unique<TSettingsStore>(dir.filePath(QStringLiteral("registry.ini"))));
+    const QString file = dir.filePath(QStringLiteral("download.xif"));
+    {
+        const auto saved = NewWizard<T1To1Wizard>("XmlToTable", "Url");
+        TSourceOptions &source = saved->Session().SourceSetOptions().SourceOptions();
+        source.SetParam(QStringLiteral("Url"), QStringLiteral("http://example.org/rows.xml"));
+        dynamic_cast<TFileSourceOptions &>(source).SetSourceFile(dir.filePath(QStringLiteral("rows.xml")));
+        saved->Session().SaveToFile(file);
+    }
+    // A wizard built without a URL page opens a session read from an address at its summary.
+    for (const char *store : {"Url", "File"}) {
+        SCOPED_TRACE(store);
+        const auto wizard = NewWizard<T1To1Wizard>("XmlToTable", store);
+        Log.clear();
+        wizard->LoadSessionFile(file);
+        if (QLatin1String(store) == QLatin1String("File")) {
+            EXPECT_EQ(Log.filter(QStringLiteral("Summary ")),
+                      (QStringList{"Summary ShowSummary", "Summary modal"}));
+            continue;
+        }
+        EXPECT_EQ(Log.filter(QStringLiteral(" modal")), QStringList{"Url modal"});
+        EXPECT_FALSE(Log.contains(QStringLiteral("Summary ShowSummary")));
+        const TFakePage &url = Page(*wizard, 0);
+        EXPECT_EQ(url.Url(), QStringLiteral("http://example.org/rows.xml"));
+        EXPECT_EQ(url.SaveToFile(), dir.filePath(QStringLiteral("rows.xml")));
+    }
+    TSettingsStore::SetDefault(nullptr);
+}
+
+TEST_F(ConvertWizardTest, ASetOfItemsThatAreNoFilesHasNoFirstFilePage)
+{
+    // A set type of database items, made of this product's classes for the test.
+    const struct
+    {
+        const char *category, *className;
+    } classes[] = {{"SourceOptions", "XmlSourceOptions"},
+                   {"SourceSetChoiceOptions", "FolderChoiceOptions"},
+                   {"SourceSetChoiceUIPackage", "FolderChoiceUIPackage"},
+                   {"SourceSetChoiceController", "FolderChoiceController"}};
+    for (const auto &c : classes)
+        FFactory->RegisterSourceTypeClass(QStringLiteral("Table"), QLatin1String(c.category),
+                                          QLatin1String(c.className));
+    FPages.CheckPairs = false;
+    const auto wizard = NewWizard<TNTo1Wizard>("TableSetToTable");
+    EXPECT_EQ(Roles(*wizard), (QStringList{"SourceSet", "Dest", "Summary", "Convert"}));
+    EXPECT_EQ(wizard->Steps(), (QStringList{"Open Source=Open Source Set", "Target=Set Target",
+                                            "Summary=Summary", "Convert=Convert Data"}));
+    EXPECT_EQ(Log.filter(QStringLiteral("XmlSourceUIPackage on")), QStringList());
+    EXPECT_EQ(Page(*wizard, 1).Index, 1);
 }
 
 TEST(WizardPageClass, RolesGiveTheirFormsAndOtherPairsRaise)
