@@ -4,6 +4,7 @@
 #include "core/base/URttiUtil.h"
 #include "core/model/UConvertSession.h"
 #include "core/model/UConvertTypeOptions.h"
+#include "core/model/UConvertRowsSelectOptions.h"
 #include "core/model/UDestOptions.h"
 #include "core/model/UDestSetOptions.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
@@ -18,8 +19,14 @@
 
 #include "core/model/USourceOptions.h"
 #include "core/model/USourceSetOptions.h"
+#include "core/app/USessionManager.h"
 #include "platform/USettingsStore.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "ui/workbench/pages/session/data/UConvertSessionSaveLoadAgent.h"
+#include "ui/workbench/pages/session/data/USessionSaveController.h"
+#include "ui/workbench/pages/session/data/USessionSaver.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -170,8 +177,26 @@ public:
     bool CheckPairs = true;
 };
 
+// The "Save Session" dialog: the user's answer is scripted.
+class TFakeSaveDialog : public QObject, public ISessionSaveDialog
+{
+public:
+    static inline std::function<bool(TSessionSaveController &)> Answer;
+    TSessionSaveController &Controller() override { return FController; }
+    bool Execute() override
+    {
+        Log << QStringLiteral("save dialog");
+        return Answer && Answer(FController);
+    }
+
+private:
+    TSessionSaveController FController;
+};
+
 void KeepFakeClasses()
 {
+    TRttiUtil::KeepComponentClass(ISessionSaveDialog::ClassName,
+                                  [](QObject *) -> QObject * { return new TFakeSaveDialog; });
     const char *controllers[] = {"1ItemSourceSetController", "NItemSourceSetController",
                                  "1ItemDestSetController", "NullItemMapController",
                                  "TableFieldMapController", "GridPreviewController",
@@ -374,6 +399,9 @@ TEST_F(ConvertWizardTest, ALoadedUrlSessionOpensAtTheUrlPagePrefilled)
         if (QLatin1String(store) == QLatin1String("File")) {
             EXPECT_EQ(Log.filter(QStringLiteral("Summary ")),
                       (QStringList{"Summary ShowSummary", "Summary modal"}));
+            TFakePage &summary = Page(*wizard, 2);
+            summary.OnBack(summary); // Back on the summary leads to the destination page
+            EXPECT_TRUE(Page(*wizard, 1).Visible);
             continue;
         }
         EXPECT_EQ(Log.filter(QStringLiteral(" modal")), QStringList{"Url modal"});
@@ -382,6 +410,71 @@ TEST_F(ConvertWizardTest, ALoadedUrlSessionOpensAtTheUrlPagePrefilled)
         EXPECT_EQ(url.Url(), QStringLiteral("http://example.org/rows.xml"));
         EXPECT_EQ(url.SaveToFile(), dir.filePath(QStringLiteral("rows.xml")));
     }
+    TSettingsStore::SetDefault(nullptr);
+}
+
+TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndClosesAfterTheAnswer)
+{
+    QTemporaryDir dir;
+    TSettingsStore::SetDefault(std::make_unique<TSettingsStore>(dir.filePath(QStringLiteral("registry.ini"))));
+    const QString rows = dir.filePath(QStringLiteral("rows.xml"));
+    {
+        QFile xml(rows);
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write("<rows><row><a>1</a></row></rows>");
+    }
+    enum TState { Blank, Unchanged, Changed };
+    const struct
+    {
+        const char *name;
+        TState state;
+        int answer;           // to the question
+        bool saveInDialog;    // the user confirms the dialog
+        const char *failing;  // a page check that fails
+        bool closes;
+        bool asked, dialog, saved;
+    } cases[] = {
+        {"blank", Blank, mrYes, true, "", true, false, false, false},
+        {"unchanged", Unchanged, mrYes, true, "", true, false, false, false},
+        {"no", Changed, mrNo, true, "", true, true, false, false},
+        {"yes then cancel", Changed, mrYes, false, "", true, true, true, false},
+        {"yes then save", Changed, mrYes, true, "", true, true, true, true},
+        {"a check fails", Changed, mrYes, true, "1ItemDestSetController", false, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto wizard = NewWizard<T1To1Wizard>("XmlToTable");
+        TSessionManager manager;
+        wizard->ViewConfiguration().SaveLoadAgent().Manager = &manager;
+        const QString file = dir.filePath(QLatin1String(c.name) + QStringLiteral(".xif"));
+        // A saved session is read back to compare: its source file must be there.
+        dynamic_cast<TFileSourceOptions &>(wizard->Session().SourceSetOptions().SourceOptions())
+            .SetSourceFile(rows);
+        if (c.state != Blank)
+            wizard->Session().SaveToFile(file);
+        if (c.state == Changed)
+            wizard->Session().RowsSelectOptions().SkipRows = 3;
+
+        const QString saveAs = dir.filePath(QLatin1String(c.name) + QStringLiteral(" saved.xif"));
+        TFakeSaveDialog::Answer = [&](TSessionSaveController &controller) {
+            controller.FileName = saveAs;
+            return c.saveInDialog && controller.btnSaveClick();
+        };
+        test::TScriptedPrompterScope prompter;
+        prompter->Answers.push_back(c.answer);
+        TFakeController::FailingCheck = QLatin1String(c.failing);
+        Log.clear();
+        bool canClose = false;
+        wizard->ConvertPage().OnCloseQuery(wizard->ConvertPage(), canClose);
+        EXPECT_EQ(canClose, c.closes);
+        EXPECT_EQ(prompter->Messages.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(prompter->Messages.value(0), QStringLiteral("Save changed session now?\r\n") + file);
+        }
+        EXPECT_EQ(Log.contains(QStringLiteral("save dialog")), c.dialog);
+        EXPECT_EQ(QFileInfo::exists(saveAs), c.saved);
+    }
+    TFakeController::FailingCheck.clear();
     TSettingsStore::SetDefault(nullptr);
 }
 
