@@ -52,7 +52,8 @@ void OpenNTo1Session(const QString &fileName)
 
 void CreateBatchFile()
 {
-    if (TBatchFileCreator *creator = TConvertApp::GetConvertApp().SessionManager().BatchFileCreator())
+    TSessionManager &manager = TConvertApp::GetConvertApp().SessionManager();
+    if (TBatchFileCreator *creator = manager.BatchFileCreator())
         creator->Execute();
 }
 

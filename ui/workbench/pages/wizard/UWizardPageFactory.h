@@ -14,7 +14,8 @@ public:
 
     // "Error ItemType/DlgType: " for a pair without a page; "Cast Error: " for a form of the
     // wrong kind (a summary page that is no TSummaryDlg, a run page that is no TConvertDlg).
-    std::unique_ptr<IWizardPage> NewWizardDlg(const QString &itemType, const QString &role) override;
+    std::unique_ptr<IWizardPage> NewWizardDlg(const QString &itemType,
+                                              const QString &role) override;
     std::unique_ptr<IUrlPage> NewUrlPage(const QString &sourceType) override;
 };
 
