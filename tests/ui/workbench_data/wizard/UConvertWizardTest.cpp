@@ -4,6 +4,7 @@
 #include "core/base/URttiUtil.h"
 #include "core/model/UConvertSession.h"
 #include "core/model/UConvertTypeOptions.h"
+#include "core/model/UConvertRowsSelectOptions.h"
 #include "core/model/UDestOptions.h"
 #include "core/model/UDestSetOptions.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
@@ -16,7 +17,18 @@
 #include "ui/workbench/pages/wizard/data/UWizardPage.h"
 #include "ui/workbench/pages/wizard/data/UWizardPageClasses.h"
 
+#include "core/model/USourceOptions.h"
+#include "core/model/USourceSetOptions.h"
+#include "core/app/USessionManager.h"
+#include "platform/USettingsStore.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "ui/workbench/pages/session/data/UConvertSessionSaveLoadAgent.h"
+#include "ui/workbench/pages/session/data/USessionSaveController.h"
+#include "ui/workbench/pages/session/data/USessionSaver.h"
+
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -153,17 +165,38 @@ class TFakePageFactory : public IWizardPageFactory
 public:
     std::unique_ptr<IWizardPage> NewWizardDlg(const QString &itemType, const QString &role) override
     {
-        WizardPageClass(itemType, role); // raises for a pair without a page
+        if (CheckPairs)
+            WizardPageClass(itemType, role); // raises for a pair without a page
         return std::make_unique<TFakePage>(role);
     }
     std::unique_ptr<IUrlPage> NewUrlPage(const QString &) override
     {
         return std::make_unique<TFakePage>(QStringLiteral("Url"));
     }
+    // Off for a source type whose pages this product does not have.
+    bool CheckPairs = true;
+};
+
+// The "Save Session" dialog: the user's answer is scripted.
+class TFakeSaveDialog : public QObject, public ISessionSaveDialog
+{
+public:
+    static inline std::function<bool(TSessionSaveController &)> Answer;
+    TSessionSaveController &Controller() override { return FController; }
+    bool Execute() override
+    {
+        Log << QStringLiteral("save dialog");
+        return Answer && Answer(FController);
+    }
+
+private:
+    TSessionSaveController FController;
 };
 
 void KeepFakeClasses()
 {
+    TRttiUtil::KeepComponentClass(ISessionSaveDialog::ClassName,
+                                  [](QObject *) -> QObject * { return new TFakeSaveDialog; });
     const char *controllers[] = {"1ItemSourceSetController", "NItemSourceSetController",
                                  "1ItemDestSetController", "NullItemMapController",
                                  "TableFieldMapController", "GridPreviewController",
@@ -343,6 +376,128 @@ TEST_F(ConvertWizardTest, SummaryNextRunsBetweenTheRunningAndFinishedStates)
     EXPECT_EQ(Log.mid(Log.indexOf(QStringLiteral("running"))),
               (QStringList{"running", "ConvertSessionExecuteController Run", "finished",
                            "NullItemMapController AfterRun"}));
+}
+
+TEST_F(ConvertWizardTest, ALoadedUrlSessionOpensAtTheUrlPagePrefilled)
+{
+    QTemporaryDir dir;
+    TSettingsStore::SetDefault(std::make_unique<TSettingsStore>(dir.filePath(QStringLiteral("registry.ini"))));
+    const QString file = dir.filePath(QStringLiteral("download.xif"));
+    {
+        const auto saved = NewWizard<T1To1Wizard>("XmlToTable", "Url");
+        TSourceOptions &source = saved->Session().SourceSetOptions().SourceOptions();
+        source.SetParam(QStringLiteral("Url"), QStringLiteral("http://example.org/rows.xml"));
+        dynamic_cast<TFileSourceOptions &>(source).SetSourceFile(dir.filePath(QStringLiteral("rows.xml")));
+        saved->Session().SaveToFile(file);
+    }
+    // A wizard built without a URL page opens a session read from an address at its summary.
+    for (const char *store : {"Url", "File"}) {
+        SCOPED_TRACE(store);
+        const auto wizard = NewWizard<T1To1Wizard>("XmlToTable", store);
+        Log.clear();
+        wizard->LoadSessionFile(file);
+        if (QLatin1String(store) == QLatin1String("File")) {
+            EXPECT_EQ(Log.filter(QStringLiteral("Summary ")),
+                      (QStringList{"Summary ShowSummary", "Summary modal"}));
+            TFakePage &summary = Page(*wizard, 2);
+            summary.OnBack(summary); // Back on the summary leads to the destination page
+            EXPECT_TRUE(Page(*wizard, 1).Visible);
+            continue;
+        }
+        EXPECT_EQ(Log.filter(QStringLiteral(" modal")), QStringList{"Url modal"});
+        EXPECT_FALSE(Log.contains(QStringLiteral("Summary ShowSummary")));
+        const TFakePage &url = Page(*wizard, 0);
+        EXPECT_EQ(url.Url(), QStringLiteral("http://example.org/rows.xml"));
+        EXPECT_EQ(url.SaveToFile(), dir.filePath(QStringLiteral("rows.xml")));
+    }
+    TSettingsStore::SetDefault(nullptr);
+}
+
+TEST_F(ConvertWizardTest, ClosingTheRunPageAsksOnlyForAChangedSessionAndClosesAfterTheAnswer)
+{
+    QTemporaryDir dir;
+    TSettingsStore::SetDefault(std::make_unique<TSettingsStore>(dir.filePath(QStringLiteral("registry.ini"))));
+    const QString rows = dir.filePath(QStringLiteral("rows.xml"));
+    {
+        QFile xml(rows);
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write("<rows><row><a>1</a></row></rows>");
+    }
+    enum TState { Blank, Unchanged, Changed };
+    const struct
+    {
+        const char *name;
+        TState state;
+        int answer;           // to the question
+        bool saveInDialog;    // the user confirms the dialog
+        const char *failing;  // a page check that fails
+        bool closes;
+        bool asked, dialog, saved;
+    } cases[] = {
+        {"blank", Blank, mrYes, true, "", true, false, false, false},
+        {"unchanged", Unchanged, mrYes, true, "", true, false, false, false},
+        {"no", Changed, mrNo, true, "", true, true, false, false},
+        {"yes then cancel", Changed, mrYes, false, "", true, true, true, false},
+        {"yes then save", Changed, mrYes, true, "", true, true, true, true},
+        {"a check fails", Changed, mrYes, true, "1ItemDestSetController", false, true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto wizard = NewWizard<T1To1Wizard>("XmlToTable");
+        TSessionManager manager;
+        wizard->ViewConfiguration().SaveLoadAgent().Manager = &manager;
+        const QString file = dir.filePath(QLatin1String(c.name) + QStringLiteral(".xif"));
+        // A saved session is read back to compare: its source file must be there.
+        dynamic_cast<TFileSourceOptions &>(wizard->Session().SourceSetOptions().SourceOptions())
+            .SetSourceFile(rows);
+        if (c.state != Blank)
+            wizard->Session().SaveToFile(file);
+        if (c.state == Changed)
+            wizard->Session().RowsSelectOptions().SkipRows = 3;
+
+        const QString saveAs = dir.filePath(QLatin1String(c.name) + QStringLiteral(" saved.xif"));
+        TFakeSaveDialog::Answer = [&](TSessionSaveController &controller) {
+            controller.FileName = saveAs;
+            return c.saveInDialog && controller.btnSaveClick();
+        };
+        test::TScriptedPrompterScope prompter;
+        prompter->Answers.push_back(c.answer);
+        TFakeController::FailingCheck = QLatin1String(c.failing);
+        Log.clear();
+        bool canClose = false;
+        wizard->ConvertPage().OnCloseQuery(wizard->ConvertPage(), canClose);
+        EXPECT_EQ(canClose, c.closes);
+        EXPECT_EQ(prompter->Messages.size(), c.asked ? 1 : 0);
+        if (c.asked) {
+            EXPECT_EQ(prompter->Messages.value(0), QStringLiteral("Save changed session now?\r\n") + file);
+        }
+        EXPECT_EQ(Log.contains(QStringLiteral("save dialog")), c.dialog);
+        EXPECT_EQ(QFileInfo::exists(saveAs), c.saved);
+    }
+    TFakeController::FailingCheck.clear();
+    TSettingsStore::SetDefault(nullptr);
+}
+
+TEST_F(ConvertWizardTest, ASetOfItemsThatAreNoFilesHasNoFirstFilePage)
+{
+    // A set type of database items, made of this product's classes for the test.
+    const struct
+    {
+        const char *category, *className;
+    } classes[] = {{"SourceOptions", "XmlSourceOptions"},
+                   {"SourceSetChoiceOptions", "FolderChoiceOptions"},
+                   {"SourceSetChoiceUIPackage", "FolderChoiceUIPackage"},
+                   {"SourceSetChoiceController", "FolderChoiceController"}};
+    for (const auto &c : classes)
+        FFactory->RegisterSourceTypeClass(QStringLiteral("Table"), QLatin1String(c.category),
+                                          QLatin1String(c.className));
+    FPages.CheckPairs = false;
+    const auto wizard = NewWizard<TNTo1Wizard>("TableSetToTable");
+    EXPECT_EQ(Roles(*wizard), (QStringList{"SourceSet", "Dest", "Summary", "Convert"}));
+    EXPECT_EQ(wizard->Steps(), (QStringList{"Open Source=Open Source Set", "Target=Set Target",
+                                            "Summary=Summary", "Convert=Convert Data"}));
+    EXPECT_EQ(Log.filter(QStringLiteral("XmlSourceUIPackage on")), QStringList());
+    EXPECT_EQ(Page(*wizard, 1).Index, 1);
 }
 
 TEST(WizardPageClass, RolesGiveTheirFormsAndOtherPairsRaise)

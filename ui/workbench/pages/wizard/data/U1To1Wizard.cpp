@@ -73,7 +73,8 @@ void T1To1Wizard::SourceNext(IWizardPage &sender)
 
 void T1To1Wizard::ShowLoadedSession()
 {
-    if (!IsUrl()) {
+    // By the pages the wizard was built with: the loaded file may name another store type.
+    if (!FUrlPage) {
         TConvertWizard::ShowLoadedSession();
         return;
     }

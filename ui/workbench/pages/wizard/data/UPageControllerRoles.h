@@ -94,4 +94,20 @@ public:
     virtual TPartUIPackage *SourcePart() = 0;
 };
 
+// The URL page form (a wizard page of its own, not made by role): its address, the file the
+// download goes to, and the checks of its Next.
+class IUrlPageRole
+{
+public:
+    virtual ~IUrlPageRole() = default;
+    // The source type the downloaded file is read as; called once, after creation.
+    virtual void SetSourceType(const QString &sourceType) = 0;
+    // URL, save-to name, the download; each failure told the user.
+    virtual bool CheckNext() = 0;
+    virtual QString Url() const = 0;
+    virtual QString SaveToFile() const = 0;
+    virtual void SetUrl(const QString &url) = 0;
+    virtual void SetSaveToFile(const QString &fileName) = 0;
+};
+
 } // namespace tolvane

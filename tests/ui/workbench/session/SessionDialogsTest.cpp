@@ -1,0 +1,151 @@
+#include "ui/workbench/pages/session/ULogonBatchFileCreateDlg.h"
+#include "ui/workbench/pages/session/USessionSaveDlg.h"
+
+#include "core/app/UBatchFileCreator.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/ui/workbench/shell/ShellTestSupport.h"
+#include "ui/base/UPrompter.h"
+#include "ui/widgets/VxFileDirEdit.h"
+#include "ui/workbench/pages/wizard/UKeepWizardPageClasses.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+template <class T> T *Control(QWidget &form, const char *name)
+{
+    T *control = form.findChild<T *>(QLatin1String(name));
+    EXPECT_NE(control, nullptr) << name;
+    return control;
+}
+
+class TRecordingOpener : public IOpener
+{
+public:
+    bool Open(const QString &target) override
+    {
+        Opened << target;
+        return true;
+    }
+    QStringList Opened;
+};
+
+} // namespace
+
+TEST(SessionSaveDlg, AFailedCheckKeepsTheDialogAndTheCompletedNameIsShown)
+{
+    QTemporaryDir dir;
+    test::TScriptedPrompterScope prompter;
+    TSessionSaveDlg dialog;
+    dialog.Controller().FileName = dir.filePath(QStringLiteral("s"));
+    dialog.Controller().DefaultExt = QStringLiteral("xin");
+    dialog.Controller().SetCaption(QStringLiteral("From : folder\r\nTo : T1"));
+    QStringList seen;
+    prompter->OnShowModal = [&](QDialog &shown) {
+        shown.show();
+        auto *edit = Control<TVxFilenameEdit>(shown, "edtSessionFile");
+        seen << edit->FileName() << Control<QLabel>(shown, "lblSessionDesc")->text();
+        edit->SetFileName(QString());
+        Control<QPushButton>(shown, "btnSave")->click();
+        seen << QString::number(shown.isVisible());
+        edit->SetFileName(dir.filePath(QStringLiteral("s")));
+        Control<QPushButton>(shown, "btnBatch")->click();
+        seen << QString::number(shown.isVisible()) << edit->FileName();
+        return shown.result();
+    };
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_TRUE(dialog.MakeBatch());
+    EXPECT_EQ(seen, (QStringList{dir.filePath(QStringLiteral("s")), "Save Session (From : folder  To : T1)",
+                                 "1", "0", dir.filePath(QStringLiteral("s.xin"))}));
+    EXPECT_EQ(prompter->Messages, QStringList{"Please choose/enter Sessoin file."});
+    EXPECT_EQ(dialog.Controller().FileName, dir.filePath(QStringLiteral("s.xin")));
+}
+
+TEST(LogonBatchFileCreateDlg, OpenedForASessionItProposesTheNamesAndChecksThemOnOk)
+{
+    KeepWizardPageClasses();
+    QTemporaryDir dir;
+    const QString session = dir.filePath(QStringLiteral("a.xif"));
+    test::TScriptedPrompterScope prompter;
+    auto opener = std::make_unique<TRecordingOpener>();
+    TRecordingOpener &opened = *opener;
+    auto previousOpener = SetOpener(std::move(opener));
+    QStringList seen;
+    prompter->OnShowModal = [&](QDialog &shown) {
+        shown.show();
+        auto *batch = Control<TVxFilenameEdit>(shown, "edtBatchFile");
+        seen << Control<QLabel>(shown, "lblSessionFile")->text()
+             << Control<TVxFilenameEdit>(shown, "edtLogFile")->FileName() << batch->FileName()
+             << batch->DefaultExt() << batch->Filter();
+        batch->SetFileName(QString());
+        Control<QPushButton>(shown, "btnOK")->click();
+        seen << QString::number(shown.isVisible());
+        batch->SetFileName(dir.filePath(QStringLiteral("run.bat")));
+        Control<QPushButton>(shown, "btnOK")->click();
+        seen << QString::number(shown.isVisible());
+        return shown.result();
+    };
+    // As after "Save && Make Batch File": the creator makes the dialog by its name.
+    TLogonBatchFileCreator creator(nullptr, nullptr);
+    creator.ExecuteForSession(session);
+    EXPECT_EQ(seen, (QStringList{"Session File", dir.filePath(QStringLiteral("a.log")),
+                                 dir.filePath(QStringLiteral("a.bat")), "bat",
+                                 "Batch files (*.bat)|*.bat", "1", "0"}));
+    EXPECT_EQ(prompter->Messages,
+              (QStringList{"Please enter batch file name.",
+                           QStringLiteral("File ") + dir.filePath(QStringLiteral("run.bat")) + " Created."}));
+    EXPECT_EQ(opened.Opened, QStringList{dir.filePath(QStringLiteral("run.bat"))});
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("run.bat"))));
+    SetOpener(std::move(previousOpener));
+}
+
+TEST(LogonBatchFileCreateDlg, TaskKindAndCancel)
+{
+    test::TScriptedPrompterScope prompter;
+    TLogonBatchFileCreateDlg dialog;
+    dialog.SetBatchKind(QStringLiteral("Task"));
+    EXPECT_EQ(Control<QLabel>(dialog, "lblSessionFile")->text(), QStringLiteral("Task File"));
+    EXPECT_EQ(dialog.BatchOptions().Kind, QStringLiteral("task"));
+    prompter->OnShowModal = [&](QDialog &shown) {
+        shown.show();
+        Control<QPushButton>(shown, "btnCancel")->click();
+        return shown.result();
+    };
+    EXPECT_EQ(dialog.Execute(), mrCancel);
+    EXPECT_FALSE(dialog.Confirmed());
+}
+
+TEST(SessionDialogs, SmokeAtScaleOneAndTwo)
+{
+    {
+        TSessionSaveDlg dialog;
+        EXPECT_EQ(dialog.size(), QSize(463, 159));
+        Control<QLabel>(dialog, "lblSessionDesc")
+            ->setText(QStringLiteral("Save Session (From : /home/user/data/orders.xml  To : DB2ADMIN.ORDERS)"));
+        test::SmokeForm(dialog,
+                        {QStringLiteral("edtSessionFile"), QStringLiteral("btnBatch"),
+                         QStringLiteral("btnSave"), QStringLiteral("btnCancel"),
+                         QStringLiteral("edtSessionFile")},
+                        QStringLiteral("SessionSaveDlg"));
+    }
+    {
+        TLogonBatchFileCreateDlg dialog;
+        EXPECT_EQ(dialog.size(), QSize(460, 367));
+        dialog.SetSessionFile(QStringLiteral("/home/user/Tolvane2/orders.xif"));
+        Control<QLabel>(dialog, "lblDestDBType")->setText(QStringLiteral("DB2 (Target DB)"));
+        Control<QLabel>(dialog, "lblDestDBOptionString")
+            ->setText(QStringLiteral("db2alias=\"SAMPLE\" db2user=\"db2admin\" db2password=\"******\""));
+        test::SmokeForm(dialog,
+                        {QStringLiteral("edtSessionFile"), QStringLiteral("edtLogFile"),
+                         QStringLiteral("edtBatchFile"), QStringLiteral("btnScheduleTask"),
+                         QStringLiteral("btnOK"), QStringLiteral("btnCancel"),
+                         QStringLiteral("edtSessionFile")},
+                        QStringLiteral("LogonBatchFileCreateDlg"));
+    }
+}

@@ -1,0 +1,159 @@
+#include "ui/workbench/pages/wizard/UWizardDlgPage.h"
+#include "ui/workbench/pages/wizard/UWizardPageFactory.h"
+
+#include "platform/UException.h"
+#include "ui/workbench/pages/UWizardDlg.h"
+#include "ui/workbench/pages/source/USourcePageClasses.h"
+#include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace tolvane;
+
+namespace {
+
+QPushButton *Button(const IWizardPage &page, const char *name)
+{
+    return const_cast<IWizardPage &>(page).Form()->findChild<QPushButton *>(QLatin1String(name));
+}
+
+// Runs the steps one after the other, each from the event loop, so that a step only runs
+// while a loop is still running.
+void RunSteps(std::shared_ptr<std::vector<std::function<void()>>> steps, std::size_t first = 0)
+{
+    if (first >= steps->size())
+        return;
+    QTimer::singleShot(0, [steps, first] {
+        (*steps)[first]();
+        RunSteps(steps, first + 1);
+    });
+}
+
+// An address page for the test: what the wizard asks of a URL page form.
+class TTestUrlDlg : public TWizardDlg, public IUrlPageRole
+{
+public:
+    void SetSourceType(const QString &type) override { SourceType = type; }
+    bool CheckNext() override { return !FUrl.isEmpty(); }
+    QString Url() const override { return FUrl; }
+    QString SaveToFile() const override { return FSaveTo; }
+    void SetUrl(const QString &url) override { FUrl = url; }
+    void SetSaveToFile(const QString &file) override { FSaveTo = file; }
+    QString SourceType;
+
+private:
+    QString FUrl, FSaveTo;
+};
+
+} // namespace
+
+TEST(WizardDlgPage, TheFirstPageKeepsItsLoopWhileHiddenAndAnyCloseEndsItOnce)
+{
+    std::array<std::unique_ptr<TWizardDlgPage>, 3> pages;
+    for (auto &page : pages)
+        page = std::make_unique<TWizardDlgPage>(std::make_unique<TWizardDlg>());
+    QStringList heard;
+    bool closing = false;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i + 1 < pages.size()) {
+            pages[i]->OnNext = [&, i](IWizardPage &) {
+                pages[i + 1]->Show();
+                pages[i]->Hide();
+            };
+        }
+        // As the wizard does: the page that closes closes all the others, once.
+        pages[i]->OnClose = [&, i](IWizardPage &sender) {
+            heard << QStringLiteral("close %1").arg(i);
+            if (closing)
+                return;
+            closing = true;
+            for (auto &page : pages)
+                if (page.get() != &sender)
+                    page->Close();
+            closing = false;
+        };
+    }
+    bool reachedLast = false;
+    RunSteps(std::make_shared<std::vector<std::function<void()>>>(std::vector<std::function<void()>>{
+        [&] { Button(*pages[0], "btnNext")->click(); },
+              [&] { Button(*pages[1], "btnNext")->click(); },
+              [&] {
+                  reachedLast = pages[2]->Dialog().isVisible() && !pages[0]->Dialog().isVisible();
+                  EXPECT_TRUE(pages[2]->Dialog().isModal()); // the program stays blocked
+                  Button(*pages[2], "btnCancel")->click();
+              }}));
+    int returned = 0;
+    pages[0]->ShowModal();
+    ++returned;
+    EXPECT_TRUE(reachedLast);
+    EXPECT_EQ(returned, 1);
+    EXPECT_EQ(heard, (QStringList{"close 2", "close 0", "close 1"}));
+    for (const auto &page : pages)
+        EXPECT_FALSE(page->Dialog().isVisible());
+}
+
+TEST(WizardDlgPage, ThePageEventsReachTheWizardWithThePage)
+{
+    TWizardDlgPage page(std::make_unique<TWizardDlg>());
+    QStringList heard;
+    page.OnNext = [&](IWizardPage &sender) { heard << (&sender == &page ? "next" : "?"); };
+    page.OnBack = [&](IWizardPage &sender) { heard << (&sender == &page ? "back" : "?"); };
+    Button(page, "btnNext")->click();
+    Button(page, "btnBack")->click();
+    page.ShowSteps({QStringLiteral("Source=Open Source"), QStringLiteral("Target=Set Target")}, 1);
+    EXPECT_EQ(page.Dialog().windowTitle(), QStringLiteral("Target"));
+    page.HideBackButton();
+    EXPECT_FALSE(Button(page, "btnBack")->isVisibleTo(&page.Dialog()));
+    EXPECT_EQ(heard, (QStringList{"next", "back"}));
+
+    auto form = std::make_unique<TTestUrlDlg>();
+    TTestUrlDlg &dlg = *form;
+    TUrlDlgPage url(std::move(form));
+    EXPECT_FALSE(url.CheckNext());
+    url.SetUrl(QStringLiteral("http://example.org/a.xml"));
+    url.SetSaveToFile(QStringLiteral("/tmp/a.xml"));
+    EXPECT_TRUE(url.CheckNext());
+    EXPECT_EQ(dlg.Url(), QStringLiteral("http://example.org/a.xml"));
+    EXPECT_EQ(url.SaveToFile(), QStringLiteral("/tmp/a.xml"));
+}
+
+TEST(WizardPageFactory, FormsByRoleOfTheRightKind)
+{
+    KeepSourcePageClasses();
+    TWizardPageFactory factory;
+    const auto folder = factory.NewWizardDlg(QStringLiteral("XmlSet"), QStringLiteral("SourceSet"));
+    TWizardDlg &folderDlg = dynamic_cast<TWizardDlgPage &>(*folder).Dialog();
+    EXPECT_STREQ(folderDlg.metaObject()->className(), "tolvane::TOpenFolderDlg");
+    const auto *filter = folderDlg.findChild<QComboBox *>(QStringLiteral("cbbFilter"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->count(), 2);
+    EXPECT_EQ(filter->itemText(0), QStringLiteral("*.xml"));
+    EXPECT_EQ(filter->itemText(1), QStringLiteral("*.*"));
+    EXPECT_EQ(filter->currentIndex(), 0);
+
+    const auto source = factory.NewWizardDlg(QStringLiteral("Xml"), QStringLiteral("Source"));
+    EXPECT_STREQ(dynamic_cast<TWizardDlgPage &>(*source).Dialog().metaObject()->className(),
+                 "tolvane::TOpenXmlDlg");
+
+    // A summary or run page must be of its kind; a plain page form is not.
+    EXPECT_THROW(TSummaryDlgPage(std::make_unique<TWizardDlg>()), Exception);
+    try {
+        TConvertDlgPage page(std::make_unique<TWizardDlg>());
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cast Error: TWizardDlg to TConvertDlg")))
+            << e.Message().toStdString();
+    }
+    try {
+        factory.NewWizardDlg(QStringLiteral("Json"), QStringLiteral("Source"));
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Error ItemType/DlgType: Json/Source"));
+    }
+}

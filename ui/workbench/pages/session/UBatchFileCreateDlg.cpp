@@ -1,0 +1,53 @@
+#include "ui/workbench/pages/session/UBatchFileCreateDlg.h"
+
+#include "ui/widgets/VxFileDirEdit.h"
+
+#include <QLabel>
+
+namespace tolvane {
+
+void TBatchFileCreateDlg::Bind(QLabel *sessionFileLabel, TVxFilenameEdit *sessionFileEdit,
+                               TVxFilenameEdit *logFileEdit, TVxFilenameEdit *batchFileEdit)
+{
+    FSessionFileLabel = sessionFileLabel;
+    FSessionFileEdit = sessionFileEdit;
+    FLogFileEdit = logFileEdit;
+    FBatchFileEdit = batchFileEdit;
+    ShowNames();
+}
+
+void TBatchFileCreateDlg::SetBatchKind(const QString &kind)
+{
+    FController.SetBatchKind(kind);
+    ShowNames();
+}
+
+void TBatchFileCreateDlg::SetSessionFile(const QString &fileName)
+{
+    FController.SetSessionFile(fileName);
+    ShowNames();
+}
+
+void TBatchFileCreateDlg::DeriveFileNames()
+{
+    ReadNames();
+    FController.DeriveFileNames();
+    ShowNames();
+}
+
+void TBatchFileCreateDlg::ReadNames()
+{
+    FController.SessionFile = FSessionFileEdit->FileName();
+    FController.LogFile = FLogFileEdit->FileName();
+    FController.BatchFile = FBatchFileEdit->FileName();
+}
+
+void TBatchFileCreateDlg::ShowNames()
+{
+    FSessionFileLabel->setText(FController.SessionFileLabel);
+    FSessionFileEdit->SetFileName(FController.SessionFile);
+    FLogFileEdit->SetFileName(FController.LogFile);
+    FBatchFileEdit->SetFileName(FController.BatchFile);
+}
+
+} // namespace tolvane

@@ -1,0 +1,61 @@
+#include "ui/workbench/pages/session/ULogonBatchFileCreateDlg.h"
+
+#include "platform/UPrompter.h"
+#include "ui/base/UPrompter.h"
+#include "ui_ULogonBatchFileCreateDlg.h"
+
+namespace tolvane {
+
+TLogonBatchFileCreateDlg::TLogonBatchFileCreateDlg(QWidget *parent)
+    : TBatchFileCreateDlg(parent), FUi(std::make_unique<Ui::TLogonBatchFileCreateDlg>())
+{
+    FUi->setupUi(this);
+    FormCreate();
+    connect(FUi->btnOK, &QPushButton::clicked, this,
+            [this] { Finish(&TBatchFileCreateController::btnOKClick); });
+    connect(FUi->btnScheduleTask, &QPushButton::clicked, this,
+            [this] { Finish(&TBatchFileCreateController::btnScheduleTaskClick); });
+    connect(FUi->btnCancel, &QPushButton::clicked, this, [this] {
+        Controller().btnCancelClick();
+        reject();
+    });
+}
+
+TLogonBatchFileCreateDlg::~TLogonBatchFileCreateDlg() = default;
+
+void TLogonBatchFileCreateDlg::FormCreate()
+{
+    Bind(FUi->lblSessionFile, FUi->edtSessionFile, FUi->edtLogFile, FUi->edtBatchFile);
+    FUi->edtBatchFile->SetDefaultExt(QStringLiteral("bat"));
+    FUi->edtBatchFile->SetFilter(QStringLiteral("Batch files (*.bat)|*.bat"));
+    // The desktop's program for the file stands in for the editor the batch file opens in.
+    Controller().OpenBatchFile = [](const QString &batchFile) { Opener().Open(batchFile); };
+}
+
+int TLogonBatchFileCreateDlg::Execute()
+{
+    const TBatchFileCreateController &controller = Controller();
+    if (!controller.SourceDBType().isEmpty())
+        FUi->lblSourceDBType->setText(controller.SourceDBType());
+    if (!controller.DestDBType().isEmpty())
+        FUi->lblDestDBType->setText(controller.DestDBType());
+    FUi->lblSourceDBOptionString->setText(controller.SourceDBOptionString());
+    FUi->lblDestDBOptionString->setText(controller.DestDBOptionString());
+    Prompter().ShowModal(*this);
+    return Confirmed() ? mrOk : mrCancel;
+}
+
+bool TLogonBatchFileCreateDlg::SaveBatch()
+{
+    ReadNames();
+    return Controller().SaveBatch();
+}
+
+void TLogonBatchFileCreateDlg::Finish(bool (TBatchFileCreateController::*click)())
+{
+    ReadNames();
+    if ((Controller().*click)())
+        accept();
+}
+
+} // namespace tolvane

@@ -1,0 +1,38 @@
+#pragma once
+// "Create Batch File" for a program with databases: the logons of both sides are shown (the
+// password hidden) and saved into the session file before the batch file is written. OK opens
+// the new batch file on the desktop; "Create && Schedule Task" hands it to the task scheduler,
+// which the window does not have yet, so that button only writes the file.
+#include "ui/workbench/pages/session/UBatchFileCreateDlg.h"
+
+#include <memory>
+
+namespace Ui {
+class TLogonBatchFileCreateDlg;
+}
+
+namespace tolvane {
+
+class TLogonBatchFileCreateDlg : public TBatchFileCreateDlg
+{
+    Q_OBJECT
+
+public:
+    explicit TLogonBatchFileCreateDlg(QWidget *parent = nullptr);
+    ~TLogonBatchFileCreateDlg() override;
+
+    // The logons shown, then the dialog through the prompter; answers whether a batch file
+    // was made.
+    int Execute() override;
+    // The edits into the options; the file written when they pass, else their message.
+    bool SaveBatch();
+
+private:
+    void FormCreate();
+    // Closes the dialog when the click's save passed.
+    void Finish(bool (TBatchFileCreateController::*click)());
+
+    std::unique_ptr<Ui::TLogonBatchFileCreateDlg> FUi;
+};
+
+} // namespace tolvane

@@ -1,0 +1,146 @@
+#include "ui/workbench/pages/wizard/UWizardDlgPage.h"
+
+#include "core/base/URttiUtil.h"
+#include "ui/workbench/pages/UWizardDlg.h"
+#include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
+
+#include <QEventLoop>
+
+namespace tolvane {
+
+TWizardDlgPage::TWizardDlgPage(std::unique_ptr<TWizardDlg> form) : FForm(std::move(form))
+{
+    FForm->setWindowModality(Qt::ApplicationModal);
+    FForm->OnNext = [this](QObject *) {
+        if (OnNext)
+            OnNext(*this);
+    };
+    FForm->OnBack = [this](QObject *) {
+        if (OnBack)
+            OnBack(*this);
+    };
+    FForm->OnClose = [this](QObject *, TCloseAction &) {
+        if (OnClose)
+            OnClose(*this);
+    };
+}
+
+TWizardDlgPage::~TWizardDlgPage() = default;
+
+QObject *TWizardDlgPage::Form()
+{
+    return FForm.get();
+}
+
+void TWizardDlgPage::Show()
+{
+    FForm->show();
+}
+
+void TWizardDlgPage::Hide()
+{
+    FForm->hide();
+}
+
+void TWizardDlgPage::BringToFront()
+{
+    FForm->raise();
+    FForm->activateWindow();
+}
+
+void TWizardDlgPage::Close()
+{
+    FForm->close();
+}
+
+void TWizardDlgPage::ShowModal()
+{
+    // QDialog::exec would return as soon as the page is hidden for the next one.
+    QEventLoop loop;
+    QObject::connect(FForm.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    FForm->show();
+    loop.exec(QEventLoop::DialogExec);
+}
+
+void TWizardDlgPage::ShowSteps(const QStringList &steps, int index)
+{
+    FForm->ShowSteps(steps, index);
+}
+
+void TWizardDlgPage::HideBackButton()
+{
+    FForm->HideBackButton();
+}
+
+TSummaryDlgPage::TSummaryDlgPage(std::unique_ptr<TWizardDlg> form)
+    : TWizardDlgPage(std::move(form)), FSummary(*TRttiUtil::Cast<TSummaryDlg>(&Dialog()))
+{
+}
+
+void TSummaryDlgPage::ShowSummary(TConvertSession &session)
+{
+    FSummary.ShowSummary(session);
+}
+
+TConvertDlgPage::TConvertDlgPage(std::unique_ptr<TWizardDlg> form)
+    : TWizardDlgPage(std::move(form)), FConvert(*TRttiUtil::Cast<TConvertDlg>(&Dialog()))
+{
+    FConvert.OnStop = [this](QObject *) {
+        if (OnStop)
+            OnStop(*this);
+    };
+    FConvert.OnSaveSession = [this](QObject *) {
+        if (OnSaveSession)
+            OnSaveSession(*this);
+    };
+    FConvert.OnCloseQuery = [this](QObject *, bool &canClose) {
+        if (OnCloseQuery)
+            OnCloseQuery(*this, canClose);
+    };
+    FConvert.OnView = [this](QObject *) {
+        if (OnView)
+            OnView(*this);
+    };
+}
+
+void TConvertDlgPage::SetRunningState()
+{
+    FConvert.SetRunningState();
+}
+
+void TConvertDlgPage::SetFinishedState()
+{
+    FConvert.SetFinishedState();
+}
+
+TUrlDlgPage::TUrlDlgPage(std::unique_ptr<TWizardDlg> form)
+    : TWizardDlgPage(std::move(form)), FUrl(*TRttiUtil::Cast<IUrlPageRole>(&Dialog()))
+{
+}
+
+bool TUrlDlgPage::CheckNext()
+{
+    return FUrl.CheckNext();
+}
+
+QString TUrlDlgPage::Url() const
+{
+    return FUrl.Url();
+}
+
+QString TUrlDlgPage::SaveToFile() const
+{
+    return FUrl.SaveToFile();
+}
+
+void TUrlDlgPage::SetUrl(const QString &url)
+{
+    FUrl.SetUrl(url);
+}
+
+void TUrlDlgPage::SetSaveToFile(const QString &fileName)
+{
+    FUrl.SetSaveToFile(fileName);
+}
+
+} // namespace tolvane

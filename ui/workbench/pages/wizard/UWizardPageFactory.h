@@ -1,0 +1,22 @@
+#pragma once
+// Makes the page forms of a wizard by the qualified class name registered for an item type and
+// role, and the URL page, each wrapped as the wizard drives it.
+#include "ui/workbench/pages/wizard/data/UWizardPage.h"
+
+#include <QLatin1String>
+
+namespace tolvane {
+
+class TWizardPageFactory : public IWizardPageFactory
+{
+public:
+    static constexpr QLatin1String UrlPageClassName{"UOpenUrlDlg.TOpenUrlDlg"};
+
+    // "Error ItemType/DlgType: " for a pair without a page; "Cast Error: " for a form of the
+    // wrong kind (a summary page that is no TSummaryDlg, a run page that is no TConvertDlg).
+    std::unique_ptr<IWizardPage> NewWizardDlg(const QString &itemType,
+                                              const QString &role) override;
+    std::unique_ptr<IUrlPage> NewUrlPage(const QString &sourceType) override;
+};
+
+} // namespace tolvane
