@@ -176,7 +176,7 @@ TEST(ConvertRowsSelectController, RefusesAPackageOfAnotherPart)
     controller.SetModel(&options);
     TPartUIPackage bare;
     EXPECT_EQ(test::MessageOf([&] { controller.Init(&bare); }),
-              QStringLiteral("Cast Error: TUIPackage to TConvertRowsSelectUIPackage, Real type: "
+              QStringLiteral("Cast Error: TPartUIPackage to TConvertRowsSelectUIPackage, Real type: "
                              "TPartUIPackage"));
 }
 
