@@ -2,6 +2,7 @@
 
 #include "core/app/UBatchFileCreator.h"
 #include "platform/UGuard.h"
+#include "ui/workbench/pages/UPageClasses.h"
 #include "core/app/UTolvane.h"
 #include "core/app/UWebSite.h"
 #include "core/base/ULog.h"
@@ -627,6 +628,8 @@ void RunMainForm()
     // The editors of the window colour with the registered highlighters and exchange text with
     // the desktop's clipboard.
     RegisterStandardHighlighters();
+    // The wizards and their pages are made by class name.
+    KeepPageClasses();
     TSxQtClipboard clipboard;
     SetSxClipboard(&clipboard);
     TMainForm form;

@@ -1,0 +1,18 @@
+#include "ui/workbench/pages/UPageClasses.h"
+
+#include "ui/workbench/pages/source/USourcePageClasses.h"
+#include "ui/workbench/pages/summary/USummaryPageClasses.h"
+#include "ui/workbench/pages/wizard/UConvertWizards.h"
+#include "ui/workbench/pages/wizard/UKeepWizardPageClasses.h"
+
+namespace tolvane {
+
+void KeepPageClasses()
+{
+    KeepSourcePageClasses();
+    KeepSummaryPageClasses();
+    KeepWizardPageClasses();
+    KeepConvertWizards();
+}
+
+} // namespace tolvane

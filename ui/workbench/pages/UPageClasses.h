@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tolvane {
+
+// Makes every page form, page part and import wizard known by its class name, once, before the
+// main window shows.
+void KeepPageClasses();
+
+} // namespace tolvane
