@@ -61,7 +61,7 @@ TEST_F(TDestTableControllerTest, ChecksReportOneProblemInOrder)
         View().LoadType = {{}, -1, QLatin1String(c.loadType)};
         View().UpdateKey = {{}, -1, QLatin1String(c.key)};
         EXPECT_EQ(FController.ValidateAll(), c.message == nullptr);
-        EXPECT_EQ(prompter.Messages,
+        EXPECT_EQ(prompter.Messages(),
                   c.message ? QStringList{QLatin1String(c.message)} : QStringList());
     }
 }

@@ -44,7 +44,7 @@ TEST(TFieldMapViewTest, ChecksReportTheFirstProblemAndShowItsRow)
         TFakeFieldMapView view;
         Fill(view, c.rows);
         EXPECT_EQ(view.Validate(), c.message.isEmpty());
-        EXPECT_EQ(prompter.Messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(prompter.Messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(view.ShownRow, c.shownRow);
     }
 }

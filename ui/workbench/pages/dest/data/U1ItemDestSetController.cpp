@@ -1,5 +1,6 @@
 #include "ui/workbench/pages/dest/data/U1ItemDestSetController.h"
 
+#include "core/model/UDestOptions.h"
 #include "core/model/UDestSetOptions.h"
 #include "core/model/USourceSetOptions.h"
 #include "ui/workbench/pages/dest/data/UDestController.h"
