@@ -97,8 +97,14 @@ QString TRttiUtil::ClassName(const std::type_info &type)
 
 void TRttiUtil::RaiseCastError(const std::type_info &expected, const std::type_info *actual)
 {
-    throw ERttiError(QStringLiteral("Cast Error: TObject to ") + ClassName(expected)
-                     + QStringLiteral(", Real type: ")
+    RaiseCastError(typeid(TObject), expected, actual);
+}
+
+void TRttiUtil::RaiseCastError(const std::type_info &declared, const std::type_info &expected,
+                               const std::type_info *actual)
+{
+    throw ERttiError(QStringLiteral("Cast Error: ") + ClassName(declared) + QStringLiteral(" to ")
+                     + ClassName(expected) + QStringLiteral(", Real type: ")
                      + (actual ? ClassName(*actual) : QStringLiteral("nil")));
 }
 

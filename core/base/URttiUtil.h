@@ -74,11 +74,23 @@ public:
         RaiseCastError(typeid(T), object ? &typeid(*object) : nullptr);
     }
 
+    // The object, known by its declared type, as TExpected; else raises "Cast Error: " + the
+    // declared type's name + " to " + TExpected's + ", Real type: " + the object's.
+    template <class TExpected, class TDeclared> static TExpected *Cast(TDeclared *object)
+    {
+        if (auto *typed = dynamic_cast<TExpected *>(object))
+            return typed;
+        RaiseCastError(typeid(TDeclared), typeid(TExpected), object ? &typeid(*object) : nullptr);
+    }
+
     // A class's name without its namespace ("TDB2Writer").
     static QString ClassName(const std::type_info &type);
 
 private:
     [[noreturn]] static void RaiseCastError(const std::type_info &expected,
+                                            const std::type_info *actual);
+    [[noreturn]] static void RaiseCastError(const std::type_info &declared,
+                                            const std::type_info &expected,
                                             const std::type_info *actual);
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the widget tests share: scripted stand-ins for the prompter and the opener, and the
 // folder of the build tree that keeps the screenshots a test saves for people to look at.
+#include "ScriptedPrompter.h"
 #include "ui/base/UPrompter.h"
 
 #include <QDir>
@@ -8,31 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <deque>
-#include <functional>
-
 namespace tolvane::test {
-
-// Answers message boxes from a queue (mrOk when it is empty) and records their texts; modal
-// dialogs go to a handler that answers their result (mrCancel without one).
-class TScriptedPrompter : public IPrompter
-{
-public:
-    int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons) override
-    {
-        Messages.append(text);
-        if (Answers.empty())
-            return mrOk;
-        const int answer = Answers.front();
-        Answers.pop_front();
-        return answer;
-    }
-    int ShowModal(QDialog &dialog) override { return OnShowModal ? OnShowModal(dialog) : mrCancel; }
-
-    QStringList Messages;
-    std::deque<int> Answers;
-    std::function<int(QDialog &)> OnShowModal;
-};
 
 // Records what would have been opened.
 class TRecordingOpener : public IOpener

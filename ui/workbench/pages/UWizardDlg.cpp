@@ -1,0 +1,110 @@
+#include "ui/workbench/pages/UWizardDlg.h"
+
+#include "ui_UWizardDlg.h"
+
+#include "core/base/UDBUtils.h"
+#include "ui/widgets/SmWizardImage.h"
+#include "ui/workbench/pages/data/UDataConvertView.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+
+namespace tolvane {
+
+namespace {
+
+// The checks of the pages give the focus to a widget through this.
+void InstallWidgetFocuser()
+{
+    static const bool installed = [] {
+        SetControlFocuser([](QObject *control) {
+            if (auto *widget = qobject_cast<QWidget *>(control))
+                widget->setFocus(Qt::OtherFocusReason);
+        });
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+TWizardDlg::TWizardDlg(QWidget *parent) : QDialog(parent), FUi(std::make_unique<Ui::TWizardDlg>())
+{
+    FUi->setupUi(this);
+    InstallWidgetFocuser();
+    FUi->Splitter1->setStretchFactor(1, 1);
+    connect(FUi->btnNext, &QPushButton::clicked, this, &TWizardDlg::btnNextClick);
+    connect(FUi->btnBack, &QPushButton::clicked, this, &TWizardDlg::btnBackClick);
+    connect(FUi->btnCancel, &QPushButton::clicked, this, &TWizardDlg::btnCancelClick);
+    FormCreate();
+}
+
+TWizardDlg::~TWizardDlg() = default;
+
+void TWizardDlg::FormCreate()
+{
+    FStepImage = FUi->wimg1;
+    // White text of 11 pixels, the current step in bold.
+    QFont font = FStepImage->font();
+    font.setPixelSize(11);
+    FStepImage->SetFont(font);
+    FStepImage->SetFontColor(Qt::white);
+    font.setBold(true);
+    FStepImage->SetSelectedFont(font);
+}
+
+QWidget *TWizardDlg::WorkPanel() const
+{
+    return FUi->pnlWork;
+}
+
+void TWizardDlg::ShowSteps(const QStringList &steps, int index)
+{
+    FStepImage->Items().SetSteps(steps);
+    FStepImage->SetItemIndex(index);
+    if (index >= 0 && index < steps.size())
+        setWindowTitle(steps.at(index).section(u'=', 0, 0));
+}
+
+void TWizardDlg::HideBackButton()
+{
+    qobject_cast<QWidget *>(FindRequiredComponent(this, QStringLiteral("btnBack")))->hide();
+}
+
+void TWizardDlg::btnNextClick()
+{
+    if (OnNext)
+        OnNext(this);
+}
+
+void TWizardDlg::btnBackClick()
+{
+    if (OnBack)
+        OnBack(this);
+}
+
+void TWizardDlg::btnCancelClick()
+{
+    close();
+}
+
+void TWizardDlg::closeEvent(QCloseEvent *event)
+{
+    TCloseAction action = caHide;
+    if (OnClose)
+        OnClose(this, action);
+    if (action == caNone) {
+        event->ignore();
+        return;
+    }
+    // Ends the modal loop of a page shown modally, also while it is hidden behind a later page.
+    event->accept();
+    done(QDialog::Rejected);
+}
+
+void TWizardDlg::reject()
+{
+    close();
+}
+
+} // namespace tolvane
