@@ -1,7 +1,7 @@
 #pragma once
 // Fakes of the destination page's views, packages and dictionary: plain fields behind the
-// views' accessors, and a prompter that records the messages of the checks.
-#include "platform/UPrompter.h"
+// views' accessors.
+#include "ScriptedPrompter.h"
 #include "ui/workbench/pages/dest/data/UDestDictionary.h"
 #include "ui/workbench/pages/dest/data/UDestSchemaUIPackage.h"
 #include "ui/workbench/pages/dest/data/UDestTableUIPackage.h"
@@ -14,34 +14,6 @@
 #include <vector>
 
 namespace tolvane::test {
-
-class TRecordingPrompter : public IPrompter
-{
-public:
-    int MessageDlg(const QString &text, TMsgDlgType, TMsgDlgButtons) override
-    {
-        Messages.append(text);
-        return mrOk;
-    }
-    int ShowModal(QDialog &) override { return mrCancel; }
-    QStringList Messages;
-};
-
-// Installs the recording prompter for the life of a test.
-class TPrompterScope
-{
-public:
-    TPrompterScope() : FPrompter(new TRecordingPrompter)
-    {
-        FPrevious = SetPrompter(std::unique_ptr<IPrompter>(FPrompter));
-    }
-    ~TPrompterScope() { SetPrompter(std::move(FPrevious)); }
-    QStringList &Messages() { return FPrompter->Messages; }
-
-private:
-    TRecordingPrompter *FPrompter;
-    std::unique_ptr<IPrompter> FPrevious;
-};
 
 // Schemas with their tables, tables with their key columns and fields; every call counted.
 class TFakeDictionary : public IDestDictionary

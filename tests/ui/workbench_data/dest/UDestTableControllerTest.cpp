@@ -56,12 +56,12 @@ TEST_F(TDestTableControllerTest, ChecksReportOneProblemInOrder)
                  {"ORDERS", "Update", "ORDER_ID", nullptr}};
     for (const auto &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1/%2").arg(QLatin1String(c.table), QLatin1String(c.loadType)).toStdString());
-        TPrompterScope prompter;
+        TScriptedPrompterScope prompter;
         View().Table = {{}, -1, QLatin1String(c.table)};
         View().LoadType = {{}, -1, QLatin1String(c.loadType)};
         View().UpdateKey = {{}, -1, QLatin1String(c.key)};
         EXPECT_EQ(FController.ValidateAll(), c.message == nullptr);
-        EXPECT_EQ(prompter.Messages(),
+        EXPECT_EQ(prompter->Messages,
                   c.message ? QStringList{QLatin1String(c.message)} : QStringList());
     }
 }

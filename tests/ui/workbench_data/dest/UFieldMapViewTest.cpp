@@ -40,11 +40,11 @@ TEST(TFieldMapViewTest, ChecksReportTheFirstProblemAndShowItsRow)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message.toStdString());
-        TPrompterScope prompter;
+        TScriptedPrompterScope prompter;
         TFakeFieldMapView view;
         Fill(view, c.rows);
         EXPECT_EQ(view.Validate(), c.message.isEmpty());
-        EXPECT_EQ(prompter.Messages(), c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(prompter->Messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(view.ShownRow, c.shownRow);
     }
 }

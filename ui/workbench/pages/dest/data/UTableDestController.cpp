@@ -5,8 +5,10 @@
 #include "core/db/sql/UTableDestOptions.h"
 #include "ui/workbench/pages/dest/data/UDestDictionary.h"
 #include "ui/workbench/pages/dest/data/UDestSchemaController.h"
+#include "ui/workbench/pages/dest/data/UDestSchemaUIPackage.h"
 #include "ui/workbench/pages/dest/data/UDestSchemaView.h"
 #include "ui/workbench/pages/dest/data/UDestTableController.h"
+#include "ui/workbench/pages/dest/data/UDestTableUIPackage.h"
 #include "ui/workbench/pages/dest/data/UTableDestUIPackage.h"
 
 namespace tolvane {
