@@ -2,7 +2,7 @@
 
 namespace tolvane {
 
-// Makes the destination page's controllers known by the names the session object factory
+// Makes the destination page, its packages and controllers known by the names the session object factory
 // creates them under.
 void KeepDestPageClasses();
 
