@@ -2,6 +2,7 @@
 // Fakes of the destination page's views, packages and dictionary: plain fields behind the
 // views' accessors.
 #include "ScriptedPrompter.h"
+#include "core/model/UXmlSourceOptions.h"
 #include "ui/workbench/pages/dest/data/UDestDictionary.h"
 #include "ui/workbench/pages/dest/data/UDestSchemaUIPackage.h"
 #include "ui/workbench/pages/dest/data/UDestTableUIPackage.h"
@@ -204,6 +205,22 @@ public:
     TDestTableUIPackage &TablePart() override { return Table; }
     TFakeSchemaPackage Schema;
     TFakeTablePackage Table;
+};
+
+// Gives the options the columns and sample a refresh of a file would have found.
+class TGivenXmlSourceOptions : public TXmlSourceOptions
+{
+    friend class TSourceOptions;
+
+public:
+    void Give(const QStringList &names, const TSampleRows &rows)
+    {
+        FOriginColumnNames = names;
+        FSampleRows = rows;
+    }
+
+protected:
+    TGivenXmlSourceOptions() = default;
 };
 
 } // namespace tolvane::test

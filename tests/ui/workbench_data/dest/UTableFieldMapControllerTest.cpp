@@ -7,7 +7,6 @@
 #include "QStringPrinter.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/UTableDestOptions.h"
-#include "core/model/UXmlSourceOptions.h"
 #include "core/read/UDateFormatMatcher.h"
 
 #include <gtest/gtest.h>
@@ -43,22 +42,6 @@ public:
                 {QStringLiteral("NAME"), ftString},
                 {QStringLiteral("BORN"), ftDate}};
     }
-};
-
-// Gives the options the columns and sample a refresh of a file would have found.
-class TGivenXmlSourceOptions : public TXmlSourceOptions
-{
-    friend class TSourceOptions;
-
-public:
-    void Give(const QStringList &names, const TSampleRows &rows)
-    {
-        FOriginColumnNames = names;
-        FSampleRows = rows;
-    }
-
-protected:
-    TGivenXmlSourceOptions() = default;
 };
 
 class TTableFieldMapControllerTest : public testing::Test
