@@ -131,7 +131,7 @@ protected:
     }
     QComboBox *Combo(const char *name) { return Find<QComboBox>(FForm, name); }
 
-    TFakeDictionary FDictionary;
+    TFakeDestDictionary FDictionary;
     TSetTableDlg FForm;
     TWidgetDestTableUIPackage FPackage;
     TDestTableOptions FOptions;

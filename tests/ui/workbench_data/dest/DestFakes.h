@@ -17,7 +17,7 @@
 namespace tolvane::test {
 
 // Schemas with their tables, tables with their key columns and fields; every call counted.
-class TFakeDictionary : public IDestDictionary
+class TFakeDestDictionary : public IDestDictionary
 {
 public:
     bool HasSchemas() const override { return Schemas; }
@@ -62,7 +62,7 @@ struct TFakeCombo
 };
 
 // The controls of a view: plain objects with the page's names.
-inline QObject *Control(std::vector<std::unique_ptr<QObject>> &owned, const char *name)
+inline QObject *NamedControl(std::vector<std::unique_ptr<QObject>> &owned, const char *name)
 {
     owned.push_back(std::make_unique<QObject>());
     owned.back()->setObjectName(QLatin1String(name));
@@ -74,8 +74,8 @@ class TFakeSchemaView : public TDestSchemaView
 public:
     TFakeSchemaView()
     {
-        SchemaLabel = Control(Owned, "lblDestSchema");
-        SchemaCombo = Control(Owned, "cbbDestSchema");
+        SchemaLabel = NamedControl(Owned, "lblDestSchema");
+        SchemaCombo = NamedControl(Owned, "cbbDestSchema");
     }
     TFakeCombo Schema;
     std::vector<std::unique_ptr<QObject>> Owned;
@@ -95,12 +95,12 @@ class TFakeTableView : public TDestTableView
 public:
     TFakeTableView()
     {
-        TableCombo = Control(Owned, "cbbDestTable");
-        NewTableButton = Control(Owned, "btnNewTable");
-        RefreshTablesButton = Control(Owned, "btnRefreshTables");
-        LoadTypeCombo = Control(Owned, "cbbLoadType");
-        UpdateKeyLabel = Control(Owned, "lblUpdateKey");
-        UpdateKeyCombo = Control(Owned, "cbbUpdateKey");
+        TableCombo = NamedControl(Owned, "cbbDestTable");
+        NewTableButton = NamedControl(Owned, "btnNewTable");
+        RefreshTablesButton = NamedControl(Owned, "btnRefreshTables");
+        LoadTypeCombo = NamedControl(Owned, "cbbLoadType");
+        UpdateKeyLabel = NamedControl(Owned, "lblUpdateKey");
+        UpdateKeyCombo = NamedControl(Owned, "cbbUpdateKey");
         LoadType.Items = {QStringLiteral("Append"), QStringLiteral("Replace"),
                           QStringLiteral("Update"), QStringLiteral("Upsert")};
         LoadType.Index = 0;
@@ -142,9 +142,9 @@ class TFakeFieldMapView : public TTableFieldMapView
 public:
     TFakeFieldMapView()
     {
-        Grid = Control(Owned, "grdFields");
-        SelectAllButton = Control(Owned, "btnSelectAll");
-        SelectNoneButton = Control(Owned, "btnSelectNone");
+        Grid = NamedControl(Owned, "grdFields");
+        SelectAllButton = NamedControl(Owned, "btnSelectAll");
+        SelectNoneButton = NamedControl(Owned, "btnSelectNone");
     }
     bool GetInclude(int row) const override { return Rows[row].Include; }
     void SetInclude(int row, bool value) override { Rows[row].Include = value; }

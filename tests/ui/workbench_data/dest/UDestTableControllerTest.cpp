@@ -35,7 +35,7 @@ protected:
     }
     TFakeTableView &View() { return *FPackage.View; }
 
-    TFakeDictionary FDictionary;
+    TFakeDestDictionary FDictionary;
     TDestTableOptions FOptions;
     TFakeTablePackage FPackage;
     TDestTableController FController;
@@ -132,7 +132,7 @@ TEST_F(TDestTableControllerTest, LoadTypeShowsTheUpdateKeyForUpdateAndUpsertOnly
 
 TEST(TDestSchemaControllerTest, ListsTheSchemasAndSavesTheChosenOne)
 {
-    TFakeDictionary dictionary;
+    TFakeDestDictionary dictionary;
     dictionary.CurrentSchema = QStringLiteral("SALES");
     dictionary.Tables[QStringLiteral("DB2INST1")] = {};
     dictionary.Tables[QStringLiteral("SALES")] = {};
@@ -154,7 +154,7 @@ TEST(TDestSchemaControllerTest, ListsTheSchemasAndSavesTheChosenOne)
 
 TEST(TDestSchemaControllerTest, DatabaseWithoutSchemasHidesTheCombo)
 {
-    TFakeDictionary dictionary;
+    TFakeDestDictionary dictionary;
     dictionary.Schemas = false;
     TDestSchemaOptions options;
     TFakeSchemaPackage package;
