@@ -2,6 +2,7 @@
 // Fakes of the destination page's views, packages and dictionary: plain fields behind the
 // views' accessors.
 #include "ScriptedPrompter.h"
+#include "core/db/dialect/UDBObjectFactory.h"
 #include "core/model/UXmlSourceOptions.h"
 #include "ui/workbench/pages/dest/data/UDestDictionary.h"
 #include "ui/workbench/pages/dest/data/UDestSchemaUIPackage.h"
@@ -221,6 +222,35 @@ public:
 
 protected:
     TGivenXmlSourceOptions() = default;
+};
+
+// The target database with the table ORDERS (ORDER_ID, NAME, BORN) in the schema DB2INST1.
+class TFakeDestTargetFactory : public TDBObjectFactory
+{
+public:
+    TFakeDestTargetFactory() : TDBObjectFactory(KnownDB2Kind()) {}
+    QString GetConnectionName() const override { return QStringLiteral("db2inst1@SAMPLE"); }
+    QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
+    TStringList GetDBFieldTypes(const QString &, const QString &) override
+    {
+        TStringList types;
+        types.AddStrings(QStringList{QStringLiteral("ORDER_ID=INTEGER"),
+                                     QStringLiteral("NAME=VARCHAR(20)"), QStringLiteral("BORN=DATE")});
+        return types;
+    }
+    std::vector<TResultField> FetchFieldNamesAndTypes(const QString &) override
+    {
+        return {{QStringLiteral("ORDER_ID"), ftInteger},
+                {QStringLiteral("NAME"), ftString},
+                {QStringLiteral("BORN"), ftDate}};
+    }
+
+private:
+    static QString KnownDB2Kind()
+    {
+        KeepDB2Classes();
+        return QStringLiteral("DB2");
+    }
 };
 
 } // namespace tolvane::test

@@ -5,7 +5,6 @@
 
 #include "DestFakes.h"
 #include "QStringPrinter.h"
-#include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/UTableDestOptions.h"
 #include "core/read/UDateFormatMatcher.h"
 
@@ -15,34 +14,6 @@ using namespace tolvane;
 using namespace tolvane::test;
 
 namespace {
-
-QString KnownDB2Kind()
-{
-    TDBObjectFactory::KeepDB2Classes();
-    return QStringLiteral("DB2");
-}
-
-// The target database with the table ORDERS (ORDER_ID, NAME, BORN).
-class TFakeTargetFactory : public TDBObjectFactory
-{
-public:
-    TFakeTargetFactory() : TDBObjectFactory(KnownDB2Kind()) {}
-    QString GetConnectionName() const override { return QStringLiteral("db2inst1@SAMPLE"); }
-    QString GetCurrentSchema() const override { return QStringLiteral("DB2INST1"); }
-    TStringList GetDBFieldTypes(const QString &, const QString &) override
-    {
-        TStringList types;
-        types.AddStrings(QStringList{QStringLiteral("ORDER_ID=INTEGER"),
-                                     QStringLiteral("NAME=VARCHAR(20)"), QStringLiteral("BORN=DATE")});
-        return types;
-    }
-    std::vector<TResultField> FetchFieldNamesAndTypes(const QString &) override
-    {
-        return {{QStringLiteral("ORDER_ID"), ftInteger},
-                {QStringLiteral("NAME"), ftString},
-                {QStringLiteral("BORN"), ftDate}};
-    }
-};
 
 class TTableFieldMapControllerTest : public testing::Test
 {
@@ -74,7 +45,7 @@ protected:
         return fields;
     }
 
-    TFakeTargetFactory FTarget;
+    TFakeDestTargetFactory FTarget;
     TDBConvertObjectFactory FConvert;
     std::unique_ptr<TTableDestOptions> FDest;
     std::unique_ptr<TGivenXmlSourceOptions> FSource = TSourceOptions::Create<TGivenXmlSourceOptions>();
