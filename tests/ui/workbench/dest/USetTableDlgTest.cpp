@@ -11,10 +11,13 @@
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/grid/GrColumnClasses.h"
 #include "ui/grid/GrGrid.h"
+#include "ui/grid/GrPopupControl.h"
 #include "ui/workbench/pages/dest/UDestPagePackages.h"
 #include "ui/workbench/pages/dest/UDestPageClasses.h"
 #include "ui/workbench/pages/dest/data/UDestSchemaController.h"
 #include "ui/workbench/pages/dest/data/UDestTableController.h"
+#include "ui/workbench/pages/dest/data/UTableFieldMapController.h"
+#include "core/db/sql/UTableDestOptions.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -194,6 +197,55 @@ TEST(SetTableDlg, Smoke)
                QStringLiteral("btnSelectNone"), QStringLiteral("btnBack"), QStringLiteral("btnNext"),
                QStringLiteral("btnCancel")},
               QStringLiteral("SetTableDlg"));
+}
+
+} // namespace
+
+namespace {
+
+// The user picks a table field in the grid: the row's date format is proposed for it.
+TEST(SetTableDlgFieldMap, PickingAFieldProposesItsFormat)
+{
+    TFakeDestTargetFactory target;
+    TDBConvertObjectFactory convert;
+    convert.SetConnection(&target.GetConnection());
+    auto dest = TDestOptions::Create<TTableDestOptions>(target, convert);
+    dest->TableOptions().DestTable = QStringLiteral("ORDERS");
+    dest->Refresh();
+    auto source = TSourceOptions::Create<TGivenXmlSourceOptions>();
+    source->Give({QStringLiteral("when"), QStringLiteral("name"), QStringLiteral("id")},
+                 {{QStringLiteral("2020-01-31"), QStringLiteral("Ann"), QStringLiteral("1")}});
+    TSetTableDlg form;
+    TWidgetFieldMapUIPackage package;
+    package.Bind(&form);
+    TTableFieldMapController controller;
+    controller.SetSourceOptions(source.get());
+    controller.SetDestOptions(dest.get());
+    controller.Init(&package);
+    controller.DestSetChanged();
+    auto *grid = form.findChild<TGrReportGrid *>(QStringLiteral("grdFields"));
+    // As many columns as fields: "when" took the first field by position, without a format.
+    ASSERT_EQ(controller.TableFieldMapView()->GetFieldName(0), QStringLiteral("ORDER_ID"));
+    EXPECT_EQ(grid->Cell(3, 0).GetAsString(), QString());
+
+    form.resize(624, 442);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    grid->setFocus();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->GetCellRect(2, 0).ToQRect().center());
+    // The click opened the field's list editor; the user opens its list and clicks BORN.
+    auto *editor = dynamic_cast<TGrComboBox *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(editor->DroppedDown());
+    QWidget *rows = editor->List().viewport();
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, QPoint(-5, -5));
+    QTest::mouseClick(rows, Qt::LeftButton, {},
+                      QPoint(20, 2 + 2 * editor->List().ItemHeight() + editor->List().ItemHeight() / 2));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(controller.TableFieldMapView()->GetFieldName(0), QStringLiteral("BORN"));
+    EXPECT_FALSE(grid->Cell(3, 0).GetAsString().isEmpty());
 }
 
 } // namespace
