@@ -176,6 +176,22 @@ TEST_F(SetTableDlgControllers, OnlyTheUsersChoiceIsInput)
     EXPECT_FALSE(Combo("cbbUpdateKey")->isVisibleTo(&FForm));
 }
 
+TEST_F(SetTableDlgControllers, RefreshKeepsTheTableAndRestoresTheCursor)
+{
+    QComboBox *table = Combo("cbbDestTable");
+    table->setCurrentIndex(1);
+    FDictionary.Tables[QStringLiteral("DB2INST1")].prepend(QStringLiteral("ACCOUNTS"));
+    QCursor *seen = nullptr;
+    FDictionary.OnGetTables = [&seen] { seen = QApplication::overrideCursor(); };
+    QTest::mouseClick(FForm.findChild<QToolButton *>(QStringLiteral("btnRefreshTables")), Qt::LeftButton);
+    EXPECT_EQ(table->count(), 3);
+    EXPECT_EQ(table->currentText(), QStringLiteral("PEOPLE"));
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->shape(), Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(FChanges, 0);
+}
+
 TEST_F(SetTableDlgControllers, AFailedCheckFocusesItsControl)
 {
     TScriptedPrompterScope prompter;

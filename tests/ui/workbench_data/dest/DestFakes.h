@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QObject>
 
+#include <functional>
 #include <vector>
 
 namespace tolvane::test {
@@ -27,6 +28,8 @@ public:
     QStringList GetTables(const QString &schema) override
     {
         Calls << QStringLiteral("GetTables ") + schema;
+        if (OnGetTables)
+            OnGetTables();
         return Tables.value(schema);
     }
     QStringList GetKeyColumns(const QString &, const QString &table) override
@@ -50,6 +53,7 @@ public:
     QString CurrentSchema;
     QMap<QString, QStringList> Tables, Keys, Fields;
     QStringList Calls;
+    std::function<void()> OnGetTables;
 };
 
 // A combo as the views see it: items, the selected index and free text.
