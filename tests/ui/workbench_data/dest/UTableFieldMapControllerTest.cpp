@@ -1,0 +1,173 @@
+// The field map of a table destination on real options: source columns matched to the table's
+// fields by name, by the normalised name or by position, the date format proposed from the
+// sample, the map written to and read back from the two option models, and the update key.
+#include "ui/workbench/pages/dest/data/UTableFieldMapController.h"
+
+#include "DestFakes.h"
+#include "QStringPrinter.h"
+#include "core/db/sql/UTableDestOptions.h"
+#include "core/read/UDateFormatMatcher.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+class TTableFieldMapControllerTest : public testing::Test
+{
+protected:
+    TTableFieldMapControllerTest()
+    {
+        FConvert.SetConnection(&FTarget.GetConnection());
+        FDest = TDestOptions::Create<TTableDestOptions>(FTarget, FConvert);
+        FDest->TableOptions().DestTable = QStringLiteral("ORDERS");
+        FDest->Refresh();
+    }
+    // A controller on the options with the source's columns given, its view made.
+    std::unique_ptr<TTableFieldMapController> NewController(const QStringList &columns,
+                                                            TFakeFieldMapPackage &package)
+    {
+        FSource->Give(columns, {{QStringLiteral("7"), QStringLiteral("Ann"), QStringLiteral("2020-01-31")},
+                                {QStringLiteral("8"), QStringLiteral("Bob"), QStringLiteral("2021-12-24")}});
+        auto controller = std::make_unique<TTableFieldMapController>();
+        controller->SetSourceOptions(FSource.get());
+        controller->SetDestOptions(FDest.get());
+        controller->Init(&package);
+        return controller;
+    }
+    QStringList Mapped(const TFakeFieldMapView &view) const
+    {
+        QStringList fields;
+        for (int row = 0; row < view.RowCount(); ++row)
+            fields << view.GetFieldName(row);
+        return fields;
+    }
+
+    TFakeDestTargetFactory FTarget;
+    TDBConvertObjectFactory FConvert;
+    std::unique_ptr<TTableDestOptions> FDest;
+    std::unique_ptr<TGivenXmlSourceOptions> FSource = TSourceOptions::Create<TGivenXmlSourceOptions>();
+};
+
+TEST_F(TTableFieldMapControllerTest, AutoMatchByNameNormalisedNameOrPosition)
+{
+    const auto none = QString();
+    const struct
+    {
+        QStringList columns, fields;
+    } cases[] = {
+        // The normalised name, letter case ignored.
+        {{QStringLiteral("order.id"), QStringLiteral(" name "), QStringLiteral("Born")},
+         {QStringLiteral("ORDER_ID"), QStringLiteral("NAME"), QStringLiteral("BORN")}},
+        // As many columns as fields: unmatched ones by position.
+        {{QStringLiteral("a"), QStringLiteral("NAME"), QStringLiteral("c")},
+         {QStringLiteral("ORDER_ID"), QStringLiteral("NAME"), QStringLiteral("BORN")}},
+        // One field more: unmatched ones stay unmapped.
+        {{QStringLiteral("a"), QStringLiteral("name")}, {none, QStringLiteral("NAME")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.columns.join(u',').toStdString());
+        TFakeFieldMapPackage package;
+        auto controller = NewController(c.columns, package);
+        controller->DestSetChanged();
+        TFakeFieldMapView &view = *package.View;
+        EXPECT_EQ(Mapped(view), c.fields);
+        EXPECT_EQ(view.GetIncludedRows().size(), c.columns.size());
+        EXPECT_EQ(view.GetFileColumn(0), c.columns[0]);
+        // NULLIF is proposed whether or not a field was found.
+        EXPECT_EQ(view.GetNullIf(0), QStringLiteral("NULL"));
+    }
+}
+
+TEST_F(TTableFieldMapControllerTest, DateFieldsGetAFormatFromTheSample)
+{
+    TFakeFieldMapPackage package;
+    auto controller = NewController({QStringLiteral("order.id"), QStringLiteral("name"),
+                                     QStringLiteral("born")},
+                                    package);
+    TFakeFieldMapView &view = *package.View;
+    // The matcher's formats are offered, "Auto Detect" first.
+    ASSERT_FALSE(view.Formats.isEmpty());
+    EXPECT_EQ(view.Formats.first(), QStringLiteral("Auto Detect"));
+    EXPECT_TRUE(view.Visible[TFieldMapView::clmDataFormat]);
+
+    controller->DestSetChanged();
+    EXPECT_EQ(view.GetDataFormat(0), QString());
+    EXPECT_EQ(view.GetDataFormat(1), QString());
+    const QString born = view.GetDataFormat(2);
+    EXPECT_FALSE(born.isEmpty());
+
+    // Picking a field in the list proposes its format for the selected row.
+    view.SetFieldName(0, QStringLiteral("BORN"));
+    view.Selected = 0;
+    view.EditorIndex = 2;
+    view.OnFieldNameSelected(0);
+    EXPECT_EQ(view.GetDataFormat(0), FDest->DateFormatMatcher()->MatchColumnFormat(
+                                         QStringLiteral("BORN"), 0, FSource->SampleRows()));
+    view.EditorIndex = 1;
+    view.OnFieldNameSelected(2);
+    EXPECT_EQ(view.GetDataFormat(2), QString());
+}
+
+TEST_F(TTableFieldMapControllerTest, SavedMapLoadsBackIntoANewPage)
+{
+    const QStringList columns{QStringLiteral("order.id"), QStringLiteral("note"),
+                              QStringLiteral("name"), QStringLiteral("born")};
+    TFakeFieldMapPackage package;
+    auto controller = NewController(columns, package);
+    controller->DestSetChanged();
+    TFakeFieldMapView &view = *package.View;
+    view.SetInclude(1, false);
+    view.SetNullIf(2, QStringLiteral("none"));
+    controller->SaveAllSessionOptions();
+    EXPECT_TRUE(FSource->MapColumns());
+    EXPECT_EQ(FSource->SelectedColumnNames(),
+              (QStringList{QStringLiteral("order.id"), QStringLiteral("name"), QStringLiteral("born")}));
+    ASSERT_EQ(FDest->GetItemCount(), 3);
+    EXPECT_EQ(FDest->GetItemName(2), QStringLiteral("BORN"));
+    EXPECT_EQ(FDest->GetItemNullIf(1), QStringLiteral("none"));
+    EXPECT_EQ(FDest->GetItemDataFormat(2), view.GetDataFormat(3));
+
+    TFakeFieldMapPackage again;
+    auto loaded = NewController(columns, again);
+    loaded->LoadAllSessionOptions();
+    TFakeFieldMapView &page = *again.View;
+    EXPECT_EQ(page.GetIncludedRows(), (QList<int>{0, 2, 3}));
+    EXPECT_EQ(Mapped(page), (QStringList{QStringLiteral("ORDER_ID"), QString(),
+                                         QStringLiteral("NAME"), QStringLiteral("BORN")}));
+    EXPECT_EQ(page.GetNullIf(2), QStringLiteral("none"));
+    EXPECT_EQ(page.GetDataFormat(3), view.GetDataFormat(3));
+}
+
+TEST_F(TTableFieldMapControllerTest, UpdateKeyMustBeAMappedFieldOfTheSameCase)
+{
+    const struct
+    {
+        const char *key;
+        bool included;
+        const char *message;
+    } cases[] = {{"", true, nullptr},
+                 {"ORDER_ID", true, nullptr},
+                 {"order_id", true, "Please check Update Key: order_id"},
+                 {"ORDER_ID", false, "Please check Update Key: ORDER_ID"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        TScriptedPrompterScope prompter;
+        TFakeFieldMapPackage package;
+        auto controller = NewController({QStringLiteral("id"), QStringLiteral("name")}, package);
+        FDest->TableOptions().UpdateKey = QLatin1String(c.key);
+        package.View->SetRowCount(2);
+        package.View->Names = FDest->GetTableFieldNames();
+        package.View->SetInclude(0, c.included);
+        package.View->SetFieldName(0, QStringLiteral("ORDER_ID"));
+        package.View->SetInclude(1, true);
+        package.View->SetFieldName(1, QStringLiteral("NAME"));
+        EXPECT_EQ(controller->Validate(), c.message == nullptr);
+        EXPECT_EQ(prompter->Messages,
+                  c.message ? QStringList{QLatin1String(c.message)} : QStringList());
+    }
+}
+
+} // namespace

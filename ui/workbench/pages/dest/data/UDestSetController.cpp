@@ -1,0 +1,14 @@
+#include "ui/workbench/pages/dest/data/UDestSetController.h"
+
+#include "core/base/URttiUtil.h"
+#include "core/model/UDestSetOptions.h"
+
+namespace tolvane {
+
+void TDestSetController::SetModel(TDataConvertModel *model)
+{
+    TDataConvertController::SetModel(model);
+    FDestSetOptions = TRttiUtil::Cast<TDestSetOptions>(model);
+}
+
+} // namespace tolvane

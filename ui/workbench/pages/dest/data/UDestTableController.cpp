@@ -1,0 +1,70 @@
+#include "ui/workbench/pages/dest/data/UDestTableController.h"
+
+#include "core/base/URttiUtil.h"
+#include "core/model/UDestTableOptions.h"
+#include "core/model/USourceOptions.h"
+#include "ui/workbench/pages/dest/data/UDestTableUIPackage.h"
+
+namespace tolvane {
+
+void TDestTableController::SetModel(TDataConvertModel *model)
+{
+    TDataConvertController::SetModel(model);
+    FOptions = TRttiUtil::Cast<TDestTableOptions>(model);
+}
+
+void TDestTableController::SetSourceOptions(TSourceOptions *options)
+{
+    FSourceOptions = options;
+}
+
+void TDestTableController::SetTableCreator(IDestTableCreator *creator)
+{
+    FTableCreator = creator;
+    if (FTableView)
+        FTableView->TableCreator = creator;
+}
+
+void TDestTableController::CreateView()
+{
+    auto *package = TRttiUtil::Cast<TDestTableUIPackage>(UIPackage());
+    std::unique_ptr<TDestTableView> view = package->NewView();
+    FTableView = view.get();
+    SetView(std::move(view));
+    FTableView->TableCreator = FTableCreator;
+    if (FDictionary)
+        FTableView->Initialize(*FDictionary);
+}
+
+void TDestTableController::SaveSessionOptions()
+{
+    FOptions->DestTable = FTableView->TableText();
+    FOptions->LoadType = FTableView->LoadTypeText();
+    FOptions->UpdateKey = FTableView->UpdateKeyText();
+}
+
+void TDestTableController::LoadSessionOptions()
+{
+    FTableView->DisableEvents();
+    FTableView->SetSchema(FOptions->Schema);
+    FTableView->SelectTable(FOptions->DestTable);
+    FTableView->SelectLoadType(FOptions->LoadType);
+    FTableView->SelectUpdateKey(FOptions->UpdateKey);
+    FTableView->EnableEvents();
+}
+
+void TDestTableController::SetSchema(const QString &schema)
+{
+    FTableView->SetSchema(schema);
+}
+
+void TDestTableController::SelectTableFromSource()
+{
+    if (!FSourceOptions || !FTableView)
+        return;
+    FTableView->SelectTable(FSourceOptions->SourceBaseName());
+    if (!FTableView->TableText().isEmpty())
+        FTableView->DoChange(nullptr);
+}
+
+} // namespace tolvane

@@ -1,0 +1,49 @@
+#pragma once
+// Base of the field-map controllers: copies the map between the grid and the two option models
+// it is written to (the source's selected columns and the destination's items), and proposes
+// date formats. It has no model of its own.
+#include "ui/workbench/pages/data/UDataConvertController.h"
+
+#include <QString>
+
+namespace tolvane {
+
+class TDestOptions;
+class TFieldMapView;
+class TSourceOptions;
+
+class TFieldMapController : public TDataConvertController
+{
+public:
+    void SaveSessionOptions() override;
+    void LoadSessionOptions() override;
+    // The format the matcher detects for the field in the source's sample; empty when none.
+    virtual QString MatchDataFormat(const QString &fieldName, int row) const;
+    virtual void FillSourceColumns() = 0;
+    virtual void FillDestFields() = 0;
+    virtual void SetDestOptions(TDestOptions *options);
+    virtual void SourceSetChanged() = 0;
+    virtual void DestSetChanged() = 0;
+
+    void SetSourceOptions(TSourceOptions *options) { FSourceOptions = options; }
+    TSourceOptions *SourceOptions() const { return FSourceOptions; }
+    TDestOptions *DestOptions() const { return FDestOptions; }
+    TFieldMapView *FieldMapView() const { return FFieldMapView; }
+
+    // "." ":" and "\" made "_".
+    static QString NormalizeName(const QString &name);
+
+protected:
+    void FillDateFormats();
+    // Whether the session object factory offers NULLIF texts (true without an application).
+    static bool SupportsNullIf();
+    void SetFieldMapView(TFieldMapView *view) { FFieldMapView = view; }
+    void StoreDestOptions(TDestOptions *options) { FDestOptions = options; }
+
+private:
+    TSourceOptions *FSourceOptions = nullptr;
+    TDestOptions *FDestOptions = nullptr;
+    TFieldMapView *FFieldMapView = nullptr;
+};
+
+} // namespace tolvane

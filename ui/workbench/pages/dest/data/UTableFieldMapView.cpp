@@ -1,0 +1,28 @@
+#include "ui/workbench/pages/dest/data/UTableFieldMapView.h"
+
+#include "ui/workbench/pages/dest/data/UListSearch.h"
+
+namespace tolvane {
+
+QString TTableFieldMapView::GetFieldName(int row) const
+{
+    return FieldNameAt(FieldIndex(row));
+}
+
+void TTableFieldMapView::SetFieldName(int row, const QString &name)
+{
+    SetFieldIndex(row, IndexOfTextIgnoringCase(FieldNames(), name));
+}
+
+QString TTableFieldMapView::GetSelectedFieldName() const
+{
+    return FieldNameAt(SelectedFieldIndex());
+}
+
+QString TTableFieldMapView::FieldNameAt(int index) const
+{
+    const QStringList names = FieldNames();
+    return index >= 0 && index < names.size() ? names[index] : QString();
+}
+
+} // namespace tolvane
