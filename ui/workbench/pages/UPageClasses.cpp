@@ -1,5 +1,6 @@
 #include "ui/workbench/pages/UPageClasses.h"
 
+#include "ui/workbench/pages/dest/UDestPageClasses.h"
 #include "ui/workbench/pages/source/USourcePageClasses.h"
 #include "ui/workbench/pages/summary/USummaryPageClasses.h"
 #include "ui/workbench/pages/wizard/UConvertWizards.h"
@@ -10,6 +11,7 @@ namespace tolvane {
 void KeepPageClasses()
 {
     KeepSourcePageClasses();
+    KeepDestPageClasses();
     KeepSummaryPageClasses();
     KeepWizardPageClasses();
     KeepConvertWizards();
