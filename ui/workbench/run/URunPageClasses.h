@@ -1,0 +1,13 @@
+#pragma once
+
+namespace tolvane {
+
+// Makes the run pages, their UI packages and the execute controllers known for creation by
+// name: "UOutputDlg.TOutputDlg", "UOutputAllDlg.TOutputAllDlg",
+// "UConvertExecuteUIPackage.TConvertExecuteUIPackage",
+// "UConvertExecuteUIPackage.TNItemConvertExecuteUIPackage",
+// "UConvertSessionExecuteController.TConvertSessionExecuteController",
+// "UConvertSessionExecuteController.TNItemConvertSessionExecuteController".
+void KeepRunPageClasses();
+
+} // namespace tolvane
