@@ -71,7 +71,8 @@ protected:
     {
         if (!FApp)
             return;
-        Sql(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(FTable));
+        if (FApp->TargetDBFactory()->GetConnection().Connected())
+            Sql(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(FTable));
         FSession.reset();
         TApp::FreeInstance();
         QGuiApplication::setApplicationDisplayName(QString());
