@@ -7,7 +7,8 @@ namespace tolvane {
 // "UConvertExecuteUIPackage.TConvertExecuteUIPackage",
 // "UConvertExecuteUIPackage.TNItemConvertExecuteUIPackage",
 // "UConvertSessionExecuteController.TConvertSessionExecuteController",
-// "UConvertSessionExecuteController.TNItemConvertSessionExecuteController".
+// "UConvertSessionExecuteController.TNItemConvertSessionExecuteController". Also installs the
+// exception report as what a run that logged errors shows.
 void KeepRunPageClasses();
 
 } // namespace tolvane
