@@ -21,6 +21,11 @@ mkdir -p "$cache/driver"
 cat >"$cache/driver/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(GuiImportBench C CXX)
+# Imported targets are seen only below the folder that finds them: found here for the driver.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
+find_package(Threads REQUIRED)
 add_subdirectory("$cache/src" tolvane)
 add_executable(gui_import "$cache/src/bench/gui-import.cpp")
 target_link_libraries(gui_import PRIVATE tolvane_ui_workbench)
