@@ -16,6 +16,7 @@
 #include "ui/workbench/run/data/UConvertSessionExecuteController.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -41,9 +42,8 @@ QByteArray RecordsXml(int count, const QList<int> &badRows = {})
     return xml + "</r>\n";
 }
 
-// The application object logged on to the rig, a table of this process's own, and the run
-// page with its package and execute controller as the wizard binds them.
-class RunPageRig : public testing::Test
+// The application object logged on to the rig and a table of this process's own.
+class RigApp : public testing::Test
 {
 protected:
     void SetUp() override
@@ -63,9 +63,6 @@ protected:
         FTable = QStringLiteral("RUN_PAGE_%1").arg(QCoreApplication::applicationPid());
         Sql(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(FTable));
         Sql(QStringLiteral("CREATE TABLE \"%1\" (\"ID\" INTEGER, \"NAME\" VARCHAR(40))").arg(FTable));
-        FPackage.Bind(&FPage);
-        FPage.OnStop = [this](QObject *) { FController.Stop(); };
-        FPage.show();
     }
     void TearDown() override
     {
@@ -86,6 +83,32 @@ protected:
         query.Open();
         return query.Fields()[0]->GetAsString().toLongLong();
     }
+    void Load(const QString &sessionFile)
+    {
+        auto session = FApp->SessionObjectFactory()->NewSession(sessionFile);
+        FSession.reset(dynamic_cast<TConvertSession *>(session.release()));
+        ASSERT_TRUE(FSession);
+    }
+
+    TDBConvertApp *FApp = nullptr;
+    QString FTable;
+    QTemporaryDir FDir;
+    std::unique_ptr<TConvertSession> FSession;
+};
+
+// The run page with its package and execute controller as the wizard binds them.
+class RunPageRig : public RigApp
+{
+protected:
+    void SetUp() override
+    {
+        RigApp::SetUp();
+        if (IsSkipped())
+            return;
+        FPackage.Bind(&FPage);
+        FPage.OnStop = [this](QObject *) { FController.Stop(); };
+        FPage.show();
+    }
 
     // Loads a session of the XML into the table and binds the controller to it and the page.
     void LoadSession(const QByteArray &xml)
@@ -99,9 +122,7 @@ protected:
                        "DestSchema=\nDestTable=" + FTable.toUtf8() + "\nLoadType=0\n"
                        "DestFields=ID*INTEGER**|NAME*VARCHAR(40)**\nErrorsToAllow=0\n",
                        TFileWrite::Replace);
-        auto session = FApp->SessionObjectFactory()->NewSession(sessionFile);
-        FSession.reset(dynamic_cast<TConvertSession *>(session.release()));
-        ASSERT_TRUE(FSession);
+        Load(sessionFile);
         FController.SetSession(FSession.get());
         FController.Init(&FPackage);
     }
@@ -121,13 +142,9 @@ protected:
     }
     QProgressBar &Bar() const { return *FPage.findChild<QProgressBar *>(QStringLiteral("pbConvert")); }
 
-    TDBConvertApp *FApp = nullptr;
-    QString FTable;
-    QTemporaryDir FDir;
     TOutputDlg FPage;
     TFormSingleExecuteUIPackage FPackage;
     TConvertSessionExecuteController FController;
-    std::unique_ptr<TConvertSession> FSession;
 };
 
 TEST_F(RunPageRig, ASmallSessionRunsThroughThePage)
@@ -203,6 +220,47 @@ TEST_F(RunPageRig, AFailedLogonCheckLeavesThePageAlone)
     EXPECT_FALSE(Run());
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(MemoLines(), QStringList{QString()});
+}
+
+using SetRunPageRig = RigApp;
+
+TEST_F(SetRunPageRig, TheSecondDisplayCountsTheFilesThatDidNotFail)
+{
+    const QString folder = FDir.filePath(QStringLiteral("set"));
+    QDir().mkpath(folder);
+    WriteFileBytes(folder + QStringLiteral("/f1.xml"), RecordsXml(3), TFileWrite::Replace);
+    WriteFileBytes(folder + QStringLiteral("/f2.xml"), "<r><rec id=", TFileWrite::Replace);
+    WriteFileBytes(folder + QStringLiteral("/f3.xml"), RecordsXml(2), TFileWrite::Replace);
+    const QString sessionFile = FDir.filePath(QStringLiteral("run.xin"));
+    WriteFileBytes(sessionFile,
+                   "[Load]\nConvertType=XmlSetToTable\nSourceType=XmlSet\nDestType=Table\n"
+                   "DataFolder=" + folder.toUtf8() + "\nFilter=*.xml\nDataItem=<r>|<rec>\n"
+                   "DestSchema=\nDestTable=" + FTable.toUtf8() + "\nLoadType=0\n"
+                   "DestFields=ID*INTEGER**|NAME*VARCHAR(40)**\nErrorsToAllow=0\n",
+                   TFileWrite::Replace);
+    Load(sessionFile);
+
+    TOutputAllDlg page;
+    TFormNItemConvertExecuteUIPackage package;
+    package.Bind(&page);
+    TNItemConvertSessionExecuteController controller;
+    controller.SetSession(FSession.get());
+    controller.Init(&package);
+    page.show();
+    page.SetRunningState();
+    EXPECT_TRUE(controller.Run());
+    page.SetFinishedState();
+
+    auto *batch = page.findChild<QProgressBar *>(QStringLiteral("pbBatch"));
+    EXPECT_EQ(batch->maximum(), 3);
+    EXPECT_EQ(batch->value(), 2);
+    const QString message = page.findChild<QLabel *>(QStringLiteral("lblBatchMessage"))->text();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("2 files / 3 files    Elapsed: ")))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("    Total Records: 5"))) << message.toStdString();
+    const QString memo = page.findChild<QPlainTextEdit *>(QStringLiteral("memOutput"))->toPlainText();
+    EXPECT_TRUE(memo.contains(QStringLiteral("Failed (partly) 1 files"))) << memo.toStdString();
+    EXPECT_EQ(Count(), 5);
 }
 
 } // namespace
