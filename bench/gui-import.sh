@@ -21,6 +21,8 @@ mkdir -p "$cache/driver"
 cat >"$cache/driver/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.25)
 project(GuiImportBench C CXX)
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
 # Imported targets are seen only below the folder that finds them: found here for the driver.
 find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
 find_package(ZLIB REQUIRED)
