@@ -69,13 +69,14 @@ measure() {
 }
 
 : >"$cache/gui.txt"; : >"$cache/cmdline.txt"
+set -- db2_server="$TOLVANE_RIG_DATABASE" db2_protocol=TCPIP db2_hostname="$TOLVANE_RIG_SERVER" \
+    db2_port="$TOLVANE_RIG_PORT" db2_username="$TOLVANE_RIG_USER" \
+    db2_password="$TOLVANE_RIG_PASSWORD" db2_unicode=true
 i=0
 while [ "$i" -lt "$rounds" ]; do
-    measure "$b/app/tolvane2" db2_server="$TOLVANE_RIG_DATABASE" db2_protocol=TCPIP \
-        db2_hostname="$TOLVANE_RIG_SERVER" db2_port="$TOLVANE_RIG_PORT" \
-        db2_username="$TOLVANE_RIG_USER" db2_password="$TOLVANE_RIG_PASSWORD" db2_unicode=true \
-        session="$cache/import.xif" logfile="$cache/import.log" >>"$cache/cmdline.txt"
-    measure "$cache/build/gui_import" "$cache/import.xif" >>"$cache/gui.txt"
+    measure "$b/app/tolvane2" "$@" session="$cache/import.xif" logfile="$cache/import.log" \
+        >>"$cache/cmdline.txt"
+    measure "$cache/build/gui_import" "$cache/import.xif" "$@" >>"$cache/gui.txt"
     i=$((i + 1))
 done
 gui_wall=$(cut -d' ' -f1 "$cache/gui.txt" | median)
