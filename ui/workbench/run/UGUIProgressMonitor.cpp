@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <limits>
@@ -19,17 +20,25 @@ int BarValue(qint64 value)
     return int(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max()));
 }
 
-void ShowText(QLabel *label, const QString &text, bool withHint)
+} // namespace
+
+void TGUIProgressMonitor::Paint(QWidget *control) const
+{
+    if (FDeferPaint)
+        control->update();
+    else
+        control->repaint();
+}
+
+void TGUIProgressMonitor::ShowText(QLabel *label, const QString &text, bool withHint)
 {
     if (!label)
         return;
     label->setText(text);
     if (withHint)
         label->setToolTip(text);
-    label->repaint();
+    Paint(label);
 }
-
-} // namespace
 
 void TGUIProgressMonitor::BindControls(QProgressBar *bar, QLabel *message, QLabel *percent,
                                        QLabel *notify)
@@ -61,6 +70,9 @@ void TGUIProgressMonitor::Progress(qint64 position)
         FStep = 1;
     if (position % FStep != 0)
         return;
+    // Called from the engine's row loop, which serves the event loop every few milliseconds:
+    // the changes are painted then, at a fraction of the cost of painting each at once.
+    const QScopedValueRollback<bool> deferPaint(FDeferPaint, true);
     UpdateBar(position);
     QString totalText;
     if (FTotal > 0) {
@@ -92,7 +104,7 @@ void TGUIProgressMonitor::Reset()
 {
     if (FBar) {
         FBar->setValue(0);
-        FBar->repaint();
+        Paint(FBar);
     }
     ShowText(FMessage, QString(), false);
     ShowText(FPercent, QString(), false);
@@ -121,7 +133,7 @@ void TGUIProgressMonitor::UpdateBar(qint64 position)
     if (FOpenTotal)
         FBar->setMaximum(BarValue(position + 1));
     FBar->setValue(std::clamp(BarValue(position), 0, FBar->maximum()));
-    FBar->repaint();
+    Paint(FBar);
 }
 
 void TGUIProgressMonitor::ShowPercent(qint64 position)

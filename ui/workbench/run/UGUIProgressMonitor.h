@@ -5,12 +5,14 @@
 
 class QLabel;
 class QProgressBar;
+class QWidget;
 
 namespace tolvane {
 
 // Shows a long action on a progress bar with a percent label, a message line (counts and
-// times) and a blue notice line. Every change repaints its control at once, so progress shows
-// between the engine's servings of the event loop. Controls that are gone are left alone.
+// times) and a blue notice line. Every change outside Progress repaints its control at once;
+// Progress, which runs inside the engine's row loop, leaves its painting to the loop's next
+// serving of the event loop. Controls that are gone are left alone.
 class TGUIProgressMonitor : public TProgressMonitor
 {
 public:
@@ -32,6 +34,9 @@ public:
 private:
     void UpdateBar(qint64 position);
     void ShowPercent(qint64 position);
+    void ShowText(QLabel *label, const QString &text, bool withHint);
+    // At once, or deferred to the next serving of the event loop while FDeferPaint is set.
+    void Paint(QWidget *control) const;
 
     QPointer<QProgressBar> FBar;
     QPointer<QLabel> FMessage;
@@ -39,6 +44,7 @@ private:
     QPointer<QLabel> FNotify;
     qint64 FTotal = 0;
     bool FOpenTotal = false;
+    bool FDeferPaint = false;
 };
 
 } // namespace tolvane
