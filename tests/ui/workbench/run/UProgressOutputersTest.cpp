@@ -1,0 +1,216 @@
+// The run page's progress display and the outputers that feed it, on bare controls.
+#include "ui/workbench/run/UProgressOutputers.h"
+
+#include "QStringPrinter.h"
+#include "core/run/UConvertStatus.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+struct TDisplay
+{
+    QProgressBar Bar;
+    QLabel Message;
+    QLabel Percent;
+    QLabel Notify;
+    QPlainTextEdit Memo;
+};
+
+class ProgressConvertOutputerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FOutputer.BindControls(&F.Bar, &F.Message, &F.Memo, &F.Percent, &F.Notify);
+        FOutputer.SetStatus(&FStatus);
+        FOutputer.BindEvents();
+    }
+    // An item of total rows; the progress hook fires after each of the first rows.
+    void Start(qint64 total)
+    {
+        FStatus.TotalRows = total;
+        FStatus.Start();
+    }
+    void Row(qint64 processed)
+    {
+        FStatus.ProcessedRows = processed;
+        FStatus.FireProgress();
+    }
+
+    TDisplay F;
+    TConvertStatus FStatus;
+    TProgressConvertOutputer FOutputer;
+};
+
+TEST_F(ProgressConvertOutputerTest, TheDisplayFollowsEveryStepthRow)
+{
+    struct TCase
+    {
+        qint64 total;
+        int step;
+        // The bar after rows 1 to 4.
+        int bar[4];
+    };
+    const TCase cases[] = {
+        {50, 1, {1, 2, 3, 4}},
+        {99, 1, {1, 2, 3, 4}},
+        {100, 1, {1, 2, 3, 4}},
+        {250, 3, {0, 0, 3, 3}},
+        {10000, 100, {0, 0, 0, 0}},
+        {20000, 100, {0, 0, 0, 0}},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.total);
+        Start(c.total);
+        EXPECT_EQ(FOutputer.Monitor().Step(), c.step);
+        EXPECT_EQ(F.Bar.maximum(), c.total);
+        for (int row = 1; row <= 4; ++row) {
+            Row(row);
+            EXPECT_EQ(F.Bar.value(), c.bar[row - 1]) << "row " << row;
+        }
+    }
+    Start(250);
+    Row(3);
+    EXPECT_EQ(F.Percent.text(), QStringLiteral("1 %"));
+    EXPECT_TRUE(F.Message.text().startsWith(QStringLiteral("3 records / 250 records    Elapsed: ")))
+        << F.Message.text().toStdString();
+    EXPECT_TRUE(F.Message.text().contains(QStringLiteral("    Remaining: ")));
+}
+
+TEST_F(ProgressConvertOutputerTest, AnOpenTotalKeepsTheBarOneStepFromFull)
+{
+    Start(-1);
+    EXPECT_EQ(F.Bar.maximum(), 1) << "the start shows row 0 of an open total";
+    EXPECT_EQ(F.Bar.value(), 0);
+    Row(5);
+    EXPECT_EQ(F.Bar.maximum(), 6);
+    EXPECT_EQ(F.Bar.value(), 5);
+    EXPECT_EQ(F.Percent.text(), QString());
+    EXPECT_TRUE(F.Message.text().startsWith(QStringLiteral("5 records / > 5 records    Elapsed: ")))
+        << F.Message.text().toStdString();
+    EXPECT_TRUE(F.Message.text().endsWith(QStringLiteral("Remaining: 00:00:00")));
+    FStatus.TotalRows = -1;
+    FStatus.Finish();
+    EXPECT_EQ(F.Bar.value(), F.Bar.maximum()) << "an open total ends as a full bar";
+}
+
+TEST_F(ProgressConvertOutputerTest, TheEndShowsTheFinalStateAndItsNotice)
+{
+    struct TCase
+    {
+        const char *name;
+        qint64 errors;
+        const char *errorText;
+        const char *breakText;
+        const char *messageTail;
+        const char *notice;
+    };
+    const TCase cases[] = {
+        {"clean", 0, "", "", ".    src,    dst.    ", ""},
+        {"rejected rows", 2, "On record index 3, bad", "",
+         ".    src,    dst.    2 rows can not convert.", "Error, please see log.    "},
+        {"error limit", 4, "On record index 4, bad", "Maxinum error count (3) exceeded. ",
+         ".    src,    dst.    4 rows can not convert.",
+         "Error, please see log.    Maxinum error count (3) exceeded. "},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        FOutputer.Reset();
+        Start(10);
+        FStatus.ErrorCount = c.errors;
+        FStatus.ErrorText = QLatin1String(c.errorText);
+        FStatus.BreakText = QLatin1String(c.breakText);
+        FStatus.SourceDescription = QStringLiteral("src");
+        FStatus.DestDescription = QStringLiteral("dst");
+        FStatus.ProcessedRows = 10 - c.errors;
+        FStatus.Finish();
+        EXPECT_TRUE(F.Message.text().startsWith(
+            QString::number(10 - c.errors) + QStringLiteral(" records,    Elapsed: 00:00:0")));
+        EXPECT_TRUE(F.Message.text().endsWith(QLatin1String(c.messageTail)))
+            << F.Message.text().toStdString();
+        EXPECT_EQ(F.Memo.toPlainText(), F.Message.text()) << "the same line in the memo";
+        EXPECT_EQ(F.Notify.text(), QLatin1String(c.notice));
+        EXPECT_EQ(F.Bar.value(), 10 - c.errors);
+    }
+    EXPECT_EQ(F.Notify.palette().color(QPalette::WindowText), QColor(Qt::blue));
+}
+
+TEST_F(ProgressConvertOutputerTest, ErrorsGoToTheMemoAndResetClearsAll)
+{
+    Start(10);
+    FStatus.ErrorText = QStringLiteral("On record index 2, bad value");
+    FStatus.FireError();
+    EXPECT_EQ(F.Memo.toPlainText(), QStringLiteral("On record index 2, bad value"));
+    FStatus.BreakText = QStringLiteral("Maxinum error count (1) exceeded. ");
+    FStatus.FireBreak();
+    EXPECT_EQ(F.Memo.blockCount(), 1) << "the break text waits for the end";
+    Row(5);
+    FOutputer.Reset();
+    EXPECT_TRUE(F.Memo.toPlainText().isEmpty());
+    EXPECT_EQ(F.Bar.value(), 0);
+    EXPECT_TRUE(F.Message.text().isEmpty());
+    EXPECT_TRUE(F.Percent.text().isEmpty());
+}
+
+TEST(ProgressBatchOutputer, ASetOfFourWithOneFailedEndsAtThreeOfFour)
+{
+    TDisplay d;
+    TProgressBatchOutputer outputer;
+    outputer.BindControls(&d.Bar, &d.Message, QStringLiteral("files"), &d.Percent, &d.Notify);
+    outputer.Reset();
+    outputer.SetItemCount(4);
+    const char *statuses[] = {"Success", "Failed", "Partly", "Success"};
+    for (int i = 0; i < 4; ++i) {
+        outputer.BeginItem(QStringLiteral("f%1.xml").arg(i + 1));
+        outputer.SetStatus(QLatin1String(statuses[i]));
+        outputer.SetRows(10);
+        outputer.SetDestName(QStringLiteral("ORDERS"));
+    }
+    outputer.Finish(30);
+    EXPECT_EQ(d.Bar.maximum(), 4);
+    EXPECT_EQ(d.Bar.value(), 3);
+    EXPECT_EQ(d.Percent.text(), QStringLiteral("75 %"));
+    EXPECT_TRUE(d.Message.text().startsWith(QStringLiteral("3 files / 4 files    Elapsed: ")))
+        << d.Message.text().toStdString();
+    EXPECT_TRUE(d.Message.text().endsWith(QStringLiteral("    Total Records: 30")));
+    outputer.ShowNotice(QStringLiteral("note"));
+    EXPECT_EQ(d.Notify.text(), QStringLiteral("note"));
+}
+
+TEST(ProgressBatchOutputer, NoStepBeforeTheItemHasItsDestination)
+{
+    TDisplay d;
+    TProgressBatchOutputer outputer;
+    outputer.BindControls(&d.Bar, &d.Message, QStringLiteral("files"), &d.Percent, &d.Notify);
+    outputer.Reset();
+    outputer.SetItemCount(2);
+    outputer.BeginItem(QStringLiteral("f1.xml"));
+    outputer.SetStatus(QStringLiteral("Success"));
+    EXPECT_EQ(d.Bar.value(), 0);
+    EXPECT_TRUE(d.Message.text().isEmpty());
+    outputer.SetDestName(QStringLiteral("ORDERS"));
+    EXPECT_EQ(d.Bar.value(), 1);
+}
+
+TEST(GUIProgressMonitor, ControlsThatAreGoneAreLeftAlone)
+{
+    TGUIProgressMonitor monitor;
+    auto bar = std::make_unique<QProgressBar>();
+    QLabel message, percent, notify;
+    monitor.BindControls(bar.get(), &message, &percent, &notify);
+    monitor.SetTotal(10);
+    bar.reset();
+    monitor.Progress(5);
+    monitor.SetPosition(10);
+    EXPECT_EQ(percent.text(), QStringLiteral("100 %"));
+    EXPECT_EQ(monitor.UnitWord(), QStringLiteral("records"));
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#include "ui/workbench/run/UConvertExecuteUIPackages.h"
+
+#include "core/base/UDBUtils.h"
+#include "ui/workbench/run/UProgressOutputers.h"
+
+#include <QGuiApplication>
+
+namespace tolvane {
+
+template <class TBase> void TFormConvertExecuteUIPackage<TBase>::Bind(QObject *owner)
+{
+    FOutput.Bind(owner);
+    this->btnView = FindRequiredComponent(owner, QStringLiteral("btnView"));
+}
+
+template <class TBase>
+std::unique_ptr<TConvertOutputer> TFormConvertExecuteUIPackage<TBase>::NewOutputer()
+{
+    auto outputer = std::make_unique<TProgressConvertOutputer>();
+    outputer->BindControls(FOutput.pbConvert, FOutput.lblMessage, FOutput.memOutput,
+                           FOutput.lblPercent, FOutput.lblNotify);
+    return outputer;
+}
+
+template <class TBase>
+void TFormConvertExecuteUIPackage<TBase>::SetApplicationTitle(const QString &title)
+{
+    QGuiApplication::setApplicationDisplayName(title);
+}
+
+template class TFormConvertExecuteUIPackage<TConvertExecuteUIPackage>;
+template class TFormConvertExecuteUIPackage<TNItemConvertExecuteUIPackage>;
+
+void TFormNItemConvertExecuteUIPackage::Bind(QObject *owner)
+{
+    TFormConvertExecuteUIPackage::Bind(owner);
+    FProgressBatch.Bind(owner);
+}
+
+std::unique_ptr<TBatchOutputer>
+TFormNItemConvertExecuteUIPackage::NewBatchOutputer(const QString &unitWord)
+{
+    auto outputer = std::make_unique<TProgressBatchOutputer>();
+    outputer->BindControls(FProgressBatch.pbBatch, FProgressBatch.lblBatchMessage, unitWord,
+                           FProgressBatch.lblBatchPercent, FProgressBatch.lblBatchNotify);
+    return outputer;
+}
+
+} // namespace tolvane

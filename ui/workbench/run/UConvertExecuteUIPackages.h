@@ -1,0 +1,39 @@
+#pragma once
+#include "ui/workbench/run/UOutputUIPackage.h"
+#include "ui/workbench/run/data/UConvertExecuteUIPackage.h"
+
+namespace tolvane {
+
+// The run part of a run page on its form: the output package and the View button. One
+// template serves the page of one file and that of a set.
+template <class TBase> class TFormConvertExecuteUIPackage : public TBase
+{
+public:
+    void Bind(QObject *owner) override;
+    std::unique_ptr<TConvertOutputer> NewOutputer() override;
+    void SetApplicationTitle(const QString &title) override;
+
+    TOutputUIPackage &Output() { return FOutput; }
+
+private:
+    TOutputUIPackage FOutput;
+};
+
+using TFormSingleExecuteUIPackage = TFormConvertExecuteUIPackage<TConvertExecuteUIPackage>;
+
+// The set's run page: also the second display, over the files of the set. Run pages have no
+// item grid ("grdTables"), so the items always show on the second progress display.
+class TFormNItemConvertExecuteUIPackage
+    : public TFormConvertExecuteUIPackage<TNItemConvertExecuteUIPackage>
+{
+public:
+    void Bind(QObject *owner) override;
+    std::unique_ptr<TBatchOutputer> NewBatchOutputer(const QString &unitWord) override;
+
+    TProgressBatchOutputUIPackage &ProgressBatch() { return FProgressBatch; }
+
+private:
+    TProgressBatchOutputUIPackage FProgressBatch;
+};
+
+} // namespace tolvane

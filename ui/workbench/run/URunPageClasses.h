@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tolvane {
+
+// Makes the run pages, their UI packages and the execute controllers known for creation by
+// name: "UOutputDlg.TOutputDlg", "UOutputAllDlg.TOutputAllDlg",
+// "UConvertExecuteUIPackage.TConvertExecuteUIPackage",
+// "UConvertExecuteUIPackage.TNItemConvertExecuteUIPackage",
+// "UConvertSessionExecuteController.TConvertSessionExecuteController",
+// "UConvertSessionExecuteController.TNItemConvertSessionExecuteController". Also installs the
+// exception report as what a run that logged errors shows.
+void KeepRunPageClasses();
+
+} // namespace tolvane

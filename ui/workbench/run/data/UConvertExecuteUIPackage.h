@@ -1,0 +1,36 @@
+#pragma once
+#include "ui/workbench/pages/data/UUIPackage.h"
+
+#include <QString>
+
+#include <memory>
+
+class QObject;
+
+namespace tolvane {
+
+class TBatchOutputer;
+class TConvertOutputer;
+
+// The run part of the run page: the outputer that shows a run on the page's progress display
+// and memo, and the View button. The form's side binds the controls and makes the outputer.
+class TConvertExecuteUIPackage : public TPartUIPackage
+{
+public:
+    // Bound to the page's bar, labels and memo; valid while the page lives.
+    virtual std::unique_ptr<TConvertOutputer> NewOutputer() = 0;
+    // The application title, which shows that a run was stopped.
+    virtual void SetApplicationTitle(const QString &title) = 0;
+
+    QObject *btnView = nullptr;
+};
+
+// The run part of the run page of a set: the second display, over the items of the set.
+class TNItemConvertExecuteUIPackage : public TConvertExecuteUIPackage
+{
+public:
+    // unitWord: what the items are ("files").
+    virtual std::unique_ptr<TBatchOutputer> NewBatchOutputer(const QString &unitWord) = 0;
+};
+
+} // namespace tolvane

@@ -1,0 +1,89 @@
+#include "ui/workbench/run/data/UConvertSessionExecuteController.h"
+
+#include "core/app/UDBConvertApp.h"
+#include "core/base/URttiUtil.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/logon/UDBLogon.h"
+#include "core/model/UConvertMiscOptions.h"
+#include "core/model/UConvertSession.h"
+#include "core/model/UConvertTypeOptions.h"
+#include "core/run/UOutputer.h"
+#include "core/run/USessionExecutor.h"
+#include "ui/workbench/run/data/UConvertExecuteUIPackage.h"
+
+namespace tolvane {
+
+bool EnsureRunLogons()
+{
+    auto *app = TApp::HasInstance() ? dynamic_cast<TDBConvertApp *>(&TApp::Instance()) : nullptr;
+    if (!app)
+        return true;
+    // The target is not asked when the source failed.
+    if (TDBObjectFactory *source = app->SourceDBFactory())
+        if (!source->GetLogon().EnsureConnected())
+            return false;
+    if (TDBObjectFactory *target = app->TargetDBFactory())
+        return target->GetLogon().EnsureConnected();
+    return true;
+}
+
+TConvertSessionExecuteController::TConvertSessionExecuteController()
+    : CheckLogons(EnsureRunLogons)
+    , FExecutor(std::make_unique<TConvertSessionExecutor>())
+{
+}
+
+TConvertSessionExecuteController::~TConvertSessionExecuteController() = default;
+
+TConvertExecuteUIPackage &TConvertSessionExecuteController::ExecutePackage() const
+{
+    return *TRttiUtil::Cast<TConvertExecuteUIPackage>(static_cast<TPartUIPackage *>(UIPackage()));
+}
+
+void TConvertSessionExecuteController::CreateView()
+{
+    FOutputer = ExecutePackage().NewOutputer();
+    FExecutor->SetOutputer(FOutputer.get());
+}
+
+void TConvertSessionExecuteController::SetSession(TConvertSession *session)
+{
+    FSession = session;
+    FExecutor->SetSession(session);
+}
+
+bool TConvertSessionExecuteController::Run()
+{
+    if (CheckLogons && !CheckLogons())
+        return false;
+    Q_ASSERT(FSession && FOutputer);
+    FOutputer->SetLogFileName(FSession->MiscOptions().LogFile);
+    FOutputer->Reset();
+    FOutputer->Output(QStringLiteral("Converting..."));
+    return FExecutor->Execute();
+}
+
+void TConvertSessionExecuteController::Stop()
+{
+    FExecutor->Stop();
+    if (UIPackage())
+        ExecutePackage().SetApplicationTitle(QStringLiteral("Tolvane2Convert Stop"));
+}
+
+TNItemConvertSessionExecuteController::TNItemConvertSessionExecuteController() = default;
+
+TNItemConvertSessionExecuteController::~TNItemConvertSessionExecuteController() = default;
+
+void TNItemConvertSessionExecuteController::CreateView()
+{
+    auto *package = TRttiUtil::Cast<TNItemConvertExecuteUIPackage>(
+        static_cast<TPartUIPackage *>(UIPackage()));
+    // The items' noun comes from the session's source type: "files" for the sets of files.
+    const QString sourceType =
+        Session() ? Session()->ConvertTypeOptions().SourceType() : QString();
+    FBatchOutputer = package->NewBatchOutputer(GetSetItemNoun(sourceType));
+    Executor().SetBatchOutputer(FBatchOutputer.get());
+    TConvertSessionExecuteController::CreateView();
+}
+
+} // namespace tolvane
