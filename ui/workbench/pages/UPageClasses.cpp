@@ -5,6 +5,7 @@
 #include "ui/workbench/pages/summary/USummaryPageClasses.h"
 #include "ui/workbench/pages/wizard/UConvertWizards.h"
 #include "ui/workbench/pages/wizard/UKeepWizardPageClasses.h"
+#include "ui/workbench/run/URunPageClasses.h"
 
 namespace tolvane {
 
@@ -13,6 +14,7 @@ void KeepPageClasses()
     KeepSourcePageClasses();
     KeepDestPageClasses();
     KeepSummaryPageClasses();
+    KeepRunPageClasses();
     KeepWizardPageClasses();
     KeepConvertWizards();
 }

@@ -1,8 +1,6 @@
 #include "ui/workbench/run/URunPageClasses.h"
 
-#include "core/base/ULog.h"
 #include "core/base/URttiUtil.h"
-#include "ui/workbench/report/UExceptionReportDlg.h"
 #include "ui/workbench/run/UConvertExecuteUIPackages.h"
 #include "ui/workbench/run/UOutputDlg.h"
 #include "ui/workbench/run/data/UConvertSessionExecuteController.h"
@@ -38,8 +36,6 @@ void KeepRunPageClasses()
         QStringLiteral("UConvertSessionExecuteController.TConvertSessionExecuteController"));
     TRttiUtil::KeepClass<TNItemConvertSessionExecuteController>(
         QStringLiteral("UConvertSessionExecuteController.TNItemConvertSessionExecuteController"));
-    // A run that logged errors ends with the exception report ("Convert Has Exception.").
-    TExceptionStat::SetReportHandler(ShowExceptionReport);
 }
 
 } // namespace tolvane

@@ -27,8 +27,6 @@ template <class T> bool CreatesPage(const char *name)
 TEST(RunPageClasses, TheFactoryMakesThemByTheirNames)
 {
     KeepRunPageClasses();
-    // The report is a modal dialog: not in a test.
-    TExceptionStat::SetReportHandler(nullptr);
     EXPECT_TRUE(CreatesPage<TOutputDlg>("UOutputDlg.TOutputDlg"));
     EXPECT_TRUE(CreatesPage<TOutputAllDlg>("UOutputAllDlg.TOutputAllDlg"));
     EXPECT_FALSE(CreatesPage<TOutputAllDlg>("UOutputDlg.TOutputDlg"));

@@ -71,7 +71,7 @@ public:
     }
 };
 
-QString CastMessage(TDataConvertController &controller, TUIPackage &package)
+QString CastMessage(TDataConvertController &controller, TPartUIPackage &package)
 {
     try {
         controller.Init(&package);
