@@ -279,3 +279,32 @@ TEST_F(OpenUrlDlg, SmokeAtScaleOneAndTwo)
 }
 
 } // namespace
+
+namespace {
+
+// The wizard may free its pages while a download serves the event loop (the user closed it).
+TEST(OpenUrlDlgClosed, APageFreedDuringItsDownloadEndsItQuietly)
+{
+    test::TScriptedPrompterScope prompter;
+    QTemporaryDir dir;
+    THttpServer server;
+    server.Serve("/slow.xml", QByteArray(1000000, 'x'), 1000);
+    auto *page = new TOpenUrlDlg;
+    page->SourceType = QStringLiteral("Xml");
+    page->SetUrl(server.Url(QStringLiteral("/slow.xml")));
+    page->SetSaveToFile(dir.filePath(QStringLiteral("slow.xml")));
+    const QPointer<TOpenUrlDlg> alive(page);
+    auto *bar = page->findChild<QProgressBar *>(QStringLiteral("pgSaveFile"));
+    QObject::connect(bar, &QProgressBar::valueChanged, page, [page](int value) {
+        if (value > 0)
+            page->deleteLater();
+    });
+
+    EXPECT_THROW(page->Download(), EAbort);
+
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("slow.xml"))));
+}
+
+} // namespace

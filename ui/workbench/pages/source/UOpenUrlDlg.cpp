@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace tolvane {
 
@@ -83,10 +84,14 @@ void TOpenUrlDlg::Download()
     FUi->btnSaveFile->setEnabled(false);
     FUi->btnStopSave->setEnabled(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TScopeExit idle([this] {
+    // The transfer serves the event loop, in which the wizard may free this page.
+    const QPointer<TOpenUrlDlg> alive(this);
+    const TScopeExit idle([this, alive] {
+        QApplication::restoreOverrideCursor();
+        if (!alive)
+            return;
         FUi->btnSaveFile->setEnabled(true);
         FUi->btnStopSave->setEnabled(false);
-        QApplication::restoreOverrideCursor();
     });
     FDownloader->Download(GetUrl(), GetSaveToFile());
 }
@@ -108,9 +113,12 @@ bool TOpenUrlDlg::CheckNext()
         // A file left from before, or a download that was stopped: fetch it
         // (again). A stop ends in the message below; a failure reaches the error
         // handler.
+        const QPointer<TOpenUrlDlg> alive(this);
         try {
             Download();
         } catch (const EAbort &) {
+            if (!alive)
+                throw; // the page is gone: nothing to check
         }
     }
     if (DownloadComplete())
