@@ -38,8 +38,6 @@ public:
     QString GetSaveToFile() const;
     void SetSaveToFile(const QString &fileName);
 
-    TFileDownloader &Downloader() const { return *FDownloader; }
-
 private:
     void edtUrlChange();
     void btnSaveFileClick();
