@@ -4,6 +4,7 @@
 #include "core/read/UDataReader.h"
 #include "platform/UException.h"
 #include "platform/UPrompter.h"
+#include "tests/ui/workbench_data/source/SourceTestSupport.h"
 #include "ui/workbench/pages/source/data/UDownloadFileName.h"
 #include "ui/workbench/pages/source/data/UFolderChoiceView.h"
 #include "ui/workbench/pages/source/data/UPreviewGrid.h"
@@ -19,6 +20,9 @@
 
 namespace tolvane {
 namespace {
+
+using test::TFakeFolderView;
+using test::TFakeGrid;
 
 TEST(XmlNodeTreeModel, ReadsEachNodeOnceAndOnlyWhenExpanded)
 {
@@ -86,23 +90,6 @@ private:
     int FRow = 0;
 };
 
-class TFakeGrid : public IPreviewGrid
-{
-public:
-    void SetSize(int columnCount, int rowCount) override { Columns = columnCount, Rows = rowCount; }
-    void SetCell(int column, int row, const QString &text) override { Cells[{column, row}] = text; }
-    int ColumnWidth(int column) const override
-    {
-        const auto it = Widths.find(column);
-        return it == Widths.end() ? 16 : it->second;
-    }
-    void SetColumnWidth(int column, int width) override { Widths[column] = width; }
-    int FontSize() const override { return 8; }
-    int Columns = 0, Rows = 0;
-    std::map<std::pair<int, int>, QString> Cells;
-    std::map<int, int> Widths;
-};
-
 TEST(FillPreviewGrid, FillsHeaderAndRowsUpToTheMaximum)
 {
     const struct { int rows, maximum, gridRows, nextCalls; } cases[] = {
@@ -156,37 +143,6 @@ public:
     }
     int ShowModal(QDialog &) override { return mrCancel; }
     QStringList Messages;
-};
-
-// The folder part over plain fields.
-class TFakeFolderView : public TFolderChoiceView
-{
-public:
-    explicit TFakeFolderView(const TFolderChoiceControls &controls) : TFolderChoiceView(controls) {}
-    bool GetRecursive() const override { return Recursive; }
-    void SetRecursive(bool value) override { Recursive = value; }
-    bool GetFileNameAsColumn() const override { return FileNameAsColumn; }
-    bool GetWithoutExt() const override { return WithoutExt; }
-    void SetWithoutExt(bool value) override { WithoutExt = value; }
-    bool GetMoveFiles() const override { return MoveFiles; }
-    void SetFileCount(const QString &text) override { FileCount = text; }
-    void SetFirstFile(const QString &text) override { FirstFile = text; }
-    QString DataFolderText() const override { return Folder; }
-    void SetDataFolderText(const QString &folder) override { Folder = folder; }
-    QString FilterText() const override { return Filter; }
-    void SetFilterText(const QString &filter) override { Filter = filter; }
-    void SetFileNameAsColumnChecked(bool value) override { FileNameAsColumn = value; }
-    void SetWithoutExtEnabled(bool enabled) override { WithoutExtEnabled = enabled; }
-    void SetMoveFilesChecked(bool value) override { MoveFiles = value; }
-    void SetMoveToFolderEnabled(bool enabled) override { MoveToEnabled = enabled; }
-    QString MoveToFolderText() const override { return MoveTo; }
-    void SetMoveToFolderText(const QString &folder) override { MoveTo = folder; }
-    void ShowPreviewHint(const QString &text, int) override { Hint = text; }
-    void CancelPreviewHint() override { Hint.clear(); }
-
-    QString Folder, Filter = "*.xml", MoveTo, FileCount, FirstFile, Hint;
-    bool Recursive = false, FileNameAsColumn = false, WithoutExt = false, MoveFiles = false;
-    bool WithoutExtEnabled = false, MoveToEnabled = false;
 };
 
 class TFolderChoiceViewTest : public ::testing::Test

@@ -1,4 +1,5 @@
 #include "ui/workbench/pages/source/UOpenFolderDlg.h"
+#include "ui_UOpenFolderDlg.h"
 
 #include "ui/widgets/UVxBalloonHint.h"
 
@@ -30,23 +31,26 @@ QStringList SplitFilterList(const QString &text)
 } // namespace
 
 TOpenFolderDlg::TOpenFolderDlg(QWidget *parent)
-    : TWizardDlg(parent), FHintPreview(new TVxBalloonHint(this))
+    : TWizardDlg(parent), FUi(std::make_unique<Ui::TOpenFolderDlg>()),
+      FHintPreview(new TVxBalloonHint(this))
 {
-    FUi.setupUi(WorkPanel());
+    FUi->setupUi(WorkPanel());
     FHintPreview->setObjectName(QStringLiteral("hintPreview"));
     FHintPreview->SetDefaultBalloonPosition(bpRightDown);
-    FUi.cbbFilter->setCurrentText(QStringLiteral("*.*"));
-    FUi.edtDataFolder->setAccessibleName(FUi.lbl1->text());
-    FUi.edtMoveToFolder->setAccessibleName(FUi.lblMoveToFolder->text());
+    FUi->cbbFilter->setCurrentText(QStringLiteral("*.*"));
+    FUi->edtDataFolder->setAccessibleName(FUi->lbl1->text());
+    FUi->edtMoveToFolder->setAccessibleName(FUi->lblMoveToFolder->text());
     HideBackButton();
 }
 
+TOpenFolderDlg::~TOpenFolderDlg() = default;
+
 void TOpenFolderDlg::SetFilterList(const QString &text)
 {
-    FUi.cbbFilter->clear();
-    FUi.cbbFilter->addItems(SplitFilterList(text));
-    if (FUi.cbbFilter->count() > 0)
-        FUi.cbbFilter->setCurrentIndex(0);
+    FUi->cbbFilter->clear();
+    FUi->cbbFilter->addItems(SplitFilterList(text));
+    if (FUi->cbbFilter->count() > 0)
+        FUi->cbbFilter->setCurrentIndex(0);
 }
 
 } // namespace tolvane

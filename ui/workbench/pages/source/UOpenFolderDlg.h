@@ -1,6 +1,11 @@
 #pragma once
 #include "ui/workbench/pages/UWizardDlg.h"
-#include "ui_UOpenFolderDlg.h"
+
+#include <memory>
+
+namespace Ui {
+class TOpenFolderDlg;
+}
 
 namespace tolvane {
 
@@ -14,12 +19,13 @@ class TOpenFolderDlg : public TWizardDlg
 
 public:
     explicit TOpenFolderDlg(QWidget *parent = nullptr);
+    ~TOpenFolderDlg() override;
 
     // The mask list: the text split at ";" (double quotes quote), the first item selected.
     void SetFilterList(const QString &text);
 
 private:
-    Ui::TOpenFolderDlg FUi;
+    std::unique_ptr<Ui::TOpenFolderDlg> FUi;
     TVxBalloonHint *FHintPreview;
 };
 

@@ -1,4 +1,5 @@
 #include "ui/workbench/pages/source/UOpenXmlDlg.h"
+#include "ui_UOpenXmlDlg.h"
 
 #include "ui/editor/data/SxHighlighterXML.h"
 
@@ -8,29 +9,30 @@
 namespace tolvane {
 
 TOpenXmlDlg::TOpenXmlDlg(QWidget *parent)
-    : TWizardDlg(parent), FHighlighter(std::make_unique<TSxXMLSx>())
+    : TWizardDlg(parent), FUi(std::make_unique<Ui::TOpenXmlDlg>()),
+      FHighlighter(std::make_unique<TSxXMLSx>())
 {
-    FUi.setupUi(WorkPanel());
+    FUi->setupUi(WorkPanel());
     setWindowTitle(QStringLiteral("Open a XML file"));
-    FUi.edtDataFile->SetFilter(QStringLiteral(
+    FUi->edtDataFile->SetFilter(QStringLiteral(
         "XML format files (*.xml;*.rdf;*.owl)|*.xml;*.rdf;*.owl|All files (*.*)|*.*"));
-    FUi.edtDataFile->setAccessibleName(FUi.lblDataFile->text());
+    FUi->edtDataFile->setAccessibleName(FUi->lblDataFile->text());
     FHighlighter->SetWantBracesParsed(false);
-    FUi.edtFileContent->SetHighlighter(FHighlighter.get());
-    FUi.edtFileContent->SetReadOnly(true);
-    FUi.edtFileContent->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    FUi->edtFileContent->SetHighlighter(FHighlighter.get());
+    FUi->edtFileContent->SetReadOnly(true);
+    FUi->edtFileContent->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // A string grid: the first row holds the field names, the first column the row numbers.
     const int cell = std::max(16, fontMetrics().height() + 4);
-    FUi.grdSheet->horizontalHeader()->hide();
-    FUi.grdSheet->verticalHeader()->hide();
-    FUi.grdSheet->horizontalHeader()->setDefaultSectionSize(16);
-    FUi.grdSheet->verticalHeader()->setDefaultSectionSize(cell);
-    FUi.grdSheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FUi->grdSheet->horizontalHeader()->hide();
+    FUi->grdSheet->verticalHeader()->hide();
+    FUi->grdSheet->horizontalHeader()->setDefaultSectionSize(16);
+    FUi->grdSheet->verticalHeader()->setDefaultSectionSize(cell);
+    FUi->grdSheet->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
 TOpenXmlDlg::~TOpenXmlDlg()
 {
-    FUi.edtFileContent->SetHighlighter(nullptr);
+    FUi->edtFileContent->SetHighlighter(nullptr);
 }
 
 } // namespace tolvane

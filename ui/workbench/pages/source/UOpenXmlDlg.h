@@ -1,8 +1,11 @@
 #pragma once
 #include "ui/workbench/pages/UWizardDlg.h"
-#include "ui_UOpenXmlDlg.h"
 
 #include <memory>
+
+namespace Ui {
+class TOpenXmlDlg;
+}
 
 namespace tolvane {
 
@@ -19,7 +22,7 @@ public:
     ~TOpenXmlDlg() override;
 
 private:
-    Ui::TOpenXmlDlg FUi;
+    std::unique_ptr<Ui::TOpenXmlDlg> FUi;
     std::unique_ptr<TSxXMLSx> FHighlighter;
 };
 

@@ -3,6 +3,7 @@
 #include "core/base/URttiUtil.h"
 #include "ui/workbench/pages/source/UFolderChoiceFormPackage.h"
 #include "ui/workbench/pages/source/UOpenFolderDlg.h"
+#include "ui/workbench/pages/source/UOpenUrlDlg.h"
 #include "ui/workbench/pages/source/UOpenXmlDlg.h"
 #include "ui/workbench/pages/source/UXmlSourceFormPackage.h"
 #include "ui/workbench/pages/source/data/UFolderChoiceController.h"
@@ -25,6 +26,7 @@ void KeepSourcePageClasses()
 {
     KeepForm<TOpenXmlDlg>("UOpenXmlDlg.TOpenXmlDlg");
     KeepForm<TOpenFolderDlg>("UOpenFolderDlg.TOpenFolderDlg");
+    KeepForm<TOpenUrlDlg>("UOpenUrlDlg.TOpenUrlDlg");
     TRttiUtil::KeepObjectClass(QStringLiteral("UXmlSourceUIPackage.TXmlSourceUIPackage"),
                                [] { return std::make_unique<TXmlSourceFormPackage>(); });
     TRttiUtil::KeepObjectClass(QStringLiteral("UFolderChoiceUIPackage.TFolderChoiceUIPackage"),

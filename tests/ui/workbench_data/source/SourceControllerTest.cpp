@@ -1,0 +1,361 @@
+// The source page controllers over fake views and a real XML file: loading and saving the
+// session options, the checks and messages, and the changes they report.
+#include "core/app/UConvertSessionObjectFactory.h"
+#include "core/app/UTolvaneSessionObjectFactory.h"
+#include "core/base/URttiUtil.h"
+#include "core/model/UFolderChoiceOptions.h"
+#include "core/model/USourceSetOptions.h"
+#include "core/model/UXmlSourceOptions.h"
+#include "platform/UException.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/ui/workbench_data/source/SourceTestSupport.h"
+#include "ui/workbench/pages/source/data/U1ItemSourceSetController.h"
+#include "ui/workbench/pages/source/data/UFolderChoiceController.h"
+#include "ui/workbench/pages/source/data/UNItemSourceSetController.h"
+#include "ui/workbench/pages/source/data/UNItemSourceSetUIPackage.h"
+#include "ui/workbench/pages/source/data/UXmlSourceController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+using test::TFakeFolderPackage;
+using test::TFakeXmlPackage;
+using test::TFakeXmlSourceView;
+
+// Orders under a single container, each holding only its items (repeated in the first).
+constexpr char OrdersXml[] =
+    "<root><orders>"
+    "<order id=\"1\"><item><sku>a</sku></item><item><sku>b</sku></item></order>"
+    "<order id=\"2\"><item><sku>c</sku></item></order>"
+    "</orders></root>";
+
+void WriteFile(const QString &fileName, const QByteArray &content)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// The controllers and packages the set controllers make by name.
+void KeepClasses()
+{
+    TRttiUtil::KeepClass<TXmlSourceController>(
+        QStringLiteral("UXmlSourceController.TXmlSourceController"));
+    TRttiUtil::KeepClass<TFolderChoiceController>(
+        QStringLiteral("UFolderChoiceController.TFolderChoiceController"));
+    TRttiUtil::KeepObjectClass(QStringLiteral("UXmlSourceUIPackage.TXmlSourceUIPackage"),
+                               [] { return std::make_unique<TFakeXmlPackage>(); });
+    TRttiUtil::KeepObjectClass(QStringLiteral("UFolderChoiceUIPackage.TFolderChoiceUIPackage"),
+                               [] { return std::make_unique<TFakeFolderPackage>(); });
+}
+
+class SourceController : public ::testing::Test
+{
+protected:
+    SourceController()
+    {
+        KeepClasses();
+        WriteFile(File, OrdersXml);
+        PreviousFocuser =
+            SetControlFocuser([this](QObject *control) { Focused << control->objectName(); });
+    }
+    ~SourceController() override { SetControlFocuser(PreviousFocuser); }
+
+    // A controller of the XML part bound to its options and a fake view.
+    void Bind(TXmlSourceController &controller, TXmlSourceOptions &options)
+    {
+        controller.SetModel(&options);
+        controller.Init(&Package);
+        controller.OnChange = [this](QObject *sender) {
+            Changes << (sender ? sender->objectName() : QString());
+        };
+    }
+    TFakeXmlSourceView &View() const { return *Package.View; }
+
+    QTemporaryDir Dir;
+    const QString File = Dir.filePath(QStringLiteral("orders.xml"));
+    test::TScriptedPrompterScope Prompter;
+    std::unique_ptr<TConvertSessionObjectFactory> Factory =
+        TConvertSessionObjectFactory::Create<TTolvaneSessionObjectFactory>();
+    TFakeXmlPackage Package;
+    QStringList Changes, Focused;
+    TControlFocuser PreviousFocuser;
+};
+
+std::unique_ptr<TXmlSourceOptions> NewXmlOptions(TConvertSessionObjectFactory &factory)
+{
+    return std::unique_ptr<TXmlSourceOptions>(dynamic_cast<TXmlSourceOptions *>(
+        factory.NewSourceOptions(QStringLiteral("Xml")).release()));
+}
+
+TEST_F(SourceController, ChoosingAFileOpensItsSingleContainerAndReportsChanges)
+{
+    TXmlSourceController controller;
+    auto options = NewXmlOptions(*Factory);
+    Bind(controller, *options);
+
+    View().FireEvent(Package.Named["edtDataFile"], "OnChange"); // no file yet: nothing
+    EXPECT_TRUE(Changes.isEmpty());
+    controller.SetDataFile(File);
+
+    EXPECT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>"));
+    EXPECT_FALSE(View().FileContent.isEmpty());
+    EXPECT_TRUE(View().WasBusy);
+    EXPECT_EQ(View().BusyDepth, 0);
+    EXPECT_TRUE(Changes.contains(QStringLiteral("edtDataFile")));
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+
+    // The user picks the order: record-on refills with the empty name first, none selected.
+    Changes.clear();
+    View().NodeExpanding(View().Selected);
+    const QModelIndex orders = View().Nodes().ChildByText(View().Selected, "<order>");
+    ASSERT_TRUE(orders.isValid());
+    View().SelectNode(orders);
+    EXPECT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+    ASSERT_FALSE(View().RecordOnItems.isEmpty());
+    EXPECT_EQ(View().RecordOnItems.first(), QString());
+    EXPECT_TRUE(View().RecordOn.isEmpty());
+    EXPECT_EQ(View().Rows, QStringLiteral("2 Rows"));
+    EXPECT_EQ(Changes, QStringList{"tvNodes"});
+
+    // Sublevel and record-on changes are reported by their controls.
+    View().Sublevel = "2";
+    View().FireEvent(Package.Named["cbbSublevel"], "OnChange");
+    ASSERT_TRUE(View().SelectRecordOn(View().RecordOnItems.last()));
+    View().FireEvent(Package.Named["cbbRecordOn"], "OnChange");
+    EXPECT_EQ(Changes, (QStringList{"tvNodes", "cbbSublevel", "cbbRecordOn"}));
+    EXPECT_EQ(View().RecordOnItems, (QStringList{"", "item"}));
+    EXPECT_EQ(View().Rows, QStringLiteral("3 Rows")); // one record per item
+
+    controller.SaveSessionOptions();
+    EXPECT_EQ(options->GetSourceFile(), File);
+    EXPECT_EQ(options->DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+    EXPECT_EQ(options->Sublevel(), 2);
+    EXPECT_EQ(options->RecordOn(), View().RecordOnItems.last());
+}
+
+TEST_F(SourceController, LoadingASessionFillsThePageWithoutReportingAChange)
+{
+    auto saved = NewXmlOptions(*Factory);
+    {
+        TXmlSourceController controller;
+        Bind(controller, *saved);
+        controller.SetDataFile(File);
+        View().NodeExpanding(View().Selected);
+        View().SelectNode(View().Nodes().ChildByText(View().Selected, "<order>"));
+        View().Sublevel = "3";
+        View().FireEvent(Package.Named["cbbSublevel"], "OnChange");
+        View().SelectRecordOn(View().RecordOnItems.last());
+        controller.SaveSessionOptions();
+    }
+    TFakeXmlPackage package;
+    TXmlSourceController controller;
+    controller.SetModel(saved.get());
+    controller.Init(&package);
+    int changes = 0;
+    controller.OnChange = [&](QObject *) { ++changes; };
+
+    controller.LoadSessionOptions();
+
+    const TFakeXmlSourceView &view = *package.View;
+    EXPECT_EQ(view.DataFile, File);
+    EXPECT_EQ(view.DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+    EXPECT_EQ(view.Sublevel, QStringLiteral("3"));
+    EXPECT_EQ(view.RecordOn, saved->RecordOn());
+    EXPECT_EQ(view.Rows, QStringLiteral("3 Rows"));
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+    EXPECT_FALSE(view.EventsDisabled());
+}
+
+TEST_F(SourceController, ASessionForAnotherFileGetsItsMessagesInOrder)
+{
+    auto options = NewXmlOptions(*Factory);
+    options->SetSourceFile(File);
+    options->SetDataItem(QStringLiteral("<root>|<orders>|<order>"));
+    options->SetSublevel(11);
+    options->SetRecordOn(QStringLiteral("line"));
+    TXmlSourceController controller;
+    Bind(controller, *options);
+
+    controller.LoadSessionOptions();
+
+    EXPECT_EQ(Prompter->Messages,
+              (QStringList{"Can not set SubLevel to \"11\".", "Can not set Record On \"line\"."}));
+    EXPECT_EQ(View().Sublevel, QStringLiteral("1")); // the previous choice stays
+    EXPECT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>|<order>"));
+    EXPECT_TRUE(View().RecordOn.isEmpty());
+    EXPECT_TRUE(Changes.isEmpty());
+}
+
+TEST_F(SourceController, ARecordPathMissingInTheFileIsNamedBeforeTheReadersError)
+{
+    auto options = NewXmlOptions(*Factory);
+    options->SetSourceFile(File);
+    options->SetDataItem(QStringLiteral("<root>|<orders>|<invoice>"));
+    TXmlSourceController controller;
+    Bind(controller, *options);
+
+    EXPECT_THROW(controller.LoadSessionOptions(), Exception);
+
+    EXPECT_EQ(Prompter->Messages, QStringList{"Node: \"<invoice>\" not exists."});
+    EXPECT_FALSE(View().EventsDisabled());
+    EXPECT_EQ(View().BusyDepth, 0);
+}
+
+TEST_F(SourceController, ChecksTheFile)
+{
+    const QString missing = Dir.filePath(QStringLiteral("none.xml"));
+    const struct
+    {
+        QString File;
+        bool Enabled;
+        QStringList Messages;
+        QStringList Focus;
+        bool Valid;
+    } cases[] = {
+        {"", true, {"Please select data file."}, {"edtDataFile"}, false},
+        {"", false, {}, {}, true}, // the first file of a set comes from the folder
+        {missing, true, {"Xml File: \"" + missing + "\" not exists."}, {"edtDataFile"}, true},
+        {missing, false, {"Xml File: \"" + missing + "\" not exists."}, {}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File.toStdString() + (c.Enabled ? " enabled" : " disabled"));
+        TFakeXmlPackage package;
+        TXmlSourceController controller;
+        auto options = NewXmlOptions(*Factory);
+        controller.SetModel(options.get());
+        controller.Init(&package);
+        package.View->DataFileEnabled = c.Enabled;
+        package.View->DataFile = c.File;
+        Prompter->Messages.clear();
+        Focused.clear();
+        if (!c.File.isEmpty())
+            package.View->LoadFile();
+        EXPECT_EQ(controller.ValidateAll(), c.Valid);
+        EXPECT_EQ(Prompter->Messages, c.Messages);
+        EXPECT_EQ(Focused, c.Focus);
+    }
+}
+
+TEST_F(SourceController, TheModelMustBeXmlSourceOptions)
+{
+    T1ItemSourceSetOptions set(*Factory, QStringLiteral("Xml"));
+    TXmlSourceController controller;
+    EXPECT_THROW(controller.SetModel(&set), EInvalidCast);
+}
+
+TEST_F(SourceController, OneItemSetPassesTheSourceOptionsAndTheChanges)
+{
+    T1ItemSourceSetOptions set(*Factory, QStringLiteral("Xml"));
+    T1ItemSourceSetController controller(*Factory, QStringLiteral("Xml"));
+    controller.SetModel(&set);
+    controller.Init(&Package);
+    controller.OnChange = [this](QObject *sender) { Changes << sender->objectName(); };
+
+    controller.SetSourceDataFile(File);
+    controller.SaveAllSessionOptions();
+
+    EXPECT_EQ(controller.SourceController()->Model(), &set.SourceOptions());
+    const auto &source = dynamic_cast<TXmlSourceOptions &>(set.SourceOptions());
+    EXPECT_EQ(source.GetSourceFile(), File);
+    EXPECT_EQ(source.DataItem(), QStringLiteral("<root>|<orders>"));
+    EXPECT_TRUE(Changes.contains(QStringLiteral("edtDataFile")));
+}
+
+class ItemSetController : public SourceController
+{
+protected:
+    ItemSetController()
+    {
+        QDir(Dir.path()).mkdir("in");
+        WriteFile(Dir.filePath("in/a.xml"), OrdersXml);
+        WriteFile(Dir.filePath("in/b.xml"), OrdersXml);
+        WriteFile(Dir.filePath("in/notes.txt"), "text");
+        Controller.SetModel(&Set);
+        Controller.Init(&SetPackage);
+        Controller.OnChange = [this](QObject *sender) {
+            Changes << (sender ? sender->objectName() : QString());
+        };
+    }
+    TFakeXmlSourceView &SourceView() const
+    {
+        return *static_cast<TFakeXmlPackage *>(SetPackage.SourcePart())->View;
+    }
+    test::TFakeFolderView &FolderView() const
+    {
+        return *static_cast<TFakeFolderPackage *>(SetPackage.ChoicePart())->View;
+    }
+    TFolderChoiceOptions &Folder() const
+    {
+        return dynamic_cast<TFolderChoiceOptions &>(Set.ChoiceOptions());
+    }
+
+    const QString In = Dir.filePath(QStringLiteral("in"));
+    TNItemSourceSetOptions Set{*Factory, QStringLiteral("Xml"), QStringLiteral("SetTypeNTo1")};
+    TNItemSourceSetUIPackage SetPackage{*Factory, QStringLiteral("Xml"),
+                                        QStringLiteral("SetTypeNTo1")};
+    TNItemSourceSetController Controller{*Factory, QStringLiteral("Xml"),
+                                         QStringLiteral("SetTypeNTo1")};
+};
+
+TEST_F(ItemSetController, TheSourcePartOfASetTakesItsFileFromTheFolder)
+{
+    EXPECT_EQ(SetPackage.SourcePart()->SetType(), QStringLiteral("SetTypeNTo1"));
+    EXPECT_EQ(Controller.FolderController()->Model(), &Set.ChoiceOptions());
+    EXPECT_EQ(Controller.SourceController()->Model(), &Set.SourceOptions());
+}
+
+TEST_F(ItemSetController, SavingTheFolderOpensItsFirstFileOnTheSourcePage)
+{
+    FolderView().Folder = In;
+    FolderView().Filter = QStringLiteral("*.xml");
+    FolderView().MoveFiles = true;
+    FolderView().MoveTo = Dir.path();
+
+    Controller.SaveFolderAndNotify();
+
+    EXPECT_EQ(Folder().DataFolder(), In);
+    EXPECT_EQ(Folder().Filter(), QStringLiteral("*.xml"));
+    EXPECT_TRUE(Folder().MoveFiles());
+    EXPECT_EQ(Folder().MoveToFolder(), Dir.path());
+    EXPECT_EQ(Folder().GetItemCount(), 2);
+    EXPECT_EQ(SourceView().DataFile, Folder().GetFirstFile());
+    EXPECT_EQ(SourceView().DataItem(), QStringLiteral("<root>|<orders>"));
+    // The set hears of the source page's change, not of the folder's own.
+    EXPECT_TRUE(Changes.contains(QStringLiteral("edtDataFile")));
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
+TEST_F(ItemSetController, LoadingASetFillsTheFolderPart)
+{
+    Folder().SetDataFolder(In);
+    Folder().SetFilter(QStringLiteral("*.xml"));
+    Folder().SetRecursive(true);
+    Folder().SetFileNameAsColumn(true);
+    Folder().SetWithoutExt(true);
+    Folder().Refresh();
+
+    Controller.FolderController()->LoadAllSessionOptions();
+
+    const test::TFakeFolderView &view = FolderView();
+    EXPECT_EQ(view.Folder, In);
+    EXPECT_EQ(view.Filter, QStringLiteral("*.xml"));
+    EXPECT_TRUE(view.Recursive);
+    EXPECT_TRUE(view.FileNameAsColumn);
+    EXPECT_TRUE(view.WithoutExt);
+    EXPECT_TRUE(view.WithoutExtEnabled);
+    EXPECT_EQ(view.FileCount, QStringLiteral("Files : 2"));
+    EXPECT_EQ(view.FirstFile, Folder().GetFirstFile()); // the bare name, no label text
+    EXPECT_TRUE(view.Hint.isEmpty());                   // filling is no edit
+    EXPECT_TRUE(Changes.isEmpty());
+}
+
+} // namespace
+} // namespace tolvane
