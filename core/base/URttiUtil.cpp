@@ -64,6 +64,13 @@ void TRttiUtil::KeepComponentClass(const QString &qualifiedName, TComponentCreat
     Keep(qualifiedName, TClassEntry{{}, std::move(creator)});
 }
 
+void TRttiUtil::ForgetClass(const QString &qualifiedName)
+{
+    TClassRegistry &registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.Mutex);
+    registry.Classes.erase(qualifiedName);
+}
+
 std::unique_ptr<TObject> TRttiUtil::CreateObject(const QString &qualifiedName)
 {
     const TClassEntry entry = Lookup(qualifiedName);

@@ -46,6 +46,10 @@ public:
     static void KeepObjectClass(const QString &qualifiedName, TObjectCreator creator);
     static void KeepComponentClass(const QString &qualifiedName, TComponentCreator creator);
 
+    // Forgets the class of the name, so that another can be made known under it (tests put
+    // their stand-ins under the names the program makes its classes by).
+    static void ForgetClass(const QString &qualifiedName);
+
     // Raise "Can not find class type: " + the name, logged at error level on "Global", for a
     // name that was not made known.
     static std::unique_ptr<TObject> CreateObject(const QString &qualifiedName);

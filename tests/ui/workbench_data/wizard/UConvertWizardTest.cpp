@@ -193,25 +193,45 @@ private:
     TSessionSaveController FController;
 };
 
+const char *const FakeControllers[] = {
+    "1ItemSourceSetController", "NItemSourceSetController", "1ItemDestSetController",
+    "NullItemMapController", "TableFieldMapController", "GridPreviewController",
+    "ConvertRowsSelectController", "ConvertSessionExecuteController",
+    "NItemConvertSessionExecuteController", "ConvertMiscController"};
+const char *const FakePackages[] = {
+    "XmlSourceUIPackage", "NItemSourceSetUIPackage", "TableDestUIPackage", "NullItemMapUIPackage",
+    "FieldMapUIPackage", "GridPreviewUIPackage", "ConvertRowsSelectUIPackage",
+    "ConvertExecuteUIPackage", "NItemConvertExecuteUIPackage", "ConvertMiscUIPackage"};
+
+// Every name the fakes take; the real classes (other tests of this binary make them known)
+// are forgotten while a wizard test runs.
+QStringList FakeClassNames()
+{
+    QStringList names{ISessionSaveDialog::ClassName, QStringLiteral("UTableDestOptions.TTableDestOptions")};
+    for (const char *name : FakeControllers)
+        names << TConvertSessionObjectFactory::GetQualifiedClassName(QLatin1String(name));
+    for (const char *name : FakePackages)
+        names << TConvertSessionObjectFactory::GetQualifiedClassName(QLatin1String(name));
+    return names;
+}
+
+void ForgetFakeClasses()
+{
+    for (const QString &name : FakeClassNames())
+        TRttiUtil::ForgetClass(name);
+}
+
 void KeepFakeClasses()
 {
+    ForgetFakeClasses();
     TRttiUtil::KeepComponentClass(ISessionSaveDialog::ClassName,
                                   [](QObject *) -> QObject * { return new TFakeSaveDialog; });
-    const char *controllers[] = {"1ItemSourceSetController", "NItemSourceSetController",
-                                 "1ItemDestSetController", "NullItemMapController",
-                                 "TableFieldMapController", "GridPreviewController",
-                                 "ConvertRowsSelectController", "ConvertSessionExecuteController",
-                                 "NItemConvertSessionExecuteController", "ConvertMiscController"};
-    for (const char *name : controllers)
+    for (const char *name : FakeControllers)
         TRttiUtil::KeepObjectClass(TConvertSessionObjectFactory::GetQualifiedClassName(QLatin1String(name)),
                                    [name]() -> std::unique_ptr<TObject> {
                                        return std::make_unique<TFakeController>(QLatin1String(name));
                                    });
-    const char *packages[] = {"XmlSourceUIPackage", "NItemSourceSetUIPackage", "TableDestUIPackage",
-                              "NullItemMapUIPackage", "FieldMapUIPackage", "GridPreviewUIPackage",
-                              "ConvertRowsSelectUIPackage", "ConvertExecuteUIPackage",
-                              "NItemConvertExecuteUIPackage", "ConvertMiscUIPackage"};
-    for (const char *name : packages)
+    for (const char *name : FakePackages)
         TRttiUtil::KeepObjectClass(TConvertSessionObjectFactory::GetQualifiedClassName(QLatin1String(name)),
                                    [name]() -> std::unique_ptr<TObject> {
                                        return std::make_unique<TFakePackage>(QLatin1String(name));
@@ -233,6 +253,7 @@ protected:
         Log.clear();
         TFakeController::FailingCheck.clear();
     }
+    void TearDown() override { ForgetFakeClasses(); }
     template <class T> std::unique_ptr<T> NewWizard(const char *convertType, const char *store = "")
     {
         auto options = TConvertTypeOptions::CreateFromType(QLatin1String(convertType));
