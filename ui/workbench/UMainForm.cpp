@@ -3,6 +3,7 @@
 #include "core/app/UBatchFileCreator.h"
 #include "platform/UGuard.h"
 #include "ui/workbench/pages/UPageClasses.h"
+#include "ui/workbench/run/data/URunController.h"
 #include "core/app/UTolvane.h"
 #include "core/app/UWebSite.h"
 #include "core/base/ULog.h"
@@ -30,6 +31,7 @@
 #include "ui/workbench/shell/UWorkbenchClasses.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -534,6 +536,15 @@ void TMainForm::OpenNTo1Session(const QString &fileName)
     if (CommandEnabled(u"actOpenNTo1Session"_qs))
         RunWizard(TWorkbenchClasses::NToOneWizard,
                   TConvertTypeOptions::CreateFromType(u"XmlSetToTable"_qs), fileName);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (TRunController::RunInProgress()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TMainForm::actCreateBatchFileExecute()

@@ -66,6 +66,12 @@ public:
     void About1Click();
     void btnTaskListClick();
 
+protected:
+    // Waits while an import runs: the run serves the event loop, and the window must outlive it.
+    void closeEvent(QCloseEvent *event) override;
+
+public:
+
     // The import commands; the start-task dialog calls them too. Each does nothing while its
     // command is disabled (its wizard is not part of the program, or no database is logged on).
     void act1To1Execute() override;

@@ -2,6 +2,7 @@
 // logoff, the start-task dialog once per run, the child windows at logoff, and its look.
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/workbench/UMainForm.h"
+#include "ui/workbench/run/data/URunController.h"
 #include "ui/workbench/shell/UAppSettings.h"
 #include "ui/workbench/shell/UDBConvertFormManager.h"
 #include "ui/workbench/shell/UMainFormRules.h"
@@ -579,6 +580,17 @@ TEST_F(MainForm, TabReachesTheControlsOfAChildWindow)
               QStringList({u"pgcChild"_qs, u"edtFirst"_qs, u"edtSecond"_qs, u"tvDB"_qs}));
     EXPECT_EQ(walk(Qt::ShiftModifier),
               QStringList({u"edtSecond"_qs, u"edtFirst"_qs, u"pgcChild"_qs, u"tvDB"_qs}));
+}
+
+TEST_F(MainForm, TheWindowWaitsForARunningImportBeforeItCloses)
+{
+    Form.show();
+    TRunController run;
+    ASSERT_TRUE(run.BeginRun());
+    EXPECT_FALSE(Form.close());
+    EXPECT_TRUE(Form.isVisible());
+    run.EndRun();
+    EXPECT_TRUE(Form.close());
 }
 
 TEST_F(MainForm, Smoke)
