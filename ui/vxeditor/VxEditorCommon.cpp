@@ -1,5 +1,6 @@
 #include "ui/vxeditor/VxEditorCommon.h"
 
+#include "ui/base/UKeys.h"
 #include "ui/base/data/UColors.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -29,6 +31,19 @@ public:
         return type;
     }
     TEditCommand Command;
+};
+
+// The message that gives the mouse back to the control that held it before an Alt command.
+class TVxRestoreCaptureEvent : public QEvent
+{
+public:
+    explicit TVxRestoreCaptureEvent(QWidget *previous) : QEvent(Type()), Previous(previous) {}
+    static QEvent::Type Type()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    QPointer<QWidget> Previous;
 };
 
 } // namespace
@@ -171,13 +186,22 @@ void TVxCustomEditorBase::PostCommand(TEditCommand command)
 
 intptr_t TVxCustomEditorBase::Perform(unsigned message, intptr_t wParam, intptr_t lParam)
 {
-    return FState->HandleMessage(message, wParam, lParam);
+    switch (message) {
+    case VX_RESTORECAPTURE:
+        RestoreCapture(reinterpret_cast<QWidget *>(lParam));
+        return 0;
+    default: return FState->HandleMessage(message, wParam, lParam);
+    }
 }
 
 bool TVxCustomEditorBase::event(QEvent *event)
 {
     if (event->type() == TVxCommandEvent::Type()) {
         FState->HandleMessage(VX_COMMAND, static_cast<TVxCommandEvent *>(event)->Command, 0);
+        return true;
+    }
+    if (event->type() == TVxRestoreCaptureEvent::Type()) {
+        RestoreCapture(static_cast<TVxRestoreCaptureEvent *>(event)->Previous);
         return true;
     }
     return TVxExCustomControl::event(event);
@@ -465,27 +489,49 @@ void TVxCustomEditorBase::wheelEvent(QWheelEvent *event)
     st.Scroll(true, bar.Position());
 }
 
+// ---- keys
+
+namespace {
+
+// The key a key event maps to. With Shift a digit key reports the symbol above it (on the common
+// layout); the key map binds the digit.
+TKey EditorKey(const QKeyEvent &event)
+{
+    if (const TKey key = VirtualKey(event))
+        return key;
+    static constexpr char16_t ShiftedDigits[] = u")!@#$%^&*(";
+    const char16_t *end = ShiftedDigits + 10;
+    const char16_t *found = std::find(ShiftedDigits, end, static_cast<char16_t>(event.key()));
+    return found == end ? 0 : static_cast<TKey>('0' + (found - ShiftedDigits));
+}
+
+} // namespace
+
 void TVxCustomEditorBase::keyPressEvent(QKeyEvent *event)
 {
-    // The key map attaches here; until then typed characters, Enter, Tab and the editing keys
-    // run their commands.
-    TVxCustomEditorBaseState &st = *FState;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: st.Command(edcNewLine); return;
-    case Qt::Key_Backspace: st.Command(edcBackspace); return;
-    case Qt::Key_Delete: st.Command(edcDelete); return;
-    case Qt::Key_Tab: st.Command(edcTab); return;
-    case Qt::Key_Backtab: st.Command(edcBackTab); return;
-    default: break;
+    TKey key = EditorKey(*event);
+    const TShiftState shift = ShiftStateFromQt(event->modifiers());
+    const TEditCommand command = FState->KeyDown(key, shift, FMouseDown);
+    if (command != 0 && (shift & ssAlt) != 0) {
+        // The control holds the mouse while Alt is down; the posted message gives it back.
+        QCoreApplication::postEvent(this, new TVxRestoreCaptureEvent(QWidget::mouseGrabber()));
+        grabMouse();
     }
-    const QString text = event->text();
-    if (!text.isEmpty() && !st.ReadOnly() && text[0].isPrint()) {
-        for (QChar c : text)
-            st.Command(c.unicode());
-        return;
-    }
-    TVxExCustomControl::keyPressEvent(event);
+    // The character the key typed; dropped when the key ran a command.
+    for (const QChar c : event->text())
+        FState->KeyPress(c);
+    if (key == 0 || command != 0)
+        event->accept();
+    else
+        TVxExCustomControl::keyPressEvent(event);
+}
+
+void TVxCustomEditorBase::RestoreCapture(QWidget *previous)
+{
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+    if (previous && previous != this && previous->isVisible())
+        previous->grabMouse();
 }
 
 } // namespace tolvane

@@ -31,7 +31,8 @@ public:
     int TextAreaLeft() const;
     QRect CalcCellRect(int x, int y) const;
     void PostCommand(TEditCommand command) override;
-    // Any of the private or window messages the model answers.
+    // Any of the private or window messages the model answers; VX_RESTORECAPTURE (lParam: the
+    // widget that held the mouse before an Alt command, or 0) gives the mouse back.
     intptr_t Perform(unsigned message, intptr_t wParam, intptr_t lParam);
     QTimer &TimerScroll() { return FTimerScroll; }
 
@@ -96,6 +97,7 @@ protected:
 
 private:
     void ScrollTimerTick();
+    void RestoreCapture(QWidget *previous);
     void BindScrollBar(QScrollBar *bar, TVxControlScrollBar95 &wrapper);
     void UpdateCursorShape(int pixelX);
     bool SelectedCell(int x, int y) const;

@@ -52,6 +52,53 @@ TEST(VxEditorTest, ShowsTextSelectionAndCaretAndTakesKeys)
     EXPECT_EQ(*editor.BlockFormat(), uint8_t(TVxSelBlockFormat::bfNonInclusive));
 }
 
+TEST(VxEditorTest, KeysGoThroughTheKeyMap)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("abc def\r\n  ghi"));
+    editor.show();
+    editor.setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&editor, Qt::Key_End);
+    EXPECT_EQ(editor.State().CaretX(), 7);
+    QTest::keyClick(&editor, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.Editor().GetSelText(), QStringLiteral("def"));
+    QTest::keyClick(&editor, Qt::Key_Down);
+    EXPECT_FALSE(editor.State().Selection().IsSelected);
+
+    // Ctrl+K, 5 sets bookmark 5 without typing the 5; Shift+Ctrl+5 (the key reports '%')
+    // toggles it off again on the same row.
+    QTest::keyClick(&editor, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_5);
+    EXPECT_TRUE(editor.State().Bookmark(5).Valid);
+    EXPECT_EQ(editor.Lines()[1], QStringLiteral("  ghi"));
+    QTest::keyClick(&editor, Qt::Key_Percent, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(editor.State().Bookmark(5).Valid);
+}
+
+TEST(VxEditorTest, AltCommandHoldsTheMouseUntilThePostedMessageGivesItBack)
+{
+    QWidget window;
+    auto *other = new QWidget(&window);
+    auto *editor = new TVxEditor(&window);
+    editor->move(0, 40);
+    window.resize(300, 200);
+    window.show();
+    editor->setFocus();
+    QApplication::processEvents();
+    editor->Lines().SetText(QStringLiteral("abc"));
+    editor->Editor().MoveCaret(3, 0);
+    QTest::keyClicks(editor, QStringLiteral("d"));
+    ASSERT_EQ(editor->Lines()[0], QStringLiteral("abcd"));
+    other->grabMouse();
+    QTest::keyClick(editor, Qt::Key_Backspace, Qt::AltModifier); // undo
+    EXPECT_EQ(editor->Lines()[0], QStringLiteral("abc"));
+    EXPECT_EQ(QWidget::mouseGrabber(), editor);
+    QApplication::processEvents();
+    EXPECT_EQ(QWidget::mouseGrabber(), other);
+    other->releaseMouse();
+}
+
 TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)
 {
     TVxEditor editor;

@@ -116,6 +116,7 @@ TVxCustomEditorBaseState::TVxCustomEditorBaseState()
     };
     FScrollBarHorz.OnScroll = handler;
     FScrollBarVert.OnScroll = handler;
+    Keyboard.SetDefLayout();
     RegisteredBlockTypeFormat();
 }
 
@@ -803,6 +804,79 @@ void TVxCustomEditorBaseState::ClipboardCut()
 
 // ---- commands
 
+namespace {
+
+// Hides the caret for a key's handling and shows it again, also when the handling throws.
+class CaretHidden
+{
+public:
+    explicit CaretHidden(IVxEditorView *view) : FView(view)
+    {
+        if (FView)
+            FView->PaintCaret(false);
+    }
+    ~CaretHidden()
+    {
+        if (FView)
+            FView->PaintCaret(true);
+    }
+    CaretHidden(const CaretHidden &) = delete;
+    CaretHidden &operator=(const CaretHidden &) = delete;
+
+private:
+    IVxEditorView *FView;
+};
+
+} // namespace
+
+TEditCommand TVxCustomEditorBaseState::KeyDown(TKey &key, TShiftState shift, bool mouseDown)
+{
+    const CaretHidden hidden(FView);
+    if (HandleListKey(key, shift)) {
+        IgnoreKeyPress = true;
+        return 0;
+    }
+    if ((shift & ssShift) == 0 && !mouseDown)
+        FSelection.Selecting = false;
+    TEditCommand command = 0;
+    if (WaitSecondKey) {
+        IgnoreKeyPress = true;
+        command = Keyboard.Command2(Key1, Shift1, key, shift);
+        WaitSecondKey = false;
+    } else {
+        if (OnKeyDown)
+            OnKeyDown(key, shift);
+        Key1 = key;
+        Shift1 = shift;
+        command = Keyboard.Command(key, shift);
+        if (command == VxSecondKeyPending) {
+            IgnoreKeyPress = true;
+            WaitSecondKey = true;
+        } else {
+            IgnoreKeyPress = command != 0;
+        }
+    }
+    if (command == 0 || command == VxSecondKeyPending)
+        return 0;
+    Command(command);
+    key = 0;
+    if (command == edcBackspace)
+        CompletionKey(QChar(8));
+    return command;
+}
+
+void TVxCustomEditorBaseState::KeyPress(QChar key)
+{
+    if (IgnoreKeyPress || FReadOnly) {
+        IgnoreKeyPress = false;
+        return;
+    }
+    const CaretHidden hidden(FView);
+    if (OnKeyPress)
+        OnKeyPress(key);
+    Command(key.unicode());
+}
+
 void TVxCustomEditorBaseState::Command(TEditCommand command)
 {
     if (FRecording && command != edcRecordMacro && command != edcBeginCompound &&
@@ -810,8 +884,12 @@ void TVxCustomEditorBaseState::Command(TEditCommand command)
         FMacro.append(QChar(static_cast<char16_t>(command & 0xFFFF)));
         FMacro.append(QChar(static_cast<char16_t>(command >> 16)));
     }
-    if (FView)
-        FView->PaintCaret(false);
+    RunCommand(command);
+}
+
+void TVxCustomEditorBaseState::RunCommand(TEditCommand command)
+{
+    const CaretHidden hidden(FView);
     int x = FCaretX;
     int y = FCaretY;
     bool caretUndo = true;
@@ -841,6 +919,105 @@ void TVxCustomEditorBaseState::Command(TEditCommand command)
         }
     } else {
         switch (command) {
+        case edcCaretLeft:
+        case edcCaretRight:
+            StepHorizontal(command == edcCaretLeft ? -1 : 1, x, y);
+            ReleaseSelection();
+            break;
+        case edcCaretUp:
+        case edcCaretDown:
+            StepVertical(command == edcCaretUp ? -1 : 1, y);
+            ReleaseSelection();
+            break;
+        case edcSelectLeft:
+        case edcSelectRight:
+        case edcSelectUp:
+        case edcSelectDown:
+            if (SelectionNeedsAnchor())
+                ExtendSelection(x, y);
+            if (command == edcSelectLeft || command == edcSelectRight)
+                StepHorizontal(command == edcSelectLeft ? -1 : 1, x, y);
+            else
+                StepVertical(command == edcSelectUp ? -1 : 1, y);
+            ExtendSelection(x, y);
+            caretUndo = false;
+            break;
+        case edcColumnSelectLeft:
+        case edcColumnSelectUp:
+        case edcColumnSelectRight:
+        case edcColumnSelectDown:
+            SetSelBlockFormat(TVxSelBlockFormat::bfColumn);
+            RunCommand(edcSelectLeft + (command - edcColumnSelectLeft));
+            placed = true;
+            break;
+        case edcWindowTop: y = FTopRow; break;
+        case edcWindowBottom: y = FTopRow + FVisibleRowCount - 1; break;
+        case edcPageUp:
+        case edcPageDown:
+            PageMove(command == edcPageUp ? -1 : 1, y);
+            ReleaseSelection();
+            break;
+        case edcSelectPageUp:
+        case edcSelectPageDown: {
+            BeginUpdate();
+            try {
+                ExtendSelection(x, y);
+                PageMove(command == edcSelectPageUp ? -1 : 1, y);
+                ExtendSelection(x, std::min(y, std::max(GetLineCount() - 1, 0)));
+            } catch (...) {
+                EndUpdate();
+                throw;
+            }
+            EndUpdate();
+            caretUndo = false;
+            break;
+        }
+        case edcLineStart:
+        case edcLineEnd:
+        case edcTextStart:
+        case edcTextEnd:
+            JumpTarget(command, x, y);
+            ReleaseSelection();
+            break;
+        case edcSelectLineStart:
+        case edcSelectLineEnd:
+        case edcSelectTextStart:
+        case edcSelectTextEnd:
+            if (SelectionNeedsAnchor())
+                ExtendSelection(FCaretX, y);
+            JumpTarget(command - (edcSelectLineStart - edcLineStart), x, y);
+            ExtendSelection(x, y);
+            caretUndo = false;
+            break;
+        case edcScrollUp:
+        case edcScrollDown: ScrollLine(command == edcScrollUp ? -1 : 1, y); break;
+        case edcIndent:
+        case edcUnindent:
+            if (!FReadOnly && FSelection.IsSelected) {
+                const TVxSelectionRec &sel = FSelection;
+                const bool unindent = command == edcUnindent;
+                if (sel.SelBlockFormat == TVxSelBlockFormat::bfColumn) {
+                    if (unindent)
+                        UnIndentColumns(sel.SelBegX, sel.SelBegY, sel.SelEndY);
+                    else
+                        IndentColumns(sel.SelBegX, sel.SelBegY, sel.SelEndY);
+                } else {
+                    IndentSelLines(unindent);
+                }
+            }
+            placed = true;
+            break;
+        case edcDeleteWord:
+            if (!FReadOnly)
+                DeleteWord();
+            placed = true;
+            break;
+        case edcCompleteIdentifier:
+        case edcCompleteTemplate:
+            if (!FReadOnly)
+                DoCompletion(command == edcCompleteTemplate);
+            placed = true;
+            break;
         case edcSelectAll:
             SelectAll();
             placed = true;
@@ -912,8 +1089,84 @@ void TVxCustomEditorBaseState::Command(TEditCommand command)
         else
             MoveCaret(x, y);
     }
-    if (FView)
-        FView->PaintCaret(true);
+}
+
+void TVxCustomEditorBaseState::StepHorizontal(int step, int &x, int &y) const
+{
+    x += step;
+    if (CursorBeyondEOL)
+        return;
+    const int count = GetLineCount();
+    if (x < 0 && y >= 1 && y <= count) {
+        --y;
+        x = GetLineLength(y);
+    } else if (y < count && x > GetLineLength(y) && !CursorBeyondEOF && y < count - 1) {
+        x = 0;
+        ++y;
+    }
+}
+
+void TVxCustomEditorBaseState::StepVertical(int step, int &y) const
+{
+    if (step < 0)
+        --y;
+    else if (y < FRows - 1 || CursorBeyondEOF)
+        ++y;
+}
+
+void TVxCustomEditorBaseState::PageMove(int direction, int &y)
+{
+    FScrollBarVert.SetPosition(FScrollBarVert.Position() + direction * FScrollBarVert.LargeChange);
+    Scroll(true, FScrollBarVert.Position());
+    y += direction * FVisibleRowCount;
+}
+
+void TVxCustomEditorBaseState::ScrollLine(int direction, int &y)
+{
+    const bool atEnd = y >= GetLineCount() - 1 && y == FTopRow;
+    if (direction < 0 || !atEnd) {
+        FScrollBarVert.SetPosition(FScrollBarVert.Position() + direction);
+        Scroll(true, FScrollBarVert.Position());
+    }
+    y = std::clamp(y, FTopRow, std::max(FTopRow, FLastVisibleRow));
+}
+
+void TVxCustomEditorBaseState::JumpTarget(TEditCommand plain, int &x, int &y)
+{
+    switch (plain) {
+    case edcLineStart: x = 0; break;
+    case edcLineEnd: x = y < GetLineCount() ? GetLineLength(y) : 0; break;
+    case edcTextStart:
+        x = y = 0;
+        SetLeftTop(0, 0);
+        break;
+    default: // text end
+        y = std::max(GetLineCount() - 1, 0);
+        if (y < GetLineCount()) {
+            x = GetLineLength(y);
+            SetLeftTop(x - FVisibleColCount, y - FVisibleRowCount / 2);
+        }
+        break;
+    }
+}
+
+void TVxCustomEditorBaseState::DeleteWord()
+{
+    BeginCompound();
+    BeginUpdate();
+    try {
+        const TVxSelBlockFormat format = FSelection.SelBlockFormat;
+        SetSelBlockFormat(TVxSelBlockFormat::bfNonInclusive);
+        RunCommand(edcSelectWordRight);
+        SetSelBlockFormat(format);
+        RunCommand(edcDeleteSelection);
+    } catch (...) {
+        EndUpdate();
+        EndCompound();
+        throw;
+    }
+    EndUpdate();
+    EndCompound();
 }
 
 void TVxCustomEditorBaseState::PlayMacro()

@@ -87,13 +87,10 @@ public:
     void SetSelText(const QString &text);
     void InsertText(const QString &text);
     void InsertColumnText(int x, int y, const QString &text);
-    void IndentSelLines(bool unindent);
+    void IndentSelLines(bool unindent) override;
     // After every text change; the highlighting editor follows the text through it.
     virtual void NotifyTextChange(int x, int y, const QString &text, TTextChangeKind kind);
     QString ReplaceTabsWithBlanks(const QString &s) const;
-
-    // The completion sees keys here; it attaches later.
-    virtual void CompletionKey(QChar) {}
 
 private:
     void NewLine();
