@@ -7,13 +7,32 @@
 #include "ui/widgets/UVxExCustomControl.h"
 #include "ui/widgets/UVxFixedPopup.h"
 
+#include "ui/widgets/UVxUnicodeCanvas.h"
+
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class QScrollBar;
 
 namespace tolvane {
+
+class TVxCustomEditorBase;
+
+// The strip at the left of the text: filled in the gutter colour, set off by two lines in the
+// control colour with a grey one between; the owner draws on it through OnPaintGutter.
+class TVxGutter
+{
+public:
+    explicit TVxGutter(TVxCustomEditorBase &editor) : FEditor(editor) {}
+    void Paint(QPainter &canvas);
+    void Invalidate();
+
+private:
+    TVxCustomEditorBase &FEditor;
+};
 
 class TVxCustomEditorBase : public TVxExCustomControl,
                             public IVxEditorView,
@@ -35,6 +54,9 @@ public:
     // widget that held the mouse before an Alt command, or 0) gives the mouse back.
     intptr_t Perform(unsigned message, intptr_t wParam, intptr_t lParam);
     QTimer &TimerScroll() { return FTimerScroll; }
+    TVxGutter &Gutter() { return FGutter; }
+    // Fires OnPaintGutter.
+    void DoPaintGutter(QPainter &canvas);
 
     // IFixedPopupIntf
     bool CanUndo() override { return FState->CanUndo(); }
@@ -73,12 +95,25 @@ signals:
     void OnDblClick();
     void OnGutterClick(int line);
     void OnGutterDblClick(int line);
+    void OnPaintGutter(QPainter *canvas);
 
 protected:
     TVxCustomEditorBase(std::unique_ptr<TVxCustomEditorBaseState> state, QWidget *parent);
 
-    // The text of one row from the column on, as the painting draws it; the memo editor answers.
-    virtual QString RowText(int row) const = 0;
+    // Row y of the text from column colPainted up to colEnd, in runs of equal attributes; the
+    // memo editor prepares the row's attributes and calls DrawRuns. Only inside paintEvent.
+    virtual void PaintLineRuns(int y, int colBeg, int &colPainted, int colEnd) = 0;
+    // Draws the runs of the text by the state's LineAttrs; colPainted tells how far it got.
+    void DrawRuns(const QString &text, int y, int colBeg, int &colPainted, int colEnd);
+    // The error highlighting underlines the cells of a run here.
+    virtual void PaintErrors(QPainter &, int /*col*/, const int * /*widths*/, int /*count*/,
+                             const QRect & /*cellRect*/, int /*y*/)
+    {
+    }
+    // Row y (all visible columns, or colFrom..colTo), only inside paintEvent.
+    void PaintLine(int y);
+    void PaintLineRange(int y, int colFrom, int colTo);
+    void PaintRightMargin();
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -100,12 +135,24 @@ private:
     void RestoreCapture(QWidget *previous);
     void BindScrollBar(QScrollBar *bar, TVxControlScrollBar95 &wrapper);
     void UpdateCursorShape(int pixelX);
-    bool SelectedCell(int x, int y) const;
+    // Background of row y beyond its text: the current-line colour or the control colour.
+    QColor RowColor(int y) const;
+    struct TCachedFont
+    {
+        QFont Font;
+        QColor Color;
+    };
+    // The control's font in a colour and style, made on first use.
+    const TCachedFont &CachedFont(TColor color, uint8_t style);
 
     std::unique_ptr<TVxCustomEditorBaseState> FState;
     QScrollBar *FHorzBar = nullptr;
     QScrollBar *FVertBar = nullptr;
     QTimer FTimerScroll;
+    TVxGutter FGutter{*this};
+    QHash<quint64, TCachedFont> FFontCache;
+    std::vector<int> FMyDi;
+    TVxUnicodeCanvas *FCanvas = nullptr;
     int MouseMoveY = 0, MouseMoveXX = 0, MouseMoveYY = 0;
     bool FDoubleClick = false;
     bool FMouseDown = false;

@@ -269,6 +269,67 @@ void TVxCustomEditorBaseState::LinesChanged()
     Changed();
 }
 
+bool TVxCustomEditorBaseState::CurrentLineEnabled() const
+{
+    return FCurrentLineHighlight != clNone && FCurrentLineHighlight != clDefault;
+}
+
+void TVxCustomEditorBaseState::OverlayLineAttrs(int y, int colBeg, int colEnd)
+{
+    using enum TVxSelBlockFormat;
+    if (LineAttrs.empty())
+        return;
+    const int last = std::min(colEnd + 1, static_cast<int>(LineAttrs.size()) - 1);
+    colBeg = std::clamp(colBeg, 0, last);
+    TColor markerFC = clNone;
+    TColor markerBC = clNone;
+    const bool marked = LineMarkerColors(y, markerFC, markerBC);
+    if (marked) {
+        LineAttrs[colBeg].FC = markerFC;
+        LineAttrs[colBeg].BC = markerBC;
+        for (int k = colBeg + 1; k <= last; ++k) {
+            LineAttrs[k].FC = markerFC;
+            LineAttrs[k].BC = markerBC;
+            LineAttrs[k].Border = LineAttrs[colBeg].Border;
+        }
+    }
+    ApplyBracketAttrs(y, LineAttrs);
+    if (y == FCaretY && CurrentLineEnabled())
+        for (int k = colBeg; k <= last; ++k)
+            if (LineAttrs[k].BC == Color)
+                LineAttrs[k].BC = FCurrentLineHighlight;
+
+    const TVxSelectionRec &s = FSelection;
+    if (!s.IsSelected || y < s.SelBegY || y > s.SelEndY)
+        return;
+    const int endOffset = s.SelBlockFormat == bfInclusive ? 0 : 1;
+    int from = colBeg;
+    int to = colEnd;
+    if (s.SelBlockFormat == bfColumn) {
+        from = s.SelBegX;
+        to = s.SelEndX;
+    } else if (s.SelBegY == s.SelEndY) {
+        from = s.SelBegX;
+        to = s.SelEndX - endOffset;
+    } else if (y == s.SelBegY) {
+        from = s.SelBegX;
+        to = s.SelBegX + FLeftCol + FVisibleColCount;
+    } else if (y == s.SelEndY) {
+        to = s.SelEndX - endOffset;
+    }
+    const int lastEntry = static_cast<int>(LineAttrs.size()) - 1;
+    for (int c = std::max(from, 0); c <= to && c + 1 <= lastEntry; ++c) {
+        TLineAttr &a = LineAttrs[c + 1];
+        if (marked)
+            std::swap(a.FC, a.BC);
+        else {
+            a.FC = FSelForeColor;
+            a.BC = FSelBackColor;
+        }
+        a.Border = clNone;
+    }
+}
+
 void TVxCustomEditorBaseState::ResetView(bool unselect)
 {
     if (unselect) {

@@ -87,6 +87,19 @@ struct TBookmark
     bool Valid = false;
 };
 
+// How one character is drawn: text and background colour, font style bits (TVxFontStyle) and
+// the colour of a frame around its run (clNone: no frame).
+struct TLineAttr
+{
+    TColor FC = clWindowText;
+    TColor BC = clWindow;
+    uint8_t Style = 0;
+    TColor Border = clNone;
+    bool operator==(const TLineAttr &) const = default;
+};
+// The attributes of the row being drawn: entry k (k >= 1) is column k - 1; entry 0 seeds them.
+using TLineAttrs = std::vector<TLineAttr>;
+
 struct TCellRect
 {
     int Width = 0, Height = 0;
@@ -273,6 +286,21 @@ public:
     virtual void CaretChanged(int lastCaretX, int lastCaretY);
     // Bracket refresh at the caret; the bracket highlighting attaches here.
     virtual void UpdateBracketHighlighting(int, int, bool) {}
+
+    // ---- drawing attributes
+    TLineAttrs LineAttrs;
+    // The font the text is drawn in, as colour and style bits.
+    TColor FontColor = clWindowText;
+    uint8_t FontStyle = 0;
+    // The caret row is highlighted (CurrentLineHighlight is a colour).
+    bool CurrentLineEnabled() const;
+    // A highlighting subclass colours entries colBeg..colEnd from the row's tokens.
+    virtual void FillLineAttrs(int /*y*/, int /*colBeg*/, int /*colEnd*/) {}
+    // Line marker, brackets, current line and selection over entries colBeg..colEnd + 1.
+    void OverlayLineAttrs(int y, int colBeg, int colEnd);
+    // The line markers and the bracket highlighting attach here.
+    virtual bool LineMarkerColors(int /*y*/, TColor & /*fc*/, TColor & /*bc*/) const { return false; }
+    virtual void ApplyBracketAttrs(int /*y*/, TLineAttrs & /*attrs*/) {}
 
     // ---- caret
     int CaretX() const { return FCaretX; }

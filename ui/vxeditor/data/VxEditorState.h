@@ -83,6 +83,12 @@ public:
     void UnIndentColumns(int x, int begY, int endY) override;
     void ResetView(bool unselect) override;
 
+    // Fills LineAttrs for row y over columns colBeg..colEnd: the font and control colours, then
+    // the subclass's token colours, the owner's event (which may change the drawn text) and the
+    // overlays.
+    void GetLineAttr(QString &s, int y, int colBeg, int colEnd);
+    std::function<void(QString &line, int index, TLineAttrs &attrs)> OnGetLineAttr;
+
     QString GetSelText() const;
     void SetSelText(const QString &text);
     void InsertText(const QString &text);
