@@ -1,9 +1,12 @@
 #include "ui/vxeditor/VxEditor.h"
 
 #include "UiTestSupport.h"
+#include "ui/base/data/UColors.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -97,6 +100,106 @@ TEST(VxEditorTest, AltCommandHoldsTheMouseUntilThePostedMessageGivesItBack)
     QApplication::processEvents();
     EXPECT_EQ(QWidget::mouseGrabber(), other);
     other->releaseMouse();
+}
+
+// The background of a text cell (its top pixel row, which glyphs leave free), from an image the
+// editor rendered itself into.
+QColor CellColor(const QImage &image, const TVxEditor &editor, int col, int row)
+{
+    const QRect r = editor.CalcCellRect(col, row);
+    return image.pixelColor(r.center().x(), r.top());
+}
+
+TEST(VxEditorTest, RowsBeyondTheirTextShowTheControlOrTheSelectionColour)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("0123456789\r\nabcdefghij\r\nklm"));
+    editor.State().SetGutterWidth(20);
+    editor.resize(editor.State().CellRect().Width * 40 + 60, 160);
+    editor.show();
+    ASSERT_GE(editor.State().VisibleColCount(), 40);
+    editor.State().SelectRange(4, 0, 2, 1);
+    const QColor control = ToQColor(editor.State().Color, editor.palette());
+    const QColor selection = ToQColor(editor.State().SelBackColor(), editor.palette());
+    const QImage image = editor.grab().toImage();
+    for (int col : {3, 10, 25, 39})
+        EXPECT_EQ(CellColor(image, editor, col, 1), col < 2 ? selection : control) << col;
+    for (int col : {4, 10, 25, 39})
+        EXPECT_EQ(CellColor(image, editor, col, 0), selection) << "the first row's break shows selected " << col;
+    EXPECT_EQ(CellColor(image, editor, 3, 0), control);
+    EXPECT_EQ(CellColor(image, editor, 20, 2), control);
+    // The gutter in its colour, the grey line at its right edge, the text area's edge after it.
+    EXPECT_EQ(image.pixelColor(8, 40), ToQColor(editor.State().GutterColor, editor.palette()));
+    EXPECT_EQ(image.pixelColor(19, 40), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(image.pixelColor(18, 40), control);
+}
+
+TEST(VxEditorTest, CaretLineAndRightMarginColours)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("abc\r\ndef"));
+    editor.resize(editor.State().CellRect().Width * 30 + 40, 120);
+    editor.show();
+    editor.State().SetCurrentLineHighlight(0xE0FFFF);
+    editor.State().RightMargin = 10;
+    editor.Editor().MoveCaret(1, 1);
+    QImage image = editor.grab().toImage();
+    EXPECT_EQ(CellColor(image, editor, 1, 1), QColor(0xFF, 0xFF, 0xE0));
+    EXPECT_EQ(CellColor(image, editor, 20, 1), QColor(0xFF, 0xFF, 0xE0)) << "beyond the text too";
+    EXPECT_EQ(CellColor(image, editor, 1, 0), ToQColor(editor.State().Color, editor.palette()));
+    const int margin = editor.CalcCellRect(10, 0).left();
+    EXPECT_EQ(image.pixelColor(margin, 5), QColor(0xC0, 0xC0, 0xC0));
+
+    // Scrolled right until the margin's column is out of view, no line is drawn.
+    editor.State().SetLeftTop(11, 0);
+    image = editor.grab().toImage();
+    EXPECT_NE(image.pixelColor(editor.CalcCellRect(0, 0).left(), 5), QColor(0xC0, 0xC0, 0xC0));
+}
+
+// Token colours, a framed run, a wide character, a gutter with the owner's marks and a
+// selection, painted at 1 and 2 device pixels per pixel for people to look at.
+TEST(VxEditorTest, SmokePaintingAtScaleOneAndTwo)
+{
+    TVxEditor editor;
+    editor.resize(420, 180);
+    editor.show();
+    editor.State().SetGutterWidth(24);
+    editor.State().SetCurrentLineHighlight(0xF0F8FF);
+    editor.State().RightMargin = 30;
+    editor.Lines().SetText(QStringLiteral("select name, kind -- \u65E5\u672C\r\n  from tables\r\n where kind = 'T'\r\n"));
+    editor.Editor().OnGetLineAttr = [](QString &, int index, TLineAttrs &attrs) {
+        if (index == 0) {
+            for (int k = 1; k <= 6; ++k) {
+                attrs[k].FC = 0x800000;
+                attrs[k].Style = fsBold;
+            }
+            for (int k = 19; k <= 24; ++k)
+                attrs[k].FC = 0x008000;
+        }
+        if (index == 2)
+            for (int k = 15; k <= 17; ++k)
+                attrs[k].Border = 0xC0C0C0;
+    };
+    int gutterPaints = 0;
+    QObject::connect(&editor, &TVxCustomEditorBase::OnPaintGutter, [&](QPainter *canvas) {
+        ++gutterPaints;
+        canvas->setBrush(Qt::red);
+        canvas->drawEllipse(QRect(6, editor.State().CellRect().Height + 3, 10, 10));
+    });
+    editor.Editor().MoveCaret(3, 1);
+    editor.Editor().SelectRange(2, 1, 6, 1);
+    for (const int ratio : {1, 2}) {
+        QImage image(editor.size() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::magenta);
+        editor.render(&image);
+        EXPECT_EQ(image.pixelColor(5 * ratio, 60 * ratio), ToQColor(editor.State().GutterColor, editor.palette()));
+        const QString path = QStringLiteral(TOLVANE_ARTIFACT_DIR) +
+                             QStringLiteral("/vxeditor-painting-x%1.png").arg(ratio);
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+    EXPECT_GE(gutterPaints, 2);
 }
 
 TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)
