@@ -21,6 +21,29 @@ namespace tolvane {
 
 class TVxCustomEditorBase;
 
+// The standard edit actions a host asks of an editor (the popup menu uses IFixedPopupIntf,
+// which adds HasSelection).
+class IStandardEditActions
+{
+public:
+    static constexpr const char *IID = "{38A87FE4-A1F4-4D47-A882-F7A3F9458264}";
+    virtual ~IStandardEditActions() = default;
+
+    virtual bool CanUndo() = 0;
+    virtual bool CanRedo() = 0;
+    virtual bool CanCut() = 0;
+    virtual bool CanCopy() = 0;
+    virtual bool CanPaste() = 0;
+    virtual bool CanSelectAll() = 0;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+    virtual void ClipboardCut() = 0;
+    virtual void ClipboardCopy() = 0;
+    virtual void ClipboardPaste() = 0;
+    virtual void DeleteSelected() = 0;
+    virtual void SelectAll() = 0;
+};
+
 // The strip at the left of the text: filled in the gutter colour, set off by two lines in the
 // control colour with a grey one between; the owner draws on it through OnPaintGutter.
 class TVxGutter
@@ -37,6 +60,7 @@ private:
 class TVxCustomEditorBase : public TVxExCustomControl,
                             public IVxEditorView,
                             public IVxEditorClipboard,
+                            public IStandardEditActions,
                             public IFixedPopupIntf
 {
     Q_OBJECT
@@ -58,7 +82,7 @@ public:
     // Fires OnPaintGutter.
     void DoPaintGutter(QPainter &canvas);
 
-    // IFixedPopupIntf
+    // IStandardEditActions and IFixedPopupIntf
     bool CanUndo() override { return FState->CanUndo(); }
     bool CanRedo() override { return FState->CanRedo(); }
     bool CanCut() override { return FState->CanCut(); }

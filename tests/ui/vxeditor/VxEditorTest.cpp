@@ -234,5 +234,20 @@ TEST(VxEditorTest, ClipboardMessagesRunLaterAsCommands)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ab"));
 }
 
+TEST(VxEditorTest, StandardEditActionsReachTheEditor)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("abc"));
+    IStandardEditActions &actions = editor;
+    EXPECT_FALSE(actions.CanCopy());
+    actions.SelectAll();
+    EXPECT_TRUE(actions.CanCopy());
+    actions.DeleteSelected();
+    EXPECT_EQ(editor.Lines()[0], QString());
+    ASSERT_TRUE(actions.CanUndo());
+    actions.Undo();
+    EXPECT_EQ(editor.Lines()[0], QStringLiteral("abc"));
+}
+
 } // namespace
 } // namespace tolvane::test
