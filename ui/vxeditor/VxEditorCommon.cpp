@@ -2,6 +2,7 @@
 
 #include "ui/base/UKeys.h"
 #include "ui/base/data/UColors.h"
+#include "ui/vxeditor/data/VxErrorHighlighting.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -354,6 +355,26 @@ void TVxCustomEditorBase::PaintLineRange(int y, int colFrom, int colTo)
     PaintRightMargin();
 }
 
+void TVxCustomEditorBase::PaintError(QPainter &canvas, int col, const int *widths, int count,
+                                     const QRect &cellRect, int y)
+{
+    const std::vector<bool> map = FState->ErrorHighlighting().GetLineErrorMap(y);
+    const int bottom = cellRect.top() + cellRect.height() - 1;
+    int a = cellRect.left();
+    for (int i = 0; i < count; ++i) {
+        const int w = widths[i];
+        const size_t c = static_cast<size_t>(col + i);
+        if (c < map.size() && map[c]) {
+            const int q = w / 4;
+            const QPoint wave[] = {{a, bottom}, {a + q, bottom - 3}, {a + 2 * q, bottom},
+                                   {a + 3 * q, bottom - 3}, {a + w, bottom}};
+            canvas.setPen(QColor(0xFF, 0, 0));
+            canvas.drawPolyline(wave, 5);
+        }
+        a += w;
+    }
+}
+
 void TVxCustomEditorBase::PaintRightMargin()
 {
     const TVxCustomEditorBaseState &st = *FState;
@@ -408,7 +429,7 @@ void TVxCustomEditorBase::DrawRuns(const QString &text, int y, int colBeg, int &
         const QRect r = CalcCellRect(p - st.LeftCol(), row);
         const QRect runRect(r.left(), r.top(), cells * cell.Width, cell.Height);
         FCanvas->ExtTextOut(r.left(), r.top(), etoClipped | etoOpaque, &runRect, run, FMyDi.data());
-        PaintErrors(*FCanvas, p, FMyDi.data(), count, r, y);
+        PaintError(*FCanvas, p, FMyDi.data(), count, r, y);
         if (a.Border != clNone) {
             FCanvas->setPen(ToQColor(a.Border, palette()));
             FCanvas->setBrush(Qt::NoBrush);

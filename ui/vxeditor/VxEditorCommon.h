@@ -108,6 +108,7 @@ public:
     bool Focused() const override { return hasFocus(); }
     void Beep() override;
     int ClientHeight() const override;
+    bool Showing() const override { return isVisible() && isEnabled(); }
 
     // IVxEditorClipboard over the application clipboard.
     bool HasText() override;
@@ -129,11 +130,9 @@ protected:
     virtual void PaintLineRuns(int y, int colBeg, int &colPainted, int colEnd) = 0;
     // Draws the runs of the text by the state's LineAttrs; colPainted tells how far it got.
     void DrawRuns(const QString &text, int y, int colBeg, int &colPainted, int colEnd);
-    // The error highlighting underlines the cells of a run here.
-    virtual void PaintErrors(QPainter &, int /*col*/, const int * /*widths*/, int /*count*/,
-                             const QRect & /*cellRect*/, int /*y*/)
-    {
-    }
+    // A red wave under the cells of a run (from column col, count cells of the given widths,
+    // the first in cellRect) that the error highlighting marks on row y.
+    void PaintError(QPainter &canvas, int col, const int *widths, int count, const QRect &cellRect, int y);
     // Row y (all visible columns, or colFrom..colTo), only inside paintEvent.
     void PaintLine(int y);
     void PaintLineRange(int y, int colFrom, int colTo);

@@ -1,6 +1,9 @@
 #include "ui/vxeditor/data/VxEditorCommonState.h"
 
+#include "ui/vxeditor/data/VxBracketHighlighting.h"
 #include "ui/vxeditor/data/VxEditorCommonUndo.h"
+#include "ui/vxeditor/data/VxErrorHighlighting.h"
+#include "ui/vxeditor/data/VxLineInformation.h"
 
 #include <QStringList>
 
@@ -109,7 +112,10 @@ int RegisteredBlockTypeFormat()
 // ---- construction
 
 TVxCustomEditorBaseState::TVxCustomEditorBaseState()
-    : FUndoBuffer(std::make_unique<TVxUndoBuffer>(*this))
+    : FUndoBuffer(std::make_unique<TVxUndoBuffer>(*this)),
+      FBracketHighlighting(std::make_unique<TVxBracketHighlighting>(*this)),
+      FErrorHighlighting(std::make_unique<TVxErrorHighlighting>(*this)),
+      FLineInformations(std::make_unique<TVxLineInformationList>(*this))
 {
     const auto handler = [this](TVxControlScrollBar95 &sender, int code, int &pos) {
         ScrollBarScrolled(sender, code, pos);
@@ -283,7 +289,7 @@ void TVxCustomEditorBaseState::OverlayLineAttrs(int y, int colBeg, int colEnd)
     colBeg = std::clamp(colBeg, 0, last);
     TColor markerFC = clNone;
     TColor markerBC = clNone;
-    const bool marked = LineMarkerColors(y, markerFC, markerBC);
+    const bool marked = FLineInformations->MarkerColors(y, markerFC, markerBC);
     if (marked) {
         LineAttrs[colBeg].FC = markerFC;
         LineAttrs[colBeg].BC = markerBC;
@@ -293,7 +299,7 @@ void TVxCustomEditorBaseState::OverlayLineAttrs(int y, int colBeg, int colEnd)
             LineAttrs[k].Border = LineAttrs[colBeg].Border;
         }
     }
-    ApplyBracketAttrs(y, LineAttrs);
+    FBracketHighlighting->ApplyBracketAttrs(y, LineAttrs);
     if (y == FCaretY && CurrentLineEnabled())
         for (int k = colBeg; k <= last; ++k)
             if (LineAttrs[k].BC == Color)
@@ -376,6 +382,17 @@ void TVxCustomEditorBaseState::CaretChanged(int lastCaretX, int lastCaretY)
 {
     if (OnCaretChanged)
         OnCaretChanged(lastCaretX, lastCaretY);
+}
+
+void TVxCustomEditorBaseState::UpdateBracketHighlighting(int x, int y, bool nested)
+{
+    FBracketHighlighting->Update(x, y, nested);
+}
+
+void TVxCustomEditorBaseState::RepaintAll()
+{
+    if (FView)
+        FView->Invalidate();
 }
 
 void TVxCustomEditorBaseState::RepaintRows(int begY, int endY)

@@ -20,6 +20,9 @@
 namespace tolvane {
 
 class TVxUndoBuffer;
+class TVxBracketHighlighting;
+class TVxErrorHighlighting;
+class TVxLineInformationList;
 
 // The widest column a line is edited or drawn to, and the end column of line-mode selections.
 constexpr int VxMaxCols = 1024;
@@ -191,6 +194,8 @@ public:
     virtual void PostCommand(TEditCommand command) = 0;
     virtual void Beep() = 0;
     virtual int ClientHeight() const = 0;
+    // Visible and enabled.
+    virtual bool Showing() const { return true; }
 };
 
 // The clipboard as the editor uses it: text plus the one-byte block format.
@@ -284,8 +289,8 @@ public:
     virtual void LineDeleted(int y);
     virtual void LineInserted(int y);
     virtual void CaretChanged(int lastCaretX, int lastCaretY);
-    // Bracket refresh at the caret; the bracket highlighting attaches here.
-    virtual void UpdateBracketHighlighting(int, int, bool) {}
+    // The bracket highlighting for the item at (x, y).
+    void UpdateBracketHighlighting(int x, int y, bool nested);
 
     // ---- drawing attributes
     TLineAttrs LineAttrs;
@@ -298,9 +303,9 @@ public:
     virtual void FillLineAttrs(int /*y*/, int /*colBeg*/, int /*colEnd*/) {}
     // Line marker, brackets, current line and selection over entries colBeg..colEnd + 1.
     void OverlayLineAttrs(int y, int colBeg, int colEnd);
-    // The line markers and the bracket highlighting attach here.
-    virtual bool LineMarkerColors(int /*y*/, TColor & /*fc*/, TColor & /*bc*/) const { return false; }
-    virtual void ApplyBracketAttrs(int /*y*/, TLineAttrs & /*attrs*/) {}
+    TVxBracketHighlighting &BracketHighlighting() { return *FBracketHighlighting; }
+    TVxErrorHighlighting &ErrorHighlighting() { return *FErrorHighlighting; }
+    TVxLineInformationList &LineInformations() { return *FLineInformations; }
 
     // ---- caret
     int CaretX() const { return FCaretX; }
@@ -332,6 +337,10 @@ public:
     int GetSelLength() const;
     void SetSelLength(int value);
     void RepaintSelectionRows();
+    void RepaintRows(int begY, int endY);
+    void RepaintAll();
+    // The view is visible and enabled.
+    bool ViewShowing() const { return FView && FView->Showing(); }
     void WidenSelectionRepaint(int begY, int endY);
     void AdjustSelectionAfterEdit(int x, int y, const int *deltas, int action);
     int UpdateSelBegY() const { return FUpdateSelBegY; }
@@ -444,7 +453,6 @@ protected:
 
 private:
     void ScrollBarScrolled(TVxControlScrollBar95 &sender, int scrollCode, int &scrollPos);
-    void RepaintRows(int begY, int endY);
     void PlayMacro();
     void RunCommand(TEditCommand command);
     // Caret moves of the commands; x and y are the working caret.
@@ -461,6 +469,9 @@ private:
     TVxControlScrollBar95 FScrollBarHorz{TVxScrollBarKind::sbHorizontal};
     TVxControlScrollBar95 FScrollBarVert{TVxScrollBarKind::sbVertical};
     std::unique_ptr<TVxUndoBuffer> FUndoBuffer;
+    std::unique_ptr<TVxBracketHighlighting> FBracketHighlighting;
+    std::unique_ptr<TVxErrorHighlighting> FErrorHighlighting;
+    std::unique_ptr<TVxLineInformationList> FLineInformations;
     int FUpdateLock = 0;
     TColor FCurrentLineHighlight = 0x1FFFFFFF;
     int FCols = 1, FRows = 1;

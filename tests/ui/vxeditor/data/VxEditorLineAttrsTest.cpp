@@ -1,5 +1,7 @@
 #include "VxEditorTestHost.h"
 
+#include "ui/vxeditor/data/VxLineInformation.h"
+
 #include <gtest/gtest.h>
 
 namespace tolvane::test {
@@ -9,22 +11,9 @@ using enum TVxSelBlockFormat;
 
 constexpr TColor Token = 0x00FF00;
 constexpr TColor CurrentLine = 0xEEEEEE;
+// The default breakpoint colours.
 constexpr TColor MarkerText = 0xFFFFFF;
 constexpr TColor Marker = 0x0000FF;
-
-// A memo editor with a breakpoint-coloured row 2.
-class TMarkedEditor : public TVxCustomEditorState
-{
-public:
-    bool LineMarkerColors(int y, TColor &fc, TColor &bc) const override
-    {
-        if (y != 2)
-            return false;
-        fc = MarkerText;
-        bc = Marker;
-        return true;
-    }
-};
 
 class VxEditorLineAttrsTest : public ::testing::Test
 {
@@ -35,6 +24,7 @@ protected:
         View.RecalcCellLayout();
         Ed.Lines().Assign({"0123456789", "abcdefghij", "klmnopqrst", "uvwxyz"});
         Ed.MoveCaret(0, 0);
+        Ed.LineInformations().Add(2, TVxLineSelectStyle::lssBreakpoint);
     }
     // The columns of row y drawn in the selection colours (or swapped marker colours).
     QList<int> SelectedColumns(int y)
@@ -50,7 +40,7 @@ protected:
         return columns;
     }
 
-    TMarkedEditor Ed;
+    TVxCustomEditorState Ed;
     TVxTestView View{Ed};
 };
 
@@ -72,7 +62,7 @@ TEST_F(VxEditorLineAttrsTest, SelectionColoursTheSelectedColumnsOfEachFormat)
         {bfNonInclusive, 7, 0, 3, 2, 1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {bfColumn, 3, 0, 4, 1, 1, {3, 4}},
         {bfColumn, 3, 0, 4, 1, 3, {}},
-        // a marked row swaps its colours where selected
+        // the breakpoint row swaps its colours where selected swaps its colours where selected
         {bfNonInclusive, 1, 2, 3, 2, 2, {1, 2}},
     };
     for (const Case &c : cases) {
