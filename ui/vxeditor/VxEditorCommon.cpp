@@ -366,8 +366,9 @@ void TVxCustomEditorBase::PaintError(QPainter &canvas, int col, const int *width
         const size_t c = static_cast<size_t>(col + i);
         if (c < map.size() && map[c]) {
             const int q = w / 4;
+            // The wave ends on the cell's last pixel; the next cell's first stays clear.
             const QPoint wave[] = {{a, bottom}, {a + q, bottom - 3}, {a + 2 * q, bottom},
-                                   {a + 3 * q, bottom - 3}, {a + w, bottom}};
+                                   {a + 3 * q, bottom - 3}, {a + w - 1, bottom}};
             canvas.setPen(QColor(0xFF, 0, 0));
             canvas.drawPolyline(wave, 5);
         }

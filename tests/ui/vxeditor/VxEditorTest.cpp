@@ -2,6 +2,8 @@
 
 #include "UiTestSupport.h"
 #include "ui/base/data/UColors.h"
+#include "ui/vxeditor/data/VxErrorHighlighting.h"
+#include "ui/vxeditor/data/VxLineInformation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -156,8 +158,8 @@ TEST(VxEditorTest, CaretLineAndRightMarginColours)
     EXPECT_NE(image.pixelColor(editor.CalcCellRect(0, 0).left(), 5), QColor(0xC0, 0xC0, 0xC0));
 }
 
-// Token colours, a framed run, a wide character, a gutter with the owner's marks and a
-// selection, painted at 1 and 2 device pixels per pixel for people to look at.
+// Token colours, a framed run, a wide character, a gutter with the owner's marks, a selection,
+// an error underline and a breakpoint row, painted at 1 and 2 device pixels per pixel for people to look at.
 TEST(VxEditorTest, SmokePaintingAtScaleOneAndTwo)
 {
     TVxEditor editor;
@@ -188,6 +190,9 @@ TEST(VxEditorTest, SmokePaintingAtScaleOneAndTwo)
     });
     editor.Editor().MoveCaret(3, 1);
     editor.Editor().SelectRange(2, 1, 6, 1);
+    editor.State().ErrorHighlighting().Add(7, 0, 4, QStringLiteral("unknown column"));
+    editor.State().LineInformations().Add(3, TVxLineSelectStyle::lssBreakpoint);
+    editor.Lines().Add(QStringLiteral("order by 1"));
     for (const int ratio : {1, 2}) {
         QImage image(editor.size() * ratio, QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
@@ -200,6 +205,32 @@ TEST(VxEditorTest, SmokePaintingAtScaleOneAndTwo)
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
     EXPECT_GE(gutterPaints, 2);
+}
+
+// Whether any pixel of the cell's lowest four pixel rows is pure red.
+bool RedUnder(const QImage &image, const TVxEditor &editor, int col, int row)
+{
+    const QRect r = editor.CalcCellRect(col, row);
+    for (int y = r.top() + r.height() - 4; y < r.top() + r.height(); ++y)
+        for (int x = r.left(); x < r.left() + r.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(0xFF, 0, 0))
+                return true;
+    return false;
+}
+
+TEST(VxEditorTest, ErrorRangeIsUnderlinedOnlyUnderItsColumns)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("select x\r\nfrom t"));
+    editor.resize(300, 100);
+    editor.show();
+    editor.State().ErrorHighlighting().Add(3, 0, 2, QStringLiteral("unknown"));
+    const QImage image = editor.grab().toImage();
+    EXPECT_FALSE(RedUnder(image, editor, 2, 0));
+    EXPECT_TRUE(RedUnder(image, editor, 3, 0));
+    EXPECT_TRUE(RedUnder(image, editor, 4, 0));
+    EXPECT_FALSE(RedUnder(image, editor, 5, 0));
+    EXPECT_FALSE(RedUnder(image, editor, 3, 1));
 }
 
 TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)
