@@ -104,12 +104,19 @@ TEST(VxEditorTest, AltCommandHoldsTheMouseUntilThePostedMessageGivesItBack)
     other->releaseMouse();
 }
 
+// The colour at a point given in logical pixels of an image grabbed at any scale.
+QColor Pixel(const QImage &image, int x, int y)
+{
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(qRound(x * ratio), qRound(y * ratio));
+}
+
 // The background of a text cell (its top pixel row, which glyphs leave free), from an image the
 // editor rendered itself into.
 QColor CellColor(const QImage &image, const TVxEditor &editor, int col, int row)
 {
     const QRect r = editor.CalcCellRect(col, row);
-    return image.pixelColor(r.center().x(), r.top());
+    return Pixel(image, r.center().x(), r.top());
 }
 
 TEST(VxEditorTest, RowsBeyondTheirTextShowTheControlOrTheSelectionColour)
@@ -131,9 +138,9 @@ TEST(VxEditorTest, RowsBeyondTheirTextShowTheControlOrTheSelectionColour)
     EXPECT_EQ(CellColor(image, editor, 3, 0), control);
     EXPECT_EQ(CellColor(image, editor, 20, 2), control);
     // The gutter in its colour, the grey line at its right edge, the text area's edge after it.
-    EXPECT_EQ(image.pixelColor(8, 40), ToQColor(editor.State().GutterColor, editor.palette()));
-    EXPECT_EQ(image.pixelColor(19, 40), QColor(0x80, 0x80, 0x80));
-    EXPECT_EQ(image.pixelColor(18, 40), control);
+    EXPECT_EQ(Pixel(image, 8, 40), ToQColor(editor.State().GutterColor, editor.palette()));
+    EXPECT_EQ(Pixel(image, 19, 40), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(Pixel(image, 18, 40), control);
 }
 
 TEST(VxEditorTest, CaretLineAndRightMarginColours)
@@ -150,12 +157,12 @@ TEST(VxEditorTest, CaretLineAndRightMarginColours)
     EXPECT_EQ(CellColor(image, editor, 20, 1), QColor(0xFF, 0xFF, 0xE0)) << "beyond the text too";
     EXPECT_EQ(CellColor(image, editor, 1, 0), ToQColor(editor.State().Color, editor.palette()));
     const int margin = editor.CalcCellRect(10, 0).left();
-    EXPECT_EQ(image.pixelColor(margin, 5), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(Pixel(image, margin, 5), QColor(0xC0, 0xC0, 0xC0));
 
     // Scrolled right until the margin's column is out of view, no line is drawn.
     editor.State().SetLeftTop(11, 0);
     image = editor.grab().toImage();
-    EXPECT_NE(image.pixelColor(editor.CalcCellRect(0, 0).left(), 5), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_NE(Pixel(image, editor.CalcCellRect(0, 0).left(), 5), QColor(0xC0, 0xC0, 0xC0));
 }
 
 // Token colours, a framed run, a wide character, a gutter with the owner's marks, a selection,
@@ -213,7 +220,7 @@ bool RedUnder(const QImage &image, const TVxEditor &editor, int col, int row)
     const QRect r = editor.CalcCellRect(col, row);
     for (int y = r.top() + r.height() - 4; y < r.top() + r.height(); ++y)
         for (int x = r.left(); x < r.left() + r.width(); ++x)
-            if (image.pixelColor(x, y) == QColor(0xFF, 0, 0))
+            if (Pixel(image, x, y) == QColor(0xFF, 0, 0))
                 return true;
     return false;
 }
