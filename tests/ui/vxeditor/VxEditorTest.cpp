@@ -79,6 +79,12 @@ TEST(VxEditorTest, KeysGoThroughTheKeyMap)
     EXPECT_EQ(editor.Lines()[1], QStringLiteral("  ghi"));
     QTest::keyClick(&editor, Qt::Key_Percent, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(editor.State().Bookmark(5).Valid);
+
+    // Tab stays in the editor and moves the caret.
+    QTest::keyClick(&editor, Qt::Key_Home);
+    QTest::keyClick(&editor, Qt::Key_Tab);
+    EXPECT_TRUE(editor.hasFocus());
+    EXPECT_GT(editor.State().CaretX(), 0);
 }
 
 TEST(VxEditorTest, AltCommandHoldsTheMouseUntilThePostedMessageGivesItBack)
