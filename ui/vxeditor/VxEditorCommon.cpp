@@ -643,6 +643,10 @@ TKey EditorKey(const QKeyEvent &event)
 void TVxCustomEditorBase::keyPressEvent(QKeyEvent *event)
 {
     TKey key = EditorKey(*event);
+    // A modifier pressed on its own (as between the two keys of Ctrl+K, Ctrl+5) is no key of
+    // the map and must not end a pending sequence.
+    if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU)
+        return TVxExCustomControl::keyPressEvent(event);
     const TShiftState shift = ShiftStateFromQt(event->modifiers());
     const TEditCommand command = FState->KeyDown(key, shift, FMouseDown);
     if (command != 0 && (shift & ssAlt) != 0) {

@@ -76,6 +76,14 @@ TEST(VxEditorTest, KeysGoThroughTheKeyMap)
     QTest::keyClick(&editor, Qt::Key_K, Qt::ControlModifier);
     QTest::keyClick(&editor, Qt::Key_5);
     EXPECT_TRUE(editor.State().Bookmark(5).Valid);
+    // Ctrl let go and pressed again before the second key: the sequence still waits.
+    QTest::keyClick(&editor, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_Control);
+    QTest::keyClick(&editor, Qt::Key_5, Qt::ControlModifier);
+    EXPECT_FALSE(editor.State().Bookmark(5).Valid);
+    QTest::keyClick(&editor, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_5, Qt::ControlModifier);
+    EXPECT_TRUE(editor.State().Bookmark(5).Valid);
     EXPECT_EQ(editor.Lines()[1], QStringLiteral("  ghi"));
     QTest::keyClick(&editor, Qt::Key_Percent, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(editor.State().Bookmark(5).Valid);
