@@ -1,5 +1,7 @@
 #include "ui/vxeditor/VxEditor.h"
 
+#include <algorithm>
+
 namespace tolvane {
 
 TVxCustomEditor::TVxCustomEditor(QWidget *parent)
@@ -7,11 +9,16 @@ TVxCustomEditor::TVxCustomEditor(QWidget *parent)
 {
 }
 
-QString TVxCustomEditor::RowText(int row) const
+void TVxCustomEditor::PaintLineRuns(int y, int colBeg, int &colPainted, int colEnd)
 {
-    QString text;
-    static_cast<const TVxCustomEditorState &>(State()).ReadLineText(row, text);
-    return text;
+    TVxCustomEditorState &ed = Editor();
+    QString s = ed.Lines()[y];
+    // Long enough for the row, and not kept much longer than that.
+    const size_t wanted = static_cast<size_t>(std::max<qsizetype>(s.size(), VxMaxCols) + 1);
+    if (ed.LineAttrs.size() < wanted || ed.LineAttrs.size() > wanted + 128)
+        ed.LineAttrs.resize(wanted);
+    ed.GetLineAttr(s, y, colBeg, colEnd);
+    DrawRuns(s, y, colBeg, colPainted, colEnd);
 }
 
 } // namespace tolvane

@@ -16,7 +16,7 @@ public:
     TVxEditorStrings &Lines() { return Editor().Lines(); }
 
 protected:
-    QString RowText(int row) const override;
+    void PaintLineRuns(int y, int colBeg, int &colPainted, int colEnd) override;
 };
 
 class TVxEditor : public TVxCustomEditor

@@ -1,6 +1,8 @@
 #include "ui/vxeditor/VxEditorCommon.h"
 
+#include "ui/base/UKeys.h"
 #include "ui/base/data/UColors.h"
+#include "ui/vxeditor/data/VxErrorHighlighting.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,7 +10,9 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMimeData>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -29,6 +33,19 @@ public:
         return type;
     }
     TEditCommand Command;
+};
+
+// The message that gives the mouse back to the control that held it before an Alt command.
+class TVxRestoreCaptureEvent : public QEvent
+{
+public:
+    explicit TVxRestoreCaptureEvent(QWidget *previous) : QEvent(Type()), Previous(previous) {}
+    static QEvent::Type Type()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    QPointer<QWidget> Previous;
 };
 
 } // namespace
@@ -120,6 +137,10 @@ void TVxCustomEditorBase::RecalcCellLayout()
     FVertBar->setVisible(vert);
     FHorzBar->setGeometry(0, height() - barH, width() - barW, barH);
     FVertBar->setGeometry(width() - barW, 0, barW, height() - barH);
+    FFontCache.clear();
+    FState->FontStyle = static_cast<uint8_t>((font().bold() ? fsBold : 0) | (font().italic() ? fsItalic : 0) |
+                                             (font().underline() ? fsUnderline : 0) |
+                                             (font().strikeOut() ? fsStrikeOut : 0));
     const QFontMetrics metrics(font());
     const TCellRect cell{metrics.horizontalAdvance(QStringLiteral("WW")) / 2,
                          metrics.height() + 1};
@@ -140,7 +161,7 @@ void TVxCustomEditorBase::InvalidateRows(int begRow, int endRow)
 
 void TVxCustomEditorBase::InvalidateGutter()
 {
-    update(0, 0, TextAreaLeft(), height());
+    FGutter.Invalidate();
 }
 
 void TVxCustomEditorBase::ScrollView(bool, int, int)
@@ -171,13 +192,22 @@ void TVxCustomEditorBase::PostCommand(TEditCommand command)
 
 intptr_t TVxCustomEditorBase::Perform(unsigned message, intptr_t wParam, intptr_t lParam)
 {
-    return FState->HandleMessage(message, wParam, lParam);
+    switch (message) {
+    case VX_RESTORECAPTURE:
+        RestoreCapture(reinterpret_cast<QWidget *>(lParam));
+        return 0;
+    default: return FState->HandleMessage(message, wParam, lParam);
+    }
 }
 
 bool TVxCustomEditorBase::event(QEvent *event)
 {
     if (event->type() == TVxCommandEvent::Type()) {
         FState->HandleMessage(VX_COMMAND, static_cast<TVxCommandEvent *>(event)->Command, 0);
+        return true;
+    }
+    if (event->type() == TVxRestoreCaptureEvent::Type()) {
+        RestoreCapture(static_cast<TVxRestoreCaptureEvent *>(event)->Previous);
         return true;
     }
     return TVxExCustomControl::event(event);
@@ -222,64 +252,191 @@ void TVxCustomEditorBase::SetTextAndFormat(const QString &text, uint8_t blockFor
 
 // ---- painting
 
-bool TVxCustomEditorBase::SelectedCell(int x, int y) const
+void TVxGutter::Paint(QPainter &canvas)
 {
-    using enum TVxSelBlockFormat;
-    const TVxSelectionRec &s = FState->Selection();
-    if (!s.IsSelected || y < s.SelBegY || y > s.SelEndY)
-        return false;
-    switch (s.SelBlockFormat) {
-    case bfColumn: return x >= s.SelBegX && x <= s.SelEndX;
-    case bfLine: return true;
-    case bfInclusive:
-        return (y > s.SelBegY || x >= s.SelBegX) && (y < s.SelEndY || x <= s.SelEndX);
-    case bfNonInclusive:
-        return (y > s.SelBegY || x >= s.SelBegX) && (y < s.SelEndY || x < s.SelEndX);
-    }
-    return false;
+    const TVxCustomEditorBaseState &st = FEditor.State();
+    const QPalette &pal = FEditor.palette();
+    const int w = st.GutterWidth();
+    const int h = FEditor.ClientHeight();
+    canvas.fillRect(0, 0, w, h, ToQColor(st.GutterColor, pal));
+    const QColor control = ToQColor(st.Color, pal);
+    canvas.fillRect(w - 2, 0, 1, h, control);
+    canvas.fillRect(w + 1, 0, 2, h, control);
+    canvas.fillRect(w - 1, 0, 1, h, QColor(0x80, 0x80, 0x80));
+    FEditor.DoPaintGutter(canvas);
 }
 
-void TVxCustomEditorBase::paintEvent(QPaintEvent *)
+void TVxGutter::Invalidate()
 {
-    QPainter painter(this);
-    const QPalette &pal = palette();
-    const TVxCustomEditorBaseState &st = *FState;
+    FEditor.update(0, 0, FEditor.TextAreaLeft() + 1, FEditor.height());
+}
+
+void TVxCustomEditorBase::DoPaintGutter(QPainter &canvas)
+{
+    emit OnPaintGutter(&canvas);
+}
+
+const TVxCustomEditorBase::TCachedFont &TVxCustomEditorBase::CachedFont(TColor color, uint8_t style)
+{
+    const quint64 key = (quint64(color) << 8) | style;
+    auto it = FFontCache.find(key);
+    if (it == FFontCache.end()) {
+        QFont f = font();
+        f.setBold(style & fsBold);
+        f.setItalic(style & fsItalic);
+        f.setUnderline(style & fsUnderline);
+        f.setStrikeOut(style & fsStrikeOut);
+        it = FFontCache.insert(key, TCachedFont{f, ToQColor(color, palette())});
+    }
+    return *it;
+}
+
+void TVxCustomEditorBase::paintEvent(QPaintEvent *event)
+{
+    TVxCustomEditorBaseState &st = *FState;
     const TCellRect cell = st.CellRect();
-    painter.fillRect(rect(), ToQColor(st.Color, pal));
-    if (st.GutterWidth() > 0)
-        painter.fillRect(0, 0, st.GutterWidth(), height(), ToQColor(st.GutterColor, pal));
-    if (cell.Width <= 0 || cell.Height <= 0)
+    if (st.UpdateLock() > 0 || cell.Width < 2 || cell.Height < 2)
         return;
-    painter.setFont(font());
-    const QFontMetrics metrics(font());
-    const QColor text = pal.color(QPalette::Text);
-    const QColor selBack = ToQColor(st.SelBackColor(), pal);
-    const QColor selFore = ToQColor(st.SelForeColor(), pal);
-    painter.setClipRect(TextAreaLeft(), 0, width() - TextAreaLeft(), ClientHeight());
-    for (int row = 0; row <= st.VisibleRowCount(); ++row) {
-        const int y = st.TopRow() + row;
-        const QString line = RowText(y);
-        for (int col = 0; col <= st.VisibleColCount(); ++col) {
-            const int x = st.LeftCol() + col;
-            const QRect r = CalcCellRect(col, row);
-            const bool selected = y < st.GetLineCount() && SelectedCell(x, y);
-            if (selected)
-                painter.fillRect(r, selBack);
-            if (x < line.size()) {
-                painter.setPen(selected ? selFore : text);
-                painter.drawText(r.left(), r.top() + metrics.ascent(), QString(line[x]));
-            }
-        }
-    }
-    if (st.RightMarginVisible) {
-        const int mx = CalcCellRect(st.RightMargin - st.LeftCol(), 0).left();
-        painter.setPen(ToQColor(st.RightMarginColor, pal));
-        painter.drawLine(mx, 0, mx, ClientHeight());
-    }
+    TVxUnicodeCanvas canvas(this);
+    FCanvas = &canvas;
+    QRect clip = event->rect().translated(-st.GutterWidth(), 0);
+    if (st.AllRepaint)
+        clip = QRect(0, 0, width(), height());
+    canvas.setClipRect(TextAreaLeft(), 0, width() - TextAreaLeft(), ClientHeight());
+    for (int r = clip.top() / cell.Height; r <= clip.bottom() / cell.Height + 1; ++r)
+        PaintLineRange(st.TopRow() + r, st.LeftCol() + clip.left() / cell.Width - 1,
+                       st.LeftCol() + clip.right() / cell.Width + 2);
     if (FCaretVisible) {
         const QRect r = CalcCellRect(st.CaretX() - st.LeftCol(), st.CaretY() - st.TopRow());
         if (r.left() >= TextAreaLeft())
-            painter.fillRect(r.left() - 1, r.top() + 1, 2, cell.Height - 2, text);
+            canvas.fillRect(r.left() - 1, r.top() + 1, 2, cell.Height - 2, palette().color(QPalette::Text));
+    }
+    canvas.setClipping(false);
+    FGutter.Paint(canvas);
+    st.AllRepaint = false;
+    FCanvas = nullptr;
+}
+
+void TVxCustomEditorBase::PaintLine(int y)
+{
+    PaintLineRange(y, -1, -1);
+}
+
+QColor TVxCustomEditorBase::RowColor(int y) const
+{
+    const TVxCustomEditorBaseState &st = *FState;
+    const TColor color = y == st.CaretY() && st.CurrentLineEnabled() ? st.CurrentLineHighlight() : st.Color;
+    return ToQColor(color, palette());
+}
+
+void TVxCustomEditorBase::PaintLineRange(int y, int colFrom, int colTo)
+{
+    using enum TVxSelBlockFormat;
+    const TVxCustomEditorBaseState &st = *FState;
+    if (!FCanvas || y < st.TopRow() || y > st.TopRow() + st.VisibleRowCount())
+        return;
+    const int colBeg = std::max(colFrom, st.LeftCol());
+    const int lastCol = st.LeftCol() + st.VisibleColCount();
+    const int colEnd = std::min(colTo < 0 || colTo > lastCol ? lastCol : colTo, VxMaxCols - 1);
+    const TCellRect cell = st.CellRect();
+    int painted = colBeg;
+    if (y >= st.GetLineCount())
+        FCanvas->fillRect(TextAreaLeft(), (y - st.TopRow()) * cell.Height, 1, cell.Height, RowColor(y));
+    else
+        PaintLineRuns(y, colBeg, painted, colEnd);
+
+    // The rest of the row; the line break of a selected stream or line shows selected.
+    const TVxSelectionRec &s = st.Selection();
+    const bool breakSelected = s.IsSelected && s.SelBlockFormat != bfColumn && s.SelBegY <= y &&
+                               y < s.SelEndY;
+    const QRect r = CalcCellRect(painted - st.LeftCol(), y - st.TopRow());
+    FCanvas->fillRect(r.left(), r.top(), (lastCol - painted + 2) * cell.Width, cell.Height,
+                      breakSelected ? ToQColor(st.SelBackColor(), palette()) : RowColor(y));
+    PaintRightMargin();
+}
+
+void TVxCustomEditorBase::PaintError(QPainter &canvas, int col, const int *widths, int count,
+                                     const QRect &cellRect, int y)
+{
+    const std::vector<bool> map = FState->ErrorHighlighting().GetLineErrorMap(y);
+    const int bottom = cellRect.top() + cellRect.height() - 1;
+    int a = cellRect.left();
+    for (int i = 0; i < count; ++i) {
+        const int w = widths[i];
+        const size_t c = static_cast<size_t>(col + i);
+        if (c < map.size() && map[c]) {
+            const int q = w / 4;
+            // The wave ends on the cell's last pixel; the next cell's first stays clear.
+            const QPoint wave[] = {{a, bottom}, {a + q, bottom - 3}, {a + 2 * q, bottom},
+                                   {a + 3 * q, bottom - 3}, {a + w - 1, bottom}};
+            canvas.setPen(QColor(0xFF, 0, 0));
+            canvas.drawPolyline(wave, 5);
+        }
+        a += w;
+    }
+}
+
+void TVxCustomEditorBase::PaintRightMargin()
+{
+    const TVxCustomEditorBaseState &st = *FState;
+    if (!FCanvas || !st.RightMarginVisible || st.LeftCol() >= st.RightMargin ||
+        st.RightMargin >= st.LastVisibleCol() + 3)
+        return;
+    const int x = CalcCellRect(st.RightMargin - st.LeftCol(), 0).left();
+    FCanvas->fillRect(x, 0, 1, ClientHeight(), ToQColor(st.RightMarginColor, palette()));
+}
+
+void TVxCustomEditorBase::DrawRuns(const QString &text, int y, int colBeg, int &colPainted, int colEnd)
+{
+    TVxCustomEditorBaseState &st = *FState;
+    TLineAttrs &attrs = st.LineAttrs;
+    const TCellRect cell = st.CellRect();
+    const int row = y - st.TopRow();
+    const auto entry = [&](int k) -> const TLineAttr & {
+        return attrs[std::min<size_t>(static_cast<size_t>(k), attrs.size() - 1)];
+    };
+    // The one-pixel strip at the text area's left edge.
+    FCanvas->fillRect(TextAreaLeft(), row * cell.Height, 1, cell.Height,
+                      ToQColor(entry(st.LeftCol() + 1).BC, palette()));
+    if (static_cast<int>(FMyDi.size()) < colEnd)
+        FMyDi.assign(static_cast<size_t>(colEnd), cell.Width);
+    colPainted = std::max(colPainted, colBeg);
+    while (colPainted < colEnd) {
+        const int p = colPainted;
+        const TLineAttr a = entry(p + 1);
+        int j = p + 2;
+        while (j <= colEnd && entry(j) == a)
+            ++j;
+        const int count = j - 1 - p;
+        QString run = text.mid(p, count);
+        run = run.leftJustified(count, u' ');
+        const TCachedFont &f = CachedFont(a.FC, a.Style);
+        FCanvas->setFont(f.Font);
+        FCanvas->setPen(f.Color);
+        const QColor back = ToQColor(a.BC, palette());
+        FCanvas->setBackground(back);
+        // Characters from U+0100 on take as many whole cells as their width needs.
+        int cells = count;
+        const QFontMetrics metrics(f.Font);
+        for (int i = 0; i < count; ++i) {
+            int w = cell.Width;
+            if (run[i].unicode() >= 0x100) {
+                const int n = std::max(1, (metrics.horizontalAdvance(run[i]) + cell.Width - 1) / cell.Width);
+                w = n * cell.Width;
+                cells += n - 1;
+            }
+            FMyDi[static_cast<size_t>(i)] = w;
+        }
+        const QRect r = CalcCellRect(p - st.LeftCol(), row);
+        const QRect runRect(r.left(), r.top(), cells * cell.Width, cell.Height);
+        FCanvas->ExtTextOut(r.left(), r.top(), etoClipped | etoOpaque, &runRect, run, FMyDi.data());
+        PaintError(*FCanvas, p, FMyDi.data(), count, r, y);
+        if (a.Border != clNone) {
+            FCanvas->setPen(ToQColor(a.Border, palette()));
+            FCanvas->setBrush(Qt::NoBrush);
+            FCanvas->drawRect(r.left() - 1, r.top(), cells * cell.Width, cell.Height - 1);
+        }
+        colPainted = j - 1;
     }
 }
 
@@ -465,27 +622,53 @@ void TVxCustomEditorBase::wheelEvent(QWheelEvent *event)
     st.Scroll(true, bar.Position());
 }
 
+// ---- keys
+
+namespace {
+
+// The key a key event maps to. With Shift a digit key reports the symbol above it (on the common
+// layout); the key map binds the digit.
+TKey EditorKey(const QKeyEvent &event)
+{
+    if (const TKey key = VirtualKey(event))
+        return key;
+    static constexpr char16_t ShiftedDigits[] = u")!@#$%^&*(";
+    const char16_t *end = ShiftedDigits + 10;
+    const char16_t *found = std::find(ShiftedDigits, end, static_cast<char16_t>(event.key()));
+    return found == end ? 0 : static_cast<TKey>('0' + (found - ShiftedDigits));
+}
+
+} // namespace
+
 void TVxCustomEditorBase::keyPressEvent(QKeyEvent *event)
 {
-    // The key map attaches here; until then typed characters, Enter, Tab and the editing keys
-    // run their commands.
-    TVxCustomEditorBaseState &st = *FState;
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: st.Command(edcNewLine); return;
-    case Qt::Key_Backspace: st.Command(edcBackspace); return;
-    case Qt::Key_Delete: st.Command(edcDelete); return;
-    case Qt::Key_Tab: st.Command(edcTab); return;
-    case Qt::Key_Backtab: st.Command(edcBackTab); return;
-    default: break;
+    TKey key = EditorKey(*event);
+    // A modifier pressed on its own (as between the two keys of Ctrl+K, Ctrl+5) is no key of
+    // the map and must not end a pending sequence.
+    if (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU)
+        return TVxExCustomControl::keyPressEvent(event);
+    const TShiftState shift = ShiftStateFromQt(event->modifiers());
+    const TEditCommand command = FState->KeyDown(key, shift, FMouseDown);
+    if (command != 0 && (shift & ssAlt) != 0) {
+        // The control holds the mouse while Alt is down; the posted message gives it back.
+        QCoreApplication::postEvent(this, new TVxRestoreCaptureEvent(QWidget::mouseGrabber()));
+        grabMouse();
     }
-    const QString text = event->text();
-    if (!text.isEmpty() && !st.ReadOnly() && text[0].isPrint()) {
-        for (QChar c : text)
-            st.Command(c.unicode());
-        return;
-    }
-    TVxExCustomControl::keyPressEvent(event);
+    // The character the key typed; dropped when the key ran a command.
+    for (const QChar c : event->text())
+        FState->KeyPress(c);
+    if (key == 0 || command != 0)
+        event->accept();
+    else
+        TVxExCustomControl::keyPressEvent(event);
+}
+
+void TVxCustomEditorBase::RestoreCapture(QWidget *previous)
+{
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
+    if (previous && previous != this && previous->isVisible())
+        previous->grabMouse();
 }
 
 } // namespace tolvane

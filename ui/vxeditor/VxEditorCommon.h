@@ -7,17 +7,60 @@
 #include "ui/widgets/UVxExCustomControl.h"
 #include "ui/widgets/UVxFixedPopup.h"
 
+#include "ui/widgets/UVxUnicodeCanvas.h"
+
+#include <QHash>
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class QScrollBar;
 
 namespace tolvane {
 
+class TVxCustomEditorBase;
+
+// The standard edit actions a host asks of an editor (the popup menu uses IFixedPopupIntf,
+// which adds HasSelection).
+class IStandardEditActions
+{
+public:
+    static constexpr const char *IID = "{38A87FE4-A1F4-4D47-A882-F7A3F9458264}";
+    virtual ~IStandardEditActions() = default;
+
+    virtual bool CanUndo() = 0;
+    virtual bool CanRedo() = 0;
+    virtual bool CanCut() = 0;
+    virtual bool CanCopy() = 0;
+    virtual bool CanPaste() = 0;
+    virtual bool CanSelectAll() = 0;
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+    virtual void ClipboardCut() = 0;
+    virtual void ClipboardCopy() = 0;
+    virtual void ClipboardPaste() = 0;
+    virtual void DeleteSelected() = 0;
+    virtual void SelectAll() = 0;
+};
+
+// The strip at the left of the text: filled in the gutter colour, set off by two lines in the
+// control colour with a grey one between; the owner draws on it through OnPaintGutter.
+class TVxGutter
+{
+public:
+    explicit TVxGutter(TVxCustomEditorBase &editor) : FEditor(editor) {}
+    void Paint(QPainter &canvas);
+    void Invalidate();
+
+private:
+    TVxCustomEditorBase &FEditor;
+};
+
 class TVxCustomEditorBase : public TVxExCustomControl,
                             public IVxEditorView,
                             public IVxEditorClipboard,
+                            public IStandardEditActions,
                             public IFixedPopupIntf
 {
     Q_OBJECT
@@ -31,11 +74,15 @@ public:
     int TextAreaLeft() const;
     QRect CalcCellRect(int x, int y) const;
     void PostCommand(TEditCommand command) override;
-    // Any of the private or window messages the model answers.
+    // Any of the private or window messages the model answers; VX_RESTORECAPTURE (lParam: the
+    // widget that held the mouse before an Alt command, or 0) gives the mouse back.
     intptr_t Perform(unsigned message, intptr_t wParam, intptr_t lParam);
     QTimer &TimerScroll() { return FTimerScroll; }
+    TVxGutter &Gutter() { return FGutter; }
+    // Fires OnPaintGutter.
+    void DoPaintGutter(QPainter &canvas);
 
-    // IFixedPopupIntf
+    // IStandardEditActions and IFixedPopupIntf
     bool CanUndo() override { return FState->CanUndo(); }
     bool CanRedo() override { return FState->CanRedo(); }
     bool CanCut() override { return FState->CanCut(); }
@@ -61,6 +108,7 @@ public:
     bool Focused() const override { return hasFocus(); }
     void Beep() override;
     int ClientHeight() const override;
+    bool Showing() const override { return isVisible() && isEnabled(); }
 
     // IVxEditorClipboard over the application clipboard.
     bool HasText() override;
@@ -72,12 +120,23 @@ signals:
     void OnDblClick();
     void OnGutterClick(int line);
     void OnGutterDblClick(int line);
+    void OnPaintGutter(QPainter *canvas);
 
 protected:
     TVxCustomEditorBase(std::unique_ptr<TVxCustomEditorBaseState> state, QWidget *parent);
 
-    // The text of one row from the column on, as the painting draws it; the memo editor answers.
-    virtual QString RowText(int row) const = 0;
+    // Row y of the text from column colPainted up to colEnd, in runs of equal attributes; the
+    // memo editor prepares the row's attributes and calls DrawRuns. Only inside paintEvent.
+    virtual void PaintLineRuns(int y, int colBeg, int &colPainted, int colEnd) = 0;
+    // Draws the runs of the text by the state's LineAttrs; colPainted tells how far it got.
+    void DrawRuns(const QString &text, int y, int colBeg, int &colPainted, int colEnd);
+    // A red wave under the cells of a run (from column col, count cells of the given widths,
+    // the first in cellRect) that the error highlighting marks on row y.
+    void PaintError(QPainter &canvas, int col, const int *widths, int count, const QRect &cellRect, int y);
+    // Row y (all visible columns, or colFrom..colTo), only inside paintEvent.
+    void PaintLine(int y);
+    void PaintLineRange(int y, int colFrom, int colTo);
+    void PaintRightMargin();
 
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -96,14 +155,27 @@ protected:
 
 private:
     void ScrollTimerTick();
+    void RestoreCapture(QWidget *previous);
     void BindScrollBar(QScrollBar *bar, TVxControlScrollBar95 &wrapper);
     void UpdateCursorShape(int pixelX);
-    bool SelectedCell(int x, int y) const;
+    // Background of row y beyond its text: the current-line colour or the control colour.
+    QColor RowColor(int y) const;
+    struct TCachedFont
+    {
+        QFont Font;
+        QColor Color;
+    };
+    // The control's font in a colour and style, made on first use.
+    const TCachedFont &CachedFont(TColor color, uint8_t style);
 
     std::unique_ptr<TVxCustomEditorBaseState> FState;
     QScrollBar *FHorzBar = nullptr;
     QScrollBar *FVertBar = nullptr;
     QTimer FTimerScroll;
+    TVxGutter FGutter{*this};
+    QHash<quint64, TCachedFont> FFontCache;
+    std::vector<int> FMyDi;
+    TVxUnicodeCanvas *FCanvas = nullptr;
     int MouseMoveY = 0, MouseMoveXX = 0, MouseMoveYY = 0;
     bool FDoubleClick = false;
     bool FMouseDown = false;

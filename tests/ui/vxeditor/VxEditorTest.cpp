@@ -1,9 +1,14 @@
 #include "ui/vxeditor/VxEditor.h"
 
 #include "UiTestSupport.h"
+#include "ui/base/data/UColors.h"
+#include "ui/vxeditor/data/VxErrorHighlighting.h"
+#include "ui/vxeditor/data/VxLineInformation.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -52,6 +57,203 @@ TEST(VxEditorTest, ShowsTextSelectionAndCaretAndTakesKeys)
     EXPECT_EQ(*editor.BlockFormat(), uint8_t(TVxSelBlockFormat::bfNonInclusive));
 }
 
+TEST(VxEditorTest, KeysGoThroughTheKeyMap)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("abc def\r\n  ghi"));
+    editor.show();
+    editor.setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(&editor, Qt::Key_End);
+    EXPECT_EQ(editor.State().CaretX(), 7);
+    QTest::keyClick(&editor, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(editor.Editor().GetSelText(), QStringLiteral("def"));
+    QTest::keyClick(&editor, Qt::Key_Down);
+    EXPECT_FALSE(editor.State().Selection().IsSelected);
+
+    // Ctrl+K, 5 sets bookmark 5 without typing the 5; Shift+Ctrl+5 (the key reports '%')
+    // toggles it off again on the same row.
+    QTest::keyClick(&editor, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_5);
+    EXPECT_TRUE(editor.State().Bookmark(5).Valid);
+    // Ctrl let go and pressed again before the second key: the sequence still waits.
+    QTest::keyClick(&editor, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_Control);
+    QTest::keyClick(&editor, Qt::Key_5, Qt::ControlModifier);
+    EXPECT_FALSE(editor.State().Bookmark(5).Valid);
+    QTest::keyClick(&editor, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_5, Qt::ControlModifier);
+    EXPECT_TRUE(editor.State().Bookmark(5).Valid);
+    EXPECT_EQ(editor.Lines()[1], QStringLiteral("  ghi"));
+    QTest::keyClick(&editor, Qt::Key_Percent, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(editor.State().Bookmark(5).Valid);
+
+    // Tab stays in the editor and moves the caret.
+    QTest::keyClick(&editor, Qt::Key_Home);
+    QTest::keyClick(&editor, Qt::Key_Tab);
+    EXPECT_TRUE(editor.hasFocus());
+    EXPECT_GT(editor.State().CaretX(), 0);
+}
+
+TEST(VxEditorTest, AltCommandHoldsTheMouseUntilThePostedMessageGivesItBack)
+{
+    QWidget window;
+    auto *other = new QWidget(&window);
+    auto *editor = new TVxEditor(&window);
+    editor->move(0, 40);
+    window.resize(300, 200);
+    window.show();
+    editor->setFocus();
+    QApplication::processEvents();
+    editor->Lines().SetText(QStringLiteral("abc"));
+    editor->Editor().MoveCaret(3, 0);
+    QTest::keyClicks(editor, QStringLiteral("d"));
+    ASSERT_EQ(editor->Lines()[0], QStringLiteral("abcd"));
+    other->grabMouse();
+    QTest::keyClick(editor, Qt::Key_Backspace, Qt::AltModifier); // undo
+    EXPECT_EQ(editor->Lines()[0], QStringLiteral("abc"));
+    EXPECT_EQ(QWidget::mouseGrabber(), editor);
+    QApplication::processEvents();
+    EXPECT_EQ(QWidget::mouseGrabber(), other);
+    other->releaseMouse();
+}
+
+// The colour at a point given in logical pixels of an image grabbed at any scale.
+QColor Pixel(const QImage &image, int x, int y)
+{
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(qRound(x * ratio), qRound(y * ratio));
+}
+
+// The background of a text cell (its top pixel row, which glyphs leave free), from an image the
+// editor rendered itself into.
+QColor CellColor(const QImage &image, const TVxEditor &editor, int col, int row)
+{
+    const QRect r = editor.CalcCellRect(col, row);
+    return Pixel(image, r.center().x(), r.top());
+}
+
+TEST(VxEditorTest, RowsBeyondTheirTextShowTheControlOrTheSelectionColour)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("0123456789\r\nabcdefghij\r\nklm"));
+    editor.State().SetGutterWidth(20);
+    editor.resize(editor.State().CellRect().Width * 40 + 60, 160);
+    editor.show();
+    ASSERT_GE(editor.State().VisibleColCount(), 40);
+    editor.State().SelectRange(4, 0, 2, 1);
+    const QColor control = ToQColor(editor.State().Color, editor.palette());
+    const QColor selection = ToQColor(editor.State().SelBackColor(), editor.palette());
+    const QImage image = editor.grab().toImage();
+    for (int col : {3, 10, 25, 39})
+        EXPECT_EQ(CellColor(image, editor, col, 1), col < 2 ? selection : control) << col;
+    for (int col : {4, 10, 25, 39})
+        EXPECT_EQ(CellColor(image, editor, col, 0), selection) << "the first row's break shows selected " << col;
+    EXPECT_EQ(CellColor(image, editor, 3, 0), control);
+    EXPECT_EQ(CellColor(image, editor, 20, 2), control);
+    // The gutter in its colour, the grey line at its right edge, the text area's edge after it.
+    EXPECT_EQ(Pixel(image, 8, 40), ToQColor(editor.State().GutterColor, editor.palette()));
+    EXPECT_EQ(Pixel(image, 19, 40), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(Pixel(image, 18, 40), control);
+}
+
+TEST(VxEditorTest, CaretLineAndRightMarginColours)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("abc\r\ndef"));
+    editor.resize(editor.State().CellRect().Width * 30 + 40, 120);
+    editor.show();
+    editor.State().SetCurrentLineHighlight(0xE0FFFF);
+    editor.State().RightMargin = 10;
+    editor.Editor().MoveCaret(1, 1);
+    QImage image = editor.grab().toImage();
+    EXPECT_EQ(CellColor(image, editor, 1, 1), QColor(0xFF, 0xFF, 0xE0));
+    EXPECT_EQ(CellColor(image, editor, 20, 1), QColor(0xFF, 0xFF, 0xE0)) << "beyond the text too";
+    EXPECT_EQ(CellColor(image, editor, 1, 0), ToQColor(editor.State().Color, editor.palette()));
+    const int margin = editor.CalcCellRect(10, 0).left();
+    EXPECT_EQ(Pixel(image, margin, 5), QColor(0xC0, 0xC0, 0xC0));
+
+    // Scrolled right until the margin's column is out of view, no line is drawn.
+    editor.State().SetLeftTop(11, 0);
+    image = editor.grab().toImage();
+    EXPECT_NE(Pixel(image, editor.CalcCellRect(0, 0).left(), 5), QColor(0xC0, 0xC0, 0xC0));
+}
+
+// Token colours, a framed run, a wide character, a gutter with the owner's marks, a selection,
+// an error underline and a breakpoint row, painted at 1 and 2 device pixels per pixel for people to look at.
+TEST(VxEditorTest, SmokePaintingAtScaleOneAndTwo)
+{
+    TVxEditor editor;
+    editor.resize(420, 180);
+    editor.show();
+    editor.State().SetGutterWidth(24);
+    editor.State().SetCurrentLineHighlight(0xF0F8FF);
+    editor.State().RightMargin = 30;
+    editor.Lines().SetText(QStringLiteral("select name, kind -- \u65E5\u672C\r\n  from tables\r\n where kind = 'T'\r\n"));
+    editor.Editor().OnGetLineAttr = [](QString &, int index, TLineAttrs &attrs) {
+        if (index == 0) {
+            for (int k = 1; k <= 6; ++k) {
+                attrs[k].FC = 0x800000;
+                attrs[k].Style = fsBold;
+            }
+            for (int k = 19; k <= 24; ++k)
+                attrs[k].FC = 0x008000;
+        }
+        if (index == 2)
+            for (int k = 15; k <= 17; ++k)
+                attrs[k].Border = 0xC0C0C0;
+    };
+    int gutterPaints = 0;
+    QObject::connect(&editor, &TVxCustomEditorBase::OnPaintGutter, [&](QPainter *canvas) {
+        ++gutterPaints;
+        canvas->setBrush(Qt::red);
+        canvas->drawEllipse(QRect(6, editor.State().CellRect().Height + 3, 10, 10));
+    });
+    editor.Editor().MoveCaret(3, 1);
+    editor.Editor().SelectRange(2, 1, 6, 1);
+    editor.State().ErrorHighlighting().Add(7, 0, 4, QStringLiteral("unknown column"));
+    editor.State().LineInformations().Add(3, TVxLineSelectStyle::lssBreakpoint);
+    editor.Lines().Add(QStringLiteral("order by 1"));
+    for (const int ratio : {1, 2}) {
+        QImage image(editor.size() * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::magenta);
+        editor.render(&image);
+        EXPECT_EQ(image.pixelColor(5 * ratio, 60 * ratio), ToQColor(editor.State().GutterColor, editor.palette()));
+        const QString path = QStringLiteral(TOLVANE_ARTIFACT_DIR) +
+                             QStringLiteral("/vxeditor-painting-x%1.png").arg(ratio);
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
+    }
+    EXPECT_GE(gutterPaints, 2);
+}
+
+// Whether any pixel of the cell's lowest four pixel rows is pure red.
+bool RedUnder(const QImage &image, const TVxEditor &editor, int col, int row)
+{
+    const QRect r = editor.CalcCellRect(col, row);
+    for (int y = r.top() + r.height() - 4; y < r.top() + r.height(); ++y)
+        for (int x = r.left(); x < r.left() + r.width(); ++x)
+            if (Pixel(image, x, y) == QColor(0xFF, 0, 0))
+                return true;
+    return false;
+}
+
+TEST(VxEditorTest, ErrorRangeIsUnderlinedOnlyUnderItsColumns)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("select x\r\nfrom t"));
+    editor.resize(300, 100);
+    editor.show();
+    editor.State().ErrorHighlighting().Add(3, 0, 2, QStringLiteral("unknown"));
+    const QImage image = editor.grab().toImage();
+    EXPECT_FALSE(RedUnder(image, editor, 2, 0));
+    EXPECT_TRUE(RedUnder(image, editor, 3, 0));
+    EXPECT_TRUE(RedUnder(image, editor, 4, 0));
+    EXPECT_FALSE(RedUnder(image, editor, 5, 0));
+    EXPECT_FALSE(RedUnder(image, editor, 3, 1));
+}
+
 TEST(VxEditorTest, WheelScrollsThreeRowsPerNotchAndAPageWithCtrl)
 {
     TVxEditor editor;
@@ -82,6 +284,21 @@ TEST(VxEditorTest, ClipboardMessagesRunLaterAsCommands)
     QApplication::processEvents();
     EXPECT_EQ(editor.Lines()[0], QStringLiteral("c"));
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ab"));
+}
+
+TEST(VxEditorTest, StandardEditActionsReachTheEditor)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("abc"));
+    IStandardEditActions &actions = editor;
+    EXPECT_FALSE(actions.CanCopy());
+    actions.SelectAll();
+    EXPECT_TRUE(actions.CanCopy());
+    actions.DeleteSelected();
+    EXPECT_EQ(editor.Lines()[0], QString());
+    ASSERT_TRUE(actions.CanUndo());
+    actions.Undo();
+    EXPECT_EQ(editor.Lines()[0], QStringLiteral("abc"));
 }
 
 } // namespace

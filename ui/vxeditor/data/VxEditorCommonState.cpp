@@ -1,6 +1,9 @@
 #include "ui/vxeditor/data/VxEditorCommonState.h"
 
+#include "ui/vxeditor/data/VxBracketHighlighting.h"
 #include "ui/vxeditor/data/VxEditorCommonUndo.h"
+#include "ui/vxeditor/data/VxErrorHighlighting.h"
+#include "ui/vxeditor/data/VxLineInformation.h"
 
 #include <QStringList>
 
@@ -109,13 +112,17 @@ int RegisteredBlockTypeFormat()
 // ---- construction
 
 TVxCustomEditorBaseState::TVxCustomEditorBaseState()
-    : FUndoBuffer(std::make_unique<TVxUndoBuffer>(*this))
+    : FUndoBuffer(std::make_unique<TVxUndoBuffer>(*this)),
+      FBracketHighlighting(std::make_unique<TVxBracketHighlighting>(*this)),
+      FErrorHighlighting(std::make_unique<TVxErrorHighlighting>(*this)),
+      FLineInformations(std::make_unique<TVxLineInformationList>(*this))
 {
     const auto handler = [this](TVxControlScrollBar95 &sender, int code, int &pos) {
         ScrollBarScrolled(sender, code, pos);
     };
     FScrollBarHorz.OnScroll = handler;
     FScrollBarVert.OnScroll = handler;
+    Keyboard.SetDefLayout();
     RegisteredBlockTypeFormat();
 }
 
@@ -268,6 +275,67 @@ void TVxCustomEditorBaseState::LinesChanged()
     Changed();
 }
 
+bool TVxCustomEditorBaseState::CurrentLineEnabled() const
+{
+    return FCurrentLineHighlight != clNone && FCurrentLineHighlight != clDefault;
+}
+
+void TVxCustomEditorBaseState::OverlayLineAttrs(int y, int colBeg, int colEnd)
+{
+    using enum TVxSelBlockFormat;
+    if (LineAttrs.empty())
+        return;
+    const int last = std::min(colEnd + 1, static_cast<int>(LineAttrs.size()) - 1);
+    colBeg = std::clamp(colBeg, 0, last);
+    TColor markerFC = clNone;
+    TColor markerBC = clNone;
+    const bool marked = FLineInformations->MarkerColors(y, markerFC, markerBC);
+    if (marked) {
+        LineAttrs[colBeg].FC = markerFC;
+        LineAttrs[colBeg].BC = markerBC;
+        for (int k = colBeg + 1; k <= last; ++k) {
+            LineAttrs[k].FC = markerFC;
+            LineAttrs[k].BC = markerBC;
+            LineAttrs[k].Border = LineAttrs[colBeg].Border;
+        }
+    }
+    FBracketHighlighting->ApplyBracketAttrs(y, LineAttrs);
+    if (y == FCaretY && CurrentLineEnabled())
+        for (int k = colBeg; k <= last; ++k)
+            if (LineAttrs[k].BC == Color)
+                LineAttrs[k].BC = FCurrentLineHighlight;
+
+    const TVxSelectionRec &s = FSelection;
+    if (!s.IsSelected || y < s.SelBegY || y > s.SelEndY)
+        return;
+    const int endOffset = s.SelBlockFormat == bfInclusive ? 0 : 1;
+    int from = colBeg;
+    int to = colEnd;
+    if (s.SelBlockFormat == bfColumn) {
+        from = s.SelBegX;
+        to = s.SelEndX;
+    } else if (s.SelBegY == s.SelEndY) {
+        from = s.SelBegX;
+        to = s.SelEndX - endOffset;
+    } else if (y == s.SelBegY) {
+        from = s.SelBegX;
+        to = s.SelBegX + FLeftCol + FVisibleColCount;
+    } else if (y == s.SelEndY) {
+        to = s.SelEndX - endOffset;
+    }
+    const int lastEntry = static_cast<int>(LineAttrs.size()) - 1;
+    for (int c = std::max(from, 0); c <= to && c + 1 <= lastEntry; ++c) {
+        TLineAttr &a = LineAttrs[c + 1];
+        if (marked)
+            std::swap(a.FC, a.BC);
+        else {
+            a.FC = FSelForeColor;
+            a.BC = FSelBackColor;
+        }
+        a.Border = clNone;
+    }
+}
+
 void TVxCustomEditorBaseState::ResetView(bool unselect)
 {
     if (unselect) {
@@ -314,6 +382,17 @@ void TVxCustomEditorBaseState::CaretChanged(int lastCaretX, int lastCaretY)
 {
     if (OnCaretChanged)
         OnCaretChanged(lastCaretX, lastCaretY);
+}
+
+void TVxCustomEditorBaseState::UpdateBracketHighlighting(int x, int y, bool nested)
+{
+    FBracketHighlighting->Update(x, y, nested);
+}
+
+void TVxCustomEditorBaseState::RepaintAll()
+{
+    if (FView)
+        FView->Invalidate();
 }
 
 void TVxCustomEditorBaseState::RepaintRows(int begY, int endY)
@@ -803,6 +882,79 @@ void TVxCustomEditorBaseState::ClipboardCut()
 
 // ---- commands
 
+namespace {
+
+// Hides the caret for a key's handling and shows it again, also when the handling throws.
+class CaretHidden
+{
+public:
+    explicit CaretHidden(IVxEditorView *view) : FView(view)
+    {
+        if (FView)
+            FView->PaintCaret(false);
+    }
+    ~CaretHidden()
+    {
+        if (FView)
+            FView->PaintCaret(true);
+    }
+    CaretHidden(const CaretHidden &) = delete;
+    CaretHidden &operator=(const CaretHidden &) = delete;
+
+private:
+    IVxEditorView *FView;
+};
+
+} // namespace
+
+TEditCommand TVxCustomEditorBaseState::KeyDown(TKey &key, TShiftState shift, bool mouseDown)
+{
+    const CaretHidden hidden(FView);
+    if (HandleListKey(key, shift)) {
+        IgnoreKeyPress = true;
+        return 0;
+    }
+    if ((shift & ssShift) == 0 && !mouseDown)
+        FSelection.Selecting = false;
+    TEditCommand command = 0;
+    if (WaitSecondKey) {
+        IgnoreKeyPress = true;
+        command = Keyboard.Command2(Key1, Shift1, key, shift);
+        WaitSecondKey = false;
+    } else {
+        if (OnKeyDown)
+            OnKeyDown(key, shift);
+        Key1 = key;
+        Shift1 = shift;
+        command = Keyboard.Command(key, shift);
+        if (command == VxSecondKeyPending) {
+            IgnoreKeyPress = true;
+            WaitSecondKey = true;
+        } else {
+            IgnoreKeyPress = command != 0;
+        }
+    }
+    if (command == 0 || command == VxSecondKeyPending)
+        return 0;
+    Command(command);
+    key = 0;
+    if (command == edcBackspace)
+        CompletionKey(QChar(8));
+    return command;
+}
+
+void TVxCustomEditorBaseState::KeyPress(QChar key)
+{
+    if (IgnoreKeyPress || FReadOnly) {
+        IgnoreKeyPress = false;
+        return;
+    }
+    const CaretHidden hidden(FView);
+    if (OnKeyPress)
+        OnKeyPress(key);
+    Command(key.unicode());
+}
+
 void TVxCustomEditorBaseState::Command(TEditCommand command)
 {
     if (FRecording && command != edcRecordMacro && command != edcBeginCompound &&
@@ -810,8 +962,12 @@ void TVxCustomEditorBaseState::Command(TEditCommand command)
         FMacro.append(QChar(static_cast<char16_t>(command & 0xFFFF)));
         FMacro.append(QChar(static_cast<char16_t>(command >> 16)));
     }
-    if (FView)
-        FView->PaintCaret(false);
+    RunCommand(command);
+}
+
+void TVxCustomEditorBaseState::RunCommand(TEditCommand command)
+{
+    const CaretHidden hidden(FView);
     int x = FCaretX;
     int y = FCaretY;
     bool caretUndo = true;
@@ -841,6 +997,105 @@ void TVxCustomEditorBaseState::Command(TEditCommand command)
         }
     } else {
         switch (command) {
+        case edcCaretLeft:
+        case edcCaretRight:
+            StepHorizontal(command == edcCaretLeft ? -1 : 1, x, y);
+            ReleaseSelection();
+            break;
+        case edcCaretUp:
+        case edcCaretDown:
+            StepVertical(command == edcCaretUp ? -1 : 1, y);
+            ReleaseSelection();
+            break;
+        case edcSelectLeft:
+        case edcSelectRight:
+        case edcSelectUp:
+        case edcSelectDown:
+            if (SelectionNeedsAnchor())
+                ExtendSelection(x, y);
+            if (command == edcSelectLeft || command == edcSelectRight)
+                StepHorizontal(command == edcSelectLeft ? -1 : 1, x, y);
+            else
+                StepVertical(command == edcSelectUp ? -1 : 1, y);
+            ExtendSelection(x, y);
+            caretUndo = false;
+            break;
+        case edcColumnSelectLeft:
+        case edcColumnSelectUp:
+        case edcColumnSelectRight:
+        case edcColumnSelectDown:
+            SetSelBlockFormat(TVxSelBlockFormat::bfColumn);
+            RunCommand(edcSelectLeft + (command - edcColumnSelectLeft));
+            placed = true;
+            break;
+        case edcWindowTop: y = FTopRow; break;
+        case edcWindowBottom: y = FTopRow + FVisibleRowCount - 1; break;
+        case edcPageUp:
+        case edcPageDown:
+            PageMove(command == edcPageUp ? -1 : 1, y);
+            ReleaseSelection();
+            break;
+        case edcSelectPageUp:
+        case edcSelectPageDown: {
+            BeginUpdate();
+            try {
+                ExtendSelection(x, y);
+                PageMove(command == edcSelectPageUp ? -1 : 1, y);
+                ExtendSelection(x, std::min(y, std::max(GetLineCount() - 1, 0)));
+            } catch (...) {
+                EndUpdate();
+                throw;
+            }
+            EndUpdate();
+            caretUndo = false;
+            break;
+        }
+        case edcLineStart:
+        case edcLineEnd:
+        case edcTextStart:
+        case edcTextEnd:
+            JumpTarget(command, x, y);
+            ReleaseSelection();
+            break;
+        case edcSelectLineStart:
+        case edcSelectLineEnd:
+        case edcSelectTextStart:
+        case edcSelectTextEnd:
+            if (SelectionNeedsAnchor())
+                ExtendSelection(FCaretX, y);
+            JumpTarget(command - (edcSelectLineStart - edcLineStart), x, y);
+            ExtendSelection(x, y);
+            caretUndo = false;
+            break;
+        case edcScrollUp:
+        case edcScrollDown: ScrollLine(command == edcScrollUp ? -1 : 1, y); break;
+        case edcIndent:
+        case edcUnindent:
+            if (!FReadOnly && FSelection.IsSelected) {
+                const TVxSelectionRec &sel = FSelection;
+                const bool unindent = command == edcUnindent;
+                if (sel.SelBlockFormat == TVxSelBlockFormat::bfColumn) {
+                    if (unindent)
+                        UnIndentColumns(sel.SelBegX, sel.SelBegY, sel.SelEndY);
+                    else
+                        IndentColumns(sel.SelBegX, sel.SelBegY, sel.SelEndY);
+                } else {
+                    IndentSelLines(unindent);
+                }
+            }
+            placed = true;
+            break;
+        case edcDeleteWord:
+            if (!FReadOnly)
+                DeleteWord();
+            placed = true;
+            break;
+        case edcCompleteIdentifier:
+        case edcCompleteTemplate:
+            if (!FReadOnly)
+                DoCompletion(command == edcCompleteTemplate);
+            placed = true;
+            break;
         case edcSelectAll:
             SelectAll();
             placed = true;
@@ -912,8 +1167,84 @@ void TVxCustomEditorBaseState::Command(TEditCommand command)
         else
             MoveCaret(x, y);
     }
-    if (FView)
-        FView->PaintCaret(true);
+}
+
+void TVxCustomEditorBaseState::StepHorizontal(int step, int &x, int &y) const
+{
+    x += step;
+    if (CursorBeyondEOL)
+        return;
+    const int count = GetLineCount();
+    if (x < 0 && y >= 1 && y <= count) {
+        --y;
+        x = GetLineLength(y);
+    } else if (y < count && x > GetLineLength(y) && !CursorBeyondEOF && y < count - 1) {
+        x = 0;
+        ++y;
+    }
+}
+
+void TVxCustomEditorBaseState::StepVertical(int step, int &y) const
+{
+    if (step < 0)
+        --y;
+    else if (y < FRows - 1 || CursorBeyondEOF)
+        ++y;
+}
+
+void TVxCustomEditorBaseState::PageMove(int direction, int &y)
+{
+    FScrollBarVert.SetPosition(FScrollBarVert.Position() + direction * FScrollBarVert.LargeChange);
+    Scroll(true, FScrollBarVert.Position());
+    y += direction * FVisibleRowCount;
+}
+
+void TVxCustomEditorBaseState::ScrollLine(int direction, int &y)
+{
+    const bool atEnd = y >= GetLineCount() - 1 && y == FTopRow;
+    if (direction < 0 || !atEnd) {
+        FScrollBarVert.SetPosition(FScrollBarVert.Position() + direction);
+        Scroll(true, FScrollBarVert.Position());
+    }
+    y = std::clamp(y, FTopRow, std::max(FTopRow, FLastVisibleRow));
+}
+
+void TVxCustomEditorBaseState::JumpTarget(TEditCommand plain, int &x, int &y)
+{
+    switch (plain) {
+    case edcLineStart: x = 0; break;
+    case edcLineEnd: x = y < GetLineCount() ? GetLineLength(y) : 0; break;
+    case edcTextStart:
+        x = y = 0;
+        SetLeftTop(0, 0);
+        break;
+    default: // text end
+        y = std::max(GetLineCount() - 1, 0);
+        if (y < GetLineCount()) {
+            x = GetLineLength(y);
+            SetLeftTop(x - FVisibleColCount, y - FVisibleRowCount / 2);
+        }
+        break;
+    }
+}
+
+void TVxCustomEditorBaseState::DeleteWord()
+{
+    BeginCompound();
+    BeginUpdate();
+    try {
+        const TVxSelBlockFormat format = FSelection.SelBlockFormat;
+        SetSelBlockFormat(TVxSelBlockFormat::bfNonInclusive);
+        RunCommand(edcSelectWordRight);
+        SetSelBlockFormat(format);
+        RunCommand(edcDeleteSelection);
+    } catch (...) {
+        EndUpdate();
+        EndCompound();
+        throw;
+    }
+    EndUpdate();
+    EndCompound();
 }
 
 void TVxCustomEditorBaseState::PlayMacro()

@@ -6,6 +6,7 @@
 // view through IVxEditorView and IVxEditorClipboard.
 #include "platform/UException.h"
 #include "ui/base/data/UColorValues.h"
+#include "ui/vxeditor/data/VxKeyboard.h"
 
 #include <QString>
 
@@ -19,6 +20,9 @@
 namespace tolvane {
 
 class TVxUndoBuffer;
+class TVxBracketHighlighting;
+class TVxErrorHighlighting;
+class TVxLineInformationList;
 
 // The widest column a line is edited or drawn to, and the end column of line-mode selections.
 constexpr int VxMaxCols = 1024;
@@ -39,43 +43,6 @@ constexpr unsigned VX_EM_GETSEL = 0xB0;
 constexpr unsigned VX_EM_SETSEL = 0xB1;
 constexpr unsigned VX_EM_CANUNDO = 0xC6;
 constexpr unsigned VX_EM_SETREADONLY = 0xCF;
-
-// Command numbers the base and the memo editor act on (the key map adds its own names).
-using TEditCommand = uint32_t;
-enum : TEditCommand {
-    edcWordLeft = 0x1000D,
-    edcWordRight = 0x1000E,
-    edcSelectWordLeft = 0x1000F,
-    edcSelectWordRight = 0x10010,
-    edcSelectWord = 0x10011,
-    edcSelectAll = 0x10020,
-    edcBlockInclusive = 0x10064,
-    edcNewLine = 0x10079,
-    edcBackspace = 0x1007A,
-    edcDelete = 0x1007B,
-    edcToggleInsertMode = 0x1007C,
-    edcTab = 0x1007D,
-    edcBackTab = 0x1007E,
-    edcDeleteSelection = 0x10083,
-    edcCopy = 0x10084,
-    edcCut = 0x10085,
-    edcPaste = 0x10086,
-    edcDeleteLine = 0x10087,
-    edcUpperCase = 0x10089,
-    edcLowerCase = 0x1008A,
-    edcInvertCase = 0x1008B,
-    edcUndo = 0x1008C,
-    edcRedo = 0x1008D,
-    edcBeginCompound = 0x1008E,
-    edcEndCompound = 0x1008F,
-    edcBeginUpdate = 0x10090,
-    edcEndUpdate = 0x10091,
-    edcSetBookmark0 = 0x10092,
-    edcGotoBookmark0 = 0x1009C,
-    edcRecordMacro = 0x100A8,
-    edcPlayMacro = 0x100A9,
-    edcDeleteWordLeft = 0x40000A,
-};
 
 enum class TVxSelBlockFormat : uint8_t { bfInclusive = 0, bfLine = 1, bfColumn = 2, bfNonInclusive = 3 };
 
@@ -122,6 +89,19 @@ struct TBookmark
     int X = 0, Y = 0;
     bool Valid = false;
 };
+
+// How one character is drawn: text and background colour, font style bits (TVxFontStyle) and
+// the colour of a frame around its run (clNone: no frame).
+struct TLineAttr
+{
+    TColor FC = clWindowText;
+    TColor BC = clWindow;
+    uint8_t Style = 0;
+    TColor Border = clNone;
+    bool operator==(const TLineAttr &) const = default;
+};
+// The attributes of the row being drawn: entry k (k >= 1) is column k - 1; entry 0 seeds them.
+using TLineAttrs = std::vector<TLineAttr>;
 
 struct TCellRect
 {
@@ -214,6 +194,8 @@ public:
     virtual void PostCommand(TEditCommand command) = 0;
     virtual void Beep() = 0;
     virtual int ClientHeight() const = 0;
+    // Visible and enabled.
+    virtual bool Showing() const { return true; }
 };
 
 // The clipboard as the editor uses it: text plus the one-byte block format.
@@ -307,8 +289,23 @@ public:
     virtual void LineDeleted(int y);
     virtual void LineInserted(int y);
     virtual void CaretChanged(int lastCaretX, int lastCaretY);
-    // Bracket refresh at the caret; the bracket highlighting attaches here.
-    virtual void UpdateBracketHighlighting(int, int, bool) {}
+    // The bracket highlighting for the item at (x, y).
+    void UpdateBracketHighlighting(int x, int y, bool nested);
+
+    // ---- drawing attributes
+    TLineAttrs LineAttrs;
+    // The font the text is drawn in, as colour and style bits.
+    TColor FontColor = clWindowText;
+    uint8_t FontStyle = 0;
+    // The caret row is highlighted (CurrentLineHighlight is a colour).
+    bool CurrentLineEnabled() const;
+    // A highlighting subclass colours entries colBeg..colEnd from the row's tokens.
+    virtual void FillLineAttrs(int /*y*/, int /*colBeg*/, int /*colEnd*/) {}
+    // Line marker, brackets, current line and selection over entries colBeg..colEnd + 1.
+    void OverlayLineAttrs(int y, int colBeg, int colEnd);
+    TVxBracketHighlighting &BracketHighlighting() { return *FBracketHighlighting; }
+    TVxErrorHighlighting &ErrorHighlighting() { return *FErrorHighlighting; }
+    TVxLineInformationList &LineInformations() { return *FLineInformations; }
 
     // ---- caret
     int CaretX() const { return FCaretX; }
@@ -340,6 +337,10 @@ public:
     int GetSelLength() const;
     void SetSelLength(int value);
     void RepaintSelectionRows();
+    void RepaintRows(int begY, int endY);
+    void RepaintAll();
+    // The view is visible and enabled.
+    bool ViewShowing() const { return FView && FView->Showing(); }
     void WidenSelectionRepaint(int begY, int endY);
     void AdjustSelectionAfterEdit(int x, int y, const int *deltas, int action);
     int UpdateSelBegY() const { return FUpdateSelBegY; }
@@ -358,8 +359,31 @@ public:
     void Redo();
     int GetTextLen() const;
 
-    // ---- commands, undo groups, bookmarks, macros, messages
+    // ---- keys and commands
+    // The key map; filled with the default bindings by the constructor.
+    TVxKeyboard Keyboard;
+    // A key went down: the command it maps to runs (a two-key sequence waits for its second
+    // key); key becomes 0 when a command ran. Answers the command run, 0 for none.
+    TEditCommand KeyDown(TKey &key, TShiftState shift, bool mouseDown);
+    // A typed character: dropped after a key that ran a command and in a read-only editor.
+    void KeyPress(QChar key);
+    bool IgnoreKeyPress = false;
+    bool WaitSecondKey = false;
+    TKey Key1 = 0;
+    TShiftState Shift1 = 0;
+    // The owner's key events; they may clear the key or change the character.
+    std::function<void(TKey &key, TShiftState shift)> OnKeyDown;
+    std::function<void(QChar &key)> OnKeyPress;
+    // Records the command in a macro being recorded, then runs it.
     virtual void Command(TEditCommand command);
+    // The completion drop-down attaches here: it sees keys first while it is shown (and stops
+    // its delay timer while it is not), typed characters, and the completion commands.
+    virtual bool HandleListKey(TKey, TShiftState) { return false; }
+    virtual void CompletionKey(QChar) {}
+    virtual void DoCompletion(bool /*templates*/) {}
+    virtual void IndentSelLines(bool unindent) = 0;
+
+    // ---- undo groups, bookmarks, macros, messages
     void BeginCompound();
     void EndCompound();
     // The group markers alone, without the count (a mouse press and its release).
@@ -429,14 +453,25 @@ protected:
 
 private:
     void ScrollBarScrolled(TVxControlScrollBar95 &sender, int scrollCode, int &scrollPos);
-    void RepaintRows(int begY, int endY);
     void PlayMacro();
+    void RunCommand(TEditCommand command);
+    // Caret moves of the commands; x and y are the working caret.
+    void StepHorizontal(int step, int &x, int &y) const;
+    void StepVertical(int step, int &y) const;
+    void PageMove(int direction, int &y);
+    void ScrollLine(int direction, int &y);
+    // Line and text start and end: x and y for the command (its plain form).
+    void JumpTarget(TEditCommand plain, int &x, int &y);
+    void DeleteWord();
 
     IVxEditorView *FView = nullptr;
     IVxEditorClipboard *FClipboard = nullptr;
     TVxControlScrollBar95 FScrollBarHorz{TVxScrollBarKind::sbHorizontal};
     TVxControlScrollBar95 FScrollBarVert{TVxScrollBarKind::sbVertical};
     std::unique_ptr<TVxUndoBuffer> FUndoBuffer;
+    std::unique_ptr<TVxBracketHighlighting> FBracketHighlighting;
+    std::unique_ptr<TVxErrorHighlighting> FErrorHighlighting;
+    std::unique_ptr<TVxLineInformationList> FLineInformations;
     int FUpdateLock = 0;
     TColor FCurrentLineHighlight = 0x1FFFFFFF;
     int FCols = 1, FRows = 1;

@@ -1,7 +1,7 @@
 #include "ui/vxeditor/data/VxEditorCommonUndo.h"
 
 #include "ui/vxeditor/data/VxEditorState.h"
-#include "ui/widgets/data/UVxSupportUtils.h"
+#include "ui/widgets/data/UVxSupportStrings.h"
 
 #include <algorithm>
 

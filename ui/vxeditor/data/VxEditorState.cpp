@@ -1,7 +1,7 @@
 #include "ui/vxeditor/data/VxEditorState.h"
 
 #include "ui/vxeditor/data/VxEditorCommonUndo.h"
-#include "ui/widgets/data/UVxSupportUtils.h"
+#include "ui/widgets/data/UVxSupportStrings.h"
 
 #include <QRegularExpression>
 
@@ -541,6 +541,22 @@ void TVxCustomEditorState::NewLine()
         View()->Invalidate();
     Changed();
     MoveCaret(indent, row + 1);
+}
+
+void TVxCustomEditorState::GetLineAttr(QString &s, int y, int colBeg, int colEnd)
+{
+    colBeg = std::max(colBeg, 0);
+    colEnd = std::min(colEnd, VxMaxCols);
+    if (LineAttrs.size() < VxMaxCols + 1)
+        LineAttrs.resize(VxMaxCols + 1);
+    const TLineAttr seed{FontColor, Color, FontStyle, clNone};
+    const int last = std::min(colEnd + 1, static_cast<int>(LineAttrs.size()) - 1);
+    for (int k = colBeg; k <= last; ++k)
+        LineAttrs[k] = seed;
+    FillLineAttrs(y, colBeg, colEnd);
+    if (OnGetLineAttr)
+        OnGetLineAttr(s, y, LineAttrs);
+    OverlayLineAttrs(y, colBeg, colEnd);
 }
 
 bool TVxCustomEditorState::EditCommand(TEditCommand command, int &x, bool &caretUndo, int &y)

@@ -83,17 +83,20 @@ public:
     void UnIndentColumns(int x, int begY, int endY) override;
     void ResetView(bool unselect) override;
 
+    // Fills LineAttrs for row y over columns colBeg..colEnd: the font and control colours, then
+    // the subclass's token colours, the owner's event (which may change the drawn text) and the
+    // overlays.
+    void GetLineAttr(QString &s, int y, int colBeg, int colEnd);
+    std::function<void(QString &line, int index, TLineAttrs &attrs)> OnGetLineAttr;
+
     QString GetSelText() const;
     void SetSelText(const QString &text);
     void InsertText(const QString &text);
     void InsertColumnText(int x, int y, const QString &text);
-    void IndentSelLines(bool unindent);
+    void IndentSelLines(bool unindent) override;
     // After every text change; the highlighting editor follows the text through it.
     virtual void NotifyTextChange(int x, int y, const QString &text, TTextChangeKind kind);
     QString ReplaceTabsWithBlanks(const QString &s) const;
-
-    // The completion sees keys here; it attaches later.
-    virtual void CompletionKey(QChar) {}
 
 private:
     void NewLine();

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/UCurrency.h"
+#include "ui/widgets/data/UVxSupportStrings.h"
 
 #include <QChar>
 #include <QEvent>
@@ -15,28 +16,10 @@ class QObject;
 
 namespace tolvane {
 
-// Free text, number and file-name routines that the widgets and the second editor share.
+// Free text, number and file-name routines of the widgets (the word and caret routines, which
+// need Qt Core only, are in UVxSupportStrings.h).
 // Positions are 1-based character indexes; a blank is U+0020 only.
 
-// The characters that end a word: NUL, line feed, carriage return, blank and
-// " # % ' ( ) * + , - . / : ; < = > [ \ ] { }
-bool IsWordSeparator(QChar c);
-
-// The word around the position; the separator itself when the position is on one; empty
-// outside the text.
-QString ExtractWordAt(const QString &text, int position);
-// The word around the position, or the word just before it when the position is on the
-// separator that follows a word; first and end (one past the last character) tell where it is.
-// Outside the text: empty, first and end untouched.
-QString ExtractWordBoundsAt(const QString &text, int position, int &first, int &end);
-// The word at the position or, on a separator, the next one; first and last are its first and
-// final positions.
-QString ExtractNextWordAt(const QString &text, int position, int &first, int &last);
-// Column and line (0-based) of the last character of the text inserted at the caret.
-void CaretAfterText(const QString &text, int caretColumn, int caretLine, int &column,
-                    int &line);
-// Column and line (0-based) of a position; both -1 outside 0..length.
-void PositionToColumnLine(const QString &text, int position, int &column, int &line);
 // Case-sensitive position of the substring at or after start; 0 when not found.
 int FindSubstringFrom(const QString &substring, const QString &text, int start);
 // The 0-based index-th part of the text from start on, parts split by the separator.
@@ -47,9 +30,6 @@ QString ReplaceAllSubstrings(const QString &text, const QString &searched,
                              const QString &replacement, int start = 1);
 // The text at the position (clamped into the text) begins with the substring.
 bool SubstringMatchesAt(const QString &text, int position, const QString &substring);
-// Position of the first non-blank; length + 1 when there is none.
-int FirstNonBlankPos(const QString &text);
-QString InvertLetterCase(const QString &text);
 bool ContainsChar(QChar character, const QString &text);
 bool ContainsAnyChar(const QString &characters, const QString &text);
 

@@ -29,7 +29,7 @@ public:
     explicit TVxTestView(TVxCustomEditorBaseState &editor) : FEditor(editor) {}
     void RecalcCellLayout() override { FEditor.SetCellLayout(TCellRect{8, 16}, 80, 80); }
     void Invalidate() override { ++Invalidations; }
-    void InvalidateRows(int, int) override {}
+    void InvalidateRows(int begRow, int endRow) override { Repainted.append({begRow, endRow}); }
     void InvalidateGutter() override {}
     void ScrollView(bool, int, int) override {}
     void PaintCaret(bool) override {}
@@ -40,6 +40,7 @@ public:
     int Invalidations = 0;
     int Beeps = 0;
     QList<TEditCommand> Posted;
+    QList<std::pair<int, int>> Repainted;
 
 private:
     TVxCustomEditorBaseState &FEditor;
