@@ -74,6 +74,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget *parent)
         if (!FShowing)
             ApplyFieldTypeMode();
     });
+    ShowSchemas(); // hidden until a dictionary with schemas is set
     ActivateTabs();
 }
 
