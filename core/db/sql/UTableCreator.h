@@ -99,6 +99,8 @@ public:
     virtual bool SupportsDefaultValue() const;
     virtual bool SupportsNotNull() const;
     virtual bool SupportsIndexes() const;
+    // Names in the dialect's letter case; the dialog shows index columns this way.
+    virtual QString ConvertNameCase(const QString &name) const;
 
 protected:
     TTableCreator();
@@ -118,7 +120,6 @@ protected:
     // Also sets the default type.
     virtual void FillDataTypes(QStringList &types) = 0;
     virtual void FillLobTypes(QStringList &types) const = 0;
-    virtual QString ConvertNameCase(const QString &name) const;
 
     void SetDefaultType(const QString &type) { FDefaultType = type; }
     TDBHelper &DBHelper() const { return *FDBHelper; }

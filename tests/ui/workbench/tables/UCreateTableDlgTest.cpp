@@ -1,0 +1,188 @@
+// The create-table dialog and the "Sql Message" form on screen, with the DB2 table creator.
+#include "ui/workbench/tables/UCreateTableDlg.h"
+
+#include "QStringPrinter.h"
+#include "UiTestSupport.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/UDB2TableCreator.h"
+#include "ui/grid/GrGrid.h"
+#include "ui/workbench/tables/USqlMessageForm.h"
+#include "ui/workbench/tables/UTableFormClasses.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace tolvane {
+namespace {
+
+QImage Paint(QWidget &widget, qreal ratio)
+{
+    QImage image(widget.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+void SaveAtScales(QWidget &widget, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+    for (const qreal ratio : {1.0, 2.0})
+        EXPECT_TRUE(Paint(widget, ratio).save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/%1-%2x.png")
+                                                  .arg(name)
+                                                  .arg(int(ratio))));
+}
+
+class CreateTableDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TDBObjectFactory::KeepDB2Classes();
+        Creator = TTableCreator::Create<TDB2TableCreator>();
+        Dialog.SetTableCreator(Creator.get());
+        Fields.AddStrings(QStringList{"id=integer", "photo=blob", "note="});
+        Dialog.SetFieldList(&Fields);
+        Dialog.LoadFieldList();
+        Dialog.SetTableName("orders");
+    }
+
+    template <class T> T *Child(const char *name)
+    {
+        auto *child = Dialog.findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(child) << name;
+        return child;
+    }
+
+    test::TScriptedPrompterScope Prompts;
+    std::unique_ptr<TTableCreator> Creator;
+    TStringList Fields;
+    TCreateTableDlg Dialog;
+};
+
+TEST_F(CreateTableDlgTest, SmokeAtScaleOneAndTwo)
+{
+    Dialog.show();
+    QApplication::setActiveWindow(&Dialog);
+    EXPECT_EQ(Dialog.windowTitle(), "Create Table");
+    auto *grid = Child<TGrReportGrid>("grdColumns");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->RowCount(), 3);
+    EXPECT_EQ(grid->GetCells(1, 2), "varchar(255)");
+    EXPECT_EQ(Child<QComboBox>("cbbFieldTypeMode")->currentText(), "Auto Detect");
+    EXPECT_EQ(Child<QLineEdit>("edtTableName")->text(), "ORDERS");
+    auto *name = Child<QLineEdit>("edtTableName");
+    auto *ok = Child<QPushButton>("OKBtn");
+    auto *cancel = Child<QPushButton>("CancelBtn");
+    for (QWidget *widget : std::initializer_list<QWidget *>{name, ok, cancel, grid}) {
+        EXPECT_FALSE(widget->accessibleName().isEmpty() && qobject_cast<QLineEdit *>(widget))
+            << widget->objectName().toStdString();
+        EXPECT_TRUE(Dialog.rect().contains(widget->mapTo(&Dialog, widget->rect().bottomRight())))
+            << widget->objectName().toStdString();
+    }
+    EXPECT_GE(ok->width(), ok->sizeHint().width());
+    ok->setFocus();
+    QTest::keyClick(ok, Qt::Key_Tab);
+    EXPECT_TRUE(cancel->hasFocus());
+    SaveAtScales(Dialog, "CreateTableDlg");
+}
+
+TEST_F(CreateTableDlgTest, ViewSqlShowsTheScriptOfTheContentWithoutChecks)
+{
+    Dialog.show();
+    Child<QLineEdit>("edtTableName")->clear(); // would fail the checks
+    Dialog.pmiViewSQLClick();
+    EXPECT_EQ(Child<QToolButton>("btnChangeView")->text(), "View SQL");
+    EXPECT_FALSE(Child<QWidget>("pnlDesign")->isVisible());
+    auto *sql = Child<QPlainTextEdit>("synSql");
+    ASSERT_TRUE(sql);
+    EXPECT_TRUE(sql->isVisible() && sql->isReadOnly());
+    EXPECT_TRUE(sql->toPlainText().startsWith("create table")) << sql->toPlainText().toStdString();
+    EXPECT_TRUE(sql->toPlainText().contains("\"PHOTO\" blob"));
+    SaveAtScales(Dialog, "CreateTableDlg-Sql");
+    Dialog.pmiViewFormClick();
+    EXPECT_EQ(Child<QToolButton>("btnChangeView")->text(), "View Form");
+    EXPECT_TRUE(Child<QWidget>("pnlDesign")->isVisible());
+    EXPECT_TRUE(Prompts->Messages.isEmpty());
+}
+
+TEST_F(CreateTableDlgTest, KeyOnBlobIsRefusedWithItsCellFocusedAndNothingCreated)
+{
+    Dialog.show();
+    auto *grid = Child<TGrReportGrid>("grdColumns");
+    Child<QTabWidget>("pcTable")->setCurrentIndex(1);
+    grid->Cell(4, 1).SetAsBoolean(true);
+    Dialog.OKBtnClick();
+    EXPECT_EQ(Prompts->Messages,
+              QStringList{"can not set primary key to data type blob"});
+    EXPECT_EQ(Child<QTabWidget>("pcTable")->currentIndex(), 0);
+    EXPECT_EQ(grid->SelectedRow(), 1);
+    EXPECT_EQ(grid->SelectedColumn(), 4);
+    EXPECT_FALSE(Dialog.Created());
+}
+
+TEST_F(CreateTableDlgTest, ChoosingABulkTypeSetsEveryColumnAndAutoDetectRestores)
+{
+    auto *mode = Child<QComboBox>("cbbFieldTypeMode");
+    auto *grid = Child<TGrReportGrid>("grdColumns");
+    mode->setCurrentText("clob");
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(grid->GetCells(1, row), "clob");
+    mode->setCurrentText("Auto Detect");
+    EXPECT_EQ(grid->GetCells(1, 0), "integer");
+    EXPECT_EQ(grid->GetCells(1, 1), "blob");
+}
+
+TEST_F(CreateTableDlgTest, ViewOnlyHidesRowButtonsAndOkOnlyCloses)
+{
+    Dialog.SetViewOnly();
+    Dialog.show();
+    EXPECT_FALSE(Child<QToolButton>("btnInsertColumn")->isVisible());
+    EXPECT_FALSE(Child<QToolButton>("btnDeleteIndex")->isVisible());
+    Child<QLineEdit>("edtTableName")->clear();
+    Dialog.OKBtnClick();
+    EXPECT_TRUE(Prompts->Messages.isEmpty());
+    EXPECT_EQ(Dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(Dialog.Created());
+}
+
+TEST(CreateTableDlgClass, IsMadeByItsClassName)
+{
+    KeepTableFormClasses();
+    ICreateTableDialog *dialog = nullptr;
+    const std::unique_ptr<QObject> object = NewCreateTableDialog(dialog);
+    EXPECT_TRUE(qobject_cast<TCreateTableDlg *>(object.get()));
+    EXPECT_EQ(dynamic_cast<ICreateTableDialog *>(object.get()), dialog);
+}
+
+TEST(SqlMessageForm, SmokeAtScaleOneAndTwo)
+{
+    TSqlMessageForm form;
+    form.SetMessage("Table create failed.", true);
+    form.SetSql("create table \"APP\".\"T\" (\r\n\"A\" integer\r\n)");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    EXPECT_EQ(form.windowTitle(), "Sql Message");
+    auto *sql = form.findChild<QPlainTextEdit *>("edtSql");
+    auto *close = form.findChild<QPushButton *>("btnClose");
+    ASSERT_TRUE(sql && close);
+    EXPECT_TRUE(sql->isReadOnly());
+    EXPECT_FALSE(sql->accessibleName().isEmpty());
+    EXPECT_EQ(close->text(), "Close");
+    EXPECT_TRUE(form.rect().contains(close->geometry()));
+    SaveAtScales(form, "SqlMessageForm");
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace
+} // namespace tolvane

@@ -1,0 +1,417 @@
+#include "ui/workbench/tables/UCreateTableDlg.h"
+
+#include "ui_UCreateTableDlg.h"
+
+#include "core/db/dialect/UDBDictionary.h"
+#include "core/db/sql/UTableCreator.h"
+#include "platform/UPrompter.h"
+#include "ui/grid/GrColumnClasses.h"
+#include "ui/grid/GrGrid.h"
+#include "ui/workbench/tables/USqlMessageForm.h"
+#include "ui/workbench/tables/USqlTextEditor.h"
+
+#include <QMenu>
+
+namespace tolvane {
+
+namespace {
+
+
+template <class T>
+T &AddColumn(TGrReportGrid &grid, const char *name, const char *caption, int width,
+             bool editing)
+{
+    auto column = std::make_unique<T>();
+    column->SetName(QLatin1String(name));
+    column->Header().SetCaption(QLatin1String(caption));
+    if (width > 0)
+        column->SetWidth(width);
+    if (editing)
+        column->SetOptions(column->Options() | coEditing);
+    return static_cast<T &>(grid.Columns().Add(std::move(column)));
+}
+
+void SetUpGrid(TGrReportGrid &grid)
+{
+    grid.SetOptions(TGridOptions(goGrid) | goHeader | goIndicator);
+    grid.SetGridLinesStyle(lsActiveRows);
+}
+
+} // namespace
+
+TCreateTableDlg::TCreateTableDlg(QWidget *parent)
+    : QDialog(parent), FUi(std::make_unique<Ui::TCreateTableDlg>())
+{
+    FUi->setupUi(this);
+    setObjectName(QStringLiteral("CreateTableDlg"));
+    FMessageForm = new TSqlMessageForm(this);
+    FSql = NewSqlTextEditor(FUi->pnlSql, QStringLiteral("synSql"));
+    auto *menu = new QMenu(FUi->btnChangeView);
+    menu->setObjectName(QStringLiteral("pmChangeView"));
+    QAction *viewSql = menu->addAction(QStringLiteral("View SQL"));
+    viewSql->setObjectName(QStringLiteral("pmiViewSQL"));
+    QAction *viewForm = menu->addAction(QStringLiteral("View Form"));
+    viewForm->setObjectName(QStringLiteral("pmiViewForm"));
+    FUi->btnChangeView->setMenu(menu);
+    FUi->btnInsertColumn->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    FUi->btnDeleteColumn->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    FUi->btnInsertIndex->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    FUi->btnDeleteIndex->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    SetUpGrids();
+    connect(viewSql, &QAction::triggered, this, &TCreateTableDlg::pmiViewSQLClick);
+    connect(viewForm, &QAction::triggered, this, &TCreateTableDlg::pmiViewFormClick);
+    connect(FUi->OKBtn, &QPushButton::clicked, this, &TCreateTableDlg::OKBtnClick);
+    connect(FUi->CancelBtn, &QPushButton::clicked, this, &TCreateTableDlg::CancelBtnClick);
+    connect(FUi->btnInsertColumn, &QToolButton::clicked, this,
+            &TCreateTableDlg::btnInsertColumnClick);
+    connect(FUi->btnDeleteColumn, &QToolButton::clicked, this,
+            &TCreateTableDlg::btnDeleteColumnClick);
+    connect(FUi->btnInsertIndex, &QToolButton::clicked, this,
+            &TCreateTableDlg::btnInsertIndexClick);
+    connect(FUi->btnDeleteIndex, &QToolButton::clicked, this,
+            &TCreateTableDlg::btnDeleteIndexClick);
+    connect(FUi->cbbFieldTypeMode, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FShowing)
+            ApplyFieldTypeMode();
+    });
+    ShowSchemas(); // hidden until a dictionary with schemas is set
+    ActivateTabs();
+}
+
+TCreateTableDlg::~TCreateTableDlg() = default;
+
+void TCreateTableDlg::SetUpGrids()
+{
+    TGrReportGrid &columns = *FUi->grdColumns;
+    SetUpGrid(columns);
+    AddColumn<TGrTextColumn>(columns, "clmFieldName", "Field Name", 120, true)
+        .SetSortType(stAlphabetic);
+    auto &type = AddColumn<TGrComboBoxColumn>(columns, "clmDataType", "Data Type", 120, true);
+    type.SetDefaultValue(QStringLiteral("0"));
+    type.SetSortType(stAlphabetic);
+    AddColumn<TGrTextColumn>(columns, "clmDefaultValue", "Default ", 0, true)
+        .SetSortType(stAlphabetic);
+    AddColumn<TGrCheckBoxColumn>(columns, "clmNotNull", "Not Null", 60, true)
+        .SetSortType(stBoolean);
+    AddColumn<TGrCheckBoxColumn>(columns, "clmPK", "Primary Key", 64, true)
+        .SetSortType(stBoolean);
+    AddColumn<TGrCheckBoxColumn>(columns, "clmAutoInc", "Auto Increament", 88, true)
+        .SetSortType(stBoolean);
+    TGrReportGrid &indexes = *FUi->grdIndexes;
+    SetUpGrid(indexes);
+    AddColumn<TGrTextColumn>(indexes, "clmIndexName", "Index Name", 143, true)
+        .SetSortType(stAlphabetic);
+    AddColumn<TGrTextColumn>(indexes, "clmColumns", "Columns", 170, true)
+        .SetSortType(stAlphabetic);
+    auto &kind = AddColumn<TGrListColumn>(indexes, "clmIndexType", "Index Type", 120, true);
+    kind.SetDefaultValue(QStringLiteral("0"));
+    kind.SetSortType(stNumeric);
+    kind.Items().AddStrings(TCreateTableController::IndexTypes());
+    // Both grids share the handler; only the columns grid has a Not Null column.
+    const auto afterEdit = [this](TGrCustomGridControl &sender, int col, int row,
+                                  const QString &) {
+        if (&sender != FUi->grdColumns)
+            return;
+        ReadContent();
+        FController.AfterEdit(col, row);
+        ShowContent();
+    };
+    columns.SetOnAfterEdit(afterEdit);
+    indexes.SetOnAfterEdit(afterEdit);
+}
+
+void TCreateTableDlg::SetViewOnly()
+{
+    FViewOnly = true;
+    for (QToolButton *button : {FUi->btnInsertColumn, FUi->btnDeleteColumn, FUi->btnInsertIndex,
+                                FUi->btnDeleteIndex})
+        button->setVisible(false);
+}
+
+void TCreateTableDlg::SetTableCreator(TTableCreator *creator)
+{
+    FController.SetTableCreator(creator);
+    if (!creator)
+        return;
+    auto &type = static_cast<TGrComboBoxColumn &>(
+        FUi->grdColumns->Columns().Item(TCreateTableController::clmDataType));
+    type.Items().Clear();
+    type.Items().AddStrings(creator->DataTypes());
+    TGrColumns &columns = FUi->grdColumns->Columns();
+    columns.Item(TCreateTableController::clmAutoInc).SetVisible(creator->SupportsAutoIncrement());
+    columns.Item(TCreateTableController::clmDefaultValue)
+        .SetVisible(creator->SupportsDefaultValue());
+    columns.Item(TCreateTableController::clmNotNull).SetVisible(creator->SupportsNotNull());
+    FUi->pcTable->setTabVisible(FUi->pcTable->indexOf(FUi->tsIndexes), creator->SupportsIndexes());
+    FShowing = true;
+    FUi->cbbFieldTypeMode->clear();
+    FUi->cbbFieldTypeMode->addItems(FController.FieldTypeModes());
+    FShowing = false;
+}
+
+void TCreateTableDlg::SetDictionary(TDBDictionary *dictionary)
+{
+    if (!dictionary)
+        return;
+    const bool hasSchemas = dictionary->HasSchemas();
+    FController.SetSchemas(hasSchemas, hasSchemas ? dictionary->GetSchemas() : QStringList(),
+                           dictionary->SelectedSchema,
+                           hasSchemas && dictionary->SelectedSchema.isEmpty()
+                               ? dictionary->GetCurrentSchema()
+                               : QString());
+    ShowSchemas();
+}
+
+void TCreateTableDlg::ShowSchemas()
+{
+    FUi->lblSchema->setVisible(FController.SchemasShown());
+    FUi->cbbSchema->setVisible(FController.SchemasShown());
+    FUi->cbbSchema->clear();
+    FUi->cbbSchema->addItems(FController.Schemas());
+    FUi->cbbSchema->setCurrentIndex(FController.SchemaIndex());
+}
+
+void TCreateTableDlg::SelectSchema(const QString &schema)
+{
+    FController.SelectSchema(schema);
+    FUi->cbbSchema->setCurrentIndex(FController.SchemaIndex());
+}
+
+void TCreateTableDlg::SetTableName(const QString &name)
+{
+    FController.SetTableName(name);
+    FUi->edtTableName->setText(FController.TableName);
+}
+
+QString TCreateTableDlg::GetTableName() const
+{
+    return FUi->edtTableName->text();
+}
+
+void TCreateTableDlg::SetFieldList(const TStringList *list)
+{
+    FController.SetFieldList(list);
+}
+
+void TCreateTableDlg::LoadFieldList()
+{
+    ReadContent();
+    FController.LoadFieldList();
+    ShowContent();
+    ActivateTabs();
+}
+
+void TCreateTableDlg::LoadTableInfo(const TTableInfo &info)
+{
+    ReadContent();
+    FController.LoadTableInfo(info);
+    ShowContent();
+    ActivateTabs();
+}
+
+void TCreateTableDlg::ActivateTabs()
+{
+    FUi->pcTable->setCurrentWidget(FUi->tsIndexes);
+    FUi->pcTable->setCurrentWidget(FUi->tsColumns);
+}
+
+void TCreateTableDlg::ShowContent()
+{
+    FShowing = true;
+    FUi->edtTableName->setText(FController.TableName);
+    FUi->cbbSchema->setCurrentIndex(FController.SchemaIndex());
+    FUi->cbbFieldTypeMode->setCurrentIndex(FController.FieldTypeModeIndex);
+    TGrReportGrid &columns = *FUi->grdColumns;
+    columns.ClearRows();
+    columns.AppendRows(int(FController.Columns.size()));
+    for (int row = 0; row < columns.RowCount(); ++row) {
+        const TColumnRow &column = FController.Columns[row];
+        columns.SetCells(TCreateTableController::clmFieldName, row, column.Name);
+        columns.SetCells(TCreateTableController::clmDataType, row, column.Type);
+        columns.SetCells(TCreateTableController::clmDefaultValue, row, column.Default);
+        columns.Cell(TCreateTableController::clmNotNull, row).SetAsBoolean(column.NotNull);
+        columns.Cell(TCreateTableController::clmPK, row).SetAsBoolean(column.PrimaryKey);
+        columns.Cell(TCreateTableController::clmAutoInc, row).SetAsBoolean(column.AutoInc);
+    }
+    TGrReportGrid &indexes = *FUi->grdIndexes;
+    indexes.ClearRows();
+    indexes.AppendRows(int(FController.Indexes.size()));
+    for (int row = 0; row < indexes.RowCount(); ++row) {
+        const TIndexRow &index = FController.Indexes[row];
+        indexes.SetCells(TCreateTableController::clmIndexName, row, index.Name);
+        indexes.SetCells(TCreateTableController::clmColumns, row, index.Columns);
+        indexes.SetCells(TCreateTableController::clmIndexType, row, QString::number(index.Type));
+    }
+    columns.viewport()->update();
+    indexes.viewport()->update();
+    FShowing = false;
+}
+
+void TCreateTableDlg::ReadContent()
+{
+    FController.TableName = FUi->edtTableName->text();
+    FController.SetSchemaIndex(FUi->cbbSchema->currentIndex());
+    FController.FieldTypeModeIndex = FUi->cbbFieldTypeMode->currentIndex();
+    TGrReportGrid &columns = *FUi->grdColumns;
+    FController.Columns.assign(columns.RowCount(), {});
+    for (int row = 0; row < columns.RowCount(); ++row) {
+        TColumnRow &column = FController.Columns[row];
+        column.Name = columns.GetCells(TCreateTableController::clmFieldName, row);
+        column.Type = columns.GetCells(TCreateTableController::clmDataType, row);
+        column.Default = columns.GetCells(TCreateTableController::clmDefaultValue, row);
+        column.NotNull = columns.Cell(TCreateTableController::clmNotNull, row).GetAsBoolean();
+        column.PrimaryKey = columns.Cell(TCreateTableController::clmPK, row).GetAsBoolean();
+        column.AutoInc = columns.Cell(TCreateTableController::clmAutoInc, row).GetAsBoolean();
+    }
+    TGrReportGrid &indexes = *FUi->grdIndexes;
+    FController.Indexes.assign(indexes.RowCount(), {});
+    for (int row = 0; row < indexes.RowCount(); ++row) {
+        TIndexRow &index = FController.Indexes[row];
+        index.Name = indexes.GetCells(TCreateTableController::clmIndexName, row);
+        index.Columns = indexes.GetCells(TCreateTableController::clmColumns, row);
+        bool ok = false;
+        index.Type = indexes.GetCells(TCreateTableController::clmIndexType, row).toInt(&ok);
+        if (!ok)
+            index.Type = -1;
+    }
+}
+
+void TCreateTableDlg::ApplyFieldTypeMode()
+{
+    ReadContent();
+    FController.ApplyFieldTypeMode();
+    ShowContent();
+}
+
+void TCreateTableDlg::FocusCheck(const TCreateTableCheck &check)
+{
+    TGrReportGrid *grid = nullptr;
+    switch (check.Focus) {
+    case TCreateTableFocus::TableName: FUi->edtTableName->setFocus(); break;
+    case TCreateTableFocus::ColumnsGrid:
+        FUi->pcTable->setCurrentWidget(FUi->tsColumns);
+        grid = FUi->grdColumns;
+        break;
+    case TCreateTableFocus::IndexesGrid:
+        FUi->pcTable->setCurrentWidget(FUi->tsIndexes);
+        grid = FUi->grdIndexes;
+        break;
+    case TCreateTableFocus::None: break;
+    }
+    if (grid) {
+        grid->setFocus();
+        if (check.Row >= 0)
+            grid->SelectCell(check.Column, check.Row, false, true, {});
+    }
+    Prompter().MessageDlg(check.Message, mtWarning, mbOK);
+}
+
+bool TCreateTableDlg::Validate()
+{
+    ReadContent();
+    const TCreateTableCheck check = FController.Validate();
+    if (check.Passed())
+        return true;
+    FocusCheck(check);
+    return false;
+}
+
+void TCreateTableDlg::ShowSql()
+{
+    ReadContent();
+    SetSqlText(FSql, FController.ScriptText());
+}
+
+bool TCreateTableDlg::CreateTable()
+{
+    ReadContent();
+    QString message;
+    QString script;
+    const bool created = FController.CreateTable(message, script);
+    FMessageForm->SetMessage(message, false);
+    FMessageForm->SetSql(script);
+    Prompter().ShowModal(*FMessageForm);
+    return created;
+}
+
+bool TCreateTableDlg::ShowModalCreated()
+{
+    FCreated = false;
+    Prompter().ShowModal(*this);
+    return FCreated;
+}
+
+void TCreateTableDlg::OKBtnClick()
+{
+    if (FViewOnly) {
+        accept();
+        return;
+    }
+    FCreated = false;
+    if (!Validate())
+        return;
+    FCreated = CreateTable();
+    if (FCreated)
+        accept();
+}
+
+void TCreateTableDlg::CancelBtnClick()
+{
+    FCreated = false;
+    reject();
+}
+
+void TCreateTableDlg::pmiViewSQLClick()
+{
+    FUi->btnChangeView->setText(QStringLiteral("View SQL"));
+    FUi->pnlDesign->hide();
+    FUi->pnlSql->show();
+    ShowSql();
+}
+
+void TCreateTableDlg::pmiViewFormClick()
+{
+    FUi->btnChangeView->setText(QStringLiteral("View Form"));
+    FUi->pnlSql->hide();
+    FUi->pnlDesign->show();
+}
+
+void TCreateTableDlg::InsertRow(TGrReportGrid &grid)
+{
+    const int position =
+        TCreateTableController::InsertPosition(grid.RowCount(), grid.SelectedRow());
+    grid.InsertRow(position);
+}
+
+void TCreateTableDlg::DeleteRow(TGrReportGrid &grid, const QString &what)
+{
+    QString message;
+    const int row = TCreateTableController::DeletePosition(grid.RowCount(), grid.SelectedRow(),
+                                                           what, message);
+    if (!message.isEmpty())
+        Prompter().MessageDlg(message, mtWarning, mbOK);
+    else if (row >= 0)
+        grid.DeleteRow(row);
+}
+
+void TCreateTableDlg::btnInsertColumnClick()
+{
+    InsertRow(*FUi->grdColumns);
+}
+
+void TCreateTableDlg::btnDeleteColumnClick()
+{
+    DeleteRow(*FUi->grdColumns, QStringLiteral("COLUMN"));
+}
+
+void TCreateTableDlg::btnInsertIndexClick()
+{
+    InsertRow(*FUi->grdIndexes);
+}
+
+void TCreateTableDlg::btnDeleteIndexClick()
+{
+    DeleteRow(*FUi->grdIndexes, QStringLiteral("INDEX"));
+}
+
+} // namespace tolvane

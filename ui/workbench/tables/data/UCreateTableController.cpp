@@ -1,0 +1,276 @@
+#include "ui/workbench/tables/data/UCreateTableController.h"
+
+#include "core/base/UDBUtils.h"
+#include "core/db/dialect/UDBDictionary.h"
+#include "core/db/sql/UTableCreator.h"
+
+#include <algorithm>
+
+namespace tolvane {
+
+namespace {
+
+bool TruthOf(const TStringList &list, const QString &name)
+{
+    const QString value = list.Values(name).trimmed();
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (ok)
+        return number != 0;
+    return value.compare(u"true", Qt::CaseInsensitive) == 0;
+}
+
+QString RowText(int row)
+{
+    return QString::number(row + 1);
+}
+
+} // namespace
+
+QStringList TCreateTableController::IndexTypes()
+{
+    return {QStringLiteral("UNIQUE"), QStringLiteral("NON_UNIQUE")};
+}
+
+QStringList TCreateTableController::FieldTypeModes() const
+{
+    QStringList modes{AutoDetect};
+    if (FCreator)
+        modes += FCreator->FieldTypeModes();
+    return modes;
+}
+
+void TCreateTableController::SetSchemas(bool hasSchemas, const QStringList &schemas,
+                                        const QString &selected, const QString &current)
+{
+    FSchemasShown = hasSchemas;
+    FSchemas = hasSchemas ? schemas : QStringList();
+    FSchemaIndex = -1;
+    if (hasSchemas)
+        SelectSchema(selected.isEmpty() ? current : selected);
+}
+
+void TCreateTableController::SelectSchema(const QString &schema)
+{
+    FSchemaIndex = int(FSchemas.indexOf(schema));
+}
+
+QString TCreateTableController::SchemaText() const
+{
+    return FSchemaIndex >= 0 && FSchemaIndex < FSchemas.size() ? FSchemas[FSchemaIndex]
+                                                                : QString();
+}
+
+void TCreateTableController::SetTableName(const QString &name)
+{
+    TableName = FCreator ? FCreator->NormalizeTableName(name) : name;
+}
+
+QString TCreateTableController::UniqueColumnName(const QString &name) const
+{
+    QString unique = FCreator->NormalizeFieldName(name);
+    const auto taken = [this](const QString &candidate) {
+        for (const TColumnRow &row : Columns)
+            if (row.Name.compare(candidate, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    while (taken(unique))
+        unique = MakeNumberedName(unique, FCreator->GetMaxFieldNameLength(), 4);
+    return unique;
+}
+
+void TCreateTableController::AddColumn(const QString &name, const QString &type)
+{
+    TColumnRow row;
+    row.Name = UniqueColumnName(name);
+    row.Type = type.isEmpty() ? FCreator->DefaultType() : type;
+    FDetectedTypes.Add(row.Name + u'=' + row.Type);
+    Columns.push_back(row);
+}
+
+void TCreateTableController::LoadFieldList()
+{
+    Columns.clear();
+    Indexes.clear();
+    if (!FFieldList || FFieldList->IsEmpty())
+        return;
+    for (int i = 0; i < FFieldList->Count(); ++i)
+        AddColumn(FFieldList->Names(i), FFieldList->ValueFromIndex(i));
+    FieldTypeModeIndex = 0;
+}
+
+void TCreateTableController::LoadTableInfo(const TTableInfo &info)
+{
+    SelectSchema(info.Schema);
+    SetTableName(info.TableName);
+    Columns.clear();
+    Indexes.clear();
+    if (info.Columns.IsEmpty())
+        return;
+    for (int i = 0; i < info.Columns.Count(); ++i) {
+        const QString &column = info.Columns[i];
+        AddColumn(column, info.ColumnTypes.Values(column));
+        TColumnRow &row = Columns.back();
+        row.Default = info.Defaults.Values(column);
+        row.NotNull = TruthOf(info.NotNulls, column);
+        row.PrimaryKey = TruthOf(info.Keys, column);
+        row.AutoInc = TruthOf(info.Identities, column);
+    }
+    FieldTypeModeIndex = 0;
+    for (int i = 0; i < info.IndexColumns.Count(); ++i) {
+        TIndexRow row;
+        row.Name = info.IndexColumns.Names(i);
+        row.Columns = FCreator->ConvertNameCase(info.IndexColumns.ValueFromIndex(i));
+        row.Type = int(IndexTypes().indexOf(info.IndexKinds.Values(row.Name)));
+        Indexes.push_back(row);
+    }
+}
+
+void TCreateTableController::ApplyFieldTypeMode()
+{
+    const QStringList modes = FieldTypeModes();
+    if (FieldTypeModeIndex < 0 || FieldTypeModeIndex >= modes.size())
+        return;
+    const QString &mode = modes[FieldTypeModeIndex];
+    for (TColumnRow &row : Columns)
+        row.Type = mode == AutoDetect ? FDetectedTypes.Values(row.Name) : mode;
+}
+
+TCreateTableCheck TCreateTableController::CheckColumn(int row) const
+{
+    const TColumnRow &column = Columns[row];
+    const QString name = column.Name.trimmed();
+    const auto fail = [row](const QString &message, int cell = clmFieldName) {
+        return TCreateTableCheck{message, TCreateTableFocus::ColumnsGrid, row, cell};
+    };
+    if (name.isEmpty())
+        return fail(QStringLiteral("Please input Field Name, Row: ") + RowText(row));
+    const QString nameError = FCreator->CheckFieldName(name);
+    if (!nameError.isEmpty())
+        return fail(nameError + QStringLiteral(" Row: ") + RowText(row));
+    if (column.Type.isEmpty())
+        return fail(QStringLiteral("Please select Data Type, Row: ") + RowText(row), clmDataType);
+    if (column.PrimaryKey && FCreator->LobTypes().contains(column.Type, Qt::CaseInsensitive))
+        return fail(QStringLiteral("can not set primary key to data type ") + column.Type, clmPK);
+    for (int earlier = 0; earlier < row; ++earlier)
+        if (Columns[earlier].Name.trimmed() == name)
+            return fail(QStringLiteral("Duplicate column name \"") + name +
+                        QStringLiteral("\" at row ") + RowText(earlier) +
+                        QStringLiteral(" and row ") + RowText(row));
+    return {};
+}
+
+TCreateTableCheck TCreateTableController::CheckIndex(int row) const
+{
+    const TIndexRow &index = Indexes[row];
+    const QString name = index.Name.trimmed();
+    const auto fail = [row](const QString &message, int cell = clmIndexName) {
+        return TCreateTableCheck{message, TCreateTableFocus::IndexesGrid, row, cell};
+    };
+    if (name.isEmpty())
+        return fail(QStringLiteral("Please input Index Name, Row: ") + RowText(row));
+    const QString nameError = FCreator->CheckIndexName(name);
+    if (!nameError.isEmpty())
+        return fail(nameError + QStringLiteral(" Row: ") + RowText(row));
+    if (index.Columns.isEmpty())
+        return fail(QStringLiteral("Please input Columns, Row: ") + RowText(row), clmColumns);
+    for (int earlier = 0; earlier < row; ++earlier)
+        if (Indexes[earlier].Name.trimmed() == name)
+            return fail(QStringLiteral("Duplicate index name \"") + name +
+                        QStringLiteral("\" at row ") + RowText(earlier) +
+                        QStringLiteral(" and row ") + RowText(row));
+    return {};
+}
+
+TCreateTableCheck TCreateTableController::Validate() const
+{
+    const QString name = TableName.trimmed();
+    if (name.isEmpty())
+        return {QStringLiteral("Please input Table Name"), TCreateTableFocus::TableName};
+    const QString nameError = FCreator->CheckTableName(name);
+    if (!nameError.isEmpty())
+        return {nameError, TCreateTableFocus::TableName};
+    if (Columns.empty())
+        return {QStringLiteral("No Field, Please add"), TCreateTableFocus::ColumnsGrid};
+    for (int row = 0; row < int(Columns.size()); ++row)
+        if (TCreateTableCheck check = CheckColumn(row); !check.Passed())
+            return check;
+    for (int row = 0; row < int(Indexes.size()); ++row)
+        if (TCreateTableCheck check = CheckIndex(row); !check.Passed())
+            return check;
+    return {};
+}
+
+void TCreateTableController::CollectTableInfo(TTableInfo &info) const
+{
+    info.Schema = SchemaText();
+    info.TableName = TableName.trimmed();
+    for (const TColumnRow &row : Columns) {
+        const QString name = row.Name.trimmed();
+        info.Columns.Add(name);
+        info.ColumnTypes.SetValue(name, row.Type.trimmed());
+        info.NotNulls.SetValue(name, TTableInfo::TruthText(row.NotNull));
+        info.Keys.SetValue(name, TTableInfo::TruthText(row.PrimaryKey));
+        info.Identities.SetValue(name, TTableInfo::TruthText(row.AutoInc));
+        info.Defaults.SetValue(name, row.Default.trimmed());
+    }
+    const QStringList types = IndexTypes();
+    for (const TIndexRow &row : Indexes) {
+        const QString name = row.Name.trimmed();
+        info.IndexColumns.SetValue(name, row.Columns.trimmed());
+        info.IndexKinds.SetValue(name, row.Type == 0 ? types[0] : types[1]);
+    }
+}
+
+QString TCreateTableController::ScriptText() const
+{
+    TTableInfo info;
+    CollectTableInfo(info);
+    FCreator->SetTableInfo(&info);
+    FCreator->BuildScript();
+    FCreator->SetTableInfo(nullptr);
+    return FCreator->GetScriptText();
+}
+
+bool TCreateTableController::CreateTable(QString &message, QString &script) const
+{
+    TTableInfo info;
+    CollectTableInfo(info);
+    FCreator->SetTableInfo(&info);
+    const bool created = FCreator->CreateTable();
+    FCreator->SetTableInfo(nullptr);
+    message = created ? QStringLiteral("Table created.") : QStringLiteral("Table create failed.");
+    script = FCreator->GetScriptText();
+    return created;
+}
+
+void TCreateTableController::AfterEdit(int column, int row)
+{
+    if (column != clmNotNull || row < 0 || row >= int(Columns.size()) || Columns[row].NotNull)
+        return;
+    Columns[row].PrimaryKey = false;
+    Columns[row].AutoInc = false;
+}
+
+int TCreateTableController::InsertPosition(int rowCount, int selectedRow)
+{
+    if (rowCount == 0)
+        return 0;
+    return std::min(selectedRow, rowCount - 1) + 1;
+}
+
+int TCreateTableController::DeletePosition(int rowCount, int selectedRow, const QString &what,
+                                           QString &message)
+{
+    message.clear();
+    if (rowCount == 0)
+        return -1;
+    const int row = std::min(selectedRow, rowCount - 1);
+    if (row < 0)
+        message = QStringLiteral("Please select the ") + what +
+                  QStringLiteral(" you want to delete.");
+    return row;
+}
+
+} // namespace tolvane

@@ -1,0 +1,80 @@
+#include "ui/workbench/tables/data/UPlatformFieldTypeMap.h"
+
+#include "core/base/UDBUtils.h"
+#include "core/db/sql/UTableCreator.h"
+
+namespace tolvane {
+
+namespace {
+
+const QStringList Kinds = {QStringLiteral("access"), QStringLiteral("mssql"),
+                           QStringLiteral("oracle"), QStringLiteral("mysql"),
+                           QStringLiteral("db2"),    QStringLiteral("postgres"),
+                           QStringLiteral("sqlite"), QStringLiteral("dbf")};
+
+// A field type name without "ft", then its column type per kind in the order of Kinds.
+const char *const PlatformTypes[][9] = {
+    {"integer", "integer", "int", "number", "bigint", "integer", "integer", "integer", "integer"},
+    {"largeint", "number", "bigint", "number", "bigint", "bigint", "bigint", "bigint", "numeric"},
+    {"bytes", "longbinary", "binary", "blob", "binary", "graphic(127)", "bit(127)", "string",
+     "varchar(254)"},
+    {"boolean", "yesno", "bit", "number(1)", "boolean", "smallint", "boolean", "boolean",
+     "logical"},
+    {"string", "text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)",
+     "varchar(255)", "varchar(255)", "varchar(254)"},
+    {"datetime", "datetime", "datetime", "date", "datetime", "date", "timestamp", "datetime",
+     "datetime"},
+    {"date", "date", "datetime", "date", "date", "date", "date", "date", "date"},
+    {"time", "time", "datetime", "date", "time", "time", "time", "time", "datetime"},
+    {"timestamp", "timestamp", "datetime", "timestamp", "timestamp", "timestamp", "timestamp",
+     "timestamp", "datetime"},
+    {"float", "number", "float", "number", "float", "double", "numeric", "double", "float"},
+    {"blob", "longbinary", "varbinary(MAX)", "blob", "longblob", "blob", "bytea", "blob", "blob"},
+    {"widestring", "text(255)", "nvarchar(255)", "nvarchar2(255)", "varchar(255)",
+     "vargraphic(255)", "varchar(255)", "vargraphic(255)", "varchar(254)"},
+    {"memo", "memo", "varchar(MAX)", "clob", "longtext", "blob", "text", "text", "memo"},
+    {"unknown", "text(255)", "varchar(255)", "varchar2(255)", "varchar(255)", "varchar(255)",
+     "varchar(255)", "varchar(255)", "varchar(254)"},
+    {"guid", "none", "uniqueidentifier", "none", "none", "none", "none", "none", "none"},
+};
+
+} // namespace
+
+QString NormalizedKind(const QString &kind)
+{
+    return NormalizeDBTypeName(kind).toLower();
+}
+
+int DatabaseKindIndex(const QString &kind)
+{
+    return int(Kinds.indexOf(NormalizedKind(kind)));
+}
+
+TPlatformFieldTypeMap::TPlatformFieldTypeMap()
+    : FDefaultFieldType(TDBImportSettings::DefaultFieldType())
+{
+    for (const auto &row : PlatformTypes)
+        for (int kind = 0; kind < int(FLists.size()); ++kind)
+            FLists[kind].Add(QLatin1String(row[0]) + u'=' + QLatin1String(row[kind + 1]));
+}
+
+void TPlatformFieldTypeMap::SelectDatabase(const QString &kind)
+{
+    FDatabaseName = kind;
+    const int index = DatabaseKindIndex(kind);
+    if (index >= 0)
+        FSelected = &FLists[index];
+}
+
+QString TPlatformFieldTypeMap::ColumnTypeFor(const QString &fieldType) const
+{
+    if (!FSelected)
+        return {};
+    const QString name = fieldType.toLower().remove(QStringLiteral("ft"));
+    if (name == u"string" && !FDefaultFieldType.isEmpty())
+        return FDefaultFieldType;
+    const QString type = FSelected->Values(name);
+    return type.isEmpty() ? FSelected->Values(QStringLiteral("unknown")) : type;
+}
+
+} // namespace tolvane
