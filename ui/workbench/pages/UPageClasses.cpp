@@ -6,6 +6,7 @@
 #include "ui/workbench/pages/wizard/UConvertWizards.h"
 #include "ui/workbench/pages/wizard/UKeepWizardPageClasses.h"
 #include "ui/workbench/run/URunPageClasses.h"
+#include "ui/workbench/tables/UTableFormClasses.h"
 
 namespace tolvane {
 
@@ -17,6 +18,7 @@ void KeepPageClasses()
     KeepRunPageClasses();
     KeepWizardPageClasses();
     KeepConvertWizards();
+    KeepTableFormClasses();
 }
 
 } // namespace tolvane
