@@ -5,7 +5,12 @@
 namespace tolvane {
 
 TVxCustomEditor::TVxCustomEditor(QWidget *parent)
-    : TVxCustomEditorBase(std::make_unique<TVxCustomEditorState>(), parent)
+    : TVxCustomEditor(std::make_unique<TVxCustomEditorState>(), parent)
+{
+}
+
+TVxCustomEditor::TVxCustomEditor(std::unique_ptr<TVxCustomEditorState> state, QWidget *parent)
+    : TVxCustomEditorBase(std::move(state), parent)
 {
 }
 

@@ -16,6 +16,8 @@ public:
     TVxEditorStrings &Lines() { return Editor().Lines(); }
 
 protected:
+    // A subclass brings its own model (the highlighting editor's).
+    TVxCustomEditor(std::unique_ptr<TVxCustomEditorState> state, QWidget *parent);
     void PaintLineRuns(int y, int colBeg, int &colPainted, int colEnd) override;
 };
 
