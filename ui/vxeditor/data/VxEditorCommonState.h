@@ -344,6 +344,7 @@ public:
     void RepaintAll();
     // The view is visible and enabled.
     bool ViewShowing() const { return FView && FView->Showing(); }
+    bool ViewFocused() const { return FView && FView->Focused(); }
     void WidenSelectionRepaint(int begY, int endY);
     void AdjustSelectionAfterEdit(int x, int y, const int *deltas, int action);
     int UpdateSelBegY() const { return FUpdateSelBegY; }
