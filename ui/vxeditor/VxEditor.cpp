@@ -1,5 +1,7 @@
 #include "ui/vxeditor/VxEditor.h"
 
+#include "ui/vxeditor/VxEditorCompletionList.h"
+
 #include <algorithm>
 
 namespace tolvane {
@@ -12,7 +14,13 @@ TVxCustomEditor::TVxCustomEditor(QWidget *parent)
 TVxCustomEditor::TVxCustomEditor(std::unique_ptr<TVxCustomEditorState> state, QWidget *parent)
     : TVxCustomEditorBase(std::move(state), parent)
 {
+    FPopupList = std::make_unique<TVxEditorCompletionList>(*this, Editor().Completion());
+    Editor().Completion().SetListView(FPopupList.get());
 }
+
+TVxCustomEditor::~TVxCustomEditor() { Editor().Completion().SetListView(nullptr); }
+
+QWidget *TVxCustomEditor::CompletionList() const { return FPopupList.get(); }
 
 void TVxCustomEditor::PaintLineRuns(int y, int colBeg, int &colPainted, int colEnd)
 {
