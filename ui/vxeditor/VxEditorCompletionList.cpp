@@ -31,9 +31,9 @@ void TVxEditorCompletionList::ShowList()
     }
     setCurrentRow(FCompletion.ItemIndex());
     const TVxCustomEditorBaseState &st = FEditor.State();
-    const int itemHeight = std::max(FCompletion.ItemHeight, fontMetrics().height());
+    const int itemHeight = std::max(FCompletion.ItemHeight, sizeHintForRow(0));
     const QRect cell = FEditor.CalcCellRect(st.CaretX() - st.LeftCol(), st.CaretY() - st.TopRow() + 1);
-    const int height = std::min(FCompletion.DropDownCount, static_cast<int>(count())) * itemHeight + 2;
+    const int height = std::min(FCompletion.DropDownCount, static_cast<int>(count())) * itemHeight + 2 * frameWidth();
     QPoint origin = FEditor.mapToGlobal(cell.topLeft());
     const QScreen *screen = FEditor.screen();
     if (screen && origin.y() + height > screen->geometry().bottom() &&
