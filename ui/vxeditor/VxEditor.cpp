@@ -1,13 +1,26 @@
 #include "ui/vxeditor/VxEditor.h"
 
+#include "ui/vxeditor/VxEditorCompletionList.h"
+
 #include <algorithm>
 
 namespace tolvane {
 
 TVxCustomEditor::TVxCustomEditor(QWidget *parent)
-    : TVxCustomEditorBase(std::make_unique<TVxCustomEditorState>(), parent)
+    : TVxCustomEditor(std::make_unique<TVxCustomEditorState>(), parent)
 {
 }
+
+TVxCustomEditor::TVxCustomEditor(std::unique_ptr<TVxCustomEditorState> state, QWidget *parent)
+    : TVxCustomEditorBase(std::move(state), parent)
+{
+    FPopupList = std::make_unique<TVxEditorCompletionList>(*this, Editor().Completion());
+    Editor().Completion().SetListView(FPopupList.get());
+}
+
+TVxCustomEditor::~TVxCustomEditor() { Editor().Completion().SetListView(nullptr); }
+
+QWidget *TVxCustomEditor::CompletionList() const { return FPopupList.get(); }
 
 void TVxCustomEditor::PaintLineRuns(int y, int colBeg, int &colPainted, int colEnd)
 {

@@ -51,7 +51,10 @@ enum class TTextChangeKind { tckAll = 0, tckInsert, tckDelete, tckInsertColumn, 
 enum class TVxBorderStyle { bsNone, bsSingle };
 enum class TVxScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum class TVxScrollBarKind { sbHorizontal, sbVertical };
-enum class TVxHighlighter { hlNone, hlPascal, hlCBuilder, hlSql };
+enum class TVxHighlighter {
+    hlNone, hlPascal, hlCBuilder, hlSql, hlPython, hlJava, hlJScript, hlVB, hlHtml, hlPerl, hlIni,
+    hlCocoR, hlPhp, hlNQC, hlCSharp, hlSyntaxHighlighter
+};
 
 // Scroll codes of a scroll-bar message.
 enum TVxScrollCode {
@@ -341,6 +344,7 @@ public:
     void RepaintAll();
     // The view is visible and enabled.
     bool ViewShowing() const { return FView && FView->Showing(); }
+    bool ViewFocused() const { return FView && FView->Focused(); }
     void WidenSelectionRepaint(int begY, int endY);
     void AdjustSelectionAfterEdit(int x, int y, const int *deltas, int action);
     int UpdateSelBegY() const { return FUpdateSelBegY; }

@@ -299,7 +299,7 @@ void TVxEditorStrings::DeleteColumnText(int begX, int begY, int endX, int endY)
 
 // ---- memo editor
 
-TVxCustomEditorState::TVxCustomEditorState() : FLines(*this) {}
+TVxCustomEditorState::TVxCustomEditorState() : FLines(*this), FCompletion(std::make_unique<TVxCompletion>(*this)) {}
 
 TVxCustomEditorState::~TVxCustomEditorState() = default;
 
@@ -349,6 +349,19 @@ void TVxCustomEditorState::ResetView(bool unselect)
     TVxCustomEditorBaseState::ResetView(unselect);
     NotifyTextChange(0, 0, QString(), TTextChangeKind::tckAll);
     RecalcAndRepaint();
+}
+
+bool TVxCustomEditorState::HandleListKey(TKey key, TShiftState)
+{
+    if (FCompletion->Visible())
+        return FCompletion->HandleListKey(key);
+    FCompletion->Timer().stop();
+    return false;
+}
+
+void TVxCustomEditorState::DoCompletion(bool templates)
+{
+    FCompletion->DoCompletion(templates ? TCompletionList::cmTemplates : TCompletionList::cmIdentifiers);
 }
 
 void TVxCustomEditorState::NotifyTextChange(int, int, const QString &, TTextChangeKind)

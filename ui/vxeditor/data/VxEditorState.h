@@ -1,6 +1,7 @@
 #pragma once
 // The memo editor's model: the line store and every editing operation, each recording its undo
 // entry. Lines hold no tabs and, unless trailing blanks are kept, no trailing blanks.
+#include "ui/vxeditor/data/VxCompletion.h"
 #include "ui/vxeditor/data/VxEditorCommonState.h"
 
 #include <QString>
@@ -98,6 +99,12 @@ public:
     virtual void NotifyTextChange(int x, int y, const QString &text, TTextChangeKind kind);
     QString ReplaceTabsWithBlanks(const QString &s) const;
 
+    // The completion drop-down: sees keys first while shown (and otherwise stops its timer).
+    TVxCompletion &Completion() { return *FCompletion; }
+    bool HandleListKey(TKey key, TShiftState shift) override;
+    void CompletionKey(QChar key) override { FCompletion->HandleTypedChar(key); }
+    void DoCompletion(bool templates) override;
+
 private:
     void NewLine();
     void Backspace(int &x, int &y, bool &caretUndo);
@@ -110,6 +117,7 @@ private:
     void RepaintRow(int y);
 
     TVxEditorStrings FLines;
+    std::unique_ptr<TVxCompletion> FCompletion;
 };
 
 // Splits at CR LF, a lone CR or a lone LF; a NUL ends the text.

@@ -1,0 +1,111 @@
+#include "ui/vxeditor/data/VxCompletion.h"
+#include "VxEditorTestHost.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+class TFocusedView : public TVxTestView
+{
+public:
+    using TVxTestView::TVxTestView;
+    bool Focused() const override { return true; }
+};
+
+class TCompletionHost : public IVxCompletionListView
+{
+public:
+    TCompletionHost()
+    {
+        Editor.SetView(&View);
+        View.RecalcCellLayout();
+        Completion().SetListView(this);
+    }
+    TVxCompletion &Completion() { return Editor.Completion(); }
+    void Key(TKey key)
+    {
+        Editor.KeyDown(key, 0, false);
+        Editor.IgnoreKeyPress = false;
+    }
+    void Type(const QString &text)
+    {
+        for (QChar c : text)
+            Editor.KeyPress(c);
+    }
+    void ShowList() override { ++Shown; }
+    void HideList() override {}
+    void CurrentChanged() override {}
+    TVxCustomEditorState Editor;
+    TFocusedView View{Editor};
+    int Shown = 0;
+};
+
+} // namespace
+
+TEST(VxCompletion, IdentifiersDropDownFollowTypingAndApply)
+{
+    TCompletionHost host;
+    host.Completion().Identifiers = {QStringLiteral("select=SELECT statement"), QStringLiteral("set=SET statement")};
+    host.Editor.Lines().SetText(QString());
+    host.Type(QStringLiteral("se"));
+    host.Editor.Command(edcCompleteIdentifier);
+    ASSERT_TRUE(host.Completion().Visible());
+    EXPECT_EQ(host.Completion().Items().size(), 2);
+    EXPECT_EQ(host.Completion().ItemIndex(), 0);
+    host.Type(QStringLiteral("l"));
+    EXPECT_TRUE(host.Completion().Visible());
+    EXPECT_EQ(host.Completion().ItemIndex(), 0);
+    host.Key(VK_RETURN);
+    EXPECT_FALSE(host.Completion().Visible());
+    EXPECT_EQ(host.Editor.Lines()[0], u"select");
+    EXPECT_EQ(host.Editor.CaretX(), 6);
+    host.Editor.Undo();
+    EXPECT_EQ(host.Editor.Lines()[0], u"sel");
+
+    // Escape closes without a change; a blank applies the current item first.
+    host.Editor.Command(edcCompleteIdentifier);
+    host.Key(VK_DOWN);
+    EXPECT_EQ(host.Completion().ItemIndex(), 1);
+    host.Key(VK_ESCAPE);
+    EXPECT_FALSE(host.Completion().Visible());
+    EXPECT_EQ(host.Editor.Lines()[0], u"sel");
+    host.Editor.Command(edcCompleteIdentifier);
+    host.Type(QStringLiteral(" x"));
+    EXPECT_EQ(host.Editor.Lines()[0], u"select x");
+}
+
+TEST(VxCompletion, TemplatesInsertAtTheWordWithTheCaretAtTheBar)
+{
+    TCompletionHost host;
+    host.Completion().Templates = {QStringLiteral("if=if block=if | then/nend if"),
+                                   QStringLiteral("while=while loop=while | do")};
+    host.Editor.Lines().SetText(QStringLiteral("  if"));
+    host.Editor.MoveCaret(4, 0);
+    // The word is exactly a template's name: inserted without the list.
+    host.Editor.Command(edcCompleteTemplate);
+    EXPECT_EQ(host.Shown, 0);
+    EXPECT_EQ(host.Editor.Lines().List(), (QStringList{QStringLiteral("  if  then"), QStringLiteral("  end if")}));
+    EXPECT_EQ(host.Editor.CaretX(), 5);
+    EXPECT_EQ(host.Editor.CaretY(), 0);
+}
+
+TEST(VxCompletion, AutomaticDropDownOnlyWhenEnabled)
+{
+    TCompletionHost host;
+    host.Completion().Identifiers = {QStringLiteral("select=SELECT")};
+    host.Editor.Lines().SetText(QString());
+    host.Type(QStringLiteral("se"));
+    EXPECT_FALSE(host.Completion().Timer().isActive());
+    host.Completion().Enabled = true;
+    host.Type(QStringLiteral("l"));
+    EXPECT_TRUE(host.Completion().Timer().isActive());
+    EXPECT_EQ(host.Completion().Interval(), 800u);
+    host.Key(VK_LEFT);
+    EXPECT_FALSE(host.Completion().Timer().isActive()) << "a key-down stops the delay";
+    host.Editor.MoveCaret(3, 0);
+    host.Completion().TimerTick();
+    EXPECT_TRUE(host.Completion().Visible());
+}

@@ -1,0 +1,170 @@
+#include "ui/vxeditor/data/VxHLEditorState.h"
+#include "VxEditorTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << s.toStdString(); }
+QT_END_NAMESPACE
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+// A highlighting editor whose scheme gives every kind its own colour, so that a line's colours
+// read back as one letter per column: c comment, n number, s string, y symbol, r reserved,
+// i identifier, p preproc, f function call, d declaration, t statement, . plain, _ beyond the text.
+class THLHost
+{
+public:
+    THLHost()
+    {
+        Editor.SetView(&View);
+        View.RecalcCellLayout();
+        TVxColors colors;
+        const std::pair<TVxSymbolColor TVxColors::*, TColor> kinds[] = {
+            {&TVxColors::Comment, 1}, {&TVxColors::Number, 2},      {&TVxColors::Strings, 3},
+            {&TVxColors::Symbol, 4},  {&TVxColors::Reserved, 5},    {&TVxColors::Identifier, 6},
+            {&TVxColors::Preproc, 7}, {&TVxColors::FunctionCall, 8}, {&TVxColors::Declaration, 9},
+            {&TVxColors::Statement, 10}, {&TVxColors::PlainText, 11}};
+        for (const auto &[entry, color] : kinds)
+            (colors.*entry).SetColor(color, clWindow, 0);
+        Editor.SetColors(colors);
+        Editor.FontColor = 99;
+    }
+    void SetText(TVxHighlighter h, const QStringList &lines)
+    {
+        Editor.SetHighlighter(h);
+        Editor.Lines().Assign(lines);
+        Editor.MoveCaret(0, 0);
+    }
+    QString Colors(int y)
+    {
+        Editor.LineAttrs.assign(VxMaxCols + 1, TLineAttr{});
+        Editor.FillLineAttrs(y, 0, VxMaxCols);
+        const int len = static_cast<int>(Editor.Lines()[y].size());
+        QString out;
+        for (int k = 1; k <= len + 1; ++k) {
+            const TColor fc = Editor.LineAttrs[k].FC;
+            out += fc == 99 ? u'_' : fc >= 1 && fc <= 11 ? QChar(u"cnsyripfdt."[fc - 1]) : u'?';
+        }
+        return out;
+    }
+
+    TVxHLEditorState Editor;
+    TVxTestView View{Editor};
+};
+
+} // namespace
+
+TEST(VxHLEditorState, SqlLineColours)
+{
+    const struct
+    {
+        const char *line, *colors;
+    } cases[] = {
+        {"select SELECT Select", "rrrrrr.rrrrrr.rrrrrr_"},
+        {"my_col 12 3.5 1e5", "iiiiii.nn.nnn.nii_"},
+        {"a -- comment", "i.cccccccccc_"},
+        {"'it''s'", "sssssss_"},
+        {"\"a b\"", "si.is_"},
+        {"( , ! ?", "y.y.i.i_"},
+    };
+    THLHost host;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        host.SetText(TVxHighlighter::hlSql, {QString::fromUtf8(c.line)});
+        EXPECT_EQ(host.Colors(0), QString::fromUtf8(c.colors));
+    }
+}
+
+// Lines separated by '|' and their colours, line by line.
+TEST(VxHLEditorState, MultiLineStates)
+{
+    using H = TVxHighlighter;
+    const struct
+    {
+        H h;
+        const char *text, *colors;
+    } cases[] = {
+        // A block comment runs to its end; an empty line does not end it; text after it is plain.
+        {H::hlSql, "a /*|b||c */ d", "i.cc_|c_|_|ccccci_"},
+        // /* inside a string opens a comment for the next lines; the string keeps its colour.
+        {H::hlSql, "'/*'|x */", "ssss_|cccc_"},
+        {H::hlSql, "\"n\" /*|x", "sis.cc_|c_"},
+        // Two double quotes in a row count as unterminated: the /* after them opens nothing.
+        {H::hlSql, "\"\" /*|x", "ss.cc_|i_"},
+        {H::hlPascal, "{ a||b } c", "ccc_|_|cccci_"},
+        {H::hlPascal, "{$ a||b } c", "pppp_|_|ppppi_"},
+        {H::hlCBuilder, "s = \"a\\|b\" c", "i.y.sss_|sssi_"},
+        {H::hlCBuilder, "s = \"a\\|b\\|c|d", "i.y.sss_|ss_|s_|i_"},
+        {H::hlHtml, "<a|href=x>", "rr_|iiiiysr_"},
+        // The comment state only starts the next line's scan; it colours nothing there.
+        {H::hlHtml, "<!-- a|b > c --> d|<zz", "cccccc_|..y.....y.._|rtt_"},
+    };
+    THLHost host;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        host.SetText(c.h, QString::fromUtf8(c.text).split(u'|'));
+        host.Editor.RescanLong(-1);
+        QStringList colors;
+        for (int y = 0; y < host.Editor.Lines().Count(); ++y)
+            colors << host.Colors(y);
+        EXPECT_EQ(colors.join(u'|').toStdString(), std::string(c.colors));
+    }
+}
+
+TEST(VxHLEditorState, TypingFollowsTheLineStates)
+{
+    THLHost host;
+    host.SetText(TVxHighlighter::hlSql, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    host.Editor.RescanLong(-1);
+    EXPECT_EQ(host.Colors(2), u"i_");
+    host.Editor.MoveCaret(1, 0);
+    host.Editor.Command(u' ');
+    host.Editor.Command(u'/');
+    host.Editor.Command(u'*');
+    EXPECT_EQ(host.Colors(2), u"c_");
+    host.Editor.MoveCaret(1, 1);
+    host.Editor.Command(u'*');
+    host.Editor.Command(u'/');
+    EXPECT_EQ(host.Colors(1), u"ccc_");
+    EXPECT_EQ(host.Colors(2), u"i_");
+}
+
+TEST(VxHLEditorState, SwitchesAndSchemes)
+{
+    THLHost host;
+    host.SetText(TVxHighlighter::hlSql, {QStringLiteral("/* a"), QStringLiteral("b")});
+    host.Editor.SetLongTokens(false);
+    EXPECT_EQ(host.Colors(1), u"i_");
+    host.Editor.SetLongTokens(true);
+    EXPECT_EQ(host.Colors(1), u"c_");
+    host.Editor.SetSyntaxHighlighting(false);
+    EXPECT_EQ(host.Colors(1), u"??");
+
+    // The reserved-word event decides instead of the word list.
+    host.Editor.SetSyntaxHighlighting(true);
+    host.Editor.OnReservedWord = [](const QString &t, bool &reserved) { reserved = t == u"b"; };
+    host.SetText(TVxHighlighter::hlSql, {QStringLiteral("b select")});
+    EXPECT_EQ(host.Colors(0), u"r.iiiiii_");
+
+    host.Editor.SetClassicColors(true);
+    EXPECT_TRUE(host.Editor.ClassicColors());
+    host.Editor.ColorsRef().Symbol.ForeColor = clRed;
+    EXPECT_FALSE(host.Editor.ClassicColors());
+}
+
+TEST(VxHLEditorState, IniLines)
+{
+    THLHost host;
+    host.SetText(TVxHighlighter::hlIni, {QStringLiteral("[s]"), QStringLiteral("k=v"), QStringLiteral("; c"),
+                                         QStringLiteral("plain")});
+    EXPECT_EQ(host.Colors(0), u"ddd_");
+    EXPECT_EQ(host.Colors(1), u"iys_");
+    EXPECT_EQ(host.Colors(2), u"ccc_");
+    EXPECT_EQ(host.Colors(3), u"....._");
+}

@@ -1,0 +1,218 @@
+#include "ui/vxeditor/data/VxCompletion.h"
+
+#include "ui/vxeditor/data/VxEditorCommonUndo.h"
+#include "ui/vxeditor/data/VxEditorState.h"
+#include "ui/widgets/data/UVxSupportStrings.h"
+
+namespace tolvane {
+
+TVxCompletion::TVxCompletion(TVxCustomEditorState &editor) : FVxEditor(editor)
+{
+    FTimer.setSingleShot(true);
+    FTimer.setInterval(800);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { TimerTick(); });
+}
+
+void TVxCompletion::SetItemIndex(int value)
+{
+    FItemIndex = value;
+    if (FVisible && FListView)
+        FListView->CurrentChanged();
+}
+
+QString TVxCompletion::CaretLine() const
+{
+    const int y = FVxEditor.CaretY();
+    return y < FVxEditor.Lines().Count() ? FVxEditor.Lines()[y] : QString();
+}
+
+QString TVxCompletion::ItemPart(int index, int part) const
+{
+    if (index < 0 || index >= FItems.size())
+        return QString();
+    const QStringList parts = FItems[index].split(Separator);
+    return part < parts.size() ? parts[part] : QString();
+}
+
+void TVxCompletion::Ask(TCompletionList mode, bool &cancel)
+{
+    if (!FVxEditor.ViewFocused()) {
+        cancel = true;
+        return;
+    }
+    const TCancelEvent &hook = mode == TCompletionList::cmIdentifiers ? CompletionIdentifierHook
+                                                                       : CompletionTemplateHook;
+    const TCancelEvent &event = mode == TCompletionList::cmIdentifiers ? OnCompletionIdentifier
+                                                                        : OnCompletionTemplate;
+    if (hook)
+        hook(cancel);
+    if (event)
+        event(cancel);
+}
+
+void TVxCompletion::DoCompletion(TCompletionList mode)
+{
+    if (FVxEditor.ReadOnly())
+        return;
+    CloseUp(false);
+    if (mode == TCompletionList::cmIdentifiers) {
+        DropDown(mode, true);
+        return;
+    }
+    bool cancel = false;
+    Ask(mode, cancel);
+    if (cancel || Templates.isEmpty())
+        return;
+    FMode = mode;
+    FillList();
+    bool exact = false;
+    LocateCurrentWord(exact);
+    if (exact)
+        ApplyItem(2);
+    else
+        DropDown(mode, true);
+}
+
+void TVxCompletion::DropDown(TCompletionList mode, bool showAlways)
+{
+    CloseUp(false);
+    FMode = mode;
+    bool cancel = false;
+    Ask(mode, cancel);
+    FillList();
+    bool exact = false;
+    LocateCurrentWord(exact);
+    if (cancel || FItems.isEmpty() || (!showAlways && (FItemIndex < 0 || exact)))
+        return;
+    FVisible = true;
+    if (FListView)
+        FListView->ShowList();
+}
+
+void TVxCompletion::CloseUp(bool apply)
+{
+    if (!FVisible)
+        return;
+    FVisible = false;
+    if (FListView)
+        FListView->HideList();
+    FTimer.stop();
+    if (apply && FItemIndex >= 0)
+        ApplyItem(FMode == TCompletionList::cmIdentifiers ? 0 : 2);
+}
+
+void TVxCompletion::SelectItem()
+{
+    bool exact = false;
+    LocateCurrentWord(exact);
+    bool cancel = !FVisible && FItemIndex < 0;
+    if (!cancel)
+        Ask(FMode, cancel);
+    const bool empty = FMode == TCompletionList::cmIdentifiers ? Identifiers.isEmpty() : Templates.isEmpty();
+    if (cancel || empty)
+        CloseUp(false);
+    else if (FListView)
+        FListView->CurrentChanged();
+}
+
+bool TVxCompletion::HandleListKey(TKey key)
+{
+    const int count = static_cast<int>(FItems.size());
+    const int page = std::max(DropDownCount - 1, 1);
+    switch (key) {
+    case VK_RETURN: CloseUp(true); return true;
+    case VK_ESCAPE: CloseUp(false); return true;
+    case VK_PRIOR: SetItemIndex(std::max(FItemIndex - page, 0)); return true;
+    case VK_NEXT: SetItemIndex(std::min(FItemIndex + page, count - 1)); return true;
+    case VK_HOME: SetItemIndex(0); return true;
+    case VK_END: SetItemIndex(count - 1); return true;
+    case VK_UP: SetItemIndex(std::max(FItemIndex - 1, 0)); return true;
+    case VK_DOWN: SetItemIndex(std::min(FItemIndex + 1, count - 1)); return true;
+    default: return false;
+    }
+}
+
+void TVxCompletion::HandleTypedChar(QChar key)
+{
+    const ushort c = key.unicode();
+    const bool ident = c == 8 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (FVisible) {
+        if (ident)
+            SelectItem();
+        else
+            CloseUp(true);
+    } else if (Enabled) {
+        FTimer.start();
+    }
+}
+
+void TVxCompletion::FillList()
+{
+    FItems.clear();
+    if (FMode == TCompletionList::cmIdentifiers) {
+        FItems = Identifiers;
+        return;
+    }
+    const QString word = ExtractWordAt(CaretLine(), FVxEditor.CaretX());
+    for (const QString &t : Templates)
+        if (t.startsWith(word, Qt::CaseInsensitive))
+            FItems << t;
+    if (FItems.isEmpty())
+        FItems = Templates;
+}
+
+void TVxCompletion::LocateCurrentWord(bool &exact)
+{
+    const QString word = ExtractWordAt(CaretLine(), FVxEditor.CaretX());
+    int index = -1;
+    if (!word.trimmed().isEmpty())
+        for (int i = 0; i < FItems.size() && index < 0; ++i)
+            if (FItems[i].startsWith(word, Qt::CaseInsensitive))
+                index = i;
+    SetItemIndex(index);
+    exact = index >= 0 && ItemPart(index, 0).trimmed().compare(word, Qt::CaseInsensitive) == 0;
+}
+
+void TVxCompletion::ApplyItem(int partIndex)
+{
+    QString text = ItemPart(FItemIndex, partIndex);
+    const QString s = CaretLine();
+    const int x = FVxEditor.CaretX();
+    const int y = FVxEditor.CaretY();
+    int first = x + 1;
+    int last = x;
+    QString word = ExtractNextWordAt(s, x, first, last);
+    if (word.isEmpty()) {
+        first = x + 1;
+        last = x;
+    }
+    if (word == text)
+        return;
+    const int begX = first - 1;
+    int caretOffset = -1;
+    if (FMode == TCompletionList::cmTemplates) {
+        text.replace(CRLF, QStringLiteral("\r\n") + QString(std::max(x - static_cast<int>(word.size()), 0), u' '));
+        caretOffset = static_cast<int>(text.indexOf(CaretChar));
+        text.remove(CaretChar);
+    } else if (OnCompletionApply) {
+        OnCompletionApply(word, text);
+    }
+    FVxEditor.BeginUpdate();
+    FVxEditor.BeginCompound();
+    FVxEditor.Deselect();
+    FVxEditor.ReLine();
+    FVxEditor.UndoBuffer().Add(std::make_unique<TVxReplaceUndo>(FVxEditor, x, y, begX, y, word, text));
+    if (!word.isEmpty())
+        FVxEditor.Lines().DeleteText(begX, y, last - 1, y);
+    FVxEditor.Lines().InsertText(begX, y, text);
+    FVxEditor.NotifyTextChange(begX, y, text, TTextChangeKind::tckReplace);
+    int endX = 0;
+    int endY = 0;
+    CaretAfterText(caretOffset < 0 ? text : text.left(caretOffset), begX, y, endX, endY);
+    FVxEditor.MoveCaret(endX + 1, endY);
+    FVxEditor.EndCompound();
+    FVxEditor.EndUpdate();
+    FVxEditor.Changed();
+}
+
+} // namespace tolvane

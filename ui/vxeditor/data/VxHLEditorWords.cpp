@@ -1,0 +1,141 @@
+#include "ui/vxeditor/data/VxHLEditorWords.h"
+
+namespace tolvane::VxHLWords {
+
+const char16_t Pascal[] =
+    u"and array as asm begin case class const constructor destructor dispinterface div do downto "
+    u"else end except exports file finalization finally for function goto if implementation in "
+    u"inherited initialization inline interface is label library mod nil not object of or out "
+    u"packed procedure program property raise record repeat resourcestring set shl shr string then "
+    u"threadvar to try type unit until uses var while with xor private protected public published "
+    u"automated absolute abstract assembler cdecl default dynamic export external far forward "
+    u"index message name near nodefault override pascal read readonly register reintroduce resident "
+    u"safecall stdcall stored virtual write writeonly overload implements contains requires package "
+    u"platform deprecated";
+
+const char16_t Cpp[] =
+    u"__asm _asm asm auto __automated bool break case catch __cdecl _cdecl cdecl char class __classid "
+    u"__closure const const_cast continue __declspec default delete __dispid do double dynamic_cast "
+    u"else enum __except explicit __export _export extern false __fastcall _fastcall __finally float "
+    u"for friend goto if __import _import __inline inline int __int8 __int16 __int32 __int64 long "
+    u"mutable namespace new operator __pascal _pascal pascal private protected __property public "
+    u"__published register reinterpret_cast return __rtti short signed sizeof static static_cast "
+    u"__stdcall _stdcall struct switch template this __thread throw true __try try typedef typeid "
+    u"typename union unsigned using virtual void volatile wchar_t while";
+
+const char16_t Sql[] =
+    u"active as add asc after ascending all at alter auto and autoddl any avg based between basename "
+    u"blob base_name blobedit before buffer begin by cache compiletime cast computed char close "
+    u"character conditional character_length connect char_length constraint check containing "
+    u"check_point_len continue check_point_length count collate create collation cstring column "
+    u"current commit cursor committed database descending date describe db_key descriptor debug "
+    u"disconnect dec display decimal distinct declare do default domain delete double desc drop echo "
+    u"exception edit execute else exists end exit entry_point extern escape external event extract "
+    u"fetch foreign file found filter from float full for function gdscode grant generator group "
+    u"gen_id commit_group_wait global group_commit_wait_time goto having help if input_type immediate "
+    u"insert in int inactive integer index into indicator is init isolation inner isql input join "
+    u"key lc_messages like lc_type logfile left log_buffer_size length log_buf_size lev long level "
+    u"manual merge max message maximum min maximum_segment minimum max_segment module_name names not "
+    u"national null natural numeric nchar num_log_bufs no num_log_buffers noauto octet_length or of "
+    u"order on outer only output open output_type option overflow page post_event pagelength "
+    u"precision pages prepare page_size procedure parameter protected password primary plan "
+    u"privileges position public quit raw_partitions retain db_key rdb return read replace "
+    u"returning_values real returns record_version revoke references right release rollback reserv "
+    u"runtime reserving schema sql segment sqlcode select sqlerror set sqlwarning shadow stability "
+    u"shared starting shell starts show statement singular static size statistics smallint sub_type "
+    u"snapshot sum some suspend sort table translate terminator translation then trigger to trim "
+    u"transaction uncommitted upper union user unique using update value varying values version "
+    u"varchar view variable wait while when with whenever work where write term new old replace";
+
+const char16_t Python[] =
+    u"and assert break class continue def del elif else except exec finally for from global if "
+    u"import in is lambda not or pass print raise return try while yield";
+
+const char16_t Java[] =
+    u"abstract assert boolean break byte case catch char class const continue default do double else "
+    u"enum extends final finally float for goto if implements import instanceof int interface long "
+    u"native new package private protected public return short static strictfp super switch "
+    u"synchronized this throw throws transient try void volatile while";
+
+const char16_t JScript[] =
+    u"abstract boolean break byte case catch char class const continue debugger default delete do "
+    u"double else enum export extends false final finally float for function goto if implements "
+    u"import in instanceof int interface long native new null package private protected public "
+    u"return short static super switch synchronized this throw throws transient true try typeof var "
+    u"void volatile while with";
+
+const char16_t VBKeywords[] =
+    u"addressof alias and any as base binary boolean byref byte byval call case cdecl class compare "
+    u"const currency date declare default defbool defbyte defcur defdate defdbl defint deflng "
+    u"defobj defsng defstr defvar dim do double each else elseif empty end enum eqv erase error "
+    u"event exit explicit false for friend function get global gosub goto if imp implements in "
+    u"input integer is let lib like load long loop lset me mod new next not nothing null object on "
+    u"option optional or paramarray preserve print private property public raiseevent redim rem "
+    u"resume return rset select set single static step stop string sub then to true type typeof "
+    u"until variant wend while with withevents xor";
+
+const char16_t VBFunctions[] =
+    u"abs array asc atn cbool cbyte ccur cdate cdbl chr cint clng cos createobject csng cstr curdir "
+    u"cvar date dateadd datediff datepart dateserial datevalue day dir doevents environ eof error "
+    u"exp fileattr filedatetime filelen fix format freefile getattr getobject hex hour iif input "
+    u"instr instrrev int isarray isdate isempty iserror ismissing isnull isnumeric isobject lbound "
+    u"lcase left len loc lof log ltrim mid minute month msgbox now oct replace rgb right rnd round "
+    u"rtrim second sgn shell sin space split sqr str strcomp strconv string tan time timer "
+    u"timeserial timevalue trim typename ubound ucase val vartype weekday year";
+
+const char16_t HtmlTags[] =
+    u"a abbr acronym address applet area b base basefont bdo bgsound big blink blockquote body br "
+    u"button caption center cite code col colgroup comment dd del dfn dir div dl doctype dt em embed "
+    u"fieldset font form frame frameset h1 h2 h3 h4 h5 h6 head hr html i iframe ilayer img input "
+    u"ins isindex kbd keygen label layer legend li link listing map marquee menu meta multicol nobr "
+    u"noembed noframes nolayer noscript object ol optgroup option p param plaintext pre q s samp "
+    u"script select server small spacer span strike strong style sub sup table tbody td textarea "
+    u"tfoot th thead title tr tt u ul var wbr xmp";
+
+const char16_t HtmlEntities[] =
+    u"Aacute aacute Acirc acirc acute AElig aelig Agrave agrave alefsym Alpha alpha amp and ang Aring "
+    u"aring asymp Atilde atilde Auml auml bdquo Beta beta brvbar bull cap Ccedil ccedil cedil cent "
+    u"Chi chi circ clubs cong copy crarr cup curren dagger Dagger darr dArr deg Delta delta diams "
+    u"divide Eacute eacute Ecirc ecirc Egrave egrave empty emsp ensp Epsilon epsilon equiv Eta eta "
+    u"ETH eth Euml euml euro exist fnof forall frac12 frac14 frac34 frasl Gamma gamma ge gt harr hArr "
+    u"hearts hellip Iacute iacute Icirc icirc iexcl Igrave igrave image infin int Iota iota iquest "
+    u"isin Iuml iuml Kappa kappa Lambda lambda lang laquo larr lArr lceil ldquo le lfloor lowast loz "
+    u"lrm lsaquo lsquo lt macr mdash micro middot minus Mu mu nabla nbsp ndash ne ni not notin nsub "
+    u"Ntilde ntilde Nu nu Oacute oacute Ocirc ocirc OElig oelig Ograve ograve oline Omega omega "
+    u"Omicron omicron oplus or ordf ordm Oslash oslash Otilde otilde otimes Ouml ouml para part "
+    u"permil perp Phi phi Pi pi piv plusmn pound prime Prime prod prop Psi psi quot radic rang raquo "
+    u"rarr rArr rceil rdquo real reg rfloor Rho rho rlm rsaquo rsquo sbquo Scaron scaron sdot sect "
+    u"shy Sigma sigma sigmaf sim spades sub sube sum sup sup1 sup2 sup3 supe szlig Tau tau there4 "
+    u"Theta theta thetasym thinsp THORN thorn tilde times trade Uacute uacute uarr uArr Ucirc ucirc "
+    u"Ugrave ugrave uml upsih Upsilon upsilon Uuml uuml weierp Xi xi Yacute yacute yen yuml Yuml "
+    u"Zeta zeta zwj zwnj";
+
+const char16_t PerlKeywords[] =
+    u"sub if else elsif unless while until for foreach do last next redo return my";
+
+const char16_t PerlFunctions[] =
+    u"print printf open close chop chomp push pop shift unshift split join keys values die eval "
+    u"unlink";
+
+const char16_t CocoR[] =
+    u"compiler productions end characters tokens pragmas comments from to nested ignore any "
+    u"context sync weak if else cr lf tab chr ignorecase using namespace class void int bool char "
+    u"string return new public private static true false null";
+
+const char16_t Php[] =
+    u"and or xor if else elseif while do for foreach function return class new";
+
+const char16_t NQC[] =
+    u"__event_src __res __taskid abs asm break case const continue default do else false for if "
+    u"inline int repeat return sign start stop sub switch task true void while until acquire catch "
+    u"monitor";
+
+const char16_t CSharp[] =
+    u"abstract as base bool break byte case catch char checked class const continue decimal default "
+    u"delegate do double else enum event explicit extern false finally fixed float for foreach goto "
+    u"if implicit in int interface internal is lock long namespace new null object operator out "
+    u"override params private protected public readonly ref return sbyte sealed short sizeof "
+    u"stackalloc static string struct switch this throw true try typeof uint ulong unchecked unsafe "
+    u"ushort using virtual void volatile while";
+
+} // namespace tolvane::VxHLWords
