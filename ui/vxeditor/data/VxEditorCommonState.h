@@ -6,6 +6,8 @@
 // view through IVxEditorView and IVxEditorClipboard.
 #include "platform/UException.h"
 #include "ui/base/data/UColorValues.h"
+#include "ui/base/data/UControlTypes.h"
+#include "ui/base/data/UFontStyles.h"
 #include "ui/vxeditor/data/VxKeyboard.h"
 
 #include <QString>
@@ -56,22 +58,6 @@ enum class TVxHighlighter {
     hlCocoR, hlPhp, hlNQC, hlCSharp, hlSyntaxHighlighter
 };
 
-// Scroll codes of a scroll-bar message.
-enum TVxScrollCode {
-    SB_LINEUP = 0,
-    SB_LINEDOWN = 1,
-    SB_PAGEUP = 2,
-    SB_PAGEDOWN = 3,
-    SB_THUMBPOSITION = 4,
-    SB_THUMBTRACK = 5,
-    SB_TOP = 6,
-    SB_BOTTOM = 7,
-    SB_ENDSCROLL = 8,
-};
-
-// Font style bits of a colour scheme entry.
-enum TVxFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-
 struct TVxSelectionRec
 {
     bool IsSelected = false;
@@ -93,7 +79,7 @@ struct TBookmark
     bool Valid = false;
 };
 
-// How one character is drawn: text and background colour, font style bits (TVxFontStyle) and
+// How one character is drawn: text and background colour, font style bits (TFontStyle) and
 // the colour of a frame around its run (clNone: no frame).
 struct TLineAttr
 {

@@ -11,7 +11,7 @@ TSqlMessageForm::TSqlMessageForm(QWidget *parent)
 {
     FUi->setupUi(this);
     setObjectName(QStringLiteral("SqlMessageForm"));
-    FSql = NewSqlTextEditor(FUi->pnlSqlHost, QStringLiteral("edtSql"));
+    FSql = NewSqlMessageEditor(FUi->pnlSqlHost, QStringLiteral("edtSql"));
     connect(FUi->btnClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 

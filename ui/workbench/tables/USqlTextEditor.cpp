@@ -1,32 +1,70 @@
 #include "ui/workbench/tables/USqlTextEditor.h"
 
-#include <QFontDatabase>
+#include "ui/editor/SxEditView.h"
+#include "ui/editor/data/SxEditTextBuffer.h"
+#include "ui/editor/data/SxHighlighterSQL.h"
+#include "ui/vxeditor/VxHLEditor.h"
+
 #include <QLayout>
-#include <QPlainTextEdit>
+
+#include <memory>
 
 namespace tolvane {
 
-QWidget *NewSqlTextEditor(QWidget *parent, const QString &objectName)
+namespace {
+
+// The syntax-highlighting editor with its own SQL highlighter, which lives as long as it does.
+class TSqlTextEditor : public TSxEdit
 {
-    auto *editor = new QPlainTextEdit(parent);
+public:
+    explicit TSqlTextEditor(QWidget *parent) : TSxEdit(parent)
+    {
+        SetHighlighter(&FHighlighter);
+        SetReadOnly(true);
+    }
+    ~TSqlTextEditor() override { SetHighlighter(nullptr); }
+
+private:
+    TSxSQLSx FHighlighter;
+};
+
+QWidget *Placed(QWidget *editor, QWidget *parent, const QString &objectName)
+{
     editor->setObjectName(objectName);
     editor->setAccessibleName(QStringLiteral("SQL"));
-    editor->setReadOnly(true);
-    editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     if (parent->layout())
         parent->layout()->addWidget(editor);
     return editor;
 }
 
+} // namespace
+
+QWidget *NewSqlTextEditor(QWidget *parent, const QString &objectName)
+{
+    return Placed(new TSqlTextEditor(parent), parent, objectName);
+}
+
+QWidget *NewSqlMessageEditor(QWidget *parent, const QString &objectName)
+{
+    auto *editor = new TVxHLEditor(parent);
+    editor->SetHighlighter(TVxHighlighter::hlSql);
+    editor->Editor().SetReadOnly(true);
+    return Placed(editor, parent, objectName);
+}
+
 void SetSqlText(QWidget *editor, const QString &sql)
 {
-    static_cast<QPlainTextEdit *>(editor)->setPlainText(sql);
+    if (auto *message = qobject_cast<TVxHLEditor *>(editor))
+        message->Lines().SetText(sql);
+    else
+        static_cast<TSqlTextEditor *>(editor)->SetText(sql);
 }
 
 QString SqlText(const QWidget *editor)
 {
-    return static_cast<const QPlainTextEdit *>(editor)->toPlainText();
+    if (const auto *message = qobject_cast<const TVxHLEditor *>(editor))
+        return const_cast<TVxHLEditor *>(message)->Lines().Text();
+    return static_cast<const TSqlTextEditor *>(editor)->Text();
 }
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #pragma once
-// The read-only SQL text of the table dialogs. A plain text box stands in until the
-// highlighting editor can take its place; callers use only these two functions.
+// The read-only SQL text of the table dialogs: the create-table dialog's SQL view is the
+// syntax-highlighting editor, the "Sql Message" form's the second editor family's highlighting
+// editor, both with SQL colours. Callers use only these functions.
 #include <QString>
 
 class QWidget;
@@ -9,6 +10,8 @@ namespace tolvane {
 
 // A new read-only editor of that object name in the parent's layout.
 QWidget *NewSqlTextEditor(QWidget *parent, const QString &objectName);
+QWidget *NewSqlMessageEditor(QWidget *parent, const QString &objectName);
+// Either kind.
 void SetSqlText(QWidget *editor, const QString &sql);
 QString SqlText(const QWidget *editor);
 

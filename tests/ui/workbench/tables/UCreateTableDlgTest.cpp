@@ -7,6 +7,9 @@
 #include "core/db/sql/UDB2TableCreator.h"
 #include "ui/grid/GrGrid.h"
 #include "ui/workbench/tables/USqlMessageForm.h"
+#include "ui/workbench/tables/USqlTextEditor.h"
+#include "ui/editor/SxEditView.h"
+#include "ui/vxeditor/VxHLEditor.h"
 #include "ui/workbench/tables/UTableFormClasses.h"
 
 #include <QApplication>
@@ -103,11 +106,13 @@ TEST_F(CreateTableDlgTest, ViewSqlShowsTheScriptOfTheContentWithoutChecks)
     Dialog.pmiViewSQLClick();
     EXPECT_EQ(Child<QToolButton>("btnChangeView")->text(), "View SQL");
     EXPECT_FALSE(Child<QWidget>("pnlDesign")->isVisible());
-    auto *sql = Child<QPlainTextEdit>("synSql");
+    auto *sql = Child<TSxEdit>("synSql");
     ASSERT_TRUE(sql);
-    EXPECT_TRUE(sql->isVisible() && sql->isReadOnly());
-    EXPECT_TRUE(sql->toPlainText().startsWith("create table")) << sql->toPlainText().toStdString();
-    EXPECT_TRUE(sql->toPlainText().contains("\"PHOTO\" blob"));
+    EXPECT_TRUE(sql->isVisible() && sql->ReadOnly());
+    EXPECT_NE(sql->Highlighter(), nullptr) << "SQL colours";
+    const QString text = SqlText(sql);
+    EXPECT_TRUE(text.startsWith("create table")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"PHOTO\" blob"));
     SaveAtScales(Dialog, "CreateTableDlg-Sql");
     Dialog.pmiViewFormClick();
     EXPECT_EQ(Child<QToolButton>("btnChangeView")->text(), "View Form");
@@ -172,10 +177,12 @@ TEST(SqlMessageForm, SmokeAtScaleOneAndTwo)
     form.show();
     QApplication::setActiveWindow(&form);
     EXPECT_EQ(form.windowTitle(), "Sql Message");
-    auto *sql = form.findChild<QPlainTextEdit *>("edtSql");
+    auto *sql = form.findChild<TVxHLEditor *>("edtSql");
     auto *close = form.findChild<QPushButton *>("btnClose");
     ASSERT_TRUE(sql && close);
-    EXPECT_TRUE(sql->isReadOnly());
+    EXPECT_TRUE(sql->Editor().ReadOnly());
+    EXPECT_EQ(sql->GetHighlighter(), TVxHighlighter::hlSql);
+    EXPECT_EQ(SqlText(sql).remove(u'\r'), "create table \"APP\".\"T\" (\n\"A\" integer\n)\n");
     EXPECT_FALSE(sql->accessibleName().isEmpty());
     EXPECT_EQ(close->text(), "Close");
     EXPECT_TRUE(form.rect().contains(close->geometry()));
