@@ -7,6 +7,7 @@
 #include "platform/dataset/UDataSet.h"
 #include "ui/base/data/UCursors.h"
 #include "ui/editor/SxEditView.h"
+#include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxHighlighterSQL.h"
 #include "ui/workbench/sql/UPanDBGrid.h"
 #include "ui/workbench/sql/USqlMruList.h"
@@ -132,6 +133,10 @@ TSqlForm::TSqlForm(QWidget *parent)
 
 TSqlForm::~TSqlForm()
 {
+    // The grid and the editor outlive the members they show (Qt frees children after them).
+    SqlGrid->Model().MoreRows = nullptr;
+    SqlGrid->Model().SetDataSet(nullptr);
+    edtSql->SetHighlighter(nullptr);
     FController.Query().Close();
 }
 

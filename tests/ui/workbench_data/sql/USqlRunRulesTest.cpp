@@ -52,3 +52,22 @@ TEST(SqlRunRules, Texts)
     EXPECT_EQ(TSqlRunRules::SqlTextFor(QStringLiteral("DB2"), QStringLiteral("select * from [a]")),
               QStringLiteral("select * from [a]"));
 }
+
+TEST(SqlRunRules, TheServerNeverGetsTheDefineLines)
+{
+    const struct
+    {
+        const char *statement, *expected;
+    } cases[] = {
+        {"DEFINE a=5\nselect 5", "select 5"},
+        {"  DEFINE a=5\r\nDEFINE b=6\r\nupdate t set x = 5", "update t set x = 5"},
+        {"DEFINE a=5", ""},
+        {"select 'DEFINE' from t\nwhere 1 = 1", "select 'DEFINE' from t\nwhere 1 = 1"},
+        {"define a=5\nselect 1", "define a=5\nselect 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(TSqlRunRules::WithoutDefineLines(QString::fromUtf8(c.statement)),
+                  QString::fromUtf8(c.expected));
+    }
+}

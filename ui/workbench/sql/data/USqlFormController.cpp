@@ -25,6 +25,11 @@ TSqlFormController::TSqlFormController()
         action = uaAbort;
     };
     FScript.SetDataSet(&FQuery);
+    // The DEFINE lines stay in the text that runs, but the server never sees them.
+    FScript.BeforeExecute = [](TDAScript &, QString &sql, bool &omit) {
+        sql = TSqlRunRules::WithoutDefineLines(sql);
+        omit = omit || sql.trimmed().isEmpty();
+    };
     FScript.AfterExecute = [this](TDAScript &, const QString &) { ScriptAfterExecute(); };
     FScript.OnError = [this](TDAScript &, const std::exception &error, const QString &,
                              TErrorAction &action) {

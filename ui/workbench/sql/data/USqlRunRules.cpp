@@ -1,5 +1,7 @@
 #include "ui/workbench/sql/data/USqlRunRules.h"
 
+#include <QStringList>
+
 namespace tolvane {
 
 namespace {
@@ -33,6 +35,16 @@ bool TSqlRunRules::IsRecordCountError(const QString &message)
     const QString m = message.trimmed();
     return m.startsWith(QLatin1String("23")) ||
            m.startsWith(QLatin1String("Cannot access field 'count(*)' as type Integer"));
+}
+
+QString TSqlRunRules::WithoutDefineLines(const QString &statement)
+{
+    QStringList kept;
+    for (const QString &line : statement.split(u'\n')) {
+        if (!line.trimmed().startsWith(QLatin1String("DEFINE")))
+            kept << line;
+    }
+    return kept.join(u'\n');
 }
 
 QString TSqlRunRules::Seconds(qint64 milliseconds)

@@ -19,6 +19,10 @@ public:
     // The run starts again without the record count for these errors.
     static bool IsRecordCountError(const QString &message);
 
+    // The statement as the server gets it: the DEFINE lines, which only give values to the
+    // substitution, are left out.
+    static QString WithoutDefineLines(const QString &statement);
+
     // Seconds as the status and the message pane show them.
     static QString Seconds(qint64 milliseconds);
     // The status of an opened query.
