@@ -28,6 +28,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -61,31 +62,31 @@ TSqlForm::TSqlForm(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     actRunSql = AddAction(QStringLiteral("actRunSql"), QStringLiteral("Run"),
-                          QStringLiteral("Execute"), "media-playback-start",
+                          QStringLiteral("Execute"), "media-playback-start", QStyle::SP_MediaPlay,
                           &TSqlForm::actRunSqlExecute);
     actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
     actClear = AddAction(QStringLiteral("actClear"), QStringLiteral("Clear"),
-                         QStringLiteral("Clear Text"), "edit-clear", &TSqlForm::actClearExecute);
+                         QStringLiteral("Clear Text"), "edit-clear", QStyle::SP_DialogResetButton, &TSqlForm::actClearExecute);
     actPause = AddAction(QStringLiteral("actPause"), QStringLiteral("Stop Execute"),
-                         QStringLiteral("Stop Fetch"), "process-stop",
+                         QStringLiteral("Stop Fetch"), "process-stop", QStyle::SP_MediaStop,
                          &TSqlForm::actPauseExecute);
     actPause->setEnabled(false);
     actCopyGrid = AddAction(QStringLiteral("actCopyGrid"), QStringLiteral("Copy"),
-                            QStringLiteral("Copy From Grid"), "edit-copy",
+                            QStringLiteral("Copy From Grid"), "edit-copy", QStyle::SP_FileDialogContentsView,
                             &TSqlForm::actCopyGridExecute);
     actPasteGrid = AddAction(QStringLiteral("actPasteGrid"), QStringLiteral("Paste"),
-                             QStringLiteral("Paste To Grid"), "edit-paste",
+                             QStringLiteral("Paste To Grid"), "edit-paste", QStyle::SP_DialogApplyButton,
                              &TSqlForm::actPasteGridExecute);
     tbLoad = AddAction(QStringLiteral("tbLoad"), QStringLiteral("Open"),
-                       QStringLiteral("Open Sql File"), "document-open", &TSqlForm::tbLoadClick);
+                       QStringLiteral("Open Sql File"), "document-open", QStyle::SP_DialogOpenButton, &TSqlForm::tbLoadClick);
     tbSave = AddAction(QStringLiteral("tbSave"), QStringLiteral("Save"), QStringLiteral("Save Sql"),
-                       "document-save", &TSqlForm::tbSaveClick);
+                       "document-save", QStyle::SP_DialogSaveButton, &TSqlForm::tbSaveClick);
     btnWrap = AddAction(QStringLiteral("btnWrap"), QStringLiteral("Word Wrap"),
-                        QStringLiteral("Word Wrap"), "format-justify-fill",
+                        QStringLiteral("Word Wrap"), "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton,
                         &TSqlForm::btnWrapClick);
     btnWrap->setCheckable(true);
     actFont = AddAction(QStringLiteral("Font1"), QStringLiteral("Font"), QStringLiteral("Font"),
-                        "preferences-desktop-font", &TSqlForm::Font1Click);
+                        "preferences-desktop-font", QStyle::SP_FileDialogDetailedView, &TSqlForm::Font1Click);
 
     ToolBar2 = new QToolBar(this);
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
@@ -141,9 +142,11 @@ TSqlForm::~TSqlForm()
 }
 
 QAction *TSqlForm::AddAction(const QString &name, const QString &text, const QString &hint,
-                             const char *icon, void (TSqlForm::*handler)())
+                             const char *icon, int fallbackIcon, void (TSqlForm::*handler)())
 {
-    auto *action = new QAction(QIcon::fromTheme(QString::fromLatin1(icon)), text, this);
+    // The theme's icon, else a standard one of the style.
+    const QIcon ours = style()->standardIcon(QStyle::StandardPixmap(fallbackIcon));
+    auto *action = new QAction(QIcon::fromTheme(QString::fromLatin1(icon), ours), text, this);
     action->setObjectName(name);
     action->setToolTip(hint);
     action->setStatusTip(hint);
@@ -195,17 +198,19 @@ void TSqlForm::CreateLowerArea()
     {
         QAction **action;
         const char *name, *text, *icon;
+        QStyle::StandardPixmap fallback;
     } buttons[] = {
-        {&actFirst, "nbFirst", "First record", "go-first"},
-        {&actPrior, "nbPrior", "Prior record", "go-previous"},
-        {&actNext, "nbNext", "Next record", "go-next"},
-        {&actLast, "nbLast", "Last record", "go-last"},
-        {&actPost, "nbPost", "Post edit", "dialog-ok-apply"},
-        {&actCancel, "nbCancel", "Cancel edit", "dialog-cancel"},
+        {&actFirst, "nbFirst", "First record", "go-first", QStyle::SP_MediaSkipBackward},
+        {&actPrior, "nbPrior", "Prior record", "go-previous", QStyle::SP_MediaSeekBackward},
+        {&actNext, "nbNext", "Next record", "go-next", QStyle::SP_MediaSeekForward},
+        {&actLast, "nbLast", "Last record", "go-last", QStyle::SP_MediaSkipForward},
+        {&actPost, "nbPost", "Post edit", "dialog-ok-apply", QStyle::SP_DialogApplyButton},
+        {&actCancel, "nbCancel", "Cancel edit", "dialog-cancel", QStyle::SP_DialogCancelButton},
     };
     for (const auto &button : buttons) {
-        *button.action = ToolBar1->addAction(QIcon::fromTheme(QString::fromLatin1(button.icon)),
-                                             QString::fromLatin1(button.text));
+        *button.action = ToolBar1->addAction(
+            QIcon::fromTheme(QString::fromLatin1(button.icon), style()->standardIcon(button.fallback)),
+            QString::fromLatin1(button.text));
         (*button.action)->setObjectName(QString::fromLatin1(button.name));
     }
     connect(actFirst, &QAction::triggered, this, [this] { Guarded([&] { MoveGridTo(0); }); });

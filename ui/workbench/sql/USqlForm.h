@@ -87,7 +87,7 @@ protected:
 
 private:
     QAction *AddAction(const QString &name, const QString &text, const QString &hint,
-                       const char *icon, void (TSqlForm::*handler)());
+                       const char *icon, int fallbackIcon, void (TSqlForm::*handler)());
     void CreateEditor();
     void CreateLowerArea();
     void ShowState();

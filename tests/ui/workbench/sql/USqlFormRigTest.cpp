@@ -165,3 +165,17 @@ TEST_F(SqlFormRig, AnEditedRowReachesTheTableOnPost)
     FForm->actPost->trigger();
     EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("changed")}));
 }
+
+TEST_F(SqlFormRig, ALongScriptShowsItsProgressEveryThousandRows)
+{
+    Run(Sql("insert into %1 select g, 'n' from generate_series(1, 2500) g"));
+    QString script;
+    for (int id = 1; id <= 2500; ++id)
+        script += Sql("update %1 set NAME = 'u' where ID = %2;\n").arg(id);
+    QStringList progress;
+    FForm->Controller().OnProcessMessages = [&] { progress << FForm->memInfo->toPlainText(); };
+    FForm->RunSqlStatement(script);
+    EXPECT_EQ(progress, QStringList({QStringLiteral("Executing... 1000 Affected"),
+                                     QStringLiteral("Executing... 2000 Affected")}));
+    EXPECT_EQ(Info()[0], QStringLiteral("2500 Affected"));
+}

@@ -215,6 +215,8 @@ TEST_F(SqlGridTable, MemoAndBytesCellsOpenTheTextViewer)
         QTest::mouseClick(form.SqlGrid->viewport(), Qt::LeftButton, {}, cell.center());
     }
     EXPECT_EQ(shown, QStringList({QStringLiteral("note 2"), QStringLiteral("01AB")}));
+    form.SqlGrid->selectAll();
+    SaveAtBothScales(form, QStringLiteral("SqlFormGrid"));
     form.SqlGrid->Model().SetDataSet(nullptr);
 }
 
