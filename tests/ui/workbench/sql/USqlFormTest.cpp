@@ -8,6 +8,7 @@
 #include "data/memory/UVirtualTable.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 #include "ui/editor/SxEditView.h"
+#include "ui/workbench/pages/dest/data/UTableDestController.h"
 #include "ui/workbench/shell/UWorkbenchClasses.h"
 #include "ui/workbench/sql/ULogViewerForm.h"
 #include "ui/workbench/sql/UPanDBGrid.h"
@@ -261,4 +262,8 @@ TEST(SqlForm, KnownByItsClassNames)
     EXPECT_TRUE(dynamic_cast<ISqlForm *>(form.get()));
     std::unique_ptr<QWidget> log(TWorkbenchClasses::CreateForm(TWorkbenchClasses::LogViewerForm));
     EXPECT_TRUE(dynamic_cast<ILogViewer *>(log.get()));
+    // Other tests see the workbench without these windows, as it starts.
+    TWorkbenchClasses::Forget(TWorkbenchClasses::SqlForm);
+    TWorkbenchClasses::Forget(TWorkbenchClasses::LogViewerForm);
+    TTableDestController::SetSqlWindowOpener({});
 }
