@@ -5,6 +5,7 @@
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "data/access/universal/UUniConnection.h"
 #include "platform/UException.h"
+#include "ui/workbench/sql/data/UResultGridModel.h"
 #include "ui/workbench/sql/data/USqlRunRules.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,10 @@ TSqlFormController::TSqlFormController()
     FQuery.Options().SetSetFieldsReadOnly(false);
     FQuery.Options().QueryRecCount = true;
     FQuery.SetCachedUpdates(true);
+    // The rows come from the server in blocks of the size the grid asks for them: every block
+    // a dataset with cached updates receives renumbers all its records, so small blocks make
+    // a big result slow.
+    FQuery.SetFetchRows(TResultGridModel::FetchBlock);
     FQuery.AfterOpen = [this](TDataSet &) { FOpenedInRun = true; };
     FQuery.OnUpdateError = [this](TDataSet &, const EDatabaseError &error, TUpdateKind,
                                   int &action) {
