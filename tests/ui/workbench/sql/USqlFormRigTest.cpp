@@ -1,0 +1,181 @@
+// The SQL window against the database rig: the selection or the whole text runs, a script's
+// affected rows are summed, DEFINE values and macros are substituted (a macro asked through
+// the prompter, answered or cancelled), an error shows red, and a row edited in the grid
+// reaches the table on Post. Skips without the rig's environment.
+#include "ui/workbench/sql/USqlForm.h"
+
+#include "UiTestSupport.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/USqlExecutor.h"
+#include "data/access/universal/UUniConnection.h"
+#include "tests/ui/workbench/shell/ShellTestSupport.h"
+#include "ui/editor/SxEditView.h"
+#include "ui/workbench/sql/UPanDBGrid.h"
+
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+class SqlFormRig : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("TOLVANE_RIG_DATABASE").isEmpty() ||
+            qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty())
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        TUniConnection &connection = FFactory.GetConnection();
+        connection.LoginPrompt = false;
+        connection.SetServer(qEnvironmentVariable("TOLVANE_RIG_SERVER"));
+        connection.SetPort(qEnvironmentVariable("TOLVANE_RIG_PORT").toInt());
+        connection.SetDatabase(qEnvironmentVariable("TOLVANE_RIG_DATABASE"));
+        connection.SetUsername(qEnvironmentVariable("TOLVANE_RIG_USER"));
+        connection.SetPassword(qEnvironmentVariable("TOLVANE_RIG_PASSWORD"));
+        connection.Connect();
+        FTable = QStringLiteral("SQLWIN_%1").arg(QCoreApplication::applicationPid());
+        Run(QStringLiteral("drop table if exists %1").arg(FTable));
+        Run(QStringLiteral("create table %1 (ID integer primary key, NAME varchar(20))").arg(FTable));
+        FForm = std::make_unique<TSqlForm>();
+        FForm->SetFactory(&FFactory);
+        FForm->show();
+    }
+    void TearDown() override
+    {
+        FForm.reset();
+        if (FFactory.GetConnection().Connected())
+            Run(QStringLiteral("drop table if exists %1").arg(FTable));
+    }
+
+    void Run(const QString &sql) { FFactory.GetSqlExecutor().ExecuteSql(sql); }
+    QString Sql(const char *text) const { return QString::fromUtf8(text).arg(FTable); }
+    QStringList Info() const { return FForm->memInfo->toPlainText().split(u'\n'); }
+    // The names of the table, by ID.
+    QStringList Names()
+    {
+        TSqlForm check;
+        check.SetFactory(&FFactory);
+        check.RunSqlStatement(Sql("select NAME from %1 order by ID"));
+        QStringList names;
+        for (int row = 0; row < check.SqlGrid->Model().rowCount(); ++row)
+            names << check.SqlGrid->Model().index(row, 0).data().toString();
+        return names;
+    }
+    QString Cell(int row, int column) const
+    {
+        return FForm->SqlGrid->Model().index(row, column).data().toString();
+    }
+
+    TDBObjectFactory FFactory{QStringLiteral("DB2")};
+    QString FTable;
+    std::unique_ptr<TSqlForm> FForm;
+    TScriptedPrompterScope FPrompter;
+};
+
+} // namespace
+
+TEST_F(SqlFormRig, AScriptSumsTheAffectedRowsAndAQueryFillsTheGrid)
+{
+    FForm->RunSqlStatement(Sql("insert into %1 values (1, 'ann'), (2, 'bob');\n"
+                               "insert into %1 values (3, 'cid');\n"
+                               "update %1 set NAME = upper(NAME) where ID < 3;"));
+    EXPECT_FALSE(FForm->pnlGrid->isVisible());
+    ASSERT_GE(Info().size(), 2);
+    EXPECT_EQ(Info()[0], QStringLiteral("5 Affected"));
+    EXPECT_TRUE(Info()[1].endsWith(QStringLiteral(" seconds. ")));
+    EXPECT_FALSE(FForm->Controller().InfoRed());
+
+    FForm->RunSqlStatement(Sql("  SELECT ID, NAME from %1 order by ID"));
+    EXPECT_TRUE(FForm->pnlGrid->isVisible());
+    ASSERT_EQ(FForm->SqlGrid->Model().rowCount(), 3);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("ANN"));
+    EXPECT_EQ(Cell(2, 1), QStringLiteral("cid"));
+    EXPECT_TRUE(FForm->StatusPanel->text().endsWith(QStringLiteral(" second(s)")));
+}
+
+TEST_F(SqlFormRig, RunsTheSelectionOrElseTheWholeText)
+{
+    FForm->edtSql->SetText(Sql("insert into %1 values (1, 'a');\ninsert into %1 values (2, 'b');"));
+    // Only the second line is selected.
+    FForm->edtSql->SetBlockBegin({1, 2});
+    FForm->edtSql->SetBlockEnd({int(Sql("insert into %1 values (2, 'b');").size()) + 1, 2});
+    ASSERT_TRUE(FForm->edtSql->SelAvail());
+    FForm->actRunSql->trigger();
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("b")});
+    Run(Sql("delete from %1"));
+    FForm->edtSql->SetText(FForm->edtSql->Text()); // no selection
+    FForm->actRunSql->trigger();
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+TEST_F(SqlFormRig, DefinesAndMacrosAreSubstituted)
+{
+    QStringList prompts;
+    QString answer = QStringLiteral("'bob'");
+    int result = mrOk;
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        auto &input = dynamic_cast<QInputDialog &>(dialog);
+        prompts << input.windowTitle() + u'|' + input.labelText();
+        input.setTextValue(answer);
+        return result;
+    };
+    FForm->RunSqlStatement(Sql("DEFINE id = 7\nDEFINE who= \"x y\"\n"
+                               "insert into %1 values (&&id, '&&WHO');"));
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("x y")});
+    EXPECT_TRUE(prompts.isEmpty());
+
+    FForm->RunSqlStatement(Sql("insert into %1 values (8, &name)"));
+    EXPECT_EQ(prompts, QStringList{QStringLiteral("Set Value|Enter value for \"name\"")});
+    result = mrCancel;
+    FForm->RunSqlStatement(Sql("insert into %1 values (9 &name, 'z')"));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("x y"), QStringLiteral("bob"),
+                                    QStringLiteral("z")}));
+}
+
+TEST_F(SqlFormRig, AFailingStatementStopsTheScriptInRed)
+{
+    FForm->RunSqlStatement(Sql("insert into %1 values (1, 'a');\n"
+                               "insert into %1 values (1, 'again');\n"
+                               "insert into %1 values (2, 'b');"));
+    EXPECT_TRUE(FForm->Controller().InfoRed());
+    EXPECT_FALSE(Info()[0].isEmpty());
+    EXPECT_EQ(Names(), QStringList{QStringLiteral("a")});
+    FForm->RunSqlStatement(Sql("select NOPE from %1"));
+    EXPECT_TRUE(FForm->Controller().InfoRed());
+    EXPECT_TRUE(FForm->pnlInfo->isVisible());
+}
+
+TEST_F(SqlFormRig, AnEditedRowReachesTheTableOnPost)
+{
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b')"));
+    FForm->RunSqlStatement(Sql("select ID, NAME from %1 order by ID"));
+    ASSERT_EQ(FForm->SqlGrid->Model().rowCount(), 2);
+    TResultGridModel &model = FForm->SqlGrid->Model();
+    ASSERT_TRUE(model.flags(model.index(1, 1)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model.setData(model.index(1, 1), QStringLiteral("changed")));
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("b")}));
+    FForm->actPost->trigger();
+    EXPECT_EQ(Names(), QStringList({QStringLiteral("a"), QStringLiteral("changed")}));
+}
+
+TEST_F(SqlFormRig, ALongScriptShowsItsProgressEveryThousandRows)
+{
+    Run(Sql("insert into %1 select g, 'n' from generate_series(1, 2500) g"));
+    QString script;
+    for (int id = 1; id <= 2500; ++id)
+        script += Sql("update %1 set NAME = 'u' where ID = %2;\n").arg(id);
+    QStringList progress;
+    FForm->Controller().OnProcessMessages = [&] { progress << FForm->memInfo->toPlainText(); };
+    FForm->RunSqlStatement(script);
+    EXPECT_EQ(progress, QStringList({QStringLiteral("Executing... 1000 Affected"),
+                                     QStringLiteral("Executing... 2000 Affected")}));
+    EXPECT_EQ(Info()[0], QStringLiteral("2500 Affected"));
+}

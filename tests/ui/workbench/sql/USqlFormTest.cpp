@@ -1,0 +1,269 @@
+// The SQL window's forms without a database: the smoke test of each form at scale 1 and 2,
+// the result grid's clicks and what they copy, the text viewer for memo and byte cells, the
+// recent SQL files (saving with an empty editor does nothing) and the registration.
+#include "ui/workbench/sql/USqlForm.h"
+
+#include "UiTestSupport.h"
+#include "core/base/ULog.h"
+#include "data/memory/UVirtualTable.h"
+#include "tests/ui/workbench/shell/ShellTestSupport.h"
+#include "ui/editor/SxEditView.h"
+#include "ui/workbench/pages/dest/data/UTableDestController.h"
+#include "ui/workbench/shell/UWorkbenchClasses.h"
+#include "ui/workbench/sql/ULogViewerForm.h"
+#include "ui/workbench/sql/UPanDBGrid.h"
+#include "ui/workbench/sql/USqlFormClasses.h"
+#include "ui/workbench/sql/USqlMruList.h"
+#include "ui/workbench/sql/UTextViewerForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+void SaveAtBothScales(QWidget &form, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+    for (const qreal ratio : {1.0, 2.0})
+        EXPECT_TRUE(PaintForm(form, ratio).save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/%1-%2x.png")
+                                                    .arg(name)
+                                                    .arg(int(ratio))));
+}
+
+// Every visible child lies inside the form.
+void ExpectNothingClipped(QWidget &form)
+{
+    for (QWidget *child : form.findChildren<QWidget *>()) {
+        if (!child->isVisible() || child->isWindow())
+            continue;
+        const QRect inForm(child->mapTo(&form, QPoint(0, 0)), child->size());
+        EXPECT_TRUE(form.rect().contains(inForm)) << child->objectName().toStdString();
+    }
+}
+
+void ClickSection(QHeaderView *header, int section)
+{
+    const int middle = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+    const QPoint at = header->orientation() == Qt::Horizontal
+                          ? QPoint(middle, header->height() / 2)
+                          : QPoint(header->width() / 2, middle);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+class SqlGridTable : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FTable.AddField(QStringLiteral("ID"), ftWideString, 10);
+        FTable.AddField(QStringLiteral("NOTE"), ftWideMemo);
+        FTable.AddField(QStringLiteral("RAW"), ftVarBytes, 8);
+        FTable.Open();
+        for (int i = 1; i <= 3; ++i) {
+            FTable.Append();
+            FTable.FieldByName(QStringLiteral("ID"))->SetAsString(QString::number(i));
+            FTable.FieldByName(QStringLiteral("NOTE"))->SetAsString(QStringLiteral("note %1").arg(i));
+            FTable.FieldByName(QStringLiteral("RAW"))->SetAsBytes(QByteArray("\x01\xab", 2));
+            FTable.Post();
+        }
+    }
+    TVirtualTable FTable;
+};
+
+} // namespace
+
+TEST(SqlForm, SmokeAtScaleOneAndTwo)
+{
+    TPrivateStore store;
+    TSqlForm form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Query"));
+    EXPECT_TRUE(form.edtSql->hasFocus());
+    EXPECT_EQ(form.actRunSql->text(), QStringLiteral("Run"));
+    EXPECT_EQ(form.actRunSql->shortcuts(),
+              QList<QKeySequence>({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)}));
+    EXPECT_FALSE(form.actPause->isEnabled());
+    EXPECT_EQ(form.actPause->toolTip(), QStringLiteral("Stop Fetch"));
+    EXPECT_TRUE(form.pnlInfo->isVisible());
+    EXPECT_FALSE(form.pnlGrid->isVisible());
+    for (QWidget *control : std::initializer_list<QWidget *>{form.edtSql, form.memInfo, form.SqlGrid})
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+    ExpectNothingClipped(form);
+    // From the editor the tab key goes on to the message pane.
+    form.edtSql->SetWantTabs(false);
+    QTest::keyClick(form.edtSql, Qt::Key_Tab);
+    EXPECT_TRUE(form.memInfo->hasFocus());
+    form.edtSql->SetText(QStringLiteral("select *\n  from SALES.ORDERS -- recent\nwhere ID = 1"));
+    SaveAtBothScales(form, QStringLiteral("SqlForm"));
+}
+
+TEST(SqlForm, ViewersSmokeAtScaleOneAndTwo)
+{
+    TTextViewerForm text;
+    text.memLog->setPlainText(QStringLiteral("a long memo\nwith two lines"));
+    TLogViewerForm log;
+    TDebugHelper::ClearLog();
+    TLog::GetGlobalLogger().Debug(QStringLiteral("a line of the debug log"));
+    log.SetLogText();
+    EXPECT_TRUE(log.memLog->toPlainText().contains(QStringLiteral("a line of the debug log")));
+    for (QDialog *dialog : std::initializer_list<QDialog *>{&text, &log}) {
+        dialog->show();
+        auto *memo = dialog->findChild<QPlainTextEdit *>(QStringLiteral("memLog"));
+        ASSERT_TRUE(memo);
+        EXPECT_TRUE(memo->isReadOnly());
+        EXPECT_FALSE(memo->accessibleName().isEmpty());
+        ExpectNothingClipped(*dialog);
+        SaveAtBothScales(*dialog, dialog->objectName());
+    }
+    EXPECT_EQ(text.windowTitle(), QStringLiteral("Text"));
+    EXPECT_EQ(log.windowTitle(), QStringLiteral("Log"));
+}
+
+TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
+{
+    TPanDBGrid grid;
+    grid.resize(400, 300);
+    grid.Model().SetDataSet(&FTable);
+    grid.DataSetChanged();
+    grid.show();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+
+    grid.CopySelection(); // nothing chosen yet
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+
+    ClickSection(grid.horizontalHeader(), 0);
+    EXPECT_TRUE(grid.Model().ColumnMarked(0));
+    grid.CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ID\r\n1\r\n2\r\n3\r\n"));
+
+    ClickSection(grid.verticalHeader(), 1);
+    EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectRows);
+    grid.CopySelection();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("2\tnote 2\t")));
+    EXPECT_FALSE(QApplication::clipboard()->text().contains(u'\n'));
+
+    const QRect cell = grid.visualRect(grid.Model().index(2, 0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(grid.selectionBehavior(), QAbstractItemView::SelectItems);
+    grid.CopySelection();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("3"));
+
+    auto *corner = grid.findChild<QAbstractButton *>();
+    ASSERT_TRUE(corner);
+    QTest::mouseClick(corner, Qt::LeftButton);
+    EXPECT_EQ(grid.SelectOptions().Mode(), TDBGridSelectOptions::smAll);
+    EXPECT_TRUE(grid.Model().ColumnMarked(0) && grid.Model().ColumnMarked(2));
+    grid.CopySelection();
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("ID\tNOTE\tRAW\r\n1\tnote 1\t")));
+}
+
+TEST_F(SqlGridTable, RecordNumberColumnWidensAndNeverNarrows)
+{
+    TVirtualTable big;
+    big.AddField(QStringLiteral("N"), ftInteger);
+    big.Open();
+    for (int i = 1; i <= 1200; ++i) {
+        big.Append();
+        big.FieldByName(QStringLiteral("N"))->SetAsInteger(i);
+        big.Post();
+    }
+    TPanDBGrid grid;
+    QFont font = grid.font();
+    font.setPointSize(8);
+    grid.setFont(font);
+    grid.resize(300, 200);
+    grid.Model().SetDataSet(&big);
+    grid.DataSetChanged();
+    grid.show();
+    EXPECT_EQ(grid.IndicatorWidth(), 30);
+    grid.scrollTo(grid.Model().index(999, 0));
+    EXPECT_GE(grid.IndicatorWidth(), 43);
+    EXPECT_EQ(grid.verticalHeader()->width(), grid.IndicatorWidth());
+    const int wide = grid.IndicatorWidth();
+    grid.scrollToTop();
+    EXPECT_EQ(grid.IndicatorWidth(), wide);
+}
+
+TEST_F(SqlGridTable, MemoAndBytesCellsOpenTheTextViewer)
+{
+    TScriptedPrompterScope prompter;
+    QStringList shown;
+    prompter->OnShowModal = [&](QDialog &dialog) {
+        shown << dialog.findChild<QPlainTextEdit *>(QStringLiteral("memLog"))->toPlainText();
+        return mrOk;
+    };
+    TSqlForm form;
+    form.SqlGrid->Model().SetDataSet(&FTable);
+    form.SqlGrid->DataSetChanged();
+    form.LowerArea->setCurrentWidget(form.pnlGrid);
+    form.show();
+    for (int column : {0, 1, 2}) {
+        const QRect cell = form.SqlGrid->visualRect(form.SqlGrid->Model().index(1, column));
+        QTest::mouseClick(form.SqlGrid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    EXPECT_EQ(shown, QStringList({QStringLiteral("note 2"), QStringLiteral("01AB")}));
+    form.SqlGrid->selectAll();
+    SaveAtBothScales(form, QStringLiteral("SqlFormGrid"));
+    form.SqlGrid->Model().SetDataSet(nullptr);
+}
+
+TEST(SqlForm, SavedAndLoadedFilesGoToTheRecentList)
+{
+    TPrivateStore store;
+    TScriptedPrompterScope prompter;
+    QTemporaryDir dir;
+    QString picked;
+    int dialogs = 0;
+    prompter->OnShowModal = [&](QDialog &dialog) {
+        ++dialogs;
+        auto &files = dynamic_cast<QFileDialog &>(dialog);
+        EXPECT_EQ(files.defaultSuffix(), QStringLiteral("sql"));
+        files.selectFile(picked);
+        return mrOk;
+    };
+    TSqlForm form;
+    picked = dir.filePath(QStringLiteral("a.sql"));
+    form.tbSaveClick(); // an empty editor saves nothing and asks for no file
+    EXPECT_EQ(dialogs, 0);
+    form.edtSql->SetText(QStringLiteral("select 1"));
+    form.tbSaveClick();
+    EXPECT_EQ(prompter->Messages,
+              QStringList{QStringLiteral("Sql File \"") + picked + QStringLiteral("\" Saved")});
+    picked = dir.filePath(QStringLiteral("b.sql"));
+    form.tbSaveClick();
+    TSqlForm other;
+    picked = dir.filePath(QStringLiteral("a.sql"));
+    other.tbLoadClick();
+    EXPECT_EQ(other.edtSql->Text().trimmed(), QStringLiteral("select 1"));
+    EXPECT_EQ(TSqlMruList().Files(), QStringList({dir.filePath(QStringLiteral("a.sql")),
+                                                  dir.filePath(QStringLiteral("b.sql"))}));
+}
+
+TEST(SqlForm, KnownByItsClassNames)
+{
+    TWorkbenchClasses::Forget(TWorkbenchClasses::SqlForm);
+    TWorkbenchClasses::Forget(TWorkbenchClasses::LogViewerForm);
+    KeepSqlFormClasses();
+    std::unique_ptr<QWidget> form(TWorkbenchClasses::CreateForm(TWorkbenchClasses::SqlForm));
+    EXPECT_TRUE(dynamic_cast<ISqlForm *>(form.get()));
+    std::unique_ptr<QWidget> log(TWorkbenchClasses::CreateForm(TWorkbenchClasses::LogViewerForm));
+    EXPECT_TRUE(dynamic_cast<ILogViewer *>(log.get()));
+    // Other tests see the workbench without these windows, as it starts.
+    TWorkbenchClasses::Forget(TWorkbenchClasses::SqlForm);
+    TWorkbenchClasses::Forget(TWorkbenchClasses::LogViewerForm);
+    TTableDestController::SetSqlWindowOpener({});
+}

@@ -1,0 +1,112 @@
+// The result grid's model over an in-memory dataset, checked by QAbstractItemModelTester: the
+// record numbers, editing a cell, the selection modes and the text each copy gives, and the
+// record-number column's width.
+#include "ui/workbench/sql/data/UResultGridModel.h"
+
+#include "data/memory/UVirtualTable.h"
+#include "ui/workbench/sql/data/UDBGridSelectOptions.h"
+
+#include <QAbstractItemModelTester>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+class ResultGrid : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FTable.AddField(QStringLiteral("ID"), ftWideString, 10);
+        FTable.AddField(QStringLiteral("NAME"), ftWideString, 20);
+        FTable.Open();
+        for (const auto &[id, name] : {std::pair{"1", "ann"}, {"2", "bob"}, {"3", ""}}) {
+            FTable.Append();
+            FTable.FieldByName(QStringLiteral("ID"))->SetAsString(QString::fromUtf8(id));
+            if (*name)
+                FTable.FieldByName(QStringLiteral("NAME"))->SetAsString(QString::fromUtf8(name));
+            FTable.Post();
+        }
+        FModel.SetDataSet(&FTable);
+        FOptions.SetGrid(&FModel);
+        FOptions.SetClipboardText = [this](const QString &text) { FClipboard = text; };
+    }
+
+    TVirtualTable FTable;
+    TResultGridModel FModel;
+    QAbstractItemModelTester FTester{&FModel,
+                                     QAbstractItemModelTester::FailureReportingMode::Fatal};
+    TDBGridSelectOptions FOptions;
+    QString FClipboard = QStringLiteral("untouched");
+};
+
+} // namespace
+
+TEST_F(ResultGrid, ShowsTheRowsWithTheirRecordNumbersAndEditsACell)
+{
+    ASSERT_EQ(FModel.rowCount(), 3);
+    ASSERT_EQ(FModel.columnCount(), 2);
+    EXPECT_EQ(FModel.headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID"));
+    EXPECT_EQ(FModel.headerData(2, Qt::Vertical).toInt(), 3);
+    EXPECT_EQ(FModel.index(1, 1).data().toString(), QStringLiteral("bob"));
+    EXPECT_EQ(FModel.index(2, 1).data().toString(), QString());
+    ASSERT_TRUE(FModel.flags(FModel.index(0, 1)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(FModel.setData(FModel.index(0, 1), QStringLiteral("amy")));
+    EXPECT_EQ(FModel.index(0, 1).data().toString(), QStringLiteral("amy"));
+    EXPECT_EQ(FTable.State(), dsBrowse);
+}
+
+TEST_F(ResultGrid, EachSelectionModeCopiesItsText)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    FOptions.SelectColumn(1);
+    EXPECT_TRUE(FModel.ColumnMarked(1));
+    EXPECT_FALSE(FModel.ColumnMarked(0));
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, "NAME" + crlf + "ann" + crlf + "bob" + crlf + crlf);
+
+    FOptions.SelectRow(2);
+    EXPECT_TRUE(FOptions.RowSelect());
+    EXPECT_FALSE(FModel.ColumnMarked(1));
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, QStringLiteral("2\tbob"));
+
+    FOptions.SelectCell(0, 2);
+    EXPECT_FALSE(FOptions.RowSelect());
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, QStringLiteral("3"));
+
+    FOptions.SelectAll();
+    EXPECT_TRUE(FModel.ColumnMarked(0) && FModel.ColumnMarked(1));
+    FTable.SetRecNo(2);
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, "ID\tNAME" + crlf + "1\tann" + crlf + "2\tbob" + crlf + "3\t" + crlf);
+    // The copies put the dataset back where it stood.
+    EXPECT_EQ(FTable.RecNo(), 2);
+}
+
+TEST_F(ResultGrid, CopyWithoutSelectionOrRecordsLeavesTheClipboard)
+{
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, QStringLiteral("untouched"));
+    FOptions.SelectAll();
+    while (!FTable.IsEmpty())
+        FTable.Delete();
+    FModel.Reset();
+    FOptions.CopyToClipboard();
+    EXPECT_EQ(FClipboard, QStringLiteral("untouched"));
+}
+
+TEST(ResultGridIndicator, WidthFitsTheDigitsOfTheRecordNumber)
+{
+    const struct
+    {
+        int recordNumber, pointSize, width;
+    } cases[] = {{1, 8, 19}, {999, 8, 35}, {1000, 8, 43}, {1000000, 9, 74}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.recordNumber);
+        EXPECT_EQ(NeededIndicatorWidth(c.recordNumber, c.pointSize), c.width);
+    }
+}

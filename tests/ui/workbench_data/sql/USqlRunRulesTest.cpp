@@ -1,0 +1,73 @@
+// The path a text takes, the record-count rules, the retried errors and the texts of a run.
+#include "ui/workbench/sql/data/USqlRunRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+TEST(SqlRunRules, ChoosesTheQueryPathAndTheRecordCount)
+{
+    const struct
+    {
+        const char *text;
+        bool query, recordCount;
+    } cases[] = {
+        {"select * from t", true, true},
+        {"   SELECT 1", true, true},
+        {"\n pragma table_info(t)", true, false},
+        {"select * from t pivot (x)", true, false},
+        {"with c as (select 1) select * from c", false, true},
+        {"update t set a = 1", false, true},
+        {"selected", true, true}, // the first word is not checked, only the start
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TSqlRunRules::IsQueryText(QString::fromUtf8(c.text)), c.query);
+        EXPECT_EQ(TSqlRunRules::KeepsRecordCount(QString::fromUtf8(c.text)), c.recordCount);
+    }
+}
+
+TEST(SqlRunRules, RetriesOnlyTheNamedErrors)
+{
+    EXPECT_TRUE(TSqlRunRules::IsRetriedOpenError(QStringLiteral(" Invalid expression\n")));
+    EXPECT_FALSE(TSqlRunRules::IsRetriedOpenError(QStringLiteral("Invalid expression here")));
+    EXPECT_TRUE(TSqlRunRules::IsRecordCountError(QStringLiteral("23505 duplicate")));
+    EXPECT_TRUE(TSqlRunRules::IsRecordCountError(
+        QStringLiteral("Cannot access field 'count(*)' as type Integer.")));
+    EXPECT_FALSE(TSqlRunRules::IsRecordCountError(QStringLiteral("42P01 no table")));
+}
+
+TEST(SqlRunRules, Texts)
+{
+    EXPECT_EQ(TSqlRunRules::QueryStatus(true, 12, 1500),
+              QStringLiteral("12 record(s)  1.5 second(s)"));
+    EXPECT_EQ(TSqlRunRules::QueryStatus(false, 12, 2000), QStringLiteral("2 second(s)"));
+    EXPECT_EQ(TSqlRunRules::ProgressLine(2000), QStringLiteral("Executing... 2000 Affected"));
+    EXPECT_EQ(TSqlRunRules::AffectedLine(2500), QStringLiteral("2500 Affected"));
+    EXPECT_EQ(TSqlRunRules::ElapsedLine(250), QStringLiteral("0.25 seconds. "));
+    EXPECT_EQ(TSqlRunRules::SavedMessage(QStringLiteral("/q/a.sql")),
+              QStringLiteral("Sql File \"/q/a.sql\" Saved"));
+    EXPECT_EQ(TSqlRunRules::SqlTextFor(QStringLiteral("Access"), QStringLiteral("select * from [a b]")),
+              QStringLiteral("select * from a b"));
+    EXPECT_EQ(TSqlRunRules::SqlTextFor(QStringLiteral("DB2"), QStringLiteral("select * from [a]")),
+              QStringLiteral("select * from [a]"));
+}
+
+TEST(SqlRunRules, TheServerNeverGetsTheDefineLines)
+{
+    const struct
+    {
+        const char *statement, *expected;
+    } cases[] = {
+        {"DEFINE a=5\nselect 5", "select 5"},
+        {"  DEFINE a=5\r\nDEFINE b=6\r\nupdate t set x = 5", "update t set x = 5"},
+        {"DEFINE a=5", ""},
+        {"select 'DEFINE' from t\nwhere 1 = 1", "select 'DEFINE' from t\nwhere 1 = 1"},
+        {"define a=5\nselect 1", "define a=5\nselect 1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(TSqlRunRules::WithoutDefineLines(QString::fromUtf8(c.statement)),
+                  QString::fromUtf8(c.expected));
+    }
+}

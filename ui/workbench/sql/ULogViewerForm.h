@@ -1,0 +1,23 @@
+#pragma once
+// The Help menu's log viewer: the debug memory log, read-only.
+#include "ui/workbench/shell/UWorkbenchClasses.h"
+
+#include <QDialog>
+
+class QPlainTextEdit;
+
+namespace tolvane {
+
+class TLogViewerForm : public QDialog, public ILogViewer
+{
+    Q_OBJECT
+
+public:
+    explicit TLogViewerForm(QWidget *parent = nullptr);
+    // memLog := the debug memory log's text.
+    void SetLogText();
+    void SetLogText(const QString &text) override;
+    QPlainTextEdit *memLog;
+};
+
+} // namespace tolvane

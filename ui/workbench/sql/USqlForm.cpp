@@ -1,0 +1,455 @@
+#include "ui/workbench/sql/USqlForm.h"
+
+#include "core/base/UUtils.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "platform/UGuard.h"
+#include "platform/UPrompter.h"
+#include "platform/dataset/UDataSet.h"
+#include "ui/base/data/UCursors.h"
+#include "ui/editor/SxEditView.h"
+#include "ui/editor/data/SxEditTextBuffer.h"
+#include "ui/editor/data/SxHighlighterSQL.h"
+#include "ui/workbench/sql/UPanDBGrid.h"
+#include "ui/workbench/sql/USqlMruList.h"
+#include "ui/workbench/sql/UTextViewerForm.h"
+#include "ui/workbench/sql/data/USqlRunRules.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace tolvane {
+
+namespace {
+
+const QString SqlFilter = QStringLiteral("Sql file (*.sql)");
+
+bool AskText(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
+{
+    QInputDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("SetValueDialog"));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(value);
+    if (Prompter().ShowModal(dialog) != mrOk)
+        return false;
+    value = dialog.textValue();
+    return true;
+}
+
+} // namespace
+
+TSqlForm::TSqlForm(QWidget *parent)
+    : QWidget(parent), FMruList(std::make_unique<TSqlMruList>()),
+      FHighlighter(std::make_unique<TSxSQLSx>())
+{
+    setObjectName(QStringLiteral("SqlForm"));
+    setWindowTitle(QStringLiteral("Query"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    actRunSql = AddAction(QStringLiteral("actRunSql"), QStringLiteral("Run"),
+                          QStringLiteral("Execute"), "media-playback-start", QStyle::SP_MediaPlay,
+                          &TSqlForm::actRunSqlExecute);
+    actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+    actClear = AddAction(QStringLiteral("actClear"), QStringLiteral("Clear"),
+                         QStringLiteral("Clear Text"), "edit-clear", QStyle::SP_DialogResetButton, &TSqlForm::actClearExecute);
+    actPause = AddAction(QStringLiteral("actPause"), QStringLiteral("Stop Execute"),
+                         QStringLiteral("Stop Fetch"), "process-stop", QStyle::SP_MediaStop,
+                         &TSqlForm::actPauseExecute);
+    actPause->setEnabled(false);
+    actCopyGrid = AddAction(QStringLiteral("actCopyGrid"), QStringLiteral("Copy"),
+                            QStringLiteral("Copy From Grid"), "edit-copy", QStyle::SP_FileDialogContentsView,
+                            &TSqlForm::actCopyGridExecute);
+    actPasteGrid = AddAction(QStringLiteral("actPasteGrid"), QStringLiteral("Paste"),
+                             QStringLiteral("Paste To Grid"), "edit-paste", QStyle::SP_DialogApplyButton,
+                             &TSqlForm::actPasteGridExecute);
+    tbLoad = AddAction(QStringLiteral("tbLoad"), QStringLiteral("Open"),
+                       QStringLiteral("Open Sql File"), "document-open", QStyle::SP_DialogOpenButton, &TSqlForm::tbLoadClick);
+    tbSave = AddAction(QStringLiteral("tbSave"), QStringLiteral("Save"), QStringLiteral("Save Sql"),
+                       "document-save", QStyle::SP_DialogSaveButton, &TSqlForm::tbSaveClick);
+    btnWrap = AddAction(QStringLiteral("btnWrap"), QStringLiteral("Word Wrap"),
+                        QStringLiteral("Word Wrap"), "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton,
+                        &TSqlForm::btnWrapClick);
+    btnWrap->setCheckable(true);
+    actFont = AddAction(QStringLiteral("Font1"), QStringLiteral("Font"), QStringLiteral("Font"),
+                        "preferences-desktop-font", QStyle::SP_FileDialogDetailedView, &TSqlForm::Font1Click);
+
+    ToolBar2 = new QToolBar(this);
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ToolBar2->setOrientation(Qt::Vertical);
+    ToolBar2->addActions({tbLoad, tbSave, actClear, actRunSql, actPause, btnWrap});
+
+    CreateEditor();
+    CreateLowerArea();
+    Splitter = new QSplitter(Qt::Vertical, this);
+    Splitter->setObjectName(QStringLiteral("Splitter"));
+    Splitter->addWidget(edtSql);
+    Splitter->addWidget(LowerArea);
+    SqlStatusBar = new QStatusBar(this);
+    SqlStatusBar->setObjectName(QStringLiteral("SqlStatusBar"));
+    SqlStatusBar->setSizeGripEnabled(false);
+    StatusPanel = new QLabel(SqlStatusBar);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->setMinimumWidth(50);
+    SqlStatusBar->addWidget(StatusPanel, 1);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->addWidget(ToolBar2);
+    body->addWidget(Splitter, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(body, 1);
+    layout->addWidget(SqlStatusBar);
+
+    TextViewer = new TTextViewerForm(this);
+    FController.Parser().InputQuery = [this](const QString &caption, const QString &prompt,
+                                             QString &value) {
+        return AskText(this, caption, prompt, value);
+    };
+    FController.OnChanged = [this] { ShowState(); };
+    FController.OnBusy = [this](bool running) { SetBusy(running); };
+    FController.OnProcessMessages = [] { QCoreApplication::processEvents(); };
+    FController.OnResultOpened = [this] { SqlGrid->DataSetChanged(); };
+    SqlGrid->Model().SetDataSet(&FController.Query());
+    SqlGrid->Model().MoreRows = [this] { return !FController.Query().IsFetched(); };
+    resize(624, 442);
+    ShowState();
+}
+
+TSqlForm::~TSqlForm()
+{
+    // The grid and the editor outlive the members they show (Qt frees children after them).
+    SqlGrid->Model().MoreRows = nullptr;
+    SqlGrid->Model().SetDataSet(nullptr);
+    edtSql->SetHighlighter(nullptr);
+    FController.Query().Close();
+}
+
+QAction *TSqlForm::AddAction(const QString &name, const QString &text, const QString &hint,
+                             const char *icon, int fallbackIcon, void (TSqlForm::*handler)())
+{
+    // The theme's icon, else a standard one of the style.
+    const QIcon ours = style()->standardIcon(QStyle::StandardPixmap(fallbackIcon));
+    auto *action = new QAction(QIcon::fromTheme(QString::fromLatin1(icon), ours), text, this);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+    addAction(action);
+    return action;
+}
+
+void TSqlForm::CreateEditor()
+{
+    edtSql = new TSxEdit(this);
+    edtSql->setObjectName(QStringLiteral("edtSql"));
+    edtSql->setAccessibleName(QStringLiteral("SQL"));
+    edtSql->SetHighlighter(FHighlighter.get());
+    auto *pmEdit = new QMenu(this);
+    pmEdit->setObjectName(QStringLiteral("pmEdit"));
+    const struct
+    {
+        const char *text;
+        QKeySequence::StandardKey key;
+        void (TSxEdit::*operation)();
+    } entries[] = {
+        {"Cu&t", QKeySequence::Cut, &TSxEdit::ClipboardCut},
+        {"&Copy", QKeySequence::Copy, &TSxEdit::ClipboardCopy},
+        {"&Paste", QKeySequence::Paste, &TSxEdit::ClipboardPaste},
+        {"&Undo", QKeySequence::Undo, &TSxEdit::Undo},
+        {"Select &All", QKeySequence::SelectAll, &TSxEdit::SelectAll},
+    };
+    for (const auto &entry : entries) {
+        QAction *action = pmEdit->addAction(QString::fromUtf8(entry.text));
+        action->setShortcut(entry.key);
+        auto operation = entry.operation;
+        connect(action, &QAction::triggered, this,
+                [this, operation] { Guarded([&] { (edtSql->*operation)(); }); });
+    }
+    edtSql->SetPopupMenu(pmEdit);
+}
+
+void TSqlForm::CreateLowerArea()
+{
+    LowerArea = new QStackedWidget(this);
+    pnlGrid = new QWidget(LowerArea);
+    pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
+    ToolBar1 = new QToolBar(pnlGrid);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    SqlGrid = new TPanDBGrid(pnlGrid);
+    const struct
+    {
+        QAction **action;
+        const char *name, *text, *icon;
+        QStyle::StandardPixmap fallback;
+    } buttons[] = {
+        {&actFirst, "nbFirst", "First record", "go-first", QStyle::SP_MediaSkipBackward},
+        {&actPrior, "nbPrior", "Prior record", "go-previous", QStyle::SP_MediaSeekBackward},
+        {&actNext, "nbNext", "Next record", "go-next", QStyle::SP_MediaSeekForward},
+        {&actLast, "nbLast", "Last record", "go-last", QStyle::SP_MediaSkipForward},
+        {&actPost, "nbPost", "Post edit", "dialog-ok-apply", QStyle::SP_DialogApplyButton},
+        {&actCancel, "nbCancel", "Cancel edit", "dialog-cancel", QStyle::SP_DialogCancelButton},
+    };
+    for (const auto &button : buttons) {
+        *button.action = ToolBar1->addAction(
+            QIcon::fromTheme(QString::fromLatin1(button.icon), style()->standardIcon(button.fallback)),
+            QString::fromLatin1(button.text));
+        (*button.action)->setObjectName(QString::fromLatin1(button.name));
+    }
+    connect(actFirst, &QAction::triggered, this, [this] { Guarded([&] { MoveGridTo(0); }); });
+    connect(actPrior, &QAction::triggered, this,
+            [this] { Guarded([&] { MoveGridTo(SqlGrid->currentIndex().row() - 1); }); });
+    connect(actNext, &QAction::triggered, this,
+            [this] { Guarded([&] { MoveGridTo(SqlGrid->currentIndex().row() + 1); }); });
+    connect(actLast, &QAction::triggered, this,
+            [this] { Guarded([&] { MoveGridTo(SqlGrid->Model().rowCount() - 1); }); });
+    connect(actPost, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Post(); }); });
+    connect(actCancel, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            FController.Query().CancelUpdates();
+            SqlGrid->DataSetChanged();
+        });
+    });
+    auto *gridLayout = new QVBoxLayout(pnlGrid);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(0);
+    gridLayout->addWidget(ToolBar1);
+    gridLayout->addWidget(SqlGrid, 1);
+
+    pmGrid = new QMenu(this);
+    pmGrid->setObjectName(QStringLiteral("pmGrid"));
+    pmGrid->addActions({actFont, actCopyGrid, actPasteGrid});
+    SqlGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SqlGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmGrid->popup(SqlGrid->viewport()->mapToGlobal(pos)); });
+    connect(SqlGrid, &TPanDBGrid::cellClicked, this,
+            [this](int column) { Guarded([&] { SqlGridCellClick(column); }); });
+
+    pnlInfo = new QWidget(LowerArea);
+    pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
+    memInfo = new QPlainTextEdit(pnlInfo);
+    memInfo->setObjectName(QStringLiteral("memInfo"));
+    memInfo->setAccessibleName(QStringLiteral("Messages"));
+    memInfo->setReadOnly(true);
+    memInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto *infoLayout = new QVBoxLayout(pnlInfo);
+    infoLayout->setContentsMargins(0, 0, 0, 0);
+    infoLayout->addWidget(memInfo);
+    LowerArea->addWidget(pnlGrid);
+    LowerArea->addWidget(pnlInfo);
+    LowerArea->setCurrentWidget(pnlInfo);
+}
+
+void TSqlForm::MoveGridTo(int row)
+{
+    if (row < 0 || row >= SqlGrid->Model().rowCount())
+        return;
+    const int column = std::max(SqlGrid->currentIndex().column(), 0);
+    SqlGrid->setCurrentIndex(SqlGrid->Model().index(row, column));
+}
+
+void TSqlForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    edtSql->setFocus();
+}
+
+void TSqlForm::SetDBObjectFactory(TDBObjectFactory *factory)
+{
+    SetFactory(factory);
+}
+
+void TSqlForm::SetFactory(TDBObjectFactory *factory)
+{
+    FController.SetFactory(factory);
+}
+
+void TSqlForm::SetSqlText(const QString &text)
+{
+    edtSql->SetText(TSqlRunRules::SqlTextFor(
+        FController.Factory() ? FController.Factory()->GetDBTypeName() : QString(), text));
+}
+
+void TSqlForm::LoadSqlFile(const QString &fileName)
+{
+    edtSql->Lines().LoadFromFile(fileName);
+}
+
+void TSqlForm::RunSqlStatement(const QString &sql)
+{
+    SetSqlText(sql);
+    RunSql();
+}
+
+void TSqlForm::RunSql()
+{
+    actRunSqlExecute();
+}
+
+void TSqlForm::actRunSqlExecute()
+{
+    FController.RunSql(edtSql->SelAvail() ? edtSql->GetSelText() : edtSql->Text());
+}
+
+void TSqlForm::actPauseExecute()
+{
+    FController.Break();
+}
+
+void TSqlForm::SetBusy(bool running)
+{
+    const QCursor cursor = tolvane::Cursor(running ? crHourGlass : crIBeam);
+    edtSql->SetCursor(running ? crHourGlass : crIBeam);
+    edtSql->viewport()->setCursor(cursor);
+    actRunSql->setEnabled(!running);
+    actPause->setEnabled(running);
+}
+
+void TSqlForm::ShowState()
+{
+    memInfo->setPlainText(FController.InfoLines().join(u'\n'));
+    QPalette palette = memInfo->palette();
+    palette.setColor(QPalette::Text, FController.InfoRed() ? QColor(Qt::red) : QColor(Qt::black));
+    memInfo->setPalette(palette);
+    LowerArea->setCurrentWidget(FController.GridShown() ? pnlGrid : pnlInfo);
+    StatusPanel->setText(FController.Status());
+}
+
+void TSqlForm::RunModal()
+{
+    QDialog dialog(parentWidget());
+    dialog.setObjectName(QStringLiteral("SqlDialog"));
+    dialog.setWindowTitle(windowTitle());
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(this);
+    dialog.resize(size());
+    RunSql();
+    Prompter().ShowModal(dialog);
+    // Back out of the dialog before it goes: the creator frees this window.
+    layout->removeWidget(this);
+    setParent(nullptr);
+}
+
+void TSqlForm::ShowStatementModal(TDBObjectFactory &factory, const QString &sql)
+{
+    TSqlForm form;
+    form.SetFactory(&factory);
+    form.SetSqlText(sql);
+    form.RunModal();
+}
+
+void TSqlForm::actClearExecute()
+{
+    edtSql->ClearAll();
+}
+
+void TSqlForm::actCopyGridExecute()
+{
+    SqlGrid->setCursor(Qt::WaitCursor);
+    struct TRestore
+    {
+        QWidget *Grid;
+        ~TRestore() { Grid->unsetCursor(); }
+    } restore{SqlGrid};
+    SqlGrid->CopySelection();
+}
+
+void TSqlForm::actPasteGridExecute()
+{
+    TField *field = SqlGrid->Model().Field(SqlGrid->currentIndex().column());
+    if (field)
+        field->SetAsString(QGuiApplication::clipboard()->text());
+}
+
+void TSqlForm::Font1Click()
+{
+    QFontDialog dialog(SqlGrid->font(), this);
+    dialog.setObjectName(QStringLiteral("GridFontDialog"));
+    if (Prompter().ShowModal(dialog) == mrOk)
+        SqlGrid->setFont(dialog.selectedFont());
+}
+
+QString TSqlForm::PickFile(bool save)
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(save ? QStringLiteral("SqlSaveDialog") : QStringLiteral("SqlOpenDialog"));
+    dialog.setNameFilter(SqlFilter);
+    dialog.setDefaultSuffix(QStringLiteral("sql"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (Prompter().ShowModal(dialog) != mrOk || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TSqlForm::tbLoadClick()
+{
+    const QString fileName = PickFile(false);
+    if (fileName.isEmpty())
+        return;
+    LoadSqlFile(fileName);
+    FMruList->AddFile(fileName);
+}
+
+void TSqlForm::tbSaveClick()
+{
+    if (edtSql->Text().isEmpty())
+        return;
+    const QString fileName = PickFile(true);
+    if (fileName.isEmpty())
+        return;
+    edtSql->Lines().SaveToFile(fileName);
+    FMruList->AddFile(fileName);
+    Prompter().MessageDlg(TSqlRunRules::SavedMessage(fileName), mtInformation, mbOK);
+}
+
+void TSqlForm::btnWrapClick()
+{
+    edtSql->SetWordWrap(btnWrap->isChecked());
+}
+
+void TSqlForm::dbnvgr1Post()
+{
+    TUniQuery &query = FController.Query();
+    if (query.Active() && (query.State() == dsEdit || query.State() == dsInsert))
+        query.Post();
+    FController.ApplyUpdates();
+}
+
+void TSqlForm::SqlGridCellClick(int column)
+{
+    TField *field = SqlGrid->Model().Field(column);
+    if (!field || !SqlGrid->Model().MoveTo(SqlGrid->currentIndex().row()))
+        return;
+    switch (field->DataType()) {
+    case ftMemo:
+    case ftWideMemo:
+        TextViewer->ShowText(field->AsString());
+        break;
+    case ftVarBytes:
+        TextViewer->ShowText(BytesToHex(field->GetAsBytes()));
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tolvane

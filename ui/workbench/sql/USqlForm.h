@@ -1,0 +1,104 @@
+#pragma once
+// The SQL window: an editor with the SQL highlighter, a result grid and a message pane. It runs
+// the editor's text or selection on the database it is bound to (TSqlFormController holds the
+// run and its state; this class shows it), loads and saves SQL files and records them in the
+// recent list, shows long cells in the text viewer, and applies the grid's edits on Post.
+#include "ui/workbench/shell/UWorkbenchClasses.h"
+#include "ui/workbench/sql/data/USqlFormController.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QAction;
+class QPlainTextEdit;
+class QSplitter;
+class QStackedWidget;
+class QStatusBar;
+class QLabel;
+class QToolBar;
+class QMenu;
+
+namespace tolvane {
+
+class TPanDBGrid;
+class TSqlMruList;
+class TSxEdit;
+class TSxSQLSx;
+class TTextViewerForm;
+
+class TSqlForm : public QWidget, public ISqlForm
+{
+    Q_OBJECT
+
+public:
+    explicit TSqlForm(QWidget *parent = nullptr);
+    ~TSqlForm() override;
+
+    // ISqlForm.
+    void SetDBObjectFactory(TDBObjectFactory *factory) override;
+    void LoadSqlFile(const QString &fileName) override;
+    void RunSqlStatement(const QString &sql) override;
+
+    void SetFactory(TDBObjectFactory *factory);
+    void SetSqlText(const QString &text);
+    // Runs the selection, or the whole text without one.
+    void RunSql();
+    // Runs the text in a modal window of its own; the caller frees this window afterwards.
+    void RunModal();
+    // A modal SQL window on the factory that runs the statement (the destination page's result).
+    static void ShowStatementModal(TDBObjectFactory &factory, const QString &sql);
+
+    void actRunSqlExecute();
+    void actClearExecute();
+    void actCopyGridExecute();
+    void actPasteGridExecute();
+    void actPauseExecute();
+    void Font1Click();
+    void tbLoadClick();
+    void tbSaveClick();
+    void btnWrapClick();
+    // The navigator's post applies the cached edits.
+    void dbnvgr1Post();
+    void SqlGridCellClick(int column);
+
+    TSqlFormController &Controller() { return FController; }
+    TSqlMruList &MruList() { return *FMruList; }
+
+    QToolBar *ToolBar2;
+    QStatusBar *SqlStatusBar;
+    QLabel *StatusPanel;
+    QSplitter *Splitter;
+    TSxEdit *edtSql;
+    QStackedWidget *LowerArea;
+    QWidget *pnlGrid;
+    QToolBar *ToolBar1;
+    TPanDBGrid *SqlGrid;
+    QWidget *pnlInfo;
+    QPlainTextEdit *memInfo;
+    TTextViewerForm *TextViewer;
+    QAction *actRunSql, *actClear, *actPause, *actCopyGrid, *actPasteGrid, *tbLoad, *tbSave,
+        *btnWrap, *actFont;
+    QAction *actFirst, *actPrior, *actNext, *actLast, *actPost, *actCancel;
+    QMenu *pmGrid;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QAction *AddAction(const QString &name, const QString &text, const QString &hint,
+                       const char *icon, int fallbackIcon, void (TSqlForm::*handler)());
+    void CreateEditor();
+    void CreateLowerArea();
+    void ShowState();
+    void SetBusy(bool running);
+    void MoveGridTo(int row);
+    // A file name picked in an open or save dialog; empty when cancelled.
+    QString PickFile(bool save);
+
+    TSqlFormController FController;
+    std::unique_ptr<TSqlMruList> FMruList;
+    std::unique_ptr<TSxSQLSx> FHighlighter;
+};
+
+} // namespace tolvane

@@ -1,0 +1,152 @@
+#include "ui/workbench/sql/data/UDBGridSelectOptions.h"
+
+#include "platform/dataset/UDataSet.h"
+#include "ui/workbench/sql/data/UResultGridModel.h"
+
+namespace tolvane {
+
+namespace {
+
+const QString LineEnd = QStringLiteral("\r\n");
+
+QString ValueText(const TField *field)
+{
+    return field->IsNull() ? QString() : field->AsString();
+}
+
+// Walks every record from the first with the controls off, and puts the position back after
+// it, also after a failure.
+template <typename Visit>
+void ForEachRecord(TDataSet &dataSet, Visit visit)
+{
+    dataSet.DisableControls();
+    const TBookmark bookmark = dataSet.GetBookmark();
+    try {
+        for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+            visit();
+    } catch (...) {
+        dataSet.GotoBookmark(bookmark);
+        dataSet.EnableControls();
+        throw;
+    }
+    dataSet.GotoBookmark(bookmark);
+    dataSet.EnableControls();
+}
+
+} // namespace
+
+void TDBGridSelectOptions::SelectColumn(int index)
+{
+    FMode = smColumn;
+    FColumnIndex = index;
+    FRow = -1;
+    FRowSelect = false;
+    if (FGrid)
+        FGrid->MarkColumns(index, false);
+}
+
+void TDBGridSelectOptions::SelectRow(int row)
+{
+    FMode = smRow;
+    FColumnIndex = -1;
+    FRow = row;
+    FRowSelect = true;
+    if (FGrid)
+        FGrid->MarkColumns(-1, false);
+}
+
+void TDBGridSelectOptions::SelectCell(int index, int row)
+{
+    FMode = smCell;
+    FColumnIndex = index;
+    FRow = row;
+    FRowSelect = false;
+    if (FGrid)
+        FGrid->MarkColumns(-1, false);
+}
+
+void TDBGridSelectOptions::SelectAll()
+{
+    if (FMode == smAll)
+        return;
+    FMode = smAll;
+    FColumnIndex = -1;
+    FRow = -1;
+    FRowSelect = false;
+    if (FGrid)
+        FGrid->MarkColumns(-1, true);
+}
+
+QString TDBGridSelectOptions::CopyText() const
+{
+    if (!FGrid || !FGrid->DataSet() || !FGrid->DataSet()->Active() ||
+        FGrid->DataSet()->IsEmpty())
+        return {};
+    switch (FMode) {
+    case smColumn:
+        return ColumnCopy();
+    case smRow:
+        return RowCopy();
+    case smCell:
+        return CellCopy();
+    case smAll:
+        return AllCopy();
+    case smNone:
+        break;
+    }
+    return {};
+}
+
+void TDBGridSelectOptions::CopyToClipboard() const
+{
+    const QString text = CopyText();
+    if (!text.isEmpty() && SetClipboardText)
+        SetClipboardText(text);
+}
+
+QString TDBGridSelectOptions::ColumnCopy() const
+{
+    TField *field = FGrid->Field(FColumnIndex);
+    if (!field)
+        return {};
+    QString text = field->DisplayName() + LineEnd;
+    ForEachRecord(*FGrid->DataSet(), [&] { text += ValueText(field) + LineEnd; });
+    return text;
+}
+
+QString TDBGridSelectOptions::RowCopy() const
+{
+    TDataSet &dataSet = *FGrid->DataSet();
+    dataSet.DisableControls();
+    QStringList values;
+    if (FGrid->MoveTo(FRow - 1)) {
+        for (int column = 0; column < FGrid->columnCount(); ++column)
+            values << ValueText(FGrid->Field(column));
+    }
+    dataSet.EnableControls();
+    return values.join(u'\t');
+}
+
+QString TDBGridSelectOptions::CellCopy() const
+{
+    TField *field = FGrid->Field(FColumnIndex);
+    return field && FGrid->MoveTo(FRow) ? ValueText(field) : QString();
+}
+
+QString TDBGridSelectOptions::AllCopy() const
+{
+    const int columns = FGrid->columnCount();
+    QStringList labels;
+    for (int column = 0; column < columns; ++column)
+        labels << FGrid->Field(column)->DisplayName();
+    QString text = labels.join(u'\t') + LineEnd;
+    ForEachRecord(*FGrid->DataSet(), [&] {
+        QStringList values;
+        for (int column = 0; column < columns; ++column)
+            values << ValueText(FGrid->Field(column));
+        text += values.join(u'\t') + LineEnd;
+    });
+    return text;
+}
+
+} // namespace tolvane

@@ -1,0 +1,62 @@
+#pragma once
+// The rows of a query's dataset as a table model: a cell is read from the dataset when the view
+// asks for it, so a result of a million rows is never copied. The vertical header holds the
+// record numbers; the columns in a selection are marked for the grid to paint them blue. A
+// dataset that does not know its row count yet hands more rows as the view scrolls.
+#include <QAbstractTableModel>
+
+#include <functional>
+#include <vector>
+
+namespace tolvane {
+
+class TDataSet;
+class TField;
+
+class TResultGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    // Rows read from the dataset at a time while its count is not known.
+    static constexpr int FetchBlock = 1000;
+
+    explicit TResultGridModel(QObject *parent = nullptr);
+
+    // Not owned. Call Reset after the dataset opened or closed.
+    void SetDataSet(TDataSet *dataSet);
+    TDataSet *DataSet() const { return FDataSet; }
+    // Whether the dataset holds rows it has not counted yet; none when unset.
+    std::function<bool()> MoreRows;
+    void Reset();
+    // The dataset's field shown in a column.
+    TField *Field(int column) const;
+    // Makes the row's record the dataset's current one; false outside the rows.
+    bool MoveTo(int row) const;
+
+    bool ColumnMarked(int column) const;
+    // Marks one column, or all, or none (-1 with all false).
+    void MarkColumns(int column, bool all);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+private:
+    bool Usable() const;
+
+    TDataSet *FDataSet = nullptr;
+    int FRows = 0;
+    std::vector<bool> FMarked;
+};
+
+// The width the record-number column needs for a record number in a font of that point size.
+int NeededIndicatorWidth(int recordNumber, int pointSize);
+
+} // namespace tolvane

@@ -1,0 +1,203 @@
+#include "ui/workbench/sql/data/USqlFormController.h"
+
+#include "core/base/ULog.h"
+#include "core/db/dialect/UDBDictionary.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "data/access/universal/UUniConnection.h"
+#include "platform/UException.h"
+#include "ui/workbench/sql/data/UResultGridModel.h"
+#include "ui/workbench/sql/data/USqlRunRules.h"
+
+#include <QElapsedTimer>
+
+namespace tolvane {
+
+TSqlFormController::TSqlFormController()
+    : FParser(std::make_unique<TDefinedValuesParser>(FScriptText))
+{
+    FQuery.Options().SetTrimFixedChar(false);
+    FQuery.Options().SetSetFieldsReadOnly(false);
+    FQuery.Options().QueryRecCount = true;
+    FQuery.SetCachedUpdates(true);
+    // The rows come from the server in blocks of the size the grid asks for them: every block
+    // a dataset with cached updates receives renumbers all its records, so small blocks make
+    // a big result slow.
+    FQuery.SetFetchRows(TResultGridModel::FetchBlock);
+    FQuery.AfterOpen = [this](TDataSet &) { FOpenedInRun = true; };
+    FQuery.OnUpdateError = [this](TDataSet &, const EDatabaseError &error, TUpdateKind,
+                                  int &action) {
+        AddError(QString::fromUtf8(error.what()));
+        action = uaAbort;
+    };
+    FScript.SetDataSet(&FQuery);
+    // The DEFINE lines stay in the text that runs, but the server never sees them.
+    FScript.BeforeExecute = [](TDAScript &, QString &sql, bool &omit) {
+        sql = TSqlRunRules::WithoutDefineLines(sql);
+        omit = omit || sql.trimmed().isEmpty();
+    };
+    FScript.AfterExecute = [this](TDAScript &, const QString &) { ScriptAfterExecute(); };
+    FScript.OnError = [this](TDAScript &, const std::exception &error, const QString &,
+                             TErrorAction &action) {
+        AddError(QString::fromUtf8(error.what()));
+        action = eaAbort;
+    };
+}
+
+TSqlFormController::~TSqlFormController()
+{
+    FScript.SetDataSet(nullptr);
+}
+
+void TSqlFormController::SetFactory(TDBObjectFactory *factory)
+{
+    FFactory = factory;
+    if (!factory)
+        return;
+    FQuery.SetConnection(&factory->GetConnection());
+    FScript.SetConnection(&factory->GetConnection());
+    FQuery.SpecificOptions().SetValue(QStringLiteral("FetchAll"), QStringLiteral("False"));
+    FQuery.SetCachedUpdates(
+        factory->GetDBTypeName().compare(QLatin1String("Access"), Qt::CaseInsensitive) != 0);
+}
+
+void TSqlFormController::RunSql(const QString &text)
+{
+    if (FRunning)
+        return;
+    FRunning = true;
+    if (OnBusy)
+        OnBusy(true);
+    // The hourglass and the actions come back however the run ends.
+    struct TBusyEnd
+    {
+        TSqlFormController &Controller;
+        ~TBusyEnd()
+        {
+            Controller.FRunning = false;
+            if (Controller.OnBusy)
+                Controller.OnBusy(false);
+        }
+    } busyEnd{*this};
+
+    FAffectedTotal = 0;
+    QElapsedTimer clock;
+    clock.start();
+    FStatus.clear();
+    FInfoLines = {QStringLiteral("Executing...")};
+    FInfoRed = false;
+    FOpenedInRun = false;
+    Changed();
+    FRecordCount = FFactory && FFactory->GetDictionary().CanUseRecordCount(text);
+    FQuery.Options().QueryRecCount = FRecordCount;
+    Execute(text);
+    if (!FInfoLines.isEmpty())
+        FInfoLines.removeFirst();
+    if (FOpenedInRun && FQuery.Active() && FQuery.IsQuery()) {
+        FGridShown = true;
+        FStatus = TSqlRunRules::QueryStatus(FRecordCount, FQuery.RecordCount(), clock.elapsed());
+        if (OnResultOpened)
+            OnResultOpened();
+    } else {
+        FGridShown = false;
+        FInfoLines << TSqlRunRules::AffectedLine(FAffectedTotal)
+                   << TSqlRunRules::ElapsedLine(clock.elapsed());
+    }
+    Changed();
+}
+
+void TSqlFormController::Execute(const QString &text)
+{
+    TLog::GetGlobalLogger().Debug(text);
+    FGridShown = false;
+    Substitute(text);
+    if (!TSqlRunRules::IsQueryText(FScript.SQL())) {
+        FScript.Execute();
+        return;
+    }
+    OpenQuery(text);
+}
+
+void TSqlFormController::Substitute(const QString &text)
+{
+    FScriptText = text;
+    FParser->CollectDefines();
+    FParser->SubstituteReferences();
+    FScript.SetSQL(FScriptText);
+    TMacros &macros = FScript.Macros();
+    for (int i = 0; i < macros.Count(); ++i) {
+        QString value;
+        FParser->AskValue(macros.GetItem(i)->Name, value);
+        macros.GetItem(i)->SetValue(value);
+    }
+}
+
+void TSqlFormController::OpenQuery(const QString &text)
+{
+    FQuery.Close();
+    FQuery.SQL().SetText(FScript.SQL());
+    if (!TSqlRunRules::KeepsRecordCount(FScript.SQL()))
+        FRecordCount = false;
+    FQuery.Options().QueryRecCount = FRecordCount;
+    try {
+        FQuery.Open();
+    } catch (const std::exception &error) {
+        const QString message = QString::fromUtf8(error.what());
+        if (TSqlRunRules::IsRetriedOpenError(message)) {
+            FQuery.Open();
+        } else if (FRecordCount && TSqlRunRules::IsRecordCountError(message)) {
+            FRecordCount = false;
+            FQuery.Options().QueryRecCount = false;
+            Execute(text);
+        } else {
+            AddError(message);
+        }
+    }
+}
+
+void TSqlFormController::AddError(const QString &message)
+{
+    FInfoLines << message << QString();
+    FInfoRed = true;
+    FGridShown = false;
+    Changed();
+}
+
+void TSqlFormController::ScriptAfterExecute()
+{
+    if (FQuery.IsQuery())
+        return;
+    const int affected = FQuery.GetRowsAffected();
+    if (affected <= 0)
+        return;
+    const int before = FAffectedTotal;
+    FAffectedTotal += affected;
+    // A multiple of 1000 reached or passed: a single statement may affect many rows at once.
+    if (FAffectedTotal / 1000 != before / 1000) {
+        if (!FInfoLines.isEmpty())
+            FInfoLines.first() = TSqlRunRules::ProgressLine(FAffectedTotal);
+        Changed();
+        if (OnProcessMessages)
+            OnProcessMessages();
+    }
+}
+
+void TSqlFormController::Break()
+{
+    FScript.BreakExec();
+}
+
+void TSqlFormController::ApplyUpdates()
+{
+    if (!FQuery.Active() || !FQuery.CachedUpdates())
+        return;
+    FQuery.ApplyUpdates();
+    FQuery.CommitUpdates();
+}
+
+void TSqlFormController::Changed()
+{
+    if (OnChanged)
+        OnChanged();
+}
+
+} // namespace tolvane

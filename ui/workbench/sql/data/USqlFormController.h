@@ -1,0 +1,81 @@
+#pragma once
+// What an SQL window does without its widgets: runs a text on a database's connection (a query
+// whose rows the grid shows, or a script whose affected rows are summed), substitutes DEFINE
+// values and asks for macros first, and keeps the message pane's lines, their colour, which of
+// grid and messages shows, and the status text. The window shows that state after each change.
+#include "data/access/universal/UUniQuery.h"
+#include "data/access/universal/UUniScript.h"
+#include "ui/workbench/sql/data/UDefinedValuesParser.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace tolvane {
+
+class TDBObjectFactory;
+
+class TSqlFormController
+{
+public:
+    TSqlFormController();
+    ~TSqlFormController();
+
+    // Binds to the factory's connection (not owned); rows are fetched as the grid needs them.
+    void SetFactory(TDBObjectFactory *factory);
+    TDBObjectFactory *Factory() const { return FFactory; }
+    TUniQuery &Query() { return FQuery; }
+    TUniScript &Script() { return FScript; }
+    TDefinedValuesParser &Parser() { return *FParser; }
+
+    // Runs the text: the window's selection, or its whole text.
+    void RunSql(const QString &text);
+    // Stops a script after the statement in progress.
+    void Break();
+    bool Running() const { return FRunning; }
+    // The cached changes of the query go to the database.
+    void ApplyUpdates();
+
+    // The message pane, its colour, the pane shown and the status.
+    const QStringList &InfoLines() const { return FInfoLines; }
+    bool InfoRed() const { return FInfoRed; }
+    bool GridShown() const { return FGridShown; }
+    const QString &Status() const { return FStatus; }
+    int AffectedTotal() const { return FAffectedTotal; }
+    bool RecordCountOn() const { return FRecordCount; }
+
+    // The state changed: the window shows it.
+    std::function<void()> OnChanged;
+    // The window lets the event loop run (a long script repaints; Break reaches it).
+    std::function<void()> OnProcessMessages;
+    // The run starts (true) and ends (false): the hourglass and the actions.
+    std::function<void(bool running)> OnBusy;
+    // A query opened: the grid shows its rows.
+    std::function<void()> OnResultOpened;
+
+private:
+    void Execute(const QString &text);
+    void OpenQuery(const QString &text);
+    void Substitute(const QString &text);
+    void AddError(const QString &message);
+    void ScriptAfterExecute();
+    void Changed();
+
+    TDBObjectFactory *FFactory = nullptr;
+    TUniQuery FQuery;
+    TUniScript FScript;
+    QString FScriptText;
+    std::unique_ptr<TDefinedValuesParser> FParser;
+    QStringList FInfoLines;
+    bool FInfoRed = false;
+    bool FGridShown = false;
+    QString FStatus;
+    int FAffectedTotal = 0;
+    bool FRecordCount = false;
+    bool FOpenedInRun = false;
+    bool FRunning = false;
+};
+
+} // namespace tolvane

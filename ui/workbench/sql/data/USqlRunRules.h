@@ -1,0 +1,38 @@
+#pragma once
+// The decisions and texts of an SQL window's run that need no database: which path a text
+// takes, when the record count is left out, which errors are retried, and the status and
+// message lines.
+#include <QString>
+
+namespace tolvane {
+
+class TSqlRunRules
+{
+public:
+    // A text that begins with "select" or "pragma" (after blanks, in any case) opens as a
+    // query; anything else runs as a script.
+    static bool IsQueryText(const QString &text);
+    // The record count stays on for a query unless it is a pragma or holds " pivot".
+    static bool KeepsRecordCount(const QString &text);
+    // Opening is tried once more for this error.
+    static bool IsRetriedOpenError(const QString &message);
+    // The run starts again without the record count for these errors.
+    static bool IsRecordCountError(const QString &message);
+
+    // The statement as the server gets it: the DEFINE lines, which only give values to the
+    // substitution, are left out.
+    static QString WithoutDefineLines(const QString &statement);
+
+    // Seconds as the status and the message pane show them.
+    static QString Seconds(qint64 milliseconds);
+    // The status of an opened query.
+    static QString QueryStatus(bool recordCount, int records, qint64 milliseconds);
+    static QString ProgressLine(int affected);
+    static QString AffectedLine(int affected);
+    static QString ElapsedLine(qint64 milliseconds);
+    static QString SavedMessage(const QString &fileName);
+    // For the database kind "Access", a text "select * from [" loses every bracket.
+    static QString SqlTextFor(const QString &dbType, const QString &text);
+};
+
+} // namespace tolvane
