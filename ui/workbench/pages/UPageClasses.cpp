@@ -6,6 +6,7 @@
 #include "ui/workbench/pages/wizard/UConvertWizards.h"
 #include "ui/workbench/pages/wizard/UKeepWizardPageClasses.h"
 #include "ui/workbench/run/URunPageClasses.h"
+#include "ui/workbench/sql/USqlFormClasses.h"
 #include "ui/workbench/tables/UTableFormClasses.h"
 
 namespace tolvane {
@@ -19,6 +20,7 @@ void KeepPageClasses()
     KeepWizardPageClasses();
     KeepConvertWizards();
     KeepTableFormClasses();
+    KeepSqlFormClasses();
 }
 
 } // namespace tolvane
