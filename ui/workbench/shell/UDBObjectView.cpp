@@ -2,9 +2,14 @@
 
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/UTableCreator.h"
 #include "core/db/sql/UUniSqlExecutor.h"
 #include "platform/UPrompter.h"
 #include "ui/workbench/shell/UDBObjectTreeModel.h"
+#include "ui/workbench/tables/data/UCreateTableCommand.h"
+#include "ui/workbench/tables/data/UNewTableCreator.h"
+
+#include <QObject>
 
 namespace tolvane {
 
@@ -137,11 +142,10 @@ bool TDBObjectView::IsEnabled(TCommand command) const
         return false;
     switch (command) {
     case cmRefresh: return true;
-    case cmDropTable: return FTableCommandsOn;
+    case cmCreateTable: return true;
+    case cmDropTable:
+    case cmViewTableStruct: return FTableCommandsOn;
     case cmViewTableData: return bool(OnViewTableData);
-    // Both open the create-table dialog, which this program does not have yet.
-    case cmCreateTable:
-    case cmViewTableStruct: return false;
     }
     return false;
 }
@@ -152,10 +156,10 @@ void TDBObjectView::Execute(TCommand command)
         return;
     switch (command) {
     case cmRefresh: Refresh(); break;
+    case cmCreateTable: CreateTable(); break;
     case cmDropTable: DropTable(); break;
+    case cmViewTableStruct: ViewTableStruct(); break;
     case cmViewTableData: OnViewTableData(); break;
-    case cmCreateTable:
-    case cmViewTableStruct: break;
     }
 }
 
@@ -165,6 +169,29 @@ bool TDBObjectView::CheckTableSelected() const
         return true;
     Prompter().MessageDlg(QStringLiteral("Please select a table."), mtInformation, mbOK);
     return false;
+}
+
+void TDBObjectView::CreateTable()
+{
+    TNewTableCreator(*FFactory).Execute();
+    Refresh();
+}
+
+void TDBObjectView::ViewTableStruct()
+{
+    if (!CheckTableSelected())
+        return;
+    const std::unique_ptr<TTableInfo> info =
+        FDictionary->GetTableInfo(FSchema, GetSelectedTableName());
+    if (!FStructDialog) {
+        FStructDialogObject = NewCreateTableDialog(FStructDialog);
+        FStructDialog->SetViewOnly();
+    }
+    FStructCreator = TDBObjectFactory::CreateTableCreator(FFactory->GetDBTypeName());
+    FStructDialog->SetTableCreator(FStructCreator.get());
+    FStructDialog->SetDictionary(FDictionary);
+    FStructDialog->LoadTableInfo(*info);
+    FStructDialog->ShowModalCreated();
 }
 
 void TDBObjectView::DropTable()

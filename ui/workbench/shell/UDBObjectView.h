@@ -6,11 +6,15 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace tolvane {
 
+class ICreateTableDialog;
 class TDBDictionary;
 class TDBObjectFactory;
 class TDBObjectTreeModel;
+class TTableCreator;
 class TUniSqlExecutor;
 
 // The controller of the main window's object tree, its schema chooser and the tree's popup
@@ -27,7 +31,7 @@ public:
     static QString Hint(TCommand command);
 
     TDBObjectView();
-    ~TDBObjectView(); // out of line: the executor is only declared here
+    ~TDBObjectView(); // out of line: the executor and the dialog are only declared here
 
     TDBObjectTreeModel &Model() const { return *FModel; }
 
@@ -70,7 +74,10 @@ public:
 
 private:
     void LoadSchemas();
+    void CreateTable();
     void DropTable();
+    // The selected table's description in the view-only create-table dialog.
+    void ViewTableStruct();
     // "Please select a table." when no table is selected.
     bool CheckTableSelected() const;
     void Changed() const;
@@ -83,8 +90,14 @@ private:
     QStringList FSchemas;
     QString FSchema;
     QPersistentModelIndex FSelected;
-    // "Drop Table" is on: after a logon, and while a table is selected.
+    // "Drop Table" and "View Table Struct" are on: after a logon, and while a table is
+    // selected.
     bool FTableCommandsOn = false;
+    // The view-only create-table dialog, made at its first use and kept for the next; its
+    // creator lives until the next use, as the dialog refers to it.
+    std::unique_ptr<TTableCreator> FStructCreator;
+    std::unique_ptr<QObject> FStructDialogObject;
+    ICreateTableDialog *FStructDialog = nullptr;
 };
 
 } // namespace tolvane

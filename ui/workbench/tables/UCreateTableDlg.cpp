@@ -327,7 +327,10 @@ bool TCreateTableDlg::CreateTable()
     ReadContent();
     QString message;
     QString script;
-    const bool created = FController.CreateTable(message, script);
+    QString error;
+    const bool created = FController.CreateTable(message, script, error);
+    if (!error.isEmpty())
+        Prompter().MessageDlg(error, mtError, mbOK);
     FMessageForm->SetMessage(message, false);
     FMessageForm->SetSql(script);
     Prompter().ShowModal(*FMessageForm);

@@ -93,7 +93,7 @@ TEST_F(DBObjectTree, ThePopupGetsTheCommandsBeforeTheWindowsItems)
     std::vector<bool> enabled;
     for (int i = 0; i < 5; ++i)
         enabled.push_back(actions[i]->isEnabled());
-    EXPECT_EQ(enabled, std::vector<bool>({true, false, true, false, true}));
+    EXPECT_EQ(enabled, std::vector<bool>(5, true));
     FView.Clear();
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(actions[i]->isEnabled()) << i;

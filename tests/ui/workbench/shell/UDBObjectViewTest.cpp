@@ -180,9 +180,8 @@ TEST_F(DBObjectView, TheSelectionDecidesTheTableCommands)
     FView.OnViewTableData = [&] { viewed = true; };
     EXPECT_EQ(Enabled(), std::vector<bool>(5, false)); // unbound
     FView.Bind(FFactory);
-    // Refresh, Create Table, Drop Table, View Table Struct, View Table Data; the create-table
-    // dialog does not exist yet, so its two commands stay off.
-    EXPECT_EQ(Enabled(), std::vector<bool>({true, false, true, false, true}));
+    // Refresh, Create Table, Drop Table, View Table Struct, View Table Data.
+    EXPECT_EQ(Enabled(), std::vector<bool>(5, true));
 
     const struct { TKind group; const char *name; const char *table, *object; } cases[] = {
         {TDBObjectTreeModel::nkTables, "ORDERS", "ORDERS", "ORDERS"},

@@ -5,6 +5,8 @@
 #include "UiTestSupport.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/UDB2TableCreator.h"
+#include "core/db/sql/USqlExecutor.h"
+#include "platform/UException.h"
 #include "ui/grid/GrGrid.h"
 #include "ui/workbench/tables/USqlMessageForm.h"
 #include "ui/workbench/tables/USqlTextEditor.h"
@@ -158,6 +160,38 @@ TEST_F(CreateTableDlgTest, ViewOnlyHidesRowButtonsAndOkOnlyCloses)
     EXPECT_TRUE(Prompts->Messages.isEmpty());
     EXPECT_EQ(Dialog.result(), QDialog::Accepted);
     EXPECT_FALSE(Dialog.Created());
+}
+
+// Refuses every statement as a database would.
+class TRefusingExecutor : public TSqlExecutor
+{
+public:
+    bool ExecuteSql(const QString &text) override
+    {
+        Statements << text;
+        throw Exception(QStringLiteral("table already exists"));
+    }
+    QStringList Statements;
+};
+
+TEST_F(CreateTableDlgTest, AFailingCreateReportsTheErrorAndKeepsTheDialogOpen)
+{
+    TRefusingExecutor executor;
+    Creator->SetSqlExecutor(&executor);
+    QString shown;
+    Prompts->OnShowModal = [&](QDialog &form) {
+        EXPECT_EQ(&form, &Dialog.MessageForm());
+        shown = Dialog.MessageForm().Message();
+        return mrOk;
+    };
+    Dialog.show();
+    EXPECT_NO_THROW(Dialog.OKBtnClick());
+    EXPECT_EQ(executor.Statements.size(), 1); // no index after a failed CREATE TABLE
+    EXPECT_EQ(Prompts->Messages, QStringList{"table already exists"});
+    EXPECT_EQ(shown, "Table create failed.");
+    EXPECT_TRUE(Dialog.MessageForm().Sql().startsWith("create table"));
+    EXPECT_FALSE(Dialog.Created());
+    EXPECT_TRUE(Dialog.isVisible());
 }
 
 TEST(CreateTableDlgClass, IsMadeByItsClassName)

@@ -3,6 +3,7 @@
 #include "core/base/UDBUtils.h"
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/sql/UTableCreator.h"
+#include "platform/UException.h"
 
 #include <algorithm>
 
@@ -233,12 +234,19 @@ QString TCreateTableController::ScriptText() const
     return FCreator->GetScriptText();
 }
 
-bool TCreateTableController::CreateTable(QString &message, QString &script) const
+bool TCreateTableController::CreateTable(QString &message, QString &script,
+                                         QString &error) const
 {
     TTableInfo info;
     CollectTableInfo(info);
     FCreator->SetTableInfo(&info);
-    const bool created = FCreator->CreateTable();
+    bool created = false;
+    error.clear();
+    try {
+        created = FCreator->CreateTable();
+    } catch (const Exception &e) {
+        error = e.Message();
+    }
     FCreator->SetTableInfo(nullptr);
     message = created ? QStringLiteral("Table created.") : QStringLiteral("Table create failed.");
     script = FCreator->GetScriptText();

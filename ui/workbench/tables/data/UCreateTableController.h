@@ -88,7 +88,9 @@ public:
     // The script the creator builds for the current content, unchecked.
     QString ScriptText() const;
     // Creates the table through the creator; the message for the result form.
-    bool CreateTable(QString &message, QString &script) const;
+    // A database that refuses the statement gives its message in error; the creation then
+    // failed.
+    bool CreateTable(QString &message, QString &script, QString &error) const;
 
     // Unchecking Not Null unchecks Primary Key and Auto Increment.
     void AfterEdit(int column, int row);

@@ -12,7 +12,8 @@ class TSourceOptions;
 class TTableCreator;
 
 // The destination page's "new table": the create-table dialog with a table proposed from the
-// source's columns and the types detected in its sample, in the target's column types.
+// source's columns and the types detected in its sample, in the target's column types; for a
+// table of another database as source, that table's description converted to the target.
 class TDestTableCreator : public IDestTableCreator
 {
 public:
@@ -26,6 +27,10 @@ public:
     QString GetTableName() const { return FCommand.GetTableName(); }
 
 private:
+    bool RunForSourceTable(const QString &schema);
+    bool RunForSourceFields(const QString &schema);
+
+    TDBObjectFactory &FTarget;
     QString FTargetKind;
     TSourceOptions *FSourceOptions = nullptr;
     TCreateTableCommand FCommand;

@@ -1,0 +1,129 @@
+// The create-table dialog against the database rig, opened by the object tree's "Create Table":
+// OK creates the table and shows "Table created."; a CREATE the database refuses shows its
+// error and "Table create failed." and creates nothing. Skips without the rig's environment.
+#include "ui/workbench/shell/UDBObjectView.h"
+
+#include "QStringPrinter.h"
+#include "UiTestSupport.h"
+#include "core/db/dialect/UDBDictionary.h"
+#include "core/db/dialect/UDBObjectFactory.h"
+#include "core/db/sql/USqlExecutor.h"
+#include "data/access/universal/UUniConnection.h"
+#include "ui/grid/GrGrid.h"
+#include "ui/workbench/tables/UCreateTableDlg.h"
+#include "ui/workbench/tables/USqlMessageForm.h"
+#include "ui/workbench/tables/UTableFormClasses.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+// A logon on the rig with a schema of its own holding one table, dropped after the test. The
+// schema's name has no letters, so the rig's case folding leaves it alone.
+class CreateTableRig : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("TOLVANE_RIG_DATABASE").isEmpty() ||
+            qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty())
+            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        TDBObjectFactory::KeepDB2Classes();
+        KeepTableFormClasses();
+        TUniConnection &connection = FFactory.GetConnection();
+        connection.LoginPrompt = false;
+        connection.SetServer(qEnvironmentVariable("TOLVANE_RIG_SERVER"));
+        connection.SetPort(qEnvironmentVariable("TOLVANE_RIG_PORT").toInt());
+        connection.SetDatabase(qEnvironmentVariable("TOLVANE_RIG_DATABASE"));
+        connection.SetUsername(qEnvironmentVariable("TOLVANE_RIG_USER"));
+        connection.SetPassword(qEnvironmentVariable("TOLVANE_RIG_PASSWORD"));
+        connection.Connect();
+        FSchema = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
+        Run(QStringLiteral("drop schema if exists \"%1\" cascade").arg(FSchema));
+        Run(QStringLiteral("create schema \"%1\"").arg(FSchema));
+        Run(QStringLiteral("create table \"%1\".\"ORDERS\" (ID integer)").arg(FSchema));
+        FView.Bind(FFactory);
+        FView.SchemaChanged(FSchema);
+    }
+    void TearDown() override
+    {
+        if (FFactory.GetConnection().Connected())
+            Run(QStringLiteral("drop schema if exists \"%1\" cascade").arg(FSchema));
+    }
+
+    void Run(const QString &sql) { FFactory.GetSqlExecutor().ExecuteSql(sql); }
+
+    // Answers the dialog with a table of the name and two columns, pressing OK once, and
+    // records the result form's message and script.
+    void AnswerWithTable(const QString &name)
+    {
+        Prompts->OnShowModal = [this, name](QDialog &dialog) {
+            if (auto *form = qobject_cast<TSqlMessageForm *>(&dialog)) {
+                Results << form->Message();
+                Script = form->Sql();
+                return mrOk;
+            }
+            auto *createDialog = qobject_cast<TCreateTableDlg *>(&dialog);
+            EXPECT_TRUE(createDialog);
+            if (!createDialog)
+                return mrCancel;
+            createDialog->findChild<QLineEdit *>("edtTableName")->setText(name);
+            auto *grid = createDialog->findChild<TGrReportGrid *>("grdColumns");
+            createDialog->btnInsertColumnClick();
+            createDialog->btnInsertColumnClick();
+            grid->SetCells(0, 0, "ID");
+            grid->SetCells(1, 0, "integer");
+            grid->SetCells(0, 1, "NOTE");
+            grid->SetCells(1, 1, "varchar(40)");
+            createDialog->OKBtnClick();
+            Created = createDialog->Created();
+            return Created ? mrOk : mrCancel;
+        };
+    }
+
+    TScriptedPrompterScope Prompts;
+    TDBObjectFactory FFactory{QStringLiteral("DB2")};
+    TDBObjectView FView;
+    QString FSchema;
+    QStringList Results;
+    QString Script;
+    bool Created = false;
+};
+
+TEST_F(CreateTableRig, OkCreatesTheTableAndSaysSo)
+{
+    int refreshed = 0;
+    FView.OnRefreshed = [&] { ++refreshed; };
+    AnswerWithTable("NEW_ITEMS");
+    FView.Execute(TDBObjectView::cmCreateTable);
+    EXPECT_TRUE(Created);
+    EXPECT_EQ(Results, QStringList{"Table created."});
+    EXPECT_TRUE(Script.startsWith("create table")) << Script.toStdString();
+    EXPECT_TRUE(Prompts->Messages.isEmpty()) << Prompts->Messages.join(u'\n').toStdString();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_TRUE(FFactory.GetDictionary().GetTables(FSchema).contains("NEW_ITEMS"));
+    EXPECT_NO_THROW(Run(QStringLiteral("select \"ID\", \"NOTE\" from \"%1\".\"NEW_ITEMS\"")
+                            .arg(FSchema)));
+}
+
+TEST_F(CreateTableRig, ARefusedCreateShowsTheErrorAndCreatesNothing)
+{
+    AnswerWithTable("ORDERS"); // exists already
+    FView.Execute(TDBObjectView::cmCreateTable);
+    EXPECT_FALSE(Created) << Script.toStdString();
+    EXPECT_EQ(Results, QStringList{"Table create failed."});
+    ASSERT_EQ(Prompts->Messages.size(), 1);
+    EXPECT_FALSE(Prompts->Messages[0].isEmpty());
+    EXPECT_EQ(FFactory.GetDictionary().GetTables(FSchema), QStringList{"ORDERS"});
+    // The table that was there keeps its one column.
+    EXPECT_ANY_THROW(
+        Run(QStringLiteral("select \"NOTE\" from \"%1\".\"ORDERS\"").arg(FSchema)));
+}
+
+} // namespace
