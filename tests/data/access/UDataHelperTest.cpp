@@ -42,13 +42,11 @@ struct TCopyFixture
             }
             to.AppendRecord();
         }
-        std::vector<std::vector<QString>> rows;
+        std::vector<std::vector<QString>> rows(size_t(target.GetRecordCount()));
         for (const auto &field : target.Fields()) {
-            std::vector<QString> column = target.Column(field->Name.toUtf8().constData());
-            for (size_t row = 0; row < column.size(); ++row) {
-                rows.resize(std::max(rows.size(), column.size()));
+            const std::vector<QString> column = target.Column(field->Name.toUtf8().constData());
+            for (size_t row = 0; row < column.size() && row < rows.size(); ++row)
                 rows[row].push_back(column[row]);
-            }
         }
         return rows;
     }
