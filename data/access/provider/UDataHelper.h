@@ -5,6 +5,7 @@
 namespace tolvane {
 
 class TData;
+class TFieldDesc;
 
 class TDataHelper
 {
@@ -25,8 +26,15 @@ public:
     // Field numbers count from 1; a null field reads as Null, and Null or Empty set it null.
     Variant GetFieldValue(int fieldNo) const;
     void SetFieldValue(int fieldNo, const Variant &value);
+    // Sets a field to the value of a field of another helper's record, as SetFieldValue with
+    // that field's GetFieldValue would. Plain text goes straight from record to record: a
+    // catalog listing copies tens of thousands of names.
+    void CopyFieldValue(int fieldNo, const TDataHelper &source, int sourceFieldNo);
 
 private:
+    // The direct copy of CopyFieldValue; false where it takes the Variant way.
+    bool CopyText(TFieldDesc *field, const TDataHelper &source, const TFieldDesc *from);
+
     TData &FData;
     void *FBuffer = nullptr;
 };

@@ -89,8 +89,7 @@ void TDlMetaData::CopyRecord(const std::vector<int> &sourceFields,
                              const std::vector<int> &destFields)
 {
     for (size_t i = 0; i < sourceFields.size() && i < destFields.size(); ++i)
-        FMemDataHelper->SetFieldValue(destFields[i],
-                                      FRecordSetHelper->GetFieldValue(sourceFields[i]));
+        FMemDataHelper->CopyFieldValue(destFields[i], *FRecordSetHelper, sourceFields[i]);
 }
 
 void TDlMetaData::CreateMetaDataKindsFields()

@@ -442,11 +442,13 @@ void TODBCRecordSet::FreeFetchBuffer()
 {
     TDlRecordSet::FreeFetchBuffer();
     FBindingsReady = false;
+    FBoundInBuffer = false;
 }
 
 void TODBCRecordSet::LayOutBindings()
 {
     FBindings.clear();
+    FBoundInBuffer = false;
     FTotalBindSize = 0;
     FBoundRowSize = 0;
     const std::vector<TODBCFieldDesc *> fields = BoundFields();
@@ -516,6 +518,7 @@ void TODBCRecordSet::BindColumns(char *firstRecord)
     auto &cli = Connection().Cli();
     const SQLHSTMT handle = Command().Handle();
     char *buffer = FFetchBuffer.data();
+    FBoundInBuffer = false;
     for (const TBinding &binding : FBindings) {
         TODBCFieldDesc &field = *binding.Field;
         if (field.BufferLength == -1) {
@@ -581,7 +584,12 @@ int TODBCRecordSet::FetchBlockRows(TBlockHeader *block)
     }
     Check(rc);
     char *first = TBlockManager::GetRecordPtr(BlockManager().BlockItem(block, 0));
-    BindColumns(first);
+    // Bound into the records, the columns follow each new block; bound to the fetch buffer,
+    // they stay bound for the rest of the result.
+    if (!FBoundInBuffer) {
+        BindColumns(first);
+        FBoundInBuffer = FSeparateBuffer || FColumnWise;
+    }
     FRowsFetchedCount = 0;
     const SQLRETURN fetched = cli.SQLFetch(handle);
     if (fetched == SQL_NO_DATA)
@@ -669,6 +677,7 @@ void TODBCRecordSet::MoreResultsAfterEnd()
     auto &cli = Connection().Cli();
     const SQLHSTMT handle = Command().Handle();
     cli.SQLFreeStmt(handle, SQL_UNBIND);
+    FBoundInBuffer = false;
     const SQLRETURN rc = cli.SQLMoreResults(handle);
     if (rc != SQL_NO_DATA)
         Check(rc);
@@ -848,6 +857,7 @@ bool TODBCRecordSet::OpenNext()
     if (!FMoreResultsPending) {
         auto &cli = Connection().Cli();
         cli.SQLFreeStmt(command.Handle(), SQL_UNBIND);
+        FBoundInBuffer = false;
         const SQLRETURN rc = cli.SQLMoreResults(command.Handle());
         if (rc == SQL_NO_DATA)
             return closeWithout();

@@ -117,6 +117,8 @@ protected:
     bool FRowByRow = false;
     bool FColumnWise = false;
     bool FBindingsReady = false;
+    // The columns are bound to the fetch buffer, which stays put from block to block.
+    bool FBoundInBuffer = false;
     int FBoundRowSize = 0;
     int FTotalBindSize = 0;
     bool FFieldsAsString = false;

@@ -68,6 +68,26 @@ TEST_F(TODBCRecordSetTest, RowsComeInBlocksOfFetchRows)
     EXPECT_EQ(recordSet->Command().Handle(), nullptr);
 }
 
+TEST_F(TODBCRecordSetTest, ColumnsBoundToTheFetchBufferAreBoundOncePerResult)
+{
+    // Values kept out of line come through the fetch buffer, which stays put from block to
+    // block; values kept in the record are bound into each new block.
+    const QStringList all = {Q("1"), Q("2"), Q("3"), Q("4"), Q("5")};
+    for (const bool flat : {false, true}) {
+        SCOPED_TRACE(flat ? "in the record" : "out of line");
+        auto recordSet = RecordSet(2);
+        recordSet->SetProp(prFlatBuffers, Variant(flat));
+        recordSet->Prepare();
+        for (int open = 1; open <= 2; ++open) {
+            FFake.ClearLog();
+            recordSet->Open();
+            EXPECT_EQ(Values(*recordSet), all);
+            EXPECT_EQ(FFake.Calls(Q("SQLBindCol")).size(), flat ? 3 : 1);
+            recordSet->Close();
+        }
+    }
+}
+
 TEST_F(TODBCRecordSetTest, AStatementOpenedOnceGoesWithItsExecutionAPreparedOneIsPreparedOnce)
 {
     auto once = RecordSet(25);

@@ -11,13 +11,13 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -365,6 +365,14 @@ void SetCatalog(SQLHSTMT stmt, bool catalog)
     Statements().States[stmt].Catalog = catalog;
 }
 
+// ASCII letters only, as the C library turns them in the rig's locales.
+template<class TChar>
+TChar UpperAscii(TChar c)
+{
+    return c >= 'a' && c <= 'z' ? TChar(c - 'a' + 'A') : c;
+}
+
+// Asked on every bind, so without allocating: a record set binds its columns for each block.
 bool IsNameColumn(SQLHSTMT stmt, SQLUSMALLINT column)
 {
     static auto describe = reinterpret_cast<decltype(&::SQLDescribeColW)>(Target("SQLDescribeColW"));
@@ -374,10 +382,14 @@ bool IsNameColumn(SQLHSTMT stmt, SQLUSMALLINT column)
     if (!describe || !SQL_SUCCEEDED(describe(stmt, column, name, 128, &length, &type, &size,
                                              &digits, &nullable)))
         return false;
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(name)).toUpper();
-    return text.endsWith(QLatin1String("_CAT")) || text.endsWith(QLatin1String("_SCHEM"))
-        || (text.endsWith(QLatin1String("_NAME")) && text != QLatin1String("TYPE_NAME")
-            && text != QLatin1String("LOCAL_TYPE_NAME"));
+    // Other characters than ASCII are no part of the names looked for.
+    char upper[128];
+    size_t n = 0;
+    for (; n + 1 < std::size(name) && name[n]; ++n)
+        upper[n] = name[n] < 128 ? UpperAscii(char(name[n])) : '\x7f';
+    const std::string_view text(upper, n);
+    return text.ends_with("_CAT") || text.ends_with("_SCHEM")
+        || (text.ends_with("_NAME") && text != "TYPE_NAME" && text != "LOCAL_TYPE_NAME");
 }
 
 void UpperCaseNames(SQLHSTMT stmt)
@@ -406,11 +418,10 @@ void UpperCaseNames(SQLHSTMT stmt)
             if (bound.CType == SQL_C_WCHAR) {
                 auto *text = reinterpret_cast<char16_t *>(value);
                 for (SQLLEN i = 0; i + 1 < bound.BufferLength / 2 && text[i]; ++i)
-                    if (text[i] < 128)
-                        text[i] = char16_t(std::toupper(text[i]));
+                    text[i] = UpperAscii(text[i]);
             } else if (bound.CType == SQL_C_CHAR) {
                 for (SQLLEN i = 0; i + 1 < bound.BufferLength && value[i]; ++i)
-                    value[i] = char(std::toupper(static_cast<unsigned char>(value[i])));
+                    value[i] = UpperAscii(value[i]);
             }
         }
     }
