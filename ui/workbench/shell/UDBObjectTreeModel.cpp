@@ -169,7 +169,12 @@ QVariant TDBObjectTreeModel::data(const QModelIndex &index, int role) const
         if (const TGroup *group = GroupOf(index))
             return group->Text;
         return ObjectName(index);
-    case Qt::DecorationRole: return DBObjectIcon(imageIndex);
+    case Qt::DecorationRole:
+        if (imageIndex < 0 || imageIndex >= DBObjectImageCount)
+            return QIcon();
+        if (FIcons[size_t(imageIndex)].isNull())
+            FIcons[size_t(imageIndex)] = DBObjectIcon(imageIndex);
+        return FIcons[size_t(imageIndex)];
     case ImageIndexRole: return imageIndex;
     default: return QVariant();
     }

@@ -1,5 +1,8 @@
 #pragma once
+#include "ui/workbench/shell/UDBObjectImages.h"
+
 #include <QAbstractItemModel>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -82,6 +85,9 @@ private:
     QString FRootText;
     QString FSchema;
     std::array<TGroup, 2> FGroups;
+    // An icon is painted once and shared by every row of its kind: the view asks for it at
+    // every paint of every row.
+    mutable std::array<QIcon, DBObjectImageCount> FIcons;
 };
 
 } // namespace tolvane
