@@ -125,12 +125,12 @@ bool TUrlDlgPage::CheckNext()
 
 QString TUrlDlgPage::Url() const
 {
-    return FUrl.Url();
+    return FUrl.GetUrl();
 }
 
 QString TUrlDlgPage::SaveToFile() const
 {
-    return FUrl.SaveToFile();
+    return FUrl.GetSaveToFile();
 }
 
 void TUrlDlgPage::SetUrl(const QString &url)
