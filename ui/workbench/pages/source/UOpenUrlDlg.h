@@ -10,7 +10,7 @@ class TOpenUrlDlg;
 
 namespace tolvane {
 
-class TDownloadProgressMonitor;
+class TGUIProgressMonitor;
 class TFileDownloader;
 
 // The first page of a wizard whose source is a URL: it downloads the file that
@@ -47,7 +47,7 @@ private:
     bool DownloadComplete() const;
 
     std::unique_ptr<Ui::TOpenUrlDlg> FUi;
-    std::unique_ptr<TDownloadProgressMonitor> FMonitor;
+    std::unique_ptr<TGUIProgressMonitor> FMonitor;
     std::unique_ptr<TFileDownloader> FDownloader;
 };
 
