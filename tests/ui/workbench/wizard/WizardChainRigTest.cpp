@@ -24,13 +24,16 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -176,6 +179,34 @@ protected:
         Choose(Control<QComboBox>(page, "cbbSubLevel"), QStringLiteral("2"));
         Choose(Control<QComboBox>(page, "cbbRecordOn"), QStringLiteral("lines.line"));
     }
+    // The example through every page of a new 1-to-1 wizard into the table; the pictures of
+    // the pages when asked.
+    void ImportTheExample(int loadType, bool shoot)
+    {
+        NewWizard<T1To1Wizard>("XmlToTable");
+        Page(0).show();
+        FillSourcePage(0, ExampleXml);
+        if (shoot)
+            Shoot(0, "Source");
+        Next(0);
+        ASSERT_EQ(FPrompter->Messages, QStringList());
+        ExpectShown(1);
+        FillDestPage(1, loadType);
+        if (shoot)
+            Shoot(1, "Target");
+        Next(1);
+        ASSERT_EQ(FPrompter->Messages, QStringList());
+        ExpectShown(2);
+        EXPECT_EQ(Control<QPlainTextEdit>(2, "memSummary").toPlainText(),
+                  FWizard->Session().GetDescription().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        if (shoot)
+            Shoot(2, "Summary");
+        Next(2);
+        ExpectShown(3);
+        if (shoot)
+            Shoot(3, "Convert");
+        EXPECT_EQ(Control<QProgressBar>(3, "pbConvert").value(), Control<QProgressBar>(3, "pbConvert").maximum());
+    }
     void FillDestPage(int page, int loadType)
     {
         Choose(Control<QComboBox>(page, "cbbDestSchema"), FSchema);
@@ -229,32 +260,57 @@ TEST_F(WizardChainRig, TheExampleThroughEveryPageWithEachLoadType)
                                "VALUES (%2, %3, '%4')")
                     .arg(FTable, v[0], v[1], v[2]));
         }
-        NewWizard<T1To1Wizard>("XmlToTable");
-        Page(0).show();
-        FillSourcePage(0, ExampleXml);
-        if (c.index == 0)
-            Shoot(0, "Source");
-        Next(0);
-        ASSERT_EQ(FPrompter->Messages, QStringList());
-        ExpectShown(1);
-        FillDestPage(1, c.index);
-        if (c.index == 0)
-            Shoot(1, "Target");
-        Next(1);
-        ASSERT_EQ(FPrompter->Messages, QStringList());
-        ExpectShown(2);
-        EXPECT_EQ(Control<QPlainTextEdit>(2, "memSummary").toPlainText(),
-                  FWizard->Session().GetDescription().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-        if (c.index == 0)
-            Shoot(2, "Summary");
-        Next(2);
-        ExpectShown(3);
-        if (c.index == 0)
-            Shoot(3, "Convert");
-        EXPECT_EQ(Control<QProgressBar>(3, "pbConvert").value(), Control<QProgressBar>(3, "pbConvert").maximum());
+        ImportTheExample(c.index, c.index == 0);
         EXPECT_EQ(Rows(), c.after);
         FWizard.reset();
     }
+}
+
+// The session saved from the run page opens again at its summary with every page filled from
+// the file: Back shows its table and load type, and Next from there imports again.
+TEST_F(WizardChainRig, ASessionSavedFromTheRunPageOpensAtItsSummary)
+{
+    ImportTheExample(3, false);
+    const QString file = FDir.filePath(QStringLiteral("orders.xif"));
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        Paste(*dialog.findChild<QLineEdit *>(QStringLiteral("edtSessionFile")), file);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
+        return dialog.result();
+    };
+    QTest::mouseClick(&Control<QPushButton>(3, "btnSaveConfig"), Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    FWizard.reset();
+    Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
+
+    NewWizard<T1To1Wizard>("XmlToTable");
+    bool walked = false;
+    // Once the summary shows in its modal loop (loading serves the event loop before that).
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!Page(2).isVisible() || walked)
+            return;
+        walked = true;
+        poll.stop();
+        ExpectShown(2);
+        EXPECT_EQ(Control<QPlainTextEdit>(2, "memSummary").toPlainText(),
+                  FWizard->Session().GetDescription().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QTest::mouseClick(&Control<QPushButton>(2, "btnBack"), Qt::LeftButton);
+        ExpectShown(1);
+        EXPECT_EQ(Control<QComboBox>(1, "cbbDestTable").currentText(), QStringLiteral("ORDER_LINES"));
+        EXPECT_EQ(Control<QComboBox>(1, "cbbLoadType").currentIndex(), 3);
+        EXPECT_EQ(Control<QComboBox>(1, "cbbUpdateKey").currentText(), QStringLiteral("LINE_ID"));
+        Next(1);
+        Next(2);
+        ExpectShown(3);
+        EXPECT_EQ(Rows(), ExampleRows);
+        FPrompter->Answers = {mrNo};
+        QTest::mouseClick(&Control<QPushButton>(3, "btnClose"), Qt::LeftButton);
+    });
+    poll.start(0);
+    FWizard->LoadSessionFile(file);
+    EXPECT_TRUE(walked);
+    for (int i = 0; i < int(FWizard->Pages().size()); ++i)
+        EXPECT_FALSE(Page(i).isVisible()) << "page " << i;
 }
 
 } // namespace
