@@ -313,4 +313,44 @@ TEST_F(WizardChainRig, ASessionSavedFromTheRunPageOpensAtItsSummary)
         EXPECT_FALSE(Page(i).isVisible()) << "page " << i;
 }
 
+// The orders of the example in two files of a folder, imported into the one table by the
+// N-to-1 wizard: the folder, the first file's record path, the table, the summary and the run.
+TEST_F(WizardChainRig, TheFilesOfAFolderIntoOneTable)
+{
+    const QString xml = QString::fromUtf8(ReadFileBytes(ExampleXml));
+    const qsizetype first = xml.indexOf(QStringLiteral("  <order id=\"1001\""));
+    const qsizetype third = xml.indexOf(QStringLiteral("  <order id=\"1003\""));
+    ASSERT_TRUE(first > 0 && third > first);
+    const QString folder = FDir.filePath(QStringLiteral("in"));
+    QDir().mkpath(folder);
+    WriteFileBytes(folder + QStringLiteral("/a.xml"), (xml.left(third) + QStringLiteral("</orders>\n")).toUtf8(),
+                   TFileWrite::Replace);
+    WriteFileBytes(folder + QStringLiteral("/b.xml"), (xml.left(first) + xml.mid(third)).toUtf8(),
+                   TFileWrite::Replace);
+
+    NewWizard<TNTo1Wizard>("XmlSetToTable");
+    ASSERT_EQ(FWizard->Pages().size(), 5u);
+    Page(0).show();
+    Paste(Control<QLineEdit>(0, "edtDataFolder"), folder);
+    Choose(Control<QComboBox>(0, "cbbFilter"), QStringLiteral("*.xml"));
+    Shoot(0, "SourceSet");
+    Next(0);
+    ASSERT_EQ(FPrompter->Messages, QStringList());
+    ExpectShown(1);
+    EXPECT_FALSE(Control<QLineEdit>(1, "edtDataFile").isEnabled());
+    FillSourcePage(1, QString());
+    Shoot(1, "SourceFirst");
+    Next(1);
+    ASSERT_EQ(FPrompter->Messages, QStringList());
+    ExpectShown(2);
+    FillDestPage(2, 0);
+    Next(2);
+    ASSERT_EQ(FPrompter->Messages, QStringList());
+    ExpectShown(3);
+    Next(3);
+    ExpectShown(4);
+    Shoot(4, "ConvertAll");
+    EXPECT_EQ(Rows(), ExampleRows);
+}
+
 } // namespace
