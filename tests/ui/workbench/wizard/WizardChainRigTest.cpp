@@ -353,4 +353,21 @@ TEST_F(WizardChainRig, TheFilesOfAFolderIntoOneTable)
     EXPECT_EQ(Rows(), ExampleRows);
 }
 
+// A URL session starts at the URL page, before the source page, whose Back then shows.
+TEST_F(WizardChainRig, AUrlSessionStartsAtItsUrlPage)
+{
+    auto options = TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable"));
+    options->SetSourceStoreType(QStringLiteral("Url"));
+    FWizard = TConvertWizard::Create<T1To1Wizard>(FPages, TSessionWindowFactory::Global(),
+                                                  std::move(options));
+    ASSERT_EQ(FWizard->Pages().size(), 5u);
+    Page(0).show();
+    EXPECT_EQ(Page(0).windowTitle(), QStringLiteral("Url"));
+    EXPECT_FALSE(Control<QPushButton>(0, "btnBack").isVisibleTo(&Page(0)));
+    EXPECT_TRUE(Control<QPushButton>(1, "btnBack").isVisibleTo(&Page(1)));
+    Paste(Control<QLineEdit>(0, "edtUrl"), QStringLiteral("http://127.0.0.1:9/orders.xml"));
+    Shoot(0, "Url");
+}
+
 } // namespace
+

@@ -313,9 +313,13 @@ TSessionWindowFactory::NewViewConfiguration(TConvertSession &session,
 
 TSessionWindowFactory &TSessionWindowFactory::Global()
 {
-    static TSessionWindowFactory factory(*TRttiUtil::CastTo<TConvertSessionObjectFactory>(
-        static_cast<TObject *>(TConvertApp::GetConvertApp().SessionObjectFactory())));
-    return factory;
+    // Made again for an application made after the one it was made for.
+    static std::unique_ptr<TSessionWindowFactory> factory;
+    auto &objects = *TRttiUtil::CastTo<TConvertSessionObjectFactory>(
+        static_cast<TObject *>(TConvertApp::GetConvertApp().SessionObjectFactory()));
+    if (!factory || &factory->ObjectFactory() != &objects)
+        factory = std::make_unique<TSessionWindowFactory>(objects);
+    return *factory;
 }
 
 } // namespace tolvane
