@@ -13,6 +13,7 @@
 #include "data/access/universal/UUniConnection.h"
 #include "data/access/universal/UUniQuery.h"
 #include "platform/UFileIO.h"
+#include "platform/UGuard.h"
 #include "ui/workbench/pages/UPageClasses.h"
 #include "ui/workbench/pages/wizard/UWizardPageFactory.h"
 #include "ui/workbench/pages/wizard/data/U1To1Wizard.h"
@@ -367,6 +368,28 @@ TEST_F(WizardChainRig, AUrlSessionStartsAtItsUrlPage)
     EXPECT_TRUE(Control<QPushButton>(1, "btnBack").isVisibleTo(&Page(1)));
     Paste(Control<QLineEdit>(0, "edtUrl"), QStringLiteral("http://127.0.0.1:9/orders.xml"));
     Shoot(0, "Url");
+}
+
+// A download that fails behind the URL page's Next is reported, and the page stays.
+TEST_F(WizardChainRig, AFailedDownloadKeepsTheUrlPage)
+{
+    auto options = TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable"));
+    options->SetSourceStoreType(QStringLiteral("Url"));
+    FWizard = TConvertWizard::Create<T1To1Wizard>(FPages, TSessionWindowFactory::Global(),
+                                                  std::move(options));
+    QStringList reported;
+    const TExceptionHandler previous = SetExceptionHandler(
+        [&](const std::exception &error) { reported << QString::fromUtf8(error.what()); });
+    Page(0).show();
+    Paste(Control<QLineEdit>(0, "edtUrl"), QStringLiteral("http://127.0.0.1:9/orders.xml"));
+    // A part of an earlier download is there: Next fetches it again, which fails.
+    const QString saveTo = FDir.filePath(QStringLiteral("orders.xml"));
+    WriteFileBytes(saveTo, "<orders>", TFileWrite::Replace);
+    Paste(Control<QLineEdit>(0, "edtSaveToFileName"), saveTo);
+    Next(0);
+    SetExceptionHandler(previous);
+    EXPECT_EQ(reported.size(), 1) << reported.join(u'|').toStdString();
+    ExpectShown(0);
 }
 
 } // namespace
