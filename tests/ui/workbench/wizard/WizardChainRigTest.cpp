@@ -370,7 +370,8 @@ TEST_F(WizardChainRig, AUrlSessionStartsAtItsUrlPage)
     Shoot(0, "Url");
 }
 
-// A download that fails behind the URL page's Next is reported, and the page stays.
+// A download that fails behind the URL page's Next is reported, and the page stays (the error
+// does not unwind through the dispatch of the click, which leaked Qt's event).
 TEST_F(WizardChainRig, AFailedDownloadKeepsTheUrlPage)
 {
     auto options = TConvertTypeOptions::CreateFromType(QStringLiteral("XmlToTable"));
