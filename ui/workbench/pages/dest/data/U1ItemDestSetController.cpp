@@ -18,8 +18,9 @@ void T1ItemDestSetController::SetPartTypes(const TSessionWindowFactory &factory,
 {
     TDestSetController::SetPartTypes(factory, destType, setType);
     std::unique_ptr<TDataConvertController> controller = factory.NewDestController(destType);
-    TRttiUtil::Cast<TDestController>(controller.get());
-    SetDestController(std::unique_ptr<TDestController>(static_cast<TDestController *>(controller.release())));
+    TDestController *dest = TRttiUtil::Cast<TDestController>(controller.get()); // raises first
+    controller.release();
+    SetDestController(std::unique_ptr<TDestController>(dest));
 }
 
 void T1ItemDestSetController::SetDestController(std::unique_ptr<TDestController> destController)
