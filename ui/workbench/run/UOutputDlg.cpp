@@ -92,7 +92,7 @@ void TRunPageDlg::closeEvent(QCloseEvent *event)
 {
     // The engine serves the event loop during a run: the page and the wizard behind it must
     // stay until the run has ended.
-    if (!FRunController.CanClose()) {
+    if (!FRunController.CanClose() || !CloseQueryPasses()) {
         event->ignore();
         return;
     }
@@ -126,11 +126,15 @@ void TRunPageDlg::btnViewClick()
 
 void TRunPageDlg::btnCloseClick()
 {
+    close();
+}
+
+bool TRunPageDlg::CloseQueryPasses()
+{
     bool canClose = true;
     if (OnCloseQuery)
         OnCloseQuery(this, canClose);
-    if (canClose)
-        close();
+    return canClose;
 }
 
 TOutputDlg::TOutputDlg(QWidget *parent)

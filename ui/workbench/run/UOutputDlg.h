@@ -40,6 +40,9 @@ private:
     void btnSaveConfigClick();
     void btnViewClick();
     void btnCloseClick();
+    // The close query (whether to save the session) runs before the page closes, by its
+    // Close button, its close box or Escape alike.
+    bool CloseQueryPasses();
 
     QPushButton *btnStop = nullptr;
     QPushButton *btnClose = nullptr;

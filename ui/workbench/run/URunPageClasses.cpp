@@ -31,11 +31,11 @@ void KeepRunPageClasses()
     TRttiUtil::KeepClass<TFormSingleExecuteUIPackage>(
         QStringLiteral("UConvertExecuteUIPackage.TConvertExecuteUIPackage"));
     TRttiUtil::KeepClass<TFormNItemConvertExecuteUIPackage>(
-        QStringLiteral("UConvertExecuteUIPackage.TNItemConvertExecuteUIPackage"));
+        QStringLiteral("UNItemConvertExecuteUIPackage.TNItemConvertExecuteUIPackage"));
     TRttiUtil::KeepClass<TConvertSessionExecuteController>(
         QStringLiteral("UConvertSessionExecuteController.TConvertSessionExecuteController"));
     TRttiUtil::KeepClass<TNItemConvertSessionExecuteController>(
-        QStringLiteral("UConvertSessionExecuteController.TNItemConvertSessionExecuteController"));
+        QStringLiteral("UNItemConvertSessionExecuteController.TNItemConvertSessionExecuteController"));
 }
 
 } // namespace tolvane

@@ -5,9 +5,9 @@ namespace tolvane {
 // Makes the run pages, their UI packages and the execute controllers known for creation by
 // name: "UOutputDlg.TOutputDlg", "UOutputAllDlg.TOutputAllDlg",
 // "UConvertExecuteUIPackage.TConvertExecuteUIPackage",
-// "UConvertExecuteUIPackage.TNItemConvertExecuteUIPackage",
+// "UNItemConvertExecuteUIPackage.TNItemConvertExecuteUIPackage",
 // "UConvertSessionExecuteController.TConvertSessionExecuteController",
-// "UConvertSessionExecuteController.TNItemConvertSessionExecuteController". Also installs the
+// "UNItemConvertSessionExecuteController.TNItemConvertSessionExecuteController". Also installs the
 // exception report as what a run that logged errors shows.
 void KeepRunPageClasses();
 

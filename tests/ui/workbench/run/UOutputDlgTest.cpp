@@ -141,8 +141,14 @@ TEST_P(RunPages, ARunHoldsOffCloseAndStopReachesTheWizard)
     QTest::mouseClick(Button(*page, "btnClose"), Qt::LeftButton);
     EXPECT_EQ(queries, 1);
     EXPECT_TRUE(page->isVisible()) << "the close query said no";
+    // The close box and Escape ask the same question.
+    page->close();
+    QTest::keyClick(page.get(), Qt::Key_Escape);
+    EXPECT_EQ(queries, 3);
+    EXPECT_TRUE(page->isVisible());
     answer = true;
     QTest::mouseClick(Button(*page, "btnClose"), Qt::LeftButton);
+    EXPECT_EQ(queries, 4);
     EXPECT_FALSE(page->isVisible());
 }
 

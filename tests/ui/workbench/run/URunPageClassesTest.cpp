@@ -33,11 +33,11 @@ TEST(RunPageClasses, TheFactoryMakesThemByTheirNames)
     EXPECT_TRUE(CreatesObject<TFormSingleExecuteUIPackage>(
         "UConvertExecuteUIPackage.TConvertExecuteUIPackage"));
     EXPECT_TRUE(CreatesObject<TFormNItemConvertExecuteUIPackage>(
-        "UConvertExecuteUIPackage.TNItemConvertExecuteUIPackage"));
+        "UNItemConvertExecuteUIPackage.TNItemConvertExecuteUIPackage"));
     EXPECT_TRUE(CreatesObject<TConvertSessionExecuteController>(
         "UConvertSessionExecuteController.TConvertSessionExecuteController"));
     EXPECT_TRUE(CreatesObject<TNItemConvertSessionExecuteController>(
-        "UConvertSessionExecuteController.TNItemConvertSessionExecuteController"));
+        "UNItemConvertSessionExecuteController.TNItemConvertSessionExecuteController"));
 }
 
 } // namespace

@@ -41,8 +41,8 @@ class TTestUrlDlg : public TWizardDlg, public IUrlPageRole
 public:
     void SetSourceType(const QString &type) override { SourceType = type; }
     bool CheckNext() override { return !FUrl.isEmpty(); }
-    QString Url() const override { return FUrl; }
-    QString SaveToFile() const override { return FSaveTo; }
+    QString GetUrl() const override { return FUrl; }
+    QString GetSaveToFile() const override { return FSaveTo; }
     void SetUrl(const QString &url) override { FUrl = url; }
     void SetSaveToFile(const QString &file) override { FSaveTo = file; }
     QString SourceType;
@@ -119,7 +119,7 @@ TEST(WizardDlgPage, ThePageEventsReachTheWizardWithThePage)
     url.SetUrl(QStringLiteral("http://example.org/a.xml"));
     url.SetSaveToFile(QStringLiteral("/tmp/a.xml"));
     EXPECT_TRUE(url.CheckNext());
-    EXPECT_EQ(dlg.Url(), QStringLiteral("http://example.org/a.xml"));
+    EXPECT_EQ(dlg.GetUrl(), QStringLiteral("http://example.org/a.xml"));
     EXPECT_EQ(url.SaveToFile(), QStringLiteral("/tmp/a.xml"));
 }
 

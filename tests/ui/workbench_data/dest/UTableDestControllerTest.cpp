@@ -60,7 +60,8 @@ protected:
         auto dest = std::make_unique<TTableDestController>();
         FDest = dest.get();
         FDest->SetDictionary(std::make_unique<TFakeDestDictionary>(FDictionary));
-        FSet = std::make_unique<T1ItemDestSetController>(QStringLiteral("Table"), std::move(dest));
+        FSet = std::make_unique<T1ItemDestSetController>();
+        FSet->SetDestController(std::move(dest));
         FSet->SetModel(&FDestSet);
         FSet->SetSourceSetOptions(&FSourceSet);
         FSet->Init(&FPackage);

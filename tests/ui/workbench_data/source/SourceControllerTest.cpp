@@ -2,6 +2,7 @@
 // session options, the checks and messages, and the changes they report.
 #include "core/app/UConvertSessionObjectFactory.h"
 #include "core/app/UTolvaneSessionObjectFactory.h"
+#include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 #include "core/base/URttiUtil.h"
 #include "core/model/UFolderChoiceOptions.h"
 #include "core/model/USourceSetOptions.h"
@@ -254,7 +255,8 @@ TEST_F(SourceController, TheModelMustBeXmlSourceOptions)
 TEST_F(SourceController, OneItemSetPassesTheSourceOptionsAndTheChanges)
 {
     T1ItemSourceSetOptions set(*Factory, QStringLiteral("Xml"));
-    T1ItemSourceSetController controller(*Factory, QStringLiteral("Xml"));
+    T1ItemSourceSetController controller;
+    controller.SetPartTypes(TSessionWindowFactory(*Factory), QStringLiteral("Xml"), QString());
     controller.SetModel(&set);
     controller.Init(&Package);
     controller.OnChange = [this](QObject *sender) { Changes << sender->objectName(); };
@@ -278,6 +280,9 @@ protected:
         WriteFile(Dir.filePath("in/a.xml"), OrdersXml);
         WriteFile(Dir.filePath("in/b.xml"), OrdersXml);
         WriteFile(Dir.filePath("in/notes.txt"), "text");
+        const TSessionWindowFactory factory(*Factory);
+        SetPackage.SetPartTypes(factory, QStringLiteral("Xml"), QStringLiteral("SetTypeNTo1"));
+        Controller.SetPartTypes(factory, QStringLiteral("Xml"), QStringLiteral("SetTypeNTo1"));
         Controller.SetModel(&Set);
         Controller.Init(&SetPackage);
         Controller.OnChange = [this](QObject *sender) {
@@ -299,10 +304,8 @@ protected:
 
     const QString In = Dir.filePath(QStringLiteral("in"));
     TNItemSourceSetOptions Set{*Factory, QStringLiteral("Xml"), QStringLiteral("SetTypeNTo1")};
-    TNItemSourceSetUIPackage SetPackage{*Factory, QStringLiteral("Xml"),
-                                        QStringLiteral("SetTypeNTo1")};
-    TNItemSourceSetController Controller{*Factory, QStringLiteral("Xml"),
-                                         QStringLiteral("SetTypeNTo1")};
+    TNItemSourceSetUIPackage SetPackage;
+    TNItemSourceSetController Controller;
 };
 
 TEST_F(ItemSetController, TheSourcePartOfASetTakesItsFileFromTheFolder)

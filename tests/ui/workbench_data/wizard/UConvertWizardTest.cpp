@@ -57,6 +57,7 @@ public:
 class TFakeController : public TDataConvertController,
                         public ITypedPart,
                         public ISourceSetControllerRole,
+                        public INItemSourceSetControllerRole,
                         public IDestSetControllerRole,
                         public IItemMapControllerRole,
                         public IFieldMapControllerRole,
@@ -67,7 +68,8 @@ public:
     explicit TFakeController(QString name) : FName(std::move(name)) {}
     static inline QString FailingCheck;
 
-    void SetPartTypes(const QString &type, const QString &setType) override
+    void SetPartTypes(const TSessionWindowFactory &, const QString &type,
+                      const QString &setType) override
     {
         Note(QStringLiteral("types ") + type + u' ' + setType);
     }
@@ -78,7 +80,7 @@ public:
     }
     void SetSourceDataFile(const QString &file) override { Note(QStringLiteral("SetSourceDataFile ") + file); }
     void SaveFolderAndNotify() override { Note(QStringLiteral("SaveFolderAndNotify")); }
-    void SetSourceSetOptions(TSourceSetOptions &) override { Note(QStringLiteral("SetSourceSetOptions")); }
+    void SetSourceSetOptions(TSourceSetOptions *) override { Note(QStringLiteral("SetSourceSetOptions")); }
     void SourceSetChanged() override { Note(QStringLiteral("SourceSetChanged")); }
     void ShowResult() override { Note(QStringLiteral("ShowResult")); }
     void DestSetChanged() override { Note(QStringLiteral("DestSetChanged")); }
@@ -86,8 +88,12 @@ public:
     void SetSourceOptions(TSourceOptions *) override {}
     void SetDestOptions(TDestOptions *) override {}
     void FieldMapChanged() override { Note(QStringLiteral("FieldMapChanged")); }
-    void SetSession(TConvertSession &) override {}
-    void Run() override { Note(QStringLiteral("Run")); }
+    void SetSession(TConvertSession *) override {}
+    bool Run() override
+    {
+        Note(QStringLiteral("Run"));
+        return true;
+    }
     void Stop() override { Note(QStringLiteral("Stop")); }
 
     void Note(const QString &what) { Log << FName + u' ' + what; }
@@ -100,10 +106,10 @@ private:
 class TFakePackage : public TPartUIPackage, public ITypedPart, public ISourceSetUIPackageRole
 {
 public:
-    TPartUIPackage &ChoicePart() override { return Part(FChoice, "FolderChoiceUIPackage"); }
-    TPartUIPackage *SourcePart() override { return &Part(FSource, "XmlSourceUIPackage"); }
+    TPartUIPackage *ChoicePart() const override { return &Part(FChoice, "FolderChoiceUIPackage"); }
+    TPartUIPackage *SourcePart() const override { return &Part(FSource, "XmlSourceUIPackage"); }
     explicit TFakePackage(QString name) : FName(std::move(name)) {}
-    void SetPartTypes(const QString &, const QString &) override {}
+    void SetPartTypes(const TSessionWindowFactory &, const QString &, const QString &) override {}
     void Bind(QObject *owner) override { Log << FName + QStringLiteral(" on ") + owner->objectName(); }
 
 private:
@@ -114,7 +120,7 @@ private:
         return *part;
     }
     QString FName;
-    std::unique_ptr<TFakePackage> FChoice, FSource;
+    mutable std::unique_ptr<TFakePackage> FChoice, FSource;
 };
 
 class TFakePage : public IRunPage, public ISummaryPage, public IUrlPage

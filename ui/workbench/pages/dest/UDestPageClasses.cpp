@@ -1,6 +1,7 @@
 #include "ui/workbench/pages/dest/UDestPageClasses.h"
 
 #include "core/base/URttiUtil.h"
+#include "ui/workbench/pages/dest/data/U1ItemDestSetController.h"
 #include "ui/workbench/pages/dest/UDestPagePackages.h"
 #include "ui/workbench/pages/dest/USetTableDlg.h"
 #include "ui/workbench/pages/dest/data/UTableDestController.h"
@@ -27,6 +28,8 @@ void KeepDestPageClasses()
         QStringLiteral("UTableDestController.TTableDestController"));
     TRttiUtil::KeepClass<TTableFieldMapController>(
         QStringLiteral("UTableFieldMapController.TTableFieldMapController"));
+    TRttiUtil::KeepClass<T1ItemDestSetController>(
+        QStringLiteral("U1ItemDestSetController.T1ItemDestSetController"));
 }
 
 } // namespace tolvane

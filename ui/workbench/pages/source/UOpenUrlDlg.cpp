@@ -7,8 +7,8 @@
 #include "platform/UGuard.h"
 #include "platform/UPrompter.h"
 #include "platform/UScopeGuard.h"
-#include "ui/workbench/pages/source/UDownloadProgressMonitor.h"
 #include "ui/workbench/pages/source/data/UDownloadFileName.h"
+#include "ui/workbench/run/UGUIProgressMonitor.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -33,8 +33,8 @@ TOpenUrlDlg::TOpenUrlDlg(QWidget *parent)
     FUi->setupUi(WorkPanel());
     FUi->edtUrl->setAccessibleName(QStringLiteral("Url"));
     FUi->edtSaveToFileName->setAccessibleName(QStringLiteral("Save To"));
-    FMonitor = std::make_unique<TDownloadProgressMonitor>(FUi->pgSaveFile, FUi->lblMessage,
-                                                          FUi->lblPercent, FUi->lblNotify);
+    FMonitor = std::make_unique<TGUIProgressMonitor>();
+    FMonitor->BindControls(FUi->pgSaveFile, FUi->lblMessage, FUi->lblPercent, FUi->lblNotify);
     FMonitor->SetUnitWord(QStringLiteral("bytes"));
     FDownloader = std::make_unique<TFileDownloader>();
     FDownloader->SetProgressMonitor(FMonitor.get());

@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/workbench/pages/UWizardDlg.h"
+#include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 
 #include <memory>
 
@@ -9,12 +10,12 @@ class TOpenUrlDlg;
 
 namespace tolvane {
 
-class TDownloadProgressMonitor;
+class TGUIProgressMonitor;
 class TFileDownloader;
 
 // The first page of a wizard whose source is a URL: it downloads the file that
 // the source page then opens, showing the transfer on its progress bar.
-class TOpenUrlDlg : public TWizardDlg
+class TOpenUrlDlg : public TWizardDlg, public IUrlPageRole
 {
     Q_OBJECT
 
@@ -24,6 +25,7 @@ public:
 
     // The source type ("Xml"); it names the extension of the file saved.
     QString SourceType;
+    void SetSourceType(const QString &sourceType) override { SourceType = sourceType; }
 
     // A URL and a file name are given; a missing one is reported.
     bool CheckInputs();
@@ -32,11 +34,11 @@ public:
     void Download();
     // Next may leave the page: the whole file is here (downloaded again when the
     // bar says the file on disk is not this page's complete download).
-    bool CheckNext();
-    QString GetUrl() const;
-    void SetUrl(const QString &url);
-    QString GetSaveToFile() const;
-    void SetSaveToFile(const QString &fileName);
+    bool CheckNext() override;
+    QString GetUrl() const override;
+    void SetUrl(const QString &url) override;
+    QString GetSaveToFile() const override;
+    void SetSaveToFile(const QString &fileName) override;
 
 private:
     void edtUrlChange();
@@ -45,7 +47,7 @@ private:
     bool DownloadComplete() const;
 
     std::unique_ptr<Ui::TOpenUrlDlg> FUi;
-    std::unique_ptr<TDownloadProgressMonitor> FMonitor;
+    std::unique_ptr<TGUIProgressMonitor> FMonitor;
     std::unique_ptr<TFileDownloader> FDownloader;
 };
 

@@ -1,6 +1,9 @@
 #include "ui/workbench/pages/source/USourcePageClasses.h"
 
 #include "core/base/URttiUtil.h"
+#include "ui/workbench/pages/source/data/U1ItemSourceSetController.h"
+#include "ui/workbench/pages/source/data/UNItemSourceSetController.h"
+#include "ui/workbench/pages/source/data/UNItemSourceSetUIPackage.h"
 #include "ui/workbench/pages/source/UFolderChoiceFormPackage.h"
 #include "ui/workbench/pages/source/UOpenFolderDlg.h"
 #include "ui/workbench/pages/source/UOpenUrlDlg.h"
@@ -35,6 +38,12 @@ void KeepSourcePageClasses()
         QStringLiteral("UXmlSourceController.TXmlSourceController"));
     TRttiUtil::KeepClass<TFolderChoiceController>(
         QStringLiteral("UFolderChoiceController.TFolderChoiceController"));
+    TRttiUtil::KeepClass<T1ItemSourceSetController>(
+        QStringLiteral("U1ItemSourceSetController.T1ItemSourceSetController"));
+    TRttiUtil::KeepClass<TNItemSourceSetController>(
+        QStringLiteral("UNItemSourceSetController.TNItemSourceSetController"));
+    TRttiUtil::KeepClass<TNItemSourceSetUIPackage>(
+        QStringLiteral("UNItemSourceSetUIPackage.TNItemSourceSetUIPackage"));
 }
 
 } // namespace tolvane

@@ -53,7 +53,7 @@ void KeepSummaryPageClasses()
     TRttiUtil::KeepClass<TGridPreviewController>(
         QStringLiteral("UGridPreviewController.TGridPreviewController"));
     TRttiUtil::KeepClass<TNullPreviewController>(
-        QStringLiteral("UPreviewController.TNullPreviewController"));
+        QStringLiteral("UNullPreviewController.TNullPreviewController"));
 
     TRttiUtil::KeepClass<TNullItemMapUIPackage>(
         QStringLiteral("UNullItemMapUIPackage.TNullItemMapUIPackage"));

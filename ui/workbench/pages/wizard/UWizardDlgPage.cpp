@@ -1,6 +1,7 @@
 #include "ui/workbench/pages/wizard/UWizardDlgPage.h"
 
 #include "core/base/URttiUtil.h"
+#include "platform/UGuard.h"
 #include "ui/workbench/pages/UWizardDlg.h"
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 
@@ -8,17 +9,27 @@
 
 namespace tolvane {
 
+namespace {
+
+// A page's button runs the wizard's handler; an error it raises (a failed download, a lost
+// connection) is reported here and the page stays: unwound through Qt's dispatch of the click,
+// it would leave Qt's event state behind.
+std::function<void(QObject *)> Handler(IWizardPage &page,
+                                       const std::function<void(IWizardPage &)> &event)
+{
+    return [&page, &event](QObject *) {
+        if (event)
+            Guarded([&] { event(page); });
+    };
+}
+
+} // namespace
+
 TWizardDlgPage::TWizardDlgPage(std::unique_ptr<TWizardDlg> form) : FForm(std::move(form))
 {
     FForm->setWindowModality(Qt::ApplicationModal);
-    FForm->OnNext = [this](QObject *) {
-        if (OnNext)
-            OnNext(*this);
-    };
-    FForm->OnBack = [this](QObject *) {
-        if (OnBack)
-            OnBack(*this);
-    };
+    FForm->OnNext = Handler(*this, OnNext);
+    FForm->OnBack = Handler(*this, OnBack);
     FForm->OnClose = [this](QObject *, TCloseAction &) {
         if (OnClose)
             OnClose(*this);
@@ -85,22 +96,13 @@ void TSummaryDlgPage::ShowSummary(TConvertSession &session)
 TConvertDlgPage::TConvertDlgPage(std::unique_ptr<TWizardDlg> form)
     : TWizardDlgPage(std::move(form)), FConvert(*TRttiUtil::Cast<TConvertDlg>(&Dialog()))
 {
-    FConvert.OnStop = [this](QObject *) {
-        if (OnStop)
-            OnStop(*this);
-    };
-    FConvert.OnSaveSession = [this](QObject *) {
-        if (OnSaveSession)
-            OnSaveSession(*this);
-    };
+    FConvert.OnStop = Handler(*this, OnStop);
+    FConvert.OnSaveSession = Handler(*this, OnSaveSession);
     FConvert.OnCloseQuery = [this](QObject *, bool &canClose) {
         if (OnCloseQuery)
             OnCloseQuery(*this, canClose);
     };
-    FConvert.OnView = [this](QObject *) {
-        if (OnView)
-            OnView(*this);
-    };
+    FConvert.OnView = Handler(*this, OnView);
 }
 
 void TConvertDlgPage::SetRunningState()
@@ -125,12 +127,12 @@ bool TUrlDlgPage::CheckNext()
 
 QString TUrlDlgPage::Url() const
 {
-    return FUrl.Url();
+    return FUrl.GetUrl();
 }
 
 QString TUrlDlgPage::SaveToFile() const
 {
-    return FUrl.SaveToFile();
+    return FUrl.GetSaveToFile();
 }
 
 void TUrlDlgPage::SetUrl(const QString &url)

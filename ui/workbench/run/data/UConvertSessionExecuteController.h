@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/workbench/pages/data/UDataConvertController.h"
+#include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +15,8 @@ class TConvertSessionExecutor;
 
 // Runs the session of the wizard with the command line's executor, shown on the run page. It
 // has no view of its own: its package's outputer is the executor's outputer.
-class TConvertSessionExecuteController : public TDataConvertController
+class TConvertSessionExecuteController : public TDataConvertController,
+                                         public IExecuteControllerRole
 {
 public:
     TConvertSessionExecuteController();
@@ -23,11 +25,11 @@ public:
     // Casts the package to TConvertExecuteUIPackage and binds the outputer to its controls.
     void CreateView() override;
     // Not owned.
-    void SetSession(TConvertSession *session);
+    void SetSession(TConvertSession *session) override;
     // False without touching the page when a logon check fails; else the executor's answer.
-    virtual bool Run();
+    bool Run() override;
     // The executor's stop (the flag its row loop reads), then the title "Tolvane2Convert Stop".
-    void Stop();
+    void Stop() override;
 
     // Whether the database sides of the run are connected (each side's EnsureConnected,
     // source first; a side without database counts as connected). Tests replace it.

@@ -3,19 +3,32 @@
 #include "core/model/UDestOptions.h"
 #include "core/model/UDestSetOptions.h"
 #include "core/model/USourceSetOptions.h"
+#include "core/base/URttiUtil.h"
 #include "ui/workbench/pages/dest/data/UDestController.h"
+#include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 
 namespace tolvane {
 
-T1ItemDestSetController::T1ItemDestSetController(const QString &destType,
-                                                 std::unique_ptr<TDestController> destController)
-    : TDestSetController(destType), FDestController(std::move(destController))
+T1ItemDestSetController::T1ItemDestSetController() = default;
+
+T1ItemDestSetController::~T1ItemDestSetController() = default;
+
+void T1ItemDestSetController::SetPartTypes(const TSessionWindowFactory &factory,
+                                           const QString &destType, const QString &setType)
 {
+    TDestSetController::SetPartTypes(factory, destType, setType);
+    std::unique_ptr<TDataConvertController> controller = factory.NewDestController(destType);
+    TDestController *dest = TRttiUtil::Cast<TDestController>(controller.get()); // raises first
+    controller.release();
+    SetDestController(std::unique_ptr<TDestController>(dest));
+}
+
+void T1ItemDestSetController::SetDestController(std::unique_ptr<TDestController> destController)
+{
+    FDestController = std::move(destController);
     AddSubController(FDestController.get());
     FDestController->OnChange = [this](QObject *sender) { ViewChanged(sender); };
 }
-
-T1ItemDestSetController::~T1ItemDestSetController() = default;
 
 void T1ItemDestSetController::SetModel(TDataConvertModel *model)
 {

@@ -12,9 +12,14 @@ class TDestController;
 class T1ItemDestSetController : public TDestSetController
 {
 public:
-    // The destination type's controller comes from the session object factory.
-    T1ItemDestSetController(const QString &destType, std::unique_ptr<TDestController> destController);
+    T1ItemDestSetController();
     ~T1ItemDestSetController() override;
+
+    // The controller of the destination type, from the factory.
+    void SetPartTypes(const TSessionWindowFactory &factory, const QString &destType,
+                      const QString &setType) override;
+    // Takes the destination's controller as a sub-controller reporting its changes here.
+    void SetDestController(std::unique_ptr<TDestController> destController);
 
     void SetModel(TDataConvertModel *model) override;
     void SetSourceSetOptions(TSourceSetOptions *options) override;

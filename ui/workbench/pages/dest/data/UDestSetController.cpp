@@ -5,6 +5,12 @@
 
 namespace tolvane {
 
+void TDestSetController::SetPartTypes(const TSessionWindowFactory &, const QString &destType,
+                                      const QString &)
+{
+    FDestType = destType;
+}
+
 void TDestSetController::SetModel(TDataConvertModel *model)
 {
     TDataConvertController::SetModel(model);

@@ -1,6 +1,7 @@
 #pragma once
 // Base of the controller of a session's destination set.
 #include "ui/workbench/pages/data/UDataConvertController.h"
+#include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 
 #include <QString>
 
@@ -9,14 +10,16 @@ namespace tolvane {
 class TDestSetOptions;
 class TSourceSetOptions;
 
-class TDestSetController : public TDataConvertController
+// Made by name; its destination type comes with SetPartTypes.
+class TDestSetController : public TDataConvertController,
+                           public ITypedPart,
+                           public IDestSetControllerRole
 {
 public:
-    explicit TDestSetController(const QString &destType) : FDestType(destType) {}
+    void SetPartTypes(const TSessionWindowFactory &factory, const QString &destType,
+                      const QString &setType) override;
     void SetModel(TDataConvertModel *model) override;
-    virtual void SetSourceSetOptions(TSourceSetOptions *options) { FSourceSetOptions = options; }
-    virtual void SourceSetChanged() = 0;
-    virtual void ShowResult() = 0;
+    void SetSourceSetOptions(TSourceSetOptions *options) override { FSourceSetOptions = options; }
 
     const QString &DestType() const { return FDestType; }
     TSourceSetOptions *SourceSetOptions() const { return FSourceSetOptions; }

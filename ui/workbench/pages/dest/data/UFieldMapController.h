@@ -3,6 +3,7 @@
 // it is written to (the source's selected columns and the destination's items), and proposes
 // date formats. It has no model of its own.
 #include "ui/workbench/pages/data/UDataConvertController.h"
+#include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 
 #include <QString>
 
@@ -12,7 +13,7 @@ class TDestOptions;
 class TFieldMapView;
 class TSourceOptions;
 
-class TFieldMapController : public TDataConvertController
+class TFieldMapController : public TDataConvertController, public IFieldMapControllerRole
 {
 public:
     void SaveSessionOptions() override;
@@ -21,11 +22,9 @@ public:
     virtual QString MatchDataFormat(const QString &fieldName, int row) const;
     virtual void FillSourceColumns() = 0;
     virtual void FillDestFields() = 0;
-    virtual void SetDestOptions(TDestOptions *options);
-    virtual void SourceSetChanged() = 0;
-    virtual void DestSetChanged() = 0;
+    void SetDestOptions(TDestOptions *options) override;
 
-    void SetSourceOptions(TSourceOptions *options) { FSourceOptions = options; }
+    void SetSourceOptions(TSourceOptions *options) override { FSourceOptions = options; }
     TSourceOptions *SourceOptions() const { return FSourceOptions; }
     TDestOptions *DestOptions() const { return FDestOptions; }
     TFieldMapView *FieldMapView() const { return FFieldMapView; }

@@ -1,16 +1,13 @@
 #pragma once
 #include "ui/workbench/pages/data/UDataConvertController.h"
+#include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 
 namespace tolvane {
 
 // The controller between a session's source set and its destination set: told when either
 // changes and when a run ended.
-class TItemMapController : public TDataConvertController
+class TItemMapController : public TDataConvertController, public IItemMapControllerRole
 {
-public:
-    virtual void SourceSetChanged() = 0;
-    virtual void DestSetChanged() = 0;
-    virtual void AfterRun() = 0;
 };
 
 } // namespace tolvane

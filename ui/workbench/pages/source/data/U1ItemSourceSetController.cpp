@@ -6,11 +6,11 @@
 
 namespace tolvane {
 
-T1ItemSourceSetController::T1ItemSourceSetController(const TConvertSessionObjectFactory &factory,
-                                                     const QString &sourceType)
-    : TSourceSetController(factory, sourceType)
+void T1ItemSourceSetController::SetPartTypes(const TSessionWindowFactory &factory,
+                                             const QString &type, const QString &setType)
 {
-    AddSourceController(sourceType);
+    TSourceSetController::SetPartTypes(factory, type, setType);
+    AddSourceController(type);
 }
 
 void T1ItemSourceSetController::SetModel(TDataConvertModel *model)

@@ -8,8 +8,11 @@ namespace tolvane {
 class T1ItemSourceSetController : public TSourceSetController
 {
 public:
-    T1ItemSourceSetController(const TConvertSessionObjectFactory &factory,
-                              const QString &sourceType);
+    T1ItemSourceSetController() = default;
+
+    // Makes the source controller of the source type.
+    void SetPartTypes(const TSessionWindowFactory &factory, const QString &type,
+                      const QString &setType) override;
 
     // The source controller gets the source options the set wraps.
     void SetModel(TDataConvertModel *model) override;

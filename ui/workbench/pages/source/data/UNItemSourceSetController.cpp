@@ -12,12 +12,15 @@
 
 namespace tolvane {
 
-TNItemSourceSetController::TNItemSourceSetController(const TConvertSessionObjectFactory &factory,
-                                                     const QString &itemType,
-                                                     const QString &setType)
-    : TSourceSetController(factory, itemType), FItemType(itemType), FSetType(setType)
+TNItemSourceSetController::TNItemSourceSetController() = default;
+
+void TNItemSourceSetController::SetPartTypes(const TSessionWindowFactory &factory,
+                                             const QString &itemType, const QString &setType)
 {
-    FFolderController = NewSourceSetChoiceController(factory, itemType);
+    TSourceSetController::SetPartTypes(factory, itemType, setType);
+    FItemType = itemType;
+    FSetType = setType;
+    FFolderController = NewSourceSetChoiceController(Factory(), itemType);
     AddSubController(FFolderController.get());
     FFolderController->OnChange = [this](QObject *sender) { ViewChanged(sender); };
     if (TConvertSessionObjectFactory::IsFileSourceType(itemType)) {

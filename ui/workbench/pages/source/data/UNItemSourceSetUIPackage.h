@@ -1,5 +1,7 @@
 #pragma once
 #include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/source/data/USourceUIPackage.h"
+#include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 
 #include <QString>
 
@@ -12,19 +14,24 @@ class TSourceUIPackage;
 
 // The source area of an N-to-1 session: the choice part (the folder) and, for a file type, the
 // source part of the first file, told the set type.
-class TNItemSourceSetUIPackage : public TPartUIPackage
+class TNItemSourceSetUIPackage : public TPartUIPackage,
+                                 public ITypedPart,
+                                 public ISourceSetUIPackageRole
 {
 public:
-    TNItemSourceSetUIPackage(const TConvertSessionObjectFactory &factory, const QString &itemType,
-                             const QString &setType);
+    TNItemSourceSetUIPackage();
     ~TNItemSourceSetUIPackage() override;
+
+    // Makes the parts of the item type.
+    void SetPartTypes(const TSessionWindowFactory &factory, const QString &itemType,
+                      const QString &setType) override;
 
     // Both parts on the one form.
     void Bind(QObject *owner) override;
 
-    TPartUIPackage *ChoicePart() const { return FChoicePart.get(); }
+    TPartUIPackage *ChoicePart() const override { return FChoicePart.get(); }
     // Nothing for a type that is not a file type.
-    TSourceUIPackage *SourcePart() const { return FSourcePart.get(); }
+    TSourceUIPackage *SourcePart() const override { return FSourcePart.get(); }
 
 private:
     std::unique_ptr<TPartUIPackage> FChoicePart;

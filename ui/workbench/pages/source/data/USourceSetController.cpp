@@ -4,20 +4,22 @@
 #include "platform/UException.h"
 #include "ui/workbench/pages/source/data/USourceController.h"
 #include "ui/workbench/pages/source/data/USourcePartCreator.h"
+#include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 
 namespace tolvane {
 
-TSourceSetController::TSourceSetController(const TConvertSessionObjectFactory &factory,
-                                           const QString &sourceType)
-    : FFactory(factory), FSourceTypeText(sourceType)
-{
-}
-
 TSourceSetController::~TSourceSetController() = default;
+
+void TSourceSetController::SetPartTypes(const TSessionWindowFactory &factory, const QString &type,
+                                        const QString &)
+{
+    FFactory = &factory.ObjectFactory();
+    FSourceTypeText = type;
+}
 
 void TSourceSetController::AddSourceController(const QString &sourceType)
 {
-    FSourceController = NewSourceController(FFactory, sourceType);
+    FSourceController = NewSourceController(*FFactory, sourceType);
     AddSubController(FSourceController.get());
     FSourceController->OnChange = [this](QObject *sender) { ViewChanged(sender); };
 }

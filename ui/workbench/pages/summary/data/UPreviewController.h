@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/workbench/pages/data/UDataConvertController.h"
+#include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 
 namespace tolvane {
 
@@ -9,17 +10,15 @@ class TSourceOptions;
 // The preview of the summary page: the first source rows under the destination's field names.
 // The view configuration hands it the session's source and destination options and tells it
 // when the source set or the field map changed.
-class TPreviewController : public TDataConvertController
+class TPreviewController : public TDataConvertController, public IPreviewControllerRole
 {
 public:
     virtual void SelectPreviewColumn(int column) = 0;
-    virtual void SourceSetChanged() = 0;
-    virtual void FieldMapChanged() = 0;
 
     TDestOptions *DestOptions() const { return FDestOptions; }
-    void SetDestOptions(TDestOptions *options) { FDestOptions = options; }
+    void SetDestOptions(TDestOptions *options) override { FDestOptions = options; }
     TSourceOptions *SourceOptions() const { return FSourceOptions; }
-    void SetSourceOptions(TSourceOptions *options) { FSourceOptions = options; }
+    void SetSourceOptions(TSourceOptions *options) override { FSourceOptions = options; }
 
 private:
     TDestOptions *FDestOptions = nullptr;

@@ -67,7 +67,7 @@ void TConvertSessionViewConfiguration::BindModels()
     FSaveLoadAgent->Session = &FSession;
     FSourceSetController->SetModel(&sourceSet);
     FDestSetController->SetModel(&destSet);
-    RoleOf<IDestSetControllerRole>(*FDestSetController).SetSourceSetOptions(sourceSet);
+    RoleOf<IDestSetControllerRole>(*FDestSetController).SetSourceSetOptions(&sourceSet);
     if (FItemMapController)
         FItemMapController->SetModel(&FSession.ItemMapOptions());
     for (TDataConvertController *wrapped : {FFieldMapController, FPreviewController}) {
@@ -76,7 +76,7 @@ void TConvertSessionViewConfiguration::BindModels()
         role.SetDestOptions(&destSet.DestOptions());
     }
     FRowsSelectController->SetModel(&FSession.RowsSelectOptions());
-    RoleOf<IExecuteControllerRole>(*FExecuteController).SetSession(FSession);
+    RoleOf<IExecuteControllerRole>(*FExecuteController).SetSession(&FSession);
     FMiscController->SetModel(&FSession.MiscOptions());
 }
 

@@ -41,7 +41,7 @@ void TNTo1Wizard::BindUIPackages()
     // The folder part and the XML source part of the source area go to two pages.
     auto &area = *TRttiUtil::CastTo<ISourceSetUIPackageRole>(
         static_cast<TObject *>(&UIPackage().SourceArea()));
-    area.ChoicePart().Bind(FSourceSetPage->Form());
+    area.ChoicePart()->Bind(FSourceSetPage->Form());
     if (FFirstFilePage && area.SourcePart())
         area.SourcePart()->Bind(FFirstFilePage->Form());
     UIPackage().DestArea().Bind(DestPage().Form());
@@ -60,7 +60,8 @@ void TNTo1Wizard::AfterSessionCreated()
 void TNTo1Wizard::SourceSetNext(IWizardPage &sender)
 {
     TDataConvertController &sourceSet = ViewConfiguration().SourceSetController();
-    TRttiUtil::CastTo<ISourceSetControllerRole>(static_cast<TObject *>(&sourceSet))->SaveFolderAndNotify();
+    TRttiUtil::CastTo<INItemSourceSetControllerRole>(static_cast<TObject *>(&sourceSet))
+        ->SaveFolderAndNotify();
     if (!sourceSet.ValidateAll())
         return;
     Session().SourceSetOptions().ConfigOne(0);

@@ -10,17 +10,20 @@ namespace tolvane {
 
 class TConvertSession;
 class TDestOptions;
+class TSessionWindowFactory;
 class TSourceOptions;
 class TSourceSetOptions;
 class TPartUIPackage;
 
 // A part created by name for a type: the source or destination type ("Xml", "Table") and, for
-// the parts of a set, the set type ("SetTypeNTo1"); called once, before SetModel.
+// the parts of a set, the set type ("SetTypeNTo1"); called once, right after creation and
+// before SetModel. A part made of parts of the type makes them here, through the factory.
 class ITypedPart
 {
 public:
     virtual ~ITypedPart() = default;
-    virtual void SetPartTypes(const QString &type, const QString &setType) = 0;
+    virtual void SetPartTypes(const TSessionWindowFactory &factory, const QString &type,
+                              const QString &setType) = 0;
 };
 
 class ISourceSetControllerRole
@@ -29,7 +32,13 @@ public:
     virtual ~ISourceSetControllerRole() = default;
     // The file a URL page downloaded becomes the source page's file.
     virtual void SetSourceDataFile(const QString &fileName) = 0;
-    // N to 1: the folder part's views saved into its model, which refreshes.
+};
+
+// The source set of N items: the folder part's views saved into its model, which refreshes.
+class INItemSourceSetControllerRole
+{
+public:
+    virtual ~INItemSourceSetControllerRole() = default;
     virtual void SaveFolderAndNotify() = 0;
 };
 
@@ -37,7 +46,7 @@ class IDestSetControllerRole
 {
 public:
     virtual ~IDestSetControllerRole() = default;
-    virtual void SetSourceSetOptions(TSourceSetOptions &options) = 0;
+    virtual void SetSourceSetOptions(TSourceSetOptions *options) = 0;
     virtual void SourceSetChanged() = 0;
     virtual void ShowResult() = 0;
 };
@@ -78,8 +87,10 @@ class IExecuteControllerRole
 {
 public:
     virtual ~IExecuteControllerRole() = default;
-    virtual void SetSession(TConvertSession &session) = 0;
-    virtual void Run() = 0;
+    // Not owned; given before Init.
+    virtual void SetSession(TConvertSession *session) = 0;
+    // False when the run did not start or failed.
+    virtual bool Run() = 0;
     virtual void Stop() = 0;
 };
 
@@ -89,9 +100,9 @@ class ISourceSetUIPackageRole
 {
 public:
     virtual ~ISourceSetUIPackageRole() = default;
-    virtual TPartUIPackage &ChoicePart() = 0;
+    virtual TPartUIPackage *ChoicePart() const = 0;
     // None for an item type that is not a file type.
-    virtual TPartUIPackage *SourcePart() = 0;
+    virtual TPartUIPackage *SourcePart() const = 0;
 };
 
 // The URL page form (a wizard page of its own, not made by role): its address, the file the
@@ -104,8 +115,8 @@ public:
     virtual void SetSourceType(const QString &sourceType) = 0;
     // URL, save-to name, the download; each failure told the user.
     virtual bool CheckNext() = 0;
-    virtual QString Url() const = 0;
-    virtual QString SaveToFile() const = 0;
+    virtual QString GetUrl() const = 0;
+    virtual QString GetSaveToFile() const = 0;
     virtual void SetUrl(const QString &url) = 0;
     virtual void SetSaveToFile(const QString &fileName) = 0;
 };

@@ -34,19 +34,21 @@ TSessionKind KindOf(const TConvertTypeOptions &options)
 
 // A part by its short class name ("TableDestUIPackage"); a part made for a type is told it.
 template <class T>
-std::unique_ptr<T> CreatePart(const QString &name, const QString &type = QString(),
-                              const QString &setType = QString())
+std::unique_ptr<T> CreatePart(const TSessionWindowFactory &factory, const QString &name,
+                              const QString &type = QString(), const QString &setType = QString())
 {
     auto part = TRttiUtil::CreateTyped<T>(TConvertSessionObjectFactory::GetQualifiedClassName(name));
     if (!type.isEmpty())
-        TRttiUtil::CastTo<ITypedPart>(static_cast<TObject *>(part.get()))->SetPartTypes(type, setType);
+        TRttiUtil::CastTo<ITypedPart>(static_cast<TObject *>(part.get()))
+            ->SetPartTypes(factory, type, setType);
     return part;
 }
 
 // A registered name that stands for a class every product has, made for the type, or the
 // registered class itself.
 template <class T>
-std::unique_ptr<T> CreateRegistered(const QString &name, const QString &type)
+std::unique_ptr<T> CreateRegistered(const TSessionWindowFactory &factory, const QString &name,
+                                    const QString &type)
 {
     static const struct
     {
@@ -57,10 +59,10 @@ std::unique_ptr<T> CreateRegistered(const QString &name, const QString &type)
                     {"FolderContainUIPackage", false},  {"FolderContainController", false}};
     for (const auto &builtIn : builtIns)
         if (name == QLatin1String(builtIn.name))
-            return CreatePart<T>(name, builtIn.origin
+            return CreatePart<T>(factory, name, builtIn.origin
                                            ? TConvertSessionObjectFactory::GetOriginTypeName(type)
                                            : type);
-    return CreatePart<T>(name);
+    return CreatePart<T>(factory, name);
 }
 
 bool IsCollectionSet(const QString &destType)
@@ -74,41 +76,41 @@ bool IsCollectionSet(const QString &destType)
 std::unique_ptr<TPartUIPackage> TSessionWindowFactory::NewSourceUIPackage(const QString &sourceType) const
 {
     return CreateRegistered<TPartUIPackage>(
-        FFactory.GetSourceTypeClass(sourceType, QStringLiteral("SourceUIPackage")), sourceType);
+        *this, FFactory.GetSourceTypeClass(sourceType, QStringLiteral("SourceUIPackage")), sourceType);
 }
 
 std::unique_ptr<TDataConvertController>
 TSessionWindowFactory::NewSourceController(const QString &sourceType) const
 {
     return CreateRegistered<TDataConvertController>(
-        FFactory.GetSourceTypeClass(sourceType, QStringLiteral("SourceController")), sourceType);
+        *this, FFactory.GetSourceTypeClass(sourceType, QStringLiteral("SourceController")), sourceType);
 }
 
 std::unique_ptr<TPartUIPackage>
 TSessionWindowFactory::NewSourceSetChoiceUIPackage(const QString &sourceType) const
 {
-    return CreatePart<TPartUIPackage>(
+    return CreatePart<TPartUIPackage>(*this, 
         FFactory.GetSourceTypeClass(sourceType, QStringLiteral("SourceSetChoiceUIPackage")));
 }
 
 std::unique_ptr<TDataConvertController>
 TSessionWindowFactory::NewSourceSetChoiceController(const QString &sourceType) const
 {
-    return CreatePart<TDataConvertController>(
+    return CreatePart<TDataConvertController>(*this, 
         FFactory.GetSourceTypeClass(sourceType, QStringLiteral("SourceSetChoiceController")));
 }
 
 std::unique_ptr<TPartUIPackage> TSessionWindowFactory::NewDestUIPackage(const QString &destType) const
 {
     return CreateRegistered<TPartUIPackage>(
-        FFactory.GetDestTypeClass(destType, QStringLiteral("DestUIPackage")), destType);
+        *this, FFactory.GetDestTypeClass(destType, QStringLiteral("DestUIPackage")), destType);
 }
 
 std::unique_ptr<TDataConvertController>
 TSessionWindowFactory::NewDestController(const QString &destType) const
 {
     return CreateRegistered<TDataConvertController>(
-        FFactory.GetDestTypeClass(destType, QStringLiteral("DestController")), destType);
+        *this, FFactory.GetDestTypeClass(destType, QStringLiteral("DestController")), destType);
 }
 
 std::unique_ptr<TPartUIPackage>
@@ -119,9 +121,9 @@ TSessionWindowFactory::NewSourceAreaUIPackage(const TConvertTypeOptions &options
     case sk1To1:
         return NewSourceUIPackage(options.SourceType());
     case skNTo1:
-        return CreatePart<TPartUIPackage>(QStringLiteral("NItemSourceSetUIPackage"), itemType, QString::fromLatin1(SetTypeNTo1));
+        return CreatePart<TPartUIPackage>(*this, QStringLiteral("NItemSourceSetUIPackage"), itemType, QString::fromLatin1(SetTypeNTo1));
     case skNToN:
-        return CreatePart<TPartUIPackage>(QStringLiteral("NItemSourceSetUIPackage"), itemType, QString::fromLatin1(SetTypeNToN));
+        return CreatePart<TPartUIPackage>(*this, QStringLiteral("NItemSourceSetUIPackage"), itemType, QString::fromLatin1(SetTypeNToN));
     case skNone:
         break;
     }
@@ -136,7 +138,7 @@ TSessionWindowFactory::NewDestAreaUIPackage(const TConvertTypeOptions &options) 
     case skNTo1:
         return NewDestUIPackage(options.DestType());
     case skNToN:
-        return CreatePart<TPartUIPackage>(QStringLiteral("NItemDestSetUIPackage"),
+        return CreatePart<TPartUIPackage>(*this, QStringLiteral("NItemDestSetUIPackage"),
                                           GetSetItemType(options.DestType()));
     case skNone:
         break;
@@ -150,9 +152,9 @@ TSessionWindowFactory::NewItemMapUIPackage(const TConvertTypeOptions &options) c
     switch (KindOf(options)) {
     case sk1To1:
     case skNTo1:
-        return CreatePart<TPartUIPackage>(QStringLiteral("NullItemMapUIPackage"));
+        return CreatePart<TPartUIPackage>(*this, QStringLiteral("NullItemMapUIPackage"));
     case skNToN:
-        return CreatePart<TPartUIPackage>(QStringLiteral("ItemMapUIPackage"));
+        return CreatePart<TPartUIPackage>(*this, QStringLiteral("ItemMapUIPackage"));
     case skNone:
         break;
     }
@@ -164,10 +166,10 @@ TSessionWindowFactory::NewExecuteUIPackage(const TConvertTypeOptions &options) c
 {
     switch (KindOf(options)) {
     case sk1To1:
-        return CreatePart<TPartUIPackage>(QStringLiteral("ConvertExecuteUIPackage"));
+        return CreatePart<TPartUIPackage>(*this, QStringLiteral("ConvertExecuteUIPackage"));
     case skNTo1:
     case skNToN:
-        return CreatePart<TPartUIPackage>(QStringLiteral("NItemConvertExecuteUIPackage"));
+        return CreatePart<TPartUIPackage>(*this, QStringLiteral("NItemConvertExecuteUIPackage"));
     case skNone:
         break;
     }
@@ -180,13 +182,13 @@ TSessionWindowFactory::NewSourceSetController(const TConvertTypeOptions &options
     const QString itemType = GetSetItemType(options.SourceType());
     switch (KindOf(options)) {
     case sk1To1:
-        return CreatePart<TDataConvertController>(QStringLiteral("1ItemSourceSetController"),
+        return CreatePart<TDataConvertController>(*this, QStringLiteral("1ItemSourceSetController"),
                                                   options.SourceType());
     case skNTo1:
-        return CreatePart<TDataConvertController>(QStringLiteral("NItemSourceSetController"),
+        return CreatePart<TDataConvertController>(*this, QStringLiteral("NItemSourceSetController"),
                                                   itemType, QString::fromLatin1(SetTypeNTo1));
     case skNToN:
-        return CreatePart<TDataConvertController>(QStringLiteral("NItemSourceSetController"),
+        return CreatePart<TDataConvertController>(*this, QStringLiteral("NItemSourceSetController"),
                                                   itemType, QString::fromLatin1(SetTypeNToN));
     case skNone:
         break;
@@ -200,10 +202,10 @@ TSessionWindowFactory::NewDestSetController(const TConvertTypeOptions &options) 
     switch (KindOf(options)) {
     case sk1To1:
     case skNTo1:
-        return CreatePart<TDataConvertController>(QStringLiteral("1ItemDestSetController"),
+        return CreatePart<TDataConvertController>(*this, QStringLiteral("1ItemDestSetController"),
                                                   options.DestType());
     case skNToN:
-        return CreatePart<TDataConvertController>(QStringLiteral("NItemDestSetController"),
+        return CreatePart<TDataConvertController>(*this, QStringLiteral("NItemDestSetController"),
                                                   GetSetItemType(options.DestType()));
     case skNone:
         break;
@@ -217,9 +219,9 @@ TSessionWindowFactory::NewItemMapController(const TConvertTypeOptions &options) 
     switch (KindOf(options)) {
     case sk1To1:
     case skNTo1:
-        return CreatePart<TDataConvertController>(QStringLiteral("NullItemMapController"));
+        return CreatePart<TDataConvertController>(*this, QStringLiteral("NullItemMapController"));
     case skNToN:
-        return CreatePart<TDataConvertController>(QStringLiteral("NToNItemMapController"));
+        return CreatePart<TDataConvertController>(*this, QStringLiteral("NToNItemMapController"));
     case skNone:
         break;
     }
@@ -231,10 +233,10 @@ TSessionWindowFactory::NewExcuteController(const TConvertTypeOptions &options) c
 {
     switch (KindOf(options)) {
     case sk1To1:
-        return CreatePart<TDataConvertController>(QStringLiteral("ConvertSessionExecuteController"));
+        return CreatePart<TDataConvertController>(*this, QStringLiteral("ConvertSessionExecuteController"));
     case skNTo1:
     case skNToN:
-        return CreatePart<TDataConvertController>(
+        return CreatePart<TDataConvertController>(*this, 
             QStringLiteral("NItemConvertSessionExecuteController"));
     case skNone:
         break;
@@ -247,14 +249,14 @@ TSessionWindowFactory::NewFieldMapUIPackage(const TConvertTypeOptions &options) 
 {
     if (IsCollectionSet(options.DestType()))
         return std::make_unique<TPartUIPackage>();
-    return CreatePart<TPartUIPackage>(QStringLiteral("FieldMapUIPackage"));
+    return CreatePart<TPartUIPackage>(*this, QStringLiteral("FieldMapUIPackage"));
 }
 
 std::unique_ptr<TPartUIPackage>
 TSessionWindowFactory::NewPreviewUIPackage(const TConvertTypeOptions &options) const
 {
     if (options.DestType() == QLatin1String("Table"))
-        return CreatePart<TPartUIPackage>(QStringLiteral("GridPreviewUIPackage"));
+        return CreatePart<TPartUIPackage>(*this, QStringLiteral("GridPreviewUIPackage"));
     return std::make_unique<TPartUIPackage>();
 }
 
@@ -262,38 +264,38 @@ std::unique_ptr<TDataConvertController>
 TSessionWindowFactory::NewFieldMapController(const TConvertTypeOptions &options) const
 {
     if (options.DestType() == QLatin1String("Table"))
-        return CreatePart<TDataConvertController>(QStringLiteral("TableFieldMapController"));
+        return CreatePart<TDataConvertController>(*this, QStringLiteral("TableFieldMapController"));
     if (IsCollectionSet(options.DestType()))
-        return CreatePart<TDataConvertController>(QStringLiteral("NullFieldMapController"));
+        return CreatePart<TDataConvertController>(*this, QStringLiteral("NullFieldMapController"));
     RaiseKindError("NewFieldMapController", options);
 }
 
 std::unique_ptr<TDataConvertController>
 TSessionWindowFactory::NewPreviewController(const TConvertTypeOptions &options) const
 {
-    return CreatePart<TDataConvertController>(options.DestType() == QLatin1String("Table")
+    return CreatePart<TDataConvertController>(*this, options.DestType() == QLatin1String("Table")
                                                   ? QStringLiteral("GridPreviewController")
                                                   : QStringLiteral("NullPreviewController"));
 }
 
 std::unique_ptr<TPartUIPackage> TSessionWindowFactory::NewRowsSelectUIPackage() const
 {
-    return CreatePart<TPartUIPackage>(QStringLiteral("ConvertRowsSelectUIPackage"));
+    return CreatePart<TPartUIPackage>(*this, QStringLiteral("ConvertRowsSelectUIPackage"));
 }
 
 std::unique_ptr<TPartUIPackage> TSessionWindowFactory::NewMiscUIPackage() const
 {
-    return CreatePart<TPartUIPackage>(QStringLiteral("ConvertMiscUIPackage"));
+    return CreatePart<TPartUIPackage>(*this, QStringLiteral("ConvertMiscUIPackage"));
 }
 
 std::unique_ptr<TDataConvertController> TSessionWindowFactory::NewRowsSelectController() const
 {
-    return CreatePart<TDataConvertController>(QStringLiteral("ConvertRowsSelectController"));
+    return CreatePart<TDataConvertController>(*this, QStringLiteral("ConvertRowsSelectController"));
 }
 
 std::unique_ptr<TDataConvertController> TSessionWindowFactory::NewMiscController() const
 {
-    return CreatePart<TDataConvertController>(QStringLiteral("ConvertMiscController"));
+    return CreatePart<TDataConvertController>(*this, QStringLiteral("ConvertMiscController"));
 }
 
 std::unique_ptr<TConvertUIPackage>
@@ -311,9 +313,13 @@ TSessionWindowFactory::NewViewConfiguration(TConvertSession &session,
 
 TSessionWindowFactory &TSessionWindowFactory::Global()
 {
-    static TSessionWindowFactory factory(*TRttiUtil::CastTo<TConvertSessionObjectFactory>(
-        static_cast<TObject *>(TConvertApp::GetConvertApp().SessionObjectFactory())));
-    return factory;
+    // Made again for an application made after the one it was made for.
+    static std::unique_ptr<TSessionWindowFactory> factory;
+    auto &objects = *TRttiUtil::CastTo<TConvertSessionObjectFactory>(
+        static_cast<TObject *>(TConvertApp::GetConvertApp().SessionObjectFactory()));
+    if (!factory || &factory->ObjectFactory() != &objects)
+        factory = std::make_unique<TSessionWindowFactory>(objects);
+    return *factory;
 }
 
 } // namespace tolvane

@@ -65,7 +65,7 @@ public:
     std::unique_ptr<TConvertSessionViewConfiguration>
     NewViewConfiguration(TConvertSession &session, TConvertUIPackage &package) const;
 
-    // The factory of the running program; raises when the program has none of this kind.
+    // The factory of the running application; raises when it has none of this kind.
     static TSessionWindowFactory &Global();
 
 private:
