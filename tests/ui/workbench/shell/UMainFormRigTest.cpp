@@ -73,7 +73,7 @@ protected:
                 .arg(Schema));
 
         TAppSettings::SetShowLaunch(false);
-        Previous = SetPrompter(std::unique_ptr<IPrompter>(Prompter));
+        Previous = SetPrompter(std::move(OwnPrompter));
         Prompter->OnShowModal = [this](QDialog &dialog) { return Answer(dialog); };
         TTolvane2::Instance();
         // After the application's own handler: what would be shown to the user lands here.
@@ -203,7 +203,9 @@ protected:
     QString Schema;
     QString Password = Rig.Password;
     bool LogonTyped = false;
-    test::TScriptedPrompter *Prompter = new test::TScriptedPrompter;
+    // Handed to the program in SetUp; freed with the fixture when the test is skipped.
+    std::unique_ptr<test::TScriptedPrompter> OwnPrompter = std::make_unique<test::TScriptedPrompter>();
+    test::TScriptedPrompter *Prompter = OwnPrompter.get();
     std::unique_ptr<IPrompter> Previous;
     TExceptionHandler PreviousHandler;
     QStringList Errors;
