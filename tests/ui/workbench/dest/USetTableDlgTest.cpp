@@ -64,7 +64,7 @@ TEST(SetTableDlg, HasThePageControlsAndTheFieldGrid)
 
     QToolButton *newTable = Find<QToolButton>(form, "btnNewTable");
     ASSERT_NE(newTable, nullptr);
-    EXPECT_FALSE(newTable->isEnabled());
+    EXPECT_TRUE(newTable->isEnabled()) << "opens the create-table dialog";
     EXPECT_EQ(newTable->toolTip(), QStringLiteral("Create New Table"));
     EXPECT_EQ(Find<QToolButton>(form, "btnRefreshTables")->toolTip(), QStringLiteral("Refresh Tables"));
     EXPECT_EQ(Find<QPushButton>(form, "btnSelectAll")->text(), QStringLiteral("Select All"));
@@ -208,7 +208,8 @@ TEST(SetTableDlg, Smoke)
     form.resize(624, 442);
     SmokeForm(form,
               {QStringLiteral("cbbDestSchema"), QStringLiteral("cbbDestTable"),
-               QStringLiteral("btnRefreshTables"), QStringLiteral("cbbLoadType"),
+               QStringLiteral("btnNewTable"), QStringLiteral("btnRefreshTables"),
+               QStringLiteral("cbbLoadType"),
                QStringLiteral("grdFields"), QStringLiteral("btnSelectAll"),
                QStringLiteral("btnSelectNone"), QStringLiteral("btnBack"), QStringLiteral("btnNext"),
                QStringLiteral("btnCancel")},

@@ -12,7 +12,6 @@ TSetTableDlg::TSetTableDlg(QWidget *parent) : TWizardDlg(parent), FUi(std::make_
     setObjectName(QStringLiteral("SetTableDlg"));
     FUi->setupUi(WorkPanel());
     // Creating a table is not offered yet.
-    FUi->btnNewTable->setEnabled(false);
     FUi->btnRefreshTables->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     FUi->btnNewTable->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     SetUpFieldGrid(*FUi->grdFields);

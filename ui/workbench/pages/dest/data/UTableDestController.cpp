@@ -10,8 +10,30 @@
 #include "ui/workbench/pages/dest/data/UDestTableController.h"
 #include "ui/workbench/pages/dest/data/UDestTableUIPackage.h"
 #include "ui/workbench/pages/dest/data/UTableDestUIPackage.h"
+#include "ui/workbench/tables/data/UDestTableCreator.h"
 
 namespace tolvane {
+
+// The create-table dialog of "new table", made at the first use: pages that never create a
+// table never make the dialog.
+class TDeferredDestTableCreator : public IDestTableCreator
+{
+public:
+    explicit TDeferredDestTableCreator(TDBObjectFactory &target) : FTarget(target) {}
+    void SetSourceOptions(TSourceOptions *options) { FSourceOptions = options; }
+    bool Run(const QString &schema, QString &newTable) override
+    {
+        if (!FCreator)
+            FCreator = std::make_unique<TDestTableCreator>(FTarget);
+        FCreator->SetSourceOptions(FSourceOptions);
+        return FCreator->Run(schema, newTable);
+    }
+
+private:
+    TDBObjectFactory &FTarget;
+    TSourceOptions *FSourceOptions = nullptr;
+    std::unique_ptr<TDestTableCreator> FCreator;
+};
 
 namespace {
 
@@ -47,6 +69,8 @@ void TTableDestController::SetSourceOptions(TSourceOptions *options)
 {
     TDestController::SetSourceOptions(options);
     FTableController->SetSourceOptions(options);
+    if (FTableCreator)
+        FTableCreator->SetSourceOptions(options);
 }
 
 void TTableDestController::SetDictionary(std::unique_ptr<IDestDictionary> dictionary)
@@ -67,6 +91,11 @@ void TTableDestController::InitUIForSubControllers()
             FOptions->GetDBObjectFactory().GetDictionary());
     FSchemaController->SetDictionary(FDictionary.get());
     FTableController->SetDictionary(FDictionary.get());
+    if (FOptions) {
+        FTableCreator = std::make_unique<TDeferredDestTableCreator>(FOptions->GetDBObjectFactory());
+        FTableCreator->SetSourceOptions(SourceOptions());
+        FTableController->SetTableCreator(FTableCreator.get());
+    }
     FSchemaController->Init(&package->SchemaPart());
     FTableController->Init(&package->TablePart());
     FTableController->SetSourceOptions(SourceOptions());

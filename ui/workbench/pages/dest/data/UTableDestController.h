@@ -11,6 +11,7 @@
 namespace tolvane {
 
 class IDestDictionary;
+class TDeferredDestTableCreator;
 class TDBObjectFactory;
 class TDestSchemaController;
 class TDestTableController;
@@ -48,6 +49,8 @@ private:
     std::unique_ptr<TDestSchemaController> FSchemaController;
     std::unique_ptr<TDestTableController> FTableController;
     std::unique_ptr<IDestDictionary> FDictionary;
+    // "New table" opens the create-table dialog for the target, proposed from the source.
+    std::unique_ptr<TDeferredDestTableCreator> FTableCreator;
     TTableDestOptions *FOptions = nullptr;
 };
 
