@@ -19,6 +19,10 @@ class QLabel;
 class QToolBar;
 class QMenu;
 
+namespace Ui {
+class TSqlForm;
+}
+
 namespace tolvane {
 
 class TPanDBGrid;
@@ -96,6 +100,7 @@ private:
     // A file name picked in an open or save dialog; empty when cancelled.
     QString PickFile(bool save);
 
+    std::unique_ptr<Ui::TSqlForm> FUi;
     TSqlFormController FController;
     std::unique_ptr<TSqlMruList> FMruList;
     std::unique_ptr<TSxSQLSx> FHighlighter;
