@@ -183,8 +183,12 @@ void TSqlForm::CreateLowerArea()
         {&actPrior, "nbPrior", "Prior record", "go-previous", QStyle::SP_MediaSeekBackward},
         {&actNext, "nbNext", "Next record", "go-next", QStyle::SP_MediaSeekForward},
         {&actLast, "nbLast", "Last record", "go-last", QStyle::SP_MediaSkipForward},
+        {&actInsert, "nbInsert", "Insert record", "list-add", QStyle::SP_FileDialogNewFolder},
+        {&actDelete, "nbDelete", "Delete record", "list-remove", QStyle::SP_TrashIcon},
+        {&actEdit, "nbEdit", "Edit record", "document-edit", QStyle::SP_FileDialogDetailedView},
         {&actPost, "nbPost", "Post edit", "dialog-ok-apply", QStyle::SP_DialogApplyButton},
         {&actCancel, "nbCancel", "Cancel edit", "dialog-cancel", QStyle::SP_DialogCancelButton},
+        {&actRefresh, "nbRefresh", "Refresh data", "view-refresh", QStyle::SP_BrowserReload},
     };
     for (const auto &button : buttons) {
         *button.action = ToolBar1->addAction(
@@ -199,6 +203,17 @@ void TSqlForm::CreateLowerArea()
             [this] { Guarded([&] { MoveGridTo(SqlGrid->currentIndex().row() + 1); }); });
     connect(actLast, &QAction::triggered, this,
             [this] { Guarded([&] { MoveGridTo(SqlGrid->Model().rowCount() - 1); }); });
+    connect(actInsert, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Insert(); }); });
+    connect(actDelete, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Delete(); }); });
+    connect(actEdit, &QAction::triggered, this,
+            [this] { Guarded([&] { SqlGrid->edit(SqlGrid->currentIndex()); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            if (TDataSet *dataSet = SqlGrid->Model().DataSet(); dataSet && dataSet->Active())
+                dataSet->Refresh();
+            SqlGrid->DataSetChanged();
+        });
+    });
     connect(actPost, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Post(); }); });
     connect(actCancel, &QAction::triggered, this, [this] {
         Guarded([&] {
@@ -393,6 +408,33 @@ void TSqlForm::dbnvgr1Post()
     if (query.Active() && (query.State() == dsEdit || query.State() == dsInsert))
         query.Post();
     FController.ApplyUpdates();
+}
+
+void TSqlForm::dbnvgr1Insert()
+{
+    TDataSet *dataSet = SqlGrid->Model().DataSet();
+    if (!dataSet || !dataSet->Active())
+        return;
+    const int row = std::max(SqlGrid->currentIndex().row(), 0);
+    SqlGrid->Model().MoveTo(row);
+    // The grid posts each cell as it is typed, so the new record is posted empty at once; with
+    // cached updates it reaches the database only on the navigator's post.
+    dataSet->Insert();
+    dataSet->Post();
+    SqlGrid->DataSetChanged();
+    MoveGridTo(dataSet->RecNo() - 1);
+}
+
+void TSqlForm::dbnvgr1Delete()
+{
+    TDataSet *dataSet = SqlGrid->Model().DataSet();
+    if (!dataSet || !dataSet->Active() || !SqlGrid->Model().MoveTo(SqlGrid->currentIndex().row())
+        || !Confirm(QStringLiteral("Delete record?")))
+        return;
+    const int row = SqlGrid->currentIndex().row();
+    dataSet->Delete();
+    SqlGrid->DataSetChanged();
+    MoveGridTo(std::min(row, SqlGrid->Model().rowCount() - 1));
 }
 
 void TSqlForm::SqlGridCellClick(int column)

@@ -64,6 +64,9 @@ public:
     void btnWrapClick();
     // The navigator's post applies the cached edits.
     void dbnvgr1Post();
+    // The navigator's insert adds an empty record at the current one; its delete asks first.
+    void dbnvgr1Insert();
+    void dbnvgr1Delete();
     void SqlGridCellClick(int column);
 
     TSqlFormController &Controller() { return FController; }
@@ -83,7 +86,8 @@ public:
     TTextViewerForm *TextViewer;
     QAction *actRunSql, *actClear, *actPause, *actCopyGrid, *actPasteGrid, *tbLoad, *tbSave,
         *btnWrap, *actFont;
-    QAction *actFirst, *actPrior, *actNext, *actLast, *actPost, *actCancel;
+    QAction *actFirst, *actPrior, *actNext, *actLast, *actInsert, *actDelete, *actEdit, *actPost,
+        *actCancel, *actRefresh;
     QMenu *pmGrid;
 
 protected:
