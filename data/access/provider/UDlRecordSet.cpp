@@ -443,10 +443,19 @@ void TDlRecordSet::LinkBlock(TBlockHeader *block, int count, bool backwards)
 
 void TDlRecordSet::CountFetchedRows(int count, bool backwards)
 {
-    if (HasFilters() && !FFetchAll)
-        ReorderItems(FirstItem(), 2);
-    else if (!backwards && !FNoCountData)
+    if (HasFilters() && !FFetchAll) {
+        // A forward block only follows the rows numbered before it: numbering all rows again
+        // for every block would make a big fetch quadratic.
+        TItemHeader *first = LastItem();
+        for (int i = 1; first && i < count; ++i)
+            first = first->Prev;
+        if (!backwards && first && first->Prev)
+            RenumberItems(first, true, false);
+        else
+            ReorderItems(FirstItem(), 2);
+    } else if (!backwards && !FNoCountData) {
         FRecordCount += count;
+    }
 }
 
 // --- Navigation ------------------------------------------------------------------------------

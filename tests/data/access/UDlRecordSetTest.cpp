@@ -144,3 +144,49 @@ TEST(TDlRecordSet, UnidirectionalDeleteOfTheVeryLastRecordEndsTheRows)
     recordSet->DeleteRecord();
     EXPECT_TRUE(recordSet->GetEOF());
 }
+
+// With cached updates (or a filter) each block is numbered on from the rows before it; the rows
+// already numbered are left alone, else fetching a big result renumbers it once per block.
+TEST(TDlRecordSet, AForwardBlockNumbersOnlyItsOwnRows)
+{
+    const struct
+    {
+        const char *Name;
+        bool HideEven;
+        std::vector<int> Values;
+    } cases[] = {
+        {"cached updates", false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"filter hiding even rows", true, {1, 3, 5, 7, 9}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto recordSet = TDlRecordSet::Make<TScrollRecordSet>();
+        recordSet->Start = 1;
+        recordSet->SetProp(prFetchRows, Variant(3));
+        recordSet->SetProp(prFetchAll, Variant(false));
+        recordSet->SetCachedUpdates(true);
+        if (c.HideEven)
+            recordSet->FilterFunc = [&recordSet](void *record) {
+                return recordSet->GetFieldAsVariant(recordSet->Fields().Items(0), record)
+                               .AsInteger() % 2 == 1;
+            };
+        recordSet->Open();
+        recordSet->GetNextRecord(nullptr);
+        // A mark on the first row shows whether a later fetch numbers it again.
+        recordSet->FirstItem()->Order = 100;
+        std::vector<int> values;
+        for (; !recordSet->GetEOF(); recordSet->GetNextRecord(nullptr))
+            values.push_back(CurrentValue(*recordSet));
+        EXPECT_EQ(values, c.Values);
+        // Every row in fetch order: the hidden ones carry no number.
+        std::vector<int> numbers;
+        for (TItemHeader *item = recordSet->FirstItem(); item; item = item->Next)
+            numbers.push_back(item->Order);
+        std::vector<int> expected;
+        for (int value = 1, number = 0; value <= 10; ++value)
+            expected.push_back(c.HideEven && value % 2 == 0 ? 0 : ++number);
+        expected[0] = 100;
+        EXPECT_EQ(numbers, expected);
+        EXPECT_EQ(recordSet->GetRecordCount(), int(c.Values.size()));
+    }
+}

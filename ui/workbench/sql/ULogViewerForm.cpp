@@ -2,24 +2,18 @@
 
 #include "core/base/ULog.h"
 
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include "ui_ULogViewerForm.h"
 
 namespace tolvane {
 
 TLogViewerForm::TLogViewerForm(QWidget *parent)
-    : QDialog(parent), memLog(new QPlainTextEdit(this))
+    : QDialog(parent), FUi(std::make_unique<Ui::TLogViewerForm>())
 {
-    setObjectName(QStringLiteral("LogViewerForm"));
-    setWindowTitle(QStringLiteral("Log"));
-    memLog->setObjectName(QStringLiteral("memLog"));
-    memLog->setAccessibleName(QStringLiteral("Log"));
-    memLog->setReadOnly(true);
-    memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(memLog);
-    resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 28);
+    FUi->setupUi(this);
+    memLog = FUi->memLog;
 }
+
+TLogViewerForm::~TLogViewerForm() = default;
 
 void TLogViewerForm::SetLogText()
 {

@@ -4,7 +4,13 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QPlainTextEdit;
+
+namespace Ui {
+class TLogViewerForm;
+}
 
 namespace tolvane {
 
@@ -14,10 +20,14 @@ class TLogViewerForm : public QDialog, public ILogViewer
 
 public:
     explicit TLogViewerForm(QWidget *parent = nullptr);
+    ~TLogViewerForm() override;
     // memLog := the debug memory log's text.
     void SetLogText();
     void SetLogText(const QString &text) override;
     QPlainTextEdit *memLog;
+
+private:
+    std::unique_ptr<Ui::TLogViewerForm> FUi;
 };
 
 } // namespace tolvane

@@ -13,6 +13,7 @@
 #include "ui/workbench/sql/USqlMruList.h"
 #include "ui/workbench/sql/UTextViewerForm.h"
 #include "ui/workbench/sql/data/USqlRunRules.h"
+#include "ui_USqlForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -54,11 +55,20 @@ bool AskText(QWidget *parent, const QString &caption, const QString &prompt, QSt
 } // namespace
 
 TSqlForm::TSqlForm(QWidget *parent)
-    : QWidget(parent), FMruList(std::make_unique<TSqlMruList>()),
-      FHighlighter(std::make_unique<TSxSQLSx>())
+    : QWidget(parent), FUi(std::make_unique<Ui::TSqlForm>()),
+      FMruList(std::make_unique<TSqlMruList>()), FHighlighter(std::make_unique<TSxSQLSx>())
 {
-    setObjectName(QStringLiteral("SqlForm"));
-    setWindowTitle(QStringLiteral("Query"));
+    FUi->setupUi(this);
+    ToolBar2 = FUi->ToolBar2;
+    SqlStatusBar = FUi->SqlStatusBar;
+    Splitter = FUi->Splitter;
+    edtSql = FUi->edtSql;
+    LowerArea = FUi->LowerArea;
+    pnlGrid = FUi->pnlGrid;
+    ToolBar1 = FUi->ToolBar1;
+    SqlGrid = FUi->SqlGrid;
+    pnlInfo = FUi->pnlInfo;
+    memInfo = FUi->memInfo;
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     actRunSql = AddAction(QStringLiteral("actRunSql"), QStringLiteral("Run"),
@@ -88,34 +98,13 @@ TSqlForm::TSqlForm(QWidget *parent)
     actFont = AddAction(QStringLiteral("Font1"), QStringLiteral("Font"), QStringLiteral("Font"),
                         "preferences-desktop-font", QStyle::SP_FileDialogDetailedView, &TSqlForm::Font1Click);
 
-    ToolBar2 = new QToolBar(this);
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    ToolBar2->setOrientation(Qt::Vertical);
     ToolBar2->addActions({tbLoad, tbSave, actClear, actRunSql, actPause, btnWrap});
-
     CreateEditor();
     CreateLowerArea();
-    Splitter = new QSplitter(Qt::Vertical, this);
-    Splitter->setObjectName(QStringLiteral("Splitter"));
-    Splitter->addWidget(edtSql);
-    Splitter->addWidget(LowerArea);
-    SqlStatusBar = new QStatusBar(this);
-    SqlStatusBar->setObjectName(QStringLiteral("SqlStatusBar"));
-    SqlStatusBar->setSizeGripEnabled(false);
     StatusPanel = new QLabel(SqlStatusBar);
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
     StatusPanel->setMinimumWidth(50);
     SqlStatusBar->addWidget(StatusPanel, 1);
-
-    auto *body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->addWidget(ToolBar2);
-    body->addWidget(Splitter, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(body, 1);
-    layout->addWidget(SqlStatusBar);
 
     TextViewer = new TTextViewerForm(this);
     FController.Parser().InputQuery = [this](const QString &caption, const QString &prompt,
@@ -128,7 +117,6 @@ TSqlForm::TSqlForm(QWidget *parent)
     FController.OnResultOpened = [this] { SqlGrid->DataSetChanged(); };
     SqlGrid->Model().SetDataSet(&FController.Query());
     SqlGrid->Model().MoreRows = [this] { return !FController.Query().IsFetched(); };
-    resize(624, 442);
     ShowState();
 }
 
@@ -158,9 +146,6 @@ QAction *TSqlForm::AddAction(const QString &name, const QString &text, const QSt
 
 void TSqlForm::CreateEditor()
 {
-    edtSql = new TSxEdit(this);
-    edtSql->setObjectName(QStringLiteral("edtSql"));
-    edtSql->setAccessibleName(QStringLiteral("SQL"));
     edtSql->SetHighlighter(FHighlighter.get());
     auto *pmEdit = new QMenu(this);
     pmEdit->setObjectName(QStringLiteral("pmEdit"));
@@ -188,12 +173,6 @@ void TSqlForm::CreateEditor()
 
 void TSqlForm::CreateLowerArea()
 {
-    LowerArea = new QStackedWidget(this);
-    pnlGrid = new QWidget(LowerArea);
-    pnlGrid->setObjectName(QStringLiteral("pnlGrid"));
-    ToolBar1 = new QToolBar(pnlGrid);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    SqlGrid = new TPanDBGrid(pnlGrid);
     const struct
     {
         QAction **action;
@@ -204,8 +183,12 @@ void TSqlForm::CreateLowerArea()
         {&actPrior, "nbPrior", "Prior record", "go-previous", QStyle::SP_MediaSeekBackward},
         {&actNext, "nbNext", "Next record", "go-next", QStyle::SP_MediaSeekForward},
         {&actLast, "nbLast", "Last record", "go-last", QStyle::SP_MediaSkipForward},
+        {&actInsert, "nbInsert", "Insert record", "list-add", QStyle::SP_FileDialogNewFolder},
+        {&actDelete, "nbDelete", "Delete record", "list-remove", QStyle::SP_TrashIcon},
+        {&actEdit, "nbEdit", "Edit record", "document-edit", QStyle::SP_FileDialogDetailedView},
         {&actPost, "nbPost", "Post edit", "dialog-ok-apply", QStyle::SP_DialogApplyButton},
         {&actCancel, "nbCancel", "Cancel edit", "dialog-cancel", QStyle::SP_DialogCancelButton},
+        {&actRefresh, "nbRefresh", "Refresh data", "view-refresh", QStyle::SP_BrowserReload},
     };
     for (const auto &button : buttons) {
         *button.action = ToolBar1->addAction(
@@ -220,6 +203,17 @@ void TSqlForm::CreateLowerArea()
             [this] { Guarded([&] { MoveGridTo(SqlGrid->currentIndex().row() + 1); }); });
     connect(actLast, &QAction::triggered, this,
             [this] { Guarded([&] { MoveGridTo(SqlGrid->Model().rowCount() - 1); }); });
+    connect(actInsert, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Insert(); }); });
+    connect(actDelete, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Delete(); }); });
+    connect(actEdit, &QAction::triggered, this,
+            [this] { Guarded([&] { SqlGrid->edit(SqlGrid->currentIndex()); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] {
+        Guarded([&] {
+            if (TDataSet *dataSet = SqlGrid->Model().DataSet(); dataSet && dataSet->Active())
+                dataSet->Refresh();
+            SqlGrid->DataSetChanged();
+        });
+    });
     connect(actPost, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Post(); }); });
     connect(actCancel, &QAction::triggered, this, [this] {
         Guarded([&] {
@@ -227,12 +221,6 @@ void TSqlForm::CreateLowerArea()
             SqlGrid->DataSetChanged();
         });
     });
-    auto *gridLayout = new QVBoxLayout(pnlGrid);
-    gridLayout->setContentsMargins(0, 0, 0, 0);
-    gridLayout->setSpacing(0);
-    gridLayout->addWidget(ToolBar1);
-    gridLayout->addWidget(SqlGrid, 1);
-
     pmGrid = new QMenu(this);
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
     pmGrid->addActions({actFont, actCopyGrid, actPasteGrid});
@@ -242,18 +230,6 @@ void TSqlForm::CreateLowerArea()
     connect(SqlGrid, &TPanDBGrid::cellClicked, this,
             [this](int column) { Guarded([&] { SqlGridCellClick(column); }); });
 
-    pnlInfo = new QWidget(LowerArea);
-    pnlInfo->setObjectName(QStringLiteral("pnlInfo"));
-    memInfo = new QPlainTextEdit(pnlInfo);
-    memInfo->setObjectName(QStringLiteral("memInfo"));
-    memInfo->setAccessibleName(QStringLiteral("Messages"));
-    memInfo->setReadOnly(true);
-    memInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *infoLayout = new QVBoxLayout(pnlInfo);
-    infoLayout->setContentsMargins(0, 0, 0, 0);
-    infoLayout->addWidget(memInfo);
-    LowerArea->addWidget(pnlGrid);
-    LowerArea->addWidget(pnlInfo);
     LowerArea->setCurrentWidget(pnlInfo);
 }
 
@@ -432,6 +408,33 @@ void TSqlForm::dbnvgr1Post()
     if (query.Active() && (query.State() == dsEdit || query.State() == dsInsert))
         query.Post();
     FController.ApplyUpdates();
+}
+
+void TSqlForm::dbnvgr1Insert()
+{
+    TDataSet *dataSet = SqlGrid->Model().DataSet();
+    if (!dataSet || !dataSet->Active())
+        return;
+    const int row = std::max(SqlGrid->currentIndex().row(), 0);
+    SqlGrid->Model().MoveTo(row);
+    // The grid posts each cell as it is typed, so the new record is posted empty at once; with
+    // cached updates it reaches the database only on the navigator's post.
+    dataSet->Insert();
+    dataSet->Post();
+    SqlGrid->DataSetChanged();
+    MoveGridTo(dataSet->RecNo() - 1);
+}
+
+void TSqlForm::dbnvgr1Delete()
+{
+    TDataSet *dataSet = SqlGrid->Model().DataSet();
+    if (!dataSet || !dataSet->Active() || !SqlGrid->Model().MoveTo(SqlGrid->currentIndex().row())
+        || !Confirm(QStringLiteral("Delete record?")))
+        return;
+    const int row = SqlGrid->currentIndex().row();
+    dataSet->Delete();
+    SqlGrid->DataSetChanged();
+    MoveGridTo(std::min(row, SqlGrid->Model().rowCount() - 1));
 }
 
 void TSqlForm::SqlGridCellClick(int column)

@@ -19,6 +19,10 @@ class QLabel;
 class QToolBar;
 class QMenu;
 
+namespace Ui {
+class TSqlForm;
+}
+
 namespace tolvane {
 
 class TPanDBGrid;
@@ -60,6 +64,9 @@ public:
     void btnWrapClick();
     // The navigator's post applies the cached edits.
     void dbnvgr1Post();
+    // The navigator's insert adds an empty record at the current one; its delete asks first.
+    void dbnvgr1Insert();
+    void dbnvgr1Delete();
     void SqlGridCellClick(int column);
 
     TSqlFormController &Controller() { return FController; }
@@ -79,7 +86,8 @@ public:
     TTextViewerForm *TextViewer;
     QAction *actRunSql, *actClear, *actPause, *actCopyGrid, *actPasteGrid, *tbLoad, *tbSave,
         *btnWrap, *actFont;
-    QAction *actFirst, *actPrior, *actNext, *actLast, *actPost, *actCancel;
+    QAction *actFirst, *actPrior, *actNext, *actLast, *actInsert, *actDelete, *actEdit, *actPost,
+        *actCancel, *actRefresh;
     QMenu *pmGrid;
 
 protected:
@@ -96,6 +104,7 @@ private:
     // A file name picked in an open or save dialog; empty when cancelled.
     QString PickFile(bool save);
 
+    std::unique_ptr<Ui::TSqlForm> FUi;
     TSqlFormController FController;
     std::unique_ptr<TSqlMruList> FMruList;
     std::unique_ptr<TSxSQLSx> FHighlighter;

@@ -2,26 +2,18 @@
 
 #include "platform/UPrompter.h"
 
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
+#include "ui_UTextViewerForm.h"
 
 namespace tolvane {
 
 TTextViewerForm::TTextViewerForm(QWidget *parent)
-    : QDialog(parent), memLog(new QPlainTextEdit(this))
+    : QDialog(parent), FUi(std::make_unique<Ui::TTextViewerForm>())
 {
-    setObjectName(QStringLiteral("TextViewerForm"));
-    setWindowTitle(QStringLiteral("Text"));
-    memLog->setObjectName(QStringLiteral("memLog"));
-    memLog->setAccessibleName(QStringLiteral("Text"));
-    memLog->setReadOnly(true);
-    memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(memLog);
-    resize(fontMetrics().averageCharWidth() * 80, fontMetrics().height() * 24);
+    FUi->setupUi(this);
+    memLog = FUi->memLog;
 }
+
+TTextViewerForm::~TTextViewerForm() = default;
 
 void TTextViewerForm::ShowText(const QString &text)
 {

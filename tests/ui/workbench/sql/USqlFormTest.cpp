@@ -267,3 +267,40 @@ TEST(SqlForm, KnownByItsClassNames)
     TWorkbenchClasses::Forget(TWorkbenchClasses::LogViewerForm);
     TTableDestController::SetSqlWindowOpener({});
 }
+
+// The navigator's insert adds an empty record at the current row; its delete asks first and
+// removes the record only on yes.
+TEST_F(SqlGridTable, NavigatorInsertsAndDeletesRecords)
+{
+    TScriptedPrompterScope prompter;
+    TSqlForm form;
+    form.SqlGrid->Model().SetDataSet(&FTable);
+    form.SqlGrid->DataSetChanged();
+    form.LowerArea->setCurrentWidget(form.pnlGrid);
+    form.show();
+    QStringList names;
+    for (QAction *action : form.ToolBar1->actions())
+        names << action->objectName();
+    EXPECT_EQ(names, QStringList({"nbFirst", "nbPrior", "nbNext", "nbLast", "nbInsert", "nbDelete",
+                                  "nbEdit", "nbPost", "nbCancel", "nbRefresh"}));
+    auto column = [&](int index) {
+        QStringList cells;
+        for (int row = 0; row < form.SqlGrid->Model().rowCount(); ++row)
+            cells << form.SqlGrid->Model().index(row, index).data().toString();
+        return cells;
+    };
+    form.SqlGrid->setCurrentIndex(form.SqlGrid->Model().index(1, 0));
+    form.actInsert->trigger();
+    EXPECT_EQ(column(1).size(), 4);
+    EXPECT_EQ(column(1).count(QString()), 1);
+    prompter->Answers = {mrNo, mrYes};
+    form.SqlGrid->setCurrentIndex(form.SqlGrid->Model().index(0, 0));
+    form.actDelete->trigger();
+    EXPECT_EQ(column(1).size(), 4);
+    form.actDelete->trigger();
+    EXPECT_EQ(prompter->Messages,
+              QStringList({QStringLiteral("Delete record?"), QStringLiteral("Delete record?")}));
+    EXPECT_EQ(column(1).size(), 3);
+    EXPECT_FALSE(column(1).contains(QStringLiteral("note 1")));
+    form.SqlGrid->Model().SetDataSet(nullptr);
+}
