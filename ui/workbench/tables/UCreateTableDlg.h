@@ -35,7 +35,7 @@ public:
     void LoadTableInfo(const TTableInfo &info) override;
     bool ShowModalCreated() override;
 
-    void SelectSchema(const QString &schema);
+    void SelectSchema(const QString &schema) override;
     bool Validate();
     void ShowSql();
     bool CreateTable();

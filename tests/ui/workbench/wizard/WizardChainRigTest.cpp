@@ -20,6 +20,8 @@
 #include "ui/workbench/pages/wizard/data/UNTo1Wizard.h"
 #include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 #include "ui/workbench/pages/wizard/data/UWizardPage.h"
+#include "ui/workbench/tables/UCreateTableDlg.h"
+#include "ui/workbench/tables/USqlMessageForm.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +30,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -35,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -316,6 +320,43 @@ TEST_F(WizardChainRig, ASessionSavedFromTheRunPageOpensAtItsSummary)
 
 // The orders of the example in two files of a folder, imported into the one table by the
 // N-to-1 wizard: the folder, the first file's record path, the table, the summary and the run.
+// "new table" on the destination page proposes a table from the source's columns; the one
+// created is listed and chosen.
+TEST_F(WizardChainRig, NewTableCreatesATableFromTheSourceAndChoosesIt)
+{
+    NewWizard<T1To1Wizard>("XmlToTable");
+    Page(0).show();
+    FillSourcePage(0, ExampleXml);
+    Next(0);
+    ASSERT_EQ(FPrompter->Messages, QStringList());
+    Choose(Control<QComboBox>(1, "cbbDestSchema"), FSchema);
+    QStringList shown;
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        shown << QString::fromLatin1(dialog.metaObject()->className());
+        if (qobject_cast<TCreateTableDlg *>(&dialog)) {
+            dialog.show();
+            auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("edtTableName"));
+            name->setText(QStringLiteral("NEW_LINES"));
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("OKBtn")), Qt::LeftButton);
+            return dialog.result();
+        }
+        if (auto *message = dialog.findChild<QLabel *>(QStringLiteral("txtMessage")))
+            shown << message->text();
+        return int(mrOk); // the "Table created." message form
+    };
+    QTest::mouseClick(&Control<QToolButton>(1, "btnNewTable"), Qt::LeftButton);
+    EXPECT_EQ(shown, QStringList({QStringLiteral("tolvane::TCreateTableDlg"),
+                                  QStringLiteral("tolvane::TSqlMessageForm"),
+                                  QStringLiteral("Table created.")}));
+    EXPECT_EQ(FPrompter->Messages, QStringList());
+    EXPECT_EQ(Control<QComboBox>(1, "cbbDestTable").currentText(), QStringLiteral("NEW_LINES"));
+    TUniQuery query;
+    query.SetConnection(&FApp->TargetDBFactory()->GetConnection());
+    query.SQL().SetText(QStringLiteral("SELECT * FROM \"%1\".\"NEW_LINES\"").arg(FSchema));
+    ASSERT_NO_THROW(query.Open()) << "the table is in the page's schema";
+    EXPECT_GT(query.Fields().Count(), 5) << "a column per field of the source";
+}
+
 TEST_F(WizardChainRig, TheFilesOfAFolderIntoOneTable)
 {
     const QString xml = QString::fromUtf8(ReadFileBytes(ExampleXml));

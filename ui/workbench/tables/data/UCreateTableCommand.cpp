@@ -59,6 +59,10 @@ TStringList TCreateTableCommand::FieldListOf(const TTableCreateHelper &helper,
 bool TCreateTableCommand::ShowForHelper()
 {
     FDialog->SetDictionary(FDictionary);
+    // The table goes where its caller asked (the destination page's schema), not into the
+    // dictionary's selected schema, where the caller would not find it.
+    if (!FHelper->Schema.isEmpty())
+        FDialog->SelectSchema(FHelper->Schema);
     FDialog->SetTableName(FHelper->TableName);
     FFieldList = FieldListOf(*FHelper, FCreator->DefaultType());
     FDialog->SetFieldList(&FFieldList);

@@ -26,6 +26,8 @@ public:
     virtual void SetViewOnly() = 0;
     virtual void SetTableCreator(TTableCreator *creator) = 0;
     virtual void SetDictionary(TDBDictionary *dictionary) = 0;
+    // Selects the schema of that name in the chooser (none when it is not there).
+    virtual void SelectSchema(const QString &schema) = 0;
     virtual void SetTableName(const QString &name) = 0;
     virtual QString GetTableName() const = 0;
     // name=type entries; not owned.
