@@ -6,7 +6,7 @@
 #include "WizardChainRig.h"
 
 #include "core/db/logon/UDBLogon.h"
-#include "core/db/logon/UDBLogonOption.h"
+#include "core/db/logon/UDB2DBLogonOption.h"
 #include "platform/UFolders.h"
 
 #include <QCheckBox>
@@ -179,13 +179,18 @@ QString ProgramPath()
 // again.
 TEST_F(WizardRunRig, ASessionSavedWithItsBatchFileRunsFromTheShell)
 {
-    GTEST_SKIP() << "the batch file's logon is not yet filled in this test";
     const QString program = ProgramPath();
     if (program.isEmpty())
         GTEST_SKIP() << "the program is not built beside the tests";
     // The logon the batch file saves is the application's, as the main window's logon leaves it.
-    TDBObjectFactory &target = *FApp->TargetDBFactory();
-    target.GetLogon().GetLogonOption().ReadConnection(target.GetConnection());
+    auto *logon = dynamic_cast<TDB2DBLogonOption *>(&FApp->TargetDBFactory()->GetLogon().GetLogonOption());
+    ASSERT_TRUE(logon);
+    logon->Username = qEnvironmentVariable("TOLVANE_RIG_USER");
+    logon->Password = qEnvironmentVariable("TOLVANE_RIG_PASSWORD");
+    logon->Database = qEnvironmentVariable("TOLVANE_RIG_DATABASE");
+    logon->Protocol = QStringLiteral("TCPIP");
+    logon->Hostname = qEnvironmentVariable("TOLVANE_RIG_SERVER");
+    logon->Port = qEnvironmentVariable("TOLVANE_RIG_PORT");
     ImportTheExample(0, false);
     const QString session = FDir.filePath(QStringLiteral("orders.xif"));
     QStringList shown;
@@ -201,12 +206,11 @@ TEST_F(WizardRunRig, ASessionSavedWithItsBatchFileRunsFromTheShell)
         return dialog.result();
     };
     QTest::mouseClick(&Control<QPushButton>(3, "btnSaveConfig"), Qt::LeftButton);
-    EXPECT_EQ(FPrompter->Messages, QStringList());
+    const QString batch = FDir.filePath(QStringLiteral("orders.bat"));
+    EXPECT_EQ(FPrompter->Messages, QStringList({QStringLiteral("File %1 Created.").arg(batch)}));
     ASSERT_EQ(shown, QStringList({QStringLiteral("TSessionSaveDlg"), QStringLiteral("TLogonBatchFileCreateDlg")}));
     ASSERT_TRUE(QFileInfo::exists(session));
-    const QStringList batches = QDir(FDir.path()).entryList({QStringLiteral("orders*.sh")}, QDir::Files);
-    ASSERT_EQ(batches.size(), 1) << QDir(FDir.path()).entryList().join(u' ').toStdString();
-    const QString batch = FDir.filePath(batches[0]);
+    ASSERT_TRUE(QFileInfo::exists(batch));
     FWizard.reset();
     Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
 
