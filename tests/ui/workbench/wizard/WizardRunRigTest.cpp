@@ -87,6 +87,7 @@ TEST_F(WizardRunRig, ARefusedRowGoesToTheBadFileAndTheOthersAreImported)
                                 QStringLiteral("Please see the Bad File: ") + badFile,
                                 QStringLiteral("1 rows can not convert.")})
         EXPECT_TRUE(log.contains(said)) << said.toStdString() << " in " << log.toStdString();
+    EXPECT_EQ(Control<QLabel>(3, "lblNotify").text(), QStringLiteral("Error, please see log.    "));
 }
 
 // The summary page's errors to allow: above 0, the run stops once the refused rows exceed it,
