@@ -1,0 +1,235 @@
+// Whole imports through the wizard's pages against the database rig, about what the run does
+// beyond the rows: a record the table refuses goes to the bad file while the others are
+// imported, the summary page's error limit stops the run, the folder page's move-to folder
+// receives the imported files, and a session saved with its batch file runs from the shell.
+// Skips without the rig's environment.
+#include "WizardChainRig.h"
+
+#include "core/db/logon/UDBLogon.h"
+#include "core/db/logon/UDB2DBLogonOption.h"
+#include "platform/UFolders.h"
+
+#include <QCheckBox>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+using namespace tolvane::test;
+
+namespace {
+
+class WizardRunRig : public WizardChainRig
+{
+protected:
+    // The example with some of its attribute values replaced, as a file of the test's folder.
+    QString WriteExample(const QString &name, const QList<std::pair<QString, QString>> &changes)
+    {
+        QString xml = QString::fromUtf8(ReadFileBytes(ExampleXml));
+        for (const auto &[from, to] : changes) {
+            EXPECT_TRUE(xml.contains(from)) << from.toStdString();
+            xml.replace(from, to);
+        }
+        const QString file = FDir.filePath(name);
+        WriteFileBytes(file, xml.toUtf8(), TFileWrite::Replace);
+        return file;
+    }
+    // The file through the source and destination pages of a new 1-to-1 wizard (Append), to
+    // its summary.
+    void UpToTheSummary(const QString &file)
+    {
+        NewWizard<T1To1Wizard>("XmlToTable");
+        Page(0).show();
+        FillSourcePage(0, file);
+        Next(0);
+        ASSERT_EQ(FPrompter->Messages, QStringList());
+        FillDestPage(1, 0);
+        Next(1);
+        ASSERT_EQ(FPrompter->Messages, QStringList());
+        ExpectShown(2);
+    }
+    QString RunLog() const { return Control<QPlainTextEdit>(3, "memOutput").toPlainText(); }
+    static void Type(QLineEdit &edit, const QString &text)
+    {
+        edit.setFocus();
+        edit.selectAll();
+        QTest::keyClicks(&edit, text);
+        EXPECT_EQ(edit.text(), text);
+    }
+};
+
+QStringList Without(QStringList rows, const QList<int> &lineIds)
+{
+    for (int id : lineIds)
+        rows.removeIf([&](const QString &row) { return row.startsWith(QString::number(id) + u' '); });
+    return rows;
+}
+
+// A line whose SKU is too long for its column is refused by the table: the run goes on with
+// the other lines, writes the refused record to the bad file beside the source, and its log
+// names the error.
+TEST_F(WizardRunRig, ARefusedRowGoesToTheBadFileAndTheOthersAreImported)
+{
+    const QString file = WriteExample(QStringLiteral("orders.xml"),
+        {{QStringLiteral("sku=\"D-400\""), QStringLiteral("sku=\"D-400-MUCH-TOO-LONG\"")}});
+    UpToTheSummary(file);
+    Next(2);
+    ExpectShown(3);
+    Shoot(3, "ConvertRefusedRow");
+    EXPECT_EQ(Rows(), Without(ExampleRows, {5}));
+    const QString badFile = FDir.filePath(QStringLiteral("orders_bad.txt"));
+    ASSERT_TRUE(QFileInfo::exists(badFile));
+    const QString bad = QString::fromUtf8(ReadFileBytes(badFile));
+    EXPECT_TRUE(bad.contains(QStringLiteral("D-400-MUCH-TOO-LONG"))) << bad.toStdString();
+    EXPECT_FALSE(bad.contains(QStringLiteral("A-100"))) << bad.toStdString();
+    const QString log = RunLog();
+    for (const QString &said : {QStringLiteral("value too long"),
+                                QStringLiteral("Please see the Bad File: ") + badFile,
+                                QStringLiteral("1 rows can not convert.")})
+        EXPECT_TRUE(log.contains(said)) << said.toStdString() << " in " << log.toStdString();
+    EXPECT_EQ(Control<QLabel>(3, "lblNotify").text(), QStringLiteral("Error, please see log.    "));
+}
+
+// The summary page's errors to allow: above 0, the run stops once the refused rows exceed it,
+// keeps the rows written before and says why; 0 allows any number.
+TEST_F(WizardRunRig, TheErrorLimitStopsTheRun)
+{
+    const QString stop = QStringLiteral("Maxinum error count (1) exceeded. ");
+    const struct
+    {
+        const char *limit;
+        QStringList rows;
+        bool stops;
+    } cases[] = {
+        {"1", Without(ExampleRows, {2, 3, 4, 5, 6}), true},
+        {"0", Without(ExampleRows, {2, 3, 5}), false},
+    };
+    // Lines 2, 3 and 5 have a quantity that is not a number.
+    const QString file = WriteExample(QStringLiteral("orders.xml"),
+        {{QStringLiteral("qty=\"1\" cents=\"12000\""), QStringLiteral("qty=\"one\" cents=\"12000\"")},
+         {QStringLiteral("qty=\"10\""), QStringLiteral("qty=\"ten\"")},
+         {QStringLiteral("qty=\"3\""), QStringLiteral("qty=\"three\"")}});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limit);
+        Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
+        UpToTheSummary(file);
+        Type(Control<QLineEdit>(2, "edtErrorsToAllow"), QLatin1String(c.limit));
+        Next(2);
+        ExpectShown(3);
+        EXPECT_EQ(Rows(), c.rows);
+        // The reason shows on the notice line above the bar.
+        const QString notice = Control<QLabel>(3, "lblNotify").text();
+        EXPECT_TRUE(notice.startsWith(QStringLiteral("Error, please see log."))) << notice.toStdString();
+        EXPECT_EQ(notice.contains(stop), c.stops) << notice.toStdString();
+        FWizard.reset();
+    }
+}
+
+// The folder page's move option: after the run, the imported files are in the move-to folder
+// and no longer in the data folder.
+TEST_F(WizardRunRig, TheImportedFilesOfAFolderMoveToTheMoveToFolder)
+{
+    const QString xml = QString::fromUtf8(ReadFileBytes(ExampleXml));
+    const qsizetype first = xml.indexOf(QStringLiteral("  <order id=\"1001\""));
+    const qsizetype third = xml.indexOf(QStringLiteral("  <order id=\"1003\""));
+    ASSERT_TRUE(first > 0 && third > first);
+    const QString folder = FDir.filePath(QStringLiteral("in"));
+    const QString moveTo = FDir.filePath(QStringLiteral("done"));
+    QDir().mkpath(folder);
+    QDir().mkpath(moveTo);
+    WriteFileBytes(folder + QStringLiteral("/a.xml"), (xml.left(third) + QStringLiteral("</orders>\n")).toUtf8(),
+                   TFileWrite::Replace);
+    WriteFileBytes(folder + QStringLiteral("/b.xml"), (xml.left(first) + xml.mid(third)).toUtf8(),
+                   TFileWrite::Replace);
+
+    NewWizard<TNTo1Wizard>("XmlSetToTable");
+    Page(0).show();
+    Paste(Control<QLineEdit>(0, "edtDataFolder"), folder);
+    Choose(Control<QComboBox>(0, "cbbFilter"), QStringLiteral("*.xml"));
+    QTest::mouseClick(&Control<QCheckBox>(0, "chkMoveFiles"), Qt::LeftButton);
+    ASSERT_TRUE(Control<QLineEdit>(0, "edtMoveToFolder").isEnabled());
+    Paste(Control<QLineEdit>(0, "edtMoveToFolder"), moveTo);
+    Next(0);
+    ASSERT_EQ(FPrompter->Messages, QStringList());
+    FillSourcePage(1, QString());
+    Next(1);
+    ASSERT_EQ(FPrompter->Messages, QStringList());
+    FillDestPage(2, 0);
+    Next(2);
+    ASSERT_EQ(FPrompter->Messages, QStringList());
+    Next(3);
+    ExpectShown(4);
+    EXPECT_EQ(Rows(), ExampleRows);
+    EXPECT_EQ(QDir(moveTo).entryList(QDir::Files), QStringList({QStringLiteral("a.xml"), QStringLiteral("b.xml")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+}
+
+// The program beside the test's build tree, where the build puts it; empty when not built.
+QString ProgramPath()
+{
+    QDir dir(QCoreApplication::applicationDirPath());
+    do {
+        if (QFileInfo(dir.filePath(QStringLiteral("app/tolvane2"))).isExecutable())
+            return dir.filePath(QStringLiteral("app/tolvane2"));
+    } while (dir.cdUp());
+    return QString();
+}
+
+// Save Session on the run page with "Save && Make Batch File": the batch file proposed beside
+// the session file runs the session from the shell with the saved logon, and imports the rows
+// again.
+TEST_F(WizardRunRig, ASessionSavedWithItsBatchFileRunsFromTheShell)
+{
+    const QString program = ProgramPath();
+    if (program.isEmpty())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    // The logon the batch file saves is the application's, as the main window's logon leaves it.
+    auto *logon = dynamic_cast<TDB2DBLogonOption *>(&FApp->TargetDBFactory()->GetLogon().GetLogonOption());
+    ASSERT_TRUE(logon);
+    logon->Username = qEnvironmentVariable("TOLVANE_RIG_USER");
+    logon->Password = qEnvironmentVariable("TOLVANE_RIG_PASSWORD");
+    logon->Database = qEnvironmentVariable("TOLVANE_RIG_DATABASE");
+    logon->Protocol = QStringLiteral("TCPIP");
+    logon->Hostname = qEnvironmentVariable("TOLVANE_RIG_SERVER");
+    logon->Port = qEnvironmentVariable("TOLVANE_RIG_PORT");
+    ImportTheExample(0, false);
+    const QString session = FDir.filePath(QStringLiteral("orders.xif"));
+    QStringList shown;
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        shown << dialog.objectName();
+        if (auto *sessionEdit = dialog.findChild<QLineEdit *>(QStringLiteral("edtSessionFile")); sessionEdit
+            && dialog.findChild<QPushButton *>(QStringLiteral("btnBatch"))) {
+            Paste(*sessionEdit, session);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnBatch")), Qt::LeftButton);
+        } else if (auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("btnOK"))) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+        }
+        return dialog.result();
+    };
+    QTest::mouseClick(&Control<QPushButton>(3, "btnSaveConfig"), Qt::LeftButton);
+    const QString batch = FDir.filePath(QStringLiteral("orders.bat"));
+    EXPECT_EQ(FPrompter->Messages, QStringList({QStringLiteral("File %1 Created.").arg(batch)}));
+    ASSERT_EQ(shown, QStringList({QStringLiteral("TSessionSaveDlg"), QStringLiteral("TLogonBatchFileCreateDlg")}));
+    ASSERT_TRUE(QFileInfo::exists(session));
+    ASSERT_TRUE(QFileInfo::exists(batch));
+    FWizard.reset();
+    Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
+
+    // The batch file names the running program, here the test: the program takes its place.
+    QString script = QString::fromUtf8(ReadFileBytes(batch));
+    const QString running = u'\'' + ExecutablePath() + u'\'';
+    ASSERT_TRUE(script.startsWith(QStringLiteral("#!"))) << script.toStdString();
+    const QString interpreter = script.mid(2, script.indexOf(u'\n') - 2).trimmed();
+    ASSERT_TRUE(script.contains(QStringLiteral("\n") + running + u' ')) << script.toStdString();
+    script.replace(running, u'\'' + program + u'\'');
+    WriteFileBytes(batch, script.toUtf8(), TFileWrite::Replace);
+
+    QProcess run;
+    run.start(interpreter, {batch});
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString()
+                                 << run.readAllStandardOutput().toStdString();
+    EXPECT_EQ(Rows(), ExampleRows);
+}
+
+} // namespace
