@@ -10,6 +10,7 @@
 #include "core/model/UFileDestOptions.h"
 #include "core/model/UFileExportOptions.h"
 #include "core/model/UFolderContainOptions.h"
+#include "core/model/USourceOptions.h"
 #include "core/model/USessionModelFactory.h"
 #include "core/write/UFileWriter.h"
 #include "ui/workbench/pages/other/data/UDestFileController.h"
@@ -207,6 +208,35 @@ TEST_F(FileDestPartsTest, TheFilePartAndTheFormatPartTellEachOtherTheirChanges)
     controller.ExportController().NotifyChange(nullptr);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(view->FileName(), QStringLiteral("/data/query.xlsx"));
+}
+
+TEST_F(FileDestPartsTest, TheFileIsNamedAfterTheSourceButNeverIsTheSourceFile)
+{
+    const struct
+    {
+        const char *source;
+        const char *dest;
+    } cases[] = {{"/in/My*Report.xml", "/data/my_report.txt"},
+                 {"/data/same.txt", "/data/same_1.txt"},
+                 {"/data/Star*.txt", "/data/star_.txt"}};
+    for (const auto &c : cases) {
+        TFileDestUIPackage package;
+        package.SetPartTypes(*FWindows, QStringLiteral("Json"), QString());
+        auto options = TDestOptions::Create<TFileDestOptions>(FModels, QStringLiteral("Json"));
+        auto source = FObjects->NewSourceOptions(QStringLiteral("Xml"));
+        source->SetSourceName(QLatin1String(c.source));
+        TFileDestController controller;
+        controller.SetPartTypes(*FWindows, QStringLiteral("Json"), QString());
+        controller.SetModel(options.get());
+        controller.SetSourceOptions(source.get());
+        controller.Init(&package);
+        Log.clear();
+        controller.SourceChanged();
+        EXPECT_EQ(controller.FileController().FileView()->FileName(), QLatin1String(c.dest))
+            << c.source;
+        EXPECT_EQ(Log, (QStringList{QStringLiteral("file ") + QLatin1String(c.dest),
+                                    QStringLiteral("source set")}));
+    }
 }
 
 TEST_F(FileDestPartsTest, AFolderContainerGivesItsPartsTheirOptionsAndTheFormatTheSource)
