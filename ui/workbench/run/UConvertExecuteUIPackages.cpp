@@ -1,6 +1,8 @@
 #include "ui/workbench/run/UConvertExecuteUIPackages.h"
 
 #include "core/base/UDBUtils.h"
+#include "ui/grid/GrGrid.h"
+#include "ui/workbench/run/UGridBatchOutputer.h"
 #include "ui/workbench/run/UProgressOutputers.h"
 
 #include <QGuiApplication>
@@ -34,12 +36,25 @@ template class TFormConvertExecuteUIPackage<TNItemConvertExecuteUIPackage>;
 void TFormNItemConvertExecuteUIPackage::Bind(QObject *owner)
 {
     TFormConvertExecuteUIPackage::Bind(owner);
-    FProgressBatch.Bind(owner);
+    const bool gridMode =
+        qobject_cast<TGrReportGrid *>(FindComponentByName(owner, QStringLiteral("grdTables")));
+    if (gridMode)
+        GridBatch().Bind(owner);
+    else
+        FProgressBatch.Bind(owner);
+    SetGridMode(gridMode);
 }
 
 std::unique_ptr<TBatchOutputer>
 TFormNItemConvertExecuteUIPackage::NewBatchOutputer(const QString &unitWord)
 {
+    if (GridMode()) {
+        const TItemMapColumnConfig *columns = GridBatch().ColumnConfig;
+        auto outputer = std::make_unique<TGridBatchOutputer>(columns ? *columns
+                                                                     : TItemMapColumnConfig());
+        outputer->BindGrid(qobject_cast<TGrReportGrid *>(GridBatch().grdTables));
+        return outputer;
+    }
     auto outputer = std::make_unique<TProgressBatchOutputer>();
     outputer->BindControls(FProgressBatch.pbBatch, FProgressBatch.lblBatchMessage, unitWord,
                            FProgressBatch.lblBatchPercent, FProgressBatch.lblBatchNotify);

@@ -21,8 +21,9 @@ private:
 
 using TFormSingleExecuteUIPackage = TFormConvertExecuteUIPackage<TConvertExecuteUIPackage>;
 
-// The set's run page: also the second display, over the files of the set. Run pages have no
-// item grid ("grdTables"), so the items always show on the second progress display.
+// The set's run page: also the second display, over the files of the set, or, on a form with
+// an item grid ("grdTables"), the item grid (grid mode). This program's run pages have no such
+// grid.
 class TFormNItemConvertExecuteUIPackage
     : public TFormConvertExecuteUIPackage<TNItemConvertExecuteUIPackage>
 {

@@ -4,6 +4,7 @@
 #include "core/base/URttiUtil.h"
 #include "ui/grid/GrGrid.h"
 #include "ui/widgets/VxFileDirEdit.h"
+#include "ui/workbench/pages/summary/UStringGrid.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -143,6 +144,21 @@ void TQtItemMapUIPackage::Bind(QObject *owner)
     FTables = FindControl<TGrReportGrid>(owner, "grdTables");
     FSelectAll = FindControl<QAbstractButton>(owner, "btnSelectAll");
     FSelectNone = FindControl<QAbstractButton>(owner, "btnSelectNone");
+}
+
+void TQtItemMapUIPackage::ShowItems(const QStringList &names)
+{
+    FTables->ClearRows();
+    FTables->AddRow(int(names.size()));
+    for (int row = 0; row < names.size(); ++row) {
+        FTables->SetCells(1, row, names[row]);
+        FTables->Cell(0, row).SetAsBoolean(true);
+    }
+}
+
+IStringGrid *TQtShowDataSourceUIPackage::FindDataGrid(QObject *owner)
+{
+    return qobject_cast<TStringGrid *>(FindComponentByName(owner, QStringLiteral("grdData")));
 }
 
 } // namespace tolvane

@@ -6,6 +6,7 @@
 #include "ui/workbench/pages/other/data/UDestFolderUIPackage.h"
 #include "ui/workbench/pages/other/data/UDestFolderView.h"
 #include "ui/workbench/pages/other/data/UItemMapUIPackage.h"
+#include "ui/workbench/pages/other/data/UShowDataSourceUIPackage.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -76,6 +77,7 @@ class TQtItemMapUIPackage : public TItemMapUIPackage
 {
 public:
     void Bind(QObject *owner) override;
+    void ShowItems(const QStringList &names) override;
     TGrReportGrid *Tables() const { return FTables; }
     QAbstractButton *SelectAllButton() const { return FSelectAll; }
     QAbstractButton *SelectNoneButton() const { return FSelectNone; }
@@ -84,6 +86,13 @@ private:
     TGrReportGrid *FTables = nullptr;
     QAbstractButton *FSelectAll = nullptr;
     QAbstractButton *FSelectNone = nullptr;
+};
+
+// Finds the optional data grid (grdData) of a source page that shows its data.
+class TQtShowDataSourceUIPackage : public TShowDataSourceUIPackage
+{
+protected:
+    IStringGrid *FindDataGrid(QObject *owner) override;
 };
 
 } // namespace tolvane

@@ -1,9 +1,20 @@
 #include "ui/workbench/pages/summary/USummaryPageClasses.h"
 
 #include "core/base/URttiUtil.h"
+#include "ui/workbench/pages/other/UFileViewerForm.h"
 #include "ui/workbench/pages/other/UOtherUIPackages.h"
 #include "ui/workbench/pages/other/data/UDestFileController.h"
+#include "ui/workbench/pages/other/data/UDestFolderController.h"
 #include "ui/workbench/pages/other/data/UDestSetContainController.h"
+#include "ui/workbench/pages/other/data/UFileDestController.h"
+#include "ui/workbench/pages/other/data/UFileDestUIPackage.h"
+#include "ui/workbench/pages/other/data/UFolderContainController.h"
+#include "ui/workbench/pages/other/data/UFolderContainUIPackage.h"
+#include "ui/workbench/pages/other/data/UNItemDestSetController.h"
+#include "ui/workbench/pages/other/data/UNItemDestSetUIPackage.h"
+#include "ui/workbench/pages/other/data/UNToNItemMapController.h"
+#include "ui/workbench/pages/other/data/UNullFieldMapController.h"
+#include "ui/workbench/pages/other/data/UShowDataSourceController.h"
 #include "ui/workbench/pages/other/data/UFileExportController.h"
 #include "ui/workbench/pages/other/data/UNullItemMapController.h"
 #include "ui/workbench/pages/other/data/UNullItemMapUIPackage.h"
@@ -14,6 +25,8 @@
 #include "ui/workbench/pages/summary/data/UConvertRowsSelectController.h"
 #include "ui/workbench/pages/summary/data/UGridPreviewController.h"
 
+#include <QDesktopServices>
+#include <QUrl>
 #include <QWidget>
 
 namespace tolvane {
@@ -68,6 +81,33 @@ void KeepSummaryPageClasses()
         QStringLiteral("UFileExportController.TFileExportController"));
     TRttiUtil::KeepClass<TDestSetContainController>(
         QStringLiteral("UDestSetContainController.TDestSetContainController"));
+    TRttiUtil::KeepClass<TDestFolderController>(
+        QStringLiteral("UDestFolderController.TDestFolderController"));
+    TRttiUtil::KeepClass<TFileDestUIPackage>(QStringLiteral("UFileDestUIPackage.TFileDestUIPackage"));
+    TRttiUtil::KeepClass<TFileDestController>(
+        QStringLiteral("UFileDestController.TFileDestController"));
+    TRttiUtil::KeepClass<TFolderContainUIPackage>(
+        QStringLiteral("UFolderContainUIPackage.TFolderContainUIPackage"));
+    TRttiUtil::KeepClass<TFolderContainController>(
+        QStringLiteral("UFolderContainController.TFolderContainController"));
+    TRttiUtil::KeepClass<TNItemDestSetUIPackage>(
+        QStringLiteral("UNItemDestSetUIPackage.TNItemDestSetUIPackage"));
+    TRttiUtil::KeepClass<TNItemDestSetController>(
+        QStringLiteral("UNItemDestSetController.TNItemDestSetController"));
+    TRttiUtil::KeepClass<TNToNItemMapController>(
+        QStringLiteral("UNToNItemMapController.TNToNItemMapController"));
+    TRttiUtil::KeepClass<TNullFieldMapController>(
+        QStringLiteral("UNullFieldMapController.TNullFieldMapController"));
+    KeepAs<TQtShowDataSourceUIPackage>(
+        QStringLiteral("UShowDataSourceUIPackage.TShowDataSourceUIPackage"));
+    TRttiUtil::KeepClass<TShowDataSourceController>(
+        QStringLiteral("UShowDataSourceController.TShowDataSourceController"));
+    TFileDestController::SetFileShower([](const QString &fileName, bool withDesktopProgram) {
+        if (withDesktopProgram)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+        else
+            TFileViewerForm::ShowFile(fileName);
+    });
 }
 
 } // namespace tolvane

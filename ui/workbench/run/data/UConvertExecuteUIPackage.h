@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/run/data/UGridBatchOutputUIPackage.h"
 
 #include <QString>
 
@@ -31,6 +32,21 @@ class TNItemConvertExecuteUIPackage : public TConvertExecuteUIPackage
 public:
     // unitWord: what the items are ("files").
     virtual std::unique_ptr<TBatchOutputer> NewBatchOutputer(const QString &unitWord) = 0;
+
+    // The item grid's part, used when the form has a "grdTables" grid (grid mode).
+    TGridBatchOutputUIPackage &GridBatch() { return FGridBatch; }
+    bool GridMode() const { return FGridMode; }
+
+protected:
+    void SetGridMode(bool value) { FGridMode = value; }
+
+private:
+    TGridBatchOutputUIPackage FGridBatch;
+    bool FGridMode = false;
 };
+
+// A run part of a set shows its items on the grid the way the item map lays them out: the item
+// map's column positions go to the run part's item-grid part. Other run parts take nothing.
+void ShareItemMapColumns(TPartUIPackage &runPart, TPartUIPackage &itemMap);
 
 } // namespace tolvane

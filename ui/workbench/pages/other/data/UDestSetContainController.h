@@ -3,14 +3,14 @@
 
 namespace tolvane {
 
-class TSourceSetOptions;
+class TSourceOptions;
 
 // The base of the controllers of what holds the destinations of a set (a folder of files): told
-// when the source set changed.
+// the source options the source set wraps when the set changed.
 class TDestSetContainController : public TDataConvertController
 {
 public:
-    virtual void SourceSetChanged(TSourceSetOptions *) {}
+    virtual void SourceSetChanged(TSourceOptions *) {}
 };
 
 } // namespace tolvane

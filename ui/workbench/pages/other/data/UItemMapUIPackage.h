@@ -2,6 +2,8 @@
 #include "ui/workbench/pages/data/UUIPackage.h"
 #include "ui/workbench/pages/other/data/UItemMapColumnConfig.h"
 
+#include <QStringList>
+
 #include <memory>
 
 namespace tolvane {
@@ -14,6 +16,8 @@ class TItemMapUIPackage : public TPartUIPackage
 public:
     TItemMapUIPackage() : FColumnConfig(std::make_unique<TItemMapColumnConfig>()) {}
     TItemMapColumnConfig &ColumnConfig() const { return *FColumnConfig; }
+    // One row per item, named in the source item's column and included.
+    virtual void ShowItems(const QStringList &names) = 0;
 
 private:
     std::unique_ptr<TItemMapColumnConfig> FColumnConfig;

@@ -8,6 +8,7 @@ class TNullItemMapUIPackage : public TItemMapUIPackage
 {
 public:
     void Bind(QObject *) override {}
+    void ShowItems(const QStringList &) override {}
 };
 
 } // namespace tolvane

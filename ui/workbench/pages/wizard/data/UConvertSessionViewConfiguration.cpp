@@ -13,6 +13,7 @@
 #include "ui/workbench/pages/wizard/data/UConvertUIPackage.h"
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 #include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
+#include "ui/workbench/run/data/UConvertExecuteUIPackage.h"
 
 namespace tolvane {
 
@@ -89,6 +90,7 @@ void TConvertSessionViewConfiguration::InitControllers()
     FFieldMapController->Init(&FUIPackage.FieldMap());
     FPreviewController->Init(&FUIPackage.Preview());
     FRowsSelectController->Init(&FUIPackage.RowsSelect());
+    ShareItemMapColumns(FUIPackage.RunPart(), FUIPackage.ItemMap());
     FExecuteController->Init(&FUIPackage.RunPart());
     FMiscController->Init(&FUIPackage.Misc());
 }
