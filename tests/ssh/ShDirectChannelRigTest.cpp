@@ -135,7 +135,8 @@ TEST_F(TShDirectChannelRigTest, NonBlockingChannelKeepsAMegabyteEachWay)
     }
     FChannel.Disconnect();
     EXPECT_FALSE(FChannel.GetConnected());
-    EXPECT_EQ(TDlThreadWrapper::LiveWrappers(), wrappersBefore);
+    // The sender's wrapper frees itself when its processing ends, on its own thread.
+    EXPECT_TRUE(Eventually([&] { return TDlThreadWrapper::LiveWrappers() == wrappersBefore; }));
     EXPECT_EQ(FChannel.Write(data, 0, 16), 0); // no send buffer once disconnected
     EXPECT_TRUE(FClient.GetConnected());
 }
