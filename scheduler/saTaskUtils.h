@@ -46,7 +46,7 @@ int TaskCompareStr(const QString &a, const QString &b);
 // without it when it has it.
 QString AddJobExt(const QString &name);
 QString RemoveJobExt(const QString &name);
-// TaskCompareText of the two items' stored names: the order of the scheduler's list.
+// TaskCompareText of the two items' stored names: the order of the scheduler's list (saTask.cpp).
 int CompareTaskItems(const TTaskItem *a, const TTaskItem *b);
 
 } // namespace tolvane
