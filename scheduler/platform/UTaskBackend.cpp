@@ -1,0 +1,468 @@
+#include "scheduler/platform/UTaskBackend.h"
+
+#include "platform/UFileIO.h"
+#include "platform/UFolders.h"
+#include "scheduler/platform/UTaskCalendar.h"
+#include "scheduler/saTaskTypes.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <optional>
+
+namespace tolvane {
+namespace {
+
+constexpr char RunnerName[] = "tolvane2-taskrun";
+constexpr char UnitPrefix[] = "tolvane2-task-";
+constexpr char CronBeginMarker[] = "# BEGIN tolvane2 tasks";
+constexpr char CronEndMarker[] = "# END tolvane2 tasks";
+constexpr int ToolTimeoutMs = 30000;
+// Detection runs while a window opens: a user manager that does not answer soon is none.
+constexpr int DetectTimeoutMs = 3000;
+
+// ---- system tools ---------------------------------------------------------------------------
+
+struct TToolResult
+{
+    bool Succeeded = false;
+    QByteArray Output;
+    QByteArray Errors;
+};
+
+// Runs a tool found on PATH with an explicit argument list (no shell in between) and waits.
+TToolResult RunTool(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    TToolResult result;
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        result.Errors = "not found on PATH";
+        return result;
+    }
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(timeoutMs)) {
+        result.Errors = process.errorString().toUtf8();
+        return result;
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        result.Errors = "did not finish in time";
+        return result;
+    }
+    result.Output = process.readAllStandardOutput();
+    result.Errors = process.readAllStandardError();
+    result.Succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!result.Succeeded && result.Errors.trimmed().isEmpty())
+        result.Errors = QStringLiteral("exit code %1").arg(process.exitCode()).toUtf8();
+    return result;
+}
+
+[[noreturn]] void RaiseToolError(const QString &program, const QStringList &arguments,
+                                 const TToolResult &result)
+{
+    throw ETaskError(QStringLiteral("%1 failed: %2")
+                         .arg(QStringList{program, arguments.join(u' ')}.join(u' '),
+                              QString::fromUtf8(result.Errors).trimmed()));
+}
+
+QByteArray RunChecked(const QString &program, const QStringList &arguments)
+{
+    const TToolResult result = RunTool(program, arguments, ToolTimeoutMs);
+    if (!result.Succeeded)
+        RaiseToolError(program, arguments, result);
+    return result.Output;
+}
+
+// ---- names and quoting ----------------------------------------------------------------------
+
+bool IsAsciiAlnum(uchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The task name as systemd-escape writes a unit name: ASCII letters, digits, ":", "_" and "."
+// (not leading) stay, every other byte of the UTF-8 text becomes \xNN. The mapping is one to
+// one, so the result also tells the task's crontab lines apart.
+QString UnitBaseName(const QString &taskName)
+{
+    const QByteArray bytes = taskName.toUtf8();
+    QString escaped = QString::fromLatin1(UnitPrefix);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = uchar(bytes[i]);
+        if (IsAsciiAlnum(c) || c == ':' || c == '_' || (c == '.' && i > 0))
+            escaped += QChar(c);
+        else
+            escaped += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QChar(u'0'));
+    }
+    return escaped;
+}
+
+// One argument of a unit's ExecStart=: double quotes with C escapes; "%" starts a specifier and
+// "$" a variable, so both are doubled.
+QString SystemdQuoted(const QString &text)
+{
+    QString argument = text;
+    argument.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+    argument.replace(u'%', QLatin1String("%%")).replace(u'$', QLatin1String("$$"));
+    return u'"' + argument + u'"';
+}
+
+// One argument of a desktop entry's Exec key: double quotes with ", `, $ and \ escaped by a
+// backslash; the key's value is a string, whose own escaping then doubles every backslash;
+// "%" starts a field code and is doubled.
+QString DesktopQuoted(const QString &argument)
+{
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'%', QLatin1String("%%"));
+    return u'"' + quoted + u'"';
+}
+
+// One argument for /bin/sh: single quotes, an embedded one closed, escaped and reopened.
+QString ShellQuoted(const QString &text)
+{
+    QString argument = text;
+    argument.replace(u'\'', QLatin1String("'\\''"));
+    return u'\'' + argument + u'\'';
+}
+
+// What the system scheduler runs for the task, each argument quoted by the backend's rule.
+QString RunnerCommand(const QString &taskName, QString (*quoted)(const QString &))
+{
+    return quoted(TaskRunnerPath()) + QLatin1String(" --scheduled ") + quoted(taskName);
+}
+
+bool HasTrigger(const ITaskDefinition &definition, int type)
+{
+    for (const auto &trigger : definition.Triggers.Items)
+        if (trigger->Type == type)
+            return true;
+    return false;
+}
+
+void RemoveFileIfAny(const QString &fileName)
+{
+    QFile file(fileName);
+    if (file.exists() && !file.remove())
+        throw ETaskError(QStringLiteral("Cannot remove \"%1\": %2").arg(fileName, file.errorString()));
+}
+
+void WriteTextFile(const QString &fileName, const QString &text)
+{
+    ForceFolders(QFileInfo(fileName).absolutePath());
+    WriteFileAtomic(fileName, text.toUtf8());
+}
+
+// ---- at logon: an XDG autostart entry, the same in every backend ----------------------------
+
+QString AutostartFileName(const QString &taskName)
+{
+    return UserConfigHome() + QLatin1String("/autostart/") + UnitBaseName(taskName)
+           + QLatin1String(".desktop");
+}
+
+// Writes the entry when the definition has an at-logon trigger, else removes it; nullptr (the
+// task is uninstalled) removes it.
+void SyncAutostartEntry(const QString &taskName, const ITaskDefinition *definition)
+{
+    const QString fileName = AutostartFileName(taskName);
+    if (!definition || !HasTrigger(*definition, TASK_TRIGGER_LOGON)) {
+        RemoveFileIfAny(fileName);
+        return;
+    }
+    WriteTextFile(fileName, QLatin1String("[Desktop Entry]\n"
+                                          "Type=Application\n"
+                                          "Name=Tolvane2 scheduled task\n"
+                                          "NoDisplay=true\n"
+                                          "Exec=")
+                                + RunnerCommand(taskName, DesktopQuoted) + u'\n');
+}
+
+// ---- systemd user timers --------------------------------------------------------------------
+
+class TSystemdTaskBackend final : public TTaskBackend
+{
+public:
+    QString Name() const override { return QStringLiteral("systemd"); }
+
+    void Install(const QString &taskName, const ITaskDefinition &definition) override
+    {
+        const QString timer = TimerText(definition);
+        if (timer.isEmpty()) {
+            RemoveUnits(taskName);
+        } else {
+            WriteTextFile(UnitFileName(taskName, ".service"), ServiceText(taskName));
+            WriteTextFile(UnitFileName(taskName, ".timer"), timer);
+            Systemctl({QStringLiteral("daemon-reload")});
+            Systemctl({QStringLiteral("enable"), QStringLiteral("--now"), TimerUnit(taskName)});
+        }
+        SyncAutostartEntry(taskName, &definition);
+    }
+
+    void Uninstall(const QString &taskName) override
+    {
+        RemoveUnits(taskName);
+        SyncAutostartEntry(taskName, nullptr);
+    }
+
+private:
+    static QString TimerUnit(const QString &taskName)
+    {
+        return UnitBaseName(taskName) + QLatin1String(".timer");
+    }
+
+    static QString UnitFileName(const QString &taskName, const char *suffix)
+    {
+        return UserConfigHome() + QLatin1String("/systemd/user/") + UnitBaseName(taskName)
+               + QLatin1String(suffix);
+    }
+
+    static void Systemctl(QStringList arguments)
+    {
+        arguments.prepend(QStringLiteral("--user"));
+        RunChecked(QStringLiteral("systemctl"), arguments);
+    }
+
+    static QString ServiceText(const QString &taskName)
+    {
+        return QLatin1String("[Unit]\n"
+                             "Description=Tolvane2 scheduled task\n"
+                             "\n"
+                             "[Service]\n"
+                             "Type=oneshot\n"
+                             "ExecStart=")
+               + RunnerCommand(taskName, SystemdQuoted) + u'\n';
+    }
+
+    // Empty when no trigger has a time the timer can keep (at logon is the autostart entry).
+    static QString TimerText(const ITaskDefinition &definition)
+    {
+        QString schedule;
+        for (const auto &trigger : definition.Triggers.Items)
+            for (const QString &line : OnCalendarLines(*trigger))
+                schedule += QLatin1String("OnCalendar=") + line + u'\n';
+        if (HasTrigger(definition, TASK_TRIGGER_BOOT))
+            schedule += QLatin1String("OnStartupSec=0\n");
+        if (schedule.isEmpty())
+            return {};
+        return QLatin1String("[Unit]\n"
+                             "Description=Tolvane2 scheduled task\n"
+                             "\n"
+                             "[Timer]\n")
+               + schedule
+               + QLatin1String("Persistent=false\n"
+                               "\n"
+                               "[Install]\n"
+                               "WantedBy=timers.target\n");
+    }
+
+    static void RemoveUnits(const QString &taskName)
+    {
+        const QString service = UnitFileName(taskName, ".service");
+        const QString timer = UnitFileName(taskName, ".timer");
+        const bool hadTimer = QFileInfo::exists(timer);
+        if (!hadTimer && !QFileInfo::exists(service))
+            return;
+        if (hadTimer)
+            Systemctl({QStringLiteral("disable"), QStringLiteral("--now"), TimerUnit(taskName)});
+        RemoveFileIfAny(timer);
+        RemoveFileIfAny(service);
+        Systemctl({QStringLiteral("daemon-reload")});
+    }
+};
+
+// ---- the user's crontab ---------------------------------------------------------------------
+
+// The trailing comment that marks the task's lines in the managed block.
+QByteArray CronTag(const QString &taskName)
+{
+    return "# " + UnitBaseName(taskName).toUtf8();
+}
+
+QByteArray CronLine(const QString &timeFields, const QString &taskName)
+{
+    // cron turns an unescaped "%" of the command into a line break.
+    QString command = RunnerCommand(taskName, ShellQuoted);
+    command.replace(u'%', QLatin1String("\\%"));
+    return timeFields.toUtf8() + ' ' + command.toUtf8() + ' ' + CronTag(taskName);
+}
+
+// The crontab with the task's lines of the managed block replaced by `taskLines`; every line
+// outside the block stays as it is, an emptied block goes with its markers. nullopt when
+// nothing changes.
+std::optional<QByteArray> ReplaceTaskLines(const QByteArray &crontab, const QByteArray &tag,
+                                           const QList<QByteArray> &taskLines)
+{
+    QList<QByteArray> lines = crontab.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast(); // the final line break, or an empty crontab
+    qsizetype begin = lines.indexOf(QByteArray(CronBeginMarker));
+    qsizetype end = begin < 0 ? -1 : lines.indexOf(QByteArray(CronEndMarker), begin + 1);
+    if (begin >= 0 && end < 0)
+        throw ETaskError(QStringLiteral("The crontab has the line \"%1\" without the line \"%2\"; "
+                                        "it was left unchanged.")
+                             .arg(QLatin1String(CronBeginMarker), QLatin1String(CronEndMarker)));
+    if (begin < 0)
+        begin = end = lines.size();
+
+    QList<QByteArray> block;
+    bool removed = false;
+    for (qsizetype i = begin + 1; i < end; ++i) {
+        if (lines[i].endsWith(' ' + tag))
+            removed = true;
+        else
+            block.append(lines[i]);
+    }
+    if (!removed && taskLines.isEmpty())
+        return std::nullopt;
+    block += taskLines;
+
+    QList<QByteArray> result = lines.mid(0, begin);
+    if (!block.isEmpty())
+        result << QByteArray(CronBeginMarker) << block << QByteArray(CronEndMarker);
+    result += lines.mid(std::min(end + 1, lines.size()));
+    return result.isEmpty() ? QByteArray() : result.join('\n') + '\n';
+}
+
+class TCronTaskBackend final : public TTaskBackend
+{
+public:
+    QString Name() const override { return QStringLiteral("cron"); }
+
+    void Install(const QString &taskName, const ITaskDefinition &definition) override
+    {
+        QList<QByteArray> lines;
+        for (const auto &trigger : definition.Triggers.Items)
+            for (const QString &fields : CronTimeFields(*trigger))
+                lines.append(CronLine(fields, taskName));
+        UpdateCrontab(taskName, lines);
+        SyncAutostartEntry(taskName, &definition);
+    }
+
+    void Uninstall(const QString &taskName) override
+    {
+        UpdateCrontab(taskName, {});
+        SyncAutostartEntry(taskName, nullptr);
+    }
+
+private:
+    static void UpdateCrontab(const QString &taskName, const QList<QByteArray> &lines)
+    {
+        const auto updated = ReplaceTaskLines(ReadCrontab(), CronTag(taskName), lines);
+        if (updated)
+            WriteCrontab(*updated);
+    }
+
+    static QByteArray ReadCrontab()
+    {
+        const QStringList arguments{QStringLiteral("-l")};
+        const TToolResult result = RunTool(QStringLiteral("crontab"), arguments, ToolTimeoutMs);
+        if (result.Succeeded)
+            return result.Output;
+        // A user who never had a crontab gets "no crontab for <user>" and exit code 1.
+        if (result.Errors.toLower().contains("no crontab"))
+            return {};
+        RaiseToolError(QStringLiteral("crontab"), arguments, result);
+    }
+
+    static void WriteCrontab(const QByteArray &content)
+    {
+        QTemporaryFile file;
+        if (!file.open() || file.write(content) != content.size() || !file.flush())
+            throw ETaskError(QStringLiteral("Cannot write the new crontab to \"%1\": %2")
+                                 .arg(file.fileName(), file.errorString()));
+        RunChecked(QStringLiteral("crontab"), {file.fileName()});
+    }
+};
+
+// ---- no system scheduler --------------------------------------------------------------------
+
+class TNoTaskBackend final : public TTaskBackend
+{
+public:
+    QString Name() const override { return QStringLiteral("none"); }
+    bool Available() const override { return false; }
+
+    void Install(const QString &taskName, const ITaskDefinition &) override
+    {
+        throw ETaskError(QStringLiteral("The task \"%1\" cannot be scheduled: no system scheduler "
+                                        "(systemd user manager or cron) is available.")
+                             .arg(taskName));
+    }
+
+    // An entry left from a backend used before still goes.
+    void Uninstall(const QString &taskName) override { SyncAutostartEntry(taskName, nullptr); }
+};
+
+TTaskBackendFactory &InstalledFactory()
+{
+    static TTaskBackendFactory factory;
+    return factory;
+}
+
+} // namespace
+
+QString TaskRunnerPath()
+{
+    const QString executable = ExecutablePath();
+    const QString beside = executable.isEmpty()
+                               ? QString()
+                               : QFileInfo(executable).absolutePath() + u'/' + QLatin1String(RunnerName);
+    if (!beside.isEmpty() && QFileInfo(beside).isExecutable())
+        return beside;
+    const QString onPath = QStandardPaths::findExecutable(QLatin1String(RunnerName));
+    // Neither: the place it is installed to, so the schedule works once it is there.
+    return onPath.isEmpty() ? beside : onPath;
+}
+
+std::unique_ptr<TTaskBackend> DetectTaskBackend()
+{
+    if (RunTool(QStringLiteral("systemctl"),
+                {QStringLiteral("--user"), QStringLiteral("show-environment")}, DetectTimeoutMs)
+            .Succeeded)
+        return NewSystemdTaskBackend();
+    if (!QStandardPaths::findExecutable(QStringLiteral("crontab")).isEmpty())
+        return NewCronTaskBackend();
+    return NewNoTaskBackend();
+}
+
+void SetTaskBackendFactory(TTaskBackendFactory factory)
+{
+    InstalledFactory() = std::move(factory);
+}
+
+std::unique_ptr<TTaskBackend> CreateTaskBackend()
+{
+    const TTaskBackendFactory &factory = InstalledFactory();
+    return factory ? factory() : DetectTaskBackend();
+}
+
+std::unique_ptr<TTaskBackend> NewSystemdTaskBackend()
+{
+    return std::make_unique<TSystemdTaskBackend>();
+}
+
+std::unique_ptr<TTaskBackend> NewCronTaskBackend()
+{
+    return std::make_unique<TCronTaskBackend>();
+}
+
+std::unique_ptr<TTaskBackend> NewNoTaskBackend()
+{
+    return std::make_unique<TNoTaskBackend>();
+}
+
+} // namespace tolvane

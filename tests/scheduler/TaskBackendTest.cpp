@@ -1,0 +1,384 @@
+#include "scheduler/platform/UTaskBackend.h"
+
+#include "scheduler/platform/UTaskCalendar.h"
+#include "scheduler/saTaskTypes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "QStringPrinter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+// Fake `systemctl` and `crontab` first (and alone) on PATH: they log their arguments, the
+// crontab lives in a file, and FAKE_FAIL makes them fail with a message on stderr. HOME and
+// XDG_CONFIG_HOME point into the temporary folder, so nothing of the real user is touched.
+class TTaskBackendTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(FDir.isValid());
+        for (const char *name : {"PATH", "HOME", "XDG_CONFIG_HOME", "FAKE_LOG", "FAKE_CRONTAB",
+                                 "FAKE_FAIL", "FAKE_NO_MANAGER"})
+            FSaved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        QDir(FDir.path()).mkpath(QStringLiteral("bin"));
+        QDir(FDir.path()).mkpath(QStringLiteral("home"));
+        qputenv("PATH", QFile::encodeName(Path("bin")));
+        qputenv("HOME", QFile::encodeName(Path("home")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(Path("home/config")));
+        qputenv("FAKE_LOG", QFile::encodeName(Path("calls.log")));
+        qputenv("FAKE_CRONTAB", QFile::encodeName(Path("crontab")));
+        qunsetenv("FAKE_FAIL");
+        qunsetenv("FAKE_NO_MANAGER");
+    }
+
+    void TearDown() override
+    {
+        for (const auto &[name, wasSet, value] : FSaved) {
+            if (wasSet)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+        SetTaskBackendFactory(nullptr);
+    }
+
+    QString Path(const char *relative) const { return FDir.filePath(QString::fromUtf8(relative)); }
+
+    void WriteFile(const QString &fileName, const QByteArray &content, bool executable = false)
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+
+    static QByteArray ReadFile(const QString &fileName)
+    {
+        QFile file(fileName);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void InstallFakeSystemctl()
+    {
+        WriteFile(Path("bin/systemctl"),
+                  "#!/bin/sh\n"
+                  "echo \"systemctl $*\" >> \"$FAKE_LOG\"\n"
+                  "if [ \"$2\" = show-environment ] && [ -n \"$FAKE_NO_MANAGER\" ]; then\n"
+                  "  echo 'Failed to connect to bus' >&2; exit 1\n"
+                  "fi\n"
+                  "if [ -n \"$FAKE_FAIL\" ]; then echo \"$FAKE_FAIL\" >&2; exit 1; fi\n",
+                  true);
+    }
+
+    void InstallFakeCrontab()
+    {
+        WriteFile(Path("bin/crontab"),
+                  "#!/bin/sh\n"
+                  "if [ \"$1\" = -l ]; then\n"
+                  "  echo 'crontab -l' >> \"$FAKE_LOG\"\n"
+                  "  [ -f \"$FAKE_CRONTAB\" ] || { echo 'no crontab for tester' >&2; exit 1; }\n"
+                  "  exec /bin/cat \"$FAKE_CRONTAB\"\n"
+                  "fi\n"
+                  "echo 'crontab FILE' >> \"$FAKE_LOG\"\n"
+                  "if [ -n \"$FAKE_FAIL\" ]; then echo \"$FAKE_FAIL\" >&2; exit 1; fi\n"
+                  "/bin/cat \"$1\" > \"$FAKE_CRONTAB\"\n",
+                  true);
+    }
+
+    // The calls logged since the last look.
+    QStringList TakeCalls()
+    {
+        const QString log = QString::fromUtf8(ReadFile(Path("calls.log")));
+        QFile::remove(Path("calls.log"));
+        return log.split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QByteArray Crontab() const { return ReadFile(Path("crontab")); }
+
+    static QString ConfigFile(const QString &relative)
+    {
+        return qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' + relative;
+    }
+
+    QTemporaryDir FDir;
+    struct TSaved
+    {
+        const char *Name;
+        bool WasSet;
+        QByteArray Value;
+    };
+    std::vector<TSaved> FSaved;
+};
+
+ITaskDefinition DefinitionWith(std::initializer_list<std::pair<int, const char *>> triggers)
+{
+    ITaskDefinition definition;
+    for (const auto &[type, start] : triggers)
+        definition.Triggers.Create(type)->StartBoundary = QString::fromUtf8(start);
+    return definition;
+}
+
+// The command every backend makes the system scheduler run, with the quoting of the backend.
+QString RunnerArgument() { return TaskRunnerPath(); }
+
+QByteArray CronLines(const ITaskDefinition &definition, const QByteArray &command)
+{
+    QByteArray lines;
+    for (const auto &trigger : definition.Triggers.Items)
+        for (const QString &fields : CronTimeFields(*trigger))
+            lines += fields.toUtf8() + ' ' + command + '\n';
+    return lines;
+}
+
+} // namespace
+
+// Names become unit and file names the way systemd-escape writes them, and each backend quotes
+// the name so that the runner gets it back unchanged.
+TEST_F(TTaskBackendTest, NamesAreEscapedAndQuotedForEachSyntax)
+{
+    InstallFakeSystemctl();
+    InstallFakeCrontab();
+    const QString runner = RunnerArgument();
+    const struct
+    {
+        const char *name, *unit, *execStart, *cronCommand, *desktopExec;
+    } cases[] = {
+        {"Nightly import", "Nightly\\x20import", "\"Nightly import\"", "'Nightly import'",
+         "\"Nightly import\""},
+        {"a.b-c_d:e", "a.b\\x2dc_d:e", "\"a.b-c_d:e\"", "'a.b-c_d:e'", "\"a.b-c_d:e\""},
+        {"it's \"100%\" $HOME", "it\\x27s\\x20\\x22100\\x25\\x22\\x20\\x24HOME",
+         "\"it's \\\"100%%\\\" $$HOME\"", "'it'\\''s \"100\\%\" $HOME'",
+         "\"it's \\\\\"100%%\\\\\" \\\\$HOME\""},
+        {"Käse\\Brot`x`", "K\\xc3\\xa4se\\x5cBrot\\x60x\\x60", "\"Käse\\\\Brot`x`\"",
+         "'Käse\\Brot`x`'", "\"Käse\\\\\\\\Brot\\\\`x\\\\`\""},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const QString unit = QStringLiteral("tolvane2-task-") + QString::fromUtf8(c.unit);
+        SCOPED_TRACE(c.name);
+        const ITaskDefinition definition = DefinitionWith(
+            {{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}, {TASK_TRIGGER_LOGON, ""}});
+
+        NewSystemdTaskBackend()->Install(name, definition);
+        const QString service = QString::fromUtf8(
+            ReadFile(ConfigFile(QStringLiteral("systemd/user/") + unit + ".service")));
+        EXPECT_TRUE(service.contains(QStringLiteral("\nExecStart=\"%1\" --scheduled %2\n")
+                                         .arg(runner, QString::fromUtf8(c.execStart))))
+            << service.toStdString();
+        const QString desktop = QString::fromUtf8(
+            ReadFile(ConfigFile(QStringLiteral("autostart/") + unit + ".desktop")));
+        EXPECT_TRUE(desktop.contains(QStringLiteral("\nExec=\"%1\" --scheduled %2\n")
+                                         .arg(runner, QString::fromUtf8(c.desktopExec))))
+            << desktop.toStdString();
+        EXPECT_EQ(TakeCalls(), (QStringList{"systemctl --user daemon-reload",
+                                            "systemctl --user enable --now " + unit + ".timer"}));
+
+        NewCronTaskBackend()->Install(name, definition);
+        const QByteArray command = "'" + runner.toUtf8() + "' --scheduled "
+                                   + QByteArray(c.cronCommand) + " # " + unit.toUtf8();
+        EXPECT_EQ(Crontab(), "# BEGIN tolvane2 tasks\n" + CronLines(definition, command)
+                                 + "# END tolvane2 tasks\n");
+        NewCronTaskBackend()->Uninstall(name);
+        EXPECT_EQ(Crontab(), "");
+        NewSystemdTaskBackend()->Uninstall(name);
+        TakeCalls();
+    }
+}
+
+// Install writes the unit pair and starts the timer; a reinstall replaces it; a definition
+// without calendar triggers takes it away; uninstall disables and removes, and is quiet when
+// nothing is installed.
+TEST_F(TTaskBackendTest, SystemdInstallsReplacesAndRemovesTheUnits)
+{
+    InstallFakeSystemctl();
+    const auto backend = NewSystemdTaskBackend();
+    const QString unit = QStringLiteral("tolvane2-task-Backup");
+    const QString timerFile = ConfigFile("systemd/user/" + unit + ".timer");
+    const QString serviceFile = ConfigFile("systemd/user/" + unit + ".service");
+    const QString desktopFile = ConfigFile("autostart/" + unit + ".desktop");
+
+    ITaskDefinition definition = DefinitionWith(
+        {{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}, {TASK_TRIGGER_WEEKLY, "2025-03-01T22:05:00"},
+         {TASK_TRIGGER_BOOT, ""}});
+    backend->Install(QStringLiteral("Backup"), definition);
+    QByteArray expectedTimer = "[Timer]\n";
+    for (const auto &trigger : definition.Triggers.Items)
+        for (const QString &line : OnCalendarLines(*trigger))
+            expectedTimer += "OnCalendar=" + line.toUtf8() + '\n';
+    expectedTimer += "OnStartupSec=0\nPersistent=false\n";
+    EXPECT_TRUE(ReadFile(timerFile).contains(expectedTimer)) << ReadFile(timerFile).toStdString();
+    EXPECT_TRUE(ReadFile(timerFile).contains("[Install]\nWantedBy=timers.target\n"));
+    EXPECT_TRUE(ReadFile(serviceFile).contains("\nType=oneshot\n"));
+    EXPECT_FALSE(QFile::exists(desktopFile));
+    const QStringList enable{"systemctl --user daemon-reload",
+                             "systemctl --user enable --now " + unit + ".timer"};
+    EXPECT_EQ(TakeCalls(), enable);
+
+    // The reinstall replaces the schedule and adds the autostart entry.
+    definition = DefinitionWith({{TASK_TRIGGER_TIME, "2025-04-02T09:15:00"}, {TASK_TRIGGER_LOGON, ""}});
+    backend->Install(QStringLiteral("Backup"), definition);
+    const QByteArray timer = ReadFile(timerFile);
+    EXPECT_TRUE(timer.contains("OnCalendar=" + OnCalendarLines(*definition.Triggers.Item(1)).value(0).toUtf8()));
+    EXPECT_EQ(timer.count("OnCalendar="), 1);
+    EXPECT_FALSE(timer.contains("OnStartupSec"));
+    EXPECT_TRUE(QFile::exists(desktopFile));
+    EXPECT_EQ(TakeCalls(), enable);
+
+    // Only at logon: no timer at all, the old one disabled first.
+    backend->Install(QStringLiteral("Backup"), DefinitionWith({{TASK_TRIGGER_LOGON, ""}}));
+    EXPECT_FALSE(QFile::exists(timerFile));
+    EXPECT_FALSE(QFile::exists(serviceFile));
+    EXPECT_TRUE(QFile::exists(desktopFile));
+    const QStringList disable{"systemctl --user disable --now " + unit + ".timer",
+                              "systemctl --user daemon-reload"};
+    EXPECT_EQ(TakeCalls(), disable);
+
+    backend->Install(QStringLiteral("Backup"), DefinitionWith({{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}}));
+    EXPECT_FALSE(QFile::exists(desktopFile));
+    EXPECT_EQ(TakeCalls(), enable);
+    backend->Uninstall(QStringLiteral("Backup"));
+    EXPECT_FALSE(QFile::exists(timerFile));
+    EXPECT_FALSE(QFile::exists(serviceFile));
+    EXPECT_EQ(TakeCalls(), disable);
+
+    EXPECT_NO_THROW(backend->Uninstall(QStringLiteral("Backup")));
+    EXPECT_TRUE(TakeCalls().isEmpty());
+}
+
+TEST_F(TTaskBackendTest, FailingToolRaisesWithWhatItSaid)
+{
+    InstallFakeSystemctl();
+    InstallFakeCrontab();
+    const ITaskDefinition definition = DefinitionWith({{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}});
+    qputenv("FAKE_FAIL", "Access denied by the test");
+    for (const auto &backend : {NewSystemdTaskBackend(), NewCronTaskBackend()}) {
+        SCOPED_TRACE(backend->Name().toStdString());
+        try {
+            backend->Install(QStringLiteral("Backup"), definition);
+            ADD_FAILURE() << "no error";
+        } catch (const ETaskError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Access denied by the test")))
+                << e.what();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(Path("crontab")));
+}
+
+// Lines outside the managed block stay byte for byte (odd spacing, a carriage return, other
+// tools' comments); each task's lines are replaced on their own; the last uninstall gives back
+// the crontab as it was.
+TEST_F(TTaskBackendTest, CronKeepsForeignLinesAndReplacesOnlyTheTasksLines)
+{
+    InstallFakeCrontab();
+    const auto backend = NewCronTaskBackend();
+    EXPECT_NO_THROW(backend->Uninstall(QStringLiteral("A"))); // no crontab yet: nothing to do
+    EXPECT_FALSE(QFile::exists(Path("crontab")));
+
+    const QByteArray before = "MAILTO=\"\"\n# my own jobs\n*/5 * * * *   /usr/bin/true  \n";
+    const QByteArray after = "0 3 * * 1 echo 'weekly % job'\r\n\n#   trailing comment";
+    WriteFile(Path("crontab"), before + after);
+    const QByteArray command = "'" + RunnerArgument().toUtf8() + "' --scheduled ";
+
+    const ITaskDefinition a1 = DefinitionWith(
+        {{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}, {TASK_TRIGGER_BOOT, ""}});
+    const ITaskDefinition b = DefinitionWith({{TASK_TRIGGER_MONTHLY, "2025-03-01T23:59:00"}});
+    backend->Install(QStringLiteral("A"), a1);
+    backend->Install(QStringLiteral("B"), b);
+    const QByteArray linesA1 = CronLines(a1, command + "'A' # tolvane2-task-A");
+    const QByteArray linesB = CronLines(b, command + "'B' # tolvane2-task-B");
+    ASSERT_EQ(Crontab(), before + after + "\n# BEGIN tolvane2 tasks\n" + linesA1 + linesB
+                             + "# END tolvane2 tasks\n");
+
+    // The block now sits between foreign lines; those after it must stay there too.
+    WriteFile(Path("crontab"), before + "# BEGIN tolvane2 tasks\n" + linesA1 + linesB
+                                   + "# END tolvane2 tasks\n" + after);
+    const ITaskDefinition a2 = DefinitionWith({{TASK_TRIGGER_WEEKLY, "2025-03-01T06:10:00"}});
+    backend->Install(QStringLiteral("A"), a2);
+    const QByteArray linesA2 = CronLines(a2, command + "'A' # tolvane2-task-A");
+    EXPECT_EQ(Crontab(), before + "# BEGIN tolvane2 tasks\n" + linesB + linesA2
+                             + "# END tolvane2 tasks\n" + after + "\n");
+
+    backend->Uninstall(QStringLiteral("B"));
+    EXPECT_EQ(Crontab(), before + "# BEGIN tolvane2 tasks\n" + linesA2 + "# END tolvane2 tasks\n"
+                             + after + "\n");
+    TakeCalls();
+    backend->Uninstall(QStringLiteral("B")); // gone already: read, nothing written
+    EXPECT_EQ(TakeCalls(), QStringList{"crontab -l"});
+    backend->Uninstall(QStringLiteral("A"));
+    EXPECT_EQ(Crontab(), before + after + "\n");
+}
+
+TEST_F(TTaskBackendTest, CronRefusesABlockWithoutItsEndMarker)
+{
+    InstallFakeCrontab();
+    const QByteArray broken = "# BEGIN tolvane2 tasks\n0 1 * * * /usr/bin/true\n";
+    WriteFile(Path("crontab"), broken);
+    try {
+        NewCronTaskBackend()->Install(QStringLiteral("A"),
+                                      DefinitionWith({{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}}));
+        ADD_FAILURE() << "no error";
+    } catch (const ETaskError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("# END tolvane2 tasks"))) << e.what();
+    }
+    EXPECT_EQ(Crontab(), broken);
+}
+
+TEST_F(TTaskBackendTest, DetectionFollowsTheToolsThatAnswer)
+{
+    const struct
+    {
+        bool systemctl, managerAnswers, crontab;
+        const char *expected;
+    } cases[] = {
+        {true, true, true, "systemd"}, {true, true, false, "systemd"},
+        {true, false, true, "cron"},   {false, false, true, "cron"},
+        {true, false, false, "none"},  {false, false, false, "none"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        QFile::remove(Path("bin/systemctl"));
+        QFile::remove(Path("bin/crontab"));
+        if (c.systemctl)
+            InstallFakeSystemctl();
+        if (c.crontab)
+            InstallFakeCrontab();
+        if (c.managerAnswers)
+            qunsetenv("FAKE_NO_MANAGER");
+        else
+            qputenv("FAKE_NO_MANAGER", "1");
+        EXPECT_EQ(DetectTaskBackend()->Name().toStdString(), c.expected);
+        EXPECT_EQ(CreateTaskBackend()->Name().toStdString(), c.expected);
+    }
+
+    SetTaskBackendFactory([] { return NewNoTaskBackend(); });
+    InstallFakeSystemctl();
+    qunsetenv("FAKE_NO_MANAGER");
+    EXPECT_EQ(CreateTaskBackend()->Name(), QStringLiteral("none"));
+    SetTaskBackendFactory(nullptr);
+    EXPECT_EQ(CreateTaskBackend()->Name(), QStringLiteral("systemd"));
+}
+
+TEST_F(TTaskBackendTest, NoSchedulerRefusesInstallAndNothingElse)
+{
+    const auto backend = NewNoTaskBackend();
+    EXPECT_FALSE(backend->Available());
+    try {
+        backend->Install(QStringLiteral("Backup"), DefinitionWith({{TASK_TRIGGER_LOGON, ""}}));
+        ADD_FAILURE() << "no error";
+    } catch (const ETaskError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("The task \"Backup\" cannot be scheduled: no system "
+                                              "scheduler (systemd user manager or cron) is "
+                                              "available."));
+    }
+    EXPECT_FALSE(QFile::exists(ConfigFile(QStringLiteral("autostart/tolvane2-task-Backup.desktop"))));
+    EXPECT_NO_THROW(backend->Uninstall(QStringLiteral("Backup")));
+}
