@@ -117,10 +117,10 @@ uint32_t MonthlyDays(const ITrigger &trigger, int year, int month)
     return days;
 }
 
-std::optional<int64_t> NextDaily(const ITrigger &trigger, int64_t startDay, int64_t fromDay)
+int64_t NextDaily(const ITrigger &trigger, int64_t startDay, int64_t fromDay)
 {
     const int64_t interval = std::max<int64_t>(1, trigger.DaysInterval);
-    return startDay + (FloorDiv(fromDay - startDay + interval - 1, interval)) * interval;
+    return startDay + FloorDiv(fromDay - startDay + interval - 1, interval) * interval;
 }
 
 // Weeks run Sunday to Saturday; the week of the start day is week 0 of the interval.
