@@ -7,13 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cctype>
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cmath>
-#include <optional>
 #include <limits>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
