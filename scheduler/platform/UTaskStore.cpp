@@ -10,15 +10,10 @@
 #include <QFileInfo>
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <optional>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace tolvane {
 
@@ -34,41 +29,24 @@ constexpr int FormatVersion = 1;
 const QString TaskExt = QStringLiteral(".task");
 const QString StateExt = QStringLiteral(".state");
 
-// An flock on the folder's lock file: shared for reading, exclusive for changing. The window
-// and the runner are separate processes that write the same files.
+// The folder's lock file: shared for reading, exclusive for changing. The window and the
+// runner are separate processes that write the same files.
 class TFolderLock
 {
 public:
     TFolderLock(const QString &folder, bool exclusive)
     {
-        ForceFolders(folder, 0700);
-        const QByteArray lockName = QFile::encodeName(folder + QStringLiteral("/.lock"));
-        // Never through a link: the lock file is created where it is named, and nowhere else.
-        FHandle = TFileHandle(::open(lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!FHandle.IsOpen())
-            Fail(lockName, errno);
-        int rc;
-        do
-            rc = ::flock(FHandle.Get(), exclusive ? LOCK_EX : LOCK_SH);
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0)
-            Fail(lockName, errno);
+        try {
+            ForceFolders(folder, 0700);
+            FLock.emplace(folder + QStringLiteral("/.lock"), exclusive,
+                          QStringLiteral("task folder's lock file"));
+        } catch (const EFCreateError &e) {
+            throw ETaskError(e.Message());
+        }
     }
-    ~TFolderLock()
-    {
-        if (FHandle.IsOpen())
-            ::flock(FHandle.Get(), LOCK_UN);
-    }
-    TFolderLock(const TFolderLock &) = delete;
-    TFolderLock &operator=(const TFolderLock &) = delete;
 
 private:
-    [[noreturn]] static void Fail(const QByteArray &lockName, int error)
-    {
-        throw ETaskError(QStringLiteral("Cannot lock the task folder's lock file \"%1\". %2")
-                             .arg(QFile::decodeName(lockName), SystemErrorText(error)));
-    }
-    TFileHandle FHandle;
+    std::optional<TFileLock> FLock;
 };
 
 // Values are percent-escaped where they could not stand raw in an INI line or would not read
