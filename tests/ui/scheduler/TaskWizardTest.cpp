@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -238,8 +240,9 @@ TEST_F(NewTaskWizard, SmokeAtScaleOneAndTwo)
                     continue;
                 SCOPED_TRACE(w->objectName().toStdString());
                 EXPECT_GE(w->width(), w->minimumSizeHint().width());
-                if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractButton *>(w))
+                if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractButton *>(w)) {
                     EXPECT_FALSE(w->accessibleName().isEmpty());
+                }
             }
             for (qreal ratio : {1.0, 2.0}) {
                 QImage image(wizard.size() * ratio, QImage::Format_RGB32);
