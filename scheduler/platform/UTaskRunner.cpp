@@ -32,7 +32,16 @@ void Report(const QString &message)
 
 bool IsProcessAlive(qint64 pid)
 {
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
+        return false;
+    // a runner that ended but was not reaped (no reaping init, as in some containers) is a
+    // zombie: it has ended all the same
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    return nameEnd < 0 || line.mid(nameEnd + 2, 1) != "Z";
 }
 
 TDateTime AddSeconds(TDateTime moment, qint64 seconds)

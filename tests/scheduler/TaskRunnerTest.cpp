@@ -181,9 +181,15 @@ TEST_F(TaskRunnerTest, InstancePolicyWithAnotherRunnerAlive)
     if (dead == 0)
         ::_exit(0);
     ::waitpid(dead, nullptr, 0);
+    pid_t zombie = ::fork();
+    if (zombie == 0)
+        ::_exit(0);
+    for (int i = 0; i < 100 && !ReadFile(QString("/proc/%1/stat").arg(zombie)).contains(") Z"); ++i)
+        QThread::msleep(10);
     const struct { const char *what; int policy; qint64 runningPid; bool runs; } cases[] = {
         {"ignore new, alive", TASK_INSTANCES_IGNORE_NEW, ::getppid(), false},
         {"ignore new, gone", TASK_INSTANCES_IGNORE_NEW, dead, true},
+        {"ignore new, ended but not reaped", TASK_INSTANCES_IGNORE_NEW, zombie, true},
         {"parallel, alive", TASK_INSTANCES_PARALLEL, ::getppid(), true},
     };
     for (const auto &c : cases) {
@@ -199,7 +205,7 @@ TEST_F(TaskRunnerTest, InstancePolicyWithAnotherRunnerAlive)
         EXPECT_EQ(Runner().Run("busy", TTaskStartReason::Demand), 0);
         EXPECT_EQ(Runs(), c.runs ? 1 : 0);
         EXPECT_EQ(FStore->LoadState("busy").LastRunTime, c.runs ? start : 0.0);
-    }
+    }    ::waitpid(zombie, nullptr, 0);
 }
 
 TEST_F(TaskRunnerTest, FailedRunIsRestartedUpToTheCountAfterTheInterval)
@@ -295,4 +301,45 @@ TEST_F(TaskRunnerTest, BatteriesAreSeenOnlyWhenNoMainsSupplyIsOnline)
     supply("on-battery/AC", "Mains", "0");
     EXPECT_EQ(TTaskRunner(*FStore, environment).Run("mains only", TTaskStartReason::Demand), 0);
     EXPECT_EQ(Runs(), 0);
+}
+
+namespace {
+
+// Starts a shell command in the background, outside our children (so the test does not have
+// to reap it), and gives its pid.
+qint64 StartOrphan(const QByteArray &command)
+{
+    FILE *shell = ::popen(("(" + command + ") >/dev/null 2>&1 & echo $!").constData(), "r");
+    char line[32] = {};
+    const bool read = shell && std::fgets(line, sizeof line, shell);
+    if (shell)
+        ::pclose(shell);
+    return read ? QByteArray(line).trimmed().toLongLong() : 0;
+}
+
+} // namespace
+
+TEST_F(TaskRunnerTest, QueuedStartWaitsAndStopExistingEndsTheOther)
+{
+    const struct { const char *what; int policy; QByteArray other; const char *order; } cases[] = {
+        {"queue", TASK_INSTANCES_QUEUE, "sleep 1; echo first >> \"$HOME/order\"", "first\nsecond\n"},
+        {"stop existing", TASK_INSTANCES_STOP_EXISTING, "sleep 30; echo first >> \"$HOME/order\"", "second\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(Path("order"));
+        ITaskDefinition task = Task(WriteScript("second.sh", "echo second >> \"$HOME/order\"\n"));
+        task.Settings.MultipleInstances = c.policy;
+        FStore->Save("busy", task);
+        TTaskRunState state;
+        state.RunningPid = StartOrphan(c.other);
+        ASSERT_GT(state.RunningPid, 0);
+        FStore->SaveState("busy", state);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(Runner().Run("busy", TTaskStartReason::Demand), 0);
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_EQ(ReadFile("order"), c.order);
+        EXPECT_FALSE(FStore->LoadState("busy").Queued);
+    }
 }
