@@ -201,8 +201,10 @@ void TSqlForm::CreateLowerArea()
             [this] { Guarded([&] { MoveGridTo(SqlGrid->currentIndex().row() - 1); }); });
     connect(actNext, &QAction::triggered, this,
             [this] { Guarded([&] { MoveGridTo(SqlGrid->currentIndex().row() + 1); }); });
-    connect(actLast, &QAction::triggered, this,
-            [this] { Guarded([&] { MoveGridTo(SqlGrid->Model().rowCount() - 1); }); });
+    connect(actLast, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Last(); }); });
+    actLast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+    actLast->setShortcutContext(Qt::WidgetShortcut);
+    SqlGrid->addAction(actLast);
     connect(actInsert, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Insert(); }); });
     connect(actDelete, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Delete(); }); });
     connect(actEdit, &QAction::triggered, this,
@@ -423,6 +425,13 @@ void TSqlForm::dbnvgr1Insert()
     dataSet->Post();
     SqlGrid->DataSetChanged();
     MoveGridTo(dataSet->RecNo() - 1);
+}
+
+void TSqlForm::dbnvgr1Last()
+{
+    const int rows = FController.FetchToEnd();
+    SqlGrid->Model().RowsFetched();
+    MoveGridTo(rows - 1);
 }
 
 void TSqlForm::dbnvgr1Delete()
