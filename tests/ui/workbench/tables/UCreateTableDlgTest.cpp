@@ -121,7 +121,8 @@ TEST_F(CreateTableDlgTest, ColumnsShowTheirWholeCaptions)
         ASSERT_TRUE(grid);
         const TGrCustomColumn *column = grid->ColumnByName(QLatin1String(test.column));
         ASSERT_TRUE(column);
-        const int caption = QFontMetrics(column->Font()).horizontalAdvance(column->Header().Caption());
+        const int caption =
+            QFontMetrics(column->Font()).horizontalAdvance(column->Header().Caption());
         EXPECT_GE(column->Width(), caption + 2 * column->Padding());
         EXPECT_GE(column->Width(), test.least);
     }
