@@ -12,6 +12,8 @@
 
 #include <QMenu>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -28,7 +30,12 @@ T &AddColumn(TGrReportGrid &grid, const char *name, const char *caption, int wid
         column->SetWidth(width);
     if (editing)
         column->SetOptions(column->Options() | coEditing);
-    return static_cast<T &>(grid.Columns().Add(std::move(column)));
+    auto &added = static_cast<T &>(grid.Columns().Add(std::move(column)));
+    // Never narrower than its caption needs in the grid's font.
+    const int least = added.Width();
+    grid.FitColumnToContent(added, TGrCustomGridControl::fkHeaderOnly, false);
+    added.SetWidth(std::max(added.Width(), least));
+    return added;
 }
 
 void SetUpGrid(TGrReportGrid &grid)
