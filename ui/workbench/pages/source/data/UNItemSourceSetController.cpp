@@ -58,7 +58,7 @@ void TNItemSourceSetController::SaveFolderAndNotify()
 
 void TNItemSourceSetController::FolderChanged()
 {
-    SourceController()->SetDataFile(FItemSetOptions->ChoiceOptions().GetFirstFile());
+    SourceController()->SetDataFile(FItemSetOptions->GetFirstItem());
 }
 
 } // namespace tolvane
