@@ -6,7 +6,7 @@
 #include "core/model/UConvertTypeOptions.h"
 #include "core/model/USourceSetOptions.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
-#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/data/UPartUIPackage.h"
 #include "ui/workbench/pages/wizard/data/UConvertSessionViewConfiguration.h"
 #include "ui/workbench/pages/wizard/data/UConvertUIPackage.h"
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
@@ -111,6 +111,37 @@ TSessionWindowFactory::NewDestController(const QString &destType) const
 {
     return CreateRegistered<TDataConvertController>(
         *this, FFactory.GetDestTypeClass(destType, QStringLiteral("DestController")), destType);
+}
+
+std::unique_ptr<TPartUIPackage>
+TSessionWindowFactory::NewDestSetContainUIPackage(const QString &destType) const
+{
+    return CreateRegistered<TPartUIPackage>(
+        *this, FFactory.GetDestTypeClass(destType, QStringLiteral("DestSetContainUIPackage")),
+        destType);
+}
+
+std::unique_ptr<TDataConvertController>
+TSessionWindowFactory::NewDestSetContainController(const QString &destType) const
+{
+    return CreateRegistered<TDataConvertController>(
+        *this, FFactory.GetDestTypeClass(destType, QStringLiteral("DestSetContainController")),
+        destType);
+}
+
+std::unique_ptr<TPartUIPackage>
+TSessionWindowFactory::NewFileExportUIPackage(const QString &destType) const
+{
+    return CreateRegistered<TPartUIPackage>(
+        *this, FFactory.GetDestTypeClass(destType, QStringLiteral("FileExportUIPackage")), destType);
+}
+
+std::unique_ptr<TDataConvertController>
+TSessionWindowFactory::NewFileExportController(const QString &destType) const
+{
+    return CreateRegistered<TDataConvertController>(
+        *this, FFactory.GetDestTypeClass(destType, QStringLiteral("FileExportController")),
+        destType);
 }
 
 std::unique_ptr<TPartUIPackage>
