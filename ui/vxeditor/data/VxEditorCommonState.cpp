@@ -1342,7 +1342,11 @@ intptr_t TVxCustomEditorBaseState::HandleMessage(unsigned message, intptr_t wPar
             return 1;
         DeleteSelected();
         return 0;
-    case VX_WM_UNDO: Undo(); return 1;
+    case VX_WM_UNDO:
+        // Undoing is an edit: a read-only editor refuses it as it refuses the undo command.
+        if (!FReadOnly)
+            Undo();
+        return 1;
     case VX_EM_GETSEL: {
         const int start = SelStart();
         const int end = start + GetSelLength();
@@ -1403,6 +1407,8 @@ void TVxCustomEditorBaseState::SetReadOnly(bool value)
     if (value == FReadOnly)
         return;
     FReadOnly = value;
+    if (FView)
+        FView->ReadOnlyStyleChanged(value);
     StatusChanged();
 }
 
