@@ -342,6 +342,16 @@ void TVxCustomEditorBase::DoPaintGutter(QPainter &canvas)
     emit OnPaintGutter(&canvas);
 }
 
+void TVxCustomEditorBase::DoGutterClick(int line)
+{
+    emit OnGutterClick(line);
+}
+
+void TVxCustomEditorBase::DoGutterDblClick(int line)
+{
+    emit OnGutterDblClick(line);
+}
+
 const TVxCustomEditorBase::TCachedFont &TVxCustomEditorBase::CachedFont(TColor color, uint8_t style)
 {
     const quint64 key = (quint64(color) << 8) | style;
@@ -687,7 +697,7 @@ void TVxCustomEditorBase::mouseReleaseEvent(QMouseEvent *event)
     TVxExCustomControl::mouseReleaseEvent(event);
     const QPoint p = ClientPos(*event);
     if (p.x() >= 0 && p.x() < FState->GutterWidth() && FState->CellRect().Height > 0)
-        emit OnGutterClick(FState->TopRow() + p.y() / FState->CellRect().Height);
+        DoGutterClick(FState->TopRow() + p.y() / FState->CellRect().Height);
 }
 
 void TVxCustomEditorBase::mouseDoubleClickEvent(QMouseEvent *event)
@@ -698,7 +708,7 @@ void TVxCustomEditorBase::mouseDoubleClickEvent(QMouseEvent *event)
     const QPoint p = ClientPos(*event);
     if (p.x() < st.GutterWidth()) {
         if (st.CellRect().Height > 0)
-            emit OnGutterDblClick(st.TopRow() + p.y() / st.CellRect().Height);
+            DoGutterDblClick(st.TopRow() + p.y() / st.CellRect().Height);
         return;
     }
     if (st.DoubleClickLine) {

@@ -88,8 +88,10 @@ public:
     intptr_t Perform(unsigned message, intptr_t wParam, intptr_t lParam);
     QTimer &TimerScroll() { return FTimerScroll; }
     TVxGutter &Gutter() { return FGutter; }
-    // Fires OnPaintGutter.
+    // Fire OnPaintGutter, OnGutterClick and OnGutterDblClick.
     void DoPaintGutter(QPainter &canvas);
+    virtual void DoGutterClick(int line);
+    virtual void DoGutterDblClick(int line);
 
     // IStandardEditActions and IFixedPopupIntf
     bool CanUndo() override { return FState->CanUndo(); }

@@ -194,8 +194,11 @@ void TVxCompletion::ApplyItem(int partIndex)
         text.replace(CRLF, QStringLiteral("\r\n") + QString(std::max(x - static_cast<int>(word.size()), 0), u' '));
         caretOffset = static_cast<int>(text.indexOf(CaretChar));
         text.remove(CaretChar);
-    } else if (OnCompletionApply) {
-        OnCompletionApply(word, text);
+    } else if (FMode == TCompletionList::cmIdentifiers) {
+        if (OnCompletionApply)
+            OnCompletionApply(word, text);
+    } else {
+        throw EVxEditorError(QStringLiteral("Invalid VxEditor Completion Mode"));
     }
     FVxEditor.BeginUpdate();
     FVxEditor.BeginCompound();

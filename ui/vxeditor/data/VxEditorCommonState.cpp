@@ -976,9 +976,9 @@ void TVxCustomEditorBaseState::RunCommand(TEditCommand command)
         if (!FReadOnly)
             InsertChar(QChar(static_cast<char16_t>(command)));
         placed = true;
-    } else if (command >= edcSetBookmark0 && command < edcSetBookmark0 + 10) {
+    } else if (command >= edcSetBookmark0 && command <= edcSetBookmark9) {
         SetBookmark(static_cast<int>(command - edcSetBookmark0));
-    } else if (command >= edcGotoBookmark0 && command < edcGotoBookmark0 + 10) {
+    } else if (command >= edcGotoBookmark0 && command <= edcGotoBookmark9) {
         GotoBookmark(static_cast<int>(command - edcGotoBookmark0));
         x = FCaretX;
         y = FCaretY;

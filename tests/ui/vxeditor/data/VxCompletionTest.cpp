@@ -1,5 +1,6 @@
 #include "ui/vxeditor/data/VxCompletion.h"
 #include "VxEditorTestHost.h"
+#include "ui/vxeditor/data/VxEditorCommonUndo.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,22 @@ TEST(VxCompletion, AutomaticDropDownOnlyWhenEnabled)
     host.Editor.MoveCaret(3, 0);
     host.Completion().TimerTick();
     EXPECT_TRUE(host.Completion().Visible());
+}
+
+TEST(VxCompletion, ApplyingInAnUnknownModeFailsAndLeavesTheText)
+{
+    TCompletionHost host;
+    host.Completion().Identifiers = {QStringLiteral("select")};
+    host.Completion().Templates = {QStringLiteral("select")};
+    host.Editor.Lines().SetText(QStringLiteral("se"));
+    host.Editor.MoveCaret(2, 0);
+    host.Completion().DropDown(static_cast<TCompletionList>(2), true);
+    ASSERT_TRUE(host.Completion().Visible());
+    try {
+        host.Completion().CloseUp(true);
+        ADD_FAILURE() << "no error";
+    } catch (const EVxEditorError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid VxEditor Completion Mode"));
+    }
+    EXPECT_EQ(host.Editor.Lines().List(), QStringList({"se"}));
 }
