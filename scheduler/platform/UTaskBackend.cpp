@@ -19,6 +19,10 @@ namespace {
 
 constexpr char RunnerName[] = "tolvane2-taskrun";
 constexpr char UnitPrefix[] = "tolvane2-task-";
+// The runner's options for the calls of the startup and logon triggers; plain "--scheduled"
+// runs only a time trigger due this minute.
+constexpr char AtStartupOption[] = "--at-startup";
+constexpr char AtLogonOption[] = "--at-logon";
 constexpr char CronBeginMarker[] = "# BEGIN tolvane2 tasks";
 constexpr char CronEndMarker[] = "# END tolvane2 tasks";
 constexpr int ToolTimeoutMs = 30000;
@@ -139,10 +143,15 @@ QString ShellQuoted(const QString &text)
     return u'\'' + argument + u'\'';
 }
 
-// What the system scheduler runs for the task, each argument quoted by the backend's rule.
-QString RunnerCommand(const QString &taskName, QString (*quoted)(const QString &))
+// What the system scheduler runs for the task, each argument quoted by the backend's rule;
+// `option` names the trigger kind of the call (none for the calendar).
+QString RunnerCommand(const QString &taskName, QString (*quoted)(const QString &),
+                      const char *option = nullptr)
 {
-    return quoted(TaskRunnerPath()) + QLatin1String(" --scheduled ") + quoted(taskName);
+    QString command = quoted(TaskRunnerPath()) + QLatin1String(" --scheduled ");
+    if (option)
+        command += QLatin1String(option) + u' ';
+    return command + quoted(taskName);
 }
 
 bool HasTrigger(const ITaskDefinition &definition, int type)
@@ -188,7 +197,7 @@ void SyncAutostartEntry(const QString &taskName, const ITaskDefinition *definiti
                                           "Name=Tolvane2 scheduled task\n"
                                           "NoDisplay=true\n"
                                           "Exec=")
-                                + RunnerCommand(taskName, DesktopQuoted) + u'\n');
+                                + RunnerCommand(taskName, DesktopQuoted, AtLogonOption) + u'\n');
 }
 
 // ---- systemd user timers --------------------------------------------------------------------
@@ -201,27 +210,52 @@ public:
     void Install(const QString &taskName, const ITaskDefinition &definition) override
     {
         const QString timer = TimerText(definition);
+        const bool atStartup = HasTrigger(definition, TASK_TRIGGER_BOOT);
+        bool changed = false;
         if (timer.isEmpty()) {
-            RemoveUnits(taskName);
+            changed = RemoveTimerUnits(taskName);
         } else {
-            WriteTextFile(UnitFileName(taskName, ".service"), ServiceText(taskName));
+            WriteTextFile(UnitFileName(taskName, ".service"), ServiceText(taskName, nullptr, {}));
             WriteTextFile(UnitFileName(taskName, ".timer"), timer);
-            Systemctl({QStringLiteral("daemon-reload")});
-            Systemctl({QStringLiteral("enable"), QStringLiteral("--now"), TimerUnit(taskName)});
+            changed = true;
         }
+        if (atStartup) {
+            WriteTextFile(UnitFileName(taskName, StartupSuffix),
+                          ServiceText(taskName, AtStartupOption,
+                                      QStringLiteral("\n[Install]\nWantedBy=default.target\n")));
+            changed = true;
+        } else {
+            changed = RemoveStartupUnit(taskName) || changed;
+        }
+        if (changed)
+            Systemctl({QStringLiteral("daemon-reload")});
+        if (!timer.isEmpty())
+            Systemctl({QStringLiteral("enable"), QStringLiteral("--now"), TimerUnit(taskName)});
+        // Enabled for the next start of the user manager only: now is not a startup.
+        if (atStartup)
+            Systemctl({QStringLiteral("enable"), StartupUnit(taskName)});
         SyncAutostartEntry(taskName, &definition);
     }
 
     void Uninstall(const QString &taskName) override
     {
-        RemoveUnits(taskName);
+        const bool hadTimer = RemoveTimerUnits(taskName);
+        if (RemoveStartupUnit(taskName) || hadTimer)
+            Systemctl({QStringLiteral("daemon-reload")});
         SyncAutostartEntry(taskName, nullptr);
     }
 
 private:
+    static constexpr char StartupSuffix[] = "-startup.service";
+
     static QString TimerUnit(const QString &taskName)
     {
         return UnitBaseName(taskName) + QLatin1String(".timer");
+    }
+
+    static QString StartupUnit(const QString &taskName)
+    {
+        return UnitBaseName(taskName) + QLatin1String(StartupSuffix);
     }
 
     static QString UnitFileName(const QString &taskName, const char *suffix)
@@ -236,7 +270,8 @@ private:
         RunChecked(QStringLiteral("systemctl"), arguments);
     }
 
-    static QString ServiceText(const QString &taskName)
+    // The timer's service (no option, no install section) or the startup service.
+    static QString ServiceText(const QString &taskName, const char *option, const QString &install)
     {
         return QLatin1String("[Unit]\n"
                              "Description=Tolvane2 scheduled task\n"
@@ -244,18 +279,17 @@ private:
                              "[Service]\n"
                              "Type=oneshot\n"
                              "ExecStart=")
-               + RunnerCommand(taskName, SystemdQuoted) + u'\n';
+               + RunnerCommand(taskName, SystemdQuoted, option) + u'\n' + install;
     }
 
-    // Empty when no trigger has a time the timer can keep (at logon is the autostart entry).
+    // Empty when no trigger has a time the timer can keep (at logon is the autostart entry, at
+    // startup a service of its own).
     static QString TimerText(const ITaskDefinition &definition)
     {
         QString schedule;
         for (const auto &trigger : definition.Triggers.Items)
             for (const QString &line : OnCalendarLines(*trigger))
                 schedule += QLatin1String("OnCalendar=") + line + u'\n';
-        if (HasTrigger(definition, TASK_TRIGGER_BOOT))
-            schedule += QLatin1String("OnStartupSec=0\n");
         if (schedule.isEmpty())
             return {};
         return QLatin1String("[Unit]\n"
@@ -269,18 +303,30 @@ private:
                                "WantedBy=timers.target\n");
     }
 
-    static void RemoveUnits(const QString &taskName)
+    // Disables and removes the timer and its service; true when there was one (the caller
+    // reloads the manager).
+    static bool RemoveTimerUnits(const QString &taskName)
     {
         const QString service = UnitFileName(taskName, ".service");
         const QString timer = UnitFileName(taskName, ".timer");
         const bool hadTimer = QFileInfo::exists(timer);
         if (!hadTimer && !QFileInfo::exists(service))
-            return;
+            return false;
         if (hadTimer)
             Systemctl({QStringLiteral("disable"), QStringLiteral("--now"), TimerUnit(taskName)});
         RemoveFileIfAny(timer);
         RemoveFileIfAny(service);
-        Systemctl({QStringLiteral("daemon-reload")});
+        return true;
+    }
+
+    static bool RemoveStartupUnit(const QString &taskName)
+    {
+        const QString service = UnitFileName(taskName, StartupSuffix);
+        if (!QFileInfo::exists(service))
+            return false;
+        Systemctl({QStringLiteral("disable"), StartupUnit(taskName)});
+        RemoveFileIfAny(service);
+        return true;
     }
 };
 
@@ -295,7 +341,8 @@ QByteArray CronTag(const QString &taskName)
 QByteArray CronLine(const QString &timeFields, const QString &taskName)
 {
     // cron turns an unescaped "%" of the command into a line break.
-    QString command = RunnerCommand(taskName, ShellQuoted);
+    QString command = RunnerCommand(taskName, ShellQuoted,
+                                    timeFields == QLatin1String("@reboot") ? AtStartupOption : nullptr);
     command.replace(u'%', QLatin1String("\\%"));
     return timeFields.toUtf8() + ' ' + command.toUtf8() + ' ' + CronTag(taskName);
 }
@@ -346,8 +393,12 @@ public:
     {
         QList<QByteArray> lines;
         for (const auto &trigger : definition.Triggers.Items)
-            for (const QString &fields : CronTimeFields(*trigger))
-                lines.append(CronLine(fields, taskName));
+            for (const QString &fields : CronTimeFields(*trigger)) {
+                // Each line once: the runner's call serves every trigger due (one @reboot line).
+                const QByteArray line = CronLine(fields, taskName);
+                if (!lines.contains(line))
+                    lines.append(line);
+            }
         UpdateCrontab(taskName, lines);
         SyncAutostartEntry(taskName, &definition);
     }

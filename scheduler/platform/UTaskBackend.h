@@ -28,8 +28,10 @@ public:
 
 // The runner executable beside the running program ("tolvane2-taskrun"), or found on PATH.
 QString TaskRunnerPath();
-// The system scheduler runs: TaskRunnerPath() "--scheduled" <task name>, each argument quoted
-// for the backend's own syntax by the backend.
+// The system scheduler runs: TaskRunnerPath() "--scheduled" <task name> for the calendar, with
+// "--at-startup" or "--at-logon" before the name for the startup (cron @reboot, a systemd user
+// service "<unit>-startup.service" wanted by default.target) and logon (autostart entry)
+// triggers, each argument quoted for the backend's own syntax by the backend.
 // Picks the backend for this session: systemd when `systemctl --user show-environment`
 // answers, else cron when `crontab` is on PATH, else none.
 std::unique_ptr<TTaskBackend> DetectTaskBackend();

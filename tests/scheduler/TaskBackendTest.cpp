@@ -136,12 +136,16 @@ ITaskDefinition DefinitionWith(std::initializer_list<std::pair<int, const char *
 // The command every backend makes the system scheduler run, with the quoting of the backend.
 QString RunnerArgument() { return TaskRunnerPath(); }
 
-QByteArray CronLines(const ITaskDefinition &definition, const QByteArray &command)
+// The crontab lines of a task: `command` is "'<runner>' --scheduled ", `tail` the quoted name
+// and the tag; a startup trigger's @reboot line calls the runner with --at-startup.
+QByteArray CronLines(const ITaskDefinition &definition, const QByteArray &command,
+                     const QByteArray &tail)
 {
     QByteArray lines;
     for (const auto &trigger : definition.Triggers.Items)
         for (const QString &fields : CronTimeFields(*trigger))
-            lines += fields.toUtf8() + ' ' + command + '\n';
+            lines += fields.toUtf8() + ' ' + command
+                     + (fields == QLatin1String("@reboot") ? "--at-startup " : "") + tail + '\n';
     return lines;
 }
 
@@ -172,7 +176,8 @@ TEST_F(TTaskBackendTest, NamesAreEscapedAndQuotedForEachSyntax)
         const QString unit = QStringLiteral("tolvane2-task-") + QString::fromUtf8(c.unit);
         SCOPED_TRACE(c.name);
         const ITaskDefinition definition = DefinitionWith(
-            {{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}, {TASK_TRIGGER_LOGON, ""}});
+            {{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}, {TASK_TRIGGER_LOGON, ""},
+             {TASK_TRIGGER_BOOT, ""}});
 
         NewSystemdTaskBackend()->Install(name, definition);
         const QString service = QString::fromUtf8(
@@ -182,16 +187,22 @@ TEST_F(TTaskBackendTest, NamesAreEscapedAndQuotedForEachSyntax)
             << service.toStdString();
         const QString desktop = QString::fromUtf8(
             ReadFile(ConfigFile(QStringLiteral("autostart/") + unit + ".desktop")));
-        EXPECT_TRUE(desktop.contains(QStringLiteral("\nExec=\"%1\" --scheduled %2\n")
+        EXPECT_TRUE(desktop.contains(QStringLiteral("\nExec=\"%1\" --scheduled --at-logon %2\n")
                                          .arg(runner, QString::fromUtf8(c.desktopExec))))
             << desktop.toStdString();
+        const QString startup = QString::fromUtf8(
+            ReadFile(ConfigFile(QStringLiteral("systemd/user/") + unit + "-startup.service")));
+        EXPECT_TRUE(startup.contains(QStringLiteral("\nExecStart=\"%1\" --scheduled --at-startup %2\n")
+                                         .arg(runner, QString::fromUtf8(c.execStart))))
+            << startup.toStdString();
         EXPECT_EQ(TakeCalls(), (QStringList{"systemctl --user daemon-reload",
-                                            "systemctl --user enable --now " + unit + ".timer"}));
+                                            "systemctl --user enable --now " + unit + ".timer",
+                                            "systemctl --user enable " + unit + "-startup.service"}));
 
         NewCronTaskBackend()->Install(name, definition);
-        const QByteArray command = "'" + runner.toUtf8() + "' --scheduled "
-                                   + QByteArray(c.cronCommand) + " # " + unit.toUtf8();
-        EXPECT_EQ(Crontab(), "# BEGIN tolvane2 tasks\n" + CronLines(definition, command)
+        EXPECT_EQ(Crontab(), "# BEGIN tolvane2 tasks\n"
+                                 + CronLines(definition, "'" + runner.toUtf8() + "' --scheduled ",
+                                             QByteArray(c.cronCommand) + " # " + unit.toUtf8())
                                  + "# END tolvane2 tasks\n");
         NewCronTaskBackend()->Uninstall(name);
         EXPECT_EQ(Crontab(), "");
@@ -200,9 +211,10 @@ TEST_F(TTaskBackendTest, NamesAreEscapedAndQuotedForEachSyntax)
     }
 }
 
-// Install writes the unit pair and starts the timer; a reinstall replaces it; a definition
-// without calendar triggers takes it away; uninstall disables and removes, and is quiet when
-// nothing is installed.
+// Install writes the unit pair and starts the timer, and a startup trigger gets a service of
+// its own, enabled for the next start only; a reinstall replaces them; a definition without
+// calendar or startup triggers takes them away; uninstall disables and removes, and is quiet
+// when nothing is installed.
 TEST_F(TTaskBackendTest, SystemdInstallsReplacesAndRemovesTheUnits)
 {
     InstallFakeSystemctl();
@@ -210,6 +222,7 @@ TEST_F(TTaskBackendTest, SystemdInstallsReplacesAndRemovesTheUnits)
     const QString unit = QStringLiteral("tolvane2-task-Backup");
     const QString timerFile = ConfigFile("systemd/user/" + unit + ".timer");
     const QString serviceFile = ConfigFile("systemd/user/" + unit + ".service");
+    const QString startupFile = ConfigFile("systemd/user/" + unit + "-startup.service");
     const QString desktopFile = ConfigFile("autostart/" + unit + ".desktop");
 
     ITaskDefinition definition = DefinitionWith(
@@ -220,16 +233,25 @@ TEST_F(TTaskBackendTest, SystemdInstallsReplacesAndRemovesTheUnits)
     for (const auto &trigger : definition.Triggers.Items)
         for (const QString &line : OnCalendarLines(*trigger))
             expectedTimer += "OnCalendar=" + line.toUtf8() + '\n';
-    expectedTimer += "OnStartupSec=0\nPersistent=false\n";
+    expectedTimer += "Persistent=false\n";
+    // The boot trigger is no timer setting: a startup in the past would fire on enable --now.
     EXPECT_TRUE(ReadFile(timerFile).contains(expectedTimer)) << ReadFile(timerFile).toStdString();
+    EXPECT_FALSE(ReadFile(timerFile).contains("OnStartupSec"));
     EXPECT_TRUE(ReadFile(timerFile).contains("[Install]\nWantedBy=timers.target\n"));
     EXPECT_TRUE(ReadFile(serviceFile).contains("\nType=oneshot\n"));
+    EXPECT_FALSE(ReadFile(serviceFile).contains("[Install]"));
+    const QByteArray startup = ReadFile(startupFile);
+    EXPECT_TRUE(startup.contains("\nType=oneshot\nExecStart=\"" + TaskRunnerPath().toUtf8()
+                                 + "\" --scheduled --at-startup \"Backup\"\n"))
+        << startup.toStdString();
+    EXPECT_TRUE(startup.contains("\n[Install]\nWantedBy=default.target\n"));
     EXPECT_FALSE(QFile::exists(desktopFile));
     const QStringList enable{"systemctl --user daemon-reload",
                              "systemctl --user enable --now " + unit + ".timer"};
-    EXPECT_EQ(TakeCalls(), enable);
+    EXPECT_EQ(TakeCalls(), enable + QStringList{"systemctl --user enable " + unit + "-startup.service"});
 
-    // The reinstall replaces the schedule and adds the autostart entry.
+    // The reinstall replaces the schedule, drops the startup service and adds the autostart
+    // entry.
     definition = DefinitionWith({{TASK_TRIGGER_TIME, "2025-04-02T09:15:00"}, {TASK_TRIGGER_LOGON, ""}});
     backend->Install(QStringLiteral("Backup"), definition);
     const QByteArray timer = ReadFile(timerFile);
@@ -237,7 +259,8 @@ TEST_F(TTaskBackendTest, SystemdInstallsReplacesAndRemovesTheUnits)
     EXPECT_EQ(timer.count("OnCalendar="), 1);
     EXPECT_FALSE(timer.contains("OnStartupSec"));
     EXPECT_TRUE(QFile::exists(desktopFile));
-    EXPECT_EQ(TakeCalls(), enable);
+    EXPECT_FALSE(QFile::exists(startupFile));
+    EXPECT_EQ(TakeCalls(), (QStringList{"systemctl --user disable " + unit + "-startup.service"} + enable));
 
     // Only at logon: no timer at all, the old one disabled first.
     backend->Install(QStringLiteral("Backup"), DefinitionWith({{TASK_TRIGGER_LOGON, ""}}));
@@ -248,13 +271,24 @@ TEST_F(TTaskBackendTest, SystemdInstallsReplacesAndRemovesTheUnits)
                               "systemctl --user daemon-reload"};
     EXPECT_EQ(TakeCalls(), disable);
 
-    backend->Install(QStringLiteral("Backup"), DefinitionWith({{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}}));
+    // Only at startup: the startup service without a timer.
+    backend->Install(QStringLiteral("Backup"), DefinitionWith({{TASK_TRIGGER_BOOT, ""}}));
+    EXPECT_FALSE(QFile::exists(timerFile));
+    EXPECT_TRUE(QFile::exists(startupFile));
     EXPECT_FALSE(QFile::exists(desktopFile));
-    EXPECT_EQ(TakeCalls(), enable);
+    EXPECT_EQ(TakeCalls(), (QStringList{"systemctl --user daemon-reload",
+                                        "systemctl --user enable " + unit + "-startup.service"}));
+
+    backend->Install(QStringLiteral("Backup"),
+                     DefinitionWith({{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}, {TASK_TRIGGER_BOOT, ""}}));
+    TakeCalls();
     backend->Uninstall(QStringLiteral("Backup"));
     EXPECT_FALSE(QFile::exists(timerFile));
     EXPECT_FALSE(QFile::exists(serviceFile));
-    EXPECT_EQ(TakeCalls(), disable);
+    EXPECT_FALSE(QFile::exists(startupFile));
+    EXPECT_EQ(TakeCalls(), (QStringList{"systemctl --user disable --now " + unit + ".timer",
+                                        "systemctl --user disable " + unit + "-startup.service",
+                                        "systemctl --user daemon-reload"}));
 
     EXPECT_NO_THROW(backend->Uninstall(QStringLiteral("Backup")));
     EXPECT_TRUE(TakeCalls().isEmpty());
@@ -294,13 +328,17 @@ TEST_F(TTaskBackendTest, CronKeepsForeignLinesAndReplacesOnlyTheTasksLines)
     WriteFile(Path("crontab"), before + after);
     const QByteArray command = "'" + RunnerArgument().toUtf8() + "' --scheduled ";
 
+    // Two startup triggers give one @reboot line.
     const ITaskDefinition a1 = DefinitionWith(
-        {{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}, {TASK_TRIGGER_BOOT, ""}});
+        {{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}, {TASK_TRIGGER_BOOT, ""}, {TASK_TRIGGER_BOOT, ""}});
     const ITaskDefinition b = DefinitionWith({{TASK_TRIGGER_MONTHLY, "2025-03-01T23:59:00"}});
     backend->Install(QStringLiteral("A"), a1);
     backend->Install(QStringLiteral("B"), b);
-    const QByteArray linesA1 = CronLines(a1, command + "'A' # tolvane2-task-A");
-    const QByteArray linesB = CronLines(b, command + "'B' # tolvane2-task-B");
+    const QByteArray linesA1 = CronLines(DefinitionWith({{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"},
+                                                         {TASK_TRIGGER_BOOT, ""}}),
+                                         command, "'A' # tolvane2-task-A");
+    ASSERT_TRUE(linesA1.contains(" --scheduled --at-startup 'A' # tolvane2-task-A\n"));
+    const QByteArray linesB = CronLines(b, command, "'B' # tolvane2-task-B");
     ASSERT_EQ(Crontab(), before + after + "\n# BEGIN tolvane2 tasks\n" + linesA1 + linesB
                              + "# END tolvane2 tasks\n");
 
@@ -309,7 +347,7 @@ TEST_F(TTaskBackendTest, CronKeepsForeignLinesAndReplacesOnlyTheTasksLines)
                                    + "# END tolvane2 tasks\n" + after);
     const ITaskDefinition a2 = DefinitionWith({{TASK_TRIGGER_WEEKLY, "2025-03-01T06:10:00"}});
     backend->Install(QStringLiteral("A"), a2);
-    const QByteArray linesA2 = CronLines(a2, command + "'A' # tolvane2-task-A");
+    const QByteArray linesA2 = CronLines(a2, command, "'A' # tolvane2-task-A");
     EXPECT_EQ(Crontab(), before + "# BEGIN tolvane2 tasks\n" + linesB + linesA2
                              + "# END tolvane2 tasks\n" + after + "\n");
 
