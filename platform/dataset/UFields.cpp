@@ -27,12 +27,24 @@ void StoreAs(void *buffer, T value)
     std::memcpy(buffer, &value, sizeof(T));
 }
 
-// A raw value buffer of the field's size.
-struct TRawBuffer
+// A raw value buffer of the field's size, zero-filled; on the stack for the usual sizes, as
+// a value may be read once per row of many thousand.
+class TRawBuffer
 {
-    explicit TRawBuffer(int size) : Data(size_t(std::max(size, 1)) + 2, 0) {}
-    std::vector<char> Data;
-    char *get() { return Data.data(); }
+public:
+    explicit TRawBuffer(int size)
+    {
+        const size_t bytes = size_t(std::max(size, 1)) + 2;
+        if (bytes > sizeof FInline)
+            FHeap.resize(bytes);
+        else
+            std::memset(FInline, 0, bytes);
+    }
+    char *get() { return FHeap.empty() ? FInline : FHeap.data(); }
+
+private:
+    char FInline[264];
+    std::vector<char> FHeap;
 };
 
 } // namespace

@@ -116,13 +116,15 @@ std::unique_ptr<TUniQuery> TDBDictionary::OpenQuery(const QString &statement)
 }
 
 std::unique_ptr<TUniMetaData> TDBDictionary::OpenMetaData(const QString &kind,
-                                                           const QStringList &restrictions)
+                                                           const QStringList &restrictions,
+                                                           const QStringList &readFields)
 {
     auto metaData = std::make_unique<TUniMetaData>();
     metaData->SetConnection(&Connection());
     metaData->SetMetaDataKind(kind);
     for (const QString &line : restrictions)
         metaData->Restrictions().Add(line);
+    metaData->SetReadFields(readFields);
     metaData->Open();
     return metaData;
 }

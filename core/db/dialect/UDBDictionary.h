@@ -86,8 +86,10 @@ public:
 
 protected:
     // A metadata component of the kind on the connection, open; restrictions are name=value.
+    // With readFields, only those fields of the result are sure to hold values.
     std::unique_ptr<TUniMetaData> OpenMetaData(const QString &kind,
-                                               const QStringList &restrictions);
+                                               const QStringList &restrictions,
+                                               const QStringList &readFields = {});
     // Table and schema as restrictions of the metadata component.
     QStringList TableRestrictions(const QString &schema, const QString &table) const;
     // A query of the statement on the connection, open, read forward one row at a time.

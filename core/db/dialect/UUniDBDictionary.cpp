@@ -26,12 +26,15 @@ QStringList TUniDBDictionary::GetViews(const QString &schema)
 
 QStringList TUniDBDictionary::GetTablesOfType(const QString &schema, const QString &tableType)
 {
+    const QString nameField = QStringLiteral("TABLE_NAME");
+    // Only the names are read: the catalog need not convert the other columns of every row.
     const auto rows = OpenMetaData(QStringLiteral("Tables"),
                                    {QStringLiteral("TABLE_CATALOG=") + GetDatabaseName(),
                                     QStringLiteral("TABLE_SCHEMA=") + GetMetaDataName(schema),
-                                    QStringLiteral("TABLE_TYPE=") + tableType});
+                                    QStringLiteral("TABLE_TYPE=") + tableType},
+                                   {nameField});
     // The field once, not by its name on every row: a schema may hold many thousand tables.
-    const TField &name = *rows->FieldByName(QStringLiteral("TABLE_NAME"));
+    const TField &name = *rows->FieldByName(nameField);
     QStringList names;
     names.reserve(rows->RecordCount());
     for (rows->First(); !rows->Eof(); rows->Next())

@@ -158,6 +158,7 @@ void TDAMetaData::InternalOpen()
     DetachResult();
     TDlMetaData &metaData = CheckMetaDataObject();
     TDATransaction *transaction = ResolveTransaction();
+    metaData.SetReadFields(FReadFields);
     metaData.GetMetaData(FConnection->GetIConnection(),
                          transaction ? transaction->ProviderTransaction() : nullptr,
                          FMetaDataKind, FRestrictions.ToQStringList());

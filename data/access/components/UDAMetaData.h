@@ -33,6 +33,10 @@ public:
     // name=value lines; any change closes the dataset.
     TStringList &Restrictions() { return FRestrictions; }
     void SetRestrictions(const TStringList &lines) { FRestrictions.Assign(lines); }
+    // The result fields the caller reads (all when empty): a provider may leave the others
+    // empty and spare the catalog the work of reading them.
+    const QStringList &ReadFields() const { return FReadFields; }
+    void SetReadFields(const QStringList &fields) { FReadFields = fields; }
 
 protected:
     friend class TDATransaction; // closes the catalog results read in it
@@ -61,6 +65,7 @@ private:
     TDATransaction *FTransaction = nullptr;
     QString FMetaDataKind;
     TStringList FRestrictions;
+    QStringList FReadFields;
     std::unique_ptr<TDlMetaData> FIMetaData;
     TDlMetaDataClass FIMetaDataClass = nullptr;
 };

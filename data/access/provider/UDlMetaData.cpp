@@ -92,6 +92,12 @@ void TDlMetaData::CopyRecord(const std::vector<int> &sourceFields,
         FMemDataHelper->CopyFieldValue(destFields[i], *FRecordSetHelper, sourceFields[i]);
 }
 
+bool TDlMetaData::IsFieldRead(int field) const
+{
+    return FReadFields.isEmpty()
+        || FReadFields.contains(FMemData->Fields().Items(field - 1)->Name, Qt::CaseInsensitive);
+}
+
 void TDlMetaData::CreateMetaDataKindsFields()
 {
     ClearFields();

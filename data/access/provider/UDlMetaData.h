@@ -68,6 +68,9 @@ public:
                           const QString &kind, const QStringList &restrictions);
     // The public forms take the kind in any case and with blanks around it.
     void GetRestrictionsListFor(QStringList &list, const QString &kind) const;
+    // The result fields the next questions' caller reads (all when empty); a provider may
+    // leave the others empty.
+    void SetReadFields(const QStringList &fields) { FReadFields = fields; }
     TMemData &Result() const { return *FMemData; }
     // A dataset that shows the result holds it while it is open and hands it back on close;
     // no question is asked in between.
@@ -86,6 +89,8 @@ protected:
     void OpenRecordSet();
     // One value per pair from the record set's current record into the result's new record.
     void CopyRecord(const std::vector<int> &sourceFields, const std::vector<int> &destFields);
+    // Whether the caller reads the result's field <field> (counted from 1).
+    bool IsFieldRead(int field) const;
     // The value of a restriction, trimmed; empty when not given.
     static QString RestrictionValue(const QStringList &restrictions, const QString &name);
     [[noreturn]] static void Unsupported();
@@ -95,6 +100,7 @@ protected:
     std::unique_ptr<TDataHelper> FMemDataHelper;
     std::unique_ptr<TDataHelper> FRecordSetHelper;
     QString FOperator = QStringLiteral("=");
+    QStringList FReadFields;
 };
 
 } // namespace tolvane

@@ -6,6 +6,7 @@
 #include "data/memory/UMemData.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace tolvane {
 
@@ -124,8 +125,22 @@ QString TODBCMetaDataRecordSet::PatternFor(const QString &name)
     return pattern;
 }
 
-void TODBCMetaDataRecordSet::SetCatalogCall(int kind, const TMetaDataArgs &args)
+void TODBCMetaDataRecordSet::DescribeFields()
 {
+    TODBCRecordSet::DescribeFields();
+    if (FReadColumns.empty())
+        return;
+    // A column not read is not bound: the driver need not convert it on every row.
+    for (const auto &field : FFields)
+        if (std::find(FReadColumns.begin(), FReadColumns.end(), field->ActualFieldNo)
+            == FReadColumns.end())
+            field->ActualFieldNo = 0;
+}
+
+void TODBCMetaDataRecordSet::SetCatalogCall(int kind, const TMetaDataArgs &args,
+                                            std::vector<int> columns)
+{
+    FReadColumns = std::move(columns);
     TMetaDataArgs call = args;
     // Which arguments the catalog functions read as patterns.
     switch (kind) {
@@ -201,11 +216,11 @@ TMemData &TODBCMetaData::InternalGetMetaData(const QString &kind, const QStringL
     return TDlMetaData::InternalGetMetaData(kind, restrictions);
 }
 
-bool TODBCMetaData::OpenCatalog(int kind, const TMetaDataArgs &args)
+bool TODBCMetaData::OpenCatalog(int kind, const TMetaDataArgs &args, std::vector<int> columns)
 {
     FRecordSetHelper->FreeBuffer();
     FRecordSet->Close();
-    RecordSet().SetCatalogCall(kind, args);
+    RecordSet().SetCatalogCall(kind, args, std::move(columns));
     try {
         OpenRecordSet();
     } catch (const EODBCError &error) {
@@ -227,6 +242,18 @@ void TODBCMetaData::CopyRows(const std::function<bool(int row)> &copy)
     }
     FRecordSetHelper->FreeBuffer();
     FRecordSet->Close();
+}
+
+TCopyPairs TODBCMetaData::ReadPairs(const TCopyPairs &pairs) const
+{
+    TCopyPairs read;
+    for (size_t i = 0; i < pairs.Columns.size() && i < pairs.Fields.size(); ++i) {
+        if (!IsFieldRead(pairs.Fields[i]))
+            continue;
+        read.Columns.push_back(pairs.Columns[i]);
+        read.Fields.push_back(pairs.Fields[i]);
+    }
+    return read;
 }
 
 void TODBCMetaData::FinishResult()
@@ -271,8 +298,9 @@ TMemData &TODBCMetaData::GetTables(const QStringList &restrictions)
         args.ObjectName = QStringLiteral("%");
     CreateTablesFields();
     OpenResult();
-    if (OpenCatalog(mkTables, args))
-        CopyTablesData();
+    const TCopyPairs pairs = ReadPairs({{1, 2, 3, 4}, {1, 2, 3, 4}});
+    if (OpenCatalog(mkTables, args, pairs.Columns))
+        CopyTablesData(pairs);
     FinishResult();
     return *FMemData;
 }
@@ -354,10 +382,10 @@ TMemData &TODBCMetaData::GetIndexColumns(const QStringList &restrictions)
     return *FMemData;
 }
 
-void TODBCMetaData::CopyTablesData()
+void TODBCMetaData::CopyTablesData(const TCopyPairs &pairs)
 {
     CopyRows([&](int) {
-        CopyRecord({1, 2, 3, 4}, {1, 2, 3, 4});
+        CopyRecord(pairs.Columns, pairs.Fields);
         return true;
     });
 }

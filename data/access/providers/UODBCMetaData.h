@@ -6,6 +6,8 @@
 #include "data/access/providers/UODBCCommand.h"
 #include "data/access/providers/UODBCRecordSet.h"
 
+#include <vector>
+
 namespace tolvane {
 
 // The arguments of a catalog call; which ones a kind passes is fixed by the kind.
@@ -52,10 +54,25 @@ public:
     TODBCMetaDataCommand &MetaDataCommand() const;
     // Sets the kind and arguments of the next open. A name that restricts to one object has
     // "_", "%" and the escape character escaped where the catalog function reads a pattern.
-    void SetCatalogCall(int kind, const TMetaDataArgs &args);
+    // Only the given result columns are read (all when empty); the fields of the others stay
+    // empty.
+    void SetCatalogCall(int kind, const TMetaDataArgs &args, std::vector<int> columns = {});
     // The pattern argument for a name: "%" and an empty name stay patterns; any other name is
     // matched as written.
     QString PatternFor(const QString &name);
+
+protected:
+    void DescribeFields() override;
+
+private:
+    std::vector<int> FReadColumns;
+};
+
+// Catalog columns and the result fields they are copied into, pair by pair.
+struct TCopyPairs
+{
+    std::vector<int> Columns;
+    std::vector<int> Fields;
 };
 
 class TODBCMetaData : public TDlMetaData
@@ -81,7 +98,7 @@ public:
 protected:
     // Copy the rows of the open catalog result of a kind into its layout, with the columns
     // computed from them.
-    virtual void CopyTablesData();
+    virtual void CopyTablesData(const TCopyPairs &pairs);
     virtual void CopyColumnsData();
     virtual void CopyProceduresData();
     virtual void CopyProcedureParametersData();
@@ -94,7 +111,9 @@ protected:
     QString Name(const QStringList &restrictions, const QString &restriction) const;
     // Opens the catalog result; false (logged) when the server refused it for lack of
     // privileges, which reads as no objects. Any other failure raises.
-    bool OpenCatalog(int kind, const TMetaDataArgs &args);
+    bool OpenCatalog(int kind, const TMetaDataArgs &args, std::vector<int> columns = {});
+    // The pairs of a copy whose result field the caller reads.
+    TCopyPairs ReadPairs(const TCopyPairs &pairs) const;
     // Copies every row of the open catalog result: copy makes the row (false skips it).
     void CopyRows(const std::function<bool(int row)> &copy);
     void FinishResult();

@@ -61,6 +61,45 @@ TEST_F(TUniMetaDataTest, EachOpenAsksTheCatalogAgain)
     EXPECT_EQ(FConnection->ConnectCount(), 0);
 }
 
+namespace {
+
+// The catalog columns bound: the second argument of each SQLBindCol.
+QStringList BoundColumns(const TFakeCli &fake)
+{
+    QStringList columns;
+    for (const QString &call : fake.Calls(Q("SQLBindCol")))
+        columns << call.section(Q(", "), 1, 1);
+    return columns;
+}
+
+} // namespace
+
+TEST_F(TUniMetaDataTest, OnlyTheFieldsReadAreBoundAndFilled)
+{
+    const struct
+    {
+        QStringList ReadFields;
+        QStringList Bound;
+        QStringList Types;
+    } cases[] = {
+        // The remarks are never part of the result.
+        {{}, {Q("1"), Q("2"), Q("3"), Q("4")}, {Q("TABLE"), Q("VIEW")}},
+        {{Q("table_name")}, {Q("3")}, {QString(), QString()}},
+        {{Q("TABLE_NAME"), Q("TABLE_TYPE")}, {Q("3"), Q("4")}, {Q("TABLE"), Q("VIEW")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ReadFields.join(u',').toStdString());
+        FFake.ClearLog();
+        FMetaData.SetMetaDataKind(Q("Tables"));
+        FMetaData.SetReadFields(c.ReadFields);
+        FMetaData.Open();
+        EXPECT_EQ(BoundColumns(FFake), c.Bound);
+        EXPECT_EQ(Column(FMetaData, "TABLE_NAME"), (QStringList{Q("T1"), Q("T2")}));
+        EXPECT_EQ(Column(FMetaData, "TABLE_TYPE"), c.Types);
+        FMetaData.Close();
+    }
+}
+
 TEST_F(TUniMetaDataTest, KindRestrictionsAndDisconnectCloseIt)
 {
     const struct
