@@ -15,6 +15,7 @@
 #include <mutex>
 #include <vector>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,6 +276,30 @@ TFileHandle::~TFileHandle()
 {
     if (FHandle >= 0)
         ::close(FHandle);
+}
+
+TFileLock::TFileLock(const QString &lockFileName, bool exclusive, const QString &what)
+{
+    const QByteArray lockName = QFile::encodeName(lockFileName);
+    const auto fail = [&](const char *verb, int error) {
+        throw EFCreateError(QStringLiteral("Cannot %1 the %2 \"%3\". %4")
+                                .arg(QLatin1String(verb), what, lockFileName,
+                                     SystemErrorText(error)));
+    };
+    FHandle = TFileHandle(::open(lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!FHandle.IsOpen())
+        fail("open", errno);
+    int rc;
+    do
+        rc = ::flock(FHandle.Get(), exclusive ? LOCK_EX : LOCK_SH);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        fail("lock", errno);
+}
+
+TFileLock::~TFileLock()
+{
+    ::flock(FHandle.Get(), LOCK_UN);
 }
 
 QString DecodeWindows1252(const QByteArray &bytes)

@@ -55,6 +55,22 @@ private:
     int FHandle = -1;
 };
 
+// An flock on a lock file, held while the object lives: shared for readers, exclusive for a
+// writer, so processes that share files take turns. The lock file is created (0600) where it is
+// named, never through a symbolic link. Raises EFCreateError "Cannot open the <what> ..." or
+// "Cannot lock the <what> ..." with the lock file's name and the reason.
+class TFileLock
+{
+public:
+    TFileLock(const QString &lockFileName, bool exclusive, const QString &what);
+    ~TFileLock();
+    TFileLock(const TFileLock &) = delete;
+    TFileLock &operator=(const TFileLock &) = delete;
+
+private:
+    TFileHandle FHandle;
+};
+
 // A file as a scan saw it: its device and inode, and whether its name was a symbolic link that
 // the scan followed (to a file inside the scanned folder).
 struct TFileIdentity

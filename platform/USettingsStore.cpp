@@ -7,10 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <optional>
 #include <vector>
 
 namespace tolvane {
@@ -134,41 +131,22 @@ struct TSettingsStore::TContent
     }
 };
 
-// An flock on the lock file beside the store; shared for reading, exclusive for changing.
+// The lock file beside the store; shared for reading, exclusive for changing.
 class TSettingsStore::TLock
 {
 public:
     TLock(const QString &fileName, bool exclusive)
     {
-        const QByteArray lockName = QFile::encodeName(fileName + QStringLiteral(".lock"));
-        // Never through a link: the lock file is created where it is named, and nowhere else.
-        FHandle = ::open(lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (FHandle < 0)
-            throw ESettingsStoreError(
-                QStringLiteral("Cannot open the settings lock \"%1\". %2")
-                    .arg(QFile::decodeName(lockName), SystemErrorText(errno)));
-        int rc;
-        do
-            rc = ::flock(FHandle, exclusive ? LOCK_EX : LOCK_SH);
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            const int error = errno;
-            ::close(FHandle);
-            throw ESettingsStoreError(
-                QStringLiteral("Cannot lock the settings lock \"%1\". %2")
-                    .arg(QFile::decodeName(lockName), SystemErrorText(error)));
+        try {
+            FLock.emplace(fileName + QStringLiteral(".lock"), exclusive,
+                          QStringLiteral("settings lock"));
+        } catch (const EFCreateError &e) {
+            throw ESettingsStoreError(e.Message());
         }
     }
-    ~TLock()
-    {
-        ::flock(FHandle, LOCK_UN);
-        ::close(FHandle);
-    }
-    TLock(const TLock &) = delete;
-    TLock &operator=(const TLock &) = delete;
 
 private:
-    int FHandle = -1;
+    std::optional<TFileLock> FLock;
 };
 
 TSettingsStore::TSettingsStore(QString fileName) : FFileName(std::move(fileName))

@@ -32,7 +32,9 @@ public:
     const QString &Folder() const { return FFolder; }
 
     // Raises ETaskError with a clear message for a name that is empty, holds "/", NUL or a
-    // control character, starts with ".", or is longer than 200 bytes in UTF-8.
+    // control character, starts with ".", is longer than 200 bytes in UTF-8, or whose
+    // EscapedName is longer than 235 bytes (so that its files, and the temporary files of their
+    // atomic writes, fit in the 255 bytes of a file name).
     static void CheckTaskName(const QString &name);
     // The file name stem of a task: the name with every character that is not a letter, a
     // digit, "-", "_" or a blank percent-escaped (as UTF-8 bytes).

@@ -122,8 +122,14 @@ protected:
 ITaskDefinition DefinitionWith(std::initializer_list<std::pair<int, const char *>> triggers)
 {
     ITaskDefinition definition;
-    for (const auto &[type, start] : triggers)
-        definition.Triggers.Create(type)->StartBoundary = QString::fromUtf8(start);
+    for (const auto &[type, start] : triggers) {
+        auto trigger = definition.Triggers.Create(type);
+        trigger->StartBoundary = QString::fromUtf8(start);
+        // Masks that give every calendar kind at least one start: Mondays, the 1st, every month.
+        trigger->DaysOfWeek = 0x02;
+        trigger->DaysOfMonth = 0x01;
+        trigger->MonthsOfYear = 0xFFF;
+    }
     return definition;
 }
 

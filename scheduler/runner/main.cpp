@@ -1,0 +1,68 @@
+// tolvane2-taskrun: what the system scheduler (and Run in the window) starts for a stored task.
+//   tolvane2-taskrun --scheduled [--at-startup | --at-logon] <task name>
+//   tolvane2-taskrun --demand <task name>
+// --scheduled alone is a calendar call (a time trigger must be due this minute); with
+// --at-startup or --at-logon it is the call for the task's startup or logon triggers.
+// The exit code is the task's result, 0 when nothing ran, 2 for a call that is refused.
+#include "platform/UException.h"
+#include "scheduler/platform/UTaskRunner.h"
+#include "scheduler/platform/UTaskStore.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <optional>
+
+using namespace tolvane;
+
+namespace {
+
+volatile std::sig_atomic_t StopSignal = 0;
+
+void OnStopSignal(int)
+{
+    StopSignal = 1;
+}
+
+constexpr int ExitRefused = 2;
+
+std::optional<TTaskStartReason> ReasonOf(const QStringList &options)
+{
+    if (options == QStringList{"--demand"})
+        return TTaskStartReason::Demand;
+    if (options == QStringList{"--scheduled"})
+        return TTaskStartReason::Scheduled;
+    if (options == QStringList{"--scheduled", "--at-startup"})
+        return TTaskStartReason::Startup;
+    if (options == QStringList{"--scheduled", "--at-logon"})
+        return TTaskStartReason::Logon;
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments().mid(1);
+    const QString name = arguments.isEmpty() ? QString() : arguments.takeLast();
+    const auto reason = ReasonOf(arguments);
+    if (!reason || name.isEmpty()) {
+        std::fprintf(stderr, "usage: tolvane2-taskrun --scheduled [--at-startup | --at-logon] <task name>\n"
+                             "       tolvane2-taskrun --demand <task name>\n");
+        return ExitRefused;
+    }
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
+    try {
+        TTaskStore store;
+        TTaskRunnerEnvironment environment;
+        environment.StopRequested = [] { return StopSignal != 0; };
+        return TTaskRunner(store, std::move(environment)).Run(name, *reason);
+    } catch (const Exception &error) {
+        std::fprintf(stderr, "tolvane2-taskrun: %s\n", error.what());
+        return ExitRefused;
+    }
+}

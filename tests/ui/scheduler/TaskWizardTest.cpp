@@ -1,0 +1,272 @@
+#include "ui/scheduler/TaskWizard.h"
+
+#include "UiTestSupport.h"
+#include "scheduler/platform/UTaskBackend.h"
+#include "scheduler/platform/UTaskService.h"
+#include "scheduler/platform/UTaskStore.h"
+#include "scheduler/saTask.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+class TRecordingBackend : public TTaskBackend
+{
+public:
+    QString Name() const override { return "test"; }
+    void Install(const QString &taskName, const ITaskDefinition &) override
+    {
+        if (!Failure.isEmpty())
+            throw ETaskError(Failure);
+        Calls << "install " + taskName;
+    }
+    void Uninstall(const QString &taskName) override { Calls << "uninstall " + taskName; }
+    QStringList Calls;
+    QString Failure;
+};
+
+template <class W>
+W &Find(QWidget &parent, const char *name)
+{
+    W *w = parent.findChild<W *>(QString::fromLatin1(name));
+    if (!w)
+        throw std::runtime_error(name);
+    return *w;
+}
+
+QString PageOf(QWidget &wizard)
+{
+    return Find<QStackedWidget>(wizard, "PageControl").currentWidget()->objectName();
+}
+
+void Click(QWidget &wizard, const char *button)
+{
+    QTest::mouseClick(&Find<QPushButton>(wizard, button), Qt::LeftButton);
+}
+
+// A scheduler over a store in a temporary folder, the wizard run through a scripted prompter.
+class NewTaskWizard : public ::testing::Test
+{
+protected:
+    NewTaskWizard()
+        : Store(std::make_shared<TTaskStore>(Dir.path()))
+        , Backend(std::make_shared<TRecordingBackend>())
+        , Scheduler(std::make_shared<ITaskService>(Store, Backend))
+    {
+        Scheduler.SetActive(true);
+    }
+
+    // Runs the wizard; `steps` drives it and the run ends with the dialog's own result.
+    bool Run(const std::function<void(QDialog &)> &steps, const QString &application = {})
+    {
+        Prompter->OnShowModal = [&](QDialog &dialog) {
+            dialog.show();
+            steps(dialog);
+            const bool accepted = dialog.result() == QDialog::Accepted && dialog.isHidden();
+            dialog.hide();
+            return accepted ? mrOk : mrCancel;
+        };
+        return RunNewTaskWizard(Scheduler, Task, application);
+    }
+
+    // From the first page to Trigger Details (or past it) with a name and a kind.
+    static void NameAndKind(QDialog &wizard, const QString &name, int kind)
+    {
+        Click(wizard, "btnNext");
+        Find<QLineEdit>(wizard, "edtTaskName").setText(name);
+        Find<QComboBox>(wizard, "ComboBox1").setCurrentIndex(kind);
+        Click(wizard, "btnNext");
+    }
+
+    QTemporaryDir Dir;
+    test::TScriptedPrompterScope Prompter;
+    std::shared_ptr<TTaskStore> Store;
+    std::shared_ptr<TRecordingBackend> Backend;
+    TTaskScheduler Scheduler;
+    TTaskItem *Task = nullptr;
+};
+
+} // namespace
+
+TEST_F(NewTaskWizard, ADailyTaskIsStoredWithItsTriggerAndInstalled)
+{
+    EXPECT_TRUE(Run([&](QDialog &wizard) {
+        EXPECT_EQ(PageOf(wizard), "tsCustomData");
+        EXPECT_FALSE(Find<QPushButton>(wizard, "btnBack").isEnabled());
+        Find<QLineEdit>(wizard, "edtParameters").setText("/run x.ini");
+        NameAndKind(wizard, "Nightly", 1);
+        EXPECT_EQ(PageOf(wizard), "tsTriggerDetails");
+        EXPECT_EQ(Find<QStackedWidget>(wizard, "pnlTriggerPanels").currentWidget()->objectName(), "pnlDaily");
+        Find<QTimeEdit>(wizard, "dtStartTimeDaily").setTime(QTime(7, 30));
+        Find<QDateEdit>(wizard, "dtStartDateDaily").setDate(QDate(2031, 3, 5));
+        QTest::mouseClick(&Find<QRadioButton>(wizard, "rbEveryNDays"), Qt::LeftButton, {}, QPoint(5, 5));
+        Find<QSpinBox>(wizard, "seIntervalDaily").setValue(3);
+        Click(wizard, "btnNext");
+        EXPECT_EQ(PageOf(wizard), "tsFinished");
+        EXPECT_EQ(Find<QPushButton>(wizard, "btnNext").text(), "&Finish");
+        EXPECT_EQ(Find<QLabel>(wizard, "lblTaskResult").text(), "Nightly");
+        EXPECT_FALSE(Find<QLabel>(wizard, "lblTaskNextTime").text().isEmpty());
+        EXPECT_TRUE(Find<QPushButton>(wizard, "btnAdvanced").isHidden());
+        Click(wizard, "btnNext");
+    }));
+    ASSERT_NE(Task, nullptr);
+    EXPECT_EQ(Backend->Calls, QStringList{"install Nightly"});
+    const auto stored = Store->Load("Nightly");
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->Triggers.Count(), 1);
+    const ITrigger &trigger = *stored->Triggers.Item(1);
+    EXPECT_EQ(trigger.Type, TASK_TRIGGER_DAILY);
+    EXPECT_TRUE(trigger.StartBoundary.startsWith("2031-03-05T07:30:00")) << trigger.StartBoundary.toStdString();
+    EXPECT_EQ(trigger.DaysInterval, 3);
+    ASSERT_EQ(stored->Actions.Count(), 1);
+    EXPECT_EQ(stored->Actions.Item(1)->Path, QCoreApplication::applicationFilePath());
+    EXPECT_EQ(stored->Actions.Item(1)->Arguments, "/run x.ini Nightly");
+}
+
+TEST_F(NewTaskWizard, ABatchFileKeepsItsParameters)
+{
+    EXPECT_TRUE(Run([&](QDialog &wizard) {
+        Find<QLineEdit>(wizard, "edtParameters").setText("/run x.ini");
+        NameAndKind(wizard, "Batch", 4);
+        Click(wizard, "btnNext");
+    }, "/home/ann/import.sh"));
+    const auto stored = Store->Load("Batch");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Actions.Item(1)->Path, "/home/ann/import.sh");
+    EXPECT_EQ(stored->Actions.Item(1)->Arguments, "/run x.ini");
+}
+
+TEST_F(NewTaskWizard, AtStartupGoesFromTaskNamePastTheSchedule)
+{
+    EXPECT_TRUE(Run([&](QDialog &wizard) {
+        NameAndKind(wizard, "Boot", 4);
+        EXPECT_EQ(PageOf(wizard), "tsFinished");
+        Click(wizard, "btnBack");
+        EXPECT_EQ(PageOf(wizard), "tsTaskName");
+        Click(wizard, "btnNext");
+        Click(wizard, "btnNext");
+    }));
+    const auto stored = Store->Load("Boot");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Triggers.Item(1)->Type, TASK_TRIGGER_BOOT);
+}
+
+TEST_F(NewTaskWizard, AWeeklyScheduleWithoutADayKeepsNextDisabled)
+{
+    Run([&](QDialog &wizard) {
+        NameAndKind(wizard, "Weekly", 2);
+        QPushButton &next = Find<QPushButton>(wizard, "btnNext");
+        EXPECT_FALSE(next.isEnabled());
+        Find<QCheckBox>(wizard, "ckbFriday").setChecked(true);
+        EXPECT_TRUE(next.isEnabled());
+        Find<QCheckBox>(wizard, "ckbFriday").setChecked(false);
+        EXPECT_FALSE(next.isEnabled());
+    });
+}
+
+TEST_F(NewTaskWizard, TheKindsLinuxCannotStartAreNotOffered)
+{
+    Run([&](QDialog &wizard) {
+        QComboBox &kinds = Find<QComboBox>(wizard, "ComboBox1");
+        ASSERT_EQ(kinds.count(), 6);
+        EXPECT_EQ(kinds.itemText(4), "Wen my computer starts");
+        EXPECT_EQ(kinds.itemText(5), "When I log on");
+    });
+}
+
+TEST_F(NewTaskWizard, DecliningTheReplacementKeepsThePageAndTheTask)
+{
+    TTaskItem *existing = Scheduler.CreateNewItem("Nightly");
+    existing->SetApplicationName("/bin/true");
+    existing->Deactivate(true);
+    Prompter->Answers = {mrNo};
+    EXPECT_FALSE(Run([&](QDialog &wizard) {
+        NameAndKind(wizard, "Nightly", 1);
+        EXPECT_EQ(PageOf(wizard), "tsTaskName");
+        Click(wizard, "btnCancel");
+    }));
+    EXPECT_EQ(Prompter->Messages, QStringList{
+        "A task with the name Nightly already exists.  Do you want to replace it?"});
+    EXPECT_EQ(Task, nullptr);
+    EXPECT_EQ(Store->Load("Nightly")->Actions.Item(1)->Path, "/bin/true");
+}
+
+TEST_F(NewTaskWizard, CancelDropsTheUnsavedTask)
+{
+    EXPECT_FALSE(Run([&](QDialog &wizard) {
+        NameAndKind(wizard, "Unsaved", 1);
+        Click(wizard, "btnCancel");
+    }));
+    EXPECT_EQ(Task, nullptr);
+    EXPECT_EQ(Scheduler.ActivateTask("Unsaved"), nullptr);
+    EXPECT_TRUE(Backend->Calls.isEmpty());
+}
+
+TEST_F(NewTaskWizard, ASchedulerErrorIsShownAndTheWizardStaysOpen)
+{
+    Backend->Failure = "No system scheduler is available.";
+    EXPECT_FALSE(Run([&](QDialog &wizard) {
+        NameAndKind(wizard, "Boot", 4);
+        Click(wizard, "btnNext");
+        EXPECT_TRUE(wizard.isVisible());
+        EXPECT_EQ(PageOf(wizard), "tsFinished");
+        Click(wizard, "btnCancel");
+    }));
+    EXPECT_EQ(Prompter->Messages, QStringList{"No system scheduler is available."});
+}
+
+TEST_F(NewTaskWizard, SmokeAtScaleOneAndTwo)
+{
+    Run([&](QDialog &wizard) {
+        const auto shoot = [&](const QString &name) {
+            for (QWidget *w : wizard.findChildren<QWidget *>()) {
+                if (!w->isVisibleTo(&wizard) || w->objectName().isEmpty())
+                    continue;
+                SCOPED_TRACE(w->objectName().toStdString());
+                EXPECT_GE(w->width(), w->minimumSizeHint().width());
+                if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractButton *>(w)) {
+                    EXPECT_FALSE(w->accessibleName().isEmpty());
+                }
+            }
+            for (qreal ratio : {1.0, 2.0}) {
+                QImage image(wizard.size() * ratio, QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                wizard.render(&image);
+                image.save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/TaskWizard-%1@%2.png").arg(name).arg(int(ratio)));
+            }
+        };
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        shoot("CustomData");
+        Click(wizard, "btnNext");
+        Find<QLineEdit>(wizard, "edtTaskName").setText("Nightly");
+        shoot("TaskName");
+        for (int kind : {0, 1, 2, 3}) {
+            Find<QComboBox>(wizard, "ComboBox1").setCurrentIndex(kind);
+            Click(wizard, "btnNext");
+            shoot(QStringLiteral("TriggerDetails%1").arg(kind));
+            Click(wizard, "btnBack");
+        }
+        Find<QComboBox>(wizard, "ComboBox1").setCurrentIndex(1);
+        Click(wizard, "btnNext");
+        Click(wizard, "btnNext");
+        shoot("Finished");
+        Find<QStackedWidget>(wizard, "PageControl").setCurrentIndex(wpAccountInfo);
+        shoot("AccountInfo");
+    });
+}
