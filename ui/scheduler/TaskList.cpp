@@ -1,6 +1,7 @@
 #include "ui/scheduler/TaskList.h"
 
 #include "platform/UPrompter.h"
+#include "ui/scheduler/TaskWizard.h"
 #include "ui_TaskList.h"
 
 #include <QFileIconProvider>
@@ -157,6 +158,10 @@ TTaskListForm::TTaskListForm(QWidget *parent, std::shared_ptr<ITaskService> serv
     , FController(Scheduler)
     , FModel(new QStandardItemModel(0, colCount, this))
 {
+    NewTaskWizard = [](TTaskScheduler &scheduler, const QString &appName) {
+        TTaskItem *task = nullptr;
+        return RunNewTaskWizard(scheduler, task, appName);
+    };
     Scheduler.SetAutoRefresh(false);
     Scheduler.SetDuplicate(tdError);
     // Opening fails with the scheduler's message; the window is then not made.
@@ -218,8 +223,8 @@ void TTaskListForm::FormCreate()
     connect(FUi->ListView, &QWidget::customContextMenuRequested, this,
             &TTaskListForm::ListViewContextMenu);
 
-    FUi->acRefresh->trigger();
-    UpdateActions();
+    // Straight, not through the action: an error here must leave the constructor cleanly.
+    TaskSchedulerRefresh();
 }
 
 void TTaskListForm::CreateMenus()
@@ -316,7 +321,7 @@ QString TTaskListForm::GetCurPath(const QTreeWidgetItem *node, const QString &te
 
 void TTaskListForm::NewTaskForApplication(const QString &appName)
 {
-    if (RunNewTaskWizard && RunNewTaskWizard(Scheduler, appName))
+    if (NewTaskWizard(Scheduler, appName))
         FUi->acRefresh->trigger();
 }
 
@@ -327,8 +332,10 @@ void TTaskListForm::acNewExecute()
 
 void TTaskListForm::acRunExecute()
 {
-    for (int row : SelectedRows())
-        TTaskListController::RunTask(*RowTask(row));
+    for (int row : SelectedRows()) {
+        if (TTaskItem *task = RowTask(row))
+            TTaskListController::RunTask(*task);
+    }
 }
 
 void TTaskListForm::acDeleteExecute()
@@ -339,8 +346,12 @@ void TTaskListForm::acDeleteExecute()
         return;
     const std::vector<int> rows = SelectedRows();
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        if (FController.DeleteTask(FModel->item(*it, colName)->text()))
+        QStandardItem *item = FModel->item(*it, colName);
+        const TTaskDeletion deletion = FController.DeleteTask(item->text());
+        if (deletion.Deleted)
             FModel->removeRow(*it);
+        else
+            item->setData(QVariant::fromValue(static_cast<void *>(deletion.Task)), kTaskRole);
     }
     UpdateActions();
 }
@@ -348,9 +359,10 @@ void TTaskListForm::acDeleteExecute()
 void TTaskListForm::acPropertiesExecute()
 {
     const std::vector<int> rows = SelectedRows();
-    if (rows.size() != 1 || !ShowTaskProperties)
+    TTaskItem *task = rows.size() == 1 ? RowTask(rows.front()) : nullptr;
+    if (!task || !TaskProperties)
         return;
-    if (ShowTaskProperties(*RowTask(rows.front())))
+    if (TaskProperties(*task))
         ShowTaskDetails(rows.front());
     else
         TaskSchedulerRefresh();

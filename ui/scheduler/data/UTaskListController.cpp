@@ -77,14 +77,15 @@ void TTaskListController::RunTask(TTaskItem &task)
     task.Run();
 }
 
-bool TTaskListController::DeleteTask(const QString &name)
+TTaskDeletion TTaskListController::DeleteTask(const QString &name)
 {
     try {
         FScheduler.DeleteTask(name);
-        return true;
+        return {true, nullptr};
     } catch (const Exception &) {
-        // One task that cannot be deleted keeps its row; the others go on.
-        return false;
+        // One task that cannot be deleted keeps its row; the others go on. The scheduler may
+        // have dropped its item already, so the row takes the item found again.
+        return {false, FScheduler.ActivateTask(name)};
     }
 }
 

@@ -53,6 +53,12 @@ struct TTaskListEnabling
 // the texts of the node and its ancestors, the root (which has no parent) last.
 QString GetCurPath(const QStringList &nodeToRoot, const QString &text);
 
+struct TTaskDeletion
+{
+    bool Deleted = false;
+    TTaskItem *Task = nullptr;
+};
+
 class TTaskListController
 {
 public:
@@ -67,8 +73,9 @@ public:
     // Runs the task at once, deactivated without saving also when running fails (the error
     // then propagates).
     static void RunTask(TTaskItem &task);
-    // Deletes the task by name; false (the error swallowed) when that failed.
-    bool DeleteTask(const QString &name);
+    // Deletes the task by name. When that fails the error is swallowed and the answer holds
+    // the task as the scheduler has it now (nullptr when it is gone), for the row that stays.
+    TTaskDeletion DeleteTask(const QString &name);
 
 private:
     TTaskScheduler &FScheduler;
