@@ -114,7 +114,7 @@ QString TFolderChoiceOptions::MakeFullName(const QString &name) const
     return WithSeparator(FDataFolder) + StripLeadingSeparators(name);
 }
 
-QString TFolderChoiceOptions::GetFirstFile() const
+QString TFolderChoiceOptions::GetFirstItem() const
 {
     return FScanner->FirstFile();
 }

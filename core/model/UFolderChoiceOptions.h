@@ -40,7 +40,7 @@ public:
     // A name without the folder in it is put below the folder.
     QString MakeFullName(const QString &name) const override;
     // The first file that is not empty.
-    QString GetFirstFile() const override;
+    QString GetFirstItem() const override;
     int GetItemCount() const override;
     // The source options must be file source options; they get file i and the file-name
     // column flags.

@@ -102,7 +102,7 @@ void TNItemSourceSetOptions::LoadFromFile(const TMyIniFile &ini, const QString &
     if (FSetTypeText == QLatin1String(SetTypeNTo1)
         || ini.TextContains(QStringLiteral("MapColumns=")))
         FSourceOptions->LoadFromFile(ini, section);
-    const QString firstFile = FChoiceOptions->GetFirstFile();
+    const QString firstFile = FChoiceOptions->GetFirstItem();
     // A folder without files (all moved away by the last run) has no sample to read; the
     // session loads and runs no item.
     if (firstFile.isEmpty()) {
@@ -143,6 +143,11 @@ void TNItemSourceSetOptions::ConfigOne(int index)
 int TNItemSourceSetOptions::GetItemCount() const
 {
     return FChoiceOptions->GetItemCount();
+}
+
+QString TNItemSourceSetOptions::GetFirstItem() const
+{
+    return FChoiceOptions->GetFirstItem();
 }
 
 QString TNItemSourceSetOptions::GetSourceName(int) const

@@ -87,6 +87,8 @@ public:
     void AfterConvert(const QStringList &succeededItems) override;
     void ConfigOne(int index) override;
     int GetItemCount() const override;
+    // The first file the choice found.
+    QString GetFirstItem() const;
     // The choice's folder, whatever the item.
     QString GetSourceName(int index) const override;
 
@@ -110,7 +112,7 @@ public:
     // Both the identity here.
     virtual QString MakeRelativeName(const QString &path) const;
     virtual QString MakeFullName(const QString &name) const;
-    virtual QString GetFirstFile() const = 0;
+    virtual QString GetFirstItem() const = 0;
     virtual int GetItemCount() const = 0;
     // Points the source options at item index.
     virtual void ConfigItem(TSourceOptions &options, int index) = 0;

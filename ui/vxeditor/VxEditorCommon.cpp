@@ -60,6 +60,8 @@ TVxCustomEditorBase::TVxCustomEditorBase(std::unique_ptr<TVxCustomEditorBaseStat
     FState->SetClipboard(this);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
+    // Without a button held, moves still arrive: the cursor follows the pointer into the gutter.
+    setMouseTracking(true);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAccessibleName(QStringLiteral("Editor"));
     QFont font(QStringLiteral("Courier New"), 10);
@@ -107,6 +109,66 @@ void TVxCustomEditorBase::BindScrollBar(QScrollBar *bar, TVxControlScrollBar95 &
     });
 }
 
+void TVxCustomEditorBase::SetBorderStyle(TVxBorderStyle value)
+{
+    if (value == FState->BorderStyle)
+        return;
+    FState->BorderStyle = value;
+    FState->AllRepaint = true;
+    RecalcCellLayout();
+    update();
+}
+
+int TVxCustomEditorBase::FrameWidth() const
+{
+    return FState->BorderStyle == TVxBorderStyle::bsSingle ? 1 : 0;
+}
+
+void TVxCustomEditorBase::UpdateClient(const QRect &rect)
+{
+    update(rect.translated(FrameWidth(), FrameWidth()));
+}
+
+QPoint TVxCustomEditorBase::ClientPos(const QSinglePointEvent &event) const
+{
+    return event.position().toPoint() - QPoint(FrameWidth(), FrameWidth());
+}
+
+void TVxCustomEditorBase::Undo()
+{
+    if (!FState->ReadOnly())
+        FState->Undo();
+}
+
+void TVxCustomEditorBase::Redo()
+{
+    if (!FState->ReadOnly())
+        FState->Redo();
+}
+
+void TVxCustomEditorBase::ClipboardCut()
+{
+    if (!FState->ReadOnly())
+        FState->ClipboardCut();
+}
+
+void TVxCustomEditorBase::ClipboardPaste()
+{
+    if (!FState->ReadOnly())
+        FState->ClipboardPaste();
+}
+
+void TVxCustomEditorBase::DeleteSelected()
+{
+    if (!FState->ReadOnly())
+        FState->DeleteSelected();
+}
+
+void TVxCustomEditorBase::ReadOnlyStyleChanged(bool readOnly)
+{
+    setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
+}
+
 int TVxCustomEditorBase::TextAreaLeft() const
 {
     return FState->GutterWidth() + 2;
@@ -116,7 +178,7 @@ int TVxCustomEditorBase::ClientHeight() const
 {
     const bool horz = FState->ScrollBars == TVxScrollStyle::ssBoth ||
                       FState->ScrollBars == TVxScrollStyle::ssHorizontal;
-    return height() - (horz ? FHorzBar->sizeHint().height() : 0);
+    return height() - 2 * FrameWidth() - (horz ? FHorzBar->sizeHint().height() : 0);
 }
 
 QRect TVxCustomEditorBase::CalcCellRect(int x, int y) const
@@ -135,8 +197,11 @@ void TVxCustomEditorBase::RecalcCellLayout()
     const int barW = vert ? FVertBar->sizeHint().width() : 0;
     FHorzBar->setVisible(horz);
     FVertBar->setVisible(vert);
-    FHorzBar->setGeometry(0, height() - barH, width() - barW, barH);
-    FVertBar->setGeometry(width() - barW, 0, barW, height() - barH);
+    const int b = FrameWidth();
+    const int w = width() - 2 * b;
+    const int h = height() - 2 * b;
+    FHorzBar->setGeometry(b, b + h - barH, w - barW, barH);
+    FVertBar->setGeometry(b + w - barW, b, barW, h - barH);
     FFontCache.clear();
     FState->FontStyle = static_cast<uint8_t>((font().bold() ? fsBold : 0) | (font().italic() ? fsItalic : 0) |
                                              (font().underline() ? fsUnderline : 0) |
@@ -144,9 +209,10 @@ void TVxCustomEditorBase::RecalcCellLayout()
     const QFontMetrics metrics(font());
     const TCellRect cell{metrics.horizontalAdvance(QStringLiteral("WW")) / 2,
                          metrics.height() + 1};
-    const int areaWidth = std::max(width() - barW - TextAreaLeft(), 0);
-    FState->SetCellLayout(cell, areaWidth, height() - barH);
+    const int areaWidth = std::max(w - barW - TextAreaLeft(), 0);
+    FState->SetCellLayout(cell, areaWidth, h - barH);
     InvalidateGutter();
+    UpdateCursorShape();
 }
 
 void TVxCustomEditorBase::InvalidateRows(int begRow, int endRow)
@@ -156,7 +222,7 @@ void TVxCustomEditorBase::InvalidateRows(int begRow, int endRow)
     if (bottom < top)
         return;
     const int h = FState->CellRect().Height;
-    update(0, top * h, width(), (bottom - top + 1) * h);
+    UpdateClient(QRect(0, top * h, width(), (bottom - top + 1) * h));
 }
 
 void TVxCustomEditorBase::InvalidateGutter()
@@ -176,8 +242,8 @@ void TVxCustomEditorBase::PaintCaret(bool show)
     if (visible == FCaretVisible && !visible)
         return;
     FCaretVisible = visible;
-    update(CalcCellRect(FState->CaretX() - FState->LeftCol(), FState->CaretY() - FState->TopRow())
-               .adjusted(-2, 0, 2, 0));
+    UpdateClient(CalcCellRect(FState->CaretX() - FState->LeftCol(), FState->CaretY() - FState->TopRow())
+                     .adjusted(-2, 0, 2, 0));
 }
 
 void TVxCustomEditorBase::Beep()
@@ -268,12 +334,22 @@ void TVxGutter::Paint(QPainter &canvas)
 
 void TVxGutter::Invalidate()
 {
-    FEditor.update(0, 0, FEditor.TextAreaLeft() + 1, FEditor.height());
+    FEditor.UpdateClient(QRect(0, 0, FEditor.TextAreaLeft() + 1, FEditor.ClientHeight()));
 }
 
 void TVxCustomEditorBase::DoPaintGutter(QPainter &canvas)
 {
     emit OnPaintGutter(&canvas);
+}
+
+void TVxCustomEditorBase::DoGutterClick(int line)
+{
+    emit OnGutterClick(line);
+}
+
+void TVxCustomEditorBase::DoGutterDblClick(int line)
+{
+    emit OnGutterDblClick(line);
 }
 
 const TVxCustomEditorBase::TCachedFont &TVxCustomEditorBase::CachedFont(TColor color, uint8_t style)
@@ -299,10 +375,12 @@ void TVxCustomEditorBase::paintEvent(QPaintEvent *event)
         return;
     TVxUnicodeCanvas canvas(this);
     FCanvas = &canvas;
-    QRect clip = event->rect().translated(-st.GutterWidth(), 0);
+    const int b = FrameWidth();
+    canvas.translate(b, b);
+    QRect clip = event->rect().translated(-b - st.GutterWidth(), -b);
     if (st.AllRepaint)
         clip = QRect(0, 0, width(), height());
-    canvas.setClipRect(TextAreaLeft(), 0, width() - TextAreaLeft(), ClientHeight());
+    canvas.setClipRect(TextAreaLeft(), 0, width() - 2 * b - TextAreaLeft(), ClientHeight());
     for (int r = clip.top() / cell.Height; r <= clip.bottom() / cell.Height + 1; ++r)
         PaintLineRange(st.TopRow() + r, st.LeftCol() + clip.left() / cell.Width - 1,
                        st.LeftCol() + clip.right() / cell.Width + 2);
@@ -313,8 +391,20 @@ void TVxCustomEditorBase::paintEvent(QPaintEvent *event)
     }
     canvas.setClipping(false);
     FGutter.Paint(canvas);
+    // Last: the gutter's edge lines reach into the frame when the gutter is narrow.
+    canvas.resetTransform();
+    PaintBorder(canvas);
     st.AllRepaint = false;
     FCanvas = nullptr;
+}
+
+void TVxCustomEditorBase::PaintBorder(QPainter &canvas)
+{
+    if (FrameWidth() == 0)
+        return;
+    canvas.setPen(palette().color(QPalette::Dark));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 void TVxCustomEditorBase::PaintLine(int y)
@@ -467,9 +557,41 @@ void TVxCustomEditorBase::focusOutEvent(QFocusEvent *event)
     PaintCaret(false);
 }
 
-void TVxCustomEditorBase::UpdateCursorShape(int pixelX)
+void TVxCustomEditorBase::UpdateCursorShape()
 {
-    setCursor(pixelX < FState->GutterWidth() ? Qt::ArrowCursor : Qt::IBeamCursor);
+    const Qt::CursorShape shape =
+        FPointerX < FState->GutterWidth() && FCursor == Qt::IBeamCursor ? Qt::ArrowCursor : FCursor;
+    if (cursor().shape() == shape)
+        return;
+    FShownCursor = shape;
+    setCursor(shape);
+}
+
+void TVxCustomEditorBase::HandleMouseEnter(QWidget *control)
+{
+    // Entering straight into the gutter shows the arrow now, not on the next move.
+    if (auto *enter = dynamic_cast<QEnterEvent *>(CurrentMessage())) {
+        FPointerX = ClientPos(*enter).x();
+        UpdateCursorShape();
+    }
+    TVxExCustomControl::HandleMouseEnter(control);
+}
+
+void TVxCustomEditorBase::HandleMouseLeave(QWidget *control)
+{
+    FPointerX = std::numeric_limits<int>::max();
+    TVxExCustomControl::HandleMouseLeave(control);
+}
+
+void TVxCustomEditorBase::HandleCursorChanged()
+{
+    // Qt tells of one change more than once, also after the control has swapped the shape:
+    // only a shape the control did not show itself is the control's new cursor.
+    if (cursor().shape() != FShownCursor) {
+        FCursor = cursor().shape();
+        UpdateCursorShape();
+    }
+    TVxExCustomControl::HandleCursorChanged();
 }
 
 void TVxCustomEditorBase::contextMenuEvent(QContextMenuEvent *event)
@@ -493,7 +615,8 @@ void TVxCustomEditorBase::mousePressEvent(QMouseEvent *event)
     s.Selecting = false;
     int x = 0;
     int y = 0;
-    st.Mouse2Caret(event->position().toPoint().x(), event->position().toPoint().y(), TextAreaLeft(), x, y);
+    const QPoint p = ClientPos(*event);
+    st.Mouse2Caret(p.x(), p.y(), TextAreaLeft(), x, y);
     PaintCaret(false);
     const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     if (event->button() == Qt::LeftButton && !shift) {
@@ -526,11 +649,13 @@ void TVxCustomEditorBase::mousePressEvent(QMouseEvent *event)
 
 void TVxCustomEditorBase::mouseMoveEvent(QMouseEvent *event)
 {
-    UpdateCursorShape(event->position().toPoint().x());
+    const QPoint p = ClientPos(*event);
+    FPointerX = p.x();
+    UpdateCursorShape();
     if (FMouseDown && event->buttons().testFlag(Qt::LeftButton)) {
         TVxCustomEditorBaseState &st = *FState;
-        MouseMoveY = event->position().toPoint().y();
-        st.Mouse2Caret(event->position().toPoint().x(), MouseMoveY, TextAreaLeft(), MouseMoveXX, MouseMoveYY);
+        MouseMoveY = p.y();
+        st.Mouse2Caret(p.x(), MouseMoveY, TextAreaLeft(), MouseMoveXX, MouseMoveYY);
         if (MouseMoveYY <= st.LastVisibleRow()) {
             if (st.SelectionNeedsAnchor() && !st.Selection().Selecting)
                 st.ExtendSelection(st.CaretX(), st.CaretY());
@@ -570,9 +695,9 @@ void TVxCustomEditorBase::mouseReleaseEvent(QMouseEvent *event)
     FTimerScroll.stop();
     FMouseDown = false;
     TVxExCustomControl::mouseReleaseEvent(event);
-    const QPoint p = event->position().toPoint();
+    const QPoint p = ClientPos(*event);
     if (p.x() >= 0 && p.x() < FState->GutterWidth() && FState->CellRect().Height > 0)
-        emit OnGutterClick(FState->TopRow() + p.y() / FState->CellRect().Height);
+        DoGutterClick(FState->TopRow() + p.y() / FState->CellRect().Height);
 }
 
 void TVxCustomEditorBase::mouseDoubleClickEvent(QMouseEvent *event)
@@ -580,10 +705,10 @@ void TVxCustomEditorBase::mouseDoubleClickEvent(QMouseEvent *event)
     FDoubleClick = true;
     emit OnDblClick();
     TVxCustomEditorBaseState &st = *FState;
-    const QPoint p = event->position().toPoint();
+    const QPoint p = ClientPos(*event);
     if (p.x() < st.GutterWidth()) {
         if (st.CellRect().Height > 0)
-            emit OnGutterDblClick(st.TopRow() + p.y() / st.CellRect().Height);
+            DoGutterDblClick(st.TopRow() + p.y() / st.CellRect().Height);
         return;
     }
     if (st.DoubleClickLine) {

@@ -12,10 +12,12 @@
 #include <QHash>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
 class QScrollBar;
+class QSinglePointEvent;
 
 namespace tolvane {
 
@@ -70,6 +72,13 @@ public:
 
     TVxCustomEditorBaseState &State() { return *FState; }
     const TVxCustomEditorBaseState &State() const { return *FState; }
+    // Client coordinates (text area, gutter, scroll bars) start inside the border: the
+    // single-line frame of bsSingle takes one pixel on each side, bsNone none.
+    TVxBorderStyle BorderStyle() const { return FState->BorderStyle; }
+    void SetBorderStyle(TVxBorderStyle value);
+    int FrameWidth() const;
+    // Repaints a rectangle given in client coordinates.
+    void UpdateClient(const QRect &rect);
     // Text-area geometry: left of the text, right of the gutter.
     int TextAreaLeft() const;
     QRect CalcCellRect(int x, int y) const;
@@ -79,8 +88,10 @@ public:
     intptr_t Perform(unsigned message, intptr_t wParam, intptr_t lParam);
     QTimer &TimerScroll() { return FTimerScroll; }
     TVxGutter &Gutter() { return FGutter; }
-    // Fires OnPaintGutter.
+    // Fire OnPaintGutter, OnGutterClick and OnGutterDblClick.
     void DoPaintGutter(QPainter &canvas);
+    virtual void DoGutterClick(int line);
+    virtual void DoGutterDblClick(int line);
 
     // IStandardEditActions and IFixedPopupIntf
     bool CanUndo() override { return FState->CanUndo(); }
@@ -90,12 +101,14 @@ public:
     bool CanPaste() override { return FState->CanPaste(); }
     bool CanSelectAll() override { return FState->CanSelectAll(); }
     bool HasSelection() override { return FState->HasSelection(); }
-    void Undo() override { FState->Undo(); }
-    void Redo() override { FState->Redo(); }
-    void ClipboardCut() override { FState->ClipboardCut(); }
+    // The actions that change the text do nothing in a read-only editor (the popup menu and the
+    // host reach them directly, not through the key map's guarded commands).
+    void Undo() override;
+    void Redo() override;
+    void ClipboardCut() override;
     void ClipboardCopy() override { FState->ClipboardCopy(); }
-    void ClipboardPaste() override { FState->ClipboardPaste(); }
-    void DeleteSelected() override { FState->DeleteSelected(); }
+    void ClipboardPaste() override;
+    void DeleteSelected() override;
     void SelectAll() override { FState->SelectAll(); }
 
     // IVxEditorView
@@ -109,6 +122,8 @@ public:
     void Beep() override;
     int ClientHeight() const override;
     bool Showing() const override { return isVisible() && isEnabled(); }
+    // A read-only editor takes no input-method composition (there is no window style to mark).
+    void ReadOnlyStyleChanged(bool readOnly) override;
 
     // IVxEditorClipboard over the application clipboard.
     bool HasText() override;
@@ -152,12 +167,19 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void HandleGetDlgCode(TVxDlgCodes &codes) override;
+    void HandleMouseEnter(QWidget *control) override;
+    void HandleMouseLeave(QWidget *control) override;
+    void HandleCursorChanged() override;
 
 private:
     void ScrollTimerTick();
     void RestoreCapture(QWidget *previous);
     void BindScrollBar(QScrollBar *bar, TVxControlScrollBar95 &wrapper);
-    void UpdateCursorShape(int pixelX);
+    // The pointer in client coordinates.
+    QPoint ClientPos(const QSinglePointEvent &event) const;
+    void PaintBorder(QPainter &canvas);
+    // Over the gutter the arrow stands in for the I-beam; any other cursor of the control stays.
+    void UpdateCursorShape();
     // Background of row y beyond its text: the current-line colour or the control colour.
     QColor RowColor(int y) const;
     struct TCachedFont
@@ -180,6 +202,11 @@ private:
     bool FDoubleClick = false;
     bool FMouseDown = false;
     bool FCaretVisible = false;
+    // The cursor the control was given, the one it shows, and the pointer's client X (INT_MAX
+    // while outside).
+    Qt::CursorShape FCursor = Qt::IBeamCursor;
+    Qt::CursorShape FShownCursor = Qt::IBeamCursor;
+    int FPointerX = std::numeric_limits<int>::max();
 };
 
 } // namespace tolvane

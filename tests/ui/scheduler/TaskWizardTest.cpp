@@ -1,10 +1,11 @@
 #include "ui/scheduler/TaskWizard.h"
 
-#include "UiTestSupport.h"
 #include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
+#include "tests/support/QStringPrinter.h"
+#include "tests/ui/workbench/shell/ShellTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,8 @@
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 using namespace tolvane;
 
@@ -231,42 +234,57 @@ TEST_F(NewTaskWizard, ASchedulerErrorIsShownAndTheWizardStaysOpen)
     EXPECT_EQ(Prompter->Messages, QStringList{"No system scheduler is available."});
 }
 
+// The names Tab visits on the controls named: a date or time edit holds the focus for each of
+// its sections before Tab leaves it.
+QStringList TabStops(QWidget &wizard, const QStringList &controls)
+{
+    QStringList stops;
+    for (const QString &name : controls) {
+        const auto *picker = wizard.findChild<QDateTimeEdit *>(name);
+        for (int section = 0; section < (picker ? picker->sectionCount() : 1); ++section)
+            stops << name;
+    }
+    return stops;
+}
+
 TEST_F(NewTaskWizard, SmokeAtScaleOneAndTwo)
 {
     Run([&](QDialog &wizard) {
-        const auto shoot = [&](const QString &name) {
-            for (QWidget *w : wizard.findChildren<QWidget *>()) {
-                if (!w->isVisibleTo(&wizard) || w->objectName().isEmpty())
-                    continue;
-                SCOPED_TRACE(w->objectName().toStdString());
-                EXPECT_GE(w->width(), w->minimumSizeHint().width());
-                if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractButton *>(w)) {
-                    EXPECT_FALSE(w->accessibleName().isEmpty());
-                }
-            }
-            for (qreal ratio : {1.0, 2.0}) {
-                QImage image(wizard.size() * ratio, QImage::Format_RGB32);
-                image.setDevicePixelRatio(ratio);
-                wizard.render(&image);
-                image.save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/TaskWizard-%1@%2.png").arg(name).arg(int(ratio)));
-            }
+        const auto smoke = [&](const QString &page, const QStringList &controls) {
+            SCOPED_TRACE(page.toStdString());
+            const bool first = page == "CustomData";
+            test::SmokeForm(wizard,
+                            TabStops(wizard, controls + QStringList{"btnBack", "btnNext", "btnCancel"}.mid(first)),
+                            "TaskWizard-" + page);
         };
-        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
-        shoot("CustomData");
+        smoke("CustomData", {"edtApplicationName", "btnBrowse", "edtParameters", "edtWorkDir", "edtCreator",
+                             "memComments", "ckbVistaHighestPrivileges"});
         Click(wizard, "btnNext");
         Find<QLineEdit>(wizard, "edtTaskName").setText("Nightly");
-        shoot("TaskName");
+        smoke("TaskName", {"edtTaskName", "ComboBox1"});
+        const QStringList panels[] = {
+            {"dtStartTimeOnce", "dtStartDateOnce"},
+            {"dtStartTimeDaily", "rbEveryDay", "dtStartDateDaily"},
+            {"dtStartTimeWeekly", "seWeekInterval", "ckbMonday", "ckbTuesday", "ckbWednesday", "ckbThursday",
+             "ckbFriday", "ckbSaturday", "ckbSunday"},
+            {"dtStartTimeMonthly", "rbDay", "seMonthDay", "ckbJanuary", "ckbFebruary", "ckbMarch", "ckbApril",
+             "ckbMay", "ckbJune", "ckbJuly", "ckbAugust", "ckbSeptember", "ckbOctober", "ckbNovember",
+             "ckbDecember"},
+        };
         for (int kind : {0, 1, 2, 3}) {
             Find<QComboBox>(wizard, "ComboBox1").setCurrentIndex(kind);
             Click(wizard, "btnNext");
-            shoot(QStringLiteral("TriggerDetails%1").arg(kind));
+            // Next waits for a week day or a month.
+            if (const char *box = std::array{"", "", "ckbMonday", "ckbJanuary"}[kind]; *box)
+                Find<QCheckBox>(wizard, box).setChecked(true);
+            smoke(QStringLiteral("TriggerDetails%1").arg(kind), panels[kind]);
             Click(wizard, "btnBack");
         }
         Find<QComboBox>(wizard, "ComboBox1").setCurrentIndex(1);
         Click(wizard, "btnNext");
         Click(wizard, "btnNext");
-        shoot("Finished");
+        smoke("Finished", {});
         Find<QStackedWidget>(wizard, "PageControl").setCurrentIndex(wpAccountInfo);
-        shoot("AccountInfo");
+        smoke("AccountInfo", {"edtAccount", "edtPassword1"});
     });
 }

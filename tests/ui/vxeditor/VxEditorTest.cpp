@@ -125,12 +125,18 @@ QColor Pixel(const QImage &image, int x, int y)
     return image.pixelColor(qRound(x * ratio), qRound(y * ratio));
 }
 
+// The colour at a point given in the editor's client coordinates (inside its border).
+QColor ClientPixel(const QImage &image, const TVxEditor &editor, int x, int y)
+{
+    return Pixel(image, x + editor.FrameWidth(), y + editor.FrameWidth());
+}
+
 // The background of a text cell (its top pixel row, which glyphs leave free), from an image the
 // editor rendered itself into.
 QColor CellColor(const QImage &image, const TVxEditor &editor, int col, int row)
 {
     const QRect r = editor.CalcCellRect(col, row);
-    return Pixel(image, r.center().x(), r.top());
+    return ClientPixel(image, editor, r.center().x(), r.top());
 }
 
 TEST(VxEditorTest, RowsBeyondTheirTextShowTheControlOrTheSelectionColour)
@@ -152,9 +158,9 @@ TEST(VxEditorTest, RowsBeyondTheirTextShowTheControlOrTheSelectionColour)
     EXPECT_EQ(CellColor(image, editor, 3, 0), control);
     EXPECT_EQ(CellColor(image, editor, 20, 2), control);
     // The gutter in its colour, the grey line at its right edge, the text area's edge after it.
-    EXPECT_EQ(Pixel(image, 8, 40), ToQColor(editor.State().GutterColor, editor.palette()));
-    EXPECT_EQ(Pixel(image, 19, 40), QColor(0x80, 0x80, 0x80));
-    EXPECT_EQ(Pixel(image, 18, 40), control);
+    EXPECT_EQ(ClientPixel(image, editor, 8, 40), ToQColor(editor.State().GutterColor, editor.palette()));
+    EXPECT_EQ(ClientPixel(image, editor, 19, 40), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(ClientPixel(image, editor, 18, 40), control);
 }
 
 TEST(VxEditorTest, CaretLineAndRightMarginColours)
@@ -171,12 +177,12 @@ TEST(VxEditorTest, CaretLineAndRightMarginColours)
     EXPECT_EQ(CellColor(image, editor, 20, 1), QColor(0xFF, 0xFF, 0xE0)) << "beyond the text too";
     EXPECT_EQ(CellColor(image, editor, 1, 0), ToQColor(editor.State().Color, editor.palette()));
     const int margin = editor.CalcCellRect(10, 0).left();
-    EXPECT_EQ(Pixel(image, margin, 5), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(ClientPixel(image, editor, margin, 5), QColor(0xC0, 0xC0, 0xC0));
 
     // Scrolled right until the margin's column is out of view, no line is drawn.
     editor.State().SetLeftTop(11, 0);
     image = editor.grab().toImage();
-    EXPECT_NE(Pixel(image, editor.CalcCellRect(0, 0).left(), 5), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_NE(ClientPixel(image, editor, editor.CalcCellRect(0, 0).left(), 5), QColor(0xC0, 0xC0, 0xC0));
 }
 
 // Token colours, a framed run, a wide character, a gutter with the owner's marks, a selection,
@@ -234,7 +240,7 @@ bool RedUnder(const QImage &image, const TVxEditor &editor, int col, int row)
     const QRect r = editor.CalcCellRect(col, row);
     for (int y = r.top() + r.height() - 4; y < r.top() + r.height(); ++y)
         for (int x = r.left(); x < r.left() + r.width(); ++x)
-            if (Pixel(image, x, y) == QColor(0xFF, 0, 0))
+            if (ClientPixel(image, editor, x, y) == QColor(0xFF, 0, 0))
                 return true;
     return false;
 }
@@ -299,6 +305,138 @@ TEST(VxEditorTest, StandardEditActionsReachTheEditor)
     ASSERT_TRUE(actions.CanUndo());
     actions.Undo();
     EXPECT_EQ(editor.Lines()[0], QStringLiteral("abc"));
+}
+
+TEST(VxEditorTest, SingleBorderFramesTheClientAreaAndNoneLeavesItBare)
+{
+    const struct
+    {
+        TVxBorderStyle style;
+        int frame;
+    } cases[] = {{TVxBorderStyle::bsSingle, 1}, {TVxBorderStyle::bsNone, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.frame);
+        TVxEditor editor;
+        editor.Lines().SetText(QStringLiteral("abc def\r\nghi jkl"));
+        editor.State().SetGutterWidth(20);
+        editor.State().ScrollBars = TVxScrollStyle::ssNone;
+        editor.resize(200, 100);
+        editor.SetBorderStyle(TVxBorderStyle::bsNone);
+        editor.SetBorderStyle(c.style);
+        editor.show();
+        EXPECT_EQ(editor.FrameWidth(), c.frame);
+        const TCellRect cell = editor.State().CellRect();
+        EXPECT_EQ(editor.State().VisibleColCount(), (200 - 2 * c.frame - editor.TextAreaLeft()) / cell.Width);
+        EXPECT_EQ(editor.State().VisibleRowCount(), (100 - 2 * c.frame) / cell.Height);
+
+        const QImage image = editor.grab().toImage();
+        const QColor frame = QColor(editor.palette().color(QPalette::Dark).rgb()); // as painted
+        const QColor gutter = ToQColor(editor.State().GutterColor, editor.palette());
+        const QColor control = ToQColor(editor.State().Color, editor.palette());
+        EXPECT_EQ(Pixel(image, 0, 50), c.frame ? frame : gutter);
+        EXPECT_EQ(Pixel(image, 1, 50), gutter);
+        EXPECT_EQ(Pixel(image, 199, 50), c.frame ? frame : control);
+        EXPECT_EQ(Pixel(image, 100, 99), c.frame ? frame : control);
+        EXPECT_EQ(ClientPixel(image, editor, 100, 0), control) << "the first row starts inside";
+
+        // The last pixel row of the first text row, inside the border, still hits that row.
+        const QPoint hit(editor.CalcCellRect(2, 0).left() + c.frame, cell.Height - 1 + c.frame);
+        QTest::mouseClick(&editor, Qt::LeftButton, {}, hit);
+        EXPECT_EQ(editor.State().CaretX(), 2);
+        EXPECT_EQ(editor.State().CaretY(), 0);
+    }
+}
+
+TEST(VxEditorTest, ArrowShowsOverTheGutterAsSoonAsThePointerIsThere)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("abc\r\ndef"));
+    editor.State().SetGutterWidth(20);
+    editor.resize(200, 100);
+    editor.show();
+    QApplication::processEvents();
+    const auto enter = [&](int x) {
+        QEnterEvent event(QPointF(x, 10), QPointF(x, 10), editor.mapToGlobal(QPointF(x, 10)));
+        QApplication::sendEvent(&editor, &event);
+    };
+    const auto hover = [&](int x) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(x, 30), editor.mapToGlobal(QPointF(x, 30)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&editor, &event);
+    };
+    const auto leave = [&] {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(&editor, &event);
+    };
+    enter(5);
+    EXPECT_EQ(editor.cursor().shape(), Qt::ArrowCursor) << "entering straight into the gutter";
+    hover(80);
+    EXPECT_EQ(editor.cursor().shape(), Qt::IBeamCursor) << "a move without a button";
+    hover(10);
+    EXPECT_EQ(editor.cursor().shape(), Qt::ArrowCursor);
+
+    // Another cursor of the control stays over the gutter; the I-beam given back turns into the
+    // arrow at once, where the pointer is.
+    editor.setCursor(Qt::WaitCursor);
+    EXPECT_EQ(editor.cursor().shape(), Qt::WaitCursor);
+    leave();
+    enter(5);
+    EXPECT_EQ(editor.cursor().shape(), Qt::WaitCursor);
+    editor.setCursor(Qt::IBeamCursor);
+    EXPECT_EQ(editor.cursor().shape(), Qt::ArrowCursor);
+    // Without a gutter the same point is text.
+    editor.State().SetGutterWidth(0);
+    EXPECT_EQ(editor.cursor().shape(), Qt::IBeamCursor);
+}
+
+TEST(VxEditorTest, ReadOnlyRefusesEveryEditWhileCaretAndSelectionWork)
+{
+    TVxEditor editor;
+    editor.Lines().SetText(QStringLiteral("abc def\r\nghi"));
+    editor.show();
+    editor.activateWindow();
+    editor.setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(&editor, QStringLiteral("x")); // an edit to undo
+    const QStringList before = editor.Lines().List();
+    ASSERT_EQ(before, QStringList({"xabc def", "ghi"}));
+    QApplication::clipboard()->setText(QStringLiteral("XY"));
+
+    EXPECT_EQ(editor.Perform(VX_EM_SETREADONLY, 1, 0), 1);
+    ASSERT_TRUE(editor.State().ReadOnly());
+    EXPECT_FALSE(editor.testAttribute(Qt::WA_InputMethodEnabled));
+    // Keys, the popup menu's actions and the window messages.
+    QTest::keyClicks(&editor, QStringLiteral("zz"));
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Tab})
+        QTest::keyClick(&editor, key);
+    QTest::keyClick(&editor, Qt::Key_Insert, Qt::ShiftModifier);
+    IFixedPopupIntf &popup = editor;
+    popup.Undo();
+    popup.ClipboardPaste();
+    popup.SelectAll();
+    popup.ClipboardCut();
+    popup.DeleteSelected();
+    editor.Perform(VX_WM_UNDO, 0, 0);
+    editor.Perform(VX_WM_PASTE, 0, 0);
+    editor.Perform(VX_WM_CLEAR, 0, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(editor.Lines().List(), before);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("XY")) << "cut copied nothing";
+
+    // Moving, selecting and copying go on.
+    QTest::keyClick(&editor, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(&editor, Qt::Key_Right);
+    QTest::keyClick(&editor, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(editor.Editor().GetSelText(), QStringLiteral("abc def"));
+    QTest::keyClick(&editor, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("abc def"));
+    QTest::keyClick(&editor, Qt::Key_Down);
+    EXPECT_EQ(editor.State().CaretY(), 1);
+
+    editor.Perform(VX_EM_SETREADONLY, 0, 0);
+    EXPECT_TRUE(editor.testAttribute(Qt::WA_InputMethodEnabled));
+    QTest::keyClicks(&editor, QStringLiteral("q"));
+    EXPECT_NE(editor.Lines().List(), before);
 }
 
 } // namespace

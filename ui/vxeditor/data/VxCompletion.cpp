@@ -36,14 +36,28 @@ QString TVxCompletion::ItemPart(int index, int part) const
 
 void TVxCompletion::Ask(TCompletionList mode, bool &cancel)
 {
+    if (mode == TCompletionList::cmIdentifiers)
+        DoCompletionIdentifier(cancel);
+    else
+        DoCompletionTemplate(cancel);
+}
+
+void TVxCompletion::DoCompletionIdentifier(bool &cancel)
+{
+    AskEditor(CompletionIdentifierHook, OnCompletionIdentifier, cancel);
+}
+
+void TVxCompletion::DoCompletionTemplate(bool &cancel)
+{
+    AskEditor(CompletionTemplateHook, OnCompletionTemplate, cancel);
+}
+
+void TVxCompletion::AskEditor(const TCancelEvent &hook, const TCancelEvent &event, bool &cancel)
+{
     if (!FVxEditor.ViewFocused()) {
         cancel = true;
         return;
     }
-    const TCancelEvent &hook = mode == TCompletionList::cmIdentifiers ? CompletionIdentifierHook
-                                                                       : CompletionTemplateHook;
-    const TCancelEvent &event = mode == TCompletionList::cmIdentifiers ? OnCompletionIdentifier
-                                                                        : OnCompletionTemplate;
     if (hook)
         hook(cancel);
     if (event)
@@ -194,8 +208,11 @@ void TVxCompletion::ApplyItem(int partIndex)
         text.replace(CRLF, QStringLiteral("\r\n") + QString(std::max(x - static_cast<int>(word.size()), 0), u' '));
         caretOffset = static_cast<int>(text.indexOf(CaretChar));
         text.remove(CaretChar);
-    } else if (OnCompletionApply) {
-        OnCompletionApply(word, text);
+    } else if (FMode == TCompletionList::cmIdentifiers) {
+        if (OnCompletionApply)
+            OnCompletionApply(word, text);
+    } else {
+        throw EVxEditorError(QStringLiteral("Invalid VxEditor Completion Mode"));
     }
     FVxEditor.BeginUpdate();
     FVxEditor.BeginCompound();

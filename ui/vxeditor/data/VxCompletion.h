@@ -56,6 +56,10 @@ public:
     TCancelEvent CompletionIdentifierHook, CompletionTemplateHook;
     TCancelEvent OnCompletionIdentifier, OnCompletionTemplate;
     TApplyEvent OnCompletionApply;
+    // Asks the editor before a drop-down of identifiers or of templates: without the focus the
+    // answer is cancel, else the hook and then the event may cancel.
+    void DoCompletionIdentifier(bool &cancel);
+    void DoCompletionTemplate(bool &cancel);
 
     void DoCompletion(TCompletionList mode);
     void DropDown(TCompletionList mode, bool showAlways);
@@ -73,6 +77,7 @@ public:
 
 private:
     void Ask(TCompletionList mode, bool &cancel);
+    void AskEditor(const TCancelEvent &hook, const TCancelEvent &event, bool &cancel);
     void FillList();
     void LocateCurrentWord(bool &exact);
     void ApplyItem(int partIndex);

@@ -976,9 +976,9 @@ void TVxCustomEditorBaseState::RunCommand(TEditCommand command)
         if (!FReadOnly)
             InsertChar(QChar(static_cast<char16_t>(command)));
         placed = true;
-    } else if (command >= edcSetBookmark0 && command < edcSetBookmark0 + 10) {
+    } else if (command >= edcSetBookmark0 && command <= edcSetBookmark9) {
         SetBookmark(static_cast<int>(command - edcSetBookmark0));
-    } else if (command >= edcGotoBookmark0 && command < edcGotoBookmark0 + 10) {
+    } else if (command >= edcGotoBookmark0 && command <= edcGotoBookmark9) {
         GotoBookmark(static_cast<int>(command - edcGotoBookmark0));
         x = FCaretX;
         y = FCaretY;
@@ -1342,7 +1342,11 @@ intptr_t TVxCustomEditorBaseState::HandleMessage(unsigned message, intptr_t wPar
             return 1;
         DeleteSelected();
         return 0;
-    case VX_WM_UNDO: Undo(); return 1;
+    case VX_WM_UNDO:
+        // Undoing is an edit: a read-only editor refuses it as it refuses the undo command.
+        if (!FReadOnly)
+            Undo();
+        return 1;
     case VX_EM_GETSEL: {
         const int start = SelStart();
         const int end = start + GetSelLength();
@@ -1403,6 +1407,8 @@ void TVxCustomEditorBaseState::SetReadOnly(bool value)
     if (value == FReadOnly)
         return;
     FReadOnly = value;
+    if (FView)
+        FView->ReadOnlyStyleChanged(value);
     StatusChanged();
 }
 

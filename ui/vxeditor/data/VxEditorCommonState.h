@@ -185,6 +185,8 @@ public:
     virtual int ClientHeight() const = 0;
     // Visible and enabled.
     virtual bool Showing() const { return true; }
+    // The read-only flag changed: the view's own marks of a read-only control follow it.
+    virtual void ReadOnlyStyleChanged(bool /*readOnly*/) {}
 };
 
 // The clipboard as the editor uses it: text plus the one-byte block format.

@@ -362,16 +362,17 @@ void TVxUndoBuffer::Undo()
                kind == TVxUndoKind::Unselect;
     };
     std::optional<TVxUndoKind> undoClass = Current()->Kind();
-    bool undoClassCompound = Current()->IsCompound();
-    const bool undoClassBackspace = Current()->IsBackspace();
+    bool undoClassCompound = Current()->Implements<IVxUndoCompound>();
+    const bool undoClassBackspace = Current()->Implements<IVxBackspaceUndo>();
     int compound = 0;
     bool caretOnly = true;
     for (;;) {
         TVxUndo *current = Current();
         if (!current)
             break;
-        const bool sameGroup = current->Kind() == undoClass || current->IsCompound() || compound > 0;
-        const bool backspaceRun = undoClassBackspace && current->IsBackspaceUnindent();
+        const bool sameGroup =
+            current->Kind() == undoClass || current->Implements<IVxUndoCompound>() || compound > 0;
+        const bool backspaceRun = undoClassBackspace && current->Implements<IVxBackspaceUnindentUndo>();
         if (!sameGroup && !backspaceRun)
             break;
         if (current->Kind() == TVxUndoKind::BeginCompound) {
@@ -390,7 +391,7 @@ void TVxUndoBuffer::Undo()
         if (undoClassCompound) {
             TVxUndo *now = Current();
             undoClass = now ? std::optional(now->Kind()) : std::nullopt;
-            undoClassCompound = now && now->IsCompound();
+            undoClassCompound = now && now->Implements<IVxUndoCompound>();
         }
         if (!isCaretKind(undoClass))
             caretOnly = false;

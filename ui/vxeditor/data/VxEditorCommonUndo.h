@@ -43,15 +43,39 @@ public:
     using Exception::Exception;
 };
 
+// Markers of record classes that undo groups treat specially; they have no operations.
+// A record that undoes together with its older neighbour.
+class IVxUndoCompound
+{
+public:
+    static constexpr const char *IID = "{D326A114-0A57-4654-A7F0-16D3BBD0A2CE}";
+    virtual ~IVxUndoCompound() = default;
+};
+// A backspace record: a run of them takes the backspace-unindent records with it.
+class IVxBackspaceUndo
+{
+public:
+    static constexpr const char *IID = "{88BE2C69-2C5C-48C0-AC46-888146DD70AD}";
+    virtual ~IVxBackspaceUndo() = default;
+};
+class IVxBackspaceUnindentUndo
+{
+public:
+    static constexpr const char *IID = "{A78B524C-684E-43BD-B8A4-A540CD0B022D}";
+    virtual ~IVxBackspaceUnindentUndo() = default;
+};
+
 class TVxUndo
 {
 public:
     virtual ~TVxUndo() = default;
     virtual TVxUndoKind Kind() const = 0;
-    // Records that undo together with their older neighbour.
-    virtual bool IsCompound() const { return false; }
-    virtual bool IsBackspace() const { return false; }
-    virtual bool IsBackspaceUnindent() const { return false; }
+    // The record's class implements the marker interface I.
+    template<class I>
+    bool Implements() const
+    {
+        return dynamic_cast<const I *>(this) != nullptr;
+    }
     virtual void Undo() = 0;
     // Nothing calls it: redo is not offered.
     void Redo();
@@ -140,12 +164,11 @@ private:
     TVxCustomEditorState &FMemo;
 };
 
-class TVxReLineUndo : public TVxInsertUndo
+class TVxReLineUndo : public TVxInsertUndo, public IVxUndoCompound
 {
 public:
     using TVxInsertUndo::TVxInsertUndo;
     TVxUndoKind Kind() const override { return TVxUndoKind::ReLine; }
-    bool IsCompound() const override { return true; }
 };
 
 class TVxInsertTabUndo : public TVxInsertUndo
@@ -181,29 +204,26 @@ public:
     bool FLastLineDelete;
 };
 
-class TVxDeleteTrailUndo : public TVxDeleteUndo
+class TVxDeleteTrailUndo : public TVxDeleteUndo, public IVxUndoCompound
 {
 public:
     using TVxDeleteUndo::TVxDeleteUndo;
     TVxUndoKind Kind() const override { return TVxUndoKind::DeleteTrail; }
-    bool IsCompound() const override { return true; }
 };
 
-class TVxBackspaceUndo : public TVxDeleteUndo
+class TVxBackspaceUndo : public TVxDeleteUndo, public IVxBackspaceUndo
 {
 public:
     using TVxDeleteUndo::TVxDeleteUndo;
     TVxUndoKind Kind() const override { return TVxUndoKind::Backspace; }
-    bool IsBackspace() const override { return true; }
     void Undo() override;
 };
 
-class TVxBackspaceUnindentUndo : public TVxDeleteUndo
+class TVxBackspaceUnindentUndo : public TVxDeleteUndo, public IVxBackspaceUnindentUndo
 {
 public:
     using TVxDeleteUndo::TVxDeleteUndo;
     TVxUndoKind Kind() const override { return TVxUndoKind::BackspaceUnindent; }
-    bool IsBackspaceUnindent() const override { return true; }
     void Undo() override;
 };
 

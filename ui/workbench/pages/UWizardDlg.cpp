@@ -88,11 +88,16 @@ void TWizardDlg::btnCancelClick()
     close();
 }
 
+void TWizardDlg::FormClose(QObject *sender, TCloseAction &action)
+{
+    if (OnClose)
+        OnClose(sender, action);
+}
+
 void TWizardDlg::closeEvent(QCloseEvent *event)
 {
     TCloseAction action = caHide;
-    if (OnClose)
-        OnClose(this, action);
+    FormClose(this, action);
     if (action == caNone) {
         event->ignore();
         return;

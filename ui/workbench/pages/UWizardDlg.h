@@ -13,7 +13,6 @@ class TWizardDlg;
 
 namespace tolvane {
 
-class TConvertSession;
 class TSmWizardImage;
 
 // What happens to a form that is asked to close.
@@ -51,35 +50,12 @@ private:
     void btnNextClick();
     void btnBackClick();
     void btnCancelClick();
+    // Tells the wizard of the close; it may change the action (caNone keeps the page open).
+    void FormClose(QObject *sender, TCloseAction &action);
     void FormCreate();
 
     std::unique_ptr<Ui::TWizardDlg> FUi;
     TSmWizardImage *FStepImage = nullptr;
-};
-
-// A summary page: shows what the session will do.
-class TSummaryDlg : public TWizardDlg
-{
-    Q_OBJECT
-public:
-    using TWizardDlg::TWizardDlg;
-    virtual void ShowSummary(TConvertSession &session) = 0;
-};
-
-// A run page: its buttons follow the run, and it tells the wizard of Stop, Save Session, View
-// and whether it may close.
-class TConvertDlg : public TWizardDlg
-{
-    Q_OBJECT
-public:
-    using TWizardDlg::TWizardDlg;
-    virtual void SetRunningState() = 0;
-    virtual void SetFinishedState() = 0;
-
-    TNotifyEvent OnStop;
-    TNotifyEvent OnSaveSession;
-    std::function<void(QObject *sender, bool &canClose)> OnCloseQuery;
-    TNotifyEvent OnView;
 };
 
 } // namespace tolvane

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/workbench/pages/UWizardDlg.h"
+#include "ui/workbench/pages/UConvertDlg.h"
 #include "ui/workbench/run/data/URunController.h"
 
 class QPlainTextEdit;

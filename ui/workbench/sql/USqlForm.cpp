@@ -9,6 +9,7 @@
 #include "ui/editor/SxEditView.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
 #include "ui/editor/data/SxHighlighterSQL.h"
+#include "ui/workbench/sql/UNavigatorImages.h"
 #include "ui/workbench/sql/UPanDBGrid.h"
 #include "ui/workbench/sql/USqlMruList.h"
 #include "ui/workbench/sql/UTextViewerForm.h"
@@ -177,23 +178,22 @@ void TSqlForm::CreateLowerArea()
     {
         QAction **action;
         const char *name, *text, *icon;
-        QStyle::StandardPixmap fallback;
+        TNavigatorImage image;
     } buttons[] = {
-        {&actFirst, "nbFirst", "First record", "go-first", QStyle::SP_MediaSkipBackward},
-        {&actPrior, "nbPrior", "Prior record", "go-previous", QStyle::SP_MediaSeekBackward},
-        {&actNext, "nbNext", "Next record", "go-next", QStyle::SP_MediaSeekForward},
-        {&actLast, "nbLast", "Last record", "go-last", QStyle::SP_MediaSkipForward},
-        {&actInsert, "nbInsert", "Insert record", "list-add", QStyle::SP_FileDialogNewFolder},
-        {&actDelete, "nbDelete", "Delete record", "list-remove", QStyle::SP_TrashIcon},
-        {&actEdit, "nbEdit", "Edit record", "document-edit", QStyle::SP_FileDialogDetailedView},
-        {&actPost, "nbPost", "Post edit", "dialog-ok-apply", QStyle::SP_DialogApplyButton},
-        {&actCancel, "nbCancel", "Cancel edit", "dialog-cancel", QStyle::SP_DialogCancelButton},
-        {&actRefresh, "nbRefresh", "Refresh data", "view-refresh", QStyle::SP_BrowserReload},
+        {&actFirst, "nbFirst", "First record", "go-first", TNavigatorImage::First},
+        {&actPrior, "nbPrior", "Prior record", "go-previous", TNavigatorImage::Prior},
+        {&actNext, "nbNext", "Next record", "go-next", TNavigatorImage::Next},
+        {&actLast, "nbLast", "Last record", "go-last", TNavigatorImage::Last},
+        {&actInsert, "nbInsert", "Insert record", "list-add", TNavigatorImage::Insert},
+        {&actDelete, "nbDelete", "Delete record", "list-remove", TNavigatorImage::Delete},
+        {&actEdit, "nbEdit", "Edit record", "document-edit", TNavigatorImage::Edit},
+        {&actPost, "nbPost", "Post edit", "dialog-ok-apply", TNavigatorImage::Post},
+        {&actCancel, "nbCancel", "Cancel edit", "dialog-cancel", TNavigatorImage::Cancel},
+        {&actRefresh, "nbRefresh", "Refresh data", "view-refresh", TNavigatorImage::Refresh},
     };
     for (const auto &button : buttons) {
-        *button.action = ToolBar1->addAction(
-            QIcon::fromTheme(QString::fromLatin1(button.icon), style()->standardIcon(button.fallback)),
-            QString::fromLatin1(button.text));
+        *button.action = ToolBar1->addAction(NavigatorIcon(button.image, button.icon),
+                                             QString::fromLatin1(button.text));
         (*button.action)->setObjectName(QString::fromLatin1(button.name));
     }
     connect(actFirst, &QAction::triggered, this, [this] { Guarded([&] { MoveGridTo(0); }); });
@@ -201,8 +201,10 @@ void TSqlForm::CreateLowerArea()
             [this] { Guarded([&] { MoveGridTo(SqlGrid->currentIndex().row() - 1); }); });
     connect(actNext, &QAction::triggered, this,
             [this] { Guarded([&] { MoveGridTo(SqlGrid->currentIndex().row() + 1); }); });
-    connect(actLast, &QAction::triggered, this,
-            [this] { Guarded([&] { MoveGridTo(SqlGrid->Model().rowCount() - 1); }); });
+    connect(actLast, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Last(); }); });
+    actLast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+    actLast->setShortcutContext(Qt::WidgetShortcut);
+    SqlGrid->addAction(actLast);
     connect(actInsert, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Insert(); }); });
     connect(actDelete, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Delete(); }); });
     connect(actEdit, &QAction::triggered, this,
@@ -423,6 +425,13 @@ void TSqlForm::dbnvgr1Insert()
     dataSet->Post();
     SqlGrid->DataSetChanged();
     MoveGridTo(dataSet->RecNo() - 1);
+}
+
+void TSqlForm::dbnvgr1Last()
+{
+    const int rows = FController.FetchToEnd();
+    SqlGrid->Model().RowsFetched();
+    MoveGridTo(rows - 1);
 }
 
 void TSqlForm::dbnvgr1Delete()

@@ -67,6 +67,9 @@ public:
     // The navigator's insert adds an empty record at the current one; its delete asks first.
     void dbnvgr1Insert();
     void dbnvgr1Delete();
+    // The navigator's last (and Ctrl+End in the grid): fetches to the end with progress; Break
+    // stops it with the rows fetched so far.
+    void dbnvgr1Last();
     void SqlGridCellClick(int column);
 
     TSqlFormController &Controller() { return FController; }

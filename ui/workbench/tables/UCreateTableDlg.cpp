@@ -5,8 +5,7 @@
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/sql/UTableCreator.h"
 #include "platform/UPrompter.h"
-#include "ui/grid/GrColumnClasses.h"
-#include "ui/grid/GrGrid.h"
+#include "ui/workbench/UGridColumns.h"
 #include "ui/workbench/tables/USqlMessageForm.h"
 #include "ui/workbench/tables/USqlTextEditor.h"
 
@@ -17,19 +16,6 @@ namespace tolvane {
 namespace {
 
 
-template <class T>
-T &AddColumn(TGrReportGrid &grid, const char *name, const char *caption, int width,
-             bool editing)
-{
-    auto column = std::make_unique<T>();
-    column->SetName(QLatin1String(name));
-    column->Header().SetCaption(QLatin1String(caption));
-    if (width > 0)
-        column->SetWidth(width);
-    if (editing)
-        column->SetOptions(column->Options() | coEditing);
-    return static_cast<T &>(grid.Columns().Add(std::move(column)));
-}
 
 void SetUpGrid(TGrReportGrid &grid)
 {
@@ -84,26 +70,26 @@ void TCreateTableDlg::SetUpGrids()
 {
     TGrReportGrid &columns = *FUi->grdColumns;
     SetUpGrid(columns);
-    AddColumn<TGrTextColumn>(columns, "clmFieldName", "Field Name", 120, true)
+    AddGridColumn<TGrTextColumn>(columns, "clmFieldName", "Field Name", 120, true)
         .SetSortType(stAlphabetic);
-    auto &type = AddColumn<TGrComboBoxColumn>(columns, "clmDataType", "Data Type", 120, true);
+    auto &type = AddGridColumn<TGrComboBoxColumn>(columns, "clmDataType", "Data Type", 120, true);
     type.SetDefaultValue(QStringLiteral("0"));
     type.SetSortType(stAlphabetic);
-    AddColumn<TGrTextColumn>(columns, "clmDefaultValue", "Default ", 0, true)
+    AddGridColumn<TGrTextColumn>(columns, "clmDefaultValue", "Default ", 0, true)
         .SetSortType(stAlphabetic);
-    AddColumn<TGrCheckBoxColumn>(columns, "clmNotNull", "Not Null", 60, true)
+    AddGridColumn<TGrCheckBoxColumn>(columns, "clmNotNull", "Not Null", 60, true)
         .SetSortType(stBoolean);
-    AddColumn<TGrCheckBoxColumn>(columns, "clmPK", "Primary Key", 64, true)
+    AddGridColumn<TGrCheckBoxColumn>(columns, "clmPK", "Primary Key", 64, true)
         .SetSortType(stBoolean);
-    AddColumn<TGrCheckBoxColumn>(columns, "clmAutoInc", "Auto Increament", 88, true)
+    AddGridColumn<TGrCheckBoxColumn>(columns, "clmAutoInc", "Auto Increament", 88, true)
         .SetSortType(stBoolean);
     TGrReportGrid &indexes = *FUi->grdIndexes;
     SetUpGrid(indexes);
-    AddColumn<TGrTextColumn>(indexes, "clmIndexName", "Index Name", 143, true)
+    AddGridColumn<TGrTextColumn>(indexes, "clmIndexName", "Index Name", 143, true)
         .SetSortType(stAlphabetic);
-    AddColumn<TGrTextColumn>(indexes, "clmColumns", "Columns", 170, true)
+    AddGridColumn<TGrTextColumn>(indexes, "clmColumns", "Columns", 170, true)
         .SetSortType(stAlphabetic);
-    auto &kind = AddColumn<TGrListColumn>(indexes, "clmIndexType", "Index Type", 120, true);
+    auto &kind = AddGridColumn<TGrListColumn>(indexes, "clmIndexType", "Index Type", 120, true);
     kind.SetDefaultValue(QStringLiteral("0"));
     kind.SetSortType(stNumeric);
     kind.Items().AddStrings(TCreateTableController::IndexTypes());

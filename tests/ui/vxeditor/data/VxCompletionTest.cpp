@@ -1,5 +1,6 @@
 #include "ui/vxeditor/data/VxCompletion.h"
 #include "VxEditorTestHost.h"
+#include "ui/vxeditor/data/VxEditorCommonUndo.h"
 
 #include <gtest/gtest.h>
 
@@ -108,4 +109,59 @@ TEST(VxCompletion, AutomaticDropDownOnlyWhenEnabled)
     host.Editor.MoveCaret(3, 0);
     host.Completion().TimerTick();
     EXPECT_TRUE(host.Completion().Visible());
+}
+
+TEST(VxCompletion, ApplyingInAnUnknownModeFailsAndLeavesTheText)
+{
+    TCompletionHost host;
+    host.Completion().Identifiers = {QStringLiteral("select")};
+    host.Completion().Templates = {QStringLiteral("select")};
+    host.Editor.Lines().SetText(QStringLiteral("se"));
+    host.Editor.MoveCaret(2, 0);
+    host.Completion().DropDown(static_cast<TCompletionList>(2), true);
+    ASSERT_TRUE(host.Completion().Visible());
+    try {
+        host.Completion().CloseUp(true);
+        ADD_FAILURE() << "no error";
+    } catch (const EVxEditorError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Invalid VxEditor Completion Mode"));
+    }
+    EXPECT_EQ(host.Editor.Lines().List(), QStringList({"se"}));
+}
+
+TEST(VxCompletion, EditorIsAskedByItsHookThenItsEventAndOnlyWithTheFocus)
+{
+    TCompletionHost host;
+    QStringList asked;
+    TVxCompletion &c = host.Completion();
+    c.CompletionIdentifierHook = [&](bool &) { asked << "identifier hook"; };
+    c.OnCompletionIdentifier = [&](bool &) { asked << "identifier event"; };
+    c.CompletionTemplateHook = [&](bool &) { asked << "template hook"; };
+    c.OnCompletionTemplate = [&](bool &cancel) {
+        asked << "template event";
+        cancel = true;
+    };
+    bool cancel = false;
+    c.DoCompletionIdentifier(cancel);
+    EXPECT_FALSE(cancel);
+    c.DoCompletionTemplate(cancel);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(asked, QStringList({"identifier hook", "identifier event", "template hook", "template event"}));
+
+    // A cancelled template completion shows nothing.
+    c.Templates = {QStringLiteral("sel=select=select |")};
+    host.Editor.Lines().SetText(QStringLiteral("s"));
+    host.Editor.MoveCaret(1, 0);
+    host.Editor.Command(edcCompleteTemplate);
+    EXPECT_FALSE(c.Visible());
+    EXPECT_EQ(host.Editor.Lines().List(), QStringList({"s"}));
+
+    // Without the focus nobody is asked and the answer is cancel.
+    TVxTestView unfocused(host.Editor);
+    host.Editor.SetView(&unfocused);
+    asked.clear();
+    cancel = false;
+    c.DoCompletionIdentifier(cancel);
+    EXPECT_TRUE(cancel);
+    EXPECT_TRUE(asked.isEmpty());
 }

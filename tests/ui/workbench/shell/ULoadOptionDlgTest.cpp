@@ -4,6 +4,8 @@
 #include "core/db/sql/UTableCreator.h"
 #include "platform/UFolders.h"
 #include "platform/UIniFile.h"
+#include "platform/UStringList.h"
+#include "ui/workbench/tables/UCreateTableDlg.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 
 #include <QComboBox>
@@ -93,6 +95,31 @@ TEST_F(LoadOption, ChoosingAListedTypeSavesIt)
     TLoadOptionDlg next(QStringLiteral("DB2"));
     EXPECT_EQ(next.findChild<QComboBox *>(QStringLiteral("cbbDefaultFieldType"))->currentText(),
               QStringLiteral("clob"));
+}
+
+TEST_F(LoadOption, ANewColumnOfTheCreateTableDialogTakesTheChosenType)
+{
+    for (const int choice : {1, 0}) {
+        TLoadOptionDlg options(QStringLiteral("DB2"));
+        auto *combo = options.findChild<QComboBox *>(QStringLiteral("cbbDefaultFieldType"));
+        combo->setCurrentIndex(choice);
+        const QString chosen = combo->currentText();
+        SCOPED_TRACE(chosen.toStdString());
+        options.btnOKBtnClick();
+        EXPECT_EQ(Saved(), chosen);
+
+        // A column that comes without a type, as the import's field list gives it.
+        const std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator(QStringLiteral("DB2"));
+        TStringList fields;
+        fields.AddStrings(QStringList{"id=integer", "note="});
+        TCreateTableDlg createTable;
+        createTable.SetTableCreator(creator.get());
+        createTable.SetFieldList(&fields);
+        createTable.LoadFieldList();
+        ASSERT_EQ(createTable.Controller().Columns.size(), 2u);
+        EXPECT_EQ(createTable.Controller().Columns[0].Type, QStringLiteral("integer"));
+        EXPECT_EQ(createTable.Controller().Columns[1].Type, chosen);
+    }
 }
 
 TEST_F(LoadOption, SmokeAtScaleOneAndTwo)

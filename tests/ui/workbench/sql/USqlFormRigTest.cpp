@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -178,4 +179,75 @@ TEST_F(SqlFormRig, ALongScriptShowsItsProgressEveryThousandRows)
     EXPECT_EQ(progress, QStringList({QStringLiteral("Executing... 1000 Affected"),
                                      QStringLiteral("Executing... 2000 Affected")}));
     EXPECT_EQ(Info()[0], QStringLiteral("2500 Affected"));
+}
+
+// Last fetches a big result a block at a time: the status shows the rows fetched after each
+// thousand while the event loop runs, whether the query counted its rows first or not.
+TEST_F(SqlFormRig, LastFetchesToTheEndShowingTheRowsFetched)
+{
+    Run(Sql("insert into %1 select g, 'n' || g from generate_series(1, 3500) g"));
+    const struct
+    {
+        const char *query;
+        bool byKey; // Ctrl+End in the grid rather than the navigator's button
+    } cases[] = {
+        {"select ID, NAME from %1 order by ID", false},
+        {"select ID, NAME as pivot from %1 order by ID", true}, // no record count first
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.query);
+        FForm->RunSqlStatement(Sql(test.query));
+        QStringList progress;
+        const auto serve = FForm->Controller().OnProcessMessages;
+        FForm->Controller().OnProcessMessages = [&] {
+            progress << FForm->StatusPanel->text().section(QStringLiteral("  "), 0, 0);
+            EXPECT_TRUE(FForm->actPause->isEnabled());
+            serve();
+        };
+        if (test.byKey) {
+            FForm->SqlGrid->setFocus();
+            QTest::keyClick(FForm->SqlGrid, Qt::Key_End, Qt::ControlModifier);
+        } else {
+            FForm->actLast->trigger();
+        }
+        FForm->Controller().OnProcessMessages = serve;
+        EXPECT_EQ(progress, QStringList({QStringLiteral("1000 record(s)"),
+                                         QStringLiteral("2000 record(s)"),
+                                         QStringLiteral("3000 record(s)")}));
+        EXPECT_TRUE(FForm->StatusPanel->text().startsWith(QStringLiteral("3500 record(s)  ")));
+        EXPECT_TRUE(FForm->StatusPanel->text().endsWith(QStringLiteral(" second(s)")));
+        EXPECT_EQ(FForm->SqlGrid->Model().rowCount(), 3500);
+        EXPECT_EQ(FForm->SqlGrid->currentIndex().row(), 3499);
+        EXPECT_EQ(Cell(3499, 1), QStringLiteral("n3500"));
+        EXPECT_FALSE(FForm->actPause->isEnabled());
+    }
+}
+
+// Break, reaching the window through its event loop during the fetch, stops it after the block
+// in progress; the rows fetched so far stay and the grid goes on working.
+TEST_F(SqlFormRig, BreakStopsTheFetchKeepingTheRowsFetched)
+{
+    Run(Sql("insert into %1 select g, 'n' || g from generate_series(1, 3500) g"));
+    FForm->RunSqlStatement(Sql("select ID, NAME as pivot from %1 order by ID"));
+    ASSERT_EQ(FForm->SqlGrid->Model().rowCount(), 1000);
+    const auto serve = FForm->Controller().OnProcessMessages;
+    int served = 0;
+    FForm->Controller().OnProcessMessages = [&] {
+        if (++served == 2)
+            QMetaObject::invokeMethod(FForm->actPause, &QAction::trigger, Qt::QueuedConnection);
+        serve();
+    };
+    FForm->actLast->trigger();
+    FForm->Controller().OnProcessMessages = serve;
+    EXPECT_EQ(served, 2);
+    EXPECT_TRUE(FForm->StatusPanel->text().startsWith(QStringLiteral("2000 record(s)  ")));
+    EXPECT_EQ(FForm->SqlGrid->currentIndex().row(), 1999);
+    EXPECT_GE(FForm->SqlGrid->Model().rowCount(), 2000);
+    EXPECT_EQ(Cell(1999, 1), QStringLiteral("n2000"));
+    EXPECT_TRUE(FForm->actRunSql->isEnabled());
+    EXPECT_FALSE(FForm->actPause->isEnabled());
+
+    FForm->actLast->trigger();
+    EXPECT_EQ(FForm->SqlGrid->currentIndex().row(), 3499);
+    EXPECT_EQ(Cell(3499, 1), QStringLiteral("n3500"));
 }

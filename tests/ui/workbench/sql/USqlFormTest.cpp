@@ -16,12 +16,14 @@
 #include "ui/workbench/sql/USqlMruList.h"
 #include "ui/workbench/sql/UTextViewerForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -37,6 +39,8 @@ namespace {
 void SaveAtBothScales(QWidget &form, const QString &name)
 {
     QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+    // Pending layouts first: a tool bar on a page shown late lays out its buttons then.
+    QApplication::processEvents();
     for (const qreal ratio : {1.0, 2.0})
         EXPECT_TRUE(PaintForm(form, ratio).save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/%1-%2x.png")
                                                     .arg(name)
@@ -303,4 +307,30 @@ TEST_F(SqlGridTable, NavigatorInsertsAndDeletesRecords)
     EXPECT_EQ(column(1).size(), 3);
     EXPECT_FALSE(column(1).contains(QStringLiteral("note 1")));
     form.SqlGrid->Model().SetDataSet(nullptr);
+}
+
+// The navigator's pictures fill a tool bar's icon, at scale 1 and 2 alike.
+TEST(SqlForm, NavigatorIconsFillAToolButtonIcon)
+{
+    TSqlForm form;
+    const QSize size = form.ToolBar1->iconSize();
+    EXPECT_GE(size.width(), form.style()->pixelMetric(QStyle::PM_SmallIconSize));
+    for (QAction *action : form.ToolBar1->actions()) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QImage image = action->icon().pixmap(size, ratio).toImage();
+            EXPECT_GE(image.width(), int(size.width() * ratio));
+            // The inked part spans at least half the icon one way or the other.
+            int left = image.width(), right = -1, top = image.height(), bottom = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            EXPECT_GE(std::max(right - left, bottom - top) + 1, image.width() / 2);
+        }
+    }
 }

@@ -101,6 +101,33 @@ TEST_F(CreateTableDlgTest, SmokeAtScaleOneAndTwo)
     SaveAtScales(Dialog, "CreateTableDlg");
 }
 
+// Every column is at least as wide as its caption in the grid's font, and never narrower
+// than its laid-down width.
+TEST_F(CreateTableDlgTest, ColumnsShowTheirWholeCaptions)
+{
+    const struct
+    {
+        const char *grid, *column;
+        int least;
+    } cases[] = {
+        {"grdColumns", "clmFieldName", 120}, {"grdColumns", "clmDataType", 120},
+        {"grdColumns", "clmNotNull", 60},    {"grdColumns", "clmPK", 64},
+        {"grdColumns", "clmAutoInc", 88},    {"grdIndexes", "clmIndexName", 143},
+        {"grdIndexes", "clmColumns", 170},   {"grdIndexes", "clmIndexType", 120},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.column);
+        auto *grid = Child<TGrReportGrid>(test.grid);
+        ASSERT_TRUE(grid);
+        const TGrCustomColumn *column = grid->ColumnByName(QLatin1String(test.column));
+        ASSERT_TRUE(column);
+        const int caption =
+            QFontMetrics(column->Font()).horizontalAdvance(column->Header().Caption());
+        EXPECT_GE(column->Width(), caption + 2 * column->Padding());
+        EXPECT_GE(column->Width(), test.least);
+    }
+}
+
 TEST_F(CreateTableDlgTest, ViewSqlShowsTheScriptOfTheContentWithoutChecks)
 {
     Dialog.show();

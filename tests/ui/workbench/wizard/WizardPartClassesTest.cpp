@@ -7,7 +7,7 @@
 #include "core/model/UConvertTypeOptions.h"
 #include "ui/workbench/pages/UPageClasses.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
-#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/data/UPartUIPackage.h"
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 #include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 

@@ -1,6 +1,6 @@
 #include "ui/workbench/pages/data/UDataConvertController.h"
 #include "ui/workbench/pages/data/UDataConvertView.h"
-#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/data/UPartUIPackage.h"
 
 #include "ScriptedPrompter.h"
 #include "core/base/ULog.h"
@@ -36,10 +36,15 @@ public:
     void LoadSessionOptions() override
     {
         FTrace << FName + QStringLiteral(".load");
-        if (FailLoad)
+        if (Fail)
             throw Exception(QStringLiteral("bad value"));
     }
-    void SaveSessionOptions() override { FTrace << FName + QStringLiteral(".save"); }
+    void SaveSessionOptions() override
+    {
+        FTrace << FName + QStringLiteral(".save");
+        if (Fail)
+            throw Exception(QStringLiteral("bad value"));
+    }
     bool Validate() override
     {
         FTrace << FName + QStringLiteral(".validate");
@@ -50,7 +55,7 @@ public:
         for (TDataConvertController *sub : SubControllers())
             sub->Init(UIPackage());
     }
-    bool FailLoad = false;
+    bool Fail = false;
     bool Valid = true;
 
 private:
@@ -158,24 +163,38 @@ TEST(TDataConvertController, LoadWalksParentsFirstAndSaveChildrenFirst)
 
 TEST(TDataConvertController, AFailureDeepInTheTreeLogsALinePerLevel)
 {
-    QStringList trace;
-    TTracingController root(QStringLiteral("root"), trace), middle(QStringLiteral("m"), trace),
-        leaf(QStringLiteral("leaf"), trace);
-    root.Add(middle);
-    middle.Add(leaf);
-    leaf.FailLoad = true;
+    const struct
+    {
+        void (TDataConvertController::*walk)();
+        const char *prefix;
+        const char *failure;
+    } cases[] = {
+        {&TDataConvertController::LoadAllSessionOptions,
+         "[error]\tClass: TTracingController.LoadSessionOptions, ", "Can not load session"},
+        {&TDataConvertController::SaveAllSessionOptions,
+         "[error]\tClass: TTracingController.SaveSessionOptions, ", "Can not save session"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.failure);
+        QStringList trace;
+        TTracingController root(QStringLiteral("root"), trace), middle(QStringLiteral("m"), trace),
+            leaf(QStringLiteral("leaf"), trace);
+        root.Add(middle);
+        middle.Add(leaf);
+        leaf.Fail = true;
 
-    TCapturedGlobalLog log;
-    try {
-        root.LoadAllSessionOptions();
-        FAIL() << "no exception";
-    } catch (const Exception &error) {
-        EXPECT_EQ(error.Message(), QStringLiteral("Can not load session"));
+        TCapturedGlobalLog log;
+        try {
+            (root.*c.walk)();
+            FAIL() << "no exception";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(), QLatin1String(c.failure));
+        }
+        const QString prefix = QLatin1String(c.prefix);
+        EXPECT_EQ(log.Lines(), (QStringList{prefix + QStringLiteral("bad value"),
+                                            prefix + QLatin1String(c.failure),
+                                            prefix + QLatin1String(c.failure)}));
     }
-    const QString prefix = QStringLiteral("[error]\tClass: TTracingController.LoadSessionOptions, ");
-    EXPECT_EQ(log.Lines(), (QStringList{prefix + QStringLiteral("bad value"),
-                                        prefix + QStringLiteral("Can not load session"),
-                                        prefix + QStringLiteral("Can not load session")}));
 }
 
 TEST(TDataConvertController, ValidateAllStopsAtTheFirstFailure)

@@ -329,7 +329,7 @@ TEST_F(ItemSetController, SavingTheFolderOpensItsFirstFileOnTheSourcePage)
     EXPECT_TRUE(Folder().MoveFiles());
     EXPECT_EQ(Folder().MoveToFolder(), Dir.path());
     EXPECT_EQ(Folder().GetItemCount(), 2);
-    EXPECT_EQ(SourceView().DataFile, Folder().GetFirstFile());
+    EXPECT_EQ(SourceView().DataFile, Folder().GetFirstItem());
     EXPECT_EQ(SourceView().DataItem(), QStringLiteral("<root>|<orders>"));
     // The set hears of the source page's change, not of the folder's own.
     EXPECT_TRUE(Changes.contains(QStringLiteral("edtDataFile")));
@@ -355,7 +355,7 @@ TEST_F(ItemSetController, LoadingASetFillsTheFolderPart)
     EXPECT_TRUE(view.WithoutExt);
     EXPECT_TRUE(view.WithoutExtEnabled);
     EXPECT_EQ(view.FileCount, QStringLiteral("Files : 2"));
-    EXPECT_EQ(view.FirstFile, Folder().GetFirstFile()); // the bare name, no label text
+    EXPECT_EQ(view.FirstFile, Folder().GetFirstItem()); // the bare name, no label text
     EXPECT_TRUE(view.Hint.isEmpty());                   // filling is no edit
     EXPECT_TRUE(Changes.isEmpty());
 }

@@ -8,7 +8,7 @@
 #include "core/model/UDestOptions.h"
 #include "core/model/UDestSetOptions.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
-#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/data/UPartUIPackage.h"
 #include "ui/workbench/pages/wizard/data/U1To1Wizard.h"
 #include "ui/workbench/pages/wizard/data/UNTo1Wizard.h"
 #include "ui/workbench/pages/wizard/data/UConvertSessionViewConfiguration.h"

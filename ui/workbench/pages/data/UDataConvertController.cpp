@@ -12,7 +12,8 @@ namespace tolvane {
 namespace {
 
 // Runs one level of a load or save; a failure is logged with the controller's class and
-// raised again as the given text, so a failure deep in the tree logs a line per level.
+// raised again as the given text, so a failure deep in the tree logs a line per level. The
+// operation text goes between the class name and the message.
 template <class TStep>
 void LoggedStep(const TDataConvertController &controller, const char *operation,
                 const char *failure, TStep step)
@@ -21,9 +22,8 @@ void LoggedStep(const TDataConvertController &controller, const char *operation,
         step();
     } catch (const Exception &error) {
         TLog::GetGlobalLogger().Error(QStringLiteral("Class: ")
-                                      + TRttiUtil::ClassName(typeid(controller)) + u'.'
-                                      + QLatin1String(operation) + QStringLiteral(", ")
-                                      + error.Message());
+                                      + TRttiUtil::ClassName(typeid(controller))
+                                      + QLatin1String(operation) + error.Message());
         throw Exception(QLatin1String(failure));
     }
 }
@@ -58,7 +58,7 @@ void TDataConvertController::NotifyChange(QObject *sender)
 
 void TDataConvertController::LoadAllSessionOptions()
 {
-    LoggedStep(*this, "LoadSessionOptions", "Can not load session", [this] {
+    LoggedStep(*this, ".LoadSessionOptions, ", "Can not load session", [this] {
         LoadSessionOptions();
         for (TDataConvertController *sub : FSubControllers)
             sub->LoadAllSessionOptions();
@@ -67,7 +67,7 @@ void TDataConvertController::LoadAllSessionOptions()
 
 void TDataConvertController::SaveAllSessionOptions()
 {
-    LoggedStep(*this, "SaveSessionOptions", "Can not save session", [this] {
+    LoggedStep(*this, ".SaveSessionOptions, ", "Can not save session", [this] {
         for (TDataConvertController *sub : FSubControllers)
             sub->SaveAllSessionOptions();
         SaveSessionOptions();

@@ -14,10 +14,4 @@ public:
     virtual void Bind(QObject *owner);
 };
 
-// The base of every package of one part of a page, and the type through which a controller
-// receives its package.
-class TPartUIPackage : public TUIPackage
-{
-};
-
 } // namespace tolvane

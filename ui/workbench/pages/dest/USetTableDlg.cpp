@@ -2,8 +2,7 @@
 
 #include "ui_USetTableDlg.h"
 
-#include "ui/grid/GrColumnClasses.h"
-#include "ui/grid/GrGrid.h"
+#include "ui/workbench/UGridColumns.h"
 
 namespace tolvane {
 
@@ -23,24 +22,12 @@ void TSetTableDlg::SetUpFieldGrid(TGrReportGrid &grid)
 {
     grid.SetOptions(TGridOptions(goGrid) | goHeader | goIndicator);
     grid.SetGridLinesStyle(lsActiveRows);
-    const auto add = [&grid](std::unique_ptr<TGrViewColumn> column, const char *name,
-                             const char *caption, int width, bool editing) {
-        column->SetName(QLatin1String(name));
-        column->Header().SetCaption(QLatin1String(caption));
-        column->SetWidth(width);
-        if (editing)
-            column->SetOptions(column->Options() | coEditing);
-        return &grid.Columns().Add(std::move(column));
-    };
-    auto include = std::make_unique<TGrCheckBoxColumn>();
-    include->SetSortType(stBoolean);
-    add(std::move(include), "clmInclude", "Include", 44, true);
-    add(std::make_unique<TGrTextColumn>(), "clmFileData", "File Column", 79, false);
-    auto field = std::make_unique<TGrListColumn>();
-    field->SetDefaultValue(QStringLiteral("0"));
-    add(std::move(field), "clmFieldName", "Table Field", 85, true);
-    add(std::make_unique<TGrComboBoxColumn>(), "clmDataFormat", "Date/Number Format", 108, true);
-    add(std::make_unique<TGrTextColumn>(), "clmNullIf", "NULLIF", 52, true);
+    AddGridColumn<TGrCheckBoxColumn>(grid, "clmInclude", "Include", 44, true).SetSortType(stBoolean);
+    AddGridColumn<TGrTextColumn>(grid, "clmFileData", "File Column", 79, false);
+    AddGridColumn<TGrListColumn>(grid, "clmFieldName", "Table Field", 85, true)
+        .SetDefaultValue(QStringLiteral("0"));
+    AddGridColumn<TGrComboBoxColumn>(grid, "clmDataFormat", "Date/Number Format", 108, true);
+    AddGridColumn<TGrTextColumn>(grid, "clmNullIf", "NULLIF", 52, true);
 }
 
 } // namespace tolvane

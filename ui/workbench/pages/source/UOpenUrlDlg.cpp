@@ -45,11 +45,17 @@ TOpenUrlDlg::TOpenUrlDlg(QWidget *parent)
     connect(FUi->btnStopSave, &QPushButton::clicked, this, [this] { btnStopSaveClick(); });
 }
 
-// The downloader goes first: a transfer still running ends before its sink
-// does.
 TOpenUrlDlg::~TOpenUrlDlg()
 {
+    FormDestroy();
+}
+
+// The downloader goes first: a transfer still running ends before its sink
+// does.
+void TOpenUrlDlg::FormDestroy()
+{
     FDownloader.reset();
+    FMonitor.reset();
 }
 
 void TOpenUrlDlg::edtUrlChange()

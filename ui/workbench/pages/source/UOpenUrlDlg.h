@@ -45,6 +45,7 @@ private:
     void btnSaveFileClick();
     void btnStopSaveClick();
     bool DownloadComplete() const;
+    void FormDestroy();
 
     std::unique_ptr<Ui::TOpenUrlDlg> FUi;
     std::unique_ptr<TGUIProgressMonitor> FMonitor;

@@ -10,15 +10,15 @@ namespace tolvane {
 
 TOpenXmlDlg::TOpenXmlDlg(QWidget *parent)
     : TWizardDlg(parent), FUi(std::make_unique<Ui::TOpenXmlDlg>()),
-      FHighlighter(std::make_unique<TSxXMLSx>())
+      FSxXMLSx1(std::make_unique<TSxXMLSx>())
 {
     FUi->setupUi(WorkPanel());
     setWindowTitle(QStringLiteral("Open a XML file"));
     FUi->edtDataFile->SetFilter(QStringLiteral(
         "XML format files (*.xml;*.rdf;*.owl)|*.xml;*.rdf;*.owl|All files (*.*)|*.*"));
     FUi->edtDataFile->setAccessibleName(FUi->lblDataFile->text());
-    FHighlighter->SetWantBracesParsed(false);
-    FUi->edtFileContent->SetHighlighter(FHighlighter.get());
+    FSxXMLSx1->SetWantBracesParsed(false);
+    FUi->edtFileContent->SetHighlighter(FSxXMLSx1.get());
     FUi->edtFileContent->SetReadOnly(true);
     FUi->edtFileContent->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // A string grid: the first row holds the field names, the first column the row numbers.

@@ -23,7 +23,7 @@ public:
 
 private:
     std::unique_ptr<Ui::TOpenXmlDlg> FUi;
-    std::unique_ptr<TSxXMLSx> FHighlighter;
+    std::unique_ptr<TSxXMLSx> FSxXMLSx1;
 };
 
 } // namespace tolvane

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/workbench/pages/UWizardDlg.h"
+#include "ui/workbench/pages/USummaryDlg.h"
 
 #include <memory>
 

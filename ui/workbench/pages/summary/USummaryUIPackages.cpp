@@ -100,37 +100,37 @@ std::unique_ptr<TConvertRowsSelectView> TQtConvertRowsSelectUIPackage::NewView()
 
 void TQtConvertMiscUIPackage::Bind(QObject *owner)
 {
-    FErrors = FindControl<TVxSpinEdit>(owner, "edtErrorsToAllow");
-    FLogFile = FindControl<TVxFilenameEdit>(owner, "edtLogFile");
-    QObject::connect(FLogFile, &TVxFilenameEdit::OnChange, FLogFile, [this] {
+    FErrorsEdit = FindControl<TVxSpinEdit>(owner, "edtErrorsToAllow");
+    FLogFileEdit = FindControl<TVxFilenameEdit>(owner, "edtLogFile");
+    QObject::connect(FLogFileEdit, &TVxFilenameEdit::OnChange, FLogFileEdit, [this] {
         if (OnLogFileChange)
-            OnLogFileChange(FLogFile);
+            OnLogFileChange(FLogFileEdit);
     });
 }
 
 double TQtConvertMiscUIPackage::ErrorsValue() const
 {
-    return FErrors->Value();
+    return FErrorsEdit->Value();
 }
 
 void TQtConvertMiscUIPackage::SetErrorsValue(double value)
 {
-    FErrors->SetValue(value);
+    FErrorsEdit->SetValue(value);
 }
 
 QString TQtConvertMiscUIPackage::LogFileName() const
 {
-    return FLogFile->FileName();
+    return FLogFileEdit->FileName();
 }
 
 void TQtConvertMiscUIPackage::SetLogFileName(const QString &name)
 {
-    FLogFile->SetFileName(name);
+    FLogFileEdit->SetFileName(name);
 }
 
 void TQtConvertMiscUIPackage::SetLogFileDirectInput(bool value)
 {
-    FLogFile->SetDirectInput(value);
+    FLogFileEdit->SetDirectInput(value);
 }
 
 void TQtGridPreviewUIPackage::Bind(QObject *owner)

@@ -62,8 +62,8 @@ public:
     void SetLogFileDirectInput(bool value) override;
 
 private:
-    TVxSpinEdit *FErrors = nullptr;
-    TVxFilenameEdit *FLogFile = nullptr;
+    TVxSpinEdit *FErrorsEdit = nullptr;
+    TVxFilenameEdit *FLogFileEdit = nullptr;
 };
 
 class TQtGridPreviewUIPackage : public TGridPreviewUIPackage

@@ -2,6 +2,8 @@
 
 #include "core/base/URttiUtil.h"
 #include "platform/UGuard.h"
+#include "ui/workbench/pages/UConvertDlg.h"
+#include "ui/workbench/pages/USummaryDlg.h"
 #include "ui/workbench/pages/UWizardDlg.h"
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/data/UPartUIPackage.h"
 #include "ui/workbench/run/data/UGridBatchOutputUIPackage.h"
 
 #include <QString>

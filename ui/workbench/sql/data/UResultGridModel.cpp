@@ -123,7 +123,12 @@ void TResultGridModel::fetchMore(const QModelIndex &parent)
     else
         FDataSet->First();
     FDataSet->MoveBy(FetchBlock);
-    const int rows = FDataSet->RecordCount();
+    RowsFetched();
+}
+
+void TResultGridModel::RowsFetched()
+{
+    const int rows = Usable() ? FDataSet->RecordCount() : 0;
     if (rows <= FRows)
         return;
     beginInsertRows(QModelIndex(), FRows, rows - 1);

@@ -29,6 +29,8 @@ public:
     // Whether the dataset holds rows it has not counted yet; none when unset.
     std::function<bool()> MoreRows;
     void Reset();
+    // Rows the dataset fetched since become rows of the model.
+    void RowsFetched();
     // The dataset's field shown in a column.
     TField *Field(int column) const;
     // Makes the row's record the dataset's current one; false outside the rows.

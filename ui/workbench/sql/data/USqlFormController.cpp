@@ -60,24 +60,26 @@ void TSqlFormController::SetFactory(TDBObjectFactory *factory)
         factory->GetDBTypeName().compare(QLatin1String("Access"), Qt::CaseInsensitive) != 0);
 }
 
+// The hourglass and the actions come back however a run or a fetch ends.
+struct TSqlFormController::TBusyEnd
+{
+    TSqlFormController &Controller;
+    ~TBusyEnd() { Controller.SetBusy(false); }
+};
+
+void TSqlFormController::SetBusy(bool running)
+{
+    FRunning = running;
+    if (OnBusy)
+        OnBusy(running);
+}
+
 void TSqlFormController::RunSql(const QString &text)
 {
     if (FRunning)
         return;
-    FRunning = true;
-    if (OnBusy)
-        OnBusy(true);
-    // The hourglass and the actions come back however the run ends.
-    struct TBusyEnd
-    {
-        TSqlFormController &Controller;
-        ~TBusyEnd()
-        {
-            Controller.FRunning = false;
-            if (Controller.OnBusy)
-                Controller.OnBusy(false);
-        }
-    } busyEnd{*this};
+    SetBusy(true);
+    const TBusyEnd busyEnd{*this};
 
     FAffectedTotal = 0;
     QElapsedTimer clock;
@@ -181,8 +183,47 @@ void TSqlFormController::ScriptAfterExecute()
     }
 }
 
+int TSqlFormController::FetchToEnd()
+{
+    if (!FQuery.Active() || FQuery.IsEmpty())
+        return 0;
+    if (FRunning)
+        return FQuery.RecNo();
+    SetBusy(true);
+    const TBusyEnd busyEnd{*this};
+    FBreakFetch = false;
+    QElapsedTimer clock;
+    clock.start();
+    const int block = TResultGridModel::FetchBlock;
+    FQuery.First();
+    int position = 1;
+    for (;;) {
+        // The grid paints while the event loop runs and moves the query to the rows it shows.
+        FQuery.SetRecNo(position);
+        const int target = (position / block + 1) * block;
+        position += FQuery.MoveBy(target - position);
+        if (FQuery.IsFetched()) {
+            // The rest is in memory already.
+            FQuery.Last();
+            position = FQuery.RecNo();
+        }
+        if (position < target || FQuery.Eof())
+            break;
+        FStatus = TSqlRunRules::QueryStatus(true, position, clock.elapsed());
+        Changed();
+        if (OnProcessMessages)
+            OnProcessMessages();
+        if (FBreakFetch)
+            break;
+    }
+    FStatus = TSqlRunRules::QueryStatus(true, position, clock.elapsed());
+    Changed();
+    return position;
+}
+
 void TSqlFormController::Break()
 {
+    FBreakFetch = true;
     FScript.BreakExec();
 }
 

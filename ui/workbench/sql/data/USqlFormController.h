@@ -32,7 +32,11 @@ public:
 
     // Runs the text: the window's selection, or its whole text.
     void RunSql(const QString &text);
-    // Stops a script after the statement in progress.
+    // Moves the query to its last row a block at a time: after each block the status shows the
+    // rows fetched so far and the event loop runs, until the end or Break. Answers the rows
+    // fetched.
+    int FetchToEnd();
+    // Stops a script after the statement in progress, or a fetch after the block in progress.
     void Break();
     bool Running() const { return FRunning; }
     // The cached changes of the query go to the database.
@@ -56,12 +60,15 @@ public:
     std::function<void()> OnResultOpened;
 
 private:
+    struct TBusyEnd;
+
     void Execute(const QString &text);
     void OpenQuery(const QString &text);
     void Substitute(const QString &text);
     void AddError(const QString &message);
     void ScriptAfterExecute();
     void Changed();
+    void SetBusy(bool running);
 
     TDBObjectFactory *FFactory = nullptr;
     TUniQuery FQuery;
@@ -76,6 +83,7 @@ private:
     bool FRecordCount = false;
     bool FOpenedInRun = false;
     bool FRunning = false;
+    bool FBreakFetch = false;
 };
 
 } // namespace tolvane

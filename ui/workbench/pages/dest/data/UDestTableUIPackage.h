@@ -1,6 +1,6 @@
 #pragma once
 // The controls of the destination's table part; the widget side finds them on the page.
-#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/data/UPartUIPackage.h"
 #include "ui/workbench/pages/dest/data/UDestTableView.h"
 
 #include <memory>

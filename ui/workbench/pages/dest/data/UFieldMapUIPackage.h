@@ -1,6 +1,6 @@
 #pragma once
 // The controls of the field map; the widget side finds them on the page.
-#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/data/UPartUIPackage.h"
 #include "ui/workbench/pages/dest/data/UTableFieldMapView.h"
 
 #include <memory>

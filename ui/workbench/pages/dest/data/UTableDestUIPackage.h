@@ -1,7 +1,7 @@
 #pragma once
 // The destination area of a table destination: its schema part and its table part, both bound
 // to the same page.
-#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/data/UPartUIPackage.h"
 
 namespace tolvane {
 

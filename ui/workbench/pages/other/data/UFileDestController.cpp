@@ -9,7 +9,7 @@
 #include "ui/workbench/pages/other/data/UDestFileView.h"
 #include "ui/workbench/pages/other/data/UFileDestUIPackage.h"
 #include "ui/workbench/pages/other/data/UFileExportController.h"
-#include "ui/workbench/pages/other/data/UTypePartFactory.h"
+#include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 
 #include <QFileInfo>
 
@@ -44,10 +44,7 @@ void TFileDestController::SetPartTypes(const TSessionWindowFactory &factory,
         FExportController->SetFileName(FFileController->FileView()->FileName());
     };
 
-    auto exportController = NewTypePart<TDataConvertController>(
-        factory, TTypeSide::Dest, destType, QStringLiteral("FileExportController"));
-    FExportController.reset(TRttiUtil::Cast<TFileExportController>(exportController.get()));
-    exportController.release();
+    FExportController = CastPart<TFileExportController>(factory.NewFileExportController(destType));
     AddSubController(FExportController.get());
     FExportController->OnChange = [this](QObject *sender) {
         const QString fileType = FOptions->ExportOptions().GetFormatText();

@@ -1,7 +1,7 @@
 #include "ui/workbench/pages/other/data/UFileDestUIPackage.h"
 
 #include "ui/workbench/pages/other/data/UDestFileUIPackage.h"
-#include "ui/workbench/pages/other/data/UTypePartFactory.h"
+#include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 
 namespace tolvane {
 
@@ -14,8 +14,7 @@ void TFileDestUIPackage::SetPartTypes(const TSessionWindowFactory &factory,
 {
     FFilePart = TRttiUtil::CreateTyped<TDestFileUIPackage>(
         QStringLiteral("UDestFileUIPackage.TDestFileUIPackage"));
-    FExportPart = NewTypePart<TPartUIPackage>(factory, TTypeSide::Dest, destType,
-                                              QStringLiteral("FileExportUIPackage"));
+    FExportPart = factory.NewFileExportUIPackage(destType);
 }
 
 void TFileDestUIPackage::Bind(QObject *owner)

@@ -7,7 +7,7 @@
 #include "ui/workbench/pages/other/data/UDestFolderUIPackage.h"
 #include "ui/workbench/pages/other/data/UFileExportController.h"
 #include "ui/workbench/pages/other/data/UFolderContainUIPackage.h"
-#include "ui/workbench/pages/other/data/UTypePartFactory.h"
+#include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 
 namespace tolvane {
 
@@ -20,10 +20,7 @@ void TFolderContainController::SetPartTypes(const TSessionWindowFactory &factory
 {
     FFolderController = std::make_unique<TDestFolderController>();
     AddSubController(FFolderController.get());
-    auto exportController = NewTypePart<TDataConvertController>(
-        factory, TTypeSide::Dest, destType, QStringLiteral("FileExportController"));
-    FExportController.reset(TRttiUtil::Cast<TFileExportController>(exportController.get()));
-    exportController.release();
+    FExportController = CastPart<TFileExportController>(factory.NewFileExportController(destType));
     AddSubController(FExportController.get());
 }
 

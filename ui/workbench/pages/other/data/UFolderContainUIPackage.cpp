@@ -1,7 +1,7 @@
 #include "ui/workbench/pages/other/data/UFolderContainUIPackage.h"
 
 #include "ui/workbench/pages/other/data/UDestFolderUIPackage.h"
-#include "ui/workbench/pages/other/data/UTypePartFactory.h"
+#include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 
 namespace tolvane {
 
@@ -14,8 +14,7 @@ void TFolderContainUIPackage::SetPartTypes(const TSessionWindowFactory &factory,
 {
     FFolderPart = TRttiUtil::CreateTyped<TDestFolderUIPackage>(
         QStringLiteral("UDestFolderUIPackage.TDestFolderUIPackage"));
-    FExportPart = NewTypePart<TPartUIPackage>(factory, TTypeSide::Dest, destType,
-                                              QStringLiteral("FileExportUIPackage"));
+    FExportPart = factory.NewFileExportUIPackage(destType);
 }
 
 void TFolderContainUIPackage::Bind(QObject *owner)

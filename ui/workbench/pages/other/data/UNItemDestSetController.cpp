@@ -7,20 +7,9 @@
 #include "ui/workbench/pages/dest/data/UDestController.h"
 #include "ui/workbench/pages/other/data/UDestSetContainController.h"
 #include "ui/workbench/pages/other/data/UNItemDestSetUIPackage.h"
-#include "ui/workbench/pages/other/data/UTypePartFactory.h"
+#include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 
 namespace tolvane {
-
-namespace {
-
-template <class T> std::unique_ptr<T> CastOwned(std::unique_ptr<TDataConvertController> part)
-{
-    T *typed = TRttiUtil::Cast<T>(part.get());
-    part.release();
-    return std::unique_ptr<T>(typed);
-}
-
-} // namespace
 
 TNItemDestSetController::TNItemDestSetController() = default;
 
@@ -30,12 +19,11 @@ void TNItemDestSetController::SetPartTypes(const TSessionWindowFactory &factory,
                                            const QString &destType, const QString &setType)
 {
     TDestSetController::SetPartTypes(factory, destType, setType);
-    FContainController = CastOwned<TDestSetContainController>(
-        NewTypePart<TDataConvertController>(factory, TTypeSide::Dest, destType,
-                                            QStringLiteral("DestSetContainController")));
+    FContainController =
+        CastPart<TDestSetContainController>(factory.NewDestSetContainController(destType));
     AddSubController(FContainController.get());
     FContainController->OnChange = [this](QObject *sender) { ViewChanged(sender); };
-    FDestController = CastOwned<TDestController>(factory.NewDestController(destType));
+    FDestController = CastPart<TDestController>(factory.NewDestController(destType));
 }
 
 void TNItemDestSetController::SetModel(TDataConvertModel *model)

@@ -1,6 +1,6 @@
 #include "ui/workbench/pages/other/data/UNItemDestSetUIPackage.h"
 
-#include "ui/workbench/pages/other/data/UTypePartFactory.h"
+#include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 
 namespace tolvane {
 
@@ -11,8 +11,7 @@ TNItemDestSetUIPackage::~TNItemDestSetUIPackage() = default;
 void TNItemDestSetUIPackage::SetPartTypes(const TSessionWindowFactory &factory,
                                           const QString &destType, const QString &)
 {
-    FContainPart = NewTypePart<TPartUIPackage>(factory, TTypeSide::Dest, destType,
-                                               QStringLiteral("DestSetContainUIPackage"));
+    FContainPart = factory.NewDestSetContainUIPackage(destType);
 }
 
 void TNItemDestSetUIPackage::Bind(QObject *owner)

@@ -10,7 +10,7 @@ void T1ItemSourceSetController::SetPartTypes(const TSessionWindowFactory &factor
                                              const QString &type, const QString &setType)
 {
     TSourceSetController::SetPartTypes(factory, type, setType);
-    AddSourceController(type);
+    AddSourceController(factory, type);
 }
 
 void T1ItemSourceSetController::SetModel(TDataConvertModel *model)

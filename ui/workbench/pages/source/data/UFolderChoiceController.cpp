@@ -50,7 +50,7 @@ void TFolderChoiceController::LoadSessionOptions()
     FFolderView->SetMoveToFolder(FFolderOptions->MoveToFolder());
     FFolderView->SetFileCount(QStringLiteral("Files : ")
                               + QString::number(FFolderOptions->GetItemCount()));
-    FFolderView->SetFirstFile(FFolderOptions->GetFirstFile());
+    FFolderView->SetFirstFile(FFolderOptions->GetFirstItem());
 }
 
 } // namespace tolvane

@@ -7,7 +7,7 @@
 #include "platform/UException.h"
 #include "ui/workbench/pages/source/data/UNItemSourceSetUIPackage.h"
 #include "ui/workbench/pages/source/data/USourceController.h"
-#include "ui/workbench/pages/source/data/USourcePartCreator.h"
+#include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 #include "ui/workbench/pages/source/data/USourceUIPackage.h"
 
 namespace tolvane {
@@ -20,12 +20,12 @@ void TNItemSourceSetController::SetPartTypes(const TSessionWindowFactory &factor
     TSourceSetController::SetPartTypes(factory, itemType, setType);
     FItemType = itemType;
     FSetType = setType;
-    FFolderController = NewSourceSetChoiceController(Factory(), itemType);
+    FFolderController = factory.NewSourceSetChoiceController(itemType);
     AddSubController(FFolderController.get());
     FFolderController->OnChange = [this](QObject *sender) { ViewChanged(sender); };
     if (TConvertSessionObjectFactory::IsFileSourceType(itemType)) {
         FFolderController->OnChange = [this](QObject *) { FolderChanged(); };
-        AddSourceController(itemType);
+        AddSourceController(factory, itemType);
         SourceController()->SetSetType(setType);
     }
 }
@@ -58,7 +58,7 @@ void TNItemSourceSetController::SaveFolderAndNotify()
 
 void TNItemSourceSetController::FolderChanged()
 {
-    SourceController()->SetDataFile(FItemSetOptions->ChoiceOptions().GetFirstFile());
+    SourceController()->SetDataFile(FItemSetOptions->GetFirstItem());
 }
 
 } // namespace tolvane

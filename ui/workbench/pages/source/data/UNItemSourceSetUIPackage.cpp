@@ -1,7 +1,6 @@
 #include "ui/workbench/pages/source/data/UNItemSourceSetUIPackage.h"
 
 #include "core/app/UConvertSessionObjectFactory.h"
-#include "ui/workbench/pages/source/data/USourcePartCreator.h"
 #include "ui/workbench/pages/source/data/USourceUIPackage.h"
 #include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 
@@ -9,13 +8,12 @@ namespace tolvane {
 
 TNItemSourceSetUIPackage::TNItemSourceSetUIPackage() = default;
 
-void TNItemSourceSetUIPackage::SetPartTypes(const TSessionWindowFactory &windowFactory,
+void TNItemSourceSetUIPackage::SetPartTypes(const TSessionWindowFactory &factory,
                                             const QString &itemType, const QString &setType)
 {
-    const TConvertSessionObjectFactory &factory = windowFactory.ObjectFactory();
-    FChoicePart = NewSourceSetChoiceUIPackage(factory, itemType);
+    FChoicePart = factory.NewSourceSetChoiceUIPackage(itemType);
     if (TConvertSessionObjectFactory::IsFileSourceType(itemType)) {
-        FSourcePart = NewSourceUIPackage(factory, itemType);
+        FSourcePart = CastPart<TSourceUIPackage>(factory.NewSourceUIPackage(itemType));
         FSourcePart->SetSetType(setType);
     }
 }

@@ -3,23 +3,22 @@
 #include "core/model/USourceSetOptions.h"
 #include "platform/UException.h"
 #include "ui/workbench/pages/source/data/USourceController.h"
-#include "ui/workbench/pages/source/data/USourcePartCreator.h"
 #include "ui/workbench/pages/wizard/data/USessionWindowFactory.h"
 
 namespace tolvane {
 
 TSourceSetController::~TSourceSetController() = default;
 
-void TSourceSetController::SetPartTypes(const TSessionWindowFactory &factory, const QString &type,
+void TSourceSetController::SetPartTypes(const TSessionWindowFactory &, const QString &type,
                                         const QString &)
 {
-    FFactory = &factory.ObjectFactory();
     FSourceTypeText = type;
 }
 
-void TSourceSetController::AddSourceController(const QString &sourceType)
+void TSourceSetController::AddSourceController(const TSessionWindowFactory &factory,
+                                               const QString &sourceType)
 {
-    FSourceController = NewSourceController(*FFactory, sourceType);
+    FSourceController = CastPart<TSourceController>(factory.NewSourceController(sourceType));
     AddSubController(FSourceController.get());
     FSourceController->OnChange = [this](QObject *sender) { ViewChanged(sender); };
 }

@@ -8,7 +8,6 @@
 
 namespace tolvane {
 
-class TConvertSessionObjectFactory;
 class TSourceController;
 class TSourceSetOptions;
 
@@ -32,17 +31,14 @@ public:
 
 protected:
     TSourceSetController() = default;
-    // Keeps the factory and the type the parts are made for.
+    // Keeps the type the parts are made for.
     void SetPartTypes(const TSessionWindowFactory &factory, const QString &type,
                       const QString &setType) override;
     // Makes the source controller of the type and appends it as a sub-controller reporting its
     // changes to this controller.
-    void AddSourceController(const QString &sourceType);
-
-    const TConvertSessionObjectFactory &Factory() const { return *FFactory; }
+    void AddSourceController(const TSessionWindowFactory &factory, const QString &sourceType);
 
 private:
-    const TConvertSessionObjectFactory *FFactory = nullptr;
     QString FSourceTypeText;
     TSourceSetOptions *FSourceSetOptions = nullptr;
     std::unique_ptr<TSourceController> FSourceController;

@@ -1,6 +1,6 @@
 #pragma once
 #include "ui/workbench/pages/data/UNotifyEventMap.h"
-#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/data/UPartUIPackage.h"
 
 #include <QString>
 

@@ -1,6 +1,7 @@
 #pragma once
 // The UI packages of every part of one session's pages, made by the factory for the session's
 // kind. The wizards bind the parts page by page; Bind puts all of them on one form.
+#include "ui/workbench/pages/data/UPartUIPackage.h"
 #include "ui/workbench/pages/data/UUIPackage.h"
 
 #include <memory>

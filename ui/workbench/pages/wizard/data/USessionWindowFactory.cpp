@@ -6,7 +6,7 @@
 #include "core/model/UConvertTypeOptions.h"
 #include "core/model/USourceSetOptions.h"
 #include "ui/workbench/pages/data/UDataConvertController.h"
-#include "ui/workbench/pages/data/UUIPackage.h"
+#include "ui/workbench/pages/data/UPartUIPackage.h"
 #include "ui/workbench/pages/wizard/data/UConvertSessionViewConfiguration.h"
 #include "ui/workbench/pages/wizard/data/UConvertUIPackage.h"
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
@@ -65,6 +65,16 @@ std::unique_ptr<T> CreateRegistered(const TSessionWindowFactory &factory, const 
     return CreatePart<T>(factory, name);
 }
 
+// The part registered for the destination type in the category.
+template <class T>
+std::unique_ptr<T> CreateForDestType(const TSessionWindowFactory &factory, const QString &destType,
+                                     const char *category)
+{
+    return CreateRegistered<T>(
+        factory, factory.ObjectFactory().GetDestTypeClass(destType, QLatin1String(category)),
+        destType);
+}
+
 bool IsCollectionSet(const QString &destType)
 {
     return destType == QLatin1String("MongoCollectionSet") || destType == QLatin1String("TableSet");
@@ -102,15 +112,37 @@ TSessionWindowFactory::NewSourceSetChoiceController(const QString &sourceType) c
 
 std::unique_ptr<TPartUIPackage> TSessionWindowFactory::NewDestUIPackage(const QString &destType) const
 {
-    return CreateRegistered<TPartUIPackage>(
-        *this, FFactory.GetDestTypeClass(destType, QStringLiteral("DestUIPackage")), destType);
+    return CreateForDestType<TPartUIPackage>(*this, destType, "DestUIPackage");
 }
 
 std::unique_ptr<TDataConvertController>
 TSessionWindowFactory::NewDestController(const QString &destType) const
 {
-    return CreateRegistered<TDataConvertController>(
-        *this, FFactory.GetDestTypeClass(destType, QStringLiteral("DestController")), destType);
+    return CreateForDestType<TDataConvertController>(*this, destType, "DestController");
+}
+
+std::unique_ptr<TPartUIPackage>
+TSessionWindowFactory::NewDestSetContainUIPackage(const QString &destType) const
+{
+    return CreateForDestType<TPartUIPackage>(*this, destType, "DestSetContainUIPackage");
+}
+
+std::unique_ptr<TDataConvertController>
+TSessionWindowFactory::NewDestSetContainController(const QString &destType) const
+{
+    return CreateForDestType<TDataConvertController>(*this, destType, "DestSetContainController");
+}
+
+std::unique_ptr<TPartUIPackage>
+TSessionWindowFactory::NewFileExportUIPackage(const QString &destType) const
+{
+    return CreateForDestType<TPartUIPackage>(*this, destType, "FileExportUIPackage");
+}
+
+std::unique_ptr<TDataConvertController>
+TSessionWindowFactory::NewFileExportController(const QString &destType) const
+{
+    return CreateForDestType<TDataConvertController>(*this, destType, "FileExportController");
 }
 
 std::unique_ptr<TPartUIPackage>

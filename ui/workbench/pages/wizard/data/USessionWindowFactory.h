@@ -3,6 +3,8 @@
 // session kind, the conversion UI package and the view configuration. The classes registered
 // for a source or destination type (and the fixed classes of each session kind) are created by
 // their qualified names, so the pages register themselves and nothing here includes them.
+#include "core/base/URttiUtil.h"
+
 #include <QString>
 
 #include <memory>
@@ -32,6 +34,13 @@ public:
     NewSourceSetChoiceController(const QString &sourceType) const;
     std::unique_ptr<TPartUIPackage> NewDestUIPackage(const QString &destType) const;
     std::unique_ptr<TDataConvertController> NewDestController(const QString &destType) const;
+    // The container of an N-to-N destination set, and the file export part of a file or
+    // folder destination.
+    std::unique_ptr<TPartUIPackage> NewDestSetContainUIPackage(const QString &destType) const;
+    std::unique_ptr<TDataConvertController>
+    NewDestSetContainController(const QString &destType) const;
+    std::unique_ptr<TPartUIPackage> NewFileExportUIPackage(const QString &destType) const;
+    std::unique_ptr<TDataConvertController> NewFileExportController(const QString &destType) const;
 
     // By session kind; a kind none of 1 to 1, N to 1 and N to N raises
     // "TConvertSessionObjectFactory." + operation + " Error ConvertTypeOptions: " + types.
@@ -71,5 +80,13 @@ public:
 private:
     TConvertSessionObjectFactory &FFactory;
 };
+
+// A part the factory made, as the part class its owner expects; else raises "Cast Error: ".
+template <class T, class TDeclared> std::unique_ptr<T> CastPart(std::unique_ptr<TDeclared> part)
+{
+    T *typed = TRttiUtil::Cast<T>(part.get());
+    part.release();
+    return std::unique_ptr<T>(typed);
+}
 
 } // namespace tolvane

@@ -1,0 +1,391 @@
+#include "ui/scheduler/Props.h"
+
+#include "UiTestSupport.h"
+#include "scheduler/platform/UTaskBackend.h"
+#include "scheduler/platform/UTaskService.h"
+#include "scheduler/platform/UTaskStore.h"
+#include "scheduler/saTask.h"
+#include "scheduler/saTaskUtils.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+class TRecordingBackend : public TTaskBackend
+{
+public:
+    QString Name() const override { return "test"; }
+    void Install(const QString &taskName, const ITaskDefinition &) override { Calls << "install " + taskName; }
+    void Uninstall(const QString &taskName) override { Calls << "uninstall " + taskName; }
+    QStringList Calls;
+};
+
+template <class W>
+W &Find(QWidget &parent, const char *name)
+{
+    W *w = parent.findChild<W *>(QString::fromLatin1(name));
+    if (!w)
+        throw std::runtime_error(name);
+    return *w;
+}
+
+bool Checked(QWidget &dialog, const char *list, int item)
+{
+    return Find<QListWidget>(dialog, list).item(item)->checkState() == Qt::Checked;
+}
+
+std::shared_ptr<IAction> ExecAction(ITaskDefinition &definition)
+{
+    auto action = definition.Actions.Create(TASK_ACTION_EXEC);
+    action->Path = "/usr/bin/import";
+    action->Arguments = "-r x.ini";
+    action->WorkingDirectory = "/srv/imports";
+    return action;
+}
+
+// A scheduler over a store in a temporary folder; the window run through a scripted prompter.
+class PropsDlg : public ::testing::Test
+{
+protected:
+    PropsDlg()
+        : Store(std::make_shared<TTaskStore>(Dir.path()))
+        , Backend(std::make_shared<TRecordingBackend>())
+        , Scheduler(std::make_shared<ITaskService>(Store, Backend))
+    {
+        Scheduler.SetActive(true);
+        Definition.Settings.ExecutionTimeLimit = "PT8H";
+        Definition.Settings.IdleSettings.IdleDuration = "PT5M";
+        Definition.Settings.IdleSettings.WaitTimeout = "PT1H";
+        Definition.RegistrationInfo.Description = "nightly import";
+        ExecAction(Definition);
+        auto trigger = Definition.Triggers.Create(TASK_TRIGGER_DAILY);
+        trigger->StartBoundary = "2031-03-05T07:30:00";
+        trigger->DaysInterval = 3;
+    }
+
+    // Stores the definition as "Nightly" and shows its properties; `steps` drives the window,
+    // OK or Cancel (clicked by the steps) ends it.
+    bool Show(const std::function<void(QDialog &)> &steps)
+    {
+        Store->Save("Nightly", Definition);
+        Scheduler.Refresh();
+        TTaskItem *task = Scheduler.ActivateTask("Nightly");
+        if (!task)
+            throw std::runtime_error("task not stored");
+        Prompter->OnShowModal = [&](QDialog &dialog) {
+            dialog.show();
+            steps(dialog);
+            const bool accepted = dialog.result() == QDialog::Accepted;
+            dialog.hide();
+            return accepted ? mrOk : mrCancel;
+        };
+        return ShowTaskProperties(task);
+    }
+
+    std::shared_ptr<ITaskDefinition> Stored() const { return Store->Load("Nightly"); }
+
+    static void ShowPage(QDialog &dialog, const char *page)
+    {
+        Find<QTabWidget>(dialog, "PageControl").setCurrentWidget(&Find<QWidget>(dialog, page));
+    }
+
+    static void Click(QDialog &dialog, const char *button)
+    {
+        QTest::mouseClick(&Find<QAbstractButton>(dialog, button), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+
+    QTemporaryDir Dir;
+    test::TScriptedPrompterScope Prompter;
+    std::shared_ptr<TTaskStore> Store;
+    std::shared_ptr<TRecordingBackend> Backend;
+    TTaskScheduler Scheduler;
+    ITaskDefinition Definition;
+};
+
+} // namespace
+
+TEST_F(PropsDlg, LoadShowsTheActionFlagsTimeListsAndDailySchedule)
+{
+    EXPECT_FALSE(Show([&](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Nightly Properties");
+        EXPECT_TRUE(Find<QWidget>(dialog, "PanelXPTask").isHidden());
+        EXPECT_TRUE(Find<QWidget>(dialog, "PanelXPSettings").isHidden());
+        EXPECT_TRUE(Find<QWidget>(dialog, "btnEdit").isHidden());
+        EXPECT_TRUE(Find<QWidget>(dialog, "btnAdd").isHidden());
+        QTableWidget &grid = Find<QTableWidget>(dialog, "StringGrid1");
+        ASSERT_EQ(grid.rowCount(), 1);
+        EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), "Action");
+        EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), "Details");
+        EXPECT_EQ(grid.item(0, 0)->text(), "Start a programm");
+        EXPECT_EQ(grid.item(0, 1)->text(), "/usr/bin/import");
+        EXPECT_EQ(grid.currentRow(), 0);
+        EXPECT_FALSE(Find<QWidget>(dialog, "PanelExec").isHidden());
+        EXPECT_TRUE(Find<QWidget>(dialog, "PanelEMail").isHidden());
+        EXPECT_EQ(Find<QLineEdit>(dialog, "LabeledEditName").text(), "/usr/bin/import");
+        EXPECT_EQ(Find<QLineEdit>(dialog, "LabeledEditParameters").text(), "-r x.ini");
+        EXPECT_EQ(Find<QLineEdit>(dialog, "LabeledEditWorkDir").text(), "/srv/imports");
+        EXPECT_EQ(Find<QPlainTextEdit>(dialog, "memComments").toPlainText(), "nightly import");
+
+        EXPECT_TRUE(Checked(dialog, "ListVistaFlags", tfvEnabled));
+        EXPECT_TRUE(Checked(dialog, "ListVistaFlags", tfvAllowDemandStart));
+        EXPECT_FALSE(Checked(dialog, "ListVistaFlags", tfvRunOnlyIfIdle));
+        EXPECT_FALSE(Find<QListWidget>(dialog, "ListVistaFlags").item(tfvStopOnIdleEnd)->flags() & Qt::ItemIsEnabled);
+        EXPECT_EQ(Find<QComboBox>(dialog, "EditStopRuning").currentText(), "8 hours");
+        EXPECT_TRUE(Find<QCheckBox>(dialog, "CheckStopRuning").isChecked());
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckTaskFails").isChecked());
+        EXPECT_FALSE(Find<QComboBox>(dialog, "EditRestartTime").isEnabled());
+        EXPECT_FALSE(Find<QSpinBox>(dialog, "udRestartCount").isEnabled());
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckDeleteAfter").isChecked());
+        EXPECT_EQ(Find<QComboBox>(dialog, "EditIdle").currentText(), "5 minutes");
+        EXPECT_EQ(Find<QComboBox>(dialog, "EditIdleWait").currentText(), "1 hour");
+        EXPECT_FALSE(Find<QComboBox>(dialog, "EditIdle").isEnabled());
+        // Checking "Start if the computer is idle" enables the idle lists and flags.
+        Find<QListWidget>(dialog, "ListVistaFlags").item(tfvRunOnlyIfIdle)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(Find<QComboBox>(dialog, "EditIdle").isEnabled());
+        EXPECT_TRUE(Find<QListWidget>(dialog, "ListVistaFlags").item(tfvRestartOnIdle)->flags() & Qt::ItemIsEnabled);
+
+        EXPECT_EQ(Find<QLabel>(dialog, "lblLastRunTime").text(), "Never");
+        EXPECT_NE(Find<QLabel>(dialog, "lblNextRunTime").text(), "Never");
+        EXPECT_EQ(Find<QComboBox>(dialog, "cbSchedule").count(), 1);
+        EXPECT_FALSE(Find<QWidget>(dialog, "pnlDaily").isHidden());
+        EXPECT_TRUE(Find<QWidget>(dialog, "pnlWeekly").isHidden());
+        EXPECT_TRUE(Find<QRadioButton>(dialog, "rbEvery").isChecked());
+        EXPECT_TRUE(Find<QSpinBox>(dialog, "seDaysInterval").isEnabled());
+        EXPECT_EQ(Find<QSpinBox>(dialog, "seDaysInterval").value(), 3);
+        EXPECT_EQ(Find<QTimeEdit>(dialog, "dtStartTimeDaily").time(), QTime(7, 30));
+        EXPECT_EQ(Find<QDateEdit>(dialog, "dtStartDateDaily").date(), QDate(2031, 3, 5));
+        Click(dialog, "CancelBtn");
+    }));
+}
+
+TEST_F(PropsDlg, WeeklyAndMonthlySchedulesShowTheirPanels)
+{
+    struct Case { int Type; int16_t DaysOfWeek, WeeksOfMonth, Months; int32_t DaysOfMonth; const char *Panel; };
+    const Case cases[] = {
+        {TASK_TRIGGER_WEEKLY, 2 | 32, 0, 0, 0, "pnlWeekly"},
+        {TASK_TRIGGER_MONTHLYDOW, 2, 4, 1 | 2048, 0, "pnlMonthly"},
+        {TASK_TRIGGER_MONTHLY, 0, 0, 1 | 2, 1 | (1 << 14), "pnlMonthly"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Type);
+        Definition.Triggers.Items.clear();
+        auto trigger = Definition.Triggers.Create(c.Type);
+        trigger->StartBoundary = "2031-03-05T06:15:00";
+        trigger->WeeksInterval = 2;
+        trigger->DaysOfWeek = c.DaysOfWeek;
+        trigger->WeeksOfMonth = c.WeeksOfMonth;
+        trigger->MonthsOfYear = c.Months;
+        trigger->DaysOfMonth = c.DaysOfMonth;
+        Show([&](QDialog &dialog) {
+            for (const char *panel : {"pnlOneTimeOnly", "pnlDaily", "pnlWeekly", "pnlMonthly"})
+                EXPECT_EQ(Find<QWidget>(dialog, panel).isHidden(), QString(panel) != c.Panel) << panel;
+            if (c.Type == TASK_TRIGGER_WEEKLY) {
+                EXPECT_EQ(Find<QTimeEdit>(dialog, "dtStartTimeWeekly").time(), QTime(6, 15));
+                EXPECT_EQ(Find<QSpinBox>(dialog, "seWeeksInterval").value(), 2);
+                EXPECT_TRUE(Find<QCheckBox>(dialog, "ckbMonday").isChecked());
+                EXPECT_TRUE(Find<QCheckBox>(dialog, "ckbFriday").isChecked());
+                EXPECT_FALSE(Find<QCheckBox>(dialog, "ckbSunday").isChecked());
+            } else if (c.Type == TASK_TRIGGER_MONTHLYDOW) {
+                EXPECT_TRUE(Find<QRadioButton>(dialog, "rbThe").isChecked());
+                EXPECT_FALSE(Find<QRadioButton>(dialog, "rbDay").isEnabled());
+                EXPECT_FALSE(Find<QListWidget>(dialog, "seMonthDays").isEnabled());
+                EXPECT_EQ(Find<QComboBox>(dialog, "cbWhichWeek").currentText(), "Third");
+                EXPECT_TRUE(Checked(dialog, "cbDaysOfTheWeeks", 1));
+                EXPECT_FALSE(Checked(dialog, "cbDaysOfTheWeeks", 0));
+                EXPECT_TRUE(Find<QCheckBox>(dialog, "ckbJanuary").isChecked());
+                EXPECT_TRUE(Find<QCheckBox>(dialog, "ckbDecember").isChecked());
+                EXPECT_FALSE(Find<QCheckBox>(dialog, "ckbMarch").isChecked());
+            } else {
+                EXPECT_TRUE(Find<QRadioButton>(dialog, "rbDay").isChecked());
+                EXPECT_FALSE(Find<QComboBox>(dialog, "cbWhichWeek").isEnabled());
+                EXPECT_TRUE(Checked(dialog, "seMonthDays", 0));
+                EXPECT_TRUE(Checked(dialog, "seMonthDays", 14));
+                EXPECT_FALSE(Checked(dialog, "seMonthDays", 1));
+                EXPECT_TRUE(Find<QCheckBox>(dialog, "ckbFebruary").isChecked());
+            }
+            if (c.Type != TASK_TRIGGER_WEEKLY) {
+                EXPECT_EQ(Find<QTimeEdit>(dialog, "dtStartTimeMonthly").time(), QTime(6, 15));
+            }
+            Click(dialog, "CancelBtn");
+        });
+    }
+}
+
+TEST_F(PropsDlg, ALimitOfSeventyTwoHoursMatchesNoItem)
+{
+    Definition.Settings.ExecutionTimeLimit = "PT72H";
+    Show([&](QDialog &dialog) {
+        EXPECT_EQ(Find<QComboBox>(dialog, "EditStopRuning").currentIndex(), -1);
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckStopRuning").isChecked());
+        EXPECT_FALSE(Find<QComboBox>(dialog, "EditStopRuning").isEnabled());
+        Click(dialog, "CancelBtn");
+    });
+}
+
+TEST_F(PropsDlg, AnEMailRowShowsItsFieldsAndOkSavesThem)
+{
+    auto mail = Definition.Actions.Create(TASK_ACTION_SEND_EMAIL);
+    mail->From = "ann@example.org";
+    mail->To = "ops@example.org";
+    mail->Subject = "Import done";
+    mail->Body = "See the log.";
+    mail->Server = "smtp.example.org";
+    EXPECT_TRUE(Show([&](QDialog &dialog) {
+        QTableWidget &grid = Find<QTableWidget>(dialog, "StringGrid1");
+        ASSERT_EQ(grid.rowCount(), 2);
+        EXPECT_EQ(grid.item(1, 0)->text(), "Send e-mail");
+        Find<QLineEdit>(dialog, "LabeledEditParameters").setText("-r y.ini");
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(1, 0)).center());
+        EXPECT_EQ(grid.currentRow(), 1);
+        EXPECT_TRUE(Find<QWidget>(dialog, "PanelExec").isHidden());
+        EXPECT_FALSE(Find<QWidget>(dialog, "PanelEMail").isHidden());
+        EXPECT_EQ(Find<QLineEdit>(dialog, "EditFrom").text(), "ann@example.org");
+        EXPECT_EQ(Find<QLineEdit>(dialog, "EditTo").text(), "ops@example.org");
+        EXPECT_EQ(Find<QLineEdit>(dialog, "EditSubject").text(), "Import done");
+        EXPECT_EQ(Find<QLineEdit>(dialog, "EditMailMessage").text(), "See the log.");
+        EXPECT_EQ(Find<QLineEdit>(dialog, "EditSMTPServer").text(), "smtp.example.org");
+        Find<QLineEdit>(dialog, "EditSubject").setText("Import finished");
+        Click(dialog, "OKBtn");
+    }));
+    const auto stored = Stored();
+    EXPECT_EQ(stored->Actions.Item(1)->Arguments, "-r y.ini");
+    EXPECT_EQ(stored->Actions.Item(2)->Subject, "Import finished");
+    EXPECT_EQ(stored->Actions.Item(2)->Server, "smtp.example.org");
+}
+
+TEST_F(PropsDlg, UncheckingRestartStoresAnEmptyRestartInterval)
+{
+    Definition.Settings.RestartInterval = "PT15M";
+    Definition.Settings.RestartCount = 3;
+    EXPECT_TRUE(Show([&](QDialog &dialog) {
+        ShowPage(dialog, "tsSettings");
+        QCheckBox &fails = Find<QCheckBox>(dialog, "CheckTaskFails");
+        EXPECT_TRUE(fails.isChecked());
+        EXPECT_EQ(Find<QComboBox>(dialog, "EditRestartTime").currentText(), "15 minutes");
+        EXPECT_EQ(Find<QSpinBox>(dialog, "udRestartCount").value(), 3);
+        EXPECT_TRUE(Find<QLineEdit>(dialog, "EditRestartCount").isEnabled());
+        Click(dialog, "CheckTaskFails");
+        EXPECT_FALSE(fails.isChecked());
+        EXPECT_EQ(Find<QComboBox>(dialog, "EditRestartTime").currentIndex(), -1);
+        EXPECT_FALSE(Find<QComboBox>(dialog, "EditRestartTime").isEnabled());
+        // Checking a box again picks the fourth item.
+        Click(dialog, "CheckDeleteAfter");
+        EXPECT_EQ(Find<QComboBox>(dialog, "EditDeleteAfter").currentText(), "180 days");
+        EXPECT_TRUE(Find<QComboBox>(dialog, "EditDeleteAfter").isEnabled());
+        Click(dialog, "OKBtn");
+    }));
+    const auto stored = Stored();
+    EXPECT_EQ(stored->Settings.RestartInterval, "");
+    EXPECT_EQ(stored->Settings.DeleteExpiredTaskAfter, "P180D");
+    EXPECT_EQ(stored->Settings.ExecutionTimeLimit, "PT8H");
+    EXPECT_EQ(stored->Settings.IdleSettings.IdleDuration, "PT5M");
+}
+
+TEST_F(PropsDlg, OkSavesTheTaskAndInstallsItWithoutAskingForAnAccount)
+{
+    EXPECT_TRUE(Show([&](QDialog &dialog) {
+        Find<QPlainTextEdit>(dialog, "memComments").setPlainText("changed");
+        Find<QListWidget>(dialog, "ListVistaFlags").item(tfvNeedLogon)->setCheckState(Qt::Unchecked);
+        Find<QListWidget>(dialog, "ListVistaFlags").item(tfvWakeToRun)->setCheckState(Qt::Checked);
+        ShowPage(dialog, "tsSchedule");
+        Click(dialog, "rbEveryDay");
+        Find<QTimeEdit>(dialog, "dtStartTimeDaily").setTime(QTime(22, 5));
+        Click(dialog, "OKBtn");
+    }));
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+    EXPECT_EQ(Backend->Calls, QStringList{"install Nightly"});
+    const auto stored = Stored();
+    EXPECT_EQ(stored->RegistrationInfo.Description, "changed");
+    EXPECT_TRUE(stored->Settings.WakeToRun);
+    EXPECT_EQ(stored->Triggers.Item(1)->DaysInterval, 1);
+    EXPECT_TRUE(stored->Triggers.Item(1)->StartBoundary.startsWith("2031-03-05T22:05:00"))
+        << stored->Triggers.Item(1)->StartBoundary.toStdString();
+}
+
+TEST_F(PropsDlg, CancelLeavesTheStoreUnchanged)
+{
+    EXPECT_FALSE(Show([&](QDialog &dialog) {
+        Find<QPlainTextEdit>(dialog, "memComments").setPlainText("changed");
+        Find<QLineEdit>(dialog, "LabeledEditName").setText("/bin/false");
+        ShowPage(dialog, "tsSettings");
+        Click(dialog, "CheckStopRuning");
+        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckStopRuning").isChecked());
+        Click(dialog, "CancelBtn");
+    }));
+    EXPECT_TRUE(Backend->Calls.isEmpty());
+    const auto stored = Stored();
+    EXPECT_EQ(stored->RegistrationInfo.Description, "nightly import");
+    EXPECT_EQ(stored->Actions.Item(1)->Path, "/usr/bin/import");
+    EXPECT_EQ(stored->Settings.ExecutionTimeLimit, "PT8H");
+}
+
+TEST_F(PropsDlg, HighestPrivilegesFollowIsUserAdmin)
+{
+    Show([&](QDialog &dialog) {
+        QCheckBox &box = Find<QCheckBox>(dialog, "ckbVistaHighestPrivileges");
+        EXPECT_FALSE(box.isHidden());
+        EXPECT_EQ(box.isEnabled(), IsUserAdmin());
+        Click(dialog, "CancelBtn");
+    });
+}
+
+TEST_F(PropsDlg, TheOlderGenerationsPropertiesRaise)
+{
+    Store->Save("Nightly", Definition);
+    TTaskItem *task = Scheduler.ActivateTask("Nightly");
+    task->Activate();
+    TPropsDlg dialog;
+    dialog.SetTask(task);
+    dialog.ShowLayouts(false);
+    EXPECT_FALSE(Find<QWidget>(dialog, "PanelXPTask").isHidden());
+    EXPECT_FALSE(Find<QWidget>(dialog, "btnEdit").isHidden());
+    EXPECT_THROW(dialog.LoadXPProperties(), EInvalidCast);
+    EXPECT_THROW(dialog.SaveXPProperties(), EInvalidCast);
+}
+
+TEST_F(PropsDlg, SmokeAtScaleOneAndTwo)
+{
+    Definition.Settings.RestartInterval = "PT15M";
+    Show([&](QDialog &dialog) {
+        QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
+        QTabWidget &pages = Find<QTabWidget>(dialog, "PageControl");
+        for (int page = 0; page < pages.count(); ++page) {
+            pages.setCurrentIndex(page);
+            for (QWidget *w : pages.currentWidget()->findChildren<QWidget *>()) {
+                if (!w->isVisibleTo(&dialog) || w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+                    continue;
+                SCOPED_TRACE(w->objectName().toStdString());
+                EXPECT_GE(w->width(), w->minimumSizeHint().width());
+                if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QAbstractButton *>(w)
+                    && !qobject_cast<QLineEdit *>(w->parentWidget()) && w->objectName() != "EditRestartCount") {
+                    EXPECT_FALSE(w->accessibleName().isEmpty());
+                }
+            }
+            for (qreal ratio : {1.0, 2.0}) {
+                QImage image(dialog.size() * ratio, QImage::Format_RGB32);
+                image.setDevicePixelRatio(ratio);
+                dialog.render(&image);
+                image.save(QStringLiteral(TOLVANE_ARTIFACT_DIR "/Props-%1@%2.png")
+                               .arg(pages.tabText(page)).arg(int(ratio)));
+            }
+        }
+        Click(dialog, "CancelBtn");
+    });
+}

@@ -1,0 +1,63 @@
+#include "ui/scheduler/data/PropsRules.h"
+
+namespace tolvane {
+
+QStringList IdleItems()
+{
+    return {"1 minute", "5 minutes", "10 minutes", "15 minutes", "30 minutes", "1 hour"};
+}
+
+QStringList IdleWaitItems()
+{
+    return {"0 minutes", "1 minute", "5 minutes", "10 minutes", "15 minutes", "30 minutes", "1 hour", "2 hours"};
+}
+
+QStringList StopRunningItems()
+{
+    return {"1 hour", "2 hours", "4 hours", "8 hours", "12 hours", "1 day", "3 days"};
+}
+
+QStringList DeleteAfterItems()
+{
+    return {"Immediately", "30 days", "90 days", "180 days", "365 days"};
+}
+
+int GetTimeIndex(const QStringList &strings, const QString &text)
+{
+    // The item whose own duration is the text: matching on a digit or two of the text picks
+    // "30 days" for P90D and "10 minutes" for PT1M, so a saved choice would not read back.
+    if (text.isEmpty())
+        return -1;
+    for (int i = 1; i < strings.size(); ++i)
+        if (ComboTextToDuration(strings[i]) == text)
+            return i;
+    return -1;
+}
+
+QString ComboTextToDuration(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    const qsizetype blank = text.indexOf(u' ');
+    if (blank < 0)
+        return text;
+    const QString number = text.left(blank);
+    const QChar unit = blank + 1 < text.size() ? text[blank + 1] : QChar();
+    if (unit == u'd')
+        return "P" + number + "D";
+    if (unit == u'h')
+        return "PT" + number + "H";
+    return "PT" + number + "M";
+}
+
+TPropsSettingsEnabling PropsSettingsEnabling(const TPropsSettingsState &state)
+{
+    TPropsSettingsEnabling e;
+    e.RestartEnabled = state.RestartTimeIndex > 0;
+    e.StopRunningEnabled = state.StopRunningIndex > 0;
+    e.DeleteAfterEnabled = state.DeleteAfterIndex > 0;
+    e.IdleEnabled = state.StartIfIdle;
+    return e;
+}
+
+} // namespace tolvane

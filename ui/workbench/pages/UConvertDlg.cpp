@@ -1,0 +1,1 @@
+#include "ui/workbench/pages/UConvertDlg.h"
