@@ -1,6 +1,7 @@
 #include "ui/scheduler/TaskList.h"
 
 #include "platform/UPrompter.h"
+#include "ui/scheduler/Props.h"
 #include "ui/scheduler/TaskWizard.h"
 #include "ui_TaskList.h"
 
@@ -162,6 +163,7 @@ TTaskListForm::TTaskListForm(QWidget *parent, std::shared_ptr<ITaskService> serv
         TTaskItem *task = nullptr;
         return RunNewTaskWizard(scheduler, task, appName);
     };
+    TaskProperties = [](TTaskItem &task) { return ShowTaskProperties(&task); };
     Scheduler.SetAutoRefresh(false);
     Scheduler.SetDuplicate(tdError);
     // Opening fails with the scheduler's message; the window is then not made.
@@ -360,7 +362,7 @@ void TTaskListForm::acPropertiesExecute()
 {
     const std::vector<int> rows = SelectedRows();
     TTaskItem *task = rows.size() == 1 ? RowTask(rows.front()) : nullptr;
-    if (!task || !TaskProperties)
+    if (!task)
         return;
     if (TaskProperties(*task))
         ShowTaskDetails(rows.front());

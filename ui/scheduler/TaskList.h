@@ -44,7 +44,7 @@ public:
 
     // The new-task wizard (answers whether a task was saved; an empty application name starts
     // with the program itself) and the properties window (answers whether the task was
-    // saved; the window opens no properties while it is not set). Tests put their own in.
+    // saved). Tests put their own in.
     std::function<bool(TTaskScheduler &scheduler, const QString &appName)> NewTaskWizard;
     std::function<bool(TTaskItem &task)> TaskProperties;
 

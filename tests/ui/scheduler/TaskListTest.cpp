@@ -367,3 +367,19 @@ TEST_F(TaskListForm, SmokeAtTheScaleOfTheRun)
     EXPECT_FALSE(List(*form).accessibleName().isEmpty());
     test::SaveArtifact(*form, QStringLiteral("TaskList-scale%1").arg(qgetenv("QT_SCALE_FACTOR").isEmpty() ? "1" : qgetenv("QT_SCALE_FACTOR")));
 }
+
+TEST_F(TaskListForm, WithoutStandInsTheWizardAndThePropertiesWindowOpen)
+{
+    SaveTask("A");
+    TTaskListForm form(nullptr, Service);
+    QStringList shown;
+    Prompter->OnShowModal = [&](QDialog &dialog) {
+        shown << QLatin1String(dialog.metaObject()->className());
+        return mrCancel;
+    };
+    Action(form, "acNew").trigger();
+    Select(form, {0});
+    Action(form, "acProperties").trigger();
+    EXPECT_EQ(shown, (QStringList{"tolvane::TNewTaskWizard", "tolvane::TPropsDlg"}));
+    EXPECT_EQ(Names(form), QStringList{"A"});
+}
