@@ -15,6 +15,7 @@
 #include "ui/editor/SxEditQtClipboard.h"
 #include "ui/editor/data/SxEditClipboard.h"
 #include "ui/editor/data/SxHighlighters.h"
+#include "ui/scheduler/TaskListClasses.h"
 #include "ui/widgets/UOpenDialog.h"
 #include "ui/workbench/logon/UDB2LogonForm.h"
 #include "ui/workbench/report/UExceptionReportDlg.h"
@@ -641,6 +642,7 @@ void RunMainForm()
     RegisterStandardHighlighters();
     // The wizards and their pages are made by class name.
     KeepPageClasses();
+    KeepTaskListClasses(&TWorkbenchClasses::KeepForm);
     TSxQtClipboard clipboard;
     SetSxClipboard(&clipboard);
     TMainForm form;

@@ -53,7 +53,7 @@ public:
     static constexpr QLatin1String NToOneWizard{"UNTo1Wizard.TNTo1Wizard"};
     static constexpr QLatin1String SqlForm{"USqlForm.TSqlForm"};
     static constexpr QLatin1String LogViewerForm{"ULogViewerForm.TLogViewerForm"};
-    static constexpr QLatin1String TaskListForm{"UTaskListForm.TTaskListForm"};
+    static constexpr QLatin1String TaskListForm{"TaskList.TTaskListForm"};
     static constexpr QLatin1String BatchFileDialog{
         "ULogonBatchFileCreateDlg.TLogonBatchFileCreateDlg"};
 

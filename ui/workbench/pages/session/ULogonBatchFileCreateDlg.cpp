@@ -1,7 +1,10 @@
 #include "ui/workbench/pages/session/ULogonBatchFileCreateDlg.h"
 
+#include "core/base/URttiUtil.h"
 #include "platform/UPrompter.h"
 #include "ui/base/UPrompter.h"
+#include "ui/scheduler/TaskList.h"
+#include "ui/workbench/shell/UWorkbenchClasses.h"
 #include "ui_ULogonBatchFileCreateDlg.h"
 
 namespace tolvane {
@@ -30,6 +33,14 @@ void TLogonBatchFileCreateDlg::FormCreate()
     FUi->edtBatchFile->SetFilter(QStringLiteral("Batch files (*.bat)|*.bat"));
     // The desktop's program for the file stands in for the editor the batch file opens in.
     Controller().OpenBatchFile = [](const QString &batchFile) { Opener().Open(batchFile); };
+    // The task list, unowned, starts a new task for the batch file and is then shown modally.
+    Controller().ScheduleTask = [](const QString &batchFile) {
+        const std::unique_ptr<QWidget> form(
+            TWorkbenchClasses::CreateForm(TWorkbenchClasses::TaskListForm));
+        auto *taskList = TRttiUtil::CastTo<TTaskListForm>(form.get());
+        taskList->NewTaskForApplication(batchFile);
+        Prompter().ShowModal(*taskList);
+    };
 }
 
 int TLogonBatchFileCreateDlg::Execute()

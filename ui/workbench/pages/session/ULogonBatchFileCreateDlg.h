@@ -1,8 +1,8 @@
 #pragma once
 // "Create Batch File" for a program with databases: the logons of both sides are shown (the
 // password hidden) and saved into the session file before the batch file is written. OK opens
-// the new batch file on the desktop; "Create && Schedule Task" hands it to the task scheduler,
-// which the window does not have yet, so that button only writes the file.
+// the new batch file on the desktop; "Create && Schedule Task" starts a new scheduled task for
+// it in the task list window.
 #include "ui/workbench/pages/session/UBatchFileCreateDlg.h"
 
 #include <memory>

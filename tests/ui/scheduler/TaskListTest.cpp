@@ -1,0 +1,385 @@
+#include "ui/scheduler/TaskList.h"
+
+#include "UiTestSupport.h"
+#include "platform/UFormatSettings.h"
+#include "scheduler/platform/UTaskBackend.h"
+#include "scheduler/platform/UTaskService.h"
+#include "scheduler/platform/UTaskStore.h"
+#include "scheduler/saTask.h"
+#include "ui/scheduler/data/UTaskListController.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace tolvane;
+
+namespace {
+
+class TRecordingBackend : public TTaskBackend
+{
+public:
+    QString Name() const override { return "test"; }
+    void Install(const QString &, const ITaskDefinition &) override {}
+    void Uninstall(const QString &taskName) override { Calls << "uninstall " + taskName; }
+    QStringList Calls;
+};
+
+// A store in a temporary folder with a scheduler over it.
+class TaskListFixture : public ::testing::Test
+{
+protected:
+    TaskListFixture()
+        : Store(std::make_shared<TTaskStore>(Dir.path()))
+        , Service(std::make_shared<ITaskService>(Store, std::make_shared<TRecordingBackend>()))
+    {
+    }
+
+    // A task running /bin/true daily at 07:30, or unscheduled.
+    void SaveTask(const QString &name, bool scheduled = true)
+    {
+        TTaskScheduler scheduler(Service);
+        scheduler.SetActive(true);
+        TTaskItem *task = scheduler.CreateNewItem(name);
+        task->SetApplicationName("/bin/true");
+        task->SetCreator("tester");
+        if (scheduled) {
+            TTrigger *trigger = task->Triggers()->Add(ttDaily);
+            trigger->SetBeginDate(EncodeDate(2024, 3, 5));
+            trigger->SetStartTime(EncodeTime(7, 30, 0, 0));
+            task->Triggers()->UpdateTriggers();
+        }
+        task->Deactivate(true);
+    }
+
+    QTemporaryDir Dir;
+    std::shared_ptr<TTaskStore> Store;
+    std::shared_ptr<ITaskService> Service;
+};
+
+template <class W>
+W &Find(QWidget &parent, const char *name)
+{
+    W *w = parent.findChild<W *>(QString::fromLatin1(name));
+    if (!w)
+        throw std::runtime_error(name);
+    return *w;
+}
+
+} // namespace
+
+TEST(TaskListRules, RunTimesAboveOneShowTheirDateElseNever)
+{
+    const TDateTime when = EncodeDate(2024, 3, 5) + EncodeTime(7, 30, 0, 0);
+    const struct
+    {
+        TDateTime Value;
+        QString Text;
+    } cases[] = {{0, "Never"}, {-693594, "Never"}, {0.5, "Never"}, {1.0, "Never"},
+                 {1.5, DateTimeToStr(1.5)}, {when, DateTimeToStr(when)}};
+    for (const auto &c : cases)
+        EXPECT_EQ(RunTimeText(c.Value), c.Text) << c.Value;
+}
+
+TEST(TaskListRules, PropertiesNeedExactlyOneRowRunAndDeleteAny)
+{
+    const struct
+    {
+        int Selected;
+        bool Properties, Run, Delete;
+    } cases[] = {{0, false, false, false}, {1, true, true, true}, {2, false, true, true},
+                 {5, false, true, true}};
+    for (const auto &c : cases) {
+        const TTaskListEnabling e = TTaskListEnabling::For(c.Selected);
+        EXPECT_EQ(e.Properties, c.Properties) << c.Selected;
+        EXPECT_EQ(e.Run, c.Run) << c.Selected;
+        EXPECT_EQ(e.Delete, c.Delete) << c.Selected;
+    }
+}
+
+TEST(TaskListRules, StatusTextsFollowTheStatusOrder)
+{
+    const struct
+    {
+        TTaskStatus Status;
+        const char *Text;
+    } cases[] = {{tsReady, "Ready"},         {tsHasNotRun, "Has not run"},
+                 {tsNoValidTriggers, "No valid triggers"}, {ts2Unknown, "Unknown"},
+                 {ts2Disabled, "Disabled"},  {ts2Queued, "Queued"},
+                 {ts2Ready, "Ready"},        {ts2Running, "Running"}};
+    for (const auto &c : cases)
+        EXPECT_STREQ(TaskStatusText[size_t(c.Status)], c.Text);
+}
+
+TEST(TaskListRules, CurPathJoinsTheNodesBelowTheRoot)
+{
+    const struct
+    {
+        QStringList NodeToRoot;
+        QString Text, Path;
+    } cases[] = {{{}, "", "\\"},
+                 {{}, "Backups", "\\Backups"},
+                 {{"root"}, "", "\\"},
+                 {{"root"}, "Backups", "\\Backups"},
+                 {{"Nightly", "root"}, "Backups", "\\Nightly\\Backups"},
+                 {{"b", "a", "root"}, "", "\\a\\b"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(GetCurPath(c.NodeToRoot, c.Text), c.Path) << c.NodeToRoot.join('/').toStdString();
+}
+
+TEST_F(TaskListFixture, RowsShowScheduleRunsStatusAndCreator)
+{
+    SaveTask("Nightly");
+    SaveTask("Loose", false);
+    TTaskRunState state;
+    state.LastRunTime = EncodeDate(2024, 3, 6) + EncodeTime(7, 30, 0, 0);
+    state.Queued = true;
+    Store->SaveState("Nightly", state);
+
+    TTaskScheduler scheduler(Service);
+    scheduler.SetActive(true);
+    TTaskListController controller(scheduler);
+    const std::vector<TTaskRow> rows = controller.Refresh();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Name, "Loose");
+    EXPECT_EQ(rows[0].Schedule, "Task not scheduled");
+    EXPECT_EQ(rows[0].NextRunTime, "Never");
+    EXPECT_EQ(rows[0].LastRunTime, "Never");
+    EXPECT_EQ(rows[0].Creator, "tester");
+    EXPECT_EQ(rows[0].ApplicationName, "/bin/true");
+    EXPECT_EQ(rows[1].Name, "Nightly");
+    EXPECT_EQ(rows[1].LastRunTime, DateTimeToStr(state.LastRunTime));
+    EXPECT_NE(rows[1].NextRunTime, "Never");
+    EXPECT_EQ(rows[1].Status, "Queued");
+    EXPECT_EQ(rows[1].Task, scheduler.Items(1));
+    EXPECT_EQ(controller.TargetText(), " Scheduled tasks on " + Service->TargetServer());
+}
+
+TEST_F(TaskListFixture, RunningATaskThatRefusesItPropagatesTheError)
+{
+    SaveTask("Nightly");
+    TTaskScheduler scheduler(Service);
+    scheduler.SetActive(true);
+    TTaskItem *task = scheduler.ActivateTask("Nightly");
+    task->TaskDefinition()->Settings.AllowDemandStart = false;
+    task->Deactivate(true);
+    EXPECT_THROW(TTaskListController::RunTask(*task), ETaskError);
+}
+
+// The window over the fixture's store, with fake wizard and properties windows.
+class TaskListForm : public TaskListFixture
+{
+protected:
+    std::unique_ptr<TTaskListForm> MakeForm()
+    {
+        auto form = std::make_unique<TTaskListForm>(nullptr, Service);
+        form->NewTaskWizard = [this](TTaskScheduler &, const QString &app) {
+            Wizard << app;
+            if (WizardSaves)
+                SaveTask("Added");
+            return WizardSaves;
+        };
+        form->TaskProperties = [this](TTaskItem &task) {
+            Properties << task.Name();
+            return PropertiesSave;
+        };
+        return form;
+    }
+
+    static QTreeView &List(TTaskListForm &form) { return Find<QTreeView>(form, "ListView"); }
+    static QAction &Action(TTaskListForm &form, const char *name) { return Find<QAction>(form, name); }
+    static QStringList Names(TTaskListForm &form)
+    {
+        QStringList names;
+        QAbstractItemModel *model = List(form).model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            names << model->index(r, 0).data().toString();
+        return names;
+    }
+    static void Select(TTaskListForm &form, std::initializer_list<int> rows)
+    {
+        QTreeView &list = List(form);
+        list.clearSelection();
+        for (int r : rows)
+            list.selectionModel()->select(list.model()->index(r, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QStringList Enabled(TTaskListForm &form)
+    {
+        QStringList on;
+        for (const char *name : {"acNew", "acRun", "acDelete", "acProperties", "acRefresh"})
+            if (Action(form, name).isEnabled())
+                on << name;
+        return on;
+    }
+
+    test::TScriptedPrompterScope Prompter;
+    QStringList Wizard;
+    QStringList Properties;
+    bool WizardSaves = true;
+    bool PropertiesSave = true;
+};
+
+TEST_F(TaskListForm, ShowsTheTasksWithTheColumnsCaptionAndTarget)
+{
+    SaveTask("Nightly");
+    SaveTask("Backup");
+    auto form = MakeForm();
+    EXPECT_EQ(form->windowTitle(), "Task Scheduler");
+    EXPECT_EQ(Names(*form), (QStringList{"Backup", "Nightly"}));
+    QTreeView &list = List(*form);
+    EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+    const QStringList captions{"Name", "Schedule", "Next Run Time", "Last Run Time", "Status",
+                               "Creator"};
+    const int widths[] = {148, 200, 123, 123, 80, 90};
+    for (int c = 0; c < captions.size(); ++c) {
+        EXPECT_EQ(list.model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
+        EXPECT_EQ(list.header()->sectionSize(c), widths[c]) << c;
+    }
+    EXPECT_EQ(list.model()->index(0, 5).data().toString(), "tester");
+    EXPECT_EQ(Find<QLabel>(*form, "pnlTarget").text(),
+              " Scheduled tasks on " + Service->TargetServer());
+    EXPECT_EQ(Action(*form, "acDelete").statusTip(), "Deletes the seleceted task(s)");
+    EXPECT_EQ(Action(*form, "acNew").toolTip(), "New");
+}
+
+TEST_F(TaskListForm, TheSelectionEnablesTheCommands)
+{
+    SaveTask("A");
+    SaveTask("B");
+    auto form = MakeForm();
+    EXPECT_EQ(Enabled(*form), (QStringList{"acNew", "acRefresh"}));
+    Select(*form, {1});
+    EXPECT_EQ(Enabled(*form), (QStringList{"acNew", "acRun", "acDelete", "acProperties", "acRefresh"}));
+    Select(*form, {0, 1});
+    EXPECT_EQ(Enabled(*form), (QStringList{"acNew", "acRun", "acDelete", "acRefresh"}));
+}
+
+TEST_F(TaskListForm, DeleteAsksAndRemovesTheSelectedTasks)
+{
+    SaveTask("A");
+    SaveTask("B");
+    SaveTask("C");
+    auto form = MakeForm();
+    Select(*form, {0, 2});
+    Prompter->Answers = {mrNo};
+    Action(*form, "acDelete").trigger();
+    EXPECT_EQ(Prompter->Messages, QStringList{"Are you sure you want to delete the selected task(s)?"});
+    EXPECT_EQ(Names(*form), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(Store->Names(), (QStringList{"A", "B", "C"}));
+
+    Prompter->Answers = {mrYes};
+    Action(*form, "acDelete").trigger();
+    EXPECT_EQ(Names(*form), QStringList{"B"});
+    EXPECT_EQ(Store->Names(), QStringList{"B"});
+}
+
+TEST_F(TaskListForm, ATaskThatCannotBeDeletedKeepsItsRowAndStillWorks)
+{
+    SaveTask("A");
+    SaveTask("B");
+    auto form = MakeForm();
+    // Gone behind the window's back: deleting it fails, B still goes.
+    Store->Remove("A");
+    Select(*form, {0, 1});
+    Prompter->Answers = {mrYes};
+    Action(*form, "acDelete").trigger();
+    EXPECT_EQ(Names(*form), QStringList{"A"});
+    // The row that stayed must not point at a dropped task.
+    Select(*form, {0});
+    Action(*form, "acRun").trigger();
+    Action(*form, "acProperties").trigger();
+    EXPECT_TRUE(Properties.isEmpty());
+}
+
+TEST_F(TaskListForm, NewTaskRunsTheWizardAndRefreshesWhenItSaved)
+{
+    SaveTask("A");
+    auto form = MakeForm();
+    form->NewTaskForApplication("/home/u/import.sh");
+    EXPECT_EQ(Wizard, QStringList{"/home/u/import.sh"});
+    EXPECT_EQ(Names(*form), (QStringList{"A", "Added"}));
+
+    Store->Remove("Added");
+    WizardSaves = false;
+    Action(*form, "acNew").trigger();
+    EXPECT_EQ(Wizard, (QStringList{"/home/u/import.sh", ""}));
+    // Not refreshed: the row of the removed task is still there.
+    EXPECT_EQ(Names(*form), (QStringList{"A", "Added"}));
+}
+
+TEST_F(TaskListForm, PropertiesRefillTheRowOrRefreshTheList)
+{
+    SaveTask("A");
+    auto form = MakeForm();
+    Select(*form, {0});
+    SaveTask("Other");
+    Action(*form, "acProperties").trigger();
+    EXPECT_EQ(Properties, QStringList{"A"});
+    EXPECT_EQ(Names(*form), QStringList{"A"});
+
+    PropertiesSave = false;
+    Select(*form, {0});
+    Action(*form, "acProperties").trigger();
+    EXPECT_EQ(Names(*form), (QStringList{"A", "Other"}));
+}
+
+TEST_F(TaskListForm, AStoreThatCannotBeReadFailsTheWindowWithTheMessage)
+{
+    QFile broken(Dir.filePath("Broken.task"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("\x01\x02 not a task");
+    broken.close();
+    try {
+        MakeForm();
+        ADD_FAILURE() << "the window was made";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains("Broken")) << e.Message().toStdString();
+    }
+}
+
+TEST_F(TaskListForm, SmokeAtTheScaleOfTheRun)
+{
+    SaveTask("Nightly import");
+    SaveTask("Weekly report", false);
+    auto form = MakeForm();
+    form->resize(768, 516);
+    form->show();
+    Select(*form, {0});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QToolBar &bar = Find<QToolBar>(*form, "ToolBar");
+    for (QAction *action : bar.actions()) {
+        if (action->isSeparator())
+            continue;
+        QWidget *button = bar.widgetForAction(action);
+        EXPECT_FALSE(button->accessibleName().isEmpty());
+        EXPECT_GE(button->width(), 56);
+        EXPECT_GE(button->sizeHint().width(), button->fontMetrics().horizontalAdvance(action->text()));
+    }
+    EXPECT_FALSE(List(*form).accessibleName().isEmpty());
+    test::SaveArtifact(*form, QStringLiteral("TaskList-scale%1").arg(qgetenv("QT_SCALE_FACTOR").isEmpty() ? "1" : qgetenv("QT_SCALE_FACTOR")));
+}
+
+TEST_F(TaskListForm, WithoutStandInsTheWizardAndThePropertiesWindowOpen)
+{
+    SaveTask("A");
+    TTaskListForm form(nullptr, Service);
+    QStringList shown;
+    Prompter->OnShowModal = [&](QDialog &dialog) {
+        shown << QLatin1String(dialog.metaObject()->className());
+        return mrCancel;
+    };
+    Action(form, "acNew").trigger();
+    Select(form, {0});
+    Action(form, "acProperties").trigger();
+    EXPECT_EQ(shown, (QStringList{"tolvane::TNewTaskWizard", "tolvane::TPropsDlg"}));
+    EXPECT_EQ(Names(form), QStringList{"A"});
+}

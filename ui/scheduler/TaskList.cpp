@@ -1,0 +1,380 @@
+#include "ui/scheduler/TaskList.h"
+
+#include "platform/UPrompter.h"
+#include "ui/scheduler/Props.h"
+#include "ui/scheduler/TaskWizard.h"
+#include "ui_TaskList.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QIconEngine>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardItemModel>
+#include <QStatusTipEvent>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+
+namespace tolvane {
+
+namespace {
+
+enum TColumn { colName, colSchedule, colNextRun, colLastRun, colStatus, colCreator, colCount };
+constexpr std::array<const char *, colCount> kColumnCaptions{
+    "Name", "Schedule", "Next Run Time", "Last Run Time", "Status", "Creator"};
+constexpr std::array<int, colCount> kColumnWidths{148, 200, 123, 123, 80, 90};
+constexpr int kTaskRole = Qt::UserRole + 1;
+
+enum class TGlyph { New, Run, Delete, Properties, Refresh };
+
+// The toolbar's pictures, drawn at the size asked for, so they stay crisp at any scale; the
+// pen is the palette's text colour (the disabled one for a disabled command).
+class TGlyphEngine : public QIconEngine
+{
+public:
+    explicit TGlyphEngine(TGlyph glyph) : FGlyph(glyph) {}
+    QIconEngine *clone() const override { return new TGlyphEngine(FGlyph); }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter painter(&pm);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pm;
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        QPixmap pm(size * scale);
+        pm.fill(Qt::transparent);
+        pm.setDevicePixelRatio(scale);
+        QPainter painter(&pm);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pm;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const bool enabled = mode != QIcon::Disabled;
+        const QPalette palette;
+        const QColor ink = palette.color(enabled ? QPalette::Active : QPalette::Disabled,
+                                         QPalette::WindowText);
+        const QColor accent = enabled ? GlyphColour() : ink;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 24.0, rect.height() / 24.0);
+        painter->setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        switch (FGlyph) {
+        case TGlyph::New:
+            Page(*painter, palette);
+            painter->setPen(QPen(accent, 2.5, Qt::SolidLine, Qt::RoundCap));
+            painter->drawLine(QPointF(17, 13), QPointF(17, 21));
+            painter->drawLine(QPointF(13, 17), QPointF(21, 17));
+            break;
+        case TGlyph::Run: {
+            QPainterPath path;
+            path.moveTo(7, 4);
+            path.lineTo(20, 12);
+            path.lineTo(7, 20);
+            path.closeSubpath();
+            painter->setBrush(accent);
+            painter->drawPath(path);
+            break;
+        }
+        case TGlyph::Delete:
+            painter->setPen(QPen(accent, 3, Qt::SolidLine, Qt::RoundCap));
+            painter->drawLine(QPointF(6, 6), QPointF(18, 18));
+            painter->drawLine(QPointF(18, 6), QPointF(6, 18));
+            break;
+        case TGlyph::Properties:
+            Page(*painter, palette);
+            painter->setPen(QPen(accent, 1.5, Qt::SolidLine, Qt::RoundCap));
+            for (int y : {9, 13, 17})
+                painter->drawLine(QPointF(8, y), QPointF(16, y));
+            break;
+        case TGlyph::Refresh: {
+            painter->setPen(QPen(accent, 2.5, Qt::SolidLine, Qt::RoundCap));
+            painter->drawArc(QRectF(5, 5, 14, 14), 90 * 16, 270 * 16);
+            QPainterPath head;
+            head.moveTo(12, 1.5);
+            head.lineTo(17, 5);
+            head.lineTo(12, 8.5);
+            head.closeSubpath();
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(accent);
+            painter->drawPath(head);
+            break;
+        }
+        }
+        painter->restore();
+    }
+
+private:
+    QColor GlyphColour() const
+    {
+        switch (FGlyph) {
+        case TGlyph::Run: return QColor(0x2e, 0x9d, 0x3f);
+        case TGlyph::Delete: return QColor(0xd0, 0x30, 0x30);
+        default: return QColor(0x2f, 0x6f, 0xc0);
+        }
+    }
+
+    // A sheet with a folded corner, in the base colour.
+    static void Page(QPainter &painter, const QPalette &palette)
+    {
+        QPainterPath path;
+        path.moveTo(5, 2);
+        path.lineTo(15, 2);
+        path.lineTo(19, 6);
+        path.lineTo(19, 22);
+        path.lineTo(5, 22);
+        path.closeSubpath();
+        painter.setBrush(palette.color(QPalette::Base));
+        painter.drawPath(path);
+        painter.drawLine(QPointF(15, 2), QPointF(15, 6));
+        painter.drawLine(QPointF(15, 6), QPointF(19, 6));
+    }
+
+    TGlyph FGlyph;
+};
+
+QIcon GlyphIcon(TGlyph glyph)
+{
+    return QIcon(new TGlyphEngine(glyph));
+}
+
+} // namespace
+
+TTaskListForm::TTaskListForm(QWidget *parent, std::shared_ptr<ITaskService> service)
+    : QDialog(parent)
+    , Scheduler(std::move(service))
+    , FUi(std::make_unique<Ui::TTaskListForm>())
+    , FController(Scheduler)
+    , FModel(new QStandardItemModel(0, colCount, this))
+{
+    NewTaskWizard = [](TTaskScheduler &scheduler, const QString &appName) {
+        TTaskItem *task = nullptr;
+        return RunNewTaskWizard(scheduler, task, appName);
+    };
+    TaskProperties = [](TTaskItem &task) { return ShowTaskProperties(&task); };
+    Scheduler.SetAutoRefresh(false);
+    Scheduler.SetDuplicate(tdError);
+    // Opening fails with the scheduler's message; the window is then not made.
+    Scheduler.SetActive(true);
+    FUi->setupUi(this);
+    FormCreate();
+}
+
+TTaskListForm::~TTaskListForm() = default;
+
+void TTaskListForm::FormCreate()
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    for (int c = 0; c < colCount; ++c)
+        FModel->setHeaderData(c, Qt::Horizontal, QString::fromLatin1(kColumnCaptions[size_t(c)]));
+    FUi->ListView->setModel(FModel);
+    for (int c = 0; c < colCount; ++c)
+        FUi->ListView->header()->resizeSection(c, kColumnWidths[size_t(c)]);
+    FUi->ListView->setAccessibleName(QStringLiteral("Scheduled tasks"));
+
+    FUi->acNew->setIcon(GlyphIcon(TGlyph::New));
+    FUi->acRun->setIcon(GlyphIcon(TGlyph::Run));
+    FUi->acDelete->setIcon(GlyphIcon(TGlyph::Delete));
+    FUi->acProperties->setIcon(GlyphIcon(TGlyph::Properties));
+    FUi->acRefresh->setIcon(GlyphIcon(TGlyph::Refresh));
+    addAction(FUi->acClose);
+    for (QAction *action : FUi->ToolBar->actions()) {
+        if (QWidget *button = FUi->ToolBar->widgetForAction(action); !action->isSeparator()) {
+            button->setMinimumSize(56, 44);
+            button->setAccessibleName(action->text());
+        }
+    }
+
+    // The bar above the list: bold caption text on the inactive caption's colour.
+    QFont bold = FUi->pnlTarget->font();
+    bold.setBold(true);
+    FUi->pnlTarget->setFont(bold);
+    FUi->pnlTarget->setMinimumHeight(26);
+    QPalette bar = FUi->pnlTarget->palette();
+    bar.setColor(QPalette::Window, bar.color(QPalette::Inactive, QPalette::Highlight));
+    bar.setColor(QPalette::WindowText, bar.color(QPalette::Inactive, QPalette::HighlightedText));
+    FUi->pnlTarget->setPalette(bar);
+    FUi->StatusBar1->setSizeGripEnabled(false);
+    CreateMenus();
+
+    connect(FUi->acRefresh, &QAction::triggered, this, &TTaskListForm::TaskSchedulerRefresh);
+    connect(FUi->acNew, &QAction::triggered, this, &TTaskListForm::acNewExecute);
+    connect(FUi->acRun, &QAction::triggered, this, &TTaskListForm::acRunExecute);
+    connect(FUi->acDelete, &QAction::triggered, this, &TTaskListForm::acDeleteExecute);
+    connect(FUi->acProperties, &QAction::triggered, this, &TTaskListForm::acPropertiesExecute);
+    connect(FUi->acClose, &QAction::triggered, this, &QDialog::close);
+    connect(FUi->ListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TTaskListForm::UpdateActions);
+    connect(FUi->ListView, &QAbstractItemView::doubleClicked, this, [this] {
+        UpdateActions();
+        if (FUi->acProperties->isEnabled())
+            acPropertiesExecute();
+    });
+    connect(FUi->ListView, &QWidget::customContextMenuRequested, this,
+            &TTaskListForm::ListViewContextMenu);
+
+    // Straight, not through the action: an error here must leave the constructor cleanly.
+    TaskSchedulerRefresh();
+}
+
+void TTaskListForm::CreateMenus()
+{
+    popSelected = new QMenu(this);
+    popSelected->setObjectName(QStringLiteral("popSelected"));
+    popSelected->addAction(FUi->acRun);
+    popSelected->addSeparator();
+    popSelected->addAction(FUi->acDelete);
+    popSelected->addAction(FUi->acProperties);
+    popSelected->addAction(QStringLiteral("Test"))->setVisible(false);
+    popView = new QMenu(this);
+    popView->setObjectName(QStringLiteral("popView"));
+    popView->addAction(FUi->acNew);
+    popView->addSeparator();
+    popView->addAction(FUi->acRefresh);
+}
+
+bool TTaskListForm::event(QEvent *event)
+{
+    // The commands' long hints go to the status bar, as a main window's would.
+    if (event->type() == QEvent::StatusTip) {
+        FUi->StatusBar1->showMessage(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void TTaskListForm::TaskSchedulerRefresh()
+{
+    FModel->removeRows(0, FModel->rowCount());
+    const std::vector<TTaskRow> rows = FController.Refresh();
+    for (const TTaskRow &row : rows) {
+        QList<QStandardItem *> items;
+        for (int c = 0; c < colCount; ++c)
+            items.append(new QStandardItem);
+        items[colName]->setData(QVariant::fromValue(static_cast<void *>(row.Task)), kTaskRole);
+        FModel->appendRow(items);
+        SetRowTexts(FModel->rowCount() - 1, row);
+    }
+    FUi->pnlTarget->setText(FController.TargetText());
+    UpdateActions();
+}
+
+void TTaskListForm::ShowTaskDetails(int row)
+{
+    SetRowTexts(row, TTaskListController::ShowTaskDetails(*RowTask(row)));
+}
+
+void TTaskListForm::SetRowTexts(int row, const TTaskRow &texts)
+{
+    const std::array<const QString *, colCount> values{&texts.Name, &texts.Schedule,
+                                                       &texts.NextRunTime, &texts.LastRunTime,
+                                                       &texts.Status, &texts.Creator};
+    for (int c = 0; c < colCount; ++c)
+        FModel->item(row, c)->setText(*values[size_t(c)]);
+    // One icon per program; the file need not exist.
+    static const QFileIconProvider icons;
+    FModel->item(row, colName)->setIcon(icons.icon(QFileInfo(texts.ApplicationName)));
+}
+
+TTaskItem *TTaskListForm::RowTask(int row) const
+{
+    return static_cast<TTaskItem *>(FModel->item(row, colName)->data(kTaskRole).value<void *>());
+}
+
+std::vector<int> TTaskListForm::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex &index : FUi->ListView->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TTaskListForm::UpdateActions()
+{
+    const TTaskListEnabling enabling = TTaskListEnabling::For(int(SelectedRows().size()));
+    FUi->acProperties->setEnabled(enabling.Properties);
+    FUi->acRun->setEnabled(enabling.Run);
+    FUi->acDelete->setEnabled(enabling.Delete);
+}
+
+QString TTaskListForm::GetCurPath(const QTreeWidgetItem *node, const QString &text)
+{
+    QStringList nodeToRoot;
+    for (; node; node = node->parent())
+        nodeToRoot.append(node->text(0));
+    // A top-level item's parent is the tree's invisible root.
+    if (!nodeToRoot.isEmpty())
+        nodeToRoot.append(QString());
+    return tolvane::GetCurPath(nodeToRoot, text);
+}
+
+void TTaskListForm::NewTaskForApplication(const QString &appName)
+{
+    if (NewTaskWizard(Scheduler, appName))
+        FUi->acRefresh->trigger();
+}
+
+void TTaskListForm::acNewExecute()
+{
+    NewTaskForApplication({});
+}
+
+void TTaskListForm::acRunExecute()
+{
+    for (int row : SelectedRows()) {
+        if (TTaskItem *task = RowTask(row))
+            TTaskListController::RunTask(*task);
+    }
+}
+
+void TTaskListForm::acDeleteExecute()
+{
+    if (Prompter().MessageDlg(QStringLiteral("Are you sure you want to delete the selected task(s)?"),
+                              mtWarning, mbYes | mbNo)
+        != mrYes)
+        return;
+    const std::vector<int> rows = SelectedRows();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        QStandardItem *item = FModel->item(*it, colName);
+        const TTaskDeletion deletion = FController.DeleteTask(item->text());
+        if (deletion.Deleted)
+            FModel->removeRow(*it);
+        else
+            item->setData(QVariant::fromValue(static_cast<void *>(deletion.Task)), kTaskRole);
+    }
+    UpdateActions();
+}
+
+void TTaskListForm::acPropertiesExecute()
+{
+    const std::vector<int> rows = SelectedRows();
+    TTaskItem *task = rows.size() == 1 ? RowTask(rows.front()) : nullptr;
+    if (!task)
+        return;
+    if (TaskProperties(*task))
+        ShowTaskDetails(rows.front());
+    else
+        TaskSchedulerRefresh();
+}
+
+void TTaskListForm::ListViewContextMenu(const QPoint &pos)
+{
+    UpdateActions();
+    QMenu *menu = SelectedRows().empty() ? popView : popSelected;
+    menu->popup(FUi->ListView->viewport()->mapToGlobal(pos));
+}
+
+} // namespace tolvane

@@ -1,0 +1,77 @@
+#pragma once
+// The task scheduler's window: the scheduled tasks with their schedule, next and last run,
+// status and creator; new tasks through the new-task wizard, a task's properties, running and
+// deleting tasks.
+#include "scheduler/saTask.h"
+#include "ui/scheduler/data/UTaskListController.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QStandardItemModel;
+class QTreeWidgetItem;
+
+namespace Ui {
+class TTaskListForm;
+}
+
+namespace tolvane {
+
+class ITaskService;
+
+class TTaskListForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Opens the scheduler over the service (the system's when null); when the scheduler cannot
+    // be opened the window is not made and the error propagates with its message.
+    explicit TTaskListForm(QWidget *parent = nullptr,
+                           std::shared_ptr<ITaskService> service = nullptr);
+    ~TTaskListForm() override;
+
+    // Runs the new-task wizard with the application preset; refreshes the list when a task
+    // was saved.
+    void NewTaskForApplication(const QString &appName);
+    void TaskSchedulerRefresh();
+    // Enables the commands for the selection.
+    void UpdateActions();
+    // A folder path from a tree node (see the controller's GetCurPath).
+    static QString GetCurPath(const QTreeWidgetItem *node, const QString &text);
+
+    // The new-task wizard (answers whether a task was saved; an empty application name starts
+    // with the program itself) and the properties window (answers whether the task was
+    // saved). Tests put their own in.
+    std::function<bool(TTaskScheduler &scheduler, const QString &appName)> NewTaskWizard;
+    std::function<bool(TTaskItem &task)> TaskProperties;
+
+    TTaskScheduler Scheduler;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void FormCreate();
+    void CreateMenus();
+    void ShowTaskDetails(int row);
+    void SetRowTexts(int row, const TTaskRow &texts);
+    // The selected rows, ascending.
+    std::vector<int> SelectedRows() const;
+    TTaskItem *RowTask(int row) const;
+    void acNewExecute();
+    void acRunExecute();
+    void acDeleteExecute();
+    void acPropertiesExecute();
+    void ListViewContextMenu(const QPoint &pos);
+
+    std::unique_ptr<Ui::TTaskListForm> FUi;
+    TTaskListController FController;
+    QStandardItemModel *FModel;
+    QMenu *popSelected = nullptr;
+    QMenu *popView = nullptr;
+};
+
+} // namespace tolvane

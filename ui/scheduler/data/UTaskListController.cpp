@@ -1,0 +1,92 @@
+#include "ui/scheduler/data/UTaskListController.h"
+
+#include "platform/UException.h"
+#include "scheduler/saTask.h"
+
+namespace tolvane {
+
+namespace {
+
+// Deactivates the task without saving when the scope ends, however it ends.
+class TActivatedTask
+{
+public:
+    explicit TActivatedTask(TTaskItem &task) : FTask(task) { FTask.Activate(); }
+    ~TActivatedTask() { FTask.Deactivate(false); }
+    TActivatedTask(const TActivatedTask &) = delete;
+    TActivatedTask &operator=(const TActivatedTask &) = delete;
+
+private:
+    TTaskItem &FTask;
+};
+
+} // namespace
+
+QString RunTimeText(TDateTime value)
+{
+    return value > 1.0 ? DateTimeToStr(value) : QStringLiteral("Never");
+}
+
+TTaskListEnabling TTaskListEnabling::For(int selectedRows)
+{
+    return {selectedRows == 1, selectedRows > 0, selectedRows > 0};
+}
+
+QString GetCurPath(const QStringList &nodeToRoot, const QString &text)
+{
+    QString path = text.isEmpty() ? QString() : u'\\' + text;
+    // The root has no parent and gives nothing.
+    for (qsizetype i = 0; i + 1 < nodeToRoot.size(); ++i)
+        path.prepend(u'\\' + nodeToRoot[i]);
+    return path.isEmpty() ? QStringLiteral("\\") : path;
+}
+
+std::vector<TTaskRow> TTaskListController::Refresh()
+{
+    FScheduler.Refresh();
+    std::vector<TTaskRow> rows;
+    rows.reserve(size_t(FScheduler.Count()));
+    for (int i = 0; i < FScheduler.Count(); ++i)
+        rows.push_back(ShowTaskDetails(*FScheduler.Items(i)));
+    return rows;
+}
+
+QString TTaskListController::TargetText() const
+{
+    return QStringLiteral(" Scheduled tasks on %1").arg(FScheduler.TargetComputer());
+}
+
+TTaskRow TTaskListController::ShowTaskDetails(TTaskItem &task)
+{
+    TActivatedTask activated(task);
+    TTaskRow row;
+    row.Task = &task;
+    row.Name = task.Name();
+    row.ApplicationName = task.ApplicationName();
+    row.Schedule = task.TriggerString();
+    row.NextRunTime = RunTimeText(task.NextRunTime());
+    row.LastRunTime = RunTimeText(task.MostRecentRunTime());
+    row.Status = QString::fromLatin1(TaskStatusText[size_t(task.Status())]);
+    row.Creator = task.Creator();
+    return row;
+}
+
+void TTaskListController::RunTask(TTaskItem &task)
+{
+    TActivatedTask activated(task);
+    task.Run();
+}
+
+TTaskDeletion TTaskListController::DeleteTask(const QString &name)
+{
+    try {
+        FScheduler.DeleteTask(name);
+        return {true, nullptr};
+    } catch (const Exception &) {
+        // One task that cannot be deleted keeps its row; the others go on. The scheduler may
+        // have dropped its item already, so the row takes the item found again.
+        return {false, FScheduler.ActivateTask(name)};
+    }
+}
+
+} // namespace tolvane

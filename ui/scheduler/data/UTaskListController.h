@@ -1,0 +1,84 @@
+#pragma once
+// The task list window without widgets: the texts of a task's row, which commands a selection
+// enables, and the refresh, run and delete steps over the scheduler.
+#include "platform/UDateTime.h"
+#include "scheduler/saTaskTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace tolvane {
+
+class TTaskScheduler;
+class TTaskItem;
+
+// The status texts by TTaskStatus; the last five are the newer generation's states.
+inline constexpr std::array<const char *, 13> TaskStatusText{
+    "Ready",   "Running",       "Disabled",   "Has not run",       "No more runs",
+    "Not scheduled", "Terminated", "No valid triggers", "Unknown", "Disabled",
+    "Queued",  "Ready",         "Running"};
+
+// A run time as the list shows it: the date and time above 1.0, else "Never".
+QString RunTimeText(TDateTime value);
+
+// What one row of the list shows, in column order, and the task it stands for (owned by the
+// scheduler).
+struct TTaskRow
+{
+    TTaskItem *Task = nullptr;
+    QString Name;
+    QString Schedule;
+    QString NextRunTime;
+    QString LastRunTime;
+    QString Status;
+    QString Creator;
+    // The program the task runs, for the row's icon.
+    QString ApplicationName;
+};
+
+// The commands a selection of that many rows enables.
+struct TTaskListEnabling
+{
+    bool Properties = false;
+    bool Run = false;
+    bool Delete = false;
+    static TTaskListEnabling For(int selectedRows);
+};
+
+// A folder path from a tree node: "\" + text when text is not empty, preceded by "\" + the text
+// of the node and of each ancestor that has a parent; "\" when that is empty. nodeToRoot holds
+// the texts of the node and its ancestors, the root (which has no parent) last.
+QString GetCurPath(const QStringList &nodeToRoot, const QString &text);
+
+struct TTaskDeletion
+{
+    bool Deleted = false;
+    TTaskItem *Task = nullptr;
+};
+
+class TTaskListController
+{
+public:
+    explicit TTaskListController(TTaskScheduler &scheduler) : FScheduler(scheduler) {}
+
+    // Rereads the scheduler and answers a row per task in its order (by name).
+    std::vector<TTaskRow> Refresh();
+    // " Scheduled tasks on " + the scheduler's computer.
+    QString TargetText() const;
+    // The row of one task, read with the task activated and deactivated without saving.
+    static TTaskRow ShowTaskDetails(TTaskItem &task);
+    // Runs the task at once, deactivated without saving also when running fails (the error
+    // then propagates).
+    static void RunTask(TTaskItem &task);
+    // Deletes the task by name. When that fails the error is swallowed and the answer holds
+    // the task as the scheduler has it now (nullptr when it is gone), for the row that stays.
+    TTaskDeletion DeleteTask(const QString &name);
+
+private:
+    TTaskScheduler &FScheduler;
+};
+
+} // namespace tolvane

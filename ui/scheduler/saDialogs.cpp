@@ -1,0 +1,25 @@
+#include "ui/scheduler/saDialogs.h"
+
+#include "scheduler/saTask.h"
+
+namespace tolvane {
+
+void TTaskPropertiesDialog::SetPages(TPageTypes value)
+{
+    if (value.Empty())
+        throw ETaskDialogError(QStringLiteral("At least one page must be specified."));
+    FPages = value;
+}
+
+bool TTaskPropertiesDialog::Execute()
+{
+    if (!FTaskScheduler)
+        throw ETaskDialogError(QStringLiteral("Task Scheduler not found."));
+    FTask = FTaskScheduler->ActivateTask(FTaskName);
+    if (!FTask)
+        throw ETaskDialogError(QStringLiteral("Could not activate the task \"%1\".").arg(FTaskName));
+    // The newer generation has no property pages to show.
+    return false;
+}
+
+} // namespace tolvane
