@@ -85,7 +85,8 @@ TEST(SetTableDlg, HasThePageControlsAndTheFieldGrid)
         const TGrCustomColumn &column = grid->Columns().Item(i);
         EXPECT_EQ(column.Name(), QLatin1String(columns[i].name));
         EXPECT_EQ(column.Header().Caption(), QLatin1String(columns[i].caption));
-        EXPECT_EQ(column.Width(), columns[i].width);
+        // The initial width, or wider where the caption needs it in the grid's font.
+        EXPECT_GE(column.Width(), columns[i].width);
     }
     EXPECT_NE(dynamic_cast<const TGrCheckBoxColumn *>(&grid->Columns().Item(0)), nullptr);
     EXPECT_NE(dynamic_cast<const TGrListColumn *>(&grid->Columns().Item(2)), nullptr);
