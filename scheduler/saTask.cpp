@@ -171,6 +171,11 @@ void TTaskScheduler::Close()
     FTaskService.reset();
 }
 
+void TTaskScheduler::SetVistaSelectedFolder(const ITaskFolder &folder)
+{
+    CurrentFolderPath = folder.Path();
+}
+
 std::shared_ptr<ITaskFolder> TTaskScheduler::CurrentFolder() const
 {
     if (!FTaskService)
@@ -189,8 +194,8 @@ void TTaskScheduler::Clear()
 void TTaskScheduler::Refresh()
 {
     Clear();
-    const auto tasks = CurrentFolder()->GetTasks(FShowHidden ? TASK_ENUM_HIDDEN : 0);
-    for (const auto &task : tasks) {
+    FTaskCollection = CurrentFolder()->GetTasks(FShowHidden ? TASK_ENUM_HIDDEN : 0);
+    for (const auto &task : FTaskCollection) {
         if (!task)
             continue;
         auto item = std::make_unique<TTaskItem>(this);
@@ -198,8 +203,8 @@ void TTaskScheduler::Refresh()
         item->FInterface = task;
         item->FTaskDefinition = task->Definition();
         bool canAdd = true;
-        if (OnBeforeTaskAdded)
-            OnBeforeTaskAdded(this, item.get(), canAdd);
+        if (FOnBeforeTaskAdded)
+            FOnBeforeTaskAdded(this, item.get(), canAdd);
         if (canAdd)
             FItems.push_back(std::move(item));
     }
@@ -228,19 +233,19 @@ bool TTaskScheduler::Find(const QString &taskName, int &index) const
     return false;
 }
 
-TTaskItem *TTaskScheduler::ActivateTask(const QString &taskName)
+TTaskItem *TTaskScheduler::ActivateTask(const QString &ATaskName)
 {
     if (FAutoRefresh)
         Refresh();
     int index = 0;
-    if (Find(taskName, index))
+    if (Find(ATaskName, index))
         return FItems[size_t(index)].get();
     try {
-        auto task = CurrentFolder()->GetTask(taskName);
+        auto task = CurrentFolder()->GetTask(ATaskName);
         if (!task)
             return nullptr;
         auto item = std::make_unique<TTaskItem>(this);
-        item->FTaskName = AddJobExt(taskName);
+        item->FTaskName = AddJobExt(ATaskName);
         item->FTaskDefinition = task->Definition();
         item->FInterface = std::move(task);
         return FItems.insert(FItems.begin() + index, std::move(item))->get();
@@ -249,34 +254,34 @@ TTaskItem *TTaskScheduler::ActivateTask(const QString &taskName)
     }
 }
 
-TTaskItem *TTaskScheduler::CreateNewItem(const QString &taskName)
+TTaskItem *TTaskScheduler::CreateNewItem(const QString &ATaskName)
 {
     if (FAutoRefresh)
         Refresh();
     int index = 0;
-    if (Find(taskName, index)) {
+    if (Find(ATaskName, index)) {
         if (FDuplicate == tdError)
-            throw ETaskError(QStringLiteral("Task with the name \"%1\" already exists.").arg(taskName));
+            throw ETaskError(QStringLiteral("Task with the name \"%1\" already exists.").arg(ATaskName));
         return FItems[size_t(index)].get();
     }
-    TTaskStore::CheckTaskName(taskName);
+    TTaskStore::CheckTaskName(ATaskName);
     CurrentFolder();
     auto definition = FTaskService->NewTask(0);
     definition->Settings.Enabled = true;
     definition->Settings.Hidden = false;
     definition->Principal.LogonType = TASK_LOGON_INTERACTIVE_TOKEN;
     auto item = std::make_unique<TTaskItem>(this);
-    item->FTaskName = AddJobExt(taskName);
+    item->FTaskName = AddJobExt(ATaskName);
     item->FTaskDefinition = std::move(definition);
     return FItems.insert(FItems.begin() + index, std::move(item))->get();
 }
 
-void TTaskScheduler::DeleteTask(const QString &taskName)
+void TTaskScheduler::DeleteTask(const QString &ATaskName)
 {
     int index = 0;
-    if (Find(taskName, index))
+    if (Find(ATaskName, index))
         FItems.erase(FItems.begin() + index);
-    CurrentFolder()->DeleteTask(RemoveJobExt(taskName), 0);
+    CurrentFolder()->DeleteTask(RemoveJobExt(ATaskName), 0);
 }
 
 TTaskItem *TTaskScheduler::GetItem(int index) const
@@ -554,9 +559,9 @@ void TTaskItem::Activate()
     FTriggers->InitTriggers();
 }
 
-void TTaskItem::Deactivate(bool saveChanges)
+void TTaskItem::Deactivate(bool SaveChanges)
 {
-    if (!saveChanges)
+    if (!SaveChanges)
         return;
     ITaskDefinition &definition = Definition();
     const int logonType = definition.Principal.LogonType;
@@ -575,35 +580,35 @@ void TTaskItem::SetAccountInformation(const QString &, const QString &)
     // to set and no password to keep.
 }
 
-void TTaskItem::InsertAction(int type)
+void TTaskItem::InsertAction(int AType)
 {
-    Definition().Actions.Create(type);
+    Definition().Actions.Create(AType);
 }
 
-void TTaskItem::RemoveAction(int index)
+void TTaskItem::RemoveAction(int AIndex)
 {
     IActionCollection &actions = Definition().Actions;
-    if (index > 0 && index <= actions.Count())
-        actions.Remove(index);
+    if (AIndex > 0 && AIndex <= actions.Count())
+        actions.Remove(AIndex);
 }
 
-void TTaskItem::GetTasksLists(QStringList &list1, QStringList &list2) const
+void TTaskItem::GetTasksLists(QStringList &AList1, QStringList &AList2) const
 {
     const auto definition = Registered().Definition();
     for (int i = 1; i <= definition->Actions.Count(); ++i) {
         const IAction &action = *definition->Actions.Item(i);
         switch (action.Type) {
         case TASK_ACTION_EXEC:
-            list2 << "Start a programm";
-            list1 << action.Path;
+            AList2 << "Start a programm";
+            AList1 << action.Path;
             break;
         case TASK_ACTION_SEND_EMAIL:
-            list2 << "Send e-mail";
-            list1 << action.To + " " + action.Subject;
+            AList2 << "Send e-mail";
+            AList1 << action.To + " " + action.Subject;
             break;
         case TASK_ACTION_SHOW_MESSAGE:
-            list2 << "Display message";
-            list1 << action.Title;
+            AList2 << "Display message";
+            AList1 << action.Title;
             break;
         default:
             break;
@@ -1098,19 +1103,19 @@ void TTriggers::UpdateTriggers()
     }
 }
 
-void TTriggers::GetTriggerStrings(QStringList &strings) const
+void TTriggers::GetTriggerStrings(QStringList &AStrings) const
 {
-    strings.clear();
+    AStrings.clear();
     if (FItems.empty()) {
-        strings << "<Task not scheduled>";
+        AStrings << "<Task not scheduled>";
         return;
     }
     if (FItems.size() == 1) {
-        strings << FItems.front()->AsString();
+        AStrings << FItems.front()->AsString();
         return;
     }
     for (size_t i = 0; i < FItems.size(); ++i)
-        strings << QStringLiteral("%1. %2").arg(i + 1).arg(FItems[i]->AsString());
+        AStrings << QStringLiteral("%1. %2").arg(i + 1).arg(FItems[i]->AsString());
 }
 
 } // namespace tolvane

@@ -2,6 +2,7 @@
 #include "platform/UObject.h"
 #include "scheduler/saTaskTypes.h"
 #include "scheduler/platform/UTaskDefinition.h"
+#include "scheduler/platform/UTaskService.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,9 +15,6 @@ class QObject;
 
 namespace tolvane {
 
-class ITaskService;
-class ITaskFolder;
-class IRegisteredTask;
 class TTaskItem;
 class TTriggers;
 
@@ -38,7 +36,8 @@ public:
     void SetAutoRefresh(bool value) { FAutoRefresh = value; }
     TTaskDuplicate Duplicate() const { return FDuplicate; }
     void SetDuplicate(TTaskDuplicate value) { FDuplicate = value; }
-    TOnBeforeTaskAddedEvent OnBeforeTaskAdded;
+    const TOnBeforeTaskAddedEvent &OnBeforeTaskAdded() const { return FOnBeforeTaskAdded; }
+    void SetOnBeforeTaskAdded(TOnBeforeTaskAddedEvent value) { FOnBeforeTaskAdded = std::move(value); }
     bool UseTaskScheduler1Only() const { return FUseTaskScheduler1Only; }
     void SetUseTaskScheduler1Only(bool value) { FUseTaskScheduler1Only = value; }
     // Always "2.0.9".
@@ -54,6 +53,9 @@ public:
     void SetTargetComputer(const QString &name);
     // The folder every folder operation uses; only the root exists here.
     QString CurrentFolderPath;
+    void SetVistaSelectedFolder(const ITaskFolder &folder);
+    // The folders of a folder browser; nothing browses folders in this program.
+    QStringList ListFolders;
 
     bool RunningVistaOrLater() const;
     void Open();
@@ -61,9 +63,9 @@ public:
     bool StartScheduler();
     void Refresh();
     void Clear();
-    TTaskItem *ActivateTask(const QString &taskName);
-    TTaskItem *CreateNewItem(const QString &taskName);
-    void DeleteTask(const QString &taskName);
+    TTaskItem *ActivateTask(const QString &ATaskName);
+    TTaskItem *CreateNewItem(const QString &ATaskName);
+    void DeleteTask(const QString &ATaskName);
 
     // The service in use while active (nullptr when closed).
     ITaskService *TaskService() const { return FTaskService.get(); }
@@ -76,6 +78,9 @@ private:
 
     std::shared_ptr<ITaskService> FTaskService;
     std::shared_ptr<ITaskService> FServiceToOpen;
+    // The tasks the last Refresh read.
+    IRegisteredTaskCollection FTaskCollection;
+    TOnBeforeTaskAddedEvent FOnBeforeTaskAdded;
     QString FTargetPC;
     std::vector<std::unique_ptr<TTaskItem>> FItems;
     bool FAutoRefresh = false;
@@ -151,13 +156,13 @@ public:
     TTaskScheduler *TaskScheduler() const { return FTaskManager; }
 
     void Activate();
-    void Deactivate(bool saveChanges);
+    void Deactivate(bool SaveChanges);
     void Run();
-    void SetAccountInformation(const QString &accountName, const QString &password);
-    void InsertAction(int type);
-    void RemoveAction(int index);
+    void SetAccountInformation(const QString &AAccountName, const QString &APassword);
+    void InsertAction(int AType);
+    void RemoveAction(int AIndex);
     // Details to list1, kind names to list2, one line per action (COM handlers add none).
-    void GetTasksLists(QStringList &list1, QStringList &list2) const;
+    void GetTasksLists(QStringList &AList1, QStringList &AList2) const;
     // The six time properties: execution time limit, restart interval, restart count, delete
     // expired task after, idle wait timeout, idle duration.
     void GetTimeProperties(QStringList &values) const;
@@ -165,7 +170,7 @@ public:
     void GetBinaryData(QIODevice &stream) const;
     void SetBinaryData(QIODevice &stream);
     // The older generation's property pages: raises EInvalidCast here.
-    void DisplayTaskPages(QObject *parentWnd, TPageTypes pages, const QString &caption);
+    void DisplayTaskPages(QObject *AParentWnd, TPageTypes APages, const QString &ACaption);
 
 private:
     friend class TTaskScheduler;
@@ -270,7 +275,7 @@ public:
     void Clear();
     void InitTriggers();
     void UpdateTriggers();
-    void GetTriggerStrings(QStringList &strings) const;
+    void GetTriggerStrings(QStringList &AStrings) const;
     TTaskItem *TaskItem() const { return FTaskItem; }
 
 private:

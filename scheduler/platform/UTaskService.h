@@ -19,6 +19,10 @@ class ITaskFolder;
 // demand. Here it stands on the task store, the schedule calculator and a backend that makes
 // the system's own scheduler start the runner.
 
+class IRegisteredTask;
+// The tasks a folder lists.
+using IRegisteredTaskCollection = std::vector<std::shared_ptr<IRegisteredTask>>;
+
 class IRegisteredTask
 {
 public:

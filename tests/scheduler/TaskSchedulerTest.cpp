@@ -123,9 +123,9 @@ TEST_F(TaskScheduler, FiltersHiddenTasksAndCallsTheAddFilter)
     Scheduler.SetShowHidden(true);
     Scheduler.Refresh();
     EXPECT_EQ(Scheduler.Count(), 2);
-    Scheduler.OnBeforeTaskAdded = [](TObject *, TTaskItem *task, bool &canAdd) {
+    Scheduler.SetOnBeforeTaskAdded([](TObject *, TTaskItem *task, bool &canAdd) {
         canAdd = task->Name() != "Shown";
-    };
+    });
     Scheduler.Refresh();
     ASSERT_EQ(Scheduler.Count(), 1);
     EXPECT_EQ(Scheduler.Items(0)->Name(), "Hidden");

@@ -57,13 +57,13 @@ void TfrmTaskAccount::ckbUseSystemClick()
         w->setEnabled(own);
 }
 
-bool EditTaskAccount(QString &account, QString &password)
+bool EditTaskAccount(QString &AAccount, QString &APassword)
 {
     TfrmTaskAccount form;
-    form.Setup(account, password, IsUserAdmin());
+    form.Setup(AAccount, APassword, IsUserAdmin());
     if (Prompter().ShowModal(form) != mrOk)
         return false;
-    form.Result(account, password);
+    form.Result(AAccount, APassword);
     return true;
 }
 

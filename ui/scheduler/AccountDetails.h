@@ -32,6 +32,6 @@ private:
 };
 
 // Asks for the account of a task; on OK the two take the answer and the result is true.
-bool EditTaskAccount(QString &account, QString &password);
+bool EditTaskAccount(QString &AAccount, QString &APassword);
 
 } // namespace tolvane

@@ -112,6 +112,8 @@ TPropsDlg::TPropsDlg(QWidget *parent)
     , FUi(std::make_unique<Ui::TPropsDlg>())
 {
     FUi->setupUi(this);
+    TaskPropertiesDialog1.Options = {otDisplayIcon};
+    TaskPropertiesDialog1.OnApply = [this](TObject *, TTaskItem *) { ShowSchedule(); };
     // The spin boxes are edit and up-down in one; their edits carry the edit's name.
     FUi->udRestartCount->findChild<QLineEdit *>()->setObjectName("EditRestartCount");
     FUi->udIdleMinutes->findChild<QLineEdit *>()->setObjectName("seIdleMinutes");
@@ -565,10 +567,12 @@ void TPropsDlg::BrowseClick(QLineEdit &application)
 
 void TPropsDlg::EditClick()
 {
-    // The older generation's schedule and settings pages; the task raises here, where that
-    // generation does not exist (the button is hidden under the newer one).
-    FTask->DisplayTaskPages(this, {ptSchedule, ptSettings}, FTask->Name());
-    ShowSchedule();
+    // The older generation's schedule and settings pages (the button is hidden under the newer
+    // one, whose property pages do not exist, and Execute answers false there).
+    TaskPropertiesDialog1.SetTaskScheduler(FTask->TaskScheduler());
+    TaskPropertiesDialog1.SetTaskName(FTask->Name());
+    if (TaskPropertiesDialog1.Execute())
+        ShowSchedule();
 }
 
 void TPropsDlg::ShowAppIcon()

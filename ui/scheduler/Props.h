@@ -1,6 +1,8 @@
 #pragma once
 // The task properties window: one task's actions, schedule, settings and comments on four
 // pages; OK saves them into the task and registers it.
+#include "ui/scheduler/saDialogs.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -26,6 +28,8 @@ public:
     ~TPropsDlg() override;
 
     void SetTask(TTaskItem *task) { FTask = task; }
+    // The older generation's schedule and settings pages behind "&Edit...".
+    TTaskPropertiesDialog TaskPropertiesDialog1;
     // Shows the newer generation's pages (the older ones stay in the form, hidden) or the older.
     void ShowLayouts(bool vista);
     bool Vista() const { return FVista; }

@@ -321,9 +321,9 @@ QString TTaskListForm::GetCurPath(const QTreeWidgetItem *node, const QString &te
     return tolvane::GetCurPath(nodeToRoot, text);
 }
 
-void TTaskListForm::NewTaskForApplication(const QString &appName)
+void TTaskListForm::NewTaskForApplication(const QString &AppName)
 {
-    if (NewTaskWizard(Scheduler, appName))
+    if (NewTaskWizard(Scheduler, AppName))
         FUi->acRefresh->trigger();
 }
 

@@ -35,7 +35,7 @@ public:
 
     // Runs the new-task wizard with the application preset; refreshes the list when a task
     // was saved.
-    void NewTaskForApplication(const QString &appName);
+    void NewTaskForApplication(const QString &AppName);
     void TaskSchedulerRefresh();
     // Enables the commands for the selection.
     void UpdateActions();
