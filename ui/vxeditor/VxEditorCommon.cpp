@@ -2,6 +2,7 @@
 
 #include "ui/base/UKeys.h"
 #include "ui/base/data/UColors.h"
+#include "ui/vxeditor/data/VxCompletion.h"
 #include "ui/vxeditor/data/VxErrorHighlighting.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QPaintEvent>
 #include <QPainter>
@@ -169,9 +171,41 @@ void TVxCustomEditorBase::ReadOnlyStyleChanged(bool readOnly)
     setAttribute(Qt::WA_InputMethodEnabled, !readOnly);
 }
 
-int TVxCustomEditorBase::TextAreaLeft() const
+int TVxEditorClient::Left() const
 {
-    return FState->GutterWidth() + 2;
+    return FEditor.FState->GutterWidth() + 2;
+}
+
+int TVxEditorClient::Height() const
+{
+    return FEditor.ClientHeight();
+}
+
+int TVxEditorClient::Width() const
+{
+    return std::max(FEditor.ClientWidth() - Left(), 0);
+}
+
+TVxUnicodeCanvas *TVxEditorClient::Canvas() const
+{
+    return FEditor.FCanvas;
+}
+
+int TVxCustomEditorBase::ClientWidth() const
+{
+    const bool vert = FState->ScrollBars == TVxScrollStyle::ssBoth ||
+                      FState->ScrollBars == TVxScrollStyle::ssVertical;
+    return width() - 2 * FrameWidth() - (vert ? FVertBar->sizeHint().width() : 0);
+}
+
+bool TVxCustomEditorBase::HasCompletionDrawItem() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&TVxCustomEditorBase::OnCompletionDrawItem));
+}
+
+bool TVxCustomEditorBase::HasCompletionMeasureItem() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&TVxCustomEditorBase::OnCompletionMeasureItem));
 }
 
 int TVxCustomEditorBase::ClientHeight() const
@@ -209,8 +243,7 @@ void TVxCustomEditorBase::RecalcCellLayout()
     const QFontMetrics metrics(font());
     const TCellRect cell{metrics.horizontalAdvance(QStringLiteral("WW")) / 2,
                          metrics.height() + 1};
-    const int areaWidth = std::max(w - barW - TextAreaLeft(), 0);
-    FState->SetCellLayout(cell, areaWidth, h - barH);
+    FState->SetCellLayout(cell, FEditorClient.Width(), FEditorClient.Height());
     InvalidateGutter();
     UpdateCursorShape();
 }
@@ -380,7 +413,7 @@ void TVxCustomEditorBase::paintEvent(QPaintEvent *event)
     QRect clip = event->rect().translated(-b - st.GutterWidth(), -b);
     if (st.AllRepaint)
         clip = QRect(0, 0, width(), height());
-    canvas.setClipRect(TextAreaLeft(), 0, width() - 2 * b - TextAreaLeft(), ClientHeight());
+    canvas.setClipRect(FEditorClient.ClientRect());
     for (int r = clip.top() / cell.Height; r <= clip.bottom() / cell.Height + 1; ++r)
         PaintLineRange(st.TopRow() + r, st.LeftCol() + clip.left() / cell.Width - 1,
                        st.LeftCol() + clip.right() / cell.Width + 2);
@@ -545,15 +578,17 @@ void TVxCustomEditorBase::changeEvent(QEvent *event)
 
 // ---- focus and cursor
 
-void TVxCustomEditorBase::focusInEvent(QFocusEvent *event)
+void TVxCustomEditorBase::HandleSetFocus(QWidget *previous)
 {
-    TVxExCustomControl::focusInEvent(event);
+    TVxExCustomControl::HandleSetFocus(previous);
     PaintCaret(true);
 }
 
-void TVxCustomEditorBase::focusOutEvent(QFocusEvent *event)
+void TVxCustomEditorBase::HandleKillFocus(QWidget *next)
 {
-    TVxExCustomControl::focusOutEvent(event);
+    TVxExCustomControl::HandleKillFocus(next);
+    if (TVxCompletionBase *completion = FState->Completion())
+        completion->CloseUp(false);
     PaintCaret(false);
 }
 

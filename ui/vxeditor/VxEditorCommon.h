@@ -10,6 +10,7 @@
 #include "ui/widgets/UVxUnicodeCanvas.h"
 
 #include <QHash>
+#include <QStyle>
 #include <QTimer>
 
 #include <limits>
@@ -59,6 +60,27 @@ private:
     TVxCustomEditorBase &FEditor;
 };
 
+// The text area's geometry: right of the gutter (and its two-pixel gap), the whole client height.
+class TVxEditorClient
+{
+public:
+    explicit TVxEditorClient(const TVxCustomEditorBase &editor) : FEditor(editor) {}
+    int Left() const;
+    int Top() const { return 0; }
+    int Height() const;
+    int Width() const;
+    int ClientWidth() const { return Width(); }
+    int ClientHeight() const { return Height(); }
+    // The text area in client coordinates, and the same size at the origin.
+    QRect ClientRect() const { return QRect(Left(), Top(), Width(), Height()); }
+    QRect BoundsRect() const { return QRect(0, 0, Width(), Height()); }
+    // The editor's wide-text canvas; only while it paints.
+    TVxUnicodeCanvas *Canvas() const;
+
+private:
+    const TVxCustomEditorBase &FEditor;
+};
+
 class TVxCustomEditorBase : public TVxExCustomControl,
                             public IVxEditorView,
                             public IVxEditorClipboard,
@@ -79,8 +101,9 @@ public:
     int FrameWidth() const;
     // Repaints a rectangle given in client coordinates.
     void UpdateClient(const QRect &rect);
+    const TVxEditorClient &EditorClient() const { return FEditorClient; }
     // Text-area geometry: left of the text, right of the gutter.
-    int TextAreaLeft() const;
+    int TextAreaLeft() const { return FEditorClient.Left(); }
     QRect CalcCellRect(int x, int y) const;
     void PostCommand(TEditCommand command) override;
     // Any of the private or window messages the model answers; VX_RESTORECAPTURE (lParam: the
@@ -136,6 +159,14 @@ signals:
     void OnGutterClick(int line);
     void OnGutterDblClick(int line);
     void OnPaintGutter(QPainter *canvas);
+    // The completion list's items are drawn (owner-drawn styles) and, for the variable style,
+    // measured by the editor's owner when these are connected.
+    void OnCompletionDrawItem(QPainter *canvas, int index, const QRect &rect, QStyle::State state);
+    void OnCompletionMeasureItem(int index, int &height);
+
+public:
+    bool HasCompletionDrawItem() const;
+    bool HasCompletionMeasureItem() const;
 
 protected:
     TVxCustomEditorBase(std::unique_ptr<TVxCustomEditorBaseState> state, QWidget *parent);
@@ -163,8 +194,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    // Focus shows the caret; losing it closes the completion list unapplied and hides the caret.
+    void HandleSetFocus(QWidget *previous) override;
+    void HandleKillFocus(QWidget *next) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void HandleGetDlgCode(TVxDlgCodes &codes) override;
     void HandleMouseEnter(QWidget *control) override;
@@ -172,6 +204,9 @@ protected:
     void HandleCursorChanged() override;
 
 private:
+    friend class TVxEditorClient;
+    // The client width inside the border, less the vertical scroll bar when shown.
+    int ClientWidth() const;
     void ScrollTimerTick();
     void RestoreCapture(QWidget *previous);
     void BindScrollBar(QScrollBar *bar, TVxControlScrollBar95 &wrapper);
@@ -195,6 +230,7 @@ private:
     QScrollBar *FVertBar = nullptr;
     QTimer FTimerScroll;
     TVxGutter FGutter{*this};
+    TVxEditorClient FEditorClient{*this};
     QHash<quint64, TCachedFont> FFontCache;
     std::vector<int> FMyDi;
     TVxUnicodeCanvas *FCanvas = nullptr;

@@ -3,9 +3,35 @@
 #include "ui/vxeditor/VxEditor.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QStyledItemDelegate>
 
 namespace tolvane {
+
+namespace {
+
+// Hands every item's drawing and size to the list.
+class TCompletionItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TCompletionItemDelegate(TVxEditorCompletionList &list) : QStyledItemDelegate(&list), FList(list) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        FList.DrawOrDelegate(*painter, index.row(), option.rect, option.state);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        return QSize(FList.viewport()->width(), FList.MeasureItem(index.row()));
+    }
+
+private:
+    TVxEditorCompletionList &FList;
+};
+
+} // namespace
 
 TVxEditorCompletionList::TVxEditorCompletionList(TVxCustomEditor &editor, TVxCompletion &completion)
     : QListWidget(nullptr), FEditor(editor), FCompletion(completion)
@@ -15,23 +41,61 @@ TVxEditorCompletionList::TVxEditorCompletionList(TVxCustomEditor &editor, TVxCom
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Completion list"));
     setFrameShape(QFrame::Box);
+    setItemDelegate(new TCompletionItemDelegate(*this));
     connect(this, &QListWidget::currentRowChanged, [this](int row) {
         if (row != FCompletion.ItemIndex() && row >= 0)
             FCompletion.SetItemIndex(row);
     });
 }
 
+int TVxEditorCompletionList::MeasureItem(int index) const
+{
+    // The fixed height, at least a line of the list's font so nothing is clipped.
+    int height = std::max(FCompletion.ItemHeight, fontMetrics().height() + 2);
+    if (FStyle == TListBoxStyle::lbOwnerDrawVariable && FEditor.HasCompletionMeasureItem())
+        emit FEditor.OnCompletionMeasureItem(index, height);
+    return height;
+}
+
+void TVxEditorCompletionList::DrawOrDelegate(QPainter &canvas, int index, const QRect &rect,
+                                             QStyle::State state) const
+{
+    if (FStyle != TListBoxStyle::lbStandard && FEditor.HasCompletionDrawItem())
+        emit FEditor.OnCompletionDrawItem(&canvas, index, rect, state);
+    else
+        DrawItem(canvas, index, rect, state.testFlag(QStyle::State_Selected));
+}
+
+void TVxEditorCompletionList::DrawItem(QPainter &canvas, int index, const QRect &rect, bool selected) const
+{
+    canvas.save();
+    canvas.fillRect(rect, palette().brush(selected ? QPalette::Highlight : QPalette::Base));
+    canvas.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    canvas.drawText(rect.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                    FCompletion.ItemPart(index, 1));
+    if (FCompletion.Mode() == TCompletionList::cmTemplates) {
+        QFont bold = font();
+        bold.setBold(true);
+        canvas.setFont(bold);
+        canvas.drawText(rect.adjusted(0, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                        FCompletion.ItemPart(index, 0));
+    }
+    canvas.restore();
+}
+
 void TVxEditorCompletionList::ShowList()
 {
+    FStyle = FCompletion.ListBoxStyle;
+    if (FStyle == TListBoxStyle::lbStandard && FEditor.HasCompletionDrawItem())
+        FStyle = TListBoxStyle::lbOwnerDrawFixed;
+    setUniformItemSizes(FStyle != TListBoxStyle::lbOwnerDrawVariable);
     clear();
-    const bool templates = FCompletion.Mode() == TCompletionList::cmTemplates;
-    for (int i = 0; i < FCompletion.Items().size(); ++i) {
-        const QString shown = FCompletion.ItemPart(i, 1);
-        addItem(templates ? shown + QStringLiteral("  \u2014  ") + FCompletion.ItemPart(i, 0) : shown);
-    }
+    // The shown text is the item's accessible text; the delegate draws it.
+    for (int i = 0; i < FCompletion.Items().size(); ++i)
+        addItem(FCompletion.ItemPart(i, 1));
     setCurrentRow(FCompletion.ItemIndex());
     const TVxCustomEditorBaseState &st = FEditor.State();
-    const int itemHeight = std::max(FCompletion.ItemHeight, sizeHintForRow(0));
+    const int itemHeight = MeasureItem(0);
     const QRect cell = FEditor.CalcCellRect(st.CaretX() - st.LeftCol(), st.CaretY() - st.TopRow() + 1);
     const int height = std::min(FCompletion.DropDownCount, static_cast<int>(count())) * itemHeight + 2 * frameWidth();
     QPoint origin = FEditor.mapToGlobal(cell.topLeft());

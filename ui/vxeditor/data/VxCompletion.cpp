@@ -6,35 +6,37 @@
 
 namespace tolvane {
 
-TVxCompletion::TVxCompletion(TVxCustomEditorState &editor) : FVxEditor(editor)
+TVxCompletionBase::TVxCompletionBase(TVxCustomEditorBaseState &editor) : FVxEditor(editor)
 {
     FTimer.setSingleShot(true);
     FTimer.setInterval(800);
     QObject::connect(&FTimer, &QTimer::timeout, [this] { TimerTick(); });
 }
 
-void TVxCompletion::SetItemIndex(int value)
+TVxCompletion::TVxCompletion(TVxCustomEditorState &editor) : TVxCompletionBase(editor), FEditor(editor) {}
+
+void TVxCompletionBase::SetItemIndex(int value)
 {
     FItemIndex = value;
-    if (FVisible && FListView)
-        FListView->CurrentChanged();
+    if (FVisible && FPopupList)
+        FPopupList->CurrentChanged();
 }
 
 QString TVxCompletion::CaretLine() const
 {
-    const int y = FVxEditor.CaretY();
-    return y < FVxEditor.Lines().Count() ? FVxEditor.Lines()[y] : QString();
+    const int y = FEditor.CaretY();
+    return y < FEditor.Lines().Count() ? FEditor.Lines()[y] : QString();
 }
 
-QString TVxCompletion::ItemPart(int index, int part) const
+QString TVxCompletionBase::ItemPart(int index, int part) const
 {
     if (index < 0 || index >= FItems.size())
         return QString();
-    const QStringList parts = FItems[index].split(Separator);
+    const QStringList parts = FItems[index].split(ItemSeparator());
     return part < parts.size() ? parts[part] : QString();
 }
 
-void TVxCompletion::Ask(TCompletionList mode, bool &cancel)
+void TVxCompletionBase::Ask(TCompletionList mode, bool &cancel)
 {
     if (mode == TCompletionList::cmIdentifiers)
         DoCompletionIdentifier(cancel);
@@ -42,17 +44,17 @@ void TVxCompletion::Ask(TCompletionList mode, bool &cancel)
         DoCompletionTemplate(cancel);
 }
 
-void TVxCompletion::DoCompletionIdentifier(bool &cancel)
+void TVxCompletionBase::DoCompletionIdentifier(bool &cancel)
 {
     AskEditor(CompletionIdentifierHook, OnCompletionIdentifier, cancel);
 }
 
-void TVxCompletion::DoCompletionTemplate(bool &cancel)
+void TVxCompletionBase::DoCompletionTemplate(bool &cancel)
 {
     AskEditor(CompletionTemplateHook, OnCompletionTemplate, cancel);
 }
 
-void TVxCompletion::AskEditor(const TCancelEvent &hook, const TCancelEvent &event, bool &cancel)
+void TVxCompletionBase::AskEditor(const TCancelEvent &hook, const TCancelEvent &event, bool &cancel)
 {
     if (!FVxEditor.ViewFocused()) {
         cancel = true;
@@ -64,7 +66,7 @@ void TVxCompletion::AskEditor(const TCancelEvent &hook, const TCancelEvent &even
         event(cancel);
 }
 
-void TVxCompletion::DoCompletion(TCompletionList mode)
+void TVxCompletionBase::DoCompletion(TCompletionList mode)
 {
     if (FVxEditor.ReadOnly())
         return;
@@ -75,7 +77,7 @@ void TVxCompletion::DoCompletion(TCompletionList mode)
     }
     bool cancel = false;
     Ask(mode, cancel);
-    if (cancel || Templates.isEmpty())
+    if (cancel || TemplateCount() == 0)
         return;
     FMode = mode;
     FillList();
@@ -87,7 +89,7 @@ void TVxCompletion::DoCompletion(TCompletionList mode)
         DropDown(mode, true);
 }
 
-void TVxCompletion::DropDown(TCompletionList mode, bool showAlways)
+void TVxCompletionBase::DropDown(TCompletionList mode, bool showAlways)
 {
     CloseUp(false);
     FMode = mode;
@@ -99,37 +101,37 @@ void TVxCompletion::DropDown(TCompletionList mode, bool showAlways)
     if (cancel || FItems.isEmpty() || (!showAlways && (FItemIndex < 0 || exact)))
         return;
     FVisible = true;
-    if (FListView)
-        FListView->ShowList();
+    if (FPopupList)
+        FPopupList->ShowList();
 }
 
-void TVxCompletion::CloseUp(bool apply)
+void TVxCompletionBase::CloseUp(bool apply)
 {
     if (!FVisible)
         return;
     FVisible = false;
-    if (FListView)
-        FListView->HideList();
+    if (FPopupList)
+        FPopupList->HideList();
     FTimer.stop();
     if (apply && FItemIndex >= 0)
         ApplyItem(FMode == TCompletionList::cmIdentifiers ? 0 : 2);
 }
 
-void TVxCompletion::SelectItem()
+void TVxCompletionBase::SelectItem()
 {
     bool exact = false;
     LocateCurrentWord(exact);
     bool cancel = !FVisible && FItemIndex < 0;
     if (!cancel)
         Ask(FMode, cancel);
-    const bool empty = FMode == TCompletionList::cmIdentifiers ? Identifiers.isEmpty() : Templates.isEmpty();
+    const bool empty = (FMode == TCompletionList::cmIdentifiers ? IdentifierCount() : TemplateCount()) == 0;
     if (cancel || empty)
         CloseUp(false);
-    else if (FListView)
-        FListView->CurrentChanged();
+    else if (FPopupList)
+        FPopupList->CurrentChanged();
 }
 
-bool TVxCompletion::HandleListKey(TKey key)
+bool TVxCompletionBase::HandleListKey(TKey key)
 {
     const int count = static_cast<int>(FItems.size());
     const int page = std::max(DropDownCount - 1, 1);
@@ -146,7 +148,7 @@ bool TVxCompletion::HandleListKey(TKey key)
     }
 }
 
-void TVxCompletion::HandleTypedChar(QChar key)
+void TVxCompletionBase::HandleTypedChar(QChar key)
 {
     const ushort c = key.unicode();
     const bool ident = c == 8 || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -167,7 +169,7 @@ void TVxCompletion::FillList()
         FItems = Identifiers;
         return;
     }
-    const QString word = ExtractWordAt(CaretLine(), FVxEditor.CaretX());
+    const QString word = ExtractWordAt(CaretLine(), FEditor.CaretX());
     for (const QString &t : Templates)
         if (t.startsWith(word, Qt::CaseInsensitive))
             FItems << t;
@@ -177,7 +179,7 @@ void TVxCompletion::FillList()
 
 void TVxCompletion::LocateCurrentWord(bool &exact)
 {
-    const QString word = ExtractWordAt(CaretLine(), FVxEditor.CaretX());
+    const QString word = ExtractWordAt(CaretLine(), FEditor.CaretX());
     int index = -1;
     if (!word.trimmed().isEmpty())
         for (int i = 0; i < FItems.size() && index < 0; ++i)
@@ -191,8 +193,8 @@ void TVxCompletion::ApplyItem(int partIndex)
 {
     QString text = ItemPart(FItemIndex, partIndex);
     const QString s = CaretLine();
-    const int x = FVxEditor.CaretX();
-    const int y = FVxEditor.CaretY();
+    const int x = FEditor.CaretX();
+    const int y = FEditor.CaretY();
     int first = x + 1;
     int last = x;
     QString word = ExtractNextWordAt(s, x, first, last);
@@ -214,22 +216,22 @@ void TVxCompletion::ApplyItem(int partIndex)
     } else {
         throw EVxEditorError(QStringLiteral("Invalid VxEditor Completion Mode"));
     }
-    FVxEditor.BeginUpdate();
-    FVxEditor.BeginCompound();
-    FVxEditor.Deselect();
-    FVxEditor.ReLine();
-    FVxEditor.UndoBuffer().Add(std::make_unique<TVxReplaceUndo>(FVxEditor, x, y, begX, y, word, text));
+    FEditor.BeginUpdate();
+    FEditor.BeginCompound();
+    FEditor.Deselect();
+    FEditor.ReLine();
+    FEditor.UndoBuffer().Add(std::make_unique<TVxReplaceUndo>(FEditor, x, y, begX, y, word, text));
     if (!word.isEmpty())
-        FVxEditor.Lines().DeleteText(begX, y, last - 1, y);
-    FVxEditor.Lines().InsertText(begX, y, text);
-    FVxEditor.NotifyTextChange(begX, y, text, TTextChangeKind::tckReplace);
+        FEditor.Lines().DeleteText(begX, y, last - 1, y);
+    FEditor.Lines().InsertText(begX, y, text);
+    FEditor.NotifyTextChange(begX, y, text, TTextChangeKind::tckReplace);
     int endX = 0;
     int endY = 0;
     CaretAfterText(caretOffset < 0 ? text : text.left(caretOffset), begX, y, endX, endY);
-    FVxEditor.MoveCaret(endX + 1, endY);
-    FVxEditor.EndCompound();
-    FVxEditor.EndUpdate();
-    FVxEditor.Changed();
+    FEditor.MoveCaret(endX + 1, endY);
+    FEditor.EndCompound();
+    FEditor.EndUpdate();
+    FEditor.Changed();
 }
 
 } // namespace tolvane

@@ -11,6 +11,7 @@
 
 namespace tolvane {
 
+class TVxCustomEditorBaseState;
 class TVxCustomEditorState;
 
 enum class TCompletionList { cmIdentifiers, cmTemplates };
@@ -25,24 +26,30 @@ public:
     virtual void CurrentChanged() = 0;
 };
 
-class TVxCompletion
+// How the list window draws its items: lbStandard draws them itself; the owner-drawn styles
+// let the editor's OnCompletionDrawItem draw them, the variable one also OnCompletionMeasureItem
+// size them.
+enum class TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+
+// Runs the drop-down: its keys, its delay timer and when it shows and closes. What the list
+// holds, how the word at the caret matches and how an entry replaces it come from a subclass.
+class TVxCompletionBase
 {
 public:
     using TCancelEvent = std::function<void(bool &cancel)>;
-    using TApplyEvent = std::function<void(const QString &oldString, QString &newString)>;
 
-    explicit TVxCompletion(TVxCustomEditorState &editor);
+    explicit TVxCompletionBase(TVxCustomEditorBaseState &editor);
+    virtual ~TVxCompletionBase() = default;
+    TVxCompletionBase(const TVxCompletionBase &) = delete;
+    TVxCompletionBase &operator=(const TVxCompletionBase &) = delete;
 
-    void SetListView(IVxCompletionListView *view) { FListView = view; }
-    QStringList Identifiers, Templates;
-    QChar CaretChar = u'|';
-    QString CRLF = QStringLiteral("/n");
-    QString Separator = QStringLiteral("=");
+    void SetListView(IVxCompletionListView *view) { FPopupList = view; }
     TCompletionList DefMode = TCompletionList::cmIdentifiers;
     int ItemHeight = 13;
     bool Enabled = false;
     int DropDownCount = 6;
     int DropDownWidth = 300;
+    TListBoxStyle ListBoxStyle = TListBoxStyle::lbStandard;
     unsigned Interval() const { return static_cast<unsigned>(FTimer.interval()); }
     void SetInterval(unsigned value) { FTimer.setInterval(static_cast<int>(value)); }
     QTimer &Timer() { return FTimer; }
@@ -55,7 +62,6 @@ public:
     // The editor's hooks (asked only while the editor has the focus) and events.
     TCancelEvent CompletionIdentifierHook, CompletionTemplateHook;
     TCancelEvent OnCompletionIdentifier, OnCompletionTemplate;
-    TApplyEvent OnCompletionApply;
     // Asks the editor before a drop-down of identifiers or of templates: without the focus the
     // answer is cancel, else the hook and then the event may cancel.
     void DoCompletionIdentifier(bool &cancel);
@@ -70,26 +76,59 @@ public:
     // A typed character (8 for backspace).
     void HandleTypedChar(QChar key);
     void TimerTick() { DropDown(DefMode, false); }
-    // Part index of the selected entry split at Separator.
+    // Part index of an entry split at ItemSeparator.
     QString ItemPart(int index, int part) const;
-    int TemplateCount() const { return static_cast<int>(Templates.size()); }
-    int IdentifierCount() const { return static_cast<int>(Identifiers.size()); }
+    virtual int TemplateCount() const = 0;
+    virtual int IdentifierCount() const = 0;
+    virtual QString ItemSeparator() const = 0;
+
+protected:
+    virtual void FillList() = 0;
+    virtual void LocateCurrentWord(bool &exact) = 0;
+    virtual void ApplyItem(int partIndex) = 0;
+
+    TVxCustomEditorBaseState &FVxEditor;
+    QStringList FItems;
+    int FItemIndex = -1;
+    TCompletionList FMode = TCompletionList::cmIdentifiers;
 
 private:
     void Ask(TCompletionList mode, bool &cancel);
     void AskEditor(const TCancelEvent &hook, const TCancelEvent &event, bool &cancel);
-    void FillList();
-    void LocateCurrentWord(bool &exact);
-    void ApplyItem(int partIndex);
+
+    IVxCompletionListView *FPopupList = nullptr;
+    QTimer FTimer;
+    bool FVisible = false;
+};
+
+// The memo editor's completion: identifiers (name=shown text) and templates
+// (name=description=template text), matched case-insensitively against the word at the caret.
+class TVxCompletion : public TVxCompletionBase
+{
+public:
+    using TApplyEvent = std::function<void(const QString &oldString, QString &newString)>;
+
+    explicit TVxCompletion(TVxCustomEditorState &editor);
+
+    QStringList Identifiers, Templates;
+    QChar CaretChar = u'|';
+    QString CRLF = QStringLiteral("/n");
+    QString Separator = QStringLiteral("=");
+    TApplyEvent OnCompletionApply;
+
+    int TemplateCount() const override { return static_cast<int>(Templates.size()); }
+    int IdentifierCount() const override { return static_cast<int>(Identifiers.size()); }
+    QString ItemSeparator() const override { return Separator; }
+
+protected:
+    void FillList() override;
+    void LocateCurrentWord(bool &exact) override;
+    void ApplyItem(int partIndex) override;
+
+private:
     QString CaretLine() const;
 
-    TVxCustomEditorState &FVxEditor;
-    IVxCompletionListView *FListView = nullptr;
-    QTimer FTimer;
-    QStringList FItems;
-    int FItemIndex = -1;
-    TCompletionList FMode = TCompletionList::cmIdentifiers;
-    bool FVisible = false;
+    TVxCustomEditorState &FEditor;
 };
 
 } // namespace tolvane

@@ -1,6 +1,7 @@
 #include "ui/vxeditor/data/VxEditorCommonState.h"
 
 #include "ui/vxeditor/data/VxBracketHighlighting.h"
+#include "ui/vxeditor/data/VxCompletion.h"
 #include "ui/vxeditor/data/VxEditorCommonUndo.h"
 #include "ui/vxeditor/data/VxErrorHighlighting.h"
 #include "ui/vxeditor/data/VxLineInformation.h"

@@ -205,6 +205,8 @@ public:
 QString ClassicEditorBlockTypeFormat();
 int RegisteredBlockTypeFormat();
 
+class TVxCompletionBase;
+
 class TVxCustomEditorBaseState
 {
 public:
@@ -438,8 +440,13 @@ public:
     TLineChangeEvent OnLineInserted, OnLineDeleted;
     TCaretChangedEvent OnCaretChanged;
 
+    // The completion drop-down the memo editor gives the editor (none before that).
+    TVxCompletionBase *Completion() const { return FCompletion.get(); }
+
 protected:
     IVxEditorView *View() const { return FView; }
+    // Created and freed by the memo editor.
+    std::unique_ptr<TVxCompletionBase> FCompletion;
     // Scratch marks of the smart tab and the back stop.
     std::array<bool, VxMaxCols + 1> FTabPos{};
 

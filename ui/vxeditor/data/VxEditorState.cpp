@@ -299,9 +299,16 @@ void TVxEditorStrings::DeleteColumnText(int begX, int begY, int endX, int endY)
 
 // ---- memo editor
 
-TVxCustomEditorState::TVxCustomEditorState() : FLines(*this), FCompletion(std::make_unique<TVxCompletion>(*this)) {}
+TVxCustomEditorState::TVxCustomEditorState() : FLines(*this)
+{
+    FCompletion = std::make_unique<TVxCompletion>(*this);
+}
 
-TVxCustomEditorState::~TVxCustomEditorState() = default;
+TVxCustomEditorState::~TVxCustomEditorState()
+{
+    // The completion reads the line store: it goes first.
+    FCompletion.reset();
+}
 
 void TVxCustomEditorState::SetLines(const QStringList &value)
 {

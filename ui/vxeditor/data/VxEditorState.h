@@ -100,7 +100,7 @@ public:
     QString ReplaceTabsWithBlanks(const QString &s) const;
 
     // The completion drop-down: sees keys first while shown (and otherwise stops its timer).
-    TVxCompletion &Completion() { return *FCompletion; }
+    TVxCompletion &Completion() { return static_cast<TVxCompletion &>(*FCompletion); }
     bool HandleListKey(TKey key, TShiftState shift) override;
     void CompletionKey(QChar key) override { FCompletion->HandleTypedChar(key); }
     void DoCompletion(bool templates) override;
@@ -117,7 +117,6 @@ private:
     void RepaintRow(int y);
 
     TVxEditorStrings FLines;
-    std::unique_ptr<TVxCompletion> FCompletion;
 };
 
 // Splits at CR LF, a lone CR or a lone LF; a NUL ends the text.

@@ -100,6 +100,12 @@ TSqlForm::TSqlForm(QWidget *parent)
                         "preferences-desktop-font", QStyle::SP_FileDialogDetailedView, &TSqlForm::Font1Click);
 
     ToolBar2->addActions({tbLoad, tbSave, actClear, actRunSql, actPause, btnWrap});
+    // The buttons of the tool bar carry the names of their actions' buttons.
+    const std::pair<QAction *, const char *> buttons[] = {{tbLoad, "tbLoad"}, {tbSave, "tbSave"},
+                                                          {actClear, "tbClear"}, {actRunSql, "tbRun"},
+                                                          {actPause, "tbBreak"}, {btnWrap, "btnWrap"}};
+    for (const auto &[action, name] : buttons)
+        ToolBar2->widgetForAction(action)->setObjectName(QLatin1String(name));
     CreateEditor();
     CreateLowerArea();
     StatusPanel = new QLabel(SqlStatusBar);

@@ -56,10 +56,8 @@ TCreateTableDlg::TCreateTableDlg(QWidget *parent)
             &TCreateTableDlg::btnInsertIndexClick);
     connect(FUi->btnDeleteIndex, &QToolButton::clicked, this,
             &TCreateTableDlg::btnDeleteIndexClick);
-    connect(FUi->cbbFieldTypeMode, &QComboBox::currentIndexChanged, this, [this] {
-        if (!FShowing)
-            ApplyFieldTypeMode();
-    });
+    connect(FUi->cbbFieldTypeMode, &QComboBox::currentIndexChanged, this,
+            &TCreateTableDlg::cbbFieldTypeModeChange);
     ShowSchemas(); // hidden until a dictionary with schemas is set
     ActivateTabs();
 }
@@ -93,17 +91,27 @@ void TCreateTableDlg::SetUpGrids()
     kind.SetDefaultValue(QStringLiteral("0"));
     kind.SetSortType(stNumeric);
     kind.Items().AddStrings(TCreateTableController::IndexTypes());
-    // Both grids share the handler; only the columns grid has a Not Null column.
     const auto afterEdit = [this](TGrCustomGridControl &sender, int col, int row,
-                                  const QString &) {
-        if (&sender != FUi->grdColumns)
-            return;
-        ReadContent();
-        FController.AfterEdit(col, row);
-        ShowContent();
-    };
+                                  const QString &value) { grdColumnsAfterEdit(sender, col, value, row); };
     columns.SetOnAfterEdit(afterEdit);
     indexes.SetOnAfterEdit(afterEdit);
+}
+
+void TCreateTableDlg::grdColumnsAfterEdit(TGrCustomGridControl &sender, int column, const QString &,
+                                          int row)
+{
+    // Both grids share the handler; only the columns grid has a Not Null column.
+    if (&sender != FUi->grdColumns)
+        return;
+    ReadContent();
+    FController.AfterEdit(column, row);
+    ShowContent();
+}
+
+void TCreateTableDlg::cbbFieldTypeModeChange()
+{
+    if (!FShowing)
+        ApplyFieldTypeMode();
 }
 
 void TCreateTableDlg::SetViewOnly()

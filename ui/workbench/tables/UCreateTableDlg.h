@@ -12,6 +12,7 @@ class TCreateTableDlg;
 
 namespace tolvane {
 
+class TGrCustomGridControl;
 class TGrReportGrid;
 class TSqlMessageForm;
 
@@ -45,6 +46,10 @@ public:
     TSqlMessageForm &MessageForm() const { return *FMessageForm; }
 
     void OKBtnClick();
+    // The field type mode changed: every column takes the mode's type (not while showing).
+    void cbbFieldTypeModeChange();
+    // A cell of either grid was edited.
+    void grdColumnsAfterEdit(TGrCustomGridControl &sender, int column, const QString &value, int row);
     void CancelBtnClick();
     void pmiViewSQLClick();
     void pmiViewFormClick();

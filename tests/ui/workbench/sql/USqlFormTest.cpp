@@ -272,6 +272,20 @@ TEST(SqlForm, KnownByItsClassNames)
     TTableDestController::SetSqlWindowOpener({});
 }
 
+// The left tool bar's buttons are known by their names and run their actions.
+TEST(SqlForm, ToolBarButtonsCarryTheirNames)
+{
+    TSqlForm form;
+    const std::pair<const char *, QAction *> buttons[] = {
+        {"tbLoad", form.tbLoad}, {"tbSave", form.tbSave}, {"tbClear", form.actClear},
+        {"tbRun", form.actRunSql}, {"tbBreak", form.actPause}, {"btnWrap", form.btnWrap}};
+    for (const auto &[name, action] : buttons) {
+        auto *button = form.ToolBar2->findChild<QToolButton *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->defaultAction(), action) << name;
+    }
+}
+
 // The navigator's insert adds an empty record at the current row; its delete asks first and
 // removes the record only on yes.
 TEST_F(SqlGridTable, NavigatorInsertsAndDeletesRecords)
