@@ -55,11 +55,10 @@ bool TDBLogon::LogonByIni(const QString &fileName, const QString &section)
 {
     FLogonOption->LoadFromIni(fileName, section);
     FLogonOption->ApplyToConnection(*FConnection, *FSSHConnection);
-    const QString prefix =
-        QStringLiteral("Can not via ini login database ") + FConnection->Database() + QStringLiteral(". ");
+    const QString prefix = QStringLiteral("Can not via ini login database ") + FConnection->Database();
     if (FLogonOption->UseSSH)
-        Wrapped(prefix + QStringLiteral("At SSH connect: "), [this] { ConnectTunnel(); });
-    Wrapped(prefix, [this] { FConnection->Connect(); });
+        Wrapped(prefix + QStringLiteral(". At SSH connect: "), [this] { ConnectTunnel(); });
+    Wrapped(prefix + QStringLiteral(". "), [this] { FConnection->Connect(); });
     return FinishLogon();
 }
 
