@@ -58,6 +58,13 @@ public:
     // Shows a message box and answers the result of the button pressed (mrCancel when the box
     // is closed without one).
     virtual int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+    // The same box under a title of the caller's instead of the one of its type; a prompter
+    // without titles shows it as MessageDlg does.
+    virtual int MessageBox(const QString &text, const QString & /*caption*/, TMsgDlgType type,
+                           TMsgDlgButtons buttons)
+    {
+        return MessageDlg(text, type, buttons);
+    }
     // Runs the dialog modally and answers its result.
     virtual int ShowModal(QDialog &dialog) = 0;
     // Lets the user edit the logon values of a connection; true when they confirmed. A prompter

@@ -24,9 +24,17 @@ public:
         Answers.pop_front();
         return answer;
     }
+    int MessageBox(const QString &text, const QString &caption, TMsgDlgType type,
+                   TMsgDlgButtons buttons) override
+    {
+        Captions.append(caption);
+        return MessageDlg(text, type, buttons);
+    }
     int ShowModal(QDialog &dialog) override { return OnShowModal ? OnShowModal(dialog) : mrCancel; }
 
     QStringList Messages;
+    // The titles of the boxes shown with a title of their own.
+    QStringList Captions;
     std::deque<int> Answers;
     std::function<int(QDialog &)> OnShowModal;
 };

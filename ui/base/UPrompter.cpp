@@ -42,12 +42,18 @@ class TQtPrompter : public IPrompter
 public:
     int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
     {
+        static constexpr const char *Captions[] = {"Warning", "Error", "Information",
+                                                   "Confirm", ""};
+        return MessageBox(text, QLatin1String(Captions[type]), type, buttons);
+    }
+
+    int MessageBox(const QString &text, const QString &caption, TMsgDlgType type,
+                   TMsgDlgButtons buttons) override
+    {
         static constexpr QMessageBox::Icon Icons[] = {QMessageBox::Warning, QMessageBox::Critical,
                                                       QMessageBox::Information,
                                                       QMessageBox::Question, QMessageBox::NoIcon};
-        static constexpr const char *Captions[] = {"Warning", "Error", "Information",
-                                                   "Confirm", ""};
-        QMessageBox box(Icons[type], QLatin1String(Captions[type]), text, QMessageBox::NoButton,
+        QMessageBox box(Icons[type], caption, text, QMessageBox::NoButton,
                         QApplication::activeWindow());
         std::vector<std::pair<QAbstractButton *, int>> results;
         for (const TButtonPair &pair : Buttons) {

@@ -60,7 +60,7 @@ TMDIChild *TMDIPager::AddForm(const std::function<QWidget *()> &create, const QS
         form = nullptr;
     }
     if (!form) {
-        Prompter().MessageDlg(FormCreateErrorText(), mtError, mbOK);
+        Prompter().MessageBox(FormCreateErrorText(), QStringLiteral("System Error"), mtError, mbOK);
         return nullptr;
     }
     auto *child = new TMDIChild;

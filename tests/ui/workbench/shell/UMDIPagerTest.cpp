@@ -222,6 +222,7 @@ TEST_F(MDIPager, AFailedWindowIsReportedAndAddsNothing)
               nullptr);
     EXPECT_EQ(Prompter->Messages,
               QStringList{u"Form create error, please send mail to support@tolvane.invalid!"_qs});
+    EXPECT_EQ(Prompter->Captions, QStringList{u"System Error"_qs});
     EXPECT_EQ(Tabs(), QStringList{u" One"_qs});
     EXPECT_EQ(Area->subWindowList().size(), 1);
 }
