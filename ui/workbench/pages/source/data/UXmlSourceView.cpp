@@ -80,10 +80,14 @@ void TXmlSourceView::LoadFile()
     Busy([&] {
         // The parse of a large file runs beside the event loop; what follows finds it cached.
         WarmUpXmlFile(fileName);
-        SetFileContent(GetFilePreviewText(fileName, TFileLineCountCache::GetLineCount(fileName)));
+        QString content;
+        RunBesideEventLoop([&] {
+            content = GetFilePreviewText(fileName, TFileLineCountCache::GetLineCount(fileName));
+            FReader->SetFileName(fileName);
+            FReader->PrepareRecordPath();
+        });
+        SetFileContent(content);
         FNodes.Clear();
-        FReader->SetFileName(fileName);
-        FReader->PrepareRecordPath();
         const QModelIndex root = FNodes.AddRoot(FReader->RootName());
         SelectNode(root);
         NodeExpanding(root);
@@ -111,7 +115,8 @@ QStringList TXmlSourceView::ChildNamesOf(const QString &path)
     Busy([&] {
         FReader->SetFileName(DataFileText());
         FReader->SetDataItem(path);
-        FReader->CollectRecordNodes();
+        // The walk over a large container's children runs beside the event loop, as the parse.
+        RunBesideEventLoop([this] { FReader->CollectRecordNodes(); });
         names = FReader->ChildNames();
     });
     return names;
@@ -149,7 +154,7 @@ void TXmlSourceView::ShowPreview()
         FReader->SetDataItem(FDataItem);
         FReader->SetSublevel(GetSublevel());
         FReader->SetRecordOn(FRefillingRecordOn ? QString() : RecordOnText());
-        FReader->Open();
+        RunBesideEventLoop([this] { FReader->Open(); });
         SetValueNodeText(FReader->RecordLabel());
         SetRowsText(QString::number(FReader->GetRowCount()) + QStringLiteral(" Rows"));
         FillPreviewGrid(PreviewGrid(), *FReader, PreviewRows);
