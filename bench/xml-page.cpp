@@ -9,6 +9,7 @@
 #include "core/app/UConvertSessionObjectFactory.h"
 #include "core/app/UTolvaneSessionObjectFactory.h"
 #include "core/model/USourceSetOptions.h"
+#include "core/model/UXmlSourceOptions.h"
 #include "ui/workbench/pages/source/UOpenXmlDlg.h"
 #include "ui/workbench/pages/source/UXmlSourceFormPackage.h"
 #include "ui/workbench/pages/source/data/UXmlSourceController.h"
