@@ -67,6 +67,7 @@ void TXmlSourceView::DataFileChanged()
 
 void TXmlSourceView::LoadFile()
 {
+    ++FLoads;
     const QString fileName = DataFileText();
     if (!QFileInfo(fileName).isFile()) {
         const QString text = QStringLiteral("Xml File: ") + Quoted(fileName)
@@ -179,8 +180,11 @@ void TXmlSourceView::RecordOnChanged()
 
 void TXmlSourceView::SetDataFile(const QString &fileName)
 {
+    const int loads = FLoads;
     SetDataFileText(fileName);
-    LoadFile();
+    // A new name loads the file through the edit's change event already, unless events are off.
+    if (FLoads == loads)
+        LoadFile();
 }
 
 void TXmlSourceView::SetDataItem(const QString &path)
