@@ -245,6 +245,17 @@ TEST_F(SourceController, ChecksTheFile)
     }
 }
 
+TEST_F(SourceController, ChoosingAFileLoadsItOnce)
+{
+    TXmlSourceController controller;
+    auto options = NewXmlOptions(*Factory);
+    Bind(controller, *options);
+    controller.SetDataFile(File);
+    // Each load selects the root, then its single container.
+    EXPECT_EQ(Changes, (QStringList{"tvNodes", "tvNodes", "edtDataFile"}));
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
 TEST_F(SourceController, TheModelMustBeXmlSourceOptions)
 {
     T1ItemSourceSetOptions set(*Factory, QStringLiteral("Xml"));

@@ -1,5 +1,5 @@
 // The source page parts without widgets: the lazy element tree, the preview grid, the folder
-// part's checks and messages, and the download file name.
+// part's checks and messages, the download file name, and reading beside the event loop.
 #include "core/model/UFolderScanner.h"
 #include "core/read/UDataReader.h"
 #include "platform/UException.h"
@@ -9,13 +9,18 @@
 #include "ui/workbench/pages/source/data/UFolderChoiceView.h"
 #include "ui/workbench/pages/source/data/UPreviewGrid.h"
 #include "ui/workbench/pages/source/data/UXmlNodeTreeModel.h"
+#include "ui/workbench/pages/source/data/UXmlWarmUp.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 namespace tolvane {
@@ -116,6 +121,32 @@ TEST(FillPreviewGrid, ColumnsGrowWithTheirValuesUpTo300)
     FillPreviewGrid(grid, reader, 20);
     EXPECT_EQ(grid.Widths[1], 8 * 2);  // "id"
     EXPECT_EQ(grid.Widths[2], PreviewColumnMaxWidth); // 400 characters in row 3, capped in row 4
+}
+
+TEST(RunBesideEventLoop, WorksOnAWorkerWhileTheCallerServesItsEventsAndRaisesItsErrors)
+{
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    // The work waits for a call posted to the calling thread: only a caller serving its events
+    // meanwhile lets it end at once (the bound keeps a faulty run from hanging).
+    std::atomic<bool> served = false;
+    QMetaObject::invokeMethod(&app, [&served] { served = true; }, Qt::QueuedConnection);
+    std::atomic<QThread *> workThread = nullptr;
+    RunBesideEventLoop([&] {
+        workThread = QThread::currentThread();
+        const QDeadlineTimer bound(10000);
+        while (!served && !bound.hasExpired())
+            QThread::msleep(1);
+    });
+    EXPECT_TRUE(served);
+    EXPECT_NE(workThread.load(), QThread::currentThread());
+
+    try {
+        RunBesideEventLoop([] { throw Exception(QStringLiteral("Broken file")); });
+        ADD_FAILURE() << "the work's error was not raised";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Broken file"));
+    }
 }
 
 TEST(DownloadFileName, TakesTheUrlsLastPartWithTheSourceTypesExtension)

@@ -67,6 +67,7 @@ void TXmlSourceView::DataFileChanged()
 
 void TXmlSourceView::LoadFile()
 {
+    ++FLoads;
     const QString fileName = DataFileText();
     if (!QFileInfo(fileName).isFile()) {
         const QString text = QStringLiteral("Xml File: ") + Quoted(fileName)
@@ -80,10 +81,14 @@ void TXmlSourceView::LoadFile()
     Busy([&] {
         // The parse of a large file runs beside the event loop; what follows finds it cached.
         WarmUpXmlFile(fileName);
-        SetFileContent(GetFilePreviewText(fileName, TFileLineCountCache::GetLineCount(fileName)));
+        QString content;
+        RunBesideEventLoop([&] {
+            content = GetFilePreviewText(fileName, TFileLineCountCache::GetLineCount(fileName));
+            FReader->SetFileName(fileName);
+            FReader->PrepareRecordPath();
+        });
+        SetFileContent(content);
         FNodes.Clear();
-        FReader->SetFileName(fileName);
-        FReader->PrepareRecordPath();
         const QModelIndex root = FNodes.AddRoot(FReader->RootName());
         SelectNode(root);
         NodeExpanding(root);
@@ -111,7 +116,8 @@ QStringList TXmlSourceView::ChildNamesOf(const QString &path)
     Busy([&] {
         FReader->SetFileName(DataFileText());
         FReader->SetDataItem(path);
-        FReader->CollectRecordNodes();
+        // The walk over a large container's children runs beside the event loop, as the parse.
+        RunBesideEventLoop([this] { FReader->CollectRecordNodes(); });
         names = FReader->ChildNames();
     });
     return names;
@@ -149,7 +155,7 @@ void TXmlSourceView::ShowPreview()
         FReader->SetDataItem(FDataItem);
         FReader->SetSublevel(GetSublevel());
         FReader->SetRecordOn(FRefillingRecordOn ? QString() : RecordOnText());
-        FReader->Open();
+        RunBesideEventLoop([this] { FReader->Open(); });
         SetValueNodeText(FReader->RecordLabel());
         SetRowsText(QString::number(FReader->GetRowCount()) + QStringLiteral(" Rows"));
         FillPreviewGrid(PreviewGrid(), *FReader, PreviewRows);
@@ -174,8 +180,11 @@ void TXmlSourceView::RecordOnChanged()
 
 void TXmlSourceView::SetDataFile(const QString &fileName)
 {
+    const int loads = FLoads;
     SetDataFileText(fileName);
-    LoadFile();
+    // A new name loads the file through the edit's change event already, unless events are off.
+    if (FLoads == loads)
+        LoadFile();
 }
 
 void TXmlSourceView::SetDataItem(const QString &path)

@@ -103,6 +103,7 @@ private:
     TXmlNodeTreeModel FNodes;
     QString FDataItem;
     bool FRefillingRecordOn = false;
+    int FLoads = 0; // files loaded, so that a new name is loaded once
 };
 
 } // namespace tolvane

@@ -7,37 +7,45 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <exception>
 #include <memory>
 
 namespace tolvane {
 
-namespace {
-
-void LoadIntoCaches(const QString &fileName)
-{
-    try {
-        TFileLineCountCache::GetLineCount(fileName);
-        TXmlDocCache::GetDocument(fileName);
-    } catch (const std::exception &) {
-        // The reader raises it again, worded for the user.
-    }
-}
-
-} // namespace
-
-void WarmUpXmlFile(const QString &fileName)
+void RunBesideEventLoop(const std::function<void()> &work)
 {
     if (!QCoreApplication::instance()) {
-        LoadIntoCaches(fileName);
+        work();
         return;
     }
-    std::unique_ptr<QThread> worker(QThread::create([fileName] { LoadIntoCaches(fileName); }));
+    std::exception_ptr error;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     worker->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker->wait();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void WarmUpXmlFile(const QString &fileName)
+{
+    RunBesideEventLoop([&fileName] {
+        try {
+            TFileLineCountCache::GetLineCount(fileName);
+            TXmlDocCache::GetDocument(fileName);
+        } catch (const std::exception &) {
+            // The reader raises it again, worded for the user.
+        }
+    });
 }
 
 } // namespace tolvane
