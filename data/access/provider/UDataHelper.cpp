@@ -73,7 +73,8 @@ QString TDataHelper::GetFieldText(int fieldNo) const
     const void *text = StoredText(field, wide, length);
     if (text && !wide)
         return QString::fromUtf8(static_cast<const char *>(text), qsizetype(length));
-    return GetFieldValue(fieldNo).AsString();
+    const Variant value = GetFieldValue(fieldNo);
+    return value.IsNull() ? QString() : value.AsString();
 }
 
 const void *TDataHelper::StoredText(const TFieldDesc *field, bool &wide, size_t &length) const

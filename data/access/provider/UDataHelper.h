@@ -26,8 +26,8 @@ public:
     // Field numbers count from 1; a null field reads as Null, and Null or Empty set it null.
     Variant GetFieldValue(int fieldNo) const;
     void SetFieldValue(int fieldNo, const Variant &value);
-    // The field's value as text, as GetFieldValue(fieldNo).AsString() gives it; plain narrow
-    // text is decoded straight from the record, without a Variant.
+    // The field's value as text, as a dataset field's AsString gives it (empty for null);
+    // plain narrow text is decoded straight from the record, without a Variant.
     QString GetFieldText(int fieldNo) const;
     // Sets a field to the value of a field of another helper's record, as SetFieldValue with
     // that field's GetFieldValue would. Plain text goes straight from record to record: a
