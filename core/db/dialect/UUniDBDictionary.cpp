@@ -3,7 +3,6 @@
 #include "core/base/UDBUtils.h"
 #include "data/access/universal/UUniConnection.h"
 #include "data/access/universal/UUniMetaData.h"
-#include "platform/dataset/UFields.h"
 
 namespace tolvane {
 
@@ -33,13 +32,7 @@ QStringList TUniDBDictionary::GetTablesOfType(const QString &schema, const QStri
                                     QStringLiteral("TABLE_SCHEMA=") + GetMetaDataName(schema),
                                     QStringLiteral("TABLE_TYPE=") + tableType},
                                    {nameField});
-    // The field once, not by its name on every row: a schema may hold many thousand tables.
-    const TField &name = *rows->FieldByName(nameField);
-    QStringList names;
-    names.reserve(rows->RecordCount());
-    for (rows->First(); !rows->Eof(); rows->Next())
-        names << name.AsString();
-    return names;
+    return rows->FieldTexts(nameField);
 }
 
 } // namespace tolvane

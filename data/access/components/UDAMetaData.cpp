@@ -2,6 +2,7 @@
 
 #include "data/access/components/UDAConnection.h"
 #include "data/access/components/UDATransaction.h"
+#include "data/access/provider/UDataHelper.h"
 #include "data/access/provider/UDlMetaData.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UMemData.h"
@@ -164,6 +165,23 @@ void TDAMetaData::InternalOpen()
                          FMetaDataKind, FRestrictions.ToQStringList());
     SetRecordSet(metaData.TakeResult());
     TMemDataSet::InternalOpen();
+}
+
+QStringList TDAMetaData::FieldTexts(const QString &fieldName)
+{
+    CheckActive();
+    TData &rows = *RecordSet();
+    const int fieldNo = rows.FieldByName(fieldName)->FieldNo;
+    QStringList texts;
+    texts.reserve(rows.GetRecordCount());
+    {
+        TDataHelper reader(rows);
+        rows.SetToBegin();
+        while (reader.NextRecord())
+            texts << reader.GetFieldText(fieldNo);
+    }
+    First();
+    return texts;
 }
 
 void TDAMetaData::CloseCursor()

@@ -37,6 +37,10 @@ public:
     // empty and spare the catalog the work of reading them.
     const QStringList &ReadFields() const { return FReadFields; }
     void SetReadFields(const QStringList &fields) { FReadFields = fields; }
+    // The text of one field in every row of the open result, in order, as the field's AsString
+    // gives it: read from the rows held in memory past the dataset's record buffers, as a
+    // catalog listing may hold many thousand names. The dataset is on its first row afterwards.
+    QStringList FieldTexts(const QString &fieldName);
 
 protected:
     friend class TDATransaction; // closes the catalog results read in it

@@ -65,6 +65,48 @@ void TDataHelper::SetFieldValue(int fieldNo, const Variant &value)
         FData.PutFieldAsVariant(field, FBuffer, value);
 }
 
+QString TDataHelper::GetFieldText(int fieldNo) const
+{
+    const TFieldDesc *field = FData.Fields().Items(fieldNo - 1);
+    bool wide = false;
+    size_t length = 0;
+    const void *text = StoredText(field, wide, length);
+    if (text && !wide)
+        return QString::fromUtf8(static_cast<const char *>(text), qsizetype(length));
+    const Variant value = GetFieldValue(fieldNo);
+    return value.IsNull() ? QString() : value.AsString();
+}
+
+const void *TDataHelper::StoredText(const TFieldDesc *field, bool &wide, size_t &length) const
+{
+    if (field->HasParent || (field->Fixed ? FData.TrimFixedChar() : FData.TrimVarChar()))
+        return nullptr;
+    bool isNull = false;
+    quint16 dataType = 0;
+    const void *value = FData.GetFieldBuf(FBuffer, field, isNull, dataType);
+    if (isNull || !value)
+        return nullptr;
+    const bool inlineText = dataType == dtString || dataType == dtWideString;
+    if (!inlineText && dataType != dtExtString && dataType != dtExtWideString)
+        return nullptr;
+    const void *text = inlineText ? value : LoadPtr(value);
+    if (!text)
+        return nullptr;
+    const size_t shown = inlineText ? size_t(std::max(field->ShownLength(), 0)) : 0;
+    wide = dataType == dtWideString || dataType == dtExtWideString;
+    length = 0;
+    if (!wide) {
+        const auto *chars = static_cast<const char *>(text);
+        length = shown > 0 ? strnlen(chars, shown) : std::strlen(chars);
+    } else {
+        // The text may sit unaligned in the record.
+        const auto *chars = static_cast<const char16_t *>(text);
+        while ((shown == 0 || length < shown) && Load<char16_t>(chars + length))
+            ++length;
+    }
+    return text;
+}
+
 void TDataHelper::CopyFieldValue(int fieldNo, const TDataHelper &source, int sourceFieldNo)
 {
     TFieldDesc *field = FData.Fields().Items(fieldNo - 1);
@@ -78,40 +120,26 @@ void TDataHelper::CopyFieldValue(int fieldNo, const TDataHelper &source, int sou
 // bytes). Cut to the field's size as the Variant way cuts it.
 bool TDataHelper::CopyText(TFieldDesc *field, const TDataHelper &source, const TFieldDesc *from)
 {
-    if (field->GetDataType() != dtString || field->HasParent || from->HasParent
-        || (from->Fixed ? source.FData.TrimFixedChar() : source.FData.TrimVarChar()))
+    if (field->GetDataType() != dtString || field->HasParent)
         return false;
-    bool isNull = false;
-    quint16 dataType = 0;
-    const void *value = source.FData.GetFieldBuf(source.FBuffer, from, isNull, dataType);
-    if (isNull || !value)
-        return false;
-    const bool inlineText = dataType == dtString || dataType == dtWideString;
-    if (!inlineText && dataType != dtExtString && dataType != dtExtWideString)
-        return false;
-    const void *text = inlineText ? value : LoadPtr(value);
+    bool wide = false;
+    size_t length = 0;
+    const void *text = source.StoredText(from, wide, length);
     if (!text)
         return false;
-    const int shown = inlineText ? from->ShownLength() : 0;
     const size_t room = size_t(std::max(field->Size - 1, 0));
     char *target = TData::FieldPtr(FBuffer, field);
     size_t n = 0;
-    if (dataType == dtString || dataType == dtExtString) {
+    if (!wide) {
         const auto *chars = static_cast<const char *>(text);
-        const size_t length = shown > 0 ? strnlen(chars, size_t(shown)) : std::strlen(chars);
         n = size_t(FitUtf8(chars, qsizetype(length), qsizetype(room)));
         std::memcpy(target, chars, n);
     } else {
-        // The text may sit unaligned in the record; checked whole before a byte is written.
+        // Checked whole before a byte is written.
         const auto *chars = static_cast<const char16_t *>(text);
-        size_t length = 0;
-        for (;; ++length) {
-            const char16_t c = Load<char16_t>(chars + length);
-            if (!c || (shown > 0 && length >= size_t(shown)))
-                break;
-            if (c >= 0x80)
+        for (size_t i = 0; i < length; ++i)
+            if (Load<char16_t>(chars + i) >= 0x80)
                 return false;
-        }
         n = std::min(length, room);
         for (size_t i = 0; i < n; ++i)
             target[i] = char(Load<char16_t>(chars + i));

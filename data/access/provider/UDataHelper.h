@@ -26,12 +26,19 @@ public:
     // Field numbers count from 1; a null field reads as Null, and Null or Empty set it null.
     Variant GetFieldValue(int fieldNo) const;
     void SetFieldValue(int fieldNo, const Variant &value);
+    // The field's value as text, as a dataset field's AsString gives it (empty for null);
+    // plain narrow text is decoded straight from the record, without a Variant.
+    QString GetFieldText(int fieldNo) const;
     // Sets a field to the value of a field of another helper's record, as SetFieldValue with
     // that field's GetFieldValue would. Plain text goes straight from record to record: a
     // catalog listing copies tens of thousands of names.
     void CopyFieldValue(int fieldNo, const TDataHelper &source, int sourceFieldNo);
 
 private:
+    // The characters of a text field as they are stored, where nothing trims them: narrow
+    // (UTF-8) or wide (UTF-16, perhaps unaligned), and their count. Null where the value is null
+    // or not such text.
+    const void *StoredText(const TFieldDesc *field, bool &wide, size_t &length) const;
     // The direct copy of CopyFieldValue; false where it takes the Variant way.
     bool CopyText(TFieldDesc *field, const TDataHelper &source, const TFieldDesc *from);
 

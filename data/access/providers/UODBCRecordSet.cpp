@@ -429,7 +429,7 @@ void TODBCRecordSet::AllocFetchBuffer()
                                       [](const TODBCFieldDesc *f) { return f->Converted; });
     FHasUnboundFields = std::any_of(fields.begin(), fields.end(),
                                     [](const TODBCFieldDesc *f) { return f->BufferLength == -1; });
-    FHasFieldsWithoutColumn = int(fields.size()) < CountDataFields();
+    FFieldsWithoutColumn = FieldsWithoutColumn();
     FSeparateBuffer = FHasComplexFields || FHasConvertedFields;
     FRowByRow = FRowByRow || FFetchRows == 1 || !connection.IsBlockFetchAllowed()
              || FHasUnboundFields;
@@ -550,7 +550,7 @@ int TODBCRecordSet::FetchRowsIntoBlock(TBlockHeader *block, bool)
         rows = FetchBlockRows(block);
     if (rows < 0)
         rows = FetchRowByRow(block);
-    if (FHasFieldsWithoutColumn)
+    if (!FFieldsWithoutColumn.empty())
         NullFieldsWithoutColumn(block, rows);
     if (rows < FFetchRows) {
         Command().SetCursorState(csFetched);
@@ -655,20 +655,23 @@ void TODBCRecordSet::MoveRowsIntoRecords(TBlockHeader *block, int rows)
     }
 }
 
-int TODBCRecordSet::CountDataFields() const
+std::vector<TFieldDesc *> TODBCRecordSet::FieldsWithoutColumn() const
 {
-    return int(std::count_if(FFields.begin(), FFields.end(), [](const auto &f) {
-        return !f->HasParent && f->FieldDescKind == TFieldDesc::fkData;
-    }));
+    std::vector<TFieldDesc *> fields;
+    for (const auto &f : FFields)
+        if (!f->HasParent && f->ActualFieldNo <= 0 && f->FieldDescKind == TFieldDesc::fkData)
+            fields.push_back(f.get());
+    return fields;
 }
 
+// The fields were listed when the bindings were laid out: a catalog block of many rows need not
+// walk every field of every row.
 void TODBCRecordSet::NullFieldsWithoutColumn(TBlockHeader *block, int rows)
 {
     for (int row = 0; row < rows; ++row) {
         char *record = TBlockManager::GetRecordPtr(BlockManager().BlockItem(block, row));
-        for (const auto &f : FFields)
-            if (!f->HasParent && f->ActualFieldNo <= 0 && f->FieldDescKind == TFieldDesc::fkData)
-                WriteNullFlag(record, f.get(), true);
+        for (TFieldDesc *field : FFieldsWithoutColumn)
+            WriteNullFlag(record, field, true);
     }
 }
 

@@ -97,7 +97,8 @@ protected:
         size_t RecordNullAt;    // the indicator's offset in the record
     };
     std::vector<TODBCFieldDesc *> BoundFields() const;
-    int CountDataFields() const;
+    // The data fields of the record that no column of the result fills: they stay null.
+    std::vector<TFieldDesc *> FieldsWithoutColumn() const;
     void NullFieldsWithoutColumn(TBlockHeader *block, int rows);
     void LayOutBindings();
     void BindColumns(char *firstRecord);
@@ -112,7 +113,6 @@ protected:
     SQLULEN FRowsFetchedCount = 0;
     bool FHasConvertedFields = false;
     bool FHasUnboundFields = false;
-    bool FHasFieldsWithoutColumn = false;
     bool FSeparateBuffer = false;
     bool FRowByRow = false;
     bool FColumnWise = false;
@@ -126,6 +126,7 @@ protected:
     bool FMoreResultsPending = false;
     bool FReopenInProgress = false;
     std::vector<TBinding> FBindings;
+    std::vector<TFieldDesc *> FFieldsWithoutColumn;
 };
 
 class TDB2RecordSet : public TODBCRecordSet

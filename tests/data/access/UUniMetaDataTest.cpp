@@ -100,6 +100,36 @@ TEST_F(TUniMetaDataTest, OnlyTheFieldsReadAreBoundAndFilled)
     }
 }
 
+TEST_F(TUniMetaDataTest, FieldTextsReadEveryRowAsTheFieldsDoAndLeaveItOnTheFirstRow)
+{
+    // Narrow text straight from the rows; a name beyond ASCII (stored the Variant way), an
+    // empty one, and with only the names read a null type as well.
+    FFake.CatalogResult("SQLTablesW",
+                        "TABLE_CAT:-9,TABLE_SCHEM:-9,TABLE_NAME:-9,TABLE_TYPE:-9,REMARKS:-9",
+                        "|S|T1|TABLE|\n|S|Tür€|VIEW|\n|S||TABLE|\n|S|T3|TABLE|");
+    for (const QStringList &readFields : {QStringList{}, QStringList{Q("TABLE_NAME")}}) {
+        SCOPED_TRACE(readFields.join(u',').toStdString());
+        FMetaData.SetMetaDataKind(Q("Tables"));
+        FMetaData.SetReadFields(readFields);
+        FMetaData.Open();
+        const QStringList names = Column(FMetaData, "TABLE_NAME");
+        ASSERT_EQ(names.size(), 4);
+        EXPECT_TRUE(names[2].isEmpty());
+        FMetaData.Last();
+        EXPECT_EQ(FMetaData.FieldTexts(Q("table_name")), names);
+        EXPECT_EQ(FMetaData.FieldTexts(Q("TABLE_TYPE")), Column(FMetaData, "TABLE_TYPE"));
+        FMetaData.Last();
+        FMetaData.FieldTexts(Q("TABLE_NAME"));
+        EXPECT_EQ(FMetaData.FieldByName(Q("TABLE_NAME"))->AsString(), Q("T1"));
+        FMetaData.Next();
+        EXPECT_EQ(FMetaData.FieldByName(Q("TABLE_NAME"))->AsString(), names[1]);
+        EXPECT_EQ(MessageOf([&] { FMetaData.FieldTexts(Q("NO_SUCH")); }),
+                  Q("Field NO_SUCH not found"));
+        FMetaData.Close();
+    }
+    EXPECT_FALSE(MessageOf([&] { FMetaData.FieldTexts(Q("TABLE_NAME")); }).isEmpty());
+}
+
 TEST_F(TUniMetaDataTest, KindRestrictionsAndDisconnectCloseIt)
 {
     const struct
