@@ -18,33 +18,33 @@ void Triangle(QPainter &p, qreal tip, bool right)
     p.drawPolygon(QPolygonF({QPointF(tip, 8), QPointF(base, 3), QPointF(base, 13)}));
 }
 
-void Paint(QPainter &p, TNavigatorImage image)
+void Paint(QPainter &p, TNavigateBtn image)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(Ink);
     switch (image) {
-    case TNavigatorImage::First:
+    case TNavigateBtn::First:
         p.drawRect(QRectF(3, 3, 2, 10));
         Triangle(p, 6, false);
         break;
-    case TNavigatorImage::Prior:
+    case TNavigateBtn::Prior:
         Triangle(p, 5, false);
         break;
-    case TNavigatorImage::Next:
+    case TNavigateBtn::Next:
         Triangle(p, 11, true);
         break;
-    case TNavigatorImage::Last:
+    case TNavigateBtn::Last:
         Triangle(p, 10, true);
         p.drawRect(QRectF(11, 3, 2, 10));
         break;
-    case TNavigatorImage::Insert:
+    case TNavigateBtn::Insert:
         p.drawRect(QRectF(7, 2, 2, 12));
         p.drawRect(QRectF(2, 7, 12, 2));
         break;
-    case TNavigatorImage::Delete:
+    case TNavigateBtn::Delete:
         p.drawRect(QRectF(2, 7, 12, 2));
         break;
-    case TNavigatorImage::Edit: {
+    case TNavigateBtn::Edit: {
         // A pencil.
         p.setBrush(QColor(0xe0, 0xa8, 0x3c));
         p.setPen(QPen(Ink, 1));
@@ -52,17 +52,17 @@ void Paint(QPainter &p, TNavigatorImage image)
                                  QPointF(13, 5), QPointF(6, 12)}));
         break;
     }
-    case TNavigatorImage::Post:
+    case TNavigateBtn::Post:
         p.setPen(QPen(QColor(0x2e, 0x8b, 0x3a), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
         break;
-    case TNavigatorImage::Cancel:
+    case TNavigateBtn::Cancel:
         p.setPen(QPen(QColor(0xc0, 0x30, 0x30), 2.2, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(4, 4), QPointF(12, 12));
         p.drawLine(QPointF(12, 4), QPointF(4, 12));
         break;
-    case TNavigatorImage::Refresh: {
+    case TNavigateBtn::Refresh: {
         p.setPen(QPen(QColor(0x2f, 0x6f, 0xb5), 1.8, Qt::SolidLine, Qt::FlatCap));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(3, 3, 10, 10), 90 * 16, 270 * 16);
@@ -74,7 +74,7 @@ void Paint(QPainter &p, TNavigatorImage image)
     }
 }
 
-QPixmap Picture(TNavigatorImage image, int size)
+QPixmap Picture(TNavigateBtn image, int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -87,11 +87,11 @@ QPixmap Picture(TNavigatorImage image, int size)
 
 } // namespace
 
-QIcon NavigatorIcon(TNavigatorImage image, const char *themeName)
+QIcon NavigatorIcon(TNavigateBtn button, const char *themeName)
 {
     QIcon ours;
     for (const int size : {16, 24, 32, 48})
-        ours.addPixmap(Picture(image, size));
+        ours.addPixmap(Picture(button, size));
     return QIcon::fromTheme(QString::fromLatin1(themeName), ours);
 }
 

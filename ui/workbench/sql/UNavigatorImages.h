@@ -6,8 +6,9 @@
 
 namespace tolvane {
 
-enum class TNavigatorImage { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
+// The buttons of the data navigator.
+enum class TNavigateBtn { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh };
 
-QIcon NavigatorIcon(TNavigatorImage image, const char *themeName);
+QIcon NavigatorIcon(TNavigateBtn button, const char *themeName);
 
 } // namespace tolvane

@@ -11,27 +11,32 @@ namespace tolvane {
 
 namespace {
 
-// Paints the columns of a column or whole selection blue.
-class TMarkedColumnDelegate : public QStyledItemDelegate
+// Hands each data cell to the grid's painting hook before drawing it, and paints the columns
+// of a column or whole selection blue.
+class TPanCellDelegate : public QStyledItemDelegate
 {
 public:
-    TMarkedColumnDelegate(TResultGridModel &model, QObject *parent)
-        : QStyledItemDelegate(parent), FModel(model)
+    explicit TPanCellDelegate(TPanDBGrid &grid) : QStyledItemDelegate(&grid), FGrid(grid) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
     {
+        FGrid.DrawColumnCell(index);
+        QStyledItemDelegate::paint(painter, option, index);
     }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (FModel.ColumnMarked(index.column())) {
+        if (FGrid.Model().ColumnMarked(index.column())) {
             option->backgroundBrush = QBrush(Qt::blue);
             option->palette.setColor(QPalette::Text, Qt::white);
         }
     }
 
 private:
-    TResultGridModel &FModel;
+    TPanDBGrid &FGrid;
 };
 
 } // namespace
@@ -41,7 +46,7 @@ TPanDBGrid::TPanDBGrid(QWidget *parent) : QTableView(parent)
     setObjectName(QStringLiteral("SqlGrid"));
     setAccessibleName(QStringLiteral("Result"));
     setModel(&FModel);
-    setItemDelegate(new TMarkedColumnDelegate(FModel, this));
+    setItemDelegate(new TPanCellDelegate(*this));
     FSelectOptions.SetGrid(&FModel);
     FSelectOptions.SetClipboardText = [](const QString &text) {
         QGuiApplication::clipboard()->setText(text);
@@ -54,7 +59,7 @@ TPanDBGrid::TPanDBGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
-    verticalHeader()->setFixedWidth(FIndicatorWidth);
+    LayoutChanged();
     horizontalHeader()->setSectionsClickable(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { Guarded([&] { TitleClick(column); }); });
@@ -62,7 +67,7 @@ TPanDBGrid::TPanDBGrid(QWidget *parent) : QTableView(parent)
             [this](int row) { Guarded([&] { IndicatorClick(row); }); });
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { Guarded([&] { CellClick(index); }); });
-    connect(&FModel, &QAbstractItemModel::rowsInserted, this, [this] { LayoutChanged(); });
+    connect(&FModel, &QAbstractItemModel::rowsInserted, this, [this] { WidenForRowsInSight(); });
 }
 
 void TPanDBGrid::DataSetChanged()
@@ -73,7 +78,7 @@ void TPanDBGrid::DataSetChanged()
         if (columnWidth(column) > 200)
             setColumnWidth(column, 200);
     }
-    LayoutChanged();
+    WidenForRowsInSight();
 }
 
 void TPanDBGrid::CopySelection()
@@ -83,8 +88,8 @@ void TPanDBGrid::CopySelection()
 
 void TPanDBGrid::TitleClick(int column)
 {
-    setSelectionBehavior(QAbstractItemView::SelectItems);
     FSelectOptions.SelectColumn(column);
+    ApplyOptions();
     if (FModel.rowCount() > 0)
         setCurrentIndex(FModel.index(currentIndex().isValid() ? currentIndex().row() : 0, column));
     viewport()->update();
@@ -94,52 +99,77 @@ void TPanDBGrid::CellClick(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    setSelectionBehavior(QAbstractItemView::SelectItems);
     FSelectOptions.SelectCell(index.column(), index.row());
+    ApplyOptions();
     emit cellClicked(index.column());
 }
 
 void TPanDBGrid::IndicatorClick(int row)
 {
     FSelectOptions.SelectRow(row + 1);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
+    ApplyOptions();
     selectRow(row);
+    viewport()->update();
+}
+
+void TPanDBGrid::FixedCellClick(int column, int row)
+{
+    if (column != 0 || row != 0 || FSelectOptions.Mode() == TDBGridSelectOptions::smAll)
+        return;
+    FSelectOptions.SelectAll();
+    ApplyOptions();
     viewport()->update();
 }
 
 void TPanDBGrid::selectAll()
 {
-    if (FSelectOptions.Mode() == TDBGridSelectOptions::smAll)
-        return;
-    FSelectOptions.SelectAll();
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    viewport()->update();
+    FixedCellClick(0, 0);
+}
+
+void TPanDBGrid::ApplyOptions()
+{
+    setSelectionBehavior(FModel.Options().testFlag(dgRowSelect) ? QAbstractItemView::SelectRows
+                                                                : QAbstractItemView::SelectItems);
+}
+
+void TPanDBGrid::DrawColumnCell(const QModelIndex &index)
+{
+    if (index.column() == 0)
+        WidenIndicator(index.row() + 1);
 }
 
 void TPanDBGrid::scrollContentsBy(int dx, int dy)
 {
     QTableView::scrollContentsBy(dx, dy);
     if (dy != 0)
-        LayoutChanged();
+        WidenForRowsInSight();
 }
 
 void TPanDBGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
+    WidenForRowsInSight();
+}
+
+void TPanDBGrid::WidenForRowsInSight()
+{
+    if (FModel.rowCount() == 0)
+        return;
+    const int lastRow = rowAt(viewport()->height() - 1);
+    WidenIndicator((lastRow < 0 ? FModel.rowCount() - 1 : lastRow) + 1);
+}
+
+void TPanDBGrid::WidenIndicator(int recordNumber)
+{
+    const int needed = NeededIndicatorWidth(recordNumber, font().pointSize());
+    if (needed <= FIndicatorWidth)
+        return;
+    FIndicatorWidth = needed;
     LayoutChanged();
 }
 
 void TPanDBGrid::LayoutChanged()
 {
-    if (FModel.rowCount() == 0)
-        return;
-    int lastRow = rowAt(viewport()->height() - 1);
-    if (lastRow < 0)
-        lastRow = FModel.rowCount() - 1;
-    const int needed = NeededIndicatorWidth(lastRow + 1, font().pointSize());
-    if (needed <= FIndicatorWidth)
-        return;
-    FIndicatorWidth = needed;
     verticalHeader()->setFixedWidth(FIndicatorWidth);
 }
 

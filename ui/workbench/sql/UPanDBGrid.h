@@ -27,7 +27,13 @@ public:
     void TitleClick(int column);
     void CellClick(const QModelIndex &index);
     void IndicatorClick(int row);
+    // A click on a fixed cell: the top-left corner (column and row 0) selects everything.
+    void FixedCellClick(int column, int row);
+    // The corner button.
     void selectAll() override;
+    // The hook of each data cell's painting, before the cell is drawn: a cell of the first
+    // column widens the record-number column for its record.
+    void DrawColumnCell(const QModelIndex &index);
 
 signals:
     // A data cell was clicked.
@@ -39,7 +45,13 @@ protected:
 
 private:
     // Widens the record-number column for the last row in sight.
+    void WidenForRowsInSight();
+    // Widens the record-number column when the record number needs more room.
+    void WidenIndicator(int recordNumber);
+    // The record-number column takes the indicator width.
     void LayoutChanged();
+    // The selection highlights whole rows or single cells as the dgRowSelect option says.
+    void ApplyOptions();
 
     TResultGridModel FModel;
     TDBGridSelectOptions FSelectOptions;

@@ -184,51 +184,30 @@ void TSqlForm::CreateLowerArea()
     {
         QAction **action;
         const char *name, *text, *icon;
-        TNavigatorImage image;
+        TNavigateBtn kind;
     } buttons[] = {
-        {&actFirst, "nbFirst", "First record", "go-first", TNavigatorImage::First},
-        {&actPrior, "nbPrior", "Prior record", "go-previous", TNavigatorImage::Prior},
-        {&actNext, "nbNext", "Next record", "go-next", TNavigatorImage::Next},
-        {&actLast, "nbLast", "Last record", "go-last", TNavigatorImage::Last},
-        {&actInsert, "nbInsert", "Insert record", "list-add", TNavigatorImage::Insert},
-        {&actDelete, "nbDelete", "Delete record", "list-remove", TNavigatorImage::Delete},
-        {&actEdit, "nbEdit", "Edit record", "document-edit", TNavigatorImage::Edit},
-        {&actPost, "nbPost", "Post edit", "dialog-ok-apply", TNavigatorImage::Post},
-        {&actCancel, "nbCancel", "Cancel edit", "dialog-cancel", TNavigatorImage::Cancel},
-        {&actRefresh, "nbRefresh", "Refresh data", "view-refresh", TNavigatorImage::Refresh},
+        {&actFirst, "nbFirst", "First record", "go-first", TNavigateBtn::First},
+        {&actPrior, "nbPrior", "Prior record", "go-previous", TNavigateBtn::Prior},
+        {&actNext, "nbNext", "Next record", "go-next", TNavigateBtn::Next},
+        {&actLast, "nbLast", "Last record", "go-last", TNavigateBtn::Last},
+        {&actInsert, "nbInsert", "Insert record", "list-add", TNavigateBtn::Insert},
+        {&actDelete, "nbDelete", "Delete record", "list-remove", TNavigateBtn::Delete},
+        {&actEdit, "nbEdit", "Edit record", "document-edit", TNavigateBtn::Edit},
+        {&actPost, "nbPost", "Post edit", "dialog-ok-apply", TNavigateBtn::Post},
+        {&actCancel, "nbCancel", "Cancel edit", "dialog-cancel", TNavigateBtn::Cancel},
+        {&actRefresh, "nbRefresh", "Refresh data", "view-refresh", TNavigateBtn::Refresh},
     };
     for (const auto &button : buttons) {
-        *button.action = ToolBar1->addAction(NavigatorIcon(button.image, button.icon),
+        *button.action = ToolBar1->addAction(NavigatorIcon(button.kind, button.icon),
                                              QString::fromLatin1(button.text));
         (*button.action)->setObjectName(QString::fromLatin1(button.name));
+        const TNavigateBtn kind = button.kind;
+        connect(*button.action, &QAction::triggered, this,
+                [this, kind] { Guarded([&] { dbnvgr1Click(kind); }); });
     }
-    connect(actFirst, &QAction::triggered, this, [this] { Guarded([&] { MoveGridTo(0); }); });
-    connect(actPrior, &QAction::triggered, this,
-            [this] { Guarded([&] { MoveGridTo(SqlGrid->currentIndex().row() - 1); }); });
-    connect(actNext, &QAction::triggered, this,
-            [this] { Guarded([&] { MoveGridTo(SqlGrid->currentIndex().row() + 1); }); });
-    connect(actLast, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Last(); }); });
     actLast->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
     actLast->setShortcutContext(Qt::WidgetShortcut);
     SqlGrid->addAction(actLast);
-    connect(actInsert, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Insert(); }); });
-    connect(actDelete, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Delete(); }); });
-    connect(actEdit, &QAction::triggered, this,
-            [this] { Guarded([&] { SqlGrid->edit(SqlGrid->currentIndex()); }); });
-    connect(actRefresh, &QAction::triggered, this, [this] {
-        Guarded([&] {
-            if (TDataSet *dataSet = SqlGrid->Model().DataSet(); dataSet && dataSet->Active())
-                dataSet->Refresh();
-            SqlGrid->DataSetChanged();
-        });
-    });
-    connect(actPost, &QAction::triggered, this, [this] { Guarded([&] { dbnvgr1Post(); }); });
-    connect(actCancel, &QAction::triggered, this, [this] {
-        Guarded([&] {
-            FController.Query().CancelUpdates();
-            SqlGrid->DataSetChanged();
-        });
-    });
     pmGrid = new QMenu(this);
     pmGrid->setObjectName(QStringLiteral("pmGrid"));
     pmGrid->addActions({actFont, actCopyGrid, actPasteGrid});
@@ -408,6 +387,45 @@ void TSqlForm::tbSaveClick()
 void TSqlForm::btnWrapClick()
 {
     edtSql->SetWordWrap(btnWrap->isChecked());
+}
+
+void TSqlForm::dbnvgr1Click(TNavigateBtn button)
+{
+    switch (button) {
+    case TNavigateBtn::First:
+        MoveGridTo(0);
+        break;
+    case TNavigateBtn::Prior:
+        MoveGridTo(SqlGrid->currentIndex().row() - 1);
+        break;
+    case TNavigateBtn::Next:
+        MoveGridTo(SqlGrid->currentIndex().row() + 1);
+        break;
+    case TNavigateBtn::Last:
+        dbnvgr1Last();
+        break;
+    case TNavigateBtn::Insert:
+        dbnvgr1Insert();
+        break;
+    case TNavigateBtn::Delete:
+        dbnvgr1Delete();
+        break;
+    case TNavigateBtn::Edit:
+        SqlGrid->edit(SqlGrid->currentIndex());
+        break;
+    case TNavigateBtn::Post:
+        dbnvgr1Post();
+        break;
+    case TNavigateBtn::Cancel:
+        FController.Query().CancelUpdates();
+        SqlGrid->DataSetChanged();
+        break;
+    case TNavigateBtn::Refresh:
+        if (TDataSet *dataSet = SqlGrid->Model().DataSet(); dataSet && dataSet->Active())
+            dataSet->Refresh();
+        SqlGrid->DataSetChanged();
+        break;
+    }
 }
 
 void TSqlForm::dbnvgr1Post()

@@ -4,6 +4,7 @@
 // run and its state; this class shows it), loads and saves SQL files and records them in the
 // recent list, shows long cells in the text viewer, and applies the grid's edits on Post.
 #include "ui/workbench/shell/UWorkbenchClasses.h"
+#include "ui/workbench/sql/UNavigatorImages.h"
 #include "ui/workbench/sql/data/USqlFormController.h"
 
 #include <QWidget>
@@ -62,6 +63,8 @@ public:
     void tbLoadClick();
     void tbSaveClick();
     void btnWrapClick();
+    // A button of the navigator: moves, edits, or posts (which applies the cached edits).
+    void dbnvgr1Click(TNavigateBtn button);
     // The navigator's post applies the cached edits.
     void dbnvgr1Post();
     // The navigator's insert adds an empty record at the current one; its delete asks first.

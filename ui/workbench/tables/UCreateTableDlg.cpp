@@ -380,11 +380,11 @@ void TCreateTableDlg::InsertRow(TGrReportGrid &grid)
     grid.InsertRow(position);
 }
 
-void TCreateTableDlg::DeleteRow(TGrReportGrid &grid, const QString &what)
+void TCreateTableDlg::DeleteRow(TGrReportGrid &grid, TCreateTableController::TDeleteFrom from)
 {
     QString message;
     const int row = TCreateTableController::DeletePosition(grid.RowCount(), grid.SelectedRow(),
-                                                           what, message);
+                                                           from, message);
     if (!message.isEmpty())
         Prompter().MessageDlg(message, mtWarning, mbOK);
     else if (row >= 0)
@@ -398,7 +398,7 @@ void TCreateTableDlg::btnInsertColumnClick()
 
 void TCreateTableDlg::btnDeleteColumnClick()
 {
-    DeleteRow(*FUi->grdColumns, QStringLiteral("COLUMN"));
+    DeleteRow(*FUi->grdColumns, TCreateTableController::TDeleteFrom::Columns);
 }
 
 void TCreateTableDlg::btnInsertIndexClick()
@@ -408,7 +408,7 @@ void TCreateTableDlg::btnInsertIndexClick()
 
 void TCreateTableDlg::btnDeleteIndexClick()
 {
-    DeleteRow(*FUi->grdIndexes, QStringLiteral("INDEX"));
+    DeleteRow(*FUi->grdIndexes, TCreateTableController::TDeleteFrom::Indexes);
 }
 
 } // namespace tolvane

@@ -67,7 +67,7 @@ private:
     void ActivateTabs();
     void FocusCheck(const TCreateTableCheck &check);
     void InsertRow(TGrReportGrid &grid);
-    void DeleteRow(TGrReportGrid &grid, const QString &what);
+    void DeleteRow(TGrReportGrid &grid, TCreateTableController::TDeleteFrom from);
 
     std::unique_ptr<Ui::TCreateTableDlg> FUi;
     TCreateTableController FController;

@@ -102,6 +102,17 @@ TEST_F(SqlFormRig, AScriptSumsTheAffectedRowsAndAQueryFillsTheGrid)
     EXPECT_TRUE(FForm->StatusPanel->text().endsWith(QStringLiteral(" second(s)")));
 }
 
+TEST_F(SqlFormRig, TheQueryAfterExecuteHandlerAddsTheRowsAffected)
+{
+    Run(Sql("insert into %1 values (1, 'a'), (2, 'b'), (3, 'c')"));
+    FForm->RunSqlStatement(Sql("update %1 set NAME = 'x' where ID < 3"));
+    const int lines = FForm->Controller().InfoLines().size();
+    FForm->Controller().qrySqlAfterExecute();
+    ASSERT_EQ(FForm->Controller().InfoLines().size(), lines + 1);
+    EXPECT_EQ(FForm->Controller().InfoLines().last(), QStringLiteral("2 Affected"));
+    EXPECT_EQ(Info().last(), QStringLiteral("2 Affected"));
+}
+
 TEST_F(SqlFormRig, RunsTheSelectionOrElseTheWholeText)
 {
     FForm->edtSql->SetText(Sql("insert into %1 values (1, 'a');\ninsert into %1 values (2, 'b');"));

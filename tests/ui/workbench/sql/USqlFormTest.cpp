@@ -166,6 +166,10 @@ TEST_F(SqlGridTable, ClicksChooseWhatCopyTakes)
     grid.CopySelection();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("3"));
 
+    // Only the top-left fixed cell selects everything.
+    grid.FixedCellClick(0, 1);
+    grid.FixedCellClick(1, 0);
+    EXPECT_EQ(grid.SelectOptions().Mode(), TDBGridSelectOptions::smCell);
     auto *corner = grid.findChild<QAbstractButton *>();
     ASSERT_TRUE(corner);
     QTest::mouseClick(corner, Qt::LeftButton);
@@ -194,6 +198,10 @@ TEST_F(SqlGridTable, RecordNumberColumnWidensAndNeverNarrows)
     grid.DataSetChanged();
     grid.show();
     EXPECT_EQ(grid.IndicatorWidth(), 30);
+    // Painting the cell of record 100 makes room for three digits: 3 × 8 + 11.
+    grid.DrawColumnCell(grid.Model().index(99, 0));
+    EXPECT_EQ(grid.IndicatorWidth(), 35);
+    EXPECT_EQ(grid.verticalHeader()->width(), 35);
     grid.scrollTo(grid.Model().index(999, 0));
     EXPECT_GE(grid.IndicatorWidth(), 43);
     EXPECT_EQ(grid.verticalHeader()->width(), grid.IndicatorWidth());

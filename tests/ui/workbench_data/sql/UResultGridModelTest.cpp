@@ -68,17 +68,19 @@ TEST_F(ResultGrid, EachSelectionModeCopiesItsText)
     EXPECT_EQ(FClipboard, "NAME" + crlf + "ann" + crlf + "bob" + crlf + crlf);
 
     FOptions.SelectRow(2);
-    EXPECT_TRUE(FOptions.RowSelect());
+    EXPECT_TRUE(FModel.Options().testFlag(dgRowSelect));
     EXPECT_FALSE(FModel.ColumnMarked(1));
     FOptions.CopyToClipboard();
     EXPECT_EQ(FClipboard, QStringLiteral("2\tbob"));
 
     FOptions.SelectCell(0, 2);
-    EXPECT_FALSE(FOptions.RowSelect());
+    EXPECT_FALSE(FModel.Options().testFlag(dgRowSelect));
     FOptions.CopyToClipboard();
     EXPECT_EQ(FClipboard, QStringLiteral("3"));
 
+    FOptions.SelectRow(1);
     FOptions.SelectAll();
+    EXPECT_FALSE(FModel.Options().testFlag(dgRowSelect));
     EXPECT_TRUE(FModel.ColumnMarked(0) && FModel.ColumnMarked(1));
     FTable.SetRecNo(2);
     FOptions.CopyToClipboard();

@@ -158,12 +158,15 @@ TEST_F(CreateTableControllerTest, RowButtonsPlaceAndPickRows)
     EXPECT_EQ(TCreateTableController::InsertPosition(3, 1), 2);
     EXPECT_EQ(TCreateTableController::InsertPosition(3, 7), 3);
     QString message;
-    EXPECT_EQ(TCreateTableController::DeletePosition(0, 0, "COLUMN", message), -1);
+    using enum TCreateTableController::TDeleteFrom;
+    EXPECT_EQ(TCreateTableController::DeletePosition(0, 0, Columns, message), -1);
     EXPECT_TRUE(message.isEmpty());
-    EXPECT_EQ(TCreateTableController::DeletePosition(3, 9, "COLUMN", message), 2);
+    EXPECT_EQ(TCreateTableController::DeletePosition(3, 9, Columns, message), 2);
     EXPECT_TRUE(message.isEmpty());
-    TCreateTableController::DeletePosition(3, -1, "INDEX", message);
+    TCreateTableController::DeletePosition(3, -1, Indexes, message);
     EXPECT_EQ(message, "Please select the INDEX you want to delete.");
+    TCreateTableController::DeletePosition(3, -1, Columns, message);
+    EXPECT_EQ(message, "Please select the COLUMN you want to delete.");
 }
 
 TEST_F(CreateTableControllerTest, TableInfoRoundTripsThroughTheRows)

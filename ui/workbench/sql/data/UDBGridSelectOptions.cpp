@@ -40,9 +40,10 @@ void TDBGridSelectOptions::SelectColumn(int index)
     FMode = smColumn;
     FColumnIndex = index;
     FRow = -1;
-    FRowSelect = false;
-    if (FGrid)
+    if (FGrid) {
+        FGrid->SetOption(dgRowSelect, false);
         FGrid->MarkColumns(index, false);
+    }
 }
 
 void TDBGridSelectOptions::SelectRow(int row)
@@ -50,9 +51,10 @@ void TDBGridSelectOptions::SelectRow(int row)
     FMode = smRow;
     FColumnIndex = -1;
     FRow = row;
-    FRowSelect = true;
-    if (FGrid)
+    if (FGrid) {
+        FGrid->SetOption(dgRowSelect, true);
         FGrid->MarkColumns(-1, false);
+    }
 }
 
 void TDBGridSelectOptions::SelectCell(int index, int row)
@@ -60,9 +62,10 @@ void TDBGridSelectOptions::SelectCell(int index, int row)
     FMode = smCell;
     FColumnIndex = index;
     FRow = row;
-    FRowSelect = false;
-    if (FGrid)
+    if (FGrid) {
+        FGrid->SetOption(dgRowSelect, false);
         FGrid->MarkColumns(-1, false);
+    }
 }
 
 void TDBGridSelectOptions::SelectAll()
@@ -72,9 +75,10 @@ void TDBGridSelectOptions::SelectAll()
     FMode = smAll;
     FColumnIndex = -1;
     FRow = -1;
-    FRowSelect = false;
-    if (FGrid)
+    if (FGrid) {
+        FGrid->SetOption(dgRowSelect, false);
         FGrid->MarkColumns(-1, true);
+    }
 }
 
 QString TDBGridSelectOptions::CopyText() const

@@ -32,8 +32,6 @@ public:
     TMode Mode() const { return FMode; }
     int ColumnIndex() const { return FColumnIndex; }
     int Row() const { return FRow; }
-    // Whether the whole row is highlighted.
-    bool RowSelect() const { return FRowSelect; }
 
     // The grid's clipboard.
     std::function<void(const QString &)> SetClipboardText;
@@ -48,7 +46,6 @@ private:
     TMode FMode = smNone;
     int FColumnIndex = -1;
     int FRow = -1;
-    bool FRowSelect = false;
 };
 
 } // namespace tolvane

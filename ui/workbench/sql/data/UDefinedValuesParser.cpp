@@ -4,7 +4,7 @@ namespace tolvane {
 
 TDefinedValuesParser::TDefinedValuesParser(QString &scriptText)
     : FScriptText(scriptText), FDefineExpr(QStringLiteral("DEFINE.*")),
-      FReferenceExpr(QStringLiteral("&&([\\d|\\w]+)"))
+      FReferenceExpr(QString::fromLatin1(R"re(&&([\d|\w]+))re"))
 {
 }
 

@@ -13,6 +13,10 @@ namespace tolvane {
 class TDataSet;
 class TField;
 
+// The grid's options that a selection switches: dgRowSelect highlights whole rows.
+enum TDBGridOption { dgRowSelect = 0x1 };
+Q_DECLARE_FLAGS(TDBGridOptions, TDBGridOption)
+
 class TResultGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -36,6 +40,9 @@ public:
     // Makes the row's record the dataset's current one; false outside the rows.
     bool MoveTo(int row) const;
 
+    TDBGridOptions Options() const { return FOptions; }
+    void SetOption(TDBGridOption option, bool on) { FOptions.setFlag(option, on); }
+
     bool ColumnMarked(int column) const;
     // Marks one column, or all, or none (-1 with all false).
     void MarkColumns(int column, bool all);
@@ -56,7 +63,10 @@ private:
     TDataSet *FDataSet = nullptr;
     int FRows = 0;
     std::vector<bool> FMarked;
+    TDBGridOptions FOptions;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDBGridOptions)
 
 // The width the record-number column needs for a record number in a font of that point size.
 int NeededIndicatorWidth(int recordNumber, int pointSize);

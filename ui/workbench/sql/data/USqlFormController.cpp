@@ -1,5 +1,6 @@
 #include "ui/workbench/sql/data/USqlFormController.h"
 
+#include "core/base/UDBUtils.h"
 #include "core/base/ULog.h"
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/dialect/UDBObjectFactory.h"
@@ -26,8 +27,9 @@ TSqlFormController::TSqlFormController()
     FQuery.AfterOpen = [this](TDataSet &) { FOpenedInRun = true; };
     FQuery.OnUpdateError = [this](TDataSet &, const EDatabaseError &error, TUpdateKind,
                                   int &action) {
-        AddError(QString::fromUtf8(error.what()));
-        action = uaAbort;
+        auto updateAction = TUpdateAction(action);
+        qrySqlOnUpdateError(QString::fromUtf8(error.what()), updateAction);
+        action = updateAction;
     };
     FScript.SetDataSet(&FQuery);
     // The DEFINE lines stay in the text that runs, but the server never sees them.
@@ -35,11 +37,10 @@ TSqlFormController::TSqlFormController()
         sql = TSqlRunRules::WithoutDefineLines(sql);
         omit = omit || sql.trimmed().isEmpty();
     };
-    FScript.AfterExecute = [this](TDAScript &, const QString &) { ScriptAfterExecute(); };
+    FScript.AfterExecute = [this](TDAScript &, const QString &) { scrSqlAfterExecute(); };
     FScript.OnError = [this](TDAScript &, const std::exception &error, const QString &,
                              TErrorAction &action) {
-        AddError(QString::fromUtf8(error.what()));
-        action = eaAbort;
+        scrSqlError(QString::fromUtf8(error.what()), action);
     };
 }
 
@@ -164,7 +165,7 @@ void TSqlFormController::AddError(const QString &message)
     Changed();
 }
 
-void TSqlFormController::ScriptAfterExecute()
+void TSqlFormController::scrSqlAfterExecute()
 {
     if (FQuery.IsQuery())
         return;
@@ -181,6 +182,30 @@ void TSqlFormController::ScriptAfterExecute()
         if (OnProcessMessages)
             OnProcessMessages();
     }
+}
+
+void TSqlFormController::scrSqlError(const QString &message, TErrorAction &action)
+{
+    AddError(message);
+    action = eaAbort;
+    // A DBF connection is unusable after a failed statement until it is opened again.
+    if (FFactory)
+        ReopenDBFConnection(FFactory->GetConnection());
+}
+
+void TSqlFormController::qrySqlOnUpdateError(const QString &message, TUpdateAction &action)
+{
+    AddError(message);
+    action = uaAbort;
+}
+
+void TSqlFormController::qrySqlAfterExecute()
+{
+    const int affected = FQuery.GetRowsAffected();
+    if (affected <= 0)
+        return;
+    FInfoLines << TSqlRunRules::AffectedLine(affected);
+    Changed();
 }
 
 int TSqlFormController::FetchToEnd()

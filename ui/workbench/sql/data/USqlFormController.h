@@ -42,6 +42,16 @@ public:
     // The cached changes of the query go to the database.
     void ApplyUpdates();
 
+    // The handlers of the query's and the script's events. After each statement of a script:
+    // sums its affected rows, showing the progress at each thousand.
+    void scrSqlAfterExecute();
+    // A failing statement: its message in red, the script stops there.
+    void scrSqlError(const QString &message, TErrorAction &action);
+    // A failing apply of the cached updates: its message in red, the apply stops there.
+    void qrySqlOnUpdateError(const QString &message, TUpdateAction &action);
+    // Adds the rows the query's statement affected, when there are any (bound to no event).
+    void qrySqlAfterExecute();
+
     // The message pane, its colour, the pane shown and the status.
     const QStringList &InfoLines() const { return FInfoLines; }
     bool InfoRed() const { return FInfoRed; }
@@ -66,7 +76,6 @@ private:
     void OpenQuery(const QString &text);
     void Substitute(const QString &text);
     void AddError(const QString &message);
-    void ScriptAfterExecute();
     void Changed();
     void SetBusy(bool running);
 

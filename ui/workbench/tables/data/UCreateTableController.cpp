@@ -268,7 +268,7 @@ int TCreateTableController::InsertPosition(int rowCount, int selectedRow)
     return std::min(selectedRow, rowCount - 1) + 1;
 }
 
-int TCreateTableController::DeletePosition(int rowCount, int selectedRow, const QString &what,
+int TCreateTableController::DeletePosition(int rowCount, int selectedRow, TDeleteFrom grid,
                                            QString &message)
 {
     message.clear();
@@ -276,8 +276,9 @@ int TCreateTableController::DeletePosition(int rowCount, int selectedRow, const 
         return -1;
     const int row = std::min(selectedRow, rowCount - 1);
     if (row < 0)
-        message = QStringLiteral("Please select the ") + what +
-                  QStringLiteral(" you want to delete.");
+        message = grid == TDeleteFrom::Indexes
+                      ? QStringLiteral("Please select the INDEX you want to delete.")
+                      : QStringLiteral("Please select the COLUMN you want to delete.");
     return row;
 }
 

@@ -96,9 +96,10 @@ public:
     void AfterEdit(int column, int row);
     // Where a row goes: after the selected one (the last when beyond), else at 0.
     static int InsertPosition(int rowCount, int selectedRow);
+    // The grid a row is deleted from.
+    enum class TDeleteFrom { Columns, Indexes };
     // The row to delete, -1 for none; the message when none is selected.
-    static int DeletePosition(int rowCount, int selectedRow, const QString &what,
-                              QString &message);
+    static int DeletePosition(int rowCount, int selectedRow, TDeleteFrom grid, QString &message);
 
     std::vector<TColumnRow> Columns;
     std::vector<TIndexRow> Indexes;

@@ -22,14 +22,13 @@ bool Truth(const TStringList &list, const QString &name)
 
 // Sets the column's default, logging a change under the step's name.
 void ChangeDefault(TTableInfo &info, const QString &column, const QString &value,
-                   const char *step)
+                   const QString &logPrefix)
 {
     const QString old = info.Defaults.Values(column);
     if (old == value)
         return;
     info.Defaults.SetValue(column, value);
-    Log().Info(QStringLiteral("TTableInfoMapper.") + QLatin1String(step) + QStringLiteral(": ")
-               + old + QStringLiteral(" => ") + value);
+    Log().Info(logPrefix + old + QStringLiteral(" => ") + value);
 }
 
 // The column types a target cannot index, by normalised target kind.
@@ -141,7 +140,8 @@ void TTableInfoMapper::ConvertDefaultsBySource(TTableInfo &info) const
                 value = value.toLower().contains(u't') ? QStringLiteral("1") : QStringLiteral("0");
             }
         }
-        ChangeDefault(info, column, value, "ConvertDefaultValuesBySourceDBType");
+        ChangeDefault(info, column, value,
+                      QStringLiteral("TTableInfoMapper.ConvertDefaultValuesBySourceDBType: "));
     }
 }
 
@@ -180,7 +180,8 @@ void TTableInfoMapper::ConvertDefaultsByTarget(TTableInfo &info) const
             value.clear();
         if (value.compare(u"null", Qt::CaseInsensitive) == 0)
             value = type.contains(QStringLiteral("int")) ? QStringLiteral("0") : QString();
-        ChangeDefault(info, column, value, "ConvertDefaultValuesByDestDBType");
+        ChangeDefault(info, column, value,
+                      QStringLiteral("TTableInfoMapper.ConvertDefaultValuesByDestDBType: "));
         if (type == u"timestamp")
             timestamps << column;
     }
