@@ -235,18 +235,6 @@ void TData::LayoutCalcFields()
         FCalcRecordSize += FCalcRecordSize % 2;
 }
 
-char *TData::NullPtr(void *record, const TFieldDesc *field) const
-{
-    return static_cast<char *>(record) + NullOffset(field);
-}
-
-int TData::NullOffset(const TFieldDesc *field) const
-{
-    if (field->FieldDescKind == TFieldDesc::fkCalculatedArea)
-        return FRecordSize + FCalcDataSize + field->ActualFieldNo - 1;
-    return FDataSize + (field->FieldNo - 1) * GetIndicatorItemSize();
-}
-
 // Null flags -------------------------------------------------------------------------------------
 
 bool TData::ReadNullFlag(void *record, const TFieldDesc *field) const

@@ -178,9 +178,17 @@ public:
     {
         return static_cast<const char *>(record) + field->Offset;
     }
-    char *NullPtr(void *record, const TFieldDesc *field) const;
+    char *NullPtr(void *record, const TFieldDesc *field) const
+    {
+        return static_cast<char *>(record) + NullOffset(field);
+    }
     // Where a field's null flag lies in a record.
-    int NullOffset(const TFieldDesc *field) const;
+    int NullOffset(const TFieldDesc *field) const
+    {
+        if (field->FieldDescKind == TFieldDesc::fkCalculatedArea)
+            return FRecordSize + FCalcDataSize + field->ActualFieldNo - 1;
+        return FDataSize + (field->FieldNo - 1) * GetIndicatorItemSize();
+    }
     // The null flag of a field as the record keeps it: one byte here; a provider that lets the
     // driver write its length/indicator values into the record reads and writes them whole.
     virtual bool ReadNullFlag(void *record, const TFieldDesc *field) const;
