@@ -135,6 +135,9 @@ public:
     void FreeRecBuf(void *record) const;
 
     void CreateComplexFields(void *record, bool withBlobs);
+    // CreateComplexFields (with blobs) for count zeroed records stride bytes apart: a zeroed
+    // text slot is already empty, so only the fields that hold an object are visited.
+    void CreateComplexFieldsOfZeroed(char *firstRecord, int count, size_t stride);
     void FreeComplexFields(void *record, bool withBlobs);
     void CopyComplexFields(const void *source, void *target, bool withBlobs);
     void AddRefComplexFields(void *record, bool createMissing = false);
