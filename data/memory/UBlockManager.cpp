@@ -116,12 +116,6 @@ void TBlockMemory::FreeRegions()
 
 TBlockManager::~TBlockManager() { FreeAllBlocks(); }
 
-int TBlockManager::ItemStride() const
-{
-    const int size = ItemHeaderSize + RecordSize;
-    return (size + ItemAlignment - 1) / ItemAlignment * ItemAlignment;
-}
-
 TBlockHeader *TBlockManager::AllocBlock(int itemCount, bool standalone)
 {
     bool pooled = false;
@@ -191,11 +185,6 @@ void TBlockManager::FreeAllBlocks()
     FMemory.FreeRegions();
     FBlocks.clear();
     FFreeItems = nullptr;
-}
-
-TItemHeader *TBlockManager::BlockItem(TBlockHeader *block, int index) const
-{
-    return reinterpret_cast<TItemHeader *>(ItemsOf(block) + size_t(index) * size_t(ItemStride()));
 }
 
 void TBlockManager::AddFreeBlock()

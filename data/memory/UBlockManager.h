@@ -93,7 +93,11 @@ public:
     int DefaultItemCount = 25;
 
     // Bytes from the start of one item to the next.
-    int ItemStride() const;
+    int ItemStride() const
+    {
+        const int size = ItemHeaderSize + RecordSize;
+        return (size + ItemAlignment - 1) / ItemAlignment * ItemAlignment;
+    }
     // A block of itemCount unformatted items; unless standalone it joins the block list.
     TBlockHeader *AllocBlock(int itemCount, bool standalone = false);
     void ReAllocBlock(TBlockHeader *&block, int itemCount);
@@ -104,7 +108,11 @@ public:
     void ClearFreeList() { FFreeItems = nullptr; }
     TItemHeader *AllocItem();
     void FreeItem(TItemHeader *item);
-    TItemHeader *BlockItem(TBlockHeader *block, int index) const;
+    TItemHeader *BlockItem(TBlockHeader *block, int index) const
+    {
+        return reinterpret_cast<TItemHeader *>(reinterpret_cast<char *>(block) + BlockHeaderSize +
+                                               size_t(index) * size_t(ItemStride()));
+    }
 
     void PutRecord(TItemHeader *item, const void *buffer) const;
     void GetRecord(const TItemHeader *item, void *buffer) const;

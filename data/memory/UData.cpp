@@ -235,18 +235,6 @@ void TData::LayoutCalcFields()
         FCalcRecordSize += FCalcRecordSize % 2;
 }
 
-char *TData::NullPtr(void *record, const TFieldDesc *field) const
-{
-    return static_cast<char *>(record) + NullOffset(field);
-}
-
-int TData::NullOffset(const TFieldDesc *field) const
-{
-    if (field->FieldDescKind == TFieldDesc::fkCalculatedArea)
-        return FRecordSize + FCalcDataSize + field->ActualFieldNo - 1;
-    return FDataSize + (field->FieldNo - 1) * GetIndicatorItemSize();
-}
-
 // Null flags -------------------------------------------------------------------------------------
 
 bool TData::ReadNullFlag(void *record, const TFieldDesc *field) const
@@ -358,6 +346,12 @@ static bool SkipsComplex(const TFieldDesc *f, bool withBlobs)
         || (f->IsBlob && !withBlobs);
 }
 
+// A complex type whose slot holds a string heap value (or nothing) rather than an object.
+static bool IsHeapValue(quint16 type)
+{
+    return type == dtExtString || type == dtExtWideString || type == dtExtVarBytes;
+}
+
 void TData::CreateComplexFields(void *record, bool withBlobs)
 {
     if (!FHasComplexFields)
@@ -365,6 +359,18 @@ void TData::CreateComplexFields(void *record, bool withBlobs)
     for (const auto &f : FFields)
         if (!SkipsComplex(f.get(), withBlobs))
             CreateComplexField(record, f.get());
+}
+
+void TData::CreateComplexFieldsOfZeroed(char *firstRecord, int count, size_t stride)
+{
+    if (!FHasComplexFields)
+        return;
+    for (const auto &f : FFields) {
+        if (SkipsComplex(f.get(), true) || IsHeapValue(f->StoredDataType()))
+            continue;
+        for (int i = 0; i < count; ++i)
+            CreateComplexField(firstRecord + size_t(i) * stride, f.get());
+    }
 }
 
 void TData::FreeComplexFields(void *record, bool withBlobs)
@@ -400,7 +406,7 @@ void TData::AddRefComplexFields(void *record, bool createMissing)
             continue;
         }
         const quint16 t = f->StoredDataType();
-        if (t == dtExtString || t == dtExtWideString || t == dtExtVarBytes)
+        if (IsHeapValue(t))
             FStringHeap->AddRef(value);
         else
             static_cast<TSharedObject *>(value)->AddRef();
@@ -439,7 +445,7 @@ void TData::FreeComplexField(void *record, const TFieldDesc *field)
     if (!value)
         return;
     const quint16 t = field->StoredDataType();
-    if (t == dtExtString || t == dtExtWideString || t == dtExtVarBytes) {
+    if (IsHeapValue(t)) {
         if (FStringHeap->Empty())
             return;
         const bool last = TStringHeap::RefCount(value) <= TStringHeap::RefOne;

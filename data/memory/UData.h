@@ -135,6 +135,9 @@ public:
     void FreeRecBuf(void *record) const;
 
     void CreateComplexFields(void *record, bool withBlobs);
+    // CreateComplexFields (with blobs) for count zeroed records stride bytes apart: a zeroed
+    // text slot is already empty, so only the fields that hold an object are visited.
+    void CreateComplexFieldsOfZeroed(char *firstRecord, int count, size_t stride);
     void FreeComplexFields(void *record, bool withBlobs);
     void CopyComplexFields(const void *source, void *target, bool withBlobs);
     void AddRefComplexFields(void *record, bool createMissing = false);
@@ -178,9 +181,17 @@ public:
     {
         return static_cast<const char *>(record) + field->Offset;
     }
-    char *NullPtr(void *record, const TFieldDesc *field) const;
+    char *NullPtr(void *record, const TFieldDesc *field) const
+    {
+        return static_cast<char *>(record) + NullOffset(field);
+    }
     // Where a field's null flag lies in a record.
-    int NullOffset(const TFieldDesc *field) const;
+    int NullOffset(const TFieldDesc *field) const
+    {
+        if (field->FieldDescKind == TFieldDesc::fkCalculatedArea)
+            return FRecordSize + FCalcDataSize + field->ActualFieldNo - 1;
+        return FDataSize + (field->FieldNo - 1) * GetIndicatorItemSize();
+    }
     // The null flag of a field as the record keeps it: one byte here; a provider that lets the
     // driver write its length/indicator values into the record reads and writes them whole.
     virtual bool ReadNullFlag(void *record, const TFieldDesc *field) const;

@@ -504,11 +504,9 @@ void TODBCRecordSet::LayOutBindings()
 void TODBCRecordSet::InitFetchedBlock(TBlockHeader *block)
 {
     TDlRecordSet::InitFetchedBlock(block);
-    if (!FHasComplexFields)
-        return;
-    for (int i = 0; i < block->ItemCount; ++i)
-        CreateComplexFields(TBlockManager::GetRecordPtr(BlockManager().BlockItem(block, i)),
-                            true);
+    const TBlockManager &blocks = BlockManager();
+    CreateComplexFieldsOfZeroed(TBlockManager::GetRecordPtr(blocks.BlockItem(block, 0)),
+                                block->ItemCount, size_t(blocks.ItemStride()));
 }
 
 // --- Fetching ------------------------------------------------------------------------------
