@@ -1,6 +1,7 @@
 #include "scheduler/saTask.h"
 
 #include "platform/UFormatSettings.h"
+#include "RecordingTaskBackend.h"
 #include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
@@ -15,22 +16,13 @@ using namespace tolvane;
 
 namespace {
 
-class TRecordingBackend : public TTaskBackend
-{
-public:
-    QString Name() const override { return "test"; }
-    void Install(const QString &taskName, const ITaskDefinition &) override { Calls << "install " + taskName; }
-    void Uninstall(const QString &taskName) override { Calls << "uninstall " + taskName; }
-    QStringList Calls;
-};
-
 // A scheduler over a store in a temporary folder.
 class TaskScheduler : public ::testing::Test
 {
 protected:
     TaskScheduler()
         : Store(std::make_shared<TTaskStore>(Dir.path()))
-        , Backend(std::make_shared<TRecordingBackend>())
+        , Backend(std::make_shared<test::TRecordingTaskBackend>())
         , Service(std::make_shared<ITaskService>(Store, Backend))
         , Scheduler(Service)
     {
@@ -52,7 +44,7 @@ protected:
 
     QTemporaryDir Dir;
     std::shared_ptr<TTaskStore> Store;
-    std::shared_ptr<TRecordingBackend> Backend;
+    std::shared_ptr<test::TRecordingTaskBackend> Backend;
     std::shared_ptr<ITaskService> Service;
     TTaskScheduler Scheduler;
 };

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <stdexcept>
+
 namespace tolvane::test {
 
 // Records what would have been opened.
@@ -22,6 +24,17 @@ public:
     }
     QStringList Opened;
 };
+
+// The child control of that name; a test that looks for a control the form lacks fails with
+// its name.
+template <class W>
+W &FindChild(QWidget &parent, const char *name)
+{
+    W *w = parent.findChild<W *>(QString::fromLatin1(name));
+    if (!w)
+        throw std::runtime_error(name);
+    return *w;
+}
 
 // Saves a picture of the widget as <build>/artifacts/<name>.png and answers the path.
 inline QString SaveArtifact(QWidget &widget, const QString &name)

@@ -1,12 +1,13 @@
 #include "ui/scheduler/AccountDetails.h"
 
-#include "UiTestSupport.h"
+#include "RecordingTaskBackend.h"
 #include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
 #include "ui/scheduler/data/UTaskAccountRules.h"
 #include "ui/scheduler/saDialogs.h"
+#include "UiTestSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,23 +21,6 @@
 using namespace tolvane;
 
 namespace {
-
-template <class W>
-W &Find(QWidget &parent, const char *name)
-{
-    W *w = parent.findChild<W *>(QString::fromLatin1(name));
-    if (!w)
-        throw std::runtime_error(name);
-    return *w;
-}
-
-class TQuietBackend : public TTaskBackend
-{
-public:
-    QString Name() const override { return "test"; }
-    void Install(const QString &, const ITaskDefinition &) override {}
-    void Uninstall(const QString &) override {}
-};
 
 } // namespace
 
@@ -57,17 +41,17 @@ TEST(TaskAccountWindow, TheSystemBoxDisablesTheAccountAndEmptiesTheAnswer)
 {
     TfrmTaskAccount form;
     form.Setup("System", "pw", true);
-    auto &useSystem = Find<QCheckBox>(form, "ckbUseSystem");
+    auto &useSystem = test::FindChild<QCheckBox>(form, "ckbUseSystem");
     EXPECT_TRUE(useSystem.isChecked());
     for (const char *name : {"labUserName", "edUserName", "labPassword", "edPassword", "ckbShowPassword"})
-        EXPECT_FALSE(Find<QWidget>(form, name).isEnabled()) << name;
+        EXPECT_FALSE(test::FindChild<QWidget>(form, name).isEnabled()) << name;
     QString account = "x", password = "y";
     form.Result(account, password);
     EXPECT_TRUE(account.isEmpty() && password.isEmpty());
 
     useSystem.click();
     for (const char *name : {"labUserName", "edUserName", "labPassword", "edPassword", "ckbShowPassword"})
-        EXPECT_TRUE(Find<QWidget>(form, name).isEnabled()) << name;
+        EXPECT_TRUE(test::FindChild<QWidget>(form, name).isEnabled()) << name;
     form.Result(account, password);
     EXPECT_EQ(account, "System");
     EXPECT_EQ(password, "pw");
@@ -77,20 +61,20 @@ TEST(TaskAccountWindow, ForAUserWhoIsNotAdministratorTheSystemBoxIsDisabled)
 {
     TfrmTaskAccount form;
     form.Setup("anna", "pw", false);
-    EXPECT_FALSE(Find<QCheckBox>(form, "ckbUseSystem").isEnabled());
-    EXPECT_FALSE(Find<QCheckBox>(form, "ckbUseSystem").isChecked());
-    EXPECT_TRUE(Find<QLineEdit>(form, "edUserName").isEnabled());
+    EXPECT_FALSE(test::FindChild<QCheckBox>(form, "ckbUseSystem").isEnabled());
+    EXPECT_FALSE(test::FindChild<QCheckBox>(form, "ckbUseSystem").isChecked());
+    EXPECT_TRUE(test::FindChild<QLineEdit>(form, "edUserName").isEnabled());
 }
 
 TEST(TaskAccountWindow, ShowPasswordShowsItInClear)
 {
     TfrmTaskAccount form;
     form.Setup("anna", "pw", true);
-    auto &edit = Find<QLineEdit>(form, "edPassword");
+    auto &edit = test::FindChild<QLineEdit>(form, "edPassword");
     EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
-    Find<QCheckBox>(form, "ckbShowPassword").click();
+    test::FindChild<QCheckBox>(form, "ckbShowPassword").click();
     EXPECT_EQ(edit.echoMode(), QLineEdit::Normal);
-    Find<QCheckBox>(form, "ckbShowPassword").click();
+    test::FindChild<QCheckBox>(form, "ckbShowPassword").click();
     EXPECT_EQ(edit.echoMode(), QLineEdit::Password);
 }
 
@@ -100,13 +84,13 @@ TEST(TaskAccountWindow, EditTaskAccountAnswersOnOkOnly)
     QString account = "anna", password = "old";
     prompter->OnShowModal = [](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Task Account Details");
-        Find<QLineEdit>(dialog, "edPassword").setText("new");
+        test::FindChild<QLineEdit>(dialog, "edPassword").setText("new");
         return mrCancel;
     };
     EXPECT_FALSE(EditTaskAccount(account, password));
     EXPECT_EQ(password, "old");
     prompter->OnShowModal = [](QDialog &dialog) {
-        Find<QLineEdit>(dialog, "edPassword").setText("new");
+        test::FindChild<QLineEdit>(dialog, "edPassword").setText("new");
         return mrOk;
     };
     EXPECT_TRUE(EditTaskAccount(account, password));
@@ -127,14 +111,14 @@ TEST(TaskAccountWindow, SmokeAtTheScaleOfTheRun)
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     for (const char *name : {"ckbUseSystem", "ckbShowPassword", "btOK", "btCancel"}) {
-        auto &button = Find<QAbstractButton>(form, name);
+        auto &button = test::FindChild<QAbstractButton>(form, name);
         EXPECT_GE(button.width(), button.sizeHint().width()) << name;
     }
-    EXPECT_EQ(Find<QLabel>(form, "labUserName").buddy(), &Find<QLineEdit>(form, "edUserName"));
-    EXPECT_FALSE(Find<QLineEdit>(form, "edPassword").accessibleName().isEmpty());
+    EXPECT_EQ(test::FindChild<QLabel>(form, "labUserName").buddy(), &test::FindChild<QLineEdit>(form, "edUserName"));
+    EXPECT_FALSE(test::FindChild<QLineEdit>(form, "edPassword").accessibleName().isEmpty());
     // The tab order: the next widget taking Tab after each one.
     QStringList order;
-    QWidget *w = &Find<QLineEdit>(form, "edUserName");
+    QWidget *w = &test::FindChild<QLineEdit>(form, "edUserName");
     for (int i = 0; i < 6; ++i) {
         order << w->objectName();
         do
@@ -151,7 +135,7 @@ TEST(TaskPropertiesDialog, ExecuteChecksSchedulerAndTaskAndShowsNothing)
 {
     QTemporaryDir dir;
     auto store = std::make_shared<TTaskStore>(dir.path());
-    TTaskScheduler scheduler(std::make_shared<ITaskService>(store, std::make_shared<TQuietBackend>()));
+    TTaskScheduler scheduler(std::make_shared<ITaskService>(store, std::make_shared<test::TRecordingTaskBackend>()));
     scheduler.SetActive(true);
     TTaskItem *task = scheduler.CreateNewItem("Nightly");
     task->SetApplicationName("/bin/true");

@@ -1,11 +1,12 @@
 #include "ui/scheduler/Props.h"
 
-#include "UiTestSupport.h"
+#include "RecordingTaskBackend.h"
 #include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
 #include "scheduler/saTaskUtils.h"
+#include "UiTestSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,27 +29,9 @@ using namespace tolvane;
 
 namespace {
 
-class TRecordingBackend : public TTaskBackend
-{
-public:
-    QString Name() const override { return "test"; }
-    void Install(const QString &taskName, const ITaskDefinition &) override { Calls << "install " + taskName; }
-    void Uninstall(const QString &taskName) override { Calls << "uninstall " + taskName; }
-    QStringList Calls;
-};
-
-template <class W>
-W &Find(QWidget &parent, const char *name)
-{
-    W *w = parent.findChild<W *>(QString::fromLatin1(name));
-    if (!w)
-        throw std::runtime_error(name);
-    return *w;
-}
-
 bool Checked(QWidget &dialog, const char *list, int item)
 {
-    return Find<QListWidget>(dialog, list).item(item)->checkState() == Qt::Checked;
+    return test::FindChild<QListWidget>(dialog, list).item(item)->checkState() == Qt::Checked;
 }
 
 std::shared_ptr<IAction> ExecAction(ITaskDefinition &definition)
@@ -66,7 +49,7 @@ class PropsDlg : public ::testing::Test
 protected:
     PropsDlg()
         : Store(std::make_shared<TTaskStore>(Dir.path()))
-        , Backend(std::make_shared<TRecordingBackend>())
+        , Backend(std::make_shared<test::TRecordingTaskBackend>())
         , Scheduler(std::make_shared<ITaskService>(Store, Backend))
     {
         Scheduler.SetActive(true);
@@ -103,18 +86,18 @@ protected:
 
     static void ShowPage(QDialog &dialog, const char *page)
     {
-        Find<QTabWidget>(dialog, "PageControl").setCurrentWidget(&Find<QWidget>(dialog, page));
+        test::FindChild<QTabWidget>(dialog, "PageControl").setCurrentWidget(&test::FindChild<QWidget>(dialog, page));
     }
 
     static void Click(QDialog &dialog, const char *button)
     {
-        QTest::mouseClick(&Find<QAbstractButton>(dialog, button), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(&test::FindChild<QAbstractButton>(dialog, button), Qt::LeftButton, {}, QPoint(5, 5));
     }
 
     QTemporaryDir Dir;
     test::TScriptedPrompterScope Prompter;
     std::shared_ptr<TTaskStore> Store;
-    std::shared_ptr<TRecordingBackend> Backend;
+    std::shared_ptr<test::TRecordingTaskBackend> Backend;
     TTaskScheduler Scheduler;
     ITaskDefinition Definition;
 };
@@ -125,52 +108,52 @@ TEST_F(PropsDlg, LoadShowsTheActionFlagsTimeListsAndDailySchedule)
 {
     EXPECT_FALSE(Show([&](QDialog &dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Nightly Properties");
-        EXPECT_TRUE(Find<QWidget>(dialog, "PanelXPTask").isHidden());
-        EXPECT_TRUE(Find<QWidget>(dialog, "PanelXPSettings").isHidden());
-        EXPECT_TRUE(Find<QWidget>(dialog, "btnEdit").isHidden());
-        EXPECT_TRUE(Find<QWidget>(dialog, "btnAdd").isHidden());
-        QTableWidget &grid = Find<QTableWidget>(dialog, "StringGrid1");
+        EXPECT_TRUE(test::FindChild<QWidget>(dialog, "PanelXPTask").isHidden());
+        EXPECT_TRUE(test::FindChild<QWidget>(dialog, "PanelXPSettings").isHidden());
+        EXPECT_TRUE(test::FindChild<QWidget>(dialog, "btnEdit").isHidden());
+        EXPECT_TRUE(test::FindChild<QWidget>(dialog, "btnAdd").isHidden());
+        QTableWidget &grid = test::FindChild<QTableWidget>(dialog, "StringGrid1");
         ASSERT_EQ(grid.rowCount(), 1);
         EXPECT_EQ(grid.horizontalHeaderItem(0)->text(), "Action");
         EXPECT_EQ(grid.horizontalHeaderItem(1)->text(), "Details");
         EXPECT_EQ(grid.item(0, 0)->text(), "Start a programm");
         EXPECT_EQ(grid.item(0, 1)->text(), "/usr/bin/import");
         EXPECT_EQ(grid.currentRow(), 0);
-        EXPECT_FALSE(Find<QWidget>(dialog, "PanelExec").isHidden());
-        EXPECT_TRUE(Find<QWidget>(dialog, "PanelEMail").isHidden());
-        EXPECT_EQ(Find<QLineEdit>(dialog, "LabeledEditName").text(), "/usr/bin/import");
-        EXPECT_EQ(Find<QLineEdit>(dialog, "LabeledEditParameters").text(), "-r x.ini");
-        EXPECT_EQ(Find<QLineEdit>(dialog, "LabeledEditWorkDir").text(), "/srv/imports");
-        EXPECT_EQ(Find<QPlainTextEdit>(dialog, "memComments").toPlainText(), "nightly import");
+        EXPECT_FALSE(test::FindChild<QWidget>(dialog, "PanelExec").isHidden());
+        EXPECT_TRUE(test::FindChild<QWidget>(dialog, "PanelEMail").isHidden());
+        EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "LabeledEditName").text(), "/usr/bin/import");
+        EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "LabeledEditParameters").text(), "-r x.ini");
+        EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "LabeledEditWorkDir").text(), "/srv/imports");
+        EXPECT_EQ(test::FindChild<QPlainTextEdit>(dialog, "memComments").toPlainText(), "nightly import");
 
         EXPECT_TRUE(Checked(dialog, "ListVistaFlags", tfvEnabled));
         EXPECT_TRUE(Checked(dialog, "ListVistaFlags", tfvAllowDemandStart));
         EXPECT_FALSE(Checked(dialog, "ListVistaFlags", tfvRunOnlyIfIdle));
-        EXPECT_FALSE(Find<QListWidget>(dialog, "ListVistaFlags").item(tfvStopOnIdleEnd)->flags() & Qt::ItemIsEnabled);
-        EXPECT_EQ(Find<QComboBox>(dialog, "EditStopRuning").currentText(), "8 hours");
-        EXPECT_TRUE(Find<QCheckBox>(dialog, "CheckStopRuning").isChecked());
-        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckTaskFails").isChecked());
-        EXPECT_FALSE(Find<QComboBox>(dialog, "EditRestartTime").isEnabled());
-        EXPECT_FALSE(Find<QSpinBox>(dialog, "udRestartCount").isEnabled());
-        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckDeleteAfter").isChecked());
-        EXPECT_EQ(Find<QComboBox>(dialog, "EditIdle").currentText(), "5 minutes");
-        EXPECT_EQ(Find<QComboBox>(dialog, "EditIdleWait").currentText(), "1 hour");
-        EXPECT_FALSE(Find<QComboBox>(dialog, "EditIdle").isEnabled());
+        EXPECT_FALSE(test::FindChild<QListWidget>(dialog, "ListVistaFlags").item(tfvStopOnIdleEnd)->flags() & Qt::ItemIsEnabled);
+        EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditStopRuning").currentText(), "8 hours");
+        EXPECT_TRUE(test::FindChild<QCheckBox>(dialog, "CheckStopRuning").isChecked());
+        EXPECT_FALSE(test::FindChild<QCheckBox>(dialog, "CheckTaskFails").isChecked());
+        EXPECT_FALSE(test::FindChild<QComboBox>(dialog, "EditRestartTime").isEnabled());
+        EXPECT_FALSE(test::FindChild<QSpinBox>(dialog, "udRestartCount").isEnabled());
+        EXPECT_FALSE(test::FindChild<QCheckBox>(dialog, "CheckDeleteAfter").isChecked());
+        EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditIdle").currentText(), "5 minutes");
+        EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditIdleWait").currentText(), "1 hour");
+        EXPECT_FALSE(test::FindChild<QComboBox>(dialog, "EditIdle").isEnabled());
         // Checking "Start if the computer is idle" enables the idle lists and flags.
-        Find<QListWidget>(dialog, "ListVistaFlags").item(tfvRunOnlyIfIdle)->setCheckState(Qt::Checked);
-        EXPECT_TRUE(Find<QComboBox>(dialog, "EditIdle").isEnabled());
-        EXPECT_TRUE(Find<QListWidget>(dialog, "ListVistaFlags").item(tfvRestartOnIdle)->flags() & Qt::ItemIsEnabled);
+        test::FindChild<QListWidget>(dialog, "ListVistaFlags").item(tfvRunOnlyIfIdle)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(test::FindChild<QComboBox>(dialog, "EditIdle").isEnabled());
+        EXPECT_TRUE(test::FindChild<QListWidget>(dialog, "ListVistaFlags").item(tfvRestartOnIdle)->flags() & Qt::ItemIsEnabled);
 
-        EXPECT_EQ(Find<QLabel>(dialog, "lblLastRunTime").text(), "Never");
-        EXPECT_NE(Find<QLabel>(dialog, "lblNextRunTime").text(), "Never");
-        EXPECT_EQ(Find<QComboBox>(dialog, "cbSchedule").count(), 1);
-        EXPECT_FALSE(Find<QWidget>(dialog, "pnlDaily").isHidden());
-        EXPECT_TRUE(Find<QWidget>(dialog, "pnlWeekly").isHidden());
-        EXPECT_TRUE(Find<QRadioButton>(dialog, "rbEvery").isChecked());
-        EXPECT_TRUE(Find<QSpinBox>(dialog, "seDaysInterval").isEnabled());
-        EXPECT_EQ(Find<QSpinBox>(dialog, "seDaysInterval").value(), 3);
-        EXPECT_EQ(Find<QTimeEdit>(dialog, "dtStartTimeDaily").time(), QTime(7, 30));
-        EXPECT_EQ(Find<QDateEdit>(dialog, "dtStartDateDaily").date(), QDate(2031, 3, 5));
+        EXPECT_EQ(test::FindChild<QLabel>(dialog, "lblLastRunTime").text(), "Never");
+        EXPECT_NE(test::FindChild<QLabel>(dialog, "lblNextRunTime").text(), "Never");
+        EXPECT_EQ(test::FindChild<QComboBox>(dialog, "cbSchedule").count(), 1);
+        EXPECT_FALSE(test::FindChild<QWidget>(dialog, "pnlDaily").isHidden());
+        EXPECT_TRUE(test::FindChild<QWidget>(dialog, "pnlWeekly").isHidden());
+        EXPECT_TRUE(test::FindChild<QRadioButton>(dialog, "rbEvery").isChecked());
+        EXPECT_TRUE(test::FindChild<QSpinBox>(dialog, "seDaysInterval").isEnabled());
+        EXPECT_EQ(test::FindChild<QSpinBox>(dialog, "seDaysInterval").value(), 3);
+        EXPECT_EQ(test::FindChild<QTimeEdit>(dialog, "dtStartTimeDaily").time(), QTime(7, 30));
+        EXPECT_EQ(test::FindChild<QDateEdit>(dialog, "dtStartDateDaily").date(), QDate(2031, 3, 5));
         Click(dialog, "CancelBtn");
     }));
 }
@@ -195,33 +178,33 @@ TEST_F(PropsDlg, WeeklyAndMonthlySchedulesShowTheirPanels)
         trigger->DaysOfMonth = c.DaysOfMonth;
         Show([&](QDialog &dialog) {
             for (const char *panel : {"pnlOneTimeOnly", "pnlDaily", "pnlWeekly", "pnlMonthly"})
-                EXPECT_EQ(Find<QWidget>(dialog, panel).isHidden(), QString(panel) != c.Panel) << panel;
+                EXPECT_EQ(test::FindChild<QWidget>(dialog, panel).isHidden(), QString(panel) != c.Panel) << panel;
             if (c.Type == TASK_TRIGGER_WEEKLY) {
-                EXPECT_EQ(Find<QTimeEdit>(dialog, "dtStartTimeWeekly").time(), QTime(6, 15));
-                EXPECT_EQ(Find<QSpinBox>(dialog, "seWeeksInterval").value(), 2);
-                EXPECT_TRUE(Find<QCheckBox>(dialog, "ckbMonday").isChecked());
-                EXPECT_TRUE(Find<QCheckBox>(dialog, "ckbFriday").isChecked());
-                EXPECT_FALSE(Find<QCheckBox>(dialog, "ckbSunday").isChecked());
+                EXPECT_EQ(test::FindChild<QTimeEdit>(dialog, "dtStartTimeWeekly").time(), QTime(6, 15));
+                EXPECT_EQ(test::FindChild<QSpinBox>(dialog, "seWeeksInterval").value(), 2);
+                EXPECT_TRUE(test::FindChild<QCheckBox>(dialog, "ckbMonday").isChecked());
+                EXPECT_TRUE(test::FindChild<QCheckBox>(dialog, "ckbFriday").isChecked());
+                EXPECT_FALSE(test::FindChild<QCheckBox>(dialog, "ckbSunday").isChecked());
             } else if (c.Type == TASK_TRIGGER_MONTHLYDOW) {
-                EXPECT_TRUE(Find<QRadioButton>(dialog, "rbThe").isChecked());
-                EXPECT_FALSE(Find<QRadioButton>(dialog, "rbDay").isEnabled());
-                EXPECT_FALSE(Find<QListWidget>(dialog, "seMonthDays").isEnabled());
-                EXPECT_EQ(Find<QComboBox>(dialog, "cbWhichWeek").currentText(), "Third");
+                EXPECT_TRUE(test::FindChild<QRadioButton>(dialog, "rbThe").isChecked());
+                EXPECT_FALSE(test::FindChild<QRadioButton>(dialog, "rbDay").isEnabled());
+                EXPECT_FALSE(test::FindChild<QListWidget>(dialog, "seMonthDays").isEnabled());
+                EXPECT_EQ(test::FindChild<QComboBox>(dialog, "cbWhichWeek").currentText(), "Third");
                 EXPECT_TRUE(Checked(dialog, "cbDaysOfTheWeeks", 1));
                 EXPECT_FALSE(Checked(dialog, "cbDaysOfTheWeeks", 0));
-                EXPECT_TRUE(Find<QCheckBox>(dialog, "ckbJanuary").isChecked());
-                EXPECT_TRUE(Find<QCheckBox>(dialog, "ckbDecember").isChecked());
-                EXPECT_FALSE(Find<QCheckBox>(dialog, "ckbMarch").isChecked());
+                EXPECT_TRUE(test::FindChild<QCheckBox>(dialog, "ckbJanuary").isChecked());
+                EXPECT_TRUE(test::FindChild<QCheckBox>(dialog, "ckbDecember").isChecked());
+                EXPECT_FALSE(test::FindChild<QCheckBox>(dialog, "ckbMarch").isChecked());
             } else {
-                EXPECT_TRUE(Find<QRadioButton>(dialog, "rbDay").isChecked());
-                EXPECT_FALSE(Find<QComboBox>(dialog, "cbWhichWeek").isEnabled());
+                EXPECT_TRUE(test::FindChild<QRadioButton>(dialog, "rbDay").isChecked());
+                EXPECT_FALSE(test::FindChild<QComboBox>(dialog, "cbWhichWeek").isEnabled());
                 EXPECT_TRUE(Checked(dialog, "seMonthDays", 0));
                 EXPECT_TRUE(Checked(dialog, "seMonthDays", 14));
                 EXPECT_FALSE(Checked(dialog, "seMonthDays", 1));
-                EXPECT_TRUE(Find<QCheckBox>(dialog, "ckbFebruary").isChecked());
+                EXPECT_TRUE(test::FindChild<QCheckBox>(dialog, "ckbFebruary").isChecked());
             }
             if (c.Type != TASK_TRIGGER_WEEKLY) {
-                EXPECT_EQ(Find<QTimeEdit>(dialog, "dtStartTimeMonthly").time(), QTime(6, 15));
+                EXPECT_EQ(test::FindChild<QTimeEdit>(dialog, "dtStartTimeMonthly").time(), QTime(6, 15));
             }
             Click(dialog, "CancelBtn");
         });
@@ -232,9 +215,9 @@ TEST_F(PropsDlg, ALimitOfSeventyTwoHoursMatchesNoItem)
 {
     Definition.Settings.ExecutionTimeLimit = "PT72H";
     Show([&](QDialog &dialog) {
-        EXPECT_EQ(Find<QComboBox>(dialog, "EditStopRuning").currentIndex(), -1);
-        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckStopRuning").isChecked());
-        EXPECT_FALSE(Find<QComboBox>(dialog, "EditStopRuning").isEnabled());
+        EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditStopRuning").currentIndex(), -1);
+        EXPECT_FALSE(test::FindChild<QCheckBox>(dialog, "CheckStopRuning").isChecked());
+        EXPECT_FALSE(test::FindChild<QComboBox>(dialog, "EditStopRuning").isEnabled());
         Click(dialog, "CancelBtn");
     });
 }
@@ -248,20 +231,20 @@ TEST_F(PropsDlg, AnEMailRowShowsItsFieldsAndOkSavesThem)
     mail->Body = "See the log.";
     mail->Server = "smtp.example.org";
     EXPECT_TRUE(Show([&](QDialog &dialog) {
-        QTableWidget &grid = Find<QTableWidget>(dialog, "StringGrid1");
+        QTableWidget &grid = test::FindChild<QTableWidget>(dialog, "StringGrid1");
         ASSERT_EQ(grid.rowCount(), 2);
         EXPECT_EQ(grid.item(1, 0)->text(), "Send e-mail");
-        Find<QLineEdit>(dialog, "LabeledEditParameters").setText("-r y.ini");
+        test::FindChild<QLineEdit>(dialog, "LabeledEditParameters").setText("-r y.ini");
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualItemRect(grid.item(1, 0)).center());
         EXPECT_EQ(grid.currentRow(), 1);
-        EXPECT_TRUE(Find<QWidget>(dialog, "PanelExec").isHidden());
-        EXPECT_FALSE(Find<QWidget>(dialog, "PanelEMail").isHidden());
-        EXPECT_EQ(Find<QLineEdit>(dialog, "EditFrom").text(), "ann@example.org");
-        EXPECT_EQ(Find<QLineEdit>(dialog, "EditTo").text(), "ops@example.org");
-        EXPECT_EQ(Find<QLineEdit>(dialog, "EditSubject").text(), "Import done");
-        EXPECT_EQ(Find<QLineEdit>(dialog, "EditMailMessage").text(), "See the log.");
-        EXPECT_EQ(Find<QLineEdit>(dialog, "EditSMTPServer").text(), "smtp.example.org");
-        Find<QLineEdit>(dialog, "EditSubject").setText("Import finished");
+        EXPECT_TRUE(test::FindChild<QWidget>(dialog, "PanelExec").isHidden());
+        EXPECT_FALSE(test::FindChild<QWidget>(dialog, "PanelEMail").isHidden());
+        EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "EditFrom").text(), "ann@example.org");
+        EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "EditTo").text(), "ops@example.org");
+        EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "EditSubject").text(), "Import done");
+        EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "EditMailMessage").text(), "See the log.");
+        EXPECT_EQ(test::FindChild<QLineEdit>(dialog, "EditSMTPServer").text(), "smtp.example.org");
+        test::FindChild<QLineEdit>(dialog, "EditSubject").setText("Import finished");
         Click(dialog, "OKBtn");
     }));
     const auto stored = Stored();
@@ -276,19 +259,19 @@ TEST_F(PropsDlg, UncheckingRestartStoresAnEmptyRestartInterval)
     Definition.Settings.RestartCount = 3;
     EXPECT_TRUE(Show([&](QDialog &dialog) {
         ShowPage(dialog, "tsSettings");
-        QCheckBox &fails = Find<QCheckBox>(dialog, "CheckTaskFails");
+        QCheckBox &fails = test::FindChild<QCheckBox>(dialog, "CheckTaskFails");
         EXPECT_TRUE(fails.isChecked());
-        EXPECT_EQ(Find<QComboBox>(dialog, "EditRestartTime").currentText(), "15 minutes");
-        EXPECT_EQ(Find<QSpinBox>(dialog, "udRestartCount").value(), 3);
-        EXPECT_TRUE(Find<QLineEdit>(dialog, "EditRestartCount").isEnabled());
+        EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditRestartTime").currentText(), "15 minutes");
+        EXPECT_EQ(test::FindChild<QSpinBox>(dialog, "udRestartCount").value(), 3);
+        EXPECT_TRUE(test::FindChild<QLineEdit>(dialog, "EditRestartCount").isEnabled());
         Click(dialog, "CheckTaskFails");
         EXPECT_FALSE(fails.isChecked());
-        EXPECT_EQ(Find<QComboBox>(dialog, "EditRestartTime").currentIndex(), -1);
-        EXPECT_FALSE(Find<QComboBox>(dialog, "EditRestartTime").isEnabled());
+        EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditRestartTime").currentIndex(), -1);
+        EXPECT_FALSE(test::FindChild<QComboBox>(dialog, "EditRestartTime").isEnabled());
         // Checking a box again picks the fourth item.
         Click(dialog, "CheckDeleteAfter");
-        EXPECT_EQ(Find<QComboBox>(dialog, "EditDeleteAfter").currentText(), "180 days");
-        EXPECT_TRUE(Find<QComboBox>(dialog, "EditDeleteAfter").isEnabled());
+        EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditDeleteAfter").currentText(), "180 days");
+        EXPECT_TRUE(test::FindChild<QComboBox>(dialog, "EditDeleteAfter").isEnabled());
         Click(dialog, "OKBtn");
     }));
     const auto stored = Stored();
@@ -301,12 +284,12 @@ TEST_F(PropsDlg, UncheckingRestartStoresAnEmptyRestartInterval)
 TEST_F(PropsDlg, OkSavesTheTaskAndInstallsItWithoutAskingForAnAccount)
 {
     EXPECT_TRUE(Show([&](QDialog &dialog) {
-        Find<QPlainTextEdit>(dialog, "memComments").setPlainText("changed");
-        Find<QListWidget>(dialog, "ListVistaFlags").item(tfvNeedLogon)->setCheckState(Qt::Unchecked);
-        Find<QListWidget>(dialog, "ListVistaFlags").item(tfvWakeToRun)->setCheckState(Qt::Checked);
+        test::FindChild<QPlainTextEdit>(dialog, "memComments").setPlainText("changed");
+        test::FindChild<QListWidget>(dialog, "ListVistaFlags").item(tfvNeedLogon)->setCheckState(Qt::Unchecked);
+        test::FindChild<QListWidget>(dialog, "ListVistaFlags").item(tfvWakeToRun)->setCheckState(Qt::Checked);
         ShowPage(dialog, "tsSchedule");
         Click(dialog, "rbEveryDay");
-        Find<QTimeEdit>(dialog, "dtStartTimeDaily").setTime(QTime(22, 5));
+        test::FindChild<QTimeEdit>(dialog, "dtStartTimeDaily").setTime(QTime(22, 5));
         Click(dialog, "OKBtn");
     }));
     EXPECT_TRUE(Prompter->Messages.isEmpty());
@@ -322,11 +305,11 @@ TEST_F(PropsDlg, OkSavesTheTaskAndInstallsItWithoutAskingForAnAccount)
 TEST_F(PropsDlg, CancelLeavesTheStoreUnchanged)
 {
     EXPECT_FALSE(Show([&](QDialog &dialog) {
-        Find<QPlainTextEdit>(dialog, "memComments").setPlainText("changed");
-        Find<QLineEdit>(dialog, "LabeledEditName").setText("/bin/false");
+        test::FindChild<QPlainTextEdit>(dialog, "memComments").setPlainText("changed");
+        test::FindChild<QLineEdit>(dialog, "LabeledEditName").setText("/bin/false");
         ShowPage(dialog, "tsSettings");
         Click(dialog, "CheckStopRuning");
-        EXPECT_FALSE(Find<QCheckBox>(dialog, "CheckStopRuning").isChecked());
+        EXPECT_FALSE(test::FindChild<QCheckBox>(dialog, "CheckStopRuning").isChecked());
         Click(dialog, "CancelBtn");
     }));
     EXPECT_TRUE(Backend->Calls.isEmpty());
@@ -339,7 +322,7 @@ TEST_F(PropsDlg, CancelLeavesTheStoreUnchanged)
 TEST_F(PropsDlg, HighestPrivilegesFollowIsUserAdmin)
 {
     Show([&](QDialog &dialog) {
-        QCheckBox &box = Find<QCheckBox>(dialog, "ckbVistaHighestPrivileges");
+        QCheckBox &box = test::FindChild<QCheckBox>(dialog, "ckbVistaHighestPrivileges");
         EXPECT_FALSE(box.isHidden());
         EXPECT_EQ(box.isEnabled(), IsUserAdmin());
         Click(dialog, "CancelBtn");
@@ -354,8 +337,8 @@ TEST_F(PropsDlg, TheOlderGenerationsPropertiesRaise)
     TPropsDlg dialog;
     dialog.SetTask(task);
     dialog.ShowLayouts(false);
-    EXPECT_FALSE(Find<QWidget>(dialog, "PanelXPTask").isHidden());
-    EXPECT_FALSE(Find<QWidget>(dialog, "btnEdit").isHidden());
+    EXPECT_FALSE(test::FindChild<QWidget>(dialog, "PanelXPTask").isHidden());
+    EXPECT_FALSE(test::FindChild<QWidget>(dialog, "btnEdit").isHidden());
     EXPECT_THROW(dialog.LoadXPProperties(), EInvalidCast);
     EXPECT_THROW(dialog.SaveXPProperties(), EInvalidCast);
 }
@@ -365,7 +348,7 @@ TEST_F(PropsDlg, SmokeAtScaleOneAndTwo)
     Definition.Settings.RestartInterval = "PT15M";
     Show([&](QDialog &dialog) {
         QDir().mkpath(QStringLiteral(TOLVANE_ARTIFACT_DIR));
-        QTabWidget &pages = Find<QTabWidget>(dialog, "PageControl");
+        QTabWidget &pages = test::FindChild<QTabWidget>(dialog, "PageControl");
         for (int page = 0; page < pages.count(); ++page) {
             pages.setCurrentIndex(page);
             for (QWidget *w : pages.currentWidget()->findChildren<QWidget *>()) {

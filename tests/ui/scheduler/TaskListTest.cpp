@@ -1,12 +1,13 @@
 #include "ui/scheduler/TaskList.h"
 
-#include "UiTestSupport.h"
 #include "platform/UFormatSettings.h"
+#include "RecordingTaskBackend.h"
 #include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
 #include "ui/scheduler/data/UTaskListController.h"
+#include "UiTestSupport.h"
 
 #include <QAction>
 #include <QFile>
@@ -24,22 +25,13 @@ using namespace tolvane;
 
 namespace {
 
-class TRecordingBackend : public TTaskBackend
-{
-public:
-    QString Name() const override { return "test"; }
-    void Install(const QString &, const ITaskDefinition &) override {}
-    void Uninstall(const QString &taskName) override { Calls << "uninstall " + taskName; }
-    QStringList Calls;
-};
-
 // A store in a temporary folder with a scheduler over it.
 class TaskListFixture : public ::testing::Test
 {
 protected:
     TaskListFixture()
         : Store(std::make_shared<TTaskStore>(Dir.path()))
-        , Service(std::make_shared<ITaskService>(Store, std::make_shared<TRecordingBackend>()))
+        , Service(std::make_shared<ITaskService>(Store, std::make_shared<test::TRecordingTaskBackend>()))
     {
     }
 
@@ -64,15 +56,6 @@ protected:
     std::shared_ptr<TTaskStore> Store;
     std::shared_ptr<ITaskService> Service;
 };
-
-template <class W>
-W &Find(QWidget &parent, const char *name)
-{
-    W *w = parent.findChild<W *>(QString::fromLatin1(name));
-    if (!w)
-        throw std::runtime_error(name);
-    return *w;
-}
 
 } // namespace
 
@@ -194,8 +177,8 @@ protected:
         return form;
     }
 
-    static QTreeView &List(TTaskListForm &form) { return Find<QTreeView>(form, "ListView"); }
-    static QAction &Action(TTaskListForm &form, const char *name) { return Find<QAction>(form, name); }
+    static QTreeView &List(TTaskListForm &form) { return test::FindChild<QTreeView>(form, "ListView"); }
+    static QAction &Action(TTaskListForm &form, const char *name) { return test::FindChild<QAction>(form, name); }
     static QStringList Names(TTaskListForm &form)
     {
         QStringList names;
@@ -245,7 +228,7 @@ TEST_F(TaskListForm, ShowsTheTasksWithTheColumnsCaptionAndTarget)
         EXPECT_EQ(list.header()->sectionSize(c), widths[c]) << c;
     }
     EXPECT_EQ(list.model()->index(0, 5).data().toString(), "tester");
-    EXPECT_EQ(Find<QLabel>(*form, "pnlTarget").text(),
+    EXPECT_EQ(test::FindChild<QLabel>(*form, "pnlTarget").text(),
               " Scheduled tasks on " + Service->TargetServer());
     EXPECT_EQ(Action(*form, "acDelete").statusTip(), "Deletes the seleceted task(s)");
     EXPECT_EQ(Action(*form, "acNew").toolTip(), "New");
@@ -355,7 +338,7 @@ TEST_F(TaskListForm, SmokeAtTheScaleOfTheRun)
     form->show();
     Select(*form, {0});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    QToolBar &bar = Find<QToolBar>(*form, "ToolBar");
+    QToolBar &bar = test::FindChild<QToolBar>(*form, "ToolBar");
     for (QAction *action : bar.actions()) {
         if (action->isSeparator())
             continue;

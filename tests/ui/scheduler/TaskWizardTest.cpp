@@ -1,11 +1,13 @@
 #include "ui/scheduler/TaskWizard.h"
 
+#include "RecordingTaskBackend.h"
 #include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
+#include "UiTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,38 +31,14 @@ using namespace tolvane;
 
 namespace {
 
-class TRecordingBackend : public TTaskBackend
-{
-public:
-    QString Name() const override { return "test"; }
-    void Install(const QString &taskName, const ITaskDefinition &) override
-    {
-        if (!Failure.isEmpty())
-            throw ETaskError(Failure);
-        Calls << "install " + taskName;
-    }
-    void Uninstall(const QString &taskName) override { Calls << "uninstall " + taskName; }
-    QStringList Calls;
-    QString Failure;
-};
-
-template <class W>
-W &Find(QWidget &parent, const char *name)
-{
-    W *w = parent.findChild<W *>(QString::fromLatin1(name));
-    if (!w)
-        throw std::runtime_error(name);
-    return *w;
-}
-
 QString PageOf(QWidget &wizard)
 {
-    return Find<QStackedWidget>(wizard, "PageControl").currentWidget()->objectName();
+    return test::FindChild<QStackedWidget>(wizard, "PageControl").currentWidget()->objectName();
 }
 
 void Click(QWidget &wizard, const char *button)
 {
-    QTest::mouseClick(&Find<QPushButton>(wizard, button), Qt::LeftButton);
+    QTest::mouseClick(&test::FindChild<QPushButton>(wizard, button), Qt::LeftButton);
 }
 
 // A scheduler over a store in a temporary folder, the wizard run through a scripted prompter.
@@ -69,7 +47,7 @@ class NewTaskWizard : public ::testing::Test
 protected:
     NewTaskWizard()
         : Store(std::make_shared<TTaskStore>(Dir.path()))
-        , Backend(std::make_shared<TRecordingBackend>())
+        , Backend(std::make_shared<test::TRecordingTaskBackend>())
         , Scheduler(std::make_shared<ITaskService>(Store, Backend))
     {
         Scheduler.SetActive(true);
@@ -92,15 +70,15 @@ protected:
     static void NameAndKind(QDialog &wizard, const QString &name, int kind)
     {
         Click(wizard, "btnNext");
-        Find<QLineEdit>(wizard, "edtTaskName").setText(name);
-        Find<QComboBox>(wizard, "ComboBox1").setCurrentIndex(kind);
+        test::FindChild<QLineEdit>(wizard, "edtTaskName").setText(name);
+        test::FindChild<QComboBox>(wizard, "ComboBox1").setCurrentIndex(kind);
         Click(wizard, "btnNext");
     }
 
     QTemporaryDir Dir;
     test::TScriptedPrompterScope Prompter;
     std::shared_ptr<TTaskStore> Store;
-    std::shared_ptr<TRecordingBackend> Backend;
+    std::shared_ptr<test::TRecordingTaskBackend> Backend;
     TTaskScheduler Scheduler;
     TTaskItem *Task = nullptr;
 };
@@ -111,21 +89,21 @@ TEST_F(NewTaskWizard, ADailyTaskIsStoredWithItsTriggerAndInstalled)
 {
     EXPECT_TRUE(Run([&](QDialog &wizard) {
         EXPECT_EQ(PageOf(wizard), "tsCustomData");
-        EXPECT_FALSE(Find<QPushButton>(wizard, "btnBack").isEnabled());
-        Find<QLineEdit>(wizard, "edtParameters").setText("/run x.ini");
+        EXPECT_FALSE(test::FindChild<QPushButton>(wizard, "btnBack").isEnabled());
+        test::FindChild<QLineEdit>(wizard, "edtParameters").setText("/run x.ini");
         NameAndKind(wizard, "Nightly", 1);
         EXPECT_EQ(PageOf(wizard), "tsTriggerDetails");
-        EXPECT_EQ(Find<QStackedWidget>(wizard, "pnlTriggerPanels").currentWidget()->objectName(), "pnlDaily");
-        Find<QTimeEdit>(wizard, "dtStartTimeDaily").setTime(QTime(7, 30));
-        Find<QDateEdit>(wizard, "dtStartDateDaily").setDate(QDate(2031, 3, 5));
-        QTest::mouseClick(&Find<QRadioButton>(wizard, "rbEveryNDays"), Qt::LeftButton, {}, QPoint(5, 5));
-        Find<QSpinBox>(wizard, "seIntervalDaily").setValue(3);
+        EXPECT_EQ(test::FindChild<QStackedWidget>(wizard, "pnlTriggerPanels").currentWidget()->objectName(), "pnlDaily");
+        test::FindChild<QTimeEdit>(wizard, "dtStartTimeDaily").setTime(QTime(7, 30));
+        test::FindChild<QDateEdit>(wizard, "dtStartDateDaily").setDate(QDate(2031, 3, 5));
+        QTest::mouseClick(&test::FindChild<QRadioButton>(wizard, "rbEveryNDays"), Qt::LeftButton, {}, QPoint(5, 5));
+        test::FindChild<QSpinBox>(wizard, "seIntervalDaily").setValue(3);
         Click(wizard, "btnNext");
         EXPECT_EQ(PageOf(wizard), "tsFinished");
-        EXPECT_EQ(Find<QPushButton>(wizard, "btnNext").text(), "&Finish");
-        EXPECT_EQ(Find<QLabel>(wizard, "lblTaskResult").text(), "Nightly");
-        EXPECT_FALSE(Find<QLabel>(wizard, "lblTaskNextTime").text().isEmpty());
-        EXPECT_TRUE(Find<QPushButton>(wizard, "btnAdvanced").isHidden());
+        EXPECT_EQ(test::FindChild<QPushButton>(wizard, "btnNext").text(), "&Finish");
+        EXPECT_EQ(test::FindChild<QLabel>(wizard, "lblTaskResult").text(), "Nightly");
+        EXPECT_FALSE(test::FindChild<QLabel>(wizard, "lblTaskNextTime").text().isEmpty());
+        EXPECT_TRUE(test::FindChild<QPushButton>(wizard, "btnAdvanced").isHidden());
         Click(wizard, "btnNext");
     }));
     ASSERT_NE(Task, nullptr);
@@ -145,7 +123,7 @@ TEST_F(NewTaskWizard, ADailyTaskIsStoredWithItsTriggerAndInstalled)
 TEST_F(NewTaskWizard, ABatchFileKeepsItsParameters)
 {
     EXPECT_TRUE(Run([&](QDialog &wizard) {
-        Find<QLineEdit>(wizard, "edtParameters").setText("/run x.ini");
+        test::FindChild<QLineEdit>(wizard, "edtParameters").setText("/run x.ini");
         NameAndKind(wizard, "Batch", 4);
         Click(wizard, "btnNext");
     }, "/home/ann/import.sh"));
@@ -174,11 +152,11 @@ TEST_F(NewTaskWizard, AWeeklyScheduleWithoutADayKeepsNextDisabled)
 {
     Run([&](QDialog &wizard) {
         NameAndKind(wizard, "Weekly", 2);
-        QPushButton &next = Find<QPushButton>(wizard, "btnNext");
+        QPushButton &next = test::FindChild<QPushButton>(wizard, "btnNext");
         EXPECT_FALSE(next.isEnabled());
-        Find<QCheckBox>(wizard, "ckbFriday").setChecked(true);
+        test::FindChild<QCheckBox>(wizard, "ckbFriday").setChecked(true);
         EXPECT_TRUE(next.isEnabled());
-        Find<QCheckBox>(wizard, "ckbFriday").setChecked(false);
+        test::FindChild<QCheckBox>(wizard, "ckbFriday").setChecked(false);
         EXPECT_FALSE(next.isEnabled());
     });
 }
@@ -186,7 +164,7 @@ TEST_F(NewTaskWizard, AWeeklyScheduleWithoutADayKeepsNextDisabled)
 TEST_F(NewTaskWizard, TheKindsLinuxCannotStartAreNotOffered)
 {
     Run([&](QDialog &wizard) {
-        QComboBox &kinds = Find<QComboBox>(wizard, "ComboBox1");
+        QComboBox &kinds = test::FindChild<QComboBox>(wizard, "ComboBox1");
         ASSERT_EQ(kinds.count(), 6);
         EXPECT_EQ(kinds.itemText(4), "Wen my computer starts");
         EXPECT_EQ(kinds.itemText(5), "When I log on");
@@ -260,7 +238,7 @@ TEST_F(NewTaskWizard, SmokeAtScaleOneAndTwo)
         smoke("CustomData", {"edtApplicationName", "btnBrowse", "edtParameters", "edtWorkDir", "edtCreator",
                              "memComments", "ckbVistaHighestPrivileges"});
         Click(wizard, "btnNext");
-        Find<QLineEdit>(wizard, "edtTaskName").setText("Nightly");
+        test::FindChild<QLineEdit>(wizard, "edtTaskName").setText("Nightly");
         smoke("TaskName", {"edtTaskName", "ComboBox1"});
         const QStringList panels[] = {
             {"dtStartTimeOnce", "dtStartDateOnce"},
@@ -272,19 +250,19 @@ TEST_F(NewTaskWizard, SmokeAtScaleOneAndTwo)
              "ckbDecember"},
         };
         for (int kind : {0, 1, 2, 3}) {
-            Find<QComboBox>(wizard, "ComboBox1").setCurrentIndex(kind);
+            test::FindChild<QComboBox>(wizard, "ComboBox1").setCurrentIndex(kind);
             Click(wizard, "btnNext");
             // Next waits for a week day or a month.
             if (const char *box = std::array{"", "", "ckbMonday", "ckbJanuary"}[kind]; *box)
-                Find<QCheckBox>(wizard, box).setChecked(true);
+                test::FindChild<QCheckBox>(wizard, box).setChecked(true);
             smoke(QStringLiteral("TriggerDetails%1").arg(kind), panels[kind]);
             Click(wizard, "btnBack");
         }
-        Find<QComboBox>(wizard, "ComboBox1").setCurrentIndex(1);
+        test::FindChild<QComboBox>(wizard, "ComboBox1").setCurrentIndex(1);
         Click(wizard, "btnNext");
         Click(wizard, "btnNext");
         smoke("Finished", {});
-        Find<QStackedWidget>(wizard, "PageControl").setCurrentIndex(wpAccountInfo);
+        test::FindChild<QStackedWidget>(wizard, "PageControl").setCurrentIndex(wpAccountInfo);
         smoke("AccountInfo", {"edtAccount", "edtPassword1"});
     });
 }

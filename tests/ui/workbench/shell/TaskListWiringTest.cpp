@@ -1,6 +1,7 @@
 // The task list reached from the workbench: the main window's "Scheduled Tasks" and the batch
 // file dialog's "Create && Schedule Task", over a task store in a temporary folder.
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
+#include "RecordingTaskBackend.h"
 #include "core/app/UBatchFileCreator.h"
 #include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskService.h"
@@ -22,14 +23,6 @@
 namespace tolvane {
 namespace {
 
-class TQuietBackend : public TTaskBackend
-{
-public:
-    QString Name() const override { return "test"; }
-    void Install(const QString &, const ITaskDefinition &) override {}
-    void Uninstall(const QString &) override {}
-};
-
 class TOfflineFacade : public IDBFacade
 {
 public:
@@ -46,7 +39,7 @@ protected:
     TaskListWiring() : FPreviousData(qgetenv("XDG_DATA_HOME"))
     {
         qputenv("XDG_DATA_HOME", Dir.path().toLocal8Bit());
-        SetTaskBackendFactory([] { return std::make_unique<TQuietBackend>(); });
+        SetTaskBackendFactory([] { return std::make_unique<test::TRecordingTaskBackend>(); });
     }
     ~TaskListWiring() override
     {
@@ -85,7 +78,7 @@ TEST_F(TaskListWiring, TheBatchDialogSchedulesTheBatchFileItWrote)
     QStringList wizard;
     const auto service =
         std::make_shared<ITaskService>(std::make_shared<TTaskStore>(Dir.filePath("tasks")),
-                                       std::make_shared<TQuietBackend>());
+                                       std::make_shared<test::TRecordingTaskBackend>());
     TWorkbenchClasses::KeepForm(TWorkbenchClasses::TaskListForm, [&](QWidget *parent) {
         auto *list = new TTaskListForm(parent, service);
         list->NewTaskWizard = [&](TTaskScheduler &, const QString &app) {

@@ -1,0 +1,28 @@
+#pragma once
+// A system-scheduler backend for tests: records what the task service asks of it ("install
+// <task>", "uninstall <task>") and fails installing with a message when told to.
+#include "scheduler/platform/UTaskBackend.h"
+#include "scheduler/saTaskTypes.h"
+
+#include <QStringList>
+
+namespace tolvane::test {
+
+class TRecordingTaskBackend : public TTaskBackend
+{
+public:
+    QString Name() const override { return QStringLiteral("test"); }
+    void Install(const QString &taskName, const ITaskDefinition &) override
+    {
+        if (!Failure.isEmpty())
+            throw ETaskError(Failure);
+        Calls << QStringLiteral("install ") + taskName;
+    }
+    void Uninstall(const QString &taskName) override { Calls << QStringLiteral("uninstall ") + taskName; }
+
+    QStringList Calls;
+    // Installing raises ETaskError with this text when it is not empty.
+    QString Failure;
+};
+
+} // namespace tolvane::test
