@@ -1,5 +1,6 @@
 #include "scheduler/platform/UTaskService.h"
 
+#include "PrivateHome.h"
 #include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTaskTypes.h"
@@ -41,19 +42,6 @@ public:
 class TTaskServiceTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        for (const char *name : Variables)
-            FSaved.append(qgetenv(name));
-        qputenv("HOME", QFile::encodeName(FDir.path()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("config"))));
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < FSaved.size(); ++i)
-            qputenv(Variables[i], FSaved[i]);
-    }
     std::shared_ptr<IRegisteredTask> Register(const QString &name, const ITaskDefinition &d)
     {
         return FFolder->RegisterTaskDefinition(name, d, TASK_CREATE_OR_UPDATE, {}, {},
@@ -66,9 +54,8 @@ protected:
             names << task->Name();
         return names;
     }
-    static constexpr const char *Variables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
-    QTemporaryDir FDir;
-    QList<QByteArray> FSaved;
+    test::TPrivateHome FHome;
+    const QTemporaryDir &FDir = FHome.Dir();
     std::shared_ptr<TTaskStore> FStore =
         std::make_shared<TTaskStore>(FDir.filePath(QStringLiteral("tasks")));
     std::shared_ptr<TRecordingBackend> FBackend = std::make_shared<TRecordingBackend>();

@@ -1,5 +1,6 @@
 #include "scheduler/platform/UTaskStore.h"
 
+#include "PrivateHome.h"
 #include "platform/UFileIO.h"
 #include "scheduler/saTaskTypes.h"
 
@@ -19,26 +20,12 @@ namespace {
 class TTaskStoreTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        for (const char *name : Variables)
-            FSaved.append(qgetenv(name));
-        qputenv("HOME", QFile::encodeName(FDir.path()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("data"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(FDir.filePath(QStringLiteral("config"))));
-    }
-    void TearDown() override
-    {
-        for (int i = 0; i < FSaved.size(); ++i)
-            qputenv(Variables[i], FSaved[i]);
-    }
     QString TaskFile(const QString &name) const
     {
         return FStore.Folder() + u'/' + TTaskStore::EscapedName(name) + QStringLiteral(".task");
     }
-    static constexpr const char *Variables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
-    QTemporaryDir FDir;
-    QList<QByteArray> FSaved;
+    test::TPrivateHome FHome;
+    const QTemporaryDir &FDir = FHome.Dir();
     TTaskStore FStore{FDir.filePath(QStringLiteral("tasks"))};
 };
 
