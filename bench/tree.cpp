@@ -2,8 +2,9 @@
 //   tree gen <tables> <views>   makes schema BENCH_TREE with that many tables and views
 //   tree ours                   logs on, fills the tree, opens the tables and views
 //   tree raw                    the same catalog questions through the driver alone
-// Each run prints "seconds=<logon to names> first-paint-ms=<logon to the tree's first paint>
-// tables=<n> views=<m> longest-block-ms=<the longest catalog read in the window's thread>".
+// Each run prints "seconds=<logon to names> first-paint-ms=<logon to the tree's first paint
+// with its names> tables=<n> views=<m> longest-block-ms=<the longest catalog read in the
+// window's thread>". As in the program, the window is up and painted before the logon starts.
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "data/access/universal/UUniConnection.h"
 #include "ui/workbench/shell/UDBObjectTree.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 using namespace tolvane;
@@ -145,22 +147,32 @@ int Raw()
     return 0;
 }
 
-// Notes the first paint of the tree.
-class TFirstPaint : public QObject
+// Notes the first paint of a widget once the condition holds.
+class TPaintWatch : public QObject
 {
 public:
-    explicit TFirstPaint(const QElapsedTimer &clock) : FClock(clock) {}
+    TPaintWatch(QWidget &widget, const QElapsedTimer &clock, std::function<bool()> ready)
+        : FClock(clock), FReady(std::move(ready))
+    {
+        widget.installEventFilter(this);
+    }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const bool result = QObject::eventFilter(watched, event);
-        if (event->type() == QEvent::Paint && Milliseconds < 0)
+        if (event->type() == QEvent::Paint && Milliseconds < 0 && FReady())
             Milliseconds = FClock.nsecsElapsed() / 1e6;
         return result;
+    }
+    void Wait() const
+    {
+        while (Milliseconds < 0)
+            QApplication::processEvents();
     }
     double Milliseconds = -1;
 
 private:
     const QElapsedTimer &FClock;
+    std::function<bool()> FReady;
 };
 
 int Ours(int argc, char **argv)
@@ -190,11 +202,18 @@ int Ours(int argc, char **argv)
         else
             longestBlock = std::max(longestBlock, block.nsecsElapsed() / 1e6);
     };
-
+    // The workbench is up, and has painted its empty tree, before the user logs on.
     QElapsedTimer clock;
     clock.start();
-    TFirstPaint firstPaint(clock);
-    tree->viewport()->installEventFilter(&firstPaint);
+    panel.show();
+    TPaintWatch(*tree->viewport(), clock, [] { return true; }).Wait();
+
+    const auto count = [&treeModel](TDBObjectTreeModel::TNodeKind group) {
+        return treeModel.rowCount(treeModel.GroupIndex(group));
+    };
+    clock.start();
+    TPaintWatch firstPaint(*tree->viewport(), clock,
+                           [&count] { return count(TDBObjectTreeModel::nkViews) > 0; });
     TDBObjectFactory factory(QStringLiteral("DB2"));
     TUniConnection &connection = factory.GetConnection();
     connection.LoginPrompt = false;
@@ -206,15 +225,11 @@ int Ours(int argc, char **argv)
     connection.Connect();
     view.Bind(factory);
     chooser->setCurrentText(QString::fromLatin1(Schema).toUpper());
-    panel.show();
-    while (firstPaint.Milliseconds < 0)
-        QApplication::processEvents();
+    firstPaint.Wait();
     const double seconds = clock.nsecsElapsed() / 1e9;
     std::printf("seconds=%.4f first-paint-ms=%.1f tables=%d views=%d longest-block-ms=%.1f\n",
-                seconds, firstPaint.Milliseconds,
-                treeModel.rowCount(treeModel.GroupIndex(TDBObjectTreeModel::nkTables)),
-                treeModel.rowCount(treeModel.GroupIndex(TDBObjectTreeModel::nkViews)),
-                longestBlock);
+                seconds, firstPaint.Milliseconds, count(TDBObjectTreeModel::nkTables),
+                count(TDBObjectTreeModel::nkViews), longestBlock);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #!/bin/sh
 # Object tree benchmark: a schema of 10,000 tables and 1,000 views on the database rig. Ours
+# shows the window with its empty tree, as the workbench is up before the user logs on, then
 # logs on, binds the object tree, picks the schema and runs until the tree has painted with its
 # tables and views open; the peer asks the driver alone the same catalog questions (the
 # schema's tables, then its views) after its own connect. Alternates the two over several
@@ -17,7 +18,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 cache="$here/.cache/tree"
-rounds=${ROUNDS:-5}
+rounds=${ROUNDS:-11}
 tables=${TABLES:-10000}
 views=${VIEWS:-1000}
 

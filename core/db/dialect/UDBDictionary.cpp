@@ -110,23 +110,39 @@ std::unique_ptr<TUniQuery> TDBDictionary::OpenQuery(const QString &statement)
     query->Options().QueryRecCount = false;
     query->SetUniDirectional(true);
     query->SetFetchRows(1);
+    // Catalog reads are never edited and need no column origins: without the extended field
+    // information the open skips asking the server for the columns of the statement's tables,
+    // a round trip per statement.
+    query->SetReadOnly(true);
+    query->SpecificOptions().SetValue(QStringLiteral("ExtendedFieldsInfo"), QStringLiteral("False"));
     query->SQL().SetText(statement);
     query->Open();
     return query;
 }
 
-std::unique_ptr<TUniMetaData> TDBDictionary::OpenMetaData(const QString &kind,
-                                                           const QStringList &restrictions,
-                                                           const QStringList &readFields)
+std::unique_ptr<TUniMetaData> TDBDictionary::NewMetaData(const QString &kind,
+                                                          const QStringList &restrictions)
 {
     auto metaData = std::make_unique<TUniMetaData>();
     metaData->SetConnection(&Connection());
     metaData->SetMetaDataKind(kind);
     for (const QString &line : restrictions)
         metaData->Restrictions().Add(line);
-    metaData->SetReadFields(readFields);
+    return metaData;
+}
+
+std::unique_ptr<TUniMetaData> TDBDictionary::OpenMetaData(const QString &kind,
+                                                           const QStringList &restrictions)
+{
+    auto metaData = NewMetaData(kind, restrictions);
     metaData->Open();
     return metaData;
+}
+
+QStringList TDBDictionary::ReadMetaDataTexts(const QString &kind, const QStringList &restrictions,
+                                             const QString &field)
+{
+    return NewMetaData(kind, restrictions)->ReadFieldTexts(field);
 }
 
 QStringList TDBDictionary::TableRestrictions(const QString &schema, const QString &table) const

@@ -86,16 +86,20 @@ public:
 
 protected:
     // A metadata component of the kind on the connection, open; restrictions are name=value.
-    // With readFields, only those fields of the result are sure to hold values.
     std::unique_ptr<TUniMetaData> OpenMetaData(const QString &kind,
-                                               const QStringList &restrictions,
-                                               const QStringList &readFields = {});
+                                               const QStringList &restrictions);
+    // The texts of one field of every row of the kind, read without holding the rows.
+    QStringList ReadMetaDataTexts(const QString &kind, const QStringList &restrictions,
+                                  const QString &field);
     // Table and schema as restrictions of the metadata component.
     QStringList TableRestrictions(const QString &schema, const QString &table) const;
     // A query of the statement on the connection, open, read forward one row at a time.
     std::unique_ptr<TUniQuery> OpenQuery(const QString &statement);
 
 private:
+    std::unique_ptr<TUniMetaData> NewMetaData(const QString &kind,
+                                              const QStringList &restrictions);
+
     TUniConnection *FConnection = nullptr;
     std::unique_ptr<TDBHelper> FDBHelper;
 };

@@ -25,14 +25,11 @@ QStringList TUniDBDictionary::GetViews(const QString &schema)
 
 QStringList TUniDBDictionary::GetTablesOfType(const QString &schema, const QString &tableType)
 {
-    const QString nameField = QStringLiteral("TABLE_NAME");
-    // Only the names are read: the catalog need not convert the other columns of every row.
-    const auto rows = OpenMetaData(QStringLiteral("Tables"),
-                                   {QStringLiteral("TABLE_CATALOG=") + GetDatabaseName(),
-                                    QStringLiteral("TABLE_SCHEMA=") + GetMetaDataName(schema),
-                                    QStringLiteral("TABLE_TYPE=") + tableType},
-                                   {nameField});
-    return rows->FieldTexts(nameField);
+    return ReadMetaDataTexts(QStringLiteral("Tables"),
+                             {QStringLiteral("TABLE_CATALOG=") + GetDatabaseName(),
+                              QStringLiteral("TABLE_SCHEMA=") + GetMetaDataName(schema),
+                              QStringLiteral("TABLE_TYPE=") + tableType},
+                             QStringLiteral("TABLE_NAME"));
 }
 
 } // namespace tolvane

@@ -2,7 +2,6 @@
 
 #include "data/access/components/UDAConnection.h"
 #include "data/access/components/UDATransaction.h"
-#include "data/access/provider/UDataHelper.h"
 #include "data/access/provider/UDlMetaData.h"
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UMemData.h"
@@ -121,20 +120,20 @@ void TDAMetaData::ReleaseConnection()
 
 void TDAMetaData::OpenCursor(bool infoQuery)
 {
+    AskConnected([&] { TMemDataSet::OpenCursor(infoQuery); });
+}
+
+void TDAMetaData::AskConnected(const std::function<void()> &ask)
+{
     if (!FConnection)
         DatabaseError(QStringLiteral("Connection is not defined"));
     FConnection->PushOperation(clOpen, FConnection->IsFailOverAllowed());
     TScopeExit pop([this] { FConnection->PopOperation(); });
     AcquireConnection();
     TScopeExit release([this] { ReleaseConnection(); });
-    OpenWithFailOver(infoQuery);
-}
-
-void TDAMetaData::OpenWithFailOver(bool infoQuery)
-{
     for (;;) {
         try {
-            TMemDataSet::OpenCursor(infoQuery);
+            ask();
             return;
         } catch (const EFailOver &) {
             FConnection->RestoreAfterFailOver();
@@ -159,7 +158,6 @@ void TDAMetaData::InternalOpen()
     DetachResult();
     TDlMetaData &metaData = CheckMetaDataObject();
     TDATransaction *transaction = ResolveTransaction();
-    metaData.SetReadFields(FReadFields);
     metaData.GetMetaData(FConnection->GetIConnection(),
                          transaction ? transaction->ProviderTransaction() : nullptr,
                          FMetaDataKind, FRestrictions.ToQStringList());
@@ -167,20 +165,17 @@ void TDAMetaData::InternalOpen()
     TMemDataSet::InternalOpen();
 }
 
-QStringList TDAMetaData::FieldTexts(const QString &fieldName)
+QStringList TDAMetaData::ReadFieldTexts(const QString &fieldName)
 {
-    CheckActive();
-    TData &rows = *RecordSet();
-    const int fieldNo = rows.FieldByName(fieldName)->FieldNo;
+    Close();
     QStringList texts;
-    texts.reserve(rows.GetRecordCount());
-    {
-        TDataHelper reader(rows);
-        rows.SetToBegin();
-        while (reader.NextRecord())
-            texts << reader.GetFieldText(fieldNo);
-    }
-    First();
+    AskConnected([&] {
+        TDATransaction *transaction = ResolveTransaction();
+        texts = CheckMetaDataObject().GetMetaDataTexts(
+            FConnection->GetIConnection(),
+            transaction ? transaction->ProviderTransaction() : nullptr, FMetaDataKind,
+            FRestrictions.ToQStringList(), fieldName);
+    });
     return texts;
 }
 

@@ -8,6 +8,8 @@
 #include "platform/UStringList.h"
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace tolvane {
@@ -33,14 +35,10 @@ public:
     // name=value lines; any change closes the dataset.
     TStringList &Restrictions() { return FRestrictions; }
     void SetRestrictions(const TStringList &lines) { FRestrictions.Assign(lines); }
-    // The result fields the caller reads (all when empty): a provider may leave the others
-    // empty and spare the catalog the work of reading them.
-    const QStringList &ReadFields() const { return FReadFields; }
-    void SetReadFields(const QStringList &fields) { FReadFields = fields; }
-    // The text of one field in every row of the open result, in order, as the field's AsString
-    // gives it: read from the rows held in memory past the dataset's record buffers, as a
-    // catalog listing may hold many thousand names. The dataset is on its first row afterwards.
-    QStringList FieldTexts(const QString &fieldName);
+    // The text of one field in every row of the kind's answer, in order, as the field's
+    // AsString would give it: asked of the catalog as an open is, but read row by row without
+    // opening the dataset, as a listing may run to many thousand names. Closes the dataset.
+    QStringList ReadFieldTexts(const QString &fieldName);
 
 protected:
     friend class TDATransaction; // closes the catalog results read in it
@@ -60,7 +58,8 @@ private:
     // The provider's catalog reader of the connection's class, made again when the connection
     // now answers another class.
     TDlMetaData &CheckMetaDataObject();
-    void OpenWithFailOver(bool infoQuery);
+    // Runs a question of the catalog connected, and again after a fail-over.
+    void AskConnected(const std::function<void()> &ask);
     void HandleConnectChange(bool connecting);
     // Gives the shown rows back to the catalog reader, which keeps them.
     void DetachResult();
@@ -69,7 +68,6 @@ private:
     TDATransaction *FTransaction = nullptr;
     QString FMetaDataKind;
     TStringList FRestrictions;
-    QStringList FReadFields;
     std::unique_ptr<TDlMetaData> FIMetaData;
     TDlMetaDataClass FIMetaDataClass = nullptr;
 };

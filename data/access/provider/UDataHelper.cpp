@@ -73,6 +73,12 @@ QString TDataHelper::GetFieldText(int fieldNo) const
     const void *text = StoredText(field, wide, length);
     if (text && !wide)
         return QString::fromUtf8(static_cast<const char *>(text), qsizetype(length));
+    if (text) {
+        // Copied bytewise: the text may sit unaligned in the record.
+        QString wideText(qsizetype(length), Qt::Uninitialized);
+        std::memcpy(wideText.data(), text, length * sizeof(char16_t));
+        return wideText;
+    }
     const Variant value = GetFieldValue(fieldNo);
     return value.IsNull() ? QString() : value.AsString();
 }

@@ -27,7 +27,7 @@ public:
     Variant GetFieldValue(int fieldNo) const;
     void SetFieldValue(int fieldNo, const Variant &value);
     // The field's value as text, as a dataset field's AsString gives it (empty for null);
-    // plain narrow text is decoded straight from the record, without a Variant.
+    // plain text, narrow or wide, is read straight from the record, without a Variant.
     QString GetFieldText(int fieldNo) const;
     // Sets a field to the value of a field of another helper's record, as SetFieldValue with
     // that field's GetFieldValue would. Plain text goes straight from record to record: a

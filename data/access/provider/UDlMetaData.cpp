@@ -3,7 +3,10 @@
 #include "data/access/provider/UDataHelper.h"
 #include "data/access/provider/UDlRecordSet.h"
 
+#include "platform/UScopeGuard.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace tolvane {
 
@@ -56,10 +59,15 @@ void TDlMetaData::ClearFields()
     FMemDataHelper->FreeBuffer();
     FMemData->Close();
     FMemData->Fields().Clear();
+    FResultFieldNos.clear();
 }
 
 void TDlMetaData::AddField(const QString &name, quint16 dataType, int length)
 {
+    if (!FTextField.isEmpty() && name.compare(FTextField, Qt::CaseInsensitive) != 0) {
+        FResultFieldNos.push_back(0);
+        return;
+    }
     std::unique_ptr<TFieldDesc> field(FMemData->CreateFieldDesc());
     field->Name = name;
     field->ActualName = name;
@@ -69,6 +77,7 @@ void TDlMetaData::AddField(const QString &name, quint16 dataType, int length)
     field->Size = FMemData->GetBufferSize(dataType, length);
     field->FieldNo = quint16(FMemData->Fields().Count() + 1);
     field->ActualFieldNo = field->FieldNo;
+    FResultFieldNos.push_back(field->FieldNo);
     FMemData->Fields().Add(std::move(field));
 }
 
@@ -85,17 +94,49 @@ void TDlMetaData::OpenRecordSet()
     FRecordSetHelper->AllocBuffer();
 }
 
+void TDlMetaData::NewResultRecord()
+{
+    if (FTextField.isEmpty())
+        FMemDataHelper->NewRecord();
+    else
+        FRowText.clear();
+}
+
+void TDlMetaData::AppendResultRecord()
+{
+    if (FTextField.isEmpty())
+        FMemDataHelper->AppendRecord();
+    else
+        FTexts << FRowText;
+}
+
 void TDlMetaData::CopyRecord(const std::vector<int> &sourceFields,
                              const std::vector<int> &destFields)
 {
-    for (size_t i = 0; i < sourceFields.size() && i < destFields.size(); ++i)
-        FMemDataHelper->CopyFieldValue(destFields[i], *FRecordSetHelper, sourceFields[i]);
+    for (size_t i = 0; i < sourceFields.size() && i < destFields.size(); ++i) {
+        if (!IsFieldRead(destFields[i]))
+            continue;
+        if (FTextField.isEmpty())
+            FMemDataHelper->CopyFieldValue(FResultFieldNos[destFields[i] - 1], *FRecordSetHelper,
+                                           sourceFields[i]);
+        else
+            FRowText = FRecordSetHelper->GetFieldText(sourceFields[i]);
+    }
+}
+
+void TDlMetaData::SetResultValue(int field, const Variant &value)
+{
+    if (!IsFieldRead(field))
+        return;
+    if (FTextField.isEmpty())
+        FMemDataHelper->SetFieldValue(FResultFieldNos[field - 1], value);
+    else
+        FRowText = value.IsNull() ? QString() : value.AsString();
 }
 
 bool TDlMetaData::IsFieldRead(int field) const
 {
-    return FReadFields.isEmpty()
-        || FReadFields.contains(FMemData->Fields().Items(field - 1)->Name, Qt::CaseInsensitive);
+    return field >= 1 && size_t(field) <= FResultFieldNos.size() && FResultFieldNos[field - 1] != 0;
 }
 
 void TDlMetaData::CreateMetaDataKindsFields()
@@ -244,9 +285,9 @@ TMemData &TDlMetaData::GetMetaDataKinds()
     QStringList kinds;
     GetMetaDataKindsList(kinds);
     for (const QString &kind : kinds) {
-        FMemDataHelper->NewRecord();
-        FMemDataHelper->SetFieldValue(1, Variant(kind));
-        FMemDataHelper->AppendRecord();
+        NewResultRecord();
+        SetResultValue(1, Variant(kind));
+        AppendResultRecord();
     }
     FMemData->SetToBegin();
     return *FMemData;
@@ -267,10 +308,10 @@ TMemData &TDlMetaData::GetRestrictions(const QStringList &restrictions)
         QStringList names;
         GetRestrictionsList(names, kind.toLower());
         for (const QString &name : names) {
-            FMemDataHelper->NewRecord();
-            FMemDataHelper->SetFieldValue(1, Variant(kind));
-            FMemDataHelper->SetFieldValue(2, Variant(name));
-            FMemDataHelper->AppendRecord();
+            NewResultRecord();
+            SetResultValue(1, Variant(kind));
+            SetResultValue(2, Variant(name));
+            AppendResultRecord();
         }
     }
     FMemData->SetToBegin();
@@ -294,6 +335,26 @@ TMemData &TDlMetaData::GetMetaData(TDlConnection *connection, TDlTransaction *tr
     FRecordSet->SetConnection(connection);
     FRecordSet->SetTransaction(transaction);
     return InternalGetMetaData(kind.trimmed().toLower(), restrictions);
+}
+
+QStringList TDlMetaData::GetMetaDataTexts(TDlConnection *connection, TDlTransaction *transaction,
+                                          const QString &kind, const QStringList &restrictions,
+                                          const QString &field)
+{
+    FTextField = field.trimmed();
+    FTexts.clear();
+    TScopeExit wholeAgain([this] {
+        FTextField.clear();
+        FRowText.clear();
+        // The result's one field goes too: the next question lays out every field again.
+        ClearFields();
+    });
+    if (FTextField.isEmpty())
+        throw Exception(QStringLiteral("Field %1 not found").arg(field));
+    GetMetaData(connection, transaction, kind, restrictions);
+    if (FMemData->Fields().Count() == 0)
+        throw Exception(QStringLiteral("Field %1 not found").arg(FTextField));
+    return std::exchange(FTexts, {});
 }
 
 std::unique_ptr<TMemData> TDlMetaData::TakeResult()

@@ -15,6 +15,7 @@ class TDlRecordSet;
 class TDlConnection;
 class TDlTransaction;
 class TDataHelper;
+class Variant;
 
 class TDlMetaData
 {
@@ -66,11 +67,15 @@ public:
 
     TMemData &GetMetaData(TDlConnection *connection, TDlTransaction *transaction,
                           const QString &kind, const QStringList &restrictions);
+    // The text of the result field <field> in every row the question answers, in order, as
+    // the field would hold it: read from the catalog row by row, without a result, as a
+    // listing may run to many thousand names. "Field %s not found" when the kind's rows have
+    // no such field.
+    QStringList GetMetaDataTexts(TDlConnection *connection, TDlTransaction *transaction,
+                                 const QString &kind, const QStringList &restrictions,
+                                 const QString &field);
     // The public forms take the kind in any case and with blanks around it.
     void GetRestrictionsListFor(QStringList &list, const QString &kind) const;
-    // The result fields the next questions' caller reads (all when empty); a provider may
-    // leave the others empty.
-    void SetReadFields(const QStringList &fields) { FReadFields = fields; }
     TMemData &Result() const { return *FMemData; }
     // A dataset that shows the result holds it while it is open and hands it back on close;
     // no question is asked in between.
@@ -80,16 +85,23 @@ public:
 protected:
     TDlMetaData();
     void Setup();
-    // Starts a new layout of the result.
+    // Starts a new layout of the result. The fields are numbered in the order of the kind's
+    // layout, from 1, whether or not the result holds them (a listing of texts holds one).
     void ClearFields();
     void AddField(const QString &name, quint16 dataType, int length = 0);
     // Opens the result with the layout defined and makes its record buffer.
     void OpenResult();
     // Opens the catalog query of the record set and makes its record buffer.
     void OpenRecordSet();
+    // A row of the answer: started, filled by the two below, then added to the result (or to
+    // the listing of texts).
+    void NewResultRecord();
+    void AppendResultRecord();
     // One value per pair from the record set's current record into the result's new record.
     void CopyRecord(const std::vector<int> &sourceFields, const std::vector<int> &destFields);
-    // Whether the caller reads the result's field <field> (counted from 1).
+    // Sets the layout's field <field> of the result's new record, when the result holds it.
+    void SetResultValue(int field, const Variant &value);
+    // Whether the caller reads the layout's field <field>: whether the result holds it.
     bool IsFieldRead(int field) const;
     // The value of a restriction, trimmed; empty when not given.
     static QString RestrictionValue(const QStringList &restrictions, const QString &name);
@@ -100,7 +112,15 @@ protected:
     std::unique_ptr<TDataHelper> FMemDataHelper;
     std::unique_ptr<TDataHelper> FRecordSetHelper;
     QString FOperator = QStringLiteral("=");
-    QStringList FReadFields;
+
+private:
+    // The field a listing of texts reads, empty for a whole result.
+    QString FTextField;
+    // The result's field number of each field of the layout, 0 for a field not held.
+    std::vector<int> FResultFieldNos;
+    // A listing of texts: the rows read so far and the text of the row being read.
+    QStringList FTexts;
+    QString FRowText;
 };
 
 } // namespace tolvane

@@ -236,9 +236,9 @@ void TODBCMetaData::CopyRows(const std::function<bool(int row)> &copy)
 {
     int row = 0;
     while (FRecordSetHelper->NextRecord()) {
-        FMemDataHelper->NewRecord();
+        NewResultRecord();
         if (copy(++row))
-            FMemDataHelper->AppendRecord();
+            AppendResultRecord();
     }
     FRecordSetHelper->FreeBuffer();
     FRecordSet->Close();
@@ -398,7 +398,7 @@ void TODBCMetaData::CopyColumnsData()
         if (hasPosition) {
             CopyRecord({17, 13}, {5, 11});
         } else {
-            FMemDataHelper->SetFieldValue(5, Variant(row));
+            SetResultValue(5, Variant(row));
         }
         return true;
     });
@@ -409,7 +409,7 @@ void TODBCMetaData::CopyProceduresData()
     CopyRows([&](int) {
         CopyRecord({1, 2, 3}, {1, 2, 3});
         const bool function = FRecordSetHelper->GetFieldValue(8).AsInteger() == 2;
-        FMemDataHelper->SetFieldValue(
+        SetResultValue(
             4, Variant(function ? QStringLiteral("FUNCTION") : QStringLiteral("PROCEDURE")));
         return true;
     });
@@ -431,12 +431,12 @@ void TODBCMetaData::CopyProcedureParametersData()
         case 4: case 5: direction = QStringLiteral("OUT"); break;
         default: direction = QStringLiteral("UNKNOWN"); break;
         }
-        FMemDataHelper->SetFieldValue(6, Variant(direction));
+        SetResultValue(6, Variant(direction));
         ++position;
         if (hasPosition)
             CopyRecord({18}, {5});
         else
-            FMemDataHelper->SetFieldValue(5, Variant(position));
+            SetResultValue(5, Variant(position));
         return true;
     });
 }
@@ -455,7 +455,7 @@ void TODBCMetaData::CopyIndexesData()
         taken = true;
         CopyRecord({1, 2, 3, 1, 2, 6}, {1, 2, 3, 4, 5, 6});
         const bool unique = FRecordSetHelper->GetFieldValue(4).AsInteger() == 0;
-        FMemDataHelper->SetFieldValue(7, Variant(unique ? 1 : 0));
+        SetResultValue(7, Variant(unique ? 1 : 0));
         return true;
     });
 }
@@ -468,9 +468,9 @@ void TODBCMetaData::CopyIndexColumnsData()
         CopyRecord({1, 2, 3, 1, 2, 6, 9, 8}, {1, 2, 3, 4, 5, 6, 7, 8});
         const Variant order = FRecordSetHelper->GetFieldValue(10);
         if (order.IsNull())
-            FMemDataHelper->SetFieldValue(9, Variant::Null());
+            SetResultValue(9, Variant::Null());
         else
-            FMemDataHelper->SetFieldValue(
+            SetResultValue(
                 9, Variant(order.AsString() == QLatin1String("D") ? QStringLiteral("DESC")
                                                                   : QStringLiteral("ASC")));
         return true;
@@ -521,7 +521,7 @@ void TODBCMetaData::CopyConstraints(const QStringList &restrictions, bool withCo
             added.insert(joined);
             CopyRecord(source, target);
             if (!withColumns)
-                FMemDataHelper->SetFieldValue(5, Variant(type));
+                SetResultValue(5, Variant(type));
             return true;
         });
     };
@@ -580,11 +580,11 @@ TMemData &TODBCMetaData::GetSpecialColumns(const QStringList &restrictions)
         args.SchemaName.isEmpty() ? Connection().GetCachedSchema() : args.SchemaName;
     if (OpenCatalog(mkSpecialColumns, args))
         CopyRows([&](int row) {
-            FMemDataHelper->SetFieldValue(1, Variant(catalog));
-            FMemDataHelper->SetFieldValue(2, Variant(schema));
-            FMemDataHelper->SetFieldValue(3, Variant(args.ObjectName));
+            SetResultValue(1, Variant(catalog));
+            SetResultValue(2, Variant(schema));
+            SetResultValue(3, Variant(args.ObjectName));
             CopyRecord({2}, {4});
-            FMemDataHelper->SetFieldValue(5, Variant(row));
+            SetResultValue(5, Variant(row));
             return true;
         });
     FinishResult();

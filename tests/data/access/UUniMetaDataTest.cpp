@@ -74,60 +74,71 @@ QStringList BoundColumns(const TFakeCli &fake)
 
 } // namespace
 
-TEST_F(TUniMetaDataTest, OnlyTheFieldsReadAreBoundAndFilled)
+TEST_F(TUniMetaDataTest, ReadFieldTextsBindsOnlyItsColumnAndLeavesTheNextOpenWhole)
 {
     const struct
     {
-        QStringList ReadFields;
+        const char *Field;
         QStringList Bound;
-        QStringList Types;
+        QStringList Texts;
     } cases[] = {
-        // The remarks are never part of the result.
-        {{}, {Q("1"), Q("2"), Q("3"), Q("4")}, {Q("TABLE"), Q("VIEW")}},
-        {{Q("table_name")}, {Q("3")}, {QString(), QString()}},
-        {{Q("TABLE_NAME"), Q("TABLE_TYPE")}, {Q("3"), Q("4")}, {Q("TABLE"), Q("VIEW")}},
+        {"table_name", {Q("3")}, {Q("T1"), Q("T2")}},
+        {" TABLE_TYPE ", {Q("4")}, {Q("TABLE"), Q("VIEW")}},
     };
+    FMetaData.SetMetaDataKind(Q("Tables"));
+    FMetaData.Open();
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.ReadFields.join(u',').toStdString());
+        SCOPED_TRACE(c.Field);
         FFake.ClearLog();
-        FMetaData.SetMetaDataKind(Q("Tables"));
-        FMetaData.SetReadFields(c.ReadFields);
-        FMetaData.Open();
+        EXPECT_EQ(FMetaData.ReadFieldTexts(Q(c.Field)), c.Texts);
         EXPECT_EQ(BoundColumns(FFake), c.Bound);
-        EXPECT_EQ(Column(FMetaData, "TABLE_NAME"), (QStringList{Q("T1"), Q("T2")}));
-        EXPECT_EQ(Column(FMetaData, "TABLE_TYPE"), c.Types);
-        FMetaData.Close();
+        EXPECT_EQ(TableCalls(), 1);
+        EXPECT_FALSE(FMetaData.Active());
     }
+    // The remarks are never part of the result.
+    FFake.ClearLog();
+    FMetaData.Open();
+    EXPECT_EQ(BoundColumns(FFake), (QStringList{Q("1"), Q("2"), Q("3"), Q("4")}));
+    EXPECT_EQ(FMetaData.Fields().Count(), 4);
+    EXPECT_EQ(Column(FMetaData, "TABLE_TYPE"), (QStringList{Q("TABLE"), Q("VIEW")}));
 }
 
-TEST_F(TUniMetaDataTest, FieldTextsReadEveryRowAsTheFieldsDoAndLeaveItOnTheFirstRow)
+TEST_F(TUniMetaDataTest, ReadFieldTextsGiveWhatTheOpenResultShows)
 {
-    // Narrow text straight from the rows; a name beyond ASCII (stored the Variant way), an
-    // empty one, and with only the names read a null type as well.
+    // A name beyond ASCII, an empty one and a null type; the position is counted rather than
+    // copied and the nullability comes from a later column.
     FFake.CatalogResult("SQLTablesW",
                         "TABLE_CAT:-9,TABLE_SCHEM:-9,TABLE_NAME:-9,TABLE_TYPE:-9,REMARKS:-9",
-                        "|S|T1|TABLE|\n|S|Tür€|VIEW|\n|S||TABLE|\n|S|T3|TABLE|");
-    for (const QStringList &readFields : {QStringList{}, QStringList{Q("TABLE_NAME")}}) {
-        SCOPED_TRACE(readFields.join(u',').toStdString());
-        FMetaData.SetMetaDataKind(Q("Tables"));
-        FMetaData.SetReadFields(readFields);
+                        "|S|T1|TABLE|\n|S|Tür€|VIEW|\n|S||TABLE|\n|S|T3||");
+    FFake.CatalogResult("SQLColumnsW",
+                        "TABLE_CAT:-9,TABLE_SCHEM:-9,TABLE_NAME:-9,COLUMN_NAME:-9,DATA_TYPE:5,"
+                        "TYPE_NAME:-9,COLUMN_SIZE:4,BUFFER_LENGTH:4,DECIMAL_DIGITS:5,"
+                        "NUM_PREC_RADIX:5,NULLABLE:5,REMARKS:-9",
+                        "|S|T1|ID|4|INTEGER|10|4|0|10|0|\n|S|T1|NAME|12|VARCHAR|40|40|||1|");
+    const struct
+    {
+        const char *Kind;
+        const char *Field;
+    } cases[] = {
+        {"Tables", "TABLE_NAME"}, {"Tables", "TABLE_TYPE"}, {"Columns", "COLUMN_NAME"},
+        {"Columns", "POSITION"},  {"Columns", "NULLABLE"},  {"Columns", "DATA_LENGTH"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + "." + c.Field);
+        FMetaData.SetMetaDataKind(Q(c.Kind));
+        const QStringList texts = FMetaData.ReadFieldTexts(Q(c.Field));
         FMetaData.Open();
-        const QStringList names = Column(FMetaData, "TABLE_NAME");
-        ASSERT_EQ(names.size(), 4);
-        EXPECT_TRUE(names[2].isEmpty());
-        FMetaData.Last();
-        EXPECT_EQ(FMetaData.FieldTexts(Q("table_name")), names);
-        EXPECT_EQ(FMetaData.FieldTexts(Q("TABLE_TYPE")), Column(FMetaData, "TABLE_TYPE"));
-        FMetaData.Last();
-        FMetaData.FieldTexts(Q("TABLE_NAME"));
-        EXPECT_EQ(FMetaData.FieldByName(Q("TABLE_NAME"))->AsString(), Q("T1"));
-        FMetaData.Next();
-        EXPECT_EQ(FMetaData.FieldByName(Q("TABLE_NAME"))->AsString(), names[1]);
-        EXPECT_EQ(MessageOf([&] { FMetaData.FieldTexts(Q("NO_SUCH")); }),
-                  Q("Field NO_SUCH not found"));
-        FMetaData.Close();
+        EXPECT_EQ(texts, Column(FMetaData, c.Field));
+        EXPECT_EQ(texts.size(), FMetaData.RecordCount());
     }
-    EXPECT_FALSE(MessageOf([&] { FMetaData.FieldTexts(Q("TABLE_NAME")); }).isEmpty());
+    FMetaData.SetMetaDataKind(Q("Tables"));
+    EXPECT_EQ(MessageOf([&] { FMetaData.ReadFieldTexts(Q("NO_SUCH")); }),
+              Q("Field NO_SUCH not found"));
+    FMetaData.Open();
+    EXPECT_EQ(FMetaData.Fields().Count(), 4);
+    FMetaData.SetConnection(nullptr);
+    EXPECT_EQ(MessageOf([&] { FMetaData.ReadFieldTexts(Q("TABLE_NAME")); }),
+              Q("Connection is not defined"));
 }
 
 TEST_F(TUniMetaDataTest, KindRestrictionsAndDisconnectCloseIt)

@@ -32,6 +32,9 @@ TDBObjectTree::TDBObjectTree(TDBObjectView &controller, QTreeView &tree, QLabel 
 {
     FTree.setModel(&FController.Model());
     FTree.setHeaderHidden(true);
+    // Every node is one line of icon and text: the view need not size each of ten thousand
+    // names to lay them out.
+    FTree.setUniformRowHeights(true);
     FTree.setContextMenuPolicy(Qt::CustomContextMenu);
     if (FTree.accessibleName().isEmpty())
         FTree.setAccessibleName(QStringLiteral("Database objects"));

@@ -103,7 +103,8 @@ QModelIndex TDBObjectTreeModel::GroupIndex(TNodeKind group) const
 
 const TDBObjectTreeModel::TGroup *TDBObjectTreeModel::GroupOf(const QModelIndex &index) const
 {
-    if (Kind(index) != nkTables && Kind(index) != nkViews)
+    const TNodeKind kind = Kind(index);
+    if (kind != nkTables && kind != nkViews)
         return nullptr;
     return &FGroups[index.row()];
 }
@@ -112,11 +113,11 @@ QModelIndex TDBObjectTreeModel::index(int row, int column, const QModelIndex &pa
 {
     if (column != 0 || row < 0 || row >= rowCount(parent))
         return QModelIndex();
-    if (!parent.isValid())
-        return createIndex(row, 0, RootId);
-    if (Kind(parent) == nkRoot)
-        return createIndex(row, 0, GroupId);
-    return createIndex(row, 0, ObjectIdBase + quintptr(parent.row()));
+    switch (Kind(parent)) {
+    case nkNone: return createIndex(row, 0, RootId);
+    case nkRoot: return createIndex(row, 0, GroupId);
+    default: return createIndex(row, 0, ObjectIdBase + quintptr(parent.row()));
+    }
 }
 
 QModelIndex TDBObjectTreeModel::parent(const QModelIndex &child) const
@@ -134,10 +135,12 @@ int TDBObjectTreeModel::rowCount(const QModelIndex &parent) const
 {
     if (!parent.isValid())
         return FLoaded ? 1 : 0;
-    if (Kind(parent) == nkRoot)
-        return int(FGroups.size());
-    const TGroup *group = GroupOf(parent);
-    return group ? int(group->Names.size()) : 0;
+    switch (Kind(parent)) {
+    case nkRoot: return int(FGroups.size());
+    case nkTables:
+    case nkViews: return int(FGroups[parent.row()].Names.size());
+    default: return 0;
+    }
 }
 
 int TDBObjectTreeModel::columnCount(const QModelIndex &) const
@@ -182,10 +185,11 @@ QVariant TDBObjectTreeModel::data(const QModelIndex &index, int role) const
 
 Qt::ItemFlags TDBObjectTreeModel::flags(const QModelIndex &index) const
 {
-    if (Kind(index) == nkNone)
+    const TNodeKind kind = Kind(index);
+    if (kind == nkNone)
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (Kind(index) == nkTable || Kind(index) == nkView)
+    if (kind == nkTable || kind == nkView)
         result |= Qt::ItemNeverHasChildren;
     return result;
 }
