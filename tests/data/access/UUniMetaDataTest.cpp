@@ -141,6 +141,18 @@ TEST_F(TUniMetaDataTest, ReadFieldTextsGiveWhatTheOpenResultShows)
               Q("Connection is not defined"));
 }
 
+TEST_F(TUniMetaDataTest, ReadFieldTextsGiveALongNameWhole)
+{
+    // DB2 names run to 128 characters; the result's field holds 100, but a listing of names
+    // is what the tree shows and drops tables by.
+    const QString name = QString(120, u'N');
+    FFake.CatalogResult("SQLTablesW",
+                        "TABLE_CAT:-9,TABLE_SCHEM:-9,TABLE_NAME:-9,TABLE_TYPE:-9,REMARKS:-9",
+                        ("|S|" + name.toStdString() + "|TABLE|").c_str());
+    FMetaData.SetMetaDataKind(Q("Tables"));
+    EXPECT_EQ(FMetaData.ReadFieldTexts(Q("TABLE_NAME")), QStringList{name});
+}
+
 TEST_F(TUniMetaDataTest, KindRestrictionsAndDisconnectCloseIt)
 {
     const struct
