@@ -128,6 +128,16 @@ int32_t DurationToMinutes(const QString &duration)
     return minutes;
 }
 
+qint64 DurationToSeconds(const QString &duration)
+{
+    qint64 seconds = 60 * qint64(DurationToMinutes(duration));
+    const qsizetype t = duration.indexOf(u'T');
+    for (qsizetype i = t + 1; t >= 0 && i < duration.size(); ++i)
+        if (duration[i] == u'S')
+            seconds += NumberBefore(duration, i);
+    return seconds;
+}
+
 bool IsVistaOrLater()
 {
     return true;

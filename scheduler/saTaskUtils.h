@@ -32,6 +32,9 @@ QString MinutesToDuration(uint32_t minutes);
 // The minutes an ISO 8601 duration holds (days, hours and minutes; the rest ignored). Never
 // fails: unknown letters and missing digits count 0.
 int32_t DurationToMinutes(const QString &duration);
+// The seconds an ISO 8601 duration holds: its minutes as above and its seconds. The task runner
+// times its limits and waits by it, so a limit of "PT30S" is thirty seconds, not none.
+qint64 DurationToSeconds(const QString &duration);
 // This system's scheduler answers as the newer generation.
 bool IsVistaOrLater();
 // True when the program runs with the administrator's rights (the superuser here).

@@ -244,7 +244,7 @@ int TTaskRunner::RunWithRestarts(const QString &name, const ITaskDefinition &def
             && !FEnvironment.StopRequested();
         if (restart) {
             FStore.SaveState(name, state);
-            const TDateTime at = AddSeconds(FEnvironment.Now(), 60 * qint64(DurationToMinutes(settings.RestartInterval)));
+            const TDateTime at = AddSeconds(FEnvironment.Now(), DurationToSeconds(settings.RestartInterval));
             if (!SleepUntil(at, FEnvironment.StopRequested)) {
                 ++state.RestartsDone;
                 continue;
@@ -316,10 +316,10 @@ int TTaskRunner::RunAction(const ITaskDefinition &definition)
         ::_exit(errno == ENOENT ? TaskResultNotFound : TaskResultNotExecutable);
     }
     ::setpgid(pid, pid); // also here: the group must exist before we may signal it
-    return WaitForAction(pid, DurationToMinutes(definition.Settings.ExecutionTimeLimit));
+    return WaitForAction(pid, DurationToSeconds(definition.Settings.ExecutionTimeLimit));
 }
 
-int TTaskRunner::WaitForAction(pid_t pid, int limitMinutes)
+int TTaskRunner::WaitForAction(pid_t pid, qint64 limitSeconds)
 {
     int status = 0;
     bool reaped = false;
@@ -327,7 +327,7 @@ int TTaskRunner::WaitForAction(pid_t pid, int limitMinutes)
         reaped = reaped || ::waitpid(pid, &status, WNOHANG) == pid;
         return reaped;
     };
-    const TDateTime deadline = limitMinutes > 0 ? AddSeconds(FEnvironment.Now(), 60 * qint64(limitMinutes)) : Never;
+    const TDateTime deadline = limitSeconds > 0 ? AddSeconds(FEnvironment.Now(), limitSeconds) : Never;
     if (!SleepUntil(deadline, [&] { return ended() || FEnvironment.StopRequested(); }) || !ended())
         Terminate(-pid, ended);
     if (!reaped)

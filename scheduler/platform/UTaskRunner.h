@@ -68,7 +68,7 @@ private:
     int RunAction(const ITaskDefinition &definition);
     // Waits for the started action's process group, ending it at the time limit or on a stop
     // request; its exit code or 128 + signal.
-    int WaitForAction(pid_t pid, int limitMinutes);
+    int WaitForAction(pid_t pid, qint64 limitSeconds);
     // SIGTERM to `target` (a process, or a group when negative), then SIGKILL when `ended`
     // does not hold within the grace period.
     void Terminate(pid_t target, const std::function<bool()> &ended);

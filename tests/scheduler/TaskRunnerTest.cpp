@@ -146,22 +146,27 @@ TEST_F(TaskRunnerTest, DemandStartIsRefusedWhenTheTaskDoesNotAllowIt)
 
 TEST_F(TaskRunnerTest, TimeLimitEndsTheActionAndWhatItStarted)
 {
-    ITaskDefinition task = Task(WriteScript("slow.sh", "sleep 30 &\necho $! > \"$HOME/child\"\nwait\n"));
-    task.Settings.ExecutionTimeLimit = "PT1M";
-    FStore->Save("slow", task);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(Runner().Run("slow", TTaskStartReason::Demand), 128 + SIGTERM);
-    EXPECT_LT(timer.elapsed(), 10000);
-    const TTaskRunState state = FStore->LoadState("slow");
-    EXPECT_EQ(state.LastTaskResult, 128 + SIGTERM);
-    EXPECT_EQ(state.RunningPid, 0);
-    // the script's own child went with it
-    const pid_t child = ReadFile("child").trimmed().toInt();
-    ASSERT_GT(child, 0);
-    for (int i = 0; i < 100 && ::kill(child, 0) == 0; ++i)
-        QThread::msleep(20);
-    EXPECT_NE(::kill(child, 0), 0);
+    // A limit below a minute is a limit too.
+    for (const char *limit : {"PT1M", "PT30S"}) {
+        SCOPED_TRACE(limit);
+        ITaskDefinition task =
+            Task(WriteScript("slow.sh", "sleep 30 &\necho $! > \"$HOME/child\"\nwait\n"));
+        task.Settings.ExecutionTimeLimit = limit;
+        FStore->Save("slow", task);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(Runner().Run("slow", TTaskStartReason::Demand), 128 + SIGTERM);
+        EXPECT_LT(timer.elapsed(), 10000);
+        const TTaskRunState state = FStore->LoadState("slow");
+        EXPECT_EQ(state.LastTaskResult, 128 + SIGTERM);
+        EXPECT_EQ(state.RunningPid, 0);
+        // the script's own child went with it
+        const pid_t child = ReadFile("child").trimmed().toInt();
+        ASSERT_GT(child, 0);
+        for (int i = 0; i < 100 && ::kill(child, 0) == 0; ++i)
+            QThread::msleep(20);
+        EXPECT_NE(::kill(child, 0), 0);
+    }
 }
 
 TEST_F(TaskRunnerTest, NoTimeLimitLetsTheActionRunPastAnyMinute)

@@ -29,6 +29,10 @@ TEST(TaskUtils, DurationsConvertBothWays)
         {"P3D", 4320}, {"", 0}, {"PTxH", 0}, {"P1Y2M3DT4H5M6S", 3 * 1440 + 4 * 60 + 5}};
     for (const auto &c : toMinutes)
         EXPECT_EQ(DurationToMinutes(c.text), c.minutes) << c.text;
+    const struct { const char *text; qint64 seconds; } toSeconds[] = {
+        {"PT30S", 30}, {"PT1M30S", 90}, {"PT0S", 0}, {"P1DT1S", 86401}, {"P5S", 0}, {"", 0}};
+    for (const auto &c : toSeconds)
+        EXPECT_EQ(DurationToSeconds(c.text), c.seconds) << c.text;
 }
 
 TEST(TaskUtils, BoundaryTextsReadFromFixedPlacesAndKeepTheGlobalSettings)
