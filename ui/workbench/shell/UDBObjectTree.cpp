@@ -102,9 +102,16 @@ void TDBObjectTree::ShowState()
     {
         // Filling the chooser is no choice of the user's.
         const QSignalBlocker blocker(FSchemaChooser);
-        FSchemaChooser.clear();
-        FSchemaChooser.addItems(FController.Schemas());
-        FSchemaChooser.setCurrentIndex(FController.Schemas().indexOf(FController.GetSchemaName()));
+        const QStringList &schemas = FController.Schemas();
+        // Most changes (a click in the tree) leave the list as it is.
+        bool same = FSchemaChooser.count() == schemas.size();
+        for (int i = 0; same && i < schemas.size(); ++i)
+            same = FSchemaChooser.itemText(i) == schemas[i];
+        if (!same) {
+            FSchemaChooser.clear();
+            FSchemaChooser.addItems(schemas);
+        }
+        FSchemaChooser.setCurrentIndex(schemas.indexOf(FController.GetSchemaName()));
     }
     FSchemaLabel.setVisible(FController.SchemasShown());
     FSchemaChooser.setVisible(FController.SchemasShown());
