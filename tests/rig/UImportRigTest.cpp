@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         if (!RigLogon(FRig))
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+            GTEST_SKIP() << RigAbsent;
         FConnection = NewConnection(FRig.Database, FRig.Server, FRig.Port, FRig.User, FRig.Password);
         FConnection->Connect(QString());
         Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_ROWS\""));

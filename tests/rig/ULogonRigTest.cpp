@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         if (!RigLogon(FRig))
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+            GTEST_SKIP() << RigAbsent;
         TDBObjectFactory::KeepDB2Classes();
         FSession = FDir.filePath(QStringLiteral("orders.xif"));
     }

@@ -98,7 +98,7 @@ protected:
     void SetUp() override
     {
         if (!RigLogon(FRig))
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+            GTEST_SKIP() << RigAbsent;
         if (geteuid() != 0)
             GTEST_SKIP() << "cron runs a user's crontab only as root: run the test as root";
         FCron = QStandardPaths::findExecutable(QStringLiteral("cron"));

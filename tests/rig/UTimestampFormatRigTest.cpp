@@ -26,7 +26,7 @@ protected:
     {
         TRigLogon logon;
         if (!RigLogon(logon))
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+            GTEST_SKIP() << RigAbsent;
         FConnection = NewConnection(logon);
         FConnection->Connect(QString());
         // Each value's result or refusal, so that one query answers for many values.

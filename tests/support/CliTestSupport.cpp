@@ -173,16 +173,6 @@ int RecordCount(TDlRecordSet &recordSet)
     return recordSet.GetRecordCount();
 }
 
-bool RigLogon(TRigLogon &logon)
-{
-    logon.Database = qEnvironmentVariable("TOLVANE_RIG_DATABASE");
-    logon.Server = qEnvironmentVariable("TOLVANE_RIG_SERVER");
-    logon.User = qEnvironmentVariable("TOLVANE_RIG_USER");
-    logon.Password = qEnvironmentVariable("TOLVANE_RIG_PASSWORD");
-    logon.Port = qEnvironmentVariable("TOLVANE_RIG_PORT").toInt();
-    return !logon.Database.isEmpty() && !qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty();
-}
-
 std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QString &server,
                                               int port, const QString &user,
                                               const QString &password)
@@ -199,17 +189,6 @@ std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QSt
 std::unique_ptr<TDB2Connection> NewConnection(const TRigLogon &logon)
 {
     return NewConnection(logon.Database, logon.Server, logon.Port, logon.User, logon.Password);
-}
-
-void SetRigLogon(TUniConnection &connection, const TRigLogon &logon)
-{
-    connection.LoginPrompt = false;
-    connection.SetProviderName(QStringLiteral("DB2"));
-    connection.SetServer(logon.Server);
-    connection.SetPort(logon.Port);
-    connection.SetDatabase(logon.Database);
-    connection.SetUsername(logon.User);
-    connection.SetPassword(logon.Password);
 }
 
 void SetFakeLogon(TUniConnection &connection)
@@ -245,7 +224,7 @@ void TRigTableTest::OpenRigTable(const QString &prefix, const QString &create)
 {
     TRigLogon logon;
     if (!RigLogon(logon))
-        GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        GTEST_SKIP() << RigAbsent;
     FConnection = NewUnicodeConnection(logon);
     FConnection->Connect();
     FTable = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());
@@ -276,7 +255,7 @@ void TSixtyRowsRigTest::OpenSixtyRows(const QString &prefix)
 {
     TRigLogon logon;
     if (!RigLogon(logon))
-        GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        GTEST_SKIP() << RigAbsent;
     FConnection = NewConnection(logon);
     FConnection->Connect(QString());
     FTable = QStringLiteral("%1_%2").arg(prefix).arg(QCoreApplication::applicationPid());

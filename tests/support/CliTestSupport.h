@@ -3,6 +3,7 @@
 #include "data/access/providers/UDB2Classes.h"
 #include "data/access/provider/UDlRecordSet.h"
 #include "data/access/universal/UUniConnection.h"
+#include "RigLogon.h"
 
 #include <QByteArray>
 #include <QString>
@@ -87,13 +88,6 @@ std::unique_ptr<TDlRecordSet> OpenAsText(TDlConnection &connection, const QStrin
 // The records of an open record set, all fetched.
 int RecordCount(TDlRecordSet &recordSet);
 
-// Logon values of the rig, or none when its environment is absent.
-struct TRigLogon
-{
-    QString Server, Database, User, Password;
-    int Port = 0;
-};
-bool RigLogon(TRigLogon &logon);
 
 // A DB2 connection with the given logon values, not yet connected.
 std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QString &server,
@@ -101,8 +95,6 @@ std::unique_ptr<TDB2Connection> NewConnection(const QString &database, const QSt
                                               const QString &password);
 // The same with the rig's logon values.
 std::unique_ptr<TDB2Connection> NewConnection(const TRigLogon &logon);
-// Gives a universal connection the logon values for DB2, without a login prompt.
-void SetRigLogon(TUniConnection &connection, const TRigLogon &logon);
 // Makes a universal connection a DB2 one of database SAMPLE, without a login prompt: the
 // recording fake answers it while the caller holds a TFakeCli.
 void SetFakeLogon(TUniConnection &connection);

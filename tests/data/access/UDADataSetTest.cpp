@@ -199,7 +199,7 @@ protected:
     {
         TRigLogon logon;
         if (!RigLogon(logon))
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+            GTEST_SKIP() << RigAbsent;
         SetRigLogon(FConnection, logon);
         FConnection.SpecificOptions().SetValue(QStringLiteral("UseUnicode"),
                                                 QStringLiteral("True"));

@@ -24,7 +24,7 @@ protected:
     {
         TRigLogon logon;
         if (!RigLogon(logon))
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+            GTEST_SKIP() << RigAbsent;
         FConnection = NewConnection(logon);
         FConnection->Connect(QString());
         FTable = Q("rig_cmd_%1").arg(QCoreApplication::applicationPid());

@@ -30,7 +30,7 @@ protected:
     {
         TRigLogon logon;
         if (!RigLogon(logon))
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+            GTEST_SKIP() << RigAbsent;
         FConnection = NewConnection(logon);
         FConnection->Connect(QString());
         FSuffix = QString::number(QCoreApplication::applicationPid());

@@ -299,7 +299,7 @@ protected:
             FLogon = {QString(), QStringLiteral("SAMPLE"), QStringLiteral("db2inst1"),
                       QStringLiteral("secret"), 0};
         } else if (!RigLogon(FLogon)) {
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+            GTEST_SKIP() << RigAbsent;
         }
     }
 
@@ -491,7 +491,7 @@ protected:
     void SetUp() override
     {
         if (!RigLogon(FLogon))
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+            GTEST_SKIP() << RigAbsent;
         FConnection = NewUniConnection();
         FConnection->Connect();
         Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(FTable));

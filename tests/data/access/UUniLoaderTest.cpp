@@ -188,7 +188,7 @@ TEST(TUniLoaderRigTest, LoadsATableByItsOwnColumns)
 {
     TRigLogon logon;
     if (!RigLogon(logon))
-        GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        GTEST_SKIP() << RigAbsent;
     auto connection = NewUniConnection(logon);
     connection->Connect();
     const QString table = Q("LD_%1").arg(QCoreApplication::applicationPid());

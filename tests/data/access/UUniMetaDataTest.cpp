@@ -227,7 +227,7 @@ TEST(TUniMetaDataRig, ColumnsOfOneTable)
 {
     TRigLogon logon;
     if (!RigLogon(logon))
-        GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        GTEST_SKIP() << RigAbsent;
     auto connection = NewUniConnection(logon);
     connection->Connect();
     const QString table = Q("rig_meta_%1").arg(QCoreApplication::applicationPid());

@@ -51,7 +51,7 @@ TEST(TUniScript, RunsEachStatementOnTheRigAndGoesOnAfterAnErrorWhenTold)
 {
     TRigLogon logon;
     if (!RigLogon(logon))
-        GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
+        GTEST_SKIP() << RigAbsent;
     TUniConnection connection;
     SetRigLogon(connection, logon);
     const QString table = Q("rig_uniscript_%1").arg(QCoreApplication::applicationPid());

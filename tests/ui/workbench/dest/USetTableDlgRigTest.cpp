@@ -5,6 +5,7 @@
 
 #include "../../workbench_data/dest/DestFakes.h"
 #include "QStringPrinter.h"
+#include "RigLogon.h"
 #include "UiTestSupport.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlExecutor.h"
@@ -35,17 +36,9 @@ class SetTableDlgRig : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariable("TOLVANE_RIG_DATABASE").isEmpty() ||
-            qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty())
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
         TUniConnection &connection = FTarget.GetConnection();
-        connection.LoginPrompt = false;
-        connection.SetServer(qEnvironmentVariable("TOLVANE_RIG_SERVER"));
-        connection.SetPort(qEnvironmentVariable("TOLVANE_RIG_PORT").toInt());
-        connection.SetDatabase(qEnvironmentVariable("TOLVANE_RIG_DATABASE"));
-        connection.SetUsername(qEnvironmentVariable("TOLVANE_RIG_USER"));
-        connection.SetPassword(qEnvironmentVariable("TOLVANE_RIG_PASSWORD"));
-        connection.Connect();
+        if (!ConnectToRig(connection))
+            GTEST_SKIP() << RigAbsent;
         // Names in upper case and a schema without letters, so that the rig's catalog and the
         // program's quoted statements both find them.
         FSchema = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());

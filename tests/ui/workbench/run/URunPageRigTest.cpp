@@ -4,6 +4,7 @@
 #include "ui/workbench/run/UOutputDlg.h"
 
 #include "QStringPrinter.h"
+#include "RigLogon.h"
 #include "core/app/UTolvane2.h"
 #include "core/base/ULog.h"
 #include "core/db/dialect/UDBObjectFactory.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 using namespace tolvane;
+using namespace tolvane::test;
 
 namespace {
 
@@ -48,18 +50,9 @@ class RigApp : public testing::Test
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariable("TOLVANE_RIG_DATABASE").isEmpty() ||
-            qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty())
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
         FApp = &TTolvane2::Instance();
-        TUniConnection &connection = FApp->TargetDBFactory()->GetConnection();
-        connection.LoginPrompt = false;
-        connection.SetServer(qEnvironmentVariable("TOLVANE_RIG_SERVER"));
-        connection.SetPort(qEnvironmentVariable("TOLVANE_RIG_PORT").toInt());
-        connection.SetDatabase(qEnvironmentVariable("TOLVANE_RIG_DATABASE"));
-        connection.SetUsername(qEnvironmentVariable("TOLVANE_RIG_USER"));
-        connection.SetPassword(qEnvironmentVariable("TOLVANE_RIG_PASSWORD"));
-        connection.Connect();
+        if (!ConnectToRig(FApp->TargetDBFactory()->GetConnection()))
+            GTEST_SKIP() << RigAbsent;
         FTable = QStringLiteral("RUN_PAGE_%1").arg(QCoreApplication::applicationPid());
         Sql(QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(FTable));
         Sql(QStringLiteral("CREATE TABLE \"%1\" (\"ID\" INTEGER, \"NAME\" VARCHAR(40))").arg(FTable));

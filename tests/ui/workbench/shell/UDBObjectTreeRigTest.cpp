@@ -5,6 +5,7 @@
 
 #include "DBObjectPanel.h"
 #include "QStringPrinter.h"
+#include "RigLogon.h"
 #include "UiTestSupport.h"
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/dialect/UDBObjectFactory.h"
@@ -33,17 +34,8 @@ class DBObjectTreeRig : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariable("TOLVANE_RIG_DATABASE").isEmpty() ||
-            qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty())
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        TUniConnection &connection = FFactory.GetConnection();
-        connection.LoginPrompt = false;
-        connection.SetServer(qEnvironmentVariable("TOLVANE_RIG_SERVER"));
-        connection.SetPort(qEnvironmentVariable("TOLVANE_RIG_PORT").toInt());
-        connection.SetDatabase(qEnvironmentVariable("TOLVANE_RIG_DATABASE"));
-        connection.SetUsername(qEnvironmentVariable("TOLVANE_RIG_USER"));
-        connection.SetPassword(qEnvironmentVariable("TOLVANE_RIG_PASSWORD"));
-        connection.Connect();
+        if (!ConnectToRig(FFactory.GetConnection()))
+            GTEST_SKIP() << RigAbsent;
         // The rig keeps ordinary names in lower case; its catalog shows them in upper case, as
         // DB2 folds them, and takes upper-case names as lower-case ones, while the program's
         // statements quote the names. A schema name without letters is the same either way, and

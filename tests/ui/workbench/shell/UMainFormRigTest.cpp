@@ -3,6 +3,7 @@
 // logon), the object tree of the rig's schemas, tables and views following the chooser, Drop
 // Table confirmed and cancelled, the information dialog's copy, and the logoff. Skips without
 // the rig's environment.
+#include "RigLogon.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 
 #include "core/app/UTolvane2.h"
@@ -35,6 +36,8 @@
 namespace tolvane {
 namespace {
 
+using namespace tolvane::test;
+
 struct TRig
 {
     QString Database = qEnvironmentVariable("TOLVANE_RIG_DATABASE");
@@ -52,16 +55,8 @@ class MainFormRig : public testing::Test
 protected:
     void SetUp() override
     {
-        if (Rig.Database.isEmpty() || qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty())
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        TUniConnection &connection = Setup.GetConnection();
-        connection.LoginPrompt = false;
-        connection.SetServer(Rig.Server);
-        connection.SetPort(Rig.Port.toInt());
-        connection.SetDatabase(Rig.Database);
-        connection.SetUsername(Rig.User);
-        connection.SetPassword(Rig.Password);
-        connection.Connect();
+        if (!ConnectToRig(Setup.GetConnection()))
+            GTEST_SKIP() << RigAbsent;
         // The objects in upper case and a schema name without letters, so that the catalog (in
         // DB2's upper case) and the program's quoted statements find the same names.
         Schema = QStringLiteral("_%1_").arg(QCoreApplication::applicationPid());

@@ -4,6 +4,7 @@
 // reaches the table on Post. Skips without the rig's environment.
 #include "ui/workbench/sql/USqlForm.h"
 
+#include "RigLogon.h"
 #include "UiTestSupport.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlExecutor.h"
@@ -31,17 +32,8 @@ class SqlFormRig : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariable("TOLVANE_RIG_DATABASE").isEmpty() ||
-            qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty())
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
-        TUniConnection &connection = FFactory.GetConnection();
-        connection.LoginPrompt = false;
-        connection.SetServer(qEnvironmentVariable("TOLVANE_RIG_SERVER"));
-        connection.SetPort(qEnvironmentVariable("TOLVANE_RIG_PORT").toInt());
-        connection.SetDatabase(qEnvironmentVariable("TOLVANE_RIG_DATABASE"));
-        connection.SetUsername(qEnvironmentVariable("TOLVANE_RIG_USER"));
-        connection.SetPassword(qEnvironmentVariable("TOLVANE_RIG_PASSWORD"));
-        connection.Connect();
+        if (!ConnectToRig(FFactory.GetConnection()))
+            GTEST_SKIP() << RigAbsent;
         FTable = QStringLiteral("SQLWIN_%1").arg(QCoreApplication::applicationPid());
         Run(QStringLiteral("drop table if exists %1").arg(FTable));
         Run(QStringLiteral("create table %1 (ID integer primary key, NAME varchar(20))").arg(FTable));

@@ -4,6 +4,7 @@
 #include "ui/workbench/shell/UDBObjectView.h"
 
 #include "QStringPrinter.h"
+#include "RigLogon.h"
 #include "UiTestSupport.h"
 #include "core/db/dialect/UDBDictionary.h"
 #include "core/db/dialect/UDBObjectFactory.h"
@@ -31,19 +32,10 @@ class CreateTableRig : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariable("TOLVANE_RIG_DATABASE").isEmpty() ||
-            qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty())
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
         TDBObjectFactory::KeepDB2Classes();
         KeepTableFormClasses();
-        TUniConnection &connection = FFactory.GetConnection();
-        connection.LoginPrompt = false;
-        connection.SetServer(qEnvironmentVariable("TOLVANE_RIG_SERVER"));
-        connection.SetPort(qEnvironmentVariable("TOLVANE_RIG_PORT").toInt());
-        connection.SetDatabase(qEnvironmentVariable("TOLVANE_RIG_DATABASE"));
-        connection.SetUsername(qEnvironmentVariable("TOLVANE_RIG_USER"));
-        connection.SetPassword(qEnvironmentVariable("TOLVANE_RIG_PASSWORD"));
-        connection.Connect();
+        if (!ConnectToRig(FFactory.GetConnection()))
+            GTEST_SKIP() << RigAbsent;
         FSchema = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
         Run(QStringLiteral("drop schema if exists \"%1\" cascade").arg(FSchema));
         Run(QStringLiteral("create schema \"%1\"").arg(FSchema));

@@ -3,6 +3,7 @@
 // every page class known, a table of this process's own shaped like the bundled orders example,
 // and the steps a user takes through the pages' controls.
 #include "QStringPrinter.h"
+#include "RigLogon.h"
 #include "UiTestSupport.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "core/app/UTolvane2.h"
@@ -54,18 +55,9 @@ class WizardChainRig : public testing::Test
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariable("TOLVANE_RIG_DATABASE").isEmpty() ||
-            qEnvironmentVariable("TOLVANE_CLI_LIBRARY").isEmpty())
-            GTEST_SKIP() << "the database rig is not running (tests/rig/postgres.sh)";
         FApp = &TTolvane2::Instance();
-        TUniConnection &connection = FApp->TargetDBFactory()->GetConnection();
-        connection.LoginPrompt = false;
-        connection.SetServer(qEnvironmentVariable("TOLVANE_RIG_SERVER"));
-        connection.SetPort(qEnvironmentVariable("TOLVANE_RIG_PORT").toInt());
-        connection.SetDatabase(qEnvironmentVariable("TOLVANE_RIG_DATABASE"));
-        connection.SetUsername(qEnvironmentVariable("TOLVANE_RIG_USER"));
-        connection.SetPassword(qEnvironmentVariable("TOLVANE_RIG_PASSWORD"));
-        connection.Connect();
+        if (!ConnectToRig(FApp->TargetDBFactory()->GetConnection()))
+            GTEST_SKIP() << RigAbsent;
         KeepPageClasses();
         // A schema without letters, so that the rig's catalog and the program's quoted
         // statements both find it.
