@@ -20,3 +20,23 @@ clean_clone() {
 median() {
     sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+
+# build_driver <project name> <CMake lines> <target...>: builds the named targets in Release in
+# $cache/build, from a project of its own around the clean clone in $cache/src, so a driver
+# links a library with everything it needs; the lines add the driver's executables.
+build_driver() {
+    name=$1 lines=$2
+    shift 2
+    mkdir -p "$cache/project"
+    cat >"$cache/project/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project($name LANGUAGES C CXX)
+set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
+set(CMAKE_CXX_STANDARD 20)
+add_subdirectory("$cache/src" tolvane)
+$lines
+CMAKE
+    cmake -S "$cache/project" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DTOLVANE_SANITIZE=OFF >/dev/null
+    cmake --build "$cache/build" --target "$@" -j3 >/dev/null
+}

@@ -12,19 +12,9 @@ rounds=${ROUNDS:-3}
 megabytes=${MEGABYTES:-20}
 
 clean_clone "$cache"
-mkdir -p "$cache/project"
-cat > "$cache/project/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.25)
-project(EditorBench LANGUAGES C CXX)
-set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
-set(CMAKE_CXX_STANDARD 20)
-add_subdirectory("$cache/src" tolvane)
-add_executable(editor_bench "$cache/src/bench/editor.cpp")
-target_link_libraries(editor_bench PRIVATE tolvane_ui_editor)
-CMAKE
-cmake -S "$cache/project" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTOLVANE_TESTS=OFF >/dev/null
-cmake --build "$cache/build" --target editor_bench -j3 >/dev/null
+build_driver EditorBench "add_executable(editor_bench \"$cache/src/bench/editor.cpp\")
+target_link_libraries(editor_bench PRIVATE tolvane_ui_editor)" \
+    editor_bench
 
 # The script: a table, then blocks of commented inserts, updates and selects with strings and
 # numbers, until it reaches the size.

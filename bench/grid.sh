@@ -13,21 +13,9 @@ rows=${ROWS:-100000}
 repaints=${REPAINTS:-1000}
 
 clean_clone "$cache"
-# A project of its own around the tree, so the driver links the grid library with everything
-# it needs.
-mkdir -p "$cache/project"
-cat > "$cache/project/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.25)
-project(GridBench LANGUAGES C CXX)
-set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
-set(CMAKE_CXX_STANDARD 20)
-add_subdirectory("$cache/src" tolvane)
-add_executable(grid_bench "$cache/src/bench/grid.cpp")
-target_link_libraries(grid_bench PRIVATE tolvane_ui_grid)
-CMAKE
-cmake -S "$cache/project" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTOLVANE_TESTS=OFF >/dev/null
-cmake --build "$cache/build" --target grid_bench -j3 >/dev/null
+build_driver GridBench "add_executable(grid_bench \"$cache/src/bench/grid.cpp\")
+target_link_libraries(grid_bench PRIVATE tolvane_ui_grid)" \
+    grid_bench
 
 : > "$cache/rounds.txt"
 i=0

@@ -17,24 +17,9 @@ rows=${ROWS:-50000}
 
 clean_clone "$cache"
 # The driver links the workbench's libraries: a small project around the clone builds it.
-mkdir -p "$cache/driver"
-cat >"$cache/driver/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.25)
-project(GuiImportBench C CXX)
-set(CMAKE_CXX_STANDARD 20)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-# Imported targets are seen only below the folder that finds them: found here for the driver.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
-find_package(ZLIB REQUIRED)
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-find_package(Threads REQUIRED)
-add_subdirectory("$cache/src" tolvane)
-add_executable(gui_import "$cache/src/bench/gui-import.cpp")
-target_link_libraries(gui_import PRIVATE tolvane_ui_workbench)
-CMAKE
-cmake -S "$cache/driver" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTOLVANE_SANITIZE=OFF >/dev/null
-cmake --build "$cache/build" --target tolvane2 tolvane_cli_shim gui_import -j3 >/dev/null
+build_driver GuiImportBench "add_executable(gui_import \"$cache/src/bench/gui-import.cpp\")
+target_link_libraries(gui_import PRIVATE tolvane_ui_workbench)" \
+    tolvane2 tolvane_cli_shim gui_import
 b="$cache/build/tolvane"
 c++ -std=c++20 -O2 -fPIC $(pkg-config --cflags Qt6Core odbc) "$cache/src/bench/import.cpp" \
     $(pkg-config --libs Qt6Core) "$b/tests/rig/libtolvane_cli_shim.so" \

@@ -19,21 +19,12 @@ rows=${ROWS:-1000000}
 rowset=${ROWSET:-1000}
 
 clean_clone "$cache"
-mkdir -p "$cache/project"
-cat > "$cache/project/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.25)
-project(SqlWindowBench LANGUAGES C CXX)
-set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
-set(CMAKE_CXX_STANDARD 20)
-add_subdirectory("$cache/src" tolvane)
-find_library(ODBC_LIBRARY odbc REQUIRED)
-add_executable(sql_window_bench "$cache/src/bench/sql-window.cpp")
+build_driver SqlWindowBench "find_library(ODBC_LIBRARY odbc REQUIRED)
+add_executable(sql_window_bench \"$cache/src/bench/sql-window.cpp\")
 target_link_libraries(sql_window_bench PRIVATE tolvane_ui_workbench)
-add_executable(fetch_bench "$cache/src/bench/fetch.cpp")
-target_link_libraries(fetch_bench PRIVATE tolvane_data_access \${ODBC_LIBRARY})
-CMAKE
-cmake -S "$cache/project" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$cache/build" --target sql_window_bench fetch_bench tolvane_cli_shim -j3 >/dev/null
+add_executable(fetch_bench \"$cache/src/bench/fetch.cpp\")
+target_link_libraries(fetch_bench PRIVATE tolvane_data_access \${ODBC_LIBRARY})" \
+    sql_window_bench fetch_bench tolvane_cli_shim
 b="$cache/build/tolvane"
 
 "$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null

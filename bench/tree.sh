@@ -23,21 +23,10 @@ tables=${TABLES:-10000}
 views=${VIEWS:-1000}
 
 clean_clone "$cache"
-# A project of its own around the tree, so the driver links the workbench with everything it
-# needs; the rig's shim comes from the same tree.
-mkdir -p "$cache/project"
-cat > "$cache/project/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.25)
-project(TreeBench LANGUAGES C CXX)
-set(CMAKE_FIND_PACKAGE_TARGETS_GLOBAL ON)
-set(CMAKE_CXX_STANDARD 20)
-add_subdirectory("$cache/src" tolvane)
-find_library(ODBC_LIBRARY odbc REQUIRED)
-add_executable(tree_bench "$cache/src/bench/tree.cpp")
-target_link_libraries(tree_bench PRIVATE tolvane_ui_workbench \${ODBC_LIBRARY})
-CMAKE
-cmake -S "$cache/project" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$cache/build" --target tree_bench tolvane_cli_shim -j3 >/dev/null
+build_driver TreeBench "find_library(ODBC_LIBRARY odbc REQUIRED)
+add_executable(tree_bench \"$cache/src/bench/tree.cpp\")
+target_link_libraries(tree_bench PRIVATE tolvane_ui_workbench \${ODBC_LIBRARY})" \
+    tree_bench tolvane_cli_shim
 b="$cache/build/tolvane"
 
 "$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null

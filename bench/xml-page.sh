@@ -16,24 +16,9 @@ mb=${MB:-100}
 
 clean_clone "$cache"
 # The driver links the workbench's libraries: a small project around the clone builds it.
-mkdir -p "$cache/driver"
-cat >"$cache/driver/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.25)
-project(XmlPageBench C CXX)
-set(CMAKE_CXX_STANDARD 20)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-# Imported targets are seen only below the folder that finds them: found here for the driver.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets Network Test)
-find_package(ZLIB REQUIRED)
-find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-find_package(Threads REQUIRED)
-add_subdirectory("$cache/src" tolvane)
-add_executable(xml_page "$cache/src/bench/xml-page.cpp")
-target_link_libraries(xml_page PRIVATE tolvane_ui_workbench)
-CMAKE
-cmake -S "$cache/driver" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTOLVANE_SANITIZE=OFF >/dev/null
-cmake --build "$cache/build" --target xml_page -j3 >/dev/null
+build_driver XmlPageBench "add_executable(xml_page \"$cache/src/bench/xml-page.cpp\")
+target_link_libraries(xml_page PRIVATE tolvane_ui_workbench)" \
+    xml_page
 driver="$cache/build/xml_page"
 [ -f "$cache/orders-$mb.xml" ] || "$driver" gen "$cache/orders-$mb.xml" "$mb"
 
