@@ -244,7 +244,8 @@ int TTaskRunner::RunWithRestarts(const QString &name, const ITaskDefinition &def
             && !FEnvironment.StopRequested();
         if (restart) {
             FStore.SaveState(name, state);
-            const TDateTime at = AddSeconds(FEnvironment.Now(), DurationToSeconds(settings.RestartInterval));
+            const TDateTime at =
+                AddSeconds(FEnvironment.Now(), DurationToSeconds(settings.RestartInterval));
             if (!SleepUntil(at, FEnvironment.StopRequested)) {
                 ++state.RestartsDone;
                 continue;
@@ -327,7 +328,8 @@ int TTaskRunner::WaitForAction(pid_t pid, qint64 limitSeconds)
         reaped = reaped || ::waitpid(pid, &status, WNOHANG) == pid;
         return reaped;
     };
-    const TDateTime deadline = limitSeconds > 0 ? AddSeconds(FEnvironment.Now(), limitSeconds) : Never;
+    const TDateTime deadline =
+        limitSeconds > 0 ? AddSeconds(FEnvironment.Now(), limitSeconds) : Never;
     if (!SleepUntil(deadline, [&] { return ended() || FEnvironment.StopRequested(); }) || !ended())
         Terminate(-pid, ended);
     if (!reaped)

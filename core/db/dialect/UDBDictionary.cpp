@@ -114,7 +114,8 @@ std::unique_ptr<TUniQuery> TDBDictionary::OpenQuery(const QString &statement)
     // information the open skips asking the server for the columns of the statement's tables,
     // a round trip per statement.
     query->SetReadOnly(true);
-    query->SpecificOptions().SetValue(QStringLiteral("ExtendedFieldsInfo"), QStringLiteral("False"));
+    query->SpecificOptions().SetValue(QStringLiteral("ExtendedFieldsInfo"),
+                                      QStringLiteral("False"));
     query->SQL().SetText(statement);
     query->Open();
     return query;
