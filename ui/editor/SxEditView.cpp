@@ -15,7 +15,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -50,6 +50,20 @@ QSet<const TSxEdit *> &LiveEditors()
 QFont::StyleStrategy StrategyFor(TSxFontSmoothMethod method)
 {
     return method == fsmNone ? QFont::NoAntialias : QFont::PreferAntialias;
+}
+
+// Whether the font advances every printable ASCII character by the same width, as the cells of
+// the editor's grid need. Fontconfig's spacing flag, which QFontInfo::fixedPitch() reports, is
+// missing for some monospaced faces (Noto Sans Mono among them): the glyphs decide, not the flag.
+bool HasEqualAdvances(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    const int cell = metrics.horizontalAdvance(QLatin1Char('M'));
+    for (char16_t code = u' '; code <= u'~'; ++code) {
+        if (metrics.horizontalAdvance(QChar(code)) != cell)
+            return false;
+    }
+    return true;
 }
 
 // The fixed-pitch stand-in of a proportional font: the system's fixed-pitch family with the
@@ -267,7 +281,7 @@ void TSxEdit::SetFont(const QFont &font)
 void TSxEdit::ApplyFont(const QFont &font)
 {
     QFont chosen = font;
-    if (!QFontInfo(font).fixedPitch()) {
+    if (!HasEqualAdvances(font)) {
         FFontDummy = FixedPitchDummy(font);
         chosen = FFontDummy;
     }

@@ -31,8 +31,9 @@ public:
     explicit TSxEdit(QWidget *parent = nullptr);
     ~TSxEdit() override;
 
-    // The font in use. A font that is not fixed pitch is replaced by FontDummy: the system's
-    // fixed-pitch family at the given size, weight, italic, underline and strike-out.
+    // The font in use. A font whose printable characters differ in advance is replaced by
+    // FontDummy: the system's fixed-pitch family at the given size, weight, italic, underline
+    // and strike-out.
     const QFont &Font() const { return FFont; }
     void SetFont(const QFont &font);
     // Hides the model's setter: the font's antialiasing follows the method.

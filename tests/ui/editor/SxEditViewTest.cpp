@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -494,16 +495,46 @@ TEST_F(SxEditView, TabEntersTheTextOnlyWithWantTabs)
     EXPECT_EQ(edit->Lines().Count(), 1);
 }
 
-TEST_F(SxEditView, ProportionalFontBecomesFixedPitchOfTheSameSizeAndStyle)
+// The editor keeps a font whose characters share one advance and replaces any other by a
+// fixed-pitch font of the same size and style. Whatever font it ends with, every printable
+// character takes one cell, and the caret stands where the drawn text ends. Noto Sans Mono has
+// equal advances though fontconfig gives it no spacing, so Qt calls it proportional; it is
+// tried where it is installed.
+TEST_F(SxEditView, AFontIsDrawnInWholeCellsOfItsOwnAdvance)
 {
-    QFont proportional(QStringLiteral("DejaVu Sans"), 11);
-    proportional.setItalic(true);
-    if (QFontInfo(proportional).fixedPitch())
-        GTEST_SKIP() << "no proportional font";
-    Edit.SetFont(proportional);
-    EXPECT_TRUE(QFontInfo(Edit.Font()).fixedPitch());
-    EXPECT_EQ(Edit.Font().pointSize(), 11);
-    EXPECT_TRUE(Edit.Font().italic());
+    const struct
+    {
+        const char *family;
+        bool kept;
+    } cases[] = {{"DejaVu Sans", false},     {"Liberation Serif", false},
+                 {"DejaVu Sans Mono", true}, {"Liberation Mono", true},
+                 {"Noto Sans Mono", true}};
+    const QString text = QStringLiteral("Wi.l W_m");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.family);
+        const QString family = QString::fromLatin1(c.family);
+        QFont font(family, 11);
+        font.setItalic(true);
+        if (QFontInfo(font).family() != family) {
+            ASSERT_EQ(family, QStringLiteral("Noto Sans Mono")) << "not installed";
+            continue;
+        }
+        Edit.SetFont(font);
+        EXPECT_EQ(QFontInfo(Edit.Font()).family() == family, c.kept);
+        EXPECT_EQ(Edit.Font().pointSize(), 11);
+        EXPECT_TRUE(Edit.Font().italic());
+
+        const QFontMetrics metrics(Edit.Font());
+        for (char16_t code = u' '; code <= u'~'; ++code)
+            ASSERT_EQ(metrics.horizontalAdvance(QChar(code)), Edit.CharWidth()) << char(code);
+        Edit.SetText(text);
+        for (int column = 1; column <= text.size() + 1; ++column) {
+            Edit.SetCaretXY(BufferCoord(column, 1));
+            EXPECT_EQ(Edit.RowColumnToPixels(Edit.DisplayXY()).x() - Edit.TextOffset(),
+                      metrics.horizontalAdvance(text.left(column - 1)))
+                << column;
+        }
+    }
     Edit.SetFontSmoothing(fsmAntiAlias);
     EXPECT_EQ(Edit.Font().styleStrategy(), QFont::PreferAntialias);
     Edit.SetFontSmoothing(fsmNone);
