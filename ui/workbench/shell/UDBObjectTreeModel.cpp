@@ -61,12 +61,18 @@ void TDBObjectTreeModel::Refresh()
         return;
     for (int row = 0; row < int(FGroups.size()); ++row) {
         TGroup &group = FGroups[row];
+        const QModelIndex parent = index(row, 0, RootIndex());
+        const bool wasFetched = group.Fetched;
         if (!group.Names.isEmpty()) {
-            beginRemoveRows(index(row, 0, RootIndex()), 0, int(group.Names.size()) - 1);
+            beginRemoveRows(parent, 0, int(group.Names.size()) - 1);
             group.Names.clear();
             endRemoveRows();
         }
         group.Fetched = false;
+        // A view learns of new names only from inserted rows: a group it has seen empty shows
+        // no expander and is never asked again. So a group that was asked asks again now.
+        if (wasFetched)
+            fetchMore(parent);
     }
 }
 

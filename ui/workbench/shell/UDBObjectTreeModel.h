@@ -36,7 +36,8 @@ public:
     // The schema whose tables and views the groups list; takes effect at the next Refresh.
     void SetSchema(const QString &schema) { FSchema = schema; }
     const QString &Schema() const { return FSchema; }
-    // Forgets the groups' names; each group asks for them again when it is next expanded.
+    // Forgets the groups' names. A group that had asked for them asks again at once; any other
+    // asks when it is first expanded.
     void Refresh();
 
     TNodeKind Kind(const QModelIndex &index) const;

@@ -6,8 +6,10 @@
 #include "FakeDBObjects.h"
 #include "QStringPrinter.h"
 #include "UiTestSupport.h"
+#include "ScriptedPrompter.h"
 #include "platform/UGuard.h"
 #include "ui/workbench/shell/UDBObjectTreeModel.h"
+#include "ui/workbench/tables/UTableFormClasses.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -41,6 +43,16 @@ protected:
     // The tree lays out its open nodes, which fetches the names of open groups, as it does
     // before it paints.
     void LayOut() { FPanel.tvDB.doItemsLayout(); }
+    // The names the tree lists below a node, as the user sees them: the rows that follow it
+    // in the tree's own layout.
+    QStringList Listed(const QModelIndex &node) const
+    {
+        QStringList names;
+        for (QModelIndex row = FPanel.tvDB.indexBelow(node); row.isValid() && row.parent() == node;
+             row = FPanel.tvDB.indexBelow(row))
+            names << row.data().toString();
+        return names;
+    }
     QStringList Shown(TDBObjectTreeModel::TNodeKind group) const
     {
         QStringList names;
@@ -151,6 +163,38 @@ TEST_F(DBObjectTree, ALogonFillsTheChooserAndOpensTheTree)
     EXPECT_EQ(FPanel.cbbSchema.count(), 0);
     EXPECT_FALSE(FPanel.cbbSchema.isEnabled());
     EXPECT_EQ(Model().rowCount(), 0);
+}
+
+// A schema without tables at the logon: the tree shows a table made later (in the SQL window)
+// after Refresh, and one the create-table dialog makes as the dialog closes. The tree only
+// serves its events, as it does between a user's actions: it lays itself out anew only when
+// the model tells it of a change.
+TEST_F(DBObjectTree, TablesMadeAfterTheLogonShowAfterRefreshAndCreateTable)
+{
+    TDBObjectFactory::KeepDB2Classes();
+    KeepTableFormClasses();
+    TScriptedPrompterScope prompts;
+    TFakeDictionary &dictionary = FFactory.Dictionary;
+    dictionary.Tables.remove(QStringLiteral("ADMIN"));
+    FPanel.show();
+    FView.Bind(FFactory);
+    QApplication::processEvents();
+    const QModelIndex tables = Model().GroupIndex(TDBObjectTreeModel::nkTables);
+    ASSERT_TRUE(Listed(tables).isEmpty());
+
+    dictionary.Tables[QStringLiteral("ADMIN")] = {QStringLiteral("INVOICES")};
+    FPanel.Tree->Action(TDBObjectView::cmRefresh).trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(FPanel.tvDB.isExpanded(tables));
+    EXPECT_EQ(Listed(tables), QStringList{QStringLiteral("INVOICES")});
+
+    prompts->OnShowModal = [&](QDialog &) {
+        dictionary.Tables[QStringLiteral("ADMIN")] << QStringLiteral("PAYMENTS");
+        return mrOk;
+    };
+    FPanel.Tree->Action(TDBObjectView::cmCreateTable).trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Listed(tables), QStringList({QStringLiteral("INVOICES"), QStringLiteral("PAYMENTS")}));
 }
 
 TEST_F(DBObjectTree, TheTreeShowsTheBusyCursorWhileTheCatalogAnswers)

@@ -142,8 +142,19 @@ TEST_F(DBObjectView, TheTreeAsksForAGroupsNamesOnlyWhenItOpens)
               QStringList({QStringLiteral("tables SALES"), QStringLiteral("views SALES")}));
     EXPECT_EQ(Model().rowCount(Group(TDBObjectTreeModel::nkViews)), 1);
 
+    // A refresh asks the groups that had asked again at once, so that a view that had seen
+    // them learns of their new names; one that never asked waits until it opens.
+    FFactory.Dictionary.Asked.clear();
+    FFactory.Dictionary.Views[QStringLiteral("SALES")] << QStringLiteral("ALL_ORDERS");
     FView.Refresh();
-    EXPECT_EQ(Model().rowCount(Group(TDBObjectTreeModel::nkTables)), 0);
+    EXPECT_EQ(FFactory.Dictionary.Asked,
+              QStringList({QStringLiteral("tables SALES"), QStringLiteral("views SALES")}));
+    EXPECT_EQ(Model().rowCount(Group(TDBObjectTreeModel::nkTables)), 3);
+    EXPECT_EQ(Model().rowCount(Group(TDBObjectTreeModel::nkViews)), 2);
+    FView.Bind(FFactory);
+    FFactory.Dictionary.Asked.clear();
+    FView.Refresh();
+    EXPECT_TRUE(FFactory.Dictionary.Asked.isEmpty());
     EXPECT_TRUE(Model().canFetchMore(Group(TDBObjectTreeModel::nkTables)));
     FView.Clear();
     EXPECT_EQ(Model().rowCount(), 0);
