@@ -20,6 +20,7 @@ void TConvertStatus::Start()
 {
     ProcessedRows = 0;
     ErrorCount = 0;
+    UnmatchedRows = 0;
     BreakText.clear();
     ErrorText.clear();
     StartTick = CurrentTick();

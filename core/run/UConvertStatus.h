@@ -20,6 +20,8 @@ public:
     // A run without rejected rows that did fewer rows than expected reports what it did.
     void AdjustTotal();
     std::int64_t GetElapsedMilliseconds() const;
+    // The records the run has read so far, imported or rejected.
+    std::int64_t HandledRows() const { return ProcessedRows + ErrorCount; }
 
     void FireError() { Fire(OnError); }
     void FireBreak() { Fire(OnBreak); }
@@ -29,6 +31,9 @@ public:
     std::int64_t TotalRows = -1;
     std::int64_t ProcessedRows = 0;
     std::int64_t ErrorCount = 0;
+    // Load type Update: rows written without error whose key matched no row of the table, so
+    // that nothing changed for them. They count among the processed rows.
+    std::int64_t UnmatchedRows = 0;
     double StartTick = 0;
     double EndTick = 0;
     QString BreakText;

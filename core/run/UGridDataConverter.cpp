@@ -47,6 +47,7 @@ void TGridDataConverter::Init()
     OpenReader();
     Step(QStringLiteral("TGridDataConverter.Init BadFileCreator.StartCreate"));
     FBadFileCreator.StartCreate();
+    FFirstBadRecord = 0;
     FFieldCount = FReader->GetFieldCount();
 }
 
@@ -134,8 +135,8 @@ void TGridDataConverter::FinishWriter()
 void TGridDataConverter::ReportBadFile()
 {
     if (FBadFileCreator.HasRows())
-        ReportError(QStringLiteral("Please see the Bad File: ") + FBadFileCreator.BadFileName()
-                    + u'.');
+        ReportErrorAt(FFirstBadRecord, QStringLiteral("Please see the Bad File: ")
+                                           + FBadFileCreator.BadFileName() + u'.');
 }
 
 void TGridDataConverter::Finalize()
@@ -197,6 +198,7 @@ void TGridDataConverter::ConvertOneRecord()
     }
     try {
         FWriter->Write();
+        FStatus.UnmatchedRows = FWriter->UnmatchedRows();
     } catch (const EConnectionLost &error) {
         // Not a rejected row: every row left would fail the same way. The item ends here, and
         // the rows the destination lost with its connection are not counted as imported.
@@ -226,6 +228,7 @@ void TGridDataConverter::HandleSetValueError(int column, const QString &value,
     const QString text = QStringLiteral("Set Value Error, at ") + FReader->GetPositionText()
                          + QStringLiteral(", Col: ") + QString::number(column) + QStringLiteral(" [")
                          + FReader->GetFieldName(column) + QStringLiteral("], Value: ") + ShowLineBreaks(value);
+    NoteBadRecord();
     FBadFileCreator.WriteRow();
     ReportRowError(text, message);
 }
@@ -235,11 +238,18 @@ void TGridDataConverter::HandleWriteError(const QString &message)
     ++FStatus.ErrorCount;
     const QString text = QStringLiteral("Write Data Error, at: ") + FReader->GetPositionText()
                          + QStringLiteral("\r\n") + RowValuesText();
+    NoteBadRecord();
     if (FWriter->IsBatchMode())
         FBadFileCreator.WriteText(FWriter->GetBatchSql());
     else
         FBadFileCreator.WriteRow();
     ReportRowError(text, message);
+}
+
+void TGridDataConverter::NoteBadRecord()
+{
+    if (FFirstBadRecord == 0)
+        FFirstBadRecord = GetRecordIndex();
 }
 
 QString TGridDataConverter::RowValuesText()

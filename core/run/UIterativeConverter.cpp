@@ -116,7 +116,12 @@ void TIterativeConverter::ReportRowError(const QString &text, const QString &mes
 
 void TIterativeConverter::ReportError(const QString &message)
 {
-    FStatus.ErrorText = QStringLiteral("On record index ") + QString::number(GetRecordIndex())
+    ReportErrorAt(GetRecordIndex(), message);
+}
+
+void TIterativeConverter::ReportErrorAt(int recordIndex, const QString &message)
+{
+    FStatus.ErrorText = QStringLiteral("On record index ") + QString::number(recordIndex)
                         + QStringLiteral(", ") + message;
     FStatus.FireError();
     TLog::GetGlobalLogger().Error(message);

@@ -48,8 +48,10 @@ protected:
 
     // A rejected row: counted already by the caller.
     void ReportRowError(const QString &text, const QString &message);
-    // A failure outside a row.
+    // A failure outside a row, at the record the run stands on.
     void ReportError(const QString &message);
+    // The same at the given record.
+    void ReportErrorAt(int recordIndex, const QString &message);
 
     TConvertStatus FStatus;
 

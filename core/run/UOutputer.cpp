@@ -34,6 +34,13 @@ void TConvertOutputer::BindEvents()
     FStatus->OnProgress = [this](TConvertStatus &status) { DoProgress(status); };
 }
 
+void TConvertOutputer::OutputUnmatchedRows(const TConvertStatus &status)
+{
+    if (status.UnmatchedRows > 0)
+        OutputError(QString::number(status.UnmatchedRows)
+                    + QStringLiteral(" records matched no row of the table and updated nothing."));
+}
+
 void TLogConvertOutputer::OutputError(const QString &text)
 {
     // The error sink first: a log file that cannot be written must not hide the error.
@@ -69,6 +76,7 @@ void TLogConvertOutputer::DoEnd(TConvertStatus &status)
         line += QStringLiteral(".  ") + QString::number(status.ErrorCount)
                 + QStringLiteral(" rows can not convert.");
     Output(line);
+    OutputUnmatchedRows(status);
 }
 
 void TLogConvertOutputer::DoProgress(TConvertStatus &)

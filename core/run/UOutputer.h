@@ -44,6 +44,11 @@ public:
     virtual void DoEnd(TConvertStatus &status) = 0;
     virtual void DoProgress(TConvertStatus &status) = 0;
 
+protected:
+    // At the end of an item of the load type Update: how many records matched no row, as a
+    // warning, when any did. Without it an Update that changed nothing looks like a success.
+    void OutputUnmatchedRows(const TConvertStatus &status);
+
 private:
     TConvertStatus *FStatus = nullptr;
 };

@@ -41,6 +41,11 @@ QString TDataWriter::GetBatchSql()
     return QString();
 }
 
+std::int64_t TDataWriter::UnmatchedRows()
+{
+    return 0;
+}
+
 QString TDataWriter::GetDescription()
 {
     return QString();

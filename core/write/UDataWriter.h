@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace tolvane {
 
 class TTableStruct;
@@ -56,6 +58,8 @@ public:
     // True when rows are written in batches, so that a failure concerns a whole batch.
     virtual bool IsBatchMode();
     virtual QString GetBatchSql();
+    // Load type Update: the rows written so far whose key matched no row of the destination.
+    virtual std::int64_t UnmatchedRows();
     virtual QString GetDescription();
     virtual bool NeedsInitBySourceTableStruct();
     virtual void InitBySourceTableStruct(TTableStruct &tableStruct);

@@ -217,10 +217,9 @@ TEST_P(ImportRowsRigTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
         EXPECT_EQ(run.Stderr.contains(QStringLiteral("Maxinum error count (2) exceeded. ")),
                   c.limitHit);
         const QString badFile = Path(QStringLiteral("dup_bad.txt"));
-        EXPECT_TRUE(LogLines().contains(QStringLiteral("On record index %1, Please see the Bad "
-                                                       "File: %2.")
-                                            .arg(c.limitHit ? 5 : 6)
-                                            .arg(badFile)));
+        // Named by the first rejected record, the one the bad file starts with.
+        EXPECT_TRUE(LogLines().contains(
+            QStringLiteral("On record index 2, Please see the Bad File: %1.").arg(badFile)));
         const QStringList bad = DecodeText(ReadFileBytes(badFile)).split(QStringLiteral("\r\n"),
                                                                          Qt::SkipEmptyParts);
         EXPECT_EQ(bad.size(), c.limitHit ? 4 : 5); // the header and each rejected row
@@ -451,6 +450,30 @@ TEST_F(ImportRigTest, UpsertWritesDecimalsExactAndDoubles)
                                "3|999999999999999999.99|0|0|-2.5"}));
     }
     Execute(QStringLiteral("DROP TABLE IF EXISTS \"IMPORT_NUMBERS\""));
+}
+
+// An Update changes the rows whose key it finds; the records whose key matches no row change
+// nothing, and the log and stderr say how many there were.
+TEST_F(ImportRigTest, AnUpdateCountsTheRecordsThatMatchedNoRow)
+{
+    Execute(QStringLiteral("INSERT INTO \"IMPORT_ROWS\" VALUES (2, 'old'), (4, 'old')"));
+    const QString session = WriteFile(
+        QStringLiteral("update.xif"),
+        "[Load]\nConvertType=XmlToTable\nSourceType=Xml\nDestType=Table\nSourceFile="
+            + WriteFile(QStringLiteral("update.xml"), RecordsXml(1, 5)).toUtf8()
+            + "\nDataItem=<r>|<rec>\nDestSchema=\nDestTable=IMPORT_ROWS\nLoadType=2\n"
+              "UpdateKey=ID\nDestFields=ID*INTEGER**|NAME*VARCHAR(40)**\n"
+            + LogonSection());
+    const TRun run = RunSession(session);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    EXPECT_EQ(ImportedRows(), QStringList({"2|n2", "4|n4"}));
+    const QString warning =
+        QStringLiteral("3 records matched no row of the table and updated nothing.");
+    const QStringList lines = LogLines();
+    const qsizetype summary = lines.indexOf(QStringLiteral("5 records    Elapsed: 00:00:00"));
+    ASSERT_GE(summary, 0) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.value(summary + 1), warning);
+    EXPECT_TRUE(run.Stderr.contains(warning)) << run.Stderr.toStdString();
 }
 
 // Values of XML files that Debian ships, compared with what Qt's own XML reader finds in them.

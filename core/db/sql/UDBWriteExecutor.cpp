@@ -6,6 +6,7 @@
 #include "core/db/dialect/UDBHelper.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlCreator.h"
+#include "core/read/UTableStruct.h"
 #include "core/write/UDataWriter.h"
 #include "data/access/components/UDADataSet.h"
 #include "data/access/components/UDAParamValue.h"
@@ -176,7 +177,10 @@ void TOneByOneExecutor::Prepare()
     TUniConnection &connection = UniConnectionOf(*FDataSet);
     FDateLog.clear();
     FCommittedRows = 0;
+    FUnmatchedRows = 0;
     FConnectionLost = false;
+    FUpdates = FSqlCreator->TableStruct().LoadType.compare(QLatin1String("update"),
+                                                           Qt::CaseInsensitive) == 0;
     FProviderName = connection.ProviderName().toLower();
     FCommitCount = FDBHelper->GetCommitCount();
     FUnicode = UsesUnicode(connection);
@@ -297,6 +301,8 @@ void TOneByOneExecutor::PostRow(int row)
     FRow = row;
     try {
         FDataSet->Execute();
+        if (FUpdates && FDataSet->GetRowsAffected() == 0)
+            ++FUnmatchedRows;
         if (UsesTransaction() && (row + 1) % FCommitCount == 0) {
             CommitAndContinue();
             FCommittedRows = row + 1;

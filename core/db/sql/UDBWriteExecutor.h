@@ -41,9 +41,12 @@ public:
     void SetColumnNames(const QStringList &names) { FColumnNames = names; }
     // The rows of a failed batch; empty for a strategy that writes row by row.
     const QString &BatchSql() const { return FBatchSql; }
+    // Rows of an UPDATE that changed nothing: their key matched no row.
+    int UnmatchedRows() const { return FUnmatchedRows; }
 
 protected:
     QString FBatchSql;
+    int FUnmatchedRows = 0;
     TCustomDADataSet *FDataSet = nullptr;
     int FCommitCount = 0;
     QStringList FColumnNames;
@@ -82,6 +85,8 @@ private:
     bool UsesTransaction() const;
 
     int FRow = 0;
+    // The statement is an UPDATE (load type Update).
+    bool FUpdates = false;
     // Rows written up to the last commit.
     int FCommittedRows = 0;
     // A row failed because the connection went away.

@@ -109,6 +109,11 @@ QString TUniDBWriter::GetBatchSql()
     return FExecutor ? FExecutor->BatchSql() : QString();
 }
 
+std::int64_t TUniDBWriter::UnmatchedRows()
+{
+    return FExecutor ? FExecutor->UnmatchedRows() : 0;
+}
+
 QString TUniDBWriter::GetDescription()
 {
     return QStringLiteral("To Table: ") + SqlCreator().GetQualifiedTableName();

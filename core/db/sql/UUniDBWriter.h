@@ -30,6 +30,7 @@ public:
     void Write() override;
     bool IsBatchMode() override;
     QString GetBatchSql() override;
+    std::int64_t UnmatchedRows() override;
     QString GetDescription() override;
 
 protected:

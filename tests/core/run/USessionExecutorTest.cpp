@@ -180,9 +180,9 @@ TEST_F(SessionExecutorTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
 {
     const struct
     {
-        int errorsToAllow, rows, tried, endIndex;
+        int errorsToAllow, rows, tried;
         const char *breakText;
-    } cases[] = {{0, 25, 25, 25, ""}, {3, 10, 4, 5, "Maxinum error count (3) exceeded. "}};
+    } cases[] = {{0, 25, 25, ""}, {3, 10, 4, "Maxinum error count (3) exceeded. "}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.errorsToAllow);
         TDebugHelper::ClearLog();
@@ -201,11 +201,10 @@ TEST_F(SessionExecutorTest, RejectedRowsGoToTheBadFileUntilTheErrorLimit)
             QStringLiteral("Write Data Error, at:  Row 1\r\nCol: 0  Value: 1  Length: 1\r\n"
                            "Col: 1  Value: x1  Length: 2\r\nCol: 2  Value: y1  Length: 2\r\n"
                            "\r\nrow refused")));
+        // The notice names the first rejected record, not the one the run stopped on.
         const QString badFile = FDir.filePath(QStringLiteral("in_bad.txt"));
-        EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("On record index %1, Please see the Bad "
-                                                             "File: %2.")
-                                                  .arg(c.endIndex)
-                                                  .arg(badFile)));
+        EXPECT_TRUE(FOutputer.Errors.contains(
+            QStringLiteral("On record index 1, Please see the Bad File: %1.").arg(badFile)));
         const QString bad = DecodeText(ReadFileBytes(badFile));
         EXPECT_EQ(bad.count(u'\n'), c.tried + 1); // the header and each rejected row
         EXPECT_TRUE(HasLineStartingWith(QStringLiteral("0 records    Elapsed: ")));
@@ -231,6 +230,11 @@ TEST_F(SessionExecutorTest, AValueTheWriterRefusesNamesItsColumn)
     EXPECT_EQ(Writer(*session).Committed, QStringList({"1|x1|y1", "3|x3|y3"}));
     EXPECT_TRUE(FOutputer.Errors.contains(
         QStringLiteral("Set Value Error, at  Row 2, Col: 1 [b], Value: x2\r\nbad value x2")));
+    // The bad-file notice names the rejected record too, not the last one read.
+    EXPECT_TRUE(FOutputer.Errors.contains(QStringLiteral("On record index 2, Please see the Bad "
+                                                         "File: %1.")
+                                              .arg(FDir.filePath(QStringLiteral("in_bad.txt")))))
+        << FOutputer.Errors.join(u'|').toStdString();
     EXPECT_EQ(FSink.Worst(), ecPartly);
 }
 

@@ -56,15 +56,17 @@ void TProgressConvertOutputer::DoStart(TConvertStatus &status)
     FMonitor.Progress(0);
 }
 
+// The bar follows the records read, rejected ones too: a run that has read every record ends
+// at 100 %.
 void TProgressConvertOutputer::DoProgress(TConvertStatus &status)
 {
-    FMonitor.Progress(status.ProcessedRows);
+    FMonitor.Progress(status.HandledRows());
 }
 
 void TProgressConvertOutputer::DoEnd(TConvertStatus &status)
 {
     FMonitor.SetTotal(status.TotalRows);
-    FMonitor.SetPosition(status.ProcessedRows);
+    FMonitor.SetPosition(status.HandledRows());
     QString text = QString::number(status.ProcessedRows) + QStringLiteral(" records")
                    + QStringLiteral(",    Elapsed: ")
                    + FormatDuration(status.GetElapsedMilliseconds());
@@ -76,6 +78,7 @@ void TProgressConvertOutputer::DoEnd(TConvertStatus &status)
         text += QString::number(status.ErrorCount) + QStringLiteral(" rows can not convert.");
     FMonitor.SetMessage(text);
     Output(text);
+    OutputUnmatchedRows(status);
     QString notice =
         status.ErrorText.isEmpty() ? QString() : QStringLiteral("Error, please see log.    ");
     notice += status.BreakText;

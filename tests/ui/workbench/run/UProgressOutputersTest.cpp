@@ -101,24 +101,31 @@ TEST_F(ProgressConvertOutputerTest, AnOpenTotalKeepsTheBarOneStepFromFull)
     EXPECT_EQ(F.Bar.value(), F.Bar.maximum()) << "an open total ends as a full bar";
 }
 
+// An item of 10 records: the bar counts the records read, imported or rejected, so a run that
+// read them all ends at 100 % whatever it rejected; one the error limit broke off ends short.
 TEST_F(ProgressConvertOutputerTest, TheEndShowsTheFinalStateAndItsNotice)
 {
     struct TCase
     {
         const char *name;
-        qint64 errors;
+        qint64 processed, errors, unmatched;
         const char *errorText;
         const char *breakText;
         const char *messageTail;
         const char *notice;
+        const char *percent;
+        const char *warning; // the memo's line after the summary
     };
     const TCase cases[] = {
-        {"clean", 0, "", "", ".    src,    dst.    ", ""},
-        {"rejected rows", 2, "On record index 3, bad", "",
-         ".    src,    dst.    2 rows can not convert.", "Error, please see log.    "},
-        {"error limit", 4, "On record index 4, bad", "Maxinum error count (3) exceeded. ",
-         ".    src,    dst.    4 rows can not convert.",
-         "Error, please see log.    Maxinum error count (3) exceeded. "},
+        {"clean", 10, 0, 0, "", "", ".    src,    dst.    ", "", "100 %", nullptr},
+        {"rejected rows", 8, 2, 0, "Write Data Error, at:  Row 3", "",
+         ".    src,    dst.    2 rows can not convert.", "Error, please see log.    ", "100 %",
+         nullptr},
+        {"error limit", 3, 4, 0, "Write Data Error, at:  Row 7",
+         "Maxinum error count (3) exceeded. ", ".    src,    dst.    4 rows can not convert.",
+         "Error, please see log.    Maxinum error count (3) exceeded. ", "70 %", nullptr},
+        {"update of unknown keys", 10, 0, 3, "", "", ".    src,    dst.    ", "", "100 %",
+         "3 records matched no row of the table and updated nothing."},
     };
     for (const TCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,15 +136,20 @@ TEST_F(ProgressConvertOutputerTest, TheEndShowsTheFinalStateAndItsNotice)
         FStatus.BreakText = QLatin1String(c.breakText);
         FStatus.SourceDescription = QStringLiteral("src");
         FStatus.DestDescription = QStringLiteral("dst");
-        FStatus.ProcessedRows = 10 - c.errors;
+        FStatus.ProcessedRows = c.processed;
+        FStatus.UnmatchedRows = c.unmatched;
         FStatus.Finish();
         EXPECT_TRUE(F.Message.text().startsWith(
-            QString::number(10 - c.errors) + QStringLiteral(" records,    Elapsed: 00:00:0")));
+            QString::number(c.processed) + QStringLiteral(" records,    Elapsed: 00:00:0")));
         EXPECT_TRUE(F.Message.text().endsWith(QLatin1String(c.messageTail)))
             << F.Message.text().toStdString();
-        EXPECT_EQ(F.Memo.toPlainText(), F.Message.text()) << "the same line in the memo";
+        QStringList memo{F.Message.text()}; // the same line in the memo
+        if (c.warning)
+            memo << QLatin1String(c.warning);
+        EXPECT_EQ(F.Memo.toPlainText(), memo.join(u'\n'));
         EXPECT_EQ(F.Notify.text(), QLatin1String(c.notice));
-        EXPECT_EQ(F.Bar.value(), 10 - c.errors);
+        EXPECT_EQ(F.Bar.value(), c.processed + c.errors);
+        EXPECT_EQ(F.Percent.text(), QLatin1String(c.percent));
     }
     EXPECT_EQ(F.Notify.palette().color(QPalette::WindowText), QColor(Qt::blue));
 }

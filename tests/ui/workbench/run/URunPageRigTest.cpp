@@ -201,6 +201,15 @@ TEST_F(RunPageRig, RejectedRowsOpenTheExceptionReport)
     TExceptionStat::FreeErrorLog();
     EXPECT_EQ(Count(), 3);
     EXPECT_EQ(reports, QStringList{QStringLiteral("Convert Has Exception.")});
+    // Every record was read: the bar is full, and the bad file's notice names the first
+    // rejected record.
+    EXPECT_EQ(Bar().maximum(), 5);
+    EXPECT_EQ(Bar().value(), 5);
+    EXPECT_EQ(FPage.findChild<QLabel *>(QStringLiteral("lblPercent"))->text(), QStringLiteral("100 %"));
+    const QStringList lines = MemoLines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("On record index 2, Please see the Bad File: ")
+                               + FDir.filePath(QStringLiteral("in_bad.txt")) + u'.'))
+        << lines.join(u'\n').toStdString();
     EXPECT_TRUE(FPage.findChild<QLabel *>(QStringLiteral("lblNotify"))
                     ->text()
                     .startsWith(QStringLiteral("Error, please see log.")));
