@@ -684,7 +684,7 @@ TEST_F(TUniQueryRigTest, AnEditedMemoReachesTheServer)
     Run(Q("INSERT INTO %1 (\"ID\", \"A\", \"C\") VALUES (1, 'a', 'old')"));
     auto query = std::make_unique<TUniQuery>();
     query->SetConnection(FConnection.get());
-    query->SQL().SetText(Q("SELECT \"ID\", \"A\", \"C\" FROM \"%1\"").arg(FTable));
+    query->SQL().SetText(Q("SELECT \"ID\", \"A\", \"C\" FROM %1").arg(FTable));
     query->SetKeyFields(Q("ID"));
     query->Options().SetQuoteNames(true); // the columns' names are upper case
     query->Open();
