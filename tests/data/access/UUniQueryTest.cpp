@@ -633,8 +633,8 @@ TEST_F(TUniQueryRigTest, AParameterMadeFromAFieldIsNamedAsTheStatementsWriteIt)
     EXPECT_EQ(param->Name, Q("ID"));
     EXPECT_EQ(param->GetAsInteger(), 1);
     param->AssignField(*query->FieldByName(Q("the a")));
-    // A blank needs quotes (the rig describes the column in upper case).
-    EXPECT_EQ(param->Name, Q("\"THE A\""));
+    // A blank and small letters need quotes.
+    EXPECT_EQ(param->Name, Q("\"the a\""));
     query->Close();
     query->Options().SetQuoteNames(true);
     query->Open();

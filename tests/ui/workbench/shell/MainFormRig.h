@@ -57,8 +57,7 @@ protected:
     {
         if (!ConnectToRig(Setup.GetConnection()))
             GTEST_SKIP() << RigAbsent;
-        // The objects in upper case and a schema name without letters, so that the catalog (in
-        // DB2's upper case) and the program's quoted statements find the same names.
+        // A schema of the test's own: CTest runs the tests in parallel processes.
         Schema = QStringLiteral("_%1_").arg(QCoreApplication::applicationPid());
         Run(QStringLiteral("drop schema if exists \"%1\" cascade").arg(Schema));
         Run(QStringLiteral("create schema \"%1\"").arg(Schema));

@@ -70,7 +70,6 @@ protected:
         // The wizards, their pages and the create-table dialog, as the window program has them.
         KeepPageClasses();
         UserSchema = Rig.User.toUpper();
-        DropTables();
         Prompter->OnShowModal = [this](QDialog &dialog) { return AnswerImport(dialog); };
     }
     void TearDown() override
@@ -79,10 +78,12 @@ protected:
             DropTables();
         MainFormRig::TearDown();
     }
+    // The tables of the test in the user's schema, which other tests share: tests that run at
+    // the same time use other tables.
     void DropTables()
     {
-        for (const char *table : {"ORDERS", "TREE_LINES", "SQL_LINES"})
-            Run(QStringLiteral("drop table if exists %1").arg(QLatin1String(table)));
+        for (const QString &table : OwnTables)
+            Run(u"drop table if exists "_qs + table);
     }
 
     int AnswerImport(QDialog &dialog)
@@ -224,6 +225,7 @@ protected:
     }
 
     QString UserSchema;
+    QStringList OwnTables;
     QTimer Poll;
     TSourceFile SourceFile = Browsed;
     bool Walked = false;
@@ -237,6 +239,7 @@ protected:
 // proposes, in the user's schema as the page shows it.
 TEST_F(ImportThroughTheWindowRig, IntoANewTableFromTheDestinationPage)
 {
+    OwnTables = {u"ORDERS"_qs};
     for (const TSourceFile sourceFile : {Browsed, Typed}) {
         SCOPED_TRACE(sourceFile == Browsed ? "browsed" : "typed");
         DropTables();
@@ -264,6 +267,8 @@ TEST_F(ImportThroughTheWindowRig, IntoANewTableFromTheDestinationPage)
 // there, and filled from the file.
 TEST_F(ImportThroughTheWindowRig, IntoATableChosenFromTheList)
 {
+    OwnTables = {u"TREE_LINES"_qs, u"SQL_LINES"_qs};
+    DropTables();
     LogOn();
     Pick(UserSchema);
     CreateTable = [this](TCreateTableDlg &dialog) {

@@ -25,8 +25,7 @@ using namespace tolvane::test;
 
 namespace {
 
-// A logon on the rig with a schema of its own holding one table, dropped after the test. The
-// schema's name has no letters, so the rig's case folding leaves it alone.
+// A logon on the rig with a schema of its own holding one table, dropped after the test.
 class CreateTableRig : public ::testing::Test
 {
 protected:

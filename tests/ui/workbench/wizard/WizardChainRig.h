@@ -91,8 +91,7 @@ protected:
         if (!ConnectToRig(FApp->TargetDBFactory()->GetConnection()))
             GTEST_SKIP() << RigAbsent;
         KeepPageClasses();
-        // A schema without letters, so that the rig's catalog and the program's quoted
-        // statements both find it.
+        // A schema of the test's own: CTest runs the tests in parallel processes.
         FSchema = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
         Sql(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(FSchema));
         Sql(QStringLiteral("CREATE SCHEMA \"%1\"").arg(FSchema));
