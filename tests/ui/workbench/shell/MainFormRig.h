@@ -3,6 +3,7 @@
 // a schema of the test's own and a window whose dialogs a scripted prompter answers, the logon
 // form with the values tests/rig/postgres.sh prints for the user to type.
 #include "RigLogon.h"
+#include "tests/ui/workbench/logon/LogonTestSupport.h"
 #include "tests/ui/workbench/shell/ShellTestSupport.h"
 
 #include "core/app/UTolvane2.h"
@@ -37,15 +38,6 @@
 #include <QTreeView>
 
 namespace tolvane::test {
-
-struct TRig
-{
-    QString Database = qEnvironmentVariable("TOLVANE_RIG_DATABASE");
-    QString Server = qEnvironmentVariable("TOLVANE_RIG_SERVER");
-    QString User = qEnvironmentVariable("TOLVANE_RIG_USER");
-    QString Password = qEnvironmentVariable("TOLVANE_RIG_PASSWORD");
-    QString Port = qEnvironmentVariable("TOLVANE_RIG_PORT");
-};
 
 // The program's application object with its DB2 side, a schema of the test's own on the rig
 // (two tables and a view, made through a connection of the test's own) and a window whose
@@ -221,7 +213,7 @@ protected:
     QStringList RigTables() { return Setup.GetDictionary().GetTables(Schema); }
 
     test::TPrivateStore Store;
-    TRig Rig;
+    TRigValues Rig;
     TDBObjectFactory Setup{QStringLiteral("DB2")};
     QString Schema;
     QString Password = Rig.Password;
