@@ -271,7 +271,7 @@ TEST_F(ImportThroughTheWindowRig, IntoATableChosenFromTheList)
     DropTables();
     LogOn();
     Pick(UserSchema);
-    CreateTable = [this](TCreateTableDlg &dialog) {
+    CreateTable = [](TCreateTableDlg &dialog) {
         auto &name = *Find<QLineEdit>(dialog, "edtTableName");
         name.setFocus();
         QTest::keyClicks(&name, u"TREE_LINES"_qs);
