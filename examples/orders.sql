@@ -1,6 +1,5 @@
 -- The table the example imports into. Its names are written as DB2 keeps ordinary names, in
--- upper case, and quoted so that the test database (which keeps them in lower case) takes them
--- as they are.
+-- upper case.
 CREATE TABLE "ORDER_LINES" (
   "ORDER_ID" INTEGER NOT NULL,
   "STATUS" VARCHAR(10),

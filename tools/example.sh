@@ -20,7 +20,30 @@ work=$build/example
 # A tree configured before (say the sanitizer tree, TOLVANE_BUILD=build-sanitize) is kept as it is.
 [ -f "$build/CMakeCache.txt" ] ||
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j3 --target tolvane2 tolvane_cli_shim
+
+# One compile job a core, as many as the free memory holds at about 1.5 GiB a job.
+jobs() {
+    local available
+    available=$(awk '/^MemAvailable:/ { print int($2 / 1572864) }' /proc/meminfo)
+    [ "${available:-0}" -ge 1 ] || available=1
+    echo $(($(nproc) < available ? $(nproc) : available))
+}
+# How many object files of the targets are still to make.
+files_to_compile() {
+    ninja -C "$build" -t commands "$@" | grep -o ' -o [^ ]*\.o ' |
+        while read -r _ object; do [ -e "$build/$object" ] || echo; done | wc -l
+}
+targets=(tolvane2 tolvane_cli_shim)
+jobs=$(jobs)
+# A file takes about 7 CPU-seconds at RelWithDebInfo; the compiler cache makes one it has seen
+# before almost free.
+files=$(files_to_compile "${targets[@]}") || true
+if [ "$files" -gt 0 ]; then
+    echo "== Building tolvane2 and the test database's CLI library in $build: $files files to" \
+         "compile with $jobs jobs, roughly $(((files * 7 / jobs + 59) / 60)) minutes" \
+         "(less for files the compiler cache holds)"
+fi
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 export TOLVANE_RIG_PORT=$port
 "$top/tests/rig/postgres.sh" start "$build"
@@ -59,16 +82,18 @@ for loadType in 1:Replace 2:Update 3:Upsert; do
 done
 
 echo "== the imported rows"
+# Straight from the server, where ordinary names are kept in lower case (tests/rig/postgres.sh).
 PGPASSWORD=$TOLVANE_RIG_PASSWORD psql -h "$TOLVANE_RIG_SERVER" -p "$port" -U "$TOLVANE_RIG_USER" \
-    -d "$TOLVANE_RIG_DATABASE" -X -c 'SELECT * FROM "ORDER_LINES" ORDER BY "LINE_ID"'
+    -d "$TOLVANE_RIG_DATABASE" -X -c 'SELECT * FROM ORDER_LINES ORDER BY LINE_ID'
 
 if [ "$keep" = yes ]; then
     cat <<EOF
 
-The test database keeps running. Start the workbench against it with
+The test database keeps running on port $port. Start the workbench against it with
     eval "\$(tests/rig/postgres.sh env $build)"; $tolvane2
-and log on with Server $TOLVANE_RIG_SERVER, Port $port, Database $TOLVANE_RIG_DATABASE,
-User $TOLVANE_RIG_USER, Password $TOLVANE_RIG_PASSWORD. Stop the database with
+and log on with these values in its DB2 logon form:
+$("$top/tests/rig/postgres.sh" logon "$build")
+Stop the database with
     tests/rig/postgres.sh stop $build
 EOF
 fi

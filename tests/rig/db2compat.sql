@@ -1,8 +1,19 @@
 -- DB2 compatibility schema of the database test rig: the catalog views, functions and type
--- names that the program uses and PostgreSQL lacks. Names are shown upper case, as DB2 folds
--- ordinary identifiers. Loaded by postgres.sh into the rig's database; safe to load again.
+-- names that the program uses and PostgreSQL lacks. Loaded by postgres.sh into the rig's
+-- database; safe to load again.
 CREATE SCHEMA IF NOT EXISTS sysibm;
 CREATE SCHEMA IF NOT EXISTS syscat;
+
+-- The name as DB2 keeps it. The rig keeps names with the case of their ASCII letters swapped
+-- (the CLI shim swaps it in delimited names), so that PostgreSQL's lower-case folding of an
+-- ordinary name gives DB2's upper-case one: the cluster's orders is DB2's ORDERS, its ORDERS
+-- DB2's "orders".
+CREATE OR REPLACE FUNCTION sysibm.db2_name(name text)
+    RETURNS varchar(128) LANGUAGE sql IMMUTABLE STRICT AS
+$$
+    SELECT translate(name, 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz',
+                           'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ')::varchar(128)
+$$;
 
 CREATE OR REPLACE VIEW sysibm.sysdummy1 AS
     SELECT 'Y'::char(1) AS ibmreqd;
@@ -11,7 +22,7 @@ CREATE OR REPLACE VIEW sysibm.sysversions AS
     SELECT current_setting('server_version')::varchar(128) AS versionnumber;
 
 CREATE OR REPLACE VIEW sysibm.sysschemata AS
-    SELECT upper(n.nspname)::varchar(128) AS name,
+    SELECT sysibm.db2_name(n.nspname) AS name,
            upper(pg_get_userbyid(n.nspowner))::varchar(128) AS owner,
            upper(pg_get_userbyid(n.nspowner))::varchar(128) AS definer,
            NULL::timestamp AS create_time,
@@ -23,8 +34,8 @@ CREATE OR REPLACE VIEW syscat.schemata AS
     SELECT name AS schemaname, owner, definer, create_time, remarks FROM sysibm.sysschemata;
 
 CREATE OR REPLACE VIEW syscat.tables AS
-    SELECT upper(n.nspname)::varchar(128) AS tabschema,
-           upper(c.relname)::varchar(128) AS tabname,
+    SELECT sysibm.db2_name(n.nspname) AS tabschema,
+           sysibm.db2_name(c.relname) AS tabname,
            upper(pg_get_userbyid(c.relowner))::varchar(128) AS owner,
            (CASE WHEN c.relkind IN ('v', 'm') THEN 'V' ELSE 'T' END)::char(1) AS type,
            obj_description(c.oid, 'pg_class')::varchar(254) AS remarks
@@ -32,9 +43,9 @@ CREATE OR REPLACE VIEW syscat.tables AS
     WHERE c.relkind IN ('r', 'p', 'v', 'm');
 
 CREATE OR REPLACE VIEW syscat.columns AS
-    SELECT upper(n.nspname)::varchar(128) AS tabschema,
-           upper(c.relname)::varchar(128) AS tabname,
-           upper(a.attname)::varchar(128) AS colname,
+    SELECT sysibm.db2_name(n.nspname) AS tabschema,
+           sysibm.db2_name(c.relname) AS tabname,
+           sysibm.db2_name(a.attname) AS colname,
            (a.attnum - 1)::smallint AS colno,
            upper(format_type(a.atttypid, NULL))::varchar(128) AS typename,
            (CASE WHEN a.atttypmod > 4 AND a.atttypid IN (1042, 1043) THEN a.atttypmod - 4

@@ -6,11 +6,16 @@
 #   postgres.sh start [build-dir]   start the cluster (harmless when it runs)
 #   postgres.sh stop  [build-dir]   stop it and remove its data (harmless when stopped)
 #   postgres.sh env   [build-dir]   print the variables that point the program at the rig
+#   postgres.sh logon [build-dir]   print the values to type into the program's DB2 logon form,
+#                                   each after the label of its box
 #
-# The build dir defaults to build-sanitize beside the repository. The rig's files live in
-# <build-dir>/rig; the cluster's data lives in a temporary folder owned by the server's user,
-# since the build tree need not be reachable for that user, and its path is kept in
-# <build-dir>/rig/datadir.
+# The port is TOLVANE_RIG_PORT when set; env prints the port of the running cluster. The build
+# dir defaults to build-sanitize beside the repository. The rig's files live in <build-dir>/rig;
+# the cluster's data lives in a temporary folder owned by the server's user, since the build tree
+# need not be reachable for that user, and its path is kept in <build-dir>/rig/datadir.
+#
+# Names behave as on DB2: the user's default schema is named after the user and shown in upper
+# case, and so are ordinary names (see db2compat.sql and the shim).
 set -euo pipefail
 
 command=${1:-}
@@ -20,6 +25,8 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 rig=$build/rig
 port=${TOLVANE_RIG_PORT:-50000}
+# The port of the running cluster, so that a later shell without TOLVANE_RIG_PORT reaches it.
+[ -z "${TOLVANE_RIG_PORT:-}" ] && [ -f "$rig/port" ] && port=$(cat "$rig/port")
 database=tolvane
 user=tolvane
 password='rig;pw={1' # braced in the connection string
@@ -78,6 +85,7 @@ start() {
     [ -n "$old" ] && rm -rf "$old"
     data=$(mktemp -d /tmp/tolvane-rig.XXXXXX)
     echo "$data" >"$rig/datadir"
+    echo "$port" >"$rig/port"
     # A step that fails must not leave a half-made cluster behind: it would hold the port, and
     # the next start would take it for a ready rig.
     trap stop EXIT
@@ -112,7 +120,7 @@ stop() {
         as_server "$pgbin/pg_ctl" -D "$data/cluster" -m fast -w stop >/dev/null || true
     fi
     [ -n "$data" ] && rm -rf "$data"
-    rm -f "$rig/datadir"
+    rm -f "$rig/datadir" "$rig/port"
 }
 
 print_env() {
@@ -129,12 +137,24 @@ export LSAN_OPTIONS='${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$top/tests/rig/
 EOF
 }
 
+print_logon() {
+    cat <<EOF
+    Database  $database
+    Protocol  TCPIP
+    Hostname  127.0.0.1
+    Port      $port
+    Username  $user
+    Password  $password
+EOF
+}
+
 case "$command" in
 start) start ;;
 stop) stop ;;
 env) print_env ;;
+logon) print_logon ;;
 *)
-    echo "usage: $0 start|stop|env [build-dir]" >&2
+    echo "usage: $0 start|stop|env|logon [build-dir]" >&2
     exit 2
     ;;
 esac

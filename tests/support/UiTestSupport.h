@@ -9,20 +9,37 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 #include <stdexcept>
 
 namespace tolvane::test {
 
-// Records what would have been opened.
+// Records what would have been opened, and answers Opens (false: nothing could open it).
 class TRecordingOpener : public IOpener
 {
 public:
     bool Open(const QString &target) override
     {
         Opened.append(target);
-        return true;
+        return Opens;
     }
     QStringList Opened;
+    bool Opens = true;
+};
+
+// Installs a recording opener for the test's life, so that nothing reaches a browser.
+struct TOpenerFixture
+{
+    TOpenerFixture()
+    {
+        auto opener = std::make_unique<TRecordingOpener>();
+        Recorder = opener.get();
+        Previous = SetOpener(std::move(opener));
+    }
+    ~TOpenerFixture() { SetOpener(std::move(Previous)); }
+    TRecordingOpener *Recorder;
+    std::unique_ptr<IOpener> Previous;
 };
 
 // The child control of that name; a test that looks for a control the form lacks fails with

@@ -24,6 +24,7 @@
 #include "ui/workbench/shell/UDBInfoDlg.h"
 #include "ui/workbench/shell/UDBObjectTree.h"
 #include "ui/workbench/shell/UDialogFactory.h"
+#include "ui/workbench/shell/UHelpPages.h"
 #include "ui/workbench/shell/ULoadOptionDlg.h"
 #include "ui/workbench/shell/UDBConvertFormManager.h"
 #include "ui/workbench/shell/UMDIPagerRules.h"
@@ -592,7 +593,7 @@ void TMainForm::OpenExceptionFile1Click()
 
 void TMainForm::Content1Click()
 {
-    Opener().Open(QStringLiteral(TOLVANE_HELP_DIR "/index.html"));
+    OpenHelpPage(u"index.html"_qs);
 }
 
 void TMainForm::Home1Click()

@@ -58,8 +58,8 @@ TEST_F(TConnectionNamesRigTest, TablesAreListedAndQuotedWhereTheyNeedIt)
     FConnection.GetTableNames(tables);
     const QStringList names = tables.ToQStringList();
     EXPECT_TRUE(names.contains(FKeyed.toUpper())) << names.join(u',').toStdString();
-    // A name with a blank needs quotes in a statement.
-    EXPECT_TRUE(names.contains(u'"' + FLoose.toUpper() + u'"'))
+    // A name with a blank or small letters needs quotes in a statement.
+    EXPECT_TRUE(names.contains(u'"' + FLoose + u'"'))
         << names.join(u',').toStdString();
 
     TStringList all;
@@ -76,7 +76,7 @@ TEST_F(TConnectionNamesRigTest, ColumnsAndKeyColumnsOfATable)
     FConnection.GetFieldNames(FKeyed.toUpper(), fields);
     EXPECT_EQ(fields.ToQStringList(),
               (QStringList{QStringLiteral("ID"), QStringLiteral("PART"),
-                           QStringLiteral("\"THE NAME\"")}));
+                           QStringLiteral("\"the name\"")}));
 
     TStringList keys;
     FConnection.GetKeyFieldNames(FKeyed.toUpper(), keys);

@@ -633,8 +633,8 @@ TEST_F(TUniQueryRigTest, AParameterMadeFromAFieldIsNamedAsTheStatementsWriteIt)
     EXPECT_EQ(param->Name, Q("ID"));
     EXPECT_EQ(param->GetAsInteger(), 1);
     param->AssignField(*query->FieldByName(Q("the a")));
-    // A blank needs quotes (the rig describes the column in upper case).
-    EXPECT_EQ(param->Name, Q("\"THE A\""));
+    // A blank and small letters need quotes.
+    EXPECT_EQ(param->Name, Q("\"the a\""));
     query->Close();
     query->Options().SetQuoteNames(true);
     query->Open();
@@ -684,7 +684,7 @@ TEST_F(TUniQueryRigTest, AnEditedMemoReachesTheServer)
     Run(Q("INSERT INTO %1 (\"ID\", \"A\", \"C\") VALUES (1, 'a', 'old')"));
     auto query = std::make_unique<TUniQuery>();
     query->SetConnection(FConnection.get());
-    query->SQL().SetText(Q("SELECT \"ID\", \"A\", \"C\" FROM \"%1\"").arg(FTable));
+    query->SQL().SetText(Q("SELECT \"ID\", \"A\", \"C\" FROM %1").arg(FTable));
     query->SetKeyFields(Q("ID"));
     query->Options().SetQuoteNames(true); // the columns' names are upper case
     query->Open();

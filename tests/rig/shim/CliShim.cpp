@@ -3,6 +3,13 @@
 // driver's name. Only what PostgreSQL refuses is rewritten here: the DB2 connection keywords,
 // SET SCHEMA, SET PATH, VALUES (CURRENT SCHEMA), NEXT VALUE FOR, the savepoint suffix and BLOB
 // columns. It answers the identifier case "upper", as DB2 does.
+//
+// Names: DB2 folds an ordinary name to upper case where PostgreSQL folds it to lower case. The
+// rig keeps every name with the case of its ASCII letters swapped, so that DB2's ORDERS, written
+// bare or as "ORDERS", is the cluster's orders, and DB2's "orders" is the cluster's ORDERS. The
+// shim swaps the case of delimited names in statements and of the names of catalog calls, and
+// swaps it back in the names it returns; the catalog views of db2compat.sql show the names
+// swapped back. So every name the program reads from the catalog can be used as it is shown.
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -114,6 +121,55 @@ QString RewriteConnectionString(const QString &text)
     return pairs.join(QLatin1Char(';'));
 }
 
+// ASCII letters only, as PostgreSQL folds them in a name.
+template<class TChar>
+TChar SwapAsciiCase(TChar c)
+{
+    if (c >= 'a' && c <= 'z')
+        return TChar(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z')
+        return TChar(c - 'A' + 'a');
+    return c;
+}
+
+QString SwapCase(QString name)
+{
+    for (QChar &c : name)
+        c = QChar(SwapAsciiCase(c.unicode()));
+    return name;
+}
+
+// The statement with the case of its delimited names swapped; string literals and comments are
+// kept as they are.
+QString SwapDelimitedNames(const QString &sql)
+{
+    QString text = sql;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c == u'\'' || c == u'"') {
+            // A doubled quote stands for itself inside the literal or the name.
+            for (++i; i < size; ++i) {
+                if (text[i] == c) {
+                    if (i + 1 < size && text[i + 1] == c)
+                        ++i;
+                    else
+                        break;
+                } else if (c == u'"') {
+                    text[i] = QChar(SwapAsciiCase(text[i].unicode()));
+                }
+            }
+        } else if (c == u'-' && i + 1 < size && text[i + 1] == u'-') {
+            while (i < size && text[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < size && text[i + 1] == u'*') {
+            const qsizetype end = text.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? size : end + 1;
+        }
+    }
+    return text;
+}
+
 QString Quoted(const QString &text)
 {
     QString doubled = text;
@@ -121,7 +177,7 @@ QString Quoted(const QString &text)
     return QLatin1Char('\'') + doubled + QLatin1Char('\'');
 }
 
-QString RewriteStatement(const QString &sql)
+QString RewriteStatement(const QString &statement)
 {
     static const QRegularExpression setSchema(
         QStringLiteral("^\\s*SET\\s+(?:CURRENT\\s+)?SCHEMA\\s*=?\\s*(.+?)\\s*$"),
@@ -135,6 +191,7 @@ QString RewriteStatement(const QString &sql)
         QStringLiteral("^(\\s*SAVEPOINT\\s+.*?)\\s+ON\\s+ROLLBACK\\s+RETAIN\\s+CURSORS\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
 
+    const QString sql = SwapDelimitedNames(statement);
     QRegularExpressionMatch match = setSchema.match(sql);
     if (match.hasMatch()) // functions and DB2 type names resolve through sysibm, as on DB2
         return QStringLiteral("SET search_path TO ") + match.captured(1) +
@@ -187,8 +244,8 @@ QString RewriteStatement(const QString &sql)
         QStringLiteral("\\bCURRENT\\s+(TIMESTAMP|TIME|DATE)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(currentRegister, QStringLiteral("CURRENT_\\1"));
-    // DB2 answers the folded, upper-case name.
-    return text.replace(currentSchema, QStringLiteral("UPPER(CURRENT_SCHEMA)"));
+    // DB2 answers the name as it keeps it.
+    return text.replace(currentSchema, QStringLiteral("sysibm.db2_name(CURRENT_SCHEMA)"));
 }
 
 // Connections in manual-commit mode, and the connection of each statement.
@@ -299,9 +356,7 @@ SQLRETURN Execute(SQLHSTMT stmt, bool transactionControl, F run)
 }
 
 
-// DB2 keeps ordinary names in upper case where PostgreSQL keeps them in lower case. A name
-// written in upper case as a catalog argument therefore names what the cluster keeps in lower
-// case; any other name is passed as it is.
+// A name or pattern of a catalog call, with its case swapped as the cluster keeps it.
 class TFoldedName
 {
 public:
@@ -311,8 +366,7 @@ public:
             return;
         QString name = length == SQL_NTS ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text))
                                          : QString(reinterpret_cast<const QChar *>(text), length);
-        if (name == name.toUpper())
-            name = name.toLower();
+        name = SwapCase(name);
         FBuffer.assign(name.utf16(), name.utf16() + name.size());
         FBuffer.push_back(0);
         FLength = SQLSMALLINT(name.size());
@@ -328,8 +382,8 @@ private:
 };
 
 
-// Catalog results name objects as DB2 stores them, in upper case: the names the cluster
-// returns in lower case are turned into upper case as they are fetched into bound columns.
+// Catalog results name objects as DB2 keeps them: the names the cluster returns have their case
+// swapped back as they are fetched into bound columns.
 struct TBoundText
 {
     SQLSMALLINT CType;
@@ -365,11 +419,11 @@ void SetCatalog(SQLHSTMT stmt, bool catalog)
     Statements().States[stmt].Catalog = catalog;
 }
 
-// ASCII letters only, as the C library turns them in the rig's locales.
-template<class TChar>
-TChar UpperAscii(TChar c)
+bool IsCatalog(SQLHSTMT stmt)
 {
-    return c >= 'a' && c <= 'z' ? TChar(c - 'a' + 'A') : c;
+    std::lock_guard<std::mutex> guard(Statements().Lock);
+    const auto at = Statements().States.find(stmt);
+    return at != Statements().States.end() && at->second.Catalog;
 }
 
 // Asked on every bind, so without allocating: a record set binds its columns for each block.
@@ -386,13 +440,13 @@ bool IsNameColumn(SQLHSTMT stmt, SQLUSMALLINT column)
     char upper[128];
     size_t n = 0;
     for (; n + 1 < std::size(name) && name[n]; ++n)
-        upper[n] = name[n] < 128 ? UpperAscii(char(name[n])) : '\x7f';
+        upper[n] = name[n] < 128 ? char(QChar(char16_t(name[n])).toUpper().unicode()) : '\x7f';
     const std::string_view text(upper, n);
     return text.ends_with("_CAT") || text.ends_with("_SCHEM")
         || (text.ends_with("_NAME") && text != "TYPE_NAME" && text != "LOCAL_TYPE_NAME");
 }
 
-void UpperCaseNames(SQLHSTMT stmt)
+void SwapCaseOfNames(SQLHSTMT stmt)
 {
     std::lock_guard<std::mutex> guard(Statements().Lock);
     auto at = Statements().States.find(stmt);
@@ -418,10 +472,10 @@ void UpperCaseNames(SQLHSTMT stmt)
             if (bound.CType == SQL_C_WCHAR) {
                 auto *text = reinterpret_cast<char16_t *>(value);
                 for (SQLLEN i = 0; i + 1 < bound.BufferLength / 2 && text[i]; ++i)
-                    text[i] = UpperAscii(text[i]);
+                    text[i] = SwapAsciiCase(text[i]);
             } else if (bound.CType == SQL_C_CHAR) {
                 for (SQLLEN i = 0; i + 1 < bound.BufferLength && value[i]; ++i)
-                    value[i] = UpperAscii(value[i]);
+                    value[i] = SwapAsciiCase(value[i]);
             }
         }
     }
@@ -834,11 +888,12 @@ SQLRETURN SQL_API SQLFetch(SQLHSTMT stmt)
     SHIM_TARGET(SQLFetch);
     const SQLRETURN rc = target(stmt);
     if (SQL_SUCCEEDED(rc))
-        UpperCaseNames(stmt);
+        SwapCaseOfNames(stmt);
     return rc;
 }
 
-// Result columns are named as DB2 names them: an ordinary name in upper case.
+// Result columns are named as DB2 keeps their names; those of a catalog call keep the driver's
+// names (TABLE_SCHEM ...), which are DB2's already.
 SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT s, SQLUSMALLINT column, SQLWCHAR *name,
                                   SQLSMALLINT nameMax, SQLSMALLINT *nameLength, SQLSMALLINT *type,
                                   SQLULEN *size, SQLSMALLINT *digits, SQLSMALLINT *nullable)
@@ -846,13 +901,9 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT s, SQLUSMALLINT column, SQLWCHAR *nam
     SHIM_TARGET(SQLDescribeColW);
     const SQLRETURN rc = target(s, column, name, nameMax, nameLength, type, size, digits,
                                 nullable);
-    if (SQL_SUCCEEDED(rc) && name) {
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(name));
-        if (text == text.toLower() && text.size() < nameMax) {
-            const QString upper = text.toUpper();
-            std::copy(upper.utf16(), upper.utf16() + upper.size(), name);
-        }
-    }
+    if (SQL_SUCCEEDED(rc) && name && !IsCatalog(s))
+        for (SQLSMALLINT i = 0; i + 1 < nameMax && name[i]; ++i)
+            name[i] = SwapAsciiCase(name[i]);
     return rc;
 }
 

@@ -15,19 +15,7 @@ using namespace tolvane;
 
 namespace {
 
-// Installs a recording opener for the test's life, so that nothing reaches a browser.
-struct TOpenerFixture
-{
-    TOpenerFixture()
-    {
-        auto opener = std::make_unique<test::TRecordingOpener>();
-        Recorder = opener.get();
-        Previous = SetOpener(std::move(opener));
-    }
-    ~TOpenerFixture() { SetOpener(std::move(Previous)); }
-    test::TRecordingOpener *Recorder;
-    std::unique_ptr<IOpener> Previous;
-};
+using test::TOpenerFixture;
 
 QImage Paint(QWidget &widget, qreal ratio)
 {

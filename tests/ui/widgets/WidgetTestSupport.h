@@ -1,6 +1,6 @@
 #pragma once
 // What the widget set's tests share: rendering a control into an image, the mouse coming and
-// going, counting pixels of a colour, and a recording opener for a test's life.
+// going, counting pixels of a colour.
 #include "UiTestSupport.h"
 
 #include <QApplication>
@@ -9,7 +9,6 @@
 #include <QWidget>
 
 #include <cstdlib>
-#include <memory>
 
 namespace tolvane::test {
 
@@ -48,19 +47,5 @@ inline int CountNear(const QImage &image, const QColor &colour)
         }
     return count;
 }
-
-// Installs a recording opener for the test's life, so that nothing reaches a browser.
-struct TOpenerFixture
-{
-    TOpenerFixture()
-    {
-        auto opener = std::make_unique<TRecordingOpener>();
-        Recorder = opener.get();
-        Previous = SetOpener(std::move(opener));
-    }
-    ~TOpenerFixture() { SetOpener(std::move(Previous)); }
-    TRecordingOpener *Recorder;
-    std::unique_ptr<IOpener> Previous;
-};
 
 } // namespace tolvane::test

@@ -5,6 +5,7 @@
 #include "ui/base/UPrompter.h"
 #include "ui/base/data/UColors.h"
 #include "ui/workbench/logon/UDBLogonController.h"
+#include "ui/workbench/shell/UHelpPages.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,11 +21,6 @@ template <class T> T *Bound(const QObject *owner, const char *name)
 }
 
 } // namespace
-
-QString HelpPageFile(const QString &topic)
-{
-    return QStringLiteral(TOLVANE_HELP_DIR "/") + topic;
-}
 
 TDBLogonForm::TDBLogonForm(std::unique_ptr<TDBLogonController> controller, QWidget *parent)
     : QDialog(parent), FController(std::move(controller))
@@ -126,7 +122,7 @@ void TDBLogonForm::ConnectClick()
 
 void TDBLogonForm::HelpClick()
 {
-    Opener().Open(HelpPageFile(FController->HelpTopic()));
+    OpenHelpPage(FController->HelpTopic());
 }
 
 } // namespace tolvane

@@ -54,7 +54,4 @@ private:
     int FConnectBaseWidth = 0;
 };
 
-// The file of a help page of the program's help folder (docs/help of the sources).
-QString HelpPageFile(const QString &topic);
-
 } // namespace tolvane

@@ -39,8 +39,7 @@ protected:
         TUniConnection &connection = FTarget.GetConnection();
         if (!ConnectToRig(connection))
             GTEST_SKIP() << RigAbsent;
-        // Names in upper case and a schema without letters, so that the rig's catalog and the
-        // program's quoted statements both find them.
+        // A schema of the test's own: CTest runs the tests in parallel processes.
         FSchema = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
         Run(QStringLiteral("drop schema if exists \"%1\" cascade").arg(FSchema));
         Run(QStringLiteral("create schema \"%1\"").arg(FSchema));

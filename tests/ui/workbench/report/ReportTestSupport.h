@@ -81,20 +81,6 @@ struct TSettingsFixture
     QTemporaryDir Folder;
 };
 
-// Installs a recording opener for the test's life, so that nothing reaches a browser.
-struct TOpenerFixture
-{
-    TOpenerFixture()
-    {
-        auto opener = std::make_unique<TRecordingOpener>();
-        Recorder = opener.get();
-        Previous = SetOpener(std::move(opener));
-    }
-    ~TOpenerFixture() { SetOpener(std::move(Previous)); }
-    TRecordingOpener *Recorder;
-    std::unique_ptr<IOpener> Previous;
-};
-
 // Installs a scripted prompter for the test's life.
 struct TPrompterFixture
 {

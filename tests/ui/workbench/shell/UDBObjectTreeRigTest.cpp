@@ -36,11 +36,7 @@ protected:
     {
         if (!ConnectToRig(FFactory.GetConnection()))
             GTEST_SKIP() << RigAbsent;
-        // The rig keeps ordinary names in lower case; its catalog shows them in upper case, as
-        // DB2 folds them, and takes upper-case names as lower-case ones, while the program's
-        // statements quote the names. A schema name without letters is the same either way, and
-        // the objects are made in upper case, so that both the catalog and the statements
-        // find them.
+        // A schema of the test's own: CTest runs the tests in parallel processes.
         FSchema = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
         Run(QStringLiteral("drop schema if exists \"%1\" cascade").arg(FSchema));
         Run(QStringLiteral("create schema \"%1\"").arg(FSchema));

@@ -3,6 +3,7 @@
 // error and "Table create failed." and creates nothing. Skips without the rig's environment.
 #include "ui/workbench/shell/UDBObjectView.h"
 
+#include "CreateTableSteps.h"
 #include "QStringPrinter.h"
 #include "RigLogon.h"
 #include "UiTestSupport.h"
@@ -10,7 +11,6 @@
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/db/sql/USqlExecutor.h"
 #include "data/access/universal/UUniConnection.h"
-#include "ui/grid/GrGrid.h"
 #include "ui/workbench/tables/UCreateTableDlg.h"
 #include "ui/workbench/tables/USqlMessageForm.h"
 #include "ui/workbench/tables/UTableFormClasses.h"
@@ -25,8 +25,7 @@ using namespace tolvane::test;
 
 namespace {
 
-// A logon on the rig with a schema of its own holding one table, dropped after the test. The
-// schema's name has no letters, so the rig's case folding leaves it alone.
+// A logon on the rig with a schema of its own holding one table, dropped after the test.
 class CreateTableRig : public ::testing::Test
 {
 protected:
@@ -66,13 +65,7 @@ protected:
             if (!createDialog)
                 return mrCancel;
             createDialog->findChild<QLineEdit *>("edtTableName")->setText(name);
-            auto *grid = createDialog->findChild<TGrReportGrid *>("grdColumns");
-            createDialog->btnInsertColumnClick();
-            createDialog->btnInsertColumnClick();
-            grid->SetCells(0, 0, "ID");
-            grid->SetCells(1, 0, "integer");
-            grid->SetCells(0, 1, "NOTE");
-            grid->SetCells(1, 1, "varchar(40)");
+            AddColumns(*createDialog, {"ID integer", "NOTE varchar(40)"});
             createDialog->OKBtnClick();
             Created = createDialog->Created();
             return Created ? mrOk : mrCancel;

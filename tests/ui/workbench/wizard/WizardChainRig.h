@@ -48,6 +48,38 @@ namespace tolvane::test {
 
 inline const QString ExampleXml = QStringLiteral(TOLVANE_SOURCE_DIR "/examples/orders.xml");
 
+// Pastes the text into the edit, as a user would a file name (typed, each keystroke would
+// open the file so far).
+inline void Paste(QLineEdit &edit, const QString &text)
+{
+    QApplication::clipboard()->setText(text);
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), text);
+}
+
+// The record path chosen in the tree: each name of the path expanded in turn.
+inline void ChooseNode(QTreeView &tree, const QStringList &path)
+{
+    QModelIndex node;
+    for (const QString &name : path) {
+        QAbstractItemModel &model = *tree.model();
+        if (model.canFetchMore(node))
+            model.fetchMore(node);
+        QModelIndex found;
+        for (int row = 0; row < model.rowCount(node); ++row)
+            if (model.index(row, 0, node).data().toString().contains(name))
+                found = model.index(row, 0, node);
+        ASSERT_TRUE(found.isValid()) << name.toStdString();
+        tree.expand(found);
+        node = found;
+    }
+    tree.scrollTo(node);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(node).center());
+    EXPECT_EQ(tree.currentIndex(), node);
+}
+
 // The application logged on to the rig, every page class known, and a table of this process's
 // own shaped like the example's.
 class WizardChainRig : public testing::Test
@@ -59,8 +91,7 @@ protected:
         if (!ConnectToRig(FApp->TargetDBFactory()->GetConnection()))
             GTEST_SKIP() << RigAbsent;
         KeepPageClasses();
-        // A schema without letters, so that the rig's catalog and the program's quoted
-        // statements both find it.
+        // A schema of the test's own: CTest runs the tests in parallel processes.
         FSchema = QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
         Sql(QStringLiteral("DROP SCHEMA IF EXISTS \"%1\" CASCADE").arg(FSchema));
         Sql(QStringLiteral("CREATE SCHEMA \"%1\"").arg(FSchema));
@@ -127,16 +158,6 @@ protected:
         QTest::qWait(0);
         test::SaveArtifact(Page(page), QStringLiteral("Wizard-%1").arg(QLatin1String(step)));
     }
-    // Pastes the text into the edit, as a user would a file name (typed, each keystroke would
-    // open the file so far).
-    static void Paste(QLineEdit &edit, const QString &text)
-    {
-        QApplication::clipboard()->setText(text);
-        edit.setFocus();
-        edit.selectAll();
-        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-        EXPECT_EQ(edit.text(), text);
-    }
     static void Choose(QComboBox &combo, const QString &text)
     {
         const int index = combo.findText(text);
@@ -144,26 +165,6 @@ protected:
         combo.setFocus();
         combo.setCurrentIndex(index);
         emit combo.activated(index);
-    }
-    // The record path chosen in the tree: each name of the path expanded in turn.
-    static void ChooseNode(QTreeView &tree, const QStringList &path)
-    {
-        QModelIndex node;
-        for (const QString &name : path) {
-            QAbstractItemModel &model = *tree.model();
-            if (model.canFetchMore(node))
-                model.fetchMore(node);
-            QModelIndex found;
-            for (int row = 0; row < model.rowCount(node); ++row)
-                if (model.index(row, 0, node).data().toString().contains(name))
-                    found = model.index(row, 0, node);
-            ASSERT_TRUE(found.isValid()) << name.toStdString();
-            tree.expand(found);
-            node = found;
-        }
-        tree.scrollTo(node);
-        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualRect(node).center());
-        EXPECT_EQ(tree.currentIndex(), node);
     }
     // The source page of the example: its file, the order records with their lines.
     void FillSourcePage(int page, const QString &file)

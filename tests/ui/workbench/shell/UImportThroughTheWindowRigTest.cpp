@@ -1,0 +1,299 @@
+// The import through the window as the README walks a new user through it, on the test
+// database: the logon with the values tools/example.sh --keep prints, File > Import 1 File To 1
+// Table on examples/orders.xml (browsed to or typed), a new table from the destination page with
+// the types it proposes, the run, and the rows read back and compared with the file. Then the
+// same into a table made by the object tree's Create Table and into one made by plain SQL, each
+// chosen from the destination page's list. Every name the window shows is used as shown: the
+// user's schema, the tables. Skips without the rig's environment.
+#include "tests/ui/workbench/shell/MainFormRig.h"
+#include "tests/ui/workbench/tables/CreateTableSteps.h"
+#include "tests/ui/workbench/wizard/WizardChainRig.h"
+
+#include "data/access/universal/UUniQuery.h"
+#include "ui/widgets/VxFileDirEdit.h"
+#include "ui/workbench/pages/UWizardDlg.h"
+#include "ui/workbench/shell/USelectSourceFileTypeDlg.h"
+#include "ui/workbench/tables/UCreateTableDlg.h"
+#include "ui/workbench/tables/USqlMessageForm.h"
+
+#include <QFileDialog>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QToolButton>
+#include <QXmlStreamReader>
+
+namespace tolvane {
+namespace {
+
+using namespace tolvane::test;
+
+// The lines of the example file, each with the values of its order, as "ORDER_ID STATUS NAME
+// CITY ORDERED LINE_ID SKU QTY CENTS", in the file's order.
+QStringList FileRows()
+{
+    QXmlStreamReader xml(ReadFileBytes(ExampleXml));
+    QStringList rows, order;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes at = xml.attributes();
+        if (xml.name() == u"order")
+            order = {at.value(u"id"_qs).toString(), at.value(u"status"_qs).toString()};
+        else if (xml.name() == u"name" || xml.name() == u"city" || xml.name() == u"ordered")
+            order << xml.readElementText();
+        else if (xml.name() == u"line")
+            rows << (order + QStringList{at.value(u"id"_qs).toString(), at.value(u"sku"_qs).toString(),
+                                         at.value(u"qty"_qs).toString(), at.value(u"cents"_qs).toString()})
+                        .join(u' ');
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return rows;
+}
+
+// The column types of the example's lines, as examples/orders.sql has them.
+const QStringList LineColumns = {
+    u"ORDER_ID integer"_qs, u"STATUS varchar(10)"_qs, u"CUSTOMER varchar(40)"_qs,
+    u"CITY varchar(40)"_qs, u"ORDERED date"_qs,      u"LINE_ID integer"_qs,
+    u"SKU varchar(10)"_qs,  u"QTY integer"_qs,       u"PRICE_CENTS integer"_qs};
+
+class ImportThroughTheWindowRig : public MainFormRig
+{
+protected:
+    enum TSourceFile { Browsed, Typed };
+
+    void SetUp() override
+    {
+        MainFormRig::SetUp();
+        if (IsSkipped())
+            return;
+        // The wizards, their pages and the create-table dialog, as the window program has them.
+        KeepPageClasses();
+        UserSchema = Rig.User.toUpper();
+        Prompter->OnShowModal = [this](QDialog &dialog) { return AnswerImport(dialog); };
+    }
+    void TearDown() override
+    {
+        if (Form)
+            DropTables();
+        MainFormRig::TearDown();
+    }
+    // The tables of the test in the user's schema, which other tests share: tests that run at
+    // the same time use other tables.
+    void DropTables()
+    {
+        for (const QString &table : OwnTables)
+            Run(u"drop table if exists "_qs + table);
+    }
+
+    int AnswerImport(QDialog &dialog)
+    {
+        Shown << QString::fromLatin1(dialog.metaObject()->className());
+        if (auto *type = qobject_cast<TSelectSourceFileTypeDlg *>(&dialog)) {
+            dialog.show();
+            // The wizard's pages are windows of their own, the first in a loop of its own: the
+            // steps run from that loop once the page shows.
+            Poll.callOnTimeout([this] {
+                if (!Page("edtDataFile"))
+                    return;
+                Poll.stop();
+                WalkTheWizard();
+            });
+            Poll.start(0);
+            QTest::mouseClick(Find<QPushButton>(*type, "btnNext"), Qt::LeftButton);
+            return dialog.result();
+        }
+        if (auto *files = qobject_cast<QFileDialog *>(&dialog)) {
+            files->selectFile(ExampleXml);
+            return mrOk;
+        }
+        if (auto *create = qobject_cast<TCreateTableDlg *>(&dialog)) {
+            dialog.show();
+            CreateTable(*create);
+            return create->Created() ? mrOk : mrCancel;
+        }
+        if (auto *result = qobject_cast<TSqlMessageForm *>(&dialog)) {
+            Shown << result->Message();
+            return mrOk;
+        }
+        return Answer(dialog);
+    }
+
+    // The visible wizard page that has the control.
+    static QWidget *Page(const char *control)
+    {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->findChild<QWidget *>(QLatin1String(control)))
+                return window;
+        return nullptr;
+    }
+    static void ClickNext(QWidget &page)
+    {
+        QTest::mouseClick(Find<QPushButton>(page, "btnNext"), Qt::LeftButton);
+    }
+    // Picks the item by typing its first letters into the focused list, as the keyboard does.
+    static void Type(QComboBox &combo, const QString &item)
+    {
+        combo.setFocus();
+        QTest::keyClicks(&combo, item);
+        EXPECT_EQ(combo.currentText(), item) << combo.objectName().toStdString();
+    }
+
+    // The steps of the wizard from its source page to the end of the run; the pages are closed
+    // at the end whatever happened, which ends the wizard's loop.
+    void WalkTheWizard()
+    {
+        const auto closePages = qScopeGuard([] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (auto *page = qobject_cast<TWizardDlg *>(window))
+                    page->done(QDialog::Rejected);
+        });
+        Walked = true;
+        QWidget *source = Page("edtDataFile");
+        ASSERT_NE(source, nullptr);
+        auto &file = *Find<TVxFilenameEdit>(*source, "edtDataFile");
+        if (SourceFile == Browsed) {
+            QTest::mouseClick(file.Button(), Qt::LeftButton);
+        } else {
+            file.setFocus();
+            QTest::keyClicks(&file, ExampleXml);
+            // The box checks each part of the path as it is typed, each refused in a message of
+            // its own (the box's tests are about that): the whole path is what counts here.
+            Errors.clear();
+            QTest::keyClick(&file, Qt::Key_Return);
+        }
+        EXPECT_EQ(file.text(), ExampleXml);
+        ChooseNode(*Find<QTreeView>(*source, "tvNodes"), {u"orders"_qs, u"order"_qs});
+        Type(*Find<QComboBox>(*source, "cbbSubLevel"), u"2"_qs);
+        Type(*Find<QComboBox>(*source, "cbbRecordOn"), u"lines.line"_qs);
+        ClickNext(*source);
+
+        QWidget *dest = Page("cbbDestTable");
+        ASSERT_NE(dest, nullptr) << Prompter->Messages.join(u'\n').toStdString();
+        // The user's own schema, named as DB2 names it.
+        EXPECT_EQ(Find<QComboBox>(*dest, "cbbDestSchema")->currentText(), UserSchema);
+        ChooseTable(*dest);
+        ASSERT_EQ(Find<QComboBox>(*dest, "cbbDestTable")->currentText(), Table);
+        ClickNext(*dest);
+
+        QWidget *summary = Page("memSummary");
+        ASSERT_NE(summary, nullptr) << Prompter->Messages.join(u'\n').toStdString();
+        ClickNext(*summary);
+        QWidget *run = Page("pbConvert");
+        ASSERT_NE(run, nullptr);
+        const auto &progress = *Find<QProgressBar>(*run, "pbConvert");
+        EXPECT_EQ(progress.value(), progress.maximum());
+        Prompter->Answers = {mrNo}; // no session to save
+        QTest::mouseClick(Find<QPushButton>(*run, "btnClose"), Qt::LeftButton);
+    }
+
+    void LogOn()
+    {
+        Form->Action(u"actLogon"_qs)->trigger();
+        ASSERT_TRUE(Enabled("actLogoff")) << Errors.join(u'\n').toStdString();
+    }
+    // File > Import 1 File To 1 Table through to the end of the run.
+    void Import(TSourceFile sourceFile)
+    {
+        SourceFile = sourceFile;
+        Form->Action(u"act1To1"_qs)->trigger();
+        EXPECT_TRUE(Walked);
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+    }
+
+    // The table's rows, each its values in the order of its columns, sorted.
+    QStringList Rows(const QString &table)
+    {
+        TUniQuery query;
+        query.SetConnection(&Setup.GetConnection());
+        query.SQL().SetText(u"SELECT * FROM "_qs + table);
+        query.Open();
+        QStringList rows;
+        for (; !query.Eof(); query.Next()) {
+            QStringList values;
+            for (int i = 0; i < query.Fields().Count(); ++i)
+                values << query.Fields()[i]->GetAsString();
+            rows << values.join(u' ');
+        }
+        rows.sort();
+        return rows;
+    }
+    static QStringList Sorted(QStringList rows)
+    {
+        rows.sort();
+        return rows;
+    }
+
+    QString UserSchema;
+    QStringList OwnTables;
+    QTimer Poll;
+    TSourceFile SourceFile = Browsed;
+    bool Walked = false;
+    // The table the destination page ends with.
+    QString Table;
+    std::function<void(QWidget &dest)> ChooseTable;
+    std::function<void(TCreateTableDlg &dialog)> CreateTable;
+};
+
+// The README's road: the table made from the destination page with the name and the types it
+// proposes, in the user's schema as the page shows it.
+TEST_F(ImportThroughTheWindowRig, IntoANewTableFromTheDestinationPage)
+{
+    OwnTables = {u"ORDERS"_qs};
+    for (const TSourceFile sourceFile : {Browsed, Typed}) {
+        SCOPED_TRACE(sourceFile == Browsed ? "browsed" : "typed");
+        DropTables();
+        Shown.clear();
+        Walked = false;
+        LogOn();
+        CreateTable = [this](TCreateTableDlg &dialog) {
+            Table = Find<QLineEdit>(dialog, "edtTableName")->text();
+            EXPECT_EQ(Find<QComboBox>(dialog, "cbbSchema")->currentText(), UserSchema);
+            QTest::mouseClick(Find<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
+        };
+        ChooseTable = [](QWidget &dest) {
+            QTest::mouseClick(Find<QToolButton>(dest, "btnNewTable"), Qt::LeftButton);
+        };
+        Import(sourceFile);
+        EXPECT_EQ(Table, u"ORDERS"_qs);
+        EXPECT_TRUE(Shown.contains(u"Table created."_qs)) << Shown.join(u'|').toStdString();
+        EXPECT_EQ(Rows(UserSchema + u'.' + Table), Sorted(FileRows()));
+        Form->Action(u"actLogoff"_qs)->trigger();
+    }
+}
+
+// A table made by the tree's Create Table in the schema the chooser shows, and one made by SQL
+// with ordinary names, as a DB2 user writes it: each listed on the destination page, chosen
+// there, and filled from the file.
+TEST_F(ImportThroughTheWindowRig, IntoATableChosenFromTheList)
+{
+    OwnTables = {u"TREE_LINES"_qs, u"SQL_LINES"_qs};
+    DropTables();
+    LogOn();
+    Pick(UserSchema);
+    CreateTable = [](TCreateTableDlg &dialog) {
+        auto &name = *Find<QLineEdit>(dialog, "edtTableName");
+        name.setFocus();
+        QTest::keyClicks(&name, u"TREE_LINES"_qs);
+        AddColumns(dialog, LineColumns);
+        QTest::mouseClick(Find<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
+    };
+    TreeCommand("Create Table").trigger();
+    ASSERT_TRUE(Shown.contains(u"Table created."_qs)) << Prompter->Messages.join(u'\n').toStdString();
+    EXPECT_TRUE(Listed(TDBObjectTreeModel::nkTables).contains(u"TREE_LINES"_qs));
+
+    Run(u"create table SQL_LINES ("_qs + LineColumns.join(u", "_qs) + u')');
+    for (const QString &table : {u"TREE_LINES"_qs, u"SQL_LINES"_qs}) {
+        SCOPED_TRACE(table.toStdString());
+        Walked = false;
+        ChooseTable = [&](QWidget &dest) {
+            Type(*Find<QComboBox>(dest, "cbbDestTable"), table);
+            Table = table;
+        };
+        Import(Browsed);
+        EXPECT_EQ(Rows(UserSchema + u'.' + table), Sorted(FileRows()));
+    }
+}
+
+} // namespace
+} // namespace tolvane
