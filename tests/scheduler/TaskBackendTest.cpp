@@ -233,7 +233,8 @@ TEST_F(TTaskBackendTest, SystemdInstallsReplacesAndRemovesTheUnits)
     for (const auto &trigger : definition.Triggers.Items)
         for (const QString &line : OnCalendarLines(*trigger))
             expectedTimer += "OnCalendar=" + line.toUtf8() + '\n';
-    expectedTimer += "Persistent=false\n";
+    // To the second, so a start is never a minute late.
+    expectedTimer += "AccuracySec=1s\nPersistent=false\n";
     // The boot trigger is no timer setting: a startup in the past would fire on enable --now.
     EXPECT_TRUE(ReadFile(timerFile).contains(expectedTimer)) << ReadFile(timerFile).toStdString();
     EXPECT_FALSE(ReadFile(timerFile).contains("OnStartupSec"));
@@ -258,6 +259,7 @@ TEST_F(TTaskBackendTest, SystemdInstallsReplacesAndRemovesTheUnits)
     EXPECT_TRUE(timer.contains("OnCalendar=" + OnCalendarLines(*definition.Triggers.Item(1)).value(0).toUtf8()));
     EXPECT_EQ(timer.count("OnCalendar="), 1);
     EXPECT_FALSE(timer.contains("OnStartupSec"));
+    EXPECT_FALSE(timer.contains("WakeSystem"));
     EXPECT_TRUE(QFile::exists(desktopFile));
     EXPECT_FALSE(QFile::exists(startupFile));
     EXPECT_EQ(TakeCalls(), (QStringList{"systemctl --user disable " + unit + "-startup.service"} + enable));
