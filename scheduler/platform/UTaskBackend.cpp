@@ -95,8 +95,9 @@ bool IsAsciiAlnum(uchar c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The longest file name the backends make from the base name: the startup service's.
-constexpr int MaxFileNameBytes = 255;
+// The longest file name the backends make from the base name is the one of the temporary file
+// an atomic write of the startup service uses: "." and up to 13 random characters after it.
+constexpr int MaxFileNameBytes = 255 - 14;
 constexpr char StartupSuffix[] = "-startup.service";
 constexpr int MaxBaseNameBytes = MaxFileNameBytes - int(sizeof StartupSuffix - 1);
 constexpr int HashChars = 16;
@@ -449,10 +450,13 @@ public:
 
     bool Installed(const QString &taskName) const override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("crontab")).isEmpty())
+        // A crontab that cannot be read (no crontab tool, cron not allowed) holds no task.
+        const TToolResult crontab =
+            RunTool(QStringLiteral("crontab"), {QStringLiteral("-l")}, ToolTimeoutMs);
+        if (!crontab.Succeeded)
             return false;
         const QByteArray tag = ' ' + CronTag(taskName);
-        for (const QByteArray &line : ReadCrontab().split('\n'))
+        for (const QByteArray &line : crontab.Output.split('\n'))
             if (line.endsWith(tag))
                 return true;
         return false;
