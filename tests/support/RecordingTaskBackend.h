@@ -19,10 +19,13 @@ public:
         Calls << QStringLiteral("install ") + taskName;
     }
     void Uninstall(const QString &taskName) override { Calls << QStringLiteral("uninstall ") + taskName; }
+    QString Problem() const override { return ProblemText; }
 
     QStringList Calls;
     // Installing raises ETaskError with this text when it is not empty.
     QString Failure;
+    // What Problem answers (a scheduler that takes tasks but will not start them).
+    QString ProblemText;
 };
 
 } // namespace tolvane::test
