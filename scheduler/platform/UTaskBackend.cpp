@@ -22,7 +22,7 @@ namespace {
 constexpr char RunnerName[] = "tolvane2-taskrun";
 constexpr char UnitPrefix[] = "tolvane2-task-";
 // The runner's options for the calls of the startup and logon triggers; plain "--scheduled"
-// runs only a time trigger due this minute.
+// runs only a start of a time trigger that fell due lately and has not run yet.
 constexpr char AtStartupOption[] = "--at-startup";
 constexpr char AtLogonOption[] = "--at-logon";
 constexpr char CronBeginMarker[] = "# BEGIN tolvane2 tasks";
