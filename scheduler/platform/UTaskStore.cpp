@@ -419,7 +419,12 @@ QString TTaskStore::DefaultFolder()
     ForceFolders(folder, 0700);
     // a folder made by hand or by an older version is made private as well
     ::chmod(QFile::encodeName(folder).constData(), 0700);
-    MoveOldTasks(UserDataHome() + QStringLiteral("/Tasks"), folder);
+    // an old folder that cannot be read or locked keeps its tasks; the store works all the same
+    try {
+        MoveOldTasks(UserDataHome() + QStringLiteral("/Tasks"), folder);
+    } catch (const Exception &e) {
+        Report(e.Message());
+    }
     return folder;
 }
 
