@@ -1,6 +1,7 @@
 #include "scheduler/saTask.h"
 
 #include "platform/UFormatSettings.h"
+#include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTaskUtils.h"
@@ -301,6 +302,11 @@ QString TTaskScheduler::TargetComputer() const
     if (!FTaskService)
         RaiseNotRunning();
     return FTaskService->TargetServer();
+}
+
+QString TTaskScheduler::SchedulerProblem() const
+{
+    return FTaskService && FTaskService->Backend() ? FTaskService->Backend()->Problem() : QString();
 }
 
 void TTaskScheduler::SetTargetComputer(const QString &name)

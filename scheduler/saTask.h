@@ -69,6 +69,9 @@ public:
 
     // The service in use while active (nullptr when closed).
     ITaskService *TaskService() const { return FTaskService.get(); }
+    // Why the tasks it schedules will not start (the desktop's scheduler does not run); empty
+    // when nothing is known to be wrong or the scheduler is closed.
+    QString SchedulerProblem() const;
     std::shared_ptr<ITaskFolder> CurrentFolder() const;
 
 private:

@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryFile>
@@ -20,7 +22,7 @@ namespace {
 constexpr char RunnerName[] = "tolvane2-taskrun";
 constexpr char UnitPrefix[] = "tolvane2-task-";
 // The runner's options for the calls of the startup and logon triggers; plain "--scheduled"
-// runs only a time trigger due this minute.
+// runs only a start of a time trigger that fell due lately and has not run yet.
 constexpr char AtStartupOption[] = "--at-startup";
 constexpr char AtLogonOption[] = "--at-logon";
 constexpr char CronBeginMarker[] = "# BEGIN tolvane2 tasks";
@@ -93,22 +95,40 @@ bool IsAsciiAlnum(uchar c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// The task name as systemd-escape writes a unit name: ASCII letters, digits, ":", "_" and "."
-// (not leading) stay, every other byte of the UTF-8 text becomes \xNN. The mapping is one to
-// one, so the result also tells the task's crontab lines apart.
-QString UnitBaseName(const QString &taskName)
+// The longest file name the backends make from the base name is the one of the temporary file
+// an atomic write of the startup service uses: "." and up to 13 random characters after it.
+constexpr int MaxFileNameBytes = 255 - 14;
+constexpr char StartupSuffix[] = "-startup.service";
+constexpr int MaxBaseNameBytes = MaxFileNameBytes - int(sizeof StartupSuffix - 1);
+constexpr int HashChars = 16;
+
+} // namespace
+
+QString TaskUnitBaseName(const QString &taskName)
 {
+    // ASCII letters, digits, ":", "_" and "." (not leading) stay, every other byte of the UTF-8
+    // text becomes \xNN: one to one, so the result also tells the task's crontab lines apart.
     const QByteArray bytes = taskName.toUtf8();
     QString escaped = QString::fromLatin1(UnitPrefix);
+    qsizetype cut = -1; // where the escaped text is cut when it is too long
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto c = uchar(bytes[i]);
+        const qsizetype before = escaped.size();
         if (IsAsciiAlnum(c) || c == ':' || c == '_' || (c == '.' && i > 0))
             escaped += QChar(c);
         else
             escaped += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QChar(u'0'));
+        if (cut < 0 && escaped.size() > MaxBaseNameBytes - 1 - HashChars)
+            cut = before;
     }
-    return escaped;
+    if (escaped.size() <= MaxBaseNameBytes)
+        return escaped;
+    // "-" is always escaped in a name, so a shortened name never equals a whole one
+    const QByteArray hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return escaped.left(cut) + u'-' + QString::fromLatin1(hash.left(HashChars));
 }
+
+namespace {
 
 // One argument of a unit's ExecStart=: double quotes with C escapes; "%" starts a specifier and
 // "$" a variable, so both are doubled.
@@ -179,7 +199,7 @@ void WriteTextFile(const QString &fileName, const QString &text)
 
 QString AutostartFileName(const QString &taskName)
 {
-    return UserConfigHome() + QLatin1String("/autostart/") + UnitBaseName(taskName)
+    return UserConfigHome() + QLatin1String("/autostart/") + TaskUnitBaseName(taskName)
            + QLatin1String(".desktop");
 }
 
@@ -237,6 +257,14 @@ public:
         SyncAutostartEntry(taskName, &definition);
     }
 
+    bool Installed(const QString &taskName) const override
+    {
+        for (const char *suffix : {".service", ".timer", StartupSuffix})
+            if (QFileInfo::exists(UnitFileName(taskName, suffix)))
+                return true;
+        return false;
+    }
+
     void Uninstall(const QString &taskName) override
     {
         const bool hadTimer = RemoveTimerUnits(taskName);
@@ -246,21 +274,19 @@ public:
     }
 
 private:
-    static constexpr char StartupSuffix[] = "-startup.service";
-
     static QString TimerUnit(const QString &taskName)
     {
-        return UnitBaseName(taskName) + QLatin1String(".timer");
+        return TaskUnitBaseName(taskName) + QLatin1String(".timer");
     }
 
     static QString StartupUnit(const QString &taskName)
     {
-        return UnitBaseName(taskName) + QLatin1String(StartupSuffix);
+        return TaskUnitBaseName(taskName) + QLatin1String(StartupSuffix);
     }
 
     static QString UnitFileName(const QString &taskName, const char *suffix)
     {
-        return UserConfigHome() + QLatin1String("/systemd/user/") + UnitBaseName(taskName)
+        return UserConfigHome() + QLatin1String("/systemd/user/") + TaskUnitBaseName(taskName)
                + QLatin1String(suffix);
     }
 
@@ -297,8 +323,13 @@ private:
                              "\n"
                              "[Timer]\n")
                + schedule
-               + QLatin1String("Persistent=false\n"
-                               "\n"
+               // at the second, so the runner is not started after the minute of its start
+               + QLatin1String("AccuracySec=1s\n")
+               // a start missed while the computer was off or asleep is made up at once
+               + QLatin1String(definition.Settings.StartWhenAvailable ? "Persistent=true\n"
+                                                                      : "Persistent=false\n")
+               + QLatin1String(definition.Settings.WakeToRun ? "WakeSystem=true\n" : "")
+               + QLatin1String("\n"
                                "[Install]\n"
                                "WantedBy=timers.target\n");
     }
@@ -335,14 +366,13 @@ private:
 // The trailing comment that marks the task's lines in the managed block.
 QByteArray CronTag(const QString &taskName)
 {
-    return "# " + UnitBaseName(taskName).toUtf8();
+    return "# " + TaskUnitBaseName(taskName).toUtf8();
 }
 
-QByteArray CronLine(const QString &timeFields, const QString &taskName)
+QByteArray CronLine(const QString &timeFields, const QString &taskName, const char *option)
 {
     // cron turns an unescaped "%" of the command into a line break.
-    QString command = RunnerCommand(taskName, ShellQuoted,
-                                    timeFields == QLatin1String("@reboot") ? AtStartupOption : nullptr);
+    QString command = RunnerCommand(taskName, ShellQuoted, option);
     command.replace(u'%', QLatin1String("\\%"));
     return timeFields.toUtf8() + ' ' + command.toUtf8() + ' ' + CronTag(taskName);
 }
@@ -392,13 +422,22 @@ public:
     void Install(const QString &taskName, const ITaskDefinition &definition) override
     {
         QList<QByteArray> lines;
+        const auto add = [&](const QByteArray &line) {
+            // Each line once: the runner's call serves every trigger due (one @reboot line).
+            if (!lines.contains(line))
+                lines.append(line);
+        };
+        bool calendar = false;
         for (const auto &trigger : definition.Triggers.Items)
             for (const QString &fields : CronTimeFields(*trigger)) {
-                // Each line once: the runner's call serves every trigger due (one @reboot line).
-                const QByteArray line = CronLine(fields, taskName);
-                if (!lines.contains(line))
-                    lines.append(line);
+                const bool atStartup = fields == QLatin1String("@reboot");
+                calendar = calendar || !atStartup;
+                add(CronLine(fields, taskName, atStartup ? AtStartupOption : nullptr));
             }
+        // cron does not make up starts missed while the computer was off: a calendar call at
+        // startup lets the runner take the one missed since the last run
+        if (calendar && definition.Settings.StartWhenAvailable)
+            add(CronLine(QStringLiteral("@reboot"), taskName, nullptr));
         UpdateCrontab(taskName, lines);
         SyncAutostartEntry(taskName, &definition);
     }
@@ -407,6 +446,29 @@ public:
     {
         UpdateCrontab(taskName, {});
         SyncAutostartEntry(taskName, nullptr);
+    }
+
+    bool Installed(const QString &taskName) const override
+    {
+        // A crontab that cannot be read (no crontab tool, cron not allowed) holds no task.
+        const TToolResult crontab =
+            RunTool(QStringLiteral("crontab"), {QStringLiteral("-l")}, ToolTimeoutMs);
+        if (!crontab.Succeeded)
+            return false;
+        const QByteArray tag = ' ' + CronTag(taskName);
+        for (const QByteArray &line : crontab.Output.split('\n'))
+            if (line.endsWith(tag))
+                return true;
+        return false;
+    }
+
+    QString Problem() const override
+    {
+        if (IsCronDaemonRunning())
+            return {};
+        return QStringLiteral("No cron daemon runs on this computer, and no systemd user manager "
+                              "answers: the tasks are kept in your crontab, but none of them "
+                              "will start until a cron daemon runs.");
     }
 
 private:
@@ -477,6 +539,33 @@ QString TaskRunnerPath()
     const QString onPath = QStandardPaths::findExecutable(QLatin1String(RunnerName));
     // Neither: the place it is installed to, so the schedule works once it is there.
     return onPath.isEmpty() ? beside : onPath;
+}
+
+void UninstallEverywhere(TTaskBackend &current, const QString &taskName)
+{
+    current.Uninstall(taskName);
+    for (const auto &other : {NewSystemdTaskBackend(), NewCronTaskBackend()})
+        if (other->Name() != current.Name() && other->Installed(taskName))
+            other->Uninstall(taskName);
+}
+
+bool IsCronDaemonRunning(const QString &procFolder)
+{
+    static const QStringList DaemonNames = {QStringLiteral("cron"), QStringLiteral("crond"),
+                                            QStringLiteral("cronie"), QStringLiteral("fcron"),
+                                            QStringLiteral("dcron")};
+    const QDir proc(procFolder);
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile comm(proc.filePath(entry + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly)
+            && DaemonNames.contains(QString::fromUtf8(comm.readAll()).trimmed()))
+            return true;
+    }
+    return false;
 }
 
 std::unique_ptr<TTaskBackend> DetectTaskBackend()

@@ -1,5 +1,6 @@
 #include "scheduler/platform/UTaskRunner.h"
 
+#include "platform/UFileIO.h"
 #include "scheduler/platform/UTaskCalendar.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTaskTypes.h"
@@ -11,10 +12,13 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,20 +32,6 @@ constexpr TDateTime Never = std::numeric_limits<TDateTime>::max();
 void Report(const QString &message)
 {
     std::fprintf(stderr, "tolvane2-taskrun: %s\n", message.toLocal8Bit().constData());
-}
-
-bool IsProcessAlive(qint64 pid)
-{
-    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
-        return false;
-    // a runner that ended but was not reaped (no reaping init, as in some containers) is a
-    // zombie: it has ended all the same
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype nameEnd = line.lastIndexOf(')');
-    return nameEnd < 0 || line.mid(nameEnd + 2, 1) != "Z";
 }
 
 TDateTime AddSeconds(TDateTime moment, qint64 seconds)
@@ -64,12 +54,54 @@ bool IsScript(const QString &fileName)
     return file.open(QIODevice::ReadOnly) && file.read(2) == "#!";
 }
 
-const IAction *FirstProgramAction(const ITaskDefinition &definition)
+std::vector<const IAction *> ProgramActions(const ITaskDefinition &definition)
 {
+    std::vector<const IAction *> actions;
     for (const auto &action : definition.Actions.Items)
         if (action && action->Type == TASK_ACTION_EXEC)
-            return action.get();
-    return nullptr;
+            actions.push_back(action.get());
+    return actions;
+}
+
+bool IsTimeTrigger(int type)
+{
+    switch (type) {
+    case TASK_TRIGGER_TIME: case TASK_TRIGGER_DAILY: case TASK_TRIGGER_WEEKLY:
+    case TASK_TRIGGER_MONTHLY: case TASK_TRIGGER_MONTHLYDOW:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString ReasonOption(TTaskStartReason reason)
+{
+    switch (reason) {
+    case TTaskStartReason::Scheduled: return "--scheduled";
+    case TTaskStartReason::Startup: return "--scheduled --at-startup";
+    case TTaskStartReason::Logon: return "--scheduled --at-logon";
+    case TTaskStartReason::Demand: break;
+    }
+    return "--demand";
+}
+
+// True when a route table of /proc/net has a line, after its header, whose interface (column
+// `ifaceColumn`) is not "lo" and whose flags (hex, column `flagsColumn`) say it is up.
+bool HasRouteUp(const QString &fileName, int ifaceColumn, int flagsColumn, bool header)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = header ? 1 : 0; i < lines.size(); ++i) {
+        const QList<QByteArray> columns = lines[i].simplified().split(' ');
+        if (columns.size() <= std::max(ifaceColumn, flagsColumn))
+            continue;
+        constexpr uint RouteUp = 0x1;
+        if (columns[ifaceColumn] != "lo" && (columns[flagsColumn].toUInt(nullptr, 16) & RouteUp))
+            return true;
+    }
+    return false;
 }
 
 // The result of a finished child as shells report it.
@@ -126,6 +158,18 @@ QStringList SplitCommandArguments(const QString &text)
     return words;
 }
 
+QString QuoteCommandArgument(const QString &word)
+{
+    const bool plain = !word.isEmpty() && std::none_of(word.begin(), word.end(), [](QChar c) {
+        return c.isSpace() || c == '\'' || c == '"' || c == '\\';
+    });
+    if (plain)
+        return word;
+    QString quoted = word;
+    quoted.replace('\'', "'\\''");
+    return '\'' + quoted + '\'';
+}
+
 bool IsOnBatteries(const QString &powerSupplyFolder)
 {
     const QDir folder(powerSupplyFolder);
@@ -139,6 +183,73 @@ bool IsOnBatteries(const QString &powerSupplyFolder)
     }
     return hasMains;
 }
+
+bool IsNetworkAvailable(const QString &routeFolder)
+{
+    return HasRouteUp(routeFolder + "/route", 0, 3, true)
+           || HasRouteUp(routeFolder + "/ipv6_route", 9, 8, false);
+}
+
+qint64 ProcessStartTime(qint64 pid)
+{
+    if (pid <= 0)
+        return 0;
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0)
+        return 0;
+    // after the name: the state (field 3) ... the start time (field 22)
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X")
+        return 0;
+    return fields[19].toLongLong();
+}
+
+bool IsRecordedRunnerAlive(const TTaskRunState &state)
+{
+    return state.RunningPid > 0 && state.RunningPidStart > 0
+           && ProcessStartTime(state.RunningPid) == state.RunningPidStart;
+}
+
+// The task's lock file, held by the runner that decides and runs; parallel runners take it only
+// to decide. The kernel drops it when its runner ends however it ends, and the programs the
+// runner starts never hold it (it is closed on exec).
+class TTaskRunner::TInstanceLock
+{
+public:
+    explicit TInstanceLock(const QString &fileName)
+        : FHandle(::open(QFile::encodeName(fileName).constData(),
+                         O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600))
+    {
+        if (!FHandle.IsOpen())
+            throw ETaskError(QString("Cannot open the task's lock file \"%1\": %2")
+                                 .arg(fileName, SystemErrorText(errno)));
+    }
+    ~TInstanceLock() { Release(); }
+    TInstanceLock(const TInstanceLock &) = delete;
+    TInstanceLock &operator=(const TInstanceLock &) = delete;
+
+    // True when the lock was taken now or is held already.
+    bool TryTake()
+    {
+        if (!FHeld)
+            FHeld = ::flock(FHandle.Get(), LOCK_EX | LOCK_NB) == 0;
+        return FHeld;
+    }
+    void Release()
+    {
+        if (FHeld)
+            ::flock(FHandle.Get(), LOCK_UN);
+        FHeld = false;
+    }
+
+private:
+    TFileHandle FHandle;
+    bool FHeld = false;
+};
 
 TTaskRunner::TTaskRunner(TTaskStore &store, TTaskRunnerEnvironment environment)
     : FStore(store), FEnvironment(std::move(environment))
@@ -156,78 +267,135 @@ int TTaskRunner::Run(const QString &name, TTaskStartReason reason)
     const auto definition = FStore.Load(name);
     if (!definition)
         throw ETaskError(QString("The task \"%1\" does not exist.").arg(name));
-    if (reason == TTaskStartReason::Demand) {
-        if (!definition->Settings.AllowDemandStart)
-            throw ETaskError(QString("The task \"%1\" does not allow a start on demand.").arg(name));
-    } else if (!IsDue(*definition, reason)) {
+    const ITaskSettings &settings = definition->Settings;
+    if (reason == TTaskStartReason::Demand && !settings.AllowDemandStart)
+        throw ETaskError(QString("The task \"%1\" does not allow a start on demand.").arg(name));
+    if (reason != TTaskStartReason::Demand && !settings.Enabled) {
+        Refuse(name, reason, "the task is disabled");
         return 0;
     }
-    if (definition->Settings.DisallowStartIfOnBatteries && IsOnBatteries(FEnvironment.PowerSupplyFolder))
+    if (settings.DisallowStartIfOnBatteries && IsOnBatteries(FEnvironment.PowerSupplyFolder)) {
+        Refuse(name, reason, "the computer runs on batteries");
         return 0;
-    if (!WaitForOtherInstance(name, *definition))
+    }
+    if (settings.RunOnlyIfNetworkAvailable && !IsNetworkAvailable(FEnvironment.RouteFolder)) {
+        Refuse(name, reason, "no network is available");
         return 0;
+    }
+    // A call that is not due never waits for, nor stops, a running instance; under the lock
+    // below the state is read again.
+    if (const QString why = NotDueReason(name, *definition, reason, FStore.LoadState(name).LastRunTime);
+        !why.isEmpty()) {
+        Refuse(name, reason, why);
+        return 0;
+    }
+    TInstanceLock lock(FStore.InstanceLockFile(name));
+    if (!TakeInstance(name, *definition, reason, lock))
+        return 0;
+    // The state is read only under the lock, so a repeated call sees the run recorded here.
     TTaskRunState state = FStore.LoadState(name);
+    const QString why = NotDueReason(name, *definition, reason, state.LastRunTime);
+    if (!why.isEmpty()) {
+        Refuse(name, reason, why);
+        return 0;
+    }
     state.Queued = false;
     state.RestartsDone = 0;
+    state.RunningPid = ::getpid();
+    state.RunningPidStart = ProcessStartTime(state.RunningPid);
+    state.LastRunTime = FEnvironment.Now();
+    FStore.SaveState(name, state);
+    // Runs of the parallel policy only needed the lock to record their start.
+    if (settings.MultipleInstances == TASK_INSTANCES_PARALLEL)
+        lock.Release();
     return RunWithRestarts(name, *definition, state);
 }
 
-bool TTaskRunner::IsDue(const ITaskDefinition &definition, TTaskStartReason reason) const
+QString TTaskRunner::NotDueReason(const QString &name, const ITaskDefinition &definition,
+                                  TTaskStartReason reason, TDateTime lastRun) const
 {
-    if (!definition.Settings.Enabled)
-        return false;
+    if (reason == TTaskStartReason::Demand)
+        return {};
+    const int wanted = reason == TTaskStartReason::Startup ? TASK_TRIGGER_BOOT
+                       : reason == TTaskStartReason::Logon ? TASK_TRIGGER_LOGON
+                                                           : -1;
     const TDateTime now = FEnvironment.Now();
+    // The starts a calendar call may be for: from LateSeconds ago, or for a task that starts
+    // when available from the last run or the task's saving on, and never one at or before the
+    // recorded last run (to the minute: that one has run).
+    TDateTime since = AddSeconds(now, -FEnvironment.LateSeconds);
+    if (definition.Settings.StartWhenAvailable)
+        since = std::min(since, std::max(lastRun, FStore.SavedTime(name)));
+    since = std::max(since, lastRun);
     for (const auto &trigger : definition.Triggers.Items) {
         if (!trigger || !trigger->Enabled)
             continue;
-        switch (trigger->Type) {
-        case TASK_TRIGGER_BOOT:
-            if (reason == TTaskStartReason::Startup)
-                return true;
-            break;
-        case TASK_TRIGGER_LOGON:
-            if (reason == TTaskStartReason::Logon)
-                return true;
-            break;
-        case TASK_TRIGGER_TIME: case TASK_TRIGGER_DAILY: case TASK_TRIGGER_WEEKLY:
-        case TASK_TRIGGER_MONTHLY: case TASK_TRIGGER_MONTHLYDOW:
-            if (reason == TTaskStartReason::Scheduled && IsTriggerDue(*trigger, now))
-                return true;
-            break;
-        default: // event, idle and session kinds are kept but never started here
-            break;
+        if (trigger->Type == wanted)
+            return {};
+        if (reason == TTaskStartReason::Scheduled && IsTimeTrigger(trigger->Type)) {
+            // NextTriggerRun is strictly after its minute: a start in the first minute counts
+            const TDateTime from = since == lastRun ? since : AddSeconds(since, -60);
+            const auto start = NextTriggerRun(*trigger, from);
+            if (start && *start <= now)
+                return {};
         }
     }
+    if (reason != TTaskStartReason::Scheduled)
+        return QString("the task has no enabled trigger for the call %1").arg(ReasonOption(reason));
+    return QString("no start of the task fell due since %1 that has not run yet (last run: %2)")
+        .arg(FormatDateTime("yyyy-mm-dd hh:nn:ss", since),
+             lastRun > 0 ? FormatDateTime("yyyy-mm-dd hh:nn:ss", lastRun) : QString("never"));
+}
+
+bool TTaskRunner::TakeInstance(const QString &name, const ITaskDefinition &definition,
+                               TTaskStartReason reason, TInstanceLock &lock)
+{
+    if (lock.TryTake())
+        return true;
+    const auto taken = [&] { return lock.TryTake(); };
+    switch (definition.Settings.MultipleInstances) {
+    case TASK_INSTANCES_IGNORE_NEW:
+        Refuse(name, reason, "an instance of the task is running and the task ignores new starts");
+        return false;
+    case TASK_INSTANCES_STOP_EXISTING: {
+        // Signalled only when the recorded pid is still the runner that holds the lock; any
+        // other holder is waited for.
+        const TTaskRunState state = FStore.LoadState(name);
+        // the holder may have just started the very run this call is for
+        if (const QString why = NotDueReason(name, definition, reason, state.LastRunTime);
+            !why.isEmpty()) {
+            Refuse(name, reason, why);
+            return false;
+        }
+        if (IsRecordedRunnerAlive(state))
+            Terminate(pid_t(state.RunningPid), taken);
+        break;
+    }
+    case TASK_INSTANCES_QUEUE: {
+        TTaskRunState state = FStore.LoadState(name);
+        state.Queued = true;
+        FStore.SaveState(name, state);
+        break;
+    }
+    default: // parallel: the lock is held only while a runner records its start
+        break;
+    }
+    if (SleepUntil(Never, [&] { return taken() || FEnvironment.StopRequested(); }) && taken())
+        return true;
+    if (definition.Settings.MultipleInstances == TASK_INSTANCES_QUEUE) {
+        TTaskRunState state = FStore.LoadState(name);
+        state.Queued = false;
+        FStore.SaveState(name, state);
+    }
+    Refuse(name, reason, "the runner was stopped while it waited for the running instance");
     return false;
 }
 
-bool TTaskRunner::WaitForOtherInstance(const QString &name, const ITaskDefinition &definition)
+void TTaskRunner::Refuse(const QString &name, TTaskStartReason reason, const QString &why)
 {
-    TTaskRunState state = FStore.LoadState(name);
-    const qint64 other = state.RunningPid;
-    if (other == qint64(::getpid()) || !IsProcessAlive(other))
-        return true;
-    const auto ended = [other] { return !IsProcessAlive(other); };
-    switch (definition.Settings.MultipleInstances) {
-    case TASK_INSTANCES_PARALLEL:
-        return true;
-    case TASK_INSTANCES_QUEUE:
-        state.Queued = true;
-        FStore.SaveState(name, state);
-        SleepUntil(Never, [&] { return ended() || FEnvironment.StopRequested(); });
-        if (!ended()) {
-            state = FStore.LoadState(name);
-            state.Queued = false;
-            FStore.SaveState(name, state);
-            return false;
-        }
-        return true;
-    case TASK_INSTANCES_STOP_EXISTING:
-        Terminate(pid_t(other), ended);
-        return true;
-    default: // ignore new
-        return false;
-    }
+    const QString line = QString("Not started (%1): %2.").arg(ReasonOption(reason), why);
+    Report(name + ": " + line);
+    FStore.AppendLog(name, FEnvironment.Now(), line);
 }
 
 int TTaskRunner::RunWithRestarts(const QString &name, const ITaskDefinition &definition,
@@ -235,11 +403,7 @@ int TTaskRunner::RunWithRestarts(const QString &name, const ITaskDefinition &def
 {
     const auto &settings = definition.Settings;
     for (;;) {
-        // the runner stays the running instance through the restart intervals
-        state.RunningPid = ::getpid();
-        state.LastRunTime = FEnvironment.Now();
-        FStore.SaveState(name, state);
-        state.LastTaskResult = RunAction(definition);
+        state.LastTaskResult = RunActions(definition);
         const bool restart = state.LastTaskResult != 0 && state.RestartsDone < settings.RestartCount
             && !FEnvironment.StopRequested();
         if (restart) {
@@ -247,47 +411,64 @@ int TTaskRunner::RunWithRestarts(const QString &name, const ITaskDefinition &def
             const TDateTime at =
                 AddSeconds(FEnvironment.Now(), DurationToSeconds(settings.RestartInterval));
             if (!SleepUntil(at, FEnvironment.StopRequested)) {
+                // the runner stays the running instance through the restart intervals
                 ++state.RestartsDone;
+                state.LastRunTime = FEnvironment.Now();
+                FStore.SaveState(name, state);
                 continue;
             }
         }
         state.RunningPid = 0;
+        state.RunningPidStart = 0;
         FStore.SaveState(name, state);
         return state.LastTaskResult;
     }
 }
 
-int TTaskRunner::RunAction(const ITaskDefinition &definition)
+int TTaskRunner::RunActions(const ITaskDefinition &definition)
 {
-    const IAction *action = FirstProgramAction(definition);
-    if (!action) {
+    const std::vector<const IAction *> actions = ProgramActions(definition);
+    if (actions.empty()) {
         Report("The task has no program to start.");
         return TaskResultBadCommand;
     }
+    const qint64 limitSeconds = DurationToSeconds(definition.Settings.ExecutionTimeLimit);
+    const TDateTime deadline = limitSeconds > 0 ? AddSeconds(FEnvironment.Now(), limitSeconds) : Never;
+    int result = 0;
+    for (const IAction *action : actions) {
+        result = RunAction(*action, deadline, definition.Settings.StopIfGoingOnBatteries);
+        if (result != 0 || FEnvironment.StopRequested())
+            break;
+    }
+    return result;
+}
+
+int TTaskRunner::RunAction(const IAction &action, TDateTime deadline, bool stopOnBatteries)
+{
     QStringList arguments;
     try {
-        arguments = SplitCommandArguments(action->Arguments);
+        arguments = SplitCommandArguments(action.Arguments);
     } catch (const ETaskError &error) {
         Report(error.Message());
         return TaskResultBadCommand;
     }
-    QString program = action->Path;
+    QString program = action.Path;
     if (!program.contains('/'))
         program = QStandardPaths::findExecutable(program);
     const QFileInfo programInfo(program);
     if (program.isEmpty() || !programInfo.isFile()) {
-        Report(QString("The program \"%1\" does not exist.").arg(action->Path));
+        Report(QString("The program \"%1\" does not exist.").arg(action.Path));
         return TaskResultNotFound;
     }
     if (!programInfo.isExecutable()) {
         if (!IsScript(program)) {
-            Report(QString("The program \"%1\" is not executable.").arg(action->Path));
+            Report(QString("The program \"%1\" is not executable.").arg(action.Path));
             return TaskResultNotExecutable;
         }
         arguments.prepend(program);
         program = "/bin/sh";
     }
-    const QString folder = action->WorkingDirectory.isEmpty() ? QDir::homePath() : action->WorkingDirectory;
+    const QString folder = action.WorkingDirectory.isEmpty() ? QDir::homePath() : action.WorkingDirectory;
     if (!QFileInfo(folder).isDir()) {
         Report(QString("The working folder \"%1\" does not exist.").arg(folder));
         return TaskResultNotFound;
@@ -317,10 +498,10 @@ int TTaskRunner::RunAction(const ITaskDefinition &definition)
         ::_exit(errno == ENOENT ? TaskResultNotFound : TaskResultNotExecutable);
     }
     ::setpgid(pid, pid); // also here: the group must exist before we may signal it
-    return WaitForAction(pid, DurationToSeconds(definition.Settings.ExecutionTimeLimit));
+    return WaitForAction(pid, deadline, stopOnBatteries);
 }
 
-int TTaskRunner::WaitForAction(pid_t pid, qint64 limitSeconds)
+int TTaskRunner::WaitForAction(pid_t pid, TDateTime deadline, bool stopOnBatteries)
 {
     int status = 0;
     bool reaped = false;
@@ -328,9 +509,11 @@ int TTaskRunner::WaitForAction(pid_t pid, qint64 limitSeconds)
         reaped = reaped || ::waitpid(pid, &status, WNOHANG) == pid;
         return reaped;
     };
-    const TDateTime deadline =
-        limitSeconds > 0 ? AddSeconds(FEnvironment.Now(), limitSeconds) : Never;
-    if (!SleepUntil(deadline, [&] { return ended() || FEnvironment.StopRequested(); }) || !ended())
+    const auto mustStop = [&] {
+        return FEnvironment.StopRequested()
+               || (stopOnBatteries && IsOnBatteries(FEnvironment.PowerSupplyFolder));
+    };
+    if (!SleepUntil(deadline, [&] { return ended() || mustStop(); }) || !ended())
         Terminate(-pid, ended);
     if (!reaped)
         ::waitpid(pid, &status, 0); // after SIGKILL this does not wait long

@@ -12,6 +12,7 @@ namespace tolvane {
 class TTaskStore;
 struct ITaskDefinition;
 struct TTaskRunState;
+struct IAction;
 
 // The results recorded when the action could not start (the exit codes shells use for the
 // same failures). A run ended by a signal is recorded as 128 + the signal's number.
@@ -31,8 +32,12 @@ struct TTaskRunnerEnvironment
     std::function<void(int msecs)> Sleep;   // default: a real sleep
     std::function<bool()> StopRequested;    // true once the runner was asked to stop (SIGTERM)
     QString PowerSupplyFolder = "/sys/class/power_supply";
+    QString RouteFolder = "/proc/net";      // the kernel's route tables (route, ipv6_route)
     int PollMsecs = 100;                    // how often a running action is looked at
     int GraceSeconds = 10;                  // from SIGTERM to SIGKILL
+    // How late a scheduled call may come for a start that has not run yet: the system
+    // scheduler may start the runner late (a busy or just resumed system).
+    int LateSeconds = 300;
 };
 
 // Splits a command line's arguments as a POSIX shell splits plain words: blanks separate,
@@ -40,35 +45,60 @@ struct TTaskRunnerEnvironment
 // quotes keeps the next character. Nothing is expanded. An unbalanced quote or a trailing
 // backslash raises ETaskError.
 QStringList SplitCommandArguments(const QString &text);
+// The word as SplitCommandArguments gives it back as one argument: unchanged when it is not
+// empty and holds no blank, quote or backslash, else in single quotes (a ' inside as '\'').
+QString QuoteCommandArgument(const QString &word);
 
 // True when the folder lists mains supplies ("type" Mains) and none of them is "online";
 // no folder or no mains supply counts as running on mains.
 bool IsOnBatteries(const QString &powerSupplyFolder);
+// True when the kernel's route tables in the folder ("route", "ipv6_route" as /proc/net has
+// them) hold a route that is up through an interface other than the loopback "lo".
+bool IsNetworkAvailable(const QString &routeFolder);
+// The start time of a live process as /proc gives it (clock ticks since boot); 0 when there is
+// no such process or it has ended (a zombie).
+qint64 ProcessStartTime(qint64 pid);
+// True when the state's RunningPid is still the runner that recorded it: the process lives and
+// started when the state says. A pid whose start was not recorded is never taken for it.
+bool IsRecordedRunnerAlive(const TTaskRunState &state);
 
-// Runs one stored task as the system scheduler or the window asked: applies the exact guard
-// (a scheduled start runs only when an enabled trigger is due now and the task is enabled),
-// the settings (demand start, AC power, the instance policy, the time limit, restarts), starts
-// the first program action without a shell and records the run in the task's state file.
+// Runs one stored task as the system scheduler or the window asked: applies the guard (a
+// scheduled start runs only for a start of an enabled trigger that fell due within LateSeconds
+// and after the recorded last run, or, for a task that starts when available, any start missed
+// since the last run or the task was saved), the settings (demand start, AC power, network,
+// the instance policy, the time limit, restarts), starts the program actions in order without
+// a shell and records the run in the task's state file. The instance policy is decided under
+// the task's lock file, held until the run ends, so two runners never both pass it. A start
+// that is refused leaves a line in the task's log saying why.
 class TTaskRunner
 {
 public:
     TTaskRunner(TTaskStore &store, TTaskRunnerEnvironment environment = {});
 
     // The recorded result of the run; 0 when nothing ran (not due, on batteries, an instance
-    // already running under the ignore-new policy). A missing task or a refused demand start
-    // raises ETaskError.
+    // already running under the ignore-new policy). A missing or refused task file or a refused
+    // demand start raises ETaskError.
     int Run(const QString &name, TTaskStartReason reason);
 
 private:
-    bool IsDue(const ITaskDefinition &definition, TTaskStartReason reason) const;
-    // Applies the instance policy to a running instance; false when this start should end.
-    bool WaitForOtherInstance(const QString &name, const ITaskDefinition &definition);
+    class TInstanceLock;
+    // Why a call of this kind does not run the task now; empty when it runs.
+    QString NotDueReason(const QString &name, const ITaskDefinition &definition,
+                         TTaskStartReason reason, TDateTime lastRun) const;
+    // Takes the task's lock as the instance policy says; false when this start should end.
+    bool TakeInstance(const QString &name, const ITaskDefinition &definition,
+                      TTaskStartReason reason, TInstanceLock &lock);
+    // Reports why the call does not run the task, on stderr and in the task's log.
+    void Refuse(const QString &name, TTaskStartReason reason, const QString &why);
     int RunWithRestarts(const QString &name, const ITaskDefinition &definition,
                         TTaskRunState &state);
-    int RunAction(const ITaskDefinition &definition);
-    // Waits for the started action's process group, ending it at the time limit or on a stop
-    // request; its exit code or 128 + signal.
-    int WaitForAction(pid_t pid, qint64 limitSeconds);
+    // Runs the program actions in order, until one fails; the last one's result.
+    int RunActions(const ITaskDefinition &definition);
+    int RunAction(const IAction &action, TDateTime deadline, bool stopOnBatteries);
+    // Waits for the started action's process group, ending it at the deadline, on a stop
+    // request, or when the computer goes on batteries and `stopOnBatteries`; its exit code or
+    // 128 + signal.
+    int WaitForAction(pid_t pid, TDateTime deadline, bool stopOnBatteries);
     // SIGTERM to `target` (a process, or a group when negative), then SIGKILL when `ended`
     // does not hold within the grace period.
     void Terminate(pid_t target, const std::function<bool()> &ended);

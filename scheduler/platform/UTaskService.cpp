@@ -3,15 +3,12 @@
 #include "platform/UFileIO.h"
 #include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskCalendar.h"
+#include "scheduler/platform/UTaskRunner.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTaskTypes.h"
 
 #include <QProcess>
 #include <QSysInfo>
-
-#include <cerrno>
-
-#include <signal.h>
 
 namespace tolvane {
 
@@ -21,12 +18,6 @@ namespace {
 {
     throw ETaskError(
         QStringLiteral("The task \"%1\" does not exist.").arg(EscapeControlChars(name)));
-}
-
-// True while a process of that id lives (one of another user's answers EPERM).
-bool ProcessAlive(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
 } // namespace
@@ -49,8 +40,9 @@ int IRegisteredTask::State() const
     if (!Definition()->Settings.Enabled)
         return TASK_STATE_DISABLED;
     const TTaskRunState state = FStore->LoadState(FName);
-    // A runner that died without clearing its pid left a stale one: the task is not running.
-    if (ProcessAlive(state.RunningPid))
+    // A runner that died without clearing its pid left a stale one, which a later process may
+    // have got: the task is not running.
+    if (IsRecordedRunnerAlive(state))
         return TASK_STATE_RUNNING;
     return state.Queued ? TASK_STATE_QUEUED : TASK_STATE_READY;
 }
@@ -128,7 +120,7 @@ std::shared_ptr<IRegisteredTask> ITaskFolder::RegisterTaskDefinition(
 
 void ITaskFolder::DeleteTask(const QString &name, int)
 {
-    FBackend->Uninstall(name);
+    UninstallEverywhere(*FBackend, name);
     FStore->Remove(name);
 }
 

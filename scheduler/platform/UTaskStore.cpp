@@ -10,10 +10,15 @@
 #include <QFileInfo>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tolvane {
 
@@ -28,6 +33,8 @@ constexpr int MaxEscapedNameBytes = MaxFileNameBytes - 6 - 14;
 constexpr int FormatVersion = 1;
 const QString TaskExt = QStringLiteral(".task");
 const QString StateExt = QStringLiteral(".state");
+const QString LockExt = QStringLiteral(".lock");
+const QString LogExt = QStringLiteral(".log");
 
 // The folder's lock file: shared for reading, exclusive for changing. The window and the
 // runner are separate processes that write the same files.
@@ -150,6 +157,10 @@ public:
     {
         return T(Int(section, key, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
     }
+    bool Has(const QString &section, const QString &key) const
+    {
+        return FIni.ValueExists(section, key);
+    }
     bool Bool(const QString &section, const QString &key) const
     {
         return Int(section, key, 0, 1) != 0;
@@ -203,7 +214,8 @@ void SettingsFields(Io &io, const QString &s, P &t)
     io.Text(s, QStringLiteral("RestartInterval"), t.RestartInterval);
     io.Int(s, QStringLiteral("RestartCount"), t.RestartCount);
     io.Text(s, QStringLiteral("DeleteExpiredTaskAfter"), t.DeleteExpiredTaskAfter);
-    io.Int(s, QStringLiteral("MultipleInstances"), t.MultipleInstances);
+    io.Range(s, QStringLiteral("MultipleInstances"), t.MultipleInstances,
+             TASK_INSTANCES_PARALLEL, TASK_INSTANCES_STOP_EXISTING);
 }
 
 template <class Io, class P>
@@ -278,6 +290,9 @@ void StateFields(Io &io, const QString &s, P &r)
     io.Int(s, QStringLiteral("RunningPid"), r.RunningPid);
     io.Int(s, QStringLiteral("RestartsDone"), r.RestartsDone);
     io.Bool(s, QStringLiteral("Queued"), r.Queued);
+    // Not in the state files of earlier versions: a pid whose start is not known is never
+    // taken for the task's runner.
+    io.Optional(s, QStringLiteral("RunningPidStart"), r.RunningPidStart);
 }
 
 // The field tables' writer: each field becomes its line in the current section.
@@ -289,6 +304,8 @@ public:
     void Text(const QString &, const QString &key, const QString &v) { FText.Text(key, v); }
     template <class T>
     void Int(const QString &, const QString &key, T v) { FText.Int(key, v); }
+    void Range(const QString &, const QString &key, int v, int, int) { FText.Int(key, v); }
+    void Optional(const QString &, const QString &key, qint64 v) { FText.Int(key, v); }
     void Bool(const QString &, const QString &key, bool v) { FText.Bool(key, v); }
     void Time(const QString &, const QString &key, double v) { FText.Time(key, v); }
 
@@ -305,6 +322,14 @@ public:
     void Text(const QString &s, const QString &key, QString &v) { v = FIni.Text(s, key); }
     template <class T>
     void Int(const QString &s, const QString &key, T &v) { v = FIni.Int<T>(s, key); }
+    void Range(const QString &s, const QString &key, int &v, int min, int max)
+    {
+        v = int(FIni.Int(s, key, min, max));
+    }
+    void Optional(const QString &s, const QString &key, qint64 &v)
+    {
+        v = FIni.Has(s, key) ? FIni.Int<qint64>(s, key) : 0;
+    }
     void Bool(const QString &s, const QString &key, bool &v) { v = FIni.Bool(s, key); }
     void Time(const QString &s, const QString &key, double &v) { v = FIni.Time(s, key); }
 
@@ -366,6 +391,22 @@ std::shared_ptr<ITaskDefinition> ReadTaskFile(const QString &fileName)
 
 const QString StateSection = QStringLiteral("State");
 
+// Refuses a task or state file that another account could have written: its content decides
+// what runs as this user.
+void CheckTrusted(const QString &fileName)
+{
+    if (!IsTrustedFile(fileName))
+        throw ETaskError(QStringLiteral("The task file \"%1\" is refused: other accounts can "
+                                        "change it. It must be a file (not a link) of your own "
+                                        "that only you can write, in a folder only you can write.")
+                             .arg(EscapeControlChars(fileName)));
+}
+
+void Report(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
 } // namespace
 
 TTaskStore::TTaskStore(QString folder) : FFolder(QDir::cleanPath(folder))
@@ -374,7 +415,54 @@ TTaskStore::TTaskStore(QString folder) : FFolder(QDir::cleanPath(folder))
 
 QString TTaskStore::DefaultFolder()
 {
-    return GetAppDataSubFolder(QStringLiteral("Tasks"));
+    const QString folder = AppDataFolder() + QStringLiteral("/Tasks");
+    ForceFolders(folder, 0700);
+    // a folder made by hand or by an older version is made private as well
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    // an old folder that cannot be read or locked keeps its tasks; the store works all the same
+    try {
+        MoveOldTasks(UserDataHome() + QStringLiteral("/Tasks"), folder);
+    } catch (const Exception &e) {
+        Report(e.Message());
+    }
+    return folder;
+}
+
+void TTaskStore::MoveOldTasks(const QString &oldFolder, const QString &folder)
+{
+    const QDir old(oldFolder);
+    if (!old.exists())
+        return;
+    {
+        const TFolderLock lock(oldFolder, true);
+        const TFolderLock newLock(folder, true);
+        const QStringList files = old.entryList(
+            {u'*' + TaskExt, u'*' + StateExt, u'*' + LockExt, u'*' + LogExt},
+            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString &file : files) {
+            if (file == QStringLiteral(".lock"))
+                continue;
+            const QString from = old.filePath(file);
+            const QString to = folder + u'/' + file;
+            if (!IsTrustedFile(from)) {
+                Report(QStringLiteral("The task file \"%1\" was not moved to \"%2\": other "
+                                      "accounts can change it.")
+                           .arg(EscapeControlChars(from), EscapeControlChars(folder)));
+                continue;
+            }
+            // link and unlink: a file the new folder already has is never replaced
+            const QByteArray fromName = QFile::encodeName(from);
+            if (::link(fromName.constData(), QFile::encodeName(to).constData()) != 0) {
+                Report(QStringLiteral("The task file \"%1\" was not moved to \"%2\": %3")
+                           .arg(EscapeControlChars(from), EscapeControlChars(folder),
+                                SystemErrorText(errno)));
+                continue;
+            }
+            ::unlink(fromName.constData());
+        }
+    }
+    QFile::remove(old.filePath(QStringLiteral(".lock")));
+    old.rmdir(oldFolder); // only when nothing else is left there
 }
 
 void TTaskStore::CheckTaskName(const QString &name)
@@ -455,6 +543,7 @@ std::shared_ptr<ITaskDefinition> TTaskStore::Load(const QString &name) const
     const QString fileName = TaskFile(FFolder, name);
     if (!QFileInfo::exists(fileName))
         return nullptr;
+    CheckTrusted(fileName);
     return ReadTaskFile(fileName);
 }
 
@@ -476,6 +565,8 @@ void TTaskStore::Remove(const QString &name)
         throw ETaskError(QStringLiteral("Cannot remove the task file \"%1\".")
                              .arg(EscapeControlChars(fileName)));
     QFile::remove(StateFile(FFolder, name));
+    QFile::remove(InstanceLockFile(name));
+    QFile::remove(LogFile(name));
 }
 
 TTaskRunState TTaskStore::LoadState(const QString &name) const
@@ -485,6 +576,7 @@ TTaskRunState TTaskStore::LoadState(const QString &name) const
     const QString fileName = StateFile(FFolder, name);
     if (!QFileInfo::exists(fileName))
         return state;
+    CheckTrusted(fileName);
     const TIniReader ini(fileName);
     TFieldReader reader(ini);
     StateFields(reader, StateSection, state);
@@ -499,6 +591,30 @@ void TTaskStore::SaveState(const QString &name, const TTaskRunState &state)
     StateFields(writer, StateSection, state);
     const TFolderLock lock(FFolder, true);
     WriteFileAtomic(StateFile(FFolder, name), text.Bytes(), 0600);
+}
+
+TDateTime TTaskStore::SavedTime(const QString &name) const
+{
+    return GetFileModifiedTime(TaskFile(FFolder, name));
+}
+
+QString TTaskStore::InstanceLockFile(const QString &name) const
+{
+    return FFolder + u'/' + EscapedName(name) + LockExt;
+}
+
+QString TTaskStore::LogFile(const QString &name) const
+{
+    return FFolder + u'/' + EscapedName(name) + LogExt;
+}
+
+void TTaskStore::AppendLog(const QString &name, TDateTime at, const QString &line)
+{
+    CheckTaskName(name);
+    const TFolderLock lock(FFolder, true);
+    const QString text =
+        FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), at) + u' ' + line + u'\n';
+    WriteFileBytes(LogFile(name), text.toUtf8(), TFileWrite::Append, 0600);
 }
 
 } // namespace tolvane

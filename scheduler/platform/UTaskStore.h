@@ -18,17 +18,30 @@ struct TTaskRunState
     qint64 RunningPid = 0;       // the runner's process while a run goes on, else 0
     int RestartsDone = 0;        // restarts of the current failure series
     bool Queued = false;         // a start waits for a running instance (queue policy)
+    // The running runner's start time as /proc gives it (clock ticks since boot): with the pid
+    // it tells that runner from a later process that got the same pid. 0: not known.
+    qint64 RunningPidStart = 0;
 };
 
-// The task store: one INI file per task ("<escaped name>.task") and its state file
-// ("<escaped name>.state") in one folder, by default GetAppDataSubFolder("Tasks"). Files are
-// written atomically under the folder's lock file, since the window and the runner share them.
-// A task name that cannot be a file name is refused with ETaskError (CheckTaskName).
+// The task store: one INI file per task ("<escaped name>.task"), its state file
+// ("<escaped name>.state"), the runner's log ("<escaped name>.log") and the lock file the runners
+// of the task take turns on ("<escaped name>.lock") in one folder, by default "Tasks" in the
+// program's data folder (0700). Files are written atomically under the folder's lock file,
+// since the window and the runner share them. A task name that cannot be a file name is refused
+// with ETaskError (CheckTaskName). Task and state files that another account could have changed
+// are refused (IsTrustedFile): what a task file says runs as the user.
 class TTaskStore
 {
 public:
     explicit TTaskStore(QString folder = DefaultFolder());
+    // AppDataFolder() + "/Tasks", created 0700. Tasks an earlier version kept in
+    // UserDataHome() + "/Tasks" are moved there the first time (MoveOldTasks).
     static QString DefaultFolder();
+    // Moves the files of the tasks in `oldFolder` into `folder`, then removes the old folder's
+    // lock file and the folder when that leaves it empty. A file another account could have
+    // changed is not moved, nor one whose name `folder` already has; both are reported on
+    // stderr and stay.
+    static void MoveOldTasks(const QString &oldFolder, const QString &folder);
     const QString &Folder() const { return FFolder; }
 
     // Raises ETaskError with a clear message for a name that is empty, holds "/", NUL or a
@@ -52,6 +65,13 @@ public:
 
     TTaskRunState LoadState(const QString &name) const;
     void SaveState(const QString &name, const TTaskRunState &state);
+    // When the task file was last written (the task registered or changed); 0 without one.
+    TDateTime SavedTime(const QString &name) const;
+    // The lock file the runners of the task hold while they decide and run (flock).
+    QString InstanceLockFile(const QString &name) const;
+    // Appends a line, after the time `at`, to the task's log.
+    void AppendLog(const QString &name, TDateTime at, const QString &line);
+    QString LogFile(const QString &name) const;
 
 private:
     QString FFolder;

@@ -1,7 +1,8 @@
 // tolvane2-taskrun: what the system scheduler (and Run in the window) starts for a stored task.
 //   tolvane2-taskrun --scheduled [--at-startup | --at-logon] <task name>
 //   tolvane2-taskrun --demand <task name>
-// --scheduled alone is a calendar call (a time trigger must be due this minute); with
+// --scheduled alone is a calendar call (a start of a time trigger must have fallen due lately,
+// or been missed by a task that starts when available, and not have run yet); with
 // --at-startup or --at-logon it is the call for the task's startup or logon triggers.
 // The exit code is the task's result, 0 when nothing ran, 2 for a call that is refused.
 #include "platform/UException.h"

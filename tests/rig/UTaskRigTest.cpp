@@ -31,7 +31,12 @@ using namespace tolvane::test;
 
 namespace {
 
-constexpr char TaskName[] = "Rig import";
+// The cron daemon and the user's crontab may be shared with other test runs on the machine:
+// the task's name is this run's own.
+QString TaskName()
+{
+    return QStringLiteral("Rig import %1").arg(::getpid());
+}
 // Up to a minute to the trigger, then cron's start and the import.
 constexpr int WaitForRunSeconds = 150;
 
@@ -221,7 +226,7 @@ TEST_F(TaskRigTest, CronRunsTheScheduledSessionAtTheNextMinute)
     {
         TTaskScheduler scheduler;
         scheduler.SetActive(true);
-        TTaskItem *task = scheduler.CreateNewItem(QString::fromLatin1(TaskName));
+        TTaskItem *task = scheduler.CreateNewItem(TaskName());
         task->SetApplicationName(batch);
         TTrigger *trigger = task->Triggers()->Add(ttOnce);
         trigger->SetBeginDate(EncodeDate(at.date().year(), at.date().month(), at.date().day()));
@@ -230,28 +235,33 @@ TEST_F(TaskRigTest, CronRunsTheScheduledSessionAtTheNextMinute)
         task->Deactivate(true);
     }
     const TToolRun installed = RunTool(QStringLiteral("crontab"), {QStringLiteral("-l")});
-    ASSERT_TRUE(installed.Output.contains(" '" + runner.toUtf8() + "' --scheduled 'Rig import' "))
+    ASSERT_TRUE(installed.Output.contains(" '" + runner.toUtf8() + "' --scheduled '" + TaskName().toUtf8() + "' "))
         << installed.Output.toStdString();
 
-    // cron in the foreground, as the test's child; stopped by its pid in every case.
+    // A cron daemon that runs already serves; else one in the foreground, as the test's child,
+    // stopped by its pid in every case.
     QProcess cron;
-    cron.setProcessChannelMode(QProcess::MergedChannels);
-    cron.start(FCron, {QStringLiteral("-f")});
-    ASSERT_TRUE(cron.waitForStarted());
     const auto stopCron = qScopeGuard([&] {
+        if (cron.state() == QProcess::NotRunning)
+            return;
         cron.terminate();
         if (!cron.waitForFinished(5000)) {
             cron.kill();
             cron.waitForFinished();
         }
     });
-    ASSERT_FALSE(cron.waitForFinished(1000)) << "cron stopped: " << cron.readAll().toStdString();
+    if (!IsCronDaemonRunning()) {
+        cron.setProcessChannelMode(QProcess::MergedChannels);
+        cron.start(FCron, {QStringLiteral("-f")});
+        ASSERT_TRUE(cron.waitForStarted());
+        ASSERT_FALSE(cron.waitForFinished(1000)) << "cron stopped: " << cron.readAll().toStdString();
+    }
 
     const TTaskStore store;
     TTaskRunState state;
     const QDateTime deadline = QDateTime::currentDateTime().addSecs(WaitForRunSeconds);
     while (QDateTime::currentDateTime() < deadline) {
-        state = store.LoadState(QString::fromLatin1(TaskName));
+        state = store.LoadState(TaskName());
         if (state.LastRunTime != 0 && state.RunningPid == 0)
             break;
         QThread::msleep(1000);

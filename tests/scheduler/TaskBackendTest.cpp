@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "QStringPrinter.h"
@@ -233,7 +234,8 @@ TEST_F(TTaskBackendTest, SystemdInstallsReplacesAndRemovesTheUnits)
     for (const auto &trigger : definition.Triggers.Items)
         for (const QString &line : OnCalendarLines(*trigger))
             expectedTimer += "OnCalendar=" + line.toUtf8() + '\n';
-    expectedTimer += "Persistent=false\n";
+    // To the second, so a start is never a minute late.
+    expectedTimer += "AccuracySec=1s\nPersistent=false\n";
     // The boot trigger is no timer setting: a startup in the past would fire on enable --now.
     EXPECT_TRUE(ReadFile(timerFile).contains(expectedTimer)) << ReadFile(timerFile).toStdString();
     EXPECT_FALSE(ReadFile(timerFile).contains("OnStartupSec"));
@@ -258,6 +260,7 @@ TEST_F(TTaskBackendTest, SystemdInstallsReplacesAndRemovesTheUnits)
     EXPECT_TRUE(timer.contains("OnCalendar=" + OnCalendarLines(*definition.Triggers.Item(1)).value(0).toUtf8()));
     EXPECT_EQ(timer.count("OnCalendar="), 1);
     EXPECT_FALSE(timer.contains("OnStartupSec"));
+    EXPECT_FALSE(timer.contains("WakeSystem"));
     EXPECT_TRUE(QFile::exists(desktopFile));
     EXPECT_FALSE(QFile::exists(startupFile));
     EXPECT_EQ(TakeCalls(), (QStringList{"systemctl --user disable " + unit + "-startup.service"} + enable));
@@ -425,4 +428,97 @@ TEST_F(TTaskBackendTest, NoSchedulerRefusesInstallAndNothingElse)
     }
     EXPECT_FALSE(QFile::exists(ConfigFile(QStringLiteral("autostart/tolvane2-task-Backup.desktop"))));
     EXPECT_NO_THROW(backend->Uninstall(QStringLiteral("Backup")));
+}
+
+// The longest names the store takes (200 bytes, non-ASCII: four escaped characters a byte) still
+// give unit and autostart file names a file system takes: cut, with a hash of the whole name.
+TEST_F(TTaskBackendTest, LongNamesGetUnitNamesThatFitAndStayApart)
+{
+    InstallFakeSystemctl();
+    const QString longest = QString(100, QChar(0x00E4));         // 200 bytes, 800 escaped
+    const QString sibling = QString(99, QChar(0x00E4)) + u'x';   // the same beginning
+    const QString fits = QString(200, u'a');
+    EXPECT_EQ(TaskUnitBaseName(fits), "tolvane2-task-" + fits);
+    EXPECT_NE(TaskUnitBaseName(longest), TaskUnitBaseName(sibling));
+    for (const QString &name : {longest, sibling}) {
+        const QString base = TaskUnitBaseName(name);
+        EXPECT_LE(base.toUtf8().size() + int(strlen("-startup.service")), 255 - 14); // and a temporary name
+        EXPECT_TRUE(base.startsWith("tolvane2-task-\\xc3\\xa4"));
+        EXPECT_TRUE(QRegularExpression("(\\\\x[0-9a-f]{2})*-[0-9a-f]{16}$")
+                        .match(base.mid(int(strlen("tolvane2-task-")))).hasMatch()) << base.toStdString();
+        NewSystemdTaskBackend()->Install(name, DefinitionWith({{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"},
+                                                               {TASK_TRIGGER_BOOT, ""},
+                                                               {TASK_TRIGGER_LOGON, ""}}));
+        for (const QString &file : {"systemd/user/" + base + "-startup.service",
+                                    "systemd/user/" + base + ".timer", "autostart/" + base + ".desktop"})
+            EXPECT_TRUE(QFile::exists(ConfigFile(file))) << file.toStdString();
+    }
+}
+
+// A task that starts when available makes up a missed start: systemd keeps the timer's last
+// start (Persistent=), cron gets a calendar call at startup; wake to run wakes the computer.
+TEST_F(TTaskBackendTest, StartWhenAvailableAndWakeToRun)
+{
+    InstallFakeSystemctl();
+    InstallFakeCrontab();
+    ITaskDefinition definition = DefinitionWith({{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}});
+    definition.Settings.StartWhenAvailable = true;
+    definition.Settings.WakeToRun = true;
+    NewSystemdTaskBackend()->Install(QStringLiteral("Late"), definition);
+    const QByteArray timer = ReadFile(ConfigFile(QStringLiteral("systemd/user/tolvane2-task-Late.timer")));
+    EXPECT_TRUE(timer.contains("\nPersistent=true\nWakeSystem=true\n")) << timer.toStdString();
+
+    NewCronTaskBackend()->Install(QStringLiteral("Late"), definition);
+    const QByteArray command = "'" + RunnerArgument().toUtf8() + "' --scheduled 'Late' # tolvane2-task-Late\n";
+    EXPECT_EQ(Crontab(), "# BEGIN tolvane2 tasks\n30 7 * * * " + command + "@reboot " + command
+                             + "# END tolvane2 tasks\n");
+    // Only at startup: nothing to make up.
+    NewCronTaskBackend()->Install(QStringLiteral("Late"), [] {
+        ITaskDefinition d = DefinitionWith({{TASK_TRIGGER_BOOT, ""}});
+        d.Settings.StartWhenAvailable = true;
+        return d;
+    }());
+    EXPECT_EQ(Crontab().count("@reboot"), 1);
+    EXPECT_TRUE(Crontab().contains("--at-startup"));
+}
+
+// Deleting a task removes what any backend installed for it, not only the one detected now.
+TEST_F(TTaskBackendTest, UninstallEverywhereReachesEveryBackendWithFiles)
+{
+    InstallFakeSystemctl();
+    InstallFakeCrontab();
+    WriteFile(Path("crontab"), "MAILTO=\"\"\n");
+    const ITaskDefinition definition = DefinitionWith({{TASK_TRIGGER_DAILY, "2025-03-01T07:30:00"}});
+    NewSystemdTaskBackend()->Install(QStringLiteral("Moved"), definition); // before cron was used
+    NewCronTaskBackend()->Install(QStringLiteral("Moved"), definition);
+    NewCronTaskBackend()->Install(QStringLiteral("Other"), definition);
+    EXPECT_TRUE(NewSystemdTaskBackend()->Installed(QStringLiteral("Moved")));
+    EXPECT_TRUE(NewCronTaskBackend()->Installed(QStringLiteral("Moved")));
+    EXPECT_FALSE(NewSystemdTaskBackend()->Installed(QStringLiteral("Other")));
+
+    UninstallEverywhere(*NewCronTaskBackend(), QStringLiteral("Moved"));
+    EXPECT_FALSE(NewSystemdTaskBackend()->Installed(QStringLiteral("Moved")));
+    EXPECT_FALSE(NewCronTaskBackend()->Installed(QStringLiteral("Moved")));
+    EXPECT_TRUE(NewCronTaskBackend()->Installed(QStringLiteral("Other")));
+    EXPECT_TRUE(TakeCalls().contains("systemctl --user disable --now tolvane2-task-Moved.timer"));
+    EXPECT_TRUE(Crontab().startsWith("MAILTO=\"\"\n"));
+}
+
+// Without a cron daemon the crontab backend installs, and says its tasks will not start.
+TEST_F(TTaskBackendTest, CronWithoutADaemonSaysSo)
+{
+    const auto process = [this](const char *pid, const QByteArray &name) {
+        QDir().mkpath(Path("proc/") + pid);
+        WriteFile(Path("proc/") + pid + "/comm", name + '\n');
+    };
+    process("1", "systemd");
+    process("42", "bash");
+    QDir().mkpath(Path("proc/sys"));
+    EXPECT_FALSE(IsCronDaemonRunning(Path("proc")));
+    for (const char *daemon : {"cron", "crond"}) {
+        process("77", daemon);
+        EXPECT_TRUE(IsCronDaemonRunning(Path("proc"))) << daemon;
+    }
+    EXPECT_TRUE(NewSystemdTaskBackend()->Problem().isEmpty());
+    EXPECT_EQ(NewCronTaskBackend()->Problem().isEmpty(), IsCronDaemonRunning());
 }

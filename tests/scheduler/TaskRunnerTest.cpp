@@ -3,13 +3,17 @@
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTaskTypes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +88,32 @@ protected:
     }
 
     QString MarkerScript() { return WriteScript("mark.sh", "echo ran >> \"$HOME/marker\"\n"); }
+
+    // A runner of its own process, as the system scheduler starts one; its exit code is the
+    // run's result, 99 for an error.
+    pid_t StartRunner(const QString &name, TTaskStartReason reason)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int result = 99;
+            try {
+                result = Runner().Run(name, reason);
+            } catch (...) {
+            }
+            ::_exit(result);
+        }
+        return pid;
+    }
+
+    static bool WaitFor(const std::function<bool()> &condition)
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (condition())
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
     int Runs() const { return int(ReadFile("marker").count("ran")); }
 
     QTemporaryDir FHome;
@@ -105,7 +135,10 @@ TEST_F(TaskRunnerTest, GuardRunsOnlyWhatIsDueNowOrAskedFor)
         bool runs;
     } cases[] = {
         {"due daily", TASK_TRIGGER_DAILY, true, true, 30, TTaskStartReason::Scheduled, true},
-        {"a minute late", TASK_TRIGGER_DAILY, true, true, 31, TTaskStartReason::Scheduled, false},
+        {"a minute late", TASK_TRIGGER_DAILY, true, true, 31, TTaskStartReason::Scheduled, true},
+        {"five minutes late", TASK_TRIGGER_DAILY, true, true, 35, TTaskStartReason::Scheduled, true},
+        {"beyond the grace", TASK_TRIGGER_DAILY, true, true, 36, TTaskStartReason::Scheduled, false},
+        {"a minute early", TASK_TRIGGER_DAILY, true, true, 29, TTaskStartReason::Scheduled, false},
         {"task disabled", TASK_TRIGGER_DAILY, false, true, 30, TTaskStartReason::Scheduled, false},
         {"trigger disabled", TASK_TRIGGER_DAILY, true, false, 30, TTaskStartReason::Scheduled, false},
         {"startup call, daily trigger", TASK_TRIGGER_DAILY, true, true, 30, TTaskStartReason::Startup, false},
@@ -180,22 +213,17 @@ TEST_F(TaskRunnerTest, NoTimeLimitLetsTheActionRunPastAnyMinute)
     }
 }
 
-TEST_F(TaskRunnerTest, InstancePolicyWithAnotherRunnerAlive)
+TEST_F(TaskRunnerTest, ARecordedPidIsNeverTakenForTheRunnerWithoutItsLock)
 {
-    pid_t dead = ::fork();
-    if (dead == 0)
-        ::_exit(0);
-    ::waitpid(dead, nullptr, 0);
-    pid_t zombie = ::fork();
-    if (zombie == 0)
-        ::_exit(0);
-    for (int i = 0; i < 100 && !ReadFile(QString("/proc/%1/stat").arg(zombie)).contains(") Z"); ++i)
-        QThread::msleep(10);
-    const struct { const char *what; int policy; qint64 runningPid; bool runs; } cases[] = {
-        {"ignore new, alive", TASK_INSTANCES_IGNORE_NEW, ::getppid(), false},
-        {"ignore new, gone", TASK_INSTANCES_IGNORE_NEW, dead, true},
-        {"ignore new, ended but not reaped", TASK_INSTANCES_IGNORE_NEW, zombie, true},
-        {"parallel, alive", TASK_INSTANCES_PARALLEL, ::getppid(), true},
+    // A runner killed hard left its pid, which another process has now (here: our parent, and
+    // this test itself with a wrong start time). None may be signalled, and no start skipped.
+    const qint64 other = ::getppid();
+    const struct { const char *what; int policy; qint64 pid, start; } cases[] = {
+        {"ignore new, pid of another process", TASK_INSTANCES_IGNORE_NEW, other, ProcessStartTime(other)},
+        {"ignore new, pid without start", TASK_INSTANCES_IGNORE_NEW, other, 0},
+        {"stop existing, pid of another process", TASK_INSTANCES_STOP_EXISTING, other, ProcessStartTime(other)},
+        {"stop existing, our pid, other start", TASK_INSTANCES_STOP_EXISTING, ::getpid(), 1},
+        {"queue, pid of another process", TASK_INSTANCES_QUEUE, other, ProcessStartTime(other)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,13 +232,23 @@ TEST_F(TaskRunnerTest, InstancePolicyWithAnotherRunnerAlive)
         task.Settings.MultipleInstances = c.policy;
         FStore->Save("busy", task);
         TTaskRunState state;
-        state.RunningPid = c.runningPid;
+        state.RunningPid = c.pid;
+        state.RunningPidStart = c.start;
         FStore->SaveState("busy", state);
         const TDateTime start = FNow;
         EXPECT_EQ(Runner().Run("busy", TTaskStartReason::Demand), 0);
-        EXPECT_EQ(Runs(), c.runs ? 1 : 0);
-        EXPECT_EQ(FStore->LoadState("busy").LastRunTime, c.runs ? start : 0.0);
-    }    ::waitpid(zombie, nullptr, 0);
+        EXPECT_EQ(Runs(), 1);
+        EXPECT_EQ(FStore->LoadState("busy").LastRunTime, start);
+        EXPECT_EQ(::kill(pid_t(other), 0), 0); // still there
+    }
+    // The window does not show such a task as running either.
+    TTaskRunState stale;
+    stale.RunningPid = other;
+    EXPECT_FALSE(IsRecordedRunnerAlive(stale));
+    stale.RunningPidStart = ProcessStartTime(other) + 1;
+    EXPECT_FALSE(IsRecordedRunnerAlive(stale));
+    stale.RunningPidStart = ProcessStartTime(other);
+    EXPECT_TRUE(IsRecordedRunnerAlive(stale));
 }
 
 TEST_F(TaskRunnerTest, FailedRunIsRestartedUpToTheCountAfterTheInterval)
@@ -308,43 +346,205 @@ TEST_F(TaskRunnerTest, BatteriesAreSeenOnlyWhenNoMainsSupplyIsOnline)
     EXPECT_EQ(Runs(), 0);
 }
 
-namespace {
 
-// Starts a shell command in the background, outside our children (so the test does not have
-// to reap it), and gives its pid.
-qint64 StartOrphan(const QByteArray &command)
+
+TEST_F(TaskRunnerTest, QueuedStartWaitsAndStopExistingEndsTheOtherRunner)
 {
-    FILE *shell = ::popen(("(" + command + ") >/dev/null 2>&1 & echo $!").constData(), "r");
-    char line[32] = {};
-    const bool read = shell && std::fgets(line, sizeof line, shell);
-    if (shell)
-        ::pclose(shell);
-    return read ? QByteArray(line).trimmed().toLongLong() : 0;
-}
-
-} // namespace
-
-TEST_F(TaskRunnerTest, QueuedStartWaitsAndStopExistingEndsTheOther)
-{
-    const struct { const char *what; int policy; QByteArray other; const char *order; } cases[] = {
-        {"queue", TASK_INSTANCES_QUEUE, "sleep 1; echo first >> \"$HOME/order\"", "first\nsecond\n"},
-        {"stop existing", TASK_INSTANCES_STOP_EXISTING, "sleep 30; echo first >> \"$HOME/order\"", "second\n"},
+    // The first run of the script waits; a later one only marks its start.
+    const QByteArray script = "echo start >> \"$HOME/order\"\n"
+                              "[ -f \"$HOME/first\" ] && exit 0\n"
+                              "touch \"$HOME/first\"\n";
+    const struct { const char *what; int policy; QByteArray wait; const char *order; } cases[] = {
+        {"queue", TASK_INSTANCES_QUEUE, "sleep 1\necho end >> \"$HOME/order\"\n", "start\nend\nstart\n"},
+        {"stop existing", TASK_INSTANCES_STOP_EXISTING, "sleep 30\necho end >> \"$HOME/order\"\n", "start\nstart\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         QFile::remove(Path("order"));
-        ITaskDefinition task = Task(WriteScript("second.sh", "echo second >> \"$HOME/order\"\n"));
+        QFile::remove(Path("first"));
+        ITaskDefinition task = Task(WriteScript("both.sh", script + c.wait));
         task.Settings.MultipleInstances = c.policy;
         FStore->Save("busy", task);
-        TTaskRunState state;
-        state.RunningPid = StartOrphan(c.other);
-        ASSERT_GT(state.RunningPid, 0);
-        FStore->SaveState("busy", state);
+        const pid_t first = StartRunner("busy", TTaskStartReason::Demand);
+        // the first runner has recorded itself and its action is under way
+        ASSERT_TRUE(WaitFor([&] {
+            return FStore->LoadState("busy").RunningPid == first && QFile::exists(Path("first"));
+        }));
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(Runner().Run("busy", TTaskStartReason::Demand), 0);
         EXPECT_LT(timer.elapsed(), 10000);
         EXPECT_EQ(ReadFile("order"), c.order);
         EXPECT_FALSE(FStore->LoadState("busy").Queued);
+        int status = 0;
+        ::waitpid(first, &status, 0);
     }
+}
+
+TEST_F(TaskRunnerTest, RunnersStartedTogetherRunAScheduledStartOnce)
+{
+    const QString slow = WriteScript("slow-mark.sh", "echo ran >> \"$HOME/marker\"\nsleep 1\n");
+    const struct { int policy; TTaskStartReason reason; int runs; } cases[] = {
+        {TASK_INSTANCES_IGNORE_NEW, TTaskStartReason::Scheduled, 1},
+        {TASK_INSTANCES_QUEUE, TTaskStartReason::Scheduled, 1},
+        {TASK_INSTANCES_PARALLEL, TTaskStartReason::Scheduled, 1},
+        {TASK_INSTANCES_STOP_EXISTING, TTaskStartReason::Scheduled, 1},
+        {TASK_INSTANCES_IGNORE_NEW, TTaskStartReason::Demand, 1},
+        {TASK_INSTANCES_PARALLEL, TTaskStartReason::Demand, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "policy " << c.policy << " scheduled "
+                                        << (c.reason == TTaskStartReason::Scheduled));
+        QFile::remove(Path("marker"));
+        QFile::remove(FStore->Folder() + "/together.state");
+        ITaskDefinition task = Task(slow);
+        task.Settings.MultipleInstances = c.policy;
+        FStore->Save("together", task);
+        std::vector<pid_t> runners;
+        for (int i = 0; i < 4; ++i)
+            runners.push_back(StartRunner("together", c.reason));
+        for (pid_t runner : runners) {
+            int status = 0;
+            ::waitpid(runner, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        EXPECT_EQ(Runs(), c.runs);
+    }
+}
+
+TEST_F(TaskRunnerTest, LateAndRepeatedCallsRunAStartOnceAndRefusalsAreLogged)
+{
+    FStore->Save("daily", Task(MarkerScript()));
+    const auto call = [&](int hour, int minute) {
+        FNow = EncodeDateTime(2026, 3, 2, hour, minute, 40, 0);
+        return Runner().Run("daily", TTaskStartReason::Scheduled);
+    };
+    EXPECT_EQ(call(7, 32), 0); // late: runs
+    EXPECT_EQ(Runs(), 1);
+    EXPECT_EQ(call(7, 32), 0); // the same call again
+    EXPECT_EQ(call(7, 34), 0); // and once more, still within the grace
+    EXPECT_EQ(Runs(), 1);
+    const QString log = ReadFile(QString("Tasks/daily.log"));
+    EXPECT_EQ(log.count("Not started (--scheduled): no start of the task fell due since"), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains("(last run: 2026-03-02 07:32:40)")) << log.toStdString();
+    EXPECT_EQ(call(7, 20), 0); // before the start: no run, and a line
+    EXPECT_EQ(Runs(), 1);
+    EXPECT_EQ(ReadFile(QString("Tasks/daily.log")).count("Not started"), 3);
+    FNow = EncodeDateTime(2026, 3, 3, 7, 30, 0, 0);
+    EXPECT_EQ(Runner().Run("daily", TTaskStartReason::Scheduled), 0); // the next day's start
+    EXPECT_EQ(Runs(), 2);
+}
+
+TEST_F(TaskRunnerTest, StartWhenAvailableMakesUpAStartMissedSinceTheLastRun)
+{
+    const QString taskFile = FStore->Folder() + "/catch up.task";
+    const auto save = [&](bool whenAvailable) {
+        ITaskDefinition task = Task(MarkerScript());
+        task.Settings.StartWhenAvailable = whenAvailable;
+        FStore->Save("catch up", task);
+        // saved the day before the missed start
+        QFile file(taskFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 3, 1), QTime(12, 0)), QFileDevice::FileModificationTime));
+    };
+    save(false);
+    FNow = EncodeDateTime(2026, 3, 2, 9, 0, 0, 0); // the computer was off at 07:30
+    EXPECT_EQ(Runner().Run("catch up", TTaskStartReason::Scheduled), 0);
+    EXPECT_EQ(Runs(), 0);
+    save(true);
+    EXPECT_EQ(Runner().Run("catch up", TTaskStartReason::Scheduled), 0);
+    EXPECT_EQ(Runs(), 1);
+    FNow = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+    EXPECT_EQ(Runner().Run("catch up", TTaskStartReason::Scheduled), 0); // made up already
+    EXPECT_EQ(Runs(), 1);
+}
+
+TEST_F(TaskRunnerTest, TaskAndStateFilesOthersCanWriteRunNothing)
+{
+    const QString folder = FStore->Folder();
+    const struct { const char *what; QString file; QFileDevice::Permissions permissions; } cases[] = {
+        {"task file others can write", folder + "/open.task", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther},
+        {"state file the group can write", folder + "/open.state", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup},
+        {"folder others can write", folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::WriteOther | QFileDevice::ExeOther},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FStore->Save("open", Task(MarkerScript()));
+        FStore->SaveState("open", {});
+        const QFileDevice::Permissions before = QFile(c.file).permissions();
+        ASSERT_TRUE(QFile(c.file).setPermissions(c.permissions));
+        try {
+            Runner().Run("open", TTaskStartReason::Demand);
+            ADD_FAILURE() << "ran";
+        } catch (const ETaskError &e) {
+            const QString named = QFileInfo(c.file).isDir() ? folder + "/open." : c.file;
+            EXPECT_TRUE(e.Message().startsWith("The task file \"" + named)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains("other accounts can change it")) << e.Message().toStdString();
+        }
+        EXPECT_EQ(Runs(), 0);
+        QFile(c.file).setPermissions(before);
+    }
+}
+
+TEST_F(TaskRunnerTest, ProgramActionsRunInOrderUntilOneFails)
+{
+    ITaskDefinition task = Task(WriteScript("one.sh", "echo one >> \"$HOME/order\"\n"));
+    task.Actions.Create(TASK_ACTION_SEND_EMAIL); // not a program: passed over
+    task.Actions.Create(TASK_ACTION_EXEC)->Path = WriteScript("two.sh", "echo two >> \"$HOME/order\"\nexit 5\n");
+    task.Actions.Create(TASK_ACTION_EXEC)->Path = WriteScript("three.sh", "echo three >> \"$HOME/order\"\n");
+    FStore->Save("steps", task);
+    EXPECT_EQ(Runner().Run("steps", TTaskStartReason::Demand), 5);
+    EXPECT_EQ(ReadFile("order"), "one\ntwo\n");
+    QFile::remove(Path("order"));
+    task.Actions.Item(3)->Path = WriteScript("two.sh", "echo two >> \"$HOME/order\"\n");
+    FStore->Save("steps", task);
+    EXPECT_EQ(Runner().Run("steps", TTaskStartReason::Demand), 0);
+    EXPECT_EQ(ReadFile("order"), "one\ntwo\nthree\n");
+}
+
+TEST_F(TaskRunnerTest, NetworkAndPowerConditions)
+{
+    const auto write = [this](const QString &file, const QByteArray &text) {
+        QDir().mkpath(QFileInfo(Path(file)).path());
+        QFile out(Path(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    };
+    const QByteArray header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+    write("offline/route", header + "lo\t0000007F\t00000000\t0001\t0\t0\t0\t000000FF\t0\t0\t0\n");
+    write("offline/ipv6_route", "00000000000000000000000000000001 80 00000000000000000000000000000000 00 00000000000000000000000000000000 00000000 00000002 00000000 80200001       lo\n");
+    write("down/route", header + "eth0\t00000000\t0100A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n");
+    write("online/route", header + "eth0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n");
+    write("online6/ipv6_route", "20010db8000000000000000000000000 40 00000000000000000000000000000000 00 00000000000000000000000000000000 00000100 00000001 00000000 00000001     wlan0\n");
+    EXPECT_FALSE(IsNetworkAvailable(Path("offline")));
+    EXPECT_FALSE(IsNetworkAvailable(Path("down")));
+    EXPECT_FALSE(IsNetworkAvailable(Path("none")));
+    EXPECT_TRUE(IsNetworkAvailable(Path("online")));
+    EXPECT_TRUE(IsNetworkAvailable(Path("online6")));
+
+    ITaskDefinition task = Task(MarkerScript());
+    task.Settings.RunOnlyIfNetworkAvailable = true;
+    FStore->Save("online only", task);
+    for (const auto &[folder, runs] : {std::pair{"offline", 0}, std::pair{"online", 1}}) {
+        TTaskRunnerEnvironment environment;
+        environment.RouteFolder = Path(folder);
+        environment.PowerSupplyFolder = Path("no-power-supply-info");
+        EXPECT_EQ(TTaskRunner(*FStore, environment).Run("online only", TTaskStartReason::Demand), 0);
+        EXPECT_EQ(Runs(), runs) << folder;
+    }
+    EXPECT_TRUE(ReadFile("Tasks/online only.log").contains("Not started (--demand): no network is available."));
+
+    // Going on batteries while it runs ends the run.
+    write("power/AC/type", "Mains\n");
+    write("power/AC/online", "1\n");
+    ITaskDefinition onMains = Task(WriteScript("unplug.sh", "echo 0 > \"$HOME/power/AC/online\"\nsleep 30\n"));
+    onMains.Settings.StopIfGoingOnBatteries = true;
+    FStore->Save("unplugged", onMains);
+    TTaskRunnerEnvironment environment;
+    environment.PowerSupplyFolder = Path("power");
+    environment.PollMsecs = 20;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(TTaskRunner(*FStore, environment).Run("unplugged", TTaskStartReason::Demand), 128 + SIGTERM);
+    EXPECT_LT(timer.elapsed(), 10000);
 }

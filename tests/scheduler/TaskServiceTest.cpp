@@ -2,6 +2,7 @@
 
 #include "PrivateHome.h"
 #include "scheduler/platform/UTaskBackend.h"
+#include "scheduler/platform/UTaskRunner.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTaskTypes.h"
 
@@ -144,16 +145,22 @@ TEST_F(TTaskServiceTest, StateFollowsTheDefinitionAndTheRunnersRecord)
     ASSERT_GT(dead, 0);
     int status = 0;
     ::waitpid(dead, &status, 0);
+    // A pid that lives but started at another time than recorded (or whose start was never
+    // recorded) is another process that got the pid: not the runner either.
+    const qint64 self = ::getpid();
+    const qint64 started = ProcessStartTime(self);
     const struct
     {
         TTaskRunState State;
         bool Enabled;
         int Expected;
     } cases[] = {
-        {{46000.25, 2, qint64(::getpid()), 0, false}, true, TASK_STATE_RUNNING},
-        {{46000.25, 2, qint64(dead), 0, false}, true, TASK_STATE_READY},
-        {{46000.25, 2, qint64(dead), 0, true}, true, TASK_STATE_QUEUED},
-        {{46000.25, 2, qint64(::getpid()), 0, true}, false, TASK_STATE_DISABLED},
+        {{46000.25, 2, self, 0, false, started}, true, TASK_STATE_RUNNING},
+        {{46000.25, 2, self, 0, false, started + 1}, true, TASK_STATE_READY},
+        {{46000.25, 2, self, 0, false, 0}, true, TASK_STATE_READY},
+        {{46000.25, 2, qint64(dead), 0, false, started}, true, TASK_STATE_READY},
+        {{46000.25, 2, qint64(dead), 0, true, 0}, true, TASK_STATE_QUEUED},
+        {{46000.25, 2, self, 0, true, started}, false, TASK_STATE_DISABLED},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Expected);

@@ -286,6 +286,8 @@ TEST_F(TTaskStoreTest, DamagedTaskFileRaisesNamingIt)
         {QByteArray(good).replace("DaysInterval=3", "DaysInterval=40000"), QStringLiteral("the key \"DaysInterval\" of section [Trigger1] is not a number from -32768 to 32767")},
         {QByteArray(good).replace("ExecutionTimeLimit=PT2H30M", "ExecutionTimeLimit=PT%2"), QStringLiteral("the key \"ExecutionTimeLimit\" of section [Settings] holds a broken escape")},
         {QByteArray(good).replace("[Action2]", "[Action 2]"), QStringLiteral("the key \"Type\" of section [Action2] is missing")},
+        {QByteArray(good).replace("MultipleInstances=1", "MultipleInstances=4"), QStringLiteral("the key \"MultipleInstances\" of section [Settings] is not a number from 0 to 3")},
+        {QByteArray(good).replace("MultipleInstances=1", "MultipleInstances=-1"), QStringLiteral("the key \"MultipleInstances\" of section [Settings] is not a number from 0 to 3")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Reason.toStdString());
@@ -322,10 +324,62 @@ TEST_F(TTaskStoreTest, TwoStoresOnOneFolderSeeEachOthersWrites)
     EXPECT_EQ(FStore.Names(), QStringList{QStringLiteral("second")});
 }
 
-TEST_F(TTaskStoreTest, DefaultFolderIsBelowTheDataHome)
+TEST_F(TTaskStoreTest, DefaultFolderIsPrivateInTheProgramsDataFolder)
 {
     const QString folder = QDir::cleanPath(TTaskStore::DefaultFolder());
-    EXPECT_TRUE(folder.startsWith(FDir.filePath(QStringLiteral("data")) + u'/')) << folder.toStdString();
-    EXPECT_TRUE(folder.endsWith(QStringLiteral("/Tasks")));
-    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_EQ(folder, FDir.filePath(QStringLiteral("data/Tolvane2/Tasks")));
+    EXPECT_EQ(QFile(folder).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                               | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_FALSE(QDir(FDir.filePath(QStringLiteral("data/Tasks"))).exists());
+}
+
+TEST_F(TTaskStoreTest, TasksOfTheOldFolderAreMovedOnceAndNothingOfOursStays)
+{
+    // An earlier version's store in the folder name any program may use.
+    const QString oldFolder = FDir.filePath(QStringLiteral("data/Tasks"));
+    TTaskStore old(oldFolder);
+    ITaskDefinition definition;
+    definition.Data = QStringLiteral("old");
+    for (const char *name : {"Nightly", "Zürich import", "Written by others"})
+        old.Save(QString::fromUtf8(name), definition);
+    old.SaveState(QStringLiteral("Nightly"), {1.5, 9, 0, 0, false});
+    QFile::setPermissions(oldFolder + QStringLiteral("/Written by others.task"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther);
+
+    const TTaskStore moved(TTaskStore::DefaultFolder());
+    EXPECT_EQ(moved.Names(), (QStringList{QStringLiteral("Nightly"), QStringLiteral("Zürich import")}));
+    EXPECT_EQ(moved.Load(QStringLiteral("Nightly"))->Data, QStringLiteral("old"));
+    EXPECT_EQ(moved.LoadState(QStringLiteral("Nightly")).LastTaskResult, 9);
+    // Only the file others could have written stays, and is never taken in.
+    EXPECT_EQ(QDir(oldFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Written by others.task")});
+
+    QFile::remove(oldFolder + QStringLiteral("/Written by others.task"));
+    TTaskStore::DefaultFolder();
+    EXPECT_FALSE(QDir(oldFolder).exists());
+    // A second look finds nothing to move and changes nothing.
+    EXPECT_EQ(TTaskStore(TTaskStore::DefaultFolder()).Names(), moved.Names());
+}
+
+TEST_F(TTaskStoreTest, FilesOthersCanWriteAreRefusedNamingThem)
+{
+    const QString name = QStringLiteral("Shared");
+    FStore.Save(name, ITaskDefinition());
+    FStore.SaveState(name, {});
+    const QString state = FStore.Folder() + QStringLiteral("/Shared.state");
+    for (const QString &file : {TaskFile(name), state}) {
+        SCOPED_TRACE(file.toStdString());
+        ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup));
+        const QString refused = QStringLiteral("The task file \"%1\" is refused: other accounts can change it.").arg(file);
+        try {
+            if (file == state)
+                FStore.LoadState(name);
+            else
+                FStore.Load(name);
+            ADD_FAILURE() << "read";
+        } catch (const ETaskError &e) {
+            EXPECT_TRUE(e.Message().startsWith(refused)) << e.Message().toStdString();
+        }
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
 }

@@ -11,7 +11,7 @@ namespace tolvane::test {
 class TRecordingTaskBackend : public TTaskBackend
 {
 public:
-    QString Name() const override { return QStringLiteral("test"); }
+    QString Name() const override { return BackendName; }
     void Install(const QString &taskName, const ITaskDefinition &) override
     {
         if (!Failure.isEmpty())
@@ -19,10 +19,15 @@ public:
         Calls << QStringLiteral("install ") + taskName;
     }
     void Uninstall(const QString &taskName) override { Calls << QStringLiteral("uninstall ") + taskName; }
+    QString Problem() const override { return ProblemText; }
 
     QStringList Calls;
     // Installing raises ETaskError with this text when it is not empty.
     QString Failure;
+    // What Name answers: tests of what a backend offers pose as one.
+    QString BackendName = QStringLiteral("test");
+    // What Problem answers (a scheduler that takes tasks but will not start them).
+    QString ProblemText;
 };
 
 } // namespace tolvane::test

@@ -2,6 +2,8 @@
 
 #include "platform/UDateTime.h"
 #include "platform/UPrompter.h"
+#include "scheduler/platform/UTaskBackend.h"
+#include "scheduler/platform/UTaskService.h"
 #include "scheduler/saTask.h"
 #include "scheduler/saTaskUtils.h"
 #include "ui/scheduler/data/PropsRules.h"
@@ -232,6 +234,7 @@ void TPropsDlg::LoadVistaProperties()
     FUi->memComments->setPlainText(FTask->Comment());
     FUi->ckbVistaHighestPrivileges->setChecked(FTask->TaskDefinition()->Principal.RunLevel == TASK_RUNLEVEL_HIGHEST);
     RefreshStates();
+    ShowUnavailableSettings();
 }
 
 void TPropsDlg::SaveVistaProperties()
@@ -306,16 +309,18 @@ void TPropsDlg::RefreshStates()
 {
     FUpdating = true;
     const QListWidget &flags = *FUi->ListVistaFlags;
+    const bool idleKept = UnavailableFlagReason(tfvRunOnlyIfIdle, BackendName()).isEmpty();
     const TPropsSettingsEnabling e = PropsSettingsEnabling(
         {FUi->EditRestartTime->currentIndex(), FUi->EditStopRuning->currentIndex(),
-         FUi->EditDeleteAfter->currentIndex(), flags.item(tfvRunOnlyIfIdle)->checkState() == Qt::Checked});
+         FUi->EditDeleteAfter->currentIndex(),
+         idleKept && flags.item(tfvRunOnlyIfIdle)->checkState() == Qt::Checked});
     FUi->EditRestartTime->setEnabled(e.RestartEnabled);
     FUi->udRestartCount->setEnabled(e.RestartEnabled);
     FUi->lblRestartCount->setEnabled(e.RestartEnabled);
     FUi->CheckTaskFails->setChecked(e.RestartEnabled);
     FUi->EditStopRuning->setEnabled(e.StopRunningEnabled);
     FUi->CheckStopRuning->setChecked(e.StopRunningEnabled);
-    FUi->EditDeleteAfter->setEnabled(e.DeleteAfterEnabled);
+    FUi->EditDeleteAfter->setEnabled(false); // see ShowUnavailableSettings
     FUi->CheckDeleteAfter->setChecked(e.DeleteAfterEnabled);
     FUi->EditIdle->setEnabled(e.IdleEnabled);
     FUi->EditIdleWait->setEnabled(e.IdleEnabled);
@@ -324,6 +329,31 @@ void TPropsDlg::RefreshStates()
         item->setFlags(e.IdleEnabled ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
     }
     FUpdating = false;
+}
+
+QString TPropsDlg::BackendName() const
+{
+    const ITaskService *service = FTask ? FTask->TaskScheduler()->TaskService() : nullptr;
+    return service && service->Backend() ? service->Backend()->Name() : QString();
+}
+
+void TPropsDlg::ShowUnavailableSettings()
+{
+    QListWidget &flags = *FUi->ListVistaFlags;
+    for (int flag = 0; flag < flags.count(); ++flag) {
+        const QString reason = UnavailableFlagReason(flag, BackendName());
+        if (reason.isEmpty())
+            continue;
+        QListWidgetItem *item = flags.item(flag);
+        item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
+        item->setToolTip(reason);
+    }
+    const QString deleteAfter = DeleteAfterUnavailableReason();
+    for (QWidget *control : {static_cast<QWidget *>(FUi->CheckDeleteAfter),
+                             static_cast<QWidget *>(FUi->EditDeleteAfter)}) {
+        control->setEnabled(false);
+        control->setToolTip(deleteAfter);
+    }
 }
 
 void TPropsDlg::DurationCheckClick(QComboBox &list, bool checked)

@@ -51,6 +51,10 @@ public:
 
 private:
     QString ActionKind(int row) const;
+    // The name of the desktop scheduler's backend the task's service uses.
+    QString BackendName() const;
+    // Disables, with a tooltip saying why, the settings this system cannot keep.
+    void ShowUnavailableSettings();
     void ActionCellSelected(int row, int previousRow);
     void DurationCheckClick(QComboBox &list, bool checked);
     void VistaFlagClick();

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QStandardItemModel>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
@@ -164,6 +165,7 @@ TTaskListForm::TTaskListForm(QWidget *parent, std::shared_ptr<ITaskService> serv
         return RunNewTaskWizard(scheduler, task, appName);
     };
     TaskProperties = [](TTaskItem &task) { return ShowTaskProperties(&task); };
+    RunTask = [](TTaskItem &task) { TTaskListController::RunTask(task); };
     Scheduler.SetAutoRefresh(false);
     Scheduler.SetDuplicate(tdError);
     // Opening fails with the scheduler's message; the window is then not made.
@@ -225,6 +227,9 @@ void TTaskListForm::FormCreate()
     connect(FUi->ListView, &QWidget::customContextMenuRequested, this,
             &TTaskListForm::ListViewContextMenu);
 
+    FFollowTimer = new QTimer(this);
+    connect(FFollowTimer, &QTimer::timeout, this, &TTaskListForm::FollowRuns);
+
     // Straight, not through the action: an error here must leave the constructor cleanly.
     TaskSchedulerRefresh();
 }
@@ -257,6 +262,11 @@ bool TTaskListForm::event(QEvent *event)
 
 void TTaskListForm::TaskSchedulerRefresh()
 {
+    QStringList selected;
+    for (int row : SelectedRows())
+        selected << FModel->item(row, colName)->text();
+    const QModelIndex current = FUi->ListView->currentIndex();
+    const QString currentName = current.isValid() ? FModel->item(current.row(), colName)->text() : QString();
     FModel->removeRows(0, FModel->rowCount());
     const std::vector<TTaskRow> rows = FController.Refresh();
     for (const TTaskRow &row : rows) {
@@ -268,7 +278,30 @@ void TTaskListForm::TaskSchedulerRefresh()
         SetRowTexts(FModel->rowCount() - 1, row);
     }
     FUi->pnlTarget->setText(FController.TargetText());
+    const QString problem = Scheduler.SchedulerProblem();
+    FUi->lblSchedulerProblem->setText(problem);
+    FUi->lblSchedulerProblem->setVisible(!problem.isEmpty());
+    SelectTasks(selected, currentName);
     UpdateActions();
+}
+
+int TTaskListForm::RowOfTask(const QString &name) const
+{
+    for (int row = 0; row < FModel->rowCount(); ++row)
+        if (FModel->item(row, colName)->text() == name)
+            return row;
+    return -1;
+}
+
+void TTaskListForm::SelectTasks(const QStringList &names, const QString &current)
+{
+    QItemSelectionModel &selection = *FUi->ListView->selectionModel();
+    if (const int row = RowOfTask(current); row >= 0)
+        selection.setCurrentIndex(FModel->index(row, 0), QItemSelectionModel::NoUpdate);
+    for (const QString &name : names)
+        if (const int row = RowOfTask(name); row >= 0)
+            selection.select(FModel->index(row, 0),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void TTaskListForm::ShowTaskDetails(int row)
@@ -335,9 +368,32 @@ void TTaskListForm::acNewExecute()
 void TTaskListForm::acRunExecute()
 {
     for (int row : SelectedRows()) {
-        if (TTaskItem *task = RowTask(row))
-            TTaskListController::RunTask(*task);
+        TTaskItem *task = RowTask(row);
+        if (!task)
+            continue;
+        const QString name = FModel->item(row, colName)->text();
+        const QString lastRun = FModel->item(row, colLastRun)->text();
+        RunTask(*task);
+        std::erase_if(FFollowed, [&](const TFollowedRun &run) { return run.Name == name; });
+        FFollowed.push_back({name, lastRun, 0});
+        ShowTaskDetails(row);
     }
+    if (!FFollowed.empty())
+        FFollowTimer->start(FollowMsecs);
+}
+
+void TTaskListForm::FollowRuns()
+{
+    std::erase_if(FFollowed, [&](TFollowedRun &run) {
+        const int row = RowOfTask(run.Name);
+        if (row < 0 || !RowTask(row))
+            return true; // deleted meanwhile
+        const TTaskRow texts = TTaskListController::ShowTaskDetails(*RowTask(row));
+        SetRowTexts(row, texts);
+        return RunFollowDone(run.LastRunBefore, texts, ++run.Ticks, FollowMaxTicks);
+    });
+    if (FFollowed.empty())
+        FFollowTimer->stop();
 }
 
 void TTaskListForm::acDeleteExecute()

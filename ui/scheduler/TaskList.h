@@ -12,6 +12,7 @@
 
 class QMenu;
 class QStandardItemModel;
+class QTimer;
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -47,6 +48,12 @@ public:
     // saved). Tests put their own in.
     std::function<bool(TTaskScheduler &scheduler, const QString &appName)> NewTaskWizard;
     std::function<bool(TTaskItem &task)> TaskProperties;
+    // Starts a task at once (TTaskListController::RunTask); tests put their own in.
+    std::function<void(TTaskItem &task)> RunTask;
+    // How often the rows of tasks the window started are read again, and how many reads
+    // without a change end the following.
+    int FollowMsecs = 1000;
+    int FollowMaxTicks = 30;
 
     TTaskScheduler Scheduler;
 
@@ -66,12 +73,26 @@ private:
     void acDeleteExecute();
     void acPropertiesExecute();
     void ListViewContextMenu(const QPoint &pos);
+    int RowOfTask(const QString &name) const;
+    void SelectTasks(const QStringList &names, const QString &current);
+    // Reads the rows of the tasks being followed again; stops following those that are done.
+    void FollowRuns();
+
+    // A task whose run the window started and follows until it has ended.
+    struct TFollowedRun
+    {
+        QString Name;
+        QString LastRunBefore;
+        int Ticks = 0;
+    };
 
     std::unique_ptr<Ui::TTaskListForm> FUi;
     TTaskListController FController;
     QStandardItemModel *FModel;
     QMenu *popSelected = nullptr;
     QMenu *popView = nullptr;
+    QTimer *FFollowTimer = nullptr;
+    std::vector<TFollowedRun> FFollowed;
 };
 
 } // namespace tolvane

@@ -314,6 +314,8 @@ void TNewTaskWizard::NextFromTriggerDetails()
     TTrigger &trigger = *triggers.Add(FTriggerType);
     trigger.SetBeginDate(Date());
     trigger.SetTriggerType(FTriggerType);
+    if (FTriggerType == ttOnce)
+        CheckOneTimeStart();
     switch (FTriggerType) {
     case ttOnce:
         trigger.SetStartTime(TimeOf(*FUi->dtStartTimeOnce));
@@ -352,10 +354,25 @@ void TNewTaskWizard::BackClick()
     ShowPage(PageAfterBack(page, FTriggerType, IsNTPlatform()));
 }
 
+void TNewTaskWizard::CheckOneTimeStart() const
+{
+    // the pickers are checked, not the task: they are what the user sees
+    const QString problem = OneTimeStartProblem(
+        DateOf(*FUi->dtStartDateOnce) + TimeOf(*FUi->dtStartTimeOnce), Now());
+    if (!problem.isEmpty())
+        throw ETaskError(problem);
+}
+
 void TNewTaskWizard::Finish()
 {
+    // time passes while the wizard is open
+    if (FTask && FTriggerType == ttOnce)
+        CheckOneTimeStart();
     if (FTask)
         FTask->Deactivate(true);
+    // a task that is scheduled but cannot start is no success
+    if (const QString problem = FScheduler->SchedulerProblem(); !problem.isEmpty())
+        Prompter().MessageDlg(problem, mtWarning, mbOK);
     accept();
 }
 

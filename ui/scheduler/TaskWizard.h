@@ -57,6 +57,8 @@ private:
     bool BuildTask();
     void NextFromTaskName();
     void NextFromTriggerDetails();
+    // Raises ETaskError when the one-time start the pickers hold has passed.
+    void CheckOneTimeStart() const;
     void NextFromAccountInfo();
     void UpdateFinishTexts();
     void KindClick();

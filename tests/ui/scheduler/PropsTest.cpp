@@ -139,10 +139,11 @@ TEST_F(PropsDlg, LoadShowsTheActionFlagsTimeListsAndDailySchedule)
         EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditIdle").currentText(), "5 minutes");
         EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditIdleWait").currentText(), "1 hour");
         EXPECT_FALSE(test::FindChild<QComboBox>(dialog, "EditIdle").isEnabled());
-        // Checking "Start if the computer is idle" enables the idle lists and flags.
+        // No scheduler here knows when the computer is idle: even a task that asks for it
+        // leaves the idle lists and flags disabled.
         test::FindChild<QListWidget>(dialog, "ListVistaFlags").item(tfvRunOnlyIfIdle)->setCheckState(Qt::Checked);
-        EXPECT_TRUE(test::FindChild<QComboBox>(dialog, "EditIdle").isEnabled());
-        EXPECT_TRUE(test::FindChild<QListWidget>(dialog, "ListVistaFlags").item(tfvRestartOnIdle)->flags() & Qt::ItemIsEnabled);
+        EXPECT_FALSE(test::FindChild<QComboBox>(dialog, "EditIdle").isEnabled());
+        EXPECT_FALSE(test::FindChild<QListWidget>(dialog, "ListVistaFlags").item(tfvRestartOnIdle)->flags() & Qt::ItemIsEnabled);
 
         EXPECT_EQ(test::FindChild<QLabel>(dialog, "lblLastRunTime").text(), "Never");
         EXPECT_NE(test::FindChild<QLabel>(dialog, "lblNextRunTime").text(), "Never");
@@ -269,14 +270,15 @@ TEST_F(PropsDlg, UncheckingRestartStoresAnEmptyRestartInterval)
         EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditRestartTime").currentIndex(), -1);
         EXPECT_FALSE(test::FindChild<QComboBox>(dialog, "EditRestartTime").isEnabled());
         // Checking a box again picks the fourth item.
-        Click(dialog, "CheckDeleteAfter");
-        EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditDeleteAfter").currentText(), "180 days");
-        EXPECT_TRUE(test::FindChild<QComboBox>(dialog, "EditDeleteAfter").isEnabled());
+        Click(dialog, "CheckStopRuning");
+        Click(dialog, "CheckStopRuning");
+        EXPECT_EQ(test::FindChild<QComboBox>(dialog, "EditStopRuning").currentText(), "8 hours");
+        EXPECT_TRUE(test::FindChild<QComboBox>(dialog, "EditStopRuning").isEnabled());
         Click(dialog, "OKBtn");
     }));
     const auto stored = Stored();
     EXPECT_EQ(stored->Settings.RestartInterval, "");
-    EXPECT_EQ(stored->Settings.DeleteExpiredTaskAfter, "P180D");
+    EXPECT_EQ(stored->Settings.DeleteExpiredTaskAfter, "");
     EXPECT_EQ(stored->Settings.ExecutionTimeLimit, "PT8H");
     EXPECT_EQ(stored->Settings.IdleSettings.IdleDuration, "PT5M");
 }
@@ -371,4 +373,40 @@ TEST_F(PropsDlg, SmokeAtScaleOneAndTwo)
         }
         Click(dialog, "CancelBtn");
     });
+}
+
+// Every setting the window offers is kept by the runner or the desktop scheduler, or shown
+// disabled with a tooltip saying it is not available on this system.
+TEST_F(PropsDlg, SettingsThisSystemCannotKeepAreDisabledAndSaySo)
+{
+    const struct { const char *backend; bool wake; } backends[] = {{"systemd", true}, {"cron", false}, {"test", false}};
+    for (const auto &b : backends) {
+        SCOPED_TRACE(b.backend);
+        Backend->BackendName = b.backend;
+        EXPECT_FALSE(Show([&](QDialog &dialog) {
+            QListWidget &flags = test::FindChild<QListWidget>(dialog, "ListVistaFlags");
+            for (int flag = 0; flag < flags.count(); ++flag) {
+                const bool kept = !(flag == tfvRunOnlyIfIdle || flag == tfvStopOnIdleEnd
+                                    || flag == tfvRestartOnIdle || (flag == tfvWakeToRun && !b.wake));
+                const QListWidgetItem &item = *flags.item(flag);
+                SCOPED_TRACE(item.text().toStdString());
+                if (kept) {
+                    EXPECT_TRUE(item.toolTip().isEmpty());
+                } else {
+                    EXPECT_FALSE(item.flags() & Qt::ItemIsEnabled);
+                    EXPECT_FALSE(item.flags() & Qt::ItemIsUserCheckable);
+                    EXPECT_TRUE(item.toolTip().startsWith("Not available on this system")) << item.toolTip().toStdString();
+                }
+            }
+            // Flags that are kept stay in reach: stop on batteries, network, start when available.
+            for (int flag : {int(tfvStopIfGoingOnBatteries), int(tfvRunOnlyIfNetworkAvailable), int(tfvStartWhenAvailable)})
+                EXPECT_TRUE(flags.item(flag)->flags() & Qt::ItemIsUserCheckable) << flag;
+            for (const char *name : {"CheckDeleteAfter", "EditDeleteAfter"}) {
+                const QWidget &control = test::FindChild<QWidget>(dialog, name);
+                EXPECT_FALSE(control.isEnabled()) << name;
+                EXPECT_TRUE(control.toolTip().startsWith("Not available on this system")) << name;
+            }
+            Click(dialog, "CancelBtn");
+        }));
+    }
 }

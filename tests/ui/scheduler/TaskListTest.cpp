@@ -3,6 +3,7 @@
 #include "platform/UFormatSettings.h"
 #include "RecordingTaskBackend.h"
 #include "scheduler/platform/UTaskBackend.h"
+#include "scheduler/platform/UTaskRunner.h"
 #include "scheduler/platform/UTaskService.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTask.h"
@@ -20,6 +21,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace tolvane;
 
@@ -365,4 +368,86 @@ TEST_F(TaskListForm, WithoutStandInsTheWizardAndThePropertiesWindowOpen)
     Action(form, "acProperties").trigger();
     EXPECT_EQ(shown, (QStringList{"tolvane::TNewTaskWizard", "tolvane::TPropsDlg"}));
     EXPECT_EQ(Names(form), QStringList{"A"});
+}
+
+TEST(TaskListRules, ARunIsFollowedUntilItHasEndedOrNeverCame)
+{
+    const auto row = [](const char *status, const char *lastRun) {
+        TTaskRow r;
+        r.Status = status;
+        r.LastRunTime = lastRun;
+        return r;
+    };
+    const struct { TTaskRow now; int ticks; bool done; } cases[] = {
+        {row("Ready", "Never"), 1, false},             // the runner has not come yet
+        {row("Running", "Never"), 1, false},
+        {row("Running", "2/3/2026 7:30:00"), 3, false},
+        {row("Queued", "Never"), 40, false},           // waits for another instance
+        {row("Ready", "2/3/2026 7:30:00"), 4, true},   // ran and ended
+        {row("Ready", "Never"), 30, true},             // refused, or never started
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RunFollowDone("Never", c.now, c.ticks, 30), c.done)
+            << c.now.Status.toStdString() << " " << c.now.LastRunTime.toStdString() << " " << c.ticks;
+}
+
+TEST_F(TaskListForm, TheListFollowsARunItStartedAndRefreshKeepsTheSelection)
+{
+    SaveTask("A");
+    SaveTask("B");
+    SaveTask("C");
+    auto form = MakeForm();
+    form->FollowMsecs = 10;
+    QStringList started;
+    form->RunTask = [&](TTaskItem &task) {
+        started << task.Name();
+        // what the runner records when it starts
+        TTaskRunState state;
+        state.RunningPid = ::getpid();
+        state.RunningPidStart = ProcessStartTime(state.RunningPid);
+        state.LastRunTime = EncodeDate(2026, 3, 2) + EncodeTime(7, 30, 0, 0);
+        Store->SaveState(task.Name(), state);
+    };
+    QAbstractItemModel &model = *List(*form).model();
+    const auto text = [&](int row, int column) { return model.index(row, column).data().toString(); };
+    Select(*form, {1});
+    Action(*form, "acRun").trigger();
+    EXPECT_EQ(started, QStringList{"B"});
+    EXPECT_EQ(text(1, 4), "Running");
+    EXPECT_EQ(text(1, 3), RunTimeText(EncodeDate(2026, 3, 2) + EncodeTime(7, 30, 0, 0)));
+
+    // The run ends: the row shows it without a Refresh.
+    TTaskRunState ended = Store->LoadState("B");
+    ended.RunningPid = 0;
+    ended.LastTaskResult = 3;
+    Store->SaveState("B", ended);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text(1, 4) != "Running"; }, 5000));
+    EXPECT_EQ(text(1, 4), "Ready");
+
+    // Refresh rereads every row and keeps the selection and the current row.
+    Select(*form, {0, 2});
+    List(*form).selectionModel()->setCurrentIndex(model.index(2, 0), QItemSelectionModel::NoUpdate);
+    SaveTask("AA");
+    Action(*form, "acRefresh").trigger();
+    EXPECT_EQ(Names(*form), (QStringList{"A", "AA", "B", "C"}));
+    QStringList selected;
+    for (const QModelIndex &index : List(*form).selectionModel()->selectedRows())
+        selected << index.data().toString();
+    selected.sort();
+    EXPECT_EQ(selected, (QStringList{"A", "C"}));
+    EXPECT_EQ(List(*form).currentIndex().data().toString(), "C");
+    EXPECT_EQ(Enabled(*form), (QStringList{"acNew", "acRun", "acDelete", "acRefresh"}));
+}
+
+TEST_F(TaskListForm, ASchedulerThatWillNotStartTasksIsSaidAboveTheList)
+{
+    SaveTask("A");
+    auto form = MakeForm();
+    auto &problem = test::FindChild<QLabel>(*form, "lblSchedulerProblem");
+    EXPECT_TRUE(problem.isHidden());
+    std::static_pointer_cast<test::TRecordingTaskBackend>(Service->Backend())->ProblemText =
+        "No cron daemon runs on this computer.";
+    Action(*form, "acRefresh").trigger();
+    EXPECT_FALSE(problem.isHidden());
+    EXPECT_EQ(problem.text(), "No cron daemon runs on this computer.");
 }

@@ -1,5 +1,7 @@
 #include "ui/scheduler/data/TaskWizardRules.h"
 
+#include "scheduler/platform/UTaskRunner.h"
+
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -78,6 +80,39 @@ TEST(TaskWizardRules, OnlyTheProgramItselfGetsTheTaskNameAppended)
         SCOPED_TRACE(c.application);
         EXPECT_EQ(WizardParameters(c.application, "/opt/tolvane2/bin/tolvane2", c.parameters, "Nightly"),
                   QString::fromUtf8(c.expected));
+    }
+    // A name with blanks or quotes stays one argument for the runner.
+    const struct { const char *name, *parameters; } names[] = {
+        {"Nightly", "/run Nightly"},
+        {"Nightly import", "/run 'Nightly import'"},
+        {"Ann's import", "/run 'Ann'\\''s import'"},
+        {"say \"hi\" \\ now", "/run 'say \"hi\" \\ now'"},
+        {"Zürich-2", "/run Zürich-2"},
+    };
+    for (const auto &n : names) {
+        const QString name = QString::fromUtf8(n.name);
+        const QString parameters = WizardParameters("/bin/tolvane2", "/bin/tolvane2", "/run", name);
+        EXPECT_EQ(parameters, QString::fromUtf8(n.parameters));
+        EXPECT_EQ(SplitCommandArguments(parameters), (QStringList{"/run", name}));
+    }
+}
+
+TEST(TaskWizardRules, AOneTimeStartMustBeAhead)
+{
+    const TDateTime now = EncodeDateTime(2026, 3, 2, 7, 30, 20, 0);
+    const struct { TDateTime start; bool refused; } cases[] = {
+        {EncodeDateTime(2026, 3, 2, 7, 30, 0, 0), true},  // the current minute: the wizard's default
+        {EncodeDateTime(2026, 3, 2, 7, 29, 0, 0), true},
+        {EncodeDateTime(2025, 3, 2, 9, 0, 0, 0), true},
+        {EncodeDateTime(2026, 3, 2, 7, 31, 0, 0), false},
+        {EncodeDateTime(2026, 3, 3, 0, 0, 0, 0), false},
+    };
+    for (const auto &c : cases) {
+        const QString problem = OneTimeStartProblem(c.start, now);
+        EXPECT_EQ(!problem.isEmpty(), c.refused) << c.start;
+        if (c.refused) {
+            EXPECT_TRUE(problem.contains("has passed")) << problem.toStdString();
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -265,4 +266,64 @@ TEST_F(NewTaskWizard, SmokeAtScaleOneAndTwo)
         test::FindChild<QStackedWidget>(wizard, "PageControl").setCurrentIndex(wpAccountInfo);
         smoke("AccountInfo", {"edtAccount", "edtPassword1"});
     });
+}
+
+TEST_F(NewTaskWizard, TheCommentsPlaceholderIsNeverStored)
+{
+    for (const QString &typed : {QString(), QStringLiteral("Loads the orders")}) {
+        SCOPED_TRACE(typed.toStdString());
+        const QString name = "Commented" + QString::number(typed.size());
+        EXPECT_TRUE(Run([&](QDialog &wizard) {
+            auto &comments = test::FindChild<QPlainTextEdit>(wizard, "memComments");
+            EXPECT_EQ(comments.placeholderText(), "Type your comments here...");
+            comments.setFocus();
+            QTest::keyClicks(&comments, typed);
+            NameAndKind(wizard, name, 4);
+            Click(wizard, "btnNext");
+        }));
+        const auto stored = Store->Load(name);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->RegistrationInfo.Description, typed);
+    }
+}
+
+TEST_F(NewTaskWizard, AOneTimeStartThatHasPassedIsRefused)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_TRUE(Run([&](QDialog &wizard) {
+        NameAndKind(wizard, "Once", 0);
+        EXPECT_EQ(PageOf(wizard), "tsTriggerDetails");
+        // the pickers' default, the current minute, would never run
+        Click(wizard, "btnNext");
+        EXPECT_EQ(PageOf(wizard), "tsTriggerDetails");
+        ASSERT_EQ(Prompter->Messages.size(), 1);
+        EXPECT_TRUE(Prompter->Messages[0].contains("has passed")) << Prompter->Messages[0].toStdString();
+        test::FindChild<QDateEdit>(wizard, "dtStartDateOnce").setDate(now.date().addDays(1));
+        Click(wizard, "btnNext");
+        EXPECT_EQ(PageOf(wizard), "tsFinished");
+        Click(wizard, "btnNext");
+    }));
+    const auto stored = Store->Load("Once");
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->Triggers.Item(1)->StartBoundary.startsWith(now.date().addDays(1).toString(Qt::ISODate)));
+    EXPECT_EQ(Backend->Calls, QStringList{"install Once"});
+}
+
+TEST_F(NewTaskWizard, TheFinishPageNamesWhatThisSystemDoes)
+{
+    Backend->ProblemText = "No cron daemon runs on this computer.";
+    EXPECT_TRUE(Run([&](QDialog &wizard) {
+        NameAndKind(wizard, "Boot", 4);
+        QStringList texts;
+        for (const QLabel *label : test::FindChild<QWidget>(wizard, "tsFinished").findChildren<QLabel *>())
+            if (label->isVisibleTo(&wizard))
+                texts << label->text();
+        EXPECT_FALSE(texts.join('\n').contains("Windows")) << texts.join('\n').toStdString();
+        EXPECT_FALSE(texts.join('\n').contains("Click Advanced")) << texts.join('\n').toStdString();
+        EXPECT_TRUE(texts.contains("The desktop's scheduler will start this task:"));
+        Click(wizard, "btnNext");
+    }));
+    // Saved, and the user is told it will not start.
+    EXPECT_EQ(Backend->Calls, QStringList{"install Boot"});
+    EXPECT_EQ(Prompter->Messages, QStringList{"No cron daemon runs on this computer."});
 }

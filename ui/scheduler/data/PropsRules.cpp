@@ -1,5 +1,7 @@
 #include "ui/scheduler/data/PropsRules.h"
 
+#include "scheduler/saTaskTypes.h"
+
 namespace tolvane {
 
 QStringList IdleItems()
@@ -58,6 +60,31 @@ TPropsSettingsEnabling PropsSettingsEnabling(const TPropsSettingsState &state)
     e.DeleteAfterEnabled = state.DeleteAfterIndex > 0;
     e.IdleEnabled = state.StartIfIdle;
     return e;
+}
+
+QString UnavailableFlagReason(int flag, const QString &backend)
+{
+    switch (flag) {
+    case tfvRunOnlyIfIdle:
+    case tfvStopOnIdleEnd:
+    case tfvRestartOnIdle:
+        return QStringLiteral("Not available on this system: the desktop's scheduler cannot tell "
+                              "when the computer is idle.");
+    case tfvWakeToRun:
+        if (backend == QLatin1String("systemd"))
+            return {};
+        return QStringLiteral("Not available on this system: only systemd timers can wake the "
+                              "computer, and tasks are scheduled with %1 here.")
+            .arg(backend == QLatin1String("cron") ? QStringLiteral("cron") : QStringLiteral("no scheduler"));
+    default:
+        return {};
+    }
+}
+
+QString DeleteAfterUnavailableReason()
+{
+    return QStringLiteral("Not available on this system: nothing starts a task again once it has "
+                          "no more runs, so it cannot be deleted later.");
 }
 
 } // namespace tolvane

@@ -40,6 +40,15 @@ struct TPropsSettingsEnabling
 
 TPropsSettingsEnabling PropsSettingsEnabling(const TPropsSettingsState &state);
 
+// Why this system cannot keep the setting of the settings page's flag list at `flag` (a
+// TTaskVistaFlag) with the desktop scheduler of that backend name ("systemd", "cron", "none"):
+// the text of the disabled item's tooltip; empty when it is kept. No desktop scheduler here
+// knows when the computer is idle; only systemd timers wake the computer.
+QString UnavailableFlagReason(int flag, const QString &backend);
+// The same for "If the task not scheduled to run again, delete after": nothing starts the runner
+// again once a task has no more runs, so nothing could delete it.
+QString DeleteAfterUnavailableReason();
+
 // The index a duration list gets when its check box is checked (-1 when it is unchecked).
 constexpr int CheckedDurationIndex = 3;
 

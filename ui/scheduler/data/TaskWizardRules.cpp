@@ -1,5 +1,9 @@
 #include "ui/scheduler/data/TaskWizardRules.h"
 
+#include "scheduler/platform/UTaskRunner.h"
+
+#include <cmath>
+
 namespace tolvane {
 
 namespace {
@@ -81,8 +85,18 @@ QString WizardParameters(const QString &application, const QString &ownExecutabl
                          const QString &parameters, const QString &taskName)
 {
     if (application == ownExecutable)
-        return parameters + u' ' + taskName;
+        return parameters + u' ' + QuoteCommandArgument(taskName);
     return parameters;
+}
+
+QString OneTimeStartProblem(TDateTime start, TDateTime now)
+{
+    // to the minute, as the schedule runs: the current minute has begun and is past
+    if (std::floor(start * MinsPerDay + 1e-6) > std::floor(now * MinsPerDay + 1e-6))
+        return {};
+    return QStringLiteral("The start time %1 of a task that runs one time only has passed, so the "
+                          "task would never run. Choose a later start time.")
+        .arg(DateTimeToStr(start));
 }
 
 _TRIGGER_TYPE_UNION WizardTriggerDetails(TTriggerType kind, const TWizardSchedule &schedule)

@@ -32,6 +32,14 @@ TTaskListEnabling TTaskListEnabling::For(int selectedRows)
     return {selectedRows == 1, selectedRows > 0, selectedRows > 0};
 }
 
+bool RunFollowDone(const QString &lastRunBefore, const TTaskRow &now, int ticks, int maxTicks)
+{
+    const auto isText = [&](size_t status) { return now.Status == QLatin1String(TaskStatusText[status]); };
+    if (isText(tsRunning) || isText(ts2Queued) || isText(ts2Running))
+        return false;
+    return now.LastRunTime != lastRunBefore || ticks >= maxTicks;
+}
+
 QString GetCurPath(const QStringList &nodeToRoot, const QString &text)
 {
     QString path = text.isEmpty() ? QString() : u'\\' + text;

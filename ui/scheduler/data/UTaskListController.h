@@ -48,6 +48,11 @@ struct TTaskListEnabling
     static TTaskListEnabling For(int selectedRows);
 };
 
+// Whether the list has followed a run it started far enough: the row shows neither "Running"
+// nor "Queued" and its last run time changed since the run was asked for, or nothing changed
+// within `maxTicks` looks (the runner refused the start, or never came).
+bool RunFollowDone(const QString &lastRunBefore, const TTaskRow &now, int ticks, int maxTicks);
+
 // A folder path from a tree node: "\" + text when text is not empty, preceded by "\" + the text
 // of the node and of each ancestor that has a parent; "\" when that is empty. nodeToRoot holds
 // the texts of the node and its ancestors, the root (which has no parent) last.
