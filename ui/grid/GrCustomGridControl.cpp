@@ -939,10 +939,14 @@ void TGrCustomGridControl::resizeEvent(QResizeEvent *event)
         FSlidesWidth = ClientWidth();
         UpdateHorzScrollBar();
         UpdateVertScrollBar();
-        // A new size ends an open edit without writing it; the first size a shown grid gets
-        // is no resize.
-        if (old.isValid() && (FEditing || FInputEditing))
-            EndEditing();
+        // A new size ends an open edit, written back first as scrolling writes it: a scroll bar
+        // that comes when another column widens must not lose what was typed. The first size a
+        // shown grid gets is no resize.
+        if (old.isValid() && (FEditing || FInputEditing)) {
+            ApplyEditing();
+            if (!EndEditing())
+                UpdateEditorPosition();
+        }
     });
 }
 

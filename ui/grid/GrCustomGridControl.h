@@ -292,6 +292,8 @@ public:
     int LastRowInView() const { return FLastRowInView; }
     int SelectedColumn() const { return FSelectedColumn; }
     int SelectedRow() const { return FSelectedRow; }
+    // The current cell: SelectedColumn and SelectedRow.
+    TGridCellPos GetSelectedCell() const { return {FSelectedColumn, FSelectedRow}; }
 
     // The geometry of the grid as it is now: areas, rows, cells and hit testing.
     TGrGridGeometry Geometry() const { return {Layout(), *FColumns, *this}; }
@@ -433,6 +435,7 @@ public:
     bool ApplyEditing();
     // False when OnEndEditing kept the editor open.
     bool EndEditing();
+    // Moves the open editor onto its cell, or onto its input cell while the input row is edited.
     void UpdateEditorPosition();
     // After the layout changed or the view scrolled: the editor follows its cell while the cell
     // is in view; otherwise the edit is written back and ends, so no editor stays over another
@@ -625,7 +628,7 @@ private:
     // Rows and the input row take the font's text line and 2 pixels, header and footer (with
     // their frames) the line and 4, never less than their defaults.
     void FitSizesToFont();
-    // Whether some of the edited cell shows in the body.
+    // Whether some of the edited cell (or input cell) shows in the body.
     bool EditedCellInView() const;
     // The cell's grid lines, each where its space is above 0.
     void DrawGridLines(QPainter &painter, const TRect &rect, TColor gridColor, bool lastRow,

@@ -480,10 +480,7 @@ void TGrCustomGridControl::OpenInputEditor(TGrCustomColumn &column, const QStrin
     column.EditorTextLoaded();
     FEditCol = col;
     FEditRow = -1;
-    const TRect rect = GetInputCellRect(col);
-    editor->setGeometry(rect.Left + 1, rect.Top + 1, rect.Width() - 2, rect.Height() - 2);
-    editor->show();
-    editor->setFocus(Qt::OtherFocusReason);
+    UpdateEditorPosition();
     if (!key.isNull()) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
         QApplication::sendEvent(editor, &press);
@@ -598,21 +595,27 @@ void TGrCustomGridControl::ReleaseEditor()
 
 void TGrCustomGridControl::UpdateEditorPosition()
 {
-    if (!FEditing || !FActiveEditor || !IsValidCell(FEditCol, FEditRow))
+    if (!FActiveEditor)
         return;
-    TRect rect = GetCellRect(FEditCol, FEditRow);
-    TGrCustomColumn &column = FColumns->Item(FEditCol);
-    column.AdjustEditorRect(GetRowLevel(FEditRow), rect);
-    rect.Left += FGridSpace[lpLeft];
-    rect.Right -= FGridSpace[lpRight];
-    if (!FOptions.testFlag(goGrid))
-        --rect.Right;
     const TRect body = GetBodyRect();
-    if (rect.Top < body.Top) {
-        FActiveEditor->hide();
+    TRect rect;
+    if (FEditing && IsValidCell(FEditCol, FEditRow)) {
+        rect = GetCellRect(FEditCol, FEditRow);
+        FColumns->Item(FEditCol).AdjustEditorRect(GetRowLevel(FEditRow), rect);
+        rect.Left += FGridSpace[lpLeft];
+        rect.Right -= FGridSpace[lpRight];
+        if (!FOptions.testFlag(goGrid))
+            --rect.Right;
+        if (rect.Top < body.Top) {
+            FActiveEditor->hide();
+            return;
+        }
+        rect.Left = std::max(rect.Left, body.Left);
+    } else if (FInputEditing && FColumns->IsValidIndex(FInputCol)) {
+        rect = GetInputCellRect(FInputCol);
+    } else {
         return;
     }
-    rect.Left = std::max(rect.Left, body.Left);
     rect.Left = std::max({rect.Left + 1, 0, body.Left});
     rect.Top += 1;
     rect.Right -= 1;
@@ -625,7 +628,7 @@ void TGrCustomGridControl::UpdateEditorPosition()
 
 void TGrCustomGridControl::MoveEditor()
 {
-    if (!FEditing || !FActiveEditor)
+    if (!(FEditing || FInputEditing) || !FActiveEditor)
         return;
     if (EditedCellInView()) {
         UpdateEditorPosition();
@@ -638,11 +641,18 @@ void TGrCustomGridControl::MoveEditor()
 
 bool TGrCustomGridControl::EditedCellInView() const
 {
+    const TRect body = GetBodyRect();
+    if (FInputEditing) {
+        if (!FOptions.testFlag(goInput) || FGridStyle != gsReport ||
+            !FColumns->IsValidIndex(FInputCol) || !FColumns->Item(FInputCol).Visible())
+            return false;
+        const TRect cell = GetInputCellRect(FInputCol);
+        return cell.Left < body.Right && cell.Right > body.Left;
+    }
     if (!IsValidCell(FEditCol, FEditRow) || !FColumns->Item(FEditCol).Visible() ||
         !GetRowVisible(FEditRow) || FEditRow < FFirstRow)
         return false;
     const TRect cell = GetCellRect(FEditCol, FEditRow);
-    const TRect body = GetBodyRect();
     return cell.Top < body.Bottom && cell.Left < body.Right && cell.Right > body.Left;
 }
 

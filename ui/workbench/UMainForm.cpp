@@ -419,11 +419,25 @@ void TMainForm::FormShow()
         FDialogFactory->ShowStartTaskOnce();
 }
 
+bool TMainForm::RefusedWhileRunning() const
+{
+    if (!TRunController::RunInProgress())
+        return false;
+    Prompter().MessageDlg(TRunController::InProgressText(), mtInformation, mbOK);
+    return true;
+}
+
 void TMainForm::actLogonExecute()
 {
-    // A failed or cancelled logon keeps the window as it was.
-    if (!FFacade->Logon())
+    if (RefusedWhileRunning())
         return;
+    const bool wasConnected = FFacade->IsConnected();
+    if (!FFacade->Logon()) {
+        // The logon closed the open connection first.
+        if (wasConnected && !FFacade->IsConnected())
+            ShowLoggedOff();
+        return;
+    }
     EnableDBActions();
     if (TDBObjectFactory *factory = FFacade->Factory())
         FDBObjectView.Bind(*factory);
@@ -432,8 +446,13 @@ void TMainForm::actLogonExecute()
 
 void TMainForm::actLogoffExecute()
 {
-    if (!FFacade->Logoff())
+    if (RefusedWhileRunning() || !FFacade->Logoff())
         return;
+    ShowLoggedOff();
+}
+
+void TMainForm::ShowLoggedOff()
+{
     DisableDBActions();
     FDBObjectView.Clear();
     // The caption last: a maximised child puts back the caption it found when it closes.
@@ -542,7 +561,7 @@ void TMainForm::OpenNTo1Session(const QString &fileName)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (TRunController::RunInProgress()) {
+    if (RefusedWhileRunning()) {
         event->ignore();
         return;
     }

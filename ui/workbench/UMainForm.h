@@ -47,6 +47,9 @@ public:
     void EnableDBActions() { UpdateActions(true); }
     void DisableDBActions() { UpdateActions(false); }
 
+    // Neither closes the connection while a run serves the event loop: the user is told. A
+    // failed logon while logged on has closed the connection: the window shows itself logged
+    // off, as after a logoff.
     void actLogonExecute();
     void actLogoffExecute();
     void actQueryExecute();
@@ -67,7 +70,8 @@ public:
     void btnTaskListClick();
 
 protected:
-    // Waits while an import runs: the run serves the event loop, and the window must outlive it.
+    // Waits while a run goes on (an import, a query window's script or fetch): the run serves
+    // the event loop, and the window must outlive it.
     void closeEvent(QCloseEvent *event) override;
 
 public:
@@ -112,6 +116,10 @@ private:
     void CreateClient();
     void FillWindowMenu();
     void UpdateWindowActions();
+    // The window after its connection closed: commands, tree, child windows and caption.
+    void ShowLoggedOff();
+    // True, with the user told, while a run goes on that needs the connection.
+    bool RefusedWhileRunning() const;
     QAction *MakeAction(const QString &name, const QString &caption, const QString &hint = {});
 
     std::unique_ptr<IDBFacade> FFacade;

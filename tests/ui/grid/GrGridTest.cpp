@@ -1385,38 +1385,103 @@ TEST_F(GridFixture, AGrowingGridScrollsRowsInFromAbove)
     EXPECT_EQ(grid->FirstRow(), 0);
 }
 
-TEST_F(GridFixture, ResizingEndsAnOpenEditWithoutWritingIt)
+// Typed text survives a new size: the edit is written back before it ends, as scrolling
+// writes it.
+TEST_F(GridFixture, ResizingWritesAnOpenEditBackBeforeEndingIt)
 {
-    Fill(3);
     grid->SetOptions(grid->Options() | goInput);
-    struct Case
+    auto &edited = grid->Columns().Item(1);
+    edited.SetOptions(edited.Options() | coCanInput);
+    const struct
     {
         const char *what;
         bool input;
-        QSize grow;
+        std::function<void()> resize;
+    } cases[] = {
+        {"cell, wider", false, [&] { grid->resize(grid->size() + QSize(30, 0)); }},
+        {"cell, taller", false, [&] { grid->resize(grid->size() + QSize(0, 30)); }},
+        // The horizontal bar comes, and the body gets lower.
+        {"cell, another column widens past the edge", false,
+         [&] { grid->Columns().Item(2).SetWidth(400); }},
+        {"input row, wider", true, [&] { grid->resize(grid->size() + QSize(30, 0)); }},
     };
-    for (const Case &c : {Case{"cell, wider", false, {30, 0}}, Case{"cell, taller", false, {0, 30}},
-                          Case{"input row, wider", true, {30, 0}}}) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.input)
-            grid->EditInput(grid->Columns().Item(1), QStringLiteral("new"));
-        else
-            grid->EditCell(1, 0, QStringLiteral("new"));
-        ASSERT_TRUE(grid->IsEditing() || grid->IsInputEditing());
-        grid->resize(grid->size() + c.grow);
+        grid->Columns().Item(2).SetWidth(100);
+        edited.SetInputValue(QString());
+        Fill(3);
+        if (c.input) {
+            grid->EditInput(edited, QString());
+            ASSERT_TRUE(grid->IsInputEditing());
+        } else {
+            Click(1, 0);
+            ASSERT_TRUE(grid->IsEditing());
+        }
+        Type(QStringLiteral("x"));
+        c.resize();
         EXPECT_FALSE(grid->IsEditing());
         EXPECT_FALSE(grid->IsInputEditing());
         EXPECT_FALSE(grid->ActiveEditor() && grid->ActiveEditor()->isVisible());
-        EXPECT_EQ(grid->GetCells(1, 0), QStringLiteral("t0"));
-        EXPECT_EQ(grid->Columns().Item(1).InputValue(), QString());
+        EXPECT_EQ(grid->GetCells(1, 0), c.input ? QStringLiteral("t0") : QStringLiteral("t0x"));
+        EXPECT_EQ(edited.InputValue(), c.input ? QStringLiteral("x") : QString());
     }
 
-    // A handler that refuses to end the edit keeps the editor open, as anywhere else.
+    // A handler that refuses to end the edit keeps the editor open on its cell, as anywhere
+    // else; the text is written all the same.
     grid->SetOnEndEditing([](auto &, int, int, QString &, bool &accept) { accept = false; });
-    grid->EditCell(1, 1, QStringLiteral("kept"));
+    Click(1, 1);
+    Type(QStringLiteral("y"));
     grid->resize(grid->size() + QSize(20, 0));
     EXPECT_TRUE(grid->IsEditing());
-    EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("t1"));
+    EXPECT_EQ(grid->GetCells(1, 1), QStringLiteral("t1y"));
+    EXPECT_EQ(grid->ActiveEditor()->geometry(), EditorPlace(*grid, 1, 1));
+}
+
+// The input row's editor follows its input cell as the layout changes, and a change that takes
+// the cell out of sight writes the typed text into the input value and ends the edit.
+TEST_F(GridFixture, TheInputRowsEditorFollowsItsCell)
+{
+    const TGridOptions options = TGridOptions(goGrid) | goHeader | goIndicator | goInput;
+    auto &edited = grid->Columns().Item(2);
+    edited.SetOptions(edited.Options() | coCanInput);
+    const struct
+    {
+        const char *name;
+        std::function<void()> change;
+        bool editing;
+    } cases[] = {
+        {"a column to the left widens", [&] { check->SetWidth(60); }, true},
+        {"the indicator goes", [&] { grid->SetOptions(options & ~TGridOptions(goIndicator)); },
+         true},
+        {"the header grows", [&] { grid->SetHeaderSize(30); }, true},
+        {"columns swap places", [&] { grid->Columns().MoveColumn(2, 0); }, true},
+        {"the input column hides", [&] { edited.SetVisible(false); }, false},
+        {"the input row goes", [&] { grid->SetOptions(options & ~TGridOptions(goInput)); },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetOptions(options);
+        grid->SetHeaderSize(18);
+        edited.SetVisible(true);
+        edited.SetInputValue(QString());
+        grid->Columns().MoveColumn(edited.Position(), 2);
+        check->SetWidth(40);
+        Fill(3);
+        grid->EditInput(edited, QString());
+        ASSERT_TRUE(grid->IsInputEditing());
+        Type(QStringLiteral("x"));
+        c.change();
+        EXPECT_EQ(grid->IsInputEditing(), c.editing);
+        if (c.editing) {
+            EXPECT_EQ(grid->ActiveEditor()->geometry(),
+                      grid->GetInputCellRect(2).ToQRect().adjusted(1, 1, -1, -1));
+            EXPECT_TRUE(grid->ActiveEditor()->isVisible());
+            grid->ApplyEditing();
+            grid->EndEditing();
+        }
+        EXPECT_EQ(edited.InputValue(), QStringLiteral("x"));
+    }
 }
 
 TEST_F(GridFixture, APanGestureScrollsAgainstItsMovement)

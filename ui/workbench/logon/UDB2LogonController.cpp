@@ -34,7 +34,7 @@ bool TDB2LogonController::ValidateInput()
         return Refuse(QStringLiteral("Please input Database."), QStringLiteral("edtServer"));
     if (Values.Username.trimmed().isEmpty())
         return Refuse(QStringLiteral("Please input Username."), QStringLiteral("edtUsername"));
-    if (Values.Password.trimmed().isEmpty())
+    if (Values.Password.isEmpty())
         return Refuse(QStringLiteral("Please input edtPassword."), QStringLiteral("edtPassword"));
     return true;
 }
@@ -57,7 +57,8 @@ void TDB2LogonController::FormToOption(TDBLogonOption &option) const
 {
     auto &db2 = dynamic_cast<TDB2DBLogonOption &>(option);
     db2.Username = Values.Username.trimmed();
-    db2.Password = Values.Password.trimmed();
+    // Blanks at a password's edges belong to it.
+    db2.Password = Values.Password;
     db2.Database = Values.Database.trimmed();
     db2.Hostname = Values.Hostname.trimmed();
     db2.SavePassword = Values.SavePassword;

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -122,6 +123,10 @@ TSqlForm::TSqlForm(QWidget *parent)
     FController.OnBusy = [this](bool running) { SetBusy(running); };
     FController.OnProcessMessages = [] { QCoreApplication::processEvents(); };
     FController.OnResultOpened = [this] { SqlGrid->DataSetChanged(); };
+    FRun.AddGuarded(actRunSql);
+    FRun.AddGuarded(actLast);
+    FRun.AddStopControl(actPause);
+    FRun.OnStop = [this] { FController.Break(); };
     SqlGrid->Model().SetDataSet(&FController.Query());
     SqlGrid->Model().MoreRows = [this] { return !FController.Query().IsFetched(); };
     ShowState();
@@ -244,15 +249,18 @@ void TSqlForm::SetFactory(TDBObjectFactory *factory)
     FController.SetFactory(factory);
 }
 
+// What the program puts into the editor is no change of the user's: closing asks about none.
 void TSqlForm::SetSqlText(const QString &text)
 {
     edtSql->SetText(TSqlRunRules::SqlTextFor(
         FController.Factory() ? FController.Factory()->GetDBTypeName() : QString(), text));
+    edtSql->SetModified(false);
 }
 
 void TSqlForm::LoadSqlFile(const QString &fileName)
 {
     edtSql->Lines().LoadFromFile(fileName);
+    edtSql->SetModified(false);
 }
 
 void TSqlForm::RunSqlStatement(const QString &sql)
@@ -268,12 +276,21 @@ void TSqlForm::RunSql()
 
 void TSqlForm::actRunSqlExecute()
 {
-    FController.RunSql(edtSql->SelAvail() ? edtSql->GetSelText() : edtSql->Text());
+    const QString text = edtSql->SelAvail() ? edtSql->GetSelText() : edtSql->Text();
+    RunGuarded([&] { FController.RunSql(text); });
 }
 
 void TSqlForm::actPauseExecute()
 {
-    FController.Break();
+    FRun.Stop();
+}
+
+bool TSqlForm::RunGuarded(const std::function<void()> &work)
+{
+    if (FRun.Run(work))
+        return true;
+    Prompter().MessageDlg(TRunController::InProgressText(), mtInformation, mbOK);
+    return false;
 }
 
 void TSqlForm::SetBusy(bool running)
@@ -281,8 +298,35 @@ void TSqlForm::SetBusy(bool running)
     const QCursor cursor = tolvane::Cursor(running ? crHourGlass : crIBeam);
     edtSql->SetCursor(running ? crHourGlass : crIBeam);
     edtSql->viewport()->setCursor(cursor);
-    actRunSql->setEnabled(!running);
-    actPause->setEnabled(running);
+}
+
+void TSqlForm::closeEvent(QCloseEvent *event)
+{
+    if (!FRun.CanClose()) {
+        Prompter().MessageDlg(TRunController::InProgressText(), mtInformation, mbOK);
+        event->ignore();
+        return;
+    }
+    if (!MayDiscardScript()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool TSqlForm::MayDiscardScript()
+{
+    if (!edtSql->Modified())
+        return true;
+    switch (Prompter().MessageDlg(TSqlRunRules::SaveChangesQuestion(), mtConfirmation,
+                                  mbYes | mbNo | mbCancel)) {
+    case mrYes:
+        return SaveSqlFile();
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TSqlForm::ShowState()
@@ -337,9 +381,7 @@ void TSqlForm::actCopyGridExecute()
 
 void TSqlForm::actPasteGridExecute()
 {
-    TField *field = SqlGrid->Model().Field(SqlGrid->currentIndex().column());
-    if (field)
-        field->SetAsString(QGuiApplication::clipboard()->text());
+    SqlGrid->Model().PasteText(SqlGrid->currentIndex(), QGuiApplication::clipboard()->text());
 }
 
 void TSqlForm::Font1Click()
@@ -374,14 +416,20 @@ void TSqlForm::tbLoadClick()
 
 void TSqlForm::tbSaveClick()
 {
-    if (edtSql->Text().isEmpty())
-        return;
+    if (!edtSql->Text().isEmpty())
+        SaveSqlFile();
+}
+
+bool TSqlForm::SaveSqlFile()
+{
     const QString fileName = PickFile(true);
     if (fileName.isEmpty())
-        return;
+        return false;
     edtSql->Lines().SaveToFile(fileName);
+    edtSql->SetModified(false);
     FMruList->AddFile(fileName);
     Prompter().MessageDlg(TSqlRunRules::SavedMessage(fileName), mtInformation, mbOK);
+    return true;
 }
 
 void TSqlForm::btnWrapClick()
@@ -453,7 +501,9 @@ void TSqlForm::dbnvgr1Insert()
 
 void TSqlForm::dbnvgr1Last()
 {
-    const int rows = FController.FetchToEnd();
+    int rows = 0;
+    if (!RunGuarded([&] { rows = FController.FetchToEnd(); }))
+        return;
     SqlGrid->Model().RowsFetched();
     MoveGridTo(rows - 1);
 }

@@ -2,13 +2,17 @@
 // The SQL window: an editor with the SQL highlighter, a result grid and a message pane. It runs
 // the editor's text or selection on the database it is bound to (TSqlFormController holds the
 // run and its state; this class shows it), loads and saves SQL files and records them in the
-// recent list, shows long cells in the text viewer, and applies the grid's edits on Post.
+// recent list, shows long cells in the text viewer, and applies the grid's edits on Post. A run
+// or a fetch to the end serves the event loop, so it goes through a run controller: the window
+// refuses to close while one goes on, and asks before a changed script is discarded.
+#include "ui/workbench/run/data/URunController.h"
 #include "ui/workbench/shell/UWorkbenchClasses.h"
 #include "ui/workbench/sql/UNavigatorImages.h"
 #include "ui/workbench/sql/data/USqlFormController.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -98,6 +102,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Every way of closing the window ends here: refused while a run goes on (the run is on the
+    // stack below), and for a changed script when the user keeps it.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QAction *AddAction(const QString &name, const QString &text, const QString &hint,
@@ -106,6 +113,13 @@ private:
     void CreateLowerArea();
     void ShowState();
     void SetBusy(bool running);
+    // Runs work that serves the event loop under the run controller; false, with the user told,
+    // when another run goes on.
+    bool RunGuarded(const std::function<void()> &work);
+    // A changed script is saved, or discarded, as the user answers; false to keep the window.
+    bool MayDiscardScript();
+    // Saves the editor's text to a file the user picks; false when none was picked.
+    bool SaveSqlFile();
     void MoveGridTo(int row);
     // A file name picked in an open or save dialog; empty when cancelled.
     QString PickFile(bool save);
@@ -114,6 +128,7 @@ private:
     TSqlFormController FController;
     std::unique_ptr<TSqlMruList> FMruList;
     std::unique_ptr<TSxSQLSx> FHighlighter;
+    TRunController FRun;
 };
 
 } // namespace tolvane

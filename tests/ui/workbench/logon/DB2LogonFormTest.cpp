@@ -3,6 +3,8 @@
 // and the CLI driver dialog, and a smoke test at scale 1 and 2 of both dialogs.
 #include "LogonTestSupport.h"
 
+#include "CliTestSupport.h"
+
 #include "../../widgets/WidgetTestSupport.h"
 
 #include "core/db/dialect/UDBObjectFactory.h"
@@ -124,6 +126,32 @@ TEST_F(TDB2LogonFormTest, TheEngineOpensTheFormByNameAndLogsOn)
     EXPECT_EQ(stored.GetSavedLogonNames(), QStringList{RigLogonName()});
     EXPECT_EQ(stored.GetLastServer(QString()), RigLogonName());
     EXPECT_EQ(logon.GetConnectionName(), RigLogonName());
+    logon.Logoff();
+}
+
+// Blanks at a password's edges belong to it: typed into the form they reach the driver whole,
+// and the logon goes through (on the recording fake library, which takes any password).
+TEST_F(TDB2LogonFormTest, APasswordWithEdgeBlanksLogsOnWhole)
+{
+    TFakeCli fake;
+    TDBLogon logon(QStringLiteral("DB2"));
+    FPrompter->OnShowModal = [&](QDialog &dialog) {
+        dialog.show();
+        Type(dialog, "edtServer", QStringLiteral("SAMPLE"));
+        Type(dialog, "edtHostname", QStringLiteral("dbhost"));
+        Type(dialog, "edtPort", QStringLiteral("50000"));
+        Type(dialog, "edtUsername", QStringLiteral("db2inst1"));
+        Type(dialog, "edtPassword", QStringLiteral("  pass word "));
+        QTest::mouseClick(Control<QPushButton>(dialog, "btnConnect"), Qt::LeftButton);
+        EXPECT_EQ(Control<QLabel>(dialog, "lblConnect")->text(), QStringLiteral("Connected."));
+        return dialog.result();
+    };
+    EXPECT_TRUE(logon.LogonByForm());
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(u'\n').toStdString();
+    const QStringList connects = fake.Calls(QStringLiteral("SQLDriverConnectW"));
+    ASSERT_FALSE(connects.isEmpty());
+    EXPECT_TRUE(connects.last().contains(QStringLiteral("pwd={  pass word }")))
+        << connects.last().toStdString();
     logon.Logoff();
 }
 

@@ -23,6 +23,8 @@
 #include "ui/workbench/shell/UDBObjectTreeModel.h"
 #include "ui/workbench/shell/UMDIFormManager.h"
 #include "ui/workbench/shell/UMDIPager.h"
+#include "ui/workbench/shell/UWorkbenchClasses.h"
+#include "ui/workbench/sql/USqlForm.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -73,6 +75,7 @@ protected:
         if (!Form)
             return;
         Form.reset();
+        TWorkbenchClasses::Forget(TWorkbenchClasses::SqlForm);
         // The application's handler goes back first; freeing the application restores the one
         // it found.
         SetExceptionHandler(PreviousHandler);
@@ -150,6 +153,13 @@ protected:
         T *found = parent.findChild<T *>(QLatin1String(name));
         EXPECT_NE(found, nullptr) << name;
         return found;
+    }
+
+    // The query windows are the program's own, until the test ends.
+    static void KnowQueryWindows()
+    {
+        TWorkbenchClasses::KeepForm(TWorkbenchClasses::SqlForm,
+                                    [](QWidget *parent) -> QWidget * { return new TSqlForm(parent); });
     }
 
     bool Enabled(const char *name) const { return Form->Action(QLatin1String(name))->isEnabled(); }

@@ -5,6 +5,16 @@
 // the rig's environment.
 #include "tests/ui/workbench/shell/MainFormRig.h"
 
+#include "ui/editor/SxEditView.h"
+#include "ui/workbench/run/data/URunController.h"
+#include "ui/workbench/shell/UWorkbenchClasses.h"
+#include "ui/workbench/sql/UPanDBGrid.h"
+#include "ui/workbench/sql/USqlForm.h"
+
+#include <QMenuBar>
+#include <QPointer>
+#include <QTabBar>
+
 namespace tolvane {
 namespace {
 
@@ -30,19 +40,104 @@ TEST_F(MainFormRig, AWrongPasswordShowsTheErrorAndStaysLoggedOff)
     EXPECT_EQ(Copied, u"\n"_qs);
 }
 
-TEST_F(MainFormRig, AFailedSecondLogonKeepsTheTreeAndTheCommands)
+// The logon form logs off first, so a failed second logon leaves the window logged off, as a
+// logoff does: no tree, no query windows, the logon command back.
+TEST_F(MainFormRig, AFailedSecondLogonLogsTheWindowOff)
 {
+    KnowQueryWindows();
     LogOnAndPickTheSchema();
-    // The tree as the window has painted it.
     ASSERT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+    Form->FormManager().NewQuery();
+    ASSERT_EQ(Form->FormManager().FormCount(), 1);
     Password = QStringLiteral("wrong-pw");
-    // The logon form logs off first; the start dialog's host may log on while connected.
+    // The start dialog's host may log on while connected.
     Form->actLogonExecute();
     ASSERT_EQ(Errors.size(), 1);
     EXPECT_FALSE(TTolvane2::Instance().TargetDBFactory()->GetConnection().Connected());
-    EXPECT_TRUE(Enabled("actLogoff"));
-    EXPECT_EQ(Model().RootIndex().data().toString(), Schema);
-    EXPECT_EQ(Listed(TDBObjectTreeModel::nkTables), QStringList({u"CUSTOMERS"_qs, u"ORDERS"_qs}));
+    EXPECT_FALSE(Enabled("actLogoff"));
+    EXPECT_TRUE(Enabled("actLogon"));
+    EXPECT_EQ(Form->windowTitle(), u"Tolvane2 -- Not Logged On"_qs);
+    EXPECT_EQ(Model().rowCount(), 0);
+    EXPECT_EQ(Form->FormManager().FormCount(), 0);
+}
+
+// A query window whose fetch serves the event loop is never freed under it: its close box, the
+// tab menu and Window > Close are refused with a message, and so are Logoff (which would close
+// its connection) and closing the main window. The fetch goes on to its end, and the window
+// closes as usual afterwards.
+TEST_F(MainFormRig, NoWayOfClosingFreesAQueryWindowWhileItFetches)
+{
+    Run(QStringLiteral("create table \"%1\".\"BIG\" as select g as ID "
+                       "from generate_series(1, 3500) g").arg(Schema));
+    KnowQueryWindows();
+    LogOnAndPickTheSchema();
+    QApplication::setActiveWindow(Form.get());
+    TMDIPager &pager = Form->FormManager().Pager();
+    QMenu *windowMenu = nullptr;
+    for (QAction *item : Form->menuBar()->actions()) {
+        if (item->text() == u"&Window"_qs)
+            windowMenu = item->menu();
+    }
+    ASSERT_NE(windowMenu, nullptr);
+    QAction *windowClose = windowMenu->actions().at(2);
+    ASSERT_EQ(windowClose->text(), u"C&lose"_qs);
+    const struct
+    {
+        const char *name;
+        std::function<void(TMDIChild &)> close;
+    } ways[] = {
+        {"its close box", [](TMDIChild &child) { child.close(); }},
+        {"Ctrl+F4",
+         [&](TMDIChild &child) {
+             TSxEdit *editor = dynamic_cast<TSqlForm &>(*child.widget()).edtSql;
+             QApplication::setActiveWindow(Form.get());
+             editor->setFocus();
+             QTest::keyClick(editor, Qt::Key_F4, Qt::ControlModifier);
+         }},
+        {"the tab menu",
+         [&](TMDIChild &) {
+             pager.TabContextPopup(Form->pgcChild()->tabRect(0).center());
+             pager.PopupMenu().hide();
+             pager.CloseClick();
+         }},
+        {"Window > Close", [&](TMDIChild &) {
+             emit windowMenu->aboutToShow(); // as opening the menu does
+             windowClose->trigger();
+         }},
+        {"Logoff", [&](TMDIChild &) { Form->Action(u"actLogoff"_qs)->trigger(); }},
+        {"closing the main window", [&](TMDIChild &) { Form->close(); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        Form->OpenSqlStatement(
+            QStringLiteral("select ID as pivot from \"%1\".\"BIG\" order by ID").arg(Schema));
+        ASSERT_EQ(pager.PageCount(), 1);
+        QPointer<TMDIChild> child = pager.ChildOfPage(0);
+        auto &form = dynamic_cast<TSqlForm &>(*child->widget());
+        ASSERT_EQ(form.SqlGrid->Model().rowCount(), 1000); // fetched as the grid needs them
+        Prompter->Messages.clear();
+        int served = 0;
+        const auto serve = form.Controller().OnProcessMessages;
+        form.Controller().OnProcessMessages = [&] {
+            if (++served == 1)
+                way.close(*child);
+            serve();
+        };
+        form.actLast->trigger();
+        EXPECT_EQ(served, 3);
+        EXPECT_EQ(Prompter->Messages, QStringList{TRunController::InProgressText()});
+        ASSERT_FALSE(child.isNull());
+        EXPECT_EQ(pager.PageCount(), 1);
+        EXPECT_TRUE(Form->isVisible());
+        EXPECT_TRUE(Enabled("actLogoff"));
+        EXPECT_EQ(form.SqlGrid->Model().rowCount(), 3500);
+        EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
+
+        child->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(child.isNull());
+        EXPECT_EQ(pager.PageCount(), 0);
+    }
 }
 
 TEST_F(MainFormRig, TheTreeListsTheSchemasTablesAndViewsAndFollowsTheChooser)

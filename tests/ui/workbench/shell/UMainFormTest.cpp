@@ -8,6 +8,8 @@
 #include "ui/workbench/shell/UMainFormRules.h"
 #include "ui/workbench/shell/USelectSourceFileTypeDlg.h"
 #include "ui/workbench/shell/UWorkbenchClasses.h"
+#include "ui/workbench/sql/USqlForm.h"
+#include "ui/editor/SxEditView.h"
 #include "core/app/UTolvane.h"
 #include "core/base/ULog.h"
 #include "core/model/UConvertTypeOptions.h"
@@ -15,6 +17,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
+#include <QPointer>
+#include <QTest>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -437,18 +442,129 @@ TEST_F(MainForm, LogoffClosesEveryWindowAndAFailedLogoffChangesNothing)
     EXPECT_FALSE(Enabled("actLogoff"));
 }
 
-TEST_F(MainForm, AFailedLogonKeepsTheEarlierState)
+// A logon closes the open connection first, so a failed one leaves the window logged off as a
+// logoff does: commands, child windows and caption.
+TEST_F(MainForm, AFailedLogonWhileLoggedOnLogsTheWindowOff)
 {
     Facade->Results = {true, false};
     Form.Action(u"actLogon"_qs)->trigger();
-    Form.Action(u"actLogoff"_qs)->trigger();
-    Facade->Results = {true, false};
-    Form.Action(u"actLogon"_qs)->trigger();
+    OpenWindows(2);
     // The logon command is disabled while connected; the start dialog's host may still log on.
     Form.actLogonExecute();
     EXPECT_FALSE(Facade->Connected);
-    EXPECT_EQ(Form.windowTitle(), u"Tolvane2"_qs);
-    EXPECT_TRUE(Enabled("actLogoff"));
+    EXPECT_EQ(Form.windowTitle(), u"Tolvane2 -- Not Logged On"_qs);
+    EXPECT_FALSE(Enabled("actLogoff"));
+    EXPECT_TRUE(Enabled("actLogon"));
+    EXPECT_FALSE(Enabled("actQuery"));
+    EXPECT_EQ(Form.FormManager().FormCount(), 0);
+}
+
+// However a query window is closed, a script typed into it is not thrown away unasked: Cancel
+// keeps the window, No discards the script, Yes saves it to the file picked (and keeps the
+// window when no file is picked). A window holding what the program put there closes at once.
+TEST_F(MainForm, ClosingAChangedQueryWindowAsksFirst)
+{
+    QTemporaryDir dir;
+    QString picked;
+    Prompter->OnShowModal = [&](QDialog &dialog) {
+        auto *files = qobject_cast<QFileDialog *>(&dialog);
+        if (!files || picked.isEmpty())
+            return mrCancel;
+        files->selectFile(picked);
+        return mrOk;
+    };
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+    QMenu *windowMenu = nullptr;
+    for (QAction *item : Form.menuBar()->actions()) {
+        if (item->text() == u"&Window"_qs)
+            windowMenu = item->menu();
+    }
+    ASSERT_NE(windowMenu, nullptr);
+    QAction *windowClose = windowMenu->actions().at(2);
+    ASSERT_EQ(windowClose->text(), u"C&lose"_qs);
+    TMDIPager &pager = Form.FormManager().Pager();
+    const struct
+    {
+        const char *name;
+        std::function<void(TMDIChild &, TSqlForm &)> close;
+    } ways[] = {
+        {"its close box", [](TMDIChild &child, TSqlForm &) { child.close(); }},
+        {"Ctrl+F4",
+         [](TMDIChild &, TSqlForm &form) {
+             QTest::keyClick(form.edtSql, Qt::Key_F4, Qt::ControlModifier);
+         }},
+        {"the tab menu",
+         [&](TMDIChild &, TSqlForm &) {
+             pager.TabContextPopup(Form.pgcChild()->tabRect(0).center());
+             pager.PopupMenu().hide();
+             pager.CloseClick();
+         }},
+        {"Window > Close", [&](TMDIChild &, TSqlForm &) {
+             emit windowMenu->aboutToShow(); // as opening the menu does
+             windowClose->trigger();
+         }},
+        {"Logoff", [&](TMDIChild &, TSqlForm &) { Form.Action(u"actLogoff"_qs)->trigger(); }},
+    };
+    const struct
+    {
+        const char *name;
+        std::deque<int> answers;
+        const char *file;
+        bool closed;
+    } answers[] = {
+        {"Cancel", {mrCancel}, nullptr, false},
+        {"Yes, no file picked", {mrYes}, nullptr, false},
+        {"Yes", {mrYes, mrOk}, "saved.sql", true},
+        {"No", {mrNo}, nullptr, true},
+    };
+    const QString question = u"The query has been changed. Save it before closing?"_qs;
+    for (const auto &way : ways) {
+        for (const auto &answer : answers) {
+            SCOPED_TRACE(std::string(way.name) + ", " + answer.name);
+            if (!Facade->Connected) {
+                Facade->Results = {true};
+                Form.Action(u"actLogon"_qs)->trigger();
+            }
+            TMDIChild *child = pager.AddForm([] { return new TSqlForm; }, u" Query"_qs);
+            ASSERT_NE(child, nullptr);
+            QPointer<TMDIChild> open(child);
+            auto &form = dynamic_cast<TSqlForm &>(*child->widget());
+            form.edtSql->setFocus();
+            QTest::keyClicks(form.edtSql, u"select 1"_qs);
+            Prompter->Messages.clear();
+            Prompter->Answers = answer.answers;
+            picked = answer.file ? dir.filePath(QLatin1String(answer.file)) : QString();
+            way.close(*child, form);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(Prompter->Messages.isEmpty());
+            EXPECT_EQ(Prompter->Messages.first(), question);
+            EXPECT_EQ(open.isNull(), answer.closed);
+            if (answer.file) {
+                QFile saved(picked);
+                ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+                EXPECT_EQ(saved.readAll().trimmed(), QByteArray("select 1"));
+            }
+            if (open) {
+                Prompter->Answers = {mrNo};
+                open->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            EXPECT_TRUE(open.isNull());
+        }
+    }
+
+    // What the program put into the editor is no change of the user's.
+    TMDIChild *child = pager.AddForm([] { return new TSqlForm; }, u" Query"_qs);
+    QPointer<TMDIChild> open(child);
+    dynamic_cast<TSqlForm &>(*child->widget()).SetSqlText(u"select 2"_qs);
+    Prompter->Messages.clear();
+    child->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(open.isNull());
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
 }
 
 TEST_F(MainForm, MenusAndToolBarShowTheCommandsInOrder)

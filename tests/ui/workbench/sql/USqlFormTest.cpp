@@ -331,6 +331,48 @@ TEST_F(SqlGridTable, NavigatorInsertsAndDeletesRecords)
     form.SqlGrid->Model().SetDataSet(nullptr);
 }
 
+// Paste To Grid writes into the selected cell, not into the dataset's current record, and a
+// copied block into the cells it covers from there; lines and values past the grid's edges are
+// left out.
+TEST_F(SqlGridTable, PasteWritesTheClipboardIntoTheSelectedCells)
+{
+    TScriptedPrompterScope prompter; // a click on a memo cell opens the text viewer
+    TSqlForm form;
+    form.SqlGrid->Model().SetDataSet(&FTable);
+    form.SqlGrid->DataSetChanged();
+    form.LowerArea->setCurrentWidget(form.pnlGrid);
+    form.resize(600, 500);
+    form.show();
+    auto cells = [&] {
+        QStringList rows;
+        for (int row = 0; row < form.SqlGrid->Model().rowCount(); ++row)
+            rows << form.SqlGrid->Model().index(row, 0).data().toString() + u'|' +
+                        form.SqlGrid->Model().index(row, 1).data().toString();
+        return rows;
+    };
+    const struct
+    {
+        const char *clipboard;
+        int row, column;
+        QStringList expected;
+    } cases[] = { // each on what the one before left
+        {"one", 1, 1, {"1|note 1", "2|one", "3|note 3"}},
+        {"a\tb\r\nc\td\r\n", 0, 0, {"a|b", "c|d", "3|note 3"}},
+        {"p\tq\nlost\tlost", 2, 0, {"a|b", "c|d", "p|q"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        const QRect cell = form.SqlGrid->visualRect(form.SqlGrid->Model().index(c.row, c.column));
+        QTest::mouseClick(form.SqlGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        FTable.First(); // the dataset's current record is another one
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        form.actPasteGrid->trigger();
+        EXPECT_EQ(cells(), c.expected);
+        EXPECT_EQ(FTable.State(), dsBrowse);
+    }
+    form.SqlGrid->Model().SetDataSet(nullptr);
+}
+
 // The navigator's pictures fill a tool bar's icon, at scale 1 and 2 alike.
 TEST(SqlForm, NavigatorIconsFillAToolButtonIcon)
 {

@@ -53,6 +53,11 @@ bool TRunController::RunInProgress()
     return Registry().Running > 0;
 }
 
+QString TRunController::InProgressText()
+{
+    return QStringLiteral("A run is still in progress. Stop it first.");
+}
+
 bool TRunController::BeginRun()
 {
     if (RunInProgress())

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -30,6 +31,8 @@ public:
     // Disabled while any run goes on (the main window's commands that open or run sessions).
     static void AddGlobalGuarded(QObject *control);
     static bool RunInProgress();
+    // What the user is told when a run holds off what they asked for.
+    static QString InProgressText();
 
     // Running: the guarded controls off, the stop controls on. False, and nothing changes,
     // when a run goes on already (this one or another).

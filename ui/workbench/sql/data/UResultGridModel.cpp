@@ -82,12 +82,35 @@ bool TResultGridModel::setData(const QModelIndex &index, const QVariant &value, 
         return false;
     if (FDataSet->State() == dsBrowse)
         FDataSet->Edit();
-    field->SetAsString(value.toString());
-    // Posted into the dataset at once; with cached updates it reaches the database when the
-    // user posts through the navigator.
-    FDataSet->Post();
+    try {
+        field->SetAsString(value.toString());
+        // Posted into the dataset at once; with cached updates it reaches the database when
+        // the user posts through the navigator.
+        FDataSet->Post();
+    } catch (...) {
+        // A value the field refuses leaves the record as it was, not half edited.
+        FDataSet->Cancel();
+        throw;
+    }
     emit dataChanged(index, index);
     return true;
+}
+
+void TResultGridModel::PasteText(const QModelIndex &at, const QString &text)
+{
+    if (!at.isValid() || !Usable())
+        return;
+    QString block = text;
+    block.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (block.endsWith(u'\n'))
+        block.chop(1);
+    const QStringList lines = block.split(u'\n');
+    for (int line = 0; line < lines.size() && at.row() + line < FRows; ++line) {
+        const QStringList values = lines[line].split(u'\t');
+        for (int value = 0; value < values.size() && at.column() + value < columnCount();
+             ++value)
+            setData(index(at.row() + line, at.column() + value), values[value]);
+    }
 }
 
 Qt::ItemFlags TResultGridModel::flags(const QModelIndex &index) const

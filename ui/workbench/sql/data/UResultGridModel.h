@@ -39,6 +39,11 @@ public:
     TField *Field(int column) const;
     // Makes the row's record the dataset's current one; false outside the rows.
     bool MoveTo(int row) const;
+    // Writes a block of text into the cells from the one at the index on, as typing into each
+    // would: its lines go to successive rows and their tab-separated values to successive
+    // columns (the layout a copy of the grid gives); what lies past the last row or column is
+    // left out. A single value fills the one cell.
+    void PasteText(const QModelIndex &at, const QString &text);
 
     TDBGridOptions Options() const { return FOptions; }
     void SetOption(TDBGridOption option, bool on) { FOptions.setFlag(option, on); }

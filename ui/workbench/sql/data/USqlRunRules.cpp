@@ -81,6 +81,11 @@ QString TSqlRunRules::SavedMessage(const QString &fileName)
     return QStringLiteral("Sql File \"") + fileName + QStringLiteral("\" Saved");
 }
 
+QString TSqlRunRules::SaveChangesQuestion()
+{
+    return QStringLiteral("The query has been changed. Save it before closing?");
+}
+
 QString TSqlRunRules::SqlTextFor(const QString &dbType, const QString &text)
 {
     if (dbType.compare(QLatin1String("Access"), Qt::CaseInsensitive) != 0 ||

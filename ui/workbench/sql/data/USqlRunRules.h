@@ -31,6 +31,8 @@ public:
     static QString AffectedLine(int affected);
     static QString ElapsedLine(qint64 milliseconds);
     static QString SavedMessage(const QString &fileName);
+    // Asked before a changed script is discarded with its window.
+    static QString SaveChangesQuestion();
     // For the database kind "Access", a text "select * from [" loses every bracket.
     static QString SqlTextFor(const QString &dbType, const QString &text);
 };
