@@ -62,6 +62,15 @@ QString MaskUrlPasswords(const QString &text)
     return masked.replace(credentials, QStringLiteral("\\1@"));
 }
 
+QString EscapeLogText(const QString &text)
+{
+    // Tabs part the fields of a line and cannot end one: they stay.
+    QStringList fields = text.split(u'\t');
+    for (QString &field : fields)
+        field = EscapeControlChars(field);
+    return fields.join(u'\t');
+}
+
 QString LogTimestamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz"));
@@ -71,7 +80,9 @@ void WriteLogLine(const QString &fileName, const QString &text, int createMode)
 {
     if (fileName.isEmpty())
         return;
-    WriteFileBytes(fileName, (u'[' + LogTimestamp() + QStringLiteral("] ") + text + u'\n').toUtf8(),
+    WriteFileBytes(fileName,
+                   (u'[' + LogTimestamp() + QStringLiteral("] ") + EscapeLogText(text) + u'\n')
+                       .toUtf8(),
                    TFileWrite::Append, createMode);
 }
 
@@ -158,7 +169,7 @@ void TLogger::Log(TLogLevel level, const QString &text)
     if (appenders.empty())
         return;
     // Session descriptions and download lines name the source URL, which may carry a password.
-    const QString line = FormatMessage(level, MaskUrlPasswords(text));
+    const QString line = FormatMessage(level, EscapeLogText(MaskUrlPasswords(text)));
     for (TLogAppender *appender : appenders)
         if (appender->Level() <= level)
             appender->Append(line);

@@ -22,10 +22,16 @@ constexpr TLogLevel llFatal = 4;
 // "https://ann@host/a". Every logger applies it to its lines.
 QString MaskUrlPasswords(const QString &text);
 
+// The text as one line of a log: every control character but the tab escaped as
+// EscapeControlChars does, so that no name, statement or message read from outside (a table name
+// with a line feed) ends the line and starts a forged one. Every logger and WriteLogLine apply
+// it.
+QString EscapeLogText(const QString &text);
+
 // The current local time as "yyyy-mm-dd hh:mm:ss:zzz", with ":" whatever the locale.
 QString LogTimestamp();
 
-// Appends "[" + timestamp + "] " + text and a line feed to the file, in UTF-8, creating the
+// Appends "[" + timestamp + "] " + EscapeLogText(text) and a line feed to the file, in UTF-8, creating the
 // file when missing with what the umask leaves of createMode; nothing when the name is empty.
 // Opens and closes the file on every call, by the rules of WriteFileBytes (no link followed,
 // only the user's own regular file appended to). Raises EInOutError when the file cannot be

@@ -3,6 +3,7 @@
 #include "platform/UFileIO.h"
 
 #include <QProcess>
+#include <QStringList>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -45,6 +46,16 @@ bool IsPortListening(int port)
         ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0;
     ::close(fd);
     return taken;
+}
+
+void AddToUserPath(const QString &folder)
+{
+    const QString path = qEnvironmentVariable("PATH");
+    // Whole entries are compared: "/opt/tool" is not in "/opt/tool/bin".
+    if (path.split(u':').contains(folder))
+        return;
+    const QString value = path.isEmpty() ? folder : path + u':' + folder;
+    qputenv("PATH", value.toLocal8Bit());
 }
 
 } // namespace tolvane

@@ -1,9 +1,12 @@
 #include "core/base/USystemInfo.h"
 
 #include "platform/UFileIO.h"
+#include "platform/UFileNames.h"
 #include "platform/UFolders.h"
 #include "platform/UFormatSettings.h"
+#include "platform/USettingsStore.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
@@ -33,6 +36,24 @@ bool IsProgramExecutable(const QString &file)
     const QString exe = ExecutablePath();
     return !file.isEmpty() && !exe.isEmpty()
            && QFileInfo(file).canonicalFilePath() == QFileInfo(exe).canonicalFilePath();
+}
+
+QString Bitness(bool is64)
+{
+    return is64 ? QStringLiteral("x64") : QStringLiteral("x86");
+}
+
+// The companion programs' values sit below the key named after the running executable.
+QString CompanionPath(const QString &valueName)
+{
+    return RegReadString(QStringLiteral("Software\\Brenvoll\\")
+                             + ExtractFileBaseName(ExecutablePath()),
+                         valueName);
+}
+
+QString VersionTextOf(const QString &path)
+{
+    return path.isEmpty() ? QString() : GetFileVersionLongText(path);
 }
 
 } // namespace
@@ -78,8 +99,12 @@ QString GetFileVersionLongText(const QString &file)
 
 QString GetAppVersionText()
 {
-    const QString bitness = sizeof(void *) == 8 ? QStringLiteral("x64") : QStringLiteral("x86");
-    return GetFileVersionText(ExecutablePath()) + QStringLiteral(" (") + bitness + u')';
+    return GetFileVersionText(ExecutablePath()) + QStringLiteral(" (") + GetAppBitness() + u')';
+}
+
+QString GetAppBitness()
+{
+    return Bitness(sizeof(void *) == 8);
 }
 
 QString GetOSVersionText()
@@ -87,6 +112,59 @@ QString GetOSVersionText()
     return QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() + u' '
            + QSysInfo::kernelVersion() + QStringLiteral(", ") + QSysInfo::currentCpuArchitecture()
            + u')';
+}
+
+bool IsWindows64()
+{
+    // The architecture alone: the kernel's version number may hold "64" on any system.
+    return QSysInfo::currentCpuArchitecture().contains(QLatin1String("64"));
+}
+
+QString GetOSBitness()
+{
+    return Bitness(IsWindows64());
+}
+
+QString GetExeBitness(const QString &file)
+{
+    // The ELF identification: the magic number, then the class byte (1: 32-bit, 2: 64-bit).
+    constexpr char ElfMagic[] = "\x7f" "ELF";
+    constexpr char ElfClass64 = 2;
+    QFile elf(file);
+    if (!elf.open(QIODevice::ReadOnly))
+        return Bitness(false);
+    const QByteArray ident = elf.read(5);
+    return Bitness(ident.size() == 5 && ident.startsWith(ElfMagic) && ident[4] == ElfClass64);
+}
+
+QString GetAccessPath()
+{
+    return CompanionPath(QStringLiteral("AccessPath"));
+}
+
+QString GetExcelPath()
+{
+    return CompanionPath(QStringLiteral("ExcelPath"));
+}
+
+QString GetAccessVersionText()
+{
+    return VersionTextOf(GetAccessPath());
+}
+
+QString GetExcelVersionText()
+{
+    return VersionTextOf(GetExcelPath());
+}
+
+QString GetAccessBitness()
+{
+    return GetExeBitness(GetAccessPath());
+}
+
+QString GetExcelBitness()
+{
+    return GetExeBitness(GetExcelPath());
 }
 
 QString GetSystemLanguageName()

@@ -18,7 +18,25 @@ QString GetFileVersionMajorMinor(const QString &file);
 QString GetFileVersionLongText(const QString &file);
 // The program's version and its word size, "2.0.0.0 (x64)".
 QString GetAppVersionText();
+// The running program's word size: "x64" for a 64-bit build, else "x86".
+QString GetAppBitness();
 QString GetOSVersionText();
+// Whether the system's processor architecture is a 64-bit one ("x86_64", "arm64"), and "x64" or
+// "x86" accordingly.
+bool IsWindows64();
+QString GetOSBitness();
+// "x64" when the file is a 64-bit ELF file (its class byte says so), else "x86": also for a
+// 32-bit one, a missing file and any file that is not ELF.
+QString GetExeBitness(const QString &file);
+// The paths of the companion programs as the settings store keeps them below the program's key
+// ("Software\Brenvoll\" + the executable's base name).
+QString GetAccessPath();
+QString GetExcelPath();
+// The version texts of those programs, empty when no path is kept; their word sizes.
+QString GetAccessVersionText();
+QString GetExcelVersionText();
+QString GetAccessBitness();
+QString GetExcelBitness();
 QString GetSystemLanguageName();
 QChar GetDecimalSeparator();
 

@@ -242,8 +242,11 @@ void TSourceOptions::PrepareConvert()
     BeforePrepareConvert();
     Refresh();
     CheckSelectedColumns();
-    if (FSelectedIndexes.isEmpty())
+    // Names listed without indexes (a session written by hand) select by name, never by place.
+    if (FSelectedIndexes.isEmpty() && FSelectedColumnNames.isEmpty())
         SelectAll();
+    else if (FSelectedIndexes.isEmpty())
+        UpdateSelectedIndexes();
     ApplyColumnsToTableStruct();
     ConfigDataReader();
 }
@@ -266,9 +269,18 @@ void TSourceOptions::UpdateSelectedIndexes()
 {
     if (FSelectedColumnNames.isEmpty())
         return;
-    FSelectedIndexes.clear();
-    for (const QString &name : FSelectedColumnNames)
-        FSelectedIndexes.append(QString::number(IndexOfColumn(name)));
+    QStringList indexes, missing;
+    for (const QString &name : FSelectedColumnNames) {
+        const int index = IndexOfColumn(name);
+        if (index < 0)
+            missing.append(u'"' + name + u'"');
+        indexes.append(QString::number(index));
+    }
+    // A column that is gone would shift or blank the values of the ones the run writes.
+    if (!missing.isEmpty())
+        throw Exception(QStringLiteral("Columns not found in the source: ")
+                        + missing.join(QStringLiteral(", ")));
+    FSelectedIndexes = indexes;
 }
 
 void TSourceOptions::SelectAll()

@@ -35,6 +35,20 @@ QByteArray BomOf(const QByteArray &head)
     return QByteArray();
 }
 
+constexpr auto DecoderFlags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
+// The odd last byte of a UTF-16 file is one replacement character, wherever the blocks end: the
+// decoder would give one after other units but nothing for a block of that byte alone.
+QString DecodeUtf16(QStringConverter::Encoding encoding, const QByteArray &bytes)
+{
+    const qsizetype whole = bytes.size() & ~qsizetype(1);
+    QString text = QStringDecoder(encoding, DecoderFlags)(QByteArrayView(bytes).first(whole));
+    if (whole < bytes.size())
+        text += QChar::ReplacementCharacter;
+    return text;
+}
+
 } // namespace
 
 TLineSpan NextLineSpan(const QString &text, qsizetype start)
@@ -228,14 +242,12 @@ bool TBlockTextReader::MarkBelongsToEncoding() const
 // of a block is a character of its line (the file's own mark is removed before).
 QString TBlockTextReader::Decode(const QByteArray &bytes) const
 {
-    constexpr auto flags =
-        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
     if (IsUtf16Le(FEncodingName))
-        return QStringDecoder(QStringConverter::Utf16LE, flags)(bytes);
+        return DecodeUtf16(QStringConverter::Utf16LE, bytes);
     if (IsUtf16Be(FEncodingName))
-        return QStringDecoder(QStringConverter::Utf16BE, flags)(bytes);
+        return DecodeUtf16(QStringConverter::Utf16BE, bytes);
     if (IsUtf8(FEncodingName))
-        return QStringDecoder(QStringConverter::Utf8, flags)(bytes);
+        return QStringDecoder(QStringConverter::Utf8, DecoderFlags)(bytes);
     return DecodeText(bytes);
 }
 

@@ -319,7 +319,7 @@ std::optional<TDateReading> TDatePattern::Interpret(const TGroupViews &groups,
         return group >= 1 && group <= groups.size() ? groups[group - 1] : QStringView();
     };
     TDateReading reading;
-    bool real = true, hasDay = false, hasMeridian = false;
+    bool real = true, hasDay = false, hasMeridian = false, hour12 = false;
     QStringView meridian;
     int group = 1;
     for (const TDateElement &element : FElements) {
@@ -347,6 +347,7 @@ std::optional<TDateReading> TDatePattern::Interpret(const TGroupViews &groups,
         case dkHour:
         case dkHour12:
             reading.Hour = NumberOf(captured);
+            hour12 = element.Kind == dkHour12;
             break;
         case dkMinute:
             reading.Minute = NumberOf(captured);
@@ -368,14 +369,17 @@ std::optional<TDateReading> TDatePattern::Interpret(const TGroupViews &groups,
         group += element.Groups;
     }
 
-    // Without a designator the hour is one of the 24-hour clock; with one, 12 AM is midnight
-    // and 12 PM noon.
+    // A designator must be one. It moves an hour of 1 to 12, where 12 AM is midnight and 12 PM
+    // noon; an hour of "hh" outside them is no hour. A 24-hour hour of 0 or 13 to 23 names its
+    // time alone and stays as written beside any designator.
     if (hasMeridian && !meridian.isEmpty()) {
         bool afternoon = false;
-        if (!translator.ReadMeridian(meridian.toString(), afternoon) || reading.Hour < 1
-            || reading.Hour > 12)
+        const bool onTwelveHourDial = reading.Hour >= 1 && reading.Hour <= 12;
+        if (!translator.ReadMeridian(meridian.toString(), afternoon))
             real = false;
-        else
+        else if (hour12 && !onTwelveHourDial)
+            real = false;
+        else if (onTwelveHourDial)
             reading.Hour = reading.Hour % 12 + (afternoon ? 12 : 0);
     }
     real = real && reading.Year >= 1 && reading.Year <= 9999 && reading.Month >= 1

@@ -1,6 +1,7 @@
 #include "core/read/UFileDownloader.h"
 
 #include "core/base/ULog.h"
+#include "core/read/UTransferWatch.h"
 #include "platform/UException.h"
 #include "platform/UFileIO.h"
 #include "platform/UFolders.h"
@@ -12,8 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-
-#include <QTimer>
 #include <QUrl>
 
 #include <climits>
@@ -36,8 +35,6 @@ constexpr qsizetype CopyBlockSize = 65536;
 
 constexpr qint64 MegaByte = 1048576;
 
-const QString SettingsHint = QStringLiteral("in the section [Download] of config.ini");
-
 // A pseudo position for transfers without a known length: it climbs by 5 and falls back to 85
 // once it passed 90, so the bar moves without ever claiming to be done.
 int NextPseudoProgress(int value)
@@ -45,39 +42,6 @@ int NextPseudoProgress(int value)
     if (value > 90)
         value = 80;
     return value + 5;
-}
-
-QString SizeText(qint64 bytes)
-{
-    if (bytes % MegaByte == 0)
-        return QStringLiteral("%1 MB").arg(bytes / MegaByte);
-    return QStringLiteral("%1 bytes").arg(bytes);
-}
-
-QString AnnouncedTooLarge(qint64 length, qint64 limit)
-{
-    return QStringLiteral("The server announces %1 bytes, more than the download limit of %2 "
-                          "(MaxSizeMB %3).")
-        .arg(length)
-        .arg(SizeText(limit), SettingsHint);
-}
-
-QString ReceivedTooLarge(qint64 limit)
-{
-    return QStringLiteral("The download is larger than the limit of %1 (MaxSizeMB %2).")
-        .arg(SizeText(limit), SettingsHint);
-}
-
-QString Stalled(int milliseconds)
-{
-    return QStringLiteral("The download received nothing for %1 seconds (StallSeconds %2).")
-        .arg(QString::number(milliseconds / 1000.0), SettingsHint);
-}
-
-QString Overdue(int milliseconds)
-{
-    return QStringLiteral("The download did not finish within %1 seconds (DeadlineMinutes %2).")
-        .arg(QString::number(milliseconds / 1000.0), SettingsHint);
 }
 
 // A setting of config.ini in milliseconds; missing or not above 0 keeps the value given.
@@ -203,9 +167,12 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         throw Exception(QStringLiteral("Protocol \"%1\" is unknown").arg(target.scheme()));
     // Taken now: the downloader may be freed during the transfer.
-    const qint64 maxSize = FMaxSize;
-    const int stallTimeout = FStallTimeout;
-    const int deadline = FDeadline;
+    const TTransferLimits limits{FMaxSize,
+                                 FStallTimeout,
+                                 FDeadline,
+                                 QStringLiteral("The download"),
+                                 QStringLiteral("the download limit"),
+                                 QStringLiteral("in the section [Download] of config.ini")};
     // The body goes into a new file beside the target, which replaces the target only when the
     // whole body arrived; it has the target's mode before the first byte is written, so a
     // private file's content is never readable by others on the way.
@@ -232,10 +199,9 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
         if (!transfer.Orphaned)
             FTransfer = nullptr;
     });
+    TTransferWatch watch(*reply, limits);
     QList<QUrl> urls{target};
     bool begun = false;
-    bool stalled = false;
-    bool overdue = false;
     qint64 received = 0;
     QByteArray block(CopyBlockSize, Qt::Uninitialized);
     std::exception_ptr failure;
@@ -256,17 +222,14 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     };
     // A length beyond the limit fails before any of the body is taken.
     const auto checkLength = [&] {
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (length > maxSize)
-            throw Exception(AnnouncedTooLarge(length, maxSize));
+        watch.CheckAnnounced(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     };
     const auto receive = [&] {
         while (reply->bytesAvailable() > 0) {
             const qint64 read = reply->read(block.data(), block.size());
             if (read <= 0)
                 break;
-            if (read > maxSize - received)
-                throw Exception(ReceivedTooLarge(maxSize));
+            watch.CheckReceived(received, read);
             part.Write(block.constData(), read);
             received += read;
         }
@@ -279,23 +242,7 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
                   reply->rawHeader("Transfer-Encoding"));
     };
 
-    // Every sign of life restarts it; a transfer that shows none for the stall time ends.
-    QTimer stall;
-    stall.setSingleShot(true);
-    stall.setInterval(stallTimeout);
-    QObject::connect(&stall, &QTimer::timeout, reply.get(), [&] {
-        stalled = true;
-        reply->abort();
-    });
-    const auto alive = [&] { stall.start(); };
-    // Nothing restarts it: a trickle of bytes keeps the stall timer quiet, not this one.
-    QTimer deadlineTimer;
-    deadlineTimer.setSingleShot(true);
-    deadlineTimer.setInterval(deadline);
-    QObject::connect(&deadlineTimer, &QTimer::timeout, reply.get(), [&] {
-        overdue = true;
-        reply->abort();
-    });
+    const auto alive = [&] { watch.Alive(); };
 
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::encrypted, &loop, alive);
@@ -329,12 +276,10 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
         });
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    alive();
-    deadlineTimer.start();
+    watch.Start();
     if (!reply->isFinished())
         loop.exec();
-    stall.stop();
-    deadlineTimer.stop();
+    watch.Stop();
     if (transfer.Orphaned)
         throw EAbort();
     // The loop also ends when the program quits (its last window closed) during the transfer,
@@ -350,10 +295,7 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
         WorkEnd();
         throw EAbort();
     }
-    if (stalled)
-        throw Exception(Stalled(stallTimeout));
-    if (overdue)
-        throw Exception(Overdue(deadline));
+    watch.RaiseExpired();
     if (reply->error() != QNetworkReply::NoError)
         throw Exception(HidePasswords(reply->errorString(), url.trimmed(), urls));
     checkLength();

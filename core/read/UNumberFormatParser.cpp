@@ -80,6 +80,15 @@ bool PointIsDecimal(const QString &text)
     return text.count(u'.') == 1 && text.size() - point - 1 != 3;
 }
 
+// The text without an exponent ("1,234E3" gives "1,234"): the digits after a comma are counted
+// in the mantissa alone.
+QStringView Mantissa(const QString &text)
+{
+    static const QRegularExpression exponent(QStringLiteral(R"re((?<=\d)[eE][+-]?\d+$)re"));
+    const QRegularExpressionMatch match = exponent.match(text);
+    return match.hasMatch() ? QStringView(text).left(match.capturedStart()) : QStringView(text);
+}
+
 // Digits with an optional leading minus and nothing else: the common case, a normal number that
 // converts to itself, told apart without copies.
 bool IsPlainInteger(const QString &text)
@@ -117,19 +126,21 @@ TNumberFormatParser::TNumberFormatParser() : FDecimalSeparator(FormatSettings().
 // A trailing minus, or a decimal comma: one comma with other than three digits after it, or
 // three digits after it when the part before is "0" or the locale writes a decimal comma
 // (1,234 has a thousands separator in a locale with a decimal point). A point after the comma
-// makes the comma a thousands separator: 1,234.50 is 1234.5, never 1.2345.
+// makes the comma a thousands separator: 1,234.50 is 1234.5, never 1.2345. An exponent is not
+// counted: 1,234E3 is 1234000 where 1,234 is 1234.
 bool TNumberFormatParser::IsNethedland(const QString &text) const
 {
     if (text.endsWith(u'-'))
         return true;
-    const qsizetype comma = text.indexOf(u',');
-    if (comma < 0 || comma == text.size() - 1)
+    const QStringView mantissa = Mantissa(text);
+    const qsizetype comma = mantissa.indexOf(u',');
+    if (comma < 0 || comma == mantissa.size() - 1)
         return false;
-    const QString after = text.mid(comma + 1);
+    const QStringView after = mantissa.mid(comma + 1);
     if (after.contains(u'.'))
         return false;
     if (after.size() == 3)
-        return text.left(comma) == QLatin1String("0") || LocaleHasDecimalComma();
+        return mantissa.left(comma) == QLatin1String("0") || LocaleHasDecimalComma();
     return !after.contains(u',');
 }
 

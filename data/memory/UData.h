@@ -101,6 +101,9 @@ public:
     bool FilterNoPartialCompare = false;
     bool EmptyStrToNull = false;
     bool LocalUpdate = false;
+    // An array column is described by its first element only; the dataset over the store
+    // passes its own setting, which its field definitions follow.
+    bool SparseArrays = false;
 
     TFieldDescs &Fields() { return FFields; }
     const TFieldDescs &Fields() const { return FFields; }

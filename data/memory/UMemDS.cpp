@@ -5,6 +5,7 @@
 #include "data/memory/UCondition.h"
 #include "data/memory/UDataSetService.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/UDlClasses.h"
 #include "data/memory/UMemData.h"
 #include "platform/UScopeGuard.h"
 
@@ -77,6 +78,7 @@ void TMemDataSet::SetRecordSet(std::unique_ptr<TData> recordSet)
         return;
     FIRecordSet->SetCachedUpdates(FCachedUpdates);
     FIRecordSet->LocalUpdate = FLocalUpdate;
+    FIRecordSet->SparseArrays = SparseArrays;
     FIRecordSet->SetStatusFilter(StatusFilterOf(FUpdateStatusFilter));
     if (TMemData *data = MemData(); data && !FIndexFieldNames.isEmpty())
         data->SetIndexFieldNames(FIndexFieldNames);
@@ -127,9 +129,14 @@ void TMemDataSet::CallUpdater(bool (TDataSetUpdater::*perform)())
     (FDataSetService->Updater()->*perform)();
 }
 
+TMemDataSet::TDataSetServiceClass TMemDataSet::GetDataSetServiceClass() const
+{
+    return &NewInstance<TDataSetService, TDataSetService, TMemDataSet *>;
+}
+
 std::unique_ptr<TDataSetService> TMemDataSet::CreateDataSetService()
 {
-    return std::make_unique<TDataSetService>(this);
+    return GetDataSetServiceClass()(this);
 }
 
 void TMemDataSet::SetDataSetService(std::unique_ptr<TDataSetService> service)
@@ -139,11 +146,13 @@ void TMemDataSet::SetDataSetService(std::unique_ptr<TDataSetService> service)
 
 void TMemDataSet::CheckDataSetService()
 {
-    if (FDataSetService)
+    const TDataSetServiceClass serviceClass = GetDataSetServiceClass();
+    if (FDataSetService && FDataSetServiceClass == serviceClass)
         return;
     std::unique_ptr<TDataSetService> service = CreateDataSetService();
     service->CreateDefaultUpdater();
     SetDataSetService(std::move(service));
+    FDataSetServiceClass = serviceClass;
 }
 
 void TMemDataSet::CopySettingsTo(TDataSet &destination) const

@@ -93,6 +93,12 @@ public:
     TData *RecordSet() const { return FIRecordSet.get(); }
     // The record store's descriptors, for tests and descendants.
     TDataSetService *DataSetService() const { return FDataSetService.get(); }
+    // A service class makes the service of a dataset.
+    using TDataSetServiceClass = std::unique_ptr<TDataSetService> (*)(TMemDataSet *);
+    // The class of this dataset's service; TDataSetService here.
+    virtual TDataSetServiceClass GetDataSetServiceClass() const;
+    // Makes the service when there is none, or anew when GetDataSetServiceClass has changed
+    // since it was made (a provider of another connection).
     void CheckDataSetService();
 
     // Settings.
@@ -213,6 +219,7 @@ protected:
     virtual void ChangeIndexFieldNames(const QString &value);
     virtual void ChangeCachedUpdates(bool value);
     virtual void ChangeLocalUpdate(bool value);
+    // A service of the class GetDataSetServiceClass answers.
     virtual std::unique_ptr<TDataSetService> CreateDataSetService();
     virtual void RefreshRecordSet();
     virtual bool FieldDefsNeedUpdate() const;
@@ -300,6 +307,7 @@ protected:
 
     std::unique_ptr<TData> FIRecordSet;
     std::unique_ptr<TDataSetService> FDataSetService;
+    TDataSetServiceClass FDataSetServiceClass = nullptr; // the class the service was made for
     bool FInserting = false;
     bool FEditing = false;
     bool FLocating = false;

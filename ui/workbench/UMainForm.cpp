@@ -8,6 +8,7 @@
 #include "core/app/UWebSite.h"
 #include "core/base/ULog.h"
 #include "core/base/URttiUtil.h"
+#include "core/db/dialect/UDBDictionary.h"
 #include "core/db/dialect/UDBObjectFactory.h"
 #include "core/model/UConvertTypeOptions.h"
 #include "platform/UFolders.h"
@@ -581,7 +582,9 @@ void TMainForm::actViewTableDataExecute()
         Prompter().MessageDlg(u"Please select a table or view."_qs, mtInformation, mbOK);
         return;
     }
-    OpenSqlStatement(factory->GetSelectAllSql(FSchema->currentText(), name));
+    // The tree holds the catalog's names.
+    OpenSqlStatement(
+        factory->GetDictionary().GetSelectAllSql(FSchema->currentText(), name, nsCatalog));
 }
 
 void TMainForm::DatabaseInformation1Click()

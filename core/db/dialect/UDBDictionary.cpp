@@ -73,24 +73,27 @@ QString TDBDictionary::GetDatabaseName() const
     return Connection().Database();
 }
 
-QString TDBDictionary::QualifyName(const QString &schema, const QString &table) const
+QString TDBDictionary::QualifyName(const QString &schema, const QString &table,
+                                   TNameSource source) const
 {
-    return DBHelper().QualifyName(schema, table);
+    return DBHelper().QualifyName(schema, table, source);
 }
 
-QString TDBDictionary::GetSelectAllSql(const QString &schema, const QString &table) const
+QString TDBDictionary::GetSelectAllSql(const QString &schema, const QString &table,
+                                       TNameSource source) const
 {
-    return QStringLiteral("select * from ") + QualifyName(schema, table);
+    return QStringLiteral("select * from ") + QualifyName(schema, table, source);
 }
 
-QString TDBDictionary::GetSelectCountSql(const QString &schema, const QString &table) const
+QString TDBDictionary::GetSelectCountSql(const QString &schema, const QString &table,
+                                         TNameSource source) const
 {
-    return QStringLiteral("select count(1) from ") + QualifyName(schema, table);
+    return QStringLiteral("select count(1) from ") + QualifyName(schema, table, source);
 }
 
 QString TDBDictionary::GetDropTableSql(const QString &schema, const QString &table) const
 {
-    return QStringLiteral("drop table ") + QualifyName(schema, table);
+    return QStringLiteral("drop table ") + QualifyName(schema, table, nsCatalog);
 }
 
 bool TDBDictionary::CanUseRecordCount(const QString &statement)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/db/dialect/UDBHelper.h"
 #include "platform/UObject.h"
 #include "platform/UStringList.h"
 
@@ -9,7 +10,6 @@
 
 namespace tolvane {
 
-class TDBHelper;
 class TUniConnection;
 class TUniMetaData;
 class TUniQuery;
@@ -55,9 +55,12 @@ public:
     QString GetDBTypeName() const;
     bool HasSchemas() const;
     QString GetDatabaseName() const;
-    QString QualifyName(const QString &schema, const QString &table) const;
-    QString GetSelectAllSql(const QString &schema, const QString &table) const;
-    QString GetSelectCountSql(const QString &schema, const QString &table) const;
+    QString QualifyName(const QString &schema, const QString &table,
+                        TNameSource source = nsTyped) const;
+    QString GetSelectAllSql(const QString &schema, const QString &table,
+                            TNameSource source = nsTyped) const;
+    QString GetSelectCountSql(const QString &schema, const QString &table,
+                              TNameSource source = nsTyped) const;
     // The table's column names; empty or partial when the table cannot be read.
     QStringList GetFieldNames(const QString &schema, const QString &table);
     // Whether the SQL window may let the data-access layer count the rows of the statement.
@@ -77,6 +80,7 @@ public:
     virtual std::unique_ptr<TTableInfo> GetTableInfo(const QString &schema, const QString &table);
     // The columns that carry a unique index of their own: the candidate update keys.
     virtual QStringList GetKeyColumns(const QString &schema, const QString &table);
+    // Drops a table the catalog names (the object tree's), quoted as the catalog has it.
     virtual QString GetDropTableSql(const QString &schema, const QString &table) const;
 
     // What the window's object tree shows chosen, for the table dialogs that follow it: the

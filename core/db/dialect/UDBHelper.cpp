@@ -84,13 +84,25 @@ void TDBHelper::FillTypeMap(TStringList &) const
 {
 }
 
-QString TDBHelper::QualifyName(const QString &schema, const QString &name) const
+QString TDBHelper::QualifyName(const QString &schema, const QString &name,
+                               TNameSource source) const
 {
+    if (source == nsCatalog) {
+        const QString quoted = QuoteCatalogName(name);
+        return schema.isEmpty() ? quoted : QuoteCatalogName(schema) + u'.' + quoted;
+    }
     QString result = QuoteIdentifier(name.trimmed());
     const QString trimmedSchema = schema.trimmed();
     if (!trimmedSchema.isEmpty())
         result = QuoteIdentifier(trimmedSchema) + u'.' + result;
     return result;
+}
+
+QString TDBHelper::QuoteCatalogName(const QString &name)
+{
+    QString inner = name;
+    inner.replace(u'"', QLatin1String("\"\""));
+    return u'"' + inner + u'"';
 }
 
 QString TDBHelper::QuoteNameList(const QStringList &names) const

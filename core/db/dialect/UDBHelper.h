@@ -18,6 +18,15 @@ public:
     using Exception::Exception;
 };
 
+// Where a name written into SQL comes from. A name the user typed may come quoted already and
+// with blanks around it; a name read from the catalog is the name exactly, whatever it looks
+// like ("\"ORDERS\"" and "T " are tables of their own).
+enum TNameSource
+{
+    nsTyped,
+    nsCatalog
+};
+
 // Every piece of SQL text that differs between database kinds: quoting of identifiers and
 // strings, parameter references, the upsert statement, first-rows limits, the connection test
 // and the commit interval. The base holds the neutral behaviour; a database kind derives its
@@ -56,9 +65,14 @@ public:
     // Lets a dialect add its own entries to the type list of the create-table pages.
     virtual void FillTypeMap(TStringList &types) const;
 
-    // The trimmed name quoted, after the quoted trimmed schema and a point when there is a
-    // schema. Every table name written into SQL goes through here.
-    QString QualifyName(const QString &schema, const QString &name) const;
+    // The name quoted, after the quoted schema and a point when there is a schema. A typed name
+    // and schema are trimmed and quoted by QuoteIdentifier; catalog names by QuoteCatalogName.
+    // Every table name written into SQL goes through here.
+    QString QualifyName(const QString &schema, const QString &name,
+                        TNameSource source = nsTyped) const;
+    // A name read from the catalog as a delimited identifier: always in double quotes, a double
+    // quote inside doubled, nothing trimmed.
+    static QString QuoteCatalogName(const QString &name);
     // The quoted names joined by "," without blanks.
     QString QuoteNameList(const QStringList &names) const;
 };

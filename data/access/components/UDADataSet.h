@@ -392,7 +392,7 @@ protected:
     virtual void InternalExecute(int iters, int offset);
     // A dataset of this layer for the updater's statements.
     virtual std::unique_ptr<TCustomDADataSet> CreateUpdateDataSet() const;
-    std::unique_ptr<TDataSetService> CreateDataSetService() override;
+    TDataSetServiceClass GetDataSetServiceClass() const override;
     void InternalEdit() override;
     void InternalInsert() override;
     void InternalDelete() override;

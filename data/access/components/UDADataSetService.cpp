@@ -16,9 +16,11 @@ namespace tolvane {
 
 // The dataset's own service when no provider gives one. It is made here, where the service is
 // known, since the dataset's units know it only through IDADataSetService.
-std::unique_ptr<TDataSetService> TCustomDADataSet::CreateDataSetService()
+TMemDataSet::TDataSetServiceClass TCustomDADataSet::GetDataSetServiceClass() const
 {
-    return std::make_unique<TDADataSetService>(this);
+    return [](TMemDataSet *dataSet) -> std::unique_ptr<TDataSetService> {
+        return std::make_unique<TDADataSetService>(static_cast<TCustomDADataSet *>(dataSet));
+    };
 }
 
 TDADataSetService *ServiceOf(const TCustomDADataSet &dataSet)

@@ -839,16 +839,16 @@ const TDlMapRule *TDlRecordSet::GetColumnRule(const QString &name, std::uint16_t
         && IsListedForEncryption(SQLInfo().TextToNames(FEncryptedFields, true), name))
         return nullptr;
     if (own)
-        if (const TDlMapRule *rule = FDataTypeMap->FindByName(name, dbType, length, scale))
+        if (const TDlMapRule *rule = FDataTypeMap->FindByFieldName(name, dbType, length, scale))
             return rule;
     if (connection)
-        if (const TDlMapRule *rule = FConnectionMapRules->FindByName(name, dbType, length, scale))
+        if (const TDlMapRule *rule = FConnectionMapRules->FindByFieldName(name, dbType, length, scale))
             return rule;
     if (own)
-        if (const TDlMapRule *rule = FDataTypeMap->FindByType(dbType, length, scale))
+        if (const TDlMapRule *rule = FDataTypeMap->FindByDBType(dbType, length, scale))
             return rule;
     if (connection)
-        return FConnectionMapRules->FindByType(dbType, length, scale);
+        return FConnectionMapRules->FindByDBType(dbType, length, scale);
     return nullptr;
 }
 

@@ -1,7 +1,10 @@
 #include "data/access/provider/UDlTypeMap.h"
 
 #include "data/memory/UDlAssert.h"
+#include "data/memory/UDlClasses.h"
 #include "data/memory/UFieldDesc.h"
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -14,24 +17,35 @@ TDBTypeInfos &TDBTypeInfos::Instance()
 void TDBTypeInfos::Add(std::uint16_t code, const QString &name, bool hasLength, bool hasScale)
 {
     const std::lock_guard<std::mutex> guard(FLock);
-    if (FInfos.count(code))
+    if (Find(code))
         return;
-    FInfos.emplace(code, std::make_unique<TDBTypeInfo>(TDBTypeInfo{code, name, hasLength,
-                                                                   hasScale}));
+    FInfos.push_back(std::make_unique<TDBTypeInfo>(TDBTypeInfo{code, name, hasLength, hasScale}));
+}
+
+const TDBTypeInfo *TDBTypeInfos::Find(std::uint16_t code) const
+{
+    const auto it = std::find_if(FInfos.begin(), FInfos.end(),
+                                 [code](const auto &info) { return info->Code == code; });
+    return it == FInfos.end() ? nullptr : it->get();
 }
 
 const TDBTypeInfo *TDBTypeInfos::FindTypeInfo(std::uint16_t code) const
 {
     const std::lock_guard<std::mutex> guard(FLock);
-    const auto it = FInfos.find(code);
-    // Entries are never removed, so the pointer stays valid outside the lock.
-    return it == FInfos.end() ? nullptr : it->second.get();
+    return Find(code);
 }
 
 int TDBTypeInfos::Count() const
 {
     const std::lock_guard<std::mutex> guard(FLock);
     return static_cast<int>(FInfos.size());
+}
+
+const TDBTypeInfo &TDBTypeInfos::GetTypeInfo(int index) const
+{
+    const std::lock_guard<std::mutex> guard(FLock);
+    CheckListIndex(index, qsizetype(FInfos.size()));
+    return *FInfos[size_t(index)];
 }
 
 std::unique_ptr<EInvalidDBTypeMapping>
@@ -107,29 +121,28 @@ bool WithinBound(int value, int low, int high)
     return value == -1 || ((low == -1 || value >= low) && (high == -1 || value <= high));
 }
 
-bool WithinBounds(const TDlMapRule &rule, int length, int scale)
-{
-    return WithinBound(length, rule.DBLengthMin, rule.DBLengthMax)
-        && WithinBound(scale, rule.DBScaleMin, rule.DBScaleMax);
-}
-
 } // namespace
 
-const TDlMapRule *TDlMapRules::FindByName(const QString &name, std::uint16_t dbType, int length,
+bool TDlMapRules::RuleMatches(const TDlMapRule &rule, std::uint16_t dbType, int length, int scale)
+{
+    return rule.DBType == dbType && WithinBound(length, rule.DBLengthMin, rule.DBLengthMax)
+           && WithinBound(scale, rule.DBScaleMin, rule.DBScaleMax);
+}
+
+const TDlMapRule *TDlMapRules::FindByFieldName(const QString &name, std::uint16_t dbType, int length,
                                           int scale) const
 {
     for (const TDlMapRule &rule : Rules)
         if (!rule.FieldName.isEmpty() && rule.FieldName.compare(name, Qt::CaseInsensitive) == 0
-            && (rule.DBType == 0
-                || (rule.DBType == dbType && WithinBounds(rule, length, scale))))
+            && (rule.DBType == 0 || RuleMatches(rule, dbType, length, scale)))
             return &rule;
     return nullptr;
 }
 
-const TDlMapRule *TDlMapRules::FindByType(std::uint16_t dbType, int length, int scale) const
+const TDlMapRule *TDlMapRules::FindByDBType(std::uint16_t dbType, int length, int scale) const
 {
     for (const TDlMapRule &rule : Rules)
-        if (rule.DBType != 0 && rule.DBType == dbType && WithinBounds(rule, length, scale))
+        if (rule.DBType != 0 && RuleMatches(rule, dbType, length, scale))
             return &rule;
     return nullptr;
 }

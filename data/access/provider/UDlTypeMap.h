@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -39,14 +38,19 @@ public:
     // The entry of a code, or none.
     const TDBTypeInfo *FindTypeInfo(std::uint16_t code) const;
     int Count() const;
+    // The entry at that place in the order of declaration; EListError outside the catalogue.
+    const TDBTypeInfo &GetTypeInfo(int index) const;
     // The problem of a rule's database side, or none.
     std::unique_ptr<EInvalidDBTypeMapping> CheckRule(std::uint16_t dbType, int lengthMin,
                                                      int lengthMax, int scaleMin, int scaleMax,
                                                      bool fieldNameEmpty) const;
 
 private:
+    const TDBTypeInfo *Find(std::uint16_t code) const; // under the lock
     mutable std::mutex FLock;
-    std::map<std::uint16_t, std::unique_ptr<TDBTypeInfo>> FInfos;
+    // In the order of declaration. Entries are never removed and never move, so a pointer to
+    // one stays valid outside the lock.
+    std::vector<std::unique_ptr<TDBTypeInfo>> FInfos;
 };
 
 // What every mapping rule says: which columns it maps (one by name, or those of a database type
@@ -84,11 +88,13 @@ public:
     int Count() const { return static_cast<int>(Rules.size()); }
     // The first rule for a column of that name (in any case) whose database type, when the
     // rule names one, and bounds match; or none.
-    const TDlMapRule *FindByName(const QString &name, std::uint16_t dbType, int length,
+    const TDlMapRule *FindByFieldName(const QString &name, std::uint16_t dbType, int length,
                                  int scale) const;
     // The first rule for that database type within the bounds, whether it names a column or
     // not; or none.
-    const TDlMapRule *FindByType(std::uint16_t dbType, int length, int scale) const;
+    const TDlMapRule *FindByDBType(std::uint16_t dbType, int length, int scale) const;
+    // Whether the rule is for that database type and the length and scale fit its bounds.
+    static bool RuleMatches(const TDlMapRule &rule, std::uint16_t dbType, int length, int scale);
 };
 
 // A map rules class: makes a new, empty collection of it.

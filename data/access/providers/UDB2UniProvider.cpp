@@ -95,8 +95,8 @@ TUniProvider::TServerEnumeratorClass TDB2UniProvider::GetServerEnumeratorClass()
 
 TUniProvider::TDataSetServiceClass TDB2UniProvider::GetDataSetServiceClass() const
 {
-    return [](TCustomDADataSet *dataSet) -> std::unique_ptr<TDADataSetService> {
-        return std::make_unique<TCustomDB2DataSetService>(dataSet);
+    return [](TMemDataSet *dataSet) -> std::unique_ptr<TDataSetService> {
+        return std::make_unique<TCustomDB2DataSetService>(static_cast<TCustomDADataSet *>(dataSet));
     };
 }
 

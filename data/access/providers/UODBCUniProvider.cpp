@@ -139,8 +139,8 @@ TUniProvider::TConnectDialogServiceClass TODBCUniProvider::GetConnectDialogServi
 
 TUniProvider::TDataSetServiceClass TODBCUniProvider::GetDataSetServiceClass() const
 {
-    return [](TCustomDADataSet *dataSet) -> std::unique_ptr<TDADataSetService> {
-        return std::make_unique<TCustomODBCDataSetService>(dataSet);
+    return [](TMemDataSet *dataSet) -> std::unique_ptr<TDataSetService> {
+        return std::make_unique<TCustomODBCDataSetService>(static_cast<TCustomDADataSet *>(dataSet));
     };
 }
 

@@ -24,6 +24,8 @@ namespace tolvane {
 class TConverterManager;
 class TCustomDADataSet;
 class TDADataSetService;
+class TDataSetService;
+class TMemDataSet;
 class TDAFieldTypeMap;
 class TDlCommand;
 class TDlConnectionParameters;
@@ -71,7 +73,8 @@ public:
     using TAlerterClass = std::unique_ptr<TDlAlerter> (*)();
     using TServerEnumeratorClass = std::unique_ptr<TDlServerEnumerator> (*)();
     using TConnectDialogServiceClass = std::unique_ptr<TConnectDialogService> (*)();
-    using TDataSetServiceClass = std::unique_ptr<TDADataSetService> (*)(TCustomDADataSet *);
+    // The same type as the memory dataset's service class: a query takes it as its own.
+    using TDataSetServiceClass = std::unique_ptr<TDataSetService> (*)(TMemDataSet *);
     using TDumpProcessorClass = std::unique_ptr<TDADumpProcessor> (*)(TDADumpOwner &);
 
     // Makes a provider of class T with its option lists.

@@ -144,13 +144,19 @@ void TCustomUniDataSet::ApplyOptionLines()
     FSpecificOptions.PendingApply = false;
 }
 
+TMemDataSet::TDataSetServiceClass TCustomUniDataSet::GetDataSetServiceClass() const
+{
+    if (!Connection() || !Connection()->Provider())
+        return TCustomDADataSet::GetDataSetServiceClass();
+    return Connection()->Provider()->GetDataSetServiceClass();
+}
+
 std::unique_ptr<TDataSetService> TCustomUniDataSet::CreateDataSetService()
 {
-    if (!Connection())
-        return TCustomDADataSet::CreateDataSetService();
-    TUniProvider &provider = GetProvider();
-    std::unique_ptr<TDADataSetService> service = provider.GetDataSetServiceClass()(this);
-    provider.SetObjectProps(*service, SpecificOptions().Lines());
+    std::unique_ptr<TDataSetService> service = TCustomDADataSet::CreateDataSetService();
+    if (Connection() && Connection()->Provider())
+        Connection()->Provider()->SetObjectProps(static_cast<TDADataSetService &>(*service),
+                                     SpecificOptions().Lines());
     return service;
 }
 

@@ -74,7 +74,9 @@ protected:
     void DetachTransaction(const TDATransaction &transaction) override;
     void InternalExecute(int iters, int offset) override;
     std::unique_ptr<TCustomDADataSet> CreateUpdateDataSet() const override;
-    // The service of the connection's provider, with the option lines that name it.
+    // The service class of the connection's provider; the dataset's own without one.
+    TDataSetServiceClass GetDataSetServiceClass() const override;
+    // The service with the option lines that name it.
     std::unique_ptr<TDataSetService> CreateDataSetService() override;
     void OpenCursor(bool infoQuery) override;
     void CloseCursor() override;

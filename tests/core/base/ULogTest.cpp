@@ -223,3 +223,34 @@ TEST(TLogger, UrlPasswordsNeverReachTheLines)
         EXPECT_TRUE(memory.Lines().last().endsWith(QString::fromUtf8(c.masked)));
     }
 }
+
+// A value read from outside (a catalog name with a line feed) stays on its log line: every
+// control character but the tab is escaped, in the loggers and in log files written directly.
+TEST(TLogger, ControlCharactersNeverStartAForgedLine)
+{
+    const struct { const char *text, *logged; } cases[] = {
+        {"Drop table T\n[error]\tforged", "Drop table T\\x0A[error]\tforged"},
+        {"T\r\nX", "T\\x0D\\x0AX"},
+        {"T\rX", "T\\x0DX"},
+        {"T\xE2\x80\xA8X", "T\\u2028X"},
+        {"plain\tfields", "plain\tfields"},
+    };
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("run.log"));
+    TLogger logger;
+    TAttached memory(logger, llDebug);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        logger.Info(text);
+        EXPECT_EQ(memory.Lines().size(), &c - cases + 1);
+        EXPECT_TRUE(memory.Lines().last().endsWith(QStringLiteral("[info]\t") + QString::fromUtf8(c.logged)));
+        WriteLogLine(file, text);
+    }
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(written.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(size_t(lines.size()), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(lines[qsizetype(i)].endsWith(QString::fromUtf8(cases[i].logged)));
+}

@@ -42,3 +42,21 @@ TEST(Processes, PortIsListeningWhileBound)
     for (const int outside : {0, -1, port + 65536, 70000})
         EXPECT_TRUE(IsPortListening(outside)) << outside;
 }
+
+TEST(Processes, AddToUserPathAppendsAFolderOnce)
+{
+    const QByteArray saved = qgetenv("PATH");
+    const struct { const char *path, *folder, *expected; } cases[] = {
+        {"/usr/bin:/bin", "/opt/tool", "/usr/bin:/bin:/opt/tool"},
+        {"", "/opt/tool", "/opt/tool"},
+        {"/usr/bin:/opt/tool:/bin", "/opt/tool", "/usr/bin:/opt/tool:/bin"},
+        {"/opt/tool/bin", "/opt/tool", "/opt/tool/bin:/opt/tool"}, // whole entries compare
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        qputenv("PATH", c.path);
+        AddToUserPath(Q(c.folder));
+        EXPECT_EQ(qgetenv("PATH"), QByteArray(c.expected));
+    }
+    qputenv("PATH", saved);
+}

@@ -108,7 +108,13 @@ TEST_F(TDB2DBDictionaryRigTest, ColumnTypesNamesTablesViewsAndSchemas)
 
     EXPECT_EQ(FDictionary->GetCurrentSchema(), Schema());
     EXPECT_TRUE(FDictionary->GetSchemas().contains(Schema()));
-    EXPECT_EQ(FDictionary->GetDropTableSql(Q(" S "), Q("T")), Q("drop table \"S\".\"T\""));
+    // The tree's names are the catalog's: quoted as they are.
+    EXPECT_EQ(FDictionary->GetDropTableSql(Q(" S "), Q("\"T\"")),
+              Q("drop table \" S \".\"\"\"T\"\"\""));
+    EXPECT_EQ(FDictionary->GetSelectCountSql(Q("S"), Q("T "), nsCatalog),
+              Q("select count(1) from \"S\".\"T \""));
+    EXPECT_EQ(FDictionary->GetSelectAllSql(Q(" S "), Q(" T "), nsTyped),
+              Q("select * from \"S\".\"T\""));
 }
 
 TEST_F(TDB2DBDictionaryRigTest, NamesWithAQuoteReachTheCatalogWhole)

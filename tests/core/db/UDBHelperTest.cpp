@@ -58,6 +58,30 @@ TEST(TDB2DBHelper, QualifyNameTrimsAndLeavesOutAnEmptySchema)
     EXPECT_EQ(dialect.QuoteNameList({}), QString());
 }
 
+// A name read from the catalog is the table's name exactly: one that looks quoted or has edge
+// blanks is another table than the name without them, so it is always quoted as it is. Typed
+// names keep their rule: trimmed, and taken as they are when already quoted.
+TEST(TDB2DBHelper, CatalogNamesAreAlwaysQuotedAndNeverTrimmed)
+{
+    const struct { const char *schema, *name, *catalog, *typed; } cases[] = {
+        {"S", "ORDERS", "\"S\".\"ORDERS\"", "\"S\".\"ORDERS\""},
+        {"S", "\"ORDERS\"", "\"S\".\"\"\"ORDERS\"\"\"", "\"S\".\"ORDERS\""},
+        {"S", "T ", "\"S\".\"T \"", "\"S\".\"T\""},
+        {" S", " T", "\" S\".\" T\"", "\"S\".\"T\""},
+        {"", "a\"b", "\"a\"\"b\"", "\"a\"\"b\""},
+        {"\"S\"", "T", "\"\"\"S\"\"\".\"T\"", "\"S\".\"T\""},
+    };
+    const TDB2DBHelper dialect;
+    const TPlainDialect plain;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString schema = QString::fromUtf8(c.schema), name = QString::fromUtf8(c.name);
+        EXPECT_EQ(dialect.QualifyName(schema, name, nsCatalog), QString::fromUtf8(c.catalog));
+        EXPECT_EQ(plain.QualifyName(schema, name, nsCatalog), QString::fromUtf8(c.catalog));
+        EXPECT_EQ(dialect.QualifyName(schema, name, nsTyped), QString::fromUtf8(c.typed));
+    }
+}
+
 TEST(TDB2DBHelper, FixedTextsOfTheDialect)
 {
     const TDB2DBHelper db2;

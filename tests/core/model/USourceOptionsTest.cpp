@@ -181,7 +181,6 @@ TEST_F(SourceOptionsTest, RunReadsTheSourceDirectlyOnlyWhenAllColumnsAreTakenInO
     } cases[] = {
         {{QStringLiteral("City"), QStringLiteral("ID"), QStringLiteral("Name")}, "city|1|name1"},
         {{QStringLiteral("name"), QStringLiteral("id")}, "name1|1"}, // found without regard to case
-        {{QStringLiteral("ID"), QStringLiteral("Gone")}, "1|"},      // a column no longer there
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.firstRow);
@@ -193,6 +192,43 @@ TEST_F(SourceOptionsTest, RunReadsTheSourceDirectlyOnlyWhenAllColumnsAreTakenInO
         ASSERT_NE(reader, &options->DataReader());
         EXPECT_EQ(FirstRow(*reader), QString::fromUtf8(c.firstRow));
     }
+}
+
+// Names listed without indexes select their columns by name; a name the source does not have
+// refuses the run with every such name listed, before a row is read.
+TEST_F(SourceOptionsTest, NamesSavedWithoutIndexesSelectByName)
+{
+    const QString source = WriteSource(QStringLiteral("orders.csv"), 2);
+    const struct
+    {
+        const char *names, *firstRow, *error;
+    } cases[] = {
+        {"City|ID", "city|1", ""},
+        {"name|City|id", "name1|city|1", ""},
+        {"ID|Gone|City|Lost", "", "Columns not found in the source: \"Gone\", \"Lost\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.names);
+        WriteSession("SourceFile=" + source.toUtf8() + "\nSelectedColumnNames=" + c.names
+                     + "\n");
+        auto options = NewOptions();
+        options->LoadFromFile(TMyIniFile(SessionFile()), Section);
+        try {
+            options->PrepareConvert();
+            EXPECT_EQ(FirstRow(*options->GetDataReader()), QString::fromUtf8(c.firstRow));
+            EXPECT_EQ(options->SelectedColumnNames().join(u'|'), QString::fromUtf8(c.names));
+            EXPECT_STREQ(c.error, "");
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.error));
+        }
+    }
+    // Names that no longer match a selection by index refuse the run as well.
+    auto options = NewOptions();
+    options->SetSourceFile(source);
+    options->AddSelectedColumn(0, QStringLiteral("ID"));
+    options->AddSelectedColumn(1, QStringLiteral("Gone"));
+    options->PrepareConvert();
+    EXPECT_THROW(options->GetDataReader(), Exception);
 }
 
 TEST_F(SourceOptionsTest, IndexesSavedWithoutNamesKeepTheirOrder)

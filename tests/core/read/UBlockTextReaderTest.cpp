@@ -85,6 +85,33 @@ TEST_F(TBlockTextReaderTest, ABadByteOfAUtf8FileSpoilsOnlyItself)
     }
 }
 
+// The odd last byte of a UTF-16 file is one replacement character whether it ends a block of
+// other units or stands in a block of its own.
+TEST_F(TBlockTextReaderTest, TheOddLastByteOfAUtf16FileReadsTheSameInEveryBlock)
+{
+    const struct { const char *name; QByteArray content; } cases[] = {
+        {"big endian", QByteArray("\xfe\xff\x00" "a\x00\n\x00", 7)},
+        {"little endian", QByteArray("\xff\xfe" "a\x00\n\x00\x00", 7)},
+        {"big endian, a line of its own", QByteArray("\xfe\xff\x00" "a\x00\n\x00\x62\x00\n\x00", 11)},
+    };
+    for (const auto &c : cases) {
+        const QString path = WriteFile("odd.txt", c.content);
+        QStringList whole;
+        for (const qint64 blockSize : {TBlockTextReader::DefaultBlockSize, qint64(2), qint64(4),
+                                       qint64(6)}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << blockSize);
+            TBlockTextReader reader(blockSize);
+            reader.Open(path);
+            reader.SetEncoding(QString());
+            const QStringList lines = ReadAllLines(reader);
+            EXPECT_EQ(lines.last(), QStringLiteral("\uFFFD"));
+            if (whole.isEmpty())
+                whole = lines;
+            EXPECT_EQ(lines, whole);
+        }
+    }
+}
+
 // A UTF-16 file headed by a UTF-8 mark keeps the mark as text: dropping its three bytes would
 // shift every code unit against the line breaks found at even offsets of the file.
 TEST_F(TBlockTextReaderTest, AMarkOfAnotherEncodingIsKeptAsText)

@@ -151,6 +151,11 @@ TEST_F(TDB2DateFormatParserTest, ValuesAreCleanedLikeTheirFormats)
         {"Jun 5 2020 12:05am", "MON DD YYYY HH:MIAM", "JUN 05 2020 00:05"},
         {"Jun 5 2020 13:45", "MON DD YYYY HH:MIAM", "JUN 05 2020 13:45"},
         {"12:30:45 PM", "HH24:MI:SS AM", "12:30:45"},
+        // A 24-hour hour of 0 or 13 to 23 stays as written beside a designator.
+        {"12:30:45 AM", "HH24:MI:SS AM", "00:30:45"},
+        {"0:30:45 PM", "HH24:MI:SS AM", "00:30:45"},
+        {"13:45:10 PM", "HH24:MI:SS AM", "13:45:10"},
+        {"23:05:00 AM", "HH24:MI:SS AM", "23:05:00"},
         // Every number has all its digits, so parts without separators stay apart.
         {"202006051345", "detect per record", "20200605130405"},
         {"5.6.2020", "DD.MM.YYYY", "05.06.2020"},
@@ -164,7 +169,6 @@ TEST_F(TDB2DateFormatParserTest, ValuesAreCleanedLikeTheirFormats)
         // Values their format does not read as a real date are left for the database to
         // refuse.
         {"2020-02-30", "YYYY-MM-DD", "2020-02-30"},
-        {"13:45:10 PM", "HH24:MI:SS AM", "13:45:10 PM"},
         {"12 Smarch 2020", "DD MON YYYY", "12 Smarch 2020"},
     };
     for (const auto &c : cases) {

@@ -79,8 +79,12 @@ TEST_F(TDateFormatParserTest, FormatsReadRealDatesOnly)
         {"YYYY-MM-DD", " '2024-02-29' ", true}, // a database text, read as detection reads it
         {"hh24:mi:ss", "24:00:00", false},
         {"hh24:mi:ss AM", "12:30:00 am", true},
-        {"hh24:mi:ss AM", "0:30:00 AM", false},
+        {"hh24:mi:ss AM", "0:30:00 AM", true}, // 0 and 13 to 23 are 24-hour hours
+        {"hh24:mi:ss AM", "13:30:00 PM", true},
+        {"hh24:mi:ss AM", "24:30:00 PM", false},
         {"hh24:mi:ss AM", "11:30:00 XM", false},
+        {"mm/dd/yy hh:mi:ss AM", "06/05/20 0:45:10 AM", false},
+        {"mm/dd/yy hh:mi:ss AM", "06/05/20 13:45:10 PM", false},
         {"dd mon yyyy", "05 Sept 2020", true},
         {"dd mon yyyy", "05 Ju 2020", false},
         {"ISODate", "ISODate(\"2020-01-02T03:04:05Z\")", true},
@@ -190,8 +194,16 @@ TEST_F(TDateFormatParserTest, StrToDateTimeReadsThePartsTheFormatNames)
         {"2020-06-05 13:45:10.123456", "yyyy-mm-dd hh24:mi:ss.ffffff", 2020, 6, 5, 13, 45, 10, 123},
         {"2020-06-05 13:45:10+02:00", "yyyy-mm-dd hh24:mi:ssTZR", 2020, 6, 5, 13, 45, 10, 0},
         {"06/05/20 1:45:10 PM", "mm/dd/yy hh:mi:ss AM", 2020, 6, 5, 13, 45, 10, 0},
+        // The designator moves hours of 1 to 12; a 24-hour hour of 0 or 13 to 23 stays as
+        // written, whatever the designator beside it says.
         {"12:30:00 PM", "hh24:mi:ss AM", 1900, 1, 1, 12, 30, 0, 0},
         {"12:30:00 AM", "hh24:mi:ss AM", 1900, 1, 1, 0, 30, 0, 0},
+        {"9:05:00 PM", "hh24:mi:ss AM", 1900, 1, 1, 21, 5, 0, 0},
+        {"0:30:00 AM", "hh24:mi:ss AM", 1900, 1, 1, 0, 30, 0, 0},
+        {"0:30:00 PM", "hh24:mi:ss AM", 1900, 1, 1, 0, 30, 0, 0},
+        {"13:45:10 PM", "hh24:mi:ss AM", 1900, 1, 1, 13, 45, 10, 0},
+        {"23:45:10 AM", "hh24:mi:ss AM", 1900, 1, 1, 23, 45, 10, 0},
+        {"06/05/20 12:45:10 AM", "mm/dd/yy hh:mi:ss AM", 2020, 6, 5, 0, 45, 10, 0},
         {"05 Jun 2020", "dd mon yyyy", 2020, 6, 5, 0, 0, 0, 0},
         {"05 June 2020", "dd mon yyyy", 2020, 6, 5, 0, 0, 0, 0},
         {"ISODate(\"2020-01-02T03:04:05.6Z\")", "ISODate", 2020, 1, 2, 3, 4, 5, 600},

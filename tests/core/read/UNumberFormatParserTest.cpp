@@ -53,6 +53,10 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalPoint)
         {"0042", nfNormal, "0042", "0042"},
         {"-", nfNethedland, "-", "-"}, // a minus without digits is a trailing one
         {"1E5", nfNormal, "1E5", "1E5"}, // exponent form, not hexadecimal
+        // The digits after the comma are counted without the exponent.
+        {"1,234E3", nfNormal, "1234E3", "1234E3"},
+        {"-1,234e-3", nfNormal, "-1234e-3", "-1234e-3"},
+        {"1,5E3", nfNethedland, "1.5E3", "1.5E3"},
         {"1F", nfHex, "31", "31"},
         // Every 64-bit pattern is the unsigned number it holds; the column's type decides
         // whether it fits.
@@ -85,6 +89,7 @@ TEST(NumberFormatParser, KindsAndConversionsInALocaleWithADecimalComma)
     // Parameters are read by the program in its own locale; SQL literals always use a point.
     CheckCases("de_DE.UTF-8", {
         {"1,234", nfNethedland, "1,234", "1.234"},
+        {"1,234E3", nfNethedland, "1,234E3", "1.234E3"},
         {"0,123", nfNethedland, "0,123", "0.123"},
         {"1,5", nfNethedland, "1,5", "1.5"},
         {"1.234,5", nfNethedland, "1234,5", "1234.5"},

@@ -123,7 +123,7 @@ TEST(TCustomDAConnectionClients, DataTypeRulesReachTheProviderConnectionAtConnec
     connection.Connect();
     const TDlMapRules &rules = connection.GetIConnection()->DataTypeMap();
     ASSERT_EQ(rules.Count(), 1);
-    EXPECT_NE(rules.FindByName(QStringLiteral("n"), 0, -1, -1), nullptr);
+    EXPECT_NE(rules.FindByFieldName(QStringLiteral("n"), 0, -1, -1), nullptr);
 
     TUniConnection copy;
     connection.AssignTo(copy);

@@ -4,6 +4,7 @@
 #include "data/access/components/UDAMapRules.h"
 #include "data/access/provider/UDlCommand.h"
 #include "data/memory/UDlAssert.h"
+#include "data/memory/UDlClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,26 @@ TDlMapRule Rule(const char *fieldName, std::uint16_t dbType, int lengthMin, int 
     return rule;
 }
 
+// The catalogue is read by place in the order the types were declared, not by their codes; a
+// second declaration of a code keeps the first.
+TEST(TDBTypeInfos, EntriesAreReadByPlaceInTheOrderOfDeclaration)
+{
+    TDBTypeInfos &infos = TDBTypeInfos::Instance();
+    infos.Add(61012, QStringLiteral("Later code"), true, false);
+    infos.Add(61011, QStringLiteral("Earlier code"), false, true);
+    infos.Add(61012, QStringLiteral("Again"), false, false);
+    const int count = infos.Count();
+    ASSERT_GE(count, 2);
+    const TDBTypeInfo &first = infos.GetTypeInfo(count - 2);
+    EXPECT_EQ(first.Code, 61012);
+    EXPECT_EQ(first.Name, QStringLiteral("Later code"));
+    EXPECT_TRUE(first.HasLength);
+    EXPECT_EQ(infos.GetTypeInfo(count - 1).Code, 61011);
+    EXPECT_EQ(&infos.GetTypeInfo(count - 1), infos.FindTypeInfo(61011));
+    EXPECT_THROW(infos.GetTypeInfo(count), EListError);
+    EXPECT_THROW(infos.GetTypeInfo(-1), EListError);
+}
+
 TEST(TDlMapRules, LookupsByTypeMatchTheBoundsOfKnownSizes)
 {
     TDlMapRules rules;
@@ -31,18 +52,18 @@ TEST(TDlMapRules, LookupsByTypeMatchTheBoundsOfKnownSizes)
         {15, 1}, {10, 2}, {9, 3}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.length);
-        const TDlMapRule *rule = rules.FindByType(5, c.length, -1);
+        const TDlMapRule *rule = rules.FindByDBType(5, c.length, -1);
         ASSERT_NE(rule, nullptr);
         EXPECT_EQ(rule->DataType, c.dataType);
     }
-    EXPECT_EQ(rules.FindByType(6, -1, -1), nullptr);
+    EXPECT_EQ(rules.FindByDBType(6, -1, -1), nullptr);
 }
 
 TEST(TDlMapRules, NamedRulesAlsoServeAsTypeRules)
 {
     TDlMapRules rules;
     rules.Rules = {Rule("Amount", 5, -1, -1, 1)};
-    const TDlMapRule *rule = rules.FindByType(5, 8, -1);
+    const TDlMapRule *rule = rules.FindByDBType(5, 8, -1);
     ASSERT_NE(rule, nullptr);
     EXPECT_EQ(rule->FieldName, QStringLiteral("Amount"));
 }
@@ -53,10 +74,10 @@ TEST(TDlMapRules, LookupsByNameTakeTheFirstRuleOfTheName)
     rules.Rules = {Rule("other", 0, -1, -1, 1), Rule("AMOUNT", 5, 100, -1, 2),
                    Rule("amount", 0, -1, -1, 3), Rule("Amount", 0, -1, -1, 4)};
     // The rule for type 5 needs a length of 100 or more; the rules of type 0 take any column.
-    EXPECT_EQ(rules.FindByName(QStringLiteral("Amount"), 5, 100, -1)->DataType, 2);
-    EXPECT_EQ(rules.FindByName(QStringLiteral("Amount"), 5, 20, -1)->DataType, 3);
-    EXPECT_EQ(rules.FindByName(QStringLiteral("aMOUNT"), 9, 20, -1)->DataType, 3);
-    EXPECT_EQ(rules.FindByName(QStringLiteral("price"), 5, 20, -1), nullptr);
+    EXPECT_EQ(rules.FindByFieldName(QStringLiteral("Amount"), 5, 100, -1)->DataType, 2);
+    EXPECT_EQ(rules.FindByFieldName(QStringLiteral("Amount"), 5, 20, -1)->DataType, 3);
+    EXPECT_EQ(rules.FindByFieldName(QStringLiteral("aMOUNT"), 9, 20, -1)->DataType, 3);
+    EXPECT_EQ(rules.FindByFieldName(QStringLiteral("price"), 5, 20, -1), nullptr);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "data/access/universal/UUniConnection.h"
 #include "data/access/providers/UODBCCall.h"
 #include "data/access/providers/UODBCDataTypes.h"
+#include "data/access/providers/UODBCServices.h"
 #include "data/memory/UBlob.h"
 #include "data/memory/converters/UConverterManager.h"
 #include "platform/dataset/UDataSource.h"
@@ -23,6 +24,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <functional>
+#include <typeinfo>
 #include <gtest/gtest.h>
 
 using namespace tolvane;
@@ -86,6 +88,28 @@ TEST(TUniQuery, WithoutConnectionNothingRuns)
             EXPECT_EQ(QString::fromUtf8(error.what()), Q("Connection is not defined"));
         }
     }
+}
+
+// A service made before the query had a connection, or for another provider, gives way to the
+// service of the connection's provider.
+TEST(TUniQuery, TheServiceFollowsTheConnectionsProvider)
+{
+    TUniQuery query;
+    query.CheckDataSetService();
+    ASSERT_NE(query.DataSetService(), nullptr);
+    EXPECT_EQ(typeid(*query.DataSetService()), typeid(TDADataSetService));
+    TUniConnection connection;
+    connection.SetProviderName(Q("DB2"));
+    query.SetConnection(&connection);
+    query.CheckDataSetService();
+    EXPECT_EQ(typeid(*query.DataSetService()), typeid(TCustomDB2DataSetService));
+    TDataSetService *db2 = query.DataSetService();
+    query.CheckDataSetService();
+    EXPECT_EQ(query.DataSetService(), db2);
+    connection.SetProviderName(Q("ODBC"));
+    query.CheckDataSetService();
+    EXPECT_EQ(typeid(*query.DataSetService()), typeid(TCustomODBCDataSetService));
+    query.SetConnection(nullptr);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <typeinfo>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -1454,4 +1455,71 @@ TEST(TMemDataSet, ObjectTypeWithoutItsDescriptorsRaises)
     TStructDataSet ds({{"ADDR", dtObject}, {"STREET", dtString, 20}}, {{2, 1}},
                       {{1, addr.get()}});
     EXPECT_THROW(ds.UpdateFieldDefs(), EAssertionFailed);
+}
+
+namespace {
+
+// A service of another class, which a dataset asks for once its switch is set.
+class TOtherService : public TDataSetService
+{
+public:
+    using TDataSetService::TDataSetService;
+};
+
+class TSwitchingServiceDataSet : public TTestMemDataSet
+{
+public:
+    using TTestMemDataSet::TTestMemDataSet;
+    bool UseOther = false;
+    TDataSetServiceClass GetDataSetServiceClass() const override
+    {
+        if (!UseOther)
+            return TTestMemDataSet::GetDataSetServiceClass();
+        return [](TMemDataSet *dataSet) -> std::unique_ptr<TDataSetService> {
+            return std::make_unique<TOtherService>(dataSet);
+        };
+    }
+};
+
+} // namespace
+
+// The service is kept while its class stays, and made anew when the class the dataset asks for
+// changes, as when a query's connection turns to another provider.
+TEST(TMemDataSet, AServiceOfTheWrongClassIsReplaced)
+{
+    TSwitchingServiceDataSet dataSet({{"ID", dtInt32}});
+    dataSet.CheckDataSetService();
+    TDataSetService *first = dataSet.DataSetService();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(typeid(*first), typeid(TDataSetService));
+    dataSet.CheckDataSetService();
+    EXPECT_EQ(dataSet.DataSetService(), first);
+
+    dataSet.UseOther = true;
+    dataSet.CheckDataSetService();
+    ASSERT_NE(dataSet.DataSetService(), nullptr);
+    EXPECT_EQ(typeid(*dataSet.DataSetService()), typeid(TOtherService));
+    EXPECT_NE(dataSet.DataSetService()->Updater(), nullptr);
+    dataSet.Open();
+    EXPECT_EQ(dataSet.RecordCount(), 0);
+}
+
+// The record set takes the dataset's settings when it is attached.
+TEST(TMemDataSet, AnAttachedRecordSetTakesTheDatasetsSettings)
+{
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        TTestMemDataSet dataSet({{"ID", dtInt32}});
+        dataSet.SparseArrays = on;
+        dataSet.SetLocalUpdate(on);
+        dataSet.SetCachedUpdates(on);
+        auto data = std::make_unique<TTestRecordSet>(std::vector<TColumn>{{"ID", dtInt32}},
+                                                     std::vector<std::vector<Variant>>{});
+        TTestRecordSet *attached = data.get();
+        dataSet.SetRecordSet(std::move(data));
+        EXPECT_EQ(attached->SparseArrays, on);
+        EXPECT_EQ(attached->LocalUpdate, on);
+        EXPECT_EQ(attached->CachedUpdates(), on);
+        dataSet.Data = attached;
+    }
 }

@@ -4,6 +4,7 @@
 #include "core/base/USystemInfo.h"
 #include "platform/UException.h"
 #include "platform/UPrompter.h"
+#include "ui/workbench/pages/source/data/UXmlWarmUp.h"
 
 #include <QRegularExpression>
 
@@ -21,20 +22,27 @@ QString VersionWithArch(const QString &version, const QString &arch)
 
 QString MaskPasswords(const QString &text)
 {
-    // The key, "=" or ":", then a quoted value or one that runs to ";", "&", a blank or the end.
+    // The key, "=" or ":", then the whole value: one in braces ("}" doubled inside, as the
+    // connection string builder writes it), in double or single quotes (a quote escaped by a
+    // backslash or doubled inside), or one that runs to ";", "&", a blank or the end. A value
+    // whose closing brace or quote is missing runs to the end.
     static const QRegularExpression keyed(
-        QStringLiteral(R"(((?:\bpwd|\bnewpwd|password)\s*[=:]\s*)("[^"]*"|'[^']*'|[^;&\s"']*))"),
+        QStringLiteral(R"(((?:\bpwd|\bnewpwd|\bpasswd|password)\s*[=:]\s*))"
+                       R"((\{(?:[^}]|\}\})*(?:\}|$)|"(?:[^"\\]|\\.|"")*(?:"|$))"
+                       R"(|'(?:[^'\\]|\\.|'')*(?:'|$)|[^;&\s]*))"),
         QRegularExpression::CaseInsensitiveOption);
-    QString masked = MaskUrlPasswords(text);
+    const QString masked = MaskUrlPasswords(text);
     QString result;
     qsizetype last = 0;
     for (auto it = keyed.globalMatch(masked); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
         const QString value = match.captured(2);
-        const QString quote = value.startsWith(u'"') || value.startsWith(u'\'') ? value.left(1)
-                                                                                : QString();
-        result += masked.mid(last, match.capturedStart(2) - last) + quote
-                  + QStringLiteral("******") + quote;
+        QString shown = QStringLiteral("******");
+        if (value.startsWith(u'{'))
+            shown = u'{' + shown + u'}';
+        else if (value.startsWith(u'"') || value.startsWith(u'\''))
+            shown = value.at(0) + shown + value.at(0);
+        result += masked.mid(last, match.capturedStart(2) - last) + shown;
         last = match.capturedEnd(2);
     }
     return result + masked.mid(last);
@@ -103,19 +111,33 @@ void TExceptionReport::SetField(const QString &name, const QString &value)
         FFields.append({name, value});
 }
 
-void TExceptionReport::Send(bool withScreenshot, bool withLog)
+void TExceptionReport::Send(bool withScreenshot, bool withLog, const std::atomic_bool *cancel)
 {
+    FAnswer.clear();
     if (!CanSend())
         return;
+    // The report holds the user's log and screenshot: it never crosses the network in clear
+    // text unless the user's own config.ini says so.
+    if (!AllowPlainHttp && !FBaseUrl.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        Prompter().MessageDlg(QStringLiteral("The report is sent only to an https:// address "
+                                             "(AllowPlainHttp=1 in the section [WebSite] of "
+                                             "config.ini allows http://)."),
+                              mtError, mbOK);
+        return;
+    }
     SetField(QStringLiteral("screenshot"), withScreenshot ? FScreenshotFile : QString());
     SetField(QStringLiteral("log"), withLog ? LogText() : QString());
     if (withLog)
         TDebugHelper::ClearLog();
+    const QString url = FBaseUrl + QStringLiteral("/report_exception.php");
+    QByteArray answer;
     try {
-        FAnswer = QString::fromUtf8(
-            HttpPostForm(FBaseUrl + QStringLiteral("/report_exception.php"), FFields, TimeoutMs));
+        RunBesideEventLoop([&] { answer = HttpPostForm(url, FFields, Timeouts, cancel); },
+                           QEventLoop::AllEvents);
+        FAnswer = QString::fromUtf8(answer);
+    } catch (const EAbort &) {
+        // cancelled by the user: nothing to say
     } catch (const std::exception &error) {
-        FAnswer.clear();
         Prompter().MessageDlg(MaskPasswords(ErrorMessage(error)), mtError, mbOK);
     }
 }

@@ -6,10 +6,13 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace tolvane {
 
-// The text with every password replaced by "******": the password of a URL, and the value of
-// a "PWD", "NEWPWD" or "...password" key in a connection string or a logon text, quoted or not.
+// The text with every password replaced by "******": the password of a URL, and the whole value
+// of a "PWD", "NEWPWD", "PASSWD" or "...password" key in a connection string or a logon text,
+// in braces, in quotes or bare.
 QString MaskPasswords(const QString &text);
 
 class TExceptionReport
@@ -38,13 +41,17 @@ public:
 
     bool CanSend() const { return !FBaseUrl.isEmpty(); }
     // Posts the report with or without the screenshot and the log (sending the log clears the
-    // debug log). A failure is shown in a message box and leaves the answer empty. Nothing
-    // without an address.
-    void Send(bool withScreenshot, bool withLog);
+    // debug log). The upload runs on a thread of its own while the calling thread serves its
+    // events, user input included, and ends once cancel is set. A failure is shown in a message
+    // box and leaves the answer empty, and so does an address other than "https://" unless plain
+    // HTTP is allowed; a cancelled upload answers nothing silently. Nothing without an address.
+    void Send(bool withScreenshot, bool withLog, const std::atomic_bool *cancel = nullptr);
     // The web site's answer (HTML), empty when nothing was answered.
     const QString &Answer() const { return FAnswer; }
 
-    int TimeoutMs = DefaultWebTimeoutMs;
+    TWebTimeouts Timeouts;
+    // Reports go over "https://" only, unless config.ini allows plain HTTP.
+    bool AllowPlainHttp = false;
 
 private:
     QString FBaseUrl;

@@ -7,6 +7,7 @@
 #include "platform/UFolders.h"
 #include "platform/UGuard.h"
 #include "platform/UPrompter.h"
+#include "platform/UScopeGuard.h"
 #include "ui/base/UPrompter.h"
 #include "ui/workbench/report/UWebBrowserForm.h"
 #include "ui_UExceptionReportDlg.h"
@@ -67,8 +68,36 @@ void TExceptionReportDlg::ShowScreenshot()
 
 void TExceptionReportDlg::SendReport()
 {
-    FReport.Send(FUi->chkScreenshot->isChecked(), FUi->chkLog->isChecked());
-    accept();
+    if (FSending)
+        return;
+    FCancel = false;
+    ShowSending(true);
+    {
+        const TScopeExit done([this] { ShowSending(false); });
+        FReport.Send(FUi->chkScreenshot->isChecked(), FUi->chkLog->isChecked(), &FCancel);
+    }
+    if (FCancel)
+        QDialog::reject();
+    else
+        accept();
+}
+
+void TExceptionReportDlg::reject()
+{
+    if (FSending)
+        FCancel = true;
+    else
+        QDialog::reject();
+}
+
+// What could start a second upload is off while one runs; Cancel stays on to end it.
+void TExceptionReportDlg::ShowSending(bool sending)
+{
+    FSending = sending;
+    FUi->OKBtn->setEnabled(!sending && FReport.CanSend());
+    FUi->lblNotify->setEnabled(!sending && FReport.CanSend());
+    FUi->chkScreenshot->setEnabled(!sending);
+    FUi->chkLog->setEnabled(!sending);
 }
 
 void TExceptionReportDlg::NotifyClicked()
@@ -121,6 +150,7 @@ void ShowExceptionReport(const QString &message)
     const QString systemInfo = TApp::HasInstance() ? TApp::Instance().GetSystemInfo()
                                                    : GetOSVersionText();
     TExceptionReport report(TWebSiteSettings::BaseUrl(), message, screenshot, systemInfo);
+    report.AllowPlainHttp = TWebSiteSettings::AllowPlainHttp();
     QString answer;
     {
         TExceptionReportDlg dialog(report);

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include <atomic>
 #include <memory>
 
 namespace Ui {
@@ -14,7 +15,8 @@ class QWidget;
 namespace tolvane {
 
 // The exception report's dialog: the headline, a screenshot, the debug log, and the choice
-// what to send. Sending (the button or a click on the notice) posts through the report.
+// what to send. Sending (the button or a click on the notice) posts through the report; the
+// window answers meanwhile, and Cancel (or closing it) ends the upload.
 class TExceptionReportDlg : public QDialog
 {
     Q_OBJECT
@@ -23,8 +25,11 @@ public:
     explicit TExceptionReportDlg(TExceptionReport &report, QWidget *parent = nullptr);
     ~TExceptionReportDlg() override;
 
-    // Sends the report with what the boxes choose, then closes with OK.
+    // Sends the report with what the boxes choose, then closes with OK; a cancelled upload
+    // closes with Cancel.
     void SendReport();
+    // While a report is sent, cancels the upload; otherwise closes.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -32,9 +37,12 @@ protected:
 private:
     void ShowScreenshot();
     void NotifyClicked();
+    void ShowSending(bool sending);
 
     std::unique_ptr<Ui::TExceptionReportDlg> FUi;
     TExceptionReport &FReport;
+    bool FSending = false;
+    std::atomic_bool FCancel = false;
 };
 
 // The whole exception report for an error message: takes a screenshot of the active window,

@@ -6,6 +6,8 @@
 #include "platform/USettingsStore.h"
 #include "ui/workbench/report/UWebRoutines.h"
 
+#include <QUrl>
+
 namespace tolvane {
 
 const QString TUpdateCheck::RegKey = QStringLiteral("Software\\Brenvoll\\Tolvane2");
@@ -35,9 +37,13 @@ QString TUpdateCheck::FullVersion()
 
 QString TUpdateCheck::VersionCheckUrl() const
 {
-    // The values go as they are, without URL encoding, as the web site expects them.
-    return FBaseUrl + QStringLiteral("/versioncheck.php?product=Tolvane2&version=") + FullVersion()
-           + QStringLiteral("&username=") + FUserName;
+    // Percent-encoded: a login name holding "&", "#" or a blank must not add parameters or
+    // end the address.
+    const auto encoded = [](const QString &value) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(value));
+    };
+    return FBaseUrl + QStringLiteral("/versioncheck.php?product=Tolvane2&version=")
+           + encoded(FullVersion()) + QStringLiteral("&username=") + encoded(FUserName);
 }
 
 QString TUpdateCheck::GetLatestVersion() const
@@ -45,7 +51,7 @@ QString TUpdateCheck::GetLatestVersion() const
     if (FBaseUrl.isEmpty())
         return CurrentVersion();
     try {
-        const QString latest = HttpGetText(VersionCheckUrl(), TimeoutMs).trimmed();
+        const QString latest = HttpGetText(VersionCheckUrl(), Timeouts).trimmed();
         return latest.isEmpty() ? CurrentVersion() : latest;
     } catch (const std::exception &) {
         return CurrentVersion(); // no answer is no update

@@ -2,6 +2,8 @@
 // The update check without its dialog: the version request, the rules that decide whether an
 // update is available and whether the automatic check is due, the settings it keeps in the
 // settings store, and the texts the dialog shows.
+#include "ui/workbench/report/UWebRoutines.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -55,7 +57,7 @@ public:
     // The menu's caption of the check; it names the missing setting when there is no address.
     static QString MenuText(const QString &baseUrl);
 
-    int TimeoutMs = 30000;
+    TWebTimeouts Timeouts;
 
 private:
     TUpdateTexts UpdateTexts(const QString &latest) const;

@@ -1,6 +1,7 @@
 #include "ui/workbench/report/UWebRoutines.h"
 
 #include "core/base/ULog.h"
+#include "core/read/UTransferWatch.h"
 #include "platform/UException.h"
 
 #include <QEventLoop>
@@ -9,8 +10,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -18,43 +21,105 @@ namespace tolvane {
 
 namespace {
 
-QNetworkRequest MakeRequest(const QString &url, int timeoutMs)
+// How often a running request looks whether it was cancelled.
+constexpr int CancelPollMs = 100;
+// The piece of the answer taken at a time.
+constexpr qint64 AnswerPieceSize = 65536;
+
+QNetworkRequest MakeRequest(const QString &url)
 {
     QNetworkRequest request{QUrl(url)};
-    request.setTransferTimeout(timeoutMs);
     return request;
 }
 
-// Waits for the reply in a local loop and raises its error; the URL's password is kept out of
-// the message.
-void WaitFor(QNetworkReply &reply)
+// Waits for the reply in a local loop and answers its body, taken as it arrives under the web
+// site's limits (those of the file downloader, with a cap fit for an answer). Raises a passed
+// limit, and EAbort once cancel is set; the reply's own error is left to the caller.
+QByteArray ReceiveAnswer(QNetworkReply &reply, const TWebTimeouts &timeouts,
+                         const std::atomic_bool *cancel)
 {
+    const TTransferLimits limits{MaxWebAnswerSize, timeouts.StallMs, timeouts.DeadlineMs,
+                                 QStringLiteral("The web site's answer"),
+                                 QStringLiteral("the limit"), QString()};
+    TTransferWatch watch(reply, limits);
+    reply.setReadBufferSize(AnswerPieceSize);
+    QByteArray body;
+    std::exception_ptr failure;
+    bool cancelled = false;
+    // No exception may leave a slot: a passed limit ends the transfer and is raised again
+    // once the loop is left.
+    const auto guarded = [&](auto action) {
+        if (failure)
+            return;
+        try {
+            action();
+        } catch (...) {
+            failure = std::current_exception();
+            reply.abort();
+        }
+    };
+    const auto take = [&] {
+        while (reply.bytesAvailable() > 0) {
+            const QByteArray piece = reply.read(AnswerPieceSize);
+            watch.CheckReceived(body.size(), piece.size());
+            body += piece;
+        }
+    };
     QEventLoop loop;
+    QObject::connect(&reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        watch.Alive();
+        guarded([&] {
+            watch.CheckAnnounced(reply.header(QNetworkRequest::ContentLengthHeader).toLongLong());
+        });
+    });
+    QObject::connect(&reply, &QNetworkReply::readyRead, &loop, [&] {
+        watch.Alive();
+        guarded(take);
+    });
+    // A report's upload is a sign of life as much as the answer.
+    QObject::connect(&reply, &QNetworkReply::uploadProgress, &loop, [&] { watch.Alive(); });
     QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer cancelPoll;
+    if (cancel) {
+        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+            if (!cancel->load())
+                return;
+            cancelled = true;
+            reply.abort();
+        });
+        cancelPoll.start(CancelPollMs);
+    }
+    watch.Start();
     if (!reply.isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    watch.Stop();
+    cancelPoll.stop();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (cancelled)
+        throw EAbort();
+    watch.RaiseExpired();
+    take();
+    return body;
 }
 
 [[noreturn]] void RaiseReplyError(const QNetworkReply &reply)
 {
-    const QString reason = reply.error() == QNetworkReply::OperationCanceledError
-                               ? QStringLiteral("The server did not answer in time")
-                               : reply.errorString();
-    throw Exception(MaskUrlPasswords(reason));
+    throw Exception(MaskUrlPasswords(reply.errorString()));
 }
 
 } // namespace
 
-QString HttpGetText(const QString &url, int timeoutMs)
+QString HttpGetText(const QString &url, const TWebTimeouts &timeouts)
 {
     QNetworkAccessManager manager;
-    const std::unique_ptr<QNetworkReply> reply(manager.get(MakeRequest(url, timeoutMs)));
-    WaitFor(*reply);
+    const std::unique_ptr<QNetworkReply> reply(manager.get(MakeRequest(url)));
+    const QByteArray body = ReceiveAnswer(*reply, timeouts, nullptr);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A status other than 200 is an answer too, only not one with a version in it.
     if (reply->error() != QNetworkReply::NoError && status == 0)
         RaiseReplyError(*reply);
-    return status == 200 ? QString::fromUtf8(reply->readAll()) : QString();
+    return status == 200 ? QString::fromUtf8(body) : QString();
 }
 
 QString FilePartContentType(const QString &fileName)
@@ -68,7 +133,8 @@ QString FilePartContentType(const QString &fileName)
     return QString();
 }
 
-QByteArray HttpPostForm(const QString &url, const TFormFields &fields, int timeoutMs)
+QByteArray HttpPostForm(const QString &url, const TFormFields &fields,
+                        const TWebTimeouts &timeouts, const std::atomic_bool *cancel)
 {
     auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     for (const auto &[name, value] : fields) {
@@ -93,11 +159,11 @@ QByteArray HttpPostForm(const QString &url, const TFormFields &fields, int timeo
         form->append(part);
     }
     QNetworkAccessManager manager;
-    const std::unique_ptr<QNetworkReply> reply(manager.post(MakeRequest(url, timeoutMs), form.get()));
-    WaitFor(*reply);
+    const std::unique_ptr<QNetworkReply> reply(manager.post(MakeRequest(url), form.get()));
+    const QByteArray body = ReceiveAnswer(*reply, timeouts, cancel);
     if (reply->error() != QNetworkReply::NoError)
         RaiseReplyError(*reply);
-    return reply->readAll();
+    return body;
 }
 
 QString ExtractUrlFileName(const QString &url)

@@ -1,6 +1,7 @@
 #include "ui/workbench/report/UExceptionReport.h"
 
 #include "ReportTestSupport.h"
+#include "core/app/UWebSite.h"
 #include "core/base/ULog.h"
 #include "ui/workbench/report/UExceptionReportDlg.h"
 #include "ui/workbench/report/UWebBrowserForm.h"
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace tolvane;
 using namespace tolvane::test;
@@ -62,6 +64,13 @@ TEST(ExceptionReport, PasswordsNeverReachTheTexts)
         {"Password: s3cret", "Password: ******"},
         {"fetch https://ann:s3cret@host/a.xml failed", "fetch https://ann@host/a.xml failed"},
         {"pwdfile=keep;NEWPWD=n3w", "pwdfile=keep;NEWPWD=******"},
+        // Whole values: in braces, in quotes with escaped or doubled quotes, and "passwd".
+        {"Connect: PWD={se;cret};UID=ann", "Connect: PWD={******};UID=ann"},
+        {"PWD={s}};UID=x};UID=ann", "PWD={******};UID=ann"},
+        {"Password=\"a\\\"b;c\";x=1", "Password=\"******\";x=1"},
+        {"password='it''s me' user=ann", "password='******' user=ann"},
+        {"passwd=s3cret user=ann", "passwd=****** user=ann"},
+        {"PWD={no;end;UID=ann", "PWD={******}"},
         {"nothing secret here", "nothing secret here"},
     };
     for (const auto &c : cases) {
@@ -164,6 +173,7 @@ TEST(ExceptionReport, PostsTheFieldsAndTheScreenshot)
         TLocalWebSite site;
         site.Body = "<html><body>Thanks</body></html>";
         TExceptionReport report(site.Url(), QStringLiteral("Failed"), screenshot, QString());
+        report.AllowPlainHttp = true;
         report.Send(c.screenshot, c.log);
         ASSERT_EQ(site.Requests.size(), 1);
         const QByteArray &request = site.Requests[0];
@@ -196,13 +206,14 @@ TEST(ExceptionReport, AFailedPostIsShownAndAnswersNothing)
     site.Status = 500;
     site.Body = "broken";
     TExceptionReport report(site.Url(), QStringLiteral("Failed"), QString(), QString());
+    report.AllowPlainHttp = true;
     report.Send(false, false);
     EXPECT_EQ(report.Answer(), QString());
     ASSERT_EQ(prompter.Script->Messages.size(), 1);
 
     site.Status = 200;
     site.Silent = true;
-    report.TimeoutMs = 100;
+    report.Timeouts.StallMs = 100;
     report.Send(false, false);
     EXPECT_EQ(report.Answer(), QString());
     EXPECT_EQ(prompter.Script->Messages.size(), 2);
@@ -261,6 +272,7 @@ TEST(ExceptionReportDlg, SmokeAndSending)
     TExceptionReport report(site.Url(), QStringLiteral("Access violation at address 0 in a.accdb, PWD=s3cret"),
                             WriteScreenshot(folder), QString(),
                             {QStringLiteral("x64"), QStringLiteral("v14.0"), QString(), QString()});
+    report.AllowPlainHttp = true;
     TExceptionReportDlg dialog(report);
     SmokeTest(dialog, QStringLiteral("ExceptionReportDlg"),
               {"lblNotify", "chkScreenshot", "chkLog", "memLog", "OKBtn", "CancelBtn"});
@@ -283,6 +295,71 @@ TEST(ExceptionReportDlg, SmokeAndSending)
     EXPECT_TRUE(site.Requests[0].contains("office_engine"));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(report.Answer(), QStringLiteral("answer"));
+}
+
+// The upload runs beside the window's event loop: the window answers while it runs, and Cancel
+// ends it without a word and closes the dialog.
+TEST(ExceptionReportDlg, TheUploadRunsBesideTheWindowAndCancelEndsIt)
+{
+    TPrompterFixture prompter;
+    TLocalWebSite site;
+    site.Silent = true; // takes the report and never answers
+    TExceptionReport report(site.Url(), QStringLiteral("Failed"), QString(), QString());
+    report.AllowPlainHttp = true;
+    report.Timeouts = {60000, 60000};
+    TExceptionReportDlg dialog(report);
+    dialog.show();
+    auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("OKBtn"));
+    auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("CancelBtn"));
+    bool servedWhileSending = false;
+    // Clicked once the report has arrived, so the upload is surely running.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        if (site.Requests.isEmpty())
+            return;
+        poll.stop();
+        servedWhileSending = !ok->isEnabled() && cancel->isEnabled();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    poll.start(10);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(servedWhileSending);
+    EXPECT_EQ(site.Requests.size(), 1);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(report.Answer(), QString());
+    EXPECT_TRUE(prompter.Script->Messages.isEmpty());
+    EXPECT_TRUE(ok->isEnabled());
+}
+
+// A report holds the user's log and screenshot: it goes over plain HTTP only when config.ini
+// says so.
+TEST(ExceptionReport, ReportsGoOnlyOverHttpsUnlessConfigAllowsHttp)
+{
+    TPrompterFixture prompter;
+    TLocalWebSite site;
+    TExceptionReport report(site.Url(), QStringLiteral("Failed"), QString(), QString());
+    report.Send(false, false);
+    EXPECT_TRUE(site.Requests.isEmpty());
+    ASSERT_EQ(prompter.Script->Messages.size(), 1);
+    EXPECT_TRUE(prompter.Script->Messages[0].contains(QLatin1String("https://")));
+
+    QTemporaryDir folder;
+    const QString config = folder.filePath(QStringLiteral("config.ini"));
+    EXPECT_FALSE(TWebSiteSettings::AllowPlainHttpFrom(config)); // no file
+    const struct { const char *text; bool allowed; } cases[] = {
+        {"[WebSite]\nAllowPlainHttp=1\n", true},
+        {"[WebSite]\nAllowPlainHttp=0\n", false},
+        {"[WebSite]\nAllowPlainHttp=yes\n", false},
+        {"[WebSite]\nBaseUrl=http://example.test\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        EXPECT_EQ(TWebSiteSettings::AllowPlainHttpFrom(config), c.allowed);
+    }
 }
 
 TEST(WebBrowserForm, Smoke)

@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,9 @@
 namespace tolvane::test {
 
 // Answers every request with Status and Body; with Silent it accepts the connection and never
-// answers. Requests keeps what arrived, head and body, one per request.
+// answers. Without a length (NoLength) the body runs to the closed connection; with a trickle
+// (TrickleMs) the head goes at once and the body a byte at that interval, without end.
+// Requests keeps what arrived, head and body, one per request.
 class TLocalWebSite : public QObject
 {
 public:
@@ -38,6 +41,8 @@ public:
     int Status = 200;
     QByteArray Body;
     bool Silent = false;
+    bool NoLength = false;
+    int TrickleMs = 0;
     QList<QByteArray> Requests;
 
 private:
@@ -58,10 +63,19 @@ private:
         buffer.clear();
         if (Silent)
             return;
-        socket.write("HTTP/1.1 " + QByteArray::number(Status) + " Canned\r\nContent-Length: "
-                     + QByteArray::number(Body.size())
-                     + "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n"
-                     + Body);
+        const QByteArray lengthHeader =
+            NoLength || TrickleMs
+                ? QByteArray()
+                : "Content-Length: " + QByteArray::number(Body.size()) + "\r\n";
+        socket.write("HTTP/1.1 " + QByteArray::number(Status) + " Canned\r\n" + lengthHeader
+                     + "Content-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n");
+        if (TrickleMs) {
+            auto *trickle = new QTimer(&socket);
+            connect(trickle, &QTimer::timeout, &socket, [&socket] { socket.write("x"); });
+            trickle->start(TrickleMs);
+            return;
+        }
+        socket.write(Body);
         socket.disconnectFromHost();
     }
 

@@ -51,7 +51,7 @@ TEST(UpdateCheck, UserCheckAsksTheWebSiteAndReadsItsAnswer)
         site.Body = c.body;
         site.Silent = c.silent;
         TUpdateCheck check(site.Url(), QStringLiteral("ann"));
-        check.TimeoutMs = 200;
+        check.Timeouts.StallMs = 200;
         const TUpdateTexts texts = check.RunUserRequested(Noon);
         ASSERT_EQ(site.Requests.size(), 1);
         EXPECT_TRUE(site.Requests[0].startsWith(
@@ -77,10 +77,60 @@ TEST(UpdateCheck, HttpGetTextRaisesWhenNoServerAnswers)
 {
     TLocalWebSite site;
     site.Silent = true;
-    EXPECT_THROW(HttpGetText(site.Url() + QStringLiteral("/x"), 100), Exception);
+    EXPECT_THROW(HttpGetText(site.Url() + QStringLiteral("/x"), {100}), Exception);
     site.Silent = false;
     site.Status = 404;
-    EXPECT_EQ(HttpGetText(site.Url() + QStringLiteral("/x"), 1000), QString());
+    EXPECT_EQ(HttpGetText(site.Url() + QStringLiteral("/x"), {1000}), QString());
+}
+
+// An answer is capped as it arrives and the request has an overall deadline: an endless answer
+// or a server that trickles a byte now and then ends the request instead of growing the
+// process or holding the check.
+TEST(UpdateCheck, HttpGetTextEndsEndlessAndTricklingAnswers)
+{
+    const struct {
+        const char *name; QByteArray body; bool noLength; int trickleMs; const char *error;
+    } cases[] = {
+        {"announced beyond the cap", QByteArray(MaxWebAnswerSize + 1, 'x'), false, 0,
+         "The server announces 1048577 bytes, more than the limit of 1 MB."},
+        {"beyond the cap without a length", QByteArray(3 * MaxWebAnswerSize, 'x'), true, 0,
+         "The web site's answer is larger than the limit of 1 MB."},
+        {"a trickle", QByteArray(), false, 20,
+         "The web site's answer did not finish within 0.4 seconds."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TLocalWebSite site;
+        site.Body = c.body;
+        site.NoLength = c.noLength;
+        site.TrickleMs = c.trickleMs;
+        try {
+            HttpGetText(site.Url() + QStringLiteral("/versioncheck.php"), {1000, 400});
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(), QString::fromUtf8(c.error));
+        }
+    }
+    TLocalWebSite site;
+    site.Body = QByteArray(MaxWebAnswerSize, 'x');
+    site.NoLength = true;
+    EXPECT_EQ(HttpGetText(site.Url() + QStringLiteral("/x"), {1000, 5000}).size(),
+              MaxWebAnswerSize);
+}
+
+// The login name goes into the address percent-encoded: it can add no parameter.
+TEST(UpdateCheck, TheLoginNameIsPercentEncoded)
+{
+    TSettingsFixture settings;
+    TLocalWebSite site;
+    site.Body = "1.0";
+    TUpdateCheck check(site.Url(), QStringLiteral("ann & bob#1?x=2"));
+    check.RunUserRequested(Noon);
+    ASSERT_EQ(site.Requests.size(), 1);
+    EXPECT_TRUE(site.Requests[0].startsWith(
+        "GET /versioncheck.php?product=Tolvane2&version=" + TUpdateCheck::FullVersion().toUtf8()
+        + "&username=ann%20%26%20bob%231%3Fx%3D2 HTTP/1.1\r\n"))
+        << site.Requests[0].constData();
 }
 
 TEST(UpdateCheck, AutomaticCheckRunsOnceADayUnlessTurnedOff)

@@ -40,13 +40,21 @@ public:
     {
         return Fields.value(table);
     }
-    QString GetSelectAllSql(const QString &schema, const QString &table) const override
+    // A catalog name in brackets, a typed one as it is.
+    static QString Named(const QString &schema, const QString &table, TNameSource source)
     {
-        return QStringLiteral("select * from ") + schema + u'.' + table;
+        const QString name = schema + u'.' + table;
+        return source == nsCatalog ? u'[' + name + u']' : name;
     }
-    QString GetSelectCountSql(const QString &schema, const QString &table) const override
+    QString GetSelectAllSql(const QString &schema, const QString &table,
+                            TNameSource source) const override
     {
-        return QStringLiteral("select count(1) from ") + schema + u'.' + table;
+        return QStringLiteral("select * from ") + Named(schema, table, source);
+    }
+    QString GetSelectCountSql(const QString &schema, const QString &table,
+                              TNameSource source) const override
+    {
+        return QStringLiteral("select count(1) from ") + Named(schema, table, source);
     }
 
     bool Schemas = true;

@@ -66,6 +66,22 @@ TEST_F(TDestTableControllerTest, ChecksReportOneProblemInOrder)
     }
 }
 
+// The table list holds the catalog's names: its data and count statements quote them as the
+// catalog has them.
+TEST_F(TDestTableControllerTest, DataAndCountOfAListedTableUseTheCatalogsName)
+{
+    QStringList opened;
+    View().OnOpenSqlStatement = [&](const QString &statement) { opened << statement; };
+    FOptions.Schema = QStringLiteral("DB2INST1");
+    FOptions.DestTable = QStringLiteral("ORDERS");
+    FController.LoadAllSessionOptions();
+    ASSERT_EQ(View().TableText(), QStringLiteral("ORDERS"));
+    View().ShowTableDataClick();
+    View().ShowTableCountClick();
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("select * from [DB2INST1.ORDERS]"),
+                                   QStringLiteral("select count(1) from [DB2INST1.ORDERS]")}));
+}
+
 TEST_F(TDestTableControllerTest, LoadFillsTheViewAndSaveWritesTheOptions)
 {
     FOptions.Schema = QStringLiteral("SALES");

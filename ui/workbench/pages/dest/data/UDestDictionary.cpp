@@ -34,14 +34,16 @@ QStringList TTargetDestDictionary::GetFieldNames(const QString &schema, const QS
     return FDictionary.GetFieldNames(schema, table);
 }
 
-QString TTargetDestDictionary::GetSelectAllSql(const QString &schema, const QString &table) const
+QString TTargetDestDictionary::GetSelectAllSql(const QString &schema, const QString &table,
+                                               TNameSource source) const
 {
-    return FDictionary.GetSelectAllSql(schema, table);
+    return FDictionary.GetSelectAllSql(schema, table, source);
 }
 
-QString TTargetDestDictionary::GetSelectCountSql(const QString &schema, const QString &table) const
+QString TTargetDestDictionary::GetSelectCountSql(const QString &schema, const QString &table,
+                                                 TNameSource source) const
 {
-    return FDictionary.GetSelectCountSql(schema, table);
+    return FDictionary.GetSelectCountSql(schema, table, source);
 }
 
 } // namespace tolvane

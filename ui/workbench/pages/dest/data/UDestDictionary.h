@@ -1,6 +1,8 @@
 #pragma once
 // What the destination page asks of the target database's dictionary, behind a few methods so
 // that the page's controllers run on a fake dictionary in tests.
+#include "core/db/dialect/UDBHelper.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +22,10 @@ public:
     virtual QStringList GetKeyColumns(const QString &schema, const QString &table) = 0;
     // Empty when the table cannot be read.
     virtual QStringList GetFieldNames(const QString &schema, const QString &table) = 0;
-    virtual QString GetSelectAllSql(const QString &schema, const QString &table) const = 0;
-    virtual QString GetSelectCountSql(const QString &schema, const QString &table) const = 0;
+    virtual QString GetSelectAllSql(const QString &schema, const QString &table,
+                                    TNameSource source) const = 0;
+    virtual QString GetSelectCountSql(const QString &schema, const QString &table,
+                                      TNameSource source) const = 0;
 };
 
 // The dictionary of a database object factory; it does not own it.
@@ -35,8 +39,10 @@ public:
     QStringList GetTables(const QString &schema) override;
     QStringList GetKeyColumns(const QString &schema, const QString &table) override;
     QStringList GetFieldNames(const QString &schema, const QString &table) override;
-    QString GetSelectAllSql(const QString &schema, const QString &table) const override;
-    QString GetSelectCountSql(const QString &schema, const QString &table) const override;
+    QString GetSelectAllSql(const QString &schema, const QString &table,
+                            TNameSource source) const override;
+    QString GetSelectCountSql(const QString &schema, const QString &table,
+                              TNameSource source) const override;
 
 private:
     TDBDictionary &FDictionary;

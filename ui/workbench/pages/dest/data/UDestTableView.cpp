@@ -142,8 +142,9 @@ void TDestTableView::OpenSql(bool count)
     const QString table = SelectedTable();
     if (table.isEmpty() || !FDictionary || !OnOpenSqlStatement)
         return;
-    OnOpenSqlStatement(count ? FDictionary->GetSelectCountSql(FSchema, table)
-                             : FDictionary->GetSelectAllSql(FSchema, table));
+    // The list holds the catalog's names.
+    OnOpenSqlStatement(count ? FDictionary->GetSelectCountSql(FSchema, table, nsCatalog)
+                             : FDictionary->GetSelectAllSql(FSchema, table, nsCatalog));
 }
 
 bool TDestTableView::Validate()

@@ -116,7 +116,8 @@ void TTableDestController::ShowResult()
     if (!FOptions || !FDictionary || !SqlWindowOpener())
         return;
     SqlWindowOpener()(FOptions->GetDBObjectFactory(),
-                      FDictionary->GetSelectAllSql(FOptions->GetSchema(), FOptions->GetTableName()));
+                      FDictionary->GetSelectAllSql(FOptions->GetSchema(), FOptions->GetTableName(),
+                                                   nsTyped));
 }
 
 } // namespace tolvane

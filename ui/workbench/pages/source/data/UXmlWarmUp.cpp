@@ -12,7 +12,7 @@
 
 namespace tolvane {
 
-void RunBesideEventLoop(const std::function<void()> &work)
+void RunBesideEventLoop(const std::function<void()> &work, QEventLoop::ProcessEventsFlags flags)
 {
     if (!QCoreApplication::instance()) {
         work();
@@ -30,7 +30,7 @@ void RunBesideEventLoop(const std::function<void()> &work)
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
     worker->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec(flags);
     worker->wait();
     if (error)
         std::rethrow_exception(error);
