@@ -5,7 +5,9 @@
 
 #include <QCompleter>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QStringListModel>
@@ -69,6 +71,22 @@ TVxFileDirEdit::TVxFileDirEdit(QWidget *parent) : TVxCustomComboEdit(parent)
     SetAlwaysShowPopup(true);
     SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoSuggest));
     setAcceptDrops(true);
+    // Browse is a control of its own for the keyboard, after the edit.
+    Button()->setObjectName(QStringLiteral("btnBrowse"));
+    Button()->setFocusPolicy(Qt::TabFocus);
+    // A change is signalled before the edit that made it. A pasted name cut at its line break
+    // changes the text again while its first change is signalled; both are one change here.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (text() == FTextNow)
+            return;
+        FTextBefore = FTextNow;
+        FTextNow = text();
+    });
+    connect(this, &QLineEdit::textEdited, this, [this] { NameEdited(); });
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (FNameUnchecked)
+            EnterName();
+    });
 }
 
 TVxFileDirEdit::~TVxFileDirEdit()
@@ -146,6 +164,41 @@ void TVxFileDirEdit::DropFiles(const QStringList &names)
             break;
     }
     emit OnDropFiles();
+    EnterName();
+}
+
+void TVxFileDirEdit::EnterName()
+{
+    FNameUnchecked = false;
+    emit nameEntered();
+}
+
+void TVxFileDirEdit::NameEdited()
+{
+    FNameUnchecked = true;
+    if (FTextNow.size() - FTextBefore.size() > 1 && NamesExistingEntry())
+        EnterName();
+}
+
+void TVxFileDirEdit::showEvent(QShowEvent *event)
+{
+    TVxCustomComboEdit::showEvent(event);
+    setTabOrder(this, Button());
+}
+
+void TVxFileDirEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool unchecked = enter && FNameUnchecked && !PopupVisible()
+                           && !(event->modifiers() & Qt::ControlModifier);
+    TVxCustomComboEdit::keyPressEvent(event);
+    if (!unchecked)
+        return;
+    // The line edit entered the name (editingFinished); the default button waits for the next
+    // Return.
+    if (FNameUnchecked)
+        EnterName();
+    event->accept();
 }
 
 QStringList TVxFileDirEdit::DroppedFiles(const QMimeData *mime) const
@@ -386,11 +439,17 @@ void TVxFilenameEdit::OpenPopup(bool)
     const QString shown = FAddQuotes ? QuoteIfSpaced(name) : name;
     ShowText(shown, shown);
     FDialog->InitialDir = FolderPart(FDialog->FileName);
+    EnterName();
 }
 
 int TVxFilenameEdit::DefaultImageIndex() const
 {
     return DefaultGlyphIndex(*this, false, DefaultImages());
+}
+
+bool TVxFilenameEdit::NamesExistingEntry() const
+{
+    return QFileInfo(FileName()).isFile();
 }
 
 // ---- TVxDirectoryEdit ----
@@ -463,11 +522,17 @@ void TVxDirectoryEdit::OpenPopup(bool)
     ShowText(newText, newText);
     if (FolderExists(folder))
         FInitialDir = folder;
+    EnterName();
 }
 
 int TVxDirectoryEdit::DefaultImageIndex() const
 {
     return DefaultGlyphIndex(*this, true, DefaultImages());
+}
+
+bool TVxDirectoryEdit::NamesExistingEntry() const
+{
+    return QFileInfo(Directory()).isDir();
 }
 
 } // namespace tolvane
