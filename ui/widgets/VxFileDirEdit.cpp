@@ -14,6 +14,8 @@
 #include <QStyle>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace tolvane {
 
 namespace {
@@ -61,6 +63,21 @@ int DefaultGlyphIndex(const QWidget &edit, bool folder, TCustomImageList *images
     return slot;
 }
 
+// How many characters an edit put in between what it kept of the text before it (a key puts
+// one; a paste may replace a selection of any length).
+qsizetype InsertedLength(const QString &before, const QString &after)
+{
+    const qsizetype kept = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < kept && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < kept - prefix
+           && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    return after.size() - prefix - suffix;
+}
+
 } // namespace
 
 // ---- TVxFileDirEdit ----
@@ -74,8 +91,8 @@ TVxFileDirEdit::TVxFileDirEdit(QWidget *parent) : TVxCustomComboEdit(parent)
     // Browse is a control of its own for the keyboard, after the edit.
     Button()->setObjectName(QStringLiteral("btnBrowse"));
     Button()->setFocusPolicy(Qt::TabFocus);
-    // A change is signalled before the edit that made it. A pasted name cut at its line break
-    // changes the text again while its first change is signalled; both are one change here.
+    // A pasted name cut at its line break changes the text again while its first change is
+    // signalled; both are one change here.
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (text() == FTextNow)
             return;
@@ -176,7 +193,10 @@ void TVxFileDirEdit::EnterName()
 void TVxFileDirEdit::NameEdited()
 {
     FNameUnchecked = true;
-    if (FTextNow.size() - FTextBefore.size() > 1 && NamesExistingEntry())
+    // The edit may be signalled before or after its change: the text before it is the one kept
+    // last, unless the change was taken already.
+    const QString &before = text() == FTextNow ? FTextBefore : FTextNow;
+    if (InsertedLength(before, text()) > 1 && NamesExistingEntry())
         EnterName();
 }
 
