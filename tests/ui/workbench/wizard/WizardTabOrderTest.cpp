@@ -6,6 +6,7 @@
 #include "ui/workbench/pages/wizard/UWizardDlgPage.h"
 #include "ui/workbench/pages/wizard/UWizardPageFactory.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QSet>
 #include <QTest>
@@ -17,13 +18,16 @@ using namespace tolvane;
 namespace {
 
 // What a keyboard user must be able to reach: the shown, enabled controls that take the focus
-// by Tab; the parts a control hands its focus to count as the control.
+// by Tab, and every button, whatever its focus policy (a button inside a box included); the
+// parts a control hands its focus to count as the control.
 QStringList Reachable(QWidget &form)
 {
     QStringList names;
     for (QWidget *w : form.findChildren<QWidget *>()) {
+        const bool button = qobject_cast<QAbstractButton *>(w)
+                            || w->inherits("tolvane::TVxCustomSpeedButton");
         if (w->isWindow() || !w->isVisibleTo(&form) || !w->isEnabled() || w->focusProxy()
-            || !(w->focusPolicy() & Qt::TabFocus))
+            || (!(w->focusPolicy() & Qt::TabFocus) && !button))
             continue;
         names << w->parentWidget()->objectName() + u'/' + w->objectName();
     }

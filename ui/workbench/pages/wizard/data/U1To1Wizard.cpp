@@ -79,8 +79,9 @@ void T1To1Wizard::ShowLoadedSession()
     // By the pages the wizard was built with: the loaded file may name another store type.
     if (!FUrlPage) {
         // A session whose file was moved or deleted opens on its source page, which names the
-        // missing file, so that the user can choose it again.
-        if (QFileInfo(source.GetParam(QStringLiteral("DataFile"))).isFile())
+        // missing file, so that the user can choose it again; a URL's file comes with the run.
+        if (!source.GetParam(QStringLiteral("Url")).isEmpty()
+            || QFileInfo(source.GetParam(QStringLiteral("DataFile"))).isFile())
             TConvertWizard::ShowLoadedSession();
         else
             FSourcePage->ShowModal();
