@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QSet>
 #include <QTest>
 
@@ -86,6 +87,31 @@ TEST(WizardTabOrder, TabAloneReachesEveryEnabledControlOfEachPage)
     }
     const auto url = factory.NewUrlPage(QStringLiteral("Xml"));
     ExpectEveryControlReached(*qobject_cast<QWidget *>(url->Form()));
+}
+
+// Next and Cancel, reached by Tab, look focused: each paints otherwise with the focus than
+// without it.
+TEST(WizardTabOrder, NextAndCancelShowTheFocus)
+{
+    KeepPageClasses();
+    TWizardPageFactory factory;
+    const auto page = factory.NewWizardDlg(QStringLiteral("Xml"), QStringLiteral("Source"));
+    auto &form = *qobject_cast<QWidget *>(page->Form());
+    TabWalk(form);
+    for (const char *name : {"btnNext", "btnCancel"}) {
+        SCOPED_TRACE(name);
+        auto *button = form.findChild<QWidget *>(QLatin1String(name));
+        ASSERT_NE(button, nullptr);
+        QWidget *focus = QApplication::focusWidget();
+        for (int i = 0; i < 30 && focus != button; ++i) {
+            QTest::keyClick(focus, Qt::Key_Tab);
+            focus = QApplication::focusWidget();
+        }
+        ASSERT_EQ(focus, button);
+        const QImage focused = button->grab().toImage();
+        QTest::keyClick(button, Qt::Key_Tab);
+        EXPECT_NE(button->grab().toImage(), focused);
+    }
 }
 
 } // namespace
