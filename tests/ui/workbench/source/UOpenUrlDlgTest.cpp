@@ -137,6 +137,18 @@ protected:
         file.write(content);
     }
 
+    // The page set to fetch a file the server announces whole but sends only in part, keeping
+    // the line open: only Stop ends it. Answers the save-to file, which holds a stale one.
+    QString ServeSlowDownload()
+    {
+        Server.Serve("/slow.xml", QByteArray(1000000, 'x'), 1000);
+        const QString target = Dir.filePath(QStringLiteral("slow.xml"));
+        WriteFile(target, "<stale/>");
+        Page.SetUrl(Server.Url(QStringLiteral("/slow.xml")));
+        Page.SetSaveToFile(target);
+        return target;
+    }
+
     test::TScriptedPrompterScope Prompter;
     QTemporaryDir Dir;
     THttpServer Server;
@@ -250,13 +262,7 @@ TEST_F(OpenUrlDlg, NextFetchesAFileLeftFromBefore)
 
 TEST_F(OpenUrlDlg, AStoppedDownloadIsNotCompleteForNext)
 {
-    // The server announces more than it sends and keeps the line open: only Stop
-    // ends it.
-    Server.Serve("/slow.xml", QByteArray(1000000, 'x'), 1000);
-    const QString target = Dir.filePath(QStringLiteral("slow.xml"));
-    WriteFile(target, "<stale/>");
-    Page.SetUrl(Server.Url(QStringLiteral("/slow.xml")));
-    Page.SetSaveToFile(target);
+    const QString target = ServeSlowDownload();
     QObject::connect(&Bar(), &QProgressBar::valueChanged, [this](int value) {
         if (value > 0)
             QTest::mouseClick(Child<QPushButton>("btnStopSave"), Qt::LeftButton);
@@ -274,11 +280,7 @@ TEST_F(OpenUrlDlg, AStoppedDownloadIsNotCompleteForNext)
 // Stop, and Next says it is not complete.
 TEST_F(OpenUrlDlg, NextDuringADownloadLeavesItRunning)
 {
-    Server.Serve("/slow.xml", QByteArray(1000000, 'x'), 1000);
-    const QString target = Dir.filePath(QStringLiteral("slow.xml"));
-    WriteFile(target, "<stale/>");
-    Page.SetUrl(Server.Url(QStringLiteral("/slow.xml")));
-    Page.SetSaveToFile(target);
+    const QString target = ServeSlowDownload();
     bool nextTried = false, stopAfterNext = false;
     QObject::connect(&Bar(), &QProgressBar::valueChanged, [&](int value) {
         if (value <= 0 || nextTried)
