@@ -348,7 +348,10 @@ void TFileSourceOptions::LoadFromFile(const TMyIniFile &ini, const QString &sect
 
 void TFileSourceOptions::Refresh()
 {
-    if (!FSourceUrl.isEmpty() && !QFileInfo::exists(FSourceFile)) {
+    // A file that is not there has no sample yet: a URL's is fetched when a run starts, and in
+    // the window the source page asks for a file that was moved or deleted. The command line
+    // refuses a missing file here.
+    if (!QFileInfo::exists(FSourceFile) && (!FSourceUrl.isEmpty() || SessionContext().GUI)) {
         ClearSample();
         return;
     }

@@ -57,19 +57,6 @@ QString DecodeUtf16(QByteArray bytes, const QString &charset, bool fromStart)
     return QStringDecoder(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE)(bytes);
 }
 
-// The first characters of the file's text, read only as far as they reach: a file of one long
-// line may be far larger than the preview. Raises EFOpenError when the file cannot be read.
-QString ReadTextHead(const QString &fileName, qsizetype characters)
-{
-    QFile file(fileName);
-    OpenForReading(file);
-    // Four bytes cover any character in UTF-8 and a surrogate pair in UTF-16; a character cut
-    // at the end is dropped by the decoder.
-    const QByteArray bytes = file.read(qint64(characters) * 4 + 3);
-    const QString charset = DetectFileCharset(fileName);
-    const QString text = IsUtf16(charset) ? DecodeUtf16(bytes, charset, true) : DecodeText(bytes);
-    return text.left(characters);
-}
 
 // A preview part with every line longer than PreviewLineLength characters cut to that length
 // and marked; a part without such lines stays as it is.
@@ -120,21 +107,131 @@ QString FormatFixed(const char *format, double value)
     return text.replace(u'.', FormatSettings().DecimalSeparator);
 }
 
+
+// Collects the first lines of a file from its bytes as they are read, keeping of each line no
+// more bytes than its shown part can take.
+// The length of the bytes without a UTF-8 sequence cut off at their end, so that the decoder
+// does not take a cut head or line for text of another encoding.
+qsizetype WholeUtf8Length(const QByteArray &bytes)
+{
+    const qsizetype end = bytes.size();
+    qsizetype lead = end - 1;
+    while (lead > 0 && end - lead < 4 && (uchar(bytes[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (lead < 0)
+        return end;
+    const uchar first = uchar(bytes[lead]);
+    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return lead + length > end ? lead : end;
+}
+
+class TPreviewLineCollector
+{
+public:
+    TPreviewLineCollector(const QString &charset, int lineCount)
+        : FUtf16(IsUtf16(charset)), FLittleEndian(charset == QLatin1String("Unicode")),
+          FLineCount(lineCount)
+    {
+    }
+
+    bool Full() const { return FLines >= FLineCount; }
+    // Bytes of the file in order; for UTF-16 an even count, but for the last.
+    void Take(QByteArrayView bytes)
+    {
+        const qsizetype unit = FUtf16 ? 2 : 1;
+        for (qsizetype at = 0; at + unit <= bytes.size() && !Full(); at += unit) {
+            const char16_t ch = !FUtf16 ? uchar(bytes[at])
+                                : FLittleEndian
+                                    ? char16_t(uchar(bytes[at]) | uchar(bytes[at + 1]) << 8)
+                                    : char16_t(uchar(bytes[at]) << 8 | uchar(bytes[at + 1]));
+            const bool afterCr = FAfterCr;
+            FAfterCr = ch == u'\r';
+            if (ch == u'\n' && afterCr)
+                continue; // CR LF is one break
+            if (ch == u'\n' || ch == u'\r')
+                EndLine();
+            else if (FLine.size() < KeptBytes)
+                FLine.append(bytes.sliced(at, unit));
+            else
+                FCut = true;
+        }
+    }
+    // The lines, with a last one that has no break.
+    QString Text()
+    {
+        if (!FLine.isEmpty() && !Full())
+            EndLine();
+        return FText;
+    }
+
+private:
+    // Four bytes a character cover UTF-8 and surrogate pairs.
+    static constexpr qsizetype KeptBytes = PreviewLineLength * 4 + 4;
+
+    void EndLine()
+    {
+        QString line;
+        if (FUtf16) {
+            line = QStringDecoder(FLittleEndian ? QStringConverter::Utf16LE
+                                                : QStringConverter::Utf16BE)(FLine);
+        } else {
+            // A character cut off where the kept bytes end is not part of the line.
+            line = DecodeText(FCut ? FLine.left(WholeUtf8Length(FLine)) : FLine);
+        }
+        FText += line.size() > PreviewLineLength || FCut
+                     ? line.left(PreviewLineLength) + CutMark + CrLf
+                     : TrimRight(line) + CrLf;
+        FLine.clear();
+        FCut = false;
+        ++FLines;
+    }
+
+    const bool FUtf16;
+    const bool FLittleEndian;
+    const int FLineCount;
+    QByteArray FLine;
+    bool FCut = false;
+    bool FAfterCr = false;
+    int FLines = 0;
+    QString FText;
+};
+
 } // namespace
 
 QString ReadFirstLines(const QString &fileName, int lineCount)
 {
+    constexpr qint64 ChunkSize = 65536; // even: UTF-16 units stay whole
     const QString charset = DetectFileCharset(fileName);
-    TBlockTextReader reader;
-    reader.Open(fileName);
-    reader.SetEncoding(charset);
-    reader.SetPosition(0);
-    QString text;
-    for (int i = 0; i < lineCount && reader.HasMoreLines(); ++i) {
-        reader.ReadLine();
-        text += TrimRight(reader.CurrentLine()) + CrLf;
+    QFile file(fileName);
+    OpenForReading(file);
+    TPreviewLineCollector lines(charset, lineCount);
+    QByteArray chunk = file.read(ChunkSize);
+    // The byte-order mark is no text.
+    for (const char *mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"})
+        if (chunk.startsWith(mark)) {
+            chunk.remove(0, qstrlen(mark));
+            break;
+        }
+    while (!chunk.isEmpty() && !lines.Full()) {
+        lines.Take(chunk);
+        chunk = file.read(ChunkSize);
     }
-    return text;
+    return lines.Text();
+}
+
+
+QString ReadTextHead(const QString &fileName, qsizetype characters)
+{
+    QFile file(fileName);
+    OpenForReading(file);
+    // Four bytes cover any character in UTF-8 and a surrogate pair in UTF-16; a character cut
+    // at the end is dropped.
+    QByteArray bytes = file.read(qint64(characters) * 4 + 3);
+    const QString charset = DetectFileCharset(fileName);
+    if (!IsUtf16(charset) && !file.atEnd())
+        bytes.truncate(WholeUtf8Length(bytes));
+    const QString text = IsUtf16(charset) ? DecodeUtf16(bytes, charset, true) : DecodeText(bytes);
+    return text.left(characters);
 }
 
 QString ReadFileTail(const QString &fileName, qint64 byteCount)
@@ -185,9 +282,8 @@ QString GetFilePreviewText(const QString &fileName, qint64 lineCount)
     if (lineCount <= 2 && QFile(fileName).size() >= WholeTextPreviewLength + 1)
         return ReadTextHead(fileName, WholeTextPreviewLength) + Ellipsis;
     if (lineCount > 100)
-        return CutLines(ReadFirstLines(fileName, 80)) + Ellipsis
-            + CutLines(ReadLastLines(fileName, 20));
-    return CutLines(ReadFirstLines(fileName, 100));
+        return ReadFirstLines(fileName, 80) + Ellipsis + CutLines(ReadLastLines(fileName, 20));
+    return ReadFirstLines(fileName, 100);
 }
 
 QString GetFileInfoText(const QString &fileName)

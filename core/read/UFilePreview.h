@@ -7,8 +7,12 @@ namespace tolvane {
 // CR LF after each one. Files are opened without blocking: a named pipe put in place of a file
 // is refused (EFOpenError) instead of holding the run until something writes to it.
 
-// The first lines of the file (at most lineCount), trailing blanks removed.
+// The first lines of the file (at most lineCount), trailing blanks removed, each cut to 1000
+// characters followed by "..." as it is read: a line of any length costs no more than that.
 QString ReadFirstLines(const QString &fileName, int lineCount);
+// The first characters of the file's text, read only as far as they reach. Raises EFOpenError
+// when the file cannot be read.
+QString ReadTextHead(const QString &fileName, qsizetype characters);
 // The last lines found in the file's final MiB; the whole tail when it holds no more than
 // lineCount lines.
 QString ReadLastLines(const QString &fileName, int lineCount);

@@ -1,5 +1,7 @@
 #include "core/read/UXmlDocCache.h"
 
+#include "platform/UCancel.h"
+
 #include "common/src/xml/XmlTree.h"
 #include "core/base/ULog.h"
 #include "platform/UException.h"
@@ -94,7 +96,11 @@ TLoaded LoadDocument(const QString &path, qint64 fileSize)
     auto document = std::make_shared<TXmlTree>();
     TXmlTree *tree = document.get();
     qint64 nodes = 0;
-    tree->OnNodeNew = [&](TXmlTree *, TXmlNode *) { ++nodes; };
+    tree->OnNodeNew = [&](TXmlTree *, TXmlNode *) {
+        // A parse the user cancelled ends here; the document read so far goes with it.
+        if ((++nodes & 0xFFF) == 0)
+            CheckCancelled();
+    };
     TLogger &log = TLog::GetGlobalLogger();
     // Importing what was read before a refusal would import part of the file and call it done.
     tree->StopOnRefusal = true;

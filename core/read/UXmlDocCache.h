@@ -20,6 +20,9 @@ class TXmlTree;
 // parsed, so a thread that asks for a file another thread is parsing waits for that document.
 // Parser messages go to the debug log with the name's control characters written out.
 //
+// A parse on a thread that holds a cancel request (TCancelScope) ends with EAbort once the
+// request is made, keeping nothing.
+//
 // A file is refused when the parser marks the document as broken (data ending before the
 // document does, markup that cannot be read, end tags that do not match, bytes not of the
 // encoding): GetDocument raises with the parser's message and keeps nothing for that file, so a

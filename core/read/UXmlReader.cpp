@@ -707,7 +707,10 @@ int IndexOfXmlColumn(const QStringList &names, const QString &name)
 
 QString GetXmlRootName(const QString &fileName)
 {
-    QString text = ReadFirstLines(fileName, 100).trimmed();
+    // From the file's head: the declaration, comments and document type that may come first
+    // fit in it, and a document on one line of any length is not read whole.
+    constexpr qsizetype HeadLength = 262144;
+    QString text = ReadTextHead(fileName, HeadLength).trimmed();
     if (text.isEmpty())
         return {};
     auto skipComments = [&text] {

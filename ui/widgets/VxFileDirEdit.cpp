@@ -5,12 +5,16 @@
 
 #include <QCompleter>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QStringListModel>
 #include <QStyle>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace tolvane {
 
@@ -59,6 +63,21 @@ int DefaultGlyphIndex(const QWidget &edit, bool folder, TCustomImageList *images
     return slot;
 }
 
+// How many characters an edit put in between what it kept of the text before it (a key puts
+// one; a paste may replace a selection of any length).
+qsizetype InsertedLength(const QString &before, const QString &after)
+{
+    const qsizetype kept = std::min(before.size(), after.size());
+    qsizetype prefix = 0;
+    while (prefix < kept && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < kept - prefix
+           && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    return after.size() - prefix - suffix;
+}
+
 } // namespace
 
 // ---- TVxFileDirEdit ----
@@ -69,6 +88,22 @@ TVxFileDirEdit::TVxFileDirEdit(QWidget *parent) : TVxCustomComboEdit(parent)
     SetAlwaysShowPopup(true);
     SetAutoCompleteOptions(AutoCompleteOptionBit(acoAutoSuggest));
     setAcceptDrops(true);
+    // Browse is a control of its own for the keyboard, after the edit.
+    Button()->setObjectName(QStringLiteral("btnBrowse"));
+    Button()->setFocusPolicy(Qt::TabFocus);
+    // A pasted name cut at its line break changes the text again while its first change is
+    // signalled; both are one change here.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (text() == FTextNow)
+            return;
+        FTextBefore = FTextNow;
+        FTextNow = text();
+    });
+    connect(this, &QLineEdit::textEdited, this, [this] { NameEdited(); });
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        if (FNameUnchecked)
+            EnterName();
+    });
 }
 
 TVxFileDirEdit::~TVxFileDirEdit()
@@ -146,6 +181,44 @@ void TVxFileDirEdit::DropFiles(const QStringList &names)
             break;
     }
     emit OnDropFiles();
+    EnterName();
+}
+
+void TVxFileDirEdit::EnterName()
+{
+    FNameUnchecked = false;
+    emit nameEntered();
+}
+
+void TVxFileDirEdit::NameEdited()
+{
+    FNameUnchecked = true;
+    // The edit may be signalled before or after its change: the text before it is the one kept
+    // last, unless the change was taken already.
+    const QString &before = text() == FTextNow ? FTextBefore : FTextNow;
+    if (InsertedLength(before, text()) > 1 && NamesExistingEntry())
+        EnterName();
+}
+
+void TVxFileDirEdit::showEvent(QShowEvent *event)
+{
+    TVxCustomComboEdit::showEvent(event);
+    setTabOrder(this, Button());
+}
+
+void TVxFileDirEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool unchecked = enter && FNameUnchecked && !PopupVisible()
+                           && !(event->modifiers() & Qt::ControlModifier);
+    TVxCustomComboEdit::keyPressEvent(event);
+    if (!unchecked)
+        return;
+    // The line edit entered the name (editingFinished); the default button waits for the next
+    // Return.
+    if (FNameUnchecked)
+        EnterName();
+    event->accept();
 }
 
 QStringList TVxFileDirEdit::DroppedFiles(const QMimeData *mime) const
@@ -386,11 +459,17 @@ void TVxFilenameEdit::OpenPopup(bool)
     const QString shown = FAddQuotes ? QuoteIfSpaced(name) : name;
     ShowText(shown, shown);
     FDialog->InitialDir = FolderPart(FDialog->FileName);
+    EnterName();
 }
 
 int TVxFilenameEdit::DefaultImageIndex() const
 {
     return DefaultGlyphIndex(*this, false, DefaultImages());
+}
+
+bool TVxFilenameEdit::NamesExistingEntry() const
+{
+    return QFileInfo(FileName()).isFile();
 }
 
 // ---- TVxDirectoryEdit ----
@@ -463,11 +542,17 @@ void TVxDirectoryEdit::OpenPopup(bool)
     ShowText(newText, newText);
     if (FolderExists(folder))
         FInitialDir = folder;
+    EnterName();
 }
 
 int TVxDirectoryEdit::DefaultImageIndex() const
 {
     return DefaultGlyphIndex(*this, true, DefaultImages());
+}
+
+bool TVxDirectoryEdit::NamesExistingEntry() const
+{
+    return QFileInfo(Directory()).isDir();
 }
 
 } // namespace tolvane

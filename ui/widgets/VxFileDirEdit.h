@@ -2,7 +2,8 @@
 // The file-name and folder edit boxes: edits whose button asks for a file through the file
 // dialog or for a folder through the folder browser. Both take files dropped from the file
 // manager, complete typed paths from the file system, can show a localized name while
-// unfocused, and let handlers change or stop the dialog's run before and after it.
+// unfocused, and let handlers change or stop the dialog's run before and after it. They tell
+// when a name is complete (nameEntered), so that a form checks a path once, not per keystroke.
 #include "ui/widgets/UOpenDialog.h"
 #include "ui/widgets/VxBrowseFolder.h"
 #include "ui/widgets/VxToolEdit.h"
@@ -45,9 +46,16 @@ public:
     void DropFiles(const QStringList &names);
     // The completer offering file-system entries, while completion is on.
     QCompleter *FileSystemCompleter() const { return FCompleter; }
+    // The user typed into the name since it was last entered, or its form found it wanting:
+    // Return enters it (again) instead of reaching the default button.
+    bool NameUnchecked() const { return FNameUnchecked; }
+    void SetNameUnchecked() { FNameUnchecked = true; }
 
 signals:
     void OnDropFiles();
+    // The name is complete: typing ended with Return or by leaving the edit, a dialog or a
+    // drop gave the name, or a paste made it name an existing entry.
+    void nameEntered();
     // Around the dialog: handlers may change the name and stop the run (before) or the taking
     // of the name (after).
     void OnBeforeDialog(QString &name, bool &action);
@@ -66,11 +74,19 @@ protected:
     void TakeFocus();
 
     void FireChange() override;
+    // The name names an existing file (or folder, for a folder edit).
+    virtual bool NamesExistingEntry() const = 0;
+    void EnterName();
     void StartAutoComplete() override;
     void StopAutoComplete() override;
     void ApplyAutoCompleteOptions() override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // Browse follows the edit in the tab order, wherever the form put the edit.
+    void showEvent(QShowEvent *event) override;
+    // Return in an edit whose typed name is unchecked enters the name and goes no further: the
+    // form's default button fires only for a name the form has seen.
+    void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -82,8 +98,13 @@ private:
     // The local files a drag carries; empty when the edit does not take it.
     QStringList DroppedFiles(const QMimeData *mime) const;
     void RefreshCompletions();
+    // A typed change; a paste inserts more than one character at once.
+    void NameEdited();
 
     bool FAcceptFiles = true;
+    bool FNameUnchecked = false;
+    QString FTextBefore; // the text before the latest change
+    QString FTextNow;
     TVxAutoCompleteFileOptions FAutoCompleteFileOptions = AutoCompleteFileOptionBit(acfFileSystem);
     bool FDisplayLocalizedName = false;
     QString FPhysicalName;
@@ -140,6 +161,7 @@ public:
 
 protected:
     int DefaultImageIndex() const override;
+    bool NamesExistingEntry() const override;
 
 private:
     std::unique_ptr<TOpenDialog> FDialog;
@@ -181,6 +203,7 @@ public:
 
 protected:
     int DefaultImageIndex() const override;
+    bool NamesExistingEntry() const override;
 
 private:
     QString ConvertedDirectory(QString (*convert)(const QString &)) const;

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QStyleOptionFocusRect>
 
 #include <algorithm>
 
@@ -214,9 +215,12 @@ void TVxEditButton::paintEvent(QPaintEvent *event)
         canvas.fillRect(rect(), palette().color(QPalette::Base));
         style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &canvas, this);
         DrawArrow(canvas, rect());
+        canvas.end();
+        PaintFocusMark();
         return;
     }
     TVxImageSpeedButton::paintEvent(event);
+    PaintFocusMark();
     if (themed || State() == rbsDown)
         return;
     // The classic button is set off from the edit's text by a face and a highlight line.
@@ -225,6 +229,42 @@ void TVxEditButton::paintEvent(QPaintEvent *event)
     canvas.drawLine(0, 0, 0, height() - 1);
     canvas.setPen(ToQColor(clBtnHighlight, palette()));
     canvas.drawLine(1, 1, 1, height() - 2);
+}
+
+void TVxEditButton::PaintFocusMark()
+{
+    if (!hasFocus())
+        return;
+    QPainter canvas(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = rect().adjusted(2, 2, -2, -2);
+    option.backgroundColor = palette().color(QPalette::Button);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &canvas, this);
+}
+
+void TVxEditButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (event->modifiers() & ~Qt::KeypadModifier
+        || (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter)) {
+        TVxImageSpeedButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    Click();
+}
+
+void TVxEditButton::focusInEvent(QFocusEvent *event)
+{
+    TVxImageSpeedButton::focusInEvent(event);
+    update();
+}
+
+void TVxEditButton::focusOutEvent(QFocusEvent *event)
+{
+    TVxImageSpeedButton::focusOutEvent(event);
+    update();
 }
 
 void TVxEditButton::DrawFace(QPainter &canvas, const QRect &rect, bool paintOnGlass,

@@ -55,8 +55,9 @@ public:
 
 class TVxCustomComboEdit;
 
-// The button inside the edit. It takes no focus; pressing it while the edit's drop-down is shown
-// closes the drop-down and swallows the click that follows.
+// The button inside the edit. It takes no focus unless its edit gives it a place in the tab
+// order (then Space or Return clicks it and it shows a focus mark); pressing it while the edit's
+// drop-down is shown closes the drop-down and swallows the click that follows.
 class TVxEditButton : public TVxImageSpeedButton
 {
     Q_OBJECT
@@ -84,10 +85,14 @@ protected:
                   TVxButtonState state, QPoint offset) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     TVxCustomComboEdit *Owner() const;
+    void PaintFocusMark();
     QStyle::State StyleState() const;
     void DrawArrow(QPainter &canvas, const QRect &rect);
     void DrawEllipsis(QPainter &canvas, const QRect &rect);

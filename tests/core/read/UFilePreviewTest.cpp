@@ -1,10 +1,49 @@
 #include "core/read/UFilePreview.h"
 
 #include "TestFiles.h"
+#include "core/read/UXmlReader.h"
 #include "tests/support/FifoWatchdog.h"
 #include "platform/UFormatSettings.h"
 
+#include <atomic>
+#include <functional>
+
 using namespace tolvane;
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void *, size_t), void (*freeHook)(const volatile void *));
+
+namespace {
+
+std::atomic<bool> GRecording{false};
+std::atomic<size_t> GLargest{0};
+
+void NoteMalloc(const volatile void *, size_t size)
+{
+    if (!GRecording)
+        return;
+    size_t largest = GLargest;
+    while (size > largest && !GLargest.compare_exchange_weak(largest, size)) {
+    }
+}
+
+void NoteFree(const volatile void *) {}
+
+// The largest block the work allocates, as the address sanitizer sees the allocations.
+size_t LargestAllocationOf(const std::function<void()> &work)
+{
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(NoteMalloc, NoteFree);
+    EXPECT_NE(installed, 0);
+    GLargest = 0;
+    GRecording = true;
+    work();
+    GRecording = false;
+    return GLargest;
+}
+
+} // namespace
+#endif
 
 class TFilePreviewTest : public TTempFolderTest
 {
@@ -112,6 +151,49 @@ TEST_F(TFilePreviewTest, LongLinesAreCutInEveryPart)
         const QString path = WriteFile("long-lines.txt", content);
         EXPECT_EQ(GetFilePreviewText(path, c.lines), expected);
     }
+}
+
+// A document on one line of many megabytes: its root name comes from the head and its first
+// line is cut while it is read; neither holds the line in memory.
+TEST_F(TFilePreviewTest, AOneLineDocumentIsNotReadWhole)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the allocations are counted through the address sanitizer";
+#else
+    const QByteArray line = "<orders>" + QByteArray(20 * 1024 * 1024, ' ') + "<order/></orders>";
+    const QString path = WriteFile("oneline.xml", line);
+    QString root, first;
+    const size_t largest = LargestAllocationOf([&] {
+        root = GetXmlRootName(path);
+        first = ReadFirstLines(path, 100);
+    });
+    EXPECT_EQ(root, QStringLiteral("orders"));
+    EXPECT_EQ(first, QString::fromLatin1(line.left(1000)) + QStringLiteral("...\r\n"));
+    EXPECT_LT(largest, size_t(8 * 1024 * 1024));
+#endif
+}
+
+// A line cut while it is read keeps whole characters in every encoding; the head of a file
+// cut inside a character keeps its text as UTF-8.
+TEST_F(TFilePreviewTest, CutLinesAndHeadsKeepWholeCharacters)
+{
+    const QString umlauts(3000, u'\u00FC');
+    const QString cut = QString(1000, u'\u00FC') + QStringLiteral("...\r\nend\r\n");
+    const QString utf16 = umlauts + QStringLiteral("\nend");
+    const struct { const char *name; QByteArray content; } cases[] = {
+        {"utf-8", umlauts.toUtf8() + "\r\nend"},
+        {"utf-8 with mark", "\xEF\xBB\xBF" + umlauts.toUtf8() + "\nend\n"},
+        {"utf-16", "\xFF\xFE" + QByteArray(reinterpret_cast<const char *>(utf16.utf16()),
+                                             utf16.size() * 2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadFirstLines(WriteFile("cut.txt", c.content), 5), cut);
+    }
+    // The head ends inside a two-byte character: "\u00FC" at an odd offset.
+    const QByteArray head = "<Bestell\xC3\xBC" "bersicht> ";
+    const QString path = WriteFile("head.xml", head + QString(600000, u'\u00FC').toUtf8());
+    EXPECT_EQ(GetXmlRootName(path), QStringLiteral("Bestell\u00FCbersicht"));
 }
 
 // A named pipe put where a source was expected is refused at once (the tail, which reads as

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "common/src/xml/XmlTree.h"
 #include "core/base/ULog.h"
+#include "platform/UCancel.h"
 #include "platform/UException.h"
 
 #include <QDateTime>
@@ -111,6 +112,23 @@ TEST_F(TXmlDocCacheTest, FailedReloadDropsTheEntry)
     EXPECT_THROW(TXmlDocCache::GetDocument(path), Exception);
     Rewrite(path, "<c>back</c>", FTime);
     EXPECT_EQ(RootValue(path), QStringLiteral("back"));
+}
+
+// A parse on a thread whose cancel was requested ends with EAbort and keeps nothing; the same
+// file parses in full afterwards.
+TEST_F(TXmlDocCacheTest, ACancelledParseEndsAndKeepsNothing)
+{
+    QByteArray content = "<c>";
+    for (int i = 0; i < 10000; ++i)
+        content += "<r/>";
+    const QString path = TempPath("cancel.xml");
+    Rewrite(path, content + "</c>", FTime);
+    std::atomic<bool> requested{true};
+    {
+        const TCancelScope scope(requested);
+        EXPECT_THROW(TXmlDocCache::GetDocument(path), EAbort);
+    }
+    EXPECT_EQ(TXmlDocCache::GetDocument(path)->GetRoot()->GetNodeCount(), 10000);
 }
 
 // Thirty files of a few MB each kept gigabytes; the documents held share a memory budget, and

@@ -362,6 +362,8 @@ TEST_F(VxFileDirEdit, SmokeAtScaleOneAndTwo)
         QTest::keyClick(&before, Qt::Key_Tab);
         EXPECT_TRUE(file.hasFocus());
         QTest::keyClick(&file, Qt::Key_Tab);
+        EXPECT_TRUE(file.Button()->hasFocus()); // Browse, after its edit
+        QTest::keyClick(file.Button(), Qt::Key_Tab);
         EXPECT_TRUE(folder.hasFocus());
         EXPECT_EQ(file.Button()->accessibleName(), QStringLiteral("Browse"));
         EXPECT_EQ(folder.Button()->accessibleName(), QStringLiteral("Browse"));

@@ -7,6 +7,9 @@
 #include "ui/workbench/pages/data/UDataConvertView.h"
 
 #include <QCloseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
 #include <QPushButton>
 
 namespace tolvane {
@@ -26,6 +29,32 @@ void InstallWidgetFocuser()
     Q_UNUSED(installed);
 }
 
+// The default button's look already marks it, and the style's focus frame looks the same: with
+// the focus it gets a dotted frame inside as well, so that a keyboard user sees where it is.
+class TDefaultButtonFocusStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        if (element != CE_PushButton || !button || !(button->state & State_HasFocus)
+            || !(button->features & QStyleOptionButton::DefaultButton))
+            return;
+        const int inset = pixelMetric(PM_DefaultFrameWidth, option, widget) + 2;
+        painter->save();
+        QPen pen(option->palette.color(QPalette::ButtonText));
+        pen.setStyle(Qt::DotLine);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(inset, inset, -inset - 1, -inset - 1));
+        painter->restore();
+    }
+};
+
 } // namespace
 
 TWizardDlg::TWizardDlg(QWidget *parent) : QDialog(parent), FUi(std::make_unique<Ui::TWizardDlg>())
@@ -33,6 +62,9 @@ TWizardDlg::TWizardDlg(QWidget *parent) : QDialog(parent), FUi(std::make_unique<
     FUi->setupUi(this);
     InstallWidgetFocuser();
     FUi->Splitter1->setStretchFactor(1, 1);
+    auto *nextStyle = new TDefaultButtonFocusStyle;
+    nextStyle->setParent(this); // after the button, which goes first
+    FUi->btnNext->setStyle(nextStyle);
     connect(FUi->btnNext, &QPushButton::clicked, this, &TWizardDlg::btnNextClick);
     connect(FUi->btnBack, &QPushButton::clicked, this, &TWizardDlg::btnBackClick);
     connect(FUi->btnCancel, &QPushButton::clicked, this, &TWizardDlg::btnCancelClick);

@@ -133,7 +133,7 @@ void TExceptionReport::Send(bool withScreenshot, bool withLog, const std::atomic
     QByteArray answer;
     try {
         RunBesideEventLoop([&] { answer = HttpPostForm(url, FFields, Timeouts, cancel); },
-                           QEventLoop::AllEvents);
+                           nullptr, QEventLoop::AllEvents);
         FAnswer = QString::fromUtf8(answer);
     } catch (const EAbort &) {
         // cancelled by the user: nothing to say

@@ -13,6 +13,7 @@ template <class TBase> void TFormConvertExecuteUIPackage<TBase>::Bind(QObject *o
 {
     FOutput.Bind(owner);
     this->btnView = FindRequiredComponent(owner, QStringLiteral("btnView"));
+    FPage = qobject_cast<QDialog *>(owner);
 }
 
 template <class TBase>
@@ -27,7 +28,16 @@ std::unique_ptr<TConvertOutputer> TFormConvertExecuteUIPackage<TBase>::NewOutput
 template <class TBase>
 void TFormConvertExecuteUIPackage<TBase>::SetApplicationTitle(const QString &title)
 {
+    const QString before = QGuiApplication::applicationDisplayName();
+    if (before == title)
+        return;
     QGuiApplication::setApplicationDisplayName(title);
+    // Every later window title would carry it on.
+    if (FPage)
+        QObject::connect(
+            FPage, &QDialog::finished, FPage,
+            [before] { QGuiApplication::setApplicationDisplayName(before); },
+            Qt::SingleShotConnection);
 }
 
 template class TFormConvertExecuteUIPackage<TConvertExecuteUIPackage>;

@@ -2,6 +2,9 @@
 #include "ui/workbench/run/UOutputUIPackage.h"
 #include "ui/workbench/run/data/UConvertExecuteUIPackage.h"
 
+#include <QDialog>
+#include <QPointer>
+
 namespace tolvane {
 
 // The run part of a run page on its form: the output package and the View button. One
@@ -11,12 +14,14 @@ template <class TBase> class TFormConvertExecuteUIPackage : public TBase
 public:
     void Bind(QObject *owner) override;
     std::unique_ptr<TConvertOutputer> NewOutputer() override;
+    // The name the application had comes back when the run page closes.
     void SetApplicationTitle(const QString &title) override;
 
     TOutputUIPackage &Output() { return FOutput; }
 
 private:
     TOutputUIPackage FOutput;
+    QPointer<QDialog> FPage;
 };
 
 using TFormSingleExecuteUIPackage = TFormConvertExecuteUIPackage<TConvertExecuteUIPackage>;

@@ -9,6 +9,7 @@
 #include "ui/workbench/run/UConvertExecuteUIPackages.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -164,6 +165,27 @@ TEST_P(RunPages, SaveSessionAndViewReachTheWizard)
     QTest::mouseClick(Button(*page, "btnSaveConfig"), Qt::LeftButton);
     QTest::mouseClick(Button(*page, "btnView"), Qt::LeftButton);
     EXPECT_EQ(heard, QStringList({QStringLiteral("save"), QStringLiteral("view")}));
+}
+
+// Stop marks the application's name; once the run page closes, later window titles no longer
+// carry the mark. A second Stop in the same page changes nothing more.
+TEST_P(RunPages, TheNameStopGaveTheApplicationGoesWithThePage)
+{
+    const QString name = QGuiApplication::applicationDisplayName();
+    auto page = NewPage(GetParam());
+    std::unique_ptr<TConvertExecuteUIPackage> package;
+    if (GetParam())
+        package = std::make_unique<TFormNItemConvertExecuteUIPackage>();
+    else
+        package = std::make_unique<TFormSingleExecuteUIPackage>();
+    package->Bind(page.get());
+    page->show();
+    package->SetApplicationTitle(QStringLiteral("Tolvane2Convert Stop"));
+    package->SetApplicationTitle(QStringLiteral("Tolvane2Convert Stop"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Tolvane2Convert Stop"));
+    QTest::mouseClick(Button(*page, "btnClose"), Qt::LeftButton);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), name);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneFileAndSet, RunPages, testing::Bool());

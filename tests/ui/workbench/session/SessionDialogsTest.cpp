@@ -129,9 +129,9 @@ TEST(SessionDialogs, SmokeAtScaleOneAndTwo)
         Control<QLabel>(dialog, "lblSessionDesc")
             ->setText(QStringLiteral("Save Session (From : /home/user/data/orders.xml  To : DB2ADMIN.ORDERS)"));
         test::SmokeForm(dialog,
-                        {QStringLiteral("edtSessionFile"), QStringLiteral("btnBatch"),
-                         QStringLiteral("btnSave"), QStringLiteral("btnCancel"),
-                         QStringLiteral("edtSessionFile")},
+                        {QStringLiteral("edtSessionFile"), QStringLiteral("btnBrowse"),
+                         QStringLiteral("btnBatch"), QStringLiteral("btnSave"),
+                         QStringLiteral("btnCancel"), QStringLiteral("edtSessionFile")},
                         QStringLiteral("SessionSaveDlg"));
     }
     {
@@ -142,10 +142,11 @@ TEST(SessionDialogs, SmokeAtScaleOneAndTwo)
         Control<QLabel>(dialog, "lblDestDBOptionString")
             ->setText(QStringLiteral("db2alias=\"SAMPLE\" db2user=\"db2admin\" db2password=\"******\""));
         test::SmokeForm(dialog,
-                        {QStringLiteral("edtSessionFile"), QStringLiteral("edtLogFile"),
-                         QStringLiteral("edtBatchFile"), QStringLiteral("btnScheduleTask"),
-                         QStringLiteral("btnOK"), QStringLiteral("btnCancel"),
-                         QStringLiteral("edtSessionFile")},
+                        {QStringLiteral("edtSessionFile"), QStringLiteral("btnBrowse"),
+                         QStringLiteral("edtLogFile"), QStringLiteral("btnBrowse"),
+                         QStringLiteral("edtBatchFile"), QStringLiteral("btnBrowse"),
+                         QStringLiteral("btnScheduleTask"), QStringLiteral("btnOK"),
+                         QStringLiteral("btnCancel"), QStringLiteral("edtSessionFile")},
                         QStringLiteral("LogonBatchFileCreateDlg"));
     }
 }

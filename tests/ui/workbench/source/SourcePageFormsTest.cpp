@@ -18,13 +18,16 @@
 #include "ui/workbench/pages/source/data/UXmlSourceController.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -87,10 +90,175 @@ protected:
         return {};
     }
 
+    // The page active, as the user's window, so that keys reach its focus.
+    void Activate()
+    {
+        Page.activateWindow();
+        QApplication::setActiveWindow(&Page);
+        Controller.OnChange = [this](QObject *) { ++Changes; };
+        Page.OnNext = [this](QObject *) { ++Nexts; };
+    }
+    // Types the name key by key into the empty file edit.
+    void Type(const QString &name)
+    {
+        Package.edtDataFile->setFocus();
+        Package.edtDataFile->clear();
+        QTest::keyClicks(Package.edtDataFile, name);
+    }
+    QString RootText() const
+    {
+        return Package.tvNodes->model()->index(0, 0).data().toString();
+    }
+    QLabel &Problem() const { return *Page.findChild<QLabel *>("lblDataFileProblem"); }
+
     TOpenXmlDlg Page;
     TXmlSourceFormPackage Package;
     TXmlSourceController Controller;
+    int Changes = 0, Nexts = 0;
 };
+
+// A path typed key by key is checked once it is complete: no message box, nothing loaded on
+// the way; Return loads it without pressing Next, a second Return then does.
+TEST_F(XmlPage, ATypedPathIsCheckedWhenEnteredNotPerKey)
+{
+    Activate();
+    Type(File);
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+    EXPECT_EQ(Package.tvNodes->model()->rowCount(), 0);
+    EXPECT_EQ(Changes, 0);
+
+    QTest::keyClick(Package.edtDataFile, Qt::Key_Return);
+    EXPECT_EQ(RootText(), QStringLiteral("<root>"));
+    EXPECT_EQ(Package.lblRows->text(), QStringLiteral("1 Rows"));
+    EXPECT_EQ(Nexts, 0);
+    const int changes = Changes;
+    EXPECT_GT(changes, 0);
+
+    QTest::keyClick(Package.edtDataFile, Qt::Key_Return);
+    EXPECT_EQ(Nexts, 1);
+    EXPECT_EQ(Changes, changes); // the same file is not loaded again
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
+// A missing file is named beside the box when the user leaves it; the focus goes on, and Next
+// names it again and keeps the page.
+TEST_F(XmlPage, AMissingFileIsShownBesideTheBoxWithoutTakingTheFocus)
+{
+    Activate();
+    const QString missing = Dir.filePath(QStringLiteral("none.xml"));
+    Type(missing);
+    QTest::keyClick(Package.edtDataFile, Qt::Key_Tab);
+
+    const QString text = "Xml File: \"" + missing + "\" not exists.";
+    EXPECT_TRUE(Problem().isVisible());
+    EXPECT_EQ(Problem().text(), text);
+    EXPECT_NE(QApplication::focusWidget(), Package.edtDataFile);
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+    EXPECT_EQ(Changes, 0);
+
+    QTest::mouseClick(Page.findChild<QPushButton *>("btnNext"), Qt::LeftButton);
+    EXPECT_EQ(Nexts, 1);
+    EXPECT_FALSE(Controller.ValidateAll());
+    EXPECT_EQ(Prompter->Messages, QStringList{text});
+
+    // The right name mends it.
+    Type(File);
+    QTest::keyClick(Package.edtDataFile, Qt::Key_Return);
+    EXPECT_FALSE(Problem().isVisible());
+    EXPECT_TRUE(Controller.ValidateAll());
+}
+
+// A file that fails to parse leaves the page showing the file before it, is named once, and
+// Next is refused with it.
+TEST_F(XmlPage, ARefusedFileLeavesThePageAsItWas)
+{
+    Activate();
+    const QString broken = Dir.filePath(QStringLiteral("broken.xml"));
+    WriteFile(broken, "<root><orders><order id=\"1\"><item>");
+    Controller.SetDataFile(File);
+    const QString rows = Package.lblRows->text();
+    const int changes = Changes;
+
+    // Pasted: a pasted name of an existing file is complete.
+    QApplication::clipboard()->setText(broken);
+    Package.edtDataFile->setFocus();
+    Package.edtDataFile->selectAll();
+    QTest::keyClick(Package.edtDataFile, Qt::Key_V, Qt::ControlModifier);
+
+    EXPECT_TRUE(Problem().isVisible());
+    EXPECT_FALSE(Problem().text().isEmpty());
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+    EXPECT_EQ(RootText(), QStringLiteral("<root>"));
+    EXPECT_EQ(Package.tvNodes->model()->rowCount(Package.tvNodes->model()->index(0, 0)), 1);
+    EXPECT_EQ(Package.lblRows->text(), rows);
+    EXPECT_EQ(Changes, changes);
+
+    EXPECT_FALSE(Controller.ValidateAll());
+    EXPECT_EQ(Prompter->Messages, QStringList{Problem().text()});
+    Controller.SaveSessionOptions();
+    EXPECT_EQ(dynamic_cast<const TXmlSourceOptions &>(Set.SourceOptions()).DataItem(),
+              QStringLiteral("<root>|<orders>"));
+}
+
+// The load of a large file shows a Cancel; cancelled, it leaves the page as it was, and the
+// next file loads as usual.
+TEST_F(XmlPage, ALongLoadCanBeCancelled)
+{
+    Activate();
+    QByteArray big = "<root>";
+    for (int i = 0; i < 400000; ++i)
+        big += "<r><a>" + QByteArray::number(i) + "</a></r>";
+    big += "</root>";
+    const QString bigFile = Dir.filePath(QStringLiteral("big.xml"));
+    WriteFile(bigFile, big);
+    bool prompted = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("dlgLoading"))
+            return;
+        prompted = true;
+        QTest::mouseClick(modal->findChild<QPushButton *>(), Qt::LeftButton);
+    });
+    watch.start(20);
+
+    Type(bigFile);
+    QTest::keyClick(Package.edtDataFile, Qt::Key_Return);
+    watch.stop();
+
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(Package.tvNodes->model()->rowCount(), 0);
+    EXPECT_EQ(Changes, 0);
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+    EXPECT_FALSE(Problem().isVisible());
+
+    Type(File);
+    QTest::keyClick(Package.edtDataFile, Qt::Key_Return);
+    EXPECT_EQ(RootText(), QStringLiteral("<root>"));
+}
+
+// Browse is reached by Tab after the box; the file it gives is loaded at once.
+TEST_F(XmlPage, BrowseByKeyboardLoadsTheChosenFile)
+{
+    Activate();
+    Prompter->OnShowModal = [this](QDialog &dialog) {
+        static_cast<QFileDialog &>(dialog).selectFile(File);
+        return int(mrOk);
+    };
+    Package.edtDataFile->setFocus();
+    QTest::keyClick(Package.edtDataFile, Qt::Key_Tab);
+    QWidget *browse = QApplication::focusWidget();
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->objectName(), QStringLiteral("btnBrowse"));
+    EXPECT_EQ(browse->accessibleName(), QStringLiteral("Browse"));
+    QTest::keyClick(browse, Qt::Key_Space);
+
+    EXPECT_EQ(Package.edtDataFile->FileName(), File);
+    EXPECT_EQ(RootText(), QStringLiteral("<root>"));
+    EXPECT_GT(Changes, 0);
+    EXPECT_EQ(Nexts, 0);
+    EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
 
 TEST_F(XmlPage, OpensAFileWithItsTreeAndPreviewAndFollowsTheUsersChoices)
 {
@@ -135,7 +303,7 @@ TEST_F(XmlPage, SmokeAtScaleOneAndTwo)
 {
     Controller.SetDataFile(File);
     test::SmokeForm(Page,
-                    {"edtDataFile", "cbbShowAs", "tvNodes", "cbbSubLevel", "cbbRecordOn",
+                    {"edtDataFile", "btnBrowse", "cbbShowAs", "tvNodes", "cbbSubLevel", "cbbRecordOn",
                      "grdSheet", "btnBack", "btnNext", "btnCancel", "edtDataFile"},
                     QStringLiteral("OpenXmlDlg"));
 }
@@ -201,7 +369,7 @@ TEST_F(FolderPage, SmokeAtScaleOneAndTwo)
     Package.edtDataFolder->SetDirectory(In);
     QTest::mouseClick(Package.btnPreview, Qt::LeftButton);
     test::SmokeForm(Page,
-                    {"edtDataFolder", "cbbFilter", "chkRecursive", "btnPreview",
+                    {"edtDataFolder", "btnBrowse", "cbbFilter", "chkRecursive", "btnPreview",
                      "chkFileNameAsColumn", "chkMoveFiles", "btnNext", "btnCancel",
                      "edtDataFolder"},
                     QStringLiteral("OpenFolderDlg"));

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -136,6 +137,18 @@ protected:
         file.write(content);
     }
 
+    // The page set to fetch a file the server announces whole but sends only in part, keeping
+    // the line open: only Stop ends it. Answers the save-to file, which holds a stale one.
+    QString ServeSlowDownload()
+    {
+        Server.Serve("/slow.xml", QByteArray(1000000, 'x'), 1000);
+        const QString target = Dir.filePath(QStringLiteral("slow.xml"));
+        WriteFile(target, "<stale/>");
+        Page.SetUrl(Server.Url(QStringLiteral("/slow.xml")));
+        Page.SetSaveToFile(target);
+        return target;
+    }
+
     test::TScriptedPrompterScope Prompter;
     QTemporaryDir Dir;
     THttpServer Server;
@@ -249,13 +262,7 @@ TEST_F(OpenUrlDlg, NextFetchesAFileLeftFromBefore)
 
 TEST_F(OpenUrlDlg, AStoppedDownloadIsNotCompleteForNext)
 {
-    // The server announces more than it sends and keeps the line open: only Stop
-    // ends it.
-    Server.Serve("/slow.xml", QByteArray(1000000, 'x'), 1000);
-    const QString target = Dir.filePath(QStringLiteral("slow.xml"));
-    WriteFile(target, "<stale/>");
-    Page.SetUrl(Server.Url(QStringLiteral("/slow.xml")));
-    Page.SetSaveToFile(target);
+    const QString target = ServeSlowDownload();
     QObject::connect(&Bar(), &QProgressBar::valueChanged, [this](int value) {
         if (value > 0)
             QTest::mouseClick(Child<QPushButton>("btnStopSave"), Qt::LeftButton);
@@ -269,12 +276,61 @@ TEST_F(OpenUrlDlg, AStoppedDownloadIsNotCompleteForNext)
     EXPECT_EQ(Text("lblMessage"), QStringLiteral("Download Stopped."));
 }
 
+// Next while Save File's download runs starts no second one: the running one keeps its
+// Stop, and Next says it is not complete.
+TEST_F(OpenUrlDlg, NextDuringADownloadLeavesItRunning)
+{
+    const QString target = ServeSlowDownload();
+    bool nextTried = false, stopAfterNext = false;
+    QObject::connect(&Bar(), &QProgressBar::valueChanged, [&](int value) {
+        if (value <= 0 || nextTried)
+            return;
+        nextTried = true;
+        EXPECT_FALSE(Page.CheckNext());
+        stopAfterNext = Child<QPushButton>("btnStopSave")->isEnabled();
+        QTest::mouseClick(Child<QPushButton>("btnStopSave"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>("btnSaveFile"), Qt::LeftButton);
+
+    EXPECT_TRUE(nextTried);
+    EXPECT_TRUE(stopAfterNext);
+    EXPECT_EQ(Server.Requests, 1);
+    EXPECT_EQ(Prompter->Messages, QStringList{"Download not complete, please try again."});
+    EXPECT_TRUE(Child<QPushButton>("btnSaveFile")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("btnStopSave")->isEnabled());
+}
+
+// A complete download belongs to its URL: a new URL empties the progress, and Next fetches the
+// new one instead of taking the file of the old.
+TEST_F(OpenUrlDlg, EditingTheUrlResetsTheProgress)
+{
+    Server.Serve("/a.xml", "<a/>");
+    Server.Serve("/b.xml", "<b/>");
+    const QString target = Dir.filePath(QStringLiteral("orders.xml"));
+    Page.SetUrl(Server.Url(QStringLiteral("/a.xml")));
+    Page.SetSaveToFile(target);
+    Page.Download();
+    EXPECT_EQ(Bar().value(), Bar().maximum());
+
+    Child<QLineEdit>("edtUrl")->setFocus();
+    Child<QLineEdit>("edtUrl")->selectAll();
+    QTest::keyClicks(Child<QLineEdit>("edtUrl"), Server.Url(QStringLiteral("/b.xml")));
+    EXPECT_EQ(Bar().value(), 0);
+    EXPECT_TRUE(Text("lblPercent").isEmpty());
+    Page.SetSaveToFile(target);
+
+    EXPECT_TRUE(Page.CheckNext());
+    EXPECT_EQ(Server.Requests, 2);
+    EXPECT_EQ(FileText(target), QStringLiteral("<b/>"));
+}
+
 TEST_F(OpenUrlDlg, SmokeAtScaleOneAndTwo)
 {
     Page.SetUrl(QStringLiteral("http://example.org/data/orders.xml"));
     test::SmokeForm(
         Page,
-        {"edtUrl", "edtSaveToFileName", "btnSaveFile", "btnBack", "btnNext", "btnCancel", "edtUrl"},
+        {"edtUrl", "edtSaveToFileName", "btnBrowse", "btnSaveFile", "btnBack", "btnNext",
+         "btnCancel", "edtUrl"},
         QStringLiteral("OpenUrlDlg"));
 }
 

@@ -212,14 +212,14 @@ TEST(SummaryPages, SmokeAtScaleOneAndTwo)
               QStringLiteral("CUSTOMER_NAME"));
     test::SmokeForm(*bound.Page,
                     {"memSummary", "grdPreview", "cbbConvertRows", "edtConvertRows",
-                     "edtSkipRows", "edtErrorsToAllow", "edtLogFile", "btnBack", "btnNext",
-                     "btnCancel", "memSummary"},
+                     "edtSkipRows", "edtErrorsToAllow", "edtLogFile", "btnBrowse", "btnBack",
+                     "btnNext", "btnCancel", "memSummary"},
                     QStringLiteral("PreviewSummaryDlg"));
 
     auto simple = NewPage<TSimpleSummaryDlg>("USimpleSummaryDlg.TSimpleSummaryDlg");
     simple->ShowSteps(Steps, 2);
     test::SmokeForm(*simple,
-                    {"memSummary", "cbbConvertRows", "edtErrorsToAllow", "edtLogFile", "btnBack",
-                     "btnNext", "btnCancel", "memSummary"},
+                    {"memSummary", "cbbConvertRows", "edtErrorsToAllow", "edtLogFile",
+                     "btnBrowse", "btnBack", "btnNext", "btnCancel", "memSummary"},
                     QStringLiteral("SimpleSummaryDlg"));
 }

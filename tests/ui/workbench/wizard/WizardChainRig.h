@@ -177,11 +177,11 @@ protected:
     }
     // The example through every page of a new 1-to-1 wizard into the table; the pictures of
     // the pages when asked.
-    void ImportTheExample(int loadType, bool shoot)
+    void ImportTheExample(int loadType, bool shoot, const QString &file = ExampleXml)
     {
         NewWizard<T1To1Wizard>("XmlToTable");
         Page(0).show();
-        FillSourcePage(0, ExampleXml);
+        FillSourcePage(0, file);
         if (shoot)
             Shoot(0, "Source");
         Next(0);
@@ -202,6 +202,18 @@ protected:
         if (shoot)
             Shoot(3, "Convert");
         EXPECT_EQ(Control<QProgressBar>(3, "pbConvert").value(), Control<QProgressBar>(3, "pbConvert").maximum());
+    }
+    // Saves the session through the run page's Save Session.
+    void SaveSessionAs(const QString &file)
+    {
+        FPrompter->OnShowModal = [file](QDialog &dialog) {
+            Paste(*dialog.findChild<QLineEdit *>(QStringLiteral("edtSessionFile")), file);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnSave")),
+                              Qt::LeftButton);
+            return dialog.result();
+        };
+        QTest::mouseClick(&Control<QPushButton>(3, "btnSaveConfig"), Qt::LeftButton);
+        ASSERT_TRUE(QFileInfo::exists(file));
     }
     void FillDestPage(int page, int loadType)
     {

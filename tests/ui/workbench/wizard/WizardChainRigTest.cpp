@@ -3,6 +3,7 @@
 // with each load type, a session saved from the run page and opened again at its summary, and
 // an N-to-1 import of a folder of two files. Skips without the rig's environment.
 #include "WizardChainRig.h"
+#include "core/model/USessionContext.h"
 
 #include <gtest/gtest.h>
 
@@ -48,13 +49,7 @@ TEST_F(WizardChainRig, ASessionSavedFromTheRunPageOpensAtItsSummary)
 {
     ImportTheExample(3, false);
     const QString file = FDir.filePath(QStringLiteral("orders.xif"));
-    FPrompter->OnShowModal = [&](QDialog &dialog) {
-        Paste(*dialog.findChild<QLineEdit *>(QStringLiteral("edtSessionFile")), file);
-        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
-        return dialog.result();
-    };
-    QTest::mouseClick(&Control<QPushButton>(3, "btnSaveConfig"), Qt::LeftButton);
-    ASSERT_TRUE(QFileInfo::exists(file));
+    SaveSessionAs(file);
     FWizard.reset();
     Sql(QStringLiteral("DELETE FROM %1").arg(FTable));
 
@@ -87,6 +82,51 @@ TEST_F(WizardChainRig, ASessionSavedFromTheRunPageOpensAtItsSummary)
     EXPECT_TRUE(walked);
     for (int i = 0; i < int(FWizard->Pages().size()); ++i)
         EXPECT_FALSE(Page(i).isVisible()) << "page " << i;
+}
+
+// A session whose XML file was moved away opens on its source page, which names the missing
+// file; once the file is back, Return in the box loads it and the pages lead on.
+TEST_F(WizardChainRig, ASessionWhoseFileIsGoneOpensAtItsSourcePage)
+{
+    const QString xml = FDir.filePath(QStringLiteral("moved.xml"));
+    ASSERT_TRUE(QFile::copy(ExampleXml, xml));
+    ImportTheExample(0, false, xml);
+    const QString file = FDir.filePath(QStringLiteral("moved.xif"));
+    SaveSessionAs(file);
+    FWizard.reset();
+    ASSERT_TRUE(QFile::remove(xml));
+    FPrompter->Messages.clear();
+
+    NewWizard<T1To1Wizard>("XmlToTable");
+    FWizard->Session().SetSessionContext(TSessionContext{true, nullptr}); // as in the window
+    bool walked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!Page(0).isVisible() || walked)
+            return;
+        walked = true;
+        poll.stop();
+        ExpectShown(0);
+        const QLabel &problem = Control<QLabel>(0, "lblDataFileProblem");
+        EXPECT_TRUE(problem.isVisible());
+        EXPECT_EQ(problem.text(), "Xml File: \"" + xml + "\" not exists.");
+        EXPECT_EQ(FPrompter->Messages, QStringList());
+
+        ASSERT_TRUE(QFile::copy(ExampleXml, xml));
+        auto &edit = Control<QLineEdit>(0, "edtDataFile");
+        edit.setFocus();
+        QTest::keyClick(&edit, Qt::Key_Return);
+        EXPECT_FALSE(problem.isVisible());
+        ExpectShown(0);
+        FillSourcePage(0, QString());
+        Next(0);
+        ExpectShown(1);
+        EXPECT_EQ(FPrompter->Messages, QStringList());
+        Page(1).close();
+    });
+    poll.start(0);
+    FWizard->LoadSessionFile(file);
+    EXPECT_TRUE(walked);
 }
 
 // The orders of the example in two files of a folder, imported into the one table by the

@@ -7,6 +7,7 @@
 #include "core/model/UFolderChoiceOptions.h"
 #include "core/model/USourceSetOptions.h"
 #include "core/model/UXmlSourceOptions.h"
+#include "core/read/UXmlDocCache.h"
 #include "platform/UException.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/ScriptedPrompter.h"
@@ -210,21 +211,37 @@ TEST_F(SourceController, ARecordPathMissingInTheFileIsNamedBeforeTheReadersError
     EXPECT_EQ(View().BusyDepth, 0);
 }
 
+// A file that cannot be loaded is named beside the edit, not in a message box (unless the edit
+// is disabled, as on the first-file page of a set), and Next names it once and is refused.
 TEST_F(SourceController, ChecksTheFile)
 {
     const QString missing = Dir.filePath(QStringLiteral("none.xml"));
+    const QString broken = Dir.filePath(QStringLiteral("broken.xml"));
+    WriteFile(broken, "<root><orders>");
+    const QString missingText = "Xml File: \"" + missing + "\" not exists.";
+    QString brokenText; // the parser's own words
+    try {
+        TXmlDocCache::GetDocument(broken);
+    } catch (const Exception &error) {
+        brokenText = error.Message();
+    }
+    ASSERT_FALSE(brokenText.isEmpty());
     const struct
     {
         QString File;
         bool Enabled;
-        QStringList Messages;
+        QString Shown; // beside the edit after the load
+        QStringList LoadMessages;
+        QStringList Messages; // after Next's check as well
         QStringList Focus;
         bool Valid;
     } cases[] = {
-        {"", true, {"Please select data file."}, {"edtDataFile"}, false},
-        {"", false, {}, {}, true}, // the first file of a set comes from the folder
-        {missing, true, {"Xml File: \"" + missing + "\" not exists."}, {"edtDataFile"}, true},
-        {missing, false, {"Xml File: \"" + missing + "\" not exists."}, {}, true},
+        {"", true, "", {}, {"Please select data file."}, {"edtDataFile"}, false},
+        {"", false, "", {}, {}, {}, true}, // the first file of a set comes from the folder
+        {missing, true, missingText, {}, {missingText}, {"edtDataFile"}, false},
+        {missing, false, missingText, {missingText}, {missingText}, {}, true},
+        {broken, true, brokenText, {}, {brokenText}, {"edtDataFile"}, false},
+        {File, true, "", {}, {}, {}, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.File.toStdString() + (c.Enabled ? " enabled" : " disabled"));
@@ -234,15 +251,43 @@ TEST_F(SourceController, ChecksTheFile)
         controller.SetModel(options.get());
         controller.Init(&package);
         package.View->DataFileEnabled = c.Enabled;
-        package.View->DataFile = c.File;
         Prompter->Messages.clear();
         Focused.clear();
         if (!c.File.isEmpty())
-            package.View->LoadFile();
+            package.View->EnterDataFile(c.File);
+        EXPECT_EQ(package.View->ProblemShown, c.Shown);
+        EXPECT_EQ(Prompter->Messages, c.LoadMessages);
         EXPECT_EQ(controller.ValidateAll(), c.Valid);
         EXPECT_EQ(Prompter->Messages, c.Messages);
         EXPECT_EQ(Focused, c.Focus);
+        EXPECT_EQ(package.View->BusyDepth, 0);
     }
+}
+
+// A name typed after a loaded file is checked by Next; a refused one keeps the loaded file's
+// tree and reports no change.
+TEST_F(SourceController, NextChecksANameNotYetEnteredAndKeepsThePageForARefusedOne)
+{
+    TXmlSourceController controller;
+    auto options = NewXmlOptions(*Factory);
+    Bind(controller, *options);
+    controller.SetDataFile(File);
+    const QModelIndex root = View().Nodes().Root();
+    ASSERT_TRUE(root.isValid());
+    Changes.clear();
+
+    const QString missing = Dir.filePath(QStringLiteral("none.xml"));
+    View().DataFile = missing; // typed, not entered
+    EXPECT_FALSE(controller.ValidateAll());
+    EXPECT_EQ(Prompter->Messages, QStringList{"Xml File: \"" + missing + "\" not exists."});
+    EXPECT_EQ(View().LoadedFile(), File);
+    EXPECT_EQ(View().Nodes().Root(), root);
+    EXPECT_EQ(View().DataItem(), QStringLiteral("<root>|<orders>"));
+    EXPECT_TRUE(Changes.isEmpty());
+
+    View().DataFile = File;
+    EXPECT_TRUE(controller.ValidateAll());
+    EXPECT_EQ(View().ProblemShown, QString());
 }
 
 TEST_F(SourceController, ChoosingAFileLoadsItOnce)

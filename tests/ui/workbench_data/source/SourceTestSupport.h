@@ -95,20 +95,25 @@ public:
     TFakeFolderView *View = nullptr;
 };
 
-// The XML source part over plain fields. Setting the file name fires the edit's change and
-// selecting a node the tree's, as the controls do.
+// The XML source part over plain fields. Entering a file name fires the edit's change and
+// selecting a node the tree's, as the controls do; setting the name fires nothing.
 class TFakeXmlSourceView : public TXmlSourceView
 {
 public:
     explicit TFakeXmlSourceView(const TXmlSourceControls &controls) : TXmlSourceView(controls) {}
 
-    QString DataFileText() const override { return DataFile; }
-    void SetDataFileText(const QString &fileName) override
+    // As the user completes a name in the edit.
+    void EnterDataFile(const QString &fileName)
     {
         DataFile = fileName;
         FireEvent(FControls.DataFile, QStringLiteral("OnChange"));
     }
+
+    QString DataFileText() const override { return DataFile; }
+    void SetDataFileText(const QString &fileName) override { DataFile = fileName; }
     bool CanFocusDataFile() const override { return DataFileEnabled; }
+    bool DataFileEditable() const override { return DataFileEnabled; }
+    void ShowDataFileProblem(const QString &text) override { ProblemShown = text; }
     QString ShowAsText() const override { return ShowAs; }
     void ShowFileView(bool fileView) override { FileViewShown = fileView; }
     void SetFileContent(const QString &text) override { FileContent = text; }
@@ -155,7 +160,7 @@ public:
 
     QString DataFile, ShowAs = QStringLiteral("Struct"), FileContent,
                       Sublevel = QStringLiteral("1");
-    QString RecordOn, ValueNode, Rows;
+    QString RecordOn, ValueNode, Rows, ProblemShown;
     QStringList RecordOnItems;
     QPersistentModelIndex Selected;
     bool DataFileEnabled = true, FileViewShown = false, WasBusy = false;

@@ -60,6 +60,10 @@ void TOpenUrlDlg::FormDestroy()
 
 void TOpenUrlDlg::edtUrlChange()
 {
+    // What was fetched, or is being fetched, is another URL's file.
+    if (FDownloading)
+        FDownloader->Stop();
+    FMonitor->Reset();
     SetSaveToFile(GetAppDataSubFolder(QStringLiteral("Tolvane2")) +
                   DownloadFileName(GetUrl(), SourceType));
 }
@@ -87,6 +91,7 @@ void TOpenUrlDlg::btnStopSaveClick()
 
 void TOpenUrlDlg::Download()
 {
+    FDownloading = true;
     FUi->btnSaveFile->setEnabled(false);
     FUi->btnStopSave->setEnabled(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -96,6 +101,7 @@ void TOpenUrlDlg::Download()
         QApplication::restoreOverrideCursor();
         if (!alive)
             return;
+        FDownloading = false;
         FUi->btnSaveFile->setEnabled(true);
         FUi->btnStopSave->setEnabled(false);
     });
@@ -111,6 +117,10 @@ bool TOpenUrlDlg::CheckNext()
 {
     if (!CheckInputs())
         return false;
+    // Next while the download runs: it goes on, its Stop still at hand.
+    if (FDownloading)
+        return Problem(FUi->edtSaveToFileName,
+                       QStringLiteral("Download not complete, please try again."));
     const QString fileName = GetSaveToFile();
     if (!QFileInfo::exists(fileName))
         return Problem(FUi->edtSaveToFileName,

@@ -50,6 +50,7 @@ private:
     std::unique_ptr<Ui::TOpenUrlDlg> FUi;
     std::unique_ptr<TGUIProgressMonitor> FMonitor;
     std::unique_ptr<TFileDownloader> FDownloader;
+    bool FDownloading = false;
 };
 
 } // namespace tolvane

@@ -6,15 +6,51 @@
 #include "ui/editor/SxEditView.h"
 #include "ui/widgets/VxFileDirEdit.h"
 #include "ui/workbench/pages/source/UXmlSourceFormPackage.h"
+#include "ui/workbench/pages/source/data/UXmlWarmUp.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTreeView>
 
 namespace tolvane {
+
+namespace {
+
+// A busy bar with Cancel over the page, modal to the application while it shows.
+class TProgressCancelPrompt : public ICancelPrompt
+{
+public:
+    TProgressCancelPrompt(QWidget *page, const QString &fileName)
+        : FDialog(QStringLiteral("Loading ") + QFileInfo(fileName).fileName()
+                      + QStringLiteral("..."),
+                  QStringLiteral("Cancel"), 0, 0, page)
+    {
+        FDialog.setObjectName(QStringLiteral("dlgLoading"));
+        FDialog.setWindowTitle(page ? page->window()->windowTitle() : QString());
+        FDialog.setWindowModality(Qt::ApplicationModal);
+        FDialog.setAutoClose(false);
+        FDialog.setAutoReset(false);
+        FDialog.setMinimumDuration(0);
+        FDialog.reset(); // not shown until Show
+    }
+    void Show() override
+    {
+        FDialog.setValue(0);
+        FDialog.show();
+    }
+    bool Cancelled() const override { return FDialog.wasCanceled(); }
+    void Close() override { FDialog.hide(); }
+
+private:
+    QProgressDialog FDialog;
+};
+
+} // namespace
 
 void TTablePreviewGrid::SetSize(int columnCount, int rowCount)
 {
@@ -64,7 +100,7 @@ void TXmlSourceFormView::Connect()
     auto fire = [this, onChange](QObject *control) {
         return [this, onChange, control] { Guarded([&] { FireEvent(control, onChange); }); };
     };
-    QObject::connect(FPackage.edtDataFile, &QLineEdit::textChanged, FPackage.edtDataFile,
+    QObject::connect(FPackage.edtDataFile, &TVxFileDirEdit::nameEntered, FPackage.edtDataFile,
                      fire(FPackage.edtDataFile));
     QObject::connect(FPackage.cbbShowAs, &QComboBox::currentIndexChanged, FPackage.cbbShowAs,
                      fire(FPackage.cbbShowAs));
@@ -94,6 +130,20 @@ void TXmlSourceFormView::SetDataFileText(const QString &fileName)
 bool TXmlSourceFormView::CanFocusDataFile() const
 {
     return FPackage.edtDataFile->isEnabled() && FPackage.edtDataFile->isVisible();
+}
+
+bool TXmlSourceFormView::DataFileEditable() const
+{
+    return FPackage.edtDataFile->isEnabled();
+}
+
+void TXmlSourceFormView::ShowDataFileProblem(const QString &text)
+{
+    FPackage.lblDataFileProblem->setText(text);
+    FPackage.lblDataFileProblem->setVisible(!text.isEmpty());
+    // Return checks the name again (the file may be back) rather than pressing Next.
+    if (!text.isEmpty())
+        FPackage.edtDataFile->SetNameUnchecked();
 }
 
 QString TXmlSourceFormView::ShowAsText() const
@@ -182,6 +232,11 @@ void TXmlSourceFormView::SetRowsText(const QString &text)
 int TXmlSourceFormView::PreviewColumnCount() const
 {
     return FPackage.grdSheet->columnCount();
+}
+
+std::unique_ptr<ICancelPrompt> TXmlSourceFormView::NewLoadPrompt(const QString &fileName)
+{
+    return std::make_unique<TProgressCancelPrompt>(FPackage.edtDataFile->window(), fileName);
 }
 
 void TXmlSourceFormView::SetBusy(bool busy)

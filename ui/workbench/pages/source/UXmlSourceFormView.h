@@ -24,7 +24,7 @@ private:
 };
 
 // The XML source part over the controls of a page form: the controls' signals fire the view's
-// events, the accessors read and write the controls.
+// events (the file edit's when its name is complete), the accessors read and write the controls.
 class TXmlSourceFormView : public TXmlSourceView
 {
 public:
@@ -35,6 +35,8 @@ protected:
     QString DataFileText() const override;
     void SetDataFileText(const QString &fileName) override;
     bool CanFocusDataFile() const override;
+    bool DataFileEditable() const override;
+    void ShowDataFileProblem(const QString &text) override;
     QString ShowAsText() const override;
     void ShowFileView(bool fileView) override;
     void SetFileContent(const QString &text) override;
@@ -52,6 +54,7 @@ protected:
     IPreviewGrid &PreviewGrid() override { return FGrid; }
     int PreviewColumnCount() const override;
     void SetBusy(bool busy) override;
+    std::unique_ptr<ICancelPrompt> NewLoadPrompt(const QString &fileName) override;
 
 private:
     void Connect();

@@ -3,6 +3,7 @@
 #include "core/read/UFilePreview.h"
 #include "core/read/UTxtFileLineCounter.h"
 #include "core/read/UXmlReader.h"
+#include "platform/UException.h"
 #include "platform/UPrompter.h"
 #include "platform/UScopeGuard.h"
 #include "ui/workbench/pages/source/data/UPreviewGrid.h"
@@ -52,50 +53,82 @@ template <class TAction> void TXmlSourceView::Busy(TAction action)
     action();
 }
 
-bool TXmlSourceView::HasDataFile() const
-{
-    return !DataFileText().trimmed().isEmpty();
-}
-
 void TXmlSourceView::DataFileChanged()
 {
-    if (!HasDataFile())
+    if (DataFileText().trimmed().isEmpty())
         return;
-    LoadFile();
-    DoChange(FControls.DataFile);
+    if (LoadFile())
+        DoChange(FControls.DataFile);
 }
 
-void TXmlSourceView::LoadFile()
+void TXmlSourceView::SetDataFileProblem(const QString &text)
 {
-    ++FLoads;
+    FDataFileProblem = text;
+    ShowDataFileProblem(text);
+    if (!text.isEmpty() && !DataFileEditable())
+        Inform(text);
+}
+
+struct TXmlSourceView::TFileHead
+{
+    QString Content;
+    QString RootName;
+};
+
+TXmlSourceView::TFileHead TXmlSourceView::ReadFileHead(const QString &fileName)
+{
+    TFileHead head;
+    // A reader of its own: the page's reader stays on the file the page shows.
+    TXmlReader reader;
+    const std::unique_ptr<ICancelPrompt> prompt = NewLoadPrompt(fileName);
+    RunBesideEventLoop([&] {
+        head.Content = GetFilePreviewText(fileName, TFileLineCountCache::GetLineCount(fileName));
+        reader.SetFileName(fileName);
+        reader.PrepareRecordPath();
+        head.RootName = reader.RootName();
+        // Lists the root's children, so parses the whole document: a broken one is refused
+        // here, before the page changes.
+        reader.SetDataItem(u'<' + head.RootName + u'>');
+        reader.CollectRecordNodes();
+    }, prompt.get());
+    return head;
+}
+
+std::unique_ptr<ICancelPrompt> TXmlSourceView::NewLoadPrompt(const QString &)
+{
+    return nullptr;
+}
+
+bool TXmlSourceView::LoadFile()
+{
     const QString fileName = DataFileText();
     if (!QFileInfo(fileName).isFile()) {
-        const QString text = QStringLiteral("Xml File: ") + Quoted(fileName)
-                             + QStringLiteral(" not exists.");
-        if (CanFocusDataFile())
-            ShowProblem(FControls.DataFile, text);
-        else
-            Inform(text);
-        return;
+        SetDataFileProblem(QStringLiteral("Xml File: ") + Quoted(fileName)
+                           + QStringLiteral(" not exists."));
+        return false;
     }
+    TFileHead head;
+    try {
+        Busy([&] { head = ReadFileHead(fileName); });
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &error) {
+        SetDataFileProblem(error.Message());
+        return false;
+    }
+    SetDataFileProblem(QString());
+    FLoadedFile = fileName;
     Busy([&] {
-        // The parse of a large file runs beside the event loop; what follows finds it cached.
-        WarmUpXmlFile(fileName);
-        QString content;
-        RunBesideEventLoop([&] {
-            content = GetFilePreviewText(fileName, TFileLineCountCache::GetLineCount(fileName));
-            FReader->SetFileName(fileName);
-            FReader->PrepareRecordPath();
-        });
-        SetFileContent(content);
+        SetFileContent(head.Content);
         FNodes.Clear();
-        const QModelIndex root = FNodes.AddRoot(FReader->RootName());
+        const QModelIndex root = FNodes.AddRoot(head.RootName);
         SelectNode(root);
         NodeExpanding(root);
         if (PreviewColumnCount() == 1 && FNodes.rowCount(root) == 1)
             SelectNode(FNodes.index(0, 0, root));
         ScrollTreeToTop();
     });
+    return true;
 }
 
 void TXmlSourceView::ShowAsChanged()
@@ -114,7 +147,7 @@ QStringList TXmlSourceView::ChildNamesOf(const QString &path)
 {
     QStringList names;
     Busy([&] {
-        FReader->SetFileName(DataFileText());
+        FReader->SetFileName(FLoadedFile);
         FReader->SetDataItem(path);
         // The walk over a large container's children runs beside the event loop, as the parse.
         RunBesideEventLoop([this] { FReader->CollectRecordNodes(); });
@@ -148,10 +181,12 @@ void TXmlSourceView::FillRecordOn()
 
 void TXmlSourceView::ShowPreview()
 {
+    if (!HasDataFile())
+        return;
     Busy([&] {
         FReader->Close();
         const TScopeExit close([this] { FReader->Close(); });
-        FReader->SetFileName(DataFileText());
+        FReader->SetFileName(FLoadedFile);
         FReader->SetDataItem(FDataItem);
         FReader->SetSublevel(GetSublevel());
         FReader->SetRecordOn(FRefillingRecordOn ? QString() : RecordOnText());
@@ -180,10 +215,11 @@ void TXmlSourceView::RecordOnChanged()
 
 void TXmlSourceView::SetDataFile(const QString &fileName)
 {
-    const int loads = FLoads;
     SetDataFileText(fileName);
-    // A new name loads the file through the edit's change event already, unless events are off.
-    if (FLoads == loads)
+    // With events on, the edit's change handler loads the file and reports the change.
+    if (GetEvent(FControls.DataFile, ChangeEvent))
+        FireEvent(FControls.DataFile, ChangeEvent);
+    else
         LoadFile();
 }
 
@@ -227,6 +263,9 @@ void TXmlSourceView::SetSublevel(int levels)
 
 void TXmlSourceView::SetRecordOn(const QString &name)
 {
+    // Without a file there is nothing to choose from; the file's own problem is shown.
+    if (!HasDataFile())
+        return;
     if (!SelectRecordOn(name))
         Inform(QStringLiteral("Can not set Record On ") + Quoted(name) + u'.');
     ShowPreview();
@@ -241,9 +280,18 @@ bool TXmlSourceView::Validate()
 {
     if (!CanFocusDataFile())
         return true;
-    if (!DataFileText().trimmed().isEmpty())
+    if (DataFileText().trimmed().isEmpty()) {
+        ShowProblem(FControls.DataFile, QStringLiteral("Please select data file."));
+        return false;
+    }
+    // A name typed but not yet entered is checked now; a problem of another name is gone.
+    if (DataFileText() != FLoadedFile)
+        DataFileChanged();
+    if (DataFileText() == FLoadedFile) {
+        SetDataFileProblem(QString());
         return true;
-    ShowProblem(FControls.DataFile, QStringLiteral("Please select data file."));
+    }
+    ShowProblem(FControls.DataFile, FDataFileProblem);
     return false;
 }
 

@@ -10,6 +10,7 @@
 
 namespace tolvane {
 
+class ICancelPrompt;
 class IPreviewGrid;
 class TXmlReader;
 
@@ -34,7 +35,11 @@ public:
 
     ~TXmlSourceView() override;
 
-    void LoadFile();
+    // Checks and loads the file the edit names. A file that is missing or refused leaves the
+    // page as it was, its problem shown beside the edit (a message box when the edit is
+    // disabled, as the user cannot mend it there); false then. A load the user cancels leaves
+    // the page as it was too, and raises EAbort.
+    bool LoadFile();
     void SetDataFile(const QString &fileName);
     void SetDataItem(const QString &path);
     void SetSublevel(int levels);
@@ -44,11 +49,17 @@ public:
     int GetSublevel() const;
     QString GetRecordOn() const { return RecordOnText(); }
     const QString &DataItem() const { return FDataItem; }
+    // The file the page shows: the edit's name once it was checked and loaded.
+    const QString &LoadedFile() const { return FLoadedFile; }
+    // Why the edit's file is not loaded; empty when it is, or when no file was checked.
+    const QString &DataFileProblem() const { return FDataFileProblem; }
+    // Next is possible only with the file the edit names loaded.
     bool Validate() override;
 
     TXmlNodeTreeModel &Nodes() { return FNodes; }
 
-    // Event handlers, run through the controls' events.
+    // Event handlers, run through the controls' events. The data file's event fires when the
+    // edit's name is complete, not for each key.
     void DataFileChanged();
     void ShowAsChanged();
     // The tree expands a node: its children are read, then it is selected.
@@ -64,6 +75,9 @@ protected:
     virtual QString DataFileText() const = 0;
     virtual void SetDataFileText(const QString &fileName) = 0;
     virtual bool CanFocusDataFile() const = 0;
+    virtual bool DataFileEditable() const = 0;
+    // The problem of the edit's file beside the edit; empty hides it. Takes no focus.
+    virtual void ShowDataFileProblem(const QString &text) = 0;
     virtual QString ShowAsText() const = 0;
     // The file view in place of the tree, or the tree in place of the file view.
     virtual void ShowFileView(bool fileView) = 0;
@@ -86,6 +100,9 @@ protected:
     virtual int PreviewColumnCount() const = 0;
     // The busy cursor for long work, and back.
     virtual void SetBusy(bool busy) = 0;
+    // What lets the user cancel the load of a file that lasts; none, and the load runs to its
+    // end.
+    virtual std::unique_ptr<ICancelPrompt> NewLoadPrompt(const QString &fileName);
 
     const TXmlSourceControls FControls;
 
@@ -95,15 +112,21 @@ private:
     void SelectPath();
     void FillRecordOn();
     void ShowPreview();
-    bool HasDataFile() const;
+    bool HasDataFile() const { return !FLoadedFile.isEmpty(); }
+    void SetDataFileProblem(const QString &text);
+    // Reads what the page shows of the file, touching nothing of the page; raises when the file
+    // is refused.
+    struct TFileHead;
+    TFileHead ReadFileHead(const QString &fileName);
     // Busy for the length of the action, whatever way it ends.
     template <class TAction> void Busy(TAction action);
 
     std::unique_ptr<TXmlReader> FReader;
     TXmlNodeTreeModel FNodes;
     QString FDataItem;
+    QString FLoadedFile;
+    QString FDataFileProblem;
     bool FRefillingRecordOn = false;
-    int FLoads = 0; // files loaded, so that a new name is loaded once
 };
 
 } // namespace tolvane

@@ -1,25 +1,37 @@
 #include "ui/workbench/pages/source/data/UXmlWarmUp.h"
 
-#include "core/read/UTxtFileLineCounter.h"
-#include "core/read/UXmlDocCache.h"
+#include "platform/UCancel.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 
 namespace tolvane {
 
-void RunBesideEventLoop(const std::function<void()> &work, QEventLoop::ProcessEventsFlags flags)
+namespace {
+
+// Work shorter than this shows no prompt.
+constexpr int PromptDelayMs = 400;
+constexpr int CancelPollMs = 50;
+
+} // namespace
+
+void RunBesideEventLoop(const std::function<void()> &work, ICancelPrompt *prompt,
+                        QEventLoop::ProcessEventsFlags flags)
 {
     if (!QCoreApplication::instance()) {
         work();
         return;
     }
     std::exception_ptr error;
+    std::atomic<bool> cancelRequested{false};
     std::unique_ptr<QThread> worker(QThread::create([&] {
+        const TCancelScope scope(cancelRequested);
         try {
             work();
         } catch (...) {
@@ -29,23 +41,29 @@ void RunBesideEventLoop(const std::function<void()> &work, QEventLoop::ProcessEv
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit,
                      Qt::QueuedConnection);
+    QTimer promptDelay;
+    promptDelay.setSingleShot(true);
+    QObject::connect(&promptDelay, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (prompt)
+        promptDelay.start(PromptDelayMs);
     worker->start();
     loop.exec(flags);
+    if (!worker->isFinished() && prompt) {
+        // The prompt takes the input now; the window behind it waits.
+        prompt->Show();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (prompt->Cancelled())
+                cancelRequested = true;
+        });
+        poll.start(CancelPollMs);
+        if (!worker->isFinished())
+            loop.exec();
+        prompt->Close();
+    }
     worker->wait();
     if (error)
         std::rethrow_exception(error);
-}
-
-void WarmUpXmlFile(const QString &fileName)
-{
-    RunBesideEventLoop([&fileName] {
-        try {
-            TFileLineCountCache::GetLineCount(fileName);
-            TXmlDocCache::GetDocument(fileName);
-        } catch (const std::exception &) {
-            // The reader raises it again, worded for the user.
-        }
-    });
 }
 
 } // namespace tolvane

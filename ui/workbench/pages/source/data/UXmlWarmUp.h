@@ -1,22 +1,31 @@
 #pragma once
-#include <QEventLoop>
 #include <QString>
+
+#include <QEventLoop>
 
 #include <functional>
 
 namespace tolvane {
 
-// Runs the work on a worker thread while the calling thread serves its events (repaints,
-// timers; user input waits unless the flags let it in, as for a Cancel button), so that long
-// reading does not freeze the window; what the work raises is raised again on the calling
-// thread. The work must touch no widget. Without an event loop (no application object) it runs
-// on the calling thread.
-void RunBesideEventLoop(const std::function<void()> &work,
-                        QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
+// How the user cancels work that runs beside the event loop: shown once the work lasts, then
+// asked whether the user cancelled, and closed when the work ends.
+class ICancelPrompt
+{
+public:
+    virtual ~ICancelPrompt() = default;
+    // Shown over the window and holding off input to it (but for the prompt's own Cancel).
+    virtual void Show() = 0;
+    virtual bool Cancelled() const = 0;
+    virtual void Close() = 0;
+};
 
-// Parses the XML file and counts its lines beside the event loop, so that opening a large file
-// does not freeze the window; the reader then finds the document in the process-wide cache.
-// Errors are left for the reader, which reports them with its own messages.
-void WarmUpXmlFile(const QString &fileName);
+// Runs the work on a worker thread while the calling thread serves its events (repaints,
+// timers; user input waits unless the flags let it in, as for a Cancel button of the caller's
+// own), so that long reading does not freeze the window; what the work raises is raised again on
+// the calling thread. The work must touch no widget. Without an event loop (no application
+// object) it runs on the calling thread. With a prompt, work that lasts shows it; a cancel
+// requests the work to stop (TCancelScope), and its EAbort is raised here.
+void RunBesideEventLoop(const std::function<void()> &work, ICancelPrompt *prompt = nullptr,
+                        QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
 
 } // namespace tolvane

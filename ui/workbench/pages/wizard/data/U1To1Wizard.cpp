@@ -10,6 +10,8 @@
 #include "ui/workbench/pages/wizard/data/UPageControllerRoles.h"
 #include "ui/workbench/pages/wizard/data/UWizardPage.h"
 
+#include <QFileInfo>
+
 namespace tolvane {
 
 bool T1To1Wizard::IsUrl() const
@@ -73,12 +75,18 @@ void T1To1Wizard::SourceNext(IWizardPage &sender)
 
 void T1To1Wizard::ShowLoadedSession()
 {
+    const TSourceOptions &source = Session().SourceSetOptions().SourceOptions();
     // By the pages the wizard was built with: the loaded file may name another store type.
     if (!FUrlPage) {
-        TConvertWizard::ShowLoadedSession();
+        // A session whose file was moved or deleted opens on its source page, which names the
+        // missing file, so that the user can choose it again; a URL's file comes with the run.
+        if (!source.GetParam(QStringLiteral("Url")).isEmpty()
+            || QFileInfo(source.GetParam(QStringLiteral("DataFile"))).isFile())
+            TConvertWizard::ShowLoadedSession();
+        else
+            FSourcePage->ShowModal();
         return;
     }
-    const TSourceOptions &source = Session().SourceSetOptions().SourceOptions();
     FUrlPage->SetUrl(source.GetParam(QStringLiteral("Url")));
     FUrlPage->SetSaveToFile(source.GetParam(QStringLiteral("DataFile")));
     FUrlPage->ShowModal();
