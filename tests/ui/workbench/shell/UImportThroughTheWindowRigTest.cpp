@@ -157,9 +157,8 @@ protected:
         } else {
             file.setFocus();
             QTest::keyClicks(&file, ExampleXml);
-            // The box checks each part of the path as it is typed, each refused in a message of
-            // its own (the box's tests are about that): the whole path is what counts here.
-            Errors.clear();
+            // Typing shows no error: the path is checked once it is entered.
+            EXPECT_TRUE(Errors.isEmpty()) << Errors.join(u'\n').toStdString();
             QTest::keyClick(&file, Qt::Key_Return);
         }
         EXPECT_EQ(file.text(), ExampleXml);
