@@ -388,8 +388,13 @@ void TVxCustomEditorState::ReLine()
     AppendLinesTo(CaretY(), CaretX());
     SetCaretY(CaretY());
     const QString line = FLines[CaretY()];
-    if (line.size() < CaretX())
+    if (line.size() < CaretX()) {
+        // Recorded with the lines added above, so that the undo of the edit that needed the
+        // blanks takes them away again.
+        UndoBuffer().Add(std::make_unique<TVxReLineUndo>(
+            *this, int(line.size()), CaretY(), QString(CaretX() - int(line.size()), u' ')));
         FLines.SetDirect(CaretY(), PadTo(line, CaretX()));
+    }
 }
 
 void TVxCustomEditorState::AppendLinesTo(int row, int x)
