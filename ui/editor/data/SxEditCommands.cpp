@@ -871,6 +871,10 @@ void TCustomSxEdit::UndoItem()
         break;
     }
     default:
+        // A bracket's marker goes along, so that the step stays one step when redone and
+        // undone again, apart from a like step next to it.
+        if (IsBeginMarker(item->Reason) || IsEndMarker(item->Reason))
+            FRedoList->AddChange(item->Reason, start, end, item->ChangeText, mode);
         break;
     }
 }
@@ -967,6 +971,8 @@ void TCustomSxEdit::RedoItem()
         SetCaretXY(start);
         break;
     default:
+        if (IsBeginMarker(item->Reason) || IsEndMarker(item->Reason))
+            FUndoList->AddChange(item->Reason, start, end, item->ChangeText, mode);
         break;
     }
 }
