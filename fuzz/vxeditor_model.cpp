@@ -111,8 +111,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const size_t textLength = std::min<size_t>(data[0], size - 1);
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1),
                                            qsizetype(textLength));
+    // Lines start without trailing blanks: an edit writes a line without them, and so does
+    // the undo that writes it back, so blanks a line was loaded with are not given back.
+    // Split as the editor splits a whole text: CR LF, CR and LF each end a line.
+    QStringList lines = SplitVxText(text);
+    for (QString &line : lines) {
+        while (line.endsWith(u' ') || line.endsWith(u'\t'))
+            line.chop(1);
+    }
     test::TVxTestEditor host;
-    host.SetText(text.split(u'\n'));
+    host.SetText(lines);
     const QStringList original = host.Lines();
 
     TSteps steps(data + 1 + textLength, size - 1 - textLength);
