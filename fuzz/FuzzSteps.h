@@ -1,4 +1,7 @@
 #pragma once
+#include <QString>
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,5 +20,19 @@ private:
     size_t FSize;
     size_t FPos = 0;
 };
+
+// The text an input starts with: its length in the first byte, then that many bytes of UTF-8.
+// The data and size move past it.
+inline QString LeadingText(const uint8_t *&data, size_t &size)
+{
+    if (size == 0)
+        return QString();
+    const size_t length = std::min<size_t>(data[0], size - 1);
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(data + 1), qsizetype(length));
+    data += 1 + length;
+    size -= 1 + length;
+    return text;
+}
 
 } // namespace tolvane::fuzz

@@ -126,16 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    const size_t textLength = std::min<size_t>(data[0], size - 1);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1),
-                                           qsizetype(textLength));
+    const QString text = fuzz::LeadingText(data, size);
     test::TSxEditTestHost edit;
     test::TSxEditTestSearch engine;
     edit.SetSearchEngine(&engine);
     edit.SetText(text);
     const QString original = edit.Text();
 
-    TSteps steps(data + 1 + textLength, size - 1 - textLength);
+    TSteps steps(data, size);
     for (int i = 0; i < MaxSteps && !steps.AtEnd(); ++i) {
         try {
             Step(edit, steps);

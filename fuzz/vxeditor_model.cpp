@@ -108,9 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    const size_t textLength = std::min<size_t>(data[0], size - 1);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1),
-                                           qsizetype(textLength));
+    const QString text = fuzz::LeadingText(data, size);
     // Lines start without trailing blanks: an edit writes a line without them, and so does
     // the undo that writes it back, so blanks a line was loaded with are not given back.
     // Split as the editor splits a whole text: CR LF, CR and LF each end a line.
@@ -123,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     host.SetText(lines);
     const QStringList original = host.Lines();
 
-    TSteps steps(data + 1 + textLength, size - 1 - textLength);
+    TSteps steps(data, size);
     for (int i = 0; i < MaxSteps && !steps.AtEnd(); ++i) {
         try {
             Step(host, steps);

@@ -1,9 +1,9 @@
 // Keys as the window system sends them to the editor widget: characters after command keys,
 // Alt with letters and with numeric-pad codes.
+#include "SxEditKeys.h"
 #include "ui/editor/SxEditView.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,24 +25,15 @@ protected:
         QApplication::processEvents();
     }
 
-    // A key press and release as Qt delivers them: the character comes with the press.
     void Key(int key, Qt::KeyboardModifiers modifiers, const QString &text = QString())
     {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(&Edit, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(&Edit, &release);
+        test::SendKey(Edit, key, modifiers, text);
     }
-    // Alt held while numeric-pad digits are pressed, then let go.
     void AltNumpad(const QString &digits)
     {
-        QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
-        QApplication::sendEvent(&Edit, &alt);
-        for (const QChar digit : digits)
-            Key(Qt::Key_0 + digit.digitValue(), Qt::AltModifier | Qt::KeypadModifier,
-                QString(digit));
-        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-        QApplication::sendEvent(&Edit, &up);
+        test::PressAlt(Edit);
+        test::SendAltDigits(Edit, digits);
+        test::ReleaseAlt(Edit);
     }
     QString Plain() const { return Edit.Text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
@@ -105,14 +96,10 @@ TEST_F(SxEditKeyboardView, AltWithNumericPadDigitsTypesTheComposedCharacterOnce)
     EXPECT_EQ(Plain(), euro + u'x');
     // The system composes it while Alt is still held.
     Edit.ClearAll();
-    QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
-    QApplication::sendEvent(&Edit, &alt);
-    for (const QChar digit : QStringLiteral("8364"))
-        Key(Qt::Key_0 + digit.digitValue(), Qt::AltModifier | Qt::KeypadModifier,
-            QString(digit));
+    test::PressAlt(Edit);
+    test::SendAltDigits(Edit, QStringLiteral("8364"));
     Key(0, Qt::AltModifier, euro);
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-    QApplication::sendEvent(&Edit, &up);
+    test::ReleaseAlt(Edit);
     Key(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     EXPECT_EQ(Plain(), euro + u'x');
     // Codes below 256 are left to the system: the digits type nothing.

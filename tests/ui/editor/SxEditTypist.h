@@ -8,6 +8,7 @@
 // group undo or caret past the line end, so that every change is one undo step.
 //
 // Shared by the test suite (fixed seeds) and the fuzz target editor_typing.
+#include "SxEditKeys.h"
 #include "ui/editor/SxEditView.h"
 #include "ui/editor/data/SxEditClipboard.h"
 #include "ui/editor/data/SxEditTextBuffer.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
-#include <QKeyEvent>
 
 #include <cstdint>
 #include <iterator>
@@ -89,10 +89,7 @@ private:
 
     void Send(int key, Qt::KeyboardModifiers modifiers, const QString &text = QString())
     {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(&FEdit, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(&FEdit, &release);
+        SendKey(FEdit, key, modifiers, text);
     }
 
     void TypeChar(uint8_t arg)
@@ -120,10 +117,10 @@ private:
             Expect([&](QStringList &lines) { ReplaceSelection(lines, QStringLiteral("\n")); });
             break;
         case Qt::Key_Backspace:
-            Expect([&](QStringList &lines) { Backspace(lines); });
+            Expect([&](QStringList &lines) { DeleteKey(lines, true); });
             break;
         case Qt::Key_Delete:
-            Expect([&](QStringList &lines) { Delete(lines); });
+            Expect([&](QStringList &lines) { DeleteKey(lines, false); });
             break;
         default:
             break;
@@ -157,13 +154,9 @@ private:
         const int code = digits.toInt();
         if (code >= 256)
             Expect([&](QStringList &lines) { ReplaceSelection(lines, QString(QChar(code))); });
-        QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
-        QApplication::sendEvent(&FEdit, &alt);
-        for (const QChar digit : digits)
-            Send(Qt::Key_0 + digit.digitValue(), Qt::AltModifier | Qt::KeypadModifier,
-                 QString(digit));
-        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
-        QApplication::sendEvent(&FEdit, &up);
+        PressAlt(FEdit);
+        SendAltDigits(FEdit, digits);
+        ReleaseAlt(FEdit);
     }
 
     void InputMethod(uint8_t arg)
@@ -284,7 +277,9 @@ private:
         InsertAt(lines, RemoveSelection(lines), text);
     }
 
-    void Backspace(QStringList &lines) const
+    // Backspace or Delete: the selection, else the character before or after the caret, or
+    // the line break there.
+    void DeleteKey(QStringList &lines, bool backwards) const
     {
         if (FEdit.SelAvail()) {
             RemoveSelection(lines);
@@ -294,32 +289,20 @@ private:
         if (lines.isEmpty())
             return;
         QString &line = lines[c.Line];
-        if (c.Index > line.size())
-            return;
-        if (c.Index == 0) {
-            if (c.Line > 0) {
+        if (backwards) {
+            if (c.Index > line.size())
+                return;
+            if (c.Index > 0) {
+                // Without auto-indent there is no unindenting: one character goes.
+                line.remove(c.Index - 1, 1);
+            } else if (c.Line > 0) {
                 lines[c.Line - 1] += line;
                 lines.removeAt(c.Line);
             }
-            return;
-        }
-        // Without auto-indent there is no unindenting: one character goes.
-        line.remove(c.Index - 1, 1);
-    }
-
-    void Delete(QStringList &lines) const
-    {
-        if (FEdit.SelAvail()) {
-            RemoveSelection(lines);
-            return;
-        }
-        const TPos c = Caret();
-        if (lines.isEmpty())
-            return;
-        if (c.Index < lines[c.Line].size()) {
-            lines[c.Line].remove(c.Index, 1);
+        } else if (c.Index < line.size()) {
+            line.remove(c.Index, 1);
         } else if (c.Line + 1 < lines.size()) {
-            lines[c.Line] = lines[c.Line].leftJustified(c.Index) + lines[c.Line + 1];
+            line = line.leftJustified(c.Index) + lines[c.Line + 1];
             lines.removeAt(c.Line + 1);
         }
     }
