@@ -109,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const QString text = fuzz::LeadingText(data, size);
-    // Lines start without trailing blanks: an edit writes a line without them, and so does
-    // the undo that writes it back, so blanks a line was loaded with are not given back.
-    // Split as the editor splits a whole text: CR LF, CR and LF each end a line.
+    // Split as the editor splits a whole text: CR LF, CR and LF each end a line. Lines start
+    // without trailing blanks: an edit writes a line without them, and so does the undo that
+    // writes it back, so blanks a line was loaded with are not given back.
     QStringList lines = SplitVxText(text);
     for (QString &line : lines) {
         while (line.endsWith(u' ') || line.endsWith(u'\t'))
