@@ -6,6 +6,7 @@
 //
 // Bytes: the first is the length of the text that follows (UTF-8); every step after it is an
 // operation byte followed by up to two argument bytes.
+#include "FuzzSteps.h"
 #include "tests/ui/editor/data/SxEditTestHost.h"
 #include "tests/ui/editor/data/SxEditTestSearch.h"
 #include "ui/editor/data/SxEditKeyCmds.h"
@@ -21,6 +22,7 @@
 #include <iterator>
 
 using namespace tolvane;
+using tolvane::fuzz::TSteps;
 
 namespace {
 
@@ -55,19 +57,6 @@ constexpr int MaxSteps = 120; // keeps the undo list below its limit
     std::fprintf(stderr, "editor_model: %s\n", what);
     std::abort();
 }
-
-class TSteps
-{
-public:
-    TSteps(const uint8_t *data, size_t size) : FData(data), FSize(size) {}
-    bool AtEnd() const { return FPos >= FSize; }
-    uint8_t Next() { return FPos < FSize ? FData[FPos++] : 0; }
-
-private:
-    const uint8_t *FData;
-    size_t FSize;
-    size_t FPos = 0;
-};
 
 TBufferCoord Position(TCustomSxEdit &edit, TSteps &steps)
 {
@@ -137,16 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    const size_t textLength = std::min<size_t>(data[0], size - 1);
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data + 1),
-                                           qsizetype(textLength));
+    const QString text = fuzz::LeadingText(data, size);
     test::TSxEditTestHost edit;
     test::TSxEditTestSearch engine;
     edit.SetSearchEngine(&engine);
     edit.SetText(text);
     const QString original = edit.Text();
 
-    TSteps steps(data + 1 + textLength, size - 1 - textLength);
+    TSteps steps(data, size);
     for (int i = 0; i < MaxSteps && !steps.AtEnd(); ++i) {
         try {
             Step(edit, steps);

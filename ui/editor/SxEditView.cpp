@@ -108,12 +108,16 @@ TKey KeyOf(const QKeyEvent &event)
     return 0;
 }
 
-// Text typed with Ctrl (alone or with Shift) is a command key, never text.
+// Text typed with Ctrl (alone or with Shift) is a command key, never text; so is a key with Alt
+// (alone or with Shift): a letter, or a digit of an Alt+numpad sequence. A character without a
+// key code that comes with Alt is one the system composed and is typed.
 bool TypesText(const QKeyEvent &event)
 {
-    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    return modifiers != Qt::ControlModifier &&
-           modifiers != (Qt::ControlModifier | Qt::ShiftModifier);
+    const Qt::KeyboardModifiers modifiers =
+        event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers == Qt::ControlModifier)
+        return false;
+    return modifiers != Qt::AltModifier || KeyOf(event) == 0;
 }
 
 bool IsEditorButton(Qt::MouseButton button)
@@ -934,6 +938,12 @@ void TSxEdit::keyPressEvent(QKeyEvent *event)
     }
     if (key != 0)
         KeyDown(key, shift);
+    // Qt sends a key's character with the key itself: the character of a key the editor
+    // consumed never arrives, so the flag that would drop it must not wait for the next key
+    // (which may have no key code and never reach KeyDown).
+    SetStateFlag(sfIgnoreNextChar, false);
+    if (event->key() != Qt::Key_Alt)
+        AltNumpadNextChar(event->text().isEmpty() ? QChar() : event->text().front());
     // A key the editor consumed (cleared) does nothing more.
     const bool consumed = key == 0 && KeyOf(*event) != 0;
     // The menu key and Shift+F10 ask for the context menu unless the editor bound them.

@@ -715,6 +715,12 @@ protected:
                                              int line, int column);
     virtual void DoOnStatusChange(TSxStatusChanges changes);
 
+    void SetStateFlag(TSxStateFlag flag, bool on);
+    // For windows whose system sends no character of its own after an Alt+numpad sequence, or
+    // sends the composed one: a next character other than the one the sequence typed is the
+    // user's and is not dropped.
+    void AltNumpadNextChar(QChar next);
+
 private:
     friend class TSxEditMark;
     class TOwnFreeNotifier;
@@ -784,7 +790,6 @@ private:
     void ListPutted(int index, int count);
     void UndoRedoAdded(TSxEditUndoList &sender);
     void HighlighterAttrChanged(void *sender);
-    void SetStateFlag(TSxStateFlag flag, bool on);
     void GrowMaxScrollWidthTo(int line);
     void ScrollHintShow();
     // Columns the horizontal bar scrolls over.
@@ -919,6 +924,7 @@ private:
     QString FAdditionalWordBreakChars;
     QString FAdditionalIdentChars;
     bool FAltNumpadCharDone = false;
+    QChar FAltNumpadChar; // the character the last Alt+numpad sequence typed
     QString FAltNumpadDigits;
     int FGutterWidth = 0;
     bool FDestroying = false;

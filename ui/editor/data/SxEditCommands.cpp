@@ -473,15 +473,25 @@ void TCustomSxEdit::KeyUp(TKey &key, TShiftState shift)
         const int code = FAltNumpadDigits.toInt(&ok);
         FAltNumpadDigits.clear();
         if (ok && code >= 256 && code <= 65535) {
-            DoKeyPressW(QChar(char16_t(code)));
+            FAltNumpadChar = QChar(char16_t(code));
+            DoKeyPressW(FAltNumpadChar);
             FAltNumpadCharDone = true;
         }
     }
     FKbdHandler->RunKeyUp(this, key, shift);
 }
 
+void TCustomSxEdit::AltNumpadNextChar(QChar next)
+{
+    if (next != FAltNumpadChar)
+        FAltNumpadCharDone = false;
+}
+
 void TCustomSxEdit::DoKeyPressW(QChar key)
 {
+    // A character while Alt+numpad digits are held is the sequence's own, composed by the
+    // system: the digits must not type it once more when Alt goes up.
+    FAltNumpadDigits.clear();
     if (FAltNumpadCharDone) {
         // The system's own character for the Alt sequence typed above.
         FAltNumpadCharDone = false;
@@ -861,6 +871,10 @@ void TCustomSxEdit::UndoItem()
         break;
     }
     default:
+        // A bracket's marker goes along, so that the step stays one step when redone and
+        // undone again, apart from a like step next to it.
+        if (IsBeginMarker(item->Reason) || IsEndMarker(item->Reason))
+            FRedoList->AddChange(item->Reason, start, end, item->ChangeText, mode);
         break;
     }
 }
@@ -957,6 +971,8 @@ void TCustomSxEdit::RedoItem()
         SetCaretXY(start);
         break;
     default:
+        if (IsBeginMarker(item->Reason) || IsEndMarker(item->Reason))
+            FUndoList->AddChange(item->Reason, start, end, item->ChangeText, mode);
         break;
     }
 }

@@ -5,11 +5,13 @@
 #include "platform/UStream.h"
 
 #include <QByteArrayView>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -27,50 +29,69 @@ bool IsLineBreakChar(char16_t c)
 
 // Walks the text by the store's rule: a line ends before CR, LF or U+2028, and one U+2028,
 // then one CR, then one LF are skipped after it; so CR LF and U+2028 CR LF end one line and
-// LF CR ends two. Tells which break characters were seen.
-struct TBreaksSeen
-{
-    bool LineSeparator = false;
-    bool CR = false;
-    bool LF = false;
-};
-
+// LF CR ends two. Each line comes with the break that ended it (TSxLineBreakChars, 0 for none).
 template <typename F>
-TBreaksSeen SplitLines(const QString &text, F onLine)
+void SplitLines(const QString &text, F onLine)
 {
-    TBreaksSeen seen;
     const auto *p = reinterpret_cast<const char16_t *>(text.constData());
     const char16_t *const end = p + text.size();
     while (p < end) {
         const char16_t *start = p;
         while (p < end && !IsLineBreakChar(*p))
             ++p;
-        onLine(start, p - start);
+        const qsizetype length = p - start;
+        quint8 lineBreak = 0;
         if (p < end && *p == LineSeparator) {
             ++p;
-            seen.LineSeparator = true;
+            lineBreak |= lbcLineSeparator;
         }
         if (p < end && *p == u'\r') {
             ++p;
-            seen.CR = true;
+            lineBreak |= lbcCR;
         }
         if (p < end && *p == u'\n') {
             ++p;
-            seen.LF = true;
+            lineBreak |= lbcLF;
         }
+        onLine(start, length, lineBreak);
     }
-    return seen;
 }
 
-TSxLineBreakStyle StyleOf(const TBreaksSeen &seen)
+TSxLineBreakStyle StyleOf(quint8 lineBreak)
 {
-    if (seen.LineSeparator)
+    if (lineBreak & lbcLineSeparator)
         return lbsLineSeparator;
-    if (seen.CR && !seen.LF)
+    if (lineBreak == lbcCR)
         return lbsCR;
-    if (seen.LF && !seen.CR)
+    if (lineBreak == lbcLF)
         return lbsLF;
     return lbsCRLF;
+}
+
+// The most common style among the breaks; of equally common ones U+2028, then CR LF, LF, CR.
+TSxLineBreakStyle MostCommonStyle(const std::array<int, 4> &counts)
+{
+    TSxLineBreakStyle result = lbsCRLF;
+    int most = 0;
+    for (const TSxLineBreakStyle style : {lbsLineSeparator, lbsCRLF, lbsLF, lbsCR}) {
+        if (counts[style] > most) {
+            result = style;
+            most = counts[style];
+        }
+    }
+    return result;
+}
+
+QString BreakText(quint8 lineBreak)
+{
+    QString text;
+    if (lineBreak & lbcLineSeparator)
+        text += QChar(LineSeparator);
+    if (lineBreak & lbcCR)
+        text += u'\r';
+    if (lineBreak & lbcLF)
+        text += u'\n';
+    return text;
 }
 
 // The tab stops of the two expanding converters differ only in how the next stop is found.
@@ -91,6 +112,16 @@ QString ExpandTabs(const QString &line, bool &hasTabs, NextStop columnsToStop)
             result.append(c);
     }
     return result;
+}
+
+// The file a name stands for: itself, or where its chain of symbolic links ends (a link to
+// a file that does not exist yet included).
+QString LinkTarget(const QString &fileName)
+{
+    QFileInfo info(fileName);
+    for (int hops = 0; info.isSymLink() && hops < 40; ++hops)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
 }
 
 QByteArrayView MarkOf(TSxTextEncoding encoding)
@@ -441,6 +472,8 @@ void TSxEditStringList::Clear()
         InBracket([&] {
             std::vector<TSxEditStringRec>().swap(FList);
             FCapacity = 0;
+            // The handler may ask for the longest line already.
+            FIndexOfLongestLine = -1;
             if (OnCleared)
                 OnCleared(*this);
         });
@@ -557,14 +590,15 @@ QString TSxEditStringList::LineBreak() const
 
 QString TSxEditStringList::Text()
 {
+    if (FStreaming)
+        return StreamedText();
     const QString separator = LineBreak();
-    const bool finalBreak = FStreaming && FAppendLineBreakAtEnd;
     const int count = Count();
     if (count == 0)
-        return finalBreak ? separator : QString();
+        return QString();
     const QString &last = FList.back().LineText;
-    const qsizetype size = qsizetype(LineCharIndex(count - 1)) + last.size()
-                           + separator.size() * (count - 1 + (finalBreak ? 1 : 0));
+    const qsizetype size =
+        qsizetype(LineCharIndex(count - 1)) + last.size() + separator.size() * (count - 1);
     QString result(size, Qt::Uninitialized);
     QChar *out = result.data();
     const auto put = [&out](const QString &part) {
@@ -576,32 +610,56 @@ QString TSxEditStringList::Text()
             put(separator);
         put(FList[size_t(i)].LineText);
     }
-    if (finalBreak)
-        put(separator);
+    return result;
+}
+
+QString TSxEditStringList::StreamedText()
+{
+    const QString separator = LineBreak();
+    const auto breakOf = [&separator](const TSxEditStringRec &line) {
+        return line.Break != 0 ? BreakText(line.Break) : separator;
+    };
+    const int count = Count();
+    if (count == 0)
+        return FAppendLineBreakAtEnd ? separator : QString();
+    QString result;
+    result.reserve(qsizetype(LineCharIndex(count - 1)) + FList.back().LineText.size() +
+                   3 * count);
+    for (int i = 0; i < count; ++i) {
+        const TSxEditStringRec &line = FList[size_t(i)];
+        result += line.LineText;
+        if (i < count - 1 || FAppendLineBreakAtEnd)
+            result += breakOf(line);
+    }
     return result;
 }
 
 void TSxEditStringList::SetText(const QString &text)
 {
-    TBreaksSeen seen;
+    std::array<int, 4> styles{};
     InBracket([&] {
         Clear();
         const bool extraLine =
             !FAppendLineBreakAtEnd && !text.isEmpty() && IsLineBreakChar(text.back().unicode());
         // One pass to count, so that the array is allocated once, and one to fill it.
         qsizetype lines = extraLine ? 1 : 0;
-        SplitLines(text, [&lines](const char16_t *, qsizetype) { ++lines; });
+        SplitLines(text, [&lines](const char16_t *, qsizetype, quint8) { ++lines; });
         SetCapacity(int(lines));
-        seen = SplitLines(text, [this](const char16_t *start, qsizetype length) {
+        SplitLines(text, [this, &styles](const char16_t *start, qsizetype length,
+                                         quint8 lineBreak) {
             const auto *chars = reinterpret_cast<const QChar *>(start);
-            FList.push_back(TSxEditStringRec{QString(chars, length)});
+            TSxEditStringRec line{QString(chars, length)};
+            line.Break = lineBreak;
+            FList.push_back(std::move(line));
+            if (lineBreak != 0)
+                ++styles[StyleOf(lineBreak)];
         });
         if (extraLine)
             FList.push_back(TSxEditStringRec{});
         if (Count() > 0)
             Fire(OnInserted, 0, Count());
     });
-    FLineBreakStyle = StyleOf(seen);
+    FLineBreakStyle = MostCommonStyle(styles);
 }
 
 void TSxEditStringList::LoadFromBytes(const QByteArray &bytes)
@@ -661,8 +719,9 @@ void TSxEditStringList::SaveToFile(const QString &fileName)
 
 void TSxEditStringList::SaveToFile(const QString &fileName, TSxTextEncoding encoding)
 {
-    // Through a temporary file: a failed save leaves the old file as it was.
-    WriteFileAtomic(fileName, SavedBytes(encoding));
+    // Through a temporary file: a failed save leaves the old file as it was. A name that is a
+    // symbolic link saves the file it points to and keeps the link.
+    WriteFileAtomic(LinkTarget(fileName), SavedBytes(encoding));
 }
 
 } // namespace tolvane

@@ -11,8 +11,8 @@
 // - teLatin1: ISO 8859-1, chosen for bytes without a usable mark that are not valid UTF-8.
 // A mark is used only when the bytes after it decode exactly (valid UTF-8, an even number of
 // bytes for UTF-16); otherwise the whole file, mark included, is 8-bit text. So every file
-// loads, and saving it unchanged writes the same bytes, line breaks aside: a file that mixes
-// break styles is written with the one LineBreakStyle chosen.
+// loads, and saving it unchanged writes the same bytes: each loaded line keeps its own break,
+// and a line added since takes the LineBreakStyle, the file's most common break.
 #include "platform/UException.h"
 #include "platform/UScopeGuard.h"
 
@@ -60,7 +60,14 @@ struct TSxEditStringRec
     qint32 ExpandedLength = -1;
     qint32 CharIndex = 0;
     quint8 Flags = sfExpandedLengthUnknown;
+    // The break that ended the line in the loaded text (TSxLineBreakChars), written back as it
+    // was; 0 for a line that was not loaded with one.
+    quint8 Break = 0;
 };
+
+// The characters of a line break as a set of bits: a break is U+2028, CR and LF in that order,
+// each at most once.
+enum TSxLineBreakChars : quint8 { lbcLF = 0x01, lbcCR = 0x02, lbcLineSeparator = 0x04 };
 
 // Expands the tabs of a line and tells whether it had any; a line without tabs comes back as it
 // is. ConvertTabsToSpace turns each tab into one blank; the other two repeat the tab character
@@ -115,7 +122,8 @@ public:
     void SetTabWidth(int value);
     TSxConvertTabsProc TabConverter() const { return FTabConverter; }
 
-    // Lines joined by CR LF; while streaming, by the LineBreakStyle.
+    // Lines joined by CR LF; while streaming, each line by its own break, a line without one
+    // by the LineBreakStyle.
     QString Text();
     void SetText(const QString &text);
 
@@ -171,6 +179,7 @@ private:
     void ComputeCharIndexes();
     void ForgetExpandedLengths();
     QString LineBreak() const;
+    QString StreamedText();
     QByteArray SavedBytes(TSxTextEncoding encoding);
     void LoadFromBytes(const QByteArray &bytes);
 

@@ -717,7 +717,7 @@ int TVxCustomEditorBaseState::GetSelLength() const
     if (s.SelBlockFormat == bfColumn) {
         int total = 0;
         for (int y = s.SelBegY; y <= s.SelEndY; ++y)
-            total += std::min(std::max(GetLineLength(y) - s.SelBegX, 0), s.SelEndX - s.SelBegX + 1) + 2;
+            total += std::clamp(GetLineLength(y) - s.SelBegX, 0, std::max(s.SelEndX - s.SelBegX + 1, 0)) + 2;
         return total > 0 ? total - 2 : total;
     }
     if (s.SelBegY == s.SelEndY) {

@@ -110,7 +110,7 @@ TVxInsertUndo::TVxInsertUndo(TVxCustomEditorState &editor, int caretX, int caret
         SaveSelection();
 }
 
-QString TVxInsertUndo::Gather(bool olderBehind, TVxInsertUndo *&oldest) const
+QString TVxInsertUndo::Gather(bool olderBehind, TVxInsertUndo *&oldest, bool adjoining) const
 {
     TVxUndoBuffer &buffer = Buffer();
     QString text;
@@ -120,6 +120,8 @@ QString TVxInsertUndo::Gather(bool olderBehind, TVxInsertUndo *&oldest) const
         if (!current || current->Kind() != Kind())
             break;
         auto *record = static_cast<TVxInsertUndo *>(current);
+        if (adjoining && oldest && !record->EndsAt(oldest->FCaretX, oldest->FCaretY))
+            break;
         text = olderBehind ? text + record->FText : record->FText + text;
         oldest = record;
         buffer.StepBack();
@@ -130,10 +132,20 @@ QString TVxInsertUndo::Gather(bool olderBehind, TVxInsertUndo *&oldest) const
     return text;
 }
 
+bool TVxInsertUndo::EndsAt(int x, int y) const
+{
+    int endX = 0;
+    int endY = 0;
+    EndOfText(FText, FCaretX, FCaretY, endX, endY);
+    return endX + 1 == x && endY == y;
+}
+
 void TVxInsertUndo::Undo()
 {
+    // Only a run whose texts follow one another is one text: an insertion elsewhere (a break
+    // recorded at a line's end, a pad) is undone by itself, in the same step.
     TVxInsertUndo *oldest = nullptr;
-    const QString text = Gather(false, oldest);
+    const QString text = Gather(false, oldest, true);
     int endX = 0;
     int endY = 0;
     EndOfText(text, oldest->FCaretX, oldest->FCaretY, endX, endY);

@@ -145,7 +145,11 @@ protected:
     TVxCustomEditorState &Memo() const { return FMemo; }
     // The texts of the run of records of this kind ending at the current one, the older ones in
     // front (or behind with olderBehind); the run's oldest record becomes current.
-    QString Gather(bool olderBehind, TVxInsertUndo *&oldest) const;
+    // With adjoining, the run ends before a record whose text does not end where the newer
+    // one's begins.
+    QString Gather(bool olderBehind, TVxInsertUndo *&oldest, bool adjoining = false) const;
+    // The text, inserted at the record's caret, ends just before (x, y).
+    bool EndsAt(int x, int y) const;
 
 private:
     TVxCustomEditorState &FMemo;

@@ -385,23 +385,32 @@ void TVxCustomEditorState::RepaintRow(int y)
 
 void TVxCustomEditorState::ReLine()
 {
-    {
-        TSilentLock lock(*this);
-        TStoreUpdate update(FLines);
-        int x = FLines.Count() > 0 ? GetLineLength(FLines.Count() - 1) : CaretX();
-        while (FLines.Count() - 1 < CaretY()) {
-            // Each entry sits on the line it extends, so the run's undo removes exactly the
-            // lines it added.
-            const int row = std::max(FLines.Count() - 1, 0);
-            UndoBuffer().Add(std::make_unique<TVxReLineUndo>(*this, x, row, CrLf));
-            FLines.Add(QString());
-            x = 0;
-        }
-    }
+    AppendLinesTo(CaretY(), CaretX());
     SetCaretY(CaretY());
     const QString line = FLines[CaretY()];
-    if (line.size() < CaretX())
+    if (line.size() < CaretX()) {
+        // Recorded with the lines added above, so that the undo of the edit that needed the
+        // blanks takes them away again.
+        UndoBuffer().Add(std::make_unique<TVxReLineUndo>(
+            *this, int(line.size()), CaretY(), QString(CaretX() - int(line.size()), u' ')));
         FLines.SetDirect(CaretY(), PadTo(line, CaretX()));
+    }
+}
+
+void TVxCustomEditorState::AppendLinesTo(int row, int x)
+{
+    TSilentLock lock(*this);
+    TStoreUpdate update(FLines);
+    if (FLines.Count() > 0)
+        x = GetLineLength(FLines.Count() - 1);
+    while (FLines.Count() - 1 < row) {
+        // Each entry sits on the line it extends, so the run's undo removes exactly the lines
+        // it added.
+        const int last = std::max(FLines.Count() - 1, 0);
+        UndoBuffer().Add(std::make_unique<TVxReLineUndo>(*this, x, last, CrLf));
+        FLines.Add(QString());
+        x = 0;
+    }
 }
 
 int TVxCustomEditorState::AutoIndentColumn(int y) const
@@ -516,7 +525,11 @@ void TVxCustomEditorState::NewLine()
         PrepareSelectionForInput();
         const int y = CaretY();
         if (y >= FLines.Count() - 1) {
-            UndoBuffer().Add(std::make_unique<TVxInsertUndo>(*this, CaretX(), y, CrLf));
+            // The break goes at the end of the last line, whatever the caret's column: its undo
+            // must take away only the break, not the rest of the line from the caret on.
+            const int last = std::max(FLines.Count() - 1, 0);
+            const int end = FLines.Count() > 0 ? int(FLines[last].size()) : 0;
+            UndoBuffer().Add(std::make_unique<TVxInsertUndo>(*this, end, last, CrLf));
             FLines.Add(QString());
             NotifyTextChange(0, y, CrLf, TTextChangeKind::tckInsert);
             if (View()) {
@@ -873,7 +886,7 @@ QString TVxCustomEditorState::GetSelText() const
     if (s.SelBlockFormat == TVxSelBlockFormat::bfColumn) {
         QStringList rows;
         for (int y = s.SelBegY; y <= s.SelEndY; ++y)
-            rows.append(FLines[y].mid(s.SelBegX, s.SelEndX - s.SelBegX + 1));
+            rows.append(FLines[y].mid(s.SelBegX, std::max(s.SelEndX - s.SelBegX + 1, 0)));
         return rows.join(CrLf);
     }
     if (s.SelBegY == s.SelEndY)
@@ -903,11 +916,23 @@ void TVxCustomEditorState::SetSelText(const QString &text)
     else
         InsertText(text);
     s.IsSelected = !text.isEmpty();
+    s.SelBegX = begX;
+    s.SelBegY = begY;
+    if (s.SelBlockFormat == TVxSelBlockFormat::bfColumn) {
+        // The block's own rectangle, its last column included: the end of the text as a
+        // stream would be the last row's width, a narrower or reversed rectangle whose delete
+        // leaves text behind that its undo then inserts once more.
+        const QStringList rows = SplitVxText(text);
+        qsizetype widest = 0;
+        for (const QString &row : rows)
+            widest = std::max(widest, row.size());
+        s.SelEndX = begX + int(widest) - 1;
+        s.SelEndY = begY + int(rows.size()) - 1;
+        return;
+    }
     int endX = 0;
     int endY = 0;
     CaretAfterText(text, begX, begY, endX, endY);
-    s.SelBegX = begX;
-    s.SelBegY = begY;
     s.SelEndX = s.IsSelected ? endX + 1 : endX;
     s.SelEndY = endY;
 }
@@ -930,6 +955,9 @@ void TVxCustomEditorState::InsertColumnText(int x, int y, const QString &text)
 {
     x = std::max(x, 0);
     y = std::max(y, 0);
+    // Rows the block reaches below the text are added first, recorded, so that its undo takes
+    // them away again.
+    AppendLinesTo(y + int(SplitVxText(text).size()) - 1, 0);
     UndoBuffer().Add(std::make_unique<TVxInsertColumnUndo>(*this, x, y, text));
     FLines.InsertColumnText(x, y, text);
     NotifyTextChange(x, y, text, TTextChangeKind::tckInsertColumn);

@@ -115,6 +115,9 @@ private:
     void WordRight(TEditCommand command, int &x, int &y, bool &caretUndo);
     void ChangeCase(TEditCommand command);
     void RepaintRow(int y);
+    // Appends empty lines until row exists, each with a re-line undo entry; without lines the
+    // first entry takes column x.
+    void AppendLinesTo(int row, int x);
 
     TVxEditorStrings FLines;
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -108,7 +109,9 @@ TEST(SxEditStringList, TextSetterSplitsLinesAndChoosesTheBreakStyle)
         {"a\rb", {"a", "b"}, lbsCR},
         {"a\xE2\x80\xA8" "b\r\nc", {"a", "b", "c"}, lbsLineSeparator},
         {"a\xE2\x80\xA8\r\nb", {"a", "b"}, lbsLineSeparator},
-        {"a\n\rb", {"a", "", "b"}, lbsCRLF},
+        {"a\n\rb", {"a", "", "b"}, lbsLF},
+        {"a\nb\rc\nd", {"a", "b", "c", "d"}, lbsLF},
+        {"a\rb\r\nc\r", {"a", "b", "c", ""}, lbsCR},
         {"a\nb\r\nc", {"a", "b", "c"}, lbsCRLF},
         {"", {}, lbsCRLF},
         {"\r\n", {"", ""}, lbsCRLF},
@@ -151,6 +154,8 @@ TEST(SxEditStringList, LoadAndSaveGiveTheSameBytes)
         {"UTF-16 BE with mark", QByteArray("\xFE\xFF\0a\0\n\x20\xAC\0\n", 10), teUtf16BE, 3},
         {"CR breaks", QByteArray("a\rb\r"), teUtf8, 3},
         {"U+2028 breaks", QByteArray("a\xE2\x80\xA8" "b"), teUtf8, 2},
+        {"mixed breaks", QByteArray("a\r\nb\nc\rd\xE2\x80\xA8\r\ne\n\r"), teUtf8, 7},
+        {"CR LF, then a bare LF at the end", QByteArray("select 1\r\n\n"), teUtf8, 3},
         {"no final break", QByteArray("a\nb"), teUtf8, 2},
         {"empty file", QByteArray(), teUtf8, 0},
         {"only a mark", QByteArray("\xEF\xBB\xBF"), teUtf8Bom, 0},
@@ -285,6 +290,47 @@ TEST(SxEditStringList, FileRoundTripKeepsTheBytesAndAFailedSaveKeepsTheFile)
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), bytes);
+}
+
+TEST(SxEditStringList, EditedLinesKeepTheirBreaksAndNewLinesTakeTheMostCommonOne)
+{
+    TSxEditStringList list;
+    TBytesStream in(QByteArray("a\nb\r\nc\nd"));
+    list.LoadFromStream(in);
+    list.Put(1, QStringLiteral("B"));
+    list.Insert(3, QStringLiteral("new"));
+    list.Add(QStringLiteral("last"));
+    TBytesStream out;
+    list.SaveToStream(out);
+    EXPECT_EQ(out.Bytes, QByteArray("a\nB\r\nc\nnew\nd\nlast"));
+}
+
+TEST(SxEditStringList, SaveWritesThroughASymbolicLink)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("script.sql"));
+    const QString link = dir.filePath(QStringLiteral("link.sql"));
+    const QString dangling = dir.filePath(QStringLiteral("dangling.sql"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old\n");
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("script.sql"), link));
+    ASSERT_TRUE(QFile::link(QStringLiteral("created.sql"), dangling));
+    TSxEditStringList list;
+    list.LoadFromFile(link);
+    list.Put(0, QStringLiteral("new"));
+    list.SaveToFile(link);
+    list.SaveToFile(dangling);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+    for (const QString &name : {target, dir.filePath(QStringLiteral("created.sql"))}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(file.readAll(), QByteArray("new\n"));
+    }
 }
 
 TEST(SxEditStringList, LoadFromAMissingFileRaisesAndKeepsTheLines)
@@ -613,6 +659,17 @@ TEST(SxEditStringList, LongestLineFollowsEveryChange)
     EXPECT_EQ(list.LengthOfLongestLine(), 8);
     list.Clear();
     EXPECT_EQ(list.LengthOfLongestLine(), 0);
+}
+
+TEST(SxEditStringList, TheClearedHandlerSeesNoLongestLine)
+{
+    TSxEditStringList list;
+    list.SetText(QStringLiteral("a\nlonger"));
+    ASSERT_EQ(list.LengthOfLongestLine(), 6);
+    int seen = -1;
+    list.OnCleared = [&seen](TSxEditStringList &sender) { seen = sender.LengthOfLongestLine(); };
+    list.Clear();
+    EXPECT_EQ(seen, 0);
 }
 
 TEST(SxEditStringList, CharIndexesFollowEveryChange)

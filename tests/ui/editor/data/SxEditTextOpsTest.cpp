@@ -685,3 +685,60 @@ TEST_F(SxEditClipboardOps, UndoGivesBackShortLinesOfColumnsAndPadsOfInsertions)
         edit.Undo();
     EXPECT_EQ(Plain(edit), QStringLiteral("abc\ndefg\nhi"));
 }
+
+// Pastes in line-selection mode, by the editor's mode or by the copied block's: undo gives the
+// text before back exactly, redo the text after, again and again.
+TEST_F(SxEditClipboardOps, LineModePastesUndoAndRedoExactly)
+{
+    const struct
+    {
+        const char *Name;
+        QString Pasted;
+        bool ByBlock; // the block type on the clipboard says lines; else the editor's mode does
+        TBufferCoord Caret;
+        TBufferCoord Anchor; // a selection from here to the caret unless equal
+    } cases[] = {
+        {"line at column 1", "x\r\n", false, {1, 2}, {1, 2}},
+        {"line mid-line", "x\r\n", false, {2, 2}, {2, 2}},
+        {"two lines", "x\r\ny\r\n", true, {1, 2}, {1, 2}},
+        {"without a final break", "x\r\ny", true, {2, 2}, {2, 2}},
+        {"a break alone", "\r\n", true, {1, 3}, {1, 3}},
+        {"on the last line", "x\r\n", false, {3, 3}, {3, 3}},
+        {"over a selection", "x\r\n", true, {2, 3}, {1, 2}},
+        {"over lines selected", "x\r\ny\r\n", false, {1, 3}, {1, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSxEditTestHost edit;
+        edit.SetText(QStringLiteral("aa\nbb\ncc"));
+        const QString before = Plain(edit);
+        // Text from another program has no block type: the editor's mode counts.
+        if (c.ByBlock)
+            Clipboard.SetData({{SxCfUnicodeText, c.Pasted.toUtf8()},
+                               {QStringLiteral("Highlight Editor Block Type"),
+                                QByteArray(1, char(smLine))}});
+        else
+            Clipboard.SetData({{SxCfUnicodeText, c.Pasted.toUtf8()}});
+        if (!c.ByBlock)
+            edit.SetSelectionMode(smLine);
+        edit.SetCaretXY(c.Caret);
+        edit.SetBlockBegin(c.Anchor);
+        edit.SetBlockEnd(c.Caret);
+        edit.PasteFromClipboard();
+        const QString once = Plain(edit);
+        edit.PasteFromClipboard();
+        const QString twice = Plain(edit);
+        for (int round = 0; round < 2; ++round) {
+            edit.Undo();
+            EXPECT_EQ(Plain(edit), once) << round;
+            edit.Undo();
+            EXPECT_EQ(Plain(edit), before) << round;
+            EXPECT_FALSE(edit.CanUndo());
+            edit.Redo();
+            EXPECT_EQ(Plain(edit), once) << round;
+            edit.Redo();
+            EXPECT_EQ(Plain(edit), twice) << round;
+            EXPECT_FALSE(edit.CanRedo());
+        }
+    }
+}

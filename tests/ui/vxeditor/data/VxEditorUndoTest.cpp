@@ -1,5 +1,7 @@
 #include "VxEditorTestHost.h"
 
+#include "QStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 namespace tolvane::test {
@@ -197,6 +199,62 @@ TEST_F(VxEditorUndoTest, RedoOfARecordIsNotImplemented)
         FAIL();
     } catch (const EVxEditorError &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Redo not yet implemented"));
+    }
+}
+
+TEST_F(VxEditorUndoTest, EnterInOverwriteModeOnTheLastLineUndoesOnlyTheNewLine)
+{
+    for (const int column : {0, 3, 8, 12}) {
+        SCOPED_TRACE(column);
+        Host.SetText({"select *", "  from t"});
+        Ed.SetInsertMode(false);
+        Ed.MoveCaret(column, 1);
+        Host.Type(QStringLiteral("\r"));
+        EXPECT_EQ(Host.Lines(), QStringList({"select *", "  from t", ""}));
+        // The caret's move down is a step of its own.
+        Undo();
+        Undo();
+        EXPECT_EQ(Host.Lines(), QStringList({"select *", "  from t"}));
+        EXPECT_FALSE(Ed.UndoBuffer().CanUndo());
+        Ed.SetInsertMode(true);
+    }
+}
+
+TEST_F(VxEditorUndoTest, CaseChangeOfAColumnBlockKeepsTheBlockForADeleteAndItsUndo)
+{
+    // Column blocks over rows of different lengths, made forwards and backwards.
+    const struct
+    {
+        int AnchorX, AnchorY, CaretX, CaretY;
+        QString Deleted; // the text after the case change and the delete
+    } blocks[] = {
+        {3, 0, 3, 2, "selct a,|  b|  fom tab t"},
+        {4, 0, 5, 2, "sele a,|  b|  fr tab t"},
+        {5, 1, 5, 2, "select a,|  b|  fro tab t"},
+        {7, 2, 5, 0, "selec,|  b|  froab t"},
+        {11, 1, 11, 2, "select a,|  b|  from tab"},
+    };
+    const TEditCommand caseCommands[] = {edcUpperCase, edcLowerCase, edcInvertCase};
+    for (const auto &b : blocks) {
+        for (const TEditCommand command : caseCommands) {
+            SCOPED_TRACE(testing::Message() << b.AnchorX << "," << b.AnchorY << " to "
+                                            << b.CaretX << "," << b.CaretY << " command "
+                                            << command);
+            Host.SetText({"select a,", "  b", "  from tab t"});
+            Ed.SetSelBlockFormat(TVxSelBlockFormat::bfColumn);
+            Ed.MoveCaret(b.AnchorX, b.AnchorY);
+            Ed.ExtendSelection(b.AnchorX, b.AnchorY);
+            Ed.MoveCaret(b.CaretX, b.CaretY);
+            Ed.ExtendSelection(b.CaretX, b.CaretY);
+            const QString selected = Ed.GetSelText();
+            Ed.Command(command);
+            EXPECT_EQ(Ed.GetSelText().toLower(), selected.toLower());
+            Ed.Command(edcDelete);
+            EXPECT_EQ(Host.Lines().join(u'|'), b.Deleted);
+            for (int i = 0; i < 20 && Ed.UndoBuffer().CanUndo(); ++i)
+                Undo();
+            EXPECT_EQ(Host.Lines().join(u'|'), QStringLiteral("select a,|  b|  from tab t"));
+        }
     }
 }
 
