@@ -10,29 +10,33 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${TOLVANE_TEST_BUILD:-$top/build-sanitize}
 gccbuild=${TOLVANE_GCC_BUILD:-$top/build-gcc}
 
-# step <name> <command> ...: runs one step between its name and its times. CPU time is what the
-# step's processes used (user + system), as the shell counts its children. The command runs as
-# the left side of ||, where set -e does not act: a command of several parts chains them.
 steps=()
-cpu_seconds() {
-    local file
-    file=$(mktemp)
-    times >"$file"
-    awk 'NR == 2 { split($0, t, /[ms]+/); print int(t[1] * 60 + t[2] + t[3] * 60 + t[4]) }' "$file"
-    rm -f "$file"
+timesfile=$(mktemp)
+# Sets cpu to the seconds of CPU that the script's finished child processes used so far. times
+# runs in this shell: in a subshell it would count the subshell's children only.
+read_cpu() {
+    times >"$timesfile"
+    cpu=$(awk 'NR == 2 { split($0, t, /[ms]+/); print int(t[1] * 60 + t[2] + t[3] * 60 + t[4]) }' \
+        "$timesfile")
 }
+# step <name> <command> ...: runs one step between its name and its times; CPU time is what the
+# step's processes used (user + system). The command runs as the left side of ||, where set -e
+# does not act: a command of several parts chains them.
 step() {
-    local name=$1 start=$SECONDS cpu status=0
+    local name=$1 start=$SECONDS startcpu status=0
     shift
     echo "== $name"
-    cpu=$(cpu_seconds)
+    read_cpu
+    startcpu=$cpu
     "$@" || status=$?
-    steps+=("$(printf '%-28s %6d s wall %7d s CPU' "$name" $((SECONDS - start)) \
-        $(($(cpu_seconds) - cpu)))")
-    echo "-- ${steps[-1]}"
+    read_cpu
+    steps+=("$(printf '%-26s %6d s wall %7d s CPU' "$name:" $((SECONDS - start)) \
+        $((cpu - startcpu)))")
+    echo "== ${steps[-1]}"
     return "$status"
 }
 summary() {
+    rm -f "$timesfile"
     echo "== Steps"
     printf '%s\n' "${steps[@]}"
 }
