@@ -122,8 +122,11 @@ TEST(TBigIntegerTest, BytesAreUnsignedBigEndianWithoutLeadingZeros)
     EXPECT_TRUE(TBigInteger::CreateFromBytes(TBytes{}).IsZero());
     EXPECT_EQ(TBigInteger::CreateFromBytes(TBytes{9, 1, 2, 3}, 1, 2).ToString(),
               QStringLiteral("258"));
+    // clang 14 cannot capture a structured binding; the init-captures copy them.
     for (const auto &[offset, count] : {std::pair{1, 4}, {-1, 1}, {0, -1}, {5, 0}})
-        EXPECT_EQ(Message([&] { TBigInteger::CreateFromBytes(TBytes{1, 2, 3, 4}, offset, count); }),
+        EXPECT_EQ(Message([offset = offset, count = count] {
+                      TBigInteger::CreateFromBytes(TBytes{1, 2, 3, 4}, offset, count);
+                  }),
                   QStringLiteral("Byte overflow in constructor"))
             << offset << "," << count;
     const std::uint32_t words[] = {1, 0};
@@ -168,7 +171,9 @@ TEST(TBigIntegerTest, ModularInverseAndPower)
               QStringLiteral("4"));
     EXPECT_EQ(TBigInteger::ModInverse(Big("-3"), TBigInteger(11)).ToString(), QStringLiteral("7"));
     for (const auto &[a, m] : {std::pair{6, 9}, {0, 7}, {4, 0}})
-        EXPECT_EQ(Message([&] { TBigInteger::ModInverse(TBigInteger(a), TBigInteger(m)); }),
+        EXPECT_EQ(Message([a = a, m = m] {
+                      TBigInteger::ModInverse(TBigInteger(a), TBigInteger(m));
+                  }),
                   QStringLiteral("The BigInteger value has no inverse"))
             << a << " mod " << m;
 }

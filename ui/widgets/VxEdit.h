@@ -25,7 +25,7 @@ class TVxCaret
 public:
     // Raises EVxLibException without an owner.
     explicit TVxCaret(QWidget *owner);
-    ~TVxCaret();
+    virtual ~TVxCaret();
 
     const QPixmap &Bitmap() const { return FCaretBitmap; }
     // Takes the bitmap's shape; the block's size and gray go back to 0 and false.

@@ -220,8 +220,9 @@ struct TTestList : QObject
 TEST(VxGraphicUtils, ImageListReferenceMovesTheChangeLink)
 {
     QObject owner;
-    TTestList first, second;
+    // Outlives the lists: the one it points at clears it when it is destroyed.
     TTestList *reference = nullptr;
+    TTestList first, second;
     int link = 0;
     EXPECT_TRUE(ReplaceImageListReference(&owner, &first, reference, &link));
     EXPECT_EQ(first.Links, std::vector<int *>{&link});
