@@ -20,13 +20,18 @@ namespace tolvane {
 // trigger's Enabled flag; nullopt when there is none (an event trigger, a passed one-time
 // trigger, an end boundary passed, an empty mask).
 std::optional<TDateTime> NextTriggerRun(const ITrigger &trigger, TDateTime after);
+// The first start or repeat of the trigger strictly after `after` (to the minute): its calendar
+// starts as NextTriggerRun gives them and, for a repeating trigger, every repetition interval
+// after each start while the repetition duration lasts (without a duration, until the next
+// start). The runner's guard takes a scheduled call for these.
+std::optional<TDateTime> NextTriggerOccurrence(const ITrigger &trigger, TDateTime after);
 // The earliest NextTriggerRun of the definition's triggers; nullopt when none (or the task is
 // disabled).
 std::optional<TDateTime> NextTaskRun(const ITaskDefinition &definition, TDateTime after);
 // True when `moment` (taken to the minute) is a start time of the trigger: the runner's guard.
 bool IsTriggerDue(const ITrigger &trigger, TDateTime moment);
 
-// The systemd OnCalendar= expressions whose union holds every start of the trigger (a superset
+// The systemd OnCalendar= expressions whose union holds every start and repeat of the trigger (a superset
 // is allowed: the guard filters); empty for a trigger that has no calendar (an event trigger).
 QStringList OnCalendarLines(const ITrigger &trigger);
 // The same as the five time fields of crontab lines ("30 7 * * *"); "@reboot" for an

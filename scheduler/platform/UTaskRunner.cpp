@@ -333,9 +333,9 @@ QString TTaskRunner::NotDueReason(const QString &name, const ITaskDefinition &de
         if (trigger->Type == wanted)
             return {};
         if (reason == TTaskStartReason::Scheduled && IsTimeTrigger(trigger->Type)) {
-            // NextTriggerRun is strictly after its minute: a start in the first minute counts
+            // NextTriggerOccurrence is strictly after its minute: a start in the first minute counts
             const TDateTime from = since == lastRun ? since : AddSeconds(since, -60);
-            const auto start = NextTriggerRun(*trigger, from);
+            const auto start = NextTriggerOccurrence(*trigger, from);
             if (start && *start <= now)
                 return {};
         }
@@ -368,7 +368,7 @@ bool TTaskRunner::TakeInstance(const QString &name, const ITaskDefinition &defin
             return false;
         }
         if (IsRecordedRunnerAlive(state))
-            Terminate(pid_t(state.RunningPid), taken);
+            Terminate(pid_t(state.RunningPid), taken, true);
         break;
     }
     case TASK_INSTANCES_QUEUE: {
@@ -436,14 +436,14 @@ int TTaskRunner::RunActions(const ITaskDefinition &definition)
     const TDateTime deadline = limitSeconds > 0 ? AddSeconds(FEnvironment.Now(), limitSeconds) : Never;
     int result = 0;
     for (const IAction *action : actions) {
-        result = RunAction(*action, deadline, definition.Settings.StopIfGoingOnBatteries);
+        result = RunAction(*action, deadline, definition.Settings);
         if (result != 0 || FEnvironment.StopRequested())
             break;
     }
     return result;
 }
 
-int TTaskRunner::RunAction(const IAction &action, TDateTime deadline, bool stopOnBatteries)
+int TTaskRunner::RunAction(const IAction &action, TDateTime deadline, const ITaskSettings &settings)
 {
     QStringList arguments;
     try {
@@ -498,10 +498,10 @@ int TTaskRunner::RunAction(const IAction &action, TDateTime deadline, bool stopO
         ::_exit(errno == ENOENT ? TaskResultNotFound : TaskResultNotExecutable);
     }
     ::setpgid(pid, pid); // also here: the group must exist before we may signal it
-    return WaitForAction(pid, deadline, stopOnBatteries);
+    return WaitForAction(pid, deadline, settings);
 }
 
-int TTaskRunner::WaitForAction(pid_t pid, TDateTime deadline, bool stopOnBatteries)
+int TTaskRunner::WaitForAction(pid_t pid, TDateTime deadline, const ITaskSettings &settings)
 {
     int status = 0;
     bool reaped = false;
@@ -511,19 +511,19 @@ int TTaskRunner::WaitForAction(pid_t pid, TDateTime deadline, bool stopOnBatteri
     };
     const auto mustStop = [&] {
         return FEnvironment.StopRequested()
-               || (stopOnBatteries && IsOnBatteries(FEnvironment.PowerSupplyFolder));
+               || (settings.StopIfGoingOnBatteries && IsOnBatteries(FEnvironment.PowerSupplyFolder));
     };
     if (!SleepUntil(deadline, [&] { return ended() || mustStop(); }) || !ended())
-        Terminate(-pid, ended);
+        Terminate(-pid, ended, settings.AllowHardTerminate);
     if (!reaped)
         ::waitpid(pid, &status, 0); // after SIGKILL this does not wait long
     return ResultOf(status);
 }
 
-void TTaskRunner::Terminate(pid_t target, const std::function<bool()> &ended)
+void TTaskRunner::Terminate(pid_t target, const std::function<bool()> &ended, bool allowKill)
 {
     ::kill(target, SIGTERM);
-    if (SleepUntil(AddSeconds(FEnvironment.Now(), FEnvironment.GraceSeconds), ended))
+    if (SleepUntil(allowKill ? AddSeconds(FEnvironment.Now(), FEnvironment.GraceSeconds) : Never, ended))
         return;
     ::kill(target, SIGKILL);
     SleepUntil(AddSeconds(FEnvironment.Now(), FEnvironment.GraceSeconds), ended);

@@ -13,6 +13,7 @@ class TTaskStore;
 struct ITaskDefinition;
 struct TTaskRunState;
 struct IAction;
+struct ITaskSettings;
 
 // The results recorded when the action could not start (the exit codes shells use for the
 // same failures). A run ended by a signal is recorded as 128 + the signal's number.
@@ -94,14 +95,14 @@ private:
                         TTaskRunState &state);
     // Runs the program actions in order, until one fails; the last one's result.
     int RunActions(const ITaskDefinition &definition);
-    int RunAction(const IAction &action, TDateTime deadline, bool stopOnBatteries);
+    int RunAction(const IAction &action, TDateTime deadline, const ITaskSettings &settings);
     // Waits for the started action's process group, ending it at the deadline, on a stop
-    // request, or when the computer goes on batteries and `stopOnBatteries`; its exit code or
-    // 128 + signal.
-    int WaitForAction(pid_t pid, TDateTime deadline, bool stopOnBatteries);
-    // SIGTERM to `target` (a process, or a group when negative), then SIGKILL when `ended`
-    // does not hold within the grace period.
-    void Terminate(pid_t target, const std::function<bool()> &ended);
+    // request, or when the computer goes on batteries and the settings stop it then; its exit
+    // code or 128 + signal. Without AllowHardTerminate the group is only asked to end.
+    int WaitForAction(pid_t pid, TDateTime deadline, const ITaskSettings &settings);
+    // SIGTERM to `target` (a process, or a group when negative), then, when `allowKill`,
+    // SIGKILL when `ended` does not hold within the grace period; without it, waits for `ended`.
+    void Terminate(pid_t target, const std::function<bool()> &ended, bool allowKill);
     // Sleeps in poll steps until `until` (on the injected clock) or `done` holds; false when
     // the time ran out first.
     bool SleepUntil(TDateTime until, const std::function<bool()> &done);

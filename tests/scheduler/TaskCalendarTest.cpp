@@ -104,6 +104,13 @@ ITrigger Disabled(ITrigger trigger)
     return trigger;
 }
 
+ITrigger Repeating(ITrigger trigger, const char *interval, const char *duration)
+{
+    trigger.Repetition.Interval = interval;
+    trigger.Repetition.Duration = duration;
+    return trigger;
+}
+
 ITrigger Ending(ITrigger trigger, const char *end)
 {
     trigger.EndBoundary = end;
@@ -287,6 +294,58 @@ TEST(TaskCalendar, IsTriggerDueOnlyAtAStart)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsTriggerDue(c.trigger, At(c.moment)), c.due);
+    }
+}
+
+TEST(TaskCalendar, NextTriggerOccurrenceRepeatsWithinTheDuration)
+{
+    const ITrigger daily = Daily("2024-01-01T07:30:00", 1);
+    const struct
+    {
+        const char *name;
+        ITrigger trigger;
+        const char *after, *expected;
+    } cases[] = {
+        {"no repetition: the next start", daily, "2024-03-05 07:30", "2024-03-06 07:30"},
+        {"the start itself", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:29", "2024-03-05 07:30"},
+        {"the first repeat", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:30", "2024-03-05 07:45"},
+        {"between repeats", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:50", "2024-03-05 08:00"},
+        {"the last repeat within the hour", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:00",
+         "2024-03-05 08:15"},
+        {"the duration is over", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:15", "2024-03-06 07:30"},
+        {"across midnight", Repeating(daily, "PT2H", "PT20H"), "2024-03-05 23:40", "2024-03-06 01:30"},
+        {"without a duration: until the next start", Repeating(daily, "PT5H", ""), "2024-03-06 03:30",
+         "2024-03-06 07:30"},
+        {"without a duration, repeats", Repeating(daily, "PT5H", ""), "2024-03-05 22:00",
+         "2024-03-05 22:30"},
+        {"before the first start", Repeating(daily, "PT15M", "PT1H"), "2023-12-31 08:00", "2024-01-01 07:30"},
+        {"an empty interval does not repeat", Repeating(daily, "", "PT1H"), "2024-03-05 07:30",
+         "2024-03-06 07:30"},
+        {"disabled", Disabled(Repeating(daily, "PT15M", "PT1H")), "2024-03-05 07:30", "none"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Text(NextTriggerOccurrence(c.trigger, At(c.after))), c.expected);
+    }
+}
+
+TEST(TaskCalendar, RepeatingTriggersCallTheRunnerForEveryRepeat)
+{
+    const ITrigger daily = Daily("2024-01-01T07:35:00", 1);
+    const struct
+    {
+        const char *name;
+        ITrigger trigger;
+        QStringList onCalendar, cron;
+    } cases[] = {
+        {"every 10 minutes", Repeating(daily, "PT10M", "PT1H"), {"*-*-* *:05/10:00"}, {"5-59/10 * * * *"}},
+        {"every 7 minutes", Repeating(daily, "PT7M", "PT1H"), {"*-*-* *:*:00"}, {"* * * * *"}},
+        {"every 2 hours", Repeating(daily, "PT2H", ""), {"*-*-* *:*:00"}, {"* * * * *"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OnCalendarLines(c.trigger), c.onCalendar);
+        EXPECT_EQ(CronTimeFields(c.trigger), c.cron);
     }
 }
 

@@ -202,6 +202,22 @@ TEST_F(TaskRunnerTest, TimeLimitEndsTheActionAndWhatItStarted)
     }
 }
 
+TEST_F(TaskRunnerTest, ForceStopDecidesWhetherAnActionSlowToEndIsKilled)
+{
+    // the action takes a second to end after SIGTERM: longer than the grace on the test's clock
+    const QString program =
+        WriteScript("slow-to-end.sh", "trap 'sleep 1; exit 7' TERM\nwhile :; do sleep 1; done\n");
+    for (const bool allowHardTerminate : {true, false}) {
+        SCOPED_TRACE(allowHardTerminate);
+        ITaskDefinition task = Task(program);
+        task.Settings.ExecutionTimeLimit = "PT30S";
+        task.Settings.AllowHardTerminate = allowHardTerminate;
+        FStore->Save("slow to end", task);
+        EXPECT_EQ(Runner().Run("slow to end", TTaskStartReason::Demand),
+                  allowHardTerminate ? 128 + SIGKILL : 7);
+    }
+}
+
 TEST_F(TaskRunnerTest, NoTimeLimitLetsTheActionRunPastAnyMinute)
 {
     for (const char *limit : {"PT0S", ""}) {
@@ -433,6 +449,28 @@ TEST_F(TaskRunnerTest, LateAndRepeatedCallsRunAStartOnceAndRefusalsAreLogged)
     FNow = EncodeDateTime(2026, 3, 3, 7, 30, 0, 0);
     EXPECT_EQ(Runner().Run("daily", TTaskStartReason::Scheduled), 0); // the next day's start
     EXPECT_EQ(Runs(), 2);
+}
+
+TEST_F(TaskRunnerTest, RepeatsOfATriggerRunOnceEachWithinTheDuration)
+{
+    ITaskDefinition task = Task(MarkerScript());
+    task.Triggers.Item(1)->Repetition.Interval = "PT15M";
+    task.Triggers.Item(1)->Repetition.Duration = "PT1H";
+    FStore->Save("repeating", task);
+    const struct {
+        int hour, minute;
+        int runs; // after the call
+    } calls[] = {
+        {7, 30, 1}, {7, 40, 1}, {7, 45, 2}, {7, 45, 2}, {7, 47, 2}, {8, 1, 3}, {8, 15, 4},
+        {8, 30, 4}, // the hour is over
+        {8, 45, 4},
+    };
+    for (const auto &c : calls) {
+        SCOPED_TRACE(QString("%1:%2").arg(c.hour).arg(c.minute).toStdString());
+        FNow = EncodeDateTime(2026, 3, 2, c.hour, c.minute, 0, 0);
+        EXPECT_EQ(Runner().Run("repeating", TTaskStartReason::Scheduled), 0);
+        EXPECT_EQ(Runs(), c.runs);
+    }
 }
 
 TEST_F(TaskRunnerTest, StartWhenAvailableMakesUpAStartMissedSinceTheLastRun)

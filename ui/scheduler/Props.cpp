@@ -211,6 +211,8 @@ void TPropsDlg::LoadVistaProperties()
     for (int r = 1; r <= kinds.size(); ++r) {
         grid.setItem(r - 1, 0, new QTableWidgetItem(kinds[r - 1]));
         grid.setItem(r - 1, 1, new QTableWidgetItem(details[r - 1]));
+        for (int column : {0, 1})
+            grid.item(r - 1, column)->setToolTip(UnavailableActionReason(kinds[r - 1]));
         ShowActionRow(r);
     }
     if (!kinds.isEmpty()) {
@@ -353,6 +355,12 @@ void TPropsDlg::ShowUnavailableSettings()
                              static_cast<QWidget *>(FUi->EditDeleteAfter)}) {
         control->setEnabled(false);
         control->setToolTip(deleteAfter);
+    }
+    // the rows of these kinds stay selectable, so what they hold can be seen
+    for (const auto &[panel, kind] : {std::pair{FUi->PanelEMail, "Send e-mail"},
+                                      std::pair{FUi->PanelMessageBox, "Display message"}}) {
+        panel->setEnabled(false);
+        panel->setToolTip(UnavailableActionReason(kind));
     }
 }
 

@@ -87,4 +87,15 @@ QString DeleteAfterUnavailableReason()
                           "no more runs, so it cannot be deleted later.");
 }
 
+QString UnavailableActionReason(const QString &kind)
+{
+    if (kind == QLatin1String("Send e-mail"))
+        return QStringLiteral("Not available on this system: a task here can only start programs; "
+                              "it cannot send e-mail.");
+    if (kind == QLatin1String("Display message"))
+        return QStringLiteral("Not available on this system: a task here can only start programs; "
+                              "it cannot display a message.");
+    return {};
+}
+
 } // namespace tolvane
