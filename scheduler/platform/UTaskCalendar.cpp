@@ -391,6 +391,34 @@ std::optional<TDateTime> NextTriggerOccurrence(const ITrigger &trigger, TDateTim
     return occurrence ? std::optional(DateTimeOf(*occurrence)) : std::nullopt;
 }
 
+std::optional<TDateTime> TaskExpiry(const ITaskDefinition &definition, TDateTime now)
+{
+    std::optional<int64_t> latest; // in seconds from day 0
+    for (const auto &trigger : definition.Triggers.Items) {
+        if (!trigger)
+            continue;
+        std::optional<int64_t> expiry;
+        if (!trigger->EndBoundary.isEmpty()) {
+            expiry = BoundarySeconds(trigger->EndBoundary); // an unreadable end never expires
+        } else if (trigger->Type == TASK_TRIGGER_TIME) {
+            const TRepeat repeat = RepeatOf(*trigger);
+            const auto start = BoundarySeconds(trigger->StartBoundary);
+            if (start && (repeat.Interval <= 0 || repeat.Duration > 0))
+                expiry = *start + (repeat.Interval > 0 ? repeat.Duration * 60 : 0);
+        }
+        if (!expiry)
+            return std::nullopt;
+        // a trigger whose end is still ahead has expired only when it has no start before it
+        const bool ahead = double(*expiry) / SecsPerDay > now;
+        if (ahead && (!HasCalendar(*trigger) || NextTriggerOccurrence(*trigger, now)))
+            return std::nullopt;
+        latest = std::max(latest.value_or(*expiry), *expiry);
+    }
+    if (!latest)
+        return std::nullopt;
+    return TDateTime(double(*latest) / SecsPerDay);
+}
+
 bool IsTriggerDue(const ITrigger &trigger, TDateTime moment)
 {
     const int64_t minute = MinuteOf(moment);

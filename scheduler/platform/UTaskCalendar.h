@@ -25,6 +25,11 @@ std::optional<TDateTime> NextTriggerRun(const ITrigger &trigger, TDateTime after
 // after each start while the repetition duration lasts (without a duration, until the next
 // start). The runner's guard takes a scheduled call for these.
 std::optional<TDateTime> NextTriggerOccurrence(const ITrigger &trigger, TDateTime after);
+// The moment from which the task has no further run, for deleting an expired task: the latest
+// end of its triggers (the end boundary, or for a one-time trigger without one its start and
+// repetition duration); nullopt when a trigger has a start after `now` or never ends (no end
+// boundary, an unreadable one, an event trigger without one), or the task has no trigger.
+std::optional<TDateTime> TaskExpiry(const ITaskDefinition &definition, TDateTime now);
 // The earliest NextTriggerRun of the definition's triggers; nullopt when none (or the task is
 // disabled).
 std::optional<TDateTime> NextTaskRun(const ITaskDefinition &definition, TDateTime after);

@@ -1,6 +1,7 @@
 #include "scheduler/platform/UTaskRunner.h"
 
 #include "platform/UFileIO.h"
+#include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskCalendar.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTaskTypes.h"
@@ -286,7 +287,9 @@ int TTaskRunner::Run(const QString &name, TTaskStartReason reason)
     // below the state is read again.
     if (const QString why = NotDueReason(name, *definition, reason, FStore.LoadState(name).LastRunTime);
         !why.isEmpty()) {
-        Refuse(name, reason, why);
+        // the call installed for the deletion of an expired task is not due for a run
+        if (!DeleteWhenExpired(name, *definition))
+            Refuse(name, reason, why);
         return 0;
     }
     TInstanceLock lock(FStore.InstanceLockFile(name));
@@ -308,7 +311,42 @@ int TTaskRunner::Run(const QString &name, TTaskStartReason reason)
     // Runs of the parallel policy only needed the lock to record their start.
     if (settings.MultipleInstances == TASK_INSTANCES_PARALLEL)
         lock.Release();
-    return RunWithRestarts(name, *definition, state);
+    const int result = RunWithRestarts(name, *definition, state);
+    DeleteWhenExpired(name, *definition);
+    return result;
+}
+
+bool TTaskRunner::DeleteWhenExpired(const QString &name, const ITaskDefinition &definition)
+{
+    const QString &delay = definition.Settings.DeleteExpiredTaskAfter;
+    if (delay.isEmpty())
+        return false;
+    const TDateTime now = FEnvironment.Now();
+    const auto expiry = TaskExpiry(definition, now);
+    if (!expiry)
+        return false;
+    const TDateTime deletion = AddSeconds(*expiry, DurationToSeconds(delay));
+    if (deletion <= now) {
+        UninstallEverywhere(Backend(), name);
+        FStore.Remove(name);
+        Report(name + ": deleted, as the task has expired.");
+        return true;
+    }
+    // the calendar counts whole minutes: the call comes at the first one after the delay
+    const TDateTime call = AddSeconds(deletion, 59);
+    ITaskDefinition wakeUp = definition;
+    wakeUp.Triggers = {};
+    wakeUp.Triggers.Create(TASK_TRIGGER_TIME)->StartBoundary =
+        FormatDateTime("yyyy-mm-dd", call) + 'T' + FormatDateTime("hh:nn", call) + ":00";
+    Backend().Install(name, wakeUp);
+    return false;
+}
+
+TTaskBackend &TTaskRunner::Backend()
+{
+    if (!FEnvironment.Backend)
+        FEnvironment.Backend = CreateTaskBackend();
+    return *FEnvironment.Backend;
 }
 
 QString TTaskRunner::NotDueReason(const QString &name, const ITaskDefinition &definition,

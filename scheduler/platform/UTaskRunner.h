@@ -5,11 +5,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 
 namespace tolvane {
 
 class TTaskStore;
+class TTaskBackend;
 struct ITaskDefinition;
 struct TTaskRunState;
 struct IAction;
@@ -39,6 +41,9 @@ struct TTaskRunnerEnvironment
     // How late a scheduled call may come for a start that has not run yet: the system
     // scheduler may start the runner late (a busy or just resumed system).
     int LateSeconds = 300;
+    // Where an expired task is uninstalled and its deletion's wake-up installed; null: the
+    // backend of the session, made when needed.
+    std::shared_ptr<TTaskBackend> Backend;
 };
 
 // Splits a command line's arguments as a POSIX shell splits plain words: blanks separate,
@@ -70,7 +75,10 @@ bool IsRecordedRunnerAlive(const TTaskRunState &state);
 // the instance policy, the time limit, restarts), starts the program actions in order without
 // a shell and records the run in the task's state file. The instance policy is decided under
 // the task's lock file, held until the run ends, so two runners never both pass it. A start
-// that is refused leaves a line in the task's log saying why.
+// that is refused leaves a line in the task's log saying why. A task that deletes itself when
+// expired (DeleteExpiredTaskAfter) and has no further run is deleted by the run, or the call
+// that is not due for a run, that finds its delay over; before then either installs a one-time
+// call for that moment.
 class TTaskRunner
 {
 public:
@@ -89,6 +97,11 @@ private:
     // Takes the task's lock as the instance policy says; false when this start should end.
     bool TakeInstance(const QString &name, const ITaskDefinition &definition,
                       TTaskStartReason reason, TInstanceLock &lock);
+    // When the task deletes itself once expired and has no further run: deletes it (backend
+    // entries, task, state and log) when its delay is over and answers true, else installs a
+    // one-time call at the end of the delay.
+    bool DeleteWhenExpired(const QString &name, const ITaskDefinition &definition);
+    TTaskBackend &Backend();
     // Reports why the call does not run the task, on stderr and in the task's log.
     void Refuse(const QString &name, TTaskStartReason reason, const QString &why);
     int RunWithRestarts(const QString &name, const ITaskDefinition &definition,

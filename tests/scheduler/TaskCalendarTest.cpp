@@ -329,6 +329,42 @@ TEST(TaskCalendar, NextTriggerOccurrenceRepeatsWithinTheDuration)
     }
 }
 
+TEST(TaskCalendar, TaskExpiryIsTheLatestEndOnceNoStartIsAhead)
+{
+    const ITrigger once = Once("2024-03-05T07:30:00");
+    const ITrigger dailyUntil = Daily("2024-03-01T07:30:00", 1, "2024-03-05T00:00:00");
+    ITrigger bootUntil = Kind(TASK_TRIGGER_BOOT);
+    bootUntil.EndBoundary = "2024-03-04T12:00:00";
+    const struct
+    {
+        const char *name;
+        std::vector<ITrigger> triggers;
+        const char *now, *expected;
+    } cases[] = {
+        {"one-time, passed", {once}, "2024-03-05 07:31", "2024-03-05 07:30"},
+        {"one-time, ahead", {once}, "2024-03-05 07:29", "none"},
+        {"daily, after its last start", {dailyUntil}, "2024-03-04 08:00", "2024-03-05 00:00"},
+        {"daily, a start ahead", {dailyUntil}, "2024-03-03 08:00", "none"},
+        {"daily without an end", {Daily("2024-03-01T07:30:00", 1)}, "2024-03-04 08:00", "none"},
+        {"at startup until a passed end", {bootUntil}, "2024-03-04 12:00", "2024-03-04 12:00"},
+        {"at startup until an end ahead", {bootUntil}, "2024-03-04 11:59", "none"},
+        {"at startup without an end", {Kind(TASK_TRIGGER_BOOT)}, "2024-03-04 12:00", "none"},
+        {"the latest of two", {once, dailyUntil}, "2024-03-05 08:00", "2024-03-05 07:30"},
+        {"one ahead of two", {once, dailyUntil}, "2024-03-04 08:00", "none"},
+        {"one-time repeating, a repeat ahead", {Repeating(once, "PT15M", "PT1H")}, "2024-03-05 08:00", "none"},
+        {"one-time repeating, done", {Repeating(once, "PT15M", "PT1H")}, "2024-03-05 08:31", "2024-03-05 08:30"},
+        {"one-time repeating forever", {Repeating(once, "PT15M", "")}, "2024-03-06 08:31", "none"},
+        {"no trigger", {}, "2024-03-05 08:00", "none"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ITaskDefinition definition;
+        for (const ITrigger &trigger : c.triggers)
+            *definition.Triggers.Create(trigger.Type) = trigger;
+        EXPECT_EQ(Text(TaskExpiry(definition, At(c.now))), c.expected);
+    }
+}
+
 TEST(TaskCalendar, RepeatingTriggersCallTheRunnerForEveryRepeat)
 {
     const ITrigger daily = Daily("2024-01-01T07:35:00", 1);

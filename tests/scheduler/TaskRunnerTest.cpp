@@ -1,6 +1,7 @@
 #include "scheduler/platform/UTaskRunner.h"
 
 #include "scheduler/platform/UTaskStore.h"
+#include "RecordingTaskBackend.h"
 #include "scheduler/saTaskTypes.h"
 
 #include <QDateTime>
@@ -53,6 +54,7 @@ protected:
         };
         environment.PowerSupplyFolder = FHome.filePath("no-power-supply-info");
         environment.PollMsecs = 20;
+        environment.Backend = FBackend;
         return TTaskRunner(*FStore, std::move(environment));
     }
 
@@ -119,6 +121,7 @@ protected:
     QTemporaryDir FHome;
     std::vector<std::pair<const char *, QByteArray>> FSaved;
     std::unique_ptr<TTaskStore> FStore;
+    std::shared_ptr<test::TRecordingTaskBackend> FBackend = std::make_shared<test::TRecordingTaskBackend>();
     TDateTime FNow = EncodeDateTime(2026, 3, 2, 7, 30, 0, 0);
 };
 
@@ -471,6 +474,49 @@ TEST_F(TaskRunnerTest, RepeatsOfATriggerRunOnceEachWithinTheDuration)
         EXPECT_EQ(Runner().Run("repeating", TTaskStartReason::Scheduled), 0);
         EXPECT_EQ(Runs(), c.runs);
     }
+}
+
+TEST_F(TaskRunnerTest, AnExpiredTaskIsDeletedAfterTheDelay)
+{
+    // a one-time task at 07:30 on 2026-03-02: expired once it ran
+    const auto save = [&](const QString &delay) {
+        ITaskDefinition task = Task(MarkerScript());
+        task.Triggers.Item(1)->Type = TASK_TRIGGER_TIME;
+        task.Triggers.Item(1)->StartBoundary = "2026-03-02T07:30:00";
+        task.Settings.DeleteExpiredTaskAfter = delay;
+        FStore->Save("once", task);
+        FBackend->Calls.clear();
+        FNow = EncodeDateTime(2026, 3, 2, 7, 30, 0, 0);
+    };
+    save("PT0S");
+    EXPECT_EQ(Runner().Run("once", TTaskStartReason::Scheduled), 0);
+    EXPECT_EQ(Runs(), 1);
+    EXPECT_FALSE(FStore->Exists("once"));
+    EXPECT_FALSE(QFileInfo::exists(FStore->Folder() + "/once.state"));
+    EXPECT_EQ(FBackend->Calls, QStringList{"uninstall once"});
+
+    // a day later: the run installs a call for then, and that call deletes the task
+    save("P1D");
+    EXPECT_EQ(Runner().Run("once", TTaskStartReason::Scheduled), 0);
+    EXPECT_EQ(Runs(), 2);
+    ASSERT_TRUE(FStore->Exists("once"));
+    EXPECT_EQ(FBackend->Calls, QStringList{"install once"});
+    ASSERT_EQ(FBackend->LastInstalled.Triggers.Count(), 1);
+    EXPECT_EQ(FBackend->LastInstalled.Triggers.Item(1)->Type, TASK_TRIGGER_TIME);
+    EXPECT_EQ(FBackend->LastInstalled.Triggers.Item(1)->StartBoundary, "2026-03-03T07:30:00");
+    FNow = EncodeDateTime(2026, 3, 3, 7, 29, 0, 0); // too early: the task stays
+    EXPECT_EQ(Runner().Run("once", TTaskStartReason::Scheduled), 0);
+    EXPECT_TRUE(FStore->Exists("once"));
+    FNow = EncodeDateTime(2026, 3, 3, 7, 30, 20, 0);
+    EXPECT_EQ(Runner().Run("once", TTaskStartReason::Scheduled), 0);
+    EXPECT_FALSE(FStore->Exists("once"));
+    EXPECT_EQ(Runs(), 2);
+
+    // without the setting an expired task stays, and nothing is installed
+    save("");
+    EXPECT_EQ(Runner().Run("once", TTaskStartReason::Scheduled), 0);
+    EXPECT_TRUE(FStore->Exists("once"));
+    EXPECT_TRUE(FBackend->Calls.isEmpty());
 }
 
 TEST_F(TaskRunnerTest, StartWhenAvailableMakesUpAStartMissedSinceTheLastRun)

@@ -322,7 +322,7 @@ void TPropsDlg::RefreshStates()
     FUi->CheckTaskFails->setChecked(e.RestartEnabled);
     FUi->EditStopRuning->setEnabled(e.StopRunningEnabled);
     FUi->CheckStopRuning->setChecked(e.StopRunningEnabled);
-    FUi->EditDeleteAfter->setEnabled(false); // see ShowUnavailableSettings
+    FUi->EditDeleteAfter->setEnabled(e.DeleteAfterEnabled);
     FUi->CheckDeleteAfter->setChecked(e.DeleteAfterEnabled);
     FUi->EditIdle->setEnabled(e.IdleEnabled);
     FUi->EditIdleWait->setEnabled(e.IdleEnabled);
@@ -349,12 +349,6 @@ void TPropsDlg::ShowUnavailableSettings()
         QListWidgetItem *item = flags.item(flag);
         item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
         item->setToolTip(reason);
-    }
-    const QString deleteAfter = DeleteAfterUnavailableReason();
-    for (QWidget *control : {static_cast<QWidget *>(FUi->CheckDeleteAfter),
-                             static_cast<QWidget *>(FUi->EditDeleteAfter)}) {
-        control->setEnabled(false);
-        control->setToolTip(deleteAfter);
     }
     // the rows of these kinds stay selectable, so what they hold can be seen
     for (const auto &[panel, kind] : {std::pair{FUi->PanelEMail, "Send e-mail"},

@@ -426,11 +426,12 @@ TEST_F(PropsDlg, SettingsThisSystemCannotKeepAreDisabledAndSaySo)
             // Flags that are kept stay in reach: stop on batteries, network, start when available.
             for (int flag : {int(tfvStopIfGoingOnBatteries), int(tfvRunOnlyIfNetworkAvailable), int(tfvStartWhenAvailable)})
                 EXPECT_TRUE(flags.item(flag)->flags() & Qt::ItemIsUserCheckable) << flag;
-            for (const char *name : {"CheckDeleteAfter", "EditDeleteAfter"}) {
-                const QWidget &control = test::FindChild<QWidget>(dialog, name);
-                EXPECT_FALSE(control.isEnabled()) << name;
-                EXPECT_TRUE(control.toolTip().startsWith("Not available on this system")) << name;
-            }
+            // the runner deletes an expired task: the setting is in reach
+            QCheckBox &deleteAfter = test::FindChild<QCheckBox>(dialog, "CheckDeleteAfter");
+            EXPECT_TRUE(deleteAfter.isEnabled());
+            EXPECT_TRUE(deleteAfter.toolTip().isEmpty());
+            deleteAfter.setChecked(true);
+            EXPECT_TRUE(test::FindChild<QWidget>(dialog, "EditDeleteAfter").isEnabled());
             Click(dialog, "CancelBtn");
         }));
     }

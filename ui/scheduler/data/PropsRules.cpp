@@ -81,12 +81,6 @@ QString UnavailableFlagReason(int flag, const QString &backend)
     }
 }
 
-QString DeleteAfterUnavailableReason()
-{
-    return QStringLiteral("Not available on this system: nothing starts a task again once it has "
-                          "no more runs, so it cannot be deleted later.");
-}
-
 QString UnavailableActionReason(const QString &kind)
 {
     if (kind == QLatin1String("Send e-mail"))
