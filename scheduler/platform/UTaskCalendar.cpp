@@ -346,6 +346,16 @@ std::optional<TRepeatMinutes> RepeatMinutes(const ITrigger &trigger, const TCale
     return TRepeatMinutes{int(fields.Minute % interval), int(interval)};
 }
 
+// The latest calendar start at or before the minute `at` whose repeats may still last then.
+std::optional<int64_t> RepeatedStart(const ITrigger &trigger, TRepeat repeat, int64_t at)
+{
+    std::optional<int64_t> base;
+    for (auto start = NextStart(trigger, repeat.Duration > 0 ? at - repeat.Duration - 1 : INT64_MIN / 2);
+         start && *start <= at; start = NextStart(trigger, *start))
+        base = start;
+    return base;
+}
+
 } // namespace
 
 std::optional<TDateTime> NextTriggerRun(const ITrigger &trigger, TDateTime after)
@@ -376,11 +386,7 @@ std::optional<TDateTime> NextTriggerOccurrence(const ITrigger &trigger, TDateTim
     const auto next = NextStart(trigger, from);
     if (repeat.Interval <= 0)
         return next ? std::optional(DateTimeOf(*next)) : std::nullopt;
-    // the latest calendar start at or before `from` whose repeats may still come
-    std::optional<int64_t> base;
-    for (auto start = NextStart(trigger, repeat.Duration > 0 ? from - repeat.Duration - 1 : INT64_MIN / 2);
-         start && *start <= from; start = NextStart(trigger, *start))
-        base = start;
+    const auto base = RepeatedStart(trigger, repeat, from);
     std::optional<int64_t> occurrence = next;
     if (base) {
         const int64_t repeatAt = *base + (FloorDiv(from - *base, repeat.Interval) + 1) * repeat.Interval;
@@ -389,6 +395,18 @@ std::optional<TDateTime> NextTriggerOccurrence(const ITrigger &trigger, TDateTim
             occurrence = repeatAt;
     }
     return occurrence ? std::optional(DateTimeOf(*occurrence)) : std::nullopt;
+}
+
+std::optional<TDateTime> RepetitionEnd(const ITrigger &trigger, TDateTime moment)
+{
+    const TRepeat repeat = RepeatOf(trigger);
+    if (repeat.Interval <= 0 || repeat.Duration <= 0)
+        return std::nullopt;
+    const int64_t at = MinuteOf(moment);
+    const auto base = RepeatedStart(trigger, repeat, at);
+    if (!base || *base + repeat.Duration <= at)
+        return std::nullopt;
+    return DateTimeOf(*base + repeat.Duration);
 }
 
 std::optional<TDateTime> TaskExpiry(const ITaskDefinition &definition, TDateTime now)

@@ -25,6 +25,9 @@ std::optional<TDateTime> NextTriggerRun(const ITrigger &trigger, TDateTime after
 // after each start while the repetition duration lasts (without a duration, until the next
 // start). The runner's guard takes a scheduled call for these.
 std::optional<TDateTime> NextTriggerOccurrence(const ITrigger &trigger, TDateTime after);
+// The end of the repetition duration that `moment` falls in, for a trigger that repeats for a
+// duration; nullopt when it does not or `moment` is outside every duration.
+std::optional<TDateTime> RepetitionEnd(const ITrigger &trigger, TDateTime moment);
 // The moment from which the task has no further run, for deleting an expired task: the latest
 // end of its triggers (the end boundary, or for a one-time trigger without one its start and
 // repetition duration); nullopt when a trigger has a start after `now` or never ends (no end

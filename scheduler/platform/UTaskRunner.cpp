@@ -463,6 +463,20 @@ int TTaskRunner::RunWithRestarts(const QString &name, const ITaskDefinition &def
     }
 }
 
+TDateTime TTaskRunner::Deadline(const ITaskDefinition &definition) const
+{
+    const TDateTime now = FEnvironment.Now();
+    const qint64 limitSeconds = DurationToSeconds(definition.Settings.ExecutionTimeLimit);
+    TDateTime deadline = limitSeconds > 0 ? AddSeconds(now, limitSeconds) : Never;
+    for (const auto &trigger : definition.Triggers.Items) {
+        if (!trigger || !trigger->Enabled || !trigger->Repetition.StopAtDurationEnd)
+            continue;
+        if (const auto end = RepetitionEnd(*trigger, now))
+            deadline = std::min(deadline, *end);
+    }
+    return deadline;
+}
+
 int TTaskRunner::RunActions(const ITaskDefinition &definition)
 {
     const std::vector<const IAction *> actions = ProgramActions(definition);
@@ -470,8 +484,7 @@ int TTaskRunner::RunActions(const ITaskDefinition &definition)
         Report("The task has no program to start.");
         return TaskResultBadCommand;
     }
-    const qint64 limitSeconds = DurationToSeconds(definition.Settings.ExecutionTimeLimit);
-    const TDateTime deadline = limitSeconds > 0 ? AddSeconds(FEnvironment.Now(), limitSeconds) : Never;
+    const TDateTime deadline = Deadline(definition);
     int result = 0;
     for (const IAction *action : actions) {
         result = RunAction(*action, deadline, definition.Settings);

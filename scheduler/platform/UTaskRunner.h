@@ -106,6 +106,9 @@ private:
     void Refuse(const QString &name, TTaskStartReason reason, const QString &why);
     int RunWithRestarts(const QString &name, const ITaskDefinition &definition,
                         TTaskRunState &state);
+    // When the actions must have ended: at the time limit, and at the end of the repetition
+    // duration now falls in of a trigger that stops the task then.
+    TDateTime Deadline(const ITaskDefinition &definition) const;
     // Runs the program actions in order, until one fails; the last one's result.
     int RunActions(const ITaskDefinition &definition);
     int RunAction(const IAction &action, TDateTime deadline, const ITaskSettings &settings);

@@ -329,6 +329,29 @@ TEST(TaskCalendar, NextTriggerOccurrenceRepeatsWithinTheDuration)
     }
 }
 
+TEST(TaskCalendar, RepetitionEndIsTheEndOfTheDurationAMomentFallsIn)
+{
+    const ITrigger daily = Daily("2024-01-01T07:30:00", 1);
+    const struct
+    {
+        const char *name;
+        ITrigger trigger;
+        const char *moment, *expected;
+    } cases[] = {
+        {"within", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:10", "2024-03-05 08:30"},
+        {"at the start", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:30", "2024-03-05 08:30"},
+        {"at the end", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:30", "none"},
+        {"before the start", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:29", "none"},
+        {"across midnight", Repeating(daily, "PT1H", "PT20H"), "2024-03-06 01:00", "2024-03-06 03:30"},
+        {"without a duration", Repeating(daily, "PT15M", ""), "2024-03-05 08:10", "none"},
+        {"no repetition", daily, "2024-03-05 07:30", "none"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Text(RepetitionEnd(c.trigger, At(c.moment))), c.expected);
+    }
+}
+
 TEST(TaskCalendar, TaskExpiryIsTheLatestEndOnceNoStartIsAhead)
 {
     const ITrigger once = Once("2024-03-05T07:30:00");

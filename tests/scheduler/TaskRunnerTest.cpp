@@ -519,6 +519,22 @@ TEST_F(TaskRunnerTest, AnExpiredTaskIsDeletedAfterTheDelay)
     EXPECT_TRUE(FBackend->Calls.isEmpty());
 }
 
+TEST_F(TaskRunnerTest, StopAtDurationEndEndsTheRunWhenTheRepetitionsEnd)
+{
+    // every 15 minutes for half an hour from 07:30; the run of 07:45 ends at 08:00 when asked to
+    for (const bool stopAtDurationEnd : {true, false}) {
+        SCOPED_TRACE(stopAtDurationEnd);
+        ITaskDefinition task = Task(WriteScript("long.sh", "sleep 2\nexit 3\n"));
+        task.Settings.ExecutionTimeLimit = "";
+        task.Triggers.Item(1)->Repetition = {"PT15M", "PT30M", stopAtDurationEnd};
+        const QString name = stopAtDurationEnd ? "stops" : "runs on";
+        FStore->Save(name, task);
+        FNow = EncodeDateTime(2026, 3, 2, 7, 45, 0, 0);
+        // the clock moves ten seconds a poll: the two seconds of the script pass 08:00
+        EXPECT_EQ(Runner().Run(name, TTaskStartReason::Scheduled), stopAtDurationEnd ? 128 + SIGTERM : 3);
+    }
+}
+
 TEST_F(TaskRunnerTest, StartWhenAvailableMakesUpAStartMissedSinceTheLastRun)
 {
     const QString taskFile = FStore->Folder() + "/catch up.task";
