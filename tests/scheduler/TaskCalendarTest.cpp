@@ -297,58 +297,47 @@ TEST(TaskCalendar, IsTriggerDueOnlyAtAStart)
     }
 }
 
-TEST(TaskCalendar, NextTriggerOccurrenceRepeatsWithinTheDuration)
+// The next start or repeat after a moment, and the end of the repetition duration a moment
+// falls in.
+TEST(TaskCalendar, RepeatingTriggersStartAgainWithinTheirDuration)
 {
+    using TOf = std::optional<TDateTime> (*)(const ITrigger &, TDateTime);
+    const TOf next = NextTriggerOccurrence, end = RepetitionEnd;
     const ITrigger daily = Daily("2024-01-01T07:30:00", 1);
     const struct
     {
-        const char *name;
-        ITrigger trigger;
-        const char *after, *expected;
-    } cases[] = {
-        {"no repetition: the next start", daily, "2024-03-05 07:30", "2024-03-06 07:30"},
-        {"the start itself", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:29", "2024-03-05 07:30"},
-        {"the first repeat", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:30", "2024-03-05 07:45"},
-        {"between repeats", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:50", "2024-03-05 08:00"},
-        {"the last repeat within the hour", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:00",
-         "2024-03-05 08:15"},
-        {"the duration is over", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:15", "2024-03-06 07:30"},
-        {"across midnight", Repeating(daily, "PT2H", "PT20H"), "2024-03-05 23:40", "2024-03-06 01:30"},
-        {"without a duration: until the next start", Repeating(daily, "PT5H", ""), "2024-03-06 03:30",
-         "2024-03-06 07:30"},
-        {"without a duration, repeats", Repeating(daily, "PT5H", ""), "2024-03-05 22:00",
-         "2024-03-05 22:30"},
-        {"before the first start", Repeating(daily, "PT15M", "PT1H"), "2023-12-31 08:00", "2024-01-01 07:30"},
-        {"an empty interval does not repeat", Repeating(daily, "", "PT1H"), "2024-03-05 07:30",
-         "2024-03-06 07:30"},
-        {"disabled", Disabled(Repeating(daily, "PT15M", "PT1H")), "2024-03-05 07:30", "none"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Text(NextTriggerOccurrence(c.trigger, At(c.after))), c.expected);
-    }
-}
-
-TEST(TaskCalendar, RepetitionEndIsTheEndOfTheDurationAMomentFallsIn)
-{
-    const ITrigger daily = Daily("2024-01-01T07:30:00", 1);
-    const struct
-    {
+        TOf of;
         const char *name;
         ITrigger trigger;
         const char *moment, *expected;
     } cases[] = {
-        {"within", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:10", "2024-03-05 08:30"},
-        {"at the start", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:30", "2024-03-05 08:30"},
-        {"at the end", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:30", "none"},
-        {"before the start", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:29", "none"},
-        {"across midnight", Repeating(daily, "PT1H", "PT20H"), "2024-03-06 01:00", "2024-03-06 03:30"},
-        {"without a duration", Repeating(daily, "PT15M", ""), "2024-03-05 08:10", "none"},
-        {"no repetition", daily, "2024-03-05 07:30", "none"},
+        {next, "no repetition: the next start", daily, "2024-03-05 07:30", "2024-03-06 07:30"},
+        {next, "the start itself", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:29", "2024-03-05 07:30"},
+        {next, "the first repeat", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:30", "2024-03-05 07:45"},
+        {next, "between repeats", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:50", "2024-03-05 08:00"},
+        {next, "the last repeat within the hour", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:00",
+         "2024-03-05 08:15"},
+        {next, "the duration is over", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:15", "2024-03-06 07:30"},
+        {next, "across midnight", Repeating(daily, "PT2H", "PT20H"), "2024-03-05 23:40", "2024-03-06 01:30"},
+        {next, "without a duration: until the next start", Repeating(daily, "PT5H", ""), "2024-03-06 03:30",
+         "2024-03-06 07:30"},
+        {next, "without a duration, repeats", Repeating(daily, "PT5H", ""), "2024-03-05 22:00",
+         "2024-03-05 22:30"},
+        {next, "before the first start", Repeating(daily, "PT15M", "PT1H"), "2023-12-31 08:00", "2024-01-01 07:30"},
+        {next, "an empty interval does not repeat", Repeating(daily, "", "PT1H"), "2024-03-05 07:30",
+         "2024-03-06 07:30"},
+        {next, "disabled", Disabled(Repeating(daily, "PT15M", "PT1H")), "2024-03-05 07:30", "none"},
+        {end, "within", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:10", "2024-03-05 08:30"},
+        {end, "at the start", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:30", "2024-03-05 08:30"},
+        {end, "at the end", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:30", "none"},
+        {end, "before the start", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:29", "none"},
+        {end, "across midnight", Repeating(daily, "PT1H", "PT20H"), "2024-03-06 01:00", "2024-03-06 03:30"},
+        {end, "without a duration", Repeating(daily, "PT15M", ""), "2024-03-05 08:10", "none"},
+        {end, "no repetition", daily, "2024-03-05 07:30", "none"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Text(RepetitionEnd(c.trigger, At(c.moment))), c.expected);
+        EXPECT_EQ(Text(c.of(c.trigger, At(c.moment))), c.expected);
     }
 }
 
