@@ -1,5 +1,7 @@
 #include "scheduler/platform/UTaskCalendar.h"
 
+#include "scheduler/saTaskUtils.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -10,8 +12,8 @@ namespace tolvane {
 // The calculator works on whole minutes counted from date-time day 0 (a day number times 1440
 // plus the minute of the day), so every comparison is exact; TDateTime appears only at the edges.
 //
-// The repetition pattern (Interval / Duration) is not part of the calendar: a repeating trigger
-// is started at its calendar times, and the repeats within a start are the runner's business.
+// A repeating trigger (Interval / Duration) starts again every interval from each calendar start,
+// while its duration lasts, or, without a duration, until the trigger's next calendar start.
 
 namespace {
 
@@ -77,6 +79,21 @@ std::optional<int64_t> StartMinute(const ITrigger &trigger)
     if (!seconds)
         return std::nullopt;
     return FloorDiv(*seconds, 60);
+}
+
+// The repetition interval and duration in minutes; an interval of 0 when the trigger does not
+// repeat, a duration of 0 when it repeats until its next start.
+struct TRepeat
+{
+    int64_t Interval = 0, Duration = 0;
+};
+
+TRepeat RepeatOf(const ITrigger &trigger)
+{
+    if (trigger.Repetition.Interval.isEmpty())
+        return {};
+    return {std::max<int64_t>(0, DurationToMinutes(trigger.Repetition.Interval)),
+            std::max<int64_t>(0, DurationToMinutes(trigger.Repetition.Duration))};
 }
 
 int64_t MinuteOf(TDateTime value)
@@ -310,6 +327,35 @@ QString Padded(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QChar('0'));
 }
 
+// For a repeating trigger, the minutes of every hour on which a repeat may fall: from `First`
+// every `Step` minutes when the interval divides an hour, else every minute. The system
+// scheduler then calls the runner on every day and hour (a superset; the runner's guard picks
+// the repeats). nullopt for a trigger that does not repeat.
+struct TRepeatMinutes
+{
+    int First = 0, Step = 1;
+};
+
+std::optional<TRepeatMinutes> RepeatMinutes(const ITrigger &trigger, const TCalendarFields &fields)
+{
+    const int64_t interval = RepeatOf(trigger).Interval;
+    if (interval <= 0)
+        return std::nullopt;
+    if (interval >= 60 || 60 % interval != 0)
+        return TRepeatMinutes{};
+    return TRepeatMinutes{int(fields.Minute % interval), int(interval)};
+}
+
+// The latest calendar start at or before the minute `at` whose repeats may still last then.
+std::optional<int64_t> RepeatedStart(const ITrigger &trigger, TRepeat repeat, int64_t at)
+{
+    std::optional<int64_t> base;
+    for (auto start = NextStart(trigger, repeat.Duration > 0 ? at - repeat.Duration - 1 : INT64_MIN / 2);
+         start && *start <= at; start = NextStart(trigger, *start))
+        base = start;
+    return base;
+}
+
 } // namespace
 
 std::optional<TDateTime> NextTriggerRun(const ITrigger &trigger, TDateTime after)
@@ -333,6 +379,64 @@ std::optional<TDateTime> NextTaskRun(const ITaskDefinition &definition, TDateTim
     return earliest;
 }
 
+std::optional<TDateTime> NextTriggerOccurrence(const ITrigger &trigger, TDateTime after)
+{
+    const TRepeat repeat = RepeatOf(trigger);
+    const int64_t from = MinuteOf(after);
+    const auto next = NextStart(trigger, from);
+    if (repeat.Interval <= 0)
+        return next ? std::optional(DateTimeOf(*next)) : std::nullopt;
+    const auto base = RepeatedStart(trigger, repeat, from);
+    std::optional<int64_t> occurrence = next;
+    if (base) {
+        const int64_t repeatAt = *base + (FloorDiv(from - *base, repeat.Interval) + 1) * repeat.Interval;
+        const bool withinDuration = repeat.Duration <= 0 || repeatAt < *base + repeat.Duration;
+        if (withinDuration && (!next || repeatAt < *next))
+            occurrence = repeatAt;
+    }
+    return occurrence ? std::optional(DateTimeOf(*occurrence)) : std::nullopt;
+}
+
+std::optional<TDateTime> RepetitionEnd(const ITrigger &trigger, TDateTime moment)
+{
+    const TRepeat repeat = RepeatOf(trigger);
+    if (repeat.Interval <= 0 || repeat.Duration <= 0)
+        return std::nullopt;
+    const int64_t at = MinuteOf(moment);
+    const auto base = RepeatedStart(trigger, repeat, at);
+    if (!base || *base + repeat.Duration <= at)
+        return std::nullopt;
+    return DateTimeOf(*base + repeat.Duration);
+}
+
+std::optional<TDateTime> TaskExpiry(const ITaskDefinition &definition, TDateTime now)
+{
+    std::optional<int64_t> latest; // in seconds from day 0
+    for (const auto &trigger : definition.Triggers.Items) {
+        if (!trigger)
+            continue;
+        std::optional<int64_t> expiry;
+        if (!trigger->EndBoundary.isEmpty()) {
+            expiry = BoundarySeconds(trigger->EndBoundary); // an unreadable end never expires
+        } else if (trigger->Type == TASK_TRIGGER_TIME) {
+            const TRepeat repeat = RepeatOf(*trigger);
+            const auto start = BoundarySeconds(trigger->StartBoundary);
+            if (start && (repeat.Interval <= 0 || repeat.Duration > 0))
+                expiry = *start + (repeat.Interval > 0 ? repeat.Duration * 60 : 0);
+        }
+        if (!expiry)
+            return std::nullopt;
+        // a trigger whose end is still ahead has expired only when it has no start before it
+        const bool ahead = double(*expiry) / SecsPerDay > now;
+        if (ahead && (!HasCalendar(*trigger) || NextTriggerOccurrence(*trigger, now)))
+            return std::nullopt;
+        latest = std::max(latest.value_or(*expiry), *expiry);
+    }
+    if (!latest)
+        return std::nullopt;
+    return TDateTime(double(*latest) / SecsPerDay);
+}
+
 bool IsTriggerDue(const ITrigger &trigger, TDateTime moment)
 {
     const int64_t minute = MinuteOf(moment);
@@ -344,6 +448,11 @@ QStringList OnCalendarLines(const ITrigger &trigger)
     const auto fields = CalendarFields(trigger);
     if (!fields)
         return {};
+    if (const auto minutes = RepeatMinutes(trigger, *fields))
+        return {"*-*-* *:" +
+                (minutes->Step == 1 ? QStringLiteral("*")
+                                    : Padded(minutes->First) + '/' + QString::number(minutes->Step)) +
+                ":00"};
     static const char *const weekdayNames[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     const auto number = [](int bit) { return Padded(bit + 1); };
     const auto listOrAny = [&](uint32_t mask, uint32_t all, int bits) {
@@ -368,6 +477,10 @@ QStringList CronTimeFields(const ITrigger &trigger)
     const auto fields = CalendarFields(trigger);
     if (!fields)
         return {};
+    if (const auto minutes = RepeatMinutes(trigger, *fields))
+        return {(minutes->Step == 1 ? QStringLiteral("*")
+                                    : QString("%1-59/%2").arg(minutes->First).arg(minutes->Step)) +
+                " * * * *"};
     const auto listOrAny = [](uint32_t mask, uint32_t all, int bits, int base) {
         if (mask == all)
             return QStringLiteral("*");

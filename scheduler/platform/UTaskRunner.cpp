@@ -1,6 +1,7 @@
 #include "scheduler/platform/UTaskRunner.h"
 
 #include "platform/UFileIO.h"
+#include "scheduler/platform/UTaskBackend.h"
 #include "scheduler/platform/UTaskCalendar.h"
 #include "scheduler/platform/UTaskStore.h"
 #include "scheduler/saTaskTypes.h"
@@ -286,7 +287,9 @@ int TTaskRunner::Run(const QString &name, TTaskStartReason reason)
     // below the state is read again.
     if (const QString why = NotDueReason(name, *definition, reason, FStore.LoadState(name).LastRunTime);
         !why.isEmpty()) {
-        Refuse(name, reason, why);
+        // the call installed for the deletion of an expired task is not due for a run
+        if (!DeleteWhenExpired(name, *definition))
+            Refuse(name, reason, why);
         return 0;
     }
     TInstanceLock lock(FStore.InstanceLockFile(name));
@@ -308,7 +311,42 @@ int TTaskRunner::Run(const QString &name, TTaskStartReason reason)
     // Runs of the parallel policy only needed the lock to record their start.
     if (settings.MultipleInstances == TASK_INSTANCES_PARALLEL)
         lock.Release();
-    return RunWithRestarts(name, *definition, state);
+    const int result = RunWithRestarts(name, *definition, state);
+    DeleteWhenExpired(name, *definition);
+    return result;
+}
+
+bool TTaskRunner::DeleteWhenExpired(const QString &name, const ITaskDefinition &definition)
+{
+    const QString &delay = definition.Settings.DeleteExpiredTaskAfter;
+    if (delay.isEmpty())
+        return false;
+    const TDateTime now = FEnvironment.Now();
+    const auto expiry = TaskExpiry(definition, now);
+    if (!expiry)
+        return false;
+    const TDateTime deletion = AddSeconds(*expiry, DurationToSeconds(delay));
+    if (deletion <= now) {
+        UninstallEverywhere(Backend(), name);
+        FStore.Remove(name);
+        Report(name + ": deleted, as the task has expired.");
+        return true;
+    }
+    // the calendar counts whole minutes: the call comes at the first one after the delay
+    const TDateTime call = AddSeconds(deletion, 59);
+    ITaskDefinition wakeUp = definition;
+    wakeUp.Triggers = {};
+    wakeUp.Triggers.Create(TASK_TRIGGER_TIME)->StartBoundary =
+        FormatDateTime("yyyy-mm-dd", call) + 'T' + FormatDateTime("hh:nn", call) + ":00";
+    Backend().Install(name, wakeUp);
+    return false;
+}
+
+TTaskBackend &TTaskRunner::Backend()
+{
+    if (!FEnvironment.Backend)
+        FEnvironment.Backend = CreateTaskBackend();
+    return *FEnvironment.Backend;
 }
 
 QString TTaskRunner::NotDueReason(const QString &name, const ITaskDefinition &definition,
@@ -333,9 +371,9 @@ QString TTaskRunner::NotDueReason(const QString &name, const ITaskDefinition &de
         if (trigger->Type == wanted)
             return {};
         if (reason == TTaskStartReason::Scheduled && IsTimeTrigger(trigger->Type)) {
-            // NextTriggerRun is strictly after its minute: a start in the first minute counts
+            // NextTriggerOccurrence is strictly after its minute: a start in the first minute counts
             const TDateTime from = since == lastRun ? since : AddSeconds(since, -60);
-            const auto start = NextTriggerRun(*trigger, from);
+            const auto start = NextTriggerOccurrence(*trigger, from);
             if (start && *start <= now)
                 return {};
         }
@@ -368,7 +406,7 @@ bool TTaskRunner::TakeInstance(const QString &name, const ITaskDefinition &defin
             return false;
         }
         if (IsRecordedRunnerAlive(state))
-            Terminate(pid_t(state.RunningPid), taken);
+            Terminate(pid_t(state.RunningPid), taken, true);
         break;
     }
     case TASK_INSTANCES_QUEUE: {
@@ -425,6 +463,20 @@ int TTaskRunner::RunWithRestarts(const QString &name, const ITaskDefinition &def
     }
 }
 
+TDateTime TTaskRunner::Deadline(const ITaskDefinition &definition) const
+{
+    const TDateTime now = FEnvironment.Now();
+    const qint64 limitSeconds = DurationToSeconds(definition.Settings.ExecutionTimeLimit);
+    TDateTime deadline = limitSeconds > 0 ? AddSeconds(now, limitSeconds) : Never;
+    for (const auto &trigger : definition.Triggers.Items) {
+        if (!trigger || !trigger->Enabled || !trigger->Repetition.StopAtDurationEnd)
+            continue;
+        if (const auto end = RepetitionEnd(*trigger, now))
+            deadline = std::min(deadline, *end);
+    }
+    return deadline;
+}
+
 int TTaskRunner::RunActions(const ITaskDefinition &definition)
 {
     const std::vector<const IAction *> actions = ProgramActions(definition);
@@ -432,18 +484,17 @@ int TTaskRunner::RunActions(const ITaskDefinition &definition)
         Report("The task has no program to start.");
         return TaskResultBadCommand;
     }
-    const qint64 limitSeconds = DurationToSeconds(definition.Settings.ExecutionTimeLimit);
-    const TDateTime deadline = limitSeconds > 0 ? AddSeconds(FEnvironment.Now(), limitSeconds) : Never;
+    const TDateTime deadline = Deadline(definition);
     int result = 0;
     for (const IAction *action : actions) {
-        result = RunAction(*action, deadline, definition.Settings.StopIfGoingOnBatteries);
+        result = RunAction(*action, deadline, definition.Settings);
         if (result != 0 || FEnvironment.StopRequested())
             break;
     }
     return result;
 }
 
-int TTaskRunner::RunAction(const IAction &action, TDateTime deadline, bool stopOnBatteries)
+int TTaskRunner::RunAction(const IAction &action, TDateTime deadline, const ITaskSettings &settings)
 {
     QStringList arguments;
     try {
@@ -498,10 +549,10 @@ int TTaskRunner::RunAction(const IAction &action, TDateTime deadline, bool stopO
         ::_exit(errno == ENOENT ? TaskResultNotFound : TaskResultNotExecutable);
     }
     ::setpgid(pid, pid); // also here: the group must exist before we may signal it
-    return WaitForAction(pid, deadline, stopOnBatteries);
+    return WaitForAction(pid, deadline, settings);
 }
 
-int TTaskRunner::WaitForAction(pid_t pid, TDateTime deadline, bool stopOnBatteries)
+int TTaskRunner::WaitForAction(pid_t pid, TDateTime deadline, const ITaskSettings &settings)
 {
     int status = 0;
     bool reaped = false;
@@ -511,19 +562,19 @@ int TTaskRunner::WaitForAction(pid_t pid, TDateTime deadline, bool stopOnBatteri
     };
     const auto mustStop = [&] {
         return FEnvironment.StopRequested()
-               || (stopOnBatteries && IsOnBatteries(FEnvironment.PowerSupplyFolder));
+               || (settings.StopIfGoingOnBatteries && IsOnBatteries(FEnvironment.PowerSupplyFolder));
     };
     if (!SleepUntil(deadline, [&] { return ended() || mustStop(); }) || !ended())
-        Terminate(-pid, ended);
+        Terminate(-pid, ended, settings.AllowHardTerminate);
     if (!reaped)
         ::waitpid(pid, &status, 0); // after SIGKILL this does not wait long
     return ResultOf(status);
 }
 
-void TTaskRunner::Terminate(pid_t target, const std::function<bool()> &ended)
+void TTaskRunner::Terminate(pid_t target, const std::function<bool()> &ended, bool allowKill)
 {
     ::kill(target, SIGTERM);
-    if (SleepUntil(AddSeconds(FEnvironment.Now(), FEnvironment.GraceSeconds), ended))
+    if (SleepUntil(allowKill ? AddSeconds(FEnvironment.Now(), FEnvironment.GraceSeconds) : Never, ended))
         return;
     ::kill(target, SIGKILL);
     SleepUntil(AddSeconds(FEnvironment.Now(), FEnvironment.GraceSeconds), ended);

@@ -5,14 +5,17 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <sys/types.h>
 
 namespace tolvane {
 
 class TTaskStore;
+class TTaskBackend;
 struct ITaskDefinition;
 struct TTaskRunState;
 struct IAction;
+struct ITaskSettings;
 
 // The results recorded when the action could not start (the exit codes shells use for the
 // same failures). A run ended by a signal is recorded as 128 + the signal's number.
@@ -38,6 +41,9 @@ struct TTaskRunnerEnvironment
     // How late a scheduled call may come for a start that has not run yet: the system
     // scheduler may start the runner late (a busy or just resumed system).
     int LateSeconds = 300;
+    // Where an expired task is uninstalled and its deletion's wake-up installed; null: the
+    // backend of the session, made when needed.
+    std::shared_ptr<TTaskBackend> Backend;
 };
 
 // Splits a command line's arguments as a POSIX shell splits plain words: blanks separate,
@@ -69,7 +75,10 @@ bool IsRecordedRunnerAlive(const TTaskRunState &state);
 // the instance policy, the time limit, restarts), starts the program actions in order without
 // a shell and records the run in the task's state file. The instance policy is decided under
 // the task's lock file, held until the run ends, so two runners never both pass it. A start
-// that is refused leaves a line in the task's log saying why.
+// that is refused leaves a line in the task's log saying why. A task that deletes itself when
+// expired (DeleteExpiredTaskAfter) and has no further run is deleted by the run, or the call
+// that is not due for a run, that finds its delay over; before then either installs a one-time
+// call for that moment.
 class TTaskRunner
 {
 public:
@@ -88,20 +97,28 @@ private:
     // Takes the task's lock as the instance policy says; false when this start should end.
     bool TakeInstance(const QString &name, const ITaskDefinition &definition,
                       TTaskStartReason reason, TInstanceLock &lock);
+    // When the task deletes itself once expired and has no further run: deletes it (backend
+    // entries, task, state and log) when its delay is over and answers true, else installs a
+    // one-time call at the end of the delay.
+    bool DeleteWhenExpired(const QString &name, const ITaskDefinition &definition);
+    TTaskBackend &Backend();
     // Reports why the call does not run the task, on stderr and in the task's log.
     void Refuse(const QString &name, TTaskStartReason reason, const QString &why);
     int RunWithRestarts(const QString &name, const ITaskDefinition &definition,
                         TTaskRunState &state);
+    // When the actions must have ended: at the time limit, and at the end of the repetition
+    // duration now falls in of a trigger that stops the task then.
+    TDateTime Deadline(const ITaskDefinition &definition) const;
     // Runs the program actions in order, until one fails; the last one's result.
     int RunActions(const ITaskDefinition &definition);
-    int RunAction(const IAction &action, TDateTime deadline, bool stopOnBatteries);
+    int RunAction(const IAction &action, TDateTime deadline, const ITaskSettings &settings);
     // Waits for the started action's process group, ending it at the deadline, on a stop
-    // request, or when the computer goes on batteries and `stopOnBatteries`; its exit code or
-    // 128 + signal.
-    int WaitForAction(pid_t pid, TDateTime deadline, bool stopOnBatteries);
-    // SIGTERM to `target` (a process, or a group when negative), then SIGKILL when `ended`
-    // does not hold within the grace period.
-    void Terminate(pid_t target, const std::function<bool()> &ended);
+    // request, or when the computer goes on batteries and the settings stop it then; its exit
+    // code or 128 + signal. Without AllowHardTerminate the group is only asked to end.
+    int WaitForAction(pid_t pid, TDateTime deadline, const ITaskSettings &settings);
+    // SIGTERM to `target` (a process, or a group when negative), then, when `allowKill`,
+    // SIGKILL when `ended` does not hold within the grace period; without it, waits for `ended`.
+    void Terminate(pid_t target, const std::function<bool()> &ended, bool allowKill);
     // Sleeps in poll steps until `until` (on the injected clock) or `done` holds; false when
     // the time ran out first.
     bool SleepUntil(TDateTime until, const std::function<bool()> &done);

@@ -104,6 +104,13 @@ ITrigger Disabled(ITrigger trigger)
     return trigger;
 }
 
+ITrigger Repeating(ITrigger trigger, const char *interval, const char *duration)
+{
+    trigger.Repetition.Interval = interval;
+    trigger.Repetition.Duration = duration;
+    return trigger;
+}
+
 ITrigger Ending(ITrigger trigger, const char *end)
 {
     trigger.EndBoundary = end;
@@ -287,6 +294,106 @@ TEST(TaskCalendar, IsTriggerDueOnlyAtAStart)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsTriggerDue(c.trigger, At(c.moment)), c.due);
+    }
+}
+
+// The next start or repeat after a moment, and the end of the repetition duration a moment
+// falls in.
+TEST(TaskCalendar, RepeatingTriggersStartAgainWithinTheirDuration)
+{
+    using TOf = std::optional<TDateTime> (*)(const ITrigger &, TDateTime);
+    const TOf next = NextTriggerOccurrence, end = RepetitionEnd;
+    const ITrigger daily = Daily("2024-01-01T07:30:00", 1);
+    const struct
+    {
+        TOf of;
+        const char *name;
+        ITrigger trigger;
+        const char *moment, *expected;
+    } cases[] = {
+        {next, "no repetition: the next start", daily, "2024-03-05 07:30", "2024-03-06 07:30"},
+        {next, "the start itself", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:29", "2024-03-05 07:30"},
+        {next, "the first repeat", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:30", "2024-03-05 07:45"},
+        {next, "between repeats", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:50", "2024-03-05 08:00"},
+        {next, "the last repeat within the hour", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:00",
+         "2024-03-05 08:15"},
+        {next, "the duration is over", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:15", "2024-03-06 07:30"},
+        {next, "across midnight", Repeating(daily, "PT2H", "PT20H"), "2024-03-05 23:40", "2024-03-06 01:30"},
+        {next, "without a duration: until the next start", Repeating(daily, "PT5H", ""), "2024-03-06 03:30",
+         "2024-03-06 07:30"},
+        {next, "without a duration, repeats", Repeating(daily, "PT5H", ""), "2024-03-05 22:00",
+         "2024-03-05 22:30"},
+        {next, "before the first start", Repeating(daily, "PT15M", "PT1H"), "2023-12-31 08:00", "2024-01-01 07:30"},
+        {next, "an empty interval does not repeat", Repeating(daily, "", "PT1H"), "2024-03-05 07:30",
+         "2024-03-06 07:30"},
+        {next, "disabled", Disabled(Repeating(daily, "PT15M", "PT1H")), "2024-03-05 07:30", "none"},
+        {end, "within", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:10", "2024-03-05 08:30"},
+        {end, "at the start", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:30", "2024-03-05 08:30"},
+        {end, "at the end", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 08:30", "none"},
+        {end, "before the start", Repeating(daily, "PT15M", "PT1H"), "2024-03-05 07:29", "none"},
+        {end, "across midnight", Repeating(daily, "PT1H", "PT20H"), "2024-03-06 01:00", "2024-03-06 03:30"},
+        {end, "without a duration", Repeating(daily, "PT15M", ""), "2024-03-05 08:10", "none"},
+        {end, "no repetition", daily, "2024-03-05 07:30", "none"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Text(c.of(c.trigger, At(c.moment))), c.expected);
+    }
+}
+
+TEST(TaskCalendar, TaskExpiryIsTheLatestEndOnceNoStartIsAhead)
+{
+    const ITrigger once = Once("2024-03-05T07:30:00");
+    const ITrigger dailyUntil = Daily("2024-03-01T07:30:00", 1, "2024-03-05T00:00:00");
+    ITrigger bootUntil = Kind(TASK_TRIGGER_BOOT);
+    bootUntil.EndBoundary = "2024-03-04T12:00:00";
+    const struct
+    {
+        const char *name;
+        std::vector<ITrigger> triggers;
+        const char *now, *expected;
+    } cases[] = {
+        {"one-time, passed", {once}, "2024-03-05 07:31", "2024-03-05 07:30"},
+        {"one-time, ahead", {once}, "2024-03-05 07:29", "none"},
+        {"daily, after its last start", {dailyUntil}, "2024-03-04 08:00", "2024-03-05 00:00"},
+        {"daily, a start ahead", {dailyUntil}, "2024-03-03 08:00", "none"},
+        {"daily without an end", {Daily("2024-03-01T07:30:00", 1)}, "2024-03-04 08:00", "none"},
+        {"at startup until a passed end", {bootUntil}, "2024-03-04 12:00", "2024-03-04 12:00"},
+        {"at startup until an end ahead", {bootUntil}, "2024-03-04 11:59", "none"},
+        {"at startup without an end", {Kind(TASK_TRIGGER_BOOT)}, "2024-03-04 12:00", "none"},
+        {"the latest of two", {once, dailyUntil}, "2024-03-05 08:00", "2024-03-05 07:30"},
+        {"one ahead of two", {once, dailyUntil}, "2024-03-04 08:00", "none"},
+        {"one-time repeating, a repeat ahead", {Repeating(once, "PT15M", "PT1H")}, "2024-03-05 08:00", "none"},
+        {"one-time repeating, done", {Repeating(once, "PT15M", "PT1H")}, "2024-03-05 08:31", "2024-03-05 08:30"},
+        {"one-time repeating forever", {Repeating(once, "PT15M", "")}, "2024-03-06 08:31", "none"},
+        {"no trigger", {}, "2024-03-05 08:00", "none"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ITaskDefinition definition;
+        for (const ITrigger &trigger : c.triggers)
+            *definition.Triggers.Create(trigger.Type) = trigger;
+        EXPECT_EQ(Text(TaskExpiry(definition, At(c.now))), c.expected);
+    }
+}
+
+TEST(TaskCalendar, RepeatingTriggersCallTheRunnerForEveryRepeat)
+{
+    const ITrigger daily = Daily("2024-01-01T07:35:00", 1);
+    const struct
+    {
+        const char *name;
+        ITrigger trigger;
+        QStringList onCalendar, cron;
+    } cases[] = {
+        {"every 10 minutes", Repeating(daily, "PT10M", "PT1H"), {"*-*-* *:05/10:00"}, {"5-59/10 * * * *"}},
+        {"every 7 minutes", Repeating(daily, "PT7M", "PT1H"), {"*-*-* *:*:00"}, {"* * * * *"}},
+        {"every 2 hours", Repeating(daily, "PT2H", ""), {"*-*-* *:*:00"}, {"* * * * *"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OnCalendarLines(c.trigger), c.onCalendar);
+        EXPECT_EQ(CronTimeFields(c.trigger), c.cron);
     }
 }
 

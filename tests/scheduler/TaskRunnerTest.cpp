@@ -1,6 +1,7 @@
 #include "scheduler/platform/UTaskRunner.h"
 
 #include "scheduler/platform/UTaskStore.h"
+#include "RecordingTaskBackend.h"
 #include "scheduler/saTaskTypes.h"
 
 #include <QDateTime>
@@ -53,6 +54,7 @@ protected:
         };
         environment.PowerSupplyFolder = FHome.filePath("no-power-supply-info");
         environment.PollMsecs = 20;
+        environment.Backend = FBackend;
         return TTaskRunner(*FStore, std::move(environment));
     }
 
@@ -119,6 +121,7 @@ protected:
     QTemporaryDir FHome;
     std::vector<std::pair<const char *, QByteArray>> FSaved;
     std::unique_ptr<TTaskStore> FStore;
+    std::shared_ptr<test::TRecordingTaskBackend> FBackend = std::make_shared<test::TRecordingTaskBackend>();
     TDateTime FNow = EncodeDateTime(2026, 3, 2, 7, 30, 0, 0);
 };
 
@@ -199,6 +202,22 @@ TEST_F(TaskRunnerTest, TimeLimitEndsTheActionAndWhatItStarted)
         for (int i = 0; i < 100 && ::kill(child, 0) == 0; ++i)
             QThread::msleep(20);
         EXPECT_NE(::kill(child, 0), 0);
+    }
+}
+
+TEST_F(TaskRunnerTest, ForceStopDecidesWhetherAnActionSlowToEndIsKilled)
+{
+    // the action takes a second to end after SIGTERM: longer than the grace on the test's clock
+    const QString program =
+        WriteScript("slow-to-end.sh", "trap 'sleep 1; exit 7' TERM\nwhile :; do sleep 1; done\n");
+    for (const bool allowHardTerminate : {true, false}) {
+        SCOPED_TRACE(allowHardTerminate);
+        ITaskDefinition task = Task(program);
+        task.Settings.ExecutionTimeLimit = "PT30S";
+        task.Settings.AllowHardTerminate = allowHardTerminate;
+        FStore->Save("slow to end", task);
+        EXPECT_EQ(Runner().Run("slow to end", TTaskStartReason::Demand),
+                  allowHardTerminate ? 128 + SIGKILL : 7);
     }
 }
 
@@ -433,6 +452,87 @@ TEST_F(TaskRunnerTest, LateAndRepeatedCallsRunAStartOnceAndRefusalsAreLogged)
     FNow = EncodeDateTime(2026, 3, 3, 7, 30, 0, 0);
     EXPECT_EQ(Runner().Run("daily", TTaskStartReason::Scheduled), 0); // the next day's start
     EXPECT_EQ(Runs(), 2);
+}
+
+TEST_F(TaskRunnerTest, RepeatsOfATriggerRunOnceEachWithinTheDuration)
+{
+    ITaskDefinition task = Task(MarkerScript());
+    task.Triggers.Item(1)->Repetition.Interval = "PT15M";
+    task.Triggers.Item(1)->Repetition.Duration = "PT1H";
+    FStore->Save("repeating", task);
+    const struct {
+        int hour, minute;
+        int runs; // after the call
+    } calls[] = {
+        {7, 30, 1}, {7, 40, 1}, {7, 45, 2}, {7, 45, 2}, {7, 47, 2}, {8, 1, 3}, {8, 15, 4},
+        {8, 30, 4}, // the hour is over
+        {8, 45, 4},
+    };
+    for (const auto &c : calls) {
+        SCOPED_TRACE(QString("%1:%2").arg(c.hour).arg(c.minute).toStdString());
+        FNow = EncodeDateTime(2026, 3, 2, c.hour, c.minute, 0, 0);
+        EXPECT_EQ(Runner().Run("repeating", TTaskStartReason::Scheduled), 0);
+        EXPECT_EQ(Runs(), c.runs);
+    }
+}
+
+TEST_F(TaskRunnerTest, AnExpiredTaskIsDeletedAfterTheDelay)
+{
+    // a one-time task at 07:30 on 2026-03-02: expired once it ran
+    const auto save = [&](const QString &delay) {
+        ITaskDefinition task = Task(MarkerScript());
+        task.Triggers.Item(1)->Type = TASK_TRIGGER_TIME;
+        task.Triggers.Item(1)->StartBoundary = "2026-03-02T07:30:00";
+        task.Settings.DeleteExpiredTaskAfter = delay;
+        FStore->Save("once", task);
+        FBackend->Calls.clear();
+        FNow = EncodeDateTime(2026, 3, 2, 7, 30, 0, 0);
+    };
+    save("PT0S");
+    EXPECT_EQ(Runner().Run("once", TTaskStartReason::Scheduled), 0);
+    EXPECT_EQ(Runs(), 1);
+    EXPECT_FALSE(FStore->Exists("once"));
+    EXPECT_FALSE(QFileInfo::exists(FStore->Folder() + "/once.state"));
+    EXPECT_EQ(FBackend->Calls, QStringList{"uninstall once"});
+
+    // a day later: the run installs a call for then, and that call deletes the task
+    save("P1D");
+    EXPECT_EQ(Runner().Run("once", TTaskStartReason::Scheduled), 0);
+    EXPECT_EQ(Runs(), 2);
+    ASSERT_TRUE(FStore->Exists("once"));
+    EXPECT_EQ(FBackend->Calls, QStringList{"install once"});
+    ASSERT_EQ(FBackend->LastInstalled.Triggers.Count(), 1);
+    EXPECT_EQ(FBackend->LastInstalled.Triggers.Item(1)->Type, TASK_TRIGGER_TIME);
+    EXPECT_EQ(FBackend->LastInstalled.Triggers.Item(1)->StartBoundary, "2026-03-03T07:30:00");
+    FNow = EncodeDateTime(2026, 3, 3, 7, 29, 0, 0); // too early: the task stays
+    EXPECT_EQ(Runner().Run("once", TTaskStartReason::Scheduled), 0);
+    EXPECT_TRUE(FStore->Exists("once"));
+    FNow = EncodeDateTime(2026, 3, 3, 7, 30, 20, 0);
+    EXPECT_EQ(Runner().Run("once", TTaskStartReason::Scheduled), 0);
+    EXPECT_FALSE(FStore->Exists("once"));
+    EXPECT_EQ(Runs(), 2);
+
+    // without the setting an expired task stays, and nothing is installed
+    save("");
+    EXPECT_EQ(Runner().Run("once", TTaskStartReason::Scheduled), 0);
+    EXPECT_TRUE(FStore->Exists("once"));
+    EXPECT_TRUE(FBackend->Calls.isEmpty());
+}
+
+TEST_F(TaskRunnerTest, StopAtDurationEndEndsTheRunWhenTheRepetitionsEnd)
+{
+    // every 15 minutes for half an hour from 07:30; the run of 07:45 ends at 08:00 when asked to
+    for (const bool stopAtDurationEnd : {true, false}) {
+        SCOPED_TRACE(stopAtDurationEnd);
+        ITaskDefinition task = Task(WriteScript("long.sh", "sleep 2\nexit 3\n"));
+        task.Settings.ExecutionTimeLimit = "";
+        task.Triggers.Item(1)->Repetition = {"PT15M", "PT30M", stopAtDurationEnd};
+        const QString name = stopAtDurationEnd ? "stops" : "runs on";
+        FStore->Save(name, task);
+        FNow = EncodeDateTime(2026, 3, 2, 7, 45, 0, 0);
+        // the clock moves ten seconds a poll: the two seconds of the script pass 08:00
+        EXPECT_EQ(Runner().Run(name, TTaskStartReason::Scheduled), stopAtDurationEnd ? 128 + SIGTERM : 3);
+    }
 }
 
 TEST_F(TaskRunnerTest, StartWhenAvailableMakesUpAStartMissedSinceTheLastRun)

@@ -12,16 +12,19 @@ class TRecordingTaskBackend : public TTaskBackend
 {
 public:
     QString Name() const override { return BackendName; }
-    void Install(const QString &taskName, const ITaskDefinition &) override
+    void Install(const QString &taskName, const ITaskDefinition &definition) override
     {
         if (!Failure.isEmpty())
             throw ETaskError(Failure);
         Calls << QStringLiteral("install ") + taskName;
+        LastInstalled = definition;
     }
     void Uninstall(const QString &taskName) override { Calls << QStringLiteral("uninstall ") + taskName; }
     QString Problem() const override { return ProblemText; }
 
     QStringList Calls;
+    // The definition the last install was given.
+    ITaskDefinition LastInstalled;
     // Installing raises ETaskError with this text when it is not empty.
     QString Failure;
     // What Name answers: tests of what a backend offers pose as one.

@@ -211,6 +211,8 @@ void TPropsDlg::LoadVistaProperties()
     for (int r = 1; r <= kinds.size(); ++r) {
         grid.setItem(r - 1, 0, new QTableWidgetItem(kinds[r - 1]));
         grid.setItem(r - 1, 1, new QTableWidgetItem(details[r - 1]));
+        for (int column : {0, 1})
+            grid.item(r - 1, column)->setToolTip(UnavailableActionReason(kinds[r - 1]));
         ShowActionRow(r);
     }
     if (!kinds.isEmpty()) {
@@ -320,7 +322,7 @@ void TPropsDlg::RefreshStates()
     FUi->CheckTaskFails->setChecked(e.RestartEnabled);
     FUi->EditStopRuning->setEnabled(e.StopRunningEnabled);
     FUi->CheckStopRuning->setChecked(e.StopRunningEnabled);
-    FUi->EditDeleteAfter->setEnabled(false); // see ShowUnavailableSettings
+    FUi->EditDeleteAfter->setEnabled(e.DeleteAfterEnabled);
     FUi->CheckDeleteAfter->setChecked(e.DeleteAfterEnabled);
     FUi->EditIdle->setEnabled(e.IdleEnabled);
     FUi->EditIdleWait->setEnabled(e.IdleEnabled);
@@ -348,11 +350,11 @@ void TPropsDlg::ShowUnavailableSettings()
         item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
         item->setToolTip(reason);
     }
-    const QString deleteAfter = DeleteAfterUnavailableReason();
-    for (QWidget *control : {static_cast<QWidget *>(FUi->CheckDeleteAfter),
-                             static_cast<QWidget *>(FUi->EditDeleteAfter)}) {
-        control->setEnabled(false);
-        control->setToolTip(deleteAfter);
+    // the rows of these kinds stay selectable, so what they hold can be seen
+    for (const auto &[panel, kind] : {std::pair{FUi->PanelEMail, "Send e-mail"},
+                                      std::pair{FUi->PanelMessageBox, "Display message"}}) {
+        panel->setEnabled(false);
+        panel->setToolTip(UnavailableActionReason(kind));
     }
 }
 

@@ -377,6 +377,31 @@ TEST_F(PropsDlg, SmokeAtScaleOneAndTwo)
 
 // Every setting the window offers is kept by the runner or the desktop scheduler, or shown
 // disabled with a tooltip saying it is not available on this system.
+TEST_F(PropsDlg, EMailAndMessageActionsAreShownDisabledAndSaySo)
+{
+    Definition.Actions.Create(TASK_ACTION_SEND_EMAIL)->Subject = "Import done";
+    Definition.Actions.Create(TASK_ACTION_SHOW_MESSAGE)->Title = "Import";
+    EXPECT_FALSE(Show([&](QDialog &dialog) {
+        QTableWidget &grid = test::FindChild<QTableWidget>(dialog, "StringGrid1");
+        ASSERT_EQ(grid.rowCount(), 3);
+        EXPECT_TRUE(grid.item(0, 0)->toolTip().isEmpty());
+        EXPECT_TRUE(test::FindChild<QWidget>(dialog, "PanelExec").isEnabled());
+        const struct { int row; const char *panel; } rows[] = {{1, "PanelEMail"}, {2, "PanelMessageBox"}};
+        for (const auto &r : rows) {
+            SCOPED_TRACE(r.panel);
+            QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                              grid.visualItemRect(grid.item(r.row, 0)).center());
+            EXPECT_EQ(grid.currentRow(), r.row);
+            const QWidget &panel = test::FindChild<QWidget>(dialog, r.panel);
+            EXPECT_FALSE(panel.isHidden());
+            EXPECT_FALSE(panel.isEnabled());
+            EXPECT_TRUE(panel.toolTip().startsWith("Not available on this system")) << panel.toolTip().toStdString();
+            EXPECT_EQ(grid.item(r.row, 0)->toolTip(), panel.toolTip());
+        }
+        Click(dialog, "CancelBtn");
+    }));
+}
+
 TEST_F(PropsDlg, SettingsThisSystemCannotKeepAreDisabledAndSaySo)
 {
     const struct { const char *backend; bool wake; } backends[] = {{"systemd", true}, {"cron", false}, {"test", false}};
@@ -401,11 +426,12 @@ TEST_F(PropsDlg, SettingsThisSystemCannotKeepAreDisabledAndSaySo)
             // Flags that are kept stay in reach: stop on batteries, network, start when available.
             for (int flag : {int(tfvStopIfGoingOnBatteries), int(tfvRunOnlyIfNetworkAvailable), int(tfvStartWhenAvailable)})
                 EXPECT_TRUE(flags.item(flag)->flags() & Qt::ItemIsUserCheckable) << flag;
-            for (const char *name : {"CheckDeleteAfter", "EditDeleteAfter"}) {
-                const QWidget &control = test::FindChild<QWidget>(dialog, name);
-                EXPECT_FALSE(control.isEnabled()) << name;
-                EXPECT_TRUE(control.toolTip().startsWith("Not available on this system")) << name;
-            }
+            // the runner deletes an expired task: the setting is in reach
+            QCheckBox &deleteAfter = test::FindChild<QCheckBox>(dialog, "CheckDeleteAfter");
+            EXPECT_TRUE(deleteAfter.isEnabled());
+            EXPECT_TRUE(deleteAfter.toolTip().isEmpty());
+            deleteAfter.setChecked(true);
+            EXPECT_TRUE(test::FindChild<QWidget>(dialog, "EditDeleteAfter").isEnabled());
             Click(dialog, "CancelBtn");
         }));
     }

@@ -81,10 +81,15 @@ QString UnavailableFlagReason(int flag, const QString &backend)
     }
 }
 
-QString DeleteAfterUnavailableReason()
+QString UnavailableActionReason(const QString &kind)
 {
-    return QStringLiteral("Not available on this system: nothing starts a task again once it has "
-                          "no more runs, so it cannot be deleted later.");
+    if (kind == QLatin1String("Send e-mail"))
+        return QStringLiteral("Not available on this system: a task here can only start programs; "
+                              "it cannot send e-mail.");
+    if (kind == QLatin1String("Display message"))
+        return QStringLiteral("Not available on this system: a task here can only start programs; "
+                              "it cannot display a message.");
+    return {};
 }
 
 } // namespace tolvane

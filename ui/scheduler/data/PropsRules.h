@@ -45,9 +45,9 @@ TPropsSettingsEnabling PropsSettingsEnabling(const TPropsSettingsState &state);
 // the text of the disabled item's tooltip; empty when it is kept. No desktop scheduler here
 // knows when the computer is idle; only systemd timers wake the computer.
 QString UnavailableFlagReason(int flag, const QString &backend);
-// The same for "If the task not scheduled to run again, delete after": nothing starts the runner
-// again once a task has no more runs, so nothing could delete it.
-QString DeleteAfterUnavailableReason();
+// The same for an action of the kind the actions grid shows ("Send e-mail", "Display message"):
+// the task runner starts programs only; empty for a kind it runs.
+QString UnavailableActionReason(const QString &kind);
 
 // The index a duration list gets when its check box is checked (-1 when it is unchecked).
 constexpr int CheckedDurationIndex = 3;
