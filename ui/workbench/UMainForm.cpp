@@ -562,10 +562,11 @@ void TMainForm::OpenNTo1Session(const QString &fileName)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (RefusedWhileRunning()) {
+    if (RefusedWhileRunning() || !FFormManager->MayDiscardScripts()) {
         event->ignore();
         return;
     }
+    FFormManager->CloseAll();
     QMainWindow::closeEvent(event);
 }
 

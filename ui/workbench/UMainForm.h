@@ -71,7 +71,8 @@ public:
 
 protected:
     // Waits while a run goes on (an import, a query window's script or fetch): the run serves
-    // the event loop, and the window must outlive it.
+    // the event loop, and the window must outlive it. Then asks about the changed scripts of the
+    // query windows, and stays open with every child window when the user keeps one.
     void closeEvent(QCloseEvent *event) override;
 
 public:

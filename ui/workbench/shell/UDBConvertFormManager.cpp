@@ -5,6 +5,7 @@
 #include "ui/workbench/shell/UWorkbenchClasses.h"
 
 #include <QFileInfo>
+#include <QList>
 
 namespace tolvane {
 
@@ -54,6 +55,24 @@ TMDIChild *TDBConvertFormManager::AddSqlForm(const QString &caption,
     if (child && fill)
         fill(*sqlForm);
     return child;
+}
+
+bool TDBConvertFormManager::MayDiscardScripts()
+{
+    QList<ISqlForm *> forms;
+    for (int page = 0; page < FormCount(); ++page) {
+        auto *form = dynamic_cast<ISqlForm *>(Pager().ChildOfPage(page)->widget());
+        if (!form)
+            continue;
+        // The question does not name its window: the user sees which one it is about.
+        ActivateForm(page);
+        if (!form->MayDiscardScript())
+            return false;
+        forms << form;
+    }
+    for (ISqlForm *form : forms)
+        form->DiscardScript();
+    return true;
 }
 
 } // namespace tolvane

@@ -18,6 +18,10 @@ public:
     TMDIChild *OpenSqlFile(const QString &fileName, const QString &prefix = {});
     // Prefix + " " + the statement, which runs at once.
     TMDIChild *OpenSqlStatement(const QString &sql, const QString &prefix = {});
+    // Before the SQL windows close together: asks about each changed script, tab by tab with
+    // its window in front, before any window closes. True when the user keeps none; the scripts
+    // are then dropped, so the windows close without asking again.
+    bool MayDiscardScripts();
 
 private:
     // A new SQL window on the source database when there is one, else on the target; then

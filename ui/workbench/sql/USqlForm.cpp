@@ -314,6 +314,11 @@ void TSqlForm::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
+void TSqlForm::DiscardScript()
+{
+    edtSql->SetModified(false);
+}
+
 bool TSqlForm::MayDiscardScript()
 {
     if (!edtSql->Modified())

@@ -48,6 +48,8 @@ public:
     void SetDBObjectFactory(TDBObjectFactory *factory) override;
     void LoadSqlFile(const QString &fileName) override;
     void RunSqlStatement(const QString &sql) override;
+    bool MayDiscardScript() override;
+    void DiscardScript() override;
 
     void SetFactory(TDBObjectFactory *factory);
     void SetSqlText(const QString &text);
@@ -116,8 +118,6 @@ private:
     // Runs work that serves the event loop under the run controller; false, with the user told,
     // when another run goes on.
     bool RunGuarded(const std::function<void()> &work);
-    // A changed script is saved, or discarded, as the user answers; false to keep the window.
-    bool MayDiscardScript();
     // Saves the editor's text to a file the user picks; false when none was picked.
     bool SaveSqlFile();
     void MoveGridTo(int row);

@@ -99,6 +99,8 @@ public:
         Calls() << u"load "_qs + QFileInfo(fileName).fileName();
     }
     void RunSqlStatement(const QString &sql) override { Calls() << u"run "_qs + sql; }
+    bool MayDiscardScript() override { return true; }
+    void DiscardScript() override {}
 };
 
 class TFakeLogViewer : public QDialog, public ILogViewer
@@ -565,6 +567,90 @@ TEST_F(MainForm, ClosingAChangedQueryWindowAsksFirst)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(open.isNull());
     EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
+// Ending the program (File > Exit, the window's close box) asks about every changed query
+// window, tab by tab with the one asked about in front, before any window closes: Cancel, or Yes
+// with no file picked, keeps the program running with every window open; when no script is kept,
+// each changed window was asked once, the saved script is in its file, and the windows and the
+// program close. A window holding only what the program put there is not asked about.
+TEST_F(MainForm, ExitingAsksAboutEveryChangedQueryWindowFirst)
+{
+    QTemporaryDir dir;
+    QString picked;
+    int frontWhenSaving = -1;
+    Prompter->OnShowModal = [&](QDialog &dialog) {
+        auto *files = qobject_cast<QFileDialog *>(&dialog);
+        if (!files || picked.isEmpty())
+            return mrCancel;
+        frontWhenSaving = Form.pgcChild()->currentIndex();
+        files->selectFile(picked);
+        return mrOk;
+    };
+    Facade->Results = {true};
+    Form.Action(u"actLogon"_qs)->trigger();
+    TMDIPager &pager = Form.FormManager().Pager();
+    const auto openQuery = [&](const QString &typed, const QString &put) {
+        TMDIChild *child = pager.AddForm([] { return new TSqlForm; }, u" Query"_qs);
+        auto &form = dynamic_cast<TSqlForm &>(*child->widget());
+        form.SetSqlText(put);
+        form.edtSql->setFocus();
+        QTest::keyClicks(form.edtSql, typed);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<bool()> exit;
+    } ways[] = {
+        {"File > Exit",
+         [&] {
+             Form.Action(u"actExit"_qs)->trigger();
+             return !Form.isVisible();
+         }},
+        {"the close box", [&] { return Form.close(); }},
+    };
+    const struct
+    {
+        const char *name;
+        std::deque<int> answers;
+        const char *file;
+        int questions;
+        bool exited;
+    } answers[] = {
+        {"Cancel", {mrCancel}, nullptr, 1, false},
+        {"No, then Cancel", {mrNo, mrCancel}, nullptr, 2, false},
+        {"Yes, no file picked", {mrYes}, nullptr, 1, false},
+        {"Yes, then No", {mrYes, mrOk, mrNo}, "first.sql", 2, true},
+        {"No, then No", {mrNo, mrNo}, nullptr, 2, true},
+    };
+    const QString question = u"The query has been changed. Save it before closing?"_qs;
+    for (const auto &way : ways) {
+        for (const auto &answer : answers) {
+            SCOPED_TRACE(std::string(way.name) + ", " + answer.name);
+            Form.show();
+            openQuery(u"select 1"_qs, {});
+            openQuery({}, u"select 2"_qs);
+            openQuery(u"select 3"_qs, {});
+            Prompter->Messages.clear();
+            Prompter->Answers = answer.answers;
+            picked = answer.file ? dir.filePath(QLatin1String(answer.file)) : QString();
+            frontWhenSaving = -1;
+            EXPECT_EQ(way.exit(), answer.exited);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(Prompter->Messages.count(question), answer.questions);
+            EXPECT_EQ(Form.isVisible(), !answer.exited);
+            EXPECT_EQ(Form.FormManager().FormCount(), answer.exited ? 0 : 3);
+            if (answer.file) {
+                EXPECT_EQ(frontWhenSaving, 0);
+                QFile saved(picked);
+                ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+                EXPECT_EQ(saved.readAll().trimmed(), QByteArray("select 1"));
+            }
+            Prompter->Answers = {mrNo, mrNo};
+            Form.FormManager().CloseAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 }
 
 TEST_F(MainForm, MenusAndToolBarShowTheCommandsInOrder)
