@@ -265,7 +265,7 @@ bool TSourceOptions::AllColumnsSelected() const
     return true;
 }
 
-void TSourceOptions::UpdateSelectedIndexes()
+void TSourceOptions::UpdateSelectedIndexes(TMissingColumns missingColumns)
 {
     if (FSelectedColumnNames.isEmpty())
         return;
@@ -277,7 +277,7 @@ void TSourceOptions::UpdateSelectedIndexes()
         indexes.append(QString::number(index));
     }
     // A column that is gone would shift or blank the values of the ones the run writes.
-    if (!missing.isEmpty())
+    if (!missing.isEmpty() && missingColumns == TMissingColumns::Refuse)
         throw Exception(QStringLiteral("Columns not found in the source: ")
                         + missing.join(QStringLiteral(", ")));
     FSelectedIndexes = indexes;

@@ -77,7 +77,11 @@ public:
     void PrepareConvert();
     bool AllColumnsSelected() const;
     // Rebuilds the selected indexes from the selected names.
-    void UpdateSelectedIndexes();
+    // The selected names' places in the source. A run refuses names the source lacks; the field
+    // map keeps them at -1, unselected, so that a session whose file changed or went can still be
+    // opened and mapped again.
+    enum class TMissingColumns { Refuse, Keep };
+    void UpdateSelectedIndexes(TMissingColumns missingColumns = TMissingColumns::Refuse);
     void SelectAll();
     // name=field type lines of the table structure.
     QStringList GetSourceFieldTypes() const;

@@ -447,7 +447,9 @@ void TMainForm::actLogonExecute()
 
 void TMainForm::actLogoffExecute()
 {
-    if (RefusedWhileRunning() || !FFacade->Logoff())
+    // The scripts are asked about before the connection goes: a script the user keeps keeps its
+    // window and the connection it runs on.
+    if (RefusedWhileRunning() || !FFormManager->MayDiscardScripts() || !FFacade->Logoff())
         return;
     ShowLoggedOff();
 }

@@ -544,6 +544,8 @@ TEST_F(MainForm, ClosingAChangedQueryWindowAsksFirst)
             ASSERT_FALSE(Prompter->Messages.isEmpty());
             EXPECT_EQ(Prompter->Messages.first(), question);
             EXPECT_EQ(open.isNull(), answer.closed);
+            // A kept script keeps the connection its window runs on.
+            EXPECT_EQ(Facade->Connected, !answer.closed || std::string(way.name) != "Logoff");
             if (answer.file) {
                 QFile saved(picked);
                 ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
