@@ -972,6 +972,9 @@ void TVxCustomEditorState::DeleteSelected()
     const QString text = GetSelText();
     UndoBuffer().Add(std::make_unique<TVxDeleteSelectedUndo>(*this, CaretX(), CaretY(), text));
     SelectionRef().IsSelected = false;
+    // The anchor goes with the text: the next selecting move starts at the caret, not on a
+    // row the delete may have taken away.
+    SelectionRef().Selecting = false;
     if (s.SelBlockFormat == TVxSelBlockFormat::bfColumn) {
         FLines.DeleteColumnText(s.SelBegX, s.SelBegY, s.SelEndX, s.SelEndY);
         MoveCaret(s.SelBegX, CaretY());

@@ -258,5 +258,53 @@ TEST_F(VxEditorUndoTest, CaseChangeOfAColumnBlockKeepsTheBlockForADeleteAndItsUn
     }
 }
 
+// Each edit left the keyboard anchor behind: the next selecting move in the column format
+// started from the old anchor instead of the caret, and where that anchor's row was gone, the
+// block spanned a row the text no longer had and deleting it took text away that its undo
+// record did not hold.
+TEST_F(VxEditorUndoTest, SelectingAfterAnEditStartsFromTheCaret)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList before;
+        int x, y;
+        std::function<void()> edit;
+        QStringList edited;
+    };
+    const Case cases[] = {
+        // the selected line break and its neighbours typed over
+        {"typing over a selection", {"ab", "cd", "ef"}, 1, 0,
+         [this] {
+             Ed.Command(edcSelectDown);
+             Host.Type(QStringLiteral("x"));
+         },
+         {"axd", "ef"}},
+        // an anchor set at column 0 of the last line without selecting, then the line joined
+        // to the one above
+        {"backspace join", {"ab", "cd"}, 0, 1,
+         [this] {
+             Ed.Command(edcSelectLineStart);
+             Ed.Command(edcBackspace);
+         },
+         {"abcd"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Host.SetText(c.before);
+        Ed.SetSelBlockFormat(TVxSelBlockFormat::bfNonInclusive);
+        Ed.MoveCaret(c.x, c.y);
+        c.edit();
+        ASSERT_EQ(Host.Lines(), c.edited);
+        Ed.SetSelBlockFormat(TVxSelBlockFormat::bfColumn);
+        Ed.Command(edcSelectLeft);
+        EXPECT_EQ(Ed.GetSelText(), Host.Lines()[0].mid(Ed.CaretX(), 2));
+        Ed.Command(edcDeleteSelection);
+        for (int i = 0; i < 20 && Ed.UndoBuffer().CanUndo(); ++i)
+            Undo();
+        EXPECT_EQ(Host.Lines(), c.before);
+    }
+}
+
 } // namespace
 } // namespace tolvane::test
