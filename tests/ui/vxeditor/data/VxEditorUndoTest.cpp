@@ -306,5 +306,20 @@ TEST_F(VxEditorUndoTest, SelectingAfterAnEditStartsFromTheCaret)
     }
 }
 
+TEST_F(VxEditorUndoTest, DeletingASelectionThatOutlastsItsRowsRecordsWhatGoes)
+{
+    Host.SetText({"ab", "cd", "ef"});
+    Ed.SelectRange(0, 0, 1, 2);
+    Ed.MoveCaret(0, 0);
+    // The line goes from under the selection, which still reaches row 2.
+    Ed.Command(edcDeleteLine);
+    ASSERT_EQ(Host.Lines(), QStringList({"cd", "ef"}));
+    Host.Type(QStringLiteral("x"));
+    EXPECT_EQ(Host.Lines(), QStringList({"x"}));
+    for (int i = 0; i < 20 && Ed.UndoBuffer().CanUndo(); ++i)
+        Undo();
+    EXPECT_EQ(Host.Lines(), QStringList({"ab", "cd", "ef"}));
+}
+
 } // namespace
 } // namespace tolvane::test
