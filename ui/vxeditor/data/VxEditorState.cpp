@@ -1025,7 +1025,9 @@ void TVxCustomEditorState::ClipboardPaste()
     {
         TCompoundGroup group(*this, true);
         if (Selection().IsSelected) {
-            if (BlockOverwrite && !PersistentBlocks) {
+            // A selection that outlasted its rows (a line deleted under it) is not deleted, and
+            // its begin past the text is no place to paste: the paste stays at the caret.
+            if (BlockOverwrite && !PersistentBlocks && Selection().SelBegY < FLines.Count()) {
                 x = Selection().SelBegX;
                 y = Selection().SelBegY;
             }

@@ -306,19 +306,39 @@ TEST_F(VxEditorUndoTest, SelectingAfterAnEditStartsFromTheCaret)
     }
 }
 
-TEST_F(VxEditorUndoTest, DeletingASelectionThatOutlastsItsRowsRecordsWhatGoes)
+TEST_F(VxEditorUndoTest, InputOverASelectionThatOutlastsItsRowsUndoes)
 {
-    Host.SetText({"ab", "cd", "ef"});
-    Ed.SelectRange(0, 0, 1, 2);
-    Ed.MoveCaret(0, 0);
-    // The line goes from under the selection, which still reaches row 2.
-    Ed.Command(edcDeleteLine);
-    ASSERT_EQ(Host.Lines(), QStringList({"cd", "ef"}));
-    Host.Type(QStringLiteral("x"));
-    EXPECT_EQ(Host.Lines(), QStringList({"x"}));
-    for (int i = 0; i < 20 && Ed.UndoBuffer().CanUndo(); ++i)
-        Undo();
-    EXPECT_EQ(Host.Lines(), QStringList({"ab", "cd", "ef"}));
+    struct Case
+    {
+        const char *name;
+        int begY, endY; // the selected rows, before the first line goes from under them
+        QStringList edited;
+    };
+    const Case cases[] = {
+        // the rows left are deleted: the record must hold them
+        {"typing over rows partly gone", 0, 2, {"x"}},
+        // nothing is left to delete: the paste goes to the caret, not past the text
+        {"pasting over rows all gone", 2, 2, {"xcd", "ef"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Host.SetText({"ab", "cd", "ef"});
+        Ed.SelectRange(0, c.begY, 1, c.endY);
+        Ed.MoveCaret(0, 0);
+        Ed.Command(edcDeleteLine);
+        ASSERT_EQ(Host.Lines(), QStringList({"cd", "ef"}));
+        if (c.begY == 0) {
+            Host.Type(QStringLiteral("x"));
+        } else {
+            Host.Clipboard.Text_ = QStringLiteral("x");
+            Host.Clipboard.Format = uint8_t(TVxSelBlockFormat::bfNonInclusive);
+            Ed.Command(edcPaste);
+        }
+        EXPECT_EQ(Host.Lines(), c.edited);
+        for (int i = 0; i < 20 && Ed.UndoBuffer().CanUndo(); ++i)
+            Undo();
+        EXPECT_EQ(Host.Lines(), QStringList({"ab", "cd", "ef"}));
+    }
 }
 
 } // namespace
