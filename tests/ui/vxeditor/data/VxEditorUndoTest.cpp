@@ -341,5 +341,22 @@ TEST_F(VxEditorUndoTest, InputOverASelectionThatOutlastsItsRowsUndoes)
     }
 }
 
+TEST_F(VxEditorUndoTest, OverwritesAtTheSamePlaceAreNotOneText)
+{
+    Host.SetText({""});
+    Ed.SetInsertMode(false);
+    Host.Type(QStringLiteral("a"));
+    // A line paste and its undo put the caret back to column 0: the next overwrite record
+    // follows the first one in the buffer but writes at the same column.
+    Host.Clipboard.Text_ = QStringLiteral("p");
+    Host.Clipboard.Format = uint8_t(TVxSelBlockFormat::bfLine);
+    Ed.Command(edcPaste);
+    Undo();
+    Host.Type(QStringLiteral("b"));
+    ASSERT_EQ(Host.Lines(), QStringList({"b"}));
+    Undo();
+    EXPECT_EQ(Host.Lines(), QStringList({""}));
+}
+
 } // namespace
 } // namespace tolvane::test
