@@ -545,6 +545,11 @@ void TVxCustomEditorBaseState::ExtendSelection(int x, int y)
     }
     const int oldBegY = s.SelBegY;
     const int oldEndY = s.SelEndY;
+    // An edit may have taken the anchor's row away (a line joined to the one above while
+    // nothing was selected yet); a selection from there would span rows the text no longer
+    // has, so selecting starts anew here.
+    if (s.Selecting && !s.IsSelected && s.SelStartY >= count)
+        s.Selecting = false;
     if (!s.Selecting) {
         s.SelStartX = s.SelBegX = s.SelEndX = x;
         s.SelStartY = s.SelBegY = s.SelEndY = y;

@@ -17,6 +17,15 @@ void EndOfText(const QString &text, int x, int y, int &endX, int &endY)
     CaretAfterText(text, x, y, endX, endY);
 }
 
+// The text, written at (x, y), ends just before (atX, atY): a record made there continues it.
+bool TextEndsAt(const QString &text, int x, int y, int atX, int atY)
+{
+    int endX = 0;
+    int endY = 0;
+    EndOfText(text, x, y, endX, endY);
+    return endX + 1 == atX && endY == atY;
+}
+
 } // namespace
 
 TVxUndo::TVxUndo(TVxCustomEditorBaseState &editor)
@@ -134,10 +143,7 @@ QString TVxInsertUndo::Gather(bool olderBehind, TVxInsertUndo *&oldest, bool adj
 
 bool TVxInsertUndo::EndsAt(int x, int y) const
 {
-    int endX = 0;
-    int endY = 0;
-    EndOfText(FText, FCaretX, FCaretY, endX, endY);
-    return endX + 1 == x && endY == y;
+    return TextEndsAt(FText, FCaretX, FCaretY, x, y);
 }
 
 void TVxInsertUndo::Undo()
@@ -170,7 +176,14 @@ void TVxOverwriteUndo::Undo()
         TVxUndo *current = buffer.Current();
         if (!current || current->Kind() != Kind())
             break;
-        oldest = static_cast<TVxOverwriteUndo *>(current);
+        auto *record = static_cast<TVxOverwriteUndo *>(current);
+        // Only characters written one after the other are one text: a record at another place
+        // (the caret put back by an undo in between) is undone by itself, in the same step.
+        if (record != oldest &&
+            !TextEndsAt(record->FNewText, record->FCaretX, record->FCaretY, oldest->FCaretX,
+                        oldest->FCaretY))
+            break;
+        oldest = record;
         oldText = oldest->FOldText + oldText;
         newText = oldest->FNewText + newText;
         buffer.StepBack();

@@ -968,10 +968,28 @@ void TVxCustomEditorState::DeleteSelected()
     if (!Selection().IsSelected)
         return;
     TUpdateBracket update(*this);
-    const TVxSelectionRec s = Selection();
+    TVxSelectionRec &live = SelectionRef();
+    // A selection can outlast rows it covered (a line deleted under it). Its text reads empty
+    // then while the deletes below clamp to the text and take the rows that are left, so it is
+    // clamped alike first: the undo record holds exactly what goes.
+    const int lastRow = GetLineCount() - 1;
+    if (live.SelBegY > lastRow) {
+        live.IsSelected = false;
+        live.Selecting = false;
+        return;
+    }
+    if (live.SelEndY > lastRow) {
+        live.SelEndY = lastRow;
+        if (live.SelBlockFormat != TVxSelBlockFormat::bfColumn)
+            live.SelEndX = GetLineLength(lastRow);
+    }
+    const TVxSelectionRec s = live;
     const QString text = GetSelText();
     UndoBuffer().Add(std::make_unique<TVxDeleteSelectedUndo>(*this, CaretX(), CaretY(), text));
-    SelectionRef().IsSelected = false;
+    live.IsSelected = false;
+    // The anchor goes with the text: the next selecting move starts at the caret, not on a
+    // row the delete may have taken away.
+    live.Selecting = false;
     if (s.SelBlockFormat == TVxSelBlockFormat::bfColumn) {
         FLines.DeleteColumnText(s.SelBegX, s.SelBegY, s.SelEndX, s.SelEndY);
         MoveCaret(s.SelBegX, CaretY());
@@ -1007,7 +1025,9 @@ void TVxCustomEditorState::ClipboardPaste()
     {
         TCompoundGroup group(*this, true);
         if (Selection().IsSelected) {
-            if (BlockOverwrite && !PersistentBlocks) {
+            // A selection that outlasted its rows (a line deleted under it) is not deleted, and
+            // its begin past the text is no place to paste: the paste stays at the caret.
+            if (BlockOverwrite && !PersistentBlocks && Selection().SelBegY < FLines.Count()) {
                 x = Selection().SelBegX;
                 y = Selection().SelBegY;
             }

@@ -258,5 +258,105 @@ TEST_F(VxEditorUndoTest, CaseChangeOfAColumnBlockKeepsTheBlockForADeleteAndItsUn
     }
 }
 
+// Each edit left the keyboard anchor behind: the next selecting move in the column format
+// started from the old anchor instead of the caret, and where that anchor's row was gone, the
+// block spanned a row the text no longer had and deleting it took text away that its undo
+// record did not hold.
+TEST_F(VxEditorUndoTest, SelectingAfterAnEditStartsFromTheCaret)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList before;
+        int x, y;
+        std::function<void()> edit;
+        QStringList edited;
+    };
+    const Case cases[] = {
+        // the selected line break and its neighbours typed over
+        {"typing over a selection", {"ab", "cd", "ef"}, 1, 0,
+         [this] {
+             Ed.Command(edcSelectDown);
+             Host.Type(QStringLiteral("x"));
+         },
+         {"axd", "ef"}},
+        // an anchor set at column 0 of the last line without selecting, then the line joined
+        // to the one above
+        {"backspace join", {"ab", "cd"}, 0, 1,
+         [this] {
+             Ed.Command(edcSelectLineStart);
+             Ed.Command(edcBackspace);
+         },
+         {"abcd"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Host.SetText(c.before);
+        Ed.SetSelBlockFormat(TVxSelBlockFormat::bfNonInclusive);
+        Ed.MoveCaret(c.x, c.y);
+        c.edit();
+        ASSERT_EQ(Host.Lines(), c.edited);
+        Ed.SetSelBlockFormat(TVxSelBlockFormat::bfColumn);
+        Ed.Command(edcSelectLeft);
+        EXPECT_EQ(Ed.GetSelText(), Host.Lines()[0].mid(Ed.CaretX(), 2));
+        Ed.Command(edcDeleteSelection);
+        for (int i = 0; i < 20 && Ed.UndoBuffer().CanUndo(); ++i)
+            Undo();
+        EXPECT_EQ(Host.Lines(), c.before);
+    }
+}
+
+TEST_F(VxEditorUndoTest, InputOverASelectionThatOutlastsItsRowsUndoes)
+{
+    struct Case
+    {
+        const char *name;
+        int begY, endY; // the selected rows, before the first line goes from under them
+        QStringList edited;
+    };
+    const Case cases[] = {
+        // the rows left are deleted: the record must hold them
+        {"typing over rows partly gone", 0, 2, {"x"}},
+        // nothing is left to delete: the paste goes to the caret, not past the text
+        {"pasting over rows all gone", 2, 2, {"xcd", "ef"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Host.SetText({"ab", "cd", "ef"});
+        Ed.SelectRange(0, c.begY, 1, c.endY);
+        Ed.MoveCaret(0, 0);
+        Ed.Command(edcDeleteLine);
+        ASSERT_EQ(Host.Lines(), QStringList({"cd", "ef"}));
+        if (c.begY == 0) {
+            Host.Type(QStringLiteral("x"));
+        } else {
+            Host.Clipboard.Text_ = QStringLiteral("x");
+            Host.Clipboard.Format = uint8_t(TVxSelBlockFormat::bfNonInclusive);
+            Ed.Command(edcPaste);
+        }
+        EXPECT_EQ(Host.Lines(), c.edited);
+        for (int i = 0; i < 20 && Ed.UndoBuffer().CanUndo(); ++i)
+            Undo();
+        EXPECT_EQ(Host.Lines(), QStringList({"ab", "cd", "ef"}));
+    }
+}
+
+TEST_F(VxEditorUndoTest, OverwritesAtTheSamePlaceAreNotOneText)
+{
+    Host.SetText({""});
+    Ed.SetInsertMode(false);
+    Host.Type(QStringLiteral("a"));
+    // A line paste and its undo put the caret back to column 0: the next overwrite record
+    // follows the first one in the buffer but writes at the same column.
+    Host.Clipboard.Text_ = QStringLiteral("p");
+    Host.Clipboard.Format = uint8_t(TVxSelBlockFormat::bfLine);
+    Ed.Command(edcPaste);
+    Undo();
+    Host.Type(QStringLiteral("b"));
+    ASSERT_EQ(Host.Lines(), QStringList({"b"}));
+    Undo();
+    EXPECT_EQ(Host.Lines(), QStringList({""}));
+}
+
 } // namespace
 } // namespace tolvane::test
