@@ -204,19 +204,6 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     bool begun = false;
     qint64 received = 0;
     QByteArray block(CopyBlockSize, Qt::Uninitialized);
-    std::exception_ptr failure;
-    // No exception may leave a slot: a sink that raises ends the transfer and its error is
-    // raised again once the event loop is left.
-    const auto guarded = [&](auto action) {
-        if (failure)
-            return;
-        try {
-            action();
-        } catch (...) {
-            failure = std::current_exception();
-            reply->abort();
-        }
-    };
     const auto isRedirect = [&] {
         return !reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull();
     };
@@ -252,7 +239,7 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         alive();
-        guarded([&] {
+        watch.Guarded([&] {
             if (!isRedirect())
                 checkLength();
         });
@@ -260,7 +247,7 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
     // The body is taken as it arrives, so that every block received is reported at once.
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
         alive();
-        guarded([&] {
+        watch.Guarded([&] {
             // A redirect's own body is not the download.
             if (isRedirect()) {
                 reply->skip(reply->bytesAvailable());
@@ -289,8 +276,8 @@ void TFileDownloader::Fetch(const QString &url, const QString &fileName)
         throw Exception(QStringLiteral("The download did not finish."));
     }
 
-    if (failure)
-        std::rethrow_exception(failure);
+    // A sink that raised ended the transfer.
+    watch.RaiseFailure();
     if (FStopped) {
         WorkEnd();
         throw EAbort();

@@ -92,4 +92,15 @@ void TTransferWatch::RaiseExpired() const
                                  Hint("DeadlineMinutes")));
 }
 
+void TTransferWatch::AbortReply()
+{
+    FReply.abort();
+}
+
+void TTransferWatch::RaiseFailure() const
+{
+    if (FFailure)
+        std::rethrow_exception(FFailure);
+}
+
 } // namespace tolvane

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <exception>
+
 class QNetworkReply;
 
 namespace tolvane {
@@ -43,8 +45,26 @@ public:
     // Raises the reason when the watch ended the transfer.
     void RaiseExpired() const;
 
+    // Runs a step of one of the reply's slots. No exception may leave a slot: one that a step
+    // raises ends the transfer, the steps after it are skipped, and RaiseFailure raises it again
+    // once the event loop is left.
+    template <class Step>
+    void Guarded(const Step &step)
+    {
+        if (FFailure)
+            return;
+        try {
+            step();
+        } catch (...) {
+            FFailure = std::current_exception();
+            AbortReply();
+        }
+    }
+    void RaiseFailure() const;
+
 private:
     QString Hint(const char *key) const;
+    void AbortReply();
 
     QNetworkReply &FReply;
     TTransferLimits FLimits;
@@ -52,6 +72,7 @@ private:
     QTimer FDeadline;
     bool FStalled = false;
     bool FOverdue = false;
+    std::exception_ptr FFailure;
 };
 
 } // namespace tolvane

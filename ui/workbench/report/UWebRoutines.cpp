@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <exception>
 #include <memory>
 #include <utility>
 
@@ -44,20 +43,7 @@ QByteArray ReceiveAnswer(QNetworkReply &reply, const TWebTimeouts &timeouts,
     TTransferWatch watch(reply, limits);
     reply.setReadBufferSize(AnswerPieceSize);
     QByteArray body;
-    std::exception_ptr failure;
     bool cancelled = false;
-    // No exception may leave a slot: a passed limit ends the transfer and is raised again
-    // once the loop is left.
-    const auto guarded = [&](auto action) {
-        if (failure)
-            return;
-        try {
-            action();
-        } catch (...) {
-            failure = std::current_exception();
-            reply.abort();
-        }
-    };
     const auto take = [&] {
         while (reply.bytesAvailable() > 0) {
             const QByteArray piece = reply.read(AnswerPieceSize);
@@ -68,13 +54,13 @@ QByteArray ReceiveAnswer(QNetworkReply &reply, const TWebTimeouts &timeouts,
     QEventLoop loop;
     QObject::connect(&reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         watch.Alive();
-        guarded([&] {
+        watch.Guarded([&] {
             watch.CheckAnnounced(reply.header(QNetworkRequest::ContentLengthHeader).toLongLong());
         });
     });
     QObject::connect(&reply, &QNetworkReply::readyRead, &loop, [&] {
         watch.Alive();
-        guarded(take);
+        watch.Guarded(take);
     });
     // A report's upload is a sign of life as much as the answer.
     QObject::connect(&reply, &QNetworkReply::uploadProgress, &loop, [&] { watch.Alive(); });
@@ -94,8 +80,7 @@ QByteArray ReceiveAnswer(QNetworkReply &reply, const TWebTimeouts &timeouts,
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     watch.Stop();
     cancelPoll.stop();
-    if (failure)
-        std::rethrow_exception(failure);
+    watch.RaiseFailure();
     if (cancelled)
         throw EAbort();
     watch.RaiseExpired();
