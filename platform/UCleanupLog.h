@@ -20,4 +20,11 @@ TCleanupLogSink SetCleanupLogSink(TCleanupLogSink sink);
 // built or written, nothing is logged.
 void LogCleanupFailure(const QString &step) noexcept;
 
+// Where an exception that no handler took ends (an event of a dataset raised with no application
+// handler installed): reported as a failure of what was running, through the same sink.
+inline void ShowException(const QString &running) noexcept
+{
+    LogCleanupFailure(running);
+}
+
 } // namespace tolvane

@@ -7,6 +7,7 @@
 #include "data/memory/UDlAssert.h"
 #include "data/memory/UDlClasses.h"
 #include "data/memory/UMemData.h"
+#include "data/memory/UObjectType.h"
 #include "platform/UScopeGuard.h"
 
 #include <cstdlib>
@@ -141,7 +142,14 @@ std::unique_ptr<TDataSetService> TMemDataSet::CreateDataSetService()
 
 void TMemDataSet::SetDataSetService(std::unique_ptr<TDataSetService> service)
 {
+    FreeDataSetService();
     FDataSetService = std::move(service);
+}
+
+void TMemDataSet::FreeDataSetService()
+{
+    FDataSetService.reset();
+    FDataSetServiceClass = nullptr;
 }
 
 void TMemDataSet::CheckDataSetService()
@@ -517,6 +525,8 @@ void TMemDataSet::InternalOpen()
     if (memData && data.Fields().Count() > 0
         && data.Fields()[data.Fields().Count() - 1]->FieldDescKind == TFieldDesc::fkCalculated)
         memData->FillCachedBuffers();
+    if (ObjectView)
+        SetObjectTypeNames(Fields());
     // Buffer layout: record data, record information, bookmark.
     if (!CalcFieldsInRecordSet)
         FRecordDataSize = data.RecordSize() + CalcFieldsSize();
@@ -542,6 +552,19 @@ void TMemDataSet::InternalOpen()
     }
     if (refilter)
         data.FilterUpdated();
+}
+
+void TMemDataSet::SetObjectTypeNames(const TFields &fields) const
+{
+    for (const auto &field : fields) {
+        auto *object = dynamic_cast<TObjectField *>(field.get());
+        if (!object)
+            continue;
+        const TFieldDesc *desc = GetFieldDesc(object);
+        if (const auto *type = desc ? dynamic_cast<const TObjectType *>(desc->ObjectType) : nullptr)
+            object->ObjectType = type->Name;
+        SetObjectTypeNames(object->Fields());
+    }
 }
 
 void TMemDataSet::InternalClose()

@@ -188,7 +188,7 @@ public:
     bool IsMasterActive() const;
     bool IsMasterDetailSet() const;
     virtual bool UseLocalMasterDetail() const { return IsMasterDetailSet(); }
-    TDataSource *GetDataSource() const override { return MasterSource(); }
+    TDataSource *GetMasterDataSource() const override { return MasterSource(); }
     // Called by the detail link when the master moved or changed a field (null: any).
     void MasterChanged(TField *field);
     virtual void RefreshDetail();
@@ -304,6 +304,9 @@ protected:
     void ReleaseReference(char *buffer);
     void ReleaseAllBuffers();
     void RebuildConstraints();
+    void FreeDataSetService();
+    // Gives every object field the name of its column's type, through nested object fields.
+    void SetObjectTypeNames(const TFields &fields) const;
 
     std::unique_ptr<TData> FIRecordSet;
     std::unique_ptr<TDataSetService> FDataSetService;

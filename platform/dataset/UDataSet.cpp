@@ -716,7 +716,7 @@ void TDataSet::InternalHandleException()
     if (ApplicationHandleException)
         ApplicationHandleException();
     else
-        LogCleanupFailure(QStringLiteral("Event of dataset %1").arg(Name));
+        ShowException(QStringLiteral("Event of dataset %1").arg(Name));
 }
 
 void TDataSet::ChangeBlockReadSize(int value)
@@ -809,7 +809,7 @@ bool TDataSet::IsLinkedTo(TDataSource *dataSource) const
             break;
         if (dataSet == this)
             return true;
-        dataSource = dataSet->GetDataSource();
+        dataSource = dataSet->GetMasterDataSource();
     }
     return false;
 }

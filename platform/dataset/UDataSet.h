@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace tolvane {
@@ -84,8 +85,13 @@ public:
     // Describes the columns of a closed dataset without opening it.
     void UpdateFieldDefs() { OpenCursor(true); }
     TCheckConstraints &Constraints() { return FConstraints; }
-    TField *FindField(const QString &name) const { return FFields.FindField(name); }
-    TField *FieldByName(const QString &name) const { return FFields.FieldByName(name); }
+    // By name in the dataset's list, else by full name ("Parent.Child") at any depth;
+    // case-insensitive.
+    TField *FindField(const QString &name) const;
+    // Raises "Field '%s' not found" naming the dataset.
+    TField *FieldByName(const QString &name) const;
+    // Every field at any depth, parents before their children.
+    std::vector<TField *> FieldList() const;
     // Creates a persistent field of a class and gives it to this dataset.
     template<class T>
     T *AddField(const QString &name, int size = 0, TFieldKind kind = fkData)
@@ -176,7 +182,7 @@ public:
     static std::function<void()> ApplicationHandleException;
 
     // The data source this dataset follows as a detail, or null.
-    virtual TDataSource *GetDataSource() const { return nullptr; }
+    virtual TDataSource *GetMasterDataSource() const { return nullptr; }
 
     // For the framework's own classes: the active buffer index and the buffer count.
     int ActiveRecord() const { return FActiveRecord; }
@@ -268,6 +274,8 @@ protected:
     void RestoreState(TDataSetState value);
     void SetModified(bool value) { FModified = value; }
     void CreateFields();
+    void CreateFieldsOf(const TFieldDefs &defs, TObjectField *parent,
+                        const std::map<const TFieldDef *, QString> &fullNames);
     // Sets a field's size while the dataset opens (a persistent field follows its column).
     static void SetFieldSizeOnOpen(TField *field, int size) { field->FSize = size; }
     void DestroyFields();

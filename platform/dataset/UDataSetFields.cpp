@@ -5,6 +5,8 @@
 #include "platform/UScopeGuard.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <cstring>
 
 namespace tolvane {
@@ -43,6 +45,8 @@ TFieldClass TDataSet::DefaultFieldClass(TFieldType type)
     case ftMemo: case ftFmtMemo: return &NewField<TMemoField>;
     case ftWideMemo: return &NewField<TWideMemoField>;
     case ftVariant: return &NewField<TVariantField>;
+    case ftADT: return &NewField<TADTField>;
+    case ftArray: return &NewField<TArrayField>;
     default:
         if (int(type) == 99)
             return &NewField<TSQLTimeStampOffsetField>;
@@ -62,23 +66,46 @@ TFieldClass TDataSet::FieldClassOfDef(const TFieldDef &def) const
 
 void TDataSet::CreateFields()
 {
-    for (const auto &def : FFieldDefs) {
+    // The full names the definitions were listed under: an array element named by its path
+    // is found by that path alone.
+    std::map<const TFieldDef *, QString> fullNames;
+    if (FFieldDefs.FlatListStale())
+        FFieldDefs.RebuildFlatList();
+    for (size_t i = 0; i < FFieldDefs.FlatList().size(); ++i)
+        fullNames[FFieldDefs.FlatList()[i]] = FFieldDefs.FlatNames()[i];
+    CreateFieldsOf(FFieldDefs, nullptr, fullNames);
+}
+
+void TDataSet::CreateFieldsOf(const TFieldDefs &defs, TObjectField *parent,
+                              const std::map<const TFieldDef *, QString> &fullNames)
+{
+    for (const auto &def : defs) {
         if (def->Attributes & faHiddenCol)
             continue;
         const TFieldClass fieldClass = FieldClassOfDef(*def);
         if (!fieldClass)
             DatabaseError(QStringLiteral("Field '%1' is of an unknown type").arg(def->Name),
                           Name);
-        std::unique_ptr<TField> field = fieldClass();
-        field->FieldName = def->Name;
-        field->SetDataType(def->DataType);
-        field->FSize = def->Size;
+        std::unique_ptr<TField> created = fieldClass();
+        created->FieldName = def->Name;
+        created->SetDataType(def->DataType);
+        created->FSize = def->Size;
         if (def->Precision)
-            field->Precision = def->Precision;
-        field->Required = def->Required;
-        field->ReadOnly = (def->Attributes & faReadonly) != 0;
-        field->FFieldNo = def->FieldNo;
-        FFields.Add(std::move(field));
+            created->Precision = def->Precision;
+        created->Required = def->Required;
+        created->ReadOnly = (def->Attributes & faReadonly) != 0;
+        created->FFieldNo = def->FieldNo;
+        if (const auto name = fullNames.find(def.get()); name != fullNames.end())
+            created->FFullName = name->second;
+        // With ObjectView an object field holds its children; without, every field stands in
+        // the dataset's own list and the object field refers to its children there.
+        TField *field = ObjectView && parent ? parent->Fields().Add(std::move(created))
+                                             : FFields.Add(std::move(created));
+        if (parent && !ObjectView)
+            parent->Fields().AddReference(field);
+        auto *object = dynamic_cast<TObjectField *>(field);
+        if (object && def->HasChildDefs())
+            CreateFieldsOf(def->ChildDefs(), object, fullNames);
     }
 }
 
@@ -112,8 +139,9 @@ void TDataSet::BindFields(bool binding)
     FCalcFieldsSize = 0;
     FCalcFieldCount = 0;
     FInternalCalcFields = false;
-    FFieldDefs.RebuildFlatList();
-    for (const auto &field : FFields) {
+    if (FFieldDefs.FlatListStale())
+        FFieldDefs.RebuildFlatList();
+    for (TField *field : FieldList()) {
         if (!binding) {
             if (field->FieldKind == fkData || field->FieldKind == fkInternalCalc)
                 field->FFieldNo = 0;
@@ -126,7 +154,7 @@ void TDataSet::BindFields(bool binding)
             ++FCalcFieldCount;
             continue;
         }
-        TFieldDef *def = FFieldDefs.FindFlat(field->FieldName);
+        TFieldDef *def = FFieldDefs.FindFlat(field->FullName());
         if (!def) {
             if (field->FieldKind == fkInternalCalc) {
                 FInternalCalcFields = true;
@@ -134,11 +162,45 @@ void TDataSet::BindFields(bool binding)
             }
             DatabaseError(QStringLiteral("Field '%1' not found").arg(field->DisplayName()), Name);
         }
-        CheckFieldCompatibility(field.get(), *def);
+        CheckFieldCompatibility(field, *def);
         field->FFieldNo = def->FieldNo;
         if (field->FieldKind == fkInternalCalc)
             FInternalCalcFields = true;
     }
+}
+
+std::vector<TField *> TDataSet::FieldList() const
+{
+    std::vector<TField *> list;
+    const std::function<void(const TFields &)> add = [&](const TFields &fields) {
+        for (const auto &field : fields) {
+            if (!fields.Owns(field.get()))
+                continue;
+            list.push_back(field.get());
+            if (const auto *object = dynamic_cast<const TObjectField *>(field.get()))
+                add(object->Fields());
+        }
+    };
+    add(FFields);
+    return list;
+}
+
+TField *TDataSet::FindField(const QString &name) const
+{
+    if (TField *field = FFields.FindField(name))
+        return field;
+    for (TField *field : FieldList())
+        if (field->FullName().compare(name, Qt::CaseInsensitive) == 0)
+            return field;
+    return nullptr;
+}
+
+TField *TDataSet::FieldByName(const QString &name) const
+{
+    TField *field = FindField(name);
+    if (!field)
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(name), Name);
+    return field;
 }
 
 void TDataSet::InitFieldDefsFromFields()

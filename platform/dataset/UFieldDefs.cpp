@@ -73,6 +73,7 @@ void TFieldDefs::Clear()
 void TFieldDefs::Changed()
 {
     FUpdated = false;
+    FFlatListStale = true;
     if (FUpdateCount > 0) {
         FChangedInUpdate = true;
         return;
@@ -142,6 +143,7 @@ void TFieldDefs::RebuildFlatList()
     FFlatNames.reserve(FFlatList.size());
     for (const TFieldDef *def : FFlatList)
         FFlatNames.push_back(def->FullName());
+    FFlatListStale = false;
 }
 
 TFieldDef *TFieldDefs::FindFlat(const QString &fullName) const

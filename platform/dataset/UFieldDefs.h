@@ -86,8 +86,10 @@ public:
     void Changed();
 
     // Every definition at any depth, parents before their children, with the full names they
-    // had at the build. Rebuilt by the dataset; FlatList() and FlatNames() answer the last build.
+    // had at the build. Rebuilt by the dataset; FlatList() and FlatNames() answer the last build,
+    // which is stale once a definition at any depth was added or cleared since.
     void RebuildFlatList();
+    bool FlatListStale() const { return FFlatListStale; }
     const std::vector<TFieldDef *> &FlatList() const { return FFlatList; }
     const std::vector<QString> &FlatNames() const { return FFlatNames; }
     // By full name as of the last build, case-insensitive; null when absent.
@@ -100,6 +102,7 @@ private:
     std::vector<TFieldDef *> FFlatList;
     std::vector<QString> FFlatNames;
     bool FUpdated = false;
+    bool FFlatListStale = true;
     int FUpdateCount = 0;
     // A change inside an update bracket, told when it ends.
     bool FChangedInUpdate = false;

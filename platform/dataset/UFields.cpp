@@ -61,8 +61,17 @@ void TField::SetSize(int value)
     FSize = value;
 }
 
+QString TField::FullName() const
+{
+    if (!FFullName.isEmpty())
+        return FFullName;
+    return FParentField ? FParentField->FullName() + QLatin1Char('.') + FieldName : FieldName;
+}
+
 int TField::Index() const
 {
+    if (FParentField && FParentField->Fields().Owns(this))
+        return FParentField->Fields().IndexOf(this);
     return FDataSet ? FDataSet->Fields().IndexOf(this) : -1;
 }
 
@@ -1070,33 +1079,68 @@ Variant TWideMemoField::GetAsVariant() const
 
 // The list --------------------------------------------------------------------------------------
 
+void TFieldRelease::operator()(TField *field) const
+{
+    if (Owns)
+        delete field;
+}
+
+TDataSet *TFields::DataSet() const
+{
+    return FParentField ? FParentField->DataSet() : FDataSet;
+}
+
 TField *TFields::Add(std::unique_ptr<TField> field)
 {
-    field->FDataSet = FDataSet;
+    field->FDataSet = DataSet();
+    field->FParentField = FParentField;
     FItems.push_back(std::move(field));
     TField *added = FItems.back().get();
     Changed();
     return added;
 }
 
+TField *TFields::AddReference(TField *field)
+{
+    if (FParentField)
+        field->FParentField = FParentField;
+    FItems.emplace_back(field, TFieldRelease(false));
+    Changed();
+    return field;
+}
+
 std::unique_ptr<TField> TFields::Remove(TField *field)
 {
     for (auto it = FItems.begin(); it != FItems.end(); ++it) {
         if (it->get() == field) {
-            std::unique_ptr<TField> result = std::move(*it);
+            const bool owned = it->get_deleter().Owns;
+            std::unique_ptr<TField> result(it->release());
             FItems.erase(it);
-            result->FDataSet = nullptr;
             Changed();
+            if (!owned) {
+                (void)result.release();
+                return {};
+            }
+            result->FDataSet = nullptr;
+            result->FParentField = nullptr;
             return result;
         }
     }
     return {};
 }
 
+bool TFields::Owns(const TField *field) const
+{
+    for (const auto &item : FItems)
+        if (item.get() == field)
+            return item.get_deleter().Owns;
+    return false;
+}
+
 void TFields::Changed()
 {
-    if (FDataSet)
-        FDataSet->DataEvent(deFieldListChange, 0);
+    if (TDataSet *dataSet = DataSet())
+        dataSet->DataEvent(deFieldListChange, 0);
 }
 
 int TFields::IndexOf(const TField *field) const
@@ -1120,7 +1164,7 @@ TField *TFields::FieldByName(const QString &name) const
     TField *field = FindField(name);
     if (!field)
         DatabaseError(QStringLiteral("Field '%1' not found").arg(name),
-                      FDataSet ? FDataSet->Name : QString());
+                      DataSet() ? DataSet()->Name : QString());
     return field;
 }
 
@@ -1130,6 +1174,54 @@ TField *TFields::FieldByNumber(int fieldNo) const
         if (field->FieldNo() == fieldNo)
             return field.get();
     return nullptr;
+}
+
+
+// Object and array fields ----------------------------------------------------------------------
+
+TObjectField::TObjectField(TFieldType dataType) : TField(dataType), FFields(this) {}
+
+TObjectField::~TObjectField() = default;
+
+bool TObjectField::IsNull() const
+{
+    return std::all_of(FFields.begin(), FFields.end(),
+                       [](const auto &child) { return child->IsNull(); });
+}
+
+QString TObjectField::GetAsString() const
+{
+    QStringList values;
+    for (const auto &child : FFields)
+        values << (child->IsNull() ? QString() : child->GetAsString());
+    return QLatin1Char('(') + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+Variant TObjectField::GetAsVariant() const
+{
+    if (IsNull())
+        return Variant::Null();
+    std::vector<Variant> values;
+    values.reserve(size_t(FFields.Count()));
+    for (const auto &child : FFields)
+        values.push_back(child->GetAsVariant());
+    return Variant::ArrayOf(values);
+}
+
+void TObjectField::SetAsVariant(const Variant &value)
+{
+    if (value.IsNull() || value.IsEmpty()) {
+        for (const auto &child : FFields)
+            child->Clear();
+        return;
+    }
+    if (!value.IsArray() || value.ArrayHighBound() - value.ArrayLowBound() + 1 != FieldCount())
+        DatabaseError(QStringLiteral("Field '%1' takes an array of %2 values")
+                          .arg(DisplayName())
+                          .arg(FieldCount()),
+                      DataSet() ? DataSet()->Name : QString());
+    for (int i = 0; i < FieldCount(); ++i)
+        FFields[i]->SetAsVariant(value.GetElement(value.ArrayLowBound() + i));
 }
 
 } // namespace tolvane

@@ -15,6 +15,7 @@ namespace tolvane {
 
 class TDataSet;
 class TField;
+class TObjectField;
 
 // A field class: the factory of its instances. Two classes are the same when their factories
 // are.
@@ -75,7 +76,10 @@ public:
     int Offset() const { return FOffset; }
     void SetOffset(int value) { FOffset = value; }
     int Index() const;
-    QString FullName() const { return FieldName; }
+    // The object field this one is an attribute or element of, or null.
+    TObjectField *ParentField() const { return FParentField; }
+    // "Parent.Child" for a child field, or the name its definition was found by.
+    QString FullName() const;
     QString DisplayName() const { return DisplayLabel.isEmpty() ? FieldName : DisplayLabel; }
     bool Calculated() const { return FieldKind == fkCalculated; }
     bool Lookup() const { return FieldKind == fkLookup; }
@@ -90,7 +94,7 @@ public:
     bool GetData(void *buffer, bool nativeFormat = true) const;
     // Writes the value (null buffer: null) through the dataset, which checks the state.
     void SetData(const void *buffer, bool nativeFormat = true);
-    bool IsNull() const;
+    virtual bool IsNull() const;
     void Clear() { SetData(nullptr); }
     // Runs OnValidate with the value about to be stored.
     void Validate(const void *buffer);
@@ -150,10 +154,58 @@ private:
     friend class TDataSet;
     friend class TFields;
     TDataSet *FDataSet = nullptr;
+    TObjectField *FParentField = nullptr;
+    QString FFullName;
     int FFieldNo = 0;
     int FOffset = 0;
     bool FValidating = false;
     const void *FValueBuffer = nullptr;
+};
+
+// Frees a field the list owns and leaves alone one it only refers to.
+struct TFieldRelease
+{
+    TFieldRelease(bool owns = true) : Owns(owns) {}
+    TFieldRelease(std::default_delete<TField>) {}
+    void operator()(TField *field) const;
+    bool Owns = true;
+};
+
+// The fields of a dataset or of an object field, in order. A list owns the fields added to it
+// and only refers to those added by reference: the children of an object field listed flat in
+// the dataset's own list.
+class TFields
+{
+public:
+    explicit TFields(TDataSet *dataSet) : FDataSet(dataSet) {}
+    // The children of an object field: their dataset is the field's.
+    explicit TFields(TObjectField *parentField) : FDataSet(nullptr), FParentField(parentField) {}
+    int Count() const { return int(FItems.size()); }
+    TField *operator[](int index) const { return FItems[size_t(index)].get(); }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+    // Adding or removing a field tells the dataset (deFieldListChange); clearing, which the
+    // dataset does as it lets its fields go, tells nobody.
+    TField *Add(std::unique_ptr<TField> field);
+    TField *AddReference(TField *field);
+    std::unique_ptr<TField> Remove(TField *field);
+    void Clear() { FItems.clear(); }
+    bool Owns(const TField *field) const;
+    int IndexOf(const TField *field) const;
+    // Case-insensitive by name; null when absent.
+    TField *FindField(const QString &name) const;
+    // Raises "Field '%s' not found" naming the dataset.
+    TField *FieldByName(const QString &name) const;
+    // The field of a column number, null when absent.
+    TField *FieldByNumber(int fieldNo) const;
+
+private:
+    void Changed();
+    TDataSet *DataSet() const;
+
+    TDataSet *FDataSet;
+    TObjectField *FParentField = nullptr;
+    std::vector<std::unique_ptr<TField, TFieldRelease>> FItems;
 };
 
 // Text fields. The raw form is UTF-8 text, zero-terminated, Size bytes at most.
@@ -551,33 +603,44 @@ public:
     Variant GetAsVariant() const override;
 };
 
-// The fields of a dataset in order. The dataset owns them.
-class TFields
+// A field made of other fields: the attributes of an object column (TADTField) or the elements
+// of an array column (TArrayField). It has no value of its own: it is null when every child is,
+// and its value is the list of its children's values. With the dataset's ObjectView on it owns
+// its children; otherwise they stand flat in the dataset's list after it and it refers to them.
+class TObjectField : public TField
 {
 public:
-    explicit TFields(TDataSet *dataSet) : FDataSet(dataSet) {}
-    int Count() const { return int(FItems.size()); }
-    TField *operator[](int index) const { return FItems[size_t(index)].get(); }
-    auto begin() const { return FItems.begin(); }
-    auto end() const { return FItems.end(); }
-    // Adding or removing a field tells the dataset (deFieldListChange); clearing, which the
-    // dataset does as it lets its fields go, tells nobody.
-    TField *Add(std::unique_ptr<TField> field);
-    std::unique_ptr<TField> Remove(TField *field);
-    void Clear() { FItems.clear(); }
-    int IndexOf(const TField *field) const;
-    // Case-insensitive by name; null when absent.
-    TField *FindField(const QString &name) const;
-    // Raises "Field '%s' not found" naming the dataset.
-    TField *FieldByName(const QString &name) const;
-    // The field of a column number, null when absent.
-    TField *FieldByNumber(int fieldNo) const;
+    explicit TObjectField(TFieldType dataType);
+    ~TObjectField() override;
+
+    // The name of the column's type in the database, when the provider describes it.
+    QString ObjectType;
+
+    TFields &Fields() { return FFields; }
+    const TFields &Fields() const { return FFields; }
+    int FieldCount() const { return FFields.Count(); }
+    bool IsNull() const override;
+    // "(value, value, ...)", a null child as nothing.
+    QString GetAsString() const override;
+    // Null, or an array of the children's values.
+    Variant GetAsVariant() const override;
+    // Null clears every child; an array gives each child its item in order.
+    void SetAsVariant(const Variant &value) override;
 
 private:
-    void Changed();
+    TFields FFields;
+};
 
-    TDataSet *FDataSet;
-    std::vector<std::unique_ptr<TField>> FItems;
+class TADTField : public TObjectField
+{
+public:
+    TADTField() : TObjectField(ftADT) {}
+};
+
+class TArrayField : public TObjectField
+{
+public:
+    TArrayField() : TObjectField(ftArray) {}
 };
 
 } // namespace tolvane

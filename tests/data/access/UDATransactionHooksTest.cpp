@@ -3,6 +3,7 @@
 // several transactions, and the connection factory hook of a provider connection.
 #include "data/access/components/UDATransaction.h"
 
+#include "ClassOf.h"
 #include "CliTestSupport.h"
 #include "data/access/components/UDADataSet.h"
 #include "data/access/provider/UDlAccess.h"
@@ -195,7 +196,7 @@ TEST(TDATransactionHooks, TheFactoryYieldsAConnectionConfiguredLikeTheComponents
     std::unique_ptr<TDlConnection> further = own->ConnectionFactory()();
     ASSERT_NE(further, nullptr);
     EXPECT_NE(further.get(), own);
-    EXPECT_EQ(typeid(*further), typeid(*own));
+    EXPECT_EQ(ClassOf(*further), ClassOf(*own));
     EXPECT_FALSE(further->GetConnected());
     EXPECT_EQ(further->GetServer(), own->GetServer());
     EXPECT_EQ(further->GetUsername(), Q("db2inst1"));

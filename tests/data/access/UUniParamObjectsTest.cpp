@@ -3,6 +3,7 @@
 // universal query opened on a cursor. On the recording fake, and a BLOB road on the rig.
 #include "data/access/universal/UUniParamObjects.h"
 
+#include "ClassOf.h"
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 #include "Utf8Text.h"
@@ -164,7 +165,7 @@ TEST_F(TUniParamObjectsFakeTest, ABlobReachesTheStatementThroughTheProvidersBlob
     auto *wrapper = dynamic_cast<TUniBlob *>(clob->GetParamObject());
     ASSERT_NE(wrapper, nullptr);
     ASSERT_NE(wrapper->NativeBlob(), nullptr);
-    EXPECT_EQ(typeid(*wrapper->NativeBlob()), typeid(TCompressedBlob));
+    EXPECT_EQ(ClassOf(*wrapper->NativeBlob()), typeid(TCompressedBlob));
     TBlob *native = wrapper->NativeBlob();
 
     // The same wrapper keeps its native BLOB; a NULL goes as NULL.

@@ -4,6 +4,7 @@
 // values, a CLOB from a stream, a key violation, and the fields of an empty result.
 #include "data/access/universal/UUniQuery.h"
 
+#include "ClassOf.h"
 #include "CliTestSupport.h"
 #include "ErrorMessage.h"
 #include "Utf8Text.h"
@@ -97,18 +98,18 @@ TEST(TUniQuery, TheServiceFollowsTheConnectionsProvider)
     TUniQuery query;
     query.CheckDataSetService();
     ASSERT_NE(query.DataSetService(), nullptr);
-    EXPECT_EQ(typeid(*query.DataSetService()), typeid(TDADataSetService));
+    EXPECT_EQ(ClassOf(*query.DataSetService()), typeid(TDADataSetService));
     TUniConnection connection;
     connection.SetProviderName(Q("DB2"));
     query.SetConnection(&connection);
     query.CheckDataSetService();
-    EXPECT_EQ(typeid(*query.DataSetService()), typeid(TCustomDB2DataSetService));
+    EXPECT_EQ(ClassOf(*query.DataSetService()), typeid(TCustomDB2DataSetService));
     TDataSetService *db2 = query.DataSetService();
     query.CheckDataSetService();
     EXPECT_EQ(query.DataSetService(), db2);
     connection.SetProviderName(Q("ODBC"));
     query.CheckDataSetService();
-    EXPECT_EQ(typeid(*query.DataSetService()), typeid(TCustomODBCDataSetService));
+    EXPECT_EQ(ClassOf(*query.DataSetService()), typeid(TCustomODBCDataSetService));
     query.SetConnection(nullptr);
 }
 

@@ -1,3 +1,4 @@
+#include "ClassOf.h"
 #include "TestMemDataSet.h"
 #include "TestTimerHost.h"
 #include "data/memory/UDataSetService.h"
@@ -1457,6 +1458,85 @@ TEST(TMemDataSet, ObjectTypeWithoutItsDescriptorsRaises)
     EXPECT_THROW(ds.UpdateFieldDefs(), EAssertionFailed);
 }
 
+// An open dataset makes object and array fields of the structured columns. With ObjectView the
+// fields nest and each object field names its column's type; without, every field stands flat
+// in the dataset's list and the object fields refer to their children there. Either way a child
+// is found by its full name and bound to its own column, and an object whose children are all
+// null reads as null.
+TEST(TMemDataSet, ObjectAndArrayFieldsNestWithObjectViewAndNameTheirTypes)
+{
+    for (const bool objectView : {true, false}) {
+        SCOPED_TRACE(objectView ? "ObjectView" : "flat");
+        TTypeRef geo(new TObjectType(QStringLiteral("GEO_T"), dtObject));
+        geo->AddAttribute(QStringLiteral("LAT"), dtFloat);
+        TTypeRef addr(new TObjectType(QStringLiteral("ADDR_T"), dtObject));
+        addr->AddAttribute(QStringLiteral("STREET"), dtString);
+        addr->AddAttribute(QStringLiteral("GEO"), dtObject, geo.get());
+        TTypeRef tags(new TObjectType(QStringLiteral("TAGS_T"), dtArray, 2));
+        tags->AddAttribute(QStringLiteral("ELEMENT"), dtString);
+        TStructDataSet ds({{"ID", dtInt32}, {"ADDR", dtObject}, {"STREET", dtString, 20},
+                           {"GEO", dtObject}, {"LAT", dtFloat, 15}, {"TAGS", dtArray},
+                           {"E", dtString, 10}, {"E", dtString, 10}},
+                          {{3, 2}, {4, 2}, {5, 4}, {7, 6}, {8, 6}},
+                          {{2, addr.get()}, {4, geo.get()}, {6, tags.get()}});
+        ds.Data->Rows = {{Variant(7)}};
+        ds.ObjectView = objectView;
+        ds.Open();
+
+        const auto *addrField = dynamic_cast<TADTField *>(ds.FieldByName(QStringLiteral("ADDR")));
+        const auto *geoField = dynamic_cast<TADTField *>(ds.FindField(QStringLiteral("ADDR.GEO")));
+        const auto *tagsField = dynamic_cast<TArrayField *>(ds.FieldByName(QStringLiteral("TAGS")));
+        ASSERT_TRUE(addrField && geoField && tagsField);
+        EXPECT_EQ(ds.Fields().Count(), objectView ? 3 : 8);
+        EXPECT_EQ(ds.FieldList().size(), 8u);
+        EXPECT_EQ(addrField->FieldCount(), 2);
+        EXPECT_EQ(tagsField->FieldCount(), 2);
+        EXPECT_EQ(addrField->Fields()[1], geoField);
+        EXPECT_EQ(addrField->ObjectType, objectView ? QStringLiteral("ADDR_T") : QString());
+        EXPECT_EQ(geoField->ObjectType, objectView ? QStringLiteral("GEO_T") : QString());
+        EXPECT_EQ(tagsField->ObjectType, objectView ? QStringLiteral("TAGS_T") : QString());
+
+        const struct { const char *fullName; int fieldNo; const TObjectField *parent; } children[] = {
+            {"ADDR.STREET", 3, addrField}, {"ADDR.GEO.LAT", 5, geoField},
+            {"TAGS.0", 7, tagsField}, {"TAGS.1", 8, tagsField}};
+        for (const auto &c : children) {
+            SCOPED_TRACE(c.fullName);
+            TField *child = ds.FindField(QString::fromUtf8(c.fullName));
+            ASSERT_NE(child, nullptr);
+            EXPECT_EQ(child->FullName(), QString::fromUtf8(c.fullName));
+            EXPECT_EQ(child->FieldNo(), c.fieldNo);
+            EXPECT_EQ(child->ParentField(), c.parent);
+            EXPECT_EQ(child->DataSet(), &ds);
+            EXPECT_TRUE(child->IsNull());
+        }
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 7);
+        EXPECT_TRUE(addrField->IsNull());
+        EXPECT_TRUE(addrField->GetAsVariant().IsNull());
+        EXPECT_EQ(addrField->GetAsString(), QStringLiteral("(, )"));
+        ds.Close();
+        EXPECT_EQ(ds.Fields().Count(), 0);
+    }
+}
+
+// Array elements named by their paths are bound by those paths when the dataset opens.
+TEST(TMemDataSet, ArrayElementsNamedByPathAreBoundOnOpen)
+{
+    TTypeRef tags(new TObjectType(QStringLiteral("TAGS_T"), dtArray, 2));
+    tags->AddAttribute(QStringLiteral("ELEMENT"), dtInt32);
+    TTypeRef doc(new TObjectType(QStringLiteral("DOC_T"), dtObject));
+    doc->AddAttribute(QStringLiteral("TAGS"), dtArray, tags.get());
+    TStructDataSet ds({{"DOC", dtObject}, {"TAGS", dtArray}, {"E", dtInt32}, {"E", dtInt32}},
+                      {{2, 1}, {3, 2}, {4, 2}}, {{1, doc.get()}, {2, tags.get()}});
+    ds.ElementPaths = true;
+    ds.ObjectView = true;
+    ds.Open();
+    TField *last = ds.FindField(QStringLiteral("DOC.TAGS[1]"));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->FieldNo(), 4);
+    EXPECT_EQ(last->ParentField(), ds.FindField(QStringLiteral("DOC.TAGS")));
+    EXPECT_EQ(last->ParentField()->ObjectType, QStringLiteral("TAGS_T"));
+}
+
 namespace {
 
 // A service of another class, which a dataset asks for once its switch is set.
@@ -1498,7 +1578,7 @@ TEST(TMemDataSet, AServiceOfTheWrongClassIsReplaced)
     dataSet.UseOther = true;
     dataSet.CheckDataSetService();
     ASSERT_NE(dataSet.DataSetService(), nullptr);
-    EXPECT_EQ(typeid(*dataSet.DataSetService()), typeid(TOtherService));
+    EXPECT_EQ(ClassOf(*dataSet.DataSetService()), typeid(TOtherService));
     EXPECT_NE(dataSet.DataSetService()->Updater(), nullptr);
     dataSet.Open();
     EXPECT_EQ(dataSet.RecordCount(), 0);
