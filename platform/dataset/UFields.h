@@ -165,7 +165,8 @@ private:
 // Frees a field the list owns and leaves alone one it only refers to.
 struct TFieldRelease
 {
-    TFieldRelease(bool owns = true) : Owns(owns) {}
+    explicit TFieldRelease(bool owns = true) : Owns(owns) {}
+    // Lets a std::unique_ptr<TField> pass into a list, which then owns the field.
     TFieldRelease(std::default_delete<TField>) {}
     void operator()(TField *field) const;
     bool Owns = true;
