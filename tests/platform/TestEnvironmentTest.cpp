@@ -14,6 +14,7 @@ TEST(TestEnvironment, StopsWhenItCannotMakeThePrivateHome)
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), QStringLiteral("/proc"));
+    environment.remove(QStringLiteral("TOLVANE_TEST_HOME"));
     child.setProcessEnvironment(environment);
     child.start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
                 {QStringLiteral("--gtest_filter=TestEnvironment.*"),

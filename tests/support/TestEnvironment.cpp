@@ -25,6 +25,13 @@ public:
         setenv("QT_FONT_DPI", "96", 1);
         setenv("TOLVANE_SOURCE_DIR", TOLVANE_SOURCE_DIR, 1);
 
+        // A death test of the "threadsafe" style runs this binary again, and its child ends
+        // without running destructors: it shares its parent's home, which the parent removes.
+        if (const char *shared = std::getenv(SharedHomeVariable);
+            shared && std::filesystem::is_directory(shared)) {
+            setenv("HOME", shared, 1);
+            return;
+        }
         std::error_code error;
         const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
         if (error)
@@ -33,6 +40,7 @@ public:
         if (!mkdtemp(pattern.data()))
             Stop(pattern.c_str(), std::strerror(errno));
         FHome = pattern;
+        setenv(SharedHomeVariable, FHome.c_str(), 1);
         setenv("HOME", FHome.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (FHome / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (FHome / "data").c_str(), 1);
@@ -46,6 +54,8 @@ public:
     }
 
 private:
+    static constexpr const char *SharedHomeVariable = "TOLVANE_TEST_HOME";
+
     [[noreturn]] static void Stop(const char *where, const char *reason)
     {
         std::fprintf(stderr, "Cannot create the private test home in %s: %s\n", where, reason);
