@@ -21,37 +21,7 @@ build_driver GuiImportBench "add_executable(gui_import \"$cache/src/bench/gui-im
 target_link_libraries(gui_import PRIVATE tolvane_ui_workbench)" \
     tolvane2 tolvane_cli_shim gui_import
 b="$cache/build/tolvane"
-c++ -std=c++20 -O2 -fPIC $(pkg-config --cflags Qt6Core odbc) "$cache/src/bench/import.cpp" \
-    $(pkg-config --libs Qt6Core) "$b/tests/rig/libtolvane_cli_shim.so" \
-    -Wl,-rpath,"$b/tests/rig" -o "$cache/import"
-
-"$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null
-trap '"$cache/src/tests/rig/postgres.sh" stop "$b" >/dev/null 2>&1 || true' EXIT
-eval "$("$cache/src/tests/rig/postgres.sh" env "$b")"
-"$cache/import" gen "$rows" "$cache/orders.xml" "VARCHAR(40)"
-
-cat >"$cache/import.xif" <<SESSION
-[Load]
-ConvertType=XmlToTable
-SourceType=Xml
-DestType=Table
-SourceFile=$cache/orders.xml
-DataItem=<orders>|<line>
-DestSchema=
-DestTable=BENCH_IMPORT
-LoadType=0
-DestFields=ID*INTEGER**|QTY*INTEGER**|PRICE_CENTS*INTEGER**|NAME*VARCHAR(40)**|ORDERED*DATE*yyyy-mm-dd*
-ErrorsToAllow=0
-SESSION
-
-# One run: "<wall seconds> <user+system seconds>"; the table holds every row afterwards.
-measure() {
-    "$cache/import" truncate
-    /usr/bin/time -f '%e %U %S' -o "$cache/time.out" "$@" >/dev/null 2>"$cache/run.err"
-    got=$("$cache/import" count)
-    [ "$got" = "$rows" ] || { echo "gui-import.sh: $1 imported $got rows" >&2; cat "$cache/run.err" >&2; exit 1; }
-    awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$cache/time.out"
-}
+import_setup "VARCHAR(40)"
 
 : >"$cache/gui.txt"; : >"$cache/cmdline.txt"
 set -- db2_server="$TOLVANE_RIG_DATABASE" db2_protocol=TCPIP db2_hostname="$TOLVANE_RIG_SERVER" \
@@ -59,9 +29,9 @@ set -- db2_server="$TOLVANE_RIG_DATABASE" db2_protocol=TCPIP db2_hostname="$TOLV
     db2_password="$TOLVANE_RIG_PASSWORD" db2_unicode=true
 i=0
 while [ "$i" -lt "$rounds" ]; do
-    measure "$b/app/tolvane2" "$@" session="$cache/import.xif" logfile="$cache/import.log" \
+    import_measure "$b/app/tolvane2" "$@" session="$cache/import.xif" logfile="$cache/import.log" \
         >>"$cache/cmdline.txt"
-    measure "$cache/build/gui_import" "$cache/import.xif" "$@" >>"$cache/gui.txt"
+    import_measure "$cache/build/gui_import" "$cache/import.xif" "$@" >>"$cache/gui.txt"
     i=$((i + 1))
 done
 gui_wall=$(cut -d' ' -f1 "$cache/gui.txt" | median)

@@ -27,47 +27,16 @@ cmake -S "$cache/src" -B "$cache/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTOLVANE_SANITIZE=OFF >/dev/null
 cmake --build "$cache/build" --target tolvane2 tolvane_cli_shim -j3 >/dev/null
 b="$cache/build"
-# The driver links the rig's CLI library, which the program loads too.
-c++ -std=c++20 -O2 -fPIC $(pkg-config --cflags Qt6Core odbc) "$cache/src/bench/import.cpp" \
-    $(pkg-config --libs Qt6Core) "$b/tests/rig/libtolvane_cli_shim.so" \
-    -Wl,-rpath,"$b/tests/rig" -o "$cache/import"
-
-"$cache/src/tests/rig/postgres.sh" start "$b" >/dev/null
-trap '"$cache/src/tests/rig/postgres.sh" stop "$b" >/dev/null 2>&1 || true' EXIT
-eval "$("$cache/src/tests/rig/postgres.sh" env "$b")"
-"$cache/import" gen "$rows" "$cache/orders.xml" "$name_type"
-
-cat >"$cache/import.xif" <<SESSION
-[Load]
-ConvertType=XmlToTable
-SourceType=Xml
-DestType=Table
-SourceFile=$cache/orders.xml
-DataItem=<orders>|<line>
-DestSchema=
-DestTable=BENCH_IMPORT
-LoadType=0
-DestFields=ID*INTEGER**|QTY*INTEGER**|PRICE_CENTS*INTEGER**|NAME*$name_type**|ORDERED*DATE*yyyy-mm-dd*
-ErrorsToAllow=0
-SESSION
-
-# One run: "<wall seconds> <user+system seconds>"; the table holds every row afterwards.
-measure() {
-    "$cache/import" truncate
-    /usr/bin/time -f '%e %U %S' -o "$cache/time.out" "$@" >/dev/null
-    got=$("$cache/import" count)
-    [ "$got" = "$rows" ] || { echo "import.sh: $1 imported $got rows" >&2; exit 1; }
-    awk '{ printf "%s %.2f\n", $1, $2 + $3 }' "$cache/time.out"
-}
+import_setup "$name_type"
 
 : >"$cache/ours.txt"; : >"$cache/raw.txt"
 i=0
 while [ "$i" -lt "$rounds" ]; do
-    measure "$b/app/tolvane2" db2_server="$TOLVANE_RIG_DATABASE" db2_protocol=TCPIP \
+    import_measure "$b/app/tolvane2" db2_server="$TOLVANE_RIG_DATABASE" db2_protocol=TCPIP \
         db2_hostname="$TOLVANE_RIG_SERVER" db2_port="$TOLVANE_RIG_PORT" \
         db2_username="$TOLVANE_RIG_USER" db2_password="$TOLVANE_RIG_PASSWORD" db2_unicode=true \
         session="$cache/import.xif" logfile="$cache/import.log" >>"$cache/ours.txt"
-    measure "$cache/import" raw "$rows" >>"$cache/raw.txt"
+    import_measure "$cache/import" raw "$rows" >>"$cache/raw.txt"
     i=$((i + 1))
 done
 ours_wall=$(cut -d' ' -f1 "$cache/ours.txt" | median)
