@@ -187,6 +187,9 @@ void TVxFileDirEdit::DropFiles(const QStringList &names)
 void TVxFileDirEdit::EnterName()
 {
     FNameUnchecked = false;
+    // The name is complete: the list of completions has nothing more to offer.
+    if (FCompleter)
+        FCompleter->popup()->hide();
     emit nameEntered();
 }
 

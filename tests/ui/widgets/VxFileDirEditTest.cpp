@@ -338,6 +338,24 @@ TEST_F(VxFileDirEdit, AutoCompleteOffersTheTypedFoldersEntries)
     }
 }
 
+// Return on a completed name enters it and ends the completion: the list does not stay open
+// over the page that the name has just filled.
+TEST_F(VxFileDirEdit, EnteringANameClosesTheCompletionList)
+{
+    QWidget window;
+    auto *edit = new TVxFilenameEdit(&window);
+    window.show();
+    edit->setFocus();
+    int entered = 0;
+    QObject::connect(edit, &TVxFileDirEdit::nameEntered, [&] { ++entered; });
+    QTest::keyClicks(edit, Path("a.xml"));
+    QWidget *list = edit->FileSystemCompleter()->popup();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(entered, 1);
+    EXPECT_FALSE(list->isVisible());
+}
+
 TEST_F(VxFileDirEdit, SmokeAtScaleOneAndTwo)
 {
     for (const qreal ratio : {1.0, 2.0}) {
