@@ -17,6 +17,7 @@
 #include "ui/workbench/pages/source/data/UFolderChoiceController.h"
 #include "ui/workbench/pages/source/data/UXmlSourceController.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -297,6 +299,25 @@ TEST_F(XmlPage, OpensAFileWithItsTreeAndPreviewAndFollowsTheUsersChoices)
     EXPECT_EQ(options.DataItem(), QStringLiteral("<root>|<orders>|<order>"));
     EXPECT_EQ(options.RecordOn(), QStringLiteral("item"));
     EXPECT_TRUE(Prompter->Messages.isEmpty());
+}
+
+// The bundled example's preview shows every value whole: a column is as wide as its text
+// needs and the cell's margins besides.
+TEST_F(XmlPage, TheExamplesPreviewShowsEveryValueWhole)
+{
+    Controller.SetDataFile(QStringLiteral(TOLVANE_SOURCE_DIR "/examples/orders.xml"));
+    const QTableWidget &grid = *Package.grdSheet;
+    ASSERT_GT(grid.rowCount(), 1);
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.font = grid.font();
+    for (int row = 0; row < grid.rowCount(); ++row)
+        for (int column = 1; column < grid.columnCount(); ++column) {
+            const QModelIndex cell = grid.model()->index(row, column);
+            SCOPED_TRACE(cell.data().toString().toStdString());
+            EXPECT_LE(grid.itemDelegate()->sizeHint(option, cell).width(),
+                      grid.columnWidth(column) - (grid.showGrid() ? 1 : 0));
+        }
 }
 
 TEST_F(XmlPage, SmokeAtScaleOneAndTwo)

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeView>
 
@@ -66,12 +67,20 @@ void TTablePreviewGrid::SetCell(int column, int row, const QString &text)
 
 int TTablePreviewGrid::ColumnWidth(int column) const
 {
-    return FTable.columnWidth(column);
+    return FTable.columnWidth(column) - CellPadding();
 }
 
 void TTablePreviewGrid::SetColumnWidth(int column, int width)
 {
-    FTable.setColumnWidth(column, width);
+    FTable.setColumnWidth(column, width + CellPadding());
+}
+
+int TTablePreviewGrid::CellPadding() const
+{
+    // The margin the item delegate keeps on each side of a cell's text, and the grid line.
+    const int margin =
+        FTable.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &FTable) + 1;
+    return 2 * margin + (FTable.showGrid() ? 1 : 0);
 }
 
 int TTablePreviewGrid::FontSize() const

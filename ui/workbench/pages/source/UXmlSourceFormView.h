@@ -8,7 +8,8 @@ namespace tolvane {
 
 class TXmlSourceFormPackage;
 
-// The string grid of the preview over a table widget.
+// The string grid of the preview over a table widget. Its widths are those of a column's text:
+// the cell's margins come on top.
 class TTablePreviewGrid : public IPreviewGrid
 {
 public:
@@ -20,6 +21,8 @@ public:
     int FontSize() const override;
 
 private:
+    int CellPadding() const;
+
     QTableWidget &FTable;
 };
 
