@@ -56,7 +56,15 @@ QString ShortestFloatText(double value)
 
 TDataSetService::TDataSetService(TMemDataSet *dataSet) : FDataSet(dataSet) {}
 
-TDataSetService::~TDataSetService() = default;
+TDataSetService::~TDataSetService()
+{
+    FreeUpdater();
+}
+
+void TDataSetService::FreeUpdater()
+{
+    FUpdater.reset();
+}
 
 void TDataSetService::CreateDefaultUpdater()
 {

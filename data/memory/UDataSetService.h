@@ -47,6 +47,8 @@ public:
     virtual void GetProp(int prop, Variant &value);
 
 private:
+    void FreeUpdater();
+
     TMemDataSet *FDataSet;
     std::unique_ptr<TDataSetUpdater> FUpdater;
 };

@@ -68,6 +68,7 @@ struct TLocalMDLink
     Variant Value;
     bool Assigned = false;
 };
+using TLocalMDLinks = std::vector<TLocalMDLink>;
 
 struct TCalcFieldDescMapping
 {
@@ -110,7 +111,7 @@ public:
     void SetIndexFieldNames(const QString &value) { ChangeIndexFieldNames(value); }
     int UpdateStatusFilter() const { return FUpdateStatusFilter; }
     TDataSource *MasterSource() const;
-    void SetMasterSource(TDataSource *source);
+    void SetMasterSource(TDataSource *source) { ChangeMasterSource(source); }
     const QString &MasterFields() const { return FMasterFields; }
     void SetMasterFields(const QString &value);
     const QString &DetailFields() const { return FDetailFields; }
@@ -166,8 +167,10 @@ public:
     char *GetOldRecBuf();
 
     // Searching.
-    bool Locate(const QString &keyFields, const Variant &keyValues, int options) override;
-    bool LocateEx(const std::vector<TField *> &fields, const Variant &keyValues, int options);
+    bool Locate(const QString &keyFields, const Variant &keyValues,
+                TLocateOptions options) override;
+    bool LocateEx(const std::vector<TField *> &fields, const Variant &keyValues,
+                  TLocateOptions options);
     Variant Lookup(const QString &keyFields, const Variant &keyValues,
                    const QString &resultFields) override;
 
@@ -192,7 +195,7 @@ public:
     // Called by the detail link when the master moved or changed a field (null: any).
     void MasterChanged(TField *field);
     virtual void RefreshDetail();
-    const std::vector<TLocalMDLink> &LocalMDLinks() const { return FLocalMDLinks; }
+    const TLocalMDLinks &LocalMDLinks() const { return FLocalMDLinks; }
     void GetDetailLinkFields(std::vector<TField *> &masterFields,
                              std::vector<TField *> &detailFields);
 
@@ -219,6 +222,7 @@ protected:
     virtual void ChangeIndexFieldNames(const QString &value);
     virtual void ChangeCachedUpdates(bool value);
     virtual void ChangeLocalUpdate(bool value);
+    virtual void ChangeMasterSource(TDataSource *source);
     // A service of the class GetDataSetServiceClass answers.
     virtual std::unique_ptr<TDataSetService> CreateDataSetService();
     virtual void RefreshRecordSet();
@@ -355,7 +359,7 @@ private:
     int FDetailDelay = 0;
     std::unique_ptr<TDADetailDataLink> FDataLink;
     std::unique_ptr<TDlTimer> FDetailDelayTimer;
-    std::vector<TLocalMDLink> FLocalMDLinks;
+    TLocalMDLinks FLocalMDLinks;
     std::vector<TCalcFieldDescMapping> FCalcFieldsMapping;
     int FRecordDataSize = 0;
     int FRecInfoOffset = 0;

@@ -216,7 +216,7 @@ bool TMemDataSet::IsMasterDetailSet() const
     return MasterSource() && !FMasterFields.isEmpty() && !FDetailFields.isEmpty();
 }
 
-void TMemDataSet::SetMasterSource(TDataSource *source)
+void TMemDataSet::ChangeMasterSource(TDataSource *source)
 {
     if (source == MasterSource())
         return;

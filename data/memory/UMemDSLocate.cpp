@@ -417,7 +417,8 @@ static int ExtendedOptions(int locateOptions)
          | ((locateOptions & loPartialKey) ? lxPartialKey : 0);
 }
 
-bool TMemDataSet::Locate(const QString &keyFields, const Variant &keyValues, int options)
+bool TMemDataSet::Locate(const QString &keyFields, const Variant &keyValues,
+                         TLocateOptions options)
 {
     CheckActive();
     DoBeforeScroll();
@@ -434,7 +435,7 @@ bool TMemDataSet::Locate(const QString &keyFields, const Variant &keyValues, int
 }
 
 bool TMemDataSet::LocateEx(const std::vector<TField *> &fields, const Variant &keyValues,
-                           int options)
+                           TLocateOptions options)
 {
     CheckActive();
     DoBeforeScroll();

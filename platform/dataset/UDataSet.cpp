@@ -694,7 +694,7 @@ void TDataSet::InsertRecord(const std::vector<Variant> &values)
 
 // Searching -------------------------------------------------------------------------------------
 
-bool TDataSet::Locate(const QString &, const Variant &, int)
+bool TDataSet::Locate(const QString &, const Variant &, TLocateOptions)
 {
     return false;
 }

@@ -148,7 +148,7 @@ public:
     void ClearFields();
 
     // Searching ----------------------------------------------------------------------------------
-    virtual bool Locate(const QString &keyFields, const Variant &keyValues, int options);
+    virtual bool Locate(const QString &keyFields, const Variant &keyValues, TLocateOptions options);
     virtual Variant Lookup(const QString &keyFields, const Variant &keyValues,
                            const QString &resultFields);
     bool FindFirst() { return FindRecord(true, true); }

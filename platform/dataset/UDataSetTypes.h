@@ -27,8 +27,9 @@ constexpr int rmExact = 1;
 constexpr int rmCenter = 2;
 
 // Locate options, a bit set.
-constexpr int loCaseInsensitive = 1;
-constexpr int loPartialKey = 2;
+using TLocateOptions = int;
+constexpr TLocateOptions loCaseInsensitive = 1;
+constexpr TLocateOptions loPartialKey = 2;
 
 // Filter options, a bit set.
 constexpr int foCaseInsensitive = 1;
@@ -39,12 +40,13 @@ enum TFieldKind : std::uint8_t { fkData, fkCalculated, fkLookup, fkInternalCalc,
 enum TAutoRefreshFlag : std::uint8_t { arNone, arAutoInc, arDefault };
 
 // Field definition attributes, a bit set.
-constexpr int faHiddenCol = 1;
-constexpr int faReadonly = 2;
-constexpr int faRequired = 4;
-constexpr int faLink = 8;
-constexpr int faUnNamed = 16;
-constexpr int faFixed = 32;
+using TFieldAttribute = int;
+constexpr TFieldAttribute faHiddenCol = 1;
+constexpr TFieldAttribute faReadonly = 2;
+constexpr TFieldAttribute faRequired = 4;
+constexpr TFieldAttribute faLink = 8;
+constexpr TFieldAttribute faUnNamed = 16;
+constexpr TFieldAttribute faFixed = 32;
 
 // Cached updates: the status of a record, the kind of an update and what became of it.
 enum TUpdateStatus : std::uint8_t { usUnmodified, usModified, usInserted, usDeleted };

@@ -27,7 +27,7 @@ public:
     int Size;
     int Precision = 0;
     bool Required;
-    int Attributes = 0;
+    TFieldAttribute Attributes = 0;
     int FieldNo;
 
     TFieldDefs &Collection() const { return FOwner; }
