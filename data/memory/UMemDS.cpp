@@ -648,7 +648,7 @@ void TMemDataSet::RebuildConstraints()
         if (!constraint.CustomConstraint.isEmpty())
             data.RecordConstraints().Add(std::make_unique<TConstraint>(
                 &data, true, constraint.ErrorMessage, constraint.CustomConstraint));
-    for (const auto &field : Fields()) {
+    for (TField *field : FieldList()) {
         if (field->FieldNo() < 1 || field->FieldNo() > data.Fields().Count())
             continue;
         TFieldDesc *desc = data.Fields()[field->FieldNo() - 1];
@@ -710,10 +710,10 @@ void TMemDataSet::InternalPost()
     char *buffer = ActiveBuffer();
     data.CheckConstraints(buffer, data.RecordConstraints());
     data.CheckConstraints(buffer, data.FieldConstraints());
-    for (const auto &field : Fields()) {
+    for (TField *field : FieldList()) {
         if (!field->IsBlob())
             continue;
-        TFieldDesc *desc = GetFieldDesc(field.get());
+        TFieldDesc *desc = GetFieldDesc(field);
         if (desc && desc->IsBlob)
             if (TBlob *blob = data.GetBlob(desc, buffer); blob && blob->CanRollback())
                 field->Modified = true;
@@ -769,7 +769,7 @@ void TMemDataSet::SetDefaultExpressionValues()
 {
     FSettingDefaults = true;
     TScopeExit done([&] { FSettingDefaults = false; });
-    for (const auto &field : Fields()) {
+    for (TField *field : FieldList()) {
         if (field->DefaultExpression.isEmpty())
             continue;
         QString text = field->DefaultExpression;

@@ -582,7 +582,7 @@ void TDataSet::Edit()
 
 void TDataSet::InternalPost()
 {
-    for (const auto &field : FFields)
+    for (TField *field : FieldList())
         if (field->Required && !field->ReadOnly && field->FieldKind == fkData
             && field->IsNull())
             DatabaseError(QStringLiteral("Field '%1' must have a value")

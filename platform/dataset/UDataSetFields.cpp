@@ -155,6 +155,11 @@ void TDataSet::BindFields(bool binding)
             continue;
         }
         TFieldDef *def = FFieldDefs.FindFlat(field->FullName());
+        // An array element named by its path was listed under that path alone.
+        if (!def && field->ParentField())
+            if (TFieldDef *element = FFieldDefs.FindFlat(field->FieldName);
+                element && element->Parent())
+                def = element;
         if (!def) {
             if (field->FieldKind == fkInternalCalc) {
                 FInternalCalcFields = true;
@@ -174,7 +179,7 @@ std::vector<TField *> TDataSet::FieldList() const
     std::vector<TField *> list;
     const std::function<void(const TFields &)> add = [&](const TFields &fields) {
         for (const auto &field : fields) {
-            if (!fields.Owns(field.get()))
+            if (!field.get_deleter().Owns)
                 continue;
             list.push_back(field.get());
             if (const auto *object = dynamic_cast<const TObjectField *>(field.get()))
@@ -189,6 +194,12 @@ TField *TDataSet::FindField(const QString &name) const
 {
     if (TField *field = FFields.FindField(name))
         return field;
+    // Only the children an object field holds are not in the dataset's own list.
+    const bool nested = std::any_of(FFields.begin(), FFields.end(), [](const auto &field) {
+        return dynamic_cast<const TObjectField *>(field.get()) != nullptr;
+    });
+    if (!nested)
+        return nullptr;
     for (TField *field : FieldList())
         if (field->FullName().compare(name, Qt::CaseInsensitive) == 0)
             return field;

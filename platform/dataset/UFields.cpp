@@ -55,10 +55,15 @@ TField::~TField() = default;
 
 void TField::SetSize(int value)
 {
-    if (FDataSet && FDataSet->Active())
+    if (DataSet() && DataSet()->Active())
         DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"),
-                      FDataSet->Name);
+                      DataSet()->Name);
     FSize = value;
+}
+
+TDataSet *TField::DataSet() const
+{
+    return FParentField ? FParentField->DataSet() : FDataSet;
 }
 
 QString TField::FullName() const
@@ -72,31 +77,31 @@ int TField::Index() const
 {
     if (FParentField && FParentField->Fields().Owns(this))
         return FParentField->Fields().IndexOf(this);
-    return FDataSet ? FDataSet->Fields().IndexOf(this) : -1;
+    return DataSet() ? DataSet()->Fields().IndexOf(this) : -1;
 }
 
 bool TField::CanModify() const
 {
-    return !ReadOnly && FieldKind != fkLookup && FDataSet && FDataSet->GetCanModify();
+    return !ReadOnly && FieldKind != fkLookup && DataSet() && DataSet()->GetCanModify();
 }
 
 bool TField::GetData(void *buffer, bool nativeFormat) const
 {
-    if (!FDataSet)
+    if (!DataSet())
         DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
     if (FValidating) {
         if (buffer && FValueBuffer)
             std::memcpy(buffer, FValueBuffer, size_t(DataSize()));
         return FValueBuffer != nullptr;
     }
-    return FDataSet->GetFieldData(const_cast<TField *>(this), buffer, nativeFormat);
+    return DataSet()->GetFieldData(const_cast<TField *>(this), buffer, nativeFormat);
 }
 
 void TField::SetData(const void *buffer, bool nativeFormat)
 {
-    if (!FDataSet)
+    if (!DataSet())
         DatabaseError(QStringLiteral("Field '%1' has no dataset").arg(DisplayName()));
-    FDataSet->SetFieldDataNative(this, buffer, nativeFormat);
+    DataSet()->SetFieldDataNative(this, buffer, nativeFormat);
     Change();
 }
 
@@ -107,8 +112,8 @@ bool TField::ReadRaw(void *buffer) const
 
 bool TField::IsNull() const
 {
-    if (IsBlob() && FDataSet && !FValidating)
-        return FDataSet->GetBlobIsNull(const_cast<TField *>(this));
+    if (IsBlob() && DataSet() && !FValidating)
+        return DataSet()->GetBlobIsNull(const_cast<TField *>(this));
     return !GetData(nullptr);
 }
 
@@ -162,17 +167,17 @@ void TField::SetAsVariant(const Variant &) { AccessError("Variant"); }
 
 Variant TField::OldValue() const
 {
-    return FDataSet->GetStateFieldValue(dsOldValue, const_cast<TField *>(this));
+    return DataSet()->GetStateFieldValue(dsOldValue, const_cast<TField *>(this));
 }
 
 Variant TField::NewValue() const
 {
-    return FDataSet->GetStateFieldValue(dsNewValue, const_cast<TField *>(this));
+    return DataSet()->GetStateFieldValue(dsNewValue, const_cast<TField *>(this));
 }
 
 void TField::SetNewValue(const Variant &value)
 {
-    FDataSet->SetStateFieldValue(dsNewValue, this, value);
+    DataSet()->SetStateFieldValue(dsNewValue, this, value);
 }
 
 void TField::Assign(const TField &source)
@@ -1111,22 +1116,37 @@ TField *TFields::AddReference(TField *field)
 
 std::unique_ptr<TField> TFields::Remove(TField *field)
 {
-    for (auto it = FItems.begin(); it != FItems.end(); ++it) {
-        if (it->get() == field) {
-            const bool owned = it->get_deleter().Owns;
-            std::unique_ptr<TField> result(it->release());
-            FItems.erase(it);
-            Changed();
-            if (!owned) {
-                (void)result.release();
-                return {};
-            }
-            result->FDataSet = nullptr;
-            result->FParentField = nullptr;
-            return result;
-        }
+    const auto it = std::find_if(FItems.begin(), FItems.end(),
+                                 [field](const auto &item) { return item.get() == field; });
+    if (it == FItems.end())
+        return {};
+    if (!it->get_deleter().Owns) {
+        FItems.erase(it);
+        Changed();
+        return {};
     }
-    return {};
+    std::unique_ptr<TField> result(it->release());
+    FItems.erase(it);
+    // A child that stands in the dataset's list leaves its parent's list too; the children an
+    // object field only refers to stay in the dataset's list, as fields of their own.
+    if (TObjectField *parent = result->FParentField; parent && parent != FParentField)
+        parent->Fields().Remove(result.get());
+    if (auto *object = dynamic_cast<TObjectField *>(result.get()))
+        object->Fields().DetachReferences();
+    result->FDataSet = nullptr;
+    result->FParentField = nullptr;
+    Changed();
+    return result;
+}
+
+void TFields::DetachReferences()
+{
+    std::erase_if(FItems, [](const auto &item) {
+        if (item.get_deleter().Owns)
+            return false;
+        item->FParentField = nullptr;
+        return true;
+    });
 }
 
 bool TFields::Owns(const TField *field) const
@@ -1153,9 +1173,14 @@ int TFields::IndexOf(const TField *field) const
 
 TField *TFields::FindField(const QString &name) const
 {
-    for (const auto &field : FItems)
-        if (field->FieldName.compare(name, Qt::CaseInsensitive) == 0)
+    for (const auto &field : FItems) {
+        // A child standing in the dataset's list answers to its full name only, so that it
+        // never hides a column of the same name.
+        const bool flatChild = field->FParentField && field->FParentField != FParentField;
+        if ((flatChild ? field->FullName() : field->FieldName)
+                .compare(name, Qt::CaseInsensitive) == 0)
             return field.get();
+    }
     return nullptr;
 }
 

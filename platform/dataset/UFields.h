@@ -64,7 +64,8 @@ public:
     std::function<void(TField &)> OnValidate;
     std::function<void(TField &)> OnChange;
 
-    TDataSet *DataSet() const { return FDataSet; }
+    // A child field's dataset is its parent's.
+    TDataSet *DataSet() const;
     TFieldType DataType() const { return FDataType; }
     void SetDataType(TFieldType value) { FDataType = value; }
     int FieldNo() const { return FFieldNo; }
@@ -189,11 +190,15 @@ public:
     // dataset does as it lets its fields go, tells nobody.
     TField *Add(std::unique_ptr<TField> field);
     TField *AddReference(TField *field);
+    // Hands an owned field back (null for one only referred to, which is just dropped). A
+    // child standing in the dataset's list leaves its parent's list too, and the children an
+    // object field refers to become fields of their own.
     std::unique_ptr<TField> Remove(TField *field);
     void Clear() { FItems.clear(); }
     bool Owns(const TField *field) const;
     int IndexOf(const TField *field) const;
-    // Case-insensitive by name; null when absent.
+    // Case-insensitive by name (a child in the dataset's list by its full name); null when
+    // absent.
     TField *FindField(const QString &name) const;
     // Raises "Field '%s' not found" naming the dataset.
     TField *FieldByName(const QString &name) const;
@@ -203,6 +208,8 @@ public:
 private:
     void Changed();
     TDataSet *DataSet() const;
+    // Drops the fields only referred to, which then have no parent.
+    void DetachReferences();
 
     TDataSet *FDataSet;
     TObjectField *FParentField = nullptr;

@@ -1537,6 +1537,94 @@ TEST(TMemDataSet, ArrayElementsNamedByPathAreBoundOnOpen)
     EXPECT_EQ(last->ParentField()->ObjectType, QStringLiteral("TAGS_T"));
 }
 
+// Fields of structured columns that the program or its user moves about: a child standing in
+// the dataset's list never hides a column of its name; removing a child or an object leaves no
+// field pointing at one that is gone; children made before their parent joins a dataset belong
+// to that dataset; persistent elements named by their paths are bound.
+TEST(TMemDataSet, ObjectFieldsStaySoundWhenMovedAbout)
+{
+    TTypeRef addr(new TObjectType(QStringLiteral("ADDR_T"), dtObject));
+    addr->AddAttribute(QStringLiteral("ID"), dtString);
+    addr->AddAttribute(QStringLiteral("CITY"), dtString);
+    const auto makeDataSet = [&] {
+        return std::make_unique<TStructDataSet>(
+            std::vector<TColumn>{{"ADDR", dtObject}, {"ID", dtString, 10}, {"CITY", dtString, 10},
+                                 {"ID", dtInt32}},
+            std::map<int, int>{{2, 1}, {3, 1}}, std::map<int, TObjectType *>{{1, addr.get()}});
+    };
+    {
+        SCOPED_TRACE("a child of the name of a column");
+        auto ds = makeDataSet();
+        ds->NumberRange = true;
+        ASSERT_NO_THROW(ds->Open());
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->FieldNo(), 4);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("ADDR.ID"))->FieldNo(), 2);
+    }
+    {
+        SCOPED_TRACE("removing a child, then its object");
+        auto ds = makeDataSet();
+        ds->Open();
+        auto *object = dynamic_cast<TObjectField *>(ds->FieldByName(QStringLiteral("ADDR")));
+        ASSERT_NE(object, nullptr);
+        TField *city = ds->FieldByName(QStringLiteral("ADDR.CITY"));
+        std::unique_ptr<TField> id(ds->Fields().Remove(ds->FieldByName(QStringLiteral("ADDR.ID"))));
+        ASSERT_NE(id, nullptr);
+        id.reset();
+        ASSERT_EQ(object->FieldCount(), 1);
+        EXPECT_EQ(object->Fields()[0], city);
+        std::unique_ptr<TField> removed(ds->Fields().Remove(object));
+        removed.reset();
+        EXPECT_EQ(city->ParentField(), nullptr);
+        EXPECT_EQ(city->DataSet(), ds.get());
+        EXPECT_EQ(city->Index(), ds->Fields().IndexOf(city));
+    }
+    {
+        SCOPED_TRACE("children made before their object joins, and an object that leaves");
+        std::unique_ptr<TField> kept;
+        TField *child = nullptr;
+        {
+            TStructDataSet ds({{"X", dtInt32}}, {}, {});
+            auto object = std::make_unique<TADTField>();
+            object->FieldName = QStringLiteral("O");
+            auto made = std::make_unique<TIntegerField>();
+            made->FieldName = QStringLiteral("A");
+            child = object->Fields().Add(std::move(made));
+            TField *joined = ds.Fields().Add(std::move(object));
+            EXPECT_EQ(child->DataSet(), &ds);
+            kept = ds.Fields().Remove(joined);
+        }
+        EXPECT_EQ(child->DataSet(), nullptr);
+        child->SetSize(4); // no dataset to ask whether it is open
+    }
+}
+
+// Persistent fields of an array whose elements the provider names by their paths are bound to
+// their columns on open.
+TEST(TMemDataSet, PersistentElementsNamedByPathAreBound)
+{
+    TTypeRef tags(new TObjectType(QStringLiteral("TAGS_T"), dtArray, 2));
+    tags->AddAttribute(QStringLiteral("ELEMENT"), dtInt32);
+    TTypeRef doc(new TObjectType(QStringLiteral("DOC_T"), dtObject));
+    doc->AddAttribute(QStringLiteral("TAGS"), dtArray, tags.get());
+    TStructDataSet ds({{"DOC", dtObject}, {"TAGS", dtArray}, {"E", dtInt32}, {"E", dtInt32}},
+                      {{2, 1}, {3, 2}, {4, 2}}, {{1, doc.get()}, {2, tags.get()}});
+    ds.ElementPaths = true;
+    ds.ObjectView = true;
+    auto *docField = ds.AddField<TADTField>(QStringLiteral("DOC"));
+    auto array = std::make_unique<TArrayField>();
+    array->FieldName = QStringLiteral("TAGS");
+    auto *tagsField = static_cast<TArrayField *>(docField->Fields().Add(std::move(array)));
+    for (const char *name : {"DOC.TAGS[0]", "DOC.TAGS[1]"}) {
+        auto element = std::make_unique<TIntegerField>();
+        element->FieldName = QString::fromUtf8(name);
+        tagsField->Fields().Add(std::move(element));
+    }
+    ASSERT_NO_THROW(ds.Open());
+    EXPECT_EQ(tagsField->FieldNo(), 2);
+    EXPECT_EQ(tagsField->Fields()[1]->FieldNo(), 4);
+    EXPECT_EQ(tagsField->ObjectType, QStringLiteral("TAGS_T"));
+}
+
 namespace {
 
 // A service of another class, which a dataset asks for once its switch is set.
