@@ -620,6 +620,17 @@ void TListRWFlows::StopAll()
     }
 }
 
+// A pump of a forwarded connection may end only after the component that listens for it is gone
+// (seen once, under heavy load, without a cause found): its notice that the local socket closed
+// goes through this gate, which the component closes as it goes. A notice under way finishes
+// first; a later one reaches nobody.
+struct TShSocketNoticeGate
+{
+    explicit TShSocketNoticeGate(TShSSHChannel *owner) : Owner(owner) {}
+    std::mutex Lock;
+    TShSSHChannel *Owner;
+};
+
 // --- the local listener ---
 
 namespace {
@@ -627,8 +638,10 @@ namespace {
 class TListenLocalPort : public TDlThread
 {
 public:
-    TListenLocalPort(TDlThreadWrapper &wrapper, TShSSHChannel &owner)
-        : TDlThread(wrapper), FOwner(owner), FSocket(std::make_unique<Socket>())
+    TListenLocalPort(TDlThreadWrapper &wrapper, TShSSHChannel &owner,
+                     std::shared_ptr<TShSocketNoticeGate> noticeGate)
+        : TDlThread(wrapper), FOwner(owner), FNoticeGate(std::move(noticeGate)),
+          FSocket(std::make_unique<Socket>())
     {
     }
 
@@ -693,10 +706,11 @@ private:
             SetPending(channel.get());
             channel->Connect();
             SetPending(nullptr);
-            TShSSHChannel *owner = &FOwner;
-            channel->OnSocketDisconnect = [owner](TShSSHChannel &, const sockaddr_in &peer) {
-                if (owner->OnSocketDisconnect)
-                    owner->OnSocketDisconnect(*owner, peer);
+            channel->OnSocketDisconnect = [gate = FNoticeGate](TShSSHChannel &,
+                                                               const sockaddr_in &peer) {
+                const std::lock_guard lock(gate->Lock);
+                if (gate->Owner && gate->Owner->OnSocketDisconnect)
+                    gate->Owner->OnSocketDisconnect(*gate->Owner, peer);
             };
             FFlows.AddFlow(std::move(channel), std::move(accepted));
         } catch (const Exception &error) {
@@ -722,6 +736,7 @@ private:
     }
 
     TShSSHChannel &FOwner;
+    std::shared_ptr<TShSocketNoticeGate> FNoticeGate;
     TListRWFlows FFlows;
     std::unique_ptr<Socket> FSocket;
     std::mutex FPendingLock;
@@ -737,7 +752,7 @@ TListenLocalPort &Listener(TDlThreadWrapper &wrapper)
 
 // --- the forwarding channel component ---
 
-TShSSHChannel::TShSSHChannel() = default;
+TShSSHChannel::TShSSHChannel() : FNoticeGate(std::make_shared<TShSocketNoticeGate>(this)) {}
 
 TShSSHChannel::~TShSSHChannel()
 {
@@ -746,6 +761,8 @@ TShSSHChannel::~TShSSHChannel()
     } catch (...) {
         LogCleanupFailure(QStringLiteral("Closing an SSH forwarding"));
     }
+    const std::lock_guard lock(FNoticeGate->Lock);
+    FNoticeGate->Owner = nullptr;
 }
 
 void TShSSHChannel::ChangeSetting()
@@ -913,7 +930,9 @@ void TShSSHChannel::DoConnect()
     }
     FListener.reset();
     auto listener = TDlThreadWrapper::Create<TSSHThreadWrapper>(
-        [this](TDlThreadWrapper &wrapper) { return std::make_unique<TListenLocalPort>(wrapper, *this); },
+        [this](TDlThreadWrapper &wrapper) {
+            return std::make_unique<TListenLocalPort>(wrapper, *this, FNoticeGate);
+        },
         true);
     Listener(*listener).Bind(FGatewayPorts ? "0.0.0.0" : "127.0.0.1", FSourcePort, ChannelTimeout());
     FListener = std::move(listener);

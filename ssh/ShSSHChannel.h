@@ -24,6 +24,7 @@ class TReceiveBuffer;
 class TShSSHClient;
 class TShSSHChannel;
 class TSsh2Channel;
+struct TShSocketNoticeGate;
 
 // A sequential byte stream: Read and Write move up to count bytes, store the count moved when
 // asked for it, and answer 0 on success.
@@ -228,6 +229,8 @@ private:
     bool FDirect = false;
     TDlThreadWrapperPtr FListener;
     bool FRemoteActive = false;
+    // Where the pumps of forwarded connections tell this component that a local socket closed.
+    std::shared_ptr<TShSocketNoticeGate> FNoticeGate;
 };
 
 class TShSSHChannelUtils
