@@ -1518,17 +1518,33 @@ TEST(TMemDataSet, ObjectAndArrayFieldsNestWithObjectViewAndNameTheirTypes)
     }
 }
 
-// Array elements named by their paths are bound by those paths when the dataset opens.
-TEST(TMemDataSet, ArrayElementsNamedByPathAreBoundOnOpen)
+namespace {
+
+// An object column DOC whose attribute TAGS is an array of two integers, with the elements named
+// by their paths ("DOC.TAGS[0]") and ObjectView on.
+class PathNamedArray : public testing::Test
 {
-    TTypeRef tags(new TObjectType(QStringLiteral("TAGS_T"), dtArray, 2));
-    tags->AddAttribute(QStringLiteral("ELEMENT"), dtInt32);
-    TTypeRef doc(new TObjectType(QStringLiteral("DOC_T"), dtObject));
-    doc->AddAttribute(QStringLiteral("TAGS"), dtArray, tags.get());
-    TStructDataSet ds({{"DOC", dtObject}, {"TAGS", dtArray}, {"E", dtInt32}, {"E", dtInt32}},
-                      {{2, 1}, {3, 2}, {4, 2}}, {{1, doc.get()}, {2, tags.get()}});
-    ds.ElementPaths = true;
-    ds.ObjectView = true;
+protected:
+    PathNamedArray()
+    {
+        tags->AddAttribute(QStringLiteral("ELEMENT"), dtInt32);
+        doc->AddAttribute(QStringLiteral("TAGS"), dtArray, tags.get());
+        ds.ElementPaths = true;
+        ds.ObjectView = true;
+    }
+
+    TTypeRef tags{new TObjectType(QStringLiteral("TAGS_T"), dtArray, 2)};
+    TTypeRef doc{new TObjectType(QStringLiteral("DOC_T"), dtObject)};
+    TStructDataSet ds{{{"DOC", dtObject}, {"TAGS", dtArray}, {"E", dtInt32}, {"E", dtInt32}},
+                      {{2, 1}, {3, 2}, {4, 2}},
+                      {{1, doc.get()}, {2, tags.get()}}};
+};
+
+} // namespace
+
+// Array elements named by their paths are bound by those paths when the dataset opens.
+TEST_F(PathNamedArray, ElementsAreBoundOnOpen)
+{
     ds.Open();
     TField *last = ds.FindField(QStringLiteral("DOC.TAGS[1]"));
     ASSERT_NE(last, nullptr);
@@ -1600,16 +1616,8 @@ TEST(TMemDataSet, ObjectFieldsStaySoundWhenMovedAbout)
 
 // Persistent fields of an array whose elements the provider names by their paths are bound to
 // their columns on open.
-TEST(TMemDataSet, PersistentElementsNamedByPathAreBound)
+TEST_F(PathNamedArray, PersistentElementsAreBound)
 {
-    TTypeRef tags(new TObjectType(QStringLiteral("TAGS_T"), dtArray, 2));
-    tags->AddAttribute(QStringLiteral("ELEMENT"), dtInt32);
-    TTypeRef doc(new TObjectType(QStringLiteral("DOC_T"), dtObject));
-    doc->AddAttribute(QStringLiteral("TAGS"), dtArray, tags.get());
-    TStructDataSet ds({{"DOC", dtObject}, {"TAGS", dtArray}, {"E", dtInt32}, {"E", dtInt32}},
-                      {{2, 1}, {3, 2}, {4, 2}}, {{1, doc.get()}, {2, tags.get()}});
-    ds.ElementPaths = true;
-    ds.ObjectView = true;
     auto *docField = ds.AddField<TADTField>(QStringLiteral("DOC"));
     auto array = std::make_unique<TArrayField>();
     array->FieldName = QStringLiteral("TAGS");
