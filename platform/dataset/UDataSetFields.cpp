@@ -5,9 +5,8 @@
 #include "platform/UScopeGuard.h"
 
 #include <algorithm>
-#include <functional>
-#include <map>
 #include <cstring>
+#include <map>
 
 namespace tolvane {
 
@@ -174,19 +173,22 @@ void TDataSet::BindFields(bool binding)
     }
 }
 
+// The fields a list owns, each followed by those its object field owns, at any depth.
+static void AddOwnedFields(const TFields &fields, std::vector<TField *> &list)
+{
+    for (const auto &field : fields) {
+        if (!field.get_deleter().Owns)
+            continue;
+        list.push_back(field.get());
+        if (const auto *object = dynamic_cast<const TObjectField *>(field.get()))
+            AddOwnedFields(object->Fields(), list);
+    }
+}
+
 std::vector<TField *> TDataSet::FieldList() const
 {
     std::vector<TField *> list;
-    const std::function<void(const TFields &)> add = [&](const TFields &fields) {
-        for (const auto &field : fields) {
-            if (!field.get_deleter().Owns)
-                continue;
-            list.push_back(field.get());
-            if (const auto *object = dynamic_cast<const TObjectField *>(field.get()))
-                add(object->Fields());
-        }
-    };
-    add(FFields);
+    AddOwnedFields(FFields, list);
     return list;
 }
 
