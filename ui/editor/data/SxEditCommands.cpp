@@ -602,17 +602,17 @@ void TCustomSxEdit::PasteFromClipboard()
         TScopeExit pasteEnd([this] {
             FUndoList->AddChange(urPasteEnd, GetBlockBegin(), GetBlockEnd(), QString(), smNormal);
         });
-        TBufferCoord start = InsertionStart(CaretXY());
-        if (SelAvail()) {
+        if (SelAvail())
             FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(),
                                  FActiveSelectionMode);
-            start = GetBlockBegin();
-            if (FActiveSelectionMode == smLine)
-                start.Char = 1;
-        } else {
+        else
             SetActiveSelectionMode(FSelectionMode);
-        }
         OrderBlock();
+        // The selection goes first, in its own mode: the text goes in where that leaves the
+        // caret, which after a column selection is on its last line, not at its begin.
+        if (SelAvail())
+            SetSelTextPrimitive(FActiveSelectionMode, QString(), false);
+        const TBufferCoord start = InsertionStart(CaretXY());
         SetSelTextPrimitive(mode, GetClipboardText(), true);
         const TBufferCoord pasted = GetBlockEnd();
         if (mode == smNormal) {

@@ -686,6 +686,51 @@ TEST_F(SxEditClipboardOps, UndoGivesBackShortLinesOfColumnsAndPadsOfInsertions)
     EXPECT_EQ(Plain(edit), QStringLiteral("abc\ndefg\nhi"));
 }
 
+// A paste over a column selection goes in where removing the column leaves the caret, on the
+// selection's last line; undo takes away exactly that, in whatever mode the text came.
+TEST_F(SxEditClipboardOps, PasteOverAColumnSelectionUndoesAndRedoesExactly)
+{
+    const struct
+    {
+        const char *Name;
+        QString Pasted;
+        TSxSelectionMode Mode; // of the copied block
+        TBufferCoord Anchor;
+        TBufferCoord Caret;
+        QString Expected;
+    } cases[] = {
+        {"text", "X", smNormal, {2, 1}, {3, 3}, "ac\ndf\ngXi"},
+        {"text of two lines", "X\r\nY", smNormal, {2, 1}, {3, 3}, "ac\ndf\ngX\nYi"},
+        {"a line", "X\r\n", smLine, {2, 1}, {3, 3}, "ac\ndf\nX\ngi"},
+        {"a column", "X\r\nY", smColumn, {2, 1}, {3, 3}, "ac\ndf\ngXi\n Y"},
+        {"text, selected upwards", "X", smNormal, {2, 3}, {3, 1}, "ac\ndf\ngXi"},
+        {"a line, selected upwards", "X\r\n", smLine, {2, 3}, {3, 1}, "ac\ndf\nX\ngi"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSxEditTestHost edit;
+        edit.SetText(QStringLiteral("abc\ndef\nghi"));
+        const QString before = Plain(edit);
+        Clipboard.SetData({{SxCfUnicodeText, c.Pasted.toUtf8()},
+                           {QStringLiteral("Highlight Editor Block Type"),
+                            QByteArray(1, char(c.Mode))}});
+        edit.SetSelectionMode(smColumn);
+        edit.SetCaretXY(c.Caret);
+        edit.SetBlockBegin(c.Anchor);
+        edit.SetBlockEnd(c.Caret);
+        edit.PasteFromClipboard();
+        EXPECT_EQ(Plain(edit), c.Expected);
+        for (int round = 0; round < 2; ++round) {
+            edit.Undo();
+            EXPECT_EQ(Plain(edit), before) << round;
+            EXPECT_FALSE(edit.CanUndo());
+            edit.Redo();
+            EXPECT_EQ(Plain(edit), c.Expected) << round;
+            EXPECT_FALSE(edit.CanRedo());
+        }
+    }
+}
+
 // Pastes in line-selection mode, by the editor's mode or by the copied block's: undo gives the
 // text before back exactly, redo the text after, again and again.
 TEST_F(SxEditClipboardOps, LineModePastesUndoAndRedoExactly)
