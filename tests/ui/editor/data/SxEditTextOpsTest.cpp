@@ -208,6 +208,30 @@ TEST(SxEditTextOpsUndo, OnePadAndItsCharacterUndoInOneStep)
     EXPECT_FALSE(edit.CanUndo());
 }
 
+// Grouping like changes takes in a step whole: a character typed past the line end goes with its
+// pad, also when a like change after it is undone first.
+TEST(SxEditTextOpsUndo, GroupUndoTakesAPaddedCharacterWithItsPad)
+{
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "pad, character and another one" : "pad and character");
+        TSxEditTestHost edit;
+        edit.SetText(QStringLiteral("ab"));
+        edit.SetOptions(edit.Options() | EditorOption(eoScrollPastEol) |
+                        EditorOption(eoGroupUndo));
+        edit.SetCaretXY(BufferCoord(5, 1));
+        edit.CommandProcessor(ecChar, u'x', nullptr);
+        if (another)
+            edit.CommandProcessor(ecChar, u'y', nullptr);
+        const QString typed = Plain(edit);
+        edit.Undo();
+        EXPECT_EQ(Plain(edit), QStringLiteral("ab"));
+        EXPECT_FALSE(edit.CanUndo());
+        edit.Redo();
+        EXPECT_EQ(Plain(edit), typed);
+        EXPECT_FALSE(edit.CanRedo());
+    }
+}
+
 TEST(SxEditTextOpsUndo, GroupUndoTakesLikeChangesTogetherUntilTheCaretMoves)
 {
     struct
