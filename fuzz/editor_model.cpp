@@ -1,12 +1,15 @@
 // Feeds a text and a stream of editing steps to the editor's model on the test host: commands
-// with their characters, typed characters, caret moves, selections in each mode, option
-// switches, composed strings, search and replace, and drags within the editor. Besides crashes
-// and hangs it checks that undoing everything gives the original text back exactly, blanks
-// included, and that redoing everything then gives the edited text back.
+// with their characters (copy, cut and paste among them), typed characters, caret moves,
+// selections in each mode, option switches, composed strings, search and replace, and drags
+// within the editor. Besides crashes and hangs it checks that whenever the undo list comes
+// back to a state it had, by a step, an undo or a redo, the text is exactly what it was then,
+// blanks included; that undoing everything gives the original text back; and that redoing
+// everything then gives the edited text back.
 //
 // Bytes: the first is the length of the text that follows (UTF-8); every step after it is an
 // operation byte followed by up to two argument bytes.
 #include "FuzzSteps.h"
+#include "tests/ui/editor/data/SxEditTestClipboard.h"
 #include "tests/ui/editor/data/SxEditTestHost.h"
 #include "tests/ui/editor/data/SxEditTestSearch.h"
 #include "ui/editor/data/SxEditKeyCmds.h"
@@ -20,14 +23,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 
 using namespace tolvane;
 using tolvane::fuzz::TSteps;
 
 namespace {
 
-// The commands that change or move within the text; clipboard commands and ClearAll (which
-// empties the undo list) stay out.
+// The commands that change or move within the text, and the clipboard's; ClearAll (which
+// empties the undo list) stays out. New commands go at the end, so that the saved inputs keep
+// their meaning.
 constexpr TSxEditorCommand Commands[] = {
     ecLeft, ecRight, ecUp, ecDown, ecWordLeft, ecWordRight, ecLineStart, ecLineEnd, ecPageUp,
     ecPageDown, ecPageLeft, ecPageRight, ecPageTop, ecPageBottom, ecEditorTop, ecEditorBottom,
@@ -39,7 +44,7 @@ constexpr TSxEditorCommand Commands[] = {
     ecDeleteChar, ecDeleteWord, ecDeleteLastWord, ecDeleteBOL, ecDeleteEOL, ecDeleteLine,
     ecLineBreak, ecInsertLine, ecChar, ecUndo, ecRedo, ecBlockIndent, ecBlockUnindent, ecTab,
     ecShiftTab, ecUpperCase, ecLowerCase, ecToggleCase, ecTitleCase, ecUpperCaseBlock,
-    ecLowerCaseBlock, ecToggleCaseBlock};
+    ecLowerCaseBlock, ecToggleCaseBlock, ecCopy, ecCut, ecPaste};
 
 // Characters typed or composed: letters, blanks, tabs, brackets, a wide glyph, a combining mark.
 constexpr char16_t Chars[] = {u'a', u'B', u' ', u'\t', u'(', u')', u'{', u'}', u'x',
@@ -57,6 +62,29 @@ constexpr int MaxSteps = 120; // keeps the undo list below its limit
     std::fprintf(stderr, "editor_model: %s\n", what);
     std::abort();
 }
+
+// The text of every state the undo list was in, by the change number of its newest item (0: no
+// item, the original text).
+class TTextsByUndoState
+{
+public:
+    explicit TTextsByUndoState(const QString &original) { FTexts[0] = original; }
+
+    // Whether the text is the one the undo list's state had when it was first seen.
+    bool Agrees(const TCustomSxEdit &edit)
+    {
+        const TSxEditUndoItem *newest = edit.UndoList().PeekItem();
+        // Items dropped at the list's limit: an empty list is no longer the original text.
+        if (!newest && edit.UndoList().FullUndoImpossible())
+            return true;
+        const auto [seen, added] =
+            FTexts.try_emplace(newest ? newest->ChangeNumber : 0, edit.Text());
+        return added || seen->second == edit.Text();
+    }
+
+private:
+    std::map<qint32, QString> FTexts;
+};
 
 TBufferCoord Position(TCustomSxEdit &edit, TSteps &steps)
 {
@@ -127,11 +155,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const QString text = fuzz::LeadingText(data, size);
+    test::TFakeClipboard clipboard;
+    SetSxClipboard(&clipboard);
     test::TSxEditTestHost edit;
     test::TSxEditTestSearch engine;
     edit.SetSearchEngine(&engine);
     edit.SetText(text);
     const QString original = edit.Text();
+    TTextsByUndoState texts(original);
+    const auto check = [&] {
+        if (!texts.Agrees(edit))
+            Fail("the undo list came back to a state with another text than it had");
+    };
 
     TSteps steps(data, size);
     for (int i = 0; i < MaxSteps && !steps.AtEnd(); ++i) {
@@ -140,20 +175,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } catch (const Exception &) {
             // a refused step is fine; a crash or a broken text is not
         }
+        check();
     }
     if (!edit.UndoList().FullUndoImpossible()) {
         // Steps may undo too: only the undos made here are redone.
         const QString edited = edit.Text();
         int undone = 0;
-        for (; edit.CanUndo(); ++undone)
+        for (; edit.CanUndo(); ++undone) {
             edit.Undo();
+            check();
+        }
         if (edit.Text() != original)
             Fail("undoing every step does not give the original text back");
-        for (int i = 0; i < undone && edit.CanRedo(); ++i)
+        for (int i = 0; i < undone && edit.CanRedo(); ++i) {
             edit.Redo();
+            check();
+        }
         if (edit.Text() != edited)
             Fail("redoing every step does not give the edited text back");
     }
     edit.SetSearchEngine(nullptr);
+    SetSxClipboard(nullptr);
     return 0;
 }

@@ -1,8 +1,9 @@
 // Types the steps of an input into the editor widget, offscreen, as the window system sends
 // keys: characters, command keys, Alt, input-method strings, pastes in each selection mode,
-// undo and redo. After every step the text must be what the reference model of
-// tests/ui/editor/SxEditTypist.h says; undo and redo must give back exactly the texts before
-// and after each change.
+// the selection-mode keys, copy, cut and paste of what was copied, undo and redo. After every
+// step the text must be what the reference model of tests/ui/editor/SxEditTypist.h says; undo
+// and redo must give back exactly the texts before and after each change, whatever selection
+// mode is active.
 //
 // Bytes: pairs of an operation and its argument.
 #include "tests/ui/editor/SxEditTypist.h"

@@ -1,7 +1,11 @@
 // Keys as the window system sends them to the editor widget: characters after command keys,
-// Alt with letters and with numeric-pad codes.
+// Alt with letters and with numeric-pad codes, a column block pasted and undone in each
+// selection mode.
 #include "SxEditKeys.h"
 #include "ui/editor/SxEditView.h"
+
+#include "tests/support/QStringPrinter.h"
+#include "tests/ui/editor/data/SxEditTestClipboard.h"
 
 #include <QApplication>
 #include <QTest>
@@ -120,6 +124,60 @@ TEST_F(SxEditKeyboardView, AltWithAnUnboundLetterTypesNothing)
     Key(Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
     Key(Qt::Key_Backspace, Qt::AltModifier);
     EXPECT_EQ(Plain(), QStringLiteral("ab"));
+}
+
+// A column block copied and pasted on the first line, with another selection mode active
+// while pasting or undoing: undo takes away exactly the pasted pieces, redo puts them back.
+TEST_F(SxEditKeyboardView, UndoOfAPastedColumnBlockGivesBackTheTextInEverySelectionMode)
+{
+    test::TFakeClipboard clipboard;
+    SetSxClipboard(&clipboard);
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const QString typed = QStringLiteral("line one\nline two\nline three");
+    const QString pasted = QStringLiteral("lineline one\nlineline two\nline three");
+    const struct
+    {
+        const char *Name;
+        Qt::Key PasteMode; // the mode key pressed after the copy
+        Qt::Key UndoMode; // the mode key pressed after the paste, or 0
+    } cases[] = {
+        {"pasted and undone in line mode", Qt::Key_L, Qt::Key(0)},
+        {"pasted and undone in normal mode", Qt::Key_N, Qt::Key(0)},
+        {"pasted and undone in column mode", Qt::Key_C, Qt::Key(0)},
+        {"pasted in column mode, undone in line mode", Qt::Key_C, Qt::Key_L},
+        {"pasted in line mode, undone in normal mode", Qt::Key_L, Qt::Key_N},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Edit.ClearAll();
+        Edit.SetSelectionMode(smNormal);
+        QTest::keyClicks(&Edit, QStringLiteral("line one"));
+        QTest::keyClick(&Edit, Qt::Key_Return);
+        QTest::keyClicks(&Edit, QStringLiteral("line two"));
+        QTest::keyClick(&Edit, Qt::Key_Return);
+        QTest::keyClicks(&Edit, QStringLiteral("line three"));
+        EXPECT_EQ(Plain(), typed);
+        // "line" on the first two lines as a column block.
+        QTest::keyClick(&Edit, Qt::Key_C, ctrlShift);
+        QTest::keyClick(&Edit, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&Edit, Qt::Key_Down, Qt::ShiftModifier);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(&Edit, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(&Edit, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(&Edit, c.PasteMode, ctrlShift);
+        QTest::keyClick(&Edit, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(&Edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(Plain(), pasted);
+        if (c.UndoMode != 0)
+            QTest::keyClick(&Edit, c.UndoMode, ctrlShift);
+        QTest::keyClick(&Edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Plain(), typed);
+        QTest::keyClick(&Edit, Qt::Key_Z, ctrlShift);
+        EXPECT_EQ(Plain(), pasted);
+        QTest::keyClick(&Edit, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Plain(), typed);
+    }
+    SetSxClipboard(nullptr);
 }
 
 } // namespace

@@ -4,8 +4,14 @@
 // the rule of each key from the widget's caret and selection before the key, and two stacks of
 // whole texts for undo and redo. Steps: characters (punctuation and accented letters among
 // them), command keys, Shift with moves, unbound Alt letters, Alt+numpad codes, input-method
-// strings, pastes in each selection mode, undo and redo. The editor runs without auto-indent,
-// group undo or caret past the line end, so that every change is one undo step.
+// strings, pastes in each selection mode, the selection-mode keys, copy, cut and paste of what
+// was copied, undo and redo. The editor runs without auto-indent, group undo or caret past the
+// line end, so that every change is one undo step.
+//
+// A column or line selection is removed by the reference as the editor's rules say; where such
+// a selection is replaced by new text the reference does not say where the text goes, and the
+// step's text is taken as it comes: undo and redo must still give back exactly the texts before
+// and after it.
 //
 // Shared by the test suite (fixed seeds) and the fuzz target editor_typing.
 #include "SxEditKeys.h"
@@ -18,6 +24,7 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -43,7 +50,7 @@ public:
     // text is the reference's.
     QString Step(uint8_t op, uint8_t arg)
     {
-        switch (op % 9) {
+        switch (op % 11) {
         case 0:
             TypeChar(arg);
             break;
@@ -71,6 +78,12 @@ public:
         case 8:
             UndoRedo(false);
             break;
+        case 9:
+            SelectionModeKey(arg);
+            break;
+        case 10:
+            ClipboardKey(arg);
+            break;
         }
         return Check();
     }
@@ -79,6 +92,9 @@ public:
     const QStringList &Log() const { return FLog; }
 
 private:
+    // The clipboard format that carries the selection mode of a copy.
+    static inline const QString BlockType = QStringLiteral("Highlight Editor Block Type");
+
     struct TPos
     {
         int Line; // 0-based
@@ -101,7 +117,7 @@ private:
         const int key = c.isLetterOrNumber() && c.unicode() < 0x80 ? c.toUpper().unicode()
                         : c == u' '                                ? int(Qt::Key_Space)
                                                                    : 0;
-        Expect([&](QStringList &lines) { ReplaceSelection(lines, QString(c)); });
+        ExpectReplacement([&](QStringList &lines) { ReplaceSelection(lines, QString(c)); });
         Send(key, Qt::NoModifier, QString(c));
     }
 
@@ -114,7 +130,8 @@ private:
         FLog << QStringLiteral("key %1").arg(int(key), 0, 16);
         switch (key) {
         case Qt::Key_Return:
-            Expect([&](QStringList &lines) { ReplaceSelection(lines, QStringLiteral("\n")); });
+            ExpectReplacement(
+                [&](QStringList &lines) { ReplaceSelection(lines, QStringLiteral("\n")); });
             break;
         case Qt::Key_Backspace:
             Expect([&](QStringList &lines) { DeleteKey(lines, true); });
@@ -153,7 +170,8 @@ private:
         FLog << QStringLiteral("alt numpad %1").arg(digits);
         const int code = digits.toInt();
         if (code >= 256)
-            Expect([&](QStringList &lines) { ReplaceSelection(lines, QString(QChar(code))); });
+            ExpectReplacement(
+                [&](QStringList &lines) { ReplaceSelection(lines, QString(QChar(code))); });
         PressAlt(FEdit);
         SendAltDigits(FEdit, digits);
         ReleaseAlt(FEdit);
@@ -164,7 +182,7 @@ private:
         static const char16_t *const texts[] = {u"\u65e5\u672c", u"\u00f1", u"ab", u"x y"};
         const QString text = QString::fromUtf16(texts[arg % std::size(texts)]);
         FLog << QStringLiteral("input method %1").arg(text);
-        Expect([&](QStringList &lines) { ReplaceSelection(lines, text); });
+        ExpectReplacement([&](QStringList &lines) { ReplaceSelection(lines, text); });
         QInputMethodEvent event;
         event.setCommitString(text);
         QApplication::sendEvent(&FEdit, &event);
@@ -177,10 +195,45 @@ private:
         const auto mode = TSxSelectionMode(arg / std::size(texts) % 3);
         FLog << QStringLiteral("paste mode %1 %2").arg(int(mode)).arg(text);
         FClipboard.Content = {{SxCfUnicodeText, text.toUtf8()},
-                              {QStringLiteral("Highlight Editor Block Type"),
-                               QByteArray(1, char(mode)) + text.toLatin1() + '\0'}};
-        Expect([&](QStringList &lines) { PasteInto(lines, text, mode); }, true);
+                              {BlockType, QByteArray(1, char(mode)) + text.toLatin1() + '\0'}};
+        ExpectPaste(text, mode);
         Send(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    }
+
+    // Ctrl+Shift with N, L or C: normal, line or column selection, in the modes' order.
+    void SelectionModeKey(uint8_t arg)
+    {
+        static const Qt::Key keys[] = {Qt::Key_N, Qt::Key_L, Qt::Key_C};
+        const int mode = arg % std::size(keys);
+        FLog << QStringLiteral("selection mode %1").arg(mode);
+        Send(keys[mode], Qt::ControlModifier | Qt::ShiftModifier);
+    }
+
+    // Copy, cut, or paste of whatever the clipboard holds with the mode it was copied in.
+    void ClipboardKey(uint8_t arg)
+    {
+        switch (arg % 3) {
+        case 0:
+            FLog << QStringLiteral("copy");
+            Send(Qt::Key_C, Qt::ControlModifier, QStringLiteral("\x03"));
+            break;
+        case 1:
+            FLog << QStringLiteral("cut");
+            if (FEdit.SelAvail())
+                Expect([&](QStringList &lines) { RemoveSelection(lines); });
+            Send(Qt::Key_X, Qt::ControlModifier, QStringLiteral("\x18"));
+            break;
+        case 2: {
+            const QByteArray block = FClipboard.Data(BlockType);
+            const QString text = QString::fromUtf8(FClipboard.Data(SxCfUnicodeText));
+            FLog << QStringLiteral("paste copied %1").arg(text);
+            // Nothing on the clipboard: nothing is pasted.
+            if (!text.isEmpty())
+                ExpectPaste(text, TSxSelectionMode(block.isEmpty() ? 0 : block.at(0)));
+            Send(Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+            break;
+        }
+        }
     }
 
     void UndoRedo(bool undo)
@@ -223,6 +276,29 @@ private:
         }
     }
 
+    // A step that replaces the selection, if any, by new text.
+    template <typename F>
+    void ExpectReplacement(F change, bool alwaysAStep = false)
+    {
+        if (FEdit.SelAvail() && FEdit.ActiveSelectionMode() != smNormal)
+            ExpectUnpredicted();
+        else
+            Expect(change, alwaysAStep);
+    }
+
+    void ExpectPaste(const QString &text, TSxSelectionMode mode)
+    {
+        ExpectReplacement([&](QStringList &lines) { PasteInto(lines, text, mode); }, true);
+    }
+
+    // One undo step whose text is taken as the step leaves it.
+    void ExpectUnpredicted()
+    {
+        FUndo.push_back(Lines());
+        FRedo.clear();
+        FUnpredicted = true;
+    }
+
     QStringList Lines() const
     {
         QStringList lines;
@@ -239,13 +315,33 @@ private:
             lines << QString();
     }
 
-    // Removes the normal selection; answers where the caret goes.
+    // Removes the selection in its mode; answers where the caret goes.
     TPos RemoveSelection(QStringList &lines) const
     {
         if (!FEdit.SelAvail())
             return Caret();
         const TBufferCoord b = FEdit.GetBlockBegin(); // ordered
         const TBufferCoord e = FEdit.GetBlockEnd();
+        switch (FEdit.ActiveSelectionMode()) {
+        case smNormal:
+            break;
+        case smColumn: {
+            // The characters between the two ends go from every line that has them.
+            const auto [first, last] = std::minmax(b.Char, e.Char);
+            for (int i = b.Line; i <= e.Line && i <= lines.size(); ++i)
+                lines[i - 1].remove(first - 1, last - first);
+            return {e.Line - 1, first - 1};
+        }
+        case smLine:
+            // Whole lines; taking the last line leaves an empty one where the first was.
+            if (e.Line >= lines.size()) {
+                lines[e.Line - 1].clear();
+                lines.remove(b.Line - 1, e.Line - b.Line);
+            } else {
+                lines.remove(b.Line - 1, e.Line - b.Line + 1);
+            }
+            return {b.Line - 1, 0};
+        }
         const QString head = lines.value(b.Line - 1).left(b.Char - 1);
         const QString tail = lines.value(e.Line - 1).mid(e.Char - 1);
         for (int i = b.Line; i < e.Line; ++i)
@@ -342,10 +438,13 @@ private:
 
     QString Check()
     {
-        if (!FChecked)
+        const QStringList now = Lines();
+        if (FUnpredicted)
+            FExpected = now;
+        else if (!FChecked)
             FExpected = FBefore;
         FChecked = false;
-        const QStringList now = Lines();
+        FUnpredicted = false;
         FBefore = now;
         // An empty text is one empty line or none.
         const auto same = [](const QStringList &a, const QStringList &b) {
@@ -369,6 +468,7 @@ private:
     QStringList FExpected;
     QStringList FBefore;
     bool FChecked = false;
+    bool FUnpredicted = false;
     QStringList FLog;
 };
 

@@ -71,16 +71,19 @@ void MoveGroupBreak(TSxEditUndoList &from, TSxEditUndoList &to)
     to.PushItem(from.PopItem());
 }
 
-// Whether replaying goes on with the next item: a marked group runs to its other marker, a block
-// to its last item, and with grouping like changes run together.
-bool ContinueReplay(TSxUndoReason opening, qint32 openingNumber, TSxUndoReason previous,
+// Whether replaying goes on with the next item after the one just replayed: a marked group runs
+// to its other marker, a block to its last item, and with grouping like changes run together.
+// A block that grouping reaches is replayed whole too: stopping inside it would leave a text
+// that no step ever made.
+bool ContinueReplay(TSxUndoReason opening, const TSxEditUndoItem &previous,
                     const TSxEditUndoItem &next, bool groupUndo)
 {
     if (MatchingMarker(opening) != urNothing)
         return next.Reason != MatchingMarker(opening);
-    if (next.ChangeNumber == openingNumber)
+    if (next.ChangeNumber == previous.ChangeNumber)
         return true;
-    return groupUndo && next.Reason == previous && previous != urIndent && previous != urUnindent;
+    return groupUndo && next.Reason == previous.Reason && previous.Reason != urIndent &&
+           previous.Reason != urUnindent;
 }
 
 QStringList SplitRows(const QString &text)
@@ -602,17 +605,17 @@ void TCustomSxEdit::PasteFromClipboard()
         TScopeExit pasteEnd([this] {
             FUndoList->AddChange(urPasteEnd, GetBlockBegin(), GetBlockEnd(), QString(), smNormal);
         });
-        TBufferCoord start = InsertionStart(CaretXY());
-        if (SelAvail()) {
+        if (SelAvail())
             FUndoList->AddChange(urDelete, FBlockBegin, FBlockEnd, SelTextRemoved(),
                                  FActiveSelectionMode);
-            start = GetBlockBegin();
-            if (FActiveSelectionMode == smLine)
-                start.Char = 1;
-        } else {
+        else
             SetActiveSelectionMode(FSelectionMode);
-        }
         OrderBlock();
+        // The selection goes first, in its own mode: the text goes in where that leaves the
+        // caret, which after a column selection is on its last line, not at its begin.
+        if (SelAvail())
+            SetSelTextPrimitive(FActiveSelectionMode, QString(), false);
+        const TBufferCoord start = InsertionStart(CaretXY());
         SetSelTextPrimitive(mode, GetClipboardText(), true);
         const TBufferCoord pasted = GetBlockEnd();
         if (mode == smNormal) {
@@ -714,17 +717,14 @@ void TCustomSxEdit::Undo()
     if (!first)
         return;
     const TSxUndoReason opening = first->Reason;
-    const qint32 number = first->ChangeNumber;
     {
         // Every redo item made by this undo shares one change number, so one redo replays it.
         TUndoBlock redoBlock(*FRedoList);
-        TSxUndoReason previous = opening;
         for (;;) {
-            previous = FUndoList->PeekItem()->Reason;
+            const TSxEditUndoItem previous = *FUndoList->PeekItem();
             UndoItem();
             const TSxEditUndoItem *next = FUndoList->PeekItem();
-            if (!next || !ContinueReplay(opening, number, previous, *next,
-                                         HasOption(eoGroupUndo)))
+            if (!next || !ContinueReplay(opening, previous, *next, HasOption(eoGroupUndo)))
                 break;
         }
         if (IsEndMarker(opening) && FUndoList->LastChangeReason() == MatchingMarker(opening)) {
@@ -742,7 +742,6 @@ void TCustomSxEdit::Redo()
     if (!first)
         return;
     const TSxUndoReason opening = first->Reason;
-    const qint32 number = first->ChangeNumber;
     const bool wasInsideRedo = FUndoList->InsideRedo();
     FUndoList->SetInsideRedo(true);
     TScopeExit insideRedo([this, wasInsideRedo] { FUndoList->SetInsideRedo(wasInsideRedo); });
@@ -751,12 +750,11 @@ void TCustomSxEdit::Redo()
         TUndoBlock undoBlock(*FUndoList);
         // Every undo step left its redo items under one change number, so a redo gives back
         // exactly one undo step: grouping like reasons here would take in part of an older step.
-        TSxUndoReason previous = opening;
         for (;;) {
-            previous = FRedoList->PeekItem()->Reason;
+            const TSxEditUndoItem previous = *FRedoList->PeekItem();
             RedoItem();
             const TSxEditUndoItem *next = FRedoList->PeekItem();
-            if (!next || !ContinueReplay(opening, number, previous, *next, false))
+            if (!next || !ContinueReplay(opening, previous, *next, false))
                 break;
         }
         if (IsBeginMarker(opening) && FRedoList->LastChangeReason() == MatchingMarker(opening)) {

@@ -255,10 +255,12 @@ int TCustomSxEdit::InsertColumn(const QStringList &segments, bool addToUndoList)
                 text.insert(column - 1, segment);
             ProperSetLine(line - 1, text);
         }
+        // In column mode, whatever the active mode: a paste in line mode would otherwise be
+        // undone by taking away the whole lines the pieces went into.
         if (addToUndoList && !segment.isEmpty())
             FUndoList->AddChange(urPaste, BufferCoord(column, line),
                                  BufferCoord(column + int(segment.size()), line), QString(),
-                                 FActiveSelectionMode);
+                                 smColumn);
     }
     TScrollPastEol pastEol(*this);
     SetCaretXY(BufferCoord(column + int(segments.last().size()), line));

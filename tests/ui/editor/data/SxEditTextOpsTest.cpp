@@ -208,6 +208,30 @@ TEST(SxEditTextOpsUndo, OnePadAndItsCharacterUndoInOneStep)
     EXPECT_FALSE(edit.CanUndo());
 }
 
+// Grouping like changes takes in a step whole: a character typed past the line end goes with its
+// pad, also when a like change after it is undone first.
+TEST(SxEditTextOpsUndo, GroupUndoTakesAPaddedCharacterWithItsPad)
+{
+    for (const bool another : {false, true}) {
+        SCOPED_TRACE(another ? "pad, character and another one" : "pad and character");
+        TSxEditTestHost edit;
+        edit.SetText(QStringLiteral("ab"));
+        edit.SetOptions(edit.Options() | EditorOption(eoScrollPastEol) |
+                        EditorOption(eoGroupUndo));
+        edit.SetCaretXY(BufferCoord(5, 1));
+        edit.CommandProcessor(ecChar, u'x', nullptr);
+        if (another)
+            edit.CommandProcessor(ecChar, u'y', nullptr);
+        const QString typed = Plain(edit);
+        edit.Undo();
+        EXPECT_EQ(Plain(edit), QStringLiteral("ab"));
+        EXPECT_FALSE(edit.CanUndo());
+        edit.Redo();
+        EXPECT_EQ(Plain(edit), typed);
+        EXPECT_FALSE(edit.CanRedo());
+    }
+}
+
 TEST(SxEditTextOpsUndo, GroupUndoTakesLikeChangesTogetherUntilTheCaretMoves)
 {
     struct
@@ -684,6 +708,51 @@ TEST_F(SxEditClipboardOps, UndoGivesBackShortLinesOfColumnsAndPadsOfInsertions)
     while (edit.CanUndo())
         edit.Undo();
     EXPECT_EQ(Plain(edit), QStringLiteral("abc\ndefg\nhi"));
+}
+
+// A paste over a column selection goes in where removing the column leaves the caret, on the
+// selection's last line; undo takes away exactly that, in whatever mode the text came.
+TEST_F(SxEditClipboardOps, PasteOverAColumnSelectionUndoesAndRedoesExactly)
+{
+    const struct
+    {
+        const char *Name;
+        QString Pasted;
+        TSxSelectionMode Mode; // of the copied block
+        TBufferCoord Anchor;
+        TBufferCoord Caret;
+        QString Expected;
+    } cases[] = {
+        {"text", "X", smNormal, {2, 1}, {3, 3}, "ac\ndf\ngXi"},
+        {"text of two lines", "X\r\nY", smNormal, {2, 1}, {3, 3}, "ac\ndf\ngX\nYi"},
+        {"a line", "X\r\n", smLine, {2, 1}, {3, 3}, "ac\ndf\nX\ngi"},
+        {"a column", "X\r\nY", smColumn, {2, 1}, {3, 3}, "ac\ndf\ngXi\n Y"},
+        {"text, selected upwards", "X", smNormal, {2, 3}, {3, 1}, "ac\ndf\ngXi"},
+        {"a line, selected upwards", "X\r\n", smLine, {2, 3}, {3, 1}, "ac\ndf\nX\ngi"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSxEditTestHost edit;
+        edit.SetText(QStringLiteral("abc\ndef\nghi"));
+        const QString before = Plain(edit);
+        Clipboard.SetData({{SxCfUnicodeText, c.Pasted.toUtf8()},
+                           {QStringLiteral("Highlight Editor Block Type"),
+                            QByteArray(1, char(c.Mode))}});
+        edit.SetSelectionMode(smColumn);
+        edit.SetCaretXY(c.Caret);
+        edit.SetBlockBegin(c.Anchor);
+        edit.SetBlockEnd(c.Caret);
+        edit.PasteFromClipboard();
+        EXPECT_EQ(Plain(edit), c.Expected);
+        for (int round = 0; round < 2; ++round) {
+            edit.Undo();
+            EXPECT_EQ(Plain(edit), before) << round;
+            EXPECT_FALSE(edit.CanUndo());
+            edit.Redo();
+            EXPECT_EQ(Plain(edit), c.Expected) << round;
+            EXPECT_FALSE(edit.CanRedo());
+        }
+    }
 }
 
 // Pastes in line-selection mode, by the editor's mode or by the copied block's: undo gives the
