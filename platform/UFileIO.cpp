@@ -1,6 +1,7 @@
 #include "platform/UFileIO.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +9,13 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -278,23 +281,34 @@ TFileHandle::~TFileHandle()
         ::close(FHandle);
 }
 
-TFileLock::TFileLock(const QString &lockFileName, bool exclusive, const QString &what)
+TFileLock::TFileLock(const QString &lockFileName, bool exclusive, const QString &what,
+                     const TLockWait &wait)
 {
     const QByteArray lockName = QFile::encodeName(lockFileName);
-    const auto fail = [&](const char *verb, int error) {
+    const auto fail = [&](const char *verb, const QString &reason) {
         throw EFCreateError(QStringLiteral("Cannot %1 the %2 \"%3\". %4")
-                                .arg(QLatin1String(verb), what, lockFileName,
-                                     SystemErrorText(error)));
+                                .arg(QLatin1String(verb), what, lockFileName, reason));
     };
     FHandle = TFileHandle(::open(lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!FHandle.IsOpen())
-        fail("open", errno);
-    int rc;
-    do
-        rc = ::flock(FHandle.Get(), exclusive ? LOCK_EX : LOCK_SH);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0)
-        fail("lock", errno);
+        fail("open", SystemErrorText(errno));
+    const int operation = exclusive ? LOCK_EX : LOCK_SH;
+    const bool polled = wait.LimitMsecs >= 0 || wait.Stop;
+    const QDeadlineTimer limit(wait.LimitMsecs);
+    for (;;) {
+        if (::flock(FHandle.Get(), polled ? operation | LOCK_NB : operation) == 0)
+            return;
+        if (errno == EINTR)
+            continue;
+        if (!polled || errno != EWOULDBLOCK)
+            fail("lock", SystemErrorText(errno));
+        if (wait.Stop && wait.Stop())
+            fail("lock", QStringLiteral("The wait for it was stopped."));
+        if (limit.hasExpired())
+            fail("lock", QStringLiteral("Another process has held it for %1 seconds.")
+                             .arg(wait.LimitMsecs / 1000.0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 TFileLock::~TFileLock()
