@@ -23,6 +23,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -569,14 +570,21 @@ TEST_F(TTaskStoreTest, AWaitForTheFolderLockIsBoundedAndEndsOnAStopRequest)
         {"a limit", {300, {}}, "Another process has held it for 0.3 seconds."},
         {"a stop request", {-1, [&] { return stop.load(); }}, "The wait for it was stopped."},
     };
-    const TFileLock held(lockFile, true, QStringLiteral("test's lock"));
+    const int holder = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
         TTaskStore::SetLockWait(c.Wait);
         stop = false;
+        std::atomic<bool> done = false;
+        // Asks to stop after a moment; lets go of the lock after a while, so that a wait that
+        // neither ends nor stops fails the test instead of hanging it.
         std::thread stopper([&] {
             QThread::msleep(300);
             stop = true;
+            for (int i = 0; i < 500 && !done; ++i)
+                QThread::msleep(10);
+            ::flock(holder, LOCK_UN);
         });
         QElapsedTimer timer;
         timer.start();
@@ -587,9 +595,12 @@ TEST_F(TTaskStoreTest, AWaitForTheFolderLockIsBoundedAndEndsOnAStopRequest)
             EXPECT_EQ(e.Message(), QStringLiteral("Cannot lock the task folder's lock file \"%1\". %2")
                                        .arg(lockFile, QLatin1String(c.Reason)));
         }
-        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_LT(timer.elapsed(), 4000);
         EXPECT_GE(timer.elapsed(), 250);
+        done = true;
         stopper.join();
+        ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     }
+    ::close(holder);
     EXPECT_FALSE(FStore.Exists(QStringLiteral("B")));
 }
