@@ -372,8 +372,9 @@ QString TTaskRunner::NotDueReason(const QString &name, const ITaskDefinition &de
         if (trigger->Type == wanted)
             return {};
         if (reason == TTaskStartReason::Scheduled && IsTimeTrigger(trigger->Type)) {
-            // NextTriggerOccurrence is strictly after its minute: a start in the first minute counts
-            const TDateTime from = since == lastRun ? since : AddSeconds(since, -60);
+            // NextTriggerOccurrence is strictly after its minute: a start in the first minute
+            // counts, unless that is the minute of the last run
+            const TDateTime from = std::max(AddSeconds(since, -60), lastRun);
             const auto start = NextTriggerOccurrence(*trigger, from);
             if (start && *start <= now)
                 return {};

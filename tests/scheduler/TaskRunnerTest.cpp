@@ -762,3 +762,22 @@ TEST(TaskRunnerProcess, ARunnerWaitingForTheFolderLockEndsOnSigterm)
     EXPECT_EQ(runner.exitCode(), 2);
     EXPECT_TRUE(runner.readAllStandardError().contains("The wait for it was stopped."));
 }
+
+// A start that has run is never run again by a later call, also one in the last minute of the
+// lateness a call may have (such as a queued runner that got the task's lock some minutes on).
+TEST_F(TaskRunnerTest, AStartThatRanIsNotRunAgainByALateCall)
+{
+    FStore->Save("daily", Task(MarkerScript()));
+    TTaskRunState ran;
+    ran.LastRunTime = EncodeDateTime(2026, 3, 2, 7, 30, 0, 0);
+    const struct { int Minute, Second; } calls[] = {{30, 20}, {33, 0}, {35, 0}, {35, 30}, {35, 59}, {36, 0}, {40, 0}};
+    for (const auto &c : calls) {
+        SCOPED_TRACE(testing::Message() << "07:" << c.Minute << ":" << c.Second);
+        QFile::remove(Path("marker"));
+        FStore->SaveState("daily", ran);
+        FNow = EncodeDateTime(2026, 3, 2, 7, c.Minute, c.Second, 0);
+        EXPECT_EQ(Runner().Run("daily", TTaskStartReason::Scheduled), 0);
+        EXPECT_EQ(Runs(), 0);
+        EXPECT_EQ(FStore->LoadState("daily").LastRunTime, ran.LastRunTime);
+    }
+}
