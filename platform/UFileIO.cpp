@@ -33,6 +33,9 @@ constexpr char16_t Cp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// How long a wait for a lock goes on after its stop request.
+constexpr int StopGraceMsecs = 1000;
+
 QString OpenErrorMessage(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("Cannot open file \"%1\". %2").arg(EscapeControlChars(fileName), reason);
@@ -294,7 +297,8 @@ TFileLock::TFileLock(const QString &lockFileName, bool exclusive, const QString 
         fail("open", SystemErrorText(errno));
     const int operation = exclusive ? LOCK_EX : LOCK_SH;
     const bool polled = wait.LimitMsecs >= 0 || wait.Stop;
-    const QDeadlineTimer limit(wait.LimitMsecs);
+    QDeadlineTimer limit(wait.LimitMsecs);
+    bool stopped = false;
     for (;;) {
         if (::flock(FHandle.Get(), polled ? operation | LOCK_NB : operation) == 0)
             return;
@@ -302,11 +306,16 @@ TFileLock::TFileLock(const QString &lockFileName, bool exclusive, const QString 
             continue;
         if (!polled || errno != EWOULDBLOCK)
             fail("lock", SystemErrorText(errno));
-        if (wait.Stop && wait.Stop())
-            fail("lock", QStringLiteral("The wait for it was stopped."));
+        // A stop leaves the wait a moment more: what a stopping process still writes (its
+        // last record) gets through a lock that is busy only briefly.
+        if (!stopped && wait.Stop && wait.Stop()) {
+            stopped = true;
+            limit = std::min(limit, QDeadlineTimer(StopGraceMsecs));
+        }
         if (limit.hasExpired())
-            fail("lock", QStringLiteral("Another process has held it for %1 seconds.")
-                             .arg(wait.LimitMsecs / 1000.0));
+            fail("lock", stopped ? QStringLiteral("The wait for it was stopped.")
+                                 : QStringLiteral("Another process has held it for %1 seconds.")
+                                       .arg(wait.LimitMsecs / 1000.0));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }

@@ -58,8 +58,8 @@ private:
 
 // How a lock that another process holds is waited for: by default as long as it takes. With a
 // limit or a stop request the lock is tried again every few milliseconds instead, and the wait
-// ends with EFCreateError once the limit has passed or Stop answers true (a signal does not end
-// a blocking wait: the lock call is simply made again).
+// ends with EFCreateError once the limit has passed, or a second after Stop answered true (a
+// signal does not end a blocking wait: the lock call is simply made again).
 struct TLockWait
 {
     int LimitMsecs = -1; // below 0: no limit
