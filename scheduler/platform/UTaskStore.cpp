@@ -434,10 +434,12 @@ QString RefusedLockReason(const QString &lockFile)
     struct stat info {};
     if (::lstat(QFile::encodeName(lockFile).constData(), &info) != 0)
         return {};
-    if (S_ISLNK(info.st_mode) || info.st_nlink > 1)
+    if (S_ISLNK(info.st_mode))
         return QStringLiteral("it is a link");
     if (!S_ISREG(info.st_mode))
         return QStringLiteral("it is not a file");
+    if (info.st_nlink > 1)
+        return QStringLiteral("it is a link");
     if (info.st_uid != ::geteuid())
         return QStringLiteral("it belongs to another account");
     return {};

@@ -233,8 +233,8 @@ void TTaskListForm::FormCreate()
     FStoreTimer = new QTimer(this);
     FStoreTimer->setSingleShot(true);
     connect(FStoreTimer, &QTimer::timeout, this, &TTaskListForm::RefreshForStore);
-    FStoreWatcher = new QFileSystemWatcher({FController.TaskFolder()}, this);
-    connect(FStoreWatcher, &QFileSystemWatcher::directoryChanged, this, &TTaskListForm::StoreChanged);
+    connect(new QFileSystemWatcher({FController.TaskFolder()}, this),
+            &QFileSystemWatcher::directoryChanged, this, &TTaskListForm::StoreChanged);
 
     // Straight, not through the action: an error here must leave the constructor cleanly.
     TaskSchedulerRefresh();

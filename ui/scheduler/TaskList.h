@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QFileSystemWatcher;
 class QMenu;
 class QStandardItemModel;
 class QTimer;
@@ -103,7 +102,6 @@ private:
     QMenu *popView = nullptr;
     QTimer *FFollowTimer = nullptr;
     std::vector<TFollowedRun> FFollowed;
-    QFileSystemWatcher *FStoreWatcher = nullptr;
     QTimer *FStoreTimer = nullptr;
     bool FStoreChanged = false;
     int FCommands = 0; // commands under way
